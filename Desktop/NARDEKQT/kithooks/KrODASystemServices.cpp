@@ -1,0 +1,3 @@
+#include "KrODASystemServices.h"
+
+CODASystemServices::CODASystemServices() = default;

@@ -1,0 +1,52 @@
+#pragma once
+// The main window: it registers itself with the application object, takes
+// command lines handed over by second instances and opens their drawings.
+#include "KrString.h"
+#include <QMainWindow>
+#include <QStringList>
+
+class QMdiArea;
+
+// The frame face of the main window that the kernel and the services use.
+class CKrMainFrame
+{
+public:
+    virtual ~CKrMainFrame() = default;
+    virtual QWidget* GetWidget() = 0;
+};
+
+class CKrMainWindowImpl : public QMainWindow, public CKrMainFrame
+{
+    Q_OBJECT
+public:
+    static constexpr int kOpenHandedOverEvent = 1517;
+
+    explicit CKrMainWindowImpl(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~CKrMainWindowImpl() override;
+
+    QWidget* GetWidget() override { return this; }
+    CKrMainFrame* GetMainFrame() { return this; }
+    QMdiArea* GetMdiArea() const { return m_mdiArea; }
+    void SetUIReady() { m_uiReady = true; }
+    bool IsUIReady() const { return m_uiReady; }
+    void SetBusy(bool busy) { m_busy = busy; }
+    bool IsBusy() const { return m_busy; }
+    const QStringList& GetDrawingsToOpen() const { return m_drawingsToOpen; }
+
+public slots:
+    void handleMessage(const QString& message, bool& result);
+
+signals:
+    void needToShow();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void OpenHandedOverDrawings();
+
+    QMdiArea* m_mdiArea = nullptr;
+    QStringList m_drawingsToOpen;
+    bool m_uiReady = false;
+    bool m_busy = false;
+};

@@ -1,0 +1,144 @@
+#include "KrATFBomb.h"
+#include "KrApplication.h"
+#include "KrDebugSettings.h"
+#include "KrSessionImpl.h"
+#include "KrUtils.h"
+#include "KrWinIpc.h"
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <doctest/doctest.h>
+
+namespace {
+// The application-wide object without the Qt application around it.
+class TestApplication : public CKrApplication
+{
+public:
+    TestApplication(int& argc, char** argv) : CKrApplication(argc, argv) {}
+    bool sendMessage(const QString&, int, int, const QString& = QString()) override { return false; }
+    void SetActivationWindow(QWidget*) override {}
+    QWidget* ActivationWindow() const override { return nullptr; }
+    void Initialize(bool) override {}
+    QApplication* GetQApplication() override { return nullptr; }
+};
+
+struct ChannelSetting
+{
+    explicit ChannelSetting(bool on)
+        : m_old(CKrDebugSettings::Get(CKrString(QStringLiteral("commandchannel"))))
+    {
+        CKrDebugSettings::Set(CKrString(QStringLiteral("commandchannel")), CKrString(on ? QStringLiteral("1") : QString()));
+    }
+    ~ChannelSetting() { CKrDebugSettings::Set(CKrString(QStringLiteral("commandchannel")), m_old); }
+    CKrString m_old;
+};
+
+bool sendCopyData(CKrApplication& app, quint64 dwData, const QByteArray& bytes, int cbData)
+{
+    KrWin::COPYDATASTRUCT cds;
+    cds.dwData = dwData;
+    cds.cbData = quint32(cbData);
+    cds.lpData = bytes.isNull() ? nullptr : bytes.constData();
+    KrWin::MSG msg;
+    msg.message = KrWin::WM_COPYDATA;
+    msg.lParam = reinterpret_cast<qintptr>(&cds);
+    long result = 0;
+    return app.nativeEventFilter(QByteArray(KrWin::kNativeEventType), &msg, &result);
+}
+} // namespace
+
+TEST_CASE("the command channel runs texts only when enabled and never hand-over messages")
+{
+    char arg0[] = "velmc";
+    char* argv[] = {arg0, nullptr};
+    int argc = 1;
+    TestApplication app(argc, argv);
+    auto& queued = app.GetExpressionList();
+
+    SUBCASE("disabled by default")
+    {
+        ChannelSetting off(false);
+        CHECK_FALSE(sendCopyData(app, 1, QByteArray("LINE", 5), 5));
+        CHECK(queued.isEmpty());
+    }
+    SUBCASE("enabled")
+    {
+        ChannelSetting on(true);
+        CHECK_FALSE(sendCopyData(app, 0xBAD0BAD0u, QByteArray("LINE", 5), 5));
+        CHECK_FALSE(sendCopyData(app, 1, QByteArray("L", 2), 1));
+        CHECK_FALSE(sendCopyData(app, 1, QByteArray(), 5));
+        CHECK(queued.isEmpty());
+
+        // cbData counts the terminating zero: a sender that does not loses its last character.
+        CHECK(sendCopyData(app, 1, QByteArray("LINE"), 4));
+        CHECK(sendCopyData(app, 1, QByteArray("CIRCLE\0xx", 10), 10));
+        REQUIRE(queued.size() == 2);
+        const OdResBufPtr first = queued.at(0)->GetResBuf();
+        CHECK(first->restype() == kDxfText);
+        CHECK(first->getString() == "LIN");
+        CHECK(first->next()->restype() == kRtNone);
+        CHECK(queued.at(1)->GetResBuf()->getString() == "CIRCLE");
+    }
+}
+
+TEST_CASE("exit codes beyond eight bits get their own status")
+{
+    CHECK(KrProcessExitStatus(0) == 0);
+    CHECK(KrProcessExitStatus(3) == 3);
+    CHECK(KrProcessExitStatus(255) == 255);
+    CHECK(KrProcessExitStatus(CKrATFBomb::kExitCode) == 124);
+    CHECK(KrProcessExitStatus(256) == 125);
+    CHECK(KrProcessExitStatus(-1) == 125);
+}
+
+TEST_CASE("the watchdog waits the ratio of a minute")
+{
+    const CKrString name(QStringLiteral("KR_HOLVANE_ATF_MP_PERFORMANCE_RATIO"));
+    bool had = false;
+    const CKrString old = CKrUtils::getenv(name, &had);
+    CKrUtils::putenv(name, CKrString(QStringLiteral("2.5")));
+    CHECK(CKrATFBomb::WaitMilliseconds() == 150000);
+    CKrUtils::putenv(name, CKrString(QStringLiteral("fast")));
+    CHECK(CKrATFBomb::WaitMilliseconds() == 60000);
+    qunsetenv("KR_HOLVANE_ATF_MP_PERFORMANCE_RATIO");
+    CHECK(CKrATFBomb::WaitMilliseconds() == 60000);
+    if (had)
+        CKrUtils::putenv(name, old);
+}
+
+TEST_CASE("a session folder moves from bad to good at its end")
+{
+    QTemporaryDir root;
+    CHECK(CKrSessionImpl::UserNameFromHome(QStringLiteral("/home/bob/")) == "bob");
+    CHECK(CKrSessionImpl::UserNameFromHome(QStringLiteral("/")) == "user");
+
+    CKrSession* previous = krSession();
+    {
+        CKrSessionImpl session;
+        REQUIRE(session.Start(root.path()));
+        const QString running = session.GetSessionFolder();
+        CHECK(running.contains(QStringLiteral("/sessions/bad/session_")));
+        CHECK(QRegularExpression(QStringLiteral("session_\\d{14}_[0-9a-f]{16}$")).match(running).hasMatch());
+        session.CmdHistory(CKrString(QStringLiteral("Command: LINE")));
+        session.End();
+        const QString ended = session.GetSessionFolder();
+        CHECK(ended.contains(QStringLiteral("/sessions/good/session_")));
+        CHECK_FALSE(QDir(running).exists());
+        QFile log(ended + QStringLiteral("/log.txt"));
+        REQUIRE(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        REQUIRE(lines.size() == 2);
+        CHECK(lines.at(0).startsWith(QStringLiteral("started at ")));
+        CHECK(lines.at(1).startsWith(QStringLiteral("ended at ")));
+        CHECK(QFile::exists(ended + QStringLiteral("/history.txt")));
+    }
+    krSetSession(previous);
+}
+
+// Run only on request (velmc /ut x -ns -tc=...): shows that the exit status
+// of a unit-test run is the test result.
+TEST_CASE("deliberate failure for exit status checks" * doctest::skip())
+{
+    FAIL("deliberate failure");
+}

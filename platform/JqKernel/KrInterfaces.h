@@ -1,0 +1,84 @@
+#pragma once
+// Abstract kernel interfaces that the application implements and hands to
+// the kernel with the SetKr… calls of KrServices.h.
+#include "KrString.h"
+#include <QByteArray>
+
+class QWidget;
+
+class CKrLispHelperUtils
+{
+public:
+    virtual ~CKrLispHelperUtils() = default;
+};
+
+class CKrScriptEngine
+{
+public:
+    virtual ~CKrScriptEngine() = default;
+};
+
+class CKrSecurity
+{
+public:
+    virtual ~CKrSecurity() = default;
+};
+
+class CKrModuleHandler
+{
+public:
+    virtual ~CKrModuleHandler() = default;
+};
+
+class CKrNARDEKQTGate
+{
+public:
+    virtual ~CKrNARDEKQTGate() = default;
+};
+
+// Hooks that the maker's libraries may register with the API helper.
+class CKrNativeEventHook
+{
+public:
+    virtual ~CKrNativeEventHook() = default;
+    virtual bool nativeEvent(const QByteArray& eventType, void* message, long* result) = 0;
+};
+
+class CKrIdleHook
+{
+public:
+    virtual ~CKrIdleHook() = default;
+    virtual void onIdle() = 0;
+};
+
+class CKrAPIHelper
+{
+public:
+    virtual ~CKrAPIHelper() = default;
+    virtual CKrNativeEventHook* GetNativeEventHook() const = 0;
+    virtual CKrIdleHook* GetIdleHook() const = 0;
+};
+
+// The single-instance face of the application object.
+class CKrISingleApplication
+{
+public:
+    virtual ~CKrISingleApplication() = default;
+    virtual bool IsRunning() = 0;
+    virtual QString Id() const = 0;
+    virtual void Initialize(bool activateOnMessage) = 0;
+    virtual void SetActivationWindow(QWidget* window) = 0;
+    virtual QWidget* ActivationWindow() const = 0;
+    virtual bool sendMessage(const QString& message, int timeout, int flags, const QString& key = QString()) = 0;
+    virtual void activateWindow() = 0;
+    virtual void SysInit() = 0;
+    virtual void SysCleanup() = 0;
+};
+
+// A drawing document as the kernel sees it.
+class CKrDocument
+{
+public:
+    virtual ~CKrDocument() = default;
+    virtual CKrString GetFileName() const = 0;
+};

@@ -1,0 +1,114 @@
+#include "KrMessageBox.h"
+#include "KrInternal.h"
+#include "KrTestUtils.h"
+#include "KrThreadUtils.h"
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <mutex>
+
+namespace {
+std::mutex& hookMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+CKrMessageBox::Hook& hook()
+{
+    static CKrMessageBox::Hook h;
+    return h;
+}
+
+// Runs without a screen, or in the automated tests without GUI, answer
+// without a dialog so that they never block.
+bool dialogPossible()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    if (CKrTestUtils::IsATFMode() && !CKrTestUtils::IsGUIEnabled())
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+QMessageBox::StandardButton answerWithoutDialog(const QString& title, const QString& text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    KR_SYSTEM_LOG("CKrMessageBox::show", CKrString("MessageBox %1: %2").arg(title, text));
+    if (defaultButton != QMessageBox::NoButton)
+        return defaultButton;
+    for (unsigned bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1) {
+        if (buttons & bit)
+            return QMessageBox::StandardButton(bit);
+    }
+    return QMessageBox::Ok; // a box without buttons shows Ok
+}
+} // namespace
+
+void CKrMessageBox::SetHook(Hook h)
+{
+    std::lock_guard<std::mutex> lock(hookMutex());
+    hook() = std::move(h);
+}
+
+CKrMessageBox::Hook CKrMessageBox::GetHook()
+{
+    std::lock_guard<std::mutex> lock(hookMutex());
+    return hook();
+}
+
+QMessageBox::StandardButton CKrMessageBox::show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                                const QString& text, QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    Hook h;
+    {
+        std::lock_guard<std::mutex> lock(hookMutex());
+        h = hook();
+    }
+    if (h)
+        return h(icon, title, text, buttons);
+    if (!dialogPossible())
+        return answerWithoutDialog(title, text, buttons, defaultButton);
+
+    // Widgets live on the GUI thread only.
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    QPointer<QWidget> guardedParent(parent);
+    KrThreadUtils::Task::StaticExecuteInMainThread([&] {
+        QMessageBox box(icon, title, text, buttons, guardedParent.data());
+        if (defaultButton != QMessageBox::NoButton)
+            box.setDefaultButton(defaultButton);
+        answer = QMessageBox::StandardButton(box.exec());
+    });
+    return answer;
+}
+
+QMessageBox::StandardButton CKrMessageBox::warning(QWidget* parent, const QString& title, const QString& text,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton)
+{
+    return show(parent, QMessageBox::Warning, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton CKrMessageBox::critical(QWidget* parent, const QString& title, const QString& text,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton)
+{
+    return show(parent, QMessageBox::Critical, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton CKrMessageBox::information(QWidget* parent, const QString& title, const QString& text,
+                                                       QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::StandardButton defaultButton)
+{
+    return show(parent, QMessageBox::Information, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton CKrMessageBox::question(QWidget* parent, const QString& title, const QString& text,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton)
+{
+    return show(parent, QMessageBox::Question, title, text, buttons, defaultButton);
+}

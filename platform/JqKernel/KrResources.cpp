@@ -1,0 +1,28 @@
+#include "KrResources.h"
+
+// Product data of both editions; nothing else in the program spells these out.
+namespace {
+const char* const kProgramName = "velmc";
+const char* const kPrettyName = "Velm CAD";
+const char* const kPrettyNameMechanical = "Velm CAD Mechanical";
+const char* const kManufacturer = "Velm";
+const char* const kUrl = "velm.example";
+} // namespace
+
+CKrResourcesImpl::CKrResourcesImpl(const CKrString& appFolder, bool mechanical)
+    : m_appFolder(appFolder), m_mechanical(mechanical)
+{
+}
+
+CKrString CKrResourcesImpl::appProgramName() const { return CKrString(kProgramName); }
+
+CKrString CKrResourcesImpl::appProgramNamePretty() const
+{
+    return CKrString(m_mechanical ? kPrettyNameMechanical : kPrettyName);
+}
+
+CKrString CKrResourcesImpl::appManufacturer() const { return CKrString(kManufacturer); }
+CKrString CKrResourcesImpl::appUrl() const { return CKrString(kUrl); }
+bool CKrResourcesImpl::appDarkStyleSupported() const { return true; }
+bool CKrResourcesImpl::featureCloudStorage() const { return false; }
+bool CKrResourcesImpl::apiWvAPI() const { return false; }

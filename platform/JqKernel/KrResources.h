@@ -1,0 +1,43 @@
+#pragma once
+// Product identity and feature flags. All product data lives in
+// CKrResourcesImpl, in one place.
+#include "KrString.h"
+
+class CKrResources
+{
+public:
+    virtual ~CKrResources() = default;
+    virtual CKrString appProgramName() const = 0;       // short name, used in file names
+    virtual CKrString appProgramNamePretty() const = 0; // display name
+    virtual CKrString appManufacturer() const = 0;
+    virtual CKrString appUrl() const = 0;
+    virtual CKrString appFolder() const = 0;
+    virtual bool appDarkStyleSupported() const = 0;
+    virtual bool featureMechanical() const = 0;
+    virtual bool featureCloudStorage() const = 0;
+    virtual bool apiWvAPI() const = 0;
+    // Product number: 1 the drawing application, 2 the mechanical edition.
+    virtual int productId() const = 0;
+    virtual bool isProduct(int product) const = 0;
+};
+
+class CKrResourcesImpl : public CKrResources
+{
+public:
+    CKrResourcesImpl(const CKrString& appFolder, bool mechanical);
+    CKrString appProgramName() const override;
+    CKrString appProgramNamePretty() const override;
+    CKrString appManufacturer() const override;
+    CKrString appUrl() const override;
+    CKrString appFolder() const override { return m_appFolder; }
+    bool appDarkStyleSupported() const override;
+    bool featureMechanical() const override { return m_mechanical; }
+    bool featureCloudStorage() const override;
+    bool apiWvAPI() const override;
+    int productId() const override { return m_mechanical ? 2 : 1; }
+    bool isProduct(int product) const override { return product == productId(); }
+
+private:
+    CKrString m_appFolder;
+    bool m_mechanical;
+};

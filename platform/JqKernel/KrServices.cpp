@@ -1,0 +1,24 @@
+#include "KrServices.h"
+#include <atomic>
+
+namespace {
+std::atomic<bool> g_krInitialized{false};
+std::atomic<CKrSession*> g_krSession{nullptr};
+} // namespace
+
+void krInit() { g_krInitialized = true; }
+void krUninit() { g_krInitialized = false; }
+bool krIsInitialized() { return g_krInitialized.load(); }
+
+KR_DEFINE_SERVICE(CKrSystemServices, SystemServices)
+KR_DEFINE_SERVICE(CKrResources, Resources)
+KR_DEFINE_SERVICE(CKrScriptEngine, ScriptEngine)
+KR_DEFINE_SERVICE(CKrTestUtils, TestUtils)
+KR_DEFINE_SERVICE(CKrLispHelperUtils, LispHelperUtils)
+KR_DEFINE_SERVICE(CKrAPIHelper, APIHelper)
+KR_DEFINE_SERVICE(CKrSecurity, Security)
+KR_DEFINE_SERVICE(CKrModuleHandler, ModuleHandler)
+KR_DEFINE_SERVICE(CKrNARDEKQTGate, NARDEKQTGate)
+
+void krSetSession(CKrSession* session) { g_krSession = session; }
+CKrSession* krSession() { return g_krSession.load(); }

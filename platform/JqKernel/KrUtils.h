@@ -1,0 +1,91 @@
+#pragma once
+// Kernel utilities: program location, environment, working folder, user
+// data root, once-only dialog switches, languages and the catch-all handler.
+#include "KrString.h"
+#include <QList>
+
+class CKrUtilsBase
+{
+public:
+    // Value of an environment variable; exists (when given) tells whether it
+    // is set at all, so an empty value can be told from a missing one.
+    static CKrString getenv(const CKrString& name, bool* exists = nullptr);
+    // Sets the variable; an empty value removes it (as the platform's
+    // putenv does). A name that is empty or holds "=" is left alone.
+    static void putenv(const CKrString& name, const CKrString& value);
+};
+
+class CKrLanguageInfo
+{
+public:
+    CKrLanguageInfo(int id, const CKrString& code, const CKrString& name, const CKrString& translatorDir)
+        : m_id(id), m_code(code), m_name(name), m_translatorDir(translatorDir) {}
+    int GetLangId() const { return m_id; }
+    CKrString GetCode() const { return m_code; }
+    CKrString GetName() const { return m_name; }
+    // Folder of the language's translation files, without trailing separator.
+    CKrString GetTranslatorDir() const { return m_translatorDir; }
+
+private:
+    int m_id;
+    CKrString m_code, m_name, m_translatorDir;
+};
+
+class CKrLanguageManager
+{
+public:
+    // The language table: id 0 is the system language entry. The built-in
+    // table has 0 (system), 1 "en", 2 "de" and 3 "fr", with translator folders
+    // below "<applicationDirPath>/translations"; it follows the program folder.
+    QList<CKrLanguageInfo> GetLanguages() const;
+    void SetLanguages(const QList<CKrLanguageInfo>& languages);
+    // Unless set, the table's id of the system locale's language, else 1.
+    int GetSystemLangId() const;
+    void SetSystemLangId(int id);
+    // Null when the id is not in the table. Valid until the table changes.
+    const CKrLanguageInfo* GetInfoByLangId(int id) const;
+    // Back to the built-in table and the system locale's language.
+    void ResetToDefaults();
+
+private:
+    friend class CKrUtils;
+    void followProgramFolder();
+
+    QList<CKrLanguageInfo> m_languages;
+    int m_systemLangId = -1;
+    bool m_builtIn = false;
+    CKrString m_builtInDir;
+};
+
+class CKrUtils : public CKrUtilsBase
+{
+public:
+    static CKrString applicationDirPath();
+    static CKrString applicationFilePath();
+    static void SetApplicationDirPath(const CKrString& path);
+    static void SetApplicationFilePath(const CKrString& path);
+
+    static CKrString GetWorkingDirPath();
+    static void SetWorkingDirPath(const CKrString& path);
+
+    // Root of the per-user data, without trailing separator: the value of
+    // KR_HOLVANE_APPDATA_DIR, unchanged, when it was set and not empty at
+    // process start (later changes of the variable have no effect); else
+    // DefaultUserDataRoot(). Creates nothing.
+    static CKrString userDataRoot();
+    // The folder of the per-user settings file of the application (QSettings,
+    // INI format, user scope, organisation = application name), a separator
+    // and "<appProgramName> x64" ("velmc x64" without resources).
+    static CKrString DefaultUserDataRoot();
+
+    // Once-only dialogs: enabled until SetDialogEnabled(name, false); kept in
+    // "dialog_switches.ini" in the user data root across runs.
+    static bool IsDialogEnabled(const CKrString& name);
+    static void SetDialogEnabled(const CKrString& name, bool enabled = false);
+
+    static CKrLanguageManager& GetLanguageManager();
+
+    // Turns the exception in flight into a system-log record and answers its
+    // text; meant for catch blocks (outside one it answers "No exception").
+    static CKrString Lippincott();
+};

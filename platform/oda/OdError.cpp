@@ -1,0 +1,51 @@
+#include "OdError.h"
+#include "OdRxObject.h"
+
+const OdString OdString::kEmpty;
+
+OdString odrxResultDescription(OdResult code)
+{
+    switch (code) {
+    case eOk: return OdString("No error");
+    case eNotImplemented: return OdString("Not implemented");
+    case eNotApplicable: return OdString("Not applicable");
+    case eInvalidInput: return OdString("Invalid input");
+    case eOutOfMemory: return OdString("Out of memory");
+    case eKeyNotFound: return OdString("Key not found");
+    case eDuplicateKey: return OdString("Duplicate key");
+    case eInvalidIndex: return OdString("Invalid index");
+    case eNullPtr: return OdString("Null pointer");
+    case eNotThatKindOfClass: return OdString("Object of class is not that kind of class");
+    case eFileNotFound: return OdString("File not found");
+    case eFileAccessErr: return OdString("File access error");
+    case eCantOpenFile: return OdString("Can't open file");
+    case eInvalidSysvarValue: return OdString("Invalid system variable value");
+    case eWrongObjectType: return OdString("Wrong object type");
+    case eInvalidContext: return OdString("Invalid context");
+    case eUserBreak: return OdString("User break");
+    case eNotOpenForWrite: return OdString("Not open for write");
+    case eFileWriteError: return OdString("File write error");
+    case eNotRegistered: return OdString("Not registered");
+    case eAlreadyRegistered: return OdString("Already registered");
+    }
+    return OdString("Error %1").arg(int(code));
+}
+
+OdError::OdError(OdResult code) : OdError(code, odrxResultDescription(code)) {}
+
+OdError::OdError(OdResult code, const OdString& description)
+    : m_code(code), m_description(description), m_what(description.toStdString())
+{
+}
+
+OdError_NotThatKindOfClass::OdError_NotThatKindOfClass(const OdRxClass* from, const OdRxClass* to)
+    : OdError(eNotThatKindOfClass,
+              OdString("Object of class %1 can't be converted to %2")
+                  .arg(from ? from->name() : OdString("(null)"), to ? to->name() : OdString("(null)")))
+{
+}
+
+OdError_InvalidSysvarValue::OdError_InvalidSysvarValue(const OdString& name)
+    : OdError(eInvalidSysvarValue, OdString("Invalid value of system variable %1").arg(name)), m_name(name)
+{
+}

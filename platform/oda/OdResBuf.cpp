@@ -1,0 +1,124 @@
+#include "OdResBuf.h"
+
+OdRxClass* OdResBuf::desc()
+{
+    static OdRxClass cls(OdString("OdResBuf"), OdRxObject::desc(), nullptr, OdString());
+    return &cls;
+}
+
+namespace {
+template <class V>
+OdResBufPtr make(int type, V v)
+{
+    auto rb = OdRxObjectImpl<OdResBuf>::createObject();
+    rb->setRestype(type);
+    rb->setValue(v);
+    return rb;
+}
+} // namespace
+
+OdResBufPtr OdResBuf::newRb(int t) { return make(t, std::monostate{}); }
+OdResBufPtr OdResBuf::newRb(int t, bool v) { return make(t, v); }
+OdResBufPtr OdResBuf::newRb(int t, OdInt16 v) { return make(t, v); }
+OdResBufPtr OdResBuf::newRb(int t, OdInt32 v) { return make(t, v); }
+OdResBufPtr OdResBuf::newRb(int t, OdInt64 v) { return make(t, v); }
+OdResBufPtr OdResBuf::newRb(int t, double v) { return make(t, v); }
+OdResBufPtr OdResBuf::newRb(int t, const OdString& v) { return make(t, v); }
+OdResBufPtr OdResBuf::newRb(int t, const OdGePoint3d& v) { return make(t, v); }
+OdResBufPtr OdResBuf::newRb(int t, const QByteArray& v) { return make(t, v); }
+OdResBufPtr OdResBuf::newRb(int t, const OdAdsName& v) { return make(t, v); }
+
+OdResBufPtr OdResBuf::setNext(const OdResBufPtr& rb)
+{
+    m_next = rb;
+    return rb;
+}
+
+OdResBufPtr OdResBuf::last()
+{
+    OdResBuf* p = this;
+    while (p->m_next)
+        p = p->m_next.get();
+    return OdResBufPtr(p);
+}
+
+int OdResBuf::chainLength() const
+{
+    int n = 0;
+    for (const OdResBuf* p = this; p; p = p->m_next.get())
+        ++n;
+    return n;
+}
+
+bool OdResBuf::getBool() const
+{
+    if (auto b = std::get_if<bool>(&m_value))
+        return *b;
+    return getInt64() != 0;
+}
+
+OdInt64 OdResBuf::getInt64() const
+{
+    return std::visit(
+        [](const auto& v) -> OdInt64 {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, bool> || std::is_integral_v<V>)
+                return OdInt64(v);
+            else if constexpr (std::is_same_v<V, double>)
+                return OdInt64(v);
+            else
+                return 0;
+        },
+        m_value);
+}
+
+double OdResBuf::getDouble() const
+{
+    if (auto d = std::get_if<double>(&m_value))
+        return *d;
+    return double(getInt64());
+}
+
+OdString OdResBuf::getString() const
+{
+    if (auto s = std::get_if<OdString>(&m_value))
+        return *s;
+    return OdString();
+}
+
+OdGePoint3d OdResBuf::getPoint3d() const
+{
+    if (auto p = std::get_if<OdGePoint3d>(&m_value))
+        return *p;
+    return OdGePoint3d();
+}
+
+QByteArray OdResBuf::getBinaryChunk() const
+{
+    if (auto b = std::get_if<QByteArray>(&m_value))
+        return *b;
+    return QByteArray();
+}
+
+OdAdsName OdResBuf::getName() const
+{
+    if (auto n = std::get_if<OdAdsName>(&m_value))
+        return *n;
+    return OdAdsName();
+}
+
+OdResBufPtr OdResBuf::copyChain() const
+{
+    OdResBufPtr head, tail;
+    for (const OdResBuf* p = this; p; p = p->m_next.get()) {
+        auto rb = OdRxObjectImpl<OdResBuf>::createObject();
+        rb->m_type = p->m_type;
+        rb->m_value = p->m_value;
+        if (tail)
+            tail->setNext(rb);
+        else
+            head = rb;
+        tail = rb;
+    }
+    return head;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Run-time classes of the kit's own types. Each class is made on the first
+// call of desc() and stays registered for the life of the process, so the
+// kit's types can be cast and derived from before and after odInitialize.
+#include "OdRxObject.h"
+
+// Answers the registered class of that name, registering it when absent.
+OdRxClass* odrxKitClass(const char* name, OdRxClass* parent, OdRxClass::Constructor ctor = nullptr);
+
+#define ODKIT_DECLARE_MEMBERS(ClassName)                                           \
+public:                                                                             \
+    static OdRxClass* desc();                                                       \
+    OdRxClass* isA() const override { return desc(); }                             \
+    static ClassName* cast(OdRxObject* p)                                           \
+    {                                                                               \
+        return (p && p->isKindOf(desc())) ? static_cast<ClassName*>(p) : nullptr;  \
+    }                                                                               \
+                                                                                    \
+public:
+
+#define ODKIT_DEFINE_MEMBERS(ClassName, ParentName, Ctor)                           \
+    OdRxClass* ClassName::desc()                                                    \
+    {                                                                               \
+        static OdRxClass* const cls = odrxKitClass(#ClassName, ParentName::desc(), Ctor); \
+        return cls;                                                                 \
+    }

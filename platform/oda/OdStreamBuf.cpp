@@ -1,0 +1,95 @@
+#include "OdStreamBuf.h"
+#include <QFileInfo>
+
+ODKIT_DEFINE_MEMBERS(OdStreamBuf, OdRxObject, nullptr)
+ODKIT_DEFINE_MEMBERS(OdFileBuf, OdStreamBuf, nullptr)
+
+OdUInt8 OdStreamBuf::getByte()
+{
+    OdUInt8 value = 0;
+    getBytes(&value, 1);
+    return value;
+}
+
+OdStreamBufPtr OdFileBuf::open(const OdString& name, OdUInt32 accessMode, OdUInt32 creationDisposition)
+{
+    if (name.isEmpty())
+        throw OdError(eInvalidInput, OdString("No file name"));
+    const bool exists = QFileInfo::exists(name);
+    switch (creationDisposition) {
+    case Oda::kCreateNew:
+        if (exists)
+            throw OdError(eFileAccessErr, OdString("File %1 already exists").arg(name));
+        break;
+    case Oda::kOpenExisting:
+    case Oda::kTruncateExisting:
+        if (!exists)
+            throw OdError(eFileNotFound, OdString("File %1 not found").arg(name));
+        break;
+    case Oda::kCreateAlways:
+    case Oda::kOpenAlways:
+        break;
+    default:
+        throw OdError(eInvalidInput, OdString("Unknown creation disposition %1").arg(creationDisposition));
+    }
+
+    QIODevice::OpenMode mode;
+    if (accessMode & Oda::kFileRead)
+        mode |= QIODevice::ReadOnly;
+    if (accessMode & Oda::kFileWrite)
+        mode |= QIODevice::WriteOnly;
+    if (mode == QIODevice::NotOpen)
+        throw OdError(eInvalidInput, OdString("No access asked for %1").arg(name));
+    const bool truncate = creationDisposition == Oda::kCreateAlways || creationDisposition == Oda::kTruncateExisting;
+    if (truncate) {
+        if (!(mode & QIODevice::WriteOnly))
+            throw OdError(eInvalidInput, OdString("Truncating %1 needs write access").arg(name));
+        mode |= QIODevice::Truncate;
+    } else if (mode & QIODevice::WriteOnly) {
+        // Writing keeps the present content unless a truncation is asked for.
+        mode |= QIODevice::ReadOnly;
+    }
+    if (!(mode & QIODevice::WriteOnly) && !exists)
+        throw OdError(eFileNotFound, OdString("File %1 not found").arg(name));
+
+    auto buf = OdRxObjectImpl<OdFileBuf>::createObject();
+    auto* file = static_cast<OdFileBuf*>(buf.get());
+    file->m_file.setFileName(name);
+    if (!file->m_file.open(mode))
+        throw OdError(eCantOpenFile, OdString("Can't open file %1").arg(name));
+    return OdStreamBufPtr(buf);
+}
+
+OdUInt64 OdFileBuf::length() { return OdUInt64(m_file.size()); }
+
+OdUInt64 OdFileBuf::tell() { return OdUInt64(m_file.pos()); }
+
+OdUInt64 OdFileBuf::seek(OdInt64 offset, OdDb::FilerSeekType whence)
+{
+    OdInt64 base = 0;
+    if (whence == OdDb::kSeekFromCurrent)
+        base = m_file.pos();
+    else if (whence == OdDb::kSeekFromEnd)
+        base = m_file.size();
+    const OdInt64 target = base + offset;
+    if (target < 0 || target > m_file.size() || !m_file.seek(target))
+        throw OdError(eInvalidInput, OdString("Seek outside %1").arg(m_file.fileName()));
+    return OdUInt64(target);
+}
+
+void OdFileBuf::getBytes(void* buffer, OdUInt32 count)
+{
+    if (count == 0)
+        return;
+    const qint64 got = m_file.read(static_cast<char*>(buffer), qint64(count));
+    if (got != qint64(count))
+        throw OdError(eFileAccessErr, OdString("End of file %1").arg(m_file.fileName()));
+}
+
+void OdFileBuf::putBytes(const void* buffer, OdUInt32 count)
+{
+    if (count == 0)
+        return;
+    if (m_file.write(static_cast<const char*>(buffer), qint64(count)) != qint64(count))
+        throw OdError(eFileWriteError, OdString("Can't write %1").arg(m_file.fileName()));
+}

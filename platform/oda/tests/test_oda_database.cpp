@@ -1,0 +1,166 @@
+#include "OdaKit.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <doctest/doctest.h>
+
+namespace {
+struct HeaderLog : OdDbDatabaseReactor, OdEditorReactor
+{
+    QStringList events;
+    void headerSysVarWillChange(const OdDbDatabase*, const OdString& n) override { events << "db will " + n; }
+    void headerSysVarChanged(const OdDbDatabase*, const OdString& n) override { events << "db changed " + n; }
+    void goodbye(const OdDbDatabase*) override { events << "goodbye"; }
+    void sysVarWillChange(OdDbDatabase* db, const OdString& n) override
+    {
+        if (db)
+            events << "editor will " + n;
+    }
+    void sysVarChanged(OdDbDatabase* db, const OdString& n) override
+    {
+        if (db)
+            events << "editor changed " + n;
+    }
+    void databaseConstructed(OdDbDatabase*) override { events << "constructed"; }
+};
+
+struct ProgramDatabase : OdDbDatabase
+{
+    static OdRxObjectPtr create() { return OdRxObjectImpl<ProgramDatabase>::createObject(); }
+};
+
+// Puts a fresh editor in place for the test and gives the old one back.
+struct EditorSwap
+{
+    OdEditorPtr previous;
+    OdSmartPtr<OdEditorImpl> editor = OdRxObjectImpl<OdEditorImpl>::createObject();
+    EditorSwap() { previous = odedSetEditor(editor); }
+    ~EditorSwap() { odedSetEditor(previous); }
+};
+
+OdResBufPtr shortRb(int v) { return OdResBuf::newRb(kRtShort, OdInt16(v)); }
+} // namespace
+
+TEST_CASE("header variables ignore letter case, convert numbers and fire each change once")
+{
+    EditorSwap swap;
+    OdStaticRxObject<HeaderLog> log;
+    swap.editor->addReactor(&log);
+    OdStaticRxObject<OdDbHostAppServices> services;
+    OdDbDatabasePtr db = services.createDatabase(true, OdDb::kMetric);
+    db->addReactor(&log);
+    CHECK(log.events == QStringList{"constructed"});
+    CHECK(db->appServices() == &services);
+    CHECK(db->getSysVar(OdString("measurement"))->getInt16() == 1);
+    log.events.clear();
+
+    db->setSysVar(OdString("Measurement"), OdResBuf::newRb(kRtLong, OdInt32(0)));
+    OdResBufPtr stored = db->headerVar(OdString("MEASUREMENT"));
+    CHECK(stored->restype() == kRtShort);
+    CHECK(stored->getInt16() == 0);
+    CHECK(log.events
+          == QStringList{"db will MEASUREMENT", "editor will MEASUREMENT", "db changed MEASUREMENT",
+                         "editor changed MEASUREMENT"});
+
+    log.events.clear();
+    db->setSysVar(OdString("MEASUREMENT"), shortRb(0));
+    CHECK(log.events.isEmpty()); // unchanged
+    CHECK_THROWS_AS(db->setSysVar(OdString("MEASUREMENT"), OdResBuf::newRb(kRtString, "metric")),
+                    OdError_InvalidSysvarValue);
+    CHECK_THROWS_AS(db->setSysVar(OdString("MEASUREMENT"), OdResBufPtr()), OdError);
+    CHECK_THROWS_AS(db->getSysVar(OdString("KRODANOSUCHVAR")), OdError);
+
+    // The copy handed out does not reach the stored value.
+    stored->setInt16(5);
+    CHECK(db->getSysVar(OdString("MEASUREMENT"))->getInt16() == 0);
+
+    db->enableNotifications(false);
+    db->setSysVar(OdString("USERS1"), OdResBuf::newRb(kRtString, "note"));
+    CHECK(log.events == QStringList{"editor will USERS1", "editor changed USERS1"});
+    CHECK(db->headerVarNames() == OdArray<OdString>{OdString("MEASUREMENT"), OdString("USERS1")});
+
+    log.events.clear();
+    db.release();
+    CHECK(log.events == QStringList{"goodbye"});
+}
+
+TEST_CASE("variable dictionary entries answer for the database, reaching the header from inside")
+{
+    OdStaticRxObject<OdDbHostAppServices> services;
+    OdDbDatabasePtr db = services.createDatabase();
+    const OdString name("KRODAWRAPPED");
+    db->initHeaderVar(name, shortRb(3).get());
+    int reads = 0;
+    // An entry that wraps the database's own variable, read back by name.
+    OdSysVarInfoPtr entry = OdSysVarInfo::createObject(
+        OdString(),
+        [&](OdDbDatabase* d) {
+            ++reads;
+            return OdResBuf::newRb(kRtShort, OdInt16(d->getSysVar(name)->getInt16() * 10));
+        },
+        [&](OdDbDatabase* d, const OdResBuf* v) { d->setSysVar(name, shortRb(v->getInt16() + 1)); });
+    odSysVarDictionary()->putInfo(name, entry);
+
+    CHECK(db->getSysVar(name)->getInt16() == 30);
+    db->setSysVar(name, shortRb(4));
+    CHECK(db->headerVar(name)->getInt16() == 5);
+    CHECK(reads == 1);
+    // Names of the dictionary are exact: another spelling reaches the header.
+    CHECK(db->getSysVar(OdString("KrOdaWrapped"))->getInt16() == 5);
+
+    entry->m_readOnly = true;
+    CHECK_THROWS_AS(db->setSysVar(name, shortRb(1)), OdError);
+    odSysVarDictionary()->remove(name);
+}
+
+TEST_CASE("createDatabase makes the class's registered constructor's database")
+{
+    OdStaticRxObject<OdDbHostAppServices> services;
+    OdRxClass* cls = OdDbDatabase::desc();
+    const OdRxClass::Constructor previous = cls->constructor();
+    cls->setConstructor(&ProgramDatabase::create);
+    OdDbDatabasePtr db = services.createDatabase(false);
+    cls->setConstructor(previous);
+
+    CHECK(dynamic_cast<ProgramDatabase*>(db.get()) != nullptr);
+    CHECK_FALSE(db->hasHeaderVar(OdString("MEASUREMENT")));
+    CHECK(dynamic_cast<ProgramDatabase*>(services.createDatabase().get()) == nullptr);
+
+    // A constructor that makes something else is refused.
+    cls->setConstructor([] { return OdRxObjectPtr(OdRxObjectImpl<OdRxObject>::createObject()); });
+    CHECK_THROWS_AS(services.createDatabase(), OdError_NotThatKindOfClass);
+    cls->setConstructor(previous);
+}
+
+TEST_CASE("host services find existing files and read none yet")
+{
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    QFile file(dir.filePath("pattern.pat"));
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.close();
+    OdStaticRxObject<OdDbHostAppServices> services;
+    const OdString expected = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+
+    CHECK(services.findFile(OdString(file.fileName()), nullptr, OdDbHostAppServices::kPatternFile) == expected);
+    CHECK(services.findFile(OdString("pattern.pat")).isEmpty());
+    CHECK(services.findFile(OdString()).isEmpty());
+    OdDbDatabasePtr db = services.createDatabase();
+    db->setFilename(OdString(dir.filePath("drawing.dwg")));
+    CHECK(services.findFile(OdString("pattern.pat"), db.get()) == expected);
+    CHECK(services.findFile(OdString("missing.pat"), db.get()).isEmpty());
+
+    CHECK(services.getMtMode() == 0);
+    try {
+        services.readFile(OdString(file.fileName()));
+        FAIL("reading must not pretend to work");
+    } catch (const OdError& e) {
+        CHECK(e.code() == eNotImplemented);
+    }
+    try {
+        services.readFile(OdString(dir.filePath("missing.dwg")));
+        FAIL("a missing drawing must throw");
+    } catch (const OdError& e) {
+        CHECK(e.code() == eFileNotFound);
+    }
+}

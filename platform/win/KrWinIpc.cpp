@@ -1,0 +1,252 @@
+#include "KrWinIpc.h"
+#include <QAbstractEventDispatcher>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace KrWin {
+namespace {
+
+constexpr quint32 kMagic = 0x4B524344; // "KRCD"
+constexpr int kHeaderSize = 4 + 8 + 4;
+constexpr int kReplySize = 1 + 8;
+constexpr quint32 kMaxPayload = 64u * 1024u * 1024u;
+
+bool isPrivateFolder(const QByteArray& path)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+QString endpointName(const QString& kind, const QString& name)
+{
+    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(20);
+    return kind + QLatin1Char('-') + QString::fromLatin1(hash);
+}
+
+bool peerIsSameUser(QLocalSocket* socket)
+{
+    struct ucred cred;
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return cred.uid == ::getuid();
+}
+
+int openLockFile(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+} // namespace
+
+QString UserRuntimeFolder()
+{
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString folder;
+    if (!base.isEmpty() && isPrivateFolder(QFile::encodeName(base)))
+        folder = base + QStringLiteral("/velmc");
+    else
+        folder = QStringLiteral("/tmp/velmc-%1").arg(::getuid());
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    return isPrivateFolder(path) ? folder : QString();
+}
+
+NamedMutex::NamedMutex(const QString& name)
+{
+    const QString folder = UserRuntimeFolder();
+    if (folder.isEmpty())
+        return;
+    const QString base = folder + QLatin1Char('/') + endpointName(QStringLiteral("m"), name);
+    m_presenceFd = openLockFile(base + QStringLiteral(".presence"));
+    m_lockFd = openLockFile(base + QStringLiteral(".lock"));
+    if (m_presenceFd < 0 || m_lockFd < 0) {
+        if (m_presenceFd >= 0)
+            ::close(m_presenceFd);
+        if (m_lockFd >= 0)
+            ::close(m_lockFd);
+        m_presenceFd = m_lockFd = -1;
+        return;
+    }
+    // Every holder keeps a shared lock on the presence file; an exclusive
+    // try that fails means another process holds the name.
+    m_existed = ::flock(m_presenceFd, LOCK_EX | LOCK_NB) != 0;
+    ::flock(m_presenceFd, LOCK_SH);
+}
+
+NamedMutex::~NamedMutex()
+{
+    unlock();
+    if (m_presenceFd >= 0)
+        ::close(m_presenceFd);
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+bool NamedMutex::lock()
+{
+    if (m_lockFd < 0)
+        return false;
+    while (::flock(m_lockFd, LOCK_EX) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    m_locked = true;
+    return true;
+}
+
+void NamedMutex::unlock()
+{
+    if (m_locked && m_lockFd >= 0)
+        ::flock(m_lockFd, LOCK_UN);
+    m_locked = false;
+}
+
+MessageWindow::MessageWindow(QObject* parent) : QObject(parent) {}
+
+MessageWindow::~MessageWindow()
+{
+    if (m_server)
+        m_server->close();
+}
+
+bool MessageWindow::setTitle(const QString& title)
+{
+    if (title.isEmpty() || !FindWindowW(title).isNull())
+        return false;
+    const QString folder = UserRuntimeFolder();
+    if (folder.isEmpty())
+        return false;
+    const QString path = folder + QLatin1Char('/') + endpointName(QStringLiteral("w"), title);
+    delete m_server;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(path); // nobody answered: a stale socket file
+    if (!m_server->listen(path)) {
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &MessageWindow::onNewConnection);
+    m_title = title;
+    return true;
+}
+
+void MessageWindow::onNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!peerIsSameUser(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
+    }
+}
+
+void MessageWindow::onReadyRead(QLocalSocket* socket)
+{
+    if (socket->bytesAvailable() < kHeaderSize)
+        return;
+    QByteArray header = socket->peek(kHeaderSize);
+    QDataStream hs(header);
+    quint32 magic = 0, size = 0;
+    quint64 dwData = 0;
+    hs >> magic >> dwData >> size;
+    if (magic != kMagic || size > kMaxPayload) {
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < kHeaderSize + qint64(size))
+        return;
+    socket->read(kHeaderSize);
+    const QByteArray payload = socket->read(size);
+
+    COPYDATASTRUCT cds;
+    cds.dwData = dwData;
+    cds.cbData = size;
+    cds.lpData = payload.isEmpty() ? nullptr : payload.constData();
+    MSG msg;
+    msg.hwnd = this;
+    msg.message = WM_COPYDATA;
+    msg.lParam = reinterpret_cast<qintptr>(&cds);
+    long result = 0;
+    bool handled = false;
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        handled = dispatcher->filterNativeEvent(QByteArray(kNativeEventType), &msg, &result);
+    if (!handled && m_proc)
+        handled = m_proc(msg, &result);
+
+    QByteArray reply;
+    QDataStream rs(&reply, QIODevice::WriteOnly);
+    rs << quint8(handled ? 1 : 0) << qint64(result);
+    socket->write(reply);
+    socket->flush();
+    socket->disconnectFromServer();
+}
+
+WindowRef FindWindowW(const QString& title)
+{
+    const QString folder = UserRuntimeFolder();
+    if (folder.isEmpty() || title.isEmpty())
+        return {};
+    const QString path = folder + QLatin1Char('/') + endpointName(QStringLiteral("w"), title);
+    if (!QFile::exists(path))
+        return {};
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    if (!probe.waitForConnected(1000))
+        return {};
+    probe.abort();
+    return {path};
+}
+
+bool SendCopyDataTimeout(const WindowRef& window, quint64 dwData, const QByteArray& data, int timeoutMs,
+                         long* result)
+{
+    if (window.isNull() || quint32(data.size()) > kMaxPayload)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    auto remaining = [&] { return int(qMax<qint64>(1, timeoutMs - clock.elapsed())); };
+    QLocalSocket socket;
+    socket.connectToServer(window.endpoint);
+    if (!socket.waitForConnected(remaining()))
+        return false;
+    QByteArray frame;
+    QDataStream fs(&frame, QIODevice::WriteOnly);
+    fs << kMagic << dwData << quint32(data.size());
+    frame.append(data);
+    socket.write(frame);
+    if (!socket.waitForBytesWritten(remaining()))
+        return false;
+    while (socket.bytesAvailable() < kReplySize) {
+        if (clock.elapsed() >= timeoutMs || !socket.waitForReadyRead(remaining()))
+            return false;
+    }
+    QDataStream rs(socket.read(kReplySize));
+    quint8 handled = 0;
+    qint64 answer = 0;
+    rs >> handled >> answer;
+    if (result)
+        *result = long(answer);
+    return true;
+}
+
+} // namespace KrWin
