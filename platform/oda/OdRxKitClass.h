@@ -7,15 +7,9 @@
 // Answers the registered class of that name, registering it when absent.
 OdRxClass* odrxKitClass(const char* name, OdRxClass* parent, OdRxClass::Constructor ctor = nullptr);
 
-#define ODKIT_DECLARE_MEMBERS(ClassName)                                           \
-public:                                                                             \
-    static OdRxClass* desc();                                                       \
-    OdRxClass* isA() const override { return desc(); }                             \
-    static ClassName* cast(OdRxObject* p)                                           \
-    {                                                                               \
-        return (p && p->isKindOf(desc())) ? static_cast<ClassName*>(p) : nullptr;  \
-    }                                                                               \
-                                                                                    \
+#define ODKIT_DECLARE_MEMBERS(ClassName) \
+    KR_RX_COMMON_MEMBERS(ClassName)      \
+                                         \
 public:
 
 #define ODKIT_DEFINE_MEMBERS(ClassName, ParentName, Ctor)                           \

@@ -68,16 +68,20 @@ OdRxClass* newOdRxClass(const OdString& name, OdRxClass* parent,
 void deleteOdRxClass(OdRxClass* cls);
 OdRxClass* odrxFindClass(const OdString& name);
 
-// Declares the run-time class members of a class: desc(), isA(), cast(),
-// rxInit() and rxUninit().
-#define KR_RX_DECLARE_MEMBERS(ClassName)                                        \
+// The members every run-time class declares: desc(), isA() and cast().
+#define KR_RX_COMMON_MEMBERS(ClassName)                                         \
 public:                                                                          \
     static OdRxClass* desc();                                                    \
     OdRxClass* isA() const override { return desc(); }                          \
     static ClassName* cast(OdRxObject* p)                                        \
     {                                                                            \
         return (p && p->isKindOf(desc())) ? static_cast<ClassName*>(p) : nullptr; \
-    }                                                                            \
+    }
+
+// Declares the members of a class that the program registers itself:
+// the common ones, rxInit() and rxUninit().
+#define KR_RX_DECLARE_MEMBERS(ClassName)                                        \
+    KR_RX_COMMON_MEMBERS(ClassName)                                              \
     static void rxInit();                                                        \
     static void rxUninit();                                                      \
                                                                                  \

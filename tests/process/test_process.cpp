@@ -128,3 +128,17 @@ TEST_CASE("NardekArgs replaces the switches while doctest keeps the process's ow
     CHECK(run.output.contains(QRegularExpression(QStringLiteral("test cases:\\s+1 \\|\\s+1 passed"))));
     CHECK_FALSE(run.phases.contains(QStringLiteral("Execute Application")));
 }
+
+TEST_CASE("start-up opens the named drawings and the watchdog ends a stuck automated run")
+{
+    QTemporaryDir dir;
+    const Run run = runVelmc(dir, {QStringLiteral("/atfbomb"), QStringLiteral("missing-drawing.dwg")},
+                             {{QStringLiteral("KR_HOLVANE_ATF_MP_PERFORMANCE_RATIO"), QStringLiteral("0.05")}});
+    CHECK(run.exitCode == 124);
+    CHECK(run.phases.contains(QStringLiteral("Execute Application")));
+    QFile log(dir.filePath(QStringLiteral("appdata/logs/vc_system_logfile.log")));
+    REQUIRE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    CHECK(text.contains(QStringLiteral("Cannot find drawing missing-drawing.dwg.")));
+    CHECK(text.contains(QStringLiteral("ends the process with status 124")));
+}

@@ -11,6 +11,9 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QProcess>
+#include <QTimer>
 #include <QThread>
 #include <QTranslator>
 #include <clocale>
@@ -154,6 +157,17 @@ void CKrApplication::MainWindowCreated(QWidget* window)
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { OnAboutToBlock(); });
         QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [] {});
+    }
+    if (m_switches.IsPerformanceLog() && QCoreApplication::instance()) {
+        // Keeps the event loop waking so that the heartbeat goes on.
+        auto* timer = new QTimer(QCoreApplication::instance());
+        timer->start(250);
+        const QStringList args = {
+            QStringLiteral("-p%1").arg(QCoreApplication::applicationPid()),
+            QStringLiteral("-t%1").arg(krCurrentThreadId()),
+            QStringLiteral("-f%1").arg(QDir::toNativeSeparators(QDir::tempPath() + QLatin1Char('/')))};
+        if (!QProcess::startDetached(QStringLiteral("KrPerfLogger"), args))
+            KR_SYSTEM_RECORD("MainWindowCreated", QStringLiteral("KrPerfLogger could not be started"));
     }
 }
 

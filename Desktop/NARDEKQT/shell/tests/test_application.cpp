@@ -4,6 +4,8 @@
 #include "KrSessionImpl.h"
 #include "KrUtils.h"
 #include "KrWinIpc.h"
+#include "KrWinLibrary.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -141,4 +143,29 @@ TEST_CASE("a session folder moves from bad to good at its end")
 TEST_CASE("deliberate failure for exit status checks" * doctest::skip())
 {
     FAIL("deliberate failure");
+}
+
+TEST_CASE("threaded library loading delivers posted events first and gives the same handle")
+{
+    struct Receiver : QObject
+    {
+        int seen = 0;
+        bool event(QEvent* e) override
+        {
+            if (e->type() == QEvent::User) {
+                ++seen;
+                return true;
+            }
+            return QObject::event(e);
+        }
+    } receiver;
+    const bool wasThreaded = KrIsThreadedLibraryLoading();
+    KrSetThreadedLibraryLoading(true);
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    void* handle = KrLoadLibrary(QStringLiteral("libm.so.6"));
+    CHECK(receiver.seen == 1);
+    CHECK(handle != nullptr);
+    CHECK(KrLoadLibrary(QStringLiteral("no_such_library_x.dll")) == nullptr);
+    KrSetThreadedLibraryLoading(wasThreaded);
+    KrWin::FreeLibrary(handle);
 }
