@@ -32,39 +32,15 @@ const char* const kEssentialApps[] = {"KRCommands"};
 
 CKrSystemServicesImpl::CKrSystemServicesImpl(CKrApplication* application) : m_application(application) {}
 
+CKrSystemServicesImpl* KrServices()
+{
+    return static_cast<CKrSystemServicesImpl*>(GetKrSystemServices());
+}
+
 CKrSystemServicesImpl::~CKrSystemServicesImpl()
 {
     for (const CKrString& path : m_downloadedFiles)
         QFile::remove(path);
-}
-
-void CKrSystemServicesImpl::PrintString(const CKrString& text)
-{
-    WriteMessage(text, nullptr);
-}
-
-CKrString CKrSystemServicesImpl::FindFile(const CKrString& name, bool report, OdRxObject* database, int hint)
-{
-    Q_UNUSED(database);
-    Q_UNUSED(hint);
-    if (name.isEmpty())
-        return CKrString();
-    const QFileInfo direct(name);
-    if (direct.isFile())
-        return CKrString(QDir::toNativeSeparators(direct.absoluteFilePath()));
-    if (direct.isRelative()) {
-        const QStringList folders = {CKrUtils::GetWorkingDirPath(), CKrUtils::applicationDirPath()};
-        for (const QString& folder : folders) {
-            if (folder.isEmpty())
-                continue;
-            const QFileInfo candidate(QDir(folder), name);
-            if (candidate.isFile())
-                return CKrString(QDir::toNativeSeparators(candidate.absoluteFilePath()));
-        }
-    }
-    if (report)
-        WriteToCommandLine(CKrString(QStringLiteral("\nFile not found - %1\n").arg(name)), nullptr);
-    return CKrString();
 }
 
 bool CKrSystemServicesImpl::CanCreateFile(const CKrString& path)
@@ -79,19 +55,6 @@ bool CKrSystemServicesImpl::CanCreateFile(const CKrString& path)
     file.remove();
     file.close();
     return true;
-}
-
-void CKrSystemServicesImpl::WriteToCommandLine(const CKrString& text, CKrDocument* document)
-{
-    if (!onGuiThread())
-        return;
-    for (CKrOutputListener* listener : m_listeners)
-        listener->OnMessage(text, document);
-}
-
-void CKrSystemServicesImpl::WriteMessage(const CKrString& text, CKrDocument* document)
-{
-    WriteToCommandLine(CKrString(QLatin1Char('\n') + text + QLatin1Char('\n')), document);
 }
 
 int CKrSystemServicesImpl::ShowAlert(const CKrString& text, const CKrString& titleIn, unsigned flags)
@@ -137,50 +100,6 @@ int CKrSystemServicesImpl::ShowAlert(const CKrString& text, const CKrString& tit
 QWidget* CKrSystemServicesImpl::GetMainWidget()
 {
     return m_application ? m_application->GetMainWindow() : nullptr;
-}
-
-OdResBufPtr CKrSystemServicesImpl::SendStringToExecute(CKrDocument* document, const CKrExpressionParserData* data,
-                                                       const OdResBufPtr& chain)
-{
-    if (!chain)
-        return OdResBuf::newRb(kRtNone);
-    const CKrExpressionParserData parserData = data ? *data : CKrExpressionParserData();
-    OdResBufPtr copy = chain->copyChain();
-    KrThreadUtils::Task::StaticExecuteInMainThread([&] {
-        auto expression = std::make_shared<CKrCommandExpression>(copy, parserData);
-        CKrDocument* active = m_documents.GetActiveDocument();
-        if (document && document != active)
-            expression->SetTargetDocument(document);
-        if (active)
-            m_documents.QueueInput(active, expression);
-        else if (m_application)
-            m_application->GetExpressionList().append(expression);
-    });
-    // Nothing runs queued input yet: the answer is "none", not "normal".
-    return OdResBuf::newRb(kRtNone);
-}
-
-OdResBufPtr CKrSystemServicesImpl::SendStringToActiveDocument(const CKrExpressionParserData* data,
-                                                              const OdResBufPtr& chain)
-{
-    return SendStringToExecute(m_documents.GetActiveDocument(), data, chain);
-}
-
-OdResBufPtr CKrSystemServicesImpl::ExecuteExpression(const CKrString& text, const CKrExpressionParserData* data)
-{
-    OdResBufPtr chain = OdResBuf::newRb(kDxfText, OdString(text));
-    chain->setNext(OdResBuf::newRb(kRtNone));
-    return SendCommandArgs(data, chain);
-}
-
-void CKrSystemServicesImpl::PostCommand(const CKrExpressionParserData* data, const OdResBufPtr& chain)
-{
-    if (!m_application)
-        return;
-    auto& queue = m_application->GetDeferredQueue();
-    queue.append({data ? *data : CKrExpressionParserData(), chain});
-    if (queue.size() == 1)
-        QCoreApplication::postEvent(QCoreApplication::instance(), new CKrCustomEvent(kEvtDeferredExpression));
 }
 
 void CKrSystemServicesImpl::Quit(int exitCode)
@@ -275,13 +194,3 @@ bool CKrSystemServicesImpl::IsAutoNew() const
     return false;
 }
 
-void CKrSystemServicesImpl::AddOutputListener(CKrOutputListener* listener)
-{
-    if (listener && !m_listeners.contains(listener))
-        m_listeners.append(listener);
-}
-
-void CKrSystemServicesImpl::RemoveOutputListener(CKrOutputListener* listener)
-{
-    m_listeners.removeAll(listener);
-}
