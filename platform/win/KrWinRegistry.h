@@ -1,0 +1,49 @@
+#pragma once
+// Linux form of the Windows registry: two INI files, one for the machine
+// root (HKEY_LOCAL_MACHINE) and one for the user root (HKEY_CURRENT_USER).
+// Key and value names are found ignoring case, as the registry does, and
+// keep the case they were written with.
+//
+// Never hand "HKEY_…" paths to QSettings' native format here: on Linux it
+// would write INI files into the working folder.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace KrWin {
+
+enum class RegistryRoot { LocalMachine, CurrentUser };
+
+// Files behind the roots. Defaults: $KR_REGISTRY_MACHINE or
+// /etc/xdg/velmc/registry.ini, and $KR_REGISTRY_USER or
+// <config folder>/velmc/registry.ini. Empty arguments restore the defaults.
+void SetRegistryFiles(const QString& machineFile, const QString& userFile);
+QString RegistryFile(RegistryRoot root);
+
+// A key below a root, e.g. RegistryKey(LocalMachine, "SOFTWARE\\Velm\\CrashHandling").
+class RegistryKey
+{
+public:
+    RegistryKey(RegistryRoot root, const QString& path);
+    // A full native path: "HKEY_LOCAL_MACHINE\\SOFTWARE\\…" or
+    // "HKEY_CURRENT_USER\\…"; any other root gives a key that never exists.
+    explicit RegistryKey(const QString& nativePath);
+
+    bool exists() const;
+    // The value, or an invalid QVariant when absent.
+    QVariant value(const QString& name) const;
+    QString stringValue(const QString& name) const { return value(name).toString(); }
+    // Writes a value, creating the key; false when the file cannot be written.
+    bool setValue(const QString& name, const QVariant& value);
+    bool removeValue(const QString& name);
+    QStringList valueNames() const;
+    QStringList subKeyNames() const;
+    RegistryKey subKey(const QString& name) const;
+
+private:
+    bool m_valid = true;
+    RegistryRoot m_root = RegistryRoot::CurrentUser;
+    QStringList m_parts;
+};
+
+} // namespace KrWin
