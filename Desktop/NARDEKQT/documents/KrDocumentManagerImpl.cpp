@@ -3,10 +3,28 @@
 #include "KrSystemServices.h"
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
 
 CKrDocumentImpl::CKrDocumentImpl(const CKrString& fileName, const OdDbDatabasePtr& database)
     : m_fileName(fileName), m_database(database)
 {
+}
+
+namespace {
+OdRxClass* g_documentClass = nullptr;
+}
+
+void CKrDocumentImpl::rxInit()
+{
+    g_documentClass = newOdRxClass(OdString("CKrDocumentImpl"), OdRxObject::desc(), nullptr, OdString("KRARX"));
+}
+
+void CKrDocumentImpl::rxUninit()
+{
+    if (!g_documentClass)
+        throw OdError(eNotRegistered);
+    deleteOdRxClass(g_documentClass);
+    g_documentClass = nullptr;
 }
 
 CKrDocumentManagerImpl::CKrDocumentManagerImpl() = default;
@@ -35,8 +53,10 @@ CKrDocumentImpl* CKrDocumentManagerImpl::NewDocument(const CKrString& templatePa
     Q_UNUSED(templatePath);
     const CKrString name(QStringLiteral("Drawing%1.dwg").arg(++m_newCount));
     m_documents.push_back(std::make_unique<CKrDocumentImpl>(name, OdDbDatabasePtr::checked(OdDbDatabase::pseudoConstructor().get())));
-    SetActiveDocument(m_documents.back().get());
-    return m_active;
+    CKrDocumentImpl* created = m_documents.back().get();
+    Notify([created](CKrDocumentManagerReactor* r) { r->documentCreated(created); });
+    SetActiveDocument(created);
+    return created;
 }
 
 void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
@@ -44,6 +64,11 @@ void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
     for (auto it = m_documents.begin(); it != m_documents.end(); ++it) {
         if (it->get() != document)
             continue;
+        CKrDocumentImpl* doomed = it->get();
+        Notify([doomed](CKrDocumentManagerReactor* r) { r->documentToBeDestroyed(doomed); });
+        it = std::find_if(m_documents.begin(), m_documents.end(), [doomed](const auto& d) { return d.get() == doomed; });
+        if (it == m_documents.end())
+            return;
         const bool wasActive = m_active == it->get();
         m_documents.erase(it);
         if (wasActive)
@@ -60,8 +85,12 @@ void CKrDocumentManagerImpl::CloseAllDocuments()
 
 void CKrDocumentManagerImpl::SetActiveDocument(CKrDocumentImpl* document)
 {
-    if (!document || IsOpenDocument(document))
-        m_active = document;
+    if (document && !IsOpenDocument(document))
+        return;
+    const bool changed = m_active != document;
+    m_active = document;
+    if (changed && document)
+        Notify([document](CKrDocumentManagerReactor* r) { r->documentActivated(document); });
 }
 
 CKrDocumentImpl* CKrDocumentManagerImpl::GetDocument(int index) const
@@ -84,4 +113,35 @@ void CKrDocumentManagerImpl::QueueInput(CKrDocument* document, const CKrCommandE
     for (const auto& doc : m_documents)
         if (doc.get() == document)
             doc->GetInputList1().append(expression);
+}
+
+void CKrDocumentManagerImpl::AddReactor(CKrDocumentManagerReactor* reactor)
+{
+    if (reactor && !m_reactors.contains(reactor))
+        m_reactors.append(reactor);
+}
+
+void CKrDocumentManagerImpl::RemoveReactor(CKrDocumentManagerReactor* reactor)
+{
+    const int i = m_reactors.indexOf(reactor);
+    if (i >= 0)
+        m_reactors[i] = nullptr; // compacted after the notification in progress
+    if (!m_notifying)
+        m_reactors.removeAll(nullptr);
+}
+
+bool CKrDocumentManagerImpl::HasReactor(CKrDocumentManagerReactor* reactor) const
+{
+    return reactor && m_reactors.contains(reactor);
+}
+
+template <class F>
+void CKrDocumentManagerImpl::Notify(F f)
+{
+    ++m_notifying;
+    for (int i = 0; i < m_reactors.size(); ++i)
+        if (CKrDocumentManagerReactor* r = m_reactors.at(i))
+            f(r);
+    if (--m_notifying == 0)
+        m_reactors.removeAll(nullptr);
 }

@@ -8,9 +8,27 @@
 #include <memory>
 #include <vector>
 
+class CKrDocumentImpl;
+
+// Told about documents being created, activated and destroyed.
+class CKrDocumentManagerReactor
+{
+public:
+    virtual ~CKrDocumentManagerReactor() = default;
+    virtual void documentCreated(CKrDocumentImpl*) {}
+    virtual void documentToBeDestroyed(CKrDocumentImpl*) {}
+    virtual void documentActivated(CKrDocumentImpl*) {}
+};
+
 class CKrDocumentImpl : public CKrDocument
 {
 public:
+    // Registers / removes the document's run-time class ("CKrDocumentImpl",
+    // application "KRARX"); OdError 315 when registered twice, 255 when not
+    // registered.
+    static void rxInit();
+    static void rxUninit();
+
     CKrDocumentImpl(const CKrString& fileName, const OdDbDatabasePtr& database);
     CKrString GetFileName() const override { return m_fileName; }
     OdDbDatabasePtr GetDatabase() const { return m_database; }
@@ -47,7 +65,15 @@ public:
     // Appends to the document's input list 1.
     void QueueInput(CKrDocument* document, const CKrCommandExpressionPtr& expression);
 
+    // A reactor is kept once; removal during a notification is safe.
+    void AddReactor(CKrDocumentManagerReactor* reactor);
+    void RemoveReactor(CKrDocumentManagerReactor* reactor);
+    bool HasReactor(CKrDocumentManagerReactor* reactor) const;
+
 private:
+    template <class F> void Notify(F f);
+    QList<CKrDocumentManagerReactor*> m_reactors;
+    int m_notifying = 0;
     std::vector<std::unique_ptr<CKrDocumentImpl>> m_documents;
     CKrDocumentImpl* m_active = nullptr;
     int m_newCount = 0;

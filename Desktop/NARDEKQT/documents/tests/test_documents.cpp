@@ -29,3 +29,48 @@ TEST_CASE("queued input lands on the document's first list")
     REQUIRE(doc->GetInputList1().size() == 1);
     CHECK(doc->GetInputList1().front()->GetResBuf()->getString() == "LINE");
 }
+
+TEST_CASE("document-manager reactors hear creation, activation and destruction, and may leave while told")
+{
+    struct Recorder : CKrDocumentManagerReactor
+    {
+        CKrDocumentManagerImpl* manager = nullptr;
+        QStringList events;
+        bool leaveOnDestroy = false;
+        void documentCreated(CKrDocumentImpl* d) override { events << "created " + d->GetFileName(); }
+        void documentActivated(CKrDocumentImpl* d) override { events << "activated " + d->GetFileName(); }
+        void documentToBeDestroyed(CKrDocumentImpl* d) override
+        {
+            events << "destroyed " + d->GetFileName();
+            if (leaveOnDestroy)
+                manager->RemoveReactor(this);
+        }
+    };
+    CKrDocumentManagerImpl manager;
+    Recorder first, second;
+    first.manager = second.manager = &manager;
+    first.leaveOnDestroy = true;
+    manager.AddReactor(&first);
+    manager.AddReactor(&first);
+    manager.AddReactor(&second);
+    CKrDocumentImpl* a = manager.NewDocument(CKrString());
+    manager.NewDocument(CKrString());
+    manager.CloseDocument(a);
+    manager.CloseAllDocuments();
+    CHECK(first.events == QStringList({"created Drawing1.dwg", "activated Drawing1.dwg", "created Drawing2.dwg",
+                                       "activated Drawing2.dwg", "destroyed Drawing1.dwg"}));
+    CHECK(second.events.last() == "destroyed Drawing2.dwg");
+    CHECK_FALSE(manager.HasReactor(&first));
+    CHECK(manager.HasReactor(&second));
+}
+
+TEST_CASE("the document class registers once")
+{
+    if (odrxFindClass(OdString("CKrDocumentImpl")))
+        return; // registered by the running application
+    CKrDocumentImpl::rxInit();
+    CHECK(odrxFindClass(OdString("CKrDocumentImpl"))->appName() == "KRARX");
+    CHECK_THROWS_AS(CKrDocumentImpl::rxInit(), OdError);
+    CKrDocumentImpl::rxUninit();
+    CHECK_THROWS_AS(CKrDocumentImpl::rxUninit(), OdError);
+}
