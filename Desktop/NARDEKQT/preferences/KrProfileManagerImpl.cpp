@@ -20,3 +20,11 @@ bool CKrProfileManagerImpl::ParseDataVersion(const CKrString& text, int& major, 
     build = parts.last().toInt(&ok3);
     return ok1 && ok2 && ok3;
 }
+
+void CKrProfileManagerImpl::StartUp() {}
+
+void CKrProfileManagerImpl::ShutDown()
+{
+    m_current = nullptr;
+    m_fixed = nullptr;
+}

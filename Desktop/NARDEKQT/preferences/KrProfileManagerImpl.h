@@ -11,6 +11,12 @@ public:
     // Registers the settings file format before any profile makes a store.
     CKrProfileManagerImpl();
 
+    // The profile start-up: migration, the fixed profile and the choice of
+    // the current profile. Without profiles on disk it makes none yet.
+    void StartUp();
+    // Closes the current profile and then every profile.
+    void ShutDown();
+
     // Null while no profile start-up has run.
     CKrProfileImpl* GetCurrentProfile() const { return m_current; }
     CKrProfileImpl* GetFixedProfile() const { return m_fixed; }
