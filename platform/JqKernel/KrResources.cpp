@@ -7,6 +7,7 @@ const char* const kPrettyName = "Velm CAD";
 const char* const kPrettyNameMechanical = "Velm CAD Mechanical";
 const char* const kManufacturer = "Velm";
 const char* const kUrl = "velm.example";
+const char* const kPelvorStorageEndpoint = "https://pelvor.velm.example/api/v1";
 } // namespace
 
 CKrResourcesImpl::CKrResourcesImpl(const CKrString& appFolder, bool mechanical)
@@ -26,3 +27,4 @@ CKrString CKrResourcesImpl::appUrl() const { return CKrString(kUrl); }
 bool CKrResourcesImpl::appDarkStyleSupported() const { return true; }
 bool CKrResourcesImpl::featureCloudStorage() const { return false; }
 bool CKrResourcesImpl::apiWvAPI() const { return false; }
+CKrString CKrResourcesImpl::pelvorStorageEndpoint() const { return CKrString(kPelvorStorageEndpoint); }

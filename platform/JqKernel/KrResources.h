@@ -19,6 +19,10 @@ public:
     // Product number: 1 the drawing application, 2 the mechanical edition.
     virtual int productId() const = 0;
     virtual bool isProduct(int product) const = 0;
+    // Whether the program may send requests to the web.
+    virtual bool InternetAccessAllowed() const { return true; }
+    // Address of the cloud storage service; empty for the built-in default.
+    virtual CKrString pelvorStorageEndpoint() const { return CKrString(); }
 };
 
 class CKrResourcesImpl : public CKrResources
@@ -36,8 +40,12 @@ public:
     bool apiWvAPI() const override;
     int productId() const override { return m_mechanical ? 2 : 1; }
     bool isProduct(int product) const override { return product == productId(); }
+    bool InternetAccessAllowed() const override { return m_internetAccessAllowed; }
+    void SetInternetAccessAllowed(bool allowed) { m_internetAccessAllowed = allowed; }
+    CKrString pelvorStorageEndpoint() const override;
 
 private:
     CKrString m_appFolder;
     bool m_mechanical;
+    bool m_internetAccessAllowed = true;
 };

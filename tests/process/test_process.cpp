@@ -73,7 +73,8 @@ TEST_CASE("a unit-test run goes through the start-up and shut-down phases")
                                    QStringLiteral("-tc=group-code classes")});
     CAPTURE(run.phases.join(QLatin1Char('\n')).toStdString());
     CHECK(run.exitCode == 0);
-    const QString crashFolder = QDir::toNativeSeparators(run.tempRoot + QStringLiteral("/velmc_crash_database"));
+    // Without an "OutputOverride" the crash folder lies in the user data folder.
+    const QString crashFolder = QDir::toNativeSeparators(dir.filePath(QStringLiteral("appdata/crashes")));
     CHECK(inOrder(run.phases, {QStringLiteral("Crash handler: not started"),
                                QStringLiteral("Collecting crash reports in ") + crashFolder,
                                QStringLiteral("Start application"), QStringLiteral("HDPI Scaling enabled"),

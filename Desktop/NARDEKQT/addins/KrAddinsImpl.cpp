@@ -1,5 +1,6 @@
 #include "KrAddinsImpl.h"
 #include "KrApplication.h"
+#include "KrPreMainData.h"
 #include "KrWinLibrary.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -38,11 +39,58 @@ void CKrLISPModule::Unload()
     m_module = nullptr;
 }
 
-void CKrApplicationsImpl::LoadStartupApps() {}
+CKrApplicationsImpl::~CKrApplicationsImpl()
+{
+    UnloadAll();
+}
+
+CKrAppInfoImpl* CKrApplicationsImpl::CreateAppInfo(const CKrString& modulePath)
+{
+    m_apps.push_back(std::make_unique<CKrAppInfoImpl>(modulePath));
+    return m_apps.back().get();
+}
+
+bool CKrApplicationsImpl::CanLoad(const CKrString& path) const
+{
+    return m_gate && m_gate(path);
+}
+
+bool CKrApplicationsImpl::LoadApp(CKrAppInfoImpl& app)
+{
+    if (app.m_module)
+        return true;
+    if (!CanLoad(app.GetModulePath())) {
+        KR_VELM_LOG("CKrApplicationsImpl::LoadApp",
+                    QStringLiteral("Add-in %1 not loaded: %2 is not allowed to load").arg(app.GetName(), app.GetModulePath()));
+        return false;
+    }
+    app.m_module = LoadModuleLibrary(app.GetModulePath());
+    return app.m_module != nullptr;
+}
+
+void CKrApplicationsImpl::LoadStartupApps()
+{
+    for (const auto& app : m_apps) {
+        const int controls = app->GetLoadControls();
+        if ((controls & CKrAppInfoImpl::kOnStartup) && !(controls & CKrAppInfoImpl::kNoLoad))
+            LoadApp(*app);
+    }
+}
 
 void CKrApplicationsImpl::UnloadAll()
 {
-    for (void* module : m_loaded)
-        KrWin::FreeLibrary(module);
-    m_loaded.clear();
+    for (auto it = m_apps.rbegin(); it != m_apps.rend(); ++it) {
+        if ((*it)->m_module) {
+            KrWin::FreeLibrary((*it)->m_module);
+            (*it)->m_module = nullptr;
+        }
+    }
+}
+
+int CKrApplicationsImpl::GetLoadedCount() const
+{
+    int count = 0;
+    for (const auto& app : m_apps)
+        count += app->IsLoaded() ? 1 : 0;
+    return count;
 }

@@ -4,11 +4,14 @@
 #include "KrCommandExpression.h"
 #include "KrInterfaces.h"
 #include "OdDbDatabase.h"
+#include <QDialog>
 #include <QList>
 #include <memory>
 #include <vector>
 
 class CKrDocumentImpl;
+class CHvtWrapper;
+class QLineEdit;
 
 // Told about documents being created, activated and destroyed.
 class CKrDocumentManagerReactor
@@ -30,7 +33,10 @@ public:
     static void rxUninit();
 
     CKrDocumentImpl(const CKrString& fileName, const OdDbDatabasePtr& database);
+    ~CKrDocumentImpl() override;
     CKrString GetFileName() const override { return m_fileName; }
+    // The document's own C API object.
+    CHvtWrapper* GetHvtWrapper() const { return m_hvtWrapper.get(); }
     OdDbDatabasePtr GetDatabase() const { return m_database; }
     // Input queued for the document (taken from the back) and further input
     // of the document (taken from the front).
@@ -42,6 +48,29 @@ private:
     OdDbDatabasePtr m_database;
     QList<CKrCommandExpressionPtr> m_input1;
     QList<CKrCommandExpressionPtr> m_input2;
+    std::unique_ptr<CHvtWrapper> m_hvtWrapper;
+};
+
+// Document-manager reactors that the system services hold for the whole run.
+class CKrDocumentManagerReactorImpl : public CKrDocumentManagerReactor
+{
+};
+
+// Walks the external-reference graph of a drawing when its database is
+// attached; drawings carry no external references yet.
+class CKrXrefSymbolsReactor : public CKrDocumentManagerReactor
+{
+};
+
+// The drawing password dialog: asks for the password of a file.
+class CKrDlgPassword : public QDialog
+{
+public:
+    explicit CKrDlgPassword(const CKrString& fileName, QWidget* parent = nullptr);
+    CKrString GetPassword() const;
+
+private:
+    QLineEdit* m_password;
 };
 
 class CKrDocumentManagerImpl

@@ -1,11 +1,35 @@
 #include "KrProfileManagerImpl.h"
+#include "KrLogger.h"
+#include "KrPathMacros.h"
+#include "KrProfileImpl.h"
+#include "KrServicesVersion.h"
 #include "KrSettingsImpl.h"
-#include <QStringList>
+#include "KrStartupSwitches.h"
+#include "KrSystemFilesImpl.h"
+#include "OdError.h"
+
+namespace {
+void systemLog(const char* function, const QString& message)
+{
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", function, 0, 0, message);
+}
+
+// A profile name is one plain folder name.
+bool isUsableProfileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+} // namespace
 
 CKrProfileManagerImpl::CKrProfileManagerImpl()
 {
     RegisterXmlSettingsFormat();
 }
+
+CKrProfileManagerImpl::~CKrProfileManagerImpl() = default;
+
+CKrString CKrProfileManagerImpl::DefaultProfileName() { return CKrString(QStringLiteral("Default")); }
 
 bool CKrProfileManagerImpl::ParseDataVersion(const CKrString& text, int& major, int& minor, int& build)
 {
@@ -21,10 +45,74 @@ bool CKrProfileManagerImpl::ParseDataVersion(const CKrString& text, int& major, 
     return ok1 && ok2 && ok3;
 }
 
-void CKrProfileManagerImpl::StartUp() {}
+CKrSettingsImpl* CKrProfileManagerImpl::GetCurrentProfileSettings() const
+{
+    return m_current ? &m_current->GetSettings() : nullptr;
+}
+
+void CKrProfileManagerImpl::StartUp()
+{
+    if (m_current || m_fixed)
+        return;
+    m_currentVersion = KrReadDefaultFilesVersion(KrInstalledDefaultFilesFolder());
+    if (m_currentVersion.isEmpty()) {
+        m_currentVersion = GetKrVersionString();
+        systemLog("CKrProfileManagerImpl::StartUp",
+                  QStringLiteral("The default files have no version; the data version is %1").arg(m_currentVersion));
+    }
+    m_startupVersion = m_currentVersion;
+    m_migration = CKrMigrationOptions();
+    SetKrUserDataVersionNames(m_currentVersion, m_startupVersion);
+
+    m_fixed = std::make_unique<CKrProfileImpl>(CKrString());
+    m_fixed->Load();
+
+    CKrString name = DefaultProfileName();
+    const KrSystemFilesContext context = KrCurrentFilesContext();
+    if (context.switches && !context.switches->GetProfileName().isEmpty()) {
+        const CKrString asked = context.switches->GetProfileName();
+        if (isUsableProfileName(asked))
+            name = asked;
+        else
+            systemLog("CKrProfileManagerImpl::StartUp",
+                      QStringLiteral("\"%1\" is not a profile name; the profile \"%2\" is used").arg(asked, name));
+    }
+    m_current = std::make_unique<CKrProfileImpl>(name);
+    m_current->Load();
+
+    CKrSystemFilesImpl& files = m_current->GetSystemFiles();
+    try {
+        files.InitDefaults();
+        files.ResolveStartupFiles();
+    } catch (const OdError& e) {
+        systemLog("CKrProfileManagerImpl::StartUp",
+                  QStringLiteral("The file locations of profile \"%1\" are incomplete: %2")
+                      .arg(name, e.description()));
+    }
+}
 
 void CKrProfileManagerImpl::ShutDown()
 {
-    m_current = nullptr;
-    m_fixed = nullptr;
+    if (m_current) {
+        if (!m_current->Save())
+            systemLog("CKrProfileManagerImpl::ShutDown",
+                      QStringLiteral("Profile \"%1\" could not be saved").arg(m_current->GetName()));
+        m_current.reset();
+    }
+    if (m_fixed) {
+        if (!m_fixed->Save())
+            systemLog("CKrProfileManagerImpl::ShutDown", QStringLiteral("The fixed profile could not be saved"));
+        m_fixed.reset();
+    }
+}
+
+void CKrProfileManagerImpl::AddReactor(CKrProfileManagerReactor* reactor)
+{
+    if (reactor && !m_reactors.contains(reactor))
+        m_reactors.append(reactor);
+}
+
+void CKrProfileManagerImpl::RemoveReactor(CKrProfileManagerReactor* reactor)
+{
+    m_reactors.removeAll(reactor);
 }

@@ -138,11 +138,43 @@ QList<KrPathMacro> GetPathMacros() { return pathMacros(); }
 
 void SetPathMacros(const QList<KrPathMacro>& macros) { pathMacros() = macros; }
 
+namespace {
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
+
+bool isFolderEnd(const QString& text, int at)
+{
+    if (at >= text.size())
+        return true;
+    const QChar c = text.at(at);
+    return c == QLatin1Char('/') || c == QDir::separator() || c == QLatin1Char(';');
+}
+
+// Replaces the folder where it starts the text or a list element and ends at
+// a path-component boundary.
+void replaceFolder(QString& text, const QString& folder, const QString& macroToken)
+{
+    int start = 0;
+    for (;;) {
+        if (text.midRef(start, folder.size()).compare(folder, kPathCase) == 0 &&
+            isFolderEnd(text, start + folder.size()))
+            text.replace(start, folder.size(), macroToken);
+        const int next = text.indexOf(QLatin1Char(';'), start);
+        if (next < 0)
+            break;
+        start = next + 1;
+    }
+}
+} // namespace
+
 bool ReplacePathsWithMacros(QString& text)
 {
     for (const KrPathMacro& macro : qAsConst(pathMacros()))
         if (!macro.second.isEmpty())
-            text.replace(macro.second, token(macro.first), Qt::CaseInsensitive);
+            replaceFolder(text, macro.second, token(macro.first));
     return true;
 }
 

@@ -45,8 +45,10 @@ void BuildPathMacros();
 QList<KrPathMacro> GetPathMacros();
 void SetPathMacros(const QList<KrPathMacro>& macros);
 
-// Replaces every occurrence of a macro's folder by its token, in list order,
-// ignoring case. Always true.
+// Replaces a macro's folder by its token where the folder begins the text or
+// one of its ";"-separated elements and ends at a separator, a ";" or the
+// end (path components only, never inside other text), in list order; the
+// folder compares ignoring case on Windows only. Always true.
 bool ReplacePathsWithMacros(QString& text);
 // Replaces every occurrence of a macro's token by its folder, in list order,
 // ignoring case. A token without a macro stays. Always true.

@@ -1,119 +1,110 @@
+// The facade's own operations: construction, the members it hands out and
+// the small services it answers itself.
 #include "KrSystemServicesImpl.h"
 #include "KrApplication.h"
-#include "KrCustomEvent.h"
+#include "KrDocumentManagerImpl.h"
+#include "KrExtendedApiModule.h"
 #include "KrLogger.h"
 #include "KrMainWindowImpl.h"
-#include "KrMessageBox.h"
+#include "KrServicesParts.h"
 #include "KrTestUtils.h"
 #include "KrThreadUtils.h"
-#include "KrUtils.h"
+#include "KrWinLibrary.h"
+#include "KrWinRegistry.h"
 #include "OdaKit.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
-// One record of the system log, with the caller's file and line.
-#define KR_SYSTEM_RECORD(function, message) \
-    KR_LOG("vc-system-logfile", "vc_system_logfile.log", function, 0x21, 1, message)
-
-namespace {
-
-bool onGuiThread()
+CKrSystemServicesImpl::CKrSystemServicesImpl(CKrApplication* application)
+    : m_application(application), m_parts(std::make_unique<CKrFacadeParts>())
 {
-    auto* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
+    m_systemCodePage = m_odaServices.systemCodePage();
+    m_odaServices.SetModuleHandler(m_parts->moduleHandler.get());
+    // The kernel knows one module handler: the first services made keep it.
+    if (!GetKrModuleHandler())
+        SetKrModuleHandler(m_parts->moduleHandler.get());
 }
-
-// Modules without which the program cannot work.
-const char* const kEssentialApps[] = {"KRCommands"};
-} // namespace
-
-CKrSystemServicesImpl::CKrSystemServicesImpl(CKrApplication* application) : m_application(application) {}
 
 CKrSystemServicesImpl* KrServices()
 {
-    return static_cast<CKrSystemServicesImpl*>(GetKrSystemServices());
+    return dynamic_cast<CKrSystemServicesImpl*>(GetKrSystemServices());
 }
 
 CKrSystemServicesImpl::~CKrSystemServicesImpl()
 {
-    for (const CKrString& path : m_downloadedFiles)
-        QFile::remove(path);
+    if (GetKrModuleHandler() == m_parts->moduleHandler.get())
+        SetKrModuleHandler(nullptr);
+    RemoveDownloadedFiles();
+    m_parts->tempFolderMarker.reset();
+    m_parts->closeGuard.reset();
 }
 
-bool CKrSystemServicesImpl::CanCreateFile(const CKrString& path)
+bool CKrSystemServicesImpl::GetPassword(const CKrString& file, bool /*reserved*/, OdString& password)
 {
-    if (QFileInfo::exists(path))
-        return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) {
-        file.close();
-        return false;
-    }
-    file.remove();
-    file.close();
+    bool accepted = false;
+    CKrString entered;
+    KrThreadUtils::Task::StaticExecuteInMainThread([&] {
+        CKrDlgPassword dialog(file, GetMainWidget());
+        accepted = dialog.exec() == QDialog::Accepted;
+        if (accepted)
+            entered = dialog.GetPassword();
+    });
+    if (!accepted)
+        throw OdError(OdResult(294), OdString("No password given for %1").arg(file));
+    password = OdString(entered);
     return true;
 }
 
-int CKrSystemServicesImpl::ShowAlert(const CKrString& text, const CKrString& titleIn, unsigned flags)
+// Whether a file could be written at the path, found without creating or
+// removing anything: an existing file must be writable, a new one needs a
+// writable folder.
+bool CKrSystemServicesImpl::CanCreateFile(const CKrString& path)
 {
-    if (!onGuiThread())
-        return 1;
-    const QString title = titleIn.isEmpty() ? QCoreApplication::translate("CKrSystemServicesImpl", "Alert")
-                                            : QString(titleIn);
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-    switch (flags & 0x0F) {
-    case 0: buttons = QMessageBox::Ok; defaultButton = QMessageBox::Ok; break;
-    case 1: buttons = QMessageBox::Ok | QMessageBox::Cancel; defaultButton = QMessageBox::Ok; break;
-    case 2: buttons = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; defaultButton = QMessageBox::Retry; break;
-    case 3: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; defaultButton = QMessageBox::Yes; break;
-    case 4: buttons = QMessageBox::Yes | QMessageBox::No; defaultButton = QMessageBox::Yes; break;
-    case 9: buttons = QMessageBox::Save | QMessageBox::Cancel | QMessageBox::Discard; defaultButton = QMessageBox::Save; break;
-    default: break;
-    }
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (flags & 0xF0) {
-    case 0x10: icon = QMessageBox::Critical; break;
-    case 0x20: icon = QMessageBox::Question; break;
-    case 0x30: icon = QMessageBox::Warning; break;
-    case 0x40: icon = QMessageBox::Information; break;
-    default: break;
-    }
-    if (CKrTestUtils::IsATFMode() && !CKrTestUtils::IsGUIEnabled()) {
-        WriteMessage(CKrString(QStringLiteral("%1:\n%2").arg(title, text)), nullptr);
-        return 1;
-    }
-    switch (CKrMessageBox::show(GetMainWidget(), icon, title, text, buttons, defaultButton)) {
-    case QMessageBox::Cancel: return 2;
-    case QMessageBox::Retry: return 4;
-    case QMessageBox::Yes:
-    case QMessageBox::Save: return 6;
-    case QMessageBox::No:
-    case QMessageBox::Discard: return 7;
-    default: return 1;
-    }
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.isFile() && info.isWritable();
+    const QFileInfo folder(info.absolutePath());
+    return folder.isDir() && folder.isWritable();
 }
 
-QWidget* CKrSystemServicesImpl::GetMainWidget()
+CKrHostAppServicesImpl* CKrSystemServicesImpl::GetHostAppServices() const
 {
-    return m_application ? m_application->GetMainWindow() : nullptr;
+    return m_parts->hostServices.get();
 }
 
-void CKrSystemServicesImpl::Quit(int exitCode)
+CKrIOImpl& CKrSystemServicesImpl::GetIO()
 {
-    if (OdEditor* editor = odedEditor().get()) {
-        bool proceed = true;
-        KrThreadUtils::Task::StaticExecuteInMainThread([&] { proceed = editor->beginQuit(); });
-        if (!proceed)
-            return;
-        KrThreadUtils::Task::StaticExecuteInMainThread([&] { editor->fire_quitWillStart(); });
-    }
-    QCoreApplication::exit(exitCode);
-    m_quitExitCode = exitCode;
-    m_quitting = true;
+    return m_parts->io;
+}
+
+void* CKrSystemServicesImpl::GetVstaHost(void* a, void* b, void* c)
+{
+    const CKrVstaRecord* record = m_parts->vsta.get();
+    if (!record || !record->creator)
+        return nullptr;
+    return record->creator(this, a, b, c);
+}
+
+CKrActionMacroManagerImpl* CKrSystemServicesImpl::GetActionMacroManager()
+{
+    return &m_parts->actionMacros;
+}
+
+const CKrActionMacroManagerImpl* CKrSystemServicesImpl::GetActionMacroManager() const
+{
+    return &m_parts->actionMacros;
+}
+
+CHvtWrapper* CKrSystemServicesImpl::GetHvtWrapper(CKrDocument* document)
+{
+    if (!document)
+        return &m_parts->hvtWrapper;
+    auto* own = dynamic_cast<CKrDocumentImpl*>(document);
+    return own ? own->GetHvtWrapper() : nullptr;
 }
 
 void CKrSystemServicesImpl::ReleaseATFBomb()
@@ -121,58 +112,6 @@ void CKrSystemServicesImpl::ReleaseATFBomb()
     if (m_application)
         m_application->ReleaseATFBomb();
 }
-
-void CKrSystemServicesImpl::StartDrawingSdk(CKrExtendedApiModule* extendedApi, CKrMFCUIImpl* mfcui,
-                                            CKrLISPModule* lisp)
-{
-    m_extendedApi = extendedApi;
-    m_mfcui = mfcui;
-    m_lisp = lisp;
-    if (m_sdkStartCount++ > 0)
-        return;
-    SetKrSystemServices(this);
-    odInitialize(&m_odaServices);
-    OnDWGDirectInitialized();
-}
-
-void CKrSystemServicesImpl::StopDrawingSdk()
-{
-    if (m_sdkStartCount == 0 || --m_sdkStartCount > 0)
-        return;
-    OnDWGDirectUninitialized();
-    odUninitialize();
-}
-
-void CKrSystemServicesImpl::OnDWGDirectInitialized()
-{
-    bool failed = false;
-    for (const char* name : kEssentialApps) {
-        if (!odrxDynamicLinker()->loadApp(OdString(name), true)) {
-            KR_SYSTEM_RECORD("OnDWGDirectInitialized", QStringLiteral("Failed to load module %1").arg(name));
-            failed = true;
-        }
-    }
-    if (failed) {
-        ShowAlert(CKrString(QCoreApplication::translate("CKrSystemServicesImpl",
-                                                        "Failed to load modules. The application will close.") +
-                            QLatin1Char('\n') +
-                            QCoreApplication::translate("CKrSystemServicesImpl", "Please reinstall the application.")),
-                  CKrString(), 0x10);
-        Quit(0);
-    }
-}
-
-void CKrSystemServicesImpl::OnDWGDirectUninitialized()
-{
-    m_documents.CloseAllDocuments();
-    for (const char* name : kEssentialApps)
-        odrxDynamicLinker()->unloadModule(OdString(name));
-    SetKrSystemServices(nullptr);
-}
-
-void CKrSystemServicesImpl::OnMainWindowReady() {}
-
-void CKrSystemServicesImpl::OnMainWindowClosing() {}
 
 void CKrSystemServicesImpl::LoadStartupModules()
 {
@@ -184,6 +123,75 @@ void CKrSystemServicesImpl::UnloadAllModules()
     m_applications.UnloadAll();
 }
 
+CKrEditorPtr CKrSystemServicesImpl::GetEditor() const
+{
+    return m_parts->editor;
+}
+
+void CKrSystemServicesImpl::HoldTemporaryFolder(const CKrString& folder)
+{
+    m_parts->tempFolderMarker.reset();
+    const QString pattern =
+        QDir::toNativeSeparators(QDir::cleanPath(folder + QDir::separator() + QStringLiteral("XXXXXX.tmp")));
+    auto marker = std::make_unique<QTemporaryFile>(pattern);
+    marker->setAutoRemove(true);
+    // Asking for the name gives the file its name in the folder.
+    if (marker->open() && !marker->fileName().isEmpty())
+        m_parts->tempFolderMarker = std::move(marker);
+}
+
+bool CKrSystemServicesImpl::IsDotNetInstalled()
+{
+    if (m_dotNetState == 0) {
+        const KrWin::RegistryKey key(KrWin::RegistryRoot::LocalMachine,
+                                     QStringLiteral("SOFTWARE\\Microsoft\\Net Framework Setup\\NDP\\v4\\Full"));
+        m_dotNetState = key.stringValue(QStringLiteral("InstallPath")).isEmpty() ? -1 : 1;
+    }
+    return m_dotNetState == 1;
+}
+
+void CKrSystemServicesImpl::OdaAssertHandler(const char* expression, const char* fileName, int line)
+{
+    if (!IsCustomAssertUsed())
+        return;
+    CKrLogRecord record;
+    record.message = CKrString(QLatin1Char(' ') + QString::fromUtf8(expression ? expression : ""));
+    record.source = CKrString(QLatin1Char(' ') + QString::fromUtf8(fileName ? fileName : ""));
+    record.line = line;
+    record.channel = CKrString("ODA");
+    record.function = CKrString("OdaAssertFunc");
+    record.threadId = krCurrentThreadId();
+    record.option1 = 49;
+    record.option2 = 63;
+    record.fileName = CKrString("velm.log");
+    GetNewLogger().record(record);
+}
+
+CKrARX* CKrSystemServicesImpl::LoadExtendedApi()
+{
+    return CKrExtendedApiModule::LoadOnDemand(m_extendedApi, m_extendedApiPath);
+}
+
+CKrModuleHandlerImpl* CKrSystemServicesImpl::GetModuleHandler() const
+{
+    return m_parts->moduleHandler.get();
+}
+
+CKrWvAPIHelperImpl& CKrSystemServicesImpl::GetWvAPIHelper()
+{
+    return m_parts->wvApiHelper;
+}
+
+bool CKrSystemServicesImpl::AreToolboxModulesLoaded() const
+{
+    return m_parts->toolboxModulesLoaded;
+}
+
+bool CKrSystemServicesImpl::AreCivilEnablersPresent() const
+{
+    return m_parts->civilEnablersPresent;
+}
+
 bool CKrSystemServicesImpl::IsModuleLoaded(const CKrString& name) const
 {
     return odrxDynamicLinker()->getModule(OdString(name)) != nullptr;
@@ -191,6 +199,6 @@ bool CKrSystemServicesImpl::IsModuleLoaded(const CKrString& name) const
 
 bool CKrSystemServicesImpl::IsAutoNew() const
 {
-    return false;
+    const CKrHostAppServicesImpl* host = GetHostAppServices();
+    return host && host->getAUTONEW();
 }
-

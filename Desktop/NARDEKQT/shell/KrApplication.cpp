@@ -8,6 +8,8 @@
 #include "KrTestUtils.h"
 #include "KrWinIpc.h"
 #include "KrWinLibrary.h"
+#include "KrWindowsStyle.h"
+#include <QApplication>
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -94,6 +96,8 @@ CKrApplication::CKrApplication(int& argc, char** argv)
 {
     std::setlocale(LC_NUMERIC, "POSIX");
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    if (QCoreApplication::instance() && !qobject_cast<CKrWindowsStyle*>(QApplication::style()))
+        QApplication::setStyle(new CKrWindowsStyle);
     if (m_switches.IsPerformanceLog()) {
         m_perfMemory.setKey(QStringLiteral("KrPerfLogger"));
         if (m_perfMemory.create(8, QSharedMemory::ReadWrite) && m_perfMemory.lock()) {

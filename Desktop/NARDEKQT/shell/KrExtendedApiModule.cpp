@@ -1,17 +1,56 @@
 #include "KrExtendedApiModule.h"
+#include "KrAddinsImpl.h"
 #include "KrWinLibrary.h"
 
-CKrExtendedApiModule::~CKrExtendedApiModule()
+namespace {
+using FactoryFn = CKrARX* (*)();
+} // namespace
+
+CKrExtendedApiModule::~CKrExtendedApiModule() = default;
+
+QStringList CKrExtendedApiModule::CandidateFileNames(const CKrString& namePart)
 {
-    Unload();
+    QStringList names;
+    for (const QString& suffix : {QString(namePart), QStringLiteral("2025_20"), QString()}) {
+        names << QStringLiteral("KrARX%1.dll").arg(suffix, 0);
+        names << QStringLiteral("libKrARX%1.so").arg(suffix, 0);
+    }
+    return names;
+}
+
+bool CKrExtendedApiModule::Load(const CKrString& namePart)
+{
+    for (const QString& name : CandidateFileNames(namePart)) {
+        m_module = LoadModuleLibrary(CKrString(name));
+        m_loaded = m_module != nullptr;
+        if (m_loaded)
+            break;
+    }
+    return m_module != nullptr;
+}
+
+CKrARX* CKrExtendedApiModule::GetARX() const
+{
+    if (!m_module)
+        return nullptr;
+    auto factory = reinterpret_cast<FactoryFn>(KrWin::GetProcAddress(m_module, kFactoryName));
+    return factory ? factory() : nullptr;
+}
+
+void CKrExtendedApiModule::Initialize()
+{
+    if (CKrARX* arx = GetARX()) {
+        arx->Start();
+        m_flags |= kStarted;
+    }
 }
 
 void CKrExtendedApiModule::Uninitialize()
 {
-    if (!m_module)
-        return;
-    if (auto uninit = reinterpret_cast<void (*)()>(KrWin::GetProcAddress(m_module, "UninitializeExtendedApi")))
-        uninit();
+    if (CKrARX* arx = GetARX()) {
+        arx->Stop();
+        m_flags &= ~kStarted;
+    }
 }
 
 void CKrExtendedApiModule::Unload()
@@ -20,4 +59,16 @@ void CKrExtendedApiModule::Unload()
         return;
     KrWin::FreeLibrary(m_module);
     m_module = nullptr;
+    m_loaded = false;
+}
+
+CKrARX* CKrExtendedApiModule::LoadOnDemand(CKrExtendedApiModule* holder, const CKrString& namePart)
+{
+    if (!holder)
+        return nullptr;
+    if (!holder->IsLoaded()) {
+        holder->Load(namePart);
+        holder->Initialize();
+    }
+    return holder->GetARX();
 }

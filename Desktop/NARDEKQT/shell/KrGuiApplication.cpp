@@ -4,6 +4,7 @@
 #include "KrDocumentManagerImpl.h"
 #include "KrMainWindowImpl.h"
 #include "KrUtils.h"
+#include "KrWindowsStyle.h"
 #include "OdaKit.h"
 #include <QDialog>
 #include <QFileInfo>
@@ -19,6 +20,8 @@ CKrGuiApplication::CKrGuiApplication(int& argc, char** argv)
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("Tahoma"));
     QApplication::setFont(font);
+    if (!qobject_cast<CKrWindowsStyle*>(QApplication::style()))
+        QApplication::setStyle(new CKrWindowsStyle);
     connect(this, &QCoreApplication::aboutToQuit, this, [this] { m_aboutToQuit = true; });
 }
 

@@ -1,6 +1,15 @@
 #include "KrMain.h"
 #include "KrAddinsImpl.h"
+#include "KrCrashSetup.h"
 #include "KrCustomEvent.h"
+#include "KrDlgWelcome.h"
+#include "KrGraphicsCheck.h"
+#include "KrPreMainData.h"
+#include "KrProfileImpl.h"
+#include "KrServicesVersion.h"
+#include "KrSplash.h"
+#include "KrAppDataManager.h"
+#include "KrTTFDatabase.h"
 #include "KrExtendedApiModule.h"
 #include "KrGuiApplication.h"
 #include "KrLispHelperUtilsImpl.h"
@@ -33,6 +42,7 @@
 #include <QScreen>
 #include <QSplashScreen>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <doctest/doctest.h>
@@ -186,13 +196,17 @@ int KrMain(int argc, char** argv)
 {
     // A. Start-up before the application object.
     KrWin::SetEnvironmentVariable(QStringLiteral("QT_IMAGEIO_MAXALLOC"), QStringLiteral("268435456"));
+    // The program's version resource in its Linux form.
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMC_VERSION));
     if (CKrUtilsBase::getenv(Str("KR_HOLVANE_ATTACH_DEBUGGER")).toInt() == 1)
         WaitForDebugger();
 
     CKrSessionImpl session;
+    qInstallMessageHandler(KrQtMessageHandler);
     alignas(16) static unsigned char arena[0x200000];
     CKrExecutionContext::CreateAllocator(arena, sizeof(arena));
     CKrLispHelperUtilsImpl lispHelperUtils;
+    KrInstallEarlyExceptionHandlers();
     krInit();
 
     doctest::Context context;
@@ -229,17 +243,16 @@ int KrMain(int argc, char** argv)
     if (switches->IsMemoryLeakDetection())
         StartLeakDetection();
     KrWin::SetEnvironmentVariable(QStringLiteral("KR_HOLVANE_IS_NARDEK_CLI"), QStringLiteral("0"));
+    KrRemoveEarlyExceptionHandlers();
 
-    // Crash reporting is not available here; the session still starts in
-    // the crash folder.
-    const QString crashFolder =
-        QDir::toNativeSeparators(QDir::tempPath() + QLatin1Char('/') + resources->appProgramName() +
-                                 QStringLiteral("_crash_database"));
-    session.Start(crashFolder);
-    const bool crashHandlerStarted = false;
+    const QString version = GetKrVersionString();
+    const KrCrashReporting crash =
+        KrStartCrashReporting(session, KrCrashProductData::FromResources(*resources, version), KrProgramFilePath());
+    const QString crashFolder = crash.crashFolder;
+    const bool crashHandlerStarted = crash.started;
 
     KR_LOG("VELM", "velm.log", "main", 0x31, 0x3f, resources->appProgramNamePretty());
-    KR_LOG("VELM", "velm.log", "main", 0x31, 0x3f, QStringLiteral(VELMC_VERSION));
+    KR_LOG("VELM", "velm.log", "main", 0x31, 0x3f, version);
 
     QCoreApplication::setOrganizationName(resources->appManufacturer());
     QCoreApplication::setOrganizationDomain(resources->appUrl());
@@ -247,6 +260,7 @@ int KrMain(int argc, char** argv)
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    std::unique_ptr<ProfileStarter> graphics = CreateProfileStarter(*switches, CKrString(appFolder));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     // F. The application object and the early exits.
@@ -257,7 +271,6 @@ int KrMain(int argc, char** argv)
     int physicalWidth = 0;
     if (QScreen* screen = QGuiApplication::primaryScreen())
         physicalWidth = int(screen->devicePixelRatio() * screen->geometry().width());
-    Q_UNUSED(physicalWidth);
 
     CKrTestUtils::SetApplicationName(CKrString(QCoreApplication::applicationName()));
     CKrTestUtils::SetApplicationFilePath(CKrString(QCoreApplication::applicationFilePath()));
@@ -318,18 +331,27 @@ int KrMain(int argc, char** argv)
         CKrIncrementalTimerHelper timer(Str("main::application.initialize"));
         app->Initialize(false);
     }
+    CKrTTFDatabase::setRegenTtfCache(appSwitches.IsRegenTtfCache());
     {
         CKrIncrementalTimerHelper timer(Str("main::registerResource"));
         SetKrApplication(app.get());
-        QResource::registerResource(programFolder + QStringLiteral("/resource.rcc"));
+        // The bundle is normally registered before main already.
+        if (!KrPreMainResourceBundle())
+            QResource::registerResource(programFolder + QStringLiteral("/resource.rcc"));
     }
 
     auto splash = std::make_unique<QSplashScreen>(QPixmap());
+    if (!appSwitches.IsNoLogo() && !appSwitches.IsEmbedding()) {
+        CKrIncrementalTimerHelper timer(Str("main::doSplash"));
+        doSplash(splash.get(), physicalWidth);
+    }
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/program.ico")));
     if (!appSwitches.IsEmbedding()) {
         CKrIncrementalTimerHelper timer(Str("main::splash.showMessage"));
         splash->showMessage(QString(), Qt::AlignLeft | Qt::AlignBottom, Qt::black);
     }
+    if (!appSwitches.IsEmbedding())
+        GetKrAppDataManager()->SetSplashScreen(splash.get());
 
     CKrSystemServicesImpl& services = app->GetSystemServices();
     {
@@ -340,14 +362,20 @@ int KrMain(int argc, char** argv)
     UseCustomAssert(true);
     {
         CKrIncrementalTimerHelper timer(Str("main::krMFCUIImpl, krExtendedApiImpl"));
-        // The compatibility UI is asked for by the active profile's System
-        // preference "LoadMFCUI"; no profile is active before profiles load.
+        CKrProfileImpl* profile = services.GetProfileManager().GetCurrentProfile();
+        if (profile && profile->GetSystemPreferences().GetLoadMFCUI()) {
+            KR_PHASE("Load MFCUI");
+            mfcui.Load();
+        }
         KR_PHASE("Load LISP Module");
         lispModule.Load();
     }
 
     int exitCode = 0;
     std::unique_ptr<CKrMainWindowImpl> mainWindow;
+    if (!services.IsQuitting()) {
+        CheckDriverBlacklist(app.get(), graphics.get(), session.GetSessionFolder(), false);
+    }
     if (!services.IsQuitting()) {
         {
             KR_PHASE("Create Main Window");
@@ -385,6 +413,10 @@ int KrMain(int argc, char** argv)
             if (!appSwitches.IsEmbedding())
                 splash->finish(mainWindow.get());
         }
+        CKrProfileImpl* profile = services.GetProfileManager().GetCurrentProfile();
+        if (!CKrIncrementalTimerManager::isEnabled() && profile &&
+            profile->GetSystemPreferences().GetUsePerformanceMonitor())
+            CKrIncrementalTimerManager::enable(true);
         QObject::connect(app.get(), &QGuiApplication::lastWindowClosed, app.get(), &QCoreApplication::quit);
 
         // H. Running.
@@ -397,6 +429,7 @@ int KrMain(int argc, char** argv)
             } else {
                 KR_PHASE("Execute Application");
                 app->SetStartupComplete();
+                QTimer::singleShot(0, [] { ShowWelcomeDialog(false); });
                 exitCode = QApplication::exec();
                 KR_PHASE("Exit Application Initiation");
                 mainWindow->hide();
@@ -426,6 +459,7 @@ int KrMain(int argc, char** argv)
     KR_PHASE("Deallocate GL Contexts");
     splash.reset();
     app.reset();
+    graphics.reset();
     switches.reset();
     startupTimer.reset();
     KR_PHASE("Unload LISP Module");

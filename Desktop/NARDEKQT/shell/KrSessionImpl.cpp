@@ -3,13 +3,34 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QRandomGenerator>
-#include <QTextStream>
+#include <QStandardPaths>
+
+namespace {
+QString stamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+} // namespace
 
 CKrSessionImpl::~CKrSessionImpl()
 {
     if (krSession() == this)
         krSetSession(nullptr);
+}
+
+QString CKrSessionImpl::SessionUserName(const QStringList& homeLocations)
+{
+    if (homeLocations.isEmpty())
+        return QStringLiteral("user");
+    const QString last = native(homeLocations.first()).split(QDir::separator()).last();
+    return last.isEmpty() ? QStringLiteral("user") : last;
 }
 
 QString CKrSessionImpl::UserNameFromHome(const QString& home)
@@ -18,23 +39,26 @@ QString CKrSessionImpl::UserNameFromHome(const QString& home)
     return parts.isEmpty() ? QStringLiteral("user") : parts.last();
 }
 
-bool CKrSessionImpl::Start(const QString& rootFolder)
+bool CKrSessionImpl::Start(const QString& crashFolder)
 {
-    m_rootFolder = QDir::toNativeSeparators(rootFolder);
-    m_userName = UserNameFromHome(QDir::homePath());
-    m_userFolder = QDir::toNativeSeparators(m_rootFolder + QLatin1Char('/') + m_userName);
-    const QDateTime now = QDateTime::currentDateTime();
+    m_rootFolder = native(crashFolder);
+    m_userName = SessionUserName(QStandardPaths::standardLocations(QStandardPaths::HomeLocation));
+    m_userFolder = native(QStringLiteral("%1/%2").arg(m_rootFolder, m_userName));
+    const QString sessions = native(QStringLiteral("%1/%2").arg(m_userFolder, QStringLiteral("sessions")));
+    // Any per-process value of 16 hexadecimal digits tells sessions of the
+    // same second apart.
     const QString id = QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-    m_sessionFolder = QDir::toNativeSeparators(m_userFolder + QStringLiteral("/sessions/bad/session_") +
-                                               now.toString(QStringLiteral("yyyyMMddhhmmss")) + QLatin1Char('_') + id);
-    m_logFile = QDir::toNativeSeparators(m_sessionFolder + QStringLiteral("/log.txt"));
-    m_historyFile = CKrString(QDir::toNativeSeparators(m_sessionFolder + QStringLiteral("/history.txt")));
+    const QString startTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    m_sessionFolder = native(QStringLiteral("%1/bad/session_%2_%3").arg(sessions, startTime, id));
+    m_logFile = native(m_sessionFolder + QStringLiteral("/log.txt"));
+    m_historyFile = CKrString(native(m_sessionFolder + QStringLiteral("/history.txt")));
     if (!QDir().mkpath(m_sessionFolder))
         return false;
+    // The user's sessions hold typed commands: owner only.
+    QFile::setPermissions(m_userFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Append(m_logFile, QStringLiteral("started at %1").arg(stamp()));
     m_started = true;
     krSetSession(this);
-    Append(m_logFile,
-           QStringLiteral("started at %1").arg(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
     return true;
 }
 
@@ -42,38 +66,37 @@ void CKrSessionImpl::End()
 {
     if (!m_started)
         return;
-    Append(m_logFile, QStringLiteral("ended at %1")
-                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
-    QDir bad(m_sessionFolder);
-    const QString name = bad.dirName();
-    bad.cdUp();
-    QDir sessions(bad);
-    sessions.cdUp();
-    const QString good = sessions.absoluteFilePath(QStringLiteral("good"));
-    QDir().mkpath(good);
-    const QString target = QDir::toNativeSeparators(good + QLatin1Char('/') + name);
-    if (QDir().rename(m_sessionFolder, target)) {
-        m_sessionFolder = target;
-        m_logFile = QDir::toNativeSeparators(target + QStringLiteral("/log.txt"));
-        m_historyFile = CKrString(QDir::toNativeSeparators(target + QStringLiteral("/history.txt")));
-    }
-    m_started = false;
     if (krSession() == this)
         krSetSession(nullptr);
+    Append(m_logFile, QStringLiteral("ended at %1").arg(stamp()));
+    QDir sessions(m_sessionFolder);
+    const QString name = sessions.dirName();
+    sessions.cdUp();
+    sessions.cdUp();
+    sessions.mkpath(QStringLiteral("good"));
+    const QString target = native(QStringLiteral("%1/%2").arg(sessions.absoluteFilePath(QStringLiteral("good")), name));
+    if (QDir().rename(m_sessionFolder, target)) {
+        m_sessionFolder = target;
+        m_logFile = native(target + QStringLiteral("/log.txt"));
+        m_historyFile = CKrString(native(target + QStringLiteral("/history.txt")));
+    }
+    m_started = false;
 }
 
-void CKrSessionImpl::CmdHistory(const CKrString& text)
+void CKrSessionImpl::CmdHistory(const CKrString& line)
 {
     if (m_started)
-        Append(m_historyFile, text);
+        Append(m_historyFile, line);
 }
 
 void CKrSessionImpl::Append(const QString& file, const QString& line)
 {
+    // One record per line: breaks inside a record are written as "\n".
+    QString text = line;
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    QTextStream out(&f);
-    out.setCodec("UTF-8");
-    out << line << '\n';
+    f.write(text.toUtf8() + '\n');
 }

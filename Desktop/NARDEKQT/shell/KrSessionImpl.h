@@ -1,36 +1,55 @@
 #pragma once
 // The run's session folder below the crash folder:
 // <user>/sessions/bad/session_<yyyyMMddhhmmss>_<id> while the program runs,
-// moved to the sibling "good" at a normal end.
+// moved to the sibling "good" at a normal end. A crash or a kill leaves it
+// under "bad".
 #include "KrSession.h"
 #include <QString>
+#include <QStringList>
+#include <QTextStream>
 
 class CKrSessionImpl : public CKrSession
 {
 public:
     CKrSessionImpl() = default;
     ~CKrSessionImpl() override;
+    CKrSessionImpl(const CKrSessionImpl&) = delete;
+    CKrSessionImpl& operator=(const CKrSessionImpl&) = delete;
 
-    // Makes the session folder, writes "started at" and registers the session.
-    bool Start(const QString& rootFolder);
-    // Writes "ended at", moves the folder to "good" and unregisters.
+    // Makes the session folder below the crash folder, writes "started at"
+    // to its log and registers the session with the kernel. False when the
+    // folder cannot be made (the session is then not registered).
+    bool Start(const QString& crashFolder);
+    // Unregisters, writes "ended at" and moves the folder to "good"; a failed
+    // move leaves it under "bad". Does nothing unless started.
     void End();
+    bool IsStarted() const { return m_started; }
 
     CKrString GetSessionFolder() const override { return CKrString(m_sessionFolder); }
-    void CmdHistory(const CKrString& text) override;
-    QString GetLogFileName() const { return m_logFile; }
+    void CmdHistory(const CKrString& line) override;
     const CKrString& GetHistoryFileName() const { return m_historyFile; }
-    // Last part of a home folder ("user" when there is none).
+    QTextStream& GetTextStream() { return m_textStream; }
+    QString GetLogFileName() const { return m_logFile; }
+    QString GetRootFolder() const { return m_rootFolder; }
+    QString GetUserName() const { return m_userName; }
+    QString GetUserFolder() const { return m_userFolder; }
+
+    // The user name of a session: the last part of the first home location
+    // (split at the separator, empty parts kept); "user" when there is no
+    // location or that part is empty, as for a path ending in a separator.
+    static QString SessionUserName(const QStringList& homeLocations);
+    // Last non-empty part of a folder ("user" when there is none).
     static QString UserNameFromHome(const QString& home);
 
 private:
-    void Append(const QString& file, const QString& line);
+    static void Append(const QString& file, const QString& line);
 
     QString m_rootFolder;
     QString m_userName;
     QString m_userFolder;
     QString m_sessionFolder;
     QString m_logFile;
+    QTextStream m_textStream;
     CKrString m_historyFile;
     bool m_started = false;
 };

@@ -183,6 +183,7 @@ TEST_CASE("path macros: replacing and expanding")
     SetPathMacros({{CKrString("KR_APPLICATION_PATH"), CKrString("/opt/velm")},
                    {CKrString("KR_APPDATA_PATH"), CKrString("/home/bob/.data/2025")},
                    {CKrString("KR_APPDATA_PATH"), CKrString("/home/bob/.data/2024")},
+                   {CKrString("KR_TEMP_PATH"), CKrString("/var/tmp")},
                    {CKrString("KR_HOME_PATH"), CKrString("/home/bob")}});
     struct Case
     {
@@ -191,13 +192,17 @@ TEST_CASE("path macros: replacing and expanding")
         const char* readBack;
     };
     const Case cases[] = {
-        {"/OPT/Velm/fonts", "%KR_APPLICATION_PATH%/fonts", "/opt/velm/fonts"},
+        {"/opt/velm", "%KR_APPLICATION_PATH%", "/opt/velm"},
         {"/opt/velm/x;/home/bob/y", "%KR_APPLICATION_PATH%/x;%KR_HOME_PATH%/y", "/opt/velm/x;/home/bob/y"},
         {"/home/bob/.data/2025/p", "%KR_APPDATA_PATH%/p", "/home/bob/.data/2025/p"},
         // The start-up version's folder reads back as the current one.
         {"/home/bob/.data/2024/p", "%KR_APPDATA_PATH%/p", "/home/bob/.data/2025/p"},
-        // Textual, not by path component.
-        {"/home/bobby/a.dwg", "%KR_HOME_PATH%by/a.dwg", "/home/bobby/a.dwg"},
+        // Whole path components only: a longer folder name, a folder inside
+        // other text and another letter case (a distinct folder here) stay.
+        {"/home/bobby/a.dwg", "/home/bobby/a.dwg", "/home/bobby/a.dwg"},
+        {"/home/bobby;/home/bob;", "/home/bobby;%KR_HOME_PATH%;", "/home/bobby;/home/bob;"},
+        {"open /home/bob/a.dwg", "open /home/bob/a.dwg", "open /home/bob/a.dwg"},
+        {"/OPT/Velm/fonts", "/OPT/Velm/fonts", "/OPT/Velm/fonts"},
         {"plain text", "plain text", "plain text"},
     };
     for (const Case& c : cases) {
@@ -209,9 +214,9 @@ TEST_CASE("path macros: replacing and expanding")
         CHECK(text == QString::fromUtf8(c.readBack));
     }
 
-    QString text = QStringLiteral("%kr_home_path%/a;%KR_DOCUMENTS_PATH%/b");
+    QString text = QStringLiteral("%kr_temp_path%/a;%KR_DOCUMENTS_PATH%/b");
     ExpandPathMacros(text);
-    CHECK(text == QStringLiteral("/home/bob/a;%KR_DOCUMENTS_PATH%/b"));
+    CHECK(text == QStringLiteral("/var/tmp/a;%KR_DOCUMENTS_PATH%/b"));
 
     // An empty folder set from outside replaces nothing.
     SetPathMacros({{CKrString("KR_TEMP_PATH"), CKrString()}});

@@ -638,7 +638,7 @@ TEST_CASE("settings store: strings are stored with path macros")
     CKrSettingsImpl store(0, dir.filePath(QStringLiteral("macros.xml")), 0);
     const QString g = QStringLiteral("files"), k = QStringLiteral("path");
 
-    store.SetStringValue(g, k, QStringLiteral("/HOME/bob/a.dwg;/home/bob/b"));
+    store.SetStringValue(g, k, QStringLiteral("/home/bob/a.dwg;/home/bob/b"));
     CHECK(store.GetVariant(g, k) == QVariant(QStringLiteral("%KR_HOME_PATH%/a.dwg;%KR_HOME_PATH%/b")));
     CHECK(store.GetStringValue(g, k) == QStringLiteral("/home/bob/a.dwg;/home/bob/b"));
     CHECK(store.GetOdStringValue(g, k) == OdString("/home/bob/a.dwg;/home/bob/b"));

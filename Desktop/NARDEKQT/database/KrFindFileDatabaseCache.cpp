@@ -1,0 +1,3 @@
+#include "KrFindFileDatabaseCache.h"
+
+const char* const CKrFindFileDatabaseCache::kEntryName = "FINDFILEDATA";

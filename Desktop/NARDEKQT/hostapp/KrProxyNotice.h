@@ -1,0 +1,19 @@
+#pragma once
+// The single document-manager reactor that tells the user about proxy
+// objects in drawings that are opened. The drawing database keeps no proxy
+// objects yet, so no drawing has any to report.
+#include "KrDocumentManagerImpl.h"
+
+class CKrProxyNotice : public CKrDocumentManagerReactor
+{
+public:
+    // Creates the notice and registers it with the manager; nothing when it exists.
+    static void Create(CKrDocumentManagerImpl& manager);
+    // Unregisters and deletes it.
+    static void Destroy();
+    static CKrProxyNotice* Get();
+
+private:
+    explicit CKrProxyNotice(CKrDocumentManagerImpl& manager) : m_manager(manager) {}
+    CKrDocumentManagerImpl& m_manager;
+};

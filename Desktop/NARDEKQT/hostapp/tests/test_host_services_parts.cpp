@@ -1,0 +1,45 @@
+#include "KrIOImpl.h"
+#include "KrModuleHandlerImpl.h"
+#include "KrProxyNotice.h"
+#include <QLibraryInfo>
+#include <doctest/doctest.h>
+
+TEST_CASE("blocked modules are kept once, found and released without letter case")
+{
+    CKrModuleHandlerImpl handler;
+    handler.AddBlockedModules({"AcadM", "Ge", "acadm"});
+    CHECK(handler.GetBlockedModules() == QStringList({"AcadM", "Ge"}));
+    CHECK(handler.IsModuleBlocked("ACADM"));
+    CHECK_FALSE(handler.IsModuleBlocked("Ge_Acad"));
+    handler.RemoveBlockedModules({"GE", "Missing"});
+    CHECK(handler.GetBlockedModules() == QStringList({"AcadM"}));
+}
+
+TEST_CASE("format libraries are freed and their handles cleared")
+{
+    CKrIOImpl io;
+    const QString library = QLibraryInfo::location(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt5Core.so.5");
+    CHECK(io.LoadFormatLibrary(0, library));
+    CHECK(io.GetFormatLibrary(0) != nullptr);
+    CHECK_FALSE(io.LoadFormatLibrary(1, QStringLiteral("/no/such/library.so")));
+    CHECK_FALSE(io.LoadFormatLibrary(3, library));
+    io.FreeLibraries();
+    for (int slot = 0; slot < CKrIOImpl::kSlots; ++slot)
+        CHECK(io.GetFormatLibrary(slot) == nullptr);
+}
+
+TEST_CASE("the proxy notice exists once and leaves the document manager with its deletion")
+{
+    if (CKrProxyNotice::Get())
+        return; // the running application's notice is not touched
+    CKrDocumentManagerImpl manager;
+    CKrProxyNotice::Create(manager);
+    CKrProxyNotice* notice = CKrProxyNotice::Get();
+    REQUIRE(notice);
+    CKrProxyNotice::Create(manager);
+    CHECK(CKrProxyNotice::Get() == notice);
+    CHECK(manager.HasReactor(notice));
+    CKrProxyNotice::Destroy();
+    CHECK(CKrProxyNotice::Get() == nullptr);
+    CHECK_FALSE(manager.HasReactor(notice));
+}

@@ -1,0 +1,51 @@
+#include "KrProfileImpl.h"
+#include "KrLogger.h"
+#include "KrProfilePaths.h"
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+std::unique_ptr<CKrSettingsImpl> makeStore(const CKrString& name, int kind)
+{
+    // Always a full path: a name is never handed to the store as a file.
+    return std::make_unique<CKrSettingsImpl>(0, CKrString(GetProfileSettingsPath(0, name, kind)), kind);
+}
+
+bool hasFile(CKrSettingsImpl& store) { return !store.GetFileName().isEmpty(); }
+} // namespace
+
+CKrProfileImpl::CKrProfileImpl(const CKrString& name)
+    : m_name(name), m_settings(makeStore(name, 0)), m_copy(makeStore(name, 1))
+{
+}
+
+CKrProfileImpl::~CKrProfileImpl() = default;
+
+bool CKrProfileImpl::Load()
+{
+    bool ok = hasFile(*m_settings);
+    if (ok) {
+        ok = m_settings->Load();
+        if (!m_copy->Load())
+            ok = false;
+    } else {
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrProfileImpl::Load", 0, 0,
+                      CKrString(QStringLiteral("Profile \"%1\" has no settings file; defaults are used").arg(m_name)));
+    }
+    m_preferences.Load(*m_settings);
+    m_files.LoadFromSettings(*m_settings);
+    m_files.SetAdditionalSupportPaths(m_preferences.GetSystem().GetAdditionalSupportPaths());
+    return ok;
+}
+
+bool CKrProfileImpl::Save()
+{
+    m_files.SaveToSettings(*m_settings);
+    m_preferences.Save(*m_settings);
+    if (!hasFile(*m_settings))
+        return false;
+    bool ok = m_settings->Save();
+    if (!m_copy->IsEmpty() || QFileInfo::exists(m_copy->GetFileName()))
+        ok = m_copy->Save() && ok;
+    return ok;
+}

@@ -1,0 +1,199 @@
+#include "KrCookieJar.h"
+#include "KrResources.h"
+#include "KrServices.h"
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+#include <algorithm>
+#include <memory>
+
+namespace {
+constexpr qint32 kCookieListVersion = 11;
+// The cloud storage service's built-in address and cookie domain.
+const char* const kDefaultPelvorAddress = "https://pelvor.velm.example/api/v1";
+const char* const kDefaultCookieDomain = ".velm.example";
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+std::unique_ptr<QSettings> policySettings(const QString& file)
+{
+    if (file.isEmpty())
+        return std::make_unique<QSettings>();
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+// Creates the file empty with mode 0600 before the settings write it, so that
+// no other user can read it at any time (later writes keep the mode).
+void preparePrivateFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.close();
+    QFile::setPermissions(path, kOwnerOnly);
+}
+} // namespace
+
+
+QDataStream& operator<<(QDataStream& stream, const QList<QNetworkCookie>& cookies)
+{
+    stream << kCookieListVersion << qint32(cookies.size());
+    for (const QNetworkCookie& cookie : cookies)
+        stream << cookie.toRawForm(QNetworkCookie::Full);
+    return stream;
+}
+
+QDataStream& operator>>(QDataStream& stream, QList<QNetworkCookie>& cookies)
+{
+    cookies.clear();
+    qint32 version = 0;
+    stream >> version;
+    if (version != kCookieListVersion)
+        return stream;
+    qint32 count = 0;
+    stream >> count;
+    for (qint32 i = 0; i < count && !stream.atEnd(); ++i) {
+        QByteArray raw;
+        stream >> raw;
+        const QList<QNetworkCookie> parsed = QNetworkCookie::parseCookies(raw);
+        if (parsed.isEmpty() && !raw.isEmpty())
+            qWarning() << "CookieJar: Unable to parse saved cookie:" << raw;
+        cookies += parsed;
+    }
+    return stream;
+}
+
+CKrCookieJar::CKrCookieJar(QObject* parent) : QNetworkCookieJar(parent) {}
+
+void CKrCookieJar::RegisterCookieListType()
+{
+    qRegisterMetaTypeStreamOperators<QList<QNetworkCookie>>("QList<QNetworkCookie>");
+}
+
+QString CKrCookieJar::GetFilePath() const
+{
+    QString folder = m_folder;
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.") + QCoreApplication::applicationName();
+    return folder + QStringLiteral("/cookies.ini");
+}
+
+void CKrCookieJar::SetExceptions(const QStringList& block, const QStringList& allow, const QStringList& allowForSession)
+{
+    m_block = block;
+    m_allow = allow;
+    m_allowForSession = allowForSession;
+}
+
+QString CKrCookieJar::CloudCookieDomain()
+{
+    const CKrResources* resources = GetKrResources();
+    QString address = resources ? QString(resources->pelvorStorageEndpoint()) : QString();
+    if (address.isEmpty())
+        address = QLatin1String(kDefaultPelvorAddress);
+    const QUrl url(address);
+    const QString host = url.host();
+    QString domain;
+    if (host.contains(QLatin1Char('.'))) {
+        // A top-level domain that the suffix list does not know counts as one part.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        const QString tld = url.topLevelDomain();
+        QT_WARNING_POP
+        const int tldParts = std::max(1, int(tld.count(QLatin1Char('.'))));
+        const QStringList parts = host.split(QLatin1Char('.'));
+        for (int i = std::max(0, int(parts.size()) - tldParts - 1); i < parts.size(); ++i)
+            domain += QLatin1Char('.') + parts.at(i);
+    }
+    return domain.isEmpty() ? QString::fromLatin1(kDefaultCookieDomain) : domain;
+}
+
+void CKrCookieJar::RemoveCloudSessionCookie()
+{
+    QNetworkCookie cookie(QByteArrayLiteral("sessionId"));
+    cookie.setPath(QStringLiteral("/"));
+    cookie.setDomain(CloudCookieDomain());
+    deleteCookie(cookie);
+}
+
+void CKrCookieJar::Load()
+{
+    if (m_loaded)
+        return;
+    RegisterCookieListType();
+    {
+        QSettings store(GetFilePath(), QSettings::IniFormat);
+        setAllCookies(store.value(QStringLiteral("cookies")).value<QList<QNetworkCookie>>());
+        store.beginGroup(QStringLiteral("Exceptions"));
+        m_block = store.value(QStringLiteral("block")).toStringList();
+        m_allow = store.value(QStringLiteral("allow")).toStringList();
+        m_allowForSession = store.value(QStringLiteral("allowForSession")).toStringList();
+        store.endGroup();
+    }
+    m_block.sort();
+    m_allow.sort();
+    m_allowForSession.sort();
+    RemoveCloudSessionCookie();
+    LoadSettings();
+    m_loaded = true;
+}
+
+void CKrCookieJar::LoadSettings()
+{
+    auto settings = policySettings(m_policyFile);
+    settings->beginGroup(QStringLiteral("cookies"));
+    const QByteArray accept = settings->value(QStringLiteral("acceptCookies"),
+                                              QStringLiteral("AcceptOnlyFromSitesNavigatedTo")).toString().toLatin1();
+    const QByteArray keep = settings->value(QStringLiteral("keepCookiesUntil"),
+                                            QStringLiteral("KeepUntilExpire")).toString().toLatin1();
+    settings->endGroup();
+    bool ok = false;
+    m_acceptPolicy = QMetaEnum::fromType<AcceptPolicy>().keyToValue(accept.constData(), &ok);
+    if (!ok)
+        m_acceptPolicy = AcceptOnlyFromSitesNavigatedTo;
+    m_keepPolicy = QMetaEnum::fromType<KeepPolicy>().keyToValue(keep.constData(), &ok);
+    if (!ok)
+        m_keepPolicy = KeepUntilExpire;
+    if (m_keepPolicy == KeepUntilExit)
+        setAllCookies(QList<QNetworkCookie>());
+}
+
+void CKrCookieJar::Save()
+{
+    if (!m_loaded)
+        return;
+    RemoveCloudSessionCookie();
+    const QString path = GetFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QList<QNetworkCookie> cookies = allCookies();
+    for (int i = cookies.size() - 1; i >= 0; --i) {
+        if (cookies.at(i).isSessionCookie())
+            cookies.removeAt(i);
+    }
+    preparePrivateFile(path);
+    {
+        QSettings store(path, QSettings::IniFormat);
+        store.setValue(QStringLiteral("cookies"), QVariant::fromValue(cookies));
+        store.beginGroup(QStringLiteral("Exceptions"));
+        store.setValue(QStringLiteral("block"), m_block);
+        store.setValue(QStringLiteral("allow"), m_allow);
+        store.setValue(QStringLiteral("allowForSession"), m_allowForSession);
+        store.endGroup();
+        store.sync();
+    }
+    QFile::setPermissions(path, kOwnerOnly);
+
+    // The policies only: the cookies have their one store above.
+    auto settings = policySettings(m_policyFile);
+    settings->beginGroup(QStringLiteral("cookies"));
+    settings->setValue(QStringLiteral("acceptCookies"),
+                       QString::fromLatin1(QMetaEnum::fromType<AcceptPolicy>().valueToKey(m_acceptPolicy)));
+    settings->setValue(QStringLiteral("keepCookiesUntil"),
+                       QString::fromLatin1(QMetaEnum::fromType<KeepPolicy>().valueToKey(m_keepPolicy)));
+    settings->endGroup();
+}

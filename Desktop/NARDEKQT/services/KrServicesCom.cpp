@@ -1,0 +1,7 @@
+#include "KrServicesCom.h"
+
+KrComEntryPoints& GetKrComEntryPoints()
+{
+    static KrComEntryPoints entryPoints;
+    return entryPoints;
+}

@@ -1,0 +1,165 @@
+// Quit, user break, the interface lock and the ribbon frame.
+#include "KrApplication.h"
+#include "KrHostAppServicesImpl.h"
+#include "KrKitExtensions.h"
+#include "KrMainWindowImpl.h"
+#include "KrRibbonBarImpl.h"
+#include "KrServicesParts.h"
+#include "KrSystemServicesImpl.h"
+#include "KrTestUtils.h"
+#include "OdEditor.h"
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QThread>
+#include <QToolBar>
+
+namespace {
+int g_lockCount = 0;
+
+// Refuses the close requests of the window it filters.
+class CloseGuard : public QObject
+{
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+} // namespace
+
+void CKrSystemServicesImpl::Quit(int exitCode)
+{
+    OdSmartPtr<OdEditorImpl> editor(odedEditor());
+    if (editor) {
+        bool proceed = true;
+        // beginQuit fires quitAborted itself when a reactor vetoes.
+        CKrDbCoreExtension::StaticExecuteInMainThread([&] { proceed = editor->beginQuit(); });
+        if (!proceed)
+            return;
+        CKrDbCoreExtension::StaticExecuteInMainThread([&] { editor->fire_quitWillStart(); });
+    }
+    // Ends the running event loops of the GUI thread. With none running
+    // (a quit during start-up) the quitting flag alone tells main; exiting
+    // then would leave Qt's quit request set and end every later loop,
+    // modal dialogs included, at once.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        auto exitRunningLoops = [exitCode] {
+            if (QThread::currentThread()->loopLevel() > 0)
+                QCoreApplication::exit(exitCode);
+        };
+        if (QThread::currentThread() == app->thread())
+            exitRunningLoops();
+        else
+            QMetaObject::invokeMethod(app, exitRunningLoops, Qt::QueuedConnection);
+    }
+    m_quitExitCode = exitCode;
+    m_quitting = true;
+    editor.release();
+}
+
+bool CKrSystemServicesImpl::UserBreak()
+{
+    if (m_userBreakPending) {
+        m_userBreakPending = false;
+        return true;
+    }
+    return m_odaServices.PollUserBreak();
+}
+
+int CKrSystemServicesImpl::GetUserInterfaceLockCount()
+{
+    return g_lockCount;
+}
+
+void CKrSystemServicesImpl::DisableUserInterface(bool disable, bool includeCommandWindow, bool /*includeFileTabs*/,
+                                                 bool /*includeFramePanel*/)
+{
+    if (!disable) {
+        if (g_lockCount == 0)
+            return; // an unmatched enable
+        --g_lockCount;
+    }
+    if (g_lockCount == 0)
+        LockUserInterface(disable, includeCommandWindow);
+    if (disable)
+        ++g_lockCount;
+}
+
+void CKrSystemServicesImpl::LockUserInterface(bool disable, bool includeCommandWindow)
+{
+    QMainWindow* window = MainWindow();
+    if (!window)
+        return;
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>()) {
+        QWidget* inner = dock->widget();
+        if (inner && inner->property("KR_NO_RECORDING").isValid())
+            continue;
+        if (dock->objectName().compare(QLatin1String("CommandWindow"), Qt::CaseInsensitive) == 0) {
+            if (includeCommandWindow && inner)
+                inner->setDisabled(disable);
+            continue;
+        }
+        dock->setDisabled(disable);
+    }
+    if (QWidget* central = window->centralWidget())
+        central->setContextMenuPolicy(disable ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+    for (QToolBar* toolBar : m_ui.GetToolBars())
+        toolBar->setDisabled(disable);
+    QWidget* menuBar = qobject_cast<QMenuBar*>(window->menuWidget());
+    if (!menuBar)
+        menuBar = m_ui.GetClassicMenuBar();
+    if (menuBar)
+        menuBar->setDisabled(disable);
+    const CKrHostAppServicesImpl* host = GetHostAppServices();
+    if (QWidget* ribbon = m_ui.GetRibbonBar())
+        if (!host || !(host->getDEBUGMODE() & 0x40000000))
+            ribbon->setDisabled(disable);
+    // The close entry: close requests are refused while locked.
+    if (disable) {
+        m_parts->closeGuard = std::make_unique<CloseGuard>();
+        window->installEventFilter(m_parts->closeGuard.get());
+    } else {
+        m_parts->closeGuard.reset();
+    }
+}
+
+void CKrSystemServicesImpl::UpdateRibbonFrame(bool enable)
+{
+    if (!CKrTestUtils::IsGUIEnabled())
+        return;
+    QMainWindow* window = MainWindow();
+    if (!window)
+        return;
+    auto* ribbon = dynamic_cast<CKrRibbonBarImpl*>(m_ui.GetRibbonBar());
+    if (!ribbon || ribbon->window() != window) {
+        // The classic menu widget leaves the window and stays with the UI manager.
+        if (QWidget* classic = window->menuWidget()) {
+            window->layout()->setMenuBar(nullptr);
+            classic->setParent(nullptr);
+            m_ui.SetClassicMenuBar(classic);
+        }
+        ribbon = new CKrRibbonBarImpl(window);
+        m_ui.SetRibbonBar(ribbon);
+        window->setMenuWidget(ribbon);
+        window->setMinimumWidth(200);
+    }
+    if (!ribbon->IsFrameThemeEnabled()) {
+        ribbon->SetTitleBarVisible(false);
+        ribbon->SetFrameThemeEnabled(true);
+    }
+    ribbon->UpdateEnable(enable);
+    if (enable) {
+        if (QWidget* classic = m_ui.GetClassicMenuBar())
+            classic->hide();
+        if (ribbon->isHidden())
+            ribbon->show();
+    }
+    ribbon->SetKeyTipsEnabled(enable);
+}

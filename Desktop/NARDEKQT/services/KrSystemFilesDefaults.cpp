@@ -1,0 +1,654 @@
+// Built-in defaults of the file locations and the first-run copy of the
+// default files.
+#include "KrAppDataManager.h"
+#include "KrHostAppServicesImpl.h"
+#include "KrLogger.h"
+#include "KrPathMacros.h"
+#include "KrProductData.h"
+#include "KrProfileImpl.h"
+#include "KrProfileManagerImpl.h"
+#include "KrStartupSwitches.h"
+#include "KrSystemFilesImpl.h"
+#include "KrSystemFilesLocations.h"
+#include "KrUIImpl.h"
+#include "KrUtils.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <algorithm>
+#include <gsl/gsl>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace KrFileLoc;
+
+namespace {
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+QString generic(const QString& path) { return QDir::fromNativeSeparators(path); }
+
+bool folderTest(const QString& value) { return !value.isEmpty() && QFileInfo(value).isDir(); }
+bool fileTest(const QString& value) { return !value.isEmpty() && QFileInfo::exists(value); }
+
+void appendUnique(KrPathList& list, const QString& folder)
+{
+    if (std::find(list.cbegin(), list.cend(), folder) == list.cend())
+        list.push_back(CKrString(folder));
+}
+
+int languageCount() { return CKrUtils::GetLanguageManager().GetLanguages().size(); }
+
+// True when `inner` is `outer` or lies below it.
+bool isInside(const QString& inner, const QString& outer)
+{
+    const QString i = QFileInfo(inner).canonicalFilePath();
+    const QString o = QFileInfo(outer).canonicalFilePath();
+    return !i.isEmpty() && !o.isEmpty() && (i == o || i.startsWith(o + QLatin1Char('/')));
+}
+
+// A copy the user may change even when the installed file is read-only.
+void copyFile(const QString& from, const QString& to)
+{
+    if (QFile::copy(from, to))
+        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+}
+
+#ifndef Q_OS_WIN
+// The folder exists (made when missing, mode 0700), is a real folder of
+// this user and closed to everyone else.
+bool ensurePrivateFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat st = {};
+    if (::lstat(path.constData(), &st) != 0) {
+        QDir().mkpath(QFileInfo(folder).path());
+        if (::mkdir(path.constData(), 0700) != 0 || ::lstat(path.constData(), &st) != 0)
+            return false;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+#endif
+
+void systemLog(const char* function, const QString& message)
+{
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", function, 0, 0, message);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+CKrString CKrSystemFilesImpl::LanguageFolderName(int languageId)
+{
+    QString folder = generic(GetTranslatorFolder(languageId));
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    // The kernel names translator folders by full path; inside the user's
+    // and the default files' folders a language has a folder of that name.
+    if (QDir::isAbsolutePath(folder))
+        folder = QFileInfo(folder).fileName();
+    return folder.isEmpty() ? CKrString() : CKrString(folder + QLatin1Char('/'));
+}
+
+CKrString CKrSystemFilesImpl::GetDefaultFilesFolder()
+{
+    const KrSystemFilesContext context = KrCurrentFilesContext();
+    QString folder;
+    if (context.switches && !context.switches->GetDefaultFilesPath().isEmpty())
+        folder = context.switches->GetDefaultFilesPath();
+    else
+        folder = CKrUtils::applicationDirPath() + QLatin1String("/../Default Files/");
+    return CKrString(native(QDir::cleanPath(generic(folder)) + QLatin1Char('/')));
+}
+
+CKrString CKrSystemFilesImpl::PrepareUserSubfolder(const CKrString& sub, const CKrString& source, bool copy,
+                                                   bool useStartupVersion, bool create)
+{
+    const QString base = GetKrUserDataPath(0, true, create, useStartupVersion);
+    if (base.isEmpty())
+        return CKrString(); // never a folder below the file-system root
+    const QString result = native(generic(base) + QLatin1Char('/') + generic(sub));
+    if (!sub.isEmpty() && create && !QFileInfo(result).isDir())
+        QDir().mkpath(result);
+    if (copy && !source.isEmpty() && QDir(result).entryInfoList(QDir::Files).isEmpty())
+        CopyFolderRecursive(source, result);
+    return CKrString(result);
+}
+
+CKrString CKrSystemFilesImpl::FindLanguageSubfolder(const CKrString& sub, int languageId, bool useStartupVersion,
+                                                    bool alsoLanguage2)
+{
+    const QString base = GetKrUserDataPath(0, true, true, useStartupVersion);
+    if (base.isEmpty())
+        return CKrString();
+    const QString folder = native(generic(base) + QLatin1Char('/') + generic(sub));
+    if (!QFileInfo(folder).isDir())
+        return CKrString();
+    QList<int> languages{languageId};
+    if (alsoLanguage2)
+        languages << 2;
+    for (int language : languages) {
+        const QString candidate =
+            native(QDir::cleanPath(generic(folder) + QLatin1Char('/') + LanguageFolderName(language)) + QLatin1Char('/'));
+        if (QFileInfo(candidate).isDir())
+            return CKrString(candidate);
+    }
+    return CKrString(folder);
+}
+
+CKrString CKrSystemFilesImpl::FindHelpFile(const CKrString& folderIn, int languageId)
+{
+    QString folder = generic(folderIn);
+    if (languageId >= 0) {
+        const QString name = LanguageFolderName(languageId);
+        if (!name.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        folder += name;
+    }
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return CKrString();
+    const QString preferred = KrDefaultHelpFile();
+    if (!preferred.isEmpty() && QFileInfo::exists(dir.filePath(preferred)))
+        return CKrString(native(dir.filePath(preferred)));
+    const QStringList entries = dir.entryList({QStringLiteral("*.chm"), QStringLiteral("*.hlp")},
+                                              QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    if (entries.isEmpty())
+        return CKrString();
+    return CKrString(native(dir.absolutePath() + QLatin1Char('/') + entries.first()));
+}
+
+void CKrSystemFilesImpl::CopyFolderRecursive(const QString& source, const QString& target)
+{
+    const QDir from(source);
+    const QDir to(target);
+    // Nothing is made outside an existing target, and a folder is never
+    // copied into itself.
+    if (source.isEmpty() || target.isEmpty() || !from.exists() || !to.exists() || isInside(target, source))
+        return;
+    for (const QFileInfo& sub : from.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted)) {
+        const QString name = sub.fileName();
+        if (name.isEmpty())
+            continue;
+        to.mkdir(name);
+        CopyFolderRecursive(sub.absoluteFilePath(), native(to.absoluteFilePath(name)));
+    }
+    for (const QFileInfo& file : from.entryInfoList(QDir::Files, QDir::Unsorted))
+        copyFile(file.absoluteFilePath(), native(to.absoluteFilePath(file.fileName())));
+}
+
+void CKrSystemFilesImpl::CopyMissingFilesRecursive(const QString& source, const QString& target)
+{
+    const QDir from(source);
+    if (source.isEmpty() || target.isEmpty() || !from.exists() || isInside(target, source))
+        return;
+    if (!QFileInfo(target).isDir() && !QDir().mkpath(target))
+        return;
+    const QDir to(target);
+    for (const QFileInfo& file : from.entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) {
+        if (!QFileInfo::exists(to.absoluteFilePath(file.fileName())))
+            copyFile(file.absoluteFilePath(), to.absoluteFilePath(file.fileName()));
+    }
+    for (const QFileInfo& sub : from.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        CopyMissingFilesRecursive(sub.absoluteFilePath(), to.absoluteFilePath(sub.fileName()));
+}
+
+CKrString CKrSystemFilesImpl::ResolveSupportFolder(const CKrString& folder)
+{
+    if (QDir::isRelativePath(folder))
+        return CKrString(native(QDir::cleanPath(CKrUtils::applicationDirPath() + QLatin1Char('/') + generic(folder))));
+    return CKrString(native(folder));
+}
+
+bool CKrSystemFilesImpl::AllFoldersExist(const KrPathList& folders)
+{
+    return std::all_of(folders.cbegin(), folders.cend(), [](const CKrString& f) { return folderTest(f); });
+}
+
+CKrString CKrSystemFilesImpl::PrivateTempRoot()
+{
+#ifdef Q_OS_WIN
+    return CKrString(native(QDir::tempPath()));
+#else
+    // Qt answers an empty text for a temporary folder that does not exist.
+    const QString systemTemp = QDir::tempPath();
+    const QString tempRoot = systemTemp + QLatin1Char('/') + KrProgramName() + QLatin1String("-user-") +
+                             QString::number(::geteuid());
+    if (QFileInfo(systemTemp).isDir() && ensurePrivateFolder(tempRoot))
+        return CKrString(tempRoot);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString cacheRoot = cache + QLatin1Char('/') + KrProgramName() + QLatin1String("/tmp");
+    systemLog("CKrSystemFilesImpl::PrivateTempRoot",
+              QStringLiteral("\"%1\" is not a private folder of this user; \"%2\" is used").arg(tempRoot, cacheRoot));
+    return !cache.isEmpty() && ensurePrivateFolder(cacheRoot) ? CKrString(cacheRoot) : CKrString();
+#endif
+}
+
+CKrString CKrSystemFilesImpl::PrivateDataRoot()
+{
+#ifdef Q_OS_WIN
+    return CKrString(native(QDir::tempPath()));
+#else
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString root = cache + QLatin1Char('/') + KrProgramName();
+    return !cache.isEmpty() && ensurePrivateFolder(root) ? CKrString(root) : PrivateTempRoot();
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// Defaults
+
+void CKrSystemFilesImpl::initLanguageTable(int id, const CKrString& sub, const CKrString& first,
+                                           bool useStartupVersion, bool alsoLanguage2, bool onlyWhenDifferent)
+{
+    QMap<int, CKrString>& table = m_languageTables[id];
+    table[0] = first;
+    const int count = languageCount();
+    for (int language = 1; language < count; ++language) {
+        const CKrString folder = FindLanguageSubfolder(sub, language, useStartupVersion, alsoLanguage2);
+        if (!onlyWhenDifferent || folder != first)
+            table[language] = folder;
+    }
+}
+
+void CKrSystemFilesImpl::InitDefaults()
+{
+    const KrSystemFilesContext context = KrCurrentFilesContext();
+    CKrAppDataManager* progress = GetKrAppDataManager();
+    progress->SetStepCount(29);
+    const QString userData = GetKrUserDataPath(0, true, false, false);
+    // The window is worth showing above the splash screen when the user
+    // folders are made and filled for the first time.
+    if (progress->GetSplashScreen() && !QFileInfo(userData + QLatin1String("/Support")).isDir())
+        progress->SetShown(true);
+    progress->Show();
+    // Finished also when a host variable refuses a value and the pass ends.
+    const auto finish = gsl::finally([progress] { progress->Finish(); });
+    const auto step = [progress] { progress->Step(); };
+
+    const CKrMigrationOptions migration =
+        context.profiles ? context.profiles->GetMigrationOptions() : CKrMigrationOptions();
+    const bool migrateDrawing = migration.DrawingSupportFolders;
+    const bool migrateSystem = migration.SystemFolders;
+    const bool migratePrintStyles = migration.PrintStyles;
+    const bool migratePrintSettings = migration.PrintSettings;
+    const QString defaults = GetDefaultFilesFolder();
+    const QString appDir = CKrUtils::applicationDirPath();
+    const QString program = KrProgramName();
+
+    // Support folders: the stored list decides whether the defaults are
+    // needed; folders of "/s" come after the stored ones and never stand in
+    // for the defaults.
+    const bool supportValid = !m_lists[SupportPaths].empty() && AllFoldersExist(GetSupportPaths());
+    if (context.switches) {
+        for (const QString& folder : context.switches->GetSupportFolders())
+            appendUnique(m_lists[SupportPaths], folder);
+    }
+    if (!supportValid) {
+        KrPathList list = m_lists[SupportPaths];
+        appendUnique(list, PrepareUserSubfolder(CKrString("Support/"), CKrString(defaults + QLatin1String("Support/")),
+                                                true, migrateSystem, true));
+        appendUnique(list, native(QDir::cleanPath(generic(defaults) + QLatin1String("Support/"))));
+        for (const QString& part : m_additionalSupportPaths.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            appendUnique(list, ResolveSupportFolder(CKrString(QDir::cleanPath(part))));
+        list.erase(std::remove(list.begin(), list.end(), CKrString()), list.end());
+        m_lists[SupportPaths] = list;
+    }
+    step();
+
+    // Mechanical drawing borders and title blocks.
+    const bool mechanical = KrFeatureMechanical();
+    const std::pair<int, const char*> mechanicalFolders[] = {
+        {MechDrawingBorderPaths, "Frames/"}, {MechTitleBlockPaths, "Title Blocks/"}};
+    for (const auto& [id, name] : mechanicalFolders) {
+        if (m_lists[id].empty() || !AllFoldersExist(listValue(id))) {
+            const CKrString folder = PrepareUserSubfolder(
+                CKrString(QLatin1String("Drawing Components/Mechanical/") + QLatin1String(name)),
+                CKrString(defaults + QLatin1String("Drawing Components/") + QLatin1String(name)), true, migrateSystem,
+                mechanical);
+            if (!folder.isEmpty())
+                appendUnique(m_lists[id], folder);
+        }
+        step();
+    }
+
+    // Menu folders.
+    if (m_lists[MenusPaths].empty() || !AllFoldersExist(GetMenusPaths()))
+        appendUnique(m_lists[MenusPaths],
+                     PrepareUserSubfolder(CKrString("UI/"), CKrString(defaults + QLatin1String("UI/")), true, false, true));
+    step();
+
+    // Font folders.
+    if (m_lists[FontsPaths].empty() || !AllFoldersExist(GetFontsPaths())) {
+        const QString fonts = native(QDir::cleanPath(appDir + QLatin1String("/../Fonts/")) + QLatin1Char('/'));
+        appendUnique(m_lists[FontsPaths], fonts);
+        const CKrString userFonts = PrepareUserSubfolder(CKrString("Fonts/"), CKrString(fonts), false, migrateSystem, true);
+        if (!userFonts.isEmpty())
+            appendUnique(m_lists[FontsPaths], userFonts);
+    }
+    step();
+
+    // Plot style tables: stored cleaned.
+    if (!folderTest(GetPlotStyleTablesPath())) {
+        const CKrString folder = PrepareUserSubfolder(CKrString("Print Styles/"),
+                                                      CKrString(defaults + QLatin1String("Print Styles/")), true,
+                                                      migratePrintStyles, true);
+        SetPlotStyleTablesPath(folder);
+        initLanguageTable(PlotStyleTablesPath, CKrString("Print Styles/"), folder, migratePrintStyles, true, true);
+    }
+    step();
+
+    // Multiline and line styles.
+    if (!folderTest(GetMultilineStylePath())) {
+        const CKrString folder = PrepareUserSubfolder(CKrString("RichLine Styles/"),
+                                                      CKrString(defaults + QLatin1String("RichLine Styles/")), true,
+                                                      migrateDrawing, true);
+        initLanguageTable(MultilineStylePath, CKrString("RichLine Styles/"), folder, migrateDrawing, true, true);
+    }
+    step();
+    if (!folderTest(GetLinetypesPath())) {
+        const CKrString folder = PrepareUserSubfolder(CKrString("Linestyles/"),
+                                                      CKrString(defaults + QLatin1String("Linestyles/")), true,
+                                                      migrateDrawing, true);
+        initLanguageTable(LinetypesPath, CKrString("Linestyles/"), folder, migrateDrawing, false, false);
+    }
+    step();
+
+    // Drawing folders: "My Drawings" is made, the samples folder listed.
+    if (m_lists[DrawingsPaths].empty() || !AllFoldersExist(GetDrawingsPaths())) {
+        QString documents = context.host ? QString(context.host->getMYDOCUMENTSPREFIX()) : QString();
+        if (documents.isEmpty())
+            documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!documents.isEmpty()) {
+            const QString myDrawings = native(QStringLiteral("%1/My Drawings/").arg(generic(documents)));
+            if (!QFileInfo(myDrawings).isDir())
+                QDir().mkpath(myDrawings);
+        }
+        const QSettings machine(QSettings::IniFormat, QSettings::SystemScope, KrManufacturer(), program);
+        const QString samplesFolder = KrProgramNameAndVersion() + QLatin1String(" x64/Samples/");
+        QString samples = native(QFileInfo(machine.fileName()).path() + QLatin1Char('/') + samplesFolder);
+        if (!QFileInfo(samples).isDir() && !QDir().mkpath(samples)) {
+            // A user may not make the per-machine folder (on Linux below
+            // /etc/xdg): the user's own data folder takes its place.
+            const QString own = native(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                       QLatin1Char('/') + KrManufacturer() + QLatin1Char('/') + samplesFolder);
+            if (QFileInfo(own).isDir() || QDir().mkpath(own))
+                samples = own;
+        }
+        appendUnique(m_lists[DrawingsPaths], samples);
+    }
+    step();
+
+    // Whether the system's temporary folder moved since the last pass. The
+    // value is kept as written: a path macro would follow the move.
+    bool tempMoved = false;
+    if (CKrProfileImpl* fixed = context.profiles ? context.profiles->GetFixedProfile() : nullptr) {
+        CKrSettingsImpl& store = fixed->GetSettings();
+        const CKrString group(QStringLiteral("system"));
+        const CKrString key(QStringLiteral("previous_temppath"));
+        QString previous = store.GetVariant(group, key).toString();
+        ExpandPathMacros(previous);
+        const QString current = native(QDir::tempPath());
+#ifdef Q_OS_WIN
+        tempMoved = previous.compare(current, Qt::CaseInsensitive) != 0;
+#else
+        tempMoved = previous != current;
+#endif
+        store.SetVariant(group, key, current);
+    }
+    step();
+
+    // Temporary folder: a private folder of the user.
+    if (!folderTest(GetTempPath()) || tempMoved) {
+        const QString root = PrivateTempRoot();
+        if (!root.isEmpty()) {
+            SetTempPath(CKrString(native(root + QLatin1Char('/') + program + QLatin1String("_temp"))));
+            setFontCacheFromTemp();
+        } else {
+            systemLog("CKrSystemFilesImpl::InitDefaults", QStringLiteral("No private temporary folder can be made"));
+        }
+    }
+    const CKrString temp = GetTempPath();
+    if (!temp.isEmpty()) {
+        if (!QFileInfo(temp).isDir())
+            QDir().mkpath(temp);
+        if (context.holdTemporaryFolder)
+            context.holdTemporaryFolder(temp);
+    }
+    step();
+
+    // Help file.
+    if (!GetHelpFile().isEmpty() && !fileTest(GetHelpFile()))
+        SetHelpFile(CKrString());
+    const QString helpFolder = QDir::cleanPath(appDir + QLatin1String("/../Help/"));
+    CKrProfileImpl* current = context.profiles ? context.profiles->GetCurrentProfile() : nullptr;
+    const QString helpName = current ? QString(current->GetSystemPreferences().GetHelpFileName()) : QString();
+    if (!helpName.isEmpty()) {
+        SetHelpFile(CKrString(native(helpFolder + QLatin1Char('/') + helpName)));
+    } else {
+        CKrString help = FindHelpFile(CKrString(helpFolder), 0);
+        if (help.isEmpty())
+            help = FindHelpFile(CKrString(helpFolder), 2);
+        if (help.isEmpty())
+            help = FindHelpFile(CKrString(helpFolder), -1);
+        QMap<int, CKrString>& table = m_languageTables[HelpFile];
+        table[0] = help;
+        const int count = languageCount();
+        for (int language = 1; language < count; ++language) {
+            const CKrString found = FindHelpFile(CKrString(helpFolder), language);
+            if (help.isEmpty() && !found.isEmpty()) {
+                help = found;
+                table[language] = found;
+            } else if (!found.isEmpty() && found != help) {
+                table[language] = found;
+            }
+        }
+    }
+    if (!QFileInfo(helpFolder).isDir())
+        QDir().mkpath(helpFolder);
+    step();
+
+    // Plot file, write-block and library folders below the first drawing folder.
+    const KrPathList drawings = GetDrawingsPaths();
+    const QString firstDrawing = drawings.empty() ? QString() : QString(drawings.front());
+    if (!fileTest(GetPlotFile()) && !firstDrawing.isEmpty())
+        SetPlotFile(CKrString(firstDrawing + QLatin1Char('.')));
+    step();
+    if (!folderTest(GetWBlockPath()) && !firstDrawing.isEmpty())
+        SetWBlockPath(CKrString(firstDrawing));
+    step();
+    if (!folderTest(GetLibFileLocPath()) && !firstDrawing.isEmpty())
+        SetLibFileLocPath(CKrString(firstDrawing));
+    step();
+
+    // Autosave folder: a private folder of the user that outlives a restart.
+    if (context.host) {
+        if (!folderTest(GetAutoSavePath())) {
+            const QString root = PrivateDataRoot();
+            if (!root.isEmpty()) {
+                const QString folder = native(root + QLatin1Char('/') + program + QLatin1String("_autosave"));
+                if (!QFileInfo(folder).isDir())
+                    QDir().mkpath(folder);
+                SetAutoSavePath(CKrString(folder));
+            }
+        } else {
+            SetAutoSavePath(CKrString(context.host->getSAVEFILEPATH()));
+        }
+    }
+    step();
+
+    // Alias folder: entry 0 follows the system language.
+    if (!folderTest(GetAliasPath())) {
+        const CKrString folder = PrepareUserSubfolder(CKrString("Alias/"), CKrString(defaults + QLatin1String("Alias/")),
+                                                      true, false, true);
+        initLanguageTable(AliasPath, CKrString("Alias/"), folder, false, true, true);
+        QMap<int, CKrString>& table = m_languageTables[AliasPath];
+        const int system = CKrUtils::GetLanguageManager().GetSystemLangId();
+        if (table.contains(system))
+            table[0] = table.value(system);
+    }
+    step();
+
+    // Workspace folders.
+    if (m_lists[WorkspacePath].empty() || !AllFoldersExist(GetWorkspacePaths()))
+        appendUnique(m_lists[WorkspacePath], PrepareUserSubfolder(CKrString("Workspace/"),
+                                                                  CKrString(defaults + QLatin1String("Workspace/")),
+                                                                  true, false, true));
+    step();
+
+    // Named defaults.
+    if (m_texts[TextEditor].isEmpty())
+        m_texts[TextEditor] = CKrString("Internal");
+    step();
+    if (m_texts[MainDictionary].isEmpty())
+        m_texts[MainDictionary] = CKrString("enu");
+    step();
+    if (m_texts[CustomDictionary].isEmpty()) {
+        const CKrString found = context.findFile ? context.findFile(CKrString("sample.cus"), 0) : CKrString();
+        m_texts[CustomDictionary] = found.isEmpty() ? CKrString("sample.cus") : found;
+    }
+    step();
+    if (m_texts[AltFontFile].isEmpty())
+        m_texts[AltFontFile] = CKrString("vesimp.shx");
+    step();
+    if (m_texts[FontFileMap].isEmpty()) {
+        const CKrString found = context.findFile ? context.findFile(CKrString("fonts.fmp"), 8) : CKrString();
+        m_texts[FontFileMap] = found.isEmpty() ? CKrString("fonts.fmp") : found;
+    }
+    step();
+
+    // DGN mapping folder.
+    if (!folderTest(GetDgnMapFilePath()) && !GetUserDataPath().isEmpty())
+        m_texts[DgnMapFilePath] = CKrString(native(GetUserDataPath() + QLatin1String("/Support/")));
+    step();
+
+    // Menu file: its language table is made at every pass.
+    {
+        const QString ui = PrepareUserSubfolder(CKrString("UI/"), CKrString(defaults + QLatin1String("UI/")), true,
+                                                false, true);
+        const QString mainFile = KrMainUiFileName();
+        QString menu = generic(ui) + QLatin1Char('/') + LanguageFolderName(0);
+        if (!QFileInfo(menu).isDir())
+            menu = generic(ui) + QLatin1Char('/') + LanguageFolderName(2);
+        menu = QDir::cleanPath(menu + QLatin1Char('/') + mainFile);
+        QMap<int, CKrString>& table = m_languageTables[MenuFile];
+        table[0] = CKrString(native(menu));
+        const int count = languageCount();
+        for (int language = 1; language < count; ++language) {
+            const QString file = native(FindLanguageSubfolder(CKrString("UI/"), language, false, true) + mainFile);
+            if (file != table.value(0))
+                table[language] = CKrString(file);
+        }
+        if (ui.isEmpty())
+            m_languageTables[MenuFile].clear();
+    }
+    step();
+
+    if (m_texts[EnterpriseMenuFile].isEmpty())
+        m_texts[EnterpriseMenuFile] = CKrString(".");
+    step();
+
+    // Fallbacks to the user data folder itself.
+    const QString userDataMade = GetKrUserDataPath(0, true, true, false);
+    if (!userDataMade.isEmpty()) {
+        const CKrString y(native(generic(userDataMade) + QLatin1Char('/')));
+        const auto fillText = [this, &y](int id) {
+            if (m_texts[id].isEmpty())
+                m_texts[id] = y;
+        };
+        const auto fillList = [this, &y](int id) {
+            if (m_lists[id].empty())
+                m_lists[id] = KrPathList{y};
+        };
+        fillList(DriversPath);
+        if (GetMenuFile().isEmpty())
+            SetMenuFile(y);
+        for (int id : {CustomIconPath, DefaultInternetUrl, DgnMapFilePath, TextEditor, MainDictionary, CustomDictionary,
+                       AltFontFile, FontFileMap, PrintFile, PrintSpoolExecutable, PostScriptPrologFile, PrintSpoolerPath})
+            fillText(id);
+        fillList(PrinterConfigPath);
+        fillList(PrinterDescPath);
+        if (m_lists[PrinterStyleSheetPath].empty()) {
+            const CKrString styles = PrepareUserSubfolder(CKrString("Print Styles/"), CKrString(), false, false, true);
+            m_lists[PrinterStyleSheetPath] = KrPathList{styles};
+        }
+        fillList(ColorBookPath);
+        fillText(PageSetupOverridesTemplatePath);
+        if (context.host && GetLogFilePath().isEmpty())
+            SetLogFilePath(y);
+        fillText(PlotLogFilePath);
+    }
+    step();
+
+    // Drawing templates: entry 0 prefers the system language's folder.
+    if (!folderTest(GetTemplateDwgPath())) {
+        const CKrString folder = PrepareUserSubfolder(CKrString("Template/"),
+                                                      CKrString(defaults + QLatin1String("Template/")), true,
+                                                      migrateDrawing, true);
+        QString language = LanguageFolderName(-1);
+        while (language.startsWith(QLatin1Char('/')) || language.startsWith(QLatin1Char('\\')))
+            language.remove(0, 1);
+        const QString systemFolder = folder + language;
+        initLanguageTable(TemplateDwgPath, CKrString("Template/"), folder, migrateDrawing, true, true);
+        m_languageTables[TemplateDwgPath][0] = folderTest(systemFolder) ? CKrString(systemFolder) : folder;
+    }
+    step();
+
+    if (!userDataMade.isEmpty()) {
+        const CKrString y(native(generic(userDataMade) + QLatin1Char('/')));
+        if (context.host && GetXLoadPath().isEmpty())
+            SetXLoadPath(y);
+        if (m_lists[TextureMapPath].empty())
+            m_lists[TextureMapPath] = KrPathList{y};
+        if (m_texts[AltTabletMenuFile].isEmpty())
+            m_texts[AltTabletMenuFile] = y;
+    }
+    step();
+
+    if (!folderTest(m_texts[VstaTemplates]))
+        m_texts[VstaTemplates] = CKrString(QDir::cleanPath(appDir + QLatin1String("/../VSTATemplates")));
+    step();
+    if (!folderTest(GetXrefPath()) && !firstDrawing.isEmpty())
+        m_texts[XrefPath] = CKrString(firstDrawing);
+    step();
+    if (!folderTest(GetPrintSettingsPath()))
+        m_texts[PrintSettingsPath] = PrepareUserSubfolder(CKrString("Print Settings/"),
+                                                          CKrString(defaults + QLatin1String("Print Settings/")), true,
+                                                          migrateDrawing || migratePrintSettings, true);
+    step();
+    step();
+
+    if (m_texts[VstaHostId].isEmpty())
+        m_texts[VstaHostId] = KrVstaHostId();
+
+    if (context.switches && !context.switches->GetDefaultFilesPath().isEmpty()) {
+        const QString target = GetKrUserDataPath(0, true, true, false);
+        if (!target.isEmpty())
+            CopyMissingFilesRecursive(defaults, target);
+    }
+}
+
+void CKrSystemFilesImpl::ResolveStartupFiles()
+{
+    const KrSystemFilesContext context = KrCurrentFilesContext();
+    // Quick-new template: only a file, never the template folder itself.
+    if (m_texts[SmartNewTemplateFile].isEmpty() && context.host) {
+        const QString name = context.host->getFCTEMPLATE();
+        const QString file = GetTemplateDwgPath() + name;
+        if (!name.isEmpty() && QFileInfo(file).isFile())
+            m_texts[SmartNewTemplateFile] = CKrString(native(file));
+    }
+    if (m_texts[FontFileMap] == QLatin1String("fonts.fmp")) {
+        const QString file = native(QDir::cleanPath(CKrUtils::applicationDirPath() + QLatin1String("/../Fonts/")) +
+                                    QLatin1String("/fonts.fmp"));
+        if (QFileInfo::exists(file))
+            m_texts[FontFileMap] = CKrString(file);
+    }
+}

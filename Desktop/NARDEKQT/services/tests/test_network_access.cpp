@@ -1,0 +1,301 @@
+#include "KrNetworkTestSupport.h"
+#include "KrResources.h"
+#include "KrServices.h"
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <doctest/doctest.h>
+
+namespace {
+KrLoopbackServer::Response ok(const QByteArray& body = "ok")
+{
+    KrLoopbackServer::Response r;
+    r.body = body;
+    return r;
+}
+
+QNetworkReply* syncGet(CKrNetworkAccessManagerImpl& manager, const QString& url, CKrNetworkReply* handler = nullptr)
+{
+    CKrNetworkRequestData data;
+    data.handler = handler;
+    data.synchronous = true;
+    data.request.setUrl(QUrl(url));
+    return manager.Get(data);
+}
+
+QStringList logLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+} // namespace
+
+TEST_CASE("the request log is written only for DEBUGMODE 2048, without credentials or query")
+{
+    KrNetworkStateGuard guard;
+    OdStaticRxObject<CKrHostAppServicesImpl> host;
+    SetKrProgramHostServices(&host);
+    KrLoopbackServer server([](const KrLoopbackServer::Request&) { return ok(); });
+    REQUIRE(server.isListening());
+
+    struct Row { int mode; int lines; };
+    for (const Row row : {Row{2048, 2}, Row{2049, 0}, Row{6144, 0}, Row{0, 0}}) {
+        CAPTURE(row.mode);
+        QTemporaryDir dir;
+        KrTestNetworkManager manager(dir.path());
+        host.setDEBUGMODE(row.mode);
+        QString secretUrl = server.url(QStringLiteral("/p?token=abc"));
+        secretUrl.replace(QStringLiteral("http://"), QStringLiteral("http://user:pw@"));
+        syncGet(manager, secretUrl);
+        syncGet(manager, server.url(QStringLiteral("/second")));
+        const QStringList lines = logLines(manager.RequestLogPath());
+        REQUIRE(lines.size() == row.lines);
+        if (row.lines) {
+            const QRegularExpression form(QStringLiteral("^\\w{3} \\w{3} .* \\d{4}: Requested access to (.*)$"));
+            const auto first = form.match(lines.at(0));
+            REQUIRE(first.hasMatch());
+            CHECK(first.captured(1) == server.url(QStringLiteral("/p")));
+            CHECK(form.match(lines.at(1)).captured(1) == server.url(QStringLiteral("/second")));
+            CHECK((QFileInfo(manager.RequestLogPath()).permissions() & QFileDevice::ReadOther) == 0);
+        }
+    }
+}
+
+TEST_CASE("POST bodies are form-encoded unless a raw body is given")
+{
+    KrNetworkStateGuard guard;
+    KrLoopbackServer server([](const KrLoopbackServer::Request&) { return ok(); });
+    QTemporaryDir dir;
+    KrTestNetworkManager manager(dir.path());
+
+    struct Row { std::vector<std::pair<CKrString, QByteArray>> fields; QByteArray body; QByteArray sent; };
+    const Row rows[] = {
+        {{{CKrString("a"), "1"}, {CKrString("b"), "2"}}, QByteArray(), "a=1&b=2"},
+        {{{CKrString("a"), "1"}}, "raw", "raw"},
+        {{{CKrString("q"), "x&y=z"}, {CKrString("k ey"), "v"}}, QByteArray(), "q=x%26y%3Dz&k%20ey=v"},
+    };
+    for (const Row& row : rows) {
+        CKrNetworkRequestData data;
+        data.synchronous = true;
+        data.request.setUrl(QUrl(server.url(QStringLiteral("/form"))));
+        data.formFields = row.fields;
+        data.body = row.body;
+        QNetworkReply* reply = manager.Post(data);
+        REQUIRE(reply);
+        CHECK(reply->error() == QNetworkReply::NoError);
+        CHECK(server.requests().last().method == "POST");
+        CHECK(server.requests().last().body == row.sent);
+    }
+}
+
+TEST_CASE("without internet access nothing is sent or logged")
+{
+    KrNetworkStateGuard guard;
+    OdStaticRxObject<CKrHostAppServicesImpl> host;
+    host.setDEBUGMODE(2048);
+    SetKrProgramHostServices(&host);
+    CKrResources* oldResources = GetKrResources();
+    CKrResourcesImpl resources(CKrString(), false);
+    resources.SetInternetAccessAllowed(false);
+    SetKrResources(&resources);
+    KrLoopbackServer server([](const KrLoopbackServer::Request&) { return ok(); });
+    QTemporaryDir dir;
+    KrTestNetworkManager manager(dir.path());
+    CKrNetworkRequestData data;
+    data.request.setUrl(QUrl(server.url(QStringLiteral("/x"))));
+    CHECK(manager.Get(data) == nullptr);
+    CHECK(manager.Post(data) == nullptr);
+    CHECK_FALSE(manager.TestConnection());
+    QEventLoop().processEvents(QEventLoop::AllEvents, 50);
+    CHECK(server.requests().isEmpty());
+    CHECK_FALSE(QFile::exists(manager.RequestLogPath()));
+    SetKrResources(oldResources);
+}
+
+TEST_CASE("a silent reply is aborted and resent once through the system proxy; the handler hears only the resend")
+{
+    KrNetworkStateGuard guard;
+    CKrNetworkReplyTimer::SetInterval(300);
+    KrLoopbackServer silent([](const KrLoopbackServer::Request&) {
+        KrLoopbackServer::Response r;
+        r.silent = true;
+        return r;
+    });
+    KrLoopbackServer proxy([](const KrLoopbackServer::Request&) { return ok("via proxy"); });
+    qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()).toLatin1());
+    QTemporaryDir dir;
+    KrTestNetworkManager manager(dir.path());
+    KrReplyRecorder recorder;
+    const QNetworkProxy::ProxyType before = manager.GetProxy().type();
+
+    CKrNetworkRequestData data;
+    data.handler = &recorder;
+    data.retryWithSystemProxy = true;
+    data.request.setUrl(QUrl(silent.url(QStringLiteral("/slow"))));
+    QNetworkReply* first = manager.Get(data);
+    REQUIRE(first);
+    REQUIRE(KrLoopbackServer::waitFor([&] { return !recorder.finished.isEmpty(); }));
+    QEventLoop().processEvents(QEventLoop::AllEvents, 100);
+    CHECK(recorder.finished.size() == 1);
+    CHECK(recorder.finished.first() != first);
+    CHECK(first->error() == QNetworkReply::OperationCanceledError);
+    CHECK(recorder.errors.first() == QNetworkReply::NoError);
+    CHECK(recorder.bodies.first() == "via proxy");
+    REQUIRE(proxy.requests().size() == 1);
+    CHECK(proxy.requests().first().target == silent.url(QStringLiteral("/slow")).toLatin1());
+    // The previous proxy is back, and every watchdog is gone with its reply.
+    CHECK(manager.GetProxy().type() == before);
+    CHECK(manager.GetTimerCount() == 0);
+
+    // Without the resend flag the handler hears of the abort itself.
+    KrReplyRecorder plain;
+    data.handler = &plain;
+    data.retryWithSystemProxy = false;
+    manager.Get(data);
+    REQUIRE(KrLoopbackServer::waitFor([&] { return !plain.finished.isEmpty(); }));
+    CHECK(plain.errors.first() == QNetworkReply::OperationCanceledError);
+    CHECK(proxy.requests().size() == 1);
+}
+
+TEST_CASE("a synchronous request that fails with a network error is resent once, then the proxy is restored")
+{
+    KrNetworkStateGuard guard;
+    CKrNetworkReplyTimer::SetInterval(300);
+    KrLoopbackServer silent([](const KrLoopbackServer::Request&) {
+        KrLoopbackServer::Response r;
+        r.silent = true;
+        return r;
+    });
+    qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(silent.port()).toLatin1());
+    QTemporaryDir dir;
+    KrTestNetworkManager manager(dir.path());
+    const QNetworkProxy::ProxyType before = manager.GetProxy().type();
+    QNetworkReply* reply = syncGet(manager, silent.url(QStringLiteral("/a")));
+    REQUIRE(reply);
+    CHECK(reply->error() == QNetworkReply::OperationCanceledError);
+    CHECK(silent.requests().size() == 2);
+    CHECK(manager.warnings == 1);
+    CHECK(manager.GetProxy().type() == before);
+
+    // Another error (connection refused) is returned at once.
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 freePort = probe.serverPort();
+    probe.close();
+    reply = syncGet(manager, QStringLiteral("http://127.0.0.1:%1/x").arg(freePort));
+    CHECK(reply->error() == QNetworkReply::ConnectionRefusedError);
+    CHECK(silent.requests().size() == 2);
+    CHECK(manager.warnings == 1);
+}
+
+TEST_CASE("a 401 for a request marked noAuthPrompt fails without a dialog; otherwise the user is asked")
+{
+    KrNetworkStateGuard guard;
+    KrLoopbackServer server([](const KrLoopbackServer::Request& request) {
+        KrLoopbackServer::Response r;
+        if (request.headers.value("authorization") == "Basic " + QByteArray("me:pw").toBase64())
+            return ok("secret");
+        r.status = 401;
+        r.headers << qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"test\""));
+        return r;
+    });
+    int dialogs = 0;
+    CKrDlgProxyDetail::SetExecHook([&](CKrDlgProxyDetail& dialog) {
+        ++dialogs;
+        CHECK(dialog.isSiteCredentials());
+        CHECK(dialog.getTitle() == "Authentication Required");
+        CHECK(dialog.getDescription().startsWith("Specify username and password for"));
+        dialog.setUsername("me");
+        dialog.setPassword("pw");
+        return 1;
+    });
+    QTemporaryDir dir;
+    KrTestNetworkManager manager(dir.path());
+    CKrNetworkRequestData data;
+    data.synchronous = true;
+    data.noAuthPrompt = true;
+    data.request.setUrl(QUrl(server.url(QStringLiteral("/private"))));
+    QNetworkReply* reply = manager.Get(data);
+    CHECK(reply->error() == QNetworkReply::AuthenticationRequiredError);
+    CHECK(dialogs == 0);
+
+    data.noAuthPrompt = false;
+    data.request.setUrl(QUrl(server.url(QStringLiteral("/private2"))));
+    reply = manager.Get(data);
+    CHECK(dialogs == 1);
+    CHECK(reply->error() == QNetworkReply::NoError);
+    CHECK(reply->readAll() == "secret");
+}
+
+TEST_CASE("stored proxy credentials are handed over once; the next request opens the pre-filled dialog")
+{
+    KrNetworkStateGuard guard;
+    QTemporaryDir dir;
+    KrTestNetworkManager manager(dir.path());
+    manager.ApplyProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("proxy.local"), 3128,
+                                     QStringLiteral("user"), QStringLiteral("stored")));
+    QList<QStringList> shown;
+    int answer = 1;
+    CKrDlgProxyDetail::SetExecHook([&](CKrDlgProxyDetail& dialog) {
+        shown << QStringList{dialog.getTitle(), dialog.getHost(), QString::number(dialog.getPort()),
+                             dialog.getUsername(), QString::number(dialog.getType()),
+                             dialog.isSiteCredentials() ? "site" : "proxy"};
+        dialog.setPassword(QStringLiteral("typed"));
+        return answer;
+    });
+    const QNetworkProxy asking(QNetworkProxy::HttpProxy, QStringLiteral("proxy.local"), 3128);
+
+    QAuthenticator first;
+    manager.proxyAuthenticationRequired(asking, &first);
+    CHECK(shown.isEmpty());
+    CHECK(first.user() == "user");
+    CHECK(first.password() == "stored");
+    CHECK(CKrNetworkAccessManagerImpl::CredentialsSupplied());
+
+    QAuthenticator second;
+    manager.proxyAuthenticationRequired(asking, &second);
+    REQUIRE(shown.size() == 1);
+    CHECK(shown.first() == QStringList{"Proxy Authentication Required", "proxy.local", "3128", "user", "2", "proxy"});
+    CHECK(second.user() == "user");
+    CHECK(second.password() == "typed");
+    CHECK(manager.GetProxy().password() == "typed");
+    CHECK_FALSE(CKrNetworkAccessManagerImpl::CredentialsSupplied());
+    CHECK_FALSE(CKrNetworkAccessManagerImpl::AuthenticationInProgress());
+
+    // Cancelling (with nothing stored any more) ends later system-proxy resends.
+    manager.ApplyProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("proxy.local"), 3128));
+    answer = 0;
+    QAuthenticator third;
+    manager.proxyAuthenticationRequired(asking, &third);
+    CHECK(shown.size() == 2);
+    CHECK(third.user().isEmpty());
+    CHECK(manager.IsCancelled());
+}
+
+TEST_CASE("editing the proxy settings makes the dialog's proxy the manager's own")
+{
+    KrNetworkStateGuard guard;
+    QTemporaryDir dir;
+    KrTestNetworkManager manager(dir.path());
+    QList<QNetworkProxy> updates;
+    manager.ConnectProxyUpdated([&](const QNetworkProxy& proxy) { updates << proxy; });
+    int answer = 1;
+    CKrDlgProxyDetail::SetExecHook([&](CKrDlgProxyDetail& dialog) {
+        dialog.setType(1);
+        dialog.setHost(QStringLiteral("socks.local"));
+        dialog.setPort(1080);
+        return answer;
+    });
+    CHECK(manager.EditProxySettings() == 5100);
+    CHECK(manager.GetProxy().type() == QNetworkProxy::Socks5Proxy);
+    CHECK(manager.GetProxy().hostName() == "socks.local");
+    CHECK(QNetworkProxy::applicationProxy().port() == 1080);
+    REQUIRE(updates.size() == 1);
+    CHECK(QFile::exists(manager.ConfigFilePath()));
+    answer = 0;
+    CHECK(manager.EditProxySettings() == -5002);
+    CHECK(updates.size() == 1);
+    CHECK_FALSE(manager.IsCancelled());
+}

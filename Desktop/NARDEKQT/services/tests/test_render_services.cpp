@@ -1,0 +1,281 @@
+#include "KrFilesTestEnvironment.h"
+#include "KrBagFilerImpl.h"
+#include "KrProfileImpl.h"
+#include "KrKitExtensions.h"
+#include "KrMessageBox.h"
+#include "KrRasterImage.h"
+#include "KrSystemServicesImpl.h"
+#include "KrTTFDatabase.h"
+#include "KrVectorizeDevice.h"
+#include "KrViewDrawInfo.h"
+#include "OdDbDrawables.h"
+#include "OdRxDictionary.h"
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <doctest/doctest.h>
+
+namespace {
+void touch(const QString& path)
+{
+    QFile f(path);
+    REQUIRE(f.open(QIODevice::WriteOnly));
+}
+
+QStringList names(const OdArray<CKrString>& fonts)
+{
+    QStringList out;
+    for (const CKrString& f : fonts)
+        out << f;
+    return out;
+}
+
+int countColor(const QImage& image, QRgb rgb)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF) ? 1 : 0;
+    return n;
+}
+
+struct ModeHook : CKrDbExtension
+{
+    int mode = 0;
+    QList<int> history;
+    int GetMode() const override { return mode; }
+    void SetMode(int m) override
+    {
+        mode = m;
+        history << m;
+    }
+};
+
+// A drawable whose drawing fails.
+struct Failing : OdDbDrawableEntity
+{
+    bool subWorldDraw(OdGiWorldDraw*) const override { throw OdError(eInvalidInput); }
+    bool getGeomExtents(OdGePoint3d& min, OdGePoint3d& max) const override
+    {
+        min = OdGePoint3d(0, 0, 0);
+        max = OdGePoint3d(1, 1, 0);
+        return true;
+    }
+};
+} // namespace
+
+TEST_CASE("shape and TrueType fonts by kind")
+{
+    QTemporaryDir a, b;
+    touch(a.filePath(QStringLiteral("romans.shx")));
+    touch(a.filePath(QStringLiteral("notes.txt")));
+    touch(b.filePath(QStringLiteral("txt.shx")));
+    QDir(b.path()).mkdir(QStringLiteral("folder.shx"));
+    const QStringList folders{a.path(), b.path(), a.filePath(QStringLiteral("missing"))};
+    const QStringList shx{QStringLiteral("romans.shx"), QStringLiteral("txt.shx")};
+    REQUIRE(CKrTTFDatabase::instance() != nullptr);
+    const QStringList families = CKrTTFDatabase::instance()->getFamilyNames();
+
+    CHECK(names(CKrSystemServicesImpl::CollectFonts(1, folders)) == shx);
+    CHECK(names(CKrSystemServicesImpl::CollectFonts(2, folders)) == families);
+    CHECK(names(CKrSystemServicesImpl::CollectFonts(0, folders)) == shx + families);
+    CHECK(CKrSystemServicesImpl::CollectFonts(3, folders).isEmpty());
+    // No current profile: no font folders.
+    CKrSystemServicesImpl services(nullptr);
+    CHECK(services.CollectShxFonts(1).isEmpty());
+}
+
+TEST_CASE("shape fonts of the current profile's font folders")
+{
+    KrFilesTest::Environment env;
+    env.MakeDefaultFiles();
+    CKrSystemServicesImpl services(nullptr);
+    env.context.profiles = &services.GetProfileManager();
+    services.GetProfileManager().StartUp();
+    CKrProfileImpl* profile = services.GetProfileManager().GetCurrentProfile();
+    REQUIRE(profile);
+    const QString fonts = env.root + QStringLiteral("/fonts");
+    KrFilesTest::writeFile(fonts + QStringLiteral("/isocp.shx"));
+    KrFilesTest::writeFile(fonts + QStringLiteral("/arial.ttf"));
+    profile->GetSystemFiles().SetFontsPaths({CKrString(fonts)});
+    CHECK(names(services.CollectShxFonts(1)) == QStringList{QStringLiteral("isocp.shx")});
+    CHECK(services.CollectShxFonts(3).isEmpty());
+    services.GetProfileManager().ShutDown();
+}
+
+TEST_CASE("rendering a view into a raster image")
+{
+    CKrSystemServicesImpl services(nullptr);
+    OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
+
+    SUBCASE("no entities: the background colour of the draw information")
+    {
+        CKrViewDrawInfo info;
+        info.InitializePalette(odcmAcadPalette(ODRGB(10, 20, 30)));
+        auto image = CKrRasterImagePtr::checked(services.RenderViewToImage(40, 30, db.get(), {}, &info).get());
+        REQUIRE(image);
+        CHECK(image->pixelWidth() == 40);
+        CHECK(image->pixelHeight() == 30);
+        CHECK(image->GetImage().format() == QImage::Format_ARGB32);
+        CHECK(countColor(image->GetImage(), qRgb(10, 20, 30)) == 40 * 30);
+
+        auto plain = CKrRasterImagePtr::checked(services.RenderViewToImage(8, 8, db.get(), {}).get());
+        CHECK(countColor(plain->GetImage(), CKrViewDrawInfo().GetBackgroundColor().rgb()) == 64);
+    }
+    SUBCASE("entities are fitted with a margin, extents computed in the hook's mode")
+    {
+        ModeHook hook;
+        CKrDbExtension* oldHook = GetKrDbExtension();
+        SetKrDbExtension(&hook);
+        OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::createObject(db.get(), OdDbBlockTableRecord::modelSpaceName());
+        OdDbSplineImplPtr line = OdDbSplineImpl::createByControlPoints({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 10, 0)}, 1);
+        line->setColor(OdCmEntityColor(255, 0, 0));
+        model->appendEntity(line.get());
+        auto image = CKrRasterImagePtr::checked(services.RenderViewToImage(100, 100, db.get(), {line.get()}).get());
+        SetKrDbExtension(oldHook);
+        CHECK(hook.history == QList<int>{1, 0});
+        const QImage& picture = image->GetImage();
+        // The diagonal runs from about (8.3, 91.7) to (91.7, 8.3), through
+        // the centres of the pixels with x + y = 99: rows grow downwards.
+        CHECK(qRed(picture.pixel(49, 50)) > 128);
+        CHECK(qRed(picture.pixel(89, 10)) > 128);
+        CHECK(qRed(picture.pixel(20, 79)) > 128);
+        CHECK(qRed(picture.pixel(10, 10)) < 64);
+        for (int x = 0; x < 100; ++x)
+            CHECK(qRed(picture.pixel(x, 2)) < 64);
+    }
+    SUBCASE("a failing entity keeps what was drawn")
+    {
+        Failing failing;
+        CKrViewDrawInfo info;
+        info.InitializePalette(odcmAcadPalette(ODRGB(200, 200, 200)));
+        auto image = CKrRasterImagePtr::checked(services.RenderViewToImage(10, 10, db.get(), {&failing}, &info).get());
+        REQUIRE(image);
+        CHECK(countColor(image->GetImage(), qRgb(200, 200, 200)) == 100);
+    }
+    const ODCOLORREF* light = odcmAcadPalette(ODRGB(255, 255, 255));
+    CHECK(light[0] == ODRGB(255, 255, 255));
+    CHECK(light[7] == ODRGB(0, 0, 0));
+    CHECK(light[1] == ODRGB(255, 0, 0));
+    CHECK(odcmAcadPalette(ODRGB(0, 0, 0))[7] == ODRGB(255, 255, 255));
+}
+
+TEST_CASE("object services: devices, clipper, bag filer, modeler and OLE")
+{
+    CKrSystemServicesImpl services(nullptr);
+
+    SUBCASE("a bitmap device draws into its picture")
+    {
+        OdSmartPtr<CKrVectorizeDevice> device = services.CreateBitmapDevice();
+        REQUIRE(device);
+        CKrViewDrawInfo info;
+        info.InitializeOutputSize(5, 4);
+        device->Render({}, info);
+        auto* bitmap = dynamic_cast<CKrGDIBitmapDevice*>(device.get());
+        REQUIRE(bitmap);
+        CHECK(bitmap->GetImage().size() == QSize(5, 4));
+    }
+    SUBCASE("the geometry clipper keeps what lies in the rectangle")
+    {
+        OdSmartPtr<CKrGeometryClipper> clipper = services.CreateGeometryClipper();
+        REQUIRE(clipper);
+        using Points = OdArray<OdGePoint3d>;
+        struct Case
+        {
+            const char* name;
+            Points in;
+            OdArray<Points> out;
+        };
+        const Case cases[] = {
+            {"through", {{-5, 5, 0}, {5, 5, 0}, {15, 5, 0}}, {{{0, 5, 0}, {5, 5, 0}, {10, 5, 0}}}},
+            {"outside", {{-5, 5, 0}, {-1, 5, 0}}, {}},
+            {"out and back in", {{5, 5, 0}, {15, 5, 0}, {15, 8, 0}, {5, 8, 0}}, {{{5, 5, 0}, {10, 5, 0}}, {{10, 8, 0}, {5, 8, 0}}}},
+            {"z follows", {{-10, 5, 0}, {10, 5, 20}}, {{{0, 5, 10}, {10, 5, 20}}}},
+        };
+        for (const Case& c : cases) {
+            CAPTURE(c.name);
+            const OdArray<Points> pieces = clipper->ClipPolyline(c.in, OdGePoint2d(0, 0), OdGePoint2d(10, 10));
+            REQUIRE(pieces.size() == c.out.size());
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                REQUIRE(pieces[i].size() == c.out[i].size());
+                for (size_t j = 0; j < pieces[i].size(); ++j) {
+                    CHECK(pieces[i][j].x == doctest::Approx(c.out[i][j].x));
+                    CHECK(pieces[i][j].y == doctest::Approx(c.out[i][j].y));
+                    CHECK(pieces[i][j].z == doctest::Approx(c.out[i][j].z));
+                }
+            }
+        }
+    }
+    SUBCASE("the bag filer needs its run-time class")
+    {
+        const bool registered = odrxFindClass(OdString("CKrBagFilerImpl")) != nullptr;
+        if (!registered) {
+            try {
+                services.CreateBagFiler(nullptr, 1, nullptr, 1);
+                FAIL("no error");
+            } catch (const OdError& e) {
+                CHECK(e.code() == eNotRegistered);
+            }
+            CKrBagFilerImpl::rxInit();
+        }
+        OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
+        OdResBufPtr chain = OdResBuf::newRb(kRtShort, OdInt16(7));
+        OdSmartPtr<CKrBagFiler> filer = services.CreateBagFiler(db.get(), 27, chain.get(), 1);
+        auto* impl = dynamic_cast<CKrBagFilerImpl*>(filer.get());
+        REQUIRE(impl);
+        CHECK(impl->GetDatabase() == db.get());
+        CHECK(impl->GetVersion() == 27);
+        CHECK(impl->IncludesDefaults());
+        if (!registered)
+            CKrBagFilerImpl::rxUninit();
+    }
+    SUBCASE("the modeler by its class name")
+    {
+        const OdString key("OdModelerGeometryCreator");
+        const OdRxObjectPtr old = odrxSysRegistry()->getAt(key);
+        odrxSysRegistry()->remove(key);
+        CHECK(services.GetModelerGeometryCreator() == 0);
+        struct Case
+        {
+            const char* cls;
+            int answer;
+        };
+        for (const Case& c : {Case{"OdModelerGeometryCreatorABImpl", 1}, Case{"OdSpaModelerCreatorImpl", 2},
+                              Case{"OdOtherModelerCreator", 3}}) {
+            OdRxClass* cls = odrxFindClass(OdString(c.cls));
+            if (!cls)
+                cls = newOdRxClass(OdString(c.cls), OdRxObject::desc());
+            struct Creator : OdRxObject
+            {
+                OdRxClass* cls = nullptr;
+                OdRxClass* isA() const override { return cls; }
+            };
+            auto creator = OdRxObjectImpl<Creator>::createObject();
+            static_cast<Creator*>(creator.get())->cls = cls;
+            odrxSysRegistry()->putAt(key, creator);
+            CHECK(services.GetModelerGeometryCreator() == c.answer);
+        }
+        odrxSysRegistry()->remove(key);
+        if (old)
+            odrxSysRegistry()->putAt(key, old);
+    }
+    SUBCASE("OLE objects cannot be served here")
+    {
+        CKrMessageBox::Hook oldHook = CKrMessageBox::GetHook();
+        QStringList texts;
+        CKrMessageBox::SetHook([&](QMessageBox::Icon, const QString&, const QString& text, QMessageBox::StandardButtons) {
+            texts << text;
+            return QMessageBox::Ok;
+        });
+        CHECK_FALSE(services.LaunchOleServer(OdDbObjectId()));
+        OdSmartPtr<OdDbObject> plain = OdRxObjectImpl<OdDbObject>::createObject();
+        CHECK_THROWS_AS(services.LaunchOleServer(OdDbObjectId(plain.get())), OdError_NotThatKindOfClass);
+        OdSmartPtr<OdDbObject> frame(OdRxObjectImpl<OdDbOle2Frame>::createObject().get());
+        CHECK_FALSE(services.LaunchOleServer(OdDbObjectId(frame.get())));
+        CHECK(texts == QStringList{QStringLiteral("Failed to launch server application.")});
+        CKrMessageBox::SetHook(oldHook);
+        QMimeData data;
+        CHECK_FALSE(services.ExportOleData(&data, frame, 10, 10));
+    }
+}

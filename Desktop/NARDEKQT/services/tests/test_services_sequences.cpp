@@ -1,0 +1,377 @@
+#include "KrActionMacroManagerImpl.h"
+#include "KrDatabaseImpl.h"
+#include "KrEditor.h"
+#include "KrHostAppServicesImpl.h"
+#include "KrKitExtensions.h"
+#include "KrKitHookObjects.h"
+#include "KrModuleHandlerImpl.h"
+#include "KrProfileImpl.h"
+#include "KrUtils.h"
+#include "KrRibbonBarImpl.h"
+#include "KrServicesTestKit.h"
+#include "KrSystemServicesImpl.h"
+#include "KrServicesExtensions.h"
+#include "KrWvAPILoader.h"
+#include "OdDbEntities.h"
+#include "OdRxOverrule.h"
+#include "OdRxProtocolExtension.h"
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <doctest/doctest.h>
+
+namespace {
+const QString kFailureText = QStringLiteral("Failed to load modules. The application will close.\n"
+                                            "Please reinstall the application.");
+
+// Every request of a start with all modules present, no switch, product 1
+// without optional features.
+const QStringList kDefaultStart = {
+    "app ExtCommands", "app KrGripPoints", "app KRProperties", "app KrStartPage", "app KRWin7Preview",
+    "app KrCurves", "app TD_DynBlocks", "app KREvalWatcher", "app KrCIP", "module ModelerGeometry",
+    "app KrCustomizableBlocksBase", "app KrCustomizableBlocks", "app KrCustomBlockConverter",
+    "app KrCustomizableConstraintBlockBase", "app KrCustomizableConstraintBlock",
+    "app KrCustomBlockConstraintConverter", "app KrDrawingCompare", "module DbConstraints", "app KrAssocPattern",
+    "app TD_Sm", "app KrSheetGroupManager", "app KrAssocNetwork", "app KrConstraints", "app KrPL",
+    "app KRCommands", "app KrSketchupExport", "app TD_3DSolidHistory", "app KRDimCommands", "app Kr3DConnexion",
+    "app PDFImport", "app DGNImport", "app ArcText", "app ComUnix", "app XtraTools", "app LispExtension",
+    "app KrStandards", "app KrDataExtractor", "app KrTrackers", "app KrDesignResources", "app CADenas",
+    "app GestureWidget", "app KrCenterline", "app KrExportSheet", "app AcDbPointCloudObj", "app KrPointCloudHost",
+    "app KrVersionManager", "module DbCryptModule", "app KrNotificationsWidget", "app RxRasterServices",
+    "app KrCadExchange", "app KrToolPalette", "app KrBlockStructure", "app KrVisualStyleManager",
+    "app KrDataLink", "app KrSmartCalculator", "app KrBIMCommands", "app Kr3dFindIt", "app KrBlockLibraryPalette",
+    "app KrVelmAssistantPalette", "app KrFlatten", "app KrDGNExport", "app KrNewNoteEditor", "app PDFiumModule",
+    "app TD_DgnUnderlay"};
+
+// Requests that a headless start leaves out.
+const QStringList kNotHeadless = {
+    "app KrGripPoints", "app KrCustomizableBlocksBase", "app KrCustomizableBlocks", "app KrCustomBlockConverter",
+    "app KrCustomizableConstraintBlockBase", "app KrCustomizableConstraintBlock",
+    "app KrCustomBlockConstraintConverter", "app KrDrawingCompare", "app KrAssocPattern", "app KrAssocNetwork",
+    "app KrConstraints", "app KrPL", "app KrDesignResources", "app CADenas", "app KrCenterline",
+    "app KrExportSheet", "app KrToolPalette", "app KrBlockStructure", "app KrVisualStyleManager",
+    "app KrBlockLibraryPalette"};
+
+class NamedCommand : public OdEdCommand
+{
+public:
+    NamedCommand(const QString& group, const QString& name) : m_group(group), m_name(name) {}
+    const OdString groupName() const override { return m_group; }
+    const OdString globalName() const override { return m_name; }
+    void execute(OdEdCommandContext*) override {}
+
+private:
+    OdString m_group, m_name;
+};
+
+void addCommand(const QString& group, const QString& name)
+{
+    odedRegCmds()->addCommand(OdRxObjectImpl<NamedCommand>::createObject(group, name).get());
+}
+
+struct ThrowingModule : OdRxModule
+{
+    void uninitApp() override { throw OdError(eInvalidContext, OdString("refuses to unload")); }
+};
+} // namespace
+
+TEST_CASE("the start requests the module table in order, through the right loader")
+{
+    SUBCASE("every module present")
+    {
+        ServicesKitRun run;
+        if (run.skipped())
+            return;
+        run.resources().wvApi = true;
+        run.start();
+        CHECK(run.requests() == kDefaultStart);
+        CHECK(run.criticalBoxes().isEmpty());
+        CHECK_FALSE(run.services().IsQuitting());
+        CHECK(CKrWvAPILoader::Get().IsEnabled());
+        CHECK(CKrWvAPILoader::Get().IsModuleLoaded());
+        CHECK(GetWvAPIHelper() == static_cast<CKrWvAPIHelper*>(&run.services().GetWvAPIHelper()));
+    }
+    SUBCASE("headless")
+    {
+        ServicesKitRun run({QStringLiteral("/h")});
+        if (run.skipped())
+            return;
+        run.resources().wvApi = true;
+        run.declare("KrGripPoints", OdRxModuleAvailability::kMissing);
+        run.start();
+        QStringList expected = kDefaultStart;
+        for (const QString& left : kNotHeadless)
+            expected.removeAll(left);
+        CHECK(run.requests() == expected);
+        CHECK(run.criticalBoxes().isEmpty()); // a module not asked for is no failure
+        CHECK(CKrWvAPILoader::Get().IsInitialized());
+        CHECK_FALSE(CKrWvAPILoader::Get().IsEnabled());
+    }
+}
+
+TEST_CASE("a failing essential module gives one report and a quit, and the start goes on")
+{
+    SUBCASE("a missing essential module")
+    {
+        ServicesKitRun run;
+        if (run.skipped())
+            return;
+        run.installDotNet();
+        run.declare("KRCommands", OdRxModuleAvailability::kMissing);
+        run.start();
+        CHECK(run.criticalBoxes() == QStringList({kFailureText}));
+        CHECK(run.services().IsQuitting());
+        CHECK(run.services().GetQuitExitCode() == 0);
+        const QStringList requests = run.requests();
+        const QStringList afterReport = requests.mid(requests.indexOf("module DbCryptModule") + 1);
+        CHECK(afterReport.startsWith("app KrManagedCommands"));
+        CHECK(afterReport.contains("module TD_Mgd.dll"));
+        CHECK(afterReport.contains("app KrNewNoteEditor"));
+        for (const char* skipped : {"app KrToolPalette", "app KrBlockStructure", "app KrVisualStyleManager",
+                                    "app KrBIMCommands"})
+            CHECK_FALSE(afterReport.contains(QString::fromLatin1(skipped)));
+        CHECK(requests.contains("app KrPL")); // guarded rows before the report still load
+    }
+    SUBCASE("a module file that is not in the program folder")
+    {
+        ServicesKitRun run;
+        if (run.skipped())
+            return;
+        run.resources().moduleFile = CKrString("KrEdition_24.7_17.tx");
+        run.start();
+        CHECK(run.criticalBoxes() == QStringList({kFailureText}));
+        CHECK(run.requests().filter(QStringLiteral("KrEdition")).isEmpty());
+    }
+    SUBCASE("a missing modeler")
+    {
+        ServicesKitRun run;
+        if (run.skipped())
+            return;
+        run.declare("ModelerGeometry", OdRxModuleAvailability::kMissing);
+        run.start();
+        CHECK(run.criticalBoxes().size() == 1);
+    }
+    SUBCASE("a missing optional module")
+    {
+        ServicesKitRun run;
+        if (run.skipped())
+            return;
+        run.declare("KrStartPage", OdRxModuleAvailability::kMissing);
+        run.start();
+        CHECK(run.criticalBoxes().isEmpty());
+        CHECK_FALSE(run.services().IsQuitting());
+    }
+}
+
+TEST_CASE("the mechanical modules load only after the constraint modules, else they are blocked")
+{
+    const QStringList blocked = {"AcmSymBB", "Amdt_StdImp", "AmgDim", "AmgLay", "AmgTitle", "AcadM", "AcMeOE",
+                                 "Dm", "Assembly", "Amdt_Attributes", "Grefacad", "McadApi", "MApiAm", "G3vAce",
+                                 "GenBh15", "Ge", "AcMe", "Ge_Acad", "Ge_Math", "Ge_Com"};
+    SUBCASE("the pattern module fails")
+    {
+        ServicesKitRun run;
+        if (run.skipped())
+            return;
+        run.resources().mechanical = true;
+        run.declare("KrAssocPattern", OdRxModuleAvailability::kMissing);
+        run.start();
+        const QStringList requests = run.requests();
+        CHECK(requests.contains("module DbConstraints"));
+        for (const char* name : {"AcmSymBB", "AmgCaSym", "G3vCom", "Ge_Com"})
+            CHECK_FALSE(requests.contains(QStringLiteral("module ") + QLatin1String(name)));
+        CHECK(run.services().GetModuleHandler()->GetBlockedModules() == blocked);
+        CHECK_FALSE(run.services().GetModuleHandler()->IsModuleBlocked("AmgCaSym"));
+        CHECK_FALSE(run.services().AreToolboxModulesLoaded());
+        CHECK(requests.contains("app Toolbox")); // the toolbox follows the feature alone
+    }
+    SUBCASE("both constraint modules load")
+    {
+        ServicesKitRun run;
+        if (run.skipped())
+            return;
+        run.resources().mechanical = true;
+        run.start();
+        const QStringList requests = run.requests();
+        const int first = requests.indexOf("module AcmSymBB");
+        REQUIRE(first > requests.indexOf("app KrAssocPattern"));
+        CHECK(requests.mid(first, 25).join(',') ==
+              "module AcmSymBB,module Amdt_StdImp,module AmgCaSym,module AmgDim,module AmgLay,module AmgTitle,"
+              "module AcadM,module AcMeOE,module Dm,module Assembly,module Amdt_Attributes,module Grefacad,"
+              "module McadApi,module MApiAm,module G3vAce,module G3vCom,module G3vDb,module G3vPPCustObj,"
+              "module G3vAmSrv,module GenBh15,module Ge,module AcMe,module Ge_Acad,module Ge_Math,module Ge_Com");
+        CHECK(run.services().GetModuleHandler()->GetBlockedModules().isEmpty());
+        CHECK(run.services().AreToolboxModulesLoaded());
+        run.stop();
+        CHECK(run.requests().contains("unload TB_Properties"));
+    }
+}
+
+TEST_CASE("the shut-down unloads by its own names and lists the commands left behind")
+{
+    ServicesKitRun run;
+    if (run.skipped())
+        return;
+    const QString listFile = run.folder() + QStringLiteral("/UnloadedCommands.txt");
+    run.start();
+    addCommand(QStringLiteral("ZED"), QStringLiteral("B"));
+    addCommand(QStringLiteral("Gruppe"), QStringLiteral("Größe"));
+    addCommand(QStringLiteral("LISP_G"), QStringLiteral("X"));
+    addCommand(QStringLiteral("ACAD"), QStringLiteral("alpha"));
+    addCommand(QStringLiteral("acad"), QStringLiteral("Alpha"));
+    run.stop();
+
+    const QStringList requests = run.requests();
+    for (const char* name : {"unload KRCIP", "unload KrEvalWatcher", "unload DbConstraints.dll"})
+        CHECK(requests.contains(QString::fromLatin1(name)));
+    for (const char* name : {"unload KrCIP", "unload KREvalWatcher", "unload DbConstraints"})
+        CHECK_FALSE(requests.contains(QString::fromLatin1(name)));
+    const QRegularExpression aec(QStringLiteral(
+        "^unload (AecAreaCalculationBase|AecArchDACHBase|AecStructureBase|AecArchBase|AecSchedule|AecScheduleData|AecBase)(\\d+)?$"));
+    CHECK(requests.filter(aec).size() == 7 * 112);
+
+    QFile file(listFile);
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    CHECK(QString::fromUtf8(file.readAll()) == QStringLiteral("ACAD,alpha\nGruppe,Größe\nZED,B\nacad,Alpha\n"));
+}
+
+TEST_CASE("with only LISP commands left no command list is written")
+{
+    ServicesKitRun run;
+    if (run.skipped())
+        return;
+    QFile older(run.folder() + QStringLiteral("/UnloadedCommands.txt"));
+    REQUIRE(older.open(QIODevice::WriteOnly));
+    older.write("older\n");
+    older.close();
+    run.start();
+    addCommand(QStringLiteral("LISP_G"), QStringLiteral("X"));
+    run.stop();
+    REQUIRE(older.open(QIODevice::ReadOnly));
+    CHECK(older.readAll() == "older\n");
+}
+
+TEST_CASE("a failing shut-down step does not stop the later ones")
+{
+    ServicesKitRun run;
+    if (run.skipped())
+        return;
+    odrxRegisterModuleFactory(OdString("KrCurves"),
+                              [] { return OdRxModulePtr(OdRxObjectImpl<ThrowingModule>::createObject()); });
+    run.start();
+    CKrDocumentImpl::rxUninit(); // the shut-down's own removal now fails
+    run.stop();
+    odrxUnregisterModuleFactory(OdString("KrCurves"));
+
+    const QStringList requests = run.requests();
+    CHECK(requests.contains("unload TD_DynBlocks"));
+    CHECK(requests.contains("unload KrEvalWatcher"));
+    CHECK(odrxFindClass(OdString("CKrDatabaseImpl")) == nullptr);
+    CHECK(odrxFindClass(OdString("CKrEditor")) == nullptr);
+    CHECK(run.services().GetHostAppServices() == nullptr);
+    CHECK(GetKrSystemServices() == nullptr);
+    CHECK_FALSE(odIsInitialized());
+}
+
+TEST_CASE("the started kit has the program's editor, classes, extensions and variables, and gives them back")
+{
+    ServicesKitRun run;
+    if (run.skipped())
+        return;
+    run.start();
+    CKrSystemServicesImpl& services = run.services();
+    CHECK(GetKrSystemServices() == &services);
+    CHECK(odedEditor().get() == services.GetEditor().get());
+    CHECK(odrxFindClass(OdString("CKrDatabaseImpl")));
+    CHECK(odrxFindClass(OdString("CXeUndoControllerImpl")));
+    CHECK(odrxFindClass(OdString("CKrBagFilerImpl")));
+    CHECK(OdRxOverrule::isOverruling());
+    CHECK(odrxGetX(OdDbViewport::desc(), OdAbstractViewPE::desc())->isA() == CKrAbstractViewportPE::desc());
+    CHECK(odrxGetX(OdDbLayout::desc(), OdDbLayoutPaperPE::desc())->isA() == CKrLayoutPaper::desc());
+    CHECK(odedRegCmds()->lookupCmd(OdString("_MOUSEHOOK")));
+    REQUIRE(GetBEditUIReactor());
+    CHECK(services.GetDocumentManager().HasReactor(GetBEditUIReactor()));
+
+    // Variables by name reach the host services and the drawing.
+    CKrHostAppServicesImpl* host = services.GetHostAppServices();
+    REQUIRE(host);
+    OdSysVarDictionaryPtr variables = odSysVarDictionary();
+    variables->setValue(nullptr, OdString("OSMODE"), OdResBuf::newRb(kRtShort, OdInt16(7)).get());
+    CHECK(host->getOSMODE() == 7);
+    CHECK(variables->getValue(nullptr, OdString("SECURELOAD"))->getInt16() == host->getSECURELOAD());
+    CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
+    variables->setValue(db.get(), OdString("ORTHOMODE"), OdResBuf::newRb(kRtShort, OdInt16(1)).get());
+    CHECK(getORTHOMODE(db.get()));
+
+    // A nested start only counts.
+    services.StartDrawingSdk(nullptr, nullptr, nullptr);
+    services.StopDrawingSdk();
+    CHECK(odIsInitialized());
+
+    OdEditorPtr programEditor = odedEditor();
+    run.stop();
+    CHECK_FALSE(odIsInitialized());
+    CHECK(services.GetEditor().isNull());
+    CHECK(odrxFindClass(OdString("CKrDatabaseImpl")) == nullptr);
+    CHECK(odrxGetX(OdDbViewport::desc(), OdAbstractViewPE::desc()).isNull());
+    CHECK(odrxGetX(OdDbLayout::desc(), OdDbLayoutPaperPE::desc()).isNull());
+    CHECK(OdRxOverrule::overrules(OdDbRasterImage::desc()).isEmpty());
+    CHECK_FALSE(odedRegCmds()->lookupCmd(OdString("_MOUSEHOOK")));
+    CHECK(GetBEditUIReactor() == nullptr);
+    CHECK(GetKrDbCoreExtension() == nullptr);
+}
+
+namespace {
+struct VariableEvents : OdEditorReactor
+{
+    QStringList events;
+    void sysVarWillChange(OdDbDatabase*, const OdString& name) override { events << "will " + name; }
+    void sysVarChanged(OdDbDatabase*, const OdString& name) override { events << "changed " + name; }
+};
+} // namespace
+
+TEST_CASE("the main window's arrival loads the interface and announces the variables; its departure closes")
+{
+    ServicesKitRun run;
+    if (run.skipped())
+        return;
+    run.start();
+    CKrSystemServicesImpl& services = run.services();
+    VariableEvents events;
+    odedEditor()->addReactor(&events);
+    services.OnMainWindowReady(); // no main window: the window steps are left out
+    CHECK(events.events == QStringList({"will DYNASNAP", "changed DYNASNAP", "will OSMODE", "changed OSMODE",
+                                        "will DYNMODE", "changed DYNMODE", "changed LOCKUI"}));
+    CHECK(services.GetUI().IsInterfaceLoaded());
+    CHECK(services.GetUI().GetNoDocumentState() == 1);
+    CHECK(QFile::exists(run.folder() + QStringLiteral("/additional_data.xml")));
+
+    services.GetDocumentManager().NewDocument(CKrString());
+    services.OnMainWindowClosing();
+    CHECK(services.GetDocumentManager().GetDocumentCount() == 0);
+    CHECK_FALSE(services.GetUI().IsInterfaceLoaded());
+    odedEditor()->removeReactor(&events);
+}
+
+TEST_CASE("the start leaves the language's folder in the session; the stop keeps the system language")
+{
+    ServicesKitRun run;
+    if (run.skipped())
+        return;
+    run.start();
+    CKrProfileImpl* profile = run.services().GetProfileManager().GetCurrentProfile();
+    REQUIRE(profile);
+    const CKrString profileName = profile->GetName();
+    QFile langInfo(run.folder() + QStringLiteral("/lang_info.txt"));
+    REQUIRE(langInfo.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(langInfo.readAll());
+    CHECK(text.startsWith(QDir::toNativeSeparators(CKrUtils::applicationDirPath() + QStringLiteral("/messages/"))));
+    CHECK_FALSE(text.endsWith(QLatin1Char('\n')));
+
+    profile->GetSystemPreferences().SetSavedSystemLanguage(-7);
+    run.stop();
+    CKrProfileImpl reloaded(profileName);
+    reloaded.Load();
+    CHECK(reloaded.GetSystemPreferences().GetSavedSystemLanguage() == int(QLocale::system().language()));
+}

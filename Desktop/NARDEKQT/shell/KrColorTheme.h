@@ -1,0 +1,5 @@
+#pragma once
+// The user-interface colour theme number (0 and 1 light, 2 and above dark)
+// as the system services hold it; 0 until set.
+int KrGetColorTheme();
+void KrSetColorTheme(int theme);

@@ -1,0 +1,25 @@
+#pragma once
+// The kernel's dialog base and dialog button box.
+#include <QDialog>
+#include <QDialogButtonBox>
+
+class CKrDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // kernelStyle: the dialog follows the kernel's dialog look; with the dark
+    // dialog style in use (KrProductStyle::IsDarkStyleDialogUsed) it gets the
+    // dynamic property "styleclass" = "darkDialog".
+    explicit CKrDialog(QWidget* parent = nullptr, bool kernelStyle = true, Qt::WindowFlags flags = Qt::WindowFlags());
+    bool HasKernelStyle() const { return m_kernelStyle; }
+
+private:
+    bool m_kernelStyle;
+};
+
+class CKrQtDialogButtonBox : public QDialogButtonBox
+{
+    Q_OBJECT
+public:
+    explicit CKrQtDialogButtonBox(QWidget* parent = nullptr) : QDialogButtonBox(parent) {}
+};

@@ -1,0 +1,46 @@
+#include "KrEditor.h"
+
+KR_RX_DEFINE_MEMBERS(CKrEditor, OdEditorImpl, OdString("VIReveroVaro"))
+
+CKrEditorPtr CKrEditor::createObject()
+{
+    return OdRxObjectImpl<CKrEditor>::createObject();
+}
+
+void CKrEditor::CopyFrom(OdRxEventImpl* other)
+{
+    if (!other || other == this)
+        return;
+    for (OdRxEventReactor* reactor : other->reactors())
+        addReactor(reactor);
+}
+
+void CKrEditor::CopyTo(OdRxEventImpl* other) const
+{
+    if (!other || other == this)
+        return;
+    for (OdRxEventReactor* reactor : reactors())
+        other->addReactor(reactor);
+}
+
+void CKrEditor::Clear()
+{
+    for (OdRxEventReactor* reactor : reactors())
+        removeReactor(reactor);
+}
+
+void CKrEditor::fire_mainFrameCreated(QWidget* window)
+{
+    forEachReactor([window](OdRxEventReactor* r) {
+        if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r))
+            reactor->mainFrameCreated(window);
+    });
+}
+
+void CKrEditor::fire_mainFrameDestroyed(QWidget* window)
+{
+    forEachReactor([window](OdRxEventReactor* r) {
+        if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r))
+            reactor->mainFrameDestroyed(window);
+    });
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The maker's editor object. While the application runs it stands in the
+// system registry in place of the kit's editor: it takes the kit editor's
+// reactors over and gives them back, and it adds the main-frame events.
+#include "OdEditor.h"
+
+class QWidget;
+
+// An editor reactor that also hears the main-frame events.
+class CKrEditorReactor : public OdEditorReactor
+{
+public:
+    virtual void mainFrameCreated(QWidget* /*window*/) {}
+    virtual void mainFrameDestroyed(QWidget* /*window*/) {}
+};
+
+class CKrEditor : public OdEditorImpl
+{
+    KR_RX_DECLARE_MEMBERS(CKrEditor)
+
+    static OdSmartPtr<CKrEditor> createObject();
+
+    // Adds the other editor's reactors that this one lacks, in their order.
+    void CopyFrom(OdRxEventImpl* other);
+    // Adds this editor's reactors to the other one (it keeps its own).
+    void CopyTo(OdRxEventImpl* other) const;
+    // Removes every reactor.
+    void Clear();
+
+    void fire_mainFrameCreated(QWidget* window);
+    void fire_mainFrameDestroyed(QWidget* window);
+};
+
+using CKrEditorPtr = OdSmartPtr<CKrEditor>;

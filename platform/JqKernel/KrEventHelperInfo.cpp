@@ -1,0 +1,7 @@
+#include "KrEventHelperInfo.h"
+
+CKrEventHelperInfo& CKrEventHelperInfo::Get()
+{
+    static CKrEventHelperInfo info;
+    return info;
+}

@@ -1,0 +1,48 @@
+#include "KrWvAPILoader.h"
+#include <atomic>
+
+namespace {
+std::atomic<CKrWvAPIHelper*> g_wvApiHelper{nullptr};
+}
+
+void SetWvAPIHelper(CKrWvAPIHelper* helper)
+{
+    g_wvApiHelper = helper;
+}
+
+CKrWvAPIHelper* GetWvAPIHelper()
+{
+    return g_wvApiHelper.load();
+}
+
+CKrWvAPILoader& CKrWvAPILoader::Get()
+{
+    static CKrWvAPILoader loader;
+    return loader;
+}
+
+void CKrWvAPILoader::Init(bool enabled)
+{
+    m_initialized = true;
+    m_enabled = enabled;
+}
+
+bool CKrWvAPILoader::LoadModule(bool /*delayed*/, bool /*silent*/)
+{
+    if (!m_initialized || !m_enabled)
+        return false;
+    m_moduleLoaded = true;
+    return true;
+}
+
+void CKrWvAPILoader::UnloadModule()
+{
+    m_moduleLoaded = false;
+}
+
+void CKrWvAPILoader::Uninit()
+{
+    UnloadModule();
+    m_initialized = false;
+    m_enabled = false;
+}

@@ -1,0 +1,25 @@
+#include "KrKitExtensions.h"
+#include <atomic>
+
+#define KR_KIT_EXTENSION(Type, Name)                                      \
+    namespace {                                                           \
+    std::atomic<Type*> g_##Name{nullptr};                                 \
+    }                                                                     \
+    void Set##Name(Type* extension) { g_##Name = extension; }             \
+    Type* Get##Name() { return g_##Name.load(); }
+
+KR_KIT_EXTENSION(CKrRootExtension, KrRootExtension)
+KR_KIT_EXTENSION(CKrDbRootExtension, KrDbRootExtension)
+KR_KIT_EXTENSION(CKrDbCoreExtension, KrDbCoreExtension)
+KR_KIT_EXTENSION(CKrDbExtension, KrDbExtension)
+KR_KIT_EXTENSION(CKrGeExtension, KrGeExtension)
+
+void CKrDbCoreExtension::StaticExecuteInMainThread(const std::function<void()>& f)
+{
+    if (!f)
+        return;
+    if (CKrDbCoreExtension* hook = GetKrDbCoreExtension())
+        hook->ExecuteInMainThread(f);
+    else
+        f();
+}
