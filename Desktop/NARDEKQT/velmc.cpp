@@ -1,7 +1,10 @@
-// Process entry: hands the command line to the application's main.
+// Process entry: registers the automation class objects, then hands the
+// command line to the application's main.
+#include "KrComServer.h"
 #include "KrMain.h"
 
 int main(int argc, char** argv)
 {
+    InstallKrComServer();
     return KrMain(argc, argv);
 }

@@ -3,8 +3,21 @@
 // the kernel with the SetKr… calls of KrServices.h.
 #include "KrString.h"
 #include <QByteArray>
+#include <cstddef>
 
 class QWidget;
+
+// The allocator through which the kernel takes memory.
+class CKrAlloc
+{
+public:
+    virtual ~CKrAlloc() = default;
+    virtual bool IsAvailable() const = 0;
+    virtual void Reserved1() = 0;
+    virtual void Reserved2() = 0;
+    virtual void* Allocate(std::size_t size) = 0;
+    virtual void Free(void* pointer) = 0;
+};
 
 class CKrLispHelperUtils
 {

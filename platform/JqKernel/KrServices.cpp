@@ -19,6 +19,7 @@ KR_DEFINE_SERVICE(CKrAPIHelper, APIHelper)
 KR_DEFINE_SERVICE(CKrSecurity, Security)
 KR_DEFINE_SERVICE(CKrModuleHandler, ModuleHandler)
 KR_DEFINE_SERVICE(CKrNARDEKQTGate, NARDEKQTGate)
+KR_DEFINE_SERVICE(CKrAlloc, Alloc)
 
 void krSetSession(CKrSession* session) { g_krSession = session; }
 CKrSession* krSession() { return g_krSession.load(); }

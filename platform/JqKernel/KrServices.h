@@ -21,6 +21,7 @@ KR_DECLARE_SERVICE(CKrAPIHelper, APIHelper)
 KR_DECLARE_SERVICE(CKrSecurity, Security)
 KR_DECLARE_SERVICE(CKrModuleHandler, ModuleHandler)
 KR_DECLARE_SERVICE(CKrNARDEKQTGate, NARDEKQTGate)
+KR_DECLARE_SERVICE(CKrAlloc, Alloc)
 
 class CKrSession;
 void krSetSession(CKrSession* session);

@@ -1,4 +1,5 @@
 #include "KrMainWindowImpl.h"
+#include "KrStatusBar.h"
 #include "KrApplication.h"
 #include "KrResources.h"
 #include "KrServices.h"
@@ -27,6 +28,11 @@ CKrMainWindowImpl::~CKrMainWindowImpl()
     if (CKrApplication* app = GetKrApplication())
         if (app->GetMainWindow() == this)
             app->SetMainWindow(nullptr);
+}
+
+CKrStatusBar* CKrMainWindowImpl::GetStatusBar()
+{
+    return CKrStatusBarImpl::ForMainWindow(this);
 }
 
 void CKrMainWindowImpl::handleMessage(const QString& message, bool& result)

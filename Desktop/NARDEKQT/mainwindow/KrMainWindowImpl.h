@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QMdiArea;
+class CKrStatusBar;
 
 // The frame face of the main window that the kernel and the services use.
 class CKrMainFrame
@@ -13,6 +14,8 @@ class CKrMainFrame
 public:
     virtual ~CKrMainFrame() = default;
     virtual QWidget* GetWidget() = 0;
+    // The window's status bar as the kernel sees it; null without one.
+    virtual CKrStatusBar* GetStatusBar() = 0;
 };
 
 class CKrMainWindowImpl : public QMainWindow, public CKrMainFrame
@@ -25,6 +28,7 @@ public:
     ~CKrMainWindowImpl() override;
 
     QWidget* GetWidget() override { return this; }
+    CKrStatusBar* GetStatusBar() override;
     CKrMainFrame* GetMainFrame() { return this; }
     QMdiArea* GetMdiArea() const { return m_mdiArea; }
     void SetUIReady() { m_uiReady = true; }

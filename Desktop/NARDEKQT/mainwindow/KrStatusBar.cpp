@@ -1,4 +1,5 @@
 #include "KrStatusBar.h"
+#include "KrMainWindowImpl.h"
 #include "KrSystemServicesImpl.h"
 #include "KrThreadUtils.h"
 #include <QLabel>
@@ -74,6 +75,6 @@ void CKrStatusBarImpl::ProgressStop()
 CKrStatusBar* GetMainFrameStatusBar()
 {
     CKrSystemServicesImpl* services = KrServices();
-    auto* window = services ? qobject_cast<QMainWindow*>(services->GetMainWidget()) : nullptr;
-    return CKrStatusBarImpl::ForMainWindow(window);
+    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    return frame ? frame->GetStatusBar() : nullptr;
 }

@@ -67,12 +67,6 @@ QTransform viewToImage(const OdGePoint2d& viewSize, double width, double height)
 }
 } // namespace
 
-CKrSplineDrawableOverrule& CKrSystemServicesImpl::GetSplineDrawableOverrule()
-{
-    static OdStaticRxObject<CKrSplineDrawableOverrule> overrule;
-    return overrule;
-}
-
 OdSmartPtr<CKrVectorizeDevice> CKrSystemServicesImpl::CreateBitmapDevice()
 {
     return OdSmartPtr<CKrVectorizeDevice>::checked(CKrGDIBitmapDevice::createObject().get());

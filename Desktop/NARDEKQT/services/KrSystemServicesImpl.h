@@ -200,9 +200,6 @@ public:
     // Writes "additional_data.xml" into the session's folder; nothing without
     // a session, its folder or a writable file.
     void WriteAdditionalData();
-    // The spline frame overrule, one process-wide instance: added for the
-    // spline class by the initialisation, removed by the shut-down.
-    static class CKrSplineDrawableOverrule& GetSplineDrawableOverrule();
     OdSmartPtr<class CKrVectorizeDevice> CreateBitmapDevice();
     // A new image of the raster services module; null when it is missing.
     OdRxObjectPtr GetRasterServices();

@@ -1,18 +1,18 @@
 #pragma once
 // The allocator handed to the kernel: memory from the C run-time heap.
+#include "KrInterfaces.h"
 #include <cstddef>
 
-class CKrAllocImpl
+class CKrAllocImpl : public CKrAlloc
 {
 public:
-    virtual ~CKrAllocImpl() = default;
     // Always true.
-    virtual bool IsAvailable() const { return true; }
+    bool IsAvailable() const override { return true; }
     // No effect.
-    virtual void Reserved1() {}
-    virtual void Reserved2() {}
-    virtual void* Allocate(std::size_t size);
-    virtual void Free(void* pointer);
+    void Reserved1() override {}
+    void Reserved2() override {}
+    void* Allocate(std::size_t size) override;
+    void Free(void* pointer) override;
 
     // The one instance of the process.
     static CKrAllocImpl& Instance();

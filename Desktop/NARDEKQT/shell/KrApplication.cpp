@@ -1,6 +1,8 @@
 #include "KrApplication.h"
 #include "KrATFBomb.h"
 #include "KrDebugSettings.h"
+#include "KrEditor.h"
+#include "OdEditor.h"
 #include "KrInterfaces.h"
 #include "KrLogger.h"
 #include "KrMainWindowImpl.h"
@@ -268,8 +270,13 @@ void CKrApplication::WriteHeartbeat()
 
 void CKrApplication::FireMainFrameEvent(QWidget* window, bool created)
 {
-    // The main-frame events go to the program's editor, which the
-    // initialisation sequence installs; the kit's default editor has none.
-    Q_UNUSED(window);
-    Q_UNUSED(created);
+    // The editor must be the program's own; another class raises
+    // OdError_NotThatKindOfClass.
+    OdSmartPtr<CKrEditor> editor = OdSmartPtr<CKrEditor>::checked(odedEditor().get());
+    if (!editor)
+        return;
+    if (created)
+        editor->fire_mainFrameCreated(window);
+    else
+        editor->fire_mainFrameDestroyed(window);
 }

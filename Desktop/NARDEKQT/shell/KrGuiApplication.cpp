@@ -3,6 +3,8 @@
 #include "KrDebugSettings.h"
 #include "KrDocumentManagerImpl.h"
 #include "KrMainWindowImpl.h"
+#include "KrProfileImpl.h"
+#include "KrSystemFilesImpl.h"
 #include "KrUtils.h"
 #include "KrWindowsStyle.h"
 #include "OdaKit.h"
@@ -117,7 +119,14 @@ void CKrGuiApplication::OpenStartupFiles()
     }
 
     if (!opened && !CKrDebugSettings::IsValueSet(CKrString(QStringLiteral("startpage")))) {
-        const CKrString templateFile = switches.GetTemplateFile();
+        CKrString templateFile = switches.GetTemplateFile();
+        if (templateFile.isEmpty()) {
+            if (CKrProfileImpl* profile = services.GetProfileManager().GetCurrentProfile()) {
+                const CKrString smartNew = profile->GetSystemFiles().GetSmartNewTemplateFile();
+                if (QFileInfo(smartNew).isFile())
+                    templateFile = smartNew;
+            }
+        }
         if (services.IsAutoNew() && !templateFile.isEmpty()) {
             const QFileInfo info(templateFile);
             documents.NewDocument(CKrString(info.absolutePath() + QLatin1Char('/') + info.fileName()));

@@ -4,6 +4,7 @@
 #include "KrCustomEvent.h"
 #include "KrDlgWelcome.h"
 #include "KrGraphicsCheck.h"
+#include "KrHostAppServicesImpl.h"
 #include "KrPreMainData.h"
 #include "KrProfileImpl.h"
 #include "KrServicesVersion.h"
@@ -407,6 +408,15 @@ int KrMain(int argc, char** argv)
             splash->finish(mainWindow.get());
         } else {
             CKrIncrementalTimerHelper timer(Str("main::pMainWindow->show"));
+            if (!appSwitches.GetWorkspace().isEmpty()) {
+                if (CKrHostAppServicesImpl* host = services.GetHostAppServices()) {
+                    try {
+                        host->setWSCURRENT(OdString(appSwitches.GetWorkspace()));
+                    } catch (const OdError&) {
+                        // An unknown workspace leaves the current one.
+                    }
+                }
+            }
             ShowMainWindow(mainWindow.get(), appSwitches, layoutEmpty);
             KR_PHASE("Main Frame Initialized");
             mainWindow->SetUIReady();
@@ -423,6 +433,9 @@ int KrMain(int argc, char** argv)
         if (!services.IsQuitting()) {
             KR_PHASE("Execute Application Initiation");
             QCoreApplication::postEvent(app.get(), new QEvent(QEvent::Type(kEvtStartupFiles)));
+            if (CKrHostAppServicesImpl* host = services.GetHostAppServices())
+                if (host->getDEVOPTIONS() & 0x40000)
+                    KrSetThreadedLibraryLoading(true);
             if (appSwitches.IsUnitTesting()) {
                 exitCode = context.run();
                 services.Quit(0);

@@ -1,4 +1,6 @@
 #include "KrPreMainData.h"
+#include "KrAllocImpl.h"
+#include "KrServices.h"
 #include "KrDebugSettings.h"
 #include <QFileInfo>
 #include <QResource>
@@ -42,6 +44,12 @@ std::unique_ptr<CKrResourceBundle> makeProgramBundle()
 }
 
 const std::unique_ptr<CKrResourceBundle> g_programBundle = makeProgramBundle();
+
+// The kernel allocates through the program's heap from before main on.
+[[maybe_unused]] const bool g_allocRegistered = [] {
+    SetKrAlloc(&CKrAllocImpl::Instance());
+    return true;
+}();
 } // namespace
 
 const CKrResourceBundle* KrPreMainResourceBundle()

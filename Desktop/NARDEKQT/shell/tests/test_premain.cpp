@@ -1,3 +1,5 @@
+#include "KrAllocImpl.h"
+#include "KrServices.h"
 #include "KrDebugSettings.h"
 #include "KrPreMainData.h"
 #include "KrShellTestSupport.h"
@@ -40,4 +42,15 @@ TEST_CASE("the bundle beside the program is registered before main")
     REQUIRE(KrPreMainResourceBundle() != nullptr);
     CHECK(KrPreMainResourceBundle()->IsRegistered());
     CHECK(QFileInfo(KrPreMainResourceBundle()->GetFile()).canonicalFilePath() == QFileInfo(beside).canonicalFilePath());
+}
+
+TEST_CASE("the kernel's allocator is the program heap from before main")
+{
+    REQUIRE(GetKrAlloc() == &CKrAllocImpl::Instance());
+    CKrAlloc* alloc = GetKrAlloc();
+    CHECK(alloc->IsAvailable());
+    void* block = alloc->Allocate(64);
+    REQUIRE(block != nullptr);
+    static_cast<char*>(block)[63] = 1;
+    alloc->Free(block);
 }
