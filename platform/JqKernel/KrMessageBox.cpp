@@ -20,17 +20,6 @@ CKrMessageBox::Hook& hook()
     return h;
 }
 
-// Runs without a screen, or in the automated tests without GUI, answer
-// without a dialog so that they never block.
-bool dialogPossible()
-{
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return false;
-    if (CKrTestUtils::IsATFMode() && !CKrTestUtils::IsGUIEnabled())
-        return false;
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
 
 QMessageBox::StandardButton answerWithoutDialog(const QString& title, const QString& text,
                                                 QMessageBox::StandardButtons buttons,
@@ -70,7 +59,7 @@ QMessageBox::StandardButton CKrMessageBox::show(QWidget* parent, QMessageBox::Ic
     }
     if (h)
         return h(icon, title, text, buttons);
-    if (!dialogPossible())
+    if (!CKrTestUtils::CanShowDialogs())
         return answerWithoutDialog(title, text, buttons, defaultButton);
 
     // Widgets live on the GUI thread only.

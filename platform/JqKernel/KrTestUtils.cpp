@@ -1,4 +1,6 @@
 #include "KrTestUtils.h"
+#include <QGuiApplication>
+#include <QApplication>
 #include "KrLogger.h"
 #include "KrInternal.h"
 #include <QFileInfo>
@@ -115,3 +117,13 @@ void doctest_assert_handler(const doctest::AssertData& data)
 
 void UseCustomAssert(bool on) { g_customAssert = on; }
 bool IsCustomAssertUsed() { return g_customAssert.load(); }
+
+bool CKrTestUtils::CanShowDialogs()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    if (IsATFMode() && !IsGUIEnabled())
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}

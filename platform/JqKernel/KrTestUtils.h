@@ -13,6 +13,9 @@ public:
 
     static bool IsATFMode();
     static bool IsGUIEnabled();
+    // Whether a modal dialog can be shown and answered: a widget application
+    // on a platform with a screen, outside the automated tests without GUI.
+    static bool CanShowDialogs();
     static void SetApplicationName(const CKrString& name);
     static void SetApplicationFilePath(const CKrString& path);
     static CKrString GetApplicationName();

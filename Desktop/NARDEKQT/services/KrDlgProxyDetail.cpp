@@ -1,4 +1,5 @@
 #include "KrDlgProxyDetail.h"
+#include "KrTestUtils.h"
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -58,8 +59,7 @@ int CKrDlgProxyDetail::exec()
         setResult(result);
         return result;
     }
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+    if (!CKrTestUtils::CanShowDialogs()) {
         setResult(QDialog::Rejected);
         return QDialog::Rejected;
     }

@@ -13,16 +13,6 @@ CKrFileDialog::Hook& hook()
     return h;
 }
 
-bool canShowDialog()
-{
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return false;
-    if (CKrTestUtils::IsATFMode() && !CKrTestUtils::IsGUIEnabled())
-        return false;
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
-
 QStringList nameFilters(const QString& extensions)
 {
     QStringList filters;
@@ -41,7 +31,7 @@ int run(const CKrFileDialog::Request& request, QStringList& chosen, int& filterI
     filterIndex = request.filterIndex;
     if (hook())
         return hook()(request, chosen, filterIndex);
-    if (!canShowDialog())
+    if (!CKrTestUtils::CanShowDialogs())
         return KrFileNamePrompt::kCancel;
 
     QFileDialog dialog(QApplication::activeWindow(), request.title);

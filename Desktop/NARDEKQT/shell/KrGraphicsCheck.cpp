@@ -1,4 +1,5 @@
 #include "KrGraphicsCheck.h"
+#include "KrTestUtils.h"
 #include "KrApplication.h"
 #include "KrGLDriverInfo.h"
 #include "KrHostAppServicesImpl.h"
@@ -421,10 +422,9 @@ void CheckDriverBlacklist(CKrApplication* application, ProfileStarter* starter, 
     if (!starter)
         return;
     CKrIncrementalTimerHelper timer(CKrString(QStringLiteral("main::CKrDriverBlacklist")));
-    // A platform without a screen offers only the software renderer and has
-    // nobody to answer the warnings.
-    const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+    // Without a screen only the software renderer is offered and nobody
+    // can answer the warnings.
+    if (CKrTestUtils::CanShowDialogs())
         ShowDriverWarnings(application, starter, host);
     starter->Start(host, GLDriver::GetGlobalBlacklist());
     GLDriver::WriteGLInfoFile(CKrString(), flag ? std::nullopt : std::optional<CKrString>(folder));
