@@ -27,6 +27,15 @@ struct CKrExpressionParserData
         return bytes[(n - 1) & 3];
     }
     bool operator==(const CKrExpressionParserData& o) const { return flags == o.flags; }
+
+    // Option 2 (flag 4): the text is typed command-line text, read by the
+    // command parser; clear, it is menu-macro text.
+    static constexpr int kCommandLineText = 2;
+    // Option 4 (flag 11): input that belongs to a nested execution context.
+    static constexpr int kNestedInput = 4;
+    bool IsCommandLineText() const { return option(kCommandLineText) != 0; }
+    void SetCommandLineText(bool on) { setOption(kCommandLineText, on ? 1 : 0); }
+    bool IsNestedInput() const { return option(kNestedInput) != 0; }
 };
 
 // One queued input expression: a result-buffer chain, its parser data and
@@ -44,18 +53,82 @@ public:
     CKrDocument* GetTargetDocument() const { return m_target; }
     void SetTargetDocument(CKrDocument* doc) { m_target = doc; }
 
+    // No buffer left.
+    bool IsEmpty() const { return !m_chain; }
+    const OdResBufPtr& GetBuffer() const { return m_chain; }
+    void SetBuffer(const OdResBufPtr& chain) { m_chain = chain; }
+    // Drops what is left of the expression.
+    void ClearBuffer() { m_chain = OdResBufPtr(); }
+    // The document the expression is for; null means the active one.
+    CKrDocument* GetDocOverride() const { return m_target; }
+    void SetDocOverride(CKrDocument* doc) { m_target = doc; }
+    // Queued while a prompt of its document waited: it may answer that
+    // prompt, so it is processed even while the prompt waits.
+    bool IsPromptInput() const { return m_promptInput; }
+    void SetPromptInput(bool on) { m_promptInput = on; }
+    // Handed to a suspended execution context.
+    bool IsResumed() const { return m_resumed; }
+    void SetResumed(bool on) { m_resumed = on; }
+    // Input of a command that repeats until cancelled.
+    bool IsContinuousCommand() const { return m_continuous; }
+    void SetContinuousCommand(bool on) { m_continuous = on; }
+
 private:
     OdResBufPtr m_chain;
     CKrExpressionParserData m_data;
     CKrDocument* m_target = nullptr;
+    bool m_promptInput = false;
+    bool m_resumed = false;
+    bool m_continuous = false;
 };
 using CKrCommandExpressionPtr = std::shared_ptr<CKrCommandExpression>;
 
-// The execution contexts' allocator works in an arena that the caller owns.
+class CKrExpressionParser;
+
+// A context that takes queued input and runs it. Contexts nest: starting
+// one makes it the active context, and the context that was active becomes
+// its next (outer) context until it returns. GUI thread only.
 class CKrExecutionContext
 {
 public:
+    CKrExecutionContext() = default;
+    virtual ~CKrExecutionContext();
+    CKrExecutionContext(const CKrExecutionContext&) = delete;
+    CKrExecutionContext& operator=(const CKrExecutionContext&) = delete;
+
+    virtual CKrExpressionParser* GetExpressionParser() = 0;
+    // The run operation that Start and Resume call.
+    virtual OdResBufPtr Execute() = 0;
+    virtual int GetKind() const = 0;
+    virtual void SetKind(int kind) = 0;
+    // Fills out with the next input result; leaves it empty when no source
+    // has input.
+    virtual void GetNextExpression(CKrCommandExpression& out) = 0;
+
+    // Runs the context as the active one and answers what it returned; the
+    // previously active context is active again afterwards, also when the
+    // run throws. A context that already runs just runs again.
+    OdResBufPtr Start(CKrExecutionContext* parent = nullptr);
+    // Continues the context: runs it again as the active one.
+    OdResBufPtr Resume();
+    CKrExecutionContext* GetNextExecutionContext() const { return m_next; }
+    CKrExecutionContext* GetParentExecutionContext() const { return m_parent; }
+    void SetOutput(const OdResBufPtr& output) { m_output = output; }
+    const OdResBufPtr& GetOutput() const { return m_output; }
+    bool IsRunning() const { return m_depth > 0; }
+    // The innermost running context, or null.
+    static CKrExecutionContext* GetActiveKrExecutionContext();
+
+    // The execution contexts' allocator works in an arena that the caller owns.
     static void CreateAllocator(void* buffer, std::size_t size);
     static void* ArenaBuffer();
     static std::size_t ArenaSize();
+
+private:
+    OdResBufPtr Run(CKrExecutionContext* parent, bool setParent);
+
+    CKrExecutionContext* m_next = nullptr;
+    CKrExecutionContext* m_parent = nullptr;
+    OdResBufPtr m_output;
+    int m_depth = 0;
 };

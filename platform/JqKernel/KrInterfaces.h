@@ -3,7 +3,9 @@
 // the kernel with the SetKr… calls of KrServices.h.
 #include "KrString.h"
 #include <QByteArray>
+#include <QList>
 #include <cstddef>
+#include <memory>
 
 class QWidget;
 
@@ -25,16 +27,47 @@ public:
     virtual ~CKrLispHelperUtils() = default;
 };
 
+class CKrCommandExpression;
+
+// Told when the queued scripts end or are stopped.
+class CKrScriptEngineReactor
+{
+public:
+    virtual ~CKrScriptEngineReactor() = default;
+    virtual void OnScriptsStopped() = 0;
+};
+
+// Turns script files and pasted text into queued command expressions.
 class CKrScriptEngine
 {
 public:
+    // The parser-data option field that marks script input; script lines
+    // are command-line text.
+    static constexpr int ScriptOption = 2;
+
     virtual ~CKrScriptEngine() = default;
+    virtual bool RunScript(const CKrString& path) = 0;
+    virtual void Reserved1() = 0;
+    virtual void Reserved2() = 0;
+    virtual bool RerunLastScript() = 0;
+    virtual bool IsScriptActive() const = 0;
+    virtual void SetScriptActive(bool active) = 0;
+    virtual void StopScripts() = 0;
+    virtual void AddHandler(CKrScriptEngineReactor* handler) = 0;
+    virtual void RemoveHandler(CKrScriptEngineReactor* handler) = 0;
+    virtual bool RunScriptText(const CKrString& text) = 0;
+    // The queue of script expressions, oldest first; the input pump takes
+    // from it and calls StopScripts when it has taken the last one.
+    virtual QList<std::shared_ptr<CKrCommandExpression>>& GetQueue() = 0;
+    virtual int GetQueueCount() const = 0;
 };
 
 class CKrSecurity
 {
 public:
     virtual ~CKrSecurity() = default;
+    // Whether the executable file at path may be loaded.
+    virtual bool CanLoad(const CKrString& path) = 0;
 };
 
 class CKrModuleHandler

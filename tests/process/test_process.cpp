@@ -24,6 +24,11 @@ Run runVelmc(const QTemporaryDir& dir, const QStringList& args, const QMap<QStri
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("KR_HOLVANE_APPDATA_DIR"), dir.filePath(QStringLiteral("appdata")));
     env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
+    // A private runtime folder: no hand-over to another running velmc.
+    QDir().mkpath(dir.filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                        QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
     env.remove(QStringLiteral("NardekArgs"));
     for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
         env.insert(it.key(), it.value());

@@ -1,21 +1,80 @@
 #include "KrDocumentManagerImpl.h"
+#include "KrCommandContextImpl.h"
+#include "KrExpressionParser.h"
 #include "KrHvtWrapper.h"
+#include "KrInputPointManagerImpl.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include "KrThreadUtils.h"
+#include "KrUserIOImpl.h"
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
-#include "KrServices.h"
-#include "KrSystemServices.h"
-#include <QCoreApplication>
-#include <QFileInfo>
+#include <QWidget>
 #include <algorithm>
 
 CKrDocumentImpl::CKrDocumentImpl(const CKrString& fileName, const OdDbDatabasePtr& database)
-    : m_fileName(fileName), m_database(database), m_hvtWrapper(std::make_unique<CHvtWrapper>(this))
+    : m_fileName(fileName), m_database(database), m_hvtWrapper(std::make_unique<CHvtWrapper>(this)),
+      m_commandContext(std::make_unique<OdStaticRxObject<CKrCommandContextImpl>>(this)),
+      m_userIO(std::make_unique<CKrUserIOImpl>(this)),
+      m_inputPoints(std::make_unique<CKrInputPointManagerImpl>(this))
 {
 }
 
-CKrDocumentImpl::~CKrDocumentImpl() = default;
+CKrDocumentImpl::~CKrDocumentImpl()
+{
+    // The last reference may go on another thread: a widget is deleted on its own.
+    if (QWidget* view = m_view.data()) {
+        if (KrThreadUtils::IsMainThread())
+            delete view;
+        else
+            view->deleteLater();
+    }
+}
+
+bool CKrDocumentImpl::IsScriptRunning() const
+{
+    CKrScriptEngine* engine = GetKrScriptEngine();
+    return engine && engine->IsScriptActive();
+}
+
+CKrExpressionParser* CKrDocumentImpl::GetCurrentExpressionParser() const
+{
+    CKrExpressionParser* parser = CKrExpressionParser::GetStaticExpressionParser();
+    return parser && parser->GetDocument() == this ? parser : nullptr;
+}
+
+void CKrDocumentImpl::PopModelessFlag()
+{
+    if (!m_modeless.isEmpty())
+        m_modeless.pop_back();
+}
+
+void CKrDocumentImpl::SetModelessOperation(bool on)
+{
+    if (!m_modeless.isEmpty())
+        m_modeless.back() = on;
+}
+
+QWidget* CKrDocumentImpl::GetViewWidget()
+{
+    if (!m_view) {
+        m_view = new QWidget;
+        m_view->setObjectName(QStringLiteral("DrawingView"));
+        m_view->setWindowTitle(QFileInfo(m_fileName).fileName());
+        m_view->setMouseTracking(true);
+    }
+    return m_view.data();
+}
+
+bool CKrDocumentImpl::IsInsideActiveView(const QPoint& position) const
+{
+    return m_view && m_view->rect().contains(position);
+}
 
 CKrDlgPassword::CKrDlgPassword(const CKrString& fileName, QWidget* parent)
     : QDialog(parent), m_password(new QLineEdit(this))
@@ -60,9 +119,18 @@ CKrDocumentManagerImpl::~CKrDocumentManagerImpl() = default;
 
 CKrDocumentImpl* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, const CKrString& password)
 {
-    Q_UNUSED(password);
+    return OpenDocument(fileName, nullptr, CKrOpenOptions(), password);
+}
+
+CKrDocumentImpl* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, QWidget* /*window*/,
+                                                      const CKrOpenOptions& /*options*/,
+                                                      const CKrString& /*password*/)
+{
+    // Compared as clean absolute paths: two names of missing files are not
+    // the same drawing (QFileInfo finds any two missing files equal).
+    const QString wanted = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
     for (const auto& doc : m_documents) {
-        if (QFileInfo(doc->GetFileName()) == QFileInfo(fileName)) {
+        if (QDir::cleanPath(QFileInfo(doc->GetFileName()).absoluteFilePath()) == wanted) {
             SetActiveDocument(doc.get());
             return doc.get();
         }
@@ -79,7 +147,8 @@ CKrDocumentImpl* CKrDocumentManagerImpl::NewDocument(const CKrString& templatePa
 {
     Q_UNUSED(templatePath);
     const CKrString name(QStringLiteral("Drawing%1.dwg").arg(++m_newCount));
-    m_documents.push_back(std::make_unique<CKrDocumentImpl>(name, OdDbDatabasePtr::checked(OdDbDatabase::pseudoConstructor().get())));
+    m_documents.push_back(std::make_shared<CKrDocumentImpl>(
+        name, OdDbDatabasePtr::checked(OdDbDatabase::pseudoConstructor().get())));
     CKrDocumentImpl* created = m_documents.back().get();
     Notify([created](CKrDocumentManagerReactor* r) { r->documentCreated(created); });
     SetActiveDocument(created);
@@ -88,19 +157,21 @@ CKrDocumentImpl* CKrDocumentManagerImpl::NewDocument(const CKrString& templatePa
 
 void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
 {
-    for (auto it = m_documents.begin(); it != m_documents.end(); ++it) {
-        if (it->get() != document)
-            continue;
-        CKrDocumentImpl* doomed = it->get();
-        Notify([doomed](CKrDocumentManagerReactor* r) { r->documentToBeDestroyed(doomed); });
-        it = std::find_if(m_documents.begin(), m_documents.end(), [doomed](const auto& d) { return d.get() == doomed; });
-        if (it == m_documents.end())
-            return;
-        const bool wasActive = m_active == it->get();
-        m_documents.erase(it);
-        if (wasActive)
-            m_active = m_documents.empty() ? nullptr : m_documents.back().get();
+    auto it = std::find_if(m_documents.begin(), m_documents.end(),
+                           [document](const auto& d) { return d.get() == document; });
+    if (it == m_documents.end())
         return;
+    // Keeps the document alive until the end of the close, whatever the reactors do.
+    const std::shared_ptr<CKrDocumentImpl> doomed = *it;
+    doomed->ResetForClosing();
+    Notify([&doomed](CKrDocumentManagerReactor* r) { r->documentToBeDestroyed(doomed.get()); });
+    it = std::find(m_documents.begin(), m_documents.end(), doomed);
+    if (it == m_documents.end())
+        return;
+    m_documents.erase(it);
+    if (m_active == doomed.get()) {
+        m_active = m_documents.empty() ? nullptr : m_documents.back().get();
+        SetActiveRef(m_documents.empty() ? nullptr : m_documents.back());
     }
 }
 
@@ -116,8 +187,15 @@ void CKrDocumentManagerImpl::SetActiveDocument(CKrDocumentImpl* document)
         return;
     const bool changed = m_active != document;
     m_active = document;
+    SetActiveRef(GetDocumentRef(document));
     if (changed && document)
         Notify([document](CKrDocumentManagerReactor* r) { r->documentActivated(document); });
+}
+
+void CKrDocumentManagerImpl::SetActiveRef(const std::shared_ptr<CKrDocumentImpl>& document)
+{
+    std::lock_guard<std::mutex> lock(m_activeMutex);
+    m_activeRef = document;
 }
 
 CKrDocumentImpl* CKrDocumentManagerImpl::GetDocument(int index) const
@@ -127,13 +205,44 @@ CKrDocumentImpl* CKrDocumentManagerImpl::GetDocument(int index) const
 
 bool CKrDocumentManagerImpl::IsOpenDocument(const CKrDocument* document) const
 {
+    if (!document)
+        return false;
     for (const auto& doc : m_documents)
         if (doc.get() == document)
             return true;
     return false;
 }
 
+CKrDocumentImpl* CKrDocumentManagerImpl::FindDocumentByHandle(const OdDbDatabase* database) const
+{
+    if (!database)
+        return nullptr;
+    for (const auto& doc : m_documents)
+        if (doc->GetDatabase().get() == database)
+            return doc.get();
+    return nullptr;
+}
+
+std::shared_ptr<CKrDocumentImpl> CKrDocumentManagerImpl::GetDocumentRef(const CKrDocument* document) const
+{
+    for (const auto& doc : m_documents)
+        if (doc.get() == document)
+            return doc;
+    return nullptr;
+}
+
+std::shared_ptr<CKrDocumentImpl> CKrDocumentManagerImpl::GetActiveDocumentRef() const
+{
+    std::lock_guard<std::mutex> lock(m_activeMutex);
+    return m_activeRef;
+}
+
 void CKrDocumentManagerImpl::UpdateAllDocuments() {}
+
+void CKrDocumentManagerImpl::CheckAndReportXrefFileNotFound(OdDbDatabase* /*database*/)
+{
+    // The drawings of this build hold no external references: none is missing.
+}
 
 void CKrDocumentManagerImpl::QueueInput(CKrDocument* document, const CKrCommandExpressionPtr& expression)
 {

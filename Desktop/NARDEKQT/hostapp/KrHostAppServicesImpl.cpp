@@ -71,6 +71,8 @@ CKrHostAppServicesImpl::CKrHostAppServicesImpl()
     Define("LOCKUI", longRb(0), range(0, 15));
     Define("TABMODE", shortRb(0), range(0, 1));
     Define("ACTPATH", textRb(QString()));
+    Define("DEBUGMODE2", longRb(0));
+    Define("TOUCHSCREENMODE", longRb(0));
 }
 
 void CKrHostAppServicesImpl::Define(const char* name, const OdResBufPtr& defaultValue, Check check)

@@ -4,10 +4,48 @@
 #include "KrResources.h"
 #include "KrServices.h"
 #include "KrStartupSwitches.h"
+#include "KrCommandWindow.h"
+#include "KrDocumentManagerImpl.h"
+#include "OdSysVarDict.h"
+#include <cstdlib>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QEvent>
 #include <QMdiArea>
+#include <QSignalBlocker>
 #include <QStatusBar>
+#include <QToolButton>
+
+namespace {
+// The drawing-aid toggles of the status bar: object name, caption, and the
+// system variable with the bit that the toggle switches (0: the value is
+// 0 or 1; -1: the sign of the value).
+struct StatusToggle
+{
+    const char* name;
+    const char* caption;
+    const char* variable;
+    int bit;
+    bool bitMeansOff;
+};
+const StatusToggle kStatusToggles[] = {
+    {"ESNAP", "OSNAP", "OSMODE", 0x4000, true},   {"ORTHO", "ORTHO", "ORTHOMODE", 0, false},
+    {"POLAR", "POLAR", "DYNASNAP", 0x8, false},   {"ETRACK", "OTRACK", "DYNASNAP", 0x10, false},
+    {"QINPUT", "DYN", "DYNMODE", -1, false},
+};
+
+// The variable's value after switching the aid on or off.
+int switchedValue(const StatusToggle& t, int current, bool on)
+{
+    if (t.bit == 0)
+        return on ? 1 : 0;
+    if (t.bit < 0) {
+        const int magnitude = current == 0 ? 3 : std::abs(current);
+        return on ? magnitude : -magnitude;
+    }
+    return on != t.bitMeansOff ? current | t.bit : current & ~t.bit;
+}
+} // namespace
 
 CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
@@ -17,7 +55,21 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setViewMode(QMdiArea::TabbedView);
     setCentralWidget(m_mdiArea);
-    statusBar();
+    m_commandDock = new QDockWidget(QCoreApplication::translate("CKrMainWindowImpl", "Command Line"), this);
+    m_commandDock->setObjectName(QStringLiteral("CommandLine"));
+    m_commandWindow = new CKrCommandWindow(m_commandDock);
+    m_commandDock->setWidget(m_commandWindow);
+    addDockWidget(Qt::BottomDockWidgetArea, m_commandDock);
+    for (const StatusToggle& toggle : kStatusToggles) {
+        auto* button = new QToolButton(statusBar());
+        button->setObjectName(QString::fromLatin1(toggle.name));
+        button->setText(QString::fromLatin1(toggle.caption));
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        statusBar()->addPermanentWidget(button);
+        connect(button, &QToolButton::clicked, this,
+                [this, &toggle](bool checked) { SwitchDrawingAid(QString::fromLatin1(toggle.name), checked); });
+    }
     resize(1024, 720);
     if (CKrApplication* app = GetKrApplication())
         app->SetMainWindow(this);
@@ -25,9 +77,55 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
 
 CKrMainWindowImpl::~CKrMainWindowImpl()
 {
+    m_tearingDown = true;
     if (CKrApplication* app = GetKrApplication())
         if (app->GetMainWindow() == this)
             app->SetMainWindow(nullptr);
+}
+
+void CKrMainWindowImpl::SetStatusBarToggle(const QString& name, bool checked)
+{
+    if (m_tearingDown)
+        return;
+    auto* button = statusBar()->findChild<QToolButton*>(name, Qt::FindDirectChildrenOnly);
+    if (!button)
+        return;
+    const QSignalBlocker block(button);
+    button->setChecked(checked);
+}
+
+void CKrMainWindowImpl::SwitchDrawingAid(const QString& name, bool on)
+{
+    const StatusToggle* toggle = nullptr;
+    for (const StatusToggle& t : kStatusToggles)
+        if (name == QLatin1String(t.name))
+            toggle = &t;
+    CKrApplication* app = GetKrApplication();
+    const OdString variable = toggle ? OdString(QString::fromLatin1(toggle->variable)) : OdString();
+    const OdSysVarInfoPtr info = toggle ? odSysVarDictionary()->getInfo(variable) : OdSysVarInfoPtr();
+    if (!app || !info) {
+        SetStatusBarToggle(name, !on); // nothing to switch
+        return;
+    }
+    CKrSystemServicesImpl& services = app->GetSystemServices();
+    CKrDocumentImpl* document = services.GetDocumentManager().GetActiveDocument();
+    try {
+        const int current = info->getValue(document ? document->GetDatabase().get() : nullptr)->getInt32();
+        // The variable is set as a transparent command, as if typed.
+        CKrExpressionParserData data;
+        data.SetCommandLineText(true);
+        const QString text =
+            QStringLiteral("'_.%1\n%2\n").arg(variable).arg(switchedValue(*toggle, current, on));
+        services.SendStringToExecute(document, &data, OdResBuf::newRb(kDxfText, OdString(text)));
+    } catch (const OdError&) {
+        SetStatusBarToggle(name, !on);
+    }
+}
+
+bool CKrMainWindowImpl::IsStatusBarToggleChecked(const QString& name) const
+{
+    auto* button = statusBar()->findChild<QToolButton*>(name, Qt::FindDirectChildrenOnly);
+    return button && button->isChecked();
 }
 
 CKrStatusBar* CKrMainWindowImpl::GetStatusBar()

@@ -5,7 +5,9 @@
 #include <QMainWindow>
 #include <QStringList>
 
+class QDockWidget;
 class QMdiArea;
+class CKrCommandWindow;
 class CKrStatusBar;
 
 // The frame face of the main window that the kernel and the services use.
@@ -36,6 +38,19 @@ public:
     void SetBusy(bool busy) { m_busy = busy; }
     bool IsBusy() const { return m_busy; }
     const QStringList& GetDrawingsToOpen() const { return m_drawingsToOpen; }
+    // The command window and the dock that holds it.
+    CKrCommandWindow* GetCommandWindow() const { return m_commandWindow; }
+    QDockWidget* GetCommandWindowDock() const { return m_commandDock; }
+    // Sets the status bar's toggle button of that object name ("ESNAP",
+    // "ORTHO", "POLAR", "ETRACK", "QINPUT") checked or not, with its
+    // signals blocked; nothing without the button or while the window is
+    // torn down.
+    void SetStatusBarToggle(const QString& name, bool checked);
+    bool IsStatusBarToggleChecked(const QString& name) const;
+    // What a click on a toggle does: sets the aid's system variable as a
+    // transparent command of the active document. Without the variable
+    // the button goes back.
+    void SwitchDrawingAid(const QString& name, bool on);
 
 public slots:
     void handleMessage(const QString& message, bool& result);
@@ -50,6 +65,9 @@ private:
     void OpenHandedOverDrawings();
 
     QMdiArea* m_mdiArea = nullptr;
+    QDockWidget* m_commandDock = nullptr;
+    CKrCommandWindow* m_commandWindow = nullptr;
+    bool m_tearingDown = false;
     QStringList m_drawingsToOpen;
     bool m_uiReady = false;
     bool m_busy = false;

@@ -1,9 +1,16 @@
 // Command posting and command-line output of the system services.
 #include "KrApplication.h"
+#include "KrCommandWindow.h"
 #include "KrCustomEvent.h"
+#include "KrDocumentManagerImpl.h"
+#include "KrExecutionContextImpl.h"
+#include "KrExpressionParser.h"
+#include "KrMainWindowImpl.h"
+#include "KrQueueExpression.h"
 #include "KrSystemServicesImpl.h"
 #include "KrThreadUtils.h"
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QThread>
 
 namespace {
@@ -12,7 +19,85 @@ bool onGuiThread()
     auto* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
 }
+
+OdResBufPtr none()
+{
+    return OdResBuf::newRb(kRtNone);
+}
+
+// The parser data of deferred input posted without any.
+const CKrExpressionParserData& defaultParserData()
+{
+    static const CKrExpressionParserData data;
+    return data;
+}
+
+CKrString framed(const CKrString& text)
+{
+    return CKrString(QLatin1Char('\n') + text + QLatin1Char('\n'));
+}
 } // namespace
+
+// --- execution context -------------------------------------------------------
+
+void CKrSystemServicesImpl::DeleteCommandContext(CKrCommandExecutionContextImpl* context)
+{
+    delete context;
+}
+
+void CKrSystemServicesImpl::CreateCommandExecutionContext()
+{
+    if (!m_commandContext)
+        m_commandContext.reset(new CKrCommandExecutionContextImpl(this));
+}
+
+void CKrSystemServicesImpl::DestroyCommandExecutionContext()
+{
+    m_commandContext.reset();
+}
+
+CKrCommandExecutionContextImpl* CKrSystemServicesImpl::GetCommandExecutionContext() const
+{
+    return m_commandContext.get();
+}
+
+// --- output ------------------------------------------------------------------
+
+CKrCommandWindow* CKrSystemServicesImpl::CommandWindow() const
+{
+    CKrMainWindowImpl* window = m_application ? m_application->GetMainWindow() : nullptr;
+    return window ? window->GetCommandWindow() : nullptr;
+}
+
+CKrDocument* CKrSystemServicesImpl::OutputDocument(CKrDocument* document) const
+{
+    if (document)
+        return document;
+    if (CKrCommandWindow* window = CommandWindow())
+        if (CKrDocument* shown = window->GetDocument())
+            return shown;
+    return const_cast<CKrDocumentManagerImpl&>(m_documents).GetActiveDocument();
+}
+
+bool CKrSystemServicesImpl::IsOutputSuppressed(CKrDocument* document)
+{
+    const CKrExpressionParser* parser = CKrExpressionParser::GetStaticExpressionParser();
+    return parser && parser->GetDocument() == document && parser->IsCommandOutputSuppressed();
+}
+
+void CKrSystemServicesImpl::NotifyListeners(const CKrString& text, CKrDocument* document, bool message)
+{
+    // A listener may remove itself (or another) while it is told.
+    const QList<CKrOutputListener*> listeners = m_listeners;
+    for (CKrOutputListener* listener : listeners) {
+        if (!m_listeners.contains(listener))
+            continue;
+        if (message)
+            listener->OnMessage(text, document);
+        else
+            listener->OnPrompt(text, document);
+    }
+}
 
 void CKrSystemServicesImpl::PrintString(const CKrString& text)
 {
@@ -23,57 +108,44 @@ void CKrSystemServicesImpl::WriteToCommandLine(const CKrString& text, CKrDocumen
 {
     if (!onGuiThread())
         return;
-    for (CKrOutputListener* listener : m_listeners)
-        listener->OnMessage(text, document);
+    CKrDocument* target = OutputDocument(document);
+    if (IsOutputSuppressed(target))
+        return;
+    if (CKrCommandWindow* window = CommandWindow())
+        window->Print(text, target);
+    NotifyListeners(text, document, true);
 }
 
 void CKrSystemServicesImpl::WriteMessage(const CKrString& text, CKrDocument* document)
 {
-    WriteToCommandLine(CKrString(QLatin1Char('\n') + text + QLatin1Char('\n')), document);
-}
-
-OdResBufPtr CKrSystemServicesImpl::SendStringToExecute(CKrDocument* document, const CKrExpressionParserData* data,
-                                                       const OdResBufPtr& chain)
-{
-    if (!chain)
-        return OdResBuf::newRb(kRtNone);
-    const CKrExpressionParserData parserData = data ? *data : CKrExpressionParserData();
-    OdResBufPtr copy = chain->copyChain();
-    KrThreadUtils::Task::StaticExecuteInMainThread([&] {
-        auto expression = std::make_shared<CKrCommandExpression>(copy, parserData);
-        CKrDocument* active = m_documents.GetActiveDocument();
-        if (document && document != active)
-            expression->SetTargetDocument(document);
-        if (active)
-            m_documents.QueueInput(active, expression);
-        else if (m_application)
-            m_application->GetExpressionList().append(expression);
-    });
-    // Nothing runs queued input yet: the answer is "none", not "normal".
-    return OdResBuf::newRb(kRtNone);
-}
-
-OdResBufPtr CKrSystemServicesImpl::SendStringToActiveDocument(const CKrExpressionParserData* data,
-                                                              const OdResBufPtr& chain)
-{
-    return SendStringToExecute(m_documents.GetActiveDocument(), data, chain);
-}
-
-OdResBufPtr CKrSystemServicesImpl::ExecuteExpression(const CKrString& text, const CKrExpressionParserData* data)
-{
-    OdResBufPtr chain = OdResBuf::newRb(kDxfText, OdString(text));
-    chain->setNext(OdResBuf::newRb(kRtNone));
-    return SendCommandArgs(data, chain);
-}
-
-void CKrSystemServicesImpl::PostCommand(const CKrExpressionParserData* data, const OdResBufPtr& chain)
-{
-    if (!m_application)
+    if (!onGuiThread())
         return;
-    auto& queue = m_application->GetDeferredQueue();
-    queue.append({data ? *data : CKrExpressionParserData(), chain});
-    if (queue.size() == 1)
-        QCoreApplication::postEvent(QCoreApplication::instance(), new CKrCustomEvent(kEvtDeferredExpression));
+    CKrDocument* target = OutputDocument(document);
+    if (IsOutputSuppressed(target))
+        return;
+    const CKrString message = framed(text);
+    NotifyListeners(message, document, true);
+    if (CKrCommandWindow* window = CommandWindow())
+        window->Print(message, target);
+}
+
+void CKrSystemServicesImpl::WriteToCommandWindow(const CKrString& text, CKrDocument* document, bool message)
+{
+    if (!onGuiThread())
+        return;
+    if (CKrCommandWindow* window = CommandWindow())
+        window->Print(text, OutputDocument(document));
+    NotifyListeners(text, document, message);
+}
+
+void CKrSystemServicesImpl::WriteMessageToCommandWindow(const CKrString& text, CKrDocument* document, bool message)
+{
+    if (!onGuiThread())
+        return;
+    const CKrString framedText = framed(text);
+    NotifyListeners(framedText, document, message);
+    if (CKrCommandWindow* window = CommandWindow())
+        window->Print(framedText, OutputDocument(document));
 }
 
 void CKrSystemServicesImpl::AddOutputListener(CKrOutputListener* listener)
@@ -85,4 +157,71 @@ void CKrSystemServicesImpl::AddOutputListener(CKrOutputListener* listener)
 void CKrSystemServicesImpl::RemoveOutputListener(CKrOutputListener* listener)
 {
     m_listeners.removeAll(listener);
+}
+
+// --- input -------------------------------------------------------------------
+
+OdResBufPtr CKrSystemServicesImpl::SendStringToExecute(CKrDocument* document, const CKrExpressionParserData* data,
+                                                       const OdResBufPtr& chain)
+{
+    OdResBufPtr result;
+    KrThreadUtils::Task::StaticExecuteInMainThread(
+        [&] { result = QueueDocumentExpression(*this, document, data, chain, false); });
+    return result ? result : none();
+}
+
+OdResBufPtr CKrSystemServicesImpl::SendStringToActiveDocument(const CKrExpressionParserData* data,
+                                                              const OdResBufPtr& chain)
+{
+    return SendStringToExecute(m_documents.GetActiveDocument(), data, chain);
+}
+
+OdResBufPtr CKrSystemServicesImpl::SendCommandList(const CKrExpressionParserData* data, const KrResBufItems& items)
+{
+    const OdResBufPtr chain = BuildResBufList(items);
+    return SendStringToActiveDocument(data, chain);
+}
+
+OdResBufPtr CKrSystemServicesImpl::ExecuteExpression(const CKrString& text, const CKrExpressionParserData* data)
+{
+    const CKrExpressionParserData fresh;
+    // One text buffer and the end mark.
+    OdResBufPtr chain = OdResBuf::newRb(kDxfText, OdString(text));
+    chain->setNext(OdResBuf::newRb(kRtNone));
+    return SendCommandArgs(data ? data : &fresh, chain);
+}
+
+OdResBufPtr CKrSystemServicesImpl::ExecuteStringOnPause(CKrDocument* document, const CKrString& text,
+                                                        const CKrExpressionParserData* data)
+{
+    const OdResBufPtr chain = OdResBuf::newRb(kDxfText, OdString(text));
+    OdResBufPtr result;
+    KrThreadUtils::Task::StaticExecuteInMainThread(
+        [&] { result = QueueDocumentExpression(*this, document, data, chain, true); });
+    return result ? result : none();
+}
+
+void CKrSystemServicesImpl::PostCommand(const CKrExpressionParserData* data, const OdResBufPtr& chain)
+{
+    if (!onGuiThread()) {
+        // The queue belongs to the GUI thread: the post is handed over to it.
+        const CKrExpressionParserData copy = data ? *data : defaultParserData();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [copy, chain] {
+                if (CKrSystemServicesImpl* services = KrServices())
+                    services->PostCommand(&copy, chain);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (!m_application)
+        return;
+    auto& queue = m_application->GetDeferredQueue();
+    const bool wasEmpty = queue.isEmpty();
+    queue.append({data ? *data : defaultParserData(), chain});
+    // One chain of events drains the queue: only the first entry posts.
+    if (wasEmpty)
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QCoreApplication::postEvent(app, new QEvent(QEvent::Type(kEvtDeferredExpression)));
 }

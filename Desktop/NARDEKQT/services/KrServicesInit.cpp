@@ -336,6 +336,8 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
         m_profiles.StartUp();
     }
     // The editor in the registry now is the program's.
+    if (const OdEditorPtr programEditor = odedEditor())
+        programEditor->addReactor(&m_editorReactor);
     const OdSmartPtr<OdEditorImpl> editor(odedEditor());
     if (CKrProfileImpl* profile = m_profiles.GetCurrentProfile()) {
         // A changed system language empties the language's files and
@@ -478,10 +480,13 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
     app("KrNotificationsWidget");
     if (linker->getModule(OdString("KrNotificationsWidget")) && atf)
         app("KrNotificationsTestFramework");
+    if (const OdEditorPtr programEditor = odedEditor())
+        programEditor->addReactor(&m_gripReactor);
     RegisterMouseHookCommand();
     p.actionMacros.LoadMacros(p.hostServices.get());
     if (IsDotNetInstalled() && !headless)
         module("TD_Mgd.dll");
+    CreateCommandExecutionContext();
     if (p.hostServices->getMtMode() & 1)
         module("ThreadPool");
     app("RxRasterServices");

@@ -148,6 +148,7 @@ void CKrSystemServicesImpl::OnDWGDirectUninitialized()
             unload(name);
     });
     guarded("block editor reactor", [] { DestroyBEditUIReactor(); });
+    guarded("command execution context", [this] { DestroyCommandExecutionContext(); });
     guarded("CKrTextEngine", [] { KrUnregisterNamedClass("CKrTextEngine"); });
     guarded("action macros", [&] { p.actionMacros.UnloadMacros(p.hostServices.get()); });
     guarded("mouse hook", [] { UnregisterMouseHookCommand(); });
@@ -166,6 +167,10 @@ void CKrSystemServicesImpl::OnDWGDirectUninitialized()
         if (auto revokeRunningObject = GetKrComEntryPoints().revokeRunningObject)
             revokeRunningObject();
     });
+    guarded("editor reactor", [this] {
+        if (const OdEditorPtr editor = odedEditor())
+            editor->removeReactor(&m_editorReactor);
+    });
     guarded("editor", [&] {
         if (p.editor && p.sdkEditor) {
             p.editor->CopyTo(p.sdkEditor.get());
@@ -178,6 +183,10 @@ void CKrSystemServicesImpl::OnDWGDirectUninitialized()
     guarded("document reactors", [&] {
         m_documents.RemoveReactor(&p.xrefReactor);
         m_documents.RemoveReactor(&p.documentReactor);
+    });
+    guarded("grip update reactor", [this] {
+        if (const OdEditorPtr editor = odedEditor())
+            editor->removeReactor(&m_gripReactor);
     });
     guarded("format libraries", [&] { p.io.FreeLibraries(); });
     guarded("modules", [&] {

@@ -6,6 +6,7 @@
 #include "KrExtendedApiModule.h"
 #include "KrLogger.h"
 #include "KrMainWindowImpl.h"
+#include "KrSecurityImpl.h"
 #include "KrServicesParts.h"
 #include "KrTestUtils.h"
 #include "KrThreadUtils.h"
@@ -25,6 +26,18 @@ CKrSystemServicesImpl::CKrSystemServicesImpl(CKrApplication* application)
     // The kernel knows one module handler: the first services made keep it.
     if (!GetKrModuleHandler())
         SetKrModuleHandler(m_parts->moduleHandler.get());
+    // The file search looks for external references beside the drawing
+    // being attached to.
+    m_editorReactor.SetAttachTargetListener([this](OdDbDatabase* target) { SetFindFileAttachTarget(target); });
+    // Add-ins load only when the registered security lets them.
+    m_applications.SetLoadGate([](const CKrString& path) {
+        CKrSecurity* security = GetKrSecurity();
+        return security && security->CanLoad(path);
+    });
+    // Like the module handler, the first services made keep the security.
+    m_security = std::make_unique<CKrSecurityImpl>();
+    if (!GetKrSecurity())
+        SetKrSecurity(m_security.get());
 }
 
 CKrSystemServicesImpl* KrServices()
@@ -34,6 +47,9 @@ CKrSystemServicesImpl* KrServices()
 
 CKrSystemServicesImpl::~CKrSystemServicesImpl()
 {
+    if (GetKrSecurity() == m_security.get())
+        SetKrSecurity(nullptr);
+    m_security.reset();
     if (GetKrModuleHandler() == m_parts->moduleHandler.get())
         SetKrModuleHandler(nullptr);
     RemoveDownloadedFiles();

@@ -6,9 +6,12 @@
 // The class is implemented in several files, one per area; each area keeps
 // its declarations in its own block below.
 #include "KrAddinsImpl.h"
+#include "KrEditorReactorImpl.h"
+#include "KrGripUpdateReactorImpl.h"
 #include "KrDocumentManagerImpl.h"
 #include "KrODASystemServices.h"
 #include "KrProfileManagerImpl.h"
+#include "KrResBufList.h"
 #include "KrSystemServices.h"
 #include "KrUIImpl.h"
 #include <QList>
@@ -122,6 +125,13 @@ public:
     // The host variable AUTONEW; false while no host services exist.
     bool IsAutoNew() const;
     void UpdateAllDocuments() { m_documents.UpdateAllDocuments(); }
+    // The editor reactor and the grip update reactor, added to the kit's
+    // editor by the initialisation and removed by the shut-down.
+    CKrEditorReactorImpl& GetEditorReactor() { return m_editorReactor; }
+    CKrGripUpdateReactorImpl& GetGripUpdateReactor() { return m_gripReactor; }
+    // The trusted-folder check, registered with the kernel while these
+    // services are the first made (null otherwise).
+    class CKrSecurityImpl* GetSecurity() const { return m_security.get(); }
 
     // --- command posting and command-line output --------------------------
     void PrintString(const CKrString& text) override;
@@ -136,8 +146,34 @@ public:
     {
         return SendStringToActiveDocument(data, chain);
     }
+    // The chain built from an argument list (BuildResBufList) to the active
+    // document.
+    OdResBufPtr SendCommandList(const CKrExpressionParserData* data, const KrResBufItems& items);
+    template <class... Rest>
+    OdResBufPtr SendCommandArgs(const CKrExpressionParserData* data, int firstType, Rest&&... rest)
+    {
+        return SendStringToActiveDocument(data, BuildResBufList(firstType, std::forward<Rest>(rest)...));
+    }
+    template <class... Rest>
+    void PostCommandArgs(const CKrExpressionParserData* data, int firstType, Rest&&... rest)
+    {
+        PostCommand(data, BuildResBufList(firstType, std::forward<Rest>(rest)...));
+    }
+    // The text as one 1000 buffer for a paused command of the document.
+    OdResBufPtr ExecuteStringOnPause(CKrDocument* document, const CKrString& text,
+                                     const CKrExpressionParserData* data = nullptr);
+    // Command window output, then every listener's message (message set) or
+    // prompt operation; no suppression test. The second frames the text
+    // with line feeds and tells the listeners first.
+    void WriteToCommandWindow(const CKrString& text, CKrDocument* document, bool message);
+    void WriteMessageToCommandWindow(const CKrString& text, CKrDocument* document, bool message);
     void AddOutputListener(CKrOutputListener* listener);
     void RemoveOutputListener(CKrOutputListener* listener);
+    // The command execution context that runs queued input: made by the
+    // initialisation, deleted by the shut-down; null before and after.
+    void CreateCommandExecutionContext();
+    void DestroyCommandExecutionContext();
+    class CKrCommandExecutionContextImpl* GetCommandExecutionContext() const;
 
     // --- file search ---------------------------------------------------------
     CKrString FindFile(const CKrString& name, bool report = false, OdRxObject* database = nullptr,
@@ -250,9 +286,22 @@ private:
     CKrString m_hostString;
     int m_colorTheme = 0;
     CKrString m_extendedApiPath;
+    OdStaticRxObject<CKrEditorReactorImpl> m_editorReactor;
+    OdStaticRxObject<CKrGripUpdateReactorImpl> m_gripReactor;
+    std::unique_ptr<class CKrSecurityImpl> m_security;
 
     // --- command posting and command-line output --------------------------
+    class CKrCommandWindow* CommandWindow() const;
+    // The document whose parser decides about suppression: the one given,
+    // else the command window's, else the active one.
+    CKrDocument* OutputDocument(CKrDocument* document) const;
+    static bool IsOutputSuppressed(CKrDocument* document);
+    void NotifyListeners(const CKrString& text, CKrDocument* document, bool message);
+    static void DeleteCommandContext(class CKrCommandExecutionContextImpl* context);
+
     QList<CKrOutputListener*> m_listeners;
+    std::unique_ptr<class CKrCommandExecutionContextImpl, void (*)(class CKrCommandExecutionContextImpl*)>
+        m_commandContext{nullptr, &CKrSystemServicesImpl::DeleteCommandContext};
 
     // --- file search ---------------------------------------------------------
     struct FindFileEntry

@@ -100,6 +100,10 @@ CKrApplication::CKrApplication(int& argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     if (QCoreApplication::instance() && !qobject_cast<CKrWindowsStyle*>(QApplication::style()))
         QApplication::setStyle(new CKrWindowsStyle);
+    // The kernel knows one script engine: the first application made keeps
+    // the registration.
+    if (!GetKrScriptEngine())
+        SetKrScriptEngine(&m_scriptEngine);
     if (m_switches.IsPerformanceLog()) {
         m_perfMemory.setKey(QStringLiteral("KrPerfLogger"));
         if (m_perfMemory.create(8, QSharedMemory::ReadWrite) && m_perfMemory.lock()) {
@@ -118,6 +122,8 @@ CKrApplication::~CKrApplication()
         }
         m_perfMemory.detach();
     }
+    if (GetKrScriptEngine() == &m_scriptEngine)
+        SetKrScriptEngine(nullptr);
     if (auto* app = QCoreApplication::instance())
         app->removeNativeEventFilter(this);
     for (QTranslator* t : m_translators) {

@@ -5,6 +5,7 @@
 // carries the hooks through which main drives start-up and shut-down.
 #include "KrCommandExpression.h"
 #include "KrEventFilter.h"
+#include "KrScriptEngineImpl.h"
 #include "KrStartupSwitches.h"
 #include "KrSystemServicesImpl.h"
 #include "OdArray.h"
@@ -51,6 +52,7 @@ public:
     void SetMainWindow(CKrMainWindowImpl* window) { m_mainWindow = window; }
     CKrMainFrame* GetMainFrame() const;
     CKrStartupSwitches& GetStartupSwitches() { return m_switches; }
+    CKrScriptEngineImpl& GetScriptEngine() { return m_scriptEngine; }
     bool IsEmbedding() const;
     void SetStartupComplete() { m_startupComplete = true; }
     bool IsStartupComplete() const { return m_startupComplete; }
@@ -79,6 +81,7 @@ private:
     CKrSystemServicesImpl m_services;
     OdArray<QTranslator*> m_translators;
     CKrStartupSwitches m_switches;
+    CKrScriptEngineImpl m_scriptEngine;
     QList<DeferredEntry> m_deferred;
     QList<CKrCommandExpressionPtr> m_expressions;
     CKrATFBomb* m_atfBomb = nullptr;

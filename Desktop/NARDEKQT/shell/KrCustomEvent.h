@@ -2,6 +2,9 @@
 // The program's custom Qt events: a type, a document and a second payload
 // whose meaning depends on the type.
 #include <QEvent>
+#include <QList>
+#include <QStringList>
+#include <memory>
 
 class CKrDocument;
 
@@ -11,9 +14,11 @@ enum KrCustomEventType : int
     kEvtQueuedInput = 1264,
     kEvtInteractionBegin = 1265,
     kEvtInteractionEnd = 1266,
+    kEvtOpenRequest = 1280,
     kEvtCloseDocument = 1283,
     kEvtExit = 1284,
     kEvtReleaseDocument = 1297,
+    kEvtCheckXrefs = 1304,
     kEvtRunCallable = 1305,
     kEvtCloudRequest = 1308,
     kEvtModelessInterrupt = 1309,
@@ -21,6 +26,8 @@ enum KrCustomEventType : int
     kEvtDeferredExpression = 1512,
     kEvtStartupFiles = 1515,
     kEvtOpenHandedOver = 1517,
+    kEvtSynthesizeMouseMove = 1520,
+    kEvtCloseAndExit = 1521,
 };
 
 // Work handed to the GUI thread with event 1305: run once, then deleted.
@@ -39,8 +46,39 @@ public:
     CKrDocument* GetDocument() const { return m_document; }
     void* GetPayload() const { return m_payload; }
     void SetPayload(void* payload) { m_payload = payload; }
+    // What the handler answers to the sender of a sent event.
+    bool GetResult() const { return m_result; }
+    void SetResult(bool result) { m_result = result; }
 
 private:
     CKrDocument* m_document;
     void* m_payload;
+    bool m_result = false;
+};
+
+// Payload of event 1297: a counted reference that keeps a document alive
+// until the event is handled.
+struct CKrDocumentHolder
+{
+    std::shared_ptr<CKrDocument> document;
+};
+
+// Told about one file of an open request (event 1280).
+class CKrOpenObserver
+{
+public:
+    virtual ~CKrOpenObserver() = default;
+    virtual bool GetState() = 0;
+    // True: the file is not opened.
+    virtual bool Skip(bool flag) = 0;
+    virtual void Opened(CKrDocument* document, int value) = 0;
+};
+
+// Payload of event 1280, taken over by its handler.
+struct CKrOpenRequest
+{
+    qint32 mode = 0;
+    // Matched to the file names by index; missing ones are null.
+    QList<std::shared_ptr<CKrOpenObserver>> observers;
+    QStringList fileNames;
 };

@@ -2,6 +2,7 @@
 #include "KrCustomEvent.h"
 #include "KrDebugSettings.h"
 #include "KrDocumentManagerImpl.h"
+#include "KrEventFilter.h"
 #include "KrMainWindowImpl.h"
 #include "KrProfileImpl.h"
 #include "KrSystemFilesImpl.h"
@@ -47,8 +48,16 @@ void CKrGuiApplication::ReplayPendingMessages()
 
 bool CKrGuiApplication::notify(QObject* receiver, QEvent* event)
 {
-    if (QThread::currentThread() == thread())
-        WriteHeartbeat();
+    if (QThread::currentThread() != thread()) {
+        if (!m_aboutToQuit)
+            KrPostDocumentRelease(this);
+        return QApplication::notify(receiver, event);
+    }
+    WriteHeartbeat();
+    // The active document stays alive for the dispatch.
+    std::shared_ptr<CKrDocumentImpl> active;
+    if (KrServices())
+        active = GetSystemServices().GetDocumentManager().GetActiveDocumentRef();
 
     switch (int(event->type())) {
     case 1287:

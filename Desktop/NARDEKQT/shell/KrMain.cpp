@@ -3,6 +3,7 @@
 #include "KrCrashSetup.h"
 #include "KrCustomEvent.h"
 #include "KrDlgWelcome.h"
+#include "KrEditorReactorImpl.h"
 #include "KrGraphicsCheck.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrPreMainData.h"
@@ -340,6 +341,7 @@ int KrMain(int argc, char** argv)
         if (!KrPreMainResourceBundle())
             QResource::registerResource(programFolder + QStringLiteral("/resource.rcc"));
     }
+    ReloadTranslations(0);
 
     auto splash = std::make_unique<QSplashScreen>(QPixmap());
     if (!appSwitches.IsNoLogo() && !appSwitches.IsEmbedding()) {

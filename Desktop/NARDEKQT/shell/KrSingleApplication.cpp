@@ -1,20 +1,31 @@
 #include "KrSingleApplication.h"
 #include "KrWinIpc.h"
+#include <QAbstractEventDispatcher>
 #include <QThread>
 #include <QWidget>
+#include <atomic>
 
-CKrSingleApplication::CKrSingleApplication(int& argc, char** argv, const QString& key)
-    : QApplication(argc, argv), m_key(std::make_unique<QString>(key))
+namespace {
+// The first lookup of the process waits once for a just-started first
+// instance to show its window.
+std::atomic<bool> g_firstLookup{true};
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CKrSingleInstance
+
+CKrSingleInstance::CKrSingleInstance(const QString& key, QObject* parent)
+    : QObject(parent), m_key(std::make_unique<QString>(key))
 {
     SysInit();
 }
 
-CKrSingleApplication::~CKrSingleApplication()
+CKrSingleInstance::~CKrSingleInstance()
 {
     SysCleanup();
 }
 
-void CKrSingleApplication::SysInit()
+void CKrSingleInstance::SysInit()
 {
     if (m_window)
         return;
@@ -22,7 +33,7 @@ void CKrSingleApplication::SysInit()
     m_window->setWindowProc([this](const KrWin::MSG& msg, long* result) { return OnWindowMessage(msg, result); });
 }
 
-void CKrSingleApplication::SysCleanup()
+void CKrSingleInstance::SysCleanup()
 {
     if (!m_window)
         return;
@@ -30,34 +41,26 @@ void CKrSingleApplication::SysCleanup()
     KrWin::NamedMutex* mutex = MutexFor(*m_key, existed);
     const bool locked = mutex && mutex->lock();
     m_window.reset();
+    m_initialized = false;
     if (locked)
         mutex->unlock();
 }
 
-KrWin::NamedMutex* CKrSingleApplication::MutexFor(const QString& key, bool& existedBefore)
+KrWin::NamedMutex* CKrSingleInstance::MutexFor(const QString& key, bool& existedBefore)
 {
-    if (m_mutex && m_mutexKey == key) {
-        existedBefore = true; // this process holds it open already
-        return m_mutex.get();
+    if (const auto known = m_mutexes.constFind(key); known != m_mutexes.constEnd()) {
+        existedBefore = true; // this object holds it open already
+        return known->get();
     }
-    auto mutex = std::make_unique<KrWin::NamedMutex>(key);
-    if (!mutex->isValid()) {
-        existedBefore = false;
-        return nullptr;
-    }
+    auto mutex = std::make_shared<KrWin::NamedMutex>(key);
     existedBefore = mutex->alreadyExisted();
-    if (!m_mutex) {
-        m_mutex = std::move(mutex);
-        m_mutexKey = key;
-        return m_mutex.get();
-    }
-    // A foreign key: keep it only for the call.
-    static std::vector<std::unique_ptr<KrWin::NamedMutex>> others;
-    others.push_back(std::move(mutex));
-    return others.back().get();
+    if (!mutex->isValid())
+        return nullptr;
+    m_mutexes.insert(key, mutex);
+    return mutex.get();
 }
 
-QString CKrSingleApplication::FindRunningWindow(const QString& key)
+QString CKrSingleInstance::FindRunningWindow(const QString& key)
 {
     bool existed = false;
     KrWin::NamedMutex* mutex = MutexFor(key, existed);
@@ -67,25 +70,22 @@ QString CKrSingleApplication::FindRunningWindow(const QString& key)
             mutex->unlock();
         return QString();
     }
-    if (m_firstLookup) {
-        // Give a first instance that is just starting time to show its window.
-        m_firstLookup = false;
+    if (g_firstLookup.exchange(false))
         QThread::msleep(1000);
-    }
     const KrWin::WindowRef window = KrWin::FindWindowW(WindowTitleFor(key));
     if (locked)
         mutex->unlock();
     return window.endpoint;
 }
 
-bool CKrSingleApplication::IsRunning()
+bool CKrSingleInstance::IsRunning()
 {
     return !FindRunningWindow(*m_key).isEmpty();
 }
 
-void CKrSingleApplication::Initialize(bool activateOnMessage)
+void CKrSingleInstance::Initialize()
 {
-    if (m_initialized)
+    if (m_initialized || !m_window)
         return;
     bool existed = false;
     KrWin::NamedMutex* mutex = MutexFor(*m_key, existed);
@@ -94,18 +94,95 @@ void CKrSingleApplication::Initialize(bool activateOnMessage)
     m_window->setTitle(WindowTitleFor(*m_key));
     if (locked)
         mutex->unlock();
-    if (activateOnMessage)
-        connect(this, &CKrSingleApplication::messageReceived, this, &CKrSingleApplication::activateWindow);
 }
 
-bool CKrSingleApplication::sendMessage(const QString& message, int timeout, int flags, const QString& key)
+QByteArray CKrSingleInstance::EncodeMessage(const QString& message)
 {
-    Q_UNUSED(flags); // a hung receiver always ends the wait at the time-out here
-    const QString endpoint = FindRunningWindow(key.isEmpty() ? Id() : key);
+    return QByteArray(reinterpret_cast<const char*>(message.utf16()), (message.size() + 1) * 2);
+}
+
+QString CKrSingleInstance::DecodeMessage(const void* data, quint32 bytes)
+{
+    if (!data)
+        return QString();
+    const auto* units = static_cast<const char16_t*>(data);
+    const quint32 capacity = bytes / 2;
+    quint32 length = 0;
+    while (length < capacity && units[length] != 0)
+        ++length;
+    return QString::fromUtf16(units, int(length));
+}
+
+bool CKrSingleInstance::sendMessage(const QString& message, int timeout, int flags, const QString& key)
+{
+    if (flags == -1)
+        flags = 2;
+    const QString target = key.isEmpty() ? Id() : key;
+    if (m_window && m_window->title() == WindowTitleFor(target)) {
+        // The window is this process's own: like a message sent to a window
+        // of the calling thread, it is handled at once (through the native
+        // event filters first), never over the socket this thread serves.
+        const QByteArray data = EncodeMessage(message);
+        KrWin::COPYDATASTRUCT cds;
+        cds.dwData = kMessageTag;
+        cds.cbData = quint32(data.size());
+        cds.lpData = data.constData();
+        KrWin::MSG msg;
+        msg.hwnd = m_window.get();
+        msg.message = KrWin::WM_COPYDATA;
+        msg.lParam = reinterpret_cast<qintptr>(&cds);
+        long result = 0;
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        if (!dispatcher || !dispatcher->filterNativeEvent(QByteArray(KrWin::kNativeEventType), &msg, &result))
+            OnWindowMessage(msg, &result);
+        return true;
+    }
+    const QString endpoint = FindRunningWindow(target);
     if (endpoint.isEmpty())
         return false;
-    QByteArray data(reinterpret_cast<const char*>(message.utf16()), (message.size() + 1) * 2);
-    return KrWin::SendCopyDataTimeout(KrWin::WindowRef{endpoint}, kMessageTag, data, timeout);
+    // Flag 1 (block the sender) needs nothing here: the sender handles no
+    // messages while it waits.
+    const int wait = (flags & 2) ? qMin(timeout, kHungTimeoutMs) : timeout;
+    return KrWin::SendCopyDataTimeout(KrWin::WindowRef{endpoint}, kMessageTag, EncodeMessage(message), wait);
+}
+
+bool CKrSingleInstance::OnWindowMessage(const KrWin::MSG& msg, long* result)
+{
+    if (msg.message != KrWin::WM_COPYDATA)
+        return false;
+    const auto* cds = reinterpret_cast<const KrWin::COPYDATASTRUCT*>(msg.lParam);
+    if (!cds || cds->dwData != kMessageTag || !cds->lpData)
+        return false;
+    const QString text = DecodeMessage(cds->lpData, cds->cbData);
+    bool handled = false;
+    emit messageReceived(text, handled);
+    if (handled)
+        *result = 0;
+    return handled;
+}
+
+// ---------------------------------------------------------------------------
+// CKrSingleApplication
+
+CKrSingleApplication::CKrSingleApplication(int& argc, char** argv, const QString& key)
+    : QApplication(argc, argv), m_instance(std::make_unique<CKrSingleInstance>(key))
+{
+    connect(m_instance.get(), &CKrSingleInstance::messageReceived, this,
+            [this](const QString& message, bool& result) { emit messageReceived(message, result); });
+}
+
+CKrSingleApplication::~CKrSingleApplication()
+{
+    m_instance.reset();
+}
+
+void CKrSingleApplication::Initialize(bool activateOnMessage)
+{
+    if (m_instance->IsInitialized())
+        return;
+    m_instance->Initialize();
+    if (activateOnMessage)
+        connect(this, &CKrSingleApplication::messageReceived, this, &CKrSingleApplication::activateWindow);
 }
 
 void CKrSingleApplication::activateWindow()
@@ -115,25 +192,4 @@ void CKrSingleApplication::activateWindow()
     m_activationWindow->setWindowState(m_activationWindow->windowState() & ~Qt::WindowMinimized);
     m_activationWindow->activateWindow();
     m_activationWindow->raise();
-}
-
-bool CKrSingleApplication::OnWindowMessage(const KrWin::MSG& msg, long* result)
-{
-    if (msg.message != KrWin::WM_COPYDATA)
-        return false;
-    const auto* cds = reinterpret_cast<const KrWin::COPYDATASTRUCT*>(msg.lParam);
-    if (!cds || cds->dwData != kMessageTag || !cds->lpData)
-        return false;
-    // UTF-16 text up to its terminating zero, never beyond the received bytes.
-    const auto* units = static_cast<const char16_t*>(cds->lpData);
-    const int capacity = int(cds->cbData / 2);
-    int length = 0;
-    while (length < capacity && units[length] != 0)
-        ++length;
-    const QString text = QString::fromUtf16(units, length);
-    bool handled = false;
-    emit messageReceived(text, handled);
-    if (handled)
-        *result = 0;
-    return handled;
 }

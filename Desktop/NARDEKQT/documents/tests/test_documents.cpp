@@ -1,3 +1,4 @@
+#include "KrCommandContextImpl.h"
 #include "KrDocumentManagerImpl.h"
 #include <doctest/doctest.h>
 
@@ -73,4 +74,56 @@ TEST_CASE("the document class registers once")
     CHECK_THROWS_AS(CKrDocumentImpl::rxInit(), OdError);
     CKrDocumentImpl::rxUninit();
     CHECK_THROWS_AS(CKrDocumentImpl::rxUninit(), OdError);
+}
+
+TEST_CASE("a closing document stops being live and lives on while a reference holds it")
+{
+    CKrDocumentManagerImpl manager;
+    CKrDocumentImpl* doc = manager.NewDocument(CKrString());
+    CHECK(manager.GetActiveDocumentRef().get() == doc);
+    CHECK(manager.FindDocumentByHandle(doc->GetDatabase().get()) == doc);
+    std::shared_ptr<CKrDocumentImpl> held = manager.GetDocumentRef(doc);
+    bool liveWhenTold = true;
+    struct Watcher : CKrDocumentManagerReactor
+    {
+        bool* live;
+        void documentToBeDestroyed(CKrDocumentImpl* d) override { *live = d->IsLive(); }
+    } watcher;
+    watcher.live = &liveWhenTold;
+    manager.AddReactor(&watcher);
+    manager.CloseDocument(doc);
+    manager.RemoveReactor(&watcher);
+    CHECK_FALSE(liveWhenTold);
+    CHECK_FALSE(manager.IsOpenDocument(doc));
+    CHECK(manager.GetActiveDocumentRef().get() == nullptr);
+    CHECK(held->GetCommandContext()->GetDocument() == doc); // still a whole document
+    CHECK(manager.GetDocumentRef(doc).get() == nullptr);
+}
+
+TEST_CASE("the modeless stack: the top flag tells whether a modeless operation interrupts")
+{
+    CKrDocumentManagerImpl manager;
+    CKrDocumentImpl* doc = manager.NewDocument(CKrString());
+    doc->SetModelessOperation(true); // nothing runs: nothing to mark
+    CHECK(doc->IsModelessStackEmpty());
+    CHECK_FALSE(doc->IsModelessOperation());
+    doc->PushModelessFlag(false);
+    doc->PushModelessFlag(true);
+    CHECK(doc->IsModelessOperation());
+    doc->SetModelessOperation(false);
+    CHECK_FALSE(doc->IsModelessOperation());
+    doc->PopModelessFlag();
+    doc->SetModelessOperation(true);
+    CHECK(doc->IsModelessOperation());
+    doc->PopModelessFlag();
+    doc->PopModelessFlag(); // an empty stack stays empty
+    CHECK(doc->IsModelessStackEmpty());
+}
+
+TEST_CASE("opening a missing drawing does not answer an unsaved one")
+{
+    CKrDocumentManagerImpl manager;
+    CKrDocumentImpl* unsaved = manager.NewDocument(CKrString());
+    REQUIRE(unsaved);
+    CHECK(manager.OpenDocument(CKrString(QStringLiteral("/no/such/folder/b.dwg"))) != unsaved);
 }

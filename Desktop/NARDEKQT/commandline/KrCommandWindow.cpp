@@ -1,0 +1,102 @@
+#include "KrCommandWindow.h"
+#include "KrDocumentManagerImpl.h"
+#include "KrExpressionParser.h"
+#include "KrLogger.h"
+#include "KrResBufList.h"
+#include "KrServices.h"
+#include "KrSession.h"
+#include "KrSystemServicesImpl.h"
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <exception>
+
+CKrCommandWindow::CKrCommandWindow(QWidget* parent)
+    : QWidget(parent), m_output(new QPlainTextEdit(this)), m_input(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("CKrCommandWindow"));
+    m_output->setReadOnly(true);
+    m_output->setObjectName(QStringLiteral("CommandOutput"));
+    m_output->setMaximumBlockCount(2000);
+    m_input->setObjectName(QStringLiteral("CommandInput"));
+    m_input->installEventFilter(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_output, 1);
+    layout->addWidget(m_input);
+    connect(m_input, &QLineEdit::returnPressed, this, &CKrCommandWindow::Submit);
+}
+
+CKrDocument* CKrCommandWindow::GetDocument() const
+{
+    CKrSystemServicesImpl* services = KrServices();
+    return services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+}
+
+QString CKrCommandWindow::GetText() const
+{
+    return m_output->toPlainText();
+}
+
+void CKrCommandWindow::Print(const CKrString& text, CKrDocument* /*document*/)
+{
+    if (text.isEmpty())
+        return;
+    QTextCursor cursor(m_output->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    m_output->verticalScrollBar()->setValue(m_output->verticalScrollBar()->maximum());
+
+    m_partialLine += text;
+    const int end = m_partialLine.lastIndexOf(QLatin1Char('\n'));
+    if (end < 0)
+        return;
+    const QStringList lines = m_partialLine.left(end).split(QLatin1Char('\n'));
+    m_partialLine = m_partialLine.mid(end + 1);
+    if (CKrSession* session = krSession())
+        for (const QString& line : lines)
+            session->CmdHistory(CKrString(line));
+}
+
+void CKrCommandWindow::Submit()
+{
+    m_pending += m_input->text() + QLatin1Char('\n');
+    m_input->clear();
+    if (!CKrExpressionParser::HasCompleteToken(m_pending))
+        return; // a LISP expression goes on over the next line
+    const QString text = m_pending;
+    m_pending.clear();
+    CKrSystemServicesImpl* services = KrServices();
+    if (!services)
+        return;
+    CKrExpressionParserData data;
+    data.SetCommandLineText(true);
+    try {
+        services->SendStringToExecute(GetDocument(), &data, OdResBuf::newRb(kDxfText, OdString(text)));
+    } catch (const std::exception& error) {
+        // A failing command must not leave the input line through Qt's event dispatch.
+        KR_LOG("VELM", "velm.log", "CKrCommandWindow::Submit", 0x21, 4,
+               QStringLiteral("Command input failed: %1").arg(QString::fromLocal8Bit(error.what())));
+    }
+}
+
+bool CKrCommandWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_input && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        m_input->clear();
+        m_pending.clear();
+        if (CKrSystemServicesImpl* services = KrServices()) {
+            try {
+                services->SendCommandArgs(nullptr, BuildResBufList(kRtCancel));
+            } catch (const std::exception&) {
+            }
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The command window: the command line's output pane and its input line.
+// Typed text goes to the active document as command-line text as soon as
+// it holds a complete token (Enter ends one; a LISP expression needs its
+// closing parenthesis); Escape cancels.
+#include "KrString.h"
+#include <QWidget>
+
+class CKrDocument;
+class QLineEdit;
+class QPlainTextEdit;
+
+class CKrCommandWindow : public QWidget
+{
+public:
+    explicit CKrCommandWindow(QWidget* parent = nullptr);
+
+    // Prints a text for a document; every completed line also goes to the
+    // session's command history.
+    void Print(const CKrString& text, CKrDocument* document);
+    // The document whose command line is shown: the active one.
+    CKrDocument* GetDocument() const;
+    QString GetText() const;
+    QLineEdit* GetInputLine() const { return m_input; }
+    // Text typed so far that waits for the rest of its token.
+    const QString& GetPendingInput() const { return m_pending; }
+    // Submits the input line as if Enter was pressed.
+    void Submit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPlainTextEdit* m_output;
+    QLineEdit* m_input;
+    QString m_pending;
+    QString m_partialLine;
+};

@@ -1,0 +1,91 @@
+#include "KrQueueExpression.h"
+#include "KrApplication.h"
+#include "KrCommandContextImpl.h"
+#include "KrCustomEvent.h"
+#include "KrDocumentManagerImpl.h"
+#include "KrExecutionContextImpl.h"
+#include "KrInterfaces.h"
+#include "KrServices.h"
+#include "KrSystemServicesImpl.h"
+#include "KrUserIOImpl.h"
+#include <QCoreApplication>
+
+namespace {
+OdResBufPtr none()
+{
+    return OdResBuf::newRb(kRtNone);
+}
+
+OdResBufPtr orNone(const OdResBufPtr& result)
+{
+    return result ? result : none();
+}
+} // namespace
+
+OdResBufPtr QueueDocumentExpression(CKrDocument* document, const CKrExpressionParserData* data,
+                                    const OdResBufPtr& chain, bool onPause)
+{
+    CKrSystemServicesImpl* services = KrServices();
+    if (!services)
+        return none();
+    return QueueDocumentExpression(*services, document, data, chain, onPause);
+}
+
+OdResBufPtr QueueDocumentExpression(CKrSystemServicesImpl& services, CKrDocument* document,
+                                    const CKrExpressionParserData* data, const OdResBufPtr& chain, bool onPause)
+{
+    if (!chain)
+        return none();
+    if (onPause) {
+        CKrScriptEngine* engine = GetKrScriptEngine();
+        if (engine && engine->GetQueueCount() > 0)
+            return none();
+    }
+    CKrExpressionParserData parserData = data ? *data : CKrExpressionParserData();
+    if (!data || onPause)
+        parserData.SetCommandLineText(true);
+
+    CKrDocumentManagerImpl& documents = services.GetDocumentManager();
+    CKrDocumentImpl* active = documents.GetActiveDocument();
+    auto expression = std::make_shared<CKrCommandExpression>(chain, parserData);
+    if (active)
+        (onPause ? active->GetInputList2() : active->GetInputList1()).append(expression);
+    else if (CKrApplication* app = services.GetApplication())
+        app->GetExpressionList().append(expression);
+    else
+        return none();
+
+    CKrExecutionContext* activeContext = CKrExecutionContext::GetActiveKrExecutionContext();
+    CKrExecutionContext* parent = activeContext ? activeContext->GetParentExecutionContext() : nullptr;
+    auto* target = dynamic_cast<CKrDocumentImpl*>(document);
+    if (document && document != active)
+        expression->SetDocOverride(document);
+    if (!onPause && target && documents.IsOpenDocument(target) && target->GetUserIO()->IsWaiting())
+        expression->SetPromptInput(true);
+
+    if (active && active->GetUserIO()->IsPending()) {
+        const CKrInputContext* request = active->GetUserIO()->GetCurrentInputContext();
+        if (request->executionContext == activeContext || !parent) {
+            // The waiting prompt takes it.
+            CKrCustomEvent event(kEvtQueuedInput, target && documents.IsOpenDocument(target) ? target : active);
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QCoreApplication::sendEvent(app, &event);
+            return none();
+        }
+        expression->SetResumed(true);
+        return orNone(parent->Resume());
+    }
+    if (parent) {
+        expression->SetResumed(true);
+        return orNone(parent->Resume());
+    }
+    const bool commandActive = active && !active->GetCommandContext()->IsQuiescent();
+    if (!onPause || !commandActive) {
+        CKrExecutionContext* runner = activeContext;
+        if (!runner)
+            runner = services.GetCommandExecutionContext();
+        if (runner)
+            return orNone(runner->Start());
+    }
+    return none();
+}

@@ -1,0 +1,420 @@
+#include "KrEditorReactorImpl.h"
+#include "KrApplication.h"
+#include "KrCustomEvent.h"
+#include "KrDatabaseImpl.h"
+#include "KrHostAppServicesImpl.h"
+#include "KrHvtWrapper.h"
+#include "KrMainWindowImpl.h"
+#include "KrProfileImpl.h"
+#include "KrServices.h"
+#include "KrSystemServicesImpl.h"
+#include "KrUtils.h"
+#include "OdRxDynamicLinker.h"
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMainWindow>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTranslator>
+
+namespace {
+constexpr OdInt32 kUsesPickset = 0x2;
+constexpr OdInt32 kNoPicksetRelease = 0x4000000;
+constexpr OdInt32 kNoUndoMarker = 0x1000000;
+constexpr int kPostCommandEvent = 1292;
+constexpr int kCommandCancelledEvent = 1295;
+// Object-snap mode 15 switches running snaps off; mode 16 stands for the
+// custom snaps.
+constexpr int kOsnapOffMode = 15;
+
+const QStringList& translatorFiles()
+{
+    static const QStringList names = {"kernel",      "commands",   "gui",     "properties",  "qt",        "extcommands",
+                                      "thirdparty", "appUi",      "application", "toolbox", "mechanical"};
+    return names;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Where the reactor finds what it works on
+
+CKrReactorDocuments& CKrEditorReactorImpl::Documents()
+{
+    return GetKrReactorDocuments();
+}
+
+CKrHostAppServicesImpl* CKrEditorReactorImpl::Host()
+{
+    CKrSystemServicesImpl* services = KrServices();
+    return services ? services->GetHostAppServices() : nullptr;
+}
+
+QMainWindow* CKrEditorReactorImpl::MainWindow()
+{
+    CKrApplication* app = GetKrApplication();
+    return app ? app->GetMainWindow() : nullptr;
+}
+
+QObject* CKrEditorReactorImpl::EventTarget()
+{
+    return QCoreApplication::instance();
+}
+
+void CKrEditorReactorImpl::PostEvent(QObject* receiver, QEvent* event)
+{
+    QCoreApplication::postEvent(receiver, event);
+}
+
+bool CKrEditorReactorImpl::IsScriptRunning()
+{
+    CKrScriptEngine* engine = GetKrScriptEngine();
+    return engine && engine->IsScriptActive();
+}
+
+void CKrEditorReactorImpl::NotifyApplications(int /*code*/, const CKrString& /*text*/) {}
+
+void CKrEditorReactorImpl::ReloadTranslationsFor(int languageId)
+{
+    ReloadTranslations(languageId);
+}
+
+CKrString CKrEditorReactorImpl::TemporaryFileExtension()
+{
+    CKrSystemServicesImpl* services = KrServices();
+    CKrProfileImpl* profile = services ? services->GetProfileManager().GetCurrentProfile() : nullptr;
+    const QVariant value = profile ? profile->GetSettings().GetVariant(CKrString("preferences_opensave"),
+                                                                        CKrString("TempFileExtension"))
+                                   : QVariant();
+    return CKrString(value.isValid() ? value.toString() : QStringLiteral("wv$"));
+}
+
+void CKrEditorReactorImpl::ClearMenuFileLocation()
+{
+    CKrSystemServicesImpl* services = KrServices();
+    if (CKrProfileImpl* profile = services ? services->GetProfileManager().GetCurrentProfile() : nullptr)
+        profile->GetSystemFiles().SetMenuFile(CKrString());
+}
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+void CKrEditorReactorImpl::SetStatusToggle(const char* name, bool checked)
+{
+    QMainWindow* window = MainWindow();
+    QStatusBar* bar = window ? window->findChild<QStatusBar*>() : nullptr;
+    QAbstractButton* button = bar ? bar->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;
+    if (!button)
+        return;
+    const QSignalBlocker blocker(button);
+    button->setChecked(checked);
+}
+
+void CKrEditorReactorImpl::PostDocumentEvent(int type, CKrReactorDocument& document)
+{
+    if (QObject* target = EventTarget())
+        PostEvent(target, new CKrCustomEvent(type, document.GetDocument()));
+}
+
+void CKrEditorReactorImpl::PostCommandRefresh(CKrReactorDocument& document)
+{
+    if (!document.HasDevice())
+        return;
+    if (!document.IsLISPActive() && !IsScriptRunning())
+        PostDocumentEvent(kPostCommandEvent, document);
+    document.SecondPostCommandUpdate();
+}
+
+void CKrEditorReactorImpl::SetAttachTarget(OdDbDatabase* target)
+{
+    m_attachTarget = target;
+    if (m_attachListener)
+        m_attachListener(target);
+}
+
+OdString CKrEditorReactorImpl::SetVarCommandName(const CKrString& tokenText)
+{
+    QString name = tokenText;
+    while (!name.isEmpty() && (name.back() == QLatin1Char(' ') || name.back() == QLatin1Char('\n')))
+        name.chop(1);
+    for (const QChar lead : {QLatin1Char('\''), QLatin1Char('_'), QLatin1Char('.')})
+        while (name.startsWith(lead))
+            name.remove(0, 1);
+    return OdString(name);
+}
+
+// ---------------------------------------------------------------------------
+// Editor face
+
+void CKrEditorReactorImpl::dwgFileOpened(OdDbDatabase* /*db*/, const OdString& /*fileName*/)
+{
+    // The measurement-dependent defaults belong to the database class,
+    // which does not offer them yet.
+}
+
+void CKrEditorReactorImpl::initialDwgFileOpenComplete(OdDbDatabase* /*db*/)
+{
+    // Drawings carry no layer-state manager or visual styles yet.
+}
+
+void CKrEditorReactorImpl::databaseConstructed(OdDbDatabase* /*db*/) {}
+
+void CKrEditorReactorImpl::databaseToBeDestroyed(OdDbDatabase* /*db*/)
+{
+    // No plot-settings manager keeps databases yet.
+}
+
+void CKrEditorReactorImpl::beginSave(OdDbDatabase* /*db*/, const OdString& intendedName)
+{
+    NotifyApplications(4, CKrString(intendedName));
+}
+
+void CKrEditorReactorImpl::saveComplete(OdDbDatabase* db, const OdString& actualName)
+{
+    CKrReactorDocumentPtr active = Documents().GetActive();
+    if (active && db && active->GetDatabase() == db) {
+        // A temporary automatic save leaves the window's title alone.
+        if (QFileInfo(actualName).suffix() != TemporaryFileExtension())
+            active->SetDocumentTitle(CKrString(actualName), false);
+    }
+    NotifyApplications(5, CKrString(actualName));
+}
+
+void CKrEditorReactorImpl::beginAttach(OdDbDatabase* toDb, const OdString& fileName, OdDbDatabase* /*fromDb*/)
+{
+    if (m_attachDepth == 0)
+        SetAttachTarget(toDb);
+    ++m_attachDepth;
+    NotifyApplications(15, CKrString(fileName));
+}
+
+void CKrEditorReactorImpl::abortAttach(OdDbDatabase* /*fromDb*/)
+{
+    // An unmatched end leaves the depth at 0.
+    if (m_attachDepth > 0 && --m_attachDepth == 0)
+        SetAttachTarget(nullptr);
+}
+
+void CKrEditorReactorImpl::endAttach(OdDbDatabase* toDb)
+{
+    abortAttach(toDb);
+    NotifyApplications(16, CKrString());
+}
+
+void CKrEditorReactorImpl::modelessOperationWillStart(const OdString& /*contextText*/)
+{
+    if (CKrReactorDocumentPtr active = Documents().GetActive())
+        active->SetModelessOperation(true);
+}
+
+void CKrEditorReactorImpl::modelessOperationEnded(const OdString& /*contextText*/)
+{
+    CKrReactorDocumentPtr active = Documents().GetActive();
+    if (!active)
+        return;
+    active->SetModelessOperation(false);
+    if (active->HasDevice()) {
+        active->FirstPostCommandUpdate();
+        PostCommandRefresh(*active);
+    }
+}
+
+void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
+{
+    CKrHostAppServicesImpl* host = Host();
+    CKrReactorDocumentPtr active = Documents().GetActive();
+    const QString var = name;
+
+    if (var == QLatin1String("OSMODE")) {
+        if (host) {
+            unsigned osmode = quint16(host->getOSMODE());
+            SetStatusToggle("ESNAP", osmode != 0 && !(osmode & OsnapModeBit(kOsnapOffMode)));
+            // No custom object snaps can be activated yet (mode 16).
+            if (active)
+                active->SetCurrentOSMODE(osmode);
+        }
+    } else if (var == QLatin1String("ORTHOMODE")) {
+        if (db) {
+            const bool ortho = getORTHOMODE(db);
+            SetStatusToggle("ORTHO", ortho);
+            if (ortho && host)
+                host->setDYNASNAP(OdInt16(host->getDYNASNAP() & ~0x8));
+            if (active)
+                active->EnableOrthoCalculation(ortho);
+            if (QMainWindow* frame = MainWindow()) {
+                CKrReactorDocumentPtr owner = Documents().FromDatabase(db);
+                PostEvent(frame, new CKrCustomEvent(kEvtOrthoChanged, owner ? owner->GetDocument() : nullptr));
+            }
+        }
+    } else if (var == QLatin1String("DYNASNAP")) {
+        if (host) {
+            const unsigned dynasnap = quint16(host->getDYNASNAP());
+            const bool polar = dynasnap & 0x8;
+            SetStatusToggle("POLAR", polar);
+            if (polar)
+                for (const CKrReactorDocumentPtr& document : Documents().GetAll())
+                    if (dynamic_cast<CKrDatabase*>(document->GetDatabase()))
+                        setORTHOMODE(document->GetDatabase(), false);
+            SetStatusToggle("ETRACK", dynasnap & 0x10);
+            if (active) {
+                active->EnableOtrackCalculation(dynasnap & 0x10);
+                if (polar)
+                    active->EnableOrthoCalculation(false);
+            }
+        }
+    } else if (var == QLatin1String("DYNMODE")) {
+        if (host)
+            SetStatusToggle("QINPUT", host->getDYNMODE() > 0);
+    } else if (var == QLatin1String("FIELDDISPLAY")) {
+        if (active && active->HasDevice() && active->HasGraphicsModel()) {
+            active->ApplyFieldDisplayChanges();
+            active->Redraw();
+        }
+    } else if (var == QLatin1String("TRANSPARENCYDISPLAY") || var == QLatin1String("LAYLOCKFADECTL") ||
+               var == QLatin1String("OLEHIDE") || var == QLatin1String("XFADECTL") ||
+               var == QLatin1String("XDWGFADECTL")) {
+        if (active && active->HasDevice() && active->HasGraphicsModel())
+            active->Redraw();
+    } else if (var == QLatin1String("LANGUAGE")) {
+        if (MainWindow()) {
+            // The menu file follows the new language.
+            ClearMenuFileLocation();
+        } else if (host) {
+            ReloadTranslationsFor(host->getLANGUAGE());
+        }
+    }
+    // LOCKUI, PICKADD, DGNFRAME and TEMPOVERRIDES have nothing to update
+    // yet: no toolbar locks, properties window, underlays or temporary
+    // override keys exist.
+
+    if (var == QLatin1String("MtMode") && host && (host->getMtMode() & 1))
+        odrxDynamicLinker()->loadModule(OdString("ThreadPool"), true);
+}
+
+// ---------------------------------------------------------------------------
+// Command-stack face
+
+void CKrEditorReactorImpl::commandWillStart(OdEdCommand* cmd, OdEdCommandContext* ctx)
+{
+    CKrReactorDocumentPtr document = Documents().Resolve(ctx);
+    if (!document || !cmd)
+        return;
+    const OdInt32 flags = cmd->flags();
+    const CKrReactorDocument::TopToken top = document->GetTopToken();
+
+    // No compatibility-API manager claims commands here.
+    if (!(flags & kNoUndoMarker) && document->GetDatabase() && !document->IsTransparentCommandActive()) {
+        const OdString name = top.present && top.isSetVarCommand ? SetVarCommandName(top.text) : cmd->localName();
+        if (auto* database = dynamic_cast<CKrDatabaseImpl*>(document->GetDatabase()))
+            database->SetCommandName(name);
+    }
+
+    const int tokens = document->GetTokenCount();
+    const bool topLevel = tokens == 1 || (tokens >= 2 && document->IsLISPActive());
+    if (top.present && top.refersToCommand && topLevel && !(flags & kUsesPickset) && !(flags & kNoPicksetRelease) &&
+        document->HasSelectionSet()) {
+        // The properties window would be refreshed for a set that was not
+        // empty; there is none yet.
+        document->ClearSelectionSet();
+    }
+}
+
+void CKrEditorReactorImpl::commandEnded(OdEdCommand* cmd, OdEdCommandContext* ctx)
+{
+    CKrReactorDocumentPtr document = Documents().Resolve(ctx);
+    if (!document || !document->HasDevice())
+        return;
+    if (!cmd || !QString(cmd->globalName()).contains(QLatin1String("_MAINSELECT")))
+        document->FirstPostCommandUpdate();
+    PostCommandRefresh(*document);
+}
+
+void CKrEditorReactorImpl::commandCancelled(OdEdCommand* /*cmd*/, OdEdCommandContext* ctx)
+{
+    CKrReactorDocumentPtr document = Documents().Resolve(ctx);
+    if (document && !document->IsLISPActive() && !IsScriptRunning())
+        PostDocumentEvent(kCommandCancelledEvent, *document);
+}
+
+void CKrEditorReactorImpl::commandFailed(OdEdCommand* /*cmd*/, OdEdCommandContext* /*ctx*/)
+{
+    // The kernel's base messages are not available yet; the failure itself
+    // is reported by the command processor.
+}
+
+OdEdCommandPtr CKrEditorReactorImpl::unknownCommand(const OdString& /*name*/, OdEdCommandContext* /*ctx*/)
+{
+    return OdEdCommandPtr();
+}
+
+// ---------------------------------------------------------------------------
+// LISP face
+
+void CKrEditorReactorImpl::lispWillStart(OdEdCommandContext* ctx, const OdString& /*firstLine*/)
+{
+    CKrReactorDocumentPtr document = Documents().Resolve(ctx);
+    if (CHvtWrapper* wrapper = document ? document->GetHvtWrapper() : nullptr)
+        wrapper->LispWillStart();
+}
+
+void CKrEditorReactorImpl::lispEnded(OdEdCommandContext* ctx)
+{
+    CKrReactorDocumentPtr document = Documents().Resolve(ctx);
+    if (CHvtWrapper* wrapper = document ? document->GetHvtWrapper() : nullptr)
+        wrapper->LispEnded();
+}
+
+void CKrEditorReactorImpl::lispCancelled(OdEdCommandContext* ctx)
+{
+    lispEnded(ctx);
+}
+
+// ---------------------------------------------------------------------------
+// Translations
+
+OdArray<QTranslator*> LoadTranslators(int languageId, const QString& programFolder, QString* folderOut)
+{
+    if (folderOut)
+        folderOut->clear();
+    CKrLanguageManager& languages = CKrUtils::GetLanguageManager();
+    const CKrLanguageInfo* info = languages.GetInfoByLangId(languageId != 0 ? languageId : languages.GetSystemLangId());
+    if (info && !info->GetCode().isEmpty())
+        QLocale::setDefault(QLocale(QLocale(info->GetCode()).language(), QLocale::AnyCountry));
+
+    // The kernel names a language's translator folder by its full path; its
+    // last component is the language's folder below "messages".
+    const QString messages = programFolder + QLatin1Char('/') + QStringLiteral("messages");
+    QString folder = info ? messages + QLatin1Char('/') + QFileInfo(info->GetTranslatorDir()).fileName() : messages;
+    if (!QFileInfo(folder).isDir())
+        folder = messages;
+    if (!QFileInfo(folder).isDir())
+        return OdArray<QTranslator*>();
+    folder = QDir::toNativeSeparators(folder);
+    if (folderOut)
+        *folderOut = folder;
+
+    OdArray<QTranslator*> translators;
+    for (const QString& name : translatorFiles()) {
+        auto* translator = new QTranslator;
+        translator->load(name, folder); // a missing file leaves it empty
+        translators.push_back(translator);
+    }
+    return translators;
+}
+
+void ReloadTranslations(int languageId)
+{
+    CKrApplication* app = GetKrApplication();
+    OdArray<QTranslator*> translators = LoadTranslators(languageId, CKrUtils::applicationDirPath());
+    if (translators.isEmpty())
+        return;
+    if (app) {
+        app->SetTranslators(translators);
+    } else {
+        for (QTranslator* translator : translators)
+            delete translator;
+    }
+    // The kernel's language manager keeps no per-language state to reload.
+}

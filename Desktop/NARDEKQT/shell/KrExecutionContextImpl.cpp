@@ -1,0 +1,211 @@
+#include "KrExecutionContextImpl.h"
+#include "KrApplication.h"
+#include "KrCommandContextImpl.h"
+#include "KrCommandParser.h"
+#include "KrDocumentManagerImpl.h"
+#include "KrInterfaces.h"
+#include "KrMacroParser.h"
+#include "KrServices.h"
+#include "KrSystemServicesImpl.h"
+#include "KrUserIOImpl.h"
+#include <memory>
+
+namespace {
+CKrDocumentImpl* activeDocument(CKrSystemServicesImpl* services)
+{
+    return services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+}
+} // namespace
+
+bool GetAndProcess(QList<CKrCommandExpressionPtr>& list, CKrCommandExpression& out, bool takeFront,
+                   bool useScriptSettings, CKrSystemServicesImpl* services)
+{
+    if (list.isEmpty())
+        return false;
+    if (!services)
+        services = KrServices();
+    const CKrCommandExpressionPtr entry = takeFront ? list.first() : list.last();
+
+    CKrDocument* document = entry->GetDocOverride();
+    if (document && services && !services->GetDocumentManager().IsOpenDocument(document))
+        document = nullptr; // the document has gone: the input goes to the active one
+    if (!document)
+        document = activeDocument(services);
+    auto* own = dynamic_cast<CKrDocumentImpl*>(document);
+    if (!entry->IsPromptInput() && own && own->GetUserIO()->IsWaiting())
+        return false;
+
+    // Removes empty entries from the same end, up to the processed one.
+    struct CleanUp
+    {
+        QList<CKrCommandExpressionPtr>& list;
+        const CKrCommandExpressionPtr& entry;
+        bool front;
+        ~CleanUp()
+        {
+            while (!list.isEmpty()) {
+                const CKrCommandExpressionPtr end = front ? list.first() : list.last();
+                if (!end->IsEmpty())
+                    break;
+                if (front)
+                    list.removeFirst();
+                else
+                    list.removeLast();
+                if (end == entry)
+                    break;
+            }
+        }
+    } cleanUp{list, entry, takeFront};
+
+    std::unique_ptr<CKrCommandParser> parser;
+    if (entry->GetParserData().IsCommandLineText())
+        parser = std::make_unique<CKrCommandParser>(document, entry);
+    else
+        parser = std::make_unique<CKrMacroParser>(document, entry);
+    const bool ignoreQuotes = parser->GetIgnoreDoubleQuotes();
+    const bool ignoreBlanks = parser->GetIgnoreWhiteSpace();
+    CKrExpressionParser* previous = CKrExpressionParser::GetStaticExpressionParser();
+    if (useScriptSettings && previous) {
+        parser->SetIgnoreDoubleQuotes(previous->GetIgnoreDoubleQuotes());
+        parser->SetIgnoreWhiteSpace(previous->GetIgnoreWhiteSpace());
+    }
+
+    const OdResBufPtr token = parser->GetToken();
+    if (!token) {
+        parser->SetIgnoreDoubleQuotes(ignoreQuotes);
+        parser->SetIgnoreWhiteSpace(ignoreBlanks);
+        return false;
+    }
+
+    CKrScriptEngine* engine = GetKrScriptEngine();
+    const bool scriptWasActive = engine && engine->IsScriptActive();
+    if (useScriptSettings && engine)
+        engine->SetScriptActive(true);
+    // Restores the static parser, the settings and the script flag on every path.
+    struct Restore
+    {
+        CKrExpressionParser* previous;
+        CKrCommandParser* parser;
+        bool quotes, blanks, script, useScript;
+        CKrScriptEngine* engine;
+        ~Restore()
+        {
+            CKrExpressionParser::SetStaticExpressionParser(previous);
+            parser->SetIgnoreDoubleQuotes(quotes);
+            parser->SetIgnoreWhiteSpace(blanks);
+            if (useScript && engine && GetKrScriptEngine() == engine)
+                engine->SetScriptActive(script);
+        }
+    } restore{previous, parser.get(), ignoreQuotes, ignoreBlanks, scriptWasActive, useScriptSettings, engine};
+    CKrExpressionParser::SetStaticExpressionParser(parser.get());
+    const OdResBufPtr result = parser->ProcessToken(token);
+    out.SetBuffer(result);
+    out.SetParserData(parser->GetParserData());
+    return true;
+}
+
+CKrSystemServicesImpl* CKrExecutionContextImpl::Services() const
+{
+    return m_services ? m_services : KrServices();
+}
+
+CKrExpressionParser* CKrExecutionContextImpl::GetExpressionParser()
+{
+    return CKrExpressionParser::GetStaticExpressionParser();
+}
+
+void CKrExecutionContextImpl::GetNextExpression(CKrCommandExpression& out)
+{
+    CKrSystemServicesImpl* services = Services();
+    out.ClearBuffer();
+    while (out.IsEmpty()) {
+        CKrDocumentImpl* active = activeDocument(services);
+        // Keeps the active document alive for the step.
+        const std::shared_ptr<CKrDocumentImpl> hold =
+            services ? services->GetDocumentManager().GetDocumentRef(active) : nullptr;
+
+        if (active && !active->GetUserIO()->IsWaiting() && GetNextExecutionContext()) {
+            bool nested = false;
+            for (const CKrCommandExpressionPtr& e : active->GetInputList1())
+                nested = nested || (!e->IsEmpty() && e->GetParserData().IsNestedInput());
+            if (!nested)
+                GetNextExecutionContext()->Resume();
+        }
+
+        QList<CKrCommandExpressionPtr>* first = nullptr;
+        if (active)
+            first = &active->GetInputList1();
+        else if (services && services->GetApplication())
+            first = &services->GetApplication()->GetExpressionList();
+        if (first && GetAndProcess(*first, out, false, false, services)) {
+            if (out.IsEmpty())
+                continue;
+            if (out.GetBuffer()->restype() != kRtNone)
+                return;
+            out.ClearBuffer(); // "none" falls through to the next source
+        }
+
+        if (CKrScriptEngine* engine = GetKrScriptEngine()) {
+            QList<CKrCommandExpressionPtr>& scripts = engine->GetQueue();
+            const bool hadScripts = !scripts.isEmpty();
+            const bool processed = GetAndProcess(scripts, out, false, true, services);
+            if (hadScripts && scripts.isEmpty())
+                engine->StopScripts();
+            if (processed) {
+                if (!out.IsEmpty())
+                    return;
+                continue;
+            }
+        }
+
+        if (!active)
+            return;
+        if (GetAndProcess(active->GetInputList2(), out, true, false, services)) {
+            if (!out.IsEmpty())
+                return;
+            continue;
+        }
+        return;
+    }
+}
+
+OdResBufPtr CKrCommandExecutionContextImpl::Execute()
+{
+    CKrSystemServicesImpl* services = Services();
+    OdResBufPtr result = OdResBuf::newRb(kRtNone);
+    CKrDocumentImpl* active = activeDocument(services);
+    const std::shared_ptr<CKrDocumentImpl> hold =
+        services ? services->GetDocumentManager().GetDocumentRef(active) : nullptr;
+    int limit = 0;
+    if (active) {
+        if (active->GetCommandContext()->IsQuiescent())
+            active->GetUserIO()->FireEndQuiescentState();
+        else
+            limit = active->GetInputList1().size();
+    }
+    CKrCommandExpression next;
+    for (;;) {
+        GetNextExpression(next);
+        if (next.IsEmpty())
+            break;
+        result = next.GetBuffer();
+        SetOutput(result);
+        const int type = result->restype();
+        if (GetNextExecutionContext() && (type == kRtCancel || type == kRtError)) {
+            if (active)
+                for (const CKrCommandExpressionPtr& e : active->GetInputList1())
+                    if (e->IsContinuousCommand()) {
+                        e->ClearBuffer();
+                        break;
+                    }
+            GetNextExecutionContext()->Resume();
+        }
+        if (active && active->GetInputList1().size() < limit)
+            break;
+    }
+    // The document may have closed meanwhile: only a live one is told.
+    if (active && active->IsLive() && services && services->GetDocumentManager().IsOpenDocument(active) &&
+        active->GetCommandContext()->IsQuiescent())
+        active->GetUserIO()->FireBeginQuiescentState();
+    return result;
+}

@@ -1,0 +1,199 @@
+#include "KrModalEventLoop.h"
+#include "KrApplication.h"
+#include "KrCommandContextImpl.h"
+#include "KrCustomEvent.h"
+#include "KrDocumentManagerImpl.h"
+#include "KrEventFilter.h"
+#include "KrExecutionContextImpl.h"
+#include "KrHostAppServicesImpl.h"
+#include "KrInputPointManagerImpl.h"
+#include "KrLogger.h"
+#include "KrMainWindowImpl.h"
+#include "KrNoteEditorTracker.h"
+#include "KrSystemServicesImpl.h"
+#include "OdSysVarDict.h"
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <algorithm>
+
+namespace {
+CKrDocumentImpl* activeDocument()
+{
+    CKrSystemServicesImpl* services = KrServices();
+    return services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+}
+
+// The open document an event of the types 1257-1511 names, else none.
+CKrDocumentImpl* eventDocument(QEvent* event)
+{
+    auto* custom = dynamic_cast<CKrCustomEvent*>(event);
+    CKrSystemServicesImpl* services = KrServices();
+    if (!custom || !services || !services->GetDocumentManager().IsOpenDocument(custom->GetDocument()))
+        return nullptr;
+    return dynamic_cast<CKrDocumentImpl*>(custom->GetDocument());
+}
+
+OdResBufPtr pointResult(CKrInputPointManagerImpl* points)
+{
+    return OdResBuf::newRb(kRt3dPoint, CKrCursor::GetFinalPoint(points));
+}
+} // namespace
+
+qint32 KrReadIntVariable(const char* name)
+{
+    const OdString key = OdString(QString::fromLatin1(name));
+    if (OdSysVarInfoPtr info = odSysVarDictionary()->getInfo(key)) {
+        CKrDocumentImpl* active = activeDocument();
+        try {
+            return info->getValue(active ? active->GetDatabase().get() : nullptr)->getInt32();
+        } catch (const OdError&) {
+            return 0;
+        }
+    }
+    CKrSystemServicesImpl* services = KrServices();
+    const CKrHostAppServicesImpl* host = services ? services->GetHostAppServices() : nullptr;
+    if (host && host->HasVariable(key))
+        return host->GetVariable(key)->getInt32();
+    return 0;
+}
+
+CKrModalEventLoop::CKrModalEventLoop(QObject* parent) : QEventLoop(parent)
+{
+    CKrEventFilter::ModalLoops().push_back(this);
+}
+
+CKrModalEventLoop::~CKrModalEventLoop()
+{
+    auto& loops = CKrEventFilter::ModalLoops();
+    const auto it = std::find(loops.begin(), loops.end(), this);
+    if (it != loops.end())
+        loops.erase(it);
+}
+
+int CKrModalEventLoop::Run()
+{
+    return m_done ? 0 : exec();
+}
+
+void CKrModalEventLoop::Finish()
+{
+    CKrDocumentImpl* active = activeDocument();
+    CKrInputPointManagerImpl* points = active ? active->GetInputPointManager() : nullptr;
+    if (points && points->IsSkipCurrentInputPoint()) {
+        m_expression.SetBuffer(OdResBuf::newRb(kRtNone));
+        points->ResetSkipCurrentInputPoint();
+    }
+    exit(0);
+}
+
+bool CKrModalEventLoop::eventFilter(QObject* receiver, QEvent* event)
+{
+    if (m_done)
+        return false;
+    const int type = int(event->type());
+    CKrDocumentImpl* active = activeDocument();
+
+    // Common part: queued input, modeless interruptions.
+    bool consumed = false;
+    try {
+        if (type == kEvtQueuedInput) {
+            m_done = true;
+            m_expression = CKrCommandExpression();
+            CKrExecutionContext* context = CKrExecutionContext::GetActiveKrExecutionContext();
+            if (!context)
+                if (CKrSystemServicesImpl* services = KrServices())
+                    context = services->GetCommandExecutionContext();
+            if (context)
+                context->GetNextExpression(m_expression);
+            const int result = m_expression.IsEmpty() ? kRtNone : m_expression.GetBuffer()->restype();
+            if (m_expression.IsEmpty() || result == kRtNone || result == kRtNorm)
+                m_done = false;
+        } else if (type == kEvtModelessInterrupt && active && active->IsModelessOperation()) {
+            m_expression.SetBuffer(OdResBuf::newRb(5027));
+            m_done = true;
+            consumed = true;
+        }
+        if (m_done)
+            Finish();
+    } catch (const OdError& error) {
+        // Qt's event dispatch cannot carry the exception: the wait ends with
+        // the error and the error is logged.
+        KR_LOG("VELM", "velm.log", "CKrModalEventLoop::eventFilter", 0x21, 4,
+               QStringLiteral("Input failed: %1").arg(error.description()));
+        m_expression.SetBuffer(OdResBuf::newRb(kRtError));
+        m_done = true;
+        exit(0);
+        return true;
+    }
+    if (consumed)
+        return true;
+
+    if (m_delegate)
+        return DelegateFilter(receiver, event);
+
+    // Normal mode.
+    if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && active &&
+        dynamic_cast<CKrNoteEditorTracker*>(active->GetEditorTrackerObject())) {
+        m_expression.SetBuffer(OdResBuf::newRb(kRtCancel));
+        m_done = true;
+        exit(0);
+        return QEventLoop::eventFilter(receiver, event);
+    }
+    CKrDocumentImpl* document = type >= 1257 && type <= 1511 ? eventDocument(event) : active;
+    if (m_done)
+        return QEventLoop::eventFilter(receiver, event);
+
+    if (type != QEvent::Gesture && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+        return QEventLoop::eventFilter(receiver, event);
+    const bool touchDebug = (KrReadIntVariable("DEBUGMODE2") & kTouchDebugBit) != 0;
+    bool touch = KrReadIntVariable("TOUCHSCREENMODE") != 0;
+    QWidget* view = document ? document->FindViewWidget() : nullptr;
+    CKrInputPointManagerImpl* points = m_document ? m_document->GetInputPointManager() : nullptr;
+
+    if (type == QEvent::Gesture && touchDebug && view && receiver == view) {
+        if (document->GetCommandContext()->GetCommandName().contains(QLatin1String("_MAINSELECT"))) {
+            m_expression.SetBuffer(OdResBuf::newRb(kRtCancel));
+            m_done = true;
+        }
+    } else if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (touchDebug && mouse->source() != Qt::MouseEventNotSynthesized)
+            touch = true;
+        const bool press = type == QEvent::MouseButtonPress;
+        if (mouse->button() == Qt::LeftButton && view && receiver == view &&
+            (press ? !touch && m_pickOnPress && document->IsInsideActiveView(mouse->pos())
+                   : (touch && m_pickOnPress) || m_pickOnRelease)) {
+            if (points && points->HandleEvent(receiver, event))
+                return true;
+            m_expression.SetBuffer(pointResult(points));
+            m_done = true;
+        }
+    }
+    if (!m_done)
+        return QEventLoop::eventFilter(receiver, event);
+    Finish();
+    return QEventLoop::eventFilter(receiver, event);
+}
+
+bool CKrModalEventLoop::DelegateFilter(QObject* receiver, QEvent* event)
+{
+    const int type = int(event->type());
+    if (m_textEditorTracker && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) && !m_done) {
+        CKrApplication* app = GetKrApplication();
+        QWidget* main = app ? app->GetMainWindow() : nullptr;
+        if (!main || !main->isActiveWindow() || type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            CKrNoteEditor* editor = CKrNoteEditorManager::GetCurrentEditor();
+            const bool taken = editor && editor->GetState() == 1
+                                   ? editor->eventFilter(receiver, event, m_done, m_expression)
+                                   : m_textEditorTracker->eventFilter(receiver, event, m_done, m_expression);
+            if (taken) {
+                if (m_done)
+                    exit(0);
+                return true;
+            }
+        }
+    }
+    return QEventLoop::eventFilter(receiver, event);
+}

@@ -1,0 +1,117 @@
+#include "KrReactorDocuments.h"
+#include "KrCommandContextImpl.h"
+#include "KrDocumentManagerImpl.h"
+#include "KrSystemServicesImpl.h"
+#include "OdEdCommandStack.h"
+
+namespace {
+// A document of the document manager with the faces it has so far: its
+// database, its C API object, its command context and its modeless mark. It
+// keeps no pick-first selection set, display device or drawing window yet,
+// its input point manager takes no snap settings, and its command tokens
+// carry no flag of the kernel's.
+class CKrManagedDocument : public CKrReactorDocument
+{
+public:
+    explicit CKrManagedDocument(CKrDocumentImpl* document) : m_document(document) {}
+    CKrDocument* GetDocument() const override { return m_document; }
+    OdDbDatabase* GetDatabase() const override { return m_document->GetDatabase().get(); }
+    CHvtWrapper* GetHvtWrapper() const override { return m_document->GetHvtWrapper(); }
+    TopToken GetTopToken() const override
+    {
+        TopToken top;
+        const CKrCommandContextImpl* context = m_document->GetCommandContext();
+        if (const CKrCommandToken* token = context ? context->GetTopToken() : nullptr) {
+            top.present = true;
+            top.isSetVarCommand = token->IsSetVarCommand();
+            top.text = token->GetToken();
+            top.refersToCommand = !token->GetCommand().isNull();
+        }
+        return top;
+    }
+    int GetTokenCount() const override
+    {
+        const CKrCommandContextImpl* context = m_document->GetCommandContext();
+        return context ? context->GetTokenCount() : 0;
+    }
+    bool IsLISPActive() const override
+    {
+        const CKrCommandContextImpl* context = m_document->GetCommandContext();
+        return context && context->IsLISPActive();
+    }
+    bool IsTransparentCommandActive() const override
+    {
+        const CKrCommandContextImpl* context = m_document->GetCommandContext();
+        return context && context->IsTransparentCommandActive();
+    }
+    bool HasSelectionSet() const override { return false; }
+    bool IsSelectionSetEmpty() const override { return true; }
+    void ClearSelectionSet() override {}
+    void SetSelectionSetRemoveMode(bool) override {}
+    bool HasDevice() const override { return false; }
+    void FirstPostCommandUpdate() override {}
+    void SecondPostCommandUpdate() override {}
+    void Redraw() override {}
+    bool HasGraphicsModel() const override { return false; }
+    void ApplyFieldDisplayChanges() override {}
+    void SetCurrentOSMODE(unsigned) override {}
+    void EnableOrthoCalculation(bool) override {}
+    void EnableOtrackCalculation(bool) override {}
+    void SetModelessOperation(bool on) override { m_document->SetModelessOperation(on); }
+    void SetDocumentTitle(const CKrString&, bool) override {}
+
+private:
+    CKrDocumentImpl* m_document;
+};
+
+class CKrManagedDocuments : public CKrReactorDocuments
+{
+public:
+    CKrReactorDocumentPtr GetActive() override
+    {
+        CKrDocumentManagerImpl* manager = Manager();
+        return manager ? Wrap(manager->GetActiveDocument()) : nullptr;
+    }
+    CKrReactorDocumentPtr FromContext(OdEdCommandContext* context) override
+    {
+        // A document's command context (a part of the document) answers it.
+        auto* commandContext = dynamic_cast<CKrCommandContext*>(context);
+        return Wrap(commandContext ? dynamic_cast<CKrDocumentImpl*>(commandContext->GetDocument()) : nullptr);
+    }
+    CKrReactorDocumentPtr FromDatabase(OdDbDatabase* database) override
+    {
+        CKrDocumentManagerImpl* manager = Manager();
+        if (!manager || !database)
+            return nullptr;
+        for (int i = 0; i < manager->GetDocumentCount(); ++i)
+            if (manager->GetDocument(i)->GetDatabase().get() == database)
+                return Wrap(manager->GetDocument(i));
+        return nullptr;
+    }
+    QList<CKrReactorDocumentPtr> GetAll() override
+    {
+        QList<CKrReactorDocumentPtr> all;
+        if (CKrDocumentManagerImpl* manager = Manager())
+            for (int i = 0; i < manager->GetDocumentCount(); ++i)
+                all << Wrap(manager->GetDocument(i));
+        return all;
+    }
+
+private:
+    static CKrDocumentManagerImpl* Manager()
+    {
+        CKrSystemServicesImpl* services = KrServices();
+        return services ? &services->GetDocumentManager() : nullptr;
+    }
+    static CKrReactorDocumentPtr Wrap(CKrDocumentImpl* document)
+    {
+        return document ? std::make_shared<CKrManagedDocument>(document) : nullptr;
+    }
+};
+} // namespace
+
+CKrReactorDocuments& GetKrReactorDocuments()
+{
+    static CKrManagedDocuments documents;
+    return documents;
+}

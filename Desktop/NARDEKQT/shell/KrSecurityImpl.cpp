@@ -1,0 +1,140 @@
+#include "KrSecurityImpl.h"
+#include "KrApplication.h"
+#include "KrHostAppServicesImpl.h"
+#include "KrMainWindowImpl.h"
+#include "KrMessageBox.h"
+#include "KrResources.h"
+#include "KrSystemServicesImpl.h"
+#include "KrTestUtils.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+// File names on this platform differ by letter case.
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+
+// The canonical form of an existing path, else its clean absolute form.
+QString canonical(const QString& path)
+{
+    const QFileInfo info(QDir::current().absoluteFilePath(path));
+    const QString resolved = info.canonicalFilePath();
+    return resolved.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : resolved;
+}
+
+bool isRecursive(const QString& entry)
+{
+    return entry.endsWith(QLatin1String("/...")) || entry.endsWith(QLatin1String("\\..."));
+}
+} // namespace
+
+CKrSecurityImpl::CKrSecurityImpl()
+    : m_hostSource([]() -> CKrHostAppServicesImpl* {
+          CKrSystemServicesImpl* services = KrServices();
+          return services ? services->GetHostAppServices() : nullptr;
+      })
+{
+}
+
+CKrSecurityImpl::~CKrSecurityImpl() = default;
+
+QString CKrSecurityImpl::CanonicalFilePath(const CKrString& path)
+{
+    return QDir::toNativeSeparators(canonical(path));
+}
+
+QStringList CKrSecurityImpl::InstallationFolders()
+{
+    QStringList folders;
+    for (const char* name : {"PROGRAMFILES", "PROGRAMFILES(X86)"}) {
+        const QString value = qEnvironmentVariable(name);
+        // An empty value would make the current folder trusted.
+        if (!value.trimmed().isEmpty() && QDir::isAbsolutePath(value))
+            folders << QDir::toNativeSeparators(value) + QStringLiteral("/...");
+    }
+    const QString appFolder = QCoreApplication::applicationDirPath();
+    if (!appFolder.isEmpty())
+        folders << QDir::toNativeSeparators(canonical(appFolder + QStringLiteral("/.."))) + QStringLiteral("/...");
+    return folders;
+}
+
+QStringList CKrSecurityImpl::TrustedFolders(const CKrString& trustedPaths)
+{
+    QStringList entries;
+    for (const QString& entry : trustedPaths.split(QLatin1Char(';')))
+        if (!entry.trimmed().isEmpty())
+            entries << entry;
+    return entries + InstallationFolders();
+}
+
+bool CKrSecurityImpl::IsInTrustedFolder(const CKrString& path, const QStringList& entries)
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = QFileInfo(canonical(path)).absolutePath();
+    for (QString entry : entries) {
+        if (entry.trimmed().isEmpty())
+            continue;
+        const bool recursive = isRecursive(entry);
+        if (recursive)
+            entry.chop(4);
+        if (entry.isEmpty())
+            entry = QStringLiteral("/");
+        const QString trusted = canonical(entry);
+        if (folder.compare(trusted, kPathCase) == 0)
+            return true;
+        if (recursive) {
+            const QString prefix = trusted.endsWith(QLatin1Char('/')) ? trusted : trusted + QLatin1Char('/');
+            if (folder.startsWith(prefix, kPathCase))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool CKrSecurityImpl::CanAsk()
+{
+    if (CKrMessageBox::GetHook())
+        return true;
+    if (CKrApplication* app = GetKrApplication()) {
+        const CKrStartupSwitches& switches = app->GetStartupSwitches();
+        if (switches.IsHeadless() || switches.IsEmbedding())
+            return false;
+    }
+    return CKrTestUtils::CanShowDialogs();
+}
+
+bool CKrSecurityImpl::CanLoad(const CKrString& path)
+{
+    CKrHostAppServicesImpl* host = m_hostSource ? m_hostSource() : nullptr;
+    if (!host)
+        return IsInTrustedFolder(path, InstallationFolders());
+    const int secureLoad = host->getSECURELOAD();
+    if (secureLoad == 0)
+        return true;
+    if (IsInTrustedFolder(path, TrustedFolders(CKrString(host->getTRUSTEDPATHS()))))
+        return true;
+    if (secureLoad != 1)
+        return false;
+
+    const QString key = CanonicalFilePath(path);
+    const auto known = m_answers.constFind(key);
+    if (known != m_answers.constEnd())
+        return known.value();
+    if (!CanAsk())
+        return false;
+
+    QWidget* parent = nullptr;
+    if (CKrApplication* app = GetKrApplication())
+        parent = app->GetMainWindow();
+    const CKrResources* resources = GetKrResources();
+    const QString title = resources ? QString(resources->appProgramNamePretty()) : QCoreApplication::applicationName();
+    const QString text = QCoreApplication::translate("CKrSecurityImpl",
+                                                     "The executable file %1 is not located in trusted folders. "
+                                                     "Load the executable file anyway?")
+                             .arg(key);
+    const bool yes = CKrMessageBox::critical(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                             QMessageBox::No) == QMessageBox::Yes;
+    m_answers.insert(key, yes);
+    return yes;
+}

@@ -1,0 +1,393 @@
+#include "KrCustomEvent.h"
+#include "KrEditorReactorImpl.h"
+#include "KrHostAppServicesImpl.h"
+#include "KrReactorTestSupport.h"
+#include "KrServices.h"
+#include "KrUtils.h"
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTranslator>
+#include <doctest/doctest.h>
+
+namespace {
+// The custom events the reactor posts, by receiver.
+struct PostedEvents
+{
+    QList<QPair<int, CKrDocument*>> application, frame;
+    QList<QPair<int, CKrDocument*>> take() { return std::exchange(application, {}); }
+};
+
+// A main window with the status bar's toggles, counting toggle signals.
+struct StatusWindow : QMainWindow
+{
+    int signalsSeen = 0;
+    StatusWindow()
+    {
+        for (const char* name : {"ESNAP", "ORTHO", "POLAR", "ETRACK", "QINPUT"}) {
+            auto* button = new QToolButton;
+            button->setObjectName(QLatin1String(name));
+            button->setCheckable(true);
+            QObject::connect(button, &QToolButton::toggled, [this] { ++signalsSeen; });
+            statusBar()->addWidget(button);
+        }
+    }
+    bool checked(const char* name) const { return findChild<QToolButton*>(QLatin1String(name))->isChecked(); }
+};
+
+class TestEditorReactor : public CKrEditorReactorImpl
+{
+public:
+    FakeReactorDocuments documents;
+    OdStaticRxObject<CKrHostAppServicesImpl> host;
+    QMainWindow* window = nullptr;
+    PostedEvents events;
+    QObject applicationObject;
+    bool scriptRunning = false;
+    QStringList notified;
+    QList<int> reloaded;
+    int menuFileCleared = 0;
+    CKrString tempExtension = CKrString("wv$");
+
+protected:
+    CKrReactorDocuments& Documents() override { return documents; }
+    CKrHostAppServicesImpl* Host() override { return &host; }
+    QMainWindow* MainWindow() override { return window; }
+    QObject* EventTarget() override { return &applicationObject; }
+    void PostEvent(QObject* receiver, QEvent* event) override
+    {
+        auto* custom = dynamic_cast<CKrCustomEvent*>(event);
+        REQUIRE(custom);
+        (receiver == &applicationObject ? events.application : events.frame)
+            << qMakePair(int(event->type()), custom->GetDocument());
+        delete event;
+    }
+    bool IsScriptRunning() override { return scriptRunning; }
+    void NotifyApplications(int code, const CKrString& text) override
+    {
+        notified << QStringLiteral("%1 %2").arg(code).arg(text);
+    }
+    void ReloadTranslationsFor(int languageId) override { reloaded << languageId; }
+    CKrString TemporaryFileExtension() override { return tempExtension; }
+    void ClearMenuFileLocation() override { ++menuFileCleared; }
+};
+
+// A reactor listening on a private editor, as the services add it.
+struct ReactorOnEditor
+{
+    PrivateEditorScope scope;
+    OdStaticRxObject<TestEditorReactor> reactor;
+    ReactorOnEditor() { scope.editor->addReactor(&reactor); }
+    ~ReactorOnEditor() { scope.editor->removeReactor(&reactor); }
+};
+} // namespace
+
+TEST_CASE("a starting command is recorded under its name unless it is transparent or takes no undo mark")
+{
+    OdStaticRxObject<TestEditorReactor> reactor;
+    FakeReactorDocument doc;
+    reactor.documents.active = &doc;
+    doc.tokens = 1;
+    FakeCommand line("LINE", 0, "LINIE");
+    FakeCommand setvar("SETVAR", 0);
+
+    struct Case
+    {
+        const char* token;
+        bool setVar;
+        const char* recorded;
+    };
+    const Case cases[] = {
+        {"'_.OSMODE ", true, "OSMODE"},
+        {"_OSMODE\n", true, "OSMODE"},
+        {"'._OSMODE", true, "_OSMODE"}, // apostrophes, underscores, then points
+        {"LINE", false, "LINIE"},      // the command's local name
+    };
+    for (const Case& c : cases) {
+        INFO(c.token);
+        doc.top = {};
+        doc.top.present = true;
+        doc.top.isSetVarCommand = c.setVar;
+        doc.top.text = CKrString(c.token);
+        reactor.commandWillStart(c.setVar ? &setvar : &line, nullptr);
+        CHECK(QString(doc.database->GetCommandName()) == QLatin1String(c.recorded));
+    }
+
+    doc.database->SetCommandName(OdString("BEFORE"));
+    FakeCommand noUndo("NOUNDO", 0x1000000);
+    reactor.commandWillStart(&noUndo, nullptr);
+    doc.transparent = true;
+    reactor.commandWillStart(&line, nullptr);
+    CHECK(QString(doc.database->GetCommandName()) == QLatin1String("BEFORE"));
+}
+
+TEST_CASE("a starting command releases the pick-first selection only at the top level and without the pick-set flag")
+{
+    OdStaticRxObject<TestEditorReactor> reactor;
+    FakeReactorDocument doc;
+    FakeCommandContext ctx;
+    reactor.documents.contexts << std::make_pair(static_cast<OdEdCommandContext*>(&ctx), &doc);
+
+    struct Case
+    {
+        const char* name;
+        int tokens;
+        bool lisp;
+        OdInt32 flags;
+        bool refersToCommand;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"top level", 1, false, 0, true, true},
+        {"inside another command", 2, false, 0, true, false},
+        {"inside LISP", 2, true, 0, true, true},
+        {"uses the pick-first set", 1, false, 0x2, true, false},
+        {"keeps the pick-first set", 1, false, 0x4000000, true, false},
+        {"no command behind the token", 1, false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        INFO(c.name);
+        doc.calls.clear();
+        doc.tokens = c.tokens;
+        doc.lisp = c.lisp;
+        doc.top = {};
+        doc.top.present = true;
+        doc.top.refersToCommand = c.refersToCommand;
+        FakeCommand cmd("CMD", c.flags);
+        reactor.commandWillStart(&cmd, &ctx); // the context's document, not an active one
+        CHECK(doc.calls.contains(QStringLiteral("clear")) == c.cleared);
+    }
+}
+
+TEST_CASE("after a command the display is updated and the post-command event goes out unless LISP or a script runs")
+{
+    OdStaticRxObject<TestEditorReactor> reactor;
+    FakeReactorDocument doc;
+    reactor.documents.active = &doc;
+    FakeCommand line("LINE", 0);
+    FakeCommand mainSelect("_MAINSELECT", 0);
+
+    reactor.commandEnded(&line, nullptr);
+    CHECK(doc.calls.isEmpty()); // no display device: nothing
+    CHECK(reactor.events.take().isEmpty());
+
+    doc.device = true;
+    reactor.commandEnded(&line, nullptr);
+    CHECK(doc.calls == QStringList({"update 1", "update 2"}));
+    CHECK(reactor.events.take() == QList<QPair<int, CKrDocument*>>({{1292, &doc}}));
+
+    doc.calls.clear();
+    reactor.commandEnded(&mainSelect, nullptr);
+    CHECK(doc.calls == QStringList({"update 2"}));
+    CHECK(reactor.events.take().size() == 1);
+
+    doc.calls.clear();
+    reactor.scriptRunning = true;
+    reactor.commandEnded(&line, nullptr);
+    reactor.scriptRunning = false;
+    doc.lisp = true;
+    reactor.commandEnded(&line, nullptr);
+    reactor.commandCancelled(&line, nullptr);
+    CHECK(reactor.events.take().isEmpty());
+    doc.lisp = false;
+    reactor.commandCancelled(&line, nullptr);
+    CHECK(reactor.events.take() == QList<QPair<int, CKrDocument*>>({{1295, &doc}}));
+
+    doc.calls.clear();
+    reactor.modelessOperationWillStart(OdString("palette"));
+    reactor.modelessOperationEnded(OdString("palette"));
+    CHECK(doc.calls == QStringList({"modeless 1", "modeless 0", "update 1", "update 2"}));
+    CHECK(reactor.events.take().size() == 1);
+}
+
+TEST_CASE("LISP evaluations reset the document's C API flag")
+{
+    OdStaticRxObject<TestEditorReactor> reactor;
+    FakeReactorDocument doc;
+    reactor.documents.active = &doc;
+    for (int event = 0; event < 3; ++event) {
+        doc.wrapper.StartUndoRecord();
+        if (event == 0)
+            reactor.lispWillStart(nullptr, OdString("(+ 1 2)"));
+        else if (event == 1)
+            reactor.lispEnded(nullptr);
+        else
+            reactor.lispCancelled(nullptr);
+        CHECK_FALSE(doc.wrapper.IsUndoRecordStarted());
+    }
+}
+
+TEST_CASE("nested attaches keep the outermost target and saves notify the C applications")
+{
+    OdStaticRxObject<TestEditorReactor> reactor;
+    QList<OdDbDatabase*> targets;
+    reactor.SetAttachTargetListener([&](OdDbDatabase* target) { targets << target; });
+    FakeReactorDocument doc;
+    reactor.documents.active = &doc;
+    CKrDatabaseImplPtr outer = CKrDatabaseImpl::createObject(), inner = CKrDatabaseImpl::createObject();
+
+    reactor.beginAttach(outer.get(), OdString("a.dwg"), nullptr);
+    reactor.beginAttach(inner.get(), OdString("b.dwg"), nullptr);
+    CHECK(reactor.GetAttachTarget() == outer.get());
+    reactor.abortAttach(nullptr);
+    CHECK(reactor.GetAttachTarget() == outer.get());
+    reactor.endAttach(outer.get());
+    CHECK(reactor.GetAttachTarget() == nullptr);
+    reactor.endAttach(outer.get()); // unmatched: stays at rest
+    CHECK(reactor.GetAttachDepth() == 0);
+    CHECK(targets == QList<OdDbDatabase*>({outer.get(), nullptr}));
+
+    reactor.beginSave(doc.GetDatabase(), OdString("/d/x.dwg"));
+    reactor.saveComplete(doc.GetDatabase(), OdString("/d/x.wv$"));   // a temporary save
+    reactor.saveComplete(outer.get(), OdString("/d/other.dwg"));     // not the active drawing
+    CHECK(doc.calls.isEmpty());
+    reactor.saveComplete(doc.GetDatabase(), OdString("/d/x.dwg"));
+    CHECK(doc.calls == QStringList({"title /d/x.dwg 0"}));
+    CHECK(reactor.notified == QStringList({"15 a.dwg", "15 b.dwg", "16 ", "16 ", "4 /d/x.dwg", "5 /d/x.wv$",
+                                           "5 /d/other.dwg", "5 /d/x.dwg"}));
+}
+
+TEST_CASE("snap variables keep the status bar toggles, the input points and ORTHOMODE in step")
+{
+    ReactorOnEditor on;
+    TestEditorReactor& reactor = on.reactor;
+    StatusWindow window;
+    reactor.window = &window;
+    FakeReactorDocument first, second;
+    reactor.documents.active = &first;
+    reactor.documents.all = {&first, &second};
+    CKrHostAppServicesImpl& host = reactor.host;
+
+    SUBCASE("OSMODE")
+    {
+        struct Case
+        {
+            int osmode;
+            bool esnap;
+        };
+        for (const Case& c : {Case{7, true}, Case{0, false}, Case{7 | 0x4000, false}}) {
+            first.calls.clear();
+            host.setOSMODE(OdInt16(c.osmode));
+            CHECK(window.checked("ESNAP") == c.esnap);
+            CHECK(first.calls == QStringList({QStringLiteral("osmode %1").arg(c.osmode)}));
+        }
+    }
+    SUBCASE("polar tracking turns ORTHOMODE off everywhere, ORTHOMODE turns polar tracking off")
+    {
+        setORTHOMODE(first.database.get(), true);
+        setORTHOMODE(second.database.get(), true);
+        CHECK(window.checked("ORTHO"));
+        first.calls.clear();
+        host.setDYNASNAP(OdInt16(0x8 | 0x10));
+        CHECK_FALSE(getORTHOMODE(first.database.get()));
+        CHECK_FALSE(getORTHOMODE(second.database.get()));
+        CHECK(window.checked("POLAR"));
+        CHECK(window.checked("ETRACK"));
+        CHECK_FALSE(window.checked("ORTHO"));
+        CHECK(first.calls.contains(QStringLiteral("otrack 1")));
+        CHECK(first.calls.last() == QStringLiteral("ortho 0"));
+
+        setORTHOMODE(second.database.get(), true);
+        CHECK(host.getDYNASNAP() == 0x10);
+        CHECK(window.checked("ORTHO"));
+        CHECK_FALSE(window.checked("POLAR"));
+        // The main frame hears which drawings changed.
+        CHECK(reactor.events.frame == QList<QPair<int, CKrDocument*>>({{1257, &first},
+                                                                       {1257, &second},
+                                                                       {1257, &first},
+                                                                       {1257, &second},
+                                                                       {1257, &second}}));
+    }
+    SUBCASE("dynamic input")
+    {
+        host.setDYNMODE(OdInt16(2));
+        CHECK(window.checked("QINPUT"));
+        host.setDYNMODE(OdInt16(-2));
+        CHECK_FALSE(window.checked("QINPUT"));
+    }
+    CHECK(window.signalsSeen == 0);
+}
+
+TEST_CASE("ORTHOMODE of a foreign database raises the class mismatch; display variables redraw")
+{
+    OdStaticRxObject<TestEditorReactor> reactor;
+    OdDbDatabasePtr plain = OdDbDatabasePtr::checked(OdDbDatabase::pseudoConstructor().get());
+    REQUIRE(plain);
+    CHECK_THROWS_AS(reactor.sysVarChanged(plain.get(), OdString("ORTHOMODE")), OdError);
+
+    FakeReactorDocument doc;
+    reactor.documents.active = &doc;
+    reactor.sysVarChanged(nullptr, OdString("FIELDDISPLAY"));
+    CHECK(doc.calls.isEmpty());
+    doc.device = doc.graphicsModel = true;
+    reactor.sysVarChanged(nullptr, OdString("FIELDDISPLAY"));
+    reactor.sysVarChanged(nullptr, OdString("XFADECTL"));
+    reactor.sysVarChanged(nullptr, OdString("xfadectl")); // names compare with their case
+    CHECK(doc.calls == QStringList({"field display", "redraw", "redraw"}));
+}
+
+TEST_CASE("LANGUAGE reloads the translations before the main window and follows the menu file after it")
+{
+    ReactorOnEditor on;
+    TestEditorReactor& reactor = on.reactor;
+    reactor.host.setLANGUAGE(2);
+    CHECK(reactor.reloaded == QList<int>({2}));
+    CHECK(reactor.menuFileCleared == 0);
+    QMainWindow window;
+    reactor.window = &window;
+    reactor.host.setLANGUAGE(3);
+    CHECK(reactor.reloaded == QList<int>({2}));
+    CHECK(reactor.menuFileCleared == 1);
+}
+
+TEST_CASE("the translators of a language come from its messages folder, eleven in their order")
+{
+    const QStringList names = {"kernel", "commands", "gui", "properties", "qt", "extcommands",
+                               "thirdparty", "appUi", "application", "toolbox", "mechanical"};
+    QTemporaryDir program;
+    const QLocale oldLocale;
+    CKrLanguageManager& languages = CKrUtils::GetLanguageManager();
+    const CKrLanguageInfo* german = languages.GetInfoByLangId(2);
+    REQUIRE(german);
+    const QString languageFolder = QFileInfo(german->GetTranslatorDir()).fileName();
+
+    // Nothing to read: nothing loaded, nothing replaced.
+    QString folder;
+    CHECK(LoadTranslators(2, program.path(), &folder).isEmpty());
+    CHECK(folder.isEmpty());
+
+    // A file that loads and one that does not.
+    QDir(program.path()).mkpath(QStringLiteral("messages/") + languageFolder);
+    QFile empty(program.filePath(QStringLiteral("messages/%1/gui.qm").arg(languageFolder)));
+    REQUIRE(empty.open(QIODevice::WriteOnly));
+    empty.write(QByteArray::fromHex("3cb86418caef9c95cd211cbf60a1bddd"));
+    empty.close();
+    QFile broken(program.filePath(QStringLiteral("messages/%1/qt.qm").arg(languageFolder)));
+    REQUIRE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a translation");
+    broken.close();
+
+    OdArray<QTranslator*> translators = LoadTranslators(2, program.path(), &folder);
+    CHECK(folder == QDir::toNativeSeparators(program.filePath(QStringLiteral("messages/") + languageFolder)));
+    REQUIRE(translators.size() == 11);
+    for (int i = 0; i < 11; ++i) {
+        INFO(names.at(i).toStdString());
+        const bool loaded = names.at(i) == QLatin1String("gui");
+        CHECK(translators[size_t(i)]->filePath().endsWith(names.at(i) + QStringLiteral(".qm")) == loaded);
+        delete translators[size_t(i)];
+    }
+    CHECK(QLocale().language() == QLocale::German);
+
+    // Without the language's folder, "messages" itself.
+    QDir(program.filePath(QStringLiteral("messages/") + languageFolder)).removeRecursively();
+    translators = LoadTranslators(2, program.path(), &folder);
+    CHECK(folder == QDir::toNativeSeparators(program.filePath(QStringLiteral("messages"))));
+    CHECK(translators.size() == 11);
+    for (QTranslator* t : translators)
+        delete t;
+    QLocale::setDefault(oldLocale);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The kernel's expression parser: splits a queued input expression into
+// tokens and hands each to the program's processing (ProcessToken).
+#include "KrCommandExpression.h"
+#include "KrString.h"
+
+class CKrExpressionParser
+{
+public:
+    // The parser reads (and shortens) the shared expression.
+    CKrExpressionParser(CKrDocument* document, const CKrCommandExpressionPtr& expression);
+    virtual ~CKrExpressionParser();
+    CKrExpressionParser(const CKrExpressionParser&) = delete;
+    CKrExpressionParser& operator=(const CKrExpressionParser&) = delete;
+
+    // Takes the next token off the expression: typed text (1000) gives its
+    // next token as a string buffer (5005), any other buffer comes whole;
+    // end marks (5000) are skipped. Null when nothing is left. The
+    // expression's chain is replaced, never changed in place.
+    OdResBufPtr GetToken();
+    // Processes one token into a result (null: no result).
+    virtual OdResBufPtr ProcessToken(const OdResBufPtr& token) = 0;
+
+    struct Token
+    {
+        CKrString text;
+        int used = 0;          // characters taken, with the terminator
+        bool complete = false; // a terminator or a closing parenthesis ended it
+    };
+    // The next token of a text: a word ended by a blank (unless blanks are
+    // ignored) or a line feed, a double-quoted text (unless quotes are
+    // ignored; the quotes are dropped), or a LISP expression from "(" to its
+    // matching ")". Without a terminator the rest of the text is the token.
+    static Token ExtractToken(const QString& text, bool ignoreWhiteSpace, bool ignoreDoubleQuotes);
+    // Whether the text holds a complete first token.
+    static bool HasCompleteToken(const QString& text);
+
+    bool GetIgnoreDoubleQuotes() const { return m_ignoreDoubleQuotes; }
+    void SetIgnoreDoubleQuotes(bool on) { m_ignoreDoubleQuotes = on; }
+    bool GetIgnoreWhiteSpace() const { return m_ignoreWhiteSpace; }
+    void SetIgnoreWhiteSpace(bool on) { m_ignoreWhiteSpace = on; }
+    // While set, the services write nothing to the command line for the
+    // parser's document.
+    bool IsCommandOutputSuppressed() const { return m_outputSuppressed; }
+    void SetCommandOutputSuppressed(bool on) { m_outputSuppressed = on; }
+
+    const CKrExpressionParserData& GetParserData() const { return m_data; }
+    void SetParserData(const CKrExpressionParserData& data) { m_data = data; }
+    CKrDocument* GetDocument() const { return m_document; }
+    const CKrCommandExpressionPtr& GetExpression() const { return m_expression; }
+
+    // The parser whose token is being processed (process-wide, GUI thread).
+    static CKrExpressionParser* GetStaticExpressionParser();
+    static void SetStaticExpressionParser(CKrExpressionParser* parser);
+
+protected:
+    // Splits the next token off a text buffer: true with the token, or
+    // false when the text holds none; used counts the characters taken.
+    virtual bool NextToken(const QString& text, CKrString& token, int& used);
+
+private:
+    CKrDocument* m_document;
+    CKrCommandExpressionPtr m_expression;
+    CKrExpressionParserData m_data;
+    bool m_ignoreDoubleQuotes = false;
+    bool m_ignoreWhiteSpace = false;
+    bool m_outputSuppressed = false;
+};
