@@ -65,6 +65,21 @@ void CKrFileDialog::SetHook(Hook h) { hook() = std::move(h); }
 
 CKrFileDialog::Hook CKrFileDialog::GetHook() { return hook(); }
 
+namespace {
+CKrFileDialog::Request makeRequest(int type, const CKrString& title, const CKrString& defaultName,
+                                   const CKrString& extensions, const CKrString* folder, const int* filterIndex)
+{
+    CKrFileDialog::Request request;
+    request.type = type;
+    request.title = title;
+    request.defaultName = defaultName;
+    request.extensions = extensions;
+    request.folder = folder ? *folder : CKrString();
+    request.filterIndex = filterIndex ? *filterIndex : 0;
+    return request;
+}
+} // namespace
+
 int CKrFileDialog::GetFileNameEx(int& result, CKrString* fileName, quint64, int type, const CKrString& title,
                                  const CKrString& defaultName, const CKrString& extensions, const CKrString&,
                                  int* filterIndex, CKrString* folder, unsigned, int* codePage, KrFileItemPtr* item,
@@ -72,13 +87,7 @@ int CKrFileDialog::GetFileNameEx(int& result, CKrString* fileName, quint64, int 
 {
     if (!fileName)
         return result = KrFileNamePrompt::kError;
-    Request request;
-    request.type = type;
-    request.title = title;
-    request.defaultName = defaultName;
-    request.extensions = extensions;
-    request.folder = folder ? *folder : CKrString();
-    request.filterIndex = filterIndex ? *filterIndex : 0;
+    Request request = makeRequest(type, title, defaultName, extensions, folder, filterIndex);
     QStringList chosen;
     int index = request.filterIndex;
     result = run(request, chosen, index);
@@ -103,13 +112,7 @@ int CKrFileDialog::GetFileNamesEx(int& result, std::vector<CKrString>* fileNames
 {
     if (!fileNames)
         return result = KrFileNamePrompt::kError;
-    Request request;
-    request.type = type;
-    request.title = title;
-    request.defaultName = defaultName;
-    request.extensions = extensions;
-    request.folder = folder ? *folder : CKrString();
-    request.filterIndex = filterIndex ? *filterIndex : 0;
+    Request request = makeRequest(type, title, defaultName, extensions, folder, filterIndex);
     request.several = true;
     QStringList chosen;
     int index = request.filterIndex;

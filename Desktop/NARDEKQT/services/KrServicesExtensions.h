@@ -40,3 +40,7 @@ class CKrTableSelectionOverrule : public OdRxOverrule
 class CKr3dSolidSelectionOverrule : public OdRxOverrule
 {
 };
+
+// Removes the view protocol extensions from the view, viewport and table
+// record classes (the kit's own or the program's).
+void KrRemoveViewExtensions();

@@ -293,13 +293,10 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
     CKrAbstractViewportTableRecordPE::rxInit();
     CKrAbstractViewTableRecordPE::rxInit();
 
+    KrRemoveViewExtensions();
     OdRxClass* const viewport = odDbRegisteredDwgClass(OdDwgType::kViewport);
     OdRxClass* const viewportRecord = odDbRegisteredDwgClass(OdDwgType::kViewportTableRecord);
     OdRxClass* const viewRecord = odDbRegisteredDwgClass(OdDwgType::kViewTableRecord);
-    for (OdRxClass* cls : {OdGsView::desc(), viewport, viewportRecord, viewRecord})
-        odrxDelX(cls, OdAbstractViewPE::desc());
-    for (OdRxClass* cls : {viewport, viewportRecord, viewRecord})
-        odrxDelX(cls, OdDbAbstractViewportData::desc());
     odrxAddX(OdGsView::desc(), OdAbstractViewPE::desc(), &p.viewPE);
     odrxAddX(viewport, OdAbstractViewPE::desc(), &p.viewportPE);
     odrxAddX(viewportRecord, OdAbstractViewPE::desc(), &p.viewportRecordPE);

@@ -276,15 +276,7 @@ void CKrSystemServicesImpl::OnDWGDirectUninitialized()
     guarded("CKrBagFilerImpl", [] { CKrBagFilerImpl::rxUninit(); });
     guarded("CKrBagFiler", [] { CKrBagFiler::rxUninit(); });
 
-    guarded("view extensions", [] {
-        OdRxClass* const viewport = odDbRegisteredDwgClass(OdDwgType::kViewport);
-        OdRxClass* const viewportRecord = odDbRegisteredDwgClass(OdDwgType::kViewportTableRecord);
-        OdRxClass* const viewRecord = odDbRegisteredDwgClass(OdDwgType::kViewTableRecord);
-        for (OdRxClass* cls : {OdGsView::desc(), viewport, viewportRecord, viewRecord})
-            odrxDelX(cls, OdAbstractViewPE::desc());
-        for (OdRxClass* cls : {viewport, viewportRecord, viewRecord})
-            odrxDelX(cls, OdDbAbstractViewportData::desc());
-    });
+    guarded("view extensions", [] { KrRemoveViewExtensions(); });
     guarded("CKrAbstractViewTableRecordPE", [] { CKrAbstractViewTableRecordPE::rxUninit(); });
     guarded("CKrAbstractViewportTableRecordPE", [] { CKrAbstractViewportTableRecordPE::rxUninit(); });
     guarded("CKrAbstractViewportPE", [] { CKrAbstractViewportPE::rxUninit(); });
