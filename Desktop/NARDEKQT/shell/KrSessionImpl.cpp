@@ -33,12 +33,6 @@ QString CKrSessionImpl::SessionUserName(const QStringList& homeLocations)
     return last.isEmpty() ? QStringLiteral("user") : last;
 }
 
-QString CKrSessionImpl::UserNameFromHome(const QString& home)
-{
-    const QStringList parts = QDir::fromNativeSeparators(home).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return parts.isEmpty() ? QStringLiteral("user") : parts.last();
-}
-
 bool CKrSessionImpl::Start(const QString& crashFolder)
 {
     m_rootFolder = native(crashFolder);

@@ -38,8 +38,6 @@ public:
     // (split at the separator, empty parts kept); "user" when there is no
     // location or that part is empty, as for a path ending in a separator.
     static QString SessionUserName(const QStringList& homeLocations);
-    // Last non-empty part of a folder ("user" when there is none).
-    static QString UserNameFromHome(const QString& home);
 
 private:
     static void Append(const QString& file, const QString& line);

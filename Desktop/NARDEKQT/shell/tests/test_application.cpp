@@ -112,8 +112,6 @@ TEST_CASE("the watchdog waits the ratio of a minute")
 TEST_CASE("a session folder moves from bad to good at its end")
 {
     QTemporaryDir root;
-    CHECK(CKrSessionImpl::UserNameFromHome(QStringLiteral("/home/bob/")) == "bob");
-    CHECK(CKrSessionImpl::UserNameFromHome(QStringLiteral("/")) == "user");
 
     CKrSession* previous = krSession();
     {
