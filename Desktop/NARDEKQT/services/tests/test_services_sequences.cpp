@@ -20,8 +20,26 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <doctest/doctest.h>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
+// Each case starts and stops the drawing kit itself. Inside the running
+// application (velmc /ut) the kit is the program's own, so the cases are
+// registered as skipped there; in the folder's runner a kit left running by
+// another case is a fault and fails the case.
+bool InsideApplication()
+{
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return false;
+    path[n] = '\0';
+    const char* slash = std::strrchr(path, '/');
+    return std::strcmp(slash ? slash + 1 : path, "velmc") == 0;
+}
+const auto kOwnKit = doctest::skip(InsideApplication());
+
 const QString kFailureText = QStringLiteral("Failed to load modules. The application will close.\n"
                                             "Please reinstall the application.");
 
@@ -76,13 +94,12 @@ struct ThrowingModule : OdRxModule
 };
 } // namespace
 
-TEST_CASE("the start requests the module table in order, through the right loader")
+TEST_CASE("the start requests the module table in order, through the right loader" * kOwnKit)
 {
     SUBCASE("every module present")
     {
         ServicesKitRun run;
-        if (run.skipped())
-            return;
+        REQUIRE_FALSE(run.skipped());
         run.resources().wvApi = true;
         run.start();
         CHECK(run.requests() == kDefaultStart);
@@ -95,8 +112,7 @@ TEST_CASE("the start requests the module table in order, through the right loade
     SUBCASE("headless")
     {
         ServicesKitRun run({QStringLiteral("/h")});
-        if (run.skipped())
-            return;
+        REQUIRE_FALSE(run.skipped());
         run.resources().wvApi = true;
         run.declare("KrGripPoints", OdRxModuleAvailability::kMissing);
         run.start();
@@ -110,13 +126,12 @@ TEST_CASE("the start requests the module table in order, through the right loade
     }
 }
 
-TEST_CASE("a failing essential module gives one report and a quit, and the start goes on")
+TEST_CASE("a failing essential module gives one report and a quit, and the start goes on" * kOwnKit)
 {
     SUBCASE("a missing essential module")
     {
         ServicesKitRun run;
-        if (run.skipped())
-            return;
+        REQUIRE_FALSE(run.skipped());
         run.installDotNet();
         run.declare("KRCommands", OdRxModuleAvailability::kMissing);
         run.start();
@@ -136,8 +151,7 @@ TEST_CASE("a failing essential module gives one report and a quit, and the start
     SUBCASE("a module file that is not in the program folder")
     {
         ServicesKitRun run;
-        if (run.skipped())
-            return;
+        REQUIRE_FALSE(run.skipped());
         run.resources().moduleFile = CKrString("KrEdition_24.7_17.tx");
         run.start();
         CHECK(run.criticalBoxes() == QStringList({kFailureText}));
@@ -146,8 +160,7 @@ TEST_CASE("a failing essential module gives one report and a quit, and the start
     SUBCASE("a missing modeler")
     {
         ServicesKitRun run;
-        if (run.skipped())
-            return;
+        REQUIRE_FALSE(run.skipped());
         run.declare("ModelerGeometry", OdRxModuleAvailability::kMissing);
         run.start();
         CHECK(run.criticalBoxes().size() == 1);
@@ -155,8 +168,7 @@ TEST_CASE("a failing essential module gives one report and a quit, and the start
     SUBCASE("a missing optional module")
     {
         ServicesKitRun run;
-        if (run.skipped())
-            return;
+        REQUIRE_FALSE(run.skipped());
         run.declare("KrStartPage", OdRxModuleAvailability::kMissing);
         run.start();
         CHECK(run.criticalBoxes().isEmpty());
@@ -164,7 +176,7 @@ TEST_CASE("a failing essential module gives one report and a quit, and the start
     }
 }
 
-TEST_CASE("the mechanical modules load only after the constraint modules, else they are blocked")
+TEST_CASE("the mechanical modules load only after the constraint modules, else they are blocked" * kOwnKit)
 {
     const QStringList blocked = {"AcmSymBB", "Amdt_StdImp", "AmgDim", "AmgLay", "AmgTitle", "AcadM", "AcMeOE",
                                  "Dm", "Assembly", "Amdt_Attributes", "Grefacad", "McadApi", "MApiAm", "G3vAce",
@@ -172,8 +184,7 @@ TEST_CASE("the mechanical modules load only after the constraint modules, else t
     SUBCASE("the pattern module fails")
     {
         ServicesKitRun run;
-        if (run.skipped())
-            return;
+        REQUIRE_FALSE(run.skipped());
         run.resources().mechanical = true;
         run.declare("KrAssocPattern", OdRxModuleAvailability::kMissing);
         run.start();
@@ -189,8 +200,7 @@ TEST_CASE("the mechanical modules load only after the constraint modules, else t
     SUBCASE("both constraint modules load")
     {
         ServicesKitRun run;
-        if (run.skipped())
-            return;
+        REQUIRE_FALSE(run.skipped());
         run.resources().mechanical = true;
         run.start();
         const QStringList requests = run.requests();
@@ -208,11 +218,10 @@ TEST_CASE("the mechanical modules load only after the constraint modules, else t
     }
 }
 
-TEST_CASE("the shut-down unloads by its own names and lists the commands left behind")
+TEST_CASE("the shut-down unloads by its own names and lists the commands left behind" * kOwnKit)
 {
     ServicesKitRun run;
-    if (run.skipped())
-        return;
+    REQUIRE_FALSE(run.skipped());
     const QString listFile = run.folder() + QStringLiteral("/UnloadedCommands.txt");
     run.start();
     addCommand(QStringLiteral("ZED"), QStringLiteral("B"));
@@ -236,11 +245,10 @@ TEST_CASE("the shut-down unloads by its own names and lists the commands left be
     CHECK(QString::fromUtf8(file.readAll()) == QStringLiteral("ACAD,alpha\nGruppe,Größe\nZED,B\nacad,Alpha\n"));
 }
 
-TEST_CASE("with only LISP commands left no command list is written")
+TEST_CASE("with only LISP commands left no command list is written" * kOwnKit)
 {
     ServicesKitRun run;
-    if (run.skipped())
-        return;
+    REQUIRE_FALSE(run.skipped());
     QFile older(run.folder() + QStringLiteral("/UnloadedCommands.txt"));
     REQUIRE(older.open(QIODevice::WriteOnly));
     older.write("older\n");
@@ -252,11 +260,10 @@ TEST_CASE("with only LISP commands left no command list is written")
     CHECK(older.readAll() == "older\n");
 }
 
-TEST_CASE("a failing shut-down step does not stop the later ones")
+TEST_CASE("a failing shut-down step does not stop the later ones" * kOwnKit)
 {
     ServicesKitRun run;
-    if (run.skipped())
-        return;
+    REQUIRE_FALSE(run.skipped());
     odrxRegisterModuleFactory(OdString("KrCurves"),
                               [] { return OdRxModulePtr(OdRxObjectImpl<ThrowingModule>::createObject()); });
     run.start();
@@ -274,11 +281,11 @@ TEST_CASE("a failing shut-down step does not stop the later ones")
     CHECK_FALSE(odIsInitialized());
 }
 
-TEST_CASE("the started kit has the program's editor, classes, extensions and variables, and gives them back")
+TEST_CASE("the started kit has the program's editor, classes, extensions and variables, and gives them back" *
+          kOwnKit)
 {
     ServicesKitRun run;
-    if (run.skipped())
-        return;
+    REQUIRE_FALSE(run.skipped());
     run.start();
     CKrSystemServicesImpl& services = run.services();
     CHECK(GetKrSystemServices() == &services);
@@ -331,11 +338,11 @@ struct VariableEvents : OdEditorReactor
 };
 } // namespace
 
-TEST_CASE("the main window's arrival loads the interface and announces the variables; its departure closes")
+TEST_CASE("the main window's arrival loads the interface and announces the variables; its departure closes" *
+          kOwnKit)
 {
     ServicesKitRun run;
-    if (run.skipped())
-        return;
+    REQUIRE_FALSE(run.skipped());
     run.start();
     CKrSystemServicesImpl& services = run.services();
     VariableEvents events;
@@ -354,11 +361,10 @@ TEST_CASE("the main window's arrival loads the interface and announces the varia
     odedEditor()->removeReactor(&events);
 }
 
-TEST_CASE("the start leaves the language's folder in the session; the stop keeps the system language")
+TEST_CASE("the start leaves the language's folder in the session; the stop keeps the system language" * kOwnKit)
 {
     ServicesKitRun run;
-    if (run.skipped())
-        return;
+    REQUIRE_FALSE(run.skipped());
     run.start();
     CKrProfileImpl* profile = run.services().GetProfileManager().GetCurrentProfile();
     REQUIRE(profile);
