@@ -1,7 +1,8 @@
 #include "KrComServer.h"
 #include "KrApplication.h"
 #include "KrServicesCom.h"
-#include "KrSystemServicesImpl.h"
+#include "KrStartupSwitches.h"
+#include "KrSystemServices.h"
 #include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
@@ -35,7 +36,7 @@ bool skipsRegistration()
 
 std::unique_ptr<CKrOleServer> g_server;
 std::unique_ptr<CKrClipboardConverter> g_converter;
-CKrDocumentManagerImpl* g_serverDocuments = nullptr;
+CKrDocumentManager* g_serverDocuments = nullptr;
 } // namespace
 
 CKrAcadApplication& CKrAcadApplication::Get()
@@ -125,7 +126,7 @@ void StartOleServer()
         QMutexLocker lock(&t.mutex);
         t.classObjects.insert(QString::fromLatin1(kDocumentProgId), g_server.get());
     }
-    if (CKrSystemServicesImpl* services = KrServices()) {
+    if (CKrSystemServices* services = GetKrSystemServices()) {
         g_serverDocuments = &services->GetDocumentManager();
         g_serverDocuments->AddReactor(g_server.get());
         services->SetOleServer(g_server.get());
@@ -147,7 +148,7 @@ void StopOleServer()
         QMutexLocker lock(&t.mutex);
         t.classObjects.remove(QString::fromLatin1(kDocumentProgId));
     }
-    if (CKrSystemServicesImpl* services = KrServices())
+    if (CKrSystemServices* services = GetKrSystemServices())
         if (services->GetOleServer() == g_server.get())
             services->SetOleServer(nullptr);
     g_server.reset();

@@ -3,7 +3,7 @@
 // OLE server, in their Linux form: the process keeps its own table of
 // active objects and of class objects, through which its automation
 // clients in the process find them.
-#include "KrDocumentManagerImpl.h"
+#include "KrDocumentManager.h"
 #include <QString>
 #include <QStringList>
 

@@ -1,24 +1,13 @@
 #pragma once
-// Command tokens and the kernel's bases of a document's command context and
-// user-input service.
+// Command tokens and the kernel's base of a document's command context.
 #include "KrString.h"
+#include "KrUserIO.h"
 #include "OdEdCommandStack.h"
 #include "OdResBuf.h"
 
 class CKrDocument;
+class CKrCommandToken;
 class CKrExpressionParser;
-
-// The kernel's face of a document's user-input service.
-class CKrUserIO
-{
-public:
-    virtual ~CKrUserIO() = default;
-    // Waits for a text answer: a string (5005), or -5002 cancel, -5001
-    // error, 5000 none.
-    virtual OdResBufPtr GetString(const CKrString& prompt) = 0;
-    // Writes a prompt text to the command line.
-    virtual void Write(const CKrString& text) = 0;
-};
 
 // What a command of a document runs in.
 class CKrCommandContext : public OdEdCommandContext
@@ -27,6 +16,35 @@ class CKrCommandContext : public OdEdCommandContext
 
     virtual CKrUserIO* userIO() = 0;
     virtual CKrDocument* GetDocument() = 0;
+
+    // The stack of command tokens running in the context: the outermost
+    // first, each transparent command or LISP evaluation on top.
+    virtual int GetTokenCount() const = 0;
+    // The innermost token, or null.
+    virtual const CKrCommandToken* GetTopToken() const = 0;
+    // The token at a zero-based index from the outermost, or null.
+    virtual const CKrCommandToken* GetTokenAt(int index) const = 0;
+    virtual void PushToken(const CKrCommandToken& token) = 0;
+    virtual void PopToken() = 0;
+    virtual bool IsEmpty() const = 0;
+    // No command runs.
+    virtual bool IsQuiescent() const = 0;
+    virtual bool IsCommandActive() const = 0;
+    // A LISP token on the stack, or the LISP-running mark.
+    virtual bool IsLISPActive() const = 0;
+    virtual void SetLISPActive(bool on) = 0;
+    // Two or more tokens, one of them quoted.
+    virtual bool IsTransparentCommandActive() const = 0;
+    virtual bool HasSetVarCommand() const = 0;
+    // The command name of the innermost token; empty without one.
+    virtual CKrString GetCommandName() const = 0;
+    // The running command names from the outermost ("LINE'ZOOM").
+    virtual CKrString GetCommandNames() const = 0;
+    // The last command run, repeated by an empty input line.
+    virtual const CKrString& GetLastCommand() const = 0;
+    virtual void SetLastCommand(const CKrString& text) = 0;
+    virtual int GetStateValue() const = 0;
+    virtual void SetStateValue(int state) = 0;
 };
 
 // One token of entered text as the command processor sees it: a command

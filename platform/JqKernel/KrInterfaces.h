@@ -4,6 +4,7 @@
 #include "KrString.h"
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <cstddef>
 #include <memory>
 
@@ -70,11 +71,60 @@ public:
     virtual bool CanLoad(const CKrString& path) = 0;
 };
 
+// The list of blocked modules, which the drawing kit's module resolution
+// refuses.
 class CKrModuleHandler
 {
 public:
     virtual ~CKrModuleHandler() = default;
+    virtual void AddBlockedModules(const QStringList& names) = 0;
+    virtual void RemoveBlockedModules(const QStringList& names) = 0;
+    virtual bool IsModuleBlocked(const QString& name) const = 0;
+    virtual QStringList GetBlockedModules() const = 0;
 };
+
+// Holder of the optional import and export format libraries.
+class CKrIO
+{
+public:
+    virtual ~CKrIO() = default;
+    // Loads a format library into a slot, freeing the one it held; false
+    // for a bad slot or a library that does not load (the slot is then empty).
+    virtual bool LoadFormatLibrary(int slot, const QString& path) = 0;
+    virtual void* GetFormatLibrary(int slot) const = 0;
+    // Frees every loaded library and clears the handles.
+    virtual void FreeLibraries() = 0;
+};
+
+class CKrHostAppServices;
+
+// The optional MFC-compatibility UI module "KRMFCUI". Every operation does
+// nothing while the module is not loaded.
+class CKrMFCUI
+{
+public:
+    virtual ~CKrMFCUI() = default;
+    virtual bool Load() = 0;
+    virtual void Initialize() = 0;
+    virtual void Uninitialize() = 0;
+    virtual void Unload() = 0;
+    virtual bool IsLoaded() const = 0;
+};
+
+// The action-macro manager: the macros ("*.am" files) of the action folder,
+// each registered as a command while loaded.
+class CKrActionMacroManager
+{
+public:
+    virtual ~CKrActionMacroManager() = default;
+    // Loads the macros of the action folder (null: the registered
+    // services' host services).
+    virtual void LoadMacros(CKrHostAppServices* host = nullptr) = 0;
+    // Writes the loaded macros back and releases them.
+    virtual void UnloadMacros(CKrHostAppServices* host = nullptr) = 0;
+    virtual QStringList GetMacroNames() const = 0;
+};
+
 
 class CKrNARDEKQTGate
 {
@@ -119,12 +169,4 @@ public:
     virtual void activateWindow() = 0;
     virtual void SysInit() = 0;
     virtual void SysCleanup() = 0;
-};
-
-// A drawing document as the kernel sees it.
-class CKrDocument
-{
-public:
-    virtual ~CKrDocument() = default;
-    virtual CKrString GetFileName() const = 0;
 };

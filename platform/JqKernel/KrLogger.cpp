@@ -82,3 +82,6 @@ void KrInternal::systemLog(const CKrString& function, const CKrString& message, 
     GetNewLogger().record(CKrLogRecord{message, source, line, CKrString(kSystemLogChannel), function,
                                        krCurrentThreadId(), 0, 0, CKrString(kSystemLogFile)});
 }
+
+const char* const kKrDefaultLogCategory = "VELM";
+const char* const kKrDefaultLogFile = "velm.log";

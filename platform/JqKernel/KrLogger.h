@@ -56,3 +56,8 @@ std::uint64_t krCurrentThreadId();
     GetNewLogger().record(CKrLogRecord{CKrString(message), CKrString(__FILE__), __LINE__,      \
                                        CKrString(channel), CKrString(function),                \
                                        krCurrentThreadId(), (opt1), (opt2), CKrString(fileName)})
+
+// Default category and file of the program's own log records.
+extern const char* const kKrDefaultLogCategory; // "VELM"
+extern const char* const kKrDefaultLogFile;     // "velm.log"
+#define KR_VELM_LOG(function, message) KR_LOG(kKrDefaultLogCategory, kKrDefaultLogFile, function, 0x31, 0x3f, message)

@@ -1,4 +1,5 @@
 #include "KrResources.h"
+#include "KrServices.h"
 
 // Product data of both editions; nothing else in the program spells these out.
 namespace {
@@ -8,6 +9,7 @@ const char* const kPrettyNameMechanical = "Velm CAD Mechanical";
 const char* const kManufacturer = "Velm";
 const char* const kUrl = "velm.example";
 const char* const kPelvorStorageEndpoint = "https://pelvor.velm.example/api/v1";
+const char* const kLegacyFormatExtension = ".vlm";
 } // namespace
 
 CKrResourcesImpl::CKrResourcesImpl(const CKrString& appFolder, bool mechanical)
@@ -28,3 +30,11 @@ bool CKrResourcesImpl::appDarkStyleSupported() const { return true; }
 bool CKrResourcesImpl::featureCloudStorage() const { return false; }
 bool CKrResourcesImpl::apiWvAPI() const { return false; }
 CKrString CKrResourcesImpl::pelvorStorageEndpoint() const { return CKrString(kPelvorStorageEndpoint); }
+CKrString CKrResourcesImpl::legacyFormatExtension() const { return CKrString(kLegacyFormatExtension); }
+
+const CKrResources& KrResourcesOrDefault()
+{
+    static const CKrResourcesImpl builtIn(CKrString(), false);
+    const CKrResources* registered = GetKrResources();
+    return registered ? *registered : builtIn;
+}

@@ -23,6 +23,9 @@ public:
     virtual bool InternetAccessAllowed() const { return true; }
     // Address of the cloud storage service; empty for the built-in default.
     virtual CKrString pelvorStorageEndpoint() const { return CKrString(); }
+    // The legacy drawing format and its extension with a leading dot.
+    virtual bool legacyFormatEnabled() const { return false; }
+    virtual CKrString legacyFormatExtension() const { return CKrString(); }
 };
 
 class CKrResourcesImpl : public CKrResources
@@ -43,9 +46,14 @@ public:
     bool InternetAccessAllowed() const override { return m_internetAccessAllowed; }
     void SetInternetAccessAllowed(bool allowed) { m_internetAccessAllowed = allowed; }
     CKrString pelvorStorageEndpoint() const override;
+    CKrString legacyFormatExtension() const override;
 
 private:
     CKrString m_appFolder;
     bool m_mechanical;
     bool m_internetAccessAllowed = true;
 };
+
+// The registered resources, or the built-in product data while none are
+// registered.
+const CKrResources& KrResourcesOrDefault();

@@ -20,6 +20,8 @@ KR_DEFINE_SERVICE(CKrSecurity, Security)
 KR_DEFINE_SERVICE(CKrModuleHandler, ModuleHandler)
 KR_DEFINE_SERVICE(CKrNARDEKQTGate, NARDEKQTGate)
 KR_DEFINE_SERVICE(CKrAlloc, Alloc)
+KR_DEFINE_SERVICE(CKrApplication, Application)
+KR_DEFINE_SERVICE(CKrRibbonUI, RibbonUI)
 
 void krSetSession(CKrSession* session) { g_krSession = session; }
 CKrSession* krSession() { return g_krSession.load(); }

@@ -22,6 +22,8 @@ KR_DECLARE_SERVICE(CKrSecurity, Security)
 KR_DECLARE_SERVICE(CKrModuleHandler, ModuleHandler)
 KR_DECLARE_SERVICE(CKrNARDEKQTGate, NARDEKQTGate)
 KR_DECLARE_SERVICE(CKrAlloc, Alloc)
+KR_DECLARE_SERVICE(CKrApplication, Application)
+KR_DECLARE_SERVICE(CKrRibbonUI, RibbonUI)
 
 class CKrSession;
 void krSetSession(CKrSession* session);

@@ -1,11 +1,10 @@
 #include "KrTestUtils.h"
-#include <QGuiApplication>
-#include <QApplication>
 #include "KrLogger.h"
 #include "KrInternal.h"
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QVariant>
 #include <atomic>
-#include <doctest/doctest.h>
 #include <mutex>
 #include <string>
 
@@ -97,33 +96,17 @@ void KrDoctest::PreDefFunc::FuncReleaseWithATF(const char* expression, const cha
     }
 }
 
-void doctest_assert_handler(const doctest::AssertData& data)
-{
-    // "CHECK( a == b )", then what the values were or what was thrown.
-    std::string text = doctest::assertString(data.m_at);
-    text += "( ";
-    text += data.m_expr ? data.m_expr : "";
-    text += " )";
-    if (data.m_threw) {
-        text += " threw ";
-        text += data.m_exception.c_str();
-    } else if (data.m_decomp.size() > 0) {
-        text += " with ";
-        text += data.m_decomp.c_str();
-    }
-    const KrDoctest::AssertFunc f = KrDoctest::GetAssertFunc();
-    (f ? f : &KrDoctest::PreDefFunc::FuncRelease)(text.c_str(), data.m_file, data.m_line);
-}
-
 void UseCustomAssert(bool on) { g_customAssert = on; }
 bool IsCustomAssertUsed() { return g_customAssert.load(); }
 
 bool CKrTestUtils::CanShowDialogs()
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    // Asked by name, so that the kernel's core needs no widget library.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !app->inherits("QApplication"))
         return false;
     if (IsATFMode() && !IsGUIEnabled())
         return false;
-    const QString platform = QGuiApplication::platformName();
+    const QString platform = app->property("platformName").toString();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }

@@ -118,8 +118,7 @@ const CKrString& userDataOverride()
 
 CKrString CKrUtils::DefaultUserDataRoot()
 {
-    const CKrResources* resources = GetKrResources();
-    const QString product = (resources ? resources->appProgramName() : CKrString("velmc")) + QLatin1String(" x64");
+    const QString product = KrResourcesOrDefault().appProgramName() + QLatin1String(" x64");
     const QString appName = QCoreApplication::applicationName();
 
     // The settings object is not cheap; the answer only changes with the

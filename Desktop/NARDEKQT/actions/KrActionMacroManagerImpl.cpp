@@ -1,8 +1,8 @@
 #include "KrActionMacroManagerImpl.h"
-#include "KrHostAppServicesImpl.h"
+#include "KrHostAppServices.h"
 #include "KrLogger.h"
 #include "KrPathMacros.h"
-#include "KrSystemServicesImpl.h"
+#include "KrSystemServices.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,11 +24,11 @@ private:
     OdString m_name;
 };
 
-CKrHostAppServicesImpl* hostOrServices(CKrHostAppServicesImpl* host)
+CKrHostAppServices* hostOrServices(CKrHostAppServices* host)
 {
     if (host)
         return host;
-    CKrSystemServicesImpl* services = KrServices();
+    CKrSystemServices* services = GetKrSystemServices();
     return services ? services->GetHostAppServices() : nullptr;
 }
 } // namespace
@@ -43,7 +43,7 @@ CKrString CKrActionMacroManagerImpl::DefaultFolder()
     return CKrString(GetKrUserDataPath(0) + QStringLiteral("/Actions/"));
 }
 
-CKrString CKrActionMacroManagerImpl::ActionFolder(CKrHostAppServicesImpl* host) const
+CKrString CKrActionMacroManagerImpl::ActionFolder(CKrHostAppServices* host) const
 {
     if (host->getACTPATH().isEmpty())
         host->setACTPATH(OdString(DefaultFolder()));
@@ -51,9 +51,9 @@ CKrString CKrActionMacroManagerImpl::ActionFolder(CKrHostAppServicesImpl* host) 
     return CKrString(host->getACTPATH().split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0));
 }
 
-void CKrActionMacroManagerImpl::LoadMacros(CKrHostAppServicesImpl* hostIn)
+void CKrActionMacroManagerImpl::LoadMacros(CKrHostAppServices* hostIn)
 {
-    CKrHostAppServicesImpl* host = hostOrServices(hostIn);
+    CKrHostAppServices* host = hostOrServices(hostIn);
     if (!host)
         return;
     const QDir folder(ActionFolder(host));
@@ -78,9 +78,9 @@ void CKrActionMacroManagerImpl::LoadMacros(CKrHostAppServicesImpl* hostIn)
     }
 }
 
-void CKrActionMacroManagerImpl::UnloadMacros(CKrHostAppServicesImpl* hostIn)
+void CKrActionMacroManagerImpl::UnloadMacros(CKrHostAppServices* hostIn)
 {
-    if (CKrHostAppServicesImpl* host = hostOrServices(hostIn))
+    if (CKrHostAppServices* host = hostOrServices(hostIn))
         ActionFolder(host);
     for (const Macro& macro : m_macros) {
         QSaveFile out(macro.path);
@@ -105,4 +105,9 @@ QStringList CKrActionMacroManagerImpl::GetMacroNames() const
     for (const Macro& macro : m_macros)
         names << macro.name;
     return names;
+}
+
+std::unique_ptr<CKrActionMacroManager> CreateKrActionMacroManager()
+{
+    return std::make_unique<CKrActionMacroManagerImpl>();
 }

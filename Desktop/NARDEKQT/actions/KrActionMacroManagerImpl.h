@@ -2,15 +2,14 @@
 // The action-macro manager: the macros ("*.am" files) of the action folder
 // (host variable ACTPATH), each registered as a command while loaded.
 // Playing a macro back is not available yet: its command says so.
+#include "KrInterfaces.h"
 #include "KrString.h"
 #include "OdEdCommandStack.h"
 #include <QByteArray>
 #include <QStringList>
 #include <vector>
 
-class CKrHostAppServicesImpl;
-
-class CKrActionMacroManagerImpl
+class CKrActionMacroManagerImpl : public CKrActionMacroManager
 {
 public:
     // Group of the macros' commands.
@@ -18,7 +17,7 @@ public:
 
     CKrActionMacroManagerImpl() = default;
     // Unregisters the commands of loaded macros (nothing is written).
-    ~CKrActionMacroManagerImpl();
+    ~CKrActionMacroManagerImpl() override;
     CKrActionMacroManagerImpl(const CKrActionMacroManagerImpl&) = delete;
     CKrActionMacroManagerImpl& operator=(const CKrActionMacroManagerImpl&) = delete;
 
@@ -29,13 +28,13 @@ public:
     // "*.am" file of that folder and registers each macro as a command
     // named after its file. Without host services (null: the registered
     // services' host) nothing is loaded.
-    void LoadMacros(CKrHostAppServicesImpl* host = nullptr);
+    void LoadMacros(CKrHostAppServices* host = nullptr) override;
     // Sets ACTPATH to the default folder when it is empty, writes every
     // loaded macro back to its file, unregisters the commands and releases
     // the macros.
-    void UnloadMacros(CKrHostAppServicesImpl* host = nullptr);
+    void UnloadMacros(CKrHostAppServices* host = nullptr) override;
 
-    QStringList GetMacroNames() const;
+    QStringList GetMacroNames() const override;
 
 private:
     struct Macro
@@ -45,7 +44,7 @@ private:
         QByteArray data;
         OdEdCommandPtr command;
     };
-    CKrString ActionFolder(CKrHostAppServicesImpl* host) const;
+    CKrString ActionFolder(CKrHostAppServices* host) const;
     void Release();
 
     std::vector<Macro> m_macros;

@@ -1,10 +1,11 @@
 #include "KrAddinsImpl.h"
 #include "KrApplication.h"
-#include "KrPreMainData.h"
+#include "KrLogger.h"
 #include "KrWinLibrary.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 void* LoadModuleLibrary(const CKrString& fileName)
 {
@@ -44,7 +45,7 @@ CKrApplicationsImpl::~CKrApplicationsImpl()
     UnloadAll();
 }
 
-CKrAppInfoImpl* CKrApplicationsImpl::CreateAppInfo(const CKrString& modulePath)
+CKrAppInfo* CKrApplicationsImpl::CreateAppInfo(const CKrString& modulePath)
 {
     m_apps.push_back(std::make_unique<CKrAppInfoImpl>(modulePath));
     return m_apps.back().get();
@@ -55,8 +56,18 @@ bool CKrApplicationsImpl::CanLoad(const CKrString& path) const
     return m_gate && m_gate(path);
 }
 
-bool CKrApplicationsImpl::LoadApp(CKrAppInfoImpl& app)
+CKrAppInfo* CKrApplicationsImpl::GetAppInfo(int index) const
 {
+    return index >= 0 && index < int(m_apps.size()) ? m_apps[size_t(index)].get() : nullptr;
+}
+
+bool CKrApplicationsImpl::LoadApp(CKrAppInfo& entry)
+{
+    // Only the manager's own entries are loaded.
+    auto own = std::find_if(m_apps.begin(), m_apps.end(), [&entry](const auto& a) { return a.get() == &entry; });
+    if (own == m_apps.end())
+        return false;
+    CKrAppInfoImpl& app = **own;
     if (app.m_module)
         return true;
     if (!CanLoad(app.GetModulePath())) {
@@ -72,7 +83,7 @@ void CKrApplicationsImpl::LoadStartupApps()
 {
     for (const auto& app : m_apps) {
         const int controls = app->GetLoadControls();
-        if ((controls & CKrAppInfoImpl::kOnStartup) && !(controls & CKrAppInfoImpl::kNoLoad))
+        if ((controls & CKrAppInfo::kOnStartup) && !(controls & CKrAppInfo::kNoLoad))
             LoadApp(*app);
     }
 }
@@ -93,4 +104,9 @@ int CKrApplicationsImpl::GetLoadedCount() const
     for (const auto& app : m_apps)
         count += app->IsLoaded() ? 1 : 0;
     return count;
+}
+
+std::unique_ptr<CKrApplications> CreateKrApplications()
+{
+    return std::make_unique<CKrApplicationsImpl>();
 }

@@ -1,4 +1,6 @@
 #include "KrBagFilerImpl.h"
+#include "KrAddinsModule.h"
+#include <exception>
 
 namespace {
 OdRxObjectPtr constructBagFiler()
@@ -46,4 +48,33 @@ void CKrBagFilerImpl::Init(OdDbDatabase* database, int version, const OdResBuf* 
     m_database = database;
     m_version = version;
     m_chain = chain ? chain->copyChain() : OdResBufPtr();
+}
+
+void KrRegisterBagFilerClasses()
+{
+    CKrBagFiler::rxInit();
+    CKrBagFilerImpl::rxInit();
+}
+
+void KrUnregisterBagFilerClasses()
+{
+    // Both removals run; the first failure is thrown after the second.
+    std::exception_ptr first;
+    try {
+        CKrBagFilerImpl::rxUninit();
+    } catch (...) {
+        first = std::current_exception();
+    }
+    CKrBagFiler::rxUninit();
+    if (first)
+        std::rethrow_exception(first);
+}
+
+OdSmartPtr<CKrBagFiler> CreateKrBagFiler(OdDbDatabase* database, int mode, const OdResBuf* chain, int flag)
+{
+    OdSmartPtr<CKrBagFilerImpl> filer = CKrBagFilerImpl::createObject();
+    OdSmartPtr<CKrBagFiler> result = OdSmartPtr<CKrBagFiler>::checked(filer.get());
+    filer->Init(database, mode, chain);
+    filer->SetIncludesDefaults(flag != 0);
+    return result;
 }

@@ -1,8 +1,8 @@
 #include "KrCommandContextImpl.h"
-#include "KrDocumentManagerImpl.h"
-#include "KrUserIOImpl.h"
+#include "KrCommandLineModule.h"
+#include "KrDocumentManager.h"
 
-CKrCommandContextImpl::CKrCommandContextImpl(CKrDocumentImpl* document) : m_document(document) {}
+CKrCommandContextImpl::CKrCommandContextImpl(CKrDocument* document) : m_document(document) {}
 
 OdRxObject* CKrCommandContextImpl::baseDatabase()
 {
@@ -75,4 +75,9 @@ CKrString CKrCommandContextImpl::GetCommandNames() const
         }
     }
     return CKrString(names);
+}
+
+std::unique_ptr<CKrCommandContext> CreateKrCommandContext(CKrDocument* document)
+{
+    return std::make_unique<OdStaticRxObject<CKrCommandContextImpl>>(document);
 }

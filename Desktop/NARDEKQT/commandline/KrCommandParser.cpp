@@ -1,11 +1,10 @@
 #include "KrCommandParser.h"
-#include "KrCommandContextImpl.h"
-#include "KrDocumentManagerImpl.h"
+#include "KrDocumentManager.h"
 #include "KrInterfaces.h"
 #include "KrServices.h"
-#include "KrSystemServicesImpl.h"
+#include "KrSystemServices.h"
 #include "KrTestUtils.h"
-#include "KrUserIOImpl.h"
+#include "KrUserIO.h"
 #include "OdEditor.h"
 #include <QCoreApplication>
 #include <QKeySequence>
@@ -37,9 +36,9 @@ void stopRunningScripts()
 // Pops the token it pushed on every path.
 struct TokenScope
 {
-    CKrCommandContextImpl* context;
+    CKrCommandContext* context;
     bool pushed = false;
-    TokenScope(CKrCommandContextImpl* c, const CKrCommandToken& token) : context(c)
+    TokenScope(CKrCommandContext* c, const CKrCommandToken& token) : context(c)
     {
         if (context) {
             context->PushToken(token);
@@ -61,16 +60,16 @@ CKrCommandParser::CKrCommandParser(CKrDocument* document, const CKrCommandExpres
 {
 }
 
-CKrDocumentImpl* CKrCommandParser::Document() const
+CKrDocument* CKrCommandParser::Document() const
 {
-    return dynamic_cast<CKrDocumentImpl*>(GetDocument());
+    return GetDocument();
 }
 
 void CKrCommandParser::Echo(const CKrString& text)
 {
     if (IsCommandOutputSuppressed())
         return;
-    if (CKrSystemServicesImpl* services = KrServices())
+    if (CKrSystemServices* services = GetKrSystemServices())
         services->WriteToCommandWindow(CKrString(text + QLatin1Char('\n')), GetDocument(), false);
 }
 
@@ -78,9 +77,9 @@ OdResBufPtr CKrCommandParser::ProcessToken(const OdResBufPtr& in)
 {
     if (!in || in->restype() != kRtString)
         return in;
-    CKrDocumentImpl* document = Document();
-    CKrCommandContextImpl* context = document ? document->GetCommandContext() : nullptr;
-    CKrUserIOImpl* io = document ? document->GetUserIO() : nullptr;
+    CKrDocument* document = Document();
+    CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
+    CKrUserIO* io = document ? document->GetUserIO() : nullptr;
 
     QString text = in->getString();
     while (!text.isEmpty() && text.back() == QLatin1Char(' '))
@@ -114,10 +113,10 @@ OdResBufPtr CKrCommandParser::ProcessToken(const OdResBufPtr& in)
 
 OdResBufPtr CKrCommandParser::EvaluateLISP(const CKrCommandToken& token)
 {
-    CKrDocumentImpl* document = Document();
+    CKrDocument* document = Document();
     if (!document)
         return rb(kRtError);
-    CKrCommandContextImpl* context = document->GetCommandContext();
+    CKrCommandContext* context = document->GetCommandContext();
     TokenScope scope(context, token);
     OdEditorPtr editor = odedEditor();
     if (editor)
@@ -131,8 +130,8 @@ OdResBufPtr CKrCommandParser::EvaluateLISP(const CKrCommandToken& token)
 
 OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token)
 {
-    CKrDocumentImpl* document = Document();
-    CKrCommandContextImpl* context = document ? document->GetCommandContext() : nullptr;
+    CKrDocument* document = Document();
+    CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
     OdEdCommandPtr command = token.GetCommand();
     TokenScope scope(context, token);
     if (command && (command->flags() & kSuppressOutput))
@@ -152,7 +151,7 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token)
     }
     if (token.IsQuoted() && !(command->flags() & OdEdCommand::kTransparent) && context &&
         context->GetTokenCount() > 1) {
-        if (CKrUserIOImpl* io = document->GetUserIO())
+        if (CKrUserIO* io = document->GetUserIO())
             io->Write(CKrString(tr("Command cannot be activated while another command is active")));
         return rb(kRtNone);
     }

@@ -7,7 +7,7 @@
 #include "KrCommandToken.h"
 #include "KrExpressionParser.h"
 
-class CKrDocumentImpl;
+class CKrDocument;
 
 class CKrCommandParser : public CKrExpressionParser
 {
@@ -25,7 +25,7 @@ public:
     OdResBufPtr ProcessToken(const OdResBufPtr& in) override;
 
 protected:
-    CKrDocumentImpl* Document() const;
+    CKrDocument* Document() const;
 
 private:
     OdResBufPtr RunCommand(const CKrCommandToken& token);

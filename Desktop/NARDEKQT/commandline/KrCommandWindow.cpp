@@ -1,11 +1,10 @@
 #include "KrCommandWindow.h"
-#include "KrDocumentManagerImpl.h"
+#include "KrDocumentManager.h"
 #include "KrExpressionParser.h"
 #include "KrLogger.h"
-#include "KrResBufList.h"
 #include "KrServices.h"
 #include "KrSession.h"
-#include "KrSystemServicesImpl.h"
+#include "KrSystemServices.h"
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,7 +32,7 @@ CKrCommandWindow::CKrCommandWindow(QWidget* parent)
 
 CKrDocument* CKrCommandWindow::GetDocument() const
 {
-    CKrSystemServicesImpl* services = KrServices();
+    CKrSystemServices* services = GetKrSystemServices();
     return services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
 }
 
@@ -70,7 +69,7 @@ void CKrCommandWindow::Submit()
         return; // a LISP expression goes on over the next line
     const QString text = m_pending;
     m_pending.clear();
-    CKrSystemServicesImpl* services = KrServices();
+    CKrSystemServices* services = GetKrSystemServices();
     if (!services)
         return;
     CKrExpressionParserData data;
@@ -90,11 +89,8 @@ bool CKrCommandWindow::eventFilter(QObject* watched, QEvent* event)
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         m_input->clear();
         m_pending.clear();
-        if (CKrSystemServicesImpl* services = KrServices()) {
-            try {
-                services->SendCommandArgs(nullptr, BuildResBufList(kRtCancel));
-            } catch (const std::exception&) {
-            }
+        if (CKrSystemServices* services = GetKrSystemServices()) {
+            services->SendCommandArgs(nullptr, OdResBuf::newRb(kRtCancel));
         }
         return true;
     }

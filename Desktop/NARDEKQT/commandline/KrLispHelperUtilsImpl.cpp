@@ -1,4 +1,5 @@
 #include "KrLispHelperUtilsImpl.h"
+#include "KrCommandLineModule.h"
 #include "KrServices.h"
 
 CKrLispHelperUtilsImpl::CKrLispHelperUtilsImpl()
@@ -10,4 +11,9 @@ CKrLispHelperUtilsImpl::~CKrLispHelperUtilsImpl()
 {
     if (GetKrLispHelperUtils() == this)
         SetKrLispHelperUtils(nullptr);
+}
+
+std::unique_ptr<CKrLispHelperUtils> CreateKrLispHelperUtils()
+{
+    return std::make_unique<CKrLispHelperUtilsImpl>();
 }

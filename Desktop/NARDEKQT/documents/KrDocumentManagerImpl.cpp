@@ -1,12 +1,14 @@
 #include "KrDocumentManagerImpl.h"
-#include "KrCommandContextImpl.h"
+#include "KrCommandLineModule.h"
 #include "KrExpressionParser.h"
 #include "KrHvtWrapper.h"
+#include "KrInterfaces.h"
+#include "KrInputModule.h"
 #include "KrInputPointManagerImpl.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrThreadUtils.h"
-#include "KrUserIOImpl.h"
+#include "KrUserIO.h"
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -19,8 +21,7 @@
 
 CKrDocumentImpl::CKrDocumentImpl(const CKrString& fileName, const OdDbDatabasePtr& database)
     : m_fileName(fileName), m_database(database), m_hvtWrapper(std::make_unique<CHvtWrapper>(this)),
-      m_commandContext(std::make_unique<OdStaticRxObject<CKrCommandContextImpl>>(this)),
-      m_userIO(std::make_unique<CKrUserIOImpl>(this)),
+      m_commandContext(CreateKrCommandContext(this)), m_userIO(CreateKrUserIO(this)),
       m_inputPoints(std::make_unique<CKrInputPointManagerImpl>(this))
 {
 }
@@ -117,14 +118,13 @@ CKrDocumentManagerImpl::CKrDocumentManagerImpl() = default;
 
 CKrDocumentManagerImpl::~CKrDocumentManagerImpl() = default;
 
-CKrDocumentImpl* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, const CKrString& password)
+CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, const CKrString& password)
 {
     return OpenDocument(fileName, nullptr, CKrOpenOptions(), password);
 }
 
-CKrDocumentImpl* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, QWidget* /*window*/,
-                                                      const CKrOpenOptions& /*options*/,
-                                                      const CKrString& /*password*/)
+CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, QWidget* /*window*/,
+                                                  const CKrOpenOptions& /*options*/, const CKrString& /*password*/)
 {
     // Compared as clean absolute paths: two names of missing files are not
     // the same drawing (QFileInfo finds any two missing files equal).
@@ -143,7 +143,7 @@ CKrDocumentImpl* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName,
     return nullptr;
 }
 
-CKrDocumentImpl* CKrDocumentManagerImpl::NewDocument(const CKrString& templatePath)
+CKrDocument* CKrDocumentManagerImpl::NewDocument(const CKrString& templatePath)
 {
     Q_UNUSED(templatePath);
     const CKrString name(QStringLiteral("Drawing%1.dwg").arg(++m_newCount));
@@ -181,7 +181,7 @@ void CKrDocumentManagerImpl::CloseAllDocuments()
         CloseDocument(m_documents.back().get());
 }
 
-void CKrDocumentManagerImpl::SetActiveDocument(CKrDocumentImpl* document)
+void CKrDocumentManagerImpl::SetActiveDocument(CKrDocument* document)
 {
     if (document && !IsOpenDocument(document))
         return;
@@ -192,13 +192,13 @@ void CKrDocumentManagerImpl::SetActiveDocument(CKrDocumentImpl* document)
         Notify([document](CKrDocumentManagerReactor* r) { r->documentActivated(document); });
 }
 
-void CKrDocumentManagerImpl::SetActiveRef(const std::shared_ptr<CKrDocumentImpl>& document)
+void CKrDocumentManagerImpl::SetActiveRef(const std::shared_ptr<CKrDocument>& document)
 {
     std::lock_guard<std::mutex> lock(m_activeMutex);
     m_activeRef = document;
 }
 
-CKrDocumentImpl* CKrDocumentManagerImpl::GetDocument(int index) const
+CKrDocument* CKrDocumentManagerImpl::GetDocument(int index) const
 {
     return index >= 0 && index < int(m_documents.size()) ? m_documents[size_t(index)].get() : nullptr;
 }
@@ -213,7 +213,7 @@ bool CKrDocumentManagerImpl::IsOpenDocument(const CKrDocument* document) const
     return false;
 }
 
-CKrDocumentImpl* CKrDocumentManagerImpl::FindDocumentByHandle(const OdDbDatabase* database) const
+CKrDocument* CKrDocumentManagerImpl::FindDocumentByHandle(const OdDbDatabase* database) const
 {
     if (!database)
         return nullptr;
@@ -223,7 +223,7 @@ CKrDocumentImpl* CKrDocumentManagerImpl::FindDocumentByHandle(const OdDbDatabase
     return nullptr;
 }
 
-std::shared_ptr<CKrDocumentImpl> CKrDocumentManagerImpl::GetDocumentRef(const CKrDocument* document) const
+std::shared_ptr<CKrDocument> CKrDocumentManagerImpl::GetDocumentRef(const CKrDocument* document) const
 {
     for (const auto& doc : m_documents)
         if (doc.get() == document)
@@ -231,7 +231,7 @@ std::shared_ptr<CKrDocumentImpl> CKrDocumentManagerImpl::GetDocumentRef(const CK
     return nullptr;
 }
 
-std::shared_ptr<CKrDocumentImpl> CKrDocumentManagerImpl::GetActiveDocumentRef() const
+std::shared_ptr<CKrDocument> CKrDocumentManagerImpl::GetActiveDocumentRef() const
 {
     std::lock_guard<std::mutex> lock(m_activeMutex);
     return m_activeRef;

@@ -1,9 +1,10 @@
 #include "KrInputPointManagerImpl.h"
-#include "KrDocumentManagerImpl.h"
+#include "KrDocumentManager.h"
+#include "KrDocumentsModule.h"
 #include <QMouseEvent>
 #include <QWidget>
 
-CKrInputPointManagerImpl::CKrInputPointManagerImpl(CKrDocumentImpl* document) : m_document(document) {}
+CKrInputPointManagerImpl::CKrInputPointManagerImpl(CKrDocument* document) : m_document(document) {}
 
 bool CKrInputPointManagerImpl::HandleEvent(QObject* receiver, QEvent* event)
 {
@@ -32,7 +33,7 @@ bool CKrInputPointManagerImpl::HandleEvent(QObject* receiver, QEvent* event)
     return m_pressHook && m_pressHook(event);
 }
 
-OdGePoint3d CKrCursor::GetFinalPoint(const CKrInputPointManagerImpl* points)
+OdGePoint3d CKrCursor::GetFinalPoint(const CKrInputPointManager* points)
 {
     return points ? points->GetCursorPoint() : OdGePoint3d();
 }

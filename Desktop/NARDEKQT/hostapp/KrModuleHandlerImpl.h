@@ -9,10 +9,10 @@
 class CKrModuleHandlerImpl : public CKrModuleHandler
 {
 public:
-    void AddBlockedModules(const QStringList& names);
-    void RemoveBlockedModules(const QStringList& names);
-    bool IsModuleBlocked(const QString& name) const;
-    QStringList GetBlockedModules() const;
+    void AddBlockedModules(const QStringList& names) override;
+    void RemoveBlockedModules(const QStringList& names) override;
+    bool IsModuleBlocked(const QString& name) const override;
+    QStringList GetBlockedModules() const override;
 
 private:
     mutable std::mutex m_mutex;

@@ -4,7 +4,7 @@ namespace {
 CKrProxyNotice* g_notice = nullptr;
 }
 
-void CKrProxyNotice::Create(CKrDocumentManagerImpl& manager)
+void CKrProxyNotice::Create(CKrDocumentManager& manager)
 {
     if (g_notice)
         return;

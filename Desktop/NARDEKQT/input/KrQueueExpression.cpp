@@ -1,13 +1,12 @@
 #include "KrQueueExpression.h"
 #include "KrApplication.h"
-#include "KrCommandContextImpl.h"
+#include "KrCommandToken.h"
 #include "KrCustomEvent.h"
-#include "KrDocumentManagerImpl.h"
-#include "KrExecutionContextImpl.h"
+#include "KrDocumentManager.h"
 #include "KrInterfaces.h"
 #include "KrServices.h"
-#include "KrSystemServicesImpl.h"
-#include "KrUserIOImpl.h"
+#include "KrSystemServices.h"
+#include "KrUserIO.h"
 #include <QCoreApplication>
 
 namespace {
@@ -25,13 +24,13 @@ OdResBufPtr orNone(const OdResBufPtr& result)
 OdResBufPtr QueueDocumentExpression(CKrDocument* document, const CKrExpressionParserData* data,
                                     const OdResBufPtr& chain, bool onPause)
 {
-    CKrSystemServicesImpl* services = KrServices();
+    CKrSystemServices* services = GetKrSystemServices();
     if (!services)
         return none();
     return QueueDocumentExpression(*services, document, data, chain, onPause);
 }
 
-OdResBufPtr QueueDocumentExpression(CKrSystemServicesImpl& services, CKrDocument* document,
+OdResBufPtr QueueDocumentExpression(CKrSystemServices& services, CKrDocument* document,
                                     const CKrExpressionParserData* data, const OdResBufPtr& chain, bool onPause)
 {
     if (!chain)
@@ -45,8 +44,8 @@ OdResBufPtr QueueDocumentExpression(CKrSystemServicesImpl& services, CKrDocument
     if (!data || onPause)
         parserData.SetCommandLineText(true);
 
-    CKrDocumentManagerImpl& documents = services.GetDocumentManager();
-    CKrDocumentImpl* active = documents.GetActiveDocument();
+    CKrDocumentManager& documents = services.GetDocumentManager();
+    CKrDocument* active = documents.GetActiveDocument();
     auto expression = std::make_shared<CKrCommandExpression>(chain, parserData);
     if (active)
         (onPause ? active->GetInputList2() : active->GetInputList1()).append(expression);
@@ -57,7 +56,7 @@ OdResBufPtr QueueDocumentExpression(CKrSystemServicesImpl& services, CKrDocument
 
     CKrExecutionContext* activeContext = CKrExecutionContext::GetActiveKrExecutionContext();
     CKrExecutionContext* parent = activeContext ? activeContext->GetParentExecutionContext() : nullptr;
-    auto* target = dynamic_cast<CKrDocumentImpl*>(document);
+    CKrDocument* target = document;
     if (document && document != active)
         expression->SetDocOverride(document);
     if (!onPause && target && documents.IsOpenDocument(target) && target->GetUserIO()->IsWaiting())

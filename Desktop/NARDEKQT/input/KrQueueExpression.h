@@ -4,7 +4,7 @@
 #include "KrCommandExpression.h"
 
 class CKrDocument;
-class CKrSystemServicesImpl;
+class CKrSystemServices;
 
 // Queues the expression on the active document (its pause list when on
 // pause; the application's list without a document), marked with the
@@ -16,5 +16,5 @@ OdResBufPtr QueueDocumentExpression(CKrDocument* document, const CKrExpressionPa
                                     const OdResBufPtr& chain, bool onPause);
 // The same through the given services (their documents, application and
 // command execution context).
-OdResBufPtr QueueDocumentExpression(CKrSystemServicesImpl& services, CKrDocument* document,
+OdResBufPtr QueueDocumentExpression(CKrSystemServices& services, CKrDocument* document,
                                     const CKrExpressionParserData* data, const OdResBufPtr& chain, bool onPause);

@@ -1,15 +1,15 @@
 #include "KrUserIOImpl.h"
+#include "KrApplication.h"
 #include "KrCustomEvent.h"
-#include "KrDocumentManagerImpl.h"
-#include "KrExecutionContextImpl.h"
-#include "KrModalEventLoop.h"
-#include "KrSystemServicesImpl.h"
+#include "KrDocumentManager.h"
+#include "KrInputModule.h"
+#include "KrSystemServices.h"
 #include <QCoreApplication>
 #include <QCursor>
 #include <QRegularExpression>
 #include <QWidget>
 
-CKrUserIOImpl::CKrUserIOImpl(CKrDocumentImpl* document) : m_document(document) {}
+CKrUserIOImpl::CKrUserIOImpl(CKrDocument* document) : m_document(document) {}
 
 CKrUserIOImpl::~CKrUserIOImpl() = default;
 
@@ -26,13 +26,13 @@ bool CKrUserIOImpl::IsWaiting() const
 
 void CKrUserIOImpl::Write(const CKrString& text)
 {
-    if (CKrSystemServicesImpl* services = KrServices())
+    if (CKrSystemServices* services = GetKrSystemServices())
         services->WriteToCommandWindow(text, m_document, false);
 }
 
 OdResBufPtr CKrUserIOImpl::WaitForInput(const CKrString& prompt, bool pickOnPress, bool pickOnRelease)
 {
-    CKrSystemServicesImpl* services = KrServices();
+    CKrSystemServices* services = GetKrSystemServices();
     if (services && services->IsQuitting())
         return OdResBuf::newRb(kRtCancel);
 
@@ -67,12 +67,16 @@ OdResBufPtr CKrUserIOImpl::WaitForInput(const CKrString& prompt, bool pickOnPres
         }
     }
 
-    CKrModalEventLoop loop;
-    loop.SetDocument(m_document);
-    loop.SetPickOnPress(pickOnPress);
-    loop.SetPickOnRelease(pickOnRelease);
+    // The application makes the loops; without one nothing can answer.
+    CKrApplication* application = GetKrApplication();
+    const std::unique_ptr<CKrInputLoop> loop = application ? application->CreateInputLoop() : nullptr;
+    if (!loop)
+        return OdResBuf::newRb(kRtError);
+    loop->SetDocument(m_document);
+    loop->SetPickOnPress(pickOnPress);
+    loop->SetPickOnRelease(pickOnRelease);
     if (m_textEditorTracker)
-        loop.SetDelegate(true, m_textEditorTracker);
+        loop->SetDelegate(true, m_textEditorTracker);
 
     QWidget* view = m_document ? m_document->FindViewWidget() : nullptr;
     const QCursor cursor = view ? view->cursor() : QCursor();
@@ -81,7 +85,7 @@ OdResBufPtr CKrUserIOImpl::WaitForInput(const CKrString& prompt, bool pickOnPres
     if (app)
         QCoreApplication::sendEvent(app, &begin);
     request.context->waiting = true;
-    loop.Run();
+    loop->Run();
     request.context->waiting = false;
     CKrCustomEvent end(kEvtInteractionEnd, m_document);
     if (app)
@@ -89,7 +93,7 @@ OdResBufPtr CKrUserIOImpl::WaitForInput(const CKrString& prompt, bool pickOnPres
     if (view && m_document->FindViewWidget() == view)
         view->setCursor(cursor);
 
-    const OdResBufPtr result = loop.GetExpression().GetBuffer();
+    const OdResBufPtr result = loop->GetExpression().GetBuffer();
     return result ? result : OdResBuf::newRb(kRtNone);
 }
 
@@ -140,4 +144,9 @@ void CKrUserIOImpl::AddInputContextReactor(CKrInputContextReactor* reactor)
 void CKrUserIOImpl::RemoveInputContextReactor(CKrInputContextReactor* reactor)
 {
     m_reactors.removeAll(reactor);
+}
+
+std::unique_ptr<CKrUserIO> CreateKrUserIO(CKrDocument* document)
+{
+    return std::make_unique<CKrUserIOImpl>(document);
 }

@@ -1,4 +1,5 @@
 #include "KrExtensionsImpl.h"
+#include "KrKitHooksModule.h"
 #include "KrThreadUtils.h"
 #include <memory>
 

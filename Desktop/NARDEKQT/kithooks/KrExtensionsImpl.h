@@ -30,10 +30,3 @@ private:
 class CKrGeExtensionImpl : public CKrGeExtension
 {
 };
-
-// Creates the five hooks and registers each with its setter; hooks of an
-// earlier installation are replaced and deleted.
-void InstallKrExtensions();
-// Unregisters and deletes the Db, Ge, DbRoot and DbCore hooks; the root
-// hook stays registered until the next installation replaces it.
-void RemoveKrExtensions();

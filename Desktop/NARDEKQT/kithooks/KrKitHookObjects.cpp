@@ -1,8 +1,8 @@
 #include "KrKitHookObjects.h"
-#include "KrHostAppServicesImpl.h"
+#include "KrHostAppServices.h"
 #include "OdDbDatabase.h"
 
-void CKrWvAPIHelperImpl::RefreshHatchSettings(OdDbDatabase* database, const CKrHostAppServicesImpl* host)
+void CKrWvAPIHelperImpl::RefreshHatchSettings(OdDbDatabase* database, const CKrHostAppServices* host)
 {
     if (database) {
         auto has = [database](const char* name) { return database->hasHeaderVar(OdString(name)); };

@@ -9,7 +9,7 @@
 #include <QVector>
 
 class OdDbDatabase;
-class CKrHostAppServicesImpl;
+class CKrHostAppServices;
 
 class CKrRasterImageExplodeOverrule : public OdRxOverrule
 {
@@ -40,7 +40,7 @@ public:
     // (HPNAME, HPSCALE, HPANG, HPSPACE, each when the drawing has it) and
     // the associativity and separate-hatch flag from the host variables
     // HPASSOC and HPSEPARATE; either source may be null.
-    void RefreshHatchSettings(OdDbDatabase* database, const CKrHostAppServicesImpl* host);
+    void RefreshHatchSettings(OdDbDatabase* database, const CKrHostAppServices* host);
 
 private:
     CKrHatchSettings m_hatch;

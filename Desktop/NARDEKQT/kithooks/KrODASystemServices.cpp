@@ -1,5 +1,5 @@
 #include "KrODASystemServices.h"
-#include "KrModuleHandlerImpl.h"
+#include "KrInterfaces.h"
 #include "KrTestUtils.h"
 #include <QCoreApplication>
 #include <QFileInfo>

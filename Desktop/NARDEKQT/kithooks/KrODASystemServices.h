@@ -4,7 +4,7 @@
 #include "OdRxSystemServices.h"
 #include <QElapsedTimer>
 
-class CKrModuleHandlerImpl;
+class CKrModuleHandler;
 
 class CODASystemServices : public OdRxSystemServices
 {
@@ -15,8 +15,8 @@ public:
     CODASystemServices();
 
     // The handler whose blocked modules are refused (not owned; null: none).
-    void SetModuleHandler(CKrModuleHandlerImpl* handler) { m_moduleHandler = handler; }
-    CKrModuleHandlerImpl* GetModuleHandler() const { return m_moduleHandler; }
+    void SetModuleHandler(CKrModuleHandler* handler) { m_moduleHandler = handler; }
+    CKrModuleHandler* GetModuleHandler() const { return m_moduleHandler; }
 
     // A bare name gets the build suffix and ".tx"; a name with an extension
     // stays as it is. A blocked module (its name without folder, extension
@@ -32,6 +32,6 @@ public:
     void ResetUserBreakPoll() { m_lastPoll.invalidate(); }
 
 private:
-    CKrModuleHandlerImpl* m_moduleHandler = nullptr;
+    CKrModuleHandler* m_moduleHandler = nullptr;
     QElapsedTimer m_lastPoll;
 };

@@ -1,4 +1,5 @@
 #include "KrMFCUIImpl.h"
+#include "KrMainWindowModule.h"
 #include "KrApplication.h"
 #include "KrWinLibrary.h"
 
@@ -48,4 +49,9 @@ void CKrMFCUIImpl::Unload()
     KrWin::FreeLibrary(m_module);
     m_module = nullptr;
     m_ui = nullptr;
+}
+
+std::unique_ptr<CKrMFCUI> CreateKrMFCUI()
+{
+    return std::make_unique<CKrMFCUIImpl>();
 }

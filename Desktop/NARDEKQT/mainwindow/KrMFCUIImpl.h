@@ -1,18 +1,18 @@
 #pragma once
 // Loader of the optional compatibility UI module "KRMFCUI". Every operation
 // does nothing while the module is not loaded.
-#include <QString>
+#include "KrInterfaces.h"
 
-class CKrMFCUIImpl
+class CKrMFCUIImpl : public CKrMFCUI
 {
 public:
     CKrMFCUIImpl() = default;
-    ~CKrMFCUIImpl();
-    bool Load();
-    void Initialize();
-    void Uninitialize();
-    void Unload();
-    bool IsLoaded() const { return m_module != nullptr; }
+    ~CKrMFCUIImpl() override;
+    bool Load() override;
+    void Initialize() override;
+    void Uninitialize() override;
+    void Unload() override;
+    bool IsLoaded() const override { return m_module != nullptr; }
 
 private:
     void* m_module = nullptr;

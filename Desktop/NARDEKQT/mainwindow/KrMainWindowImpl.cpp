@@ -1,11 +1,13 @@
 #include "KrMainWindowImpl.h"
-#include "KrStatusBar.h"
+#include "KrMainWindowModule.h"
 #include "KrApplication.h"
+#include "KrCommandWindow.h"
+#include "KrDocumentManager.h"
 #include "KrResources.h"
 #include "KrServices.h"
-#include "KrStartupSwitches.h"
-#include "KrCommandWindow.h"
-#include "KrDocumentManagerImpl.h"
+#include "KrSwitchesParser.h"
+#include "KrStatusBar.h"
+#include "KrSystemServices.h"
 #include "OdSysVarDict.h"
 #include <cstdlib>
 #include <QCoreApplication>
@@ -72,15 +74,15 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
     }
     resize(1024, 720);
     if (CKrApplication* app = GetKrApplication())
-        app->SetMainWindow(this);
+        app->SetMainFrame(this);
 }
 
 CKrMainWindowImpl::~CKrMainWindowImpl()
 {
     m_tearingDown = true;
     if (CKrApplication* app = GetKrApplication())
-        if (app->GetMainWindow() == this)
-            app->SetMainWindow(nullptr);
+        if (app->GetMainFrame() == this)
+            app->SetMainFrame(nullptr);
 }
 
 void CKrMainWindowImpl::SetStatusBarToggle(const QString& name, bool checked)
@@ -107,8 +109,8 @@ void CKrMainWindowImpl::SwitchDrawingAid(const QString& name, bool on)
         SetStatusBarToggle(name, !on); // nothing to switch
         return;
     }
-    CKrSystemServicesImpl& services = app->GetSystemServices();
-    CKrDocumentImpl* document = services.GetDocumentManager().GetActiveDocument();
+    CKrSystemServices& services = app->GetSystemServices();
+    CKrDocument* document = services.GetDocumentManager().GetActiveDocument();
     try {
         const int current = info->getValue(document ? document->GetDatabase().get() : nullptr)->getInt32();
         // The variable is set as a transparent command, as if typed.
@@ -149,16 +151,15 @@ void CKrMainWindowImpl::handleMessage(const QString& message, bool& result)
     if (last >= 0)
         text.remove(last, 1);
     const QStringList args = text.split(QStringLiteral("\" \""));
-    CKrStartupSwitches switches(args.size(), nullptr, args);
-
     CKrApplication* app = GetKrApplication();
-    if (!switches.GetDrawingFiles().isEmpty() && !switches.GetDrawingFiles().first().isEmpty()) {
+    const QStringList drawings = KrParseStartupSwitches(args)->GetDrawingFiles();
+    if (!drawings.isEmpty() && !drawings.first().isEmpty()) {
         if (app && !m_busy) {
             OdResBufPtr cancel = OdResBuf::newRb(kRtCancel);
             cancel->setNext(OdResBuf::newRb(kRtNone));
             app->GetSystemServices().SendCommandArgs(nullptr, cancel);
         }
-        m_drawingsToOpen << switches.GetDrawingFiles();
+        m_drawingsToOpen << drawings;
         QCoreApplication::postEvent(this, new QEvent(QEvent::Type(kOpenHandedOverEvent)));
         result = true;
         emit needToShow();
@@ -188,4 +189,9 @@ void CKrMainWindowImpl::OpenHandedOverDrawings()
         return;
     for (const QString& name : drawings)
         app->GetSystemServices().GetDocumentManager().OpenDocument(CKrString(name));
+}
+
+std::unique_ptr<CKrMainFrame> CreateKrMainWindow()
+{
+    return std::make_unique<CKrMainWindowImpl>(nullptr, Qt::WindowFlags());
 }

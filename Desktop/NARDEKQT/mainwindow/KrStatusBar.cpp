@@ -1,6 +1,4 @@
 #include "KrStatusBar.h"
-#include "KrMainWindowImpl.h"
-#include "KrSystemServicesImpl.h"
 #include "KrThreadUtils.h"
 #include <QLabel>
 #include <QMainWindow>
@@ -70,11 +68,4 @@ void CKrStatusBarImpl::ProgressStop()
     m_text->setText(QStringLiteral(" "));
     m_progressOn = false;
     m_startedWithInterface = false;
-}
-
-CKrStatusBar* GetMainFrameStatusBar()
-{
-    CKrSystemServicesImpl* services = KrServices();
-    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
-    return frame ? frame->GetStatusBar() : nullptr;
 }

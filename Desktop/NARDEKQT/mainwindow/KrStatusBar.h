@@ -1,6 +1,6 @@
 #pragma once
 // Progress shown in the main window's status bar.
-#include "KrString.h"
+#include "KrMainFrame.h"
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -9,19 +9,6 @@ class QMainWindow;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
-
-// The kernel's face of the status bar.
-class CKrStatusBar
-{
-public:
-    virtual ~CKrStatusBar() = default;
-    // Shows the progress bar (reset) and the message as status text.
-    virtual void ProgressStart(const CKrString& message) = 0;
-    // A percentage from 0 to 100; only while progress is on.
-    virtual void ProgressSetValue(double percent) = 0;
-    // Hides the progress bar; the status text becomes a single blank.
-    virtual void ProgressStop() = 0;
-};
 
 // Progress on a QStatusBar. Everything happens on the GUI thread only;
 // calls from other threads are ignored. A disabled status bar (no user
@@ -55,6 +42,3 @@ private:
     bool m_progressOn = false;
     bool m_startedWithInterface = false;
 };
-
-// The status bar of the application's main window; null without one.
-CKrStatusBar* GetMainFrameStatusBar();

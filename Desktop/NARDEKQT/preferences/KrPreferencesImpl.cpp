@@ -1,17 +1,17 @@
 #include "KrPreferencesImpl.h"
-#include "KrSettingsImpl.h"
+#include "KrSettings.h"
 
 namespace {
 const CKrString kGroup(QStringLiteral("preferences_system"));
 
-int readInt(CKrSettingsImpl& settings, const char* key, int fallback)
+int readInt(CKrSettings& settings, const char* key, int fallback)
 {
     const CKrString k{QLatin1String(key)};
     return settings.ContainsKey(kGroup, k) ? settings.GetValue<int>(kGroup, k) : fallback;
 }
 } // namespace
 
-void CKrPreferencesSystemImpl::LoadSystem(CKrSettingsImpl& settings)
+void CKrPreferencesSystemImpl::LoadSystem(CKrSettings& settings)
 {
     m_loadMFCUI = readInt(settings, "LoadMFCUI", 1);
     m_usePerformanceMonitor = readInt(settings, "UsePerformanceMonitor", 0);
@@ -21,7 +21,7 @@ void CKrPreferencesSystemImpl::LoadSystem(CKrSettingsImpl& settings)
     m_useDefaultFileLocationSetting = readInt(settings, "UseDefaultFileLocationSetting", 0);
 }
 
-void CKrPreferencesSystemImpl::SaveSystem(CKrSettingsImpl& settings) const
+void CKrPreferencesSystemImpl::SaveSystem(CKrSettings& settings) const
 {
     settings.SetIntValue(kGroup, CKrString("LoadMFCUI"), m_loadMFCUI);
     settings.SetStringValue(kGroup, CKrString("HelpFileName"), m_helpFileName);

@@ -1,35 +1,35 @@
 #pragma once
 // A profile's preferences. Only the System category is built so far.
-#include "KrString.h"
+#include "KrProfileManager.h"
 
-class CKrSettingsImpl;
+class CKrSettings;
 
 // The System category: group "preferences_system" of the profile's store.
-class CKrPreferencesSystemImpl
+class CKrPreferencesSystemImpl : public CKrPreferencesSystem
 {
 public:
     // Reads the keys (absent ones take their defaults) / writes the saved
     // ones; other keys of the group stay as they are in the store.
-    void LoadSystem(CKrSettingsImpl& settings);
-    void SaveSystem(CKrSettingsImpl& settings) const;
+    void LoadSystem(CKrSettings& settings);
+    void SaveSystem(CKrSettings& settings) const;
 
     // Whether the MFC-compatibility UI module is loaded (stored as an int).
-    bool GetLoadMFCUI() const { return m_loadMFCUI != 0; }
-    void SetLoadMFCUI(bool load) { m_loadMFCUI = load ? 1 : 0; }
+    bool GetLoadMFCUI() const override { return m_loadMFCUI != 0; }
+    void SetLoadMFCUI(bool load) override { m_loadMFCUI = load ? 1 : 0; }
     // Turns incremental timing on; read, never written.
-    bool GetUsePerformanceMonitor() const { return m_usePerformanceMonitor != 0; }
-    void SetUsePerformanceMonitor(bool use) { m_usePerformanceMonitor = use ? 1 : 0; }
+    bool GetUsePerformanceMonitor() const override { return m_usePerformanceMonitor != 0; }
+    void SetUsePerformanceMonitor(bool use) override { m_usePerformanceMonitor = use ? 1 : 0; }
     // A help file name in the installation's help folder; empty by default.
-    CKrString GetHelpFileName() const { return m_helpFileName; }
-    void SetHelpFileName(const CKrString& name) { m_helpFileName = name; }
+    CKrString GetHelpFileName() const override { return m_helpFileName; }
+    void SetHelpFileName(const CKrString& name) override { m_helpFileName = name; }
     // Further support folders, ";"-separated; empty by default.
-    CKrString GetAdditionalSupportPaths() const { return m_additionalSupportPaths; }
-    void SetAdditionalSupportPaths(const CKrString& paths) { m_additionalSupportPaths = paths; }
+    CKrString GetAdditionalSupportPaths() const override { return m_additionalSupportPaths; }
+    void SetAdditionalSupportPaths(const CKrString& paths) override { m_additionalSupportPaths = paths; }
     // The system locale's Qt language number at the last shut-down.
-    int GetSavedSystemLanguage() const { return m_savedSystemLanguage; }
-    void SetSavedSystemLanguage(int language) { m_savedSystemLanguage = language; }
+    int GetSavedSystemLanguage() const override { return m_savedSystemLanguage; }
+    void SetSavedSystemLanguage(int language) override { m_savedSystemLanguage = language; }
     // Non-zero: the save dialog ignores the remembered save folder. Read only.
-    int GetUseDefaultFileLocationSetting() const { return m_useDefaultFileLocationSetting; }
+    int GetUseDefaultFileLocationSetting() const override { return m_useDefaultFileLocationSetting; }
 
 private:
     int m_loadMFCUI = 1;
@@ -40,13 +40,13 @@ private:
     int m_useDefaultFileLocationSetting = 0;
 };
 
-class CKrPreferencesImpl
+class CKrPreferencesImpl : public CKrPreferences
 {
 public:
-    void Load(CKrSettingsImpl& settings) { m_system.LoadSystem(settings); }
-    void Save(CKrSettingsImpl& settings) const { m_system.SaveSystem(settings); }
+    void Load(CKrSettings& settings) { m_system.LoadSystem(settings); }
+    void Save(CKrSettings& settings) const { m_system.SaveSystem(settings); }
     CKrPreferencesSystemImpl& GetSystem() { return m_system; }
-    CKrPreferencesSystemImpl& GetSystemPreferences() { return m_system; }
+    CKrPreferencesSystem& GetSystemPreferences() override { return m_system; }
 
 private:
     CKrPreferencesSystemImpl m_system;

@@ -1,21 +1,22 @@
 #include "KrProfileImpl.h"
 #include "KrLogger.h"
 #include "KrProfilePaths.h"
+#include "KrSettingsStore.h"
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-std::unique_ptr<CKrSettingsImpl> makeStore(const CKrString& name, int kind)
+std::unique_ptr<CKrSettings> makeStore(const CKrString& name, int kind)
 {
     // Always a full path: a name is never handed to the store as a file.
-    return std::make_unique<CKrSettingsImpl>(0, CKrString(GetProfileSettingsPath(0, name, kind)), kind);
+    return CreateKrSettingsStore(0, CKrString(GetProfileSettingsPath(0, name, kind)), kind);
 }
 
-bool hasFile(CKrSettingsImpl& store) { return !store.GetFileName().isEmpty(); }
+bool hasFile(const CKrSettings& store) { return !store.GetFileName().isEmpty(); }
 } // namespace
 
-CKrProfileImpl::CKrProfileImpl(const CKrString& name)
-    : m_name(name), m_settings(makeStore(name, 0)), m_copy(makeStore(name, 1))
+CKrProfileImpl::CKrProfileImpl(const CKrString& name, std::unique_ptr<CKrSystemFiles> files)
+    : m_name(name), m_settings(makeStore(name, 0)), m_copy(makeStore(name, 1)), m_files(std::move(files))
 {
 }
 
@@ -33,14 +34,17 @@ bool CKrProfileImpl::Load()
                       CKrString(QStringLiteral("Profile \"%1\" has no settings file; defaults are used").arg(m_name)));
     }
     m_preferences.Load(*m_settings);
-    m_files.LoadFromSettings(*m_settings);
-    m_files.SetAdditionalSupportPaths(m_preferences.GetSystem().GetAdditionalSupportPaths());
+    if (m_files) {
+        m_files->LoadFromSettings(*m_settings);
+        m_files->SetAdditionalSupportPaths(m_preferences.GetSystem().GetAdditionalSupportPaths());
+    }
     return ok;
 }
 
 bool CKrProfileImpl::Save()
 {
-    m_files.SaveToSettings(*m_settings);
+    if (m_files)
+        m_files->SaveToSettings(*m_settings);
     m_preferences.Save(*m_settings);
     if (!hasFile(*m_settings))
         return false;

@@ -3,42 +3,38 @@
 // "profile_copy.xml", or the fixed profile's "profile_fixed…"), its file
 // locations and its preferences.
 #include "KrPreferencesImpl.h"
-#include "KrSettingsImpl.h"
-#include "KrSystemFilesImpl.h"
+#include "KrProfileManager.h"
+#include "KrSettings.h"
+#include "KrSystemFiles.h"
 #include <memory>
 
-class CKrProfileImpl
+class CKrProfileImpl : public CKrProfile
 {
 public:
     // An empty name makes the fixed profile. The stores are bound to the
-    // profile's files (GetProfileSettingsPath); nothing is read yet.
-    explicit CKrProfileImpl(const CKrString& name);
-    ~CKrProfileImpl();
+    // profile's files (GetProfileSettingsPath); nothing is read yet. The
+    // file locations may be null (profiles made without them).
+    CKrProfileImpl(const CKrString& name, std::unique_ptr<CKrSystemFiles> files);
+    ~CKrProfileImpl() override;
     CKrProfileImpl(const CKrProfileImpl&) = delete;
     CKrProfileImpl& operator=(const CKrProfileImpl&) = delete;
 
-    const CKrString& GetName() const { return m_name; }
-    bool IsFixed() const { return m_name.isEmpty(); }
-    // The store of kind 0 (kind 1: the copy).
-    CKrSettingsImpl& GetSettings() { return *m_settings; }
-    CKrSettingsImpl& GetSettingsCopy() { return *m_copy; }
-    CKrSystemFilesImpl& GetSystemFiles() { return m_files; }
-    CKrPreferencesImpl& GetPreferences() { return m_preferences; }
-    CKrPreferencesSystemImpl& GetSystemPreferences() { return m_preferences.GetSystem(); }
+    const CKrString& GetName() const override { return m_name; }
+    bool IsFixed() const override { return m_name.isEmpty(); }
+    CKrSettings& GetSettings() override { return *m_settings; }
+    CKrSettings& GetSettingsCopy() override { return *m_copy; }
+    CKrSystemFiles* GetSystemFiles() override { return m_files.get(); }
+    CKrPreferences& GetPreferences() override { return m_preferences; }
+    CKrPreferencesSystem& GetSystemPreferences() override { return m_preferences.GetSystem(); }
 
-    // Reads both stores, the preferences and the file locations (with the
-    // additional support folders). False when a store was damaged (it was
-    // kept aside; defaults apply) or the profile has no file.
-    bool Load();
-    // Writes the file locations and preferences to the store and both
-    // stores to their files (the copy only when it holds something or its
-    // file exists). False when a file could not be written.
-    bool Save();
+    bool Load() override;
+    // The copy is written only when it holds something or its file exists.
+    bool Save() override;
 
 private:
     CKrString m_name;
-    std::unique_ptr<CKrSettingsImpl> m_settings;
-    std::unique_ptr<CKrSettingsImpl> m_copy;
-    CKrSystemFilesImpl m_files;
+    std::unique_ptr<CKrSettings> m_settings;
+    std::unique_ptr<CKrSettings> m_copy;
+    std::unique_ptr<CKrSystemFiles> m_files;
     CKrPreferencesImpl m_preferences;
 };

@@ -1,11 +1,11 @@
 #include "KrProfileManagerImpl.h"
+#include "KrApplication.h"
 #include "KrLogger.h"
 #include "KrPathMacros.h"
 #include "KrProfileImpl.h"
 #include "KrServicesVersion.h"
-#include "KrSettingsImpl.h"
+#include "KrSettingsStore.h"
 #include "KrStartupSwitches.h"
-#include "KrSystemFilesImpl.h"
 #include "OdError.h"
 
 namespace {
@@ -22,16 +22,16 @@ bool isUsableProfileName(const QString& name)
 }
 } // namespace
 
-CKrProfileManagerImpl::CKrProfileManagerImpl()
+CKrProfileManagerImpl::CKrProfileManagerImpl(KrProfileManagerContext context) : m_context(std::move(context))
 {
     RegisterXmlSettingsFormat();
 }
 
 CKrProfileManagerImpl::~CKrProfileManagerImpl() = default;
 
-CKrString CKrProfileManagerImpl::DefaultProfileName() { return CKrString(QStringLiteral("Default")); }
+CKrString KrDefaultProfileName() { return CKrString(QStringLiteral("Default")); }
 
-bool CKrProfileManagerImpl::ParseDataVersion(const CKrString& text, int& major, int& minor, int& build)
+bool KrParseDataVersion(const CKrString& text, int& major, int& minor, int& build)
 {
     const QStringList parts = text.split(QLatin1Char('.'));
     if (parts.size() != 3 && parts.size() != 4)
@@ -45,7 +45,17 @@ bool CKrProfileManagerImpl::ParseDataVersion(const CKrString& text, int& major, 
     return ok1 && ok2 && ok3;
 }
 
-CKrSettingsImpl* CKrProfileManagerImpl::GetCurrentProfileSettings() const
+CKrProfile* CKrProfileManagerImpl::GetCurrentProfile() const
+{
+    return m_current.get();
+}
+
+CKrProfile* CKrProfileManagerImpl::GetFixedProfile() const
+{
+    return m_fixed.get();
+}
+
+CKrSettings* CKrProfileManagerImpl::GetCurrentProfileSettings() const
 {
     return m_current ? &m_current->GetSettings() : nullptr;
 }
@@ -64,26 +74,33 @@ void CKrProfileManagerImpl::StartUp()
     m_migration = CKrMigrationOptions();
     SetKrUserDataVersionNames(m_currentVersion, m_startupVersion);
 
-    m_fixed = std::make_unique<CKrProfileImpl>(CKrString());
+    auto makeFiles = [this] { return m_context.makeFiles ? m_context.makeFiles() : std::unique_ptr<CKrSystemFiles>(); };
+    m_fixed = std::make_unique<CKrProfileImpl>(CKrString(), makeFiles());
     m_fixed->Load();
 
-    CKrString name = DefaultProfileName();
-    const KrSystemFilesContext context = KrCurrentFilesContext();
-    if (context.switches && !context.switches->GetProfileName().isEmpty()) {
-        const CKrString asked = context.switches->GetProfileName();
+    CKrString name = KrDefaultProfileName();
+    const CKrStartupSwitches* switches = nullptr;
+    if (m_context.switches)
+        switches = m_context.switches();
+    else if (CKrApplication* application = GetKrApplication())
+        switches = &application->GetStartupSwitches();
+    const CKrString asked = switches ? switches->GetProfileName() : CKrString();
+    if (!asked.isEmpty()) {
         if (isUsableProfileName(asked))
             name = asked;
         else
             systemLog("CKrProfileManagerImpl::StartUp",
                       QStringLiteral("\"%1\" is not a profile name; the profile \"%2\" is used").arg(asked, name));
     }
-    m_current = std::make_unique<CKrProfileImpl>(name);
+    m_current = std::make_unique<CKrProfileImpl>(name, makeFiles());
     m_current->Load();
 
-    CKrSystemFilesImpl& files = m_current->GetSystemFiles();
+    CKrSystemFiles* files = m_current->GetSystemFiles();
     try {
-        files.InitDefaults();
-        files.ResolveStartupFiles();
+        if (files) {
+            files->InitDefaults();
+            files->ResolveStartupFiles();
+        }
     } catch (const OdError& e) {
         systemLog("CKrProfileManagerImpl::StartUp",
                   QStringLiteral("The file locations of profile \"%1\" are incomplete: %2")
@@ -115,4 +132,9 @@ void CKrProfileManagerImpl::AddReactor(CKrProfileManagerReactor* reactor)
 void CKrProfileManagerImpl::RemoveReactor(CKrProfileManagerReactor* reactor)
 {
     m_reactors.removeAll(reactor);
+}
+
+std::unique_ptr<CKrProfileManager> CreateKrProfileManager(KrProfileManagerContext context)
+{
+    return std::make_unique<CKrProfileManagerImpl>(std::move(context));
 }

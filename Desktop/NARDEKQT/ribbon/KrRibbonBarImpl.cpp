@@ -1,5 +1,6 @@
 #include "KrRibbonBarImpl.h"
-#include "KrSystemServicesImpl.h"
+#include "KrRibbonModule.h"
+#include "KrSystemServices.h"
 #include <QMainWindow>
 
 CKrRibbonBarImpl::CKrRibbonBarImpl(QMainWindow* window) : QWidget(window)
@@ -12,7 +13,7 @@ struct BEditRegistration
 {
     OdStaticRxObject<CKrBEditUIReactor>* reactor = nullptr;
     OdEditorPtr editor;
-    CKrDocumentManagerImpl* documents = nullptr;
+    CKrDocumentManager* documents = nullptr;
 };
 
 BEditRegistration& registration()
@@ -22,7 +23,7 @@ BEditRegistration& registration()
 }
 } // namespace
 
-void CreateBEditUIReactor()
+void CKrRibbonUIImpl::CreateBEditUIReactor()
 {
     BEditRegistration& r = registration();
     if (r.reactor)
@@ -31,13 +32,13 @@ void CreateBEditUIReactor()
     r.editor = odedEditor();
     if (r.editor)
         r.editor->addReactor(r.reactor);
-    if (CKrSystemServicesImpl* services = KrServices()) {
+    if (CKrSystemServices* services = GetKrSystemServices()) {
         r.documents = &services->GetDocumentManager();
         r.documents->AddReactor(r.reactor);
     }
 }
 
-void DestroyBEditUIReactor()
+void CKrRibbonUIImpl::DestroyBEditUIReactor()
 {
     BEditRegistration& r = registration();
     if (!r.reactor)
@@ -55,4 +56,19 @@ void DestroyBEditUIReactor()
 CKrBEditUIReactor* GetBEditUIReactor()
 {
     return registration().reactor;
+}
+
+CKrRibbonBar* CKrRibbonUIImpl::CreateRibbonBar(QMainWindow* window)
+{
+    return new CKrRibbonBarImpl(window);
+}
+
+CKrRibbonBar* CKrRibbonUIImpl::AsRibbonBar(QWidget* widget) const
+{
+    return dynamic_cast<CKrRibbonBarImpl*>(widget);
+}
+
+std::unique_ptr<CKrRibbonUI> CreateKrRibbonUI()
+{
+    return std::make_unique<CKrRibbonUIImpl>();
 }

@@ -1,6 +1,6 @@
 // The session's additional-data file of the system services.
 #include "KrGLDriverInfo.h"
-#include "KrHostAppServicesImpl.h"
+#include "KrHostAppServices.h"
 #include "KrResources.h"
 #include "KrServices.h"
 #include "KrSession.h"
@@ -18,7 +18,7 @@ namespace {
 // The host variable LANGUAGE; -1 while there are no host services.
 int applicationLanguage(const CKrSystemServicesImpl* services)
 {
-    const CKrHostAppServicesImpl* host = services ? services->GetHostAppServices() : nullptr;
+    const CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
     return host ? host->getLANGUAGE() : -1;
 }
 

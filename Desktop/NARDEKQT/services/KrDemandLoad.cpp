@@ -1,9 +1,9 @@
 #include "KrDemandLoad.h"
-#include "KrAddinsImpl.h"
+#include "KrApplications.h"
 #include "KrWinRegistry.h"
 #include <QCoreApplication>
 
-void LoadDemandLoadEntries(const CKrString& rootKeyName, CKrApplicationsImpl& applications)
+void LoadDemandLoadEntries(const CKrString& rootKeyName, CKrApplications& applications)
 {
     const KrWin::RegistryKey appsKey(QStringLiteral("%1\\SOFTWARE\\%2\\%3\\Applications")
                                          .arg(rootKeyName, QCoreApplication::organizationName(),
@@ -35,7 +35,7 @@ void LoadDemandLoadEntries(const CKrString& rootKeyName, CKrApplicationsImpl& ap
 
         if (loader.isEmpty())
             continue;
-        CKrAppInfoImpl* app = applications.CreateAppInfo(CKrString(loader));
+        CKrAppInfo* app = applications.CreateAppInfo(CKrString(loader));
         app->SetName(CKrString(name));
         app->SetLoadControls(loadControls);
         app->SetDescription(CKrString(description));

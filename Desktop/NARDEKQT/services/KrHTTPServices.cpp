@@ -1,7 +1,7 @@
 #include "KrHTTPServices.h"
 #include "KrResources.h"
 #include "KrServices.h"
-#include "KrStatusBar.h"
+#include "KrMainFrame.h"
 #include "KrSystemServicesImpl.h"
 #include <QCoreApplication>
 #include <QEventLoop>

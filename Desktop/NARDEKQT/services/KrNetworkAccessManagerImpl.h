@@ -21,7 +21,7 @@ class QNetworkCookie;
 class QTimer;
 class QWidget;
 class CKrCookieJar;
-class CKrHostAppServicesImpl;
+class CKrHostAppServices;
 
 // Told when a reply ends, and of the progress of synchronous requests.
 class CKrNetworkReply
@@ -202,10 +202,10 @@ private:
 
 // What the network and the file search read from the rest of the program.
 // The host application services (null while there are none).
-CKrHostAppServicesImpl* KrProgramHostServices();
+CKrHostAppServices* KrProgramHostServices();
 // Host services used while the system services hold none (tests); null
 // clears.
-void SetKrProgramHostServices(CKrHostAppServicesImpl* host);
+void SetKrProgramHostServices(CKrHostAppServices* host);
 // A file location of the current profile (empty without one).
 CKrString KrCurrentProfileLocation(const CKrString& key);
 // The System preference AdditionalSupportPaths of the current profile.

@@ -184,3 +184,13 @@ bool ExpandPathMacros(QString& text)
         text.replace(token(macro.first), macro.second, Qt::CaseInsensitive);
     return true;
 }
+
+CKrString GetTranslatorFolder(int languageId)
+{
+    CKrLanguageManager& languages = CKrUtils::GetLanguageManager();
+    const int id = languageId < 0 ? languages.GetSystemLangId() : languageId;
+    const CKrLanguageInfo* info = languages.GetInfoByLangId(id);
+    if (!info)
+        return CKrString();
+    return CKrString(info->GetTranslatorDir() + QLatin1Char('/'));
+}

@@ -53,3 +53,7 @@ bool ReplacePathsWithMacros(QString& text);
 // Replaces every occurrence of a macro's token by its folder, in list order,
 // ignoring case. A token without a macro stays. Always true.
 bool ExpandPathMacros(QString& text);
+
+// Translator folder of a language (-1: the kernel's system language),
+// followed by a separator; empty for an unknown language.
+CKrString GetTranslatorFolder(int languageId = -1);

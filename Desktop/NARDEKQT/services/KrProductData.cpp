@@ -4,23 +4,17 @@
 #include "KrServicesVersion.h"
 
 namespace {
-const char* const kProgramName = "velmc";
-const char* const kManufacturer = "Velm";
 const char* const kMainUiFileName = "application.xml";
-const char* const kVstaHostId = "velmcHost";
-const char* const kLegacyFormatExtension = ".vlm";
 } // namespace
 
 CKrString KrProgramName()
 {
-    const CKrResources* resources = GetKrResources();
-    return resources ? resources->appProgramName() : CKrString(kProgramName);
+    return KrResourcesOrDefault().appProgramName();
 }
 
 CKrString KrManufacturer()
 {
-    const CKrResources* resources = GetKrResources();
-    return resources ? resources->appManufacturer() : CKrString(kManufacturer);
+    return KrResourcesOrDefault().appManufacturer();
 }
 
 CKrString KrProgramNameAndVersion()
@@ -36,14 +30,22 @@ CKrString KrDefaultHelpFile() { return CKrString(); }
 
 CKrString KrMainUiFileName() { return CKrString(kMainUiFileName); }
 
-CKrString KrVstaHostId() { return CKrString(kVstaHostId); }
+CKrString KrVstaHostId()
+{
+    return CKrString(KrProgramName() + QStringLiteral("Host"));
+}
 
-bool KrLegacyFormatEnabled() { return false; }
+bool KrLegacyFormatEnabled()
+{
+    return KrResourcesOrDefault().legacyFormatEnabled();
+}
 
-CKrString KrLegacyFormatExtension() { return CKrString(kLegacyFormatExtension); }
+CKrString KrLegacyFormatExtension()
+{
+    return KrResourcesOrDefault().legacyFormatExtension();
+}
 
 bool KrFeatureMechanical()
 {
-    const CKrResources* resources = GetKrResources();
-    return resources && resources->featureMechanical();
+    return KrResourcesOrDefault().featureMechanical();
 }

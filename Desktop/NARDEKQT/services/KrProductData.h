@@ -4,7 +4,7 @@
 // registered resources where they carry it.
 #include "KrString.h"
 
-// The resources' program name ("velmc" without resources).
+// The resources' program name (the built-in product data without resources).
 CKrString KrProgramName();
 CKrString KrManufacturer();
 // Program name and major version, e.g. "velmc 25".

@@ -3,7 +3,7 @@
 // rest of the program.
 #include "KrCookieJar.h"
 #include "KrCryptLib.h"
-#include "KrHostAppServicesImpl.h"
+#include "KrHostAppServices.h"
 #include "KrLogger.h"
 #include "KrNetworkAccessManagerImpl.h"
 #include "KrPathMacros.h"
@@ -29,8 +29,7 @@ const char* const kDefaultCredentialKey = "{6F1C2B7E-3A94-4D0B-9E55-7C2A81D4F03B
 
 QString manufacturer()
 {
-    const CKrResources* resources = GetKrResources();
-    return resources ? QString(resources->appManufacturer()) : QStringLiteral("Velm");
+    return KrResourcesOrDefault().appManufacturer();
 }
 
 // The machine-wide choice: the system proxy is used unless the account
@@ -66,7 +65,7 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 
 int CKrNetworkAccessManagerImpl::DebugMode() const
 {
-    CKrHostAppServicesImpl* host = KrProgramHostServices();
+    CKrHostAppServices* host = KrProgramHostServices();
     return host ? host->getDEBUGMODE() : 0;
 }
 
@@ -103,8 +102,7 @@ QString CKrNetworkAccessManagerImpl::CookieFolder() const
 
 QByteArray CKrNetworkAccessManagerImpl::CredentialKey() const
 {
-    const CKrResources* resources = GetKrResources();
-    const QString product = resources ? QString(resources->appProgramName()) : QStringLiteral("velmc");
+    const QString product = KrResourcesOrDefault().appProgramName();
     const KrWin::RegistryKey key(KrWin::RegistryRoot::LocalMachine,
                                  QStringLiteral("SOFTWARE\\%1\\%2").arg(manufacturer(), product));
     const QString value = key.stringValue(QStringLiteral("ProxyCredentialKey"));

@@ -2,10 +2,9 @@
 #include "KrApplication.h"
 #include "KrCommandWindow.h"
 #include "KrCustomEvent.h"
-#include "KrDocumentManagerImpl.h"
-#include "KrExecutionContextImpl.h"
+#include "KrDocumentManager.h"
 #include "KrExpressionParser.h"
-#include "KrMainWindowImpl.h"
+#include "KrMainFrame.h"
 #include "KrQueueExpression.h"
 #include "KrSystemServicesImpl.h"
 #include "KrThreadUtils.h"
@@ -40,15 +39,10 @@ CKrString framed(const CKrString& text)
 
 // --- execution context -------------------------------------------------------
 
-void CKrSystemServicesImpl::DeleteCommandContext(CKrCommandExecutionContextImpl* context)
-{
-    delete context;
-}
-
 void CKrSystemServicesImpl::CreateCommandExecutionContext()
 {
-    if (!m_commandContext)
-        m_commandContext.reset(new CKrCommandExecutionContextImpl(this));
+    if (!m_commandContext && m_makeCommandContext)
+        m_commandContext = m_makeCommandContext(this);
 }
 
 void CKrSystemServicesImpl::DestroyCommandExecutionContext()
@@ -56,17 +50,12 @@ void CKrSystemServicesImpl::DestroyCommandExecutionContext()
     m_commandContext.reset();
 }
 
-CKrCommandExecutionContextImpl* CKrSystemServicesImpl::GetCommandExecutionContext() const
-{
-    return m_commandContext.get();
-}
-
 // --- output ------------------------------------------------------------------
 
 CKrCommandWindow* CKrSystemServicesImpl::CommandWindow() const
 {
-    CKrMainWindowImpl* window = m_application ? m_application->GetMainWindow() : nullptr;
-    return window ? window->GetCommandWindow() : nullptr;
+    CKrMainFrame* frame = m_application ? m_application->GetMainFrame() : nullptr;
+    return frame ? frame->GetCommandWindow() : nullptr;
 }
 
 CKrDocument* CKrSystemServicesImpl::OutputDocument(CKrDocument* document) const
@@ -76,7 +65,7 @@ CKrDocument* CKrSystemServicesImpl::OutputDocument(CKrDocument* document) const
     if (CKrCommandWindow* window = CommandWindow())
         if (CKrDocument* shown = window->GetDocument())
             return shown;
-    return const_cast<CKrDocumentManagerImpl&>(m_documents).GetActiveDocument();
+    return m_documents->GetActiveDocument();
 }
 
 bool CKrSystemServicesImpl::IsOutputSuppressed(CKrDocument* document)
@@ -173,7 +162,7 @@ OdResBufPtr CKrSystemServicesImpl::SendStringToExecute(CKrDocument* document, co
 OdResBufPtr CKrSystemServicesImpl::SendStringToActiveDocument(const CKrExpressionParserData* data,
                                                               const OdResBufPtr& chain)
 {
-    return SendStringToExecute(m_documents.GetActiveDocument(), data, chain);
+    return SendStringToExecute(m_documents->GetActiveDocument(), data, chain);
 }
 
 OdResBufPtr CKrSystemServicesImpl::SendCommandList(const CKrExpressionParserData* data, const KrResBufItems& items)

@@ -1,10 +1,9 @@
 // Dialog folders and file dialogs of the system services.
 #include "KrServicesDialogs.h"
-#include "KrHostAppServicesImpl.h"
+#include "KrHostAppServices.h"
 #include "KrPathMacros.h"
 #include "KrProductData.h"
-#include "KrProfileImpl.h"
-#include "KrProfileManagerImpl.h"
+#include "KrProfileManager.h"
 #include "KrSystemFilesImpl.h"
 #include "KrSystemServicesImpl.h"
 #include <QDir>
@@ -23,12 +22,12 @@ QString withSeparator(const QString& folder)
     return folder + QDir::separator();
 }
 
-CKrString textVariable(CKrHostAppServicesImpl* host, const char* name)
+CKrString textVariable(CKrHostAppServices* host, const char* name)
 {
     return host ? CKrString(host->GetVariable(OdString(name))->getString()) : CKrString();
 }
 
-void setTextVariable(CKrHostAppServicesImpl* host, const char* name, const QString& value)
+void setTextVariable(CKrHostAppServices* host, const char* name, const QString& value)
 {
     if (host)
         host->SetVariable(OdString(name), OdResBuf::newRb(kRtString, OdString(value)));
@@ -42,16 +41,16 @@ QString folderOfPath(const QString& path)
     return QFileInfo(path).dir().absolutePath() + QDir::separator();
 }
 
-CKrSystemFilesImpl* currentFiles(const KrSystemFilesContext& context)
+CKrSystemFiles* currentFiles(const KrSystemFilesContext& context)
 {
-    CKrProfileImpl* profile = context.profiles ? context.profiles->GetCurrentProfile() : nullptr;
-    return profile ? &profile->GetSystemFiles() : nullptr;
+    CKrProfile* profile = context.profiles ? context.profiles->GetCurrentProfile() : nullptr;
+    return profile ? profile->GetSystemFiles() : nullptr;
 }
 
 // The first drawing folder; without one the documents folder.
 QString firstDrawingFolder(const KrSystemFilesContext& context)
 {
-    if (CKrSystemFilesImpl* files = currentFiles(context)) {
+    if (CKrSystemFiles* files = currentFiles(context)) {
         const KrPathList drawings = files->GetDrawingsPaths();
         if (!drawings.empty())
             return drawings.front();
@@ -65,7 +64,7 @@ QString firstDrawingFolder(const KrSystemFilesContext& context)
 // The first support folder; without one the user data folder.
 QString firstSupportFolder(const KrSystemFilesContext& context)
 {
-    if (CKrSystemFilesImpl* files = currentFiles(context)) {
+    if (CKrSystemFiles* files = currentFiles(context)) {
         const KrPathList support = files->GetSupportPaths();
         if (!support.empty())
             return support.front();
@@ -77,7 +76,7 @@ QString fallbackFolder(int kind, const KrSystemFilesContext& context)
 {
     switch (kind) {
     case 1:
-        if (CKrSystemFilesImpl* files = currentFiles(context))
+        if (CKrSystemFiles* files = currentFiles(context))
             return files->GetXrefPath();
         return QString();
     case 0:
@@ -92,7 +91,7 @@ void CKrSystemServicesImpl::GetDialogFolder(int kind, CKrString& folder, const C
     if (kind < 0 || kind > 7)
         return;
     const KrSystemFilesContext context = KrCurrentFilesContext();
-    CKrHostAppServicesImpl* host = context.host;
+    CKrHostAppServices* host = context.host;
     const bool remember = host && host->getREMEMBERFOLDERS() == 1;
 
     if (kind <= 5) {
@@ -132,7 +131,7 @@ void CKrSystemServicesImpl::SetDialogFolder(int kind, const CKrString& path)
 {
     if (kind < 0 || kind > 7)
         return;
-    CKrHostAppServicesImpl* host = KrCurrentFilesContext().host;
+    CKrHostAppServices* host = KrCurrentFilesContext().host;
     QString folder;
     if (kind == 6) {
         const QFileInfo info(path);
@@ -199,7 +198,7 @@ int CKrSystemServicesImpl::GetFileNames(int& result, std::vector<CKrString>* fil
 CKrString CKrSystemServicesImpl::GetDefaultDrawingExtension()
 {
     static const char* const kExtensions[] = {".dwg", ".dxf", ".dwf", ".dws", ".dwt", ".shp"};
-    CKrHostAppServicesImpl* host = KrCurrentFilesContext().host;
+    CKrHostAppServices* host = KrCurrentFilesContext().host;
     const int index = host ? host->getOPENFILTERINDEX() : 0;
     if (index >= 0 && index <= 5)
         return CKrString(kExtensions[index]);

@@ -1,12 +1,13 @@
 // File search of the system services: the caches, the URL download and the
 // folder walk, and the life of the network access manager.
-#include "KrDatabaseHistoryImpl.h"
+#include "KrDatabaseModule.h"
 #include "KrFindFileDatabaseCache.h"
 #include "KrHTTPServices.h"
-#include "KrHostAppServicesImpl.h"
+#include "KrHostAppServices.h"
 #include "KrNetworkAccessManagerImpl.h"
-#include "KrProfileImpl.h"
+#include "KrProfileManager.h"
 #include "KrSystemFilesImpl.h"
+#include "KrSettings.h"
 #include "KrSystemServicesImpl.h"
 #include "KrThreadUtils.h"
 #include "KrTimer.h"
@@ -20,7 +21,7 @@
 #include <QUrl>
 
 namespace {
-CKrHostAppServicesImpl* g_hostOverride = nullptr;
+CKrHostAppServices* g_hostOverride = nullptr;
 
 // Names never reported as missing.
 const char* const kUnreportedNames[] = {"ACAD.RX", "STARTUP.RX", "ACAD.PAT", "ACADISO.PAT", "TXT.SHX"};
@@ -100,13 +101,13 @@ QString drawingPrefix(OdDbDatabase* database)
 bool remoteAccessAllowed()
 {
     // SECUREREMOTEACCESS set means remote files are allowed.
-    CKrHostAppServicesImpl* host = KrProgramHostServices();
+    CKrHostAppServices* host = KrProgramHostServices();
     return host && host->getSECUREREMOTEACCESS();
 }
 
 int legacyCodeSearch()
 {
-    CKrHostAppServicesImpl* host = KrProgramHostServices();
+    CKrHostAppServices* host = KrProgramHostServices();
     return host ? host->getLEGACYCODESEARCH() : 0;
 }
 
@@ -119,20 +120,20 @@ OdDbHostAppServices& fallbackHostServices()
 
 // --- what the file search and the network read from the program ---------------------
 
-CKrHostAppServicesImpl* KrProgramHostServices()
+CKrHostAppServices* KrProgramHostServices()
 {
     if (g_hostOverride)
         return g_hostOverride;
     return KrCurrentFilesContext().host;
 }
 
-void SetKrProgramHostServices(CKrHostAppServicesImpl* host)
+void SetKrProgramHostServices(CKrHostAppServices* host)
 {
     g_hostOverride = host;
 }
 
 namespace {
-CKrProfileImpl* currentProfile()
+CKrProfile* currentProfile()
 {
     CKrSystemServicesImpl* services = KrServices();
     return services ? services->GetProfileManager().GetCurrentProfile() : nullptr;
@@ -149,10 +150,10 @@ QString joined(const KrPathList& paths)
 
 CKrString KrCurrentProfileLocation(const CKrString& key)
 {
-    CKrProfileImpl* profile = currentProfile();
-    if (!profile)
+    CKrProfile* profile = currentProfile();
+    if (!profile || !profile->GetSystemFiles())
         return CKrString();
-    const CKrSystemFilesImpl& files = profile->GetSystemFiles();
+    const CKrSystemFiles& files = *profile->GetSystemFiles();
     const QString k = key;
     if (k == QLatin1String("drawings_paths"))
         return CKrString(joined(files.GetDrawingsPaths()));
@@ -181,16 +182,16 @@ CKrString KrCurrentProfileLocation(const CKrString& key)
 
 CKrString KrAdditionalSupportPaths()
 {
-    CKrProfileImpl* profile = currentProfile();
+    CKrProfile* profile = currentProfile();
     return profile ? profile->GetSystemPreferences().GetAdditionalSupportPaths() : CKrString();
 }
 
 bool KrSaveProxyCredentials()
 {
-    CKrProfileImpl* profile = currentProfile();
+    CKrProfile* profile = currentProfile();
     if (!profile)
         return false;
-    CKrSettingsImpl& settings = profile->GetSettings();
+    CKrSettings& settings = profile->GetSettings();
     const CKrString group(QStringLiteral("Proxy_Network_Credential"));
     const CKrString key(QStringLiteral("Save_Credential"));
     if (!settings.ContainsKey(group, key))
@@ -371,10 +372,8 @@ CKrString CKrSystemServicesImpl::FindFile(const CKrString& name, bool report, Od
 
 CKrString CKrSystemServicesImpl::FindInDatabaseCache(OdDbDatabase* drawing, const CKrString& name)
 {
-    CKrDatabaseHistoryImpl* history = CKrDatabaseHistoryImpl::Attach(drawing);
-    auto* cache = history ? dynamic_cast<CKrFindFileDatabaseCache*>(
-                                history->GetEntry(CKrString(QLatin1String(CKrFindFileDatabaseCache::kEntryName))))
-                          : nullptr;
+    auto* cache = dynamic_cast<CKrFindFileDatabaseCache*>(
+        KrGetDatabaseHistoryEntry(drawing, CKrString(QLatin1String(CKrFindFileDatabaseCache::kEntryName))));
     if (!cache)
         return CKrString();
     auto* data = static_cast<CKrFindFileDatabaseData*>(cache->Top());
@@ -400,10 +399,8 @@ CKrString CKrSystemServicesImpl::FindInDatabaseCache(OdDbDatabase* drawing, cons
 
 void CKrSystemServicesImpl::StoreInDatabaseCache(OdDbDatabase* drawing, const CKrString& name, const CKrString& path)
 {
-    CKrDatabaseHistoryImpl* history = CKrDatabaseHistoryImpl::Attach(drawing);
-    auto* cache = history ? dynamic_cast<CKrFindFileDatabaseCache*>(
-                                history->GetEntry(CKrString(QLatin1String(CKrFindFileDatabaseCache::kEntryName))))
-                          : nullptr;
+    auto* cache = dynamic_cast<CKrFindFileDatabaseCache*>(
+        KrGetDatabaseHistoryEntry(drawing, CKrString(QLatin1String(CKrFindFileDatabaseCache::kEntryName))));
     if (!cache)
         return;
     auto* data = static_cast<CKrFindFileDatabaseData*>(cache->Top());
@@ -499,7 +496,7 @@ int CKrSystemServicesImpl::SearchFolders(const CKrString& nameIn, CKrString& fou
     const int legacy = legacyCodeSearch();
     static const QRegularExpression codeFile(QStringLiteral("\\.(exe|lsp|mnl|krx|tx|dll|so)$"));
     const QString dotSuffix = QLatin1Char('.') + QFileInfo(portable).suffix();
-    CKrDocumentImpl* active = m_documents.GetActiveDocument();
+    CKrDocument* active = m_documents->GetActiveDocument();
     OdDbDatabase* activeDb = active ? active->GetDatabase().get() : nullptr;
     if (!(codeFile.match(dotSuffix).hasMatch() && legacy == 0)) {
         const QString prefix = drawingPrefix(activeDb);

@@ -1,21 +1,23 @@
 // The start of the drawing kit and the application's initialisation
 // sequence: services, run-time classes, extensions, the program's editor,
 // profiles and the modules in their fixed order.
+#include "KrAddinsModule.h"
 #include "KrApplication.h"
-#include "KrDatabaseImpl.h"
+#include "KrDatabaseModule.h"
 #include "KrDebugSettings.h"
 #include "KrDemandLoad.h"
-#include "KrDocumentManagerImpl.h"
-#include "KrExtensionsImpl.h"
+#include "KrDocumentsModule.h"
 #include "KrGeometryClipperImpl.h"
+#include "KrHostAppModule.h"
 #include "KrKernelFeatures.h"
+#include "KrKitExtensions.h"
+#include "KrKitHooksModule.h"
 #include "KrLogger.h"
 #include "KrMessageBox.h"
 #include "KrMouseHook.h"
-#include "KrBagFilerImpl.h"
-#include "KrProfileImpl.h"
 #include "KrProxyNotice.h"
-#include "KrSystemFilesImpl.h"
+#include "KrStartupSwitches.h"
+#include "KrSystemFiles.h"
 #include "KrRegisteredCommands.h"
 #include "KrResources.h"
 #include "KrServicesCom.h"
@@ -44,11 +46,6 @@
     KR_LOG("vc-system-logfile", "vc_system_logfile.log", "OnDWGDirectInitialized", 0x21, 1, QStringLiteral(message))
 
 namespace {
-CKrStartupSwitches& switchesOf(CKrApplication* application)
-{
-    static CKrStartupSwitches none(0, nullptr);
-    return application ? application->GetStartupSwitches() : none;
-}
 
 bool isProduct(int product)
 {
@@ -166,12 +163,8 @@ void CKrCivilEnablersSettingReactor::OnValueChanged(bool on)
     }
 }
 
-void CKrSystemServicesImpl::StartDrawingSdk(CKrExtendedApiModule* extendedApi, CKrMFCUIImpl* mfcui,
-                                            CKrLISPModule* lisp)
+void CKrSystemServicesImpl::StartDrawingSdk()
 {
-    m_extendedApi = extendedApi;
-    m_mfcui = mfcui;
-    m_lisp = lisp;
     if (m_sdkStartCount != 0) {
         ++m_sdkStartCount;
         return;
@@ -227,12 +220,12 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
 {
     CKrFacadeParts& p = *m_parts;
     OdRxDynamicLinker* linker = odrxDynamicLinker();
-    CKrStartupSwitches& switches = switchesOf(m_application);
-    const bool headless = switches.IsHeadless();
+    CKrStartupSwitches* switches = m_application ? &m_application->GetStartupSwitches() : nullptr;
+    const bool headless = switches && switches->IsHeadless();
     const bool product2 = isProduct(2);
     const bool atf = CKrTestUtils::IsATFMode();
     const bool gui = IsGuiApplication();
-    const bool embedding = switches.IsEmbedding();
+    const bool embedding = switches && switches->IsEmbedding();
     QStringList failed;
 
     auto app = [&](const char* name, bool essential = false) {
@@ -251,14 +244,13 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
     LoadVstaHost();
     InstallKrExtensions();
     odSetAssertFunc(&CKrSystemServicesImpl::OdaAssertHandler);
-    p.hostServices = OdRxObjectImpl<CKrHostAppServicesImpl>::createObject();
+    p.hostServices = CreateKrHostAppServices();
     BuildSystemVariableTable();
     for (const char* name : {"CKrModule", "CKrHairlineModule", "CKrView", "CKrViewImpl"})
         KrRegisterNamedClass(name);
     CKrVectorizeDevice::rxInit();
     KrRegisterNamedClass("CKrGsPE");
-    CKrDatabase::rxInit();
-    CKrDatabaseImpl::rxInit();
+    KrRegisterDatabaseClasses();
     for (const char* name : {"CKrDatabaseReactor", "CKrDocument", "CKrDocumentIterator", "CKrCommandContext",
                              "CKrInputPointManager", "CKrBitmapDevice", "CKrInputContextReactor",
                              "CKrDocumentManagerReactor", "CKrCustomOsnapInfo", "CKrLayoutManagerReactor"})
@@ -270,9 +262,7 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
     CKrEditor::rxInit();
     for (const char* name : {"CKrSelectionSetReactor", "CKrSelectionSetReactor2", "CKrFileBuf"})
         KrRegisterNamedClass(name);
-    CKrUndoController::rxInit();
-    CKrUndoControllerImpl::rxInit();
-    CXeUndoControllerImpl::rxInit();
+    KrRegisterUndoControllerClasses();
     CKrGeometryClipper::rxInit();
     CKrGeometryClipperImpl::rxInit();
     for (const char* name : {"CKrAppInfo", "CKrGripMenu", "CKrGripMenuEx"})
@@ -305,17 +295,16 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
     odrxAddX(viewportRecord, OdDbAbstractViewportData::desc(), &p.viewportRecordPE);
     odrxAddX(viewRecord, OdDbAbstractViewportData::desc(), &p.viewRecordPE);
 
-    CKrBagFiler::rxInit();
-    CKrBagFilerImpl::rxInit();
+    KrRegisterBagFilerClasses();
     KrRegisterNamedClass("CKrSubentPath");
     KrRegisterNamedClass("CKrSubentRxPath");
-    CKrDocumentImpl::rxInit();
+    KrRegisterDocumentClass();
     for (const char* name : {"CKrDraggingPreview", "CKrDraggingPreviewOverride", "CKrEntityDraggingPreview",
                              "CKrMultiModesGripPE", "CKrEntityDimensionInfoPE", "CKrCommandDimExt"})
         KrRegisterNamedClass(name);
 
-    LoadDemandLoadEntries(CKrString("HKEY_LOCAL_MACHINE"), m_applications);
-    LoadDemandLoadEntries(CKrString("HKEY_CURRENT_USER"), m_applications);
+    LoadDemandLoadEntries(CKrString("HKEY_LOCAL_MACHINE"), *m_applications);
+    LoadDemandLoadEntries(CKrString("HKEY_CURRENT_USER"), *m_applications);
     StartNetworking();
 
     if (!headless && apiWvAPI()) {
@@ -330,18 +319,20 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
     // Profiles and the language.
     if (!m_quitting) {
         KR_INIT_RECORD("Initialize Profile Manager");
-        m_profiles.StartUp();
+        m_profiles->StartUp();
     }
     // The editor in the registry now is the program's.
     if (const OdEditorPtr programEditor = odedEditor())
-        programEditor->addReactor(&m_editorReactor);
+        if (m_editorReactor)
+            programEditor->addReactor(m_editorReactor.get());
     const OdSmartPtr<OdEditorImpl> editor(odedEditor());
-    if (CKrProfileImpl* profile = m_profiles.GetCurrentProfile()) {
+    if (CKrProfile* profile = m_profiles->GetCurrentProfile()) {
         // A changed system language empties the language's files and
         // applies the language again.
-        if (int(QLocale::system().language()) != profile->GetSystemPreferences().GetSavedSystemLanguage()) {
-            profile->GetSystemFiles().SetMenuFile(CKrString());
-            profile->GetSystemFiles().SetHelpFile(CKrString());
+        CKrSystemFiles* files = profile->GetSystemFiles();
+        if (files && int(QLocale::system().language()) != profile->GetSystemPreferences().GetSavedSystemLanguage()) {
+            files->SetMenuFile(CKrString());
+            files->SetHelpFile(CKrString());
             p.hostServices->setLANGUAGE(p.hostServices->getLANGUAGE());
         }
         if (krSession()) {
@@ -401,8 +392,8 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
     if (windowsVersionAtLeast(6, 0))
         app("KrCIP");
 
-    m_documents.AddReactor(&p.documentReactor);
-    m_documents.AddReactor(&p.xrefReactor);
+    m_documents->AddReactor(p.documentReactor.get());
+    m_documents->AddReactor(p.xrefReactor.get());
     if (KrIsDynamicUcsEnabled())
         OdRxOverrule::addOverrule(odDbRegisteredDwgClass(OdDwgType::k3dSolid), &p.solidOverrule, true);
     OdRxOverrule::addOverrule(odDbRegisteredDwgClass(OdDwgType::kSpline), &p.splineOverrule, true);
@@ -461,7 +452,8 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
     KR_INIT_RECORD("Register OLE Server");
     if (auto startOleServer = GetKrComEntryPoints().startOleServer)
         startOleServer();
-    m_documents.AddReactor(&m_ui);
+    if (m_ui)
+        m_documents->AddReactor(m_ui.get());
     KrRegisterNamedClass("CKrGiXForm");
     module("DbCryptModule");
 
@@ -478,20 +470,22 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
     if (linker->getModule(OdString("KrNotificationsWidget")) && atf)
         app("KrNotificationsTestFramework");
     if (const OdEditorPtr programEditor = odedEditor())
-        programEditor->addReactor(&m_gripReactor);
+        if (m_gripReactor)
+            programEditor->addReactor(m_gripReactor.get());
     RegisterMouseHookCommand();
-    p.actionMacros.LoadMacros(p.hostServices.get());
+    p.actionMacros->LoadMacros(p.hostServices.get());
     if (IsDotNetInstalled() && !headless)
         module("TD_Mgd.dll");
     CreateCommandExecutionContext();
     if (p.hostServices->getMtMode() & 1)
         module("ThreadPool");
     app("RxRasterServices");
-    CreateBEditUIReactor();
+    if (m_ribbonUI)
+        m_ribbonUI->CreateBEditUIReactor();
     for (const char* name : {"CKrNoteEditor", "CKrNoteGlyph", "CKrNoteLine", "CKrNoteMarker"})
         KrRegisterNamedClass(name);
     if (gui)
-        CKrProxyNotice::Create(m_documents);
+        CKrProxyNotice::Create(*m_documents);
     if (featureMechanical() || (product2 && KrResourcesFeatureAcis()))
         app("KrSTEPIO");
     if (!product2)
@@ -507,6 +501,6 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
     if (!atf && !headless)
         app("KrBlockLibraryPalette");
     apps({"KrVelmAssistantPalette", "KrFlatten", "KrDGNExport", "KrNewNoteEditor"});
-    if (switches.IsMemoryLeakDetection())
+    if (switches && switches->IsMemoryLeakDetection())
         app("MemoryLeakDetection");
 }

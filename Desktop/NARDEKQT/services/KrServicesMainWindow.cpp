@@ -1,9 +1,10 @@
 // The main window's arrival and departure.
 #include "KrApplication.h"
 #include "KrKitExtensions.h"
-#include "KrMainWindowImpl.h"
-#include "KrPerfSettings.h"
+#include "KrMainFrame.h"
 #include "KrResources.h"
+#include "KrUI.h"
+#include <QMainWindow>
 #include "KrServicesParts.h"
 #include "KrSystemServicesImpl.h"
 #include "OdEditor.h"
@@ -40,16 +41,18 @@ void CKrSystemServicesImpl::ShowMainFrame(bool show)
 void CKrSystemServicesImpl::OnMainWindowReady()
 {
     QMainWindow* window = MainWindow();
-    m_ui.LoadInterface();
-    if (window) {
-        m_ui.CreateMenu(window->menuWidget());
-        m_ui.CreateToolBars(window);
+    if (m_ui) {
+        m_ui->LoadInterface();
+        if (window) {
+            m_ui->CreateMenu(window->menuWidget());
+            m_ui->CreateToolBars(window);
+        }
+        m_ui->GetMainWindowLayout(0).LoadFromWorkspace(7);
+        m_ui->GetMainWindowLayout(1).LoadFromWorkspace(7);
+        if (window)
+            m_ui->GetMainWindowLayout(1).Restore(window, CKrMainWindowLayout::kGeometry);
+        m_ui->SetNoDocumentState(1, 0);
     }
-    m_ui.GetMainWindowLayout(0).LoadFromWorkspace(7);
-    m_ui.GetMainWindowLayout(1).LoadFromWorkspace(7);
-    if (window)
-        m_ui.GetMainWindowLayout(1).Restore(window, CKrMainWindowLayout::kGeometry);
-    m_ui.SetNoDocumentState(1, 0);
     if (window)
         window->restoreState(window->saveState(0), 0);
 
@@ -66,16 +69,16 @@ void CKrSystemServicesImpl::OnMainWindowReady()
 
     // The performance-report consent of the product 2 edition.
     if (const CKrResources* resources = GetKrResources())
-        if (resources->isProduct(2))
-            CQdPerfSettings(QStringLiteral("Fenwald"), QStringLiteral("Moltrane"), QStringLiteral("PerfMon"),
-                            QStringLiteral("UserChoice"), QStringLiteral("Version"), 14)
-                .CheckUserChoice();
+        if (resources->isProduct(2) && m_askPerformanceConsent)
+            m_askPerformanceConsent();
     WriteAdditionalData();
 }
 
 void CKrSystemServicesImpl::OnMainWindowClosing()
 {
-    m_documents.CloseAllDocuments();
-    m_ui.SaveXMLFile();
-    m_ui.ClearInterface();
+    m_documents->CloseAllDocuments();
+    if (m_ui) {
+        m_ui->SaveXMLFile();
+        m_ui->ClearInterface();
+    }
 }

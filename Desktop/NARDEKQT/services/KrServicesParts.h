@@ -2,15 +2,12 @@
 // The objects that the system services own besides their embedded
 // managers, in one record built with the services (private to the files
 // that implement the facade).
-#include "KrActionMacroManagerImpl.h"
 #include "KrAutoModuleLoader.h"
 #include "KrEditor.h"
-#include "KrHostAppServicesImpl.h"
+#include "KrHostAppServices.h"
 #include "KrHvtWrapper.h"
-#include "KrIOImpl.h"
+#include "KrInterfaces.h"
 #include "KrKitHookObjects.h"
-#include "KrModuleHandlerImpl.h"
-#include "KrRibbonBarImpl.h"
 #include "KrServicesExtensions.h"
 #include "KrSplineDrawableOverrule.h"
 #include "KrSystemServicesImpl.h"
@@ -36,13 +33,13 @@ struct CKrVstaRecord
 class CKrCivilEnablersSettingReactor
 {
 public:
-    CKrCivilEnablersSettingReactor(CKrModuleHandlerImpl* handler, CKrHostAppServicesImpl* host)
+    CKrCivilEnablersSettingReactor(CKrModuleHandler* handler, CKrHostAppServices* host)
         : m_handler(handler), m_host(host) {}
     void OnValueChanged(bool on);
 
 private:
-    CKrModuleHandlerImpl* m_handler;
-    CKrHostAppServicesImpl* m_host;
+    CKrModuleHandler* m_handler;
+    CKrHostAppServices* m_host;
 };
 
 // The 155 module names of the civil object enablers, family by family.
@@ -63,10 +60,13 @@ bool KrIsNamedClassRegistered(const char* name);
 
 struct CKrSystemServicesImpl::CKrFacadeParts
 {
-    CKrDocumentManagerReactorImpl documentReactor;
-    CKrXrefSymbolsReactor xrefReactor;
-    CKrIOImpl io;
-    OdSmartPtr<CKrHostAppServicesImpl> hostServices;
+    CKrFacadeParts();
+    ~CKrFacadeParts();
+
+    std::unique_ptr<CKrDocumentManagerReactor> documentReactor;
+    std::unique_ptr<CKrDocumentManagerReactor> xrefReactor;
+    std::unique_ptr<CKrIO> io;
+    CKrHostAppServicesPtr hostServices;
     OdStaticRxObject<CKrLayoutPaper> layoutPaper;
     OdStaticRxObject<CKrAbstractViewPE> viewPE;
     OdStaticRxObject<CKrAbstractViewportPE> viewportPE;
@@ -75,17 +75,16 @@ struct CKrSystemServicesImpl::CKrFacadeParts
     CKrEditorPtr editor;
     OdSmartPtr<OdEditorImpl> sdkEditor;
     CKrWvAPIHelperImpl wvApiHelper;
-    CKrRibbonUIImpl ribbonUI;
     OdStaticRxObject<CKrRasterImageExplodeOverrule> rasterOverrule;
     OdStaticRxObject<CKrTableSelectionOverrule> tableOverrule;
     OdStaticRxObject<CKr3dSolidSelectionOverrule> solidOverrule;
     OdStaticRxObject<CKrSplineDrawableOverrule> splineOverrule;
     std::unique_ptr<QTemporaryFile> tempFolderMarker;
-    CKrActionMacroManagerImpl actionMacros;
+    std::unique_ptr<CKrActionMacroManager> actionMacros;
     std::unique_ptr<CKrVstaRecord> vsta;
     CHvtWrapper hvtWrapper;
     OdStaticRxObject<CKrAutoModuleLoader> autoModuleLoader;
-    std::unique_ptr<CKrModuleHandlerImpl> moduleHandler = std::make_unique<CKrModuleHandlerImpl>();
+    std::unique_ptr<CKrModuleHandler> moduleHandler;
     bool toolboxModulesLoaded = false;
     bool civilEnablersPresent = false;
     std::unique_ptr<CKrCivilEnablersSettingReactor> civilReactor;

@@ -1,9 +1,9 @@
 // Quit, user break, the interface lock and the ribbon frame.
 #include "KrApplication.h"
-#include "KrHostAppServicesImpl.h"
+#include "KrHostAppServices.h"
 #include "KrKitExtensions.h"
-#include "KrMainWindowImpl.h"
-#include "KrRibbonBarImpl.h"
+#include "KrMainFrame.h"
+#include "KrUI.h"
 #include "KrServicesParts.h"
 #include "KrSystemServicesImpl.h"
 #include "KrTestUtils.h"
@@ -110,15 +110,16 @@ void CKrSystemServicesImpl::LockUserInterface(bool disable, bool includeCommandW
     }
     if (QWidget* central = window->centralWidget())
         central->setContextMenuPolicy(disable ? Qt::NoContextMenu : Qt::DefaultContextMenu);
-    for (QToolBar* toolBar : m_ui.GetToolBars())
-        toolBar->setDisabled(disable);
+    if (m_ui)
+        for (QToolBar* toolBar : m_ui->GetToolBars())
+            toolBar->setDisabled(disable);
     QWidget* menuBar = qobject_cast<QMenuBar*>(window->menuWidget());
-    if (!menuBar)
-        menuBar = m_ui.GetClassicMenuBar();
+    if (!menuBar && m_ui)
+        menuBar = m_ui->GetClassicMenuBar();
     if (menuBar)
         menuBar->setDisabled(disable);
-    const CKrHostAppServicesImpl* host = GetHostAppServices();
-    if (QWidget* ribbon = m_ui.GetRibbonBar())
+    const CKrHostAppServices* host = GetHostAppServices();
+    if (QWidget* ribbon = m_ui ? m_ui->GetRibbonBar() : nullptr)
         if (!host || !(host->getDEBUGMODE() & 0x40000000))
             ribbon->setDisabled(disable);
     // The close entry: close requests are refused while locked.
@@ -135,19 +136,19 @@ void CKrSystemServicesImpl::UpdateRibbonFrame(bool enable)
     if (!CKrTestUtils::IsGUIEnabled())
         return;
     QMainWindow* window = MainWindow();
-    if (!window)
+    if (!window || !m_ui || !m_ribbonUI)
         return;
-    auto* ribbon = dynamic_cast<CKrRibbonBarImpl*>(m_ui.GetRibbonBar());
-    if (!ribbon || ribbon->window() != window) {
+    CKrRibbonBar* ribbon = m_ribbonUI->AsRibbonBar(m_ui->GetRibbonBar());
+    if (!ribbon || ribbon->GetWidget()->window() != window) {
         // The classic menu widget leaves the window and stays with the UI manager.
         if (QWidget* classic = window->menuWidget()) {
             window->layout()->setMenuBar(nullptr);
             classic->setParent(nullptr);
-            m_ui.SetClassicMenuBar(classic);
+            m_ui->SetClassicMenuBar(classic);
         }
-        ribbon = new CKrRibbonBarImpl(window);
-        m_ui.SetRibbonBar(ribbon);
-        window->setMenuWidget(ribbon);
+        ribbon = m_ribbonUI->CreateRibbonBar(window);
+        m_ui->SetRibbonBar(ribbon->GetWidget());
+        window->setMenuWidget(ribbon->GetWidget());
         window->setMinimumWidth(200);
     }
     if (!ribbon->IsFrameThemeEnabled()) {
@@ -156,10 +157,10 @@ void CKrSystemServicesImpl::UpdateRibbonFrame(bool enable)
     }
     ribbon->UpdateEnable(enable);
     if (enable) {
-        if (QWidget* classic = m_ui.GetClassicMenuBar())
+        if (QWidget* classic = m_ui->GetClassicMenuBar())
             classic->hide();
-        if (ribbon->isHidden())
-            ribbon->show();
+        if (ribbon->GetWidget()->isHidden())
+            ribbon->GetWidget()->show();
     }
     ribbon->SetKeyTipsEnabled(enable);
 }

@@ -1,16 +1,18 @@
 // The stop of the drawing kit and the application's shut-down sequence.
 // Every step runs: one that fails is logged and the next goes on, so that
 // the configuration and the profiles are still saved.
+#include "KrAddinsModule.h"
 #include "KrApplication.h"
-#include "KrBagFilerImpl.h"
-#include "KrDatabaseImpl.h"
-#include "KrExtensionsImpl.h"
+#include "KrDatabaseModule.h"
+#include "KrDocumentsModule.h"
 #include "KrGeometryClipperImpl.h"
 #include "KrKernelFeatures.h"
+#include "KrKitHooksModule.h"
 #include "KrLogger.h"
 #include "KrMouseHook.h"
-#include "KrProfileImpl.h"
+#include "KrProfileManager.h"
 #include "KrProxyNotice.h"
+#include "KrStartupSwitches.h"
 #include "KrRegisteredCommands.h"
 #include "KrResources.h"
 #include "KrServicesCom.h"
@@ -49,12 +51,6 @@ void guarded(const char* step, F&& f)
     } catch (...) {
         KR_STOP_RECORD("OnDWGDirectUninitialized", QStringLiteral("Shut-down step %1 failed").arg(QLatin1String(step)));
     }
-}
-
-CKrStartupSwitches& switchesOf(CKrApplication* application)
-{
-    static CKrStartupSwitches none(0, nullptr);
-    return application ? application->GetStartupSwitches() : none;
 }
 
 bool resourceFlag(bool (CKrResources::*query)() const)
@@ -117,8 +113,7 @@ void CKrSystemServicesImpl::OnDWGDirectUninitialized()
 {
     CKrFacadeParts& p = *m_parts;
     OdRxDynamicLinker* linker = odrxDynamicLinker();
-    CKrStartupSwitches& switches = switchesOf(m_application);
-    const bool headless = switches.IsHeadless();
+    const bool headless = m_application && m_application->GetStartupSwitches().IsHeadless();
     const bool product2 = GetKrResources() && GetKrResources()->isProduct(2);
     const bool atf = CKrTestUtils::IsATFMode();
     const bool gui = IsGuiApplication();
@@ -147,17 +142,23 @@ void CKrSystemServicesImpl::OnDWGDirectUninitialized()
         for (const char* name : {"KrDataLink", "KrCadExchange", "KrSTEPIO", "KrSheetGroupManager", "TD_Sm"})
             unload(name);
     });
-    guarded("block editor reactor", [] { DestroyBEditUIReactor(); });
+    guarded("block editor reactor", [this] {
+        if (m_ribbonUI)
+            m_ribbonUI->DestroyBEditUIReactor();
+    });
     guarded("command execution context", [this] { DestroyCommandExecutionContext(); });
     guarded("CKrTextEngine", [] { KrUnregisterNamedClass("CKrTextEngine"); });
-    guarded("action macros", [&] { p.actionMacros.UnloadMacros(p.hostServices.get()); });
+    guarded("action macros", [&] { p.actionMacros->UnloadMacros(p.hostServices.get()); });
     guarded("mouse hook", [] { UnregisterMouseHookCommand(); });
     guarded("CKrGiXForm", [] { KrUnregisterNamedClass("CKrGiXForm"); });
     guarded("system language", [this] {
-        if (CKrProfileImpl* profile = m_profiles.GetCurrentProfile())
+        if (CKrProfile* profile = m_profiles->GetCurrentProfile())
             profile->GetSystemPreferences().SetSavedSystemLanguage(int(QLocale::system().language()));
     });
-    guarded("document reactors", [&] { m_documents.RemoveReactor(&m_ui); });
+    guarded("document reactors", [&] {
+        if (m_ui)
+            m_documents->RemoveReactor(m_ui.get());
+    });
     guarded("macro-IDE host", [this] { ReleaseVstaHost(); });
     guarded("OLE server", [] {
         KR_LOG("vc-system-logfile", "vc_system_logfile.log", "OnDWGDirectUninitialized", 0x21, 1,
@@ -169,7 +170,8 @@ void CKrSystemServicesImpl::OnDWGDirectUninitialized()
     });
     guarded("editor reactor", [this] {
         if (const OdEditorPtr editor = odedEditor())
-            editor->removeReactor(&m_editorReactor);
+            if (m_editorReactor)
+                editor->removeReactor(m_editorReactor.get());
     });
     guarded("editor", [&] {
         if (p.editor && p.sdkEditor) {
@@ -181,14 +183,15 @@ void CKrSystemServicesImpl::OnDWGDirectUninitialized()
         p.sdkEditor.release();
     });
     guarded("document reactors", [&] {
-        m_documents.RemoveReactor(&p.xrefReactor);
-        m_documents.RemoveReactor(&p.documentReactor);
+        m_documents->RemoveReactor(p.xrefReactor.get());
+        m_documents->RemoveReactor(p.documentReactor.get());
     });
     guarded("grip update reactor", [this] {
         if (const OdEditorPtr editor = odedEditor())
-            editor->removeReactor(&m_gripReactor);
+            if (m_gripReactor)
+                editor->removeReactor(m_gripReactor.get());
     });
-    guarded("format libraries", [&] { p.io.FreeLibraries(); });
+    guarded("format libraries", [&] { p.io->FreeLibraries(); });
     guarded("modules", [&] {
         for (const char* name : {"Kr3DConnexion", "CADenas", "PDFImport", "DGNImport", "ArcText", "XtraTools",
                                  "LispExtension", "ComUnix", "KrStandards"})
@@ -265,16 +268,15 @@ void CKrSystemServicesImpl::OnDWGDirectUninitialized()
     guarded("profiles", [this] {
         KR_LOG("vc-system-logfile", "vc_system_logfile.log", "OnDWGDirectUninitialized", 0x21, 1,
                QStringLiteral("Uninitialize Profile Manager"));
-        m_profiles.ShutDown();
+        m_profiles->ShutDown();
     });
     guarded("unreferenced modules", [linker] { linker->unloadUnreferenced(); });
 
     uninitNamed({"CKrMultiModesGripPE", "CKrEntityDimensionInfoPE", "CKrCommandDimExt", "CKrEntityDraggingPreview",
                  "CKrDraggingPreviewOverride", "CKrDraggingPreview"});
-    guarded("CKrDocumentImpl", [] { CKrDocumentImpl::rxUninit(); });
+    guarded("CKrDocumentImpl", [] { KrUnregisterDocumentClass(); });
     uninitNamed({"CKrSubentRxPath", "CKrSubentPath"});
-    guarded("CKrBagFilerImpl", [] { CKrBagFilerImpl::rxUninit(); });
-    guarded("CKrBagFiler", [] { CKrBagFiler::rxUninit(); });
+    guarded("CKrBagFilerImpl", [] { KrUnregisterBagFilerClasses(); });
 
     guarded("view extensions", [] { KrRemoveViewExtensions(); });
     guarded("CKrAbstractViewTableRecordPE", [] { CKrAbstractViewTableRecordPE::rxUninit(); });
@@ -288,9 +290,7 @@ void CKrSystemServicesImpl::OnDWGDirectUninitialized()
     uninitNamed({"CKrAppInfo", "CKrGripMenuEx", "CKrGripMenu"});
     guarded("CKrGeometryClipperImpl", [] { CKrGeometryClipperImpl::rxUninit(); });
     guarded("CKrGeometryClipper", [] { CKrGeometryClipper::rxUninit(); });
-    guarded("CXeUndoControllerImpl", [] { CXeUndoControllerImpl::rxUninit(); });
-    guarded("CKrUndoControllerImpl", [] { CKrUndoControllerImpl::rxUninit(); });
-    guarded("CKrUndoController", [] { CKrUndoController::rxUninit(); });
+    guarded("undo controllers", [] { KrUnregisterUndoControllerClasses(); });
     uninitNamed({"CKrFileBuf", "CKrSelectionSetReactor2", "CKrSelectionSetReactor", "CKrEditorReactor_private",
                  "CKrEditorReactor"});
     guarded("CKrEditor", [] { CKrEditor::rxUninit(); });
@@ -305,8 +305,7 @@ void CKrSystemServicesImpl::OnDWGDirectUninitialized()
     uninitNamed({"CKrLayoutManagerReactor", "CKrCustomOsnapInfo", "CKrDocumentManagerReactor",
                  "CKrInputContextReactor", "CKrBitmapDevice", "CKrInputPointManager", "CKrCommandContext",
                  "CKrDocumentIterator", "CKrDocument", "CKrDatabaseReactor"});
-    guarded("CKrDatabaseImpl", [] { CKrDatabaseImpl::rxUninit(); });
-    guarded("CKrDatabase", [] { CKrDatabase::rxUninit(); });
+    guarded("CKrDatabaseImpl", [] { KrUnregisterDatabaseClasses(); });
     uninitNamed({"CKrGsPE"});
     guarded("CKrVectorizeDevice", [] { CKrVectorizeDevice::rxUninit(); });
     uninitNamed({"CKrViewImpl", "CKrView", "CKrHairlineModule", "CKrModule", "CKrNoteEditor", "CKrNoteGlyph",

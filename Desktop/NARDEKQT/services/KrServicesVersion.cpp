@@ -1,7 +1,6 @@
 // Product version and default-files version of the system services.
 #include "KrServicesVersion.h"
-#include "KrSettingsImpl.h"
-#include "KrSystemServicesImpl.h"
+#include "KrSettingsStore.h"
 #include "KrUtils.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -87,21 +86,9 @@ CKrString KrReadDefaultFilesVersion(const QString& folder)
     if (!file.open(QIODevice::ReadOnly))
         return CKrString();
     QSettings::SettingsMap map;
-    CKrSettingsImpl::ReadXmlFile(file, map);
+    KrReadXmlSettingsFile(file, map);
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         if (it.key().compare(QLatin1String("Product/version"), Qt::CaseInsensitive) == 0)
             return CKrString(it.value().toString());
     return CKrString();
-}
-
-bool CKrSystemServicesImpl::GetProductVersion(int* major, int* minor, int* build, int* revision)
-{
-    return KrReadProductVersion(major, minor, build, revision);
-}
-
-CKrString CKrSystemServicesImpl::GetProductVersionString() { return GetKrVersionString(); }
-
-CKrString CKrSystemServicesImpl::GetDefaultFilesVersion()
-{
-    return KrReadDefaultFilesVersion(KrInstalledDefaultFilesFolder());
 }

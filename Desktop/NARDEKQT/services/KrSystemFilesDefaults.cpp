@@ -1,16 +1,15 @@
 // Built-in defaults of the file locations and the first-run copy of the
 // default files.
 #include "KrAppDataManager.h"
-#include "KrHostAppServicesImpl.h"
+#include "KrHostAppServices.h"
 #include "KrLogger.h"
 #include "KrPathMacros.h"
 #include "KrProductData.h"
-#include "KrProfileImpl.h"
-#include "KrProfileManagerImpl.h"
+#include "KrProfileManager.h"
+#include "KrSettings.h"
 #include "KrStartupSwitches.h"
 #include "KrSystemFilesImpl.h"
 #include "KrSystemFilesLocations.h"
-#include "KrUIImpl.h"
 #include "KrUtils.h"
 #include <QDir>
 #include <QFile>
@@ -389,8 +388,8 @@ void CKrSystemFilesImpl::InitDefaults()
     // Whether the system's temporary folder moved since the last pass. The
     // value is kept as written: a path macro would follow the move.
     bool tempMoved = false;
-    if (CKrProfileImpl* fixed = context.profiles ? context.profiles->GetFixedProfile() : nullptr) {
-        CKrSettingsImpl& store = fixed->GetSettings();
+    if (CKrProfile* fixed = context.profiles ? context.profiles->GetFixedProfile() : nullptr) {
+        CKrSettings& store = fixed->GetSettings();
         const CKrString group(QStringLiteral("system"));
         const CKrString key(QStringLiteral("previous_temppath"));
         QString previous = store.GetVariant(group, key).toString();
@@ -428,7 +427,7 @@ void CKrSystemFilesImpl::InitDefaults()
     if (!GetHelpFile().isEmpty() && !fileTest(GetHelpFile()))
         SetHelpFile(CKrString());
     const QString helpFolder = QDir::cleanPath(appDir + QLatin1String("/../Help/"));
-    CKrProfileImpl* current = context.profiles ? context.profiles->GetCurrentProfile() : nullptr;
+    CKrProfile* current = context.profiles ? context.profiles->GetCurrentProfile() : nullptr;
     const QString helpName = current ? QString(current->GetSystemPreferences().GetHelpFileName()) : QString();
     if (!helpName.isEmpty()) {
         SetHelpFile(CKrString(native(helpFolder + QLatin1Char('/') + helpName)));

@@ -1,14 +1,13 @@
 #include "KrSystemFilesImpl.h"
 #include "KrApplication.h"
-#include "KrHostAppServicesImpl.h"
+#include "KrHostAppServices.h"
 #include "KrPathMacros.h"
 #include "KrSession.h"
-#include "KrSettingsImpl.h"
+#include "KrSettings.h"
 #include "KrStartupSwitches.h"
 #include "KrSystemFilesLocations.h"
 #include "KrSystemServicesImpl.h"
 #include "KrTestUtils.h"
-#include "KrUIImpl.h"
 #include "KrUtils.h"
 #include <QDir>
 #include <QFileInfo>
@@ -121,7 +120,7 @@ int locationOf(KrLanguageLocation location)
     return MenuFile;
 }
 
-KrPathList readPathList(CKrSettingsImpl& settings, const char* key)
+KrPathList readPathList(CKrSettings& settings, const char* key)
 {
     KrPathList result;
     const QStringList parts =
@@ -164,6 +163,14 @@ const KrSystemFilesContext* SetKrFilesContextOverride(const KrSystemFilesContext
 
 // ---------------------------------------------------------------------------
 // Construction and reading rules
+
+KrProfileManagerContext KrFilesProfileManagerContext()
+{
+    KrProfileManagerContext context;
+    context.makeFiles = [] { return std::make_unique<CKrSystemFilesImpl>(); };
+    context.switches = [] { return KrCurrentFilesContext().switches; };
+    return context;
+}
 
 CKrSystemFilesImpl::CKrSystemFilesImpl() : m_texts(Count), m_lists(Count)
 {
@@ -213,7 +220,7 @@ void CKrSystemFilesImpl::storeCompare(int id, const CKrString& value, const CKrS
 
 CKrString CKrSystemFilesImpl::variable(const char* name, bool folder) const
 {
-    CKrHostAppServicesImpl* host = KrCurrentFilesContext().host;
+    CKrHostAppServices* host = KrCurrentFilesContext().host;
     if (!host)
         return CKrString();
     const CKrString value(host->GetVariable(OdString(name))->getString());
@@ -222,7 +229,7 @@ CKrString CKrSystemFilesImpl::variable(const char* name, bool folder) const
 
 void CKrSystemFilesImpl::setVariable(const char* name, const CKrString& value)
 {
-    if (CKrHostAppServicesImpl* host = KrCurrentFilesContext().host)
+    if (CKrHostAppServices* host = KrCurrentFilesContext().host)
         host->SetVariable(OdString(name), OdResBuf::newRb(kRtString, OdString(value)));
 }
 
@@ -344,7 +351,7 @@ void CKrSystemFilesImpl::SetLanguageTable(KrLanguageLocation location, const QMa
 // ---------------------------------------------------------------------------
 // Settings
 
-void CKrSystemFilesImpl::LoadFromSettings(CKrSettingsImpl& settings)
+void CKrSystemFilesImpl::LoadFromSettings(CKrSettings& settings)
 {
     const bool hasGroup = settings.ContainsGroup(kFilesGroup);
     for (int i = 0; i < kLoadOrderSize; ++i) {
@@ -373,7 +380,7 @@ void CKrSystemFilesImpl::LoadFromSettings(CKrSettingsImpl& settings)
     }
 }
 
-void CKrSystemFilesImpl::SaveToSettings(CKrSettingsImpl& settings)
+void CKrSystemFilesImpl::SaveToSettings(CKrSettings& settings)
 {
     for (int id = 0; id < Count; ++id) {
         const Info& location = info(id);

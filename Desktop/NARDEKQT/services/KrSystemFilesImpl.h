@@ -3,19 +3,17 @@
 // printer folders, the menu and help files, the temporary, autosave and log
 // folders and the rest, with their built-in defaults and the first-run copy
 // of the installation's default files into the user data folder.
-#include "KrString.h"
+#include "KrPreferencesModule.h"
+#include "KrSystemFiles.h"
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <vector>
 
-class CKrHostAppServicesImpl;
-class CKrProfileManagerImpl;
-class CKrSettingsImpl;
+class CKrHostAppServices;
+class CKrProfileManager;
 class CKrStartupSwitches;
-
-using KrPathList = std::vector<CKrString>;
 
 // What the file locations reach outside themselves. Unless an override is
 // installed, the registered system services (profile manager, host
@@ -23,8 +21,8 @@ using KrPathList = std::vector<CKrString>;
 // application's start-up switches.
 struct KrSystemFilesContext
 {
-    CKrProfileManagerImpl* profiles = nullptr;
-    CKrHostAppServicesImpl* host = nullptr;
+    CKrProfileManager* profiles = nullptr;
+    CKrHostAppServices* host = nullptr;
     const CKrStartupSwitches* switches = nullptr;
     // Full path of a support file or empty (name, find-file hint).
     std::function<CKrString(const CKrString&, int)> findFile;
@@ -38,16 +36,16 @@ KrSystemFilesContext KrCurrentFilesContext();
 // override. The caller keeps the object alive while it is installed.
 const KrSystemFilesContext* SetKrFilesContextOverride(const KrSystemFilesContext* context);
 
-// Locations with language-dependent defaults.
-enum class KrLanguageLocation { MenuFile, HelpFile, AliasPath, LinetypesPath, MultilineStylePath,
-                                PlotStyleTablesPath, TemplateDwgPath };
+// What a profile manager of these file locations works with: profiles get
+// a CKrSystemFilesImpl, and the switches are those of the context in effect.
+KrProfileManagerContext KrFilesProfileManagerContext();
 
-class CKrSystemFilesImpl
+class CKrSystemFilesImpl : public CKrSystemFiles
 {
 public:
     // All locations empty; rebuilds the global path-macro list.
     CKrSystemFilesImpl();
-    ~CKrSystemFilesImpl();
+    ~CKrSystemFilesImpl() override;
     CKrSystemFilesImpl(const CKrSystemFilesImpl&) = delete;
     CKrSystemFilesImpl& operator=(const CKrSystemFilesImpl&) = delete;
 
@@ -55,139 +53,139 @@ public:
     // a list each of its folders; a location with a language table answers,
     // while its own text is empty, the entry of LANGUAGE (0: the system
     // language), else entry 0, else empty. Plain setters store as given.
-    KrPathList GetSupportPaths() const;
-    void SetSupportPaths(const KrPathList& paths);
-    KrPathList GetDrawingsPaths() const;
-    void SetDrawingsPaths(const KrPathList& paths);
-    KrPathList GetMenusPaths() const;
-    void SetMenusPaths(const KrPathList& paths);
-    KrPathList GetFontsPaths() const;
-    void SetFontsPaths(const KrPathList& paths);
+    KrPathList GetSupportPaths() const override;
+    void SetSupportPaths(const KrPathList& paths) override;
+    KrPathList GetDrawingsPaths() const override;
+    void SetDrawingsPaths(const KrPathList& paths) override;
+    KrPathList GetMenusPaths() const override;
+    void SetMenusPaths(const KrPathList& paths) override;
+    KrPathList GetFontsPaths() const override;
+    void SetFontsPaths(const KrPathList& paths) override;
     // In the automated-test mode the shared font-cache folder when there is one.
-    CKrString GetFontCachePath() const;
-    void SetFontCachePath(const CKrString& path);
-    CKrString GetTempPath() const;
-    void SetTempPath(const CKrString& path);
-    CKrString GetHelpFile() const;
+    CKrString GetFontCachePath() const override;
+    void SetFontCachePath(const CKrString& path) override;
+    CKrString GetTempPath() const override;
+    void SetTempPath(const CKrString& path) override;
+    CKrString GetHelpFile() const override;
     // Stores only what differs from the getter's answer, so setting the
     // language default keeps the language rule.
-    void SetHelpFile(const CKrString& path);
-    CKrString GetPlotFile() const;
-    void SetPlotFile(const CKrString& path);
-    CKrString GetPlotStyleTablesPath() const;
+    void SetHelpFile(const CKrString& path) override;
+    CKrString GetPlotFile() const override;
+    void SetPlotFile(const CKrString& path) override;
+    CKrString GetPlotStyleTablesPath() const override;
     // Stores the cleaned folder with "/" separators and one trailing "/"
     // (an empty text stays empty).
-    void SetPlotStyleTablesPath(const CKrString& path);
-    CKrString GetWBlockPath() const;
-    void SetWBlockPath(const CKrString& path);
-    CKrString GetLibFileLocPath() const;
-    void SetLibFileLocPath(const CKrString& path);
-    CKrString GetMultilineStylePath() const;
-    void SetMultilineStylePath(const CKrString& path);
-    CKrString GetLinetypesPath() const;
-    void SetLinetypesPath(const CKrString& path);
+    void SetPlotStyleTablesPath(const CKrString& path) override;
+    CKrString GetWBlockPath() const override;
+    void SetWBlockPath(const CKrString& path) override;
+    CKrString GetLibFileLocPath() const override;
+    void SetLibFileLocPath(const CKrString& path) override;
+    CKrString GetMultilineStylePath() const override;
+    void SetMultilineStylePath(const CKrString& path) override;
+    CKrString GetLinetypesPath() const override;
+    void SetLinetypesPath(const CKrString& path) override;
     // The host variable SAVEFILEPATH; its setter validates (and may throw
     // OdError_InvalidSysvarValue). Empty and ignored without host services.
-    CKrString GetAutoSavePath() const;
-    void SetAutoSavePath(const CKrString& path);
-    CKrString GetAliasPath() const;
-    void SetAliasPath(const CKrString& path);
-    KrPathList GetWorkspacePaths() const;
-    void SetWorkspacePaths(const KrPathList& paths);
-    KrPathList GetDriversPaths() const;
-    void SetDriversPaths(const KrPathList& paths);
-    CKrString GetMenuFile() const;
-    void SetMenuFile(const CKrString& path); // as SetHelpFile
-    CKrString GetEnterpriseMenuFile() const;
-    void SetEnterpriseMenuFile(const CKrString& path);
-    CKrString GetCustomIconPath() const;
-    void SetCustomIconPath(const CKrString& path);
-    CKrString GetDefaultInternetUrl() const;
-    void SetDefaultInternetUrl(const CKrString& url);
-    CKrString GetConfigFile() const;
-    CKrString GetTextEditor() const;
-    void SetTextEditor(const CKrString& editor);
-    CKrString GetMainDictionary() const;
-    void SetMainDictionary(const CKrString& name);
-    CKrString GetCustomDictionary() const;
-    void SetCustomDictionary(const CKrString& path);
-    CKrString GetAltFontFile() const;
-    void SetAltFontFile(const CKrString& path);
-    CKrString GetFontFileMap() const;
-    void SetFontFileMap(const CKrString& path);
-    CKrString GetPrintFile() const;
-    void SetPrintFile(const CKrString& path);
-    CKrString GetPrintSpoolExecutable() const;
-    void SetPrintSpoolExecutable(const CKrString& path);
-    CKrString GetPostScriptPrologFile() const;
-    void SetPostScriptPrologFile(const CKrString& path);
-    CKrString GetPrintSpoolerPath() const;
-    void SetPrintSpoolerPath(const CKrString& path);
-    KrPathList GetPrinterConfigPaths() const;
-    void SetPrinterConfigPaths(const KrPathList& paths);
-    KrPathList GetPrinterDescPaths() const;
-    void SetPrinterDescPaths(const KrPathList& paths);
-    KrPathList GetPrinterStyleSheetPaths() const;
-    void SetPrinterStyleSheetPaths(const KrPathList& paths);
-    KrPathList GetColorBookPaths() const;
-    void SetColorBookPaths(const KrPathList& paths);
-    CKrString GetSmartNewTemplateFile() const;
-    void SetSmartNewTemplateFile(const CKrString& path);
-    CKrString GetPageSetupOverridesTemplatePath() const;
-    void SetPageSetupOverridesTemplatePath(const CKrString& path);
-    KrPathList GetToolPalettePaths() const;
-    void SetToolPalettePaths(const KrPathList& paths);
+    CKrString GetAutoSavePath() const override;
+    void SetAutoSavePath(const CKrString& path) override;
+    CKrString GetAliasPath() const override;
+    void SetAliasPath(const CKrString& path) override;
+    KrPathList GetWorkspacePaths() const override;
+    void SetWorkspacePaths(const KrPathList& paths) override;
+    KrPathList GetDriversPaths() const override;
+    void SetDriversPaths(const KrPathList& paths) override;
+    CKrString GetMenuFile() const override;
+    void SetMenuFile(const CKrString& path) override; // as SetHelpFile
+    CKrString GetEnterpriseMenuFile() const override;
+    void SetEnterpriseMenuFile(const CKrString& path) override;
+    CKrString GetCustomIconPath() const override;
+    void SetCustomIconPath(const CKrString& path) override;
+    CKrString GetDefaultInternetUrl() const override;
+    void SetDefaultInternetUrl(const CKrString& url) override;
+    CKrString GetConfigFile() const override;
+    CKrString GetTextEditor() const override;
+    void SetTextEditor(const CKrString& editor) override;
+    CKrString GetMainDictionary() const override;
+    void SetMainDictionary(const CKrString& name) override;
+    CKrString GetCustomDictionary() const override;
+    void SetCustomDictionary(const CKrString& path) override;
+    CKrString GetAltFontFile() const override;
+    void SetAltFontFile(const CKrString& path) override;
+    CKrString GetFontFileMap() const override;
+    void SetFontFileMap(const CKrString& path) override;
+    CKrString GetPrintFile() const override;
+    void SetPrintFile(const CKrString& path) override;
+    CKrString GetPrintSpoolExecutable() const override;
+    void SetPrintSpoolExecutable(const CKrString& path) override;
+    CKrString GetPostScriptPrologFile() const override;
+    void SetPostScriptPrologFile(const CKrString& path) override;
+    CKrString GetPrintSpoolerPath() const override;
+    void SetPrintSpoolerPath(const CKrString& path) override;
+    KrPathList GetPrinterConfigPaths() const override;
+    void SetPrinterConfigPaths(const KrPathList& paths) override;
+    KrPathList GetPrinterDescPaths() const override;
+    void SetPrinterDescPaths(const KrPathList& paths) override;
+    KrPathList GetPrinterStyleSheetPaths() const override;
+    void SetPrinterStyleSheetPaths(const KrPathList& paths) override;
+    KrPathList GetColorBookPaths() const override;
+    void SetColorBookPaths(const KrPathList& paths) override;
+    CKrString GetSmartNewTemplateFile() const override;
+    void SetSmartNewTemplateFile(const CKrString& path) override;
+    CKrString GetPageSetupOverridesTemplatePath() const override;
+    void SetPageSetupOverridesTemplatePath(const CKrString& path) override;
+    KrPathList GetToolPalettePaths() const override;
+    void SetToolPalettePaths(const KrPathList& paths) override;
     // The host variable LOGFILEPATH as it holds it.
-    CKrString GetLogFilePath() const;
-    void SetLogFilePath(const CKrString& path);
-    CKrString GetDgnMapFilePath() const;
-    void SetDgnMapFilePath(const CKrString& path);
-    CKrString GetPlotLogFilePath() const;
-    void SetPlotLogFilePath(const CKrString& path);
-    CKrString GetTemplateDwgPath() const;
-    void SetTemplateDwgPath(const CKrString& path);
+    CKrString GetLogFilePath() const override;
+    void SetLogFilePath(const CKrString& path) override;
+    CKrString GetDgnMapFilePath() const override;
+    void SetDgnMapFilePath(const CKrString& path) override;
+    CKrString GetPlotLogFilePath() const override;
+    void SetPlotLogFilePath(const CKrString& path) override;
+    CKrString GetTemplateDwgPath() const override;
+    void SetTemplateDwgPath(const CKrString& path) override;
     // The host variable XLOADPATH.
-    CKrString GetXLoadPath() const;
-    void SetXLoadPath(const CKrString& path);
-    KrPathList GetTextureMapPaths() const;
-    void SetTextureMapPaths(const KrPathList& paths);
-    CKrString GetAltTabletMenuFile() const;
-    void SetAltTabletMenuFile(const CKrString& path);
-    CKrString GetVstaTemplates() const;
-    void SetVstaTemplates(const CKrString& path);
-    CKrString GetVstaHostId() const;
-    void SetVstaHostId(const CKrString& id);
-    CKrString GetXrefPath() const;
-    void SetXrefPath(const CKrString& path);
-    CKrString GetPrintSettingsPath() const;
-    void SetPrintSettingsPath(const CKrString& path);
+    CKrString GetXLoadPath() const override;
+    void SetXLoadPath(const CKrString& path) override;
+    KrPathList GetTextureMapPaths() const override;
+    void SetTextureMapPaths(const KrPathList& paths) override;
+    CKrString GetAltTabletMenuFile() const override;
+    void SetAltTabletMenuFile(const CKrString& path) override;
+    CKrString GetVstaTemplates() const override;
+    void SetVstaTemplates(const CKrString& path) override;
+    CKrString GetVstaHostId() const override;
+    void SetVstaHostId(const CKrString& id) override;
+    CKrString GetXrefPath() const override;
+    void SetXrefPath(const CKrString& path) override;
+    CKrString GetPrintSettingsPath() const override;
+    void SetPrintSettingsPath(const CKrString& path) override;
     // The executable's full path.
-    CKrString GetApplicationFile() const;
+    CKrString GetApplicationFile() const override;
     // The versioned user data folder, not created.
-    CKrString GetUserDataPath() const;
-    KrPathList GetMechDrawingBorderPaths() const;
-    void SetMechDrawingBorderPaths(const KrPathList& paths);
-    KrPathList GetMechTitleBlockPaths() const;
-    void SetMechTitleBlockPaths(const KrPathList& paths);
+    CKrString GetUserDataPath() const override;
+    KrPathList GetMechDrawingBorderPaths() const override;
+    void SetMechDrawingBorderPaths(const KrPathList& paths) override;
+    KrPathList GetMechTitleBlockPaths() const override;
+    void SetMechTitleBlockPaths(const KrPathList& paths) override;
     // The running session's folder; empty without a session.
-    CKrString GetSessionFolder() const;
+    CKrString GetSessionFolder() const override;
 
     // The profile's further support folders (";"-separated).
-    void SetAdditionalSupportPaths(const CKrString& paths) { m_additionalSupportPaths = paths; }
-    CKrString GetAdditionalSupportPaths() const { return m_additionalSupportPaths; }
+    void SetAdditionalSupportPaths(const CKrString& paths) override { m_additionalSupportPaths = paths; }
+    CKrString GetAdditionalSupportPaths() const override { return m_additionalSupportPaths; }
 
     // Language tables: entry 0 is the language-neutral default.
-    QMap<int, CKrString> GetLanguageTable(KrLanguageLocation location) const;
-    void SetLanguageTable(KrLanguageLocation location, const QMap<int, CKrString>& table);
+    QMap<int, CKrString> GetLanguageTable(KrLanguageLocation location) const override;
+    void SetLanguageTable(KrLanguageLocation location, const QMap<int, CKrString>& table) override;
 
     // Reads / writes the group "files" of the profile's settings store.
-    void LoadFromSettings(CKrSettingsImpl& settings);
-    void SaveToSettings(CKrSettingsImpl& settings);
+    void LoadFromSettings(CKrSettings& settings) override;
+    void SaveToSettings(CKrSettings& settings) override;
     // Gives every empty or invalid location its default, making and filling
     // the user folders from the default files where needed.
-    void InitDefaults();
+    void InitDefaults() override;
     // Completes the quick-new template and the font mapping file at start-up.
-    void ResolveStartupFiles();
+    void ResolveStartupFiles() override;
 
     // The default-files folder ("/defaultfiles" or the installation's
     // "Default Files"), with a trailing separator.

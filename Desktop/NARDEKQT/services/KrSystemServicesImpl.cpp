@@ -1,13 +1,16 @@
 // The facade's own operations: construction, the members it hands out and
 // the small services it answers itself.
 #include "KrSystemServicesImpl.h"
+#include "KrActionsModule.h"
+#include "KrAddinsModule.h"
 #include "KrApplication.h"
-#include "KrDocumentManagerImpl.h"
-#include "KrExtendedApiModule.h"
+#include "KrDocumentsModule.h"
+#include "KrHostAppModule.h"
 #include "KrLogger.h"
-#include "KrMainWindowImpl.h"
-#include "KrSecurityImpl.h"
+#include "KrPreferencesModule.h"
 #include "KrServicesParts.h"
+#include "KrServicesVersion.h"
+#include "KrSystemFilesImpl.h"
 #include "KrTestUtils.h"
 #include "KrThreadUtils.h"
 #include "KrWinLibrary.h"
@@ -18,26 +21,43 @@
 #include <QFile>
 #include <QFileInfo>
 
-CKrSystemServicesImpl::CKrSystemServicesImpl(CKrApplication* application)
-    : m_application(application), m_parts(std::make_unique<CKrFacadeParts>())
+CKrSystemServicesImpl::CKrSystemServicesImpl(CKrApplication* application, CKrSystemServicesParts parts)
+    : m_application(application), m_documents(CreateKrDocumentManager()),
+      m_profiles(CreateKrProfileManager(KrFilesProfileManagerContext())),
+      m_ui(std::move(parts.ui)), m_applications(CreateKrApplications()),
+      m_parts(std::make_unique<CKrFacadeParts>()), m_editorReactor(std::move(parts.editorReactor)),
+      m_gripReactor(std::move(parts.gripReactor)), m_security(std::move(parts.security)),
+      m_ribbonUI(std::move(parts.ribbonUI)), m_makeCommandContext(std::move(parts.makeCommandContext)),
+      m_loadExtendedApi(std::move(parts.loadExtendedApi)),
+      m_askPerformanceConsent(std::move(parts.askPerformanceConsent))
 {
     m_systemCodePage = m_odaServices.systemCodePage();
     m_odaServices.SetModuleHandler(m_parts->moduleHandler.get());
     // The kernel knows one module handler: the first services made keep it.
     if (!GetKrModuleHandler())
         SetKrModuleHandler(m_parts->moduleHandler.get());
-    // The file search looks for external references beside the drawing
-    // being attached to.
-    m_editorReactor.SetAttachTargetListener([this](OdDbDatabase* target) { SetFindFileAttachTarget(target); });
     // Add-ins load only when the registered security lets them.
-    m_applications.SetLoadGate([](const CKrString& path) {
+    m_applications->SetLoadGate([](const CKrString& path) {
         CKrSecurity* security = GetKrSecurity();
         return security && security->CanLoad(path);
     });
     // Like the module handler, the first services made keep the security.
-    m_security = std::make_unique<CKrSecurityImpl>();
-    if (!GetKrSecurity())
+    if (m_security && !GetKrSecurity())
         SetKrSecurity(m_security.get());
+}
+
+CKrSystemServicesImpl::CKrFacadeParts::CKrFacadeParts()
+    : documentReactor(CreateKrDocumentManagerReactor()), xrefReactor(CreateKrXrefSymbolsReactor()), io(CreateKrIO()),
+      actionMacros(CreateKrActionMacroManager()), moduleHandler(CreateKrModuleHandler())
+{
+}
+
+CKrSystemServicesImpl::CKrFacadeParts::~CKrFacadeParts() = default;
+
+std::unique_ptr<CKrSystemServices> CreateKrSystemServices(CKrApplication* application,
+                                                          CKrSystemServicesParts parts)
+{
+    return std::make_unique<CKrSystemServicesImpl>(application, std::move(parts));
 }
 
 CKrSystemServicesImpl* KrServices()
@@ -47,7 +67,7 @@ CKrSystemServicesImpl* KrServices()
 
 CKrSystemServicesImpl::~CKrSystemServicesImpl()
 {
-    if (GetKrSecurity() == m_security.get())
+    if (m_security && GetKrSecurity() == m_security.get())
         SetKrSecurity(nullptr);
     m_security.reset();
     if (GetKrModuleHandler() == m_parts->moduleHandler.get())
@@ -61,12 +81,8 @@ bool CKrSystemServicesImpl::GetPassword(const CKrString& file, bool /*reserved*/
 {
     bool accepted = false;
     CKrString entered;
-    KrThreadUtils::Task::StaticExecuteInMainThread([&] {
-        CKrDlgPassword dialog(file, GetMainWidget());
-        accepted = dialog.exec() == QDialog::Accepted;
-        if (accepted)
-            entered = dialog.GetPassword();
-    });
+    KrThreadUtils::Task::StaticExecuteInMainThread(
+        [&] { accepted = KrAskDrawingPassword(file, GetMainWidget(), entered); });
     if (!accepted)
         throw OdError(OdResult(294), OdString("No password given for %1").arg(file));
     password = OdString(entered);
@@ -87,14 +103,14 @@ bool CKrSystemServicesImpl::CanCreateFile(const CKrString& path)
     return folder.isDir() && folder.isWritable();
 }
 
-CKrHostAppServicesImpl* CKrSystemServicesImpl::GetHostAppServices() const
+CKrHostAppServices* CKrSystemServicesImpl::GetHostAppServices() const
 {
     return m_parts->hostServices.get();
 }
 
-CKrIOImpl& CKrSystemServicesImpl::GetIO()
+CKrIO& CKrSystemServicesImpl::GetIO()
 {
-    return m_parts->io;
+    return *m_parts->io;
 }
 
 void* CKrSystemServicesImpl::GetVstaHost(void* a, void* b, void* c)
@@ -105,22 +121,14 @@ void* CKrSystemServicesImpl::GetVstaHost(void* a, void* b, void* c)
     return record->creator(this, a, b, c);
 }
 
-CKrActionMacroManagerImpl* CKrSystemServicesImpl::GetActionMacroManager()
+CKrActionMacroManager* CKrSystemServicesImpl::GetActionMacroManager()
 {
-    return &m_parts->actionMacros;
-}
-
-const CKrActionMacroManagerImpl* CKrSystemServicesImpl::GetActionMacroManager() const
-{
-    return &m_parts->actionMacros;
+    return m_parts->actionMacros.get();
 }
 
 CHvtWrapper* CKrSystemServicesImpl::GetHvtWrapper(CKrDocument* document)
 {
-    if (!document)
-        return &m_parts->hvtWrapper;
-    auto* own = dynamic_cast<CKrDocumentImpl*>(document);
-    return own ? own->GetHvtWrapper() : nullptr;
+    return document ? document->GetHvtWrapper() : &m_parts->hvtWrapper;
 }
 
 void CKrSystemServicesImpl::ReleaseATFBomb()
@@ -131,12 +139,12 @@ void CKrSystemServicesImpl::ReleaseATFBomb()
 
 void CKrSystemServicesImpl::LoadStartupModules()
 {
-    m_applications.LoadStartupApps();
+    m_applications->LoadStartupApps();
 }
 
 void CKrSystemServicesImpl::UnloadAllModules()
 {
-    m_applications.UnloadAll();
+    m_applications->UnloadAll();
 }
 
 CKrEditorPtr CKrSystemServicesImpl::GetEditor() const
@@ -185,10 +193,10 @@ void CKrSystemServicesImpl::OdaAssertHandler(const char* expression, const char*
 
 CKrARX* CKrSystemServicesImpl::LoadExtendedApi()
 {
-    return CKrExtendedApiModule::LoadOnDemand(m_extendedApi, m_extendedApiPath);
+    return m_loadExtendedApi ? m_loadExtendedApi(m_extendedApiPath) : nullptr;
 }
 
-CKrModuleHandlerImpl* CKrSystemServicesImpl::GetModuleHandler() const
+CKrModuleHandler* CKrSystemServicesImpl::GetModuleHandler() const
 {
     return m_parts->moduleHandler.get();
 }
@@ -215,6 +223,18 @@ bool CKrSystemServicesImpl::IsModuleLoaded(const CKrString& name) const
 
 bool CKrSystemServicesImpl::IsAutoNew() const
 {
-    const CKrHostAppServicesImpl* host = GetHostAppServices();
+    const CKrHostAppServices* host = GetHostAppServices();
     return host && host->getAUTONEW();
+}
+
+bool CKrSystemServicesImpl::GetProductVersion(int* major, int* minor, int* build, int* revision)
+{
+    return KrReadProductVersion(major, minor, build, revision);
+}
+
+CKrString CKrSystemServicesImpl::GetProductVersionString() { return GetKrVersionString(); }
+
+CKrString CKrSystemServicesImpl::GetDefaultFilesVersion()
+{
+    return KrReadDefaultFilesVersion(KrInstalledDefaultFilesFolder());
 }

@@ -5,96 +5,84 @@
 //
 // The class is implemented in several files, one per area; each area keeps
 // its declarations in its own block below.
-#include "KrAddinsImpl.h"
-#include "KrEditorReactorImpl.h"
-#include "KrGripUpdateReactorImpl.h"
-#include "KrDocumentManagerImpl.h"
+#include "KrApplications.h"
+#include "KrDocumentManager.h"
 #include "KrODASystemServices.h"
-#include "KrProfileManagerImpl.h"
+#include "OdEditor.h"
+#include "KrProfileManager.h"
 #include "KrResBufList.h"
+#include "KrServicesModule.h"
 #include "KrSystemServices.h"
-#include "KrUIImpl.h"
+#include "KrUI.h"
 #include <QList>
 #include <QMap>
 #include <mutex>
 
-class CKrApplication;
-class CKrExtendedApiModule;
-class CKrMFCUIImpl;
-class CKrLISPModule;
-
-// Receives command-line output of the services.
-class CKrOutputListener
-{
-public:
-    virtual ~CKrOutputListener() = default;
-    virtual void OnMessage(const CKrString& text, CKrDocument* document) = 0;
-    virtual void OnPrompt(const CKrString& text, CKrDocument* document) = 0;
-};
+class CKrModuleHandler;
+class CKrWvAPIHelperImpl;
 
 class CKrSystemServicesImpl : public CKrSystemServices
 {
 public:
-    explicit CKrSystemServicesImpl(CKrApplication* application);
+    // The parts the upper layers make (UI manager, ribbon, reactors,
+    // security, command execution context) are handed over; missing ones
+    // leave their steps out.
+    explicit CKrSystemServicesImpl(CKrApplication* application,
+                                   CKrSystemServicesParts parts = CKrSystemServicesParts());
     ~CKrSystemServicesImpl() override;
-    CKrApplication* GetApplication() const { return m_application; }
+    CKrApplication* GetApplication() const override { return m_application; }
 
     // --- facade, start and end of the drawing kit, quit, alerts -----------
     // The facade's operations in the order of the kernel's facade table;
     // positions the kernel interface declares are overrides.
-    bool GetPassword(const CKrString& file, bool reserved, OdString& password);
+    bool GetPassword(const CKrString& file, bool reserved, OdString& password) override;
     bool CanCreateFile(const CKrString& path) override;
-    class CKrMainFrame* GetMainFrame() const;
+    CKrMainFrame* GetMainFrame() const override;
     QWidget* GetMainWidget() override;
     int ShowAlert(const CKrString& text, const CKrString& title, unsigned flags) override;
-    CKrDocumentManagerImpl& GetDocumentManager() { return m_documents; }
-    // Null before the start-up made them and after the shut-down.
-    class CKrHostAppServicesImpl* GetHostAppServices() const;
+    CKrDocumentManager& GetDocumentManager() override { return *m_documents; }
+    CKrHostAppServices* GetHostAppServices() const override;
     CODASystemServices& GetOdaSystemServices() { return m_odaServices; }
-    void* GetUnusedHook() const { return nullptr; }
-    CKrProfileManagerImpl& GetProfileManager() { return m_profiles; }
-    class CKrIOImpl& GetIO();
-    CKrApplicationsImpl& GetApplications() { return m_applications; }
-    const CKrApplicationsImpl& GetApplications() const { return m_applications; }
+    void* GetUnusedHook() const override { return nullptr; }
+    CKrProfileManager& GetProfileManager() override { return *m_profiles; }
+    CKrIO& GetIO();
+    CKrApplications& GetApplications() override { return *m_applications; }
     // The macro-IDE host's entry with the services and the three arguments;
     // null without the host library or its entry.
     void* GetVstaHost(void* a, void* b, void* c);
     void UpdateRibbonFrame(bool enable);
     // No automation object exists on this platform: null.
     void* GetApplicationDispatch() const { return nullptr; }
-    CKrUIImpl& GetUI() { return m_ui; }
+    CKrUI* GetUI() override { return m_ui.get(); }
     // Off the GUI thread the exit is posted to the GUI thread.
     void Quit(int exitCode) override;
     bool IsQuitting() const override { return m_quitting; }
-    int GetQuitExitCode() const { return m_quitExitCode; }
-    bool UserBreak();
-    void SetUserBreak(bool pending) { m_userBreakPending = pending; }
-    void* GetPointHook() const { return nullptr; }
+    int GetQuitExitCode() const override { return m_quitExitCode; }
+    bool UserBreak() override;
+    void SetUserBreak(bool pending) override { m_userBreakPending = pending; }
+    void* GetPointHook() const override { return nullptr; }
     int GetSystemCodePage() const { return m_systemCodePage; }
     void SetSystemCodePage(int codePage) { m_systemCodePage = codePage; }
-    void SetHostString(const CKrString& text) { m_hostString = text; }
-    CKrString GetHostString() const { return m_hostString; }
+    void SetHostString(const CKrString& text) override { m_hostString = text; }
+    CKrString GetHostString() const override { return m_hostString; }
     // Nested lock of the user interface: the first disable locks, the enable
     // that brings the count back to 0 unlocks; an enable at 0 is ignored.
-    void DisableUserInterface(bool disable, bool includeCommandWindow, bool includeFileTabs, bool includeFramePanel);
+    void DisableUserInterface(bool disable, bool includeCommandWindow, bool includeFileTabs,
+                              bool includeFramePanel) override;
     static int GetUserInterfaceLockCount();
     void SetHostFlag(bool flag) { m_hostFlag = flag; }
     bool GetHostFlag() const { return m_hostFlag; }
-    class CKrActionMacroManagerImpl* GetActionMacroManager();
-    const class CKrActionMacroManagerImpl* GetActionMacroManager() const;
-    // The document's own C API object, or the application's without a document.
-    class CHvtWrapper* GetHvtWrapper(CKrDocument* document = nullptr);
+    CKrActionMacroManager* GetActionMacroManager() override;
+    CHvtWrapper* GetHvtWrapper(CKrDocument* document = nullptr) override;
     void ReleaseATFBomb() override;
-    int GetColorTheme() const { return m_colorTheme; }
-    void SetColorTheme(int theme) { m_colorTheme = theme; }
+    int GetColorTheme() const override { return m_colorTheme; }
+    void SetColorTheme(int theme) override { m_colorTheme = theme; }
     void ShowMainFrame(bool show);
     // Loads the extended API module on first use, with the name part of
     // SetExtendedApiPath, and answers its API object (null without one).
-    class CKrARX* LoadExtendedApi();
+    CKrARX* LoadExtendedApi();
     void SetExtendedApiPath(const CKrString& path) { m_extendedApiPath = path; }
-    CKrMFCUIImpl* GetMFCUI() const { return m_mfcui; }
-    CKrLISPModule* GetLISPModule() const { return m_lisp; }
-    void ForEachDocument() { m_documents.UpdateAllDocuments(); }
+    void ForEachDocument() { m_documents->UpdateAllDocuments(); }
     void OnDWGDirectInitialized() override;
     void OnDWGDirectUninitialized() override;
     void OnMainWindowReady() override;
@@ -102,9 +90,9 @@ public:
     void LoadStartupModules() override;
     void UnloadAllModules() override;
 
-    OdSmartPtr<class CKrEditor> GetEditor() const;
-    class CKrOleServer* GetOleServer() const { return m_oleServer; }
-    void SetOleServer(class CKrOleServer* server) { m_oleServer = server; }
+    OdSmartPtr<CKrEditor> GetEditor() const override;
+    CKrOleServer* GetOleServer() const override { return m_oleServer; }
+    void SetOleServer(CKrOleServer* server) override { m_oleServer = server; }
     // Keeps a marker file open in the folder for the rest of the run.
     void HoldTemporaryFolder(const CKrString& folder);
     // "InstallPath" of the .NET 4 registry key, read once.
@@ -112,26 +100,20 @@ public:
     // The drawing kit's assertion callback: one record to "velm.log" while
     // the kernel's custom assertion handling is on.
     static void OdaAssertHandler(const char* expression, const char* fileName, int line);
-    // Starts the drawing kit once (nested starts only count).
-    void StartDrawingSdk(CKrExtendedApiModule* extendedApi, CKrMFCUIImpl* mfcui, CKrLISPModule* lisp);
-    // Every step of the stop runs; a failing one is logged.
-    void StopDrawingSdk();
-    CKrExtendedApiModule* GetExtendedApiModule() const { return m_extendedApi; }
-    class CKrModuleHandlerImpl* GetModuleHandler() const;
-    class CKrWvAPIHelperImpl& GetWvAPIHelper();
+    void StartDrawingSdk() override;
+    void StopDrawingSdk() override;
+    CKrModuleHandler* GetModuleHandler() const;
+    CKrWvAPIHelperImpl& GetWvAPIHelper();
     bool AreToolboxModulesLoaded() const;
     bool AreCivilEnablersPresent() const;
-    bool IsModuleLoaded(const CKrString& name) const;
-    // The host variable AUTONEW; false while no host services exist.
-    bool IsAutoNew() const;
-    void UpdateAllDocuments() { m_documents.UpdateAllDocuments(); }
-    // The editor reactor and the grip update reactor, added to the kit's
-    // editor by the initialisation and removed by the shut-down.
-    CKrEditorReactorImpl& GetEditorReactor() { return m_editorReactor; }
-    CKrGripUpdateReactorImpl& GetGripUpdateReactor() { return m_gripReactor; }
+    bool IsModuleLoaded(const CKrString& name) const override;
+    bool IsAutoNew() const override;
+    void UpdateAllDocuments() override { m_documents->UpdateAllDocuments(); }
+    OdEditorReactor* GetEditorReactor() override { return m_editorReactor.get(); }
+    OdEditorReactor* GetGripUpdateReactor() override { return m_gripReactor.get(); }
     // The trusted-folder check, registered with the kernel while these
-    // services are the first made (null otherwise).
-    class CKrSecurityImpl* GetSecurity() const { return m_security.get(); }
+    // services are the first made.
+    CKrSecurity* GetSecurity() const override { return m_security.get(); }
 
     // --- command posting and command-line output --------------------------
     void PrintString(const CKrString& text) override;
@@ -142,10 +124,7 @@ public:
     OdResBufPtr SendStringToActiveDocument(const CKrExpressionParserData* data, const OdResBufPtr& chain) override;
     OdResBufPtr ExecuteExpression(const CKrString& text, const CKrExpressionParserData* data = nullptr) override;
     void PostCommand(const CKrExpressionParserData* data, const OdResBufPtr& chain) override;
-    OdResBufPtr SendCommandArgs(const CKrExpressionParserData* data, const OdResBufPtr& chain)
-    {
-        return SendStringToActiveDocument(data, chain);
-    }
+    using CKrSystemServices::SendCommandArgs;
     // The chain built from an argument list (BuildResBufList) to the active
     // document.
     OdResBufPtr SendCommandList(const CKrExpressionParserData* data, const KrResBufItems& items);
@@ -165,29 +144,28 @@ public:
     // Command window output, then every listener's message (message set) or
     // prompt operation; no suppression test. The second frames the text
     // with line feeds and tells the listeners first.
-    void WriteToCommandWindow(const CKrString& text, CKrDocument* document, bool message);
+    void WriteToCommandWindow(const CKrString& text, CKrDocument* document, bool message) override;
     void WriteMessageToCommandWindow(const CKrString& text, CKrDocument* document, bool message);
-    void AddOutputListener(CKrOutputListener* listener);
-    void RemoveOutputListener(CKrOutputListener* listener);
+    void AddOutputListener(CKrOutputListener* listener) override;
+    void RemoveOutputListener(CKrOutputListener* listener) override;
     // The command execution context that runs queued input: made by the
     // initialisation, deleted by the shut-down; null before and after.
     void CreateCommandExecutionContext();
     void DestroyCommandExecutionContext();
-    class CKrCommandExecutionContextImpl* GetCommandExecutionContext() const;
+    CKrExecutionContext* GetCommandExecutionContext() const override { return m_commandContext.get(); }
 
     // --- file search ---------------------------------------------------------
     CKrString FindFile(const CKrString& name, bool report = false, OdRxObject* database = nullptr,
                        int hint = 0) override;
     // Turns both find-file caches on or off (true at start).
-    void SetFindFileFlag(bool enabled);
+    void SetFindFileFlag(bool enabled) override;
     bool GetFindFileFlag() const { return m_findFileCacheEnabled; }
     // The drawing into which an external reference is being attached (set
     // by the editor reactor from beginAttach to endAttach or abortAttach),
     // or null.
-    void SetFindFileAttachTarget(OdDbDatabase* target);
-    OdDbDatabase* GetFindFileAttachTarget() const { return m_findFileAttachTarget; }
-    // Deletes the downloaded copies and their private folder.
-    void RemoveDownloadedFiles();
+    void SetFindFileAttachTarget(OdDbDatabase* target) override;
+    OdDbDatabase* GetFindFileAttachTarget() const override { return m_findFileAttachTarget; }
+    void RemoveDownloadedFiles() override;
     // The network access manager; null before StartNetworking and after
     // StopNetworking.
     class CKrNetworkAccessManagerImpl* GetNetworkAccessManager() const { return m_networkManager.get(); }
@@ -202,15 +180,15 @@ public:
     // Start folder of a file dialog (kinds 0 open, 1 attach, 2 insert,
     // 3 shape, 4 script, 5 LISP, 6 save, 7 publish); other kinds leave the
     // folder unchanged, as does kind 6 without a context.
-    void GetDialogFolder(int kind, CKrString& folder, const class CKrDialogFolderContext* context = nullptr);
+    void GetDialogFolder(int kind, CKrString& folder, const CKrDialogFolderContext* context = nullptr) override;
     // Remembers the folder of a chosen path; kinds outside 0-7 are ignored.
-    void SetDialogFolder(int kind, const CKrString& path);
+    void SetDialogFolder(int kind, const CKrString& path) override;
     // The file dialog, every argument handed on unchanged; a null file-name
     // pointer answers -5001 without a dialog.
     int GetFileNameEx(int& result, CKrString* fileName, quint64 owner, int type, const CKrString& title,
                       const CKrString& defaultName, const CKrString& extensions, const CKrString& dialogName,
                       int* filterIndex, CKrString* folder, unsigned flags, int* codePage,
-                      std::shared_ptr<class CKrCommonFileItem>* item, bool remember);
+                      std::shared_ptr<CKrCommonFileItem>* item, bool remember) override;
     int GetFileNamesEx(int& result, std::vector<CKrString>* fileNames, quint64 owner, int type,
                        const CKrString& title, const CKrString& defaultName, const CKrString& extensions,
                        const CKrString& dialogName, int* filterIndex, CKrString* folder, unsigned flags,
@@ -221,40 +199,39 @@ public:
                     int* filterIndex, CKrString* folder, unsigned flags, int* codePage);
     int GetFileNames(int& result, std::vector<CKrString>* fileNames, quint64 owner, int type, const CKrString& title,
                      const CKrString& defaultName, const CKrString& extensions, const CKrString& dialogName,
-                     int* filterIndex, CKrString* folder, unsigned flags, int* codePage);
+                     int* filterIndex, CKrString* folder, unsigned flags, int* codePage) override;
     // Extension of the open dialog's last filter (OPENFILTERINDEX).
-    CKrString GetDefaultDrawingExtension();
-    const CKrString& GetRememberedSaveFolder() const { return m_savedFolder; }
+    CKrString GetDefaultDrawingExtension() override;
+    const CKrString& GetRememberedSaveFolder() const override { return m_savedFolder; }
     // The program's version: four numbers (null pointers skipped; answers
     // whether they were read) and "25.1.0.1234".
-    bool GetProductVersion(int* major, int* minor, int* build, int* revision);
-    CKrString GetProductVersionString();
-    // "Product/version" of the installation's default files; empty when missing.
-    CKrString GetDefaultFilesVersion();
+    bool GetProductVersion(int* major, int* minor, int* build, int* revision) override;
+    CKrString GetProductVersionString() override;
+    CKrString GetDefaultFilesVersion() override;
 
     // --- session data, rendering, fonts and object services -------------------
     // Writes "additional_data.xml" into the session's folder; nothing without
     // a session, its folder or a writable file.
-    void WriteAdditionalData();
-    OdSmartPtr<class CKrVectorizeDevice> CreateBitmapDevice();
+    void WriteAdditionalData() override;
+    OdSmartPtr<CKrVectorizeDevice> CreateBitmapDevice() override;
     // A new image of the raster services module; null when it is missing.
     OdRxObjectPtr GetRasterServices();
     // Kinds 0 and 1: the "*.shx" files of the current profile's font
     // folders; kinds 0 and 2: the TrueType families; other kinds: nothing.
-    OdArray<CKrString> CollectShxFonts(unsigned kind);
+    OdArray<CKrString> CollectShxFonts(unsigned kind) override;
     static OdArray<CKrString> CollectFonts(unsigned kind, const QStringList& fontFolders);
-    OdSmartPtr<class CKrGeometryClipper> CreateGeometryClipper();
-    OdSmartPtr<class CKrBagFiler> CreateBagFiler(OdDbDatabase* database, int mode, const OdResBuf* chain, int flag);
+    OdSmartPtr<CKrGeometryClipper> CreateGeometryClipper() override;
+    OdSmartPtr<CKrBagFiler> CreateBagFiler(OdDbDatabase* database, int mode, const OdResBuf* chain, int flag) override;
     // 0 no modeler, 1 "OdModelerGeometryCreatorABImpl",
     // 2 "OdSpaModelerCreatorImpl", 3 another.
-    int GetModelerGeometryCreator();
+    int GetModelerGeometryCreator() override;
     // Draws the entities (with the draw information, else fitted to their
     // extents) into a kernel raster image of that size.
-    OdSmartPtr<class OdGiRasterImage> RenderViewToImage(unsigned width, unsigned height, OdDbDatabase* database,
-                                                        const OdArray<const class OdGiDrawable*>& entities,
-                                                        const class CKrViewDrawInfo* drawInfo = nullptr);
-    bool LaunchOleServer(const class OdDbObjectId& objectId);
-    bool ExportOleData(class QMimeData* data, const OdRxObjectPtr& object, int width, int height);
+    OdSmartPtr<OdGiRasterImage> RenderViewToImage(unsigned width, unsigned height, OdDbDatabase* database,
+                                                  const OdArray<const OdGiDrawable*>& entities,
+                                                  const CKrViewDrawInfo* drawInfo = nullptr) override;
+    bool LaunchOleServer(const OdDbObjectId& objectId) override;
+    bool ExportOleData(QMimeData* data, const OdRxObjectPtr& object, int width, int height) override;
 
 private:
     // --- facade, start and end of the drawing kit, quit, alerts -----------
@@ -268,14 +245,11 @@ private:
     CKrApplication* m_application;
     short m_sdkStartCount = 0;
     OdStaticRxObject<CODASystemServices> m_odaServices;
-    CKrDocumentManagerImpl m_documents;
-    CKrProfileManagerImpl m_profiles;
-    CKrUIImpl m_ui;
-    CKrApplicationsImpl m_applications;
+    std::unique_ptr<CKrDocumentManager> m_documents;
+    std::unique_ptr<CKrProfileManager> m_profiles;
+    std::unique_ptr<CKrUI> m_ui;
+    std::unique_ptr<CKrApplications> m_applications;
     std::unique_ptr<CKrFacadeParts> m_parts;
-    CKrExtendedApiModule* m_extendedApi = nullptr;
-    CKrMFCUIImpl* m_mfcui = nullptr;
-    CKrLISPModule* m_lisp = nullptr;
     class CKrOleServer* m_oleServer = nullptr;
     bool m_quitting = false;
     int m_quitExitCode = 0;
@@ -286,9 +260,13 @@ private:
     CKrString m_hostString;
     int m_colorTheme = 0;
     CKrString m_extendedApiPath;
-    OdStaticRxObject<CKrEditorReactorImpl> m_editorReactor;
-    OdStaticRxObject<CKrGripUpdateReactorImpl> m_gripReactor;
-    std::unique_ptr<class CKrSecurityImpl> m_security;
+    std::unique_ptr<OdEditorReactor> m_editorReactor;
+    std::unique_ptr<OdEditorReactor> m_gripReactor;
+    std::unique_ptr<CKrSecurity> m_security;
+    std::unique_ptr<CKrRibbonUI> m_ribbonUI;
+    CKrSystemServicesParts::CommandContextMaker m_makeCommandContext;
+    CKrSystemServicesParts::ExtendedApiLoader m_loadExtendedApi;
+    std::function<void()> m_askPerformanceConsent;
 
     // --- command posting and command-line output --------------------------
     class CKrCommandWindow* CommandWindow() const;
@@ -297,11 +275,9 @@ private:
     CKrDocument* OutputDocument(CKrDocument* document) const;
     static bool IsOutputSuppressed(CKrDocument* document);
     void NotifyListeners(const CKrString& text, CKrDocument* document, bool message);
-    static void DeleteCommandContext(class CKrCommandExecutionContextImpl* context);
 
     QList<CKrOutputListener*> m_listeners;
-    std::unique_ptr<class CKrCommandExecutionContextImpl, void (*)(class CKrCommandExecutionContextImpl*)>
-        m_commandContext{nullptr, &CKrSystemServicesImpl::DeleteCommandContext};
+    std::unique_ptr<CKrExecutionContext> m_commandContext;
 
     // --- file search ---------------------------------------------------------
     struct FindFileEntry

@@ -1,16 +1,14 @@
 #include "KrColorTheme.h"
-#include <atomic>
-
-namespace {
-std::atomic<int> g_colorTheme{0};
-} // namespace
+#include "KrSystemServices.h"
 
 int KrGetColorTheme()
 {
-    return g_colorTheme.load();
+    const CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetColorTheme() : 0;
 }
 
 void KrSetColorTheme(int theme)
 {
-    g_colorTheme = theme;
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->SetColorTheme(theme);
 }

@@ -1,13 +1,16 @@
 #include "KrEditorReactorImpl.h"
-#include "KrApplication.h"
+#include "KrSettings.h"
+#include "KrSystemFiles.h"
+#include "KrApplicationImpl.h"
 #include "KrCustomEvent.h"
-#include "KrDatabaseImpl.h"
-#include "KrHostAppServicesImpl.h"
+#include "KrDatabase.h"
+#include "KrDatabaseModule.h"
+#include "KrHostAppServices.h"
 #include "KrHvtWrapper.h"
-#include "KrMainWindowImpl.h"
-#include "KrProfileImpl.h"
+#include "KrMainFrame.h"
+#include "KrProfileManager.h"
 #include "KrServices.h"
-#include "KrSystemServicesImpl.h"
+#include "KrSystemServices.h"
 #include "KrUtils.h"
 #include "OdRxDynamicLinker.h"
 #include <QAbstractButton>
@@ -46,9 +49,9 @@ CKrReactorDocuments& CKrEditorReactorImpl::Documents()
     return GetKrReactorDocuments();
 }
 
-CKrHostAppServicesImpl* CKrEditorReactorImpl::Host()
+CKrHostAppServices* CKrEditorReactorImpl::Host()
 {
-    CKrSystemServicesImpl* services = KrServices();
+    CKrSystemServices* services = GetKrSystemServices();
     return services ? services->GetHostAppServices() : nullptr;
 }
 
@@ -83,8 +86,8 @@ void CKrEditorReactorImpl::ReloadTranslationsFor(int languageId)
 
 CKrString CKrEditorReactorImpl::TemporaryFileExtension()
 {
-    CKrSystemServicesImpl* services = KrServices();
-    CKrProfileImpl* profile = services ? services->GetProfileManager().GetCurrentProfile() : nullptr;
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrProfile* profile = services ? services->GetProfileManager().GetCurrentProfile() : nullptr;
     const QVariant value = profile ? profile->GetSettings().GetVariant(CKrString("preferences_opensave"),
                                                                         CKrString("TempFileExtension"))
                                    : QVariant();
@@ -93,9 +96,10 @@ CKrString CKrEditorReactorImpl::TemporaryFileExtension()
 
 void CKrEditorReactorImpl::ClearMenuFileLocation()
 {
-    CKrSystemServicesImpl* services = KrServices();
-    if (CKrProfileImpl* profile = services ? services->GetProfileManager().GetCurrentProfile() : nullptr)
-        profile->GetSystemFiles().SetMenuFile(CKrString());
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrProfile* profile = services ? services->GetProfileManager().GetCurrentProfile() : nullptr;
+    if (CKrSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr)
+        files->SetMenuFile(CKrString());
 }
 
 // ---------------------------------------------------------------------------
@@ -174,7 +178,7 @@ void CKrEditorReactorImpl::beginSave(OdDbDatabase* /*db*/, const OdString& inten
 void CKrEditorReactorImpl::saveComplete(OdDbDatabase* db, const OdString& actualName)
 {
     CKrReactorDocumentPtr active = Documents().GetActive();
-    if (active && db && active->GetDatabase() == db) {
+    if (active && db && active->GetDatabase().get() == db) {
         // A temporary automatic save leaves the window's title alone.
         if (QFileInfo(actualName).suffix() != TemporaryFileExtension())
             active->SetDocumentTitle(CKrString(actualName), false);
@@ -223,7 +227,7 @@ void CKrEditorReactorImpl::modelessOperationEnded(const OdString& /*contextText*
 
 void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
 {
-    CKrHostAppServicesImpl* host = Host();
+    CKrHostAppServices* host = Host();
     CKrReactorDocumentPtr active = Documents().GetActive();
     const QString var = name;
 
@@ -255,8 +259,8 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
             SetStatusToggle("POLAR", polar);
             if (polar)
                 for (const CKrReactorDocumentPtr& document : Documents().GetAll())
-                    if (dynamic_cast<CKrDatabase*>(document->GetDatabase()))
-                        setORTHOMODE(document->GetDatabase(), false);
+                    if (dynamic_cast<CKrDatabase*>(document->GetDatabase().get()))
+                        setORTHOMODE(document->GetDatabase().get(), false);
             SetStatusToggle("ETRACK", dynasnap & 0x10);
             if (active) {
                 active->EnableOtrackCalculation(dynasnap & 0x10);
@@ -307,8 +311,7 @@ void CKrEditorReactorImpl::commandWillStart(OdEdCommand* cmd, OdEdCommandContext
     // No compatibility-API manager claims commands here.
     if (!(flags & kNoUndoMarker) && document->GetDatabase() && !document->IsTransparentCommandActive()) {
         const OdString name = top.present && top.isSetVarCommand ? SetVarCommandName(top.text) : cmd->localName();
-        if (auto* database = dynamic_cast<CKrDatabaseImpl*>(document->GetDatabase()))
-            database->SetCommandName(name);
+        KrSetDatabaseCommandName(document->GetDatabase().get(), name);
     }
 
     const int tokens = document->GetTokenCount();

@@ -10,7 +10,7 @@
 #include "OdEdCommandStack.h"
 #include <functional>
 
-class CKrHostAppServicesImpl;
+class CKrHostAppServices;
 class QMainWindow;
 class QEvent;
 class QObject;
@@ -67,7 +67,7 @@ public:
 protected:
     // Where the reactor finds what it works on (tests replace them).
     virtual CKrReactorDocuments& Documents();
-    virtual CKrHostAppServicesImpl* Host();
+    virtual CKrHostAppServices* Host();
     virtual QMainWindow* MainWindow();
     // The application object, which custom events 1292 and 1295 go to.
     virtual QObject* EventTarget();

@@ -1,10 +1,11 @@
 #include "KrEventFilter.h"
-#include "KrApplication.h"
+#include "KrInputPointManager.h"
+#include "KrApplicationImpl.h"
 #include "KrCustomEvent.h"
-#include "KrDocumentManagerImpl.h"
-#include "KrInputPointManagerImpl.h"
+#include "KrDocumentManager.h"
+#include "KrDocumentsModule.h"
 #include "KrLogger.h"
-#include "KrMainWindowImpl.h"
+#include "KrMainFrame.h"
 #include "KrModalEventLoop.h"
 #include "KrResBufList.h"
 #include "KrUIClickRecorder.h"
@@ -47,7 +48,7 @@ bool isInputPointEvent(int type)
 void KrPostDocumentRelease(CKrApplication* app)
 {
     QCoreApplication* qapp = QCoreApplication::instance();
-    if (!app || !qapp || !KrServices() || !app->GetMainFrame())
+    if (!app || !qapp || !GetKrSystemServices() || !app->GetMainFrame())
         return;
     // The manager's active reference may be read from any thread.
     std::shared_ptr<CKrDocument> active = app->GetSystemServices().GetDocumentManager().GetActiveDocumentRef();
@@ -131,13 +132,13 @@ bool CKrEventFilter::IsMainWindowBlocked(QWidget* mainWindow)
     return modal && modal != mainWindow;
 }
 
-CKrDocumentImpl* CKrEventFilter::EventDocument(CKrApplication* app, QEvent* event)
+CKrDocument* CKrEventFilter::EventDocument(CKrApplication* app, QEvent* event)
 {
     auto* custom = dynamic_cast<CKrCustomEvent*>(event);
     if (!custom || !app)
         return nullptr;
-    CKrDocumentManagerImpl& documents = app->GetSystemServices().GetDocumentManager();
-    return documents.IsOpenDocument(custom->GetDocument()) ? dynamic_cast<CKrDocumentImpl*>(custom->GetDocument())
+    CKrDocumentManager& documents = app->GetSystemServices().GetDocumentManager();
+    return documents.IsOpenDocument(custom->GetDocument()) ? dynamic_cast<CKrDocument*>(custom->GetDocument())
                                                            : nullptr;
 }
 
@@ -145,7 +146,7 @@ bool CKrEventFilter::eventFilter(QObject* receiver, QEvent* event)
 {
     // Another application object's filter (a test's) may be installed as
     // well: only the registered application's filter acts.
-    CKrApplication* app = GetKrApplication();
+    CKrApplicationImpl* app = KrApp();
     if (!app || &app->GetEventFilter() != this)
         return QObject::eventFilter(receiver, event);
     try {
@@ -162,9 +163,9 @@ bool CKrEventFilter::eventFilter(QObject* receiver, QEvent* event)
 bool CKrEventFilter::Dispatch(CKrApplication* app, QObject* receiver, QEvent* event)
 {
     const int type = int(event->type());
-    CKrSystemServicesImpl& services = app->GetSystemServices();
+    CKrSystemServices& services = app->GetSystemServices();
     if (isInputPointEvent(type) || type == kEvtQueuedInput) {
-        CKrDocumentImpl* document = EventDocument(app, event);
+        CKrDocument* document = EventDocument(app, event);
         if (document && document->IsLive())
             document->GetInputPointManager()->HandleEvent(receiver, event);
         if (type != kEvtQueuedInput)
@@ -195,7 +196,7 @@ bool CKrEventFilter::Dispatch(CKrApplication* app, QObject* receiver, QEvent* ev
         }
         return ModalLoopStep(receiver, event);
     case kEvtCheckXrefs:
-        if (CKrDocumentImpl* active = services.GetDocumentManager().GetActiveDocument())
+        if (CKrDocument* active = services.GetDocumentManager().GetActiveDocument())
             services.GetDocumentManager().CheckAndReportXrefFileNotFound(active->GetDatabase().get());
         return ModalLoopStep(receiver, event);
     case kEvtRunCallable:
@@ -236,7 +237,7 @@ bool CKrEventFilter::ModalLoopStep(QObject* receiver, QEvent* event)
         return QObject::eventFilter(receiver, event);
     const int type = int(event->type());
     CKrApplication* app = GetKrApplication();
-    CKrDocumentImpl* document = nullptr;
+    CKrDocument* document = nullptr;
     if (type >= 1257 && type <= 1511)
         document = EventDocument(app, event);
     else if (app)
@@ -292,7 +293,7 @@ void CKrEventFilter::OpenRequest(CKrApplication* app, QEvent* event)
     event->accept();
     if (!request)
         return;
-    CKrDocumentManagerImpl& documents = app->GetSystemServices().GetDocumentManager();
+    CKrDocumentManager& documents = app->GetSystemServices().GetDocumentManager();
     for (int i = 0; i < request->fileNames.size(); ++i) {
         const std::shared_ptr<CKrOpenObserver> observer =
             i < request->observers.size() ? request->observers.at(i) : nullptr;
@@ -307,7 +308,7 @@ void CKrEventFilter::OpenRequest(CKrApplication* app, QEvent* event)
         options.index = -1;
         options.mode = request->mode;
         options.flag = flag;
-        CKrDocumentImpl* document = documents.OpenDocument(CKrString(request->fileNames.at(i)), nullptr, options);
+        CKrDocument* document = documents.OpenDocument(CKrString(request->fileNames.at(i)), nullptr, options);
         if (document && document->GetDatabase() && observer)
             observer->Opened(document, 0x100);
     }
@@ -315,11 +316,11 @@ void CKrEventFilter::OpenRequest(CKrApplication* app, QEvent* event)
 
 void CKrEventFilter::SynthesizeMouseMove(CKrApplication* app, QEvent* event)
 {
-    CKrDocumentImpl* active = app->GetSystemServices().GetDocumentManager().GetActiveDocument();
+    CKrDocument* active = app->GetSystemServices().GetDocumentManager().GetActiveDocument();
     auto* mouse = dynamic_cast<QMouseEvent*>(event);
     if (active && mouse) {
         QMouseEvent move(QEvent::MouseMove, mouse->localPos(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        CKrInputPointManagerImpl* points = active->GetInputPointManager();
+        CKrInputPointManager* points = active->GetInputPointManager();
         points->Suspend(false);
         points->HandleEvent(active->FindViewWidget(), &move);
         points->Suspend(true);
@@ -330,9 +331,9 @@ void CKrEventFilter::SynthesizeMouseMove(CKrApplication* app, QEvent* event)
 
 void CKrEventFilter::CloseAndExit(CKrApplication* app, QEvent* event)
 {
-    CKrSystemServicesImpl& services = app->GetSystemServices();
-    CKrDocumentManagerImpl& documents = services.GetDocumentManager();
-    if (CKrDocumentImpl* document = EventDocument(app, event)) {
+    CKrSystemServices& services = app->GetSystemServices();
+    CKrDocumentManager& documents = services.GetDocumentManager();
+    if (CKrDocument* document = EventDocument(app, event)) {
         documents.CloseDocument(document);
         if (documents.IsOpenDocument(document))
             return; // the close was refused

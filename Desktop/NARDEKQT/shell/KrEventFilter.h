@@ -8,7 +8,7 @@
 #include <vector>
 
 class CKrApplication;
-class CKrDocumentImpl;
+class CKrDocument;
 class CKrModalEventLoop;
 class QWidget;
 
@@ -74,7 +74,7 @@ private:
     void SynthesizeMouseMove(CKrApplication* app, QEvent* event);
     void CloseAndExit(CKrApplication* app, QEvent* event);
     // The open document that an event of the types 1257-1511 names.
-    static CKrDocumentImpl* EventDocument(CKrApplication* app, QEvent* event);
+    static CKrDocument* EventDocument(CKrApplication* app, QEvent* event);
 
     std::unique_ptr<CKrNativeEventFilter> m_nativeFilter;
 };

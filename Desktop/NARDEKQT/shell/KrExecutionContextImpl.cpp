@@ -1,29 +1,29 @@
 #include "KrExecutionContextImpl.h"
-#include "KrApplication.h"
-#include "KrCommandContextImpl.h"
+#include "KrApplicationImpl.h"
+#include "KrCommandToken.h"
 #include "KrCommandParser.h"
-#include "KrDocumentManagerImpl.h"
+#include "KrDocumentManager.h"
 #include "KrInterfaces.h"
 #include "KrMacroParser.h"
 #include "KrServices.h"
-#include "KrSystemServicesImpl.h"
-#include "KrUserIOImpl.h"
+#include "KrSystemServices.h"
+#include "KrUserIO.h"
 #include <memory>
 
 namespace {
-CKrDocumentImpl* activeDocument(CKrSystemServicesImpl* services)
+CKrDocument* activeDocument(CKrSystemServices* services)
 {
     return services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
 }
 } // namespace
 
 bool GetAndProcess(QList<CKrCommandExpressionPtr>& list, CKrCommandExpression& out, bool takeFront,
-                   bool useScriptSettings, CKrSystemServicesImpl* services)
+                   bool useScriptSettings, CKrSystemServices* services)
 {
     if (list.isEmpty())
         return false;
     if (!services)
-        services = KrServices();
+        services = GetKrSystemServices();
     const CKrCommandExpressionPtr entry = takeFront ? list.first() : list.last();
 
     CKrDocument* document = entry->GetDocOverride();
@@ -31,7 +31,7 @@ bool GetAndProcess(QList<CKrCommandExpressionPtr>& list, CKrCommandExpression& o
         document = nullptr; // the document has gone: the input goes to the active one
     if (!document)
         document = activeDocument(services);
-    auto* own = dynamic_cast<CKrDocumentImpl*>(document);
+    auto* own = dynamic_cast<CKrDocument*>(document);
     if (!entry->IsPromptInput() && own && own->GetUserIO()->IsWaiting())
         return false;
 
@@ -104,9 +104,9 @@ bool GetAndProcess(QList<CKrCommandExpressionPtr>& list, CKrCommandExpression& o
     return true;
 }
 
-CKrSystemServicesImpl* CKrExecutionContextImpl::Services() const
+CKrSystemServices* CKrExecutionContextImpl::Services() const
 {
-    return m_services ? m_services : KrServices();
+    return m_services ? m_services : GetKrSystemServices();
 }
 
 CKrExpressionParser* CKrExecutionContextImpl::GetExpressionParser()
@@ -116,12 +116,12 @@ CKrExpressionParser* CKrExecutionContextImpl::GetExpressionParser()
 
 void CKrExecutionContextImpl::GetNextExpression(CKrCommandExpression& out)
 {
-    CKrSystemServicesImpl* services = Services();
+    CKrSystemServices* services = Services();
     out.ClearBuffer();
     while (out.IsEmpty()) {
-        CKrDocumentImpl* active = activeDocument(services);
+        CKrDocument* active = activeDocument(services);
         // Keeps the active document alive for the step.
-        const std::shared_ptr<CKrDocumentImpl> hold =
+        const std::shared_ptr<CKrDocument> hold =
             services ? services->GetDocumentManager().GetDocumentRef(active) : nullptr;
 
         if (active && !active->GetUserIO()->IsWaiting() && GetNextExecutionContext()) {
@@ -171,10 +171,10 @@ void CKrExecutionContextImpl::GetNextExpression(CKrCommandExpression& out)
 
 OdResBufPtr CKrCommandExecutionContextImpl::Execute()
 {
-    CKrSystemServicesImpl* services = Services();
+    CKrSystemServices* services = Services();
     OdResBufPtr result = OdResBuf::newRb(kRtNone);
-    CKrDocumentImpl* active = activeDocument(services);
-    const std::shared_ptr<CKrDocumentImpl> hold =
+    CKrDocument* active = activeDocument(services);
+    const std::shared_ptr<CKrDocument> hold =
         services ? services->GetDocumentManager().GetDocumentRef(active) : nullptr;
     int limit = 0;
     if (active) {

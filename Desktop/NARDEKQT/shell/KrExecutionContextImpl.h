@@ -5,7 +5,7 @@
 #include "KrCommandExpression.h"
 #include <QList>
 
-class CKrSystemServicesImpl;
+class CKrSystemServices;
 
 // One step of the pump: takes the entry at the front (takeFront) or the
 // back of the list, lets a parser take one token of it and process it. True
@@ -15,14 +15,14 @@ class CKrSystemServicesImpl;
 // waits. With script settings the parser reads like the current one and
 // the script engine counts as active meanwhile.
 bool GetAndProcess(QList<CKrCommandExpressionPtr>& list, CKrCommandExpression& out, bool takeFront,
-                   bool useScriptSettings, CKrSystemServicesImpl* services = nullptr);
+                   bool useScriptSettings, CKrSystemServices* services = nullptr);
 
 class CKrExecutionContextImpl : public CKrExecutionContext
 {
 public:
     // The services whose documents and application feed the context (the
     // registered ones when null).
-    explicit CKrExecutionContextImpl(CKrSystemServicesImpl* services = nullptr) : m_services(services) {}
+    explicit CKrExecutionContextImpl(CKrSystemServices* services = nullptr) : m_services(services) {}
 
     CKrExpressionParser* GetExpressionParser() override;
     // Sources in order: the active document's list 1 (the application's
@@ -31,10 +31,10 @@ public:
     void GetNextExpression(CKrCommandExpression& out) override;
 
 protected:
-    CKrSystemServicesImpl* Services() const;
+    CKrSystemServices* Services() const;
 
 private:
-    CKrSystemServicesImpl* m_services;
+    CKrSystemServices* m_services;
 };
 
 class CKrCommandExecutionContextImpl : public CKrExecutionContextImpl

@@ -1,8 +1,8 @@
 #include "KrGraphicsCheck.h"
 #include "KrTestUtils.h"
-#include "KrApplication.h"
+#include "KrApplicationImpl.h"
 #include "KrGLDriverInfo.h"
-#include "KrHostAppServicesImpl.h"
+#include "KrHostAppServices.h"
 #include "KrMessageBox.h"
 #include "KrStartupSwitches.h"
 #include "KrTimer.h"
@@ -86,7 +86,7 @@ QString tr(const char* context, const char* text)
 
 ProfileStarter::~ProfileStarter() = default;
 
-void ProfileStarter::FinishStart(CKrHostAppServicesImpl* host, const GLDriver::Blacklist& blacklist)
+void ProfileStarter::FinishStart(CKrHostAppServices* host, const GLDriver::Blacklist& blacklist)
 {
     if (!host)
         return;
@@ -95,7 +95,7 @@ void ProfileStarter::FinishStart(CKrHostAppServicesImpl* host, const GLDriver::B
     host->setRENDERENGINE(2);
 }
 
-void ProfileStarter::SetSelectionEffects(CKrHostAppServicesImpl* host, short value)
+void ProfileStarter::SetSelectionEffects(CKrHostAppServices* host, short value)
 {
     if (!host)
         return;
@@ -108,7 +108,7 @@ void DesktopGLStarter::Prepare()
     setEarlyAttribute(Qt::AA_UseDesktopOpenGL, true);
 }
 
-void CoreProfileStarter::Start(CKrHostAppServicesImpl* host, GLDriver::Blacklist& blacklist)
+void CoreProfileStarter::Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist)
 {
     CKrGLDriverInfo::setGraphicsMode(GRAPHICS_MODE_CORE);
     QSurfaceFormat format;
@@ -130,7 +130,7 @@ void CoreProfileStarter::Start(CKrHostAppServicesImpl* host, GLDriver::Blacklist
     FinishStart(host, blacklist);
 }
 
-void CompatibilityProfileStarter::Start(CKrHostAppServicesImpl* host, GLDriver::Blacklist& blacklist)
+void CompatibilityProfileStarter::Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist)
 {
     CKrGLDriverInfo::setGraphicsMode(GRAPHICS_MODE_COMPATIBILITY);
     QSurfaceFormat format;
@@ -143,7 +143,7 @@ void CompatibilityProfileStarter::Start(CKrHostAppServicesImpl* host, GLDriver::
     FinishStart(host, blacklist);
 }
 
-void QPainterProfileStarter::Start(CKrHostAppServicesImpl* host, GLDriver::Blacklist& blacklist)
+void QPainterProfileStarter::Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist)
 {
     CKrGLDriverInfo::setGraphicsMode(GRAPHICS_MODE_QPAINTER);
     installGate<CKrRenderDeviceQPainterGate>();
@@ -159,7 +159,7 @@ void GLESStarter::Prepare()
     CKrGLDriverInfo::setGraphicsMode(GRAPHICS_MODE_GLES);
 }
 
-void GLESStarter::StartGLES(CKrHostAppServicesImpl* host, GLDriver::Blacklist& blacklist)
+void GLESStarter::StartGLES(CKrHostAppServices* host, GLDriver::Blacklist& blacklist)
 {
     CKrRenderDeviceGate* gate = QSurfaceFormat::defaultFormat().majorVersion() < 3
                                     ? installGate<CKrRenderDeviceGLESGate>()
@@ -169,7 +169,7 @@ void GLESStarter::StartGLES(CKrHostAppServicesImpl* host, GLDriver::Blacklist& b
     FinishStart(host, blacklist);
 }
 
-void GLESStarter::Start(CKrHostAppServicesImpl* host, GLDriver::Blacklist& blacklist)
+void GLESStarter::Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist)
 {
     StartGLES(host, blacklist);
 }
@@ -202,7 +202,7 @@ void AngleStarter::Prepare()
     QSurfaceFormat::setDefaultFormat(format);
 }
 
-void AngleStarter::Start(CKrHostAppServicesImpl* host, GLDriver::Blacklist& blacklist)
+void AngleStarter::Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist)
 {
     GLESStarter::StartGLES(host, blacklist);
 }
@@ -365,14 +365,14 @@ QString DriverIncompatibilityText(const QString& driver, const QString& supportU
     return text;
 }
 
-void ShowDriverWarnings(CKrApplication* application, ProfileStarter* starter, CKrHostAppServicesImpl* host)
+void ShowDriverWarnings(CKrApplication* application, ProfileStarter* starter, CKrHostAppServices* host)
 {
     ShowDriverWarnings(application ? &application->GetStartupSwitches() : nullptr,
                        application ? &application->GetSystemServices() : nullptr, starter, host);
 }
 
-void ShowDriverWarnings(const CKrStartupSwitches* switches, CKrSystemServicesImpl* services, ProfileStarter* starter,
-                        CKrHostAppServicesImpl* host)
+void ShowDriverWarnings(const CKrStartupSwitches* switches, CKrSystemServices* services, ProfileStarter* starter,
+                        CKrHostAppServices* host)
 {
     const bool skip = switches && switches->IsSkipDriverWarnings();
     const bool embedding = switches && switches->IsEmbedding();
@@ -416,7 +416,7 @@ void CheckDriverBlacklist(CKrApplication* application, ProfileStarter* starter, 
                          application ? application->GetSystemServices().GetHostAppServices() : nullptr, folder, flag);
 }
 
-void CheckDriverBlacklist(CKrApplication* application, ProfileStarter* starter, CKrHostAppServicesImpl* host,
+void CheckDriverBlacklist(CKrApplication* application, ProfileStarter* starter, CKrHostAppServices* host,
                           const CKrString& folder, bool flag)
 {
     if (!starter)

@@ -10,9 +10,9 @@
 #include <memory>
 
 class CKrApplication;
-class CKrHostAppServicesImpl;
+class CKrHostAppServices;
 class CKrStartupSwitches;
-class CKrSystemServicesImpl;
+class CKrSystemServices;
 
 class ProfileStarter
 {
@@ -23,13 +23,13 @@ public:
     virtual void Prepare() = 0;
     // Creates the render device gate; adjusts the host variables when there
     // are host services.
-    virtual void Start(CKrHostAppServicesImpl* host, GLDriver::Blacklist& blacklist) = 0;
+    virtual void Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist) = 0;
 
 protected:
     // What every starter does last: DISPLAYOPTIONS |= the blacklist's
     // display options (when above 0), RENDERENGINE := 2.
-    static void FinishStart(CKrHostAppServicesImpl* host, const GLDriver::Blacklist& blacklist);
-    static void SetSelectionEffects(CKrHostAppServicesImpl* host, short value);
+    static void FinishStart(CKrHostAppServices* host, const GLDriver::Blacklist& blacklist);
+    static void SetSelectionEffects(CKrHostAppServices* host, short value);
 };
 
 class DesktopGLStarter : public ProfileStarter
@@ -41,29 +41,29 @@ public:
 class CoreProfileStarter : public DesktopGLStarter
 {
 public:
-    void Start(CKrHostAppServicesImpl* host, GLDriver::Blacklist& blacklist) override;
+    void Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist) override;
 };
 
 class CompatibilityProfileStarter : public DesktopGLStarter
 {
 public:
-    void Start(CKrHostAppServicesImpl* host, GLDriver::Blacklist& blacklist) override;
+    void Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist) override;
 };
 
 class QPainterProfileStarter : public DesktopGLStarter
 {
 public:
-    void Start(CKrHostAppServicesImpl* host, GLDriver::Blacklist& blacklist) override;
+    void Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist) override;
 };
 
 class GLESStarter : public ProfileStarter
 {
 public:
     void Prepare() override;
-    void Start(CKrHostAppServicesImpl* host, GLDriver::Blacklist& blacklist) override;
+    void Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist) override;
     // The OpenGL ES gate by the default format's version, the selection
     // effects on when it lacks highlight type 0, then FinishStart.
-    static void StartGLES(CKrHostAppServicesImpl* host, GLDriver::Blacklist& blacklist);
+    static void StartGLES(CKrHostAppServices* host, GLDriver::Blacklist& blacklist);
 };
 
 class AngleStarter : public ProfileStarter
@@ -73,7 +73,7 @@ public:
     AngleStarter(const CKrString& modeText = CKrString(), const CKrString& platformText = CKrString())
         : m_modeText(modeText), m_platformText(platformText) {}
     void Prepare() override;
-    void Start(CKrHostAppServicesImpl* host, GLDriver::Blacklist& blacklist) override;
+    void Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist) override;
     const CKrString& ModeText() const { return m_modeText; }
     const CKrString& PlatformText() const { return m_platformText; }
 
@@ -139,14 +139,14 @@ std::unique_ptr<CKrRenderDeviceGate> ExchangeRenderDeviceGate(std::unique_ptr<CK
 QString DriverIncompatibilityText(const QString& driver, const QString& supportUrl = QString());
 // The software fallback warning and the compatibility deprecation notice,
 // with the application's switches and services.
-void ShowDriverWarnings(CKrApplication* application, ProfileStarter* starter, CKrHostAppServicesImpl* host);
+void ShowDriverWarnings(CKrApplication* application, ProfileStarter* starter, CKrHostAppServices* host);
 // The same with the switches and the services (that quit on Abort) given.
-void ShowDriverWarnings(const CKrStartupSwitches* switches, CKrSystemServicesImpl* services, ProfileStarter* starter,
-                        CKrHostAppServicesImpl* host);
+void ShowDriverWarnings(const CKrStartupSwitches* switches, CKrSystemServices* services, ProfileStarter* starter,
+                        CKrHostAppServices* host);
 // Warnings, the starter's Start with the global blacklist and the GL
 // information file (into the folder unless the flag is set), with the host
 // services of the application's system services.
 void CheckDriverBlacklist(CKrApplication* application, ProfileStarter* starter, const CKrString& folder, bool flag);
 // The same with the host services given.
-void CheckDriverBlacklist(CKrApplication* application, ProfileStarter* starter, CKrHostAppServicesImpl* host,
+void CheckDriverBlacklist(CKrApplication* application, ProfileStarter* starter, CKrHostAppServices* host,
                           const CKrString& folder, bool flag);

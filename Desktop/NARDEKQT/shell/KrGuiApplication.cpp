@@ -1,11 +1,12 @@
 #include "KrGuiApplication.h"
+#include <QMainWindow>
 #include "KrCustomEvent.h"
 #include "KrDebugSettings.h"
-#include "KrDocumentManagerImpl.h"
+#include "KrDocumentManager.h"
 #include "KrEventFilter.h"
-#include "KrMainWindowImpl.h"
-#include "KrProfileImpl.h"
-#include "KrSystemFilesImpl.h"
+#include "KrMainFrame.h"
+#include "KrProfileManager.h"
+#include "KrSystemFiles.h"
 #include "KrUtils.h"
 #include "KrWindowsStyle.h"
 #include "OdaKit.h"
@@ -15,7 +16,7 @@
 #include <QWidget>
 
 CKrGuiApplication::CKrGuiApplication(int& argc, char** argv)
-    : CKrSingleApplication(argc, argv, QStringLiteral("CAD Application")), CKrApplication(argc, argv)
+    : CKrSingleApplication(argc, argv, QStringLiteral("CAD Application")), CKrApplicationImpl(argc, argv)
 {
     addLibraryPath(applicationDirPath());
     // The original reads the Windows message font; here the platform font's
@@ -55,8 +56,8 @@ bool CKrGuiApplication::notify(QObject* receiver, QEvent* event)
     }
     WriteHeartbeat();
     // The active document stays alive for the dispatch.
-    std::shared_ptr<CKrDocumentImpl> active;
-    if (KrServices())
+    std::shared_ptr<CKrDocument> active;
+    if (GetKrSystemServices())
         active = GetSystemServices().GetDocumentManager().GetActiveDocumentRef();
 
     switch (int(event->type())) {
@@ -64,7 +65,7 @@ bool CKrGuiApplication::notify(QObject* receiver, QEvent* event)
     case 1288:
     case 1293:
     case 1513:
-        if (CKrMainWindowImpl* window = GetMainWindow())
+        if (QMainWindow* window = GetMainWindow())
             return QApplication::notify(window, event);
         break;
     case QEvent::MouseButtonPress:
@@ -100,8 +101,8 @@ bool CKrGuiApplication::event(QEvent* event)
 
 void CKrGuiApplication::OpenStartupFiles()
 {
-    CKrSystemServicesImpl& services = GetSystemServices();
-    CKrDocumentManagerImpl& documents = services.GetDocumentManager();
+    CKrSystemServices& services = GetSystemServices();
+    CKrDocumentManager& documents = services.GetDocumentManager();
     const bool sheetGroupLoaded = services.IsModuleLoaded(CKrString(QStringLiteral("KrSheetGroupManager")));
     CKrStartupSwitches& switches = GetStartupSwitches();
     const QStringList drawings = switches.GetDrawingFiles();
@@ -130,8 +131,9 @@ void CKrGuiApplication::OpenStartupFiles()
     if (!opened && !CKrDebugSettings::IsValueSet(CKrString(QStringLiteral("startpage")))) {
         CKrString templateFile = switches.GetTemplateFile();
         if (templateFile.isEmpty()) {
-            if (CKrProfileImpl* profile = services.GetProfileManager().GetCurrentProfile()) {
-                const CKrString smartNew = profile->GetSystemFiles().GetSmartNewTemplateFile();
+            CKrProfile* profile = services.GetProfileManager().GetCurrentProfile();
+            if (CKrSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr) {
+                const CKrString smartNew = files->GetSmartNewTemplateFile();
                 if (QFileInfo(smartNew).isFile())
                     templateFile = smartNew;
             }

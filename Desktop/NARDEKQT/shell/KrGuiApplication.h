@@ -1,11 +1,11 @@
 #pragma once
 // The program's Qt application object: the single-instance application and
 // the application-wide object in one.
-#include "KrApplication.h"
+#include "KrApplicationImpl.h"
 #include "KrSingleApplication.h"
 #include <QStringList>
 
-class CKrGuiApplication : public CKrSingleApplication, public CKrApplication
+class CKrGuiApplication : public CKrSingleApplication, public CKrApplicationImpl
 {
     Q_OBJECT
 public:

@@ -1,35 +1,35 @@
 #include "KrMain.h"
-#include "KrAddinsImpl.h"
+#include "KrActionsModule.h"
+#include "KrAddinsModule.h"
+#include "KrCommandLineModule.h"
 #include "KrCrashSetup.h"
 #include "KrCustomEvent.h"
 #include "KrDlgWelcome.h"
 #include "KrEditorReactorImpl.h"
 #include "KrGraphicsCheck.h"
-#include "KrHostAppServicesImpl.h"
+#include "KrHostAppServices.h"
 #include "KrPreMainData.h"
-#include "KrProfileImpl.h"
+#include "KrProfileManager.h"
 #include "KrServicesVersion.h"
 #include "KrSplash.h"
 #include "KrAppDataManager.h"
 #include "KrTTFDatabase.h"
 #include "KrExtendedApiModule.h"
 #include "KrGuiApplication.h"
-#include "KrLispHelperUtilsImpl.h"
 #include "KrLogger.h"
-#include "KrMFCUIImpl.h"
-#include "KrMainWindowImpl.h"
+#include "KrMainWindowModule.h"
+#include "KrMainFrame.h"
 #include "KrPathMacros.h"
-#include "KrProfileManagerImpl.h"
+#include "KrPreferencesModule.h"
 #include "KrResources.h"
 #include "KrServices.h"
 #include "KrSessionImpl.h"
 #include "KrSettingsImpl.h"
 #include "KrSplitArguments.h"
-#include "KrStartupSwitches.h"
+#include "KrStartupSwitchesImpl.h"
 #include "KrTestUtils.h"
-#include "KrTestUtilsImpl.h"
 #include "KrTimer.h"
-#include "KrUIImpl.h"
+#include "KrUI.h"
 #include "KrUtils.h"
 #include "KrWinLibrary.h"
 #include "KrWinProcess.h"
@@ -145,7 +145,7 @@ void ResetProfileFolder(const QString& programFolder)
             version = it.value().toString();
     int a = 0, b = 0, c = 0;
     const QString userData = GetKrUserDataPath(0, false, false, false);
-    if (!CKrProfileManagerImpl::ParseDataVersion(CKrString(version), a, b, c) || !QDir(userData).exists())
+    if (!KrParseDataVersion(CKrString(version), a, b, c) || !QDir(userData).exists())
         return;
     QDir versionFolder(userData + QLatin1Char('/') + version);
     if (versionFolder.exists())
@@ -153,7 +153,7 @@ void ResetProfileFolder(const QString& programFolder)
 }
 
 // Algorithm D.
-void ShowMainWindow(CKrMainWindowImpl* window, CKrStartupSwitches& switches, bool layoutEmpty)
+void ShowMainWindow(QWidget* window, CKrStartupSwitches& switches, bool layoutEmpty)
 {
     if (CKrTestUtils::IsGUIEnabled()) {
         const bool headless = switches.IsHeadless();
@@ -207,7 +207,7 @@ int KrMain(int argc, char** argv)
     qInstallMessageHandler(KrQtMessageHandler);
     alignas(16) static unsigned char arena[0x200000];
     CKrExecutionContext::CreateAllocator(arena, sizeof(arena));
-    CKrLispHelperUtilsImpl lispHelperUtils;
+    const std::unique_ptr<CKrLispHelperUtils> lispHelperUtils = CreateKrLispHelperUtils();
     KrInstallEarlyExceptionHandlers();
     krInit();
 
@@ -222,7 +222,8 @@ int KrMain(int argc, char** argv)
 
     CreateTestUtils();
     CKrExtendedApiModule extendedApi;
-    CKrMFCUIImpl mfcui;
+    const std::unique_ptr<CKrMFCUI> mfcuiHolder = CreateKrMFCUI();
+    CKrMFCUI& mfcui = *mfcuiHolder;
     CKrLISPModule lispModule;
     auto startupTimer = std::make_unique<CKrIncrementalTimerHelper>(Str("main::startup"), true, true, false);
 
@@ -233,7 +234,7 @@ int KrMain(int argc, char** argv)
     if (hasNardekArgs)
         SplitArguments(nardekArgs.toLocal8Bit().constData(), argc > 0 ? argv[0] : "", useArgc, useArgv);
 
-    auto switches = std::make_unique<CKrStartupSwitches>(useArgc, useArgv, QStringList());
+    auto switches = std::make_unique<CKrStartupSwitchesImpl>(useArgc, useArgv, QStringList());
     if (switches->GetAssertLevel())
         KrDoctest::SetAssertLevel(*switches->GetAssertLevel());
 
@@ -356,16 +357,16 @@ int KrMain(int argc, char** argv)
     if (!appSwitches.IsEmbedding())
         GetKrAppDataManager()->SetSplashScreen(splash.get());
 
-    CKrSystemServicesImpl& services = app->GetSystemServices();
+    CKrSystemServices& services = app->GetSystemServices();
     {
         KR_PHASE("Initialize DWGDirect");
         CKrIncrementalTimerHelper timer(Str("main::InitializeDWGDirect"));
-        app->InitializeDrawingSdk(&extendedApi, &mfcui, &lispModule);
+        app->InitializeDrawingSdk(&extendedApi);
     }
     UseCustomAssert(true);
     {
         CKrIncrementalTimerHelper timer(Str("main::krMFCUIImpl, krExtendedApiImpl"));
-        CKrProfileImpl* profile = services.GetProfileManager().GetCurrentProfile();
+        CKrProfile* profile = services.GetProfileManager().GetCurrentProfile();
         if (profile && profile->GetSystemPreferences().GetLoadMFCUI()) {
             KR_PHASE("Load MFCUI");
             mfcui.Load();
@@ -375,7 +376,8 @@ int KrMain(int argc, char** argv)
     }
 
     int exitCode = 0;
-    std::unique_ptr<CKrMainWindowImpl> mainWindow;
+    std::unique_ptr<CKrMainFrame> mainFrame;
+    QWidget* mainWindow = nullptr;
     if (!services.IsQuitting()) {
         CheckDriverBlacklist(app.get(), graphics.get(), session.GetSessionFolder(), false);
     }
@@ -383,17 +385,18 @@ int KrMain(int argc, char** argv)
         {
             KR_PHASE("Create Main Window");
             CKrIncrementalTimerHelper timer(Str("main::pMainWindow"));
-            mainWindow = std::make_unique<CKrMainWindowImpl>(nullptr, Qt::WindowFlags());
-            app->MainWindowCreated(mainWindow.get());
-            QObject::connect(app.get(), &CKrSingleApplication::messageReceived, mainWindow.get(),
-                             &CKrMainWindowImpl::handleMessage);
+            mainFrame = CreateKrMainWindow();
+            mainWindow = mainFrame->GetWidget();
+            app->MainWindowCreated(mainWindow);
+            CKrMainFrame* frame = mainFrame.get();
+            QObject::connect(app.get(), &CKrSingleApplication::messageReceived, mainWindow,
+                             [frame](const QString& message, bool& result) { frame->HandleMessage(message, result); });
             QObject::disconnect(app.get(), &CKrSingleApplication::messageReceived, app.get(),
                                 &CKrGuiApplication::delayHandleMessage);
             app->ReplayPendingMessages();
             KR_PHASE("Set Activation Window");
-            app->SetActivationWindow(mainWindow.get());
-            QObject::connect(mainWindow.get(), &CKrMainWindowImpl::needToShow, app.get(),
-                             &CKrSingleApplication::activateWindow);
+            app->SetActivationWindow(mainWindow);
+            QObject::connect(mainWindow, SIGNAL(needToShow()), app.get(), SLOT(activateWindow()));
         }
         {
             KR_PHASE("Check Graphics Blacklist");
@@ -405,13 +408,13 @@ int KrMain(int argc, char** argv)
             mfcui.Initialize();
             app->LoadStartupModules();
         }
-        const bool layoutEmpty = services.GetUI().IsDocumentLayoutEmpty();
+        const bool layoutEmpty = !services.GetUI() || services.GetUI()->IsDocumentLayoutEmpty();
         if (services.IsQuitting()) {
-            splash->finish(mainWindow.get());
+            splash->finish(mainWindow);
         } else {
             CKrIncrementalTimerHelper timer(Str("main::pMainWindow->show"));
             if (!appSwitches.GetWorkspace().isEmpty()) {
-                if (CKrHostAppServicesImpl* host = services.GetHostAppServices()) {
+                if (CKrHostAppServices* host = services.GetHostAppServices()) {
                     try {
                         host->setWSCURRENT(OdString(appSwitches.GetWorkspace()));
                     } catch (const OdError&) {
@@ -419,13 +422,13 @@ int KrMain(int argc, char** argv)
                     }
                 }
             }
-            ShowMainWindow(mainWindow.get(), appSwitches, layoutEmpty);
+            ShowMainWindow(mainWindow, appSwitches, layoutEmpty);
             KR_PHASE("Main Frame Initialized");
-            mainWindow->SetUIReady();
+            mainFrame->SetUIReady();
             if (!appSwitches.IsEmbedding())
-                splash->finish(mainWindow.get());
+                splash->finish(mainWindow);
         }
-        CKrProfileImpl* profile = services.GetProfileManager().GetCurrentProfile();
+        CKrProfile* profile = services.GetProfileManager().GetCurrentProfile();
         if (!CKrIncrementalTimerManager::isEnabled() && profile &&
             profile->GetSystemPreferences().GetUsePerformanceMonitor())
             CKrIncrementalTimerManager::enable(true);
@@ -435,7 +438,7 @@ int KrMain(int argc, char** argv)
         if (!services.IsQuitting()) {
             KR_PHASE("Execute Application Initiation");
             QCoreApplication::postEvent(app.get(), new QEvent(QEvent::Type(kEvtStartupFiles)));
-            if (CKrHostAppServicesImpl* host = services.GetHostAppServices())
+            if (CKrHostAppServices* host = services.GetHostAppServices())
                 if (host->getDEVOPTIONS() & 0x40000)
                     KrSetThreadedLibraryLoading(true);
             if (appSwitches.IsUnitTesting()) {
@@ -459,9 +462,9 @@ int KrMain(int argc, char** argv)
         KR_PHASE("Uninitialize MFCUI");
         mfcui.Uninitialize();
         KR_PHASE("Destroy Main Window");
-        app->MainWindowDestroyed(mainWindow.get());
+        app->MainWindowDestroyed(mainWindow);
         mainWindow->hide();
-        mainWindow.reset();
+        mainFrame.reset();
     }
     UseCustomAssert(false);
     KR_PHASE("Deallocate Render Threads");

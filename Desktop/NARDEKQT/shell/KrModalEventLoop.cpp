@@ -1,16 +1,17 @@
 #include "KrModalEventLoop.h"
-#include "KrApplication.h"
-#include "KrCommandContextImpl.h"
+#include "KrInputPointManager.h"
+#include "KrApplicationImpl.h"
+#include "KrCommandToken.h"
 #include "KrCustomEvent.h"
-#include "KrDocumentManagerImpl.h"
+#include "KrDocumentManager.h"
 #include "KrEventFilter.h"
 #include "KrExecutionContextImpl.h"
-#include "KrHostAppServicesImpl.h"
-#include "KrInputPointManagerImpl.h"
+#include "KrHostAppServices.h"
+#include "KrDocumentsModule.h"
 #include "KrLogger.h"
-#include "KrMainWindowImpl.h"
+#include "KrMainFrame.h"
 #include "KrNoteEditorTracker.h"
-#include "KrSystemServicesImpl.h"
+#include "KrSystemServices.h"
 #include "OdSysVarDict.h"
 #include <QApplication>
 #include <QKeyEvent>
@@ -19,23 +20,23 @@
 #include <algorithm>
 
 namespace {
-CKrDocumentImpl* activeDocument()
+CKrDocument* activeDocument()
 {
-    CKrSystemServicesImpl* services = KrServices();
+    CKrSystemServices* services = GetKrSystemServices();
     return services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
 }
 
 // The open document an event of the types 1257-1511 names, else none.
-CKrDocumentImpl* eventDocument(QEvent* event)
+CKrDocument* eventDocument(QEvent* event)
 {
     auto* custom = dynamic_cast<CKrCustomEvent*>(event);
-    CKrSystemServicesImpl* services = KrServices();
+    CKrSystemServices* services = GetKrSystemServices();
     if (!custom || !services || !services->GetDocumentManager().IsOpenDocument(custom->GetDocument()))
         return nullptr;
-    return dynamic_cast<CKrDocumentImpl*>(custom->GetDocument());
+    return dynamic_cast<CKrDocument*>(custom->GetDocument());
 }
 
-OdResBufPtr pointResult(CKrInputPointManagerImpl* points)
+OdResBufPtr pointResult(CKrInputPointManager* points)
 {
     return OdResBuf::newRb(kRt3dPoint, CKrCursor::GetFinalPoint(points));
 }
@@ -45,15 +46,15 @@ qint32 KrReadIntVariable(const char* name)
 {
     const OdString key = OdString(QString::fromLatin1(name));
     if (OdSysVarInfoPtr info = odSysVarDictionary()->getInfo(key)) {
-        CKrDocumentImpl* active = activeDocument();
+        CKrDocument* active = activeDocument();
         try {
             return info->getValue(active ? active->GetDatabase().get() : nullptr)->getInt32();
         } catch (const OdError&) {
             return 0;
         }
     }
-    CKrSystemServicesImpl* services = KrServices();
-    const CKrHostAppServicesImpl* host = services ? services->GetHostAppServices() : nullptr;
+    CKrSystemServices* services = GetKrSystemServices();
+    const CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
     if (host && host->HasVariable(key))
         return host->GetVariable(key)->getInt32();
     return 0;
@@ -79,8 +80,8 @@ int CKrModalEventLoop::Run()
 
 void CKrModalEventLoop::Finish()
 {
-    CKrDocumentImpl* active = activeDocument();
-    CKrInputPointManagerImpl* points = active ? active->GetInputPointManager() : nullptr;
+    CKrDocument* active = activeDocument();
+    CKrInputPointManager* points = active ? active->GetInputPointManager() : nullptr;
     if (points && points->IsSkipCurrentInputPoint()) {
         m_expression.SetBuffer(OdResBuf::newRb(kRtNone));
         points->ResetSkipCurrentInputPoint();
@@ -93,7 +94,7 @@ bool CKrModalEventLoop::eventFilter(QObject* receiver, QEvent* event)
     if (m_done)
         return false;
     const int type = int(event->type());
-    CKrDocumentImpl* active = activeDocument();
+    CKrDocument* active = activeDocument();
 
     // Common part: queued input, modeless interruptions.
     bool consumed = false;
@@ -103,7 +104,7 @@ bool CKrModalEventLoop::eventFilter(QObject* receiver, QEvent* event)
             m_expression = CKrCommandExpression();
             CKrExecutionContext* context = CKrExecutionContext::GetActiveKrExecutionContext();
             if (!context)
-                if (CKrSystemServicesImpl* services = KrServices())
+                if (CKrSystemServices* services = GetKrSystemServices())
                     context = services->GetCommandExecutionContext();
             if (context)
                 context->GetNextExpression(m_expression);
@@ -141,7 +142,7 @@ bool CKrModalEventLoop::eventFilter(QObject* receiver, QEvent* event)
         exit(0);
         return QEventLoop::eventFilter(receiver, event);
     }
-    CKrDocumentImpl* document = type >= 1257 && type <= 1511 ? eventDocument(event) : active;
+    CKrDocument* document = type >= 1257 && type <= 1511 ? eventDocument(event) : active;
     if (m_done)
         return QEventLoop::eventFilter(receiver, event);
 
@@ -150,7 +151,7 @@ bool CKrModalEventLoop::eventFilter(QObject* receiver, QEvent* event)
     const bool touchDebug = (KrReadIntVariable("DEBUGMODE2") & kTouchDebugBit) != 0;
     bool touch = KrReadIntVariable("TOUCHSCREENMODE") != 0;
     QWidget* view = document ? document->FindViewWidget() : nullptr;
-    CKrInputPointManagerImpl* points = m_document ? m_document->GetInputPointManager() : nullptr;
+    CKrInputPointManager* points = m_document ? m_document->GetInputPointManager() : nullptr;
 
     if (type == QEvent::Gesture && touchDebug && view && receiver == view) {
         if (document->GetCommandContext()->GetCommandName().contains(QLatin1String("_MAINSELECT"))) {

@@ -1,6 +1,6 @@
 #include "KrPerfSettings.h"
-#include "KrApplication.h"
-#include "KrMainWindowImpl.h"
+#include "KrApplicationImpl.h"
+#include "KrMainFrame.h"
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDateTime>

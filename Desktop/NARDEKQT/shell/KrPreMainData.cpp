@@ -6,8 +6,6 @@
 #include <QResource>
 #include <memory>
 
-const char* const kKrDefaultLogCategory = "VELM";
-const char* const kKrDefaultLogFile = "velm.log";
 const char* const kKrThreadsDisableKey = "KrThreadsDisable";
 const char* const kKrThreadsDisableDescription = "Disable multi threading for the Foreach template";
 const char* const kKrResourceBundleName = "resource.rcc";

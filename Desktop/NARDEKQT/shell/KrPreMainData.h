@@ -1,14 +1,8 @@
 #pragma once
-// Process-wide data made before main: the product log's defaults, the debug
-// setting that switches off the threaded for-each, and the Qt resource
+// Process-wide data made before main: the debug setting that switches off the threaded for-each, and the Qt resource
 // bundle beside the program.
 #include "KrLogger.h"
 #include "KrString.h"
-
-// Default category and file of the program's own log records.
-extern const char* const kKrDefaultLogCategory; // "VELM"
-extern const char* const kKrDefaultLogFile;     // "velm.log"
-#define KR_VELM_LOG(function, message) KR_LOG(kKrDefaultLogCategory, kKrDefaultLogFile, function, 0x31, 0x3f, message)
 
 // Debug setting read by the multi-threaded for-each template; its
 // description is registered before main.

@@ -1,7 +1,7 @@
 #include "KrReactorDocuments.h"
-#include "KrCommandContextImpl.h"
-#include "KrDocumentManagerImpl.h"
-#include "KrSystemServicesImpl.h"
+#include "KrCommandToken.h"
+#include "KrDocumentManager.h"
+#include "KrSystemServices.h"
 #include "OdEdCommandStack.h"
 
 namespace {
@@ -13,14 +13,14 @@ namespace {
 class CKrManagedDocument : public CKrReactorDocument
 {
 public:
-    explicit CKrManagedDocument(CKrDocumentImpl* document) : m_document(document) {}
+    explicit CKrManagedDocument(CKrDocument* document) : m_document(document) {}
     CKrDocument* GetDocument() const override { return m_document; }
-    OdDbDatabase* GetDatabase() const override { return m_document->GetDatabase().get(); }
+    OdDbDatabasePtr GetDatabase() const override { return m_document->GetDatabase(); }
     CHvtWrapper* GetHvtWrapper() const override { return m_document->GetHvtWrapper(); }
     TopToken GetTopToken() const override
     {
         TopToken top;
-        const CKrCommandContextImpl* context = m_document->GetCommandContext();
+        const CKrCommandContext* context = m_document->GetCommandContext();
         if (const CKrCommandToken* token = context ? context->GetTopToken() : nullptr) {
             top.present = true;
             top.isSetVarCommand = token->IsSetVarCommand();
@@ -31,17 +31,17 @@ public:
     }
     int GetTokenCount() const override
     {
-        const CKrCommandContextImpl* context = m_document->GetCommandContext();
+        const CKrCommandContext* context = m_document->GetCommandContext();
         return context ? context->GetTokenCount() : 0;
     }
     bool IsLISPActive() const override
     {
-        const CKrCommandContextImpl* context = m_document->GetCommandContext();
+        const CKrCommandContext* context = m_document->GetCommandContext();
         return context && context->IsLISPActive();
     }
     bool IsTransparentCommandActive() const override
     {
-        const CKrCommandContextImpl* context = m_document->GetCommandContext();
+        const CKrCommandContext* context = m_document->GetCommandContext();
         return context && context->IsTransparentCommandActive();
     }
     bool HasSelectionSet() const override { return false; }
@@ -61,7 +61,7 @@ public:
     void SetDocumentTitle(const CKrString&, bool) override {}
 
 private:
-    CKrDocumentImpl* m_document;
+    CKrDocument* m_document;
 };
 
 class CKrManagedDocuments : public CKrReactorDocuments
@@ -69,18 +69,18 @@ class CKrManagedDocuments : public CKrReactorDocuments
 public:
     CKrReactorDocumentPtr GetActive() override
     {
-        CKrDocumentManagerImpl* manager = Manager();
+        CKrDocumentManager* manager = Manager();
         return manager ? Wrap(manager->GetActiveDocument()) : nullptr;
     }
     CKrReactorDocumentPtr FromContext(OdEdCommandContext* context) override
     {
         // A document's command context (a part of the document) answers it.
         auto* commandContext = dynamic_cast<CKrCommandContext*>(context);
-        return Wrap(commandContext ? dynamic_cast<CKrDocumentImpl*>(commandContext->GetDocument()) : nullptr);
+        return Wrap(commandContext ? dynamic_cast<CKrDocument*>(commandContext->GetDocument()) : nullptr);
     }
     CKrReactorDocumentPtr FromDatabase(OdDbDatabase* database) override
     {
-        CKrDocumentManagerImpl* manager = Manager();
+        CKrDocumentManager* manager = Manager();
         if (!manager || !database)
             return nullptr;
         for (int i = 0; i < manager->GetDocumentCount(); ++i)
@@ -91,19 +91,19 @@ public:
     QList<CKrReactorDocumentPtr> GetAll() override
     {
         QList<CKrReactorDocumentPtr> all;
-        if (CKrDocumentManagerImpl* manager = Manager())
+        if (CKrDocumentManager* manager = Manager())
             for (int i = 0; i < manager->GetDocumentCount(); ++i)
                 all << Wrap(manager->GetDocument(i));
         return all;
     }
 
 private:
-    static CKrDocumentManagerImpl* Manager()
+    static CKrDocumentManager* Manager()
     {
-        CKrSystemServicesImpl* services = KrServices();
+        CKrSystemServices* services = GetKrSystemServices();
         return services ? &services->GetDocumentManager() : nullptr;
     }
-    static CKrReactorDocumentPtr Wrap(CKrDocumentImpl* document)
+    static CKrReactorDocumentPtr Wrap(CKrDocument* document)
     {
         return document ? std::make_shared<CKrManagedDocument>(document) : nullptr;
     }

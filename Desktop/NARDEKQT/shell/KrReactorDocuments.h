@@ -5,12 +5,12 @@
 // document lacks answers "none" (no tokens, no selection set, no device)
 // and its operations do nothing.
 #include "KrString.h"
+#include "OdDbDatabase.h"
 #include <QList>
 #include <memory>
 
 class CHvtWrapper;
 class CKrDocument;
-class OdDbDatabase;
 class OdEdCommandContext;
 
 class CKrReactorDocument
@@ -29,7 +29,7 @@ public:
 
     virtual ~CKrReactorDocument() = default;
     virtual CKrDocument* GetDocument() const = 0;
-    virtual OdDbDatabase* GetDatabase() const = 0;
+    virtual OdDbDatabasePtr GetDatabase() const = 0;
     virtual CHvtWrapper* GetHvtWrapper() const = 0;
 
     // Command context.

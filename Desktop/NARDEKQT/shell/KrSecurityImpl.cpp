@@ -1,10 +1,10 @@
 #include "KrSecurityImpl.h"
-#include "KrApplication.h"
-#include "KrHostAppServicesImpl.h"
-#include "KrMainWindowImpl.h"
+#include "KrApplicationImpl.h"
+#include "KrHostAppServices.h"
+#include "KrMainFrame.h"
 #include "KrMessageBox.h"
 #include "KrResources.h"
-#include "KrSystemServicesImpl.h"
+#include "KrSystemServices.h"
 #include "KrTestUtils.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -29,8 +29,8 @@ bool isRecursive(const QString& entry)
 } // namespace
 
 CKrSecurityImpl::CKrSecurityImpl()
-    : m_hostSource([]() -> CKrHostAppServicesImpl* {
-          CKrSystemServicesImpl* services = KrServices();
+    : m_hostSource([]() -> CKrHostAppServices* {
+          CKrSystemServices* services = GetKrSystemServices();
           return services ? services->GetHostAppServices() : nullptr;
       })
 {
@@ -106,7 +106,7 @@ bool CKrSecurityImpl::CanAsk()
 
 bool CKrSecurityImpl::CanLoad(const CKrString& path)
 {
-    CKrHostAppServicesImpl* host = m_hostSource ? m_hostSource() : nullptr;
+    CKrHostAppServices* host = m_hostSource ? m_hostSource() : nullptr;
     if (!host)
         return IsInTrustedFolder(path, InstallationFolders());
     const int secureLoad = host->getSECURELOAD();

@@ -15,12 +15,12 @@
 #include <QStringList>
 #include <functional>
 
-class CKrHostAppServicesImpl;
+class CKrHostAppServices;
 
 class CKrSecurityImpl : public CKrSecurity
 {
 public:
-    using HostSource = std::function<CKrHostAppServicesImpl*()>;
+    using HostSource = std::function<CKrHostAppServices*()>;
 
     CKrSecurityImpl();
     ~CKrSecurityImpl() override;

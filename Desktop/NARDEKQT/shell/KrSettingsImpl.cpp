@@ -474,3 +474,18 @@ OdGePoint2d CKrSettingsImpl::GetPoint2dValue(const CKrString& group, const CKrSt
         point.y = d;
     return point;
 }
+
+std::unique_ptr<CKrSettings> CreateKrSettingsStore(int scope, const CKrString& path, int kind)
+{
+    return std::make_unique<CKrSettingsImpl>(scope, path, kind);
+}
+
+bool KrReadXmlSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
+{
+    return CKrSettingsImpl::ReadXmlFile(device, map);
+}
+
+bool KrWriteXmlSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    return CKrSettingsImpl::WriteXmlFile(device, map);
+}

@@ -1,7 +1,7 @@
 #include "KrSystemVariableTable.h"
-#include "KrDatabaseImpl.h"
-#include "KrHostAppServicesImpl.h"
-#include "KrSystemServicesImpl.h"
+#include "KrDatabaseModule.h"
+#include "KrHostAppModule.h"
+#include "KrSystemServices.h"
 #include "OdSysVarDict.h"
 
 namespace {
@@ -11,10 +11,10 @@ QStringList& tableNames()
     return names;
 }
 
-CKrHostAppServicesImpl& hostServices()
+CKrHostAppServices& hostServices()
 {
-    CKrSystemServicesImpl* services = KrServices();
-    CKrHostAppServicesImpl* host = services ? services->GetHostAppServices() : nullptr;
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
     if (!host)
         throw OdError(eNotApplicable, OdString("No host application services"));
     return *host;
@@ -31,8 +31,8 @@ void BuildSystemVariableTable()
 {
     tableNames().clear();
     // The names come from a host services object with the built-in defaults.
-    OdStaticRxObject<CKrHostAppServicesImpl> defaults;
-    for (const QString& variable : defaults.VariableNames()) {
+    const CKrHostAppServicesPtr defaults = CreateKrHostAppServices();
+    for (const QString& variable : defaults->VariableNames()) {
         const OdString name(variable);
         install(
             name, [name](OdDbDatabase*) { return hostServices().GetVariable(name); },

@@ -1,14 +1,14 @@
 #include "KrUIImpl.h"
-#include "KrUtils.h"
+#include "KrUIManagerModule.h"
 #include <QMainWindow>
 #include <QToolBar>
 
-void CKrMainWindowLayout::LoadFromWorkspace(int /*flags*/, const CKrString& /*workspace*/)
+void CKrMainWindowLayoutImpl::LoadFromWorkspace(int /*flags*/, const CKrString& /*workspace*/)
 {
     m_geometry.clear();
 }
 
-void CKrMainWindowLayout::Restore(QMainWindow* window, int parts) const
+void CKrMainWindowLayoutImpl::Restore(QMainWindow* window, int parts) const
 {
     if (window && (parts & kGeometry) && !m_geometry.isEmpty())
         window->restoreGeometry(m_geometry);
@@ -73,12 +73,7 @@ void CKrUIImpl::SetClassicMenuBar(QWidget* menuBar)
     m_classicMenuBar = menuBar;
 }
 
-CKrString GetTranslatorFolder(int languageId)
+std::unique_ptr<CKrUI> CreateKrUI()
 {
-    CKrLanguageManager& languages = CKrUtils::GetLanguageManager();
-    const int id = languageId < 0 ? languages.GetSystemLangId() : languageId;
-    const CKrLanguageInfo* info = languages.GetInfoByLangId(id);
-    if (!info)
-        return CKrString();
-    return CKrString(info->GetTranslatorDir() + QLatin1Char('/'));
+    return std::make_unique<CKrUIImpl>();
 }

@@ -4,19 +4,19 @@
 TEST_CASE("every add-in entry is a new one, also for the same module")
 {
     CKrApplicationsImpl apps;
-    CKrAppInfoImpl* a = apps.CreateAppInfo(CKrString("/opt/a.so"));
-    CKrAppInfoImpl* b = apps.CreateAppInfo(CKrString("/opt/a.so"));
+    CKrAppInfo* a = apps.CreateAppInfo(CKrString("/opt/a.so"));
+    CKrAppInfo* b = apps.CreateAppInfo(CKrString("/opt/a.so"));
     CHECK(a != b);
-    REQUIRE(apps.GetAppInfos().size() == 2);
-    CHECK(apps.GetAppInfos()[0].get() == a);
-    CHECK(apps.GetAppInfos()[1].get() == b);
+    REQUIRE(size_t(apps.GetAppInfoCount()) == 2);
+    CHECK(apps.GetAppInfo(int(0)) == a);
+    CHECK(apps.GetAppInfo(int(1)) == b);
 }
 
 TEST_CASE("no module loads without passing the load gate")
 {
     CKrApplicationsImpl apps;
-    CKrAppInfoImpl* app = apps.CreateAppInfo(CKrString("libm.so.6"));
-    app->SetLoadControls(CKrAppInfoImpl::kOnStartup);
+    CKrAppInfo* app = apps.CreateAppInfo(CKrString("libm.so.6"));
+    app->SetLoadControls(CKrAppInfo::kOnStartup);
 
     // Without a gate nothing loads.
     CHECK_FALSE(apps.CanLoad(app->GetModulePath()));
@@ -46,10 +46,10 @@ TEST_CASE("start-up loads only the entries marked for start-up and not marked ne
     CKrApplicationsImpl apps;
     apps.SetLoadGate([](const CKrString&) { return true; });
     const std::pair<int, bool> rows[] = {
-        {CKrAppInfoImpl::kOnStartup, true},
-        {CKrAppInfoImpl::kOnStartup | CKrAppInfoImpl::kOnCommand, true},
-        {CKrAppInfoImpl::kOnStartup | CKrAppInfoImpl::kNoLoad, false},
-        {CKrAppInfoImpl::kOnCommand, false},
+        {CKrAppInfo::kOnStartup, true},
+        {CKrAppInfo::kOnStartup | CKrAppInfo::kOnCommand, true},
+        {CKrAppInfo::kOnStartup | CKrAppInfo::kNoLoad, false},
+        {CKrAppInfo::kOnCommand, false},
         {0, false},
     };
     for (const auto& row : rows)
@@ -57,6 +57,6 @@ TEST_CASE("start-up loads only the entries marked for start-up and not marked ne
     apps.LoadStartupApps();
     for (size_t i = 0; i < std::size(rows); ++i) {
         CAPTURE(rows[i].first);
-        CHECK(apps.GetAppInfos()[i]->IsLoaded() == rows[i].second);
+        CHECK(apps.GetAppInfo(int(i))->IsLoaded() == rows[i].second);
     }
 }

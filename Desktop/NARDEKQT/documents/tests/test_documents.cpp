@@ -1,12 +1,13 @@
 #include "KrCommandContextImpl.h"
 #include "KrDocumentManagerImpl.h"
+#include "KrProxyNotice.h"
 #include <doctest/doctest.h>
 
 TEST_CASE("new documents become active and closing one activates the last")
 {
     CKrDocumentManagerImpl manager;
-    CKrDocumentImpl* first = manager.NewDocument(CKrString());
-    CKrDocumentImpl* second = manager.NewDocument(CKrString());
+    CKrDocument* first = manager.NewDocument(CKrString());
+    CKrDocument* second = manager.NewDocument(CKrString());
     REQUIRE(first);
     REQUIRE(second);
     CHECK(first->GetFileName() == "Drawing1.dwg");
@@ -23,7 +24,7 @@ TEST_CASE("new documents become active and closing one activates the last")
 TEST_CASE("queued input lands on the document's first list")
 {
     CKrDocumentManagerImpl manager;
-    CKrDocumentImpl* doc = manager.NewDocument(CKrString());
+    CKrDocument* doc = manager.NewDocument(CKrString());
     auto expression = std::make_shared<CKrCommandExpression>(OdResBuf::newRb(kDxfText, OdString("LINE")),
                                                              CKrExpressionParserData());
     manager.QueueInput(doc, expression);
@@ -38,9 +39,9 @@ TEST_CASE("document-manager reactors hear creation, activation and destruction, 
         CKrDocumentManagerImpl* manager = nullptr;
         QStringList events;
         bool leaveOnDestroy = false;
-        void documentCreated(CKrDocumentImpl* d) override { events << "created " + d->GetFileName(); }
-        void documentActivated(CKrDocumentImpl* d) override { events << "activated " + d->GetFileName(); }
-        void documentToBeDestroyed(CKrDocumentImpl* d) override
+        void documentCreated(CKrDocument* d) override { events << "created " + d->GetFileName(); }
+        void documentActivated(CKrDocument* d) override { events << "activated " + d->GetFileName(); }
+        void documentToBeDestroyed(CKrDocument* d) override
         {
             events << "destroyed " + d->GetFileName();
             if (leaveOnDestroy)
@@ -54,7 +55,7 @@ TEST_CASE("document-manager reactors hear creation, activation and destruction, 
     manager.AddReactor(&first);
     manager.AddReactor(&first);
     manager.AddReactor(&second);
-    CKrDocumentImpl* a = manager.NewDocument(CKrString());
+    CKrDocument* a = manager.NewDocument(CKrString());
     manager.NewDocument(CKrString());
     manager.CloseDocument(a);
     manager.CloseAllDocuments();
@@ -79,15 +80,15 @@ TEST_CASE("the document class registers once")
 TEST_CASE("a closing document stops being live and lives on while a reference holds it")
 {
     CKrDocumentManagerImpl manager;
-    CKrDocumentImpl* doc = manager.NewDocument(CKrString());
+    CKrDocument* doc = manager.NewDocument(CKrString());
     CHECK(manager.GetActiveDocumentRef().get() == doc);
     CHECK(manager.FindDocumentByHandle(doc->GetDatabase().get()) == doc);
-    std::shared_ptr<CKrDocumentImpl> held = manager.GetDocumentRef(doc);
+    std::shared_ptr<CKrDocument> held = manager.GetDocumentRef(doc);
     bool liveWhenTold = true;
     struct Watcher : CKrDocumentManagerReactor
     {
         bool* live;
-        void documentToBeDestroyed(CKrDocumentImpl* d) override { *live = d->IsLive(); }
+        void documentToBeDestroyed(CKrDocument* d) override { *live = d->IsLive(); }
     } watcher;
     watcher.live = &liveWhenTold;
     manager.AddReactor(&watcher);
@@ -103,7 +104,7 @@ TEST_CASE("a closing document stops being live and lives on while a reference ho
 TEST_CASE("the modeless stack: the top flag tells whether a modeless operation interrupts")
 {
     CKrDocumentManagerImpl manager;
-    CKrDocumentImpl* doc = manager.NewDocument(CKrString());
+    CKrDocument* doc = manager.NewDocument(CKrString());
     doc->SetModelessOperation(true); // nothing runs: nothing to mark
     CHECK(doc->IsModelessStackEmpty());
     CHECK_FALSE(doc->IsModelessOperation());
@@ -123,7 +124,23 @@ TEST_CASE("the modeless stack: the top flag tells whether a modeless operation i
 TEST_CASE("opening a missing drawing does not answer an unsaved one")
 {
     CKrDocumentManagerImpl manager;
-    CKrDocumentImpl* unsaved = manager.NewDocument(CKrString());
+    CKrDocument* unsaved = manager.NewDocument(CKrString());
     REQUIRE(unsaved);
     CHECK(manager.OpenDocument(CKrString(QStringLiteral("/no/such/folder/b.dwg"))) != unsaved);
+}
+
+TEST_CASE("the proxy notice exists once and leaves the document manager with its deletion")
+{
+    if (CKrProxyNotice::Get())
+        return; // the running application's notice is not touched
+    CKrDocumentManagerImpl manager;
+    CKrProxyNotice::Create(manager);
+    CKrProxyNotice* notice = CKrProxyNotice::Get();
+    REQUIRE(notice);
+    CKrProxyNotice::Create(manager);
+    CHECK(CKrProxyNotice::Get() == notice);
+    CHECK(manager.HasReactor(notice));
+    CKrProxyNotice::Destroy();
+    CHECK(CKrProxyNotice::Get() == nullptr);
+    CHECK_FALSE(manager.HasReactor(notice));
 }

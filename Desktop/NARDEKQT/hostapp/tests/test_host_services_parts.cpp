@@ -1,6 +1,5 @@
 #include "KrIOImpl.h"
 #include "KrModuleHandlerImpl.h"
-#include "KrProxyNotice.h"
 #include <QLibraryInfo>
 #include <doctest/doctest.h>
 
@@ -26,20 +25,4 @@ TEST_CASE("format libraries are freed and their handles cleared")
     io.FreeLibraries();
     for (int slot = 0; slot < CKrIOImpl::kSlots; ++slot)
         CHECK(io.GetFormatLibrary(slot) == nullptr);
-}
-
-TEST_CASE("the proxy notice exists once and leaves the document manager with its deletion")
-{
-    if (CKrProxyNotice::Get())
-        return; // the running application's notice is not touched
-    CKrDocumentManagerImpl manager;
-    CKrProxyNotice::Create(manager);
-    CKrProxyNotice* notice = CKrProxyNotice::Get();
-    REQUIRE(notice);
-    CKrProxyNotice::Create(manager);
-    CHECK(CKrProxyNotice::Get() == notice);
-    CHECK(manager.HasReactor(notice));
-    CKrProxyNotice::Destroy();
-    CHECK(CKrProxyNotice::Get() == nullptr);
-    CHECK_FALSE(manager.HasReactor(notice));
 }

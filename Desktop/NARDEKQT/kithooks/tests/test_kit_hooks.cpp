@@ -1,4 +1,5 @@
 #include "KrExtensionsImpl.h"
+#include "KrKitHooksModule.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrKitHookObjects.h"
 #include "KrModuleHandlerImpl.h"
@@ -7,7 +8,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QThread>
-#include <QWidget>
 #include <atomic>
 #include <doctest/doctest.h>
 #include <thread>
@@ -77,7 +77,7 @@ TEST_CASE("the core hook runs work from a worker thread on the GUI thread")
 }
 
 namespace {
-struct KeyCounter : QWidget
+struct KeyCounter : QObject
 {
     int keys = 0;
     int others = 0;
@@ -87,7 +87,7 @@ struct KeyCounter : QWidget
             ++keys;
         else if (e->type() == QEvent::User)
             ++others;
-        return QWidget::event(e);
+        return QObject::event(e);
     }
 };
 

@@ -6,7 +6,7 @@
 #include "KrAppDataManager.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrPathMacros.h"
-#include "KrStartupSwitches.h"
+#include "KrStartupSwitchesImpl.h"
 #include "KrSystemFilesImpl.h"
 #include "KrUtils.h"
 #include "OdRxSystemServices.h"
@@ -184,7 +184,7 @@ public:
     {
         QStringList all{QStringLiteral("velmc")};
         all << args;
-        switches = std::make_unique<CKrStartupSwitches>(all.size(), nullptr, all);
+        switches = std::make_unique<CKrStartupSwitchesImpl>(all.size(), nullptr, all);
         context.switches = switches.get();
     }
 

@@ -90,7 +90,7 @@ private:
     bool m_useSystem;
     int m_interval;
     CKrDlgProxyDetail::ExecHook m_hook;
-    CKrHostAppServicesImpl* m_host;
+    CKrHostAppServices* m_host;
     QList<QByteArray> m_env;
     QList<bool> m_envSet;
 };

@@ -103,7 +103,7 @@ TEST_CASE_FIXTURE(DataFixture, "additional data: a well-formed file with the env
 
     // Inside the program the running services have host services.
     if (CKrSystemServicesImpl* running = KrServices()) {
-        if (const CKrHostAppServicesImpl* host = running->GetHostAppServices()) {
+        if (const CKrHostAppServices* host = running->GetHostAppServices()) {
             running->WriteAdditionalData();
             QDomDocument withHost;
             CHECK(environment(withHost).firstChildElement(QStringLiteral("ApplicationLanguage")).text() ==

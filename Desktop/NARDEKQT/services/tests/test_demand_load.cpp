@@ -51,15 +51,15 @@ TEST_CASE_FIXTURE(DemandLoadRegistry, "an add-in under both roots gives two entr
     LoadDemandLoadEntries(CKrString("HKEY_LOCAL_MACHINE"), apps);
     LoadDemandLoadEntries(CKrString("HKEY_CURRENT_USER"), apps);
 
-    REQUIRE(apps.GetAppInfos().size() == 2);
-    const CKrAppInfoImpl& machine = *apps.GetAppInfos()[0];
+    REQUIRE(size_t(apps.GetAppInfoCount()) == 2);
+    const CKrAppInfo& machine = *apps.GetAppInfo(int(0));
     CHECK(machine.GetModulePath() == "/opt/HKEY_LOCAL_MACHINE/tools.so");
     CHECK(machine.GetName() == "Tools");
     CHECK(machine.GetLoadControls() == 14);
     CHECK(machine.GetDescription() == "Drawing tools");
     CHECK(machine.IsManaged());
     CHECK(machine.GetGroups() == QStringList{"TOOLS_GRP"});
-    CHECK(apps.GetAppInfos()[1]->GetModulePath() == "/opt/HKEY_CURRENT_USER/tools.so");
+    CHECK(apps.GetAppInfo(int(1))->GetModulePath() == "/opt/HKEY_CURRENT_USER/tools.so");
     CHECK_FALSE(machine.IsLoaded()); // reading loads nothing
 }
 
@@ -79,9 +79,9 @@ TEST_CASE_FIXTURE(DemandLoadRegistry, "command subkeys: any case is read, an emp
     set(addIn("HKEY_CURRENT_USER", "NoValues").subKey(QStringLiteral("Commands")), "C", QStringLiteral("_C"));
 
     LoadDemandLoadEntries(CKrString("HKEY_CURRENT_USER"), apps);
-    REQUIRE(apps.GetAppInfos().size() == 2);
-    const CKrAppInfoImpl* lowerApp = apps.GetAppInfos()[0].get();
-    const CKrAppInfoImpl* emptyApp = apps.GetAppInfos()[1].get();
+    REQUIRE(size_t(apps.GetAppInfoCount()) == 2);
+    const CKrAppInfo* lowerApp = apps.GetAppInfo(int(0));
+    const CKrAppInfo* emptyApp = apps.GetAppInfo(int(1));
     if (lowerApp->GetName() != "Lower")
         std::swap(lowerApp, emptyApp);
     CHECK(lowerApp->GetCommandNames().size() == 2);
@@ -101,7 +101,7 @@ TEST_CASE_FIXTURE(DemandLoadRegistry, "a user-scope entry that fails the load ga
     set(key, "LOADER", QStringLiteral("libm.so.6"));
     set(key, "LOADCTRLS", 2); // at start-up
     LoadDemandLoadEntries(CKrString("HKEY_CURRENT_USER"), apps);
-    REQUIRE(apps.GetAppInfos().size() == 1);
+    REQUIRE(size_t(apps.GetAppInfoCount()) == 1);
 
     QStringList asked;
     apps.SetLoadGate([&](const CKrString& path) {
@@ -110,5 +110,5 @@ TEST_CASE_FIXTURE(DemandLoadRegistry, "a user-scope entry that fails the load ga
     });
     apps.LoadStartupApps();
     CHECK(asked == QStringList{"libm.so.6"});
-    CHECK_FALSE(apps.GetAppInfos()[0]->IsLoaded());
+    CHECK_FALSE(apps.GetAppInfo(int(0))->IsLoaded());
 }

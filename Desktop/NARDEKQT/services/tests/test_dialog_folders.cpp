@@ -1,6 +1,7 @@
 #include "KrFilesTestEnvironment.h"
 #include "KrProfileImpl.h"
 #include "KrProfileManagerImpl.h"
+#include "KrSystemFilesImpl.h"
 #include "KrServicesDialogs.h"
 #include "KrSystemServicesImpl.h"
 #include <QDir>
@@ -32,7 +33,7 @@ struct FileDialogHook
 struct DialogWorld
 {
     Environment env;
-    CKrProfileManagerImpl profiles;
+    CKrProfileManagerImpl profiles{KrFilesProfileManagerContext()};
     CKrSystemServicesImpl services{nullptr};
 
     DialogWorld()
@@ -41,7 +42,7 @@ struct DialogWorld
         profiles.StartUp();
     }
     ~DialogWorld() { profiles.ShutDown(); }
-    CKrSystemFilesImpl& files() { return profiles.GetCurrentProfile()->GetSystemFiles(); }
+    CKrSystemFiles& files() { return *profiles.GetCurrentProfile()->GetSystemFiles(); }
     QString folder(int kind, const CKrDialogFolderContext* drawing = nullptr)
     {
         CKrString result("unchanged");

@@ -3,7 +3,7 @@
 #include "KrHTTPServices.h"
 #include "KrNetworkTestSupport.h"
 #include "KrServices.h"
-#include "KrStatusBar.h"
+#include "KrMainFrame.h"
 #include "KrSystemServicesImpl.h"
 #include "KrUtils.h"
 #include <QDir>

@@ -175,7 +175,7 @@ TEST_CASE("file locations: first run, later runs and a moved temporary folder")
     auto* recorder = new ProgressRecorder(log);
     recorder->SetSplashScreen(&splash);
     SetKrAppDataManager(recorder);
-    CKrProfileManagerImpl manager;
+    CKrProfileManagerImpl manager{KrFilesProfileManagerContext()};
     env.context.profiles = &manager;
     manager.StartUp();
 
@@ -199,9 +199,9 @@ TEST_CASE("file locations: first run, later runs and a moved temporary folder")
     CHECK(QFileInfo(env.userData + QStringLiteral("/Fonts")).isDir());
     CHECK(QFileInfo(env.documents + QStringLiteral("/My Drawings")).isDir());
 
-    CKrProfileImpl* profile = manager.GetCurrentProfile();
+    CKrProfile* profile = manager.GetCurrentProfile();
     REQUIRE(profile);
-    CKrSystemFilesImpl& files = profile->GetSystemFiles();
+    CKrSystemFiles& files = *profile->GetSystemFiles();
     const QString userSupport = env.folder(env.userData + QStringLiteral("/Support"));
     CHECK(texts(files.GetSupportPaths()) ==
           QStringList({env.folder(extra), userSupport, env.folder(env.defaultFiles + QStringLiteral("/Support"))}));
@@ -235,7 +235,7 @@ TEST_CASE("file locations: first run, later runs and a moved temporary folder")
     REQUIRE(::stat(QFile::encodeName(QFileInfo(QDir::cleanPath(temp)).path()).constData(), &st) == 0);
     CHECK((st.st_mode & 0777) == 0700);
 #endif
-    CKrSettingsImpl& fixed = manager.GetFixedProfile()->GetSettings();
+    CKrSettings& fixed = manager.GetFixedProfile()->GetSettings();
     CHECK(fixed.GetVariant(CKrString("system"), CKrString("previous_temppath")).toString() ==
           QDir::toNativeSeparators(env.tmp));
 
@@ -253,10 +253,10 @@ TEST_CASE("file locations: first run, later runs and a moved temporary folder")
         QFile::remove(env.userData + QStringLiteral("/Support/a.1/one.txt"));
         env.held.clear();
         env.SetSwitches({});
-        CKrProfileManagerImpl again;
+        CKrProfileManagerImpl again{KrFilesProfileManagerContext()};
         env.context.profiles = &again;
         again.StartUp();
-        CKrSystemFilesImpl& reread = again.GetCurrentProfile()->GetSystemFiles();
+        CKrSystemFiles& reread = *again.GetCurrentProfile()->GetSystemFiles();
         CHECK(reread.GetTempPath() == temp);
         CHECK(QString(env.host.getSAVEFILEPATH()) == autosave);
         CHECK(texts(reread.GetSupportPaths()) ==
@@ -271,10 +271,10 @@ TEST_CASE("file locations: first run, later runs and a moved temporary folder")
         const QString moved = env.root + QStringLiteral("/tmp2");
         QDir().mkpath(moved);
         ScopedEnv tmp("TMPDIR", &moved);
-        CKrProfileManagerImpl again;
+        CKrProfileManagerImpl again{KrFilesProfileManagerContext()};
         env.context.profiles = &again;
         again.StartUp();
-        const QString newTemp = again.GetCurrentProfile()->GetSystemFiles().GetTempPath();
+        const QString newTemp = again.GetCurrentProfile()->GetSystemFiles()->GetTempPath();
         CHECK(QFileInfo(temp).isDir()); // the old one still exists
         CHECK(newTemp.startsWith(moved + QLatin1Char('/')));
         CHECK(again.GetFixedProfile()->GetSettings().GetVariant(CKrString("system"), CKrString("previous_temppath")).toString() ==
@@ -295,10 +295,10 @@ TEST_CASE("file locations: help file, start-up files and language folders")
     CHECK(CKrSystemFilesImpl::FindHelpFile(CKrString(help), 1).isEmpty()); // no "en" folder
     CHECK(CKrSystemFilesImpl::FindHelpFile(CKrString(help), -1).isEmpty()); // none in the folder itself
 
-    CKrProfileManagerImpl manager;
+    CKrProfileManagerImpl manager{KrFilesProfileManagerContext()};
     env.context.profiles = &manager;
     manager.StartUp();
-    CKrSystemFilesImpl& files = manager.GetCurrentProfile()->GetSystemFiles();
+    CKrSystemFiles& files = *manager.GetCurrentProfile()->GetSystemFiles();
     // Entry 0 falls back to language 2; other languages are listed where they differ.
     const QMap<int, CKrString> table = files.GetLanguageTable(KrLanguageLocation::HelpFile);
     CHECK(table.keys() == QList<int>({0, 3}));
@@ -441,7 +441,7 @@ TEST_CASE("file locations: the shipped default files")
     if (!QFileInfo(shipped).isDir())
         return; // run away from the sources
     int major = 0, minor = 0, build = 0;
-    CHECK(CKrProfileManagerImpl::ParseDataVersion(KrReadDefaultFilesVersion(shipped), major, minor, build));
+    CHECK(KrParseDataVersion(KrReadDefaultFilesVersion(shipped), major, minor, build));
     for (const char* folder : {"Support", "UI", "UI/en", "Print Styles", "RichLine Styles", "Linestyles", "Alias",
                                "Workspace", "Template", "Print Settings", "Drawing Components/Frames",
                                "Drawing Components/Title Blocks"}) {

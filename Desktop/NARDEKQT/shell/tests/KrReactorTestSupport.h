@@ -2,20 +2,20 @@
 // Documents with every face the editor and grip reactors use, recording
 // what the reactors do to them.
 #include "KrDatabaseImpl.h"
-#include "KrDocumentManagerImpl.h"
+#include "KrDocumentStub.h"
 #include "KrHvtWrapper.h"
 #include "KrReactorDocuments.h"
 #include "OdaKit.h"
 #include <QStringList>
 
-class FakeReactorDocument : public CKrReactorDocument, public CKrDocument
+class FakeReactorDocument : public CKrReactorDocument, public CKrDocumentStub
 {
 public:
     FakeReactorDocument() : database(CKrDatabaseImpl::createObject()), wrapper(this) {}
 
     CKrString GetFileName() const override { return CKrString("fake.dwg"); }
     CKrDocument* GetDocument() const override { return const_cast<FakeReactorDocument*>(this); }
-    OdDbDatabase* GetDatabase() const override { return database.get(); }
+    OdDbDatabasePtr GetDatabase() const override { return database; }
     CHvtWrapper* GetHvtWrapper() const override { return const_cast<CHvtWrapper*>(&wrapper); }
     TopToken GetTopToken() const override { return top; }
     int GetTokenCount() const override { return tokens; }
@@ -73,7 +73,7 @@ public:
     CKrReactorDocumentPtr FromDatabase(OdDbDatabase* database) override
     {
         for (FakeReactorDocument* doc : all)
-            if (doc->GetDatabase() == database)
+            if (doc->GetDatabase().get() == database)
                 return Share(*doc);
         return nullptr;
     }

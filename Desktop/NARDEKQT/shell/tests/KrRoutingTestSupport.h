@@ -3,7 +3,7 @@
 // the application and its services for the scope, its event filter
 // installed, a command execution context made and one document open.
 // Commands added with AddCommand leave the kit's command stack with it.
-#include "KrApplication.h"
+#include "KrApplicationImpl.h"
 #include "KrDocumentManagerImpl.h"
 #include "KrExecutionContextImpl.h"
 #include "KrServices.h"
@@ -15,10 +15,10 @@
 
 namespace KrRoutingTest {
 
-class RoutingApp : public CKrApplication
+class RoutingApp : public CKrApplicationImpl
 {
 public:
-    RoutingApp(int& argc, char** argv) : CKrApplication(argc, argv) {}
+    RoutingApp(int& argc, char** argv) : CKrApplicationImpl(argc, argv) {}
     bool sendMessage(const QString&, int, int, const QString& = QString()) override { return false; }
     void SetActivationWindow(QWidget*) override {}
     QWidget* ActivationWindow() const override { return nullptr; }
@@ -89,8 +89,8 @@ struct RoutingFixture
         SetKrSystemServices(oldServices);
         SetKrApplication(oldApp);
     }
-    CKrSystemServicesImpl& services() { return app.GetSystemServices(); }
-    CKrDocumentManagerImpl& documents() { return services().GetDocumentManager(); }
+    CKrSystemServicesImpl& services() { return static_cast<CKrSystemServicesImpl&>(app.GetSystemServices()); }
+    CKrDocumentManager& documents() { return services().GetDocumentManager(); }
     void AddCommand(const QString& name, std::function<void(OdEdCommandContext*)> body,
                     OdInt32 flags = OdEdCommand::kNoFlags)
     {
@@ -115,7 +115,7 @@ struct RoutingFixture
     CKrApplication* oldApp = GetKrApplication();
     CKrSystemServices* oldServices = GetKrSystemServices();
     RoutingApp app{argc, argv};
-    CKrDocumentImpl* document = nullptr;
+    CKrDocument* document = nullptr;
 };
 
 } // namespace KrRoutingTest

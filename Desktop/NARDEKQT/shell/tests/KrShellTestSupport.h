@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the shell's test cases.
-#include "KrApplication.h"
+#include "KrApplicationImpl.h"
 #include "KrPreMainData.h"
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "KrATFBomb.h"
-#include "KrApplication.h"
+#include "KrApplicationImpl.h"
 #include "KrDebugSettings.h"
 #include "KrSessionImpl.h"
 #include "KrUtils.h"
@@ -14,10 +14,10 @@
 
 namespace {
 // The application-wide object without the Qt application around it.
-class TestApplication : public CKrApplication
+class TestApplication : public CKrApplicationImpl
 {
 public:
-    TestApplication(int& argc, char** argv) : CKrApplication(argc, argv) {}
+    TestApplication(int& argc, char** argv) : CKrApplicationImpl(argc, argv) {}
     bool sendMessage(const QString&, int, int, const QString& = QString()) override { return false; }
     void SetActivationWindow(QWidget*) override {}
     QWidget* ActivationWindow() const override { return nullptr; }
@@ -36,7 +36,7 @@ struct ChannelSetting
     CKrString m_old;
 };
 
-bool sendCopyData(CKrApplication& app, quint64 dwData, const QByteArray& bytes, int cbData)
+bool sendCopyData(CKrApplicationImpl& app, quint64 dwData, const QByteArray& bytes, int cbData)
 {
     KrWin::COPYDATASTRUCT cds;
     cds.dwData = dwData;
@@ -157,13 +157,17 @@ TEST_CASE("threaded library loading delivers posted events first and gives the s
             return QObject::event(e);
         }
     } receiver;
+    char arg0[] = "velmc";
+    char* argv[] = {arg0, nullptr};
+    int argc = 1;
+    TestApplication app(argc, argv);
     const bool wasThreaded = KrIsThreadedLibraryLoading();
     KrSetThreadedLibraryLoading(true);
     QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
-    void* handle = KrLoadLibrary(QStringLiteral("libm.so.6"));
+    void* handle = app.LoadLibrary(QStringLiteral("libm.so.6"));
     CHECK(receiver.seen == 1);
     CHECK(handle != nullptr);
-    CHECK(KrLoadLibrary(QStringLiteral("no_such_library_x.dll")) == nullptr);
+    CHECK(app.LoadLibrary(QStringLiteral("no_such_library_x.dll")) == nullptr);
     KrSetThreadedLibraryLoading(wasThreaded);
     KrWin::FreeLibrary(handle);
 }

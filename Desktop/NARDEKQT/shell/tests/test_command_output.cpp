@@ -101,7 +101,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "posting operations queue exactly what they we
     CHECK(document->GetInputList1().first()->GetBuffer()->getString() == "LINE");
 
     // Input for another document is queued on the active one, marked with its target.
-    CKrDocumentImpl* other = documents().NewDocument(CKrString());
+    CKrDocument* other = documents().NewDocument(CKrString());
     Type(document, QStringLiteral("X\n"));
     REQUIRE(other->GetInputList1().size() == 1);
     CHECK(other->GetInputList1().first()->GetDocOverride() == document);

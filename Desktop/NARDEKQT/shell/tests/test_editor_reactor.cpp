@@ -241,11 +241,11 @@ TEST_CASE("nested attaches keep the outermost target and saves notify the C appl
     CHECK(reactor.GetAttachDepth() == 0);
     CHECK(targets == QList<OdDbDatabase*>({outer.get(), nullptr}));
 
-    reactor.beginSave(doc.GetDatabase(), OdString("/d/x.dwg"));
-    reactor.saveComplete(doc.GetDatabase(), OdString("/d/x.wv$"));   // a temporary save
+    reactor.beginSave(doc.GetDatabase().get(), OdString("/d/x.dwg"));
+    reactor.saveComplete(doc.GetDatabase().get(), OdString("/d/x.wv$"));   // a temporary save
     reactor.saveComplete(outer.get(), OdString("/d/other.dwg"));     // not the active drawing
     CHECK(doc.calls.isEmpty());
-    reactor.saveComplete(doc.GetDatabase(), OdString("/d/x.dwg"));
+    reactor.saveComplete(doc.GetDatabase().get(), OdString("/d/x.dwg"));
     CHECK(doc.calls == QStringList({"title /d/x.dwg 0"}));
     CHECK(reactor.notified == QStringList({"15 a.dwg", "15 b.dwg", "16 ", "16 ", "4 /d/x.dwg", "5 /d/x.wv$",
                                            "5 /d/other.dwg", "5 /d/x.dwg"}));

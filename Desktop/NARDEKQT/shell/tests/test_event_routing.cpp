@@ -154,8 +154,8 @@ TEST_CASE_FIXTURE(RoutingFixture, "a deferred expression waits while a modal win
 TEST_CASE_FIXTURE(RoutingFixture, "queued input for the outer of two nested waits ends the outer wait only")
 {
     KR_REQUIRE_EVENT_LOOPS();
-    CKrDocumentImpl* a = document;
-    CKrDocumentImpl* b = documents().NewDocument(CKrString());
+    CKrDocument* a = document;
+    CKrDocument* b = documents().NewDocument(CKrString());
     documents().SetActiveDocument(a);
     OdResBufPtr answerA, answerB;
     bool outerDone = false, innerDone = true;
@@ -380,7 +380,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "custom events: documents, callables, holders,
     {
         QWidget* view = document->GetViewWidget();
         view->resize(100, 50);
-        CKrInputPointManagerImpl* points = document->GetInputPointManager();
+        CKrInputPointManager* points = document->GetInputPointManager();
         QMouseEvent move(QEvent::Type(kEvtSynthesizeMouseMove), QPointF(30, 10), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
         QCoreApplication::sendEvent(qapp, &move);
@@ -395,7 +395,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "work on another thread keeps the active docum
 {
     KR_REQUIRE_EVENT_LOOPS();
     CKrMainWindowImpl window;
-    std::weak_ptr<CKrDocumentImpl> watched = documents().GetDocumentRef(document);
+    std::weak_ptr<CKrDocument> watched = documents().GetDocumentRef(document);
     std::thread worker([this] { KrPostDocumentRelease(&app); });
     worker.join();
     documents().CloseDocument(document);

@@ -3,7 +3,7 @@
 #include "KrGraphicsCheck.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrMessageBox.h"
-#include "KrStartupSwitches.h"
+#include "KrStartupSwitchesImpl.h"
 #include "KrUtils.h"
 #include "KrWinRegistry.h"
 #include <QCoreApplication>
@@ -18,7 +18,7 @@ namespace {
 std::unique_ptr<CKrStartupSwitches> switchesOf(QStringList args)
 {
     args.prepend(QStringLiteral("velmc"));
-    return std::make_unique<CKrStartupSwitches>(args.size(), nullptr, args);
+    return std::make_unique<CKrStartupSwitchesImpl>(args.size(), nullptr, args);
 }
 
 template <class T>

@@ -67,7 +67,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "the pump takes the newest input first and ans
     QStringList ran;
     AddCommand(QStringLiteral("KROLD"), [&](OdEdCommandContext*) { ran << "old"; });
     AddCommand(QStringLiteral("KRNEW"), [&](OdEdCommandContext*) { ran << "new"; });
-    CKrCommandExecutionContextImpl* pump = services().GetCommandExecutionContext();
+    CKrExecutionContext* pump = services().GetCommandExecutionContext();
     CHECK(pump->Start()->restype() == kRtNone);
 
     document->GetInputList1() << typed(QStringLiteral("KROLD\n")) << typed(QStringLiteral("KRNEW\n"));
@@ -118,7 +118,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "a script of three lines gives three results i
     engine.queue << std::make_shared<CKrCommandExpression>(chain, data);
 
     CKrCommandExpression out;
-    CKrExecutionContextImpl& pump = *services().GetCommandExecutionContext();
+    CKrExecutionContext& pump = *services().GetCommandExecutionContext();
     QStringList results;
     for (int i = 0; i < 3; ++i) {
         pump.GetNextExpression(out);

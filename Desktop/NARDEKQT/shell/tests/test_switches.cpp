@@ -1,4 +1,5 @@
-#include "KrStartupSwitches.h"
+#include "KrStartupSwitchesImpl.h"
+#include "KrSystemServicesStub.h"
 
 #include "KrResources.h"
 #include "KrServices.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-class FakeServices : public CKrSystemServices
+class FakeServices : public CKrSystemServicesStub
 {
 public:
     struct AlertRecord
@@ -41,28 +42,6 @@ public:
         alerts.push_back({text, title, flags});
         return 1;
     }
-
-    void PrintString(const CKrString&) override {}
-    bool CanCreateFile(const CKrString&) override { return false; }
-    void WriteToCommandLine(const CKrString&, CKrDocument*) override {}
-    void WriteMessage(const CKrString&, CKrDocument*) override {}
-    QWidget* GetMainWidget() override { return nullptr; }
-    OdResBufPtr SendStringToExecute(CKrDocument*, const CKrExpressionParserData*, const OdResBufPtr&) override
-    {
-        return {};
-    }
-    OdResBufPtr SendStringToActiveDocument(const CKrExpressionParserData*, const OdResBufPtr&) override { return {}; }
-    OdResBufPtr ExecuteExpression(const CKrString&, const CKrExpressionParserData*) override { return {}; }
-    void PostCommand(const CKrExpressionParserData*, const OdResBufPtr&) override {}
-    void Quit(int) override {}
-    bool IsQuitting() const override { return false; }
-    void ReleaseATFBomb() override {}
-    void OnDWGDirectInitialized() override {}
-    void OnDWGDirectUninitialized() override {}
-    void OnMainWindowReady() override {}
-    void OnMainWindowClosing() override {}
-    void LoadStartupModules() override {}
-    void UnloadAllModules() override {}
 };
 
 class FakeResources : public CKrResources
@@ -124,7 +103,7 @@ struct Isolated
 std::unique_ptr<CKrStartupSwitches> Parse(const QStringList& args)
 {
     const QStringList all = QStringList{QStringLiteral("velmc")} + args;
-    return std::make_unique<CKrStartupSwitches>(all.size(), nullptr, all);
+    return std::make_unique<CKrStartupSwitchesImpl>(all.size(), nullptr, all);
 }
 
 } // namespace
@@ -202,7 +181,7 @@ TEST_CASE_FIXTURE(Isolated, "switches: leftovers and unknown names")
     }
     SUBCASE("missing list entries read as empty")
     {
-        const auto sw = std::make_unique<CKrStartupSwitches>(4, nullptr, QStringList{"velmc", "/p"});
+        const auto sw = std::make_unique<CKrStartupSwitchesImpl>(4, nullptr, QStringList{"velmc", "/p"});
         CHECK(sw->GetProfileName().isEmpty());
         CHECK(sw->GetDrawingFiles().isEmpty());
         CHECK(sw->GetErrors().isEmpty());
@@ -520,7 +499,7 @@ TEST_CASE_FIXTURE(Isolated, "switches: where argument texts come from")
         std::vector<const char*> argv;
         for (const std::string& t : texts)
             argv.push_back(t.c_str());
-        const CKrStartupSwitches sw(argc, argv.data());
+        const CKrStartupSwitchesImpl sw(argc, argv.data());
         CHECK(sw.GetDrawingFiles().size() == argc - 1);
         CHECK(sw.GetDrawingFiles().constLast() == QString::fromStdString(texts.back()));
     }
@@ -533,19 +512,19 @@ TEST_CASE_FIXTURE(Isolated, "switches: where argument texts come from")
         for (const std::string& t : texts)
             argv.push_back(t.c_str());
         // A non-empty list keeps the wide command line out of it.
-        const CKrStartupSwitches sw(qtArgs.size(), argv.data(), QStringList{"unused"});
+        const CKrStartupSwitchesImpl sw(qtArgs.size(), argv.data(), QStringList{"unused"});
         for (const QString& d : sw.GetDrawingFiles())
             CHECK_FALSE(d.startsWith("argv-only-"));
-        sameParse(sw, CKrStartupSwitches(qtArgs.size(), nullptr, qtArgs));
+        sameParse(sw, CKrStartupSwitchesImpl(qtArgs.size(), nullptr, qtArgs));
     }
     SUBCASE("without a list the process's own wide arguments are used")
     {
         REQUIRE_FALSE(wide.isEmpty());
-        const CKrStartupSwitches sw(wide.size(), nullptr);
-        sameParse(sw, CKrStartupSwitches(wide.size(), nullptr, wide));
+        const CKrStartupSwitchesImpl sw(wide.size(), nullptr);
+        sameParse(sw, CKrStartupSwitchesImpl(wide.size(), nullptr, wide));
 
         // With another count they don't apply and the missing texts read empty.
-        const CKrStartupSwitches other(wide.size() + 1, nullptr);
+        const CKrStartupSwitchesImpl other(wide.size() + 1, nullptr);
         CHECK(other.GetDrawingFiles().isEmpty());
     }
 }

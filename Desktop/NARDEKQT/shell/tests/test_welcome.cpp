@@ -1,4 +1,4 @@
-#include "KrApplication.h"
+#include "KrApplicationImpl.h"
 #include "KrAutoUpdate.h"
 #include "KrDlgWelcome.h"
 #include "KrEventHelperInfo.h"
@@ -56,10 +56,10 @@ struct WelcomeState
 };
 
 // The application object alone, with the given switch.
-class SwitchApplication : public CKrApplication
+class SwitchApplication : public CKrApplicationImpl
 {
 public:
-    SwitchApplication(int& argc, char** argv) : CKrApplication(argc, argv) {}
+    SwitchApplication(int& argc, char** argv) : CKrApplicationImpl(argc, argv) {}
     bool sendMessage(const QString&, int, int, const QString& = QString()) override { return false; }
     void SetActivationWindow(QWidget*) override {}
     QWidget* ActivationWindow() const override { return nullptr; }

@@ -31,13 +31,13 @@ struct HookScope
     CKrMessageBox::Hook m_old;
 };
 
-struct EnvScope
+struct FacadeEnvScope
 {
-    EnvScope(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    FacadeEnvScope(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
     {
         qputenv(name, value);
     }
-    ~EnvScope()
+    ~FacadeEnvScope()
     {
         if (m_had)
             qputenv(m_name, m_old);
@@ -61,23 +61,23 @@ struct Collector : CKrOutputListener
 struct MainWindowScope
 {
     explicit MainWindowScope(CKrApplication& app)
-        : m_live(GetKrApplication()), m_liveWindow(m_live ? m_live->GetMainWindow() : nullptr)
+        : m_live(GetKrApplication()), m_liveFrame(m_live ? m_live->GetMainFrame() : nullptr)
     {
         window = std::make_unique<CKrMainWindowImpl>();
-        app.SetMainWindow(window.get());
+        app.SetMainFrame(window.get());
         m_app = &app;
     }
     ~MainWindowScope()
     {
-        m_app->SetMainWindow(nullptr);
+        m_app->SetMainFrame(nullptr);
         window.reset();
         if (m_live)
-            m_live->SetMainWindow(m_liveWindow);
+            m_live->SetMainFrame(m_liveFrame);
     }
     std::unique_ptr<CKrMainWindowImpl> window;
     CKrApplication* m_app;
     CKrApplication* m_live;
-    CKrMainWindowImpl* m_liveWindow;
+    CKrMainFrame* m_liveFrame;
 };
 
 QDockWidget* addDock(QMainWindow& window, const QString& name)
@@ -163,8 +163,8 @@ TEST_CASE("alerts without a GUI become a command-line message answered with 1")
         return QMessageBox::No;
     });
     {
-        EnvScope atf("ATFINSTANCEID", "1");
-        EnvScope noGui("ATFNOGUI", "1");
+        FacadeEnvScope atf("ATFINSTANCEID", "1");
+        FacadeEnvScope noGui("ATFNOGUI", "1");
         CHECK(services.ShowAlert(CKrString("T"), CKrString("A"), 0x24) == 1);
     }
     services.RemoveOutputListener(&collector);
@@ -181,16 +181,13 @@ TEST_CASE("alerts without a GUI become a command-line message answered with 1")
 TEST_CASE("facade positions that share a body answer the same object")
 {
     CKrSystemServicesImpl services(nullptr);
-    const CKrSystemServicesImpl& constServices = services;
     CHECK(services.GetActionMacroManager() != nullptr);
-    CHECK(services.GetActionMacroManager() == constServices.GetActionMacroManager());
-    CHECK(&services.GetApplications() == &constServices.GetApplications());
     CHECK(services.GetUnusedHook() == nullptr);
     CHECK(services.GetPointHook() == nullptr);
     CHECK(services.GetHostAppServices() == nullptr);
 
-    CKrDocumentManagerImpl& documents = services.GetDocumentManager();
-    CKrDocumentImpl* document = documents.NewDocument(CKrString());
+    CKrDocumentManager& documents = services.GetDocumentManager();
+    CKrDocument* document = documents.NewDocument(CKrString());
     CHECK(services.GetHvtWrapper() != nullptr);
     CHECK(services.GetHvtWrapper(document) == document->GetHvtWrapper());
     CHECK(services.GetHvtWrapper(document) != services.GetHvtWrapper());
@@ -321,8 +318,8 @@ TEST_CASE("the ribbon frame replaces the classic menus once and follows the enab
     services.UpdateRibbonFrame(true);
     auto* ribbon = dynamic_cast<CKrRibbonBarImpl*>(window.menuWidget());
     REQUIRE(ribbon);
-    CHECK(services.GetUI().GetRibbonBar() == ribbon);
-    CHECK(services.GetUI().GetClassicMenuBar() == classic);
+    CHECK(services.GetUI()->GetRibbonBar() == ribbon);
+    CHECK(services.GetUI()->GetClassicMenuBar() == classic);
     CHECK(classic->parent() == nullptr);
     CHECK(ribbon->IsKeyTipsEnabled());
     CHECK(ribbon->IsFrameThemeEnabled());

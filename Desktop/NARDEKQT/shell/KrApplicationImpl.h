@@ -3,38 +3,37 @@
 // GetKrApplication(). It owns the system services, the start-up switches,
 // the event filter, the translators and the queues of deferred input, and
 // carries the hooks through which main drives start-up and shut-down.
+#include "KrApplication.h"
 #include "KrCommandExpression.h"
 #include "KrEventFilter.h"
 #include "KrScriptEngineImpl.h"
-#include "KrStartupSwitches.h"
-#include "KrSystemServicesImpl.h"
+#include "KrStartupSwitchesImpl.h"
+#include "KrSystemServices.h"
 #include "OdArray.h"
 #include <QAbstractNativeEventFilter>
 #include <QList>
 #include <QPair>
 #include <QSharedMemory>
 #include <atomic>
+#include <memory>
 
 class QApplication;
 class QTranslator;
 class QWidget;
-class CKrMainWindowImpl;
-class CKrMainFrame;
 class CKrExtendedApiModule;
-class CKrMFCUIImpl;
-class CKrLISPModule;
+class CKrEditorReactorImpl;
+class CKrGripUpdateReactorImpl;
 class CKrATFBomb;
 
-class CKrApplication : public QAbstractNativeEventFilter
+class CKrApplicationImpl : public QAbstractNativeEventFilter, public CKrApplication
 {
 public:
-    using DeferredEntry = QPair<CKrExpressionParserData, OdResBufPtr>;
-
-    CKrApplication(int& argc, char** argv);
-    virtual ~CKrApplication();
+    CKrApplicationImpl(int& argc, char** argv);
+    ~CKrApplicationImpl() override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
-    virtual void InitializeDrawingSdk(CKrExtendedApiModule* extendedApi, CKrMFCUIImpl* mfcui, CKrLISPModule* lisp);
+    // The extended API module is main's; the services load it on demand.
+    virtual void InitializeDrawingSdk(CKrExtendedApiModule* extendedApi);
     virtual void UninitializeDrawingSdk();
     virtual bool sendMessage(const QString& message, int timeout, int flags, const QString& key = QString()) = 0;
     virtual void SetActivationWindow(QWidget* window) = 0;
@@ -47,22 +46,28 @@ public:
     virtual void UnloadAllModules();
     virtual void OnAboutToBlock();
 
-    CKrMainWindowImpl* GetMainWindow() const { return m_mainWindow; }
-    // Called by the main window itself when it is built and destroyed.
-    void SetMainWindow(CKrMainWindowImpl* window) { m_mainWindow = window; }
-    CKrMainFrame* GetMainFrame() const;
-    CKrStartupSwitches& GetStartupSwitches() { return m_switches; }
-    CKrScriptEngineImpl& GetScriptEngine() { return m_scriptEngine; }
-    bool IsEmbedding() const;
-    void SetStartupComplete() { m_startupComplete = true; }
-    bool IsStartupComplete() const { return m_startupComplete; }
-    void SetTranslators(const OdArray<QTranslator*>& translators);
-    void ReleaseATFBomb();
+    // CKrApplication
+    CKrSystemServices& GetSystemServices() override { return *m_services; }
+    CKrStartupSwitches& GetStartupSwitches() override { return m_switches; }
+    bool IsEmbedding() const override;
+    void SetStartupComplete() override { m_startupComplete = true; }
+    bool IsStartupComplete() const override { return m_startupComplete; }
+    void SetTranslators(const OdArray<QTranslator*>& translators) override;
+    void ReleaseATFBomb() override;
+    QMainWindow* GetMainWindow() const override;
+    CKrMainFrame* GetMainFrame() const override { return m_mainFrame; }
+    void SetMainFrame(CKrMainFrame* frame) override { m_mainFrame = frame; }
+    QList<DeferredEntry>& GetDeferredQueue() override { return m_deferred; }
+    QList<CKrCommandExpressionPtr>& GetExpressionList() override { return m_expressions; }
+    std::unique_ptr<CKrInputLoop> CreateInputLoop() override;
+    void* LoadLibrary(const QString& path) override;
 
-    CKrSystemServicesImpl& GetSystemServices() { return m_services; }
+    CKrStartupSwitchesImpl& GetStartupSwitchesImpl() { return m_switches; }
+    CKrScriptEngineImpl& GetScriptEngine() { return m_scriptEngine; }
     CKrEventFilter& GetEventFilter() { return m_eventFilter; }
-    QList<DeferredEntry>& GetDeferredQueue() { return m_deferred; }
-    QList<CKrCommandExpressionPtr>& GetExpressionList() { return m_expressions; }
+    // The editor reactor and the grip update reactor that the services own.
+    CKrEditorReactorImpl& GetEditorReactor() { return *m_editorReactor; }
+    CKrGripUpdateReactorImpl& GetGripUpdateReactor() { return *m_gripReactor; }
 
     // The command channel executes WM_COPYDATA texts only while enabled
     // (debug setting "commandchannel"); off by default.
@@ -77,10 +82,13 @@ protected:
 
 private:
     CKrEventFilter m_eventFilter;
-    CKrMainWindowImpl* m_mainWindow = nullptr;
-    CKrSystemServicesImpl m_services;
+    CKrMainFrame* m_mainFrame = nullptr;
+    CKrEditorReactorImpl* m_editorReactor = nullptr;
+    CKrGripUpdateReactorImpl* m_gripReactor = nullptr;
+    CKrExtendedApiModule* m_extendedApi = nullptr;
+    std::unique_ptr<CKrSystemServices> m_services;
     OdArray<QTranslator*> m_translators;
-    CKrStartupSwitches m_switches;
+    CKrStartupSwitchesImpl m_switches;
     CKrScriptEngineImpl m_scriptEngine;
     QList<DeferredEntry> m_deferred;
     QList<CKrCommandExpressionPtr> m_expressions;
@@ -90,12 +98,10 @@ private:
     bool m_startupComplete = false;
 };
 
-// The process-wide application pointer: null until main publishes it.
-CKrApplication* GetKrApplication();
-void SetKrApplication(CKrApplication* application);
+// The application object when it is this program's (null before main
+// publishes it).
+CKrApplicationImpl* KrApp();
 
-// Loads a library, on a worker thread once threaded loading is on.
-void* KrLoadLibrary(const QString& path);
 void KrSetThreadedLibraryLoading(bool on);
 bool KrIsThreadedLibraryLoading();
 

@@ -22,8 +22,8 @@ TEST_CASE("the services hold the security and the reactors, added and removed wi
     run.start();
     OdSmartPtr<OdRxEventImpl> programEditor(odedEditor());
     REQUIRE(programEditor);
-    CHECK(programEditor->hasReactor(&services.GetEditorReactor()));
-    CHECK(programEditor->hasReactor(&services.GetGripUpdateReactor()));
+    CHECK(programEditor->hasReactor(services.GetEditorReactor()));
+    CHECK(programEditor->hasReactor(services.GetGripUpdateReactor()));
 
     // The file search follows the editor reactor's attach target.
     CKrDatabaseImplPtr target = CKrDatabaseImpl::createObject();
@@ -36,7 +36,7 @@ TEST_CASE("the services hold the security and the reactors, added and removed wi
     QTemporaryDir dir;
     const QString module = dir.filePath(QStringLiteral("addin.so"));
     QFile(module).open(QIODevice::WriteOnly);
-    CKrHostAppServicesImpl* host = services.GetHostAppServices();
+    CKrHostAppServices* host = services.GetHostAppServices();
     REQUIRE(host);
     host->setSECURELOAD(2);
     CHECK_FALSE(services.GetApplications().CanLoad(CKrString(module)));
@@ -47,11 +47,11 @@ TEST_CASE("the services hold the security and the reactors, added and removed wi
     CHECK(services.GetApplications().CanLoad(CKrString(module)));
 
     run.stop();
-    CHECK_FALSE(programEditor->hasReactor(&services.GetEditorReactor()));
-    CHECK_FALSE(programEditor->hasReactor(&services.GetGripUpdateReactor()));
+    CHECK_FALSE(programEditor->hasReactor(services.GetEditorReactor()));
+    CHECK_FALSE(programEditor->hasReactor(services.GetGripUpdateReactor()));
     if (OdSmartPtr<OdRxEventImpl> kitEditor = OdSmartPtr<OdRxEventImpl>(odedEditor())) {
-        CHECK_FALSE(kitEditor->hasReactor(&services.GetEditorReactor()));
-        CHECK_FALSE(kitEditor->hasReactor(&services.GetGripUpdateReactor()));
+        CHECK_FALSE(kitEditor->hasReactor(services.GetEditorReactor()));
+        CHECK_FALSE(kitEditor->hasReactor(services.GetGripUpdateReactor()));
     }
 }
 
@@ -71,10 +71,10 @@ TEST_CASE("only the first services made register the security, and without one n
 }
 
 namespace {
-class NamedCommand : public OdEdCommand
+class TrustNamedCommand : public OdEdCommand
 {
 public:
-    explicit NamedCommand(const char* name) : m_name(name) {}
+    explicit TrustNamedCommand(const char* name) : m_name(name) {}
     const OdString groupName() const override { return OdString("TRUST_TEST"); }
     const OdString globalName() const override { return m_name; }
     void execute(OdEdCommandContext*) override {}
@@ -92,10 +92,10 @@ TEST_CASE("a command started in a document is recorded in its drawing under the 
     run.start();
     CKrDatabaseImplPtr database = CKrDatabaseImpl::createObject();
     auto document = std::make_unique<CKrDocumentImpl>(CKrString("a.dwg"), database);
-    CKrCommandContextImpl* context = document->GetCommandContext();
+    CKrCommandContext* context = document->GetCommandContext();
     REQUIRE(context);
     context->PushToken(CKrCommandToken(CKrString("'_.OSMODE ")));
-    OdStaticRxObject<NamedCommand> command("OSMODE");
+    OdStaticRxObject<TrustNamedCommand> command("OSMODE");
     // The command stack tells the editor's reactors with the document's context.
     odedRegCmds()->executeCommand(&command, context);
     context->PopToken();

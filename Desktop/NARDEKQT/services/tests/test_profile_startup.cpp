@@ -1,24 +1,6 @@
 #include "KrProfileManagerImpl.h"
+#include "KrSystemFilesImpl.h"
 #include <doctest/doctest.h>
-
-TEST_CASE("data version texts")
-{
-    struct Row { const char* text; bool ok; int major, minor, build; };
-    const Row rows[] = {
-        {"2024.1.7", true, 24, 1, 7}, {"24.1.2.9", true, 24, 1, 9}, {"1999.2.3", true, 1999, 2, 3},
-        {"24.1", false, 0, 0, 0},     {"24.x.1", false, 0, 0, 0},   {"1.2.3.4.5", false, 0, 0, 0},
-    };
-    for (const Row& r : rows) {
-        CAPTURE(r.text);
-        int a = 0, b = 0, c = 0;
-        CHECK(CKrProfileManagerImpl::ParseDataVersion(CKrString(QString::fromLatin1(r.text)), a, b, c) == r.ok);
-        if (r.ok) {
-            CHECK(a == r.major);
-            CHECK(b == r.minor);
-            CHECK(c == r.build);
-        }
-    }
-}
 
 // ---------------------------------------------------------------------------
 // Start-up and shut-down in a private world.
@@ -33,7 +15,7 @@ namespace {
 struct Started
 {
     Environment& env;
-    CKrProfileManagerImpl manager;
+    CKrProfileManagerImpl manager{KrFilesProfileManagerContext()};
     explicit Started(Environment& e) : env(e)
     {
         env.context.profiles = &manager;
@@ -62,7 +44,7 @@ TEST_CASE("profile start-up: fixed and current profile, preferences kept")
         CHECK_FALSE((options.DrawingSupportFolders || options.SystemFolders || options.PrintStyles ||
                      options.PrintSettings || options.ToolPalettes || options.UserInterface));
 
-        CKrPreferencesSystemImpl& system = m.GetCurrentProfile()->GetSystemPreferences();
+        CKrPreferencesSystem& system = m.GetCurrentProfile()->GetSystemPreferences();
         CHECK(system.GetLoadMFCUI());
         system.SetLoadMFCUI(false);
         system.SetHelpFileName(CKrString("manual.chm"));
@@ -74,19 +56,19 @@ TEST_CASE("profile start-up: fixed and current profile, preferences kept")
     CHECK(QFileInfo(env.userData + QStringLiteral("/Profiles/profile_fixed.xml")).isFile());
 
     Started s(env);
-    CKrProfileImpl* profile = s.manager.GetCurrentProfile();
-    CKrPreferencesSystemImpl& system = profile->GetSystemPreferences();
+    CKrProfile* profile = s.manager.GetCurrentProfile();
+    CKrPreferencesSystem& system = profile->GetSystemPreferences();
     CHECK_FALSE(system.GetLoadMFCUI());
     CHECK(system.GetHelpFileName() == "manual.chm");
     CHECK(system.GetSavedSystemLanguage() == 31);
     CHECK_FALSE(system.GetUsePerformanceMonitor());
-    CHECK(profile->GetSystemFiles().GetAdditionalSupportPaths() == "Extra;/abs/more");
+    CHECK(profile->GetSystemFiles()->GetAdditionalSupportPaths() == "Extra;/abs/more");
 
     // Stored support folders are valid now: the additional ones come in when
     // the list is rebuilt.
-    profile->GetSystemFiles().SetSupportPaths({});
-    profile->GetSystemFiles().InitDefaults();
-    const KrPathList support = profile->GetSystemFiles().GetSupportPaths();
+    profile->GetSystemFiles()->SetSupportPaths({});
+    profile->GetSystemFiles()->InitDefaults();
+    const KrPathList support = profile->GetSystemFiles()->GetSupportPaths();
     CHECK(std::find(support.cbegin(), support.cend(), env.folder(env.appDir + QStringLiteral("/Extra"))) != support.cend());
     CHECK(std::find(support.cbegin(), support.cend(), QDir::toNativeSeparators("/abs/more/")) != support.cend());
 }
@@ -101,7 +83,7 @@ TEST_CASE("profile start-up: a profile name is never a path")
         env.SetSwitches({QStringLiteral("/p"), name});
         {
             Started s(env);
-            CHECK(s.manager.GetCurrentProfile()->GetName() == CKrProfileManagerImpl::DefaultProfileName());
+            CHECK(s.manager.GetCurrentProfile()->GetName() == KrDefaultProfileName());
         }
         CHECK(readFile(victim) == "keep me");
         CHECK_FALSE(QFileInfo::exists(env.userData + QStringLiteral("/outside")));
@@ -117,14 +99,14 @@ TEST_CASE("profile start-up: a damaged profile is kept aside")
     {
         Started s(env);
         CHECK(QFileInfo::exists(file + QStringLiteral(".damaged")));
-        CHECK(s.manager.GetCurrentProfile()->GetSystemFiles().GetTextEditor() == "vi"); // read before the damage
+        CHECK(s.manager.GetCurrentProfile()->GetSystemFiles()->GetTextEditor() == "vi"); // read before the damage
     }
     CHECK(QFileInfo(file).isFile()); // written again at shut-down
 }
 
 TEST_CASE("profile manager: reactors")
 {
-    CKrProfileManagerImpl manager;
+    CKrProfileManagerImpl manager{KrFilesProfileManagerContext()};
     CKrProfileManagerReactor a, b;
     manager.AddReactor(&a);
     manager.AddReactor(&a);

@@ -1,11 +1,21 @@
-#include "KrApplication.h"
+#include "KrApplicationImpl.h"
 #include "KrATFBomb.h"
+#include "KrEditorReactorImpl.h"
+#include "KrExecutionContextImpl.h"
+#include "KrExtendedApiModule.h"
+#include "KrGripUpdateReactorImpl.h"
+#include "KrModalEventLoop.h"
+#include "KrPerfSettings.h"
+#include "KrRibbonModule.h"
+#include "KrSecurityImpl.h"
+#include "KrServicesModule.h"
+#include "KrUIManagerModule.h"
 #include "KrDebugSettings.h"
 #include "KrEditor.h"
 #include "OdEditor.h"
 #include "KrInterfaces.h"
 #include "KrLogger.h"
-#include "KrMainWindowImpl.h"
+#include "KrMainFrame.h"
 #include "KrServices.h"
 #include "KrTestUtils.h"
 #include "KrWinIpc.h"
@@ -28,7 +38,6 @@
     KR_LOG("vc-system-logfile", "vc_system_logfile.log", function, 0x21, 1, message)
 
 namespace {
-std::atomic<CKrApplication*> g_application{nullptr};
 std::atomic<bool> g_threadedLoading{false};
 
 constexpr quint64 kSingleInstanceTag = 0xBAD0BAD0u;
@@ -49,14 +58,9 @@ private:
 };
 } // namespace
 
-CKrApplication* GetKrApplication()
+CKrApplicationImpl* KrApp()
 {
-    return g_application.load();
-}
-
-void SetKrApplication(CKrApplication* application)
-{
-    g_application = application;
+    return dynamic_cast<CKrApplicationImpl*>(GetKrApplication());
 }
 
 void KrSetThreadedLibraryLoading(bool on)
@@ -69,7 +73,7 @@ bool KrIsThreadedLibraryLoading()
     return g_threadedLoading;
 }
 
-void* KrLoadLibrary(const QString& path)
+void* CKrApplicationImpl::LoadLibrary(const QString& path)
 {
     if (!g_threadedLoading || !QCoreApplication::instance())
         return KrWin::LoadLibraryW(path);
@@ -93,9 +97,37 @@ int KrProcessExitStatus(int exitCode)
     return status;
 }
 
-CKrApplication::CKrApplication(int& argc, char** argv)
-    : m_services(this), m_switches(argc, argv, QStringList())
+CKrApplicationImpl::CKrApplicationImpl(int& argc, char** argv) : m_switches(argc, argv, QStringList())
 {
+    // The services own the parts that this layer makes.
+    CKrSystemServicesParts parts;
+    parts.ui = CreateKrUI();
+    parts.ribbonUI = CreateKrRibbonUI();
+    auto editorReactor = std::make_unique<OdStaticRxObject<CKrEditorReactorImpl>>();
+    auto gripReactor = std::make_unique<OdStaticRxObject<CKrGripUpdateReactorImpl>>();
+    m_editorReactor = editorReactor.get();
+    m_gripReactor = gripReactor.get();
+    parts.editorReactor = std::move(editorReactor);
+    parts.gripReactor = std::move(gripReactor);
+    parts.security = std::make_unique<CKrSecurityImpl>();
+    parts.makeCommandContext = [](CKrSystemServices* services) -> std::unique_ptr<CKrExecutionContext> {
+        return std::make_unique<CKrCommandExecutionContextImpl>(services);
+    };
+    parts.loadExtendedApi = [this](const CKrString& namePart) {
+        return CKrExtendedApiModule::LoadOnDemand(m_extendedApi, namePart);
+    };
+    parts.askPerformanceConsent = [] {
+        CQdPerfSettings(QStringLiteral("Fenwald"), QStringLiteral("Moltrane"), QStringLiteral("PerfMon"),
+                        QStringLiteral("UserChoice"), QStringLiteral("Version"), 14)
+            .CheckUserChoice();
+    };
+    m_services = CreateKrSystemServices(this, std::move(parts));
+    // The file search looks for external references beside the drawing
+    // being attached to.
+    CKrSystemServices* services = m_services.get();
+    m_editorReactor->SetAttachTargetListener(
+        [services](OdDbDatabase* target) { services->SetFindFileAttachTarget(target); });
+
     std::setlocale(LC_NUMERIC, "POSIX");
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     if (QCoreApplication::instance() && !qobject_cast<CKrWindowsStyle*>(QApplication::style()))
@@ -113,7 +145,7 @@ CKrApplication::CKrApplication(int& argc, char** argv)
     }
 }
 
-CKrApplication::~CKrApplication()
+CKrApplicationImpl::~CKrApplicationImpl()
 {
     if (m_perfMemory.isAttached()) {
         if (m_perfMemory.lock()) {
@@ -132,38 +164,43 @@ CKrApplication::~CKrApplication()
     }
 }
 
-bool CKrApplication::IsEmbedding() const
+bool CKrApplicationImpl::IsEmbedding() const
 {
-    return const_cast<CKrApplication*>(this)->m_switches.IsEmbedding();
+    return m_switches.IsEmbedding();
 }
 
-CKrMainFrame* CKrApplication::GetMainFrame() const
+QMainWindow* CKrApplicationImpl::GetMainWindow() const
 {
-    return m_mainWindow ? m_mainWindow->GetMainFrame() : nullptr;
+    return m_mainFrame ? qobject_cast<QMainWindow*>(m_mainFrame->GetWidget()) : nullptr;
 }
 
-void CKrApplication::InitializeDrawingSdk(CKrExtendedApiModule* extendedApi, CKrMFCUIImpl* mfcui,
-                                          CKrLISPModule* lisp)
+std::unique_ptr<CKrInputLoop> CKrApplicationImpl::CreateInputLoop()
 {
+    return std::unique_ptr<CKrInputLoop>(new CKrModalEventLoop);
+}
+
+void CKrApplicationImpl::InitializeDrawingSdk(CKrExtendedApiModule* extendedApi)
+{
+    m_extendedApi = extendedApi;
     if (m_switches.IsAtfBomb()) {
         m_atfBomb = new CKrATFBomb(this);
         QObject::connect(m_atfBomb, &QThread::finished, m_atfBomb, &QObject::deleteLater);
         m_atfBomb->start(QThread::InheritPriority);
     }
-    m_services.StartDrawingSdk(extendedApi, mfcui, lisp);
+    m_services->StartDrawingSdk();
     if (auto* app = QCoreApplication::instance())
         app->installEventFilter(&m_eventFilter);
 }
 
-void CKrApplication::UninitializeDrawingSdk()
+void CKrApplicationImpl::UninitializeDrawingSdk()
 {
-    m_services.StopDrawingSdk();
+    m_services->StopDrawingSdk();
 }
 
-void CKrApplication::MainWindowCreated(QWidget* window)
+void CKrApplicationImpl::MainWindowCreated(QWidget* window)
 {
     KR_SYSTEM_RECORD("MainWindowCreated", QStringLiteral("Initialize System Services"));
-    m_services.OnMainWindowReady();
+    m_services->OnMainWindowReady();
     KR_SYSTEM_RECORD("MainWindowCreated", QStringLiteral("Fire MainFrameCreated"));
     FireMainFrameEvent(window, true);
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
@@ -183,31 +220,31 @@ void CKrApplication::MainWindowCreated(QWidget* window)
     }
 }
 
-void CKrApplication::MainWindowDestroyed(QWidget* window)
+void CKrApplicationImpl::MainWindowDestroyed(QWidget* window)
 {
     FireMainFrameEvent(window, false);
-    m_services.OnMainWindowClosing();
+    m_services->OnMainWindowClosing();
 }
 
-void CKrApplication::LoadStartupModules()
+void CKrApplicationImpl::LoadStartupModules()
 {
-    m_services.LoadStartupModules();
+    m_services->LoadStartupModules();
 }
 
-void CKrApplication::UnloadAllModules()
+void CKrApplicationImpl::UnloadAllModules()
 {
-    m_services.UnloadAllModules();
+    m_services->UnloadAllModules();
 }
 
-void CKrApplication::OnAboutToBlock()
+void CKrApplicationImpl::OnAboutToBlock()
 {
-    m_services.UpdateAllDocuments();
+    m_services->UpdateAllDocuments();
     if (CKrAPIHelper* helper = GetKrAPIHelper())
         if (CKrIdleHook* hook = helper->GetIdleHook())
             hook->onIdle();
 }
 
-void CKrApplication::SetTranslators(const OdArray<QTranslator*>& translators)
+void CKrApplicationImpl::SetTranslators(const OdArray<QTranslator*>& translators)
 {
     for (QTranslator* t : m_translators) {
         QCoreApplication::removeTranslator(t);
@@ -218,26 +255,26 @@ void CKrApplication::SetTranslators(const OdArray<QTranslator*>& translators)
         QCoreApplication::installTranslator(t);
 }
 
-void CKrApplication::ReleaseATFBomb()
+void CKrApplicationImpl::ReleaseATFBomb()
 {
     if (m_atfBomb)
         m_atfBomb->Disarm();
     m_atfBomb = nullptr;
 }
 
-bool CKrApplication::IsCommandChannelEnabled()
+bool CKrApplicationImpl::IsCommandChannelEnabled()
 {
     return CKrDebugSettings::IsValueSet(CKrString(QStringLiteral("commandchannel")));
 }
 
-void CKrApplication::ExecuteChannelCommand(const QByteArray& bytes)
+void CKrApplicationImpl::ExecuteChannelCommand(const QByteArray& bytes)
 {
     const QString text = QString::fromUtf8(bytes);
     KR_SYSTEM_RECORD("nativeEventFilter", QStringLiteral("Command channel: %1").arg(text));
-    m_services.ExecuteExpression(CKrString(text), nullptr);
+    m_services->ExecuteExpression(CKrString(text), nullptr);
 }
 
-bool CKrApplication::nativeEventFilter(const QByteArray& eventType, void* message, long* result)
+bool CKrApplicationImpl::nativeEventFilter(const QByteArray& eventType, void* message, long* result)
 {
     if (CKrAPIHelper* helper = GetKrAPIHelper())
         if (CKrNativeEventHook* hook = helper->GetNativeEventHook())
@@ -263,7 +300,7 @@ bool CKrApplication::nativeEventFilter(const QByteArray& eventType, void* messag
     return true;
 }
 
-void CKrApplication::WriteHeartbeat()
+void CKrApplicationImpl::WriteHeartbeat()
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - m_lastHeartbeat <= 50 || !m_perfMemory.isAttached() || !m_perfMemory.lock())
@@ -274,7 +311,7 @@ void CKrApplication::WriteHeartbeat()
     m_perfMemory.unlock();
 }
 
-void CKrApplication::FireMainFrameEvent(QWidget* window, bool created)
+void CKrApplicationImpl::FireMainFrameEvent(QWidget* window, bool created)
 {
     // The editor must be the program's own; another class raises
     // OdError_NotThatKindOfClass.

@@ -3,7 +3,8 @@
 // application around it, resources with chosen features, and a run of the
 // drawing kit's start and stop in private folders with declared modules, a
 // message-box hook and a session.
-#include "KrApplication.h"
+#include "KrApplicationImpl.h"
+#include "KrSystemServicesImpl.h"
 #include "KrKernelFeatures.h"
 #include "KrMessageBox.h"
 #include "KrResources.h"
@@ -19,10 +20,10 @@
 // the rest of the test run still has working event loops.
 void ResetQuitRequest();
 
-class ServicesTestApp : public CKrApplication
+class ServicesTestApp : public CKrApplicationImpl
 {
 public:
-    ServicesTestApp(int& argc, char** argv) : CKrApplication(argc, argv) {}
+    ServicesTestApp(int& argc, char** argv) : CKrApplicationImpl(argc, argv) {}
     bool sendMessage(const QString&, int, int, const QString& = QString()) override { return false; }
     void SetActivationWindow(QWidget*) override {}
     QWidget* ActivationWindow() const override { return nullptr; }
@@ -50,7 +51,7 @@ public:
         m_app = std::make_unique<ServicesTestApp>(m_argc, m_argv.data());
     }
     ServicesTestApp& app() { return *m_app; }
-    CKrSystemServicesImpl& services() { return m_app->GetSystemServices(); }
+    CKrSystemServicesImpl& services() { return static_cast<CKrSystemServicesImpl&>(m_app->GetSystemServices()); }
 
 private:
     static constexpr int kArgumentCount = 64;

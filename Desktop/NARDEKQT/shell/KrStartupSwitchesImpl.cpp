@@ -1,4 +1,5 @@
-#include "KrStartupSwitches.h"
+#include "KrStartupSwitchesImpl.h"
+#include "KrSwitchesParser.h"
 
 #include "KrResources.h"
 #include "KrServices.h"
@@ -15,10 +16,10 @@ namespace {
 struct SwitchName
 {
     const char* name;
-    CKrStartupSwitches::Switch id;
+    CKrStartupSwitchesImpl::Switch id;
 };
 
-using S = CKrStartupSwitches::Switch;
+using S = CKrStartupSwitchesImpl::Switch;
 
 const SwitchName kSwitches[] = {
     {"b", S::Script},
@@ -89,14 +90,14 @@ void Alert(CKrSystemServices* services, const QString& text)
 
 } // namespace
 
-CKrStartupSwitches::CKrStartupSwitches(int argc, const char* const* argv, const QStringList& args)
+CKrStartupSwitchesImpl::CKrStartupSwitchesImpl(int argc, const char* const* argv, const QStringList& args)
 {
     Parse(argc, argv, args);
 }
 
-CKrStartupSwitches::~CKrStartupSwitches() = default;
+CKrStartupSwitchesImpl::~CKrStartupSwitchesImpl() = default;
 
-CKrStartupSwitches::Switch CKrStartupSwitches::Recognize(const QString& text)
+CKrStartupSwitchesImpl::Switch CKrStartupSwitchesImpl::Recognize(const QString& text)
 {
     if (text.compare(QLatin1String("-importprintconfig"), Qt::CaseInsensitive) == 0)
         return Switch::ImportPrintConfig;
@@ -116,7 +117,7 @@ CKrStartupSwitches::Switch CKrStartupSwitches::Recognize(const QString& text)
     return Switch::Unknown;
 }
 
-bool CKrStartupSwitches::TakesArgument(Switch s)
+bool CKrStartupSwitchesImpl::TakesArgument(Switch s)
 {
     switch (s) {
     case Switch::Script:
@@ -144,7 +145,7 @@ bool CKrStartupSwitches::TakesArgument(Switch s)
     }
 }
 
-void CKrStartupSwitches::Parse(int argc, const char* const* argv, const QStringList& args)
+void CKrStartupSwitchesImpl::Parse(int argc, const char* const* argv, const QStringList& args)
 {
     CKrUtils::SetWorkingDirPath(CKrString());
 
@@ -194,7 +195,7 @@ void CKrStartupSwitches::Parse(int argc, const char* const* argv, const QStringL
     // A switch still waiting for its argument is dropped.
 }
 
-bool CKrStartupSwitches::Apply(Switch s, const QString& text)
+bool CKrStartupSwitchesImpl::Apply(Switch s, const QString& text)
 {
     if (!text.isEmpty() && Recognize(text) != Switch::Unknown)
         return false;
@@ -363,7 +364,7 @@ bool CKrStartupSwitches::Apply(Switch s, const QString& text)
 }
 
 // Searches value once the system services exist; false while they don't.
-bool CKrStartupSwitches::ResolveFound(Member member, CKrString& value, const char* message)
+bool CKrStartupSwitchesImpl::ResolveFound(Member member, CKrString& value, const char* message)
 {
     if (m_queried.count(member))
         return true;
@@ -380,27 +381,27 @@ bool CKrStartupSwitches::ResolveFound(Member member, CKrString& value, const cha
     return true;
 }
 
-CKrString& CKrStartupSwitches::GetScriptFile()
+CKrString& CKrStartupSwitchesImpl::GetScriptFile()
 {
     ResolveFound(Member::ScriptFile, m_scriptFile, QT_TRANSLATE_NOOP("CKrStartupSwitches", "Cannot find script %1"));
     return m_scriptFile;
 }
 
-const CKrString& CKrStartupSwitches::GetTemplateFile()
+const CKrString& CKrStartupSwitchesImpl::GetTemplateFile()
 {
     ResolveFound(Member::TemplateFile, m_templateFile,
                  QT_TRANSLATE_NOOP("CKrStartupSwitches", "Cannot find drawing %1."));
     return m_templateFile;
 }
 
-const CKrString& CKrStartupSwitches::GetDrawingFile()
+const CKrString& CKrStartupSwitchesImpl::GetDrawingFile()
 {
     ResolveFound(Member::LastDrawing, m_lastDrawing,
                  QT_TRANSLATE_NOOP("CKrStartupSwitches", "Cannot find drawing %1."));
     return m_lastDrawing;
 }
 
-const CKrString& CKrStartupSwitches::GetSheetSetFile()
+const CKrString& CKrStartupSwitchesImpl::GetSheetSetFile()
 {
     if (m_queried.count(Member::SheetSetFile))
         return m_sheetSetFile;
@@ -418,26 +419,31 @@ const CKrString& CKrStartupSwitches::GetSheetSetFile()
     return m_sheetSetFile;
 }
 
-const QStringList& CKrStartupSwitches::GetDrawingFiles() const
+const QStringList& CKrStartupSwitchesImpl::GetDrawingFiles() const
 {
     Mark(Member::Drawings);
     return m_drawings;
 }
 
-const CKrString& CKrStartupSwitches::GetWorkspace() const
+const CKrString& CKrStartupSwitchesImpl::GetWorkspace() const
 {
     Mark(Member::Workspace);
     return m_workspace;
 }
 
-const CKrString& CKrStartupSwitches::GetUrl() const
+const CKrString& CKrStartupSwitchesImpl::GetUrl() const
 {
     Mark(Member::Url);
     return m_url;
 }
 
-const CKrString& CKrStartupSwitches::GetBimUrl() const
+const CKrString& CKrStartupSwitchesImpl::GetBimUrl() const
 {
     Mark(Member::BimUrl);
     return m_bimUrl;
+}
+
+std::unique_ptr<CKrStartupSwitches> KrParseStartupSwitches(const QStringList& args)
+{
+    return std::make_unique<CKrStartupSwitchesImpl>(args.size(), nullptr, args);
 }

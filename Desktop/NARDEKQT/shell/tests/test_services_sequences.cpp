@@ -8,6 +8,7 @@
 #include "KrProfileImpl.h"
 #include "KrUtils.h"
 #include "KrRibbonBarImpl.h"
+#include "KrDocumentsModule.h"
 #include "KrServicesTestKit.h"
 #include "KrSystemServicesImpl.h"
 #include "KrServicesExtensions.h"
@@ -267,7 +268,7 @@ TEST_CASE("a failing shut-down step does not stop the later ones" * kOwnKit)
     odrxRegisterModuleFactory(OdString("KrCurves"),
                               [] { return OdRxModulePtr(OdRxObjectImpl<ThrowingModule>::createObject()); });
     run.start();
-    CKrDocumentImpl::rxUninit(); // the shut-down's own removal now fails
+    KrUnregisterDocumentClass(); // the shut-down's own removal now fails
     run.stop();
     odrxUnregisterModuleFactory(OdString("KrCurves"));
 
@@ -301,7 +302,7 @@ TEST_CASE("the started kit has the program's editor, classes, extensions and var
     CHECK(services.GetDocumentManager().HasReactor(GetBEditUIReactor()));
 
     // Variables by name reach the host services and the drawing.
-    CKrHostAppServicesImpl* host = services.GetHostAppServices();
+    CKrHostAppServices* host = services.GetHostAppServices();
     REQUIRE(host);
     OdSysVarDictionaryPtr variables = odSysVarDictionary();
     variables->setValue(nullptr, OdString("OSMODE"), OdResBuf::newRb(kRtShort, OdInt16(7)).get());
@@ -312,7 +313,7 @@ TEST_CASE("the started kit has the program's editor, classes, extensions and var
     CHECK(getORTHOMODE(db.get()));
 
     // A nested start only counts.
-    services.StartDrawingSdk(nullptr, nullptr, nullptr);
+    services.StartDrawingSdk();
     services.StopDrawingSdk();
     CHECK(odIsInitialized());
 
@@ -350,14 +351,14 @@ TEST_CASE("the main window's arrival loads the interface and announces the varia
     services.OnMainWindowReady(); // no main window: the window steps are left out
     CHECK(events.events == QStringList({"will DYNASNAP", "changed DYNASNAP", "will OSMODE", "changed OSMODE",
                                         "will DYNMODE", "changed DYNMODE", "changed LOCKUI"}));
-    CHECK(services.GetUI().IsInterfaceLoaded());
-    CHECK(services.GetUI().GetNoDocumentState() == 1);
+    CHECK(services.GetUI()->IsInterfaceLoaded());
+    CHECK(services.GetUI()->GetNoDocumentState() == 1);
     CHECK(QFile::exists(run.folder() + QStringLiteral("/additional_data.xml")));
 
     services.GetDocumentManager().NewDocument(CKrString());
     services.OnMainWindowClosing();
     CHECK(services.GetDocumentManager().GetDocumentCount() == 0);
-    CHECK_FALSE(services.GetUI().IsInterfaceLoaded());
+    CHECK_FALSE(services.GetUI()->IsInterfaceLoaded());
     odedEditor()->removeReactor(&events);
 }
 
@@ -366,7 +367,7 @@ TEST_CASE("the start leaves the language's folder in the session; the stop keeps
     ServicesKitRun run;
     REQUIRE_FALSE(run.skipped());
     run.start();
-    CKrProfileImpl* profile = run.services().GetProfileManager().GetCurrentProfile();
+    CKrProfile* profile = run.services().GetProfileManager().GetCurrentProfile();
     REQUIRE(profile);
     const CKrString profileName = profile->GetName();
     QFile langInfo(run.folder() + QStringLiteral("/lang_info.txt"));
@@ -377,7 +378,7 @@ TEST_CASE("the start leaves the language's folder in the session; the stop keeps
 
     profile->GetSystemPreferences().SetSavedSystemLanguage(-7);
     run.stop();
-    CKrProfileImpl reloaded(profileName);
+    CKrProfileImpl reloaded(profileName, nullptr);
     reloaded.Load();
     CHECK(reloaded.GetSystemPreferences().GetSavedSystemLanguage() == int(QLocale::system().language()));
 }

@@ -66,7 +66,7 @@ void ServicesKitRun::installDotNet()
 void ServicesKitRun::start()
 {
     odrxDynamicLinker()->clearRequestJournal();
-    services().StartDrawingSdk(nullptr, nullptr, nullptr);
+    services().StartDrawingSdk();
     m_started = true;
 }
 

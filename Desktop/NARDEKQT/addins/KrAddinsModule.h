@@ -1,0 +1,39 @@
+#pragma once
+// What the add-ins subsystem offers the rest of the program besides the
+// kernel's add-in interfaces: the add-in manager, the loader of add-in
+// libraries and of the LISP engine, and the result-buffer bag filer.
+#include "KrApplications.h"
+#include "KrDatabase.h"
+#include <memory>
+
+// The program's add-in manager (held by the system services).
+std::unique_ptr<CKrApplications> CreateKrApplications();
+
+// Loads a library by name; a relative name found in the program folder is
+// loaded from there. Null when it cannot be loaded.
+void* LoadModuleLibrary(const CKrString& fileName);
+
+class CKrLISPModule
+{
+public:
+    CKrLISPModule() = default;
+    ~CKrLISPModule();
+    CKrLISPModule(const CKrLISPModule&) = delete;
+    CKrLISPModule& operator=(const CKrLISPModule&) = delete;
+    // Loads the engine library; false when it is not available.
+    bool Load();
+    // Calls the engine's exit entry when present, then frees the library.
+    void Unload();
+    bool IsLoaded() const { return m_module != nullptr; }
+
+private:
+    void* m_module = nullptr;
+};
+
+// The bag filer's run-time classes ("CKrBagFiler" and "CKrBagFilerImpl");
+// OdError 315 when registered twice, 255 when removed unregistered.
+void KrRegisterBagFilerClasses();
+void KrUnregisterBagFilerClasses();
+// A new bag filer over the database with the format version (mode), the
+// chain and whether defaults are included (flag not 0).
+OdSmartPtr<CKrBagFiler> CreateKrBagFiler(OdDbDatabase* database, int mode, const OdResBuf* chain, int flag);

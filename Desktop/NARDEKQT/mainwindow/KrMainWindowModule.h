@@ -1,0 +1,15 @@
+#pragma once
+// What the main-window subsystem offers the layers above it: the main
+// window, made here and seen through its frame interface (its widget is a
+// QMainWindow that signals needToShow() when a second instance handed it
+// drawings).
+#include "KrInterfaces.h"
+#include "KrMainFrame.h"
+#include <memory>
+
+// The main window; it registers its frame with the application object
+// while it exists.
+std::unique_ptr<CKrMainFrame> CreateKrMainWindow();
+
+// The loader of the optional MFC-compatibility UI module.
+std::unique_ptr<CKrMFCUI> CreateKrMFCUI();

@@ -1,0 +1,9 @@
+#pragma once
+// Parsing of start-up switches for the rest of the program, e.g. those that
+// a second instance hands over.
+#include "KrStartupSwitches.h"
+#include <QStringList>
+#include <memory>
+
+// The switches of an argument list; element 0, the program path, is skipped.
+std::unique_ptr<CKrStartupSwitches> KrParseStartupSwitches(const QStringList& args);

@@ -1,0 +1,68 @@
+#pragma once
+// The kernel's view of the add-in manager and of its add-in entries. The
+// application implements them; the system services hand out the manager.
+#include "KrString.h"
+#include <QStringList>
+#include <functional>
+
+// One add-in: its module and what its installer announced about it.
+class CKrAppInfo
+{
+public:
+    // Load controls (bit set, as announced by demand-load entries).
+    enum LoadControl
+    {
+        kOnObjectDetect = 0x01,
+        kOnStartup = 0x02,
+        kOnCommand = 0x04,
+        kOnRequest = 0x08,
+        kNoLoad = 0x10,
+        kTransparent = 0x20,
+    };
+
+    virtual ~CKrAppInfo() = default;
+    virtual const CKrString& GetModulePath() const = 0;
+    virtual void SetName(const CKrString& name) = 0;
+    virtual const CKrString& GetName() const = 0;
+    virtual void SetLoadControls(int controls) = 0;
+    virtual int GetLoadControls() const = 0;
+    virtual void SetDescription(const CKrString& description) = 0;
+    virtual const CKrString& GetDescription() const = 0;
+    virtual void SetManaged(bool managed) = 0;
+    virtual bool IsManaged() const = 0;
+    virtual void SetGroups(const QStringList& groups) = 0;
+    virtual const QStringList& GetGroups() const = 0;
+    // Command values and names are parallel lists.
+    virtual void SetCommandValues(const QStringList& values) = 0;
+    virtual const QStringList& GetCommandValues() const = 0;
+    virtual void SetCommandNames(const QStringList& names) = 0;
+    virtual const QStringList& GetCommandNames() const = 0;
+    virtual bool IsLoaded() const = 0;
+};
+
+// The add-in manager. Every module it loads must pass the load gate first
+// (the security object's CanLoad); while no gate is set nothing is loaded.
+class CKrApplications
+{
+public:
+    using LoadGate = std::function<bool(const CKrString& path)>;
+
+    virtual ~CKrApplications() = default;
+    // A new entry for the module path, appended (also when another entry
+    // names the same path). Owned by the manager.
+    virtual CKrAppInfo* CreateAppInfo(const CKrString& modulePath) = 0;
+    virtual int GetAppInfoCount() const = 0;
+    virtual CKrAppInfo* GetAppInfo(int index) const = 0;
+
+    virtual void SetLoadGate(LoadGate gate) = 0;
+    virtual bool HasLoadGate() const = 0;
+    // Whether the gate lets the module load; false without a gate.
+    virtual bool CanLoad(const CKrString& path) const = 0;
+    // Loads the entry's module when the gate allows; true when it is loaded.
+    virtual bool LoadApp(CKrAppInfo& app) = 0;
+    // Loads the entries marked for start-up (not those marked never to load).
+    virtual void LoadStartupApps() = 0;
+    // Frees every loaded module.
+    virtual void UnloadAll() = 0;
+    virtual int GetLoadedCount() const = 0;
+};

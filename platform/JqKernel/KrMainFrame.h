@@ -1,0 +1,63 @@
+#pragma once
+// The kernel's face of the main window (its frame) and of its status bar.
+// The main window implements both; the application object knows the frame.
+#include "KrString.h"
+#include <QStringList>
+
+class CKrCommandWindow;
+class QDockWidget;
+class QMdiArea;
+class QWidget;
+
+// The kernel's face of the status bar.
+class CKrStatusBar
+{
+public:
+    virtual ~CKrStatusBar() = default;
+    // Shows the progress bar (reset) and the message as status text.
+    virtual void ProgressStart(const CKrString& message) = 0;
+    // A percentage from 0 to 100; only while progress is on.
+    virtual void ProgressSetValue(double percent) = 0;
+    // Hides the progress bar; the status text becomes a single blank.
+    virtual void ProgressStop() = 0;
+};
+
+class CKrMainFrame
+{
+public:
+    // Sent (synchronously) to the main window to open the drawings that
+    // second instances handed over.
+    static constexpr int kOpenHandedOverEvent = 1517;
+
+    virtual ~CKrMainFrame() = default;
+
+    // The main window itself (a QMainWindow).
+    virtual QWidget* GetWidget() = 0;
+    // The window's status bar as the kernel sees it; null without one.
+    virtual CKrStatusBar* GetStatusBar() = 0;
+    virtual QMdiArea* GetMdiArea() const = 0;
+    // The command window and the dock that holds it.
+    virtual CKrCommandWindow* GetCommandWindow() const = 0;
+    virtual QDockWidget* GetCommandWindowDock() const = 0;
+    virtual void SetUIReady() = 0;
+    virtual bool IsUIReady() const = 0;
+    virtual void SetBusy(bool busy) = 0;
+    virtual bool IsBusy() const = 0;
+    // Drawings named by hand-over messages, waiting to be opened.
+    virtual const QStringList& GetDrawingsToOpen() const = 0;
+    // Takes the command line a second instance handed over; result tells
+    // whether it was taken.
+    virtual void HandleMessage(const QString& message, bool& result) = 0;
+    // Sets the status bar's toggle button of that object name ("ESNAP",
+    // "ORTHO", "POLAR", "ETRACK", "QINPUT") checked or not, with its
+    // signals blocked; nothing without the button or while the window is
+    // torn down.
+    virtual void SetStatusBarToggle(const QString& name, bool checked) = 0;
+    virtual bool IsStatusBarToggleChecked(const QString& name) const = 0;
+    // What a click on a toggle does: sets the aid's system variable as a
+    // transparent command of the active document.
+    virtual void SwitchDrawingAid(const QString& name, bool on) = 0;
+};
+
+// The status bar of the application's main window; null without one.
+CKrStatusBar* GetMainFrameStatusBar();
