@@ -1,5 +1,5 @@
 #include "KrExtendedApiModule.h"
-#include "KrAddinsImpl.h"
+#include "KrAddinsModule.h"
 #include "KrWinLibrary.h"
 
 namespace {

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Checks the include rules between the program's libraries.
+
+The libraries form layers, lowest first:
+  0 platform   platform/oda, platform/win, platform/JqKernel (stand-ins)
+  1 model      database, sysvars, hostapp, preferences, kithooks, capi, actions,
+               and the lower libraries of shell (settings store, start-up
+               switches), services (path macros, versions) and preferences
+               (profile file names)
+  2            documents, commandline, input, addins
+  3            services
+  4 UI         mainwindow, uimanager, ribbon, uimodel
+  5            shell
+  6            Desktop/KrCOM
+  7            velmc
+A file may include headers of its own layer and the layers below, and never
+another folder's "*Impl.h" (a folder's own tests aside). Headers are included
+by base name, so a base name must be unique. Test files may include any
+header of their own layer and below.
+
+usage: check_layers.py SOURCE_ROOT      report every violation, exit 1 on any
+       check_layers.py --self-test      plant violations in a scratch tree and
+                                        make sure each one is reported
+"""
+import os
+import re
+import sys
+import tempfile
+
+FOLDER_LAYERS = {
+    "platform/oda": 0, "platform/win": 0, "platform/JqKernel": 0,
+    "Desktop/NARDEKQT/database": 1, "Desktop/NARDEKQT/sysvars": 1, "Desktop/NARDEKQT/hostapp": 1,
+    "Desktop/NARDEKQT/preferences": 1, "Desktop/NARDEKQT/kithooks": 1, "Desktop/NARDEKQT/capi": 1,
+    "Desktop/NARDEKQT/actions": 1,
+    "Desktop/NARDEKQT/documents": 2, "Desktop/NARDEKQT/commandline": 2, "Desktop/NARDEKQT/input": 2,
+    "Desktop/NARDEKQT/addins": 2,
+    "Desktop/NARDEKQT/services": 3,
+    "Desktop/NARDEKQT/mainwindow": 4, "Desktop/NARDEKQT/uimanager": 4, "Desktop/NARDEKQT/ribbon": 4,
+    "Desktop/NARDEKQT/uimodel": 4,
+    "Desktop/NARDEKQT/shell": 5,
+    "Desktop/KrCOM": 6,
+    "Desktop/NARDEKQT": 7,
+}
+
+# Files of a folder that form a lower library of their own (base names
+# without extension).
+LOWER_LIBRARIES = {
+    "Desktop/NARDEKQT/shell": (1, {"KrSettingsImpl", "KrSettingsTree", "KrSettingsStore", "KrXmlWarning",
+                                   "KrStartupSwitchesImpl", "KrSwitchesParser"}),
+    "Desktop/NARDEKQT/services": (1, {"KrPathMacros", "KrServicesVersion", "KrProductData"}),
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def source_files(root):
+    for base in ("platform", "Desktop"):
+        for folder, _, names in os.walk(os.path.join(root, base)):
+            for name in names:
+                if name.endswith((".h", ".cpp")):
+                    yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def owner(path):
+    """(folder, is_test) of a file: the folder whose library it belongs to."""
+    parts = path.split("/")
+    test = "tests" in parts
+    if test:
+        parts = parts[:parts.index("tests")]
+    else:
+        parts = parts[:-1]
+    return "/".join(parts), test
+
+
+def layer_of(path):
+    folder, test = owner(path)
+    if folder not in FOLDER_LAYERS:
+        return None
+    lower = LOWER_LIBRARIES.get(folder)
+    stem = os.path.splitext(os.path.basename(path))[0]
+    if lower and not test and stem in lower[1]:
+        return lower[0]
+    return FOLDER_LAYERS[folder]
+
+
+def check(root):
+    files = sorted(source_files(root))
+    problems = []
+    headers = {}
+    for path in files:
+        if path.endswith(".h"):
+            headers.setdefault(os.path.basename(path), []).append(path)
+    for name, paths in sorted(headers.items()):
+        if len(paths) > 1:
+            problems.append("header name %s is used by %s" % (name, ", ".join(paths)))
+    for path in files:
+        layer = layer_of(path)
+        if layer is None:
+            continue
+        folder, test = owner(path)
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as handle:
+            text = handle.read()
+        for included in INCLUDE.findall(text):
+            name = os.path.basename(included)
+            targets = headers.get(name)
+            if not targets:
+                continue  # a Qt, library or generated header
+            target = targets[0]
+            target_layer = layer_of(target)
+            target_folder, _ = owner(target)
+            if target_layer is not None and target_layer > layer:
+                problems.append("%s (layer %d) includes %s (layer %d)" % (path, layer, target, target_layer))
+            if name.endswith("Impl.h") and target_folder != folder and not test:
+                problems.append("%s includes another folder's %s" % (path, target))
+    return problems
+
+
+def self_test():
+    planted = {
+        "platform/JqKernel/KrThing.h": '#pragma once\n',
+        "Desktop/NARDEKQT/services/KrServicesThingImpl.h": '#pragma once\n#include "KrThing.h"\n',
+        "Desktop/NARDEKQT/services/KrPathMacros.h": '#pragma once\n',
+        # up a layer: model code reaching the services
+        "Desktop/NARDEKQT/database/KrDbThing.cpp": '#include "KrServicesThing.h"\n',
+        "Desktop/NARDEKQT/services/KrServicesThing.h": '#pragma once\n',
+        # another folder's implementation header
+        "Desktop/NARDEKQT/shell/KrShellThing.cpp": '#include "KrServicesThingImpl.h"\n',
+        # allowed: a lower library of the services used by model code, a
+        # test of the folder reaching its own and lower implementations
+        "Desktop/NARDEKQT/preferences/KrPrefThing.cpp": '#include "KrPathMacros.h"\n',
+        "Desktop/NARDEKQT/shell/tests/test_thing.cpp": '#include "KrServicesThingImpl.h"\n',
+        # a header name used twice
+        "Desktop/NARDEKQT/input/KrThing.h": '#pragma once\n',
+    }
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in planted.items():
+            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+            with open(os.path.join(root, path), "w", encoding="utf-8") as handle:
+                handle.write(text)
+        problems = check(root)
+    expected = [
+        "header name KrThing.h is used by",
+        "Desktop/NARDEKQT/database/KrDbThing.cpp (layer 1) includes Desktop/NARDEKQT/services/KrServicesThing.h",
+        "Desktop/NARDEKQT/shell/KrShellThing.cpp includes another folder's",
+    ]
+    missing = [e for e in expected if not any(p.startswith(e) for p in problems)]
+    extra = [p for p in problems if not any(p.startswith(e) for e in expected)]
+    for m in missing:
+        print("not reported:", m)
+    for e in extra:
+        print("reported wrongly:", e)
+    return 1 if missing or extra else 0
+
+
+def main(argv):
+    if len(argv) == 2 and argv[1] == "--self-test":
+        return self_test()
+    if len(argv) != 2:
+        print(__doc__)
+        return 2
+    problems = check(argv[1])
+    for problem in problems:
+        print(problem)
+    if problems:
+        print("%d include rule violations" % len(problems))
+        return 1
+    print("include rules hold")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
