@@ -11,8 +11,3 @@ void krRegisterRasterServices()
 {
     odrxSetRasterImageFactory([] { return OdRxObjectPtr(OdRxObjectImpl<CKrRasterImage>::createObject()); });
 }
-
-namespace {
-// Before any module is loaded by name.
-[[maybe_unused]] const bool g_rasterServicesRegistered = (krRegisterRasterServices(), true);
-} // namespace

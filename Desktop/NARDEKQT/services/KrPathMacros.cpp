@@ -50,9 +50,6 @@ void appendMacro(const char* name, const QString& folder)
 }
 
 bool g_overridesInitialised = false;
-
-// Read before main, as soon as this file's objects are initialised.
-[[maybe_unused]] const bool g_overridesReadAtStart = (InitUserDataOverrides(), true);
 } // namespace
 
 void InitUserDataOverrides()
@@ -91,7 +88,7 @@ CKrString GetKrUserDataStartupVersionName() { return startupVersionName(); }
 CKrString GetKrUserDataPath(int kind, bool appendVersion, bool create, bool useStartupVersion)
 {
     if (!g_overridesInitialised)
-        InitUserDataOverrides(); // called by another file's initialiser before ours ran
+        InitUserDataOverrides(); // main reads them first; a caller without main reads them here
     if (kind == 1)
         return g_sharedFontCacheFolder ? *g_sharedFontCacheFolder : CKrString();
     if (kind != 0)

@@ -30,8 +30,9 @@ CKrString GetKrUserDataStartupVersionName();
 const std::string& GetFontCacheTag();
 
 // Reads KR_HOLVANE_APPDATA_DIR and ALLUSERSPROFILE into the process-wide user
-// data override and shared font-cache folder. Runs before main; running it
-// again reads the variables again.
+// data override and shared font-cache folder. main runs it first (without
+// main, the first use of the folders does); running it again reads the
+// variables again.
 void InitUserDataOverrides();
 
 // One path macro: the macro name and its folder (native separators, no

@@ -18,6 +18,7 @@
 #include "KrProxyNotice.h"
 #include "KrStartupSwitches.h"
 #include "KrSystemFiles.h"
+#include "KrRasterImage.h"
 #include "KrRegisteredCommands.h"
 #include "KrResources.h"
 #include "KrServicesCom.h"
@@ -171,6 +172,8 @@ void CKrSystemServicesImpl::StartDrawingSdk()
     }
     try {
         SetKrSystemServices(this);
+        // Before any module is loaded by name.
+        krRegisterRasterServices();
         odInitialize(&m_odaServices);
         AttachCmdCountReactor(odedRegCmds().get());
         OnDWGDirectInitialized();

@@ -25,6 +25,7 @@
 #include "KrServices.h"
 #include "KrSessionImpl.h"
 #include "KrSettingsImpl.h"
+#include "KrSignalHandler.h"
 #include "KrSplitArguments.h"
 #include "KrStartupSwitchesImpl.h"
 #include "KrTestUtils.h"
@@ -197,6 +198,8 @@ void ShowMainWindow(QWidget* window, CKrStartupSwitches& switches, bool layoutEm
 int KrMain(int argc, char** argv)
 {
     // A. Start-up before the application object.
+    KrInitPreMainData();
+    InitUserDataOverrides();
     KrWin::SetEnvironmentVariable(QStringLiteral("QT_IMAGEIO_MAXALLOC"), QStringLiteral("268435456"));
     // The program's version resource in its Linux form.
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMC_VERSION));
@@ -338,7 +341,9 @@ int KrMain(int argc, char** argv)
     {
         CKrIncrementalTimerHelper timer(Str("main::registerResource"));
         SetKrApplication(app.get());
-        // The bundle is normally registered before main already.
+        // A termination signal closes the program through its shut-down.
+        KrInstallSignalHandlers();
+        // The bundle is normally registered by main's first step already.
         if (!KrPreMainResourceBundle())
             QResource::registerResource(programFolder + QStringLiteral("/resource.rcc"));
     }

@@ -23,14 +23,6 @@ CKrResourceBundle::~CKrResourceBundle()
 }
 
 namespace {
-// The description is registered; the setting's value is left alone (it is
-// read outside this program).
-[[maybe_unused]] const bool g_threadsDisableRegistered = [] {
-    CKrDebugSettings::SetDescription(CKrString(QLatin1String(kKrThreadsDisableKey)),
-                                     CKrString(QLatin1String(kKrThreadsDisableDescription)));
-    return true;
-}();
-
 std::unique_ptr<CKrResourceBundle> makeProgramBundle()
 {
     const QFileInfo program(QStringLiteral("/proc/self/exe"));
@@ -41,16 +33,31 @@ std::unique_ptr<CKrResourceBundle> makeProgramBundle()
     return bundle;
 }
 
-const std::unique_ptr<CKrResourceBundle> g_programBundle = makeProgramBundle();
-
-// The kernel allocates through the program's heap from before main on.
-[[maybe_unused]] const bool g_allocRegistered = [] {
-    SetKrAlloc(&CKrAllocImpl::Instance());
-    return true;
-}();
+// Unregistered when the process exits through the run time (an early
+// return of main).
+std::unique_ptr<CKrResourceBundle>& programBundle()
+{
+    static std::unique_ptr<CKrResourceBundle> bundle;
+    return bundle;
+}
 } // namespace
+
+void KrInitPreMainData()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // The kernel allocates through the program's heap from the start on.
+    SetKrAlloc(&CKrAllocImpl::Instance());
+    // The description is registered; the setting's value is left alone (it is
+    // read outside this program).
+    CKrDebugSettings::SetDescription(CKrString(QLatin1String(kKrThreadsDisableKey)),
+                                     CKrString(QLatin1String(kKrThreadsDisableDescription)));
+    programBundle() = makeProgramBundle();
+}
 
 const CKrResourceBundle* KrPreMainResourceBundle()
 {
-    return g_programBundle.get();
+    return programBundle().get();
 }

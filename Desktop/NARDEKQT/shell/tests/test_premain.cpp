@@ -7,8 +7,9 @@
 #include <QResource>
 #include <doctest/doctest.h>
 
-TEST_CASE("the threads switch is described before main and has no value of its own")
+TEST_CASE("the threads switch is described by main's first step and has no value of its own")
 {
+    KrInitPreMainData();
     CHECK(CKrDebugSettings::GetDescription(CKrString(QStringLiteral("KrThreadsDisable"))) ==
           "Disable multi threading for the Foreach template");
     CHECK(CKrDebugSettings::GetDescription(CKrString(QStringLiteral("krthreadsdisable"))) ==
@@ -31,8 +32,9 @@ TEST_CASE("a resource bundle is reachable while registered and gone after")
     CHECK_FALSE(missing.IsRegistered());
 }
 
-TEST_CASE("the bundle beside the program is registered before main")
+TEST_CASE("the bundle beside the program is registered first in main")
 {
+    KrInitPreMainData(); // main's first step (again inside velmc: nothing)
     // Only a program with the bundle beside it (velmc) has one.
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/resource.rcc");
     if (!QFile::exists(beside)) {
@@ -44,8 +46,9 @@ TEST_CASE("the bundle beside the program is registered before main")
     CHECK(QFileInfo(KrPreMainResourceBundle()->GetFile()).canonicalFilePath() == QFileInfo(beside).canonicalFilePath());
 }
 
-TEST_CASE("the kernel's allocator is the program heap from before main")
+TEST_CASE("the kernel's allocator is the program heap from main's first step on")
 {
+    KrInitPreMainData();
     REQUIRE(GetKrAlloc() == &CKrAllocImpl::Instance());
     CKrAlloc* alloc = GetKrAlloc();
     CHECK(alloc->IsAvailable());
