@@ -3,8 +3,9 @@
 // controllers and the result-buffer bag filer. Each run-time class exists
 // between its rxInit and rxUninit (OdError 315 when registered twice, 255
 // when removed without being registered).
+#include "OdArray.h"
 #include "OdDbDatabase.h"
-#include <QVariant>
+#include "OdDbUndoController.h"
 
 class CKrDatabase : public OdDbDatabase
 {
@@ -13,15 +14,21 @@ class CKrDatabase : public OdDbDatabase
 
 using CKrDatabasePtr = OdSmartPtr<CKrDatabase>;
 
-// Collects the undo records of one database: each names what changed and
-// holds the value to put back.
-class CKrUndoController : public OdRxObject
+// Keeps the undo records of one database for the drawing kit. A record, as
+// GetRecordData gives it, is the 32-bit tag (little-endian) followed by the
+// record's bytes.
+class CKrUndoController : public OdDbUndoController
 {
     KR_RX_DECLARE_MEMBERS(CKrUndoController)
 
-    virtual void WriteRecord(const OdString& what, const QVariant& oldValue) = 0;
-    virtual int RecordCount() const = 0;
+    // The number of records held in memory.
+    virtual OdUInt32 GetRecordCount() const = 0;
+    // The record index places back from the newest (0 is the newest), or an
+    // empty array for an index beyond the records in memory.
+    virtual const OdArray<OdUInt8>& GetRecordData(OdUInt32 index) const = 0;
 };
+
+using CKrUndoControllerPtr = OdSmartPtr<CKrUndoController>;
 
 class CKrBagFiler : public OdRxObject
 {

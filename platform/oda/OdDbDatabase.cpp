@@ -2,9 +2,14 @@
 #include "OdEditor.h"
 #include "OdSysVarDict.h"
 #include <QSet>
+#include <algorithm>
+#include <exception>
+#include <map>
 #include <type_traits>
+#include <vector>
 
-ODKIT_DEFINE_MEMBERS(OdDbDatabase, OdRxObject, &OdDbDatabase::pseudoConstructor)
+ODKIT_DEFINE_MEMBERS(OdDbDatabase, OdDbObject, &OdDbDatabase::pseudoConstructor)
+ODKIT_DEFINE_MEMBERS(OdDbUndoController, OdRxObject, nullptr)
 
 namespace {
 // Names whose dictionary callback runs on this thread, so that a callback
@@ -59,11 +64,153 @@ OdResBufPtr copyOne(const OdResBuf& rb)
     copy->setValue(rb.value());
     return copy;
 }
+
+const QString kSeedName = QStringLiteral("HANDSEED");
+constexpr int kHandleCode = 5;
+constexpr OdUInt64 kLastHandle = ~OdUInt64(0);
+
+// Tags of the records that the database gives its undo controller: the
+// first of each undo step (no bytes), then the step's records, each the
+// name of its class followed by its bytes.
+constexpr OdUInt32 kStepTag = 1;
+constexpr OdUInt32 kRecordTag = 2;
+
+// A header value in an undo record: type code, kind of value, value.
+void writeValue(OdDbDwgFiler* filer, const OdResBuf& rb)
+{
+    filer->wrInt32(rb.restype());
+    filer->wrUInt8(OdUInt8(rb.value().index()));
+    std::visit(
+        [&](const auto& x) {
+            using V = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<V, bool>)
+                filer->wrBool(x);
+            else if constexpr (std::is_same_v<V, OdInt8>)
+                filer->wrInt8(x);
+            else if constexpr (std::is_same_v<V, OdInt16>)
+                filer->wrInt16(x);
+            else if constexpr (std::is_same_v<V, OdInt32>)
+                filer->wrInt32(x);
+            else if constexpr (std::is_same_v<V, OdInt64>)
+                filer->wrInt64(x);
+            else if constexpr (std::is_same_v<V, double>)
+                filer->wrDouble(x);
+            else if constexpr (std::is_same_v<V, OdString>)
+                filer->wrString(x);
+            else if constexpr (std::is_same_v<V, OdGePoint3d>)
+                filer->wrPoint3d(x);
+            else if constexpr (std::is_same_v<V, QByteArray>) {
+                filer->wrInt32(x.size());
+                filer->wrBytes(x.constData(), OdUInt32(x.size()));
+            } else if constexpr (std::is_same_v<V, OdAdsName>) {
+                filer->wrInt64(x.id[0]);
+                filer->wrInt64(x.id[1]);
+            }
+        },
+        rb.value());
+}
+
+OdResBufPtr readValue(OdDbDwgFiler* filer)
+{
+    OdResBufPtr rb = OdResBuf::newRb(filer->rdInt32());
+    const OdUInt8 kind = filer->rdUInt8();
+    switch (kind) {
+    case 0: break;
+    case 1: rb->setBool(filer->rdBool()); break;
+    case 2: rb->setInt8(filer->rdInt8()); break;
+    case 3: rb->setInt16(filer->rdInt16()); break;
+    case 4: rb->setInt32(filer->rdInt32()); break;
+    case 5: rb->setInt64(filer->rdInt64()); break;
+    case 6: rb->setDouble(filer->rdDouble()); break;
+    case 7: rb->setString(filer->rdString()); break;
+    case 8: rb->setPoint3d(filer->rdPoint3d()); break;
+    case 9: {
+        const OdInt32 size = filer->rdInt32();
+        if (size < 0)
+            throw OdError(eInvalidInput, OdString("A binary value of %1 bytes").arg(size));
+        QByteArray bytes;
+        char chunk[4096];
+        for (OdInt32 left = size; left > 0;) {
+            const OdInt32 n = std::min<OdInt32>(left, OdInt32(sizeof(chunk)));
+            filer->rdBytes(chunk, OdUInt32(n));
+            bytes.append(chunk, n);
+            left -= n;
+        }
+        rb->setBinaryChunk(bytes);
+        break;
+    }
+    case 10: {
+        OdAdsName name;
+        name.id[0] = filer->rdInt64();
+        name.id[1] = filer->rdInt64();
+        rb->setName(name);
+        break;
+    }
+    default: throw OdError(eInvalidInput, OdString("Unknown kind %1 of a recorded value").arg(kind));
+    }
+    return rb;
+}
+
+bool sameValue(const OdResBuf& a, const OdResBuf& b)
+{
+    return a.restype() == b.restype() && a.value() == b.value();
+}
 } // namespace
+
+// --- the object table -------------------------------------------------------------
+
+struct OdDbDatabase::Table
+{
+    // Each stub counted once by the table.
+    std::map<OdUInt64, OdDbStub*> stubs;
+    OdUInt64 seed = 1;
+
+    OdUInt64 lastHandleInUse() const { return stubs.empty() ? 0 : stubs.rbegin()->first; }
+};
+
+struct OdDbDatabase::Undo
+{
+    struct Record
+    {
+        OdString className;
+        QByteArray data;
+    };
+
+    OdDbUndoControllerPtr controller;
+    std::unique_ptr<OdStaticRxObject<OdDbUndoFiler>> filer;
+    bool disabled = false;
+    // The next record given to the controller begins an undo step.
+    bool stepPending = true;
+    // Objects whose fields the step holds already.
+    QSet<OdUInt64> recordedFields;
+    // Steps that redo replays, the last first; each step in written order.
+    std::vector<std::vector<Record>> redoSteps;
+    bool replaying = false;
+    bool redoing = false;
+    // What an undo's replay writes: the step that redo replays.
+    std::vector<Record> replayed;
+};
+
+OdDbDatabase::OdDbDatabase() : m_table(new Table), m_undo(new Undo)
+{
+    storeSeed();
+}
 
 OdDbDatabase::~OdDbDatabase()
 {
     m_reactors.forEach([&](OdDbDatabaseReactor* r) { r->goodbye(this); });
+    // The objects go with the database unless held elsewhere; their ids
+    // outlive both and open no more.
+    for (auto& entry : m_table->stubs) {
+        OdDbStub* stub = entry.second;
+        OdDbObject* object = stub->m_object;
+        stub->m_object = nullptr;
+        stub->m_database = nullptr;
+        stub->release();
+        if (object)
+            object->release();
+    }
+    m_table->stubs.clear();
 }
 
 OdRxObjectPtr OdDbDatabase::pseudoConstructor()
@@ -120,22 +267,48 @@ void OdDbDatabase::setHeaderVar(const OdString& name, const OdResBuf* value)
         throw OdError(eNullPtr, OdString("No value for system variable %1").arg(name));
     const OdString key = name.toUpper();
     OdResBufPtr next = copyOne(*value);
-    if (const OdResBufPtr stored = m_header.value(key)) {
+    const OdResBufPtr stored = m_header.value(key);
+    if (key == kSeedName) {
+        next = OdResBuf::newRb(kHandleCode, checkedSeed(*value).ascii());
+    } else if (stored) {
         OdResBuf::Value converted;
         if (!convertLike(*value, stored->value(), converted))
             throw OdError_InvalidSysvarValue(key);
         next->setRestype(stored->restype());
         next->setValue(converted);
-        if (stored->value() == converted)
-            return;
     }
+    if (stored && stored->value() == next->value())
+        return;
+    changeHeaderVar(key, next);
+}
+
+void OdDbDatabase::changeHeaderVar(const OdString& key, const OdResBufPtr& next)
+{
     OdRxEventPtr events = odrxEvent();
     fireHeaderSysVarWillChange(key);
     if (events)
         events->fire_sysVarWillChange(this, key);
-    if (!m_header.contains(key))
-        m_headerOrder.append(key);
-    m_header.insert(key, next);
+    if (key != kSeedName) {
+        if (OdDbUndoFiler* filer = undoFiler()) {
+            const OdResBufPtr stored = m_header.value(key);
+            filer->wrClass(OdDbDatabase::desc());
+            filer->wrInt16(kUndoHeaderVar);
+            filer->wrString(key);
+            filer->wrBool(bool(stored));
+            if (stored)
+                writeValue(filer, *stored);
+        }
+    }
+    if (next) {
+        if (!m_header.contains(key))
+            m_headerOrder.append(key);
+        m_header.insert(key, next);
+        if (key == kSeedName)
+            m_table->seed = OdDbHandle::fromHex(next->getString());
+    } else {
+        m_header.remove(key);
+        m_headerOrder.remove(key);
+    }
     fireHeaderSysVarChanged(key);
     if (events)
         events->fire_sysVarChanged(this, key);
@@ -146,6 +319,11 @@ void OdDbDatabase::initHeaderVar(const OdString& name, const OdResBuf* value)
     if (!value)
         throw OdError(eNullPtr, OdString("No value for system variable %1").arg(name));
     const OdString key = name.toUpper();
+    if (key == kSeedName) {
+        m_table->seed = checkedSeed(*value);
+        storeSeed();
+        return;
+    }
     if (!m_header.contains(key))
         m_headerOrder.append(key);
     m_header.insert(key, copyOne(*value));
@@ -163,4 +341,343 @@ void OdDbDatabase::fireHeaderSysVarChanged(const OdString& name)
 {
     if (m_notify)
         m_reactors.forEach([&](OdDbDatabaseReactor* r) { r->headerSysVarChanged(this, name); });
+}
+
+// --- objects ----------------------------------------------------------------------
+
+OdDbHandle OdDbDatabase::checkedSeed(const OdResBuf& value) const
+{
+    bool ok = false;
+    OdUInt64 seed = 0;
+    if (std::holds_alternative<OdString>(value.value())) {
+        seed = OdDbHandle::fromHex(value.getString(), &ok);
+    } else if (holdsNumber(value.value()) && !std::holds_alternative<bool>(value.value())
+               && !std::holds_alternative<double>(value.value())) {
+        ok = value.getInt64() > 0;
+        seed = OdUInt64(value.getInt64());
+    }
+    if (!ok || seed <= m_table->lastHandleInUse())
+        throw OdError_InvalidSysvarValue(kSeedName);
+    return OdDbHandle(seed);
+}
+
+void OdDbDatabase::storeSeed()
+{
+    if (!m_header.contains(kSeedName))
+        m_headerOrder.append(kSeedName);
+    m_header.insert(kSeedName, OdResBuf::newRb(kHandleCode, OdDbHandle(m_table->seed).ascii()));
+}
+
+OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, const OdDbObjectId& ownerId, const OdDbHandle& handle)
+{
+    if (!object)
+        throw OdError(eNullPtr, OdString("No object to add"));
+    if (object->isKindOf(OdDbDatabase::desc()))
+        throw OdError(eInvalidInput, OdString("A database is no object of a table"));
+    if (object->m_stub)
+        throw OdError(eAlreadyInDb, OdString("Object %1 is in a database already").arg(object->getDbHandle().ascii()));
+    if (OdUInt64(handle) == kLastHandle)
+        throw OdError(eInvalidInput, OdString("Handle %1 is out of range").arg(handle.ascii()));
+    Table& t = *m_table;
+    OdDbStub* stub = nullptr;
+    OdUInt64 h = handle;
+    if (h == 0) {
+        h = t.seed;
+        while (t.stubs.count(h))
+            ++h;
+    } else if (auto it = t.stubs.find(h); it != t.stubs.end()) {
+        if (it->second->m_object || !it->second->m_reserved)
+            throw OdError(eHandleInUse, OdString("Handle %1 is in use").arg(handle.ascii()));
+        stub = it->second;
+    }
+    if (!stub) {
+        stub = new OdDbStub(this, OdDbHandle(h));
+        stub->addRef();
+        t.stubs[h] = stub;
+    }
+    if (h >= t.seed)
+        t.seed = h + 1;
+    stub->m_reserved = false;
+    stub->m_erased = false;
+    stub->m_object = object;
+    object->addRef();
+    object->m_stub = stub;
+    stub->addRef();
+    if (!ownerId.isNull())
+        object->m_ownerId = ownerId;
+    // Whoever made the object still holds it: it is open for write to them.
+    object->m_openMode = object->numRefs() > 1 ? OdDb::kForWrite : OdDb::kNotOpen;
+    storeSeed();
+    // Undoing the addition erases the object.
+    recordErased(object, true);
+    return OdDbObjectId(stub);
+}
+
+OdDbObjectId OdDbDatabase::getOdDbObjectId(const OdDbHandle& handle, bool createIfNotFound)
+{
+    if (handle.isNull())
+        return OdDbObjectId();
+    Table& t = *m_table;
+    auto it = t.stubs.find(handle);
+    if (it != t.stubs.end())
+        return OdDbObjectId(it->second);
+    if (!createIfNotFound)
+        return OdDbObjectId();
+    if (OdUInt64(handle) == kLastHandle)
+        throw OdError(eInvalidInput, OdString("Handle %1 is out of range").arg(handle.ascii()));
+    auto* stub = new OdDbStub(this, handle);
+    stub->addRef();
+    stub->m_reserved = true;
+    t.stubs[handle] = stub;
+    if (OdUInt64(handle) >= t.seed) {
+        t.seed = OdUInt64(handle) + 1;
+        storeSeed();
+    }
+    return OdDbObjectId(stub);
+}
+
+OdDbHandle OdDbDatabase::handseed() const { return OdDbHandle(m_table->seed); }
+
+OdArray<OdDbObjectId> OdDbDatabase::objectIds(bool includeErased) const
+{
+    OdArray<OdDbObjectId> ids;
+    for (const auto& entry : m_table->stubs) {
+        const OdDbStub* stub = entry.second;
+        if (stub->m_object && (includeErased || !stub->m_erased))
+            ids.append(OdDbObjectId(entry.second));
+    }
+    return ids;
+}
+
+void OdDbDatabase::recordErased(const OdDbObject* object, bool wasErased)
+{
+    if (OdDbUndoFiler* filer = undoFiler()) {
+        filer->wrClass(OdDbDatabase::desc());
+        filer->wrInt16(kUndoErased);
+        filer->wrSoftPointerId(object->objectId());
+        filer->wrBool(wasErased);
+    }
+}
+
+void OdDbDatabase::recordObjectFields(const OdDbObject* object)
+{
+    OdDbUndoFiler* filer = undoFiler();
+    const OdUInt64 handle = object->getDbHandle();
+    if (!filer || m_undo->recordedFields.contains(handle))
+        return;
+    m_undo->recordedFields.insert(handle);
+    filer->wrClass(OdDbDatabase::desc());
+    filer->wrInt16(kUndoObjectFields);
+    filer->wrSoftPointerId(object->objectId());
+    object->dwgOutFields(filer);
+}
+
+// --- undo -------------------------------------------------------------------------
+
+void OdDbDatabase::setUndoController(OdDbUndoController* controller)
+{
+    Undo& u = *m_undo;
+    if (u.replaying)
+        throw OdError(eInvalidContext, OdString("The undo controller can't change during an undo"));
+    if (u.filer)
+        u.filer->flush();
+    u.controller = controller;
+    u.redoSteps.clear();
+    u.recordedFields.clear();
+    u.stepPending = true;
+}
+
+OdDbUndoController* OdDbDatabase::undoController() const { return m_undo->controller.get(); }
+
+void OdDbDatabase::disableUndoRecording(bool disable)
+{
+    if (disable && m_undo->filer)
+        m_undo->filer->flush();
+    m_undo->disabled = disable;
+}
+
+bool OdDbDatabase::isUndoRecordingDisabled() const { return m_undo->disabled; }
+
+OdDbUndoFiler* OdDbDatabase::undoFiler()
+{
+    Undo& u = *m_undo;
+    if (!u.controller || u.disabled)
+        return nullptr;
+    if (!u.filer) {
+        u.filer = std::make_unique<OdStaticRxObject<OdDbUndoFiler>>(this, [this](OdRxClass* cls, const QByteArray& data) {
+            Undo& undo = *m_undo;
+            if (undo.replaying && !undo.redoing) {
+                undo.replayed.push_back(Undo::Record{cls->name(), data});
+                return;
+            }
+            if (!undo.controller)
+                return;
+            if (undo.stepPending) {
+                OdSmartPtr<OdFlatMemStream> nothing = OdFlatMemStream::createNew();
+                undo.controller->PushRecord(nothing.get(), 0, kStepTag);
+                undo.stepPending = false;
+            }
+            OdSmartPtr<OdFlatMemStream> bytes = OdFlatMemStream::createNew();
+            OdStaticRxObject<OdDbStreamFiler> writer(bytes.get(), nullptr);
+            writer.wrString(cls->name());
+            writer.wrBytes(data.constData(), OdUInt32(data.size()));
+            bytes->seek(0, OdDb::kSeekFromStart);
+            undo.controller->PushRecord(bytes.get(), OdUInt32(bytes->length()), kRecordTag);
+        }, [this] {
+            // A change after an undo ends what could be redone.
+            if (!m_undo->replaying)
+                m_undo->redoSteps.clear();
+        });
+    }
+    return u.filer.get();
+}
+
+void OdDbDatabase::startUndoRecord()
+{
+    Undo& u = *m_undo;
+    if (u.filer)
+        u.filer->flush();
+    u.stepPending = true;
+    u.recordedFields.clear();
+}
+
+bool OdDbDatabase::hasUndo() const
+{
+    const Undo& u = *m_undo;
+    return (u.filer && u.filer->hasOpenRecord()) || (u.controller && u.controller->HasRecords());
+}
+
+bool OdDbDatabase::hasRedo() const { return !m_undo->redoSteps.empty(); }
+
+bool OdDbDatabase::undo() { return replay(false); }
+
+bool OdDbDatabase::redo() { return replay(true); }
+
+bool OdDbDatabase::isUndoing() const { return m_undo->replaying; }
+
+bool OdDbDatabase::replay(bool redoing)
+{
+    Undo& u = *m_undo;
+    if (u.replaying)
+        throw OdError(eInvalidContext, OdString("An undo is running"));
+    if (u.filer)
+        u.filer->flush();
+
+    // The step's records, newest first.
+    std::vector<Undo::Record> step;
+    std::exception_ptr failure;
+    if (redoing) {
+        if (u.redoSteps.empty())
+            return false;
+        step = std::move(u.redoSteps.back());
+        u.redoSteps.pop_back();
+        std::reverse(step.begin(), step.end());
+    } else {
+        if (!u.controller || !u.controller->HasRecords())
+            return false;
+        try {
+            while (u.controller->HasRecords()) {
+                OdSmartPtr<OdFlatMemStream> bytes = OdFlatMemStream::createNew();
+                const OdUInt32 tag = u.controller->PopRecord(bytes.get());
+                if (tag == kStepTag)
+                    break;
+                if (tag != kRecordTag)
+                    continue; // not the database's
+                bytes->seek(0, OdDb::kSeekFromStart);
+                OdStaticRxObject<OdDbStreamFiler> reader(bytes.get(), nullptr);
+                Undo::Record record;
+                record.className = reader.rdString();
+                record.data = bytes->data().mid(int(reader.tell()));
+                step.push_back(std::move(record));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+
+    struct ReplayScope
+    {
+        Undo& u;
+        ReplayScope(Undo& undo, bool redoing) : u(undo)
+        {
+            u.replaying = true;
+            u.redoing = redoing;
+            u.replayed.clear();
+            u.recordedFields.clear();
+            // Redo writes a new undo step.
+            u.stepPending = true;
+        }
+        ~ReplayScope()
+        {
+            if (!u.redoing && !u.replayed.empty())
+                u.redoSteps.push_back(std::move(u.replayed));
+            u.replayed.clear();
+            u.replaying = false;
+            u.redoing = false;
+            u.recordedFields.clear();
+            u.stepPending = true;
+        }
+    } scope(u, redoing);
+
+    for (const Undo::Record& record : step) {
+        // A record whose class is gone has nobody to replay it.
+        OdRxClass* cls = odrxFindClass(record.className);
+        try {
+            if (cls) {
+                OdSmartPtr<OdFlatMemStream> bytes = OdFlatMemStream::createNew(record.data);
+                OdStaticRxObject<OdDbStreamFiler> filer(bytes.get(), this, OdDbDwgFiler::kUndoFiler);
+                applyPartialUndo(&filer, cls);
+            }
+            // The last record that the replay wrote.
+            if (u.filer)
+                u.filer->flush();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
+void OdDbDatabase::applyPartialUndo(OdDbDwgFiler* filer, OdRxClass* cls)
+{
+    if (!filer || cls != OdDbDatabase::desc())
+        return;
+    switch (filer->rdInt16()) {
+    case kUndoHeaderVar: {
+        const OdString key = filer->rdString().toUpper();
+        const OdResBufPtr old = filer->rdBool() ? readValue(filer) : OdResBufPtr();
+        const OdResBufPtr current = m_header.value(key);
+        if (!old && !current)
+            return;
+        if (old && current && sameValue(*old, *current))
+            return;
+        changeHeaderVar(key, old);
+        return;
+    }
+    case kUndoErased: {
+        const OdDbObjectId id = filer->rdSoftPointerId();
+        const bool wasErased = filer->rdBool();
+        OdDbObjectPtr object;
+        if (id.openObject(object, OdDb::kForWrite, true) == eOk)
+            object->erase(wasErased);
+        return;
+    }
+    case kUndoObjectFields: {
+        const OdDbObjectId id = filer->rdSoftPointerId();
+        OdDbObjectPtr object;
+        if (id.openObject(object, OdDb::kForWrite, true) != eOk)
+            return;
+        // Records what the replay replaces, for redo.
+        object->assertWriteEnabled(true);
+        const OdResult result = object->dwgInFields(filer);
+        if (result != eOk)
+            throw OdError(result, OdString("Object %1 could not read back its fields").arg(id.getHandle().ascii()));
+        return;
+    }
+    default:
+        return; // not a record of this version of the database
+    }
 }

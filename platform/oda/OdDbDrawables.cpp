@@ -8,11 +8,6 @@ ODKIT_DEFINE_MEMBERS(OdDbOle2Frame, OdDbEntity, nullptr)
 
 OdDbDrawableEntity::~OdDbDrawableEntity() = default;
 
-OdDbDatabase* OdDbDrawableEntity::database() const
-{
-    return m_owner ? m_owner->database() : nullptr;
-}
-
 OdUInt32 OdDbDrawableEntity::subSetAttributes(OdGiDrawableTraits* traits) const
 {
     if (auto* sub = dynamic_cast<OdGiSubEntityTraits*>(traits))
@@ -32,39 +27,74 @@ const OdString& OdDbBlockTableRecord::paperSpaceName()
     return name;
 }
 
-OdDbBlockTableRecord::~OdDbBlockTableRecord()
-{
-    for (OdDbDrawableEntity* entity : m_drawables)
-        entity->m_owner = nullptr;
-}
-
 OdDbBlockTableRecordPtr OdDbBlockTableRecord::createObject(OdDbDatabase* database, const OdString& name)
 {
     OdDbBlockTableRecordPtr block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
-    block->m_database = database;
     block->m_name = name;
+    if (database)
+        database->addOdDbObject(block.get());
     return block;
 }
 
 bool OdDbBlockTableRecord::isModelSpace() const
 {
-    return m_database && m_name.compare(modelSpaceName(), Qt::CaseInsensitive) == 0;
+    return database() && m_name.compare(modelSpaceName(), Qt::CaseInsensitive) == 0;
 }
 
 bool OdDbBlockTableRecord::isPaperSpace() const
 {
-    return m_database && m_name.compare(paperSpaceName(), Qt::CaseInsensitive) == 0;
+    return database() && m_name.compare(paperSpaceName(), Qt::CaseInsensitive) == 0;
 }
 
-void OdDbBlockTableRecord::appendEntity(OdRxObject* object, OdDbDrawableEntity* entity)
+OdDbObjectId OdDbBlockTableRecord::appendEntity(OdDbEntity* entity)
 {
-    if (!object || !entity)
+    if (!entity)
         throw OdError(eNullPtr, OdString("A block takes an entity"));
-    if (entity->m_owner)
-        throw OdError(eInvalidInput, OdString("The entity lies in a block already"));
-    entity->m_owner = this;
-    m_entities.append(OdRxObjectPtr(object));
-    m_drawables.append(entity);
+    OdDbDatabase* db = database();
+    if (!db || !isDBRO())
+        throw OdError(eNotInDatabase, OdString("Block %1 is in no database").arg(m_name));
+    if (entity->objectId() != OdDbObjectId())
+        throw OdError(eAlreadyInDb, OdString("The entity lies in a database already"));
+    assertWriteEnabled();
+    const OdDbObjectId id = db->addOdDbObject(entity, objectId());
+    m_entities.append(id);
+    return id;
+}
+
+OdArray<OdDbObjectId> OdDbBlockTableRecord::entityIds(bool includeErased) const
+{
+    assertReadEnabled();
+    OdArray<OdDbObjectId> ids;
+    for (const OdDbObjectId& id : m_entities)
+        if (includeErased || !id.isErased())
+            ids.append(id);
+    return ids;
+}
+
+void OdDbBlockTableRecord::dwgOutFields(OdDbDwgFiler* filer) const
+{
+    OdDbSymbolTableRecord::dwgOutFields(filer);
+    filer->wrString(m_name);
+    filer->wrInt32(OdInt32(m_entities.size()));
+    for (const OdDbObjectId& id : m_entities)
+        filer->wrHardOwnershipId(id);
+}
+
+OdResult OdDbBlockTableRecord::dwgInFields(OdDbDwgFiler* filer)
+{
+    const OdResult result = OdDbSymbolTableRecord::dwgInFields(filer);
+    if (result != eOk)
+        return result;
+    OdString name = filer->rdString();
+    const OdInt32 count = filer->rdInt32();
+    if (count < 0)
+        return eInvalidInput;
+    OdArray<OdDbObjectId> entities;
+    for (OdInt32 i = 0; i < count; ++i)
+        entities.append(filer->rdHardOwnershipId());
+    m_name = name;
+    m_entities = entities;
+    return eOk;
 }
 
 // --- splines ----------------------------------------------------------------------
@@ -104,6 +134,18 @@ OdDbSplineImplPtr OdDbSplineImpl::createByControlPoints(const OdArray<OdGePoint3
     spline->m_degree = std::min(degree, 3);
     spline->m_closed = closed;
     return spline;
+}
+
+void OdDbSplineImpl::setCvFrame(bool show)
+{
+    assertWriteEnabled();
+    m_cvFrame = show;
+}
+
+void OdDbSplineImpl::setNormal(const OdGeVector3d& normal)
+{
+    assertWriteEnabled();
+    m_normal = normal;
 }
 
 OdDbSplineImplPtr OdDbSplineImpl::createByFitPoints(const OdArray<OdGePoint3d>& fitPoints)
@@ -194,4 +236,46 @@ bool OdDbSplineImpl::getGeomExtents(OdGePoint3d& min, OdGePoint3d& max) const
         max = OdGePoint3d(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
     }
     return true;
+}
+
+void OdDbSplineImpl::dwgOutFields(OdDbDwgFiler* filer) const
+{
+    OdDbSpline::dwgOutFields(filer);
+    filer->wrInt16(OdInt16(m_type));
+    filer->wrInt16(OdInt16(m_degree));
+    filer->wrBool(m_closed);
+    filer->wrBool(m_cvFrame);
+    filer->wrVector3d(m_normal);
+    filer->wrInt32(OdInt32(color().serializeOut()));
+    filer->wrInt32(OdInt32(m_points.size()));
+    for (const OdGePoint3d& p : m_points)
+        filer->wrPoint3d(p);
+}
+
+OdResult OdDbSplineImpl::dwgInFields(OdDbDwgFiler* filer)
+{
+    const OdResult result = OdDbSpline::dwgInFields(filer);
+    if (result != eOk)
+        return result;
+    const OdInt16 type = filer->rdInt16();
+    const OdInt16 degree = filer->rdInt16();
+    const bool closed = filer->rdBool();
+    const bool cvFrame = filer->rdBool();
+    const OdGeVector3d normal = filer->rdVector3d();
+    OdCmEntityColor color;
+    color.serializeIn(OdUInt32(filer->rdInt32()));
+    const OdInt32 count = filer->rdInt32();
+    if ((type != kFitPoints && type != kControlPoints) || degree < 1 || count < 2)
+        return eInvalidInput;
+    OdArray<OdGePoint3d> points;
+    for (OdInt32 i = 0; i < count; ++i)
+        points.append(filer->rdPoint3d());
+    m_type = SplineType(type);
+    m_degree = degree;
+    m_closed = closed;
+    m_cvFrame = cvFrame;
+    m_normal = normal;
+    setColor(color);
+    m_points = points;
+    return eOk;
 }

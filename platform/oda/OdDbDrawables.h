@@ -1,40 +1,19 @@
 #pragma once
 // Drawing objects with the data that the graphics system draws: the blocks
-// of a database and the entities in them (splines), the OLE frame class and
-// object ids.
+// of a database and the entities in them (splines), and the OLE frame
+// class.
 #include "OdArray.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
 #include "OdGi.h"
 #include "OdSmartPtr.h"
 
-class OdDbBlockTableRecord;
-
-// The reference to a drawing object; null when it names none.
-class OdDbObjectId
-{
-public:
-    OdDbObjectId() = default;
-    explicit OdDbObjectId(OdDbObject* object) : m_object(object) {}
-    bool isNull() const { return m_object == nullptr; }
-    // The object, or null.
-    OdSmartPtr<OdDbObject> openObject() const { return OdSmartPtr<OdDbObject>(m_object); }
-    bool operator==(const OdDbObjectId& o) const { return m_object == o.m_object; }
-    bool operator!=(const OdDbObjectId& o) const { return m_object != o.m_object; }
-
-private:
-    OdDbObject* m_object = nullptr;
-};
-
-// What an entity brings to the graphics system: its block and database, its
-// colour and the box of its geometry.
+// What an entity brings to the graphics system: its colour and the box of
+// its geometry. The entity's block and database are those of its object.
 class OdDbDrawableEntity : public OdGiDrawable
 {
 public:
     ~OdDbDrawableEntity() override;
-    // Null until the entity is appended to a block.
-    OdDbBlockTableRecord* ownerBlock() const { return m_owner; }
-    OdDbDatabase* database() const;
     OdCmEntityColor color() const { return m_color; }
     void setColor(const OdCmEntityColor& color) { m_color = color; }
     // False when the entity has no geometry.
@@ -43,13 +22,11 @@ public:
     OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
 
 private:
-    friend class OdDbBlockTableRecord;
-    OdDbBlockTableRecord* m_owner = nullptr;
     OdCmEntityColor m_color;
 };
 
 // A block: model space ("*Model_Space"), paper space ("*Paper_Space") or a
-// block definition, holding its entities.
+// block definition, owning its entities (by id).
 class OdDbBlockTableRecord : public OdDbSymbolTableRecord
 {
     ODKIT_DECLARE_MEMBERS(OdDbBlockTableRecord)
@@ -58,30 +35,32 @@ class OdDbBlockTableRecord : public OdDbSymbolTableRecord
     static const OdString& paperSpaceName();
 
     OdDbBlockTableRecord() = default;
-    ~OdDbBlockTableRecord() override;
+    // A block of that name, added to the database when one is given.
     static OdSmartPtr<OdDbBlockTableRecord> createObject(OdDbDatabase* database, const OdString& name);
 
-    OdDbDatabase* database() const { return m_database; }
     const OdString& getName() const { return m_name; }
     // The database's model or paper space block (names ignore case).
     bool isModelSpace() const;
     bool isPaperSpace() const;
 
-    // Keeps a reference to the entity, which then lies in this block.
-    // Throws OdError(eInvalidInput) for an entity that lies in a block.
-    template <class Entity>
-    void appendEntity(Entity* entity)
-    {
-        appendEntity(static_cast<OdRxObject*>(entity), static_cast<OdDbDrawableEntity*>(entity));
-    }
-    unsigned entityCount() const { return m_entities.length(); }
+    // Adds the entity to the block's database, owned by this block, and
+    // answers its id; recorded for undo. Throws OdError(eNullPtr) for null,
+    // eNotInDatabase while the block is in no database, eAlreadyInDb for an
+    // entity in a database and eNotOpenForWrite unless the block is open
+    // for write.
+    OdDbObjectId appendEntity(OdDbEntity* entity);
+    // The entities' ids in order of appending, erased ones when asked.
+    OdArray<OdDbObjectId> entityIds(bool includeErased = false) const;
+    // Entities not erased.
+    unsigned entityCount() const { return entityIds().length(); }
+
+    // The name and the entities' ids, after the owner.
+    void dwgOutFields(OdDbDwgFiler* filer) const override;
+    OdResult dwgInFields(OdDbDwgFiler* filer) override;
 
 private:
-    void appendEntity(OdRxObject* object, OdDbDrawableEntity* entity);
-    OdDbDatabase* m_database = nullptr;
     OdString m_name;
-    OdArray<OdRxObjectPtr> m_entities;
-    OdArray<OdDbDrawableEntity*> m_drawables;
+    OdArray<OdDbObjectId> m_entities;
 };
 
 using OdDbBlockTableRecordPtr = OdSmartPtr<OdDbBlockTableRecord>;
@@ -105,7 +84,7 @@ public:
     SplineType type() const { return m_type; }
     // Whether the control frame is shown.
     bool cvFrame() const { return m_cvFrame; }
-    void setCvFrame(bool show) { m_cvFrame = show; }
+    void setCvFrame(bool show);
     bool isClosed() const { return m_closed; }
     int degree() const;
     const OdArray<OdGePoint3d>& controlPoints() const { return m_points; }
@@ -113,12 +92,17 @@ public:
                       OdArray<double>& knots, OdArray<double>& weights) const;
     // The normal of the spline's plane.
     OdGeVector3d normal() const { return m_normal; }
-    void setNormal(const OdGeVector3d& normal) { m_normal = normal; }
+    void setNormal(const OdGeVector3d& normal);
     // Points of the curve, `perSpan` for each knot span, first and last included.
     OdArray<OdGePoint3d> samplePoints(int perSpan = 16) const;
 
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
     bool getGeomExtents(OdGePoint3d& min, OdGePoint3d& max) const override;
+
+    // The definition, the frame switch, the normal and the colour, after
+    // the owner.
+    void dwgOutFields(OdDbDwgFiler* filer) const override;
+    OdResult dwgInFields(OdDbDwgFiler* filer) override;
 
 private:
     OdArray<double> knotVector() const;

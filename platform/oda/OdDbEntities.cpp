@@ -1,6 +1,5 @@
 #include "OdDbEntities.h"
 
-ODKIT_DEFINE_MEMBERS(OdDbObject, OdRxObject, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbEntity, OdDbObject, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbRasterImage, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbSpline, OdDbEntity, nullptr)

@@ -1,16 +1,15 @@
 #pragma once
 // Run-time classes of the drawing objects that the application extends or
-// overrules. They carry no data yet.
+// overrules. Beyond what every object has they carry no data yet.
+#include "OdDbObject.h"
 #include "OdRxKitClass.h"
-
-class OdDbObject : public OdRxObject
-{
-    ODKIT_DECLARE_MEMBERS(OdDbObject)
-};
 
 class OdDbEntity : public OdDbObject
 {
     ODKIT_DECLARE_MEMBERS(OdDbEntity)
+
+    // The block that holds the entity: its owner.
+    OdDbObjectId blockId() const { return ownerId(); }
 };
 
 class OdDbRasterImage : public OdDbEntity

@@ -33,6 +33,7 @@ OdDbDatabasePtr OdDbHostAppServices::createDatabase(bool createDefault, OdDb::Me
     if (!db)
         throw OdError(eNullPtr, OdString("The database class made no database"));
     db->setAppServices(this);
+    db->setUndoController(newUndoController().get());
     if (createDefault)
         db->initialize(measurement);
     if (OdRxEventPtr events = odrxEvent())

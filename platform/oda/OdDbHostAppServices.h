@@ -32,10 +32,14 @@ class OdDbHostAppServices : public OdRxObject
     // The product name; by default the Qt application name.
     virtual OdString product();
     // A new database of the class's registered constructor, bound to these
-    // services; with createDefault its header gets the starting values of
-    // the measurement. The editor hears databaseConstructed.
+    // services and given their undo controller; with createDefault its
+    // header gets the starting values of the measurement. The editor hears
+    // databaseConstructed.
     virtual OdDbDatabasePtr createDatabase(bool createDefault = true,
                                            OdDb::MeasurementValue measurement = OdDb::kEnglish);
+    // The undo controller of a new database; by default none, so that
+    // nothing is recorded for undo.
+    virtual OdDbUndoControllerPtr newUndoController() { return OdDbUndoControllerPtr(); }
     // Reading drawings is not part of the kit yet: a missing file throws
     // OdError(eFileNotFound), any other OdError(eNotImplemented).
     virtual OdDbDatabasePtr readFile(const OdString& fileName, bool allowCPConversion = false,

@@ -25,6 +25,16 @@ OdString odrxResultDescription(OdResult code)
     case eUserBreak: return OdString("User break");
     case eNotOpenForWrite: return OdString("Not open for write");
     case eFileWriteError: return OdString("File write error");
+    case eNullObjectId: return OdString("Null object id");
+    case eWasErased: return OdString("Object was erased");
+    case ePermanentlyErased: return OdString("Object was permanently erased");
+    case eNotOpenForRead: return OdString("Not open for read");
+    case eWasNotErased: return OdString("Object was not erased");
+    case eNotInDatabase: return OdString("Object is not in a database");
+    case eAlreadyInDb: return OdString("Object is already in a database");
+    case eHandleInUse: return OdString("Handle is in use");
+    case eEndOfFile: return OdString("Unexpected end of file");
+    case eIteratorDone: return OdString("Iterator done");
     case eNotRegistered: return OdString("Not registered");
     case eAlreadyRegistered: return OdString("Already registered");
     }

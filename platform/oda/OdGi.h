@@ -52,6 +52,9 @@ public:
     OdInt16 colorIndex() const;
     bool operator==(const OdCmEntityColor& o) const { return m_value == o.m_value; }
     bool operator!=(const OdCmEntityColor& o) const { return m_value != o.m_value; }
+    // The stored form: method in the top byte, then red, green and blue.
+    OdUInt32 serializeOut() const { return m_value; }
+    void serializeIn(OdUInt32 value) { m_value = value; }
 
 private:
     OdUInt32 m_value = OdUInt32(kByLayer) << 24;

@@ -55,6 +55,11 @@ public:
     virtual OdRxClass* isA() const { return desc(); }
     bool isKindOf(const OdRxClass* cls) const { return isA()->isDerivedFrom(cls); }
 
+protected:
+    // Counts one reference off and answers how many are left; for classes
+    // whose release does more than deleting at zero.
+    long dropReference() { return --m_refs; }
+
 private:
     std::atomic<long> m_refs{0};
 };

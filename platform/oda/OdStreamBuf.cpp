@@ -1,14 +1,82 @@
 #include "OdStreamBuf.h"
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 ODKIT_DEFINE_MEMBERS(OdStreamBuf, OdRxObject, nullptr)
 ODKIT_DEFINE_MEMBERS(OdFileBuf, OdStreamBuf, nullptr)
+ODKIT_DEFINE_MEMBERS(OdFlatMemStream, OdStreamBuf, nullptr)
 
 OdUInt8 OdStreamBuf::getByte()
 {
     OdUInt8 value = 0;
     getBytes(&value, 1);
     return value;
+}
+
+void OdStreamBuf::copyDataTo(OdStreamBuf* destination, OdUInt64 start, OdUInt64 end)
+{
+    if (!destination)
+        throw OdError(eNullPtr, OdString("No stream to copy to"));
+    if (start > end || end > length())
+        throw OdError(eInvalidInput, OdString("Bytes %1 to %2 lie outside the stream").arg(start).arg(end));
+    seek(OdInt64(start), OdDb::kSeekFromStart);
+    char chunk[4096];
+    for (OdUInt64 left = end - start; left > 0;) {
+        const OdUInt32 n = OdUInt32(std::min<OdUInt64>(left, sizeof(chunk)));
+        getBytes(chunk, n);
+        destination->putBytes(chunk, n);
+        left -= n;
+    }
+}
+
+OdSmartPtr<OdFlatMemStream> OdFlatMemStream::createNew(const QByteArray& data)
+{
+    return OdRxObjectImpl<OdFlatMemStream>::createObject(data);
+}
+
+void OdFlatMemStream::clear()
+{
+    m_data.clear();
+    m_pos = 0;
+}
+
+OdUInt64 OdFlatMemStream::seek(OdInt64 offset, OdDb::FilerSeekType whence)
+{
+    OdInt64 base = 0;
+    if (whence == OdDb::kSeekFromCurrent)
+        base = OdInt64(m_pos);
+    else if (whence == OdDb::kSeekFromEnd)
+        base = m_data.size();
+    const OdInt64 target = base + offset;
+    if (target < 0 || target > m_data.size())
+        throw OdError(eInvalidInput, OdString("Seek outside the memory stream"));
+    m_pos = OdUInt64(target);
+    return m_pos;
+}
+
+void OdFlatMemStream::getBytes(void* buffer, OdUInt32 count)
+{
+    if (count == 0)
+        return;
+    if (m_pos + count > OdUInt64(m_data.size()))
+        throw OdError(eFileAccessErr, OdString("End of the memory stream"));
+    std::memcpy(buffer, m_data.constData() + m_pos, count);
+    m_pos += count;
+}
+
+void OdFlatMemStream::putBytes(const void* buffer, OdUInt32 count)
+{
+    if (count == 0)
+        return;
+    const OdUInt64 end = m_pos + count;
+    if (end > OdUInt64(std::numeric_limits<int>::max()))
+        throw OdError(eOutOfMemory, OdString("A memory stream holds at most 2 GiB"));
+    if (end > OdUInt64(m_data.size()))
+        m_data.resize(int(end));
+    std::memcpy(m_data.data() + m_pos, buffer, count);
+    m_pos = end;
 }
 
 OdStreamBufPtr OdFileBuf::open(const OdString& name, OdUInt32 accessMode, OdUInt32 creationDisposition)

@@ -3,6 +3,7 @@
 #include "OdRxKitClass.h"
 #include "OdSmartPtr.h"
 #include "OdaCommon.h"
+#include <QByteArray>
 #include <QFile>
 
 namespace OdDb {
@@ -53,9 +54,37 @@ class OdStreamBuf : public OdRxObject
     virtual void putBytes(const void* buffer, OdUInt32 count) = 0;
     OdUInt8 getByte();
     void putByte(OdUInt8 value) { putBytes(&value, 1); }
+    // Writes the bytes from start to end (not included) to the destination
+    // at its position; this stream is left at end. A range outside the
+    // stream throws OdError(eInvalidInput).
+    virtual void copyDataTo(OdStreamBuf* destination, OdUInt64 start, OdUInt64 end);
 };
 
 using OdStreamBufPtr = OdSmartPtr<OdStreamBuf>;
+
+// Stream over bytes in memory; writing past the end makes it longer.
+class OdFlatMemStream : public OdStreamBuf
+{
+    ODKIT_DECLARE_MEMBERS(OdFlatMemStream)
+
+    OdFlatMemStream() = default;
+    explicit OdFlatMemStream(const QByteArray& data) : m_data(data) {}
+    static OdSmartPtr<OdFlatMemStream> createNew(const QByteArray& data = QByteArray());
+
+    const QByteArray& data() const { return m_data; }
+    // Empties the stream.
+    void clear();
+
+    OdUInt64 length() override { return OdUInt64(m_data.size()); }
+    OdUInt64 tell() override { return m_pos; }
+    OdUInt64 seek(OdInt64 offset, OdDb::FilerSeekType whence) override;
+    void getBytes(void* buffer, OdUInt32 count) override;
+    void putBytes(const void* buffer, OdUInt32 count) override;
+
+private:
+    QByteArray m_data;
+    OdUInt64 m_pos = 0;
+};
 
 // Stream over a disk file.
 class OdFileBuf : public OdStreamBuf

@@ -2,7 +2,10 @@
 // Everything of the drawing kit in one include.
 #include "OdArray.h"
 #include "OdDbDatabase.h"
+#include "OdDbFiler.h"
 #include "OdDbHostAppServices.h"
+#include "OdDbObject.h"
+#include "OdDbUndoController.h"
 #include "OdDxfCode.h"
 #include "OdEdCommandStack.h"
 #include "OdEditor.h"

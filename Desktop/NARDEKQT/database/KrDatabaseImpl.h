@@ -1,45 +1,54 @@
 #pragma once
 // The program's drawing database and its undo controllers.
 #include "KrDatabase.h"
-#include <QPair>
-#include <QVector>
 
 class CKrDatabaseImpl : public CKrDatabase
 {
     KR_RX_DECLARE_MEMBERS(CKrDatabaseImpl)
 
+    // Ids of the program's own undo records (class OdDbDatabase), from 4096
+    // up; lower ids are the drawing kit's.
+    enum UndoRecordId : OdInt16
+    {
+        kUndoFirstProgramId = 4096,
+        // The command name that SetCommandName replaced.
+        kUndoCommandName = 4097,
+    };
+
     CKrDatabaseImpl();
     static OdSmartPtr<CKrDatabaseImpl> createObject();
 
-    // Stores the name of the command that is starting; with an undo
-    // controller the previous name is recorded first ("CommandName").
+    // Stores the name of the command that is starting; while undo is
+    // recorded the name it replaces is recorded first.
     void SetCommandName(const OdString& name);
     OdString GetCommandName() const { return m_commandName; }
 
-    void SetUndoController(CKrUndoController* controller) { m_undo = controller; }
-    CKrUndoController* GetUndoController() const { return m_undo.get(); }
-    // Puts a recorded value back; false for a record it does not know.
-    bool ApplyUndoRecord(const OdString& what, const QVariant& value);
+    // Replays the program's records (class OdDbDatabase, id 4096 or more);
+    // every other record goes to the drawing kit's database. A program
+    // record of an id it does not know is dropped.
+    void applyPartialUndo(OdDbDwgFiler* filer, OdRxClass* cls) override;
 
 private:
     OdString m_commandName;
-    OdSmartPtr<CKrUndoController> m_undo;
 };
 
 using CKrDatabaseImplPtr = OdSmartPtr<CKrDatabaseImpl>;
 
+// Keeps the undo records of a database in memory, without limit.
 class CKrUndoControllerImpl : public CKrUndoController
 {
     KR_RX_DECLARE_MEMBERS(CKrUndoControllerImpl)
 
-    void WriteRecord(const OdString& what, const QVariant& oldValue) override;
-    int RecordCount() const override { return m_records.size(); }
-    // Puts the last record back into the database and drops it; false when
-    // there is none.
-    bool UndoLast(CKrDatabaseImpl* database);
+    void PushRecord(OdStreamBuf* source, OdUInt32 size, OdUInt32 tag) override;
+    bool HasRecords() const override { return !m_records.empty(); }
+    OdUInt32 PopRecord(OdStreamBuf* destination) override;
+    void ClearRecords() override { m_records.clear(); }
+    OdUInt32 GetRecordCount() const override { return OdUInt32(m_records.size()); }
+    const OdArray<OdUInt8>& GetRecordData(OdUInt32 index) const override;
 
 private:
-    QVector<QPair<OdString, QVariant>> m_records;
+    // Oldest first; each record its tag, then its bytes.
+    OdArray<OdArray<OdUInt8>> m_records;
 };
 
 // The second undo controller of the program.

@@ -182,9 +182,9 @@ OdSmartPtr<OdGiRasterImage> CKrSystemServicesImpl::RenderViewToImage(unsigned wi
 
 bool CKrSystemServicesImpl::LaunchOleServer(const OdDbObjectId& objectId)
 {
-    const OdSmartPtr<OdDbObject> object = objectId.openObject();
-    if (!object)
+    if (objectId.isNull())
         return false;
+    const OdDbObjectPtr object = objectId.openObject(OdDb::kForRead);
     if (!object->isKindOf(OdDbOle2Frame::desc()))
         throw OdError_NotThatKindOfClass(object->isA(), OdDbOle2Frame::desc());
     // OLE servers exist on Windows only: the object cannot be activated.

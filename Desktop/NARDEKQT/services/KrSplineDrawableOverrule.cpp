@@ -43,7 +43,10 @@ bool CKrSplineDrawableOverrule::ShowsControlFrame(const OdDbSplineImpl* spline, 
 {
     if (!spline || !spline->database())
         return false;
-    const OdDbBlockTableRecord* owner = spline->ownerBlock();
+    OdDbObjectPtr ownerObject;
+    if (spline->blockId().openObject(ownerObject, OdDb::kForRead) != eOk)
+        return false;
+    const OdDbBlockTableRecord* owner = OdDbBlockTableRecord::cast(ownerObject.get());
     if (!owner || owner->database() != spline->database() || !(owner->isModelSpace() || owner->isPaperSpace()))
         return false;
     if (spline->cvFrame())

@@ -77,7 +77,8 @@ TEST_CASE("header variables ignore letter case, convert numbers and fire each ch
     db->enableNotifications(false);
     db->setSysVar(OdString("USERS1"), OdResBuf::newRb(kRtString, "note"));
     CHECK(log.events == QStringList{"editor will USERS1", "editor changed USERS1"});
-    CHECK(db->headerVarNames() == OdArray<OdString>{OdString("MEASUREMENT"), OdString("USERS1")});
+    CHECK(db->headerVarNames()
+          == OdArray<OdString>{OdString("HANDSEED"), OdString("MEASUREMENT"), OdString("USERS1")});
 
     log.events.clear();
     db.release();

@@ -36,21 +36,86 @@ TEST_CASE("the database class registers under its kernel parent, once")
     CHECK(odrxFindClass(OdString("CKrDatabaseImpl")) == nullptr);
 }
 
-TEST_CASE("the command name is recorded for undo when a controller exists")
+TEST_CASE("the command name is undone and redone through the undo filer")
 {
     CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
     db->SetCommandName(OdString("LINE")); // no controller: nothing recorded
+    CHECK_FALSE(db->hasUndo());
     auto controller = OdRxObjectImpl<CKrUndoControllerImpl>::createObject();
-    db->SetUndoController(controller.get());
+    db->setUndoController(controller.get());
     db->SetCommandName(OdString("CIRCLE"));
+    db->startUndoRecord();
     db->SetCommandName(OdString("ARC"));
-    CHECK(controller->RecordCount() == 2);
-    CHECK(controller->UndoLast(db.get()));
+    db->startUndoRecord();
+    // Two steps: each its first record and the name it replaced.
+    CHECK(controller->GetRecordCount() == 4);
+
+    CHECK(db->undo());
     CHECK(db->GetCommandName() == "CIRCLE");
-    CHECK(controller->UndoLast(db.get()));
+    CHECK(db->undo());
     CHECK(db->GetCommandName() == "LINE");
-    CHECK_FALSE(controller->UndoLast(db.get()));
-    CHECK_FALSE(db->ApplyUndoRecord(OdString("Other"), QVariant()));
+    CHECK_FALSE(db->undo());
+    CHECK(controller->GetRecordCount() == 0);
+    CHECK(db->redo());
+    CHECK(db->GetCommandName() == "CIRCLE");
+    CHECK(db->redo());
+    CHECK(db->GetCommandName() == "ARC");
+    CHECK_FALSE(db->redo());
+    CHECK(db->undo());
+    CHECK(db->GetCommandName() == "CIRCLE");
+}
+
+TEST_CASE("program records are told from the kit's by their id")
+{
+    CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
+    auto controller = OdRxObjectImpl<CXeUndoControllerImpl>::createObject();
+    db->setUndoController(controller.get());
+    db->SetCommandName(OdString("MOVE"));
+    // A header change is the kit's record: handed back to the kit's database.
+    setORTHOMODE(db.get(), true);
+    // A program record of an id nobody knows is dropped, and the records
+    // around it still replay.
+    OdDbUndoFiler* filer = db->undoFiler();
+    REQUIRE(filer);
+    filer->wrClass(OdDbDatabase::desc());
+    filer->wrInt16(4600);
+    filer->wrString(OdString("unknown payload"));
+    db->SetCommandName(OdString("COPY"));
+    CHECK(db->undo());
+    CHECK_FALSE(getORTHOMODE(db.get()));
+    CHECK(db->GetCommandName().isEmpty());
+    CHECK(db->redo());
+    CHECK(getORTHOMODE(db.get()));
+    CHECK(db->GetCommandName() == "COPY");
+}
+
+TEST_CASE("the memory controller keeps tagged records, newest first")
+{
+    auto controller = OdRxObjectImpl<CKrUndoControllerImpl>::createObject();
+    CHECK_FALSE(controller->HasRecords());
+    CHECK(controller->GetRecordData(0).empty());
+    auto source = OdFlatMemStream::createNew(QByteArray("abcdef"));
+    source->seek(1, OdDb::kSeekFromStart);
+    controller->PushRecord(source.get(), 3, 7);
+    controller->PushRecord(source.get(), 0, 0x01020304);
+    CHECK(controller->GetRecordCount() == 2);
+    CHECK(controller->GetRecordData(0) == OdArray<OdUInt8>{4, 3, 2, 1});
+    CHECK(controller->GetRecordData(1) == OdArray<OdUInt8>{7, 0, 0, 0, 'b', 'c', 'd'});
+    CHECK(controller->GetRecordData(2).empty());
+
+    auto out = OdFlatMemStream::createNew();
+    CHECK(controller->PopRecord(out.get()) == 0x01020304u);
+    CHECK(controller->PopRecord(out.get()) == 7u);
+    CHECK(out->data() == "bcd");
+    try {
+        controller->PopRecord(out.get());
+        FAIL("popping an empty controller must throw");
+    } catch (const OdError& e) {
+        CHECK(e.code() == eEndOfFile);
+    }
+    controller->PushRecord(source.get(), 0, 1);
+    controller->ClearRecords();
+    CHECK_FALSE(controller->HasRecords());
 }
 
 TEST_CASE("ORTHOMODE needs the program's database and announces its changes")

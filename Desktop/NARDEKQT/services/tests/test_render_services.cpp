@@ -269,11 +269,17 @@ TEST_CASE("object services: devices, clipper, bag filer, modeler and OLE")
             return QMessageBox::Ok;
         });
         CHECK_FALSE(services.LaunchOleServer(OdDbObjectId()));
+        OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
         OdSmartPtr<OdDbObject> plain = OdRxObjectImpl<OdDbObject>::createObject();
-        CHECK_THROWS_AS(services.LaunchOleServer(OdDbObjectId(plain.get())), OdError_NotThatKindOfClass);
+        CHECK_THROWS_AS(services.LaunchOleServer(db->addOdDbObject(plain.get())), OdError_NotThatKindOfClass);
         OdSmartPtr<OdDbObject> frame(OdRxObjectImpl<OdDbOle2Frame>::createObject().get());
-        CHECK_FALSE(services.LaunchOleServer(OdDbObjectId(frame.get())));
+        const OdDbObjectId frameId = db->addOdDbObject(frame.get());
+        CHECK_FALSE(services.LaunchOleServer(frameId));
         CHECK(texts == QStringList{QStringLiteral("Failed to launch server application.")});
+        // An erased frame is not there to be served.
+        frame->erase();
+        CHECK_THROWS_AS(services.LaunchOleServer(frameId), OdError);
+        CHECK(texts.size() == 1);
         CKrMessageBox::SetHook(oldHook);
         QMimeData data;
         CHECK_FALSE(services.ExportOleData(&data, frame, 10, 10));

@@ -189,3 +189,16 @@ TEST_CASE_FIXTURE(SplineFixture, "the overrule takes splines only and only while
     recorder.draw(spline.get());
     CHECK_FALSE(frame().empty());
 }
+
+TEST_CASE_FIXTURE(SplineFixture, "a spline whose block is erased shows no frame")
+{
+    OdDbSplineImplPtr spline = OdDbSplineImpl::createByControlPoints(square());
+    spline->setCvFrame(true);
+    model->appendEntity(spline.get());
+    recorder.draw(spline.get());
+    CHECK_FALSE(frame().empty());
+    REQUIRE(model->erase() == eOk);
+    recorder.clear();
+    recorder.draw(spline.get());
+    CHECK(frame().empty());
+}
