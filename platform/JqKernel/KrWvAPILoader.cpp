@@ -29,10 +29,9 @@ void CKrWvAPILoader::Init(bool enabled)
 
 bool CKrWvAPILoader::LoadModule(bool /*delayed*/, bool /*silent*/)
 {
-    if (!m_initialized || !m_enabled)
-        return false;
-    m_moduleLoaded = true;
-    return true;
+    // There is no Wv API module to load.
+    m_moduleLoaded = false;
+    return false;
 }
 
 void CKrWvAPILoader::UnloadModule()

@@ -1,7 +1,7 @@
 #pragma once
 // The loader of the maker's Wv API module and the helper handed to it.
-// The loader is initialised enabled or disabled; only an enabled loader
-// loads its module.
+// The loader is initialised enabled or disabled. The module itself does
+// not exist here, so even an enabled loader loads nothing.
 
 // Hatch, boundary and profile services that the application hands to the
 // maker's libraries.
@@ -20,7 +20,8 @@ public:
     static CKrWvAPILoader& Get();
 
     void Init(bool enabled);
-    // Loads the module; false when the loader is not initialised enabled.
+    // Loads the module; false when the loader is not initialised enabled
+    // and, the module being absent here, always false.
     bool LoadModule(bool delayed, bool silent);
     void UnloadModule();
     // Unloads the module when loaded and ends the initialisation.

@@ -1,4 +1,5 @@
 #include "OdRxDynamicLinker.h"
+#include "OdRxStandInModules.h"
 #include "OdRxSystemServices.h"
 #include <QHash>
 #include <QSet>
@@ -73,7 +74,7 @@ OdRxModulePtr odrxCreateModule(const OdString& name)
 {
     if (OdRxModuleFactory factory = findFactory(name))
         return runFactory(name, factory);
-    return OdRxObjectImpl<OdRxModule>::createObject();
+    return OdRxModulePtr();
 }
 
 OdString OdRxModuleRequest::loader() const
@@ -90,7 +91,8 @@ OdString OdRxModuleRequest::resultText() const
 {
     switch (result) {
     case kLoaded: return OdString("loaded");
-    case kMissing: return OdString("missing");
+    case kStandIn: return OdString("stand-in");
+    case kNotFound: return OdString("not found");
     case kFailed: return OdString("failed");
     case kUnloaded: return OdString("unloaded");
     case kStillLoaded: return OdString("still loaded");
@@ -106,6 +108,7 @@ struct OdRxDynamicLinker::Impl
         OdRxModulePtr module;
         int loads = 0;
         bool madeByServices = false;
+        bool standIn = false;
     };
 
     // One recursive lock for the whole of a load or unload, so that a
@@ -205,7 +208,7 @@ OdRxModulePtr OdRxDynamicLinker::load(const OdString& name, bool silent, OdRxMod
     std::lock_guard<std::recursive_mutex> lock(d->mutex);
     OdRxSystemServices* services = kitServices();
     const OdString key = d->keyOf(name);
-    const size_t slot = d->record(name, key, action, OdRxModuleRequest::kMissing);
+    const size_t slot = d->record(name, key, action, OdRxModuleRequest::kNotFound);
 
     auto missing = [&]() -> OdRxModulePtr {
         if (!silent)
@@ -218,7 +221,7 @@ OdRxModulePtr OdRxDynamicLinker::load(const OdString& name, bool silent, OdRxMod
     auto loaded = d->entries.find(key);
     if (loaded != d->entries.end()) {
         ++loaded->second.loads;
-        d->journal[slot].result = OdRxModuleRequest::kLoaded;
+        d->journal[slot].result = loaded->second.standIn ? OdRxModuleRequest::kStandIn : OdRxModuleRequest::kLoaded;
         return loaded->second.module;
     }
 
@@ -234,6 +237,7 @@ OdRxModulePtr OdRxDynamicLinker::load(const OdString& name, bool silent, OdRxMod
 
     OdRxModulePtr module;
     bool madeByServices = false;
+    bool standIn = false;
     try {
         OdRxModuleFactory factory = findFactory(name);
         if (!factory)
@@ -241,10 +245,17 @@ OdRxModulePtr OdRxDynamicLinker::load(const OdString& name, bool silent, OdRxMod
         if (factory) {
             module = runFactory(key, factory);
         } else if (availability == OdRxModuleAvailability::kPresent) {
-            module = OdRxObjectImpl<OdRxModule>::createObject();
+            module = OdRxObjectImpl<OdRxStandInModule>::createObject();
+            standIn = true;
         } else {
             module = services->loadModule(key, silent);
             madeByServices = bool(module);
+            if (!module) {
+                module = odrxCreateStandInModule(name);
+                if (!module)
+                    module = odrxCreateStandInModule(key);
+                standIn = bool(module);
+            }
         }
     } catch (...) {
         aborted(OdRxModuleRequest::kFailed);
@@ -253,12 +264,12 @@ OdRxModulePtr OdRxDynamicLinker::load(const OdString& name, bool silent, OdRxMod
         throw;
     }
     if (!module) {
-        aborted(OdRxModuleRequest::kMissing);
+        aborted(OdRxModuleRequest::kNotFound);
         return missing();
     }
 
     module->m_name = key;
-    d->entries[key] = Impl::Entry{module, 1, madeByServices};
+    d->entries[key] = Impl::Entry{module, 1, madeByServices, standIn};
     d->order.push_back(key);
     try {
         module->initApp();
@@ -272,7 +283,7 @@ OdRxModulePtr OdRxDynamicLinker::load(const OdString& name, bool silent, OdRxMod
             return OdRxModulePtr();
         throw;
     }
-    d->journal[slot].result = OdRxModuleRequest::kLoaded;
+    d->journal[slot].result = standIn ? OdRxModuleRequest::kStandIn : OdRxModuleRequest::kLoaded;
     d->reactors.forEach([&](OdRxDLinkerReactor* r) { r->rxAppLoaded(module.get()); });
     return module;
 }
@@ -304,6 +315,13 @@ OdRxModulePtr OdRxDynamicLinker::getModule(const OdString& name) const
 bool OdRxDynamicLinker::isModuleLoaded(const OdString& name) const
 {
     return bool(getModule(name));
+}
+
+bool OdRxDynamicLinker::isStandInModule(const OdString& name) const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    auto it = d->entries.find(d->keyOf(name));
+    return it != d->entries.end() && it->second.standIn;
 }
 
 OdArray<OdString> OdRxDynamicLinker::loadedModuleNames() const
@@ -384,6 +402,12 @@ std::vector<OdRxModuleRequest> OdRxDynamicLinker::requestJournal() const
 {
     std::lock_guard<std::recursive_mutex> lock(d->mutex);
     return d->journal;
+}
+
+OdRxModuleRequest OdRxDynamicLinker::lastRequest() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
+    return d->journal.empty() ? OdRxModuleRequest() : d->journal.back();
 }
 
 void OdRxDynamicLinker::clearRequestJournal()

@@ -1,7 +1,9 @@
 #pragma once
 // Modules and the dynamic linker. Modules are made by factories registered
-// by name, so the program's own modules can be linked in statically; a name
-// without a factory loads as a plain module unless it is declared missing.
+// by name, so the program's own modules can be linked in statically, or by
+// the system services; failing both, a module of the kit's stand-in table
+// (OdRxStandInModules.h) loads as a stand-in, and any other name is not
+// found.
 #include "OdArray.h"
 #include "OdReactorList.h"
 #include "OdRxKitClass.h"
@@ -33,7 +35,7 @@ using OdRxModuleFactory = std::function<OdRxModulePtr()>;
 void odrxRegisterModuleFactory(const OdString& name, OdRxModuleFactory factory);
 bool odrxUnregisterModuleFactory(const OdString& name);
 bool odrxHasModuleFactory(const OdString& name);
-// The module of the named factory, or a plain module when there is none.
+// The module of the named factory, or null when there is none.
 OdRxModulePtr odrxCreateModule(const OdString& name);
 
 // Linker events; only real loads and unloads are reported, not repeated
@@ -48,27 +50,34 @@ public:
     virtual void rxAppUnloaded(const OdString& /*moduleName*/) {}
 };
 
-// One request to the linker, as recorded in its journal.
+// One request to the linker, as recorded in its journal. A load is
+// kLoaded when a factory or the system services made the module (or it was
+// loaded so already), kStandIn when the module is a stand-in (of the
+// kit's table, or a plain one for a name declared present), kNotFound when
+// there is no such module (missing, declared missing or refused), and
+// kFailed when making it or its initApp threw.
 struct OdRxModuleRequest
 {
     enum Action { kLoadApp, kLoadModule, kUnload };
-    enum Result { kLoaded, kMissing, kFailed, kUnloaded, kStillLoaded, kNotLoaded };
+    enum Result { kLoaded, kStandIn, kNotFound, kFailed, kUnloaded, kStillLoaded, kNotLoaded };
 
     OdString name;         // as requested
     OdString resolvedName; // after the services' resolution
     Action action = kLoadModule;
-    Result result = kMissing;
+    Result result = kNotFound;
 
     // "app", "module" or "unload".
     OdString loader() const;
-    // "loaded", "missing", "failed", "unloaded", "still loaded" or "not loaded".
+    // "loaded", "stand-in", "not found", "failed", "unloaded", "still
+    // loaded" or "not loaded".
     OdString resultText() const;
 };
 
 // Test declaration of a module name, taking precedence over factories, the
-// services and KR_STANDIN_MISSING_MODULES. A name declared present loads
-// (through its factory, else as a plain module) even when the services'
-// resolution refuses it; it is then kept under the name as asked.
+// services, the stand-in table and KR_STANDIN_MISSING_MODULES. A name
+// declared present loads (through its factory, else as a stand-in) even
+// when the services' resolution refuses it; it is then kept under the name
+// as asked.
 enum class OdRxModuleAvailability
 {
     kDefault,
@@ -84,8 +93,8 @@ class OdRxDynamicLinker : public OdRxObject
     ~OdRxDynamicLinker() override;
 
     // Loads a module, or counts one more load of a loaded one. A module that
-    // is missing or whose initApp throws answers null when silent, else the
-    // error is thrown (OdError(eFileNotFound) for a missing one).
+    // is not found or whose initApp throws answers null when silent, else
+    // the error is thrown (OdError(eFileNotFound) for one not found).
     OdRxModulePtr loadModule(const OdString& name, bool silent = true);
     // The same through the application loader; the journal tells them apart.
     OdRxModulePtr loadApp(const OdString& name, bool silent = true);
@@ -94,6 +103,8 @@ class OdRxDynamicLinker : public OdRxObject
     bool unloadModule(const OdString& name);
     OdRxModulePtr getModule(const OdString& name) const;
     bool isModuleLoaded(const OdString& name) const;
+    // Whether the loaded module of that name is a stand-in.
+    bool isStandInModule(const OdString& name) const;
     // Resolved names in load order.
     OdArray<OdString> loadedModuleNames() const;
     // Unloads every module that nothing outside the linker holds, whatever
@@ -111,7 +122,10 @@ class OdRxDynamicLinker : public OdRxObject
     // Reads KR_STANDIN_MISSING_MODULES (";"-separated names) again; the
     // linker reads it once when it is made.
     void reloadMissingModulesFromEnvironment();
+    // Every request since the journal was last cleared, oldest first, and
+    // the last one (a default request when there is none).
     std::vector<OdRxModuleRequest> requestJournal() const;
+    OdRxModuleRequest lastRequest() const;
     void clearRequestJournal();
 
 private:

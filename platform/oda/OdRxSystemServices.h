@@ -35,8 +35,8 @@ class OdRxSystemServices : public OdRxObject
     // Name under which a module is looked for and kept; empty refuses it.
     // The default answers the name unchanged.
     virtual OdString resolveModuleName(const OdString& name) { return name; }
-    // Makes the module of a resolved name: its registered factory's module,
-    // else a plain module object. Null means not found.
+    // Makes the module of a resolved name: by default its registered
+    // factory's module, else null (not found).
     virtual OdSmartPtr<OdRxModule> loadModule(const OdString& resolvedName, bool silent);
     // Called after a module made by loadModule has been unloaded.
     virtual void unloadModule(OdRxModule* module);

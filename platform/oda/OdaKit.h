@@ -17,6 +17,7 @@
 #include "OdRxDynamicLinker.h"
 #include "OdRxKitClass.h"
 #include "OdRxObject.h"
+#include "OdRxStandInModules.h"
 #include "OdRxSystemServices.h"
 #include "OdSmartPtr.h"
 #include "OdStreamBuf.h"

@@ -5,6 +5,7 @@
 #include "KrServices.h"
 #include "KrWvAPILoader.h"
 #include "OdRxDynamicLinker.h"
+#include "OdRxSystemServices.h"
 #include <QStringList>
 #include <doctest/doctest.h>
 
@@ -138,18 +139,27 @@ TEST_CASE("the modeler loads through the dynamic linker")
     CHECK(KrLoadModeler());
     linker->unloadModule(name);
     linker->setModuleAvailability(name, OdRxModuleAvailability::kDefault);
+    if (!wasLoaded && !odIsInitialized()) {
+        // Undeclared, it is the kit's stand-in.
+        CHECK(KrLoadModeler());
+        CHECK(linker->isStandInModule(name));
+        CHECK(linker->lastRequest().resultText() == "stand-in");
+        linker->unloadModule(name);
+    }
 }
 
-TEST_CASE("the Wv API loader loads its module only when initialised enabled")
+TEST_CASE("the Wv API loader keeps its state and loads no module, which does not exist here")
 {
     CKrWvAPILoader loader;
     CHECK_FALSE(loader.LoadModule(false, true));
     loader.Init(false);
     CHECK(loader.IsInitialized());
+    CHECK_FALSE(loader.IsEnabled());
     CHECK_FALSE(loader.LoadModule(false, true));
     loader.Init(true);
-    CHECK(loader.LoadModule(false, true));
-    CHECK(loader.IsModuleLoaded());
+    CHECK(loader.IsEnabled());
+    CHECK_FALSE(loader.LoadModule(false, true));
+    CHECK_FALSE(loader.IsModuleLoaded());
     loader.Uninit();
     CHECK_FALSE(loader.IsModuleLoaded());
     CHECK_FALSE(loader.IsInitialized());

@@ -136,7 +136,7 @@ TEST_CASE("modules load through factories, count repeated loads and unload at th
     CHECK_THROWS_AS(odrxRegisterModuleFactory(name, [] { return OdRxModulePtr(); }), OdError);
 }
 
-TEST_CASE("declared names override factories; undeclared names load as plain modules")
+TEST_CASE("declared names override factories; unknown names are not found")
 {
     LinkerFixture f;
     f.factory<ProbeModule>("KrOdaTestHidden");
@@ -154,18 +154,62 @@ TEST_CASE("declared names override factories; undeclared names load as plain mod
     const auto requests = f.newRequests();
     REQUIRE(requests.size() == 3);
     CHECK(requests[0].loader() == "app");
-    CHECK(requests[0].resultText() == "missing");
-    CHECK(requests[1].resultText() == "missing");
+    CHECK(requests[0].resultText() == "not found");
+    CHECK(requests[1].resultText() == "not found");
     // A missing module is refused before anything is announced.
     CHECK(f.log.events.filter("KrOdaTestHidden").isEmpty());
 
     if (!odIsInitialized()) {
-        // Names match exactly: another letter case is another module, and an
-        // undeclared name without a factory loads as a plain module.
-        OdRxModulePtr plain = f.linker->loadModule(OdString("KRODATESTGONE"));
-        REQUIRE(plain);
-        CHECK(plain->isA() == OdRxModule::desc());
-        CHECK(f.linker->unloadModule(OdString("KRODATESTGONE")));
+        // An undeclared name that no factory, service or stand-in makes is
+        // not found; names match exactly, so another letter case of a
+        // declared name is another module.
+        f.declare("KrOdaTestHere", OdRxModuleAvailability::kPresent);
+        CHECK_FALSE(f.linker->loadModule(OdString("KRODATESTHERE")));
+        CHECK(f.linker->lastRequest().result == OdRxModuleRequest::kNotFound);
+        CHECK(f.log.events.contains("will load KRODATESTHERE"));
+        CHECK(f.log.events.contains("aborted KRODATESTHERE"));
+    }
+}
+
+TEST_CASE("the modules of the stand-in table load as stand-ins, and the journal says so")
+{
+    LinkerFixture f;
+    const OdArray<OdRxStandInModuleEntry>& table = odrxStandInModules();
+    REQUIRE_FALSE(table.isEmpty());
+    for (const OdRxStandInModuleEntry& entry : table) {
+        const OdString name(entry.name);
+        CAPTURE(name);
+        CHECK(odrxIsStandInModuleName(name));
+        OdRxModulePtr module = f.linker->loadApp(name);
+        REQUIRE(module);
+        CHECK(module->isKindOf(OdRxStandInModule::desc()));
+        CHECK(f.linker->isStandInModule(name));
+        CHECK(f.linker->lastRequest().result == OdRxModuleRequest::kStandIn);
+        CHECK(f.linker->lastRequest().resultText() == "stand-in");
+        module.release();
+        f.linker->unloadModule(name);
+    }
+    CHECK_FALSE(odrxIsStandInModuleName(OdString("krcommands")));
+    CHECK_FALSE(odrxCreateStandInModule(OdString("KrOdaNoSuchModule")));
+    CHECK_FALSE(f.linker->loadApp(OdString("KrOdaNoSuchModule")));
+    CHECK(f.linker->lastRequest().resultText() == "not found");
+    CHECK_FALSE(f.linker->isStandInModule(OdString("KrOdaNoSuchModule")));
+
+    // A factory of the program makes the real module in a stand-in's place,
+    // and a declaration of absence takes the stand-in away.
+    const OdString curves("KrCurves");
+    if (!f.linker->isModuleLoaded(curves)) {
+        f.factory<ProbeModule>("KrCurves");
+        OdRxModulePtr real = f.linker->loadApp(curves);
+        REQUIRE(real);
+        CHECK(dynamic_cast<ProbeModule*>(real.get()) != nullptr);
+        CHECK_FALSE(f.linker->isStandInModule(curves));
+        CHECK(f.linker->lastRequest().resultText() == "loaded");
+        real.release();
+        CHECK(f.linker->unloadModule(curves));
+        f.declare("KrCurves", OdRxModuleAvailability::kMissing);
+        CHECK_FALSE(f.linker->loadApp(curves));
+        CHECK(f.linker->lastRequest().resultText() == "not found");
     }
 }
 
@@ -174,11 +218,14 @@ TEST_CASE("the missing-module list of the environment is honoured and yields to 
     LinkerFixture f;
     const QByteArray saved = qgetenv("KR_STANDIN_MISSING_MODULES");
     const bool hadValue = qEnvironmentVariableIsSet("KR_STANDIN_MISSING_MODULES");
-    qputenv("KR_STANDIN_MISSING_MODULES", "KrOdaEnvA; KrOdaEnvB;;");
+    qputenv("KR_STANDIN_MISSING_MODULES", "KrOdaEnvA; KrOdaEnvB;KRDimCommands;");
     f.linker->reloadMissingModulesFromEnvironment();
 
     CHECK_FALSE(f.linker->loadApp(OdString("KrOdaEnvA")));
     CHECK_FALSE(f.linker->loadApp(OdString("KrOdaEnvB")));
+    // The list takes stand-ins away too.
+    if (!f.linker->isModuleLoaded(OdString("KRDimCommands")))
+        CHECK_FALSE(f.linker->loadApp(OdString("KRDimCommands")));
     f.declare("KrOdaEnvB", OdRxModuleAvailability::kPresent);
     CHECK(f.linker->loadApp(OdString("KrOdaEnvB")));
     CHECK(f.linker->unloadModule(OdString("KrOdaEnvB")));
@@ -198,6 +245,12 @@ TEST_CASE("names are resolved through the system services")
         {
             return name == "KrOdaRefused" ? OdString() : name + OdString("_24.7_17.tx");
         }
+        OdRxModulePtr loadModule(const OdString& resolved, bool) override
+        {
+            if (!resolved.startsWith(QLatin1String("KrOdaResolved")))
+                return OdRxModulePtr();
+            return OdRxObjectImpl<OdRxModule>::createObject();
+        }
     };
     if (odIsInitialized())
         return; // the running application's services decide there
@@ -209,6 +262,8 @@ TEST_CASE("names are resolved through the system services")
     OdRxModulePtr m = f.linker->loadApp(OdString("KrOdaResolved"));
     REQUIRE(m);
     CHECK(m->moduleName() == "KrOdaResolved_24.7_17.tx");
+    CHECK(f.linker->lastRequest().resultText() == "loaded"); // made by the services
+    CHECK_FALSE(f.linker->loadApp(OdString("KrOdaUnknown")));
     CHECK(f.linker->isModuleLoaded(OdString("KrOdaResolved")));
     CHECK_FALSE(f.linker->loadApp(OdString("KrOdaRefused")));
     // A declaration of presence overrides the refusal and keeps the name.
@@ -220,7 +275,7 @@ TEST_CASE("names are resolved through the system services")
     // A declaration of the bare name still applies after resolution.
     CHECK_FALSE(f.linker->loadApp(OdString("KrOdaTestMissing")));
     const auto requests = f.newRequests();
-    REQUIRE(requests.size() == 5);
+    REQUIRE(requests.size() == 6);
     CHECK(requests[0].name == "KrOdaResolved");
     CHECK(requests[0].resolvedName == "KrOdaResolved_24.7_17.tx");
     odUninitialize();

@@ -10,6 +10,7 @@ class RecordingServices : public OdRxSystemServices
 public:
     int unloads = 0;
     OdString resolveModuleName(const OdString& name) override { return name + OdString("_resolved"); }
+    OdRxModulePtr loadModule(const OdString&, bool) override { return OdRxObjectImpl<OdRxModule>::createObject(); }
     void unloadModule(OdRxModule*) override { ++unloads; }
 };
 } // namespace
