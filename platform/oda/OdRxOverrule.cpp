@@ -13,7 +13,7 @@ struct OverruleTable
     std::atomic<bool> overruling{false};
 };
 
-OverruleTable& table()
+OverruleTable& overruleTable()
 {
     static auto* const t = new OverruleTable;
     return *t;
@@ -24,7 +24,7 @@ void OdRxOverrule::addOverrule(OdRxClass* cls, OdRxOverrule* overrule, bool addA
 {
     if (!cls || !overrule)
         throw OdError(eNullPtr, OdString("An overrule needs a class and an object"));
-    OverruleTable& t = table();
+    OverruleTable& t = overruleTable();
     std::lock_guard<std::mutex> lock(t.mutex);
     OdArray<OdRxOverrule*>& list = t.byClass[cls];
     if (list.contains(overrule))
@@ -37,7 +37,7 @@ void OdRxOverrule::addOverrule(OdRxClass* cls, OdRxOverrule* overrule, bool addA
 
 bool OdRxOverrule::removeOverrule(OdRxClass* cls, OdRxOverrule* overrule)
 {
-    OverruleTable& t = table();
+    OverruleTable& t = overruleTable();
     std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.byClass.find(cls);
     if (it == t.byClass.end() || !it->remove(overrule))
@@ -49,7 +49,7 @@ bool OdRxOverrule::removeOverrule(OdRxClass* cls, OdRxOverrule* overrule)
 
 OdArray<OdRxOverrule*> OdRxOverrule::overrules(const OdRxClass* cls)
 {
-    OverruleTable& t = table();
+    OverruleTable& t = overruleTable();
     std::lock_guard<std::mutex> lock(t.mutex);
     return t.byClass.value(cls);
 }
@@ -61,10 +61,10 @@ bool OdRxOverrule::hasOverrule(const OdRxClass* cls, const OdRxOverrule* overrul
 
 void OdRxOverrule::setIsOverruling(bool on)
 {
-    table().overruling = on;
+    overruleTable().overruling = on;
 }
 
 bool OdRxOverrule::isOverruling()
 {
-    return table().overruling.load();
+    return overruleTable().overruling.load();
 }

@@ -16,7 +16,7 @@ struct ExtensionTable
     QHash<Key, OdRxObjectPtr> entries;
 };
 
-ExtensionTable& table()
+ExtensionTable& extensionTable()
 {
     static auto* const t = new ExtensionTable;
     return *t;
@@ -27,7 +27,7 @@ OdRxObjectPtr odrxAddX(OdRxClass* cls, OdRxClass* extensionClass, OdRxObject* ex
 {
     if (!cls || !extensionClass || !extension)
         throw OdError(eNullPtr, OdString("A protocol extension needs a class, its class and an object"));
-    ExtensionTable& t = table();
+    ExtensionTable& t = extensionTable();
     std::lock_guard<std::mutex> lock(t.mutex);
     OdRxObjectPtr& slot = t.entries[Key(cls, extensionClass)];
     OdRxObjectPtr previous = slot;
@@ -37,14 +37,14 @@ OdRxObjectPtr odrxAddX(OdRxClass* cls, OdRxClass* extensionClass, OdRxObject* ex
 
 OdRxObjectPtr odrxDelX(OdRxClass* cls, OdRxClass* extensionClass)
 {
-    ExtensionTable& t = table();
+    ExtensionTable& t = extensionTable();
     std::lock_guard<std::mutex> lock(t.mutex);
     return t.entries.take(Key(cls, extensionClass));
 }
 
 OdRxObjectPtr odrxGetX(const OdRxClass* cls, const OdRxClass* extensionClass)
 {
-    ExtensionTable& t = table();
+    ExtensionTable& t = extensionTable();
     std::lock_guard<std::mutex> lock(t.mutex);
     for (const OdRxClass* c = cls; c; c = c->myParent()) {
         auto it = t.entries.constFind(Key(c, extensionClass));

@@ -30,12 +30,12 @@ struct ProgramDatabase : OdDbDatabase
 };
 
 // Puts a fresh editor in place for the test and gives the old one back.
-struct EditorSwap
+struct HeaderEditorSwap
 {
     OdEditorPtr previous;
     OdSmartPtr<OdEditorImpl> editor = OdRxObjectImpl<OdEditorImpl>::createObject();
-    EditorSwap() { previous = odedSetEditor(editor); }
-    ~EditorSwap() { odedSetEditor(previous); }
+    HeaderEditorSwap() { previous = odedSetEditor(editor); }
+    ~HeaderEditorSwap() { odedSetEditor(previous); }
 };
 
 OdResBufPtr shortRb(int v) { return OdResBuf::newRb(kRtShort, OdInt16(v)); }
@@ -43,7 +43,7 @@ OdResBufPtr shortRb(int v) { return OdResBuf::newRb(kRtShort, OdInt16(v)); }
 
 TEST_CASE("header variables ignore letter case, convert numbers and fire each change once")
 {
-    EditorSwap swap;
+    HeaderEditorSwap swap;
     OdStaticRxObject<HeaderLog> log;
     swap.editor->addReactor(&log);
     OdStaticRxObject<OdDbHostAppServices> services;
