@@ -1,9 +1,9 @@
 // The rendering, fonts and object services of the system services.
 #include "KrGeometryClipperImpl.h"
-#include "KrBagFilerImpl.h"
+#include "KrAddinsModule.h"
 #include "KrKitExtensions.h"
 #include "KrMessageBox.h"
-#include "KrProfileImpl.h"
+#include "KrProfileManager.h"
 #include "KrRasterImage.h"
 #include "KrSplineDrawableOverrule.h"
 #include "KrSystemServicesImpl.h"
@@ -97,8 +97,9 @@ OdArray<CKrString> CKrSystemServicesImpl::CollectShxFonts(unsigned kind)
 {
     // The current profile's font folders ("fonts_paths"); none without one.
     QStringList folders;
-    if (CKrProfileImpl* profile = m_profiles.GetCurrentProfile())
-        for (const CKrString& folder : profile->GetSystemFiles().GetFontsPaths())
+    CKrProfile* profile = m_profiles->GetCurrentProfile();
+    if (CKrSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr)
+        for (const CKrString& folder : files->GetFontsPaths())
             folders << folder;
     return CollectFonts(kind, folders);
 }
@@ -111,11 +112,7 @@ OdSmartPtr<CKrGeometryClipper> CKrSystemServicesImpl::CreateGeometryClipper()
 OdSmartPtr<CKrBagFiler> CKrSystemServicesImpl::CreateBagFiler(OdDbDatabase* database, int mode, const OdResBuf* chain,
                                                              int flag)
 {
-    OdSmartPtr<CKrBagFilerImpl> filer = CKrBagFilerImpl::createObject();
-    OdSmartPtr<CKrBagFiler> result = OdSmartPtr<CKrBagFiler>::checked(filer.get());
-    filer->Init(database, mode, chain);
-    filer->SetIncludesDefaults(flag != 0);
-    return result;
+    return CreateKrBagFiler(database, mode, chain, flag);
 }
 
 int CKrSystemServicesImpl::GetModelerGeometryCreator()

@@ -93,12 +93,12 @@ TEST_CASE("shape fonts of the current profile's font folders")
     CKrSystemServicesImpl services(nullptr);
     env.context.profiles = &services.GetProfileManager();
     services.GetProfileManager().StartUp();
-    CKrProfileImpl* profile = services.GetProfileManager().GetCurrentProfile();
+    CKrProfile* profile = services.GetProfileManager().GetCurrentProfile();
     REQUIRE(profile);
     const QString fonts = env.root + QStringLiteral("/fonts");
     KrFilesTest::writeFile(fonts + QStringLiteral("/isocp.shx"));
     KrFilesTest::writeFile(fonts + QStringLiteral("/arial.ttf"));
-    profile->GetSystemFiles().SetFontsPaths({CKrString(fonts)});
+    profile->GetSystemFiles()->SetFontsPaths({CKrString(fonts)});
     CHECK(names(services.CollectShxFonts(1)) == QStringList{QStringLiteral("isocp.shx")});
     CHECK(services.CollectShxFonts(3).isEmpty());
     services.GetProfileManager().ShutDown();
@@ -106,6 +106,7 @@ TEST_CASE("shape fonts of the current profile's font folders")
 
 TEST_CASE("rendering a view into a raster image")
 {
+    krRegisterRasterServices(); // what the kit's start does first
     CKrSystemServicesImpl services(nullptr);
     OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
 
