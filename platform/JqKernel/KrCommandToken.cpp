@@ -3,7 +3,8 @@
 #include "OdSysVarDict.h"
 #include <QCoreApplication>
 
-ODKIT_DEFINE_MEMBERS(CKrCommandContext, OdEdCommandContext, nullptr)
+// Registered by the kit's start with the program's other run-time classes.
+KR_RX_DEFINE_MEMBERS(CKrCommandContext, OdEdCommandContext, OdString("JqKernel"))
 
 namespace {
 // Asks for a new value of a system variable and sets it; Enter keeps it.
@@ -17,7 +18,7 @@ public:
 
     void execute(OdEdCommandContext* ctx) override
     {
-        auto* context = CKrCommandContext::cast(ctx);
+        auto* context = dynamic_cast<CKrCommandContext*>(ctx);
         CKrUserIO* io = context ? context->userIO() : nullptr;
         OdSysVarInfoPtr info = odSysVarDictionary()->getInfo(m_name);
         if (!io || !info)

@@ -12,7 +12,7 @@ class CKrExpressionParser;
 // What a command of a document runs in.
 class CKrCommandContext : public OdEdCommandContext
 {
-    ODKIT_DECLARE_MEMBERS(CKrCommandContext)
+    KR_RX_DECLARE_MEMBERS(CKrCommandContext)
 
     virtual CKrUserIO* userIO() = 0;
     virtual CKrDocument* GetDocument() = 0;

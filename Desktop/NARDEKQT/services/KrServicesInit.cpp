@@ -3,6 +3,7 @@
 // profiles and the modules in their fixed order.
 #include "KrAddinsModule.h"
 #include "KrApplication.h"
+#include "KrCommandToken.h"
 #include "KrDatabaseModule.h"
 #include "KrDebugSettings.h"
 #include "KrDemandLoad.h"
@@ -254,8 +255,10 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
     CKrVectorizeDevice::rxInit();
     KrRegisterNamedClass("CKrGsPE");
     KrRegisterDatabaseClasses();
-    for (const char* name : {"CKrDatabaseReactor", "CKrDocument", "CKrDocumentIterator", "CKrCommandContext",
-                             "CKrInputPointManager", "CKrBitmapDevice", "CKrInputContextReactor",
+    for (const char* name : {"CKrDatabaseReactor", "CKrDocument", "CKrDocumentIterator"})
+        KrRegisterNamedClass(name);
+    CKrCommandContext::rxInit();
+    for (const char* name : {"CKrInputPointManager", "CKrBitmapDevice", "CKrInputContextReactor",
                              "CKrDocumentManagerReactor", "CKrCustomOsnapInfo", "CKrLayoutManagerReactor"})
         KrRegisterNamedClass(name);
     OdRxOverrule::setIsOverruling(true);

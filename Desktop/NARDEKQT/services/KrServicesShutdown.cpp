@@ -3,6 +3,7 @@
 // the configuration and the profiles are still saved.
 #include "KrAddinsModule.h"
 #include "KrApplication.h"
+#include "KrCommandToken.h"
 #include "KrDatabaseModule.h"
 #include "KrDocumentsModule.h"
 #include "KrGeometryClipperImpl.h"
@@ -303,8 +304,9 @@ void CKrSystemServicesImpl::OnDWGDirectUninitialized()
     });
 
     uninitNamed({"CKrLayoutManagerReactor", "CKrCustomOsnapInfo", "CKrDocumentManagerReactor",
-                 "CKrInputContextReactor", "CKrBitmapDevice", "CKrInputPointManager", "CKrCommandContext",
-                 "CKrDocumentIterator", "CKrDocument", "CKrDatabaseReactor"});
+                 "CKrInputContextReactor", "CKrBitmapDevice", "CKrInputPointManager"});
+    guarded("CKrCommandContext", [] { CKrCommandContext::rxUninit(); });
+    uninitNamed({"CKrDocumentIterator", "CKrDocument", "CKrDatabaseReactor"});
     guarded("CKrDatabaseImpl", [] { KrUnregisterDatabaseClasses(); });
     uninitNamed({"CKrGsPE"});
     guarded("CKrVectorizeDevice", [] { CKrVectorizeDevice::rxUninit(); });

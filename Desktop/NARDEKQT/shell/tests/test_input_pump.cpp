@@ -215,7 +215,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "the rest of the input answers the prompts of 
 {
     QStringList seen;
     AddCommand(QStringLiteral("KRFED"), [&](OdEdCommandContext* ctx) {
-        CKrUserIO* io = CKrCommandContext::cast(ctx)->userIO();
+        CKrUserIO* io = dynamic_cast<CKrCommandContext*>(ctx)->userIO();
         seen << io->GetString(CKrString("First: "))->getString();
         seen << io->GetString(CKrString("Second: "))->getString();
     });
@@ -229,7 +229,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "a running command gets typed answers; a quote
     KR_REQUIRE_EVENT_LOOPS();
     QStringList seen;
     AddCommand(QStringLiteral("KRASK"), [&](OdEdCommandContext* ctx) {
-        CKrUserIO* io = CKrCommandContext::cast(ctx)->userIO();
+        CKrUserIO* io = dynamic_cast<CKrCommandContext*>(ctx)->userIO();
         seen << io->GetString(CKrString("First: "))->getString();
         seen << io->GetString(CKrString("Second: "))->getString();
     });

@@ -102,12 +102,14 @@ TEST_CASE("the start requests the module table in order, through the right loade
         ServicesKitRun run;
         REQUIRE_FALSE(run.skipped());
         run.resources().wvApi = true;
+        for (const char* name : {"DbConstraints", "KrAssocPattern", "KrDesignResources"})
+            run.declare(name, OdRxModuleAvailability::kPresent);
         run.start();
         CHECK(run.requests() == kDefaultStart);
         CHECK(run.criticalBoxes().isEmpty());
         CHECK_FALSE(run.services().IsQuitting());
         CHECK(CKrWvAPILoader::Get().IsEnabled());
-        CHECK(CKrWvAPILoader::Get().IsModuleLoaded());
+        CHECK_FALSE(CKrWvAPILoader::Get().IsModuleLoaded()); // no such module here
         CHECK(GetWvAPIHelper() == static_cast<CKrWvAPIHelper*>(&run.services().GetWvAPIHelper()));
     }
     SUBCASE("headless")
@@ -203,6 +205,8 @@ TEST_CASE("the mechanical modules load only after the constraint modules, else t
         ServicesKitRun run;
         REQUIRE_FALSE(run.skipped());
         run.resources().mechanical = true;
+        for (const char* name : {"DbConstraints", "KrAssocPattern"})
+            run.declare(name, OdRxModuleAvailability::kPresent);
         run.start();
         const QStringList requests = run.requests();
         const int first = requests.indexOf("module AcmSymBB");

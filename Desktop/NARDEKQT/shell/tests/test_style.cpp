@@ -1,5 +1,6 @@
 #include "KrColorTheme.h"
 #include "KrProductStyle.h"
+#include "KrSystemServicesStub.h"
 #include "KrVerticalLabel.h"
 #include "KrWindowsStyle.h"
 #include <QImage>
@@ -78,9 +79,28 @@ TEST_CASE("the vertical label turns its hints and reads from bottom to top")
     CHECK(bottom > 0); // the text starts at the bottom ...
     CHECK(top == 0);   // ... and a short one stays there
 
-    const int theme = KrGetColorTheme();
-    KrSetColorTheme(2);
-    CHECK(CKrVerticalLabel::TextColor() == KrProductStyle::GetQuorelColor(7));
-    KrSetColorTheme(theme);
-    CHECK(text == KrProductStyle::GetQuorelColor(theme > 1 ? 7 : 8));
+    CHECK(text == KrProductStyle::GetQuorelColor(KrGetColorTheme() > 1 ? 7 : 8));
+}
+
+TEST_CASE("the colour theme is the one the system services hold")
+{
+    struct ThemedServices : CKrSystemServicesStub
+    {
+        int theme = 0;
+        int GetColorTheme() const override { return theme; }
+        void SetColorTheme(int value) override { theme = value; }
+    } services;
+    CKrSystemServices* running = GetKrSystemServices();
+    SetKrSystemServices(&services);
+    services.SetColorTheme(2); // set through the services ...
+    CHECK(KrGetColorTheme() == 2);
+    CHECK(CKrVerticalLabel::TextColor() == KrProductStyle::GetQuorelColor(7)); // ... it reaches the label
+    KrSetColorTheme(1);
+    CHECK(services.theme == 1);
+    CHECK(CKrVerticalLabel::TextColor() == KrProductStyle::GetQuorelColor(8));
+    SetKrSystemServices(nullptr);
+    CHECK(KrGetColorTheme() == 0);
+    KrSetColorTheme(3); // nowhere to keep it
+    CHECK(KrGetColorTheme() == 0);
+    SetKrSystemServices(running);
 }
