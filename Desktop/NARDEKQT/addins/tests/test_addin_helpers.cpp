@@ -4,6 +4,7 @@
 #include "KrServices.h"
 #include "OdEdCommandStack.h"
 #include <QStringList>
+#include "KrTestSupport.h"
 #include <doctest/doctest.h>
 
 TEST_CASE("AEC module names give their bits by prefix, letter case significant")
@@ -33,10 +34,9 @@ struct RecordingProperties : CKrAecPropertiesModule
 };
 } // namespace
 
-TEST_CASE("the companion loader loads the property module and tells it about AEC modules")
+TEST_CASE("the companion loader loads the property module and tells it about AEC modules" * kKrRunnerOnly)
 {
-    if (GetKrSystemServices())
-        return; // the running application's loader would hear the same modules
+    REQUIRE_FALSE(GetKrSystemServices());
     OdRxDynamicLinker* linker = odrxDynamicLinker();
     const OdString aec("AecStructureBase"), properties(CKrAutoModuleLoader::kPropertyModule);
     odrxRegisterModuleFactory(properties, [] { return OdRxModulePtr(OdRxObjectImpl<RecordingProperties>::createObject()); });
@@ -60,10 +60,9 @@ TEST_CASE("the companion loader loads the property module and tells it about AEC
     odrxUnregisterModuleFactory(properties);
 }
 
-TEST_CASE("bag filers are made through their registered class only")
+TEST_CASE("bag filers are made through their registered class only" * kKrRunnerOnly)
 {
-    if (odrxFindClass(OdString("CKrBagFilerImpl")))
-        return; // registered by the running application
+    REQUIRE_FALSE(odrxFindClass(OdString("CKrBagFilerImpl")));
     try {
         CKrBagFilerImpl::createObject();
         FAIL("made without its class");
@@ -86,10 +85,9 @@ TEST_CASE("bag filers are made through their registered class only")
     CKrBagFiler::rxUninit();
 }
 
-TEST_CASE("the mouse hook command lives between its registration and removal")
+TEST_CASE("the mouse hook command lives between its registration and removal" * kKrRunnerOnly)
 {
-    if (odedRegCmds()->lookupCmd(OdString("_MOUSEHOOK")))
-        return; // registered by the running application
+    REQUIRE_FALSE(odedRegCmds()->lookupCmd(OdString("_MOUSEHOOK")));
     RegisterMouseHookCommand();
     REQUIRE(GetMouseReactor());
     CHECK(GetMouseReactor()->mode == 0);

@@ -1,6 +1,7 @@
 #include "KrDatabaseImpl.h"
 #include "OdEditor.h"
 #include <QStringList>
+#include "KrTestSupport.h"
 #include <doctest/doctest.h>
 
 namespace {
@@ -22,10 +23,9 @@ int errorCode(void (*f)())
 }
 } // namespace
 
-TEST_CASE("the database class registers under its kernel parent, once")
+TEST_CASE("the database class registers under its kernel parent, once" * kKrRunnerOnly)
 {
-    if (odrxFindClass(OdString("CKrDatabaseImpl")))
-        return; // registered by the running application
+    REQUIRE_FALSE(odrxFindClass(OdString("CKrDatabaseImpl")));
     CKrDatabase::rxInit();
     CKrDatabaseImpl::rxInit();
     CHECK(odrxFindClass(OdString("CKrDatabaseImpl"))->myParent() == CKrDatabase::desc());

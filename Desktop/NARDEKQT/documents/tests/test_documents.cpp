@@ -1,6 +1,7 @@
 #include "KrCommandContextImpl.h"
 #include "KrDocumentManagerImpl.h"
 #include "KrProxyNotice.h"
+#include "KrTestSupport.h"
 #include <doctest/doctest.h>
 
 TEST_CASE("new documents become active and closing one activates the last")
@@ -66,10 +67,9 @@ TEST_CASE("document-manager reactors hear creation, activation and destruction, 
     CHECK(manager.HasReactor(&second));
 }
 
-TEST_CASE("the document class registers once")
+TEST_CASE("the document class registers once" * kKrRunnerOnly)
 {
-    if (odrxFindClass(OdString("CKrDocumentImpl")))
-        return; // registered by the running application
+    REQUIRE_FALSE(odrxFindClass(OdString("CKrDocumentImpl")));
     CKrDocumentImpl::rxInit();
     CHECK(odrxFindClass(OdString("CKrDocumentImpl"))->appName() == "KRARX");
     CHECK_THROWS_AS(CKrDocumentImpl::rxInit(), OdError);
@@ -129,10 +129,9 @@ TEST_CASE("opening a missing drawing does not answer an unsaved one")
     CHECK(manager.OpenDocument(CKrString(QStringLiteral("/no/such/folder/b.dwg"))) != unsaved);
 }
 
-TEST_CASE("the proxy notice exists once and leaves the document manager with its deletion")
+TEST_CASE("the proxy notice exists once and leaves the document manager with its deletion" * kKrRunnerOnly)
 {
-    if (CKrProxyNotice::Get())
-        return; // the running application's notice is not touched
+    REQUIRE_FALSE(CKrProxyNotice::Get());
     CKrDocumentManagerImpl manager;
     CKrProxyNotice::Create(manager);
     CKrProxyNotice* notice = CKrProxyNotice::Get();

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QThread>
 #include <atomic>
+#include "KrTestSupport.h"
 #include <doctest/doctest.h>
 #include <thread>
 
@@ -38,10 +39,9 @@ TEST_CASE("module names get the kit suffix and blocked modules resolve to nothin
     CHECK(services.resolveModuleName(OdString("AcadM")) == "AcadM_24.7_17.tx");
 }
 
-TEST_CASE("hooks install together; removal keeps the root hook until the next installation")
+TEST_CASE("hooks install together; removal keeps the root hook until the next installation" * kKrRunnerOnly)
 {
-    if (GetKrDbCoreExtension())
-        return; // the running application's hooks are not replaced
+    REQUIRE_FALSE(GetKrDbCoreExtension());
 
     InstallKrExtensions();
     CHECK(dynamic_cast<CKrDbCoreExtensionImpl*>(GetKrDbCoreExtension()));
@@ -97,10 +97,10 @@ void postKey(QObject* target, int key)
 }
 } // namespace
 
-TEST_CASE("the user-break poll takes the keyboard off the queue at most every 500 ms")
+// The automated-test mode never polls.
+TEST_CASE("the user-break poll takes the keyboard off the queue at most every 500 ms" *
+          doctest::skip(qEnvironmentVariableIsSet("ATFINSTANCEID")))
 {
-    if (qEnvironmentVariableIsSet("ATFINSTANCEID"))
-        return; // the automated-test mode never polls
     OdStaticRxObject<CODASystemServices> services;
     KeyCounter target;
 

@@ -110,11 +110,10 @@ TEST_CASE("user data: the override wins whatever the flags")
     CHECK(macroFolder(QStringLiteral("KR_APPDATA_PATH")) == QString::fromLocal8Bit(data));
 }
 
-TEST_CASE("user data: versioned folder below the kernel's root")
+// Only where the root is a test folder: folders are made below it.
+TEST_CASE("user data: versioned folder below the kernel's root" *
+          doctest::skip(!qEnvironmentVariableIsSet("KR_HOLVANE_APPDATA_DIR")))
 {
-    // Only where the root is a test folder: folders are made below it.
-    if (!qEnvironmentVariableIsSet("KR_HOLVANE_APPDATA_DIR"))
-        return;
     const QString root = QDir::cleanPath(CKrUtils::userDataRoot()); // taken before the override goes
     VersionNamesGuard versions;
     EnvOverride env("KR_HOLVANE_APPDATA_DIR", nullptr);

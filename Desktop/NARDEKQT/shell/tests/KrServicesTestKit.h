@@ -12,8 +12,15 @@
 #include "KrWinRegistry.h"
 #include "OdaKit.h"
 #include <QTemporaryDir>
+#include "KrTestSupport.h"
 #include <memory>
 #include <vector>
+
+// Cases that start and stop the drawing kit, or quit, themselves: inside
+// the running application (velmc /ut) the kit and the event loop are the
+// program's own, so they run only in the folder's runner, where a kit left
+// running by another case is a fault and fails the case.
+const auto kOwnKit = kKrRunnerOnly;
 
 // Takes back the application-wide quit that the services' Quit asks Qt for
 // (it makes every later event loop of the thread return at once), so that

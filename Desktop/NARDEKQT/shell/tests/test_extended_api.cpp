@@ -108,10 +108,7 @@ TEST_CASE("a library without the factory counts as loaded and is not tried again
     REQUIRE_FALSE(libm.isEmpty());
     const QString part = QStringLiteral("N%1").arg(QCoreApplication::applicationPid());
     ProgramFolderFiles files;
-    if (!files.place(libm, QStringLiteral("libKrARX%1.so").arg(part))) {
-        MESSAGE("program folder not writable; skipped");
-        return;
-    }
+    REQUIRE_MESSAGE(files.place(libm, QStringLiteral("libKrARX%1.so").arg(part)), "the program folder is not writable");
 
     CKrExtendedApiModule holder;
     CHECK(CKrExtendedApiModule::LoadOnDemand(&holder, CKrString(part)) == nullptr);
@@ -131,16 +128,10 @@ TEST_CASE("the factory's object is started once loaded, stopped and freed in two
 {
     QTemporaryDir dir;
     const QString built = buildExtensionLibrary(dir);
-    if (built.isEmpty()) {
-        MESSAGE("no C++ compiler to build an extension library; skipped");
-        return;
-    }
+    REQUIRE_MESSAGE(!built.isEmpty(), "no C++ compiler to build an extension library");
     const QString part = QStringLiteral("F%1").arg(QCoreApplication::applicationPid());
     ProgramFolderFiles files;
-    if (!files.place(built, QStringLiteral("KrARX%1.dll").arg(part))) {
-        MESSAGE("program folder not writable; skipped");
-        return;
-    }
+    REQUIRE_MESSAGE(files.place(built, QStringLiteral("KrARX%1.dll").arg(part)), "the program folder is not writable");
 
     auto* holder = new CKrExtendedApiModule;
     CKrARX* arx = CKrExtendedApiModule::LoadOnDemand(holder, CKrString(part));

@@ -348,10 +348,10 @@ struct QuitListener : OdEditorReactor
 };
 } // namespace
 
-TEST_CASE("a vetoed quit keeps the program running; an accepted one quits with its code")
+TEST_CASE("a vetoed quit keeps the program running; an accepted one quits with its code" * kOwnKit)
 {
-    if (GetKrSystemServices() || odIsInitialized())
-        return; // the running application's editor would hear the quit
+    REQUIRE_FALSE(GetKrSystemServices());
+    REQUIRE_FALSE(odIsInitialized());
     OdStaticRxObject<OdRxSystemServices> kit;
     odInitialize(&kit);
     CKrSystemServicesImpl services(nullptr);
@@ -374,10 +374,9 @@ TEST_CASE("a vetoed quit keeps the program running; an accepted one quits with i
     ResetQuitRequest();
 }
 
-TEST_CASE("a quit from another thread ends the GUI thread's event loop")
+TEST_CASE("a quit from another thread ends the GUI thread's event loop" * kOwnKit)
 {
-    if (GetKrSystemServices())
-        return; // it would end the running application's loop
+    REQUIRE_FALSE(GetKrSystemServices());
     CKrSystemServicesImpl services(nullptr);
     QEventLoop loop;
     QTimer::singleShot(10000, &loop, [&] { loop.exit(-1); });

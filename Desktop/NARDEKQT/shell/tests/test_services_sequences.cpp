@@ -25,22 +25,6 @@
 #include <unistd.h>
 
 namespace {
-// Each case starts and stops the drawing kit itself. Inside the running
-// application (velmc /ut) the kit is the program's own, so the cases are
-// registered as skipped there; in the folder's runner a kit left running by
-// another case is a fault and fails the case.
-bool InsideApplication()
-{
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0)
-        return false;
-    path[n] = '\0';
-    const char* slash = std::strrchr(path, '/');
-    return std::strcmp(slash ? slash + 1 : path, "velmc") == 0;
-}
-const auto kOwnKit = doctest::skip(InsideApplication());
-
 const QString kFailureText = QStringLiteral("Failed to load modules. The application will close.\n"
                                             "Please reinstall the application.");
 

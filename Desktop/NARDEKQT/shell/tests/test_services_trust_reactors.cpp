@@ -10,11 +10,10 @@
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
 
-TEST_CASE("the services hold the security and the reactors, added and removed with the kit")
+TEST_CASE("the services hold the security and the reactors, added and removed with the kit" * kOwnKit)
 {
     ServicesKitRun run;
-    if (run.skipped())
-        return;
+    REQUIRE_FALSE(run.skipped());
     CKrSystemServicesImpl& services = run.services();
     REQUIRE(services.GetSecurity());
     CHECK(GetKrSecurity() == services.GetSecurity());
@@ -84,11 +83,10 @@ private:
 };
 } // namespace
 
-TEST_CASE("a command started in a document is recorded in its drawing under the typed variable name")
+TEST_CASE("a command started in a document is recorded in its drawing under the typed variable name" * kOwnKit)
 {
     ServicesKitRun run;
-    if (run.skipped())
-        return;
+    REQUIRE_FALSE(run.skipped());
     run.start();
     CKrDatabaseImplPtr database = CKrDatabaseImpl::createObject();
     auto document = std::make_unique<CKrDocumentImpl>(CKrString("a.dwg"), database);
