@@ -1,7 +1,7 @@
 #pragma once
 // The action-macro manager: the macros ("*.am" files) of the action folder
 // (host variable ACTPATH), each registered as a command while loaded.
-// Playing a macro back is not available yet: its command says so.
+// TODO(actions): play a macro back; until then its command says it cannot.
 #include "KrInterfaces.h"
 #include "KrString.h"
 #include "OdEdCommandStack.h"

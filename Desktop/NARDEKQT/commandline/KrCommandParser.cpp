@@ -122,6 +122,7 @@ OdResBufPtr CKrCommandParser::EvaluateLISP(const CKrCommandToken& token)
     if (editor)
         editor->fire_lispWillStart(context, OdString(token.GetToken()));
     // No LISP engine is part of this program: the evaluation yields nothing.
+    // TODO(addins): hand the expression to the LISP engine of the document.
     writeMessage(tr("LISP evaluation is not available."), document);
     if (editor)
         editor->fire_lispEnded(context);

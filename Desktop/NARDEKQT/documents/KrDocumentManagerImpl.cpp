@@ -135,7 +135,8 @@ CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, QWi
             return doc.get();
         }
     }
-    // No drawing reader is available yet, so no file can be opened.
+    // TODO(hostapp): read the drawing through the host services' readFile
+    // (with the kit's drawing reader); until then no file can be opened.
     if (CKrSystemServices* services = GetKrSystemServices())
         services->ShowAlert(
             CKrString(QCoreApplication::translate("CKrDocumentManagerImpl", "Cannot open drawing %1.").arg(fileName)),

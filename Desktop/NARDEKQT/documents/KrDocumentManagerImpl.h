@@ -76,7 +76,8 @@ class CKrDocumentManagerReactorImpl : public CKrDocumentManagerReactor
 };
 
 // Walks the external-reference graph of a drawing when its database is
-// attached; drawings carry no external references yet.
+// attached.
+// TODO(oda): drawings carry no external references yet.
 class CKrXrefSymbolsReactor : public CKrDocumentManagerReactor
 {
 };

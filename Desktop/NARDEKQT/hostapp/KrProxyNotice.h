@@ -1,7 +1,8 @@
 #pragma once
 // The single document-manager reactor that tells the user about proxy
-// objects in drawings that are opened. The drawing database keeps no proxy
-// objects yet, so no drawing has any to report.
+// objects in drawings that are opened.
+// TODO(oda): the drawing database keeps no proxy objects yet, so no drawing
+// has any to report.
 #include "KrDocumentManager.h"
 
 class CKrProxyNotice : public CKrDocumentManagerReactor

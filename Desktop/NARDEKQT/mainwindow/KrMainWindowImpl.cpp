@@ -166,7 +166,8 @@ void CKrMainWindowImpl::handleMessage(const QString& message, bool& result)
         return;
     }
     if (message == QLatin1String("ResetAppUi")) {
-        // The user interface keeps no saved layout yet: nothing to reset.
+        // TODO(uimanager): reset the saved layout of the user interface; it
+        // keeps none yet.
         result = true;
     }
 }

@@ -77,6 +77,8 @@ bool CKrEditorReactorImpl::IsScriptRunning()
     return engine && engine->IsScriptActive();
 }
 
+// TODO(capi): tell the C API's applications (the kernel's application notices
+// with the code and text); empty while no C API exists.
 void CKrEditorReactorImpl::NotifyApplications(int /*code*/, const CKrString& /*text*/) {}
 
 void CKrEditorReactorImpl::ReloadTranslationsFor(int languageId)
@@ -154,20 +156,22 @@ OdString CKrEditorReactorImpl::SetVarCommandName(const CKrString& tokenText)
 
 void CKrEditorReactorImpl::dwgFileOpened(OdDbDatabase* /*db*/, const OdString& /*fileName*/)
 {
-    // The measurement-dependent defaults belong to the database class,
-    // which does not offer them yet.
+    // TODO(database): apply the database class's measurement-dependent
+    // defaults; the class does not offer them yet.
 }
 
 void CKrEditorReactorImpl::initialDwgFileOpenComplete(OdDbDatabase* /*db*/)
 {
-    // Drawings carry no layer-state manager or visual styles yet.
+    // TODO(documents): restore the layer-state manager and the visual styles
+    // of the drawing; drawings carry neither yet.
 }
 
 void CKrEditorReactorImpl::databaseConstructed(OdDbDatabase* /*db*/) {}
 
 void CKrEditorReactorImpl::databaseToBeDestroyed(OdDbDatabase* /*db*/)
 {
-    // No plot-settings manager keeps databases yet.
+    // TODO(documents): release the database from the plot-settings manager;
+    // none keeps databases yet.
 }
 
 void CKrEditorReactorImpl::beginSave(OdDbDatabase* /*db*/, const OdString& intendedName)
@@ -235,7 +239,7 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
         if (host) {
             unsigned osmode = quint16(host->getOSMODE());
             SetStatusToggle("ESNAP", osmode != 0 && !(osmode & OsnapModeBit(kOsnapOffMode)));
-            // No custom object snaps can be activated yet (mode 16).
+            // TODO(input): activate the custom object snaps (mode 16).
             if (active)
                 active->SetCurrentOSMODE(osmode);
         }
@@ -289,9 +293,9 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
             ReloadTranslationsFor(host->getLANGUAGE());
         }
     }
-    // LOCKUI, PICKADD, DGNFRAME and TEMPOVERRIDES have nothing to update
-    // yet: no toolbar locks, properties window, underlays or temporary
-    // override keys exist.
+    // TODO(mainwindow): LOCKUI locks the toolbars, PICKADD refreshes the
+    // properties window, DGNFRAME the underlays and TEMPOVERRIDES (uimodel)
+    // the temporary override keys; none of them exists yet.
 
     if (var == QLatin1String("MtMode") && host && (host->getMtMode() & 1))
         odrxDynamicLinker()->loadModule(OdString("ThreadPool"), true);
@@ -318,8 +322,8 @@ void CKrEditorReactorImpl::commandWillStart(OdEdCommand* cmd, OdEdCommandContext
     const bool topLevel = tokens == 1 || (tokens >= 2 && document->IsLISPActive());
     if (top.present && top.refersToCommand && topLevel && !(flags & kUsesPickset) && !(flags & kNoPicksetRelease) &&
         document->HasSelectionSet()) {
-        // The properties window would be refreshed for a set that was not
-        // empty; there is none yet.
+        // TODO(mainwindow): refresh the properties window for a set that was
+        // not empty; there is no properties window yet.
         document->ClearSelectionSet();
     }
 }
@@ -343,8 +347,8 @@ void CKrEditorReactorImpl::commandCancelled(OdEdCommand* /*cmd*/, OdEdCommandCon
 
 void CKrEditorReactorImpl::commandFailed(OdEdCommand* /*cmd*/, OdEdCommandContext* /*ctx*/)
 {
-    // The kernel's base messages are not available yet; the failure itself
-    // is reported by the command processor.
+    // TODO(commandline): write the kernel's base message of the failure;
+    // until then the command processor reports it.
 }
 
 OdEdCommandPtr CKrEditorReactorImpl::unknownCommand(const OdString& /*name*/, OdEdCommandContext* /*ctx*/)

@@ -6,10 +6,11 @@
 
 namespace {
 // A document of the document manager with the faces it has so far: its
-// database, its C API object, its command context and its modeless mark. It
-// keeps no pick-first selection set, display device or drawing window yet,
-// its input point manager takes no snap settings, and its command tokens
-// carry no flag of the kernel's.
+// database, its C API object, its command context and its modeless mark.
+// TODO(input): the pick-first selection set and the snap settings of the
+// input point manager; TODO(documents): the display device and the drawing
+// window. Until they exist the document answers "none" for them, and its
+// command tokens carry no flag of the kernel's.
 class CKrManagedDocument : public CKrReactorDocument
 {
 public:

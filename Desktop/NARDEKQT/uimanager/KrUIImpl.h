@@ -1,9 +1,9 @@
 #pragma once
 // The UI manager: customization files, menus, toolbars and the ribbon.
 //
-// The customization model (menus, toolbars and workspaces as XML groups) is
-// not built yet, so the interface it loads holds no groups: loading, saving
-// and building menus and toolbars make nothing. What the manager keeps here
+// TODO(uimodel): the customization model (menus, toolbars and workspaces as
+// XML groups) is not built yet, so the interface it loads holds no groups:
+// loading, saving and building menus and toolbars make nothing. What the manager keeps here
 // is its state, the main-window layout records, the toolbars registered
 // with it and the ribbon bar with the classic menu bar it replaced.
 #include "KrUI.h"
