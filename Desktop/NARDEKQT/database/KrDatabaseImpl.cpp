@@ -1,4 +1,5 @@
 #include "KrDatabaseImpl.h"
+#include "KrDatabaseModule.h"
 #include "KrKitExtensions.h"
 #include <QtEndian>
 

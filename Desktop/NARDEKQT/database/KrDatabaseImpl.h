@@ -57,8 +57,3 @@ class CXeUndoControllerImpl : public CKrUndoControllerImpl
     KR_RX_DECLARE_MEMBERS(CXeUndoControllerImpl)
 };
 
-// The drawing variable ORTHOMODE of a database of the program's class
-// (CKrDatabase); any other database raises OdError_NotThatKindOfClass.
-// Setting it fires the change events on the GUI thread.
-bool getORTHOMODE(const OdDbDatabase* database);
-void setORTHOMODE(OdDbDatabase* database, bool on);

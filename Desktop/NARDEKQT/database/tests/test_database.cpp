@@ -1,4 +1,5 @@
 #include "KrDatabaseImpl.h"
+#include "KrDatabaseModule.h"
 #include "OdEditor.h"
 #include <QStringList>
 #include "KrTestSupport.h"

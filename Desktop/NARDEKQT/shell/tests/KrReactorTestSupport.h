@@ -2,6 +2,7 @@
 // Documents with every face the editor and grip reactors use, recording
 // what the reactors do to them.
 #include "KrDatabaseImpl.h"
+#include "KrDatabaseModule.h"
 #include "KrDocumentStub.h"
 #include "KrHvtWrapper.h"
 #include "KrReactorDocuments.h"

@@ -1,5 +1,6 @@
 #include "KrActionMacroManagerImpl.h"
 #include "KrDatabaseImpl.h"
+#include "KrDatabaseModule.h"
 #include "KrEditor.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrKitExtensions.h"
