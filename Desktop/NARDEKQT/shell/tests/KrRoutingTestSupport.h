@@ -15,16 +15,7 @@
 
 namespace KrRoutingTest {
 
-class RoutingApp : public CKrApplicationImpl
-{
-public:
-    RoutingApp(int& argc, char** argv) : CKrApplicationImpl(argc, argv) {}
-    bool sendMessage(const QString&, int, int, const QString& = QString()) override { return false; }
-    void SetActivationWindow(QWidget*) override {}
-    QWidget* ActivationWindow() const override { return nullptr; }
-    void Initialize(bool) override {}
-    QApplication* GetQApplication() override { return nullptr; }
-};
+using RoutingApp = KrShellTest::BareApplication;
 
 // A command of the test group that runs a function.
 class TestCommand : public OdEdCommand

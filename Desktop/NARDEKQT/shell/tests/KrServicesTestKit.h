@@ -4,6 +4,7 @@
 // drawing kit's start and stop in private folders with declared modules, a
 // message-box hook and a session.
 #include "KrApplicationImpl.h"
+#include "KrShellTestSupport.h"
 #include "KrSystemServicesImpl.h"
 #include "KrKernelFeatures.h"
 #include "KrMessageBox.h"
@@ -27,16 +28,7 @@ const auto kOwnKit = kKrRunnerOnly;
 // the rest of the test run still has working event loops.
 void ResetQuitRequest();
 
-class ServicesTestApp : public CKrApplicationImpl
-{
-public:
-    ServicesTestApp(int& argc, char** argv) : CKrApplicationImpl(argc, argv) {}
-    bool sendMessage(const QString&, int, int, const QString& = QString()) override { return false; }
-    void SetActivationWindow(QWidget*) override {}
-    QWidget* ActivationWindow() const override { return nullptr; }
-    void Initialize(bool) override {}
-    QApplication* GetQApplication() override { return nullptr; }
-};
+using ServicesTestApp = KrShellTest::BareApplication;
 
 // An application object with the given switches (the program name first).
 class ServicesTestAppHolder

@@ -15,6 +15,18 @@
 #include <memory>
 
 namespace KrShellTest {
+// The application-wide object without the Qt application around it.
+class BareApplication : public CKrApplicationImpl
+{
+public:
+    BareApplication(int& argc, char** argv) : CKrApplicationImpl(argc, argv) {}
+    bool sendMessage(const QString&, int, int, const QString& = QString()) override { return false; }
+    void SetActivationWindow(QWidget*) override {}
+    QWidget* ActivationWindow() const override { return nullptr; }
+    void Initialize(bool) override {}
+    QApplication* GetQApplication() override { return nullptr; }
+};
+
 // The program's resource bundle: the one beside velmc (build/bin), found
 // from the test runner's folder upwards.
 inline QString FindResourceBundle()

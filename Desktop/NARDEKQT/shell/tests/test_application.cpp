@@ -1,5 +1,6 @@
 #include "KrATFBomb.h"
 #include "KrApplicationImpl.h"
+#include "KrShellTestSupport.h"
 #include "KrDebugSettings.h"
 #include "KrSessionImpl.h"
 #include "KrUtils.h"
@@ -13,17 +14,7 @@
 #include <doctest/doctest.h>
 
 namespace {
-// The application-wide object without the Qt application around it.
-class TestApplication : public CKrApplicationImpl
-{
-public:
-    TestApplication(int& argc, char** argv) : CKrApplicationImpl(argc, argv) {}
-    bool sendMessage(const QString&, int, int, const QString& = QString()) override { return false; }
-    void SetActivationWindow(QWidget*) override {}
-    QWidget* ActivationWindow() const override { return nullptr; }
-    void Initialize(bool) override {}
-    QApplication* GetQApplication() override { return nullptr; }
-};
+using TestApplication = KrShellTest::BareApplication;
 
 struct ChannelSetting
 {

@@ -55,17 +55,7 @@ struct WelcomeState
     }
 };
 
-// The application object alone, with the given switch.
-class SwitchApplication : public CKrApplicationImpl
-{
-public:
-    SwitchApplication(int& argc, char** argv) : CKrApplicationImpl(argc, argv) {}
-    bool sendMessage(const QString&, int, int, const QString& = QString()) override { return false; }
-    void SetActivationWindow(QWidget*) override {}
-    QWidget* ActivationWindow() const override { return nullptr; }
-    void Initialize(bool) override {}
-    QApplication* GetQApplication() override { return nullptr; }
-};
+using SwitchApplication = KrShellTest::BareApplication;
 
 // Receives the addresses that the desktop is asked to open (a view's
 // linkClicked signal serves as the invokable handler).
