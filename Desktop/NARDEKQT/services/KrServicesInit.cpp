@@ -18,6 +18,7 @@
 #include "KrMouseHook.h"
 #include "KrProxyNotice.h"
 #include "KrStartupSwitches.h"
+#include "KrSteps.h"
 #include "KrSystemFiles.h"
 #include "KrRasterImage.h"
 #include "KrRegisteredCommands.h"
@@ -43,6 +44,8 @@
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
+#include <algorithm>
+#include <vector>
 
 #define KR_INIT_RECORD(message) \
     KR_LOG("vc-system-logfile", "vc_system_logfile.log", "OnDWGDirectInitialized", 0x21, 1, QStringLiteral(message))
@@ -97,6 +100,86 @@ QStringList familyNames(const QStringList& families, const QList<int>& numbers, 
             names << family + QString::number(n);
     }
     return names;
+}
+
+void registerRuntimeClasses()
+{
+    for (const char* name : {"CKrModule", "CKrHairlineModule", "CKrView", "CKrViewImpl"})
+        KrRegisterNamedClass(name);
+    CKrVectorizeDevice::rxInit();
+    KrRegisterNamedClass("CKrGsPE");
+    KrRegisterDatabaseClasses();
+    for (const char* name : {"CKrDatabaseReactor", "CKrDocument", "CKrDocumentIterator"})
+        KrRegisterNamedClass(name);
+    CKrCommandContext::rxInit();
+    for (const char* name : {"CKrInputPointManager", "CKrBitmapDevice", "CKrInputContextReactor",
+                             "CKrDocumentManagerReactor", "CKrCustomOsnapInfo", "CKrLayoutManagerReactor"})
+        KrRegisterNamedClass(name);
+}
+
+void registerEditorClasses()
+{
+    KrRegisterNamedClass("CKrEditorReactor");
+    KrRegisterNamedClass("CKrEditorReactor_private");
+    CKrEditor::rxInit();
+    for (const char* name : {"CKrSelectionSetReactor", "CKrSelectionSetReactor2", "CKrFileBuf"})
+        KrRegisterNamedClass(name);
+    KrRegisterUndoControllerClasses();
+    CKrGeometryClipper::rxInit();
+    CKrGeometryClipperImpl::rxInit();
+    for (const char* name : {"CKrAppInfo", "CKrGripMenu", "CKrGripMenuEx"})
+        KrRegisterNamedClass(name);
+}
+
+void registerViewClasses()
+{
+    for (const char* name : {"CKrGsViewGate", "CKrGiLayerTraits", "CKrGiContextForDbDatabase",
+                             "CKrCommentingContextPE", "CKrMarkupPE"})
+        KrRegisterNamedClass(name);
+    CKrAbstractViewPE::rxInit();
+    CKrAbstractViewportPE::rxInit();
+    CKrAbstractViewportTableRecordPE::rxInit();
+    CKrAbstractViewTableRecordPE::rxInit();
+}
+
+void registerDocumentClasses()
+{
+    KrRegisterBagFilerClasses();
+    KrRegisterNamedClass("CKrSubentPath");
+    KrRegisterNamedClass("CKrSubentRxPath");
+    KrRegisterDocumentClass();
+    for (const char* name : {"CKrDraggingPreview", "CKrDraggingPreviewOverride", "CKrEntityDraggingPreview",
+                             "CKrMultiModesGripPE", "CKrEntityDimensionInfoPE", "CKrCommandDimExt"})
+        KrRegisterNamedClass(name);
+}
+
+void registerNoteClasses()
+{
+    for (const char* name : {"CKrNoteEditor", "CKrNoteGlyph", "CKrNoteLine", "CKrNoteMarker"})
+        KrRegisterNamedClass(name);
+}
+
+// The two events of LANGUAGE, on the GUI thread like every variable event.
+void announceLanguage(const OdSmartPtr<OdEditorImpl>& editor)
+{
+    if (!editor)
+        return;
+    CKrDbCoreExtension::StaticExecuteInMainThread(
+        [editor] { editor->fire_sysVarWillChange(nullptr, OdString("LANGUAGE")); });
+    CKrDbCoreExtension::StaticExecuteInMainThread([editor] { editor->fire_sysVarChanged(nullptr, OdString("LANGUAGE")); });
+}
+
+void registerAutomationObject()
+{
+    if (auto registerRunningObject = GetKrComEntryPoints().registerRunningObject)
+        registerRunningObject();
+}
+
+void startAutomationOleServer()
+{
+    KR_INIT_RECORD("Register OLE Server");
+    if (auto startOleServer = GetKrComEntryPoints().startOleServer)
+        startOleServer();
 }
 } // namespace
 
@@ -165,30 +248,6 @@ void CKrCivilEnablersSettingReactor::OnValueChanged(bool on)
     }
 }
 
-void CKrSystemServicesImpl::StartDrawingSdk()
-{
-    if (m_sdkStartCount != 0) {
-        ++m_sdkStartCount;
-        return;
-    }
-    try {
-        SetKrSystemServices(this);
-        // Before any module is loaded by name.
-        krRegisterRasterServices();
-        odInitialize(&m_odaServices);
-        AttachCmdCountReactor(odedRegCmds().get());
-        OnDWGDirectInitialized();
-        // Held until the end of the start, then left to the linker.
-        const OdRxModulePtr pdfium = odrxDynamicLinker()->loadApp(OdString("PDFiumModule"), true);
-        odedRegCmds()->removeGroup(OdString("PdfUnderlay"));
-        odrxDynamicLinker()->loadApp(OdString("TD_DgnUnderlay"), true);
-    } catch (const OdError& e) {
-        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "StartDrawingSdk", 0x21, 1,
-               QStringLiteral("The drawing kit start stopped: %1").arg(e.description()));
-    }
-    ++m_sdkStartCount;
-}
-
 void CKrSystemServicesImpl::LoadVstaHost()
 {
     const KrWin::RegistryKey key(KrWin::RegistryRoot::LocalMachine,
@@ -210,6 +269,8 @@ void CKrSystemServicesImpl::LoadVstaHost()
 
 void CKrSystemServicesImpl::ReportModuleFailures(const QStringList& failed)
 {
+    if (failed.isEmpty())
+        return;
     KR_LOG("vc-system-logfile", "vc_system_logfile.log", "OnDWGDirectInitialized", 0x21, 1,
            QStringLiteral("Failed to load modules: %1").arg(failed.join(QStringLiteral(", "))));
     const QString text =
@@ -220,75 +281,231 @@ void CKrSystemServicesImpl::ReportModuleFailures(const QStringList& failed)
     Quit(0);
 }
 
-void CKrSystemServicesImpl::OnDWGDirectInitialized()
-{
-    CKrFacadeParts& p = *m_parts;
-    OdRxDynamicLinker* linker = odrxDynamicLinker();
-    CKrStartupSwitches* switches = m_application ? &m_application->GetStartupSwitches() : nullptr;
-    const bool headless = switches && switches->IsHeadless();
-    const bool product2 = isProduct(2);
-    const bool atf = CKrTestUtils::IsATFMode();
-    const bool gui = IsGuiApplication();
-    const bool embedding = switches && switches->IsEmbedding();
-    QStringList failed;
+// ---------------------------------------------------------------------------
+// The start's module requests
 
-    auto app = [&](const char* name, bool essential = false) {
-        const bool loaded = bool(linker->loadApp(OdString(name), true));
+namespace {
+// The linker's answer to the latest request of that name through that
+// loader. Usually the last request; a module that loads others from its
+// start (or a linker reactor that does) leaves their requests after its own.
+bool findModuleRequest(const OdString& name, OdRxModuleRequest::Action action, OdRxModuleRequest& found)
+{
+    OdRxDynamicLinker* linker = odrxDynamicLinker();
+    const OdRxModuleRequest last = linker->lastRequest();
+    if (last.name == name && last.action == action) {
+        found = last;
+        return true;
+    }
+    const std::vector<OdRxModuleRequest> journal = linker->requestJournal();
+    const auto it = std::find_if(journal.rbegin(), journal.rend(), [&](const OdRxModuleRequest& r) {
+        return r.name == name && r.action == action;
+    });
+    if (it == journal.rend())
+        return false;
+    found = *it;
+    return true;
+}
+
+// One system-log record for a module that the linker answered with a
+// stand-in, or not at all ("not found", "failed"); a real load leaves none.
+void recordModuleResult(const OdString& name, OdRxModuleRequest::Action action,
+                        const char* function = "OnDWGDirectInitialized")
+{
+    OdRxModuleRequest request;
+    if (!findModuleRequest(name, action, request) || request.result == OdRxModuleRequest::kLoaded)
+        return;
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", function, 0x21, 1,
+           QStringLiteral("Module %1: %2").arg(name, request.resultText()));
+}
+
+// Requests a module silently and records the answer; null when it did
+// not load.
+OdRxModulePtr requestStartModule(const OdString& name, OdRxModuleRequest::Action action,
+                                 const char* function = "OnDWGDirectInitialized")
+{
+    OdRxDynamicLinker* linker = odrxDynamicLinker();
+    OdRxModulePtr module =
+        action == OdRxModuleRequest::kLoadApp ? linker->loadApp(name, true) : linker->loadModule(name, true);
+    recordModuleResult(name, action, function);
+    return module;
+}
+
+bool loadStartModule(const OdString& name, OdRxModuleRequest::Action action)
+{
+    return bool(requestStartModule(name, action));
+}
+} // namespace
+
+// What the steps of one start share: the conditions of the module table,
+// read once, and the essential modules that failed.
+struct CKrSystemServicesImpl::CKrStartRun
+{
+    explicit CKrStartRun(CKrApplication* application)
+        : switches(application ? &application->GetStartupSwitches() : nullptr),
+          headless(switches && switches->IsHeadless()),
+          product2(isProduct(2)),
+          atf(CKrTestUtils::IsATFMode()),
+          gui(IsGuiApplication()),
+          embedding(switches && switches->IsEmbedding())
+    {
+    }
+
+    // Through the application loader; a failed essential module is noted.
+    bool app(const char* name, bool essential = false)
+    {
+        const bool loaded = loadStartModule(OdString(name), OdRxModuleRequest::kLoadApp);
         if (!loaded && essential)
             failed << QString::fromLatin1(name);
         return loaded;
-    };
-    auto module = [&](const char* name) { return bool(linker->loadModule(OdString(name), true)); };
-    auto apps = [&](std::initializer_list<const char*> names) {
+    }
+    void apps(std::initializer_list<const char*> names)
+    {
         for (const char* name : names)
             app(name);
-    };
+    }
+    bool module(const char* name) { return loadStartModule(OdString(name), OdRxModuleRequest::kLoadModule); }
+    // The kernel's modeler; its failure counts as an essential module's.
+    void LoadModeler()
+    {
+        if (!KrLoadModeler())
+            failed << QStringLiteral("ModelerGeometry");
+        recordModuleResult(OdString("ModelerGeometry"), OdRxModuleRequest::kLoadModule);
+    }
 
-    // Services, classes and extensions.
-    LoadVstaHost();
-    InstallKrExtensions();
-    odSetAssertFunc(&CKrSystemServicesImpl::OdaAssertHandler);
-    p.hostServices = CreateKrHostAppServices();
-    BuildSystemVariableTable();
-    for (const char* name : {"CKrModule", "CKrHairlineModule", "CKrView", "CKrViewImpl"})
-        KrRegisterNamedClass(name);
-    CKrVectorizeDevice::rxInit();
-    KrRegisterNamedClass("CKrGsPE");
-    KrRegisterDatabaseClasses();
-    for (const char* name : {"CKrDatabaseReactor", "CKrDocument", "CKrDocumentIterator"})
-        KrRegisterNamedClass(name);
-    CKrCommandContext::rxInit();
-    for (const char* name : {"CKrInputPointManager", "CKrBitmapDevice", "CKrInputContextReactor",
-                             "CKrDocumentManagerReactor", "CKrCustomOsnapInfo", "CKrLayoutManagerReactor"})
-        KrRegisterNamedClass(name);
+    CKrStartupSwitches* const switches;
+    const bool headless;
+    const bool product2;
+    const bool atf;
+    const bool gui;
+    const bool embedding;
+    // The kit's editor as the program's editor class, for the LANGUAGE
+    // announcement.
+    OdSmartPtr<OdEditorImpl> editor;
+    QStringList failed;
+};
+
+// ---------------------------------------------------------------------------
+// The start
+
+void CKrSystemServicesImpl::StartDrawingSdk()
+{
+    if (m_sdkStartCount != 0) {
+        ++m_sdkStartCount;
+        return;
+    }
+    // Held until the end of the start, then left to the linker.
+    OdRxModulePtr pdfium;
+    try {
+        KrRunSteps({
+            {"system services", [this] { SetKrSystemServices(this); }},
+            // Before any module is loaded by name.
+            {"raster services", [] { krRegisterRasterServices(); }},
+            {"drawing kit", [this] { odInitialize(&m_odaServices); }},
+            {"command count reactor", [] { AttachCmdCountReactor(odedRegCmds().get()); }},
+            {"initialisation", [this] { OnDWGDirectInitialized(); }},
+            {"PDFiumModule", [&pdfium] {
+                 pdfium =
+                     requestStartModule(OdString("PDFiumModule"), OdRxModuleRequest::kLoadApp, "StartDrawingSdk");
+             }},
+            {"PdfUnderlay commands", [] { odedRegCmds()->removeGroup(OdString("PdfUnderlay")); }},
+            {"TD_DgnUnderlay", [] {
+                 requestStartModule(OdString("TD_DgnUnderlay"), OdRxModuleRequest::kLoadApp, "StartDrawingSdk");
+             }},
+        });
+    } catch (const OdError& e) {
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "StartDrawingSdk", 0x21, 1,
+               QStringLiteral("The drawing kit start stopped: %1").arg(e.description()));
+    }
+    ++m_sdkStartCount;
+}
+
+void CKrSystemServicesImpl::OnDWGDirectInitialized()
+{
+    CKrStartRun run(m_application);
+    KrRunSteps({
+        // Services, classes and extensions.
+        {"VSTA host", [this] { LoadVstaHost(); }},
+        {"extension hooks", [] { InstallKrExtensions(); }},
+        {"assertion handler", [] { odSetAssertFunc(&CKrSystemServicesImpl::OdaAssertHandler); }},
+        {"host application services", [this] { m_parts->hostServices = CreateKrHostAppServices(); }},
+        {"system-variable table", [] { BuildSystemVariableTable(); }},
+        {"run-time classes", [] { registerRuntimeClasses(); }},
+        {"raster image overrule", [this] { AddRasterImageOverrule(); }},
+        {"editor classes", [] { registerEditorClasses(); }},
+        {"program editor", [this] { InstallProgramEditor(); }},
+        {"layout paper", [this] { AddLayoutPaperExtension(); }},
+        {"view classes", [] { registerViewClasses(); }},
+        {"view extensions", [this] { ReplaceViewExtensions(); }},
+        {"document classes", [] { registerDocumentClasses(); }},
+        {"demand loading", [this] { ReadDemandLoadEntries(); }},
+        {"networking", [this] { StartNetworking(); }},
+        {"Wv API", [this, &run] { StartWvAPI(run); }},
+        {"ExtCommands", [&run] { run.app("ExtCommands"); }},
+        // Profiles and the language.
+        {"profiles", [this] { StartProfiles(); }},
+        {"editor reactor", [this, &run] { AddEditorReactor(run); }},
+        {"system language", [this] { ApplyChangedSystemLanguage(); }},
+        {"language folder", [this] { WriteLanguageInfo(); }},
+        {"LANGUAGE announcement", [&run] { announceLanguage(run.editor); }},
+        // Modules and the objects that come with them.
+        {"civil object enablers", [this] { FindCivilEnablers(); }},
+        {"module loader", [this] { odrxDynamicLinker()->addReactor(&m_parts->autoModuleLoader); }},
+        {"modules, rows 1-10", [this, &run] { LoadModuleRows1To10(run); }},
+        {"document reactors", [this] { AddDocumentReactors(); }},
+        {"entity overrules", [this] { AddEntityOverrules(); }},
+        {"modeler", [&run] { run.LoadModeler(); }},
+        {"modules, rows 11-32", [this, &run] { LoadModuleRows11To32(run); }},
+        // Automation and OLE servers, reactors, row 33.
+        {"automation object", [] { registerAutomationObject(); }},
+        {"OLE server", [] { startAutomationOleServer(); }},
+        {"UI document reactor", [this] { AddUIDocumentReactor(); }},
+        {"CKrGiXForm", [] { KrRegisterNamedClass("CKrGiXForm"); }},
+        {"DbCryptModule", [&run] { run.module("DbCryptModule"); }},
+        {"module failures", [this, &run] { ReportModuleFailures(run.failed); }},
+        // Rows 34-49 (after a failure report with the quit requested).
+        {"CKrTextEngine", [] { KrRegisterNamedClass("CKrTextEngine"); }},
+        {"modules, rows 34-37", [this, &run] { LoadModuleRows34To37(run); }},
+        {"grip update reactor", [this] { AddGripUpdateReactor(); }},
+        {"mouse hook command", [] { RegisterMouseHookCommand(); }},
+        {"action macros", [this] { m_parts->actionMacros->LoadMacros(m_parts->hostServices.get()); }},
+        {"TD_Mgd.dll", [this, &run] { LoadManagedKit(run); }},
+        {"command execution context", [this] { CreateCommandExecutionContext(); }},
+        {"ThreadPool", [this, &run] { LoadThreadPool(run); }},
+        {"RxRasterServices", [&run] { run.app("RxRasterServices"); }},
+        {"block editor reactor", [this] { CreateBlockEditorReactor(); }},
+        {"note classes", [] { registerNoteClasses(); }},
+        {"proxy notice", [this, &run] { CreateProxyNotice(run); }},
+        {"modules, rows 38-49", [this, &run] { LoadModuleRows38To49(run); }},
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The steps of the start
+
+void CKrSystemServicesImpl::AddRasterImageOverrule()
+{
     OdRxOverrule::setIsOverruling(true);
-    OdRxOverrule::addOverrule(OdDbRasterImage::desc(), &p.rasterOverrule, true);
-    KrRegisterNamedClass("CKrEditorReactor");
-    KrRegisterNamedClass("CKrEditorReactor_private");
-    CKrEditor::rxInit();
-    for (const char* name : {"CKrSelectionSetReactor", "CKrSelectionSetReactor2", "CKrFileBuf"})
-        KrRegisterNamedClass(name);
-    KrRegisterUndoControllerClasses();
-    CKrGeometryClipper::rxInit();
-    CKrGeometryClipperImpl::rxInit();
-    for (const char* name : {"CKrAppInfo", "CKrGripMenu", "CKrGripMenuEx"})
-        KrRegisterNamedClass(name);
+    OdRxOverrule::addOverrule(OdDbRasterImage::desc(), &m_parts->rasterOverrule, true);
+}
 
-    // The program's editor takes the kit editor's place.
+// The program's editor takes the kit editor's place.
+void CKrSystemServicesImpl::InstallProgramEditor()
+{
+    CKrFacadeParts& p = *m_parts;
     p.editor = CKrEditor::createObject();
     p.sdkEditor = OdSmartPtr<OdEditorImpl>(odedEditor());
     p.editor->CopyFrom(p.sdkEditor.get());
     odedSetEditor(p.editor);
+}
 
-    odrxAddX(odDbRegisteredDwgClass(OdDwgType::kLayout), OdDbLayoutPaperPE::desc(), &p.layoutPaper);
-    for (const char* name : {"CKrGsViewGate", "CKrGiLayerTraits", "CKrGiContextForDbDatabase",
-                             "CKrCommentingContextPE", "CKrMarkupPE"})
-        KrRegisterNamedClass(name);
-    CKrAbstractViewPE::rxInit();
-    CKrAbstractViewportPE::rxInit();
-    CKrAbstractViewportTableRecordPE::rxInit();
-    CKrAbstractViewTableRecordPE::rxInit();
+void CKrSystemServicesImpl::AddLayoutPaperExtension()
+{
+    odrxAddX(odDbRegisteredDwgClass(OdDwgType::kLayout), OdDbLayoutPaperPE::desc(), &m_parts->layoutPaper);
+}
 
+void CKrSystemServicesImpl::ReplaceViewExtensions()
+{
+    CKrFacadeParts& p = *m_parts;
     KrRemoveViewExtensions();
     OdRxClass* const viewport = odDbRegisteredDwgClass(OdDwgType::kViewport);
     OdRxClass* const viewportRecord = odDbRegisteredDwgClass(OdDwgType::kViewportTableRecord);
@@ -300,213 +517,245 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
     odrxAddX(viewport, OdDbAbstractViewportData::desc(), &p.viewportPE);
     odrxAddX(viewportRecord, OdDbAbstractViewportData::desc(), &p.viewportRecordPE);
     odrxAddX(viewRecord, OdDbAbstractViewportData::desc(), &p.viewRecordPE);
+}
 
-    KrRegisterBagFilerClasses();
-    KrRegisterNamedClass("CKrSubentPath");
-    KrRegisterNamedClass("CKrSubentRxPath");
-    KrRegisterDocumentClass();
-    for (const char* name : {"CKrDraggingPreview", "CKrDraggingPreviewOverride", "CKrEntityDraggingPreview",
-                             "CKrMultiModesGripPE", "CKrEntityDimensionInfoPE", "CKrCommandDimExt"})
-        KrRegisterNamedClass(name);
-
+void CKrSystemServicesImpl::ReadDemandLoadEntries()
+{
     LoadDemandLoadEntries(CKrString("HKEY_LOCAL_MACHINE"), *m_applications);
     LoadDemandLoadEntries(CKrString("HKEY_CURRENT_USER"), *m_applications);
-    StartNetworking();
+}
 
-    if (!headless && apiWvAPI()) {
+void CKrSystemServicesImpl::StartWvAPI(const CKrStartRun& run)
+{
+    if (!run.headless && apiWvAPI()) {
         CKrWvAPILoader::Get().Init(true);
         CKrWvAPILoader::Get().LoadModule(false, true);
-        SetWvAPIHelper(&p.wvApiHelper);
+        SetWvAPIHelper(&m_parts->wvApiHelper);
     } else {
         CKrWvAPILoader::Get().Init(false);
     }
-    app("ExtCommands");
+}
 
-    // Profiles and the language.
-    if (!m_quitting) {
-        KR_INIT_RECORD("Initialize Profile Manager");
-        m_profiles->StartUp();
-    }
+void CKrSystemServicesImpl::StartProfiles()
+{
+    if (m_quitting)
+        return;
+    KR_INIT_RECORD("Initialize Profile Manager");
+    m_profiles->StartUp();
+}
+
+void CKrSystemServicesImpl::AddEditorReactor(CKrStartRun& run)
+{
     // The editor in the registry now is the program's.
     if (const OdEditorPtr programEditor = odedEditor())
         if (m_editorReactor)
             programEditor->addReactor(m_editorReactor.get());
-    const OdSmartPtr<OdEditorImpl> editor(odedEditor());
-    if (CKrProfile* profile = m_profiles->GetCurrentProfile()) {
-        // A changed system language empties the language's files and
-        // applies the language again.
-        CKrSystemFiles* files = profile->GetSystemFiles();
-        if (files && int(QLocale::system().language()) != profile->GetSystemPreferences().GetSavedSystemLanguage()) {
-            files->SetMenuFile(CKrString());
-            files->SetHelpFile(CKrString());
-            p.hostServices->setLANGUAGE(p.hostServices->getLANGUAGE());
-        }
-        if (krSession()) {
-            CKrLanguageManager& languages = CKrUtils::GetLanguageManager();
-            const int language = p.hostServices->getLANGUAGE();
-            const int id = language != 0 ? language : languages.GetSystemLangId();
-            const CKrLanguageInfo* info = languages.GetInfoByLangId(id);
-            QFile file(QDir(krSession()->GetSessionFolder()).filePath(QStringLiteral("lang_info.txt")));
-            // The language's folder below "messages" (the kernel names
-            // translator folders by their full path).
-            if (info && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.write(QDir::toNativeSeparators(CKrUtils::applicationDirPath() + QDir::separator() +
-                                                    QStringLiteral("messages") + QDir::separator() +
-                                                    QFileInfo(info->GetTranslatorDir()).fileName())
-                               .toUtf8());
-        }
-    }
-    if (editor) {
-        CKrDbCoreExtension::StaticExecuteInMainThread(
-            [&] { editor->fire_sysVarWillChange(nullptr, OdString("LANGUAGE")); });
-        CKrDbCoreExtension::StaticExecuteInMainThread([&] { editor->fire_sysVarChanged(nullptr, OdString("LANGUAGE")); });
-    }
+    run.editor = OdSmartPtr<OdEditorImpl>(odedEditor());
+}
 
-    // Civil object enablers beside the program.
+// A changed system language empties the language's files and applies the
+// language again.
+void CKrSystemServicesImpl::ApplyChangedSystemLanguage()
+{
+    CKrProfile* profile = m_profiles->GetCurrentProfile();
+    if (!profile)
+        return;
+    CKrSystemFiles* files = profile->GetSystemFiles();
+    if (files && int(QLocale::system().language()) != profile->GetSystemPreferences().GetSavedSystemLanguage()) {
+        files->SetMenuFile(CKrString());
+        files->SetHelpFile(CKrString());
+        CKrHostAppServices* host = m_parts->hostServices.get();
+        host->setLANGUAGE(host->getLANGUAGE());
+    }
+}
+
+// "lang_info.txt" in the session folder: the language's folder below
+// "messages".
+void CKrSystemServicesImpl::WriteLanguageInfo()
+{
+    if (!m_profiles->GetCurrentProfile() || !krSession())
+        return;
+    CKrLanguageManager& languages = CKrUtils::GetLanguageManager();
+    const int language = m_parts->hostServices->getLANGUAGE();
+    const int id = language != 0 ? language : languages.GetSystemLangId();
+    const CKrLanguageInfo* info = languages.GetInfoByLangId(id);
+    QFile file(QDir(krSession()->GetSessionFolder()).filePath(QStringLiteral("lang_info.txt")));
+    // The kernel names translator folders by their full path.
+    if (info && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QDir::toNativeSeparators(CKrUtils::applicationDirPath() + QDir::separator() +
+                                            QStringLiteral("messages") + QDir::separator() +
+                                            QFileInfo(info->GetTranslatorDir()).fileName())
+                       .toUtf8());
+}
+
+// Civil object enablers beside the program.
+void CKrSystemServicesImpl::FindCivilEnablers()
+{
+    CKrFacadeParts& p = *m_parts;
     const QDir programFolder(QFileInfo(QCoreApplication::applicationFilePath()).absolutePath());
     p.civilEnablersPresent =
         !programFolder.entryList({CivilEnablerModules().first() + QLatin1Char('*')}, QDir::Files).isEmpty();
-    if (p.civilEnablersPresent) {
-        p.civilReactor = std::make_unique<CKrCivilEnablersSettingReactor>(p.moduleHandler.get(), p.hostServices.get());
-        CKrDebugSettings::SetDescription(
-            CKrString("CivilEnablers"),
-            CKrString(QCoreApplication::translate("CKrSystemServicesImpl", "Allow to load Civil Object Enablers")));
-    }
-    linker->addReactor(&p.autoModuleLoader);
+    if (!p.civilEnablersPresent)
+        return;
+    p.civilReactor = std::make_unique<CKrCivilEnablersSettingReactor>(p.moduleHandler.get(), p.hostServices.get());
+    CKrDebugSettings::SetDescription(
+        CKrString("CivilEnablers"),
+        CKrString(QCoreApplication::translate("CKrSystemServicesImpl", "Allow to load Civil Object Enablers")));
+}
 
-    // Module table, rows 1-10.
-    if (!headless)
-        app("KrGripPoints", true);
-    app("KRProperties", true);
-    if (!product2)
-        app("KrStartPage");
+void CKrSystemServicesImpl::LoadModuleRows1To10(CKrStartRun& run)
+{
+    if (!run.headless)
+        run.app("KrGripPoints", true);
+    run.app("KRProperties", true);
+    if (!run.product2)
+        run.app("KrStartPage");
     const QString moduleFile = KrResourcesModuleFilename();
     if (!moduleFile.isEmpty()) {
         if (!QFileInfo::exists(QDir(QCoreApplication::applicationDirPath()).filePath(moduleFile))) {
-            failed << moduleFile;
+            run.failed << moduleFile;
         } else {
             const int suffix = QStringLiteral("%1.tx").arg(QLatin1String(CODASystemServices::kModuleSuffix)).size();
             const QByteArray name = moduleFile.left(moduleFile.size() - suffix).toUtf8();
-            app(name.constData(), true);
+            run.app(name.constData(), true);
         }
     }
-    if (windowsVersionAtLeast(6, 1) && !embedding && gui)
-        app("KRWin7Preview");
-    app("KrCurves", true);
-    app("TD_DynBlocks", true);
-    app("KREvalWatcher", true);
+    if (windowsVersionAtLeast(6, 1) && !run.embedding && run.gui)
+        run.app("KRWin7Preview");
+    run.app("KrCurves", true);
+    run.app("TD_DynBlocks", true);
+    run.app("KREvalWatcher", true);
     if (windowsVersionAtLeast(6, 0))
-        app("KrCIP");
+        run.app("KrCIP");
+}
 
-    m_documents->AddReactor(p.documentReactor.get());
-    m_documents->AddReactor(p.xrefReactor.get());
+void CKrSystemServicesImpl::AddDocumentReactors()
+{
+    m_documents->AddReactor(m_parts->documentReactor.get());
+    m_documents->AddReactor(m_parts->xrefReactor.get());
+}
+
+void CKrSystemServicesImpl::AddEntityOverrules()
+{
     if (KrIsDynamicUcsEnabled())
-        OdRxOverrule::addOverrule(odDbRegisteredDwgClass(OdDwgType::k3dSolid), &p.solidOverrule, true);
-    OdRxOverrule::addOverrule(odDbRegisteredDwgClass(OdDwgType::kSpline), &p.splineOverrule, true);
-    if (!KrLoadModeler())
-        failed << QStringLiteral("ModelerGeometry");
+        OdRxOverrule::addOverrule(odDbRegisteredDwgClass(OdDwgType::k3dSolid), &m_parts->solidOverrule, true);
+    OdRxOverrule::addOverrule(odDbRegisteredDwgClass(OdDwgType::kSpline), &m_parts->splineOverrule, true);
+}
 
-    // Rows 11-32.
-    if (!headless)
-        apps({"KrCustomizableBlocksBase", "KrCustomizableBlocks", "KrCustomBlockConverter",
-              "KrCustomizableConstraintBlockBase", "KrCustomizableConstraintBlock",
-              "KrCustomBlockConstraintConverter", "KrDrawingCompare"});
-    const bool constraints = module("DbConstraints");
-    const bool assocPattern = constraints && !headless && app("KrAssocPattern");
-    if (constraints && (headless || assocPattern) && featureMechanical()) {
+void CKrSystemServicesImpl::LoadModuleRows11To32(CKrStartRun& run)
+{
+    CKrFacadeParts& p = *m_parts;
+    if (!run.headless)
+        run.apps({"KrCustomizableBlocksBase", "KrCustomizableBlocks", "KrCustomBlockConverter",
+                  "KrCustomizableConstraintBlockBase", "KrCustomizableConstraintBlock",
+                  "KrCustomBlockConstraintConverter", "KrDrawingCompare"});
+    const bool constraints = run.module("DbConstraints");
+    const bool assocPattern = constraints && !run.headless && run.app("KrAssocPattern");
+    if (constraints && (run.headless || assocPattern) && featureMechanical()) {
         for (const QString& name : MechanicalEnablerModules())
-            linker->loadModule(OdString(name), true);
+            loadStartModule(OdString(name), OdRxModuleRequest::kLoadModule);
         p.toolboxModulesLoaded = true;
     } else {
         p.moduleHandler->AddBlockedModules(BlockedMechanicalModules());
     }
-    apps({"TD_Sm", "KrSheetGroupManager"});
-    if (!headless)
-        apps({"KrAssocNetwork", "KrConstraints"});
-    if (!m_quitting && !headless)
-        app("KrPL");
-    app("KRCommands", true);
-    if (!product2)
-        app("KrSketchupExport");
-    app("TD_3DSolidHistory");
-    app("KRDimCommands", true);
-    app("Kr3DConnexion");
+    run.apps({"TD_Sm", "KrSheetGroupManager"});
+    if (!run.headless)
+        run.apps({"KrAssocNetwork", "KrConstraints"});
+    if (!m_quitting && !run.headless)
+        run.app("KrPL");
+    run.app("KRCommands", true);
+    if (!run.product2)
+        run.app("KrSketchupExport");
+    run.app("TD_3DSolidHistory");
+    run.app("KRDimCommands", true);
+    run.app("Kr3DConnexion");
     if (featureMechanical())
-        apps({"TB_MechanicalTx", "Toolbox", "TB_Properties"});
+        run.apps({"TB_MechanicalTx", "Toolbox", "TB_Properties"});
     if (KrResourcesFeatureElectrical())
-        app("QCLoader");
+        run.app("QCLoader");
     if (!m_quitting) {
-        app("PDFImport");
+        run.app("PDFImport");
         if (!m_quitting)
-            apps({"DGNImport", "ArcText"});
+            run.apps({"DGNImport", "ArcText"});
         if (!m_quitting)
-            apps({"ComUnix", "XtraTools", "LispExtension"});
+            run.apps({"ComUnix", "XtraTools", "LispExtension"});
     }
-    apps({"KrStandards", "KrDataExtractor", "KrTrackers"});
-    const bool designResources = !m_quitting && !headless && gui && app("KrDesignResources");
+    run.apps({"KrStandards", "KrDataExtractor", "KrTrackers"});
+    const bool designResources = !m_quitting && !run.headless && run.gui && run.app("KrDesignResources");
     if (designResources && !m_quitting)
-        app("CADenas");
+        run.app("CADenas");
     if (!m_quitting)
-        app("GestureWidget");
-    if (!m_quitting && !headless)
-        apps({"KrCenterline", "KrExportSheet"});
-    apps({"AcDbPointCloudObj", "KrPointCloudHost", "KrVersionManager"});
+        run.app("GestureWidget");
+    if (!m_quitting && !run.headless)
+        run.apps({"KrCenterline", "KrExportSheet"});
+    run.apps({"AcDbPointCloudObj", "KrPointCloudHost", "KrVersionManager"});
+}
 
-    // Automation and OLE servers, reactors, row 33.
-    if (auto registerRunningObject = GetKrComEntryPoints().registerRunningObject)
-        registerRunningObject();
-    KR_INIT_RECORD("Register OLE Server");
-    if (auto startOleServer = GetKrComEntryPoints().startOleServer)
-        startOleServer();
+void CKrSystemServicesImpl::AddUIDocumentReactor()
+{
     if (m_ui)
         m_documents->AddReactor(m_ui.get());
-    KrRegisterNamedClass("CKrGiXForm");
-    module("DbCryptModule");
+}
 
-    if (!failed.isEmpty())
-        ReportModuleFailures(failed);
-
-    // Rows 34-49 (after a failure report with the quit requested).
-    KrRegisterNamedClass("CKrTextEngine");
+void CKrSystemServicesImpl::LoadModuleRows34To37(CKrStartRun& run)
+{
     if (IsDotNetInstalled())
-        app("KrManagedCommands");
+        run.app("KrManagedCommands");
     if (featureCloudStorage())
-        apps({"KrCloudStorage", "KrCloudCommenting", "KrCloudStorageProtocol", "KrQRCode"});
-    app("KrNotificationsWidget");
-    if (linker->getModule(OdString("KrNotificationsWidget")) && atf)
-        app("KrNotificationsTestFramework");
+        run.apps({"KrCloudStorage", "KrCloudCommenting", "KrCloudStorageProtocol", "KrQRCode"});
+    run.app("KrNotificationsWidget");
+    if (odrxDynamicLinker()->getModule(OdString("KrNotificationsWidget")) && run.atf)
+        run.app("KrNotificationsTestFramework");
+}
+
+void CKrSystemServicesImpl::AddGripUpdateReactor()
+{
     if (const OdEditorPtr programEditor = odedEditor())
         if (m_gripReactor)
             programEditor->addReactor(m_gripReactor.get());
-    RegisterMouseHookCommand();
-    p.actionMacros->LoadMacros(p.hostServices.get());
-    if (IsDotNetInstalled() && !headless)
-        module("TD_Mgd.dll");
-    CreateCommandExecutionContext();
-    if (p.hostServices->getMtMode() & 1)
-        module("ThreadPool");
-    app("RxRasterServices");
+}
+
+void CKrSystemServicesImpl::LoadManagedKit(CKrStartRun& run)
+{
+    if (IsDotNetInstalled() && !run.headless)
+        run.module("TD_Mgd.dll");
+}
+
+void CKrSystemServicesImpl::LoadThreadPool(CKrStartRun& run)
+{
+    if (m_parts->hostServices->getMtMode() & 1)
+        run.module("ThreadPool");
+}
+
+void CKrSystemServicesImpl::CreateBlockEditorReactor()
+{
     if (m_ribbonUI)
         m_ribbonUI->CreateBEditUIReactor();
-    for (const char* name : {"CKrNoteEditor", "CKrNoteGlyph", "CKrNoteLine", "CKrNoteMarker"})
-        KrRegisterNamedClass(name);
-    if (gui)
+}
+
+void CKrSystemServicesImpl::CreateProxyNotice(const CKrStartRun& run)
+{
+    if (run.gui)
         CKrProxyNotice::Create(*m_documents);
-    if (featureMechanical() || (product2 && KrResourcesFeatureAcis()))
-        app("KrSTEPIO");
-    if (!product2)
-        app("KrCadExchange");
-    if (!headless && !m_quitting && !atf)
-        apps({"KrToolPalette", "KrBlockStructure"});
-    if (!headless && !m_quitting)
-        app("KrVisualStyleManager");
-    apps({"KrDataLink", "KrSmartCalculator"});
+}
+
+void CKrSystemServicesImpl::LoadModuleRows38To49(CKrStartRun& run)
+{
+    if (featureMechanical() || (run.product2 && KrResourcesFeatureAcis()))
+        run.app("KrSTEPIO");
+    if (!run.product2)
+        run.app("KrCadExchange");
+    if (!run.headless && !m_quitting && !run.atf)
+        run.apps({"KrToolPalette", "KrBlockStructure"});
+    if (!run.headless && !m_quitting)
+        run.app("KrVisualStyleManager");
+    run.apps({"KrDataLink", "KrSmartCalculator"});
     if (!m_quitting)
-        app("KrBIMCommands");
-    app("Kr3dFindIt");
-    if (!atf && !headless)
-        app("KrBlockLibraryPalette");
-    apps({"KrVelmAssistantPalette", "KrFlatten", "KrDGNExport", "KrNewNoteEditor"});
-    if (switches && switches->IsMemoryLeakDetection())
-        app("MemoryLeakDetection");
+        run.app("KrBIMCommands");
+    run.app("Kr3dFindIt");
+    if (!run.atf && !run.headless)
+        run.app("KrBlockLibraryPalette");
+    run.apps({"KrVelmAssistantPalette", "KrFlatten", "KrDGNExport", "KrNewNoteEditor"});
+    if (run.switches && run.switches->IsMemoryLeakDetection())
+        run.app("MemoryLeakDetection");
 }

@@ -240,7 +240,56 @@ private:
     void LockUserInterface(bool disable, bool includeCommandWindow);
     void LoadVstaHost();
     void ReleaseVstaHost();
+    // The critical message and the quit when an essential module failed;
+    // nothing for an empty list.
     void ReportModuleFailures(const QStringList& failed);
+
+    // --- the steps of the kit's start and of the shut-down -------------------
+    // What the steps of one start or shut-down share (the conditions of the
+    // module table, the failed essential modules).
+    struct CKrStartRun;
+    struct CKrStopRun;
+    void AddRasterImageOverrule();
+    void InstallProgramEditor();
+    void AddLayoutPaperExtension();
+    void ReplaceViewExtensions();
+    void ReadDemandLoadEntries();
+    void StartWvAPI(const CKrStartRun& run);
+    void StartProfiles();
+    void AddEditorReactor(CKrStartRun& run);
+    void ApplyChangedSystemLanguage();
+    void WriteLanguageInfo();
+    void FindCivilEnablers();
+    void LoadModuleRows1To10(CKrStartRun& run);
+    void AddDocumentReactors();
+    void AddEntityOverrules();
+    void LoadModuleRows11To32(CKrStartRun& run);
+    void AddUIDocumentReactor();
+    void LoadModuleRows34To37(CKrStartRun& run);
+    void AddGripUpdateReactor();
+    void LoadManagedKit(CKrStartRun& run);
+    void LoadThreadPool(CKrStartRun& run);
+    void CreateBlockEditorReactor();
+    void CreateProxyNotice(const CKrStartRun& run);
+    void LoadModuleRows38To49(CKrStartRun& run);
+
+    void RemoveTranslators();
+    void CallPostRoutines();
+    void UnloadLateModules(const CKrStopRun& run);
+    void DestroyBlockEditorReactor();
+    void SaveSystemLanguage();
+    void RemoveUIDocumentReactor();
+    void RemoveEditorReactor();
+    void RestoreKitEditor();
+    void RemoveDocumentReactors();
+    void RemoveGripUpdateReactor();
+    void UnloadEditingModules(const CKrStopRun& run);
+    void StopWvAPI(const CKrStopRun& run);
+    void UnloadCommandModules(const CKrStopRun& run);
+    void ShutDownNetworking();
+    void ShutDownProfiles();
+    void RemoveOverrules();
+    void RemoveExtensions();
 
     CKrApplication* m_application;
     short m_sdkStartCount = 0;

@@ -5,6 +5,7 @@
 #include "KrHostAppServicesImpl.h"
 #include "KrKitExtensions.h"
 #include "KrKitHookObjects.h"
+#include "KrLogger.h"
 #include "KrModuleHandlerImpl.h"
 #include "KrProfileImpl.h"
 #include "KrUtils.h"
@@ -19,6 +20,7 @@
 #include "OdRxProtocolExtension.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <doctest/doctest.h>
@@ -78,6 +80,16 @@ struct ThrowingModule : OdRxModule
 {
     void uninitApp() override { throw OdError(eInvalidContext, OdString("refuses to unload")); }
 };
+
+QString systemLogFile()
+{
+    return GetNewLogger().logFilePath(CKrString("vc_system_logfile.log"));
+}
+
+qint64 systemLogSize()
+{
+    return QFileInfo(systemLogFile()).size();
+}
 } // namespace
 
 TEST_CASE("the start requests the module table in order, through the right loader" * kOwnKit)
@@ -162,6 +174,85 @@ TEST_CASE("a failing essential module gives one report and a quit, and the start
         CHECK(run.criticalBoxes().isEmpty());
         CHECK_FALSE(run.services().IsQuitting());
     }
+}
+
+namespace {
+// Loads another module from its own start.
+struct NestingModule : OdRxModule
+{
+    void initApp() override { odrxDynamicLinker()->loadApp(OdString("KrNestedByTest"), true); }
+};
+
+struct FailingModule : OdRxModule
+{
+    void initApp() override { throw OdError(eInvalidContext, OdString("refuses to start")); }
+};
+
+// The messages of the system-log records of those functions written after
+// the offset.
+QStringList recordsSince(qint64 offset, const QStringList& functions)
+{
+    QFile file(systemLogFile());
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return {};
+    QStringList messages;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QStringLiteral(" | "));
+        if (fields.size() >= 6 && functions.contains(fields.at(4)))
+            messages << fields.mid(5).join(QStringLiteral(" | "));
+    }
+    return messages;
+}
+} // namespace
+
+TEST_CASE("the start records each module that the linker answers with a stand-in, not at all or a failure" *
+          kOwnKit)
+{
+    ServicesKitRun run;
+    REQUIRE_FALSE(run.skipped());
+    run.declare("KrStandards", OdRxModuleAvailability::kPresent);
+    run.declare("KrStartPage", OdRxModuleAvailability::kMissing);
+    run.declare("KrNestedByTest", OdRxModuleAvailability::kMissing);
+    odrxRegisterModuleFactory(OdString("KrSketchupExport"),
+                              [] { return OdRxModulePtr(OdRxObjectImpl<NestingModule>::createObject()); });
+    odrxRegisterModuleFactory(OdString("KrDataLink"),
+                              [] { return OdRxModulePtr(OdRxObjectImpl<FailingModule>::createObject()); });
+    const qint64 before = systemLogSize();
+    run.start();
+    const std::vector<OdRxModuleRequest> requests = odrxDynamicLinker()->requestJournal();
+    run.stop();
+    odrxUnregisterModuleFactory(OdString("KrSketchupExport"));
+    odrxUnregisterModuleFactory(OdString("KrDataLink"));
+
+    const QStringList records = recordsSince(before, {"StartDrawingSdk", "OnDWGDirectInitialized"});
+    const QStringList modules = records.filter(QRegularExpression(QStringLiteral("^Module ")));
+    CHECK(modules.count(QStringLiteral("Module KrGripPoints: stand-in")) == 1); // of the kit's table
+    CHECK(modules.count(QStringLiteral("Module KrStandards: stand-in")) == 1);  // declared present
+    CHECK(modules.count(QStringLiteral("Module KrStartPage: not found")) == 1);
+    CHECK(modules.count(QStringLiteral("Module ModelerGeometry: stand-in")) == 1);
+    CHECK(modules.count(QStringLiteral("Module KrDataLink: failed")) == 1);
+    // A real load leaves no record, also when the module loads another one
+    // that is not found; the start did not ask for that one.
+    CHECK(modules.filter(QStringLiteral("KrSketchupExport")).isEmpty());
+    CHECK(modules.filter(QStringLiteral("KrNestedByTest")).isEmpty());
+
+    // Every other request of the start has one record with the linker's
+    // answer, unless the module loaded for real.
+    int recorded = 0;
+    for (const OdRxModuleRequest& request : requests) {
+        if (request.name == QLatin1String("KrNestedByTest"))
+            continue;
+        const QStringList found = modules.filter(
+            QRegularExpression(QStringLiteral("^Module %1: ").arg(QRegularExpression::escape(request.name))));
+        if (request.result == OdRxModuleRequest::kLoaded) {
+            CHECK_MESSAGE(found.isEmpty(), request.name.toStdString());
+            continue;
+        }
+        ++recorded;
+        CHECK_MESSAGE(found == QStringList({QStringLiteral("Module %1: %2").arg(request.name, request.resultText())}),
+                      request.name.toStdString());
+    }
+    CHECK(modules.size() == recorded);
 }
 
 TEST_CASE("the mechanical modules load only after the constraint modules, else they are blocked" * kOwnKit)
@@ -258,8 +349,15 @@ TEST_CASE("a failing shut-down step does not stop the later ones" * kOwnKit)
                               [] { return OdRxModulePtr(OdRxObjectImpl<ThrowingModule>::createObject()); });
     run.start();
     KrUnregisterDocumentClass(); // the shut-down's own removal now fails
+    const qint64 before = systemLogSize();
     run.stop();
     odrxUnregisterModuleFactory(OdString("KrCurves"));
+
+    // Each failure is logged once with its step's name.
+    const QStringList failures = recordsSince(before, {"OnDWGDirectUninitialized"}).filter(QStringLiteral("failed"));
+    CHECK(failures.size() == 2);
+    CHECK(failures.contains(QStringLiteral("Shut-down step KrCurves failed: refuses to unload")));
+    CHECK(failures.filter(QRegularExpression(QStringLiteral("^Shut-down step CKrDocumentImpl failed: .+"))).size() == 1);
 
     const QStringList requests = run.requests();
     CHECK(requests.contains("unload TD_DynBlocks"));
