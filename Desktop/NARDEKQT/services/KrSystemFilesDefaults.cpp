@@ -8,6 +8,7 @@
 #include "KrProfileManager.h"
 #include "KrSettings.h"
 #include "KrStartupSwitches.h"
+#include "KrSteps.h"
 #include "KrSystemFilesImpl.h"
 #include "KrSystemFilesLocations.h"
 #include "KrUtils.h"
@@ -17,6 +18,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
+#include <functional>
 #include <gsl/gsl>
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -257,10 +259,31 @@ void CKrSystemFilesImpl::initLanguageTable(int id, const CKrString& sub, const C
     }
 }
 
+// What the steps of one pass share.
+struct CKrSystemFilesImpl::CKrDefaultsPass
+{
+    KrSystemFilesContext context;
+    CKrAppDataManager* progress = nullptr;
+    // The migration choices, read once.
+    bool migrateDrawing = false;
+    bool migrateSystem = false;
+    bool migratePrintStyles = false;
+    bool migratePrintSettings = false;
+    QString defaults; // the default-files folder
+    QString appDir;
+    QString program;
+    // Found by the steps on the way.
+    bool tempMoved = false;
+    QString firstDrawing; // with the plot file
+    QString userDataMade; // with the first fallbacks
+};
+
 void CKrSystemFilesImpl::InitDefaults()
 {
-    const KrSystemFilesContext context = KrCurrentFilesContext();
-    CKrAppDataManager* progress = GetKrAppDataManager();
+    CKrDefaultsPass pass;
+    pass.context = KrCurrentFilesContext();
+    pass.progress = GetKrAppDataManager();
+    CKrAppDataManager* const progress = pass.progress;
     progress->SetStepCount(29);
     const QString userData = GetKrUserDataPath(0, true, false, false);
     // The window is worth showing above the splash screen when the user
@@ -270,164 +293,244 @@ void CKrSystemFilesImpl::InitDefaults()
     progress->Show();
     // Finished also when a host variable refuses a value and the pass ends.
     const auto finish = gsl::finally([progress] { progress->Finish(); });
-    const auto step = [progress] { progress->Step(); };
 
     const CKrMigrationOptions migration =
-        context.profiles ? context.profiles->GetMigrationOptions() : CKrMigrationOptions();
-    const bool migrateDrawing = migration.DrawingSupportFolders;
-    const bool migrateSystem = migration.SystemFolders;
-    const bool migratePrintStyles = migration.PrintStyles;
-    const bool migratePrintSettings = migration.PrintSettings;
-    const QString defaults = GetDefaultFilesFolder();
-    const QString appDir = CKrUtils::applicationDirPath();
-    const QString program = KrProgramName();
+        pass.context.profiles ? pass.context.profiles->GetMigrationOptions() : CKrMigrationOptions();
+    pass.migrateDrawing = migration.DrawingSupportFolders;
+    pass.migrateSystem = migration.SystemFolders;
+    pass.migratePrintStyles = migration.PrintStyles;
+    pass.migratePrintSettings = migration.PrintSettings;
+    pass.defaults = GetDefaultFilesFolder();
+    pass.appDir = CKrUtils::applicationDirPath();
+    pass.program = KrProgramName();
 
-    // Support folders: the stored list decides whether the defaults are
-    // needed; folders of "/s" come after the stored ones and never stand in
-    // for the defaults.
+    // Each step but the last two advances the progress (the print settings
+    // twice).
+    const auto stepped = [progress](std::function<void()> run, int progressSteps = 1) {
+        return [progress, run, progressSteps] {
+            run();
+            for (int i = 0; i < progressSteps; ++i)
+                progress->Step();
+        };
+    };
+    KrRunSteps({
+        {"support folders", stepped([&] { DefaultSupportPaths(pass); })},
+        {"mechanical drawing borders", stepped([&] { DefaultMechanicalPaths(pass, MechDrawingBorderPaths, "Frames/"); })},
+        {"mechanical title blocks", stepped([&] { DefaultMechanicalPaths(pass, MechTitleBlockPaths, "Title Blocks/"); })},
+        {"menu folders", stepped([&] { DefaultMenusPaths(pass); })},
+        {"font folders", stepped([&] { DefaultFontsPaths(pass); })},
+        {"plot style tables", stepped([&] { DefaultPlotStyleTablesPath(pass); })},
+        {"multiline styles", stepped([&] { DefaultMultilineStylePath(pass); })},
+        {"line styles", stepped([&] { DefaultLinetypesPath(pass); })},
+        {"drawing folders", stepped([&] { DefaultDrawingsPaths(pass); })},
+        {"temporary-folder move", stepped([&] { CheckTempFolderMoved(pass); })},
+        {"temporary folder", stepped([&] { DefaultTempPath(pass); })},
+        {"help file", stepped([&] { DefaultHelpFile(pass); })},
+        {"plot file", stepped([&] { DefaultPlotFile(pass); })},
+        {"write-block folder", stepped([&] { DefaultWBlockPath(pass); })},
+        {"library folder", stepped([&] { DefaultLibFileLocPath(pass); })},
+        {"autosave folder", stepped([&] { DefaultAutoSavePath(pass); })},
+        {"alias folder", stepped([&] { DefaultAliasPath(pass); })},
+        {"workspace folders", stepped([&] { DefaultWorkspacePaths(pass); })},
+        {"text editor", stepped([&] { DefaultText(TextEditor, CKrString("Internal")); })},
+        {"main dictionary", stepped([&] { DefaultText(MainDictionary, CKrString("enu")); })},
+        {"custom dictionary", stepped([&] { DefaultFoundFile(pass, CustomDictionary, CKrString("sample.cus"), 0); })},
+        {"alternative font file", stepped([&] { DefaultText(AltFontFile, CKrString("vesimp.shx")); })},
+        {"font mapping file", stepped([&] { DefaultFoundFile(pass, FontFileMap, CKrString("fonts.fmp"), 8); })},
+        {"DGN mapping folder", stepped([&] { DefaultDgnMapFilePath(); })},
+        {"menu file", stepped([&] { DefaultMenuFile(pass); })},
+        {"enterprise menu file", stepped([&] { DefaultText(EnterpriseMenuFile, CKrString(".")); })},
+        {"user data fallbacks", stepped([&] { FillFromUserDataFolder(pass); })},
+        {"drawing templates", stepped([&] { DefaultTemplateDwgPath(pass); })},
+        {"more user data fallbacks", stepped([&] { FillMoreFromUserDataFolder(pass); })},
+        {"macro-IDE templates", stepped([&] { DefaultVstaTemplates(pass); })},
+        {"external reference folder", stepped([&] { DefaultXrefPath(pass); })},
+        {"print settings folder", stepped([&] { DefaultPrintSettingsPath(pass); }, 2)},
+        {"macro-IDE host id", [&] { DefaultText(VstaHostId, KrVstaHostId()); }},
+        {"default files", [&] { CopyDefaultFiles(pass); }},
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The steps of the defaults
+
+void CKrSystemFilesImpl::DefaultText(int id, const CKrString& value)
+{
+    if (m_texts[id].isEmpty())
+        m_texts[id] = value;
+}
+
+// The file that the file search finds, else its bare name.
+void CKrSystemFilesImpl::DefaultFoundFile(const CKrDefaultsPass& pass, int id, const CKrString& name, int hint)
+{
+    if (!m_texts[id].isEmpty())
+        return;
+    const CKrString found = pass.context.findFile ? pass.context.findFile(name, hint) : CKrString();
+    m_texts[id] = found.isEmpty() ? name : found;
+}
+
+// The stored list decides whether the defaults are needed; folders of "/s"
+// come after the stored ones and never stand in for the defaults.
+void CKrSystemFilesImpl::DefaultSupportPaths(const CKrDefaultsPass& pass)
+{
     const bool supportValid = !m_lists[SupportPaths].empty() && AllFoldersExist(GetSupportPaths());
-    if (context.switches) {
-        for (const QString& folder : context.switches->GetSupportFolders())
+    if (pass.context.switches) {
+        for (const QString& folder : pass.context.switches->GetSupportFolders())
             appendUnique(m_lists[SupportPaths], folder);
     }
-    if (!supportValid) {
-        KrPathList list = m_lists[SupportPaths];
-        appendUnique(list, PrepareUserSubfolder(CKrString("Support/"), CKrString(defaults + QLatin1String("Support/")),
-                                                true, migrateSystem, true));
-        appendUnique(list, native(QDir::cleanPath(generic(defaults) + QLatin1String("Support/"))));
-        for (const QString& part : m_additionalSupportPaths.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            appendUnique(list, ResolveSupportFolder(CKrString(QDir::cleanPath(part))));
-        list.erase(std::remove(list.begin(), list.end(), CKrString()), list.end());
-        m_lists[SupportPaths] = list;
-    }
-    step();
+    if (supportValid)
+        return;
+    KrPathList list = m_lists[SupportPaths];
+    appendUnique(list, PrepareUserSubfolder(CKrString("Support/"), CKrString(pass.defaults + QLatin1String("Support/")),
+                                            true, pass.migrateSystem, true));
+    appendUnique(list, native(QDir::cleanPath(generic(pass.defaults) + QLatin1String("Support/"))));
+    for (const QString& part : m_additionalSupportPaths.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        appendUnique(list, ResolveSupportFolder(CKrString(QDir::cleanPath(part))));
+    list.erase(std::remove(list.begin(), list.end(), CKrString()), list.end());
+    m_lists[SupportPaths] = list;
+}
 
-    // Mechanical drawing borders and title blocks.
-    const bool mechanical = KrFeatureMechanical();
-    const std::pair<int, const char*> mechanicalFolders[] = {
-        {MechDrawingBorderPaths, "Frames/"}, {MechTitleBlockPaths, "Title Blocks/"}};
-    for (const auto& [id, name] : mechanicalFolders) {
-        if (m_lists[id].empty() || !AllFoldersExist(listValue(id))) {
-            const CKrString folder = PrepareUserSubfolder(
-                CKrString(QLatin1String("Drawing Components/Mechanical/") + QLatin1String(name)),
-                CKrString(defaults + QLatin1String("Drawing Components/") + QLatin1String(name)), true, migrateSystem,
-                mechanical);
-            if (!folder.isEmpty())
-                appendUnique(m_lists[id], folder);
-        }
-        step();
-    }
+// Mechanical drawing borders and title blocks: made only with the
+// mechanical feature.
+void CKrSystemFilesImpl::DefaultMechanicalPaths(const CKrDefaultsPass& pass, int id, const char* name)
+{
+    if (!m_lists[id].empty() && AllFoldersExist(listValue(id)))
+        return;
+    const CKrString folder =
+        PrepareUserSubfolder(CKrString(QLatin1String("Drawing Components/Mechanical/") + QLatin1String(name)),
+                             CKrString(pass.defaults + QLatin1String("Drawing Components/") + QLatin1String(name)), true,
+                             pass.migrateSystem, KrFeatureMechanical());
+    if (!folder.isEmpty())
+        appendUnique(m_lists[id], folder);
+}
 
-    // Menu folders.
+void CKrSystemFilesImpl::DefaultMenusPaths(const CKrDefaultsPass& pass)
+{
     if (m_lists[MenusPaths].empty() || !AllFoldersExist(GetMenusPaths()))
-        appendUnique(m_lists[MenusPaths],
-                     PrepareUserSubfolder(CKrString("UI/"), CKrString(defaults + QLatin1String("UI/")), true, false, true));
-    step();
+        appendUnique(m_lists[MenusPaths], PrepareUserSubfolder(CKrString("UI/"),
+                                                               CKrString(pass.defaults + QLatin1String("UI/")), true,
+                                                               false, true));
+}
 
-    // Font folders.
-    if (m_lists[FontsPaths].empty() || !AllFoldersExist(GetFontsPaths())) {
-        const QString fonts = native(QDir::cleanPath(appDir + QLatin1String("/../Fonts/")) + QLatin1Char('/'));
-        appendUnique(m_lists[FontsPaths], fonts);
-        const CKrString userFonts = PrepareUserSubfolder(CKrString("Fonts/"), CKrString(fonts), false, migrateSystem, true);
-        if (!userFonts.isEmpty())
-            appendUnique(m_lists[FontsPaths], userFonts);
-    }
-    step();
+void CKrSystemFilesImpl::DefaultFontsPaths(const CKrDefaultsPass& pass)
+{
+    if (!m_lists[FontsPaths].empty() && AllFoldersExist(GetFontsPaths()))
+        return;
+    const QString fonts = native(QDir::cleanPath(pass.appDir + QLatin1String("/../Fonts/")) + QLatin1Char('/'));
+    appendUnique(m_lists[FontsPaths], fonts);
+    const CKrString userFonts =
+        PrepareUserSubfolder(CKrString("Fonts/"), CKrString(fonts), false, pass.migrateSystem, true);
+    if (!userFonts.isEmpty())
+        appendUnique(m_lists[FontsPaths], userFonts);
+}
 
-    // Plot style tables: stored cleaned.
-    if (!folderTest(GetPlotStyleTablesPath())) {
-        const CKrString folder = PrepareUserSubfolder(CKrString("Print Styles/"),
-                                                      CKrString(defaults + QLatin1String("Print Styles/")), true,
-                                                      migratePrintStyles, true);
-        SetPlotStyleTablesPath(folder);
-        initLanguageTable(PlotStyleTablesPath, CKrString("Print Styles/"), folder, migratePrintStyles, true, true);
-    }
-    step();
+// Stored cleaned.
+void CKrSystemFilesImpl::DefaultPlotStyleTablesPath(const CKrDefaultsPass& pass)
+{
+    if (folderTest(GetPlotStyleTablesPath()))
+        return;
+    const CKrString folder =
+        PrepareUserSubfolder(CKrString("Print Styles/"), CKrString(pass.defaults + QLatin1String("Print Styles/")),
+                             true, pass.migratePrintStyles, true);
+    SetPlotStyleTablesPath(folder);
+    initLanguageTable(PlotStyleTablesPath, CKrString("Print Styles/"), folder, pass.migratePrintStyles, true, true);
+}
 
-    // Multiline and line styles.
-    if (!folderTest(GetMultilineStylePath())) {
-        const CKrString folder = PrepareUserSubfolder(CKrString("RichLine Styles/"),
-                                                      CKrString(defaults + QLatin1String("RichLine Styles/")), true,
-                                                      migrateDrawing, true);
-        initLanguageTable(MultilineStylePath, CKrString("RichLine Styles/"), folder, migrateDrawing, true, true);
-    }
-    step();
-    if (!folderTest(GetLinetypesPath())) {
-        const CKrString folder = PrepareUserSubfolder(CKrString("Linestyles/"),
-                                                      CKrString(defaults + QLatin1String("Linestyles/")), true,
-                                                      migrateDrawing, true);
-        initLanguageTable(LinetypesPath, CKrString("Linestyles/"), folder, migrateDrawing, false, false);
-    }
-    step();
+void CKrSystemFilesImpl::DefaultMultilineStylePath(const CKrDefaultsPass& pass)
+{
+    if (folderTest(GetMultilineStylePath()))
+        return;
+    const CKrString folder =
+        PrepareUserSubfolder(CKrString("RichLine Styles/"),
+                             CKrString(pass.defaults + QLatin1String("RichLine Styles/")), true, pass.migrateDrawing, true);
+    initLanguageTable(MultilineStylePath, CKrString("RichLine Styles/"), folder, pass.migrateDrawing, true, true);
+}
 
-    // Drawing folders: "My Drawings" is made, the samples folder listed.
-    if (m_lists[DrawingsPaths].empty() || !AllFoldersExist(GetDrawingsPaths())) {
-        QString documents = context.host ? QString(context.host->getMYDOCUMENTSPREFIX()) : QString();
-        if (documents.isEmpty())
-            documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (!documents.isEmpty()) {
-            const QString myDrawings = native(QStringLiteral("%1/My Drawings/").arg(generic(documents)));
-            if (!QFileInfo(myDrawings).isDir())
-                QDir().mkpath(myDrawings);
-        }
-        const QSettings machine(QSettings::IniFormat, QSettings::SystemScope, KrManufacturer(), program);
-        const QString samplesFolder = KrProgramNameAndVersion() + QLatin1String(" x64/Samples/");
-        QString samples = native(QFileInfo(machine.fileName()).path() + QLatin1Char('/') + samplesFolder);
-        if (!QFileInfo(samples).isDir() && !QDir().mkpath(samples)) {
-            // A user may not make the per-machine folder (on Linux below
-            // /etc/xdg): the user's own data folder takes its place.
-            const QString own = native(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                                       QLatin1Char('/') + KrManufacturer() + QLatin1Char('/') + samplesFolder);
-            if (QFileInfo(own).isDir() || QDir().mkpath(own))
-                samples = own;
-        }
-        appendUnique(m_lists[DrawingsPaths], samples);
-    }
-    step();
+void CKrSystemFilesImpl::DefaultLinetypesPath(const CKrDefaultsPass& pass)
+{
+    if (folderTest(GetLinetypesPath()))
+        return;
+    const CKrString folder =
+        PrepareUserSubfolder(CKrString("Linestyles/"), CKrString(pass.defaults + QLatin1String("Linestyles/")), true,
+                             pass.migrateDrawing, true);
+    initLanguageTable(LinetypesPath, CKrString("Linestyles/"), folder, pass.migrateDrawing, false, false);
+}
 
-    // Whether the system's temporary folder moved since the last pass. The
-    // value is kept as written: a path macro would follow the move.
-    bool tempMoved = false;
-    if (CKrProfile* fixed = context.profiles ? context.profiles->GetFixedProfile() : nullptr) {
-        CKrSettings& store = fixed->GetSettings();
-        const CKrString group(QStringLiteral("system"));
-        const CKrString key(QStringLiteral("previous_temppath"));
-        QString previous = store.GetVariant(group, key).toString();
-        ExpandPathMacros(previous);
-        const QString current = native(QDir::tempPath());
+// "My Drawings" is made, the samples folder listed.
+void CKrSystemFilesImpl::DefaultDrawingsPaths(const CKrDefaultsPass& pass)
+{
+    if (!m_lists[DrawingsPaths].empty() && AllFoldersExist(GetDrawingsPaths()))
+        return;
+    QString documents = pass.context.host ? QString(pass.context.host->getMYDOCUMENTSPREFIX()) : QString();
+    if (documents.isEmpty())
+        documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty()) {
+        const QString myDrawings = native(QStringLiteral("%1/My Drawings/").arg(generic(documents)));
+        if (!QFileInfo(myDrawings).isDir())
+            QDir().mkpath(myDrawings);
+    }
+    const QSettings machine(QSettings::IniFormat, QSettings::SystemScope, KrManufacturer(), pass.program);
+    const QString samplesFolder = KrProgramNameAndVersion() + QLatin1String(" x64/Samples/");
+    QString samples = native(QFileInfo(machine.fileName()).path() + QLatin1Char('/') + samplesFolder);
+    if (!QFileInfo(samples).isDir() && !QDir().mkpath(samples)) {
+        // A user may not make the per-machine folder (on Linux below
+        // /etc/xdg): the user's own data folder takes its place.
+        const QString own = native(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                   QLatin1Char('/') + KrManufacturer() + QLatin1Char('/') + samplesFolder);
+        if (QFileInfo(own).isDir() || QDir().mkpath(own))
+            samples = own;
+    }
+    appendUnique(m_lists[DrawingsPaths], samples);
+}
+
+// Whether the system's temporary folder moved since the last pass. The
+// value is kept as written: a path macro would follow the move.
+void CKrSystemFilesImpl::CheckTempFolderMoved(CKrDefaultsPass& pass)
+{
+    CKrProfile* fixed = pass.context.profiles ? pass.context.profiles->GetFixedProfile() : nullptr;
+    if (!fixed)
+        return;
+    CKrSettings& store = fixed->GetSettings();
+    const CKrString group(QStringLiteral("system"));
+    const CKrString key(QStringLiteral("previous_temppath"));
+    QString previous = store.GetVariant(group, key).toString();
+    ExpandPathMacros(previous);
+    const QString current = native(QDir::tempPath());
 #ifdef Q_OS_WIN
-        tempMoved = previous.compare(current, Qt::CaseInsensitive) != 0;
+    pass.tempMoved = previous.compare(current, Qt::CaseInsensitive) != 0;
 #else
-        tempMoved = previous != current;
+    pass.tempMoved = previous != current;
 #endif
-        store.SetVariant(group, key, current);
-    }
-    step();
+    store.SetVariant(group, key, current);
+}
 
-    // Temporary folder: a private folder of the user.
-    if (!folderTest(GetTempPath()) || tempMoved) {
+// A private folder of the user.
+void CKrSystemFilesImpl::DefaultTempPath(const CKrDefaultsPass& pass)
+{
+    if (!folderTest(GetTempPath()) || pass.tempMoved) {
         const QString root = PrivateTempRoot();
         if (!root.isEmpty()) {
-            SetTempPath(CKrString(native(root + QLatin1Char('/') + program + QLatin1String("_temp"))));
+            SetTempPath(CKrString(native(root + QLatin1Char('/') + pass.program + QLatin1String("_temp"))));
             setFontCacheFromTemp();
         } else {
             systemLog("CKrSystemFilesImpl::InitDefaults", QStringLiteral("No private temporary folder can be made"));
         }
     }
     const CKrString temp = GetTempPath();
-    if (!temp.isEmpty()) {
-        if (!QFileInfo(temp).isDir())
-            QDir().mkpath(temp);
-        if (context.holdTemporaryFolder)
-            context.holdTemporaryFolder(temp);
-    }
-    step();
+    if (temp.isEmpty())
+        return;
+    if (!QFileInfo(temp).isDir())
+        QDir().mkpath(temp);
+    if (pass.context.holdTemporaryFolder)
+        pass.context.holdTemporaryFolder(temp);
+}
 
-    // Help file.
+void CKrSystemFilesImpl::DefaultHelpFile(const CKrDefaultsPass& pass)
+{
     if (!GetHelpFile().isEmpty() && !fileTest(GetHelpFile()))
         SetHelpFile(CKrString());
-    const QString helpFolder = QDir::cleanPath(appDir + QLatin1String("/../Help/"));
-    CKrProfile* current = context.profiles ? context.profiles->GetCurrentProfile() : nullptr;
+    const QString helpFolder = QDir::cleanPath(pass.appDir + QLatin1String("/../Help/"));
+    CKrProfile* current = pass.context.profiles ? pass.context.profiles->GetCurrentProfile() : nullptr;
     const QString helpName = current ? QString(current->GetSystemPreferences().GetHelpFileName()) : QString();
     if (!helpName.isEmpty()) {
         SetHelpFile(CKrString(native(helpFolder + QLatin1Char('/') + helpName)));
@@ -452,186 +555,189 @@ void CKrSystemFilesImpl::InitDefaults()
     }
     if (!QFileInfo(helpFolder).isDir())
         QDir().mkpath(helpFolder);
-    step();
+}
 
-    // Plot file, write-block and library folders below the first drawing folder.
+// The plot file, write-block and library folders lie below the first
+// drawing folder, as it is now.
+void CKrSystemFilesImpl::DefaultPlotFile(CKrDefaultsPass& pass)
+{
     const KrPathList drawings = GetDrawingsPaths();
-    const QString firstDrawing = drawings.empty() ? QString() : QString(drawings.front());
-    if (!fileTest(GetPlotFile()) && !firstDrawing.isEmpty())
-        SetPlotFile(CKrString(firstDrawing + QLatin1Char('.')));
-    step();
-    if (!folderTest(GetWBlockPath()) && !firstDrawing.isEmpty())
-        SetWBlockPath(CKrString(firstDrawing));
-    step();
-    if (!folderTest(GetLibFileLocPath()) && !firstDrawing.isEmpty())
-        SetLibFileLocPath(CKrString(firstDrawing));
-    step();
+    pass.firstDrawing = drawings.empty() ? QString() : QString(drawings.front());
+    if (!fileTest(GetPlotFile()) && !pass.firstDrawing.isEmpty())
+        SetPlotFile(CKrString(pass.firstDrawing + QLatin1Char('.')));
+}
 
-    // Autosave folder: a private folder of the user that outlives a restart.
-    if (context.host) {
-        if (!folderTest(GetAutoSavePath())) {
-            const QString root = PrivateDataRoot();
-            if (!root.isEmpty()) {
-                const QString folder = native(root + QLatin1Char('/') + program + QLatin1String("_autosave"));
-                if (!QFileInfo(folder).isDir())
-                    QDir().mkpath(folder);
-                SetAutoSavePath(CKrString(folder));
-            }
-        } else {
-            SetAutoSavePath(CKrString(context.host->getSAVEFILEPATH()));
-        }
+void CKrSystemFilesImpl::DefaultWBlockPath(const CKrDefaultsPass& pass)
+{
+    if (!folderTest(GetWBlockPath()) && !pass.firstDrawing.isEmpty())
+        SetWBlockPath(CKrString(pass.firstDrawing));
+}
+
+void CKrSystemFilesImpl::DefaultLibFileLocPath(const CKrDefaultsPass& pass)
+{
+    if (!folderTest(GetLibFileLocPath()) && !pass.firstDrawing.isEmpty())
+        SetLibFileLocPath(CKrString(pass.firstDrawing));
+}
+
+// A private folder of the user that outlives a restart.
+void CKrSystemFilesImpl::DefaultAutoSavePath(const CKrDefaultsPass& pass)
+{
+    if (!pass.context.host)
+        return;
+    if (folderTest(GetAutoSavePath())) {
+        SetAutoSavePath(CKrString(pass.context.host->getSAVEFILEPATH()));
+        return;
     }
-    step();
+    const QString root = PrivateDataRoot();
+    if (root.isEmpty())
+        return;
+    const QString folder = native(root + QLatin1Char('/') + pass.program + QLatin1String("_autosave"));
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+    SetAutoSavePath(CKrString(folder));
+}
 
-    // Alias folder: entry 0 follows the system language.
-    if (!folderTest(GetAliasPath())) {
-        const CKrString folder = PrepareUserSubfolder(CKrString("Alias/"), CKrString(defaults + QLatin1String("Alias/")),
-                                                      true, false, true);
-        initLanguageTable(AliasPath, CKrString("Alias/"), folder, false, true, true);
-        QMap<int, CKrString>& table = m_languageTables[AliasPath];
-        const int system = CKrUtils::GetLanguageManager().GetSystemLangId();
-        if (table.contains(system))
-            table[0] = table.value(system);
-    }
-    step();
+// Entry 0 follows the system language.
+void CKrSystemFilesImpl::DefaultAliasPath(const CKrDefaultsPass& pass)
+{
+    if (folderTest(GetAliasPath()))
+        return;
+    const CKrString folder = PrepareUserSubfolder(CKrString("Alias/"), CKrString(pass.defaults + QLatin1String("Alias/")),
+                                                  true, false, true);
+    initLanguageTable(AliasPath, CKrString("Alias/"), folder, false, true, true);
+    QMap<int, CKrString>& table = m_languageTables[AliasPath];
+    const int system = CKrUtils::GetLanguageManager().GetSystemLangId();
+    if (table.contains(system))
+        table[0] = table.value(system);
+}
 
-    // Workspace folders.
+void CKrSystemFilesImpl::DefaultWorkspacePaths(const CKrDefaultsPass& pass)
+{
     if (m_lists[WorkspacePath].empty() || !AllFoldersExist(GetWorkspacePaths()))
         appendUnique(m_lists[WorkspacePath], PrepareUserSubfolder(CKrString("Workspace/"),
-                                                                  CKrString(defaults + QLatin1String("Workspace/")),
+                                                                  CKrString(pass.defaults + QLatin1String("Workspace/")),
                                                                   true, false, true));
-    step();
+}
 
-    // Named defaults.
-    if (m_texts[TextEditor].isEmpty())
-        m_texts[TextEditor] = CKrString("Internal");
-    step();
-    if (m_texts[MainDictionary].isEmpty())
-        m_texts[MainDictionary] = CKrString("enu");
-    step();
-    if (m_texts[CustomDictionary].isEmpty()) {
-        const CKrString found = context.findFile ? context.findFile(CKrString("sample.cus"), 0) : CKrString();
-        m_texts[CustomDictionary] = found.isEmpty() ? CKrString("sample.cus") : found;
-    }
-    step();
-    if (m_texts[AltFontFile].isEmpty())
-        m_texts[AltFontFile] = CKrString("vesimp.shx");
-    step();
-    if (m_texts[FontFileMap].isEmpty()) {
-        const CKrString found = context.findFile ? context.findFile(CKrString("fonts.fmp"), 8) : CKrString();
-        m_texts[FontFileMap] = found.isEmpty() ? CKrString("fonts.fmp") : found;
-    }
-    step();
-
-    // DGN mapping folder.
+void CKrSystemFilesImpl::DefaultDgnMapFilePath()
+{
     if (!folderTest(GetDgnMapFilePath()) && !GetUserDataPath().isEmpty())
         m_texts[DgnMapFilePath] = CKrString(native(GetUserDataPath() + QLatin1String("/Support/")));
-    step();
+}
 
-    // Menu file: its language table is made at every pass.
-    {
-        const QString ui = PrepareUserSubfolder(CKrString("UI/"), CKrString(defaults + QLatin1String("UI/")), true,
-                                                false, true);
-        const QString mainFile = KrMainUiFileName();
-        QString menu = generic(ui) + QLatin1Char('/') + LanguageFolderName(0);
-        if (!QFileInfo(menu).isDir())
-            menu = generic(ui) + QLatin1Char('/') + LanguageFolderName(2);
-        menu = QDir::cleanPath(menu + QLatin1Char('/') + mainFile);
-        QMap<int, CKrString>& table = m_languageTables[MenuFile];
-        table[0] = CKrString(native(menu));
-        const int count = languageCount();
-        for (int language = 1; language < count; ++language) {
-            const QString file = native(FindLanguageSubfolder(CKrString("UI/"), language, false, true) + mainFile);
-            if (file != table.value(0))
-                table[language] = CKrString(file);
-        }
-        if (ui.isEmpty())
-            m_languageTables[MenuFile].clear();
+// Its language table is made at every pass.
+void CKrSystemFilesImpl::DefaultMenuFile(const CKrDefaultsPass& pass)
+{
+    const QString ui =
+        PrepareUserSubfolder(CKrString("UI/"), CKrString(pass.defaults + QLatin1String("UI/")), true, false, true);
+    const QString mainFile = KrMainUiFileName();
+    QString menu = generic(ui) + QLatin1Char('/') + LanguageFolderName(0);
+    if (!QFileInfo(menu).isDir())
+        menu = generic(ui) + QLatin1Char('/') + LanguageFolderName(2);
+    menu = QDir::cleanPath(menu + QLatin1Char('/') + mainFile);
+    QMap<int, CKrString>& table = m_languageTables[MenuFile];
+    table[0] = CKrString(native(menu));
+    const int count = languageCount();
+    for (int language = 1; language < count; ++language) {
+        const QString file = native(FindLanguageSubfolder(CKrString("UI/"), language, false, true) + mainFile);
+        if (file != table.value(0))
+            table[language] = CKrString(file);
     }
-    step();
+    if (ui.isEmpty())
+        m_languageTables[MenuFile].clear();
+}
 
-    if (m_texts[EnterpriseMenuFile].isEmpty())
-        m_texts[EnterpriseMenuFile] = CKrString(".");
-    step();
-
-    // Fallbacks to the user data folder itself.
-    const QString userDataMade = GetKrUserDataPath(0, true, true, false);
-    if (!userDataMade.isEmpty()) {
-        const CKrString y(native(generic(userDataMade) + QLatin1Char('/')));
-        const auto fillText = [this, &y](int id) {
-            if (m_texts[id].isEmpty())
-                m_texts[id] = y;
-        };
-        const auto fillList = [this, &y](int id) {
-            if (m_lists[id].empty())
-                m_lists[id] = KrPathList{y};
-        };
-        fillList(DriversPath);
-        if (GetMenuFile().isEmpty())
-            SetMenuFile(y);
-        for (int id : {CustomIconPath, DefaultInternetUrl, DgnMapFilePath, TextEditor, MainDictionary, CustomDictionary,
-                       AltFontFile, FontFileMap, PrintFile, PrintSpoolExecutable, PostScriptPrologFile, PrintSpoolerPath})
-            fillText(id);
-        fillList(PrinterConfigPath);
-        fillList(PrinterDescPath);
-        if (m_lists[PrinterStyleSheetPath].empty()) {
-            const CKrString styles = PrepareUserSubfolder(CKrString("Print Styles/"), CKrString(), false, false, true);
-            m_lists[PrinterStyleSheetPath] = KrPathList{styles};
-        }
-        fillList(ColorBookPath);
-        fillText(PageSetupOverridesTemplatePath);
-        if (context.host && GetLogFilePath().isEmpty())
-            SetLogFilePath(y);
-        fillText(PlotLogFilePath);
+// Empty locations fall back to the user data folder itself (made here).
+void CKrSystemFilesImpl::FillFromUserDataFolder(CKrDefaultsPass& pass)
+{
+    pass.userDataMade = GetKrUserDataPath(0, true, true, false);
+    if (pass.userDataMade.isEmpty())
+        return;
+    const CKrString y(native(generic(pass.userDataMade) + QLatin1Char('/')));
+    const auto fillText = [this, &y](int id) {
+        if (m_texts[id].isEmpty())
+            m_texts[id] = y;
+    };
+    const auto fillList = [this, &y](int id) {
+        if (m_lists[id].empty())
+            m_lists[id] = KrPathList{y};
+    };
+    fillList(DriversPath);
+    if (GetMenuFile().isEmpty())
+        SetMenuFile(y);
+    for (int id : {CustomIconPath, DefaultInternetUrl, DgnMapFilePath, TextEditor, MainDictionary, CustomDictionary,
+                   AltFontFile, FontFileMap, PrintFile, PrintSpoolExecutable, PostScriptPrologFile, PrintSpoolerPath})
+        fillText(id);
+    fillList(PrinterConfigPath);
+    fillList(PrinterDescPath);
+    if (m_lists[PrinterStyleSheetPath].empty()) {
+        const CKrString styles = PrepareUserSubfolder(CKrString("Print Styles/"), CKrString(), false, false, true);
+        m_lists[PrinterStyleSheetPath] = KrPathList{styles};
     }
-    step();
+    fillList(ColorBookPath);
+    fillText(PageSetupOverridesTemplatePath);
+    if (pass.context.host && GetLogFilePath().isEmpty())
+        SetLogFilePath(y);
+    fillText(PlotLogFilePath);
+}
 
-    // Drawing templates: entry 0 prefers the system language's folder.
-    if (!folderTest(GetTemplateDwgPath())) {
-        const CKrString folder = PrepareUserSubfolder(CKrString("Template/"),
-                                                      CKrString(defaults + QLatin1String("Template/")), true,
-                                                      migrateDrawing, true);
-        QString language = LanguageFolderName(-1);
-        while (language.startsWith(QLatin1Char('/')) || language.startsWith(QLatin1Char('\\')))
-            language.remove(0, 1);
-        const QString systemFolder = folder + language;
-        initLanguageTable(TemplateDwgPath, CKrString("Template/"), folder, migrateDrawing, true, true);
-        m_languageTables[TemplateDwgPath][0] = folderTest(systemFolder) ? CKrString(systemFolder) : folder;
-    }
-    step();
+// Entry 0 prefers the system language's folder.
+void CKrSystemFilesImpl::DefaultTemplateDwgPath(const CKrDefaultsPass& pass)
+{
+    if (folderTest(GetTemplateDwgPath()))
+        return;
+    const CKrString folder =
+        PrepareUserSubfolder(CKrString("Template/"), CKrString(pass.defaults + QLatin1String("Template/")), true,
+                             pass.migrateDrawing, true);
+    QString language = LanguageFolderName(-1);
+    while (language.startsWith(QLatin1Char('/')) || language.startsWith(QLatin1Char('\\')))
+        language.remove(0, 1);
+    const QString systemFolder = folder + language;
+    initLanguageTable(TemplateDwgPath, CKrString("Template/"), folder, pass.migrateDrawing, true, true);
+    m_languageTables[TemplateDwgPath][0] = folderTest(systemFolder) ? CKrString(systemFolder) : folder;
+}
 
-    if (!userDataMade.isEmpty()) {
-        const CKrString y(native(generic(userDataMade) + QLatin1Char('/')));
-        if (context.host && GetXLoadPath().isEmpty())
-            SetXLoadPath(y);
-        if (m_lists[TextureMapPath].empty())
-            m_lists[TextureMapPath] = KrPathList{y};
-        if (m_texts[AltTabletMenuFile].isEmpty())
-            m_texts[AltTabletMenuFile] = y;
-    }
-    step();
+void CKrSystemFilesImpl::FillMoreFromUserDataFolder(const CKrDefaultsPass& pass)
+{
+    if (pass.userDataMade.isEmpty())
+        return;
+    const CKrString y(native(generic(pass.userDataMade) + QLatin1Char('/')));
+    if (pass.context.host && GetXLoadPath().isEmpty())
+        SetXLoadPath(y);
+    if (m_lists[TextureMapPath].empty())
+        m_lists[TextureMapPath] = KrPathList{y};
+    if (m_texts[AltTabletMenuFile].isEmpty())
+        m_texts[AltTabletMenuFile] = y;
+}
 
+void CKrSystemFilesImpl::DefaultVstaTemplates(const CKrDefaultsPass& pass)
+{
     if (!folderTest(m_texts[VstaTemplates]))
-        m_texts[VstaTemplates] = CKrString(QDir::cleanPath(appDir + QLatin1String("/../VSTATemplates")));
-    step();
-    if (!folderTest(GetXrefPath()) && !firstDrawing.isEmpty())
-        m_texts[XrefPath] = CKrString(firstDrawing);
-    step();
+        m_texts[VstaTemplates] = CKrString(QDir::cleanPath(pass.appDir + QLatin1String("/../VSTATemplates")));
+}
+
+void CKrSystemFilesImpl::DefaultXrefPath(const CKrDefaultsPass& pass)
+{
+    if (!folderTest(GetXrefPath()) && !pass.firstDrawing.isEmpty())
+        m_texts[XrefPath] = CKrString(pass.firstDrawing);
+}
+
+void CKrSystemFilesImpl::DefaultPrintSettingsPath(const CKrDefaultsPass& pass)
+{
     if (!folderTest(GetPrintSettingsPath()))
-        m_texts[PrintSettingsPath] = PrepareUserSubfolder(CKrString("Print Settings/"),
-                                                          CKrString(defaults + QLatin1String("Print Settings/")), true,
-                                                          migrateDrawing || migratePrintSettings, true);
-    step();
-    step();
+        m_texts[PrintSettingsPath] =
+            PrepareUserSubfolder(CKrString("Print Settings/"), CKrString(pass.defaults + QLatin1String("Print Settings/")),
+                                 true, pass.migrateDrawing || pass.migratePrintSettings, true);
+}
 
-    if (m_texts[VstaHostId].isEmpty())
-        m_texts[VstaHostId] = KrVstaHostId();
-
-    if (context.switches && !context.switches->GetDefaultFilesPath().isEmpty()) {
-        const QString target = GetKrUserDataPath(0, true, true, false);
-        if (!target.isEmpty())
-            CopyMissingFilesRecursive(defaults, target);
-    }
+// With "/defaultfiles" every file the user data folder lacks is copied.
+void CKrSystemFilesImpl::CopyDefaultFiles(const CKrDefaultsPass& pass)
+{
+    if (!pass.context.switches || pass.context.switches->GetDefaultFilesPath().isEmpty())
+        return;
+    const QString target = GetKrUserDataPath(0, true, true, false);
+    if (!target.isEmpty())
+        CopyMissingFilesRecursive(pass.defaults, target);
 }
 
 void CKrSystemFilesImpl::ResolveStartupFiles()

@@ -236,6 +236,37 @@ private:
     void initLanguageTable(int id, const CKrString& sub, const CKrString& first, bool useStartupVersion,
                            bool alsoLanguage2, bool onlyWhenDifferent);
 
+    // The steps of InitDefaults, in their order, and what they share.
+    struct CKrDefaultsPass;
+    void DefaultText(int id, const CKrString& value);
+    void DefaultFoundFile(const CKrDefaultsPass& pass, int id, const CKrString& name, int hint);
+    void DefaultSupportPaths(const CKrDefaultsPass& pass);
+    void DefaultMechanicalPaths(const CKrDefaultsPass& pass, int id, const char* name);
+    void DefaultMenusPaths(const CKrDefaultsPass& pass);
+    void DefaultFontsPaths(const CKrDefaultsPass& pass);
+    void DefaultPlotStyleTablesPath(const CKrDefaultsPass& pass);
+    void DefaultMultilineStylePath(const CKrDefaultsPass& pass);
+    void DefaultLinetypesPath(const CKrDefaultsPass& pass);
+    void DefaultDrawingsPaths(const CKrDefaultsPass& pass);
+    void CheckTempFolderMoved(CKrDefaultsPass& pass);
+    void DefaultTempPath(const CKrDefaultsPass& pass);
+    void DefaultHelpFile(const CKrDefaultsPass& pass);
+    void DefaultPlotFile(CKrDefaultsPass& pass);
+    void DefaultWBlockPath(const CKrDefaultsPass& pass);
+    void DefaultLibFileLocPath(const CKrDefaultsPass& pass);
+    void DefaultAutoSavePath(const CKrDefaultsPass& pass);
+    void DefaultAliasPath(const CKrDefaultsPass& pass);
+    void DefaultWorkspacePaths(const CKrDefaultsPass& pass);
+    void DefaultDgnMapFilePath();
+    void DefaultMenuFile(const CKrDefaultsPass& pass);
+    void FillFromUserDataFolder(CKrDefaultsPass& pass);
+    void DefaultTemplateDwgPath(const CKrDefaultsPass& pass);
+    void FillMoreFromUserDataFolder(const CKrDefaultsPass& pass);
+    void DefaultVstaTemplates(const CKrDefaultsPass& pass);
+    void DefaultXrefPath(const CKrDefaultsPass& pass);
+    void DefaultPrintSettingsPath(const CKrDefaultsPass& pass);
+    void CopyDefaultFiles(const CKrDefaultsPass& pass);
+
     std::vector<CKrString> m_texts;
     std::vector<KrPathList> m_lists;
     QMap<int, QMap<int, CKrString>> m_languageTables;
