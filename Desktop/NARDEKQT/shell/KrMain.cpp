@@ -28,6 +28,7 @@
 #include "KrSignalHandler.h"
 #include "KrSplitArguments.h"
 #include "KrStartupSwitchesImpl.h"
+#include "KrSteps.h"
 #include "KrTestUtils.h"
 #include "KrTimer.h"
 #include "KrUI.h"
@@ -51,6 +52,8 @@
 #include <doctest/doctest.h>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -102,7 +105,7 @@ void StartLeakDetection()
 }
 
 // Waits in 100 ms steps until a debugger has attached to this process.
-void WaitForDebugger()
+void WaitForDebuggerToAttach()
 {
     for (;;) {
         QFile status(QStringLiteral("/proc/self/status"));
@@ -115,7 +118,7 @@ void WaitForDebugger()
     }
 }
 
-// Algorithm C: every argument in double quotes followed by one blank.
+// Every argument in double quotes followed by one blank.
 QString ComposeHandOver(const QStringList& args)
 {
     QString text;
@@ -153,8 +156,8 @@ void ResetProfileFolder(const QString& programFolder)
         versionFolder.removeRecursively();
 }
 
-// Algorithm D.
-void ShowMainWindow(QWidget* window, CKrStartupSwitches& switches, bool layoutEmpty)
+// Shows the main window as the saved layout and the switches ask.
+void ShowMainWindowByLayout(QWidget* window, CKrStartupSwitches& switches, bool layoutEmpty)
 {
     if (CKrTestUtils::IsGUIEnabled()) {
         const bool headless = switches.IsHeadless();
@@ -193,305 +196,615 @@ void ShowMainWindow(QWidget* window, CKrStartupSwitches& switches, bool layoutEm
     std::_Exit(status);
 }
 
-} // namespace
-
-int KrMain(int argc, char** argv)
+// The execution contexts' allocator works in a fixed arena for the whole
+// run.
+void CreateKernelAllocator()
 {
-    // A. Start-up before the application object.
-    KrInitPreMainData();
-    InitUserDataOverrides();
-    KrWin::SetEnvironmentVariable(QStringLiteral("QT_IMAGEIO_MAXALLOC"), QStringLiteral("268435456"));
-    // The program's version resource in its Linux form.
-    QCoreApplication::setApplicationVersion(QStringLiteral(VELMC_VERSION));
-    if (CKrUtilsBase::getenv(Str("KR_HOLVANE_ATTACH_DEBUGGER")).toInt() == 1)
-        WaitForDebugger();
-
-    CKrSessionImpl session;
-    qInstallMessageHandler(KrQtMessageHandler);
     alignas(16) static unsigned char arena[0x200000];
     CKrExecutionContext::CreateAllocator(arena, sizeof(arena));
-    const std::unique_ptr<CKrLispHelperUtils> lispHelperUtils = CreateKrLispHelperUtils();
-    KrInstallEarlyExceptionHandlers();
-    krInit();
+}
 
-    doctest::Context context;
-    context.applyCommandLine(argc, argv);
+// The developer's wait, asked for by KR_HOLVANE_ATTACH_DEBUGGER=1.
+void WaitForDebuggerWhenAsked()
+{
+    if (CKrUtilsBase::getenv(Str("KR_HOLVANE_ATTACH_DEBUGGER")).toInt() == 1)
+        WaitForDebuggerToAttach();
+}
+
+// What main makes and keeps, made by the steps of its tables in this order
+// and living in main's frame until the process ends. An early exit tears
+// down what exists and returns; the normal end leaves the process at once.
+class CKrMainRun
+{
+public:
+    CKrMainRun(int argc, char** argv) : m_argc(argc), m_argv(argv), m_useArgc(argc), m_useArgv(argv) {}
+    CKrMainRun(const CKrMainRun&) = delete;
+    CKrMainRun& operator=(const CKrMainRun&) = delete;
+
+    // Up to the application object and the hand-over to a running instance
+    // (after which HandedOver tells main to tear down and return).
+    std::vector<CKrStep> StartSteps();
+    bool HandedOver() const { return m_handedOver; }
+    void TearDown();
+    // The initialisation phases, up to the optional modules.
+    std::vector<CKrStep> InitialisationSteps();
+    bool IsQuitting() { return Services().IsQuitting(); }
+    // The main window and the event loop, then the main window's end.
+    std::vector<CKrStep> MainWindowSteps();
+    std::vector<CKrStep> MainWindowEndSteps();
+    // The shut-down phases after the main window.
+    std::vector<CKrStep> ShutDownSteps();
+    int ExitCode() const { return m_exitCode; }
+
+private:
+    CKrStartupSwitches& AppSwitches() { return m_app->GetStartupSwitches(); }
+    CKrSystemServices& Services() { return m_app->GetSystemServices(); }
+
+    // Start-up before the application object.
+    void SetUpTestFramework();
+    void CreateModuleLoaders();
+    void ReadArgumentsFromEnvironment();
+    void ParseSwitches();
+    void CreateResources();
+    void StartCrashReporting();
+    void WriteProductRecords();
+    void SetQtIdentity();
+    void CheckGraphics();
+    // The application object and the early exits.
+    void CreateApplication();
+    void MeasureScreen();
+    void WriteStartRecords();
+    void PublishProgramLocation();
+    void HandOver();
+    // Initialisation phases.
+    void CreateMigrationMarker();
+    void InitializeApplication();
+    void PublishApplication();
+    void CreateSplash();
+    void ShowSplashMessage();
+    void InitializeDrawingSdk();
+    void LoadOptionalModules();
+    void CheckDriverBlacklistUnlessQuitting();
+    void CreateMainWindow();
+    void InitializeMFCUI();
+    void ShowMainWindowUnlessQuitting();
+    void EnablePerformanceMonitorByPreference();
+    // Running.
+    void Run();
+    // Shut-down phases.
+    void DestroyMainWindow();
+    void DeallocateGlContexts();
+    void UnloadLispModule();
+
+    const int m_argc;
+    char** const m_argv;
+    std::optional<CKrSessionImpl> m_session;
+    std::unique_ptr<CKrLispHelperUtils> m_lispHelperUtils;
+    std::optional<doctest::Context> m_testContext;
+    std::optional<CKrExtendedApiModule> m_extendedApi;
+    std::unique_ptr<CKrMFCUI> m_mfcui;
+    std::optional<CKrLISPModule> m_lispModule;
+    std::unique_ptr<CKrIncrementalTimerHelper> m_startupTimer;
+    // The arguments in use: the process's own or those of NardekArgs (a
+    // rebuilt array is never freed).
+    int m_useArgc;
+    char** m_useArgv;
+    std::unique_ptr<CKrStartupSwitchesImpl> m_switches;
+    QString m_appFolder;
+    std::unique_ptr<CKrResourcesImpl> m_resources;
+    QString m_version;
+    QString m_crashFolder;
+    bool m_crashHandlerStarted = false;
+    std::unique_ptr<ProfileStarter> m_graphics;
+    std::unique_ptr<CKrGuiApplication> m_app;
+    int m_physicalWidth = 0;
+    QString m_programFolder;
+    bool m_handedOver = false;
+    std::unique_ptr<QSplashScreen> m_splash;
+    std::unique_ptr<CKrMainFrame> m_mainFrame;
+    QWidget* m_mainWindow = nullptr;
+    int m_exitCode = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The tables
+
+std::vector<CKrStep> CKrMainRun::StartSteps()
+{
+    return {
+        // Start-up before the application object.
+        {"pre-main data", [] { KrInitPreMainData(); InitUserDataOverrides(); }},
+        {"image reader limit", [] {
+             KrWin::SetEnvironmentVariable(QStringLiteral("QT_IMAGEIO_MAXALLOC"), QStringLiteral("268435456"));
+         }},
+        // The program's version resource in its Linux form.
+        {"program version", [] { QCoreApplication::setApplicationVersion(QStringLiteral(VELMC_VERSION)); }},
+        {"debugger wait", [] { WaitForDebuggerWhenAsked(); }},
+        {"session", [this] { m_session.emplace(); }},
+        {"Qt message handler", [] { qInstallMessageHandler(KrQtMessageHandler); }},
+        {"allocator", [] { CreateKernelAllocator(); }},
+        {"LISP utilities", [this] { m_lispHelperUtils = CreateKrLispHelperUtils(); }},
+        {"early exception handlers", [] { KrInstallEarlyExceptionHandlers(); }},
+        {"kernel", [] { krInit(); }},
+        {"test framework", [this] { SetUpTestFramework(); }},
+        {"test utilities", [] { CreateTestUtils(); }},
+        {"module loaders", [this] { CreateModuleLoaders(); }},
+        {"start-up timer", [this] {
+             m_startupTimer = std::make_unique<CKrIncrementalTimerHelper>(Str("main::startup"), true, true, false);
+         }},
+        {"arguments", [this] { ReadArgumentsFromEnvironment(); }},
+        {"switches", [this] { ParseSwitches(); }},
+        {"resources", [this] { CreateResources(); }},
+        {"leak detection", [this] {
+             if (m_switches->IsMemoryLeakDetection())
+                 StartLeakDetection();
+         }},
+        {"command-line flag", [] {
+             KrWin::SetEnvironmentVariable(QStringLiteral("KR_HOLVANE_IS_NARDEK_CLI"), QStringLiteral("0"));
+         }},
+        {"early exception handlers removed", [] { KrRemoveEarlyExceptionHandlers(); }},
+        {"crash reporting", [this] { StartCrashReporting(); }},
+        {"product log", [this] { WriteProductRecords(); }},
+        {"Qt identity", [this] { SetQtIdentity(); }},
+        {"graphics check", [this] { CheckGraphics(); }},
+        // The application object and the early exits.
+        {"application object", [this] { CreateApplication(); }},
+        {"screen width", [this] { MeasureScreen(); }},
+        {"application name for tests", [] {
+             CKrTestUtils::SetApplicationName(CKrString(QCoreApplication::applicationName()));
+             CKrTestUtils::SetApplicationFilePath(CKrString(QCoreApplication::applicationFilePath()));
+         }},
+        {"start records", [this] { WriteStartRecords(); }},
+        {"program location", [this] { PublishProgramLocation(); }},
+        {"hand-over", [this] { HandOver(); }},
+    };
+}
+
+std::vector<CKrStep> CKrMainRun::InitialisationSteps()
+{
+    return {
+        {"performance monitor", [this] {
+             if (AppSwitches().IsPerformanceMonitor())
+                 CKrIncrementalTimerManager::enable(true);
+         }},
+        {"migration marker", [this] { CreateMigrationMarker(); }},
+        {"profile reset", [this] {
+             if (AppSwitches().IsResetProfile())
+                 ResetProfileFolder(m_programFolder);
+         }},
+        {"Application Initialize", [this] { InitializeApplication(); }},
+        {"TrueType cache", [this] { CKrTTFDatabase::setRegenTtfCache(AppSwitches().IsRegenTtfCache()); }},
+        {"application and resources", [this] { PublishApplication(); }},
+        {"translations", [] { ReloadTranslations(0); }},
+        {"splash", [this] { CreateSplash(); }},
+        {"window icon", [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/program.ico"))); }},
+        {"splash message", [this] { ShowSplashMessage(); }},
+        {"application-data progress", [this] {
+             if (!AppSwitches().IsEmbedding())
+                 GetKrAppDataManager()->SetSplashScreen(m_splash.get());
+         }},
+        {"Initialize DWGDirect", [this] { InitializeDrawingSdk(); }},
+        {"custom assertions", [] { UseCustomAssert(true); }},
+        {"MFCUI and LISP module", [this] { LoadOptionalModules(); }},
+        {"driver blacklist", [this] { CheckDriverBlacklistUnlessQuitting(); }},
+    };
+}
+
+std::vector<CKrStep> CKrMainRun::MainWindowSteps()
+{
+    return {
+        {"Create Main Window", [this] { CreateMainWindow(); }},
+        {"Check Graphics Blacklist", [] {
+             KR_PHASE("Check Graphics Blacklist");
+             CKrIncrementalTimerHelper timer(Str("main::CKrAcSignCoreBlacklist"));
+         }},
+        {"Initialize MFCUI", [this] { InitializeMFCUI(); }},
+        {"main window shown", [this] { ShowMainWindowUnlessQuitting(); }},
+        {"performance monitor preference", [this] { EnablePerformanceMonitorByPreference(); }},
+        {"last window closed", [this] {
+             QObject::connect(m_app.get(), &QGuiApplication::lastWindowClosed, m_app.get(), &QCoreApplication::quit);
+         }},
+        // Running.
+        {"run", [this] { Run(); }},
+    };
+}
+
+std::vector<CKrStep> CKrMainRun::MainWindowEndSteps()
+{
+    return {
+        {"Uninitialize KRX", [this] {
+             KR_PHASE("Uninitialize KRX");
+             m_app->UnloadAllModules();
+         }},
+        {"Uninitialize Extended API", [this] {
+             KR_PHASE("Uninitialize Extended API");
+             m_extendedApi->Uninitialize();
+         }},
+        {"Uninitialize MFCUI", [this] {
+             KR_PHASE("Uninitialize MFCUI");
+             m_mfcui->Uninitialize();
+         }},
+        {"Destroy Main Window", [this] { DestroyMainWindow(); }},
+    };
+}
+
+std::vector<CKrStep> CKrMainRun::ShutDownSteps()
+{
+    return {
+        {"custom assertions off", [] { UseCustomAssert(false); }},
+        {"Deallocate Render Threads", [] { KR_PHASE("Deallocate Render Threads"); }},
+        {"Unload Extended API", [this] {
+             KR_PHASE("Unload Extended API");
+             m_extendedApi->Unload();
+         }},
+        {"Unload MFCUI", [this] {
+             KR_PHASE("Unload MFCUI");
+             m_mfcui->Unload();
+         }},
+        {"Uninitialize DWGDirect", [this] {
+             KR_PHASE("Uninitialize DWGDirect");
+             m_app->UninitializeDrawingSdk();
+         }},
+        {"Deallocate GL Contexts", [this] { DeallocateGlContexts(); }},
+        {"Unload LISP Module", [this] { UnloadLispModule(); }},
+        {"Shut down Crash Reporter", [this] {
+             KR_PHASE("Shut down Crash Reporter");
+             m_session->End();
+         }},
+    };
+}
+
+// An early exit is a normal end: the session is closed as well.
+void CKrMainRun::TearDown()
+{
+    m_app.reset();
+    m_switches.reset();
+    SetKrResources(nullptr);
+    m_resources.reset();
+    DestroyTestUtils();
+    krUninit();
+    m_session->End();
+}
+
+// ---------------------------------------------------------------------------
+// Start-up before the application object
+
+// The test framework sees the process's own arguments.
+void CKrMainRun::SetUpTestFramework()
+{
+    doctest::Context& context = m_testContext.emplace();
+    context.applyCommandLine(m_argc, m_argv);
     context.setAsDefaultForAssertsOutOfTestCases();
     context.setAssertHandler(doctest_assert_handler);
     context.setOption("no-breaks", true);
     context.setOption("abort-after", 0);
     if (CKrTestUtils::IsATFMode())
         KrDoctest::SetAssertFunc(KrDoctest::PreDefFunc::FuncReleaseWithATF);
+}
 
-    CreateTestUtils();
-    CKrExtendedApiModule extendedApi;
-    const std::unique_ptr<CKrMFCUI> mfcuiHolder = CreateKrMFCUI();
-    CKrMFCUI& mfcui = *mfcuiHolder;
-    CKrLISPModule lispModule;
-    auto startupTimer = std::make_unique<CKrIncrementalTimerHelper>(Str("main::startup"), true, true, false);
+void CKrMainRun::CreateModuleLoaders()
+{
+    m_extendedApi.emplace();
+    m_mfcui = CreateKrMFCUI();
+    m_lispModule.emplace();
+}
 
-    int useArgc = argc;
-    char** useArgv = argv;
+void CKrMainRun::ReadArgumentsFromEnvironment()
+{
     bool hasNardekArgs = false;
     const CKrString nardekArgs = CKrUtilsBase::getenv(Str("NardekArgs"), &hasNardekArgs);
     if (hasNardekArgs)
-        SplitArguments(nardekArgs.toLocal8Bit().constData(), argc > 0 ? argv[0] : "", useArgc, useArgv);
+        SplitArguments(nardekArgs.toLocal8Bit().constData(), m_argc > 0 ? m_argv[0] : "", m_useArgc, m_useArgv);
+}
 
-    auto switches = std::make_unique<CKrStartupSwitchesImpl>(useArgc, useArgv, QStringList());
-    if (switches->GetAssertLevel())
-        KrDoctest::SetAssertLevel(*switches->GetAssertLevel());
+void CKrMainRun::ParseSwitches()
+{
+    m_switches = std::make_unique<CKrStartupSwitchesImpl>(m_useArgc, m_useArgv, QStringList());
+    if (m_switches->GetAssertLevel())
+        KrDoctest::SetAssertLevel(*m_switches->GetAssertLevel());
+}
 
-    const QString appFolder =
-        useArgc < 1 ? QStringLiteral(".") : QFileInfo(QString::fromLatin1(useArgv[0])).absolutePath();
-    auto* resources = new CKrResourcesImpl(CKrString(appFolder), false);
-    SetKrResources(resources);
+void CKrMainRun::CreateResources()
+{
+    m_appFolder = m_useArgc < 1 ? QStringLiteral(".") : QFileInfo(QString::fromLatin1(m_useArgv[0])).absolutePath();
+    m_resources = std::make_unique<CKrResourcesImpl>(CKrString(m_appFolder), false);
+    SetKrResources(m_resources.get());
+}
 
-    if (switches->IsMemoryLeakDetection())
-        StartLeakDetection();
-    KrWin::SetEnvironmentVariable(QStringLiteral("KR_HOLVANE_IS_NARDEK_CLI"), QStringLiteral("0"));
-    KrRemoveEarlyExceptionHandlers();
+void CKrMainRun::StartCrashReporting()
+{
+    m_version = GetKrVersionString();
+    const KrCrashReporting crash = KrStartCrashReporting(
+        *m_session, KrCrashProductData::FromResources(*m_resources, m_version), KrProgramFilePath());
+    m_crashFolder = crash.crashFolder;
+    m_crashHandlerStarted = crash.started;
+}
 
-    const QString version = GetKrVersionString();
-    const KrCrashReporting crash =
-        KrStartCrashReporting(session, KrCrashProductData::FromResources(*resources, version), KrProgramFilePath());
-    const QString crashFolder = crash.crashFolder;
-    const bool crashHandlerStarted = crash.started;
+void CKrMainRun::WriteProductRecords()
+{
+    KR_LOG("VELM", "velm.log", "main", 0x31, 0x3f, m_resources->appProgramNamePretty());
+    KR_LOG("VELM", "velm.log", "main", 0x31, 0x3f, m_version);
+}
 
-    KR_LOG("VELM", "velm.log", "main", 0x31, 0x3f, resources->appProgramNamePretty());
-    KR_LOG("VELM", "velm.log", "main", 0x31, 0x3f, version);
+void CKrMainRun::SetQtIdentity()
+{
+    QCoreApplication::setOrganizationName(m_resources->appManufacturer());
+    QCoreApplication::setOrganizationDomain(m_resources->appUrl());
+    QCoreApplication::setApplicationName(m_resources->appProgramNamePretty());
+}
 
-    QCoreApplication::setOrganizationName(resources->appManufacturer());
-    QCoreApplication::setOrganizationDomain(resources->appUrl());
-    QCoreApplication::setApplicationName(resources->appProgramNamePretty());
-
+void CKrMainRun::CheckGraphics()
+{
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    std::unique_ptr<ProfileStarter> graphics = CreateProfileStarter(*switches, CKrString(appFolder));
+    m_graphics = CreateProfileStarter(*m_switches, CKrString(m_appFolder));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
 
-    // F. The application object and the early exits.
-    auto app = std::make_unique<CKrGuiApplication>(useArgc, useArgv);
-    QObject::connect(app.get(), &CKrSingleApplication::messageReceived, app.get(),
+// ---------------------------------------------------------------------------
+// The application object and the early exits
+
+// Until the main window exists, messages of second instances are held.
+void CKrMainRun::CreateApplication()
+{
+    m_app = std::make_unique<CKrGuiApplication>(m_useArgc, m_useArgv);
+    QObject::connect(m_app.get(), &CKrSingleApplication::messageReceived, m_app.get(),
                      &CKrGuiApplication::delayHandleMessage);
+}
 
-    int physicalWidth = 0;
+void CKrMainRun::MeasureScreen()
+{
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        physicalWidth = int(screen->devicePixelRatio() * screen->geometry().width());
+        m_physicalWidth = int(screen->devicePixelRatio() * screen->geometry().width());
+}
 
-    CKrTestUtils::SetApplicationName(CKrString(QCoreApplication::applicationName()));
-    CKrTestUtils::SetApplicationFilePath(CKrString(QCoreApplication::applicationFilePath()));
-
-    KR_PHASE_ARG("Crash handler: %1", crashHandlerStarted ? QStringLiteral("started") : QStringLiteral("not started"));
-    KR_PHASE_ARG("Collecting crash reports in %1", crashFolder);
+void CKrMainRun::WriteStartRecords()
+{
+    KR_PHASE_ARG("Crash handler: %1", m_crashHandlerStarted ? QStringLiteral("started") : QStringLiteral("not started"));
+    KR_PHASE_ARG("Collecting crash reports in %1", m_crashFolder);
     KR_PHASE("Start application");
     KR_PHASE("HDPI Scaling enabled");
+}
 
+void CKrMainRun::PublishProgramLocation()
+{
     CKrUtils::SetApplicationDirPath(CKrString(QCoreApplication::applicationDirPath()));
     CKrUtils::SetApplicationFilePath(CKrString(QCoreApplication::applicationFilePath()));
-    const QString programFolder = CKrUtils::applicationDirPath();
+    m_programFolder = CKrUtils::applicationDirPath();
+}
 
-    // An early exit is a normal end: the session is closed as well.
-    auto tearDown = [&] {
-        app.reset();
-        switches.reset();
-        SetKrResources(nullptr);
-        delete resources;
-        DestroyTestUtils();
-        krUninit();
-        session.End();
-    };
-
-    CKrStartupSwitches& appSwitches = app->GetStartupSwitches();
-    if (appSwitches.IsResetUi()) {
-        app->sendMessage(QStringLiteral("ResetAppUi"), 180000, 1);
-        tearDown();
-        return 0;
+// /resetui always ends here; drawings, a URL or a BIM URL end here when a
+// running instance takes them.
+void CKrMainRun::HandOver()
+{
+    CKrStartupSwitches& switches = AppSwitches();
+    if (switches.IsResetUi()) {
+        m_app->sendMessage(QStringLiteral("ResetAppUi"), 180000, 1);
+        m_handedOver = true;
+        return;
     }
-
-    if (!switches->GetDrawingFile().isEmpty() &&
-        app->sendMessage(ComposeHandOver(KrWin::CommandLineToArgvW()), 30000, 0)) {
-        tearDown();
-        return 0;
+    if (!m_switches->GetDrawingFile().isEmpty() &&
+        m_app->sendMessage(ComposeHandOver(KrWin::CommandLineToArgvW()), 30000, 0)) {
+        m_handedOver = true;
+        return;
     }
-    if ((!appSwitches.GetUrl().isEmpty() || !appSwitches.GetBimUrl().isEmpty()) &&
-        app->sendMessage(ComposeHandOver(ArgumentsInUse(useArgc, useArgv)), 30000, 0)) {
-        tearDown();
-        return 0;
-    }
+    if ((!switches.GetUrl().isEmpty() || !switches.GetBimUrl().isEmpty()) &&
+        m_app->sendMessage(ComposeHandOver(ArgumentsInUse(m_useArgc, m_useArgv)), 30000, 0))
+        m_handedOver = true;
+}
 
-    if (appSwitches.IsPerformanceMonitor())
+// ---------------------------------------------------------------------------
+// Initialisation phases
+
+// The profile manager's migration looks for the marker.
+void CKrMainRun::CreateMigrationMarker()
+{
+    if (!AppSwitches().IsMigration())
+        return;
+    const QString marker = GetKrUserDataPath(0, false, false, false) + QStringLiteral("/.migration");
+    if (!QFileInfo::exists(marker)) {
+        QFile file(marker);
+        file.open(QIODevice::WriteOnly);
+    }
+}
+
+void CKrMainRun::InitializeApplication()
+{
+    KR_PHASE("Application Initialize");
+    CKrIncrementalTimerHelper timer(Str("main::application.initialize"));
+    m_app->Initialize(false);
+}
+
+void CKrMainRun::PublishApplication()
+{
+    CKrIncrementalTimerHelper timer(Str("main::registerResource"));
+    SetKrApplication(m_app.get());
+    // A termination signal closes the program through its shut-down.
+    KrInstallSignalHandlers();
+    // The bundle is normally registered by main's first step already.
+    if (!KrPreMainResourceBundle())
+        QResource::registerResource(m_programFolder + QStringLiteral("/resource.rcc"));
+}
+
+void CKrMainRun::CreateSplash()
+{
+    m_splash = std::make_unique<QSplashScreen>(QPixmap());
+    if (AppSwitches().IsNoLogo() || AppSwitches().IsEmbedding())
+        return;
+    CKrIncrementalTimerHelper timer(Str("main::doSplash"));
+    doSplash(m_splash.get(), m_physicalWidth);
+}
+
+void CKrMainRun::ShowSplashMessage()
+{
+    if (AppSwitches().IsEmbedding())
+        return;
+    CKrIncrementalTimerHelper timer(Str("main::splash.showMessage"));
+    m_splash->showMessage(QString(), Qt::AlignLeft | Qt::AlignBottom, Qt::black);
+}
+
+void CKrMainRun::InitializeDrawingSdk()
+{
+    KR_PHASE("Initialize DWGDirect");
+    CKrIncrementalTimerHelper timer(Str("main::InitializeDWGDirect"));
+    m_app->InitializeDrawingSdk(&*m_extendedApi);
+}
+
+void CKrMainRun::LoadOptionalModules()
+{
+    CKrIncrementalTimerHelper timer(Str("main::krMFCUIImpl, krExtendedApiImpl"));
+    CKrProfile* profile = Services().GetProfileManager().GetCurrentProfile();
+    if (profile && profile->GetSystemPreferences().GetLoadMFCUI()) {
+        KR_PHASE("Load MFCUI");
+        m_mfcui->Load();
+    }
+    KR_PHASE("Load LISP Module");
+    m_lispModule->Load();
+}
+
+void CKrMainRun::CheckDriverBlacklistUnlessQuitting()
+{
+    if (!Services().IsQuitting())
+        CheckDriverBlacklist(m_app.get(), m_graphics.get(), m_session->GetSessionFolder(), false);
+}
+
+// Messages held until now reach the main window; it becomes the single
+// instance's activation window.
+void CKrMainRun::CreateMainWindow()
+{
+    KR_PHASE("Create Main Window");
+    CKrIncrementalTimerHelper timer(Str("main::pMainWindow"));
+    m_mainFrame = CreateKrMainWindow();
+    m_mainWindow = m_mainFrame->GetWidget();
+    m_app->MainWindowCreated(m_mainWindow);
+    CKrMainFrame* frame = m_mainFrame.get();
+    QObject::connect(m_app.get(), &CKrSingleApplication::messageReceived, m_mainWindow,
+                     [frame](const QString& message, bool& result) { frame->HandleMessage(message, result); });
+    QObject::disconnect(m_app.get(), &CKrSingleApplication::messageReceived, m_app.get(),
+                        &CKrGuiApplication::delayHandleMessage);
+    m_app->ReplayPendingMessages();
+    KR_PHASE("Set Activation Window");
+    m_app->SetActivationWindow(m_mainWindow);
+    QObject::connect(m_mainWindow, SIGNAL(needToShow()), m_app.get(), SLOT(activateWindow()));
+}
+
+void CKrMainRun::InitializeMFCUI()
+{
+    KR_PHASE("Initialize MFCUI");
+    CKrIncrementalTimerHelper timer(Str("main::krMFCUIImpl.Initialize"));
+    m_mfcui->Initialize();
+    m_app->LoadStartupModules();
+}
+
+void CKrMainRun::ShowMainWindowUnlessQuitting()
+{
+    CKrSystemServices& services = Services();
+    const bool layoutEmpty = !services.GetUI() || services.GetUI()->IsDocumentLayoutEmpty();
+    if (services.IsQuitting()) {
+        m_splash->finish(m_mainWindow);
+        return;
+    }
+    CKrIncrementalTimerHelper timer(Str("main::pMainWindow->show"));
+    CKrStartupSwitches& switches = AppSwitches();
+    if (!switches.GetWorkspace().isEmpty()) {
+        if (CKrHostAppServices* host = services.GetHostAppServices()) {
+            try {
+                host->setWSCURRENT(OdString(switches.GetWorkspace()));
+            } catch (const OdError&) {
+                // An unknown workspace leaves the current one.
+            }
+        }
+    }
+    ShowMainWindowByLayout(m_mainWindow, switches, layoutEmpty);
+    KR_PHASE("Main Frame Initialized");
+    m_mainFrame->SetUIReady();
+    if (!switches.IsEmbedding())
+        m_splash->finish(m_mainWindow);
+}
+
+void CKrMainRun::EnablePerformanceMonitorByPreference()
+{
+    CKrProfile* profile = Services().GetProfileManager().GetCurrentProfile();
+    if (!CKrIncrementalTimerManager::isEnabled() && profile &&
+        profile->GetSystemPreferences().GetUsePerformanceMonitor())
         CKrIncrementalTimerManager::enable(true);
-    if (appSwitches.IsMigration()) {
-        const QString marker = GetKrUserDataPath(0, false, false, false) + QStringLiteral("/.migration");
-        if (!QFileInfo::exists(marker)) {
-            QFile file(marker);
-            file.open(QIODevice::WriteOnly);
-        }
-    }
-    if (appSwitches.IsResetProfile())
-        ResetProfileFolder(programFolder);
+}
 
-    // G. Initialisation phases.
-    {
-        KR_PHASE("Application Initialize");
-        CKrIncrementalTimerHelper timer(Str("main::application.initialize"));
-        app->Initialize(false);
-    }
-    CKrTTFDatabase::setRegenTtfCache(appSwitches.IsRegenTtfCache());
-    {
-        CKrIncrementalTimerHelper timer(Str("main::registerResource"));
-        SetKrApplication(app.get());
-        // A termination signal closes the program through its shut-down.
-        KrInstallSignalHandlers();
-        // The bundle is normally registered by main's first step already.
-        if (!KrPreMainResourceBundle())
-            QResource::registerResource(programFolder + QStringLiteral("/resource.rcc"));
-    }
-    ReloadTranslations(0);
+// ---------------------------------------------------------------------------
+// Running
 
-    auto splash = std::make_unique<QSplashScreen>(QPixmap());
-    if (!appSwitches.IsNoLogo() && !appSwitches.IsEmbedding()) {
-        CKrIncrementalTimerHelper timer(Str("main::doSplash"));
-        doSplash(splash.get(), physicalWidth);
+// The event loop, or with /unittesting the test run in its place.
+void CKrMainRun::Run()
+{
+    CKrSystemServices& services = Services();
+    if (services.IsQuitting())
+        return;
+    KR_PHASE("Execute Application Initiation");
+    QCoreApplication::postEvent(m_app.get(), new QEvent(QEvent::Type(kEvtStartupFiles)));
+    if (CKrHostAppServices* host = services.GetHostAppServices())
+        if (host->getDEVOPTIONS() & 0x40000)
+            KrSetThreadedLibraryLoading(true);
+    if (AppSwitches().IsUnitTesting()) {
+        m_exitCode = m_testContext->run();
+        services.Quit(0);
+        return;
     }
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/program.ico")));
-    if (!appSwitches.IsEmbedding()) {
-        CKrIncrementalTimerHelper timer(Str("main::splash.showMessage"));
-        splash->showMessage(QString(), Qt::AlignLeft | Qt::AlignBottom, Qt::black);
-    }
-    if (!appSwitches.IsEmbedding())
-        GetKrAppDataManager()->SetSplashScreen(splash.get());
+    KR_PHASE("Execute Application");
+    m_app->SetStartupComplete();
+    QTimer::singleShot(0, [] { ShowWelcomeDialog(false); });
+    m_exitCode = QApplication::exec();
+    KR_PHASE("Exit Application Initiation");
+    m_mainWindow->hide();
+}
 
-    CKrSystemServices& services = app->GetSystemServices();
-    {
-        KR_PHASE("Initialize DWGDirect");
-        CKrIncrementalTimerHelper timer(Str("main::InitializeDWGDirect"));
-        app->InitializeDrawingSdk(&extendedApi);
-    }
-    UseCustomAssert(true);
-    {
-        CKrIncrementalTimerHelper timer(Str("main::krMFCUIImpl, krExtendedApiImpl"));
-        CKrProfile* profile = services.GetProfileManager().GetCurrentProfile();
-        if (profile && profile->GetSystemPreferences().GetLoadMFCUI()) {
-            KR_PHASE("Load MFCUI");
-            mfcui.Load();
-        }
-        KR_PHASE("Load LISP Module");
-        lispModule.Load();
-    }
+// ---------------------------------------------------------------------------
+// Shut-down phases
 
-    int exitCode = 0;
-    std::unique_ptr<CKrMainFrame> mainFrame;
-    QWidget* mainWindow = nullptr;
-    if (!services.IsQuitting()) {
-        CheckDriverBlacklist(app.get(), graphics.get(), session.GetSessionFolder(), false);
-    }
-    if (!services.IsQuitting()) {
-        {
-            KR_PHASE("Create Main Window");
-            CKrIncrementalTimerHelper timer(Str("main::pMainWindow"));
-            mainFrame = CreateKrMainWindow();
-            mainWindow = mainFrame->GetWidget();
-            app->MainWindowCreated(mainWindow);
-            CKrMainFrame* frame = mainFrame.get();
-            QObject::connect(app.get(), &CKrSingleApplication::messageReceived, mainWindow,
-                             [frame](const QString& message, bool& result) { frame->HandleMessage(message, result); });
-            QObject::disconnect(app.get(), &CKrSingleApplication::messageReceived, app.get(),
-                                &CKrGuiApplication::delayHandleMessage);
-            app->ReplayPendingMessages();
-            KR_PHASE("Set Activation Window");
-            app->SetActivationWindow(mainWindow);
-            QObject::connect(mainWindow, SIGNAL(needToShow()), app.get(), SLOT(activateWindow()));
-        }
-        {
-            KR_PHASE("Check Graphics Blacklist");
-            CKrIncrementalTimerHelper timer(Str("main::CKrAcSignCoreBlacklist"));
-        }
-        {
-            KR_PHASE("Initialize MFCUI");
-            CKrIncrementalTimerHelper timer(Str("main::krMFCUIImpl.Initialize"));
-            mfcui.Initialize();
-            app->LoadStartupModules();
-        }
-        const bool layoutEmpty = !services.GetUI() || services.GetUI()->IsDocumentLayoutEmpty();
-        if (services.IsQuitting()) {
-            splash->finish(mainWindow);
-        } else {
-            CKrIncrementalTimerHelper timer(Str("main::pMainWindow->show"));
-            if (!appSwitches.GetWorkspace().isEmpty()) {
-                if (CKrHostAppServices* host = services.GetHostAppServices()) {
-                    try {
-                        host->setWSCURRENT(OdString(appSwitches.GetWorkspace()));
-                    } catch (const OdError&) {
-                        // An unknown workspace leaves the current one.
-                    }
-                }
-            }
-            ShowMainWindow(mainWindow, appSwitches, layoutEmpty);
-            KR_PHASE("Main Frame Initialized");
-            mainFrame->SetUIReady();
-            if (!appSwitches.IsEmbedding())
-                splash->finish(mainWindow);
-        }
-        CKrProfile* profile = services.GetProfileManager().GetCurrentProfile();
-        if (!CKrIncrementalTimerManager::isEnabled() && profile &&
-            profile->GetSystemPreferences().GetUsePerformanceMonitor())
-            CKrIncrementalTimerManager::enable(true);
-        QObject::connect(app.get(), &QGuiApplication::lastWindowClosed, app.get(), &QCoreApplication::quit);
+void CKrMainRun::DestroyMainWindow()
+{
+    KR_PHASE("Destroy Main Window");
+    m_app->MainWindowDestroyed(m_mainWindow);
+    m_mainWindow->hide();
+    m_mainFrame.reset();
+}
 
-        // H. Running.
-        if (!services.IsQuitting()) {
-            KR_PHASE("Execute Application Initiation");
-            QCoreApplication::postEvent(app.get(), new QEvent(QEvent::Type(kEvtStartupFiles)));
-            if (CKrHostAppServices* host = services.GetHostAppServices())
-                if (host->getDEVOPTIONS() & 0x40000)
-                    KrSetThreadedLibraryLoading(true);
-            if (appSwitches.IsUnitTesting()) {
-                exitCode = context.run();
-                services.Quit(0);
-            } else {
-                KR_PHASE("Execute Application");
-                app->SetStartupComplete();
-                QTimer::singleShot(0, [] { ShowWelcomeDialog(false); });
-                exitCode = QApplication::exec();
-                KR_PHASE("Exit Application Initiation");
-                mainWindow->hide();
-            }
-        }
-
-        // I. Shut-down phases.
-        KR_PHASE("Uninitialize KRX");
-        app->UnloadAllModules();
-        KR_PHASE("Uninitialize Extended API");
-        extendedApi.Uninitialize();
-        KR_PHASE("Uninitialize MFCUI");
-        mfcui.Uninitialize();
-        KR_PHASE("Destroy Main Window");
-        app->MainWindowDestroyed(mainWindow);
-        mainWindow->hide();
-        mainFrame.reset();
-    }
-    UseCustomAssert(false);
-    KR_PHASE("Deallocate Render Threads");
-    KR_PHASE("Unload Extended API");
-    extendedApi.Unload();
-    KR_PHASE("Unload MFCUI");
-    mfcui.Unload();
-    KR_PHASE("Uninitialize DWGDirect");
-    app->UninitializeDrawingSdk();
+void CKrMainRun::DeallocateGlContexts()
+{
     KR_PHASE("Deallocate GL Contexts");
-    splash.reset();
-    app.reset();
-    graphics.reset();
-    switches.reset();
-    startupTimer.reset();
+    m_splash.reset();
+    m_app.reset();
+    m_graphics.reset();
+    m_switches.reset();
+    m_startupTimer.reset();
+}
+
+void CKrMainRun::UnloadLispModule()
+{
     KR_PHASE("Unload LISP Module");
-    lispModule.Unload();
+    m_lispModule->Unload();
     SetKrResources(nullptr);
-    delete resources;
+    m_resources.reset();
     DestroyTestUtils();
     krUninit();
-    KR_PHASE("Shut down Crash Reporter");
-    session.End();
-    ExitProcess(exitCode);
+}
+
+} // namespace
+
+int KrMain(int argc, char** argv)
+{
+    CKrMainRun run(argc, argv);
+    KrRunSteps(run.StartSteps());
+    if (run.HandedOver()) {
+        run.TearDown();
+        return 0;
+    }
+    KrRunSteps(run.InitialisationSteps());
+    // A quit asked for during the initialisation skips the main window and
+    // the event loop; the shut-down runs all the same.
+    if (!run.IsQuitting()) {
+        KrRunSteps(run.MainWindowSteps());
+        KrRunSteps(run.MainWindowEndSteps());
+    }
+    KrRunSteps(run.ShutDownSteps());
+    ExitProcess(run.ExitCode());
 }
