@@ -1,0 +1,13 @@
+#pragma once
+// SIGTERM, SIGINT and SIGHUP end velmc through its normal shut-down, so that
+// the session ends as a good one: at the first signal the event loop asks
+// the program to quit (CKrSystemServices::Quit: the editor's reactors hear
+// of it and may refuse it, the event loops end and main shuts down);
+// should that not end it, a second signal ends the process at once with
+// status 128 + its number.
+#include <functional>
+
+// Installs the handlers once the application object exists (the request is
+// handled by its event loop). closeRequest replaces the quit; it is called
+// on the GUI thread with the signal's number.
+void KrInstallSignalHandlers(std::function<void(int signal)> closeRequest = {});
