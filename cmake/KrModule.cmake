@@ -1,22 +1,60 @@
-# One static library per folder, with an optional object library of doctest
-# cases. The cases are linked into the folder's own test runner (registered
-# with CTest) and into velmc, whose /ut switch runs them in-process.
+# kr_add_module(<name> [CORE] [SOURCES …] [DEPS …] [TESTS …] [TEST_DEPS …])
 #
-# Sources are the folder's *.cpp files and tests its tests/*.cpp files
-# (re-read at build time), unless SOURCES / TESTS name them. APP marks a
-# subsystem of the application.
-set(KR_TEST_ENV
-    "QT_QPA_PLATFORM=offscreen"
-    "KR_HOLVANE_APPDATA_DIR=${CMAKE_BINARY_DIR}/testdata/appdata")
+# One static library per folder, built from the folder's *.cpp files (or
+# SOURCES) and linking what the folder really uses (DEPS). The folder's
+# doctest cases, tests/*.cpp (or TESTS; both globs are re-read at build
+# time), form the object library <name>_tests, which links <name>, the doctest
+# headers and TEST_DEPS; the cases are linked into the folder's own runner
+# test_<name> (registered with CTest under <name>) and into velmc, whose /ut
+# switch runs them in-process. Production libraries never link doctest.
+#
+# CORE: the library does not use QtWidgets. Its runner starts the cases in a
+# QCoreApplication (kr_test_main_core, the others get a QApplication from
+# kr_test_main), and the CTest check <name>_no_widgets fails when that runner
+# loads libQt5Widgets.
+#
+# Nothing else is needed in a folder for a fast build: every library gets the
+# precompiled header of its layer (KrPrecompiled.cmake) and is compiled in
+# unity batches (KR_UNITY_BUILD, KR_UNITY_BATCH_SIZE); the test code is
+# compiled without optimisation (KR_TEST_COMPILE_OPTIONS). A source that does
+# not compile in a batch (file-local names clashing with another file's) is
+# kept out of the batches by KrUnitySkip.cmake until it is renamed.
+include_guard(GLOBAL)
+set(KR_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(${KR_CMAKE_DIR}/KrPrecompiled.cmake)
+include(${KR_CMAKE_DIR}/KrUnitySkip.cmake)
+
+option(KR_UNITY_BUILD "Compile each library's sources in unity batches" ON)
+set(KR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+
+# The environment of the runners under CTest. Each run makes its own folders
+# for every per-user location (tests/runner/KrTestSandbox.h).
+set(KR_TEST_ENV "QT_QPA_PLATFORM=offscreen")
+
+# Compiles target as code of layer (core, ui, core_tests or ui_tests), in
+# unity batches.
+function(kr_compile_settings target layer)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${CMAKE_SOURCE_DIR})
+    if(source IN_LIST KR_UNITY_SKIP)
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+  kr_use_layer(${target} ${layer})
+  if(KR_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${KR_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
 
 function(kr_add_module name)
-  cmake_parse_arguments(M "APP" "" "SOURCES;DEPS;TESTS;TEST_DEPS" ${ARGN})
-  if(M_APP)
-    # Application subsystems reach each other freely (static libraries may
-    # depend on each other in a cycle).
-    set(app_libs ${KR_APP_LIBS})
-    list(REMOVE_ITEM app_libs ${name})
-    list(APPEND M_DEPS ${app_libs} ${KR_APP_COMMON_DEPS})
+  cmake_parse_arguments(M "CORE" "" "SOURCES;DEPS;TESTS;TEST_DEPS" ${ARGN})
+  if(M_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "kr_add_module(${name}): unknown arguments ${M_UNPARSED_ARGUMENTS}")
   endif()
   if(NOT M_SOURCES)
     file(GLOB M_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -24,22 +62,40 @@ function(kr_add_module name)
   if(NOT M_TESTS)
     file(GLOB M_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   endif()
+  if(M_CORE)
+    set(layer core)
+    set(test_main kr_test_main_core)
+  else()
+    set(layer ui)
+    set(test_main kr_test_main)
+  endif()
+
   add_library(${name} STATIC ${M_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPS})
-  target_compile_options(${name} PRIVATE ${KR_WARNINGS})
-  if(M_APP)
-    # The subsystems' dependency cycle needs several passes at link time.
-    set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
-  endif()
+  kr_compile_settings(${name} ${layer})
+
   if(M_TESTS)
     add_library(${name}_tests OBJECT ${M_TESTS})
     target_link_libraries(${name}_tests PUBLIC ${name} doctest::doctest ${M_TEST_DEPS})
-    target_compile_options(${name}_tests PRIVATE ${KR_WARNINGS})
+    # moc runs over the tests only when they declare meta-objects. (After
+    # the first such declaration in an existing file, configure again.)
+    kr_declares_meta_objects(${name}_tests declared)
+    if(NOT declared)
+      set_target_properties(${name}_tests PROPERTIES AUTOMOC OFF)
+    endif()
+    kr_compile_settings(${name}_tests ${layer}_tests)
+    # The runner has no sources of its own: nothing for moc.
     add_executable(test_${name})
-    target_link_libraries(test_${name} PRIVATE ${name}_tests kr_test_main)
+    set_target_properties(test_${name} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(test_${name} PRIVATE ${name}_tests ${test_main})
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${KR_TEST_ENV}" TIMEOUT 300)
     set_property(GLOBAL APPEND PROPERTY KR_TEST_OBJECT_LIBS ${name}_tests)
+    if(M_CORE)
+      add_test(NAME ${name}_no_widgets
+               COMMAND ${CMAKE_COMMAND} -DRUNNER=$<TARGET_FILE:test_${name}>
+                       -P ${KR_CMAKE_DIR}/KrCheckNoWidgets.cmake)
+    endif()
   endif()
 endfunction()

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build ccache g++ pkg-config
           qtbase5-dev qtbase5-private-dev libqt5svg5-dev qttools5-dev-tools
-          libboost-dev libmsgsl-dev doctest-dev xvfb xauth)
+          libboost-dev libboost-container-dev libmsgsl-dev doctest-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,7 +8,7 @@ namespace {
 const int kSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr int kSignalCount = int(sizeof(kSignals) / sizeof(kSignals[0]));
 
-CKrCrashManager g_manager;
+CKrCrashManager g_clientManager;
 struct sigaction g_previous[kSignalCount];
 bool g_installed = false;
 KrCrashHandlerSettings g_settings;
@@ -43,7 +43,7 @@ bool StartCrashHandler(const QString& handlerPath, const QString& crashFolder,
                        const std::map<std::string, std::string>& parameters)
 {
     StopCrashHandler();
-    if (!g_manager.Configure(crashFolder, parameters, handlerPath))
+    if (!g_clientManager.Configure(crashFolder, parameters, handlerPath))
         return false;
     g_settings = KrCrashHandlerSettings{handlerPath, crashFolder, parameters, false};
 
@@ -59,11 +59,11 @@ bool StartCrashHandler(const QString& handlerPath, const QString& crashFolder,
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     g_entered = 0;
-    SetCrashManager(&g_manager);
+    SetCrashManager(&g_clientManager);
     for (int i = 0; i < kSignalCount; ++i)
         ::sigaction(kSignals[i], &action, &g_previous[i]);
     g_installed = true;
-    return g_manager.HasHandlerProgram();
+    return g_clientManager.HasHandlerProgram();
 }
 
 bool IsCrashHandlerInstalled()

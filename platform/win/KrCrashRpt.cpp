@@ -14,7 +14,7 @@
 extern char** environ;
 
 namespace {
-std::atomic<CKrCrashManager*> g_manager{nullptr};
+std::atomic<CKrCrashManager*> g_currentManager{nullptr};
 
 std::string xmlEscaped(const std::string& text)
 {
@@ -198,10 +198,10 @@ void CKrCrashManager::CrashReport(const KrCrashContext* context)
 
 CKrCrashManager* GetCrashManager()
 {
-    return g_manager.load();
+    return g_currentManager.load();
 }
 
 void SetCrashManager(CKrCrashManager* manager)
 {
-    g_manager.store(manager);
+    g_currentManager.store(manager);
 }

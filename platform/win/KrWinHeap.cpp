@@ -6,7 +6,7 @@
 
 namespace KrWin {
 namespace {
-constexpr std::uint64_t kMagic = 0x4b7248656170ULL; // marks the blocks of a heap
+constexpr std::uint64_t kBlockMagic = 0x4b7248656170ULL; // marks the blocks of a heap
 
 struct Block
 {
@@ -99,7 +99,7 @@ void* HeapAlloc(HANDLE heap, unsigned flags, std::size_t bytes, std::size_t alig
         b->raw = raw;
         b->bytes = bytes;
         b->heap = h;
-        b->magic = kMagic;
+        b->magic = kBlockMagic;
         h->used += bytes;
         ++h->count;
         ++g_liveBlocks;
@@ -114,7 +114,7 @@ bool HeapFree(HANDLE heap, unsigned flags, void* block)
     auto* h = static_cast<Heap*>(heap);
     return locked(h, flags, [&] {
         Block* b = blockOf(block);
-        if (b->magic != kMagic || b->heap != h)
+        if (b->magic != kBlockMagic || b->heap != h)
             return false;
         unlink(h, b);
         b->magic = 0;

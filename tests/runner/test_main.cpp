@@ -1,14 +1,21 @@
 // Runs the doctest cases of one folder inside a QApplication, as they run
-// inside velmc with the /ut switch.
+// inside velmc with the /ut switch, in the runner's own folders.
+#include "KrTestSandbox.h"
 #include <QApplication>
 #include <doctest/doctest.h>
 
 int main(int argc, char** argv)
 {
+    KrEnterTestSandbox(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    doctest::Context context;
-    context.applyCommandLine(argc, argv);
-    return context.run();
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        doctest::Context context;
+        context.applyCommandLine(argc, argv);
+        status = context.run();
+    }
+    KrSetTestSandboxResult(status);
+    return status;
 }

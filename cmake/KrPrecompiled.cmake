@@ -1,0 +1,119 @@
+# Precompiled headers, one per layer, built once and reused by every library
+# of the layer (REUSE_FROM):
+#   core: the standard library and Qt Core, for model code;
+#   ui:   core and Qt Gui, Widgets, Network and Xml, for everything else;
+#   core_tests, ui_tests: the same with doctest, for the test code, which is
+#         compiled with KR_TEST_COMPILE_OPTIONS.
+# Nearly all of a source's preprocessed text comes from these headers. A
+# layer's header may only hold headers of libraries that the layer links:
+# CORE folders link no widgets.
+#
+# A library reusing a header must compile with the same flags as its holder
+# (kr_pch_<layer>): the build type's flags, the warnings, position-independent
+# code, and every macro the holder defines on its command line. The holders
+# therefore take from Qt only Qt Core's macros (which every library has) and
+# the other modules' include folders, not their QT_<MODULE>_LIB macros. GCC
+# warns (-Winvalid-pch) when a header cannot be used.
+include_guard(GLOBAL)
+
+option(KR_PRECOMPILED_HEADERS "Reuse one precompiled header per layer" ON)
+# The test code runs quickly at any optimisation; unoptimised it compiles in
+# half the time.
+set(KR_TEST_COMPILE_OPTIONS -O0 CACHE STRING "Compile options added for the test code")
+
+set(KR_PCH_core_HEADERS
+    <algorithm> <array> <atomic> <cstdint> <cstring> <functional> <map> <memory> <mutex> <optional> <set>
+    <string> <thread> <unordered_map> <utility> <vector>
+    <QByteArray> <QCoreApplication> <QDateTime> <QDebug> <QDir> <QElapsedTimer> <QEvent> <QEventLoop> <QFile>
+    <QFileInfo> <QHash> <QList> <QLocale> <QMap> <QMetaType> <QMutex> <QObject> <QPointer> <QRegularExpression>
+    <QSaveFile> <QSettings> <QStandardPaths> <QString> <QStringList> <QTemporaryDir> <QThread> <QTimer> <QUrl>
+    <QVariant> <QVector>)
+set(KR_PCH_core_MODULES)
+
+set(KR_PCH_ui_HEADERS ${KR_PCH_core_HEADERS}
+    <QApplication> <QDialog> <QDockWidget> <QGuiApplication> <QHBoxLayout> <QImage> <QKeyEvent> <QLabel>
+    <QLineEdit> <QMainWindow> <QMessageBox> <QMouseEvent> <QPainter> <QPixmap> <QPushButton> <QScreen>
+    <QStatusBar> <QToolBar> <QToolButton> <QVBoxLayout> <QWidget>
+    <QNetworkAccessManager> <QNetworkReply>
+    <QDomDocument>)
+set(KR_PCH_ui_MODULES Qt5::Gui Qt5::Widgets Qt5::Network Qt5::Xml)
+
+foreach(layer core ui)
+  set(KR_PCH_${layer}_tests_HEADERS ${KR_PCH_${layer}_HEADERS} <doctest/doctest.h>)
+  set(KR_PCH_${layer}_tests_MODULES ${KR_PCH_${layer}_MODULES} doctest::doctest)
+endforeach()
+
+# Compile options of a layer's code beyond the build type's and the warnings.
+function(kr_layer_compile_options target layer)
+  target_compile_options(${target} PRIVATE ${KR_WARNINGS})
+  if(layer MATCHES "_tests$")
+    target_compile_options(${target} PRIVATE ${KR_TEST_COMPILE_OPTIONS})
+  endif()
+endfunction()
+
+if(KR_PRECOMPILED_HEADERS)
+  foreach(layer core ui core_tests ui_tests)
+    # The holder compiles nothing but its header.
+    set(source ${CMAKE_BINARY_DIR}/kr_pch/kr_pch_${layer}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Holder of the ${layer} layer's precompiled header.\n")
+    add_library(kr_pch_${layer} OBJECT ${source})
+    target_link_libraries(kr_pch_${layer} PRIVATE Qt5::Core)
+    foreach(module ${KR_PCH_${layer}_MODULES})
+      target_include_directories(kr_pch_${layer} SYSTEM PRIVATE
+                                 $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+    kr_layer_compile_options(kr_pch_${layer} ${layer})
+    set_target_properties(kr_pch_${layer} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
+    target_precompile_headers(kr_pch_${layer} PRIVATE ${KR_PCH_${layer}_HEADERS})
+  endforeach()
+endif()
+
+# Whether target's sources, or the headers beside them, declare Q_OBJECT,
+# Q_GADGET or Q_NAMESPACE (as the configure found them).
+function(kr_declares_meta_objects target result)
+  get_target_property(sources ${target} SOURCES)
+  set(files)
+  set(folders)
+  foreach(source ${sources})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    cmake_path(GET source PARENT_PATH folder)
+    list(APPEND files ${source})
+    list(APPEND folders ${folder})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder ${folders})
+    file(GLOB headers ${folder}/*.h)
+    list(APPEND files ${headers})
+  endforeach()
+  foreach(file ${files})
+    file(STRINGS ${file} declarations REGEX "Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
+    if(declarations)
+      set(${result} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${result} FALSE PARENT_SCOPE)
+endfunction()
+
+# Compiles target as code of layer (core, ui, core_tests or ui_tests): its
+# options and its precompiled header. The code moc makes for the target
+# gets the header only where the target's files declare meta-objects: the
+# others make an empty file, which compiles at once without it (and still
+# compiles, only slower, should a declaration appear before the next
+# configure).
+function(kr_use_layer target layer)
+  kr_layer_compile_options(${target} ${layer})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(NOT KR_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM kr_pch_${layer})
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc)
+    kr_declares_meta_objects(${target} declared)
+    if(NOT declared)
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                  TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endif()
+endfunction()
