@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -16,7 +18,7 @@
 namespace KrWin {
 namespace {
 
-constexpr quint32 kMagic = 0x4B524344; // "KRCD"
+constexpr quint32 kCopyDataMagic = 0x4B524344; // "KRCD"
 constexpr int kHeaderSize = 4 + 8 + 4;
 constexpr int kReplySize = 1 + 8;
 constexpr quint32 kMaxPayload = 64u * 1024u * 1024u;
@@ -35,13 +37,16 @@ QString endpointName(const QString& kind, const QString& name)
     return kind + QLatin1Char('-') + QString::fromLatin1(hash);
 }
 
+std::atomic<qint64> g_acceptedPeerUser{-1};
+
 bool peerIsSameUser(QLocalSocket* socket)
 {
     struct ucred cred;
     socklen_t len = sizeof(cred);
     if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return false;
-    return cred.uid == ::getuid();
+    const qint64 accepted = g_acceptedPeerUser.load();
+    return qint64(cred.uid) == (accepted < 0 ? qint64(::getuid()) : accepted);
 }
 
 int openLockFile(const QString& path)
@@ -50,6 +55,11 @@ int openLockFile(const QString& path)
 }
 
 } // namespace
+
+void SetAcceptedPeerUserForTests(qint64 uid)
+{
+    g_acceptedPeerUser = uid < 0 ? -1 : uid;
+}
 
 QString UserRuntimeFolder()
 {
@@ -169,7 +179,7 @@ void MessageWindow::onReadyRead(QLocalSocket* socket)
     quint32 magic = 0, size = 0;
     quint64 dwData = 0;
     hs >> magic >> dwData >> size;
-    if (magic != kMagic || size > kMaxPayload) {
+    if (magic != kCopyDataMagic || size > kMaxPayload) {
         socket->abort();
         return;
     }
@@ -231,7 +241,7 @@ bool SendCopyDataTimeout(const WindowRef& window, quint64 dwData, const QByteArr
         return false;
     QByteArray frame;
     QDataStream fs(&frame, QIODevice::WriteOnly);
-    fs << kMagic << dwData << quint32(data.size());
+    fs << kCopyDataMagic << dwData << quint32(data.size());
     frame.append(data);
     socket.write(frame);
     if (!socket.waitForBytesWritten(remaining()))

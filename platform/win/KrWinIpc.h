@@ -42,6 +42,10 @@ struct MSG
 // endpoint is offered).
 QString UserRuntimeFolder();
 
+// The user whose processes a window takes messages from: this process's real
+// user. A test names another (-1 restores ours) to see a peer refused.
+void SetAcceptedPeerUserForTests(qint64 uid);
+
 // A named, cross-process mutex (CreateMutexW / WaitForSingleObject /
 // ReleaseMutex). The name "exists" while any process holds it open.
 class NamedMutex

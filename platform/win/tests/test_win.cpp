@@ -3,12 +3,19 @@
 #include "KrWinProcess.h"
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <doctest/doctest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 // Runs a blocking send on a worker thread while this thread serves events.
@@ -27,6 +34,42 @@ bool sendFromWorker(const QString& title, quint64 dwData, const QByteArray& data
     worker.join();
     return delivered;
 }
+
+// Points this process's runtime folder at a private temporary one while the
+// case runs.
+struct PrivateRuntime
+{
+    QTemporaryDir dir;
+    QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    PrivateRuntime()
+    {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+    }
+    ~PrivateRuntime()
+    {
+        if (had)
+            qputenv("XDG_RUNTIME_DIR", previous);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+};
+
+// A window that records whether its procedure was reached.
+struct RecordingWindow
+{
+    KrWin::MessageWindow window;
+    int calls = 0;
+    RecordingWindow()
+    {
+        window.setWindowProc([this](const KrWin::MSG&, long* result) {
+            ++calls;
+            *result = 1;
+            return true;
+        });
+    }
+};
 
 struct CopyDataFilter : QAbstractNativeEventFilter
 {
@@ -132,4 +175,105 @@ TEST_CASE("hidden windows receive WM_COPYDATA from the same user")
     }
     window.reset();
     CHECK(KrWin::FindWindowW(title).isNull());
+}
+
+TEST_CASE("the runtime folder is private to its user, and refused when it is not")
+{
+    PrivateRuntime runtime;
+    const QString folder = KrWin::UserRuntimeFolder();
+    REQUIRE(folder == runtime.dir.path() + QStringLiteral("/velmc"));
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat st;
+    REQUIRE(::lstat(path.constData(), &st) == 0);
+    CHECK(S_ISDIR(st.st_mode));
+    CHECK((st.st_mode & 07777) == 0700);
+    CHECK(st.st_uid == ::getuid());
+
+    const QString title = QStringLiteral("krwin-test-private-%1").arg(QCoreApplication::applicationPid());
+    QTemporaryDir elsewhere;
+    SUBCASE("open to the group and others")
+    {
+        REQUIRE(::chmod(path.constData(), 0755) == 0);
+    }
+    SUBCASE("open to the group only")
+    {
+        REQUIRE(::chmod(path.constData(), 0770) == 0);
+    }
+    SUBCASE("a link to a private folder")
+    {
+        REQUIRE(::rmdir(path.constData()) == 0);
+        QFile::setPermissions(elsewhere.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        REQUIRE(::symlink(QFile::encodeName(elsewhere.path()).constData(), path.constData()) == 0);
+    }
+    SUBCASE("a file in its place")
+    {
+        REQUIRE(::rmdir(path.constData()) == 0);
+        QFile file(folder);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+    }
+    // Nothing is offered there, and the folder is left as it is.
+    CHECK(KrWin::UserRuntimeFolder().isEmpty());
+    CHECK_FALSE(KrWin::NamedMutex(title).isValid());
+    KrWin::MessageWindow window;
+    CHECK_FALSE(window.setTitle(title));
+    CHECK(KrWin::FindWindowW(title).isNull());
+    CHECK(QDir(elsewhere.path()).isEmpty());
+}
+
+TEST_CASE("a window refuses the messages of a peer of another user")
+{
+    PrivateRuntime runtime;
+    const QString title = QStringLiteral("krwin-test-peer-%1").arg(QCoreApplication::applicationPid());
+    RecordingWindow recorder;
+    REQUIRE(recorder.window.setTitle(title));
+    CopyDataFilter filter;
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+
+    KrWin::SetAcceptedPeerUserForTests(qint64(::getuid()) + 1);
+    long result = 0;
+    const bool delivered = sendFromWorker(title, 7, QByteArray("cmd"), &result);
+    KrWin::SetAcceptedPeerUserForTests(-1);
+    CHECK_FALSE(delivered);
+    CHECK(filter.seen.isEmpty());
+    CHECK(recorder.calls == 0);
+
+    // Our own user is heard again.
+    CHECK(sendFromWorker(title, 8, QByteArray("cmd"), &result));
+    QCoreApplication::instance()->removeNativeEventFilter(&filter);
+    CHECK(recorder.calls == 1);
+}
+
+// Only the superuser can start a process of another user.
+TEST_CASE("a process of another user cannot reach a window" * doctest::skip(::geteuid() != 0))
+{
+    PrivateRuntime runtime;
+    const QString title = QStringLiteral("krwin-test-user-%1").arg(QCoreApplication::applicationPid());
+    RecordingWindow recorder;
+    REQUIRE(recorder.window.setTitle(title));
+    const KrWin::WindowRef window = KrWin::FindWindowW(title);
+    REQUIRE_FALSE(window.isNull());
+
+    const pid_t child = ::fork();
+    REQUIRE(child >= 0);
+    if (child == 0) {
+        // The user "nobody"; its sends end in status 0 when refused.
+        const gid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(3);
+        ::_exit(KrWin::SendCopyDataTimeout(window, 7, QByteArray("cmd"), 5000) ? 1 : 0);
+    }
+    int status = -1;
+    QElapsedTimer clock;
+    clock.start();
+    pid_t ended = 0;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL("the other user's process did not end");
+    }
+    REQUIRE(WIFEXITED(status));
+    CHECK(WEXITSTATUS(status) == 0);
+    CHECK(recorder.calls == 0);
 }
