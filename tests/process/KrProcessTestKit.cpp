@@ -1,0 +1,149 @@
+#include "KrProcessTestKit.h"
+#include <QDirIterator>
+#include <QThread>
+#include <csignal>
+#include <sys/types.h>
+
+namespace KrProcessTest {
+namespace {
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Polls check until it holds, the process ended or the limit passed.
+template <class Check>
+bool waitUntil(const QProcess& process, int limitMs, Check check)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (check())
+            return true;
+        if (process.state() == QProcess::NotRunning || clock.elapsed() > limitMs)
+            return check();
+        QThread::msleep(20);
+    }
+}
+} // namespace
+
+Folders::Folders()
+{
+    QDir().mkpath(runtime());
+    QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QProcessEnvironment Folders::environment(const QString& name, const QMap<QString, QString>& extra) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KR_HOLVANE_APPDATA_DIR"), appData(name));
+    env.insert(QStringLiteral("TMPDIR"), path(name + QStringLiteral("/tmp")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+    env.remove(QStringLiteral("NardekArgs"));
+    env.remove(QStringLiteral("KR_HOLVANE_ATF_MP_PERFORMANCE_RATIO"));
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        env.insert(it.key(), it.value());
+    QDir().mkpath(path(name + QStringLiteral("/tmp")));
+    QDir().mkpath(appData(name));
+    return env;
+}
+
+QString Folders::log(const QString& name) const
+{
+    return readText(appData(name) + QStringLiteral("/logs/vc_system_logfile.log"));
+}
+
+QStringList Folders::phases(const QString& name) const
+{
+    QStringList phases;
+    for (const QString& line : log(name).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char('|'));
+        if (fields.size() >= 6 && fields.at(4).trimmed() == QLatin1String("main"))
+            phases << fields.mid(5).join(QLatin1Char('|')).trimmed();
+    }
+    return phases;
+}
+
+QString Folders::sessionFolder(const QString& name) const
+{
+    QDirIterator it(appData(name) + QStringLiteral("/crashes"), {QStringLiteral("session_*")},
+                    QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+QString Folders::sessionFile(const QString& name, const QString& fileName) const
+{
+    const QString folder = sessionFolder(name);
+    return folder.isEmpty() ? QString() : readText(folder + QLatin1Char('/') + fileName);
+}
+
+Velmc::Velmc(const Folders& folders, const QString& name, const QStringList& args,
+             const QMap<QString, QString>& extraEnv, const QString& workingFolder)
+    : m_folders(folders), m_name(name)
+{
+    m_process.setProcessEnvironment(folders.environment(name, extraEnv));
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    if (!workingFolder.isEmpty())
+        m_process.setWorkingDirectory(workingFolder);
+    m_process.start(QStringLiteral(VELMC_PATH), args);
+    m_started = m_process.waitForStarted(kLimitMs);
+}
+
+Velmc::~Velmc()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(kLimitMs);
+    }
+}
+
+bool Velmc::waitForLog(const QString& text, int limitMs) const
+{
+    return waitUntil(m_process, limitMs, [&] { return log().contains(text); });
+}
+
+bool Velmc::waitForSessionFile(const QString& fileName, const QString& text, int limitMs) const
+{
+    return waitUntil(m_process, limitMs, [&] { return m_folders.sessionFile(m_name, fileName).contains(text); });
+}
+
+void Velmc::signal(int sig) const
+{
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(pid_t(m_process.processId()), sig);
+}
+
+int Velmc::finish(int limitMs)
+{
+    const bool ended = m_process.waitForFinished(limitMs);
+    if (!ended) {
+        m_process.kill();
+        m_process.waitForFinished(kLimitMs);
+    }
+    m_output += QString::fromLocal8Bit(m_process.readAll());
+    m_crashed = !ended || m_process.exitStatus() != QProcess::NormalExit;
+    return m_crashed ? -1 : m_process.exitCode();
+}
+
+std::string Velmc::report() const
+{
+    QString text = QStringLiteral("velmc \"%1\"").arg(m_name);
+    if (m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::CrashExit)
+        text += QStringLiteral(" ended by a signal");
+    text += QStringLiteral("\n--- output:\n") + m_output + QString::fromLocal8Bit(m_process.peek(1 << 20)) +
+            QStringLiteral("\n--- system log:\n") + log();
+    return text.toStdString();
+}
+
+bool InOrder(const QStringList& phases, const QStringList& expected)
+{
+    int at = 0;
+    for (const QString& p : phases)
+        if (at < expected.size() && p == expected.at(at))
+            ++at;
+    return at == expected.size();
+}
+
+} // namespace KrProcessTest

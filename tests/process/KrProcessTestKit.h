@@ -1,0 +1,88 @@
+#pragma once
+// velmc started as a separate process by a test: private folders, waits on
+// what the program writes (never on time alone), and an end by a signal it
+// handles.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace KrProcessTest {
+
+// The longest a test waits for velmc to reach a state or to end. A slow
+// machine gets there long before; the test then fails with what velmc wrote.
+constexpr int kLimitMs = 60000;
+
+// The folders of one test below the runner's temporary folder: per process
+// name its user data ("<name>/appdata") and temporary files ("<name>/tmp"),
+// and one runtime folder (mode 0700) that the test's processes share, so
+// that they find each other and nobody else.
+class Folders
+{
+public:
+    Folders();
+    QString path(const QString& relative = QString()) const { return m_dir.filePath(relative); }
+    QString runtime() const { return path(QStringLiteral("run")); }
+    QString appData(const QString& name) const { return path(name + QStringLiteral("/appdata")); }
+    // The environment of the process called name (made and cleaned of what
+    // would reach beyond the test's folders).
+    QProcessEnvironment environment(const QString& name, const QMap<QString, QString>& extra = {}) const;
+    // The system log of the process called name, as it is now.
+    QString log(const QString& name) const;
+    // The records of the system log written by main: the phases.
+    QStringList phases(const QString& name) const;
+    // The text of the named file of the process's session folder (found
+    // wherever the session is, running or ended; empty when none).
+    QString sessionFile(const QString& name, const QString& fileName) const;
+    // The session folder of the process, once there is one.
+    QString sessionFolder(const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A velmc process. The destructor kills one that still runs.
+class Velmc
+{
+public:
+    Velmc(const Folders& folders, const QString& name, const QStringList& args,
+          const QMap<QString, QString>& extraEnv = {}, const QString& workingFolder = QString());
+    ~Velmc();
+    Velmc(const Velmc&) = delete;
+    Velmc& operator=(const Velmc&) = delete;
+
+    bool started() const { return m_started; }
+    qint64 pid() const { return m_process.processId(); }
+    // Waits until the system log holds text (false after the limit, or
+    // when the process ended without writing it).
+    bool waitForLog(const QString& text, int limitMs = kLimitMs) const;
+    // Waits until the named session file holds text.
+    bool waitForSessionFile(const QString& fileName, const QString& text, int limitMs = kLimitMs) const;
+    // Sends a signal to the process.
+    void signal(int sig) const;
+    // Waits for the end: the exit status, or -1 after a crash or the limit
+    // (the process is killed then).
+    int finish(int limitMs = kLimitMs);
+    bool crashed() const { return m_crashed; }
+    QString output() const { return m_output; }
+    QString log() const { return m_folders.log(m_name); }
+    // What went wrong, for a failure message: the output and the log.
+    std::string report() const;
+
+private:
+    const Folders& m_folders;
+    QString m_name;
+    mutable QProcess m_process;
+    bool m_started = false;
+    bool m_crashed = false;
+    QString m_output;
+};
+
+// Whether expected appears in phases in this order (other records between).
+bool InOrder(const QStringList& phases, const QStringList& expected);
+
+} // namespace KrProcessTest

@@ -1,0 +1,56 @@
+// How a running velmc ends: through its normal shut-down at a signal, at
+// once at a second one, or by its watchdog.
+#include "KrProcessTestKit.h"
+#include <csignal>
+#include <doctest/doctest.h>
+
+using namespace KrProcessTest;
+
+TEST_CASE("a running velmc reports a named drawing it cannot find, and SIGTERM ends it through the normal shut-down")
+{
+    Folders folders;
+    Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("missing-drawing.dwg")});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Cannot find drawing missing-drawing.dwg.")), velmc.report());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+
+    velmc.signal(SIGTERM);
+    const int status = velmc.finish();
+    INFO(velmc.report());
+    REQUIRE_MESSAGE(!velmc.crashed(), "velmc did not handle SIGTERM (are its signal handlers installed?)");
+    CHECK(status == 0);
+    CHECK(velmc.log().contains(QStringLiteral("Signal 15 (Terminated): close and exit")));
+    const QStringList phases = folders.phases(QStringLiteral("a"));
+    CHECK(InOrder(phases, {QStringLiteral("Execute Application"), QStringLiteral("Exit Application Initiation"),
+                           QStringLiteral("Destroy Main Window"), QStringLiteral("Exit Done")}));
+    CHECK(folders.sessionFolder(QStringLiteral("a")).contains(QStringLiteral("/sessions/good/session_")));
+}
+
+TEST_CASE("a second signal ends velmc at once")
+{
+    Folders folders;
+    Velmc velmc(folders, QStringLiteral("a"), {});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+    // Both arrive before the event loop takes up the first one's close.
+    velmc.signal(SIGTERM);
+    velmc.signal(SIGHUP);
+    const int status = velmc.finish();
+    INFO(velmc.report());
+    REQUIRE_MESSAGE(!velmc.crashed(), "velmc did not handle the signals (are its signal handlers installed?)");
+    CHECK((status == 128 + SIGTERM || status == 128 + SIGHUP));
+    CHECK_FALSE(folders.phases(QStringLiteral("a")).contains(QStringLiteral("Exit Done")));
+}
+
+TEST_CASE("the watchdog ends a stuck automated run with status 124")
+{
+    Folders folders;
+    Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("/atfbomb")},
+                {{QStringLiteral("KR_HOLVANE_ATF_MP_PERFORMANCE_RATIO"), QStringLiteral("0.0001")}});
+    REQUIRE(velmc.started());
+    const int status = velmc.finish();
+    INFO(velmc.report());
+    CHECK(status == 124);
+    CHECK(velmc.log().contains(QStringLiteral("Automated-test watchdog expired")));
+    CHECK(velmc.log().contains(QStringLiteral("ends the process with status 124")));
+}

@@ -1,0 +1,80 @@
+// velmc as a process: the phases of its start and shut-down, and its exit status.
+#include "KrProcessTestKit.h"
+#include <QRegularExpression>
+#include <doctest/doctest.h>
+
+using namespace KrProcessTest;
+
+TEST_CASE("a unit-test run goes through the start-up and shut-down phases")
+{
+    Folders folders;
+    Velmc velmc(folders, QStringLiteral("a"),
+                {QStringLiteral("/ut"), QStringLiteral("x"), QStringLiteral("-tc=group-code classes")});
+    REQUIRE(velmc.started());
+    const int status = velmc.finish();
+    INFO(velmc.report());
+    CHECK(status == 0);
+    const QStringList phases = folders.phases(QStringLiteral("a"));
+    // Without an "OutputOverride" the crash folder lies in the user data folder.
+    const QString crashFolder = QDir::toNativeSeparators(folders.appData(QStringLiteral("a")) + QStringLiteral("/crashes"));
+    CHECK(InOrder(phases, {QStringLiteral("Crash handler: not started"),
+                           QStringLiteral("Collecting crash reports in ") + crashFolder,
+                           QStringLiteral("Start application"), QStringLiteral("HDPI Scaling enabled"),
+                           QStringLiteral("Application Initialize"), QStringLiteral("Initialize DWGDirect"),
+                           QStringLiteral("Load LISP Module"), QStringLiteral("Create Main Window"),
+                           QStringLiteral("Execute Application Initiation"), QStringLiteral("Destroy Main Window"),
+                           QStringLiteral("Uninitialize DWGDirect"), QStringLiteral("Shut down Crash Reporter"),
+                           QStringLiteral("Exit Done")}));
+    CHECK_FALSE(phases.contains(QStringLiteral("Execute Application")));
+    REQUIRE_FALSE(phases.isEmpty());
+    CHECK(phases.last() == QStringLiteral("Exit Done"));
+
+    // The session ended normally: its folder moved to "good" with both records.
+    CHECK(folders.sessionFolder(QStringLiteral("a")).contains(QStringLiteral("/sessions/good/session_")));
+    const QString text = folders.sessionFile(QStringLiteral("a"), QStringLiteral("log.txt"));
+    CHECK(text.contains(QStringLiteral("started at ")));
+    CHECK(text.contains(QStringLiteral("ended at ")));
+}
+
+TEST_CASE("the exit status of a unit-test run is the test result")
+{
+    Folders folders;
+    Velmc velmc(folders, QStringLiteral("a"),
+                {QStringLiteral("/ut"), QStringLiteral("x"), QStringLiteral("-ns"),
+                 QStringLiteral("-tc=deliberate failure for exit status checks")});
+    REQUIRE(velmc.started());
+    const int status = velmc.finish();
+    INFO(velmc.report());
+    CHECK(status == 1);
+}
+
+TEST_CASE("a quit during the drawing-kit start skips the main window and still shuts down")
+{
+    Folders folders;
+    Velmc velmc(folders, QStringLiteral("a"), {},
+                {{QStringLiteral("KR_STANDIN_MISSING_MODULES"), QStringLiteral("KRCommands")}});
+    REQUIRE(velmc.started());
+    const int status = velmc.finish();
+    INFO(velmc.report());
+    CHECK(status == 0);
+    const QStringList phases = folders.phases(QStringLiteral("a"));
+    CHECK(InOrder(phases, {QStringLiteral("Initialize DWGDirect"), QStringLiteral("Load LISP Module"),
+                           QStringLiteral("Deallocate Render Threads"), QStringLiteral("Deallocate GL Contexts"),
+                           QStringLiteral("Unload LISP Module"), QStringLiteral("Shut down Crash Reporter"),
+                           QStringLiteral("Exit Done")}));
+    CHECK_FALSE(phases.contains(QStringLiteral("Create Main Window")));
+    CHECK_FALSE(phases.contains(QStringLiteral("Execute Application")));
+}
+
+TEST_CASE("NardekArgs replaces the switches while doctest keeps the process's own arguments")
+{
+    Folders folders;
+    Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("-tc=group-code classes")},
+                {{QStringLiteral("NardekArgs"), QStringLiteral("/ut \"x y\"")}});
+    REQUIRE(velmc.started());
+    const int status = velmc.finish();
+    INFO(velmc.report());
+    CHECK(status == 0);
+    CHECK(velmc.output().contains(QRegularExpression(QStringLiteral("test cases:\\s+1 \\|\\s+1 passed"))));
+    CHECK_FALSE(folders.phases(QStringLiteral("a")).contains(QStringLiteral("Execute Application")));
+}
