@@ -1,7 +1,8 @@
 #include "KrATFBomb.h"
-#include "KrApplication.h"
+#include "KrApplicationImpl.h"
 #include "KrLogger.h"
 #include "KrUtils.h"
+#include <QDeadlineTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -17,21 +18,30 @@ unsigned long CKrATFBomb::WaitMilliseconds()
 
 void CKrATFBomb::Disarm()
 {
-    m_armed = 0;
+    QMutexLocker lock(&m_mutex);
+    m_armed = false;
     m_wait.wakeAll();
 }
 
 void CKrATFBomb::run()
 {
-    QMutexLocker lock(&m_mutex);
-    if (m_armed)
-        m_wait.wait(&m_mutex, WaitMilliseconds());
-    if (m_armed) {
-        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrATFBomb::run", 0x21, 1,
-               QStringLiteral("Automated-test watchdog expired"));
-        std::cout.flush();
-        std::fflush(nullptr);
-        std::_Exit(KrProcessExitStatus(m_exitCode));
+    const QDeadlineTimer deadline(static_cast<qint64>(WaitMilliseconds()));
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_armed && !deadline.hasExpired())
+            m_wait.wait(&m_mutex, deadline);
+        if (!m_armed)
+            return;
     }
+    Expire();
+}
+
+void CKrATFBomb::Expire()
+{
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrATFBomb::run", 0x21, 1,
+           QStringLiteral("Automated-test watchdog expired"));
+    std::cout.flush();
+    std::fflush(nullptr);
     Q_UNUSED(m_application);
+    std::_Exit(KrProcessExitStatus(m_exitCode));
 }

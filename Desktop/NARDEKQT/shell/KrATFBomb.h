@@ -14,18 +14,25 @@ public:
     static constexpr int kExitCode = 0x0A7F0F01;
 
     explicit CKrATFBomb(CKrApplication* application) : m_application(application) {}
+    // From any thread, before or during the wait: the watchdog then ends
+    // without ending the process.
     void Disarm();
-    bool IsArmed() const { return m_armed != 0; }
+    bool IsArmed() const { return m_armed.load(); }
     // The wait of one run: ratio × 60000 ms.
     static unsigned long WaitMilliseconds();
 
 protected:
     void run() override;
+    // The wait ran out while armed: logs and ends the process with the
+    // status of kExitCode.
+    virtual void Expire();
 
 private:
     QMutex m_mutex;
     QWaitCondition m_wait;
-    std::atomic<int> m_armed{1};
+    // Changed only with m_mutex held, so that a disarm cannot fall between
+    // the thread's check and its wait.
+    std::atomic<bool> m_armed{true};
     int m_exitCode = kExitCode;
     CKrApplication* m_application;
 };
