@@ -1,0 +1,3 @@
+#include "OdGeTol.h"
+
+OdGeTol OdGeContext::gTol;
