@@ -1,4 +1,6 @@
 #include "OdDbDatabase.h"
+#include "OdDbDrawables.h"
+#include "OdDbEntities.h"
 #include "OdEditor.h"
 #include "OdSysVarDict.h"
 #include <QSet>
@@ -36,10 +38,22 @@ bool holdsNumber(const OdResBuf::Value& v)
 }
 
 // The value of src in the kind of like; false when the kinds don't convert.
+bool holdsPoint(const OdResBuf::Value& v)
+{
+    return std::holds_alternative<OdGePoint3d>(v) || std::holds_alternative<OdGePoint2d>(v);
+}
+
 bool convertLike(const OdResBuf& src, const OdResBuf::Value& like, OdResBuf::Value& out)
 {
     if (src.value().index() == like.index()) {
         out = src.value();
+        return true;
+    }
+    if (holdsPoint(src.value()) && holdsPoint(like)) {
+        if (std::holds_alternative<OdGePoint2d>(like))
+            out = src.getPoint2d();
+        else
+            out = src.getPoint3d();
         return true;
     }
     if (!holdsNumber(src.value()) || !holdsNumber(like))
@@ -146,6 +160,7 @@ OdResBufPtr readValue(OdDbDwgFiler* filer)
         rb->setName(name);
         break;
     }
+    case 11: rb->setPoint2d(filer->rdPoint2d()); break;
     default: throw OdError(eInvalidInput, OdString("Unknown kind %1 of a recorded value").arg(kind));
     }
     return rb;
@@ -159,13 +174,85 @@ bool sameValue(const OdResBuf& a, const OdResBuf& b)
 
 // --- the object table -------------------------------------------------------------
 
+// The stubs by handle, each counted once by the table. Drawings of
+// hundreds of thousands of objects need it small: a sorted array, with a
+// tree for the handles that do not come in rising order, merged into the
+// array as it grows. Stubs stay until the database goes.
 struct OdDbDatabase::Table
 {
-    // Each stub counted once by the table.
-    std::map<OdUInt64, OdDbStub*> stubs;
+    struct Cell
+    {
+        OdUInt64 handle;
+        OdDbStub* stub;
+        bool operator<(const Cell& o) const { return handle < o.handle; }
+    };
+    static constexpr size_t kPendingLimit = 4096;
+    std::vector<Cell> sortedCells;
+    std::map<OdUInt64, OdDbStub*> pending;
     OdUInt64 seed = 1;
 
-    OdUInt64 lastHandleInUse() const { return stubs.empty() ? 0 : stubs.rbegin()->first; }
+    OdUInt64 lastHandleInUse() const
+    {
+        const OdUInt64 a = sortedCells.empty() ? 0 : sortedCells.back().handle;
+        const OdUInt64 b = pending.empty() ? 0 : pending.rbegin()->first;
+        return std::max(a, b);
+    }
+    OdDbStub* find(OdUInt64 handle) const
+    {
+        const auto it = std::lower_bound(sortedCells.begin(), sortedCells.end(), Cell{handle, nullptr});
+        if (it != sortedCells.end() && it->handle == handle)
+            return it->stub;
+        const auto other = pending.find(handle);
+        return other == pending.end() ? nullptr : other->second;
+    }
+    bool contains(OdUInt64 handle) const { return find(handle) != nullptr; }
+    // The handle must not be in the table.
+    void insert(OdUInt64 handle, OdDbStub* stub)
+    {
+        if (sortedCells.empty() || handle > sortedCells.back().handle) {
+            sortedCells.push_back(Cell{handle, stub});
+            return;
+        }
+        pending.emplace(handle, stub);
+        if (pending.size() >= kPendingLimit)
+            merge();
+    }
+    void merge()
+    {
+        const size_t middle = sortedCells.size();
+        for (const auto& p : pending)
+            sortedCells.push_back(Cell{p.first, p.second});
+        pending.clear();
+        std::inplace_merge(sortedCells.begin(), sortedCells.begin() + std::ptrdiff_t(middle), sortedCells.end());
+    }
+    // The stubs by handle.
+    std::vector<OdDbStub*> sorted() const
+    {
+        std::vector<OdDbStub*> out;
+        out.reserve(sortedCells.size() + pending.size());
+        auto a = sortedCells.begin();
+        auto b = pending.begin();
+        while (a != sortedCells.end() || b != pending.end()) {
+            if (b == pending.end() || (a != sortedCells.end() && a->handle < b->first))
+                out.push_back((a++)->stub);
+            else
+                out.push_back((b++)->second);
+        }
+        return out;
+    }
+    template <class F>
+    void forEach(F f) const
+    {
+        for (const Cell& c : sortedCells)
+            f(c.stub);
+        for (const auto& p : pending)
+            f(p.second);
+    }
+    void clear()
+    {
+        sortedCells.clear();
+        pending.clear();
+    }
 };
 
 struct OdDbDatabase::Undo
@@ -191,7 +278,7 @@ struct OdDbDatabase::Undo
     std::vector<Record> replayed;
 };
 
-OdDbDatabase::OdDbDatabase() : m_table(new Table), m_undo(new Undo)
+OdDbDatabase::OdDbDatabase() : m_table(new Table), m_undo(new Undo), m_dxf(new OdDbDxfFileState)
 {
     storeSeed();
 }
@@ -201,16 +288,15 @@ OdDbDatabase::~OdDbDatabase()
     m_reactors.forEach([&](OdDbDatabaseReactor* r) { r->goodbye(this); });
     // The objects go with the database unless held elsewhere; their ids
     // outlive both and open no more.
-    for (auto& entry : m_table->stubs) {
-        OdDbStub* stub = entry.second;
+    m_table->forEach([](OdDbStub* stub) {
         OdDbObject* object = stub->m_object;
         stub->m_object = nullptr;
         stub->m_database = nullptr;
         stub->release();
         if (object)
             object->release();
-    }
-    m_table->stubs.clear();
+    });
+    m_table->clear();
 }
 
 OdRxObjectPtr OdDbDatabase::pseudoConstructor()
@@ -383,17 +469,17 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, const OdDbObjectId&
     OdUInt64 h = handle;
     if (h == 0) {
         h = t.seed;
-        while (t.stubs.count(h))
+        while (t.contains(h))
             ++h;
-    } else if (auto it = t.stubs.find(h); it != t.stubs.end()) {
-        if (it->second->m_object || !it->second->m_reserved)
+    } else if (OdDbStub* existing = t.find(h)) {
+        if (existing->m_object || !existing->m_reserved)
             throw OdError(eHandleInUse, OdString("Handle %1 is in use").arg(handle.ascii()));
-        stub = it->second;
+        stub = existing;
     }
     if (!stub) {
         stub = new OdDbStub(this, OdDbHandle(h));
         stub->addRef();
-        t.stubs[h] = stub;
+        t.insert(h, stub);
     }
     if (h >= t.seed)
         t.seed = h + 1;
@@ -413,14 +499,68 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, const OdDbObjectId&
     return OdDbObjectId(stub);
 }
 
+OdDbObjectId OdDbDatabase::addLoadedObject(OdDbObject* object, const OdDbObjectId& ownerId, OdUInt64 h)
+{
+    Table& t = *m_table;
+    if (h == 0) {
+        h = t.seed;
+        while (t.contains(h))
+            ++h;
+    }
+    if (h == kLastHandle)
+        throw OdError(eInvalidInput, OdString("Handle %1 is out of range").arg(OdDbHandle(h).ascii()));
+    OdDbStub* stub = t.find(h);
+    if (stub) {
+        if (stub->m_object || !stub->m_reserved)
+            throw OdError(eHandleInUse, OdString("Handle %1 is in use").arg(OdDbHandle(h).ascii()));
+    } else {
+        stub = new OdDbStub(this, OdDbHandle(h));
+        stub->addRef();
+        t.insert(h, stub);
+    }
+    if (h >= t.seed)
+        t.seed = h + 1;
+    stub->m_reserved = false;
+    stub->m_erased = false;
+    stub->m_object = object;
+    object->addRef();
+    object->m_stub = stub;
+    stub->addRef();
+    if (!ownerId.isNull())
+        object->m_ownerId = ownerId;
+    object->m_openMode = object->numRefs() > 1 ? OdDb::kForWrite : OdDb::kNotOpen;
+    return OdDbObjectId(stub);
+}
+
+void OdDbDatabase::endLoading()
+{
+    storeSeed();
+}
+
+void OdDbDatabase::setHeaderOrder(const OdArray<OdString>& names)
+{
+    OdArray<OdString> order;
+    QSet<QString> placed;
+    for (const OdString& n : names) {
+        const QString key = n.toUpper();
+        if (m_header.contains(key) && !placed.contains(key)) {
+            order.append(key);
+            placed.insert(key);
+        }
+    }
+    for (const OdString& n : m_headerOrder)
+        if (!placed.contains(n))
+            order.append(n);
+    m_headerOrder = order;
+}
+
 OdDbObjectId OdDbDatabase::getOdDbObjectId(const OdDbHandle& handle, bool createIfNotFound)
 {
     if (handle.isNull())
         return OdDbObjectId();
     Table& t = *m_table;
-    auto it = t.stubs.find(handle);
-    if (it != t.stubs.end())
-        return OdDbObjectId(it->second);
+    if (OdDbStub* existing = t.find(handle))
+        return OdDbObjectId(existing);
     if (!createIfNotFound)
         return OdDbObjectId();
     if (OdUInt64(handle) == kLastHandle)
@@ -428,7 +568,7 @@ OdDbObjectId OdDbDatabase::getOdDbObjectId(const OdDbHandle& handle, bool create
     auto* stub = new OdDbStub(this, handle);
     stub->addRef();
     stub->m_reserved = true;
-    t.stubs[handle] = stub;
+    t.insert(handle, stub);
     if (OdUInt64(handle) >= t.seed) {
         t.seed = OdUInt64(handle) + 1;
         storeSeed();
@@ -436,16 +576,23 @@ OdDbObjectId OdDbDatabase::getOdDbObjectId(const OdDbHandle& handle, bool create
     return OdDbObjectId(stub);
 }
 
+OdArray<OdDbObjectId> OdDbDatabase::objectIds(const OdRxClass* ofClass, bool includeErased) const
+{
+    OdArray<OdDbObjectId> ids;
+    for (OdDbStub* stub : m_table->sorted())
+        if (stub->m_object && (includeErased || !stub->m_erased) && stub->m_object->isKindOf(ofClass))
+            ids.append(OdDbObjectId(stub));
+    return ids;
+}
+
 OdDbHandle OdDbDatabase::handseed() const { return OdDbHandle(m_table->seed); }
 
 OdArray<OdDbObjectId> OdDbDatabase::objectIds(bool includeErased) const
 {
     OdArray<OdDbObjectId> ids;
-    for (const auto& entry : m_table->stubs) {
-        const OdDbStub* stub = entry.second;
+    for (OdDbStub* stub : m_table->sorted())
         if (stub->m_object && (includeErased || !stub->m_erased))
-            ids.append(OdDbObjectId(entry.second));
-    }
+            ids.append(OdDbObjectId(stub));
     return ids;
 }
 
@@ -681,3 +828,210 @@ void OdDbDatabase::applyPartialUndo(OdDbDwgFiler* filer, OdRxClass* cls)
         return; // not a record of this version of the database
     }
 }
+
+// --- tables, dictionaries and header values ---------------------------------------
+
+namespace {
+OdDbObjectId dbEntryOf(const OdDbObjectId& dictionaryId, const char* name)
+{
+    OdDbObjectPtr object;
+    if (dictionaryId.openObject(object) != eOk)
+        return OdDbObjectId();
+    const auto* dictionary = OdDbDictionary::cast(object.get());
+    return dictionary ? dictionary->getAt(OdString(QLatin1String(name))) : OdDbObjectId();
+}
+
+OdDbObjectId dbRecordOf(const OdDbObjectId& tableId, const OdString& name)
+{
+    OdDbObjectPtr object;
+    if (tableId.openObject(object) != eOk)
+        return OdDbObjectId();
+    const auto* table = OdDbSymbolTable::cast(object.get());
+    return table ? table->getAt(name) : OdDbObjectId();
+}
+
+OdString dbRecordName(const OdDbObjectId& id)
+{
+    OdDbObjectPtr object = id.openObject();
+    const auto* record = OdDbSymbolTableRecord::cast(object.get());
+    if (!record)
+        throw OdError(eWrongObjectType, OdString("Object %1 is no table record").arg(id.getHandle().ascii()));
+    return record->getName();
+}
+} // namespace
+
+OdDbObjectId OdDbDatabase::getSymbolTableId(const OdString& name) const
+{
+    for (const OdDbObjectId& id : m_dxf->tables) {
+        OdDbObjectPtr object;
+        if (id.openObject(object) != eOk)
+            continue;
+        const auto* table = OdDbSymbolTable::cast(object.get());
+        if (table && table->getName().compare(name, Qt::CaseInsensitive) == 0)
+            return id;
+    }
+    return OdDbObjectId();
+}
+
+OdDbObjectId OdDbDatabase::getBlockTableId() const { return getSymbolTableId(OdString("BLOCK_RECORD")); }
+OdDbObjectId OdDbDatabase::getLayerTableId() const { return getSymbolTableId(OdString("LAYER")); }
+OdDbObjectId OdDbDatabase::getLinetypeTableId() const { return getSymbolTableId(OdString("LTYPE")); }
+OdDbObjectId OdDbDatabase::getTextStyleTableId() const { return getSymbolTableId(OdString("STYLE")); }
+OdDbObjectId OdDbDatabase::getDimStyleTableId() const { return getSymbolTableId(OdString("DIMSTYLE")); }
+OdDbObjectId OdDbDatabase::getViewTableId() const { return getSymbolTableId(OdString("VIEW")); }
+OdDbObjectId OdDbDatabase::getViewportTableId() const { return getSymbolTableId(OdString("VPORT")); }
+OdDbObjectId OdDbDatabase::getUCSTableId() const { return getSymbolTableId(OdString("UCS")); }
+OdDbObjectId OdDbDatabase::getRegAppTableId() const { return getSymbolTableId(OdString("APPID")); }
+
+OdDbObjectId OdDbDatabase::getModelSpaceId() const
+{
+    const OdDbObjectId id = dbRecordOf(getBlockTableId(), OdDbBlockTableRecord::modelSpaceName());
+    if (!id.isNull())
+        return id;
+    // Blocks made outside a block table.
+    for (const OdDbObjectId& candidate : objectIds()) {
+        OdDbObjectPtr object;
+        if (candidate.openObject(object) == eOk)
+            if (const auto* block = OdDbBlockTableRecord::cast(object.get()); block && block->isModelSpace())
+                return candidate;
+    }
+    return OdDbObjectId();
+}
+
+OdDbObjectId OdDbDatabase::getPaperSpaceId() const
+{
+    const OdDbObjectId id = dbRecordOf(getBlockTableId(), OdDbBlockTableRecord::paperSpaceName());
+    if (!id.isNull())
+        return id;
+    for (const OdDbObjectId& candidate : objectIds()) {
+        OdDbObjectPtr object;
+        if (candidate.openObject(object) == eOk)
+            if (const auto* block = OdDbBlockTableRecord::cast(object.get()); block && block->isPaperSpace())
+                return candidate;
+    }
+    return OdDbObjectId();
+}
+
+OdDbObjectId OdDbDatabase::getLayoutDictionaryId() const { return dbEntryOf(m_dxf->namedObjects, "ACAD_LAYOUT"); }
+OdDbObjectId OdDbDatabase::getTableStyleDictionaryId() const { return dbEntryOf(m_dxf->namedObjects, "ACAD_TABLESTYLE"); }
+OdDbObjectId OdDbDatabase::getGroupDictionaryId() const { return dbEntryOf(m_dxf->namedObjects, "ACAD_GROUP"); }
+
+OdString OdDbDatabase::headerName(const char* name) const
+{
+    const OdResBufPtr stored = m_header.value(QLatin1String(name));
+    return stored ? stored->getString() : OdString();
+}
+
+void OdDbDatabase::setHeaderValue(const char* name, const OdResBufPtr& value)
+{
+    setHeaderVar(OdString(QLatin1String(name)), value.get());
+}
+
+OdInt16 OdDbDatabase::getINSUNITS() const
+{
+    const OdResBufPtr v = m_header.value(QStringLiteral("INSUNITS"));
+    return v ? v->getInt16() : OdInt16(0);
+}
+
+void OdDbDatabase::setINSUNITS(OdInt16 units) { setHeaderValue("INSUNITS", OdResBuf::newRb(70, units)); }
+
+OdDb::MeasurementValue OdDbDatabase::getMEASUREMENT() const
+{
+    const OdResBufPtr v = m_header.value(QStringLiteral("MEASUREMENT"));
+    return v && v->getInt16() == 1 ? OdDb::kMetric : OdDb::kEnglish;
+}
+
+void OdDbDatabase::setMEASUREMENT(OdDb::MeasurementValue value)
+{
+    setHeaderValue("MEASUREMENT", OdResBuf::newRb(70, OdInt16(value)));
+}
+
+double OdDbDatabase::getLTSCALE() const
+{
+    const OdResBufPtr v = m_header.value(QStringLiteral("LTSCALE"));
+    return v ? v->getDouble() : 1.0;
+}
+
+void OdDbDatabase::setLTSCALE(double scale) { setHeaderValue("LTSCALE", OdResBuf::newRb(40, scale)); }
+
+double OdDbDatabase::getTEXTSIZE() const
+{
+    const OdResBufPtr v = m_header.value(QStringLiteral("TEXTSIZE"));
+    return v ? v->getDouble() : 0.2;
+}
+
+void OdDbDatabase::setTEXTSIZE(double size) { setHeaderValue("TEXTSIZE", OdResBuf::newRb(40, size)); }
+
+OdDbObjectId OdDbDatabase::getCLAYER() const
+{
+    const OdString name = headerName("CLAYER");
+    return dbRecordOf(getLayerTableId(), name.isEmpty() ? OdString("0") : name);
+}
+
+void OdDbDatabase::setCLAYER(const OdDbObjectId& layer) { setHeaderValue("CLAYER", OdResBuf::newRb(8, dbRecordName(layer))); }
+
+OdDbObjectId OdDbDatabase::getTEXTSTYLE() const
+{
+    const OdString name = headerName("TEXTSTYLE");
+    return dbRecordOf(getTextStyleTableId(), name.isEmpty() ? OdString("Standard") : name);
+}
+
+void OdDbDatabase::setTEXTSTYLE(const OdDbObjectId& style)
+{
+    setHeaderValue("TEXTSTYLE", OdResBuf::newRb(7, dbRecordName(style)));
+}
+
+OdDbObjectId OdDbDatabase::getCELTYPE() const
+{
+    const OdString name = headerName("CELTYPE");
+    return dbRecordOf(getLinetypeTableId(), name.isEmpty() ? OdString("ByLayer") : name);
+}
+
+void OdDbDatabase::setCELTYPE(const OdDbObjectId& linetype)
+{
+    setHeaderValue("CELTYPE", OdResBuf::newRb(6, dbRecordName(linetype)));
+}
+
+OdDbObjectId OdDbDatabase::getDIMSTYLE() const
+{
+    const OdString name = headerName("DIMSTYLE");
+    return dbRecordOf(getDimStyleTableId(), name.isEmpty() ? OdString("Standard") : name);
+}
+
+void OdDbDatabase::setDIMSTYLE(const OdDbObjectId& style)
+{
+    setHeaderValue("DIMSTYLE", OdResBuf::newRb(2, dbRecordName(style)));
+}
+
+OdCmEntityColor OdDbDatabase::getCECOLOR() const
+{
+    const OdResBufPtr v = m_header.value(QStringLiteral("CECOLOR"));
+    const OdInt16 index = v ? v->getInt16() : OdInt16(256);
+    if (index == 256)
+        return OdCmEntityColor::byMethod(OdCmEntityColor::kByLayer);
+    if (index == 0)
+        return OdCmEntityColor::byMethod(OdCmEntityColor::kByBlock);
+    return OdCmEntityColor::byACI(index);
+}
+
+void OdDbDatabase::setCECOLOR(const OdCmEntityColor& color)
+{
+    setHeaderValue("CECOLOR", OdResBuf::newRb(62, color.colorIndex()));
+}
+
+OdInt16 OdDbDatabase::getCELWEIGHT() const
+{
+    const OdResBufPtr v = m_header.value(QStringLiteral("CELWEIGHT"));
+    return v ? v->getInt16() : OdInt16(OdDb::kLnWtByLayer);
+}
+
+void OdDbDatabase::setCELWEIGHT(OdInt16 weight) { setHeaderValue("CELWEIGHT", OdResBuf::newRb(370, weight)); }
+
+OdDbObjectId OdDbDatabase::getCTABLESTYLE() const
+{
+    if (m_tableStyle.isValid() && !m_tableStyle.isErased())
+        return m_tableStyle;
+    return dbEntryOf(getTableStyleDictionaryId(), "Standard");
+}
+
+void OdDbDatabase::setCTABLESTYLE(const OdDbObjectId& style) { m_tableStyle = style; }

@@ -14,6 +14,8 @@
 
 class OdDbDatabase;
 class OdDbHostAppServices;
+class OdStreamBuf;
+class OdCmEntityColor;
 
 namespace OdDb {
 enum MeasurementValue
@@ -21,6 +23,44 @@ enum MeasurementValue
     kEnglish = 0,
     kMetric = 1,
 };
+
+// Drawing file versions by their $ACADVER name.
+enum DwgVersion : int
+{
+    kDHL_MC0_0 = 0,
+    kDHL_1009 = 16, // AC1009, R11 and R12
+    kDHL_1012 = 19, // AC1012, R13
+    kDHL_1014 = 21, // AC1014, R14
+    kDHL_1015 = 23, // AC1015, 2000
+    kDHL_1018 = 25, // AC1018, 2004
+    kDHL_1021 = 27, // AC1021, 2007
+    kDHL_1024 = 29, // AC1024, 2010
+    kDHL_1027 = 31, // AC1027, 2013
+    kDHL_1032 = 33, // AC1032, 2018
+    kDHL_CURRENT = kDHL_1032,
+    kDHL_Unknown = 32766,
+    vAC09 = kDHL_1009,
+    vAC12 = kDHL_1012,
+    vAC14 = kDHL_1014,
+    vAC15 = kDHL_1015,
+    vAC18 = kDHL_1018,
+    vAC21 = kDHL_1021,
+    vAC24 = kDHL_1024,
+    vAC27 = kDHL_1027,
+    vAC32 = kDHL_1032,
+};
+
+// File types of OdDbDatabase::writeFile. This build stores drawings as
+// ASCII DXF: binary DWG and DXB are refused.
+enum SaveType
+{
+    kDwg = 0,
+    kDxf = 1,
+    kDxb = 2,
+};
+
+// The type in which new drawings are saved on this platform.
+constexpr SaveType kDefaultSaveType = kDxf;
 } // namespace OdDb
 
 class OdDbDatabaseReactor : public virtual OdRxObject
@@ -31,6 +71,24 @@ public:
     virtual void headerSysVarChanged(const OdDbDatabase* /*db*/, const OdString& /*name*/) {}
     // The database is being destroyed.
     virtual void goodbye(const OdDbDatabase* /*db*/) {}
+};
+
+// What a drawing file held that the database keeps as it was: the class
+// list, sections the kit does not read, and the order of the tables and of
+// the objects section.
+struct OdDbDxfFileState
+{
+    OdDb::DwgVersion version = OdDb::kDHL_Unknown;
+    OdDxfGroupList classes; // the CLASS records, each from its "0 CLASS"
+    struct Section
+    {
+        OdString name;
+        OdDxfGroupList groups; // between "2 NAME" and "0 ENDSEC"
+    };
+    std::vector<Section> sections;
+    OdArray<OdDbObjectId> tables;
+    OdArray<OdDbObjectId> objects;
+    OdDbObjectId namedObjects;
 };
 
 // Its class "OdDbDatabase" makes plain databases until a program sets its
@@ -128,6 +186,97 @@ class OdDbDatabase : public OdDbObject
     OdDbHandle handseed() const;
     // Ids of the objects in the table by handle, erased ones when asked.
     OdArray<OdDbObjectId> objectIds(bool includeErased = false) const;
+    // The same for the objects of a class (and the classes derived from it).
+    OdArray<OdDbObjectId> objectIds(const OdRxClass* ofClass, bool includeErased = false) const;
+
+    // --- drawing files -----------------------------------------------------
+
+    // Reads an ASCII DXF drawing (R12 to 2018) into this database, which
+    // must hold no objects yet (else OdError(eInvalidContext)). A DWG
+    // drawing or a version outside R12…2018 throws
+    // OdError(eInvalidDwgVersion); a damaged file throws the kit's error
+    // with the file name and line. The file name is the stream's.
+    void readFile(OdStreamBuf* stream, bool allowCPConversion = false, bool partialLoad = false,
+                  const OdString& password = OdString());
+    // The version of the file the database was read from; kDHL_Unknown for
+    // a database made here.
+    OdDb::DwgVersion originalFileVersion() const;
+    // The input file is read whole: nothing stays open.
+    void closeInput() {}
+
+    // Writes the drawing as ASCII DXF of that version (R12, 2000, 2004,
+    // 2007, 2010, 2013 or 2018) to the stream, from its position on.
+    // Refused, with nothing written: DWG (type 0; a template ".dwt" or
+    // standards file ".dws" named by the stream is written as DXF) and DXB,
+    // DXF text under a ".dwg" name, other versions, and, for R12, entities
+    // that R12 cannot hold. dxfPrecision: significant digits of reals (16
+    // writes the shortest text that reads back exactly). Adds the tables,
+    // blocks, dictionaries and layouts that every drawing has when the
+    // database lacks them.
+    void writeFile(OdStreamBuf* stream, OdDb::SaveType fileType, OdDb::DwgVersion version,
+                   bool saveThumbnailImage = false, int dxfPrecision = 16);
+    // The same to a file: written to a temporary file in the target's
+    // folder and renamed into place, so that a failed write leaves the
+    // previous file as it was.
+    void writeFile(const OdString& fileName, OdDb::SaveType fileType, OdDb::DwgVersion version,
+                   bool saveThumbnailImage = false, int dxfPrecision = 16);
+
+    // What the file held that the kit keeps as it was.
+    const OdDbDxfFileState& dxfFileState() const { return *m_dxf; }
+    OdDbDxfFileState& dxfFileState() { return *m_dxf; }
+    const OdDxfGroupList& dxfClassDefinitions() const { return m_dxf->classes; }
+
+    // --- tables and dictionaries -------------------------------------------
+
+    // The symbol tables; null while the database has none.
+    OdDbObjectId getSymbolTableId(const OdString& name) const;
+    OdDbObjectId getBlockTableId() const;
+    OdDbObjectId getLayerTableId() const;
+    OdDbObjectId getLinetypeTableId() const;
+    OdDbObjectId getTextStyleTableId() const;
+    OdDbObjectId getDimStyleTableId() const;
+    OdDbObjectId getViewTableId() const;
+    OdDbObjectId getViewportTableId() const;
+    OdDbObjectId getUCSTableId() const;
+    OdDbObjectId getRegAppTableId() const;
+    // The model and paper space blocks; null while the database has none.
+    OdDbObjectId getModelSpaceId() const;
+    OdDbObjectId getPaperSpaceId() const;
+    // The named-objects dictionary and entries of it; null when absent.
+    OdDbObjectId getNamedObjectsDictionaryId() const { return m_dxf->namedObjects; }
+    OdDbObjectId getLayoutDictionaryId() const;
+    OdDbObjectId getTableStyleDictionaryId() const;
+    OdDbObjectId getGroupDictionaryId() const;
+
+    // --- header values -----------------------------------------------------
+    // Typed access to header variables (defaults when the header lacks
+    // them); the setters go through setHeaderVar, or add the variable.
+
+    OdInt16 getINSUNITS() const;
+    void setINSUNITS(OdInt16 units);
+    OdDb::MeasurementValue getMEASUREMENT() const;
+    void setMEASUREMENT(OdDb::MeasurementValue value);
+    double getLTSCALE() const;
+    void setLTSCALE(double scale);
+    double getTEXTSIZE() const;
+    void setTEXTSIZE(double size);
+    // Records named by the header; null when the table lacks the name.
+    OdDbObjectId getCLAYER() const;
+    void setCLAYER(const OdDbObjectId& layer);
+    OdDbObjectId getTEXTSTYLE() const;
+    void setTEXTSTYLE(const OdDbObjectId& style);
+    OdDbObjectId getCELTYPE() const;
+    void setCELTYPE(const OdDbObjectId& linetype);
+    OdDbObjectId getDIMSTYLE() const;
+    void setDIMSTYLE(const OdDbObjectId& style);
+    OdCmEntityColor getCECOLOR() const;
+    void setCECOLOR(const OdCmEntityColor& color);
+    OdInt16 getCELWEIGHT() const;
+    void setCELWEIGHT(OdInt16 weight);
+    // The current table style: the one set, else "Standard" of the
+    // table-style dictionary; null when neither exists.
+    OdDbObjectId getCTABLESTYLE() const;
+    void setCTABLESTYLE(const OdDbObjectId& style);
 
     // --- undo --------------------------------------------------------------
 
@@ -160,8 +309,18 @@ class OdDbDatabase : public OdDbObject
 
 private:
     friend class OdDbObject;
+    friend class OdDxfFileLoader;
     struct Table;
     struct Undo;
+    // For the drawing reader: adds without undo records and without
+    // storing the seed each time (endLoading does); a null handle takes
+    // the seed.
+    OdDbObjectId addLoadedObject(OdDbObject* object, const OdDbObjectId& ownerId, OdUInt64 handle);
+    void endLoading();
+    // Puts the header variables of a file first, in its order.
+    void setHeaderOrder(const OdArray<OdString>& names);
+    OdString headerName(const char* name) const;
+    void setHeaderValue(const char* name, const OdResBufPtr& value);
     // Changes or, with null, removes a stored header value: events, undo
     // record, store, events.
     void changeHeaderVar(const OdString& key, const OdResBufPtr& next);
@@ -175,6 +334,8 @@ private:
 
     std::unique_ptr<Table> m_table;
     std::unique_ptr<Undo> m_undo;
+    std::unique_ptr<OdDbDxfFileState> m_dxf;
+    OdDbObjectId m_tableStyle;
     OdDbHostAppServices* m_appServices = nullptr;
     OdString m_fileName;
     QHash<QString, OdResBufPtr> m_header;

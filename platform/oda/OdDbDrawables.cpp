@@ -1,4 +1,5 @@
 #include "OdDbDrawables.h"
+#include "OdDbDxfFiler.h"
 #include <algorithm>
 
 ODKIT_DEFINE_MEMBERS(OdDbBlockTableRecord, OdDbSymbolTableRecord, nullptr)
@@ -11,7 +12,7 @@ OdDbDrawableEntity::~OdDbDrawableEntity() = default;
 OdUInt32 OdDbDrawableEntity::subSetAttributes(OdGiDrawableTraits* traits) const
 {
     if (auto* sub = dynamic_cast<OdGiSubEntityTraits*>(traits))
-        sub->setTrueColor(m_color);
+        sub->setTrueColor(color());
     return kDrawableIsAnEntity;
 }
 
@@ -31,6 +32,7 @@ OdDbBlockTableRecordPtr OdDbBlockTableRecord::createObject(OdDbDatabase* databas
 {
     OdDbBlockTableRecordPtr block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
     block->m_name = name;
+    block->m_hasLayout = false;
     if (database)
         database->addOdDbObject(block.get());
     return block;
@@ -44,6 +46,90 @@ bool OdDbBlockTableRecord::isModelSpace() const
 bool OdDbBlockTableRecord::isPaperSpace() const
 {
     return database() && m_name.compare(paperSpaceName(), Qt::CaseInsensitive) == 0;
+}
+
+bool OdDbBlockTableRecord::isLayout() const
+{
+    return m_name.compare(modelSpaceName(), Qt::CaseInsensitive) == 0
+           || m_name.startsWith(paperSpaceName(), Qt::CaseInsensitive);
+}
+
+void OdDbBlockTableRecord::setLayoutId(const OdDbObjectId& id)
+{
+    assertWriteEnabled();
+    m_layout = id;
+    m_hasLayout = true;
+}
+
+OdGePoint3d OdDbBlockTableRecord::origin() const
+{
+    OdDbObjectPtr object;
+    if (m_begin.openObject(object) == eOk)
+        if (const auto* begin = OdDbBlockBegin::cast(object.get()))
+            return begin->origin();
+    return OdGePoint3d();
+}
+
+void OdDbBlockTableRecord::setBlockEnds(const OdDbObjectId& begin, const OdDbObjectId& end)
+{
+    m_begin = begin;
+    m_end = end;
+}
+
+const char* const* OdDbBlockTableRecord::dxfClassMarkers() const
+{
+    static const char* const markers[] = {"AcDbSymbolTableRecord", "AcDbBlockTableRecord", nullptr};
+    return markers;
+}
+
+void OdDbBlockTableRecord::dxfInFields(OdDbDxfInFiler* filer)
+{
+    m_name.clear();
+    m_flags = 0;
+    m_layout = OdDbObjectId();
+    m_units = 0;
+    m_explodable = 1;
+    m_scalable = 0;
+    m_hasLayout = false;
+    m_present = 0;
+    while (filer->nextItem()) {
+        switch (filer->code()) {
+        case 2: m_name = filer->rdString(); break;
+        case 340:
+            m_layout = filer->rdObjectId();
+            m_hasLayout = true;
+            break;
+        case 70:
+            m_units = filer->rdInt16();
+            m_present |= 1;
+            break;
+        case 280:
+            m_explodable = filer->rdInt16();
+            m_present |= 2;
+            break;
+        case 281:
+            m_scalable = filer->rdInt16();
+            m_present |= 4;
+            break;
+        default: filer->keep(); break;
+        }
+    }
+}
+
+void OdDbBlockTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
+{
+    filer->wrSubclassMarker("AcDbSymbolTableRecord");
+    filer->wrSubclassMarker("AcDbBlockTableRecord");
+    filer->wrString(2, m_name);
+    filer->wrObjectId(340, m_layout);
+    if (filer->dwgVersion() >= OdDb::kDHL_1021) {
+        if (m_present & 1)
+            filer->wrInt16(70, m_units);
+        if (m_present & 2)
+            filer->wrInt16(280, m_explodable);
+        if (m_present & 4)
+            filer->wrInt16(281, m_scalable);
+    }
 }
 
 OdDbObjectId OdDbBlockTableRecord::appendEntity(OdDbEntity* entity)
@@ -123,6 +209,12 @@ OdGePoint3d deBoor(const OdArray<OdGePoint3d>& points, const OdArray<double>& kn
 }
 } // namespace
 
+const char* const* OdDbSplineImpl::dxfClassMarkers() const
+{
+    static const char* const markers[] = {"AcDbSpline", nullptr};
+    return markers;
+}
+
 OdDbSplineImplPtr OdDbSplineImpl::createByControlPoints(const OdArray<OdGePoint3d>& controlPoints, int degree,
                                                         bool closed)
 {
@@ -152,18 +244,23 @@ OdDbSplineImplPtr OdDbSplineImpl::createByFitPoints(const OdArray<OdGePoint3d>& 
 {
     OdDbSplineImplPtr spline = createByControlPoints(fitPoints, 1, false);
     spline->m_type = kFitPoints;
+    spline->m_fitPoints = fitPoints;
     return spline;
 }
 
 int OdDbSplineImpl::degree() const
 {
-    return std::min(m_degree, int(m_points.size()) - 1);
+    if (m_points.isEmpty())
+        return m_degree;
+    return std::max(1, std::min(m_degree, int(m_points.size()) - 1));
 }
 
 OdArray<double> OdDbSplineImpl::knotVector() const
 {
     const int n = int(m_points.size());
     const int p = degree();
+    if (!m_knots.isEmpty())
+        return m_knots;
     OdArray<double> knots;
     if (m_closed) {
         // Periodic: uniform knots over the points and p wrapped ones.
@@ -185,17 +282,57 @@ void OdDbSplineImpl::getNurbsData(int& degreeOut, bool& rational, bool& closed, 
                                   OdArray<double>& weights) const
 {
     degreeOut = degree();
-    rational = false;
+    rational = !m_weights.isEmpty();
     closed = m_closed;
-    periodic = m_closed;
+    periodic = m_flags >= 0 ? m_periodic : m_closed;
     controlPoints = m_points;
     knots = knotVector();
-    weights.clear();
+    weights = m_weights;
 }
 
 OdArray<OdGePoint3d> OdDbSplineImpl::samplePoints(int perSpan) const
 {
+    perSpan = std::max(perSpan, 1);
+    if (m_points.size() < 2)
+        return m_fitPoints;
     const int p = degree();
+    if (!m_knots.isEmpty()) {
+        // As the drawing gave it: its knots, weights when rational.
+        const int n = int(m_points.size());
+        if (int(m_knots.size()) != n + p + 1)
+            return m_points;
+        const bool rational = m_weights.size() == m_points.size();
+        OdArray<OdGePoint3d> weighted;
+        OdArray<double> w;
+        for (int i = 0; i < n; ++i) {
+            const double wi = rational ? m_weights[size_t(i)] : 1.0;
+            weighted.append(OdGePoint3d(m_points[size_t(i)].x * wi, m_points[size_t(i)].y * wi, m_points[size_t(i)].z * wi));
+            w.append(wi);
+        }
+        OdArray<OdGePoint3d> out;
+        for (int k = p; k < n; ++k) {
+            const double a = m_knots[size_t(k)];
+            const double b = m_knots[size_t(k + 1)];
+            if (b <= a)
+                continue;
+            for (int s = 0; s < perSpan; ++s) {
+                const double t = a + (b - a) * s / perSpan;
+                const OdGePoint3d h = deBoor(weighted, m_knots, p, k, t);
+                double wt = 1.0;
+                if (rational) {
+                    OdArray<OdGePoint3d> ws;
+                    for (double x : w)
+                        ws.append(OdGePoint3d(x, 0.0, 0.0));
+                    wt = deBoor(ws, m_knots, p, k, t).x;
+                }
+                out.append(wt != 0.0 ? OdGePoint3d(h.x / wt, h.y / wt, h.z / wt) : h);
+            }
+        }
+        const double wl = rational ? w.back() : 1.0;
+        const OdGePoint3d& last = weighted.back();
+        out.append(OdGePoint3d(last.x / wl, last.y / wl, last.z / wl));
+        return out;
+    }
     OdArray<OdGePoint3d> points = m_points;
     if (m_closed)
         for (int i = 0; i < p; ++i)
@@ -203,7 +340,6 @@ OdArray<OdGePoint3d> OdDbSplineImpl::samplePoints(int perSpan) const
     const OdArray<double> knots = knotVector();
     const int n = int(points.size());
     OdArray<OdGePoint3d> out;
-    perSpan = std::max(perSpan, 1);
     for (int k = p; k < n; ++k) {
         const double a = knots[size_t(k)];
         const double b = knots[size_t(k + 1)];
@@ -228,25 +364,112 @@ bool OdDbSplineImpl::subWorldDraw(OdGiWorldDraw* worldDraw) const
 bool OdDbSplineImpl::getGeomExtents(OdGePoint3d& min, OdGePoint3d& max) const
 {
     // A B-spline lies inside the hull of its control points.
-    if (m_points.isEmpty())
+    const OdArray<OdGePoint3d>& hull = m_points.isEmpty() ? m_fitPoints : m_points;
+    if (hull.isEmpty())
         return false;
-    min = max = m_points.front();
-    for (const OdGePoint3d& p : m_points) {
+    min = max = hull.front();
+    for (const OdGePoint3d& p : hull) {
         min = OdGePoint3d(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
         max = OdGePoint3d(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
     }
     return true;
 }
 
+void OdDbSplineImpl::dxfInFields(OdDbDxfInFiler* filer)
+{
+    m_type = kControlPoints;
+    m_points.clear();
+    m_degree = 3;
+    m_closed = m_periodic = false;
+    m_normal = OdGeVector3d(0.0, 0.0, 1.0);
+    m_knots.clear();
+    m_weights.clear();
+    m_fitPoints.clear();
+    m_flags = 0;
+    m_hasNormal = false;
+    m_hasTangents[0] = m_hasTangents[1] = false;
+    m_tangents[0] = m_tangents[1] = OdGeVector3d();
+    m_tolerancesPresent = 0;
+    while (filer->nextItem()) {
+        const int code = filer->code();
+        switch (code) {
+        case 210:
+            m_normal = filer->rdVector3d();
+            m_hasNormal = true;
+            break;
+        case 70: m_flags = filer->rdInt16(); break;
+        case 71: m_degree = filer->rdInt16(); break;
+        case 72:
+        case 73:
+        case 74: filer->rdInt32(); break; // the counts follow from the lists
+        case 42:
+        case 43:
+        case 44:
+            m_tolerances[code - 42] = filer->rdDouble();
+            m_tolerancesPresent |= OdUInt8(1 << (code - 42));
+            break;
+        case 12:
+        case 13:
+            m_tangents[code - 12] = filer->rdVector3d();
+            m_hasTangents[code - 12] = true;
+            break;
+        case 40: m_knots.append(filer->rdDouble()); break;
+        case 41: m_weights.append(filer->rdDouble()); break;
+        case 10: m_points.append(filer->rdPoint3d()); break;
+        case 11: m_fitPoints.append(filer->rdPoint3d()); break;
+        default: filer->keep(); break;
+        }
+    }
+    m_closed = (m_flags & 1) != 0;
+    m_periodic = (m_flags & 2) != 0;
+    if (m_points.isEmpty() && !m_fitPoints.isEmpty())
+        m_type = kFitPoints;
+}
+
+void OdDbSplineImpl::dxfOutFields(OdDbDxfOutFiler* filer) const
+{
+    OdDbEntity::dxfOutFields(filer);
+    filer->wrSubclassMarker("AcDbSpline");
+    const bool made = m_flags < 0;
+    if (m_hasNormal || made)
+        filer->wrVector3d(210, m_normal);
+    const OdArray<double> knots = made ? knotVector() : m_knots;
+    OdInt16 flags = m_flags;
+    if (made)
+        flags = OdInt16(8 | (m_closed ? 3 : 0));
+    filer->wrInt16(70, flags);
+    filer->wrInt16(71, OdInt16(made ? degree() : m_degree));
+    filer->wrInt32(72, OdInt32(knots.size()));
+    filer->wrInt32(73, OdInt32(m_points.size()) + (made && m_closed ? degree() : 0));
+    filer->wrInt32(74, OdInt32(m_fitPoints.size()));
+    for (int i = 0; i < 3; ++i)
+        if (m_tolerancesPresent & (1 << i))
+            filer->wrDouble(42 + i, m_tolerances[i]);
+    for (int i = 0; i < 2; ++i)
+        if (m_hasTangents[i])
+            filer->wrVector3d(12 + i, m_tangents[i]);
+    for (double k : knots)
+        filer->wrDouble(40, k);
+    for (double w : m_weights)
+        filer->wrDouble(41, w);
+    for (const OdGePoint3d& p : m_points)
+        filer->wrPoint3d(10, p);
+    // A periodic curve made here: its first points again, as its knots count them.
+    if (made && m_closed)
+        for (int i = 0; i < degree(); ++i)
+            filer->wrPoint3d(10, m_points[size_t(i)]);
+    for (const OdGePoint3d& p : m_fitPoints)
+        filer->wrPoint3d(11, p);
+}
+
 void OdDbSplineImpl::dwgOutFields(OdDbDwgFiler* filer) const
 {
     OdDbSpline::dwgOutFields(filer);
     filer->wrInt16(OdInt16(m_type));
+    filer->wrBool(m_cvFrame);
+    filer->wrInt16(m_flags);
     filer->wrInt16(OdInt16(m_degree));
     filer->wrBool(m_closed);
-    filer->wrBool(m_cvFrame);
-    filer->wrVector3d(m_normal);
-    filer->wrInt32(OdInt32(color().serializeOut()));
     filer->wrInt32(OdInt32(m_points.size()));
     for (const OdGePoint3d& p : m_points)
         filer->wrPoint3d(p);
@@ -258,24 +481,25 @@ OdResult OdDbSplineImpl::dwgInFields(OdDbDwgFiler* filer)
     if (result != eOk)
         return result;
     const OdInt16 type = filer->rdInt16();
+    const bool cvFrame = filer->rdBool();
+    const OdInt16 flags = filer->rdInt16();
     const OdInt16 degree = filer->rdInt16();
     const bool closed = filer->rdBool();
-    const bool cvFrame = filer->rdBool();
-    const OdGeVector3d normal = filer->rdVector3d();
-    OdCmEntityColor color;
-    color.serializeIn(OdUInt32(filer->rdInt32()));
     const OdInt32 count = filer->rdInt32();
-    if ((type != kFitPoints && type != kControlPoints) || degree < 1 || count < 2)
+    if ((type != kFitPoints && type != kControlPoints) || count < 0)
         return eInvalidInput;
     OdArray<OdGePoint3d> points;
     for (OdInt32 i = 0; i < count; ++i)
         points.append(filer->rdPoint3d());
-    m_type = SplineType(type);
-    m_degree = degree;
-    m_closed = closed;
-    m_cvFrame = cvFrame;
-    m_normal = normal;
-    setColor(color);
     m_points = points;
+    m_closed = closed;
+    m_type = SplineType(type);
+    m_cvFrame = cvFrame;
+    m_flags = flags;
+    m_degree = degree;
+    if (m_flags < 0) {
+        // Made here: its own knots, not the file's.
+        m_knots.clear();
+    }
     return eOk;
 }

@@ -14,8 +14,9 @@ class OdDbDrawableEntity : public OdGiDrawable
 {
 public:
     ~OdDbDrawableEntity() override;
-    OdCmEntityColor color() const { return m_color; }
-    void setColor(const OdCmEntityColor& color) { m_color = color; }
+    // An entity of the database answers its own colour.
+    virtual OdCmEntityColor color() const { return m_color; }
+    virtual void setColor(const OdCmEntityColor& color) { m_color = color; }
     // False when the entity has no geometry.
     virtual bool getGeomExtents(OdGePoint3d& min, OdGePoint3d& max) const = 0;
     // Sets the entity's colour in the traits; an entity drawable.
@@ -25,8 +26,9 @@ private:
     OdCmEntityColor m_color;
 };
 
-// A block: model space ("*Model_Space"), paper space ("*Paper_Space") or a
-// block definition, owning its entities (by id).
+// A block: model space ("*Model_Space"), paper space ("*Paper_Space", and
+// "*Paper_Space0"… for further layouts) or a block definition, owning its
+// entities (by id) and its begin and end entities.
 class OdDbBlockTableRecord : public OdDbSymbolTableRecord
 {
     ODKIT_DECLARE_MEMBERS(OdDbBlockTableRecord)
@@ -38,10 +40,15 @@ class OdDbBlockTableRecord : public OdDbSymbolTableRecord
     // A block of that name, added to the database when one is given.
     static OdSmartPtr<OdDbBlockTableRecord> createObject(OdDbDatabase* database, const OdString& name);
 
-    const OdString& getName() const { return m_name; }
     // The database's model or paper space block (names ignore case).
     bool isModelSpace() const;
     bool isPaperSpace() const;
+    // The block of a layout: model space or any paper space.
+    bool isLayout() const;
+    OdDbObjectId getLayoutId() const { return m_layout; }
+    void setLayoutId(const OdDbObjectId& id);
+    // Units of the block's drawing (group 70; 0 none).
+    OdInt16 insertUnits() const { return m_units; }
 
     // Adds the entity to the block's database, owned by this block, and
     // answers its id; recorded for undo. Throws OdError(eNullPtr) for null,
@@ -53,21 +60,46 @@ class OdDbBlockTableRecord : public OdDbSymbolTableRecord
     OdArray<OdDbObjectId> entityIds(bool includeErased = false) const;
     // Entities not erased.
     unsigned entityCount() const { return entityIds().length(); }
+    // The block's "BLOCK" and "ENDBLK" entities; null until it has them.
+    OdDbObjectId blockBeginId() const { return m_begin; }
+    OdDbObjectId blockEndId() const { return m_end; }
+    // The base point of the block's definition.
+    OdGePoint3d origin() const;
+
+    // For the drawing reader: an entity that it added already, and the
+    // begin and end entities.
+    void appendLoadedEntity(const OdDbObjectId& id) { m_entities.append(id); }
+    void setBlockEnds(const OdDbObjectId& begin, const OdDbObjectId& end);
+
+    OdString dxfName() const override { return OdString("BLOCK_RECORD"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
 
     // The name and the entities' ids, after the owner.
     void dwgOutFields(OdDbDwgFiler* filer) const override;
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
 
 private:
-    OdString m_name;
     OdArray<OdDbObjectId> m_entities;
+    OdDbObjectId m_layout;
+    OdDbObjectId m_begin;
+    OdDbObjectId m_end;
+    OdInt16 m_units = 0;
+    OdInt16 m_explodable = 1;
+    OdInt16 m_scalable = 0;
+    bool m_hasLayout = false;
+    // Which of the groups 70, 280 and 281 the record had (all for one made here).
+    OdUInt8 m_present = 7;
 };
 
 using OdDbBlockTableRecordPtr = OdSmartPtr<OdDbBlockTableRecord>;
 
 // A spline of the drawing with its data, of the kit's spline class. A spline
-// is defined by control points (degree up to 3, clamped, or periodic when
-// closed) or by fit points (its control points are then the fit points).
+// made here is defined by control points (degree up to 3, clamped, or
+// periodic when closed) or by fit points (its control points are then the
+// fit points); a spline read from a drawing keeps its NURBS data as given:
+// knots, weights, control and fit points, tangents and tolerances.
 class OdDbSplineImpl : public OdDbSpline, public OdDbDrawableEntity
 {
 public:
@@ -86,21 +118,32 @@ public:
     bool cvFrame() const { return m_cvFrame; }
     void setCvFrame(bool show);
     bool isClosed() const { return m_closed; }
+    bool isRational() const { return !m_weights.isEmpty(); }
     int degree() const;
     const OdArray<OdGePoint3d>& controlPoints() const { return m_points; }
+    const OdArray<OdGePoint3d>& fitPoints() const { return m_fitPoints; }
     void getNurbsData(int& degree, bool& rational, bool& closed, bool& periodic, OdArray<OdGePoint3d>& controlPoints,
                       OdArray<double>& knots, OdArray<double>& weights) const;
     // The normal of the spline's plane.
     OdGeVector3d normal() const { return m_normal; }
     void setNormal(const OdGeVector3d& normal);
-    // Points of the curve, `perSpan` for each knot span, first and last included.
+    // Points of the curve, `perSpan` for each knot span, first and last
+    // included; through the fit points when it has no control points.
     OdArray<OdGePoint3d> samplePoints(int perSpan = 16) const;
+
+    // The colour is the entity's.
+    OdCmEntityColor color() const override { return OdDbEntity::color(); }
+    void setColor(const OdCmEntityColor& color) override { OdDbEntity::setColor(color); }
 
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
     bool getGeomExtents(OdGePoint3d& min, OdGePoint3d& max) const override;
 
-    // The definition, the frame switch, the normal and the colour, after
-    // the owner.
+    OdString dxfName() const override { return OdString("SPLINE"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+    // The drawing data (with the base), the kind and the frame switch.
     void dwgOutFields(OdDbDwgFiler* filer) const override;
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
 
@@ -110,8 +153,19 @@ private:
     OdArray<OdGePoint3d> m_points;
     int m_degree = 3;
     bool m_closed = false;
+    bool m_periodic = false;
     bool m_cvFrame = false;
     OdGeVector3d m_normal{0.0, 0.0, 1.0};
+    // As read from a drawing; empty for a spline made here.
+    OdArray<double> m_knots;
+    OdArray<double> m_weights;
+    OdArray<OdGePoint3d> m_fitPoints;
+    OdInt16 m_flags = -1; // group 70 as read; -1 for a spline made here
+    bool m_hasNormal = false;
+    bool m_hasTangents[2] = {false, false};
+    OdGeVector3d m_tangents[2];
+    double m_tolerances[3] = {0.0000000001, 0.0000000001, 0.0000000001};
+    OdUInt8 m_tolerancesPresent = 3; // bits of 42, 43, 44
 };
 
 using OdDbSplineImplPtr = OdSmartPtr<OdDbSplineImpl>;
@@ -120,4 +174,13 @@ using OdDbSplineImplPtr = OdSmartPtr<OdDbSplineImpl>;
 class OdDbOle2Frame : public OdDbEntity
 {
     ODKIT_DECLARE_MEMBERS(OdDbOle2Frame)
+};
+
+// An OLE frame read from a drawing: its data as groups.
+class OdDbKeptOle2Frame : public OdDbOle2Frame, public OdDbDxfRawGroups
+{
+public:
+    OdDbKeptOle2Frame() { m_dxfName = OdString("OLE2FRAME"); }
+    OdString dxfName() const override { return m_dxfName; }
+    void dxfInFields(OdDbDxfInFiler* filer) override { dxfInRaw(filer, this); }
 };

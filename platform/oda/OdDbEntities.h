@@ -1,7 +1,15 @@
 #pragma once
-// Run-time classes of the drawing objects that the application extends or
-// overrules. Beyond what every object has they carry no data yet.
+// Entities: the common properties of every entity (layer, colour, line
+// type, line weight, transparency) and the basic entities of drawings.
+// Angles are given in radians; they are kept as the drawing file holds
+// them (degrees for most entities).
+#include "OdArray.h"
+#include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
 #include "OdDbObject.h"
+#include "OdDbSymbolTables.h"
+#include "OdGe.h"
+#include "OdGi.h"
 #include "OdRxKitClass.h"
 
 class OdDbEntity : public OdDbObject
@@ -10,6 +18,444 @@ class OdDbEntity : public OdDbObject
 
     // The block that holds the entity: its owner.
     OdDbObjectId blockId() const { return ownerId(); }
+
+    // The layer's name ("0" by default) and, when the layer table has it,
+    // its record.
+    const OdString& layer() const { return m_layer; }
+    void setLayer(const OdString& name);
+    OdDbObjectId layerId() const;
+    void setLayer(const OdDbObjectId& layerId);
+    // The line type's name; "ByLayer" when none is set.
+    OdString linetype() const;
+    void setLinetype(const OdString& name);
+    OdDbObjectId linetypeId() const;
+    // By layer unless set.
+    OdCmEntityColor color() const;
+    void setColor(const OdCmEntityColor& color);
+    // The palette index: 256 by layer, 0 by block, the nearest index for a
+    // true colour.
+    OdInt16 colorIndex() const { return m_colorIndex; }
+    void setColorIndex(OdInt16 index);
+    OdDb::LineWeight lineWeight() const { return OdDb::LineWeight(m_lineWeight); }
+    void setLineWeight(OdDb::LineWeight weight);
+    OdCmTransparency transparency() const;
+    void setTransparency(const OdCmTransparency& transparency);
+    double linetypeScale() const { return m_linetypeScale; }
+    void setLinetypeScale(double scale);
+    bool isVisible() const { return (m_flags & kInvisible) == 0; }
+    void setVisibility(bool visible);
+    // Whether the file placed it in paper space (group 67).
+    bool isInPaperSpaceFlag() const { return (m_flags & kPaperSpace) != 0; }
+
+    const char* const* dxfClassMarkers() const override;
+    // "AcDbEntity" and the common properties.
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+    // The common properties' defaults; the reader calls it before reading.
+    void dxfResetCommon();
+    // A common property's group (as nextItem meets it); true when taken.
+    bool dxfInCommon(OdDbDxfInFiler* filer);
+    // Whether a common property changed since the entity was read.
+    bool dxfCommonChanged() const { return (m_flags & kCommonChanged) != 0; }
+    // The common properties as groups of the "AcDbEntity" subclass.
+    void dxfCommonGroups(OdDxfGroupList& out, OdDb::DwgVersion version) const;
+    // A common property from a kept group's text.
+    void dxfCommonFromText(int code, std::string_view text, const OdString& string);
+
+protected:
+    enum Flags : OdUInt8
+    {
+        kInvisible = 1,
+        kPaperSpace = 2,
+        kHasTrueColor = 4,
+        kHasTransparency = 8,
+        kCommonChanged = 16,
+    };
+    void commonChanged();
+    // Layer "0", one copy for all.
+    static const OdString& layerZero();
+
+    OdString m_layer = layerZero();
+    OdString m_linetype;
+    OdUInt32 m_trueColor = 0;
+    OdUInt32 m_transparency = 0;
+    double m_linetypeScale = 1.0;
+    OdInt16 m_colorIndex = 256;
+    OdInt16 m_lineWeight = OdDb::kLnWtByLayer;
+    OdUInt8 m_flags = 0;
+};
+
+using OdDbEntityPtr = OdSmartPtr<OdDbEntity>;
+
+class OdDbLine : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbLine)
+
+    OdDbLine() = default;
+    OdDbLine(const OdGePoint3d& start, const OdGePoint3d& end) : m_start(start), m_end(end) {}
+    OdGePoint3d startPoint() const { return m_start; }
+    void setStartPoint(const OdGePoint3d& p);
+    OdGePoint3d endPoint() const { return m_end; }
+    void setEndPoint(const OdGePoint3d& p);
+    double thickness() const { return m_thickness; }
+    void setThickness(double thickness);
+    OdGeVector3d normal() const { return m_normal; }
+    void setNormal(const OdGeVector3d& normal);
+
+    OdString dxfName() const override { return OdString("LINE"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdGePoint3d m_start;
+    OdGePoint3d m_end;
+    double m_thickness = 0.0;
+    OdGeVector3d m_normal{0.0, 0.0, 1.0};
+};
+
+class OdDbPoint : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbPoint)
+
+    OdGePoint3d position() const { return m_position; }
+    void setPosition(const OdGePoint3d& p);
+    double thickness() const { return m_thickness; }
+    OdGeVector3d normal() const { return m_normal; }
+
+    OdString dxfName() const override { return OdString("POINT"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdGePoint3d m_position;
+    double m_thickness = 0.0;
+    OdGeVector3d m_normal{0.0, 0.0, 1.0};
+    double m_xAxisAngle = 0.0; // degrees
+};
+
+class OdDbCircle : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbCircle)
+
+    OdGePoint3d center() const { return m_center; }
+    void setCenter(const OdGePoint3d& center);
+    double radius() const { return m_radius; }
+    void setRadius(double radius);
+    double thickness() const { return m_thickness; }
+    void setThickness(double thickness);
+    OdGeVector3d normal() const { return m_normal; }
+    void setNormal(const OdGeVector3d& normal);
+
+    OdString dxfName() const override { return OdString("CIRCLE"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+protected:
+    bool dxfInCircleField(OdDbDxfInFiler* filer);
+    void dxfOutCircle(OdDbDxfOutFiler* filer) const;
+    void resetCircle();
+
+    OdGePoint3d m_center;
+    double m_radius = 0.0;
+    double m_thickness = 0.0;
+    OdGeVector3d m_normal{0.0, 0.0, 1.0};
+};
+
+class OdDbArc : public OdDbCircle
+{
+    ODKIT_DECLARE_MEMBERS(OdDbArc)
+
+    double startAngle() const;
+    void setStartAngle(double radians);
+    double endAngle() const;
+    void setEndAngle(double radians);
+
+    OdString dxfName() const override { return OdString("ARC"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    double m_startAngle = 0.0; // degrees
+    double m_endAngle = 0.0;
+};
+
+class OdDbEllipse : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbEllipse)
+
+    OdGePoint3d center() const { return m_center; }
+    // From the center to the end of the major axis.
+    OdGeVector3d majorAxis() const { return m_majorAxis; }
+    OdGeVector3d normal() const { return m_normal; }
+    double radiusRatio() const { return m_ratio; }
+    double startParam() const { return m_startParam; }
+    double endParam() const { return m_endParam; }
+    void set(const OdGePoint3d& center, const OdGeVector3d& normal, const OdGeVector3d& majorAxis, double radiusRatio,
+             double startParam = 0.0, double endParam = 6.283185307179586);
+
+    OdString dxfName() const override { return OdString("ELLIPSE"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdGePoint3d m_center;
+    OdGeVector3d m_majorAxis{1.0, 0.0, 0.0};
+    OdGeVector3d m_normal{0.0, 0.0, 1.0};
+    double m_ratio = 1.0;
+    double m_startParam = 0.0;
+    double m_endParam = 6.283185307179586;
+};
+
+// Single-line text; the base of attributes and their definitions.
+class OdDbText : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbText)
+
+    OdGePoint3d position() const { return m_position; }
+    void setPosition(const OdGePoint3d& p);
+    double height() const { return m_height; }
+    void setHeight(double height);
+    const OdString& textString() const { return m_text; }
+    void setTextString(const OdString& text);
+    double rotation() const;
+    void setRotation(double radians);
+    double widthFactor() const { return m_widthFactor; }
+    double oblique() const;
+    // The text style's name ("Standard" when none is set).
+    OdString textStyleName() const;
+    void setTextStyleName(const OdString& name);
+    OdInt16 horizontalMode() const { return m_horizontal; }
+    OdInt16 verticalMode() const { return m_vertical; }
+    void setHorizontalMode(OdInt16 mode);
+    void setVerticalMode(OdInt16 mode);
+    OdGePoint3d alignmentPoint() const { return m_alignment; }
+    void setAlignmentPoint(const OdGePoint3d& p);
+    OdGeVector3d normal() const { return m_normal; }
+
+    OdString dxfName() const override { return OdString("TEXT"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+protected:
+    void resetText();
+    // A group of the text's own subclass; true when taken.
+    bool dxfInTextField(OdDbDxfInFiler* filer);
+    // The "AcDbText" subclass (without the vertical mode).
+    void dxfOutText(OdDbDxfOutFiler* filer) const;
+
+    OdString m_text;
+    OdString m_style;
+    OdGePoint3d m_position;
+    OdGePoint3d m_alignment;
+    OdGeVector3d m_normal{0.0, 0.0, 1.0};
+    double m_height = 0.0;
+    double m_rotation = 0.0; // degrees
+    double m_widthFactor = 1.0;
+    double m_oblique = 0.0; // degrees
+    double m_thickness = 0.0;
+    OdInt16 m_generation = 0;
+    OdInt16 m_horizontal = 0;
+    OdInt16 m_vertical = 0;
+    bool m_hasAlignment = false;
+};
+
+class OdDbAttributeDefinition : public OdDbText
+{
+    ODKIT_DECLARE_MEMBERS(OdDbAttributeDefinition)
+
+    const OdString& tag() const { return m_tag; }
+    void setTag(const OdString& tag);
+    const OdString& prompt() const { return m_prompt; }
+    void setPrompt(const OdString& prompt);
+    // 1 invisible, 2 constant, 4 verify, 8 preset.
+    OdInt16 attributeFlags() const { return m_attFlags; }
+    bool isInvisible() const { return (m_attFlags & 1) != 0; }
+    bool isConstant() const { return (m_attFlags & 2) != 0; }
+
+    OdString dxfName() const override { return OdString("ATTDEF"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdString m_tag;
+    OdString m_prompt;
+    OdInt16 m_attFlags = 0;
+    OdInt16 m_fieldLength = 0;
+};
+
+// An attribute of a block reference, owned by it.
+class OdDbAttribute : public OdDbText
+{
+    ODKIT_DECLARE_MEMBERS(OdDbAttribute)
+
+    const OdString& tag() const { return m_tag; }
+    void setTag(const OdString& tag);
+    OdInt16 attributeFlags() const { return m_attFlags; }
+    bool isInvisible() const { return (m_attFlags & 1) != 0; }
+
+    OdString dxfName() const override { return OdString("ATTRIB"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdString m_tag;
+    OdInt16 m_attFlags = 0;
+    OdInt16 m_fieldLength = 0;
+};
+
+using OdDbAttributePtr = OdSmartPtr<OdDbAttribute>;
+
+class OdDbMText : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbMText)
+
+    OdGePoint3d location() const { return m_location; }
+    void setLocation(const OdGePoint3d& p);
+    double textHeight() const { return m_height; }
+    void setTextHeight(double height);
+    double width() const { return m_width; }
+    void setWidth(double width);
+    // The text with its formatting codes ("\P" for a new paragraph).
+    const OdString& contents() const { return m_contents; }
+    void setContents(const OdString& text);
+    // 1 top left … 9 bottom right.
+    OdInt16 attachment() const { return m_attachment; }
+    void setAttachment(OdInt16 attachment);
+    OdString textStyleName() const { return m_style; }
+    void setTextStyleName(const OdString& name);
+    OdGeVector3d direction() const { return m_direction; }
+    OdGeVector3d normal() const { return m_normal; }
+
+    OdString dxfName() const override { return OdString("MTEXT"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdGePoint3d m_location;
+    OdGeVector3d m_normal{0.0, 0.0, 1.0};
+    OdGeVector3d m_direction{1.0, 0.0, 0.0};
+    OdString m_contents;
+    OdString m_style;
+    double m_height = 0.0;
+    double m_width = 0.0;
+    double m_rotation = 0.0;
+    double m_spacingFactor = 1.0;
+    OdInt16 m_attachment = 1;
+    OdInt16 m_flow = 1;
+    OdInt16 m_spacingStyle = 1;
+    OdUInt8 m_present = 0; // which optional groups the text has
+};
+
+// A block reference ("INSERT"), with its attributes.
+class OdDbBlockReference : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbBlockReference)
+
+    // The name of the block it shows and, when the database has that
+    // block, its record.
+    const OdString& blockName() const { return m_blockName; }
+    void setBlockName(const OdString& name);
+    OdDbObjectId blockTableRecord() const;
+    OdGePoint3d position() const { return m_position; }
+    void setPosition(const OdGePoint3d& p);
+    OdGeVector3d scaleFactors() const { return m_scale; }
+    void setScaleFactors(const OdGeVector3d& scale);
+    double rotation() const;
+    void setRotation(double radians);
+    OdGeVector3d normal() const { return m_normal; }
+    // Columns and rows of a multiple insert (1 for a plain one).
+    OdInt16 columnCount() const { return m_columns; }
+    OdInt16 rowCount() const { return m_rows; }
+    bool isMInsert() const { return m_minsert; }
+
+    // The attributes, in order.
+    const OdArray<OdDbObjectId>& attributeIds() const { return m_attributes; }
+    // Adds the attribute to the reference's database, owned by it.
+    OdDbObjectId appendAttribute(OdDbAttribute* attribute);
+    // The sequence end after the attributes; null when none.
+    OdDbObjectId sequenceEndId() const { return m_seqEnd; }
+    void setLoadedSubentities(const OdArray<OdDbObjectId>& attributes, const OdDbObjectId& seqEnd);
+
+    OdString dxfName() const override { return OdString(m_minsert ? "MINSERT" : "INSERT"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+    // Whether "66 1" announced attributes (the reader's business).
+    bool dxfAttributesFollow() const { return m_attributesFollow; }
+    void setMInsert(bool minsert) { m_minsert = minsert; }
+
+private:
+    OdString m_blockName;
+    OdGePoint3d m_position;
+    OdGeVector3d m_scale{1.0, 1.0, 1.0};
+    OdGeVector3d m_normal{0.0, 0.0, 1.0};
+    double m_rotation = 0.0; // degrees
+    double m_columnSpacing = 0.0;
+    double m_rowSpacing = 0.0;
+    OdInt16 m_columns = 1;
+    OdInt16 m_rows = 1;
+    bool m_minsert = false;
+    bool m_attributesFollow = false;
+    OdArray<OdDbObjectId> m_attributes;
+    OdDbObjectId m_seqEnd;
+};
+
+using OdDbBlockReferencePtr = OdSmartPtr<OdDbBlockReference>;
+
+// The end of the attributes of a block reference or of the vertices of a
+// polyline ("SEQEND").
+class OdDbSequenceEnd : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbSequenceEnd)
+
+    OdString dxfName() const override { return OdString("SEQEND"); }
+};
+
+// The begin ("BLOCK") and end ("ENDBLK") of a block definition, owned by
+// its block record.
+class OdDbBlockBegin : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbBlockBegin)
+
+    const OdString& blockName() const { return m_name; }
+    void setBlockName(const OdString& name);
+    // 1 anonymous, 2 has attributes, 4 external reference, …
+    OdInt16 blockFlags() const { return m_blockFlags; }
+    void setBlockFlags(OdInt16 flags);
+    OdGePoint3d origin() const { return m_origin; }
+    void setOrigin(const OdGePoint3d& origin);
+    const OdString& pathName() const { return m_path; }
+    const OdString& comments() const { return m_description; }
+
+    OdString dxfName() const override { return OdString("BLOCK"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdString m_name;
+    OdString m_path;
+    OdString m_description;
+    OdGePoint3d m_origin;
+    OdInt16 m_blockFlags = 0;
+};
+
+class OdDbBlockEnd : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbBlockEnd)
+
+    OdString dxfName() const override { return OdString("ENDBLK"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
 };
 
 class OdDbRasterImage : public OdDbEntity
@@ -17,6 +463,7 @@ class OdDbRasterImage : public OdDbEntity
     ODKIT_DECLARE_MEMBERS(OdDbRasterImage)
 };
 
+// Splines of drawings: OdDbSplineImpl (OdDbDrawables.h).
 class OdDbSpline : public OdDbEntity
 {
     ODKIT_DECLARE_MEMBERS(OdDbSpline)
@@ -27,29 +474,48 @@ class OdDb3dSolid : public OdDbEntity
     ODKIT_DECLARE_MEMBERS(OdDb3dSolid)
 };
 
+// A viewport of a layout: its window on the sheet and the view it shows.
 class OdDbViewport : public OdDbEntity
 {
     ODKIT_DECLARE_MEMBERS(OdDbViewport)
-};
 
-class OdDbSymbolTableRecord : public OdDbObject
-{
-    ODKIT_DECLARE_MEMBERS(OdDbSymbolTableRecord)
-};
+    OdGePoint3d centerPoint() const { return m_center; }
+    void setCenterPoint(const OdGePoint3d& center);
+    double width() const { return m_width; }
+    void setWidth(double width);
+    double height() const { return m_height; }
+    void setHeight(double height);
+    // The viewport's number (1 is the sheet itself); status -1 off, 0 not
+    // active, above 0 its place in the stack of active viewports.
+    OdInt16 number() const { return m_number; }
+    OdInt16 status() const { return m_status; }
+    OdGePoint2d viewCenter() const { return m_viewCenter; }
+    void setViewCenter(const OdGePoint2d& center);
+    double viewHeight() const { return m_viewHeight; }
+    void setViewHeight(double height);
+    OdGeVector3d viewDirection() const { return m_viewDirection; }
+    OdGePoint3d viewTarget() const { return m_viewTarget; }
+    double twistAngle() const { return m_twist; }
+    OdInt32 statusFlags() const { return m_statusFlags; }
 
-class OdDbViewTableRecord : public OdDbSymbolTableRecord
-{
-    ODKIT_DECLARE_MEMBERS(OdDbViewTableRecord)
-};
+    OdString dxfName() const override { return OdString("VIEWPORT"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
 
-class OdDbViewportTableRecord : public OdDbSymbolTableRecord
-{
-    ODKIT_DECLARE_MEMBERS(OdDbViewportTableRecord)
-};
-
-class OdDbLayout : public OdDbObject
-{
-    ODKIT_DECLARE_MEMBERS(OdDbLayout)
+private:
+    OdGePoint3d m_center;
+    double m_width = 0.0;
+    double m_height = 0.0;
+    OdInt16 m_status = 0;
+    OdInt16 m_number = 0;
+    OdGePoint2d m_viewCenter;
+    OdGeVector3d m_viewDirection{0.0, 0.0, 1.0};
+    OdGePoint3d m_viewTarget;
+    double m_viewHeight = 1.0;
+    double m_twist = 0.0;
+    OdInt32 m_statusFlags = 0;
+    OdUInt8 m_present = 0;
 };
 
 class OdGsView : public OdRxObject
@@ -61,11 +527,34 @@ class OdGsView : public OdRxObject
 namespace OdDwgType {
 enum : int
 {
+    kText = 1,
+    kAttribute = 2,
+    kAttributeDefinition = 3,
+    kBlockBegin = 4,
+    kBlockEnd = 5,
+    kSequenceEnd = 6,
+    kBlockReference = 7,
+    kArc = 17,
+    kCircle = 18,
+    kLine = 19,
+    kPoint = 27,
     kViewport = 34,
+    kEllipse = 35,
     kSpline = 36,
     k3dSolid = 38,
+    kDictionary = 42,
+    kMText = 44,
+    kBlockTableRecord = 49,
+    kLayerTableRecord = 51,
+    kTextStyleTableRecord = 53,
+    kLinetypeTableRecord = 57,
     kViewTableRecord = 61,
+    kUCSTableRecord = 63,
     kViewportTableRecord = 65,
+    kRegAppTableRecord = 67,
+    kDimStyleTableRecord = 69,
+    kPolyline = 77,
+    kHatch = 78,
     kLayout = 82,
 };
 } // namespace OdDwgType
@@ -73,3 +562,7 @@ enum : int
 // The kit's table of DWG classes by fixed object type number
 // (g_odDbRegistredDwgClasses); null for a number it does not know.
 OdRxClass* odDbRegisteredDwgClass(int dwgType);
+
+#include "OdDbHatch.h"
+#include "OdDbPolylines.h"
+#include "OdDbProxy.h"

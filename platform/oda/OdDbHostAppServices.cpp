@@ -41,9 +41,32 @@ OdDbDatabasePtr OdDbHostAppServices::createDatabase(bool createDefault, OdDb::Me
     return db;
 }
 
-OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& fileName, bool, bool, OdUInt32, const OdString&)
+OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& fileName, bool allowCPConversion, bool partialLoad,
+                                              OdUInt32 /*shareMode*/, const OdString& password)
 {
-    if (!QFileInfo(fileName).isFile())
+    const QFileInfo info(fileName);
+    if (!info.exists())
         throw OdError(eFileNotFound, OdString("File %1 not found").arg(fileName));
-    throw OdError(eNotImplemented, OdString("Reading drawing files is not implemented: %1").arg(fileName));
+    if (info.isDir())
+        throw OdError(eCantOpenFile, OdString("%1 is a folder, not a drawing").arg(fileName));
+    OdStreamBufPtr stream = OdFileBuf::open(fileName, Oda::kFileRead, Oda::kOpenExisting);
+    return readFile(stream.get(), allowCPConversion, partialLoad, password);
+}
+
+OdDbDatabasePtr OdDbHostAppServices::readFile(OdStreamBuf* stream, bool allowCPConversion, bool partialLoad,
+                                              const OdString& password)
+{
+    if (!stream)
+        throw OdError(eNullPtr, OdString("No stream to read a drawing from"));
+    OdRxObjectPtr object = OdDbDatabase::desc()->create();
+    OdDbDatabasePtr db = OdDbDatabasePtr::checked(object.get());
+    if (!db)
+        throw OdError(eNullPtr, OdString("The database class made no database"));
+    db->setAppServices(this);
+    // Read before anything hears of the database: a failed read drops it.
+    db->readFile(stream, allowCPConversion, partialLoad, password);
+    db->setUndoController(newUndoController().get());
+    if (OdRxEventPtr events = odrxEvent())
+        events->fire_databaseConstructed(db.get());
+    return db;
 }

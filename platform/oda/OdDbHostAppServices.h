@@ -40,10 +40,17 @@ class OdDbHostAppServices : public OdRxObject
     // The undo controller of a new database; by default none, so that
     // nothing is recorded for undo.
     virtual OdDbUndoControllerPtr newUndoController() { return OdDbUndoControllerPtr(); }
-    // Reading drawings is not part of the kit yet: a missing file throws
-    // OdError(eFileNotFound), any other OdError(eNotImplemented).
+    // Reads a drawing (ASCII DXF, R12 to 2018; see OdDbDatabase::readFile)
+    // into a new database of the registered class, bound to these services
+    // and, once read, given their undo controller; the editor then hears
+    // databaseConstructed. A missing file throws OdError(eFileNotFound), a
+    // folder or an unreadable file eCantOpenFile, a DWG drawing
+    // eInvalidDwgVersion; a failed read leaves no database behind.
     virtual OdDbDatabasePtr readFile(const OdString& fileName, bool allowCPConversion = false,
                                      bool partialLoad = false, OdUInt32 shareMode = Oda::kShareDenyNo,
+                                     const OdString& password = OdString());
+    // The same from a stream; the file name is the stream's.
+    virtual OdDbDatabasePtr readFile(OdStreamBuf* stream, bool allowCPConversion = false, bool partialLoad = false,
                                      const OdString& password = OdString());
     // Multi-threading mode; bit 0 turns multi-threading on. 0 by default.
     virtual OdInt16 getMtMode() const { return 0; }

@@ -1,6 +1,9 @@
 #include "OdDbObject.h"
 #include "OdDbDatabase.h"
+#include "OdDbDxfFiler.h"
 #include "OdDbFiler.h"
+#include "OdDbSymbolTables.h"
+#include "OdResBuf.h"
 #include <functional>
 
 ODKIT_DEFINE_MEMBERS(OdDbObject, OdRxObject, nullptr)
@@ -189,10 +192,228 @@ void OdDbObject::downgradeOpen()
     m_openMode = OdDb::kForRead;
 }
 
-void OdDbObject::dwgOutFields(OdDbDwgFiler* filer) const { filer->wrSoftPointerId(m_ownerId); }
+// --- drawing-file data ------------------------------------------------------------
+
+namespace {
+// The object's drawing-file groups as 2018 text, for the undo records.
+QByteArray dxfSnapshotOf(const OdDbObject* object)
+{
+    if (object->dxfName().isEmpty())
+        return QByteArray();
+    OdSmartPtr<OdFlatMemStream> bytes = OdFlatMemStream::createNew();
+    OdDxfTextCodec codec;
+    codec.setup(OdDb::kDHL_CURRENT, OdString());
+    OdDxfTagWriter writer(bytes.get(), codec, 16);
+    OdDbDxfOutFiler out(writer, object->database(), OdDb::kDHL_CURRENT);
+    out.writeObject(object);
+    writer.flush();
+    return bytes->data();
+}
+
+void readDxfSnapshot(OdDbObject* object, const QByteArray& text)
+{
+    OdSmartPtr<OdFlatMemStream> bytes = OdFlatMemStream::createNew(text);
+    OdDxfTextCodec codec;
+    codec.setup(OdDb::kDHL_CURRENT, OdString());
+    const OdString name(QStringLiteral("(undo record)"));
+    OdDxfTagReader reader(bytes.get(), name);
+    OdDbDxfInFiler in(object->database(), name, OdDb::kDHL_CURRENT, codec);
+    if (!reader.next() || reader.code() != 0)
+        reader.fail(eInvalidInput, QStringLiteral("no object"));
+    while (reader.next())
+        in.addGroup(reader);
+    in.locateHandleAndOwner(dynamic_cast<OdDbDimStyleTableRecord*>(object) ? 105 : 5);
+    in.readObject(object);
+}
+} // namespace
+
+const char* const* OdDbObject::dxfClassMarkers() const
+{
+    static const char* const none[] = {nullptr};
+    return none;
+}
+
+void OdDbObject::dxfInFields(OdDbDxfInFiler* /*filer*/) {}
+
+void OdDbObject::dxfOutFields(OdDbDxfOutFiler* /*filer*/) const {}
+
+OdDbDxfKept& OdDbObject::dxfKeptForWrite()
+{
+    if (!m_dxfKept)
+        m_dxfKept = std::make_unique<OdDbDxfKept>();
+    return *m_dxfKept;
+}
+
+void OdDbObject::clearDxfKept()
+{
+    m_dxfKept.reset();
+}
+
+OdDbObjectId OdDbObject::extensionDictionary() const
+{
+    if (!m_dxfKept || !database())
+        return OdDbObjectId();
+    const OdDxfGroupList& app = m_dxfKept->appData;
+    bool inside = false;
+    for (int i = 0; i < app.size(); ++i) {
+        if (app.code(i) == 102) {
+            inside = app.text(i) == "{ACAD_XDICTIONARY";
+            continue;
+        }
+        if (inside && app.code(i) == 360) {
+            bool ok = false;
+            const OdDbHandle h = OdDbHandle::fromHex(app.string(i), &ok);
+            return ok ? database()->getOdDbObjectId(h) : OdDbObjectId();
+        }
+    }
+    return OdDbObjectId();
+}
+
+OdArray<OdDbObjectId> OdDbObject::getPersistentReactors() const
+{
+    OdArray<OdDbObjectId> ids;
+    if (!m_dxfKept || !database())
+        return ids;
+    const OdDxfGroupList& app = m_dxfKept->appData;
+    bool inside = false;
+    for (int i = 0; i < app.size(); ++i) {
+        if (app.code(i) == 102) {
+            inside = app.text(i) == "{ACAD_REACTORS";
+            continue;
+        }
+        bool ok = false;
+        const OdDbHandle h = OdDbHandle::fromHex(app.string(i), &ok);
+        if (inside && app.code(i) == 330 && ok)
+            ids.append(database()->getOdDbObjectId(h));
+    }
+    return ids;
+}
+
+OdResBufPtr OdDbObject::xData(const OdString& regAppName) const
+{
+    if (!m_dxfKept)
+        return OdResBufPtr();
+    const OdDxfGroupList& x = m_dxfKept->xdata;
+    OdResBufPtr head, tail;
+    bool wanted = false;
+    const auto add = [&](const OdResBufPtr& rb) {
+        if (tail)
+            tail->setNext(rb);
+        else
+            head = rb;
+        tail = rb;
+    };
+    for (int i = 0; i < x.size(); ++i) {
+        const int code = x.code(i);
+        if (code == 1001)
+            wanted = regAppName.isEmpty() || x.string(i).compare(regAppName, Qt::CaseInsensitive) == 0;
+        if (!wanted)
+            continue;
+        const std::string_view text = x.text(i);
+        const auto realAt = [&](int at) {
+            const std::string_view t = x.text(at);
+            return QByteArray(t.data(), int(t.size())).trimmed().toDouble();
+        };
+        const double real = realAt(i);
+        if (code >= 1010 && code <= 1013) {
+            OdGePoint3d p(real, 0.0, 0.0);
+            if (i + 1 < x.size() && x.code(i + 1) == code + 10)
+                p.y = realAt(++i);
+            if (i + 1 < x.size() && x.code(i + 1) == code + 20)
+                p.z = realAt(++i);
+            add(OdResBuf::newRb(code, p));
+        } else if (code >= 1040 && code <= 1042) {
+            add(OdResBuf::newRb(code, real));
+        } else if (code == 1070) {
+            add(OdResBuf::newRb(code, OdInt16(QByteArray(text.data(), int(text.size())).trimmed().toInt())));
+        } else if (code == 1071) {
+            add(OdResBuf::newRb(code, OdInt32(QByteArray(text.data(), int(text.size())).trimmed().toLongLong())));
+        } else if (code == 1004) {
+            add(OdResBuf::newRb(code, QByteArray::fromHex(QByteArray(text.data(), int(text.size())))));
+        } else {
+            add(OdResBuf::newRb(code, x.string(i)));
+        }
+    }
+    return head;
+}
+
+void OdDbObject::setXData(const OdResBuf* xdata)
+{
+    assertWriteEnabled();
+    OdDxfGroupList incoming;
+    for (const OdResBuf* rb = xdata; rb; rb = rb->next().get()) {
+        const int code = rb->restype();
+        if (code < 1000 || code > 1071)
+            throw OdError(eInvalidResBuf, OdString("Extended data takes group codes 1000 to 1071, not %1").arg(code));
+        if (incoming.isEmpty() && code != 1001)
+            throw OdError(eInvalidResBuf, OdString("Extended data begins with an application name (1001)"));
+        std::string text;
+        if (code >= 1010 && code <= 1013) {
+            const OdGePoint3d p = rb->getPoint3d();
+            odDxfFormatReal(p.x, 16, text);
+            incoming.append(code, text);
+            text.clear();
+            odDxfFormatReal(p.y, 16, text);
+            incoming.append(code + 10, text);
+            text.clear();
+            odDxfFormatReal(p.z, 16, text);
+            incoming.append(code + 20, text);
+            continue;
+        }
+        if (code >= 1040 && code <= 1042)
+            odDxfFormatReal(rb->getDouble(), 16, text);
+        else if (code == 1070 || code == 1071)
+            text = std::to_string(code == 1070 ? OdInt64(rb->getInt16()) : OdInt64(rb->getInt32()));
+        else if (code == 1004)
+            text = rb->getBinaryChunk().toHex().toUpper().toStdString();
+        else
+            text = rb->getString().toStdString();
+        incoming.append(code, text);
+    }
+    // The applications named replace theirs; the others stay.
+    QStringList named;
+    for (int i = 0; i < incoming.size(); ++i)
+        if (incoming.code(i) == 1001)
+            named << incoming.string(i).toUpper();
+    OdDxfGroupList result;
+    if (m_dxfKept) {
+        const OdDxfGroupList& old = m_dxfKept->xdata;
+        bool drop = false;
+        for (int i = 0; i < old.size(); ++i) {
+            if (old.code(i) == 1001)
+                drop = named.contains(old.string(i).toUpper());
+            if (!drop)
+                result.append(old.code(i), old.text(i));
+        }
+    }
+    for (int i = 0; i < incoming.size(); ++i) {
+        // An application with nothing after its name only clears.
+        if (incoming.code(i) == 1001 && (i + 1 >= incoming.size() || incoming.code(i + 1) == 1001))
+            continue;
+        result.append(incoming.code(i), incoming.text(i));
+    }
+    dxfKeptForWrite().xdata = result;
+}
+
+void OdDbObject::dwgOutFields(OdDbDwgFiler* filer) const
+{
+    filer->wrSoftPointerId(m_ownerId);
+    const QByteArray snapshot = dxfSnapshotOf(this);
+    filer->wrInt32(OdInt32(snapshot.size()));
+    if (!snapshot.isEmpty())
+        filer->wrBytes(snapshot.constData(), OdUInt32(snapshot.size()));
+}
 
 OdResult OdDbObject::dwgInFields(OdDbDwgFiler* filer)
 {
     m_ownerId = filer->rdSoftPointerId();
+    const OdInt32 size = filer->rdInt32();
+    if (size < 0)
+        return eInvalidInput;
+    if (size > 0) {
+        QByteArray snapshot(size, Qt::Uninitialized);
+        filer->rdBytes(snapshot.data(), OdUInt32(size));
+        readDxfSnapshot(this, snapshot);
+    }
     return eOk;
 }

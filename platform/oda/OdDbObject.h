@@ -4,15 +4,22 @@
 // small record of the object table (the stub) that outlives the object and
 // the database: opening an id whose object was erased, or whose database
 // is gone, gives the kit's error instead of touching freed memory.
+#include "OdArray.h"
+#include "OdDxfGroups.h"
 #include "OdRxKitClass.h"
 #include "OdSmartPtr.h"
 #include "OdaCommon.h"
 #include <QHashFunctions>
 #include <atomic>
+#include <memory>
 
 class OdDbDatabase;
 class OdDbDwgFiler;
+class OdDbDxfInFiler;
+class OdDbDxfOutFiler;
 class OdDbObject;
+class OdResBuf;
+using OdResBufPtr = OdSmartPtr<OdResBuf>;
 using OdDbObjectPtr = OdSmartPtr<OdDbObject>;
 
 namespace OdDb {
@@ -182,9 +189,43 @@ class OdDbObject : public OdRxObject
     void downgradeOpen();
 
     // The object's own data through a filer, read back in the same order.
-    // The base files the owner.
+    // The base files the owner and, for a class that drawing files hold,
+    // the object's drawing-file groups.
     virtual void dwgOutFields(OdDbDwgFiler* filer) const;
     virtual OdResult dwgInFields(OdDbDwgFiler* filer);
+
+    // --- drawing files ------------------------------------------------------
+
+    // The object's type in drawing files ("LINE", "DICTIONARY"); empty for a
+    // class that drawing files do not hold (it is not written).
+    virtual OdString dxfName() const { return OdString(); }
+    // The subclass markers of the class and its bases, null-terminated
+    // ("AcDbEntity" is known to every entity); groups under other markers
+    // are kept as they are.
+    virtual const char* const* dxfClassMarkers() const;
+    // Reads the class's groups (see OdDbDxfFiler.h); throws OdError for
+    // values that make no sense. Starts from the class's defaults.
+    virtual void dxfInFields(OdDbDxfInFiler* filer);
+    // Writes the class's typed fields.
+    virtual void dxfOutFields(OdDbDxfOutFiler* filer) const;
+
+    // The groups kept beside the typed fields; null when there are none.
+    const OdDbDxfKept* dxfKept() const { return m_dxfKept.get(); }
+    OdDbDxfKept& dxfKeptForWrite();
+    void clearDxfKept();
+
+    // The extension dictionary named in the object's application groups
+    // ("{ACAD_XDICTIONARY"); null when it has none.
+    OdDbObjectId extensionDictionary() const;
+    // The persistent reactors ("{ACAD_REACTORS").
+    OdArray<OdDbObjectId> getPersistentReactors() const;
+    // Extended data as result buffers: each application's 1001 group and
+    // its data, all of them or that of one application. Null when none.
+    OdResBufPtr xData(const OdString& regAppName = OdString()) const;
+    // Replaces the extended data of the applications that the chain names
+    // (each by its 1001 group); an application with nothing after its name
+    // loses its data.
+    void setXData(const OdResBuf* xdata);
 
 private:
     friend class OdDbDatabase;
@@ -192,4 +233,5 @@ private:
     OdDbStub* m_stub = nullptr; // counted while set
     OdDbObjectId m_ownerId;
     OdDb::OpenMode m_openMode = OdDb::kNotOpen;
+    std::unique_ptr<OdDbDxfKept> m_dxfKept;
 };

@@ -33,7 +33,13 @@ OdString odrxResultDescription(OdResult code)
     case eNotInDatabase: return OdString("Object is not in a database");
     case eAlreadyInDb: return OdString("Object is already in a database");
     case eHandleInUse: return OdString("Handle is in use");
+    case eInvalidDwgVersion: return OdString("Invalid Dwg file Version");
     case eEndOfFile: return OdString("Unexpected end of file");
+    case eUnknownFileType: return OdString("Unknown File Type");
+    case eInvalidGroupCode: return OdString("Invalid group code");
+    case eInvalidResBuf: return OdString("Invalid ResBuf");
+    case eBadDxfSequence: return OdString("Bad Dxf sequence");
+    case eDxfReadAborted: return OdString("Dxf read aborted");
     case eIteratorDone: return OdString("Iterator done");
     case eNotRegistered: return OdString("Not registered");
     case eAlreadyRegistered: return OdString("Already registered");

@@ -25,6 +25,7 @@ OdResBufPtr OdResBuf::newRb(int t, OdInt64 v) { return make(t, v); }
 OdResBufPtr OdResBuf::newRb(int t, double v) { return make(t, v); }
 OdResBufPtr OdResBuf::newRb(int t, const OdString& v) { return make(t, v); }
 OdResBufPtr OdResBuf::newRb(int t, const OdGePoint3d& v) { return make(t, v); }
+OdResBufPtr OdResBuf::newRb(int t, const OdGePoint2d& v) { return make(t, v); }
 OdResBufPtr OdResBuf::newRb(int t, const QByteArray& v) { return make(t, v); }
 OdResBufPtr OdResBuf::newRb(int t, const OdAdsName& v) { return make(t, v); }
 
@@ -90,7 +91,18 @@ OdGePoint3d OdResBuf::getPoint3d() const
 {
     if (auto p = std::get_if<OdGePoint3d>(&m_value))
         return *p;
+    if (auto p = std::get_if<OdGePoint2d>(&m_value))
+        return OdGePoint3d(p->x, p->y, 0.0);
     return OdGePoint3d();
+}
+
+OdGePoint2d OdResBuf::getPoint2d() const
+{
+    if (auto p = std::get_if<OdGePoint2d>(&m_value))
+        return *p;
+    if (auto p = std::get_if<OdGePoint3d>(&m_value))
+        return OdGePoint2d(p->x, p->y);
+    return OdGePoint2d();
 }
 
 QByteArray OdResBuf::getBinaryChunk() const

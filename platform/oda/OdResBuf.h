@@ -21,8 +21,9 @@ struct OdAdsName
 class OdResBuf : public OdRxObject
 {
 public:
+    // New kinds go at the end: undo records file a value's kind by its index.
     using Value = std::variant<std::monostate, bool, OdInt8, OdInt16, OdInt32, OdInt64, double, OdString,
-                               OdGePoint3d, QByteArray, OdAdsName>;
+                               OdGePoint3d, QByteArray, OdAdsName, OdGePoint2d>;
 
     static OdRxClass* desc();
     OdRxClass* isA() const override { return desc(); }
@@ -37,6 +38,7 @@ public:
     static OdResBufPtr newRb(int restype, const char16_t* v) { return newRb(restype, OdString(v)); }
     static OdResBufPtr newRb(int restype, const char* v) { return newRb(restype, OdString(v)); }
     static OdResBufPtr newRb(int restype, const OdGePoint3d& v);
+    static OdResBufPtr newRb(int restype, const OdGePoint2d& v);
     static OdResBufPtr newRb(int restype, const QByteArray& v);
     static OdResBufPtr newRb(int restype, const OdAdsName& v);
 
@@ -61,7 +63,9 @@ public:
     OdInt64 getInt64() const;
     double getDouble() const;
     OdString getString() const;
+    // A 2D point reads as a 3D point with z 0, a 3D point as its x and y.
     OdGePoint3d getPoint3d() const;
+    OdGePoint2d getPoint2d() const;
     QByteArray getBinaryChunk() const;
     OdAdsName getName() const;
 
@@ -73,6 +77,7 @@ public:
     void setDouble(double v) { m_value = v; }
     void setString(const OdString& v) { m_value = v; }
     void setPoint3d(const OdGePoint3d& v) { m_value = v; }
+    void setPoint2d(const OdGePoint2d& v) { m_value = v; }
     void setBinaryChunk(const QByteArray& v) { m_value = v; }
     void setName(const OdAdsName& v) { m_value = v; }
 

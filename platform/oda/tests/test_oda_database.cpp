@@ -133,7 +133,7 @@ TEST_CASE("createDatabase makes the class's registered constructor's database")
     cls->setConstructor(previous);
 }
 
-TEST_CASE("host services find existing files and read none yet")
+TEST_CASE("host services find existing files and refuse to read what is no drawing")
 {
     QTemporaryDir dir;
     REQUIRE(dir.isValid());
@@ -154,9 +154,10 @@ TEST_CASE("host services find existing files and read none yet")
     CHECK(services.getMtMode() == 0);
     try {
         services.readFile(OdString(file.fileName()));
-        FAIL("reading must not pretend to work");
+        FAIL("an empty file is no drawing");
     } catch (const OdError& e) {
-        CHECK(e.code() == eNotImplemented);
+        CHECK(e.code() == eEndOfFile);
+        CHECK(e.description().contains(file.fileName()));
     }
     try {
         services.readFile(OdString(dir.filePath("missing.dwg")));

@@ -61,7 +61,8 @@ TEST_CASE("DWG class table answers the fixed type numbers")
     CHECK(odDbRegisteredDwgClass(61) == OdDbViewTableRecord::desc());
     CHECK(odDbRegisteredDwgClass(65) == OdDbViewportTableRecord::desc());
     CHECK(odDbRegisteredDwgClass(82) == OdDbLayout::desc());
-    CHECK(odDbRegisteredDwgClass(1) == nullptr);
+    CHECK(odDbRegisteredDwgClass(19) == OdDbLine::desc());
+    CHECK(odDbRegisteredDwgClass(1000) == nullptr);
     CHECK(OdDbViewport::desc()->isDerivedFrom(OdDbEntity::desc()));
 }
 
@@ -74,6 +75,15 @@ struct CountingCore : CKrDbCoreExtension
         ++calls;
         f();
     }
+    bool& SaveInProgressFlag() override { return saving; }
+    OdString& SaveTargetFileName() override { return target; }
+    void SetCoreFlag(bool) override {}
+    bool GetCoreFlag() override { return false; }
+    void SetPointList(OdUInt32, const OdGePoint2d*) override {}
+    OdArray<OdGePoint2d>& GetPointList() override { return points; }
+    bool saving = false;
+    OdString target;
+    OdArray<OdGePoint2d> points;
 };
 
 QStringList g_asserts;

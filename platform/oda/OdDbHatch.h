@@ -1,0 +1,160 @@
+#pragma once
+// Hatches with their boundary loops, and dimensions as stored geometry.
+// Included by OdDbEntities.h.
+#include "OdDbEntities.h"
+
+class OdDbHatch : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbHatch)
+
+    // One edge of a loop made of edges.
+    struct Edge
+    {
+        enum Type : OdInt16
+        {
+            kLine = 1,
+            kCircularArc = 2,
+            kEllipticalArc = 3,
+            kSpline = 4,
+        };
+        Type type = kLine;
+        OdGePoint2d start;   // line: start; arcs: center
+        OdGePoint2d end;     // line: end; ellipse: end of the major axis from the center
+        double radius = 0.0; // circular arc: radius; ellipse: minor to major ratio
+        double startAngle = 0.0;
+        double endAngle = 0.0;
+        bool counterClockwise = true;
+        // Spline edges.
+        OdInt32 degree = 3;
+        bool rational = false;
+        bool periodic = false;
+        OdArray<double> knots;
+        OdArray<OdGePoint2d> controlPoints;
+        OdArray<double> weights;
+        OdArray<OdGePoint2d> fitPoints;
+        bool hasTangents = false;
+        OdGePoint2d startTangent;
+        OdGePoint2d endTangent;
+    };
+
+    // A boundary loop: a polyline (type bit 2) or a chain of edges.
+    struct Loop
+    {
+        OdInt32 type = 1; // 1 external, 2 polyline, 4 derived, 8 text box, 16 outermost
+        bool hasBulges = false;
+        bool closed = true;
+        OdArray<OdGePoint2d> vertices;
+        OdArray<double> bulges;
+        OdArray<Edge> edges;
+        OdArray<OdDbObjectId> sourceIds;
+        bool isPolyline() const { return (type & 2) != 0; }
+    };
+
+    struct PatternLine
+    {
+        double angle = 0.0;
+        OdGePoint2d base;
+        OdGePoint2d offset;
+        OdArray<double> dashes;
+    };
+
+    const OdString& patternName() const { return m_pattern; }
+    bool isSolidFill() const { return m_solid; }
+    // A solid fill, or a predefined pattern by name.
+    void setPattern(const OdString& name, bool solid);
+    bool associative() const { return m_associative; }
+    OdInt16 hatchStyle() const { return m_style; }
+    OdInt16 patternType() const { return m_patternType; }
+    double patternAngle() const; // radians
+    double patternScale() const { return m_patternScale; }
+    double elevation() const { return m_elevation.z; }
+    OdGeVector3d normal() const { return m_normal; }
+    const OdArray<Loop>& loops() const { return m_loops; }
+    void appendLoop(const Loop& loop);
+    const OdArray<PatternLine>& patternLines() const { return m_patternLines; }
+    const OdArray<OdGePoint2d>& seedPoints() const { return m_seeds; }
+
+    OdString dxfName() const override { return OdString("HATCH"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    bool readHatch(OdDbDxfInFiler* filer);
+    void reset();
+
+    OdGePoint3d m_elevation;
+    OdGeVector3d m_normal{0.0, 0.0, 1.0};
+    OdString m_pattern = OdString("SOLID");
+    bool m_solid = true;
+    bool m_associative = false;
+    OdArray<Loop> m_loops;
+    OdInt16 m_style = 0;
+    OdInt16 m_patternType = 1;
+    double m_patternAngle = 0.0; // degrees
+    double m_patternScale = 1.0;
+    bool m_patternDouble = false;
+    OdArray<PatternLine> m_patternLines;
+    bool m_hasPixelSize = false;
+    double m_pixelSize = 0.0;
+    OdArray<OdGePoint2d> m_seeds;
+    // The hatch's own groups made no sense to the kit: they were kept as
+    // they are and nothing typed is written.
+    bool m_keptWhole = false;
+};
+
+using OdDbHatchPtr = OdSmartPtr<OdDbHatch>;
+
+// A dimension as stored: its block, style, text and definition points.
+// Its kind follows its type (group 70, low bits: 0 rotated or linear, 1
+// aligned, 2 angular, 3 diameter, 4 radius, 5 angular by three points,
+// 6 ordinate) and the subclass markers it was read with.
+class OdDbDimension : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbDimension)
+
+    // The anonymous block that holds the dimension's drawing ("*D1").
+    const OdString& blockName() const { return m_block; }
+    const OdString& dimensionStyleName() const { return m_style; }
+    OdInt16 dimensionType() const { return m_type; }
+    OdGePoint3d definitionPoint() const { return m_defPoint; }
+    OdGePoint3d textPosition() const { return m_textPosition; }
+    // The text given in place of the measurement ("<>" shows it).
+    const OdString& dimensionText() const { return m_text; }
+    void setDimensionText(const OdString& text);
+    double measurement() const { return m_measurement; }
+    OdGeVector3d normal() const { return m_normal; }
+    // A definition point of the kind's subclass: group 13, 14, 15 or 16.
+    bool hasPoint(int code) const;
+    OdGePoint3d point(int code) const;
+    // The kind's subclass markers as read ("AcDbAlignedDimension", …).
+    const OdArray<OdString>& kindMarkers() const { return m_kindMarkers; }
+
+    OdString dxfName() const override { return OdString("DIMENSION"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdString m_block;
+    OdString m_style;
+    OdString m_text;
+    OdGePoint3d m_defPoint;
+    OdGePoint3d m_textPosition;
+    OdGePoint3d m_clonePoint;
+    OdGeVector3d m_normal{0.0, 0.0, 1.0};
+    double m_measurement = 0.0;
+    double m_textRotation = 0.0;
+    double m_horizontal = 0.0;
+    double m_spacingFactor = 1.0;
+    OdInt16 m_type = 0;
+    OdInt16 m_attachment = 5;
+    OdInt16 m_spacingStyle = 1;
+    OdUInt16 m_present = 0;
+    OdArray<OdString> m_kindMarkers;
+    // The kind's groups: points 13…16 and the values 40, 50, 52.
+    OdGePoint3d m_points[4];
+    double m_leaderLength = 0.0;
+    double m_angle = 0.0;
+    double m_oblique = 0.0;
+};

@@ -1,0 +1,141 @@
+#pragma once
+// Polylines: the lightweight polyline ("LWPOLYLINE") and the polyline of
+// vertex entities ("POLYLINE" with "VERTEX" … "SEQEND").
+// Included by OdDbEntities.h.
+#include "OdDbEntities.h"
+
+class OdDbPolyline : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbPolyline)
+
+    struct Vertex
+    {
+        OdGePoint2d point;
+        double startWidth = 0.0;
+        double endWidth = 0.0;
+        double bulge = 0.0;
+    };
+
+    unsigned numVerts() const { return m_vertices.length(); }
+    const OdArray<Vertex>& vertices() const { return m_vertices; }
+    // Adds a vertex at `index` (at the end when past it).
+    void addVertexAt(unsigned index, const OdGePoint2d& point, double bulge = 0.0, double startWidth = 0.0,
+                     double endWidth = 0.0);
+    void getPointAt(unsigned index, OdGePoint2d& point) const { point = m_vertices[index].point; }
+    double getBulgeAt(unsigned index) const { return m_vertices[index].bulge; }
+    bool isClosed() const { return (m_flags & 1) != 0; }
+    void setClosed(bool closed);
+    double elevation() const { return m_elevation; }
+    void setElevation(double elevation);
+    double thickness() const { return m_thickness; }
+    OdGeVector3d normal() const { return m_normal; }
+    // The width of every segment when set (group 43).
+    bool hasConstantWidth() const { return m_hasConstantWidth; }
+    double constantWidth() const { return m_constantWidth; }
+
+    OdString dxfName() const override { return OdString("LWPOLYLINE"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdArray<Vertex> m_vertices;
+    OdGeVector3d m_normal{0.0, 0.0, 1.0};
+    double m_elevation = 0.0;
+    double m_thickness = 0.0;
+    double m_constantWidth = 0.0;
+    OdInt16 m_flags = 0;
+    bool m_hasConstantWidth = false;
+};
+
+using OdDbPolylinePtr = OdSmartPtr<OdDbPolyline>;
+
+// A vertex of a POLYLINE, owned by it. Its kind follows its marker:
+// "AcDb2dVertex", "AcDb3dPolylineVertex", "AcDbPolyFaceMeshVertex",
+// "AcDbPolygonMeshVertex" or "AcDbFaceRecord".
+class OdDbVertex : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbVertex)
+
+    OdGePoint3d position() const { return m_position; }
+    void setPosition(const OdGePoint3d& p);
+    double bulge() const { return m_bulge; }
+    double startWidth() const { return m_startWidth; }
+    double endWidth() const { return m_endWidth; }
+    // 1 extra vertex of curve fitting, 8 spline vertex, 16 frame point,
+    // 32 3D polyline vertex, 64 mesh vertex, 128 face record.
+    OdInt16 vertexFlags() const { return m_vertexFlags; }
+    // The vertex indices of a face record (groups 71 to 74).
+    OdInt16 faceIndex(int i) const { return i >= 0 && i < 4 ? m_face[i] : 0; }
+    const OdString& kindMarker() const { return m_kind; }
+
+    OdString dxfName() const override { return OdString("VERTEX"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+    void setKindMarker(const OdString& marker) { m_kind = marker; }
+
+private:
+    OdString m_kind = OdString("AcDb2dVertex");
+    OdGePoint3d m_position;
+    double m_startWidth = 0.0;
+    double m_endWidth = 0.0;
+    double m_bulge = 0.0;
+    double m_tangent = 0.0;
+    OdInt16 m_vertexFlags = 0;
+    OdInt16 m_face[4] = {0, 0, 0, 0};
+    OdUInt8 m_present = 0;
+};
+
+using OdDbVertexPtr = OdSmartPtr<OdDbVertex>;
+
+// A polyline of vertex entities. Its flags tell its kind: 8 a 3D
+// polyline, 16 a polygon mesh, 64 a polyface mesh, otherwise a 2D
+// polyline; 1 closed.
+class OdDb2dPolyline : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDb2dPolyline)
+
+    OdInt16 polylineFlags() const { return m_polyFlags; }
+    void setPolylineFlags(OdInt16 flags);
+    bool isClosed() const { return (m_polyFlags & 1) != 0; }
+    bool is3d() const { return (m_polyFlags & 8) != 0; }
+    bool isPolygonMesh() const { return (m_polyFlags & 16) != 0; }
+    bool isPolyFaceMesh() const { return (m_polyFlags & 64) != 0; }
+    double elevation() const { return m_elevation.z; }
+    double defaultStartWidth() const { return m_startWidth; }
+    double defaultEndWidth() const { return m_endWidth; }
+    OdGeVector3d normal() const { return m_normal; }
+
+    const OdArray<OdDbObjectId>& vertexIds() const { return m_vertices; }
+    // Adds the vertex to the polyline's database, owned by it.
+    OdDbObjectId appendVertex(OdDbVertex* vertex);
+    OdDbObjectId sequenceEndId() const { return m_seqEnd; }
+    void setLoadedSubentities(const OdArray<OdDbObjectId>& vertices, const OdDbObjectId& seqEnd);
+    // The subclass marker of the kind ("AcDb2dPolyline", "AcDb3dPolyline",
+    // "AcDbPolygonMesh", "AcDbPolyFaceMesh").
+    const char* kindMarker() const;
+
+    OdString dxfName() const override { return OdString("POLYLINE"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdGePoint3d m_elevation;
+    OdGeVector3d m_normal{0.0, 0.0, 1.0};
+    double m_thickness = 0.0;
+    double m_startWidth = 0.0;
+    double m_endWidth = 0.0;
+    OdInt16 m_polyFlags = 0;
+    OdInt16 m_meshM = 0;
+    OdInt16 m_meshN = 0;
+    OdInt16 m_smoothM = 0;
+    OdInt16 m_smoothN = 0;
+    OdInt16 m_curveType = 0;
+    OdUInt8 m_present = 0;
+    OdArray<OdDbObjectId> m_vertices;
+    OdDbObjectId m_seqEnd;
+};
+
+using OdDb2dPolylinePtr = OdSmartPtr<OdDb2dPolyline>;

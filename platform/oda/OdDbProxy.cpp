@@ -1,0 +1,196 @@
+#include "OdDbProxy.h"
+#include "OdDbDatabase.h"
+#include "OdDbDxfFiler.h"
+#include <charconv>
+
+ODKIT_DEFINE_MEMBERS(OdDbUnknownEntity, OdDbEntity, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbUnknownObject, OdDbObject, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbProxyEntity, OdDbEntity, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbProxyObject, OdDbObject, nullptr)
+
+namespace {
+bool rawIsCommonCode(int code)
+{
+    switch (code) {
+    case 67:
+    case 8:
+    case 6:
+    case 62:
+    case 370:
+    case 48:
+    case 60:
+    case 420:
+    case 440: return true;
+    default: return false;
+    }
+}
+
+OdUInt64 rawHexOf(std::string_view text, bool& ok)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    OdUInt64 value = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    ok = !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
+    return value;
+}
+
+// The handle group (5 or 105) and the owner group (the first 330 before
+// any marker, outside application groups) of a raw list; -1 when absent.
+void rawLocate(const OdDxfGroupList& groups, int& handle, int& owner)
+{
+    handle = owner = -1;
+    bool inApp = false;
+    for (int i = 0; i < groups.size(); ++i) {
+        const int c = groups.code(i);
+        if (c == 100 || c >= 1000)
+            return;
+        if (c == 102) {
+            inApp = !groups.text(i).empty() && groups.text(i).front() == '{';
+            continue;
+        }
+        if (inApp)
+            continue;
+        if ((c == 5 || c == 105) && handle < 0)
+            handle = i;
+        else if (c == 330 && owner < 0)
+            owner = i;
+    }
+}
+
+OdInt64 rawInteger(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    OdInt64 v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+} // namespace
+
+void OdDbDxfRawGroups::dxfInRaw(OdDbDxfInFiler* filer, OdDbObject* self)
+{
+    m_self = self;
+    m_groups.clear();
+    for (int i = 0; i < filer->groupCount(); ++i) {
+        const int code = filer->group(i).code;
+        if (code == 999)
+            continue;
+        m_groups.append(code, filer->codec().toUtf8(filer->groupText(i)));
+    }
+    filer->skipRest();
+    // An entity's common properties, for reading them.
+    auto* entity = dynamic_cast<OdDbEntity*>(self);
+    if (!entity)
+        return;
+    bool sawMarker = false;
+    bool entitySection = true;
+    for (int i = 0; i < m_groups.size(); ++i) {
+        const int code = m_groups.code(i);
+        if (code >= 1000)
+            break;
+        if (code == 100) {
+            sawMarker = true;
+            entitySection = m_groups.text(i) == "AcDbEntity";
+            continue;
+        }
+        if (entitySection && rawIsCommonCode(code))
+            entity->dxfCommonFromText(code, m_groups.text(i), m_groups.string(i));
+    }
+    (void)sawMarker;
+}
+
+void OdDbDxfRawGroups::dxfOutRaw(OdDbDxfOutFiler* filer) const
+{
+    const OdDbObject* self = m_self ? m_self : dynamic_cast<const OdDbObject*>(this);
+    OdDxfGroupList patched;
+    const OdDxfGroupList* groups = &m_groups;
+    const auto* entity = dynamic_cast<const OdDbEntity*>(self);
+    if (entity && entity->dxfCommonChanged()) {
+        // The common properties go in again where they were.
+        int section = m_groups.find(100);
+        while (section >= 0 && m_groups.text(section) != "AcDbEntity")
+            section = m_groups.find(100, section + 1);
+        int end = section >= 0 ? section + 1 : 0;
+        while (end < m_groups.size() && m_groups.code(end) != 100 && m_groups.code(end) < 1000)
+            ++end;
+        int handle = -1, owner = -1;
+        rawLocate(m_groups, handle, owner);
+        const int from = section >= 0 ? section + 1 : std::max(handle, owner) + 1;
+        for (int i = 0; i < m_groups.size(); ++i) {
+            if (i == from) {
+                OdDxfGroupList common;
+                entity->dxfCommonGroups(common, filer->dwgVersion());
+                patched.append(common);
+            }
+            if (i >= from && i < end && rawIsCommonCode(m_groups.code(i)))
+                continue;
+            patched.append(m_groups.code(i), m_groups.text(i));
+        }
+        if (from >= m_groups.size()) {
+            OdDxfGroupList common;
+            entity->dxfCommonGroups(common, filer->dwgVersion());
+            patched.append(common);
+        }
+        groups = &patched;
+    }
+    int handleIndex = -1, ownerIndex = -1;
+    rawLocate(*groups, handleIndex, ownerIndex);
+    OdDxfTagWriter& w = filer->writer();
+    const OdUInt64 handle = self ? OdUInt64(self->getDbHandle()) : 0;
+    const OdUInt64 owner = self ? OdUInt64(self->ownerId().getHandle()) : 0;
+    if (handleIndex < 0 && handle != 0)
+        w.handle(5, handle);
+    for (int i = 0; i < groups->size(); ++i) {
+        const int code = groups->code(i);
+        const std::string_view text = groups->text(i);
+        bool ok = false;
+        if (i == handleIndex && (rawHexOf(text, ok) != handle || !ok)) {
+            w.handle(code, handle);
+            continue;
+        }
+        if (i == ownerIndex && (rawHexOf(text, ok) != owner || !ok)) {
+            w.handle(code, owner);
+            continue;
+        }
+        w.utf8(code, text);
+    }
+}
+
+// --- proxies ----------------------------------------------------------------------
+
+OdInt32 OdDbProxyData::applicationClassId() const
+{
+    const OdDxfGroupList& groups = proxyGroups();
+    const int at = groups.find(91);
+    return at < 0 ? 0 : OdInt32(rawInteger(groups.text(at)));
+}
+
+namespace {
+OdString proxyClassGroup(const OdDbDatabase* db, OdInt32 classId, int code)
+{
+    if (!db || classId < 500)
+        return OdString();
+    const OdDxfGroupList& classes = db->dxfClassDefinitions();
+    int index = -1;
+    for (int i = 0; i < classes.size(); ++i) {
+        if (classes.code(i) == 0)
+            ++index;
+        else if (index == classId - 500 && classes.code(i) == code)
+            return classes.string(i);
+    }
+    return OdString();
+}
+} // namespace
+
+OdString OdDbProxyData::originalDxfName(const OdDbDatabase* db) const
+{
+    return proxyClassGroup(db, applicationClassId(), 1);
+}
+
+OdString OdDbProxyData::originalClassName(const OdDbDatabase* db) const
+{
+    return proxyClassGroup(db, applicationClassId(), 2);
+}

@@ -1,0 +1,609 @@
+#include "OdDbSymbolTables.h"
+#include "OdDbDatabase.h"
+#include "OdDbDxfFiler.h"
+#include <cmath>
+
+ODKIT_DEFINE_MEMBERS(OdDbSymbolTableRecord, OdDbObject, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbSymbolTable, OdDbObject, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbLayerTableRecord, OdDbSymbolTableRecord, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbTextStyleTableRecord, OdDbSymbolTableRecord, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbViewTableRecord, OdDbSymbolTableRecord, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbViewportTableRecord, OdDbSymbolTableRecord, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbUCSTableRecord, OdDbSymbolTableRecord, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbRegAppTableRecord, OdDbSymbolTableRecord, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbDimStyleTableRecord, OdDbSymbolTableRecord, nullptr)
+
+namespace {
+constexpr double kSymDegrees = 180.0 / 3.14159265358979323846;
+
+#define KR_SYMTAB_MARKERS(Class, ...)                                   \
+    const char* const* Class::dxfClassMarkers() const                   \
+    {                                                                   \
+        static const char* const markers[] = {__VA_ARGS__, nullptr};    \
+        return markers;                                                 \
+    }
+} // namespace
+
+KR_SYMTAB_MARKERS(OdDbSymbolTable, "AcDbSymbolTable")
+KR_SYMTAB_MARKERS(OdDbLayerTableRecord, "AcDbSymbolTableRecord", "AcDbLayerTableRecord")
+KR_SYMTAB_MARKERS(OdDbLinetypeTableRecord, "AcDbSymbolTableRecord", "AcDbLinetypeTableRecord")
+KR_SYMTAB_MARKERS(OdDbTextStyleTableRecord, "AcDbSymbolTableRecord", "AcDbTextStyleTableRecord")
+KR_SYMTAB_MARKERS(OdDbViewTableRecord, "AcDbSymbolTableRecord", "AcDbViewTableRecord")
+KR_SYMTAB_MARKERS(OdDbViewportTableRecord, "AcDbSymbolTableRecord", "AcDbViewportTableRecord")
+KR_SYMTAB_MARKERS(OdDbUCSTableRecord, "AcDbSymbolTableRecord", "AcDbUCSTableRecord")
+KR_SYMTAB_MARKERS(OdDbRegAppTableRecord, "AcDbSymbolTableRecord", "AcDbRegAppTableRecord")
+KR_SYMTAB_MARKERS(OdDbDimStyleTableRecord, "AcDbSymbolTableRecord", "AcDbDimStyleTableRecord")
+
+// --- records ----------------------------------------------------------------------
+
+void OdDbSymbolTableRecord::setName(const OdString& name)
+{
+    assertWriteEnabled();
+    m_name = name;
+}
+
+void OdDbSymbolTableRecord::setFlags(OdInt16 flags)
+{
+    assertWriteEnabled();
+    m_flags = flags;
+}
+
+void OdDbSymbolTableRecord::dxfInFields(OdDbDxfInFiler* filer)
+{
+    m_name.clear();
+    m_flags = 0;
+    bool haveName = false;
+    bool haveFlags = false;
+    while (filer->nextItem()) {
+        const int code = filer->code();
+        if (code == 2 && !haveName) {
+            m_name = filer->rdString();
+            haveName = true;
+        } else if (code == 70 && !haveFlags) {
+            m_flags = filer->rdInt16();
+            haveFlags = true;
+        } else if (!dxfInRecordField(filer)) {
+            filer->keep();
+        }
+    }
+}
+
+void OdDbSymbolTableRecord::dxfOutRecord(OdDbDxfOutFiler* filer, const char* marker, bool withFlags) const
+{
+    filer->wrSubclassMarker("AcDbSymbolTableRecord");
+    filer->wrSubclassMarker(marker);
+    filer->wrString(2, m_name);
+    if (withFlags)
+        filer->wrInt16(70, m_flags);
+}
+
+// --- tables -----------------------------------------------------------------------
+
+OdArray<OdDbObjectId> OdDbSymbolTable::recordIds(bool includeErased) const
+{
+    OdArray<OdDbObjectId> ids;
+    for (const OdDbObjectId& id : m_records)
+        if (id.isValid() && (includeErased || !id.isErased()))
+            ids.append(id);
+    return ids;
+}
+
+OdDbObjectId OdDbSymbolTable::getAt(const OdString& name) const
+{
+    for (const OdDbObjectId& id : m_records) {
+        if (!id.isValid() || id.isErased())
+            continue;
+        OdDbObjectPtr object;
+        if (id.openObject(object) != eOk)
+            continue;
+        const auto* record = OdDbSymbolTableRecord::cast(object.get());
+        if (record && record->getName().compare(name, Qt::CaseInsensitive) == 0)
+            return id;
+    }
+    return OdDbObjectId();
+}
+
+OdDbObjectId OdDbSymbolTable::add(OdDbSymbolTableRecord* record)
+{
+    if (!record)
+        throw OdError(eNullPtr, OdString("A table takes a record"));
+    OdDbDatabase* db = database();
+    if (!db || !isDBRO())
+        throw OdError(eNotInDatabase, OdString("Table %1 is in no database").arg(m_name));
+    if (record->getName().isEmpty())
+        throw OdError(eInvalidInput, OdString("A record of table %1 needs a name").arg(m_name));
+    if (has(record->getName()))
+        throw OdError(eDuplicateKey, OdString("Table %1 has a record %2 already").arg(m_name, record->getName()));
+    assertWriteEnabled();
+    const OdDbObjectId id = db->addOdDbObject(record, objectId());
+    m_records.append(id);
+    return id;
+}
+
+void OdDbSymbolTable::dxfInFields(OdDbDxfInFiler* filer)
+{
+    m_name.clear();
+    while (filer->nextItem()) {
+        // The table's name comes before its handle; its count is worked
+        // out again on writing.
+        if (filer->code() == 2 && filer->subclassCount() == 0)
+            m_name = filer->rdString().toUpper();
+        else if (filer->code() == 70 && (filer->inSubclass("AcDbSymbolTable") || filer->readWithoutMarkers()))
+            filer->rdInt16();
+        else
+            filer->keep();
+    }
+}
+
+void OdDbSymbolTable::dxfOutFields(OdDbDxfOutFiler* filer) const
+{
+    filer->wrSubclassMarker("AcDbSymbolTable");
+    filer->wrInt16(70, OdInt16(recordIds().size()));
+}
+
+// --- layers -----------------------------------------------------------------------
+
+OdCmEntityColor OdDbLayerTableRecord::color() const
+{
+    if (m_hasTrueColor)
+        return OdCmEntityColor(OdUInt8(m_trueColor >> 16), OdUInt8(m_trueColor >> 8), OdUInt8(m_trueColor));
+    return OdCmEntityColor::byACI(colorIndex());
+}
+
+void OdDbLayerTableRecord::setColor(const OdCmEntityColor& color)
+{
+    assertWriteEnabled();
+    const bool off = isOff();
+    if (color.isByColor()) {
+        m_hasTrueColor = true;
+        m_trueColor = (OdUInt32(color.red()) << 16) | (OdUInt32(color.green()) << 8) | color.blue();
+        m_colorIndex = 7;
+    } else {
+        m_hasTrueColor = false;
+        const OdInt16 index = color.colorIndex();
+        m_colorIndex = index >= 1 && index <= 255 ? index : 7;
+    }
+    if (off)
+        m_colorIndex = OdInt16(-m_colorIndex);
+}
+
+void OdDbLayerTableRecord::setIsOff(bool off)
+{
+    assertWriteEnabled();
+    if (off != isOff())
+        m_colorIndex = OdInt16(-m_colorIndex);
+}
+
+void OdDbLayerTableRecord::setIsFrozen(bool frozen)
+{
+    assertWriteEnabled();
+    m_flags = OdInt16(frozen ? (m_flags | 1) : (m_flags & ~1));
+}
+
+void OdDbLayerTableRecord::setIsLocked(bool locked)
+{
+    assertWriteEnabled();
+    m_flags = OdInt16(locked ? (m_flags | 4) : (m_flags & ~4));
+}
+
+void OdDbLayerTableRecord::setIsPlottable(bool plottable)
+{
+    assertWriteEnabled();
+    m_plottable = plottable;
+    m_hasPlottable = true;
+}
+
+void OdDbLayerTableRecord::setLinetypeName(const OdString& name)
+{
+    assertWriteEnabled();
+    m_linetype = name;
+}
+
+void OdDbLayerTableRecord::setLineWeight(OdDb::LineWeight weight)
+{
+    assertWriteEnabled();
+    m_lineWeight = OdInt16(weight);
+}
+
+void OdDbLayerTableRecord::dxfInFields(OdDbDxfInFiler* filer)
+{
+    m_colorIndex = 7;
+    m_hasTrueColor = false;
+    m_trueColor = 0;
+    m_linetype = OdString("Continuous");
+    m_plottable = true;
+    m_hasPlottable = false;
+    m_lineWeight = OdDb::kLnWtByLwDefault;
+    OdDbSymbolTableRecord::dxfInFields(filer);
+}
+
+bool OdDbLayerTableRecord::dxfInRecordField(OdDbDxfInFiler* filer)
+{
+    switch (filer->code()) {
+    case 62: m_colorIndex = filer->rdInt16(); return true;
+    case 420:
+        m_trueColor = OdUInt32(filer->rdInt32()) & 0xFFFFFF;
+        m_hasTrueColor = true;
+        return true;
+    case 6: m_linetype = filer->rdName(); return true;
+    case 290:
+        m_plottable = filer->rdBool();
+        m_hasPlottable = true;
+        return true;
+    case 370: m_lineWeight = filer->rdInt16(); return true;
+    default: return false;
+    }
+}
+
+void OdDbLayerTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
+{
+    dxfOutRecord(filer, "AcDbLayerTableRecord");
+    filer->wrInt16(62, m_colorIndex);
+    if (m_hasTrueColor && filer->dwgVersion() >= OdDb::kDHL_1018)
+        filer->wrInt32(420, OdInt32(m_trueColor));
+    filer->wrString(6, m_linetype);
+    if (!filer->isR12()) {
+        if (m_hasPlottable || !m_plottable)
+            filer->wrBool(290, m_plottable);
+        filer->wrInt16(370, m_lineWeight);
+    }
+}
+
+// --- line types -------------------------------------------------------------------
+
+void OdDbLinetypeTableRecord::setComments(const OdString& text)
+{
+    assertWriteEnabled();
+    m_comments = text;
+}
+
+void OdDbLinetypeTableRecord::setPatternLength(double length)
+{
+    assertWriteEnabled();
+    m_patternLength = length;
+}
+
+void OdDbLinetypeTableRecord::setDashes(const OdArray<Dash>& dashes)
+{
+    assertWriteEnabled();
+    m_dashes = dashes;
+}
+
+void OdDbLinetypeTableRecord::dxfInFields(OdDbDxfInFiler* filer)
+{
+    m_comments.clear();
+    m_alignment = 65;
+    m_patternLength = 0.0;
+    m_dashes.clear();
+    OdDbSymbolTableRecord::dxfInFields(filer);
+}
+
+bool OdDbLinetypeTableRecord::dxfInRecordField(OdDbDxfInFiler* filer)
+{
+    const int code = filer->code();
+    switch (code) {
+    case 3: m_comments = filer->rdString(); return true;
+    case 72: m_alignment = filer->rdInt16(); return true;
+    case 73: filer->rdInt16(); return true; // the count follows from the dashes
+    case 40: m_patternLength = filer->rdDouble(); return true;
+    case 49:
+        m_dashes.append(Dash());
+        m_dashes.back().length = filer->rdDouble();
+        return true;
+    default: break;
+    }
+    if (m_dashes.isEmpty())
+        return false;
+    Dash& d = m_dashes.back();
+    switch (code) {
+    case 74: d.shapeFlags = filer->rdInt16(); return true;
+    case 75: d.shapeNumber = filer->rdInt16(); return true;
+    case 340: d.styleId = filer->rdObjectId(); return true;
+    case 46: d.scale = filer->rdDouble(); return true;
+    case 50: d.rotation = filer->rdDouble(); return true;
+    case 44: d.offset.x = filer->rdDouble(); return true;
+    case 45: d.offset.y = filer->rdDouble(); return true;
+    case 9: d.text = filer->rdString(); return true;
+    default: return false;
+    }
+}
+
+void OdDbLinetypeTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
+{
+    dxfOutRecord(filer, "AcDbLinetypeTableRecord");
+    filer->wrString(3, m_comments);
+    filer->wrInt16(72, m_alignment);
+    filer->wrInt16(73, OdInt16(m_dashes.size()));
+    filer->wrDouble(40, m_patternLength);
+    for (const Dash& d : m_dashes) {
+        filer->wrDouble(49, d.length);
+        if (filer->isR12())
+            continue;
+        filer->wrInt16(74, d.shapeFlags);
+        if (d.shapeFlags & 6) {
+            filer->wrInt16(75, d.shapeNumber);
+            filer->wrObjectId(340, d.styleId);
+            filer->wrDouble(46, d.scale);
+            filer->wrDouble(50, d.rotation);
+            filer->wrDouble(44, d.offset.x);
+            filer->wrDouble(45, d.offset.y);
+            if (d.shapeFlags & 2)
+                filer->wrString(9, d.text);
+        }
+    }
+}
+
+// --- text styles ------------------------------------------------------------------
+
+void OdDbTextStyleTableRecord::setTextSize(double size)
+{
+    assertWriteEnabled();
+    m_textSize = size;
+}
+
+void OdDbTextStyleTableRecord::setXScale(double scale)
+{
+    assertWriteEnabled();
+    m_xScale = scale;
+}
+
+double OdDbTextStyleTableRecord::obliquingAngle() const { return m_oblique / kSymDegrees; }
+
+void OdDbTextStyleTableRecord::setObliquingAngle(double radians)
+{
+    assertWriteEnabled();
+    m_oblique = radians * kSymDegrees;
+}
+
+void OdDbTextStyleTableRecord::setFileName(const OdString& name)
+{
+    assertWriteEnabled();
+    m_fileName = name;
+}
+
+void OdDbTextStyleTableRecord::setBigFontFileName(const OdString& name)
+{
+    assertWriteEnabled();
+    m_bigFontFileName = name;
+}
+
+void OdDbTextStyleTableRecord::dxfInFields(OdDbDxfInFiler* filer)
+{
+    m_textSize = 0.0;
+    m_xScale = 1.0;
+    m_oblique = 0.0;
+    m_generation = 0;
+    m_priorSize = 2.5;
+    m_fileName.clear();
+    m_bigFontFileName.clear();
+    OdDbSymbolTableRecord::dxfInFields(filer);
+}
+
+bool OdDbTextStyleTableRecord::dxfInRecordField(OdDbDxfInFiler* filer)
+{
+    switch (filer->code()) {
+    case 40: m_textSize = filer->rdDouble(); return true;
+    case 41: m_xScale = filer->rdDouble(); return true;
+    case 50: m_oblique = filer->rdDouble(); return true;
+    case 71: m_generation = filer->rdInt16(); return true;
+    case 42: m_priorSize = filer->rdDouble(); return true;
+    case 3: m_fileName = filer->rdString(); return true;
+    case 4: m_bigFontFileName = filer->rdString(); return true;
+    default: return false;
+    }
+}
+
+void OdDbTextStyleTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
+{
+    dxfOutRecord(filer, "AcDbTextStyleTableRecord");
+    filer->wrDouble(40, m_textSize);
+    filer->wrDouble(41, m_xScale);
+    filer->wrDouble(50, m_oblique);
+    filer->wrInt16(71, m_generation);
+    filer->wrDouble(42, m_priorSize);
+    filer->wrString(3, m_fileName);
+    filer->wrString(4, m_bigFontFileName);
+}
+
+// --- views ------------------------------------------------------------------------
+
+void OdDbViewTableRecord::setCenterPoint(const OdGePoint2d& center)
+{
+    assertWriteEnabled();
+    m_center = center;
+}
+
+void OdDbViewTableRecord::setHeight(double height)
+{
+    assertWriteEnabled();
+    m_height = height;
+}
+
+void OdDbViewTableRecord::setWidth(double width)
+{
+    assertWriteEnabled();
+    m_width = width;
+}
+
+void OdDbViewTableRecord::setViewDirection(const OdGeVector3d& direction)
+{
+    assertWriteEnabled();
+    m_direction = direction;
+}
+
+void OdDbViewTableRecord::setTarget(const OdGePoint3d& target)
+{
+    assertWriteEnabled();
+    m_target = target;
+}
+
+void OdDbViewTableRecord::dxfInFields(OdDbDxfInFiler* filer)
+{
+    m_height = 1.0;
+    m_center = OdGePoint2d();
+    m_width = 1.0;
+    m_direction = OdGeVector3d(0.0, 0.0, 1.0);
+    m_target = OdGePoint3d();
+    m_lens = 50.0;
+    m_front = m_back = m_twist = 0.0;
+    m_viewMode = 0;
+    OdDbSymbolTableRecord::dxfInFields(filer);
+}
+
+bool OdDbViewTableRecord::dxfInRecordField(OdDbDxfInFiler* filer)
+{
+    switch (filer->code()) {
+    case 40: m_height = filer->rdDouble(); return true;
+    case 10: m_center = filer->rdPoint2d(); return true;
+    case 41: m_width = filer->rdDouble(); return true;
+    case 11: m_direction = filer->rdVector3d(); return true;
+    case 12: m_target = filer->rdPoint3d(); return true;
+    case 42: m_lens = filer->rdDouble(); return true;
+    case 43: m_front = filer->rdDouble(); return true;
+    case 44: m_back = filer->rdDouble(); return true;
+    case 50: m_twist = filer->rdDouble(); return true;
+    case 71: m_viewMode = filer->rdInt16(); return true;
+    default: return false;
+    }
+}
+
+void OdDbViewTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
+{
+    dxfOutRecord(filer, "AcDbViewTableRecord");
+    filer->wrDouble(40, m_height);
+    filer->wrPoint2d(10, m_center);
+    filer->wrDouble(41, m_width);
+    filer->wrVector3d(11, m_direction);
+    filer->wrPoint3d(12, m_target);
+    filer->wrDouble(42, m_lens);
+    filer->wrDouble(43, m_front);
+    filer->wrDouble(44, m_back);
+    filer->wrDouble(50, m_twist);
+    filer->wrInt16(71, m_viewMode);
+}
+
+// --- viewports --------------------------------------------------------------------
+
+void OdDbViewportTableRecord::setCenterPoint(const OdGePoint2d& center)
+{
+    assertWriteEnabled();
+    m_center = center;
+}
+
+void OdDbViewportTableRecord::setHeight(double height)
+{
+    assertWriteEnabled();
+    m_height = height;
+}
+
+void OdDbViewportTableRecord::dxfInFields(OdDbDxfInFiler* filer)
+{
+    m_lowerLeft = OdGePoint2d();
+    m_upperRight = OdGePoint2d(1.0, 1.0);
+    m_center = m_snapBase = OdGePoint2d();
+    m_snapSpacing = m_gridSpacing = OdGePoint2d(0.5, 0.5);
+    m_direction = OdGeVector3d(0.0, 0.0, 1.0);
+    m_target = OdGePoint3d();
+    m_height = m_aspect = 1.0;
+    m_lens = 50.0;
+    m_front = m_back = m_snapAngle = m_twist = 0.0;
+    OdDbSymbolTableRecord::dxfInFields(filer);
+}
+
+bool OdDbViewportTableRecord::dxfInRecordField(OdDbDxfInFiler* filer)
+{
+    switch (filer->code()) {
+    case 10: m_lowerLeft = filer->rdPoint2d(); return true;
+    case 11: m_upperRight = filer->rdPoint2d(); return true;
+    case 12: m_center = filer->rdPoint2d(); return true;
+    case 13: m_snapBase = filer->rdPoint2d(); return true;
+    case 14: m_snapSpacing = filer->rdPoint2d(); return true;
+    case 15: m_gridSpacing = filer->rdPoint2d(); return true;
+    case 16: m_direction = filer->rdVector3d(); return true;
+    case 17: m_target = filer->rdPoint3d(); return true;
+    case 40: m_height = filer->rdDouble(); return true;
+    case 41: m_aspect = filer->rdDouble(); return true;
+    case 42: m_lens = filer->rdDouble(); return true;
+    case 43: m_front = filer->rdDouble(); return true;
+    case 44: m_back = filer->rdDouble(); return true;
+    case 50: m_snapAngle = filer->rdDouble(); return true;
+    case 51: m_twist = filer->rdDouble(); return true;
+    default: return false;
+    }
+}
+
+void OdDbViewportTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
+{
+    dxfOutRecord(filer, "AcDbViewportTableRecord");
+    filer->wrPoint2d(10, m_lowerLeft);
+    filer->wrPoint2d(11, m_upperRight);
+    filer->wrPoint2d(12, m_center);
+    filer->wrPoint2d(13, m_snapBase);
+    filer->wrPoint2d(14, m_snapSpacing);
+    filer->wrPoint2d(15, m_gridSpacing);
+    filer->wrVector3d(16, m_direction);
+    filer->wrPoint3d(17, m_target);
+    filer->wrDouble(40, m_height);
+    filer->wrDouble(41, m_aspect);
+    filer->wrDouble(42, m_lens);
+    filer->wrDouble(43, m_front);
+    filer->wrDouble(44, m_back);
+    filer->wrDouble(50, m_snapAngle);
+    filer->wrDouble(51, m_twist);
+}
+
+// --- coordinate systems, applications, dimension styles ---------------------------
+
+void OdDbUCSTableRecord::setUcs(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis)
+{
+    assertWriteEnabled();
+    m_origin = origin;
+    m_xAxis = xAxis;
+    m_yAxis = yAxis;
+}
+
+void OdDbUCSTableRecord::dxfInFields(OdDbDxfInFiler* filer)
+{
+    m_origin = OdGePoint3d();
+    m_xAxis = OdGeVector3d(1.0, 0.0, 0.0);
+    m_yAxis = OdGeVector3d(0.0, 1.0, 0.0);
+    OdDbSymbolTableRecord::dxfInFields(filer);
+}
+
+bool OdDbUCSTableRecord::dxfInRecordField(OdDbDxfInFiler* filer)
+{
+    switch (filer->code()) {
+    case 10: m_origin = filer->rdPoint3d(); return true;
+    case 11: m_xAxis = filer->rdVector3d(); return true;
+    case 12: m_yAxis = filer->rdVector3d(); return true;
+    default: return false;
+    }
+}
+
+void OdDbUCSTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
+{
+    dxfOutRecord(filer, "AcDbUCSTableRecord");
+    filer->wrPoint3d(10, m_origin);
+    filer->wrVector3d(11, m_xAxis);
+    filer->wrVector3d(12, m_yAxis);
+}
+
+void OdDbRegAppTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
+{
+    dxfOutRecord(filer, "AcDbRegAppTableRecord");
+}
+
+OdString OdDbDimStyleTableRecord::dimVarText(int code) const
+{
+    const OdDbDxfKept* kept = dxfKept();
+    if (!kept)
+        return OdString();
+    const int at = kept->residue.find(code);
+    return at < 0 ? OdString() : kept->residue.string(at);
+}
+
+void OdDbDimStyleTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
+{
+    dxfOutRecord(filer, "AcDbDimStyleTableRecord");
+}

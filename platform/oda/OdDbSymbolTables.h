@@ -1,0 +1,297 @@
+#pragma once
+// Symbol tables ("TABLE" in drawing files) and their records: layers, line
+// types, text styles, views, viewports, coordinate systems, application
+// names and dimension styles (blocks: OdDbBlockTableRecord).
+#include "OdArray.h"
+#include "OdDbObject.h"
+#include "OdGe.h"
+#include "OdGi.h"
+#include "OdRxKitClass.h"
+
+// A named record of a symbol table, owned by its table.
+class OdDbSymbolTableRecord : public OdDbObject
+{
+    ODKIT_DECLARE_MEMBERS(OdDbSymbolTableRecord)
+
+    const OdString& getName() const { return m_name; }
+    void setName(const OdString& name);
+    // The standard flags (group 70): 16 depends on an external reference,
+    // 32 resolved, 64 referenced.
+    OdInt16 flags() const { return m_flags; }
+    void setFlags(OdInt16 flags);
+
+    // The name (2) and the first flags group (70); each other group goes to
+    // dxfInRecordField. A record class resets its own fields, then calls this.
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+
+protected:
+    // One group of the record class's own; false leaves it kept.
+    virtual bool dxfInRecordField(OdDbDxfInFiler* /*filer*/) { return false; }
+    // "AcDbSymbolTableRecord", the class's marker, name and flags.
+    void dxfOutRecord(OdDbDxfOutFiler* filer, const char* marker, bool withFlags = true) const;
+
+    OdString m_name;
+    OdInt16 m_flags = 0;
+};
+
+using OdDbSymbolTableRecordPtr = OdSmartPtr<OdDbSymbolTableRecord>;
+
+// A symbol table: its kind ("LAYER", "LTYPE", "STYLE", "VIEW", "UCS",
+// "VPORT", "APPID", "DIMSTYLE", "BLOCK_RECORD") and its records in order.
+class OdDbSymbolTable : public OdDbObject
+{
+    ODKIT_DECLARE_MEMBERS(OdDbSymbolTable)
+
+    OdDbSymbolTable() = default;
+    explicit OdDbSymbolTable(const OdString& name) : m_name(name) {}
+    const OdString& getName() const { return m_name; }
+
+    // Record ids in order, erased ones when asked.
+    OdArray<OdDbObjectId> recordIds(bool includeErased = false) const;
+    // The record of that name (letter case ignored), not erased; null when none.
+    OdDbObjectId getAt(const OdString& name) const;
+    bool has(const OdString& name) const { return !getAt(name).isNull(); }
+    // Adds the record to the table's database, owned by the table, and
+    // answers its id. Throws OdError(eNotInDatabase) for a table outside a
+    // database, eDuplicateKey for a name in use, eInvalidInput for a record
+    // without a name.
+    OdDbObjectId add(OdDbSymbolTableRecord* record);
+    // Lists a record that the reader added to the database already.
+    void appendLoaded(const OdDbObjectId& id) { m_records.append(id); }
+
+    OdString dxfName() const override { return OdString("TABLE"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdString m_name;
+    OdArray<OdDbObjectId> m_records;
+};
+
+using OdDbSymbolTablePtr = OdSmartPtr<OdDbSymbolTable>;
+
+class OdDbLayerTableRecord : public OdDbSymbolTableRecord
+{
+    ODKIT_DECLARE_MEMBERS(OdDbLayerTableRecord)
+
+    // The colour; a layer that is off keeps its colour.
+    OdCmEntityColor color() const;
+    void setColor(const OdCmEntityColor& color);
+    OdInt16 colorIndex() const { return OdInt16(m_colorIndex < 0 ? -m_colorIndex : m_colorIndex); }
+    bool isOff() const { return m_colorIndex < 0; }
+    void setIsOff(bool off);
+    bool isFrozen() const { return (m_flags & 1) != 0; }
+    void setIsFrozen(bool frozen);
+    bool isLocked() const { return (m_flags & 4) != 0; }
+    void setIsLocked(bool locked);
+    bool isPlottable() const { return m_plottable; }
+    void setIsPlottable(bool plottable);
+    const OdString& linetypeName() const { return m_linetype; }
+    void setLinetypeName(const OdString& name);
+    OdDb::LineWeight lineWeight() const { return OdDb::LineWeight(m_lineWeight); }
+    void setLineWeight(OdDb::LineWeight weight);
+
+    OdString dxfName() const override { return OdString("LAYER"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    bool dxfInRecordField(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdInt16 m_colorIndex = 7;
+    bool m_hasTrueColor = false;
+    OdUInt32 m_trueColor = 0;
+    OdString m_linetype = OdString("Continuous");
+    bool m_plottable = true;
+    bool m_hasPlottable = false;
+    OdInt16 m_lineWeight = OdDb::kLnWtByLwDefault;
+};
+
+class OdDbLinetypeTableRecord : public OdDbSymbolTableRecord
+{
+    ODKIT_DECLARE_MEMBERS(OdDbLinetypeTableRecord)
+
+    // One element of the pattern: its length (negative for a gap) and, for
+    // complex line types, the shape or text drawn there.
+    struct Dash
+    {
+        double length = 0.0;
+        OdInt16 shapeFlags = 0; // 2 text, 4 shape
+        OdInt16 shapeNumber = 0;
+        OdDbObjectId styleId;
+        double scale = 1.0;
+        double rotation = 0.0; // as the file holds it
+        OdGePoint2d offset;
+        OdString text;
+    };
+
+    const OdString& comments() const { return m_comments; }
+    void setComments(const OdString& text);
+    double patternLength() const { return m_patternLength; }
+    void setPatternLength(double length);
+    const OdArray<Dash>& dashes() const { return m_dashes; }
+    void setDashes(const OdArray<Dash>& dashes);
+
+    OdString dxfName() const override { return OdString("LTYPE"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    bool dxfInRecordField(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdString m_comments;
+    OdInt16 m_alignment = 65;
+    double m_patternLength = 0.0;
+    OdArray<Dash> m_dashes;
+};
+
+class OdDbTextStyleTableRecord : public OdDbSymbolTableRecord
+{
+    ODKIT_DECLARE_MEMBERS(OdDbTextStyleTableRecord)
+
+    double textSize() const { return m_textSize; }
+    void setTextSize(double size);
+    double xScale() const { return m_xScale; }
+    void setXScale(double scale);
+    double obliquingAngle() const; // radians
+    void setObliquingAngle(double radians);
+    const OdString& fileName() const { return m_fileName; }
+    void setFileName(const OdString& name);
+    const OdString& bigFontFileName() const { return m_bigFontFileName; }
+    void setBigFontFileName(const OdString& name);
+    double priorSize() const { return m_priorSize; }
+    OdInt16 textGenerationFlags() const { return m_generation; }
+
+    OdString dxfName() const override { return OdString("STYLE"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    bool dxfInRecordField(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    double m_textSize = 0.0;
+    double m_xScale = 1.0;
+    double m_oblique = 0.0; // degrees
+    OdInt16 m_generation = 0;
+    double m_priorSize = 2.5;
+    OdString m_fileName;
+    OdString m_bigFontFileName;
+};
+
+class OdDbViewTableRecord : public OdDbSymbolTableRecord
+{
+    ODKIT_DECLARE_MEMBERS(OdDbViewTableRecord)
+
+    OdGePoint2d centerPoint() const { return m_center; }
+    void setCenterPoint(const OdGePoint2d& center);
+    double height() const { return m_height; }
+    void setHeight(double height);
+    double width() const { return m_width; }
+    void setWidth(double width);
+    OdGeVector3d viewDirection() const { return m_direction; }
+    void setViewDirection(const OdGeVector3d& direction);
+    OdGePoint3d target() const { return m_target; }
+    void setTarget(const OdGePoint3d& target);
+
+    OdString dxfName() const override { return OdString("VIEW"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    bool dxfInRecordField(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    double m_height = 1.0;
+    OdGePoint2d m_center;
+    double m_width = 1.0;
+    OdGeVector3d m_direction{0.0, 0.0, 1.0};
+    OdGePoint3d m_target;
+    double m_lens = 50.0;
+    double m_front = 0.0;
+    double m_back = 0.0;
+    double m_twist = 0.0;
+    OdInt16 m_viewMode = 0;
+};
+
+class OdDbViewportTableRecord : public OdDbSymbolTableRecord
+{
+    ODKIT_DECLARE_MEMBERS(OdDbViewportTableRecord)
+
+    OdGePoint2d lowerLeftCorner() const { return m_lowerLeft; }
+    OdGePoint2d upperRightCorner() const { return m_upperRight; }
+    OdGePoint2d centerPoint() const { return m_center; }
+    void setCenterPoint(const OdGePoint2d& center);
+    double height() const { return m_height; }
+    void setHeight(double height);
+    double aspectRatio() const { return m_aspect; }
+    OdGeVector3d viewDirection() const { return m_direction; }
+    OdGePoint3d target() const { return m_target; }
+
+    OdString dxfName() const override { return OdString("VPORT"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    bool dxfInRecordField(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdGePoint2d m_lowerLeft;
+    OdGePoint2d m_upperRight{1.0, 1.0};
+    OdGePoint2d m_center;
+    OdGePoint2d m_snapBase;
+    OdGePoint2d m_snapSpacing{0.5, 0.5};
+    OdGePoint2d m_gridSpacing{0.5, 0.5};
+    OdGeVector3d m_direction{0.0, 0.0, 1.0};
+    OdGePoint3d m_target;
+    double m_height = 1.0;
+    double m_aspect = 1.0;
+    double m_lens = 50.0;
+    double m_front = 0.0;
+    double m_back = 0.0;
+    double m_snapAngle = 0.0;
+    double m_twist = 0.0;
+};
+
+class OdDbUCSTableRecord : public OdDbSymbolTableRecord
+{
+    ODKIT_DECLARE_MEMBERS(OdDbUCSTableRecord)
+
+    OdGePoint3d origin() const { return m_origin; }
+    OdGeVector3d xAxis() const { return m_xAxis; }
+    OdGeVector3d yAxis() const { return m_yAxis; }
+    void setUcs(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis);
+
+    OdString dxfName() const override { return OdString("UCS"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    bool dxfInRecordField(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdGePoint3d m_origin;
+    OdGeVector3d m_xAxis{1.0, 0.0, 0.0};
+    OdGeVector3d m_yAxis{0.0, 1.0, 0.0};
+};
+
+class OdDbRegAppTableRecord : public OdDbSymbolTableRecord
+{
+    ODKIT_DECLARE_MEMBERS(OdDbRegAppTableRecord)
+
+    OdString dxfName() const override { return OdString("APPID"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+};
+
+// A dimension style: its name and flags typed, its dimension variables by
+// group code in the order the file gave them.
+class OdDbDimStyleTableRecord : public OdDbSymbolTableRecord
+{
+    ODKIT_DECLARE_MEMBERS(OdDbDimStyleTableRecord)
+
+    // The value text of the variable with that group code; empty when the
+    // style does not set it.
+    OdString dimVarText(int code) const;
+
+    OdString dxfName() const override { return OdString("DIMSTYLE"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+};

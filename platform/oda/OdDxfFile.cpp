@@ -1,0 +1,1349 @@
+// Reading and writing whole drawings as ASCII DXF: the sections, the order
+// of tables, blocks, entities and objects, and what every drawing has.
+#include "OdDbDatabase.h"
+#include "OdDbDrawables.h"
+#include "OdDbDxfFiler.h"
+#include "OdDbEntities.h"
+#include "OdDxfCodec.h"
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <functional>
+#include <map>
+#include <new>
+#include <unordered_map>
+
+namespace {
+const char* const kDxfTableOrder[] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE",
+                                      "BLOCK_RECORD"};
+
+bool dxfIsTextFileName(const OdString& name, const char* suffix)
+{
+    QString n = name;
+    if (n.endsWith(QLatin1String(".tmp"), Qt::CaseInsensitive))
+        n.chop(4);
+    return n.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+}
+
+OdDbObjectPtr dxfNewEntity(const std::string_view type)
+{
+    if (type == "LINE") return OdRxObjectImpl<OdDbLine>::createObject();
+    if (type == "CIRCLE") return OdRxObjectImpl<OdDbCircle>::createObject();
+    if (type == "ARC") return OdRxObjectImpl<OdDbArc>::createObject();
+    if (type == "POINT") return OdRxObjectImpl<OdDbPoint>::createObject();
+    if (type == "TEXT") return OdRxObjectImpl<OdDbText>::createObject();
+    if (type == "MTEXT") return OdRxObjectImpl<OdDbMText>::createObject();
+    if (type == "ATTDEF") return OdRxObjectImpl<OdDbAttributeDefinition>::createObject();
+    if (type == "ATTRIB") return OdRxObjectImpl<OdDbAttribute>::createObject();
+    if (type == "LWPOLYLINE") return OdRxObjectImpl<OdDbPolyline>::createObject();
+    if (type == "POLYLINE") return OdRxObjectImpl<OdDb2dPolyline>::createObject();
+    if (type == "VERTEX") return OdRxObjectImpl<OdDbVertex>::createObject();
+    if (type == "SEQEND") return OdRxObjectImpl<OdDbSequenceEnd>::createObject();
+    if (type == "ELLIPSE") return OdRxObjectImpl<OdDbEllipse>::createObject();
+    if (type == "SPLINE") return OdRxObjectImpl<OdDbSplineImpl>::createObject();
+    if (type == "HATCH") return OdRxObjectImpl<OdDbHatch>::createObject();
+    if (type == "DIMENSION") return OdRxObjectImpl<OdDbDimension>::createObject();
+    if (type == "VIEWPORT") return OdRxObjectImpl<OdDbViewport>::createObject();
+    if (type == "ACAD_PROXY_ENTITY") return OdRxObjectImpl<OdDbProxyEntity>::createObject();
+    if (type == "3DSOLID" || type == "BODY" || type == "REGION")
+        return OdRxObjectImpl<OdDbKeptSolid>::createObject(OdString(QLatin1String(type.data(), int(type.size()))));
+    if (type == "IMAGE") return OdRxObjectImpl<OdDbKeptRasterImage>::createObject();
+    if (type == "OLE2FRAME") return OdRxObjectImpl<OdDbKeptOle2Frame>::createObject();
+    if (type == "INSERT" || type == "MINSERT") {
+        OdSmartPtr<OdDbBlockReference> insert = OdRxObjectImpl<OdDbBlockReference>::createObject();
+        insert->setMInsert(type == "MINSERT");
+        return insert;
+    }
+    return OdRxObjectImpl<OdDbUnknownEntity>::createObject(OdString(QString::fromUtf8(type.data(), int(type.size()))));
+}
+
+OdDbObjectPtr dxfNewObject(const std::string_view type)
+{
+    if (type == "DICTIONARY") return OdRxObjectImpl<OdDbDictionary>::createObject();
+    if (type == "ACDBDICTIONARYWDFLT") return OdRxObjectImpl<OdDbDictionaryWithDefault>::createObject();
+    if (type == "LAYOUT") return OdRxObjectImpl<OdDbLayout>::createObject();
+    if (type == "ACAD_PROXY_OBJECT") return OdRxObjectImpl<OdDbProxyObject>::createObject();
+    return OdRxObjectImpl<OdDbUnknownObject>::createObject(OdString(QString::fromUtf8(type.data(), int(type.size()))));
+}
+
+OdDbObjectPtr dxfNewRecord(const std::string_view type)
+{
+    if (type == "LAYER") return OdRxObjectImpl<OdDbLayerTableRecord>::createObject();
+    if (type == "LTYPE") return OdRxObjectImpl<OdDbLinetypeTableRecord>::createObject();
+    if (type == "STYLE") return OdRxObjectImpl<OdDbTextStyleTableRecord>::createObject();
+    if (type == "VIEW") return OdRxObjectImpl<OdDbViewTableRecord>::createObject();
+    if (type == "VPORT") return OdRxObjectImpl<OdDbViewportTableRecord>::createObject();
+    if (type == "UCS") return OdRxObjectImpl<OdDbUCSTableRecord>::createObject();
+    if (type == "APPID") return OdRxObjectImpl<OdDbRegAppTableRecord>::createObject();
+    if (type == "DIMSTYLE") return OdRxObjectImpl<OdDbDimStyleTableRecord>::createObject();
+    if (type == "BLOCK_RECORD") return OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+    return OdRxObjectImpl<OdDbUnknownObject>::createObject(OdString(QString::fromUtf8(type.data(), int(type.size()))));
+}
+
+// The value of a header variable's groups.
+OdResBufPtr dxfHeaderValue(const std::vector<std::pair<int, std::string>>& groups, const OdDxfTextCodec& codec)
+{
+    OdResBufPtr head, tail;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const int code = groups[i].first;
+        const std::string& text = groups[i].second;
+        const QByteArray trimmed = QByteArray(text.data(), int(text.size())).trimmed();
+        OdResBufPtr rb;
+        const OdUInt8 kind = odDxfValueKind(code);
+        if (kind == OdDxfKind::kReal && code >= 10 && code <= 18 && i + 1 < groups.size() && groups[i + 1].first == code + 10) {
+            const double x = trimmed.toDouble();
+            const double y = QByteArray(groups[i + 1].second.data(), int(groups[i + 1].second.size())).trimmed().toDouble();
+            if (i + 2 < groups.size() && groups[i + 2].first == code + 20) {
+                const double z = QByteArray(groups[i + 2].second.data(), int(groups[i + 2].second.size())).trimmed().toDouble();
+                rb = OdResBuf::newRb(code, OdGePoint3d(x, y, z));
+                i += 2;
+            } else {
+                rb = OdResBuf::newRb(code, OdGePoint2d(x, y));
+                i += 1;
+            }
+        } else {
+            switch (kind) {
+            case OdDxfKind::kReal: rb = OdResBuf::newRb(code, trimmed.toDouble()); break;
+            case OdDxfKind::kInt16: rb = OdResBuf::newRb(code, OdInt16(trimmed.toInt())); break;
+            case OdDxfKind::kInt32: rb = OdResBuf::newRb(code, OdInt32(trimmed.toLongLong())); break;
+            case OdDxfKind::kInt64: rb = OdResBuf::newRb(code, OdInt64(trimmed.toLongLong())); break;
+            case OdDxfKind::kBool: rb = OdResBuf::newRb(code, trimmed.toInt() != 0); break;
+            case OdDxfKind::kHandle: rb = OdResBuf::newRb(code, OdString(QString::fromLatin1(trimmed).toUpper())); break;
+            default: rb = OdResBuf::newRb(code, codec.decode(text)); break;
+            }
+        }
+        if (tail)
+            tail->setNext(rb);
+        else
+            head = rb;
+        tail = rb;
+    }
+    return head;
+}
+
+// The group code that a header value of that type code is written with.
+int dxfHeaderCode(const OdString& name, const OdResBuf& rb)
+{
+    const int t = rb.restype();
+    if (t >= 0 && t <= 1071)
+        return t;
+    static const std::pair<const char*, int> known[] = {
+        {"ACADVER", 1},   {"DWGCODEPAGE", 3}, {"CLAYER", 8},     {"TEXTSTYLE", 7}, {"CELTYPE", 6},
+        {"DIMSTYLE", 2},  {"CMLSTYLE", 2},    {"CECOLOR", 62},   {"CELWEIGHT", 370}, {"HANDSEED", 5},
+        {"MENU", 1},      {"DIMBLK", 1},      {"DIMBLK1", 1},    {"DIMBLK2", 1},   {"DIMPOST", 1},
+        {"DIMAPOST", 1},  {"UCSNAME", 2},     {"PUCSNAME", 2},   {"DIMTXSTY", 7},  {"PROJECTNAME", 1},
+        {"HYPERLINKBASE", 1}, {"STYLESHEET", 1}, {"FINGERPRINTGUID", 2}, {"VERSIONGUID", 2},
+    };
+    for (const auto& k : known)
+        if (name == QLatin1String(k.first))
+            return k.second;
+    switch (t) {
+    case kRtShort: return 70;
+    case kRtLong: return 90;
+    case kRtReal: return 40;
+    case kRtAngle: return 50;
+    case kRtString: return 1;
+    case kRtPoint2d:
+    case kRt3dPoint: return 10;
+    case kRtInt64: return 160;
+    default: break;
+    }
+    return std::visit(
+        [](const auto& v) -> int {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, bool>)
+                return 290;
+            else if constexpr (std::is_same_v<V, double>)
+                return 40;
+            else if constexpr (std::is_same_v<V, OdInt32>)
+                return 90;
+            else if constexpr (std::is_same_v<V, OdInt64>)
+                return 160;
+            else if constexpr (std::is_integral_v<V>)
+                return 70;
+            else if constexpr (std::is_same_v<V, OdString>)
+                return 1;
+            else if constexpr (std::is_same_v<V, OdGePoint3d> || std::is_same_v<V, OdGePoint2d>)
+                return 10;
+            else
+                return -1;
+        },
+        rb.value());
+}
+} // namespace
+
+// --- reading ----------------------------------------------------------------------
+
+class OdDxfFileLoader
+{
+public:
+    OdDxfFileLoader(OdDbDatabase* db, OdStreamBuf* stream, const OdString& fileName)
+        : m_db(db), m_reader(stream, fileName), m_in(db, fileName, OdDb::kDHL_1009, m_codec)
+    {
+    }
+
+    void run();
+
+private:
+    bool nextGroup();
+    void pushBack() { m_pending = true; }
+    // The groups of the object whose "0 TYPE" was just read.
+    void gather(int handleCode = 5);
+    std::string currentValue() const { return std::string(m_reader.value()); }
+    [[noreturn]] void failAtType(OdResult code, const QString& message) const
+    {
+        m_reader.failAt(m_typeLine, code, message);
+    }
+    void beginVersion(OdDb::DwgVersion version, const OdString& codePage);
+
+    void readHeader();
+    void readClasses();
+    void readTables();
+    void readBlocks();
+    void readEntities();
+    void readObjects();
+    void readOtherSection(const OdString& name);
+
+    OdDbObjectId add(OdDbObject* object, const OdDbObjectId& owner);
+    OdDbObjectId fileOwner();
+    // One entity and what follows it (attributes, vertices); owner null:
+    // model or paper space by the entity's own owner or paper-space flag.
+    void readEntity(const std::string& type, OdDbBlockTableRecord* block);
+    OdDbBlockTableRecord* blockOf(const OdDbObjectId& id);
+    OdDbBlockTableRecord* layoutBlock(bool paper);
+    OdDbSymbolTable* table(const char* name);
+
+    OdDbDatabase* m_db;
+    OdDxfTextCodec m_codec;
+    OdDxfTagReader m_reader;
+    OdDbDxfInFiler m_in;
+    bool m_pending = false;
+    bool m_versionKnown = false;
+    OdDb::DwgVersion m_version = OdDb::kDHL_1009;
+    OdUInt32 m_typeLine = 0;
+    std::unordered_map<OdUInt64, OdDbBlockTableRecord*> m_blocks;
+    QHash<QString, OdDbObjectId> m_blocksByName;
+    OdDbObjectId m_lastOwner;
+    OdDbBlockTableRecord* m_lastBlock = nullptr;
+};
+
+bool OdDxfFileLoader::nextGroup()
+{
+    if (m_pending) {
+        m_pending = false;
+        return true;
+    }
+    return m_reader.next();
+}
+
+void OdDxfFileLoader::gather(int handleCode)
+{
+    m_typeLine = m_reader.line();
+    m_in.clearGroups();
+    while (nextGroup()) {
+        if (m_reader.code() == 0) {
+            pushBack();
+            break;
+        }
+        m_in.addGroup(m_reader);
+    }
+    m_in.locateHandleAndOwner(handleCode);
+}
+
+void OdDxfFileLoader::beginVersion(OdDb::DwgVersion version, const OdString& codePage)
+{
+    m_version = version;
+    m_versionKnown = true;
+    m_codec.setup(version, codePage);
+    m_in.setDwgVersion(version);
+    m_db->dxfFileState().version = version;
+}
+
+OdDbObjectId OdDxfFileLoader::add(OdDbObject* object, const OdDbObjectId& owner)
+{
+    const int h = m_in.handleIndex();
+    const OdUInt64 handle = h >= 0 ? m_in.group(h).handle : 0;
+    try {
+        return m_db->addLoadedObject(object, owner, handle);
+    } catch (const OdError& e) {
+        if (e.code() == eHandleInUse)
+            m_reader.failAt(m_in.group(h).line, eHandleInUse,
+                            QStringLiteral("the handle %1 is used twice").arg(OdDbHandle(handle).ascii()));
+        m_reader.failAt(m_typeLine, e.code(), e.description());
+    }
+}
+
+OdDbObjectId OdDxfFileLoader::fileOwner()
+{
+    const int o = m_in.ownerIndex();
+    if (o < 0 || m_in.group(o).handle == 0)
+        return OdDbObjectId();
+    return m_db->getOdDbObjectId(OdDbHandle(m_in.group(o).handle), true);
+}
+
+void OdDxfFileLoader::run()
+{
+    const std::string_view head = m_reader.head();
+    if (head.empty())
+        m_reader.failAt(1, eEndOfFile, QStringLiteral("the file is empty"));
+    if (head.size() >= 6 && head.substr(0, 4) == "AC10" && std::isdigit(static_cast<unsigned char>(head[4]))
+        && std::isdigit(static_cast<unsigned char>(head[5])))
+        throw OdError(eInvalidDwgVersion,
+                      OdString(QStringLiteral("%1: a binary DWG drawing (%2); this build reads ASCII DXF drawings")
+                                   .arg(m_reader.fileName(), QString::fromLatin1(head.data(), 6))));
+    if (head.substr(0, 18) == "AutoCAD Binary DXF")
+        throw OdError(eInvalidDwgVersion,
+                      OdString(QStringLiteral("%1: binary DXF is not supported; this build reads ASCII DXF drawings")
+                                   .arg(m_reader.fileName())));
+    m_codec.setup(OdDb::kDHL_1009, OdString());
+    bool ended = false;
+    while (nextGroup()) {
+        if (m_reader.code() == 999)
+            continue;
+        if (m_reader.code() != 0)
+            m_reader.fail(eBadDxfSequence, QStringLiteral("group %1 outside any section").arg(m_reader.code()));
+        const std::string type = currentValue();
+        if (type == "EOF") {
+            ended = true;
+            break;
+        }
+        if (type != "SECTION")
+            m_reader.fail(eBadDxfSequence,
+                          QStringLiteral("\"%1\" outside any section").arg(QString::fromUtf8(type.c_str())));
+        const OdUInt32 sectionLine = m_reader.line();
+        if (!nextGroup())
+            m_reader.fail(eEndOfFile, QStringLiteral("the file ends after \"SECTION\""));
+        if (m_reader.code() != 2)
+            m_reader.fail(eBadDxfSequence, QStringLiteral("a section without a name"));
+        const std::string name = currentValue();
+        if (!m_versionKnown && name != "HEADER")
+            beginVersion(OdDb::kDHL_1009, OdString()); // no header: read as R12
+        if (name == "HEADER")
+            readHeader();
+        else if (name == "CLASSES")
+            readClasses();
+        else if (name == "TABLES")
+            readTables();
+        else if (name == "BLOCKS")
+            readBlocks();
+        else if (name == "ENTITIES")
+            readEntities();
+        else if (name == "OBJECTS")
+            readObjects();
+        else
+            readOtherSection(OdString(QString::fromUtf8(name.c_str())));
+        (void)sectionLine;
+    }
+    if (!ended)
+        m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the file ends without \"EOF\""));
+    if (!m_versionKnown)
+        beginVersion(OdDb::kDHL_1009, OdString());
+}
+
+void OdDxfFileLoader::readHeader()
+{
+    struct Var
+    {
+        OdString name;
+        OdUInt32 line;
+        std::vector<std::pair<int, std::string>> groups;
+    };
+    std::vector<Var> vars;
+    bool ended = false;
+    while (nextGroup()) {
+        const int code = m_reader.code();
+        if (code == 999)
+            continue;
+        if (code == 0) {
+            if (m_reader.value() == "SECTION" || m_reader.value() == "EOF")
+                m_reader.fail(eBadDxfSequence, QStringLiteral("the HEADER section never ends"));
+            if (m_reader.value() != "ENDSEC")
+                m_reader.fail(eBadDxfSequence,
+                              QStringLiteral("\"%1\" in the header").arg(QString::fromUtf8(currentValue().c_str())));
+            ended = true;
+            break;
+        }
+        if (code == 9) {
+            QString name = QString::fromUtf8(m_reader.value().data(), int(m_reader.value().size())).trimmed();
+            if (name.startsWith(QLatin1Char('$')))
+                name.remove(0, 1);
+            vars.push_back(Var{OdString(name.toUpper()), m_reader.line(), {}});
+            continue;
+        }
+        if (vars.empty())
+            m_reader.fail(eBadDxfSequence, QStringLiteral("a header value before any variable name"));
+        vars.back().groups.emplace_back(code, currentValue());
+    }
+    if (!ended)
+        m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the HEADER section never ends"));
+
+    OdDb::DwgVersion version = OdDb::kDHL_1009;
+    OdString codePage;
+    bool versionGiven = false;
+    for (const Var& v : vars) {
+        if (v.groups.empty())
+            continue;
+        if (v.name == QLatin1String("ACADVER")) {
+            version = odDxfVersionOf(v.groups.front().second);
+            versionGiven = true;
+            if (version == OdDb::kDHL_Unknown)
+                m_reader.failAt(v.line, eInvalidDwgVersion,
+                                QStringLiteral("the drawing version \"%1\" is not supported; this build reads "
+                                               "AC1009 (R12) to AC1032 (2018)")
+                                    .arg(QString::fromUtf8(v.groups.front().second.c_str())));
+        } else if (v.name == QLatin1String("DWGCODEPAGE")) {
+            codePage = OdString(QString::fromUtf8(v.groups.front().second.c_str()));
+        }
+    }
+    (void)versionGiven;
+    beginVersion(version, codePage);
+    OdArray<OdString> order;
+    for (const Var& v : vars) {
+        if (v.groups.empty())
+            continue;
+        const OdResBufPtr value = dxfHeaderValue(v.groups, m_codec);
+        if (v.name == QLatin1String("HANDSEED")) {
+            // A seed below the handles in use moves up as objects come.
+            try {
+                m_db->initHeaderVar(v.name, value.get());
+            } catch (const OdError&) {
+            }
+        } else {
+            m_db->initHeaderVar(v.name, value.get());
+        }
+        order.append(v.name);
+    }
+    m_db->setHeaderOrder(order);
+}
+
+void OdDxfFileLoader::readClasses()
+{
+    OdDxfGroupList& classes = m_db->dxfFileState().classes;
+    while (nextGroup()) {
+        if (m_reader.code() == 999)
+            continue;
+        if (m_reader.code() == 0 && m_reader.value() == "ENDSEC")
+            return;
+        if (m_reader.code() == 0 && (m_reader.value() == "SECTION" || m_reader.value() == "EOF"))
+            m_reader.fail(eBadDxfSequence, QStringLiteral("the CLASSES section never ends"));
+        if (classes.isEmpty() && m_reader.code() != 0)
+            m_reader.fail(eBadDxfSequence, QStringLiteral("group %1 before any CLASS").arg(m_reader.code()));
+        classes.append(m_reader.code(), m_codec.toUtf8(m_reader.value()));
+    }
+    m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the CLASSES section never ends"));
+}
+
+void OdDxfFileLoader::readOtherSection(const OdString& name)
+{
+    OdDbDxfFileState::Section section;
+    section.name = name;
+    while (nextGroup()) {
+        if (m_reader.code() == 0 && m_reader.value() == "ENDSEC") {
+            m_db->dxfFileState().sections.push_back(std::move(section));
+            return;
+        }
+        if (m_reader.code() == 0 && (m_reader.value() == "SECTION" || m_reader.value() == "EOF"))
+            m_reader.fail(eBadDxfSequence, QStringLiteral("the %1 section never ends").arg(name));
+        section.groups.append(m_reader.code(), m_codec.toUtf8(m_reader.value()));
+    }
+    m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the %1 section never ends").arg(name));
+}
+
+OdDbSymbolTable* OdDxfFileLoader::table(const char* name)
+{
+    const OdDbObjectId id = m_db->getSymbolTableId(OdString(QLatin1String(name)));
+    OdDbObjectPtr object;
+    if (id.openObject(object) != eOk)
+        return nullptr;
+    return OdDbSymbolTable::cast(object.get());
+}
+
+void OdDxfFileLoader::readTables()
+{
+    OdDbSymbolTable* current = nullptr;
+    OdDbObjectId currentId;
+    while (nextGroup()) {
+        if (m_reader.code() == 999)
+            continue;
+        if (m_reader.code() != 0)
+            m_reader.fail(eBadDxfSequence, QStringLiteral("group %1 outside a table record").arg(m_reader.code()));
+        const std::string type = currentValue();
+        if (type == "ENDSEC" || type == "SECTION" || type == "EOF") {
+            if (current)
+                m_reader.fail(eBadDxfSequence, QStringLiteral("the table %1 never ends").arg(current->getName()));
+            if (type != "ENDSEC")
+                m_reader.fail(eBadDxfSequence, QStringLiteral("the TABLES section never ends"));
+            return;
+        }
+        gather(type == "DIMSTYLE" ? 105 : 5);
+        if (type == "TABLE") {
+            if (current)
+                failAtType(eBadDxfSequence, QStringLiteral("the table %1 never ends").arg(current->getName()));
+            OdSmartPtr<OdDbSymbolTable> head = OdRxObjectImpl<OdDbSymbolTable>::createObject();
+            m_in.readObject(head.get());
+            currentId = add(head.get(), OdDbObjectId());
+            m_db->dxfFileState().tables.append(currentId);
+            current = head.get();
+            continue;
+        }
+        if (type == "ENDTAB") {
+            if (!current)
+                failAtType(eBadDxfSequence, QStringLiteral("\"ENDTAB\" outside a table"));
+            current = nullptr;
+            continue;
+        }
+        if (!current)
+            failAtType(eBadDxfSequence,
+                       QStringLiteral("\"%1\" outside a table").arg(QString::fromUtf8(type.c_str())));
+        OdDbObjectPtr record = dxfNewRecord(type);
+        m_in.readObject(record.get());
+        const OdDbObjectId id = add(record.get(), currentId);
+        current->appendLoaded(id);
+        if (auto* block = OdDbBlockTableRecord::cast(record.get())) {
+            m_blocks[OdUInt64(id.getHandle())] = block;
+            m_blocksByName.insert(block->getName().toUpper(), id);
+        }
+    }
+    m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the TABLES section never ends"));
+}
+
+OdDbBlockTableRecord* OdDxfFileLoader::blockOf(const OdDbObjectId& id)
+{
+    if (id.isNull())
+        return nullptr;
+    if (id == m_lastOwner && m_lastBlock)
+        return m_lastBlock;
+    const auto it = m_blocks.find(OdUInt64(id.getHandle()));
+    if (it == m_blocks.end())
+        return nullptr;
+    m_lastOwner = id;
+    m_lastBlock = it->second;
+    return it->second;
+}
+
+OdDbBlockTableRecord* OdDxfFileLoader::layoutBlock(bool paper)
+{
+    const QString name = (paper ? OdDbBlockTableRecord::paperSpaceName() : OdDbBlockTableRecord::modelSpaceName()).toUpper();
+    const OdDbObjectId id = m_blocksByName.value(name);
+    if (OdDbBlockTableRecord* block = blockOf(id))
+        return block;
+    // A drawing without a block record for it (R12).
+    OdDbBlockTableRecordPtr block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+    block->setName(paper ? OdDbBlockTableRecord::paperSpaceName() : OdDbBlockTableRecord::modelSpaceName());
+    const OdDbObjectId newId = m_db->addLoadedObject(block.get(), OdDbObjectId(), 0);
+    m_blocks[OdUInt64(newId.getHandle())] = block.get();
+    m_blocksByName.insert(name, newId);
+    return block.get();
+}
+
+void OdDxfFileLoader::readEntity(const std::string& type, OdDbBlockTableRecord* block)
+{
+    gather();
+    OdDbObjectPtr object = dxfNewEntity(type);
+    auto* entity = static_cast<OdDbEntity*>(object.get());
+    m_in.readObject(entity);
+    if (!block) {
+        block = blockOf(fileOwner());
+        if (!block)
+            block = layoutBlock(entity->isInPaperSpaceFlag());
+    }
+    const OdDbObjectId id = add(entity, block->objectId());
+    block->appendLoadedEntity(id);
+
+    auto* insert = OdDbBlockReference::cast(entity);
+    auto* polyline = OdDb2dPolyline::cast(entity);
+    if (!(insert && insert->dxfAttributesFollow()) && !polyline)
+        return;
+    // Its attributes or vertices, up to the sequence end.
+    OdArray<OdDbObjectId> children;
+    OdDbObjectId seqEnd;
+    const char* childType = insert ? "ATTRIB" : "VERTEX";
+    while (nextGroup()) {
+        if (m_reader.code() != 0 || (m_reader.value() != childType && m_reader.value() != "SEQEND")) {
+            pushBack();
+            break;
+        }
+        const bool end = m_reader.value() == "SEQEND";
+        gather();
+        OdDbObjectPtr child = end ? OdDbObjectPtr(OdRxObjectImpl<OdDbSequenceEnd>::createObject())
+                                  : (insert ? OdDbObjectPtr(OdRxObjectImpl<OdDbAttribute>::createObject())
+                                            : OdDbObjectPtr(OdRxObjectImpl<OdDbVertex>::createObject()));
+        m_in.readObject(child.get());
+        if (auto* vertex = OdDbVertex::cast(child.get()); vertex && m_in.readWithoutMarkers() && polyline) {
+            // A vertex of a file without markers takes its kind from its polyline.
+            const char* kind = (vertex->vertexFlags() & 128)       ? "AcDbFaceRecord"
+                               : polyline->isPolyFaceMesh()        ? "AcDbPolyFaceMeshVertex"
+                               : polyline->isPolygonMesh()         ? "AcDbPolygonMeshVertex"
+                               : polyline->is3d()                  ? "AcDb3dPolylineVertex"
+                                                                   : "AcDb2dVertex";
+            vertex->setKindMarker(OdString(QLatin1String(kind)));
+        }
+        const OdDbObjectId childId = add(child.get(), id);
+        if (end) {
+            seqEnd = childId;
+            break;
+        }
+        children.append(childId);
+    }
+    if (insert)
+        insert->setLoadedSubentities(children, seqEnd);
+    else
+        polyline->setLoadedSubentities(children, seqEnd);
+}
+
+void OdDxfFileLoader::readBlocks()
+{
+    OdDbBlockTableRecord* block = nullptr;
+    OdDbObjectId begin;
+    while (nextGroup()) {
+        if (m_reader.code() == 999)
+            continue;
+        if (m_reader.code() != 0)
+            m_reader.fail(eBadDxfSequence, QStringLiteral("group %1 outside an entity").arg(m_reader.code()));
+        const std::string type = currentValue();
+        if (type == "ENDSEC") {
+            if (block)
+                m_reader.fail(eBadDxfSequence, QStringLiteral("the block %1 never ends").arg(block->getName()));
+            return;
+        }
+        if (type == "SECTION" || type == "EOF")
+            m_reader.fail(eBadDxfSequence, QStringLiteral("the BLOCKS section never ends"));
+        if (type == "BLOCK") {
+            if (block)
+                m_reader.fail(eBadDxfSequence, QStringLiteral("the block %1 never ends").arg(block->getName()));
+            gather();
+            OdSmartPtr<OdDbBlockBegin> start = OdRxObjectImpl<OdDbBlockBegin>::createObject();
+            m_in.readObject(start.get());
+            QString name = start->blockName();
+            if (name.compare(QLatin1String("$MODEL_SPACE"), Qt::CaseInsensitive) == 0)
+                name = OdDbBlockTableRecord::modelSpaceName();
+            else if (name.compare(QLatin1String("$PAPER_SPACE"), Qt::CaseInsensitive) == 0)
+                name = OdDbBlockTableRecord::paperSpaceName();
+            block = blockOf(fileOwner());
+            if (!block)
+                block = blockOf(m_blocksByName.value(name.toUpper()));
+            if (!block) {
+                OdDbBlockTableRecordPtr created = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+                created->setName(OdString(name));
+                const OdDbObjectId newId = m_db->addLoadedObject(created.get(), OdDbObjectId(), 0);
+                m_blocks[OdUInt64(newId.getHandle())] = created.get();
+                m_blocksByName.insert(name.toUpper(), newId);
+                block = created.get();
+            }
+            begin = add(start.get(), block->objectId());
+            continue;
+        }
+        if (!block)
+            m_reader.fail(eBadDxfSequence,
+                          QStringLiteral("\"%1\" outside a block").arg(QString::fromUtf8(type.c_str())));
+        if (type == "ENDBLK") {
+            gather();
+            OdSmartPtr<OdDbBlockEnd> end = OdRxObjectImpl<OdDbBlockEnd>::createObject();
+            m_in.readObject(end.get());
+            block->setBlockEnds(begin, add(end.get(), block->objectId()));
+            block = nullptr;
+            continue;
+        }
+        readEntity(type, block);
+    }
+    m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the BLOCKS section never ends"));
+}
+
+void OdDxfFileLoader::readEntities()
+{
+    while (nextGroup()) {
+        if (m_reader.code() == 999)
+            continue;
+        if (m_reader.code() != 0)
+            m_reader.fail(eBadDxfSequence, QStringLiteral("group %1 outside an entity").arg(m_reader.code()));
+        const std::string type = currentValue();
+        if (type == "ENDSEC")
+            return;
+        if (type == "SECTION" || type == "EOF")
+            m_reader.fail(eBadDxfSequence, QStringLiteral("the ENTITIES section never ends"));
+        if (type == "BLOCK" || type == "ENDBLK")
+            m_reader.fail(eBadDxfSequence,
+                          QStringLiteral("\"%1\" in the ENTITIES section").arg(QString::fromUtf8(type.c_str())));
+        readEntity(type, nullptr);
+    }
+    m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the ENTITIES section never ends"));
+}
+
+void OdDxfFileLoader::readObjects()
+{
+    OdDbDxfFileState& state = m_db->dxfFileState();
+    while (nextGroup()) {
+        if (m_reader.code() == 999)
+            continue;
+        if (m_reader.code() != 0)
+            m_reader.fail(eBadDxfSequence, QStringLiteral("group %1 outside an object").arg(m_reader.code()));
+        const std::string type = currentValue();
+        if (type == "ENDSEC")
+            return;
+        if (type == "SECTION" || type == "EOF")
+            m_reader.fail(eBadDxfSequence, QStringLiteral("the OBJECTS section never ends"));
+        gather();
+        OdDbObjectPtr object = dxfNewObject(type);
+        m_in.readObject(object.get());
+        const OdDbObjectId id = add(object.get(), fileOwner());
+        if (state.namedObjects.isNull() && object->isKindOf(OdDbDictionary::desc()))
+            state.namedObjects = id;
+        state.objects.append(id);
+    }
+    m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the OBJECTS section never ends"));
+}
+
+// --- what every drawing has -------------------------------------------------------
+
+namespace {
+template <class T>
+OdSmartPtr<T> dxfOpen(const OdDbObjectId& id)
+{
+    OdDbObjectPtr object;
+    if (id.openObject(object, OdDb::kForWrite) != eOk)
+        return OdSmartPtr<T>();
+    return OdSmartPtr<T>(T::cast(object.get()));
+}
+
+template <class Record>
+void dxfEnsureRecord(OdDbSymbolTable* table, const char* name, const std::function<void(Record*)>& setUp = {})
+{
+    if (table->has(OdString(QLatin1String(name))))
+        return;
+    OdSmartPtr<Record> record = OdRxObjectImpl<Record>::createObject();
+    record->setName(OdString(QLatin1String(name)));
+    if (setUp)
+        setUp(record.get());
+    table->add(record.get());
+}
+
+OdDbObjectId dxfEnsureDictionary(OdDbDictionary* parent, const char* name)
+{
+    const OdDbObjectId id = parent->getAt(OdString(QLatin1String(name)));
+    if (!id.isNull())
+        return id;
+    OdDbDictionaryPtr dictionary = OdRxObjectImpl<OdDbDictionary>::createObject();
+    return parent->setAt(OdString(QLatin1String(name)), dictionary.get());
+}
+} // namespace
+
+// Adds the tables, standard records, model and paper space, block begin and
+// end entities, the named-objects dictionary and the layouts that a
+// drawing must have, where the database lacks them.
+static void odDxfEnsureStructure(OdDbDatabase* db)
+{
+    OdDbDxfFileState& state = db->dxfFileState();
+    const bool undoOff = db->isUndoRecordingDisabled();
+    db->disableUndoRecording(true);
+    struct Restore
+    {
+        OdDbDatabase* db;
+        bool off;
+        ~Restore() { db->disableUndoRecording(off); }
+    } restore{db, undoOff};
+
+    for (const char* name : kDxfTableOrder) {
+        if (!db->getSymbolTableId(OdString(QLatin1String(name))).isNull())
+            continue;
+        OdSmartPtr<OdDbSymbolTable> table = OdRxObjectImpl<OdDbSymbolTable>::createObject(OdString(QLatin1String(name)));
+        state.tables.append(db->addOdDbObject(table.get()));
+    }
+    auto linetypes = dxfOpen<OdDbSymbolTable>(db->getLinetypeTableId());
+    for (const char* name : {"ByBlock", "ByLayer", "Continuous"})
+        dxfEnsureRecord<OdDbLinetypeTableRecord>(linetypes.get(), name, [](OdDbLinetypeTableRecord* r) {
+            if (r->getName() == QLatin1String("Continuous"))
+                r->setComments(OdString("Solid line"));
+        });
+    dxfEnsureRecord<OdDbLayerTableRecord>(dxfOpen<OdDbSymbolTable>(db->getLayerTableId()).get(), "0");
+    dxfEnsureRecord<OdDbTextStyleTableRecord>(dxfOpen<OdDbSymbolTable>(db->getTextStyleTableId()).get(), "Standard",
+                                              [](OdDbTextStyleTableRecord* r) { r->setFileName(OdString("txt")); });
+    dxfEnsureRecord<OdDbRegAppTableRecord>(dxfOpen<OdDbSymbolTable>(db->getRegAppTableId()).get(), "ACAD");
+    dxfEnsureRecord<OdDbDimStyleTableRecord>(dxfOpen<OdDbSymbolTable>(db->getDimStyleTableId()).get(), "Standard");
+    auto vports = dxfOpen<OdDbSymbolTable>(db->getViewportTableId());
+    if (vports->recordIds().isEmpty())
+        dxfEnsureRecord<OdDbViewportTableRecord>(vports.get(), "*Active");
+
+    // Every block in the block table, with its begin and end.
+    auto blocks = dxfOpen<OdDbSymbolTable>(db->getBlockTableId());
+    for (const OdString& name : {OdDbBlockTableRecord::modelSpaceName(), OdDbBlockTableRecord::paperSpaceName()}) {
+        if (blocks->has(name) || (name == OdDbBlockTableRecord::modelSpaceName() ? !db->getModelSpaceId().isNull()
+                                                                               : !db->getPaperSpaceId().isNull()))
+            continue;
+        OdDbBlockTableRecordPtr block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+        block->setName(name);
+        blocks->add(block.get());
+    }
+    const OdArray<OdDbObjectId> listed = blocks->recordIds(true);
+    for (const OdDbObjectId& id : db->objectIds(OdDbBlockTableRecord::desc())) {
+        auto block = dxfOpen<OdDbBlockTableRecord>(id);
+        if (!block)
+            continue;
+        if (!listed.contains(id)) {
+            blocks->appendLoaded(id);
+            block->setOwnerId(blocks->objectId());
+        }
+        if (block->blockBeginId().isNull() || block->blockEndId().isNull()) {
+            OdSmartPtr<OdDbBlockBegin> begin = OdRxObjectImpl<OdDbBlockBegin>::createObject();
+            begin->setBlockName(block->getName());
+            OdSmartPtr<OdDbBlockEnd> end = OdRxObjectImpl<OdDbBlockEnd>::createObject();
+            block->setBlockEnds(db->addOdDbObject(begin.get(), id), db->addOdDbObject(end.get(), id));
+        }
+    }
+
+    // The named-objects dictionary, its groups and layouts.
+    if (state.namedObjects.isNull() || !state.namedObjects.isValid()) {
+        OdDbDictionaryPtr root = OdRxObjectImpl<OdDbDictionary>::createObject();
+        state.namedObjects = db->addOdDbObject(root.get());
+        state.objects.insert(state.objects.begin(), state.namedObjects);
+    }
+    auto root = dxfOpen<OdDbDictionary>(state.namedObjects);
+    if (!root)
+        return;
+    dxfEnsureDictionary(root.get(), "ACAD_GROUP");
+    auto layouts = dxfOpen<OdDbDictionary>(dxfEnsureDictionary(root.get(), "ACAD_LAYOUT"));
+    if (!layouts)
+        return;
+    const struct
+    {
+        const char* layout;
+        OdDbObjectId block;
+        OdInt16 order;
+    } wanted[] = {{"Model", db->getModelSpaceId(), 0}, {"Layout1", db->getPaperSpaceId(), 1}};
+    for (const auto& w : wanted) {
+        auto block = dxfOpen<OdDbBlockTableRecord>(w.block);
+        if (!block || !block->getLayoutId().isNull())
+            continue;
+        bool found = false;
+        for (const OdDbDictionary::Entry& e : layouts->entries()) {
+            auto layout = dxfOpen<OdDbLayout>(e.id);
+            if (layout && layout->getBlockTableRecordId() == w.block) {
+                block->setLayoutId(e.id);
+                found = true;
+            }
+        }
+        if (found)
+            continue;
+        OdDbLayoutPtr layout = OdRxObjectImpl<OdDbLayout>::createObject();
+        layout->setLayoutName(OdString(QLatin1String(w.layout)));
+        layout->setTabOrder(w.order);
+        layout->setBlockTableRecordId(w.block);
+        const OdDbObjectId layoutId = layouts->setAt(layout->getLayoutName(), layout.get());
+        block->setLayoutId(layoutId);
+    }
+    // New dictionaries and layouts go in the order of the objects section.
+    for (const OdRxClass* cls : {OdDbDictionary::desc(), OdDbLayout::desc()})
+        for (const OdDbObjectId& id : db->objectIds(cls))
+            if (!state.objects.contains(id))
+                state.objects.append(id);
+}
+
+void OdDbDatabase::readFile(OdStreamBuf* stream, bool /*allowCPConversion*/, bool /*partialLoad*/,
+                            const OdString& /*password*/)
+{
+    if (!stream)
+        throw OdError(eNullPtr, OdString("No stream to read a drawing from"));
+    if (!objectIds(true).isEmpty())
+        throw OdError(eInvalidContext, OdString("A drawing is read into an empty database"));
+    const OdString fileName = stream->fileName().isEmpty() ? OdString("(stream)") : stream->fileName();
+    try {
+        OdDxfFileLoader loader(this, stream, fileName);
+        loader.run();
+        endLoading();
+        odDxfEnsureStructure(this);
+    } catch (const std::bad_alloc&) {
+        throw OdError(eOutOfMemory, OdString("%1: out of memory while reading").arg(fileName));
+    }
+    setFilename(fileName);
+}
+
+OdDb::DwgVersion OdDbDatabase::originalFileVersion() const { return m_dxf->version; }
+
+// --- writing ----------------------------------------------------------------------
+
+namespace {
+class DxfFileWriter
+{
+public:
+    DxfFileWriter(OdDbDatabase* db, OdStreamBuf* stream, OdDb::DwgVersion version, int precision)
+        : m_db(db), m_version(version), m_r12(version <= OdDb::kDHL_1009)
+    {
+        OdString codePage = OdString("ANSI_1252");
+        if (db->hasHeaderVar(OdString("DWGCODEPAGE")))
+            codePage = db->headerVar(OdString("DWGCODEPAGE"))->getString();
+        m_codec.setup(version, codePage);
+        m_writer = std::make_unique<OdDxfTagWriter>(stream, m_codec, precision);
+        m_out = std::make_unique<OdDbDxfOutFiler>(*m_writer, db, version);
+    }
+
+    // What R12 cannot hold, before anything is written.
+    void checkR12();
+    void write();
+
+private:
+    void section(const char* name)
+    {
+        m_writer->raw(0, "SECTION");
+        m_writer->raw(2, name);
+    }
+    void endSection() { m_writer->raw(0, "ENDSEC"); }
+    void writeHeader();
+    void writeTables();
+    void writeBlocks();
+    void writeEntities();
+    void writeObjects();
+    void writeEntity(const OdDbObjectId& id);
+    void writeR12Polyline(const OdDbPolyline* pline);
+    template <class T>
+    OdSmartPtr<T> open(const OdDbObjectId& id) const
+    {
+        OdDbObjectPtr object;
+        if (id.openObject(object) != eOk)
+            return OdSmartPtr<T>();
+        return OdSmartPtr<T>(T::cast(object.get()));
+    }
+    bool r12Block(const OdDbBlockTableRecord* block) const
+    {
+        return !block->isLayout() || block->isModelSpace() || block->isPaperSpace();
+    }
+
+    OdDbDatabase* m_db;
+    OdDb::DwgVersion m_version;
+    bool m_r12;
+    OdDxfTextCodec m_codec;
+    std::unique_ptr<OdDxfTagWriter> m_writer;
+    std::unique_ptr<OdDbDxfOutFiler> m_out;
+    OdUInt64 m_nextHandle = 0; // handles of the vertices that R12 polylines need
+};
+
+void DxfFileWriter::checkR12()
+{
+    static const QSet<QString> r12Types = {
+        QStringLiteral("LINE"),   QStringLiteral("POINT"),    QStringLiteral("CIRCLE"),   QStringLiteral("ARC"),
+        QStringLiteral("TEXT"),   QStringLiteral("ATTDEF"),   QStringLiteral("ATTRIB"),   QStringLiteral("INSERT"),
+        QStringLiteral("MINSERT"), QStringLiteral("POLYLINE"), QStringLiteral("VERTEX"),  QStringLiteral("SEQEND"),
+        QStringLiteral("LWPOLYLINE"), QStringLiteral("DIMENSION"), QStringLiteral("SOLID"), QStringLiteral("TRACE"),
+        QStringLiteral("3DFACE"), QStringLiteral("SHAPE"),    QStringLiteral("VIEWPORT"),
+    };
+    QMap<QString, int> refused;
+    int otherLayouts = 0;
+    OdUInt64 extra = 0;
+    auto blocks = open<OdDbSymbolTable>(m_db->getBlockTableId());
+    for (const OdDbObjectId& blockId : blocks->recordIds()) {
+        auto block = open<OdDbBlockTableRecord>(blockId);
+        if (!block)
+            continue;
+        const OdArray<OdDbObjectId> ids = block->entityIds();
+        if (!r12Block(block.get())) {
+            otherLayouts += int(ids.size());
+            continue;
+        }
+        for (const OdDbObjectId& id : ids) {
+            OdDbObjectPtr object;
+            if (id.openObject(object) != eOk)
+                continue;
+            const QString type = object->dxfName();
+            if (!r12Types.contains(type))
+                ++refused[type.isEmpty() ? QString::fromLatin1(object->isA()->name().toLatin1()) : type];
+            if (const auto* pline = OdDbPolyline::cast(object.get()))
+                extra += pline->numVerts() + 1;
+        }
+    }
+    QStringList parts;
+    for (auto it = refused.cbegin(); it != refused.cend(); ++it)
+        parts << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
+    if (otherLayouts > 0)
+        parts << QStringLiteral("entities of layouts beyond the first (%1)").arg(otherLayouts);
+    if (!parts.isEmpty())
+        throw OdError(eNotApplicable,
+                      OdString(QStringLiteral("DXF R12 cannot hold what the drawing has: %1; nothing was written")
+                                   .arg(parts.join(QStringLiteral(", ")))));
+    m_nextHandle = OdUInt64(m_db->handseed());
+    (void)extra;
+}
+
+void DxfFileWriter::write()
+{
+    if (m_r12)
+        checkR12();
+    writeHeader();
+    if (!m_r12) {
+        section("CLASSES");
+        const OdDxfGroupList& classes = m_db->dxfClassDefinitions();
+        for (int i = 0; i < classes.size(); ++i)
+            m_writer->utf8(classes.code(i), classes.text(i));
+        endSection();
+    }
+    writeTables();
+    writeBlocks();
+    writeEntities();
+    if (!m_r12) {
+        writeObjects();
+        for (const OdDbDxfFileState::Section& s : m_db->dxfFileState().sections) {
+            // Kept sections go to files of the family they came from.
+            if (s.name == QLatin1String("ACDSDATA") && m_version < OdDb::kDHL_1021)
+                continue;
+            if (s.name == QLatin1String("THUMBNAILIMAGE") && m_version < OdDb::kDHL_1015)
+                continue;
+            section(s.name.toUtf8().constData());
+            for (int i = 0; i < s.groups.size(); ++i)
+                m_writer->utf8(s.groups.code(i), s.groups.text(i));
+            endSection();
+        }
+    }
+    m_writer->raw(0, "EOF");
+    m_writer->flush();
+}
+
+void DxfFileWriter::writeHeader()
+{
+    section("HEADER");
+    m_writer->raw(9, "$ACADVER");
+    m_writer->raw(1, odDxfVersionName(m_version));
+    OdUInt64 seed = OdUInt64(m_db->handseed());
+    if (m_r12) {
+        // Fresh handles for the vertices of the polylines that R12 writes.
+        auto blocks = open<OdDbSymbolTable>(m_db->getBlockTableId());
+        for (const OdDbObjectId& blockId : blocks->recordIds())
+            if (auto block = open<OdDbBlockTableRecord>(blockId))
+                for (const OdDbObjectId& id : block->entityIds())
+                    if (auto pline = open<OdDbPolyline>(id))
+                        seed += pline->numVerts() + 1;
+    }
+    bool codePageDone = false;
+    const auto writeCodePage = [&] {
+        m_writer->raw(9, "$DWGCODEPAGE");
+        m_writer->text(3, m_version >= OdDb::kDHL_1021 && m_db->hasHeaderVar(OdString("DWGCODEPAGE"))
+                              ? m_db->headerVar(OdString("DWGCODEPAGE"))->getString()
+                              : m_codec.codePageName());
+        codePageDone = true;
+    };
+    bool handling = false;
+    for (const OdString& name : m_db->headerVarNames()) {
+        if (name == QLatin1String("ACADVER"))
+            continue;
+        if (name == QLatin1String("DWGCODEPAGE")) {
+            writeCodePage();
+            continue;
+        }
+        const OdResBufPtr value = m_db->headerVar(name);
+        if (name == QLatin1String("HANDSEED")) {
+            m_writer->raw(9, "$HANDSEED");
+            m_writer->handle(5, seed);
+            continue;
+        }
+        if (m_r12 && name == QLatin1String("HANDLING")) {
+            m_writer->raw(9, "$HANDLING");
+            m_writer->integer(70, 1);
+            handling = true;
+            continue;
+        }
+        // Names that drawing files cannot carry stay out.
+        if (name.isEmpty() || name.contains(QLatin1Char(' ')))
+            continue;
+        bool first = true;
+        for (const OdResBuf* rb = value.get(); rb; rb = rb->next().get()) {
+            const int code = dxfHeaderCode(name, *rb);
+            if (code < 0)
+                continue;
+            if (first) {
+                m_writer->text(9, OdString(QLatin1Char('$') + name));
+                first = false;
+            }
+            std::visit(
+                [&](const auto& v) {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, OdGePoint3d>) {
+                        m_writer->real(code, v.x);
+                        m_writer->real(code + 10, v.y);
+                        m_writer->real(code + 20, v.z);
+                    } else if constexpr (std::is_same_v<V, OdGePoint2d>) {
+                        m_writer->real(code, v.x);
+                        m_writer->real(code + 10, v.y);
+                    } else if constexpr (std::is_same_v<V, double>) {
+                        m_writer->real(code, v);
+                    } else if constexpr (std::is_same_v<V, bool>) {
+                        m_writer->integer(code, v ? 1 : 0);
+                    } else if constexpr (std::is_integral_v<V>) {
+                        m_writer->integer(code, OdInt64(v));
+                    } else if constexpr (std::is_same_v<V, OdString>) {
+                        m_writer->text(code, v);
+                    } else {
+                        m_writer->raw(code, "");
+                    }
+                },
+                rb->value());
+        }
+    }
+    if (!codePageDone)
+        writeCodePage();
+    if (!m_db->hasHeaderVar(OdString("HANDSEED"))) {
+        m_writer->raw(9, "$HANDSEED");
+        m_writer->handle(5, seed);
+    }
+    if (m_r12 && !handling) {
+        m_writer->raw(9, "$HANDLING");
+        m_writer->integer(70, 1);
+    }
+    endSection();
+}
+
+void DxfFileWriter::writeTables()
+{
+    section("TABLES");
+    for (const char* name : kDxfTableOrder) {
+        if (m_r12 && std::string_view(name) == "BLOCK_RECORD")
+            continue;
+        auto table = open<OdDbSymbolTable>(m_db->getSymbolTableId(OdString(QLatin1String(name))));
+        if (!table)
+            continue;
+        m_out->writeObject(table.get());
+        for (const OdDbObjectId& id : table->recordIds()) {
+            OdDbObjectPtr record;
+            if (id.openObject(record) == eOk && !record->dxfName().isEmpty())
+                m_out->writeObject(record.get());
+        }
+        m_writer->raw(0, "ENDTAB");
+    }
+    endSection();
+}
+
+void DxfFileWriter::writeEntity(const OdDbObjectId& id)
+{
+    OdDbObjectPtr object;
+    if (id.openObject(object) != eOk || object->dxfName().isEmpty())
+        return;
+    if (m_r12)
+        if (const auto* pline = OdDbPolyline::cast(object.get())) {
+            writeR12Polyline(pline);
+            return;
+        }
+    m_out->writeObject(object.get());
+    OdArray<OdDbObjectId> children;
+    OdDbObjectId seqEnd;
+    if (const auto* insert = OdDbBlockReference::cast(object.get())) {
+        children = insert->attributeIds();
+        seqEnd = insert->sequenceEndId();
+        if (children.isEmpty())
+            return;
+    } else if (const auto* polyline = OdDb2dPolyline::cast(object.get())) {
+        children = polyline->vertexIds();
+        seqEnd = polyline->sequenceEndId();
+    } else {
+        return;
+    }
+    for (const OdDbObjectId& child : children) {
+        OdDbObjectPtr c;
+        if (child.openObject(c) == eOk)
+            m_out->writeObject(c.get());
+    }
+    OdDbObjectPtr end;
+    if (seqEnd.openObject(end) == eOk) {
+        m_out->writeObject(end.get());
+    } else {
+        // A sequence always ends.
+        m_writer->raw(0, "SEQEND");
+        m_writer->handle(5, m_nextHandle++);
+        if (!m_r12) {
+            m_writer->handle(330, object->getDbHandle());
+            m_writer->raw(100, "AcDbEntity");
+        }
+        m_writer->raw(8, "0");
+    }
+}
+
+void DxfFileWriter::writeR12Polyline(const OdDbPolyline* pline)
+{
+    // R12 has no lightweight polylines: a polyline of vertices instead.
+    OdDxfTagWriter& w = *m_writer;
+    OdDxfGroupList common;
+    pline->dxfCommonGroups(common, m_version);
+    const auto writeCommon = [&] {
+        for (int i = 0; i < common.size(); ++i)
+            w.utf8(common.code(i), common.text(i));
+    };
+    w.raw(0, "POLYLINE");
+    w.handle(5, pline->getDbHandle());
+    writeCommon();
+    w.integer(66, 1);
+    w.real(10, 0.0);
+    w.real(20, 0.0);
+    w.real(30, pline->elevation());
+    w.integer(70, pline->isClosed() ? 1 : 0);
+    if (pline->hasConstantWidth()) {
+        w.real(40, pline->constantWidth());
+        w.real(41, pline->constantWidth());
+    }
+    for (const OdDbPolyline::Vertex& v : pline->vertices()) {
+        w.raw(0, "VERTEX");
+        w.handle(5, m_nextHandle++);
+        writeCommon();
+        w.real(10, v.point.x);
+        w.real(20, v.point.y);
+        w.real(30, pline->elevation());
+        if (v.startWidth != 0.0 || v.endWidth != 0.0) {
+            w.real(40, v.startWidth);
+            w.real(41, v.endWidth);
+        }
+        if (v.bulge != 0.0)
+            w.real(42, v.bulge);
+        w.integer(70, 0);
+    }
+    w.raw(0, "SEQEND");
+    w.handle(5, m_nextHandle++);
+    writeCommon();
+}
+
+void DxfFileWriter::writeBlocks()
+{
+    section("BLOCKS");
+    auto blocks = open<OdDbSymbolTable>(m_db->getBlockTableId());
+    for (const OdDbObjectId& blockId : blocks->recordIds()) {
+        auto block = open<OdDbBlockTableRecord>(blockId);
+        if (!block || (m_r12 && !r12Block(block.get())))
+            continue;
+        OdDbObjectPtr begin;
+        if (block->blockBeginId().openObject(begin) == eOk)
+            m_out->writeObject(begin.get());
+        // Model space and the paper space of the first layout have their
+        // entities in the ENTITIES section.
+        if (!block->isModelSpace() && !block->isPaperSpace()) {
+            m_out->setInPaperSpace(block->isLayout());
+            for (const OdDbObjectId& id : block->entityIds())
+                writeEntity(id);
+            m_out->setInPaperSpace(false);
+        }
+        OdDbObjectPtr end;
+        if (block->blockEndId().openObject(end) == eOk)
+            m_out->writeObject(end.get());
+    }
+    endSection();
+}
+
+void DxfFileWriter::writeEntities()
+{
+    section("ENTITIES");
+    for (const bool paper : {false, true}) {
+        auto block = open<OdDbBlockTableRecord>(paper ? m_db->getPaperSpaceId() : m_db->getModelSpaceId());
+        if (!block)
+            continue;
+        m_out->setInPaperSpace(paper);
+        for (const OdDbObjectId& id : block->entityIds())
+            writeEntity(id);
+    }
+    m_out->setInPaperSpace(false);
+    endSection();
+}
+
+void DxfFileWriter::writeObjects()
+{
+    section("OBJECTS");
+    const OdDbDxfFileState& state = m_db->dxfFileState();
+    QSet<OdUInt64> written;
+    const auto writeOne = [&](const OdDbObjectId& id) {
+        if (written.contains(OdUInt64(id.getHandle())))
+            return;
+        OdDbObjectPtr object;
+        if (id.openObject(object) != eOk || object->dxfName().isEmpty())
+            return;
+        if (object->isKindOf(OdDbEntity::desc()) || object->isKindOf(OdDbSymbolTable::desc())
+            || object->isKindOf(OdDbSymbolTableRecord::desc()))
+            return;
+        // Records of a table that the kit has no class for go with their table.
+        OdDbObjectPtr owner;
+        if (object->ownerId().openObject(owner) == eOk && owner->isKindOf(OdDbSymbolTable::desc()))
+            return;
+        written.insert(OdUInt64(id.getHandle()));
+        m_out->writeObject(object.get());
+    };
+    writeOne(state.namedObjects);
+    for (const OdDbObjectId& id : state.objects)
+        writeOne(id);
+    for (const OdDbObjectId& id : m_db->objectIds())
+        writeOne(id);
+    endSection();
+}
+} // namespace
+
+void OdDbDatabase::writeFile(OdStreamBuf* stream, OdDb::SaveType fileType, OdDb::DwgVersion version,
+                             bool /*saveThumbnailImage*/, int dxfPrecision)
+{
+    if (!stream)
+        throw OdError(eNullPtr, OdString("No stream to write the drawing to"));
+    const OdString target = stream->fileName();
+    if (fileType == OdDb::kDxb)
+        throw OdError(eNotImplemented, OdString("DXB files are not written by this build; it writes DXF (file type 1)"));
+    if (fileType == OdDb::kDwg && !dxfIsTextFileName(target, ".dwt") && !dxfIsTextFileName(target, ".dws"))
+        throw OdError(eNotImplemented, OdString("Binary DWG files are not written by this build; it writes drawings as "
+                                                "ASCII DXF (file type 1, a \".dxf\" name)"));
+    if (fileType != OdDb::kDwg && fileType != OdDb::kDxf)
+        throw OdError(eInvalidInput, OdString("Unknown file type %1").arg(int(fileType)));
+    if (dxfIsTextFileName(target, ".dwg"))
+        throw OdError(eInvalidInput, OdString("DXF text is not written under the DWG name %1").arg(target));
+    static const OdDb::DwgVersion writable[] = {OdDb::kDHL_1009, OdDb::kDHL_1015, OdDb::kDHL_1018, OdDb::kDHL_1021,
+                                                OdDb::kDHL_1024, OdDb::kDHL_1027, OdDb::kDHL_1032};
+    if (std::find(std::begin(writable), std::end(writable), version) == std::end(writable))
+        throw OdError(eInvalidDwgVersion,
+                      OdString("DXF version %1 is not written by this build; it writes R12 (%2), 2000 (%3), 2004, 2007, "
+                               "2010, 2013 and 2018 (%4)")
+                          .arg(int(version))
+                          .arg(int(OdDb::kDHL_1009))
+                          .arg(int(OdDb::kDHL_1015))
+                          .arg(int(OdDb::kDHL_1032)));
+    odDxfEnsureStructure(this);
+    DxfFileWriter writer(this, stream, version, std::clamp(dxfPrecision, 1, 16));
+    writer.write();
+}
+
+namespace {
+// A stream over a QSaveFile: the bytes go to a temporary file beside the
+// target, which commit() renames into place.
+class DxfSaveFileStream : public OdStreamBuf
+{
+public:
+    explicit DxfSaveFileStream(const QString& name) : m_file(name) {}
+    bool open() { return m_file.open(QIODevice::WriteOnly); }
+    QString errorString() const { return m_file.errorString(); }
+    bool commit() { return m_file.commit(); }
+    void cancel() { m_file.cancelWriting(); }
+
+    OdString fileName() override { return m_file.fileName(); }
+    OdUInt64 length() override { return OdUInt64(m_file.size()); }
+    OdUInt64 tell() override { return OdUInt64(m_file.pos()); }
+    OdUInt64 seek(OdInt64, OdDb::FilerSeekType) override
+    {
+        throw OdError(eNotApplicable, OdString("A drawing being saved is written from start to end"));
+    }
+    void getBytes(void*, OdUInt32) override
+    {
+        throw OdError(eNotApplicable, OdString("A drawing being saved is not read"));
+    }
+    void putBytes(const void* buffer, OdUInt32 count) override
+    {
+        if (m_file.write(static_cast<const char*>(buffer), qint64(count)) != qint64(count))
+            throw OdError(eFileWriteError, OdString("Can't write %1: %2").arg(m_file.fileName(), m_file.errorString()));
+    }
+
+private:
+    QSaveFile m_file;
+};
+} // namespace
+
+void OdDbDatabase::writeFile(const OdString& fileName, OdDb::SaveType fileType, OdDb::DwgVersion version,
+                             bool saveThumbnailImage, int dxfPrecision)
+{
+    if (fileName.isEmpty())
+        throw OdError(eInvalidInput, OdString("No file name to save the drawing as"));
+    if (QFileInfo(fileName).isDir())
+        throw OdError(eCantOpenFile, OdString("%1 is a folder").arg(fileName));
+    OdStaticRxObject<DxfSaveFileStream> stream(fileName);
+    if (!stream.open())
+        throw OdError(eCantOpenFile, OdString("Can't write %1: %2").arg(fileName, stream.errorString()));
+    try {
+        writeFile(&stream, fileType, version, saveThumbnailImage, dxfPrecision);
+    } catch (...) {
+        stream.cancel();
+        throw;
+    }
+    if (!stream.commit())
+        throw OdError(eFileWriteError, OdString("Can't save %1: %2").arg(fileName, stream.errorString()));
+}

@@ -1,0 +1,644 @@
+// Reading and writing drawings as ASCII DXF.
+#include "OdaKit.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <doctest/doctest.h>
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+const QString kDxfData = QStringLiteral(KR_DXF_TEST_DATA);
+constexpr double kDxfPi = 3.14159265358979323846;
+
+// A temporary folder, host services and the files of a test.
+struct DxfFiles
+{
+    QTemporaryDir dir;
+    OdStaticRxObject<OdDbHostAppServices> services;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString put(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(path(name));
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    OdDbDatabasePtr read(const QString& file) { return services.readFile(OdString(file)); }
+    OdDbDatabasePtr data(const char* name) { return read(kDxfData + QLatin1Char('/') + QLatin1String(name)); }
+    // Writes the drawing and answers the file's bytes.
+    QByteArray save(OdDbDatabase* db, const QString& name, OdDb::DwgVersion version = OdDb::kDHL_1032)
+    {
+        db->writeFile(OdString(path(name)), OdDb::kDxf, version);
+        QFile file(path(name));
+        REQUIRE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+};
+
+template <class T>
+OdSmartPtr<T> dxfAt(OdDbDatabase* db, OdUInt64 handle)
+{
+    OdDbObjectPtr object;
+    if (db->getOdDbObjectId(OdDbHandle(handle)).openObject(object, OdDb::kForWrite) != eOk)
+        return OdSmartPtr<T>();
+    return OdSmartPtr<T>(dynamic_cast<T*>(object.get()));
+}
+
+// Groups in the compact "code|value" notation as file text.
+QByteArray dxfGroups(const char* spec)
+{
+    QByteArray out;
+    for (const QByteArray& line : QByteArray(spec).split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        const int bar = trimmed.indexOf('|');
+        out += trimmed.left(bar).rightJustified(3, ' ') + '\n' + trimmed.mid(bar + 1) + '\n';
+    }
+    return out;
+}
+
+// A small 2000 or 2018 drawing: header lines, layer records, entities.
+QByteArray dxfDrawing(const char* version, const QByteArray& layers, const QByteArray& entities)
+{
+    return dxfGroups("0|SECTION\n2|HEADER\n9|$ACADVER") + dxfGroups("1|") .chopped(1) + version + '\n'
+           + dxfGroups("9|$DWGCODEPAGE\n3|ANSI_1252\n0|ENDSEC\n0|SECTION\n2|TABLES\n0|TABLE\n2|LAYER\n5|2\n330|0\n"
+                       "100|AcDbSymbolTable\n70|1")
+           + layers + dxfGroups("0|ENDTAB\n0|ENDSEC\n0|SECTION\n2|ENTITIES") + entities
+           + dxfGroups("0|ENDSEC\n0|EOF");
+}
+
+OdError dxfReadError(DxfFiles& files, const QString& file)
+{
+    try {
+        files.read(file);
+    } catch (const OdError& e) {
+        return e;
+    }
+    FAIL("the read must fail: " << file.toStdString());
+    return OdError(eOk);
+}
+
+// Undo records kept in memory.
+struct DxfUndoMemory : OdDbUndoController
+{
+    std::vector<std::pair<OdUInt32, QByteArray>> records;
+    void PushRecord(OdStreamBuf* source, OdUInt32 size, OdUInt32 tag) override
+    {
+        QByteArray bytes(int(size), Qt::Uninitialized);
+        if (size)
+            source->getBytes(bytes.data(), size);
+        records.emplace_back(tag, bytes);
+    }
+    bool HasRecords() const override { return !records.empty(); }
+    OdUInt32 PopRecord(OdStreamBuf* destination) override
+    {
+        if (records.empty())
+            throw OdError(eEndOfFile);
+        const auto record = records.back();
+        records.pop_back();
+        if (!record.second.isEmpty())
+            destination->putBytes(record.second.constData(), OdUInt32(record.second.size()));
+        return record.first;
+    }
+    void ClearRecords() override { records.clear(); }
+};
+} // namespace
+
+TEST_CASE("types, extended data and extension dictionaries the kit has no class for come back byte for byte")
+{
+    DxfFiles files;
+    OdDbDatabasePtr db = files.data("kept_2018.dxf");
+
+    auto shape = dxfAt<OdDbUnknownEntity>(db.get(), 0x41);
+    REQUIRE(shape);
+    CHECK(shape->dxfName() == "KRSHAPE");
+    CHECK(shape->layer() == "0");
+    CHECK(shape->colorIndex() == 3);
+    CHECK(shape->ownerId() == db->getModelSpaceId());
+    auto data = dxfAt<OdDbUnknownObject>(db.get(), 0x60);
+    REQUIRE(data);
+    CHECK(data->dxfName() == "KRDATA");
+    auto line = dxfAt<OdDbLine>(db.get(), 0x40);
+    REQUIRE(line);
+    CHECK(line->endPoint() == OdGePoint3d(4.0, 6.0, 0.0));
+    auto layer = dxfAt<OdDbLayerTableRecord>(db.get(), 0x11);
+    REQUIRE(layer);
+    CHECK(layer->getName() == "WALLS");
+    CHECK(layer->isLocked());
+    CHECK(layer->isOff());
+    CHECK(layer->colorIndex() == 3);
+    CHECK(layer->lineWeight() == 25);
+    CHECK(layer->extensionDictionary() == db->getOdDbObjectId(OdDbHandle(0x50)));
+    CHECK(dxfAt<OdDbUnknownObject>(db.get(), 0x51)->dxfName() == "XRECORD");
+    CHECK(db->headerVar(OdString("KRTESTVAR"))->getString() == "kept as it is");
+    CHECK(db->dxfClassDefinitions().toDxfText().contains("KrDbShape"));
+
+    // The extended data as typed buffers, from its groups.
+    OdResBufPtr x = line->xData(OdString("KRTEST"));
+    QStringList seen;
+    for (const OdResBuf* rb = x.get(); rb; rb = rb->next().get())
+        seen << QString::number(rb->restype());
+    CHECK(seen.join(' ') == "1001 1002 1000 1040 1010 1070 1071 1005 1004 1002");
+    CHECK(x->next()->next()->getString() == "a note");
+    CHECK(x->next()->next()->next()->getDouble() == 3.25);
+    CHECK(x->next()->next()->next()->next()->getPoint3d() == OdGePoint3d(1.0, 2.0, 3.0));
+    CHECK(line->xData(OdString("OTHER")).isNull());
+
+    const QByteArray shapeGroups = shape->dxfGroups().toDxfText();
+    const QByteArray dataGroups = data->dxfGroups().toDxfText();
+    const QByteArray lineXData = line->dxfKept()->xdata.toDxfText();
+    const QByteArray layerApp = layer->dxfKept()->appData.toDxfText();
+    CHECK(lineXData
+          == dxfGroups("1001|KRTEST\n1002|{\n1000|a note\n1040|3.250\n1010|1.0\n1020|2.0\n1030|3.0\n1070|7\n"
+                       "1071|70000\n1005|40\n1004|0A0B0C\n1002|}"));
+    CHECK(layerApp == dxfGroups("102|{ACAD_XDICTIONARY\n360|50\n102|}"));
+    CHECK(shapeGroups.startsWith(dxfGroups("5|41\n102|{ACAD_REACTORS\n330|60\n102|}\n330|1F")));
+    CHECK(dataGroups == dxfGroups("5|60\n330|C\n100|KrDbData\n70|3\n1|first\n1|second\n340|41"));
+
+    // Written and read again: the same groups, and the file holds them as they were.
+    const QByteArray written = files.save(db.get(), QStringLiteral("kept.dxf"));
+    CHECK(written.contains("  0\nKRSHAPE\n" + shapeGroups));
+    CHECK(written.contains("  0\nKRDATA\n" + dataGroups));
+    CHECK(written.contains(lineXData));
+    CHECK(written.contains("LAYER\n  5\n11\n" + layerApp + "330\n1\n"));
+    CHECK(written.contains("$KRTESTVAR\n  1\nkept as it is\n"));
+    OdDbDatabasePtr again = files.read(files.path(QStringLiteral("kept.dxf")));
+    CHECK(dxfAt<OdDbUnknownEntity>(again.get(), 0x41)->dxfGroups().toDxfText() == shapeGroups);
+    CHECK(dxfAt<OdDbUnknownObject>(again.get(), 0x60)->dxfGroups().toDxfText() == dataGroups);
+    CHECK(dxfAt<OdDbLine>(again.get(), 0x40)->dxfKept()->xdata.toDxfText() == lineXData);
+    CHECK(dxfAt<OdDbLayerTableRecord>(again.get(), 0x11)->dxfKept()->appData.toDxfText() == layerApp);
+    // Writing what was read from the kit's own file changes nothing.
+    CHECK(files.save(again.get(), QStringLiteral("kept2.dxf")) == written);
+}
+
+TEST_CASE("text comes in the code page of older files and in UTF-8 from 2007, and goes out so")
+{
+    DxfFiles files;
+    // 2000, code page 1252: "Länge" as its byte, escapes for what 1252 lacks.
+    const QByteArray layer = dxfGroups("0|LAYER\n5|10\n330|2\n100|AcDbSymbolTableRecord\n100|AcDbLayerTableRecord\n"
+                                       "2|L\xE4nge\n70|0\n62|7\n6|Continuous");
+    const QByteArray text = dxfGroups("0|TEXT\n5|20\n100|AcDbEntity\n8|L\xE4nge\n100|AcDbText\n10|0.0\n20|0.0\n30|0.0\n"
+                                      "40|1.0\n1|x\xB2 \\U+0394 \\U+zz\n100|AcDbText");
+    OdDbDatabasePtr db = files.read(files.put(QStringLiteral("cp1252.dxf"), dxfDrawing("AC1015", layer, text)));
+    CHECK(db->originalFileVersion() == OdDb::kDHL_1015);
+    CHECK(dxfAt<OdDbLayerTableRecord>(db.get(), 0x10)->getName() == QStringLiteral("Länge"));
+    auto t = dxfAt<OdDbText>(db.get(), 0x20);
+    CHECK(t->layer() == QStringLiteral("Länge"));
+    CHECK(t->textString() == QStringLiteral("x² Δ \\U+zz"));
+
+    const QByteArray as2000 = files.save(db.get(), QStringLiteral("out2000.dxf"), OdDb::kDHL_1015);
+    CHECK(as2000.contains("\n  2\nL\xE4nge\n"));
+    CHECK(as2000.contains("\n  1\nx\xB2 \\U+0394 \\U+zz\n"));
+    const QByteArray as2018 = files.save(db.get(), QStringLiteral("out2018.dxf"));
+    CHECK(as2018.contains("\n  2\n" + QStringLiteral("Länge").toUtf8() + "\n"));
+    CHECK(as2018.contains("\n  1\n" + QStringLiteral("x² Δ \\U+zz").toUtf8() + "\n"));
+    CHECK(files.read(files.path(QStringLiteral("out2018.dxf")))->originalFileVersion() == OdDb::kDHL_1032);
+
+    // 2018 in UTF-8: kept; saved as 2000, escapes.
+    const QByteArray cjk = dxfGroups("0|TEXT\n5|20\n100|AcDbEntity\n8|0\n100|AcDbText\n10|0.0\n20|0.0\n30|0.0\n40|1.0\n1|")
+                               .chopped(1)
+                           + QStringLiteral("長さ").toUtf8() + '\n';
+    OdDbDatabasePtr utf8 = files.read(files.put(QStringLiteral("utf8.dxf"), dxfDrawing("AC1032", QByteArray(), cjk)));
+    CHECK(dxfAt<OdDbText>(utf8.get(), 0x20)->textString() == QStringLiteral("長さ"));
+    CHECK(files.save(utf8.get(), QStringLiteral("utf8out.dxf")).contains(QStringLiteral("\n長さ\n").toUtf8()));
+    CHECK(files.save(utf8.get(), QStringLiteral("utf8as2000.dxf"), OdDb::kDHL_1015).contains("\n\\U+9577\\U+3055\n"));
+
+    // Another code page.
+    QByteArray cyrillic = dxfDrawing("AC1015", QByteArray(), text);
+    cyrillic.replace("ANSI_1252", "ANSI_1251");
+    cyrillic.replace("x\xB2", "\xC4\xE0");
+    OdDbDatabasePtr cp1251 = files.read(files.put(QStringLiteral("cp1251.dxf"), cyrillic));
+    CHECK(dxfAt<OdDbText>(cp1251.get(), 0x20)->textString().startsWith(QStringLiteral("Да ")));
+}
+
+TEST_CASE("a drawing's typed model: header, tables, dictionaries, layouts, blocks and the basic entities")
+{
+    DxfFiles files;
+    OdDbDatabasePtr db = files.data("model_2018.dxf");
+    OdDbDatabase* d = db.get();
+
+    SUBCASE("header values and tables")
+    {
+        CHECK(d->getINSUNITS() == 6);
+        CHECK(d->getMEASUREMENT() == OdDb::kMetric);
+        CHECK(d->getLTSCALE() == 2.5);
+        CHECK(d->getCLAYER() == d->getOdDbObjectId(OdDbHandle(0x11)));
+        CHECK(d->getTEXTSTYLE() == d->getOdDbObjectId(OdDbHandle(0x15)));
+        CHECK(d->getCECOLOR().colorIndex() == 5);
+        CHECK(!d->getCELTYPE().isNull()); // "ByLayer", which every drawing gets
+        CHECK(d->headerVar(OdString("LIMMAX"))->getPoint2d() == OdGePoint2d(420.0, 297.0));
+        CHECK(std::holds_alternative<OdGePoint2d>(d->headerVar(OdString("LIMMAX"))->value()));
+        CHECK(d->headerVar(OdString("EXTMIN"))->getPoint3d() == OdGePoint3d(-1.0, -2.0, 0.0));
+        auto layers = dxfAt<OdDbSymbolTable>(d, 0x1);
+        CHECK(layers->getAt(OdString("walls")) == d->getOdDbObjectId(OdDbHandle(0x11)));
+        CHECK(d->getLayerTableId() == layers->objectId());
+        d->setLTSCALE(4.0);
+        CHECK(d->getLTSCALE() == 4.0);
+        d->setCLAYER(d->getOdDbObjectId(OdDbHandle(0x10)));
+        CHECK(d->headerVar(OdString("CLAYER"))->getString() == "0");
+    }
+    SUBCASE("dictionaries and layouts with their viewports")
+    {
+        CHECK(d->getNamedObjectsDictionaryId().getHandle() == 0xCu);
+        CHECK(d->getLayoutDictionaryId().getHandle() == 0x1Au);
+        CHECK(d->getTableStyleDictionaryId().getHandle() == 0x61u);
+        CHECK(d->getCTABLESTYLE().getHandle() == 0x62u);
+        auto layout = dxfAt<OdDbLayout>(d, 0x23);
+        CHECK(layout->getLayoutName() == "Layout1");
+        CHECK(layout->getTabOrder() == 1);
+        CHECK(layout->getBlockTableRecordId() == d->getPaperSpaceId());
+        CHECK(!layout->isModelLayout());
+        CHECK(dxfAt<OdDbLayout>(d, 0x22)->isModelLayout());
+        REQUIRE(layout->getViewportArray().size() == 1);
+        auto viewport = dxfAt<OdDbViewport>(d, 0x43);
+        CHECK(layout->getViewportArray()[0] == viewport->objectId());
+        CHECK(viewport->centerPoint() == OdGePoint3d(148.5, 105.0, 0.0));
+        CHECK(viewport->width() == 297.0);
+        CHECK(viewport->number() == 1);
+        CHECK(viewport->viewHeight() == 210.0);
+        CHECK(viewport->isInPaperSpaceFlag());
+        CHECK(dxfAt<OdDbBlockTableRecord>(d, 0x20)->getLayoutId() == layout->objectId());
+    }
+    SUBCASE("blocks, references and attributes")
+    {
+        auto door = dxfAt<OdDbBlockTableRecord>(d, 0x28);
+        CHECK(door->getName() == "DOOR");
+        CHECK(door->entityIds().size() == 2);
+        CHECK(dxfAt<OdDbBlockBegin>(d, 0x29)->blockFlags() == 2);
+        CHECK(door->blockEndId().getHandle() == 0x2Au);
+        CHECK(dxfAt<OdDbAttributeDefinition>(d, 0x2C)->tag() == "TAG");
+        CHECK(dxfAt<OdDbAttributeDefinition>(d, 0x2C)->prompt() == "Number");
+        auto insert = dxfAt<OdDbBlockReference>(d, 0x38);
+        CHECK(insert->blockName() == "DOOR");
+        CHECK(insert->blockTableRecord() == door->objectId());
+        CHECK(insert->scaleFactors() == OdGeVector3d(2.0, 2.0, 1.0));
+        CHECK(std::abs(insert->rotation() - kDxfPi / 2) < 1e-12);
+        REQUIRE(insert->attributeIds().size() == 1);
+        auto attribute = dxfAt<OdDbAttribute>(d, 0x39);
+        CHECK(attribute->tag() == "TAG");
+        CHECK(attribute->textString() == "D-01");
+        CHECK(attribute->ownerId() == insert->objectId());
+        CHECK(insert->sequenceEndId().getHandle() == 0x3Au);
+        // Model space lists its own entities only.
+        QStringList handles;
+        auto model = dxfAt<OdDbBlockTableRecord>(d, 0x1F);
+        for (const OdDbObjectId& id : model->entityIds())
+            handles << id.getHandle().ascii();
+        CHECK(handles.join(' ') == "30 31 32 33 34 35 36 37 38 3B 3C 42");
+    }
+    SUBCASE("entities and their common properties")
+    {
+        auto circle = dxfAt<OdDbCircle>(d, 0x30);
+        CHECK(circle->layer() == "WALLS");
+        CHECK(circle->layerId().getHandle() == 0x11u);
+        CHECK(circle->colorIndex() == 1);
+        CHECK(circle->lineWeight() == 35);
+        CHECK(circle->radius() == 25.0);
+        CHECK(circle->linetype() == "ByLayer");
+        auto arc = dxfAt<OdDbArc>(d, 0x31);
+        CHECK(arc->color() == OdCmEntityColor(255, 0, 255));
+        CHECK(arc->transparency().method() == OdCmTransparency::kByAlpha);
+        CHECK(arc->transparency().alpha() == 127);
+        CHECK(std::abs(arc->endAngle() - kDxfPi / 2) < 1e-12);
+        CHECK(std::abs(dxfAt<OdDbText>(d, 0x32)->rotation() - kDxfPi / 6) < 1e-12);
+        auto mtext = dxfAt<OdDbMText>(d, 0x33);
+        CHECK(mtext->contents().size() == 250 + 14);
+        CHECK(mtext->contents().endsWith("\\Pand the rest"));
+        CHECK(mtext->width() == 100.0);
+        auto pline = dxfAt<OdDbPolyline>(d, 0x34);
+        REQUIRE(pline->numVerts() == 3);
+        CHECK(pline->isClosed());
+        CHECK(pline->getBulgeAt(0) == 0.5);
+        CHECK(pline->vertices()[2].endWidth == 2.0);
+        CHECK(dxfAt<OdDbEllipse>(d, 0x35)->radiusRatio() == 0.5);
+        auto spline = dxfAt<OdDbSplineImpl>(d, 0x36);
+        CHECK(spline->controlPoints().size() == 4);
+        CHECK(spline->degree() == 3);
+        CHECK(spline->samplePoints(4).back() == OdGePoint3d(30.0, 10.0, 0.0));
+        auto hatch = dxfAt<OdDbHatch>(d, 0x37);
+        CHECK(hatch->patternName() == "ANSI31");
+        CHECK(!hatch->isSolidFill());
+        REQUIRE(hatch->loops().size() == 2);
+        CHECK(hatch->loops()[0].isPolyline());
+        CHECK(hatch->loops()[0].bulges[2] == 0.25);
+        REQUIRE(hatch->loops()[1].edges.size() == 2);
+        CHECK(hatch->loops()[1].edges[1].type == OdDbHatch::Edge::kCircularArc);
+        CHECK(hatch->patternLines().size() == 1);
+        CHECK(hatch->seedPoints().size() == 1);
+        auto dimension = dxfAt<OdDbDimension>(d, 0x3B);
+        CHECK(dimension->blockName() == "*D1");
+        CHECK(dimension->point(14) == OdGePoint3d(100.0, 0.0, 0.0));
+        CHECK(dimension->kindMarkers().size() == 2);
+        auto poly3d = dxfAt<OdDb2dPolyline>(d, 0x3C);
+        CHECK(poly3d->is3d());
+        REQUIRE(poly3d->vertexIds().size() == 2);
+        CHECK(dxfAt<OdDbVertex>(d, 0x3E)->position() == OdGePoint3d(4.0, 5.0, 6.0));
+        auto proxy = dxfAt<OdDbProxyEntity>(d, 0x42);
+        CHECK(proxy->applicationClassId() == 500);
+        CHECK(proxy->originalDxfName(d) == "KRWIDGET");
+        CHECK(proxy->originalClassName(d) == "KrDbWidget");
+        CHECK(dxfAt<OdDbUnknownObject>(d, 0x62)->dxfName() == "TABLESTYLE");
+    }
+    SUBCASE("what the kit writes it reads back the same")
+    {
+        const QByteArray first = files.save(d, QStringLiteral("a.dxf"));
+        OdDbDatabasePtr again = files.read(files.path(QStringLiteral("a.dxf")));
+        CHECK(files.save(again.get(), QStringLiteral("b.dxf")) == first);
+        CHECK(dxfAt<OdDbMText>(again.get(), 0x33)->contents() == dxfAt<OdDbMText>(d, 0x33)->contents());
+        CHECK(first.contains("100\nAcDbAlignedDimension\n 13\n0.0\n"));
+        CHECK(first.contains("100\nAcDbRotatedDimension\n"));
+    }
+}
+
+TEST_CASE("new objects take handles above HANDSEED, which the written file keeps current")
+{
+    DxfFiles files;
+    OdDbDatabasePtr db = files.data("model_2018.dxf");
+    const OdUInt64 seed = db->handseed();
+    CHECK(seed >= 0x200u);
+    auto model = dxfAt<OdDbBlockTableRecord>(db.get(), 0x1F);
+    OdSmartPtr<OdDbLine> line = OdRxObjectImpl<OdDbLine>::createObject(OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6));
+    line->setLayer(OdString("WALLS"));
+    const OdDbObjectId id = model->appendEntity(line.get());
+    CHECK(OdUInt64(id.getHandle()) >= seed);
+    const QByteArray written = files.save(db.get(), QStringLiteral("new.dxf"));
+    CHECK(written.contains("$HANDSEED\n  5\n" + db->handseed().ascii().toLatin1() + "\n"));
+    OdDbDatabasePtr again = files.read(files.path(QStringLiteral("new.dxf")));
+    auto back = dxfAt<OdDbLine>(again.get(), id.getHandle());
+    REQUIRE(back);
+    CHECK(back->startPoint() == OdGePoint3d(1, 2, 3));
+    CHECK(back->layer() == "WALLS");
+    CHECK(again->handseed() == db->handseed());
+
+    // A drawing made here gets what every drawing has when it is written.
+    OdDbDatabasePtr fresh = files.services.createDatabase();
+    files.save(fresh.get(), QStringLiteral("fresh.dxf"));
+    OdDbDatabasePtr read = files.read(files.path(QStringLiteral("fresh.dxf")));
+    CHECK(!read->getModelSpaceId().isNull());
+    CHECK(!read->getPaperSpaceId().isNull());
+    auto layouts = dxfAt<OdDbDictionary>(read.get(), read->getLayoutDictionaryId().getHandle());
+    REQUIRE(layouts);
+    CHECK(layouts->has(OdString("Model")));
+    CHECK(layouts->has(OdString("Layout1")));
+    CHECK(read->getMEASUREMENT() == OdDb::kEnglish);
+}
+
+TEST_CASE("changes are written: typed setters, common properties of kept entities, and undo of both")
+{
+    DxfFiles files;
+    OdDbDatabasePtr db = files.data("kept_2018.dxf");
+    OdStaticRxObject<DxfUndoMemory> undo;
+    db->setUndoController(&undo);
+    db->startUndoRecord();
+    auto shape = dxfAt<OdDbUnknownEntity>(db.get(), 0x41);
+    auto line = dxfAt<OdDbLine>(db.get(), 0x40);
+    shape->setLayer(OdString("WALLS"));
+    shape->setColorIndex(5);
+    line->setStartPoint(OdGePoint3d(7, 8, 9));
+    shape.release();
+    line.release();
+
+    const QByteArray written = files.save(db.get(), QStringLiteral("changed.dxf"));
+    OdDbDatabasePtr again = files.read(files.path(QStringLiteral("changed.dxf")));
+    auto shape2 = dxfAt<OdDbUnknownEntity>(again.get(), 0x41);
+    CHECK(shape2->layer() == "WALLS");
+    CHECK(shape2->colorIndex() == 5);
+    // Only its common properties changed.
+    CHECK(written.contains(dxfGroups("100|AcDbEntity\n8|WALLS\n62|5\n100|KrDbShape\n10|1.5")));
+    CHECK(dxfAt<OdDbLine>(again.get(), 0x40)->startPoint() == OdGePoint3d(7, 8, 9));
+    CHECK(dxfAt<OdDbLine>(again.get(), 0x40)->dxfKept()->xdata.size() == 12);
+
+    REQUIRE(db->undo());
+    CHECK(dxfAt<OdDbLine>(db.get(), 0x40)->startPoint() == OdGePoint3d(1, 2, 0));
+    CHECK(dxfAt<OdDbUnknownEntity>(db.get(), 0x41)->layer() == "0");
+    CHECK(dxfAt<OdDbLine>(db.get(), 0x40)->dxfKept()->xdata.size() == 12);
+    REQUIRE(db->redo());
+    CHECK(dxfAt<OdDbLine>(db.get(), 0x40)->startPoint() == OdGePoint3d(7, 8, 9));
+    db->setUndoController(nullptr);
+}
+
+TEST_CASE("bad input gives the kit's error with the file and the line, and no database")
+{
+    DxfFiles files;
+    const QByteArray head = dxfGroups("0|SECTION\n2|HEADER\n9|$ACADVER\n1|AC1032\n0|ENDSEC");
+    const QByteArray entities = dxfGroups("0|SECTION\n2|ENTITIES");
+    const QByteArray line = dxfGroups("0|LINE\n5|2A\n100|AcDbEntity\n8|0\n100|AcDbLine\n10|0.0\n20|0.0\n30|0.0");
+    const QByteArray end = dxfGroups("0|ENDSEC\n0|EOF");
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        OdResult code;
+        int line;
+    } cases[] = {
+        {"a 0-byte file", QByteArray(), eEndOfFile, 1},
+        {"a truncated file", head + entities + line.left(line.size() - 4), eEndOfFile, 29},
+        {"a missing EOF", head + entities + line + dxfGroups("0|ENDSEC"), eEndOfFile, 33},
+        {"an odd number of lines", head + "  0\n", eEndOfFile, 11},
+        {"a group code that is no number", head + entities + "  x\nLINE\n", eInvalidGroupCode, 15},
+        {"a group code out of range", head + entities + "2000\nLINE\n", eInvalidGroupCode, 15},
+        {"a real that does not parse", head + entities + dxfGroups("0|LINE\n10|1.5x") + end, eInvalidResBuf, 18},
+        {"an integer that does not parse", head + entities + dxfGroups("0|LINE\n62|red") + end, eInvalidResBuf, 18},
+        {"a 16-bit value out of range", head + entities + dxfGroups("0|LINE\n62|70000") + end, eInvalidResBuf, 18},
+        {"a handle that is no number", head + entities + dxfGroups("0|LINE\n5|XY\n8|0") + end, eInvalidResBuf, 17},
+        {"a handle that overflows", head + entities + dxfGroups("0|LINE\n5|123456789ABCDEF01") + end, eInvalidResBuf, 18},
+        {"a reference that overflows", head + entities + dxfGroups("0|LINE\n330|FFFFFFFFFFFFFFFF") + end, eInvalidResBuf, 18},
+        {"a section that never ends", head + entities + line + dxfGroups("0|EOF"), eBadDxfSequence, 31},
+        {"a table that never ends",
+         head + dxfGroups("0|SECTION\n2|TABLES\n0|TABLE\n2|LAYER\n70|0\n0|LAYER\n2|0\n0|ENDSEC\n0|EOF"), eBadDxfSequence, 25},
+        {"an entity outside any section", line + end, eBadDxfSequence, 1},
+        {"duplicate handles", head + entities + line + line + end, eHandleInUse, 33},
+        {"binary data with an odd digit", head + entities + dxfGroups("0|LINE\n310|ABC") + end, eInvalidResBuf, 18},
+        {"an application group that never ends", head + entities + dxfGroups("0|LINE\n5|2A\n102|{ACAD_REACTORS\n330|1") + end,
+         eBadDxfSequence, 19},
+        {"a line longer than 64 KiB", head + entities + dxfGroups("0|TEXT\n1|").chopped(1) + QByteArray(70000, 'a') + "\n" + end,
+         eDxfReadAborted, 18},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        const QString file = files.put(QStringLiteral("bad.dxf"), c.bytes);
+        const OdError e = dxfReadError(files, file);
+        CAPTURE(e.description().toStdString());
+        CHECK(e.code() == c.code);
+        CHECK(e.description().contains(file));
+        CHECK(e.description().contains(QStringLiteral("line %1:").arg(c.line)));
+    }
+    // Files that are no drawing file at all.
+    CHECK(dxfReadError(files, files.path(QStringLiteral("missing.dxf"))).code() == eFileNotFound);
+    QDir(files.dir.path()).mkdir(QStringLiteral("folder.dxf"));
+    CHECK(dxfReadError(files, files.path(QStringLiteral("folder.dxf"))).code() == eCantOpenFile);
+
+    // A database being read is dropped with the error: nobody hears of it.
+    struct Constructed : OdEditorReactor
+    {
+        int count = 0;
+        void databaseConstructed(OdDbDatabase*) override { ++count; }
+    };
+    OdStaticRxObject<Constructed> heard;
+    OdSmartPtr<OdEditorImpl> editor = OdRxObjectImpl<OdEditorImpl>::createObject();
+    OdEditorPtr previous = odedSetEditor(editor);
+    editor->addReactor(&heard);
+    dxfReadError(files, files.put(QStringLiteral("bad.dxf"), head + entities + line + line + end));
+    files.read(files.put(QStringLiteral("good.dxf"), head + entities + line + end));
+    editor->removeReactor(&heard);
+    odedSetEditor(previous);
+    CHECK(heard.count == 1);
+}
+
+TEST_CASE("an unreadable file is refused" * doctest::skip(geteuid() == 0))
+{
+    DxfFiles files;
+    const QString file = files.put(QStringLiteral("locked.dxf"), QByteArray("  0\nEOF\n"));
+    QFile::setPermissions(file, QFileDevice::WriteOwner);
+    CHECK(dxfReadError(files, file).code() == eCantOpenFile);
+}
+
+TEST_CASE("DWG drawings, binary DXF and versions outside R12 to 2018 are versions not supported")
+{
+    DxfFiles files;
+    QByteArray dwg("AC1032\0\0\0\0\0\0\x01", 13);
+    dwg.append(QByteArray(100, '\0'));
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a DWG drawing", dwg},
+        {"binary DXF", QByteArray("AutoCAD Binary DXF\r\n\x1a\0", 22) + QByteArray(40, '\0')},
+        {"R10", dxfGroups("0|SECTION\n2|HEADER\n9|$ACADVER\n1|AC1006\n0|ENDSEC\n0|EOF")},
+        {"a later version", dxfGroups("0|SECTION\n2|HEADER\n9|$ACADVER\n1|AC1040\n0|ENDSEC\n0|EOF")},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        const OdError e = dxfReadError(files, files.put(QStringLiteral("drawing.dwg"), c.bytes));
+        CHECK(e.code() == eInvalidDwgVersion);
+        CHECK(odrxResultDescription(e.code()) == "Invalid Dwg file Version");
+    }
+}
+
+TEST_CASE("the writer refuses what this build does not write and never leaves a file half written")
+{
+    DxfFiles files;
+    OdDbDatabasePtr db = files.data("model_2018.dxf");
+    const QString old = files.put(QStringLiteral("old.dxf"), QByteArray("previous content"));
+    const auto refused = [&](const QString& name, OdDb::SaveType type, OdDb::DwgVersion version) {
+        try {
+            db->writeFile(OdString(name), type, version);
+        } catch (const OdError& e) {
+            return e;
+        }
+        FAIL("the write must be refused");
+        return OdError(eOk);
+    };
+    const OdError dwg = refused(files.path(QStringLiteral("x.dxf")), OdDb::kDwg, OdDb::kDHL_1032);
+    CHECK(dwg.code() == eNotImplemented);
+    CHECK(dwg.description().contains("DXF"));
+    CHECK(refused(files.path(QStringLiteral("x.dxf")), OdDb::kDxb, OdDb::kDHL_1032).code() == eNotImplemented);
+    CHECK(refused(files.path(QStringLiteral("x.dwg")), OdDb::kDxf, OdDb::kDHL_1032).code() == eInvalidInput);
+    CHECK(refused(files.path(QStringLiteral("x.dxf")), OdDb::kDxf, OdDb::kDHL_1014).code() == eInvalidDwgVersion);
+    const OdError r12 = refused(old, OdDb::kDxf, OdDb::kDHL_1009);
+    CHECK(r12.code() == eNotApplicable);
+    CHECK(r12.description().contains("MTEXT (1)"));
+    CHECK(r12.description().contains("HATCH (1)"));
+    CHECK(!QFile::exists(files.path(QStringLiteral("x.dxf"))));
+    CHECK(!QFile::exists(files.path(QStringLiteral("x.dwg"))));
+
+    // An object that fails while it is written: the previous file stays.
+    struct Failing : OdDbObject
+    {
+        OdString dxfName() const override { return OdString("KRFAILING"); }
+        void dxfOutFields(OdDbDxfOutFiler*) const override { throw OdError(eFileWriteError, OdString("disk full")); }
+    };
+    db->addOdDbObject(OdRxObjectImpl<Failing>::createObject().get(), db->getNamedObjectsDictionaryId());
+    CHECK(refused(old, OdDb::kDxf, OdDb::kDHL_1032).code() == eFileWriteError);
+    QFile file(old);
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    CHECK(file.readAll() == "previous content");
+    CHECK(QDir(files.dir.path()).entryList(QDir::Files).size() == 1);
+
+    // Templates and standards files are DXF text, whatever type they are saved as.
+    OdDbDatabasePtr kept = files.data("kept_2018.dxf");
+    kept->writeFile(OdString(files.path(QStringLiteral("t.dwt"))), OdDb::kDwg, OdDb::kDHL_1032);
+    kept->writeFile(OdString(files.path(QStringLiteral("s.dws"))), OdDb::kDwg, OdDb::kDHL_1032);
+    CHECK(files.read(files.path(QStringLiteral("t.dwt")))->originalFileVersion() == OdDb::kDHL_1032);
+    CHECK(files.read(files.path(QStringLiteral("s.dws")))->originalFileVersion() == OdDb::kDHL_1032);
+}
+
+TEST_CASE("R12: drawings without handles, CRLF lines, and R12 written back with polylines of vertices")
+{
+    DxfFiles files;
+    OdDbDatabasePtr db = files.data("r12_nohandles.dxf");
+    CHECK(db->originalFileVersion() == OdDb::kDHL_1009);
+    auto model = dxfAt<OdDbBlockTableRecord>(db.get(), db->getModelSpaceId().getHandle());
+    auto paper = dxfAt<OdDbBlockTableRecord>(db.get(), db->getPaperSpaceId().getHandle());
+    REQUIRE(model->entityIds().size() == 3);
+    CHECK(paper->entityIds().size() == 1);
+    for (const OdDbObjectId& id : model->entityIds())
+        CHECK(!id.getHandle().isNull());
+    auto pline = dxfAt<OdDb2dPolyline>(db.get(), model->entityIds()[1].getHandle());
+    REQUIRE(pline);
+    CHECK(pline->vertexIds().size() == 2);
+    CHECK(dxfAt<OdDbVertex>(db.get(), pline->vertexIds()[0].getHandle())->bulge() == 1.0);
+    auto insert = dxfAt<OdDbBlockReference>(db.get(), model->entityIds()[2].getHandle());
+    CHECK(insert->blockTableRecord() == dxfAt<OdDbSymbolTable>(db.get(), db->getBlockTableId().getHandle())
+                                            ->getAt(OdString("MARK")));
+    auto dimstyles = dxfAt<OdDbSymbolTable>(db.get(), db->getDimStyleTableId().getHandle());
+    auto standard = dxfAt<OdDbDimStyleTableRecord>(db.get(), dimstyles->getAt(OdString("STANDARD")).getHandle());
+    CHECK(standard->dimVarText(40) == "1.0");
+
+    const QByteArray r12 = files.save(db.get(), QStringLiteral("r12.dxf"), OdDb::kDHL_1009);
+    CHECK(r12.contains("$ACADVER\n  1\nAC1009\n"));
+    CHECK(r12.contains("$HANDLING\n 70\n1\n"));
+    CHECK(!r12.contains("AcDbEntity"));
+    CHECK(!r12.contains("BLOCK_RECORD"));
+    OdDbDatabasePtr again = files.read(files.path(QStringLiteral("r12.dxf")));
+    const auto handlesOf = [](const OdArray<OdDbObjectId>& ids) {
+        QStringList out;
+        for (const OdDbObjectId& id : ids)
+            out << id.getHandle().ascii();
+        return out;
+    };
+    CHECK(handlesOf(dxfAt<OdDbBlockTableRecord>(again.get(), again->getModelSpaceId().getHandle())->entityIds())
+          == handlesOf(model->entityIds()));
+
+    // A lightweight polyline goes to R12 as a polyline of vertices.
+    OdSmartPtr<OdDbPolyline> light = OdRxObjectImpl<OdDbPolyline>::createObject();
+    light->addVertexAt(0, OdGePoint2d(0, 0), 0.5);
+    light->addVertexAt(1, OdGePoint2d(3, 0));
+    light->addVertexAt(2, OdGePoint2d(3, 4));
+    light->setClosed(true);
+    model->appendEntity(light.get());
+    const QByteArray converted = files.save(db.get(), QStringLiteral("r12pline.dxf"), OdDb::kDHL_1009);
+    CHECK(!converted.contains("LWPOLYLINE"));
+    OdDbDatabasePtr back = files.read(files.path(QStringLiteral("r12pline.dxf")));
+    auto heavy = dxfAt<OdDb2dPolyline>(back.get(), light->getDbHandle());
+    REQUIRE(heavy);
+    CHECK(heavy->isClosed());
+    REQUIRE(heavy->vertexIds().size() == 3);
+    CHECK(dxfAt<OdDbVertex>(back.get(), heavy->vertexIds()[0].getHandle())->bulge() == 0.5);
+    CHECK(OdUInt64(back->handseed()) > OdUInt64(heavy->sequenceEndId().getHandle()));
+}
+
+TEST_CASE("every version from 2000 to 2018 is written and read back")
+{
+    DxfFiles files;
+    OdDbDatabasePtr db = files.data("model_2018.dxf");
+    const unsigned entities = db->objectIds(OdDbEntity::desc()).size();
+    for (OdDb::DwgVersion version : {OdDb::kDHL_1015, OdDb::kDHL_1018, OdDb::kDHL_1021, OdDb::kDHL_1024,
+                                     OdDb::kDHL_1027, OdDb::kDHL_1032}) {
+        CAPTURE(int(version));
+        files.save(db.get(), QStringLiteral("v.dxf"), version);
+        OdDbDatabasePtr back = files.read(files.path(QStringLiteral("v.dxf")));
+        CHECK(back->originalFileVersion() == version);
+        CHECK(back->objectIds(OdDbEntity::desc()).size() == entities);
+        CHECK(dxfAt<OdDbHatch>(back.get(), 0x37)->loops().size() == 2);
+        CHECK(dxfAt<OdDbArc>(back.get(), 0x31)->color().isByColor() == (version >= OdDb::kDHL_1018));
+    }
+}
