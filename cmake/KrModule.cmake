@@ -25,7 +25,9 @@ include(${KR_CMAKE_DIR}/KrPrecompiled.cmake)
 include(${KR_CMAKE_DIR}/KrUnitySkip.cmake)
 
 option(KR_UNITY_BUILD "Compile each library's sources in unity batches" ON)
-set(KR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+# Large batches suit the clean builds that CI times; for quicker rebuilds
+# after an edit, configure a smaller size (or KR_UNITY_BUILD=OFF).
+set(KR_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 
 # The environment of the runners under CTest. Each run makes its own folders
 # for every per-user location (tests/runner/KrTestSandbox.h).

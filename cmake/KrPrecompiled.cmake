@@ -6,7 +6,7 @@
 #         compiled with KR_TEST_COMPILE_OPTIONS.
 # Nearly all of a source's preprocessed text comes from these headers. A
 # layer's header may only hold headers of libraries that the layer links:
-# CORE folders link no widgets.
+# CORE folders link no widgets. Every library using one links Qt Core.
 #
 # A library reusing a header must compile with the same flags as its holder
 # (kr_pch_<layer>): the build type's flags, the warnings, position-independent
@@ -17,9 +17,12 @@
 include_guard(GLOBAL)
 
 option(KR_PRECOMPILED_HEADERS "Reuse one precompiled header per layer" ON)
-# The test code runs quickly at any optimisation; unoptimised it compiles in
-# half the time.
-set(KR_TEST_COMPILE_OPTIONS -O0 CACHE STRING "Compile options added for the test code")
+# The test code runs quickly at any optimisation: it is compiled without
+# the optimiser and, outside Debug builds, with line tables only (backtraces
+# name files and lines; a Debug build has the full debugging information).
+# That takes half the time of -O2 -g.
+set(KR_TEST_COMPILE_OPTIONS "-O0;$<$<NOT:$<CONFIG:Debug>>:-g1>" CACHE STRING
+    "Compile options added for the test code")
 
 set(KR_PCH_core_HEADERS
     <algorithm> <array> <atomic> <cstdint> <cstring> <functional> <map> <memory> <mutex> <optional> <set>
@@ -68,29 +71,23 @@ if(KR_PRECOMPILED_HEADERS)
   endforeach()
 endif()
 
-# Whether target's sources, or the headers beside them, declare Q_OBJECT,
-# Q_GADGET or Q_NAMESPACE (as the configure found them).
+# Whether target's sources, or the headers moc takes with them (the same
+# name with .h or _p.h), declare Q_OBJECT, Q_GADGET or Q_NAMESPACE, as the
+# configure finds them.
 function(kr_declares_meta_objects target result)
   get_target_property(sources ${target} SOURCES)
-  set(files)
-  set(folders)
   foreach(source ${sources})
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
-    cmake_path(GET source PARENT_PATH folder)
-    list(APPEND files ${source})
-    list(APPEND folders ${folder})
-  endforeach()
-  list(REMOVE_DUPLICATES folders)
-  foreach(folder ${folders})
-    file(GLOB headers ${folder}/*.h)
-    list(APPEND files ${headers})
-  endforeach()
-  foreach(file ${files})
-    file(STRINGS ${file} declarations REGEX "Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
-    if(declarations)
-      set(${result} TRUE PARENT_SCOPE)
-      return()
-    endif()
+    cmake_path(REMOVE_EXTENSION source LAST_ONLY OUTPUT_VARIABLE stem)
+    foreach(file ${source} ${stem}.h ${stem}_p.h)
+      if(EXISTS ${file})
+        file(STRINGS ${file} declarations REGEX "Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
+        if(declarations)
+          set(${result} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endforeach()
   endforeach()
   set(${result} FALSE PARENT_SCOPE)
 endfunction()

@@ -17,6 +17,7 @@ constexpr const char* kFolderVariable = "KR_TEST_SANDBOX";
 constexpr const char* kOwnerVariable = "KR_TEST_SANDBOX_PID";
 
 std::string g_ownedFolder;
+pid_t g_owner = 0;
 int g_status = 1;
 
 [[noreturn]] void fail(const std::string& what)
@@ -45,7 +46,8 @@ void makeFolder(const std::string& path)
 
 void leave()
 {
-    if (g_ownedFolder.empty())
+    // A child forked by a test inherits this handler; the folder is not its.
+    if (g_ownedFolder.empty() || ::getpid() != g_owner)
         return;
     if (g_status != 0 || environment("KR_TEST_KEEP_SANDBOX") == "1") {
         std::fprintf(stderr, "test sandbox kept: %s\n", g_ownedFolder.c_str());
@@ -86,6 +88,7 @@ void KrEnterTestSandbox(char** argv)
             // static objects made later, that is during the run, which may
             // still write their settings.
             g_ownedFolder = folder;
+            g_owner = ::getpid();
             std::atexit(leave);
         }
         return;

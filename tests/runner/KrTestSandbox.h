@@ -7,8 +7,9 @@
 //   HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME, XDG_CACHE_HOME,
 //   XDG_RUNTIME_DIR (mode 0700), TMPDIR and the application's user data
 //   folder KR_HOLVANE_APPDATA_DIR.
-// Processes the tests start inherit them (and a runner started inside a
-// sandbox stays in it).
+// Processes the tests start inherit them, and a runner started inside a
+// sandbox (KR_TEST_SANDBOX set, as under a debugger with prepared folders)
+// stays in it.
 //
 // The folder lies in /tmp (or a short TMPDIR) under a short name: local
 // socket paths are limited to 107 bytes, and tests make their own folders
