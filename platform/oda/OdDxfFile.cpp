@@ -6,8 +6,11 @@
 #include "OdDbEntities.h"
 #include "OdDxfCodec.h"
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <new>
@@ -481,6 +484,8 @@ void OdDxfFileLoader::readTables()
                 failAtType(eBadDxfSequence, QStringLiteral("the table %1 never ends").arg(current->getName()));
             OdSmartPtr<OdDbSymbolTable> head = OdRxObjectImpl<OdDbSymbolTable>::createObject();
             m_in.readObject(head.get());
+            if (!m_db->getSymbolTableId(head->getName()).isNull())
+                failAtType(eBadDxfSequence, QStringLiteral("the table %1 comes twice").arg(head->getName()));
             currentId = add(head.get(), OdDbObjectId());
             m_db->dxfFileState().tables.append(currentId);
             current = head.get();
@@ -495,6 +500,9 @@ void OdDxfFileLoader::readTables()
         if (!current)
             failAtType(eBadDxfSequence,
                        QStringLiteral("\"%1\" outside a table").arg(QString::fromUtf8(type.c_str())));
+        if (current->getName() != QString::fromUtf8(type.c_str()))
+            failAtType(eBadDxfSequence, QStringLiteral("a record \"%1\" in the table %2")
+                                            .arg(QString::fromUtf8(type.c_str()), current->getName()));
         OdDbObjectPtr record = dxfNewRecord(type);
         m_in.readObject(record.get());
         const OdDbObjectId id = add(record.get(), currentId);
@@ -630,6 +638,8 @@ void OdDxfFileLoader::readBlocks()
                 m_blocksByName.insert(name.toUpper(), newId);
                 block = created.get();
             }
+            if (!block->blockBeginId().isNull())
+                failAtType(eBadDxfSequence, QStringLiteral("the block %1 is defined twice").arg(block->getName()));
             begin = add(start.get(), block->objectId());
             continue;
         }
@@ -830,6 +840,18 @@ static void odDxfEnsureStructure(OdDbDatabase* db)
         const OdDbObjectId layoutId = layouts->setAt(layout->getLayoutName(), layout.get());
         block->setLayoutId(layoutId);
     }
+    // Polylines and attributes end with a sequence end.
+    for (const OdDbObjectId& id : db->objectIds(OdDb2dPolyline::desc()))
+        if (auto polyline = dxfOpen<OdDb2dPolyline>(id); polyline && polyline->sequenceEndId().isNull()) {
+            OdSmartPtr<OdDbSequenceEnd> end = OdRxObjectImpl<OdDbSequenceEnd>::createObject();
+            polyline->setLoadedSubentities(polyline->vertexIds(), db->addOdDbObject(end.get(), id));
+        }
+    for (const OdDbObjectId& id : db->objectIds(OdDbBlockReference::desc()))
+        if (auto insert = dxfOpen<OdDbBlockReference>(id);
+            insert && !insert->attributeIds().isEmpty() && insert->sequenceEndId().isNull()) {
+            OdSmartPtr<OdDbSequenceEnd> end = OdRxObjectImpl<OdDbSequenceEnd>::createObject();
+            insert->setLoadedSubentities(insert->attributeIds(), db->addOdDbObject(end.get(), id));
+        }
     // New dictionaries and layouts go in the order of the objects section.
     for (const OdRxClass* cls : {OdDbDictionary::desc(), OdDbLayout::desc()})
         for (const OdDbObjectId& id : db->objectIds(cls))
@@ -1136,19 +1158,10 @@ void DxfFileWriter::writeEntity(const OdDbObjectId& id)
         if (child.openObject(c) == eOk)
             m_out->writeObject(c.get());
     }
+    // Every sequence has its end (the structure check adds missing ones).
     OdDbObjectPtr end;
-    if (seqEnd.openObject(end) == eOk) {
+    if (seqEnd.openObject(end) == eOk)
         m_out->writeObject(end.get());
-    } else {
-        // A sequence always ends.
-        m_writer->raw(0, "SEQEND");
-        m_writer->handle(5, m_nextHandle++);
-        if (!m_r12) {
-            m_writer->handle(330, object->getDbHandle());
-            m_writer->raw(100, "AcDbEntity");
-        }
-        m_writer->raw(8, "0");
-    }
 }
 
 void DxfFileWriter::writeR12Polyline(const OdDbPolyline* pline)
