@@ -1,6 +1,7 @@
 #include "KrDocumentManagerImpl.h"
 #include "KrCommandLineModule.h"
 #include "KrExpressionParser.h"
+#include "KrHostAppServices.h"
 #include "KrHvtWrapper.h"
 #include "KrInterfaces.h"
 #include "KrInputModule.h"
@@ -124,7 +125,7 @@ CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, con
 }
 
 CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, QWidget* /*window*/,
-                                                  const CKrOpenOptions& /*options*/, const CKrString& /*password*/)
+                                                  const CKrOpenOptions& /*options*/, const CKrString& password)
 {
     // Compared as clean absolute paths: two names of missing files are not
     // the same drawing (QFileInfo finds any two missing files equal).
@@ -135,13 +136,35 @@ CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, QWi
             return doc.get();
         }
     }
-    // TODO(hostapp): read the drawing through the host services' readFile
-    // (with the kit's drawing reader); until then no file can be opened.
-    if (CKrSystemServices* services = GetKrSystemServices())
-        services->ShowAlert(
-            CKrString(QCoreApplication::translate("CKrDocumentManagerImpl", "Cannot open drawing %1.").arg(fileName)),
-            CKrString(QCoreApplication::translate("CKrDocumentManagerImpl", "Error")), 0x10);
-    return nullptr;
+    // The drawing is read through the registered host services, which
+    // reach the kit's reader; a file that can't be read is reported with
+    // the reader's reason.
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    const auto refuse = [&](const QString& reason) -> CKrDocument* {
+        if (services)
+            services->ShowAlert(
+                CKrString(QCoreApplication::translate("CKrDocumentManagerImpl", "Cannot open drawing %1.").arg(fileName)
+                          + QLatin1Char('\n') + reason),
+                CKrString(QCoreApplication::translate("CKrDocumentManagerImpl", "Error")), 0x10);
+        return nullptr;
+    };
+    if (!host)
+        return refuse(QCoreApplication::translate("CKrDocumentManagerImpl", "No drawing reader is registered."));
+    OdDbDatabasePtr database;
+    try {
+        database = host->readFile(OdString(fileName), false, false, Oda::kShareDenyNo, OdString(password));
+    } catch (const OdError& e) {
+        return refuse(e.description());
+    }
+    // A reader that answers nothing has told the user why.
+    if (!database)
+        return nullptr;
+    m_documents.push_back(std::make_shared<CKrDocumentImpl>(fileName, database));
+    CKrDocumentImpl* opened = m_documents.back().get();
+    Notify([opened](CKrDocumentManagerReactor* r) { r->documentCreated(opened); });
+    SetActiveDocument(opened);
+    return opened;
 }
 
 CKrDocument* CKrDocumentManagerImpl::NewDocument(const CKrString& templatePath)

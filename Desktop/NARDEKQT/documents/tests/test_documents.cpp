@@ -1,8 +1,47 @@
 #include "KrCommandContextImpl.h"
 #include "KrDocumentManagerImpl.h"
+#include "KrHostAppServicesImpl.h"
 #include "KrProxyNotice.h"
+#include "KrServices.h"
+#include "KrSystemServicesStub.h"
 #include "KrTestSupport.h"
+#include "OdaKit.h"
+#include <QFile>
+#include <QTemporaryDir>
 #include <doctest/doctest.h>
+
+namespace {
+// System services whose host services read drawings, keeping the alerts.
+struct DocumentOpenServices : CKrSystemServicesStub
+{
+    OdStaticRxObject<OdRxSystemServices> kitServices;
+    const bool ownKit = !odIsInitialized();
+    OdSmartPtr<CKrHostAppServicesImpl> host;
+    CKrSystemServices* previous = GetKrSystemServices();
+    QStringList alerts;
+
+    DocumentOpenServices()
+    {
+        if (ownKit)
+            odInitialize(&kitServices);
+        host = OdRxObjectImpl<CKrHostAppServicesImpl>::createObject();
+        SetKrSystemServices(this);
+    }
+    ~DocumentOpenServices() override
+    {
+        SetKrSystemServices(previous);
+        host.release();
+        if (ownKit)
+            odUninitialize();
+    }
+    CKrHostAppServices* GetHostAppServices() const override { return host.get(); }
+    int ShowAlert(const CKrString& text, const CKrString&, unsigned) override
+    {
+        alerts << text;
+        return 1;
+    }
+};
+} // namespace
 
 TEST_CASE("new documents become active and closing one activates the last")
 {
@@ -142,4 +181,69 @@ TEST_CASE("the proxy notice exists once and leaves the document manager with its
     CKrProxyNotice::Destroy();
     CHECK(CKrProxyNotice::Get() == nullptr);
     CHECK_FALSE(manager.HasReactor(notice));
+}
+
+TEST_CASE("a DXF drawing opens into a document through the host services' reader")
+{
+    DocumentOpenServices services;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("plan.dxf"));
+    {
+        OdDbDatabasePtr made = services.host->createDatabase();
+        made->writeFile(OdString(file), OdDb::kDxf, OdDb::kDHL_1032);
+    }
+    CKrDocumentManagerImpl manager;
+    struct Created : CKrDocumentManagerReactor
+    {
+        QStringList names;
+        void documentCreated(CKrDocument* d) override { names << d->GetFileName(); }
+    } created;
+    manager.AddReactor(&created);
+    CKrDocument* document = manager.OpenDocument(CKrString(file));
+    REQUIRE(document);
+    CHECK(document->GetFileName() == file);
+    CHECK(manager.GetActiveDocument() == document);
+    REQUIRE(document->GetDatabase());
+    CHECK(document->GetDatabase()->originalFileVersion() == OdDb::kDHL_1032);
+    CHECK(!document->GetDatabase()->getModelSpaceId().isNull());
+    CHECK(created.names == QStringList{file});
+    // The same file again is the same document.
+    CHECK(manager.OpenDocument(CKrString(dir.filePath(QStringLiteral("./plan.dxf")))) == document);
+    CHECK(manager.GetDocumentCount() == 1);
+    CHECK(services.alerts.isEmpty());
+    manager.RemoveReactor(&created);
+    manager.CloseAllDocuments();
+}
+
+TEST_CASE("a drawing that can't be read is reported with the reader's reason and opens no document")
+{
+    DocumentOpenServices services;
+    QTemporaryDir dir;
+    CKrDocumentManagerImpl manager;
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"binary.dwg", QByteArray("AC1032\0\0\0\0\0\0", 12), "binary DWG"},
+        {"broken.dxf", QByteArray("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nten\n"), "line 8"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(std::string(c.name));
+        QFile file(dir.filePath(QLatin1String(c.name)));
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        services.alerts.clear();
+        CHECK(manager.OpenDocument(CKrString(file.fileName())) == nullptr);
+        REQUIRE(services.alerts.size() == 1);
+        CHECK(services.alerts.front().startsWith(QStringLiteral("Cannot open drawing %1.").arg(file.fileName())));
+        CHECK(services.alerts.front().contains(QLatin1String(c.reason)));
+    }
+    services.alerts.clear();
+    CHECK(manager.OpenDocument(CKrString(dir.filePath(QStringLiteral("missing.dxf")))) == nullptr);
+    REQUIRE(services.alerts.size() == 1);
+    CHECK(services.alerts.front().contains(QStringLiteral("not found")));
+    CHECK(manager.GetDocumentCount() == 0);
 }
