@@ -46,11 +46,18 @@ foreach(layer core ui)
   set(KR_PCH_${layer}_tests_MODULES ${KR_PCH_${layer}_MODULES} doctest::doctest)
 endforeach()
 
+# Variable tracking assignments make the locations of variables in optimised
+# code exact, for an eighth of its compile time. Without them the debugger
+# still knows every line, type and function, and most variables.
+option(KR_VAR_TRACKING_ASSIGNMENTS "Exact variable locations in optimised code (slower to compile)" OFF)
+
 # Compile options of a layer's code beyond the build type's and the warnings.
 function(kr_layer_compile_options target layer)
   target_compile_options(${target} PRIVATE ${KR_WARNINGS})
   if(layer MATCHES "_tests$")
     target_compile_options(${target} PRIVATE ${KR_TEST_COMPILE_OPTIONS})
+  elseif(NOT KR_VAR_TRACKING_ASSIGNMENTS)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-fno-var-tracking-assignments>)
   endif()
 endfunction()
 
