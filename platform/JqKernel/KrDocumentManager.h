@@ -18,6 +18,17 @@ class CKrUserIO;
 class QPoint;
 class QWidget;
 
+// The window that shows a document's drawing.
+class CKrDocumentWindow
+{
+public:
+    virtual ~CKrDocumentWindow() = default;
+    // Shows or hides both scroll bars and lays the window out again.
+    virtual void ShowScrollBars(bool show) = 0;
+    // Shows or hides the layout (sheet) tabs and lays the window out again.
+    virtual void ShowSheetTabs(bool show) = 0;
+};
+
 class CKrDocument
 {
 public:
@@ -61,6 +72,9 @@ public:
     // The in-place editor's tracker while one owns the input, else null.
     virtual CKrEditorTracker* GetEditorTrackerObject() const = 0;
     virtual void SetEditorTrackerObject(CKrEditorTracker* tracker) = 0;
+
+    // The document's drawing window; null while it has none.
+    virtual CKrDocumentWindow* GetDocumentWindow() const { return nullptr; }
 };
 
 // Told about documents being created, activated and destroyed.

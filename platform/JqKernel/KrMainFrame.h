@@ -20,6 +20,17 @@ public:
     virtual void ProgressSetValue(double percent) = 0;
     // Hides the progress bar; the status text becomes a single blank.
     virtual void ProgressStop() = 0;
+    // The text of the message label (message true) or of the second label.
+    // A bar without them answers an empty text.
+    virtual CKrString GetMessageText(bool /*message*/) const { return CKrString(); }
+    // Shows the text in the message label (message true) or in the second
+    // label; an empty text brings the bar's standing text back. A bar
+    // without them ignores it.
+    virtual void SetMessageText(const CKrString& /*text*/, bool /*message*/) {}
+    // Shows the status bar's own layout tabs (true) or the widget that stands
+    // in their place (false), refreshing the tabs when they are shown. A bar
+    // without layout tabs ignores it.
+    virtual void ShowLayoutTabs(bool /*show*/) {}
 };
 
 class CKrMainFrame
@@ -35,6 +46,9 @@ public:
     virtual QWidget* GetWidget() = 0;
     // The window's status bar as the kernel sees it; null without one.
     virtual CKrStatusBar* GetStatusBar() = 0;
+    // Repaints the status bar at once, for callers that keep the event loop
+    // from running (GetStatusBarWidget()->repaint()); nothing without one.
+    virtual void RepaintStatusBar() {}
     virtual QMdiArea* GetMdiArea() const = 0;
     // The command window and the dock that holds it.
     virtual CKrCommandWindow* GetCommandWindow() const = 0;
@@ -54,6 +68,9 @@ public:
     // torn down.
     virtual void SetStatusBarToggle(const QString& name, bool checked) = 0;
     virtual bool IsStatusBarToggleChecked(const QString& name) const = 0;
+    // The command window takes the display preferences (text font and size,
+    // text window colours) again; nothing without a command window.
+    virtual void ApplyCommandWindowDisplaySettings() {}
     // What a click on a toggle does: sets the aid's system variable as a
     // transparent command of the active document.
     virtual void SwitchDrawingAid(const QString& name, bool on) = 0;

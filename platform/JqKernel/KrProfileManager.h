@@ -1,8 +1,9 @@
 #pragma once
-// The kernel's view of profiles: the profile manager, one profile with its
-// settings stores, file locations and preferences, and the System
-// preference category. The application implements them; the system
-// services hand out the manager.
+// The kernel's view of profiles: the profile manager and one profile with
+// its settings stores, file locations and preferences (KrPreferences.h).
+// The application implements them; the system services hand out the
+// manager.
+#include "KrPreferences.h"
 #include "KrString.h"
 #include <QList>
 
@@ -26,39 +27,6 @@ struct CKrMigrationOptions
     bool PreferencesAndVariables = false;
     bool KeepCurrentSettings = false;
     bool ToolPalettes = false;
-};
-
-// The System preference category: group "preferences_system" of a
-// profile's store.
-class CKrPreferencesSystem
-{
-public:
-    virtual ~CKrPreferencesSystem() = default;
-    // Whether the MFC-compatibility UI module is loaded (stored as an int).
-    virtual bool GetLoadMFCUI() const = 0;
-    virtual void SetLoadMFCUI(bool load) = 0;
-    // Turns incremental timing on; read, never written.
-    virtual bool GetUsePerformanceMonitor() const = 0;
-    virtual void SetUsePerformanceMonitor(bool use) = 0;
-    // A help file name in the installation's help folder; empty by default.
-    virtual CKrString GetHelpFileName() const = 0;
-    virtual void SetHelpFileName(const CKrString& name) = 0;
-    // Further support folders, ";"-separated; empty by default.
-    virtual CKrString GetAdditionalSupportPaths() const = 0;
-    virtual void SetAdditionalSupportPaths(const CKrString& paths) = 0;
-    // The system locale's Qt language number at the last shut-down.
-    virtual int GetSavedSystemLanguage() const = 0;
-    virtual void SetSavedSystemLanguage(int language) = 0;
-    // Non-zero: the save dialog ignores the remembered save folder. Read only.
-    virtual int GetUseDefaultFileLocationSetting() const = 0;
-};
-
-// A profile's preferences, category by category.
-class CKrPreferences
-{
-public:
-    virtual ~CKrPreferences() = default;
-    virtual CKrPreferencesSystem& GetSystemPreferences() = 0;
 };
 
 // One profile: its two settings stores ("profile.xml" and

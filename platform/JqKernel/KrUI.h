@@ -60,6 +60,12 @@ public:
     virtual QWidget* GetRibbonBar() const = 0;
     virtual void SetClassicMenuBar(QWidget* menuBar) = 0;
     virtual QWidget* GetClassicMenuBar() const = 0;
+    // Builds the ribbon again from the current workspace; nothing without a
+    // ribbon.
+    virtual void UpdateRibbon() {}
+    // Rebuilds the toolbars of every workspace so that they take the current
+    // icon size; nothing without a main window.
+    virtual void RefreshToolBars() {}
 };
 
 // The ribbon bar of the main window.
@@ -77,6 +83,13 @@ public:
     // The ribbon takes the place of the classic menus (true) or not.
     virtual void UpdateEnable(bool enable) = 0;
     virtual bool IsRibbonEnabled() const = 0;
+    // The pages (tabs) of the ribbon; a ribbon without pages answers 0 and
+    // ignores the selection.
+    virtual int GetPageCount() const { return 0; }
+    virtual int GetCurrentPageIndex() const { return 0; }
+    virtual void SetCurrentPageIndex(int /*index*/) {}
+    // Paints the ribbon again.
+    virtual void Repaint() {}
 };
 
 // Builds the ribbon for the program and the maker's libraries.

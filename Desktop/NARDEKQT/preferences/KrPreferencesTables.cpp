@@ -2,26 +2,53 @@
 
 namespace KrPreferencesTables {
 
+const QString kDisplayGroup = QStringLiteral("preferences_display");
+const QString kDraftingGroup = QStringLiteral("preferences_drafting");
+const QString kOpenSaveGroup = QStringLiteral("preferences_opensave");
+const QString kOutputGroup = QStringLiteral("preferences_output");
+const QString kPlotSettingsModelGroup = QStringLiteral("preferences_plotsettings_model");
+const QString kPlotSettingsPaperGroup = QStringLiteral("preferences_plotsettings_paper");
+const QString kPlotSettingsGroup = QStringLiteral("preferences_plotsettings");
+const QString kSelectionGroup = QStringLiteral("preferences_selection");
+const QString kSystemGroup = QStringLiteral("preferences_system");
+const QString kUserGroup = QStringLiteral("preferences_user");
+const QString kEnterpointGroup = QStringLiteral("preferences_enterpoint");
+const QString kMatrixToolbarGroup = QStringLiteral("preferences_matrixtoolbar");
+const QString kHatchGroup = QStringLiteral("preferences_hatch");
+const QString kPackAndGoGroup = QStringLiteral("preferences_packandgo");
+const QString kTabletGroup = QStringLiteral("preferences_tablet");
+const QString kDimensionPaletteGroup = QStringLiteral("preferences_dimensionpalette");
+const QString kDimensionMoveGroup = QStringLiteral("preferences_dimensionmove");
+const QString kEntityMoveGroup = QStringLiteral("preferences_entmove");
+const QString kDwgStandardsGroup = QStringLiteral("preferences_dwgstandards");
+const QString kDesignResourcesGroup = QStringLiteral("preferences_designresources");
+const QString kDiscardDuplicatesGroup = QStringLiteral("preferences_DiscardDuplicates_settings");
+const QString kDynamicInputsGroup = QStringLiteral("preferences_Dynamic_Inputs");
+const QString kHeadsUpDisplayGroup = QStringLiteral("preferences_headsupdisplay");
+const QString kAutoSplitDimensionsGroup = QStringLiteral("preferences_autosplitdimensions");
+const QString kLayerStateGroup = QStringLiteral("preferences_layerstate");
+const QString kAutocompleteGroup = QStringLiteral("preferences_autocomplete");
+const QString kOLEEditorGroup = QStringLiteral("preferences_oleeditor");
+const QString kMLeaderSettingsGroup = QStringLiteral("preferences_MLeaderSettings");
+const QString kAdvancedAttEditGroup = QStringLiteral("preferences_advancedattedit");
+const QString kInputHistoryGroup = QStringLiteral("preferences_InputHistory");
+const QString kLayerPalleteGroup = QStringLiteral("preferences_layer_pallete");
+const QString kCloudCommentingGroup = QStringLiteral("preferences_CloudCommenting");
+const QString kCloudStorageGroup = QStringLiteral("preferences_CloudStorage");
+const QString kContextualHelpGroup = QStringLiteral("preferences_ContextualHelp");
+
 const QStringList& PreferenceGroups()
 {
     static const QStringList groups = {
-        QStringLiteral("preferences_plotsettings_model"),  QStringLiteral("preferences_plotsettings_paper"),
-        QStringLiteral("preferences_advancedattedit"),     QStringLiteral("preferences_autosplitdimensions"),
-        QStringLiteral("preferences_autocomplete"),        QStringLiteral("preferences_CloudCommenting"),
-        QStringLiteral("preferences_CloudStorage"),        QStringLiteral("preferences_ContextualHelp"),
-        QStringLiteral("preferences_designresources"),     QStringLiteral("preferences_dimensionmove"),
-        QStringLiteral("preferences_dimensionpalette"),    QStringLiteral("preferences_DiscardDuplicates_settings"),
-        QStringLiteral("preferences_display"),             QStringLiteral("preferences_drafting"),
-        QStringLiteral("preferences_dwgstandards"),        QStringLiteral("preferences_Dynamic_Inputs"),
-        QStringLiteral("preferences_enterpoint"),          QStringLiteral("preferences_entmove"),
-        QStringLiteral("preferences_hatch"),               QStringLiteral("preferences_headsupdisplay"),
-        QStringLiteral("preferences_InputHistory"),        QStringLiteral("preferences_layer_pallete"),
-        QStringLiteral("preferences_layerstate"),          QStringLiteral("preferences_MLeaderSettings"),
-        QStringLiteral("preferences_matrixtoolbar"),       QStringLiteral("preferences_oleeditor"),
-        QStringLiteral("preferences_opensave"),            QStringLiteral("preferences_output"),
-        QStringLiteral("preferences_packandgo"),           QStringLiteral("preferences_plotsettings"),
-        QStringLiteral("preferences_selection"),           QStringLiteral("preferences_system"),
-        QStringLiteral("preferences_tablet"),              QStringLiteral("preferences_user"),
+        kDisplayGroup,        kDraftingGroup,          kOpenSaveGroup,         kOutputGroup,
+        kPlotSettingsModelGroup, kPlotSettingsPaperGroup, kPlotSettingsGroup,  kSelectionGroup,
+        kSystemGroup,         kUserGroup,              kEnterpointGroup,       kMatrixToolbarGroup,
+        kHatchGroup,          kPackAndGoGroup,         kTabletGroup,           kDimensionPaletteGroup,
+        kDimensionMoveGroup,  kEntityMoveGroup,        kDwgStandardsGroup,     kDesignResourcesGroup,
+        kDiscardDuplicatesGroup, kDynamicInputsGroup,  kHeadsUpDisplayGroup,   kAutoSplitDimensionsGroup,
+        kLayerStateGroup,     kAutocompleteGroup,      kOLEEditorGroup,        kMLeaderSettingsGroup,
+        kAdvancedAttEditGroup, kInputHistoryGroup,     kLayerPalleteGroup,     kCloudCommentingGroup,
+        kCloudStorageGroup,   kContextualHelpGroup,
     };
     return groups;
 }

@@ -33,10 +33,12 @@ bool CKrProfileImpl::Load()
         KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrProfileImpl::Load", 0, 0,
                       CKrString(QStringLiteral("Profile \"%1\" has no settings file; defaults are used").arg(m_name)));
     }
-    m_preferences.Load(*m_settings);
+    // The fixed profile keeps no preferences of its own.
+    if (!IsFixed())
+        LoadPreferences(m_preferences, *m_settings);
     if (m_files) {
         m_files->LoadFromSettings(*m_settings);
-        m_files->SetAdditionalSupportPaths(m_preferences.GetSystem().GetAdditionalSupportPaths());
+        m_files->SetAdditionalSupportPaths(m_preferences.GetSystem()->GetAdditionalSupportPaths());
     }
     return ok;
 }
@@ -45,7 +47,8 @@ bool CKrProfileImpl::Save()
 {
     if (m_files)
         m_files->SaveToSettings(*m_settings);
-    m_preferences.Save(*m_settings);
+    if (!IsFixed())
+        SavePreferences(m_preferences, *m_settings);
     if (!hasFile(*m_settings))
         return false;
     bool ok = m_settings->Save();

@@ -25,7 +25,7 @@ public:
     CKrSettings& GetSettingsCopy() override { return *m_copy; }
     CKrSystemFiles* GetSystemFiles() override { return m_files.get(); }
     CKrPreferences& GetPreferences() override { return m_preferences; }
-    CKrPreferencesSystem& GetSystemPreferences() override { return m_preferences.GetSystem(); }
+    CKrPreferencesSystem& GetSystemPreferences() override { return *m_preferences.GetSystem(); }
 
     bool Load() override;
     // The copy is written only when it holds something or its file exists.

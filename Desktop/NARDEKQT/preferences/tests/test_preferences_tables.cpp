@@ -7,8 +7,8 @@ TEST_CASE("preference groups and migration defaults")
     CHECK(groups.size() == 34);
     CHECK(QStringList(groups).removeDuplicates() == 0);
     CHECK(groups.contains(QStringLiteral("preferences_layer_pallete")));
-    CHECK(groups.first() == "preferences_plotsettings_model");
-    CHECK(groups.last() == "preferences_user");
+    CHECK(groups.first() == "preferences_display");
+    CHECK(groups.last() == "preferences_ContextualHelp");
 
     const auto& migration = KrPreferencesTables::DefaultMigrationOptions();
     CHECK(migration.first.isEmpty());
