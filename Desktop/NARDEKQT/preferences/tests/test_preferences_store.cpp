@@ -2,7 +2,10 @@
 #include "KrPathMacros.h"
 #include "KrPreferencesImpl.h"
 #include "KrPreferencesTestSupport.h"
+#include "KrProfileImpl.h"
+#include "KrProfilePaths.h"
 #include "KrSaveFormats.h"
+#include <QFile>
 #include <QSet>
 
 using KrPreferencesTables::kDisplayGroup;
@@ -17,6 +20,32 @@ public:
 
 private:
     QList<KrPathMacro> m_macros;
+};
+
+// Points the user data folder at a folder of the test; restores it after.
+class UserDataOverride
+{
+public:
+    explicit UserDataOverride(const QString& folder)
+        : m_wasSet(qEnvironmentVariableIsSet("KR_HOLVANE_APPDATA_DIR")), m_old(qgetenv("KR_HOLVANE_APPDATA_DIR"))
+    {
+        qputenv("KR_HOLVANE_APPDATA_DIR", QFile::encodeName(folder));
+        InitUserDataOverrides();
+    }
+    ~UserDataOverride()
+    {
+        if (m_wasSet)
+            qputenv("KR_HOLVANE_APPDATA_DIR", m_old);
+        else
+            qunsetenv("KR_HOLVANE_APPDATA_DIR");
+        InitUserDataOverrides();
+    }
+    UserDataOverride(const UserDataOverride&) = delete;
+    UserDataOverride& operator=(const UserDataOverride&) = delete;
+
+private:
+    bool m_wasSet;
+    QByteArray m_old;
 };
 
 QSet<QString> keysOf(CKrSettings& store, const QString& group)
@@ -295,4 +324,37 @@ TEST_CASE("preferences: keys with one spelling, keys without accessors and keys 
     // What the store held, not what was set in between.
     LoadPreferences(p, *store);
     CHECK_FALSE(p.GetDisplay()->GetRibbonCustomizeButtonVisible());
+}
+
+TEST_CASE("preferences: a user profile loads and saves them, the fixed profile neither")
+{
+    QTemporaryDir folder;
+    REQUIRE(folder.isValid());
+    const UserDataOverride data(folder.filePath(QStringLiteral("data")));
+    const CKrString delay("DisplayPaletteHideDelay");
+
+    for (const bool fixed : {false, true}) {
+        CAPTURE(fixed);
+        const CKrString name = fixed ? CKrString() : CKrString("Work");
+        {
+            const QString file = GetProfileSettingsPath(0, name, 0);
+            REQUIRE_FALSE(file.isEmpty());
+            const auto store = CreateKrSettingsStore(0, CKrString(file), 0);
+            store->SetVariant(kDisplayGroup, delay, QVariant(5));
+            store->SetVariant(kDisplayGroup, CKrString("GripAlpha"), QVariant(7));
+            REQUIRE(store->Save());
+        }
+        CKrProfileImpl profile(name, nullptr);
+        profile.Load();
+        CKrPreferencesDisplay* display = profile.GetPreferences().GetDisplay();
+        // The user profile took the stored value; the fixed one keeps its defaults.
+        CHECK(display->GetDisplayPaletteHideDelay() == (fixed ? 800 : 5));
+        display->SetGripAlpha(9);
+        REQUIRE(profile.Save());
+        const auto reread = CreateKrSettingsStore(0, CKrString(profile.GetSettings().GetFileName()), 0);
+        REQUIRE(reread->Load());
+        CHECK(reread->GetVariant(kDisplayGroup, CKrString("GripAlpha")).toInt() == (fixed ? 7 : 9));
+        // Only a user profile's save writes every key.
+        CHECK(reread->ContainsGroup(KrPreferencesTables::kTabletGroup) == !fixed);
+    }
 }
