@@ -6,10 +6,18 @@
 #include "OdArray.h"
 #include "OdDbDatabase.h"
 #include "OdDbUndoController.h"
+#include <set>
 
 class CKrDatabase : public OdDbDatabase
 {
     KR_RX_DECLARE_MEMBERS(CKrDatabase)
+
+    // The file name kept in the drawing's file data (which getFilename
+    // answers when it is not empty); empty while the drawing has none.
+    virtual OdString GetFileDataName() const { return OdString(); }
+    // The objects that the program keeps referenced, in id order; a purge
+    // must keep them.
+    virtual const std::set<OdDbObjectId>& GetReferenceSet() const;
 };
 
 using CKrDatabasePtr = OdSmartPtr<CKrDatabase>;

@@ -3,6 +3,7 @@
 // system registry in place of the kit's editor: it takes the kit editor's
 // reactors over and gives them back, and it adds the main-frame events.
 #include "OdEditor.h"
+#include "OdaCommon.h"
 
 class QWidget;
 
@@ -10,8 +11,29 @@ class QWidget;
 class CKrEditorReactor : public OdEditorReactor
 {
 public:
+    // The veto state of notifications whose receivers may veto: the kit
+    // sets kVetoAllowed while a veto counts, veto() then records kVetoed,
+    // and the kit collects and clears the state afterwards.
+    enum VetoState : OdUInt8
+    {
+        kVetoed = 1,
+        kVetoAllowed = 2,
+    };
+
     virtual void mainFrameCreated(QWidget* /*window*/) {}
     virtual void mainFrameDestroyed(QWidget* /*window*/) {}
+
+    // Records a veto; outside a window in which a veto counts it does nothing.
+    void veto()
+    {
+        if (m_vetoState & kVetoAllowed)
+            m_vetoState |= kVetoed;
+    }
+    OdUInt8 vetoState() const { return m_vetoState; }
+    void setVetoState(OdUInt8 state) { m_vetoState = state; }
+
+private:
+    OdUInt8 m_vetoState = 0;
 };
 
 class CKrEditor : public OdEditorImpl

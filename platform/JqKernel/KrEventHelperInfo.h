@@ -1,6 +1,7 @@
 #pragma once
 // Whether the current call on the GUI thread comes from an automation (COM)
-// client. The automation server marks its calls with a Scope.
+// client (the automation server marks its calls with a Scope), or from the
+// handling of a paint event. Used on the GUI thread only.
 class CKrEventHelperInfo
 {
 public:
@@ -17,6 +18,20 @@ public:
         Scope& operator=(const Scope&) = delete;
     };
 
+    // Whether a paint event is being processed on the GUI thread; the
+    // application's event filter marks them with a PaintScope.
+    bool IsPaintEvent() const { return m_insidePaint > 0; }
+
+    class PaintScope
+    {
+    public:
+        PaintScope() { ++Get().m_insidePaint; }
+        ~PaintScope() { --Get().m_insidePaint; }
+        PaintScope(const PaintScope&) = delete;
+        PaintScope& operator=(const PaintScope&) = delete;
+    };
+
 private:
     int m_insideCOM = 0;
+    int m_insidePaint = 0;
 };

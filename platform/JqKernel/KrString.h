@@ -2,6 +2,7 @@
 // The kernel's wide string: UTF-16, a QString, convertible to OdString.
 #include "OdString.h"
 #include <QString>
+#include <cstdarg>
 
 class CKrString : public QString
 {
@@ -12,4 +13,6 @@ public:
     CKrString(QString&& s) noexcept : QString(std::move(s)) {}
     CKrString(const char16_t* s) : QString(QString::fromUtf16(s)) {}
     OdString toOdString() const { return OdString(*this); }
+    // The format applied to the arguments (conversions: KrStringFormat.h).
+    static CKrString vformat(const QString& format, va_list args);
 };

@@ -80,6 +80,8 @@ public:
     virtual CKrSecurity* GetSecurity() const = 0;
     // The document's own C API object, or the application's without a document.
     virtual CHvtWrapper* GetHvtWrapper(CKrDocument* document = nullptr) = 0;
+    // The system code page as the drawing kit's code-page id.
+    virtual int GetSystemCodePage() const { return 0; }
     // The main window's frame; null while there is no main window.
     virtual CKrMainFrame* GetMainFrame() const = 0;
     virtual QWidget* GetMainWidget() = 0;

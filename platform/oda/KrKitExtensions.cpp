@@ -1,4 +1,6 @@
 #include "KrKitExtensions.h"
+#include <QElapsedTimer>
+#include <QtGlobal>
 #include <atomic>
 
 #define KR_KIT_EXTENSION(Type, Name)                                      \
@@ -22,4 +24,19 @@ void CKrDbCoreExtension::StaticExecuteInMainThread(const std::function<void()>& 
         hook->ExecuteInMainThread(f);
     else
         f();
+}
+
+void CKrRootExtension::WriteDebugMessage(const OdString& message, int level) const
+{
+    qDebug("[%d] %s", level, qPrintable(message));
+}
+
+OdUInt64 CKrRootExtension::GetTickCount64() const
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return OdUInt64(clock.elapsed());
 }

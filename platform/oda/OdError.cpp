@@ -19,6 +19,7 @@ OdString odrxResultDescription(OdResult code)
     case eFileNotFound: return OdString("File not found");
     case eFileAccessErr: return OdString("File access error");
     case eCantOpenFile: return OdString("Can't open file");
+    case eNoFileName: return OdString("No filename");
     case eInvalidSysvarValue: return OdString("Invalid system variable value");
     case eWrongObjectType: return OdString("Wrong object type");
     case eInvalidContext: return OdString("Invalid context");

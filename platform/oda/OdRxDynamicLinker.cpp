@@ -1,6 +1,7 @@
 #include "OdRxDynamicLinker.h"
 #include "OdRxStandInModules.h"
 #include "OdRxSystemServices.h"
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <exception>
@@ -250,7 +251,11 @@ OdRxModulePtr OdRxDynamicLinker::load(const OdString& name, bool silent, OdRxMod
         } else {
             module = services->loadModule(key, silent);
             madeByServices = bool(module);
-            if (!module) {
+            // A name that the services resolved to a file of its own is
+            // that file's module or none: a stand-in never takes the place
+            // of a file that was refused or did not load.
+            const QFileInfo file(key);
+            if (!module && !(file.isAbsolute() && file.isFile())) {
                 module = odrxCreateStandInModule(name);
                 if (!module)
                     module = odrxCreateStandInModule(key);

@@ -1,9 +1,10 @@
 #pragma once
 // Modules and the dynamic linker. Modules are made by factories registered
 // by name, so the program's own modules can be linked in statically, or by
-// the system services; failing both, a module of the kit's stand-in table
-// (OdRxStandInModules.h) loads as a stand-in, and any other name is not
-// found.
+// the system services (module files, OdRxModuleFile.h); failing both, a
+// module of the kit's stand-in table (OdRxStandInModules.h) loads as a
+// stand-in, unless the services resolved its name to a file, and any other
+// name is not found.
 #include "OdArray.h"
 #include "OdReactorList.h"
 #include "OdRxKitClass.h"

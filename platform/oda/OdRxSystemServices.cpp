@@ -4,6 +4,7 @@
 #include "OdEditor.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
+#include "OdRxModuleFile.h"
 #include "OdSysVarDict.h"
 #include <QDateTime>
 #include <QDir>
@@ -53,9 +54,24 @@ OdInt64 OdRxSystemServices::getFileSize(const OdString& fileName)
     return (fileName.isEmpty() || !info.exists()) ? -1 : OdInt64(info.size());
 }
 
-OdString OdRxSystemServices::formatMessage(OdUInt32 code)
+OdString OdRxSystemServices::formatMessage(OdUInt32 code, va_list* /*argList*/)
 {
     return odrxResultDescription(OdResult(code));
+}
+
+OdString OdRxSystemServices::formatMsg(OdUInt32 code, ...)
+{
+    va_list args;
+    va_start(args, code);
+    OdString text;
+    try {
+        text = formatMessage(code, &args);
+    } catch (...) {
+        va_end(args);
+        throw;
+    }
+    va_end(args);
+    return text;
 }
 
 OdString OdRxSystemServices::getTemporaryPath()
@@ -71,9 +87,14 @@ void OdRxSystemServices::warning(const char* group, const OdString& message)
         qWarning("%s", qPrintable(message));
 }
 
-OdRxModulePtr OdRxSystemServices::loadModule(const OdString& resolvedName, bool /*silent*/)
+OdRxModulePtr OdRxSystemServices::loadModule(const OdString& resolvedName, bool silent)
 {
-    return odrxCreateModule(resolvedName);
+    if (OdRxModulePtr module = odrxCreateModule(resolvedName))
+        return module;
+    const QFileInfo info(resolvedName);
+    if (!resolvedName.isEmpty() && info.isAbsolute() && info.isFile())
+        return odrxLoadModuleFile(resolvedName, silent);
+    return OdRxModulePtr();
 }
 
 void OdRxSystemServices::unloadModule(OdRxModule* /*module*/) {}

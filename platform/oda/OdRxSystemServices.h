@@ -5,6 +5,7 @@
 #include "OdSmartPtr.h"
 #include "OdStreamBuf.h"
 #include "OdaCommon.h"
+#include <cstdarg>
 
 class OdRxModule;
 
@@ -26,7 +27,13 @@ class OdRxSystemServices : public OdRxObject
     virtual OdInt64 getFileMTime(const OdString& fileName);
     virtual OdInt64 getFileSize(const OdString& fileName);
 
-    virtual OdString formatMessage(OdUInt32 code);
+    // The text of a result or message code, the text used as a format over
+    // the arguments when argList is given (their types must be the ones
+    // that the text's conversions read). The kit's default answers the
+    // English description of a result code and ignores the arguments.
+    virtual OdString formatMessage(OdUInt32 code, va_list* argList = nullptr);
+    // formatMessage with the arguments given directly.
+    OdString formatMsg(OdUInt32 code, ...);
     virtual OdInt32 systemCodePage() { return 0; }
     virtual OdString getTemporaryPath();
     // Kit warnings; the default writes them to the Qt message log.
@@ -35,8 +42,11 @@ class OdRxSystemServices : public OdRxObject
     // Name under which a module is looked for and kept; empty refuses it.
     // The default answers the name unchanged.
     virtual OdString resolveModuleName(const OdString& name) { return name; }
-    // Makes the module of a resolved name: by default its registered
-    // factory's module, else null (not found).
+    // Makes the module of a resolved name: the module of the factory
+    // registered under that name, else, for the absolute path of a file,
+    // the module of that module file (OdRxModuleFile.h); else null (not
+    // found). A file that is no module file gives null, or throws when not
+    // silent.
     virtual OdSmartPtr<OdRxModule> loadModule(const OdString& resolvedName, bool silent);
     // Called after a module made by loadModule has been unloaded.
     virtual void unloadModule(OdRxModule* module);

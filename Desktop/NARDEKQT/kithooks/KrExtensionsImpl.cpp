@@ -1,7 +1,30 @@
 #include "KrExtensionsImpl.h"
+#include "KrApplications.h"
+#include "KrBimEventReactor.h"
+#include "KrDatabase.h"
+#include "KrEditor.h"
+#include "KrHostAppServices.h"
 #include "KrKitHooksModule.h"
+#include "KrLayoutManagerReactor.h"
+#include "KrModificationFilter.h"
+#include "KrPlotConfigManager.h"
+#include "KrSystemServices.h"
 #include "KrThreadUtils.h"
+#include "KrUserFolders.h"
+#include "OdDbDictionary.h"
+#include "OdDbDrawables.h"
+#include "OdDbXrefGraph.h"
+#include "OdRxDynamicLinker.h"
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <memory>
+#include <unordered_set>
+
+// ---------------------------------------------------------------------------
+// Installation
 
 namespace {
 std::unique_ptr<CKrRootExtensionImpl> g_root;
@@ -12,9 +35,8 @@ std::unique_ptr<CKrGeExtensionImpl> g_ge;
 
 // Registers the new hook before the old one is deleted.
 template <class Impl, class Base>
-void install(std::unique_ptr<Impl>& slot, void (*setter)(Base*))
+void install(std::unique_ptr<Impl>& slot, void (*setter)(Base*), std::unique_ptr<Impl> hook = std::make_unique<Impl>())
 {
-    auto hook = std::make_unique<Impl>();
     setter(hook.get());
     slot = std::move(hook);
 }
@@ -27,18 +49,15 @@ void remove(std::unique_ptr<Impl>& slot, void (*setter)(Base*))
 }
 } // namespace
 
-void CKrDbCoreExtensionImpl::ExecuteInMainThread(const std::function<void()>& f)
-{
-    KrThreadUtils::Task::StaticExecuteInMainThread(f);
-}
-
 void InstallKrExtensions()
 {
     install(g_db, &SetKrDbExtension);
     install(g_ge, &SetKrGeExtension);
     install(g_dbRoot, &SetKrDbRootExtension);
     install(g_root, &SetKrRootExtension);
-    install(g_dbCore, &SetKrDbCoreExtension);
+    auto core = std::make_unique<CKrDbCoreExtensionImpl>();
+    core->EnableDrawImageFrame(true);
+    install(g_dbCore, &SetKrDbCoreExtension, std::move(core));
 }
 
 void RemoveKrExtensions()
@@ -47,4 +66,338 @@ void RemoveKrExtensions()
     remove(g_ge, &SetKrGeExtension);
     remove(g_dbRoot, &SetKrDbRootExtension);
     remove(g_dbCore, &SetKrDbCoreExtension);
+}
+
+// ---------------------------------------------------------------------------
+// Root extension
+
+namespace {
+template <class F>
+void forEachEditorReactor(OdEdCommandStackReactorArray& reactors, F f)
+{
+    for (const auto& reactor : reactors)
+        if (auto* editorReactor = dynamic_cast<CKrEditorReactor*>(reactor.get()))
+            f(editorReactor);
+}
+} // namespace
+
+bool CKrRootExtensionImpl::IsReactorVeto(OdEdCommandStackReactorArray& reactors)
+{
+    bool vetoed = false;
+    forEachEditorReactor(reactors, [&](CKrEditorReactor* r) {
+        vetoed = vetoed || (r->vetoState() & CKrEditorReactor::kVetoed);
+        r->setVetoState(0);
+    });
+    return vetoed;
+}
+
+bool CKrRootExtensionImpl::AllowReactorVeto(OdEdCommandStackReactorArray& reactors)
+{
+    forEachEditorReactor(reactors,
+                         [](CKrEditorReactor* r) { r->setVetoState(r->vetoState() | CKrEditorReactor::kVetoAllowed); });
+    return true;
+}
+
+void CKrRootExtensionImpl::AddCallback(Callback callback)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_callbacks.push_back(std::move(callback));
+}
+
+int CKrRootExtensionImpl::GetCallbackCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return int(m_callbacks.size());
+}
+
+CKrString CKrRootExtensionImpl::GetLogFolder() const
+{
+    return m_logFolder.isEmpty() ? KrPrivateTempFolder() : m_logFolder;
+}
+
+namespace {
+bool apiLogEnabled()
+{
+    const CKrSystemServices* services = GetKrSystemServices();
+    const CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    if (!host)
+        return false;
+    try {
+        return (host->getDEBUGMODE() & 0x40) != 0;
+    } catch (const OdError&) {
+        return false;
+    }
+}
+} // namespace
+
+void CKrRootExtensionImpl::WriteAPILog(const char* apiName, const char* logFileName, const OdString* info)
+{
+    if (!apiName || !logFileName || !apiLogEnabled())
+        return;
+    const QString fileName = QString::fromLatin1(logFileName);
+    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..") ||
+        fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')))
+        return;
+    const QString folder = GetLogFolder();
+    if (folder.isEmpty())
+        return;
+    const QString path = folder + QLatin1Char('/') + fileName;
+
+    QString entry;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!QFileInfo::exists(path))
+        m_datedLogs.remove(fileName);
+    const bool dateLine = !m_datedLogs.contains(fileName);
+    if (dateLine)
+        entry = QDateTime::currentDateTime().toString(Qt::TextDate) + QLatin1Char('\n');
+    entry += QLatin1String("\tAPI Name: ") + QString::fromLatin1(apiName);
+    if (info)
+        entry += QLatin1String("\t\t\tMore Info: ") + *info;
+    entry += QLatin1Char('\n');
+
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    const QByteArray bytes = entry.toLocal8Bit();
+    if (file.write(bytes) == bytes.size() && dateLine)
+        m_datedLogs.insert(fileName);
+}
+
+// ---------------------------------------------------------------------------
+// Core extension: main thread
+
+void CKrDbCoreExtensionImpl::ExecuteInMainThread(const std::function<void()>& f)
+{
+    if (!f)
+        return;
+    // The kernel runs the task to its end before it returns, so the task may
+    // refer to the callable of this call.
+    KrThreadUtils::Task::StaticExecuteInMainThread([&f] { f(); });
+}
+
+// ---------------------------------------------------------------------------
+// Core extension: drawings, purges and external references
+
+OdArray<OdDbObjectId> CKrDbCoreExtensionImpl::FilterModifiedObjects(const OdArray<OdDbObjectId>& ids)
+{
+    return CKrModificationFilterManager::GetManager()->FilterObjects(ids);
+}
+
+void CKrDbCoreExtensionImpl::SetCurrentPlotDevice(const OdString& deviceName)
+{
+    CKrPlotConfigManager* manager = GetPlotConfigManager();
+    if (manager && manager->GetCurrentDeviceName().compare(deviceName, Qt::CaseInsensitive) != 0)
+        manager->SetCurrentDevice(CKrString(deviceName));
+}
+
+namespace {
+// The program's database class; a plain database of the kit is none.
+CKrDatabase* programDatabase(OdRxObject* database)
+{
+    return dynamic_cast<CKrDatabase*>(database);
+}
+
+void removeFirst(OdArray<OdDbObjectId>& ids, const OdDbObjectId& id)
+{
+    ids.remove(id);
+}
+} // namespace
+
+bool CKrDbCoreExtensionImpl::FilterPurgeIds(OdRxObject* database, OdArray<OdDbObjectId>& candidates)
+{
+    if (const CKrDatabase* program = programDatabase(database))
+        for (const OdDbObjectId& id : program->GetReferenceSet())
+            removeFirst(candidates, id);
+    const OdDbDatabase* drawing = dynamic_cast<OdDbDatabase*>(database);
+    const OdDbObjectId dictionaryId = drawing ? drawing->getNamedObjectsDictionaryId() : OdDbObjectId();
+    if (dictionaryId.isNull())
+        return false;
+    const OdDbDictionaryPtr dictionary(dictionaryId.openObject());
+    for (const OdDbDictionary::Entry& entry : dictionary->entries())
+        removeFirst(candidates, entry.id);
+    return false;
+}
+
+bool CKrDbCoreExtensionImpl::CountHostReferences(OdRxObject* database, const OdArray<OdDbObjectId>& candidates,
+                                                 OdUInt32* counts)
+{
+    const CKrDatabase* program = programDatabase(database);
+    if (!program || !counts)
+        return false;
+    for (const OdDbObjectId& id : program->GetReferenceSet()) {
+        unsigned index = 0;
+        if (candidates.find(id, index))
+            ++counts[index];
+    }
+    return false;
+}
+
+bool CKrDbCoreExtensionImpl::GetDatabaseFileName(OdRxObject* database, OdString& name)
+{
+    const CKrDatabase* program = programDatabase(database);
+    if (!program)
+        return false;
+    name = program->GetFileDataName();
+    return !name.isEmpty();
+}
+
+namespace {
+// The full path of an external-reference drawing, empty when not found.
+CKrString findXrefFile(const OdString& path, OdDbDatabase* host)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services || path.isEmpty())
+        return CKrString();
+    constexpr int kXrefDrawingHint = 5;
+    return services->FindFile(CKrString(path), false, host, kXrefDrawingHint);
+}
+
+// The file of a node of the xref graph: its drawing's file name when it is
+// loaded, else the path of its xref block.
+OdString nodeFile(const OdDbXrefGraphNode* node)
+{
+    if (const OdDbDatabase* drawing = node->database())
+        return drawing->getFilename();
+    if (node->btrId().isNull())
+        return OdString();
+    // Throws OdError_NotThatKindOfClass for an id of something else.
+    const OdDbBlockTableRecordPtr block(node->btrId().openObject());
+    return odDbXrefPathName(block->objectId());
+}
+
+// Whether a drawing reached from the node resolves to the target file.
+// Each node is looked at once, so cycles of the graph end the walk too.
+bool reachesFile(OdDbXrefGraphNode* start, const QFileInfo& target, OdDbDatabase* host,
+                 std::unordered_set<const OdDbXrefGraphNode*>& visited)
+{
+    std::vector<OdDbXrefGraphNode*> pending{start};
+    while (!pending.empty()) {
+        OdDbXrefGraphNode* node = pending.back();
+        pending.pop_back();
+        if (!node || !visited.insert(node).second)
+            continue;
+        const CKrString file = findXrefFile(nodeFile(node), host);
+        // A drawing that cannot be found is no file of anyone's.
+        if (!file.isEmpty() && QFileInfo(file) == target)
+            return true;
+        for (int i = node->numOut() - 1; i >= 0; --i)
+            pending.push_back(node->out(i));
+    }
+    return false;
+}
+} // namespace
+
+bool CKrDbCoreExtensionImpl::CheckXrefCircularReference(OdDbDatabase* host, OdDbBlockTableRecord* xrefBlock)
+{
+    if (!host || !xrefBlock)
+        return false;
+    const OdDbObjectId blockId = xrefBlock->objectId();
+    const CKrString target = findXrefFile(odDbXrefPathName(blockId), host);
+    OdDbXrefGraph graph;
+    OdDbXrefGraph::getFrom(host, graph, false);
+    OdDbXrefGraphNode* node = graph.xrefNode(blockId);
+    if (!node || target.isEmpty())
+        return false;
+    std::unordered_set<const OdDbXrefGraphNode*> visited;
+    const QFileInfo targetInfo(target);
+    for (int i = 0; i < node->numOut(); ++i) {
+        if (reachesFile(node->out(i), targetInfo, host, visited)) {
+            if (CKrSystemServices* services = GetKrSystemServices())
+                services->WriteMessage(CKrString(QCoreApplication::translate(
+                                                     "CKrDatabase", "Error: Xref \"%1\" contains circular reference")
+                                                     .arg(xrefBlock->getName())),
+                                       nullptr);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CKrDbCoreExtensionImpl::LoadApplication(OdString fileName)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services || fileName.isEmpty())
+        return false;
+    CKrApplications& applications = services->GetApplications();
+    const QString wanted = QDir::toNativeSeparators(fileName);
+    CKrAppInfo* app = nullptr;
+    for (int i = 0; i < applications.GetAppInfoCount() && !app; ++i) {
+        CKrAppInfo* candidate = applications.GetAppInfo(i);
+        // File names differ in letter case on this platform.
+        if (candidate && QDir::toNativeSeparators(candidate->GetModulePath()) == wanted)
+            app = candidate;
+    }
+    if (!app)
+        return false;
+    if (app->IsLoaded())
+        return true;
+    bool loaded = false;
+    KrThreadUtils::Task::StaticExecuteInMainThread([&] { loaded = applications.LoadApp(*app); });
+    return loaded && app->IsLoaded();
+}
+
+// ---------------------------------------------------------------------------
+// Core extension: state and forwarding
+
+void CKrDbCoreExtensionImpl::BeginGroupEcho()
+{
+    if (m_groupEchoDepth++ == 0)
+        if (CKrSystemServices* services = GetKrSystemServices())
+            services->WriteToCommandLine(CKrString(QCoreApplication::translate("CKrDatabase", "GROUP")), nullptr);
+}
+
+void CKrDbCoreExtensionImpl::EndGroupEcho()
+{
+    --m_groupEchoDepth;
+}
+
+void CKrDbCoreExtensionImpl::NotifyLayoutToBeActivated(OdRxObject* reactor, const OdString& layoutName,
+                                                       const OdDbObjectId& layoutId)
+{
+    if (CKrLayoutManagerReactor* r = CKrLayoutManagerReactor::cast(reactor))
+        r->layoutToBeActivated(layoutName, layoutId);
+}
+
+void CKrDbCoreExtensionImpl::NotifyLayoutActivated(OdRxObject* reactor, const OdString& layoutName,
+                                                   const OdDbObjectId& layoutId)
+{
+    if (CKrLayoutManagerReactor* r = CKrLayoutManagerReactor::cast(reactor))
+        r->layoutActivated(layoutName, layoutId);
+}
+
+OdResult CKrDbCoreExtensionImpl::ForwardAuditDualDimPlaceholder(OdDbDatabase* database, OdDbAuditInfo* auditInfo)
+{
+    CKrDbExtension* entityHook = GetKrDbExtension();
+    return entityHook ? entityHook->AuditDualDimPlaceholder(database, auditInfo) : eNotImplemented;
+}
+
+void CKrDbCoreExtensionImpl::SetPointList(OdUInt32 count, const OdGePoint2d* points)
+{
+    if (count == 0 || !points) {
+        m_points.clear();
+        return;
+    }
+    m_points.assign(points, points + count);
+}
+
+namespace {
+CKrBimEventReactor* bimReactor(OdRxModulePtr& holder)
+{
+    holder = odrxDynamicLinker()->getModule(OdString("KrBIM"));
+    return dynamic_cast<CKrBimEventReactor*>(holder.get());
+}
+} // namespace
+
+OdRxObjectPtr CKrDbCoreExtensionImpl::ForwardToBimReactor(OdRxObject* value, int first, int second)
+{
+    OdRxModulePtr module;
+    CKrBimEventReactor* reactor = bimReactor(module);
+    return reactor ? reactor->OnBimEvent(value, first, second) : OdRxObjectPtr();
+}
+
+OdRxObjectPtr CKrDbCoreExtensionImpl::ForwardToBimReactorSingle(OdRxObject* value)
+{
+    OdRxModulePtr module;
+    CKrBimEventReactor* reactor = bimReactor(module);
+    return reactor ? reactor->OnBimEvent(value) : OdRxObjectPtr();
 }

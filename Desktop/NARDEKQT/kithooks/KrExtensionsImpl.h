@@ -1,9 +1,41 @@
 #pragma once
 // The application's implementations of the drawing kit's hook interfaces.
 #include "KrKitExtensions.h"
+#include "KrString.h"
+#include <QSet>
+#include <atomic>
+#include <mutex>
+#include <vector>
 
 class CKrRootExtensionImpl : public CKrRootExtension
 {
+public:
+    // True when an editor reactor among the reactors vetoed; the veto state
+    // of every editor reactor among them is cleared.
+    bool IsReactorVeto(OdEdCommandStackReactorArray& reactors) override;
+    // Lets the editor reactors among the reactors veto from now on.
+    bool AllowReactorVeto(OdEdCommandStackReactorArray& reactors) override;
+    // Appends an entry to the COM API debug log of that file name while bit
+    // 0x40 of DEBUGMODE is set: a tab, "API Name: <name>" and, with extra
+    // information, three tabs and "More Info: <info>". The first entry of a
+    // run in each log, and the first after the file went missing, comes
+    // after a line with the date and time (Qt::TextDate). The logs lie in
+    // the user's private temporary folder (KrPrivateTempFolder); a log file
+    // name with a folder in it writes nothing.
+    void WriteAPILog(const char* apiName, const char* logFileName, const OdString* info) override;
+    void AddCallback(Callback callback) override;
+    int GetCallbackCount() const;
+
+    // Test seam: the folder of the logs (empty: the private temporary folder).
+    void SetLogFolder(const CKrString& folder) { m_logFolder = folder; }
+    CKrString GetLogFolder() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Callback> m_callbacks;
+    // The logs that got their date line in this run.
+    QSet<QString> m_datedLogs;
+    CKrString m_logFolder;
 };
 
 class CKrDbRootExtensionImpl : public CKrDbRootExtension
@@ -14,7 +46,61 @@ class CKrDbCoreExtensionImpl : public CKrDbCoreExtension
 {
 public:
     // Runs f on the GUI thread (KrThreadUtils) and returns when it has run.
+    // From a worker thread this waits for the GUI thread's event loop: the
+    // GUI thread must never block waiting for a thread that may call it.
     void ExecuteInMainThread(const std::function<void()>& f) override;
+
+    // The ids that the kernel's modification filters let through.
+    OdArray<OdDbObjectId> FilterModifiedObjects(const OdArray<OdDbObjectId>& ids) override;
+    // Makes the device current in the plot configuration manager unless it
+    // is current already (names compare without letter case).
+    void SetCurrentPlotDevice(const OdString& deviceName) override;
+    // Takes out of the candidates, once each, the ids that the program
+    // database keeps referenced and the entries of the named-objects
+    // dictionary. Always false.
+    bool FilterPurgeIds(OdRxObject* database, OdArray<OdDbObjectId>& candidates) override;
+    // Counts each id that the program database keeps referenced once, for
+    // the first candidate equal to it. Always false.
+    bool CountHostReferences(OdRxObject* database, const OdArray<OdDbObjectId>& candidates,
+                             OdUInt32* counts) override;
+    bool& SaveInProgressFlag() override { return m_saveInProgress; }
+    OdString& SaveTargetFileName() override { return m_saveTarget; }
+    void SetCoreFlag(bool flag) override { m_coreFlag = flag; }
+    bool GetCoreFlag() override { return m_coreFlag; }
+    // True, after the message "Error: Xref "<block>" contains circular
+    // reference", when a drawing reached from the xref block's drawing
+    // resolves to the same file as the xref block's path. Files that cannot
+    // be found never match, and each drawing of the graph is looked at once.
+    bool CheckXrefCircularReference(OdDbDatabase* host, OdDbBlockTableRecord* xrefBlock) override;
+    // The add-in of that file (known to the add-in manager under that path)
+    // loaded on the GUI thread unless it is loaded; false for an unknown file.
+    bool LoadApplication(OdString fileName) override;
+    // The file name of the program database's file data.
+    bool GetDatabaseFileName(OdRxObject* database, OdString& name) override;
+    void EndGroupEcho() override;
+    // Writes "GROUP" to the command line when no group is open.
+    void BeginGroupEcho() override;
+    void NotifyLayoutToBeActivated(OdRxObject* reactor, const OdString& layoutName,
+                                   const OdDbObjectId& layoutId) override;
+    void NotifyLayoutActivated(OdRxObject* reactor, const OdString& layoutName, const OdDbObjectId& layoutId) override;
+    OdResult ForwardAuditDualDimPlaceholder(OdDbDatabase* database, OdDbAuditInfo* auditInfo) override;
+    // Count 0 empties the list; otherwise points holds count points.
+    void SetPointList(OdUInt32 count, const OdGePoint2d* points) override;
+    OdArray<OdGePoint2d>& GetPointList() override { return m_points; }
+    // To the loaded module "KrBIM" when it is a BIM event reactor; null
+    // otherwise (nothing is loaded for it).
+    OdRxObjectPtr ForwardToBimReactor(OdRxObject* value, int first, int second) override;
+    OdRxObjectPtr ForwardToBimReactorSingle(OdRxObject* value) override;
+
+    int GetGroupEchoDepth() const { return m_groupEchoDepth; }
+
+private:
+
+    OdArray<OdGePoint2d> m_points;
+    bool m_coreFlag = false;
+    bool m_saveInProgress = false;
+    OdString m_saveTarget;
+    std::atomic<OdInt32> m_groupEchoDepth{0};
 };
 
 class CKrDbExtensionImpl : public CKrDbExtension

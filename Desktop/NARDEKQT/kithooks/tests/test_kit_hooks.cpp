@@ -1,57 +1,45 @@
+#include "KrApplications.h"
+#include "KrBimEventReactor.h"
+#include "KrDatabase.h"
+#include "KrEditor.h"
 #include "KrExtensionsImpl.h"
-#include "KrKitHooksModule.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrKitHookObjects.h"
-#include "KrModuleHandlerImpl.h"
-#include "KrODASystemServices.h"
+#include "KrKitHooksModule.h"
+#include "KrKitHooksTestServices.h"
+#include "KrLayoutManagerReactor.h"
+#include "KrModificationFilter.h"
+#include "KrPlotConfigManager.h"
+#include "KrTestSupport.h"
+#include "KrUserFolders.h"
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+#include "OdDbDrawables.h"
+#include "OdDbXrefGraph.h"
+#include "OdaKit.h"
 #include <QCoreApplication>
-#include <QKeyEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
-#include "KrTestSupport.h"
 #include <doctest/doctest.h>
+#include <set>
 #include <thread>
-
-TEST_CASE("module names get the kit suffix and blocked modules resolve to nothing")
-{
-    CKrModuleHandlerImpl handler;
-    handler.AddBlockedModules({"AcadM"});
-    OdStaticRxObject<CODASystemServices> services;
-    services.SetModuleHandler(&handler);
-
-    struct Row { const char* name; const char* resolved; };
-    const Row rows[] = {
-        {"KrGripPoints", "KrGripPoints_24.7_17.tx"},
-        {"DbConstraints.dll", "DbConstraints.dll"},
-        {"TD_Mgd.dll", "TD_Mgd.dll"},
-        {"AcadM", ""},
-        {"acadm", ""},
-        {"AcadM_24.7_17.tx", ""},
-        {"AcadMX", "AcadMX_24.7_17.tx"},
-        {"", ""},
-    };
-    for (const Row& r : rows) {
-        CAPTURE(r.name);
-        CHECK(services.resolveModuleName(OdString(r.name)) == QString::fromLatin1(r.resolved));
-    }
-    services.SetModuleHandler(nullptr);
-    CHECK(services.resolveModuleName(OdString("AcadM")) == "AcadM_24.7_17.tx");
-}
 
 TEST_CASE("hooks install together; removal keeps the root hook until the next installation" * kKrRunnerOnly)
 {
     REQUIRE_FALSE(GetKrDbCoreExtension());
 
     InstallKrExtensions();
-    CHECK(dynamic_cast<CKrDbCoreExtensionImpl*>(GetKrDbCoreExtension()));
+    auto* core = dynamic_cast<CKrDbCoreExtensionImpl*>(GetKrDbCoreExtension());
+    REQUIRE(core);
+    CHECK(core->IsDrawImageFrameEnabled());
     CHECK(dynamic_cast<CKrDbExtensionImpl*>(GetKrDbExtension()));
     CHECK(dynamic_cast<CKrGeExtensionImpl*>(GetKrGeExtension()));
     CHECK(dynamic_cast<CKrDbRootExtensionImpl*>(GetKrDbRootExtension()));
     CKrRootExtension* root = GetKrRootExtension();
     CHECK(dynamic_cast<CKrRootExtensionImpl*>(root));
-    GetKrDbExtension()->SetMode(1);
-    CHECK(GetKrDbExtension()->GetMode() == 1);
 
     RemoveKrExtensions();
     CHECK(GetKrDbCoreExtension() == nullptr);
@@ -61,67 +49,468 @@ TEST_CASE("hooks install together; removal keeps the root hook until the next in
     CHECK(GetKrRootExtension() == root);
 }
 
-TEST_CASE("the core hook runs work from a worker thread on the GUI thread")
+namespace {
+// An editor reactor that the command stack holds as well.
+struct StackEditorReactor : CKrEditorReactor, OdEdCommandStackReactor
+{
+};
+} // namespace
+
+TEST_CASE("editor reactors veto only while allowed, and collecting the vetoes clears them all")
+{
+    CKrRootExtensionImpl root;
+    OdStaticRxObject<StackEditorReactor> first;
+    OdStaticRxObject<StackEditorReactor> second;
+    OdStaticRxObject<OdEdCommandStackReactor> plain;
+    OdEdCommandStackReactorArray reactors{OdSmartPtr<OdEdCommandStackReactor>(&first), nullptr,
+                                          OdSmartPtr<OdEdCommandStackReactor>(&plain),
+                                          OdSmartPtr<OdEdCommandStackReactor>(&second)};
+
+    first.veto(); // outside the window: not recorded
+    CHECK(first.vetoState() == 0);
+    CHECK(root.AllowReactorVeto(reactors));
+    CHECK(first.vetoState() == CKrEditorReactor::kVetoAllowed);
+    CHECK(second.vetoState() == CKrEditorReactor::kVetoAllowed);
+    first.veto();
+    CHECK(root.IsReactorVeto(reactors));
+    CHECK(first.vetoState() == 0);
+    CHECK(second.vetoState() == 0);
+    CHECK_FALSE(root.IsReactorVeto(reactors));
+
+    root.AddCallback([] {});
+    root.AddCallback([] {});
+    CHECK(root.GetCallbackCount() == 2);
+}
+
+TEST_CASE("COM API calls are logged while DEBUGMODE has bit 0x40" * kKrRunnerOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("VELM_COM_API.log");
+    OdStaticRxObject<CKrHostAppServicesImpl> host;
+    CKrTestServices services;
+    services.host = &host;
+    const CKrTestServicesScope scope(&services);
+    CKrRootExtensionImpl root;
+    CHECK(root.GetLogFolder() == KrPrivateTempFolder());
+    root.SetLogFolder(CKrString(dir.path()));
+    const OdString info("/src/KrAcadApplication.cpp");
+
+    host.setDEBUGMODE(0x3f);
+    root.WriteAPILog("get_Visible", "VELM_COM_API.log", &info);
+    CHECK_FALSE(QFile::exists(path));
+
+    host.setDEBUGMODE(0x40);
+    root.WriteAPILog(nullptr, "VELM_COM_API.log", &info);
+    root.WriteAPILog("get_Visible", nullptr, &info);
+    root.WriteAPILog("get_Visible", "../VELM_COM_API.log", &info);
+    CHECK(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+
+    auto lines = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).split('\n') : QStringList();
+    };
+    root.WriteAPILog("get_Visible", "VELM_COM_API.log", &info);
+    root.WriteAPILog("put_Visible", "VELM_COM_API.log", nullptr);
+    QStringList log = lines();
+    REQUIRE(log.size() == 4);
+    CHECK(QDateTime::fromString(log[0], Qt::TextDate).isValid());
+    CHECK(log[1] == "\tAPI Name: get_Visible\t\t\tMore Info: /src/KrAcadApplication.cpp");
+    CHECK(log[2] == "\tAPI Name: put_Visible");
+    CHECK(log[3].isEmpty());
+
+    // A later run appends to the log of an earlier one, after a date line.
+    CKrRootExtensionImpl nextRun;
+    nextRun.SetLogFolder(CKrString(dir.path()));
+    nextRun.WriteAPILog("Quit", "VELM_COM_API.log", nullptr);
+    log = lines();
+    REQUIRE(log.size() == 6);
+    CHECK(QDateTime::fromString(log[3], Qt::TextDate).isValid());
+    CHECK(log[4] == "\tAPI Name: Quit");
+
+    // A log deleted while the program runs starts again with a date line.
+    REQUIRE(QFile::remove(path));
+    nextRun.WriteAPILog("Quit", "VELM_COM_API.log", nullptr);
+    log = lines();
+    REQUIRE(log.size() == 3);
+    CHECK(QDateTime::fromString(log[0], Qt::TextDate).isValid());
+}
+
+TEST_CASE("work handed to the main thread has run there when the call returns")
 {
     CKrDbCoreExtensionImpl core;
-    std::atomic<bool> done{false};
+    QThread* const gui = QCoreApplication::instance()->thread();
+
     QThread* ranOn = nullptr;
+    core.ExecuteInMainThread([&] { ranOn = QThread::currentThread(); });
+    CHECK(ranOn == gui);
+    core.ExecuteInMainThread(std::function<void()>());
+
+    ranOn = nullptr;
+    std::atomic<bool> returned{false};
+    bool finishedBeforeReturn = false;
     std::thread worker([&] {
-        core.ExecuteInMainThread([&] { ranOn = QThread::currentThread(); });
-        done = true;
+        bool finished = false;
+        core.ExecuteInMainThread([&] {
+            ranOn = QThread::currentThread();
+            finished = true;
+        });
+        finishedBeforeReturn = finished;
+        returned = true;
     });
-    while (!done)
+    while (!returned)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     worker.join();
-    CHECK(ranOn == QCoreApplication::instance()->thread());
+    CHECK(ranOn == gui);
+    CHECK(finishedBeforeReturn);
+}
+
+TEST_CASE("nested command groups echo GROUP once" * kKrRunnerOnly)
+{
+    CKrTestServices services;
+    const CKrTestServicesScope scope(&services);
+    CKrDbCoreExtensionImpl core;
+    auto echoes = [&services] { return services.commandLine.size(); };
+
+    core.BeginGroupEcho();
+    core.BeginGroupEcho();
+    core.EndGroupEcho();
+    core.EndGroupEcho();
+    CHECK(echoes() == 1);
+    CHECK(services.commandLine[0].text == "GROUP");
+    core.BeginGroupEcho();
+    core.EndGroupEcho();
+    CHECK(echoes() == 2);
+    // An end without a begin leaves the next begin silent.
+    core.EndGroupEcho();
+    core.BeginGroupEcho();
+    CHECK(echoes() == 2);
+    CHECK(core.GetGroupEchoDepth() == 0);
 }
 
 namespace {
-struct KeyCounter : QObject
+// Drawings with external references whose files lie in a temporary folder;
+// the test services find a path when the folder has its file.
+struct XrefDrawings
 {
-    int keys = 0;
-    int others = 0;
-    bool event(QEvent* e) override
+    QTemporaryDir dir;
+    CKrTestServices services;
+    CKrTestServicesScope scope{&services};
+    std::vector<OdDbDatabasePtr> drawings;
+
+    XrefDrawings() { REQUIRE(dir.isValid()); }
+    ~XrefDrawings()
     {
-        if (e->type() == QEvent::KeyPress)
-            ++keys;
-        else if (e->type() == QEvent::User)
-            ++others;
-        return QObject::event(e);
+        for (const OdDbDatabasePtr& drawing : drawings)
+            for (const OdDbObjectId& block : odDbXrefBlocks(drawing.get()))
+                odDbDetachXref(block);
+    }
+    // A loaded drawing of that file (it exists on disk unless told not to).
+    OdDbDatabase* drawing(const QString& file, bool exists = true)
+    {
+        OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
+        db->setFilename(OdString(dir.filePath(file)));
+        if (exists)
+            addFile(file);
+        drawings.push_back(db);
+        return db.get();
+    }
+    void addFile(const QString& file)
+    {
+        QFile f(dir.filePath(file));
+        REQUIRE(f.open(QIODevice::WriteOnly));
+        services.files.insert(file, CKrString(dir.filePath(file)));
+        services.files.insert(dir.filePath(file), CKrString(dir.filePath(file)));
+    }
+    // An xref block of host attaching the file, its drawing loaded or not.
+    OdDbObjectId attach(OdDbDatabase* host, const QString& blockName, const QString& file,
+                        OdDbDatabase* loaded = nullptr)
+    {
+        const OdDbObjectId block = odDbAttachXref(host, OdString(blockName), OdString(file));
+        if (loaded)
+            odDbSetXrefDatabase(block, loaded);
+        return block;
+    }
+    bool check(OdDbDatabase* host, const OdDbObjectId& block)
+    {
+        CKrDbCoreExtensionImpl core;
+        const OdDbBlockTableRecordPtr record(block.openObject());
+        return core.CheckXrefCircularReference(host, record.get());
     }
 };
+} // namespace
 
-void postKey(QObject* target, int key)
+TEST_CASE("an xref that references its own file is reported once" * kKrRunnerOnly)
 {
-    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    XrefDrawings x;
+    OdDbDatabase* host = x.drawing("host.dwg");
+
+    SUBCASE("through a nested xref")
+    {
+        OdDbDatabase* b = x.drawing("b.dwg");
+        const OdDbObjectId blockB = x.attach(host, "B", "b.dwg", b);
+        OdDbDatabase* c = x.drawing("c.dwg");
+        x.attach(b, "C", "c.dwg", c);
+        x.attach(c, "Back", "b.dwg"); // not loaded: its path counts
+        CHECK(x.check(host, blockB));
+        CHECK(x.services.messageTexts() == QStringList{"Error: Xref \"B\" contains circular reference"});
+        CHECK(QSet<int>(x.services.hints.begin(), x.services.hints.end()) == QSet<int>{5});
+    }
+    SUBCASE("nested xrefs of other files, and a block that is no xref")
+    {
+        OdDbDatabase* b = x.drawing("b.dwg");
+        const OdDbObjectId blockB = x.attach(host, "B", "b.dwg", b);
+        x.attach(b, "C", "c.dwg");
+        x.addFile("c.dwg");
+        CHECK_FALSE(x.check(host, blockB));
+        const OdDbObjectId plain = OdDbBlockTableRecord::createObject(host, OdString("Plain"))->objectId();
+        CHECK_FALSE(x.check(host, plain));
+        CHECK(x.services.messageTexts().isEmpty());
+    }
+    SUBCASE("a cycle of other drawings ends the walk")
+    {
+        OdDbDatabase* a = x.drawing("a.dwg");
+        const OdDbObjectId blockA = x.attach(host, "A", "a.dwg", a);
+        OdDbDatabase* c = x.drawing("c.dwg");
+        OdDbDatabase* d = x.drawing("d.dwg");
+        x.attach(a, "C", "c.dwg", c);
+        x.attach(c, "D", "d.dwg", d);
+        x.attach(d, "C2", "c.dwg", c);
+        CHECK_FALSE(x.check(host, blockA));
+        CHECK(x.services.messageTexts().isEmpty());
+    }
+    SUBCASE("files that cannot be found are nobody's")
+    {
+        const OdDbObjectId lost = x.attach(host, "Lost", "lost.dwg");
+        OdDbDatabase* missing = x.drawing("missing.dwg", false);
+        odDbSetXrefDatabase(lost, missing);
+        x.attach(missing, "Gone", "gone.dwg");
+        CHECK_FALSE(x.check(host, lost));
+        CHECK(x.services.messageTexts().isEmpty());
+    }
+}
+
+namespace {
+// A program database with a reference set and a file-data name.
+class ProgramDatabase : public CKrDatabase
+{
+public:
+    const std::set<OdDbObjectId>& GetReferenceSet() const override { return references; }
+    OdString GetFileDataName() const override { return fileDataName; }
+    std::set<OdDbObjectId> references;
+    OdString fileDataName;
+};
+
+OdDbObjectId addObject(OdDbDatabase& db)
+{
+    return db.addOdDbObject(OdRxObjectImpl<OdDbObject>::createObject().get());
 }
 } // namespace
 
-// The automated-test mode never polls.
-TEST_CASE("the user-break poll takes the keyboard off the queue at most every 500 ms" *
-          doctest::skip(qEnvironmentVariableIsSet("ATFINSTANCEID")))
+TEST_CASE("purges keep what the program references and the named objects, once each")
 {
-    OdStaticRxObject<CODASystemServices> services;
-    KeyCounter target;
+    CKrDbCoreExtensionImpl core;
+    OdStaticRxObject<ProgramDatabase> db;
+    const OdDbObjectId a = addObject(db);
+    const OdDbObjectId b = addObject(db);
+    const OdDbObjectId c = addObject(db);
+    const OdDbObjectId d = addObject(db);
+    db.references = {a, c};
 
-    postKey(&target, Qt::Key_A);
-    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
-    CHECK_FALSE(services.PollUserBreak());
-    CHECK(target.keys == 0);   // taken off, not delivered
-    CHECK(target.others == 1); // other events go on
+    OdArray<OdDbObjectId> candidates{a, b, a, c, d};
+    CHECK_FALSE(core.FilterPurgeIds(&db, candidates));
+    CHECK(candidates == OdArray<OdDbObjectId>{b, a, d});
 
-    postKey(&target, Qt::Key_Escape);
-    CHECK_FALSE(services.PollUserBreak()); // within 500 ms: no poll
-    services.ResetUserBreakPoll();
-    CHECK(services.PollUserBreak());
-    CHECK(target.keys == 0);
+    OdDbDictionaryPtr named = OdRxObjectImpl<OdDbDictionary>::createObject();
+    named->setAt(OdString("ACAD_ENTRY"), d);
+    db.dxfFileState().namedObjects = db.addOdDbObject(named.get());
+    CHECK_FALSE(core.FilterPurgeIds(&db, candidates));
+    CHECK(candidates == OdArray<OdDbObjectId>{b});
 
-    qputenv("ATFINSTANCEID", "1");
-    services.ResetUserBreakPoll();
-    postKey(&target, Qt::Key_Escape);
-    CHECK_FALSE(services.PollUserBreak());
-    qunsetenv("ATFINSTANCEID");
-    QCoreApplication::processEvents();
+    OdUInt32 counts[3] = {0, 0, 0};
+    const OdArray<OdDbObjectId> purge{a, b, a};
+    CHECK_FALSE(core.CountHostReferences(&db, purge, counts));
+    CHECK(counts[0] == 1);
+    CHECK(counts[1] == 0);
+    CHECK(counts[2] == 0);
+    CHECK_FALSE(core.CountHostReferences(&db, purge, nullptr));
+
+    // A plain drawing of the kit has no program references or file data.
+    OdStaticRxObject<OdDbDatabase> plain;
+    OdArray<OdDbObjectId> same{a};
+    core.FilterPurgeIds(&plain, same);
+    CHECK(same.size() == 1);
+    OdString name("unchanged");
+    CHECK_FALSE(core.GetDatabaseFileName(&plain, name));
+    CHECK(name == "unchanged");
+    db.fileDataName = OdString("/drawings/plan.dwg");
+    CHECK(core.GetDatabaseFileName(&db, name));
+    CHECK(name == "/drawings/plan.dwg");
+}
+
+namespace {
+struct LayoutLog : CKrLayoutManagerReactor
+{
+    QStringList events;
+    void layoutToBeActivated(const OdString& name, const OdDbObjectId&) override { events << "to be " + name; }
+    void layoutActivated(const OdString& name, const OdDbObjectId&) override { events << "activated " + name; }
+};
+
+struct AuditingHook : CKrDbExtensionImpl
+{
+    OdResult AuditDualDimPlaceholder(OdDbDatabase*, OdDbAuditInfo*) override { return eOk; }
+};
+
+struct RecordingPlotManager : CKrPlotConfigManager
+{
+    CKrString GetCurrentDeviceName() const override { return device; }
+    void SetCurrentDevice(const CKrString& name) override
+    {
+        device = name;
+        ++sets;
+    }
+    CKrString device;
+    int sets = 0;
+};
+
+struct OddIdsOut : CKrModificationFilter
+{
+    bool Accept(const OdDbObjectId& id) const override { return OdUInt64(id.getHandle()) % 2 == 0; }
+};
+} // namespace
+
+TEST_CASE("the core hook keeps its state and forwards what it cannot answer" * kKrRunnerOnly)
+{
+    CKrDbCoreExtensionImpl core;
+
+    const OdGePoint2d five[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 2}};
+    core.SetPointList(5, five);
+    CHECK(core.GetPointList().size() == 5);
+    CHECK(core.GetPointList()[4] == OdGePoint2d(0, 2));
+    core.SetPointList(0, five);
+    CHECK(core.GetPointList().empty());
+
+    core.SaveInProgressFlag() = true;
+    core.SaveTargetFileName() = OdString("/d/a.dwg");
+    CHECK(core.SaveInProgressFlag());
+    CHECK(core.SaveTargetFileName() == "/d/a.dwg");
+    core.SetCoreFlag(true);
+    CHECK(core.GetCoreFlag());
+
+    OdStaticRxObject<OdDbLayoutManagerReactor> kitReactor;
+    core.NotifyLayoutActivated(&kitReactor, OdString("Layout1"), OdDbObjectId());
+    OdStaticRxObject<LayoutLog> reactor;
+    core.NotifyLayoutToBeActivated(&reactor, OdString("Layout1"), OdDbObjectId());
+    core.NotifyLayoutActivated(&reactor, OdString("Layout1"), OdDbObjectId());
+    CHECK(reactor.events == QStringList{"to be Layout1", "activated Layout1"});
+
+    CKrDbExtension* previous = GetKrDbExtension();
+    SetKrDbExtension(nullptr);
+    CHECK(core.ForwardAuditDualDimPlaceholder(nullptr, nullptr) == eNotImplemented);
+    AuditingHook hook;
+    SetKrDbExtension(&hook);
+    CHECK(core.ForwardAuditDualDimPlaceholder(nullptr, nullptr) == eOk);
+    SetKrDbExtension(previous);
+
+    CHECK_FALSE(core.ForwardToBimReactor(nullptr, 1, 2));
+    CHECK_FALSE(core.ForwardToBimReactorSingle(nullptr));
+    CHECK_FALSE(odrxDynamicLinker()->isModuleLoaded(OdString("KrBIM")));
+
+    RecordingPlotManager plot;
+    plot.device = CKrString("DWG To PDF.pc3");
+    SetPlotConfigManagerForTests(&plot);
+    core.SetCurrentPlotDevice(OdString("dwg to pdf.PC3"));
+    CHECK(plot.sets == 0);
+    core.SetCurrentPlotDevice(OdString("PublishToWeb PNG.pc3"));
+    CHECK(plot.device == "PublishToWeb PNG.pc3");
+    SetPlotConfigManagerForTests(nullptr);
+
+    OdStaticRxObject<OdDbDatabase> db;
+    const OdDbObjectId first = addObject(db);
+    const OdDbObjectId second = addObject(db);
+    OddIdsOut filter;
+    CKrModificationFilterManager::GetManager()->AddFilter(&filter);
+    const OdArray<OdDbObjectId> modified = core.FilterModifiedObjects({first, second});
+    CKrModificationFilterManager::GetManager()->RemoveFilter(&filter);
+    REQUIRE(modified.size() == 1);
+    CHECK(OdUInt64(modified[0].getHandle()) % 2 == 0);
+}
+
+namespace {
+class TestApp : public CKrAppInfo
+{
+public:
+    explicit TestApp(const CKrString& path) : m_path(path) {}
+    const CKrString& GetModulePath() const override { return m_path; }
+    void SetName(const CKrString&) override {}
+    const CKrString& GetName() const override { return m_path; }
+    void SetLoadControls(int) override {}
+    int GetLoadControls() const override { return 0; }
+    void SetDescription(const CKrString&) override {}
+    const CKrString& GetDescription() const override { return m_path; }
+    void SetManaged(bool) override {}
+    bool IsManaged() const override { return false; }
+    void SetGroups(const QStringList&) override {}
+    const QStringList& GetGroups() const override { return m_none; }
+    void SetCommandValues(const QStringList&) override {}
+    const QStringList& GetCommandValues() const override { return m_none; }
+    void SetCommandNames(const QStringList&) override {}
+    const QStringList& GetCommandNames() const override { return m_none; }
+    bool IsLoaded() const override { return loaded; }
+    bool loaded = false;
+
+private:
+    CKrString m_path;
+    QStringList m_none;
+};
+
+class TestApplications : public CKrApplications
+{
+public:
+    CKrAppInfo* CreateAppInfo(const CKrString& path) override
+    {
+        apps.push_back(std::make_unique<TestApp>(path));
+        return apps.back().get();
+    }
+    int GetAppInfoCount() const override { return int(apps.size()); }
+    CKrAppInfo* GetAppInfo(int index) const override { return apps.at(size_t(index)).get(); }
+    void SetLoadGate(LoadGate) override {}
+    bool HasLoadGate() const override { return true; }
+    bool CanLoad(const CKrString&) const override { return true; }
+    bool LoadApp(CKrAppInfo& app) override
+    {
+        loadedOnGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        static_cast<TestApp&>(app).loaded = true;
+        ++loads;
+        return true;
+    }
+    void LoadStartupApps() override {}
+    void UnloadAll() override {}
+    int GetLoadedCount() const override { return loads; }
+
+    std::vector<std::unique_ptr<TestApp>> apps;
+    int loads = 0;
+    bool loadedOnGuiThread = false;
+};
+} // namespace
+
+TEST_CASE("the kit asks for add-ins that the add-in manager knows" * kKrRunnerOnly)
+{
+    TestApplications applications;
+    applications.CreateAppInfo(CKrString("/opt/addins/Tools.krx"));
+    CKrTestServices services;
+    services.applications = &applications;
+    const CKrTestServicesScope scope(&services);
+    CKrDbCoreExtensionImpl core;
+
+    CHECK_FALSE(core.LoadApplication(OdString("/opt/addins/Unknown.krx")));
+    CHECK(applications.loads == 0);
+    // File names differ in letter case here.
+    CHECK_FALSE(core.LoadApplication(OdString("/opt/addins/tools.krx")));
+    CHECK(core.LoadApplication(OdString("/opt/addins/Tools.krx")));
+    CHECK(applications.loads == 1);
+    CHECK(applications.loadedOnGuiThread);
+    CHECK(core.LoadApplication(OdString("/opt/addins/Tools.krx")));
+    CHECK(applications.loads == 1);
 }
 
 TEST_CASE("hatch settings start with their defaults and follow the drawing and the host")

@@ -1,0 +1,129 @@
+#pragma once
+// What the kit-hook cases give the kernel in place of the application: system
+// services that record their output and find files in a table, a status bar
+// and a main frame, and a scope that registers them.
+#include "KrMainFrame.h"
+#include "KrServices.h"
+#include "KrSystemServicesStub.h"
+#include <QCoreApplication>
+#include <QHash>
+#include <QStringList>
+#include <QThread>
+#include <mutex>
+
+class CKrTestStatusBar : public CKrStatusBar
+{
+public:
+    void ProgressStart(const CKrString&) override {}
+    void ProgressSetValue(double) override {}
+    void ProgressStop() override {}
+    CKrString GetMessageText(bool message) const override { return message ? text : CKrString(); }
+    void SetMessageText(const CKrString& t, bool message) override
+    {
+        if (!message)
+            return;
+        text = t;
+        shown << t;
+    }
+
+    CKrString text;
+    QStringList shown;
+};
+
+class CKrTestMainFrame : public CKrMainFrame
+{
+public:
+    QWidget* GetWidget() override { return nullptr; }
+    CKrStatusBar* GetStatusBar() override { return &bar; }
+    void RepaintStatusBar() override { ++repaints; }
+    QMdiArea* GetMdiArea() const override { return nullptr; }
+    CKrCommandWindow* GetCommandWindow() const override { return nullptr; }
+    QDockWidget* GetCommandWindowDock() const override { return nullptr; }
+    void SetUIReady() override {}
+    bool IsUIReady() const override { return true; }
+    void SetBusy(bool) override {}
+    bool IsBusy() const override { return false; }
+    const QStringList& GetDrawingsToOpen() const override { return drawings; }
+    void HandleMessage(const QString&, bool& result) override { result = false; }
+    void SetStatusBarToggle(const QString&, bool) override {}
+    bool IsStatusBarToggleChecked(const QString&) const override { return false; }
+    void SwitchDrawingAid(const QString&, bool) override {}
+
+    CKrTestStatusBar bar;
+    int repaints = 0;
+    QStringList drawings;
+};
+
+class CKrTestServices : public CKrSystemServicesStub
+{
+public:
+    // What WriteMessage and WriteToCommandLine were given, each with
+    // whether it came on the GUI thread.
+    struct Output
+    {
+        QString text;
+        bool onGuiThread;
+    };
+
+    CKrHostAppServices* GetHostAppServices() const override { return host; }
+    CKrMainFrame* GetMainFrame() const override { return frame; }
+    CKrApplications& GetApplications() override
+    {
+        if (!applications)
+            throw OdError(eNotImplemented);
+        return *applications;
+    }
+    int GetSystemCodePage() const override { return codePage; }
+    void WriteMessage(const CKrString& text, CKrDocument*) override { record(messages, text); }
+    void WriteToCommandLine(const CKrString& text, CKrDocument*) override { record(commandLine, text); }
+    // The file of the table, or none.
+    CKrString FindFile(const CKrString& name, bool, OdRxObject*, int hint) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        hints << hint;
+        return files.value(name);
+    }
+
+    QStringList messageTexts() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        QStringList texts;
+        for (const Output& o : messages)
+            texts << o.text;
+        return texts;
+    }
+
+    mutable std::mutex mutex;
+    QList<Output> messages;
+    QList<Output> commandLine;
+    QHash<QString, CKrString> files;
+    QList<int> hints;
+    CKrHostAppServices* host = nullptr;
+    CKrMainFrame* frame = nullptr;
+    CKrApplications* applications = nullptr;
+    int codePage = 0;
+
+private:
+    void record(QList<Output>& list, const CKrString& text)
+    {
+        const QCoreApplication* app = QCoreApplication::instance();
+        std::lock_guard<std::mutex> lock(mutex);
+        list << Output{text, app && QThread::currentThread() == app->thread()};
+    }
+};
+
+// Registers the services for its lifetime, then the ones before.
+class CKrTestServicesScope
+{
+public:
+    explicit CKrTestServicesScope(CKrSystemServices* services) : m_previous(GetKrSystemServices())
+    {
+        SetKrSystemServices(services);
+    }
+    ~CKrTestServicesScope() { SetKrSystemServices(m_previous); }
+    CKrTestServicesScope(const CKrTestServicesScope&) = delete;
+    CKrTestServicesScope& operator=(const CKrTestServicesScope&) = delete;
+
+private:
+    CKrSystemServices* m_previous;
+};
