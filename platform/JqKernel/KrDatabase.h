@@ -3,14 +3,45 @@
 // controllers and the result-buffer bag filer. Each run-time class exists
 // between its rxInit and rxUninit (OdError 315 when registered twice, 255
 // when removed without being registered).
+#include "KrDatabaseVariables.h"
 #include "OdArray.h"
 #include "OdDbDatabase.h"
 #include "OdDbUndoController.h"
 #include <set>
 
+class CKrDatabaseHistory;
+class CKrFileData;
+class CKrDatabaseReactor;
+
+// The program's drawing database as the maker's libraries see it. The
+// operations below are the program database's (CKrDatabaseImpl); on any
+// other class derived from this one they throw OdError(eNotImplemented).
 class CKrDatabase : public OdDbDatabase
 {
     KR_RX_DECLARE_MEMBERS(CKrDatabase)
+
+    // Saves the drawing to the target's file, or to its own when target is
+    // null; true when the new file stands there.
+    virtual bool SaveFile(const CKrFileData* target, bool noBackup);
+    // Gives the plain drawing variables their starting values by the
+    // drawing's MEASUREMENT (0 imperial, 1 metric; any other value changes
+    // nothing), without checks, events or undo records.
+    virtual void ApplyMeasurementDefaults();
+    // The named history stacks of the drawing.
+    virtual CKrDatabaseHistory* GetDatabaseHistory() const;
+    // The reactors told of changes of the drawing variables, in the order
+    // added; the database does not own them. A reactor is added once.
+    virtual void AddHeaderReactor(CKrDatabaseReactor* reactor);
+    virtual void RemoveHeaderReactor(CKrDatabaseReactor* reactor);
+
+    // The getter and setter of every drawing variable (KrDatabaseVariables.h).
+    // A setter answers false, changing nothing, when the variable refuses
+    // the value.
+#define KR_DB_DECLARE_ACCESSORS(NAME, ID, TYPE, ...) \
+    virtual TYPE get##NAME() const;                  \
+    virtual bool set##NAME(TYPE value);
+    KR_DATABASE_VARIABLES(KR_DB_DECLARE_ACCESSORS)
+#undef KR_DB_DECLARE_ACCESSORS
 
     // The file name kept in the drawing's file data (which getFilename
     // answers when it is not empty); empty while the drawing has none.

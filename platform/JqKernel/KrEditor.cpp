@@ -44,3 +44,23 @@ void CKrEditor::fire_mainFrameDestroyed(QWidget* window)
             reactor->mainFrameDestroyed(window);
     });
 }
+
+void CKrEditor::AllowVeto()
+{
+    forEachReactor([](OdRxEventReactor* r) {
+        if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r))
+            reactor->setVetoState(CKrEditorReactor::kVetoAllowed);
+    });
+}
+
+bool CKrEditor::IsVeto()
+{
+    bool vetoed = false;
+    forEachReactor([&vetoed](OdRxEventReactor* r) {
+        if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r)) {
+            vetoed = vetoed || (reactor->vetoState() & CKrEditorReactor::kVetoed);
+            reactor->setVetoState(0);
+        }
+    });
+    return vetoed;
+}

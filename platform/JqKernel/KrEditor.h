@@ -51,6 +51,12 @@ class CKrEditor : public OdEditorImpl
 
     void fire_mainFrameCreated(QWidget* window);
     void fire_mainFrameDestroyed(QWidget* window);
+
+    // Opens the window in which the program's editor reactors may veto
+    // (a save, before its begin events); IsVeto then answers whether one
+    // did and closes the window again.
+    void AllowVeto();
+    bool IsVeto();
 };
 
 using CKrEditorPtr = OdSmartPtr<CKrEditor>;

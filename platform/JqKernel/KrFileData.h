@@ -5,6 +5,7 @@
 #include "OdaCommon.h"
 #include <memory>
 
+
 class CKrFileData
 {
 public:
@@ -25,7 +26,10 @@ public:
     {
         return std::shared_ptr<CKrFileData>(new CKrFileData(fileName));
     }
-    virtual ~CKrFileData() = default;
+    virtual ~CKrFileData();
+    // Copies the name, type, versions and read-only flag; the lock stays
+    // with each record.
+    void CopyFrom(const CKrFileData& other);
 
     CKrString GetFileName() const { return m_fileName; }
     void SetFileName(const CKrString& fileName) { m_fileName = fileName; }
@@ -36,13 +40,37 @@ public:
     OdInt32 GetFileVersion() const { return m_fileVersion; }
     void SetFileVersion(OdInt32 version) { m_fileVersion = version; }
 
+    // The format version of a QMZ file.
+    OdInt32 GetQmzVersion() const { return m_qmzVersion; }
+    void SetQmzVersion(OdInt32 version) { m_qmzVersion = version; }
+    // The drawing was opened read-only: it is never saved over itself.
+    bool IsReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // The editing lock of the file: an exclusive lock of the system on a
+    // lock file beside it ("<folder>/.~lock.<name>#"), which other records,
+    // sessions and users see, and which the system drops when the process
+    // ends however it ends. Lock answers whether this record holds the
+    // lock afterwards (false for a record without a name, a folder that
+    // takes no file, or a file locked elsewhere); Unlock lets go of it.
+    bool Lock();
+    void Unlock();
+    bool IsLocked() const { return m_lockFd >= 0; }
+    // Whether another session or user holds the editing lock of the file.
+    bool IsInUse() const;
+    // The lock file's path for a drawing path.
+    static CKrString LockFilePath(const CKrString& fileName);
+
 protected:
-    explicit CKrFileData(const CKrString& fileName) : m_fileName(fileName) {}
+    explicit CKrFileData(const CKrString& fileName);
 
 private:
     CKrString m_fileName;
     OdInt32 m_fileType = kDwg;
     OdInt32 m_fileVersion = 0;
+    OdInt32 m_qmzVersion = 0;
+    bool m_readOnly = false;
+    int m_lockFd = -1;
 };
 
 using CKrFileDataPtr = std::shared_ptr<CKrFileData>;

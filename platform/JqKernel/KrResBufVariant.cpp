@@ -1,4 +1,25 @@
 #include "KrResBufVariant.h"
+#include "OdDbDatabase.h"
+
+CKrResBufVariant::CKrResBufVariant(const OdResBuf* rb, OdDbDatabase* database)
+{
+    if (!rb)
+        return;
+    std::visit(
+        [&](const auto& x) {
+            using V = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, OdInt8> || std::is_same_v<V, OdInt16>
+                          || std::is_same_v<V, OdInt32> || std::is_same_v<V, double> || std::is_same_v<V, OdString>
+                          || std::is_same_v<V, OdGePoint2d> || std::is_same_v<V, OdGePoint3d>)
+                *this = CKrResBufVariant(x);
+            else if constexpr (std::is_same_v<V, OdInt64>)
+                *this = CKrResBufVariant(OdInt32(x));
+            else if constexpr (std::is_same_v<V, OdAdsName>)
+                *this = CKrResBufVariant(database ? database->getOdDbObjectId(OdDbHandle(OdUInt64(x.id[0])))
+                                                  : OdDbObjectId());
+        },
+        rb->value());
+}
 
 OdInt64 CKrResBufVariant::integer() const
 {
@@ -58,6 +79,8 @@ OdResBufPtr CKrResBufVariant::GetResBuf() const
         name.id[0] = OdInt64(OdUInt64(id.getHandle()));
         return OdResBuf::newRb(kRtEntName, name);
     }
+    case kDate:
+        return OdResBuf::newRb(kRtReal, value<OdTimeStamp>().julianFraction());
     case kNone:
     case kKindCount:
         break;
@@ -109,6 +132,9 @@ bool CKrResBufVariant::Write(OdDbDwgFiler* filer) const
             break;
         case kObjectId:
             filer->wrSoftPointerId(value<OdDbObjectId>());
+            break;
+        case kDate:
+            filer->wrInt64(value<OdTimeStamp>().packedMsec());
             break;
         case kNone:
         case kKindCount:
@@ -170,6 +196,9 @@ bool CKrResBufVariant::Read(OdDbDwgFiler* filer)
             break;
         case kObjectId:
             v = CKrResBufVariant(filer->rdSoftPointerId());
+            break;
+        case kDate:
+            v = CKrResBufVariant(OdTimeStamp::fromPackedMsec(filer->rdInt64()));
             break;
         default:
             return false;

@@ -8,6 +8,7 @@
 #include "OdDbProxyImage.h"
 #include "OdGi.h"
 #include "OdResBuf.h"
+#include "OdTimeStamp.h"
 #include <variant>
 
 class CKrResBufVariant
@@ -32,6 +33,7 @@ public:
         kLineWeight,
         kProxyImage,
         kObjectId,
+        kDate,
         kKindCount
     };
 
@@ -50,6 +52,12 @@ public:
     CKrResBufVariant(OdDb::LineWeight v) : m_kind(kLineWeight), m_value(OdInt64(v)) {}
     CKrResBufVariant(OdDb::ProxyImage v) : m_kind(kProxyImage), m_value(OdInt64(v)) {}
     CKrResBufVariant(const OdDbObjectId& v) : m_kind(kObjectId), m_value(v) {}
+    // A date or a duration (OdDbDate as well), kept to the millisecond.
+    CKrResBufVariant(const OdTimeStamp& v) : m_kind(kDate), m_value(v.packedMsec()) {}
+    // The value of a result buffer by the kind of value it holds (an entity
+    // name becomes the id of its handle in the database, null without
+    // one); an empty or null buffer gives an empty variant.
+    CKrResBufVariant(const OdResBuf* rb, OdDbDatabase* database);
     // A pointer would silently make a bool.
     CKrResBufVariant(const char*) = delete;
 
@@ -83,12 +91,13 @@ public:
     explicit operator OdDb::LineWeight() const { return value<OdDb::LineWeight>(); }
     explicit operator OdDb::ProxyImage() const { return value<OdDb::ProxyImage>(); }
     explicit operator OdDbObjectId() const { return value<OdDbObjectId>(); }
+    explicit operator OdTimeStamp() const { return value<OdTimeStamp>(); }
 
     // A new result buffer of the value: a bool as 290, an 8-bit integer as
     // 280, 16-bit integers as 5003, 32-bit integers, line weights and proxy
     // modes as 5010, a double as 5001, a text as 5005, a 2D point as 5002, a
-    // 3D point or vector as 5009, an object id as 5006 with its handle; an
-    // empty variant gives 5000.
+    // 3D point or vector as 5009, an object id as 5006 with its handle, a
+    // date as 5001 in days; an empty variant gives 5000.
     OdResBufPtr GetResBuf() const;
 
     // Writes the kind (16 bits) and the value; false when the filer fails.
@@ -138,6 +147,8 @@ constexpr CKrResBufVariant::Kind CKrResBufVariant::kindOf()
         return kProxyImage;
     else if constexpr (std::is_same_v<T, OdDbObjectId>)
         return kObjectId;
+    else if constexpr (std::is_base_of_v<OdTimeStamp, T>)
+        return kDate;
     else
         static_assert(sizeof(T) == 0, "no variant kind for this type");
 }
@@ -172,6 +183,12 @@ T CKrResBufVariant::value() const
     } else if constexpr (std::is_same_v<T, OdDbObjectId>) {
         const OdDbObjectId* id = std::get_if<OdDbObjectId>(&m_value);
         return id ? *id : OdDbObjectId();
+    } else if constexpr (std::is_base_of_v<OdTimeStamp, T>) {
+        if (m_kind == kDate)
+            return T(OdTimeStamp::fromPackedMsec(integer()));
+        OdTimeStamp days;
+        days.setJulianFraction(real());
+        return T(days);
     } else {
         static_assert(sizeof(T) == 0, "no conversion of the variant to this type");
     }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <utility>
 
+class CKrDatabaseReactor;
 class OdDbDatabase;
 class OdEditor;
 
@@ -45,6 +46,14 @@ public:
     // The value. A string starts empty, a point at the origin; other types
     // are zero until their owner gives them their default.
     T m_value{};
+
+    // The set step of a drawing variable that a drawing database holds,
+    // with the variable's own pair of database-reactor notifications. The
+    // database library defines it (KrDatabaseVariableSet.h) and alone
+    // calls it.
+    bool Set(T value, OdDbDatabase* database, const CKrString& name, bool valid,
+             void (CKrDatabaseReactor::*willChange)(const OdDbDatabase*),
+             void (CKrDatabaseReactor::*changed)(const OdDbDatabase*));
 
     void addRef() override = 0;
     void release() override = 0;

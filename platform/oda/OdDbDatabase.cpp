@@ -1035,3 +1035,45 @@ OdDbObjectId OdDbDatabase::getCTABLESTYLE() const
 }
 
 void OdDbDatabase::setCTABLESTYLE(const OdDbObjectId& style) { m_tableStyle = style; }
+
+// --- dates of the header ----------------------------------------------------------
+
+namespace {
+OdDbDate headerDate(const QHash<QString, OdResBufPtr>& header, const char* name)
+{
+    OdDbDate date;
+    const OdResBufPtr v = header.value(QLatin1String(name));
+    if (v)
+        date.setJulianFraction(v->getDouble());
+    return date;
+}
+
+void storeHeaderDate(OdDbDatabase* db, const char* name, const OdDbDate& date)
+{
+    if (!db)
+        throw OdError(eNullPtr, OdString("No database for %1").arg(QLatin1String(name)));
+    db->initHeaderVar(OdString(QLatin1String(name)), OdResBuf::newRb(40, date.julianFraction()).get());
+}
+} // namespace
+
+OdDbDate OdDbDatabase::getTDCREATE() const { return headerDate(m_header, "TDCREATE"); }
+OdDbDate OdDbDatabase::getTDUCREATE() const { return headerDate(m_header, "TDUCREATE"); }
+OdDbDate OdDbDatabase::getTDUPDATE() const { return headerDate(m_header, "TDUPDATE"); }
+OdDbDate OdDbDatabase::getTDUUPDATE() const { return headerDate(m_header, "TDUUPDATE"); }
+OdDbDate OdDbDatabase::getTDINDWG() const { return headerDate(m_header, "TDINDWG"); }
+OdDbDate OdDbDatabase::getTDUSRTIMER() const { return headerDate(m_header, "TDUSRTIMER"); }
+
+bool OdDbDatabase::getUSRTIMER() const
+{
+    const OdResBufPtr v = m_header.value(QStringLiteral("USRTIMER"));
+    return !v || v->getInt16() != 0;
+}
+
+void OdDbDatabase::setUSRTIMER(bool on) { setHeaderValue("USRTIMER", OdResBuf::newRb(70, OdInt16(on ? 1 : 0))); }
+
+void odDbSetTDCREATE(OdDbDatabase* db, const OdDbDate& date) { storeHeaderDate(db, "TDCREATE", date); }
+void odDbSetTDUCREATE(OdDbDatabase* db, const OdDbDate& date) { storeHeaderDate(db, "TDUCREATE", date); }
+void odDbSetTDUPDATE(OdDbDatabase* db, const OdDbDate& date) { storeHeaderDate(db, "TDUPDATE", date); }
+void odDbSetTDUUPDATE(OdDbDatabase* db, const OdDbDate& date) { storeHeaderDate(db, "TDUUPDATE", date); }
+void odDbSetTDINDWG(OdDbDatabase* db, const OdDbDate& time) { storeHeaderDate(db, "TDINDWG", time); }
+void odDbSetTDUSRTIMER(OdDbDatabase* db, const OdDbDate& time) { storeHeaderDate(db, "TDUSRTIMER", time); }

@@ -9,6 +9,7 @@
 #include "OdReactorList.h"
 #include "OdResBuf.h"
 #include "OdRxKitClass.h"
+#include "OdTimeStamp.h"
 #include <QHash>
 #include <memory>
 
@@ -61,6 +62,15 @@ enum SaveType
 
 // The type in which new drawings are saved on this platform.
 constexpr SaveType kDefaultSaveType = kDxf;
+
+// How the kit may use worker threads for a database.
+enum MultiThreadedMode
+{
+    kSTMode = 0,
+    kMTRendering = 1,
+    kMTLoading = 2,
+    kMTRenderingAndLoading = 3,
+};
 } // namespace OdDb
 
 class OdDbDatabaseReactor : public virtual OdRxObject
@@ -278,6 +288,24 @@ class OdDbDatabase : public OdDbObject
     OdDbObjectId getCTABLESTYLE() const;
     void setCTABLESTYLE(const OdDbObjectId& style);
 
+    // Dates and times of the header (zero when the header lacks them). The
+    // odDbSet... functions below store them without events or undo record.
+    OdDbDate getTDCREATE() const;
+    OdDbDate getTDUCREATE() const;
+    OdDbDate getTDUPDATE() const;
+    OdDbDate getTDUUPDATE() const;
+    virtual OdDbDate getTDINDWG() const;
+    virtual OdDbDate getTDUSRTIMER() const;
+    // Whether the user timer runs (USRTIMER; on when the header lacks it).
+    bool getUSRTIMER() const;
+    virtual void setUSRTIMER(bool on);
+
+    // --- threads -----------------------------------------------------------
+
+    // How the kit may use worker threads for this database.
+    OdDb::MultiThreadedMode multiThreadedMode() const { return m_multiThreadedMode; }
+    virtual void setMultiThreadedMode(OdDb::MultiThreadedMode mode) { m_multiThreadedMode = mode; }
+
     // --- undo --------------------------------------------------------------
 
     // The controller that keeps this database's undo records (held); null
@@ -342,6 +370,15 @@ private:
     OdArray<OdString> m_headerOrder;
     OdReactorList<OdDbDatabaseReactor> m_reactors;
     bool m_notify = true;
+    OdDb::MultiThreadedMode m_multiThreadedMode = OdDb::kSTMode;
 };
 
 using OdDbDatabasePtr = OdSmartPtr<OdDbDatabase>;
+
+// Store a header date of the database without events or undo record.
+void odDbSetTDCREATE(OdDbDatabase* db, const OdDbDate& date);
+void odDbSetTDUCREATE(OdDbDatabase* db, const OdDbDate& date);
+void odDbSetTDUPDATE(OdDbDatabase* db, const OdDbDate& date);
+void odDbSetTDUUPDATE(OdDbDatabase* db, const OdDbDate& date);
+void odDbSetTDINDWG(OdDbDatabase* db, const OdDbDate& time);
+void odDbSetTDUSRTIMER(OdDbDatabase* db, const OdDbDate& time);

@@ -18,6 +18,8 @@ OdArray<OdRxEventReactor*> OdRxEventImpl::reactors() const
 
 bool OdRxEventImpl::hasReactor(const OdRxEventReactor* reactor) const { return m_reactors.contains(reactor); }
 
+std::size_t OdRxEventImpl::reactorSlotCount() const { return m_reactors.slotCount(); }
+
 void OdRxEventImpl::forEachReactor(const std::function<void(OdRxEventReactor*)>& f) { m_reactors.forEach(f); }
 
 void OdRxEventImpl::forEachEditorReactor(const std::function<void(OdEditorReactor*)>& f)
@@ -80,12 +82,12 @@ void OdRxEventImpl::fire_endAttach(OdDbDatabase* toDb)
 
 void OdRxEventImpl::fire_sysVarWillChange(OdDbDatabase* db, const OdString& name)
 {
-    m_reactors.forEach([&](OdRxEventReactor* r) { r->sysVarWillChange(db, name); });
+    forEachEditorReactor([&](OdEditorReactor* r) { r->sysVarWillChange(db, name); });
 }
 
 void OdRxEventImpl::fire_sysVarChanged(OdDbDatabase* db, const OdString& name)
 {
-    m_reactors.forEach([&](OdRxEventReactor* r) { r->sysVarChanged(db, name); });
+    forEachEditorReactor([&](OdEditorReactor* r) { r->sysVarChanged(db, name); });
 }
 
 void OdEditorImpl::fire_commandWillStart(const OdString& globalName)

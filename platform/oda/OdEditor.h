@@ -97,7 +97,14 @@ class OdEditor : public OdRxEvent
     virtual void fire_lispCancelled(OdEdCommandContext* ctx) = 0;
 };
 
-// Keeps the reactor list and fires the drawing-level events.
+// Keeps the reactor list and fires the drawing-level events. Every event
+// walks the reactors present when it starts, skipping those removed since;
+// a reactor may add or remove reactors (itself included) and fire further
+// events from inside a call, and the list drops removed entries when the
+// outermost walk ends. The variable events reach only OdEditorReactor
+// objects, the others every reactor. Reactors belong to their owners (many
+// live inside other objects and count no references), so a walk takes no
+// references to them: a reactor removed during a walk is not called again.
 class OdRxEventImpl : public OdEditor
 {
     ODKIT_DECLARE_MEMBERS(OdRxEventImpl)
@@ -107,6 +114,8 @@ class OdRxEventImpl : public OdEditor
     // The reactors in list order (for copying them to another editor).
     OdArray<OdRxEventReactor*> reactors() const;
     bool hasReactor(const OdRxEventReactor* reactor) const;
+    // The list's entries, those removed during a running walk included.
+    std::size_t reactorSlotCount() const;
     // Calls f for each reactor, tolerating changes of the list meanwhile.
     void forEachReactor(const std::function<void(OdRxEventReactor*)>& f);
 

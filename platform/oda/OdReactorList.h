@@ -53,6 +53,12 @@ public:
     }
 
     std::size_t size() const { return snapshot().size(); }
+    // The entries held, those removed during a running walk included.
+    std::size_t slotCount() const
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return m_items.size();
+    }
 
     // Calls f for each reactor present when the walk starts and not removed
     // since. An exception from f ends the walk and passes to the caller.

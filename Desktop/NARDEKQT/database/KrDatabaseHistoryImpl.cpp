@@ -1,63 +1,132 @@
 #include "KrDatabaseHistoryImpl.h"
+#include "KrCommandHistories.h"
+#include "KrDatabase.h"
 #include "KrFindFileDatabaseCache.h"
-#include <map>
+#include "KrInputHistoryFactory.h"
+#include "OdDbDatabase.h"
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
-std::mutex g_attachedMutex;
-std::map<const OdDbDatabase*, CKrDatabaseHistoryImpl*>& attached()
+// Every live history by its database, so that Find needs no database.
+std::mutex g_historiesMutex;
+std::unordered_map<const OdDbDatabase*, CKrDatabaseHistoryImpl*>& histories()
 {
-    static std::map<const OdDbDatabase*, CKrDatabaseHistoryImpl*> map;
+    static std::unordered_map<const OdDbDatabase*, CKrDatabaseHistoryImpl*> map;
     return map;
 }
+
+// Ends the history attached to a database of another class with it.
+class AttachedHistoryEnd : public OdDbDatabaseReactor
+{
+public:
+    explicit AttachedHistoryEnd(CKrDatabaseHistoryImpl* history) : m_history(history) {}
+    void addRef() override {}
+    void release() override {}
+    void goodbye(const OdDbDatabase*) override
+    {
+        delete m_history;
+        delete this;
+    }
+
+private:
+    CKrDatabaseHistoryImpl* m_history;
+};
 } // namespace
 
 CKrDatabaseHistoryImpl::CKrDatabaseHistoryImpl(OdDbDatabase* database) : m_database(database)
 {
-    m_entries.insert(CKrString(QLatin1String(CKrFindFileDatabaseCache::kEntryName)),
-                     std::make_shared<CKrFindFileDatabaseCache>());
+    auto* own = dynamic_cast<CKrDatabase*>(database);
+    CKrInputHistoryFactory& input = GetKrInputHistoryFactory();
+    const std::pair<const char*, std::function<CKrHistoryStack*()>> made[] = {
+        {"VERTEXMARKER", [&] { return new CKrPLineVertexHistory(own); }},
+        {"CCS", [&] { return input.CreateUCSHistory(own); }},
+        {"REFEDIT", [&] { return input.CreateRefEditHistory(own); }},
+        {"REFEDITUNDO", [&] { return input.CreateRefEditHistoryForUndo(); }},
+        {"BEDIT", [&] { return input.CreateRefEditHistory(own); }},
+        {"BEDITUNDO", [&] { return input.CreateRefEditHistoryForUndo(); }},
+        {CKrFindFileDatabaseCache::kEntryName, [] { return new CKrFindFileDatabaseCache; }},
+        {"LASTDIM", [&] { return new CKrDimensionHistory(own); }},
+        {"AUTOSAVE", [&] { return new CKrAutoSaveHistory(own); }},
+        {"MLEADERCMDSETTINGS", [&] { return new CKrMLeaderCmdSettingsHistory(own); }},
+        {"TRACK_UCS", [&] { return input.CreateUCSHistory(own); }},
+        {"DWG_HIGHER_VERSION", [&] { return new CKrHigherVersionDWGHistory(own); }},
+    };
+    try {
+        for (const auto& [name, make] : made) {
+            std::unique_ptr<CKrHistoryStack> stack(make());
+            SetHistory(CKrString(QLatin1String(name)), stack.get());
+            stack.release();
+        }
+        std::lock_guard<std::mutex> lock(g_historiesMutex);
+        if (database)
+            histories()[database] = this;
+    } catch (...) {
+        deleteStacks();
+        throw;
+    }
 }
 
-CKrDatabaseHistoryImpl::~CKrDatabaseHistoryImpl() = default;
-
-CKrHistoryStack* CKrDatabaseHistoryImpl::GetEntry(const CKrString& name) const
+CKrDatabaseHistoryImpl::~CKrDatabaseHistoryImpl()
 {
-    return m_entries.value(name).get();
+    {
+        std::lock_guard<std::mutex> lock(g_historiesMutex);
+        auto it = histories().find(m_database);
+        if (it != histories().end() && it->second == this)
+            histories().erase(it);
+    }
+    deleteStacks();
+}
+
+void CKrDatabaseHistoryImpl::deleteStacks()
+{
+    for (auto& entry : m_stacks)
+        delete entry.second;
+    m_stacks.clear();
+}
+
+CKrHistoryStack* CKrDatabaseHistoryImpl::GetHistory(const CKrString& name) const
+{
+    auto it = m_stacks.find(name);
+    return it == m_stacks.end() ? nullptr : it->second;
+}
+
+void CKrDatabaseHistoryImpl::SetHistory(const CKrString& name, CKrHistoryStack* stack)
+{
+    m_stacks[name] = stack;
+}
+
+std::vector<CKrString> CKrDatabaseHistoryImpl::GetNames() const
+{
+    std::vector<CKrString> names;
+    for (const auto& entry : m_stacks)
+        names.push_back(entry.first);
+    return names;
 }
 
 CKrDatabaseHistoryImpl* CKrDatabaseHistoryImpl::Attach(OdDbDatabase* database)
 {
     if (!database)
         return nullptr;
-    {
-        std::lock_guard<std::mutex> lock(g_attachedMutex);
-        auto it = attached().find(database);
-        if (it != attached().end())
-            return it->second;
-        auto* history = new CKrDatabaseHistoryImpl(database);
-        attached()[database] = history;
-        database->addReactor(history);
-        return history;
+    if (auto* own = dynamic_cast<CKrDatabase*>(database)) {
+        try {
+            return static_cast<CKrDatabaseHistoryImpl*>(own->GetDatabaseHistory());
+        } catch (const OdError&) {
+            // Another class derived from the kernel's: attached like the others.
+        }
     }
+    if (CKrDatabaseHistoryImpl* found = Find(database))
+        return found;
+    auto history = std::make_unique<CKrDatabaseHistoryImpl>(database);
+    database->addReactor(new AttachedHistoryEnd(history.get()));
+    return history.release();
 }
 
 CKrDatabaseHistoryImpl* CKrDatabaseHistoryImpl::Find(const OdDbDatabase* database)
 {
-    std::lock_guard<std::mutex> lock(g_attachedMutex);
-    auto it = attached().find(database);
-    return it == attached().end() ? nullptr : it->second;
-}
-
-void CKrDatabaseHistoryImpl::goodbye(const OdDbDatabase* database)
-{
-    CKrDatabaseHistoryImpl* history = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(g_attachedMutex);
-        auto it = attached().find(database);
-        if (it == attached().end() || it->second != this)
-            return;
-        history = it->second;
-        attached().erase(it);
-    }
-    delete history;
+    std::lock_guard<std::mutex> lock(g_historiesMutex);
+    auto it = histories().find(database);
+    return it == histories().end() ? nullptr : it->second;
 }

@@ -1,38 +1,51 @@
 #pragma once
-// The history of one drawing database: its named history entries, among
-// them the find-file cache "FINDFILEDATA", owned and destroyed with it.
+// The history of one drawing database: its named history stacks, owned and
+// destroyed with it. A new history registers twelve stacks: "VERTEXMARKER",
+// "CCS", "REFEDIT", "REFEDITUNDO", "BEDIT", "BEDITUNDO", "FINDFILEDATA",
+// "LASTDIM", "AUTOSAVE", "MLEADERCMDSETTINGS", "TRACK_UCS" and
+// "DWG_HIGHER_VERSION".
 //
-// Until the program's database class holds its history itself, a history is
-// attached to a database from outside (Attach) and destroyed when the
-// database goes away.
+// The program's database makes its own history. A database of another
+// class gets one attached from outside on first use (Attach), destroyed
+// when that database goes.
 #include "KrHistoryStack.h"
 #include "KrString.h"
-#include "OdDbDatabase.h"
-#include <QMap>
-#include <memory>
+#include <map>
+#include <vector>
 
-class CKrDatabaseHistoryImpl : public OdDbDatabaseReactor
+class CKrDatabase;
+class OdDbDatabase;
+
+class CKrDatabaseHistoryImpl : public CKrDatabaseHistory
 {
 public:
-    // Creates the named entries for the database (which may be null).
+    // Registers the twelve stacks, made for the database (which may be
+    // null). A stack that fails to be made fails the construction, with
+    // nothing left behind.
     explicit CKrDatabaseHistoryImpl(OdDbDatabase* database);
-    ~CKrDatabaseHistoryImpl() override;
+    // Deletes every registered stack.
+    ~CKrDatabaseHistoryImpl();
     CKrDatabaseHistoryImpl(const CKrDatabaseHistoryImpl&) = delete;
     CKrDatabaseHistoryImpl& operator=(const CKrDatabaseHistoryImpl&) = delete;
 
+    CKrHistoryStack* GetHistory(const CKrString& name) const override;
+    void SetHistory(const CKrString& name, CKrHistoryStack* stack) override;
+    // GetHistory under its older name.
+    CKrHistoryStack* GetEntry(const CKrString& name) const { return GetHistory(name); }
+    // The registered names in name order.
+    std::vector<CKrString> GetNames() const;
     OdDbDatabase* GetDatabase() const { return m_database; }
-    // The entry of that name, or null.
-    CKrHistoryStack* GetEntry(const CKrString& name) const;
 
-    // The history of a database, made and attached on first use; null for
-    // a null database. It lives until the database is destroyed.
+    // The history of a database: the program database's own, else one
+    // attached on first use; null for a null database.
     static CKrDatabaseHistoryImpl* Attach(OdDbDatabase* database);
-    // The attached history, or null.
+    // The history of a live database, or null; the pointer is only
+    // compared, never followed, so a database that is gone finds none.
     static CKrDatabaseHistoryImpl* Find(const OdDbDatabase* database);
 
-    void goodbye(const OdDbDatabase* database) override;
-
 private:
+    void deleteStacks();
+
+    std::map<CKrString, CKrHistoryStack*> m_stacks;
     OdDbDatabase* m_database;
-    QMap<CKrString, std::shared_ptr<CKrHistoryStack>> m_entries;
 };

@@ -1,9 +1,50 @@
 #include "KrDatabaseImpl.h"
+#include "KrCloudReactor.h"
+#include "KrDatabaseHistoryImpl.h"
 #include "KrDatabaseModule.h"
+#include "KrDatabaseVariableSet.h"
+#include "KrFileData.h"
+#include "KrGsModel.h"
+#include "KrInputHistoryFactory.h"
 #include "KrKitExtensions.h"
+#include "KrUnitsFormatter.h"
+#include "KrXRef.h"
+#include "KrCommandToken.h"
+#include "KrDocumentManager.h"
+#include "OdDbSymbolTables.h"
+#include <QCoreApplication>
+#include "KrSystemServices.h"
 #include <QtEndian>
 
-KR_RX_DEFINE_MEMBERS(CKrDatabaseImpl, CKrDatabase, OdString("KRARX"))
+// The class registers with its factory, so that the class itself can make
+// databases.
+OdRxClass*& CKrDatabaseImpl::descSlot()
+{
+    static OdRxClass* slot = nullptr;
+    return slot;
+}
+
+OdRxClass* CKrDatabaseImpl::desc()
+{
+    OdRxClass* c = descSlot();
+    return c ? c : CKrDatabase::desc();
+}
+
+void CKrDatabaseImpl::rxInit()
+{
+    descSlot() = newOdRxClass(OdString("CKrDatabaseImpl"), CKrDatabase::desc(), &CKrDatabaseImpl::pseudoConstructor,
+                              OdString("KRARX"));
+}
+
+void CKrDatabaseImpl::rxUninit()
+{
+    OdRxClass* c = descSlot();
+    if (!c)
+        throw OdError(eNotRegistered);
+    deleteOdRxClass(c);
+    descSlot() = nullptr;
+}
+
 KR_RX_DEFINE_MEMBERS(CKrUndoControllerImpl, CKrUndoController, OdString("KRARX"))
 KR_RX_DEFINE_MEMBERS(CXeUndoControllerImpl, CKrUndoControllerImpl, OdString("KRARX"))
 
@@ -21,9 +62,45 @@ const CKrDatabase* programDatabase(const OdDbDatabase* database)
 }
 } // namespace
 
+// --- construction and destruction ----------------------------------------------
+
 CKrDatabaseImpl::CKrDatabaseImpl()
 {
     initHeaderVar(OdString(kOrthoMode), OdResBuf::newRb(kRtShort, OdInt16(0)).get());
+    m_unitsFormatter = std::make_unique<OdStaticRxObject<CKrUnitsFormatter>>();
+    m_fileData = CKrFileData::Create(CKrString());
+    m_unitsFormatter->SetKrDatabase(this);
+    m_gsModel.reset(CreateModel(this, &m_heap));
+    m_recentlyErased.reset(GetKrInputHistoryFactory().CreateRecentlyErased(this));
+    m_history = std::make_unique<CKrDatabaseHistoryImpl>(this);
+    m_cloudReactor = std::make_unique<CKrCloudReactor>(this);
+    ApplyMeasurementDefaults();
+    const OdDbDate now(OdTimeStamp::kInitUniversalTime);
+    odDbSetTDUSRTIMER(this, now);
+    m_userTimerStart = now;
+    m_userTimerElapsed.setToZero();
+}
+
+CKrDatabaseImpl::~CKrDatabaseImpl()
+{
+    // The kit's own setting: nothing spreads to other databases.
+    OdDbDatabase::setMultiThreadedMode(OdDb::kMTRenderingAndLoading);
+    m_recentlyErased.reset();
+    m_history.reset();
+    m_cloudReactor.reset();
+    if (m_gsModel) {
+        m_gsModel->OnDatabaseDeparting(this);
+        m_gsModel.reset();
+    }
+    m_fileData.reset();
+    m_unitsFormatter.reset();
+    // The variables, the heap (with every block the model left), the
+    // reactor list and the ids go with the members.
+}
+
+OdRxObjectPtr CKrDatabaseImpl::pseudoConstructor()
+{
+    return OdRxObjectImpl<CKrDatabaseImpl>::createObject();
 }
 
 CKrDatabaseImplPtr CKrDatabaseImpl::createObject()
@@ -31,15 +108,429 @@ CKrDatabaseImplPtr CKrDatabaseImpl::createObject()
     return OdRxObjectImpl<CKrDatabaseImpl>::createObject();
 }
 
+CKrUnitsFormatter* CKrDatabaseImpl::GetUnitsFormatter() const
+{
+    return m_unitsFormatter.get();
+}
+
+// --- measurement defaults, history and header reactors ------------------------
+
+void CKrDatabaseImpl::ApplyMeasurementDefaults()
+{
+    // A header without MEASUREMENT is imperial, as the kit reads it.
+    OdInt16 measurement = 0;
+    try {
+        measurement = getSysVar(OdString("MEASUREMENT"))->getInt16();
+    } catch (const OdError& e) {
+        if (e.code() != eKeyNotFound)
+            throw;
+    }
+    if (measurement != 0 && measurement != 1)
+        return;
+    const bool metric = measurement == 1;
+#define KR_DB_MEASUREMENT_DEFAULT(NAME, ID, TYPE, READONLY, GET, SET, CHECKER, IMPERIAL, METRIC) \
+    m_##NAME.m_value = metric ? TYPE(METRIC) : TYPE(IMPERIAL);
+    KR_DATABASE_PLAIN_VARIABLES(KR_DB_MEASUREMENT_DEFAULT)
+#undef KR_DB_MEASUREMENT_DEFAULT
+}
+
+CKrDatabaseHistory* CKrDatabaseImpl::GetDatabaseHistory() const
+{
+    return m_history.get();
+}
+
+void CKrDatabaseImpl::AddHeaderReactor(CKrDatabaseReactor* reactor)
+{
+    m_headerReactors.add(reactor);
+}
+
+void CKrDatabaseImpl::RemoveHeaderReactor(CKrDatabaseReactor* reactor)
+{
+    m_headerReactors.remove(reactor);
+}
+
+void FireHeaderSysVarWillChange(OdDbDatabase* database, KrHeaderSysVarNotification notification, const OdString& name)
+{
+    auto* own = dynamic_cast<CKrDatabaseImpl*>(database);
+    if (!own)
+        return;
+    own->HeaderReactors().forEach([&](CKrDatabaseReactor* reactor) {
+        reactor->headerSysVarWillChange(database, name);
+        if (notification)
+            (reactor->*notification)(database);
+    });
+}
+
+void FireHeaderSysVarChanged(OdDbDatabase* database, KrHeaderSysVarNotification notification, const OdString& name)
+{
+    auto* own = dynamic_cast<CKrDatabaseImpl*>(database);
+    if (!own)
+        return;
+    own->HeaderReactors().forEach([&](CKrDatabaseReactor* reactor) {
+        reactor->headerSysVarChanged(database, name);
+        if (notification)
+            (reactor->*notification)(database);
+    });
+}
+
+void KrFireEditorSysVarEvent(OdDbDatabase* database, const OdString& name, bool willChange)
+{
+    OdEditorPtr editor = odedEditor();
+    if (!editor)
+        return;
+    OdEditorImpl* impl = OdEditorImpl::cast(editor.get());
+    if (!impl)
+        throw OdError_NotThatKindOfClass(editor->isA(), OdEditorImpl::desc());
+    CKrDbCoreExtension::StaticExecuteInMainThread([impl, database, &name, willChange] {
+        if (willChange)
+            impl->fire_sysVarWillChange(database, name);
+        else
+            impl->fire_sysVarChanged(database, name);
+    });
+}
+
+void FireSdkHeaderSysVarWillChange(OdDbDatabase* database, const OdString& name)
+{
+    if (database)
+        database->fireHeaderSysVarWillChange(name);
+}
+
+void FireSdkHeaderSysVarChanged(OdDbDatabase* database, const OdString& name)
+{
+    if (database)
+        database->fireHeaderSysVarChanged(name);
+}
+
+// --- threads and header dates ---------------------------------------------------
+
+void CKrDatabaseImpl::setMultiThreadedMode(OdDb::MultiThreadedMode mode)
+{
+    OdDbDatabase::setMultiThreadedMode(mode);
+    std::unordered_set<OdDbDatabase*> handled(8);
+    handled.max_load_factor(1.0f);
+    PropagateMultiThreadedMode(this, mode, handled);
+}
+
+void PropagateMultiThreadedMode(OdDbDatabase* database, OdDb::MultiThreadedMode mode,
+                                std::unordered_set<OdDbDatabase*>& handled)
+{
+    if (!database)
+        return;
+    // The kit keeps no list of related databases of its own here: the
+    // external references are the way to the others.
+    for (OdDbDatabase* other : CKrXRef::ExtractNestedXrefDb(database)) {
+        if (other == database || !handled.insert(other).second)
+            continue;
+        if (auto* own = dynamic_cast<CKrDatabaseImpl*>(other)) {
+            own->OdDbDatabase::setMultiThreadedMode(mode);
+            PropagateMultiThreadedMode(own, mode, handled);
+        } else {
+            other->setMultiThreadedMode(mode);
+        }
+    }
+}
+
+void KrRecordValueUndo(OdDbDatabase* database, OdInt16 id, const CKrResBufVariant& oldValue)
+{
+    if (!database)
+        throw OdError(eNullPtr, OdString("No database for the undo record %1").arg(id));
+    database->assertWriteEnabled(false, true);
+    if (OdDbUndoFiler* filer = database->undoFiler()) {
+        filer->wrClass(OdDbDatabase::desc());
+        filer->wrInt16(id);
+        // A value the filer could not take leaves the record short; the
+        // replay then reads no value and restores nothing.
+        oldValue.Write(filer);
+    }
+}
+
+void RecordHeaderDateUndo(OdDbDatabase* database, const OdTimeStamp& oldDate, OdInt16 id)
+{
+    KrRecordValueUndo(database, id, CKrResBufVariant(oldDate));
+}
+
+void CKrDatabaseImpl::SetTDUCREATE(const OdDbDate& date)
+{
+    RecordHeaderDateUndo(this, getTDUCREATE(), kUndoTDUCREATE);
+    odDbSetTDUCREATE(this, date);
+}
+
+void CKrDatabaseImpl::SetTDUUPDATE(const OdDbDate& date)
+{
+    RecordHeaderDateUndo(this, getTDUUPDATE(), kUndoTDUUPDATE);
+    odDbSetTDUUPDATE(this, date);
+}
+
+void CKrDatabaseImpl::SetTDINDWG(const OdDbDate& time)
+{
+    RecordHeaderDateUndo(this, getTDINDWG(), kUndoTDINDWG);
+    odDbSetTDINDWG(this, time);
+}
+
+void CKrDatabaseImpl::SetTDUSRTIMER(const OdDbDate& time)
+{
+    RecordHeaderDateUndo(this, OdDbDatabase::getTDUSRTIMER(), kUndoTDUSRTIMER);
+    odDbSetTDUSRTIMER(this, time);
+    m_userTimerStart = time;
+    m_userTimerElapsed.setToZero();
+}
+
+// --- the user timer and the editing time -----------------------------------------
+
+namespace {
+std::function<const OdDbDatabase*()>& activeDatabaseQuery()
+{
+    static std::function<const OdDbDatabase*()> query;
+    return query;
+}
+
+OdTimeStamp universalNow()
+{
+    return OdTimeStamp(OdTimeStamp::kInitUniversalTime);
+}
+} // namespace
+
+void KrSetActiveDocumentDatabaseQuery(std::function<const OdDbDatabase*()> query)
+{
+    activeDatabaseQuery() = std::move(query);
+}
+
+const OdDbDatabase* KrActiveDocumentDatabase()
+{
+    if (const auto& query = activeDatabaseQuery())
+        return query();
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return nullptr;
+    try {
+        CKrDocument* document = services->GetDocumentManager().GetActiveDocument();
+        return document ? document->GetDatabase().get() : nullptr;
+    } catch (const OdError&) {
+        // No document manager (yet): no active document.
+        return nullptr;
+    }
+}
+
+bool CKrDatabaseImpl::IsActiveDocumentDatabase() const
+{
+    return KrActiveDocumentDatabase() == this;
+}
+
+void CKrDatabaseImpl::ResetUserTimer()
+{
+    if (!IsActiveDocumentDatabase())
+        return;
+    const OdDbDate now(universalNow());
+    odDbSetTDUSRTIMER(this, now);
+    m_userTimerStart = now;
+    m_userTimerElapsed.setToZero();
+}
+
+const OdTimeStamp& CKrDatabaseImpl::GetUserTimerElapsed() const
+{
+    if (getUSRTIMER())
+        m_userTimerElapsed = universalNow() - m_userTimerStart;
+    return m_userTimerElapsed;
+}
+
+void CKrDatabaseImpl::setUSRTIMER(bool on)
+{
+    const OdTimeStamp now = universalNow();
+    OdDbDatabase::setUSRTIMER(on);
+    if (on) {
+        odDbSetTDUSRTIMER(this, now);
+        m_userTimerStart = now - m_userTimerElapsed;
+    } else {
+        m_userTimerElapsed = now - m_userTimerStart;
+    }
+}
+
+OdDbDate CKrDatabaseImpl::getTDUSRTIMER() const
+{
+    if (!IsActiveDocumentDatabase())
+        return OdDbDate();
+    return OdDbDate(universalNow() - OdDbDatabase::getTDUSRTIMER());
+}
+
+OdDbDate CKrDatabaseImpl::getTDINDWG() const
+{
+    if (!IsActiveDocumentDatabase())
+        return OdDbDate();
+    const OdTimeStamp updated = getTDUUPDATE();
+    const OdTimeStamp last = m_userTimerStart < updated ? updated : m_userTimerStart;
+    return OdDbDate((universalNow() - last) + OdDbDatabase::getTDINDWG());
+}
+
+// --- the current layer ------------------------------------------------------------
+
+namespace {
+std::function<CKrString()>& runningCommandQuery()
+{
+    static std::function<CKrString()> query;
+    return query;
+}
+
+// The layer opened for write (held open by the returned pointer), or null.
+OdDbObjectPtr openLayerForWrite(const OdDbObjectId& id)
+{
+    if (id.isNull())
+        return {};
+    OdDbObjectPtr object;
+    if (id.openObject(object, OdDb::kForWrite) != eOk || !object)
+        return {};
+    if (!OdDbLayerTableRecord::cast(object.get()))
+        throw OdError_NotThatKindOfClass(object->isA(), OdDbLayerTableRecord::desc());
+    return object;
+}
+
+OdDbLayerTableRecord* asLayer(const OdDbObjectPtr& object)
+{
+    return OdDbLayerTableRecord::cast(object.get());
+}
+} // namespace
+
+void KrSetRunningCommandNameQuery(std::function<CKrString()> query)
+{
+    runningCommandQuery() = std::move(query);
+}
+
+CKrString KrRunningCommandName()
+{
+    if (const auto& query = runningCommandQuery())
+        return query();
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return {};
+    try {
+        CKrDocument* document = services->GetDocumentManager().GetActiveDocument();
+        CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
+        const CKrCommandToken* token = context ? context->GetTopToken() : nullptr;
+        if (!token || !token->GetCommand())
+            return {};
+        return CKrString(QString(token->GetCommand()->globalName()));
+    } catch (const OdError&) {
+        return {};
+    }
+}
+
+void CKrDatabaseImpl::SetCurrentLayer(const OdDbObjectId& layerId)
+{
+    const OdDbObjectId current = getCLAYER();
+    OdDbObjectId id = layerId;
+    OdDbObjectPtr layer = openLayerForWrite(id);
+    if (!layer) {
+        if (!current.isNull()) {
+            setCLAYER(id);
+            return;
+        }
+        id = OdDbObjectId();
+        OdDbObjectPtr table = getLayerTableId().openObject(OdDb::kForRead);
+        const auto* layers = table ? OdDbSymbolTable::cast(table.get()) : nullptr;
+        const OdArray<OdDbObjectId> records = layers ? layers->recordIds() : OdArray<OdDbObjectId>();
+        table.release();
+        for (const OdDbObjectId& record : records) {
+            layer = openLayerForWrite(record);
+            if (layer && !asLayer(layer)->isFrozen())
+                break;
+            layer.release();
+        }
+        if (!layer) {
+            for (const OdDbObjectId& record : records) {
+                layer = openLayerForWrite(record);
+                if (layer) {
+                    asLayer(layer)->setIsFrozen(false);
+                    break;
+                }
+            }
+        }
+        if (!layer) {
+            setCLAYER(id);
+            return;
+        }
+        id = layer->objectId();
+    }
+    if (asLayer(layer)->isFrozen() && KrActiveDocumentDatabase()) {
+        if (!current.isNull() && KrRunningCommandName() != QLatin1String("_UNISOLATELAYER")) {
+            if (CKrSystemServices* services = GetKrSystemServices())
+                services->WriteMessage(
+                    CKrString(QCoreApplication::translate("CKrDatabase", "Cannot set CLAYER to that value.")));
+            return;
+        }
+        asLayer(layer)->setIsFrozen(false);
+    }
+    layer.release();
+    setCLAYER(id);
+}
+
+// --- the command marker and referenced objects -----------------------------------
+
+namespace {
+// The name without letter case and without the prefixes that select the
+// built-in, the command-line or the transparent form of a command.
+QString bareCommandName(const CKrString& name)
+{
+    int start = 0;
+    while (start < name.size() && QStringLiteral("'_-.").contains(name[start]))
+        ++start;
+    return name.mid(start).toUpper();
+}
+} // namespace
+
+bool IsIntelliZoomCommandName(const CKrString& name)
+{
+    const QString bare = bareCommandName(name);
+    return bare == QLatin1String("INTELLIZOOM") || bare == QLatin1String("INTELLI3DMOUSE");
+}
+
+bool IsZoomPanCommandName(const CKrString& name)
+{
+    return IsIntelliZoomCommandName(name) || bareCommandName(name) == QLatin1String("PAN");
+}
+
+bool IsLayerCommandName(const CKrString& name)
+{
+    const QString bare = bareCommandName(name);
+    return bare == QLatin1String("LAYER") || bare == QLatin1String("LAYERDIALOG") ||
+           bare == QLatin1String("LAYERPALETTE");
+}
+
+void CKrDatabaseImpl::SetLastCommandName(const CKrString& name)
+{
+    const OdInt16 undoControl = getUNDOCTL();
+    bool sameStep = false;
+    if ((undoControl & 0x10) && IsZoomPanCommandName(name) && IsZoomPanCommandName(m_commandName)) {
+        if (IsIntelliZoomCommandName(name) && IsIntelliZoomCommandName(m_commandName))
+            return;
+        sameStep = true;
+    } else if ((undoControl & 0x20) && IsLayerCommandName(name) && IsLayerCommandName(m_commandName)) {
+        sameStep = true;
+    }
+    if (!sameStep)
+        startUndoRecord();
+    SetCommandName(name.toOdString());
+}
+
+int CKrDatabaseImpl::SetObjectReferenced(const OdDbObjectId& id, bool add)
+{
+    if (add)
+        m_markedIds.insert(id);
+    else
+        m_markedIds.erase(id);
+    return 5100;
+}
+
+// --- undo -------------------------------------------------------------------------
+
 void CKrDatabaseImpl::SetCommandName(const OdString& name)
 {
     assertWriteEnabled(false, true);
     if (OdDbUndoFiler* filer = undoFiler()) {
         filer->wrClass(OdDbDatabase::desc());
         filer->wrInt16(kUndoCommandName);
-        filer->wrString(m_commandName);
+        filer->wrString(m_commandName.toOdString());
+        filer->wrBool(true);
     }
-    m_commandName = name;
+    m_commandName = CKrString(QString(name));
 }
 
 void CKrDatabaseImpl::applyPartialUndo(OdDbDwgFiler* filer, OdRxClass* cls)
@@ -50,8 +541,13 @@ void CKrDatabaseImpl::applyPartialUndo(OdDbDwgFiler* filer, OdRxClass* cls)
         if (id >= kUndoFirstProgramId) {
             // Replaying through the setter records the name it replaces,
             // which redo puts back.
-            if (id == kUndoCommandName)
-                SetCommandName(filer->rdString());
+            if (id == kUndoCommandName) {
+                const OdString name = filer->rdString();
+                filer->rdBool();
+                SetCommandName(name);
+            }
+            else
+                ReplayValueRecord(id, filer);
             return;
         }
         filer->seek(OdInt64(start), OdDb::kSeekFromStart);

@@ -1,38 +1,266 @@
 #pragma once
 // The program's drawing database and its undo controllers.
 #include "KrDatabase.h"
+#include "KrDatabaseReactor.h"
+#include "KrPrivateHeap.h"
+#include "KrVariable.h"
+#include "OdReactorList.h"
+#include "OdSmartPtr.h"
+#include <functional>
+#include <memory>
+#include <set>
+#include <unordered_set>
 
+class CKrCloudReactor;
+class CKrDatabaseHistoryImpl;
+class CKrFileData;
+class CKrGsModel;
+class CKrRecentlyErased;
+class CKrUnitsFormatter;
+
+// Every database that the kernel or the drawing kit makes once the class
+// is registered. Besides the drawing, which the kit keeps, it holds the
+// drawing variables (KrDatabaseVariables.h) as members, the database
+// history, a units formatter, the file data, the graphics model on a
+// private heap, the recently-erased list, the ids that the program keeps
+// referenced, the user timer and the titled flag. It lives on the GUI
+// thread; only its variables' set step may be called from elsewhere (it
+// runs on the GUI thread).
 class CKrDatabaseImpl : public CKrDatabase
 {
     KR_RX_DECLARE_MEMBERS(CKrDatabaseImpl)
 
     // Ids of the program's own undo records (class OdDbDatabase), from 4096
-    // up; lower ids are the drawing kit's.
+    // up; lower ids are the drawing kit's. The variables' records carry the
+    // variable's id.
     enum UndoRecordId : OdInt16
     {
         kUndoFirstProgramId = 4096,
         // The command name that SetCommandName replaced.
         kUndoCommandName = 4097,
+        kUndoTDUCREATE = 4727,
+        kUndoTDUUPDATE = 4728,
+        kUndoTDINDWG = 4729,
+        kUndoTDUSRTIMER = 4730,
     };
 
+    // Throws std::bad_alloc when the private heap or a member cannot be
+    // made; whatever was made is destroyed again.
     CKrDatabaseImpl();
+    ~CKrDatabaseImpl() override;
+    // The class's factory: a new database in a counted pointer.
+    static OdRxObjectPtr pseudoConstructor();
     static OdSmartPtr<CKrDatabaseImpl> createObject();
 
-    // Stores the name of the command that is starting; while undo is
-    // recorded the name it replaces is recorded first.
-    void SetCommandName(const OdString& name);
-    OdString GetCommandName() const { return m_commandName; }
+    // --- the kernel's interface ---------------------------------------------
 
-    // Replays the program's records (class OdDbDatabase, id 4096 or more);
-    // every other record goes to the drawing kit's database. A program
-    // record of an id it does not know is dropped.
+    void ApplyMeasurementDefaults() override;
+    CKrDatabaseHistory* GetDatabaseHistory() const override;
+    void AddHeaderReactor(CKrDatabaseReactor* reactor) override;
+    void RemoveHeaderReactor(CKrDatabaseReactor* reactor) override;
+    const std::set<OdDbObjectId>& GetReferenceSet() const override { return m_markedIds; }
+
+#define KR_DB_OVERRIDE_ACCESSORS(NAME, ID, TYPE, ...) \
+    TYPE get##NAME() const override;                  \
+    bool set##NAME(TYPE value) override;
+    KR_DATABASE_VARIABLES(KR_DB_OVERRIDE_ACCESSORS)
+#undef KR_DB_OVERRIDE_ACCESSORS
+
+    // The reactors that the variables' set step tells, in the order added.
+    OdReactorList<CKrDatabaseReactor>& HeaderReactors() { return m_headerReactors; }
+
+    // The command marker: the name of the command that is starting becomes
+    // the last command name, and while undo is recorded the name it replaces
+    // is recorded first (undo puts that name back). A command normally
+    // starts a new undo step; with UNDOCTL flag 16 a zoom or pan command
+    // after another joins the step of the one before (an automatic zoom
+    // after an automatic zoom records nothing at all), and with UNDOCTL
+    // flag 32 a layer dialog command after another joins it too.
+    void SetLastCommandName(const CKrString& name);
+    // Records the last command name and stores the new one, in the current
+    // undo step.
+    void SetCommandName(const OdString& name);
+    OdString GetCommandName() const { return m_commandName.toOdString(); }
+
+    // Makes the layer current (CLAYER). A frozen layer is refused with the
+    // message "Cannot set CLAYER to that value." while a layer is current and
+    // a document is active, except during "_UNISOLATELAYER", which thaws it.
+    // An id that opens no layer goes to the kit as it is while a layer is
+    // current; without a current layer the first thawed layer is taken (the
+    // first layer, thawed, when all are frozen).
+    void SetCurrentLayer(const OdDbObjectId& layer);
+
+    // Counts the object as referenced (add) or no longer; the result is
+    // always 5100.
+    int SetObjectReferenced(const OdDbObjectId& id, bool add);
+
+    // Restarts the user timer of the active document's drawing (TDUSRTIMER
+    // and the start now, elapsed zero); other drawings are left alone.
+    void ResetUserTimer();
+    // The time the user timer has run: while USRTIMER is on, now minus the
+    // start; while it is off, the time it had run when it stopped.
+    const OdTimeStamp& GetUserTimerElapsed() const;
+    // Whether this is the database of the active document.
+    bool IsActiveDocumentDatabase() const;
+
+    // Whether the drawing has a file name of its own (DWGTITLED); true from
+    // construction on.
+    bool IsTitled() const { return m_titled; }
+    void SetTitled(bool titled) { m_titled = titled; }
+
+    // The header dates that the kit keeps, set with an undo record of the
+    // old date (ids kUndoTDUCREATE to kUndoTDUSRTIMER).
+    void SetTDUCREATE(const OdDbDate& date);
+    void SetTDUUPDATE(const OdDbDate& date);
+    void SetTDINDWG(const OdDbDate& time);
+    void SetTDUSRTIMER(const OdDbDate& time);
+
+    // Saves the drawing to the target's file, or to its own without one:
+    // written beside the target to "<target>.tmp", the old file kept as the
+    // backup (unless noBackup), then the new file renamed over the target
+    // in one step. True when the new file stands at the target; on any
+    // failure the target keeps what it held and the temporary file goes.
+    // A read-only drawing is never saved over itself; a target that
+    // another session has locked is refused with a message.
+    bool SaveFile(const CKrFileData* target, bool noBackup) override;
+    // The backup's path: beside the drawing (defaultPath), or in the backup
+    // folder of the fixed profile's settings under a name of its own for
+    // each drawing path, when that folder takes files.
+    static CKrString GetBackupFilePath(const CKrString& defaultPath, const CKrFileData& saveData);
+    // Tells the user that the file is in use elsewhere; the text goes to the
+    // notifier that the user interface set, or to the log.
+    static void ShowFileInUseMessage(const CKrString& path);
+    static void SetFileInUseNotifier(std::function<void(const CKrString&)> notifier);
+
+    CKrUnitsFormatter* GetUnitsFormatter() const;
+    CKrFileData* GetFileData() const { return m_fileData.get(); }
+    CKrGsModel* GetGsModel() const { return m_gsModel.get(); }
+    CKrRecentlyErased* GetRecentlyErased() const { return m_recentlyErased.get(); }
+    CKrCloudReactor* GetCloudReactor() const { return m_cloudReactor.get(); }
+    const CKrPrivateHeapResource& GetMemoryResource() const { return m_heap; }
+    // The start of the user timer and the elapsed time last computed.
+    const OdTimeStamp& GetUserTimerStart() const { return m_userTimerStart; }
+    const OdTimeStamp& GetUserTimerElapsedValue() const { return m_userTimerElapsed; }
+
+    // --- the drawing kit's database ---------------------------------------
+
+    // The editing time and the user timer: for the active document's
+    // drawing TDINDWG adds the time since the later of TDUUPDATE and the
+    // user-timer start to the stored time, and TDUSRTIMER is the time since
+    // the stored start; for any other drawing both are zero. Switching
+    // USRTIMER off keeps the elapsed time, switching it on again continues
+    // from it.
+    OdDbDate getTDINDWG() const override;
+    OdDbDate getTDUSRTIMER() const override;
+    void setUSRTIMER(bool on) override;
+
+    // Sets the mode on this database and then on every database that its
+    // external references reach (PropagateMultiThreadedMode).
+    void setMultiThreadedMode(OdDb::MultiThreadedMode mode) override;
+    // Replays the program's records (class OdDbDatabase, id 4096 or more)
+    // through the setter that wrote them, which records the value it
+    // replaces in its turn; every other record goes to the drawing kit's
+    // database. The records of the read-only quasi variables, and a program
+    // record of an id it does not know, are dropped.
     void applyPartialUndo(OdDbDwgFiler* filer, OdRxClass* cls) override;
 
 private:
-    OdString m_commandName;
+    // The private heap comes first, so that it is made before and
+    // destroyed after everything that allocates from it.
+    CKrPrivateHeapResource m_heap;
+    OdTimeStamp m_userTimerStart;
+    mutable OdTimeStamp m_userTimerElapsed;
+    std::set<OdDbObjectId> m_markedIds;
+    OdReactorList<CKrDatabaseReactor> m_headerReactors;
+
+public:
+    // --- the variable objects ------------------------------------------------
+    // The accessors above are the way to the values; the measurement
+    // defaults and the value bodies reach the objects directly.
+
+#define KR_DB_QUASI_MEMBER(NAME, ID, TYPE, ...) OdStaticRxObject<CKrQuasiVariable<ID, TYPE>> m_##NAME;
+#define KR_DB_PLAIN_MEMBER(NAME, ID, TYPE, ...) OdStaticRxObject<CKrVariable<ID, TYPE>> m_##NAME;
+    KR_DATABASE_QUASI_VARIABLES(KR_DB_QUASI_MEMBER)
+    KR_DATABASE_PLAIN_VARIABLES(KR_DB_PLAIN_MEMBER)
+#undef KR_DB_QUASI_MEMBER
+#undef KR_DB_PLAIN_MEMBER
+
+private:
+    enum class GetKind
+    {
+        Sdk,
+        Member,
+        Body
+    };
+    enum class SetKind
+    {
+        Sdk,
+        Set,
+        Body,
+        Quiet
+    };
+    template <GetKind Kind, class V>
+    typename V::ValueType getVariable(const V& variable) const;
+    template <SetKind Kind, class V>
+    bool setVariable(V& variable, typename V::ValueType value, bool valid, const CKrString& name,
+                     KrHeaderSysVarNotification willChange, KrHeaderSysVarNotification changed);
+    // Replays the record of a drawing variable or header date; false for
+    // another id.
+    bool ReplayValueRecord(OdInt16 id, OdDbDwgFiler* filer);
+    template <class V>
+    bool setThroughSdk(V& variable, typename V::ValueType value, bool valid, const CKrString& name,
+                       KrHeaderSysVarNotification willChange, KrHeaderSysVarNotification changed);
+
+    bool m_titled = true;
+    std::unique_ptr<OdStaticRxObject<CKrUnitsFormatter>> m_unitsFormatter;
+    std::shared_ptr<CKrFileData> m_fileData;
+    CKrString m_commandName;
+    std::unique_ptr<CKrGsModel> m_gsModel;
+    std::unique_ptr<CKrRecentlyErased> m_recentlyErased;
+    std::unique_ptr<CKrDatabaseHistoryImpl> m_history;
+    std::unique_ptr<CKrCloudReactor> m_cloudReactor;
 };
 
 using CKrDatabaseImplPtr = OdSmartPtr<CKrDatabaseImpl>;
+
+// Gives the mode to every database reachable from `database` through its
+// external references, each once: a program database through the kit's own
+// setMultiThreadedMode and then onwards from it, any other database through
+// its own setMultiThreadedMode. `handled` holds the databases done (the
+// starting one is not put in); references that lead back end there.
+void PropagateMultiThreadedMode(OdDbDatabase* database, OdDb::MultiThreadedMode mode,
+                                std::unordered_set<OdDbDatabase*>& handled);
+
+// Before a header date that the kit keeps is replaced: the database's write
+// check and, while undo is recorded, the record [class OdDbDatabase, id,
+// old date]. Without an undo filer nothing is written.
+void RecordHeaderDateUndo(OdDbDatabase* database, const OdTimeStamp& oldDate, OdInt16 id);
+
+// The header events of the kit's own database reactors ("UCSNAME" around a
+// change of a coordinate system): nothing while the database's
+// notifications are off.
+void FireSdkHeaderSysVarWillChange(OdDbDatabase* database, const OdString& name);
+void FireSdkHeaderSysVarChanged(OdDbDatabase* database, const OdString& name);
+
+// The database of the active document, or null: the document manager's
+// answer, or that of `query` once one is set (tests; an empty function
+// goes back to the document manager).
+const OdDbDatabase* KrActiveDocumentDatabase();
+void KrSetActiveDocumentDatabaseQuery(std::function<const OdDbDatabase*()> query);
+
+// The global name of the command running in the active document (its
+// innermost command token), or empty: the document manager's answer, or
+// that of `query` once one is set (tests).
+CKrString KrRunningCommandName();
+void KrSetRunningCommandNameQuery(std::function<CKrString()> query);
+
+// Whether a command name is a zoom or pan command (INTELLIZOOM,
+// INTELLI3DMOUSE, PAN), an automatic zoom (the first two) or a layer dialog
+// command (LAYER, LAYERDIALOG, LAYERPALETTE). Exact names: letter case, a
+// leading "'", "_" or "-" and a leading "." do not count.
+bool IsZoomPanCommandName(const CKrString& name);
+bool IsIntelliZoomCommandName(const CKrString& name);
+bool IsLayerCommandName(const CKrString& name);
 
 // Keeps the undo records of a database in memory, without limit.
 class CKrUndoControllerImpl : public CKrUndoController
@@ -56,4 +284,3 @@ class CXeUndoControllerImpl : public CKrUndoControllerImpl
 {
     KR_RX_DECLARE_MEMBERS(CXeUndoControllerImpl)
 };
-

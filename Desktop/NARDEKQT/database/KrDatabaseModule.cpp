@@ -54,5 +54,5 @@ CKrHistoryStack* KrGetDatabaseHistoryEntry(OdDbDatabase* database, const CKrStri
 void KrSetDatabaseCommandName(OdDbDatabase* database, const OdString& name)
 {
     if (auto* own = dynamic_cast<CKrDatabaseImpl*>(database))
-        own->SetCommandName(name);
+        own->SetLastCommandName(CKrString(QString(name)));
 }

@@ -28,7 +28,7 @@ void setORTHOMODE(OdDbDatabase* database, bool on);
 // or an unknown name.
 CKrHistoryStack* KrGetDatabaseHistoryEntry(OdDbDatabase* database, const CKrString& name);
 
-// Stores the name of the command that is starting in a database of the
-// program's class (with an undo controller the previous name is recorded
-// first); other databases are left alone.
+// The command marker of a command that is starting in a database of the
+// program's class (CKrDatabaseImpl::SetLastCommandName); other databases
+// are left alone.
 void KrSetDatabaseCommandName(OdDbDatabase* database, const OdString& name);

@@ -66,6 +66,52 @@ TEST_CASE("the command name is undone and redone through the undo filer")
     CHECK(db->GetCommandName() == "CIRCLE");
 }
 
+TEST_CASE("the command marker joins zoom, pan and layer commands to the step before by UNDOCTL")
+{
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        OdInt16 flags;
+        const char* outcome; // "new step", "same step" or "nothing"
+    };
+    const Case cases[] = {
+        {"INTELLIZOOM", "INTELLIZOOM", 0x10, "nothing"},
+        {"INTELLIZOOM", "PAN", 0x10, "same step"},
+        {"PAN", "_INTELLI3DMOUSE", 0x10, "same step"},
+        {"INTELLIZOOM", "PAN", 0x20, "new step"},
+        {"PAN", "EXPAND", 0x10, "new step"}, // names are matched whole
+        {"PAN", "PANELS", 0x10, "new step"},
+        {"layer", "LAYERPALETTE", 0x20, "same step"},
+        {"LINE", "LAYER", 0x20, "new step"},
+        {"LAYER", "LAYERDIALOG", 0x10, "new step"},
+    };
+    for (const Case& c : cases) {
+        INFO(c.first << " then " << c.second << " with UNDOCTL " << c.flags);
+        CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
+        auto controller = OdRxObjectImpl<CKrUndoControllerImpl>::createObject();
+        db->setUndoController(controller.get());
+        db->m_UNDOCTL.m_value = OdInt16(1 | c.flags);
+        db->SetLastCommandName(CKrString(QString::fromLatin1(c.first)));
+        const QString outcome(c.outcome);
+        if (outcome == "nothing") {
+            db->startUndoRecord(); // hands the step to the controller
+            const OdUInt32 records = controller->GetRecordCount();
+            db->SetLastCommandName(CKrString(QString::fromLatin1(c.second)));
+            db->startUndoRecord();
+            CHECK(controller->GetRecordCount() == records);
+            CHECK(db->GetCommandName() == c.first);
+            continue;
+        }
+        db->SetLastCommandName(CKrString(QString::fromLatin1(c.second)));
+        db->startUndoRecord();
+        CHECK(db->GetCommandName() == c.second);
+        // One undo takes the step back: both markers when they share it.
+        REQUIRE(db->undo());
+        CHECK(db->GetCommandName() == (outcome == "same step" ? "" : c.first));
+    }
+}
+
 TEST_CASE("program records are told from the kit's by their id")
 {
     CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();

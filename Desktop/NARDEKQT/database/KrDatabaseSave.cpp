@@ -1,0 +1,328 @@
+// Saving a drawing: written to a temporary file beside the target, the old
+// file kept as the backup, the new one renamed over the target in one
+// step, so that the target always holds a whole drawing, the old or the
+// new one.
+#include "KrDatabaseImpl.h"
+#include "KrEditor.h"
+#include "KrFileBuf.h"
+#include "KrFileData.h"
+#include "KrHostAppServices.h"
+#include "KrKitExtensions.h"
+#include "KrProfileManager.h"
+#include "KrSaveLog.h"
+#include "KrSettings.h"
+#include "KrSystemServices.h"
+#include "KrThreadUtils.h"
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+Q_LOGGING_CATEGORY(lcDatabaseSave, "velmc.database.save")
+
+void saveLog(const char* step)
+{
+    KrSaveLog::Write(CKrString(QStringLiteral("CKrDatabaseImpl::SaveFile - ") + QLatin1String(step)));
+}
+
+std::function<void(const CKrString&)>& fileInUseNotifier()
+{
+    static std::function<void(const CKrString&)> notifier;
+    return notifier;
+}
+
+// A host variable as a number; `fallback` without host services or value.
+int hostNumber(const char* name, int fallback)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    if (!host)
+        return fallback;
+    try {
+        const OdResBufPtr value = host->GetVariable(OdString(name));
+        return value ? value->getInt16() : fallback;
+    } catch (const OdError&) {
+        return fallback;
+    }
+}
+
+// The backup folder of the fixed profile's settings; empty when none is set
+// or there is no profile.
+QString backupFolderSetting()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return {};
+    try {
+        CKrProfile* fixed = services->GetProfileManager().GetFixedProfile();
+        if (!fixed)
+            return {};
+        return fixed->GetSettings()
+            .GetVariant(CKrString(QStringLiteral("SETBACKUPFOLDER")), CKrString(QStringLiteral("setbackupfolder")))
+            .toString();
+    } catch (const OdError&) {
+        return {};
+    }
+}
+
+// Writes the file's data and its folder entry through to the disk.
+void syncToDisk(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// Puts `from` in the place of `to` in one step (an existing `to` is
+// replaced, never removed first).
+bool replaceFile(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Makes `backup` a copy of `source` (a second name of the same file where
+// the file system allows it), replacing an older backup only once the new
+// one is complete.
+bool makeBackup(const QString& source, const QString& backup)
+{
+    const QString staging = backup + QStringLiteral(".new");
+    QFile::remove(staging);
+    const bool made = ::link(QFile::encodeName(source).constData(), QFile::encodeName(staging).constData()) == 0 ||
+                      QFile::copy(source, staging);
+    if (!made)
+        return false;
+    if (!replaceFile(staging, backup)) {
+        QFile::remove(staging);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void CKrDatabaseImpl::SetFileInUseNotifier(std::function<void(const CKrString&)> notifier)
+{
+    fileInUseNotifier() = std::move(notifier);
+}
+
+void CKrDatabaseImpl::ShowFileInUseMessage(const CKrString& path)
+{
+    const CKrString text(QCoreApplication::translate(
+                             "CKrDatabaseImpl",
+                             "%1\nexists and is open for editing in another session or by another user and cannot be replaced.")
+                             .arg(QDir::toNativeSeparators(path)));
+    if (const auto& notifier = fileInUseNotifier())
+        notifier(text);
+    else
+        qCWarning(lcDatabaseSave).noquote() << text;
+}
+
+CKrString CKrDatabaseImpl::GetBackupFilePath(const CKrString& defaultPath, const CKrFileData& saveData)
+{
+    const QString folder = backupFolderSetting();
+    if (folder.isEmpty())
+        return defaultPath;
+    // Drawings of one name in different folders keep backups of their own.
+    const QString source = QFileInfo(saveData.GetFileName()).absoluteFilePath();
+    const QString tag =
+        QString::fromLatin1(QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    const QString candidate = QDir::toNativeSeparators(folder + QLatin1Char('/') +
+                                                       QFileInfo(saveData.GetFileName()).completeBaseName() +
+                                                       QLatin1Char('.') + tag + QStringLiteral(".bak"));
+    QFile probe(candidate);
+    const bool existed = probe.exists();
+    if (!probe.open(QIODevice::Append | QIODevice::Text))
+        return defaultPath;
+    probe.close();
+    if (!existed)
+        probe.remove();
+    return CKrString(candidate);
+}
+
+bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
+{
+    saveLog("Begin");
+
+    if (m_fileData->IsReadOnly()) {
+        saveLog("read only handle begin");
+        if (!target)
+            return false;
+        const auto same = [](const QString& a, const QString& b) {
+            return QDir::toNativeSeparators(QDir::cleanPath(a)) == QDir::toNativeSeparators(QDir::cleanPath(b));
+        };
+        if (same(m_fileData->GetFileName(), target->GetFileName()))
+            return false;
+        m_fileData->SetReadOnly(false);
+        saveLog("read only handle end");
+    }
+
+    const CKrFileDataPtr saveData = CKrFileData::Create();
+    saveData->CopyFrom(target ? *target : *m_fileData);
+    const QString path = saveData->GetFileName();
+    KrSaveLog::Write(CKrString(QStringLiteral("CKrDatabaseImpl::SaveFile - ") + path));
+
+    saveLog("locking begin");
+    const bool wasLocked = m_fileData->IsLocked();
+    if (wasLocked)
+        m_fileData->Unlock();
+    bool result = false;
+    if (saveData->IsInUse()) {
+        if (wasLocked)
+            m_fileData->Lock();
+        ShowFileInUseMessage(CKrString(path));
+        return false;
+    }
+    saveData->Lock();
+    saveLog("locking end");
+
+    const QFileInfo targetInfo(path);
+    const QString folder =
+        targetInfo.canonicalPath().isEmpty() ? targetInfo.absolutePath() : targetInfo.canonicalPath();
+    const QString defaultBackup =
+        QDir::toNativeSeparators(folder + QLatin1Char('/') + targetInfo.completeBaseName() + QStringLiteral(".bak"));
+    const QString backupPath = GetBackupFilePath(CKrString(defaultBackup), *saveData);
+    const QString tempPath = path + QStringLiteral(".tmp");
+
+    saveLog("remove temp file");
+    if (QFileInfo::exists(tempPath))
+        QFile::remove(tempPath);
+
+    const OdInt32 fileType = saveData->GetFileType();
+    const bool dwgLike = fileType == 0 || fileType == 5 || fileType == 7 || (fileType >= 12 && fileType <= 18);
+    const bool kitWriter = dwgLike || fileType == 1 || fileType == 2;
+
+    saveLog("check veto - begin");
+    OdEditorPtr editorObject = odedEditor();
+    CKrEditor* editor = editorObject ? dynamic_cast<CKrEditor*>(editorObject.get()) : nullptr;
+    if (editor)
+        editor->AllowVeto();
+    saveLog("check veto - end");
+
+    KrThreadUtils::Task::StaticExecuteInMainThread([&] {
+        saveLog("fire_beginSave");
+        if (editorObject)
+            CKrDbCoreExtension::StaticExecuteInMainThread(
+                [&] { editorObject->fire_beginSave(this, OdString(path)); });
+        saveLog("fire end");
+    });
+
+    if (editor && editor->IsVeto()) {
+        saveLog("OdDbDatabase::writeFile - pEditor->IsVeto()");
+    } else {
+        if (kitWriter) {
+            try {
+                saveLog("pFile->open - Begin");
+                const bool preview = dwgLike && hostNumber("RASTERPREVIEW", 0) != 0;
+                const OdInt32 version =
+                    saveData->GetFileVersion() < OdDb::kDHL_1009 ? OdInt32(OdDb::kDHL_1032) : saveData->GetFileVersion();
+                const int precision = hostNumber("DXFPREC", 16);
+                {
+                    CKrFileBufPtr file = CKrFileBuf::createObject();
+                    if (!file->Open(CKrString(tempPath), Oda::kFileRead | Oda::kFileWrite, Oda::kCreateAlways,
+                                    Oda::kShareDenyNo)) {
+                        saveLog("pFile->open - Exception");
+                        throw OdError(eFileAccessErr, OdString("Cannot create %1").arg(tempPath));
+                    }
+                    saveLog("pFile->open - OK");
+                    saveLog("put info to dwg");
+                    // The editing time is only known for the active drawing;
+                    // another drawing keeps the time it has stored.
+                    if (IsActiveDocumentDatabase())
+                        SetTDINDWG(getTDINDWG());
+                    saveLog("OdDbDatabase::writeFile");
+                    const OdDb::SaveType saveType = dwgLike ? OdDb::kDwg : OdDb::SaveType(fileType);
+                    writeFile(file.get(), saveType, OdDb::DwgVersion(version), preview, precision);
+                }
+                syncToDisk(tempPath);
+                result = true;
+                saveLog("OdDbDatabase::writeFile - OK");
+            } catch (const OdError& e) {
+                saveLog("OdDbDatabase::writeFile - Exception");
+                qCWarning(lcDatabaseSave).noquote() << path << QString(e.description());
+                result = false;
+            }
+        } else {
+            // TODO(hostapp): the writers of the module formats (QMZ, DWF,
+            // SHP, Collada) through the host services' I/O.
+            qCWarning(lcDatabaseSave).noquote() << path << "has a file type that this build cannot write:" << fileType;
+        }
+    }
+
+    saveData->Unlock();
+
+    bool backupMade = false;
+    if (result) {
+        saveLog("Rename - Begin");
+        result = false;
+        if (!noBackup) {
+            saveLog("Old file - Begin");
+            if (QFileInfo(path).isFile()) {
+                saveLog("Old file - Exists");
+                backupMade = makeBackup(path, backupPath);
+                saveLog(backupMade ? "Bak file - Created" : "Bak file - Not created");
+            }
+        }
+        saveLog("Temp file - Begin");
+        if (QFileInfo(tempPath).isFile()) {
+            saveLog("Temp file - Exists");
+            result = replaceFile(tempPath, path);
+            if (result)
+                syncToDisk(path);
+            saveLog(result ? "New real file - Created" : "New real file - Not Created");
+        }
+        if (result) {
+            m_titled = true;
+            // The backup in the backup folder replaces the one beside the
+            // drawing.
+            if (backupMade && backupPath != defaultBackup && QFileInfo::exists(defaultBackup))
+                QFile::remove(defaultBackup);
+        }
+    }
+    if (!result) {
+        // The target was never moved: it still holds the old drawing. What
+        // was written (possibly incomplete) goes.
+        saveLog("Save failed - Begin");
+        if (QFileInfo::exists(tempPath)) {
+            saveLog("Temp file - Exists");
+            saveLog(QFile::remove(tempPath) ? "Temp file - Removed" : "Temp file - Not removed");
+        }
+    }
+
+    KrThreadUtils::Task::StaticExecuteInMainThread([&] {
+        if (editorObject) {
+            if (result) {
+                saveLog("fire_saveComplete");
+                CKrDbCoreExtension::StaticExecuteInMainThread(
+                    [&] { editorObject->fire_saveComplete(this, OdString(path)); });
+            } else {
+                saveLog("fire_abortSave");
+                CKrDbCoreExtension::StaticExecuteInMainThread([&] { editorObject->fire_abortSave(this); });
+            }
+        }
+        saveLog("fire save end");
+    });
+
+    saveLog("reset read only");
+    if (result && target) {
+        m_fileData->CopyFrom(*saveData);
+        m_fileData->SetReadOnly(!QFileInfo(path).isWritable());
+    }
+    if (wasLocked && !m_fileData->IsReadOnly())
+        m_fileData->Lock();
+    saveLog("done");
+    return result;
+}

@@ -1,0 +1,207 @@
+// Saving a drawing: the temporary file, the backup, refusals that leave the
+// target as it was, the editing time of a drawing in the background, and a
+// save killed at random moments.
+#include "KrDatabaseImpl.h"
+#include "KrFileData.h"
+#include "KrSaveLog.h"
+#include "KrTestSupport.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <doctest/doctest.h>
+#include <random>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+CKrFileDataPtr dxfTarget(const QString& path, OdInt32 version = OdDb::kDHL_1032)
+{
+    CKrFileDataPtr data = CKrFileData::Create(CKrString(path));
+    data->SetFileType(CKrFileData::kDxf);
+    data->SetFileVersion(version);
+    return data;
+}
+
+// Takes the save log's lines for the life of the object.
+struct SaveLogLines
+{
+    QStringList lines;
+    std::function<void(const CKrString&)> previous =
+        KrSaveLog::SetSink([this](const CKrString& line) { lines << line; });
+    ~SaveLogLines() { KrSaveLog::SetSink(previous); }
+};
+
+QStringList filesIn(const QTemporaryDir& dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+} // namespace
+
+TEST_CASE("a save writes beside the target, keeps the old drawing as the backup and renames the new one into place")
+{
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("plan.v1.dxf"));
+    CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
+    db->SetTitled(false);
+    SaveLogLines log;
+
+    // A new target: no backup, nothing left beside it.
+    REQUIRE(db->SaveFile(dxfTarget(target).get(), false));
+    CHECK(log.lines.first() == "CKrDatabaseImpl::SaveFile - Begin");
+    CHECK(log.lines.last() == "CKrDatabaseImpl::SaveFile - done");
+    CHECK(log.lines.contains("CKrDatabaseImpl::SaveFile - New real file - Created"));
+    CHECK(filesIn(dir) == QStringList({"plan.v1.dxf"}));
+    CHECK(db->getDWGTITLED());
+    CHECK(QString(db->GetFileData()->GetFileName()) == target);
+    const QByteArray first = contents(target);
+    CHECK(first.contains("AC1032"));
+
+    // Over the existing target: the old drawing becomes <base>.bak.
+    REQUIRE(db->setCIRCLERAD(7.0));
+    db->initHeaderVar(OdString("INSBASE"), OdResBuf::newRb(10, OdGePoint3d(1, 2, 3)).get());
+    REQUIRE(db->SaveFile(nullptr, false));
+    CHECK(filesIn(dir) == QStringList({"plan.v1.bak", "plan.v1.dxf"}));
+    CHECK(contents(dir.filePath("plan.v1.bak")) == first);
+    CHECK(contents(target) != first);
+
+    // Without a backup the old backup stays as it was and no new one is made.
+    const QByteArray second = contents(target);
+    QFile::remove(dir.filePath("plan.v1.bak"));
+    REQUIRE(db->SaveFile(nullptr, true));
+    CHECK(filesIn(dir) == QStringList({"plan.v1.dxf"}));
+    CHECK(contents(target) == second);
+}
+
+TEST_CASE("a refused or failed save leaves the target as it was and nothing beside it")
+{
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("site.dxf"));
+    CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
+    REQUIRE(db->SaveFile(dxfTarget(target).get(), false));
+    const QByteArray saved = contents(target);
+    db->SetTitled(false);
+
+    SUBCASE("a read-only drawing saved onto itself")
+    {
+        db->GetFileData()->SetReadOnly(true);
+        CHECK_FALSE(db->SaveFile(dxfTarget(dir.filePath("./site.dxf")).get(), false));
+        CHECK_FALSE(db->SaveFile(nullptr, false));
+        // Another target is fine, and the copy there is writable.
+        CHECK_FALSE(db->getDWGTITLED());
+        CHECK(db->SaveFile(dxfTarget(dir.filePath("copy.dxf")).get(), false));
+        CHECK_FALSE(db->GetFileData()->IsReadOnly());
+    }
+    SUBCASE("a target that another session holds")
+    {
+        CKrFileDataPtr other = dxfTarget(target);
+        REQUIRE(other->Lock());
+        QStringList messages;
+        CKrDatabaseImpl::SetFileInUseNotifier([&](const CKrString& text) { messages << text; });
+        CHECK_FALSE(db->SaveFile(nullptr, false));
+        CKrDatabaseImpl::SetFileInUseNotifier({});
+        REQUIRE(messages.size() == 1);
+        CHECK(messages[0] == target + "\nexists and is open for editing in another session or by another user and "
+                                      "cannot be replaced.");
+        other->Unlock();
+        CHECK_FALSE(db->getDWGTITLED());
+    }
+    SUBCASE("a file type that the kit refuses to write")
+    {
+        CKrFileDataPtr dwg = dxfTarget(target);
+        dwg->SetFileType(CKrFileData::kDwg);
+        CHECK_FALSE(db->SaveFile(dwg.get(), false));
+        CHECK_FALSE(db->getDWGTITLED());
+    }
+    CHECK(contents(target) == saved);
+    CHECK_FALSE(QFileInfo::exists(target + ".tmp"));
+    // The next save goes through.
+    db->GetFileData()->SetReadOnly(false);
+    CHECK(db->SaveFile(dxfTarget(target).get(), true));
+}
+
+TEST_CASE("an old version is written as the current one, and a background drawing keeps its editing time")
+{
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
+    const OdTimeStamp hour = OdTimeStamp::fromPackedMsec(3600 * 1000);
+    odDbSetTDINDWG(db.get(), hour);
+    KrSetActiveDocumentDatabaseQuery([] { return nullptr; });
+
+    REQUIRE(db->SaveFile(dxfTarget(dir.filePath("old.dxf"), 12).get(), false));
+    CHECK(contents(dir.filePath("old.dxf")).contains("AC1032"));
+    CHECK(db->OdDbDatabase::getTDINDWG() == hour);
+
+    // The active drawing stores the time it has been edited.
+    const OdDbDatabase* active = db.get();
+    KrSetActiveDocumentDatabaseQuery([&] { return active; });
+    REQUIRE(db->SaveFile(nullptr, false));
+    CHECK_FALSE(db->OdDbDatabase::getTDINDWG() < hour);
+    KrSetActiveDocumentDatabaseQuery({});
+}
+
+TEST_CASE("a save killed at any moment leaves the old or the new drawing whole" * kKrRunnerOnly)
+{
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("crash.dxf"));
+    SaveLogLines quiet;
+    CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
+    REQUIRE(db->SaveFile(dxfTarget(target).get(), false));
+    const QByteArray oldDrawing = contents(target);
+    // The new drawing: a bigger one, so that a kill can fall inside its write.
+    for (int i = 0; i < 200; ++i)
+        db->initHeaderVar(OdString("USERS%1").arg(i % 5 + 1), OdResBuf::newRb(1, OdString(QString(4000, 'x'))).get());
+    REQUIRE(db->SaveFile(dxfTarget(dir.filePath("new.dxf")).get(), true));
+    const QByteArray newDrawing = contents(dir.filePath("new.dxf"));
+    REQUIRE(newDrawing != oldDrawing);
+
+    // Kills fall anywhere within twice the time that one save takes here.
+    QElapsedTimer timer;
+    timer.start();
+    REQUIRE(db->SaveFile(dxfTarget(dir.filePath("timed.dxf")).get(), true));
+    const int saveUs = int(timer.nsecsElapsed() / 1000);
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<int> delayUs(0, 2 * saveUs + 2000);
+    int oldSeen = 0, newSeen = 0;
+    for (int round = 0; round < 100; ++round) {
+        // Each round starts from the old drawing.
+        {
+            QFile f(target);
+            REQUIRE(f.open(QIODevice::WriteOnly));
+            f.write(oldDrawing);
+        }
+        const pid_t child = fork();
+        REQUIRE(child >= 0);
+        if (child == 0) {
+            db->SaveFile(dxfTarget(target).get(), false);
+            _exit(0);
+        }
+        usleep(useconds_t(delayUs(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const QByteArray now = contents(target);
+        INFO("round " << round);
+        REQUIRE((now == oldDrawing || now == newDrawing));
+        (now == oldDrawing ? oldSeen : newSeen)++;
+    }
+    MESSAGE("old drawing after " << oldSeen << " kills, new after " << newSeen);
+    // What a killed save left beside the target does not stop the next one.
+    quiet.lines.clear();
+    INFO(quiet.lines.join("\n").toStdString() << "\n" << filesIn(dir).join(" ").toStdString());
+    CHECK(db->SaveFile(dxfTarget(target).get(), false));
+    CHECK(contents(target) == newDrawing);
+}

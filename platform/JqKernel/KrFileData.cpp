@@ -1,0 +1,80 @@
+#include "KrFileData.h"
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+CKrFileData::CKrFileData(const CKrString& fileName) : m_fileName(fileName) {}
+
+CKrFileData::~CKrFileData()
+{
+    Unlock();
+}
+
+void CKrFileData::CopyFrom(const CKrFileData& other)
+{
+    if (&other == this)
+        return;
+    m_fileName = other.m_fileName;
+    m_fileType = other.m_fileType;
+    m_fileVersion = other.m_fileVersion;
+    m_qmzVersion = other.m_qmzVersion;
+    m_readOnly = other.m_readOnly;
+}
+
+CKrString CKrFileData::LockFilePath(const CKrString& fileName)
+{
+    const QFileInfo info(fileName);
+    return CKrString(info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + QLatin1Char('#'));
+}
+
+namespace {
+// The lock file opened (made when missing), or -1.
+int openLockFile(const CKrString& fileName)
+{
+    const QByteArray path = QFile::encodeName(CKrFileData::LockFilePath(fileName));
+    return ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+}
+} // namespace
+
+bool CKrFileData::Lock()
+{
+    if (m_lockFd >= 0)
+        return true;
+    if (m_fileName.isEmpty())
+        return false;
+    const int fd = openLockFile(m_fileName);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_lockFd = fd;
+    return true;
+}
+
+void CKrFileData::Unlock()
+{
+    if (m_lockFd < 0)
+        return;
+    // Removed while still held, so that no one else's lock goes with it.
+    QFile::remove(LockFilePath(m_fileName));
+    ::close(m_lockFd);
+    m_lockFd = -1;
+}
+
+bool CKrFileData::IsInUse() const
+{
+    if (m_lockFd >= 0 || m_fileName.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(LockFilePath(m_fileName));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false; // no lock file: no one holds it
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // also lets go of the probe's own lock
+    return held;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The graphics model of a drawing database (the render base library's):
+// what the views of the drawing have cached, kept in memory from the
+// database's private heap.
+#include "OdDbObject.h"
+#include <boost/container/pmr/memory_resource.hpp>
+#include <cstddef>
+#include <vector>
+
+class CKrDatabase;
+
+// An allocator over a given memory resource (there is no default one).
+template <class T>
+class CKrResourceAllocator
+{
+public:
+    using value_type = T;
+    explicit CKrResourceAllocator(boost::container::pmr::memory_resource* memory) : m_memory(memory) {}
+    template <class U>
+    CKrResourceAllocator(const CKrResourceAllocator<U>& other) : m_memory(other.resource())
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(m_memory->allocate(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, std::size_t n) { m_memory->deallocate(p, n * sizeof(T), alignof(T)); }
+    boost::container::pmr::memory_resource* resource() const { return m_memory; }
+    template <class U>
+    bool operator==(const CKrResourceAllocator<U>& other) const
+    {
+        return m_memory == other.resource();
+    }
+    template <class U>
+    bool operator!=(const CKrResourceAllocator<U>& other) const
+    {
+        return m_memory != other.resource();
+    }
+
+private:
+    boost::container::pmr::memory_resource* m_memory;
+};
+
+class CKrGsModel
+{
+public:
+    CKrGsModel(CKrDatabase* database, boost::container::pmr::memory_resource* memory);
+    virtual ~CKrGsModel() = default;
+    CKrGsModel(const CKrGsModel&) = delete;
+    CKrGsModel& operator=(const CKrGsModel&) = delete;
+
+    // The database the model shows; null once it departed.
+    CKrDatabase* GetDatabase() const { return m_database; }
+    boost::container::pmr::memory_resource* GetMemoryResource() const { return m_memory; }
+
+    // The object's cached graphics are out of date (each id once).
+    void Invalidate(const OdDbObjectId& id);
+    const std::vector<OdDbObjectId, CKrResourceAllocator<OdDbObjectId>>& GetInvalidated() const
+    {
+        return m_invalidated;
+    }
+    // The views redrew everything.
+    void ClearInvalidated() { m_invalidated.clear(); }
+
+    // The database is going: the model drops what it holds of it and
+    // shows nothing from then on.
+    virtual void OnDatabaseDeparting(CKrDatabase* database);
+
+private:
+    CKrDatabase* m_database;
+    boost::container::pmr::memory_resource* m_memory;
+    std::vector<OdDbObjectId, CKrResourceAllocator<OdDbObjectId>> m_invalidated;
+};
+
+// The graphics model of a database, allocating from the given resource
+// (which must outlive it); the caller deletes it.
+CKrGsModel* CreateModel(CKrDatabase* database, boost::container::pmr::memory_resource* memory);

@@ -1,0 +1,21 @@
+#include "KrXRef.h"
+#include "OdDbXrefGraph.h"
+#include <vector>
+
+std::set<OdDbDatabase*> CKrXRef::ExtractNestedXrefDb(OdDbDatabase* database)
+{
+    std::set<OdDbDatabase*> found;
+    if (!database)
+        return found;
+    std::vector<OdDbDatabase*> pending{database};
+    while (!pending.empty()) {
+        OdDbDatabase* host = pending.back();
+        pending.pop_back();
+        for (const OdDbObjectId& block : odDbXrefBlocks(host)) {
+            OdDbDatabase* drawing = odDbXrefDatabase(block);
+            if (drawing && drawing != database && found.insert(drawing).second)
+                pending.push_back(drawing);
+        }
+    }
+    return found;
+}
