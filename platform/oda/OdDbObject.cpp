@@ -2,6 +2,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbDxfFiler.h"
 #include "OdDbFiler.h"
+#include "OdDbObjectPool.h"
 #include "OdDbSymbolTables.h"
 #include "OdResBuf.h"
 #include <functional>
@@ -26,6 +27,13 @@ OdString OdDbHandle::ascii() const
 {
     return OdString(QString::number(qulonglong(m_value), 16).toUpper());
 }
+
+// --- memory -----------------------------------------------------------------------
+
+void* OdDbStub::operator new(std::size_t size) { return odDbPoolAllocate(size); }
+void OdDbStub::operator delete(void* block, std::size_t size) { odDbPoolFree(block, size); }
+void* OdDbObject::operator new(std::size_t size) { return odDbPoolAllocate(size); }
+void OdDbObject::operator delete(void* block, std::size_t size) { odDbPoolFree(block, size); }
 
 // --- ids --------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "OdaCommon.h"
 #include <QHashFunctions>
 #include <atomic>
+#include <cstddef>
 #include <memory>
 
 class OdDbDatabase;
@@ -77,6 +78,10 @@ public:
         if (--m_refs == 0)
             delete this;
     }
+
+    // Taken from the kit's object pool (OdDbObjectPool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
 
 private:
     friend class OdDbDatabase;
@@ -151,6 +156,9 @@ class OdDbObject : public OdRxObject
 
     OdDbObject() = default;
     ~OdDbObject() override;
+    // Objects come from the kit's object pool (OdDbObjectPool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
     OdDbObject(const OdDbObject&) = delete;
     OdDbObject& operator=(const OdDbObject&) = delete;
     // Closes the object when the last reference from an opening goes.

@@ -80,7 +80,7 @@ constexpr DxfCodePage kDxfCodePages[] = {
     {"ISO8859-8", "ISO-8859-8"},   {"ISO8859-9", "ISO-8859-9"},   {"MACINTOSH", "macintosh"},
 };
 
-bool isAscii(std::string_view bytes)
+bool codecIsAscii(std::string_view bytes)
 {
     for (const char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -88,7 +88,7 @@ bool isAscii(std::string_view bytes)
     return true;
 }
 
-int hexValue(char c)
+int codecHexValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -100,7 +100,7 @@ int hexValue(char c)
 }
 
 // Replaces each \U+XXXX (four hexadecimal digits) with its character.
-QString decodeUnicodeEscapes(QString text)
+QString codecDecodeEscapes(QString text)
 {
     int at = text.indexOf(QLatin1String("\\U+"));
     if (at < 0)
@@ -113,7 +113,7 @@ QString decodeUnicodeEscapes(QString text)
         ushort value = 0;
         for (int i = 0; digits && i < 4; ++i) {
             const QChar c = text.at(at + 3 + i);
-            const int v = c.unicode() < 128 ? hexValue(char(c.unicode())) : -1;
+            const int v = c.unicode() < 128 ? codecHexValue(char(c.unicode())) : -1;
             digits = v >= 0;
             value = ushort(value * 16 + std::max(v, 0));
         }
@@ -128,7 +128,7 @@ QString decodeUnicodeEscapes(QString text)
     return out;
 }
 
-void appendEscape(char16_t unit, std::string& out)
+void codecAppendEscape(char16_t unit, std::string& out)
 {
     static const char digits[] = "0123456789ABCDEF";
     out += "\\U+";
@@ -138,7 +138,7 @@ void appendEscape(char16_t unit, std::string& out)
     out += digits[unit & 0xF];
 }
 
-QString shownValue(std::string_view value)
+QString codecShown(std::string_view value)
 {
     QString shown = QString::fromUtf8(value.data(), int(std::min<size_t>(value.size(), 40)));
     if (value.size() > 40)
@@ -146,7 +146,7 @@ QString shownValue(std::string_view value)
     return shown;
 }
 
-std::string_view trimmed(std::string_view v)
+std::string_view codecTrimmed(std::string_view v)
 {
     while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
         v.remove_prefix(1);
@@ -163,7 +163,7 @@ OdUInt8 odDxfValueKind(int code)
 
 OdDb::DwgVersion odDxfVersionOf(std::string_view acadver)
 {
-    acadver = trimmed(acadver);
+    acadver = codecTrimmed(acadver);
     for (const DxfVersionName& v : kDxfVersionNames)
         if (acadver == v.name)
             return v.version;
@@ -210,16 +210,16 @@ void OdDxfTextCodec::setup(OdDb::DwgVersion version, const OdString& dwgCodePage
 OdString OdDxfTextCodec::decode(std::string_view bytes) const
 {
     QString text;
-    if (!m_codec || isAscii(bytes))
+    if (!m_codec || codecIsAscii(bytes))
         text = QString::fromUtf8(bytes.data(), int(bytes.size()));
     else
         text = m_codec->toUnicode(bytes.data(), int(bytes.size()));
-    return OdString(decodeUnicodeEscapes(std::move(text)));
+    return OdString(codecDecodeEscapes(std::move(text)));
 }
 
 std::string OdDxfTextCodec::toUtf8(std::string_view bytes) const
 {
-    if (!m_codec || isAscii(bytes))
+    if (!m_codec || codecIsAscii(bytes))
         return std::string(bytes);
     return m_codec->toUnicode(bytes.data(), int(bytes.size())).toStdString();
 }
@@ -245,7 +245,7 @@ void OdDxfTextCodec::encode(const OdString& text, std::string& out) const
             run += c;
         } else {
             flush();
-            appendEscape(c.unicode(), out);
+            codecAppendEscape(c.unicode(), out);
         }
     }
     flush();
@@ -253,7 +253,7 @@ void OdDxfTextCodec::encode(const OdString& text, std::string& out) const
 
 void OdDxfTextCodec::encodeUtf8(std::string_view utf8, std::string& out) const
 {
-    if (!m_codec || isAscii(utf8)) {
+    if (!m_codec || codecIsAscii(utf8)) {
         out.append(utf8.data(), utf8.size());
         return;
     }
@@ -353,11 +353,11 @@ bool OdDxfTagReader::next()
     if (!readLine(codeText))
         return false;
     m_codeLine = m_line;
-    const std::string_view digits = trimmed(codeText);
+    const std::string_view digits = codecTrimmed(codeText);
     int code = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
-        fail(eInvalidGroupCode, QStringLiteral("the group code \"%1\" is not a number").arg(shownValue(codeText)));
+        fail(eInvalidGroupCode, QStringLiteral("the group code \"%1\" is not a number").arg(codecShown(codeText)));
     if (code < 0 || code > 1071)
         fail(eInvalidGroupCode, QStringLiteral("the group code %1 is out of range").arg(code));
     m_code = code;
@@ -372,13 +372,13 @@ void OdDxfTagReader::parseValue()
 {
     const auto bad = [&](const char* what) {
         failAt(m_line, eInvalidResBuf,
-               QStringLiteral("the value \"%1\" of group code %2 is not %3").arg(shownValue(m_value)).arg(m_code).arg(
+               QStringLiteral("the value \"%1\" of group code %2 is not %3").arg(codecShown(m_value)).arg(m_code).arg(
                    QLatin1String(what)));
     };
     switch (m_kind) {
     case OdDxfKind::kText: return;
     case OdDxfKind::kReal: {
-        std::string_view v = trimmed(m_value);
+        std::string_view v = codecTrimmed(m_value);
         if (!v.empty() && v.front() == '+')
             v.remove_prefix(1);
         const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), m_real);
@@ -390,7 +390,7 @@ void OdDxfTagReader::parseValue()
     case OdDxfKind::kInt32:
     case OdDxfKind::kInt64:
     case OdDxfKind::kBool: {
-        std::string_view v = trimmed(m_value);
+        std::string_view v = codecTrimmed(m_value);
         if (!v.empty() && v.front() == '+')
             v.remove_prefix(1);
         auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), m_integer);
@@ -412,7 +412,7 @@ void OdDxfTagReader::parseValue()
         return;
     }
     case OdDxfKind::kHandle: {
-        const std::string_view v = trimmed(m_value);
+        const std::string_view v = codecTrimmed(m_value);
         // Group 5 is text in dimension styles (DIMBLK): the object reader
         // checks it where it is the object's handle.
         if (m_code == 5 && (v.empty() || v.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)) {
@@ -423,26 +423,26 @@ void OdDxfTagReader::parseValue()
             bad("a handle");
         if (v.size() > 16)
             failAt(m_line, eInvalidResBuf,
-                   QStringLiteral("the handle \"%1\" of group code %2 overflows 64 bits").arg(shownValue(m_value)).arg(m_code));
+                   QStringLiteral("the handle \"%1\" of group code %2 overflows 64 bits").arg(codecShown(m_value)).arg(m_code));
         OdUInt64 h = 0;
         for (const char c : v) {
-            const int d = hexValue(c);
+            const int d = codecHexValue(c);
             if (d < 0)
                 bad("a handle");
             h = (h << 4) | OdUInt64(d);
         }
         if (h == ~OdUInt64(0))
             failAt(m_line, eInvalidResBuf,
-                   QStringLiteral("the handle \"%1\" of group code %2 is out of range").arg(shownValue(m_value)).arg(m_code));
+                   QStringLiteral("the handle \"%1\" of group code %2 is out of range").arg(codecShown(m_value)).arg(m_code));
         m_handle = h;
         return;
     }
     case OdDxfKind::kBinary: {
-        const std::string_view v = trimmed(m_value);
+        const std::string_view v = codecTrimmed(m_value);
         if (v.size() % 2 != 0)
             bad("binary data (pairs of hexadecimal digits)");
         for (const char c : v)
-            if (hexValue(c) < 0)
+            if (codecHexValue(c) < 0)
                 bad("binary data (pairs of hexadecimal digits)");
         return;
     }
