@@ -19,7 +19,7 @@ out=${4:-$(mktemp -d "${TMPDIR:-/tmp}/dxffuzz.XXXXXX")}
 fuzz="$build/bin/dxffuzz"
 [ -x "$fuzz" ] || { echo "no $fuzz: build the target dxffuzz first" >&2; exit 2; }
 mkdir -p "$out/seeds"
-corpus=${KR_DXF_CORPUS_SCRIPT:-/work/shared/tools/make_dxf_corpus.py}
+corpus=${KR_DXF_CORPUS_SCRIPT:-$here/make_dxf_corpus.py}
 if /usr/bin/python3 -c 'import ezdxf' 2>/dev/null && [ -f "$corpus" ]; then
     /usr/bin/python3 "$corpus" "$out/seeds" 500 >/dev/null
 fi

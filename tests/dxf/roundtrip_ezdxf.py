@@ -18,7 +18,7 @@ import tempfile
 try:
     import ezdxf
 except ImportError:
-    print("python3-ezdxf is missing: skipped")
+    print(f"skipped: python3-ezdxf is missing for {sys.executable} (scripts/deps.sh installs it)", file=sys.stderr)
     sys.exit(77)
 
 TOLERANCE = 1e-9
