@@ -19,6 +19,9 @@ class CKrFileBuf : public OdStreamBuf
     // another opening of the same file is never refused.
     bool Open(const CKrString& name, OdUInt32 accessMode, OdUInt32 creationDisposition, OdUInt32 shareMode);
     bool IsOpen() const { return bool(m_file); }
+    // The file stream that the buffer reads and writes; null while no file
+    // is open.
+    OdStreamBufPtr FileStream() const { return m_file; }
 
     // The stream operations throw OdError(eNotOpenForRead) while no file
     // is open.

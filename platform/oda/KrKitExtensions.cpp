@@ -1,4 +1,6 @@
 #include "KrKitExtensions.h"
+#include "OdDbTable.h"
+#include "OdStreamBuf.h"
 #include <QElapsedTimer>
 #include <QtGlobal>
 #include <atomic>
@@ -39,4 +41,24 @@ OdUInt64 CKrRootExtension::GetTickCount64() const
         return t;
     }();
     return OdUInt64(clock.elapsed());
+}
+
+bool CKrDbCoreExtension::IsDynamicDimension(OdDbEntityPtr /*entity*/) { return false; }
+
+void CKrDbCoreExtension::SetTableHasClonedBlock(OdDbObjectPtr table, bool /*cloned*/)
+{
+    OdDbTablePtr::checked(table.get());
+}
+
+OdDbTablePtr CKrDbCoreExtension::CastToTable(OdDbBlockReferencePtr /*reference*/) { return OdDbTablePtr(); }
+
+OdRxObjectPtr CKrDbCoreExtension::ForwardIntegerCall(OdRxObject* /*object*/, int /*value*/) { return OdRxObjectPtr(); }
+
+OdRxObjectPtr CKrDbCoreExtension::ForwardQueryCall(OdRxObject* /*object*/) { return OdRxObjectPtr(); }
+
+OdStreamBufPtr CKrDbCoreExtension::ForwardFileBufCall(OdStreamBuf* /*stream*/) { return OdStreamBufPtr(); }
+
+OdSmartPtr<OdGsView> CKrDbCoreExtension::GetActiveViewportGsView(OdDbDatabase* /*database*/, bool /*modelSpace*/)
+{
+    return OdSmartPtr<OdGsView>();
 }

@@ -12,8 +12,13 @@
 #include <functional>
 
 class OdDbAuditInfo;
+class OdDbBlockReference;
 class OdDbBlockTableRecord;
 class OdDbDatabase;
+class OdDbEntity;
+class OdDbTable;
+class OdGsView;
+class OdStreamBuf;
 
 using OdEdCommandStackReactorArray = OdArray<OdSmartPtr<OdEdCommandStackReactor>>;
 
@@ -61,6 +66,9 @@ public:
     virtual OdArray<OdDbObjectId> FilterModifiedObjects(const OdArray<OdDbObjectId>& ids) { return ids; }
     // Makes the named plot device current; the default does nothing.
     virtual void SetCurrentPlotDevice(const OdString& /*deviceName*/) {}
+    // The graphics view of the active viewport of model space (true) or of
+    // the paper-space layout; the default has none.
+    virtual OdSmartPtr<OdGsView> GetActiveViewportGsView(OdDbDatabase* database, bool modelSpace);
     // Takes the ids that must not be purged out of the candidates; the
     // result has no meaning yet (false).
     virtual bool FilterPurgeIds(OdRxObject* /*database*/, OdArray<OdDbObjectId>& /*candidates*/) { return false; }
@@ -109,9 +117,24 @@ public:
     {
         return eNotImplemented;
     }
+    // Whether the entity is a dynamic dimension (the default: never).
+    virtual bool IsDynamicDimension(OdSmartPtr<OdDbEntity> entity);
+    // Notes on a table that its block was cloned with it; an object that is
+    // no table throws OdError_NotThatKindOfClass (the default does so too
+    // and notes nothing).
+    virtual void SetTableHasClonedBlock(OdSmartPtr<OdDbObject> table, bool cloned);
     // A list of 2D points that the kit stores here and reads back.
     virtual void SetPointList(OdUInt32 count, const OdGePoint2d* points) = 0;
     virtual OdArray<OdGePoint2d>& GetPointList() = 0;
+    // The block reference as a table, null when it is none.
+    virtual OdSmartPtr<OdDbTable> CastToTable(OdSmartPtr<OdDbBlockReference> reference);
+    // The two calls of an OdDbCoreForwardTarget, its answer; null for any
+    // other object (the default: always null).
+    virtual OdRxObjectPtr ForwardIntegerCall(OdRxObject* object, int value);
+    virtual OdRxObjectPtr ForwardQueryCall(OdRxObject* object);
+    // The file stream under a kernel file buffer; null for any other stream
+    // (the default: always null).
+    virtual OdSmartPtr<OdStreamBuf> ForwardFileBufCall(OdStreamBuf* stream);
     // Events for the optional BIM module; null while it is not loaded.
     virtual OdRxObjectPtr ForwardToBimReactor(OdRxObject* /*value*/, int /*first*/, int /*second*/)
     {
@@ -126,6 +149,15 @@ public:
 private:
     bool m_drawImageFrame = false;
     bool m_permanentUndo = false;
+};
+
+// Objects of the kit that answer the two calls that the core hook forwards.
+class OdDbCoreForwardTarget
+{
+public:
+    virtual ~OdDbCoreForwardTarget() = default;
+    virtual OdRxObjectPtr forwardedCall(int value) = 0;
+    virtual OdRxObjectPtr forwardedQuery() = 0;
 };
 
 class CKrDbExtension

@@ -129,6 +129,10 @@ class OdDbDimension : public OdDbEntity
     OdGePoint3d point(int code) const;
     // The kind's subclass markers as read ("AcDbAlignedDimension", …).
     const OdArray<OdString>& kindMarkers() const { return m_kindMarkers; }
+    // A dimension that the dynamic input shows while an entity is edited;
+    // it never belongs to a drawing's file.
+    bool isDynamicDimension() const { return m_dynamic; }
+    void setDynamicDimension(bool dynamic) { m_dynamic = dynamic; }
 
     OdString dxfName() const override { return OdString("DIMENSION"); }
     const char* const* dxfClassMarkers() const override;
@@ -148,6 +152,7 @@ private:
     double m_horizontal = 0.0;
     double m_spacingFactor = 1.0;
     OdInt16 m_type = 0;
+    bool m_dynamic = false;
     OdInt16 m_attachment = 5;
     OdInt16 m_spacingStyle = 1;
     OdUInt16 m_present = 0;

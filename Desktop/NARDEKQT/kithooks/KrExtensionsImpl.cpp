@@ -3,6 +3,7 @@
 #include "KrBimEventReactor.h"
 #include "KrDatabase.h"
 #include "KrEditor.h"
+#include "KrFileBuf.h"
 #include "KrHostAppServices.h"
 #include "KrKitHooksModule.h"
 #include "KrLayoutManagerReactor.h"
@@ -11,8 +12,12 @@
 #include "KrSystemServices.h"
 #include "KrThreadUtils.h"
 #include "KrUserFolders.h"
+#include "KrViewportViews.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
+#include "OdDbSymbolTables.h"
+#include "OdDbHatch.h"
+#include "OdDbTable.h"
 #include "OdDbXrefGraph.h"
 #include "OdRxDynamicLinker.h"
 #include <QCoreApplication>
@@ -363,6 +368,66 @@ void CKrDbCoreExtensionImpl::NotifyLayoutActivated(OdRxObject* reactor, const Od
 {
     if (CKrLayoutManagerReactor* r = CKrLayoutManagerReactor::cast(reactor))
         r->layoutActivated(layoutName, layoutId);
+}
+
+OdSmartPtr<OdGsView> CKrDbCoreExtensionImpl::GetActiveViewportGsView(OdDbDatabase* database, bool modelSpace)
+{
+    if (!database)
+        return OdSmartPtr<OdGsView>();
+    // A drawing without the table, block or layout has no active viewport.
+    const auto open = [](const OdDbObjectId& id) { return id.isNull() ? OdDbObjectPtr() : id.openObject(); };
+    OdDbObjectId viewport;
+    if (modelSpace) {
+        const OdSmartPtr<OdDbSymbolTable> table(open(database->getViewportTableId()));
+        if (table)
+            viewport = table->getAt(OdString("*Active"));
+    } else {
+        const OdDbBlockTableRecordPtr paper(open(database->getPaperSpaceId()));
+        const OdSmartPtr<OdDbLayout> layout(paper ? open(paper->getLayoutId()) : OdDbObjectPtr());
+        if (layout)
+            viewport = layout->activeViewportId();
+    }
+    CKrDatabase* program = programDatabase(database);
+    if (!program)
+        throw OdError_NotThatKindOfClass(database->isA(), CKrDatabase::desc());
+    // TODO(database): the program database answers the views of its
+    // document's device; until it does, databases without them have none.
+    const auto* views = dynamic_cast<const CKrViewportViews*>(program);
+    return views && !viewport.isNull() ? views->GetViewportView(viewport) : OdSmartPtr<OdGsView>();
+}
+
+bool CKrDbCoreExtensionImpl::IsDynamicDimension(OdDbEntityPtr entity)
+{
+    const OdDbDimension* dimension = OdDbDimension::cast(entity.get());
+    return dimension && dimension->isDynamicDimension();
+}
+
+void CKrDbCoreExtensionImpl::SetTableHasClonedBlock(OdDbObjectPtr table, bool cloned)
+{
+    krSetHasClonedBlock(OdDbTablePtr::checked(table.get()), cloned);
+}
+
+OdDbTablePtr CKrDbCoreExtensionImpl::CastToTable(OdDbBlockReferencePtr reference)
+{
+    return OdDbTablePtr(OdDbTable::cast(reference.get()));
+}
+
+OdRxObjectPtr CKrDbCoreExtensionImpl::ForwardIntegerCall(OdRxObject* object, int value)
+{
+    auto* target = dynamic_cast<OdDbCoreForwardTarget*>(object);
+    return target ? target->forwardedCall(value) : OdRxObjectPtr();
+}
+
+OdRxObjectPtr CKrDbCoreExtensionImpl::ForwardQueryCall(OdRxObject* object)
+{
+    auto* target = dynamic_cast<OdDbCoreForwardTarget*>(object);
+    return target ? target->forwardedQuery() : OdRxObjectPtr();
+}
+
+OdStreamBufPtr CKrDbCoreExtensionImpl::ForwardFileBufCall(OdStreamBuf* stream)
+{
+    const CKrFileBuf* buffer = CKrFileBuf::cast(stream);
+    return buffer ? buffer->FileStream() : OdStreamBufPtr();
 }
 
 OdResult CKrDbCoreExtensionImpl::ForwardAuditDualDimPlaceholder(OdDbDatabase* database, OdDbAuditInfo* auditInfo)

@@ -55,6 +55,12 @@ public:
     // Makes the device current in the plot configuration manager unless it
     // is current already (names compare without letter case).
     void SetCurrentPlotDevice(const OdString& deviceName) override;
+    // The view that shows the active viewport (model space: the viewport
+    // table's "*Active" record; paper space: the active viewport of the
+    // paper-space block's layout), as the program database answers it; null
+    // without a database, a viewport or a view. A database of another class
+    // throws OdError_NotThatKindOfClass.
+    OdSmartPtr<OdGsView> GetActiveViewportGsView(OdDbDatabase* database, bool modelSpace) override;
     // Takes out of the candidates, once each, the ids that the program
     // database keeps referenced and the entries of the named-objects
     // dictionary. Always false.
@@ -84,6 +90,17 @@ public:
                                    const OdDbObjectId& layoutId) override;
     void NotifyLayoutActivated(OdRxObject* reactor, const OdString& layoutName, const OdDbObjectId& layoutId) override;
     OdResult ForwardAuditDualDimPlaceholder(OdDbDatabase* database, OdDbAuditInfo* auditInfo) override;
+    // True for a dimension that the dynamic input shows.
+    bool IsDynamicDimension(OdSmartPtr<OdDbEntity> entity) override;
+    // Tells the entity library that the table's block was cloned with it;
+    // an object that is no table throws OdError_NotThatKindOfClass, null
+    // does nothing.
+    void SetTableHasClonedBlock(OdSmartPtr<OdDbObject> table, bool cloned) override;
+    OdSmartPtr<OdDbTable> CastToTable(OdSmartPtr<OdDbBlockReference> reference) override;
+    OdRxObjectPtr ForwardIntegerCall(OdRxObject* object, int value) override;
+    OdRxObjectPtr ForwardQueryCall(OdRxObject* object) override;
+    // The file stream of a kernel file buffer (CKrFileBuf::FileStream).
+    OdSmartPtr<OdStreamBuf> ForwardFileBufCall(OdStreamBuf* stream) override;
     // Count 0 empties the list; otherwise points holds count points.
     void SetPointList(OdUInt32 count, const OdGePoint2d* points) override;
     OdArray<OdGePoint2d>& GetPointList() override { return m_points; }

@@ -2,6 +2,7 @@
 #include "KrBimEventReactor.h"
 #include "KrDatabase.h"
 #include "KrEditor.h"
+#include "KrFileBuf.h"
 #include "KrExtensionsImpl.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrKitHookObjects.h"
@@ -12,9 +13,13 @@
 #include "KrPlotConfigManager.h"
 #include "KrTestSupport.h"
 #include "KrUserFolders.h"
+#include "KrViewportViews.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
+#include "OdDbSymbolTables.h"
+#include "OdDbHatch.h"
+#include "OdDbTable.h"
 #include "OdDbXrefGraph.h"
 #include "OdaKit.h"
 #include <QCoreApplication>
@@ -433,6 +438,111 @@ TEST_CASE("the core hook keeps its state and forwards what it cannot answer" * k
     CKrModificationFilterManager::GetManager()->RemoveFilter(&filter);
     REQUIRE(modified.size() == 1);
     CHECK(OdUInt64(modified[0].getHandle()) % 2 == 0);
+}
+
+namespace {
+// A program database whose document shows one viewport in a view.
+class ViewDatabase : public CKrDatabase, public CKrViewportViews
+{
+public:
+    OdSmartPtr<OdGsView> GetViewportView(const OdDbObjectId& viewport) const override
+    {
+        return viewport == shown ? view : OdSmartPtr<OdGsView>();
+    }
+    OdDbObjectId shown;
+    OdSmartPtr<OdGsView> view = OdRxObjectImpl<OdGsView>::createObject();
+};
+} // namespace
+
+TEST_CASE("the active viewport's graphics view is the one the program database shows it in")
+{
+    CKrDbCoreExtensionImpl core;
+    OdSmartPtr<ViewDatabase> db = OdRxObjectImpl<ViewDatabase>::createObject();
+    db->readFile(OdFileBuf::open(OdString(QStringLiteral(KR_DXF_TEST_DATA "/model_2018.dxf")), Oda::kFileRead,
+                                 Oda::kOpenExisting)
+                     .get());
+    const OdSmartPtr<OdDbSymbolTable> viewports(db->getViewportTableId().openObject());
+    const OdDbObjectId active = viewports->getAt(OdString("*Active"));
+    REQUIRE_FALSE(active.isNull());
+    CHECK(core.GetActiveViewportGsView(db.get(), true).isNull()); // shown nowhere
+    db->shown = active;
+    CHECK(core.GetActiveViewportGsView(db.get(), true) == db->view);
+    CHECK(core.GetActiveViewportGsView(db.get(), false).isNull());
+
+    // Paper space: the active viewport of the paper-space block's layout.
+    const OdDbBlockTableRecordPtr paper(db->getPaperSpaceId().openObject());
+    REQUIRE(paper);
+    const OdSmartPtr<OdDbLayout> layout(paper->getLayoutId().openObject(OdDb::kForWrite));
+    REQUIRE(layout);
+    layout->setActiveViewportId(active);
+    CHECK(core.GetActiveViewportGsView(db.get(), false) == db->view);
+
+    CHECK(core.GetActiveViewportGsView(nullptr, true).isNull());
+    OdStaticRxObject<OdDbDatabase> plain;
+    CHECK_THROWS_AS(core.GetActiveViewportGsView(&plain, true), OdError_NotThatKindOfClass);
+    // A drawing without tables or layouts has no active viewport.
+    OdSmartPtr<ViewDatabase> empty = OdRxObjectImpl<ViewDatabase>::createObject();
+    CHECK(core.GetActiveViewportGsView(empty.get(), true).isNull());
+    CHECK(core.GetActiveViewportGsView(empty.get(), false).isNull());
+}
+
+namespace {
+struct ForwardTarget : OdRxObject, OdDbCoreForwardTarget
+{
+    OdRxObjectPtr forwardedCall(int value) override
+    {
+        calls << value;
+        return OdRxObjectPtr(this);
+    }
+    OdRxObjectPtr forwardedQuery() override
+    {
+        calls << -1;
+        return OdRxObjectPtr(this);
+    }
+    QList<int> calls;
+};
+} // namespace
+
+TEST_CASE("the core hook reaches tables, dimensions, file buffers and forward targets")
+{
+    CKrDbCoreExtensionImpl core;
+
+    OdDbTablePtr table = OdRxObjectImpl<OdDbTable>::createObject();
+    const OdDbBlockReferencePtr insert = OdRxObjectImpl<OdDbBlockReference>::createObject();
+    CHECK(core.CastToTable(OdDbBlockReferencePtr(table)) == table);
+    CHECK(core.CastToTable(insert).isNull());
+    CHECK(core.CastToTable(OdDbBlockReferencePtr()).isNull());
+    core.SetTableHasClonedBlock(OdDbObjectPtr(table), true);
+    CHECK(table->hasClonedBlock());
+    core.SetTableHasClonedBlock(OdDbObjectPtr(table), false);
+    CHECK_FALSE(table->hasClonedBlock());
+    CHECK_THROWS_AS(core.SetTableHasClonedBlock(OdDbObjectPtr(insert), true), OdError_NotThatKindOfClass);
+    core.SetTableHasClonedBlock(OdDbObjectPtr(), true); // nothing to note
+
+    OdSmartPtr<OdDbDimension> dimension = OdRxObjectImpl<OdDbDimension>::createObject();
+    CHECK_FALSE(core.IsDynamicDimension(OdDbEntityPtr(dimension)));
+    dimension->setDynamicDimension(true);
+    CHECK(core.IsDynamicDimension(OdDbEntityPtr(dimension)));
+    CHECK_FALSE(core.IsDynamicDimension(OdRxObjectImpl<OdDbLine>::createObject()));
+    CHECK_FALSE(core.IsDynamicDimension(OdDbEntityPtr()));
+
+    OdStaticRxObject<ForwardTarget> target;
+    CHECK(core.ForwardIntegerCall(&target, 7).get() == &target);
+    CHECK(core.ForwardQueryCall(&target).get() == &target);
+    CHECK(target.calls == QList<int>{7, -1});
+    CHECK(core.ForwardIntegerCall(insert.get(), 7).isNull());
+    CHECK(core.ForwardQueryCall(nullptr).isNull());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.bin");
+    CKrFileBufPtr buffer = CKrFileBuf::createObject();
+    CHECK(core.ForwardFileBufCall(buffer.get()).isNull()); // nothing open yet
+    REQUIRE(buffer->Open(CKrString(path), Oda::kFileWrite, Oda::kCreateAlways, Oda::kShareDenyNo));
+    const OdStreamBufPtr file = core.ForwardFileBufCall(buffer.get());
+    REQUIRE(file);
+    CHECK(file->fileName() == buffer->fileName());
+    CHECK(core.ForwardFileBufCall(file.get()).isNull()); // no kernel buffer
+    CHECK(core.ForwardFileBufCall(nullptr).isNull());
 }
 
 namespace {
