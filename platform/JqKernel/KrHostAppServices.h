@@ -1,91 +1,103 @@
 #pragma once
 // The kernel's view of the host application services: the drawing kit's
-// host queries (the kit's OdDbHostAppServices) and the host system
-// variables, each with a public getter and setter. A setter checks the
-// value (an invalid one throws OdError_InvalidSysvarValue naming the
-// variable and changes nothing), then, on the GUI thread, fires the
-// will-change event, stores the value and fires the changed event with the
-// upper-case name. An unchanged value fires nothing. The application
-// implements it.
-#include "OdDbHostAppServices.h"
+// host services (OdDbHostAppServices2) and the public getter and setter of
+// every host system variable, both made from the rows of
+// KrHostVariableTable.h.
+//
+// A setter checks the value by its row's check, then hands it to the
+// variable's set step: a value equal to the stored one is accepted and
+// nothing happens; another value that fails the check throws
+// OdError_InvalidSysvarValue naming the variable and changes nothing;
+// otherwise the editor's will-change event runs on the GUI thread, the old
+// value is recorded for undo in the active drawing, the value is stored
+// (for the kit's variables into the kit's copy too) and the changed event
+// runs. The application implements it.
+#include "KrResBufVariant.h"
+#include "KrString.h"
+#include "OdDbHostAppServices2.h"
 #include "OdResBuf.h"
 #include <QStringList>
+#include <vector>
 
-class CKrHostAppServices : public OdDbHostAppServices
+class CKrSettings;
+class OdDbDwgFiler;
+
+// One host variable as the catalogue describes it.
+struct CKrHostVariableInfo
+{
+    OdInt16 id;
+    const char* name;
+    CKrResBufVariant::Kind kind;
+    unsigned flags; // KrHostVariableFlag values
+};
+
+// Every host variable in id order (4150-4525, then 4617-4725).
+const std::vector<CKrHostVariableInfo>& KrHostVariableCatalogue();
+// The row of that exact name; failing that, with ignoreCase, the first row
+// whose name matches ignoring case. Null when there is none.
+const CKrHostVariableInfo* KrFindHostVariable(const QString& name, bool ignoreCase = true);
+const CKrHostVariableInfo* KrFindHostVariable(int id);
+
+class CKrHostAppServices : public OdDbHostAppServices2
 {
 public:
-    // Value kinds of the variables (result-buffer codes).
-    enum Kind { kBool = kRtShort, kInt16 = kRtShort, kInt32 = kRtLong, kReal = kRtReal, kText = kRtString };
+    // The substitute of an SHX font from the font map ("Mtextmap.ini"),
+    // else, when askSdk, the kit's preferable font; false when none.
+    virtual bool GetMappedFontName(const CKrString& font, CKrString& result, bool askSdk) = 0;
 
+    // The pairs of the program's block (the kit's block has its pairs in
+    // OdDbHostAppServices2; the application overrides them).
+#define KR_HOST_PAIR_PUBLIC(NAME, T)     \
+    virtual T get##NAME() const = 0; \
+    virtual void set##NAME(OdHostVarParam<T> value) = 0;
+#define KR_HOST_PAIR_HIDDEN(NAME, T)
+#define KR_HOST_PAIR(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS) KR_HOST_PAIR_##ACCESS(NAME, T)
+    KR_HOST_VARIABLES_PROGRAM(KR_HOST_PAIR)
+#undef KR_HOST_PAIR
+#undef KR_HOST_PAIR_HIDDEN
+#undef KR_HOST_PAIR_PUBLIC
+
+    // The key of a variable in the settings group "variables": its name,
+    // unless another host variable's name equals it ignoring case (the
+    // store's keys ignore case); the later one of such a pair then gets
+    // "<name>_<id>".
+    virtual CKrString GetSettingsKey(const CKrString& name) const = 0;
+    // Reads every host variable from the store's group "variables" (a
+    // missing, unreadable or refused value gives the default), then, when
+    // the group holds "firstrun", removes that key and chooses the
+    // template of new drawings for this first run.
+    virtual void LoadVariables(CKrSettings* store) = 0;
+    // Writes every saved host variable into the store's group "variables".
+    virtual void SaveVariables(CKrSettings* store) = 0;
+    // Gives every host variable its built-in default, without events.
+    virtual void InitVariableDefaults() = 0;
+    // Writes a message to the command line (from the GUI thread only).
+    virtual void PrintMessage(const OdString& text) = 0;
+
+    // Replays an undo record of a host variable: the filer stands after the
+    // record's id. The old value is read and handed to the variable's
+    // public setter, which records the value it replaces for redo. True
+    // when the id is a host variable's (the record is then consumed, also
+    // when it cannot be read: a damaged record changes nothing); false for
+    // any other id (nothing is read).
+    virtual bool ReplayVariableUndo(OdInt16 id, OdDbDwgFiler* filer) = 0;
+
+    // --- by name, as the variable dictionary and the command line reach
+    // them (names as in the catalogue; a name differing only in letter case
+    // finds the first such variable) ---
     virtual bool HasVariable(const OdString& name) const = 0;
-    // A copy of the value; unknown names throw OdError(eKeyNotFound).
+    // The value as a result buffer (CKrResBufVariant::GetResBuf); an
+    // unknown name throws OdError(eKeyNotFound).
     virtual OdResBufPtr GetVariable(const OdString& name) const = 0;
+    // Sets through the variable's public setter. A value of another kind
+    // (a text for a number, a number out of the type's range) throws
+    // OdError_InvalidSysvarValue; an unknown name OdError(eKeyNotFound).
     virtual void SetVariable(const OdString& name, const OdResBufPtr& value) = 0;
-    // Upper-case names of every host variable, in name order.
+    // The names of the variables with a public pair, in id order.
     virtual QStringList VariableNames() const = 0;
-    // The result-buffer code of the variable's values.
+    // The result-buffer type code of the variable's values (kRtNone for an
+    // unknown name).
     virtual int VariableKind(const char* name) const = 0;
-
-#define KR_HOST_VAR_INT(NAME)                                            \
-    OdInt32 get##NAME() const { return GetVariable(OdString(#NAME))->getInt32(); } \
-    void set##NAME(OdInt32 v) { SetVariable(OdString(#NAME), OdResBuf::newRb(VariableKind(#NAME), v)); }
-#define KR_HOST_VAR_SHORT(NAME)                                          \
-    OdInt16 get##NAME() const { return GetVariable(OdString(#NAME))->getInt16(); } \
-    void set##NAME(OdInt16 v) { SetVariable(OdString(#NAME), OdResBuf::newRb(kRtShort, v)); }
-#define KR_HOST_VAR_BOOL(NAME)                                           \
-    bool get##NAME() const { return GetVariable(OdString(#NAME))->getInt16() != 0; } \
-    void set##NAME(bool v) { SetVariable(OdString(#NAME), OdResBuf::newRb(kRtShort, OdInt16(v ? 1 : 0))); }
-#define KR_HOST_VAR_TEXT(NAME)                                           \
-    OdString get##NAME() const { return GetVariable(OdString(#NAME))->getString(); } \
-    void set##NAME(const OdString& v) { SetVariable(OdString(#NAME), OdResBuf::newRb(kRtString, v)); }
-
-    KR_HOST_VAR_INT(LANGUAGE)
-    KR_HOST_VAR_TEXT(WSCURRENT)
-    KR_HOST_VAR_INT(DEBUGMODE)
-    KR_HOST_VAR_INT(DEVOPTIONS)
-    KR_HOST_VAR_INT(DISPLAYOPTIONS)
-    KR_HOST_VAR_SHORT(RENDERENGINE)
-    KR_HOST_VAR_SHORT(SELECTIONEFFECT)
-    KR_HOST_VAR_SHORT(PRESELECTIONEFFECT)
-    KR_HOST_VAR_SHORT(SECURELOAD)
-    KR_HOST_VAR_TEXT(TRUSTEDPATHS)
-    KR_HOST_VAR_BOOL(SECUREREMOTEACCESS)
-    KR_HOST_VAR_INT(LEGACYCODESEARCH)
-    KR_HOST_VAR_SHORT(REMEMBERFOLDERS)
-    KR_HOST_VAR_TEXT(LASTOPENFOLDER)
-    KR_HOST_VAR_TEXT(LASTATTACHFOLDER)
-    KR_HOST_VAR_TEXT(LASTINSERTFOLDER)
-    KR_HOST_VAR_TEXT(LASTSHAPEFOLDER)
-    KR_HOST_VAR_TEXT(LASTSCRIPTFOLDER)
-    KR_HOST_VAR_TEXT(LASTLISPFOLDER)
-    KR_HOST_VAR_TEXT(LASTPUBLISHFOLDER)
-    KR_HOST_VAR_TEXT(SAVENAME)
-    KR_HOST_VAR_INT(OPENFILTERINDEX)
-    KR_HOST_VAR_BOOL(FILETABSTATE)
-    KR_HOST_VAR_INT(HPASSOC)
-    KR_HOST_VAR_SHORT(HPSEPARATE)
-    KR_HOST_VAR_SHORT(OSMODE)
-    KR_HOST_VAR_SHORT(DYNASNAP)
-    KR_HOST_VAR_SHORT(DYNMODE)
-    KR_HOST_VAR_BOOL(TEMPOVERRIDES)
-    KR_HOST_VAR_INT(OPENGLTEXTURESIZEMAX)
-    KR_HOST_VAR_INT(VerticalApplicationsMode)
-    KR_HOST_VAR_TEXT(SAVEFILEPATH)
-    KR_HOST_VAR_TEXT(LOGFILEPATH)
-    KR_HOST_VAR_TEXT(XLOADPATH)
-    KR_HOST_VAR_TEXT(MYDOCUMENTSPREFIX)
-    KR_HOST_VAR_TEXT(FCTEMPLATE)
-    KR_HOST_VAR_BOOL(AUTONEW)
-    KR_HOST_VAR_INT(LOCKUI)
-    KR_HOST_VAR_SHORT(TABMODE)
-    KR_HOST_VAR_TEXT(ACTPATH)
-    KR_HOST_VAR_INT(DEBUGMODE2)
-    KR_HOST_VAR_INT(TOUCHSCREENMODE)
-
-#undef KR_HOST_VAR_INT
-#undef KR_HOST_VAR_SHORT
-#undef KR_HOST_VAR_BOOL
-#undef KR_HOST_VAR_TEXT
 };
 
 using CKrHostAppServicesPtr = OdSmartPtr<CKrHostAppServices>;

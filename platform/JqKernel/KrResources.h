@@ -26,6 +26,10 @@ public:
     // The legacy drawing format and its extension with a leading dot.
     virtual bool legacyFormatEnabled() const { return false; }
     virtual CKrString legacyFormatExtension() const { return CKrString(); }
+    // Whether new drawings start from the alternative templates
+    // ("amstandard.dwt", "amstandardiso.dwt"): those of the mechanical
+    // edition.
+    virtual bool alternativeTemplates() const { return featureMechanical(); }
 };
 
 class CKrResourcesImpl : public CKrResources

@@ -1,8 +1,10 @@
 #include "KrThreadUtils.h"
+#include "KrProgressor.h"
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 
 bool KrThreadUtils::IsMainThread()
@@ -37,4 +39,36 @@ void KrThreadUtils::Task::StaticExecuteInMainThread(const std::function<void()>&
         throw std::runtime_error("StaticExecuteInMainThread: the GUI thread did not run the task");
     if (failure)
         std::rethrow_exception(failure);
+}
+
+namespace {
+struct StaticProgressor
+{
+    std::mutex mutex;
+    KrProgressorUtils::Progressor display;
+};
+
+StaticProgressor& staticProgressor()
+{
+    static StaticProgressor progressor;
+    return progressor;
+}
+} // namespace
+
+void KrThreadUtils::Task::UpdateStaticProgressor(const std::function<void(KrProgressorUtils::Progressor&)>& f)
+{
+    if (!f)
+        return;
+    StaticProgressor& p = staticProgressor();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    f(p.display);
+}
+
+void KrThreadUtils::Task::ReadStaticProgressor(const std::function<void(const KrProgressorUtils::Progressor&)>& f)
+{
+    if (!f)
+        return;
+    StaticProgressor& p = staticProgressor();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    f(p.display);
 }

@@ -15,7 +15,11 @@ struct CKrSysVariableChange::Held
 CKrSysVariableChange::CKrSysVariableChange() : m_held(std::make_unique<Held>())
 {
     if (CKrSystemServices* services = GetKrSystemServices()) {
-        m_held->document = services->GetDocumentManager().GetActiveDocumentRef();
+        try {
+            m_held->document = services->GetDocumentManager().GetActiveDocumentRef();
+        } catch (const OdError&) {
+            // Services without a document manager have no active document.
+        }
         if (m_held->document)
             m_held->database = m_held->document->GetDatabase();
     }

@@ -1,6 +1,7 @@
 #include "KrAddinsImpl.h"
 #include "KrApplication.h"
 #include "KrLogger.h"
+#include "KrModuleLibrary.h"
 #include "KrWinLibrary.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -9,13 +10,7 @@
 
 void* LoadModuleLibrary(const CKrString& fileName)
 {
-    QString path = fileName;
-    if (QFileInfo(path).isRelative()) {
-        const QString local = QCoreApplication::applicationDirPath() + QLatin1Char('/') + path;
-        if (QFileInfo::exists(local))
-            path = QDir::toNativeSeparators(local);
-    }
-    return KrLoadLibrary(path);
+    return KrLoadModuleLibrary(fileName);
 }
 
 CKrLISPModule::~CKrLISPModule()

@@ -9,8 +9,10 @@
 // The program's add-in manager (held by the system services).
 std::unique_ptr<CKrApplications> CreateKrApplications();
 
-// Loads a library by name; a relative name found in the program folder is
-// loaded from there. Null when it cannot be loaded.
+// Loads a library from an absolute path only: an absolute name as it is, a
+// relative name from the program's module folder when it is there. A name
+// that is not there is not handed to the platform's library search. Null
+// when it cannot be loaded; nothing is shown.
 void* LoadModuleLibrary(const CKrString& fileName);
 
 class CKrLISPModule

@@ -8,7 +8,7 @@
 // The program's host application services, with every host variable at its
 // default.
 CKrHostAppServicesPtr CreateKrHostAppServices();
-// The holder of the format libraries.
+// The format modules (a CKrFormatIO).
 std::unique_ptr<CKrIO> CreateKrIO();
 // The module handler with no module blocked.
 std::unique_ptr<CKrModuleHandler> CreateKrModuleHandler();

@@ -1,161 +1,240 @@
 #include "KrHostAppServicesImpl.h"
+#include "KrHostProgressor.h"
+#include "KrKitExtensions.h"
+#include "KrPathMacros.h"
 #include "KrResources.h"
-#include "KrServices.h"
-#include "KrThreadUtils.h"
-#include "OdEditor.h"
+#include "KrSystemServices.h"
+#include "OdRxServiceDictionary.h"
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include <QSettings>
 
-namespace {
-bool sameValue(const OdResBuf& a, const OdResBuf& b)
+CKrHostAppServicesImpl::CKrHostAppServicesImpl() : CKrHostAppServicesImpl(OdHatchPatternManager::desc()) {}
+
+CKrHostAppServicesImpl::CKrHostAppServicesImpl(OdRxClass* patternManagerClass)
 {
-    return a.restype() == b.restype() && a.value() == b.value();
+    if (!patternManagerClass)
+        throw OdError(eNotRegistered, OdString("The hatch pattern manager has no class"));
+    const OdRxObjectPtr made = patternManagerClass->create();
+    auto* manager = OdHatchPatternManager::cast(made.get());
+    if (!manager)
+        throw OdError_NotThatKindOfClass(made ? made->isA() : patternManagerClass, OdHatchPatternManager::desc());
+    m_patternManager = OdHatchPatternManagerPtr(manager);
+    m_patternManager->setApplicationService(this);
+    m_progressor = std::make_unique<CKrProgressor>();
+    CKrHostAppServicesImpl::InitVariableDefaults();
 }
 
-bool emptyOrFolder(const OdResBuf& v)
+CKrHostAppServicesImpl::~CKrHostAppServicesImpl()
 {
-    const OdString path = v.getString();
-    return path.isEmpty() || QFileInfo(path).isDir();
-}
-
-OdResBufPtr shortRb(int v) { return OdResBuf::newRb(kRtShort, OdInt16(v)); }
-OdResBufPtr longRb(int v) { return OdResBuf::newRb(kRtLong, OdInt32(v)); }
-OdResBufPtr textRb(const QString& v) { return OdResBuf::newRb(kRtString, OdString(v)); }
-
-CKrHostAppServicesImpl::Check range(int low, int high)
-{
-    return [low, high](const OdResBuf& v) {
-        const OdInt64 n = v.getInt64();
-        return n >= low && n <= high;
-    };
-}
-} // namespace
-
-CKrHostAppServicesImpl::CKrHostAppServicesImpl()
-{
-    const QString documents = QDir::toNativeSeparators(
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    Define("LANGUAGE", longRb(0), [](const OdResBuf& v) { return v.getInt32() >= 0; });
-    Define("WSCURRENT", textRb(QString()));
-    Define("DEBUGMODE", longRb(0));
-    Define("DEVOPTIONS", longRb(0));
-    Define("DISPLAYOPTIONS", longRb(0));
-    Define("RENDERENGINE", shortRb(0), range(0, 2));
-    Define("SELECTIONEFFECT", shortRb(1), range(0, 1));
-    Define("PRESELECTIONEFFECT", shortRb(1), range(0, 1));
-    Define("SECURELOAD", shortRb(1), range(0, 2));
-    Define("TRUSTEDPATHS", textRb(QString()));
-    Define("SECUREREMOTEACCESS", shortRb(1), range(0, 1));
-    Define("LEGACYCODESEARCH", longRb(0));
-    Define("REMEMBERFOLDERS", shortRb(1), range(0, 1));
-    for (const char* folder : {"LASTOPENFOLDER", "LASTATTACHFOLDER", "LASTINSERTFOLDER", "LASTSHAPEFOLDER",
-                               "LASTSCRIPTFOLDER", "LASTLISPFOLDER", "LASTPUBLISHFOLDER", "SAVENAME"})
-        Define(folder, textRb(QString()));
-    Define("OPENFILTERINDEX", longRb(0));
-    Define("FILETABSTATE", shortRb(1), range(0, 1));
-    Define("HPASSOC", longRb(1), range(0, 1));
-    Define("HPSEPARATE", shortRb(0), range(0, 1));
-    Define("OSMODE", shortRb(4133), range(0, 32767));
-    Define("DYNASNAP", shortRb(0), range(0, 0x7FFF));
-    Define("DYNMODE", shortRb(3), range(-3, 3));
-    Define("TEMPOVERRIDES", shortRb(1), range(0, 1));
-    Define("OPENGLTEXTURESIZEMAX", longRb(0));
-    Define("VerticalApplicationsMode", longRb(0));
-    Define("SAVEFILEPATH", textRb(QString()), emptyOrFolder);
-    Define("LOGFILEPATH", textRb(QString()), emptyOrFolder);
-    Define("XLOADPATH", textRb(QString()));
-    Define("MYDOCUMENTSPREFIX", textRb(documents));
-    Define("FCTEMPLATE", textRb(QString()));
-    Define("AUTONEW", shortRb(0), range(0, 1));
-    Define("LOCKUI", longRb(0), range(0, 15));
-    Define("TABMODE", shortRb(0), range(0, 1));
-    Define("ACTPATH", textRb(QString()));
-    Define("DEBUGMODE2", longRb(0));
-    Define("TOUCHSCREENMODE", longRb(0));
-}
-
-void CKrHostAppServicesImpl::Define(const char* name, const OdResBufPtr& defaultValue, Check check)
-{
-    m_variables.insert(QString::fromLatin1(name).toUpper(), Variable{defaultValue, std::move(check)});
-}
-
-int CKrHostAppServicesImpl::VariableKind(const char* name) const
-{
-    auto it = m_variables.constFind(QString::fromLatin1(name).toUpper());
-    return it == m_variables.cend() ? kRtNone : it->value->restype();
-}
-
-bool CKrHostAppServicesImpl::HasVariable(const OdString& name) const
-{
-    return m_variables.contains(name.toUpper());
-}
-
-OdResBufPtr CKrHostAppServicesImpl::GetVariable(const OdString& name) const
-{
-    auto it = m_variables.constFind(name.toUpper());
-    if (it == m_variables.cend())
-        throw OdError(eKeyNotFound, OdString("Unknown system variable %1").arg(name));
-    return it->value->copyChain();
-}
-
-QStringList CKrHostAppServicesImpl::VariableNames() const
-{
-    return m_variables.keys();
-}
-
-void CKrHostAppServicesImpl::SetVariable(const OdString& nameIn, const OdResBufPtr& valueIn)
-{
-    const OdString name = nameIn.toUpper();
-    auto it = m_variables.find(name);
-    if (it == m_variables.end())
-        throw OdError(eKeyNotFound, OdString("Unknown system variable %1").arg(nameIn));
-    if (!valueIn)
-        throw OdError_InvalidSysvarValue(name);
-    // Numbers are kept in the variable's own kind; other kinds are refused.
-    const int kind = it->value->restype();
-    OdResBufPtr value = OdResBuf::newRb(kind);
-    const OdDxfCode::Type given = OdDxfCode::_getType(valueIn->restype());
-    if (kind == kRtString) {
-        if (given != OdDxfCode::String)
-            throw OdError_InvalidSysvarValue(name);
-        value->setString(valueIn->getString());
-    } else if (kind == kRtReal) {
-        value->setDouble(valueIn->getDouble());
-    } else {
-        if (given == OdDxfCode::String || given == OdDxfCode::Point || given == OdDxfCode::Unknown)
-            throw OdError_InvalidSysvarValue(name);
-        const OdInt64 n = valueIn->getInt64();
-        if (kind == kRtShort) {
-            if (n < -32768 || n > 32767)
-                throw OdError_InvalidSysvarValue(name);
-            value->setInt16(OdInt16(n));
-        } else {
-            value->setInt32(OdInt32(n));
+    {
+        std::lock_guard<std::mutex> lock(m_databases.mutex);
+        for (const OdDbDatabase* db : m_databases.databases) {
+            auto* live = const_cast<OdDbDatabase*>(db);
+            live->removeReactor(&m_databases);
+            if (live->appServices() == this)
+                live->setAppServices(nullptr);
         }
+        m_databases.databases.clear();
     }
-    if (it->check && !it->check(*value))
-        throw OdError_InvalidSysvarValue(name);
-    if (sameValue(*it->value, *value))
-        return;
-    KrThreadUtils::Task::StaticExecuteInMainThread([&] {
-        OdEditorPtr editor = odedEditor();
-        if (editor)
-            editor->fire_sysVarWillChange(nullptr, name);
-        m_variables[name].value = value;
-        if (editor)
-            editor->fire_sysVarChanged(nullptr, name);
-    });
+    m_progressor.reset();
+    m_fontSubstitutions.clear();
+    if (m_patternManager) {
+        // The kit may hold the manager longer; it must not reach these
+        // services afterwards.
+        m_patternManager->setApplicationService(nullptr);
+        m_patternManager.release();
+    }
+    m_fontTypeChecks.clear();
+}
+
+// --- the kit's questions -----------------------------------------------------
+
+OdString CKrHostAppServicesImpl::findFile(const OdString& fileName, OdDbDatabase* db, FindFileHint hint)
+{
+    // The system services' search may ask these services again for the
+    // kit's part of it; that question gets the kit's own search instead of
+    // going round again.
+    static thread_local int searching = 0;
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services || searching > 0)
+        return OdDbHostAppServices2::findFile(fileName, db, hint);
+    struct Searching
+    {
+        Searching() { ++searching; }
+        ~Searching() { --searching; }
+    } inside;
+    return services->FindFile(CKrString(fileName), true, db, int(hint)).toOdString();
 }
 
 OdString CKrHostAppServicesImpl::product()
 {
-    if (CKrResources* resources = GetKrResources())
-        return OdString(resources->appProgramNamePretty());
-    return OdDbHostAppServices::product();
+    return KrResourcesOrDefault().appProgramNamePretty().toOdString();
 }
 
-OdInt16 CKrHostAppServicesImpl::getMtMode() const
+OdString CKrHostAppServicesImpl::program()
 {
-    return 0;
+    return KrResourcesOrDefault().appProgramNamePretty().toOdString();
+}
+
+OdString CKrHostAppServicesImpl::companyName()
+{
+    return KrResourcesOrDefault().appManufacturer().toOdString();
+}
+
+OdDbUndoControllerPtr CKrHostAppServicesImpl::newUndoController()
+{
+    const bool numberedFiles = (OdUInt32(getDEBUGMODE()) & 0x80000u) != 0;
+    // TODO(database): the two controller classes are registered without a
+    // constructor; until they have one, databases get no undo controller.
+    OdRxClass* cls = odrxFindClass(OdString(numberedFiles ? "CXeUndoControllerImpl" : "CKrUndoControllerImpl"));
+    if (!cls || !cls->constructor())
+        return OdDbUndoControllerPtr();
+    const OdRxObjectPtr made = cls->create();
+    OdDbUndoControllerPtr controller = OdDbUndoControllerPtr::checked(made.get());
+    if (!controller)
+        throw OdError_NotThatKindOfClass(cls, OdDbUndoController::desc());
+    if (CKrDbCoreExtension* core = GetKrDbCoreExtension())
+        core->EnablePermanentUndo(numberedFiles);
+    return controller;
+}
+
+OdDbDatabasePtr CKrHostAppServicesImpl::watch(OdDbDatabasePtr database)
+{
+    if (database) {
+        std::lock_guard<std::mutex> lock(m_databases.mutex);
+        if (m_databases.databases.insert(database.get()).second)
+            database->addReactor(&m_databases);
+    }
+    return database;
+}
+
+OdDbDatabasePtr CKrHostAppServicesImpl::createDatabase(bool createDefault, OdDb::MeasurementValue measurement)
+{
+    // TODO(database): with createDefault, the database's measurement
+    // defaults (ApplyMeasurementDefaults) and its current table style.
+    return watch(OdDbHostAppServices2::createDatabase(createDefault, measurement));
+}
+
+OdDbDatabasePtr CKrHostAppServicesImpl::readFile(const OdString& fileName, bool allowCPConversion, bool partialLoad,
+                                                 OdUInt32 shareMode, const OdString& password)
+{
+    return watch(OdDbHostAppServices2::readFile(fileName, allowCPConversion, partialLoad, shareMode, password));
+}
+
+OdDbHostAppProgressMeter* CKrHostAppServicesImpl::newProgressMeter()
+{
+    return m_progressor.get();
+}
+
+void CKrHostAppServicesImpl::releaseProgressMeter(OdDbHostAppProgressMeter* meter)
+{
+    if (meter)
+        meter->stop();
+}
+
+void CKrHostAppServicesImpl::warning(const char* group, const OdError& error)
+{
+    warning(group, error.description());
+}
+
+void CKrHostAppServicesImpl::warning(const OdError& error)
+{
+    // TODO(oda): an error of code 451 with a context naming the application
+    // "AecBase" gets its own text; the kit's OdError carries no context.
+    warning(nullptr, error.description());
+}
+
+namespace {
+OdGsDevicePtr bitmapDeviceOfModule(const char* name)
+{
+    const OdRxModulePtr module = odrxDynamicLinker()->loadModule(OdString(name), true);
+    OdGsModule* graphics = OdGsModule::cast(module.get());
+    return graphics ? graphics->createBitmapDevice() : OdGsDevicePtr();
+}
+} // namespace
+
+OdGsDevicePtr CKrHostAppServicesImpl::gsBitmapDevice(OdRxObject* /*view*/, OdDbDatabase* /*database*/, OdUInt32 flags)
+{
+    if (flags & 2u) {
+        if (flags & 4u)
+            return OdGsDevicePtr();
+        if (OdGsDevicePtr device = bitmapDeviceOfModule("WinOpenGL.txv"))
+            return device;
+    }
+    // TODO(JqKernel): the system services' bitmap device comes third once
+    // the kernel's vectorize device is a kit graphics device (OdGsDevice).
+    return bitmapDeviceOfModule("WinBitmap.txv");
+}
+
+OdResult CKrHostAppServicesImpl::newModeler(OdRxObjectPtr& modeler, OdInt32 kind)
+{
+    modeler.release();
+    const OdRxObjectPtr service = odrxServiceDictionary()->getAt(OdString("OdModelerGeometryCreator"));
+    if (!service)
+        return OdResult(10);
+    auto* creator = OdModelerGeometryCreator::cast(service.get());
+    if (!creator)
+        throw OdError_NotThatKindOfClass(service->isA(), OdModelerGeometryCreator::desc());
+    return creator->createModeler(modeler, kind);
+}
+
+OdRxClass* CKrHostAppServicesImpl::databaseClass() const
+{
+    if (OdRxClass* cls = odrxFindClass(OdString("CKrDatabaseImpl")))
+        return cls;
+    return OdDbHostAppServices2::databaseClass();
+}
+
+OdHatchPatternManager* CKrHostAppServicesImpl::patternManager()
+{
+    return m_patternManager.get();
+}
+
+bool CKrHostAppServicesImpl::getPassword(const OdString& drawingName, bool isXref, OdString& password)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services && services->GetPassword(CKrString(drawingName), isXref, password);
+}
+
+// --- fonts -------------------------------------------------------------------
+
+void CKrHostAppServicesImpl::loadFontMap()
+{
+    QString path = m_fontMapFile;
+    if (path.isEmpty()) {
+        const QString folder = GetKrUserDataPath(0, true);
+        if (folder.isEmpty())
+            return;
+        path = QDir(folder).filePath(QStringLiteral("Support/Mtextmap.ini"));
+    }
+    QSettings ini(path, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("SHX Map"));
+    for (const QString& key : ini.childKeys()) {
+        const QString substitute = ini.value(key).toString().trimmed();
+        if (!substitute.isEmpty())
+            m_fontSubstitutions[CKrString(key.trimmed().toUpper())] = CKrString(substitute);
+    }
+}
+
+bool CKrHostAppServicesImpl::GetMappedFontName(const CKrString& font, CKrString& result, bool /*askSdk*/)
+{
+    if (font.isEmpty())
+        return false;
+    std::call_once(m_fontMapLoaded, [this] { loadFontMap(); });
+    const auto it = m_fontSubstitutions.find(CKrString(font.toUpper()));
+    if (it != m_fontSubstitutions.end()) {
+        result = it->second;
+        return true;
+    }
+    // TODO(oda): with askSdk the kit's preferable font of kinds 2, 1 and 4;
+    // the kit keeps no font list yet.
+    return false;
+}
+
+// --- messages ----------------------------------------------------------------
+
+void CKrHostAppServicesImpl::PrintMessage(const OdString& text)
+{
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->PrintString(CKrString(text));
 }

@@ -1,35 +1,234 @@
 #pragma once
-// The host application services: the host variables kept by name, each
-// with its default and its check.
+// The program's host application services: the drawing kit's questions to
+// its host (files, names, progress, undo, warnings, graphics, the modeler,
+// the pattern manager, passwords) and every host system variable, one
+// member object per row of KrHostVariableTable.h, with its public getter and
+// setter, its default, its check, loading, saving and undo replay.
 #include "KrHostAppServices.h"
-#include <QMap>
-#include <functional>
+#include "KrVariable.h"
+#include "KrVariableConverters.h"
+#include <QLocale>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+class CKrProgressor;
+class CKrHostAppServicesImpl;
+
+// One host variable as the operations over all of them see it.
+template <class T>
+struct CKrHostVariableRef
+{
+    OdInt16 id;
+    const char* name;
+    unsigned flags; // KrHostVariableFlag values
+    T* value;       // the variable object's value
+    T* sdkCopy;     // the kit's copy, or null
+    T (*defaultValue)();
+    KrHvCheck<T> check;
+    // The public pair; null for a variable without one.
+    T (CKrHostAppServicesImpl::*getter)() const;
+    void (CKrHostAppServicesImpl::*setter)(OdHostVarParam<T>);
+};
 
 class CKrHostAppServicesImpl : public CKrHostAppServices
 {
 public:
+    // Builds every variable with its default, the pattern manager (made
+    // from patternManagerClass, the kit's class when not given) and the
+    // progress meter. No class: OdError(eNotRegistered); a class that makes
+    // something else: OdError_NotThatKindOfClass. Nothing stays built then.
     CKrHostAppServicesImpl();
+    explicit CKrHostAppServicesImpl(OdRxClass* patternManagerClass);
+    ~CKrHostAppServicesImpl() override;
 
+    // --- the kit's questions ------------------------------------------------
+    // Through the system services' file search (reporting a missing file);
+    // without system services, or asked again from within that search, the
+    // kit's own search.
+    OdString findFile(const OdString& fileName, OdDbDatabase* db = nullptr, FindFileHint hint = kDefault) override;
+    // The kernel resources' display name and maker.
+    OdString product() override;
+    OdString program() override;
+    OdString companyName() override;
+    // DEBUGMODE bit 19 (0x80000): the controller that keeps each undo step
+    // in a numbered file ("CXeUndoControllerImpl") with permanent undo on;
+    // else the standard one ("CKrUndoControllerImpl") with permanent undo
+    // off. Null when the database subsystem has not registered the class.
+    OdDbUndoControllerPtr newUndoController() override;
+    // The databases that these services make or read are watched: one that
+    // outlives the services is told so (its app services become null)
+    // instead of keeping a pointer to freed services.
+    OdDbDatabasePtr createDatabase(bool createDefault = true,
+                                   OdDb::MeasurementValue measurement = OdDb::kEnglish) override;
+    using OdDbHostAppServices2::readFile;
+    OdDbDatabasePtr readFile(const OdString& fileName, bool allowCPConversion = false, bool partialLoad = false,
+                             OdUInt32 shareMode = Oda::kShareDenyNo, const OdString& password = OdString()) override;
+    // The same meter every time; releasing stops it.
+    OdDbHostAppProgressMeter* newProgressMeter() override;
+    void releaseProgressMeter(OdDbHostAppProgressMeter* meter) override;
+    using OdDbHostAppServices2::warning;
+    void warning(const char* group, const OdError& error) override;
+    void warning(const OdError& error) override;
+    // Flags bit 1 (2): with bit 2 (4) too null at once, else the OpenGL
+    // module's bitmap device first; then the bitmap module's; else null.
+    OdGsDevicePtr gsBitmapDevice(OdRxObject* view = nullptr, OdDbDatabase* database = nullptr,
+                                 OdUInt32 flags = 0) override;
+    // Through the "OdModelerGeometryCreator" service; 10 without one.
+    OdResult newModeler(OdRxObjectPtr& modeler, OdInt32 kind) override;
+    // "CKrDatabaseImpl" once the database subsystem registered it.
+    OdRxClass* databaseClass() const override;
+    OdHatchPatternManager* patternManager() override;
+    // Through the system services; their OdError (no password) passes on.
+    bool getPassword(const OdString& drawingName, bool isXref, OdString& password) override;
+
+    // --- the public pairs ---------------------------------------------------
+#define KR_HV_IMPL_PAIR_PUBLIC(ID, NAME, T, CHECK, ARGS, MIRROR)                                      \
+    T get##NAME() const override { return m_##NAME.m_value; }                                        \
+    void set##NAME(OdHostVarParam<T> value) override                                                 \
+    {                                                                                                \
+        SetHostVariable(m_##NAME, T(value), #NAME, static_cast<KrHvCheck<T>>(KR_HV_CHECK_##CHECK ARGS), \
+                        MIRROR);                                                                     \
+    }
+#define KR_HV_IMPL_PAIR_HIDDEN(ID, NAME, T, CHECK, ARGS, MIRROR)
+#define KR_HV_IMPL_PROGRAM_PAIR(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS) \
+    KR_HV_IMPL_PAIR_##ACCESS(ID, NAME, T, CHECK, ARGS, nullptr)
+#define KR_HV_IMPL_SDK_PAIR(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS) \
+    KR_HV_IMPL_PAIR_##ACCESS(ID, NAME, T, CHECK, ARGS, &m_sdk##NAME)
+    KR_HOST_VARIABLES_PROGRAM(KR_HV_IMPL_PROGRAM_PAIR)
+    KR_HOST_VARIABLES_SDK(KR_HV_IMPL_SDK_PAIR)
+#undef KR_HV_IMPL_SDK_PAIR
+#undef KR_HV_IMPL_PROGRAM_PAIR
+#undef KR_HV_IMPL_PAIR_HIDDEN
+#undef KR_HV_IMPL_PAIR_PUBLIC
+
+    // --- the kernel's operations ------------------------------------------------
+    bool GetMappedFontName(const CKrString& font, CKrString& result, bool askSdk) override;
+    CKrString GetSettingsKey(const CKrString& name) const override;
+    void LoadVariables(CKrSettings* store) override;
+    void SaveVariables(CKrSettings* store) override;
+    void InitVariableDefaults() override;
+    void PrintMessage(const OdString& text) override;
+    bool ReplayVariableUndo(OdInt16 id, OdDbDwgFiler* filer) override;
     bool HasVariable(const OdString& name) const override;
     OdResBufPtr GetVariable(const OdString& name) const override;
     void SetVariable(const OdString& name, const OdResBufPtr& value) override;
     QStringList VariableNames() const override;
     int VariableKind(const char* name) const override;
 
-    OdString product() override;
-    OdInt16 getMtMode() const override;
+    // When the store's group "variables" holds "firstrun": removes it and
+    // answers true (once); otherwise false and nothing changes.
+    bool ConsumeFirstRunFlag(CKrSettings* store);
+    // Sets FCTEMPLATE to the template of new drawings for the measurement
+    // system: "standard.dwt" for the US system, "standardiso.dwt" for the
+    // others ("amstandard.dwt" and "amstandardiso.dwt" for the kernel
+    // resources' alternative set), or the store's "imperialtemplate" and
+    // "metrictemplate" of "preferences_opensave" when it holds them.
+    void ChooseDefaultTemplate(CKrSettings* store,
+                               QLocale::MeasurementSystem system = QLocale::system().measurementSystem());
 
-    using Check = std::function<bool(const OdResBuf& value)>;
+    // The font map file (the "Support" folder of the user data folder by
+    // default); set before the first lookup.
+    void SetFontMapFile(const QString& path) { m_fontMapFile = path; }
 
-protected:
-    // Adds a variable with its default; check (optional) accepts a value.
-    void Define(const char* name, const OdResBufPtr& defaultValue, Check check = Check());
+    // Calls f with a CKrHostVariableRef of every host variable, in id order.
+    template <class F>
+    void ForEachVariable(F&& f);
+    // The same for the variable of that id; false when there is none.
+    template <class F>
+    bool VisitVariable(int id, F&& f);
 
 private:
-    struct Variable
+    // T is taken from the variable alone.
+    template <class T>
+    using Same = typename std::common_type<T>::type;
+    template <int N, class T>
+    void SetHostVariable(CKrSysVariable<N, T>& variable, Same<T> value, const char* name, KrHvCheck<Same<T>> check,
+                         Same<T>* mirror)
     {
-        OdResBufPtr value;
-        Check check;
+        const bool valid = KrHvValid(check, value);
+        const CKrString text(QString::fromLatin1(name));
+        if (!variable.Set(std::move(value), text, valid, mirror))
+            throw OdError_InvalidSysvarValue(text.toOdString());
+    }
+    void loadFontMap();
+    OdDbDatabasePtr watch(OdDbDatabasePtr database);
+
+    // The databases made or read here that still live.
+    struct DatabaseWatch : OdDbDatabaseReactor
+    {
+        std::mutex mutex;
+        std::set<const OdDbDatabase*> databases;
+        void goodbye(const OdDbDatabase* db) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            databases.erase(db);
+        }
     };
-    QMap<QString, Variable> m_variables;
+
+    // The variable objects: the kit's block first, then the program's.
+#define KR_HV_MEMBER(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS) OdStaticRxObject<CKrSysVariable<ID, T>> m_##NAME;
+    KR_HOST_VARIABLES_SDK(KR_HV_MEMBER)
+    KR_HOST_VARIABLES_PROGRAM(KR_HV_MEMBER)
+#undef KR_HV_MEMBER
+
+    // Answers of the font-type check by (font type, path); used by the font
+    // lookups.
+    std::map<std::pair<int, CKrString>, int> m_fontTypeChecks;
+    OdHatchPatternManagerPtr m_patternManager;
+    std::unique_ptr<CKrProgressor> m_progressor;
+    // Upper-cased SHX font name to its substitute, filled once.
+    std::map<CKrString, CKrString> m_fontSubstitutions;
+    std::once_flag m_fontMapLoaded;
+    QString m_fontMapFile;
+    OdStaticRxObject<DatabaseWatch> m_databases;
 };
+
+#define KR_HV_ACCESS_FLAG_PUBLIC 0u
+#define KR_HV_ACCESS_FLAG_HIDDEN unsigned(kHvNoAccessor)
+#define KR_HV_GETTER_PUBLIC(NAME) &CKrHostAppServicesImpl::get##NAME
+#define KR_HV_GETTER_HIDDEN(NAME) nullptr
+#define KR_HV_SETTER_PUBLIC(NAME) &CKrHostAppServicesImpl::set##NAME
+#define KR_HV_SETTER_HIDDEN(NAME) nullptr
+#define KR_HV_REF(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS, SDKCOPY)                                  \
+    CKrHostVariableRef<T>                                                                                     \
+    {                                                                                                         \
+        OdInt16(ID), #NAME, unsigned(FLAGS) | KR_HV_ACCESS_FLAG_##ACCESS, &m_##NAME.m_value, SDKCOPY,          \
+            []() -> T { return T(DEFAULT); }, static_cast<KrHvCheck<T>>(KR_HV_CHECK_##CHECK ARGS),             \
+            KR_HV_GETTER_##ACCESS(NAME), KR_HV_SETTER_##ACCESS(NAME)                                           \
+    }
+
+template <class F>
+void CKrHostAppServicesImpl::ForEachVariable(F&& f)
+{
+#define KR_HV_VISIT_PROGRAM(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS) \
+    f(KR_HV_REF(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS, nullptr));
+#define KR_HV_VISIT_SDK(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS) \
+    f(KR_HV_REF(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS, &m_sdk##NAME));
+    KR_HOST_VARIABLES_PROGRAM(KR_HV_VISIT_PROGRAM)
+    KR_HOST_VARIABLES_SDK(KR_HV_VISIT_SDK)
+#undef KR_HV_VISIT_SDK
+#undef KR_HV_VISIT_PROGRAM
+}
+
+template <class F>
+bool CKrHostAppServicesImpl::VisitVariable(int id, F&& f)
+{
+#define KR_HV_CASE_PROGRAM(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS)   \
+    case ID:                                                                   \
+        f(KR_HV_REF(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS, nullptr)); \
+        return true;
+#define KR_HV_CASE_SDK(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS)             \
+    case ID:                                                                         \
+        f(KR_HV_REF(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS, &m_sdk##NAME)); \
+        return true;
+    switch (id) {
+        KR_HOST_VARIABLES_PROGRAM(KR_HV_CASE_PROGRAM)
+        KR_HOST_VARIABLES_SDK(KR_HV_CASE_SDK)
+    default:
+        return false;
+    }
+#undef KR_HV_CASE_SDK
+#undef KR_HV_CASE_PROGRAM
+}

@@ -1,5 +1,23 @@
 #include "KrAddinsImpl.h"
+#include "KrAddinsModule.h"
+#include "KrUtils.h"
+#include "KrWinLibrary.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtGlobal>
+#include <dlfcn.h>
 #include <doctest/doctest.h>
+
+namespace {
+// The absolute path of a library this process has loaded already (Qt's core).
+CKrString loadedLibraryPath()
+{
+    Dl_info info{};
+    REQUIRE(::dladdr(reinterpret_cast<void*>(&qVersion), &info) != 0);
+    REQUIRE(info.dli_fname);
+    return CKrString(QFile::decodeName(info.dli_fname));
+}
+} // namespace
 
 TEST_CASE("every add-in entry is a new one, also for the same module")
 {
@@ -15,7 +33,8 @@ TEST_CASE("every add-in entry is a new one, also for the same module")
 TEST_CASE("no module loads without passing the load gate")
 {
     CKrApplicationsImpl apps;
-    CKrAppInfo* app = apps.CreateAppInfo(CKrString("libm.so.6"));
+    const CKrString library = loadedLibraryPath();
+    CKrAppInfo* app = apps.CreateAppInfo(library);
     app->SetLoadControls(CKrAppInfo::kOnStartup);
 
     // Without a gate nothing loads.
@@ -30,7 +49,7 @@ TEST_CASE("no module loads without passing the load gate")
         return allow;
     });
     CHECK_FALSE(apps.LoadApp(*app));
-    CHECK(asked == QStringList{"libm.so.6"});
+    CHECK(asked == QStringList{library});
     CHECK_FALSE(app->IsLoaded());
 
     allow = true;
@@ -53,10 +72,33 @@ TEST_CASE("start-up loads only the entries marked for start-up and not marked ne
         {0, false},
     };
     for (const auto& row : rows)
-        apps.CreateAppInfo(CKrString("libm.so.6"))->SetLoadControls(row.first);
+        apps.CreateAppInfo(loadedLibraryPath())->SetLoadControls(row.first);
     apps.LoadStartupApps();
     for (size_t i = 0; i < std::size(rows); ++i) {
         CAPTURE(rows[i].first);
         CHECK(apps.GetAppInfo(int(i))->IsLoaded() == rows[i].second);
     }
+}
+
+TEST_CASE("a module library loads from an absolute path or the program folder, never through the library search")
+{
+    QTemporaryDir folder;
+    const CKrString previous = CKrUtils::applicationDirPath();
+    CKrUtils::SetApplicationDirPath(CKrString(folder.path()));
+    const CKrString library = loadedLibraryPath();
+    REQUIRE(QFile::copy(library, folder.filePath(QStringLiteral("KrLocal.so"))));
+
+    void* absolute = LoadModuleLibrary(library);
+    CHECK(absolute != nullptr);
+    void* local = LoadModuleLibrary(CKrString("KrLocal.so"));
+    CHECK(local != nullptr);
+    // Names the platform's search would find (the system folders, the working
+    // folder), or that lead out of the program folder, load nothing.
+    CHECK(LoadModuleLibrary(CKrString("libm.so.6")) == nullptr);
+    CHECK(LoadModuleLibrary(CKrString("../KrLocal.so")) == nullptr);
+    CHECK(LoadModuleLibrary(CKrString()) == nullptr);
+    for (void* module : {absolute, local})
+        if (module)
+            KrWin::FreeLibrary(module);
+    CKrUtils::SetApplicationDirPath(previous);
 }

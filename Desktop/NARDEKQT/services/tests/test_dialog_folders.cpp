@@ -141,14 +141,20 @@ TEST_CASE("dialog folders: remembering chosen paths")
 TEST_CASE("dialog folders: drawing extension and file dialogs")
 {
     DialogWorld w;
-    const char* const expected[] = {".dwg", ".dxf", ".dwf", ".dws", ".dwt", ".shp", ".dwg", ".dwg", ".dwg", ".dwg"};
-    for (int index = 0; index <= 9; ++index) {
+    const char* const expected[] = {".dwg", ".dxf", ".dwf", ".dws", ".dwt", ".shp", ".dwg"};
+    for (int index = 0; index <= 6; ++index) {
         CAPTURE(index);
         w.env.host.setOPENFILTERINDEX(index);
         CHECK(w.services.GetDefaultDrawingExtension() == expected[index]);
     }
-    w.env.host.setOPENFILTERINDEX(-1);
-    CHECK(w.services.GetDefaultDrawingExtension() == ".dwg");
+    // The variable holds only the dialog's filters: another index is refused
+    // and the extension stays that of the last one.
+    w.env.host.setOPENFILTERINDEX(1);
+    for (int index : {-1, 7, 9}) {
+        CAPTURE(index);
+        CHECK_THROWS_AS(w.env.host.setOPENFILTERINDEX(index), OdError);
+        CHECK(w.services.GetDefaultDrawingExtension() == ".dxf");
+    }
 
     int asked = 0;
     FileDialogHook hook([&](const CKrFileDialog::Request& request, QStringList& chosen, int& filter) {

@@ -287,6 +287,7 @@ TEST_CASE("file locations: help file, start-up files and language folders")
 {
     Environment env;
     env.MakeDefaultFiles();
+    env.host.setFCTEMPLATE(OdString()); // no quick-new template until a case names one
     const QString help = env.root + QStringLiteral("/install/Help");
     writeFile(help + QStringLiteral("/de/hilfe.chm"));
     writeFile(help + QStringLiteral("/fr/aide.hlp"));

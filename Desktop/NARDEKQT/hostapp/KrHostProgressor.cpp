@@ -1,0 +1,91 @@
+#include "KrHostProgressor.h"
+#include "KrMainFrame.h"
+#include "KrProgressor.h"
+#include "KrThreadUtils.h"
+#include <QDateTime>
+#include <QThread>
+
+CKrProgressor::CKrProgressor()
+    : CKrProgressor([] { return QDateTime::currentSecsSinceEpoch(); }, [] { return GetMainFrameStatusBar(); })
+{
+}
+
+CKrProgressor::CKrProgressor(Clock clock, StatusBarSource statusBar)
+    : m_clock(std::move(clock)), m_statusBar(std::move(statusBar))
+{
+}
+
+CKrProgressor::~CKrProgressor() = default;
+
+std::shared_ptr<CKrProgressor::Record> CKrProgressor::record()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::shared_ptr<Record>& slot = m_records[QThread::currentThread()];
+    if (!slot) {
+        slot = std::make_shared<Record>();
+        slot->startTime = m_clock();
+    }
+    return slot;
+}
+
+int CKrProgressor::RecordCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_records.size();
+}
+
+void CKrProgressor::start(const OdString& label)
+{
+    const bool main = KrThreadUtils::IsMainThread();
+    if (!main)
+        KrThreadUtils::Task::UpdateStaticProgressor([&label](KrProgressorUtils::Progressor& p) {
+            p.SetLabel(label);
+            p.Start(true);
+        });
+    record()->startTime = m_clock();
+    if (main)
+        if (CKrStatusBar* bar = m_statusBar())
+            bar->ProgressStart(CKrString(label));
+}
+
+void CKrProgressor::setLimit(int max)
+{
+    if (max > 0 && !KrThreadUtils::IsMainThread())
+        KrThreadUtils::Task::UpdateStaticProgressor(
+            [max](KrProgressorUtils::Progressor& p) { p.BeginNestedObject(max, true); });
+    const std::shared_ptr<Record> r = record();
+    r->limit = max;
+    r->count = 0;
+}
+
+void CKrProgressor::meterProgress()
+{
+    const bool main = KrThreadUtils::IsMainThread();
+    if (!main)
+        KrThreadUtils::Task::UpdateStaticProgressor([](KrProgressorUtils::Progressor& p) { p.Meter(); });
+    const std::shared_ptr<Record> r = record();
+    if (m_clock() - r->startTime < 1)
+        return;
+    ++r->count;
+    if (r->limit <= 0)
+        return;
+    const qint64 now = qint64(r->count) * 100 / r->limit;
+    const qint64 before = qint64(r->count - 1) * 100 / r->limit;
+    if (now == before || !main)
+        return;
+    if (CKrStatusBar* bar = m_statusBar())
+        bar->ProgressSetValue(double(now));
+}
+
+void CKrProgressor::stop()
+{
+    if (!KrThreadUtils::IsMainThread()) {
+        KrThreadUtils::Task::UpdateStaticProgressor([](KrProgressorUtils::Progressor& p) { p.Stop(true); });
+        return;
+    }
+    if (CKrStatusBar* bar = m_statusBar())
+        bar->ProgressStop();
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_records.size() > 100)
+        m_records.clear();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The kit's host services with what the kit asks its host beyond finding
+// files and making databases: its own host variables, progress, undo,
+// warnings, graphics, the modeler, the pattern manager and passwords. The
+// kit keeps its own copy of each of its host variables (the rows of
+// KrHostVariableTable.h with kHvSdk); the getter answers the copy and the
+// setter stores it. A host that keeps the variables itself overrides the
+// pairs and keeps the copies equal.
+#include "KrHostVariableTable.h"
+#include "OdArray.h"
+#include "OdDbHostAppProgressMeter.h"
+#include "OdDbHostAppServices.h"
+#include "OdGsModule.h"
+#include "OdHatchPatternManager.h"
+
+// The type in which a setter of a host variable takes its value.
+template <class T>
+using OdHostVarParam = std::conditional_t<std::is_same_v<T, OdGePoint2d>, const OdGePoint2d&, T>;
+
+class OdDbHostAppServices2 : public OdDbHostAppServices
+{
+    ODKIT_DECLARE_MEMBERS(OdDbHostAppServices2)
+
+    // The copies start with the rows' defaults.
+    OdDbHostAppServices2();
+
+#define OD_HOST_SDK_PAIR(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS)             \
+    virtual T get##NAME() const { return m_sdk##NAME; }                        \
+    virtual void set##NAME(OdHostVarParam<T> value) { m_sdk##NAME = value; }
+    KR_HOST_VARIABLES_SDK(OD_HOST_SDK_PAIR)
+#undef OD_HOST_SDK_PAIR
+
+    // --- naming -----------------------------------------------------------
+    // The program's name; by default product().
+    virtual OdString program() { return product(); }
+    // The maker's name; by default the Qt organisation name.
+    virtual OdString companyName();
+    // The kit's own release: "24.7", 24, 7 and "24.7.0".
+    virtual OdString releaseMajorMinorString();
+    virtual int releaseMajorVersion();
+    virtual int releaseMinorVersion();
+    virtual OdString versionString();
+
+    // --- progress ---------------------------------------------------------
+    // The meter of a long operation; by default one that shows nothing.
+    // The kit gives it back with releaseProgressMeter.
+    virtual OdDbHostAppProgressMeter* newProgressMeter();
+    virtual void releaseProgressMeter(OdDbHostAppProgressMeter* meter);
+
+    // --- warnings ---------------------------------------------------------
+    // Every form ends in warning(group, text); by default the newest 256
+    // texts are kept in the order given (warnings()), nothing is shown. A group names
+    // a kind of warning that the user may hide; null for none.
+    virtual void warning(const char* group, const OdString& text);
+    virtual void warning(const OdString& text) { warning(nullptr, text); }
+    virtual void warning(const char* group, OdResult code) { warning(group, getErrorDescription(code)); }
+    virtual void warning(OdResult code) { warning(nullptr, code); }
+    virtual void warning(const char* group, const OdError& error) { warning(group, error.description()); }
+    virtual void warning(const OdError& error) { warning(nullptr, error); }
+    // The description followed by the object's handle.
+    virtual void warning(const char* group, OdResult code, const OdDbObjectId& id);
+    virtual void warning(OdResult code, const OdDbObjectId& id) { warning(nullptr, code, id); }
+    const OdArray<OdString>& warnings() const { return m_warnings; }
+    // The text of a result code.
+    virtual OdString getErrorDescription(OdResult code) { return odrxResultDescription(code); }
+
+    // --- what the kit makes through its host ----------------------------------
+    // A device drawing into a bitmap for a view of a database, or null;
+    // flags as the kit passes them. Null by default.
+    virtual OdGsDevicePtr gsBitmapDevice(OdRxObject* view = nullptr, OdDbDatabase* database = nullptr,
+                                         OdUInt32 flags = 0);
+    // A modeler of the kind into `modeler`; eNotImplemented by default.
+    virtual OdResult newModeler(OdRxObjectPtr& modeler, OdInt32 kind);
+    // The class of the databases that the kit makes; OdDbDatabase by default.
+    virtual OdRxClass* databaseClass() const { return OdDbDatabase::desc(); }
+    // The keeper of hatch patterns; none by default.
+    virtual OdHatchPatternManager* patternManager() { return nullptr; }
+    // Asks for the password of an enciphered drawing into `password`; false
+    // when none is given (the default).
+    virtual bool getPassword(const OdString& drawingName, bool isXref, OdString& password);
+
+protected:
+#define OD_HOST_SDK_COPY(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS) T m_sdk##NAME;
+    KR_HOST_VARIABLES_SDK(OD_HOST_SDK_COPY)
+#undef OD_HOST_SDK_COPY
+
+private:
+    static constexpr size_t kKeptWarnings = 256;
+    OdArray<OdString> m_warnings;
+};
+
+using OdDbHostAppServices2Ptr = OdSmartPtr<OdDbHostAppServices2>;
