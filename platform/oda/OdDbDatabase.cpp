@@ -1063,6 +1063,18 @@ OdDbDate OdDbDatabase::getTDUUPDATE() const { return headerDate(m_header, "TDUUP
 OdDbDate OdDbDatabase::getTDINDWG() const { return headerDate(m_header, "TDINDWG"); }
 OdDbDate OdDbDatabase::getTDUSRTIMER() const { return headerDate(m_header, "TDUSRTIMER"); }
 
+OdGePoint2d OdDbDatabase::getPLIMMIN() const
+{
+    const OdResBufPtr v = m_header.value(QStringLiteral("PLIMMIN"));
+    return v ? v->getPoint2d() : OdGePoint2d(0.0, 0.0);
+}
+
+OdGePoint2d OdDbDatabase::getPLIMMAX() const
+{
+    const OdResBufPtr v = m_header.value(QStringLiteral("PLIMMAX"));
+    return v ? v->getPoint2d() : OdGePoint2d(12.0, 9.0);
+}
+
 bool OdDbDatabase::getUSRTIMER() const
 {
     const OdResBufPtr v = m_header.value(QStringLiteral("USRTIMER"));

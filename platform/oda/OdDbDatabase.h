@@ -296,6 +296,10 @@ class OdDbDatabase : public OdDbObject
     OdDbDate getTDUUPDATE() const;
     virtual OdDbDate getTDINDWG() const;
     virtual OdDbDate getTDUSRTIMER() const;
+    // The paper-space limits (PLIMMIN, PLIMMAX; (0, 0) and (12, 9) when the
+    // header lacks them).
+    virtual OdGePoint2d getPLIMMIN() const;
+    virtual OdGePoint2d getPLIMMAX() const;
     // Whether the user timer runs (USRTIMER; on when the header lacks it).
     bool getUSRTIMER() const;
     virtual void setUSRTIMER(bool on);

@@ -11,7 +11,11 @@
 #include "KrXRef.h"
 #include "KrCommandToken.h"
 #include "KrDocumentManager.h"
+#include "OdDbDictionary.h"
+#include "OdDbDrawables.h"
 #include "OdDbSymbolTables.h"
+#include "OdDxfGroups.h"
+#include <cmath>
 #include <QCoreApplication>
 #include "KrSystemServices.h"
 #include <QtEndian>
@@ -359,6 +363,70 @@ OdDbDate CKrDatabaseImpl::getTDINDWG() const
     const OdTimeStamp updated = getTDUUPDATE();
     const OdTimeStamp last = m_userTimerStart < updated ? updated : m_userTimerStart;
     return OdDbDate((universalNow() - last) + OdDbDatabase::getTDINDWG());
+}
+
+// --- the paper limits ---------------------------------------------------------------
+
+namespace {
+// The corners of the paper of the paper-space layout in paper units, from
+// its plot settings (margins 40-43, paper size 44/45 in millimetres, paper
+// units 72, rotation 73); false when the layout or the paper size is
+// missing, so that no point stands for an empty paper.
+bool paperCorners(const OdDbDatabase* database, OdGePoint2d& min, OdGePoint2d& max)
+{
+    const auto open = [](const OdDbObjectId& id) {
+        OdDbObjectPtr object;
+        if (!id.isNull())
+            id.openObject(object);
+        return object;
+    };
+    const OdDbObjectPtr block = open(database->getPaperSpaceId());
+    const auto* paper = block ? OdDbBlockTableRecord::cast(block.get()) : nullptr;
+    const OdDbObjectPtr object = paper ? open(paper->getLayoutId()) : OdDbObjectPtr();
+    const auto* layout = object ? OdDbLayout::cast(object.get()) : nullptr;
+    const OdDbDxfKept* kept = layout ? layout->dxfKept() : nullptr;
+    if (!kept)
+        return false;
+    const OdDxfGroupList& groups = kept->residue;
+    const auto number = [&](int code, double fallback, bool* found = nullptr) {
+        const int at = groups.find(code);
+        bool ok = false;
+        const double value =
+            at < 0 ? 0.0 : QByteArray(groups.text(at).data(), int(groups.text(at).size())).trimmed().toDouble(&ok);
+        if (found)
+            *found = ok;
+        return ok && std::isfinite(value) ? value : fallback;
+    };
+    bool hasWidth = false, hasHeight = false;
+    double width = number(44, 0.0, &hasWidth);
+    double height = number(45, 0.0, &hasHeight);
+    if (!hasWidth || !hasHeight || width <= 0.0 || height <= 0.0)
+        return false;
+    double left = number(40, 0.0), bottom = number(41, 0.0), right = number(42, 0.0), top = number(43, 0.0);
+    const int rotation = int(number(73, 0.0));
+    if (rotation == 1 || rotation == 3) {
+        std::swap(width, height);
+        std::swap(left, bottom);
+        std::swap(right, top);
+    }
+    // Inches unless the plot settings say millimetres.
+    const double scale = int(number(72, 0.0)) == 1 ? 1.0 : 1.0 / 25.4;
+    min = OdGePoint2d(-left * scale, -bottom * scale);
+    max = OdGePoint2d((width - left) * scale, (height - bottom) * scale);
+    return true;
+}
+} // namespace
+
+OdGePoint2d CKrDatabaseImpl::getPLIMMIN() const
+{
+    OdGePoint2d min, max;
+    return paperCorners(this, min, max) ? min : OdDbDatabase::getPLIMMIN();
+}
+
+OdGePoint2d CKrDatabaseImpl::getPLIMMAX() const
+{
+    OdGePoint2d min, max;
+    return paperCorners(this, min, max) ? max : OdDbDatabase::getPLIMMAX();
 }
 
 // --- the current layer ------------------------------------------------------------

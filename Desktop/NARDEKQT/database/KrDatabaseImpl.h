@@ -150,6 +150,11 @@ class CKrDatabaseImpl : public CKrDatabase
     // the stored start; for any other drawing both are zero. Switching
     // USRTIMER off keeps the elapsed time, switching it on again continues
     // from it.
+    // The limits of the paper of the paper-space layout (its printable
+    // area's lower-left corner at the origin), or the kit's values when the
+    // layout's plot settings name no paper.
+    OdGePoint2d getPLIMMIN() const override;
+    OdGePoint2d getPLIMMAX() const override;
     OdDbDate getTDINDWG() const override;
     OdDbDate getTDUSRTIMER() const override;
     void setUSRTIMER(bool on) override;

@@ -8,7 +8,10 @@
 #include "KrTestSupport.h"
 #include "KrSystemServicesStub.h"
 #include "KrUnitsFormatter.h"
+#include "OdDbDictionary.h"
+#include "OdDbDrawables.h"
 #include "OdDbSymbolTables.h"
+#include "OdDxfGroups.h"
 #include "OdStreamBuf.h"
 #include "OdDbXrefGraph.h"
 #include <QDateTime>
@@ -338,4 +341,45 @@ TEST_CASE("the current layer: a frozen layer is refused, thawed during UNISOLATE
     CHECK(layerName(allFrozen.get()) == "F");
     CHECK_FALSE(layerNamed(allFrozen.get(), "F")->isFrozen());
     CHECK(layerNamed(allFrozen.get(), "0")->isFrozen());
+}
+
+TEST_CASE("the paper limits come from the paper of the paper-space layout, else from the kit")
+{
+    // A drawing with the layouts that every written drawing has.
+    CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
+    {
+        CKrDatabaseImplPtr source = CKrDatabaseImpl::createObject();
+        OdStreamBufPtr stream = OdFlatMemStream::createNew(QByteArray());
+        source->writeFile(stream.get(), OdDb::kDxf, OdDb::kDHL_CURRENT);
+        stream->seek(0, OdDb::kSeekFromStart);
+        db->readFile(stream.get());
+    }
+    db->initHeaderVar(OdString("PLIMMIN"), OdResBuf::newRb(10, OdGePoint2d(-1, -2)).get());
+    db->initHeaderVar(OdString("PLIMMAX"), OdResBuf::newRb(10, OdGePoint2d(30, 20)).get());
+    OdDbObjectPtr block = db->getPaperSpaceId().openObject();
+    REQUIRE(block);
+    OdDbObjectPtr layoutObject = OdDbBlockTableRecord::cast(block.get())->getLayoutId().openObject(OdDb::kForWrite);
+    REQUIRE(layoutObject);
+    OdDxfGroupList& settings = layoutObject->dxfKeptForWrite().residue;
+    for (const int code : {40, 41, 42, 43, 44, 45, 72, 73})
+        for (int at = settings.find(code); at >= 0; at = settings.find(code))
+            settings.remove(at);
+    layoutObject.release();
+
+    // No paper: the kit's own values, never empty extents.
+    CHECK(db->getPLIMMIN() == OdGePoint2d(-1, -2));
+    CHECK(db->getPLIMMAX() == OdGePoint2d(30, 20));
+
+    // An A4 sheet in millimetres, 10 mm margins left and bottom, turned.
+    layoutObject = OdDbBlockTableRecord::cast(block.get())->getLayoutId().openObject(OdDb::kForWrite);
+    OdDxfGroupList& paper = layoutObject->dxfKeptForWrite().residue;
+    paper.append(40, "10.0");
+    paper.append(41, "5.0");
+    paper.append(44, "210.0");
+    paper.append(45, "297.0");
+    paper.append(72, "1");
+    paper.append(73, "1");
+    layoutObject.release();
+    CHECK(db->getPLIMMIN() == OdGePoint2d(-5, -10));
+    CHECK(db->getPLIMMAX() == OdGePoint2d(292, 200));
 }

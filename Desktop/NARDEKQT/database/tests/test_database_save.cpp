@@ -168,13 +168,13 @@ TEST_CASE("a save killed at any moment leaves the old or the new drawing whole" 
     const QByteArray newDrawing = contents(dir.filePath("new.dxf"));
     REQUIRE(newDrawing != oldDrawing);
 
-    // Kills fall anywhere within twice the time that one save takes here.
+    // Kills fall anywhere within the time that a forked save takes here.
     QElapsedTimer timer;
     timer.start();
     REQUIRE(db->SaveFile(dxfTarget(dir.filePath("timed.dxf")).get(), true));
     const int saveUs = int(timer.nsecsElapsed() / 1000);
     std::mt19937 random(20261213);
-    std::uniform_int_distribution<int> delayUs(0, 2 * saveUs + 2000);
+    std::uniform_int_distribution<int> delayUs(0, 3 * saveUs + 5000);
     int oldSeen = 0, newSeen = 0;
     for (int round = 0; round < 100; ++round) {
         // Each round starts from the old drawing.
