@@ -255,6 +255,8 @@ void CKrEventFilter::DeferredExpressionEvent(CKrApplication* app)
         // A modal window is open: wait until the main window is usable again.
         if (!m_nativeFilter)
             m_nativeFilter = std::make_unique<CKrNativeEventFilter>(main);
+        else
+            m_nativeFilter->Rearm();
         return;
     }
     m_nativeFilter.reset();

@@ -23,6 +23,9 @@ public:
     ~CKrNativeEventFilter() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool HasPosted() const { return m_posted; }
+    // The event posted found the window blocked again (a second modal window
+    // followed the first): the next usable moment posts anew.
+    void Rearm() { m_posted = false; }
 
 private:
     QPointer<QWidget> m_window;

@@ -138,6 +138,31 @@ TEST_CASE_FIXTURE(RoutingFixture, "a deferred expression waits while a modal win
         CHECK(runs == 1);
         CHECK(app.GetEventFilter().GetNativeFilter() == nullptr);
     }
+    SUBCASE("across two modal windows in a row")
+    {
+        // The first closes and the second opens before the wait's event arrives: the wait goes on until the
+        // second closes, and the commands posted meanwhile follow.
+        QDialog first(&window);
+        first.setModal(true);
+        first.show();
+        Drain();
+        services().PostCommand(nullptr, command("KRMODAL"));
+        Drain();
+        QDialog second(&window);
+        second.setModal(true);
+        first.hide();
+        second.show();
+        Drain();
+        CHECK(runs == 0);
+        services().PostCommand(nullptr, command("KRMODAL"));
+        second.hide();
+        Drain();
+        CHECK(runs == 2);
+        CHECK(app.GetEventFilter().GetNativeFilter() == nullptr);
+        services().PostCommand(nullptr, command("KRMODAL"));
+        Drain();
+        CHECK(runs == 3);
+    }
     SUBCASE("until the main window is enabled again")
     {
         window.setEnabled(false);
