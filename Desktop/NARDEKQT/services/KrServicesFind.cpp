@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 CKrHostAppServices* g_hostOverride = nullptr;
@@ -40,6 +41,14 @@ bool isCodeFile(const QString& name)
 bool isUrl(const QString& name)
 {
     return name.contains(QLatin1String("://"));
+}
+
+// The last component of a name written with either separator (names in
+// drawings often come from Windows).
+QString fileNamePart(const QString& name)
+{
+    const int cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    return name.mid(cut + 1);
 }
 
 CKrString globalKey(const QString& name)
@@ -255,7 +264,9 @@ CKrString CKrSystemServicesImpl::FindFile(const CKrString& name, bool report, Od
         host = KrProgramHostServices();
     if (!host)
         host = &fallbackHostServices();
-    QString found = host->findFile(OdString(name), drawing, OdDbHostAppServices::FindFileHint(hint));
+    // The kit's own search of the host services: the program's override of findFile comes back here, so the
+    // base search is called by name.
+    QString found = host->OdDbHostAppServices::findFile(OdString(name), drawing, OdDbHostAppServices::FindFileHint(hint));
 
     if (found == name && QFileInfo(found).path() == QLatin1String(".") && drawing) {
         QString fileName = drawing->getFilename();
@@ -288,19 +299,28 @@ CKrString CKrSystemServicesImpl::FindFile(const CKrString& name, bool report, Od
     bool searchable = true;
     switch (hint) {
     case 0:
-    case 4:
         if (isUrl(name)) {
             CKrString local;
             if (remoteAccessAllowed() && !isCodeFile(QUrl(name).path()) && DownloadUrl(name, local) == 0) {
                 candidate = local;
                 downloaded = true;
-            } else if (hint == 4) {
-                candidate = QFileInfo(QUrl(name).path()).fileName(); // a local copy may be in the folders
             } else {
                 searchable = false;
             }
         }
         break;
+    case 4: {
+        // An image not downloaded is looked for by its file name: the drawing may have moved away from the
+        // folder it names.
+        CKrString local;
+        if (isUrl(name) && remoteAccessAllowed() && !isCodeFile(QUrl(name).path()) && DownloadUrl(name, local) == 0) {
+            candidate = local;
+            downloaded = true;
+        } else {
+            candidate = CKrString(fileNamePart(isUrl(name) ? QUrl(name).path() : QString(name)));
+        }
+        break;
+    }
     case 1:
     case 2:
         if (!hasExtension)
@@ -419,6 +439,10 @@ int CKrSystemServicesImpl::DownloadUrl(const CKrString& url, CKrString& localPat
         }
     }
     localPath = url;
+    // A URL that carries another one (a redirect through a query, say) is not fetched.
+    const QString upper = QString(url).toUpper();
+    if (upper.indexOf(QLatin1String("HTTP://"), 1) > 0 || upper.indexOf(QLatin1String("HTTPS://"), 1) > 0)
+        return E_FAIL;
     const QUrl parsed(url, QUrl::TolerantMode);
     const QString scheme = parsed.scheme().toLower();
     if (!isUrl(url) || !parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))

@@ -111,6 +111,25 @@ TEST_CASE("file search: empty names, reports, default extensions, wildcards and 
     CHECK(scope.collector.messages == QStringList{"\nFile not found - nothere.lin\n"});
 }
 
+TEST_CASE("file search: an embedded image that moved is looked for by its file name in the folders")
+{
+    FoldersScope folders;
+    QTemporaryDir app, other;
+    CKrUtils::SetApplicationDirPath(app.path());
+    touch(app.filePath("logo.png"));
+    ServicesScope scope;
+    CKrSystemServicesImpl& services = scope.services;
+
+    for (const QString& name : {other.filePath("old/images/logo.png"), QStringLiteral("images/logo.png"),
+                                QStringLiteral("C:\\old\\images\\logo.png")}) {
+        CAPTURE(name);
+        CHECK(services.FindFile(CKrString(name), true, nullptr, 4) == native(app.filePath("logo.png")));
+    }
+    // Other kinds of file keep their folder part.
+    CHECK(services.FindFile(CKrString("pictures/logo.png"), true, nullptr, 0).isEmpty());
+    CHECK(scope.collector.messages == QStringList{"\nFile not found - pictures/logo.png\n"});
+}
+
 TEST_CASE("file search: the global cache, its switch, and the current folder before the folder walk")
 {
     FoldersScope folders;
@@ -279,6 +298,11 @@ TEST_CASE("file search downloads an allowed URL once into a private folder")
                                               QFileDevice::ExeOwner | QFileDevice::ReadUser |
                                               QFileDevice::WriteUser | QFileDevice::ExeUser));
     CHECK(services.FindFile(url, true, nullptr, 0) == local);
+    CHECK(server.requests().size() == 1);
+
+    // A URL that carries another one is never fetched.
+    for (const char* path : {"/get?from=http://elsewhere/g.shx", "/get?from=HTTPS://elsewhere/g.shx"})
+        CHECK(services.FindFile(CKrString(server.url(path)), true, nullptr, 0).isEmpty());
     CHECK(server.requests().size() == 1);
 
     // Code never comes from the web, and remote access can be switched off.
