@@ -50,7 +50,7 @@ QString KrMakeProductVersionString(const KrProductVersion& version)
 namespace {
 const KrProductVersion& productVersion()
 {
-    static const KrProductVersion version = KrParseProductVersion(QCoreApplication::applicationVersion());
+    static const KrProductVersion version = KrParseProductVersion(QStringLiteral(KR_PRODUCT_VERSION));
     return version;
 }
 } // namespace

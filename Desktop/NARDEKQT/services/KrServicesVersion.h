@@ -22,9 +22,9 @@ KrProductVersion KrParseProductVersion(const QString& text);
 // "25.2.2.3403"; a first part longer than two characters keeps its last two.
 QString KrMakeProductVersionString(const KrProductVersion& version);
 
-// The program's own version, read once per process from the application's
-// version (QCoreApplication::applicationVersion, which main sets from the
-// product data): fills the non-null numbers and answers whether it was valid.
+// The program's own version, read once per process from the version the
+// build compiled in (the project's four-part version): fills the non-null
+// numbers and answers whether it was valid.
 bool KrReadProductVersion(int* major, int* minor, int* build, int* revision);
 // Its text, made once per process.
 CKrString GetKrVersionString();

@@ -34,12 +34,18 @@ TEST_CASE("product version: numbers and text")
         CHECK(KrMakeProductVersionString(v) == QString::fromLatin1(r.text));
     }
 
+}
+
+TEST_CASE("the program's own version is the build's, valid in four parts")
+{
     CKrSystemServicesImpl services(nullptr);
-    int major = -1;
-    const bool valid = services.GetProductVersion(&major, nullptr, nullptr, nullptr);
-    CHECK(services.GetProductVersion(nullptr, nullptr, nullptr, nullptr) == valid);
-    CHECK(services.GetProductVersionString() == GetKrVersionString());
-    CHECK(KrParseProductVersion(GetKrVersionString()).valid);
+    int major = -1, minor = -1, build = -1, revision = -1;
+    REQUIRE(services.GetProductVersion(&major, &minor, &build, &revision));
+    CHECK(services.GetProductVersion(nullptr, nullptr, nullptr, nullptr));
+    CHECK(major > 0);
+    CHECK(services.GetProductVersionString() ==
+          QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(build).arg(revision));
+    CHECK(GetKrVersionString() == services.GetProductVersionString());
 }
 
 TEST_CASE("default-files version")
