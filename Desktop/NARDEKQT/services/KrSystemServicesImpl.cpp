@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <unistd.h>
 
 CKrSystemServicesImpl::CKrSystemServicesImpl(CKrApplication* application, CKrSystemServicesParts parts)
     : m_application(application), m_documents(CreateKrDocumentManager()),
@@ -89,18 +91,24 @@ bool CKrSystemServicesImpl::GetPassword(const CKrString& file, bool /*reserved*/
     return true;
 }
 
-// Whether a file could be written at the path, found without creating or
-// removing anything: an existing file must be writable, a new one needs a
-// writable folder.
+// Whether a file can be made at the path: an existing file can; otherwise
+// the file is made (never over one that appears meanwhile) and removed again.
+// Only a real create tells: permissions, read-only mounts and pseudo file
+// systems all have their say.
 bool CKrSystemServicesImpl::CanCreateFile(const CKrString& path)
 {
     if (path.isEmpty())
         return false;
     const QFileInfo info(path);
     if (info.exists())
-        return info.isFile() && info.isWritable();
-    const QFileInfo folder(info.absolutePath());
-    return folder.isDir() && folder.isWritable();
+        return !info.isDir();
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(native.constData());
+    return true;
 }
 
 CKrHostAppServices* CKrSystemServicesImpl::GetHostAppServices() const

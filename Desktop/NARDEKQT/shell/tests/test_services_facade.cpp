@@ -206,25 +206,38 @@ TEST_CASE("facade positions that share a body answer the same object")
     CHECK(services.GetHostString() == "host");
 }
 
-TEST_CASE("a file can be created where it may be written, and the check creates nothing")
+TEST_CASE("a file can be created where a real create works; an existing file always can")
 {
     CKrSystemServicesImpl services(nullptr);
     QTemporaryDir dir;
     const QString existing = dir.filePath(QStringLiteral("a.dwg"));
     QFile f(existing);
     REQUIRE(f.open(QIODevice::WriteOnly));
+    f.write("keep");
     f.close();
+    REQUIRE(QFile::setPermissions(existing, QFileDevice::ReadOwner));
     CHECK(services.CanCreateFile(CKrString(existing)));
     CHECK(services.CanCreateFile(CKrString(dir.filePath(QStringLiteral("new.dwg")))));
     CHECK_FALSE(QFile::exists(dir.filePath(QStringLiteral("new.dwg"))));
-    CHECK_FALSE(services.CanCreateFile(CKrString(dir.path())));
-    CHECK_FALSE(services.CanCreateFile(CKrString(dir.filePath(QStringLiteral("no/such/x.dwg")))));
-    CHECK_FALSE(services.CanCreateFile(CKrString()));
-    if (geteuid() != 0) { // permissions do not bind the superuser
-        REQUIRE(QFile::setPermissions(existing, QFileDevice::ReadOwner));
-        CHECK_FALSE(services.CanCreateFile(CKrString(existing)));
-        CHECK(QFile::exists(existing));
+    // The existing file is left as it was.
+    REQUIRE(f.open(QIODevice::ReadOnly));
+    CHECK(f.readAll() == "keep");
+    f.close();
+
+    const QString dangling = dir.filePath(QStringLiteral("link.dwg"));
+    REQUIRE(QFile::link(dir.filePath(QStringLiteral("gone.dwg")), dangling));
+    const QString refused[] = {
+        dir.path(),                                  // a folder is no file
+        dir.filePath(QStringLiteral("no/such/x.dwg")),
+        QString(),
+        QStringLiteral("/proc/newfile.txt"),         // the superuser's permissions allow it, the create fails
+        dangling,                                    // never created through a link
+    };
+    for (const QString& path : refused) {
+        CAPTURE(path);
+        CHECK_FALSE(services.CanCreateFile(CKrString(path)));
     }
+    CHECK_FALSE(QFile::exists(dir.filePath(QStringLiteral("gone.dwg"))));
 }
 
 TEST_CASE("the password dialog gives the entered password or refuses with 294")
