@@ -52,6 +52,14 @@ QMessageBox::StandardButton CKrMessageBox::show(QWidget* parent, QMessageBox::Ic
                                                 const QString& text, QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton)
 {
+    return show(parent, icon, QPixmap(), title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton CKrMessageBox::show(QWidget* parent, QMessageBox::Icon icon, const QPixmap& iconPixmap,
+                                                const QString& title, const QString& text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
     Hook h;
     {
         std::lock_guard<std::mutex> lock(hookMutex());
@@ -67,6 +75,8 @@ QMessageBox::StandardButton CKrMessageBox::show(QWidget* parent, QMessageBox::Ic
     QPointer<QWidget> guardedParent(parent);
     KrThreadUtils::Task::StaticExecuteInMainThread([&] {
         QMessageBox box(icon, title, text, buttons, guardedParent.data());
+        if (!iconPixmap.isNull())
+            box.setIconPixmap(iconPixmap);
         if (defaultButton != QMessageBox::NoButton)
             box.setDefaultButton(defaultButton);
         answer = QMessageBox::StandardButton(box.exec());

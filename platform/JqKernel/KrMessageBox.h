@@ -24,6 +24,12 @@ public:
                                             const QString& text,
                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    // As show, with a picture in place of the standard icon when the picture
+    // is not null (the hook still gets the icon's kind).
+    static QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QPixmap& iconPixmap,
+                                            const QString& title, const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton);
     static QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text,
                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);

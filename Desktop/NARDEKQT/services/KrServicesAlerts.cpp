@@ -1,9 +1,14 @@
 // Alerts: Windows-style flags and answer codes over the kernel's message box.
+#include "KrServicesAlerts.h"
+#include "KrDocumentManager.h"
 #include "KrKernelFeatures.h"
 #include "KrMessageBox.h"
+#include "KrProductStyle.h"
 #include "KrSystemServicesImpl.h"
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
+#include <QWidget>
 
 namespace {
 // Answer codes.
@@ -84,18 +89,56 @@ int CKrSystemServicesImpl::ShowAlert(const CKrString& text, const CKrString& tit
         break;
     default: break;
     }
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (flags & 0xF0) {
-    case kIconCritical: icon = QMessageBox::Critical; break;
-    case kIconQuestion: icon = QMessageBox::Question; break;
-    case kIconWarning: icon = QMessageBox::Warning; break;
-    case kIconInformation: icon = QMessageBox::Information; break;
-    default: break;
-    }
 
     if (!IsGuiApplication()) {
         WriteMessage(CKrString(QStringLiteral("%1:\n%2").arg(title, text)), nullptr);
         return kIdOk;
     }
-    return answerCode(CKrMessageBox::show(GetMainWidget(), icon, title, text, buttons, defaultButton));
+    const KrAlertIcon icon = KrAlertIconOf(flags, KrProductStyle::IsDarkStyleDialogUsed());
+    // The drawing's cross-hairs give way to the arrow while the box is open.
+    QPointer<QWidget> view;
+    if (CKrDocument* active = m_documents ? m_documents->GetActiveDocument() : nullptr)
+        view = active->FindViewWidget();
+    const bool hadCursor = view && view->testAttribute(Qt::WA_SetCursor);
+    const QCursor oldCursor = view ? view->cursor() : QCursor();
+    if (view)
+        view->setCursor(Qt::ArrowCursor);
+    const QMessageBox::StandardButton pressed =
+        CKrMessageBox::show(GetMainWidget(), icon.kind, icon.pixmap, title, text, buttons, defaultButton);
+    if (view) {
+        if (hadCursor)
+            view->setCursor(oldCursor);
+        else
+            view->unsetCursor();
+    }
+    return answerCode(pressed);
+}
+
+KrAlertIcon KrAlertIconOf(unsigned flags, bool darkStyle)
+{
+    KrAlertIcon icon;
+    const char* file = nullptr;
+    switch (flags & 0xF0) {
+    case kIconCritical:
+        icon.kind = QMessageBox::Critical;
+        file = ":/images/svg_icons/dark/messageBox/critical.svg";
+        break;
+    case kIconQuestion:
+        icon.kind = QMessageBox::Question;
+        file = ":/images/svg_icons/dark/messageBox/question.svg";
+        break;
+    case kIconWarning:
+        icon.kind = QMessageBox::Warning;
+        file = ":/images/svg_icons/dark/messageBox/warning.svg";
+        break;
+    case kIconInformation:
+        icon.kind = QMessageBox::Information;
+        file = ":/images/svg_icons/dark/messageBox/info.svg";
+        break;
+    default:
+        break;
+    }
+    if (darkStyle && file)
+        icon.pixmap = QPixmap(QString::fromLatin1(file));
+    return icon;
 }
