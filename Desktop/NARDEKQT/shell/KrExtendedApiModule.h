@@ -5,19 +5,10 @@
 // stops it. Every operation does nothing, or answers null, while no library
 // is loaded. Destroying the holder neither stops the API nor frees the
 // library: only Unload does.
+#include "KrARX.h"
 #include "KrString.h"
 #include <QStringList>
 #include <cstdint>
-
-class CKrARX
-{
-public:
-    virtual void Start() = 0;
-    virtual void Stop() = 0;
-
-protected:
-    ~CKrARX() = default;
-};
 
 class CKrExtendedApiModule
 {

@@ -3,18 +3,23 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstring>
+#include <cxxabi.h>
 #include <doctest/doctest.h>
 #include <dlfcn.h>
+#include <typeinfo>
 
 namespace {
-// Source of an extension library: its API object counts starts and stops.
+// Source of an extension library: its API object, a CKrARX, counts starts and stops.
 const char* const kLibrarySource = R"(
-struct Api { virtual void Start() { ++starts; } virtual void Stop() { ++stops; } int starts = 0, stops = 0; };
+#include "KrARX.h"
+struct Api : CKrARX { void Start() override { ++starts; } void Stop() override { ++stops; } int starts = 0, stops = 0; };
 static Api api;
-extern "C" Api* GetKrARX() { return &api; }
+extern "C" CKrARX* GetKrARX() { return &api; }
 extern "C" int KrTestStarts() { return api.starts; }
 extern "C" int KrTestStops() { return api.stops; }
 )";
@@ -70,7 +75,10 @@ QString buildExtensionLibrary(const QTemporaryDir& dir)
     source.close();
     const QString output = dir.filePath(QStringLiteral("arx.so"));
     QProcess cc;
-    cc.start(compiler, {QStringLiteral("-shared"), QStringLiteral("-fPIC"), QStringLiteral("-o"), output, source.fileName()});
+    // The API's header is in the folder above this file's.
+    const QString headers = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral(".."));
+    cc.start(compiler, {QStringLiteral("-shared"), QStringLiteral("-fPIC"), QStringLiteral("-I") + headers,
+                        QStringLiteral("-o"), output, source.fileName()});
     if (!cc.waitForFinished(120000) || cc.exitCode() != 0)
         return QString();
     return output;
@@ -136,6 +144,10 @@ TEST_CASE("the factory's object is started once loaded, stopped and freed in two
     auto* holder = new CKrExtendedApiModule;
     CKrARX* arx = CKrExtendedApiModule::LoadOnDemand(holder, CKrString(part));
     REQUIRE(arx != nullptr);
+    // Calls go through the API's own type: the library's object derives from it.
+    const auto* dynamicType = dynamic_cast<const abi::__si_class_type_info*>(&typeid(*arx));
+    REQUIRE(dynamicType != nullptr);
+    CHECK(std::strcmp(dynamicType->__base_type->name(), typeid(CKrARX).name()) == 0);
     void* module = holder->GetModuleHandle();
     auto starts = reinterpret_cast<int (*)()>(KrWin::GetProcAddress(module, "KrTestStarts"));
     auto stops = reinterpret_cast<int (*)()>(KrWin::GetProcAddress(module, "KrTestStops"));
