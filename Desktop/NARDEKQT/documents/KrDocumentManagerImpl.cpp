@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +150,24 @@ CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, QWi
                 CKrString(QCoreApplication::translate("CKrDocumentManagerImpl", "Error")), 0x10);
         return nullptr;
     };
+    // A missing file is reported in the words of every other road that looks for a drawing; a file that is
+    // there but can't be read says why.
+    const QFileInfo info(fileName);
+    if (!QString(fileName).isEmpty() && !info.exists() && !info.isSymLink()) {
+        if (services)
+            services->ShowAlert(
+                CKrString(QCoreApplication::translate("CKrStartupSwitches", "Cannot find drawing %1.").arg(fileName)),
+                CKrString(QCoreApplication::translate("CKrStartupSwitches", "Error")), 0x10);
+        return nullptr;
+    }
+    if (info.isDir())
+        return refuse(QCoreApplication::translate("CKrDocumentManagerImpl", "It is a folder, not a drawing."));
+    if (!QString(fileName).isEmpty()) {
+        QFile probe(fileName);
+        if (!probe.open(QIODevice::ReadOnly))
+            return refuse(QCoreApplication::translate("CKrDocumentManagerImpl", "The file cannot be read: %1.")
+                              .arg(probe.errorString()));
+    }
     if (!host)
         return refuse(QCoreApplication::translate("CKrDocumentManagerImpl", "No drawing reader is registered."));
     OdDbDatabasePtr database;

@@ -6,9 +6,11 @@
 #include "KrSystemServicesStub.h"
 #include "KrTestSupport.h"
 #include "OdaKit.h"
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
+#include <unistd.h>
 
 namespace {
 // System services whose host services read drawings, keeping the alerts.
@@ -241,9 +243,37 @@ TEST_CASE("a drawing that can't be read is reported with the reader's reason and
         CHECK(services.alerts.front().startsWith(QStringLiteral("Cannot open drawing %1.").arg(file.fileName())));
         CHECK(services.alerts.front().contains(QLatin1String(c.reason)));
     }
-    services.alerts.clear();
-    CHECK(manager.OpenDocument(CKrString(dir.filePath(QStringLiteral("missing.dxf")))) == nullptr);
-    REQUIRE(services.alerts.size() == 1);
-    CHECK(services.alerts.front().contains(QStringLiteral("not found")));
+    // A missing file in the words of the start-up and drop roads; a folder says what it is.
+    const QString missing = dir.filePath(QStringLiteral("missing.dxf"));
+    const QString folder = dir.filePath(QStringLiteral("folder.dwg"));
+    REQUIRE(QDir().mkpath(folder));
+    const struct
+    {
+        QString name;
+        QString alert;
+    } refused[] = {
+        {missing, QStringLiteral("Cannot find drawing %1.").arg(missing)},
+        {folder, QStringLiteral("Cannot open drawing %1.\nIt is a folder, not a drawing.").arg(folder)},
+    };
+    for (const auto& r : refused) {
+        CAPTURE(r.name);
+        services.alerts.clear();
+        CHECK(manager.OpenDocument(CKrString(r.name)) == nullptr);
+        CHECK(services.alerts == QStringList{r.alert});
+    }
     CHECK(manager.GetDocumentCount() == 0);
+}
+
+TEST_CASE("a drawing the user may not read is reported as unreadable" * doctest::skip(::geteuid() == 0))
+{
+    DocumentOpenServices services;
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("locked.dxf")));
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.close();
+    REQUIRE(file.setPermissions(QFileDevice::WriteOwner));
+    CKrDocumentManagerImpl manager;
+    CHECK(manager.OpenDocument(CKrString(file.fileName())) == nullptr);
+    CHECK(services.alerts ==
+          QStringList{QStringLiteral("Cannot open drawing %1.\nThe file cannot be read: Permission denied.").arg(file.fileName())});
 }
