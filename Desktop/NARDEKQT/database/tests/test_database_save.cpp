@@ -2,6 +2,7 @@
 // target as it was, the editing time of a drawing in the background, and a
 // save killed at random moments.
 #include "KrDatabaseImpl.h"
+#include "KrEditor.h"
 #include "KrFileData.h"
 #include "KrSaveLog.h"
 #include "KrTestSupport.h"
@@ -129,6 +130,54 @@ TEST_CASE("a refused or failed save leaves the target as it was and nothing besi
     // The next save goes through.
     db->GetFileData()->SetReadOnly(false);
     CHECK(db->SaveFile(dxfTarget(target).get(), true));
+}
+
+TEST_CASE("a save tells the editor's reactors, and one that vetoes stops it")
+{
+    struct SaveWatcher : OdStaticRxObject<CKrEditorReactor>
+    {
+        QStringList events;
+        bool vetoes = false;
+        void beginSave(OdDbDatabase*, const OdString& name) override
+        {
+            events << "begin " + QFileInfo(name).fileName();
+            if (vetoes)
+                veto();
+        }
+        void saveComplete(OdDbDatabase*, const OdString& name) override
+        {
+            events << "complete " + QFileInfo(name).fileName();
+        }
+        void abortSave(OdDbDatabase*) override { events << "abort"; }
+    } watcher;
+    CKrEditorPtr editor = CKrEditor::createObject();
+    editor->addReactor(&watcher);
+    const OdEditorPtr previous = odedSetEditor(editor);
+    struct Restore
+    {
+        OdEditorPtr previous;
+        ~Restore() { odedSetEditor(previous); }
+    } restore{previous};
+
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
+    REQUIRE(db->SaveFile(dxfTarget(dir.filePath("a.dxf")).get(), false));
+    CHECK(watcher.events == QStringList({"begin a.dxf", "complete a.dxf"}));
+
+    // A veto outside a save counts for nothing; inside one it stops it.
+    watcher.veto();
+    watcher.events.clear();
+    watcher.vetoes = true;
+    SaveLogLines log;
+    CHECK_FALSE(db->SaveFile(dxfTarget(dir.filePath("b.dxf")).get(), false));
+    CHECK(watcher.events == QStringList({"begin b.dxf", "abort"}));
+    CHECK(log.lines.contains("CKrDatabaseImpl::SaveFile - OdDbDatabase::writeFile - pEditor->IsVeto()"));
+    CHECK_FALSE(QFileInfo::exists(dir.filePath("b.dxf")));
+    CHECK(QString(db->GetFileData()->GetFileName()) == dir.filePath("a.dxf"));
+    watcher.vetoes = false;
+    CHECK(db->SaveFile(nullptr, false));
+    editor->removeReactor(&watcher);
 }
 
 TEST_CASE("an old version is written as the current one, and a background drawing keeps its editing time")
