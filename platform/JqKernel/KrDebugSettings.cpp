@@ -1,4 +1,5 @@
 #include "KrDebugSettings.h"
+#include "KrIniFile.h"
 #include "KrInternal.h"
 #include "KrUtils.h"
 #include <QHash>
@@ -48,10 +49,12 @@ QString value(DebugSettings& s, const QString& k)
 QHash<QString, QString> KrInternal::readDebugSettingsFile(const QString& path)
 {
     QHash<QString, QString> values;
-    const QSettings ini(path, QSettings::IniFormat);
-    for (const QString& name : ini.childKeys()) {
+    const auto ini = KrWin::OpenIniFile(path, "debug settings");
+    if (!ini)
+        return values;
+    for (const QString& name : ini->childKeys()) {
         // The INI reader splits values at commas; they are one text here.
-        const QVariant v = ini.value(name);
+        const QVariant v = ini->value(name);
         values.insert(name.toLower(), v.type() == QVariant::StringList ? v.toStringList().join(QLatin1Char(','))
                                                                         : v.toString());
     }

@@ -1,4 +1,5 @@
 #include "KrGLDriverInfo.h"
+#include "KrIniFile.h"
 #include "KrUtils.h"
 #include <QDir>
 #include <QFile>
@@ -219,14 +220,17 @@ QList<GPUDeviceInfo::Device> GPUDeviceInfo::devices()
 
 bool OPENGLPROFILE_USER_PARAMS::hasUserSettings()
 {
-    return QSettings(userParamsFile(), QSettings::IniFormat).contains(QStringLiteral("mode"));
+    const auto settings = KrWin::OpenIniFile(userParamsFile(), "graphics profile");
+    return settings && settings->contains(QStringLiteral("mode"));
 }
 
 bool OPENGLPROFILE_USER_PARAMS::readFromSettings()
 {
-    const QSettings settings(userParamsFile(), QSettings::IniFormat);
+    const auto settings = KrWin::OpenIniFile(userParamsFile(), "graphics profile");
+    if (!settings)
+        return false;
     bool ok = false;
-    const int value = settings.value(QStringLiteral("mode")).toInt(&ok);
+    const int value = settings->value(QStringLiteral("mode")).toInt(&ok);
     if (!ok)
         return false;
     mode = value;
@@ -236,15 +240,19 @@ bool OPENGLPROFILE_USER_PARAMS::readFromSettings()
 bool OPENGLPROFILE_USER_PARAMS::writeToSettings() const
 {
     QDir().mkpath(QFileInfo(userParamsFile()).path());
-    QSettings settings(userParamsFile(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("mode"), mode);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    const auto settings = KrWin::OpenIniFile(userParamsFile(), "graphics profile");
+    if (!settings)
+        return false;
+    settings->setValue(QStringLiteral("mode"), mode);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }
 
 void OPENGLPROFILE_USER_PARAMS::clearUserSettings()
 {
-    QSettings settings(userParamsFile(), QSettings::IniFormat);
-    settings.remove(QStringLiteral("mode"));
-    settings.sync();
+    const auto settings = KrWin::OpenIniFile(userParamsFile(), "graphics profile");
+    if (!settings)
+        return;
+    settings->remove(QStringLiteral("mode"));
+    settings->sync();
 }

@@ -1,4 +1,5 @@
 #include "KrLogger.h"
+#include "KrIniFile.h"
 #include "KrInternal.h"
 #include "KrUtils.h"
 #include <QDateTime>
@@ -71,7 +72,14 @@ void CKrFileLogger::record(const CKrLogRecord& rec)
 CKrLogger& GetNewLogger()
 {
     // Never destroyed: records may still come while static objects go away.
-    static CKrFileLogger* logger = new CKrFileLogger();
+    static CKrFileLogger* logger = [] {
+        auto* made = new CKrFileLogger();
+        // Damaged INI files found from now on are reported in the system log.
+        KrWin::SetIniDamageReporter([](const QString& message) {
+            KrInternal::systemLog(CKrString("KrWin::CheckIniFile"), CKrString(message), CKrString(__FILE__), __LINE__);
+        });
+        return made;
+    }();
     return *logger;
 }
 

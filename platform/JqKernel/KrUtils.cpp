@@ -1,4 +1,5 @@
 #include "KrUtils.h"
+#include "KrIniFile.h"
 #include "KrResources.h"
 #include "KrServices.h"
 #include "KrInternal.h"
@@ -166,10 +167,12 @@ void loadDialogSwitches(DialogSwitches& d, const QString& file)
     if (d.loadedFrom == file)
         return;
     d.enabled.clear();
-    const QSettings settings(file, QSettings::IniFormat);
-    for (const QString& key : settings.childKeys())
-        d.enabled.insert(key, settings.value(key, true).toBool());
     d.loadedFrom = file;
+    const auto settings = KrWin::OpenIniFile(file, "dialog switches");
+    if (!settings)
+        return;
+    for (const QString& key : settings->childKeys())
+        d.enabled.insert(key, settings->value(key, true).toBool());
 }
 } // namespace
 
@@ -192,10 +195,14 @@ void CKrUtils::SetDialogEnabled(const CKrString& name, bool enabled)
         loadDialogSwitches(d, file);
         d.enabled.insert(name, enabled);
         QDir().mkpath(QFileInfo(file).path());
-        QSettings settings(file, QSettings::IniFormat);
-        settings.setValue(name, enabled);
-        settings.sync();
-        status = settings.status();
+        const auto settings = KrWin::OpenIniFile(file, "dialog switches");
+        if (settings) {
+            settings->setValue(name, enabled);
+            settings->sync();
+            status = settings->status();
+        } else {
+            status = QSettings::AccessError;
+        }
     }
     if (status != QSettings::NoError)
         KR_SYSTEM_LOG("CKrUtils::SetDialogEnabled", CKrString("Cannot save dialog switch %1 to %2").arg(name, file));

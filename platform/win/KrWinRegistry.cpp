@@ -1,4 +1,5 @@
 #include "KrWinRegistry.h"
+#include "KrIniFile.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -42,6 +43,12 @@ void enter(QSettings& s, const QStringList& parts, bool& found)
         }
         s.beginGroup(actual);
     }
+}
+// The root's file, checked before Qt's reader sees it; null when it is
+// damaged and could not be moved aside.
+std::unique_ptr<QSettings> openRoot(RegistryRoot root)
+{
+    return OpenIniFile(RegistryFile(root), "registry");
 }
 } // namespace
 
@@ -89,7 +96,10 @@ bool RegistryKey::exists() const
 {
     if (!m_valid)
         return false;
-    QSettings s(RegistryFile(m_root), QSettings::IniFormat);
+    const auto file = openRoot(m_root);
+    if (!file)
+        return {};
+    QSettings& s = *file;
     bool found = false;
     enter(s, m_parts, found);
     return found && (!s.childKeys().isEmpty() || !s.childGroups().isEmpty());
@@ -99,7 +109,10 @@ QVariant RegistryKey::value(const QString& name) const
 {
     if (!m_valid)
         return QVariant();
-    QSettings s(RegistryFile(m_root), QSettings::IniFormat);
+    const auto file = openRoot(m_root);
+    if (!file)
+        return {};
+    QSettings& s = *file;
     bool found = false;
     enter(s, m_parts, found);
     if (!found)
@@ -113,7 +126,10 @@ bool RegistryKey::setValue(const QString& name, const QVariant& value)
     if (!m_valid)
         return false;
     QDir().mkpath(QFileInfo(RegistryFile(m_root)).absolutePath());
-    QSettings s(RegistryFile(m_root), QSettings::IniFormat);
+    const auto file = openRoot(m_root);
+    if (!file)
+        return {};
+    QSettings& s = *file;
     bool found = false;
     enter(s, m_parts, found);
     const QString actual = findIgnoringCase(s.childKeys(), name);
@@ -126,7 +142,10 @@ bool RegistryKey::removeValue(const QString& name)
 {
     if (!m_valid)
         return false;
-    QSettings s(RegistryFile(m_root), QSettings::IniFormat);
+    const auto file = openRoot(m_root);
+    if (!file)
+        return {};
+    QSettings& s = *file;
     bool found = false;
     enter(s, m_parts, found);
     const QString actual = findIgnoringCase(s.childKeys(), name);
@@ -141,7 +160,10 @@ QStringList RegistryKey::valueNames() const
 {
     if (!m_valid)
         return {};
-    QSettings s(RegistryFile(m_root), QSettings::IniFormat);
+    const auto file = openRoot(m_root);
+    if (!file)
+        return {};
+    QSettings& s = *file;
     bool found = false;
     enter(s, m_parts, found);
     return found ? s.childKeys() : QStringList();
@@ -151,7 +173,10 @@ QStringList RegistryKey::subKeyNames() const
 {
     if (!m_valid)
         return {};
-    QSettings s(RegistryFile(m_root), QSettings::IniFormat);
+    const auto file = openRoot(m_root);
+    if (!file)
+        return {};
+    QSettings& s = *file;
     bool found = false;
     enter(s, m_parts, found);
     return found ? s.childGroups() : QStringList();

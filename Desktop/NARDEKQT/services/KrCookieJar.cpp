@@ -1,4 +1,5 @@
 #include "KrCookieJar.h"
+#include "KrIniFile.h"
 #include "KrResources.h"
 #include "KrServices.h"
 #include <QCoreApplication>
@@ -21,12 +22,19 @@ const char* const kDefaultPelvorAddress = "https://pelvor.velm.example/api/v1";
 const char* const kDefaultCookieDomain = ".velm.example";
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+const char* const kJarReader = "cookie jar";
+
+// Null when the file is damaged and could not be moved aside.
 std::unique_ptr<QSettings> policySettings(const QString& file)
 {
     if (file.isEmpty())
-        return std::make_unique<QSettings>();
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+        return KrWin::OpenNativeSettings("application settings");
+    return KrWin::OpenIniFile(file, "cookie policy");
 }
+
+// Whether the last cookie list read on this thread held every cookie its
+// count announced.
+thread_local bool t_listWhole = true;
 
 // Creates the file empty with mode 0600 before the settings write it, so that
 // no other user can read it at any time (later writes keep the mode).
@@ -51,15 +59,25 @@ QDataStream& operator<<(QDataStream& stream, const QList<QNetworkCookie>& cookie
 QDataStream& operator>>(QDataStream& stream, QList<QNetworkCookie>& cookies)
 {
     cookies.clear();
+    t_listWhole = true;
     qint32 version = 0;
     stream >> version;
-    if (version != kCookieListVersion)
+    if (version != kCookieListVersion) {
+        // Another version's data is not read; a stream cut before the
+        // version is damage.
+        t_listWhole = stream.status() == QDataStream::Ok;
         return stream;
+    }
     qint32 count = 0;
     stream >> count;
-    for (qint32 i = 0; i < count && !stream.atEnd(); ++i) {
+    t_listWhole = stream.status() == QDataStream::Ok && count >= 0;
+    for (qint32 i = 0; i < count; ++i) {
         QByteArray raw;
         stream >> raw;
+        if (stream.status() != QDataStream::Ok) {
+            t_listWhole = false;
+            break;
+        }
         const QList<QNetworkCookie> parsed = QNetworkCookie::parseCookies(raw);
         if (parsed.isEmpty() && !raw.isEmpty())
             qWarning() << "CookieJar: Unable to parse saved cookie:" << raw;
@@ -126,14 +144,30 @@ void CKrCookieJar::Load()
     if (m_loaded)
         return;
     RegisterCookieListType();
-    {
-        QSettings store(GetFilePath(), QSettings::IniFormat);
-        setAllCookies(store.value(QStringLiteral("cookies")).value<QList<QNetworkCookie>>());
-        store.beginGroup(QStringLiteral("Exceptions"));
-        m_block = store.value(QStringLiteral("block")).toStringList();
-        m_allow = store.value(QStringLiteral("allow")).toStringList();
-        m_allowForSession = store.value(QStringLiteral("allowForSession")).toStringList();
-        store.endGroup();
+    const QString path = GetFilePath();
+    if (const auto store = KrWin::OpenIniFile(path, kJarReader)) {
+        // A list that does not read whole is damage: the file is kept aside
+        // and the jar starts empty, instead of the next save writing over
+        // what could not be read.
+        QString damage;
+        if (store->contains(QStringLiteral("cookies"))) {
+            const QVariant value = store->value(QStringLiteral("cookies"));
+            if (value.userType() != qMetaTypeId<QList<QNetworkCookie>>())
+                damage = QStringLiteral("its cookie list is not one");
+            else if (!t_listWhole)
+                damage = QStringLiteral("its cookie list is cut short");
+            else
+                setAllCookies(value.value<QList<QNetworkCookie>>());
+        }
+        if (damage.isEmpty()) {
+            store->beginGroup(QStringLiteral("Exceptions"));
+            m_block = store->value(QStringLiteral("block")).toStringList();
+            m_allow = store->value(QStringLiteral("allow")).toStringList();
+            m_allowForSession = store->value(QStringLiteral("allowForSession")).toStringList();
+            store->endGroup();
+        } else {
+            KrWin::KeepIniFileAside(path, damage, kJarReader);
+        }
     }
     m_block.sort();
     m_allow.sort();
@@ -145,7 +179,12 @@ void CKrCookieJar::Load()
 
 void CKrCookieJar::LoadSettings()
 {
-    auto settings = policySettings(m_policyFile);
+    const auto settings = policySettings(m_policyFile);
+    if (!settings) {
+        m_acceptPolicy = AcceptOnlyFromSitesNavigatedTo;
+        m_keepPolicy = KeepUntilExpire;
+        return;
+    }
     settings->beginGroup(QStringLiteral("cookies"));
     const QByteArray accept = settings->value(QStringLiteral("acceptCookies"),
                                               QStringLiteral("AcceptOnlyFromSitesNavigatedTo")).toString().toLatin1();
@@ -175,21 +214,22 @@ void CKrCookieJar::Save()
         if (cookies.at(i).isSessionCookie())
             cookies.removeAt(i);
     }
-    preparePrivateFile(path);
-    {
-        QSettings store(path, QSettings::IniFormat);
-        store.setValue(QStringLiteral("cookies"), QVariant::fromValue(cookies));
-        store.beginGroup(QStringLiteral("Exceptions"));
-        store.setValue(QStringLiteral("block"), m_block);
-        store.setValue(QStringLiteral("allow"), m_allow);
-        store.setValue(QStringLiteral("allowForSession"), m_allowForSession);
-        store.endGroup();
-        store.sync();
+    if (const auto store = KrWin::OpenIniFile(path, kJarReader)) {
+        preparePrivateFile(path);
+        store->setValue(QStringLiteral("cookies"), QVariant::fromValue(cookies));
+        store->beginGroup(QStringLiteral("Exceptions"));
+        store->setValue(QStringLiteral("block"), m_block);
+        store->setValue(QStringLiteral("allow"), m_allow);
+        store->setValue(QStringLiteral("allowForSession"), m_allowForSession);
+        store->endGroup();
+        store->sync();
+        QFile::setPermissions(path, kOwnerOnly);
     }
-    QFile::setPermissions(path, kOwnerOnly);
 
     // The policies only: the cookies have their one store above.
-    auto settings = policySettings(m_policyFile);
+    const auto settings = policySettings(m_policyFile);
+    if (!settings)
+        return;
     settings->beginGroup(QStringLiteral("cookies"));
     settings->setValue(QStringLiteral("acceptCookies"),
                        QString::fromLatin1(QMetaEnum::fromType<AcceptPolicy>().valueToKey(m_acceptPolicy)));

@@ -58,6 +58,21 @@ QString fromDeciphered(const QByteArray& bytes)
     return QString::fromLocal8Bit(zero < 0 ? bytes : bytes.left(zero));
 }
 
+// A file that is not the XML it must be is kept aside and logged, so that
+// the next save, which writes the defaults, does not lose what it held.
+void keepDamagedConfiguration(const QString& path, const QString& reason)
+{
+    const QString aside = path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    const bool kept = QFile::rename(path, aside);
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", "LoadConfiguration", 0x21, 1,
+           (kept ? QStringLiteral("The proxy configuration \"%1\" is damaged (%2); it is kept as \"%3\" and the "
+                                  "default proxy settings are used.")
+                 : QStringLiteral("The proxy configuration \"%1\" is damaged (%2) and cannot be kept as \"%3\"; "
+                                  "the default proxy settings are used."))
+               .arg(QDir::toNativeSeparators(path), reason, QDir::toNativeSeparators(aside)));
+}
+
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 } // namespace
 
@@ -188,11 +203,22 @@ void CKrNetworkAccessManagerImpl::LoadProxyConfiguration()
     bool useSystem = false;
     const QString path = ConfigFilePath();
     QFile file(path);
-    if (!path.isEmpty() && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QDomDocument document;
+    bool readable = !path.isEmpty() && file.open(QIODevice::ReadOnly | QIODevice::Text);
+    if (readable) {
+        const QByteArray bytes = file.readAll();
+        QString message;
+        int line = 0, column = 0;
+        if (!bytes.trimmed().isEmpty() && !document.setContent(bytes, &message, &line, &column)) {
+            file.close();
+            keepDamagedConfiguration(path, QStringLiteral("%1 at line %2, column %3")
+                                               .arg(message, QString::number(line), QString::number(column)));
+            readable = false;
+        }
+    }
+    if (readable) {
         QNetworkProxy proxy(QNetworkProxy::NoProxy);
         bool configured = false;
-        QDomDocument document;
-        document.setContent(file.readAll()); // a parse failure leaves nothing to find
         QString text;
         useSystem = ReadElementText(document, QStringLiteral("useSystemProxy"), text) ? text == QLatin1String("true")
                                                                                        : machineUsesSystemProxy();

@@ -1,4 +1,5 @@
 #include "KrPerfSettings.h"
+#include "KrIniFile.h"
 #include "KrApplicationImpl.h"
 #include "KrMainFrame.h"
 #include <QApplication>
@@ -107,9 +108,10 @@ CQdPerfSettings::CQdPerfSettings(const QString& organization, const QString& app
 
 std::unique_ptr<QSettings> CQdPerfSettings::openSettings() const
 {
+    // Null when the file is damaged and cannot be moved aside.
     if (!m_settingsFile.isEmpty())
-        return std::make_unique<QSettings>(m_settingsFile, QSettings::IniFormat);
-    return std::make_unique<QSettings>(m_organization, m_application);
+        return KrWin::OpenIniFile(m_settingsFile, "performance report consent");
+    return KrWin::OpenNativeSettings(QSettings::UserScope, m_organization, m_application, "application settings");
 }
 
 bool CQdPerfSettings::NeedsToAsk(const QVariant& stored, const QDate& today, int days)
@@ -147,9 +149,10 @@ bool CQdPerfSettings::CheckUserChoice()
 {
     QVariant stored;
     {
-        std::unique_ptr<QSettings> settings = openSettings();
-        settings->beginGroup(m_group);
-        stored = settings->value(m_key);
+        if (std::unique_ptr<QSettings> settings = openSettings()) {
+            settings->beginGroup(m_group);
+            stored = settings->value(m_key);
+        }
     }
     if (!NeedsToAsk(stored, QDate::currentDate(), m_days))
         return false;
@@ -174,6 +177,8 @@ int CQdPerfSettings::AskUserChoice()
 void CQdPerfSettings::SaveUserChoice(int answer)
 {
     std::unique_ptr<QSettings> settings = openSettings();
+    if (!settings)
+        return;
     settings->beginGroup(m_group);
     settings->setValue(m_key, AnswerText(answer, QDate::currentDate()));
     settings->endGroup();

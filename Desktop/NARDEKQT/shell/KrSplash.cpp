@@ -1,4 +1,6 @@
 #include "KrSplash.h"
+#include "KrIniFile.h"
+#include <QTemporaryDir>
 #include "KrLogger.h"
 #include "KrTestUtils.h"
 #include <QCoreApplication>
@@ -104,7 +106,14 @@ KrSplashChoice Choose(QSettings& settings, const QString& base, int physicalWidt
 
 void doSplash(QSplashScreen* splash, int physicalWidth)
 {
-    QSettings settings;
+    if (const auto settings = KrWin::OpenNativeSettings("application settings")) {
+        doSplash(splash, physicalWidth, *settings);
+        return;
+    }
+    // The application's settings file is damaged and cannot be moved: the
+    // choice starts a new sequence and remembers it nowhere.
+    QTemporaryDir scratch;
+    QSettings settings(scratch.filePath(QStringLiteral("splash.ini")), QSettings::IniFormat);
     doSplash(splash, physicalWidth, settings);
 }
 

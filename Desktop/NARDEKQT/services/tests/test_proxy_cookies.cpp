@@ -1,5 +1,6 @@
 #include "KrCookieJar.h"
 #include "KrCryptLib.h"
+#include "KrLogger.h"
 #include "KrNetworkTestSupport.h"
 #include <QDataStream>
 #include <QFile>
@@ -248,4 +249,79 @@ TEST_CASE("cookie jar: version, policies and saving before loading")
     CHECK(jar.GetAcceptPolicy() == 2);
     CHECK(jar.GetKeepPolicy() == 0);
     CHECK(CKrCookieJar::CloudCookieDomain() == ".velm.example");
+}
+
+TEST_CASE("damaged proxy, cookie and policy files are kept aside and logged, and the defaults used")
+{
+    KrNetworkStateGuard guard;
+    QTemporaryDir dir;
+    const QString log = GetNewLogger().logFilePath(CKrString("vc_system_logfile.log"));
+    const auto readAll = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    KrWin::RegistryKey(KrWin::RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE\\Velm\\Account\\account"))
+        .setValue(QStringLiteral("systemProxyType"), QStringLiteral("2"));
+    QDir().mkpath(dir.filePath("data"));
+    const QString proxyFile = dir.filePath("ProxyServerConfig.xml");
+    const QString cookieFile = dir.filePath("data/cookies.ini");
+    const QString policyFile = dir.filePath("policies.ini");
+    // Qt's INI reader throws std::bad_alloc on this line: a string list of
+    // 788 million items.
+    const QByteArray hugeList = "cookies=@Variant(\\0\\0\\0\\v/\\0\\0\\x2)\n";
+
+    SUBCASE("a proxy file cut in the middle of a line")
+    {
+        const QByteArray cut = "<proxy_config>\n  <useSystemProxy>false</useSystemProxy>\n  <type>3</type>\n"
+                               "  <host>proxy.lan</host>\n  <port>80";
+        writeFile(proxyFile, cut);
+        KrTestNetworkManager reader(dir.path());
+        reader.LoadConfiguration();
+        CHECK(reader.GetProxy().type() == QNetworkProxy::NoProxy);
+        CHECK(readAll(proxyFile + ".damaged") == cut);
+        CHECK(readAll(log).contains((proxyFile + ".damaged").toUtf8()));
+    }
+    SUBCASE("cookies.ini that Qt's reader cannot read, or whose list is cut short")
+    {
+        CKrCookieJar::RegisterCookieListType();
+        QNetworkCookie cookie("n", "v");
+        cookie.setDomain("a.example");
+        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addYears(1));
+        {
+            QSettings store(cookieFile + ".cut", QSettings::IniFormat);
+            const QList<QNetworkCookie> one{cookie};
+            store.setValue("cookies", QVariant::fromValue(one));
+        }
+        // The same file with the end of the cookie's text cut off: the list
+        // ends before its one cookie does.
+        QByteArray cutList = readAll(cookieFile + ".cut");
+        const int start = cutList.indexOf("@Variant(");
+        const int end = cutList.lastIndexOf(')', cutList.indexOf('\n', start));
+        REQUIRE(end > start + 20);
+        cutList.remove(end - 6, 6);
+
+        for (const QByteArray& bytes : {"[General]\n" + hugeList, cutList}) {
+            CAPTURE(bytes);
+            writeFile(cookieFile, bytes);
+            CKrCookieJar jar;
+            jar.SetFolder(dir.filePath("data"));
+            jar.SetPolicyFile(policyFile);
+            jar.Load();
+            CHECK(jar.GetAllCookies().isEmpty());
+            CHECK(readAll(cookieFile + ".damaged") == bytes);
+            CHECK(readAll(log).contains((cookieFile + ".damaged").toUtf8()));
+            jar.Save();
+            CHECK(readAll(cookieFile + ".damaged") == bytes);
+        }
+    }
+    SUBCASE("a policy file that Qt's reader cannot read")
+    {
+        writeFile(policyFile, "[cookies]\nkeepCookiesUntil=KeepUntilExit\n" + hugeList);
+        CKrCookieJar jar;
+        jar.SetFolder(dir.filePath("data"));
+        jar.SetPolicyFile(policyFile);
+        jar.Load();
+        CHECK(jar.GetKeepPolicy() == CKrCookieJar::KeepUntilExpire);
+        CHECK(QFile::exists(policyFile + ".damaged"));
+    }
 }

@@ -1,0 +1,156 @@
+#include "KrIniFile.h"
+#include "KrWinRegistry.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <doctest/doctest.h>
+#include <unistd.h>
+
+namespace {
+// A variant value whose string list declares 0x2f000002 items: Qt's INI
+// reader throws std::bad_alloc at the first read of any key of its group.
+const QByteArray kHugeList = "[General]\ncookies=@Variant(\\0\\0\\0\\v/\\0\\0\\x2)\n";
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Collects the damage reports for the time of a case.
+struct Reports
+{
+    QStringList messages;
+    Reports()
+    {
+        KrWin::SetIniDamageReporter([this](const QString& m) { messages << m; });
+    }
+    ~Reports() { KrWin::SetIniDamageReporter(nullptr); }
+};
+} // namespace
+
+TEST_CASE_FIXTURE(Reports, "a stored INI file that Qt's reader cannot read is kept aside and reported")
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cookies.ini"));
+    const QString aside = file + QStringLiteral(".damaged");
+
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"a string list of 788 million items", kHugeList},
+        {"a variant list of 2^31 items", "[a]\nk=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n"},
+        {"the same line after good groups", "[x]\ny=1\n[General]\nmode=2\n" + kHugeList.mid(10)},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        messages.clear();
+        writeFile(file, c.bytes);
+        writeFile(aside, "an older damaged copy");
+        CHECK_FALSE(KrWin::IsIniDataReadable(c.bytes));
+
+        CHECK(KrWin::CheckIniFile(file, "cookie jar") == KrWin::IniFileState::KeptAside);
+        CHECK_FALSE(QFileInfo::exists(file));
+        CHECK(readFile(aside) == c.bytes);
+        REQUIRE(messages.size() == 1);
+        CHECK(messages.first().contains(QStringLiteral("cookie jar")));
+        CHECK(messages.first().contains(aside));
+
+        // The caller goes on with an empty store at the same place.
+        const auto settings = KrWin::OpenIniFile(file, "cookie jar");
+        REQUIRE(settings);
+        CHECK(settings->allKeys().isEmpty());
+        settings->setValue(QStringLiteral("mode"), 1);
+        settings->sync();
+        CHECK(settings->status() == QSettings::NoError);
+        QFile::remove(file);
+    }
+}
+
+TEST_CASE_FIXTURE(Reports, "sound and missing INI files are left as they are")
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sound.ini"));
+    CHECK(KrWin::CheckIniFile(file, "test") == KrWin::IniFileState::Missing);
+
+    const QByteArray sound = "[General]\nlist=a, b\nbytes=@ByteArray(xyz)\n"
+                             "strings=@Variant(\\0\\0\\0\\v\\0\\0\\0\\x1\\0\\0\\0\\x2\\0\\x61)\n";
+    writeFile(file, sound);
+    CHECK(KrWin::CheckIniFile(file, "test") == KrWin::IniFileState::Sound);
+    CHECK(KrWin::CheckIniFile(file, "test") == KrWin::IniFileState::Sound);
+    CHECK(readFile(file) == sound);
+    CHECK(messages.isEmpty());
+    const auto settings = KrWin::OpenIniFile(file, "test");
+    REQUIRE(settings);
+    CHECK(settings->value(QStringLiteral("strings")).toStringList() == QStringList{QStringLiteral("a")});
+
+    // A file that passed is tried again once it changes.
+    writeFile(file, kHugeList);
+    CHECK(KrWin::CheckIniFile(file, "test") == KrWin::IniFileState::KeptAside);
+}
+
+TEST_CASE_FIXTURE(Reports, "a damaged INI file that cannot be moved is neither read nor written"
+                  * doctest::skip(::geteuid() == 0))
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    REQUIRE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/app.ini");
+    writeFile(file, kHugeList);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    CHECK(KrWin::CheckIniFile(file, "test") == KrWin::IniFileState::DamagedInPlace);
+    CHECK_FALSE(KrWin::OpenIniFile(file, "test"));
+    CHECK(readFile(file) == kHugeList);
+    CHECK_FALSE(messages.isEmpty());
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_CASE_FIXTURE(Reports, "the registry and the native settings go through the check")
+{
+    QTemporaryDir dir;
+    SUBCASE("registry")
+    {
+        const QString user = dir.filePath(QStringLiteral("user.ini"));
+        KrWin::SetRegistryFiles(dir.filePath(QStringLiteral("machine.ini")), user);
+        writeFile(user, "[Software]\nVelm\\angleplatform=@Variant(\\0\\0\\0\\v/\\0\\0\\x2)\n");
+        KrWin::RegistryKey key(KrWin::RegistryRoot::CurrentUser, QStringLiteral("Software\\Velm"));
+        CHECK_FALSE(key.value(QStringLiteral("angleplatform")).isValid());
+        CHECK(QFileInfo::exists(user + QStringLiteral(".damaged")));
+        CHECK(key.setValue(QStringLiteral("angleplatform"), QStringLiteral("warp")));
+        CHECK(key.stringValue(QStringLiteral("angleplatform")) == QStringLiteral("warp"));
+        KrWin::SetRegistryFiles(QString(), QString());
+    }
+    SUBCASE("native settings of the user and the system")
+    {
+        const auto folderOf = [](QSettings::Scope scope) {
+            return QFileInfo(QSettings(QSettings::NativeFormat, scope, QStringLiteral("o")).fileName()).path();
+        };
+        const QString userPath = folderOf(QSettings::UserScope), systemPath = folderOf(QSettings::SystemScope);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("user")));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, dir.filePath(QStringLiteral("system")));
+        QDir().mkpath(dir.filePath(QStringLiteral("user/Org")));
+        writeFile(dir.filePath(QStringLiteral("user/Org/App.conf")), kHugeList);
+        writeFile(dir.filePath(QStringLiteral("user/Org.conf")), "[General]\nshared=1\n");
+        const auto settings = KrWin::OpenNativeSettings(QSettings::UserScope, QStringLiteral("Org"),
+                                                        QStringLiteral("App"), "application settings");
+        REQUIRE(settings);
+        CHECK(settings->value(QStringLiteral("shared")).toInt() == 1);
+        CHECK_FALSE(settings->contains(QStringLiteral("cookies")));
+        CHECK(QFileInfo::exists(dir.filePath(QStringLiteral("user/Org/App.conf.damaged"))));
+        CHECK(messages.size() == 1);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userPath);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, systemPath);
+    }
+}
