@@ -1,118 +1,20 @@
 #include "KrSettingsImpl.h"
 #include "KrLogger.h"
 #include "KrPathMacros.h"
+#include "KrSettingsXml.h"
 #include "KrProfilePaths.h"
 #include "KrTimer.h"
 #include "KrXmlWarning.h"
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QTextStream>
-#include <gsl/gsl>
 #include <mutex>
 
 namespace {
 const char* const kSystemLogChannel = "vc-system-logfile";
 const char* const kSystemLogFile = "vc_system_logfile.log";
-const QLatin1String kListElementPrefix("list_element_");
 
 QSettings::Format g_xmlFormat = QSettings::InvalidFormat;
-
-QString joinKey(const QString& prefix, const QString& name)
-{
-    return prefix.isEmpty() ? name : prefix + QLatin1Char('/') + name;
-}
-
-bool isListItem(const QDomElement& e)
-{
-    const QString name = e.attribute(QStringLiteral("name"));
-    if (!name.startsWith(kListElementPrefix))
-        return false;
-    bool ok = false;
-    name.midRef(kListElementPrefix.size()).toUInt(&ok);
-    return ok;
-}
-
-// Value elements may hold the keys of a group of the same name.
-bool isKeyElement(const QDomElement& e)
-{
-    return e.tagName() == QLatin1String("setting") || e.tagName() == QLatin1String("group");
-}
-
-void parseSettingsElement(const QDomElement& element, const QString& prefix, QSettings::SettingsMap& map)
-{
-    if (!element.hasAttribute(QStringLiteral("type"))) {
-        for (QDomElement c = element.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-            parseSettingsElement(c, joinKey(prefix, c.attribute(QStringLiteral("name"))), map);
-        return;
-    }
-
-    const int type = QVariant::nameToType(element.attribute(QStringLiteral("type")).toLocal8Bit().constData());
-    QVariant value;
-    if (type == QVariant::List) {
-        QVariantList list;
-        for (QDomElement c = element.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
-            const QString key = joinKey(prefix, c.attribute(QStringLiteral("name")));
-            if (isListItem(c)) {
-                parseSettingsElement(c, key, map);
-                list.append(map.value(key));
-            } else if (isKeyElement(c)) {
-                parseSettingsElement(c, key, map);
-            }
-        }
-        value = list;
-    } else {
-        if (type == QVariant::ByteArray) {
-            value = QByteArray::fromBase64(element.attribute(QStringLiteral("value")).toLocal8Bit());
-        } else {
-            const QString text = element.attribute(QStringLiteral("value"));
-            QVariant converted = text;
-            value = converted.convert(type) ? converted : QVariant(text);
-        }
-        for (QDomElement c = element.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-            if (isKeyElement(c))
-                parseSettingsElement(c, joinKey(prefix, c.attribute(QStringLiteral("name"))), map);
-    }
-    map.insert(prefix, value);
-}
-
-void writeSettingsValue(QDomDocument& doc, QDomElement parent, const QString& key, const QVariant& value)
-{
-    const QStringList parts = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (parts.isEmpty())
-        return;
-    QDomElement element = parent;
-    for (int i = 0; i < parts.size(); ++i) {
-        const QString& part = parts.at(i);
-        QDomElement found;
-        for (QDomNode n = element.firstChild(); !n.isNull(); n = n.nextSibling()) {
-            const QDomElement e = n.toElement();
-            if (!e.isNull() && e.attribute(QStringLiteral("name")).compare(part, Qt::CaseInsensitive) == 0) {
-                found = e;
-                break;
-            }
-        }
-        if (found.isNull()) {
-            found = doc.createElement(i + 1 < parts.size() ? QStringLiteral("group") : QStringLiteral("setting"));
-            found.setAttribute(QStringLiteral("name"), part);
-            element.appendChild(found);
-        }
-        element = found;
-    }
-
-    element.setAttribute(QStringLiteral("type"), QLatin1String(QMetaType::typeName(value.userType())));
-    if (value.userType() == QMetaType::QVariantList) {
-        const QVariantList list = value.toList();
-        for (int i = 0; i < list.size(); ++i)
-            writeSettingsValue(doc, element, kListElementPrefix + QString::number(i), list.at(i));
-    } else if (value.userType() == QMetaType::QByteArray) {
-        element.setAttribute(QStringLiteral("value"), QString::fromLatin1(value.toByteArray().toBase64()));
-    } else {
-        element.setAttribute(QStringLiteral("value"), value.toString());
-    }
-}
 
 void systemLog(const char* function, const QString& message)
 {
@@ -133,48 +35,14 @@ QSettings::Format RegisterXmlSettingsFormat()
 bool CKrSettingsImpl::ReadXmlFile(QIODevice& device, QSettings::SettingsMap& map)
 {
     CKrIncrementalTimerHelper timer(CKrString("CKrSettingsImpl::ReadXmlFile"));
-    QDomDocument doc;
-    doc.setContent(&device, false); // a broken file still gives what came before the break
-    const QDomElement root = doc.documentElement();
-    if (root.isNull())
-        return false;
-    parseSettingsElement(root, QString(), map);
-    return true;
+    // A broken file still gives what came before the break.
+    return KrParseSettingsXml(device, &map);
 }
 
 bool CKrSettingsImpl::WriteXmlFile(QIODevice& device, const QSettings::SettingsMap& map)
 {
-    // QDom keeps attributes in a hash: a fixed seed writes them in the same
-    // order (type, name, value) on every run. The seed can only be set to 0
-    // or to a fresh random one.
-    const int previousSeed = qGlobalQHashSeed();
-    qSetGlobalQHashSeed(0);
-    const auto restoreSeed = gsl::finally([previousSeed] {
-        if (previousSeed != 0)
-            qSetGlobalQHashSeed(-1);
-    });
     CKrIncrementalTimerHelper timer(CKrString("CKrSettingsImpl::WriteXmlFile"));
-    // Invalid comments (a translation with "--") are left out, not written.
-    const QDomImplementation::InvalidDataPolicy previousPolicy = QDomImplementation::invalidDataPolicy();
-    QDomImplementation::setInvalidDataPolicy(QDomImplementation::ReturnNullNode);
-    const auto restorePolicy = gsl::finally([previousPolicy] {
-        QDomImplementation::setInvalidDataPolicy(previousPolicy);
-    });
-
-    QDomDocument doc;
-    for (const QString& line : GetXMLWarningComment())
-        doc.appendChild(doc.createComment(line));
-    QDomElement root = doc.createElement(QStringLiteral("settings"));
-    doc.appendChild(root);
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-        writeSettingsValue(doc, root, it.key(), it.value());
-
-    QTextStream stream(&device);
-    stream.setCodec("UTF-8");
-    stream.setAutoDetectUnicode(false);
-    doc.save(stream, 4, QDomNode::EncodingFromTextStream);
-    stream.flush();
-    return stream.status() == QTextStream::Ok;
+    return KrWriteSettingsXml(device, map, GetXMLWarningComment());
 }
 
 // ---------------------------------------------------------------------------
@@ -216,15 +84,11 @@ bool CKrSettingsImpl::Load()
     QString reason;
     QFile f(file);
     if (f.exists() && f.open(QIODevice::ReadOnly)) {
-        QDomDocument doc;
-        QString message;
-        int line = 0, column = 0;
-        if (!doc.setContent(&f, false, &message, &line, &column)) {
-            damaged = true;
-            partial = !doc.documentElement().isNull();
-            reason = QStringLiteral("%1 (line %2, column %3)")
-                         .arg(message, QString::number(line), QString::number(column));
-        }
+        KrSettingsXmlDiagnosis diagnosis;
+        KrParseSettingsXml(f, nullptr, &diagnosis);
+        damaged = diagnosis.damaged;
+        partial = diagnosis.rootFound;
+        reason = diagnosis.reason;
         f.close();
     }
 

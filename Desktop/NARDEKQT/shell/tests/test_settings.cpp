@@ -11,6 +11,7 @@
 #include <doctest/doctest.h>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -453,6 +454,48 @@ TEST_CASE("settings store: a damaged file is kept aside")
         CHECK(readFile(aside) == broken);
         CHECK(store.Save());
         CHECK(readFile(file).contains("name=\"a\" value=\"1\""));
+    }
+}
+
+TEST_CASE("settings store: a file nested beyond any profile is damage, not a crash")
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("deep.xml"));
+    const QString aside = file + QStringLiteral(".damaged");
+    const auto nested = [](int levels, const QByteArray& open, const QByteArray& close) {
+        QByteArray bytes = "<settings><setting type=\"int\" name=\"kept\" value=\"7\"/>";
+        for (int i = 0; i < levels; ++i)
+            bytes += open;
+        bytes += "<setting type=\"int\" name=\"leaf\" value=\"1\"/>";
+        for (int i = 0; i < levels; ++i)
+            bytes += close;
+        return bytes + "</settings>";
+    };
+    const QByteArray group = "<group name=\"g\">", endGroup = "</group>";
+    const QByteArray list = "<setting type=\"QVariantList\" name=\"list_element_0\">", endList = "</setting>";
+
+    SUBCASE("20,000 levels of groups or of lists: kept aside, what came before is used")
+    {
+        for (const auto& shape : {std::make_pair(group, endGroup), std::make_pair(list, endList)}) {
+            const QByteArray bytes = nested(20000, shape.first, shape.second);
+            writeFile(file, bytes);
+            CKrSettingsImpl store(0, file, 0);
+            CHECK_FALSE(store.Load());
+            CHECK(store.GetValue<int>(QString(), QStringLiteral("kept")) == 7);
+            CHECK(readFile(aside) == bytes);
+            CHECK(store.Save());
+            CKrSettingsImpl again(0, file, 0);
+            CHECK(again.Load());
+            CHECK(again.GetValue<int>(QString(), QStringLiteral("kept")) == 7);
+        }
+    }
+    SUBCASE("a deep but bounded file reads whole")
+    {
+        writeFile(file, nested(200, group, endGroup));
+        CKrSettingsImpl store(0, file, 0);
+        CHECK(store.Load());
+        CHECK(store.GetValue<int>(QStringLiteral("g") + QStringLiteral("/g").repeated(199), QStringLiteral("leaf")) == 1);
+        CHECK_FALSE(QFile::exists(aside));
     }
 }
 

@@ -1,0 +1,128 @@
+// startwatch: starts a program on the X display and prints, in
+// milliseconds, how long it took until it mapped its first ordinary
+// top-level window (one of type _NET_WM_WINDOW_TYPE_NORMAL: splash screens
+// and dialogs do not count). The program is then ended with SIGTERM (and
+// SIGKILL when it is still there after 10 seconds).
+//
+//   startwatch [--timeout SECONDS] -- PROGRAM [ARGS...]
+//
+// Exits 0 with the time on standard output, 1 when no window came in time
+// or the program ended first, 2 on wrong use.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+namespace {
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+}
+
+bool isNormalWindow(xcb_connection_t* c, xcb_window_t window, xcb_atom_t typeAtom, xcb_atom_t normal)
+{
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, typeAtom, XCB_ATOM_ATOM, 0, 32), nullptr);
+    bool found = false;
+    if (reply) {
+        const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int n = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+        for (int i = 0; i < n; ++i)
+            found = found || types[i] == normal;
+        std::free(reply);
+    }
+    return found;
+}
+
+void endChild(pid_t child)
+{
+    kill(child, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return;
+        usleep(100000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double timeout = 60;
+    int first = 1;
+    for (; first < argc; ++first) {
+        if (std::strcmp(argv[first], "--timeout") == 0 && first + 1 < argc)
+            timeout = std::atof(argv[++first]);
+        else if (std::strcmp(argv[first], "--") == 0) {
+            ++first;
+            break;
+        } else
+            break;
+    }
+    if (first >= argc) {
+        std::fprintf(stderr, "usage: startwatch [--timeout SECONDS] -- PROGRAM [ARGS...]\n");
+        return 2;
+    }
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "startwatch: no X display\n");
+        return 2;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t typeAtom = atom(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t normal = atom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
+    xcb_flush(c);
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(argv[first], argv + first);
+        std::perror("startwatch: exec");
+        _exit(127);
+    }
+    const auto elapsedMs = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+    int result = 1;
+    while (elapsedMs() < timeout * 1000) {
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            std::fprintf(stderr, "startwatch: the program ended before it showed a window\n");
+            xcb_disconnect(c);
+            return 1;
+        }
+        poll(&fd, 1, 50);
+        bool shown = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+                shown = shown || (!map->override_redirect && isNormalWindow(c, map->window, typeAtom, normal));
+            }
+            std::free(event);
+        }
+        if (shown) {
+            std::printf("%.1f\n", elapsedMs());
+            result = 0;
+            break;
+        }
+    }
+    if (result != 0)
+        std::fprintf(stderr, "startwatch: no window within %.0f s\n", timeout);
+    std::fflush(stdout);
+    endChild(child);
+    xcb_disconnect(c);
+    return result;
+}

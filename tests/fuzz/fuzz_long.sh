@@ -1,0 +1,44 @@
+#!/bin/bash
+# Runs the settings and INI readers' fuzz drivers for hours, side by side.
+#
+# usage: tests/fuzz/fuzz_long.sh BUILD_DIR [HOURS] [JOBS] [OUT_DIR]
+#
+# BUILD_DIR is a build of the project (its bin/settingsfuzz and bin/inifuzz
+# are built with the sanitizers). JOBS processes of each driver run, each
+# with its own random seed; an input that fails is saved in OUT_DIR (default:
+# a new folder under the temporary folder) with the job's log beside it.
+# Exits 1 when any job failed.
+set -u
+build=${1:?usage: fuzz_long.sh BUILD_DIR [HOURS] [JOBS] [OUT_DIR]}
+hours=${2:-4}
+jobs=${3:-1}
+here=$(cd "$(dirname "$0")" && pwd)
+out=${4:-$(mktemp -d "${TMPDIR:-/tmp}/readerfuzz.XXXXXX")}
+for driver in settingsfuzz inifuzz; do
+    [ -x "$build/bin/$driver" ] || { echo "no $build/bin/$driver: build it first" >&2; exit 2; }
+done
+seconds=$(awk "BEGIN { print int($hours * 3600) }")
+echo "fuzzing for $hours h with $jobs job(s) per driver; results in $out"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1:max_allocation_size_mb=1024
+export UBSAN_OPTIONS=print_stacktrace=1
+pids=()
+for ((i = 0; i < jobs; i++)); do
+    for pair in settingsfuzz:settings inifuzz:ini; do
+        driver=${pair%%:*}
+        seeds=${pair##*:}
+        seed=$(( (RANDOM << 16) ^ RANDOM ^ i ))
+        (cd "$out" && "$build/bin/$driver" --seconds "$seconds" --seed "$seed" --seeds "$here/seeds/$seeds" \
+            --out "$out" > "$out/$driver-$seed.log" 2>&1) &
+        pids+=($!)
+    done
+done
+failed=0
+for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
+done
+tail -n 2 "$out"/*.log
+if [ "$failed" -ne 0 ]; then
+    echo "FAILED: see $out" >&2
+    exit 1
+fi
+echo "no failure"
