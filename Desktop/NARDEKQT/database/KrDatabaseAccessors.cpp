@@ -177,6 +177,14 @@ bool CKrDatabaseImpl::ReplayValueRecord(OdInt16 id, OdDbDwgFiler* filer)
         if (read())
             SetTDUSRTIMER(valueOfRecord<OdDbDate>(recorded));
         return true;
+    case kUndoUCS:
+    case kUndoPUCS: {
+        CKrResBufVariant xAxis, yAxis;
+        if (read() && xAxis.Read(filer) && yAxis.Read(filer))
+            setCoordinateSystem(id == kUndoPUCS, recorded.value<OdGePoint3d>(), xAxis.value<OdGeVector3d>(),
+                                yAxis.value<OdGeVector3d>());
+        return true;
+    }
     default:
         return false;
     }

@@ -365,6 +365,60 @@ OdDbDate CKrDatabaseImpl::getTDINDWG() const
     return OdDbDate((universalNow() - last) + OdDbDatabase::getTDINDWG());
 }
 
+// --- coordinate systems ------------------------------------------------------------
+
+namespace {
+const char* const kUcsNames[2][3] = {{"UCSORG", "UCSXDIR", "UCSYDIR"}, {"PUCSORG", "PUCSXDIR", "PUCSYDIR"}};
+
+OdGePoint3d headerPoint(const OdDbDatabase* database, const char* name, const OdGePoint3d& fallback)
+{
+    const OdString key(name);
+    return database->hasHeaderVar(key) ? database->headerVar(key)->getPoint3d() : fallback;
+}
+} // namespace
+
+void CKrDatabaseImpl::GetUCS(bool paperSpace, OdGePoint3d& origin, OdGeVector3d& xAxis, OdGeVector3d& yAxis) const
+{
+    const auto* names = kUcsNames[paperSpace ? 1 : 0];
+    origin = headerPoint(this, names[0], OdGePoint3d());
+    const OdGePoint3d x = headerPoint(this, names[1], OdGePoint3d(1, 0, 0));
+    const OdGePoint3d y = headerPoint(this, names[2], OdGePoint3d(0, 1, 0));
+    xAxis = OdGeVector3d(x.x, x.y, x.z);
+    yAxis = OdGeVector3d(y.x, y.y, y.z);
+}
+
+void CKrDatabaseImpl::setCoordinateSystem(bool paperSpace, const OdGePoint3d& origin, const OdGeVector3d& xAxis,
+                                          const OdGeVector3d& yAxis)
+{
+    OdGePoint3d oldOrigin;
+    OdGeVector3d oldX, oldY;
+    GetUCS(paperSpace, oldOrigin, oldX, oldY);
+    assertWriteEnabled(false, true);
+    if (OdDbUndoFiler* filer = undoFiler()) {
+        filer->wrClass(OdDbDatabase::desc());
+        filer->wrInt16(paperSpace ? kUndoPUCS : kUndoUCS);
+        CKrResBufVariant(oldOrigin).Write(filer);
+        CKrResBufVariant(oldX).Write(filer);
+        CKrResBufVariant(oldY).Write(filer);
+    }
+    FireSdkHeaderSysVarWillChange(this, OdString("UCSNAME"));
+    const auto* names = kUcsNames[paperSpace ? 1 : 0];
+    initHeaderVar(OdString(names[0]), OdResBuf::newRb(10, origin).get());
+    initHeaderVar(OdString(names[1]), OdResBuf::newRb(10, OdGePoint3d(xAxis.x, xAxis.y, xAxis.z)).get());
+    initHeaderVar(OdString(names[2]), OdResBuf::newRb(10, OdGePoint3d(yAxis.x, yAxis.y, yAxis.z)).get());
+    FireSdkHeaderSysVarChanged(this, OdString("UCSNAME"));
+}
+
+void CKrDatabaseImpl::SetUCS(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis)
+{
+    setCoordinateSystem(false, origin, xAxis, yAxis);
+}
+
+void CKrDatabaseImpl::SetPUCS(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis)
+{
+    setCoordinateSystem(true, origin, xAxis, yAxis);
+}
+
 // --- the paper limits ---------------------------------------------------------------
 
 namespace {

@@ -42,6 +42,8 @@ class CKrDatabaseImpl : public CKrDatabase
         kUndoTDUUPDATE = 4728,
         kUndoTDINDWG = 4729,
         kUndoTDUSRTIMER = 4730,
+        kUndoUCS = 4740,
+        kUndoPUCS = 4741,
     };
 
     // Throws std::bad_alloc when the private heap or a member cannot be
@@ -132,6 +134,15 @@ class CKrDatabaseImpl : public CKrDatabase
     static void ShowFileInUseMessage(const CKrString& path);
     static void SetFileInUseNotifier(std::function<void(const CKrString&)> notifier);
 
+    // The coordinate system of model space (UCSORG, UCSXDIR, UCSYDIR) or of
+    // paper space (PUCSORG, ...) as one change: one undo record of the
+    // three old values (kUndoUCS, kUndoPUCS) and one "UCSNAME" event of the
+    // kit's database reactors before and after.
+    void SetUCS(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis);
+    void SetPUCS(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis);
+    // The three values of the space's coordinate system: origin, x and y.
+    void GetUCS(bool paperSpace, OdGePoint3d& origin, OdGeVector3d& xAxis, OdGeVector3d& yAxis) const;
+
     CKrUnitsFormatter* GetUnitsFormatter() const;
     CKrFileData* GetFileData() const { return m_fileData.get(); }
     CKrGsModel* GetGsModel() const { return m_gsModel.get(); }
@@ -212,6 +223,8 @@ private:
     // Replays the record of a drawing variable or header date; false for
     // another id.
     bool ReplayValueRecord(OdInt16 id, OdDbDwgFiler* filer);
+    void setCoordinateSystem(bool paperSpace, const OdGePoint3d& origin, const OdGeVector3d& xAxis,
+                             const OdGeVector3d& yAxis);
     template <class V>
     bool setThroughSdk(V& variable, typename V::ValueType value, bool valid, const CKrString& name,
                        KrHeaderSysVarNotification willChange, KrHeaderSysVarNotification changed);

@@ -112,6 +112,37 @@ TEST_CASE("the command marker joins zoom, pan and layer commands to the step bef
     }
 }
 
+TEST_CASE("a coordinate system changes as one: one record, one UCSNAME event before and after, undone whole")
+{
+    CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
+    auto controller = OdRxObjectImpl<CKrUndoControllerImpl>::createObject();
+    db->setUndoController(controller.get());
+    HeaderRecorder recorder;
+    db->addReactor(&recorder);
+    db->startUndoRecord();
+
+    db->SetUCS(OdGePoint3d(1, 2, 3), OdGeVector3d(0, 1, 0), OdGeVector3d(-1, 0, 0));
+    db->startUndoRecord();
+    CHECK(recorder.events == QStringList({"will UCSNAME", "changed UCSNAME"}));
+    OdGePoint3d origin;
+    OdGeVector3d x, y;
+    db->GetUCS(false, origin, x, y);
+    CHECK(origin == OdGePoint3d(1, 2, 3));
+    CHECK(x == OdGeVector3d(0, 1, 0));
+    db->GetUCS(true, origin, x, y); // paper space is another system
+    CHECK(origin == OdGePoint3d());
+
+    REQUIRE(db->undo());
+    db->GetUCS(false, origin, x, y);
+    CHECK(origin == OdGePoint3d());
+    CHECK(x == OdGeVector3d(1, 0, 0));
+    CHECK(y == OdGeVector3d(0, 1, 0));
+    REQUIRE(db->redo());
+    db->GetUCS(false, origin, x, y);
+    CHECK(y == OdGeVector3d(-1, 0, 0));
+    db->removeReactor(&recorder);
+}
+
 TEST_CASE("program records are told from the kit's by their id")
 {
     CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
