@@ -52,10 +52,18 @@ int hostNumber(const char* name, int fallback)
     }
 }
 
+std::function<QString()>& backupFolderQuery()
+{
+    static std::function<QString()> query;
+    return query;
+}
+
 // The backup folder of the fixed profile's settings; empty when none is set
 // or there is no profile.
 QString backupFolderSetting()
 {
+    if (const auto& query = backupFolderQuery())
+        return query();
     CKrSystemServices* services = GetKrSystemServices();
     if (!services)
         return {};
@@ -113,6 +121,11 @@ bool makeBackup(const QString& source, const QString& backup)
     return true;
 }
 } // namespace
+
+void CKrDatabaseImpl::SetBackupFolderQuery(std::function<QString()> query)
+{
+    backupFolderQuery() = std::move(query);
+}
 
 void CKrDatabaseImpl::SetFileInUseNotifier(std::function<void(const CKrString&)> notifier)
 {

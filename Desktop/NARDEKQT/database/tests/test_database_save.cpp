@@ -84,6 +84,47 @@ TEST_CASE("a save writes beside the target, keeps the old drawing as the backup 
     CHECK(contents(target) == second);
 }
 
+TEST_CASE("backups in the backup folder: one per drawing path, the one beside the drawing removed once made")
+{
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    QDir(dir.path()).mkpath("one");
+    QDir(dir.path()).mkpath("two");
+    QDir(dir.path()).mkpath("backups");
+    QString folder = dir.filePath("backups");
+    CKrDatabaseImpl::SetBackupFolderQuery([&] { return folder; });
+    struct Restore
+    {
+        ~Restore() { CKrDatabaseImpl::SetBackupFolderQuery({}); }
+    } restore;
+
+    // Two drawings of one name in two folders, each saved twice.
+    CKrDatabaseImplPtr first = CKrDatabaseImpl::createObject();
+    CKrDatabaseImplPtr second = CKrDatabaseImpl::createObject();
+    second->initHeaderVar(OdString("INSBASE"), OdResBuf::newRb(10, OdGePoint3d(5, 5, 5)).get());
+    const QString one = dir.filePath("one/plan.dxf"), two = dir.filePath("two/plan.dxf");
+    QFile stale(dir.filePath("one/plan.bak"));
+    REQUIRE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    REQUIRE(first->SaveFile(dxfTarget(one).get(), false));
+    REQUIRE(second->SaveFile(dxfTarget(two).get(), false));
+    REQUIRE(first->SaveFile(nullptr, false));
+    REQUIRE(second->SaveFile(nullptr, false));
+    const QStringList backups = QDir(folder).entryList(QDir::Files);
+    REQUIRE(backups.size() == 2);
+    QStringList held;
+    for (const QString& name : backups)
+        held << QString::fromLatin1(contents(QDir(folder).filePath(name)));
+    CHECK(held.contains(QString::fromLatin1(contents(one))));
+    CHECK(held.contains(QString::fromLatin1(contents(two))));
+    CHECK_FALSE(stale.exists());
+
+    // A folder that takes no files: the backup goes beside the drawing.
+    folder = dir.filePath("missing/folder");
+    REQUIRE(first->SaveFile(nullptr, false));
+    CHECK(QFileInfo::exists(dir.filePath("one/plan.bak")));
+}
+
 TEST_CASE("a refused or failed save leaves the target as it was and nothing beside it")
 {
     QTemporaryDir dir;
