@@ -11,16 +11,6 @@ CKrHostAppServices* hostServices()
     return services ? services->GetHostAppServices() : nullptr;
 }
 
-// The variable's value, or null while it is not defined.
-OdResBufPtr hostVariable(const char* name)
-{
-    CKrHostAppServices* host = hostServices();
-    const OdString key = OdString(QLatin1String(name));
-    if (!host || !host->HasVariable(key))
-        return OdResBufPtr();
-    return host->GetVariable(key);
-}
-
 KrPreferencesHost::Variables* g_variables = nullptr;
 
 std::function<OdUInt32(int)>& themeColorSource()
@@ -47,29 +37,26 @@ Variables* SetHostVariables(Variables* variables)
 
 OdInt32 Variables::DebugMode() const
 {
-    const OdResBufPtr value = hostVariable("DEBUGMODE");
-    return value ? value->getInt32() : 0;
+    const CKrHostAppServices* host = hostServices();
+    return host ? host->getDEBUGMODE() : 0;
 }
 
 OdInt32 Variables::RibbonState() const
 {
-    const OdResBufPtr value = hostVariable("RIBBONSTATE");
-    return value ? value->getInt32() : 0;
+    const CKrHostAppServices* host = hostServices();
+    return host ? OdInt32(host->getRIBBONSTATE()) : 0;
 }
 
 CKrString Variables::BlockEditName() const
 {
-    const OdResBufPtr value = hostVariable("BEDITNAME");
-    return value ? CKrString(value->getString()) : CKrString();
+    const CKrHostAppServices* host = hostServices();
+    return host ? CKrString(host->getBEDITNAME()) : CKrString();
 }
 
 void Variables::SetSaveFilterIndex(OdInt32 index)
 {
-    CKrHostAppServices* host = hostServices();
-    if (!host)
-        return;
-    const OdString name(QStringLiteral("SAVEFILTERINDEX"));
-    host->SetVariable(name, OdResBuf::newRb(kRtLong, index));
+    if (CKrHostAppServices* host = hostServices())
+        host->setSAVEFILTERINDEX(index);
 }
 
 int ColorTheme()

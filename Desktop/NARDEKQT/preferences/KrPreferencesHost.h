@@ -12,26 +12,20 @@ class OdDbDatabase;
 
 namespace KrPreferencesHost {
 // The host variables that the preferences read and set. The default reaches
-// them through the host services (by name where the host services declare
-// no accessor yet); a test puts a fake in place.
+// them through the host services' accessors; a test puts a fake in place.
 class Variables
 {
 public:
     virtual ~Variables() = default;
-    // DEBUGMODE; 0 without host services or while they do not define it.
-    // TODO(hostapp): call getDEBUGMODE once the host services declare it.
+    // DEBUGMODE; 0 without host services.
     virtual OdInt32 DebugMode() const;
-    // RIBBONSTATE; 0 without host services or while they do not define it.
-    // TODO(hostapp): call getRIBBONSTATE once the host services declare it.
+    // RIBBONSTATE; 0 without host services.
     virtual OdInt32 RibbonState() const;
-    // BEDITNAME (the block being edited); empty likewise.
-    // TODO(hostapp): call getBEDITNAME once the host services declare it.
+    // BEDITNAME (the block being edited); empty without host services.
     virtual CKrString BlockEditName() const;
     // Sets SAVEFILTERINDEX through the host services' checked setter, which
-    // throws OdError_InvalidSysvarValue for a value it refuses (SAVEFILTERINDEX
-    // takes 0 to 40); a variable the host services do not define throws
-    // OdError(eKeyNotFound). Nothing without host services.
-    // TODO(hostapp): call setSAVEFILTERINDEX once the host services declare it.
+    // throws OdError_InvalidSysvarValue for a value it refuses (it takes 0
+    // to 40). Nothing without host services.
     virtual void SetSaveFilterIndex(OdInt32 index);
 };
 // The variables in use.
