@@ -3,6 +3,8 @@
 #include "KrApplicationImpl.h"
 #include "KrGLDriverInfo.h"
 #include "KrHostAppServices.h"
+#include "KrIniFile.h"
+#include "KrLogger.h"
 #include "KrMessageBox.h"
 #include "KrStartupSwitches.h"
 #include "KrTimer.h"
@@ -11,7 +13,16 @@
 #include "KrWinRegistry.h"
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QSurfaceFormat>
+#include <QTimer>
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace {
 const char* const kDriverDialog = "DriverIncompatibilityDialog";
@@ -68,6 +79,14 @@ CKrRenderDeviceGate* installGate()
     return gateSlot().get();
 }
 
+// Start's format: Prepare made it the default already, before the shared
+// context existed; it is set again only when it differs (the debug option).
+void keepDefaultFormat(const QSurfaceFormat& format)
+{
+    if (!(QSurfaceFormat::defaultFormat() == format))
+        QSurfaceFormat::setDefaultFormat(format);
+}
+
 CKrString anglePlatformName(const QString& text)
 {
     for (const char* name : {"d3d11", "d3d9", "warp"})
@@ -108,9 +127,8 @@ void DesktopGLStarter::Prepare()
     setEarlyAttribute(Qt::AA_UseDesktopOpenGL, true);
 }
 
-void CoreProfileStarter::Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist)
+QSurfaceFormat CoreProfileStarter::SurfaceFormat(bool debugContext)
 {
-    CKrGLDriverInfo::setGraphicsMode(GRAPHICS_MODE_CORE);
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setProfile(QSurfaceFormat::CoreProfile);
@@ -119,25 +137,48 @@ void CoreProfileStarter::Start(CKrHostAppServices* host, GLDriver::Blacklist& bl
     if (core.major == 4) {
         if (core.minor >= 4) {
             format.setVersion(4, 4);
-            if (host && (host->getDEVOPTIONS() & 0x200))
+            if (debugContext)
                 format.setOption(QSurfaceFormat::DebugContext);
         } else if (core.minor >= 1) {
             format.setVersion(4, core.minor);
         }
     }
-    QSurfaceFormat::setDefaultFormat(format);
+    return format;
+}
+
+void CoreProfileStarter::Prepare()
+{
+    DesktopGLStarter::Prepare();
+    QSurfaceFormat::setDefaultFormat(SurfaceFormat());
+}
+
+void CoreProfileStarter::Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist)
+{
+    CKrGLDriverInfo::setGraphicsMode(GRAPHICS_MODE_CORE);
+    keepDefaultFormat(SurfaceFormat(host && (host->getDEVOPTIONS() & 0x200)));
     installGate<CKrRenderDeviceGLGate>();
     FinishStart(host, blacklist);
+}
+
+QSurfaceFormat CompatibilityProfileStarter::SurfaceFormat()
+{
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setVersion(2, 0);
+    return format;
+}
+
+void CompatibilityProfileStarter::Prepare()
+{
+    DesktopGLStarter::Prepare();
+    QSurfaceFormat::setDefaultFormat(SurfaceFormat());
 }
 
 void CompatibilityProfileStarter::Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist)
 {
     CKrGLDriverInfo::setGraphicsMode(GRAPHICS_MODE_COMPATIBILITY);
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 0);
-    QSurfaceFormat::setDefaultFormat(format);
+    keepDefaultFormat(SurfaceFormat());
     if (!installGate<CKrRenderDeviceGLCompatibilityGate>()->IsHighlightTypeSupported(2))
         SetSelectionEffects(host, 0);
     FinishStart(host, blacklist);
@@ -333,19 +374,219 @@ std::unique_ptr<ProfileStarter> ChooseProfileStarter(ProfileResultBundle& result
     return ChooseAutomaticProfileStarter(results);
 }
 
+// --- the probe cache ----------------------------------------------------------------
+
+namespace {
+const int kCachedProfiles[] = {OPENGL_PROFILE_COMPATIBILITY, OPENGL_PROFILE_CORE, OPENGL_PROFILE_ANGLE};
+// How long after the start-up the remembered probe is checked.
+constexpr int kProbeCheckDelayMs = 5000;
+
+struct ProbeCache
+{
+    std::mutex mutex;
+    bool pathSet = false;
+    QString path;
+    bool fromCache = false;
+    bool checkScheduled = false;
+};
+
+ProbeCache& probeCache()
+{
+    static auto* const cache = new ProbeCache;
+    return *cache;
+}
+
+QString profileGroup(int profile) { return QStringLiteral("profile%1").arg(profile); }
+
+bool sameProbe(const CKrGLProfileInfo& a, const CKrGLProfileInfo& b)
+{
+    return a.initialized == b.initialized && a.usable == b.usable && a.major == b.major && a.minor == b.minor &&
+           a.vendor == b.vendor && a.renderer == b.renderer && a.version == b.version;
+}
+
+// The remembered profiles for this driver identity, put in place; false when
+// there are none (or they are of another identity).
+bool loadCachedProbe(const QString& file, const QString& identity)
+{
+    if (file.isEmpty())
+        return false;
+    const auto settings = KrWin::OpenIniFile(file, "graphics probe cache");
+    if (!settings || settings->value(QStringLiteral("identity")).toString() != identity)
+        return false;
+    std::vector<std::pair<int, CKrGLProfileInfo>> found;
+    for (int profile : kCachedProfiles) {
+        settings->beginGroup(profileGroup(profile));
+        if (settings->contains(QStringLiteral("usable"))) {
+            CKrGLProfileInfo info;
+            info.initialized = true;
+            info.usable = settings->value(QStringLiteral("usable")).toBool();
+            info.major = settings->value(QStringLiteral("major")).toInt();
+            info.minor = settings->value(QStringLiteral("minor")).toInt();
+            info.vendor = CKrString(settings->value(QStringLiteral("vendor")).toString());
+            info.renderer = CKrString(settings->value(QStringLiteral("renderer")).toString());
+            info.version = CKrString(settings->value(QStringLiteral("version")).toString());
+            found.emplace_back(profile, info);
+        }
+        settings->endGroup();
+    }
+    // The probe always covers core and compatibility.
+    const auto has = [&](int profile) {
+        return std::any_of(found.begin(), found.end(), [profile](const auto& p) { return p.first == profile; });
+    };
+    if (!has(OPENGL_PROFILE_CORE) || !has(OPENGL_PROFILE_COMPATIBILITY))
+        return false;
+    for (const auto& p : found)
+        CKrGLDriverInfo::SetProfileInfo(p.first, p.second);
+    return true;
+}
+
+void saveProbe(const QString& file, const QString& identity)
+{
+    if (file.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(file).path());
+    const auto settings = KrWin::OpenIniFile(file, "graphics probe cache");
+    if (!settings)
+        return;
+    settings->clear();
+    settings->setValue(QStringLiteral("identity"), identity);
+    for (int profile : kCachedProfiles) {
+        const CKrGLProfileInfo info = CKrGLDriverInfo::GetProfileInfo(profile);
+        if (!info.initialized)
+            continue;
+        settings->beginGroup(profileGroup(profile));
+        settings->setValue(QStringLiteral("usable"), info.usable);
+        settings->setValue(QStringLiteral("major"), info.major);
+        settings->setValue(QStringLiteral("minor"), info.minor);
+        settings->setValue(QStringLiteral("vendor"), QString(info.vendor));
+        settings->setValue(QStringLiteral("renderer"), QString(info.renderer));
+        settings->setValue(QStringLiteral("version"), QString(info.version));
+        settings->endGroup();
+    }
+    settings->sync();
+}
+
+// The GL libraries and driver modules of the library folders, by name,
+// size and modification time.
+void describeDriverFiles(QCryptographicHash& hash)
+{
+    QStringList folders = qEnvironmentVariable("LD_LIBRARY_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    folders << QStringLiteral("/usr/lib/x86_64-linux-gnu") << QStringLiteral("/lib/x86_64-linux-gnu")
+            << QStringLiteral("/usr/lib/aarch64-linux-gnu") << QStringLiteral("/usr/lib64") << QStringLiteral("/usr/lib");
+    const QStringList libraries{QStringLiteral("libGL*.so*"), QStringLiteral("libEGL*.so*"),
+                                QStringLiteral("libOpenGL*.so*"), QStringLiteral("libgallium*.so*"),
+                                QStringLiteral("libvulkan*.so*"), QStringLiteral("libnvidia-gl*.so*")};
+    const auto add = [&hash](const QFileInfo& info) {
+        hash.addData(info.absoluteFilePath().toUtf8());
+        hash.addData(QByteArray::number(info.size()) + ' ' +
+                     QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n');
+    };
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        if (!dir.exists())
+            continue;
+        for (const QFileInfo& info : dir.entryInfoList(libraries, QDir::Files, QDir::Name))
+            add(info);
+        for (const QFileInfo& info : QDir(dir.filePath(QStringLiteral("dri"))).entryInfoList(QDir::Files, QDir::Name))
+            add(info);
+    }
+}
+} // namespace
+
+void SetGraphicsProbeCacheFile(const QString& path)
+{
+    ProbeCache& cache = probeCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.pathSet = true;
+    cache.path = path;
+}
+
+QString GraphicsProbeCacheFile()
+{
+    ProbeCache& cache = probeCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.pathSet)
+        return cache.path;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/gl_probe.ini");
+}
+
+QString GraphicsDriverIdentity()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_XCB_GL_INTEGRATION",
+                             "QT_OPENGL", "QT_ANGLE_PLATFORM", "LIBGL_ALWAYS_SOFTWARE", "LIBGL_ALWAYS_INDIRECT",
+                             "LIBGL_DRIVERS_PATH", "GALLIUM_DRIVER", "MESA_LOADER_DRIVER_OVERRIDE",
+                             "MESA_GL_VERSION_OVERRIDE", "MESA_GLSL_VERSION_OVERRIDE", "__GLX_VENDOR_LIBRARY_NAME",
+                             "__EGL_VENDOR_LIBRARY_FILENAMES", "DRI_PRIME"}) {
+        hash.addData(name);
+        hash.addData("=" + qgetenv(name) + '\n');
+    }
+    for (const GPUDeviceInfo::Device& device : GPUDeviceInfo::devices())
+        hash.addData(QStringLiteral("gpu %1 %2 %3\n").arg(device.vendorId).arg(device.deviceId).arg(device.driver).toUtf8());
+    describeDriverFiles(hash);
+    hash.addData(QByteArray("qt ") + qVersion() + '\n');
+    hash.addData(QCoreApplication::applicationVersion().toUtf8());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+bool GraphicsProbeFromCache()
+{
+    ProbeCache& cache = probeCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    return cache.fromCache;
+}
+
+bool VerifyCachedGraphicsProbe()
+{
+    std::vector<std::pair<int, CKrGLProfileInfo>> remembered;
+    for (int profile : kCachedProfiles)
+        remembered.emplace_back(profile, CKrGLDriverInfo::GetProfileInfo(profile));
+    bool same = true;
+    {
+        TemporaryGuiApplication app(Qt::AA_UseDesktopOpenGL);
+        for (const auto& p : remembered) {
+            if (!p.second.initialized)
+                continue;
+            CKrGLDriverInfo::InitializeProfileInfo(p.first);
+            same = same && sameProbe(p.second, CKrGLDriverInfo::GetProfileInfo(p.first));
+        }
+    }
+    if (!same) {
+        saveProbe(GraphicsProbeCacheFile(), GraphicsDriverIdentity());
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "VerifyCachedGraphicsProbe", 0x21, 1,
+               QStringLiteral("The OpenGL driver answers otherwise than its remembered probe; the new probe is "
+                              "remembered and applies from the next start."));
+    }
+    // This run keeps the choice it made.
+    for (const auto& p : remembered)
+        CKrGLDriverInfo::SetProfileInfo(p.first, p.second);
+    return same;
+}
+
 std::unique_ptr<ProfileStarter> CreateProfileStarter(const CKrStartupSwitches& switches, const CKrString& appFolder)
 {
     // The GPU devices are read from the system; no application is needed.
     GPUDeviceInfo::init();
-    {
+    const QString cacheFile = GraphicsProbeCacheFile();
+    const QString identity = cacheFile.isEmpty() ? QString() : GraphicsDriverIdentity();
+    const bool fromCache = loadCachedProbe(cacheFile, identity);
+    if (!fromCache) {
         TemporaryGuiApplication app(Qt::AA_UseDesktopOpenGL);
         CKrGLDriverInfo::InitializeProfileInfo(OPENGL_PROFILE_CORE);
         CKrGLDriverInfo::InitializeProfileInfo(OPENGL_PROFILE_COMPATIBILITY);
-        GLDriver::GetGlobalBlacklist(appFolder);
     }
+    GLDriver::GetGlobalBlacklist(appFolder);
     ProfileResultBundle results = GetProfileResults(switches, GLDriver::GetGlobalBlacklist());
     std::unique_ptr<ProfileStarter> starter = ChooseProfileStarter(results, switches);
     starter->Prepare();
+    // What was probed now (the ANGLE probe too, when the choice reached it).
+    if (!fromCache)
+        saveProbe(cacheFile, identity);
+    ProbeCache& cache = probeCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.fromCache = fromCache;
+    cache.checkScheduled = false;
     return starter;
 }
 
@@ -367,14 +608,16 @@ QString DriverIncompatibilityText(const QString& driver, const QString& supportU
 
 void ShowDriverWarnings(CKrApplication* application, ProfileStarter* starter, CKrHostAppServices* host)
 {
+    // Without a screen nobody can answer the boxes; the rest still applies.
     ShowDriverWarnings(application ? &application->GetStartupSwitches() : nullptr,
-                       application ? &application->GetSystemServices() : nullptr, starter, host);
+                       application ? &application->GetSystemServices() : nullptr, starter, host,
+                       CKrTestUtils::CanShowDialogs());
 }
 
 void ShowDriverWarnings(const CKrStartupSwitches* switches, CKrSystemServices* services, ProfileStarter* starter,
-                        CKrHostAppServices* host)
+                        CKrHostAppServices* host, bool showBoxes)
 {
-    const bool skip = switches && switches->IsSkipDriverWarnings();
+    const bool skip = (switches && switches->IsSkipDriverWarnings()) || !showBoxes;
     const bool embedding = switches && switches->IsEmbedding();
 
     if (dynamic_cast<QPainterProfileStarter*>(starter)) {
@@ -398,7 +641,8 @@ void ShowDriverWarnings(const CKrStartupSwitches* switches, CKrSystemServices* s
     }
 
     const CKrString deprecation = CKrString(QLatin1String(kDeprecationDialog));
-    if (dynamic_cast<CompatibilityProfileStarter*>(starter) && !embedding && CKrUtils::IsDialogEnabled(deprecation)) {
+    if (dynamic_cast<CompatibilityProfileStarter*>(starter) && !embedding && showBoxes &&
+        CKrUtils::IsDialogEnabled(deprecation)) {
         static const QString text =
             tr("CKrCommandOpenGLProfile",
                "The OpenGL Compatibility Profile is deprecated and will be removed in future versions. To ensure "
@@ -422,10 +666,17 @@ void CheckDriverBlacklist(CKrApplication* application, ProfileStarter* starter, 
     if (!starter)
         return;
     CKrIncrementalTimerHelper timer(CKrString(QStringLiteral("main::CKrDriverBlacklist")));
-    // Without a screen only the software renderer is offered and nobody
-    // can answer the warnings.
-    if (CKrTestUtils::CanShowDialogs())
-        ShowDriverWarnings(application, starter, host);
+    ShowDriverWarnings(application ? &application->GetStartupSwitches() : nullptr,
+                       application ? &application->GetSystemServices() : nullptr, starter, host,
+                       CKrTestUtils::CanShowDialogs());
     starter->Start(host, GLDriver::GetGlobalBlacklist());
     GLDriver::WriteGLInfoFile(CKrString(), flag ? std::nullopt : std::optional<CKrString>(folder));
+
+    // A remembered probe is checked once the start-up is over, away from it.
+    ProbeCache& cache = probeCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.fromCache && !cache.checkScheduled && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        cache.checkScheduled = true;
+        QTimer::singleShot(kProbeCheckDelayMs, QCoreApplication::instance(), [] { VerifyCachedGraphicsProbe(); });
+    }
 }

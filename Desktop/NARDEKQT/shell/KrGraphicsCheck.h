@@ -6,6 +6,7 @@
 // start-up, creates the render device gate and adjusts the host variables.
 #include "KrRenderDeviceGL.h"
 #include "KrString.h"
+#include <QSurfaceFormat>
 #include <functional>
 #include <memory>
 
@@ -38,16 +39,27 @@ public:
     void Prepare() override;
 };
 
+// The core and compatibility starters make their surface format the
+// default already in Prepare: once the application object has made the
+// shared context, a default of another version or profile would no longer
+// match it. Start keeps it (adding only the debug option when asked).
 class CoreProfileStarter : public DesktopGLStarter
 {
 public:
+    void Prepare() override;
     void Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist) override;
+    // Core profile, 3.3; from a probed 4.x: 4.4 for 4.4 and later, 4.minor
+    // for 4.1 to 4.3.
+    static QSurfaceFormat SurfaceFormat(bool debugContext = false);
 };
 
 class CompatibilityProfileStarter : public DesktopGLStarter
 {
 public:
+    void Prepare() override;
     void Start(CKrHostAppServices* host, GLDriver::Blacklist& blacklist) override;
+    // Compatibility profile, 2.0.
+    static QSurfaceFormat SurfaceFormat();
 };
 
 class QPainterProfileStarter : public DesktopGLStarter
@@ -127,7 +139,32 @@ void ProbeAngle(const CKrString& modeText, const CKrString& platformText);
 // Probes the machine, reads the blacklist of the application folder,
 // chooses the starter and prepares it. Runs before the application object
 // exists; when one exists already it probes with it.
+//
+// Probing costs a temporary application object and the loading of the GL
+// driver, which the real application object then loads again. So the
+// probe's results are remembered in the probe cache file for the identity
+// of the driver (GraphicsDriverIdentity); a start that finds them there
+// probes nothing before the application object, and checks them again with
+// the real application some seconds after the start-up (see
+// CheckDriverBlacklist): results that changed replace the remembered ones
+// for the next start and are logged.
 std::unique_ptr<ProfileStarter> CreateProfileStarter(const CKrStartupSwitches& switches, const CKrString& appFolder);
+
+// The probe cache file: by default "gl_probe.ini" in the application's
+// cache folder; an empty path switches the cache off.
+void SetGraphicsProbeCacheFile(const QString& path);
+QString GraphicsProbeCacheFile();
+// What identifies the GL driver without loading it: the window system and
+// display, the variables that steer the GL libraries, the GPU devices, the
+// GL libraries and driver modules (name, size, modification time), and the
+// Qt and program versions. A digest in hexadecimal.
+QString GraphicsDriverIdentity();
+// Whether the profiles in use came from the cache at this start.
+bool GraphicsProbeFromCache();
+// Probes the profiles again with the running application and compares them
+// with the remembered ones; changed results replace them in the cache (the
+// choice of this run stays). Answers whether they were the same.
+bool VerifyCachedGraphicsProbe();
 
 // The process-wide render device gate (null before a starter started).
 CKrRenderDeviceGate* GetRenderDeviceGate();
@@ -141,8 +178,11 @@ QString DriverIncompatibilityText(const QString& driver, const QString& supportU
 // with the application's switches and services.
 void ShowDriverWarnings(CKrApplication* application, ProfileStarter* starter, CKrHostAppServices* host);
 // The same with the switches and the services (that quit on Abort) given.
+// Without `showBoxes` (no screen or nobody to answer) the boxes alone are
+// left out: the software fallback still sets DISPLAYOPTIONS bit 0x10000 and
+// switches its warning off, as a start with /skipdriverwarnings does.
 void ShowDriverWarnings(const CKrStartupSwitches* switches, CKrSystemServices* services, ProfileStarter* starter,
-                        CKrHostAppServices* host);
+                        CKrHostAppServices* host, bool showBoxes = true);
 // Warnings, the starter's Start with the global blacklist and the GL
 // information file (into the folder unless the flag is set), with the host
 // services of the application's system services.

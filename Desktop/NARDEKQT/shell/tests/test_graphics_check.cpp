@@ -4,6 +4,7 @@
 #include "KrHostAppServicesImpl.h"
 #include "KrMessageBox.h"
 #include "KrStartupSwitchesImpl.h"
+#include "KrTestUtils.h"
 #include "KrUtils.h"
 #include "KrWinRegistry.h"
 #include <QCoreApplication>
@@ -37,6 +38,7 @@ struct KernelGraphicsState
     std::unique_ptr<CKrRenderDeviceGate> gate = ExchangeRenderDeviceGate(nullptr);
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     int mode = CKrGLDriverInfo::getGraphicsMode();
+    QString probeCache = GraphicsProbeCacheFile();
     QByteArray angle = qgetenv("QT_ANGLE_PLATFORM");
     bool hadAngle = qEnvironmentVariableIsSet("QT_ANGLE_PLATFORM");
 
@@ -48,6 +50,7 @@ struct KernelGraphicsState
         ExchangeRenderDeviceGate(std::move(gate));
         QSurfaceFormat::setDefaultFormat(format);
         CKrGLDriverInfo::setGraphicsMode(mode);
+        SetGraphicsProbeCacheFile(probeCache);
         if (hadAngle)
             qputenv("QT_ANGLE_PLATFORM", angle);
         else
@@ -79,6 +82,8 @@ struct GraphicsFixture
             return it == machine.end() ? CKrGLProfileInfo() : it->second;
         });
         GLDriver::GetGlobalBlacklist().Clear();
+        // Every case probes its own table (the cache has cases of its own).
+        SetGraphicsProbeCacheFile(QString());
     }
     ~GraphicsFixture()
     {
@@ -442,6 +447,120 @@ TEST_CASE_FIXTURE(GraphicsFixture, "the software fallback warns once about the d
     CHECK(DriverIncompatibilityText(QString(), QStringLiteral("https://help.example"))
               .endsWith(QStringLiteral("<p>Visit for help: <a href=\"https://help.example\">https://help.example</a></p>")));
     host.setDISPLAYOPTIONS(0);
+}
+
+TEST_CASE_FIXTURE(GraphicsFixture, "without a screen the software fallback still marks DISPLAYOPTIONS and ends its "
+                                   "warning")
+{
+    // The runner has no screen: no box can be shown or answered.
+    REQUIRE_FALSE(CKrTestUtils::CanShowDialogs());
+    OdStaticRxObject<CKrHostAppServicesImpl> host;
+    host.setDISPLAYOPTIONS(0);
+    DialogSwitch driverBox("DriverIncompatibilityDialog");
+    DialogSwitch deprecationBox("CompatibilityDeprecationDialog");
+    int boxes = 0;
+    CKrMessageBox::SetHook([&](QMessageBox::Icon, const QString&, const QString&, QMessageBox::StandardButtons) {
+        ++boxes;
+        return QMessageBox::Abort;
+    });
+    const QString session = dir.filePath(QStringLiteral("session"));
+    QDir().mkpath(session);
+
+    QPainterProfileStarter software;
+    CheckDriverBlacklist(nullptr, &software, &host, CKrString(session), true);
+    CHECK((host.getDISPLAYOPTIONS() & 0x10000) != 0);
+    CHECK_FALSE(driverBox.enabled());
+    CompatibilityProfileStarter compatibility;
+    CheckDriverBlacklist(nullptr, &compatibility, &host, CKrString(session), true);
+    CHECK(deprecationBox.enabled()); // not shown, so still to be shown once
+    CHECK(boxes == 0);
+    host.setDISPLAYOPTIONS(0);
+    host.setRENDERENGINE(0);
+}
+
+TEST_CASE_FIXTURE(GraphicsFixture, "core and compatibility formats are the default from Prepare on")
+{
+    OdStaticRxObject<CKrHostAppServicesImpl> host;
+    struct Row
+    {
+        const char* name;
+        QStringList args;
+        int major, minor;
+        QSurfaceFormat::OpenGLContextProfile profile;
+    };
+    usable(OPENGL_PROFILE_CORE, 4, 6);
+    usable(OPENGL_PROFILE_COMPATIBILITY, 4, 6);
+    const Row rows[] = {
+        {"core from a 4.6 driver", {}, 4, 4, QSurfaceFormat::CoreProfile},
+        {"compatibility by switch", {QStringLiteral("/glprofile"), QStringLiteral("compatibility")}, 2, 0,
+         QSurfaceFormat::CompatibilityProfile},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        QSurfaceFormat::setDefaultFormat(QSurfaceFormat());
+        const auto starter = create(row.args);
+        const QSurfaceFormat prepared = QSurfaceFormat::defaultFormat();
+        CHECK(prepared.profile() == row.profile);
+        CHECK(prepared.majorVersion() == row.major);
+        CHECK(prepared.minorVersion() == row.minor);
+        starter->Start(&host, GLDriver::GetGlobalBlacklist());
+        CHECK(QSurfaceFormat::defaultFormat() == prepared);
+    }
+    host.setRENDERENGINE(0);
+}
+
+TEST_CASE_FIXTURE(GraphicsFixture, "a remembered probe spares the probing until the driver changes")
+{
+    const QString cache = dir.filePath(QStringLiteral("cache/gl_probe.ini"));
+    SetGraphicsProbeCacheFile(cache);
+    usable(OPENGL_PROFILE_CORE, 4, 6);
+    usable(OPENGL_PROFILE_COMPATIBILITY, 4, 6);
+
+    CHECK(is<CoreProfileStarter>(create()));
+    CHECK_FALSE(GraphicsProbeFromCache());
+    CHECK(probes[OPENGL_PROFILE_CORE] == 1);
+    REQUIRE(QFile::exists(cache));
+
+    // The next start: the same choice, nothing probed.
+    CKrGLDriverInfo::ResetProfileInfo();
+    usable(OPENGL_PROFILE_CORE, 4, 1); // the table is not asked
+    CHECK(is<CoreProfileStarter>(create()));
+    CHECK(GraphicsProbeFromCache());
+    CHECK(probes[OPENGL_PROFILE_CORE] == 1);
+    CHECK(CKrGLDriverInfo::GetProfileInfo(OPENGL_PROFILE_CORE).minor == 6);
+    CHECK(CKrGLDriverInfo::GetProfileInfo(OPENGL_PROFILE_CORE).renderer == QStringLiteral("Renderer 1"));
+
+    // The check after the start-up finds the driver changed: this run keeps
+    // its 4.6, the next start takes 4.1 from the cache.
+    CHECK_FALSE(VerifyCachedGraphicsProbe());
+    CHECK(CKrGLDriverInfo::GetProfileInfo(OPENGL_PROFILE_CORE).minor == 6);
+    CKrGLDriverInfo::ResetProfileInfo();
+    create();
+    CHECK(GraphicsProbeFromCache());
+    CHECK(CKrGLDriverInfo::GetProfileInfo(OPENGL_PROFILE_CORE).minor == 1);
+    CHECK(VerifyCachedGraphicsProbe());
+
+    // Another driver identity probes again.
+    const QByteArray old = qgetenv("GALLIUM_DRIVER");
+    qputenv("GALLIUM_DRIVER", old + "-other");
+    const int before = probes[OPENGL_PROFILE_CORE];
+    create();
+    CHECK_FALSE(GraphicsProbeFromCache());
+    CHECK(probes[OPENGL_PROFILE_CORE] == before + 1);
+    if (old.isNull())
+        qunsetenv("GALLIUM_DRIVER");
+    else
+        qputenv("GALLIUM_DRIVER", old);
+
+    // A damaged cache is kept aside and the machine probed.
+    QFile file(cache);
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nidentity=@Variant(\\0\\0\\0\\v/\\0\\0\\x2)\n");
+    file.close();
+    CKrGLDriverInfo::ResetProfileInfo();
+    create();
+    CHECK_FALSE(GraphicsProbeFromCache());
+    CHECK(QFile::exists(cache + QStringLiteral(".damaged")));
 }
 
 TEST_CASE_FIXTURE(GraphicsFixture, "the driver check starts the back-end and writes the GL information")
