@@ -8,7 +8,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <atomic>
+#include <QPointer>
+#include <QTimer>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -21,14 +24,28 @@ namespace {
 constexpr quint32 kCopyDataMagic = 0x4B524344; // "KRCD"
 constexpr int kHeaderSize = 4 + 8 + 4;
 constexpr int kReplySize = 1 + 8;
-constexpr quint32 kMaxPayload = 64u * 1024u * 1024u;
+constexpr quint32 kMaxPayload = kMaxCopyDataBytes;
+
+// Empty when the path is a folder of this user that nobody else may enter;
+// otherwise what is wrong with it.
+QString privateFolderProblem(const QByteArray& path)
+{
+    const QString name = QFile::decodeName(path);
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return QStringLiteral("\"%1\" cannot be read: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("\"%1\" is not a folder").arg(name);
+    if (st.st_uid != ::getuid())
+        return QStringLiteral("\"%1\" belongs to another user (uid %2)").arg(name).arg(st.st_uid);
+    if ((st.st_mode & 077) != 0)
+        return QStringLiteral("\"%1\" is open to other users (mode %2)").arg(name).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return QString();
+}
 
 bool isPrivateFolder(const QByteArray& path)
 {
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+    return privateFolderProblem(path).isEmpty();
 }
 
 QString endpointName(const QString& kind, const QString& name)
@@ -38,6 +55,15 @@ QString endpointName(const QString& kind, const QString& name)
 }
 
 std::atomic<qint64> g_acceptedPeerUser{-1};
+
+qint64 peerProcess(QLocalSocket& socket)
+{
+    struct ucred cred;
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return 0;
+    return qint64(cred.pid);
+}
 
 bool peerIsSameUser(QLocalSocket* socket)
 {
@@ -61,7 +87,7 @@ void SetAcceptedPeerUserForTests(qint64 uid)
     g_acceptedPeerUser = uid < 0 ? -1 : uid;
 }
 
-QString UserRuntimeFolder()
+QString UserRuntimeFolder(QString* problem)
 {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     QString folder;
@@ -70,9 +96,15 @@ QString UserRuntimeFolder()
     else
         folder = QStringLiteral("/tmp/velmc-%1").arg(::getuid());
     const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        if (problem)
+            *problem = QStringLiteral("\"%1\" cannot be made: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
         return QString();
-    return isPrivateFolder(path) ? folder : QString();
+    }
+    const QString wrong = privateFolderProblem(path);
+    if (problem)
+        *problem = wrong;
+    return wrong.isEmpty() ? folder : QString();
 }
 
 NamedMutex::NamedMutex(const QString& name)
@@ -158,12 +190,27 @@ bool MessageWindow::setTitle(const QString& title)
 void MessageWindow::onNewConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (!peerIsSameUser(socket)) {
+        if (!peerIsSameUser(socket) || m_connections >= kMaxConnections) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        // Nothing beyond one message is read ahead, and a connection that
+        // falls silent before its message is complete is closed.
+        socket->setReadBufferSize(kHeaderSize + qint64(kMaxPayload));
+        ++m_connections;
+        connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        idle->start(m_idleMs);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, idle] {
+            idle->start(m_idleMs);
+            onReadyRead(socket);
+        });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (socket->bytesAvailable() > 0)
             onReadyRead(socket);
@@ -181,12 +228,19 @@ void MessageWindow::onReadyRead(QLocalSocket* socket)
     hs >> magic >> dwData >> size;
     if (magic != kCopyDataMagic || size > kMaxPayload) {
         socket->abort();
+        socket->deleteLater();
         return;
     }
     if (socket->bytesAvailable() < kHeaderSize + qint64(size))
         return;
     socket->read(kHeaderSize);
     const QByteArray payload = socket->read(size);
+    // The message is complete: no idle end while it is handled. A handler
+    // may run a nested event loop (a message box), in which the socket can
+    // go away.
+    if (auto* idle = socket->findChild<QTimer*>())
+        idle->stop();
+    const QPointer<QLocalSocket> alive(socket);
 
     COPYDATASTRUCT cds;
     cds.dwData = dwData;
@@ -202,6 +256,8 @@ void MessageWindow::onReadyRead(QLocalSocket* socket)
         handled = dispatcher->filterNativeEvent(QByteArray(kNativeEventType), &msg, &result);
     if (!handled && m_proc)
         handled = m_proc(msg, &result);
+    if (!alive)
+        return;
 
     QByteArray reply;
     QDataStream rs(&reply, QIODevice::WriteOnly);
@@ -223,8 +279,9 @@ WindowRef FindWindowW(const QString& title)
     probe.connectToServer(path);
     if (!probe.waitForConnected(1000))
         return {};
+    const qint64 pid = peerProcess(probe);
     probe.abort();
-    return {path};
+    return {path, pid};
 }
 
 bool SendCopyDataTimeout(const WindowRef& window, quint64 dwData, const QByteArray& data, int timeoutMs,

@@ -39,8 +39,18 @@ struct MSG
 
 // The per-user folder for sockets and locks, created with mode 0700 when
 // missing. Empty when it is not a private folder of this user (then no
-// endpoint is offered).
-QString UserRuntimeFolder();
+// endpoint is offered); problem, when given, then says why.
+QString UserRuntimeFolder(QString* problem = nullptr);
+
+// The largest WM_COPYDATA payload that travels between processes, far above
+// any real command line; a larger message is refused by both ends.
+constexpr quint32 kMaxCopyDataBytes = 1024u * 1024u;
+// A window closes a connection that has been silent this long without
+// completing its message.
+constexpr int kIdleConnectionMs = 5000;
+// A window serves at most this many connections at a time; more are closed
+// at once.
+constexpr int kMaxConnections = 16;
 
 // The user whose processes a window takes messages from: this process's real
 // user. A test names another (-1 restores ours) to see a peer refused.
@@ -84,6 +94,10 @@ public:
     QString title() const { return m_title; }
     // Called for messages that no native event filter took.
     void setWindowProc(WindowProc proc) { m_proc = std::move(proc); }
+    // How long a connection may stay silent (kIdleConnectionMs unless set).
+    void setIdleTimeout(int ms) { m_idleMs = ms; }
+    // The connections being served now.
+    int connectionCount() const { return m_connections; }
 
 private:
     void onNewConnection();
@@ -92,12 +106,16 @@ private:
     QLocalServer* m_server = nullptr;
     QString m_title;
     WindowProc m_proc;
+    int m_idleMs = kIdleConnectionMs;
+    int m_connections = 0;
 };
 
-// Handle of a window found by title; null when none answers.
+// Handle of a window found by title; null when none answers. pid is the
+// process that serves it (0 when unknown).
 struct WindowRef
 {
     QString endpoint;
+    qint64 pid = 0;
     bool isNull() const { return endpoint.isEmpty(); }
 };
 

@@ -55,6 +55,11 @@ QString Folders::log(const QString& name) const
     return readText(appData(name) + QStringLiteral("/logs/vc_system_logfile.log"));
 }
 
+QString Velmc::log() const
+{
+    return readText(m_appData + QStringLiteral("/logs/vc_system_logfile.log"));
+}
+
 QStringList Folders::phases(const QString& name) const
 {
     QStringList phases;
@@ -83,7 +88,9 @@ Velmc::Velmc(const Folders& folders, const QString& name, const QStringList& arg
              const QMap<QString, QString>& extraEnv, const QString& workingFolder)
     : m_folders(folders), m_name(name)
 {
-    m_process.setProcessEnvironment(folders.environment(name, extraEnv));
+    const QProcessEnvironment env = folders.environment(name, extraEnv);
+    m_appData = env.value(QStringLiteral("KR_HOLVANE_APPDATA_DIR"));
+    m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     if (!workingFolder.isEmpty())
         m_process.setWorkingDirectory(workingFolder);

@@ -69,13 +69,16 @@ public:
     int finish(int limitMs = kLimitMs);
     bool crashed() const { return m_crashed; }
     QString output() const { return m_output; }
-    QString log() const { return m_folders.log(m_name); }
+    // The system log of its user data folder (its own, or the one its
+    // environment names).
+    QString log() const;
     // What went wrong, for a failure message: the output and the log.
     std::string report() const;
 
 private:
     const Folders& m_folders;
     QString m_name;
+    QString m_appData;
     mutable QProcess m_process;
     bool m_started = false;
     bool m_crashed = false;

@@ -2,6 +2,7 @@
 // through the input pump and the command parser like typed input.
 #include "KrProcessTestKit.h"
 #include "KrWinIpc.h"
+#include <QFileInfo>
 #include <csignal>
 #include <doctest/doctest.h>
 
@@ -23,9 +24,12 @@ struct RuntimeFolder
     }
 };
 
-bool sendCommand(const QString& text, quint64 tag = 1)
+// The running instance's window: its title names the key, the display (none
+// offscreen) and the user data folder.
+bool sendCommand(const QString& appData, const QString& text, quint64 tag = 1)
 {
-    const KrWin::WindowRef window = KrWin::FindWindowW(QStringLiteral("CAD Application_CKrSingleApplicationWindow"));
+    const KrWin::WindowRef window = KrWin::FindWindowW(QStringLiteral("CAD Application_CKrSingleApplicationWindow\nnone\n") +
+                                                       QFileInfo(appData).canonicalFilePath());
     if (window.isNull())
         return false;
     QByteArray bytes = text.toUtf8();
@@ -49,8 +53,9 @@ TEST_CASE("an enabled command channel runs a command sent by the same user")
 
     {
         RuntimeFolder folder(folders.runtime());
-        CHECK(sendCommand(QStringLiteral("FOO")));
-        CHECK(sendCommand(QStringLiteral("BAR"), 0xBAD0BAD0u)); // a hand-over text, never a command
+        const QString appData = folders.appData(QStringLiteral("a"));
+        CHECK(sendCommand(appData, QStringLiteral("FOO")));
+        CHECK(sendCommand(appData, QStringLiteral("BAR"), 0xBAD0BAD0u)); // a hand-over text, never a command
     }
     // Each answer came after the message was handled; the command itself
     // runs from the input pump.

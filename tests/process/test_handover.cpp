@@ -1,4 +1,5 @@
-// A second start of velmc hands its command line to the running instance.
+// A second start of velmc hands its command line to the running instance of
+// its display and user data folder, and to no other.
 #include "KrProcessTestKit.h"
 #include <csignal>
 #include <doctest/doctest.h>
@@ -13,19 +14,26 @@ TEST_CASE("a second start hands its drawing to the running instance, and a kille
     const QString work = folders.path(QStringLiteral("work"));
     QDir().mkpath(work);
     QFile(work + QStringLiteral("/b.dwg")).open(QIODevice::WriteOnly);
+    // The later starts share the first one's user data folder (and so its log).
+    const QMap<QString, QString> firstData = {{QStringLiteral("KR_HOLVANE_APPDATA_DIR"), folders.appData(QStringLiteral("first"))}};
 
     auto first = std::make_unique<Velmc>(folders, QStringLiteral("first"), QStringList(), QMap<QString, QString>(), work);
     REQUIRE(first->started());
     REQUIRE_MESSAGE(first->waitForLog(QStringLiteral("| Execute Application\n")), first->report());
+    const qint64 firstPid = first->pid();
 
     {
-        Velmc second(folders, QStringLiteral("second"), {QStringLiteral("b.dwg")}, {}, work);
+        Velmc second(folders, QStringLiteral("second"), {QStringLiteral("b.dwg")}, firstData, work);
         REQUIRE(second.started());
         const int status = second.finish();
         INFO(second.report());
+        INFO(first->report());
         CHECK(status == 0);
-        CHECK(second.log().contains(QStringLiteral("HDPI Scaling enabled")));
-        CHECK_FALSE(second.log().contains(QStringLiteral("Application Initialize")));
+        // The hand-over is logged with what was handed and who took it.
+        CHECK(first->log().contains(QStringLiteral("Handed over \"\"%1\" \"b.dwg\" \" to process %2")
+                                        .arg(QStringLiteral(VELMC_PATH))
+                                        .arg(firstPid)));
+        CHECK(first->log().count(QStringLiteral("| Application Initialize\n")) == 1);
     }
     // The running instance takes the drawing (which no reader can open yet).
     CHECK_MESSAGE(first->waitForLog(QStringLiteral("Cannot open drawing b.dwg.")), first->report());
@@ -34,11 +42,36 @@ TEST_CASE("a second start hands its drawing to the running instance, and a kille
     first->signal(SIGKILL);
     first->finish();
     first.reset();
-    Velmc third(folders, QStringLiteral("third"), {QStringLiteral("c.dwg")}, {}, work);
+    Velmc third(folders, QStringLiteral("third"), {QStringLiteral("c.dwg")}, firstData, work);
     REQUIRE(third.started());
     // It runs as the instance.
     CHECK_MESSAGE(third.waitForLog(QStringLiteral("Cannot find drawing c.dwg.")), third.report());
-    CHECK(third.log().contains(QStringLiteral("Application Initialize")));
     third.signal(SIGTERM);
     third.finish();
+}
+
+TEST_CASE("starts with different user data folders are instances of their own")
+{
+    Folders folders;
+    const QString work = folders.path(QStringLiteral("work"));
+    QDir().mkpath(work);
+    QFile(work + QStringLiteral("/b.dwg")).open(QIODevice::WriteOnly);
+
+    Velmc first(folders, QStringLiteral("first"), {QStringLiteral("b.dwg")}, {}, work);
+    REQUIRE(first.started());
+    REQUIRE_MESSAGE(first.waitForLog(QStringLiteral("| Execute Application\n")), first.report());
+    // Same display (none: both offscreen), same runtime folder, another data
+    // folder: the second start runs and opens its drawing itself.
+    Velmc second(folders, QStringLiteral("second"), {QStringLiteral("b.dwg")}, {}, work);
+    REQUIRE(second.started());
+    CHECK_MESSAGE(second.waitForLog(QStringLiteral("| Execute Application\n")), second.report());
+    CHECK_MESSAGE(second.waitForLog(QStringLiteral("Cannot open drawing b.dwg.")), second.report());
+    CHECK_FALSE(second.log().contains(QStringLiteral("Handed over")));
+    CHECK(first.log().count(QStringLiteral("Cannot open drawing b.dwg.")) == 1);
+
+    for (Velmc* velmc : {&first, &second}) {
+        velmc->signal(SIGTERM);
+        INFO(velmc->report());
+        CHECK(velmc->finish() == 0);
+    }
 }

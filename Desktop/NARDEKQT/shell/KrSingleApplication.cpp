@@ -1,23 +1,101 @@
 #include "KrSingleApplication.h"
+#include "KrLogger.h"
+#include "KrPathMacros.h"
 #include "KrWinIpc.h"
 #include <QAbstractEventDispatcher>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
 #include <atomic>
+
+// One record of the system log.
+#define KR_INSTANCE_RECORD(function, message) \
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", function, 0x21, 1, message)
 
 namespace {
 // The first lookup of the process waits once for a just-started first
 // instance to show its window.
 std::atomic<bool> g_firstLookup{true};
+
+// A hand-over as the log shows it: the text, cut after a few hundred
+// characters.
+QString loggedText(const QString& text)
+{
+    constexpr int kShown = 400;
+    return text.size() <= kShown ? text : text.left(kShown) + QStringLiteral("... (%1 characters)").arg(text.size());
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
 // CKrSingleInstance
 
 CKrSingleInstance::CKrSingleInstance(const QString& key, QObject* parent)
-    : QObject(parent), m_key(std::make_unique<QString>(key))
+    : CKrSingleInstance(key, CurrentScope(), parent)
+{
+}
+
+CKrSingleInstance::CKrSingleInstance(const QString& key, const QString& scope, QObject* parent)
+    : QObject(parent), m_key(std::make_unique<QString>(key)), m_scope(scope)
 {
     SysInit();
+}
+
+QString CKrSingleInstance::DisplayName(const QString& platform, const QString& x11Display,
+                                       const QString& waylandDisplay)
+{
+    const QString name = platform.section(QLatin1Char(':'), 0, 0).trimmed().toLower();
+    if (name == QLatin1String("offscreen") || name == QLatin1String("minimal") ||
+        name == QLatin1String("minimalegl"))
+        return QStringLiteral("none");
+    if (name.startsWith(QLatin1String("wayland")))
+        return QStringLiteral("wayland:") + (waylandDisplay.isEmpty() ? QStringLiteral("wayland-0") : waylandDisplay);
+    if (name == QLatin1String("xcb")) {
+        // ":0", ":0.0" and "unix:0.1" are one display; the screen number
+        // after the last dot is no part of it.
+        QString display = x11Display.trimmed();
+        const int colon = display.lastIndexOf(QLatin1Char(':'));
+        const int dot = display.lastIndexOf(QLatin1Char('.'));
+        if (colon >= 0 && dot > colon)
+            display.truncate(dot);
+        if (display.startsWith(QLatin1String("unix:")))
+            display.remove(0, 4);
+        return QStringLiteral("x11:") + display;
+    }
+    return name.isEmpty() ? QStringLiteral("none") : name;
+}
+
+QString CKrSingleInstance::CurrentScope()
+{
+    QString platform;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        platform = QGuiApplication::platformName();
+    else
+        platform = qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("xcb"));
+    const QString display =
+        DisplayName(platform, qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"));
+    const QString userData = QDir::fromNativeSeparators(GetKrUserDataPath(0, false, false, false));
+    const QFileInfo info(userData);
+    const QString folder = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    return display + QLatin1Char('\n') + folder;
+}
+
+QString CKrSingleInstance::ScopedMutexName(const QString& key, const QString& scope)
+{
+    return key + QLatin1Char('\n') + scope;
+}
+
+QString CKrSingleInstance::ScopedWindowTitle(const QString& key, const QString& scope)
+{
+    return WindowTitleFor(key) + QLatin1Char('\n') + scope;
+}
+
+QString CKrSingleInstance::Problem() const
+{
+    QString problem;
+    KrWin::UserRuntimeFolder(&problem);
+    return problem;
 }
 
 CKrSingleInstance::~CKrSingleInstance()
@@ -52,7 +130,7 @@ KrWin::NamedMutex* CKrSingleInstance::MutexFor(const QString& key, bool& existed
         existedBefore = true; // this object holds it open already
         return known->get();
     }
-    auto mutex = std::make_shared<KrWin::NamedMutex>(key);
+    auto mutex = std::make_shared<KrWin::NamedMutex>(ScopedMutexName(key, m_scope));
     existedBefore = mutex->alreadyExisted();
     if (!mutex->isValid())
         return nullptr;
@@ -60,7 +138,7 @@ KrWin::NamedMutex* CKrSingleInstance::MutexFor(const QString& key, bool& existed
     return mutex.get();
 }
 
-QString CKrSingleInstance::FindRunningWindow(const QString& key)
+KrWin::WindowRef CKrSingleInstance::FindRunningWindow(const QString& key)
 {
     bool existed = false;
     KrWin::NamedMutex* mutex = MutexFor(key, existed);
@@ -68,19 +146,19 @@ QString CKrSingleInstance::FindRunningWindow(const QString& key)
     if (!existed) {
         if (locked)
             mutex->unlock();
-        return QString();
+        return {};
     }
     if (g_firstLookup.exchange(false))
         QThread::msleep(1000);
-    const KrWin::WindowRef window = KrWin::FindWindowW(WindowTitleFor(key));
+    const KrWin::WindowRef window = KrWin::FindWindowW(ScopedWindowTitle(key, m_scope));
     if (locked)
         mutex->unlock();
-    return window.endpoint;
+    return window;
 }
 
 bool CKrSingleInstance::IsRunning()
 {
-    return !FindRunningWindow(*m_key).isEmpty();
+    return !FindRunningWindow(*m_key).isNull();
 }
 
 void CKrSingleInstance::Initialize()
@@ -91,9 +169,24 @@ void CKrSingleInstance::Initialize()
     KrWin::NamedMutex* mutex = MutexFor(*m_key, existed);
     const bool locked = mutex && mutex->lock();
     m_initialized = true;
-    m_window->setTitle(WindowTitleFor(*m_key));
+    const bool titled = m_window->setTitle(ScopedWindowTitle(*m_key, m_scope));
     if (locked)
         mutex->unlock();
+    const QString where = m_scope.section(QLatin1Char('\n'), 0, 0);
+    const QString folder = m_scope.section(QLatin1Char('\n'), 1);
+    if (titled) {
+        KR_INSTANCE_RECORD("CKrSingleApplication::Initialize",
+                           QStringLiteral("Single instance \"%1\" for display %2 and user data folder \"%3\"")
+                               .arg(*m_key, where, folder));
+        return;
+    }
+    // Later starts cannot find this one and start instances of their own.
+    QString problem = Problem();
+    if (problem.isEmpty())
+        problem = QStringLiteral("its window cannot be made");
+    const QString text = QStringLiteral("No single instance: %1; every start runs on its own").arg(problem);
+    KR_INSTANCE_RECORD("CKrSingleApplication::Initialize", text);
+    qWarning("%s", qPrintable(text));
 }
 
 QByteArray CKrSingleInstance::EncodeMessage(const QString& message)
@@ -118,7 +211,7 @@ bool CKrSingleInstance::sendMessage(const QString& message, int timeout, int fla
     if (flags == -1)
         flags = 2;
     const QString target = key.isEmpty() ? Id() : key;
-    if (m_window && m_window->title() == WindowTitleFor(target)) {
+    if (m_window && m_window->title() == ScopedWindowTitle(target, m_scope)) {
         // The window is this process's own: like a message sent to a window
         // of the calling thread, it is handled at once (through the native
         // event filters first), never over the socket this thread serves.
@@ -137,13 +230,17 @@ bool CKrSingleInstance::sendMessage(const QString& message, int timeout, int fla
             OnWindowMessage(msg, &result);
         return true;
     }
-    const QString endpoint = FindRunningWindow(target);
-    if (endpoint.isEmpty())
+    const KrWin::WindowRef window = FindRunningWindow(target);
+    if (window.isNull())
         return false;
     // Flag 1 (block the sender) needs nothing here: the sender handles no
     // messages while it waits.
     const int wait = (flags & 2) ? qMin(timeout, kHungTimeoutMs) : timeout;
-    return KrWin::SendCopyDataTimeout(KrWin::WindowRef{endpoint}, kMessageTag, EncodeMessage(message), wait);
+    const bool delivered = KrWin::SendCopyDataTimeout(window, kMessageTag, EncodeMessage(message), wait);
+    const QString record = delivered ? QStringLiteral("Handed over \"%1\" to process %2")
+                                     : QStringLiteral("Hand-over of \"%1\" to process %2 failed");
+    KR_INSTANCE_RECORD("CKrSingleApplication::sendMessage", record.arg(loggedText(message)).arg(window.pid));
+    return delivered;
 }
 
 bool CKrSingleInstance::OnWindowMessage(const KrWin::MSG& msg, long* result)

@@ -4,6 +4,10 @@
 // hands its command line over as a WM_COPYDATA message (on this platform a
 // lock file and a local socket in a folder only the user can reach; a peer
 // of another user is refused).
+//
+// The mutex and the window are one per display and user data folder: a start
+// on another display, or with another user data folder (another HOME, or
+// KR_HOLVANE_APPDATA_DIR), is an instance of its own.
 #include "KrInterfaces.h"
 #include <QApplication>
 #include <QHash>
@@ -15,6 +19,7 @@ namespace KrWin {
 class MessageWindow;
 class NamedMutex;
 struct MSG;
+struct WindowRef;
 } // namespace KrWin
 
 // The single-instance machinery of one key, without the Qt application
@@ -28,10 +33,26 @@ public:
     // (send flag 2).
     static constexpr int kHungTimeoutMs = 5000;
 
+    // The scope is CurrentScope() unless given.
     explicit CKrSingleInstance(const QString& key, QObject* parent = nullptr);
+    CKrSingleInstance(const QString& key, const QString& scope, QObject* parent = nullptr);
     ~CKrSingleInstance() override;
 
     const QString& Id() const { return *m_key; }
+    const QString& Scope() const { return m_scope; }
+    // What keeps this process from being found, when something does (no
+    // private folder for the endpoints); empty otherwise.
+    QString Problem() const;
+
+    // The display this process shows its windows on: "none" on the
+    // offscreen and minimal platforms, "x11:<DISPLAY>" (without a screen
+    // number), "wayland:<WAYLAND_DISPLAY>", else the platform's name.
+    static QString DisplayName(const QString& platform, const QString& x11Display, const QString& waylandDisplay);
+    // The display of this process and its user data folder.
+    static QString CurrentScope();
+    // The names under which the key's mutex and window are found in a scope.
+    static QString ScopedMutexName(const QString& key, const QString& scope);
+    static QString ScopedWindowTitle(const QString& key, const QString& scope);
     // True when a running instance's window is found under the key.
     bool IsRunning();
     // Makes this process the running instance for its key (once).
@@ -57,11 +78,12 @@ signals:
 
 private:
     // The running instance's window endpoint under the mutex; empty when none.
-    QString FindRunningWindow(const QString& key);
+    KrWin::WindowRef FindRunningWindow(const QString& key);
     bool OnWindowMessage(const KrWin::MSG& msg, long* result);
     KrWin::NamedMutex* MutexFor(const QString& key, bool& existedBefore);
 
     std::unique_ptr<QString> m_key;
+    QString m_scope;
     std::unique_ptr<KrWin::MessageWindow> m_window;
     bool m_initialized = false;
     // Mutex handles stay open for the life of the object, so that the

@@ -3,13 +3,19 @@
 #include "KrWinProcess.h"
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QLocalSocket>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <doctest/doctest.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -188,6 +194,9 @@ TEST_CASE("the runtime folder is private to its user, and refused when it is not
     CHECK(S_ISDIR(st.st_mode));
     CHECK((st.st_mode & 07777) == 0700);
     CHECK(st.st_uid == ::getuid());
+    QString none = QStringLiteral("unset");
+    CHECK(KrWin::UserRuntimeFolder(&none) == folder);
+    CHECK(none.isEmpty());
 
     const QString title = QStringLiteral("krwin-test-private-%1").arg(QCoreApplication::applicationPid());
     QTemporaryDir elsewhere;
@@ -211,13 +220,93 @@ TEST_CASE("the runtime folder is private to its user, and refused when it is not
         QFile file(folder);
         REQUIRE(file.open(QIODevice::WriteOnly));
     }
-    // Nothing is offered there, and the folder is left as it is.
-    CHECK(KrWin::UserRuntimeFolder().isEmpty());
+    // Nothing is offered there, the caller learns why, and the folder is
+    // left as it is.
+    QString problem;
+    CHECK(KrWin::UserRuntimeFolder(&problem).isEmpty());
+    CHECK(problem.contains(folder));
     CHECK_FALSE(KrWin::NamedMutex(title).isValid());
     KrWin::MessageWindow window;
     CHECK_FALSE(window.setTitle(title));
     CHECK(KrWin::FindWindowW(title).isNull());
     CHECK(QDir(elsewhere.path()).isEmpty());
+}
+
+TEST_CASE("a window closes connections that stay silent or announce too much")
+{
+    PrivateRuntime runtime;
+    const QString title = QStringLiteral("krwin-test-limits-%1").arg(QCoreApplication::applicationPid());
+    RecordingWindow recorder;
+    recorder.window.setIdleTimeout(300);
+    REQUIRE(recorder.window.setTitle(title));
+    const QString endpoint = KrWin::FindWindowW(title).endpoint;
+    REQUIRE_FALSE(endpoint.isEmpty());
+
+    // Serves events until the condition holds (false after ten seconds).
+    const auto serveUntil = [](const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    const auto closed = [](QLocalSocket& socket) {
+        return [&socket] { return socket.state() == QLocalSocket::UnconnectedState; };
+    };
+    // The frame's header: magic "KRCD", tag, payload size.
+    const auto header = [](quint32 size) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << quint32(0x4B524344) << quint64(7) << size;
+        return bytes;
+    };
+
+    SUBCASE("silent, or silent after part of a message")
+    {
+        for (const QByteArray& sent : {QByteArray(), header(64).left(6), header(64) + QByteArray(10, 'x')}) {
+            QLocalSocket client;
+            client.connectToServer(endpoint);
+            REQUIRE(client.waitForConnected(5000));
+            client.write(sent);
+            client.flush();
+            CHECK(serveUntil(closed(client)));
+        }
+        CHECK(serveUntil([&] { return recorder.window.connectionCount() == 0; }));
+    }
+    SUBCASE("a size above the limit is refused from its header")
+    {
+        QLocalSocket client;
+        client.connectToServer(endpoint);
+        REQUIRE(client.waitForConnected(5000));
+        recorder.window.setIdleTimeout(60000);
+        client.write(header(KrWin::kMaxCopyDataBytes + 1));
+        client.flush();
+        CHECK(serveUntil(closed(client)));
+    }
+    SUBCASE("a message of the largest size arrives; one byte more is not sent")
+    {
+        long result = 0;
+        CHECK(sendFromWorker(title, 7, QByteArray(int(KrWin::kMaxCopyDataBytes), 'a'), &result));
+        CHECK(recorder.calls == 1);
+        CHECK_FALSE(sendFromWorker(title, 7, QByteArray(int(KrWin::kMaxCopyDataBytes) + 1, 'a'), &result));
+    }
+    SUBCASE("connections beyond the limit are closed at once")
+    {
+        std::vector<std::unique_ptr<QLocalSocket>> clients;
+        for (int i = 0; i < KrWin::kMaxConnections + 4; ++i) {
+            clients.push_back(std::make_unique<QLocalSocket>());
+            clients.back()->connectToServer(endpoint);
+            REQUIRE(clients.back()->waitForConnected(5000));
+        }
+        recorder.window.setIdleTimeout(60000);
+        CHECK(serveUntil([&] {
+            return std::count_if(clients.begin(), clients.end(), [](const auto& c) {
+                       return c->state() == QLocalSocket::UnconnectedState;
+                   }) == 4;
+        }));
+        CHECK(recorder.window.connectionCount() == KrWin::kMaxConnections);
+    }
+    CHECK(recorder.calls <= 1);
 }
 
 TEST_CASE("a window refuses the messages of a peer of another user")

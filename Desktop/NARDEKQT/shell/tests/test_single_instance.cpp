@@ -1,6 +1,7 @@
 #include "KrSingleApplication.h"
 #include "KrWinIpc.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -104,8 +105,9 @@ TEST_CASE("a second instance hands its message to the running one")
     CHECK(received.size() == 2);
 
     // Another tag is not a hand-over.
-    const KrWin::WindowRef window = KrWin::FindWindowW(CKrSingleInstance::WindowTitleFor(key));
+    const KrWin::WindowRef window = KrWin::FindWindowW(CKrSingleInstance::ScopedWindowTitle(key, first.Scope()));
     REQUIRE_FALSE(window.isNull());
+    CHECK(window.pid == QCoreApplication::applicationPid());
     CHECK(onWorker([&] { return KrWin::SendCopyDataTimeout(window, 7, CKrSingleInstance::EncodeMessage("cmd"), 5000); }));
     CHECK(received.size() == 2);
 
@@ -121,11 +123,12 @@ TEST_CASE("an instance that crashed leaves nothing that blocks the next start")
 {
     PrivateRuntime runtime;
     const QString key = uniqueKey("velmc-test-crash");
+    const QString scope = CKrSingleInstance::CurrentScope();
     QString endpoint;
     {
         CKrSingleInstance earlier(key);
         earlier.Initialize();
-        endpoint = KrWin::FindWindowW(CKrSingleInstance::WindowTitleFor(key)).endpoint;
+        endpoint = KrWin::FindWindowW(CKrSingleInstance::ScopedWindowTitle(key, scope)).endpoint;
     }
     REQUIRE_FALSE(endpoint.isEmpty());
     const QByteArray socketPath = QFile::encodeName(endpoint);
@@ -135,7 +138,7 @@ TEST_CASE("an instance that crashed leaves nothing that blocks the next start")
     const pid_t child = ::fork();
     REQUIRE(child >= 0);
     if (child == 0) {
-        KrWin::NamedMutex mutex(key);
+        KrWin::NamedMutex mutex(CKrSingleInstance::ScopedMutexName(key, scope));
         mutex.lock();
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -152,11 +155,96 @@ TEST_CASE("an instance that crashed leaves nothing that blocks the next start")
     REQUIRE(WIFSIGNALED(status));
     REQUIRE(QFile::exists(endpoint));
 
-    KrWin::NamedMutex probe(key);
+    KrWin::NamedMutex probe(CKrSingleInstance::ScopedMutexName(key, scope));
     CHECK_FALSE(probe.alreadyExisted());
     CKrSingleInstance next(key);
     CHECK_FALSE(next.IsRunning());
     next.Initialize(); // takes the mutex at once and the title again
     CKrSingleInstance third(key);
     CHECK(third.IsRunning());
+}
+
+TEST_CASE("the display of a start is named without its screen, and none when offscreen")
+{
+    struct Case
+    {
+        const char* platform;
+        const char* x11;
+        const char* wayland;
+        const char* display;
+    };
+    const Case cases[] = {
+        {"offscreen", ":0", "wayland-0", "none"},
+        {"minimal", ":1", "", "none"},
+        {"xcb", ":0", "", "x11::0"},
+        {"xcb", ":0.1", "", "x11::0"},
+        {"xcb", "unix:0.0", "", "x11::0"},
+        {"xcb", "remote.host:10.0", "", "x11:remote.host:10"},
+        {"xcb", ":1", "wayland-0", "x11::1"},
+        {"wayland", ":0", "wayland-1", "wayland:wayland-1"},
+        {"wayland-egl", "", "", "wayland:wayland-0"},
+        {"eglfs", ":0", "", "eglfs"},
+    };
+    for (const Case& c : cases) {
+        INFO(c.platform << " DISPLAY=" << c.x11 << " WAYLAND_DISPLAY=" << c.wayland);
+        CHECK(CKrSingleInstance::DisplayName(QLatin1String(c.platform), QLatin1String(c.x11), QLatin1String(c.wayland)) ==
+              QLatin1String(c.display));
+    }
+}
+
+TEST_CASE("an instance is found only from the same display and user data folder")
+{
+    PrivateRuntime runtime;
+    const QString key = uniqueKey("velmc-test-scope");
+    const QString home = QStringLiteral("none\n/home/a/.config/velmc x64");
+    CKrSingleInstance running(key, home);
+    running.Initialize();
+    int received = 0;
+    QObject::connect(&running, &CKrSingleInstance::messageReceived, [&](const QString&, bool& result) {
+        ++received;
+        result = true;
+    });
+
+    CKrSingleInstance sameScope(key, home);
+    CHECK(sameScope.IsRunning());
+    for (const QString& other : {QStringLiteral("x11::1\n/home/a/.config/velmc x64"),
+                                 QStringLiteral("none\n/home/b/.config/velmc x64"),
+                                 QStringLiteral("none\n/home/a/.config/velmc x64/other")}) {
+        INFO(other.toStdString());
+        CKrSingleInstance elsewhere(key, other);
+        CHECK_FALSE(elsewhere.IsRunning());
+        CHECK_FALSE(elsewhere.sendMessage(QStringLiteral("\"velmc\" \"a.dwg\" "), 2000, 0));
+        // It becomes the instance of its own scope; the first one stays.
+        elsewhere.Initialize();
+        CHECK(CKrSingleInstance(key, other).IsRunning());
+        CHECK(CKrSingleInstance(key, home).IsRunning());
+    }
+    CHECK(received == 0);
+    CHECK(onWorker([&] { return sameScope.sendMessage(QStringLiteral("\"velmc\" \"a.dwg\" "), 30000, 0); }));
+    CHECK(received == 1);
+}
+
+TEST_CASE("the current scope names this process's user data folder")
+{
+    const QString scope = CKrSingleInstance::CurrentScope();
+    const QString folder = scope.section(QLatin1Char('\n'), 1);
+    CHECK_FALSE(scope.section(QLatin1Char('\n'), 0, 0).isEmpty());
+    CHECK(QDir::isAbsolutePath(folder));
+    CHECK(folder == QDir::cleanPath(folder));
+}
+
+TEST_CASE("without a private folder for its endpoints an instance says why")
+{
+    PrivateRuntime runtime;
+    const QString folder = KrWin::UserRuntimeFolder();
+    REQUIRE_FALSE(folder.isEmpty());
+    CKrSingleInstance instance(uniqueKey("velmc-test-open-folder"), QStringLiteral("none\n/x"));
+    CHECK(instance.Problem().isEmpty());
+    REQUIRE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString problem = instance.Problem();
+    CHECK(problem.contains(folder));
+    CHECK(problem.contains(QStringLiteral("open to other users")));
+    instance.Initialize();
+    CHECK_FALSE(CKrSingleInstance(instance.Id(), instance.Scope()).IsRunning());
 }
