@@ -16,6 +16,8 @@
 #include "KrInterfaces.h"
 #include "KrLogger.h"
 #include "KrMainFrame.h"
+#include "KrProfileManager.h"
+#include "KrSystemFiles.h"
 #include "KrServices.h"
 #include "KrTestUtils.h"
 #include "KrWinIpc.h"
@@ -26,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 #include <QThread>
@@ -83,6 +86,30 @@ void* CKrApplicationImpl::LoadLibrary(const QString& path)
     thread.start(QThread::InheritPriority);
     thread.wait();
     return thread.Handle();
+}
+
+bool KrStartPerfLogger(const QString& programFolder, const QString& tempPath, qint64 processId, quint64 threadId)
+{
+    const QFileInfo logger(QDir(programFolder).absoluteFilePath(QStringLiteral("KrPerfLogger")));
+    if (programFolder.isEmpty() || !logger.isFile() || !logger.isExecutable()) {
+        KR_SYSTEM_RECORD("MainWindowCreated",
+                         QStringLiteral("KrPerfLogger is not in the program's folder \"%1\"").arg(programFolder));
+        return false;
+    }
+    if (tempPath.isEmpty()) {
+        KR_SYSTEM_RECORD("MainWindowCreated", QStringLiteral("KrPerfLogger is not started: no temporary folder"));
+        return false;
+    }
+    QString folder = QDir::toNativeSeparators(tempPath);
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    const QStringList args = {QStringLiteral("-p%1").arg(processId), QStringLiteral("-t%1").arg(threadId),
+                              QStringLiteral("-f%1").arg(folder)};
+    if (!QProcess::startDetached(logger.absoluteFilePath(), args, programFolder)) {
+        KR_SYSTEM_RECORD("MainWindowCreated", QStringLiteral("KrPerfLogger could not be started"));
+        return false;
+    }
+    return true;
 }
 
 int KrProcessExitStatus(int exitCode)
@@ -211,12 +238,10 @@ void CKrApplicationImpl::MainWindowCreated(QWidget* window)
         // Keeps the event loop waking so that the heartbeat goes on.
         auto* timer = new QTimer(QCoreApplication::instance());
         timer->start(250);
-        const QStringList args = {
-            QStringLiteral("-p%1").arg(QCoreApplication::applicationPid()),
-            QStringLiteral("-t%1").arg(krCurrentThreadId()),
-            QStringLiteral("-f%1").arg(QDir::toNativeSeparators(QDir::tempPath() + QLatin1Char('/')))};
-        if (!QProcess::startDetached(QStringLiteral("KrPerfLogger"), args))
-            KR_SYSTEM_RECORD("MainWindowCreated", QStringLiteral("KrPerfLogger could not be started"));
+        CKrProfile* profile = m_services->GetProfileManager().GetCurrentProfile();
+        const CKrSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr;
+        KrStartPerfLogger(QCoreApplication::applicationDirPath(), files ? QString(files->GetTempPath()) : QString(),
+                          QCoreApplication::applicationPid(), quint64(krCurrentThreadId()));
     }
 }
 

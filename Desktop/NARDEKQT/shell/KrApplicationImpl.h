@@ -105,6 +105,14 @@ CKrApplicationImpl* KrApp();
 void KrSetThreadedLibraryLoading(bool on);
 bool KrIsThreadedLibraryLoading();
 
+// Starts the performance logger "KrPerfLogger" of the program's folder,
+// detached, with the process id, the thread id and the temporary folder
+// (with a trailing separator) as "-p", "-t" and "-f" arguments. A logger
+// found anywhere else (the search path included) is never started. False,
+// with a system-log record, when the folder has no such program, the
+// temporary folder is unknown or the start fails.
+bool KrStartPerfLogger(const QString& programFolder, const QString& tempPath, qint64 processId, quint64 threadId);
+
 // Linux exit statuses are 8 bits: codes outside 0..255 get a distinct value
 // (124 for the automated-test watchdog, 125 otherwise) and a system-log
 // record naming both.

@@ -8,9 +8,11 @@
 #include "KrWinLibrary.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <doctest/doctest.h>
 
 namespace {
@@ -161,4 +163,51 @@ TEST_CASE("threaded library loading delivers posted events first and gives the s
     CHECK(app.LoadLibrary(QStringLiteral("no_such_library_x.dll")) == nullptr);
     KrSetThreadedLibraryLoading(wasThreaded);
     KrWin::FreeLibrary(handle);
+}
+
+TEST_CASE("the performance logger is started only from the program's folder, with the profile's temporary folder")
+{
+    QTemporaryDir root;
+    REQUIRE(root.isValid());
+    const QString program = root.filePath(QStringLiteral("bin"));
+    const QString onPath = root.filePath(QStringLiteral("path"));
+    const QString temp = root.filePath(QStringLiteral("profile temp"));
+    for (const QString& folder : {program, onPath, temp})
+        REQUIRE(QDir().mkpath(folder));
+    // A logger that writes its arguments beside itself.
+    const auto placeLogger = [](const QString& folder, bool executable) {
+        QFile script(folder + QStringLiteral("/KrPerfLogger"));
+        REQUIRE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+        script.close();
+        QFile::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (executable)
+            permissions |= QFileDevice::ExeOwner;
+        script.setPermissions(permissions);
+    };
+    const auto argumentsSeen = [](const QString& folder) {
+        QFile args(folder + QStringLiteral("/KrPerfLogger.args"));
+        QElapsedTimer clock;
+        clock.start();
+        while (!args.exists() && clock.elapsed() < 20000)
+            QThread::msleep(20);
+        return args.open(QIODevice::ReadOnly) ? QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
+    placeLogger(onPath, true);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(onPath) + ':' + oldPath);
+
+    // None in the program's folder: the one on the search path is not taken.
+    CHECK_FALSE(KrStartPerfLogger(program, temp, 41, 7));
+    placeLogger(program, false);
+    CHECK_FALSE(KrStartPerfLogger(program, temp, 41, 7));
+    placeLogger(program, true);
+    CHECK_FALSE(KrStartPerfLogger(program, QString(), 41, 7));
+
+    REQUIRE(KrStartPerfLogger(program, temp, 41, 7));
+    CHECK(argumentsSeen(program) ==
+          QStringList({QStringLiteral("-p41"), QStringLiteral("-t7"), QStringLiteral("-f") + temp + QLatin1Char('/')}));
+    qputenv("PATH", oldPath);
+    CHECK_FALSE(QFile::exists(onPath + QStringLiteral("/KrPerfLogger.args")));
 }
