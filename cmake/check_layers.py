@@ -45,8 +45,8 @@ FOLDER_LAYERS = {
 # Files of a folder that form a lower library of their own (base names
 # without extension).
 LOWER_LIBRARIES = {
-    "Desktop/NARDEKQT/shell": (1, {"KrSettingsImpl", "KrSettingsTree", "KrSettingsStore", "KrXmlWarning",
-                                   "KrStartupSwitchesImpl", "KrSwitchesParser"}),
+    "Desktop/NARDEKQT/shell": (1, {"KrSettingsImpl", "KrSettingsTree", "KrSettingsStore", "KrSettingsXml",
+                                   "KrXmlWarning", "KrStartupSwitchesImpl", "KrSwitchesParser"}),
     "Desktop/NARDEKQT/services": (1, {"KrPathMacros", "KrServicesVersion", "KrProductData"}),
 }
 
