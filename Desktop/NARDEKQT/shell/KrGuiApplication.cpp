@@ -1,4 +1,5 @@
 #include "KrGuiApplication.h"
+#include "KrApplicationPeerSteps.h"
 #include <QMainWindow>
 #include "KrCustomEvent.h"
 #include "KrDebugSettings.h"
@@ -101,60 +102,30 @@ bool CKrGuiApplication::event(QEvent* event)
 
 void CKrGuiApplication::OpenStartupFiles()
 {
-    CKrSystemServices& services = GetSystemServices();
-    CKrDocumentManager& documents = services.GetDocumentManager();
-    const bool sheetGroupLoaded = services.IsModuleLoaded(CKrString(QStringLiteral("KrSheetGroupManager")));
-    CKrStartupSwitches& switches = GetStartupSwitches();
-    const QStringList drawings = switches.GetDrawingFiles();
+    KrOpenStartupFiles(*this, this);
+}
 
-    bool opened = false;
-    QStringList sheetSets;
-    for (const QString& name : drawings) {
-        if (name.isEmpty())
-            continue;
-        const CKrString found = services.FindFile(name);
-        if (found.isEmpty()) {
-            services.ShowAlert(CKrString(QCoreApplication::translate("CKrStartupSwitches", "Cannot find drawing %1.")
-                                             .arg(name)),
-                               CKrString(QCoreApplication::translate("CKrStartupSwitches", "Error")), 0x10);
-            continue;
-        }
-        const QString suffix = QFileInfo(found).suffix().toLower();
-        if (suffix == QLatin1String("dst") && sheetGroupLoaded) {
-            sheetSets << name;
-            continue;
-        }
-        if (documents.OpenDocument(name) || documents.GetActiveDocument())
-            opened = true;
-    }
+void CKrGuiApplication::InitializeDrawingSdk(CKrExtendedApiModule* extendedApi)
+{
+    CKrApplicationImpl::InitializeDrawingSdk(extendedApi);
+    KrStartEventProcessor(*this);
+}
 
-    if (!opened && !CKrDebugSettings::IsValueSet(CKrString(QStringLiteral("startpage")))) {
-        CKrString templateFile = switches.GetTemplateFile();
-        if (templateFile.isEmpty()) {
-            CKrProfile* profile = services.GetProfileManager().GetCurrentProfile();
-            if (CKrSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr) {
-                const CKrString smartNew = files->GetSmartNewTemplateFile();
-                if (QFileInfo(smartNew).isFile())
-                    templateFile = smartNew;
-            }
-        }
-        if (services.IsAutoNew() && !templateFile.isEmpty()) {
-            const QFileInfo info(templateFile);
-            documents.NewDocument(CKrString(info.absolutePath() + QLatin1Char('/') + info.fileName()));
-        } else {
-            documents.NewDocument(CKrString());
-        }
-    }
+void CKrGuiApplication::UninitializeDrawingSdk()
+{
+    KrStopEventProcessor(*this);
+    CKrApplicationImpl::UninitializeDrawingSdk();
+}
 
-    QCoreApplication::instance()->installNativeEventFilter(this);
+void CKrGuiApplication::MainWindowCreated(QWidget* window)
+{
+    CKrApplicationImpl::MainWindowCreated(window);
+    KrStartMainWindowPeers(*this, window);
+}
 
-    for (const QString& name : sheetSets) {
-        if (CKrDocument* active = documents.GetActiveDocument()) {
-            CKrExpressionParserData data;
-            data.setOption(3, 1);
-            OdResBufPtr chain = OdResBuf::newRb(kRtString, OdString("._SSMATTACHDST"));
-            chain->setNext(OdResBuf::newRb(kRtString, OdString(name)));
-            services.SendStringToExecute(active, &data, chain);
-        }
-    }
+void CKrGuiApplication::MainWindowDestroyed(QWidget* window)
+{
+    KrStopMainWindowWordLists(*this);
+    CKrApplicationImpl::MainWindowDestroyed(window);
+    KrStopMainWindowPeers();
 }

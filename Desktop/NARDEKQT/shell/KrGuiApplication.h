@@ -21,6 +21,12 @@ public:
     void Initialize(bool activateOnMessage) override { CKrSingleApplication::Initialize(activateOnMessage); }
     QApplication* GetQApplication() override { return this; }
 
+    // The application's own steps with the kernel's peers in their places.
+    void InitializeDrawingSdk(CKrExtendedApiModule* extendedApi) override;
+    void UninitializeDrawingSdk() override;
+    void MainWindowCreated(QWidget* window) override;
+    void MainWindowDestroyed(QWidget* window) override;
+
     bool notify(QObject* receiver, QEvent* event) override;
     // Emits messageReceived once for every held message, in arrival order.
     void ReplayPendingMessages();

@@ -1,0 +1,125 @@
+#pragma once
+// The kernel's objects that the application starts and stops with the
+// drawing kit and with its main window: the event processor, the tablet
+// utilities, the dimension palette, the word-list thread, the note spell
+// checker, the reactors of the document manager and the sheet-set interface.
+//
+// On this platform none of them has a device or a library behind it: each
+// keeps the state that its callers rely on (started or not, registered or
+// not) and tells the call observer about every start and stop.
+#include "KrString.h"
+#include <functional>
+
+class QWidget;
+class CKrDocumentManager;
+class CKrProfile;
+
+// Told the name of every start and stop of the objects below, in order
+// ("CKrEventProcessor::Init", ...). One observer at a time; empty for none.
+using KrApplicationPeerObserver = std::function<void(const char* call)>;
+void SetKrApplicationPeerObserver(KrApplicationPeerObserver observer);
+
+// Dispatches the kernel's own events while the drawing kit runs.
+class CKrEventProcessor
+{
+public:
+    static void Init();
+    static void Uninit();
+    static bool IsInitialized();
+};
+
+// The tablet: made when the profile enables it, then bound to the main window.
+class CKrTabletUtils
+{
+public:
+    static CKrTabletUtils* Create();
+    // The object made by Create, else null.
+    static CKrTabletUtils* Get();
+    // Ends the object (made again by the next Create).
+    static void Destroy();
+
+    void InitializeTablet(QWidget* window);
+    void UnInitializeTablet();
+    QWidget* GetWindow() const { return m_window; }
+
+private:
+    QWidget* m_window = nullptr;
+};
+
+// The dimension palette's manager.
+class CKrDimPaleteManager
+{
+public:
+    static CKrDimPaleteManager& getInstance();
+    void Initialize();
+    static void UnInitialize();
+    bool IsInitialized() const { return m_initialized; }
+
+private:
+    bool m_initialized = false;
+};
+
+// The thread that keeps the spelling word lists in memory.
+class CKrWordThreadConnector
+{
+public:
+    static CKrWordThreadConnector& GetInstance();
+    void signal_Initialize();
+    static void signal_unloadWordFromMemory();
+    bool IsLoaded() const { return m_loaded; }
+
+private:
+    bool m_loaded = false;
+};
+
+// The spell checker of notes.
+class CKrNoteSpell
+{
+public:
+    static void UnInitialize();
+};
+
+// Reactors of the document manager, registered with the system services'
+// manager from Create (Initialize) to Destroy (UnInitialize).
+class CKrDynamicInputDocumentManagerReactor
+{
+public:
+    static void Create();
+    static void Destroy();
+    static bool Exists();
+};
+
+class CKrObjectDocumentManagerReactor
+{
+public:
+    static void Create();
+    static void Destroy();
+    static bool Exists();
+};
+
+class CKrDigitalSignatureReactor
+{
+public:
+    static CKrDigitalSignatureReactor& getInstance();
+    void Initialize();
+    static void UnInitialize();
+    bool IsInitialized() const;
+};
+
+// The sheet-set manager, when a library provides one; none by default.
+class CKrSheetSetInterface
+{
+public:
+    virtual ~CKrSheetSetInterface() = default;
+    // Opens the sheet set of the file, shown when show is true.
+    virtual void Open(const CKrString& fileName, bool show) = 0;
+};
+
+CKrSheetSetInterface* GetKrSheetSetInterface();
+void SetKrSheetSetInterface(CKrSheetSetInterface* sheetSets);
+
+// The folder and file name of the template that the profile's last new
+// drawing came from, kept in the profile's settings (group "NewDrawing").
+// False, with both empty, when none was recorded.
+bool GetLastNewFileTemplatePath(CKrProfile* profile, CKrString& folder, CKrString& name);
+void SetLastNewFileTemplatePath(CKrProfile* profile, const CKrString& folder, const CKrString& name);
