@@ -224,8 +224,8 @@ CKrString CKrSystemFilesImpl::PrivateTempRoot()
                              QString::number(::geteuid());
     if (QFileInfo(systemTemp).isDir() && ensurePrivateFolder(tempRoot))
         return CKrString(tempRoot);
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    const QString cacheRoot = cache + QLatin1Char('/') + KrProgramName() + QLatin1String("/tmp");
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString cacheRoot = cache + QLatin1String("/tmp");
     systemLog("CKrSystemFilesImpl::PrivateTempRoot",
               QStringLiteral("\"%1\" is not a private folder of this user; \"%2\" is used").arg(tempRoot, cacheRoot));
     return !cache.isEmpty() && ensurePrivateFolder(cacheRoot) ? CKrString(cacheRoot) : CKrString();
@@ -237,9 +237,9 @@ CKrString CKrSystemFilesImpl::PrivateDataRoot()
 #ifdef Q_OS_WIN
     return CKrString(native(QDir::tempPath()));
 #else
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    const QString root = cache + QLatin1Char('/') + KrProgramName();
-    return !cache.isEmpty() && ensurePrivateFolder(root) ? CKrString(root) : PrivateTempRoot();
+    // The program's cache folder, which also holds the network cache.
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return !root.isEmpty() && ensurePrivateFolder(root) ? CKrString(root) : PrivateTempRoot();
 #endif
 }
 
@@ -471,16 +471,28 @@ void CKrSystemFilesImpl::DefaultDrawingsPaths(const CKrDefaultsPass& pass)
     }
     const QSettings machine(QSettings::IniFormat, QSettings::SystemScope, KrManufacturer(), pass.program);
     const QString samplesFolder = KrProgramNameAndVersion() + QLatin1String(" x64/Samples/");
-    QString samples = native(QFileInfo(machine.fileName()).path() + QLatin1Char('/') + samplesFolder);
-    if (!QFileInfo(samples).isDir() && !QDir().mkpath(samples)) {
-        // A user may not make the per-machine folder (on Linux below
-        // /etc/xdg): the user's own data folder takes its place.
-        const QString own = native(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                                   QLatin1Char('/') + KrManufacturer() + QLatin1Char('/') + samplesFolder);
-        if (QFileInfo(own).isDir() || QDir().mkpath(own))
-            samples = own;
+    const QString machineSamples = native(QFileInfo(machine.fileName()).path() + QLatin1Char('/') + samplesFolder);
+    // A user may not make the per-machine folder (on Linux below /etc/xdg):
+    // the program's own data folder takes its place.
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString ownSamples =
+        dataFolder.isEmpty() ? QString() : native(dataFolder + QLatin1Char('/') + samplesFolder);
+    KrPathList& list = m_lists[DrawingsPaths];
+    // A samples folder listed by an earlier start that is gone now is not
+    // offered; the user's own folders stay as they are.
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const CKrString& folder) {
+                                  return (folder == machineSamples || folder == ownSamples) && !folderTest(folder);
+                              }),
+               list.end());
+    for (const QString& samples : {machineSamples, ownSamples}) {
+        if (!samples.isEmpty() && (QFileInfo(samples).isDir() || QDir().mkpath(samples))) {
+            appendUnique(list, samples);
+            return;
+        }
     }
-    appendUnique(m_lists[DrawingsPaths], samples);
+    systemLog("CKrSystemFilesImpl::InitDefaults",
+              QStringLiteral("No samples folder can be made (\"%1\", \"%2\")").arg(machineSamples, ownSamples));
 }
 
 // Whether the system's temporary folder moved since the last pass. The

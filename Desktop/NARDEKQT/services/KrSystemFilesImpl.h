@@ -219,8 +219,10 @@ public:
 
     // The private per-user folders that hold the program's temporary and
     // autosave folders (on Linux "<tmp>/<program>-user-<uid>", checked to be the
-    // user's own real folder and closed to others, else a folder in the
-    // user's cache; "<cache>/<program>" for autosaves).
+    // user's own real folder and closed to others, else "tmp" in the
+    // program's cache folder; for autosaves the program's cache folder, Qt's
+    // cache location of the organisation and application, which the network
+    // cache shares).
     static CKrString PrivateTempRoot();
     static CKrString PrivateDataRoot();
 

@@ -2,6 +2,7 @@
 #include "KrPathMacros.h"
 #include "KrProfileImpl.h"
 #include "KrProfileManagerImpl.h"
+#include "KrProductData.h"
 #include "KrServicesVersion.h"
 #include "KrSettingsImpl.h"
 #include "KrSystemFilesImpl.h"
@@ -346,16 +347,42 @@ TEST_CASE("file locations: samples folder where the machine's folder cannot be m
 {
     Environment env;
     writeFile(env.root + QStringLiteral("/blocked"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, env.root + QStringLiteral("/blocked/machine"));
+    const QString machine = env.root + QStringLiteral("/blocked/machine");
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, machine);
     const QString share = env.root + QStringLiteral("/share");
     ScopedEnv data("XDG_DATA_HOME", &share);
     CKrSystemFilesImpl files;
-    files.InitDefaults();
-    const KrPathList drawings = files.GetDrawingsPaths();
-    REQUIRE(drawings.size() == 1);
-    CHECK(drawings.front().startsWith(share + QLatin1Char('/')));
-    CHECK(drawings.front().endsWith(QStringLiteral(" x64/Samples/")));
-    CHECK(QFileInfo(drawings.front()).isDir());
+
+    SUBCASE("the program's data folder takes its place")
+    {
+        files.InitDefaults();
+        const KrPathList drawings = files.GetDrawingsPaths();
+        REQUIRE(drawings.size() == 1);
+        CHECK(drawings.front().startsWith(share + QLatin1Char('/')));
+        CHECK(drawings.front().endsWith(QStringLiteral(" x64/Samples/")));
+        CHECK(QFileInfo(drawings.front()).isDir());
+    }
+    SUBCASE("a listed samples folder that is gone is dropped, the user's own folders stay")
+    {
+        const QString own = env.root + QStringLiteral("/mine");
+        QDir().mkpath(own);
+        // The per-machine folder as an earlier start listed it.
+        const QString gone = QDir::toNativeSeparators(QStringLiteral("%1/%2/%3 x64/Samples/")
+                                                          .arg(machine, KrManufacturer(), KrProgramNameAndVersion()));
+        files.SetDrawingsPaths({CKrString(own), CKrString(gone)});
+        files.InitDefaults();
+        const KrPathList drawings = files.GetDrawingsPaths();
+        REQUIRE(drawings.size() == 2);
+        CHECK(drawings.front() == env.folder(own));
+        CHECK(drawings.back().startsWith(share + QLatin1Char('/')));
+    }
+    SUBCASE("no samples folder at all: none is listed")
+    {
+        const QString blockedShare = env.root + QStringLiteral("/blocked/share");
+        ScopedEnv noData("XDG_DATA_HOME", &blockedShare);
+        files.InitDefaults();
+        CHECK(files.GetDrawingsPaths().empty());
+    }
 }
 
 TEST_CASE("file locations: copies and folders never leave their place")
