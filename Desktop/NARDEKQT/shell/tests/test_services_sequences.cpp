@@ -44,7 +44,9 @@ const QStringList kDefaultStart = {
     "app PDFImport", "app DGNImport", "app ArcText", "app ComUnix", "app XtraTools", "app LispExtension",
     "app KrStandards", "app KrDataExtractor", "app KrTrackers", "app KrDesignResources", "app CADenas",
     "app GestureWidget", "app KrCenterline", "app KrExportSheet", "app AcDbPointCloudObj", "app KrPointCloudHost",
-    "app KrVersionManager", "module DbCryptModule", "app KrNotificationsWidget", "app RxRasterServices",
+    "app KrVersionManager", "module DbCryptModule", "app KrNotificationsWidget",
+    "module ThreadPool", // MtMode's default (3) has multi-threading on
+    "app RxRasterServices",
     "app KrCadExchange", "app KrToolPalette", "app KrBlockStructure", "app KrVisualStyleManager",
     "app KrDataLink", "app KrSmartCalculator", "app KrBIMCommands", "app Kr3dFindIt", "app KrBlockLibraryPalette",
     "app KrVelmAssistantPalette", "app KrFlatten", "app KrDGNExport", "app KrNewNoteEditor", "app PDFiumModule",
