@@ -187,6 +187,8 @@ struct OdDbDatabase::Table
         bool operator<(const Cell& o) const { return handle < o.handle; }
     };
     static constexpr size_t kPendingLimit = 4096;
+    // At most this many high handles ahead of a rising run step aside.
+    static constexpr size_t kOutliers = 8;
     std::vector<Cell> sortedCells;
     std::map<OdUInt64, OdDbStub*> pending;
     OdUInt64 seed = 1;
@@ -213,7 +215,22 @@ struct OdDbDatabase::Table
             sortedCells.push_back(Cell{handle, stub});
             return;
         }
-        pending.emplace(handle, stub);
+        // A few high handles ahead of a rising run (as when a file lists an
+        // application's late record first) step aside into the tree, so
+        // that the run goes on in the array.
+        const size_t n = sortedCells.size();
+        size_t above = 0;
+        while (above < kOutliers && above < n && sortedCells[n - 1 - above].handle > handle)
+            ++above;
+        if (above < kOutliers) {
+            for (size_t i = 0; i < above; ++i) {
+                pending.emplace(sortedCells.back().handle, sortedCells.back().stub);
+                sortedCells.pop_back();
+            }
+            sortedCells.push_back(Cell{handle, stub});
+        } else {
+            pending.emplace(handle, stub);
+        }
         if (pending.size() >= kPendingLimit)
             merge();
     }
