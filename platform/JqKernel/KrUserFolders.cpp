@@ -43,8 +43,9 @@ CKrString KrPrivateTempFolder()
         systemTemp + QLatin1Char('/') + program + QLatin1String("-user-") + QString::number(::geteuid());
     if (QFileInfo(systemTemp).isDir() && KrEnsurePrivateFolder(tempFolder))
         return CKrString(tempFolder);
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    const QString cacheFolder = cache + QLatin1Char('/') + program + QLatin1String("/tmp");
+    // Else "tmp" in the program's own cache folder, beside its other cached data.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString cacheFolder = cache + QLatin1String("/tmp");
     return !cache.isEmpty() && KrEnsurePrivateFolder(cacheFolder) ? CKrString(cacheFolder) : CKrString();
 #endif
 }

@@ -10,6 +10,7 @@
 #include "KrStartupSwitches.h"
 #include "KrSteps.h"
 #include "KrSystemFilesImpl.h"
+#include "KrUserFolders.h"
 #include "KrSystemFilesLocations.h"
 #include "KrUtils.h"
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <functional>
 #include <gsl/gsl>
 #ifndef Q_OS_WIN
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -56,26 +56,6 @@ void copyFile(const QString& from, const QString& to)
     if (QFile::copy(from, to))
         QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
 }
-
-#ifndef Q_OS_WIN
-// The folder exists (made when missing, mode 0700), is a real folder of
-// this user and closed to everyone else.
-bool ensurePrivateFolder(const QString& folder)
-{
-    const QByteArray path = QFile::encodeName(folder);
-    struct stat st = {};
-    if (::lstat(path.constData(), &st) != 0) {
-        QDir().mkpath(QFileInfo(folder).path());
-        if (::mkdir(path.constData(), 0700) != 0 || ::lstat(path.constData(), &st) != 0)
-            return false;
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
-        return false;
-    return true;
-}
-#endif
 
 void systemLog(const char* function, const QString& message)
 {
@@ -218,17 +198,15 @@ CKrString CKrSystemFilesImpl::PrivateTempRoot()
 #ifdef Q_OS_WIN
     return CKrString(native(QDir::tempPath()));
 #else
-    // Qt answers an empty text for a temporary folder that does not exist.
-    const QString systemTemp = QDir::tempPath();
-    const QString tempRoot = systemTemp + QLatin1Char('/') + KrProgramName() + QLatin1String("-user-") +
-                             QString::number(::geteuid());
-    if (QFileInfo(systemTemp).isDir() && ensurePrivateFolder(tempRoot))
-        return CKrString(tempRoot);
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    const QString cacheRoot = cache + QLatin1String("/tmp");
-    systemLog("CKrSystemFilesImpl::PrivateTempRoot",
-              QStringLiteral("\"%1\" is not a private folder of this user; \"%2\" is used").arg(tempRoot, cacheRoot));
-    return !cache.isEmpty() && ensurePrivateFolder(cacheRoot) ? CKrString(cacheRoot) : CKrString();
+    // The kernel's private temporary folder; its fallback in the program's
+    // cache folder is logged, since it means the system one was refused.
+    const CKrString root = KrPrivateTempFolder();
+    const QString preferred = QDir::tempPath() + QLatin1Char('/') + KrProgramName() + QLatin1String("-user-") +
+                              QString::number(::geteuid());
+    if (root != CKrString(preferred))
+        systemLog("CKrSystemFilesImpl::PrivateTempRoot",
+                  QStringLiteral("\"%1\" is not a private folder of this user; \"%2\" is used").arg(preferred, root));
+    return root;
 #endif
 }
 
@@ -239,7 +217,7 @@ CKrString CKrSystemFilesImpl::PrivateDataRoot()
 #else
     // The program's cache folder, which also holds the network cache.
     const QString root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    return !root.isEmpty() && ensurePrivateFolder(root) ? CKrString(root) : PrivateTempRoot();
+    return !root.isEmpty() && KrEnsurePrivateFolder(CKrString(root)) ? CKrString(root) : PrivateTempRoot();
 #endif
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
 #include <sys/stat.h>
@@ -144,7 +145,7 @@ TEST_CASE("the private temporary folder is this user's alone, or another one is 
     const EnvironmentScope cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     const QString program = KrResourcesOrDefault().appProgramName();
     const QString name = temp.filePath(QStringLiteral("%1-user-%2").arg(program).arg(::geteuid()));
-    const QString fallback = cache.filePath(program + "/tmp");
+    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/tmp";
 
     SUBCASE("made with mode 0700")
     {
