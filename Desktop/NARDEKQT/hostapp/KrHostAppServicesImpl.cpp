@@ -1,4 +1,5 @@
 #include "KrHostAppServicesImpl.h"
+#include "KrIniFile.h"
 #include "KrHostProgressor.h"
 #include "KrKitExtensions.h"
 #include "KrPathMacros.h"
@@ -207,10 +208,13 @@ void CKrHostAppServicesImpl::loadFontMap()
             return;
         path = QDir(folder).filePath(QStringLiteral("Support/Mtextmap.ini"));
     }
-    QSettings ini(path, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("SHX Map"));
-    for (const QString& key : ini.childKeys()) {
-        const QString substitute = ini.value(key).toString().trimmed();
+    // A damaged map is kept aside by the guarded reader and no font is mapped.
+    const std::unique_ptr<QSettings> ini = KrWin::OpenIniFile(path, "CKrHostAppServicesImpl::loadFontMap");
+    if (!ini)
+        return;
+    ini->beginGroup(QStringLiteral("SHX Map"));
+    for (const QString& key : ini->childKeys()) {
+        const QString substitute = ini->value(key).toString().trimmed();
         if (!substitute.isEmpty())
             m_fontSubstitutions[CKrString(key.trimmed().toUpper())] = CKrString(substitute);
     }
