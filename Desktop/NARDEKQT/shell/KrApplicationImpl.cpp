@@ -230,6 +230,7 @@ void CKrApplicationImpl::MainWindowCreated(QWidget* window)
     m_services->OnMainWindowReady();
     KR_SYSTEM_RECORD("MainWindowCreated", QStringLiteral("Fire MainFrameCreated"));
     FireMainFrameEvent(window, true);
+    StartMainFramePeers(window);
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { OnAboutToBlock(); });
         QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [] {});

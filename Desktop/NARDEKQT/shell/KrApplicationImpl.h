@@ -79,6 +79,9 @@ protected:
     void WriteHeartbeat();
     // Tells the program's editor that the main frame was created or destroyed.
     void FireMainFrameEvent(QWidget* window, bool created);
+    // Brings up what lives beside the main frame; runs right after the
+    // main frame's creation event, before the idle hook-up.
+    virtual void StartMainFramePeers(QWidget* /*window*/) {}
 
 private:
     CKrEventFilter m_eventFilter;

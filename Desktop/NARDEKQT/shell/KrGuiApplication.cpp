@@ -117,9 +117,8 @@ void CKrGuiApplication::UninitializeDrawingSdk()
     CKrApplicationImpl::UninitializeDrawingSdk();
 }
 
-void CKrGuiApplication::MainWindowCreated(QWidget* window)
+void CKrGuiApplication::StartMainFramePeers(QWidget* window)
 {
-    CKrApplicationImpl::MainWindowCreated(window);
     KrStartMainWindowPeers(*this, window);
 }
 

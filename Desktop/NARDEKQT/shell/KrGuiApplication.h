@@ -24,7 +24,6 @@ public:
     // The application's own steps with the kernel's peers in their places.
     void InitializeDrawingSdk(CKrExtendedApiModule* extendedApi) override;
     void UninitializeDrawingSdk() override;
-    void MainWindowCreated(QWidget* window) override;
     void MainWindowDestroyed(QWidget* window) override;
 
     bool notify(QObject* receiver, QEvent* event) override;
@@ -37,6 +36,7 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    void StartMainFramePeers(QWidget* window) override;
 
 private:
     void OpenStartupFiles();
