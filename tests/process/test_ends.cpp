@@ -1,6 +1,8 @@
 // How a running velmc ends: through its normal shut-down at a signal, at
 // once at a second one, or by its watchdog.
 #include "KrProcessTestKit.h"
+#include <QElapsedTimer>
+#include <QThread>
 #include <csignal>
 #include <doctest/doctest.h>
 
@@ -40,6 +42,30 @@ TEST_CASE("a second signal ends velmc at once")
     REQUIRE_MESSAGE(!velmc.crashed(), "velmc did not handle the signals (are its signal handlers installed?)");
     CHECK((status == 128 + SIGTERM || status == 128 + SIGHUP));
     CHECK_FALSE(folders.phases(QStringLiteral("a")).contains(QStringLiteral("Exit Done")));
+}
+
+TEST_CASE("a start after a killed run says in the system log that the previous session did not end normally")
+{
+    Folders folders;
+    {
+        Velmc killed(folders, QStringLiteral("a"), {});
+        REQUIRE(killed.started());
+        REQUIRE_MESSAGE(killed.waitForLog(QStringLiteral("| Execute Application\n")), killed.report());
+        killed.signal(SIGKILL);
+        killed.finish();
+    }
+    Velmc next(folders, QStringLiteral("a"), {});
+    REQUIRE(next.started());
+    REQUIRE_MESSAGE(next.waitForLog(QStringLiteral("The previous session did not end normally; its records are in ")),
+                    next.report());
+    // Both runs write to one system log: wait for the second run's own record.
+    QElapsedTimer waited;
+    waited.start();
+    while (next.log().count(QStringLiteral("| Execute Application\n")) < 2 && waited.elapsed() < 60000)
+        QThread::msleep(20);
+    REQUIRE_MESSAGE(next.log().count(QStringLiteral("| Execute Application\n")) == 2, next.report());
+    next.signal(SIGTERM);
+    CHECK(next.finish() == 0);
 }
 
 TEST_CASE("the watchdog ends a stuck automated run with status 124")

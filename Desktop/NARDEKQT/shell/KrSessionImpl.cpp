@@ -1,4 +1,5 @@
 #include "KrSessionImpl.h"
+#include "KrLogger.h"
 #include "KrServices.h"
 #include <QDateTime>
 #include <QDir>
@@ -33,6 +34,26 @@ QString CKrSessionImpl::SessionUserName(const QStringList& homeLocations)
     return last.isEmpty() ? QStringLiteral("user") : last;
 }
 
+QString CKrSessionImpl::PreviousBadSession(const QString& sessionsFolder)
+{
+    // session_<yyyyMMddhhmmss>_<id>: the time sorts as text.
+    QString newest;
+    bool newestBad = false;
+    for (const QString& state : {QStringLiteral("good"), QStringLiteral("bad")}) {
+        const QStringList names = QDir(sessionsFolder + QLatin1Char('/') + state)
+                                      .entryList({QStringLiteral("session_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& name : names) {
+            const QString time = name.mid(8, 14);
+            if (newest.isEmpty() || time > newest.mid(8, 14) ||
+                (time == newest.mid(8, 14) && state == QLatin1String("bad"))) {
+                newest = name;
+                newestBad = state == QLatin1String("bad");
+            }
+        }
+    }
+    return newestBad ? native(QStringLiteral("%1/bad/%2").arg(sessionsFolder, newest)) : QString();
+}
+
 bool CKrSessionImpl::Start(const QString& crashFolder)
 {
     m_rootFolder = native(crashFolder);
@@ -43,6 +64,10 @@ bool CKrSessionImpl::Start(const QString& crashFolder)
     // same second apart.
     const QString id = QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
     const QString startTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    const QString previousBad = PreviousBadSession(sessions);
+    if (!previousBad.isEmpty())
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrSessionImpl::Start", 0, 0,
+               QStringLiteral("The previous session did not end normally; its records are in %1").arg(previousBad));
     m_sessionFolder = native(QStringLiteral("%1/bad/session_%2_%3").arg(sessions, startTime, id));
     m_logFile = native(m_sessionFolder + QStringLiteral("/log.txt"));
     m_historyFile = CKrString(native(m_sessionFolder + QStringLiteral("/history.txt")));

@@ -38,6 +38,11 @@ public:
     // (split at the separator, empty parts kept); "user" when there is no
     // location or that part is empty, as for a path ending in a separator.
     static QString SessionUserName(const QStringList& homeLocations);
+    // The folder of the newest earlier session below `sessionsFolder` when
+    // that session is under "bad" (it crashed or was killed); empty when the
+    // newest one ended normally or there is none. Sessions are ordered by
+    // the start time in their names.
+    static QString PreviousBadSession(const QString& sessionsFolder);
 
 private:
     static void Append(const QString& file, const QString& line);

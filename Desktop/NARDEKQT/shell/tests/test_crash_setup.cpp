@@ -176,6 +176,24 @@ TEST_CASE("a session keeps one record per line and ends once")
     krSetSession(previous);
 }
 
+TEST_CASE("a start tells whether the newest earlier session ended under bad")
+{
+    QTemporaryDir root;
+    const QString sessions = root.path();
+    auto make = [&](const char* state, const char* name) {
+        REQUIRE(QDir().mkpath(sessions + QLatin1Char('/') + QLatin1String(state) + QLatin1Char('/') + QLatin1String(name)));
+    };
+    CHECK(CKrSessionImpl::PreviousBadSession(sessions).isEmpty());
+    make("bad", "session_20260101090000_00000000000000aa");
+    make("good", "session_20260102090000_00000000000000bb");
+    CHECK(CKrSessionImpl::PreviousBadSession(sessions).isEmpty());
+    make("bad", "session_20260103090000_00000000000000cc");
+    CHECK(CKrSessionImpl::PreviousBadSession(sessions) ==
+          QDir::toNativeSeparators(sessions + QStringLiteral("/bad/session_20260103090000_00000000000000cc")));
+    make("good", "session_20260104090000_00000000000000dd");
+    CHECK(CKrSessionImpl::PreviousBadSession(sessions).isEmpty());
+}
+
 TEST_CASE_FIXTURE(CrashFixture, "crash folder from the registry, the user data folder or a private temporary folder")
 {
     const QString tmp = dir.filePath(QStringLiteral("tmp"));
