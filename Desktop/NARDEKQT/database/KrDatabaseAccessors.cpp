@@ -186,6 +186,6 @@ bool CKrDatabaseImpl::ReplayValueRecord(OdInt16 id, OdDbDwgFiler* filer)
         return true;
     }
     default:
-        return false;
+        return ReplayHeaderValueRecord(id, filer);
     }
 }

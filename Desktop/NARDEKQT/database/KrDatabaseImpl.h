@@ -4,6 +4,7 @@
 #include "KrDatabaseReactor.h"
 #include "KrPrivateHeap.h"
 #include "KrVariable.h"
+#include "OdCodePage.h"
 #include "OdReactorList.h"
 #include "OdSmartPtr.h"
 #include <functional>
@@ -12,6 +13,7 @@
 #include <unordered_set>
 
 class CKrCloudReactor;
+class CKrCommandToken;
 class CKrDatabaseHistoryImpl;
 class CKrFileData;
 class CKrGsModel;
@@ -38,10 +40,18 @@ class CKrDatabaseImpl : public CKrDatabase
         kUndoFirstProgramId = 4096,
         // The command name that SetCommandName replaced.
         kUndoCommandName = 4097,
+        kUndoUCSORG = 4555,
+        kUndoUCSXDIR = 4556,
+        kUndoUCSYDIR = 4557,
+        kUndoDWGCODEPAGE = 4726,
         kUndoTDUCREATE = 4727,
         kUndoTDUUPDATE = 4728,
         kUndoTDINDWG = 4729,
         kUndoTDUSRTIMER = 4730,
+        kUndoPSTYLEMODE = 4731,
+        kUndoPUCSORG = 4732,
+        kUndoPUCSXDIR = 4733,
+        kUndoPUCSYDIR = 4734,
         kUndoUCS = 4740,
         kUndoPUCS = 4741,
     };
@@ -116,6 +126,50 @@ class CKrDatabaseImpl : public CKrDatabase
     void SetTDUUPDATE(const OdDbDate& date);
     void SetTDINDWG(const OdDbDate& time);
     void SetTDUSRTIMER(const OdDbDate& time);
+
+    // Header values that the kit keeps, each set on its own with an undo
+    // record of the old value and no events: the code page, the plot-style
+    // mode and one value of a coordinate system. True once stored; the
+    // kit's refusal (a code page without a name) passes as its exception.
+    OdCodePageId getDWGCODEPAGE() const;
+    bool SetDWGCODEPAGE(OdCodePageId codePage);
+    bool getPSTYLEMODE() const;
+    bool SetPSTYLEMODE(bool colorDependent);
+    bool SetUCSORG(const OdGePoint3d& origin);
+    bool SetUCSXDIR(const OdGeVector3d& xAxis);
+    bool SetUCSYDIR(const OdGeVector3d& yAxis);
+    bool SetPUCSORG(const OdGePoint3d& origin);
+    bool SetPUCSXDIR(const OdGeVector3d& xAxis);
+    bool SetPUCSYDIR(const OdGeVector3d& yAxis);
+
+    // The user strings USERS1 to USERS5 (index 1 to 5) and BINDTYPE, read
+    // and set by name through the kit (so the variable dictionary's entry
+    // answers when there is one); a drawing that lacks one reads the empty
+    // text or 0. An index outside 1 to 5 throws OdError(eInvalidInput).
+    OdString GetUSERS(int index) const;
+    bool SetUSERS(int index, const OdString& text);
+    OdString GetUSERS1() const { return GetUSERS(1); }
+    bool SetUSERS1(const OdString& text) { return SetUSERS(1, text); }
+    OdString GetUSERS2() const { return GetUSERS(2); }
+    bool SetUSERS2(const OdString& text) { return SetUSERS(2, text); }
+    OdString GetUSERS3() const { return GetUSERS(3); }
+    bool SetUSERS3(const OdString& text) { return SetUSERS(3, text); }
+    OdString GetUSERS4() const { return GetUSERS(4); }
+    bool SetUSERS4(const OdString& text) { return SetUSERS(4, text); }
+    OdString GetUSERS5() const { return GetUSERS(5); }
+    bool SetUSERS5(const OdString& text) { return SetUSERS(5, text); }
+    OdInt16 GetBINDTYPE() const;
+    bool SetBINDTYPE(OdInt16 type);
+
+    // Takes (true) or lets go of (false) the editing lock of the drawing's
+    // file; true when the lock is then as asked.
+    bool LockFile(bool lock);
+    // Copies the record of the drawing's file. A lock held before moves
+    // with it: kept when the path stays, else let go and taken on the new
+    // file (unless the new path is empty). False when the new file's lock
+    // could not be taken (the file is in use elsewhere); the copy is made
+    // in any case.
+    bool SetFileData(const CKrFileData& data);
 
     // Saves the drawing to the target's file, or to its own without one:
     // written beside the target to "<target>.tmp", the old file kept as the
@@ -226,6 +280,8 @@ private:
     // Replays the record of a drawing variable or header date; false for
     // another id.
     bool ReplayValueRecord(OdInt16 id, OdDbDwgFiler* filer);
+    // The same for the header values of the kit that the program sets.
+    bool ReplayHeaderValueRecord(OdInt16 id, OdDbDwgFiler* filer);
     void setCoordinateSystem(bool paperSpace, const OdGePoint3d& origin, const OdGeVector3d& xAxis,
                              const OdGeVector3d& yAxis);
     template <class V>
@@ -274,6 +330,19 @@ void KrSetActiveDocumentDatabaseQuery(std::function<const OdDbDatabase*()> query
 // that of `query` once one is set (tests).
 CKrString KrRunningCommandName();
 void KrSetRunningCommandNameQuery(std::function<CKrString()> query);
+
+// After point input in the document of `database`: while a command of the
+// program runs there (the innermost command token is not a LISP
+// expression), the point becomes LASTPOINT quietly (no events, no undo
+// record). Nothing changes without a document, a command, or for another
+// database class. Always true.
+// TODO(input): add-in commands keep LASTPOINT too, once the command token
+// tells them apart.
+bool UpdateLastPoint(OdDbDatabase* database, const OdGePoint3d& point);
+// The innermost command token of the document of a database, or null: the
+// document manager's answer, or that of `query` once one is set (tests).
+const CKrCommandToken* KrTopCommandToken(const OdDbDatabase* database);
+void KrSetTopCommandTokenQuery(std::function<const CKrCommandToken*(const OdDbDatabase*)> query);
 
 // Whether a command name is a zoom or pan command (INTELLIZOOM,
 // INTELLI3DMOUSE, PAN), an automatic zoom (the first two) or a layer dialog

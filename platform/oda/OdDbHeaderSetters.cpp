@@ -1,0 +1,68 @@
+#include "OdDbHeaderSetters.h"
+#include "OdDbDatabase.h"
+#include "OdError.h"
+
+namespace {
+struct CodePageName
+{
+    OdCodePageId id;
+    const char* name;
+};
+constexpr CodePageName kCodePageNames[] = {{CP_ASCII, "ASCII"}, {CP_ANSI_1252, "ANSI_1252"}};
+
+void storePoint(OdDbDatabase* db, const char* name, double x, double y, double z)
+{
+    if (!db)
+        throw OdError(eNullPtr);
+    db->initHeaderVar(OdString(name), OdResBuf::newRb(10, OdGePoint3d(x, y, z)).get());
+}
+} // namespace
+
+OdCodePageId odDbGetDWGCODEPAGE(const OdDbDatabase* db)
+{
+    if (!db)
+        throw OdError(eNullPtr);
+    const OdString key("DWGCODEPAGE");
+    if (!db->hasHeaderVar(key))
+        return CP_ANSI_1252;
+    const QString name = QString(db->headerVar(key)->getString()).trimmed();
+    for (const CodePageName& known : kCodePageNames)
+        if (name.compare(QLatin1String(known.name), Qt::CaseInsensitive) == 0)
+            return known.id;
+    return CP_UNDEFINED;
+}
+
+void odDbSetDWGCODEPAGE(OdDbDatabase* db, OdCodePageId codePage)
+{
+    if (!db)
+        throw OdError(eNullPtr);
+    for (const CodePageName& known : kCodePageNames) {
+        if (known.id == codePage) {
+            db->initHeaderVar(OdString("DWGCODEPAGE"), OdResBuf::newRb(3, known.name).get());
+            return;
+        }
+    }
+    throw OdError(eInvalidInput, OdString("Code page %1 has no name").arg(int(codePage)));
+}
+
+bool odDbGetPSTYLEMODE(const OdDbDatabase* db)
+{
+    if (!db)
+        throw OdError(eNullPtr);
+    const OdString key("PSTYLEMODE");
+    return db->hasHeaderVar(key) ? db->headerVar(key)->getBool() : true;
+}
+
+void odDbSetPSTYLEMODE(OdDbDatabase* db, bool colorDependent)
+{
+    if (!db)
+        throw OdError(eNullPtr);
+    db->initHeaderVar(OdString("PSTYLEMODE"), OdResBuf::newRb(290, colorDependent).get());
+}
+
+void odDbSetUCSORG(OdDbDatabase* db, const OdGePoint3d& p) { storePoint(db, "UCSORG", p.x, p.y, p.z); }
+void odDbSetUCSXDIR(OdDbDatabase* db, const OdGeVector3d& v) { storePoint(db, "UCSXDIR", v.x, v.y, v.z); }
+void odDbSetUCSYDIR(OdDbDatabase* db, const OdGeVector3d& v) { storePoint(db, "UCSYDIR", v.x, v.y, v.z); }
+void odDbSetPUCSORG(OdDbDatabase* db, const OdGePoint3d& p) { storePoint(db, "PUCSORG", p.x, p.y, p.z); }
+void odDbSetPUCSXDIR(OdDbDatabase* db, const OdGeVector3d& v) { storePoint(db, "PUCSXDIR", v.x, v.y, v.z); }
+void odDbSetPUCSYDIR(OdDbDatabase* db, const OdGeVector3d& v) { storePoint(db, "PUCSYDIR", v.x, v.y, v.z); }
