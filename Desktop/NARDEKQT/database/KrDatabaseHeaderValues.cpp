@@ -2,11 +2,15 @@
 // records, the user strings and BINDTYPE, the file lock and LASTPOINT after
 // point input.
 #include "KrCommandToken.h"
+#include "KrCustBlockUtils.h"
 #include "KrDatabaseImpl.h"
 #include "KrDatabaseVariableSet.h"
 #include "KrDocumentManager.h"
 #include "KrFileData.h"
+#include "KrLayoutControl.h"
 #include "KrSystemServices.h"
+#include "OdDbDictionary.h"
+#include "OdDbDrawables.h"
 #include "OdDbHeaderSetters.h"
 #include "OdError.h"
 
@@ -264,4 +268,57 @@ bool UpdateLastPoint(OdDbDatabase* database, const OdGePoint3d& point)
     if (token && !token->IsLISP())
         db->m_LASTPOINT.m_value = point;
     return true;
+}
+
+// --- TILEMODE ------------------------------------------------------------------------------
+
+namespace {
+// The object for read; null for a null id or one that does not open.
+OdDbObjectPtr openOrNull(const OdDbObjectId& id)
+{
+    if (id.isNull())
+        return OdDbObjectPtr();
+    try {
+        return id.openObject();
+    } catch (const OdError&) {
+        return OdDbObjectPtr();
+    }
+}
+} // namespace
+
+bool CKrDatabaseImpl::getTILEMODE() const
+{
+    const OdString key("TILEMODE");
+    return !hasHeaderVar(key) || headerVar(key)->getInt16() != 0;
+}
+
+void CKrDatabaseImpl::setTILEMODE(bool on)
+{
+    if (on == getTILEMODE())
+        return;
+    if (CKrCustBlockUtils* utils = CKrCustBlockUtils::Get()) {
+        CKrDocument* active = nullptr;
+        if (CKrSystemServices* services = GetKrSystemServices()) {
+            try {
+                active = services->GetDocumentManager().GetActiveDocument();
+            } catch (const OdError&) {
+                active = nullptr;
+            }
+        }
+        if (utils->IsVetoChangeVariable(active, OdString("TILEMODE")))
+            return;
+    }
+    OdString name;
+    {
+        const OdDbObjectId blockId = on ? getModelSpaceId() : getPaperSpaceId();
+        const OdDbObjectPtr blockObject = openOrNull(blockId);
+        const OdDbBlockTableRecord* block = OdDbBlockTableRecord::cast(blockObject.get());
+        const OdDbObjectId layoutId = block ? block->getLayoutId() : OdDbObjectId();
+        const OdDbObjectPtr layoutObject = openOrNull(layoutId);
+        const OdDbLayout* layout = OdDbLayout::cast(layoutObject.get());
+        if (!layout)
+            return;
+        name = layout->getLayoutName();
+    }
+    CKrLayoutControl::DoActivate(nullptr, this, name, false);
 }

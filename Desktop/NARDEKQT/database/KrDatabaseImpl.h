@@ -227,6 +227,16 @@ class CKrDatabaseImpl : public CKrDatabase
     OdDbDate getTDUSRTIMER() const override;
     void setUSRTIMER(bool on) override;
 
+    // TILEMODE: whether the model layout is current (on when the header
+    // lacks it).
+    bool getTILEMODE() const;
+    // Switches between the model layout and the layout of the paper-space
+    // block by activating that layout (which changes TILEMODE); nothing
+    // happens for the current value, when the custom-block utilities veto
+    // the change in the active document, or when the block or its layout
+    // does not open.
+    void setTILEMODE(bool on);
+
     // Sets the mode on this database and then on every database that its
     // external references reach (PropagateMultiThreadedMode).
     void setMultiThreadedMode(OdDb::MultiThreadedMode mode) override;

@@ -2,6 +2,8 @@
 // strings and BINDTYPE, the lock of the drawing's file and LASTPOINT after
 // point input.
 #include "KrCommandToken.h"
+#include "KrCustBlockUtils.h"
+#include "KrLayoutControl.h"
 #include "KrDatabaseImpl.h"
 #include "KrFileData.h"
 #include "KrTestSupport.h"
@@ -221,4 +223,65 @@ TEST_CASE("point input sets LASTPOINT quietly during a command, never during LIS
     auto plain = OdRxObjectImpl<OdDbDatabase>::createObject();
     CHECK(UpdateLastPoint(plain.get(), OdGePoint3d(1, 2, 3)));
     f.db->removeReactor(&events);
+}
+
+TEST_CASE("TILEMODE switches by activating the layout, unless unchanged, vetoed or without layouts")
+{
+    struct VetoUtils : CKrCustBlockUtils
+    {
+        bool veto = false;
+        QStringList asked;
+        bool IsVetoChangeVariable(CKrDocument*, const OdString& name) override
+        {
+            asked << name;
+            return veto;
+        }
+    } utils;
+    struct UtilsScope
+    {
+        explicit UtilsScope(CKrCustBlockUtils* u) { CKrCustBlockUtils::Set(u); }
+        ~UtilsScope() { CKrCustBlockUtils::Set(nullptr); }
+    } scope(&utils);
+
+    // A drawing with the layouts that every written drawing has.
+    UndoDatabase f;
+    {
+        CKrDatabaseImplPtr source = CKrDatabaseImpl::createObject();
+        OdStreamBufPtr stream = OdFlatMemStream::createNew(QByteArray());
+        source->writeFile(stream.get(), OdDb::kDxf, OdDb::kDHL_CURRENT);
+        stream->seek(0, OdDb::kSeekFromStart);
+        f.db->readFile(stream.get());
+    }
+    HeaderEvents events;
+    f.db->addReactor(&events);
+    REQUIRE(f.db->getTILEMODE());
+
+    f.db->setTILEMODE(true); // unchanged: not even asked
+    CHECK(utils.asked.isEmpty());
+    utils.veto = true;
+    f.db->setTILEMODE(false);
+    CHECK(utils.asked == QStringList({"TILEMODE"}));
+    CHECK(f.db->getTILEMODE());
+    CHECK(events.events.isEmpty());
+
+    utils.veto = false;
+    f.db->setTILEMODE(false);
+    CHECK_FALSE(f.db->getTILEMODE());
+    CHECK(events.events == QStringList({"will TILEMODE", "changed TILEMODE"}));
+    f.db->startUndoRecord();
+    f.db->setTILEMODE(true);
+    CHECK(f.db->getTILEMODE());
+    f.db->startUndoRecord();
+    REQUIRE(f.db->undo());
+    CHECK_FALSE(f.db->getTILEMODE());
+
+    // A layout that does not exist changes nothing.
+    CHECK_FALSE(CKrLayoutControl::DoActivate(nullptr, f.db.get(), OdString("No such sheet"), false));
+    CHECK_FALSE(f.db->getTILEMODE());
+    f.db->removeReactor(&events);
+
+    // A drawing without layouts stays as it is.
+    CKrDatabaseImplPtr bare = CKrDatabaseImpl::createObject();
+    bare->setTILEMODE(false);
+    CHECK(bare->getTILEMODE());
 }

@@ -1,0 +1,18 @@
+#pragma once
+// Switching the current layout of a drawing.
+#include "OdString.h"
+
+class CKrUserIO;
+class OdDbDatabase;
+
+class CKrLayoutControl
+{
+public:
+    // Makes the named layout current: the model layout turns TILEMODE on,
+    // the layout of the paper-space block turns it off (with the header's
+    // events and undo record). False, changing nothing, for a name that
+    // names no layout, or a sheet other than the one of the paper-space
+    // block (this build does not swap sheets). userIO and regenerate are
+    // for prompts and redrawing, which this build does not do here.
+    static bool DoActivate(CKrUserIO* userIO, OdDbDatabase* database, const OdString& layoutName, bool regenerate);
+};
