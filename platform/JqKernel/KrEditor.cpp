@@ -45,6 +45,15 @@ void CKrEditor::fire_mainFrameDestroyed(QWidget* window)
     });
 }
 
+void CKrEditor::fire_beginSaveEx(OdDbDatabase* database, const OdString& fileName, OdInt32 fileType,
+                                 OdInt32 version)
+{
+    forEachReactor([&](OdRxEventReactor* r) {
+        if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r))
+            reactor->beginSaveEx(database, fileName, fileType, version);
+    });
+}
+
 void CKrEditor::AllowVeto()
 {
     forEachReactor([](OdRxEventReactor* r) {

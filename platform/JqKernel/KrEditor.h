@@ -22,6 +22,12 @@ public:
 
     virtual void mainFrameCreated(QWidget* /*window*/) {}
     virtual void mainFrameDestroyed(QWidget* /*window*/) {}
+    // A save of the drawing begins, before the kit's beginSave: the target
+    // file, its file type (CKrFileData::FileType) and its version.
+    virtual void beginSaveEx(OdDbDatabase* /*database*/, const OdString& /*fileName*/, OdInt32 /*fileType*/,
+                             OdInt32 /*version*/)
+    {
+    }
 
     // Records a veto; outside a window in which a veto counts it does nothing.
     void veto()
@@ -51,6 +57,7 @@ class CKrEditor : public OdEditorImpl
 
     void fire_mainFrameCreated(QWidget* window);
     void fire_mainFrameDestroyed(QWidget* window);
+    void fire_beginSaveEx(OdDbDatabase* database, const OdString& fileName, OdInt32 fileType, OdInt32 version);
 
     // Opens the window in which the program's editor reactors may veto
     // (a save, before its begin events); IsVeto then answers whether one

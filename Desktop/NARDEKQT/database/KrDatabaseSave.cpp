@@ -225,7 +225,13 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
         editor->AllowVeto();
     saveLog("check veto - end");
 
+    const OdInt32 typeVersion = kitWriter ? saveData->GetFileVersion()
+                                : fileType == CKrFileData::kQmz ? saveData->GetQmzVersion()
+                                                                : OdInt32(0);
     KrThreadUtils::Task::StaticExecuteInMainThread([&] {
+        saveLog("fire_beginSaveEx");
+        if (editor)
+            editor->fire_beginSaveEx(this, OdString(path), fileType, typeVersion);
         saveLog("fire_beginSave");
         if (editorObject)
             CKrDbCoreExtension::StaticExecuteInMainThread(
@@ -251,6 +257,31 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
                         throw OdError(eFileAccessErr, OdString("Cannot create %1").arg(tempPath));
                     }
                     saveLog("pFile->open - OK");
+                    // The kit's core hook names the target and says that a
+                    // save runs while the drawing is written; both get their
+                    // former values back on every way out.
+                    struct SaveTargetScope
+                    {
+                        CKrDbCoreExtension* core;
+                        OdString name;
+                        bool saving = false;
+                        SaveTargetScope(CKrDbCoreExtension* c, const OdString& target) : core(c)
+                        {
+                            if (!core)
+                                return;
+                            name = core->SaveTargetFileName();
+                            saving = core->SaveInProgressFlag();
+                            core->SaveTargetFileName() = target;
+                            core->SaveInProgressFlag() = true;
+                        }
+                        ~SaveTargetScope()
+                        {
+                            if (!core)
+                                return;
+                            core->SaveTargetFileName() = name;
+                            core->SaveInProgressFlag() = saving;
+                        }
+                    } saveTarget(GetKrDbCoreExtension(), OdString(path));
                     saveLog("put info to dwg");
                     // The editing time is only known for the active drawing;
                     // another drawing keeps the time it has stored.

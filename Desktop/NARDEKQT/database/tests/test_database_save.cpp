@@ -4,6 +4,7 @@
 #include "KrDatabaseImpl.h"
 #include "KrEditor.h"
 #include "KrFileData.h"
+#include "KrKitExtensions.h"
 #include "KrSaveLog.h"
 #include "KrTestSupport.h"
 #include <QDir>
@@ -294,4 +295,73 @@ TEST_CASE("a save killed at any moment leaves the old or the new drawing whole" 
     INFO(quiet.lines.join("\n").toStdString() << "\n" << filesIn(dir).join(" ").toStdString());
     CHECK(db->SaveFile(dxfTarget(target).get(), false));
     CHECK(contents(target) == newDrawing);
+}
+
+TEST_CASE("a save names its target and file type first, and the kit's core hook knows the target only while writing")
+{
+    struct Core : CKrDbCoreExtension
+    {
+        bool saving = false;
+        OdString target = OdString("former");
+        bool core = false;
+        void ExecuteInMainThread(const std::function<void()>& f) override { f(); }
+        bool& SaveInProgressFlag() override { return saving; }
+        OdString& SaveTargetFileName() override { return target; }
+        void SetCoreFlag(bool flag) override { core = flag; }
+        bool GetCoreFlag() override { return core; }
+        OdArray<OdGePoint2d> points;
+        void SetPointList(OdUInt32 count, const OdGePoint2d* list) override
+        {
+            points.clear();
+            for (OdUInt32 i = 0; i < count; ++i)
+                points.append(list[i]);
+        }
+        OdArray<OdGePoint2d>& GetPointList() override { return points; }
+    } core;
+    CKrDbCoreExtension* previousCore = GetKrDbCoreExtension();
+    SetKrDbCoreExtension(&core);
+    struct SaveExWatcher : OdStaticRxObject<CKrEditorReactor>
+    {
+        QStringList events;
+        void beginSaveEx(OdDbDatabase*, const OdString& name, OdInt32 type, OdInt32 version) override
+        {
+            events << QString("beginEx %1 %2 %3").arg(QFileInfo(name).fileName()).arg(type).arg(version);
+        }
+        void beginSave(OdDbDatabase*, const OdString& name) override
+        {
+            events << "begin " + QFileInfo(name).fileName();
+        }
+    } watcher;
+    CKrEditorPtr editor = CKrEditor::createObject();
+    editor->addReactor(&watcher);
+    const OdEditorPtr previous = odedSetEditor(editor);
+    struct Restore
+    {
+        OdEditorPtr previous;
+        CKrDbCoreExtension* core;
+        ~Restore()
+        {
+            odedSetEditor(previous);
+            SetKrDbCoreExtension(core);
+        }
+    } restore{previous, previousCore};
+
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
+    QStringList duringWrite;
+    {
+        SaveLogLines log;
+        const auto sink = KrSaveLog::SetSink([&](const CKrString& line) {
+            if (QString(line).endsWith("OdDbDatabase::writeFile"))
+                duringWrite << QString("%1 %2").arg(QFileInfo(core.target).fileName()).arg(core.saving);
+        });
+        REQUIRE(db->SaveFile(dxfTarget(dir.filePath("a.dxf"), OdDb::kDHL_1027).get(), false));
+        KrSaveLog::SetSink(sink);
+    }
+    CHECK(watcher.events == QStringList({QString("beginEx a.dxf 1 %1").arg(int(OdDb::kDHL_1027)), "begin a.dxf"}));
+    CHECK(duringWrite == QStringList({"a.dxf 1"}));
+    CHECK(core.target == "former");
+    CHECK_FALSE(core.saving);
+    editor->removeReactor(&watcher);
 }
