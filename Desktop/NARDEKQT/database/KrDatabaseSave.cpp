@@ -13,6 +13,7 @@
 #include "KrSettings.h"
 #include "KrSystemServices.h"
 #include "KrThreadUtils.h"
+#include "KrTimer.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -168,6 +169,7 @@ CKrString CKrDatabaseImpl::GetBackupFilePath(const CKrString& defaultPath, const
 
 bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
 {
+    const CKrIncrementalTimerHelper timer(CKrString(QStringLiteral("CKrDatabaseImpl::SaveFile")), true, true, false);
     saveLog("Begin");
 
     if (m_fileData->IsReadOnly()) {

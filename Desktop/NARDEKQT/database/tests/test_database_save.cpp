@@ -7,6 +7,7 @@
 #include "KrKitExtensions.h"
 #include "KrSaveLog.h"
 #include "KrTestSupport.h"
+#include "KrTimer.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -350,6 +351,10 @@ TEST_CASE("a save names its target and file type first, and the kit's core hook 
     REQUIRE(dir.isValid());
     CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
     QStringList duringWrite;
+    // Timed while incremental timing is on.
+    const bool timing = CKrIncrementalTimerManager::isEnabled();
+    CKrIncrementalTimerManager::enable(true);
+    const int saves = CKrIncrementalTimerManager::totals().value(CKrString("CKrDatabaseImpl::SaveFile")).count;
     {
         SaveLogLines log;
         const auto sink = KrSaveLog::SetSink([&](const CKrString& line) {
@@ -361,6 +366,8 @@ TEST_CASE("a save names its target and file type first, and the kit's core hook 
     }
     CHECK(watcher.events == QStringList({QString("beginEx a.dxf 1 %1").arg(int(OdDb::kDHL_1027)), "begin a.dxf"}));
     CHECK(duringWrite == QStringList({"a.dxf 1"}));
+    CHECK(CKrIncrementalTimerManager::totals().value(CKrString("CKrDatabaseImpl::SaveFile")).count == saves + 1);
+    CKrIncrementalTimerManager::enable(timing);
     CHECK(core.target == "former");
     CHECK_FALSE(core.saving);
     editor->removeReactor(&watcher);
