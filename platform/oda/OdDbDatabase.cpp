@@ -481,39 +481,12 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, const OdDbObjectId&
         throw OdError(eAlreadyInDb, OdString("Object %1 is in a database already").arg(object->getDbHandle().ascii()));
     if (OdUInt64(handle) == kLastHandle)
         throw OdError(eInvalidInput, OdString("Handle %1 is out of range").arg(handle.ascii()));
-    Table& t = *m_table;
-    OdDbStub* stub = nullptr;
-    OdUInt64 h = handle;
-    if (h == 0) {
-        h = t.seed;
-        while (t.contains(h))
-            ++h;
-    } else if (OdDbStub* existing = t.find(h)) {
-        if (existing->m_object || !existing->m_reserved)
-            throw OdError(eHandleInUse, OdString("Handle %1 is in use").arg(handle.ascii()));
-        stub = existing;
-    }
-    if (!stub) {
-        stub = new OdDbStub(this, OdDbHandle(h));
-        stub->addRef();
-        t.insert(h, stub);
-    }
-    if (h >= t.seed)
-        t.seed = h + 1;
-    stub->m_reserved = false;
-    stub->m_erased = false;
-    stub->m_object = object;
-    object->addRef();
-    object->m_stub = stub;
-    stub->addRef();
-    if (!ownerId.isNull())
-        object->m_ownerId = ownerId;
-    // Whoever made the object still holds it: it is open for write to them.
-    object->m_openMode = object->numRefs() > 1 ? OdDb::kForWrite : OdDb::kNotOpen;
+    // The same binding as a loaded object's, plus the seed in the header and
+    // the undo record that erases it again.
+    const OdDbObjectId id = addLoadedObject(object, ownerId, OdUInt64(handle));
     storeSeed();
-    // Undoing the addition erases the object.
     recordErased(object, true);
-    return OdDbObjectId(stub);
+    return id;
 }
 
 OdDbObjectId OdDbDatabase::addLoadedObject(OdDbObject* object, const OdDbObjectId& ownerId, OdUInt64 h)
@@ -545,6 +518,7 @@ OdDbObjectId OdDbDatabase::addLoadedObject(OdDbObject* object, const OdDbObjectI
     stub->addRef();
     if (!ownerId.isNull())
         object->m_ownerId = ownerId;
+    // Whoever made the object still holds it: it is open for write to them.
     object->m_openMode = object->numRefs() > 1 ? OdDb::kForWrite : OdDb::kNotOpen;
     return OdDbObjectId(stub);
 }
