@@ -1,0 +1,7 @@
+#include "KrVariableBodies.h"
+
+void KrRegisterVariableBodies()
+{
+    KrRegisterDrawingVariableBodies();
+    KrRegisterHostVariableBodies();
+}
