@@ -46,6 +46,9 @@ class CKrDatabase : public OdDbDatabase
     // The file name kept in the drawing's file data (which getFilename
     // answers when it is not empty); empty while the drawing has none.
     virtual OdString GetFileDataName() const { return OdString(); }
+    // The record of the drawing's file (the program's database keeps one);
+    // null for a database without.
+    virtual CKrFileData* GetFileData() const { return nullptr; }
     // The objects that the program keeps referenced, in id order; a purge
     // must keep them.
     virtual const std::set<OdDbObjectId>& GetReferenceSet() const;
@@ -60,6 +63,16 @@ class CKrUndoController : public OdDbUndoController
 {
     KR_RX_DECLARE_MEMBERS(CKrUndoController)
 
+    // The kit's permanent-undo flag (one for the whole process, kept by the
+    // kit's core hook); a controller only passes it on.
+    virtual void EnablePermanentUndo(bool enable) = 0;
+    virtual bool IsPermanentUndoEnabled() const = 0;
+    // Writes every record to the folder as numbered files / appends the
+    // records of such a folder. False, having reported why, when the
+    // controller refused or could not do it; a controller that keeps no
+    // files answers false and changes nothing.
+    virtual bool SaveRecords(const CKrString& folder) = 0;
+    virtual bool LoadRecords(const CKrString& folder) = 0;
     // The number of records held in memory.
     virtual OdUInt32 GetRecordCount() const = 0;
     // The record index places back from the newest (0 is the newest), or an

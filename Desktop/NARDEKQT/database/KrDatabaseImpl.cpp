@@ -49,9 +49,6 @@ void CKrDatabaseImpl::rxUninit()
     descSlot() = nullptr;
 }
 
-KR_RX_DEFINE_MEMBERS(CKrUndoControllerImpl, CKrUndoController, OdString("KRARX"))
-KR_RX_DEFINE_MEMBERS(CXeUndoControllerImpl, CKrUndoControllerImpl, OdString("KRARX"))
-
 namespace {
 const char* const kOrthoMode = "ORTHOMODE";
 
@@ -675,38 +672,6 @@ void CKrDatabaseImpl::applyPartialUndo(OdDbDwgFiler* filer, OdRxClass* cls)
         filer->seek(OdInt64(start), OdDb::kSeekFromStart);
     }
     CKrDatabase::applyPartialUndo(filer, cls);
-}
-
-void CKrUndoControllerImpl::PushRecord(OdStreamBuf* source, OdUInt32 size, OdUInt32 tag)
-{
-    if (!source)
-        throw OdError(eNullPtr, OdString("No undo data to keep"));
-    OdArray<OdUInt8> record(std::size_t(size) + 4);
-    qToLittleEndian<OdUInt32>(tag, record.data());
-    source->getBytes(record.data() + 4, size);
-    m_records.push_back(std::move(record));
-}
-
-OdUInt32 CKrUndoControllerImpl::PopRecord(OdStreamBuf* destination)
-{
-    if (!destination)
-        throw OdError(eNullPtr, OdString("No stream for the undo data"));
-    if (m_records.empty())
-        throw OdError(eEndOfFile, OdString("No undo record is left"));
-    if (m_records.back().size() < 4)
-        throw OdError(eEndOfFile, OdString("An undo record without its tag"));
-    const OdArray<OdUInt8> record = std::move(m_records.back());
-    m_records.pop_back();
-    destination->putBytes(record.data() + 4, OdUInt32(record.size() - 4));
-    return qFromLittleEndian<OdUInt32>(record.data());
-}
-
-const OdArray<OdUInt8>& CKrUndoControllerImpl::GetRecordData(OdUInt32 index) const
-{
-    static const OdArray<OdUInt8> none;
-    if (index >= m_records.size())
-        return none;
-    return m_records[m_records.size() - 1 - index];
 }
 
 bool getORTHOMODE(const OdDbDatabase* database)

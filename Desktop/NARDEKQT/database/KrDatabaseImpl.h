@@ -3,6 +3,7 @@
 #include "KrDatabase.h"
 #include "KrDatabaseReactor.h"
 #include "KrPrivateHeap.h"
+#include "KrUndoControllerImpl.h"
 #include "KrVariable.h"
 #include "OdCodePage.h"
 #include "OdReactorList.h"
@@ -361,26 +362,3 @@ void KrSetTopCommandTokenQuery(std::function<const CKrCommandToken*(const OdDbDa
 bool IsZoomPanCommandName(const CKrString& name);
 bool IsIntelliZoomCommandName(const CKrString& name);
 bool IsLayerCommandName(const CKrString& name);
-
-// Keeps the undo records of a database in memory, without limit.
-class CKrUndoControllerImpl : public CKrUndoController
-{
-    KR_RX_DECLARE_MEMBERS(CKrUndoControllerImpl)
-
-    void PushRecord(OdStreamBuf* source, OdUInt32 size, OdUInt32 tag) override;
-    bool HasRecords() const override { return !m_records.empty(); }
-    OdUInt32 PopRecord(OdStreamBuf* destination) override;
-    void ClearRecords() override { m_records.clear(); }
-    OdUInt32 GetRecordCount() const override { return OdUInt32(m_records.size()); }
-    const OdArray<OdUInt8>& GetRecordData(OdUInt32 index) const override;
-
-private:
-    // Oldest first; each record its tag, then its bytes.
-    OdArray<OdArray<OdUInt8>> m_records;
-};
-
-// The second undo controller of the program.
-class CXeUndoControllerImpl : public CKrUndoControllerImpl
-{
-    KR_RX_DECLARE_MEMBERS(CXeUndoControllerImpl)
-};

@@ -1,0 +1,3 @@
+#include "OdDbUndoController.h"
+
+ODKIT_DEFINE_MEMBERS(OdDbUndoControllerRecord, OdRxObject, nullptr)
