@@ -5,6 +5,7 @@
 #include "OdString.h"
 
 class CKrDocument;
+class OdDbObjectId;
 
 class CKrCustBlockUtils
 {
@@ -17,6 +18,16 @@ public:
     // True when the change of the named variable in the document must not
     // happen.
     virtual bool IsVetoChangeVariable(CKrDocument* document, const OdString& name) = 0;
+    // The block editor of the document: opened on the block (the space it
+    // is opened from, and whether the block is entered as a whole), switched
+    // to another block, or left (discarding nothing when save is false).
+    // The defaults do nothing.
+    virtual void EnterBlockEditor(CKrDocument* /*document*/, const OdDbObjectId& /*space*/,
+                                  const OdDbObjectId& /*block*/, bool /*whole*/)
+    {
+    }
+    virtual void SwitchBlockEditor(CKrDocument* /*document*/, const OdDbObjectId& /*block*/) {}
+    virtual void LeaveBlockEditor(CKrDocument* /*document*/, bool /*save*/) {}
 
 private:
     static CKrCustBlockUtils*& instance()

@@ -5,6 +5,8 @@
 #include "OdDbObject.h"
 #include <boost/container/pmr/memory_resource.hpp>
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <vector>
 
 class CKrDatabase;
@@ -59,6 +61,14 @@ public:
     // The views redrew everything.
     void ClearInvalidated() { m_invalidated.clear(); }
 
+    // Display flags of objects (what they mean is the render library's;
+    // in-place editing uses 8 for the block being edited and 32 for objects
+    // of another drawing): each object gets the flags of `add` and loses
+    // those of `remove`, and is drawn again when they changed.
+    void UpdateObjectFlags(const std::vector<OdDbObjectId>& ids, OdUInt32 add, OdUInt32 remove);
+    // The object's display flags; 0 when it has none.
+    OdUInt32 GetObjectFlags(const OdDbObjectId& id) const;
+
     // The database is going: the model drops what it holds of it and
     // shows nothing from then on.
     virtual void OnDatabaseDeparting(CKrDatabase* database);
@@ -67,6 +77,9 @@ private:
     CKrDatabase* m_database;
     boost::container::pmr::memory_resource* m_memory;
     std::vector<OdDbObjectId, CKrResourceAllocator<OdDbObjectId>> m_invalidated;
+    std::map<OdDbObjectId, OdUInt32, std::less<OdDbObjectId>,
+             CKrResourceAllocator<std::pair<const OdDbObjectId, OdUInt32>>>
+        m_flags;
 };
 
 // The graphics model of a database, allocating from the given resource

@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include "KrSystemServices.h"
 #include <QtEndian>
+#include "KrHostAppServices.h"
+#include <mutex>
 
 // The class registers with its factory, so that the class itself can make
 // databases.
@@ -48,6 +50,17 @@ void CKrDatabaseImpl::rxUninit()
     deleteOdRxClass(c);
     descSlot() = nullptr;
 }
+
+namespace {
+// Every program database while it lives, for records that name one by
+// its address.
+std::mutex g_liveMutex;
+std::unordered_set<const void*>& liveDatabases()
+{
+    static std::unordered_set<const void*> live;
+    return live;
+}
+} // namespace
 
 namespace {
 const char* const kOrthoMode = "ORTHOMODE";
@@ -80,10 +93,16 @@ CKrDatabaseImpl::CKrDatabaseImpl()
     odDbSetTDUSRTIMER(this, now);
     m_userTimerStart = now;
     m_userTimerElapsed.setToZero();
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    liveDatabases().insert(static_cast<const void*>(this));
 }
 
 CKrDatabaseImpl::~CKrDatabaseImpl()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_liveMutex);
+        liveDatabases().erase(static_cast<const void*>(this));
+    }
     // The kit's own setting: nothing spreads to other databases.
     OdDbDatabase::setMultiThreadedMode(OdDb::kMTRenderingAndLoading);
     m_recentlyErased.reset();
@@ -642,36 +661,112 @@ int CKrDatabaseImpl::SetObjectReferenced(const OdDbObjectId& id, bool add)
 
 void CKrDatabaseImpl::SetCommandName(const OdString& name)
 {
+    // The marker names the command that starts; its replay tells which
+    // command is undone (true) or redone (false).
     assertWriteEnabled(false, true);
     if (OdDbUndoFiler* filer = undoFiler()) {
         filer->wrClass(OdDbDatabase::desc());
         filer->wrInt16(kUndoCommandName);
-        filer->wrString(m_commandName.toOdString());
+        filer->wrString(name);
         filer->wrBool(true);
     }
     m_commandName = CKrString(QString(name));
 }
 
+namespace {
+std::function<bool(const OdDbDatabase*)>& undoingBlockQuery()
+{
+    static std::function<bool(const OdDbDatabase*)> query;
+    return query;
+}
+
+bool isHostVariableRecord(OdInt16 id)
+{
+    return (id >= 4150 && id <= 4525) || (id >= 4617 && id <= 4725);
+}
+
+QString replayFailure(OdInt16 id, const QString& why)
+{
+    return QCoreApplication::translate("CKrDatabaseImpl", "Undo record %1 was skipped: %2").arg(id).arg(why);
+}
+} // namespace
+
+void KrSetUndoingBlockQuery(std::function<bool(const OdDbDatabase*)> query)
+{
+    undoingBlockQuery() = std::move(query);
+}
+
 void CKrDatabaseImpl::applyPartialUndo(OdDbDwgFiler* filer, OdRxClass* cls)
 {
+    m_commandName = CKrString();
     if (filer && cls == OdDbDatabase::desc()) {
         const OdUInt64 start = filer->tell();
         const OdInt16 id = filer->rdInt16();
         if (id >= kUndoFirstProgramId) {
-            // Replaying through the setter records the name it replaces,
-            // which redo puts back.
-            if (id == kUndoCommandName) {
-                const OdString name = filer->rdString();
-                filer->rdBool();
-                SetCommandName(name);
+            if (id == kUndoFirstProgramId || id > kUndoLastProgramId)
+                return;
+            try {
+                if (id == kUndoCommandName)
+                    ReplayCommandMarker(filer);
+                else if (id >= kUndoRefEditState && id <= kUndoBlockEditorState)
+                    ReplayInPlaceEdit(id, filer);
+                else if (isHostVariableRecord(id))
+                    ReplayHostVariable(id, filer);
+                else
+                    ReplayValueRecord(id, filer);
+            } catch (const OdError& e) {
+                // A value refused now (a folder that is gone, a host
+                // without a document) leaves its variable as it is; the
+                // rest of the step still goes back.
+                KrReportUndoLoss(CKrString(replayFailure(id, QString(e.description()))));
             }
-            else
-                ReplayValueRecord(id, filer);
             return;
         }
         filer->seek(OdInt64(start), OdDb::kSeekFromStart);
     }
     CKrDatabase::applyPartialUndo(filer, cls);
+}
+
+void CKrDatabaseImpl::ReplayCommandMarker(OdDbDwgFiler* filer)
+{
+    const OdString name = filer->rdString();
+    const bool undoing = filer->rdBool();
+    const QString message = QCoreApplication::translate("CKrDatabaseImpl", undoing ? "\nUndo %1" : "\nRedo %1")
+                                .arg(QString(name), 0, QLatin1Char(' '));
+    const auto& undoingBlock = undoingBlockQuery();
+    if (!(undoingBlock && undoingBlock(this))) {
+        if (CKrSystemServices* services = GetKrSystemServices())
+            services->WriteToCommandLine(CKrString(message), nullptr);
+    }
+    assertWriteEnabled(false, true);
+    if (OdDbUndoFiler* out = undoFiler()) {
+        out->wrClass(OdDbDatabase::desc());
+        out->wrInt16(kUndoCommandName);
+        out->wrString(name);
+        out->wrBool(!undoing);
+    }
+}
+
+bool CKrDatabaseImpl::ReplayHostVariable(OdInt16 id, OdDbDwgFiler* filer)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    if (!host)
+        throw OdError(eNotApplicable, OdString("there are no host services to restore the value"));
+    // The public setter stores the program's copy and, for the values that
+    // the kit's host services hold too, the kit's; it records the value it
+    // replaces for the way back.
+    return host->ReplayVariableUndo(id, filer);
+}
+
+// --- live databases ----------------------------------------------------------------
+
+CKrDatabaseImpl* CKrDatabaseImpl::FindLiveDatabase(const void* address)
+{
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    if (!address || !liveDatabases().count(address))
+        return nullptr;
+    return static_cast<CKrDatabaseImpl*>(const_cast<void*>(address));
 }
 
 bool getORTHOMODE(const OdDbDatabase* database)

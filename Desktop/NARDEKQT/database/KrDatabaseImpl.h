@@ -55,6 +55,14 @@ class CKrDatabaseImpl : public CKrDatabase
         kUndoPUCSYDIR = 4734,
         kUndoUCS = 4740,
         kUndoPUCS = 4741,
+        // In-place editing: reference-edit state, working objects, base
+        // translation, object flags in another database, block-editor state.
+        kUndoRefEditState = 4735,
+        kUndoRefEditObjects = 4736,
+        kUndoRefEditTranslation = 4737,
+        kUndoXrefObjectFlags = 4738,
+        kUndoBlockEditorState = 4739,
+        kUndoLastProgramId = 4741,
     };
 
     // Throws std::bad_alloc when the private heap or a member cannot be
@@ -243,10 +251,24 @@ class CKrDatabaseImpl : public CKrDatabase
     void setMultiThreadedMode(OdDb::MultiThreadedMode mode) override;
     // Replays the program's records (class OdDbDatabase, id 4096 or more)
     // through the setter that wrote them, which records the value it
-    // replaces in its turn; every other record goes to the drawing kit's
-    // database. The records of the read-only quasi variables, and a program
-    // record of an id it does not know, are dropped.
+    // replaces in its turn; the command marker and the records of in-place
+    // editing are written back with their direction turned. Every other
+    // record goes to the drawing kit's database, the filer back at the id.
+    // The records of the read-only quasi variables, id 4096 and ids above
+    // kUndoLastProgramId are dropped. A record whose value is refused, or
+    // whose document, edit stack or edit is gone, is reported and skipped;
+    // the records after it still replay. The last command name is emptied
+    // by every call.
     void applyPartialUndo(OdDbDwgFiler* filer, OdRxClass* cls) override;
+
+    // The program database that lives at the address, or null when none
+    // does (the address is only compared, never followed).
+    static CKrDatabaseImpl* FindLiveDatabase(const void* address);
+    // The window backgrounds that in-place editing switches between
+    // (0x00BBGGRR): the display preferences of the current profile, or the
+    // answers of `query` once one is set (tests; an empty function goes
+    // back to the preferences). which: 0 model, 1 layout, 2 in-place edit.
+    static void SetBackgroundColourQuery(std::function<OdUInt32(int which)> query);
 
 private:
     // The private heap comes first, so that it is made before and
@@ -288,6 +310,20 @@ private:
     template <SetKind Kind, class V>
     bool setVariable(V& variable, typename V::ValueType value, bool valid, const CKrString& name,
                      KrHeaderSysVarNotification willChange, KrHeaderSysVarNotification changed);
+    // The command marker: tells the command line which command is undone
+    // or redone and writes the marker back turned.
+    void ReplayCommandMarker(OdDbDwgFiler* filer);
+    // A host variable's record through the host services; false for an id
+    // that is no host variable's.
+    bool ReplayHostVariable(OdInt16 id, OdDbDwgFiler* filer);
+    // The records of in-place reference and block editing
+    // (KrInPlaceEditUndo.cpp).
+    void ReplayInPlaceEdit(OdInt16 id, OdDbDwgFiler* filer);
+    void ReplayRefEditState(OdDbDwgFiler* filer);
+    void ReplayRefEditObjects(OdDbDwgFiler* filer);
+    void ReplayRefEditTranslation(OdDbDwgFiler* filer);
+    void ReplayXrefObjectFlags(OdDbDwgFiler* filer);
+    void ReplayBlockEditorState(OdDbDwgFiler* filer);
     // Replays the record of a drawing variable or header date; false for
     // another id.
     bool ReplayValueRecord(OdInt16 id, OdDbDwgFiler* filer);

@@ -29,3 +29,10 @@ OdDbUndoControllerPtr KrNewUndoController(OdInt32 debugMode);
 // function goes back to the default).
 void KrSetUndoLossReporter(std::function<void(const CKrString&)> reporter);
 void KrReportUndoLoss(const CKrString& message);
+
+// Whether the kit undoes a block of the database as one (its database
+// extension knows); while it does, the command marker's replay writes no
+// message. Unset: never.
+// TODO(kithooks): the kit's database extension answers this
+// (IsUndoingBlock) once it has the question.
+void KrSetUndoingBlockQuery(std::function<bool(const OdDbDatabase*)> query);

@@ -1,5 +1,6 @@
 #include "KrDatabaseImpl.h"
 #include "KrDatabaseModule.h"
+#include "KrUndoReplaySupport.h"
 #include "OdEditor.h"
 #include <QStringList>
 #include "KrTestSupport.h"
@@ -37,8 +38,9 @@ TEST_CASE("the database class registers under its kernel parent, once" * kKrRunn
     CHECK(odrxFindClass(OdString("CKrDatabaseImpl")) == nullptr);
 }
 
-TEST_CASE("the command name is undone and redone through the undo filer")
+TEST_CASE("the command marker of each command makes an undo step of its own; a replay empties the last name")
 {
+    KrUndoReplay::Services services;
     CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
     db->SetCommandName(OdString("LINE")); // no controller: nothing recorded
     CHECK_FALSE(db->hasUndo());
@@ -48,22 +50,21 @@ TEST_CASE("the command name is undone and redone through the undo filer")
     db->startUndoRecord();
     db->SetCommandName(OdString("ARC"));
     db->startUndoRecord();
-    // Two steps: each its first record and the name it replaced.
+    // Two steps: each its first record and its marker.
     CHECK(controller->GetRecordCount() == 4);
+    CHECK(db->GetCommandName() == "ARC");
 
     CHECK(db->undo());
-    CHECK(db->GetCommandName() == "CIRCLE");
+    CHECK(db->GetCommandName().isEmpty());
     CHECK(db->undo());
-    CHECK(db->GetCommandName() == "LINE");
     CHECK_FALSE(db->undo());
     CHECK(controller->GetRecordCount() == 0);
     CHECK(db->redo());
-    CHECK(db->GetCommandName() == "CIRCLE");
     CHECK(db->redo());
-    CHECK(db->GetCommandName() == "ARC");
     CHECK_FALSE(db->redo());
     CHECK(db->undo());
-    CHECK(db->GetCommandName() == "CIRCLE");
+    CHECK(services.commandLine ==
+          QStringList({"\nUndo ARC", "\nUndo CIRCLE", "\nRedo CIRCLE", "\nRedo ARC", "\nUndo ARC"}));
 }
 
 TEST_CASE("the command marker joins zoom, pan and layer commands to the step before by UNDOCTL")
@@ -88,6 +89,7 @@ TEST_CASE("the command marker joins zoom, pan and layer commands to the step bef
     };
     for (const Case& c : cases) {
         INFO(c.first << " then " << c.second << " with UNDOCTL " << c.flags);
+        KrUndoReplay::Services services;
         CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
         auto controller = OdRxObjectImpl<CKrUndoControllerImpl>::createObject();
         db->setUndoController(controller.get());
@@ -108,7 +110,8 @@ TEST_CASE("the command marker joins zoom, pan and layer commands to the step bef
         CHECK(db->GetCommandName() == c.second);
         // One undo takes the step back: both markers when they share it.
         REQUIRE(db->undo());
-        CHECK(db->GetCommandName() == (outcome == "same step" ? "" : c.first));
+        CHECK(services.commandLine.size() == (outcome == "same step" ? 2 : 1));
+        CHECK(db->GetCommandName().isEmpty());
     }
 }
 
@@ -164,7 +167,7 @@ TEST_CASE("program records are told from the kit's by their id")
     CHECK(db->GetCommandName().isEmpty());
     CHECK(db->redo());
     CHECK(getORTHOMODE(db.get()));
-    CHECK(db->GetCommandName() == "COPY");
+    CHECK(db->GetCommandName().isEmpty());
 }
 
 TEST_CASE("the memory controller keeps tagged records, newest first")
