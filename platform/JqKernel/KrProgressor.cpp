@@ -1,4 +1,6 @@
 #include "KrProgressor.h"
+#include <algorithm>
+#include <iterator>
 
 namespace KrProgressorUtils {
 
@@ -24,12 +26,31 @@ void Progressor::BeginNestedObject(int limit, bool show)
     m_visible = m_visible || show;
 }
 
+void Progressor::BeginNestedRange(int steps)
+{
+    m_objects.push_back(Object{steps < 0 ? 0 : steps, 0, true});
+}
+
+void Progressor::EndNestedRange()
+{
+    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
+        if (it->range) {
+            m_objects.erase(std::next(it).base(), m_objects.end());
+            return;
+        }
+}
+
 void Progressor::Meter()
 {
     ++m_meterCount;
     if (m_objects.empty())
         return;
-    if (++m_objects.back().done >= m_objects.back().limit)
+    Object& innermost = m_objects.back();
+    if (innermost.range) {
+        innermost.done = std::min(innermost.done + 1, innermost.limit);
+        return;
+    }
+    if (++innermost.done >= innermost.limit)
         m_objects.pop_back();
 }
 
@@ -37,6 +58,8 @@ double Progressor::Percent() const
 {
     if (m_objects.empty())
         return 0.0;
+    if (m_objects.back().limit <= 0)
+        return 100.0;
     return 100.0 * m_objects.back().done / m_objects.back().limit;
 }
 

@@ -19,8 +19,14 @@ public:
     // An object of `limit` steps inside the current one; a limit below 1
     // is no object.
     void BeginNestedObject(int limit, bool show);
+    // A range of `steps` steps (0 included) inside the current object that
+    // lasts until EndNestedRange, also when its steps are done.
+    void BeginNestedRange(int steps);
+    // Ends the innermost range (and the objects begun inside it); nothing
+    // without one.
+    void EndNestedRange();
     // One step of the innermost object; an object whose steps are all done
-    // ends.
+    // ends, unless it is a range.
     void Meter();
 
     QString Label() const { return m_label; }
@@ -37,6 +43,7 @@ private:
     {
         int limit;
         int done;
+        bool range = false;
     };
     QString m_label;
     bool m_running = false;

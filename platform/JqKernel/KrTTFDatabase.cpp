@@ -7,12 +7,6 @@ namespace {
 std::atomic<bool> g_regenerate{false};
 }
 
-CKrTTFDatabase* CKrTTFDatabase::instance()
-{
-    static CKrTTFDatabase database;
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? &database : nullptr;
-}
-
 QStringList CKrTTFDatabase::getFamilyNames() const
 {
     QStringList names;

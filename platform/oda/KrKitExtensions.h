@@ -5,8 +5,14 @@
 // not override keeps the kit's default given here.
 #include "OdArray.h"
 #include "OdDbObject.h"
+#include "OdDbHatch.h"
 #include "OdEdCommandStack.h"
 #include "OdGe.h"
+#include "OdGi.h"
+#include "OdGiExtents.h"
+#include "OdGiTextStyle.h"
+#include "OdResBuf.h"
+#include "OdRxRasterServices.h"
 #include "OdSmartPtr.h"
 #include "OdaCommon.h"
 #include <functional>
@@ -19,6 +25,16 @@ class OdDbEntity;
 class OdDbTable;
 class OdGsView;
 class OdStreamBuf;
+
+// Extents results beside the kit's other result codes.
+constexpr OdResult kOdInvalidExtents = OdResult(35);
+constexpr OdResult kOdNullExtents = OdResult(212);
+
+// What the graphics system tells about the viewport that a view shows.
+struct OdGsClientViewInfo
+{
+    OdDbObjectId viewportObjectId;
+};
 
 using OdEdCommandStackReactorArray = OdArray<OdSmartPtr<OdEdCommandStackReactor>>;
 
@@ -49,6 +65,42 @@ class CKrDbRootExtension
 {
 public:
     virtual ~CKrDbRootExtension() = default;
+
+    // The face index of the descriptor's style inside a TrueType
+    // collection file; 0 for any other file (the default: always 0).
+    virtual int GetTtcFaceIndex(const OdString& /*fileName*/, const OdTtfDescriptor& /*descriptor*/) { return 0; }
+    // Completes the descriptor (resolved may be the descriptor itself) and
+    // gives the font file's full path; false when no font matches (the
+    // default knows none).
+    virtual bool ResolveTtfDescriptor(const OdTtfDescriptor& /*descriptor*/, OdTtfDescriptor& /*resolved*/,
+                                      OdString& /*path*/)
+    {
+        return false;
+    }
+    // The family name of the UI's dialog font (the default: empty).
+    virtual OdString GetDefaultFontFamily() { return OdString(); }
+    // Set around an application's zoom to a computed box.
+    virtual void SetZoomExtentsOverride(bool /*on*/) {}
+    virtual bool IsZoomExtentsOverride() { return false; }
+    // Sets the circle sides of the viewport that the view shows.
+    virtual void SetMaxCircleSides(const OdGsClientViewInfo* /*viewInfo*/) {}
+    // Whether a hatch is drawn as a solid fill and without its gradient;
+    // the flags are only written when the answer changes them.
+    virtual bool QueryHatchSimplification(OdRxObject* /*hatch*/, double /*scale*/, bool* /*drawSolid*/,
+                                          bool* /*gradient*/)
+    {
+        return true;
+    }
+    // A solid-filled copy of a hatch; null for anything else (the default:
+    // always null).
+    virtual OdDbHatchPtr CreateSolidHatch(OdRxObject* /*hatch*/) { return OdDbHatchPtr(); }
+    // Progress of the kit's walk over blocks: a nested range of a block's
+    // children (false when none is opened), nested ranges of a number of
+    // steps, and one step.
+    virtual bool BeginBlockProgress(OdRxObject* /*block*/) { return false; }
+    virtual void BeginNestedProgress(int /*count*/) {}
+    virtual void EndNestedProgress() {}
+    virtual void MeterProgress() {}
 };
 
 class CKrDbCoreExtension
@@ -142,6 +194,26 @@ public:
     }
     virtual OdRxObjectPtr ForwardToBimReactorSingle(OdRxObject* /*value*/) { return OdRxObjectPtr(); }
 
+    // An object changed: the default drops what is cached for it.
+    virtual void OnObjectChange(OdInt64 /*before*/, const OdDbObject* object, OdInt64 /*after*/)
+    {
+        ResetObjectCache(0, object);
+    }
+    // Drops what the kernel's object cache keeps for the object (the
+    // default keeps nothing).
+    virtual void ResetObjectCache(OdInt64 /*value*/, const OdDbObject* /*object*/) {}
+    // The extents that the graphics cache holds for the object: eOk,
+    // eNotApplicable (nothing cached), kOdNullExtents or kOdInvalidExtents
+    // (the default has no cache: eNotApplicable).
+    virtual OdResult GetCachedExtents(const OdDbObject* /*object*/, OdGeExtents3d& /*extents*/)
+    {
+        return eNotApplicable;
+    }
+    // Preview images of a drawing; null when none is made (the default
+    // makes none).
+    virtual OdSmartPtr<OdGiRasterImage> CreateThumbnailBitmap(OdDbDatabase* database, int width, int height);
+    virtual OdSmartPtr<OdGiRasterImage> CreatePreviewImage(OdDbDatabase* database, int width, int height);
+
     // Kit state kept for the application's second undo controller.
     bool IsPermanentUndoEnabled() const { return m_permanentUndo; }
     void EnablePermanentUndo(bool enable) { m_permanentUndo = enable; }
@@ -160,13 +232,92 @@ public:
     virtual OdRxObjectPtr forwardedQuery() = 0;
 };
 
+class OdDbMPolygon;
+
 class CKrDbExtension
 {
 public:
     virtual ~CKrDbExtension() = default;
-    // A value that the kit's callers set and read; the hook only stores it.
-    virtual int GetMode() const = 0;
-    virtual void SetMode(int mode) = 0;
+
+    // Set while the application gathers the extents of entities that it
+    // renders into an image. GetMode and SetMode are the older names (1
+    // and 0) that callers still use.
+    virtual void SetRenderExtentsFlag(bool /*on*/) {}
+    virtual bool GetRenderExtentsFlag() const { return false; }
+    virtual int GetMode() const { return GetRenderExtentsFlag() ? 1 : 0; }
+    virtual void SetMode(int mode) { SetRenderExtentsFlag(mode != 0); }
+
+    // Extents of curves and block references in world coordinates, with
+    // the geometric and the use-cache flags where the kind takes them. The
+    // default measures nothing (eNotApplicable).
+    virtual OdResult GetObjectExtents(const OdDbObject* /*object*/, OdGeExtents3d& /*extents*/, bool /*geometric*/,
+                                      bool /*useCache*/)
+    {
+        return eNotApplicable;
+    }
+    virtual OdResult GetBlockReferenceExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric,
+                                              bool useCache);
+    virtual OdResult GetSplineExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric,
+                                      bool useCache);
+    virtual OdResult Get3dPolylineExtents(const OdDbObject* object, OdGeExtents3d& extents, bool useCache);
+    virtual OdResult Get2dPolylineExtents(const OdDbObject* object, OdGeExtents3d& extents, bool useCache);
+    virtual OdResult GetLwPolylineExtents(const OdDbObject* object, OdGeExtents3d& extents, bool useCache);
+    virtual OdResult GetEllipseExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric,
+                                       bool useCache);
+    virtual OdResult GetCircleExtents(const OdDbObject* object, OdGeExtents3d& extents, bool useCache);
+    virtual OdResult GetArcExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric, bool useCache);
+    virtual OdResult GetRayExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric);
+    virtual OdResult GetXlineExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric);
+    virtual OdResult GetLineExtents(const OdDbObject* object, OdGeExtents3d& extents);
+
+    // Whether the block bears the name or references, directly or through
+    // nested references, a block that does (the default: false).
+    virtual bool BlockReferencesName(const OdDbObjectId& /*blockId*/, const OdString& /*name*/) { return false; }
+    // A counter of the kit's.
+    virtual void IncrementHookCounter() {}
+    virtual void ResetHookCounter() {}
+    virtual OdInt32 GetHookCounter() { return 0; }
+    // The folder of the application's fonts.
+    virtual OdString GetFontsFolder() { return OdString(); }
+    // Turns the font switches of a formatted text that name an SHX file
+    // with a lower-case f into upper-case ones; true when it changed the
+    // text (the default changes nothing).
+    virtual bool NormalizeShxFontCodes(OdString& /*text*/) { return false; }
+
+    // 0 when no dash gap and no line spacing of the pattern is larger than
+    // the size, 1 for a gap, 2 for a spacing, 3 for both (the default: 0).
+    virtual int ClassifyHatchPattern(const OdHatchPattern* /*pattern*/, double /*size*/) { return 0; }
+    // Draws a solid hatch; the kit's own drawing: each loop of the hatch
+    // as a polygon. True when it drew.
+    virtual bool DrawSolidHatch(const OdDbHatch* hatch, const OdGiContextForDbDatabase* context,
+                                OdGiGeometry& geometry);
+    // Bit 0: the solid hatch being drawn is drawn for a plot.
+    virtual OdUInt32 GetSolidHatchDrawFlags() { return 0; }
+    // A characteristic spacing of the hatch's pattern, the longest dash
+    // (raised from the caller's value) and whether a solid fill may stand
+    // in for it (the default leaves all three).
+    virtual void GetHatchPatternMetrics(const OdDbHatch* /*hatch*/, double* /*spacing*/, double* /*longestDash*/,
+                                        bool* /*solidReplacement*/)
+    {
+    }
+    // The length of all loops of a multi-polygon, and the loop closest to
+    // a point (-1 for none).
+    virtual double GetMPolygonPerimeter(const OdDbMPolygon* /*polygon*/) { return 0.0; }
+    virtual int GetMPolygonClosestLoop(const OdDbMPolygon* /*polygon*/, const OdGePoint3d& /*point*/) { return -1; }
+
+    // The bounds of a system variable as two integer result buffers; the
+    // outputs are only written on true (the default knows no ranges).
+    virtual bool GetSysVarRange(OdResBufPtr& /*minimum*/, OdResBufPtr& /*maximum*/, const OdString& /*name*/)
+    {
+        return false;
+    }
+    // 0 the kit's own variables, 1 the application's application-wide
+    // ones, 2 the application's per-drawing ones, -1 any other name (the
+    // default: -1).
+    virtual int GetSysVarStorageClass(const OdString& /*name*/) { return -1; }
+
+    // The number of entities of a block (not erased).
+    static int GetBlockChildCount(const OdDbObject* block);
     // The audit of dual-dimension placeholders of a drawing; the default
     // has none to audit (eNotImplemented).
     virtual OdResult AuditDualDimPlaceholder(OdDbDatabase* /*database*/, OdDbAuditInfo* /*auditInfo*/)
@@ -179,6 +330,9 @@ class CKrGeExtension
 {
 public:
     virtual ~CKrGeExtension() = default;
+    // The length of an elliptical arc; the kit's own answer sums short
+    // chords.
+    virtual double GetEllipseArcLength(const OdGeEllipArc3d& arc);
 };
 
 void SetKrRootExtension(CKrRootExtension* extension);

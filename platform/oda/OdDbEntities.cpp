@@ -2,6 +2,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
 #include "OdDbDxfFiler.h"
+#include "KrKitExtensions.h"
 
 ODKIT_DEFINE_MEMBERS(OdDbEntity, OdDbObject, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbLine, OdDbEntity, nullptr)
@@ -22,6 +23,63 @@ ODKIT_DEFINE_MEMBERS(OdDbSpline, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDb3dSolid, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbViewport, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdGsView, OdRxObject, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbRay, OdDbEntity, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbXline, OdDbRay, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbTransformOverrule, OdRxOverrule, nullptr)
+
+OdDbEntity::~OdDbEntity()
+{
+    if (CKrDbCoreExtension* core = GetKrDbCoreExtension())
+        core->ResetObjectCache(0, this);
+}
+
+void OdDbEntity::graphicsChanged()
+{
+    assertWriteEnabled();
+    m_flags |= kGraphicsChanged;
+    if (m_gsNode)
+        m_gsNode->invalidate();
+    if (CKrDbCoreExtension* core = GetKrDbCoreExtension())
+        core->OnObjectChange(0, this, 0);
+}
+
+void OdDbRay::setBasePoint(const OdGePoint3d& p)
+{
+    graphicsChanged();
+    m_base = p;
+}
+
+void OdDbRay::setUnitDir(const OdGeVector3d& direction)
+{
+    const double length = direction.length();
+    if (!(length > 0.0) || !std::isfinite(length))
+        throw OdError(eInvalidInput);
+    graphicsChanged();
+    m_dir = OdGeVector3d(direction.x / length, direction.y / length, direction.z / length);
+}
+
+void OdDbRasterImage::setVertices(const OdArray<OdGePoint3d>& vertices)
+{
+    graphicsChanged();
+    m_vertices = vertices;
+}
+
+bool OdDbTransformOverrule::isApplicable(const OdRxObject*) const { return true; }
+
+OdResult OdDbTransformOverrule::explode(const OdDbEntity*, OdArray<OdRxObjectPtr>&) { return eNotApplicable; }
+
+OdResult odDbExplode(const OdDbEntity* entity, OdArray<OdRxObjectPtr>& entitySet)
+{
+    if (!entity)
+        return eNullPtr;
+    if (OdRxOverrule::isOverruling())
+        for (const OdRxClass* cls = entity->isA(); cls; cls = cls->myParent())
+            for (OdRxOverrule* overrule : OdRxOverrule::overrules(cls))
+                if (auto* transform = dynamic_cast<OdDbTransformOverrule*>(overrule))
+                    if (transform->isApplicable(entity))
+                        return transform->explode(entity, entitySet);
+    return eNotApplicable;
+}
 
 namespace {
 constexpr double kEntDegrees = 180.0 / 3.14159265358979323846;
@@ -320,25 +378,25 @@ void OdDbEntity::dxfOutFields(OdDbDxfOutFiler* filer) const
 
 void OdDbLine::setStartPoint(const OdGePoint3d& p)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_start = p;
 }
 
 void OdDbLine::setEndPoint(const OdGePoint3d& p)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_end = p;
 }
 
 void OdDbLine::setThickness(double thickness)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_thickness = thickness;
 }
 
 void OdDbLine::setNormal(const OdGeVector3d& normal)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_normal = normal;
 }
 
@@ -410,25 +468,25 @@ void OdDbPoint::dxfOutFields(OdDbDxfOutFiler* filer) const
 
 void OdDbCircle::setCenter(const OdGePoint3d& center)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_center = center;
 }
 
 void OdDbCircle::setRadius(double radius)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_radius = radius;
 }
 
 void OdDbCircle::setThickness(double thickness)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_thickness = thickness;
 }
 
 void OdDbCircle::setNormal(const OdGeVector3d& normal)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_normal = normal;
 }
 
@@ -480,7 +538,7 @@ double OdDbArc::startAngle() const { return m_startAngle / kEntDegrees; }
 
 void OdDbArc::setStartAngle(double radians)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_startAngle = radians * kEntDegrees;
 }
 
@@ -488,7 +546,7 @@ double OdDbArc::endAngle() const { return m_endAngle / kEntDegrees; }
 
 void OdDbArc::setEndAngle(double radians)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_endAngle = radians * kEntDegrees;
 }
 
@@ -517,7 +575,7 @@ void OdDbArc::dxfOutFields(OdDbDxfOutFiler* filer) const
 void OdDbEllipse::set(const OdGePoint3d& center, const OdGeVector3d& normal, const OdGeVector3d& majorAxis,
                       double radiusRatio, double startParam, double endParam)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_center = center;
     m_normal = normal;
     m_majorAxis = majorAxis;
@@ -1167,6 +1225,14 @@ void OdDbViewport::setViewCenter(const OdGePoint2d& center)
     m_present |= kVpViewCenter;
 }
 
+void OdDbViewport::setCircleSides(OdUInt16 sides)
+{
+    if (sides < 1 || sides > 32767)
+        throw OdError(eInvalidInput);
+    assertWriteEnabled();
+    m_circleSides = sides;
+}
+
 void OdDbViewport::setViewHeight(double height)
 {
     assertWriteEnabled();
@@ -1277,6 +1343,9 @@ OdRxClass* odDbRegisteredDwgClass(int dwgType)
     case OdDwgType::kDimStyleTableRecord: return OdDbDimStyleTableRecord::desc();
     case OdDwgType::kPolyline: return OdDbPolyline::desc();
     case OdDwgType::kHatch: return OdDbHatch::desc();
+    case OdDwgType::kRay: return OdDbRay::desc();
+    case OdDwgType::kXline: return OdDbXline::desc();
+    case OdDwgType::kPolyline2d: return OdDb2dPolyline::desc();
     case OdDwgType::kLayout: return OdDbLayout::desc();
     default: return nullptr;
     }

@@ -10,11 +10,32 @@
 #include "OdDbSymbolTables.h"
 #include "OdGe.h"
 #include "OdGi.h"
+#include "OdGiExtents.h"
 #include "OdRxKitClass.h"
+#include <memory>
 
 class OdDbEntity : public OdDbObject
 {
     ODKIT_DECLARE_MEMBERS(OdDbEntity)
+
+    OdDbEntity() = default;
+    // Tells the core hook that the object goes, so that nothing cached for
+    // it outlives it.
+    ~OdDbEntity() override;
+
+    // The graphics cache node of the entity; null until the graphics
+    // system has drawn it.
+    OdGsCacheNode* gsNode() const { return m_gsNode.get(); }
+    void setGsNode(std::shared_ptr<OdGsCacheNode> node) { m_gsNode = std::move(node); }
+    // Whether the entity of a database, open for write, has changed: any
+    // property (isModified) or its geometry (isModifiedGraphics). An entity
+    // outside a database answers false (its changes reach the core hook's
+    // OnObjectChange instead).
+    bool isModified() const
+    {
+        return (m_flags & (kCommonChanged | kGraphicsChanged)) != 0 && isDBRO() && isWriteEnabled();
+    }
+    bool isModifiedGraphics() const { return (m_flags & kGraphicsChanged) != 0 && isDBRO() && isWriteEnabled(); }
 
     // The block that holds the entity: its owner.
     OdDbObjectId blockId() const { return ownerId(); }
@@ -69,8 +90,13 @@ protected:
         kHasTrueColor = 4,
         kHasTransparency = 8,
         kCommonChanged = 16,
+        kGraphicsChanged = 32,
     };
     void commonChanged();
+    // Before a change of the geometry: asserts write access, marks the
+    // graphics modified and tells the core hook (OnObjectChange), which
+    // drops what is cached for the entity.
+    void graphicsChanged();
     // Layer "0", one copy for all.
     static const OdString& layerZero();
 
@@ -82,6 +108,7 @@ protected:
     OdInt16 m_colorIndex = 256;
     OdInt16 m_lineWeight = OdDb::kLnWtByLayer;
     OdUInt8 m_flags = 0;
+    std::shared_ptr<OdGsCacheNode> m_gsNode;
 };
 
 using OdDbEntityPtr = OdSmartPtr<OdDbEntity>;
@@ -111,6 +138,30 @@ private:
     OdGePoint3d m_end;
     double m_thickness = 0.0;
     OdGeVector3d m_normal{0.0, 0.0, 1.0};
+};
+
+// A ray: from its base point along its direction, without end.
+class OdDbRay : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbRay)
+
+    OdGePoint3d basePoint() const { return m_base; }
+    void setBasePoint(const OdGePoint3d& p);
+    // The direction as a unit vector.
+    OdGeVector3d unitDir() const { return m_dir; }
+    // Throws OdError(eInvalidInput) for a zero vector.
+    void setUnitDir(const OdGeVector3d& direction);
+
+protected:
+    OdGePoint3d m_base;
+    OdGeVector3d m_dir{1.0, 0.0, 0.0};
+};
+
+// A construction line: through its base point along its direction, both
+// ways without end.
+class OdDbXline : public OdDbRay
+{
+    ODKIT_DECLARE_MEMBERS(OdDbXline)
 };
 
 class OdDbPoint : public OdDbEntity
@@ -458,9 +509,17 @@ class OdDbBlockEnd : public OdDbEntity
     void dxfOutFields(OdDbDxfOutFiler* filer) const override;
 };
 
+// A raster image: its outline in world coordinates, the frame of the
+// image or its clip boundary, closed by repeating the first vertex.
 class OdDbRasterImage : public OdDbEntity
 {
     ODKIT_DECLARE_MEMBERS(OdDbRasterImage)
+
+    void getVertices(OdArray<OdGePoint3d>& vertices) const { vertices = m_vertices; }
+    void setVertices(const OdArray<OdGePoint3d>& vertices);
+
+private:
+    OdArray<OdGePoint3d> m_vertices;
 };
 
 // Splines of drawings: OdDbSplineImpl (OdDbDrawables.h).
@@ -497,6 +556,9 @@ class OdDbViewport : public OdDbEntity
     OdGePoint3d viewTarget() const { return m_viewTarget; }
     double twistAngle() const { return m_twist; }
     OdInt32 statusFlags() const { return m_statusFlags; }
+    // The number of sides of a circle drawn in the viewport (1 to 32767).
+    OdUInt16 circleSides() const { return m_circleSides; }
+    void setCircleSides(OdUInt16 sides);
 
     OdString dxfName() const override { return OdString("VIEWPORT"); }
     const char* const* dxfClassMarkers() const override;
@@ -516,7 +578,24 @@ private:
     double m_twist = 0.0;
     OdInt32 m_statusFlags = 0;
     OdUInt8 m_present = 0;
+    OdUInt16 m_circleSides = 1000;
 };
+
+// An overrule of how entities of a class transform and explode.
+class OdDbTransformOverrule : public OdRxOverrule
+{
+    ODKIT_DECLARE_MEMBERS(OdDbTransformOverrule)
+
+    // Whether the overrule takes the object; the base takes every object.
+    virtual bool isApplicable(const OdRxObject* overruledSubject) const;
+    // The entity's pieces appended to the set; the base has none to give
+    // (eNotApplicable).
+    virtual OdResult explode(const OdDbEntity* entity, OdArray<OdRxObjectPtr>& entitySet);
+};
+
+// Explodes through the first applicable transform overrule of the
+// entity's class while overruling is on; eNotApplicable without one.
+OdResult odDbExplode(const OdDbEntity* entity, OdArray<OdRxObjectPtr>& entitySet);
 
 class OdGsView : public OdRxObject
 {
@@ -537,7 +616,10 @@ enum : int
     kArc = 17,
     kCircle = 18,
     kLine = 19,
+    kPolyline2d = 15,
     kPoint = 27,
+    kRay = 40,
+    kXline = 41,
     kViewport = 34,
     kEllipse = 35,
     kSpline = 36,

@@ -4,6 +4,7 @@
 
 ODKIT_DEFINE_MEMBERS(OdDbHatch, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbDimension, OdDbEntity, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbMPolygon, OdDbEntity, nullptr)
 
 namespace {
 constexpr double kHatchDegrees = 180.0 / 3.14159265358979323846;
@@ -191,17 +192,106 @@ const char* const* OdDbHatch::dxfClassMarkers() const
 
 void OdDbHatch::setPattern(const OdString& name, bool solid)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_pattern = name;
     m_solid = solid;
     m_patternType = 1;
+}
+
+void OdDbHatch::setPattern(OdInt16 patternType, const OdString& name)
+{
+    if (name.isEmpty() || patternType < kUserDefined || patternType > kCustomDefined)
+        throw OdError(eInvalidInput);
+    graphicsChanged();
+    m_pattern = name;
+    m_patternType = patternType;
+    m_solid = patternType == kPreDefined && name.compare(QLatin1String("SOLID"), Qt::CaseInsensitive) == 0;
+    if (m_solid)
+        m_patternLines.clear();
+}
+
+void OdDbHatch::setRawPattern(const OdArray<PatternLine>& lines)
+{
+    graphicsChanged();
+    m_patternLines = lines;
+}
+
+void OdDbHatch::setGradient(const OdCmEntityColor& first, const OdCmEntityColor& second)
+{
+    graphicsChanged();
+    m_gradient = true;
+    m_gradientColors[0] = first;
+    m_gradientColors[1] = second;
+}
+
+OdInt32 OdDbHatch::loopTypeAt(int index) const
+{
+    if (index < 0 || index >= numLoops())
+        throw OdError(eInvalidIndex);
+    const Loop& loop = m_loops[unsigned(index)];
+    return loop.closed ? (loop.type & ~OdInt32(kNotClosed)) : (loop.type | kNotClosed);
+}
+
+OdDbHatchPtr OdDbHatch::clone() const
+{
+    assertReadEnabled();
+    OdDbHatchPtr copy = OdRxObjectImpl<OdDbHatch>::createObject();
+    copy->setLayer(layer());
+    copy->setColor(color());
+    copy->m_elevation = m_elevation;
+    copy->m_normal = m_normal;
+    copy->m_pattern = m_pattern;
+    copy->m_solid = m_solid;
+    copy->m_associative = m_associative;
+    copy->m_loops = m_loops;
+    copy->m_style = m_style;
+    copy->m_patternType = m_patternType;
+    copy->m_patternAngle = m_patternAngle;
+    copy->m_patternScale = m_patternScale;
+    copy->m_patternDouble = m_patternDouble;
+    copy->m_patternLines = m_patternLines;
+    copy->m_hasPixelSize = m_hasPixelSize;
+    copy->m_pixelSize = m_pixelSize;
+    copy->m_seeds = m_seeds;
+    copy->m_gradient = m_gradient;
+    copy->m_gradientColors[0] = m_gradientColors[0];
+    copy->m_gradientColors[1] = m_gradientColors[1];
+    return copy;
+}
+
+void OdDbMPolygon::getMPolygonLoopAt(int index, OdArray<OdGePoint2d>& vertices, OdArray<double>& bulges) const
+{
+    if (index < 0 || index >= numMPolygonLoops())
+        throw OdError(eInvalidIndex);
+    vertices = m_loops[unsigned(index)].vertices;
+    bulges = m_loops[unsigned(index)].bulges;
+}
+
+void OdDbMPolygon::appendMPolygonLoop(const OdArray<OdGePoint2d>& vertices, const OdArray<double>& bulges)
+{
+    if (!bulges.isEmpty() && bulges.length() != vertices.length())
+        throw OdError(eInvalidInput);
+    graphicsChanged();
+    m_loops.append(PolygonLoop{vertices, bulges});
+}
+
+void OdDbMPolygon::setHatch(const OdDbHatchPtr& hatch)
+{
+    graphicsChanged();
+    m_hatch = hatch;
+}
+
+void OdDbMPolygon::setPatternOffset(const OdGeVector2d& offset)
+{
+    graphicsChanged();
+    m_offset = offset;
 }
 
 double OdDbHatch::patternAngle() const { return m_patternAngle / kHatchDegrees; }
 
 void OdDbHatch::appendLoop(const Loop& loop)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_loops.append(loop);
 }
 

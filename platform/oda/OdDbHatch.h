@@ -58,10 +58,49 @@ class OdDbHatch : public OdDbEntity
         OdArray<double> dashes;
     };
 
+    enum HatchPatternType : OdInt16
+    {
+        kUserDefined = 0,
+        kPreDefined = 1,
+        kCustomDefined = 2,
+    };
+    enum HatchLoopType : OdInt32
+    {
+        kExternal = 1,
+        kPolyline = 2,
+        kDerived = 4,
+        kTextbox = 8,
+        kOutermost = 16,
+        kNotClosed = 32,
+    };
+
     const OdString& patternName() const { return m_pattern; }
     bool isSolidFill() const { return m_solid; }
     // A solid fill, or a predefined pattern by name.
     void setPattern(const OdString& name, bool solid);
+    // The pattern of that type and name; the predefined "SOLID" is a solid
+    // fill. Throws OdError(eInvalidInput) for an empty name or an unknown
+    // type.
+    void setPattern(OdInt16 patternType, const OdString& name);
+    // The pattern's lines as the hatch holds them (scaled and turned).
+    const OdArray<PatternLine>& getRawPattern() const { return m_patternLines; }
+    void setRawPattern(const OdArray<PatternLine>& lines);
+
+    // A gradient fill and its two colours.
+    bool isGradient() const { return m_gradient; }
+    void setGradient(const OdCmEntityColor& first, const OdCmEntityColor& second);
+    void getGradientColors(OdCmEntityColor& first, OdCmEntityColor& second) const
+    {
+        first = m_gradientColors[0];
+        second = m_gradientColors[1];
+    }
+
+    int numLoops() const { return int(m_loops.length()); }
+    // The loop's type; a loop that is not closed has kNotClosed.
+    OdInt32 loopTypeAt(int index) const;
+
+    // A copy of the hatch that belongs to no database.
+    OdSmartPtr<OdDbHatch> clone() const;
     bool associative() const { return m_associative; }
     OdInt16 hatchStyle() const { return m_style; }
     OdInt16 patternType() const { return m_patternType; }
@@ -101,9 +140,43 @@ private:
     // The hatch's own groups made no sense to the kit: they were kept as
     // they are and nothing typed is written.
     bool m_keptWhole = false;
+    bool m_gradient = false;
+    OdCmEntityColor m_gradientColors[2];
 };
 
 using OdDbHatchPtr = OdSmartPtr<OdDbHatch>;
+using OdHatchPatternLine = OdDbHatch::PatternLine;
+using OdHatchPattern = OdArray<OdHatchPatternLine>;
+
+// A multi-polygon: loops of 2D vertices with a bulge per vertex (or none
+// at all) in the plane of its hatch, shifted by its offset.
+class OdDbMPolygon : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbMPolygon)
+
+    int numMPolygonLoops() const { return int(m_loops.length()); }
+    // Throws OdError(eInvalidIndex) for an index out of range.
+    void getMPolygonLoopAt(int index, OdArray<OdGePoint2d>& vertices, OdArray<double>& bulges) const;
+    // Bulges: empty, or one per vertex; throws OdError(eInvalidInput)
+    // otherwise.
+    void appendMPolygonLoop(const OdArray<OdGePoint2d>& vertices, const OdArray<double>& bulges);
+    // The hatch that carries its plane (normal and elevation); null when
+    // it has none.
+    OdDbHatch* hatch() const { return m_hatch.get(); }
+    void setHatch(const OdDbHatchPtr& hatch);
+    OdGeVector2d patternOffset() const { return m_offset; }
+    void setPatternOffset(const OdGeVector2d& offset);
+
+private:
+    struct PolygonLoop
+    {
+        OdArray<OdGePoint2d> vertices;
+        OdArray<double> bulges;
+    };
+    OdArray<PolygonLoop> m_loops;
+    OdDbHatchPtr m_hatch;
+    OdGeVector2d m_offset;
+};
 
 // A dimension as stored: its block, style, text and definition points.
 // Its kind follows its type (group 70, low bits: 0 rotated or linear, 1

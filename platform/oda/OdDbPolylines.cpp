@@ -26,7 +26,7 @@ const char* const* OdDbPolyline::dxfClassMarkers() const
 void OdDbPolyline::addVertexAt(unsigned index, const OdGePoint2d& point, double bulge, double startWidth,
                                double endWidth)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     Vertex v;
     v.point = point;
     v.bulge = bulge;
@@ -40,13 +40,13 @@ void OdDbPolyline::addVertexAt(unsigned index, const OdGePoint2d& point, double 
 
 void OdDbPolyline::setClosed(bool closed)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_flags = OdInt16(closed ? (m_flags | 1) : (m_flags & ~1));
 }
 
 void OdDbPolyline::setElevation(double elevation)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_elevation = elevation;
 }
 
@@ -129,7 +129,7 @@ const char* const* OdDbVertex::dxfClassMarkers() const
 
 void OdDbVertex::setPosition(const OdGePoint3d& p)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_position = p;
 }
 
@@ -217,7 +217,7 @@ const char* OdDb2dPolyline::kindMarker() const
 
 void OdDb2dPolyline::setPolylineFlags(OdInt16 flags)
 {
-    assertWriteEnabled();
+    graphicsChanged();
     m_polyFlags = flags;
 }
 
@@ -228,7 +228,7 @@ OdDbObjectId OdDb2dPolyline::appendVertex(OdDbVertex* vertex)
     OdDbDatabase* db = database();
     if (!db || !isDBRO())
         throw OdError(eNotInDatabase, OdString("The polyline is in no database"));
-    assertWriteEnabled();
+    graphicsChanged();
     const OdDbObjectId id = db->addOdDbObject(vertex, objectId());
     m_vertices.append(id);
     if (m_seqEnd.isNull())
@@ -293,4 +293,72 @@ void OdDb2dPolyline::dxfOutFields(OdDbDxfOutFiler* filer) const
         filer->wrInt16(75, m_curveType);
     if (m_normal != kPlineZAxis)
         filer->wrVector3d(210, m_normal);
+}
+
+OdDbPolyline::SegType OdDbPolyline::segType(unsigned index) const
+{
+    const unsigned n = numVerts();
+    if (index >= n)
+        return kEmpty;
+    if (n == 1)
+        return kPoint;
+    if (index + 1 == n && !isClosed())
+        return kEmpty;
+    const Vertex& a = m_vertices[index];
+    const Vertex& b = m_vertices[(index + 1) % n];
+    if (a.point == b.point)
+        return kCoincident;
+    return std::fabs(a.bulge) > 1e-10 ? kArc : kLine;
+}
+
+namespace {
+// A point of the polyline's plane (OCS) in world coordinates.
+OdGePoint3d plineToWorld(const OdGePoint2d& p, double elevation, const OdGeVector3d& normal)
+{
+    const OdGeVector3d n = odgeNormalized(normal);
+    const OdGeVector3d xAxis = odgeArbitraryXAxis(n);
+    const OdGeVector3d yAxis = odgeCross(n, xAxis);
+    return OdGePoint3d() + (p.x * xAxis + p.y * yAxis + elevation * n);
+}
+} // namespace
+
+void OdDbPolyline::getLineSegAt(unsigned index, OdGeLineSeg3d& segment) const
+{
+    if (segType(index) != kLine && segType(index) != kCoincident)
+        throw OdError(eInvalidIndex);
+    const unsigned n = numVerts();
+    segment = OdGeLineSeg3d(plineToWorld(m_vertices[index].point, m_elevation, m_normal),
+                            plineToWorld(m_vertices[(index + 1) % n].point, m_elevation, m_normal));
+}
+
+void OdDbPolyline::getArcSegAt(unsigned index, OdGeCircArc3d& arc) const
+{
+    if (segType(index) != kArc)
+        throw OdError(eInvalidIndex);
+    const unsigned n = numVerts();
+    const OdGePoint2d a = m_vertices[index].point;
+    const OdGePoint2d b = m_vertices[(index + 1) % n].point;
+    const double bulge = m_vertices[index].bulge;
+    // The included angle is 4 atan(bulge); positive bulges turn
+    // counter-clockwise.
+    const double theta = 4.0 * std::atan(bulge);
+    const double chord = std::hypot(b.x - a.x, b.y - a.y);
+    const double radius = chord / (2.0 * std::sin(std::fabs(theta) / 2.0));
+    const double mx = (a.x + b.x) / 2.0, my = (a.y + b.y) / 2.0;
+    // From the chord's middle to the centre, left of a to b for a positive
+    // bulge when the arc is less than half a circle.
+    const double d = std::fabs(radius * std::cos(std::fabs(theta) / 2.0));
+    const double ux = -(b.y - a.y) / chord, uy = (b.x - a.x) / chord;
+    const double side = (bulge > 0.0) == (std::fabs(theta) < 3.141592653589793) ? 1.0 : -1.0;
+    const OdGePoint2d c(mx + side * d * ux, my + side * d * uy);
+    double start = std::atan2(a.y - c.y, a.x - c.x);
+    double end = std::atan2(b.y - c.y, b.x - c.x);
+    if (bulge < 0.0)
+        std::swap(start, end);
+    constexpr double kTwoPi = 6.283185307179586;
+    while (end <= start)
+        end += kTwoPi;
+    const OdGeVector3d normal = odgeNormalized(m_normal);
+    arc = OdGeCircArc3d(plineToWorld(c, m_elevation, m_normal), normal, odgeArbitraryXAxis(normal), radius, start,
+                        end);
 }

@@ -16,7 +16,23 @@ class OdDbPolyline : public OdDbEntity
         double bulge = 0.0;
     };
 
+    enum SegType
+    {
+        kLine = 0,
+        kArc = 1,
+        kCoincident = 2,
+        kPoint = 3,
+        kEmpty = 4,
+    };
+
     unsigned numVerts() const { return m_vertices.length(); }
+    // The kind of the segment from vertex index to the next (the closing
+    // one of a closed polyline included).
+    SegType segType(unsigned index) const;
+    // The segment in world coordinates; throws OdError(eInvalidIndex) for
+    // a segment of another kind.
+    void getLineSegAt(unsigned index, OdGeLineSeg3d& segment) const;
+    void getArcSegAt(unsigned index, OdGeCircArc3d& arc) const;
     const OdArray<Vertex>& vertices() const { return m_vertices; }
     // Adds a vertex at `index` (at the end when past it).
     void addVertexAt(unsigned index, const OdGePoint2d& point, double bulge = 0.0, double startWidth = 0.0,
@@ -103,6 +119,7 @@ class OdDb2dPolyline : public OdDbEntity
     bool isPolygonMesh() const { return (m_polyFlags & 16) != 0; }
     bool isPolyFaceMesh() const { return (m_polyFlags & 64) != 0; }
     double elevation() const { return m_elevation.z; }
+    double thickness() const { return m_thickness; }
     double defaultStartWidth() const { return m_startWidth; }
     double defaultEndWidth() const { return m_endWidth; }
     OdGeVector3d normal() const { return m_normal; }

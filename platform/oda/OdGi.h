@@ -212,3 +212,21 @@ OdGiDrawableOverrule* odgiDrawableOverrule(const OdGiDrawable* drawable);
 // attributes' flags.
 OdUInt32 odgiDraw(const OdGiDrawable* drawable, OdGiDrawableTraits* traits, OdGiWorldDraw* worldDraw,
                   OdGiViewportDraw* viewportDraw);
+
+class OdDbDatabase;
+
+// The drawing context of a database's graphics: whether it draws for a
+// plot.
+class OdGiContextForDbDatabase
+{
+public:
+    virtual ~OdGiContextForDbDatabase() = default;
+    OdDbDatabase* database() const { return m_database; }
+    void setDatabase(OdDbDatabase* database) { m_database = database; }
+    virtual bool isPlotGeneration() const { return m_plotGeneration; }
+    void setPlotGeneration(bool plot) { m_plotGeneration = plot; }
+
+private:
+    OdDbDatabase* m_database = nullptr;
+    bool m_plotGeneration = false;
+};

@@ -1,5 +1,9 @@
 #include "KrExtensionsImpl.h"
 #include "KrApplications.h"
+#include "KrCurvesHelper.h"
+#include "KrObjectCache.h"
+#include "KrProgressor.h"
+#include "KrTTFDatabase.h"
 #include "KrBimEventReactor.h"
 #include "KrDatabase.h"
 #include "KrEditor.h"
@@ -20,11 +24,17 @@
 #include "OdDbTable.h"
 #include "OdDbXrefGraph.h"
 #include "OdRxDynamicLinker.h"
+#include "OdRxRasterServices.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <boost/math/special_functions/ellint_2.hpp>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <unordered_set>
 
@@ -465,4 +475,289 @@ OdRxObjectPtr CKrDbCoreExtensionImpl::ForwardToBimReactorSingle(OdRxObject* valu
     OdRxModulePtr module;
     CKrBimEventReactor* reactor = bimReactor(module);
     return reactor ? reactor->OnBimEvent(value) : OdRxObjectPtr();
+}
+
+// ---------------------------------------------------------------------------
+// Core extension: object changes, graphics cache and previews
+
+void CKrDbCoreExtensionImpl::OnObjectChange(OdInt64 /*before*/, const OdDbObject* object, OdInt64 /*after*/)
+{
+    // The kit's objects here have no SDK-side handler to tell.
+    if (object)
+        CKrObjectCache::Reset(object);
+}
+
+void CKrDbCoreExtensionImpl::ResetObjectCache(OdInt64 /*value*/, const OdDbObject* object)
+{
+    CKrObjectCache::Reset(object);
+}
+
+OdResult CKrDbCoreExtensionImpl::GetCachedExtents(const OdDbObject* object, OdGeExtents3d& extents)
+{
+    const auto* entity = OdDbEntity::cast(const_cast<OdDbObject*>(object));
+    const OdGsCacheNode* node = entity ? entity->gsNode() : nullptr;
+    if (!node || !node->extentsValid())
+        return eNotApplicable;
+    if (node->extentsNull())
+        return kOdNullExtents;
+    extents = node->extents();
+    return extents.isValidExtents() ? eOk : kOdInvalidExtents;
+}
+
+void KrFitPreviewSize(int& width, int& height, int deviceWidth, int deviceHeight)
+{
+    // A device without area (a minimised window) has no shape to fit to.
+    if (deviceWidth <= 0 || deviceHeight <= 0 || width <= 0 || height <= 0)
+        return;
+    const double w = deviceWidth, h = deviceHeight;
+    if (w + 1e-10 >= h)
+        height = int(std::min(double(width) * h / w + 1.0, double(std::numeric_limits<int>::max())));
+    else
+        width = int(std::min(double(height) * w / h + 1.0, double(std::numeric_limits<int>::max())));
+}
+
+namespace {
+std::mutex g_deviceQueryMutex;
+CKrDbCoreExtensionImpl::DeviceSizeQuery g_deviceQuery;
+
+bool isGuiProcess()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->inherits("QApplication");
+}
+} // namespace
+
+void CKrDbCoreExtensionImpl::SetDeviceSizeQuery(DeviceSizeQuery query)
+{
+    std::lock_guard<std::mutex> lock(g_deviceQueryMutex);
+    g_deviceQuery = std::move(query);
+}
+
+OdSmartPtr<OdGiRasterImage> CKrDbCoreExtensionImpl::CreatePreviewImage(OdDbDatabase* database, int width, int height)
+{
+    if (!isGuiProcess() || !database)
+        return OdSmartPtr<OdGiRasterImage>();
+    DeviceSizeQuery query;
+    {
+        std::lock_guard<std::mutex> lock(g_deviceQueryMutex);
+        query = g_deviceQuery;
+    }
+    int deviceWidth = 0, deviceHeight = 0;
+    if (query && query(database, deviceWidth, deviceHeight))
+        KrFitPreviewSize(width, height, deviceWidth, deviceHeight);
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services || width <= 0 || height <= 0)
+        return OdSmartPtr<OdGiRasterImage>();
+    OdArray<const OdGiDrawable*> drawables;
+    std::vector<OdDbObjectPtr> held;
+    const OdDbObjectId modelSpaceId = database->getModelSpaceId();
+    if (!modelSpaceId.isNull()) {
+        const OdDbBlockTableRecordPtr modelSpace(modelSpaceId.openObject());
+        for (const OdDbObjectId& id : modelSpace->entityIds()) {
+            OdDbObjectPtr entity;
+            if (id.openObject(entity) != eOk)
+                continue;
+            if (const auto* drawable = dynamic_cast<const OdGiDrawable*>(entity.get())) {
+                drawables.append(drawable);
+                held.push_back(entity);
+            }
+        }
+    }
+    return services->RenderViewToImage(unsigned(width), unsigned(height), database, drawables);
+}
+
+// ---------------------------------------------------------------------------
+// Root-database extension
+
+CKrTTFDatabase* CKrDbRootExtensionImpl::fonts() const
+{
+    return m_fontsSet ? m_fonts : CKrTTFDatabase::instance();
+}
+
+int CKrDbRootExtensionImpl::GetTtcFaceIndex(const OdString& fileName, const OdTtfDescriptor& descriptor)
+{
+    if (!fileName.endsWith(QLatin1String(".ttc"), Qt::CaseInsensitive))
+        return 0;
+    const CKrTTFDatabase* database = fonts();
+    if (!database)
+        return 0;
+    if (const CKrTTFStylePtr style = database->findByDescriptor(descriptor, true))
+        if (style->isFromFile(fileName))
+            return style->faceIndex();
+    OdTtfDescriptor withFile = descriptor;
+    withFile.setFileName(fileName);
+    const CKrTTFStylePtr style = database->findByDescriptor(withFile, true);
+    return style && style->isFromFile(fileName) ? style->faceIndex() : 0;
+}
+
+bool CKrDbRootExtensionImpl::ResolveTtfDescriptor(const OdTtfDescriptor& descriptor, OdTtfDescriptor& resolved,
+                                                  OdString& path)
+{
+    const CKrTTFDatabase* database = fonts();
+    if (!database)
+        return false;
+    CKrTTFStylePtr style = database->findByDescriptor(descriptor, false);
+    if (!style) {
+        const QString file = descriptor.fileName();
+        if (!descriptor.typeface().isEmpty() || file.isEmpty())
+            return false;
+        QString typeface;
+        if (!file.contains(QLatin1Char('.'))) {
+            typeface = file;
+        } else {
+            const QString extension = file.right(4).toUpper();
+            if (extension != QLatin1String(".TTF") && extension != QLatin1String(".TTC"))
+                return false;
+            typeface = file.left(file.size() - 4);
+        }
+        OdTtfDescriptor named = descriptor;
+        named.setTypeFace(OdString(typeface));
+        style = database->findByDescriptor(named, false);
+        if (!style)
+            return false;
+    }
+    const bool hadTypeface = !descriptor.typeface().isEmpty();
+    if (&resolved != &descriptor)
+        resolved = descriptor;
+    resolved.setFileName(OdString(style->fileName()));
+    resolved.setTypeFace(OdString(style->typeface()));
+    if (!hadTypeface) {
+        resolved.setBold(style->isBold());
+        resolved.setItalic(style->isItalic());
+        resolved.setPitchAndFamily(style->pitchAndFamily());
+    }
+    path = OdString(style->fullPath());
+    return true;
+}
+
+OdString CKrDbRootExtensionImpl::GetDefaultFontFamily()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !app->inherits("QGuiApplication"))
+        return OdString();
+    return OdString(QFontDatabase().font(QStringLiteral("MS Shell Dlg 2"), QString(), 12).family());
+}
+
+void CKrDbRootExtensionImpl::SetMaxCircleSides(const OdGsClientViewInfo* viewInfo)
+{
+    if (!viewInfo || viewInfo->viewportObjectId.isNull())
+        return;
+    OdDbObjectPtr object;
+    if (viewInfo->viewportObjectId.openObject(object, OdDb::kForWrite) != eOk || !object)
+        return;
+    OdSmartPtr<OdDbViewport>::checked(object.get())->setCircleSides(20000);
+}
+
+bool CKrDbRootExtensionImpl::QueryHatchSimplification(OdRxObject* object, double scale, bool* drawSolid,
+                                                      bool* gradient)
+{
+    if (!object)
+        return true;
+    const OdDbHatchPtr hatch = OdDbHatchPtr::checked(object);
+    if (hatch->isGradient()) {
+        OdCmEntityColor first, second;
+        hatch->getGradientColors(first, second);
+        if (first == second) {
+            if (gradient)
+                *gradient = false;
+            if (drawSolid)
+                *drawSolid = true;
+        }
+    } else if (!hatch->isSolidFill()) {
+        const OdHatchPattern& lines = hatch->getRawPattern();
+        CKrDbExtension* entityHook = GetKrDbExtension();
+        if (entityHook && entityHook->ClassifyHatchPattern(&lines, scale) == 0 && drawSolid)
+            *drawSolid = true;
+    }
+    return true;
+}
+
+OdDbHatchPtr CKrDbRootExtensionImpl::CreateSolidHatch(OdRxObject* object)
+{
+    try {
+        const OdDbHatchPtr hatch = OdDbHatchPtr::checked(object);
+        if (!hatch)
+            return OdDbHatchPtr();
+        OdDbHatchPtr clone = hatch->clone();
+        clone->setPattern(OdDbHatch::kPreDefined, OdString("SOLID"));
+        return clone;
+    } catch (const OdError&) {
+        return OdDbHatchPtr();
+    }
+}
+
+bool CKrDbRootExtensionImpl::BeginBlockProgress(OdRxObject* object)
+{
+    if (!GetKrDbExtension() || !object)
+        return false;
+    const auto* block = OdDbBlockTableRecord::cast(object);
+    if (!block)
+        return false;
+    BeginNestedProgress(CKrDbExtension::GetBlockChildCount(block));
+    return true;
+}
+
+void CKrDbRootExtensionImpl::BeginNestedProgress(int count)
+{
+    KrThreadUtils::Task::UpdateStaticProgressor(
+        [count](KrProgressorUtils::Progressor& p) { p.BeginNestedRange(count); });
+}
+
+void CKrDbRootExtensionImpl::EndNestedProgress()
+{
+    KrThreadUtils::Task::UpdateStaticProgressor([](KrProgressorUtils::Progressor& p) { p.EndNestedRange(); });
+}
+
+void CKrDbRootExtensionImpl::MeterProgress()
+{
+    KrThreadUtils::Task::UpdateStaticProgressor([](KrProgressorUtils::Progressor& p) { p.Meter(); });
+}
+
+// ---------------------------------------------------------------------------
+// Geometry extension
+
+double CKrGeExtensionImpl::GetEllipseArcLength(const OdGeEllipArc3d& arc)
+{
+    using namespace boost::math::policies;
+    // Errors become NaN (or infinity) here; nothing is thrown to the kit.
+    using Quiet = policy<domain_error<ignore_error>, overflow_error<ignore_error>, evaluation_error<ignore_error>,
+                         pole_error<ignore_error>>;
+    double a = arc.majorRadius(), b = arc.minorRadius();
+    const double t0 = arc.startAng(), t1 = arc.endAng();
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(t0) || !std::isfinite(t1))
+        return std::numeric_limits<double>::quiet_NaN();
+    a = std::fabs(a);
+    b = std::fabs(b);
+    constexpr double kHalfPi = 1.5707963267948966;
+    double phi0 = kHalfPi - t0, phi1 = kHalfPi - t1, factor = a, k = 0.0;
+    if (b <= a) {
+        k = a > 0.0 ? std::sqrt(1.0 - (b * b) / (a * a)) : 0.0;
+    } else {
+        // x = a cos t, y = b sin t with b > a is the same curve measured
+        // from the other axis: modulus sqrt(1 - a²/b²), factor b, and the
+        // angles without the quarter-turn shift.
+        k = std::sqrt(1.0 - (a * a) / (b * b));
+        factor = b;
+        phi0 = t0;
+        phi1 = t1;
+    }
+    // A flat ellipse (one radius 0, modulus 1) is a segment walked to and
+    // fro: E(phi, 1) grows by 2 every half turn, which the library's
+    // closed form for modulus 1 (sin phi) does not give past a quarter.
+    const auto integral = [k](double phi) {
+        if (k < 1.0)
+            return boost::math::ellint_2(k, phi, Quiet());
+        const double turns = std::floor((std::fabs(phi) + kHalfPi) / (2.0 * kHalfPi));
+        const double rest = std::fabs(phi) - turns * 2.0 * kHalfPi;
+        return std::copysign(2.0 * turns + std::sin(rest), phi);
+    };
+    const double e1 = integral(phi1);
+    const double e0 = integral(phi0);
+    return std::fabs(e1 - e0) * factor;
+}
+
+bool CKrGeExtensionImpl::GetClosestPointOnEllipse3d(const OdGeEllipArc3d& arc, const OdGePoint3d& point,
+                                                    OdGePoint3d& closest, const OdGeTol& tolerance)
+{
+    return KrCurvesHelper::GetClosestPointTo(arc, point, closest, tolerance);
 }

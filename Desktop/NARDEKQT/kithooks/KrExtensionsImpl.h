@@ -2,6 +2,7 @@
 // The application's implementations of the drawing kit's hook interfaces.
 #include "KrKitExtensions.h"
 #include "KrString.h"
+#include "OdGeTol.h"
 #include <QSet>
 #include <atomic>
 #include <mutex>
@@ -38,8 +39,58 @@ private:
     CKrString m_logFolder;
 };
 
+class CKrTTFDatabase;
+
 class CKrDbRootExtensionImpl : public CKrDbRootExtension
 {
+public:
+    // A ".ttc" file (letter case ignored): the face index of the
+    // descriptor's style in that file, looked up as given and then with the
+    // file name put in; 0 for other files (the font database is not asked)
+    // and when nothing matches.
+    int GetTtcFaceIndex(const OdString& fileName, const OdTtfDescriptor& descriptor) override;
+    // Completes the descriptor from the font database: file name and
+    // typeface of the style, and, when the input named no typeface, its
+    // bold, italic and pitch-and-family; the path is the style's full
+    // path. A descriptor the database does not know that has no typeface
+    // is looked up by the typeface its file name gives (the name without a
+    // dot, or the name less ".ttf" / ".ttc").
+    bool ResolveTtfDescriptor(const OdTtfDescriptor& descriptor, OdTtfDescriptor& resolved, OdString& path) override;
+    // The family that the font database gives for the dialog font ("MS
+    // Shell Dlg 2" at 12 points); empty without a GUI application.
+    OdString GetDefaultFontFamily() override;
+    void SetZoomExtentsOverride(bool on) override { m_zoomExtentsOverride = on; }
+    bool IsZoomExtentsOverride() override { return m_zoomExtentsOverride; }
+    // 20000 circle sides for the viewport (an OdDbViewport) of the view;
+    // nothing without view information or when the viewport does not open.
+    // Another object throws OdError_NotThatKindOfClass.
+    void SetMaxCircleSides(const OdGsClientViewInfo* viewInfo) override;
+    // A gradient of two equal colours: solid, no gradient. A pattern whose
+    // gaps and spacings the entity hook finds no larger than the scale:
+    // solid. Other hatches leave the flags. Always true; an object that is
+    // no hatch throws OdError_NotThatKindOfClass.
+    bool QueryHatchSimplification(OdRxObject* hatch, double scale, bool* drawSolid, bool* gradient) override;
+    // A clone of the hatch with the predefined pattern "SOLID"; null for
+    // anything else and on any error of the kit.
+    OdDbHatchPtr CreateSolidHatch(OdRxObject* hatch) override;
+    // A nested range of the block's child count through
+    // BeginNestedProgress; false without the entity hook, for null and for
+    // anything but a block.
+    bool BeginBlockProgress(OdRxObject* block) override;
+    // Steps of the kernel's static progress display.
+    void BeginNestedProgress(int count) override;
+    void EndNestedProgress() override;
+    void MeterProgress() override;
+
+    // Test seam: the font database to ask (default the kernel's instance).
+    void SetFontDatabase(CKrTTFDatabase* database) { m_fonts = database; m_fontsSet = true; }
+
+private:
+    CKrTTFDatabase* fonts() const;
+
+    std::atomic<bool> m_zoomExtentsOverride{false};
+    CKrTTFDatabase* m_fonts = nullptr;
+    bool m_fontsSet = false;
 };
 
 class CKrDbCoreExtensionImpl : public CKrDbCoreExtension
@@ -111,6 +162,25 @@ public:
 
     int GetGroupEchoDepth() const { return m_groupEchoDepth; }
 
+    // The size in pixels of the device that shows the drawing; false when
+    // the drawing has no document with a device. The window layer sets it
+    // (the views are widgets, which this layer does not reach).
+    using DeviceSizeQuery = std::function<bool(const OdDbDatabase* database, int& width, int& height)>;
+    static void SetDeviceSizeQuery(DeviceSizeQuery query);
+
+    // The object's SDK-side handler (none here) and the object cache.
+    void OnObjectChange(OdInt64 before, const OdDbObject* object, OdInt64 after) override;
+    void ResetObjectCache(OdInt64 value, const OdDbObject* object) override;
+    // From the entity's graphics cache node: eNotApplicable without a node
+    // or with invalid extents, kOdNullExtents for null extents, otherwise
+    // the extents copied and eOk when they are valid, kOdInvalidExtents
+    // when they are not.
+    OdResult GetCachedExtents(const OdDbObject* object, OdGeExtents3d& extents) override;
+    // A full-colour preview of the drawing (null in a process without GUI):
+    // the size fitted to the shape of the drawing's device, the model
+    // space rendered by the system services (RenderViewToImage).
+    OdSmartPtr<OdGiRasterImage> CreatePreviewImage(OdDbDatabase* database, int width, int height) override;
+
 private:
 
     OdArray<OdGePoint2d> m_points;
@@ -120,16 +190,106 @@ private:
     std::atomic<OdInt32> m_groupEchoDepth{0};
 };
 
+// The fitting of a preview's size to the shape of a device of deviceWidth x
+// deviceHeight pixels: the height follows the width (or the width the
+// height for a tall device). A device without size leaves the size.
+void KrFitPreviewSize(int& width, int& height, int deviceWidth, int deviceHeight);
+
+// The entity library's hook. Thread-safe: the SDK calls it from worker
+// threads; the counter and the flags are atomic, and the plot bit of the
+// solid-hatch draw flags belongs to the thread that draws.
 class CKrDbExtensionImpl : public CKrDbExtension
 {
 public:
-    int GetMode() const override { return m_mode; }
-    void SetMode(int mode) override { m_mode = mode; }
+    void SetRenderExtentsFlag(bool on) override { m_renderExtents = on; }
+    bool GetRenderExtentsFlag() const override { return m_renderExtents; }
+
+    // Extents (see KrDbExtents.cpp).
+    OdResult GetObjectExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric,
+                              bool useCache) override;
+    OdResult GetBlockReferenceExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric,
+                                      bool useCache) override;
+    OdResult GetSplineExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric,
+                              bool useCache) override;
+    OdResult Get3dPolylineExtents(const OdDbObject* object, OdGeExtents3d& extents, bool useCache) override;
+    OdResult Get2dPolylineExtents(const OdDbObject* object, OdGeExtents3d& extents, bool useCache) override;
+    OdResult GetLwPolylineExtents(const OdDbObject* object, OdGeExtents3d& extents, bool useCache) override;
+    OdResult GetEllipseExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric,
+                               bool useCache) override;
+    OdResult GetCircleExtents(const OdDbObject* object, OdGeExtents3d& extents, bool useCache) override;
+    OdResult GetArcExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric, bool useCache) override;
+    OdResult GetRayExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric) override;
+    OdResult GetXlineExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric) override;
+    OdResult GetLineExtents(const OdDbObject* object, OdGeExtents3d& extents) override;
+
+    // Whether the block bears the name (letter case ignored) or references,
+    // directly or through nested references, a block that does. Each block
+    // is walked once, so cycles of references end. An id of something but
+    // a block throws OdError_NotThatKindOfClass; an id that opens nothing
+    // answers false.
+    bool BlockReferencesName(const OdDbObjectId& blockId, const OdString& name) override;
+    void IncrementHookCounter() override { ++m_hookCounter; }
+    void ResetHookCounter() override { m_hookCounter = 0; }
+    OdInt32 GetHookCounter() override { return m_hookCounter; }
+    // The folder "Fonts" beside the application's folder, cleaned, without
+    // a trailing separator.
+    OdString GetFontsFolder() override;
+    // "\f<name>.shx" becomes "\F<name>.shx" (name: ASCII letters, digits,
+    // blanks and underscores; any letter case of ".shx"), but only where
+    // the backslash starts a code: a backslash after an odd number of
+    // backslashes is a literal one and stays as it is.
+    bool NormalizeShxFontCodes(OdString& text) override;
+
+    int ClassifyHatchPattern(const OdHatchPattern* pattern, double size) override;
+    // Draws through the kit with the plot bit set for this thread while a
+    // plot is generated; the bit is cleared on every way out.
+    bool DrawSolidHatch(const OdDbHatch* hatch, const OdGiContextForDbDatabase* context,
+                        OdGiGeometry& geometry) override;
+    // The flags as the calling thread sees them.
+    OdUInt32 GetSolidHatchDrawFlags() override;
+    void GetHatchPatternMetrics(const OdDbHatch* hatch, double* spacing, double* longestDash,
+                                bool* solidReplacement) override;
+    double GetMPolygonPerimeter(const OdDbMPolygon* polygon) override;
+    int GetMPolygonClosestLoop(const OdDbMPolygon* polygon, const OdGePoint3d& point) override;
+
+    // Bounds from the system-variable validator as two integer buffers
+    // (type 5010; real bounds truncated toward zero); an integer range wins
+    // over a real one. False, outputs untouched, without a validator or a
+    // range.
+    bool GetSysVarRange(OdResBufPtr& minimum, OdResBufPtr& maximum, const OdString& name) override;
+    // 2 the drawing's own variables, 1 the application-wide ones, 0 the
+    // kit's; -1 otherwise. Names compare exactly (letter case, no prefix).
+    int GetSysVarStorageClass(const OdString& name) override;
 
 private:
-    int m_mode = 0;
+    // Extents of the kinds that the object cache serves.
+    enum class CachedKind
+    {
+        kArc,
+        kCircle,
+        kEllipse,
+        kPolyline,
+        kSpline,
+    };
+    OdResult cachedExtents(CachedKind kind, const OdDbObject* object, OdGeExtents3d& extents, bool geometric,
+                           bool useCache);
+    bool referencesName(const OdDbObjectId& blockId, const OdString& name, QSet<OdDbStub*>& visited);
+
+    std::atomic<bool> m_renderExtents{false};
+    std::atomic<OdInt32> m_hookCounter{0};
+    // Bits other than the per-thread plot bit.
+    std::atomic<OdUInt32> m_solidHatchFlags{0};
 };
 
 class CKrGeExtensionImpl : public CKrGeExtension
 {
+public:
+    // The arc length from the incomplete elliptic integral of the second
+    // kind. With the minor radius larger than the major one the axes are
+    // swapped, so every arc with finite radii has a finite length; a
+    // length that cannot be computed is NaN, never an exception.
+    double GetEllipseArcLength(const OdGeEllipArc3d& arc) override;
+    // The point of the arc closest to the point (KrCurvesHelper).
+    bool GetClosestPointOnEllipse3d(const OdGeEllipArc3d& arc, const OdGePoint3d& point, OdGePoint3d& closest,
+                                    const OdGeTol& tolerance);
 };

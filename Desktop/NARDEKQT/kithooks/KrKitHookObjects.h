@@ -4,6 +4,7 @@
 // with its hatch settings.
 #include "KrString.h"
 #include "KrWvAPILoader.h"
+#include "OdDbEntities.h"
 #include "OdRxOverrule.h"
 #include "OdaCommon.h"
 #include <QVector>
@@ -11,8 +12,17 @@
 class OdDbDatabase;
 class CKrHostAppServices;
 
-class CKrRasterImageExplodeOverrule : public OdRxOverrule
+// Explodes a raster image into the lines of its outline: one line from
+// each vertex to the next, in order (the outline's own closing vertex
+// closes it; no line is added from the last vertex to the first).
+class CKrRasterImageExplodeOverrule : public OdDbTransformOverrule
 {
+public:
+    // Raster images and the classes derived from them.
+    bool isApplicable(const OdRxObject* subject) const override;
+    // eNotApplicable, the set unchanged, for an outline of fewer than 2
+    // vertices.
+    OdResult explode(const OdDbEntity* entity, OdArray<OdRxObjectPtr>& entitySet) override;
 };
 
 // The hatch settings that the helper hands to the hatch builder.

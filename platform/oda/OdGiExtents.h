@@ -1,0 +1,199 @@
+#pragma once
+// Geometry values that the kit's graphics and entities share: 2D vectors,
+// axis-aligned extents, line segments, circular and elliptical arcs, and
+// the graphics cache node that the graphics system keeps per drawable.
+#include "OdGe.h"
+#include <algorithm>
+#include <cmath>
+
+struct OdGeVector2d
+{
+    double x = 0.0, y = 0.0;
+    OdGeVector2d() = default;
+    OdGeVector2d(double ax, double ay) : x(ax), y(ay) {}
+    double length() const { return std::hypot(x, y); }
+    // Rotated counter-clockwise by the angle (radians).
+    OdGeVector2d& rotateBy(double angle)
+    {
+        const double c = std::cos(angle), s = std::sin(angle);
+        const double nx = x * c - y * s;
+        y = x * s + y * c;
+        x = nx;
+        return *this;
+    }
+};
+
+inline OdGeVector3d operator*(double t, const OdGeVector3d& v) { return {t * v.x, t * v.y, t * v.z}; }
+inline OdGeVector3d operator+(const OdGeVector3d& a, const OdGeVector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline OdGeVector3d odgeCross(const OdGeVector3d& a, const OdGeVector3d& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline OdGeVector3d odgeNormalized(const OdGeVector3d& v)
+{
+    const double l = v.length();
+    return l > 0.0 ? OdGeVector3d(v.x / l, v.y / l, v.z / l) : v;
+}
+// A unit vector perpendicular to the normal: the X axis of the plane of
+// that normal by the kit's arbitrary-axis rule.
+inline OdGeVector3d odgeArbitraryXAxis(const OdGeVector3d& normal)
+{
+    const OdGeVector3d n = odgeNormalized(normal);
+    constexpr double kLimit = 1.0 / 64.0;
+    const OdGeVector3d base = (std::fabs(n.x) < kLimit && std::fabs(n.y) < kLimit) ? OdGeVector3d(0.0, 1.0, 0.0)
+                                                                                   : OdGeVector3d(0.0, 0.0, 1.0);
+    return odgeNormalized(odgeCross(base, n));
+}
+
+// An axis-aligned box. A new box is empty: minimum (1e20, 1e20, 1e20),
+// maximum (-1e20, -1e20, -1e20). It is valid when the maximum is at least
+// the minimum on each axis (a single point is valid); a NaN makes it
+// invalid.
+class OdGeExtents3d
+{
+public:
+    static constexpr double kEmpty = 1e20;
+    OdGeExtents3d() = default;
+    OdGeExtents3d(const OdGePoint3d& min, const OdGePoint3d& max) : m_min(min), m_max(max) {}
+    const OdGePoint3d& minPoint() const { return m_min; }
+    const OdGePoint3d& maxPoint() const { return m_max; }
+    void set(const OdGePoint3d& min, const OdGePoint3d& max)
+    {
+        m_min = min;
+        m_max = max;
+    }
+    void setEmpty() { *this = OdGeExtents3d(); }
+    // Grows the box to hold the point.
+    OdGeExtents3d& addPoint(const OdGePoint3d& p)
+    {
+        m_min = {std::min(m_min.x, p.x), std::min(m_min.y, p.y), std::min(m_min.z, p.z)};
+        m_max = {std::max(m_max.x, p.x), std::max(m_max.y, p.y), std::max(m_max.z, p.z)};
+        return *this;
+    }
+    // Grows the box to hold the other one when that is valid.
+    OdGeExtents3d& addExt(const OdGeExtents3d& other)
+    {
+        if (other.isValidExtents()) {
+            addPoint(other.m_min);
+            addPoint(other.m_max);
+        }
+        return *this;
+    }
+    bool isValidExtents() const { return m_max.x >= m_min.x && m_max.y >= m_min.y && m_max.z >= m_min.z; }
+    bool operator==(const OdGeExtents3d& o) const { return m_min == o.m_min && m_max == o.m_max; }
+
+private:
+    OdGePoint3d m_min{kEmpty, kEmpty, kEmpty};
+    OdGePoint3d m_max{-kEmpty, -kEmpty, -kEmpty};
+};
+
+class OdGeLineSeg3d
+{
+public:
+    OdGeLineSeg3d() = default;
+    OdGeLineSeg3d(const OdGePoint3d& start, const OdGePoint3d& end) : m_start(start), m_end(end) {}
+    OdGePoint3d startPoint() const { return m_start; }
+    OdGePoint3d endPoint() const { return m_end; }
+    double length() const { return m_start.distanceTo(m_end); }
+
+private:
+    OdGePoint3d m_start;
+    OdGePoint3d m_end;
+};
+
+// A circular arc: centre, normal, reference vector (angle 0), radius and
+// the angles from the reference vector counter-clockwise about the normal;
+// the arc runs from the start angle to the end angle (end above start).
+class OdGeCircArc3d
+{
+public:
+    OdGeCircArc3d() = default;
+    OdGeCircArc3d(const OdGePoint3d& center, const OdGeVector3d& normal, const OdGeVector3d& refVec, double radius,
+                  double startAng, double endAng)
+        : m_center(center), m_normal(odgeNormalized(normal)), m_ref(odgeNormalized(refVec)), m_radius(radius),
+          m_start(startAng), m_end(endAng)
+    {
+    }
+    OdGePoint3d center() const { return m_center; }
+    OdGeVector3d normal() const { return m_normal; }
+    OdGeVector3d refVec() const { return m_ref; }
+    double radius() const { return m_radius; }
+    double startAng() const { return m_start; }
+    double endAng() const { return m_end; }
+    OdGePoint3d evalPoint(double angle) const
+    {
+        const OdGeVector3d y = odgeCross(m_normal, m_ref);
+        return m_center + (m_radius * std::cos(angle)) * m_ref + (m_radius * std::sin(angle)) * y;
+    }
+
+private:
+    OdGePoint3d m_center;
+    OdGeVector3d m_normal{0.0, 0.0, 1.0};
+    OdGeVector3d m_ref{1.0, 0.0, 0.0};
+    double m_radius = 0.0;
+    double m_start = 0.0;
+    double m_end = 0.0;
+};
+
+// An elliptical arc: centre, major and minor axes (unit vectors), their
+// radii and the parameters of x = a cos t, y = b sin t.
+class OdGeEllipArc3d
+{
+public:
+    OdGeEllipArc3d() = default;
+    OdGeEllipArc3d(const OdGePoint3d& center, const OdGeVector3d& majorAxis, const OdGeVector3d& minorAxis,
+                   double majorRadius, double minorRadius, double startAng, double endAng)
+        : m_center(center), m_major(odgeNormalized(majorAxis)), m_minor(odgeNormalized(minorAxis)),
+          m_a(majorRadius), m_b(minorRadius), m_start(startAng), m_end(endAng)
+    {
+    }
+    OdGePoint3d center() const { return m_center; }
+    OdGeVector3d majorAxis() const { return m_major; }
+    OdGeVector3d minorAxis() const { return m_minor; }
+    double majorRadius() const { return m_a; }
+    double minorRadius() const { return m_b; }
+    double startAng() const { return m_start; }
+    double endAng() const { return m_end; }
+    OdGePoint3d evalPoint(double t) const
+    {
+        return m_center + (m_a * std::cos(t)) * m_major + (m_b * std::sin(t)) * m_minor;
+    }
+
+private:
+    OdGePoint3d m_center;
+    OdGeVector3d m_major{1.0, 0.0, 0.0};
+    OdGeVector3d m_minor{0.0, 1.0, 0.0};
+    double m_a = 0.0;
+    double m_b = 0.0;
+    double m_start = 0.0;
+    double m_end = 0.0;
+};
+
+// What the graphics system has cached of one drawable: its extents for no
+// particular view, once they are known.
+class OdGsCacheNode
+{
+public:
+    // Whether the cached extents may be used at all.
+    bool extentsValid() const { return m_valid; }
+    // Whether the drawable showed nothing (null extents).
+    bool extentsNull() const { return m_null; }
+    const OdGeExtents3d& extents() const { return m_extents; }
+    void setExtents(const OdGeExtents3d& extents)
+    {
+        m_extents = extents;
+        m_valid = true;
+        m_null = false;
+    }
+    void setNullExtents()
+    {
+        m_valid = true;
+        m_null = true;
+    }
+    void invalidate() { m_valid = false; }
+
+private:
+    OdGeExtents3d m_extents;
+    bool m_valid = false;
+    bool m_null = false;
+};
