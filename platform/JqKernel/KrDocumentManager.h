@@ -85,6 +85,8 @@ public:
     virtual void documentCreated(CKrDocument*) {}
     virtual void documentToBeDestroyed(CKrDocument*) {}
     virtual void documentActivated(CKrDocument*) {}
+    // A database was attached to the document (opened or reloaded into it).
+    virtual void databaseAttached(CKrDocument*) {}
 };
 
 // Options of an open request.

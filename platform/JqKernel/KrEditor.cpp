@@ -54,6 +54,14 @@ void CKrEditor::fire_beginSaveEx(OdDbDatabase* database, const OdString& fileNam
     });
 }
 
+void CKrEditor::fire_cancelDwgOpen(const OdString& fileName)
+{
+    forEachReactor([&](OdRxEventReactor* r) {
+        if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r))
+            reactor->cancelDwgOpen(fileName);
+    });
+}
+
 void CKrEditor::AllowVeto()
 {
     forEachReactor([](OdRxEventReactor* r) {

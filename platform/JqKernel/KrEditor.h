@@ -21,6 +21,9 @@ public:
     };
 
     virtual void mainFrameCreated(QWidget* /*window*/) {}
+    // The open of a drawing file ended without a drawing because the user
+    // cancelled it (after its endDwgOpen).
+    virtual void cancelDwgOpen(const OdString& /*fileName*/) {}
     virtual void mainFrameDestroyed(QWidget* /*window*/) {}
     // A save of the drawing begins, before the kit's beginSave: the target
     // file, its file type (CKrFileData::FileType) and its version.
@@ -58,6 +61,7 @@ class CKrEditor : public OdEditorImpl
     void fire_mainFrameCreated(QWidget* window);
     void fire_mainFrameDestroyed(QWidget* window);
     void fire_beginSaveEx(OdDbDatabase* database, const OdString& fileName, OdInt32 fileType, OdInt32 version);
+    void fire_cancelDwgOpen(const OdString& fileName);
 
     // Opens the window in which the program's editor reactors may veto
     // (a save, before its begin events); IsVeto then answers whether one

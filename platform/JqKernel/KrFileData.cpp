@@ -22,6 +22,7 @@ void CKrFileData::CopyFrom(const CKrFileData& other)
     m_fileVersion = other.m_fileVersion;
     m_qmzVersion = other.m_qmzVersion;
     m_readOnly = other.m_readOnly;
+    m_writeAccess = other.m_writeAccess;
 }
 
 CKrString CKrFileData::LockFilePath(const CKrString& fileName)

@@ -46,6 +46,10 @@ public:
     // The drawing was opened read-only: it is never saved over itself.
     bool IsReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // Whether the program may write the file (it could be opened for
+    // writing when it was read, and nobody shares it for writing).
+    bool HasWriteAccess() const { return m_writeAccess; }
+    void SetWriteAccess(bool writeAccess) { m_writeAccess = writeAccess; }
 
     // The editing lock of the file: an exclusive lock of the system on a
     // lock file beside it ("<folder>/.~lock.<name>#"), which other records,
@@ -70,6 +74,7 @@ private:
     OdInt32 m_fileVersion = 0;
     OdInt32 m_qmzVersion = 0;
     bool m_readOnly = false;
+    bool m_writeAccess = false;
     int m_lockFd = -1;
 };
 

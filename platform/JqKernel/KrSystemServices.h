@@ -22,6 +22,7 @@ class CKrDocument;
 class CKrDocumentManager;
 class CKrEditor;
 class CKrExecutionContext;
+class CKrFormatIO;
 class CKrGeometryClipper;
 class CKrHostAppServices;
 class CKrMainFrame;
@@ -151,6 +152,12 @@ public:
     // Full path of a support file, or empty.
     virtual CKrString FindFile(const CKrString& name, bool report = false, OdRxObject* database = nullptr,
                                int hint = 0) = 0;
+    // Points the find-file cache's entry of the name (a recorded miss, for
+    // instance) at the path; false, changing nothing, when the cache holds
+    // no entry of the name.
+    virtual bool AddFindFileCacheEntry(const CKrString& /*name*/, const CKrString& /*path*/) { return false; }
+    // The format modules (QMZ, DWF, SHP, Collada); null while there are none.
+    virtual CKrFormatIO* GetFormatIO() { return nullptr; }
     virtual bool CanCreateFile(const CKrString& path) = 0;
     virtual bool GetPassword(const CKrString& file, bool reserved, OdString& password) = 0;
     // Turns both find-file caches on or off (true at start).

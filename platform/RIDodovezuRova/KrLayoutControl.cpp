@@ -2,6 +2,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
+#include "OdDbEntities.h"
 #include "OdError.h"
 
 namespace {
@@ -41,4 +42,35 @@ bool CKrLayoutControl::DoActivate(CKrUserIO* /*userIO*/, OdDbDatabase* database,
         return false;
     database->setHeaderVar(OdString("TILEMODE"), OdResBuf::newRb(70, OdInt16(model ? 1 : 0)).get());
     return true;
+}
+
+OdDbObjectId CKrLayoutControl::FixEmptyLayout(const OdString& layoutName, OdDbDatabase* database, bool /*interactive*/,
+                                              int* count)
+{
+    if (count)
+        *count = 0;
+    if (!database)
+        return OdDbObjectId();
+    const OdDbObjectPtr dictionaryObject = openOrNull(database->getLayoutDictionaryId());
+    const OdDbDictionary* dictionary = OdDbDictionary::cast(dictionaryObject.get());
+    const OdDbObjectPtr layoutObject = dictionary ? openOrNull(dictionary->getAt(layoutName)) : OdDbObjectPtr();
+    const OdDbLayout* layout = OdDbLayout::cast(layoutObject.get());
+    if (!layout || layout->isModelLayout() || !layout->getViewportArray().isEmpty())
+        return OdDbObjectId();
+    OdDbObjectPtr blockObject;
+    if (layout->getBlockTableRecordId().openObject(blockObject, OdDb::kForWrite) != eOk)
+        return OdDbObjectId();
+    auto* block = OdDbBlockTableRecord::cast(blockObject.get());
+    if (!block)
+        return OdDbObjectId();
+    const OdGePoint2d low = layout->getLimMin();
+    const OdGePoint2d high = layout->getLimMax();
+    OdSmartPtr<OdDbViewport> viewport = OdRxObjectImpl<OdDbViewport>::createObject();
+    viewport->setCenterPoint(OdGePoint3d((low.x + high.x) / 2, (low.y + high.y) / 2, 0.0));
+    viewport->setWidth(std::abs(high.x - low.x) * 0.9);
+    viewport->setHeight(std::abs(high.y - low.y) * 0.9);
+    const OdDbObjectId id = block->appendEntity(viewport.get());
+    if (count)
+        *count = 1;
+    return id;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Switching the current layout of a drawing.
+#include "OdDbObject.h"
 #include "OdString.h"
 
 class CKrUserIO;
@@ -15,4 +16,11 @@ public:
     // block (this build does not swap sheets). userIO and regenerate are
     // for prompts and redrawing, which this build does not do here.
     static bool DoActivate(CKrUserIO* userIO, OdDbDatabase* database, const OdString& layoutName, bool regenerate);
+    // Gives a paper-space layout that holds no viewport its viewport over
+    // the layout's limits and answers the viewport's id, for the caller to
+    // zoom; null when the layout is missing, is model space or has a
+    // viewport already. interactive and count are for prompts and for the
+    // number of viewports, which this build does not ask.
+    static OdDbObjectId FixEmptyLayout(const OdString& layoutName, OdDbDatabase* database, bool interactive,
+                                       int* count);
 };

@@ -1,6 +1,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
+#include "OdDbHostAppServices2.h"
 #include "OdEditor.h"
 #include "OdSysVarDict.h"
 #include <QSet>
@@ -295,7 +296,8 @@ struct OdDbDatabase::Undo
     std::vector<Record> replayed;
 };
 
-OdDbDatabase::OdDbDatabase() : m_table(new Table), m_undo(new Undo), m_dxf(new OdDbDxfFileState)
+OdDbDatabase::OdDbDatabase()
+    : m_table(new Table), m_undo(new Undo), m_dxf(new OdDbDxfFileState), m_headerStorage(new OdDbHeaderStorage)
 {
     storeSeed();
 }
@@ -1080,3 +1082,30 @@ void odDbSetTDUPDATE(OdDbDatabase* db, const OdDbDate& date) { storeHeaderDate(d
 void odDbSetTDUUPDATE(OdDbDatabase* db, const OdDbDate& date) { storeHeaderDate(db, "TDUUPDATE", date); }
 void odDbSetTDINDWG(OdDbDatabase* db, const OdDbDate& time) { storeHeaderDate(db, "TDINDWG", time); }
 void odDbSetTDUSRTIMER(OdDbDatabase* db, const OdDbDate& time) { storeHeaderDate(db, "TDUSRTIMER", time); }
+
+// --- the header of DWG-style streams ----------------------------------------------
+
+namespace {
+OdDbKey* keyOf(const OdDbDatabase* db)
+{
+    auto* host = OdDbHostAppServices2::cast(db->appServices());
+    OdDbKey* key = host ? host->getDbKey() : nullptr;
+    if (!key)
+        throw OdError(eNotImplemented, OdString("The host lays out no drawing header"));
+    return key;
+}
+} // namespace
+
+OdResult OdDbDatabase::dwgInHeader(OdDbDwgFiler* filer, OdString dimblkNames[3])
+{
+    if (!filer)
+        throw OdError(eNullPtr, OdString("No filer to read the header from"));
+    return keyOf(this)->dwgInHeader(this, filer, dimblkNames);
+}
+
+void OdDbDatabase::dwgOutHeader(OdDbDwgFiler* filer)
+{
+    if (!filer)
+        throw OdError(eNullPtr, OdString("No filer to write the header to"));
+    keyOf(this)->dwgOutHeader(this, filer);
+}

@@ -101,6 +101,55 @@ struct OdDbDxfFileState
     OdDbObjectId namedObjects;
 };
 
+// The dimension values of R13/R14 drawings that newer drawings keep as
+// other dimension variables.
+class OdDimensionInfo
+{
+public:
+    OdInt16 dimfit() const { return m_dimfit; }
+    void setDimfit(OdInt16 value) { m_dimfit = value; }
+    OdInt16 dimunit() const { return m_dimunit; }
+    void setDimunit(OdInt16 value) { m_dimunit = value; }
+
+private:
+    OdInt16 m_dimfit = 3;
+    OdInt16 m_dimunit = 2;
+};
+
+// What the header of a DWG-style stream holds besides the named header
+// variables: reserved values, kept as they came; the ids of header
+// references by variable name (CLAYER, UCSBASE, ... and the kit's own
+// entries such as "*VIEWPORT_HEADER"); the dictionary ids that the
+// database caches; the paper-space block that the last file filer wrote;
+// the three further fixed objects and the dimension values of old files.
+struct OdDbHeaderStorage
+{
+    // The dictionary ids cached, in this order.
+    enum CachedDictionary
+    {
+        kLayouts = 0,
+        kPlotSettings = 1,
+        kColors = 2,
+        kMaterials = 3,
+        kVisualStyles = 4,
+        kPlotStyleNames = 7,
+        kMLineStyles = 12,
+        kGroups = 13,
+        kCachedDictionaries = 14,
+    };
+    double reservedReals[4] = {412148564080.0, 1.0, 1.0, 1.0};
+    OdString reservedStrings[4] = {OdString("m"), OdString(), OdString(), OdString()};
+    OdInt32 reservedInts[2] = {24, 0};
+    OdInt16 reservedShort = 0;
+    QHash<QString, OdDbObjectId> ids;
+    OdDbObjectId cachedDictionaries[kCachedDictionaries];
+    OdDbObjectId paperSpaceBlock;
+    bool hasPaperSpaceBlock = false;
+    OdDbObjectId fixedIds[3];
+    OdDbObjectId furtherDictionary;
+    OdDimensionInfo dimensionInfo;
+};
+
 // Its class "OdDbDatabase" makes plain databases until a program sets its
 // own constructor on it (OdDbDatabase::desc()->setConstructor), after which
 // OdDbHostAppServices::createDatabase makes the program's class.
@@ -230,6 +279,14 @@ class OdDbDatabase : public OdDbObject
     // previous file as it was.
     void writeFile(const OdString& fileName, OdDb::SaveType fileType, OdDb::DwgVersion version,
                    bool saveThumbnailImage = false, int dxfPrecision = 16);
+
+    // The header of DWG-style streams beyond the named variables.
+    OdDbHeaderStorage& headerStorage() { return *m_headerStorage; }
+    const OdDbHeaderStorage& headerStorage() const { return *m_headerStorage; }
+    // The header through the host's key object (OdDbHostAppServices2::
+    // getDbKey); OdError(eNotImplemented) without one.
+    OdResult dwgInHeader(OdDbDwgFiler* filer, OdString dimblkNames[3]);
+    void dwgOutHeader(OdDbDwgFiler* filer);
 
     // What the file held that the kit keeps as it was.
     const OdDbDxfFileState& dxfFileState() const { return *m_dxf; }
@@ -367,6 +424,7 @@ private:
     std::unique_ptr<Table> m_table;
     std::unique_ptr<Undo> m_undo;
     std::unique_ptr<OdDbDxfFileState> m_dxf;
+    std::unique_ptr<OdDbHeaderStorage> m_headerStorage;
     OdDbObjectId m_tableStyle;
     OdDbHostAppServices* m_appServices = nullptr;
     OdString m_fileName;

@@ -29,6 +29,15 @@ OdDbObjectId OdDbDwgFiler::idOfHandle(const OdDbHandle& handle) const
     return db && !handle.isNull() ? db->getOdDbObjectId(handle) : OdDbObjectId();
 }
 
+int OdDbDwgFiler::dwgVersion(int* maintenance) const
+{
+    if (maintenance)
+        *maintenance = 0;
+    return OdDb::kDHL_CURRENT;
+}
+
+void OdDbDwgFiler::addReference(const OdDbObjectId& /*id*/, int /*referenceType*/) {}
+
 bool OdDbDwgFiler::rdBool() { return rdUInt8() != 0; }
 OdInt8 OdDbDwgFiler::rdInt8() { return OdInt8(rdUInt8()); }
 OdUInt8 OdDbDwgFiler::rdUInt8() { return readLittleEndian<OdUInt8>(this); }
@@ -140,10 +149,17 @@ void OdDbDwgFiler::wrVector3d(const OdGeVector3d& value) { wrPoint3d(OdGePoint3d
 // --- stream filer -----------------------------------------------------------------
 
 OdDbStreamFiler::OdDbStreamFiler(OdStreamBuf* stream, OdDbDatabase* database, FilerType type)
-    : m_stream(stream), m_database(database), m_type(type)
+    : m_stream(stream), m_database(database), m_type(type), m_version(OdDb::kDHL_CURRENT)
 {
     if (!stream)
         throw OdError(eNullPtr, OdString("A filer needs a stream"));
+}
+
+int OdDbStreamFiler::dwgVersion(int* maintenance) const
+{
+    if (maintenance)
+        *maintenance = 0;
+    return m_version;
 }
 
 OdUInt64 OdDbStreamFiler::tell() const { return m_stream->tell(); }

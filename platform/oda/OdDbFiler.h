@@ -18,9 +18,27 @@ class OdDbDwgFiler : public OdRxObject
         kFileFiler = 0,
         kCopyFiler = 1,
         kUndoFiler = 2,
+        kBagFiler = 3,
+        kIdXlateFiler = 4,
+        kPageFiler = 5,
+        kDeepCloneFiler = 6,
+        kIdFiler = 7,
+        kPurgeFiler = 8,
+        kWblockCloneFiler = 9,
     };
 
     virtual FilerType filerType() const = 0;
+    // The drawing file version whose layout the filer reads or writes
+    // (an OdDb::DwgVersion number); the newest by default. With
+    // maintenance, its maintenance release (0 here).
+    virtual int dwgVersion(int* maintenance = nullptr) const;
+    // Whether ids filed are those of the database itself (true for a
+    // drawing file filer).
+    virtual bool isPersistentMode() const { return filerType() == kFileFiler; }
+    // A filer that collects references (ids, purge, wblock clone) is told
+    // of an object that the filed object keeps alive; referenceType is an
+    // OdDb::ReferenceType (1: hard pointer). Others ignore it.
+    virtual void addReference(const OdDbObjectId& id, int referenceType);
     // The database whose ids are filed; null files ids as handles only
     // (they read back null).
     virtual OdDbDatabase* database() const = 0;
@@ -76,6 +94,21 @@ protected:
 
 using OdDbDwgFilerPtr = OdSmartPtr<OdDbDwgFiler>;
 
+// The layout of the header of DWG-style streams, which the host supplies
+// (OdDbHostAppServices2::getDbKey): which header values a filer carries,
+// in which order and for which versions and kinds of filer.
+class OdDbKey
+{
+public:
+    virtual ~OdDbKey() = default;
+    // Reads the header from the filer into the database. names receives,
+    // for R13/R14 streams, the names of DIMBLK, DIMBLK1 and DIMBLK2 (three
+    // entries; untouched for newer streams). Errors of the filer pass on.
+    virtual OdResult dwgInHeader(OdDbDatabase* database, OdDbDwgFiler* filer, OdString names[3]) = 0;
+    // Writes the database's header through the filer.
+    virtual void dwgOutHeader(OdDbDatabase* database, OdDbDwgFiler* filer) = 0;
+};
+
 // A filer over a stream, from its start to its end; writing at the end
 // makes the stream longer.
 class OdDbStreamFiler : public OdDbDwgFiler
@@ -86,6 +119,9 @@ public:
     OdStreamBuf* stream() const { return m_stream.get(); }
 
     FilerType filerType() const override { return m_type; }
+    int dwgVersion(int* maintenance = nullptr) const override;
+    // The version the filer files by (see dwgVersion).
+    void setDwgVersion(int version) { m_version = version; }
     OdDbDatabase* database() const override { return m_database; }
     OdUInt64 tell() const override;
     void seek(OdInt64 offset, OdDb::FilerSeekType whence) override;
@@ -96,6 +132,7 @@ private:
     OdStreamBufPtr m_stream;
     OdDbDatabase* m_database;
     FilerType m_type;
+    int m_version;
 };
 
 // The filer of a database's undo recording. wrClass begins a record that

@@ -1,5 +1,9 @@
 #include "OdDbHostAppServices2.h"
+#include "OdDbDictionary.h"
 #include <QCoreApplication>
+#include <QSet>
+#include <atomic>
+#include <mutex>
 
 ODKIT_DEFINE_MEMBERS(OdDbHostAppServices2, OdDbHostAppServices, nullptr)
 
@@ -80,4 +84,117 @@ OdResult OdDbHostAppServices2::newModeler(OdRxObjectPtr& modeler, OdInt32 /*kind
 bool OdDbHostAppServices2::getPassword(const OdString& /*drawingName*/, bool /*isXref*/, OdString& /*password*/)
 {
     return false;
+}
+
+// --- reading drawings -------------------------------------------------------------
+
+void OdDbAuditInfo::printError(const OdString& /*name*/, const OdString& /*value*/, const OdString& /*validation*/,
+                               const OdString& /*defaultValue*/)
+{
+}
+
+void OdDbAuditInfo::printInfo(const OdString& /*info*/) {}
+
+namespace {
+struct ReadFault
+{
+    std::mutex mutex;
+    OdResult code = eOk;
+    bool recoveryToo = false;
+    int count = 0;
+};
+
+ReadFault& readFault()
+{
+    static ReadFault fault;
+    return fault;
+}
+
+// Throws the fault set for this kind of read, counting it down.
+void throwReadFault(bool recovery)
+{
+    ReadFault& fault = readFault();
+    OdResult code;
+    {
+        std::lock_guard<std::mutex> lock(fault.mutex);
+        if (fault.code == eOk || (recovery && !fault.recoveryToo) || fault.count == 0)
+            return;
+        code = fault.code;
+        if (fault.count > 0 && --fault.count == 0)
+            fault.code = eOk;
+    }
+    throw OdError(code);
+}
+} // namespace
+
+void OdDbHostAppServices2::setReadFault(OdResult code, bool recoveryToo, int count)
+{
+    ReadFault& fault = readFault();
+    std::lock_guard<std::mutex> lock(fault.mutex);
+    fault.code = code;
+    fault.recoveryToo = recoveryToo;
+    fault.count = code == eOk ? 0 : count;
+}
+
+OdDbDatabasePtr OdDbHostAppServices2::readFile(OdStreamBuf* stream, bool allowCPConversion, bool partialLoad,
+                                               const OdString& password)
+{
+    throwReadFault(false);
+    return OdDbHostAppServices::readFile(stream, allowCPConversion, partialLoad, password);
+}
+
+OdDbDatabasePtr OdDbHostAppServices2::recoverFile(OdStreamBuf* stream, OdDbAuditInfo* audit, const OdString& password)
+{
+    if (!stream)
+        throw OdError(eNullPtr, OdString("No stream to recover a drawing from"));
+    throwReadFault(true);
+    stream->seek(0, OdDb::kSeekFromStart);
+    OdDbDatabasePtr db = OdDbHostAppServices::readFile(stream, false, false, password);
+
+    // Layouts of one name: each later one gets the first free "<name> (n)".
+    OdDbObjectPtr object;
+    if (db->getLayoutDictionaryId().openObject(object) != eOk)
+        return db;
+    OdDbDictionaryPtr layouts = OdDbDictionary::cast(object.get());
+    if (!layouts)
+        return db;
+    QSet<QString> seen;
+    QList<OdDbLayoutPtr> repeated;
+    for (const OdDbDictionary::Entry& entry : layouts->entries()) {
+        OdDbObjectPtr item;
+        if (entry.id.openObject(item, OdDb::kForWrite) != eOk)
+            continue;
+        OdDbLayoutPtr layout = OdDbLayout::cast(item.get());
+        if (!layout)
+            continue;
+        if (seen.contains(layout->getLayoutName()))
+            repeated.append(layout);
+        else
+            seen.insert(layout->getLayoutName());
+    }
+    for (const OdDbLayoutPtr& layout : repeated) {
+        const OdString old = layout->getLayoutName();
+        OdString name;
+        for (int n = 2;; ++n) {
+            name = OdString("%1 (%2)").arg(old).arg(n);
+            if (!seen.contains(name))
+                break;
+        }
+        seen.insert(name);
+        layout->setLayoutName(name);
+        if (audit) {
+            audit->errorsFound(1);
+            audit->errorsFixed(1);
+            audit->printError(OdString("Layout %1").arg(layout->objectId().getHandle().ascii()), old,
+                              OdString("name used once"), name);
+        }
+    }
+    return db;
+}
+
+// --- fonts ------------------------------------------------------------------------
+
+OdString OdDbHostAppServices2::getPreferableFont(const OdString& /*fontName*/, int fontType)
+{
+    return fontType == 1 || fontType == 4 ? getAlternateFontName() : OdString();
 }

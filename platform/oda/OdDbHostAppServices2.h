@@ -13,6 +13,32 @@
 #include "OdGsModule.h"
 #include "OdHatchPatternManager.h"
 
+class OdDbKey;
+class OdTtfDescriptor;
+
+// What a recovery found and repaired; a host derives its report from it.
+class OdDbAuditInfo
+{
+public:
+    virtual ~OdDbAuditInfo() = default;
+    // An object whose value was wrong: its name, the value, what it should
+    // be and the value it was given instead.
+    virtual void printError(const OdString& name, const OdString& value, const OdString& validation,
+                            const OdString& defaultValue);
+    virtual void printInfo(const OdString& info);
+    int numErrors() const { return m_errors; }
+    int numFixes() const { return m_fixes; }
+    bool fixErrors() const { return m_fix; }
+    void setFixErrors(bool fix) { m_fix = fix; }
+    void errorsFound(int count) { m_errors += count; }
+    void errorsFixed(int count) { m_fixes += count; }
+
+private:
+    int m_errors = 0;
+    int m_fixes = 0;
+    bool m_fix = true;
+};
+
 // The type in which a setter of a host variable takes its value.
 template <class T>
 using OdHostVarParam = std::conditional_t<std::is_same_v<T, OdGePoint2d>, const OdGePoint2d&, T>;
@@ -29,6 +55,43 @@ class OdDbHostAppServices2 : public OdDbHostAppServices
     virtual void set##NAME(OdHostVarParam<T> value) { m_sdk##NAME = value; }
     KR_HOST_VARIABLES_SDK(OD_HOST_SDK_PAIR)
 #undef OD_HOST_SDK_PAIR
+
+    // --- reading drawings ---------------------------------------------------
+    // The kit's own reader of a stream (OdDbHostAppServices::readFile).
+    OdDbDatabasePtr readFile(OdStreamBuf* stream, bool allowCPConversion = false, bool partialLoad = false,
+                             const OdString& password = OdString()) override;
+    using OdDbHostAppServices::readFile;
+    // The kit's recovery: reads the stream again from its start and
+    // repairs what the drawing holds twice (layouts of one name: the later
+    // ones get a name of their own), telling the audit object (null: none).
+    // A drawing that does not read throws the reader's error.
+    virtual OdDbDatabasePtr recoverFile(OdStreamBuf* stream, OdDbAuditInfo* audit = nullptr,
+                                        const OdString& password = OdString());
+    // For tests: the kit's reads (and with recoveryToo its recoveries)
+    // throw OdError(code) from now on, for count reads (-1: until cleared);
+    // eOk clears it.
+    static void setReadFault(OdResult code, bool recoveryToo = false, int count = -1);
+
+    // The object that lays out the header of DWG-style streams; null when
+    // the host has none (the header then cannot be filed).
+    virtual OdDbKey* getDbKey() { return nullptr; }
+
+    // --- fonts ---------------------------------------------------------------
+    // Font types (OdTagFontType): 0 none, 1 SHX, 2 TrueType, 3 shape file,
+    // 4 big font.
+    // The kit's own choice of a font file for a font name: for SHX and big
+    // fonts the alternate font, else nothing.
+    virtual OdString getPreferableFont(const OdString& fontName, int fontType);
+    // A replacement for a missing font; the kit's own knows none.
+    virtual OdString getSubstituteFont(const OdString& /*fontName*/, int /*fontType*/) { return OdString(); }
+    // The TrueType file of a font description; false when unknown.
+    virtual bool ttfFileNameByDescriptor(const OdTtfDescriptor& /*descriptor*/, OdString& /*fileName*/)
+    {
+        return false;
+    }
+    // The alternate font (FONTALT) and the font mapping file, none by default.
+    virtual OdString getAlternateFontName() const { return getFONTALT(); }
+    virtual OdString getFontMapFileName() { return OdString(); }
 
     // --- naming -----------------------------------------------------------
     // The program's name; by default product().

@@ -491,6 +491,24 @@ void OdDbViewportTableRecord::setCenterPoint(const OdGePoint2d& center)
     m_center = center;
 }
 
+void OdDbViewportTableRecord::setLowerLeftCorner(const OdGePoint2d& corner)
+{
+    assertWriteEnabled();
+    m_lowerLeft = corner;
+}
+
+void OdDbViewportTableRecord::setUpperRightCorner(const OdGePoint2d& corner)
+{
+    assertWriteEnabled();
+    m_upperRight = corner;
+}
+
+void OdDbViewportTableRecord::setRenderMode(OdInt16 mode)
+{
+    assertWriteEnabled();
+    m_renderMode = mode;
+}
+
 void OdDbViewportTableRecord::setHeight(double height)
 {
     assertWriteEnabled();
@@ -508,6 +526,7 @@ void OdDbViewportTableRecord::dxfInFields(OdDbDxfInFiler* filer)
     m_height = m_aspect = 1.0;
     m_lens = 50.0;
     m_front = m_back = m_snapAngle = m_twist = 0.0;
+    m_renderMode = 0;
     OdDbSymbolTableRecord::dxfInFields(filer);
 }
 
@@ -529,6 +548,7 @@ bool OdDbViewportTableRecord::dxfInRecordField(OdDbDxfInFiler* filer)
     case 44: m_back = filer->rdDouble(); return true;
     case 50: m_snapAngle = filer->rdDouble(); return true;
     case 51: m_twist = filer->rdDouble(); return true;
+    case 281: m_renderMode = filer->rdInt16(); return true;
     default: return false;
     }
 }
@@ -551,6 +571,9 @@ void OdDbViewportTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
     filer->wrDouble(44, m_back);
     filer->wrDouble(50, m_snapAngle);
     filer->wrDouble(51, m_twist);
+    // Files that never had a render mode keep not having one.
+    if (m_renderMode != 0)
+        filer->wrInt16(281, m_renderMode);
 }
 
 // --- coordinate systems, applications, dimension styles ---------------------------

@@ -219,6 +219,14 @@ class OdDbViewportTableRecord : public OdDbSymbolTableRecord
 
     OdGePoint2d lowerLeftCorner() const { return m_lowerLeft; }
     OdGePoint2d upperRightCorner() const { return m_upperRight; }
+    // The corners of the viewport in the drawing window, (0, 0) to (1, 1)
+    // for the whole window.
+    void setLowerLeftCorner(const OdGePoint2d& corner);
+    void setUpperRightCorner(const OdGePoint2d& corner);
+    // The render mode (group 281): 0 2D wireframe, 1 3D wireframe, 2
+    // hidden, 3 flat, 4 Gouraud, 5 flat with edges, 6 Gouraud with edges.
+    OdInt16 renderMode() const { return m_renderMode; }
+    void setRenderMode(OdInt16 mode);
     OdGePoint2d centerPoint() const { return m_center; }
     void setCenterPoint(const OdGePoint2d& center);
     double height() const { return m_height; }
@@ -249,6 +257,7 @@ private:
     double m_back = 0.0;
     double m_snapAngle = 0.0;
     double m_twist = 0.0;
+    OdInt16 m_renderMode = 0;
 };
 
 class OdDbUCSTableRecord : public OdDbSymbolTableRecord

@@ -30,6 +30,16 @@ void OdRxEventImpl::forEachEditorReactor(const std::function<void(OdEditorReacto
     });
 }
 
+void OdRxEventImpl::fire_beginDwgOpen(const OdString& fileName)
+{
+    forEachReactor([&](OdRxEventReactor* r) { r->beginDwgOpen(fileName); });
+}
+
+void OdRxEventImpl::fire_endDwgOpen(const OdString& fileName)
+{
+    forEachReactor([&](OdRxEventReactor* r) { r->endDwgOpen(fileName); });
+}
+
 void OdRxEventImpl::fire_dwgFileOpened(OdDbDatabase* db, const OdString& fileName)
 {
     m_reactors.forEach([&](OdRxEventReactor* r) { r->dwgFileOpened(db, fileName); });

@@ -15,6 +15,9 @@ class OdRxEventReactor : public virtual OdRxObject
 {
 public:
     virtual void dwgFileOpened(OdDbDatabase* /*db*/, const OdString& /*fileName*/) {}
+    // The host begins and ends reading a drawing file (each begin has its end).
+    virtual void beginDwgOpen(const OdString& /*fileName*/) {}
+    virtual void endDwgOpen(const OdString& /*fileName*/) {}
     virtual void initialDwgFileOpenComplete(OdDbDatabase* /*db*/) {}
     virtual void databaseConstructed(OdDbDatabase* /*db*/) {}
     virtual void databaseToBeDestroyed(OdDbDatabase* /*db*/) {}
@@ -62,6 +65,8 @@ class OdRxEvent : public OdRxObject
     virtual void removeReactor(OdRxEventReactor* reactor) = 0;
 
     virtual void fire_dwgFileOpened(OdDbDatabase* db, const OdString& fileName) = 0;
+    virtual void fire_beginDwgOpen(const OdString& /*fileName*/) {}
+    virtual void fire_endDwgOpen(const OdString& /*fileName*/) {}
     virtual void fire_initialDwgFileOpenComplete(OdDbDatabase* db) = 0;
     virtual void fire_databaseConstructed(OdDbDatabase* db) = 0;
     virtual void fire_databaseToBeDestroyed(OdDbDatabase* db) = 0;
@@ -120,6 +125,8 @@ class OdRxEventImpl : public OdEditor
     void forEachReactor(const std::function<void(OdRxEventReactor*)>& f);
 
     void fire_dwgFileOpened(OdDbDatabase* db, const OdString& fileName) override;
+    void fire_beginDwgOpen(const OdString& fileName) override;
+    void fire_endDwgOpen(const OdString& fileName) override;
     void fire_initialDwgFileOpenComplete(OdDbDatabase* db) override;
     void fire_databaseConstructed(OdDbDatabase* db) override;
     void fire_databaseToBeDestroyed(OdDbDatabase* db) override;

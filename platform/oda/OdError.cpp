@@ -41,6 +41,11 @@ OdString odrxResultDescription(OdResult code)
     case eInvalidResBuf: return OdString("Invalid ResBuf");
     case eBadDxfSequence: return OdString("Bad Dxf sequence");
     case eDxfReadAborted: return OdString("Dxf read aborted");
+    case eInvalidDrawing: return OdString("Invalid Drawing");
+    case eDwgNotRecoverable: return OdString("Dwg file not recoverable");
+    case eFileOpenCancelled: return OdString("File open cancelled");
+    case eDwgFileIsEncrypted: return OdString("Dwg file is encrypted");
+    case eDecryptionError: return OdString("HostApp cannot decrypt data");
     case eIteratorDone: return OdString("Iterator done");
     case eNotRegistered: return OdString("Not registered");
     case eAlreadyRegistered: return OdString("Already registered");

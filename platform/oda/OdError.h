@@ -43,6 +43,11 @@ enum OdResult : int
     eInvalidResBuf = 68,
     eBadDxfSequence = 69,
     eDxfReadAborted = 79,
+    eInvalidDrawing = 2,
+    eDwgNotRecoverable = 77,
+    eFileOpenCancelled = 294,
+    eDwgFileIsEncrypted = 308,
+    eDecryptionError = 310,
     // Codes of this kit that have no text in the message table.
     eInvalidSysvarValue = 400,
     eUserBreak = 401,

@@ -197,44 +197,6 @@ bool CKrHostAppServicesImpl::getPassword(const OdString& drawingName, bool isXre
     return services && services->GetPassword(CKrString(drawingName), isXref, password);
 }
 
-// --- fonts -------------------------------------------------------------------
-
-void CKrHostAppServicesImpl::loadFontMap()
-{
-    QString path = m_fontMapFile;
-    if (path.isEmpty()) {
-        const QString folder = GetKrUserDataPath(0, true);
-        if (folder.isEmpty())
-            return;
-        path = QDir(folder).filePath(QStringLiteral("Support/Mtextmap.ini"));
-    }
-    // A damaged map is kept aside by the guarded reader and no font is mapped.
-    const std::unique_ptr<QSettings> ini = KrWin::OpenIniFile(path, "CKrHostAppServicesImpl::loadFontMap");
-    if (!ini)
-        return;
-    ini->beginGroup(QStringLiteral("SHX Map"));
-    for (const QString& key : ini->childKeys()) {
-        const QString substitute = ini->value(key).toString().trimmed();
-        if (!substitute.isEmpty())
-            m_fontSubstitutions[CKrString(key.trimmed().toUpper())] = CKrString(substitute);
-    }
-}
-
-bool CKrHostAppServicesImpl::GetMappedFontName(const CKrString& font, CKrString& result, bool /*askSdk*/)
-{
-    if (font.isEmpty())
-        return false;
-    std::call_once(m_fontMapLoaded, [this] { loadFontMap(); });
-    const auto it = m_fontSubstitutions.find(CKrString(font.toUpper()));
-    if (it != m_fontSubstitutions.end()) {
-        result = it->second;
-        return true;
-    }
-    // TODO(oda): with askSdk the kit's preferable font of kinds 2, 1 and 4;
-    // the kit keeps no font list yet.
-    return false;
-}
-
 // --- messages ----------------------------------------------------------------
 
 void CKrHostAppServicesImpl::PrintMessage(const OdString& text)

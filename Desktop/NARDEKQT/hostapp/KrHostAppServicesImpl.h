@@ -183,6 +183,51 @@ private:
     std::once_flag m_fontMapLoaded;
     QString m_fontMapFile;
     OdStaticRxObject<DatabaseWatch> m_databases;
+
+    // --- reading drawings, repairs, fonts and the header key ------------------
+    // (KrHostReadFile.cpp, KrHostRepairs.cpp, KrHostFonts.cpp, KrDbKey.cpp)
+public:
+    // Reads a drawing by its extension (DWG road, templates, standards
+    // files, DXF, the format modules, sheet sets), repairs it, turns read
+    // errors into messages and offers recovery; every message, question
+    // and notification runs on the main thread.
+    OdDbDatabasePtr readFile(OdStreamBuf* stream, bool allowCPConversion = false, bool partialLoad = false,
+                             const OdString& password = OdString()) override;
+    // The explicit recovery of a drawing by its suffix; null on failure.
+    OdDbDatabasePtr recoverFile(OdStreamBuf* stream, OdDbAuditInfo* audit = nullptr,
+                                const OdString& password = OdString()) override;
+    OdDbKey* getDbKey() override;
+
+    OdString getPreferableFont(const OdString& fontName, int fontType) override;
+    OdString getSubstituteFont(const OdString& fontName, int fontType) override;
+    bool ttfFileNameByDescriptor(const OdTtfDescriptor& descriptor, OdString& fileName) override;
+    // FONTMAP as the file search finds it (hint 8); empty when unset or not found.
+    OdString getFontMapFileName() override;
+    // Fills the substitution map from the "SHX Map" section of the font
+    // map file (key: the substitute, value: the font it replaces); false
+    // when the file is missing.
+    bool LoadShxMap();
+    // Remembers the substitute (empty: none found) for the requested font
+    // and, on the main thread, says so in the command window.
+    OdString RecordFontSubstitution(const OdString& requested, const OdString& substitute);
+    // The font check of the file for the font type (0: usable), once per pair.
+    int ValidateFontTypeCached(int fontType, const CKrString& path);
+
+    // Repairs after reading: false when two layouts share a name (exactly).
+    bool CheckLayoutNames(OdDbDatabase* db);
+    // A current table style ("Standard", made when missing), not undone.
+    void EnsureCurrentTableStyle(OdDbDatabase* db);
+    // Alignment points of texts and attributes outside anonymous blocks.
+    void AdjustDxfTextAlignment(OdDbDatabase* db);
+    // The single "*ACTIVE" viewport spans the window again, or an empty
+    // paper-space layout gets its viewport.
+    void FixActiveViewport(OdDbDatabase* db);
+
+private:
+    // Guards the substitution map and the font check cache.
+    mutable std::mutex m_fontMutex;
+    // Taken while the header key object is handed out.
+    std::mutex m_keyMutex;
 };
 
 #define KR_HV_ACCESS_FLAG_PUBLIC 0u

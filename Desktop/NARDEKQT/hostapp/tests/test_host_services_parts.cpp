@@ -359,7 +359,7 @@ TEST_CASE("a file search of the system services that asks the host services agai
     CHECK(f.services.searched.size() == 1);
 }
 
-TEST_CASE("the font map: names upper-cased, read once from the map file")
+TEST_CASE("the font map: the key stands in for its value, names upper-cased, read once from the map file")
 {
     Kit kit;
     QTemporaryDir dir;
@@ -367,7 +367,7 @@ TEST_CASE("the font map: names upper-cased, read once from the map file")
     {
         QFile ini(file);
         REQUIRE(ini.open(QIODevice::WriteOnly));
-        ini.write("[SHX Map]\ntxt.shx=simplex.shx\n");
+        ini.write("[SHX Map]\nsimplex.shx=txt.shx\n");
     }
     const auto host = OdRxObjectImpl<CKrHostAppServicesImpl>::createObject();
     host->SetFontMapFile(file);
@@ -377,7 +377,7 @@ TEST_CASE("the font map: names upper-cased, read once from the map file")
     CHECK(mapped == "simplex.shx");
     QFile::remove(file);
     CHECK(host->GetMappedFontName(CKrString("TXT.SHX"), mapped, false));
-    CHECK_FALSE(host->GetMappedFontName(CKrString("romans.shx"), mapped, true));
+    CHECK_FALSE(host->GetMappedFontName(CKrString("simplex.shx"), mapped, true));
 }
 
 TEST_CASE("a database that outlives the host services no longer points at them" * kKrRunnerOnly)
