@@ -16,7 +16,7 @@
 class CKrDatabase;
 class OdDbDatabase;
 
-class CKrDatabaseHistoryImpl : public CKrDatabaseHistory
+class CKrDatabaseHistoryImpl final : public CKrDatabaseHistory
 {
 public:
     // Registers the twelve stacks, made for the database (which may be

@@ -138,6 +138,25 @@ void setBackground(CKrDocument* document, OdUInt32 colour)
         view->SetBackground(document, colour);
 }
 
+// The block of that name (letter case ignored, erased ones left out) in the
+// drawing's block table; a drawing without one is searched for its blocks.
+OdDbObjectId blockNamed(OdDbDatabase* database, const OdString& name)
+{
+    const OdDbObjectId tableId = database->getBlockTableId();
+    if (!tableId.isNull()) {
+        OdDbObjectPtr object = tableId.openObject(OdDb::kForRead);
+        const auto* table = object ? OdDbSymbolTable::cast(object.get()) : nullptr;
+        return table ? table->getAt(name) : OdDbObjectId();
+    }
+    for (const OdDbObjectId& id : database->objectIds(OdDbBlockTableRecord::desc())) {
+        OdDbObjectPtr object = id.openObject(OdDb::kForRead);
+        const auto* block = object ? OdDbBlockTableRecord::cast(object.get()) : nullptr;
+        if (block && block->getName().compare(name, Qt::CaseInsensitive) == 0)
+            return id;
+    }
+    return OdDbObjectId();
+}
+
 // The block that the edit changes. For an external reference whose block
 // is not the reference's own, the block of that name in the external
 // drawing (remembered in the settings); else the edit's block, or, for a
@@ -147,17 +166,14 @@ OdDbObjectId blockOfEdit(CKrRefEditBlockState* state, const OdString& name, bool
     if (!state)
         return OdDbObjectId();
     if (state->IsXref() && state->GetXrefBlockId() != state->GetBlockId()) {
-        OdDbObjectId block;
-        if (OdDbDatabase* external = odDbXrefDatabase(state->GetXrefBlockId())) {
-            OdDbObjectPtr object = external->getBlockTableId().openObject(OdDb::kForRead);
-            if (const auto* table = object ? OdDbSymbolTable::cast(object.get()) : nullptr)
-                block = table->getAt(name);
-        }
+        const OdDbObjectId xrefBlock = state->GetXrefBlockId();
+        OdDbDatabase* external = xrefBlock.isNull() ? nullptr : odDbXrefDatabase(xrefBlock);
+        const OdDbObjectId block = external ? blockNamed(external, name) : OdDbObjectId();
         state->SetBlockId(block);
         return block;
     }
     OdDbObjectId block = state->GetBlockId();
-    if (referenceEdit && state->IsDynBlock()) {
+    if (referenceEdit && state->IsDynBlock() && !state->GetBlockReferenceId().isNull()) {
         OdDbObjectPtr object = state->GetBlockReferenceId().openObject(OdDb::kForRead);
         if (const auto* reference = object ? OdDbBlockReference::cast(object.get()) : nullptr)
             block = reference->blockTableRecord();

@@ -1,5 +1,7 @@
 #include "KrUndoReplaySupport.h"
 #include "KrGsModel.h"
+#include "OdDbDrawables.h"
+#include "OdDbXrefGraph.h"
 #include "KrTestSupport.h"
 #include <doctest/doctest.h>
 
@@ -122,6 +124,33 @@ TEST_CASE("a reference edit with fixed stacks enters and leaves on the top of RE
     CHECK(f.db->GetGsModel()->GetObjectFlags(edit.block) == 0);
     CHECK(f.stack("REFEDIT")->Size() == 1);
     CHECK(f.stack("REFEDITUNDO")->IsEmpty());
+}
+
+TEST_CASE("the edited block of an external reference is found by name in the external drawing")
+{
+    Fixture f;
+    CKrDatabaseImplPtr external = CKrDatabaseImpl::createObject();
+    const OdDbObjectId door = OdDbBlockTableRecord::createObject(external.get(), OdString("DOOR"))->objectId();
+    const OdDbObjectId xref = odDbAttachXref(f.db.get(), OdString("EXT"), OdString("ext.dwg"));
+    odDbSetXrefDatabase(xref, external.get());
+    Edit edit;
+    edit.xref = true;
+    edit.xrefBlock = xref;
+    edit.block = f.objects[0];
+    f.stack("REFEDIT")->Push(&edit);
+    f.record(CKrDatabaseImpl::kUndoRefEditState, [](OdDbDwgFiler* filer) {
+        filer->wrBool(false);
+        filer->wrBool(true); // enter on the top of REFEDIT
+        filer->wrString(OdString("door"));
+        filer->wrString(OdString());
+        filer->wrInt32(0);
+    });
+    REQUIRE(f.db->undo());
+    CHECK_MESSAGE(f.reports.isEmpty(), f.reports.join("|").toStdString());
+    CHECK(edit.block == door);
+    CHECK(f.db->GetGsModel()->GetObjectFlags(door) == 8);
+    CHECK(f.db->GetGsModel()->GetObjectFlags(f.objects[0]) == 0);
+    odDbDetachXref(xref);
 }
 
 TEST_CASE("working objects and the base translation of the open edit go back and forth")
