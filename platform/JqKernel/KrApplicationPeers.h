@@ -113,6 +113,9 @@ public:
     virtual ~CKrSheetSetInterface() = default;
     // Opens the sheet set of the file, shown when show is true.
     virtual void Open(const CKrString& fileName, bool show) = 0;
+    // The sheet set that the drawing (full path, native separators) belongs
+    // to; empty for none.
+    virtual CKrString FindSheetSet(const CKrString& /*drawingPath*/) const { return CKrString(); }
 };
 
 CKrSheetSetInterface* GetKrSheetSetInterface();

@@ -6,6 +6,7 @@
 // setter, its default, its check, loading, saving and undo replay.
 #include "KrHostAppServices.h"
 #include "KrVariable.h"
+#include "KrVariableBody.h"
 #include "KrVariableConverters.h"
 #include <QLocale>
 #include <map>
@@ -84,8 +85,10 @@ public:
     bool getPassword(const OdString& drawingName, bool isXref, OdString& password) override;
 
     // --- the public pairs ---------------------------------------------------
+    // A variable whose value body slot (KrVariableBody.h) is filled answers
+    // through its body; the others through their member.
 #define KR_HV_IMPL_PAIR_PUBLIC(ID, NAME, T, CHECK, ARGS, MIRROR)                                      \
-    T get##NAME() const override { return m_##NAME.m_value; }                                        \
+    T get##NAME() const override { return GetHostVariable(m_##NAME); }                               \
     void set##NAME(OdHostVarParam<T> value) override                                                 \
     {                                                                                                \
         SetHostVariable(m_##NAME, T(value), #NAME, static_cast<KrHvCheck<T>>(KR_HV_CHECK_##CHECK ARGS), \
@@ -144,12 +147,29 @@ private:
     template <class T>
     using Same = typename std::common_type<T>::type;
     template <int N, class T>
+    T GetHostVariable(const CKrSysVariable<N, T>& variable) const
+    {
+        if (const auto body = CKrVariableBody<N, T>::get)
+            return body(const_cast<CKrSysVariable<N, T>&>(variable), nullptr);
+        return variable.m_value;
+    }
+    // The value body, when the variable has one, decides in place of the
+    // plain set step; the kit's copy then follows the variable object.
+    template <int N, class T>
     void SetHostVariable(CKrSysVariable<N, T>& variable, Same<T> value, const char* name, KrHvCheck<Same<T>> check,
                          Same<T>* mirror)
     {
         const bool valid = KrHvValid(check, value);
         const CKrString text(QString::fromLatin1(name));
-        if (!variable.Set(std::move(value), text, valid, mirror))
+        bool accepted = false;
+        if (const auto body = CKrVariableBody<N, T>::set) {
+            accepted = body(variable, value, nullptr, text, valid);
+            if (accepted && mirror)
+                *mirror = variable.m_value;
+        } else {
+            accepted = variable.Set(std::move(value), text, valid, mirror);
+        }
+        if (!accepted)
             throw OdError_InvalidSysvarValue(text.toOdString());
     }
     void loadFontMap();

@@ -1,0 +1,152 @@
+#pragma once
+// Where the application-wide system variables that report the state of the
+// program find it: the render base's highlighting answer, the main window
+// (its docks, properties and command windows, the ribbon's menu-bar
+// controls), the UI manager's workspaces, the documents' action recorders
+// and views, and the process's memory.
+//
+// Each source is an interface that its owner implements and registers with
+// its Set… call (null removes it); the Get… call answers null while none is
+// registered, and the variables then report their "nothing there" value.
+// Nothing here uses QtWidgets: a widget is handed over as its QObject.
+#include "KrApplicationPeers.h"
+#include "KrString.h"
+#include "OdGe.h"
+#include <QList>
+#include <QObject>
+#include <cstdint>
+
+class CKrDocument;
+
+// --- the render base --------------------------------------------------------
+
+// Highlight types of the render base: 0 dashed, 2 coloured.
+enum KrHighlightType
+{
+    kKrHighlightDashed = 0,
+    kKrHighlightColored = 2,
+};
+
+class CViReveroVaroGate
+{
+public:
+    virtual ~CViReveroVaroGate() = default;
+    // Whether the detected graphics hardware can show that highlight type.
+    virtual bool IsHighlightSupported(int highlightType) const = 0;
+};
+CViReveroVaroGate* GetViReveroVaroGate();
+void SetViReveroVaroGate(CViReveroVaroGate* gate);
+
+// --- the main window --------------------------------------------------------
+
+// Whether the widget (given as its QObject) is visible, as QWidget::isVisible
+// tells; false for null.
+bool KrIsWidgetVisible(const QObject* widget);
+
+// One dock widget of the main window.
+class CKrDockWidget
+{
+public:
+    virtual ~CKrDockWidget() = default;
+    virtual CKrString GetName() const = 0;
+    // The dock window itself, and the widget that it hosts.
+    virtual QObject* GetDockWidget() const = 0;
+    virtual QObject* GetContentWidget() const = 0;
+};
+
+class CKrMainWindowState
+{
+public:
+    virtual ~CKrMainWindowState() = default;
+    // The dock widgets among the main window's descendants, in the order of
+    // Qt's recursive child search; owned by the main window.
+    virtual QList<CKrDockWidget*> GetDockWidgets() const = 0;
+    // The first dock widget that hosts the widget, or null.
+    virtual CKrDockWidget* FindDockWidgetOf(const QObject* content) const;
+    virtual QObject* GetPropertiesWindow() const = 0;
+    virtual QObject* GetCommandWindow() const = 0;
+    // The ribbon's menu-bar controls: false when the window has no ribbon
+    // bar or the ribbon has no quick access bar (nothing is done then).
+    virtual bool HasRibbonMenuBarControls() const = 0;
+    // Shows or hides the ribbon's system menu bar.
+    virtual void SetSystemMenuBarVisible(bool visible) = 0;
+    // The text of the quick access bar's show/hide action.
+    virtual void SetMenuBarActionText(const QString& text) = 0;
+};
+// Registered by the main window for its life.
+CKrMainWindowState* GetKrMainWindowState();
+void SetKrMainWindowState(CKrMainWindowState* state);
+
+// --- the UI manager's workspaces ----------------------------------------------
+
+class CKrUIWorkspace
+{
+public:
+    virtual ~CKrUIWorkspace() = default;
+    virtual CKrString GetName() const = 0;
+    // Brings the workspace's dockable-window list up to date with the main
+    // window's docks, then lets it record their states (which it does only
+    // while the profile's "AutoSaveOnSwitchingWorksapces" is on).
+    virtual void UpdateAndStoreDockStates() = 0;
+    virtual void SetMenuBarState(bool shown) = 0;
+};
+
+class CKrUIWorkspaces
+{
+public:
+    virtual ~CKrUIWorkspaces() = default;
+    // Null when there is none.
+    virtual CKrUIWorkspace* GetCurrentWorkspace() const = 0;
+    // Every workspace in the manager's order (by name, letter case counting).
+    virtual QList<CKrUIWorkspace*> GetWorkspaces() const = 0;
+    // Makes it current and applies it (the profile takes its name).
+    virtual void ActivateWorkspace(CKrUIWorkspace* workspace) = 0;
+    // Asks for a deferred rebuild of menus, ribbon and toolbars (fullReload:
+    // the customization is read again); a pending request is replaced.
+    virtual void PostUpdate(bool fullReload) = 0;
+    // Builds the menu bar again for the current MENUBAR.
+    virtual void OnMenuBarChanged() = 0;
+    // The clean-screen flag.
+    virtual bool IsFullScreen() const = 0;
+};
+// Registered by the UI manager for its life.
+CKrUIWorkspaces* GetKrUIWorkspaces();
+void SetKrUIWorkspaces(CKrUIWorkspaces* workspaces);
+
+// --- the documents ------------------------------------------------------------
+
+class CKrActionRecorderState
+{
+public:
+    virtual ~CKrActionRecorderState() = default;
+    virtual bool IsRecording() const = 0;
+    virtual bool IsPlaying() const = 0;
+};
+
+// What the documents' recorders and views report.
+class CKrDocumentStates
+{
+public:
+    virtual ~CKrDocumentStates() = default;
+    // The document's action recorder; null when it has none.
+    virtual const CKrActionRecorderState* GetActionRecorder(const CKrDocument* document) const = 0;
+    // Whether one viewport of the document's display is maximized.
+    virtual bool IsViewportMaximized(const CKrDocument* document) const = 0;
+    // The size of the view that shows the active viewport; false when the
+    // document has no such view.
+    virtual bool GetActiveViewSize(const CKrDocument* document, OdGePoint2d& size) const = 0;
+};
+CKrDocumentStates* GetKrDocumentStates();
+void SetKrDocumentStates(CKrDocumentStates* states);
+
+// Whether the user interface is the simplified one (of an embedded start);
+// set by the start-up, false until then.
+bool KrIsSimplifiedUI();
+void KrSetSimplifiedUI(bool simplified);
+
+// --- the process ----------------------------------------------------------------
+
+// The memory that the process of that id has in use, in bytes (its resident
+// set); 0 when it cannot be read.
+std::uint64_t GetAllocatedMemory(std::int64_t processId);
+std::int64_t KrCurrentProcessId();
