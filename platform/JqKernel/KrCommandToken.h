@@ -45,6 +45,26 @@ class CKrCommandContext : public OdEdCommandContext
     virtual void SetLastCommand(const CKrString& text) = 0;
     virtual int GetStateValue() const = 0;
     virtual void SetStateValue(int state) = 0;
+
+    // The held object of the context (kept by a dialog command for the one
+    // that follows it) and its flag. Clearing the flag lets go of the object.
+    void SetHeldObjectFlag(bool held)
+    {
+        m_heldObjectFlag = held;
+        if (!held)
+            m_heldObject.release();
+    }
+    bool GetHeldObjectFlag() const { return m_heldObjectFlag; }
+    void SetHeldObject(const OdRxObjectPtr& object)
+    {
+        m_heldObject = object;
+        m_heldObjectFlag = !object.isNull();
+    }
+    const OdRxObjectPtr& GetHeldObject() const { return m_heldObject; }
+
+private:
+    OdRxObjectPtr m_heldObject;
+    bool m_heldObjectFlag = false;
 };
 
 // One token of entered text as the command processor sees it: a command
@@ -68,6 +88,10 @@ public:
     bool IsLISP() const { return m_lisp; }
     // The name is a system variable: its command asks for a new value.
     bool IsSetVarCommand() const { return m_setVar; }
+    // The command was registered by LISP (a "C:" function of the LISP
+    // engine): its command runs LISP code, not a command of the program.
+    bool IsLISPRegisteredCommand() const { return m_lispRegistered; }
+    void SetLISPRegisteredCommand(bool registered) { m_lispRegistered = registered; }
     const CKrExpressionParser* GetParser() const { return m_parser; }
 
 private:
@@ -78,4 +102,5 @@ private:
     bool m_quoted = false;
     bool m_lisp = false;
     bool m_setVar = false;
+    bool m_lispRegistered = false;
 };

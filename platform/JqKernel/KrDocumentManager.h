@@ -11,6 +11,8 @@
 
 class CHvtWrapper;
 class CKrCommandContext;
+class CKrCommandsHistory;
+class CKrDisplayDeviceBase;
 class CKrEditorTracker;
 class CKrExpressionParser;
 class CKrInputPointManager;
@@ -75,6 +77,17 @@ public:
 
     // The document's drawing window; null while it has none.
     virtual CKrDocumentWindow* GetDocumentWindow() const { return nullptr; }
+    // Limits the document's command-window history to that many lines
+    // (blocks of its text document); nothing while it has none.
+    virtual void SetCommandHistoryLimit(int /*maxLines*/) {}
+
+    // The document's number: unique among the open documents (the smallest
+    // free one when it was made); -1 for a document without one.
+    virtual OdInt16 GetDocumentId() const { return -1; }
+    // The recent commands of the document; null for a document without.
+    virtual CKrCommandsHistory* GetCommandsHistory() const { return nullptr; }
+    // The display device that draws the document; null while it has none.
+    virtual CKrDisplayDeviceBase* GetDevice() const { return nullptr; }
 };
 
 // Told about documents being created, activated and destroyed.
@@ -119,6 +132,14 @@ public:
     virtual bool IsOpenDocument(const CKrDocument* document) const = 0;
     // The open document of that database, or null.
     virtual CKrDocument* FindDocumentByHandle(const OdDbDatabase* database) const = 0;
+    // The open document of that number (CKrDocument::GetDocumentId), or null.
+    virtual CKrDocument* GetDocumentById(OdInt16 id) const
+    {
+        for (int i = 0; i < GetDocumentCount(); ++i)
+            if (CKrDocument* document = GetDocument(i); document && document->GetDocumentId() == id)
+                return document;
+        return nullptr;
+    }
     // A counted reference that keeps an open document alive (null when the
     // document is not open); the active one may be asked from any thread.
     virtual std::shared_ptr<CKrDocument> GetDocumentRef(const CKrDocument* document) const = 0;

@@ -23,6 +23,7 @@ void CKrFileData::CopyFrom(const CKrFileData& other)
     m_qmzVersion = other.m_qmzVersion;
     m_readOnly = other.m_readOnly;
     m_writeAccess = other.m_writeAccess;
+    m_dimensionRails = other.m_dimensionRails;
 }
 
 CKrString CKrFileData::LockFilePath(const CKrString& fileName)

@@ -50,6 +50,12 @@ public:
     // writing when it was read, and nobody shares it for writing).
     bool HasWriteAccess() const { return m_writeAccess; }
     void SetWriteAccess(bool writeAccess) { m_writeAccess = writeAccess; }
+    // Whether the drawing takes the program's dimension rails: yes for a
+    // drawing made by the program (new, or from a template), no for one
+    // read from a file that holds no rail settings of its own. Read by
+    // DIMRAILSENABLED when the kernel has no dimension-bounding-box service.
+    bool HasDimensionRails() const { return m_dimensionRails; }
+    void SetDimensionRails(bool on) { m_dimensionRails = on; }
 
     // The editing lock of the file: an exclusive lock of the system on a
     // lock file beside it ("<folder>/.~lock.<name>#"), which other records,
@@ -75,6 +81,7 @@ private:
     OdInt32 m_qmzVersion = 0;
     bool m_readOnly = false;
     bool m_writeAccess = false;
+    bool m_dimensionRails = true;
     int m_lockFd = -1;
 };
 

@@ -2,10 +2,12 @@
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
 #include "OdDbDxfFiler.h"
+#include <QLocale>
 
 ODKIT_DEFINE_MEMBERS(OdDbDictionary, OdDbObject, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbDictionaryWithDefault, OdDbDictionary, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbLayout, OdDbObject, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbDictionaryVar, OdDbObject, nullptr)
 
 const char* const* OdDbDictionary::dxfClassMarkers() const
 {
@@ -156,12 +158,102 @@ void OdDbDictionaryWithDefault::dxfOutFields(OdDbDxfOutFiler* filer) const
     filer->wrObjectId(340, m_default);
 }
 
+// --- dictionary variables ---------------------------------------------------------
+
+const char* const* OdDbDictionaryVar::dxfClassMarkers() const
+{
+    static const char* const markers[] = {"DictionaryVariables", nullptr};
+    return markers;
+}
+
+void OdDbDictionaryVar::setSchema(OdInt16 schema)
+{
+    assertWriteEnabled();
+    m_schema = schema;
+}
+
+void OdDbDictionaryVar::setValue(const OdString& value)
+{
+    assertWriteEnabled();
+    m_value = value;
+}
+
+void OdDbDictionaryVar::setValue(int value)
+{
+    setValue(OdString(QString::number(value)));
+}
+
+void OdDbDictionaryVar::setValue(double value)
+{
+    // The shortest text that reads back the same number.
+    setValue(OdString(QString::number(value, 'g', QLocale::FloatingPointShortest)));
+}
+
+bool OdDbDictionaryVar::valueAs(int& out) const
+{
+    assertReadEnabled();
+    bool ok = false;
+    const int number = QString(m_value).trimmed().toInt(&ok);
+    if (ok)
+        out = number;
+    return ok;
+}
+
+bool OdDbDictionaryVar::valueAs(double& out) const
+{
+    assertReadEnabled();
+    bool ok = false;
+    const double number = QString(m_value).trimmed().toDouble(&ok);
+    if (ok)
+        out = number;
+    return ok;
+}
+
+bool OdDbDictionaryVar::valueAs(bool& out) const
+{
+    int number = 0;
+    if (!valueAs(number))
+        return false;
+    out = number != 0;
+    return true;
+}
+
+void OdDbDictionaryVar::dxfInFields(OdDbDxfInFiler* filer)
+{
+    m_schema = 0;
+    m_value.clear();
+    while (filer->nextItem()) {
+        if (!filer->inSubclass("DictionaryVariables")) {
+            filer->keep();
+            continue;
+        }
+        switch (filer->code()) {
+        case 280: m_schema = filer->rdInt16(); break;
+        case 1: m_value = filer->rdString(); break;
+        default: filer->keep(); break;
+        }
+    }
+}
+
+void OdDbDictionaryVar::dxfOutFields(OdDbDxfOutFiler* filer) const
+{
+    filer->wrSubclassMarker("DictionaryVariables");
+    filer->wrInt16(280, m_schema);
+    filer->wrString(1, m_value);
+}
+
 // --- layouts ----------------------------------------------------------------------
 
 void OdDbLayout::setLayoutName(const OdString& name)
 {
     assertWriteEnabled();
     m_name = name;
+}
+
+void OdDbLayout::setPreviewImage(const OdRxObjectPtr& image)
+{
+    assertWriteEnabled();
+    m_preview = image;
 }
 
 void OdDbLayout::setTabOrder(OdInt16 order)

@@ -68,6 +68,38 @@ private:
     OdDbObjectId m_default;
 };
 
+// A dictionary variable: a value kept as text in a dictionary of the
+// drawing (the variables of "AcDbVariableDictionary" and of the program's
+// own sub-dictionaries), with a schema number. Numbers are kept in the
+// text form that reads back the same number.
+class OdDbDictionaryVar : public OdDbObject
+{
+    ODKIT_DECLARE_MEMBERS(OdDbDictionaryVar)
+
+    OdInt16 getSchema() const { return m_schema; }
+    void setSchema(OdInt16 schema);
+    const OdString& value() const { return m_value; }
+    void setValue(const OdString& value);
+    void setValue(int value);
+    void setValue(double value);
+    // The text as a number; false, leaving `out` as it was, when the text
+    // is not one (an integer must be a whole number within 32 bits).
+    bool valueAs(int& out) const;
+    bool valueAs(double& out) const;
+    bool valueAs(bool& out) const;
+
+    OdString dxfName() const override { return OdString("DICTIONARYVAR"); }
+    const char* const* dxfClassMarkers() const override;
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+    void dxfOutFields(OdDbDxfOutFiler* filer) const override;
+
+private:
+    OdInt16 m_schema = 0;
+    OdString m_value;
+};
+
+using OdDbDictionaryVarPtr = OdSmartPtr<OdDbDictionaryVar>;
+
 // A layout: model space ("Model") or a sheet, with its block and its
 // viewports. The plot settings travel as kept groups.
 class OdDbLayout : public OdDbObject
@@ -92,6 +124,10 @@ class OdDbLayout : public OdDbObject
     OdGePoint3d getExtMin() const { return m_extMin; }
     OdGePoint3d getExtMax() const { return m_extMax; }
     OdGePoint3d getInsBase() const { return m_insBase; }
+    // The preview picture of the layout (thumbnail), as the raster services
+    // gave it; null while it has none. Not written to drawing files.
+    OdRxObjectPtr getPreviewImage() const { return m_preview; }
+    void setPreviewImage(const OdRxObjectPtr& image);
 
     OdString dxfName() const override { return OdString("LAYOUT"); }
     const char* const* dxfClassMarkers() const override;
@@ -115,6 +151,7 @@ private:
     OdDbObjectId m_block;
     OdDbObjectId m_lastViewport;
     bool m_hasLastViewport = false;
+    OdRxObjectPtr m_preview;
 };
 
 using OdDbLayoutPtr = OdSmartPtr<OdDbLayout>;

@@ -2,6 +2,7 @@
 // KrDatabaseVariables.h.
 #include "KrDatabaseImpl.h"
 #include "KrDatabaseVariableSet.h"
+#include "KrVariableBody.h"
 
 namespace {
 // The value of a result buffer that the kit's kept getter answered.
@@ -54,10 +55,11 @@ typename V::ValueType CKrDatabaseImpl::getVariable(const V& variable) const
             return false;
         }
     } else {
-        // TODO(sysvars): the value bodies of the other variables (file
-        // names, command state, the values kept in the drawing's
-        // dictionaries, the undo state) answer from the member until the
-        // value bodies are built.
+        // The value body answers once the system-variable library has filled
+        // its slot; until then (the database library on its own) the member.
+        using Variable = CKrVariable<V::kId, T>;
+        if (const auto body = CKrVariableBody<V::kId, T>::get)
+            return body(const_cast<Variable&>(static_cast<const Variable&>(variable)), self);
         return variable.m_value;
     }
 }
@@ -90,40 +92,54 @@ bool CKrDatabaseImpl::setVariable(V& variable, typename V::ValueType value, bool
     } else if constexpr (Kind == SetKind::Quiet) {
         variable.m_value = value;
         return true;
-    } else if constexpr (V::kId == KrDbVarId_CVPORT) {
-        return setThroughSdk(variable, std::move(value), true, name, willChange, changed);
-    } else if constexpr (V::kId == KrDbVarId_UNDOCTL) {
-        // Bit 1 switches the recording of undo.
-        disableUndoRecording((value & 1) == 0);
-        return variable.Set(std::move(value), this, name, valid, willChange, changed);
-    } else if constexpr (V::kId >= KrDbVarId_DIMRAILFIRSTOFFSET && V::kId <= KrDbVarId_ANNOMONITOR) {
-        // The variables that the drawing keeps in its dictionaries tell no
-        // database reactor. The comparison settings tell the editor and are
-        // undone; the others are stored quietly.
-        // TODO(sysvars): the value bodies keep these in the drawing's
-        // dictionaries ("DimOffsetDictionary", "CENTERLINE",
-        // "ArrowKeyNudge", "AcDbVariableDictionary"); until then the member
-        // holds them.
-        if (KrVariableValuesEqual(variable.m_value, value))
-            return true;
-        if (!valid)
-            return false;
-        constexpr bool recorded = V::kId >= KrDbVarId_COMPARECOLORCLOUD;
-        if constexpr (recorded) {
-            const OdString text = name.toOdString();
-            KrFireEditorSysVarEvent(this, text, true);
-            KrRecordValueUndo(this, OdInt16(V::kId), CKrResBufVariant(variable.m_value));
-            variable.m_value = std::move(value);
-            KrFireEditorSysVarEvent(this, text, false);
-        } else {
-            variable.m_value = std::move(value);
-        }
-        return true;
     } else {
-        // TODO(sysvars): DIASTAT 0 also resets the command context of the
-        // drawing's document (the value bodies).
-        return variable.Set(std::move(value), this, name, valid, willChange, changed);
+        // The value body decides once the system-variable library has filled
+        // its slot (it checks, stores and tells as its variable needs).
+        if (const auto body = CKrVariableBody<V::kId, typename V::ValueType>::set)
+            return body(variable, value, this, name, valid);
+        // The database library on its own (no value bodies registered):
+        // these variables keep their values in their members.
+        if constexpr (V::kId == KrDbVarId_CVPORT) {
+            return setThroughSdk(variable, std::move(value), true, name, willChange, changed);
+        } else if constexpr (V::kId == KrDbVarId_UNDOCTL) {
+            // Bit 1 switches the recording of undo.
+            disableUndoRecording((value & 1) == 0);
+            return variable.Set(std::move(value), this, name, valid, willChange, changed);
+        } else if constexpr (V::kId >= KrDbVarId_DIMRAILFIRSTOFFSET && V::kId <= KrDbVarId_ANNOMONITOR) {
+            // The variables that the drawing keeps in its dictionaries tell no
+            // database reactor. The comparison settings tell the editor and are
+            // undone; the others are stored quietly.
+            if (KrVariableValuesEqual(variable.m_value, value))
+                return true;
+            if (!valid)
+                return false;
+            constexpr bool recorded = V::kId >= KrDbVarId_COMPARECOLORCLOUD;
+            if constexpr (recorded) {
+                const OdString text = name.toOdString();
+                KrFireEditorSysVarEvent(this, text, true);
+                KrRecordValueUndo(this, OdInt16(V::kId), CKrResBufVariant(variable.m_value));
+                variable.m_value = std::move(value);
+                KrFireEditorSysVarEvent(this, text, false);
+            } else {
+                variable.m_value = std::move(value);
+            }
+            return true;
+        } else {
+            return variable.Set(std::move(value), this, name, valid, willChange, changed);
+        }
     }
+}
+
+CKrFileData* KrDatabaseFileData(const OdDbDatabase* database)
+{
+    const auto* own = dynamic_cast<const CKrDatabaseImpl*>(database);
+    return own ? own->GetFileData() : nullptr;
+}
+
+bool KrDatabaseIsTitled(const OdDbDatabase* database)
+{
+    const auto* own = dynamic_cast<const CKrDatabaseImpl*>(database);
+    return own && own->IsTitled();
 }
 
 #define KR_DB_DEFINE_ACCESSORS(NAME, ID, TYPE, READONLY, GET, SET, CHECKER, IMPERIAL, METRIC)                    \

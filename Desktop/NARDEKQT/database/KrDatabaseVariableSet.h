@@ -27,6 +27,14 @@ void KrFireEditorSysVarEvent(OdDbDatabase* database, const OdString& name, bool 
 // undo record [class OdDbDatabase, id, old value].
 void KrRecordValueUndo(OdDbDatabase* database, OdInt16 id, const CKrResBufVariant& oldValue);
 
+class CKrFileData;
+// What the value bodies of the drawing variables ask of the program's
+// database beyond its variables: the record of the drawing's file (null for
+// a database of another class) and the titled flag (false for a database of
+// another class or none).
+CKrFileData* KrDatabaseFileData(const OdDbDatabase* database);
+bool KrDatabaseIsTitled(const OdDbDatabase* database);
+
 // Sets a drawing variable held by the database:
 //  1. a value equal to the stored one (KrVariableValuesEqual) answers true
 //     and nothing else happens;

@@ -1,0 +1,14 @@
+#pragma once
+// The kernel's add-in engine, when a module provides one: it runs the
+// commands of compiled add-ins.
+class CKrARXEngine
+{
+public:
+    virtual ~CKrARXEngine() = default;
+    // Whether an add-in's code runs at the moment.
+    virtual bool IsActive() const = 0;
+};
+
+// The registered engine (not owned), or null while no module provides one.
+CKrARXEngine* GetKrARXEngine();
+void SetKrARXEngine(CKrARXEngine* engine);

@@ -1,0 +1,39 @@
+#include "KrCommandsHistory.h"
+
+void CKrCommandsHistory::AddCommand(const CKrString& command)
+{
+    const QString text = command;
+    if (text.isEmpty())
+        return;
+    m_commands.append(text);
+    while (m_commands.size() > kMaxEntries)
+        m_commands.removeFirst();
+    m_cursor = m_commands.size();
+}
+
+CKrString CKrCommandsHistory::GetLastCommand(bool stepBack)
+{
+    if (m_commands.isEmpty())
+        return CKrString();
+    if (stepBack) {
+        m_cursor = m_commands.size();
+        return CKrString(m_commands.last());
+    }
+    if (m_cursor > 0)
+        --m_cursor;
+    return CKrString(m_commands.at(m_cursor));
+}
+
+CKrString CKrCommandsHistory::GetNextCommand()
+{
+    if (m_cursor >= m_commands.size())
+        return CKrString();
+    ++m_cursor;
+    return m_cursor < m_commands.size() ? CKrString(m_commands.at(m_cursor)) : CKrString();
+}
+
+void CKrCommandsHistory::Clear()
+{
+    m_commands.clear();
+    m_cursor = 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Questions about a drawing and the application's state that the kernel
+// answers for the system variables.
+#include <functional>
+
+class OdDbDatabase;
+
+// Whether the model layout is the active one (TILEMODE on, or absent from
+// the header); true for no database.
+bool KrIsModelLayoutActive(const OdDbDatabase* database);
+
+// Whether an undo group is open in the drawing (begun and not yet ended).
+// The drawing kit's answer once a query is set; without one no group is
+// ever open.
+bool KrIsUndoBlockStarted(const OdDbDatabase* database);
+void KrSetUndoBlockQuery(std::function<bool(const OdDbDatabase*)> query);
+
+// Whether a modal dialog of the application is open: the answer of the
+// query that the widget side of the program sets (it asks Qt for the active
+// modal widget while it runs as the GUI application); false without one.
+bool KrIsModalDialogOpen();
+void KrSetModalDialogQuery(std::function<bool()> query);
