@@ -363,6 +363,16 @@ TEST_CASE("the numbered controller refuses folders that are not its to write")
         CHECK(reports.messages.size() == 1);
     }
     CHECK(QFileInfo(dir.filePath("plain")).isFile());
+
+    // A record file that cannot be written (a folder stands in its place)
+    // ends the save with a report.
+    REQUIRE(QDir().mkpath(dir.filePath("undo/2.und")));
+    push(*controller, "more", 2);
+    reports.messages.clear();
+    CHECK_FALSE(controller->SaveRecords(CKrString(dir.filePath("undo"))));
+    REQUIRE(reports.messages.size() == 1);
+    CHECK(reports.messages[0].contains("2.und"));
+    CHECK(QFileInfo(dir.filePath("undo/2.und")).isDir());
     CHECK_FALSE(controller->LoadRecords(CKrString("relative/undo")));
 }
 
