@@ -8,6 +8,7 @@
 #include "OdDbHatch.h"
 #include "OdEdCommandStack.h"
 #include "OdGe.h"
+#include "OdGeTol.h"
 #include "OdGi.h"
 #include "OdGiExtents.h"
 #include "OdGiTextStyle.h"
@@ -109,6 +110,9 @@ public:
     virtual ~CKrDbCoreExtension() = default;
 
     // Runs f on the application's GUI thread and returns when it has run.
+    // A call from a worker waits for the GUI thread's event loop, so the GUI
+    // thread must never block waiting for a worker that may call this (it
+    // keeps processing events until the worker is done, then joins it).
     virtual void ExecuteInMainThread(const std::function<void()>& f) = 0;
     // Through the registered hook; without one f runs on the calling thread.
     static void StaticExecuteInMainThread(const std::function<void()>& f);
@@ -233,6 +237,7 @@ public:
 };
 
 class OdDbMPolygon;
+class CKrModificationFilter;
 
 class CKrDbExtension
 {
@@ -316,6 +321,17 @@ public:
     // default: -1).
     virtual int GetSysVarStorageClass(const OdString& /*name*/) { return -1; }
 
+    // Two fixed answers of the application: a query that it always
+    // grants and a name query that it never rejects (the defaults alike).
+    virtual bool AlwaysTrueQuery() { return true; }
+    virtual bool RejectNameQuery(OdString /*name*/) { return false; }
+    // Adds and removes a filter of the objects whose modification the kit
+    // reports (the default keeps none).
+    virtual void AddModificationFilter(CKrModificationFilter* /*filter*/) {}
+    virtual void RemoveModificationFilter(CKrModificationFilter* /*filter*/) {}
+    // Whether the product's mechanical features are on (the default: no).
+    virtual bool IsMechanicalFeatureEnabled() { return false; }
+
     // The number of entities of a block (not erased).
     static int GetBlockChildCount(const OdDbObject* block);
     // The audit of dual-dimension placeholders of a drawing; the default
@@ -333,6 +349,12 @@ public:
     // The length of an elliptical arc; the kit's own answer sums short
     // chords.
     virtual double GetEllipseArcLength(const OdGeEllipArc3d& arc);
+    // The point of the arc closest to the point (the default finds none).
+    virtual bool GetClosestPointOnEllipse3d(const OdGeEllipArc3d& /*arc*/, const OdGePoint3d& /*point*/,
+                                            OdGePoint3d& /*closest*/, const OdGeTol& /*tolerance*/)
+    {
+        return false;
+    }
 };
 
 void SetKrRootExtension(CKrRootExtension* extension);

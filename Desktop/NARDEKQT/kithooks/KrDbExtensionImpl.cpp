@@ -3,6 +3,9 @@
 #include "KrDatabaseVariables.h"
 #include "KrExtensionsImpl.h"
 #include "KrHostVariableTable.h"
+#include "KrModificationFilter.h"
+#include "KrResources.h"
+#include "KrServices.h"
 #include "KrSetVarValidator.h"
 #include "KrUtils.h"
 #include "OdDbDrawables.h"
@@ -70,6 +73,24 @@ bool CKrDbExtensionImpl::NormalizeShxFontCodes(OdString& text)
         return false;
     text = OdString(result);
     return true;
+}
+
+void CKrDbExtensionImpl::AddModificationFilter(CKrModificationFilter* filter)
+{
+    if (filter)
+        CKrModificationFilterManager::GetManager()->AddFilter(filter);
+}
+
+void CKrDbExtensionImpl::RemoveModificationFilter(CKrModificationFilter* filter)
+{
+    if (filter)
+        CKrModificationFilterManager::GetManager()->RemoveFilter(filter);
+}
+
+bool CKrDbExtensionImpl::IsMechanicalFeatureEnabled()
+{
+    const CKrResources* resources = GetKrResources();
+    return resources && resources->featureMechanical();
 }
 
 // ---------------------------------------------------------------------------

@@ -240,6 +240,12 @@ public:
     // backslashes is a literal one and stays as it is.
     bool NormalizeShxFontCodes(OdString& text) override;
 
+    // The kernel's modification filter manager.
+    void AddModificationFilter(CKrModificationFilter* filter) override;
+    void RemoveModificationFilter(CKrModificationFilter* filter) override;
+    // The registered resources' mechanical feature; false without them.
+    bool IsMechanicalFeatureEnabled() override;
+
     int ClassifyHatchPattern(const OdHatchPattern* pattern, double size) override;
     // Draws through the kit with the plot bit set for this thread while a
     // plot is generated; the bit is cleared on every way out.
@@ -291,5 +297,5 @@ public:
     double GetEllipseArcLength(const OdGeEllipArc3d& arc) override;
     // The point of the arc closest to the point (KrCurvesHelper).
     bool GetClosestPointOnEllipse3d(const OdGeEllipArc3d& arc, const OdGePoint3d& point, OdGePoint3d& closest,
-                                    const OdGeTol& tolerance);
+                                    const OdGeTol& tolerance) override;
 };

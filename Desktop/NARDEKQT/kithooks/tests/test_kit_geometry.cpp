@@ -5,6 +5,7 @@
 #include "KrExtensionsImpl.h"
 #include "KrKitHookObjects.h"
 #include "KrKitHooksTestServices.h"
+#include "KrModificationFilter.h"
 #include "KrObjectCache.h"
 #include "KrProgressor.h"
 #include "KrSetVarValidator.h"
@@ -643,6 +644,49 @@ TEST_CASE("the plot bit of a solid hatch belongs to the thread that draws it")
     probe.fail = true;
     CHECK_THROWS_AS(ext.DrawSolidHatch(hatch.get(), &plot, probe), OdError);
     CHECK(ext.GetSolidHatchDrawFlags() == 0);
+}
+
+TEST_CASE("modification filters reach the kernel's manager through the hook")
+{
+    struct OddOnly : CKrModificationFilter
+    {
+        bool Accept(const OdDbObjectId& id) const override { return (OdUInt64(id.getHandle()) & 1) != 0; }
+    } filter;
+    OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
+    OdArray<OdDbObjectId> ids;
+    for (int i = 0; i < 4; ++i)
+        ids.append(db->addOdDbObject(OdRxObjectImpl<OdDbObject>::createObject().get()));
+    CKrDbExtensionImpl ext;
+    CKrModificationFilterManager* manager = CKrModificationFilterManager::GetManager();
+    ext.AddModificationFilter(&filter);
+    ext.AddModificationFilter(nullptr);
+    const OdArray<OdDbObjectId> filtered = manager->FilterObjects(ids);
+    ext.RemoveModificationFilter(&filter);
+    CHECK(filtered.length() == 2);
+    for (const OdDbObjectId& id : filtered)
+        CHECK((OdUInt64(id.getHandle()) & 1) != 0);
+    CHECK(manager->FilterObjects(ids).length() == 4);
+    CHECK(ext.AlwaysTrueQuery());
+    CHECK_FALSE(ext.RejectNameQuery(OdString("anything")));
+}
+
+TEST_CASE("the closest point of an elliptical arc lies on the arc")
+{
+    CKrGeExtensionImpl ge;
+    const OdGeEllipArc3d arc(OdGePoint3d(), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0), 2, 1, 0, kPi / 2);
+    OdGePoint3d closest;
+    REQUIRE(ge.GetClosestPointOnEllipse3d(arc, OdGePoint3d(5, 0, 0), closest, OdGeTol(1e-9)));
+    CHECK(closest.distanceTo(OdGePoint3d(2, 0, 0)) < 1e-6);
+    // From inside: no point of the arc is nearer than the one found.
+    const OdGePoint3d inside(0.1, 0.2, 0);
+    REQUIRE(ge.GetClosestPointOnEllipse3d(arc, inside, closest, OdGeTol(1e-9)));
+    double nearestSample = 1e9;
+    for (int i = 0; i <= 1000; ++i)
+        nearestSample = std::min(nearestSample, inside.distanceTo(arc.evalPoint(kPi / 2 * i / 1000)));
+    CHECK(inside.distanceTo(closest) <= nearestSample + 1e-12);
+    // A point beyond the arc's end: the end, not the extension.
+    REQUIRE(ge.GetClosestPointOnEllipse3d(arc, OdGePoint3d(-3, -0.5, 0), closest, OdGeTol(1e-9)));
+    CHECK(closest.distanceTo(OdGePoint3d(0, 1, 0)) < 1e-6);
 }
 
 TEST_CASE("the hook counter counts every increment from many threads")
