@@ -1,20 +1,14 @@
 #include "KrInPlaceEditing.h"
+#include "KrRefEditHistory.h"
 #include <atomic>
 
 namespace {
-std::atomic<CKrRefEditBlockState* (*)(void*)> g_resolver{nullptr};
 std::atomic<CKrInPlaceEditView*> g_view{nullptr};
 } // namespace
 
 CKrRefEditBlockState* KrRefEditBlockStateOf(void* element)
 {
-    CKrRefEditBlockState* (*resolver)(void*) = g_resolver.load();
-    return element && resolver ? resolver(element) : nullptr;
-}
-
-void KrSetRefEditBlockStateResolver(CKrRefEditBlockState* (*resolver)(void* element))
-{
-    g_resolver = resolver;
+    return element ? dynamic_cast<CKrRefEditBlockState*>(static_cast<CKrRefEditSettings*>(element)) : nullptr;
 }
 
 void KrSetInPlaceEditView(CKrInPlaceEditView* view)

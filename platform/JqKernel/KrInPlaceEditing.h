@@ -1,19 +1,19 @@
 #pragma once
 // What the undo and redo of in-place reference and block editing reach
-// besides the drawing: the block state of each edit (carried by the edit's
+// besides the drawing: the block state of each edit (offered by the edit's
 // settings on the drawing's "REFEDIT" and "BEDIT" stacks), the working
 // selection set and window background of the document, and the block
-// editor's toolbars. The library of the edit settings registers how an
-// element of those stacks gives its block state; the documents and the
-// ribbon register the view. Unregistered, an edit has no block state and
-// the view changes nothing.
+// editor's toolbars. The documents and the ribbon register the view;
+// unregistered, the view changes nothing.
 #include "OdDbObject.h"
 #include "OdGe.h"
 #include <vector>
 
 class CKrDocument;
 
-// The block state of one in-place edit.
+// The block state of one in-place edit. The settings of an edit
+// (CKrRefEditSettings, KrRefEditHistory.h) offer it by deriving from this
+// class as well.
 class CKrRefEditBlockState
 {
 public:
@@ -36,10 +36,9 @@ public:
     virtual void RemoveObject(const OdDbObjectId& id) = 0;
 };
 
-// The block state of an element of an edit stack, or null (a null element,
-// or no way registered).
+// The block state of an element of an edit stack (a CKrRefEditSettings), or
+// null for a null element or settings that offer none.
 CKrRefEditBlockState* KrRefEditBlockStateOf(void* element);
-void KrSetRefEditBlockStateResolver(CKrRefEditBlockState* (*resolver)(void* element));
 
 // The document side and the user interface of in-place editing.
 class CKrInPlaceEditView

@@ -8,6 +8,7 @@
 #include "KrDocumentStub.h"
 #include "KrHostAppServices.h"
 #include "KrInPlaceEditing.h"
+#include "KrRefEditHistory.h"
 #include "KrSystemServicesStub.h"
 #include "KrUndoControllers.h"
 #include <QStringList>
@@ -177,7 +178,7 @@ struct View : CKrInPlaceEditView, CKrCustBlockUtils
 };
 
 // The settings of one edit as the stacks carry them.
-struct Edit : CKrRefEditBlockState
+struct Edit : CKrRefEditSettings, CKrRefEditBlockState
 {
     OdDbObjectId block, xrefBlock, reference;
     bool xref = false, dynamic = false;
@@ -198,9 +199,10 @@ struct Edit : CKrRefEditBlockState
     }
 };
 
-inline CKrRefEditBlockState* editOf(void* element)
+// An edit as the stacks hold it.
+inline void* element(Edit& edit)
 {
-    return static_cast<Edit*>(element);
+    return static_cast<CKrRefEditSettings*>(&edit);
 }
 
 // A drawing in the document, recording undo, with the fakes above and the
@@ -221,13 +223,11 @@ struct Fixture
         services.documents.document->database = db;
         db->setUndoController(controller.get());
         db->startUndoRecord();
-        KrSetRefEditBlockStateResolver(&editOf);
         CKrDatabaseImpl::SetBackgroundColourQuery([](int which) { return OdUInt32(which + 1); });
         KrSetUndoLossReporter([this](const CKrString& text) { reports << QString(text); });
     }
     ~Fixture()
     {
-        KrSetRefEditBlockStateResolver(nullptr);
         CKrDatabaseImpl::SetBackgroundColourQuery({});
         KrSetUndoLossReporter({});
     }

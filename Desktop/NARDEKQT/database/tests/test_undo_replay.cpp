@@ -68,7 +68,7 @@ TEST_CASE("undoing the start of a reference edit leaves it; redo enters it again
     edit.block = f.objects[0];
     const OdDbObjectId a = f.objects[1], b = f.objects[2];
     // The edit is open: on "REFEDIT", names set, flag 8 on its block.
-    f.stack("REFEDIT")->Push(&edit);
+    f.stack("REFEDIT")->Push(element(edit));
     f.services.host.refEditName = OdString("REF");
     f.services.host.blockEditName = OdString("BLK");
     f.db->GetGsModel()->UpdateObjectFlags({edit.block}, 8, 0);
@@ -85,7 +85,7 @@ TEST_CASE("undoing the start of a reference edit leaves it; redo enters it again
     REQUIRE(f.db->undo());
     CHECK(f.services.host.log == QStringList({"REFEDITNAME=", "BEDITNAME="}));
     CHECK(f.stack("REFEDIT")->IsEmpty());
-    CHECK(f.stack("REFEDITUNDO")->Top() == &edit);
+    CHECK(f.stack("REFEDITUNDO")->Top() == element(edit));
     CHECK(f.view.log == QStringList({"working set cleared", "background 1"}));
     CHECK(f.db->GetGsModel()->GetObjectFlags(edit.block) == 0);
 
@@ -93,13 +93,13 @@ TEST_CASE("undoing the start of a reference edit leaves it; redo enters it again
     f.view.log.clear();
     REQUIRE(f.db->redo());
     CHECK(f.services.host.log == QStringList({"REFEDITNAME=REF", "BEDITNAME=BLK"}));
-    CHECK(f.stack("REFEDIT")->Top() == &edit);
+    CHECK(f.stack("REFEDIT")->Top() == element(edit));
     CHECK(f.stack("REFEDITUNDO")->IsEmpty());
     CHECK(f.view.workingSet == std::vector<OdDbObjectId>{a, b});
     CHECK(f.view.background == 3);
     CHECK(f.db->GetGsModel()->GetObjectFlags(edit.block) == 8);
     REQUIRE(f.db->undo());
-    CHECK(f.stack("REFEDITUNDO")->Top() == &edit);
+    CHECK(f.stack("REFEDITUNDO")->Top() == element(edit));
     CHECK(f.reports.isEmpty());
 }
 
@@ -108,7 +108,7 @@ TEST_CASE("a reference edit with fixed stacks enters and leaves on the top of RE
     Fixture f;
     Edit edit, dynamicBlock;
     edit.block = f.objects[0];
-    f.stack("REFEDIT")->Push(&edit);
+    f.stack("REFEDIT")->Push(element(edit));
     f.record(CKrDatabaseImpl::kUndoRefEditState, [&](OdDbDwgFiler* filer) {
         filer->wrBool(false);
         filer->wrBool(true); // fixed: direction differs, so undo enters
@@ -137,7 +137,7 @@ TEST_CASE("the edited block of an external reference is found by name in the ext
     edit.xref = true;
     edit.xrefBlock = xref;
     edit.block = f.objects[0];
-    f.stack("REFEDIT")->Push(&edit);
+    f.stack("REFEDIT")->Push(element(edit));
     f.record(CKrDatabaseImpl::kUndoRefEditState, [](OdDbDwgFiler* filer) {
         filer->wrBool(false);
         filer->wrBool(true); // enter on the top of REFEDIT
@@ -160,7 +160,7 @@ TEST_CASE("working objects and the base translation of the open edit go back and
     const OdDbObjectId a = f.objects[1], b = f.objects[2];
     edit.objects = {a, b};
     edit.translation = OdGeVector3d(5, 0, 0);
-    f.stack("REFEDIT")->Push(&edit);
+    f.stack("REFEDIT")->Push(element(edit));
     f.record(CKrDatabaseImpl::kUndoRefEditObjects, [&](OdDbDwgFiler* filer) {
         filer->wrBool(true);
         filer->wrInt32(1);
@@ -224,7 +224,7 @@ TEST_CASE("the block editor opens and closes again; its toolbars only in classic
         f.view.classic = classic;
         Edit edit;
         edit.block = f.objects[0];
-        f.stack("BEDIT")->Push(&edit);
+        f.stack("BEDIT")->Push(element(edit));
         f.services.host.blockEditName = OdString("B1");
         f.record(CKrDatabaseImpl::kUndoBlockEditorState, [](OdDbDwgFiler* filer) {
             filer->wrBool(false);
@@ -238,7 +238,7 @@ TEST_CASE("the block editor opens and closes again; its toolbars only in classic
             closed.insert(1, "toolbars hidden");
         CHECK(f.view.log == closed);
         CHECK(f.services.host.blockEditName.isEmpty());
-        CHECK(f.stack("BEDITUNDO")->Top() == &edit);
+        CHECK(f.stack("BEDITUNDO")->Top() == element(edit));
         f.view.log.clear();
         REQUIRE(f.db->redo()); // opens
         QStringList opened{"enter block editor", "background 3"};
@@ -246,7 +246,7 @@ TEST_CASE("the block editor opens and closes again; its toolbars only in classic
             opened.insert(1, "toolbars shown");
         CHECK(f.view.log == opened);
         CHECK(f.services.host.blockEditName == "B1");
-        CHECK(f.stack("BEDIT")->Top() == &edit);
+        CHECK(f.stack("BEDIT")->Top() == element(edit));
     }
 }
 
@@ -254,8 +254,8 @@ TEST_CASE("a block-editor switch to the name it already has moves the stacks onl
 {
     Fixture f;
     Edit outer, inner;
-    f.stack("BEDIT")->Push(&outer);
-    f.stack("BEDITUNDO")->Push(&inner);
+    f.stack("BEDIT")->Push(element(outer));
+    f.stack("BEDITUNDO")->Push(element(inner));
     f.services.host.blockEditName = OdString("SAME");
     f.record(CKrDatabaseImpl::kUndoBlockEditorState, [](OdDbDwgFiler* filer) {
         filer->wrBool(true);
@@ -264,13 +264,13 @@ TEST_CASE("a block-editor switch to the name it already has moves the stacks onl
         filer->wrString(OdString("SAME"));
     });
     REQUIRE(f.db->undo());
-    CHECK(f.stack("BEDIT")->Top() == &inner);
+    CHECK(f.stack("BEDIT")->Top() == element(inner));
     CHECK(f.stack("BEDITUNDO")->IsEmpty());
     CHECK(f.view.log.isEmpty());
     CHECK(f.services.host.log.isEmpty());
     REQUIRE(f.db->redo());
-    CHECK(f.stack("BEDIT")->Top() == &outer);
-    CHECK(f.stack("BEDITUNDO")->Top() == &inner);
+    CHECK(f.stack("BEDIT")->Top() == element(outer));
+    CHECK(f.stack("BEDITUNDO")->Top() == element(inner));
 
     // Another name switches the editor and comes back with the name before.
     f.services.host.blockEditName = OdString("OUTER");
@@ -285,7 +285,7 @@ TEST_CASE("a block-editor switch to the name it already has moves the stacks onl
     CHECK(f.services.host.blockEditName == "INNER");
     REQUIRE(f.db->redo());
     CHECK(f.services.host.blockEditName == "OUTER");
-    CHECK(f.stack("BEDIT")->Top() == &outer);
+    CHECK(f.stack("BEDIT")->Top() == element(outer));
 }
 
 TEST_CASE("an in-place edit record whose document, stack or edit is gone is skipped whole")
@@ -312,7 +312,7 @@ TEST_CASE("an in-place edit record whose document, stack or edit is gone is skip
         REQUIRE(f.db->undo());
     CHECK(f.reports.size() == 3);
     // No document for the drawing.
-    f.stack("REFEDIT")->Push(&edit);
+    f.stack("REFEDIT")->Push(element(edit));
     f.services.documents.document->database = OdDbDatabasePtr();
     f.record(CKrDatabaseImpl::kUndoRefEditState, refEdit);
     REQUIRE(f.db->undo());
@@ -325,7 +325,7 @@ TEST_CASE("an in-place edit record whose document, stack or edit is gone is skip
     });
     REQUIRE(f.db->undo());
     CHECK(f.reports.size() == 5);
-    CHECK(f.stack("REFEDIT")->Top() == &edit);
+    CHECK(f.stack("REFEDIT")->Top() == element(edit));
     CHECK(f.stack("REFEDITUNDO")->IsEmpty());
     CHECK(f.services.host.log.isEmpty());
     CHECK(f.view.log.isEmpty());
