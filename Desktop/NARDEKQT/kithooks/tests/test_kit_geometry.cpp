@@ -5,6 +5,7 @@
 #include "KrExtensionsImpl.h"
 #include "KrKitHookObjects.h"
 #include "KrKitHooksTestServices.h"
+#include "KrODASystemServices.h"
 #include "KrModificationFilter.h"
 #include "KrObjectCache.h"
 #include "KrProgressor.h"
@@ -794,11 +795,13 @@ TEST_CASE("a worker that warns is served while the GUI thread processes events" 
     CKrTestServices services;
     const CKrTestServicesScope scope(&services);
     HookScope hooks;
+    OdStaticRxObject<CODASystemServices> kit;
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        CKrDbCoreExtension::StaticExecuteInMainThread([] {
-            GetKrSystemServices()->WriteMessage(CKrString("Warning: from a worker"), nullptr);
-        });
+        // The kit's warning hands the message to the GUI thread and waits.
+        kit.warning(nullptr, OdString("Warning: from a worker"));
+        CKrDbCoreExtension::StaticExecuteInMainThread(
+            [] { GetKrSystemServices()->WriteMessage(CKrString("and a task"), nullptr); });
         done = true;
     });
     QElapsedTimer timer;
@@ -807,7 +810,9 @@ TEST_CASE("a worker that warns is served while the GUI thread processes events" 
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     worker.join();
     REQUIRE(done);
-    REQUIRE(services.messages.size() == 1);
-    CHECK(services.messages.first().text == "Warning: from a worker");
-    CHECK(services.messages.first().onGuiThread);
+    REQUIRE(services.messages.size() == 2);
+    CHECK(services.messages[0].text == "Warning: from a worker\n");
+    CHECK(services.messages[1].text == "and a task");
+    CHECK(services.messages[0].onGuiThread);
+    CHECK(services.messages[1].onGuiThread);
 }
