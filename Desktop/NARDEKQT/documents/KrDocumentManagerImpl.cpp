@@ -1,4 +1,7 @@
 #include "KrDocumentManagerImpl.h"
+#include "KrDatabase.h"
+#include "KrDrawingQueries.h"
+#include "KrKernelFeatures.h"
 #include "KrCommandLineModule.h"
 #include "KrExpressionParser.h"
 #include "KrHostAppServices.h"
@@ -10,6 +13,7 @@
 #include "KrSystemServices.h"
 #include "KrThreadUtils.h"
 #include "KrUserIO.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -30,6 +34,12 @@ CKrDocumentImpl::CKrDocumentImpl(const CKrString& fileName, const OdDbDatabasePt
 
 CKrDocumentImpl::~CKrDocumentImpl()
 {
+    // The drawing may outlive its document.
+    if (OdDbDatabase* database = m_database.get()) {
+        database->removeReactor(&m_databaseReactor);
+        if (CKrDatabase* own = dynamic_cast<CKrDatabase*>(database))
+            own->RemoveHeaderReactor(&m_databaseReactor);
+    }
     // The last reference may go on another thread: a widget is deleted on its own.
     if (QWidget* view = m_view.data()) {
         if (KrThreadUtils::IsMainThread())
@@ -116,7 +126,18 @@ void CKrDocumentImpl::rxUninit()
     g_documentClass = nullptr;
 }
 
-CKrDocumentManagerImpl::CKrDocumentManagerImpl() = default;
+CKrDocumentManagerImpl::CKrDocumentManagerImpl()
+{
+    // CMDACTIVE bit 8: a modal dialog of the GUI application is open.
+    KrSetModalDialogQuery([] { return IsGuiApplication() && QApplication::activeModalWidget() != nullptr; });
+}
+
+OdInt16 CKrDocumentManagerImpl::NextDocumentId() const
+{
+    for (OdInt16 id = 1;; ++id)
+        if (!GetDocumentById(id))
+            return id;
+}
 
 CKrDocumentManagerImpl::~CKrDocumentManagerImpl() = default;
 
@@ -181,6 +202,8 @@ CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, QWi
         return nullptr;
     m_documents.push_back(std::make_shared<CKrDocumentImpl>(fileName, database));
     CKrDocumentImpl* opened = m_documents.back().get();
+    opened->SetDocumentId(NextDocumentId());
+    opened->AttachDatabase();
     Notify([opened](CKrDocumentManagerReactor* r) { r->documentCreated(opened); });
     SetActiveDocument(opened);
     return opened;
@@ -190,9 +213,16 @@ CKrDocument* CKrDocumentManagerImpl::NewDocument(const CKrString& templatePath)
 {
     Q_UNUSED(templatePath);
     const CKrString name(QStringLiteral("Drawing%1.dwg").arg(++m_newCount));
-    m_documents.push_back(std::make_shared<CKrDocumentImpl>(
-        name, OdDbDatabasePtr::checked(OdDbDatabase::pseudoConstructor().get())));
+    // The host services make the program's drawing with its undo
+    // controller; without them a plain drawing of the kit.
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    OdDbDatabasePtr database =
+        host ? host->createDatabase(true) : OdDbDatabasePtr::checked(OdDbDatabase::desc()->create().get());
+    m_documents.push_back(std::make_shared<CKrDocumentImpl>(name, database));
     CKrDocumentImpl* created = m_documents.back().get();
+    created->SetDocumentId(NextDocumentId());
+    created->AttachDatabase();
     Notify([created](CKrDocumentManagerReactor* r) { r->documentCreated(created); });
     SetActiveDocument(created);
     return created;

@@ -149,7 +149,7 @@ void drawingStoreEntry(OdDbDictionary& dictionary, const OdString& key, const T&
 
 CKrDatabase* drawingProgramDatabase(OdDbDatabase* database)
 {
-    return CKrDatabase::cast(database);
+    return dynamic_cast<CKrDatabase*>(database);
 }
 
 // The in-place edit history of the active drawing ("REFEDIT", or "BEDIT"),

@@ -1,0 +1,310 @@
+// A document's reactions to changes of its drawing and layouts, the layout
+// thumbnails and the annotation-scale check.
+#include "KrDatabase.h"
+#include "KrDebugSettings.h"
+#include "KrDisplayDevice.h"
+#include "KrDocumentManagerImpl.h"
+#include "KrDrawingVariableBodies.h"
+#include "KrKernelFeatures.h"
+#include "KrMainFrame.h"
+#include "KrMessageBox.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include "OdDbDictionary.h"
+#include "OdDbDrawables.h"
+#include "OdDbEntities.h"
+#include "KrPreferences.h"
+#include "KrProfileManager.h"
+#include <QMdiArea>
+#include "OdError.h"
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <mutex>
+
+namespace {
+std::mutex g_questionMutex;
+std::function<bool()> g_annotationScaleQuestion;
+
+CKrMainFrame* documentMainFrame()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetMainFrame() : nullptr;
+}
+
+const char* const kScaleList = "ACAD_SCALELIST";
+
+// The current profile's preferences, or null.
+CKrPreferences* currentPreferences()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return nullptr;
+    try {
+        CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
+        return profile ? &profile->GetPreferences() : nullptr;
+    } catch (const OdError&) {
+        return nullptr;
+    }
+}
+
+// 0xAARRGGBB as a Windows colour 0x00BBGGRR.
+quint32 windowsColor(quint32 argb)
+{
+    return ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
+}
+
+OdDbDictionaryPtr scaleListDictionary(OdDbDatabase* database, OdDb::OpenMode mode)
+{
+    if (!database || database->getNamedObjectsDictionaryId().isNull())
+        return OdDbDictionaryPtr();
+    OdDbObjectPtr rootObject;
+    if (database->getNamedObjectsDictionaryId().openObject(rootObject, OdDb::kForRead) != eOk)
+        return OdDbDictionaryPtr();
+    auto* root = OdDbDictionary::cast(rootObject.get());
+    OdDbObjectPtr listObject;
+    if (!root || root->getAt(OdString(kScaleList)).openObject(listObject, mode) != eOk)
+        return OdDbDictionaryPtr();
+    return OdDbDictionaryPtr(OdDbDictionary::cast(listObject.get()));
+}
+} // namespace
+
+void CKrDocumentDatabaseReactor::headerSysVarChanged(const OdDbDatabase* database, const OdString& name)
+{
+    m_document.OnHeaderSysVarChanged(database, name);
+}
+
+void CKrDocumentImpl::AttachDatabase()
+{
+    OdDbDatabase* database = m_database.get();
+    if (!database)
+        return;
+    database->addReactor(&m_databaseReactor);
+    if (CKrDatabase* own = dynamic_cast<CKrDatabase*>(database)) {
+        own->AddHeaderReactor(&m_databaseReactor);
+        own->setDBMOD(0);
+    }
+    KrPrepareDrawingVariables(database);
+    if (!m_attached) {
+        m_attached = true;
+        try {
+            CheckAnnotationScales();
+        } catch (const OdError&) {
+            // The check never stops the attach.
+        }
+    }
+}
+
+int CKrDocumentImpl::VariableValue(const char* name) const
+{
+    const OdString key(name);
+    try {
+        OdResBufPtr value = m_database->getSysVar(key);
+        return value ? int(value->getInt64()) : 0;
+    } catch (const OdError&) {
+        return 0;
+    }
+}
+
+void CKrDocumentImpl::SetDbmodBits(OdInt16 bits)
+{
+    CKrDatabase* own = dynamic_cast<CKrDatabase*>(m_database.get());
+    if (own && (own->getDBMOD() & bits) != bits)
+        own->setDBMOD(OdInt16(own->getDBMOD() | bits));
+}
+
+void CKrDocumentImpl::OnHeaderSysVarChanged(const OdDbDatabase* database, const OdString& name)
+{
+    SetDbmodBits(4);
+    CKrDatabase* own = dynamic_cast<CKrDatabase*>(const_cast<OdDbDatabase*>(database));
+    const auto needOwn = [&] {
+        if (!own)
+            throw OdError_NotThatKindOfClass(database ? database->isA() : OdDbDatabase::desc(), CKrDatabase::desc());
+    };
+    CKrSystemServices* services = GetKrSystemServices();
+    const auto say = [&](const char* text) {
+        if (services)
+            services->WriteToCommandLine(CKrString(QCoreApplication::translate("CKrDocumentImpl", text)));
+    };
+    if (name == QLatin1String("GRIDMODE")) {
+        needOwn();
+        if (CKrMainFrame* frame = documentMainFrame())
+            frame->SetStatusBarToggle(QStringLiteral("GRID"), own->getGRIDMODE());
+        if (m_device)
+            m_device->Update();
+        return;
+    }
+    if (name == QLatin1String("SNAPMODE")) {
+        needOwn();
+        if (CKrMainFrame* frame = documentMainFrame())
+            frame->SetStatusBarToggle(QStringLiteral("SNAP"), own->getSNAPMODE());
+        return;
+    }
+    if (name == QLatin1String("CVPORT") && m_device)
+        m_device->Update();
+    if (name == QLatin1String("LWDISPLAY")) {
+        if (CKrMainFrame* frame = documentMainFrame())
+            frame->SetStatusBarToggle(QStringLiteral("LWT"), VariableValue("LWDISPLAY") != 0);
+        if (m_device)
+            m_device->Rebuild();
+    }
+    if (name == QLatin1String("LTSCALE")) {
+        if (VariableValue("REGENMODE") != 0) {
+            say(QT_TRANSLATE_NOOP("CKrDocumentImpl", "Rebuilding model."));
+            if (m_device)
+                m_device->Rebuild();
+        } else {
+            say(QT_TRANSLATE_NOOP("CKrDocumentImpl", "Rebuild queued."));
+        }
+    }
+    if (name == QLatin1String("LWDISPSCALE") && m_device)
+        m_device->Rebuild();
+}
+
+void CKrDocumentImpl::OnObjectErased(const OdDbObject*, bool)
+{
+    SetDbmodBits(1);
+}
+
+void CKrDocumentImpl::OnObjectModified(const OdDbObject* object)
+{
+    if (!object || object->isErased())
+        return;
+    if (object->isKindOf(OdDbViewport::desc()))
+        SetDbmodBits(8);
+    SetDbmodBits(1);
+}
+
+void CKrDocumentImpl::OnLayoutDeactivated(const OdDbObjectId& layout)
+{
+    if (layout.database() != m_database.get())
+        return;
+    if (m_device && IsGuiApplication() && (VariableValue("UPDATETHUMBNAIL") & 8))
+        UpdateLayoutThumbnail(layout);
+}
+
+int KrThumbnailSide(double dpiFactor)
+{
+    return int(std::floor(dpiFactor * 256.0));
+}
+
+bool KrThumbnailWanted(int updateThumbnail, bool modelLayout)
+{
+    return (updateThumbnail & (modelLayout ? 1 : 4)) != 0;
+}
+
+void KrComposeThumbnail(QImage& image, quint32 backgroundBgr)
+{
+    QImage composed(image.size(), QImage::Format_RGB32);
+    composed.fill(QColor(int(backgroundBgr & 0xFF), int((backgroundBgr >> 8) & 0xFF), int((backgroundBgr >> 16) & 0xFF)));
+    QPainter painter(&composed);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    image = composed;
+}
+
+namespace {
+// The preview picture as the layout keeps it.
+class CKrThumbnailImage : public OdRxObject
+{
+public:
+    QImage image;
+};
+} // namespace
+
+bool CKrDocumentImpl::UpdateLayoutThumbnail(const OdDbObjectId& layoutId)
+{
+    const int flags = VariableValue("UPDATETHUMBNAIL");
+    if (flags == 0)
+        return false;
+    OdDbObjectPtr object = layoutId.openObject(OdDb::kForRead);
+    auto* layout = OdDbLayout::cast(object.get());
+    if (!layout)
+        throw OdError_NotThatKindOfClass(object->isA(), OdDbLayout::desc());
+    const bool model = layout->isModelLayout();
+    if (!KrThumbnailWanted(flags, model) || !m_device)
+        return false;
+    const double dpi = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                           ? qGuiApp->devicePixelRatio()
+                           : 1.0;
+    const int side = KrThumbnailSide(dpi);
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    m_device->RenderToImage(image);
+    // The background: the model background of the display preferences; for
+    // a paper layout the MDI area's background in a main window with one
+    // (not in top-level window mode), else the device's.
+    quint32 background = windowsColor(m_device->GetBackgroundColor());
+    CKrPreferences* preferences = currentPreferences();
+    if (model) {
+        if (preferences && preferences->GetDisplay())
+            background = quint32(preferences->GetDisplay()->GetGraphicsWinModelBackgrndColor());
+    } else if (!(preferences && preferences->GetSystem() && preferences->GetSystem()->GetTopLevelMode())) {
+        CKrMainFrame* frame = documentMainFrame();
+        if (QMdiArea* area = frame ? frame->GetMdiArea() : nullptr)
+            background = windowsColor(area->background().color().rgb());
+    }
+    KrComposeThumbnail(image, background);
+    OdSmartPtr<CKrThumbnailImage> stored = OdRxObjectImpl<CKrThumbnailImage>::createObject();
+    stored->image = image;
+    object.release();
+    OdDbObjectPtr writable = layoutId.openObject(OdDb::kForWrite);
+    OdDbLayout::cast(writable.get())->setPreviewImage(stored);
+    return true;
+}
+
+void CKrDocumentImpl::SetAnnotationScaleQuestion(std::function<bool()> question)
+{
+    std::lock_guard<std::mutex> lock(g_questionMutex);
+    g_annotationScaleQuestion = std::move(question);
+}
+
+bool CKrDocumentImpl::CheckAnnotationScales()
+{
+    OdDbDatabase* database = m_database.get();
+    if (KrAnnotationScaleCount(database) <= 100)
+        return false;
+    bool reset = CKrDebugSettings::IsValueSet(CKrString(QStringLiteral("ENABLE_SCALE_RESET")));
+    if (!reset) {
+        std::function<bool()> question;
+        {
+            std::lock_guard<std::mutex> lock(g_questionMutex);
+            question = g_annotationScaleQuestion;
+        }
+        if (question) {
+            reset = question();
+        } else if (IsGuiApplication()) {
+            CKrSystemServices* services = GetKrSystemServices();
+            const auto answer = CKrMessageBox::warning(
+                services ? services->GetMainWidget() : nullptr,
+                QCoreApplication::translate("CKrDlgAnnEntityScaleList", "Large number of annotation scales"),
+                QCoreApplication::translate(
+                    "CKrDlgAnnEntityScaleList",
+                    "Performance will decrease in this drawing due to large number of annotation scales.\n"
+                    "It is recommended to reset the list to keep only default and referenced scales.\n\n"
+                    "Do you want to reset the scale list ?"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+            reset = answer == QMessageBox::Yes;
+        }
+    }
+    if (reset)
+        KrResetAnnotationScales(database);
+    return reset;
+}
+
+int KrAnnotationScaleCount(OdDbDatabase* database)
+{
+    const OdDbDictionaryPtr list = scaleListDictionary(database, OdDb::kForRead);
+    return list ? int(list->numEntries()) : 0;
+}
+
+void KrResetAnnotationScales(OdDbDatabase* database)
+{
+    OdDbDictionaryPtr list = scaleListDictionary(database, OdDb::kForWrite);
+    if (!list)
+        return;
+    while (list->numEntries() > 1)
+        list->remove(list->entries()[list->numEntries() - 1].name);
+}
