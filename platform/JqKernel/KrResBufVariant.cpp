@@ -12,8 +12,16 @@ CKrResBufVariant::CKrResBufVariant(const OdResBuf* rb, OdDbDatabase* database)
                           || std::is_same_v<V, OdInt32> || std::is_same_v<V, double> || std::is_same_v<V, OdString>
                           || std::is_same_v<V, OdGePoint2d> || std::is_same_v<V, OdGePoint3d>)
                 *this = CKrResBufVariant(x);
-            else if constexpr (std::is_same_v<V, OdInt64>)
-                *this = CKrResBufVariant(OdInt32(x));
+            else if constexpr (std::is_same_v<V, OdInt64>) {
+                // A 64-bit number is kept whole: as a 32-bit one where it
+                // fits, else as a double that no integer type takes.
+                if (x >= OdInt64(-2147483647 - 1) && x <= 2147483647)
+                    *this = CKrResBufVariant(OdInt32(x));
+                else if (x > 0 && x <= OdInt64(0xFFFFFFFFu))
+                    *this = CKrResBufVariant(OdUInt32(x));
+                else
+                    *this = CKrResBufVariant(double(x));
+            }
             else if constexpr (std::is_same_v<V, OdAdsName>)
                 *this = CKrResBufVariant(database ? database->getOdDbObjectId(OdDbHandle(OdUInt64(x.id[0])))
                                                   : OdDbObjectId());

@@ -8,7 +8,10 @@
 #include "OdDbProxyImage.h"
 #include "OdGi.h"
 #include "OdResBuf.h"
+#include "OdCodePage.h"
 #include "OdTimeStamp.h"
+#include <limits>
+#include <optional>
 #include <variant>
 
 class CKrResBufVariant
@@ -92,6 +95,20 @@ public:
     explicit operator OdDb::ProxyImage() const { return value<OdDb::ProxyImage>(); }
     explicit operator OdDbObjectId() const { return value<OdDbObjectId>(); }
     explicit operator OdTimeStamp() const { return value<OdTimeStamp>(); }
+    explicit operator OdDbDate() const { return value<OdDbDate>(); }
+    explicit operator OdCodePageId() const { return value<OdCodePageId>(); }
+
+    // The value as T when the stored kind can stand for a T without losing
+    // anything; nothing otherwise. Numbers: a bool or an integer within T's
+    // range (for an unsigned type a negative value of the signed kind of the
+    // same width counts as its bits), a double only when T is a double or
+    // when it is whole and within T's range; a bool takes integers only (any
+    // value other than 0 is true). A text only as a text, a 2D or 3D point
+    // as either point (a 2D point gets z 0, a 3D point for a 2D one must
+    // have z 0), a vector from a 3D point, an object id only from an id, a
+    // date from a date or a double (days). An empty variant gives nothing.
+    template <class T>
+    std::optional<T> tryValue() const;
 
     // A new result buffer of the value: a bool as 290, an 8-bit integer as
     // 280, 16-bit integers as 5003, 32-bit integers, line weights and proxy
@@ -189,6 +206,70 @@ T CKrResBufVariant::value() const
         OdTimeStamp days;
         days.setJulianFraction(real());
         return T(days);
+    } else {
+        static_assert(sizeof(T) == 0, "no conversion of the variant to this type");
+    }
+}
+
+template <class T>
+std::optional<T> CKrResBufVariant::tryValue() const
+{
+    const bool integral = m_kind == kBool || m_kind == kInt8 || m_kind == kInt16 || m_kind == kUInt16
+                          || m_kind == kInt32 || m_kind == kUInt32 || m_kind == kLineWeight || m_kind == kProxyImage;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!integral)
+            return std::nullopt;
+        return integer() != 0;
+    } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+        using U = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::common_type<T>>;
+        using I = typename U::type;
+        OdInt64 v = 0;
+        if (integral) {
+            v = integer();
+        } else if (m_kind == kDouble) {
+            const double d = real();
+            if (!(d == d) || d != double(OdInt64(d)) || d < -9.2e18 || d > 9.2e18)
+                return std::nullopt;
+            v = OdInt64(d);
+        } else {
+            return std::nullopt;
+        }
+        if constexpr (std::is_unsigned_v<I>) {
+            // The bits of a negative value of the signed kind of that width.
+            if (v < 0 && ((sizeof(I) == 2 && m_kind == kInt16 && v >= -32768)
+                          || (sizeof(I) == 4 && m_kind == kInt32 && v >= OdInt64(-2147483647 - 1))))
+                return T(I(v));
+        }
+        if (v < OdInt64(std::numeric_limits<I>::min())
+            || (v > 0 && OdUInt64(v) > OdUInt64(std::numeric_limits<I>::max())))
+            return std::nullopt;
+        return T(I(v));
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (m_kind == kDouble || (integral && m_kind != kBool))
+            return real();
+        return std::nullopt;
+    } else if constexpr (std::is_same_v<T, OdString>) {
+        if (m_kind != kString)
+            return std::nullopt;
+        return value<OdString>();
+    } else if constexpr (std::is_same_v<T, OdGePoint2d>) {
+        if (m_kind == kPoint2d)
+            return value<OdGePoint2d>();
+        if (m_kind == kPoint3d && value<OdGePoint3d>().z == 0.0)
+            return value<OdGePoint2d>();
+        return std::nullopt;
+    } else if constexpr (std::is_same_v<T, OdGePoint3d> || std::is_same_v<T, OdGeVector3d>) {
+        if (m_kind == kPoint3d || m_kind == kVector3d || m_kind == kPoint2d)
+            return value<T>();
+        return std::nullopt;
+    } else if constexpr (std::is_same_v<T, OdDbObjectId>) {
+        if (m_kind != kObjectId)
+            return std::nullopt;
+        return value<OdDbObjectId>();
+    } else if constexpr (std::is_base_of_v<OdTimeStamp, T>) {
+        if (m_kind != kDate && m_kind != kDouble)
+            return std::nullopt;
+        return value<T>();
     } else {
         static_assert(sizeof(T) == 0, "no conversion of the variant to this type");
     }

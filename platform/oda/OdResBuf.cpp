@@ -7,6 +7,50 @@ OdRxClass* OdResBuf::desc()
 }
 
 namespace {
+// Freed buffers of the one size that newRb makes, reused by the same
+// thread; any other size goes to the heap. A block freed on another thread
+// than it was made on is simply kept there.
+constexpr std::size_t kPooledSize = sizeof(OdRxObjectImpl<OdResBuf>);
+constexpr int kPooledBlocks = 64;
+
+struct BlockPool
+{
+    void* blocks[kPooledBlocks];
+    int count = 0;
+    ~BlockPool();
+};
+// Set when this thread's pool is gone (a buffer dropped later, at the
+// thread's or the program's end, goes straight to the heap).
+thread_local bool t_poolGone = false;
+thread_local BlockPool t_pool;
+
+BlockPool::~BlockPool()
+{
+    t_poolGone = true;
+    while (count > 0)
+        ::operator delete(blocks[--count]);
+}
+} // namespace
+
+void* OdResBuf::operator new(std::size_t size)
+{
+    if (size == kPooledSize && !t_poolGone && t_pool.count > 0)
+        return t_pool.blocks[--t_pool.count];
+    return ::operator new(size);
+}
+
+void OdResBuf::operator delete(void* p, std::size_t size) noexcept
+{
+    if (!p)
+        return;
+    if (size == kPooledSize && !t_poolGone && t_pool.count < kPooledBlocks) {
+        t_pool.blocks[t_pool.count++] = p;
+        return;
+    }
+    ::operator delete(p);
+}
+
+namespace {
 template <class V>
 OdResBufPtr make(int type, V v)
 {

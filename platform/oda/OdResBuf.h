@@ -28,6 +28,11 @@ public:
     static OdRxClass* desc();
     OdRxClass* isA() const override { return desc(); }
 
+    // Buffers are made and dropped at every read of a value by name: their
+    // memory is kept for reuse, a few blocks per thread.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     static OdResBufPtr newRb(int restype = kRtNone);
     static OdResBufPtr newRb(int restype, bool v);
     static OdResBufPtr newRb(int restype, OdInt16 v);

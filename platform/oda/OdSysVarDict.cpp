@@ -1,4 +1,9 @@
 #include "OdSysVarDict.h"
+#include "KrHostVariableTable.h"
+#include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+#include "OdDbHostAppServices2.h"
+#include <typeinfo>
 
 ODKIT_DEFINE_MEMBERS(OdSysVarDictionary, OdRxDictionary, nullptr)
 
@@ -29,7 +34,43 @@ void OdSysVarInfo::setValue(OdDbDatabase* db, const OdResBuf* value) const
 OdSysVarInfoPtr OdSysVarDictionary::getInfo(const OdString& name) const
 {
     OdRxObjectPtr entry = getAt(name);
-    return OdSysVarInfoPtr(OdSysVarInfo::cast(entry.get()));
+    OdRxObject* object = entry.get();
+    // The entries that the installers make are of one class: no need to
+    // walk the class tree for them.
+    // The look-up's reference passes on to the answer.
+    if (object && typeid(*object) == typeid(OdRxObjectImpl<OdSysVarInfo>)) {
+        entry.detach();
+        return OdSysVarInfoPtr(static_cast<OdRxObjectImpl<OdSysVarInfo>*>(object), kOdRxObjAttach);
+    }
+    return OdSysVarInfoPtr(OdSysVarInfo::cast(object));
+}
+
+OdString OdSysVarDictionary::findName(const OdString& name) const
+{
+    if (has(name))
+        return name;
+    OdString single;
+    OdString upper;
+    int matches = 0;
+    for (const OdString& key : keys()) {
+        if (key.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        ++matches;
+        single = key;
+        if (key == key.toUpper())
+            upper = key;
+    }
+    if (matches == 1)
+        return single;
+    return upper; // several: the all-upper-case one, or none
+}
+
+OdSysVarInfoPtr OdSysVarDictionary::findInfo(const OdString& name) const
+{
+    if (OdSysVarInfoPtr exact = getInfo(name))
+        return exact;
+    const OdString key = findName(name);
+    return key.isEmpty() ? OdSysVarInfoPtr() : getInfo(key);
 }
 
 OdSysVarInfoPtr OdSysVarDictionary::putInfo(const OdString& name, const OdSysVarInfoPtr& info)
@@ -42,7 +83,7 @@ OdSysVarInfoPtr OdSysVarDictionary::putInfo(const OdString& name, const OdSysVar
 
 OdResBufPtr OdSysVarDictionary::getValue(OdDbDatabase* db, const OdString& name) const
 {
-    OdSysVarInfoPtr info = getInfo(name);
+    OdSysVarInfoPtr info = findInfo(name);
     if (!info)
         throw OdError(eKeyNotFound, OdString("Unknown system variable %1").arg(name));
     return info->getValue(db);
@@ -50,7 +91,7 @@ OdResBufPtr OdSysVarDictionary::getValue(OdDbDatabase* db, const OdString& name)
 
 void OdSysVarDictionary::setValue(OdDbDatabase* db, const OdString& name, const OdResBuf* value) const
 {
-    OdSysVarInfoPtr info = getInfo(name);
+    OdSysVarInfoPtr info = findInfo(name);
     if (!info)
         throw OdError(eKeyNotFound, OdString("Unknown system variable %1").arg(name));
     info->setValue(db, value);
@@ -60,4 +101,142 @@ OdSysVarDictionaryPtr odSysVarDictionary()
 {
     static OdSysVarDictionary* const dictionary = new OdStaticRxObject<OdSysVarDictionary>();
     return OdSysVarDictionaryPtr(dictionary);
+}
+
+// --- the kit's own entries -------------------------------------------------
+
+namespace {
+// The drawing variables whose values the kit keeps in the drawing header and
+// that the program takes over, MENUNAME and RE_INIT.
+const char* const kKitHeaderVariables[] = {
+    "BACKZ", "CTAB", "CPLOTSTYLE", "CVPORT", "DWGNAME", "DWGPREFIX", "DWGTITLED", "FRONTZ", "GRIDMODE", "GRIDUNIT",
+    "SNAPANG", "SNAPBASE", "SNAPISOPAIR", "SNAPMODE", "SNAPSTYL", "SNAPUNIT", "SYSCODEPAGE", "TARGET", "UCSFOLLOW",
+    "UCSICON", "UCSVP", "VIEWCTR", "VIEWDIR", "VIEWMODE", "VIEWSIZE", "VIEWTWIST", "WORLDUCS", "LOGINNAME", "DATE",
+    "CDATE", "CANNOSCALEVALUE", "DIMANNO", "PERSPECTIVE", "IMAGEFRAME", "OLEFRAME", "GRIDDISPLAY", "GRIDMAJOR",
+    "VSBACKGROUNDS", "VSEDGECOLOR", "VSEDGEJITTER", "VSEDGELEX", "VSEDGEOVERHANG", "VSEDGES", "VSEDGESMOOTH",
+    "VSFACECOLORMODE", "VSFACEHIGHLIGHT", "VSFACEOPACITY", "VSFACESTYLE", "VSHALOGAP", "VSINTERSECTIONCOLOR",
+    "VSINTERSECTIONEDGES", "VSINTERSECTIONLTYPE", "VSISOONTOP", "VSLIGHTINGQUALITY", "VSMATERIALMODE", "VSMONOCOLOR",
+    "VSOBSCUREDCOLOR", "VSOBSCUREDEDGES", "VSOBSCUREDLTYPE", "VSOCCLUDEDCOLOR", "VSOCCLUDEDEDGES", "VSOCCLUDEDLTYPE",
+    "VSSHADOWS", "VSSILHEDGES", "VSSILHWIDTH", "NAVVCUBEDISPLAY", "DEFAULTLIGHTING", "DEFAULTLIGHTINGTYPE", "CGEOCS",
+    "STUDENTDRAWING", "MENUNAME", "RE_INIT"};
+
+OdDbDatabase& kitDatabase(OdDbDatabase* db, const OdString& name)
+{
+    if (!db)
+        throw OdError(eNotApplicable, OdString("System variable %1 needs a drawing").arg(name));
+    return *db;
+}
+
+OdDbHostAppServices2& kitHost(OdDbDatabase* db, const OdString& name)
+{
+    auto* host = dynamic_cast<OdDbHostAppServices2*>(kitDatabase(db, name).appServices());
+    if (!host)
+        throw OdError(eNotApplicable, OdString("System variable %1 needs the drawing's host services").arg(name));
+    return *host;
+}
+
+OdResBufPtr kitValue(bool v) { return OdResBuf::newRb(kDxfBool, v); }
+OdResBufPtr kitValue(OdInt8 v)
+{
+    OdResBufPtr rb = OdResBuf::newRb(280);
+    rb->setInt8(v);
+    return rb;
+}
+OdResBufPtr kitValue(OdInt16 v) { return OdResBuf::newRb(kRtShort, v); }
+OdResBufPtr kitValue(OdInt32 v) { return OdResBuf::newRb(kRtLong, v); }
+OdResBufPtr kitValue(OdUInt32 v) { return OdResBuf::newRb(kRtLong, OdInt64(v)); }
+OdResBufPtr kitValue(double v) { return OdResBuf::newRb(kRtReal, v); }
+OdResBufPtr kitValue(const OdString& v) { return OdResBuf::newRb(kRtString, v); }
+
+template <class T>
+T kitArgument(const OdResBuf* rb, const OdString& name)
+{
+    if (!rb)
+        throw OdError(eNullPtr, OdString("No value for system variable %1").arg(name));
+    if constexpr (std::is_same_v<T, OdString>)
+        return rb->getString();
+    else if constexpr (std::is_same_v<T, bool>)
+        return rb->getBool();
+    else if constexpr (std::is_same_v<T, double>)
+        return rb->getDouble();
+    else
+        return T(rb->getInt64());
+}
+} // namespace
+
+void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary)
+{
+    if (!dictionary)
+        throw OdError(eNullPtr, OdString("No variable dictionary"));
+    auto put = [dictionary](const OdString& name, OdSysVarInfo::Getter getter, OdSysVarInfo::Setter setter) {
+        if (!dictionary->has(name))
+            dictionary->putInfo(name, OdSysVarInfo::createObject(name, std::move(getter), std::move(setter)));
+    };
+    for (const char* text : kKitHeaderVariables) {
+        const OdString name(text);
+        put(
+            name,
+            [name](OdDbDatabase* db) {
+                OdDbDatabase& d = kitDatabase(db, name);
+                return d.hasHeaderVar(name) ? d.headerVar(name) : OdResBuf::newRb(kRtNone);
+            },
+            [name](OdDbDatabase* db, const OdResBuf* value) { kitDatabase(db, name).setHeaderVar(name, value); });
+    }
+    // The kit's host settings: its own (not virtual) accessors of the base.
+#define OD_KIT_HOST_ENTRY(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS)                                        \
+    if ((FLAGS) & kHvSdkAddition) {                                                                                 \
+        const OdString name(#NAME);                                                                                 \
+        put(                                                                                                        \
+            name, [name](OdDbDatabase* db) { return kitValue(kitHost(db, name).OdDbHostAppServices2::get##NAME()); }, \
+            [name](OdDbDatabase* db, const OdResBuf* value) {                                                       \
+                kitHost(db, name).OdDbHostAppServices2::set##NAME(kitArgument<T>(value, name));                      \
+            });                                                                                                     \
+    }
+    KR_HOST_VARIABLES_SDK(OD_KIT_HOST_ENTRY)
+#undef OD_KIT_HOST_ENTRY
+}
+
+// --- dictionary items by name ------------------------------------------------
+
+void map_type_DICT_ITEM_ID(const OdDbObjectId& dictionaryId, OdResBuf* value, int direction,
+                           const OdString* defaultName)
+{
+    if (!value)
+        throw OdError(eNullPtr, OdString("No value to map"));
+    OdDbObjectPtr object = dictionaryId.isNull() ? OdDbObjectPtr() : dictionaryId.openObject(OdDb::kForRead, true);
+    OdDbDictionary* dictionary = OdDbDictionary::cast(object.get());
+    if (!dictionary)
+        throw OdError(eNotThatKindOfClass, OdString("The items are looked up in no dictionary"));
+    OdDbDatabase* db = dictionary->database();
+    const OdResBuf::Value& held = value->value();
+    if (direction == 0) {
+        OdDbObjectId id;
+        if (const auto* name = std::get_if<OdAdsName>(&held)) {
+            id = db ? db->getOdDbObjectId(OdDbHandle(OdUInt64(name->id[0]))) : OdDbObjectId();
+        }
+        if (id.isNull())
+            return;
+        for (const OdDbDictionary::Entry& entry : dictionary->entries()) {
+            if (entry.id == id) {
+                value->setRestype(kRtString);
+                value->setString(entry.name);
+                return;
+            }
+        }
+        if (defaultName) {
+            value->setRestype(kRtString);
+            value->setString(*defaultName);
+        }
+        return;
+    }
+    const OdString* name = std::get_if<OdString>(&held);
+    if (!name)
+        return; // already an id (or nothing that names an item)
+    const OdDbObjectId id = dictionary->getAt(*name);
+    if (id.isNull())
+        throw OdError(eKeyNotFound, OdString("No item %1 in the dictionary").arg(*name));
+    OdAdsName ads;
+    ads.id[0] = OdInt64(OdUInt64(id.getHandle()));
+    value->setRestype(kRtEntName);
+    value->setName(ads);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class OdDbDatabase;
+class OdDbObjectId;
 
 // One variable as the dictionary describes it. The class has no run-time
 // class of its own; entries are OdRxObjectImpl<OdSysVarInfo> objects, and
@@ -41,6 +42,16 @@ public:
 using OdSysVarInfoPtr = OdSmartPtr<OdSysVarInfo>;
 
 // Case-sensitive dictionary of OdSysVarInfo entries in insertion order.
+//
+// Keys are compared exactly: two names that differ only in letter case
+// (TABLEINDICATOR and TableIndicator) are two entries. A reader that does
+// not keep the letter case of what it was given (the command line, LISP
+// getvar and DIESEL upper-case their input) asks findInfo, whose rule is:
+// 1. the entry of exactly that name;
+// 2. else the one entry whose name equals it ignoring case;
+// 3. else, of several such entries, the one whose name is all upper case
+//    (the name an upper-casing reader asked for), and failing that none:
+//    a guess between entries of different meaning is no answer.
 class OdSysVarDictionary : public OdRxDictionary
 {
     ODKIT_DECLARE_MEMBERS(OdSysVarDictionary)
@@ -49,12 +60,17 @@ class OdSysVarDictionary : public OdRxDictionary
 
     // The entry of that exact name, or null (also for a foreign object).
     OdSysVarInfoPtr getInfo(const OdString& name) const;
+    // The entry by the rule above, or null.
+    OdSysVarInfoPtr findInfo(const OdString& name) const;
+    // The key under which findInfo finds the name; empty when none.
+    OdString findName(const OdString& name) const;
     // Stores the entry; its name is set to the key. Answers the previous one.
     OdSysVarInfoPtr putInfo(const OdString& name, const OdSysVarInfoPtr& info);
     OdArray<OdString> names() const { return keys(); }
 
-    // Reading and writing by name; an unknown name throws
-    // OdError(eKeyNotFound), a read-only one on writing eNotApplicable.
+    // Reading and writing by name (found by findInfo); an unknown name
+    // throws OdError(eKeyNotFound), a read-only one on writing
+    // eNotApplicable.
     OdResBufPtr getValue(OdDbDatabase* db, const OdString& name) const;
     void setValue(OdDbDatabase* db, const OdString& name, const OdResBuf* value) const;
 };
@@ -64,3 +80,27 @@ using OdSysVarDictionaryPtr = OdSmartPtr<OdSysVarDictionary>;
 // The kit's variable dictionary; odInitialize registers it in the system
 // registry as "ODDB_SYSVARDICT".
 OdSysVarDictionaryPtr odSysVarDictionary();
+
+// What the kit puts into its dictionary when it starts (odInitialize): its
+// own entries of the drawing variables that it keeps in the drawing header
+// (among them the 70 that the program replaces, with GRIDMODE and
+// SNAPMODE), MENUNAME and RE_INIT, each reading and writing the header
+// value of the database it is given (an unset value reads as an empty
+// buffer), and the 15 settings that the kit's host services keep, read and
+// written through the database's host services (none: OdError
+// eNoDatabase). An entry already under one of these names is left alone.
+void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary);
+
+// The kit's mapping of a value that names an item of a dictionary (a
+// layout of the layout dictionary, for CTAB), converted in place. Direction
+// 0 (after a read): an object id (an entity name, as the variant gives it) that
+// is an entry of the dictionary becomes the entry's name; anything else is
+// left as it is. Direction 1 (before a write): a name becomes the entry's
+// object id as an entity name (kRtEntName); a name that is no entry throws
+// OdError(eKeyNotFound) and leaves the buffer, and a value that is already
+// an id stays. Without the dictionary (null id, or one that does not open
+// as a dictionary) OdError(eNotThatKindOfClass); a null buffer eNullPtr.
+// defaultName: with direction 0, the name given to an id that is no entry
+// (null: the id stays).
+void map_type_DICT_ITEM_ID(const OdDbObjectId& dictionaryId, OdResBuf* value, int direction,
+                           const OdString* defaultName);

@@ -1,58 +1,85 @@
 #include "KrSystemVariableTable.h"
-#include "KrDatabaseModule.h"
-#include "KrHostAppModule.h"
-#include "KrSystemServices.h"
+#include "KrString.h"
+#include "KrSysVarCallbacks.h"
+#include "KrSysVarInstall.h"
+#include "KrSysVarRows.h"
+#include "KrVariableBodies.h"
 #include "OdSysVarDict.h"
+#include <mutex>
 
-namespace {
-QStringList& tableNames()
+void RegisterSystemVariables()
 {
-    static QStringList names;
-    return names;
-}
+    static std::once_flag bodies;
+    std::call_once(bodies, [] { KrRegisterVariableBodies(); });
 
-CKrHostAppServices& hostServices()
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
-    if (!host)
-        throw OdError(eNotApplicable, OdString("No host application services"));
-    return *host;
-}
-
-void install(const OdString& name, OdSysVarInfo::Getter getter, OdSysVarInfo::Setter setter)
-{
-    odSysVarDictionary()->putInfo(name, OdSysVarInfo::createObject(name, std::move(getter), std::move(setter)));
-    tableNames() << name;
-}
-} // namespace
-
-void BuildSystemVariableTable()
-{
-    tableNames().clear();
-    // The names come from a host services object with the built-in defaults.
-    const CKrHostAppServicesPtr defaults = CreateKrHostAppServices();
-    for (const QString& variable : defaults->VariableNames()) {
-        const OdString name(variable);
-        install(
-            name, [name](OdDbDatabase*) { return hostServices().GetVariable(name); },
-            [name](OdDbDatabase*, const OdResBuf* value) {
-                if (!value)
-                    throw OdError_InvalidSysvarValue(name);
-                hostServices().SetVariable(name, value->copyChain());
-            });
+    OdRxDictionaryPtr dictionary;
+    {
+        const OdRxObjectPtr found = odrxSysRegistry()->getAt(OdString("ODDB_SYSVARDICT"));
+        if (!found)
+            throw OdError(eNotApplicable, OdString("The drawing kit has no variable dictionary"));
+        dictionary = OdRxDictionaryPtr(OdRxDictionary::cast(found.get()));
+        if (!dictionary)
+            throw OdError_NotThatKindOfClass(found->isA(), OdRxDictionary::desc());
     }
-    install(
-        OdString("ORTHOMODE"),
-        [](OdDbDatabase* db) { return OdResBuf::newRb(kRtShort, OdInt16(getORTHOMODE(db) ? 1 : 0)); },
-        [](OdDbDatabase* db, const OdResBuf* value) {
-            if (!value)
-                throw OdError_InvalidSysvarValue(OdString("ORTHOMODE"));
-            setORTHOMODE(db, value->getInt64() != 0);
-        });
+    OdSysVarInfoPtr entry;
+    InstallSysVar(true, dictionary, entry, CKrString(QStringLiteral("MENUNAME")), &SysVarGet_MENUNAME, nullptr);
+    KrInstallSystemVariableRows(dictionary, entry);
+
+    // RE_INIT is found only as "RE-INIT".
+    entry = OdSysVarInfoPtr(OdSysVarInfo::cast(dictionary->remove(OdString("RE_INIT")).get()));
+    if (entry) {
+        entry->m_name = OdString("RE-INIT");
+        dictionary->putAt(OdString("RE-INIT"), entry);
+    }
+    entry = OdSysVarInfoPtr(OdSysVarInfo::cast(dictionary->getAt(OdString("CTAB")).get()));
+    if (entry)
+        entry->m_mapper = &ConvertCTAB;
 }
 
 QStringList GetSystemVariableTableNames()
 {
-    return tableNames();
+    QStringList names{QStringLiteral("MENUNAME")};
+#define KR_SV_NAME(NAME, HOLDER, ACCESS) names << QStringLiteral(#NAME);
+    KR_SYSTEM_VARIABLES(KR_SV_NAME)
+#undef KR_SV_NAME
+    names.replaceInStrings(QStringLiteral("RE_INIT"), QStringLiteral("RE-INIT"));
+    return names;
+}
+
+bool IsSystemVariableReadOnly(const QString& key)
+{
+    if (key == QLatin1String("RE_INIT"))
+        return false; // no key after the build
+    return KrSystemVariableRowReadOnly(OdString(key == QLatin1String("RE-INIT") ? QStringLiteral("RE_INIT") : key));
+}
+
+namespace {
+OdSysVarInfoPtr knownEntry(const OdString& name)
+{
+    OdSysVarInfoPtr info = odSysVarDictionary()->findInfo(name);
+    if (!info)
+        throw OdError(eKeyNotFound, OdString("Unknown system variable %1").arg(name));
+    return info;
+}
+} // namespace
+
+OdResBufPtr KrGetSystemVariable(const OdString& name, OdDbDatabase* database, bool convert)
+{
+    const OdSysVarInfoPtr info = knownEntry(name);
+    OdResBufPtr value = info->getValue(database);
+    if (convert && info->m_mapper && value)
+        info->m_mapper(database, value.get(), 0);
+    return value;
+}
+
+void KrSetSystemVariable(const OdString& name, OdDbDatabase* database, const OdResBuf* value, bool convert)
+{
+    const OdSysVarInfoPtr info = knownEntry(name);
+    if (convert && info->m_mapper && value && !info->isReadOnly()) {
+        const OdResBufPtr copy = value->copyChain();
+        info->m_mapper(database, copy.get(), 1);
+        info->setValue(database, copy.get());
+        return;
+    }
+    info->setValue(database, value);
 }

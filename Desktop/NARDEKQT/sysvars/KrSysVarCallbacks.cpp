@@ -1,0 +1,155 @@
+#include "KrSysVarCallbacks.h"
+#include "KrDatabase.h"
+#include "KrHostAppServices.h"
+#include "KrResBufVariant.h"
+#include "KrSysVarInstall.h"
+#include "KrSysVarRows.h"
+#include "KrSystemServices.h"
+#include <optional>
+#include <type_traits>
+
+namespace {
+using KrSvHolderHost = CKrHostAppServices;
+using KrSvHolderDb = CKrDatabase;
+using KrSvHolderDbKit = CKrDatabase;
+
+[[noreturn]] void unbound(const char* name)
+{
+    throw OdError(eNotApplicable, OdString("System variable %1 is not bound yet").arg(QLatin1String(name)));
+}
+
+template <class Holder>
+Holder& target(OdDbDatabase* database, const char* name)
+{
+    if constexpr (std::is_same_v<Holder, CKrHostAppServices>) {
+        (void)database;
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+        if (!host)
+            throw OdError(eNotApplicable,
+                          OdString("System variable %1 needs the host application services").arg(QLatin1String(name)));
+        return *host;
+    } else {
+        if (!database)
+            throw OdError(eNotApplicable, OdString("System variable %1 needs a drawing").arg(QLatin1String(name)));
+        auto* db = dynamic_cast<CKrDatabase*>(database);
+        if (!db)
+            throw OdError_NotThatKindOfClass(database->isA(), CKrDatabase::desc());
+        return *db;
+    }
+}
+
+template <class Row>
+OdResBufPtr getByRow(OdDbDatabase* database)
+{
+    const auto binding = Row::getBinding;
+    if (!binding)
+        unbound(Row::name);
+    return CKrResBufVariant(binding(target<typename Row::Holder>(database, Row::name))).GetResBuf();
+}
+
+template <class Row>
+void setByRow(OdDbDatabase* database, const OdResBuf* value)
+{
+    using T = typename Row::Type;
+    const OdString name(QLatin1String(Row::name));
+    // The writer's buffer is held for the call and given back on every way out.
+    const OdResBufPtr held(const_cast<OdResBuf*>(value));
+    std::optional<T> converted;
+    {
+        const CKrResBufVariant variant(held.get(), database);
+        converted = variant.template tryValue<T>();
+    }
+    if (!converted)
+        throw OdError_InvalidSysvarValue(name);
+    const auto binding = Row::setBinding;
+    if (!binding)
+        unbound(Row::name);
+    auto& holder = target<typename Row::Holder>(database, Row::name);
+    if constexpr (std::is_same_v<decltype(binding(holder, *converted)), bool>) {
+        if (!binding(holder, *converted))
+            throw OdError_InvalidSysvarValue(name);
+    } else {
+        binding(holder, *converted);
+    }
+}
+} // namespace
+
+// One struct per row: the holder, the value type, the two bindings and the
+// forwarding functions that the build stores in them.
+#define KR_SV_ROW(NAME, HOLDER, ACCESS)                                                                 \
+    struct KrSvRow_##NAME                                                                               \
+    {                                                                                                   \
+        using Holder = KrSvHolder##HOLDER;                                                              \
+        using Type = std::decay_t<decltype(std::declval<const Holder&>().get##NAME())>;                 \
+        using SetResult = decltype(std::declval<Holder&>().set##NAME(std::declval<Type>()));           \
+        static constexpr const char* name = #NAME;                                                      \
+        static inline Type (*getBinding)(Holder&) = nullptr;                                            \
+        static inline SetResult (*setBinding)(Holder&, Type) = nullptr;                                 \
+        static Type get(Holder& holder) { return holder.get##NAME(); }                                  \
+        static SetResult set(Holder& holder, Type value) { return holder.set##NAME(value); }             \
+    };                                                                                                  \
+    OdResBufPtr SysVarGet_##NAME(OdDbDatabase* database) { return getByRow<KrSvRow_##NAME>(database); } \
+    void SysVarSet_##NAME(OdDbDatabase* database, const OdResBuf* value)                                \
+    {                                                                                                   \
+        setByRow<KrSvRow_##NAME>(database, value);                                                      \
+    }
+KR_SYSTEM_VARIABLES(KR_SV_ROW)
+#undef KR_SV_ROW
+
+OdResBufPtr SysVarGet_MENUNAME(OdDbDatabase* database)
+{
+    if (!database)
+        throw OdError(eNotApplicable, OdString("System variable MENUNAME needs a drawing"));
+    const OdString key("MENUNAME");
+    OdString name;
+    if (database->hasHeaderVar(key))
+        name = database->headerVar(key)->getString();
+    return CKrResBufVariant(name).GetResBuf();
+}
+
+namespace {
+constexpr bool kReadOnlyRW = false;
+constexpr bool kReadOnlyRO = true;
+constexpr bool kReadOnlyGUARDED = true;
+
+template <class Row>
+void bind()
+{
+    Row::getBinding = &Row::get;
+    Row::setBinding = &Row::set;
+}
+
+void installRow(bool readOnly, const OdRxDictionaryPtr& dictionary, OdSysVarInfoPtr& entry, const char* name,
+                bool kit, KrSysVarGetter getter, KrSysVarSetter setter)
+{
+    const CKrString key(QString::fromLatin1(name));
+    if (kit)
+        ReplaceSdkSysVar(readOnly, dictionary, entry, key, KrSavedSdkSysVar(key.toOdString()), getter, setter);
+    else
+        InstallSysVar(readOnly, dictionary, entry, key, getter, setter);
+}
+
+constexpr bool kKitHost = false;
+constexpr bool kKitDb = false;
+constexpr bool kKitDbKit = true;
+} // namespace
+
+void KrInstallSystemVariableRows(const OdRxDictionaryPtr& dictionary, OdSysVarInfoPtr& entry)
+{
+#define KR_SV_INSTALL(NAME, HOLDER, ACCESS)                                                                   \
+    installRow(kReadOnly##ACCESS, dictionary, entry, #NAME, kKit##HOLDER, &SysVarGet_##NAME, &SysVarSet_##NAME); \
+    bind<KrSvRow_##NAME>();
+    KR_SYSTEM_VARIABLES(KR_SV_INSTALL)
+#undef KR_SV_INSTALL
+}
+
+bool KrSystemVariableRowReadOnly(const OdString& name)
+{
+#define KR_SV_READONLY(NAME, HOLDER, ACCESS) \
+    if (name == QLatin1String(#NAME))        \
+        return kReadOnly##ACCESS;
+    KR_SYSTEM_VARIABLES(KR_SV_READONLY)
+#undef KR_SV_READONLY
+    return name == QLatin1String("MENUNAME");
+}
