@@ -1,5 +1,6 @@
 #include "KrDocumentManagerImpl.h"
 #include "KrDatabase.h"
+#include "KrDisplayDevice.h"
 #include "KrDrawingQueries.h"
 #include "KrKernelFeatures.h"
 #include "KrCommandLineModule.h"
@@ -130,6 +131,18 @@ CKrDocumentManagerImpl::CKrDocumentManagerImpl()
 {
     // CMDACTIVE bit 8: a modal dialog of the GUI application is open.
     KrSetModalDialogQuery([] { return IsGuiApplication() && QApplication::activeModalWidget() != nullptr; });
+    m_editor = odedEditor();
+    if (m_editor)
+        m_editor->addReactor(&m_editorReactor);
+}
+
+void CKrDocumentsEditorReactor::sysVarChanged(OdDbDatabase* database, const OdString& name)
+{
+    if (name != QLatin1String("LWDISPSCALE"))
+        return;
+    CKrDocument* document = database ? m_manager.FindDocumentByHandle(database) : m_manager.GetActiveDocument();
+    if (CKrDisplayDeviceBase* device = document ? document->GetDevice() : nullptr)
+        device->Rebuild();
 }
 
 OdInt16 CKrDocumentManagerImpl::NextDocumentId() const
@@ -139,7 +152,11 @@ OdInt16 CKrDocumentManagerImpl::NextDocumentId() const
             return id;
 }
 
-CKrDocumentManagerImpl::~CKrDocumentManagerImpl() = default;
+CKrDocumentManagerImpl::~CKrDocumentManagerImpl()
+{
+    if (m_editor)
+        m_editor->removeReactor(&m_editorReactor);
+}
 
 CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, const CKrString& password)
 {

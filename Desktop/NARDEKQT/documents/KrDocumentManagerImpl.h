@@ -5,6 +5,7 @@
 #include "KrCommandsHistory.h"
 #include "KrDatabaseReactor.h"
 #include "KrDocumentManager.h"
+#include "OdEditor.h"
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -171,6 +172,20 @@ private:
     QLineEdit* m_password;
 };
 
+// Application-wide variables whose change the documents show: the
+// lineweight display scale (LWDISPSCALE, kept by the host services, not by
+// the drawing) rebuilds the display of the drawing it was changed for, or
+// of the active document.
+class CKrDocumentsEditorReactor : public OdStaticRxObject<OdEditorReactor>
+{
+public:
+    explicit CKrDocumentsEditorReactor(CKrDocumentManager& manager) : m_manager(manager) {}
+    void sysVarChanged(OdDbDatabase* database, const OdString& name) override;
+
+private:
+    CKrDocumentManager& m_manager;
+};
+
 class CKrDocumentManagerImpl : public CKrDocumentManager
 {
 public:
@@ -206,6 +221,8 @@ private:
     template <class F> void Notify(F f);
     void SetActiveRef(const std::shared_ptr<CKrDocument>& document);
 
+    CKrDocumentsEditorReactor m_editorReactor{*this};
+    OdEditorPtr m_editor; // the editor that m_editorReactor was added to
     QList<CKrDocumentManagerReactor*> m_reactors;
     int m_notifying = 0;
     std::vector<std::shared_ptr<CKrDocumentImpl>> m_documents;

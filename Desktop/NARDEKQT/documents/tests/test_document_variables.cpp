@@ -20,6 +20,7 @@
 #include "OdEditor.h"
 #include "OdaKit.h"
 #include <QImage>
+#include <QMap>
 #include <QStringList>
 #include <doctest/doctest.h>
 
@@ -83,6 +84,8 @@ struct DocumentsFixture : CKrSystemServicesStub
             odUninitialize();
     }
     CKrDocumentManager& GetDocumentManager() override { return *manager; }
+    CKrMainFrame* GetMainFrame() const override { return frame; }
+    CKrMainFrame* frame = nullptr;
     void WriteToCommandLine(const CKrString& text, CKrDocument*) override { output << text; }
 
     CKrDocumentImpl* newDocument() { return static_cast<CKrDocumentImpl*>(manager->NewDocument(CKrString())); }
@@ -116,6 +119,27 @@ struct Device : CKrDisplayDeviceBase
     OdDbObjectId GetCurrentLayout() const override { return OdDbObjectId(); }
     void RenderToImage(QImage& image) override { image.fill(Qt::transparent); }
     OdUInt32 GetBackgroundColor() const override { return 0xFF102030; }
+};
+
+// A main frame that keeps its status bar toggles.
+struct Frame : CKrMainFrame
+{
+    QMap<QString, bool> toggles;
+    QStringList none;
+    QWidget* GetWidget() override { return nullptr; }
+    CKrStatusBar* GetStatusBar() override { return nullptr; }
+    QMdiArea* GetMdiArea() const override { return nullptr; }
+    CKrCommandWindow* GetCommandWindow() const override { return nullptr; }
+    QDockWidget* GetCommandWindowDock() const override { return nullptr; }
+    void SetUIReady() override {}
+    bool IsUIReady() const override { return true; }
+    void SetBusy(bool) override {}
+    bool IsBusy() const override { return false; }
+    const QStringList& GetDrawingsToOpen() const override { return none; }
+    void HandleMessage(const QString&, bool& result) override { result = false; }
+    void SetStatusBarToggle(const QString& name, bool checked) override { toggles[name] = checked; }
+    bool IsStatusBarToggleChecked(const QString& name) const override { return toggles.value(name); }
+    void SwitchDrawingAid(const QString&, bool) override {}
 };
 
 class Command : public OdEdCommand
@@ -291,6 +315,29 @@ TEST_CASE("header changes mark DBMOD and drive the display and the command line"
     // A variable set through the drawing reaches the document as well.
     REQUIRE(db->setCIRCLERAD(2.0));
     CHECK(db->getDBMOD() == 4);
+    // GRIDMODE and SNAPMODE set their toggles and end there.
+    Frame frame;
+    f.frame = &frame;
+    REQUIRE(db->setGRIDMODE(true));
+    CHECK(frame.toggles.value("GRID"));
+    REQUIRE(db->setSNAPMODE(true));
+    CHECK(frame.toggles.value("SNAP"));
+    REQUIRE(db->setGRIDMODE(false));
+    CHECK_FALSE(frame.toggles.value("GRID"));
+    f.frame = nullptr;
+    // A header value that the kit keeps reaches the document too.
+    f.output.clear();
+    db->setHeaderVar(OdString("LTSCALE"), OdResBuf::newRb(kRtReal, 2.0).get());
+    CHECK(f.output == QStringList({"Rebuilding model."}));
+    // The lineweight display scale is the host services': its change
+    // rebuilds the display without marking the drawing.
+    REQUIRE(db->setDBMOD(0));
+    const int rebuilds = device.rebuilds;
+    f.editor->fire_sysVarChanged(db, OdString("LWDISPSCALE"));
+    CHECK(device.rebuilds == rebuilds + 1);
+    f.editor->fire_sysVarChanged(nullptr, OdString("LWDISPSCALE")); // the active document's
+    CHECK(device.rebuilds == rebuilds + 2);
+    CHECK(db->getDBMOD() == 0);
     // Erasing and bringing back set bit 1 alike.
     REQUIRE(db->setDBMOD(0));
     document->OnObjectErased(nullptr, false);
