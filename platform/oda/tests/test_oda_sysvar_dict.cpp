@@ -1,0 +1,91 @@
+#include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+#include "OdDbHostAppServices2.h"
+#include "OdSysVarDict.h"
+#include <doctest/doctest.h>
+
+TEST_CASE("the kit's own entries read and write the drawing header and the host services' base")
+{
+    OdSmartPtr<OdSysVarDictionary> dict = OdRxObjectImpl<OdSysVarDictionary>::createObject();
+    odSysVarDictInitKitEntries(dict.get());
+    for (const char* name : {"BACKZ", "CTAB", "GRIDMODE", "SNAPMODE", "STUDENTDRAWING", "MENUNAME", "RE_INIT",
+                             "VerticalApplicationsMode", "TableIndicator", "TRACEOSNAP"}) {
+        CAPTURE(name);
+        const OdSysVarInfoPtr info = dict->getInfo(OdString(name));
+        REQUIRE(info);
+        CHECK(bool(info->m_setter));
+    }
+    CHECK(dict->numEntries() == 72 + 15);
+
+    OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
+    // An unset header value reads as an empty buffer; a set one as itself.
+    CHECK_FALSE(dict->getValue(db.get(), OdString("GRIDMODE"))->hasValue());
+    dict->setValue(db.get(), OdString("GRIDMODE"), OdResBuf::newRb(70, OdInt16(1)).get());
+    CHECK(dict->getValue(db.get(), OdString("GRIDMODE"))->getInt16() == 1);
+    CHECK(db->headerVar(OdString("GRIDMODE"))->getInt16() == 1);
+    CHECK_THROWS_AS(dict->getValue(nullptr, OdString("GRIDMODE")), OdError);
+
+    // The host settings go to the base's own copy, through the drawing's
+    // host services; without them there is nothing to read.
+    CHECK_THROWS_AS(dict->getValue(db.get(), OdString("TRACEOSNAP")), OdError);
+    OdStaticRxObject<OdDbHostAppServices2> host;
+    db->setAppServices(&host);
+    dict->setValue(db.get(), OdString("TRACEOSNAP"), OdResBuf::newRb(kRtShort, OdInt16(1)).get());
+    CHECK(host.OdDbHostAppServices2::getTRACEOSNAP() == 1);
+    CHECK(dict->getValue(db.get(), OdString("TableIndicatorColor"))->getInt64() == 0xC2ADADADll);
+
+    // A second start adds nothing and replaces nothing.
+    const OdSysVarInfoPtr before = dict->getInfo(OdString("BACKZ"));
+    odSysVarDictInitKitEntries(dict.get());
+    CHECK(dict->getInfo(OdString("BACKZ")) == before);
+    CHECK(dict->numEntries() == 72 + 15);
+}
+
+TEST_CASE("dictionary items by name: an id becomes its entry's name and a name its entry's id")
+{
+    OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
+    OdSmartPtr<OdDbDictionary> layouts = OdRxObjectImpl<OdDbDictionary>::createObject();
+    const OdDbObjectId dictId = db->addOdDbObject(layouts.get());
+    OdSmartPtr<OdDbDictionary> sheet = OdRxObjectImpl<OdDbDictionary>::createObject();
+    const OdDbObjectId sheetId = layouts->setAt(OdString("Layout1"), sheet.get());
+
+    OdAdsName ads;
+    ads.id[0] = OdInt64(OdUInt64(sheetId.getHandle()));
+    OdResBufPtr rb = OdResBuf::newRb(kRtEntName, ads);
+    map_type_DICT_ITEM_ID(dictId, rb.get(), 0, nullptr);
+    CHECK(rb->restype() == kRtString);
+    CHECK(rb->getString() == OdString("Layout1"));
+
+    map_type_DICT_ITEM_ID(dictId, rb.get(), 1, nullptr);
+    CHECK(rb->restype() == kRtEntName);
+    CHECK(rb->getName() == ads);
+
+    // A name that is no entry is an error and leaves the buffer.
+    OdResBufPtr missing = OdResBuf::newRb(kRtString, OdString("Nowhere"));
+    CHECK_THROWS_AS(map_type_DICT_ITEM_ID(dictId, missing.get(), 1, nullptr), OdError);
+    CHECK(missing->getString() == OdString("Nowhere"));
+    // An id that is no entry stays, or gets the default name.
+    OdAdsName other;
+    other.id[0] = OdInt64(OdUInt64(dictId.getHandle()));
+    OdResBufPtr stray = OdResBuf::newRb(kRtEntName, other);
+    map_type_DICT_ITEM_ID(dictId, stray.get(), 0, nullptr);
+    CHECK(stray->restype() == kRtEntName);
+    const OdString fallback("Model");
+    map_type_DICT_ITEM_ID(dictId, stray.get(), 0, &fallback);
+    CHECK(stray->getString() == fallback);
+    // No dictionary to look in.
+    CHECK_THROWS_AS(map_type_DICT_ITEM_ID(OdDbObjectId(), rb.get(), 0, nullptr), OdError);
+    CHECK_THROWS_AS(map_type_DICT_ITEM_ID(dictId, nullptr, 0, nullptr), OdError);
+}
+
+TEST_CASE("result buffers keep working when their memory is reused")
+{
+    std::vector<OdResBufPtr> held;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 200; ++i)
+            held.push_back(OdResBuf::newRb(kRtString, OdString::number(i)));
+        for (int i = 0; i < 200; ++i)
+            CHECK(held[size_t(i)]->getString() == OdString::number(i));
+        held.clear();
+    }
+}
