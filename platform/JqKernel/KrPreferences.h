@@ -494,6 +494,54 @@ public:
     virtual void SetSavedSystemLanguage(int language) = 0;
     // Non-zero: the save dialog ignores the remembered save folder. Read only.
     virtual int GetUseDefaultFileLocationSetting() const = 0;
+
+    // Plain flags and values of the category (stored as ints).
+    virtual bool GetDisplayOLEScale() const = 0;
+    virtual void SetDisplayOLEScale(bool on) = 0;
+    virtual bool GetStoreSQLIndex() const = 0;
+    virtual void SetStoreSQLIndex(bool on) = 0;
+    virtual bool GetTablesReadOnly() const = 0;
+    virtual void SetTablesReadOnly(bool on) = 0;
+    virtual bool GetBeepOnError() const = 0;
+    virtual void SetBeepOnError(bool on) = 0;
+    virtual bool GetShowWarningMessages() const = 0;
+    virtual void SetShowWarningMessages(bool on) = 0;
+    virtual bool GetWebHelpEnable() const = 0;
+    virtual void SetWebHelpEnable(bool on) = 0;
+    virtual bool GetCheckForVantraUpdates() const = 0;
+    virtual void SetCheckForVantraUpdates(bool on) = 0;
+    // Read, never written.
+    virtual bool Get3DMousePlugged() const = 0;
+    virtual void Set3DMousePlugged(bool on) = 0;
+    virtual CKrString GetScaleListFileName() const = 0;
+    virtual void SetScaleListFileName(const CKrString& name) = 0;
+    virtual OdInt32 GetLispDebugPort() const = 0;
+    virtual void SetLispDebugPort(OdInt32 port) = 0;
+    virtual bool GetLispDebuggerEnabled() const = 0;
+    virtual void SetLispDebuggerEnabled(bool on) = 0;
+    virtual bool GetScaleListIsMetric() const = 0;
+    virtual void SetScaleListIsMetric(bool on) = 0;
+    virtual bool GetScaleListRstDlgUseSystem() const = 0;
+    virtual void SetScaleListRstDlgUseSystem(bool on) = 0;
+    // The setter also limits the command history of every open drawing.
+    virtual OdInt32 GetOutputMaxLineCount() const = 0;
+    virtual void SetOutputMaxLineCount(OdInt32 count) = 0;
+    virtual OdInt32 GetMaxArray() const = 0;
+    virtual void SetMaxArray(OdInt32 count) = 0;
+    virtual OdInt32 GetXNotifyTime() const = 0;
+    virtual void SetXNotifyTime(OdInt32 minutes) = 0;
+    virtual bool GetAppCastEnabled() const = 0;
+    virtual void SetAppCastEnabled(bool on) = 0;
+    virtual bool GetReportMissingXRefsEnabled() const = 0;
+    virtual void SetReportMissingXRefsEnabled(bool on) = 0;
+    // The top-level window mode, kept application-wide in the fixed
+    // profile: the getter answers the mode in force, the setter asks for a
+    // mode that takes effect once the fixed profile has been saved.
+    virtual bool GetTopLevelMode() const = 0;
+    virtual void SetTopLevelMode(bool on) = 0;
+    // Show-again flags of dialogs; an unknown name answers true.
+    virtual bool GetDialogFlag(const CKrString& dialog) const = 0;
+    virtual void SetDialogFlag(const CKrString& dialog, const bool& on) = 0;
 };
 
 // A profile's preferences: one object per category, owned by the container,

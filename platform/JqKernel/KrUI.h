@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 
+class CKrSettings;
 class QMainWindow;
 class QToolBar;
 class QWidget;
@@ -66,6 +67,24 @@ public:
     // Rebuilds the toolbars of every workspace so that they take the current
     // icon size; nothing without a main window.
     virtual void RefreshToolBars() {}
+
+    // What the profiles ask of the UI manager; nothing until it is built.
+    // A deferred rebuild of the user interface (custom event 1516).
+    virtual void PostUpdate(int /*what*/) {}
+    // Records the main window, the toolbar settings and the toolbar layout
+    // of the menu file into a profile's store / restores them from it.
+    virtual void SaveState(CKrSettings* /*store*/) {}
+    virtual void SaveToolBarSettings(CKrSettings* /*store*/) {}
+    virtual void SaveToolBarLayout(CKrSettings* /*store*/, const CKrString& /*menuFile*/) {}
+    virtual void LoadToolBarSettings(CKrSettings* /*store*/) {}
+    virtual void LoadToolBarLayout(CKrSettings* /*store*/, const CKrString& /*menuFile*/) {}
+    virtual void ResetToolBarState() {}
+    virtual void SaveMatrixToolBarState(CKrSettings* /*store*/) {}
+    virtual void SetFullScreen(bool /*on*/) {}
+    // Whether a workspace of the name exists / the current one's name
+    // (empty without one).
+    virtual bool HasWorkspace(const CKrString& /*name*/) const { return false; }
+    virtual CKrString GetCurrentWorkspaceName() const { return CKrString(); }
 };
 
 // The ribbon bar of the main window.
