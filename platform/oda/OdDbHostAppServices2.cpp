@@ -1,5 +1,6 @@
 #include "OdDbHostAppServices2.h"
 #include "OdDbDictionary.h"
+#include "OdEditor.h"
 #include <QCoreApplication>
 #include <QSet>
 #include <atomic>
@@ -140,7 +141,27 @@ OdDbDatabasePtr OdDbHostAppServices2::readFile(OdStreamBuf* stream, bool allowCP
                                                const OdString& password)
 {
     throwReadFault(false);
-    return OdDbHostAppServices::readFile(stream, allowCPConversion, partialLoad, password);
+    return readStream(stream, allowCPConversion, partialLoad, password);
+}
+
+OdDbDatabasePtr OdDbHostAppServices2::readStream(OdStreamBuf* stream, bool allowCPConversion, bool partialLoad,
+                                                 const OdString& password)
+{
+    if (!stream)
+        throw OdError(eNullPtr, OdString("No stream to read a drawing from"));
+    // A database of the host's class: the host's own kind of database.
+    OdRxClass* cls = databaseClass();
+    OdRxObjectPtr object = (cls ? cls : OdDbDatabase::desc())->create();
+    OdDbDatabasePtr db = OdDbDatabasePtr::checked(object.get());
+    if (!db)
+        throw OdError_NotThatKindOfClass(object ? object->isA() : cls, OdDbDatabase::desc());
+    db->setAppServices(this);
+    // Read before anything hears of the database: a failed read drops it.
+    db->readFile(stream, allowCPConversion, partialLoad, password);
+    db->setUndoController(newUndoController().get());
+    if (OdRxEventPtr events = odrxEvent())
+        events->fire_databaseConstructed(db.get());
+    return db;
 }
 
 OdDbDatabasePtr OdDbHostAppServices2::recoverFile(OdStreamBuf* stream, OdDbAuditInfo* audit, const OdString& password)
@@ -149,7 +170,7 @@ OdDbDatabasePtr OdDbHostAppServices2::recoverFile(OdStreamBuf* stream, OdDbAudit
         throw OdError(eNullPtr, OdString("No stream to recover a drawing from"));
     throwReadFault(true);
     stream->seek(0, OdDb::kSeekFromStart);
-    OdDbDatabasePtr db = OdDbHostAppServices::readFile(stream, false, false, password);
+    OdDbDatabasePtr db = readStream(stream, false, false, password);
 
     // Layouts of one name: each later one gets the first free "<name> (n)".
     OdDbObjectPtr object;

@@ -57,7 +57,7 @@ class OdDbHostAppServices2 : public OdDbHostAppServices
 #undef OD_HOST_SDK_PAIR
 
     // --- reading drawings ---------------------------------------------------
-    // The kit's own reader of a stream (OdDbHostAppServices::readFile).
+    // The kit's own reader of a stream, into a database of databaseClass().
     OdDbDatabasePtr readFile(OdStreamBuf* stream, bool allowCPConversion = false, bool partialLoad = false,
                              const OdString& password = OdString()) override;
     using OdDbHostAppServices::readFile;
@@ -143,6 +143,9 @@ class OdDbHostAppServices2 : public OdDbHostAppServices
     virtual bool getPassword(const OdString& drawingName, bool isXref, OdString& password);
 
 protected:
+    OdDbDatabasePtr readStream(OdStreamBuf* stream, bool allowCPConversion, bool partialLoad,
+                               const OdString& password);
+
 #define OD_HOST_SDK_COPY(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS) T m_sdk##NAME;
     KR_HOST_VARIABLES_SDK(OD_HOST_SDK_COPY)
 #undef OD_HOST_SDK_COPY

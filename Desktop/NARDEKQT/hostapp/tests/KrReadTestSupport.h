@@ -79,8 +79,8 @@ struct FileDrawing : CKrDatabase
 
 inline CKrFileData* fileDataOf(const OdDbDatabasePtr& db)
 {
-    auto* drawing = dynamic_cast<FileDrawing*>(db.get());
-    return drawing ? drawing->data.get() : nullptr;
+    auto* drawing = dynamic_cast<CKrDatabase*>(db.get());
+    return drawing ? drawing->GetFileData() : nullptr;
 }
 
 // Logs the open events: "begin", "end" and "cancel".

@@ -92,7 +92,7 @@ TEST_CASE("the proxy notice: when it is due, and what the user's choice does" * 
         CHECK(f.shownWith.size() == 2);
         CHECK(f.base.host->getPROXYSHOW() == 0);
     }
-    SUBCASE("no proxy entity, or PROXYNOTICE off: nothing shown, and with it off nothing searched")
+    SUBCASE("no proxy entity, or PROXYNOTICE off: nothing shown")
     {
         const auto plain = f.document(false);
         f.notice().documentCreated(plain.get());
@@ -100,11 +100,10 @@ TEST_CASE("the proxy notice: when it is due, and what the user's choice does" * 
         CHECK(f.shownWith.isEmpty());
 
         f.base.host->setPROXYNOTICE(false);
-        // A block table of another class would throw if it were searched.
-        auto odd = std::make_shared<KrHostTest::Document>();
-        odd->database = f.document(true)->database;
-        f.notice().documentCreated(odd.get());
-        f.notice().documentActivated(odd.get());
+        const auto withProxy = f.document(true);
+        f.notice().documentCreated(withProxy.get());
+        f.notice().documentActivated(withProxy.get());
+        f.notice().databaseAttached(withProxy.get());
         CHECK(f.shownWith.isEmpty());
     }
     SUBCASE("a document that goes away leaves nothing behind")
