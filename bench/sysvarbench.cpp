@@ -76,7 +76,6 @@ int main(int argc, char** argv)
 
     OdStaticRxObject<OdRxSystemServices> kitServices;
     odInitialize(&kitServices);
-    odSysVarDictInitKitEntries(odSysVarDictionary().get());
     Services services;
     CKrHostAppServicesPtr host = CreateKrHostAppServices();
     services.host = host.get();

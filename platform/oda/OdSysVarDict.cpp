@@ -97,9 +97,19 @@ void OdSysVarDictionary::setValue(OdDbDatabase* db, const OdString& name, const 
     info->setValue(db, value);
 }
 
+void OdSysVarDictionary::clear()
+{
+    OdRxDictionary::clear();
+    odSysVarDictInitKitEntries(this);
+}
+
 OdSysVarDictionaryPtr odSysVarDictionary()
 {
-    static OdSysVarDictionary* const dictionary = new OdStaticRxObject<OdSysVarDictionary>();
+    static OdSysVarDictionary* const dictionary = [] {
+        OdSysVarDictionary* made = new OdStaticRxObject<OdSysVarDictionary>();
+        odSysVarDictInitKitEntries(made);
+        return made;
+    }();
     return OdSysVarDictionaryPtr(dictionary);
 }
 
@@ -118,7 +128,7 @@ const char* const kKitHeaderVariables[] = {
     "VSINTERSECTIONEDGES", "VSINTERSECTIONLTYPE", "VSISOONTOP", "VSLIGHTINGQUALITY", "VSMATERIALMODE", "VSMONOCOLOR",
     "VSOBSCUREDCOLOR", "VSOBSCUREDEDGES", "VSOBSCUREDLTYPE", "VSOCCLUDEDCOLOR", "VSOCCLUDEDEDGES", "VSOCCLUDEDLTYPE",
     "VSSHADOWS", "VSSILHEDGES", "VSSILHWIDTH", "NAVVCUBEDISPLAY", "DEFAULTLIGHTING", "DEFAULTLIGHTINGTYPE", "CGEOCS",
-    "STUDENTDRAWING", "MENUNAME", "RE_INIT"};
+    "STUDENTDRAWING", "MENUNAME", "RE_INIT", "ORTHOMODE"};
 
 OdDbDatabase& kitDatabase(OdDbDatabase* db, const OdString& name)
 {

@@ -67,6 +67,9 @@ class OdSysVarDictionary : public OdRxDictionary
     // Stores the entry; its name is set to the key. Answers the previous one.
     OdSysVarInfoPtr putInfo(const OdString& name, const OdSysVarInfoPtr& info);
     OdArray<OdString> names() const { return keys(); }
+    // Takes every entry out and puts the kit's own entries back
+    // (odSysVarDictInitKitEntries): the dictionary as the kit starts it.
+    void clear();
 
     // Reading and writing by name (found by findInfo); an unknown name
     // throws OdError(eKeyNotFound), a read-only one on writing
@@ -77,14 +80,15 @@ class OdSysVarDictionary : public OdRxDictionary
 
 using OdSysVarDictionaryPtr = OdSmartPtr<OdSysVarDictionary>;
 
-// The kit's variable dictionary; odInitialize registers it in the system
-// registry as "ODDB_SYSVARDICT".
+// The kit's variable dictionary, made with the kit's own entries;
+// odInitialize registers it in the system registry as "ODDB_SYSVARDICT" and
+// odUninitialize clears it (back to the kit's own entries).
 OdSysVarDictionaryPtr odSysVarDictionary();
 
-// What the kit puts into its dictionary when it starts (odInitialize): its
-// own entries of the drawing variables that it keeps in the drawing header
-// (among them the 70 that the program replaces, with GRIDMODE and
-// SNAPMODE), MENUNAME and RE_INIT, each reading and writing the header
+// What the kit puts into its dictionary when it makes it: its own entries of
+// the drawing variables that it keeps in the drawing header (the 70 that
+// the program replaces, with GRIDMODE and SNAPMODE, and ORTHOMODE),
+// MENUNAME and RE_INIT, each reading and writing the header
 // value of the database it is given (an unset value reads as an empty
 // buffer), and the 15 settings that the kit's host services keep, read and
 // written through the database's host services (none: OdError

@@ -15,7 +15,7 @@ TEST_CASE("the kit's own entries read and write the drawing header and the host 
         REQUIRE(info);
         CHECK(bool(info->m_setter));
     }
-    CHECK(dict->numEntries() == 72 + 15);
+    CHECK(dict->numEntries() == 73 + 15);
 
     OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
     // An unset header value reads as an empty buffer; a set one as itself.
@@ -34,11 +34,19 @@ TEST_CASE("the kit's own entries read and write the drawing header and the host 
     CHECK(host.OdDbHostAppServices2::getTRACEOSNAP() == 1);
     CHECK(dict->getValue(db.get(), OdString("TableIndicatorColor"))->getInt64() == 0xC2ADADADll);
 
-    // A second start adds nothing and replaces nothing.
+    // A second start adds nothing and replaces nothing; clearing gives the
+    // dictionary back as the kit starts it.
     const OdSysVarInfoPtr before = dict->getInfo(OdString("BACKZ"));
     odSysVarDictInitKitEntries(dict.get());
     CHECK(dict->getInfo(OdString("BACKZ")) == before);
-    CHECK(dict->numEntries() == 72 + 15);
+    CHECK(dict->numEntries() == 73 + 15);
+    dict->putInfo(OdString("KRODATESTEXTRA"), OdSysVarInfo::createObject(OdString(), [](OdDbDatabase*) {
+                      return OdResBuf::newRb(kRtShort, OdInt16(1));
+                  }));
+    dict->clear();
+    CHECK_FALSE(dict->has(OdString("KRODATESTEXTRA")));
+    CHECK(dict->numEntries() == 73 + 15);
+    CHECK(dict->getInfo(OdString("BACKZ")) != before);
 }
 
 TEST_CASE("dictionary items by name: an id becomes its entry's name and a name its entry's id")

@@ -136,8 +136,7 @@ struct Table
         if (ownClasses)
             KrRegisterDatabaseClasses();
         KrClearSavedSdkSysVars();
-        odSysVarDictionary()->clear();
-        odSysVarDictInitKitEntries(odSysVarDictionary().get());
+        odSysVarDictionary()->clear(); // as the kit starts it
         prepare(*odSysVarDictionary());
         RegisterSystemVariables();
         odedEditor()->addReactor(&log);
@@ -213,7 +212,10 @@ TEST_CASE("the table: 606 keys, RE-INIT moved, CTAB alone converts, read-only en
     CHECK(readOnly == 114);
     CHECK(dict->has(OdString("RE-INIT")));
     CHECK_FALSE(dict->has(OdString("RE_INIT")));
-    CHECK(dict->numEntries() == 606);
+    // Besides the table, the kit's own entry of a header variable that the
+    // program does not take over.
+    CHECK(dict->numEntries() == 607);
+    CHECK(dict->has(OdString("ORTHOMODE")));
     for (const char* guarded : {"SECURELOAD", "TRUSTEDPATHS", "LEGACYCODESEARCH", "ACADLSPASDOC", "SECUREREMOTEACCESS"})
         CHECK(IsSystemVariableReadOnly(QString::fromLatin1(guarded)));
 }
@@ -292,7 +294,7 @@ TEST_CASE("a second build takes the program's own entries over without keeping t
     CHECK_FALSE((kept && *kept == &SysVarGet_SNAPANG));
     KrSetSystemVariable(OdString("SNAPANG"), db.get(), OdResBuf::newRb(kRtReal, 0.5).get());
     CHECK(KrGetSystemVariable(OdString("SNAPANG"), db.get())->getDouble() == 0.5);
-    CHECK(odSysVarDictionary()->numEntries() == 606);
+    CHECK(odSysVarDictionary()->numEntries() == 607);
 }
 
 TEST_CASE("writing by name: values reach the holder's checks and refusals are errors that name the variable" * kKrRunnerOnly)
