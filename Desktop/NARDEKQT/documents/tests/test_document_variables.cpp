@@ -1,6 +1,8 @@
 // The variables that report the documents' state, and the documents'
 // reactions to changes of their drawings.
+#include "KrARXEngine.h"
 #include "KrCommandToken.h"
+#include <functional>
 #include "KrDatabase.h"
 #include "KrDatabaseModule.h"
 #include "KrDebugSettings.h"
@@ -253,6 +255,43 @@ TEST_CASE("CMDACTIVE, CMDNAMES and PREVCMD report the drawing's document" * kKrR
     CHECK((read<4135, OdInt16>(database) & 1) == 0);
     context->PopToken();
     KrSetModalDialogQuery(nullptr);
+
+    // Bits 32 and 64 come from the active execution context: LISP counts
+    // only in a context of type 1, the add-in engine while it is active.
+    struct Engine : CKrARXEngine
+    {
+        bool active = true;
+        bool IsActive() const override { return active; }
+    } engine;
+    struct Context : CKrExecutionContext
+    {
+        std::function<void()> during;
+        int kind = 1;
+        CKrExpressionParser* GetExpressionParser() override { return nullptr; }
+        OdResBufPtr Execute() override
+        {
+            during();
+            return OdResBufPtr();
+        }
+        int GetKind() const override { return kind; }
+        void SetKind(int k) override { kind = k; }
+        void GetNextExpression(CKrCommandExpression&) override {}
+    } running;
+    context->PushToken(CKrCommandToken(CKrString("DOCLINE")));
+    context->SetLISPActive(true);
+    SetKrARXEngine(&engine);
+    int seen = -1;
+    running.during = [&] { seen = read<4135, OdInt16>(database); };
+    running.Start();
+    CHECK(seen == (1 | 32 | 64));
+    running.kind = 2;
+    engine.active = false;
+    running.Start();
+    CHECK(seen == 1);
+    CHECK(read<4135, OdInt16>(database) == 1); // no active context
+    SetKrARXEngine(nullptr);
+    context->SetLISPActive(false);
+    context->PopToken();
 
     document->GetCommandsHistory()->AddCommand(CKrString("CIRCLE"));
     document->GetCommandsHistory()->AddCommand(CKrString("LINE"));
