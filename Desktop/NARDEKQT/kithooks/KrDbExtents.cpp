@@ -185,6 +185,11 @@ OdResult CKrDbExtensionImpl::cachedExtents(CachedKind kind, const OdDbObject* ob
     // hook's OnObjectChange), so no kind answers a stale box.
     if (isModifiedObject(object))
         useCache = false;
+    // The object cache is only trusted while this program's core hook
+    // hears of every change (and of every entity that goes): without it a
+    // stale or reused entry could answer.
+    if (!dynamic_cast<CKrDbCoreExtensionImpl*>(GetKrDbCoreExtension()))
+        useCache = false;
     if (kind == CachedKind::kArc || kind == CachedKind::kCircle) {
         const auto* circle = as<OdDbCircle>(object);
         if (circle && std::fabs(circle->radius()) <= 1e-10) {

@@ -162,6 +162,16 @@ TEST_CASE("arc extents come from the object cache per flag and are dropped when 
     CHECK(hooks.entity.GetArcExtents(arc.get(), e, true, true) == eOk);
     CHECK(sameExtents(e, {0, 0, 0}, {2, 2, 0}));
 
+    // Without the program's core hook nothing tells the cache of changes:
+    // it is not used.
+    {
+        SetKrDbCoreExtension(nullptr);
+        OdSmartPtr<OdDbArc> unheard = makeArc(1.0, 0.0, kPi);
+        CHECK(hooks.entity.GetArcExtents(unheard.get(), e, false, true) == eOk);
+        CHECK(manager->FindObj(unheard.get()).get() == nullptr);
+        SetKrDbCoreExtension(&hooks.core);
+    }
+
     // Without the use-cache flag nothing is stored; a failed measure
     // leaves no context behind.
     OdSmartPtr<OdDbArc> other = makeArc(1.0, 0.0, kPi);
