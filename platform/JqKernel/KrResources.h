@@ -2,6 +2,7 @@
 // Product identity and feature flags. All product data lives in
 // CKrResourcesImpl, in one place.
 #include "KrString.h"
+#include <QStringList>
 
 class CKrResources
 {
@@ -30,6 +31,13 @@ public:
     // ("amstandard.dwt", "amstandardiso.dwt"): those of the mechanical
     // edition.
     virtual bool alternativeTemplates() const { return featureMechanical(); }
+    // Release names of earlier versions, each "name;version" with the last
+    // version the name stands for (shown when offering a migration).
+    virtual QStringList migrationVersions() const { return QStringList(); }
+    // A rebranded edition (its own product name for every version).
+    virtual bool appOemVersion() const { return false; }
+    // Whether the start-up never offers to take over earlier settings.
+    virtual bool appDisableDefaultFilesUpdateQuestion() const { return false; }
 };
 
 class CKrResourcesImpl : public CKrResources

@@ -1,0 +1,222 @@
+// Three-way merges of customization files during the migration: the
+// user's changes (the earlier file against its base copy) are applied to the
+// current version's file. The earlier files are read from private copies,
+// so that no loader can write or rename anything in the earlier version.
+#include "KrLogger.h"
+#include "KrMigration.h"
+#include "KrProfileAliases.h"
+#include "KrResources.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+QString mergeJoin(const QString& folder, const QString& name)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(folder + QLatin1Char('/') + name));
+}
+
+QFileInfoList mergeXmlFilesOf(const QString& folder)
+{
+    return QDir(folder).entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+QFileInfoList mergeSubFoldersOf(const QString& folder)
+{
+    return QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+void mergeLog(const QString& message)
+{
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrMigration", 0, 0, message);
+}
+
+bool mergeWriteAliasFile(const QString& path, const QMap<QString, QString>& aliases)
+{
+    QDomDocument document;
+    document.appendChild(
+        document.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = document.createElement(QStringLiteral("aliases"));
+    document.appendChild(root);
+    for (auto it = aliases.cbegin(); it != aliases.cend(); ++it) {
+        QDomElement record = document.createElement(QStringLiteral("record"));
+        record.setAttribute(QStringLiteral("alias"), it.key());
+        record.setAttribute(QStringLiteral("command"), it.value());
+        root.appendChild(record);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    document.save(stream, 4, QDomNode::EncodingFromTextStream);
+    stream.flush();
+    return stream.status() == QTextStream::Ok && file.commit();
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Aliases
+
+bool CKrMigration::MigrateAliasFolder(const QString& source, const QString& target)
+{
+    const QString targetRoot = QFileInfo(target).canonicalFilePath();
+    for (const QFileInfo& sub : mergeSubFoldersOf(source)) {
+        const QString base = sub.completeBaseName();
+        if (base.isEmpty() || targetRoot.isEmpty())
+            continue;
+        const QString targetSub = mergeJoin(targetRoot, base);
+        // A failure below is the folder's failure.
+        if (QFileInfo(targetSub).isDir() && !MigrateAliasFolder(sub.canonicalFilePath(), targetSub))
+            return false;
+    }
+    for (const QFileInfo& file : mergeXmlFilesOf(source)) {
+        const QString targetFile = mergeJoin(target, file.fileName());
+        if (!QFileInfo(targetFile).isFile())
+            continue;
+        QString base = mergeJoin(source, file.completeBaseName() + QStringLiteral(".bak"));
+        if (!QFileInfo(base).isFile()) {
+            base = mergeJoin(source, file.completeBaseName() + QStringLiteral(".original"));
+            if (!QFileInfo(base).isFile())
+                continue;
+        }
+        if (!MergeAliasFile(targetFile, file.absoluteFilePath(), base))
+            return false;
+    }
+    return true;
+}
+
+bool CKrMigration::MergeAliasFile(const QString& target, const QString& user, const QString& base)
+{
+    // The earlier files are only read; reading the target leaves its copies
+    // (as it was before the merge) for the next migration.
+    KrAliasReadOptions readOnly;
+    readOnly.writeBackups = false;
+    KrAliasReadOptions withCopies;
+    KrAliasMaps userMaps, baseMaps, targetMaps;
+    if (!ReadAliasFile(user, userMaps, readOnly))
+        return fail(KrMigrationTr("Alias: Xml Error\nLocation: %1").arg(QDir::toNativeSeparators(user)));
+    if (!ReadAliasFile(base, baseMaps, readOnly))
+        return fail(KrMigrationTr("Alias: Xml Error\nLocation: %1").arg(QDir::toNativeSeparators(base)));
+    if (!ReadAliasFile(target, targetMaps, withCopies))
+        return fail(KrMigrationTr("Alias: Xml Error\nLocation: %1").arg(QDir::toNativeSeparators(target)));
+
+    QMap<QString, QString> merged = targetMaps.aliases;
+    for (auto it = userMaps.aliases.cbegin(); it != userMaps.aliases.cend(); ++it) {
+        const auto inBase = baseMaps.aliases.constFind(it.key());
+        if (inBase == baseMaps.aliases.cend() || inBase.value() != it.value())
+            merged.insert(it.key(), it.value());
+    }
+    if (!mergeWriteAliasFile(target, merged))
+        return fail(KrMigrationTr("Alias: File not written\nLocation: %1").arg(QDir::toNativeSeparators(target)));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// UI files and workspaces
+
+bool CKrMigration::mergeCustomization(CKrMigrationMerger::Kind kind, const QString& what, const QString& base,
+                                      const QString& user, const QString& target)
+{
+    const auto xmlError = [&](const QString& file) {
+        return fail(KrMigrationTr("%1: Xml Error\nLocation: %2").arg(what, QDir::toNativeSeparators(file)));
+    };
+    CKrMigrationMerger* merger = m_context.hooks.merger.get();
+    if (!merger)
+        return true;
+    const QString userCopy = temporaryCopy(user);
+    std::unique_ptr<CKrMigrationDocument> userDocument = userCopy.isEmpty() ? nullptr : merger->Load(kind, userCopy);
+    if (!userDocument)
+        return xmlError(user);
+    const QString baseCopy = temporaryCopy(base);
+    std::unique_ptr<CKrMigrationDocument> baseDocument = baseCopy.isEmpty() ? nullptr : merger->Load(kind, baseCopy);
+    if (!baseDocument)
+        return xmlError(base);
+    const QString overrides = temporaryFile(QFileInfo(user).completeBaseName() + QStringLiteral(".patch"));
+    if (overrides.isEmpty() || !userDocument->WriteOverrides(*baseDocument, overrides))
+        return fail(KrMigrationTr("%1: Overrides not written\nLocation: %2").arg(what, QDir::toNativeSeparators(user)));
+    std::unique_ptr<CKrMigrationDocument> targetDocument = merger->Load(kind, target);
+    const bool ok = targetDocument && targetDocument->ApplyOverrides(overrides) && targetDocument->Save(target);
+    QFile::remove(overrides);
+    return ok ? true : xmlError(target);
+}
+
+bool CKrMigration::MergeUiFile(const QString& base, const QString& user, const QString& target)
+{
+    return mergeCustomization(CKrMigrationMerger::Kind::UiGroup, QStringLiteral("UI"), base, user, target);
+}
+
+bool CKrMigration::MergeWorkspaceFile(const QString& base, const QString& user, const QString& target)
+{
+    return mergeCustomization(CKrMigrationMerger::Kind::Workspace, QStringLiteral("Workspace"), base, user, target);
+}
+
+bool CKrMigration::MigrateUiFolder(const QString& source, const QString& target)
+{
+    if (!m_context.hooks.merger)
+        mergeLog(QStringLiteral("No customization model: the UI files of \"%1\" are copied, not merged").arg(source));
+    const QString targetRoot = QFileInfo(target).canonicalFilePath();
+    for (const QFileInfo& sub : mergeSubFoldersOf(source)) {
+        const QString base = sub.completeBaseName();
+        if (base.isEmpty() || targetRoot.isEmpty())
+            continue;
+        const QString targetSub = mergeJoin(targetRoot, base);
+        if (QFileInfo(targetSub).isDir() && !MigrateUiFolder(sub.canonicalFilePath(), targetSub))
+            return false;
+    }
+    for (const QFileInfo& file : mergeXmlFilesOf(source)) {
+        const QString targetFile = mergeJoin(target, file.fileName());
+        if (!QFileInfo(targetFile).isFile())
+            continue;
+        QString base = mergeJoin(source, file.completeBaseName() + QStringLiteral(".original"));
+        if (!QFileInfo(base).isFile()) {
+            base = mergeJoin(source, file.completeBaseName() + QStringLiteral(".bak"));
+            if (!QFileInfo(base).isFile())
+                continue;
+        }
+        if (!MergeUiFile(base, file.absoluteFilePath(), targetFile))
+            return false;
+    }
+    return true;
+}
+
+bool CKrMigration::MigrateWorkspaceFolder(const QString& source, const QString& target)
+{
+    const bool legacy = IsLegacySourceVersion();
+    const bool mechanical = (m_context.resources ? m_context.resources : &KrResourcesOrDefault())->featureMechanical();
+    for (const QFileInfo& file : mergeXmlFilesOf(source)) {
+        if (file.fileName() == QLatin1String("Designer-Planner.xml") && !mechanical)
+            continue;
+        const QString targetFile = mergeJoin(target, file.fileName());
+        if (!QFileInfo(targetFile).exists()) {
+            QDir().mkpath(target);
+            if (!copyOver(file.absoluteFilePath(), targetFile))
+                return fail(KrMigrationTr("Workspace: File not copied\nLocation: %1").arg(QDir::toNativeSeparators(targetFile)));
+            continue;
+        }
+        QString base = mergeJoin(source, file.completeBaseName() + QStringLiteral(".original"));
+        if (QFileInfo(base).isFile()) {
+            // From a legacy version the merge base is the current file, so
+            // that the overrides carry every difference from the new one.
+            if (legacy) {
+                base = temporaryFile(file.completeBaseName() + QStringLiteral(".NewOriginal"));
+                if (base.isEmpty() || !QFile::copy(targetFile, base))
+                    return fail(KrMigrationTr("Workspace: File not copied\nLocation: %1").arg(QDir::toNativeSeparators(targetFile)));
+            }
+        } else {
+            base = mergeJoin(source, file.completeBaseName() + QStringLiteral(".bak"));
+            if (!QFileInfo(base).isFile())
+                continue;
+        }
+        const bool ok = MergeWorkspaceFile(base, file.absoluteFilePath(), targetFile);
+        if (legacy && base.endsWith(QLatin1String(".NewOriginal")))
+            QFile::remove(base);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
