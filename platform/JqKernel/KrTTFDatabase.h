@@ -55,6 +55,15 @@ public:
     // Makes the style known (a style of the same file and face replaces
     // the one before).
     void addStyle(const CKrTTFStyle& style);
+    // Reads the faces of a TrueType or OpenType font file, or of each font
+    // of a collection (".ttc"): family name, bold and italic from the
+    // file's own tables. Answers how many styles it added; 0 for a file
+    // that cannot be read or is no font.
+    int addFontFile(const QString& path);
+    // Reads the font files (.ttf, .ttc, .otf) below the folders.
+    int addFontFolders(const QStringList& folders);
+    // The system's font folders (the user's and the machine's).
+    static QStringList systemFontFolders();
     // The style that the descriptor names. With a typeface: the styles of
     // that typeface (letter case ignored); exact asks for the descriptor's
     // bold and italic, otherwise the closest of them is taken. Without a
@@ -63,6 +72,11 @@ public:
     virtual CKrTTFStylePtr findByDescriptor(const OdTtfDescriptor& descriptor, bool exact) const;
 
 private:
+    friend CKrTTFDatabase* makeKernelFontDatabase();
     mutable std::mutex m_mutex;
     std::vector<CKrTTFStylePtr> m_styles;
+    // The kernel's instance reads the system's font folders at its first
+    // look-up.
+    bool m_scanSystemFonts = false;
+    mutable std::once_flag m_scanned;
 };

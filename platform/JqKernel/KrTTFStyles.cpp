@@ -1,12 +1,185 @@
 #include "KrTTFDatabase.h"
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QtEndian>
+
+CKrTTFDatabase* makeKernelFontDatabase()
+{
+    auto* database = new CKrTTFDatabase;
+    database->m_scanSystemFonts = true;
+    return database;
+}
 
 CKrTTFDatabase* CKrTTFDatabase::instance()
 {
-    static CKrTTFDatabase database;
+    // Lives as long as the process: the kit may ask until its very end.
+    static CKrTTFDatabase* const database = makeKernelFontDatabase();
     const QCoreApplication* app = QCoreApplication::instance();
-    return app && app->inherits("QGuiApplication") ? &database : nullptr;
+    return app && app->inherits("QGuiApplication") ? database : nullptr;
+}
+
+QStringList CKrTTFDatabase::systemFontFolders()
+{
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
+    for (const QString& folder : {QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts")})
+        if (!folders.contains(folder))
+            folders << folder;
+    return folders;
+}
+
+int CKrTTFDatabase::addFontFolders(const QStringList& folders)
+{
+    int added = 0;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, {QStringLiteral("*.ttf"), QStringLiteral("*.ttc"), QStringLiteral("*.otf")},
+                        QDir::Files | QDir::Readable, QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+        while (it.hasNext())
+            added += addFontFile(it.next());
+    }
+    return added;
+}
+
+namespace {
+// Big-endian reads that fail (false) past the end of the data.
+struct FontData
+{
+    const QByteArray& bytes;
+    bool u16(qint64 at, quint16& v) const
+    {
+        if (at < 0 || at + 2 > bytes.size())
+            return false;
+        v = qFromBigEndian<quint16>(bytes.constData() + at);
+        return true;
+    }
+    bool u32(qint64 at, quint32& v) const
+    {
+        if (at < 0 || at + 4 > bytes.size())
+            return false;
+        v = qFromBigEndian<quint32>(bytes.constData() + at);
+        return true;
+    }
+};
+
+struct Face
+{
+    QString family;
+    bool bold = false;
+    bool italic = false;
+};
+
+// The offset and length of a table of the font at `font`; false without it.
+bool findTable(const FontData& d, qint64 font, const char* tag, quint32& offset, quint32& length)
+{
+    quint16 count = 0;
+    if (!d.u16(font + 4, count))
+        return false;
+    const quint32 wanted = qFromBigEndian<quint32>(tag);
+    for (quint16 i = 0; i < count; ++i) {
+        const qint64 record = font + 12 + 16 * qint64(i);
+        quint32 recordTag = 0;
+        if (!d.u32(record, recordTag) || !d.u32(record + 8, offset) || !d.u32(record + 12, length))
+            return false;
+        if (recordTag == wanted)
+            return qint64(offset) + length <= d.bytes.size();
+    }
+    return false;
+}
+
+// The family name (name id 1): a Windows Unicode record, US English first,
+// else a Macintosh Roman one.
+QString familyName(const FontData& d, qint64 table)
+{
+    quint16 count = 0, storage = 0;
+    if (!d.u16(table + 2, count) || !d.u16(table + 4, storage))
+        return QString();
+    QString windows, english, mac;
+    for (quint16 i = 0; i < count; ++i) {
+        const qint64 r = table + 6 + 12 * qint64(i);
+        quint16 platform = 0, encoding = 0, language = 0, nameId = 0, length = 0, offset = 0;
+        if (!d.u16(r, platform) || !d.u16(r + 2, encoding) || !d.u16(r + 4, language) || !d.u16(r + 6, nameId) ||
+            !d.u16(r + 8, length) || !d.u16(r + 10, offset))
+            return QString();
+        if (nameId != 1)
+            continue;
+        const qint64 at = table + storage + offset;
+        if (at + length > d.bytes.size())
+            continue;
+        if (platform == 3 && (encoding == 1 || encoding == 0 || encoding == 10)) {
+            QString text;
+            for (quint16 k = 0; k + 1 < length; k += 2)
+                text += QChar(qFromBigEndian<quint16>(d.bytes.constData() + at + k));
+            if (language == 0x409)
+                english = text;
+            else if (windows.isEmpty())
+                windows = text;
+        } else if (platform == 1 && encoding == 0 && mac.isEmpty()) {
+            mac = QString::fromLatin1(d.bytes.constData() + at, length);
+        }
+    }
+    return !english.isEmpty() ? english : !windows.isEmpty() ? windows : mac;
+}
+
+bool readFace(const FontData& d, qint64 font, Face& face)
+{
+    quint32 version = 0;
+    if (!d.u32(font, version) || (version != 0x00010000 && version != 0x4F54544F /*OTTO*/ &&
+                                  version != 0x74727565 /*true*/))
+        return false;
+    quint32 offset = 0, length = 0;
+    if (!findTable(d, font, "name", offset, length))
+        return false;
+    face.family = familyName(d, offset);
+    if (face.family.isEmpty())
+        return false;
+    // The style bits of the header's macStyle: 1 bold, 2 italic.
+    quint16 macStyle = 0;
+    if (findTable(d, font, "head", offset, length) && length >= 46 && d.u16(offset + 44, macStyle)) {
+        face.bold = (macStyle & 1) != 0;
+        face.italic = (macStyle & 2) != 0;
+    }
+    return true;
+}
+} // namespace
+
+int CKrTTFDatabase::addFontFile(const QString& path)
+{
+    QFile file(path);
+    // Font files are small enough to read whole; anything larger is no font.
+    constexpr qint64 kLargestFont = 256 * 1024 * 1024;
+    if (file.size() > kLargestFont || !file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.readAll();
+    const FontData d{bytes};
+    quint32 tag = 0;
+    if (!d.u32(0, tag))
+        return 0;
+    std::vector<qint64> fonts;
+    if (tag == 0x74746366 /*ttcf*/) {
+        quint32 count = 0;
+        if (!d.u32(8, count) || count > 4096)
+            return 0;
+        for (quint32 i = 0; i < count; ++i) {
+            quint32 offset = 0;
+            if (!d.u32(12 + 4 * qint64(i), offset))
+                return 0;
+            fonts.push_back(offset);
+        }
+    } else {
+        fonts.push_back(0);
+    }
+    int added = 0;
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        Face face;
+        if (!readFace(d, fonts[i], face))
+            continue;
+        addStyle(CKrTTFStyle(face.family, QFileInfo(path).absoluteFilePath(), face.bold, face.italic, 0, int(i)));
+        ++added;
+    }
+    return added;
 }
 
 CKrTTFStyle::CKrTTFStyle(const QString& typeface, const QString& fullPath, bool bold, bool italic,
@@ -41,6 +214,10 @@ void CKrTTFDatabase::addStyle(const CKrTTFStyle& style)
 
 CKrTTFStylePtr CKrTTFDatabase::findByDescriptor(const OdTtfDescriptor& descriptor, bool exact) const
 {
+    if (m_scanSystemFonts)
+        std::call_once(m_scanned, [this] {
+            const_cast<CKrTTFDatabase*>(this)->addFontFolders(systemFontFolders());
+        });
     const QString typeface = descriptor.typeface();
     const QString file = descriptor.fileName();
     std::lock_guard<std::mutex> lock(m_mutex);
