@@ -13,6 +13,8 @@ public:
     // Sets the variable; an empty value removes it (as the platform's
     // putenv does). A name that is empty or holds "=" is left alone.
     static void putenv(const CKrString& name, const CKrString& value);
+    // The login name of the user running the program (KrUserName.cpp).
+    static CKrString getUserName();
 };
 
 class CKrLanguageInfo

@@ -3,13 +3,6 @@
 #include "OdError.h"
 
 namespace {
-struct CodePageName
-{
-    OdCodePageId id;
-    const char* name;
-};
-constexpr CodePageName kCodePageNames[] = {{CP_ASCII, "ASCII"}, {CP_ANSI_1252, "ANSI_1252"}};
-
 void storePoint(OdDbDatabase* db, const char* name, double x, double y, double z)
 {
     if (!db)
@@ -25,22 +18,16 @@ OdCodePageId odDbGetDWGCODEPAGE(const OdDbDatabase* db)
     const OdString key("DWGCODEPAGE");
     if (!db->hasHeaderVar(key))
         return CP_ANSI_1252;
-    const QString name = QString(db->headerVar(key)->getString()).trimmed();
-    for (const CodePageName& known : kCodePageNames)
-        if (name.compare(QLatin1String(known.name), Qt::CaseInsensitive) == 0)
-            return known.id;
-    return CP_UNDEFINED;
+    return odCodePageByName(db->headerVar(key)->getString());
 }
 
 void odDbSetDWGCODEPAGE(OdDbDatabase* db, OdCodePageId codePage)
 {
     if (!db)
         throw OdError(eNullPtr);
-    for (const CodePageName& known : kCodePageNames) {
-        if (known.id == codePage) {
-            db->initHeaderVar(OdString("DWGCODEPAGE"), OdResBuf::newRb(3, known.name).get());
-            return;
-        }
+    if (const char* name = odCodePageName(codePage)) {
+        db->initHeaderVar(OdString("DWGCODEPAGE"), OdResBuf::newRb(3, name).get());
+        return;
     }
     throw OdError(eInvalidInput, OdString("Code page %1 has no name").arg(int(codePage)));
 }
