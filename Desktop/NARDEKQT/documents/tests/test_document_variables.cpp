@@ -12,6 +12,7 @@
 #include "KrDrawingVariableBodies.h"
 #include "KrTestSupport.h"
 #include "KrHistoryStack.h"
+#include "KrHostAppServicesImpl.h"
 #include "KrMainFrame.h"
 #include "KrRefEditHistory.h"
 #include "KrServices.h"
@@ -175,6 +176,30 @@ TEST_CASE("ACTDB reads the active document's number and switches documents" * kK
     // A closed document's number is taken by the next new one.
     f.manager->CloseDocument(first);
     CHECK(f.newDocument()->GetDocumentId() == 1);
+}
+
+TEST_CASE("the host services refuse ACTDB and REFEDITNAME with no drawing open, naming the variable" * kKrRunnerOnly)
+{
+    DocumentsFixture f;
+    OdSmartPtr<CKrHostAppServicesImpl> host = OdRxObjectImpl<CKrHostAppServicesImpl>::createObject();
+    CHECK(host->getACTDB() == -1);
+    CHECK(host->getREFEDITNAME() == "");
+    const auto refusedName = [](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const OdError_InvalidSysvarValue& e) {
+            return QString(e.name());
+        }
+        return QString();
+    };
+    CHECK(refusedName([&] { host->setACTDB(1); }) == "ACTDB");
+    CHECK(refusedName([&] { host->setREFEDITNAME(OdString("door")); }) == "REFEDITNAME");
+    CHECK(f.log.events.isEmpty());
+    CKrDocumentImpl* document = f.newDocument();
+    CHECK(host->getACTDB() == document->GetDocumentId());
+    host->setACTDB(document->GetDocumentId()); // the active one again: told all the same
+    CHECK(f.log.events == QStringList({"will ACTDB", "changed ACTDB"}));
+    host.release();
 }
 
 TEST_CASE("LASTPROMPT tells the editor only when its text changes" * kKrRunnerOnly)
