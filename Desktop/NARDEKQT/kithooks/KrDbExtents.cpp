@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <QSet>
 
 namespace {
 // The data block of an object cache context as the extents keep it.
@@ -381,7 +382,61 @@ OdResult CKrDbExtensionImpl::GetBlockReferenceExtents(const OdDbObject* object, 
             if (cached != eNotApplicable && !(cached == kOdInvalidExtents && geometric))
                 return cached;
         }
-    // The kit's own extents of the entity serve geometric requests and the
-    // others alike here: the box of what the reference draws.
-    return computeFastExtents(object, extents) ? eOk : kOdInvalidExtents;
+    // The box of what the reference draws: its block's entities, each
+    // measured as geometry, carried by the insertion's scale, rotation and
+    // position; a drawable reference answers its own box.
+    if (computeFastExtents(object, extents))
+        return eOk;
+    const auto* reference = as<OdDbBlockReference>(object);
+    if (!reference)
+        return kOdInvalidExtents;
+    const OdDbObjectId blockId = reference->blockTableRecord();
+    // A block that contains itself, directly or not (a damaged drawing),
+    // adds nothing inside itself: the blocks being measured on this thread
+    // are skipped.
+    thread_local QSet<OdDbStub*> measuring;
+    OdDbStub* const key = static_cast<OdDbStub*>(blockId);
+    if (measuring.contains(key))
+        return kOdInvalidExtents;
+    measuring.insert(key);
+    struct Leave
+    {
+        OdDbStub* key;
+        ~Leave() { measuring.remove(key); }
+    } leave{key};
+    OdDbObjectPtr blockObject;
+    if (blockId.isNull() || blockId.openObject(blockObject) != eOk)
+        return kOdInvalidExtents;
+    const auto* block = OdDbBlockTableRecord::cast(blockObject.get());
+    if (!block)
+        return kOdInvalidExtents;
+    const OdGePoint3d origin = block->origin();
+    const OdGeVector3d scale = reference->scaleFactors();
+    const double rotation = reference->rotation();
+    const OdGeVector3d n = odgeNormalized(reference->normal());
+    const OdGeVector3d xAxis = odgeArbitraryXAxis(n);
+    const OdGeVector3d yAxis = odgeCross(n, xAxis);
+    const double c = std::cos(rotation), sn = std::sin(rotation);
+    const OdGePoint3d position = reference->position();
+    // Block coordinates to world: scaled and turned in the reference's
+    // plane, then placed at its position (given in that plane too).
+    const auto toWorld = [&](const OdGePoint3d& p) {
+        const double x = (p.x - origin.x) * scale.x, y = (p.y - origin.y) * scale.y, z = (p.z - origin.z) * scale.z;
+        const double u = position.x + x * c - y * sn, v = position.y + x * sn + y * c, w = position.z + z;
+        return OdGePoint3d() + (u * xAxis + v * yAxis + w * n);
+    };
+    for (const OdDbObjectId& id : block->entityIds()) {
+        OdDbObjectPtr entity;
+        if (id.openObject(entity) != eOk)
+            continue;
+        OdGeExtents3d part;
+        if (GetObjectExtents(entity.get(), part, true, false) != eOk || !part.isValidExtents())
+            continue;
+        const OdGePoint3d& a = part.minPoint();
+        const OdGePoint3d& b = part.maxPoint();
+        for (int corner = 0; corner < 8; ++corner)
+            extents.addPoint(toWorld(OdGePoint3d(corner & 1 ? b.x : a.x, corner & 2 ? b.y : a.y,
+                                                 corner & 4 ? b.z : a.z)));
+    }
+    return extents.isValidExtents() ? eOk : kOdInvalidExtents;
 }

@@ -109,6 +109,44 @@ TEST_CASE("extents of lines, rays, degenerate circles and bulged polylines")
     CHECK(sameExtents(e, {0, -1, 0}, {2, 2, 0}));
 }
 
+TEST_CASE("a block reference measures its block's entities where it places them")
+{
+    HookScope hooks;
+    OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
+    OdDbSymbolTablePtr table = OdRxObjectImpl<OdDbSymbolTable>::createObject(OdString("BLOCK_RECORD"));
+    db->dxfFileState().tables.append(db->addOdDbObject(table.get()));
+    const auto block = [&](const char* name) {
+        OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::createObject(nullptr, OdString(name));
+        table->add(record.get());
+        return record;
+    };
+    OdDbBlockTableRecordPtr model = block("*Model_Space");
+    OdDbBlockTableRecordPtr box = block("Box");
+    OdSmartPtr<OdDbLine> diagonal = OdRxObjectImpl<OdDbLine>::createObject();
+    diagonal->setEndPoint(OdGePoint3d(2, 1, 0));
+    box->appendEntity(diagonal.get());
+    OdDbBlockReferencePtr insert = OdRxObjectImpl<OdDbBlockReference>::createObject();
+    insert->setBlockName(OdString("Box"));
+    insert->setPosition(OdGePoint3d(10, 0, 0));
+    insert->setScaleFactors(OdGeVector3d(2, 2, 1));
+    insert->setRotation(kPi / 2);
+    model->appendEntity(insert.get());
+
+    OdGeExtents3d e;
+    CHECK(hooks.entity.GetObjectExtents(insert.get(), e, true, true) == eOk);
+    CHECK(sameExtents(e, {8, 0, 0}, {10, 4, 0}));
+
+    // References of a block to itself (a damaged drawing) add nothing and
+    // end the walk, however many there are.
+    for (int i = 0; i < 40; ++i) {
+        OdDbBlockReferencePtr loop = OdRxObjectImpl<OdDbBlockReference>::createObject();
+        loop->setBlockName(OdString("Box"));
+        box->appendEntity(loop.get());
+    }
+    CHECK(hooks.entity.GetObjectExtents(insert.get(), e, true, false) == eOk);
+    CHECK(sameExtents(e, {8, 0, 0}, {10, 4, 0}));
+}
+
 TEST_CASE("the graphics cache answers extents only when its node holds valid ones")
 {
     CKrDbCoreExtensionImpl core;
