@@ -52,6 +52,8 @@ struct DocumentsFixture : CKrSystemServicesStub
     OdStaticRxObject<OdRxSystemServices> kitServices;
     const bool ownKit = !odIsInitialized();
     const bool ownClasses = odrxFindClass(OdString("CKrDatabaseImpl")) == nullptr;
+    // The program may have filled the slots already (velmc /ut): left filled.
+    const bool ownBodies = CKrVariableBody<4135, OdInt16>::get == nullptr;
     OdRxClass::Constructor previousConstructor = OdDbDatabase::desc()->constructor();
     CKrSystemServices* previousServices = GetKrSystemServices();
     OdSmartPtr<OdEditorImpl> editor;
@@ -79,7 +81,8 @@ struct DocumentsFixture : CKrSystemServicesStub
         SetKrSystemServices(previousServices);
         manager.reset();
         odedSetEditor(previousEditor);
-        KrClearDrawingVariableBodies();
+        if (ownBodies)
+            KrClearDrawingVariableBodies();
         OdDbDatabase::desc()->setConstructor(previousConstructor);
         if (ownClasses)
             KrUnregisterDatabaseClasses();

@@ -8,6 +8,7 @@
 #include "KrDrawingVariableBodies.h"
 #include "KrFileData.h"
 #include "KrVariableBodies.h"
+#include "KrVariableBody.h"
 #include "OdDbDictionary.h"
 #include "OdEditor.h"
 #include <QDir>
@@ -29,6 +30,8 @@ struct BodiesFixture
 {
     bool ownClasses = odrxFindClass(OdString("CKrDatabaseImpl")) == nullptr;
     bool ownUndoClasses = odrxFindClass(OdString("CKrUndoControllerImpl")) == nullptr;
+    // The program may have filled the slots already (velmc /ut): left filled.
+    const bool ownBodies = CKrVariableBody<4135, OdInt16>::get == nullptr;
     OdSmartPtr<OdEditorImpl> editor = OdRxObjectImpl<OdEditorImpl>::createObject();
     OdEditorPtr previousEditor;
     EditorLog log;
@@ -52,7 +55,8 @@ struct BodiesFixture
     {
         db.release();
         odedSetEditor(previousEditor);
-        KrClearDrawingVariableBodies();
+        if (ownBodies)
+            KrClearDrawingVariableBodies();
         if (ownUndoClasses)
             KrUnregisterUndoControllerClasses();
         if (ownClasses)
