@@ -8,12 +8,18 @@
 #include "KrFileData.h"
 #include "KrHostAppServices.h"
 #include "KrKitExtensions.h"
+#include "KrLayErpHandler.h"
+#include "KrObjectAnnotationContext.h"
 #include "KrProfileManager.h"
 #include "KrSaveLog.h"
 #include "KrSettings.h"
 #include "KrSystemServices.h"
 #include "KrThreadUtils.h"
 #include "KrTimer.h"
+#include "KrUtils.h"
+#include "OdDbDictionary.h"
+#include "OdDbField.h"
+#include "OdDbSummaryInfo.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,6 +29,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 Q_LOGGING_CATEGORY(lcDatabaseSave, "velmc.database.save")
@@ -77,6 +84,34 @@ QString backupFolderSetting()
             .toString();
     } catch (const OdError&) {
         return {};
+    }
+}
+
+// Brings the drawing's fields up to date for a save: every field of the
+// field list that is not erased evaluates its child fields in the save
+// context. A field that fails is logged; the others still evaluate.
+void evaluateFieldsForSave(OdDbDatabase* db)
+{
+    OdDbObjectPtr object;
+    if (db->getNamedObjectsDictionaryId().openObject(object) != eOk)
+        return;
+    const OdDbDictionaryPtr root(object);
+    if (!root || root->getAt(OdString("ACAD_FIELDLIST")).openObject(object) != eOk)
+        return;
+    const OdDbFieldListPtr list(object);
+    if (!list)
+        return;
+    for (unsigned i = 0; i < list->entryCount(); ++i) {
+        const OdDbObjectId id = list->getAt(i);
+        if (id.isNull() || id.isErased())
+            continue;
+        try {
+            const OdDbFieldPtr field = OdDbFieldPtr::checked(id.openObject(OdDb::kForWrite).get());
+            for (int c = 0; c < field->childCount(); ++c)
+                field->getChild(c, OdDb::kForWrite)->evaluate(OdDbField::kOnSave, nullptr, nullptr, nullptr);
+        } catch (const OdError& e) {
+            qCWarning(lcDatabaseSave).noquote() << "A field was not evaluated for the save:" << QString(e.description());
+        }
     }
 }
 
@@ -186,7 +221,30 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
     }
 
     const CKrFileDataPtr saveData = CKrFileData::Create();
-    saveData->CopyFrom(target ? *target : *m_fileData);
+    if (target) {
+        // Fields evaluate against the new file: the drawing names it while
+        // they do, and gets its own file back on every way out.
+        const CKrFileDataPtr kept = CKrFileData::Create();
+        kept->CopyFrom(*m_fileData);
+        const OdString keptName = OdDbDatabase::getFilename();
+        struct Restore
+        {
+            CKrDatabaseImpl* db;
+            const CKrFileDataPtr& kept;
+            const OdString& keptName;
+            ~Restore()
+            {
+                db->m_fileData->CopyFrom(*kept);
+                db->setFilename(keptName);
+            }
+        } restore{this, kept, keptName};
+        m_fileData->CopyFrom(*target);
+        setFilename(OdString(target->GetFileName()));
+        evaluateFieldsForSave(this);
+        saveData->CopyFrom(*m_fileData);
+    } else {
+        saveData->CopyFrom(*m_fileData);
+    }
     const QString path = saveData->GetFileName();
     KrSaveLog::Write(CKrString(QStringLiteral("CKrDatabaseImpl::SaveFile - ") + path));
 
@@ -227,6 +285,8 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
         editor->AllowVeto();
     saveLog("check veto - end");
 
+    CKrObjectAnnotationContext::ValidateAndFixANNOTATIVEDWG(this);
+
     const OdInt32 typeVersion = kitWriter ? saveData->GetFileVersion()
                                 : fileType == CKrFileData::kQmz ? saveData->GetQmzVersion()
                                                                 : OdInt32(0);
@@ -240,6 +300,22 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
                 [&] { editorObject->fire_beginSave(this, OdString(path)); });
         saveLog("fire end");
     });
+
+    // Items that take part in saves are told before and, on every way out,
+    // after it.
+    struct SaveItems
+    {
+        OdDbDatabase* db = nullptr;
+        ~SaveItems()
+        {
+            if (db)
+                CKrLayErpHandler::onEndSave(db);
+        }
+    } saveItems;
+    if (!CKrLayErpHandler::GetFirstItemName(this).isEmpty()) {
+        CKrLayErpHandler::onBeginSave(this);
+        saveItems.db = this;
+    }
 
     if (editor && editor->IsVeto()) {
         saveLog("OdDbDatabase::writeFile - pEditor->IsVeto()");
@@ -285,6 +361,9 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
                         }
                     } saveTarget(GetKrDbCoreExtension(), OdString(path));
                     saveLog("put info to dwg");
+                    const OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(this);
+                    info->setLastSavedBy(OdString(CKrUtilsBase::getUserName()));
+                    oddbPutSummaryInfo(info.get());
                     // The editing time is only known for the active drawing;
                     // another drawing keeps the time it has stored.
                     if (IsActiveDocumentDatabase())
@@ -361,6 +440,8 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
         }
         saveLog("fire save end");
     });
+    if (OdDbDatabase* told = std::exchange(saveItems.db, nullptr))
+        CKrLayErpHandler::onEndSave(told);
 
     saveLog("reset read only");
     if (result && target) {

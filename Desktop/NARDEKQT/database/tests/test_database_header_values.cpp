@@ -120,9 +120,11 @@ TEST_CASE("a code page: names without an id read as undefined; an id without a n
     CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
     CHECK(db->getDWGCODEPAGE() == CP_ANSI_1252); // a drawing without one
     db->initHeaderVar(OdString("DWGCODEPAGE"), OdResBuf::newRb(3, "ANSI_1251").get());
+    CHECK(db->getDWGCODEPAGE() == CP_ANSI_1251);
+    db->initHeaderVar(OdString("DWGCODEPAGE"), OdResBuf::newRb(3, "ANSI_9999").get());
     CHECK(db->getDWGCODEPAGE() == CP_UNDEFINED);
     CHECK_THROWS_AS(db->SetDWGCODEPAGE(OdCodePageId(12345)), OdError);
-    CHECK(db->headerVar(OdString("DWGCODEPAGE"))->getString() == "ANSI_1251");
+    CHECK(db->headerVar(OdString("DWGCODEPAGE"))->getString() == "ANSI_9999");
     CHECK(db->SetDWGCODEPAGE(CP_ANSI_1252));
     CHECK(db->headerVar(OdString("DWGCODEPAGE"))->getString() == "ANSI_1252");
 }
