@@ -214,3 +214,26 @@ TEST_CASE("aliases: the active profile reads its alias folder when it is activat
     REQUIRE(w.manager.SetActiveProfile(work) == kProfileOk);
     CHECK(work->ResolveAlias(CKrString("c")) == "CIRCLE");
 }
+
+TEST_CASE("default profiles: each gets a reset copy of its prepared state")
+{
+    ProfileWorld w;
+    const QString folder = w.data.scratch("defaults/Profiles");
+    writeTextFile(folder + QStringLiteral("/profile_fixed.xml"), settingsXml("profile", stringSetting("name", "fixed")));
+    writeTextFile(folder + QStringLiteral("/Office/profile.xml"),
+                  settingsXml("preferences_system", "<setting name=\"MaxArray\" type=\"int\" value=\"9\"/>"));
+    writeTextFile(folder + QStringLiteral("/Office/profile_copy.xml"), "stale");
+    writeTextFile(folder + QStringLiteral("/profile_fixed_copy.xml.keep"), "x");
+    PrepareDefaultProfiles(folder, &w.manager);
+
+    CHECK(readTextFile(folder + QStringLiteral("/profile_fixed_copy.xml")) ==
+          readTextFile(folder + QStringLiteral("/profile_fixed.xml")));
+    const QByteArray prepared = readTextFile(folder + QStringLiteral("/Office/profile.xml"));
+    CHECK(prepared.contains("\"Office\"")); // its name was written with the prepared contents
+    CHECK(readTextFile(folder + QStringLiteral("/Office/profile_copy.xml")) == prepared);
+    auto store = CreateKrSettingsStore(0, CKrString(folder + QStringLiteral("/Office/profile.xml")), 0);
+    REQUIRE(store->Load());
+    CHECK(store->GetValue<int>(CKrString("preferences_system"), CKrString("MaxArray")) == 9);
+    // Nothing was written below the running version's profiles folder.
+    CHECK_FALSE(QFileInfo::exists(w.data.profiles() + QStringLiteral("/Office")));
+}
