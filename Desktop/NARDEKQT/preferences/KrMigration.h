@@ -23,8 +23,8 @@ struct CKrMigrationSource
     CKrString Folder; // the version folder's name below the user data root
 };
 
-// What the migration dialog offers at first: everything but all profiles'
-// opposite (all profiles on), keep the current settings.
+// What the migration dialog offers at first: all profiles, every category,
+// the current settings kept.
 CKrMigrationOptions KrDefaultMigrationOptions();
 // The process-wide choice: all off until a migration is chosen (the file
 // locations read it while they set up their defaults).

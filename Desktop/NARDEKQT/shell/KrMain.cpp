@@ -19,6 +19,9 @@
 #include "KrLogger.h"
 #include "KrMainWindowModule.h"
 #include "KrMainFrame.h"
+#include "KrMessageBox.h"
+#include "KrMigrationDialog.h"
+#include "KrMigrationStartUp.h"
 #include "KrPathMacros.h"
 #include "KrPreferencesModule.h"
 #include "KrResources.h"
@@ -382,6 +385,18 @@ std::vector<CKrStep> CKrMainRun::InitialisationSteps()
         {"application-data progress", [this] {
              if (!AppSwitches().IsEmbedding())
                  GetKrAppDataManager()->SetSplashScreen(m_splash.get());
+         }},
+        // The profile manager's start-up (while the drawing kit starts):
+        // migration offer and run, profiles, the active profile.
+        {"profile start-up", [this] {
+             KrProfileStartUpUi ui;
+             ui.offer = KrOfferMigration;
+             ui.message = [](bool warning, const QString& text) {
+                 const QString title = KrResourcesOrDefault().appProgramNamePretty();
+                 warning ? CKrMessageBox::warning(nullptr, title, text) : CKrMessageBox::information(nullptr, title, text);
+             };
+             ui.switches = [this] { return &AppSwitches(); };
+             KrInstallProfileStartUp(ui);
          }},
         {"Initialize DWGDirect", [this] { InitializeDrawingSdk(); }},
         {"custom assertions", [] { UseCustomAssert(true); }},
