@@ -5,6 +5,7 @@
 #include "KrPrivateHeap.h"
 #include "KrUndoControllerImpl.h"
 #include "KrVariable.h"
+#include "KrViewportViews.h"
 #include "OdCodePage.h"
 #include "OdReactorList.h"
 #include "OdSmartPtr.h"
@@ -29,7 +30,7 @@ class CKrUnitsFormatter;
 // referenced, the user timer and the titled flag. It lives on the GUI
 // thread; only its variables' set step may be called from elsewhere (it
 // runs on the GUI thread).
-class CKrDatabaseImpl : public CKrDatabase
+class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews
 {
     KR_RX_DECLARE_MEMBERS(CKrDatabaseImpl)
 
@@ -110,6 +111,16 @@ class CKrDatabaseImpl : public CKrDatabase
     // current; without a current layer the first thawed layer is taken (the
     // first layer, thawed, when all are frozen).
     void SetCurrentLayer(const OdDbObjectId& layer);
+
+    // The graphics view that shows the viewport object: the first view of
+    // the display device of this drawing's document whose client view
+    // information names it (KrDeviceViews.h); null without a document, a
+    // device that offers views, or a match (KrDatabaseViews.cpp).
+    OdSmartPtr<OdGsView> GetViewForViewport(const OdDbObjectId& viewport) const;
+    OdSmartPtr<OdGsView> GetViewportView(const OdDbObjectId& viewportId) const override
+    {
+        return GetViewForViewport(viewportId);
+    }
 
     // Counts the object as referenced (add) or no longer; the result is
     // always 5100.
