@@ -92,15 +92,15 @@ void Message(const QString& text)
 
 namespace {
 template <class Row>
-using HostVariableBody = CKrVariableBody<Row::id, typename Row::type>;
+using KrHostVariableSlot = CKrVariableBody<Row::id, typename Row::type>;
 } // namespace
 
 void KrRegisterHostVariableBodies()
 {
 #define KR_HVB_FILL_GET(NAME) \
-    HostVariableBody<KrHostRow_##NAME>::get = &CKrVariableImpl::get<KrHostRow_##NAME::id, KrHostRow_##NAME::type>;
+    KrHostVariableSlot<KrHostRow_##NAME>::get = &CKrVariableImpl::get<KrHostRow_##NAME::id, KrHostRow_##NAME::type>;
 #define KR_HVB_FILL_SET(NAME) \
-    HostVariableBody<KrHostRow_##NAME>::set = &CKrVariableImpl::set<KrHostRow_##NAME::id, KrHostRow_##NAME::type>;
+    KrHostVariableSlot<KrHostRow_##NAME>::set = &CKrVariableImpl::set<KrHostRow_##NAME::id, KrHostRow_##NAME::type>;
     KR_HOST_VARIABLE_BODIES(KR_HVB_FILL_GET, KR_HVB_FILL_SET)
 #undef KR_HVB_FILL_SET
 #undef KR_HVB_FILL_GET
@@ -108,8 +108,8 @@ void KrRegisterHostVariableBodies()
 
 void KrClearHostVariableBodies()
 {
-#define KR_HVB_CLEAR_GET(NAME) HostVariableBody<KrHostRow_##NAME>::get = nullptr;
-#define KR_HVB_CLEAR_SET(NAME) HostVariableBody<KrHostRow_##NAME>::set = nullptr;
+#define KR_HVB_CLEAR_GET(NAME) KrHostVariableSlot<KrHostRow_##NAME>::get = nullptr;
+#define KR_HVB_CLEAR_SET(NAME) KrHostVariableSlot<KrHostRow_##NAME>::set = nullptr;
     KR_HOST_VARIABLE_BODIES(KR_HVB_CLEAR_GET, KR_HVB_CLEAR_SET)
 #undef KR_HVB_CLEAR_SET
 #undef KR_HVB_CLEAR_GET

@@ -14,18 +14,16 @@
 #include <QPointer>
 #include <functional>
 
-using namespace KrHostBodies;
-
 namespace {
 // Whether the program runs as an automation server with the simplified
 // user interface.
-bool embeddedSimplified()
+bool hvbEmbeddedSimplified()
 {
     CKrApplication* application = GetKrApplication();
     return application && application->IsEmbedding() && KrIsSimplifiedUI();
 }
 
-int documentCount()
+int hvbDocumentCount()
 {
     CKrSystemServices* services = GetKrSystemServices();
     if (!services)
@@ -42,8 +40,8 @@ int documentCount()
 
 KR_HVB_GET(FILETABSTATE)
 {
-    CKrHostAppServices* host = Host();
-    if ((host && host->getSDI()) || embeddedSimplified())
+    CKrHostAppServices* host = KrHostBodies::Host();
+    if ((host && host->getSDI()) || hvbEmbeddedSimplified())
         return 0;
     return variable.m_value;
 }
@@ -52,12 +50,12 @@ KR_HVB_GET(FILETABSTATE)
 // is refused (a caller by name gets the invalid-value error).
 KR_HVB_SET(FILETABSTATE)
 {
-    CKrHostAppServices* host = Host();
+    CKrHostAppServices* host = KrHostBodies::Host();
     if (host && host->getSDI() && value != 0) {
-        Message(Tr("Value not supported when SDI = 1"));
+        KrHostBodies::Message(KrHostBodies::Tr("Value not supported when SDI = 1"));
         return false;
     }
-    return Store(variable, value, name, valid);
+    return KrHostBodies::Store(variable, value, name, valid);
 }
 
 // A language is known when the language manager has an entry for its id.
@@ -65,17 +63,17 @@ KR_HVB_SET(LANGUAGE)
 {
     const CKrLanguageInfo* info = CKrUtils::GetLanguageManager().GetInfoByLangId(int(value));
     if (!info) {
-        Message(QCoreApplication::translate("CKrCommand_LANGUAGE", "Specified language: %1 is not supported.")
+        KrHostBodies::Message(QCoreApplication::translate("CKrCommand_LANGUAGE", "Specified language: %1 is not supported.")
                     .arg(QString::number(value)));
         return false;
     }
-    return Store(variable, value, name, valid);
+    return KrHostBodies::Store(variable, value, name, valid);
 }
 
 // The ribbon's menu-bar controls follow every set, changed or not.
 KR_HVB_SET(MENUBAR)
 {
-    if (!Store(variable, value, name, valid))
+    if (!KrHostBodies::Store(variable, value, name, valid))
         return false;
     CKrMainWindowState* window = GetKrMainWindowState();
     CKrUIWorkspaces* ui = GetKrUIWorkspaces();
@@ -96,14 +94,14 @@ KR_HVB_SET(SDI)
 {
     if (value == variable.m_value)
         return true;
-    if (value && OdUInt16(documentCount()) > 1) {
-        Message(Tr("The SDI variable cannot be reset unless there is only one drawing open."));
+    if (value && OdUInt16(hvbDocumentCount()) > 1) {
+        KrHostBodies::Message(KrHostBodies::Tr("The SDI variable cannot be reset unless there is only one drawing open."));
         return false;
     }
-    CKrHostAppServices* host = Host();
+    CKrHostAppServices* host = KrHostBodies::Host();
     if (value && host)
         host->setFILETABSTATE(0);
-    const bool stored = Store(variable, value, name, valid);
+    const bool stored = KrHostBodies::Store(variable, value, name, valid);
     if (!value && host)
         host->setFILETABSTATE(1);
     return stored;
@@ -127,7 +125,7 @@ KR_HVB_SET(WSCURRENT)
     if (current->GetName().compare(value, Qt::CaseInsensitive) == 0)
         return true;
     if (CKrCustBlockUtils* utils = CKrCustBlockUtils::Get())
-        if (utils->IsVetoChangeVariable(ActiveDocument(), OdString(QStringLiteral("WSCURRENT"))))
+        if (utils->IsVetoChangeVariable(KrHostBodies::ActiveDocument(), OdString(QStringLiteral("WSCURRENT"))))
             return true;
     CKrUIWorkspace* target = nullptr;
     for (CKrUIWorkspace* workspace : ui->GetWorkspaces()) {
@@ -139,9 +137,9 @@ KR_HVB_SET(WSCURRENT)
     if (!target)
         return false;
     current->UpdateAndStoreDockStates();
-    CKrPreferencesUser* user = CurrentProfile().user;
+    CKrPreferencesUser* user = KrHostBodies::CurrentProfile().user;
     if (user && user->GetAutoSaveOnSwitchingWorksapces()) {
-        CKrHostAppServices* host = Host();
+        CKrHostAppServices* host = KrHostBodies::Host();
         current->SetMenuBarState(host && host->getMENUBAR() != 0);
     }
     CKrSysVariableChange change;
@@ -155,22 +153,22 @@ KR_HVB_SET(WSCURRENT)
 // --- PRESELECTIONEFFECT, SELECTIONEFFECT ------------------------------------------
 
 namespace {
-int highlightTypeFromEffect(OdInt16 effect)
+int hvbHighlightTypeFromEffect(OdInt16 effect)
 {
     return effect == 1 ? kKrHighlightColored : kKrHighlightDashed;
 }
 
 // False (after the text, when a document is active) when the hardware
 // cannot show the value's highlighting.
-bool highlightSupported(OdInt16 effect)
+bool hvbHighlightSupported(OdInt16 effect)
 {
-    const int type = highlightTypeFromEffect(effect);
+    const int type = hvbHighlightTypeFromEffect(effect);
     CViReveroVaroGate* gate = GetViReveroVaroGate();
     if (!gate || gate->IsHighlightSupported(type))
         return true;
-    Message(type == kKrHighlightDashed
-                ? Tr("Dashed entity highlighting is not supported by detected hardware.")
-                : Tr("Colored entity highlighting is not supported by detected hardware."));
+    KrHostBodies::Message(type == kKrHighlightDashed
+                ? KrHostBodies::Tr("Dashed entity highlighting is not supported by detected hardware.")
+                : KrHostBodies::Tr("Colored entity highlighting is not supported by detected hardware."));
     return false;
 }
 } // namespace
@@ -183,11 +181,11 @@ KR_HVB_SET(PRESELECTIONEFFECT)
 {
     if (!valid && value != variable.m_value)
         return false;
-    if (!highlightSupported(value))
+    if (!hvbHighlightSupported(value))
         return true;
-    if (!Store(variable, value, name, valid))
+    if (!KrHostBodies::Store(variable, value, name, valid))
         return false;
-    CKrHostAppServices* host = Host();
+    CKrHostAppServices* host = KrHostBodies::Host();
     if (host && host->getSELECTIONEFFECT() != value)
         host->setSELECTIONEFFECT(value);
     return true;
@@ -197,11 +195,11 @@ KR_HVB_SET(SELECTIONEFFECT)
 {
     if (!valid && value != variable.m_value)
         return false;
-    if (!highlightSupported(value))
+    if (!hvbHighlightSupported(value))
         return true;
-    if (!Store(variable, value, name, valid))
+    if (!KrHostBodies::Store(variable, value, name, valid))
         return false;
-    CKrHostAppServices* host = Host();
+    CKrHostAppServices* host = KrHostBodies::Host();
     if (host && host->getPRESELECTIONEFFECT() != value)
         host->setPRESELECTIONEFFECT(value);
     return true;
@@ -212,7 +210,7 @@ KR_HVB_SET(SELECTIONEFFECT)
 namespace {
 // 1 when the predicate holds for a dock widget of that name (letter case
 // ignored), in the main window's order.
-OdInt16 findDock(CKrMainWindowState& window, const QString& name, const std::function<bool(CKrDockWidget&)>& pred)
+OdInt16 hvbFindDock(CKrMainWindowState& window, const QString& name, const std::function<bool(CKrDockWidget&)>& pred)
 {
     for (CKrDockWidget* dock : window.GetDockWidgets())
         if (dock && dock->GetName().compare(name, Qt::CaseInsensitive) == 0 && pred(*dock))
@@ -225,11 +223,11 @@ OdInt16 getDockWidgetVisibility(const QString& name)
     CKrMainWindowState* window = GetKrMainWindowState();
     if (!window)
         return 0;
-    return findDock(*window, name, [](CKrDockWidget& dock) { return KrIsWidgetVisible(dock.GetDockWidget()); });
+    return hvbFindDock(*window, name, [](CKrDockWidget& dock) { return KrIsWidgetVisible(dock.GetDockWidget()); });
 }
 
 // The Layer Manager's dock, once found; empties itself when the dock goes.
-QPointer<QObject>& rememberedLayerManager()
+QPointer<QObject>& hvbRememberedLayerManager()
 {
     static QPointer<QObject> dock;
     return dock;
@@ -249,14 +247,14 @@ KR_HVB_GET(VSSTATE) { return getDockWidgetVisibility(QStringLiteral("Visual Styl
 
 KR_HVB_GET(LAYERMANAGERSTATE)
 {
-    QPointer<QObject>& remembered = rememberedLayerManager();
+    QPointer<QObject>& remembered = hvbRememberedLayerManager();
     CKrMainWindowState* window = GetKrMainWindowState();
     if (!window) {
         remembered.clear();
         return 0;
     }
     if (!remembered)
-        findDock(*window, QStringLiteral("LayerManager"), [&remembered](CKrDockWidget& dock) {
+        hvbFindDock(*window, QStringLiteral("LayerManager"), [&remembered](CKrDockWidget& dock) {
             remembered = dock.GetDockWidget();
             return true;
         });
@@ -291,14 +289,14 @@ KR_HVB_GET(CLEANSCREENSTATE)
 
 KR_HVB_GET(VPMAXIMIZEDSTATE)
 {
-    CKrDocument* document = ActiveDocument();
+    CKrDocument* document = KrHostBodies::ActiveDocument();
     CKrDocumentStates* states = GetKrDocumentStates();
     return document && states && states->IsViewportMaximized(document) ? 1 : 0;
 }
 
 KR_HVB_GET(ACTRECORDERSTATE)
 {
-    CKrDocument* document = ActiveDocument();
+    CKrDocument* document = KrHostBodies::ActiveDocument();
     CKrDocumentStates* states = GetKrDocumentStates();
     const CKrActionRecorderState* recorder = document && states ? states->GetActionRecorder(document) : nullptr;
     if (!recorder)

@@ -22,22 +22,20 @@
 #include <QSysInfo>
 #include <limits>
 
-using namespace KrHostBodies;
-
 // --- aliases of other host variables ------------------------------------------
 // Without host services (nothing to forward to) a getter answers the stored
 // value and a setter refuses.
 
 KR_HVB_GET(TEXTED)
 {
-    CKrHostAppServices* host = Host();
+    CKrHostAppServices* host = KrHostBodies::Host();
     return host ? host->getDTEXTED() : variable.m_value;
 }
 
 KR_HVB_SET(TEXTED)
 {
-    CKrHostAppServices* host = Host();
-    if (!valid || !host || !Store(variable, value, name, valid))
+    CKrHostAppServices* host = KrHostBodies::Host();
+    if (!valid || !host || !KrHostBodies::Store(variable, value, name, valid))
         return false;
     host->setDTEXTED(value);
     return true;
@@ -45,13 +43,13 @@ KR_HVB_SET(TEXTED)
 
 KR_HVB_GET(AUTOSNAP)
 {
-    CKrHostAppServices* host = Host();
+    CKrHostAppServices* host = KrHostBodies::Host();
     return host ? host->getDYNASNAP() : variable.m_value;
 }
 
 KR_HVB_SET(AUTOSNAP)
 {
-    CKrHostAppServices* host = Host();
+    CKrHostAppServices* host = KrHostBodies::Host();
     if (!valid || !host)
         return false;
     host->setDYNASNAP(value);
@@ -61,7 +59,7 @@ KR_HVB_SET(AUTOSNAP)
 // OSNAPHATCH 1 is bit 0 of OSOPTIONS clear.
 KR_HVB_GET(OSNAPHATCH)
 {
-    CKrHostAppServices* host = Host();
+    CKrHostAppServices* host = KrHostBodies::Host();
     if (!host)
         return variable.m_value;
     return (host->getOSOPTIONS() & 1) ? 0 : 1;
@@ -69,7 +67,7 @@ KR_HVB_GET(OSNAPHATCH)
 
 KR_HVB_SET(OSNAPHATCH)
 {
-    CKrHostAppServices* host = Host();
+    CKrHostAppServices* host = KrHostBodies::Host();
     if (!valid || !host)
         return false;
     const OdInt32 options = host->getOSOPTIONS();
@@ -79,7 +77,7 @@ KR_HVB_SET(OSNAPHATCH)
 
 KR_HVB_GET(SELECTBOX)
 {
-    CKrHostAppServices* host = Host();
+    CKrHostAppServices* host = KrHostBodies::Host();
     return host ? OdInt32(host->getPICKBOX()) : variable.m_value;
 }
 
@@ -87,7 +85,7 @@ KR_HVB_GET(SELECTBOX)
 // does not fit its 16 bits is refused here rather than cut.
 KR_HVB_SET(SELECTBOX)
 {
-    CKrHostAppServices* host = Host();
+    CKrHostAppServices* host = KrHostBodies::Host();
     if (!host || value < std::numeric_limits<OdInt16>::min() || value > std::numeric_limits<OdInt16>::max())
         return false;
     host->setPICKBOX(OdInt16(value));
@@ -97,7 +95,7 @@ KR_HVB_SET(SELECTBOX)
 // The common value of the three switches, 2 while they differ.
 KR_HVB_GET(UOSNAP)
 {
-    CKrHostAppServices* host = Host();
+    CKrHostAppServices* host = KrHostBodies::Host();
     if (!host)
         return variable.m_value;
     const bool p = host->getPDFOSNAP(), w = host->getDWFOSNAP(), g = host->getDGNOSNAP();
@@ -108,8 +106,8 @@ KR_HVB_GET(UOSNAP)
 
 KR_HVB_SET(UOSNAP)
 {
-    CKrHostAppServices* host = Host();
-    if (!valid || !host || !Store(variable, value, name, valid))
+    CKrHostAppServices* host = KrHostBodies::Host();
+    if (!valid || !host || !KrHostBodies::Store(variable, value, name, valid))
         return false;
     const bool on = value != 0;
     host->setPDFOSNAP(on);
@@ -121,21 +119,21 @@ KR_HVB_SET(UOSNAP)
 // The active drawing's own value; without a drawing the stored value is
 // read and a write is refused.
 namespace {
-const OdString kDimFit("DIMFIT");
+const OdString kHvbDimFit("DIMFIT");
 } // namespace
 
 KR_HVB_GET(DIMFIT)
 {
-    OdDbDatabase* db = ActiveDatabase();
-    return db && db->hasHeaderVar(kDimFit) ? db->headerVar(kDimFit)->getInt16() : variable.m_value;
+    OdDbDatabase* db = KrHostBodies::ActiveDatabase();
+    return db && db->hasHeaderVar(kHvbDimFit) ? db->headerVar(kHvbDimFit)->getInt16() : variable.m_value;
 }
 
 KR_HVB_SET(DIMFIT)
 {
-    OdDbDatabase* db = ActiveDatabase();
+    OdDbDatabase* db = KrHostBodies::ActiveDatabase();
     if (!valid || !db)
         return false;
-    db->setHeaderVar(kDimFit, OdResBuf::newRb(70, value).get());
+    db->setHeaderVar(kHvbDimFit, OdResBuf::newRb(70, value).get());
     return true;
 }
 
@@ -144,36 +142,36 @@ KR_HVB_SET(DIMFIT)
 // refuses.
 
 namespace {
-bool modelSpaceActive(const OdDbDatabase* db)
+bool hvbModelSpaceActive(const OdDbDatabase* db)
 {
     const OdString key("TILEMODE");
     return !db->hasHeaderVar(key) || db->headerVar(key)->getInt16() != 0;
 }
 
-CKrPreferencesDrafting* drafting()
+CKrPreferencesDrafting* hvbDrafting()
 {
-    return CurrentProfile().drafting;
+    return KrHostBodies::CurrentProfile().drafting;
 }
 } // namespace
 
 KR_HVB_GET(ANNOAUTOSCALE)
 {
-    CKrPreferencesDrafting* prefs = drafting();
+    CKrPreferencesDrafting* prefs = hvbDrafting();
     if (!prefs)
         return variable.m_value;
-    OdDbDatabase* db = ActiveDatabase();
-    const bool sheet = db && !modelSpaceActive(db);
+    OdDbDatabase* db = KrHostBodies::ActiveDatabase();
+    const bool sheet = db && !hvbModelSpaceActive(db);
     return OdInt16(sheet ? prefs->GetSheetAnnoautoscaleValue() : prefs->GetModelAnnoautoscaleValue());
 }
 
 KR_HVB_SET(ANNOAUTOSCALE)
 {
-    CKrPreferencesDrafting* prefs = drafting();
-    OdDbDatabase* db = ActiveDatabase();
+    CKrPreferencesDrafting* prefs = hvbDrafting();
+    OdDbDatabase* db = KrHostBodies::ActiveDatabase();
     if (!valid || !db || !prefs)
         return false;
     const OdInt32 wide = value;
-    if (modelSpaceActive(db))
+    if (hvbModelSpaceActive(db))
         prefs->SetModelAnnoautoscaleValue(wide);
     else
         prefs->SetSheetAnnoautoscaleValue(wide);
@@ -183,12 +181,12 @@ KR_HVB_SET(ANNOAUTOSCALE)
 #define KR_HVB_FILE_LOCATION(NAME, GETTER, SETTER)          \
     KR_HVB_GET(NAME)                                        \
     {                                                       \
-        CKrSystemFiles* files = CurrentSystemFiles();       \
+        CKrSystemFiles* files = KrHostBodies::CurrentSystemFiles();       \
         return files ? OdString(files->GETTER()) : variable.m_value; \
     }                                                       \
     KR_HVB_SET(NAME)                                        \
     {                                                       \
-        CKrSystemFiles* files = CurrentSystemFiles();       \
+        CKrSystemFiles* files = KrHostBodies::CurrentSystemFiles();       \
         if (!files)                                         \
             return false;                                   \
         files->SETTER(CKrString(value));                    \
@@ -203,7 +201,7 @@ KR_HVB_FILE_LOCATION(FONTMAP, GetFontFileMap, SetFontFileMap)
 // separator (empty stays empty).
 KR_HVB_GET(DGNMAPPINGPATH)
 {
-    CKrSystemFiles* files = CurrentSystemFiles();
+    CKrSystemFiles* files = KrHostBodies::CurrentSystemFiles();
     if (!files)
         return variable.m_value;
     QString path = files->GetDgnMapFilePath();
@@ -214,7 +212,7 @@ KR_HVB_GET(DGNMAPPINGPATH)
 
 KR_HVB_SET(DGNMAPPINGPATH)
 {
-    CKrSystemFiles* files = CurrentSystemFiles();
+    CKrSystemFiles* files = KrHostBodies::CurrentSystemFiles();
     if (!files)
         return false;
     files->SetDgnMapFilePath(CKrString(value));
@@ -223,26 +221,26 @@ KR_HVB_SET(DGNMAPPINGPATH)
 
 KR_HVB_GET(MTEXTED)
 {
-    CKrSystemFiles* files = CurrentSystemFiles();
+    CKrSystemFiles* files = KrHostBodies::CurrentSystemFiles();
     return files ? OdString(files->GetTextEditor()) : variable.m_value;
 }
 
 namespace {
-bool isRecursiveEntry(const QString& entry)
+bool hvbIsRecursiveEntry(const QString& entry)
 {
     return entry.endsWith(QLatin1String("\\...")) || entry.endsWith(QLatin1String("/..."));
 }
 
 // Whether the file lies in one of the ";"-separated folders ("...": with
 // their sub-folders).
-bool isInFolders(const QString& file, const QStringList& entries)
+bool hvbIsInFolders(const QString& file, const QStringList& entries)
 {
     const QString folder = QFileInfo(file).canonicalPath();
     for (QString entry : entries) {
         entry = entry.trimmed();
         if (entry.isEmpty())
             continue;
-        const bool recursive = isRecursiveEntry(entry);
+        const bool recursive = hvbIsRecursiveEntry(entry);
         if (recursive)
             entry.chop(4);
         const QString trusted = QFileInfo(entry.isEmpty() ? QStringLiteral("/") : entry).canonicalFilePath();
@@ -263,7 +261,7 @@ bool isInFolders(const QString& file, const QStringList& entries)
 // trusted folders (TRUSTEDPATHS) or the installation.
 KR_HVB_SET(MTEXTED)
 {
-    CKrSystemFiles* files = CurrentSystemFiles();
+    CKrSystemFiles* files = KrHostBodies::CurrentSystemFiles();
     if (!files)
         return false;
     const QString editor = value.trimmed();
@@ -272,10 +270,10 @@ KR_HVB_SET(MTEXTED)
         if (!info.isAbsolute() || !info.isFile() || !info.isExecutable())
             return false;
         QStringList folders;
-        if (CKrHostAppServices* host = Host())
+        if (CKrHostAppServices* host = KrHostBodies::Host())
             folders = QString(host->getTRUSTEDPATHS()).split(QLatin1Char(';'));
         folders << CKrUtils::applicationDirPath() + QStringLiteral("/../...");
-        if (!isInFolders(info.canonicalFilePath(), folders))
+        if (!hvbIsInFolders(info.canonicalFilePath(), folders))
             return false;
     }
     files->SetTextEditor(CKrString(value));
@@ -290,19 +288,19 @@ KR_HVB_SET(MTEXTED)
 // a write that the store refuses is a refused value.
 
 namespace {
-const QString kSecureLoad = QStringLiteral("security/secureload");
-const QString kTrustedPaths = QStringLiteral("security/trustedpaths");
-const QString kLegacyCodeSearch = QStringLiteral("security/legacycodesearch");
-const QString kLspAsDoc = QStringLiteral("security/lspasdoc");
-const QString kRemoteAccess = QStringLiteral("security/remoteaccess");
+const QString kHvbSecureLoad = QStringLiteral("security/secureload");
+const QString kHvbTrustedPaths = QStringLiteral("security/trustedpaths");
+const QString kHvbLegacyCodeSearch = QStringLiteral("security/legacycodesearch");
+const QString kHvbLspAsDoc = QStringLiteral("security/lspasdoc");
+const QString kHvbRemoteAccess = QStringLiteral("security/remoteaccess");
 
-bool readBool(const QString& key, bool absent)
+bool hvbReadBool(const QString& key, bool absent)
 {
     const std::optional<QVariant> stored = KrMachineSettings::Read(key);
     return stored ? stored->toBool() : absent;
 }
 
-bool writeSecurity(const CKrString& name, const QString& key, const QVariant& value, bool valid)
+bool hvbWriteSecurity(const CKrString& name, const QString& key, const QVariant& value, bool valid)
 {
     const CKrString text = value.toString();
     if (!CKrSecuritySettingsChange::IsOpen()) {
@@ -323,13 +321,13 @@ bool writeSecurity(const CKrString& name, const QString& key, const QVariant& va
 
 // Every entry an absolute, existing folder ("\..." or "/..." at its end:
 // with its sub-folders); empty entries are skipped, an empty list is valid.
-bool trustedPathsValid(const QString& paths)
+bool hvbTrustedPathsValid(const QString& paths)
 {
     for (QString entry : paths.split(QLatin1Char(';'))) {
         entry = entry.trimmed();
         if (entry.isEmpty())
             continue;
-        if (isRecursiveEntry(entry))
+        if (hvbIsRecursiveEntry(entry))
             entry.chop(4);
         if (entry.isEmpty() || !QDir::isAbsolutePath(entry) || !QFileInfo(entry).isDir())
             return false;
@@ -342,7 +340,7 @@ bool trustedPathsValid(const QString& paths)
 // secure default 1.
 KR_HVB_GET(SECURELOAD)
 {
-    const std::optional<QVariant> stored = KrMachineSettings::Read(kSecureLoad);
+    const std::optional<QVariant> stored = KrMachineSettings::Read(kHvbSecureLoad);
     if (!stored)
         return 1;
     bool ok = false;
@@ -352,26 +350,26 @@ KR_HVB_GET(SECURELOAD)
 
 KR_HVB_SET(SECURELOAD)
 {
-    return writeSecurity(name, kSecureLoad, int(value), valid);
+    return hvbWriteSecurity(name, kHvbSecureLoad, int(value), valid);
 }
 
 KR_HVB_GET(TRUSTEDPATHS)
 {
-    const std::optional<QVariant> stored = KrMachineSettings::Read(kTrustedPaths);
+    const std::optional<QVariant> stored = KrMachineSettings::Read(kHvbTrustedPaths);
     return stored ? OdString(stored->toString()) : OdString();
 }
 
 KR_HVB_SET(TRUSTEDPATHS)
 {
-    return writeSecurity(name, kTrustedPaths, QString(value), valid && trustedPathsValid(value));
+    return hvbWriteSecurity(name, kHvbTrustedPaths, QString(value), valid && hvbTrustedPathsValid(value));
 }
 
-KR_HVB_GET(LEGACYCODESEARCH) { return readBool(kLegacyCodeSearch, false); }
-KR_HVB_SET(LEGACYCODESEARCH) { return writeSecurity(name, kLegacyCodeSearch, value, valid); }
-KR_HVB_GET(ACADLSPASDOC) { return readBool(kLspAsDoc, true); }
-KR_HVB_SET(ACADLSPASDOC) { return writeSecurity(name, kLspAsDoc, value, valid); }
-KR_HVB_GET(SECUREREMOTEACCESS) { return readBool(kRemoteAccess, true); }
-KR_HVB_SET(SECUREREMOTEACCESS) { return writeSecurity(name, kRemoteAccess, value, valid); }
+KR_HVB_GET(LEGACYCODESEARCH) { return hvbReadBool(kHvbLegacyCodeSearch, false); }
+KR_HVB_SET(LEGACYCODESEARCH) { return hvbWriteSecurity(name, kHvbLegacyCodeSearch, value, valid); }
+KR_HVB_GET(ACADLSPASDOC) { return hvbReadBool(kHvbLspAsDoc, true); }
+KR_HVB_SET(ACADLSPASDOC) { return hvbWriteSecurity(name, kHvbLspAsDoc, value, valid); }
+KR_HVB_GET(SECUREREMOTEACCESS) { return hvbReadBool(kHvbRemoteAccess, true); }
+KR_HVB_SET(SECUREREMOTEACCESS) { return hvbWriteSecurity(name, kHvbRemoteAccess, value, valid); }
 
 // --- information ------------------------------------------------------------------
 
@@ -379,7 +377,7 @@ KR_HVB_SET(SECUREREMOTEACCESS) { return writeSecurity(name, kRemoteAccess, value
 // its trailing separator, joined by ";".
 KR_HVB_GET(ACADPREFIX)
 {
-    CKrSystemFiles* files = CurrentSystemFiles();
+    CKrSystemFiles* files = KrHostBodies::CurrentSystemFiles();
     if (!files)
         return OdString();
     QString result;
@@ -394,7 +392,7 @@ KR_HVB_GET(ACADPREFIX)
 
 KR_HVB_GET(CPROFILE)
 {
-    return OdString(CurrentProfile().name);
+    return OdString(KrHostBodies::CurrentProfile().name);
 }
 
 KR_HVB_GET(LOCALE) { return OdString(QLocale::system().name()); }
@@ -447,7 +445,7 @@ KR_HVB_GET(PLATFORM)
 KR_HVB_GET(ROAMABLEROOTPREFIX)
 {
     QString folder;
-    const QString profileName = CurrentProfile().name;
+    const QString profileName = KrHostBodies::CurrentProfile().name;
     if (!profileName.isEmpty()) {
         const QString candidate = QString(CKrUtils::userDataRoot()) + QLatin1Char('/') + profileName;
         if (QFileInfo(candidate).isDir())
@@ -459,7 +457,7 @@ KR_HVB_GET(ROAMABLEROOTPREFIX)
 KR_HVB_GET(SCREENSIZE)
 {
     OdGePoint2d size;
-    CKrDocument* document = ActiveDocument();
+    CKrDocument* document = KrHostBodies::ActiveDocument();
     CKrDocumentStates* states = GetKrDocumentStates();
     if (document && states && document->GetDatabase() && states->GetActiveViewSize(document, size))
         return size;
@@ -469,7 +467,7 @@ KR_HVB_GET(SCREENSIZE)
 KR_HVB_GET(SSFOUND)
 {
     CKrSheetSetInterface* sheetSets = GetKrSheetSetInterface();
-    CKrDocument* document = ActiveDocument();
+    CKrDocument* document = KrHostBodies::ActiveDocument();
     OdDbDatabase* db = document ? document->GetDatabase().get() : nullptr;
     if (!sheetSets || !db)
         return OdString();
@@ -482,7 +480,7 @@ KR_HVB_GET(SSFOUND)
 
 KR_HVB_GET(TEMPPREFIX)
 {
-    CKrSystemFiles* files = GetKrSystemServices() ? CurrentSystemFiles() : nullptr;
+    CKrSystemFiles* files = GetKrSystemServices() ? KrHostBodies::CurrentSystemFiles() : nullptr;
     return files ? OdString(files->GetTempPath()) : OdString();
 }
 
