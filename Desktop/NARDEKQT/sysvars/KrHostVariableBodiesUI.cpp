@@ -59,8 +59,12 @@ KR_HVB_SET(FILETABSTATE)
 }
 
 // A language is known when the language manager has an entry for its id.
+// The stored value set again is accepted as it is: the start-up re-applies
+// the current language, which must not fail over a table that changed.
 KR_HVB_SET(LANGUAGE)
 {
+    if (value == variable.m_value)
+        return true;
     const CKrLanguageInfo* info = CKrUtils::GetLanguageManager().GetInfoByLangId(int(value));
     if (!info) {
         KrHostBodies::Message(QCoreApplication::translate("CKrCommand_LANGUAGE", "Specified language: %1 is not supported.")

@@ -174,6 +174,10 @@ TEST_CASE("LANGUAGE takes only languages that the language manager knows" * kKrR
     CHECK(refusal([&] { host.setLANGUAGE(30); }) == "LANGUAGE");
     CHECK(f.services.messages.size() == 1);
     CHECK(host.getLANGUAGE() == 2);
+    // The current language set again holds even when the table lost it.
+    languages.SetLanguages({});
+    host.setLANGUAGE(2);
+    CHECK(f.services.messages.size() == 1);
     languages.SetLanguages(before);
 }
 
