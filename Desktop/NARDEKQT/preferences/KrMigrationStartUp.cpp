@@ -124,13 +124,16 @@ KrMigrationStartUpResult KrRunMigrationStartUp(KrMigrationStartUpInput& input)
     const bool markerPresent = !input.markerFile.isEmpty() && QFileInfo::exists(input.markerFile);
     const bool marker = markerPresent && !input.atfMode && !input.resetProfile && !defaultsInUse;
 
+    startUpLog(QStringLiteral("Version %1: %2 earlier version(s), offer %3, marker %4")
+                   .arg(QString(context.version))
+                   .arg(candidates.size())
+                   .arg(found && result.allOlder ? QStringLiteral("due") : QStringLiteral("not due"))
+                   .arg(marker ? QStringLiteral("present") : QStringLiteral("absent")));
     CKrMigrationOptions options;
     bool accepted = false;
     if (!input.atfMode && !input.noOffer && ((found && result.allOlder) || marker)) {
         if (candidates.empty()) {
-            // Nothing to take over: the request is done with.
-            if (marker)
-                QFile::remove(input.markerFile);
+            // Nothing to offer: the request stays for a start that can.
         } else if (input.hidden) {
             // Asked for by the machine: the dialog's first choice, keeping
             // the current settings.

@@ -135,7 +135,9 @@ TEST_CASE("migration start-up: no earlier version offers nothing and fills the p
 {
     StartUp s;
     QDir(s.tree.root + QStringLiteral("/23.1.0")).removeRecursively();
+    writeFile(s.input.markerFile, QByteArray());
     const KrMigrationStartUpResult r = s.run();
+    CHECK(QFileInfo::exists(s.input.markerFile)); // kept for a start that can offer
     CHECK(s.offers == 0);
     CHECK_FALSE(r.migrated);
     CHECK(r.allOlder);
