@@ -35,8 +35,9 @@ TEST_CASE("a second start hands its drawing to the running instance, and a kille
                                         .arg(firstPid)));
         CHECK(first->log().count(QStringLiteral("| Application Initialize\n")) == 1);
     }
-    // The running instance takes the drawing (which no reader can open yet).
-    CHECK_MESSAGE(first->waitForLog(QStringLiteral("Cannot open drawing b.dwg.")), first->report());
+    // The running instance takes the drawing (empty: its reader offers a
+    // recovery, which fails).
+    CHECK_MESSAGE(first->waitForLog(QStringLiteral("Drawing file requires recovery.")), first->report());
 
     // Killed, the first instance leaves its lock files and socket behind.
     first->signal(SIGKILL);
@@ -65,9 +66,9 @@ TEST_CASE("starts with different user data folders are instances of their own")
     Velmc second(folders, QStringLiteral("second"), {QStringLiteral("b.dwg")}, {}, work);
     REQUIRE(second.started());
     CHECK_MESSAGE(second.waitForLog(QStringLiteral("| Execute Application\n")), second.report());
-    CHECK_MESSAGE(second.waitForLog(QStringLiteral("Cannot open drawing b.dwg.")), second.report());
+    CHECK_MESSAGE(second.waitForLog(QStringLiteral("Drawing file requires recovery.")), second.report());
     CHECK_FALSE(second.log().contains(QStringLiteral("Handed over")));
-    CHECK(first.log().count(QStringLiteral("Cannot open drawing b.dwg.")) == 1);
+    CHECK(first.log().count(QStringLiteral("Drawing file requires recovery.")) == 1);
 
     for (Velmc* velmc : {&first, &second}) {
         velmc->signal(SIGTERM);

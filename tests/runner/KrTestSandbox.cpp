@@ -107,7 +107,7 @@ void KrEnterTestSandbox(char** argv)
     const std::string home = root + "/home";
     for (const std::string& path : {home, home + "/.config", home + "/.local", home + "/.local/share",
                                     home + "/.local/state", home + "/.cache", root + "/run", root + "/tmp",
-                                    root + "/appdata"})
+                                    root + "/appdata", root + "/etc-xdg"})
         makeFolder(path);
     set("HOME", home);
     set("XDG_CONFIG_HOME", home + "/.config");
@@ -115,6 +115,7 @@ void KrEnterTestSandbox(char** argv)
     set("XDG_STATE_HOME", home + "/.local/state");
     set("XDG_CACHE_HOME", home + "/.cache");
     set("XDG_RUNTIME_DIR", root + "/run");
+    set("XDG_CONFIG_DIRS", root + "/etc-xdg");
     set("TMPDIR", root + "/tmp");
     set("KR_HOLVANE_APPDATA_DIR", root + "/appdata");
     set(kFolderVariable, root);

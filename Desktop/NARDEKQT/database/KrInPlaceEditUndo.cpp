@@ -9,6 +9,7 @@
 #include "KrCustBlockUtils.h"
 #include "KrDocumentManager.h"
 #include "KrGsModel.h"
+#include "KrHistoryStack.h"
 #include "KrHostAppServices.h"
 #include "KrInPlaceEditing.h"
 #include "KrProfileManager.h"

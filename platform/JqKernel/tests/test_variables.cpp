@@ -1,6 +1,7 @@
 #include "KrTestSupport.h"
 #include "KrThreadUtils.h"
 #include "KrVariable.h"
+#include "OdDbDatabase.h"
 #include "OdEditor.h"
 #include "OdRxSystemServices.h"
 #include "OdStreamBuf.h"

@@ -1,5 +1,6 @@
 #include "KrDatabaseHistoryImpl.h"
 #include "KrFindFileDatabaseCache.h"
+#include "OdDbDatabase.h"
 #include "OdSmartPtr.h"
 #include <doctest/doctest.h>
 

@@ -1,6 +1,7 @@
 #include "KrDatabaseImpl.h"
 #include "KrDatabaseModule.h"
 #include "KrUndoControllerImpl.h"
+#include "KrKitExtensions.h"
 #include "KrTestSupport.h"
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "KrCommandContextImpl.h"
+#include "KrDatabaseModule.h"
 #include "KrDocumentManagerImpl.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrProxyNotice.h"
@@ -21,21 +22,30 @@ struct DocumentOpenServices : CKrSystemServicesStub
     OdSmartPtr<CKrHostAppServicesImpl> host;
     CKrSystemServices* previous = GetKrSystemServices();
     QStringList alerts;
+    QStringList messages;
+    // The drawings are read into the program's own database class.
+    bool ownClasses = false;
 
     DocumentOpenServices()
     {
         if (ownKit)
             odInitialize(&kitServices);
         host = OdRxObjectImpl<CKrHostAppServicesImpl>::createObject();
+        ownClasses = odrxFindClass(OdString("CKrDatabaseImpl")) == nullptr;
+        if (ownClasses)
+            KrRegisterDatabaseClasses();
         SetKrSystemServices(this);
     }
     ~DocumentOpenServices() override
     {
         SetKrSystemServices(previous);
         host.release();
+        if (ownClasses)
+            KrUnregisterDatabaseClasses();
         if (ownKit)
             odUninitialize();
     }
+    void WriteMessage(const CKrString& text, CKrDocument*) override { messages << text; }
     CKrHostAppServices* GetHostAppServices() const override { return host.get(); }
     int ShowAlert(const CKrString& text, const CKrString&, unsigned) override
     {
@@ -222,14 +232,20 @@ TEST_CASE("a drawing that can't be read is reported with the reader's reason and
     DocumentOpenServices services;
     QTemporaryDir dir;
     CKrDocumentManagerImpl manager;
+    // The reader reports what it can't read by its error table: a DWG is a
+    // version it doesn't support; a damaged file says why and offers a
+    // recovery (declined here).
     const struct
     {
         const char* name;
         QByteArray bytes;
-        const char* reason;
+        const char* message;
+        const char* alert;
     } cases[] = {
-        {"binary.dwg", QByteArray("AC1032\0\0\0\0\0\0", 12), "binary DWG"},
-        {"broken.dxf", QByteArray("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nten\n"), "line 8"},
+        {"binary.dwg", QByteArray("AC1032\0\0\0\0\0\0", 12), nullptr,
+         "This version of drawing file is not supported."},
+        {"broken.dxf", QByteArray("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nten\n"), "line 8",
+         "Drawing file requires recovery.\nDo you want to proceed?"},
     };
     for (const auto& c : cases) {
         CAPTURE(std::string(c.name));
@@ -238,10 +254,17 @@ TEST_CASE("a drawing that can't be read is reported with the reader's reason and
         file.write(c.bytes);
         file.close();
         services.alerts.clear();
+        services.messages.clear();
         CHECK(manager.OpenDocument(CKrString(file.fileName())) == nullptr);
-        REQUIRE(services.alerts.size() == 1);
-        CHECK(services.alerts.front().startsWith(QStringLiteral("Cannot open drawing %1.").arg(file.fileName())));
-        CHECK(services.alerts.front().contains(QLatin1String(c.reason)));
+        CHECK(manager.GetDocumentCount() == 0);
+        INFO((services.messages + services.alerts).join(QStringLiteral(" | ")).toStdString());
+        if (c.message) {
+            REQUIRE(services.messages.size() >= 1);
+            CHECK(services.messages.front().startsWith(QStringLiteral("Unable to open file. Error")));
+            CHECK(services.messages.front().contains(QLatin1String(c.message)));
+        }
+        REQUIRE(!services.alerts.isEmpty());
+        CHECK(services.alerts.front() == QLatin1String(c.alert));
     }
     // A missing file in the words of the start-up and drop roads; a folder says what it is.
     const QString missing = dir.filePath(QStringLiteral("missing.dxf"));
