@@ -6,7 +6,9 @@
 # CORES (default 2, as on CI) pins the build to the first CORES processors
 # with taskset and builds with as many jobs. Environment: SOURCE_DIR (default
 # this checkout), BUILD_TYPE (default RelWithDebInfo), KEEP=1 keeps the build
-# folder, SLOWEST=N lists the N slowest steps (default 10).
+# folder, SLOWEST=N lists the N slowest steps (default 10), PIN_CPUS a
+# taskset CPU list in place of the first CORES processors (to time two trees
+# side by side on separate cores).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cores=2
@@ -29,7 +31,7 @@ trap cleanup EXIT
 # ccache off twice over: no launcher in the build, and the tool itself
 # disabled should an older tree still pick it.
 export CCACHE_DISABLE=1
-pin=(taskset -c "0-$((cores - 1))")
+pin=(taskset -c "${PIN_CPUS:-0-$((cores - 1))}")
 
 TIMEFORMAT='%R %U %S'
 { time cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
