@@ -1,6 +1,7 @@
 // Reading and writing whole drawings as ASCII DXF: the sections, the order
 // of tables, blocks, entities and objects, and what every drawing has.
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
 #include "OdDbDxfFiler.h"
 #include "OdDbEntities.h"
@@ -65,6 +66,7 @@ OdDbObjectPtr dxfNewObject(const std::string_view type)
     if (type == "DICTIONARY") return OdRxObjectImpl<OdDbDictionary>::createObject();
     if (type == "ACDBDICTIONARYWDFLT") return OdRxObjectImpl<OdDbDictionaryWithDefault>::createObject();
     if (type == "LAYOUT") return OdRxObjectImpl<OdDbLayout>::createObject();
+    if (type == "DICTIONARYVAR") return OdRxObjectImpl<OdDbDictionaryVar>::createObject();
     if (type == "ACAD_PROXY_OBJECT") return OdRxObjectImpl<OdDbProxyObject>::createObject();
     return OdRxObjectImpl<OdDbUnknownObject>::createObject(OdString(QString::fromUtf8(type.data(), int(type.size()))));
 }

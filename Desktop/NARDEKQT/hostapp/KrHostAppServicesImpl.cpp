@@ -85,8 +85,8 @@ OdString CKrHostAppServicesImpl::companyName()
 OdDbUndoControllerPtr CKrHostAppServicesImpl::newUndoController()
 {
     const bool numberedFiles = (OdUInt32(getDEBUGMODE()) & 0x80000u) != 0;
-    // TODO(database): the two controller classes are registered without a
-    // constructor; until they have one, databases get no undo controller.
+    // The controller classes are the database library's, found by name:
+    // before it registered them databases get no undo controller.
     OdRxClass* cls = odrxFindClass(OdString(numberedFiles ? "CXeUndoControllerImpl" : "CKrUndoControllerImpl"));
     if (!cls || !cls->constructor())
         return OdDbUndoControllerPtr();

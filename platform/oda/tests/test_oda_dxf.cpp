@@ -1,3 +1,4 @@
+#include "OdDbDictionary.h"
 // Reading and writing drawings as ASCII DXF.
 #include "OdaKit.h"
 #include <QDir>
@@ -641,4 +642,43 @@ TEST_CASE("every version from 2000 to 2018 is written and read back")
         CHECK(dxfAt<OdDbHatch>(back.get(), 0x37)->loops().size() == 2);
         CHECK(dxfAt<OdDbArc>(back.get(), 0x31)->color().isByColor() == (version >= OdDb::kDHL_1018));
     }
+}
+
+TEST_CASE("dictionary variables are read back as variables, and written back as they were read")
+{
+    DxfFiles files;
+    files.save(files.services.createDatabase().get(), QStringLiteral("new.dxf"));
+    OdDbDatabasePtr db = files.read(files.path(QStringLiteral("new.dxf")));
+    REQUIRE(db);
+    {
+        OdDbObjectPtr object;
+        REQUIRE(db->getNamedObjectsDictionaryId().openObject(object, OdDb::kForWrite) == eOk);
+        auto* named = dynamic_cast<OdDbDictionary*>(object.get());
+        REQUIRE(named);
+        OdSmartPtr<OdDbDictionary> variables = OdRxObjectImpl<OdDbDictionary>::createObject();
+        const OdDbObjectId at = named->setAt(OdString("AcDbVariableDictionary"), variables.get());
+        REQUIRE(!at.isNull());
+        OdSmartPtr<OdDbDictionaryVar> var = OdRxObjectImpl<OdDbDictionaryVar>::createObject();
+        var->setValue(OdString("2.5"));
+        variables->setAt(OdString("NUDGEOFFSET"), var.get());
+    }
+    const QByteArray first = files.save(db.get(), QStringLiteral("vars.dxf"));
+    OdDbDatabasePtr back = files.read(files.path(QStringLiteral("vars.dxf")));
+    REQUIRE(back);
+    OdDbObjectPtr object;
+    REQUIRE(back->getNamedObjectsDictionaryId().openObject(object) == eOk);
+    auto* named = dynamic_cast<OdDbDictionary*>(object.get());
+    REQUIRE(named);
+    OdDbObjectPtr sub;
+    REQUIRE(named->getAt(OdString("AcDbVariableDictionary")).openObject(sub) == eOk);
+    auto* variables = dynamic_cast<OdDbDictionary*>(sub.get());
+    REQUIRE(variables);
+    OdDbObjectPtr entry;
+    REQUIRE(variables->getAt(OdString("NUDGEOFFSET")).openObject(entry) == eOk);
+    auto* var = dynamic_cast<OdDbDictionaryVar*>(entry.get());
+    REQUIRE(var);
+    double value = 0;
+    CHECK(var->valueAs(value));
+    CHECK(value == 2.5);
+    CHECK(files.save(back.get(), QStringLiteral("again.dxf")) == first);
 }
