@@ -19,7 +19,9 @@
 #include "KrProxyNotice.h"
 #include "KrStartupSwitches.h"
 #include "KrSteps.h"
+#include "KrMigration.h"
 #include "KrSystemFiles.h"
+#include "KrSystemFilesImpl.h"
 #include "KrRasterImage.h"
 #include "KrRegisteredCommands.h"
 #include "KrResources.h"
@@ -541,6 +543,21 @@ void CKrSystemServicesImpl::StartProfiles()
     if (m_quitting)
         return;
     KR_INIT_RECORD("Initialize Profile Manager");
+    // The migration that the profile start-up may run copies and finds
+    // files the way the file locations do.
+    KrMigrationHooks hooks = KrGetMigrationHooks();
+    if (!hooks.copyFolderRecursive)
+        hooks.copyFolderRecursive = &CKrSystemFilesImpl::CopyFolderRecursive;
+    if (!hooks.findHelpFile)
+        hooks.findHelpFile = [](const QString& folder, int languageId) {
+            return QString(CKrSystemFilesImpl::FindHelpFile(CKrString(folder), languageId));
+        };
+    if (!hooks.initDefaultFolders)
+        hooks.initDefaultFolders = [] {
+            CKrSystemFilesImpl files;
+            files.InitDefaults();
+        };
+    KrSetMigrationHooks(hooks);
     m_profiles->StartUp();
 }
 
