@@ -58,6 +58,8 @@ public:
 };
 
 // The registered view (not owned), or null.
+// TODO(ribbon): the documents and the ribbon register the working set, the
+// background and the block-editor bars here.
 void KrSetInPlaceEditView(CKrInPlaceEditView* view);
 CKrInPlaceEditView* KrGetInPlaceEditView();
 

@@ -35,6 +35,7 @@ public:
     virtual bool IsHighlightSupported(int highlightType) const = 0;
 };
 CViReveroVaroGate* GetViReveroVaroGate();
+// TODO(shell): the graphics start-up registers a gate over the render device it chose.
 void SetViReveroVaroGate(CViReveroVaroGate* gate);
 
 // --- the main window --------------------------------------------------------
@@ -75,6 +76,7 @@ public:
 };
 // Registered by the main window for its life.
 CKrMainWindowState* GetKrMainWindowState();
+// TODO(mainwindow): the main window registers its docks, palettes and bars here.
 void SetKrMainWindowState(CKrMainWindowState* state);
 
 // --- the UI manager's workspaces ----------------------------------------------
@@ -111,6 +113,7 @@ public:
 };
 // Registered by the UI manager for its life.
 CKrUIWorkspaces* GetKrUIWorkspaces();
+// TODO(uimanager): the UI manager registers its workspaces here.
 void SetKrUIWorkspaces(CKrUIWorkspaces* workspaces);
 
 // --- the documents ------------------------------------------------------------
@@ -137,6 +140,7 @@ public:
     virtual bool GetActiveViewSize(const CKrDocument* document, OdGePoint2d& size) const = 0;
 };
 CKrDocumentStates* GetKrDocumentStates();
+// TODO(documents): the document windows register their views and action recorders here.
 void SetKrDocumentStates(CKrDocumentStates* states);
 
 // Whether the user interface is the simplified one (of an embedded start);

@@ -24,6 +24,7 @@ public:
     // registers it in a GUI run only; without one nothing is shown. Answers
     // the runner it replaces.
     using DialogRunner = std::function<int(CKrDocument* document, int proxyShow, int& choice)>;
+    // TODO(shell): a GUI run registers the proxy information dialog here.
     static DialogRunner SetDialogRunner(DialogRunner runner);
 
     // A new document with a database waits to become active.
