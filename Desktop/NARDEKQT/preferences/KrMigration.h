@@ -76,6 +76,7 @@ struct KrMigrationHooks
     // The customization model's loader; without one UI and workspace files
     // are not merged (workspaces the current version lacks are still
     // copied).
+    // TODO(uimodel): the customization model installs its loader here.
     std::shared_ptr<CKrMigrationMerger> merger;
     // A help file in the folder's sub-folder of the language (a negative
     // language: the folder itself); empty when none (the migration dialog's
