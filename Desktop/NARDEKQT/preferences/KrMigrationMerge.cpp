@@ -7,6 +7,7 @@
 #include "KrProfileAliases.h"
 #include "KrResources.h"
 #include <QCoreApplication>
+#include <functional>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -57,12 +58,13 @@ bool mergeWriteAliasFile(const QString& path, const QMap<QString, QString>& alia
     stream.flush();
     return stream.status() == QTextStream::Ok && file.commit();
 }
-} // namespace
 
-// ---------------------------------------------------------------------------
-// Aliases
-
-bool CKrMigration::MigrateAliasFolder(const QString& source, const QString& target)
+// Merges an earlier version's folder into the current one: first the
+// sub-folders that both have (a failure below is the folder's failure),
+// then each XML file that both have, over the first base copy of it found
+// with one of `baseSuffixes`; a file without a base copy is left alone.
+bool mergeFolder(const QString& source, const QString& target, const QStringList& baseSuffixes,
+                 const std::function<bool(const QString& user, const QString& base, const QString& target)>& merge)
 {
     const QString targetRoot = QFileInfo(target).canonicalFilePath();
     for (const QFileInfo& sub : mergeSubFoldersOf(source)) {
@@ -70,24 +72,37 @@ bool CKrMigration::MigrateAliasFolder(const QString& source, const QString& targ
         if (base.isEmpty() || targetRoot.isEmpty())
             continue;
         const QString targetSub = mergeJoin(targetRoot, base);
-        // A failure below is the folder's failure.
-        if (QFileInfo(targetSub).isDir() && !MigrateAliasFolder(sub.canonicalFilePath(), targetSub))
+        if (QFileInfo(targetSub).isDir() && !mergeFolder(sub.canonicalFilePath(), targetSub, baseSuffixes, merge))
             return false;
     }
     for (const QFileInfo& file : mergeXmlFilesOf(source)) {
         const QString targetFile = mergeJoin(target, file.fileName());
         if (!QFileInfo(targetFile).isFile())
             continue;
-        QString base = mergeJoin(source, file.completeBaseName() + QStringLiteral(".bak"));
-        if (!QFileInfo(base).isFile()) {
-            base = mergeJoin(source, file.completeBaseName() + QStringLiteral(".original"));
-            if (!QFileInfo(base).isFile())
-                continue;
+        QString base;
+        for (const QString& suffix : baseSuffixes) {
+            const QString candidate = mergeJoin(source, file.completeBaseName() + suffix);
+            if (QFileInfo(candidate).isFile()) {
+                base = candidate;
+                break;
+            }
         }
-        if (!MergeAliasFile(targetFile, file.absoluteFilePath(), base))
+        if (!base.isEmpty() && !merge(file.absoluteFilePath(), base, targetFile))
             return false;
     }
     return true;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Aliases
+
+bool CKrMigration::MigrateAliasFolder(const QString& source, const QString& target)
+{
+    return mergeFolder(source, target, {QStringLiteral(".bak"), QStringLiteral(".original")},
+                       [this](const QString& user, const QString& base, const QString& current) {
+                           return MergeAliasFile(current, user, base);
+                       });
 }
 
 bool CKrMigration::MergeAliasFile(const QString& target, const QString& user, const QString& base)
@@ -159,29 +174,10 @@ bool CKrMigration::MigrateUiFolder(const QString& source, const QString& target)
 {
     if (!m_context.hooks.merger)
         mergeLog(QStringLiteral("No customization model: the UI files of \"%1\" are copied, not merged").arg(source));
-    const QString targetRoot = QFileInfo(target).canonicalFilePath();
-    for (const QFileInfo& sub : mergeSubFoldersOf(source)) {
-        const QString base = sub.completeBaseName();
-        if (base.isEmpty() || targetRoot.isEmpty())
-            continue;
-        const QString targetSub = mergeJoin(targetRoot, base);
-        if (QFileInfo(targetSub).isDir() && !MigrateUiFolder(sub.canonicalFilePath(), targetSub))
-            return false;
-    }
-    for (const QFileInfo& file : mergeXmlFilesOf(source)) {
-        const QString targetFile = mergeJoin(target, file.fileName());
-        if (!QFileInfo(targetFile).isFile())
-            continue;
-        QString base = mergeJoin(source, file.completeBaseName() + QStringLiteral(".original"));
-        if (!QFileInfo(base).isFile()) {
-            base = mergeJoin(source, file.completeBaseName() + QStringLiteral(".bak"));
-            if (!QFileInfo(base).isFile())
-                continue;
-        }
-        if (!MergeUiFile(base, file.absoluteFilePath(), targetFile))
-            return false;
-    }
-    return true;
+    return mergeFolder(source, target, {QStringLiteral(".original"), QStringLiteral(".bak")},
+                       [this](const QString& user, const QString& base, const QString& current) {
+                           return MergeUiFile(base, user, current);
+                       });
 }
 
 bool CKrMigration::MigrateWorkspaceFolder(const QString& source, const QString& target)
