@@ -92,6 +92,10 @@ public:
     // engine): its command runs LISP code, not a command of the program.
     bool IsLISPRegisteredCommand() const { return m_lispRegistered; }
     void SetLISPRegisteredCommand(bool registered) { m_lispRegistered = registered; }
+    // The command belongs to an add-in (a command of a loaded module, not of
+    // the program). TODO(addins): the add-in engine marks its commands' tokens.
+    bool IsKrARX() const { return m_krArx; }
+    void SetKrARX(bool addIn) { m_krArx = addIn; }
     const CKrExpressionParser* GetParser() const { return m_parser; }
 
 private:
@@ -103,4 +107,5 @@ private:
     bool m_lisp = false;
     bool m_setVar = false;
     bool m_lispRegistered = false;
+    bool m_krArx = false;
 };

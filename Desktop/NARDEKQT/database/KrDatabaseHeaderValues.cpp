@@ -265,7 +265,7 @@ bool UpdateLastPoint(OdDbDatabase* database, const OdGePoint3d& point)
     if (!db)
         return true;
     const CKrCommandToken* token = KrTopCommandToken(database);
-    if (token && !token->IsLISP())
+    if (token && !token->IsKrARX() && !token->IsLISP())
         db->m_LASTPOINT.m_value = point;
     return true;
 }

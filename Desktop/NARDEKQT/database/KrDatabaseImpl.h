@@ -390,12 +390,10 @@ CKrString KrRunningCommandName();
 void KrSetRunningCommandNameQuery(std::function<CKrString()> query);
 
 // After point input in the document of `database`: while a command of the
-// program runs there (the innermost command token is not a LISP
-// expression), the point becomes LASTPOINT quietly (no events, no undo
-// record). Nothing changes without a document, a command, or for another
-// database class. Always true.
-// TODO(input): add-in commands keep LASTPOINT too, once the command token
-// tells them apart.
+// program runs there (the innermost command token is neither a LISP
+// expression nor an add-in's command), the point becomes LASTPOINT quietly
+// (no events, no undo record). Nothing changes without a document, a
+// command, or for another database class. Always true.
 bool UpdateLastPoint(OdDbDatabase* database, const OdGePoint3d& point);
 // The innermost command token of the document of a database, or null: the
 // document manager's answer, or that of `query` once one is set (tests).

@@ -194,7 +194,7 @@ TEST_CASE("the file lock follows the file data to a new path, stays on the same 
     CHECK_FALSE(db->GetFileData()->IsLocked());
 }
 
-TEST_CASE("point input sets LASTPOINT quietly during a command, never during LISP or without a command")
+TEST_CASE("point input sets LASTPOINT quietly during a command, never during LISP, an add-in command or without a command")
 {
     UndoDatabase f;
     HeaderEvents events;
@@ -218,6 +218,13 @@ TEST_CASE("point input sets LASTPOINT quietly during a command, never during LIS
     top = &command;
     CHECK(UpdateLastPoint(f.db.get(), OdGePoint3d(3, 4, 5)));
     CHECK(f.db->getLASTPOINT() == OdGePoint3d(3, 4, 5));
+    // An add-in's command leaves it as well.
+    CKrCommandToken addIn(CKrString(QStringLiteral("ADDINCMD")));
+    addIn.SetKrARX(true);
+    top = &addIn;
+    CHECK(UpdateLastPoint(f.db.get(), OdGePoint3d(6, 6, 6)));
+    CHECK(f.db->getLASTPOINT() == OdGePoint3d(3, 4, 5));
+    top = &command;
     CHECK(f.undo->GetRecordCount() == records);
     CHECK(events.events.isEmpty());
 
