@@ -97,7 +97,11 @@ public:
 
 // Defines them; the class exists in the registry between rxInit and rxUninit.
 // desc() before rxInit answers the parent's class so that casts stay safe.
-#define KR_RX_DEFINE_MEMBERS(ClassName, ParentName, AppName)                    \
+#define KR_RX_DEFINE_MEMBERS(ClassName, ParentName, AppName) \
+    KR_RX_DEFINE_MEMBERS_WITH_CONSTRUCTOR(ClassName, ParentName, AppName, nullptr)
+// The same for a class that the registry can make (`Constructor` answers a
+// new object).
+#define KR_RX_DEFINE_MEMBERS_WITH_CONSTRUCTOR(ClassName, ParentName, AppName, Constructor) \
     OdRxClass*& ClassName::descSlot()                                            \
     {                                                                            \
         static OdRxClass* slot = nullptr;                                        \
@@ -110,7 +114,7 @@ public:
     }                                                                            \
     void ClassName::rxInit()                                                     \
     {                                                                            \
-        descSlot() = newOdRxClass(OdString(#ClassName), ParentName::desc(), nullptr, AppName); \
+        descSlot() = newOdRxClass(OdString(#ClassName), ParentName::desc(), Constructor, AppName); \
     }                                                                            \
     void ClassName::rxUninit()                                                   \
     {                                                                            \

@@ -16,34 +16,10 @@
 
 // --- run-time classes ------------------------------------------------------------
 
-#define KR_UNDO_CONTROLLER_CLASS(ClassName)                                                                 \
-    OdRxClass*& ClassName::descSlot()                                                                       \
-    {                                                                                                       \
-        static OdRxClass* slot = nullptr;                                                                   \
-        return slot;                                                                                        \
-    }                                                                                                       \
-    OdRxClass* ClassName::desc()                                                                            \
-    {                                                                                                       \
-        OdRxClass* c = descSlot();                                                                          \
-        return c ? c : CKrUndoController::desc();                                                           \
-    }                                                                                                       \
-    void ClassName::rxInit()                                                                                \
-    {                                                                                                       \
-        descSlot() = newOdRxClass(OdString(#ClassName), CKrUndoController::desc(), &ClassName::pseudoConstructor, \
-                                  OdString("KRARX"));                                                       \
-    }                                                                                                       \
-    void ClassName::rxUninit()                                                                              \
-    {                                                                                                       \
-        OdRxClass* c = descSlot();                                                                          \
-        if (!c)                                                                                             \
-            throw OdError(eNotRegistered);                                                                  \
-        deleteOdRxClass(c);                                                                                 \
-        descSlot() = nullptr;                                                                               \
-    }
-
-KR_UNDO_CONTROLLER_CLASS(CKrUndoControllerImpl)
-KR_UNDO_CONTROLLER_CLASS(CXeUndoControllerImpl)
-#undef KR_UNDO_CONTROLLER_CLASS
+KR_RX_DEFINE_MEMBERS_WITH_CONSTRUCTOR(CKrUndoControllerImpl, CKrUndoController, OdString("KRARX"),
+                                      &CKrUndoControllerImpl::pseudoConstructor)
+KR_RX_DEFINE_MEMBERS_WITH_CONSTRUCTOR(CXeUndoControllerImpl, CKrUndoController, OdString("KRARX"),
+                                      &CXeUndoControllerImpl::pseudoConstructor)
 
 OdRxObjectPtr CKrUndoControllerImpl::pseudoConstructor()
 {
