@@ -16,6 +16,7 @@
 #include "OdRxRasterServices.h"
 #include "OdSmartPtr.h"
 #include "OdaCommon.h"
+#include "KrDbExtension.h"
 #include <functional>
 
 class OdDbAuditInfo;
@@ -234,112 +235,6 @@ public:
     virtual ~OdDbCoreForwardTarget() = default;
     virtual OdRxObjectPtr forwardedCall(int value) = 0;
     virtual OdRxObjectPtr forwardedQuery() = 0;
-};
-
-class OdDbMPolygon;
-class CKrModificationFilter;
-
-class CKrDbExtension
-{
-public:
-    virtual ~CKrDbExtension() = default;
-
-    // Set while the application gathers the extents of entities that it
-    // renders into an image. GetMode and SetMode are the older names (1
-    // and 0) that callers still use.
-    virtual void SetRenderExtentsFlag(bool /*on*/) {}
-    virtual bool GetRenderExtentsFlag() const { return false; }
-    virtual int GetMode() const { return GetRenderExtentsFlag() ? 1 : 0; }
-    virtual void SetMode(int mode) { SetRenderExtentsFlag(mode != 0); }
-
-    // Extents of curves and block references in world coordinates, with
-    // the geometric and the use-cache flags where the kind takes them. The
-    // default measures nothing (eNotApplicable).
-    virtual OdResult GetObjectExtents(const OdDbObject* /*object*/, OdGeExtents3d& /*extents*/, bool /*geometric*/,
-                                      bool /*useCache*/)
-    {
-        return eNotApplicable;
-    }
-    virtual OdResult GetBlockReferenceExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric,
-                                              bool useCache);
-    virtual OdResult GetSplineExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric,
-                                      bool useCache);
-    virtual OdResult Get3dPolylineExtents(const OdDbObject* object, OdGeExtents3d& extents, bool useCache);
-    virtual OdResult Get2dPolylineExtents(const OdDbObject* object, OdGeExtents3d& extents, bool useCache);
-    virtual OdResult GetLwPolylineExtents(const OdDbObject* object, OdGeExtents3d& extents, bool useCache);
-    virtual OdResult GetEllipseExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric,
-                                       bool useCache);
-    virtual OdResult GetCircleExtents(const OdDbObject* object, OdGeExtents3d& extents, bool useCache);
-    virtual OdResult GetArcExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric, bool useCache);
-    virtual OdResult GetRayExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric);
-    virtual OdResult GetXlineExtents(const OdDbObject* object, OdGeExtents3d& extents, bool geometric);
-    virtual OdResult GetLineExtents(const OdDbObject* object, OdGeExtents3d& extents);
-
-    // Whether the block bears the name or references, directly or through
-    // nested references, a block that does (the default: false).
-    virtual bool BlockReferencesName(const OdDbObjectId& /*blockId*/, const OdString& /*name*/) { return false; }
-    // A counter of the kit's.
-    virtual void IncrementHookCounter() {}
-    virtual void ResetHookCounter() {}
-    virtual OdInt32 GetHookCounter() { return 0; }
-    // The folder of the application's fonts.
-    virtual OdString GetFontsFolder() { return OdString(); }
-    // Turns the font switches of a formatted text that name an SHX file
-    // with a lower-case f into upper-case ones; true when it changed the
-    // text (the default changes nothing).
-    virtual bool NormalizeShxFontCodes(OdString& /*text*/) { return false; }
-
-    // 0 when no dash gap and no line spacing of the pattern is larger than
-    // the size, 1 for a gap, 2 for a spacing, 3 for both (the default: 0).
-    virtual int ClassifyHatchPattern(const OdHatchPattern* /*pattern*/, double /*size*/) { return 0; }
-    // Draws a solid hatch; the kit's own drawing: each loop of the hatch
-    // as a polygon. True when it drew.
-    virtual bool DrawSolidHatch(const OdDbHatch* hatch, const OdGiContextForDbDatabase* context,
-                                OdGiGeometry& geometry);
-    // Bit 0: the solid hatch being drawn is drawn for a plot.
-    virtual OdUInt32 GetSolidHatchDrawFlags() { return 0; }
-    // A characteristic spacing of the hatch's pattern, the longest dash
-    // (raised from the caller's value) and whether a solid fill may stand
-    // in for it (the default leaves all three).
-    virtual void GetHatchPatternMetrics(const OdDbHatch* /*hatch*/, double* /*spacing*/, double* /*longestDash*/,
-                                        bool* /*solidReplacement*/)
-    {
-    }
-    // The length of all loops of a multi-polygon, and the loop closest to
-    // a point (-1 for none).
-    virtual double GetMPolygonPerimeter(const OdDbMPolygon* /*polygon*/) { return 0.0; }
-    virtual int GetMPolygonClosestLoop(const OdDbMPolygon* /*polygon*/, const OdGePoint3d& /*point*/) { return -1; }
-
-    // The bounds of a system variable as two integer result buffers; the
-    // outputs are only written on true (the default knows no ranges).
-    virtual bool GetSysVarRange(OdResBufPtr& /*minimum*/, OdResBufPtr& /*maximum*/, const OdString& /*name*/)
-    {
-        return false;
-    }
-    // 0 the kit's own variables, 1 the application's application-wide
-    // ones, 2 the application's per-drawing ones, -1 any other name (the
-    // default: -1).
-    virtual int GetSysVarStorageClass(const OdString& /*name*/) { return -1; }
-
-    // Two fixed answers of the application: a query that it always
-    // grants and a name query that it never rejects (the defaults alike).
-    virtual bool AlwaysTrueQuery() { return true; }
-    virtual bool RejectNameQuery(OdString /*name*/) { return false; }
-    // Adds and removes a filter of the objects whose modification the kit
-    // reports (the default keeps none).
-    virtual void AddModificationFilter(CKrModificationFilter* /*filter*/) {}
-    virtual void RemoveModificationFilter(CKrModificationFilter* /*filter*/) {}
-    // Whether the product's mechanical features are on (the default: no).
-    virtual bool IsMechanicalFeatureEnabled() { return false; }
-
-    // The number of entities of a block (not erased).
-    static int GetBlockChildCount(const OdDbObject* block);
-    // The audit of dual-dimension placeholders of a drawing; the default
-    // has none to audit (eNotImplemented).
-    virtual OdResult AuditDualDimPlaceholder(OdDbDatabase* /*database*/, OdDbAuditInfo* /*auditInfo*/)
-    {
-        return eNotImplemented;
-    }
 };
 
 class CKrGeExtension
