@@ -6,6 +6,7 @@
 #include "OdSysVarDict.h"
 #include <QSet>
 #include <algorithm>
+#include <iterator>
 #include <exception>
 #include <map>
 #include <type_traits>
@@ -294,6 +295,51 @@ struct OdDbDatabase::Undo
     bool redoing = false;
     // What an undo's replay writes: the step that redo replays.
     std::vector<Record> replayed;
+
+    // An open transaction: the records written since it started, oldest
+    // first, and the objects whose fields they hold.
+    struct Transaction
+    {
+        std::vector<Record> records;
+        QSet<OdUInt64> recordedFields;
+    };
+    // The open transactions, the innermost last.
+    std::vector<Transaction> transactions;
+    // True while an abort takes a transaction's records back.
+    bool aborting = false;
+
+    // Whether the controller gets what is written.
+    bool recording() const { return controller && !disabled; }
+    // The transaction that gets what is written, or null.
+    Transaction* capturing()
+    {
+        return transactions.empty() || aborting || replaying ? nullptr : &transactions.back();
+    }
+    // Hands each record, in the order given, to the database's
+    // applyPartialUndo. Every record is replayed even when one of them
+    // throws; the first exception is answered.
+    std::exception_ptr replayRecords(OdDbDatabase* db, const std::vector<Record>& records)
+    {
+        std::exception_ptr failure;
+        for (const Record& record : records) {
+            // A record whose class is gone has nobody to replay it.
+            OdRxClass* cls = odrxFindClass(record.className);
+            try {
+                if (cls) {
+                    OdSmartPtr<OdFlatMemStream> bytes = OdFlatMemStream::createNew(record.data);
+                    OdStaticRxObject<OdDbStreamFiler> reader(bytes.get(), db, OdDbDwgFiler::kUndoFiler);
+                    db->applyPartialUndo(&reader, cls);
+                }
+                // The last record that the replay wrote.
+                if (filer)
+                    filer->flush();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+        return failure;
+    }
 };
 
 OdDbDatabase::OdDbDatabase()
@@ -602,10 +648,23 @@ void OdDbDatabase::recordErased(const OdDbObject* object, bool wasErased)
 void OdDbDatabase::recordObjectFields(const OdDbObject* object)
 {
     OdDbUndoFiler* filer = undoFiler();
-    const OdUInt64 handle = object->getDbHandle();
-    if (!filer || m_undo->recordedFields.contains(handle))
+    if (!filer)
         return;
-    m_undo->recordedFields.insert(handle);
+    // The fields as they were when the undo step, or the innermost
+    // transaction, first changed the object: either may hold the object
+    // already without the other (a change before the transaction began, a
+    // transaction that spans steps).
+    Undo& u = *m_undo;
+    const OdUInt64 handle = object->getDbHandle();
+    Undo::Transaction* transaction = u.capturing();
+    const bool forUndo = u.recording() && !u.recordedFields.contains(handle);
+    const bool forTransaction = transaction && !transaction->recordedFields.contains(handle);
+    if (!forUndo && !forTransaction)
+        return;
+    if (u.recording())
+        u.recordedFields.insert(handle);
+    if (transaction)
+        transaction->recordedFields.insert(handle);
     filer->wrClass(OdDbDatabase::desc());
     filer->wrInt16(kUndoObjectFields);
     filer->wrSoftPointerId(object->objectId());
@@ -617,7 +676,7 @@ void OdDbDatabase::recordObjectFields(const OdDbObject* object)
 void OdDbDatabase::setUndoController(OdDbUndoController* controller)
 {
     Undo& u = *m_undo;
-    if (u.replaying)
+    if (u.replaying || u.aborting)
         throw OdError(eInvalidContext, OdString("The undo controller can't change during an undo"));
     if (u.filer)
         u.filer->flush();
@@ -631,7 +690,9 @@ OdDbUndoController* OdDbDatabase::undoController() const { return m_undo->contro
 
 void OdDbDatabase::disableUndoRecording(bool disable)
 {
-    if (disable && m_undo->filer)
+    // A record goes where the recording of the moment it was written sends
+    // it (a transaction records while undo is off).
+    if (m_undo->filer)
         m_undo->filer->flush();
     m_undo->disabled = disable;
 }
@@ -641,7 +702,7 @@ bool OdDbDatabase::isUndoRecordingDisabled() const { return m_undo->disabled; }
 OdDbUndoFiler* OdDbDatabase::undoFiler()
 {
     Undo& u = *m_undo;
-    if (!u.controller || u.disabled)
+    if (!u.recording() && u.transactions.empty())
         return nullptr;
     if (!u.filer) {
         u.filer = std::make_unique<OdStaticRxObject<OdDbUndoFiler>>(this, [this](OdRxClass* cls, const QByteArray& data) {
@@ -650,7 +711,9 @@ OdDbUndoFiler* OdDbDatabase::undoFiler()
                 undo.replayed.push_back(Undo::Record{cls->name(), data});
                 return;
             }
-            if (!undo.controller)
+            if (Undo::Transaction* transaction = undo.capturing())
+                transaction->records.push_back(Undo::Record{cls->name(), data});
+            if (!undo.recording())
                 return;
             if (undo.stepPending) {
                 OdSmartPtr<OdFlatMemStream> nothing = OdFlatMemStream::createNew();
@@ -665,7 +728,7 @@ OdDbUndoFiler* OdDbDatabase::undoFiler()
             undo.controller->PushRecord(bytes.get(), OdUInt32(bytes->length()), kRecordTag);
         }, [this] {
             // A change after an undo ends what could be redone.
-            if (!m_undo->replaying)
+            if (!m_undo->replaying && m_undo->recording())
                 m_undo->redoSteps.clear();
         });
     }
@@ -684,7 +747,9 @@ void OdDbDatabase::startUndoRecord()
 bool OdDbDatabase::hasUndo() const
 {
     const Undo& u = *m_undo;
-    return (u.filer && u.filer->hasOpenRecord()) || (u.controller && u.controller->HasRecords());
+    // A record still being written goes to the controller only while undo
+    // is recorded (records of a transaction alone are no undo).
+    return u.controller && (u.controller->HasRecords() || (!u.disabled && u.filer && u.filer->hasOpenRecord()));
 }
 
 bool OdDbDatabase::hasRedo() const { return !m_undo->redoSteps.empty(); }
@@ -698,8 +763,12 @@ bool OdDbDatabase::isUndoing() const { return m_undo->replaying; }
 bool OdDbDatabase::replay(bool redoing)
 {
     Undo& u = *m_undo;
-    if (u.replaying)
+    if (u.replaying || u.aborting)
         throw OdError(eInvalidContext, OdString("An undo is running"));
+    // What a transaction changed is ended or aborted first: undo would take
+    // back changes that its abort then takes back again.
+    if (!u.transactions.empty())
+        throw OdError(eInvalidContext, OdString("A transaction is open"));
     if (u.filer)
         u.filer->flush();
 
@@ -759,27 +828,73 @@ bool OdDbDatabase::replay(bool redoing)
         }
     } scope(u, redoing);
 
-    for (const Undo::Record& record : step) {
-        // A record whose class is gone has nobody to replay it.
-        OdRxClass* cls = odrxFindClass(record.className);
-        try {
-            if (cls) {
-                OdSmartPtr<OdFlatMemStream> bytes = OdFlatMemStream::createNew(record.data);
-                OdStaticRxObject<OdDbStreamFiler> filer(bytes.get(), this, OdDbDwgFiler::kUndoFiler);
-                applyPartialUndo(&filer, cls);
-            }
-            // The last record that the replay wrote.
-            if (u.filer)
-                u.filer->flush();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
+    const std::exception_ptr replayFailure = u.replayRecords(this, step);
+    if (!failure)
+        failure = replayFailure;
     if (failure)
         std::rethrow_exception(failure);
     return true;
 }
+
+// --- transactions -----------------------------------------------------------------
+
+void OdDbDatabase::startTransaction()
+{
+    Undo& u = *m_undo;
+    if (u.replaying || u.aborting)
+        throw OdError(eInvalidContext, OdString("A transaction can't start during an undo"));
+    // A record begun before belongs to what came before.
+    if (u.filer)
+        u.filer->flush();
+    u.transactions.emplace_back();
+}
+
+void OdDbDatabase::endTransaction()
+{
+    Undo& u = *m_undo;
+    if (u.transactions.empty())
+        throw OdError(eNoActiveTransactions, OdString("No transaction is open to end"));
+    if (u.aborting)
+        throw OdError(eInvalidContext, OdString("A transaction can't end during an abort"));
+    if (u.filer)
+        u.filer->flush();
+    Undo::Transaction done = std::move(u.transactions.back());
+    u.transactions.pop_back();
+    // The transaction around it takes over what it changed.
+    if (!u.transactions.empty()) {
+        Undo::Transaction& outer = u.transactions.back();
+        outer.records.insert(outer.records.end(), std::make_move_iterator(done.records.begin()),
+                             std::make_move_iterator(done.records.end()));
+        outer.recordedFields.unite(done.recordedFields);
+    }
+}
+
+void OdDbDatabase::abortTransaction()
+{
+    Undo& u = *m_undo;
+    if (u.transactions.empty())
+        throw OdError(eNoActiveTransactions, OdString("No transaction is open to abort"));
+    if (u.aborting)
+        throw OdError(eInvalidContext, OdString("A transaction can't be aborted during an abort"));
+    if (u.filer)
+        u.filer->flush();
+    std::vector<Undo::Record> records = std::move(u.transactions.back().records);
+    u.transactions.pop_back();
+    std::reverse(records.begin(), records.end());
+
+    // What the replay writes goes to the undo history, which so keeps both
+    // the changes and their taking back, never to a transaction.
+    struct AbortScope
+    {
+        Undo& u;
+        explicit AbortScope(Undo& undo) : u(undo) { u.aborting = true; }
+        ~AbortScope() { u.aborting = false; }
+    } scope(u);
+    if (const std::exception_ptr failure = u.replayRecords(this, records))
+        std::rethrow_exception(failure);
+}
+
+int OdDbDatabase::numActiveTransactions() const { return int(m_undo->transactions.size()); }
 
 void OdDbDatabase::applyPartialUndo(OdDbDwgFiler* filer, OdRxClass* cls)
 {

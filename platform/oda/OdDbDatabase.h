@@ -160,9 +160,11 @@ struct OdDbHeaderStorage
 // database is destroyed its objects go with it (unless held elsewhere) and
 // their ids open no more.
 //
-// Undo: with an undo controller and recording on, undoFiler() answers the
-// filer that changes write their undo records to, each begun with
-// OdDbUndoFiler::wrClass. startUndoRecord() begins a new undo step; undo()
+// Undo: with an undo controller and recording on, or while a transaction
+// is open, undoFiler() answers the filer that changes write their undo
+// records to, each begun with OdDbUndoFiler::wrClass. The controller gets
+// them while undo is recorded, the innermost open transaction always.
+// startUndoRecord() begins a new undo step; undo()
 // takes the newest step back, handing each of its records, newest first,
 // to applyPartialUndo, while the records that the replay writes make the
 // redo step (and redo() the other way round). Header variables, the erased
@@ -367,6 +369,28 @@ class OdDbDatabase : public OdDbObject
     OdDb::MultiThreadedMode multiThreadedMode() const { return m_multiThreadedMode; }
     virtual void setMultiThreadedMode(OdDb::MultiThreadedMode mode) { m_multiThreadedMode = mode; }
 
+    // --- transactions --------------------------------------------------------
+
+    // A transaction groups changes so that they can be taken back together.
+    // Transactions nest: startTransaction opens one inside the innermost
+    // open one. endTransaction commits the innermost (its changes become
+    // part of the one around it, if any); abortTransaction puts back every
+    // change made since the innermost one started (objects modified, added
+    // or erased, header variables and whatever the database's own undo
+    // records restore, through applyPartialUndo) and closes it. Changes are
+    // recorded for transactions whether or not undo is recorded; the undo
+    // history keeps both the changes and their taking back. Without an open
+    // transaction endTransaction and abortTransaction throw
+    // OdError(eNoActiveTransactions) and change nothing; so does
+    // startTransaction during an undo or redo (OdError(eInvalidContext)).
+    // An abort replays every record even when one of them throws; the first
+    // exception then passes to the caller once the transaction is closed.
+    virtual void startTransaction();
+    virtual void endTransaction();
+    virtual void abortTransaction();
+    // The number of open transactions.
+    int numActiveTransactions() const;
+
     // --- undo --------------------------------------------------------------
 
     // The controller that keeps this database's undo records (held); null
@@ -376,7 +400,7 @@ class OdDbDatabase : public OdDbObject
     void disableUndoRecording(bool disable);
     bool isUndoRecordingDisabled() const;
     // The filer of the undo recording in progress, or null when nothing is
-    // recorded (no controller, or recording off).
+    // recorded (no open transaction, and no controller or recording off).
     OdDbUndoFiler* undoFiler();
     // Ends the undo step and begins the next.
     void startUndoRecord();
@@ -384,8 +408,8 @@ class OdDbDatabase : public OdDbObject
     bool hasRedo() const;
     // Undoes the newest step; false when there is none. Every record is
     // replayed even when one of them throws; the first exception then
-    // passes to the caller after the step is done. Undo during a replay
-    // throws OdError(eInvalidContext).
+    // passes to the caller after the step is done. Undo during a replay or
+    // while a transaction is open throws OdError(eInvalidContext).
     bool undo();
     // Redoes the step undone last, the same way.
     bool redo();

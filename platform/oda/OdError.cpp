@@ -47,6 +47,7 @@ OdString odrxResultDescription(OdResult code)
     case eDwgFileIsEncrypted: return OdString("Dwg file is encrypted");
     case eDecryptionError: return OdString("HostApp cannot decrypt data");
     case eIteratorDone: return OdString("Iterator done");
+    case eNoActiveTransactions: return OdString("No Active Transactions");
     case eNotRegistered: return OdString("Not registered");
     case eAlreadyRegistered: return OdString("Already registered");
     }

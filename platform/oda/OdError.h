@@ -31,6 +31,7 @@ enum OdResult : int
     eWasErased = 88,
     ePermanentlyErased = 89,
     eIteratorDone = 129,
+    eNoActiveTransactions = 192,
     eNotInDatabase = 138,
     eInvalidContext = 225,
     eNotRegistered = 255,
