@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <QtGlobal>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -15,12 +16,39 @@ bool KrThreadUtils::IsMainThread()
 
 void KrThreadUtils::Task::StaticExecuteInMainThread(const std::function<void()>& f)
 {
+    if (!StaticExecuteInMainThread(f, true, false))
+        throw std::runtime_error("StaticExecuteInMainThread: the GUI thread did not run the task");
+}
+
+bool KrThreadUtils::Task::StaticExecuteInMainThread(const std::function<void()>& f, bool wait, bool defer)
+{
     if (!f)
-        return;
+        return true;
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
+    const bool onGuiThread = !app || QThread::currentThread() == app->thread();
+    if (onGuiThread && (wait || !defer || !app)) {
         f();
-        return;
+        return true;
+    }
+    // Work handed to a GUI thread that runs no more events would never run
+    // (and a waiting caller would wait for ever).
+    if (QCoreApplication::closingDown() || app->thread()->isFinished())
+        return false;
+    if (!wait) {
+        // Nobody waits for it: its failure is logged, it cannot end the
+        // event loop.
+        return QMetaObject::invokeMethod(
+            app,
+            [task = f]() {
+                try {
+                    task();
+                } catch (const std::exception& e) {
+                    qWarning("A task queued for the GUI thread failed: %s", e.what());
+                } catch (...) {
+                    qWarning("A task queued for the GUI thread failed");
+                }
+            },
+            Qt::QueuedConnection);
     }
     // The exception is caught on the GUI thread and thrown again here, where
     // the caller can handle it.
@@ -36,9 +64,10 @@ void KrThreadUtils::Task::StaticExecuteInMainThread(const std::function<void()>&
         },
         Qt::BlockingQueuedConnection);
     if (!posted)
-        throw std::runtime_error("StaticExecuteInMainThread: the GUI thread did not run the task");
+        return false;
     if (failure)
         std::rethrow_exception(failure);
+    return true;
 }
 
 namespace {

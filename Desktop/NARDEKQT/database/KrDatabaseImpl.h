@@ -257,6 +257,15 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews
     // does not open.
     void setTILEMODE(bool on);
 
+    // The kit's transactions (OdDbDatabase::startTransaction and the
+    // others), run on the GUI thread when a document holds this database
+    // (the caller waits until it has run), else on the calling thread
+    // (KrExecuteForDocument). An abort takes back the changes of the
+    // innermost transaction; the running command keeps its name.
+    void startTransaction() override;
+    void endTransaction() override;
+    void abortTransaction() override;
+
     // Sets the mode on this database and then on every database that its
     // external references reach (PropagateMultiThreadedMode).
     void setMultiThreadedMode(OdDb::MultiThreadedMode mode) override;
@@ -376,6 +385,16 @@ void RecordHeaderDateUndo(OdDbDatabase* database, const OdTimeStamp& oldDate, Od
 // notifications are off.
 void FireSdkHeaderSysVarWillChange(OdDbDatabase* database, const OdString& name);
 void FireSdkHeaderSysVarChanged(OdDbDatabase* database, const OdString& name);
+
+class CKrDocument;
+// The open document whose database this is, or null (also without system
+// services or a document manager).
+CKrDocument* KrFindDocumentOfDatabase(const OdDbDatabase* database);
+// Runs `operation` for the database: when a document holds it, on the GUI
+// thread through the kernel's task runner (waiting until it has run);
+// without a document, or when the GUI thread takes no more work, on the
+// calling thread. Exceptions of the operation pass to the caller.
+void KrExecuteForDocument(const OdDbDatabase* database, const std::function<void()>& operation);
 
 // The database of the active document, or null: the document manager's
 // answer, or that of `query` once one is set (tests; an empty function
