@@ -4,6 +4,7 @@
 // and splines, the explosion of polylines into segments, the tolerance of
 // a measurement and the closest point of an elliptical arc.
 #include "OdDbEntities.h"
+#include "OdGeEllipArc2d.h"
 #include "OdGeTol.h"
 #include "OdGiExtents.h"
 #include <QHash>
@@ -94,6 +95,9 @@ double NormalizeGeometricTolerance(const OdGeTol& tolerance, const OdGeExtents3d
 // The point of the arc (not of its extension) closest to the point; false
 // when the arc is degenerate or not finite.
 bool GetClosestPointTo(const OdGeEllipArc3d& arc, const OdGePoint3d& point, OdGePoint3d& closest,
+                       const OdGeTol& tolerance);
+// The same for a 2D elliptical arc and a point of its plane.
+bool GetClosestPointTo(const OdGeEllipArc2d& arc, const OdGePoint2d& point, OdGePoint2d& closest,
                        const OdGeTol& tolerance);
 
 } // namespace KrCurvesHelper

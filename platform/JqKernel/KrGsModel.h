@@ -3,6 +3,7 @@
 // what the views of the drawing have cached, kept in memory from the
 // database's private heap.
 #include "OdDbObject.h"
+#include "OdGsModel.h"
 #include <boost/container/pmr/memory_resource.hpp>
 #include <cstddef>
 #include <functional>
@@ -40,7 +41,7 @@ private:
     boost::container::pmr::memory_resource* m_memory;
 };
 
-class CKrGsModel
+class CKrGsModel : public OdGsModel
 {
 public:
     CKrGsModel(CKrDatabase* database, boost::container::pmr::memory_resource* memory);
@@ -59,7 +60,22 @@ public:
         return m_invalidated;
     }
     // The views redrew everything.
-    void ClearInvalidated() { m_invalidated.clear(); }
+    void ClearInvalidated()
+    {
+        m_invalidated.clear();
+        m_regenPending = false;
+    }
+    // Whether the graphics of the whole database are out of date (its
+    // graphics changed since the views last redrew everything).
+    bool IsRegenPending() const { return m_regenPending; }
+
+    // The model's database changed its graphics as a whole: everything is
+    // drawn again. Another database changes nothing.
+    void onDatabaseGraphicsChanged(OdRxObject* database, OdInt64 value) override;
+    // UpdateObjectFlags for the drawable's object (a drawable that is no
+    // object of a database has no flags here) or the object of the handle.
+    void setDrawableFlags(const OdGiDrawable* drawable, OdUInt32 set, OdUInt32 clear) override;
+    void setDrawableFlags(OdDbStub* handle, OdUInt32 set, OdUInt32 clear) override;
 
     // Display flags of objects (what they mean is the render library's;
     // in-place editing uses 8 for the block being edited and 32 for objects
@@ -80,6 +96,7 @@ private:
     std::map<OdDbObjectId, OdUInt32, std::less<OdDbObjectId>,
              CKrResourceAllocator<std::pair<const OdDbObjectId, OdUInt32>>>
         m_flags;
+    bool m_regenPending = false;
 };
 
 // The graphics model of a database, allocating from the given resource

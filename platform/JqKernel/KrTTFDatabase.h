@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 // One TrueType style: a face of a font file.
@@ -70,6 +71,13 @@ public:
     // typeface: the style of the descriptor's file, preferring the
     // descriptor's bold and italic. Null when none matches.
     virtual CKrTTFStylePtr findByDescriptor(const OdTtfDescriptor& descriptor, bool exact) const;
+    // Every style known, in the order they were added (the kernel's
+    // instance reads the system's fonts first).
+    std::vector<CKrTTFStylePtr> styles() const;
+    // The characters of a face of a font file (its character map) as
+    // sorted ranges of Unicode code points (first, last); empty for a file
+    // that cannot be read or has no Unicode map. Read once per face.
+    static std::vector<std::pair<OdUInt32, OdUInt32>> characterRanges(const QString& path, int faceIndex);
 
 private:
     friend CKrTTFDatabase* makeKernelFontDatabase();

@@ -7,18 +7,25 @@
 #include "OdDbObject.h"
 #include "OdDbHatch.h"
 #include "OdEdCommandStack.h"
+#include "OdFont.h"
 #include "OdGe.h"
+#include "OdGeEllipArc2d.h"
 #include "OdGeTol.h"
 #include "OdGi.h"
+#include "OdGiConveyorGeometry.h"
 #include "OdGiExtents.h"
 #include "OdGiTextStyle.h"
+#include "OdGsModule.h"
 #include "OdResBuf.h"
 #include "OdRxRasterServices.h"
 #include "OdSmartPtr.h"
 #include "OdaCommon.h"
 #include "KrDbExtension.h"
 #include <functional>
+#include <map>
+#include <mutex>
 
+class CKrTextEngine;
 class OdDbAuditInfo;
 class OdDbBlockReference;
 class OdDbBlockTableRecord;
@@ -66,6 +73,10 @@ public:
 class CKrDbRootExtension
 {
 public:
+    // The TrueType face that the text engine chooses for characters a font
+    // lacks.
+    using ttf = OdTtfFallbackFont;
+
     virtual ~CKrDbRootExtension() = default;
 
     // The face index of the descriptor's style inside a TrueType
@@ -79,6 +90,34 @@ public:
     {
         return false;
     }
+    // Text drawn by the text engine, through the conveyor (u: advance, v:
+    // up) or a draw context (the position moves to the text's end); false
+    // when nothing was drawn (the default draws nothing).
+    virtual bool DrawText(OdGiConveyorGeometry* /*geometry*/, const OdGePoint3d& /*position*/,
+                          const OdGeVector3d& /*u*/, const OdGeVector3d& /*v*/, const char16_t* /*text*/,
+                          int /*length*/, bool /*raw*/, const OdGiTextStyle* /*style*/,
+                          const OdGeVector3d* /*extrusion*/)
+    {
+        return false;
+    }
+    virtual bool DrawText(OdGiCommonDraw* /*draw*/, OdGePoint3d& /*position*/, const char16_t* /*text*/,
+                          int /*length*/, const OdGiTextStyle* /*style*/, OdUInt32 /*flags*/)
+    {
+        return false;
+    }
+    // The text engine (the default has none).
+    virtual CKrTextEngine* GetTextEngine() { return nullptr; }
+    // A TrueType face for the characters of the text that the font (and,
+    // for a shape font, the second font) lacks; empty when none is needed
+    // or found (the default finds none).
+    virtual ttf GetFallbackFont(OdFont* /*font*/, OdFont* /*secondFont*/, const char16_t* /*text*/, int /*length*/,
+                                bool /*flag*/)
+    {
+        return ttf();
+    }
+    // Sets the device up to shade a plot of the layout of that id (the
+    // default does nothing).
+    virtual void SetupDeviceShadePlot(OdGsDevice* /*device*/, const OdDbObjectId& /*layoutId*/) {}
     // The family name of the UI's dialog font (the default: empty).
     virtual OdString GetDefaultFontFamily() { return OdString(); }
     // Set around an application's zoom to a computed box.
@@ -214,6 +253,15 @@ public:
     {
         return eNotApplicable;
     }
+    // The graphics of the database changed as a whole (the default does
+    // nothing).
+    virtual void OnDatabaseGraphicsChange(OdRxObject* /*database*/, OdInt64 /*value*/) {}
+    // Raises (flag true) or lowers model flag 2 of the drawable in the
+    // graphics model of its cache node, by the handle of its object when
+    // one is given (the default does nothing).
+    virtual void SetDrawableModelFlag(const OdGiDrawable* /*drawable*/, bool /*flag*/, OdDbStub* /*handle*/ = nullptr)
+    {
+    }
     // Preview images of a drawing; null when none is made (the default
     // makes none).
     virtual OdSmartPtr<OdGiRasterImage> CreateThumbnailBitmap(OdDbDatabase* database, int width, int height);
@@ -223,7 +271,31 @@ public:
     bool IsPermanentUndoEnabled() const { return m_permanentUndo; }
     void EnablePermanentUndo(bool enable) { m_permanentUndo = enable; }
 
+    // Whether the kit undoes a block of the database as one: between its
+    // BeginUndoingBlock and EndUndoingBlock for that database (pairs may
+    // nest; an end without a begin changes nothing). Any thread.
+    bool IsUndoingBlock(const OdDbDatabase* database) const
+    {
+        std::lock_guard<std::mutex> lock(m_undoingMutex);
+        return database && m_undoingBlocks.count(database) != 0;
+    }
+    void BeginUndoingBlock(const OdDbDatabase* database)
+    {
+        std::lock_guard<std::mutex> lock(m_undoingMutex);
+        if (database)
+            ++m_undoingBlocks[database];
+    }
+    void EndUndoingBlock(const OdDbDatabase* database)
+    {
+        std::lock_guard<std::mutex> lock(m_undoingMutex);
+        const auto it = m_undoingBlocks.find(database);
+        if (it != m_undoingBlocks.end() && --it->second == 0)
+            m_undoingBlocks.erase(it);
+    }
+
 private:
+    mutable std::mutex m_undoingMutex;
+    std::map<const OdDbDatabase*, int> m_undoingBlocks;
     bool m_drawImageFrame = false;
     bool m_permanentUndo = false;
 };
@@ -245,6 +317,11 @@ public:
     // chords.
     virtual double GetEllipseArcLength(const OdGeEllipArc3d& arc);
     // The point of the arc closest to the point (the default finds none).
+    virtual bool GetClosestPointOnEllipse2d(const OdGeEllipArc2d& /*arc*/, const OdGePoint2d& /*point*/,
+                                            OdGePoint2d& /*closest*/, const OdGeTol& /*tolerance*/)
+    {
+        return false;
+    }
     virtual bool GetClosestPointOnEllipse3d(const OdGeEllipArc3d& /*arc*/, const OdGePoint3d& /*point*/,
                                             OdGePoint3d& /*closest*/, const OdGeTol& /*tolerance*/)
     {

@@ -45,3 +45,40 @@ private:
     OdString m_fileName;
     OdUInt32 m_flags = 0;
 };
+
+class OdFont;
+
+// The style that text is drawn with: its height, width factor, oblique
+// angle (radians), the shape font file or TrueType descriptor it names, and
+// the fonts loaded for it (the style does not own them; null when none).
+class OdGiTextStyle
+{
+public:
+    double textSize() const { return m_size; }
+    void setTextSize(double size) { m_size = size; }
+    double xScale() const { return m_xScale; }
+    void setXScale(double scale) { m_xScale = scale; }
+    double obliquingAngle() const { return m_oblique; }
+    void setObliquingAngle(double angle) { m_oblique = angle; }
+    const OdString& fileName() const { return m_fileName; }
+    void setFileName(const OdString& fileName) { m_fileName = fileName; }
+    const OdTtfDescriptor& ttfDescriptor() const { return m_descriptor; }
+    void setTtfDescriptor(const OdTtfDescriptor& descriptor) { m_descriptor = descriptor; }
+    bool isTtfFont() const { return !m_descriptor.typeface().isEmpty(); }
+    OdFont* getFont() const { return m_font; }
+    OdFont* getBigFont() const { return m_bigFont; }
+    void setFonts(OdFont* font, OdFont* bigFont)
+    {
+        m_font = font;
+        m_bigFont = bigFont;
+    }
+
+private:
+    double m_size = 1.0;
+    double m_xScale = 1.0;
+    double m_oblique = 0.0;
+    OdString m_fileName;
+    OdTtfDescriptor m_descriptor;
+    OdFont* m_font = nullptr;
+    OdFont* m_bigFont = nullptr;
+};

@@ -57,6 +57,21 @@ public:
     // is looked up by the typeface its file name gives (the name without a
     // dot, or the name less ".ttf" / ".ttc").
     bool ResolveTtfDescriptor(const OdTtfDescriptor& descriptor, OdTtfDescriptor& resolved, OdString& path) override;
+    // Text through the kernel's text engine (CKrTextEngine::drawText).
+    bool DrawText(OdGiConveyorGeometry* geometry, const OdGePoint3d& position, const OdGeVector3d& u,
+                  const OdGeVector3d& v, const char16_t* text, int length, bool raw, const OdGiTextStyle* style,
+                  const OdGeVector3d* extrusion) override;
+    bool DrawText(OdGiCommonDraw* draw, OdGePoint3d& position, const char16_t* text, int length,
+                  const OdGiTextStyle* style, OdUInt32 flags) override;
+    CKrTextEngine* GetTextEngine() override;
+    // The text engine's choice: for a shape font with the second font and
+    // the flag (whether a TrueType face may stand in), for a TrueType font
+    // (an OdTrueTypeFont) with the text alone. Empty for no font.
+    ttf GetFallbackFont(OdFont* font, OdFont* secondFont, const char16_t* text, int length, bool flag) override;
+    // The export settings' shade-plot set-up of the device for the layout
+    // of that id; for an id of anything else (or none, or one that does not
+    // open) without a layout.
+    void SetupDeviceShadePlot(OdGsDevice* device, const OdDbObjectId& layoutId) override;
     // The family that the font database gives for the dialog font ("MS
     // Shell Dlg 2" at 12 points); empty without a GUI application.
     OdString GetDefaultFontFamily() override;
@@ -173,6 +188,20 @@ public:
     // The object's SDK-side handler (none here) and the object cache.
     void OnObjectChange(OdInt64 before, const OdDbObject* object, OdInt64 after) override;
     void ResetObjectCache(OdInt64 value, const OdDbObject* object) override;
+    // The program database's graphics model (CKrGsModelSource) is told,
+    // then the device of the active document when that shows the
+    // database. Any other database changes nothing.
+    void OnDatabaseGraphicsChange(OdRxObject* database, OdInt64 value) override;
+    // Model flag 2 raised or lowered in the model that owns the drawable's
+    // cache node (an entity's); nothing without a node or a model.
+    void SetDrawableModelFlag(const OdGiDrawable* drawable, bool flag, OdDbStub* handle = nullptr) override;
+    // The preview (CreatePreviewImage) over the background of the active
+    // viewport's space ("GraphicsWinModelBackgrndColor" for model space,
+    // "GraphicsWinLayoutBackgrndColor" for a paper-space viewport; the
+    // preference defaults without a profile), reduced to 256 colours, in a
+    // new kernel raster image. Null when there is no preview, the preview
+    // is no kernel image, or the reduction fails.
+    OdSmartPtr<OdGiRasterImage> CreateThumbnailBitmap(OdDbDatabase* database, int width, int height) override;
     // From the entity's graphics cache node: eNotApplicable without a node
     // or with invalid extents, kOdNullExtents for null extents, otherwise
     // the extents copied and eOk when they are valid, kOdInvalidExtents
@@ -206,6 +235,8 @@ public:
     // length that cannot be computed is NaN, never an exception.
     double GetEllipseArcLength(const OdGeEllipArc3d& arc) override;
     // The point of the arc closest to the point (KrCurvesHelper).
+    bool GetClosestPointOnEllipse2d(const OdGeEllipArc2d& arc, const OdGePoint2d& point, OdGePoint2d& closest,
+                                    const OdGeTol& tolerance) override;
     bool GetClosestPointOnEllipse3d(const OdGeEllipArc3d& arc, const OdGePoint3d& point, OdGePoint3d& closest,
                                     const OdGeTol& tolerance) override;
 };

@@ -1,0 +1,32 @@
+#include "KrExportSettings.h"
+#include "OdDxfGroups.h"
+#include <charconv>
+
+CKrExportSettings::ShadePlotType CKrExportSettings::GetShadePlotType(const OdDbLayout* plotSettings)
+{
+    const OdDbDxfKept* kept = plotSettings ? plotSettings->dxfKept() : nullptr;
+    if (!kept)
+        return kAsDisplayed;
+    // The layout reads its own group 76 (the coordinate system's type); a
+    // kept 76 is the plot settings' shade-plot mode.
+    const int at = kept->residue.find(76);
+    if (at < 0)
+        return kAsDisplayed;
+    std::string_view text = kept->residue.text(at);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    int value = 0;
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (parsed.ec != std::errc() || value < kAsDisplayed || value > kRendered)
+        return kAsDisplayed;
+    return ShadePlotType(value);
+}
+
+void CKrExportSettings::SetupShadePlotType(OdGsDevice* device, const OdDbObjectId& layoutId,
+                                           const OdDbLayout* plotSettings)
+{
+    if (!device)
+        return;
+    device->setShadePlot(plotSettings ? GetShadePlotType(plotSettings) : kAsDisplayed,
+                         plotSettings ? OdUInt64(layoutId.getHandle()) : 0);
+}
