@@ -39,6 +39,12 @@ public:
     // the view).
     virtual OdGePoint3d GetCursorPoint() const = 0;
 
+    // The drawing kit changes an object behind the views' back: the
+    // manager stops refreshing the views for the cursor (markers and
+    // tracking) until its next input point. A manager that draws nothing
+    // into the views has nothing to stop.
+    virtual void DisableViewUpdates() {}
+
     // Decides whether a press or release over the view is taken here.
     using PressHook = std::function<bool(QEvent* event)>;
     virtual void SetPressHook(PressHook hook) = 0;

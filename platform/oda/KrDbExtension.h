@@ -13,7 +13,11 @@
 
 class OdDbAuditInfo;
 class OdDbDatabase;
+class OdDbEntity;
 class OdDbMPolygon;
+class OdDbPlotSettings;
+class OdDbPlotSettingsValidator;
+class OdGeEntity3d;
 class CKrModificationFilter;
 
 class CKrDbExtension
@@ -108,6 +112,75 @@ public:
     virtual void RemoveModificationFilter(CKrModificationFilter* /*filter*/) {}
     // Whether the product's mechanical features are on (the default: no).
     virtual bool IsMechanicalFeatureEnabled() { return false; }
+
+    // Hand the settings and the values on to the four operations that the
+    // extended validator (OdDbPlotSettingsValidator2) adds, in order, and
+    // answer what they answer; eNotImplemented for a validator without
+    // them, a null one included (the default: always).
+    virtual OdResult PlotValidatorCall1(OdDbPlotSettingsValidator* /*validator*/, OdDbPlotSettings* /*settings*/,
+                                        OdUInt64 /*value*/)
+    {
+        return eNotImplemented;
+    }
+    virtual OdResult PlotValidatorCall2(OdDbPlotSettingsValidator* /*validator*/, OdDbPlotSettings* /*settings*/,
+                                        double /*first*/, double /*second*/)
+    {
+        return eNotImplemented;
+    }
+    virtual OdResult PlotValidatorCall3(OdDbPlotSettingsValidator* /*validator*/, OdDbPlotSettings* /*settings*/,
+                                        double /*first*/, double /*second*/, double /*third*/, double /*fourth*/)
+    {
+        return eNotImplemented;
+    }
+    virtual OdResult PlotValidatorCall4(OdDbPlotSettingsValidator* /*validator*/, OdDbPlotSettings* /*settings*/,
+                                        OdUInt64 /*value*/)
+    {
+        return eNotImplemented;
+    }
+    // The paper of the plot settings and its printable area, four corners
+    // each (the default leaves both arrays).
+    virtual void GetPlotPaperProperties(OdDbPlotSettings* /*settings*/, OdArray<OdGePoint3d>& /*paper*/,
+                                        OdArray<OdGePoint3d>& /*printable*/)
+    {
+    }
+
+    // Adds the points where the curve entity meets the geometric curve to
+    // the array; true when there are any (the default: false, nothing
+    // added). The third argument is not used.
+    virtual bool IntersectWithGeCurve(const OdDbEntity* /*entity*/, const OdGeEntity3d* /*curve*/, int /*unused*/,
+                                      OdArray<OdGePoint3d>* /*points*/)
+    {
+        return false;
+    }
+
+    // Two notifications that the application leaves empty.
+    virtual void EmptyNotification1() {}
+    virtual void EmptyNotification2() {}
+
+    // The constraint module's utilities, handed on; 0, null or false when
+    // there are none (the defaults: always).
+    virtual OdUInt64 ConstraintCall1(OdUInt64 /*a*/, OdUInt64 /*b*/, OdUInt64 /*c*/, bool /*flag*/) { return 0; }
+    virtual OdUInt64 ConstraintCall2(OdUInt64 /*a*/) { return 0; }
+    virtual OdUInt64 ConstraintCall3(OdUInt64 /*a*/, OdUInt64 /*b*/) { return 0; }
+    virtual OdUInt64 ConstraintCall4(OdUInt64 /*a*/, OdUInt64 /*b*/) { return 0; }
+    virtual OdUInt64 ConstraintCall5(OdUInt64 /*a*/) { return 0; }
+    virtual bool HasConstraintUtils() { return false; }
+    virtual OdUInt64 ConstraintEvaluatorCall1(OdUInt64 /*a*/, OdUInt64 /*b*/, OdUInt64 /*c*/) { return 0; }
+    virtual bool ConstraintEvaluatorCall2(OdUInt64 /*a*/, OdUInt64 /*b*/, OdUInt64 /*c*/) { return false; }
+    virtual bool ConstraintEvaluatorCall3(OdUInt64 /*a*/, OdUInt64 /*b*/) { return false; }
+    // Marks the object as changed by a constraint operation until the
+    // matching pop; pushes and pops pair up, last in first out.
+    virtual void PushConstraintHelper(const OdDbObjectId* /*id*/) {}
+    virtual void PopConstraintHelper() {}
+
+    // Whether the object is a graphics view that is busy (regenerating,
+    // selecting or dragging); the default: false.
+    virtual bool IsGateViewFlagged(OdRxObject* /*object*/) { return false; }
+    // The kit is about to change the object behind the views' back: true
+    // when the views may be told (the default: false).
+    virtual bool DisableViewUpdatesForObject(const OdDbObject* /*object*/) { return false; }
+    // Whether the add-in engine of the ARX compatibility is loaded.
+    virtual bool IsArxEngineLoaded() { return false; }
 
     // The number of entities of a block (not erased).
     static int GetBlockChildCount(const OdDbObject* block);

@@ -3,6 +3,7 @@
 // axis-aligned extents, line segments, circular and elliptical arcs, and
 // the graphics cache node that the graphics system keeps per drawable.
 #include "OdGe.h"
+#include "OdGeEntity3d.h"
 #include <algorithm>
 #include <cmath>
 
@@ -87,11 +88,14 @@ private:
     OdGePoint3d m_max{-kEmpty, -kEmpty, -kEmpty};
 };
 
-class OdGeLineSeg3d
+class OdGeLineSeg3d : public OdGeEntity3d
 {
 public:
-    OdGeLineSeg3d() = default;
-    OdGeLineSeg3d(const OdGePoint3d& start, const OdGePoint3d& end) : m_start(start), m_end(end) {}
+    OdGeLineSeg3d() : OdGeEntity3d(OdGe::kLineSeg3d) {}
+    OdGeLineSeg3d(const OdGePoint3d& start, const OdGePoint3d& end)
+        : OdGeEntity3d(OdGe::kLineSeg3d), m_start(start), m_end(end)
+    {
+    }
     OdGePoint3d startPoint() const { return m_start; }
     OdGePoint3d endPoint() const { return m_end; }
     double length() const { return m_start.distanceTo(m_end); }
@@ -104,13 +108,14 @@ private:
 // A circular arc: centre, normal, reference vector (angle 0), radius and
 // the angles from the reference vector counter-clockwise about the normal;
 // the arc runs from the start angle to the end angle (end above start).
-class OdGeCircArc3d
+class OdGeCircArc3d : public OdGeEntity3d
 {
 public:
-    OdGeCircArc3d() = default;
+    OdGeCircArc3d() : OdGeEntity3d(OdGe::kCircArc3d) {}
     OdGeCircArc3d(const OdGePoint3d& center, const OdGeVector3d& normal, const OdGeVector3d& refVec, double radius,
                   double startAng, double endAng)
-        : m_center(center), m_normal(odgeNormalized(normal)), m_ref(odgeNormalized(refVec)), m_radius(radius),
+        : OdGeEntity3d(OdGe::kCircArc3d), m_center(center), m_normal(odgeNormalized(normal)),
+          m_ref(odgeNormalized(refVec)), m_radius(radius),
           m_start(startAng), m_end(endAng)
     {
     }
@@ -137,13 +142,14 @@ private:
 
 // An elliptical arc: centre, major and minor axes (unit vectors), their
 // radii and the parameters of x = a cos t, y = b sin t.
-class OdGeEllipArc3d
+class OdGeEllipArc3d : public OdGeEntity3d
 {
 public:
-    OdGeEllipArc3d() = default;
+    OdGeEllipArc3d() : OdGeEntity3d(OdGe::kEllipArc3d) {}
     OdGeEllipArc3d(const OdGePoint3d& center, const OdGeVector3d& majorAxis, const OdGeVector3d& minorAxis,
                    double majorRadius, double minorRadius, double startAng, double endAng)
-        : m_center(center), m_major(odgeNormalized(majorAxis)), m_minor(odgeNormalized(minorAxis)),
+        : OdGeEntity3d(OdGe::kEllipArc3d), m_center(center), m_major(odgeNormalized(majorAxis)),
+          m_minor(odgeNormalized(minorAxis)),
           m_a(majorRadius), m_b(minorRadius), m_start(startAng), m_end(endAng)
     {
     }

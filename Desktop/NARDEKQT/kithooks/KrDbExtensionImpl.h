@@ -75,6 +75,51 @@ public:
     // kit's; -1 otherwise. Names compare exactly (letter case, no prefix).
     int GetSysVarStorageClass(const OdString& name) override;
 
+    // Plot validators, paper and curves (see KrDbExtensionKernel.cpp).
+    // The four validator calls reach, in order, the extended validator's
+    // layout flags, paper size, paper margins and shaded-plot resolution.
+    OdResult PlotValidatorCall1(OdDbPlotSettingsValidator* validator, OdDbPlotSettings* settings,
+                                OdUInt64 value) override;
+    OdResult PlotValidatorCall2(OdDbPlotSettingsValidator* validator, OdDbPlotSettings* settings, double first,
+                                double second) override;
+    OdResult PlotValidatorCall3(OdDbPlotSettingsValidator* validator, OdDbPlotSettings* settings, double first,
+                                double second, double third, double fourth) override;
+    OdResult PlotValidatorCall4(OdDbPlotSettingsValidator* validator, OdDbPlotSettings* settings,
+                                OdUInt64 value) override;
+    void GetPlotPaperProperties(OdDbPlotSettings* settings, OdArray<OdGePoint3d>& paper,
+                                OdArray<OdGePoint3d>& printable) override;
+    // Only a line segment is taken as the geometric curve; any other kind
+    // answers false without asking the kernel.
+    bool IntersectWithGeCurve(const OdDbEntity* entity, const OdGeEntity3d* curve, int unused,
+                              OdArray<OdGePoint3d>* points) override;
+
+    // The kernel's constraint utilities; 0, null or false without them.
+    OdUInt64 ConstraintCall1(OdUInt64 a, OdUInt64 b, OdUInt64 c, bool flag) override;
+    OdUInt64 ConstraintCall2(OdUInt64 a) override;
+    OdUInt64 ConstraintCall3(OdUInt64 a, OdUInt64 b) override;
+    OdUInt64 ConstraintCall4(OdUInt64 a, OdUInt64 b) override;
+    OdUInt64 ConstraintCall5(OdUInt64 a) override;
+    bool HasConstraintUtils() override;
+    OdUInt64 ConstraintEvaluatorCall1(OdUInt64 a, OdUInt64 b, OdUInt64 c) override;
+    bool ConstraintEvaluatorCall2(OdUInt64 a, OdUInt64 b, OdUInt64 c) override;
+    bool ConstraintEvaluatorCall3(OdUInt64 a, OdUInt64 b) override;
+    // The constraint stack, one process-wide stack under one mutex: a push
+    // makes a constraint helper for the active document and the object
+    // (nothing is pushed when making it fails); a pop destroys the newest
+    // helper, and does nothing on an empty stack.
+    void PushConstraintHelper(const OdDbObjectId* id) override;
+    void PopConstraintHelper() override;
+
+    // True for a view gate (or an object that answers the gate's class)
+    // whose draw context regenerates, selects or drags (state mask 0x0E).
+    bool IsGateViewFlagged(OdRxObject* object) override;
+    // False, doing nothing, while DEVOPTIONS has bit 0x100000; true, doing
+    // nothing, for viewports, viewport records and layouts; otherwise the
+    // input point manager of the document that holds the object's drawing
+    // stops its view updates, and the answer is true.
+    bool DisableViewUpdatesForObject(const OdDbObject* object) override;
+    bool IsArxEngineLoaded() override;
+
 private:
     // Extents of the kinds that the object cache serves.
     enum class CachedKind
