@@ -11,6 +11,7 @@
 #include "KrKitHooksTestServices.h"
 #include "KrRasterImageAccess.h"
 #include "KrTTFDatabase.h"
+#include "KrTestSupport.h"
 #include "KrTextEngine.h"
 #include "KrDisplayDevice.h"
 #include "OdDbDictionary.h"
@@ -282,7 +283,7 @@ struct OtherTrueType : OdFont
 };
 } // namespace
 
-TEST_CASE("a fallback face has every character that the font lacks")
+TEST_CASE("a fallback face has every character that the font lacks" * kKrRunnerOnly)
 {
     FallbackFonts fonts;
     CKrDbRootExtensionImpl root;
@@ -331,6 +332,15 @@ TEST_CASE("a fallback face has every character that the font lacks")
         CHECK(root.GetFallbackFont(nullptr, nullptr, u"\u00B0", 1, true).isEmpty());
         CHECK(root.GetFallbackFont(&other, nullptr, u"\u00B0", 1, true).isEmpty());
     }
+}
+
+// The folder's runner has no GUI application, so the kernel has no font
+// database.
+TEST_CASE("without a font database no fallback face is found" * kKrRunnerOnly)
+{
+    CKrDbRootExtensionImpl root;
+    OdShxFont shapes(OdString("txt.shx"), {u'A'});
+    CHECK(root.GetFallbackFont(&shapes, nullptr, u"\u00B0", 1, true).isEmpty());
 }
 
 // ---------------------------------------------------------------------------
@@ -593,7 +603,8 @@ public:
 };
 } // namespace
 
-TEST_CASE("a thumbnail is the preview over the background of the active viewport's space, in 256 colours")
+TEST_CASE("a thumbnail is the preview over the background of the active viewport's space, in 256 colours" *
+          kKrRunnerOnly)
 {
     RasterFactoryScope factory([] { return OdRxObjectPtr(OdRxObjectImpl<TestRasterImage>::createObject()); });
     PreviewCore core;
@@ -636,10 +647,10 @@ TEST_CASE("a thumbnail is the preview over the background of the active viewport
         CHECK_THROWS_AS(core.CreateThumbnailBitmap(model.get(), 40, 20), OdError_NotThatKindOfClass);
     }
 
-    // A process without GUI makes no preview, so no thumbnail.
+    // A process without GUI (the folder's runner) makes no preview, so no
+    // thumbnail.
     CKrDbCoreExtensionImpl plain;
-    if (!QCoreApplication::instance()->inherits("QApplication"))
-        CHECK(plain.CreateThumbnailBitmap(model.get(), 40, 20).isNull());
+    CHECK(plain.CreateThumbnailBitmap(model.get(), 40, 20).isNull());
 }
 
 // ---------------------------------------------------------------------------
