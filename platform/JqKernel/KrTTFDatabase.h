@@ -75,8 +75,10 @@ public:
     // instance reads the system's fonts first).
     std::vector<CKrTTFStylePtr> styles() const;
     // The characters of a face of a font file (its character map) as
-    // sorted ranges of Unicode code points (first, last); empty for a file
-    // that cannot be read or has no Unicode map. Read once per face.
+    // sorted ranges of Unicode code points (first, last) that neither
+    // overlap nor touch, so that a binary search by first code finds the
+    // range of a character; empty for a file that cannot be read or has no
+    // Unicode map. Read once per face.
     static std::vector<std::pair<OdUInt32, OdUInt32>> characterRanges(const QString& path, int faceIndex);
 
 private:
