@@ -331,6 +331,37 @@ void extendEnd(Piece& piece)
         piece.a1 = piece.a0 + kTwoPi;
 }
 
+// Whether a polyline is closed: by its flag, or by a last vertex that lies
+// on its first.
+bool polylineClosed(const OdDbEntity* entity, double tol)
+{
+    if (const auto* lw = OdDbPolyline::cast(const_cast<OdDbEntity*>(entity))) {
+        const unsigned n = lw->numVerts();
+        if (lw->isClosed())
+            return true;
+        if (n < 2)
+            return false;
+        OdGePoint2d first, last;
+        lw->getPointAt(0, first);
+        lw->getPointAt(n - 1, last);
+        return std::hypot(last.x - first.x, last.y - first.y) <= tol;
+    }
+    const auto* polyline = OdDb2dPolyline::cast(const_cast<OdDbEntity*>(entity));
+    if (!polyline)
+        return false;
+    if (polyline->isClosed())
+        return true;
+    const OdArray<OdDbObjectId>& ids = polyline->vertexIds();
+    if (ids.length() < 2)
+        return false;
+    OdDbObjectPtr first, last;
+    if (ids[0].openObject(first) != eOk || ids[ids.length() - 1].openObject(last) != eOk)
+        return false;
+    const auto* a = OdDbVertex::cast(first.get());
+    const auto* b = OdDbVertex::cast(last.get());
+    return a && b && a->position().distanceTo(b->position()) <= tol;
+}
+
 // The pieces of a curve, extended as asked. False for an entity that is
 // not a curve of this routine or whose data makes none (a degenerate line
 // has no pieces and is a curve without points).
@@ -384,8 +415,9 @@ bool piecesOf(const OdDbEntity* entity, KrIntersect::ExtendPoint extend, const O
             pieces.push_back(segment.type == 0
                                  ? arcPiece(segment.arc)
                                  : linePiece(segment.line.startPoint(), segment.line.endPoint()));
-        closed = !pieces.empty() && pieceStart(pieces.front()).distanceTo(pieceEnd(pieces.back())) <=
-                                        tol.equalPoint();
+        // By the polyline's own vertices: the arc of a clockwise segment
+        // runs from its end to its start, so the pieces' ends tell nothing.
+        closed = polylineClosed(entity, tol.equalPoint());
     } else {
         return false;
     }

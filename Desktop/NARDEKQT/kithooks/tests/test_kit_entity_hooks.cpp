@@ -290,6 +290,26 @@ TEST_CASE("the kernel intersects circles, ellipses and extended curves, within e
         const OdDbEntityPtr quarter = arcOf(5.0, 0.0, kQuarterTurn);
         CHECK(run(quarter, lineFrom({-10, -3, 0}, {10, -3, 0}), KrIntersect::kExtendBoth, none) == 2);
         CHECK(pointsAreInAnyOrder(points, {{-4, -3, 0}, {4, -3, 0}}));
+
+        // A closed polyline is not extended, also when it begins with a
+        // clockwise arc (whose piece runs backwards) or is closed by its
+        // last vertex alone: the arc's circle and the last side's line
+        // below the square would meet the line at y = -0.5.
+        for (const bool byFlag : {true, false}) {
+            CAPTURE(byFlag);
+            OdSmartPtr<OdDbPolyline> closed = OdRxObjectImpl<OdDbPolyline>::createObject();
+            closed->addVertexAt(0, OdGePoint2d(0, 0), -1.0);
+            closed->addVertexAt(1, OdGePoint2d(2, 0));
+            closed->addVertexAt(2, OdGePoint2d(2, 2));
+            closed->addVertexAt(3, OdGePoint2d(0, 2));
+            if (byFlag)
+                closed->setClosed(true);
+            else
+                closed->addVertexAt(4, OdGePoint2d(0, 0));
+            const OdDbEntityPtr below = lineFrom({-5, -0.5, 0}, {5, -0.5, 0});
+            CHECK(run(closed, below, none, none) == 0);
+            CHECK(run(closed, below, KrIntersect::kExtendBoth, none) == 0);
+        }
     }
     SUBCASE("tangent points, extents and appending")
     {
