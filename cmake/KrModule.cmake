@@ -27,7 +27,7 @@ include(${KR_CMAKE_DIR}/KrUnitySkip.cmake)
 option(KR_UNITY_BUILD "Compile each library's sources in unity batches" ON)
 # Large batches suit the clean builds that CI times; for quicker rebuilds
 # after an edit, configure a smaller size (or KR_UNITY_BUILD=OFF).
-set(KR_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
+set(KR_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch")
 
 # The environment of the runners under CTest. Each run makes its own folders
 # for every per-user location (tests/runner/KrTestSandbox.h).

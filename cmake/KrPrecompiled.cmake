@@ -51,13 +51,22 @@ endforeach()
 # still knows every line, type and function, and most variables.
 option(KR_VAR_TRACKING_ASSIGNMENTS "Exact variable locations in optimised code (slower to compile)" OFF)
 
+# The optimised library code of a RelWithDebInfo build carries line tables
+# (-g1): backtraces, profiles and the debugger name every function, file and
+# line, for an eighth less build time than the full information (types and
+# variables), which a Debug build has. "-g" here gives it to optimised code too.
+set(KR_OPTIMISED_DEBUG_INFO "-g1" CACHE STRING "Debugging information of optimised library code (RelWithDebInfo)")
+
 # Compile options of a layer's code beyond the build type's and the warnings.
 function(kr_layer_compile_options target layer)
   target_compile_options(${target} PRIVATE ${KR_WARNINGS})
   if(layer MATCHES "_tests$")
     target_compile_options(${target} PRIVATE ${KR_TEST_COMPILE_OPTIONS})
-  elseif(NOT KR_VAR_TRACKING_ASSIGNMENTS)
-    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-fno-var-tracking-assignments>)
+  else()
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:${KR_OPTIMISED_DEBUG_INFO}>)
+    if(NOT KR_VAR_TRACKING_ASSIGNMENTS)
+      target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-fno-var-tracking-assignments>)
+    endif()
   endif()
 endfunction()
 

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the application need
 # (python3 and python3-ezdxf: the DXF round-trip test reads the kit's files with ezdxf).
 set -euo pipefail
-packages=(cmake ninja-build ccache g++ pkg-config
+packages=(cmake ninja-build ccache g++ lld pkg-config
           qtbase5-dev qtbase5-private-dev libqt5svg5-dev qttools5-dev-tools
           libboost-dev libboost-container-dev libmsgsl-dev doctest-dev xvfb xauth
           python3 python3-ezdxf)

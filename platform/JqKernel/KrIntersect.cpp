@@ -523,7 +523,7 @@ OdResult KrCurvesHelper::ConvertToDbObject(const OdGeEntity3d& curve, OdDbEntity
         if (!circle)
             return eNotApplicable;
         const auto& arc = static_cast<const OdGeCircArc3d&>(curve);
-        const bool whole = arc.endAng() - arc.startAng() >= kTwoPi;
+        const bool whole = arc.endAng() - arc.startAng() >= krintersect_detail::kTwoPi;
         auto* dbArc = OdDbArc::cast(object);
         if (whole == (dbArc != nullptr))
             return eNotApplicable;
