@@ -247,16 +247,9 @@ const CKrCommandToken* KrTopCommandToken(const OdDbDatabase* database)
 {
     if (const auto& query = topTokenQuery())
         return query(database);
-    CKrSystemServices* services = GetKrSystemServices();
-    if (!services || !database)
-        return nullptr;
-    try {
-        CKrDocument* document = services->GetDocumentManager().FindDocumentByHandle(database);
-        CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
-        return context ? context->GetTopToken() : nullptr;
-    } catch (const OdError&) {
-        return nullptr;
-    }
+    CKrDocument* document = KrFindDocumentOfDatabase(database);
+    CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
+    return context ? context->GetTopToken() : nullptr;
 }
 
 bool UpdateLastPoint(OdDbDatabase* database, const OdGePoint3d& point)

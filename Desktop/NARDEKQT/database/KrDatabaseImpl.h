@@ -5,6 +5,7 @@
 #include "KrPrivateHeap.h"
 #include "KrUndoControllerImpl.h"
 #include "KrVariable.h"
+#include "KrGsModelSource.h"
 #include "KrViewportViews.h"
 #include "OdCodePage.h"
 #include "OdReactorList.h"
@@ -30,7 +31,7 @@ class CKrUnitsFormatter;
 // referenced, the user timer and the titled flag. It lives on the GUI
 // thread; only its variables' set step may be called from elsewhere (it
 // runs on the GUI thread).
-class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews
+class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrGsModelSource
 {
     KR_RX_DECLARE_MEMBERS(CKrDatabaseImpl)
 
@@ -222,7 +223,7 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews
 
     CKrUnitsFormatter* GetUnitsFormatter() const;
     CKrFileData* GetFileData() const { return m_fileData.get(); }
-    CKrGsModel* GetGsModel() const { return m_gsModel.get(); }
+    CKrGsModel* GetGsModel() const override { return m_gsModel.get(); }
     CKrRecentlyErased* GetRecentlyErased() const { return m_recentlyErased.get(); }
     CKrCloudReactor* GetCloudReactor() const { return m_cloudReactor.get(); }
     const CKrPrivateHeapResource& GetMemoryResource() const { return m_heap; }

@@ -290,7 +290,7 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
     const OdInt32 typeVersion = kitWriter ? saveData->GetFileVersion()
                                 : fileType == CKrFileData::kQmz ? saveData->GetQmzVersion()
                                                                 : OdInt32(0);
-    KrThreadUtils::Task::StaticExecuteInMainThread([&] {
+    const auto beginEvents = [&] {
         saveLog("fire_beginSaveEx");
         if (editor)
             editor->fire_beginSaveEx(this, OdString(path), fileType, typeVersion);
@@ -299,7 +299,10 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
             CKrDbCoreExtension::StaticExecuteInMainThread(
                 [&] { editorObject->fire_beginSave(this, OdString(path)); });
         saveLog("fire end");
-    });
+    };
+    // On the GUI thread; here when it takes no more work (closing down).
+    if (!KrThreadUtils::Task::StaticExecuteInMainThread(beginEvents, true, false))
+        beginEvents();
 
     // Items that take part in saves are told before and, on every way out,
     // after it.
@@ -427,7 +430,7 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
         }
     }
 
-    KrThreadUtils::Task::StaticExecuteInMainThread([&] {
+    const auto endEvents = [&] {
         if (editorObject) {
             if (result) {
                 saveLog("fire_saveComplete");
@@ -439,7 +442,9 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
             }
         }
         saveLog("fire save end");
-    });
+    };
+    if (!KrThreadUtils::Task::StaticExecuteInMainThread(endEvents, true, false))
+        endEvents();
     if (OdDbDatabase* told = std::exchange(saveItems.db, nullptr))
         CKrLayErpHandler::onEndSave(told);
 

@@ -7,16 +7,10 @@
 
 OdSmartPtr<OdGsView> CKrDatabaseImpl::GetViewForViewport(const OdDbObjectId& viewport) const
 {
-    CKrSystemServices* services = GetKrSystemServices();
     // A null id would name every view that shows no viewport object.
-    if (!services || viewport.isNull())
+    if (viewport.isNull())
         return OdSmartPtr<OdGsView>();
-    CKrDocument* document = nullptr;
-    try {
-        document = services->GetDocumentManager().FindDocumentByHandle(this);
-    } catch (const OdError&) {
-        return OdSmartPtr<OdGsView>(); // no document manager
-    }
+    CKrDocument* document = KrFindDocumentOfDatabase(this);
     CKrDisplayDeviceBase* device = document ? document->GetDevice() : nullptr;
     const auto* views = dynamic_cast<const CKrDeviceViews*>(device);
     if (!views)

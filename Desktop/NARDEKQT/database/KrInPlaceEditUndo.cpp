@@ -28,17 +28,6 @@ namespace {
     throw OdError(eNotApplicable, OdString(QCoreApplication::translate("CKrDatabaseImpl", why)));
 }
 
-CKrDocument* documentOf(const OdDbDatabase* database)
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    if (!services)
-        return nullptr;
-    try {
-        return services->GetDocumentManager().FindDocumentByHandle(database);
-    } catch (const OdError&) {
-        return nullptr; // no document manager
-    }
-}
 
 CKrHostAppServices* hostServices()
 {
@@ -214,7 +203,7 @@ void CKrDatabaseImpl::ReplayInPlaceEdit(OdInt16 id, OdDbDwgFiler* filer)
 
 void CKrDatabaseImpl::ReplayRefEditState(OdDbDwgFiler* filer)
 {
-    CKrDocument* document = documentOf(this);
+    CKrDocument* document = KrFindDocumentOfDatabase(this);
     CKrHistoryStack* active = stackOf(this, "REFEDIT");
     CKrHistoryStack* undone = stackOf(this, "REFEDITUNDO");
     const bool direction = filer->rdBool();
@@ -341,7 +330,7 @@ void CKrDatabaseImpl::ReplayXrefObjectFlags(OdDbDwgFiler* filer)
 
 void CKrDatabaseImpl::ReplayBlockEditorState(OdDbDwgFiler* filer)
 {
-    CKrDocument* document = documentOf(this);
+    CKrDocument* document = KrFindDocumentOfDatabase(this);
     CKrHistoryStack* active = stackOf(this, "BEDIT");
     CKrHistoryStack* undone = stackOf(this, "BEDITUNDO");
     const bool direction = filer->rdBool();

@@ -32,7 +32,6 @@ void KrReportUndoLoss(const CKrString& message);
 
 // Whether the kit undoes a block of the database as one (its database
 // extension knows); while it does, the command marker's replay writes no
-// message. Unset: never.
-// TODO(kithooks): the kit's database extension answers this
-// (IsUndoingBlock) once it has the question.
+// message. Unset: never (the system services set the kit's core hook's
+// answer while the hooks are installed).
 void KrSetUndoingBlockQuery(std::function<bool(const OdDbDatabase*)> query);

@@ -400,8 +400,8 @@ OdSmartPtr<OdGsView> CKrDbCoreExtensionImpl::GetActiveViewportGsView(OdDbDatabas
     CKrDatabase* program = programDatabase(database);
     if (!program)
         throw OdError_NotThatKindOfClass(database->isA(), CKrDatabase::desc());
-    // TODO(database): the program database answers the views of its
-    // document's device; until it does, databases without them have none.
+    // The program database answers the views of its document's device;
+    // a database that cannot has none.
     const auto* views = dynamic_cast<const CKrViewportViews*>(program);
     return views && !viewport.isNull() ? views->GetViewportView(viewport) : OdSmartPtr<OdGsView>();
 }

@@ -12,6 +12,7 @@
 #include "KrHostAppModule.h"
 #include "KrKernelFeatures.h"
 #include "KrKitExtensions.h"
+#include "KrUndoControllers.h"
 #include "KrKitHooksModule.h"
 #include "KrLogger.h"
 #include "KrMessageBox.h"
@@ -427,7 +428,15 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
     KrRunSteps({
         // Services, classes and extensions.
         {"VSTA host", [this] { LoadVstaHost(); }},
-        {"extension hooks", [] { InstallKrExtensions(); }},
+        {"extension hooks",
+         [] {
+             InstallKrExtensions();
+             // The command marker's replay is quiet while the kit undoes a block.
+             KrSetUndoingBlockQuery([](const OdDbDatabase* database) {
+                 const CKrDbCoreExtension* core = GetKrDbCoreExtension();
+                 return core && core->IsUndoingBlock(database);
+             });
+         }},
         {"assertion handler", [] { odSetAssertFunc(&CKrSystemServicesImpl::OdaAssertHandler); }},
         {"host application services", [this] { m_parts->hostServices = CreateKrHostAppServices(); }},
         {"system-variable table", [] { BuildSystemVariableTable(); }},

@@ -6,6 +6,8 @@
 #include "KrApplication.h"
 #include "KrCommandToken.h"
 #include "KrDatabaseModule.h"
+#include "KrKitExtensions.h"
+#include "KrUndoControllers.h"
 #include "KrDocumentsModule.h"
 #include "KrGeometryClipperImpl.h"
 #include "KrKernelFeatures.h"
@@ -480,5 +482,6 @@ void CKrSystemServicesImpl::RemoveExtensions()
         SetKrSystemServices(nullptr);
     if (odGetAssertFunc() == &CKrSystemServicesImpl::OdaAssertHandler)
         odSetAssertFunc(nullptr);
+    KrSetUndoingBlockQuery({});
     RemoveKrExtensions();
 }
