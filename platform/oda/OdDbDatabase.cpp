@@ -374,27 +374,42 @@ void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
     initHeaderVar(OdString("MEASUREMENT"), OdResBuf::newRb(kRtShort, OdInt16(measurement)).get());
 }
 
+namespace {
+// The dictionary's entry for a name, found by the dictionary's own rule
+// (OdSysVarDictionary::findInfo), with the key it is kept under: the
+// callbacks are guarded by the key, so that a callback that reads or writes
+// its own variable reaches the header in whatever spelling it asks.
+struct SysVarEntryByName
+{
+    OdString key;
+    OdSysVarInfoPtr info;
+    explicit SysVarEntryByName(const OdString& name)
+    {
+        const OdSysVarDictionaryPtr dictionary = odSysVarDictionary();
+        key = dictionary->findName(name);
+        if (!key.isEmpty() && !namesInCallback().contains(key))
+            info = dictionary->getInfo(key);
+    }
+};
+} // namespace
+
 OdResBufPtr OdDbDatabase::getSysVar(const OdString& name)
 {
-    if (!namesInCallback().contains(name)) {
-        OdSysVarInfoPtr info = odSysVarDictionary()->getInfo(name);
-        if (info && info->m_getter) {
-            CallbackScope scope(name);
-            return info->m_getter(this);
-        }
+    const SysVarEntryByName found(name);
+    if (found.info && found.info->m_getter) {
+        CallbackScope scope(found.key);
+        return found.info->m_getter(this);
     }
     return headerVar(name);
 }
 
 void OdDbDatabase::setSysVar(const OdString& name, const OdResBuf* value)
 {
-    if (!namesInCallback().contains(name)) {
-        OdSysVarInfoPtr info = odSysVarDictionary()->getInfo(name);
-        if (info) {
-            CallbackScope scope(name);
-            info->setValue(this, value);
-            return;
-        }
+    const SysVarEntryByName found(name);
+    if (found.info) {
+        CallbackScope scope(found.key);
+        found.info->setValue(this, value);
+        return;
     }
     setHeaderVar(name, value);
 }
@@ -1190,6 +1205,13 @@ bool OdDbDatabase::getUSRTIMER() const
 }
 
 void OdDbDatabase::setUSRTIMER(bool on) { setHeaderValue("USRTIMER", OdResBuf::newRb(70, OdInt16(on ? 1 : 0))); }
+
+OdString OdDbDatabase::getMENUNAME() const
+{
+    const OdResBufPtr v = m_header.value(QStringLiteral("MENU"));
+    const OdString* text = v ? std::get_if<OdString>(&v->value()) : nullptr;
+    return text ? *text : OdString();
+}
 
 void odDbSetTDCREATE(OdDbDatabase* db, const OdDbDate& date) { storeHeaderDate(db, "TDCREATE", date); }
 void odDbSetTDUCREATE(OdDbDatabase* db, const OdDbDate& date) { storeHeaderDate(db, "TDUCREATE", date); }

@@ -197,10 +197,13 @@ class OdDbDatabase : public OdDbObject
     // variable MEASUREMENT); no events fire.
     virtual void initialize(OdDb::MeasurementValue measurement);
 
-    // Variables by name. An entry of the variable dictionary
-    // ("ODDB_SYSVARDICT") of that exact name answers first; otherwise, or
-    // when its callback asks for the same name again, the header does.
-    // Unknown names throw OdError(eKeyNotFound).
+    // Variables by name. The entry of the variable dictionary
+    // ("ODDB_SYSVARDICT") that the dictionary finds for the name
+    // (OdSysVarDictionary::findInfo: exact, else the one of another letter
+    // case, else the upper-case one) answers first; a read-only entry
+    // refuses writing with OdError(eNotApplicable). Without an entry, or
+    // when its callback asks for its own variable again (in any spelling),
+    // the header does. Unknown names throw OdError(eKeyNotFound).
     OdResBufPtr getSysVar(const OdString& name);
     void setSysVar(const OdString& name, const OdResBuf* value);
     void setSysVar(const OdString& name, const OdResBufPtr& value) { setSysVar(name, value.get()); }
@@ -362,6 +365,10 @@ class OdDbDatabase : public OdDbObject
     // Whether the user timer runs (USRTIMER; on when the header lacks it).
     bool getUSRTIMER() const;
     virtual void setUSRTIMER(bool on);
+    // The drawing's menu name (the variable MENUNAME): the text that the
+    // header keeps under MENU, as drawing files name it; empty when the
+    // header lacks it or holds no text there.
+    virtual OdString getMENUNAME() const;
 
     // --- threads -----------------------------------------------------------
 

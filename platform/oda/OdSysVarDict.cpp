@@ -184,6 +184,17 @@ void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary)
     };
     for (const char* text : kKitHeaderVariables) {
         const OdString name(text);
+        if (name == QLatin1String("MENUNAME")) {
+            // The menu name, which the header keeps under the name that
+            // drawing files give it.
+            put(
+                name, [name](OdDbDatabase* db) { return kitValue(kitDatabase(db, name).getMENUNAME()); },
+                [name](OdDbDatabase* db, const OdResBuf* value) {
+                    const OdResBufPtr menu = kitValue(kitArgument<OdString>(value, name));
+                    kitDatabase(db, name).setHeaderVar(OdString("MENU"), menu.get());
+                });
+            continue;
+        }
         put(
             name,
             [name](OdDbDatabase* db) {

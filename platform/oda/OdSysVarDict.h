@@ -87,10 +87,11 @@ OdSysVarDictionaryPtr odSysVarDictionary();
 
 // What the kit puts into its dictionary when it makes it: its own entries of
 // the drawing variables that it keeps in the drawing header (the 70 that
-// the program replaces, with GRIDMODE and SNAPMODE, and ORTHOMODE),
-// MENUNAME and RE_INIT, each reading and writing the header
-// value of the database it is given (an unset value reads as an empty
-// buffer), and the 15 settings that the kit's host services keep, read and
+// the program replaces, with GRIDMODE and SNAPMODE, and ORTHOMODE) and
+// RE_INIT, each reading and writing the header value of the database it is
+// given (an unset value reads as an empty buffer); MENUNAME, read as
+// OdDbDatabase::getMENUNAME and written as text to the header's MENU; and
+// the 15 settings that the kit's host services keep, read and
 // written through the database's host services (none: OdError
 // eNoDatabase). An entry already under one of these names is left alone.
 void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary);

@@ -106,8 +106,8 @@ TEST_CASE("variable dictionary entries answer for the database, reaching the hea
     db->setSysVar(name, shortRb(4));
     CHECK(db->headerVar(name)->getInt16() == 5);
     CHECK(reads == 1);
-    // Names of the dictionary are exact: another spelling reaches the header.
-    CHECK(db->getSysVar(OdString("KrOdaWrapped"))->getInt16() == 5);
+    // Another spelling finds the same entry, whose own read reaches the header.
+    CHECK(db->getSysVar(OdString("KrOdaWrapped"))->getInt16() == 50);
 
     entry->m_readOnly = true;
     CHECK_THROWS_AS(db->setSysVar(name, shortRb(1)), OdError);
