@@ -96,10 +96,13 @@ CKrCommandToken::CKrCommandToken(const CKrString& text, const CKrExpressionParse
                                     : OdEdCommandStack::kGlobalNames | OdEdCommandStack::kLocalNames;
     m_command = odedRegCmds()->lookupCmd(OdString(name), lookup);
     if (!m_command) {
-        const OdString upper = OdString(name.toUpper());
-        if (odSysVarDictionary()->getInfo(upper)) {
+        // A variable's name, in whatever letter case it was typed, is found
+        // as the dictionary finds names; the command carries its key.
+        const OdSysVarDictionaryPtr variables = odSysVarDictionary();
+        const OdString key = variables->findName(OdString(name));
+        if (!key.isEmpty() && variables->getInfo(key)) {
             m_setVar = true;
-            m_command = OdRxObjectImpl<CKrSetVarCommand>::createObject(upper);
+            m_command = OdRxObjectImpl<CKrSetVarCommand>::createObject(key);
         }
     }
 }

@@ -86,7 +86,9 @@ public:
     const OdEdCommandPtr& GetCommand() const { return m_command; }
     bool IsQuoted() const { return m_quoted; }
     bool IsLISP() const { return m_lisp; }
-    // The name is a system variable: its command asks for a new value.
+    // The name is a system variable, found as the variable dictionary finds
+    // names (OdSysVarDictionary::findInfo), whatever its letter case: its
+    // command, named by the variable's key, asks for a new value.
     bool IsSetVarCommand() const { return m_setVar; }
     // The command was registered by LISP (a "C:" function of the LISP
     // engine): its command runs LISP code, not a command of the program.
