@@ -1,7 +1,6 @@
 #include "KrVectorizeDevice.h"
 #include <QPainter>
 
-KR_RX_DEFINE_MEMBERS(CKrVectorizeDevice, OdRxObject, OdString("JqKernel"))
 KR_RX_DEFINE_MEMBERS(CKrGeometryClipper, OdRxObject, OdString("JqKernel"))
 
 OdSmartPtr<CKrGDIBitmapDevice> CKrGDIBitmapDevice::createObject()

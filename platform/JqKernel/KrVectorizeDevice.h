@@ -1,22 +1,12 @@
 #pragma once
-// The kernel's vectorize devices: a device that draws objects with a draw
-// information, and the bitmap device that keeps the picture it drew. The
-// run-time class of the device exists between its rxInit and rxUninit.
+// The kernel's bitmap device, which keeps the picture it drew, and the
+// geometry clipper.
+#include "KrVectorizeDeviceBase.h"
 #include "KrViewDrawInfo.h"
 #include "OdArray.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 #include <QImage>
-
-class CKrVectorizeDevice : public OdRxObject
-{
-    KR_RX_DECLARE_MEMBERS(CKrVectorizeDevice)
-
-    // Draws the objects with the draw information's view, palette and size.
-    virtual void Render(const OdArray<const OdGiDrawable*>& drawables, const CKrViewDrawInfo& info) = 0;
-};
-
-using CKrVectorizeDevicePtr = OdSmartPtr<CKrVectorizeDevice>;
 
 // Draws into a picture of the draw information's output size, filled with
 // its background first.

@@ -1,5 +1,6 @@
 #include "OdError.h"
 #include "OdRxObject.h"
+#include "OdSmartPtr.h"
 
 const OdString OdString::kEmpty;
 
@@ -46,6 +47,7 @@ OdString odrxResultDescription(OdResult code)
     case eFileOpenCancelled: return OdString("File open cancelled");
     case eDwgFileIsEncrypted: return OdString("Dwg file is encrypted");
     case eDecryptionError: return OdString("HostApp cannot decrypt data");
+    case eTxError: return OdString("Tx application error");
     case eIteratorDone: return OdString("Iterator done");
     case eNoActiveTransactions: return OdString("No Active Transactions");
     case eNotRegistered: return OdString("Not registered");
@@ -59,6 +61,47 @@ OdError::OdError(OdResult code) : OdError(code, odrxResultDescription(code)) {}
 OdError::OdError(OdResult code, const OdString& description)
     : m_code(code), m_description(description), m_what(description.toStdString())
 {
+}
+
+OdError::OdError(OdResult code, const OdString& description, OdRxObject* context) : OdError(code, description)
+{
+    m_context = context;
+    if (m_context)
+        m_context->addRef();
+}
+
+OdError::OdError(const OdError& other)
+    : std::exception(other), m_code(other.m_code), m_description(other.m_description), m_what(other.m_what),
+      m_context(other.m_context)
+{
+    if (m_context)
+        m_context->addRef();
+}
+
+OdError& OdError::operator=(const OdError& other)
+{
+    if (this != &other) {
+        if (other.m_context)
+            other.m_context->addRef();
+        if (m_context)
+            m_context->release();
+        m_code = other.m_code;
+        m_description = other.m_description;
+        m_what = other.m_what;
+        m_context = other.m_context;
+    }
+    return *this;
+}
+
+OdError::~OdError()
+{
+    if (m_context)
+        m_context->release();
+}
+
+OdRxObjectPtr OdError::context() const
+{
+    return OdRxObjectPtr(m_context);
 }
 
 OdError_NotThatKindOfClass::OdError_NotThatKindOfClass(const OdRxClass* from, const OdRxClass* to)

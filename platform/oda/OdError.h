@@ -49,6 +49,9 @@ enum OdResult : int
     eFileOpenCancelled = 294,
     eDwgFileIsEncrypted = 308,
     eDecryptionError = 310,
+    // An application's objects in a drawing need attention; the error's
+    // context says which application and what kind of attention.
+    eTxError = 451,
     // Codes of this kit that have no text in the message table.
     eInvalidSysvarValue = 400,
     eUserBreak = 401,
@@ -58,19 +61,30 @@ enum OdResult : int
 // English description of a result code; unknown codes give "Error <n>".
 OdString odrxResultDescription(OdResult code);
 
+class OdRxObject;
+template <class T> class OdSmartPtr;
+
 class OdError : public std::exception
 {
 public:
     explicit OdError(OdResult code);
     OdError(OdResult code, const OdString& description);
+    // An error that carries a context object (held while the error lives).
+    OdError(OdResult code, const OdString& description, OdRxObject* context);
+    OdError(const OdError& other);
+    OdError& operator=(const OdError& other);
+    ~OdError() override;
     OdResult code() const { return m_code; }
     OdString description() const { return m_description; }
     const char* what() const noexcept override { return m_what.c_str(); }
+    // What the error is about, when the code has a context; null otherwise.
+    OdSmartPtr<OdRxObject> context() const;
 
 private:
     OdResult m_code;
     OdString m_description;
     std::string m_what;
+    OdRxObject* m_context = nullptr;
 };
 
 class OdRxClass;

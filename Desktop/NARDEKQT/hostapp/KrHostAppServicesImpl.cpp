@@ -5,6 +5,8 @@
 #include "KrPathMacros.h"
 #include "KrResources.h"
 #include "KrSystemServices.h"
+#include "KrVectorizeDeviceBase.h"
+#include "OdTxErrorContext.h"
 #include "OdRxServiceDictionary.h"
 #include <QDir>
 #include <QSettings>
@@ -133,6 +135,12 @@ void CKrHostAppServicesImpl::releaseProgressMeter(OdDbHostAppProgressMeter* mete
         meter->stop();
 }
 
+const OdString CKrHostAppServicesImpl::kEarlierAecObjectsText(
+    "This drawing contains earlier version objects of one of the architecture, building systems, land "
+    "development, civil or mapping applications.\n\nSaving this drawing will upgrade any AEC objects to the "
+    "current version which is incompatible with earlier versions. If you plan to edit this drawing, please keep it "
+    "in mind.");
+
 void CKrHostAppServicesImpl::warning(const char* group, const OdError& error)
 {
     warning(group, error.description());
@@ -140,8 +148,18 @@ void CKrHostAppServicesImpl::warning(const char* group, const OdError& error)
 
 void CKrHostAppServicesImpl::warning(const OdError& error)
 {
-    // TODO(oda): an error of code 451 with a context naming the application
-    // "AecBase" gets its own text; the kit's OdError carries no context.
+    // An application error about the architectural base objects gets a
+    // text of its own: objects of an earlier version are upgraded by a
+    // save, the other kinds are not the user's concern.
+    if (error.code() == eTxError) {
+        const OdRxObjectPtr context = error.context();
+        if (const auto* application = OdTxApplicationErrorContext::cast(context.get()))
+            if (QString(application->applicationName()).compare(QLatin1String("AecBase"), Qt::CaseInsensitive) == 0) {
+                if (application->applicationKind() == OdTxApplicationErrorContext::kEarlierVersion)
+                    warning(kEarlierAecObjectsText);
+                return;
+            }
+    }
     warning(nullptr, error.description());
 }
 
@@ -162,9 +180,12 @@ OdGsDevicePtr CKrHostAppServicesImpl::gsBitmapDevice(OdRxObject* /*view*/, OdDbD
         if (OdGsDevicePtr device = bitmapDeviceOfModule("WinOpenGL.txv"))
             return device;
     }
-    // TODO(JqKernel): the system services' bitmap device comes third once
-    // the kernel's vectorize device is a kit graphics device (OdGsDevice).
-    return bitmapDeviceOfModule("WinBitmap.txv");
+    if (OdGsDevicePtr device = bitmapDeviceOfModule("WinBitmap.txv"))
+        return device;
+    // Last the kernel's own bitmap device, when the system services have one.
+    CKrSystemServices* services = GetKrSystemServices();
+    const CKrVectorizeDevicePtr device = services ? services->CreateBitmapDevice() : CKrVectorizeDevicePtr();
+    return OdGsDevicePtr(device);
 }
 
 OdResult CKrHostAppServicesImpl::newModeler(OdRxObjectPtr& modeler, OdInt32 kind)

@@ -15,6 +15,7 @@
 #include <set>
 
 class CKrProgressor;
+class CKrTTFDatabase;
 class CKrHostAppServicesImpl;
 
 // One host variable as the operations over all of them see it.
@@ -71,9 +72,15 @@ public:
     void releaseProgressMeter(OdDbHostAppProgressMeter* meter) override;
     using OdDbHostAppServices2::warning;
     void warning(const char* group, const OdError& error) override;
+    // An application error (eTxError) whose context names "AecBase" (any
+    // case) warns with kEarlierAecObjectsText for objects of an earlier
+    // version and says nothing for other kinds; any other error warns with
+    // its description.
     void warning(const OdError& error) override;
+    static const OdString kEarlierAecObjectsText;
     // Flags bit 1 (2): with bit 2 (4) too null at once, else the OpenGL
-    // module's bitmap device first; then the bitmap module's; else null.
+    // module's bitmap device first; then the bitmap module's; then the
+    // system services' bitmap device; else null.
     OdGsDevicePtr gsBitmapDevice(OdRxObject* view = nullptr, OdDbDatabase* database = nullptr,
                                  OdUInt32 flags = 0) override;
     // Through the "OdModelerGeometryCreator" service; 10 without one.
@@ -134,6 +141,13 @@ public:
     // The font map file (the "Support" folder of the user data folder by
     // default); set before the first lookup.
     void SetFontMapFile(const QString& path) { m_fontMapFile = path; }
+    // The TrueType database that the lookup by descriptor asks (the
+    // kernel's by default; null: none).
+    void SetFontDatabase(const CKrTTFDatabase* database)
+    {
+        m_fonts = database;
+        m_fontsSet = true;
+    }
 
     // Calls f with a CKrHostVariableRef of every host variable, in id order.
     template <class F>
@@ -202,6 +216,8 @@ private:
     std::map<CKrString, CKrString> m_fontSubstitutions;
     std::once_flag m_fontMapLoaded;
     QString m_fontMapFile;
+    const CKrTTFDatabase* m_fonts = nullptr;
+    bool m_fontsSet = false;
     OdStaticRxObject<DatabaseWatch> m_databases;
 
     // --- reading drawings, repairs, fonts and the header key ------------------
@@ -220,6 +236,8 @@ public:
 
     OdString getPreferableFont(const OdString& fontName, int fontType) override;
     OdString getSubstituteFont(const OdString& fontName, int fontType) override;
+    // The full path of the style that the TrueType database finds for the
+    // descriptor (the closest bold and italic will do); false without one.
     bool ttfFileNameByDescriptor(const OdTtfDescriptor& descriptor, OdString& fileName) override;
     // FONTMAP as the file search finds it (hint 8); empty when unset or not found.
     OdString getFontMapFileName() override;

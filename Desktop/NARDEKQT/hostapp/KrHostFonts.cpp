@@ -10,6 +10,7 @@
 #include "KrServices.h"
 #include "KrStartupSwitches.h"
 #include "KrSystemServices.h"
+#include "KrTTFDatabase.h"
 #include "KrThreadUtils.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -156,11 +157,14 @@ OdString CKrHostAppServicesImpl::getFontMapFileName()
     return map.isEmpty() ? OdString() : findFile(map, nullptr, kFontMapFile);
 }
 
-bool CKrHostAppServicesImpl::ttfFileNameByDescriptor(const OdTtfDescriptor& /*descriptor*/, OdString& /*fileName*/)
+bool CKrHostAppServicesImpl::ttfFileNameByDescriptor(const OdTtfDescriptor& descriptor, OdString& fileName)
 {
-    // TODO(JqKernel): the kernel's TrueType database finds no style by a
-    // font description yet; until it does, no description has a file.
-    return false;
+    const CKrTTFDatabase* fonts = m_fontsSet ? m_fonts : CKrTTFDatabase::instance();
+    const CKrTTFStylePtr style = fonts ? fonts->findByDescriptor(descriptor, false) : CKrTTFStylePtr();
+    if (!style)
+        return false;
+    fileName = OdString(style->fullPath());
+    return true;
 }
 
 OdString CKrHostAppServicesImpl::getPreferableFont(const OdString& fontName, int fontType)

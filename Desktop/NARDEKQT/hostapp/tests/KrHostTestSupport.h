@@ -7,6 +7,7 @@
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
 #include "KrTestSupport.h"
+#include "KrVectorizeDeviceBase.h"
 #include "OdEditor.h"
 #include "OdRxSystemServices.h"
 #include "OdStreamBuf.h"
@@ -137,6 +138,14 @@ struct Services : CKrSystemServicesStub
     CKrDocumentManager& GetDocumentManager() override { return documents; }
     CKrHostAppServices* GetHostAppServices() const override { return host; }
     void PrintString(const CKrString& text) override { printed << text; }
+    // The kernel's bitmap device; none unless a case gives one.
+    CKrVectorizeDevicePtr bitmapDevice;
+    int bitmapDevicesAsked = 0;
+    CKrVectorizeDevicePtr CreateBitmapDevice() override
+    {
+        ++bitmapDevicesAsked;
+        return bitmapDevice;
+    }
     // The file search asks the host services first, as the program's does.
     QStringList searched;
     CKrString FindFile(const CKrString& name, bool, OdRxObject* database, int hint) override
