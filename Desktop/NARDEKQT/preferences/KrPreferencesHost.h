@@ -39,9 +39,8 @@ Variables* SetHostVariables(Variables* variables);
 int ColorTheme();
 // The colour of a role of the product palette as 0x00BBGGRR. The palette
 // belongs to the kernel's widget part, which the model layer does not link:
-// the program registers its source at start-up; without one every role is
-// black (0).
-// TODO(shell): register KrProductStyle::GetQuorelColor as the source.
+// the program registers its source at start-up (the kernel's product
+// palette); without one every role is black (0).
 OdUInt32 ThemeColor(int role);
 // Answers the source that was registered.
 std::function<OdUInt32(int role)> SetThemeColorSource(std::function<OdUInt32(int role)> source);
@@ -49,7 +48,7 @@ std::function<OdUInt32(int role)> SetThemeColorSource(std::function<OdUInt32(int
 // Whether the drawing's current layout is the model layout; no answer when
 // the drawing has no current layout.
 // TODO(oda): ask the current layout's plot settings (modelType) once the
-// kit's database keeps a current layout; until then TILEMODE tells (1 model,
-// 0 a sheet, missing: no current layout).
+// kit's database names a current layout and its layouts are plot settings;
+// until then TILEMODE tells (1 model, 0 a sheet, missing: no current layout).
 std::optional<bool> CurrentLayoutIsModel(const OdDbDatabase& database);
 } // namespace KrPreferencesHost

@@ -19,6 +19,7 @@
 #include "KrMouseHook.h"
 #include "KrProxyNotice.h"
 #include "KrStartupSwitches.h"
+#include "KrSetVarValidator.h"
 #include "KrSteps.h"
 #include "KrMigration.h"
 #include "KrSystemFiles.h"
@@ -448,6 +449,7 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
         {"view classes", [] { registerViewClasses(); }},
         {"view extensions", [this] { ReplaceViewExtensions(); }},
         {"document classes", [] { registerDocumentClasses(); }},
+        {"system-variable validator", [] { CKrSetVarValidator::CreateValidator(); }},
         {"demand loading", [this] { ReadDemandLoadEntries(); }},
         {"networking", [this] { StartNetworking(); }},
         {"Wv API", [this, &run] { StartWvAPI(run); }},
@@ -496,6 +498,7 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
 void CKrSystemServicesImpl::AddRasterImageOverrule()
 {
     OdRxOverrule::setIsOverruling(true);
+    // Not in front: after any overrule that raster images already have.
     OdRxOverrule::addOverrule(OdDbRasterImage::desc(), &m_parts->rasterOverrule, true);
 }
 

@@ -17,6 +17,7 @@
 #include "KrProfileManager.h"
 #include "KrProxyNotice.h"
 #include "KrStartupSwitches.h"
+#include "KrSetVarValidator.h"
 #include "KrSteps.h"
 #include "KrRegisteredCommands.h"
 #include "KrResources.h"
@@ -288,6 +289,7 @@ void CKrSystemServicesImpl::OnDWGDirectUninitialized()
         {"action macros", [this] { m_parts->actionMacros->UnloadMacros(m_parts->hostServices.get()); }},
         {"mouse hook", [] { UnregisterMouseHookCommand(); }},
         {"CKrGiXForm", [] { KrUnregisterNamedClass("CKrGiXForm"); }},
+        {"system-variable validator", [] { CKrSetVarValidator::DestroyValidator(); }},
         {"system language", [this] { SaveSystemLanguage(); }},
         {"UI document reactor", [this] { RemoveUIDocumentReactor(); }},
         {"macro-IDE host", [this] { ReleaseVstaHost(); }},

@@ -4,3 +4,7 @@
 // without services changes nothing.
 int KrGetColorTheme();
 void KrSetColorTheme(int theme);
+
+// Makes the kernel's product palette the source of the theme colours that
+// the preferences read (KrPreferencesHost::ThemeColor).
+void KrRegisterProductPalette();

@@ -1,6 +1,7 @@
 #include "KrMain.h"
 #include "KrActionsModule.h"
 #include "KrAddinsModule.h"
+#include "KrColorTheme.h"
 #include "KrCommandLineModule.h"
 #include "KrCrashSetup.h"
 #include "KrCustomEvent.h"
@@ -376,6 +377,8 @@ std::vector<CKrStep> CKrMainRun::InitialisationSteps()
                  ResetProfileFolder(m_programFolder);
          }},
         {"Application Initialize", [this] { InitializeApplication(); }},
+        // Before any preferences are read: their theme colours.
+        {"product palette", [] { KrRegisterProductPalette(); }},
         {"TrueType cache", [this] { CKrTTFDatabase::setRegenTtfCache(AppSwitches().IsRegenTtfCache()); }},
         {"application and resources", [this] { PublishApplication(); }},
         {"translations", [] { ReloadTranslations(0); }},
