@@ -2,6 +2,8 @@
 #include "OdDbDatabase.h"
 #include "OdDbHostAppServices2.h"
 #include "OdSysVarDict.h"
+#include <QFile>
+#include <QTemporaryDir>
 #include <doctest/doctest.h>
 #include <string>
 
@@ -140,4 +142,30 @@ TEST_CASE("the drawing's menu name is the header's MENU value, also read as MENU
     db->setSysVar(OdString("MENUNAME"), OdResBuf::newRb(kRtString, OdString("other")));
     CHECK(db->getMENUNAME() == OdString("other"));
     CHECK_FALSE(db->hasHeaderVar(OdString("MENUNAME")));
+}
+
+TEST_CASE("a drawing file's $MENU is the menu name, and a menu name set is saved there")
+{
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    const QString in = dir.filePath(QStringLiteral("menu.dxf"));
+    {
+        QFile file(in);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1032\n  9\n$MENU\n  1\ndrafting\n"
+                   "  0\nENDSEC\n  0\nEOF\n");
+    }
+    OdStaticRxObject<OdDbHostAppServices> services;
+    OdDbDatabasePtr db = services.readFile(OdString(in));
+    CHECK(db->getMENUNAME() == OdString("drafting"));
+    CHECK(db->getSysVar(OdString("MenuName"))->getString() == OdString("drafting"));
+
+    db->setSysVar(OdString("menuname"), OdResBuf::newRb(kRtString, OdString("other")));
+    const QString out = dir.filePath(QStringLiteral("saved.dxf"));
+    db->writeFile(OdString(out), OdDb::kDxf, OdDb::kDHL_1032);
+    QFile saved(out);
+    REQUIRE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    CHECK(bytes.contains("$MENU\n  1\nother\n"));
+    CHECK_FALSE(bytes.contains("$MENUNAME"));
 }
