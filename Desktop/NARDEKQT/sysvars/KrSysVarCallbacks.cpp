@@ -101,11 +101,7 @@ OdResBufPtr SysVarGet_MENUNAME(OdDbDatabase* database)
 {
     if (!database)
         throw OdError(eNotApplicable, OdString("System variable MENUNAME needs a drawing"));
-    const OdString key("MENUNAME");
-    OdString name;
-    if (database->hasHeaderVar(key))
-        name = database->headerVar(key)->getString();
-    return CKrResBufVariant(name).GetResBuf();
+    return CKrResBufVariant(database->getMENUNAME()).GetResBuf();
 }
 
 namespace {

@@ -225,7 +225,7 @@ TEST_CASE("read-only variables are refused by name, also where the kit's entry h
     Table t;
     OdDbDatabasePtr db = t.drawing();
     // The kit starts MENUNAME, DWGNAME and the others with a setter of its own.
-    db->setHeaderVar(OdString("MENUNAME"), OdResBuf::newRb(kRtString, OdString("acad")).get());
+    db->setHeaderVar(OdString("MENU"), OdResBuf::newRb(kRtString, OdString("acad")).get());
     CHECK(KrGetSystemVariable(OdString("MENUNAME"), db.get())->getString() == OdString("acad"));
     struct Case
     {
