@@ -25,15 +25,25 @@ struct Index
 {
     QHash<QString, int> exact, folded;
     QHash<int, int> byId;
+    // Names ignoring case follow the variable dictionary's rule: the single
+    // name equal ignoring case, else the all-upper-case one among several,
+    // else none.
     Index()
     {
         const std::vector<CKrHostVariableInfo>& rows = catalogue();
+        QHash<QString, int> matches;
         for (int i = 0; i < int(rows.size()); ++i) {
             const QString n = QString::fromLatin1(rows[i].name);
+            const QString upper = n.toUpper();
             exact.insert(n, i);
-            if (!folded.contains(n.toUpper()))
-                folded.insert(n.toUpper(), i);
             byId.insert(rows[i].id, i);
+            if (++matches[upper] == 1 || n == upper) {
+                folded.insert(upper, i);
+            } else {
+                const int first = folded.value(upper);
+                if (first >= 0 && QString::fromLatin1(rows[first].name) != upper)
+                    folded.insert(upper, -1); // several, none of them upper case (so far)
+            }
         }
     }
 };

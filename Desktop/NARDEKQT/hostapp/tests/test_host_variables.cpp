@@ -352,3 +352,31 @@ TEST_CASE("variables by name: kinds of value, exact names first, values that do 
         CHECK(e.code() == eKeyNotFound);
     }
 }
+
+TEST_CASE("host variables are found ignoring case by the variable dictionary's rule")
+{
+    struct Case
+    {
+        const char* asked;
+        bool ignoreCase;
+        const char* found; // null: none
+    };
+    const Case cases[] = {
+        {"TableIndicator", false, "TableIndicator"},
+        {"TABLEINDICATOR", false, "TABLEINDICATOR"},
+        {"tableindicator", false, nullptr},
+        // Two names equal ignoring case: the all-upper-case one.
+        {"tableindicator", true, "TABLEINDICATOR"},
+        {"TableINDICATOR", true, "TABLEINDICATOR"},
+        // A single name equal ignoring case.
+        {"traceosnap", true, "TRACEOSNAP"},
+        {"traceosnap", false, nullptr},
+        {"", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.asked);
+        CAPTURE(c.ignoreCase);
+        const CKrHostVariableInfo* info = KrFindHostVariable(QString::fromLatin1(c.asked), c.ignoreCase);
+        CHECK(QString::fromLatin1(info ? info->name : "(none)") == QString::fromLatin1(c.found ? c.found : "(none)"));
+    }
+}
