@@ -2,34 +2,13 @@
 // takes back those of the innermost transaction.
 #include "OdDbDrawables.h"
 #include "OdaKit.h"
+#include "OdTestUndoMemory.h"
 #include <QList>
 #include <QPair>
 #include <doctest/doctest.h>
 #include <functional>
 
 namespace {
-// Keeps undo records in memory.
-struct TransactionUndoMemory : OdDbUndoController
-{
-    QList<QPair<OdUInt32, QByteArray>> records;
-
-    void PushRecord(OdStreamBuf* source, OdUInt32 size, OdUInt32 tag) override
-    {
-        QByteArray bytes(int(size), Qt::Uninitialized);
-        source->getBytes(bytes.data(), size);
-        records.append(qMakePair(tag, bytes));
-    }
-    bool HasRecords() const override { return !records.isEmpty(); }
-    OdUInt32 PopRecord(OdStreamBuf* destination) override
-    {
-        if (records.isEmpty())
-            throw OdError(eEndOfFile);
-        const auto record = records.takeLast();
-        destination->putBytes(record.second.constData(), OdUInt32(record.second.size()));
-        return record.first;
-    }
-    void ClearRecords() override { records.clear(); }
-};
 
 int transactionErrorCode(const std::function<void()>& f)
 {
@@ -45,7 +24,7 @@ int transactionErrorCode(const std::function<void()>& f)
 struct TransactionDrawing
 {
     OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
-    OdSmartPtr<TransactionUndoMemory> controller = OdRxObjectImpl<TransactionUndoMemory>::createObject();
+    OdSmartPtr<OdTestUndoMemory> controller = OdRxObjectImpl<OdTestUndoMemory>::createObject();
     OdDbBlockTableRecordPtr model;
     OdSmartPtr<OdDbSplineImpl> spline =
         OdDbSplineImpl::createByControlPoints({OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0)});

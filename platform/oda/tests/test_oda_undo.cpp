@@ -1,37 +1,16 @@
 #include "OdDbDrawables.h"
 #include "OdaKit.h"
+#include "OdTestUndoMemory.h"
 #include <QList>
 #include <QPair>
 #include <doctest/doctest.h>
 
 namespace {
-// Keeps the records in memory, as an application's controller would.
-struct MemoryController : OdDbUndoController
-{
-    QList<QPair<OdUInt32, QByteArray>> records;
 
-    void PushRecord(OdStreamBuf* source, OdUInt32 size, OdUInt32 tag) override
-    {
-        QByteArray bytes(int(size), Qt::Uninitialized);
-        source->getBytes(bytes.data(), size);
-        records.append(qMakePair(tag, bytes));
-    }
-    bool HasRecords() const override { return !records.isEmpty(); }
-    OdUInt32 PopRecord(OdStreamBuf* destination) override
-    {
-        if (records.isEmpty())
-            throw OdError(eEndOfFile);
-        const auto record = records.takeLast();
-        destination->putBytes(record.second.constData(), OdUInt32(record.second.size()));
-        return record.first;
-    }
-    void ClearRecords() override { records.clear(); }
-};
-
-OdDbDatabasePtr recordingDatabase(OdSmartPtr<MemoryController>& controller)
+OdDbDatabasePtr recordingDatabase(OdSmartPtr<OdTestUndoMemory>& controller)
 {
     OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
-    controller = OdRxObjectImpl<MemoryController>::createObject();
+    controller = OdRxObjectImpl<OdTestUndoMemory>::createObject();
     db->setUndoController(controller.get());
     return db;
 }
@@ -134,7 +113,7 @@ TEST_CASE("filers read back what they wrote, in order, and stop at the end of th
 
 TEST_CASE("undo takes back the newest step, redo puts it back, and a new change ends redo")
 {
-    OdSmartPtr<MemoryController> controller;
+    OdSmartPtr<OdTestUndoMemory> controller;
     OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
     CHECK(db->undoFiler() == nullptr); // nothing records without a controller
     CHECK_FALSE(db->undo());
@@ -195,7 +174,7 @@ TEST_CASE("a record that is skipped, read short, read past its end or refused le
     ProbeDatabase::probe = newOdRxClass(OdString("KrOdaUndoProbe"), OdRxObject::desc());
     OdRxClass* const gone = newOdRxClass(OdString("KrOdaUndoGone"), OdRxObject::desc());
     auto db = OdRxObjectImpl<ProbeDatabase>::createObject();
-    auto controller = OdRxObjectImpl<MemoryController>::createObject();
+    auto controller = OdRxObjectImpl<OdTestUndoMemory>::createObject();
     db->setUndoController(controller.get());
     OdDbUndoFiler* filer = db->undoFiler();
     REQUIRE(filer);
@@ -242,7 +221,7 @@ TEST_CASE("undo inside a replay is refused")
         }
     };
     auto db = OdRxObjectImpl<Reentrant>::createObject();
-    auto controller = OdRxObjectImpl<MemoryController>::createObject();
+    auto controller = OdRxObjectImpl<OdTestUndoMemory>::createObject();
     db->setUndoController(controller.get());
     db->setHeaderVar(OdString("USERS3"), text("x").get());
     REQUIRE(db->undo());
@@ -256,7 +235,7 @@ TEST_CASE("host services give each new database their undo controller")
     {
         OdDbUndoControllerPtr newUndoController() override
         {
-            return OdDbUndoControllerPtr(OdRxObjectImpl<MemoryController>::createObject());
+            return OdDbUndoControllerPtr(OdRxObjectImpl<OdTestUndoMemory>::createObject());
         }
     };
     OdStaticRxObject<OdDbHostAppServices> plain;
