@@ -1,4 +1,5 @@
 #include "OdDxfCodec.h"
+#include "OdCodePage.h"
 #include "OdDxfCode.h"
 #include <QTextCodec>
 #include <algorithm>
@@ -57,27 +58,6 @@ constexpr DxfVersionName kDxfVersionNames[] = {
     {"AC1009", OdDb::kDHL_1009}, {"AC1012", OdDb::kDHL_1012}, {"AC1014", OdDb::kDHL_1014},
     {"AC1015", OdDb::kDHL_1015}, {"AC1018", OdDb::kDHL_1018}, {"AC1021", OdDb::kDHL_1021},
     {"AC1024", OdDb::kDHL_1024}, {"AC1027", OdDb::kDHL_1027}, {"AC1032", OdDb::kDHL_1032},
-};
-
-// Code pages of $DWGCODEPAGE and the names Qt knows them by.
-struct DxfCodePage
-{
-    const char* dxfName;
-    const char* qtName;
-};
-constexpr DxfCodePage kDxfCodePages[] = {
-    {"ANSI_874", "windows-874"},   {"ANSI_932", "Shift_JIS"},     {"ANSI_936", "GBK"},
-    {"ANSI_949", "windows-949"},   {"ANSI_950", "Big5"},          {"ANSI_1250", "windows-1250"},
-    {"ANSI_1251", "windows-1251"}, {"ANSI_1252", "windows-1252"}, {"ANSI_1253", "windows-1253"},
-    {"ANSI_1254", "windows-1254"}, {"ANSI_1255", "windows-1255"}, {"ANSI_1256", "windows-1256"},
-    {"ANSI_1257", "windows-1257"}, {"ANSI_1258", "windows-1258"}, {"DOS437", "IBM437"},
-    {"DOS850", "IBM850"},          {"DOS852", "IBM852"},          {"DOS855", "IBM855"},
-    {"DOS857", "IBM857"},          {"DOS860", "IBM860"},          {"DOS861", "IBM861"},
-    {"DOS863", "IBM863"},          {"DOS864", "IBM864"},          {"DOS865", "IBM865"},
-    {"DOS866", "IBM866"},          {"DOS869", "IBM869"},          {"ISO8859-1", "ISO-8859-1"},
-    {"ISO8859-2", "ISO-8859-2"},   {"ISO8859-3", "ISO-8859-3"},   {"ISO8859-4", "ISO-8859-4"},
-    {"ISO8859-5", "ISO-8859-5"},   {"ISO8859-6", "ISO-8859-6"},   {"ISO8859-7", "ISO-8859-7"},
-    {"ISO8859-8", "ISO-8859-8"},   {"ISO8859-9", "ISO-8859-9"},   {"MACINTOSH", "macintosh"},
 };
 
 bool codecIsAscii(std::string_view bytes)
@@ -188,13 +168,8 @@ void OdDxfTextCodec::setup(OdDb::DwgVersion version, const OdString& dwgCodePage
     if (version >= OdDb::kDHL_1021)
         return;
     const QString wanted = dwgCodePage.trimmed().toUpper();
-    const char* qtName = nullptr;
-    for (const DxfCodePage& page : kDxfCodePages)
-        if (wanted == QLatin1String(page.dxfName))
-            qtName = page.qtName;
-    if (wanted.isEmpty())
-        qtName = "windows-1252";
-    m_codec = qtName ? QTextCodec::codecForName(qtName) : nullptr;
+    // $DWGCODEPAGE names the code page as the kit's table does.
+    m_codec = odCodePageCodec(wanted.isEmpty() ? CP_ANSI_1252 : odCodePageByName(OdString(wanted)));
     if (m_codec) {
         if (!wanted.isEmpty())
             m_codePageName = wanted;
