@@ -217,8 +217,7 @@ CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, QWi
     // A reader that answers nothing has told the user why.
     if (!database)
         return nullptr;
-    m_documents.push_back(std::make_shared<CKrDocumentImpl>(fileName, database));
-    CKrDocumentImpl* opened = m_documents.back().get();
+    CKrDocumentImpl* opened = AddDocument(std::make_shared<CKrDocumentImpl>(fileName, database));
     opened->SetDocumentId(NextDocumentId());
     opened->AttachDatabase();
     Notify([opened](CKrDocumentManagerReactor* r) { r->documentCreated(opened); });
@@ -236,8 +235,7 @@ CKrDocument* CKrDocumentManagerImpl::NewDocument(const CKrString& templatePath)
     CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
     OdDbDatabasePtr database =
         host ? host->createDatabase(true) : OdDbDatabasePtr::checked(OdDbDatabase::desc()->create().get());
-    m_documents.push_back(std::make_shared<CKrDocumentImpl>(name, database));
-    CKrDocumentImpl* created = m_documents.back().get();
+    CKrDocumentImpl* created = AddDocument(std::make_shared<CKrDocumentImpl>(name, database));
     created->SetDocumentId(NextDocumentId());
     created->AttachDatabase();
     Notify([created](CKrDocumentManagerReactor* r) { r->documentCreated(created); });
@@ -258,7 +256,10 @@ void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
     it = std::find(m_documents.begin(), m_documents.end(), doomed);
     if (it == m_documents.end())
         return;
-    m_documents.erase(it);
+    {
+        std::lock_guard<std::mutex> lock(m_documentsMutex);
+        m_documents.erase(it);
+    }
     if (m_active == doomed.get()) {
         m_active = m_documents.empty() ? nullptr : m_documents.back().get();
         SetActiveRef(m_documents.empty() ? nullptr : m_documents.back());
@@ -288,8 +289,22 @@ void CKrDocumentManagerImpl::SetActiveRef(const std::shared_ptr<CKrDocument>& do
     m_activeRef = document;
 }
 
+CKrDocumentImpl* CKrDocumentManagerImpl::AddDocument(std::shared_ptr<CKrDocumentImpl> document)
+{
+    std::lock_guard<std::mutex> lock(m_documentsMutex);
+    m_documents.push_back(std::move(document));
+    return m_documents.back().get();
+}
+
+int CKrDocumentManagerImpl::GetDocumentCount() const
+{
+    std::lock_guard<std::mutex> lock(m_documentsMutex);
+    return int(m_documents.size());
+}
+
 CKrDocument* CKrDocumentManagerImpl::GetDocument(int index) const
 {
+    std::lock_guard<std::mutex> lock(m_documentsMutex);
     return index >= 0 && index < int(m_documents.size()) ? m_documents[size_t(index)].get() : nullptr;
 }
 
@@ -297,6 +312,7 @@ bool CKrDocumentManagerImpl::IsOpenDocument(const CKrDocument* document) const
 {
     if (!document)
         return false;
+    std::lock_guard<std::mutex> lock(m_documentsMutex);
     for (const auto& doc : m_documents)
         if (doc.get() == document)
             return true;
@@ -307,6 +323,7 @@ CKrDocument* CKrDocumentManagerImpl::FindDocumentByHandle(const OdDbDatabase* da
 {
     if (!database)
         return nullptr;
+    std::lock_guard<std::mutex> lock(m_documentsMutex);
     for (const auto& doc : m_documents)
         if (doc->GetDatabase().get() == database)
             return doc.get();
@@ -315,6 +332,7 @@ CKrDocument* CKrDocumentManagerImpl::FindDocumentByHandle(const OdDbDatabase* da
 
 std::shared_ptr<CKrDocument> CKrDocumentManagerImpl::GetDocumentRef(const CKrDocument* document) const
 {
+    std::lock_guard<std::mutex> lock(m_documentsMutex);
     for (const auto& doc : m_documents)
         if (doc.get() == document)
             return doc;

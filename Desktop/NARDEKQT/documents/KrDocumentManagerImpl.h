@@ -200,7 +200,7 @@ public:
     void CloseAllDocuments() override;
     CKrDocument* GetActiveDocument() const override { return m_active; }
     void SetActiveDocument(CKrDocument* document) override;
-    int GetDocumentCount() const override { return int(m_documents.size()); }
+    int GetDocumentCount() const override;
     CKrDocument* GetDocument(int index) const override;
     bool IsOpenDocument(const CKrDocument* document) const override;
     CKrDocument* FindDocumentByHandle(const OdDbDatabase* database) const override;
@@ -218,6 +218,8 @@ public:
 private:
     // The smallest number that no open document has (from 1).
     OdInt16 NextDocumentId() const;
+    // Appends the document to the list and answers it.
+    CKrDocumentImpl* AddDocument(std::shared_ptr<CKrDocumentImpl> document);
     template <class F> void Notify(F f);
     void SetActiveRef(const std::shared_ptr<CKrDocument>& document);
 
@@ -225,7 +227,11 @@ private:
     OdEditorPtr m_editor; // the editor that m_editorReactor was added to
     QList<CKrDocumentManagerReactor*> m_reactors;
     int m_notifying = 0;
+    // Changed on the GUI thread only, under m_documentsMutex; look-ups that
+    // other threads may make (a drawing's document, a document's reference)
+    // take the mutex too.
     std::vector<std::shared_ptr<CKrDocumentImpl>> m_documents;
+    mutable std::mutex m_documentsMutex;
     CKrDocument* m_active = nullptr;
     mutable std::mutex m_activeMutex;
     std::shared_ptr<CKrDocument> m_activeRef;

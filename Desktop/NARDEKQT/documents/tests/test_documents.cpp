@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -150,6 +153,34 @@ TEST_CASE("a closing document stops being live and lives on while a reference ho
     CHECK(manager.GetActiveDocumentRef().get() == nullptr);
     CHECK(held->GetCommandContext()->GetDocument() == doc); // still a whole document
     CHECK(manager.GetDocumentRef(doc).get() == nullptr);
+}
+
+TEST_CASE("a worker finds drawings' documents while the GUI thread opens and closes others")
+{
+    CKrDocumentManagerImpl manager;
+    CKrDocument* kept = manager.NewDocument(CKrString());
+    const OdDbDatabase* keptDatabase = kept->GetDatabase().get();
+    std::atomic<bool> stop{false};
+    std::atomic<int> misses{0};
+    std::thread worker([&] {
+        while (!stop) {
+            if (manager.FindDocumentByHandle(keptDatabase) != kept)
+                ++misses;
+            (void)manager.GetDocumentRef(kept);
+        }
+    });
+    // Each new document may move the list; the worker must never see it half moved.
+    for (int round = 0; round < 200; ++round) {
+        std::vector<CKrDocument*> opened;
+        for (int i = 0; i < 8; ++i)
+            opened.push_back(manager.NewDocument(CKrString()));
+        for (CKrDocument* doc : opened)
+            manager.CloseDocument(doc);
+    }
+    stop = true;
+    worker.join();
+    CHECK(misses == 0);
+    CHECK(manager.GetDocumentCount() == 1);
 }
 
 TEST_CASE("the modeless stack: the top flag tells whether a modeless operation interrupts")
