@@ -12,6 +12,7 @@
 #include "KrSystemServicesStub.h"
 #include "KrUndoControllers.h"
 #include <QStringList>
+#include <doctest/doctest.h>
 #include <memory>
 
 namespace KrUndoReplay {

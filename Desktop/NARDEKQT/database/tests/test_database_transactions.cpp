@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QPair>
+#include <QThread>
 #include <atomic>
 #include <doctest/doctest.h>
 #include <mutex>
