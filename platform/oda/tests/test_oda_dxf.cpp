@@ -1,5 +1,6 @@
-#include "OdDbDictionary.h"
 // Reading and writing drawings as ASCII DXF.
+#include "OdDbDictionary.h"
+#include "OdTestUndoMemory.h"
 #include "OdaKit.h"
 #include <QDir>
 #include <QFile>
@@ -84,30 +85,6 @@ OdError dxfReadError(DxfFiles& files, const QString& file)
     return OdError(eOk);
 }
 
-// Undo records kept in memory.
-struct DxfUndoMemory : OdDbUndoController
-{
-    std::vector<std::pair<OdUInt32, QByteArray>> records;
-    void PushRecord(OdStreamBuf* source, OdUInt32 size, OdUInt32 tag) override
-    {
-        QByteArray bytes(int(size), Qt::Uninitialized);
-        if (size)
-            source->getBytes(bytes.data(), size);
-        records.emplace_back(tag, bytes);
-    }
-    bool HasRecords() const override { return !records.empty(); }
-    OdUInt32 PopRecord(OdStreamBuf* destination) override
-    {
-        if (records.empty())
-            throw OdError(eEndOfFile);
-        const auto record = records.back();
-        records.pop_back();
-        if (!record.second.isEmpty())
-            destination->putBytes(record.second.constData(), OdUInt32(record.second.size()));
-        return record.first;
-    }
-    void ClearRecords() override { records.clear(); }
-};
 } // namespace
 
 TEST_CASE("types, extended data and extension dictionaries the kit has no class for come back byte for byte")
@@ -393,7 +370,7 @@ TEST_CASE("changes are written: typed setters, common properties of kept entitie
 {
     DxfFiles files;
     OdDbDatabasePtr db = files.data("kept_2018.dxf");
-    OdStaticRxObject<DxfUndoMemory> undo;
+    OdStaticRxObject<OdTestUndoMemory> undo;
     db->setUndoController(&undo);
     db->startUndoRecord();
     auto shape = dxfAt<OdDbUnknownEntity>(db.get(), 0x41);

@@ -4,6 +4,7 @@
 #include "KrThreadUtils.h"
 #include "KrUndoReplaySupport.h"
 #include "OdDbDrawables.h"
+#include "OdTestUndoMemory.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
@@ -18,30 +19,17 @@ namespace {
 // Keeps undo records in memory and notes whether each came on the GUI
 // thread: the kit hands a transaction's records over on the thread that
 // starts, ends or aborts it.
-struct ThreadNotingController : OdDbUndoController
+struct ThreadNotingController : OdTestUndoMemory
 {
-    QList<QPair<OdUInt32, QByteArray>> records;
     std::mutex mutex;
     QList<bool> onGuiThread;
 
     void PushRecord(OdStreamBuf* source, OdUInt32 size, OdUInt32 tag) override
     {
-        QByteArray bytes(int(size), Qt::Uninitialized);
-        source->getBytes(bytes.data(), size);
-        records.append(qMakePair(tag, bytes));
+        OdTestUndoMemory::PushRecord(source, size, tag);
         std::lock_guard<std::mutex> lock(mutex);
         onGuiThread << KrThreadUtils::IsMainThread();
     }
-    bool HasRecords() const override { return !records.isEmpty(); }
-    OdUInt32 PopRecord(OdStreamBuf* destination) override
-    {
-        if (records.isEmpty())
-            throw OdError(eEndOfFile);
-        const auto record = records.takeLast();
-        destination->putBytes(record.second.constData(), OdUInt32(record.second.size()));
-        return record.first;
-    }
-    void ClearRecords() override { records.clear(); }
     QList<bool> threads()
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -3,6 +3,7 @@
 // services with one document whose database records undo, an editor
 // reactor that logs the variable events, and a host services object.
 #include "KrDocumentStub.h"
+#include "OdTestUndoMemory.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
@@ -49,27 +50,7 @@ struct EventLog : OdEditorReactor
     }
 };
 
-// Keeps the undo records in memory.
-struct MemoryController : OdDbUndoController
-{
-    QList<QPair<OdUInt32, QByteArray>> records;
-    void PushRecord(OdStreamBuf* source, OdUInt32 size, OdUInt32 tag) override
-    {
-        QByteArray bytes(int(size), Qt::Uninitialized);
-        source->getBytes(bytes.data(), size);
-        records.append(qMakePair(tag, bytes));
-    }
-    bool HasRecords() const override { return !records.isEmpty(); }
-    OdUInt32 PopRecord(OdStreamBuf* destination) override
-    {
-        if (records.isEmpty())
-            throw OdError(eEndOfFile);
-        const auto record = records.takeLast();
-        destination->putBytes(record.second.constData(), OdUInt32(record.second.size()));
-        return record.first;
-    }
-    void ClearRecords() override { records.clear(); }
-};
+using MemoryController = OdTestUndoMemory;
 
 // A drawing database that replays the host variables' records through the
 // registered host services, as the program's database does.

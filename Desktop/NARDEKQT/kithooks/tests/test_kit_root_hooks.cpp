@@ -2,6 +2,7 @@
 // core hook's graphics model, thumbnails and undo-block question, and the
 // geometry hook's closest point of a 2D elliptical arc.
 #include "KrDatabase.h"
+#include "KrDocumentManagerStub.h"
 #include "KrDocumentStub.h"
 #include "KrExportSettings.h"
 #include "KrExtensionsImpl.h"
@@ -429,38 +430,11 @@ struct DeviceDocument : CKrDocumentStub
     CKrDisplayDeviceBase* device = nullptr;
 };
 
-class ActiveDocumentManager : public CKrDocumentManager
-{
-public:
-    CKrDocument* OpenDocument(const CKrString&, const CKrString&) override { return nullptr; }
-    CKrDocument* OpenDocument(const CKrString&, QWidget*, const CKrOpenOptions&, const CKrString&) override
-    {
-        return nullptr;
-    }
-    CKrDocument* NewDocument(const CKrString&) override { return nullptr; }
-    void CloseDocument(CKrDocument*) override {}
-    void CloseAllDocuments() override {}
-    CKrDocument* GetActiveDocument() const override { return active; }
-    void SetActiveDocument(CKrDocument* document) override { active = document; }
-    int GetDocumentCount() const override { return active ? 1 : 0; }
-    CKrDocument* GetDocument(int index) const override { return index == 0 ? active : nullptr; }
-    bool IsOpenDocument(const CKrDocument* document) const override { return document && document == active; }
-    CKrDocument* FindDocumentByHandle(const OdDbDatabase*) const override { return nullptr; }
-    std::shared_ptr<CKrDocument> GetDocumentRef(const CKrDocument*) const override { return {}; }
-    std::shared_ptr<CKrDocument> GetActiveDocumentRef() const override { return {}; }
-    void UpdateAllDocuments() override {}
-    void CheckAndReportXrefFileNotFound(OdDbDatabase*) override {}
-    void QueueInput(CKrDocument*, const CKrCommandExpressionPtr&) override {}
-    void AddReactor(CKrDocumentManagerReactor*) override {}
-    void RemoveReactor(CKrDocumentManagerReactor*) override {}
-    bool HasReactor(CKrDocumentManagerReactor*) const override { return false; }
-    CKrDocument* active = nullptr;
-};
 
 struct DocumentServices : CKrTestServices
 {
     CKrDocumentManager& GetDocumentManager() override { return documents; }
-    ActiveDocumentManager documents;
+    CKrDocumentManagerStub documents;
 };
 } // namespace
 
@@ -470,9 +444,9 @@ TEST_CASE("a drawing's graphics change reaches its graphics model and the device
     OdSmartPtr<ModelDatabase> db = OdRxObjectImpl<ModelDatabase>::createObject();
     OdSmartPtr<ModelDatabase> other = OdRxObjectImpl<ModelDatabase>::createObject();
     CountingDevice device;
-    DeviceDocument document;
-    document.database = db;
-    document.device = &device;
+    const auto document = std::make_shared<DeviceDocument>();
+    document->database = db;
+    document->device = &device;
     DocumentServices services;
     CKrTestServicesScope scope(&services);
 
@@ -481,7 +455,7 @@ TEST_CASE("a drawing's graphics change reaches its graphics model and the device
     CHECK_FALSE(other->model->IsRegenPending());
     CHECK(device.updates == 0); // no active document
 
-    services.documents.active = &document;
+    services.documents.document = document;
     db->model->ClearInvalidated();
     core.OnDatabaseGraphicsChange(other.get(), 1);
     CHECK(other->model->IsRegenPending());
@@ -492,10 +466,10 @@ TEST_CASE("a drawing's graphics change reaches its graphics model and the device
 
     // A plain database of the kit is no program database: nothing happens.
     OdStaticRxObject<OdDbDatabase> plain;
-    document.database = OdDbDatabasePtr(&plain);
+    document->database = OdDbDatabasePtr(&plain);
     core.OnDatabaseGraphicsChange(&plain, 1);
     CHECK(device.updates == 1);
-    document.database = OdDbDatabasePtr();
+    document->database = OdDbDatabasePtr();
 }
 
 TEST_CASE("the model flag of a drawable is set in the model that owns its cache node")

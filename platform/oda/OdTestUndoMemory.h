@@ -1,6 +1,6 @@
 #pragma once
-// An undo controller of the kit's tests that keeps the records in memory,
-// as an application's controller would.
+// Test support (included by tests only): an undo controller that keeps the
+// records in memory, newest last, as an application's controller would.
 #include "OdaKit.h"
 #include <QByteArray>
 #include <QList>
@@ -13,7 +13,8 @@ struct OdTestUndoMemory : OdDbUndoController
     void PushRecord(OdStreamBuf* source, OdUInt32 size, OdUInt32 tag) override
     {
         QByteArray bytes(int(size), Qt::Uninitialized);
-        source->getBytes(bytes.data(), size);
+        if (size)
+            source->getBytes(bytes.data(), size);
         records.append(qMakePair(tag, bytes));
     }
     bool HasRecords() const override { return !records.isEmpty(); }
@@ -22,7 +23,8 @@ struct OdTestUndoMemory : OdDbUndoController
         if (records.isEmpty())
             throw OdError(eEndOfFile);
         const auto record = records.takeLast();
-        destination->putBytes(record.second.constData(), OdUInt32(record.second.size()));
+        if (!record.second.isEmpty())
+            destination->putBytes(record.second.constData(), OdUInt32(record.second.size()));
         return record.first;
     }
     void ClearRecords() override { records.clear(); }
