@@ -2,7 +2,10 @@
 # Times velmc's start-up beside a bare Qt window's, side by side under one
 # virtual screen: each run measures from the start of the process to the
 # mapping of its first ordinary top-level window (the splash screen and
-# dialogs do not count), and the runs of the two programs alternate.
+# dialogs do not count), and the runs of the two programs alternate. Each
+# program is then left idle for a moment (SETTLE_MS, 1000 unless set) and
+# ended with SIGTERM; the time from the signal to the process's end is
+# printed too.
 #
 #   bash bench/startup.sh [BUILD_DIR] [RUNS] [-- VELMC-ARGS...]
 #
@@ -42,11 +45,18 @@ velmc=("$bin/velmc" "$@")
 "$bin/startwatch" --timeout 120 -- "${velmc[@]}" >/dev/null
 "$bin/startwatch" -- "$bin/barewindow" >/dev/null
 
+settle="${SETTLE_MS:-1000}"
 bare=()
 app=()
+bareEnd=()
+appEnd=()
 for _ in $(seq "$runs"); do
-  bare+=("$("$bin/startwatch" -- "$bin/barewindow" 2>/dev/null)")
-  app+=("$("$bin/startwatch" --timeout 120 -- "${velmc[@]}" 2>/dev/null)")
+  read -r shown ended < <("$bin/startwatch" --settle "$settle" -- "$bin/barewindow" 2>/dev/null)
+  bare+=("$shown")
+  bareEnd+=("$ended")
+  read -r shown ended < <("$bin/startwatch" --timeout 120 --settle "$settle" -- "${velmc[@]}" 2>/dev/null)
+  app+=("$shown")
+  appEnd+=("$ended")
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 mb=$(median "${bare[@]}")
@@ -54,3 +64,6 @@ mv=$(median "${app[@]}")
 echo "bare Qt window: median ${mb} ms  (runs: ${bare[*]})"
 echo "velmc:          median ${mv} ms  (runs: ${app[*]})"
 awk -v a="$mv" -v b="$mb" 'BEGIN { printf "ratio velmc / bare window: %.2f (%d runs each, interleaved)\n", a / b, '"$runs"' }'
+# -1: still running 10 s after the signal, killed.
+echo "SIGTERM to end, bare Qt window: median $(median "${bareEnd[@]}") ms  (runs: ${bareEnd[*]})"
+echo "SIGTERM to end, velmc:          median $(median "${appEnd[@]}") ms  (runs: ${appEnd[*]})"
