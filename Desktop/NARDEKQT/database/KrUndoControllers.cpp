@@ -316,7 +316,8 @@ bool CKrUndoControllerImpl::openSpillFile(int mode)
             const QString error = file->errorString();
             m_hold.release();
             file->remove();
-            lose(tr("The undo spill file could not be made in \"%1\": %2.").arg(QDir::toNativeSeparators(folder), error));
+            lose(tr("The undo spill file could not be made in \"%1\": %2.")
+                     .arg(QDir::toNativeSeparators(folder), error));
             return false;
         }
         file->close();

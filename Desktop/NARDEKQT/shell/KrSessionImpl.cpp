@@ -47,7 +47,8 @@ QString CKrSessionImpl::PreviousBadSession(const QString& sessionsFolder)
     bool newestBad = false;
     for (const QString& state : {QStringLiteral("good"), QStringLiteral("bad")}) {
         const QString folder = sessionsFolder + QLatin1Char('/') + state;
-        const QStringList names = QDir(folder).entryList({QStringLiteral("session_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList names =
+            QDir(folder).entryList({QStringLiteral("session_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString& name : names) {
             if (state == QLatin1String("bad") && IsSessionRunning(folder + QLatin1Char('/') + name))
                 continue;
