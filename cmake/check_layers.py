@@ -46,7 +46,7 @@ FOLDER_LAYERS = {
 # without extension).
 LOWER_LIBRARIES = {
     "Desktop/NARDEKQT/shell": (1, {"KrSettingsImpl", "KrSettingsTree", "KrSettingsStore", "KrSettingsXml",
-                                   "KrXmlWarning", "KrStartupSwitchesImpl", "KrSwitchesParser"}),
+                                   "KrXmlWarning", "KrXmlDocumentWriter", "KrStartupSwitchesImpl", "KrSwitchesParser"}),
     "Desktop/NARDEKQT/services": (1, {"KrPathMacros", "KrServicesVersion", "KrProductData"}),
 }
 

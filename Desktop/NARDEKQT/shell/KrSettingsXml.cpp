@@ -1,8 +1,8 @@
 #include "KrSettingsXml.h"
+#include "KrXmlDocumentWriter.h"
 #include <QDomDocument>
 #include <QHash>
 #include <QIODevice>
-#include <QTextStream>
 #include <QVector>
 #include <QXmlStreamReader>
 #include <memory>
@@ -165,32 +165,6 @@ void writeValue(QDomDocument& document, WriteNode& parent, const QString& key, c
     }
 }
 
-// Restores what the writer changes for the time of one write.
-class WriteScope
-{
-public:
-    WriteScope() : m_seed(qGlobalQHashSeed()), m_policy(QDomImplementation::invalidDataPolicy())
-    {
-        // QDom keeps attributes in a hash: a fixed seed writes them in the
-        // same order (type, name, value) on every run. The seed can only be
-        // set to 0 or to a fresh random one.
-        qSetGlobalQHashSeed(0);
-        // Invalid comments (a translation with "--") are left out.
-        QDomImplementation::setInvalidDataPolicy(QDomImplementation::ReturnNullNode);
-    }
-    ~WriteScope()
-    {
-        QDomImplementation::setInvalidDataPolicy(m_policy);
-        if (m_seed != 0)
-            qSetGlobalQHashSeed(-1);
-    }
-    WriteScope(const WriteScope&) = delete;
-    WriteScope& operator=(const WriteScope&) = delete;
-
-private:
-    int m_seed;
-    QDomImplementation::InvalidDataPolicy m_policy;
-};
 } // namespace
 
 bool KrParseSettingsXml(QIODevice& device, QSettings::SettingsMap* map, KrSettingsXmlDiagnosis* diagnosis)
@@ -233,7 +207,6 @@ bool KrParseSettingsXml(QIODevice& device, QSettings::SettingsMap* map, KrSettin
 
 bool KrWriteSettingsXml(QIODevice& device, const QSettings::SettingsMap& map, const QStringList& comments)
 {
-    const WriteScope scope;
     QDomDocument document;
     for (const QString& line : comments)
         document.appendChild(document.createComment(line));
@@ -242,11 +215,6 @@ bool KrWriteSettingsXml(QIODevice& device, const QSettings::SettingsMap& map, co
     document.appendChild(root.element);
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)
         writeValue(document, root, it.key(), it.value());
-
-    QTextStream stream(&device);
-    stream.setCodec("UTF-8");
-    stream.setAutoDetectUnicode(false);
-    document.save(stream, 4, QDomNode::EncodingFromTextStream);
-    stream.flush();
-    return stream.status() == QTextStream::Ok;
+    return KrWriteXmlDocument(device, document,
+                              {QStringLiteral("type"), QStringLiteral("name"), QStringLiteral("value")}, 4);
 }
