@@ -82,8 +82,7 @@ KrMigrationStartUpInput KrMakeMigrationStartUpInput(const CKrStartupSwitches* sw
                            : QDir::toNativeSeparators(input.context.userDataRoot + QStringLiteral("/.migration"));
     const CKrResources& resources = KrResourcesOrDefault();
     input.atfMode = CKrTestUtils::IsATFMode();
-    // No worker processes of the automated tests run on this platform.
-    input.atfWorker = false;
+    input.atfWorker = CKrTestUtils::IsATFMPWorker();
     input.noOffer = resources.appDisableDefaultFilesUpdateQuestion() || CKrEventHelperInfo::Get().IsInsideCOM();
     if (switches) {
         input.defaultFilesSwitch = switches->GetDefaultFilesPath();

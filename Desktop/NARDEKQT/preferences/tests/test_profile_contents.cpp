@@ -107,6 +107,30 @@ TEST_CASE("profile overrides: the list and what a file writes into the first act
     CHECK_FALSE(w.manager.GetFixedProfile()->GetSettings().ContainsGroup(CKrString("files")));
 }
 
+TEST_CASE("profile: a worker process of the automated tests writes no profile file")
+{
+    // Both runs are in the automated-test mode; only the worker writes nothing.
+    EnvironmentValue atf("ATFINSTANCEID", "7");
+    for (const bool worker : {false, true}) {
+        CAPTURE(worker);
+        EnvironmentValue ratio("KR_HOLVANE_ATF_MP_PERFORMANCE_RATIO", worker ? QByteArray("1.5") : QByteArray());
+        ProfileWorld w;
+        CKrProfileImpl* work = w.add(QStringLiteral("Work"));
+        REQUIRE(w.manager.SetActiveProfile(work) == kProfileOk);
+        work->GetSettings().SetIntValue(CKrString("preferences_display"), CKrString("color"), 3);
+        CHECK(work->Save() == !worker);
+        w.manager.ShutDown();
+        QDir().mkpath(w.data.profiles() + QStringLiteral("/Spare"));
+        writeTextFile(w.data.profiles() + QStringLiteral("/Spare/profile.xml"), settingsXml("g", stringSetting("k", "v")));
+        PrepareDefaultProfiles(w.data.profiles(), &w.manager);
+        for (const char* file : {"/Work/profile.xml", "/Work/profile_copy.xml", "/profile_fixed.xml",
+                                 "/profile_fixed_copy.xml", "/Spare/profile_copy.xml"}) {
+            CAPTURE(file);
+            CHECK(QFileInfo::exists(w.data.profiles() + QLatin1String(file)) == !worker);
+        }
+    }
+}
+
 TEST_CASE("profile: a copy takes the source's variables from its store, not the live ones")
 {
     ProfileWorld w;
