@@ -6,6 +6,7 @@
 #include "KrMigration.h"
 #include "KrProfileAliases.h"
 #include "KrResources.h"
+#include "KrXmlDocumentWriter.h"
 #include <QCoreApplication>
 #include <functional>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTextStream>
 
 namespace {
 QString mergeJoin(const QString& folder, const QString& name)
@@ -39,8 +39,6 @@ void mergeLog(const QString& message)
 bool mergeWriteAliasFile(const QString& path, const QMap<QString, QString>& aliases)
 {
     QDomDocument document;
-    document.appendChild(
-        document.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = document.createElement(QStringLiteral("aliases"));
     document.appendChild(root);
     for (auto it = aliases.cbegin(); it != aliases.cend(); ++it) {
@@ -52,11 +50,7 @@ bool mergeWriteAliasFile(const QString& path, const QMap<QString, QString>& alia
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    document.save(stream, 4, QDomNode::EncodingFromTextStream);
-    stream.flush();
-    return stream.status() == QTextStream::Ok && file.commit();
+    return KrWriteXmlDocument(file, document, KrAliasAttributeOrder()) && file.commit();
 }
 
 // Merges an earlier version's folder into the current one: first the

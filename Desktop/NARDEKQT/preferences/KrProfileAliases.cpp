@@ -1,11 +1,11 @@
 #include "KrProfileAliases.h"
+#include "KrXmlDocumentWriter.h"
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
-#include <QTextStream>
 
 namespace {
 // Writes the parsed document to the copy unless it exists; the copy appears
@@ -17,11 +17,8 @@ void aliasWriteBackup(const QDomDocument& document, const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    document.save(stream, 4, QDomNode::EncodingFromTextStream);
-    stream.flush();
-    file.commit();
+    if (KrWriteXmlDocument(file, document, KrAliasAttributeOrder()))
+        file.commit();
 }
 
 QString aliasTrimmed(const QString& text, QChar c)
@@ -34,6 +31,12 @@ QString aliasTrimmed(const QString& text, QChar c)
     return text.mid(begin, end - begin);
 }
 } // namespace
+
+const QStringList& KrAliasAttributeOrder()
+{
+    static const QStringList order = {QStringLiteral("alias"), QStringLiteral("command")};
+    return order;
+}
 
 bool ReadAliasFile(const QString& path, KrAliasMaps& maps, const KrAliasReadOptions& options)
 {
