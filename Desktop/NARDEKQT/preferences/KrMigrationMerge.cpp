@@ -135,8 +135,16 @@ bool CKrMigration::mergeCustomization(CKrMigrationMerger::Kind kind, const QStri
         return fail(KrMigrationTr("%1: Xml Error\nLocation: %2").arg(what, QDir::toNativeSeparators(file)));
     };
     CKrMigrationMerger* merger = m_context.hooks.merger.get();
-    if (!merger)
+    if (!merger) {
+        // Nothing can read the file's overlay form: the earlier file replaces
+        // the current one whole, as the later copy step does with UI files,
+        // and the log says that it was not merged.
+        if (!copyOver(user, target))
+            return fail(KrMigrationTr("%1: File not copied\nLocation: %2").arg(what, QDir::toNativeSeparators(target)));
+        mergeLog(QStringLiteral("%1 file \"%2\" copied over \"%3\", not merged: no customization model is installed")
+                     .arg(what, QDir::toNativeSeparators(user), QDir::toNativeSeparators(target)));
         return true;
+    }
     const QString userCopy = temporaryCopy(user);
     std::unique_ptr<CKrMigrationDocument> userDocument = userCopy.isEmpty() ? nullptr : merger->Load(kind, userCopy);
     if (!userDocument)
@@ -166,8 +174,6 @@ bool CKrMigration::MergeWorkspaceFile(const QString& base, const QString& user, 
 
 bool CKrMigration::MigrateUiFolder(const QString& source, const QString& target)
 {
-    if (!m_context.hooks.merger)
-        mergeLog(QStringLiteral("No customization model: the UI files of \"%1\" are copied, not merged").arg(source));
     return mergeFolder(source, target, {QStringLiteral(".original"), QStringLiteral(".bak")},
                        [this](const QString& user, const QString& base, const QString& current) {
                            return MergeUiFile(base, user, current);
