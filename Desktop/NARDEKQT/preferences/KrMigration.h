@@ -97,6 +97,11 @@ struct KrMigrationContext
     CKrString version;
     KrMigrationHooks hooks;
     const CKrResources* resources = nullptr; // null: the registered ones
+    // The current version's "Profiles" folder held profiles before this
+    // start filled it from the default files: the user's own settings of
+    // this version, which the migration keeps when the user chose to keep
+    // the current settings.
+    bool currentHasOwnProfiles = false;
 };
 // The program's folders (the current one for `version`, made when missing)
 // and the installed hooks.

@@ -161,7 +161,8 @@ KrMigrationStartUpResult KrRunMigrationStartUp(KrMigrationStartUpInput& input)
     if (!context.currentFolder.isEmpty()) {
         const QString profiles = QDir::toNativeSeparators(context.currentFolder + QStringLiteral("/Profiles"));
         QDir().mkpath(profiles);
-        if (!input.atfWorker && !startUpHasSubFolders(profiles)) {
+        context.currentHasOwnProfiles = startUpHasSubFolders(profiles);
+        if (!input.atfWorker && !context.currentHasOwnProfiles) {
             const QString from = QDir::toNativeSeparators(
                 QDir::cleanPath((defaultsInUse ? input.defaultFilesSwitch : context.defaultFiles) + QStringLiteral("/Profiles")));
             if (context.hooks.copyFolderRecursive)
