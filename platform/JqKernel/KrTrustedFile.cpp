@@ -1,6 +1,7 @@
 #include "KrTrustedFile.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,15 +36,21 @@ bool KrTrustedFile::OpenMachineFile(QFile& file, QIODevice::OpenMode mode, QStri
     QString reason = distrust(st, QStringLiteral("the file"));
     if (!reason.isEmpty())
         return refuse(reason);
-    // The folder of the file itself (behind any link): whoever may write it
-    // may put another file in this one's place.
-    const QString folder = QFileInfo(QFileInfo(file.fileName()).canonicalFilePath()).absolutePath();
-    struct stat folderStatus = {};
-    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &folderStatus) != 0 ||
-        !S_ISDIR(folderStatus.st_mode))
-        return refuse(QStringLiteral("its folder cannot be examined"));
-    reason = distrust(folderStatus, QStringLiteral("its folder \"%1\"").arg(folder));
-    if (!reason.isEmpty())
-        return refuse(reason);
+    // The folder named and, behind a link, the one that holds the file:
+    // whoever may write either may put another file in this one's place.
+    const QFileInfo named(file.fileName());
+    QStringList folders = {named.absolutePath()};
+    const QString real = QFileInfo(named.canonicalFilePath()).absolutePath();
+    if (!folders.contains(real))
+        folders << real;
+    for (const QString& folder : folders) {
+        struct stat folderStatus = {};
+        if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &folderStatus) != 0 ||
+            !S_ISDIR(folderStatus.st_mode))
+            return refuse(QStringLiteral("its folder cannot be examined"));
+        reason = distrust(folderStatus, QStringLiteral("its folder \"%1\"").arg(folder));
+        if (!reason.isEmpty())
+            return refuse(reason);
+    }
     return true;
 }

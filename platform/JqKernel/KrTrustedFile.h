@@ -1,9 +1,10 @@
 #pragma once
 // Machine-wide files that change what every user of the machine gets (the
 // profile overrides, customization overlays) are read only when no other
-// user can have written them: the file and the folder that holds it belong
-// to root or to the user running the program, and neither can be written by
-// its group or by others. Qt Core and POSIX only.
+// user can have written them: the file and its folder (behind a link, the
+// link's folder and the file's) belong to root or to the user running the
+// program, and none can be written by its group or by others. Qt Core and
+// POSIX only.
 #include <QIODevice>
 #include <QString>
 
