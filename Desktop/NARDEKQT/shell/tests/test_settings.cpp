@@ -163,7 +163,7 @@ TEST_CASE("settings XML: every stored type reads back with its type")
         QVariant(std::numeric_limits<qulonglong>::max()),
         QVariant(0.1),
         QVariant(-1e300),
-        QVariant(QStringLiteral("<a & \"b\">\n\ttab 'q' \u00fc\u20ac /x\\y")),
+        QVariant(QStringLiteral("<a & \"b\">\r\n\ttab 'q' \u00fc\u20ac /x\\y")),
         QVariant(QString()),
         QVariant(QByteArray("\x00\x01\xfe binary", 10)),
     };
