@@ -1,10 +1,10 @@
 #pragma once
 // What the customization model's cases put in place of the program: a UI
 // manager that records what the model asks of it and makes the model's
-// objects with the model's own constructors, system services with real host
-// services (DEBUGMODE, COLORTHEME), a colour theme, a recorded warning box
-// and a current profile with support folders and aliases, and an icon
-// handler that records every request. A scope registers them all.
+// objects with the model's own constructors, system services with host
+// services (the case's DEBUGMODE and COLORTHEME), a colour theme, a recorded
+// warning box and a current profile with support folders and aliases, and
+// an icon handler that records every request. A scope registers them all.
 #include "KrHostAppServicesImpl.h"
 #include "KrIconHandler.h"
 #include "KrProfileStubs.h"
@@ -21,6 +21,17 @@
 #include <doctest/doctest.h>
 #include <functional>
 #include <map>
+
+// Host services whose DEBUGMODE and COLORTHEME are the case's (their
+// setters would reach the application's documents).
+class TestHost : public CKrHostAppServicesImpl
+{
+public:
+    OdInt32 getDEBUGMODE() const override { return debugMode; }
+    OdInt16 getCOLORTHEME() const override { return colorTheme; }
+    OdInt32 debugMode = 0;
+    OdInt16 colorTheme = 1;
+};
 
 class RecordingUI : public CKrUIStub
 {
@@ -183,7 +194,7 @@ public:
 // registered before.
 struct ModelWorld
 {
-    OdStaticRxObject<CKrHostAppServicesImpl> host;
+    OdStaticRxObject<TestHost> host;
     RecordingUI ui;
     RecordingIconHandler icons;
     TestProfile profile;

@@ -45,7 +45,7 @@ TEST_CASE("the default help menu has nine entries unless DEBUGMODE bit 30 is set
     for (const int debugMode : {0, 0x40000000}) {
         CAPTURE(debugMode);
         ModelWorld world;
-        world.host.setDEBUGMODE(debugMode);
+        world.host.debugMode = debugMode;
         CKrUIGroup* main = world.group(QStringLiteral("Main"));
         CKrUIGroup* partial = world.group(QStringLiteral("Partial"));
         for (const char* id : {"ID_HELP", "ID_ONLINEHELP", "ID_LISP_REFERENCE", "ID_REPORTBUG", "ID_HOLVANESTORE",

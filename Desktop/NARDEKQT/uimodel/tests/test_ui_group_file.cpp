@@ -242,7 +242,7 @@ TEST_CASE("LoadFile reads each kind of file; an import is saved beside its sourc
     };
     for (const Case& c : cases) {
         CAPTURE(c.file);
-        world.host.setDEBUGMODE(c.debugMode);
+        world.host.debugMode = c.debugMode;
         const QString source = folder.path(QString::fromLatin1(c.file));
         REQUIRE(writeBytes(source, R"(<CUI><MenuMacro UID="ID_CUI"><Macro><Name>n</Name></Macro></MenuMacro></CUI>)"));
         const QString beside = folder.path(QFileInfo(source).baseName() + QStringLiteral(".xml"));
@@ -396,9 +396,9 @@ TEST_CASE("the resource library is searched in the support folders, then beside 
                                    CKrString(folder.path(QStringLiteral("s2")) + QLatin1Char('/'))};
     CKrUIGroupImpl group;
     const CKrString file(folder.path(QStringLiteral("files/app.custom.xml")));
-    world.host.setCOLORTHEME(1);
+    world.host.colorTheme = 1;
     CHECK(group.FindResourceLibrary(file) == folder.path(QStringLiteral("s2/app.rcc")));
-    world.host.setCOLORTHEME(0);
+    world.host.colorTheme = 0;
     CHECK(group.FindResourceLibrary(file) == folder.path(QStringLiteral("s2/app_Light.rcc")));
     world.profile.files.support.clear();
     CHECK(group.FindResourceLibrary(file) == folder.path(QStringLiteral("files/app.rcc")));
