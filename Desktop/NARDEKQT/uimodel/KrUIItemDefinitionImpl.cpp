@@ -34,11 +34,6 @@ const QIcon& emptyIcon()
     return empty;
 }
 
-bool readsTrue(const CKrXmlElement& element, const QString& name)
-{
-    return element.attribute(name).compare(kTrue, Qt::CaseInsensitive) == 0;
-}
-
 // The text of the first element of the name below `from`; empty without one.
 QString descendantText(const CKrXmlElement* from, const QString& name)
 {
@@ -152,7 +147,7 @@ bool CKrUIItemDefinitionImpl::ReadXML(const CKrXmlElement& element)
     SetDarkIcon(CKrString(element.attribute(kDarkIconName)), resource);
     SetLightIcon(CKrString(element.attribute(kLightIconName)), resource);
     m_description = element.attribute(kDescription);
-    SetObsolete(readsTrue(element, kObsolete));
+    SetObsolete(KrUIReadsObsolete(element));
     return true;
 }
 
@@ -294,6 +289,22 @@ void CKrUIItemDefinitionImpl::FindFallbackIcon()
 
 // ---------------------------------------------------------------------------
 // Definition references
+
+CKrUIItemDefinition* KrUIResolveDefinitionRef(CKrUIGroup* group, const CKrString& id)
+{
+    if (!group || id.isEmpty())
+        return nullptr;
+    if (CKrUIItemDefinition* own = group->GetItemDefinitions()->Find(id))
+        return own;
+    CKrUI* ui = KrUIManager();
+    CKrUIGroup* main = ui ? ui->GetMainGroup() : nullptr;
+    return main && main != group && !group->IsMainGroup() ? main->GetItemDefinitions()->Find(id) : nullptr;
+}
+
+bool KrUIReadsObsolete(const CKrXmlElement& element)
+{
+    return element.attribute(kObsolete).compare(kTrue, Qt::CaseInsensitive) == 0;
+}
 
 void KrUISetDefinitionReference(CKrUIItemDefinition*& slot, CKrUIItemDefinition* next)
 {

@@ -29,6 +29,15 @@ private:
     bool m_runtime = false;
 };
 
+class CKrXmlElement;
+
+// Item elements: the definition that a "definition_ref" names, looked up in
+// the item's group, then, for a group other than the main group, in the UI
+// manager's main group; null for an empty or unknown id.
+CKrUIItemDefinition* KrUIResolveDefinitionRef(CKrUIGroup* group, const CKrString& id);
+// The "obsolete" attribute: set when its value equals "true" ignoring case.
+bool KrUIReadsObsolete(const CKrXmlElement& element);
+
 // Points `slot` at `next` (may be null), keeping both definitions' use
 // counts: the old one loses a user, the new one gains one.
 void KrUISetDefinitionReference(CKrUIItemDefinition*& slot, CKrUIItemDefinition* next);

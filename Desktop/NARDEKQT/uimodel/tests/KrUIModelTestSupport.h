@@ -94,6 +94,13 @@ public:
                 return group;
         return nullptr;
     }
+    CKrUIGroup* GetMainGroup() const override
+    {
+        for (CKrUIGroup* group : groups)
+            if (group->IsMainGroup())
+                return group;
+        return nullptr;
+    }
     CKrUIIterator<CKrUIGroup>* GetGroups() override
     {
         byOrder.clear();

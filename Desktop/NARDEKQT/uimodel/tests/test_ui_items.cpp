@@ -151,6 +151,30 @@ TEST_CASE("an item's definition is always one of the item's group")
     delete loose;
 }
 
+TEST_CASE("item elements: a definition reference falls back on the main group, obsolete reads only true")
+{
+    ModelWorld world;
+    CKrUIGroup* main = world.group(QStringLiteral("Main"));
+    main->SetMainGroup(true);
+    CKrUIGroup* partial = world.group(QStringLiteral("Partial"));
+    CKrUIItemDefinition* line = world.ui.CreateItemDefinition(CKrString("ID_LINE"), nullptr);
+    CKrUIItemDefinition* own = world.ui.CreateItemDefinition(CKrString("ID_OWN"), nullptr);
+    REQUIRE(main->GetItemDefinitions()->Add(line));
+    REQUIRE(partial->GetItemDefinitions()->Add(own));
+    CHECK(KrUIResolveDefinitionRef(partial, CKrString("id_line")) == line);
+    CHECK(KrUIResolveDefinitionRef(partial, CKrString("ID_OWN")) == own);
+    CHECK(KrUIResolveDefinitionRef(main, CKrString("ID_OWN")) == nullptr);
+    CHECK(KrUIResolveDefinitionRef(partial, CKrString()) == nullptr);
+
+    for (const auto& c : {std::make_pair("TRUE", true), std::make_pair("true", true), std::make_pair("1", false),
+                          std::make_pair("", false)}) {
+        CKrXmlElement element(QStringLiteral("item"));
+        element.setAttribute(QStringLiteral("obsolete"), QString::fromLatin1(c.first));
+        CHECK(KrUIReadsObsolete(element) == c.second);
+    }
+    CHECK_FALSE(KrUIReadsObsolete(CKrXmlElement(QStringLiteral("item"))));
+}
+
 TEST_CASE("a collection destroys its items but leaves runtime items to their maker")
 {
     ModelWorld world;
