@@ -16,17 +16,17 @@
 namespace {
 Q_LOGGING_CATEGORY(lcDefinitions, "velmc.uimodel.definitions")
 
-const QString kId = QStringLiteral("id");
-const QString kName = QStringLiteral("name");
-const QString kCommand = QStringLiteral("command");
-const QString kIconResource = QStringLiteral("iconRecource"); // so spelled in the files
-const QString kIconName = QStringLiteral("iconName");
-const QString kSmallIconName = QStringLiteral("smallIconName");
-const QString kDarkIconName = QStringLiteral("darkIconName");
-const QString kLightIconName = QStringLiteral("lightIconName");
-const QString kDescription = QStringLiteral("description");
-const QString kObsolete = QStringLiteral("obsolete");
-const QString kTrue = QStringLiteral("true");
+const QString kDefinitionId = QStringLiteral("id");
+const QString kDefinitionName = QStringLiteral("name");
+const QString kDefinitionCommand = QStringLiteral("command");
+const QString kDefinitionIconResource = QStringLiteral("iconRecource"); // so spelled in the files
+const QString kDefinitionIconName = QStringLiteral("iconName");
+const QString kDefinitionSmallIconName = QStringLiteral("smallIconName");
+const QString kDefinitionDarkIconName = QStringLiteral("darkIconName");
+const QString kDefinitionLightIconName = QStringLiteral("lightIconName");
+const QString kDefinitionDescription = QStringLiteral("description");
+const QString kDefinitionObsolete = QStringLiteral("obsolete");
+const QString kDefinitionTrue = QStringLiteral("true");
 
 const QIcon& emptyIcon()
 {
@@ -140,13 +140,13 @@ void CKrUIItemDefinitionImpl::CopyFrom(const CKrUIItemDefinitionImpl& other)
 
 bool CKrUIItemDefinitionImpl::ReadXML(const CKrXmlElement& element)
 {
-    m_id = element.attribute(kId);
-    m_name = element.attribute(kName);
-    SetCommand(element.attribute(kCommand));
-    const CKrString resource(element.attribute(kIconResource));
-    SetDarkIcon(CKrString(element.attribute(kDarkIconName)), resource);
-    SetLightIcon(CKrString(element.attribute(kLightIconName)), resource);
-    m_description = element.attribute(kDescription);
+    m_id = element.attribute(kDefinitionId);
+    m_name = element.attribute(kDefinitionName);
+    SetCommand(element.attribute(kDefinitionCommand));
+    const CKrString resource(element.attribute(kDefinitionIconResource));
+    SetDarkIcon(CKrString(element.attribute(kDefinitionDarkIconName)), resource);
+    SetLightIcon(CKrString(element.attribute(kDefinitionLightIconName)), resource);
+    m_description = element.attribute(kDefinitionDescription);
     SetObsolete(KrUIReadsObsolete(element));
     return true;
 }
@@ -158,38 +158,38 @@ bool CKrUIItemDefinitionImpl::WriteXML(CKrXmlElement& parent)
     CKrXmlElement& element = parent.appendElement(QStringLiteral("definition"));
     if (m_id == QLatin1String("action_Repeat"))
         m_command.clear();
-    element.setAttribute(kId, m_id);
-    element.setAttribute(kName, m_name);
-    element.setAttribute(kCommand, m_command);
-    element.setAttribute(kIconResource, m_iconResource);
-    element.setAttribute(kIconName, m_iconName);
-    element.setAttribute(kSmallIconName, m_smallIconName);
+    element.setAttribute(kDefinitionId, m_id);
+    element.setAttribute(kDefinitionName, m_name);
+    element.setAttribute(kDefinitionCommand, m_command);
+    element.setAttribute(kDefinitionIconResource, m_iconResource);
+    element.setAttribute(kDefinitionIconName, m_iconName);
+    element.setAttribute(kDefinitionSmallIconName, m_smallIconName);
     if (m_lightIconName.isEmpty() && !m_darkIconName.isEmpty())
         m_lightIconName = m_darkIconName;
     else if (m_darkIconName.isEmpty() && !m_lightIconName.isEmpty())
         m_darkIconName = m_lightIconName;
-    element.setAttribute(kDarkIconName, m_darkIconName);
-    element.setAttribute(kLightIconName, m_lightIconName);
-    element.setAttribute(kDescription, m_description);
+    element.setAttribute(kDefinitionDarkIconName, m_darkIconName);
+    element.setAttribute(kDefinitionLightIconName, m_lightIconName);
+    element.setAttribute(kDefinitionDescription, m_description);
     if (IsObsolete())
-        element.setAttribute(kObsolete, kTrue);
+        element.setAttribute(kDefinitionObsolete, kDefinitionTrue);
     return true;
 }
 
 void CKrUIItemDefinitionImpl::ApplyChanges(const CKrXmlElement& changed)
 {
-    if (changed.hasAttribute(kName))
-        m_name = changed.attribute(kName);
-    if (changed.hasAttribute(kCommand))
-        SetCommand(changed.attribute(kCommand));
-    if (changed.hasAttribute(kIconResource))
-        m_iconResource = changed.attribute(kIconResource);
-    if (changed.hasAttribute(kDarkIconName) && m_darkIconName.isEmpty())
-        SetDarkIcon(CKrString(changed.attribute(kDarkIconName)), m_iconResource);
-    if (changed.hasAttribute(kLightIconName) && m_lightIconName.isEmpty())
-        SetLightIcon(CKrString(changed.attribute(kLightIconName)), m_iconResource);
-    if (changed.hasAttribute(kDescription))
-        m_description = changed.attribute(kDescription);
+    if (changed.hasAttribute(kDefinitionName))
+        m_name = changed.attribute(kDefinitionName);
+    if (changed.hasAttribute(kDefinitionCommand))
+        SetCommand(changed.attribute(kDefinitionCommand));
+    if (changed.hasAttribute(kDefinitionIconResource))
+        m_iconResource = changed.attribute(kDefinitionIconResource);
+    if (changed.hasAttribute(kDefinitionDarkIconName) && m_darkIconName.isEmpty())
+        SetDarkIcon(CKrString(changed.attribute(kDefinitionDarkIconName)), m_iconResource);
+    if (changed.hasAttribute(kDefinitionLightIconName) && m_lightIconName.isEmpty())
+        SetLightIcon(CKrString(changed.attribute(kDefinitionLightIconName)), m_iconResource);
+    if (changed.hasAttribute(kDefinitionDescription))
+        m_description = changed.attribute(kDefinitionDescription);
 }
 
 bool CKrUIItemDefinitionImpl::WriteChanges(CKrXmlElement& changed, const CKrUIItemDefinitionImpl& base)
@@ -211,14 +211,14 @@ bool CKrUIItemDefinitionImpl::WriteChanges(CKrXmlElement& changed, const CKrUIIt
             any = true;
         }
     };
-    text(kName, m_name, base.m_name);
-    text(kCommand, m_command, base.m_command);
-    text(kIconResource, m_iconResource, base.m_iconResource);
-    icon(kIconName, m_iconName, base.m_iconName);
-    icon(kSmallIconName, m_smallIconName, base.m_smallIconName);
-    icon(kDarkIconName, m_darkIconName, base.m_darkIconName);
-    icon(kLightIconName, m_lightIconName, base.m_lightIconName);
-    text(kDescription, m_description, base.m_description);
+    text(kDefinitionName, m_name, base.m_name);
+    text(kDefinitionCommand, m_command, base.m_command);
+    text(kDefinitionIconResource, m_iconResource, base.m_iconResource);
+    icon(kDefinitionIconName, m_iconName, base.m_iconName);
+    icon(kDefinitionSmallIconName, m_smallIconName, base.m_smallIconName);
+    icon(kDefinitionDarkIconName, m_darkIconName, base.m_darkIconName);
+    icon(kDefinitionLightIconName, m_lightIconName, base.m_lightIconName);
+    text(kDefinitionDescription, m_description, base.m_description);
     return any;
 }
 
@@ -303,7 +303,7 @@ CKrUIItemDefinition* KrUIResolveDefinitionRef(CKrUIGroup* group, const CKrString
 
 bool KrUIReadsObsolete(const CKrXmlElement& element)
 {
-    return element.attribute(kObsolete).compare(kTrue, Qt::CaseInsensitive) == 0;
+    return element.attribute(kDefinitionObsolete).compare(kDefinitionTrue, Qt::CaseInsensitive) == 0;
 }
 
 void KrUISetDefinitionReference(CKrUIItemDefinition*& slot, CKrUIItemDefinition* next)
@@ -475,14 +475,14 @@ bool CKrUIItemDefinitionCollectionImpl::WriteXML(CKrXmlElement& parent)
 void CKrUIItemDefinitionCollectionImpl::ApplyOverrides(const CKrXmlElement& node, ReplacementMap& replacements)
 {
     for (const CKrXmlElement* record : node.childElements(QStringLiteral("removed")))
-        if (CKrUIItemDefinitionImpl* definition = FindImpl(CKrString(record->attribute(kId)))) {
+        if (CKrUIItemDefinitionImpl* definition = FindImpl(CKrString(record->attribute(kDefinitionId)))) {
             auto it = replacements.find(definition);
             if (it != replacements.end() && it->second)
                 Discard(it->second);
             replacements[definition] = nullptr;
         }
     for (const CKrXmlElement* record : node.childElements(QStringLiteral("changed")))
-        if (CKrUIItemDefinitionImpl* definition = FindImpl(CKrString(record->attribute(kId))))
+        if (CKrUIItemDefinitionImpl* definition = FindImpl(CKrString(record->attribute(kDefinitionId))))
             definition->ApplyChanges(*record);
     for (const CKrXmlElement* record : node.childElements(QStringLiteral("added"))) {
         const CKrXmlElement* element = record->firstChildElement(QStringLiteral("definition"));
@@ -521,13 +521,13 @@ bool CKrUIItemDefinitionCollectionImpl::WriteOverrides(CKrXmlElement& node, cons
             continue;
         }
         CKrXmlElement& changed = node.appendElement(QStringLiteral("changed"));
-        changed.setAttribute(kId, definition->GetId());
+        changed.setAttribute(kDefinitionId, definition->GetId());
         if (!definition->WriteChanges(changed, *match->second))
             node.takeChild(&changed);
         left.erase(match);
     }
     for (const auto& entry : left)
-        node.appendElement(QStringLiteral("removed")).setAttribute(kId, entry.second->GetId());
+        node.appendElement(QStringLiteral("removed")).setAttribute(kDefinitionId, entry.second->GetId());
     return true;
 }
 
