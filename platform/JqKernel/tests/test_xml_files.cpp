@@ -12,13 +12,13 @@
 #include <doctest/doctest.h>
 
 namespace {
-QByteArray readAll(const QString& path)
+QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool write(const QString& path, const QByteArray& bytes)
+bool writeFileBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -125,10 +125,10 @@ TEST_CASE("a file is replaced in one step, or not at all")
     const QString target = dir.filePath(QStringLiteral("made/below/file.xml"));
     const QString temporary = dir.filePath(QStringLiteral("made/below/file.bak2"));
     REQUIRE(KrWriteFileReplacing("one\n", target, temporary));
-    CHECK(readAll(target) == "one\n");
-    REQUIRE(write(temporary, "stale"));
+    CHECK(fileBytes(target) == "one\n");
+    REQUIRE(writeFileBytes(temporary, "stale"));
     REQUIRE(KrWriteFileReplacing("two\r\n", target, temporary));
-    CHECK(readAll(target) == "two\r\n");
+    CHECK(fileBytes(target) == "two\r\n");
     CHECK_FALSE(QFileInfo::exists(temporary));
 
     QString error;
@@ -144,7 +144,7 @@ TEST_CASE("a path is found in another letter case when the exact one is missing"
 {
     QTemporaryDir dir;
     REQUIRE(QDir().mkpath(dir.filePath(QStringLiteral("Default Files/UI/EN"))));
-    REQUIRE(write(dir.filePath(QStringLiteral("Default Files/UI/EN/Application.xml")), "x"));
+    REQUIRE(writeFileBytes(dir.filePath(QStringLiteral("Default Files/UI/EN/Application.xml")), "x"));
     const QString exact = dir.filePath(QStringLiteral("Default Files/UI/EN/Application.xml"));
     CHECK(KrFindPathIgnoringCase(exact) == exact);
     CHECK(KrFindPathIgnoringCase(dir.filePath(QStringLiteral("default files/ui/en/application.xml"))) == exact);
