@@ -24,7 +24,7 @@
 
 // Host services whose DEBUGMODE and COLORTHEME are the case's (their
 // setters would reach the application's documents).
-class TestHost : public CKrHostAppServicesImpl
+class UIModelTestHost : public CKrHostAppServicesImpl
 {
 public:
     OdInt32 getDEBUGMODE() const override { return debugMode; }
@@ -33,10 +33,10 @@ public:
     OdInt16 colorTheme = 1;
 };
 
-class RecordingUI : public CKrUIStub
+class UIModelRecordingUI : public CKrUIStub
 {
 public:
-    ~RecordingUI() override
+    ~UIModelRecordingUI() override
     {
         for (CKrUIGroup* group : groups)
             delete group;
@@ -128,7 +128,7 @@ private:
     std::map<int, CKrUIGroup*> byOrder;
 };
 
-class RecordingIconHandler : public CKrIconHandler
+class UIModelIconRecorder : public CKrIconHandler
 {
 public:
     const QIcon& GetIcon(const CKrString& name, int size, const CKrString& resource) override
@@ -142,14 +142,14 @@ private:
     QIcon empty;
 };
 
-class TestFiles : public CKrSystemFilesStub
+class UIModelTestFiles : public CKrSystemFilesStub
 {
 public:
     KrPathList GetSupportPaths() const override { return support; }
     KrPathList support;
 };
 
-class TestProfile : public CKrProfileStub
+class UIModelTestProfile : public CKrProfileStub
 {
 public:
     CKrSystemFiles* GetSystemFiles() override { return &files; }
@@ -159,18 +159,18 @@ public:
         const QString key = text.trimmed().toUpper();
         return aliases.contains(key) ? CKrString(aliases.value(key)) : CKrString(key);
     }
-    TestFiles files;
+    UIModelTestFiles files;
     QHash<QString, QString> aliases;
 };
 
-class TestProfiles : public CKrProfileManagerStub
+class UIModelTestProfiles : public CKrProfileManagerStub
 {
 public:
     CKrProfile* GetActiveProfile() const override { return profile; }
     CKrProfile* profile = nullptr;
 };
 
-class ModelServices : public CKrSystemServicesStub
+class UIModelServices : public CKrSystemServicesStub
 {
 public:
     struct Alert
@@ -192,22 +192,22 @@ public:
 
     CKrUI* ui = nullptr;
     CKrHostAppServices* host = nullptr;
-    TestProfiles profiles;
+    UIModelTestProfiles profiles;
     int theme = 0;
     std::vector<Alert> alerts;
 };
 
 // The model's world for one case: registered while it lives, then what was
 // registered before.
-struct ModelWorld
+struct UIModelWorld
 {
-    OdStaticRxObject<TestHost> host;
-    RecordingUI ui;
-    RecordingIconHandler icons;
-    TestProfile profile;
-    ModelServices services;
+    OdStaticRxObject<UIModelTestHost> host;
+    UIModelRecordingUI ui;
+    UIModelIconRecorder icons;
+    UIModelTestProfile profile;
+    UIModelServices services;
 
-    ModelWorld() : m_services(GetKrSystemServices()), m_icons(GetKrIconHandler())
+    UIModelWorld() : m_services(GetKrSystemServices()), m_icons(GetKrIconHandler())
     {
         services.ui = &ui;
         services.host = &host;
@@ -215,13 +215,13 @@ struct ModelWorld
         SetKrSystemServices(&services);
         SetKrIconHandler(&icons);
     }
-    ~ModelWorld()
+    ~UIModelWorld()
     {
         SetKrIconHandler(m_icons);
         SetKrSystemServices(m_services);
     }
-    ModelWorld(const ModelWorld&) = delete;
-    ModelWorld& operator=(const ModelWorld&) = delete;
+    UIModelWorld(const UIModelWorld&) = delete;
+    UIModelWorld& operator=(const UIModelWorld&) = delete;
 
     // A group made the UI manager's way and kept by the manager.
     CKrUIGroup* group(const QString& name, const QString& fileName = QString())

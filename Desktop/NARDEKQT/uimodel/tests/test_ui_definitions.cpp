@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace {
-CKrUIItemDefinitionImpl* definition(ModelWorld& world, const char* id)
+CKrUIItemDefinitionImpl* definition(UIModelWorld& world, const char* id)
 {
     return KrUIDefinitionImpl(world.ui.CreateItemDefinition(CKrString(id), nullptr));
 }
@@ -44,7 +44,7 @@ QStringList ids(CKrUIItemDefinitionCollection& definitions)
 
 TEST_CASE("a group keeps one definition per id ignoring case, in id order")
 {
-    ModelWorld world;
+    UIModelWorld world;
     CKrUIItemDefinitionCollection& definitions = *world.group(QStringLiteral("G"))->GetItemDefinitions();
     CHECK_FALSE(definitions.Add(nullptr));
     CKrUIItemDefinitionImpl* empty = definition(world, "");
@@ -87,7 +87,7 @@ TEST_CASE("a group keeps one definition per id ignoring case, in id order")
 
 TEST_CASE("a definition tells every name change")
 {
-    ModelWorld world;
+    UIModelWorld world;
     std::unique_ptr<CKrUIItemDefinitionImpl> d(definition(world, "ID_A"));
     QStringList told;
     QObject::connect(d.get(), &CKrUIItemDefinitionImpl::NameChanged, [&](const QString& name) { told << name; });
@@ -98,7 +98,7 @@ TEST_CASE("a definition tells every name change")
 
 TEST_CASE("reading definitions: duplicates, replacing and obsolete entries")
 {
-    ModelWorld world;
+    UIModelWorld world;
     const QByteArray xml = R"(<definitions>
         <definition id="ID_A" name="first" command="a  " description="x"/>
         <definition id="id_a" name="second" command="b"/>
@@ -137,7 +137,7 @@ TEST_CASE("reading definitions: duplicates, replacing and obsolete entries")
 
 TEST_CASE("a definition is written with its attributes in a fixed order, theme names completed")
 {
-    ModelWorld world;
+    UIModelWorld world;
     CKrUIItemDefinitionCollectionImpl definitions;
     std::unique_ptr<CKrUIItemDefinition> keep;
     CKrUIItemDefinitionImpl* dark = definition(world, "ID_DARK");
@@ -168,7 +168,7 @@ TEST_CASE("a definition is written with its attributes in a fixed order, theme n
 
 TEST_CASE("a collection deletes its definitions, but neither runtime ones nor those still in use")
 {
-    ModelWorld world;
+    UIModelWorld world;
     CKrUIItemDefinition* runtime = world.ui.CreateRuntimeItemDefinition(CKrString("ID_RUNTIME"), nullptr);
     CKrUIItemDefinition* used = definition(world, "ID_USED");
     std::unique_ptr<CKrUIRibbonHelpMenuItem> user(NewKrUIRibbonHelpMenuItem(CKrString("{u}")));
@@ -189,7 +189,7 @@ TEST_CASE("a collection deletes its definitions, but neither runtime ones nor th
 
 TEST_CASE("definition override records")
 {
-    ModelWorld world;
+    UIModelWorld world;
     QTemporaryDir dir;
     const QString existing = dir.filePath(QStringLiteral("exists.png"));
     REQUIRE(writeBytes(existing, "png"));
@@ -247,7 +247,7 @@ TEST_CASE("definition override records")
 
 TEST_CASE("CUI macros become definitions; their images are translated or borrowed")
 {
-    ModelWorld world;
+    UIModelWorld world;
     QTemporaryDir dir;
     const QString groupFile = dir.filePath(QStringLiteral("imported.xml"));
     CKrUIGroup* group = world.group(QStringLiteral("Imported"), groupFile);
@@ -292,7 +292,7 @@ TEST_CASE("CUI macros become definitions; their images are translated or borrowe
 
 TEST_CASE("the colour theme picks the icon name; the group's resource library stands in for none")
 {
-    ModelWorld world;
+    UIModelWorld world;
     CKrUIGroup* group = world.group(QStringLiteral("G"));
     static_cast<CKrUIItemDefinitionCollectionImpl*>(group->GetItemDefinitions())
         ->SetResourceLibrary(CKrString("/lib/application.rcc"));

@@ -6,7 +6,7 @@
 
 TEST_CASE("a group's id, partial files, aliases and middle-button action")
 {
-    ModelWorld world;
+    UIModelWorld world;
     CKrUIGroup* one = world.group(QStringLiteral("GRP"));
     CKrUIGroup* two = world.group(QStringLiteral("Other"));
     const QRegularExpression uid(QStringLiteral("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"));
@@ -44,7 +44,7 @@ TEST_CASE("the default help menu has nine entries unless DEBUGMODE bit 30 is set
 {
     for (const int debugMode : {0, 0x40000000}) {
         CAPTURE(debugMode);
-        ModelWorld world;
+        UIModelWorld world;
         world.host.debugMode = debugMode;
         CKrUIGroup* main = world.group(QStringLiteral("Main"));
         CKrUIGroup* partial = world.group(QStringLiteral("Partial"));

@@ -90,7 +90,7 @@ QString groupText(CKrUIGroupImpl& group)
 
 TEST_CASE("a group file is written in its fixed frame, the same bytes at every save")
 {
-    ModelWorld world;
+    UIModelWorld world;
     Folder folder;
     CKrUIGroupImpl group(CKrString("N"), CKrString());
     group.SetId(CKrString("{id}"));
@@ -110,7 +110,7 @@ TEST_CASE("a group file is written in its fixed frame, the same bytes at every s
 
 TEST_CASE("the shipped main files are group files that a save leaves as they are")
 {
-    ModelWorld world;
+    UIModelWorld world;
     Folder folder;
     const QDir shipped(QStringLiteral(KR_SHIPPED_DEFAULT_FILES "/UI"));
     const QStringList languages = shipped.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -129,7 +129,7 @@ TEST_CASE("the shipped main files are group files that a save leaves as they are
 
 TEST_CASE("a group file loads into a new group and saves to the same bytes")
 {
-    ModelWorld world;
+    UIModelWorld world;
     Folder folder;
     const QString source = folder.path(QStringLiteral("rich.xml"));
     REQUIRE(writeBytes(source, kRich));
@@ -166,7 +166,7 @@ TEST_CASE("a group file loads into a new group and saves to the same bytes")
 
 TEST_CASE("reading a group file's sections")
 {
-    ModelWorld world;
+    UIModelWorld world;
     SUBCASE("a document element named group reads as a group without name, id or items")
     {
         CKrUIGroupImpl group;
@@ -220,7 +220,7 @@ TEST_CASE("reading a group file's sections")
 
 TEST_CASE("LoadFile reads each kind of file; an import is saved beside its source")
 {
-    ModelWorld world;
+    UIModelWorld world;
     Folder folder;
     const QByteArray keep = "<keep/>";
     world.ui.importer = [](CKrUIGroup* group, const CKrString&) {
@@ -270,7 +270,7 @@ TEST_CASE("LoadFile reads each kind of file; an import is saved beside its sourc
 
 TEST_CASE("a broken group file is reported, kept aside and replaced by its original copy")
 {
-    ModelWorld world;
+    UIModelWorld world;
     const QString ui = QDir(GetKrUserDataPath(0, false, true)).filePath(QStringLiteral("UI-broken"));
     QDir(ui).removeRecursively();
     REQUIRE(QDir().mkpath(ui));
@@ -284,7 +284,7 @@ TEST_CASE("a broken group file is reported, kept aside and replaced by its origi
     CKrUIGroupImpl group{CKrString(), CKrString(path)};
     CHECK(group.LoadFile(CKrString(path)));
     REQUIRE(world.services.alerts.size() == 1);
-    const ModelServices::Alert& alert = world.services.alerts.front();
+    const UIModelServices::Alert& alert = world.services.alerts.front();
     CHECK(alert.flags == 0x30u);
     CHECK(alert.text ==
           QStringLiteral("Xml error: Opening and ending tag mismatch., line = 3, column = 5 \nwhile loading ") + path);
@@ -309,7 +309,7 @@ TEST_CASE("a broken group file is reported, kept aside and replaced by its origi
 
 TEST_CASE("a broken file that cannot be moved aside is never saved over" * doctest::skip(::geteuid() == 0))
 {
-    ModelWorld world;
+    UIModelWorld world;
     Folder folder;
     const QString ui = folder.path(QStringLiteral("locked"));
     REQUIRE(QDir().mkpath(ui));
@@ -326,7 +326,7 @@ TEST_CASE("a broken file that cannot be moved aside is never saved over" * docte
 
 TEST_CASE("the main file in the user folder gets its reference copies from the shipped default")
 {
-    ModelWorld world;
+    UIModelWorld world;
     Folder install;
     const CKrString programFolder = CKrUtils::applicationDirPath();
     CKrUtils::SetApplicationDirPath(CKrString(install.path(QStringLiteral("bin"))));
@@ -367,7 +367,7 @@ TEST_CASE("the main file in the user folder gets its reference copies from the s
 
 TEST_CASE("a save that fails reports it and leaves the old file")
 {
-    ModelWorld world;
+    UIModelWorld world;
     Folder folder;
     CKrUIGroupImpl group(CKrString("G"), CKrString());
     // The target is a folder: the temporary file cannot take its place.
@@ -385,7 +385,7 @@ TEST_CASE("a save that fails reports it and leaves the old file")
 
 TEST_CASE("the resource library is searched in the support folders, then beside the file")
 {
-    ModelWorld world;
+    UIModelWorld world;
     Folder folder;
     for (const char* name : {"s1/app_Light.rcc", "s2/app.rcc", "s2/app_Light.rcc", "files/app.rcc",
                              "files/only_Light.rcc"}) {

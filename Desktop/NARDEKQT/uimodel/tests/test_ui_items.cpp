@@ -75,7 +75,7 @@ void clear(OdArray<Item*>& items)
 
 TEST_CASE("items entering a collection take its group and a UID that none of its items has")
 {
-    ModelWorld world;
+    UIModelWorld world;
     CKrUIGroup* group = world.group(QStringLiteral("G"));
     CKrUIRibbonHelpMenuItemCollection* items = group->GetRibbonHelpMenuItems();
     world.ui.uids = QStringList{QStringLiteral("{a}"), QStringLiteral("{a}"), QStringLiteral("{b}")};
@@ -102,7 +102,7 @@ TEST_CASE("items entering a collection take its group and a UID that none of its
 
 TEST_CASE("an item's definition is always one of the item's group")
 {
-    ModelWorld world;
+    UIModelWorld world;
     CKrUIGroup* g = world.group(QStringLiteral("G"));
     CKrUIGroup* h = world.group(QStringLiteral("H"));
     CKrUIItemDefinition* onlyInH = world.ui.CreateItemDefinition(CKrString("ID_X"), nullptr);
@@ -153,7 +153,7 @@ TEST_CASE("an item's definition is always one of the item's group")
 
 TEST_CASE("item elements: a definition reference falls back on the main group, obsolete reads only true")
 {
-    ModelWorld world;
+    UIModelWorld world;
     CKrUIGroup* main = world.group(QStringLiteral("Main"));
     main->SetMainGroup(true);
     CKrUIGroup* partial = world.group(QStringLiteral("Partial"));
@@ -177,7 +177,7 @@ TEST_CASE("item elements: a definition reference falls back on the main group, o
 
 TEST_CASE("a collection destroys its items but leaves runtime items to their maker")
 {
-    ModelWorld world;
+    UIModelWorld world;
     CKrUIGroup* group = world.group(QStringLiteral("G"));
     Item* owned = item(QStringLiteral("{owned}"));
     Item* runtime = item(QStringLiteral("{runtime}"));
@@ -195,7 +195,7 @@ TEST_CASE("a collection destroys its items but leaves runtime items to their mak
 TEST_CASE("an iterator visits the map in key order, then the extra object")
 {
     std::map<CKrString, CKrUIGroup*> map;
-    ModelWorld world;
+    UIModelWorld world;
     CKrUIGroup* a = NewKrUIGroup(CKrString("a"), CKrString());
     CKrUIGroup* b = NewKrUIGroup(CKrString("b"), CKrString());
     CKrUIGroup* extra = NewKrUIGroup(CKrString("x"), CKrString());
@@ -222,7 +222,7 @@ TEST_CASE("an iterator visits the map in key order, then the extra object")
 
 TEST_CASE("ordered override records are applied in position order")
 {
-    ModelWorld world;
+    UIModelWorld world;
     OdArray<Item*> items;
     OrderedKind kind;
     kind.items = &items;
@@ -255,7 +255,7 @@ TEST_CASE("ordered override records are applied in position order")
 
 TEST_CASE("override records turn the base into the current collection without changing it")
 {
-    ModelWorld world;
+    UIModelWorld world;
     OrderedKind kind;
     OdArray<Item*> base{item("A"), item("B"), item("C")};
     OdArray<Item*> current{item("C"), item("A"), item("D")};
