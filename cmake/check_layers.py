@@ -47,7 +47,7 @@ FOLDER_LAYERS = {
 # without extension).
 LOWER_LIBRARIES = {
     "Desktop/NARDEKQT/shell": (1, {"KrSettingsImpl", "KrSettingsTree", "KrSettingsStore", "KrSettingsXml",
-                                   "KrXmlWarning", "KrXmlDocumentWriter", "KrStartupSwitchesImpl", "KrSwitchesParser"}),
+                                   "KrXmlWarning", "KrStartupSwitchesImpl", "KrSwitchesParser"}),
     "Desktop/NARDEKQT/services": (1, {"KrPathMacros", "KrServicesVersion", "KrProductData"}),
 }
 # Folders whose files form a lower library, all but the named ones, which

@@ -6,11 +6,10 @@
 #include "KrMigration.h"
 #include "KrProfileAliases.h"
 #include "KrResources.h"
-#include "KrXmlDocumentWriter.h"
+#include "KrXmlTree.h"
 #include <QCoreApplication>
 #include <functional>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -38,19 +37,18 @@ void mergeLog(const QString& message)
 
 bool mergeWriteAliasFile(const QString& path, const QMap<QString, QString>& aliases)
 {
-    QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("aliases"));
-    document.appendChild(root);
+    CKrXmlDocument document;
+    CKrXmlElement& root = document.setRoot(QStringLiteral("aliases"));
     for (auto it = aliases.cbegin(); it != aliases.cend(); ++it) {
-        QDomElement record = document.createElement(QStringLiteral("record"));
+        CKrXmlElement& record = root.appendElement(QStringLiteral("record"));
         record.setAttribute(QStringLiteral("alias"), it.key());
         record.setAttribute(QStringLiteral("command"), it.value());
-        root.appendChild(record);
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    return KrWriteXmlDocument(file, document, KrAliasAttributeOrder()) && file.commit();
+    const QByteArray bytes = KrWriteXml(document, 4);
+    return file.write(bytes) == bytes.size() && file.commit();
 }
 
 // Merges an earlier version's folder into the current one: first the

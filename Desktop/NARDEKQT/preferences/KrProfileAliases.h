@@ -4,7 +4,6 @@
 // (both upper case).
 #include <QMap>
 #include <QString>
-#include <QStringList>
 
 struct KrAliasMaps
 {
@@ -27,10 +26,6 @@ struct KrAliasReadOptions
 // not parse adds nothing and gets no copies, so that an empty copy never
 // becomes the base of a later merge.
 bool ReadAliasFile(const QString& path, KrAliasMaps& maps, const KrAliasReadOptions& options = {});
-
-// The order in which a record's attributes are written: "alias",
-// "command", then any other by name.
-const QStringList& KrAliasAttributeOrder();
 
 // Empties the maps and reads every "*.xml" file of the folder, sorted by
 // name ignoring case, so that a later file wins.

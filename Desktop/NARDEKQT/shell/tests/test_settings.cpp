@@ -1,11 +1,9 @@
 #include "KrLogger.h"
 #include "KrPathMacros.h"
 #include "KrSettingsImpl.h"
-#include "KrXmlDocumentWriter.h"
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDomDocument>
 #include <QDomImplementation>
 #include <QFile>
 #include <QTemporaryDir>
@@ -391,43 +389,6 @@ TEST_CASE("settings store: a text that names no file is a profile name")
     else
         qunsetenv("KR_HOLVANE_APPDATA_DIR");
     InitUserDataOverrides();
-}
-
-TEST_CASE("XML documents are written with their attributes in a fixed order")
-{
-    QDomDocument document;
-    document.appendChild(
-        document.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
-    document.appendChild(document.createComment(QStringLiteral(" kept ")));
-    document.appendChild(document.createComment(QStringLiteral(" not -- allowed ")));
-    QDomElement root = document.createElement(QStringLiteral("aliases"));
-    document.appendChild(root);
-    QDomElement record = document.createElement(QStringLiteral("record"));
-    for (const char* name : {"zeta", "command", "beta", "alias"})
-        record.setAttribute(QLatin1String(name), QStringLiteral("%1 <&\">").arg(QLatin1String(name)));
-    root.appendChild(record);
-    QDomElement note = document.createElement(QStringLiteral("note"));
-    note.appendChild(document.createTextNode(QStringLiteral("a & b")));
-    root.appendChild(note);
-    root.appendChild(document.createCDATASection(QStringLiteral("<raw>")));
-
-    QByteArray first;
-    for (int round = 0; round < 4; ++round) {
-        qSetGlobalQHashSeed(-1); // a hash order of its own for the DOM's attributes
-        QDomDocument copy = document.cloneNode(true).toDocument();
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        REQUIRE(KrWriteXmlDocument(buffer, copy, {QStringLiteral("alias"), QStringLiteral("command")}, 4));
-        if (round == 0)
-            first = buffer.data();
-        CHECK(buffer.data() == first);
-    }
-    CHECK(first == "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                   "<!-- kept -->\n"
-                   "<aliases>\n"
-                   "    <record alias=\"alias &lt;&amp;&quot;&gt;\" command=\"command &lt;&amp;&quot;&gt;\" "
-                   "beta=\"beta &lt;&amp;&quot;&gt;\" zeta=\"zeta &lt;&amp;&quot;&gt;\"/>\n"
-                   "    <note>a &amp; b</note><![CDATA[<raw>]]></aliases>\n");
 }
 
 TEST_CASE("settings store: a key and a group of the same name survive the file")
