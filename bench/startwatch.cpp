@@ -4,12 +4,13 @@
 // and dialogs do not count). The program is then left alone for the settle
 // time (0 unless given), ended with SIGTERM (and SIGKILL when it is still
 // there after 10 seconds), and the time from the signal to its end follows
-// on the same line (-1 when it had to be killed).
+// on the same line (-1 when it had to be killed), then the wall-clock time of
+// its end in milliseconds since 1970 (to compare with the times of a log).
 //
 //   startwatch [--timeout SECONDS] [--settle MILLISECONDS] -- PROGRAM [ARGS...]
 //
-// Exits 0 with "<window ms> <end ms>" on standard output, 1 when no window
-// came in time or the program ended first, 2 on wrong use.
+// Exits 0 with "<window ms> <end ms> <end epoch ms>" on standard output, 1
+// when no window came in time or the program ended first, 2 on wrong use.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -143,7 +144,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const double endMs = endChild(child);
-    std::printf("%.1f %.1f\n", shownMs, endMs);
+    const auto endedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    std::printf("%.1f %.1f %lld\n", shownMs, endMs, static_cast<long long>(endedAt));
     std::fflush(stdout);
     xcb_disconnect(c);
     return result;
