@@ -3,9 +3,37 @@
 #include "OdDbEntities.h"
 #include "OdDbProxy.h"
 #include "OdDbSymbolTables.h"
+#include <algorithm>
 #include <cstring>
 
 // --- reading ----------------------------------------------------------------------
+
+bool odDxfCommonLastWins(const OdString& dxfName)
+{
+    static const char* const kinds[] = {"LINE",  "POINT",  "CIRCLE",    "ARC",    "ELLIPSE", "TEXT",   "INSERT",
+                                        "MINSERT", "SOLID", "TRACE",    "3DFACE", "SHAPE",   "POLYLINE", "VERTEX",
+                                        "DIMENSION", "BLOCK", "ENDBLK", "XLINE",  "RAY"};
+    for (const char* kind : kinds)
+        if (dxfName == QLatin1String(kind))
+            return true;
+    return false;
+}
+
+OdUInt32 odDxfCommonBit(int code)
+{
+    switch (code) {
+    case 8: return 1u << 0;
+    case 6: return 1u << 1;
+    case 62: return 1u << 2;
+    case 420: return 1u << 3;
+    case 370: return 1u << 4;
+    case 48: return 1u << 5;
+    case 60: return 1u << 6;
+    case 67: return 1u << 7;
+    case 440: return 1u << 8;
+    default: return 0;
+    }
+}
 
 OdDbDxfInFiler::OdDbDxfInFiler(OdDbDatabase* database, const OdString& fileName, OdDb::DwgVersion version,
                                const OdDxfTextCodec& codec)
@@ -100,8 +128,11 @@ void OdDbDxfInFiler::readObject(OdDbObject* object)
     m_unknownSubclass = false;
     m_entitySection = true;
     m_xdata = false;
-    if (m_entity)
+    m_commonRead = 0;
+    if (m_entity) {
         m_entity->dxfResetCommon();
+        m_commonLastWins = odDxfCommonLastWins(object->dxfName());
+    }
     object->dxfInFields(this);
     // What the class left unread lands in the kept groups.
     while (nextItem())
@@ -131,6 +162,22 @@ void OdDbDxfInFiler::keepGroup(int index)
 
 void OdDbDxfInFiler::keep()
 {
+    const OdUInt32 bit = m_current ? odDxfCommonBit(m_current->code) : 0;
+    if (m_entity && bit && !m_unknownSubclass && !m_xdata) {
+        // A value that readers pass over (see odDxfCommonLastWins) is not
+        // kept either: written back, it would give the property twice.
+        if (!m_commonLastWins && (m_commonRead & bit))
+            return;
+        // Not a field of the subclass: the common property does not move
+        // the anchors of the subclass's kept groups.
+        const int field = m_field;
+        const bool taken = m_entity->dxfInCommon(this);
+        m_field = field;
+        if (taken) {
+            m_commonRead |= bit;
+            return;
+        }
+    }
     keepGroup(m_pos);
 }
 
@@ -220,8 +267,10 @@ bool OdDbDxfInFiler::nextItem()
             keep();
             continue;
         }
-        if (m_entity && m_entitySection && m_entity->dxfInCommon(this))
+        if (m_entity && m_entitySection && m_entity->dxfInCommon(this)) {
+            m_commonRead |= odDxfCommonBit(c);
             continue;
+        }
         return true;
     }
 }
@@ -320,8 +369,19 @@ const OdString& OdDbDxfInFiler::rdName()
     return it->second;
 }
 
+bool OdDbDxfInFiler::isName() const
+{
+    return m_current && m_current->kind == OdDxfKind::kText && odDxfValueKind(m_current->code) == OdDxfKind::kHandle;
+}
+
 OdDbHandle OdDbDxfInFiler::rdHandle()
 {
+    if (isName()) {
+        const std::string_view text = groupText(m_pos);
+        fail(eInvalidResBuf, QStringLiteral("the value \"%1\" of group code %2 is not a handle")
+                                 .arg(QString::fromUtf8(text.data(), int(std::min<size_t>(text.size(), 40))))
+                                 .arg(m_current->code));
+    }
     countField();
     return OdDbHandle(m_current->kind == OdDxfKind::kHandle ? m_current->handle : OdUInt64(0));
 }
@@ -405,8 +465,11 @@ void OdDbDxfOutFiler::writeObject(const OdDbObject* object)
     }
     if (const auto* table = dynamic_cast<const OdDbSymbolTable*>(object))
         m_writer.text(2, table->getName());
+    // Dimension styles take their handle in 105 (their 5 is DIMBLK); R12
+    // has no group 105, and its readers give them handles.
     const bool dimStyle = dynamic_cast<const OdDbDimStyleTableRecord*>(object) != nullptr;
-    m_writer.handle(dimStyle ? 105 : 5, object->getDbHandle());
+    if (!(dimStyle && isR12()))
+        m_writer.handle(dimStyle ? 105 : 5, object->getDbHandle());
     const OdDbDxfKept* kept = object->dxfKept();
     if (!isR12()) {
         if (kept)
