@@ -1171,6 +1171,8 @@ void DxfFileWriter::reportR12Losses() const
         services->warning("DXF", text);
     else if (OdRxSystemServices* system = odrxSystemServices())
         system->warning("DXF", text);
+    else
+        qWarning("%s", qPrintable(QString(text)));
 }
 
 void DxfFileWriter::checkR12()
