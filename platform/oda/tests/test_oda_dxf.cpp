@@ -761,7 +761,7 @@ TEST_CASE("common properties after an entity's subclass marker, or given twice, 
     } expected[] = {
         {0x50, "LINE", "WALLS", 1, "ByLayer", 35},      {0x51, "CIRCLE", "WALLS", 3, "DASHED", 25},
         {0x52, "TEXT", "DOORS", 4, "ByLayer", -1},      {0x53, "LWPOLYLINE", "0", 256, "DASHED", 18},
-        {0x54, "3DFACE", "WALLS", 2, "ByLayer", 13},    {0x55, "MTEXT", "0", 6, "ByLayer", -1},
+        {0x54, "3DFACE", "WALLS", 2, "ByLayer", 13},
     };
     const auto check = [&](OdDbDatabase* d, const QByteArray* written) {
         for (const auto& e : expected) {
@@ -793,14 +793,20 @@ TEST_CASE("common properties after an entity's subclass marker, or given twice, 
     check(again.get(), &written);
 
     // Text longer than 250 characters: groups 3 of 250, the rest in group 1.
-    const auto mtext = dxfObjectIn(written, "MTEXT", "55");
+    OdDbDatabasePtr long600 = files.data("long_mtext.dxf");
+    auto mtext = dxfAt<OdDbMText>(long600.get(), 0x55);
+    REQUIRE(mtext->contents().size() == 600);
+    CHECK(mtext->layer() == "0"); // its "AcDbEntity" groups name layer 0
+    CHECK(mtext->colorIndex() == 6);
+    mtext->setContents(mtext->contents().left(487));
+    const QByteArray text = files.save(long600.get(), QStringLiteral("mtext.dxf"), OdDb::kDHL_1015);
     QList<int> pieces;
-    for (const auto& g : mtext)
+    for (const auto& g : dxfObjectIn(text, "MTEXT", "55"))
         if (g.first == 3 || g.first == 1)
             pieces << g.first * 1000 + g.second.size();
-    CHECK(pieces == QList<int>{3250, 3250, 1100});
-    CHECK(dxfAt<OdDbMText>(again.get(), 0x55)->contents().size() == 600);
-    CHECK(dxfAt<OdDbMText>(again.get(), 0x55)->contents() == dxfAt<OdDbMText>(db.get(), 0x55)->contents());
+    CHECK(pieces == QList<int>{3250, 1237});
+    CHECK(dxfAt<OdDbMText>(files.read(files.path(QStringLiteral("mtext.dxf"))).get(), 0x55)->contents()
+          == mtext->contents());
 }
 
 TEST_CASE("R12 files hold only what R12 has, and the log says what was left out")
@@ -809,8 +815,6 @@ TEST_CASE("R12 files hold only what R12 has, and the log says what was left out"
     OdStaticRxObject<OdDbHostAppServices2> services;
     OdDbDatabasePtr names = services.readFile(OdString(kDxfData + QStringLiteral("/names_in_handle_groups.dxf")));
     OdDbDatabasePtr common = services.readFile(OdString(kDxfData + QStringLiteral("/common_after_marker.dxf")));
-    // MTEXT refuses R12, as before: without it the rest goes.
-    dxfAt<OdDbMText>(common.get(), 0x55)->erase();
     for (OdDbDatabase* d : {names.get(), common.get()}) {
         const QString file = dir.filePath(QStringLiteral("r12.dxf"));
         const int warnings = int(services.warnings().size());
