@@ -157,7 +157,12 @@ void OdDbDxfInFiler::keepGroup(int index)
     const OdDxfInGroup& g = m_groups[size_t(index)];
     const std::string utf8 = m_codec.toUtf8(groupText(index));
     k.residue.append(g.code, utf8);
-    k.anchors.push_back(OdDbDxfKept::Anchor{OdUInt16(m_subclass), OdUInt16(std::min(m_field, 0xFFFE))});
+    // Groups of a subclass the kit does not know (or of an embedded
+    // object) follow every typed field of the subclass before it: the
+    // class reads no field after them, and written between its fields
+    // they would take the later ones into the unknown subclass.
+    const OdUInt16 field = m_unknownSubclass ? OdDbDxfKept::kEndOfSubclass : OdUInt16(std::min(m_field, 0xFFFE));
+    k.anchors.push_back(OdDbDxfKept::Anchor{OdUInt16(m_subclass), field});
 }
 
 void OdDbDxfInFiler::keep()
@@ -500,11 +505,26 @@ void OdDbDxfOutFiler::flushKept(bool all)
         const bool due = all || a.subclass < m_subclass || (a.subclass == m_subclass && a.field <= m_field);
         if (!due)
             break;
-        const int code = m_kept->residue.code(m_next);
-        if (!(isR12() && (code == 100 || code == 102)))
-            m_writer.utf8(code, m_kept->residue.text(m_next));
+        writeKept(m_next);
         ++m_next;
     }
+}
+
+void OdDbDxfOutFiler::writeKept(int index)
+{
+    const int code = m_kept->residue.code(index);
+    if (isR12()) {
+        // R12 has no subclasses: the groups of one the kit does not know
+        // would be taken for others there (a second name, ...).
+        if (m_kept->anchors[size_t(index)].field == OdDbDxfKept::kEndOfSubclass) {
+            if (code != 100 && code != 101 && code != 102)
+                m_writer.dropped(code);
+            return;
+        }
+        if (code == 100 || code == 102)
+            return;
+    }
+    m_writer.utf8(code, m_kept->residue.text(index));
 }
 
 void OdDbDxfOutFiler::fieldDone()
@@ -519,9 +539,7 @@ void OdDbDxfOutFiler::wrSubclassMarker(const char* name)
     if (m_kept) {
         const int count = m_kept->residue.size();
         while (m_next < count && m_kept->anchors[size_t(m_next)].subclass <= m_subclass) {
-            const int code = m_kept->residue.code(m_next);
-            if (!(isR12() && (code == 100 || code == 102)))
-                m_writer.utf8(code, m_kept->residue.text(m_next));
+            writeKept(m_next);
             ++m_next;
         }
     }

@@ -232,6 +232,7 @@ public:
 private:
     void fieldDone();
     void flushKept(bool all);
+    void writeKept(int index);
 
     OdDxfTagWriter& m_writer;
     OdDbDatabase* m_database;

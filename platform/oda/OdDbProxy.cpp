@@ -209,7 +209,30 @@ void OdDbDxfRawGroups::dxfOutRaw(OdDbDxfOutFiler* filer) const
     const OdUInt64 owner = self ? OdUInt64(self->ownerId().getHandle()) : 0;
     if (handleIndex < 0 && handle != 0)
         w.handle(5, handle);
-    for (int i = 0; i < groups->size(); ++i) {
+    // An owner and, in a paper space, the paper-space flag where the
+    // groups have none: else the next read puts the object elsewhere.
+    int ownerAt = -1;
+    if (ownerIndex < 0 && owner != 0 && !filer->isR12()) {
+        // After the handle and the application groups that follow it.
+        ownerAt = handleIndex + 1;
+        while (ownerAt < groups->size() && groups->code(ownerAt) == 102 && groups->text(ownerAt).substr(0, 1) == "{") {
+            const int close = groups->find(102, ownerAt + 1);
+            if (close < 0)
+                break;
+            ownerAt = close + 1;
+        }
+    }
+    const bool paperFlag = entity && filer->inPaperSpace() && !entity->isInPaperSpaceFlag() && groups->find(67) < 0;
+    if (ownerAt < 0 && paperFlag)
+        w.integer(67, 1);
+    for (int i = 0; i <= groups->size(); ++i) {
+        if (i == ownerAt) {
+            w.handle(330, owner);
+            if (paperFlag)
+                w.integer(67, 1);
+        }
+        if (i == groups->size())
+            break;
         const int code = groups->code(i);
         const std::string_view text = groups->text(i);
         bool ok = false;

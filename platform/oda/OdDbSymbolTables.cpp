@@ -124,12 +124,15 @@ OdDbObjectId OdDbSymbolTable::add(OdDbSymbolTableRecord* record)
 void OdDbSymbolTable::dxfInFields(OdDbDxfInFiler* filer)
 {
     m_name.clear();
+    bool haveName = false;
     while (filer->nextItem()) {
-        // The table's name comes before its handle; its count is worked
-        // out again on writing.
-        if (filer->code() == 2 && filer->subclassCount() == 0)
+        // The table's name comes before its handle (the first group 2, as
+        // with records; a later one is kept); its count is worked out
+        // again on writing.
+        if (filer->code() == 2 && filer->subclassCount() == 0 && !haveName) {
             m_name = filer->rdString().toUpper();
-        else if (filer->code() == 70 && (filer->inSubclass("AcDbSymbolTable") || filer->readWithoutMarkers()))
+            haveName = true;
+        } else if (filer->code() == 70 && (filer->inSubclass("AcDbSymbolTable") || filer->readWithoutMarkers()))
             filer->rdInt16();
         else
             filer->keep();

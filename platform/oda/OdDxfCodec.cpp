@@ -468,7 +468,9 @@ OdDxfTagWriter::~OdDxfTagWriter() = default;
 bool OdDxfTagWriter::codeLine(int code)
 {
     if (m_r12 && !odDxfR12HasCode(code)) {
-        ++m_dropped[code];
+        // Subclass markers and application groups are structure, no data.
+        if (code != 100 && code != 102)
+            ++m_dropped[code];
         return false;
     }
     if (code < 10)

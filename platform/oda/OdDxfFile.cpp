@@ -270,6 +270,19 @@ bool dxfHasControl(std::string_view name)
 {
     return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
+
+// Type and section names are ASCII: bytes beyond it would be taken in the
+// file's encoding and come back as other bytes in another.
+QString dxfNameFault(const char* what, std::string_view name)
+{
+    if (name.empty())
+        return QString();
+    if (dxfHasControl(name))
+        return QStringLiteral("the %1 \"%2\" holds a control character").arg(QLatin1String(what), dxfShownName(name));
+    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x7F; }))
+        return QStringLiteral("the %1 \"%2\" holds a character outside ASCII").arg(QLatin1String(what), dxfShownName(name));
+    return QString();
+}
 } // namespace
 
 std::string OdDxfFileLoader::typeName() const
@@ -277,9 +290,9 @@ std::string OdDxfFileLoader::typeName() const
     const std::string type = currentValue();
     if (type.empty())
         m_reader->fail(eBadDxfSequence, QStringLiteral("an object without a type name (an empty group 0)"));
-    if (dxfHasControl(type))
-        m_reader->fail(eBadDxfSequence,
-                       QStringLiteral("the type name \"%1\" holds a control character").arg(dxfShownName(type)));
+    const QString fault = dxfNameFault("type name", type);
+    if (!fault.isEmpty())
+        m_reader->fail(eBadDxfSequence, fault);
     return type;
 }
 
@@ -419,10 +432,10 @@ void OdDxfFileLoader::run()
         // A name that could not be written back as itself: a section
         // "TABLES\0" or "ENTITIES\r" would come back as a second TABLES
         // or ENTITIES section.
-        if (name.empty() || dxfHasControl(name))
-            m_reader->fail(eBadDxfSequence, name.empty() ? QStringLiteral("a section with an empty name")
-                                                         : QStringLiteral("the section name \"%1\" holds a control character")
-                                                               .arg(dxfShownName(name)));
+        if (name.empty())
+            m_reader->fail(eBadDxfSequence, QStringLiteral("a section with an empty name"));
+        if (const QString fault = dxfNameFault("section name", name); !fault.isEmpty())
+            m_reader->fail(eBadDxfSequence, fault);
         if (!m_versionKnown && name != "HEADER")
             beginVersion(OdDb::kDHL_1009, OdString()); // no header: read as R12
         if (name == "HEADER") {
