@@ -1083,7 +1083,8 @@ void OdDbBlockReference::dxfOutFields(OdDbDxfOutFiler* filer) const
 {
     OdDbEntity::dxfOutFields(filer);
     filer->wrSubclassMarker(m_minsert ? "AcDbMInsertBlock" : "AcDbBlockReference");
-    bool attributes = false;
+    // Attributes follow, or at least the sequence end a file gave.
+    bool attributes = m_seqEnd.isValid() && !m_seqEnd.isErased();
     for (const OdDbObjectId& id : m_attributes)
         attributes = attributes || (id.isValid() && !id.isErased());
     if (attributes)

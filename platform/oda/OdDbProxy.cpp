@@ -88,7 +88,7 @@ OdUInt64 rawHexOf(std::string_view text, bool& ok)
     return value;
 }
 
-// The handle group (5 or 105) and the owner group (the first 330 before
+// The handle group (5) and the owner group (the first 330 before
 // any marker, outside application groups) of a raw list; -1 when absent.
 void rawLocate(const OdDxfGroupList& groups, int& handle, int& owner)
 {
@@ -104,7 +104,9 @@ void rawLocate(const OdDxfGroupList& groups, int& handle, int& owner)
         }
         if (inApp)
             continue;
-        if ((c == 5 || c == 105) && handle < 0)
+        // (Only dimension styles take their handle in 105, and they are
+        // never kept as groups.)
+        if (c == 5 && handle < 0)
             handle = i;
         else if (c == 330 && owner < 0)
             owner = i;

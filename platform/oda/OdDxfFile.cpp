@@ -1427,7 +1427,7 @@ void DxfFileWriter::writeEntity(const OdDbObjectId& id)
     if (const auto* insert = OdDbBlockReference::cast(object.get())) {
         children = insert->attributeIds();
         seqEnd = insert->sequenceEndId();
-        if (children.isEmpty())
+        if (children.isEmpty() && (!seqEnd.isValid() || seqEnd.isErased()))
             return;
     } else if (const auto* polyline = OdDb2dPolyline::cast(object.get())) {
         children = polyline->vertexIds();
