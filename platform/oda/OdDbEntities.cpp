@@ -374,6 +374,10 @@ void OdDbEntity::dxfOutFields(OdDbDxfOutFiler* filer) const
         filer->wrInt32(420, OdInt32(m_trueColor));
     if (filer->dwgVersion() >= OdDb::kDHL_1018 && (m_flags & kHasTransparency))
         filer->wrInt32(440, OdInt32(m_transparency));
+    if (r12 && (m_flags & kHasTrueColor))
+        filer->writer().dropped(420);
+    if (r12 && (m_flags & kHasTransparency))
+        filer->writer().dropped(440);
 }
 
 // --- lines and points -------------------------------------------------------------

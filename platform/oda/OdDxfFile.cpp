@@ -309,6 +309,9 @@ void OdDxfFileLoader::deferSection(const std::string& name)
         section.groups += QByteArray::number(code).rightJustified(3, ' ');
         section.groups += '\n';
         section.groups.append(value.data(), int(value.size()));
+        // The reader drops one carriage return before a line feed.
+        if (!value.empty() && value.back() == '\r')
+            section.groups += '\r';
         section.groups += '\n';
         if (code == 0 && value == "ENDSEC") {
             m_deferred.push_back(std::move(section));
