@@ -10,7 +10,9 @@
 
 // What an entity brings to the graphics system: its colour and the box of
 // its geometry. The entity's block and database are those of its object.
-class OdDbDrawableEntity : public OdGiDrawable
+// A class deriving from OdDbEntity too answers the entity's attributes
+// (override subSetAttributes to say which).
+class OdDbDrawableEntity : public virtual OdGiDrawable
 {
 public:
     ~OdDbDrawableEntity() override;
@@ -135,6 +137,11 @@ public:
     OdCmEntityColor color() const override { return OdDbEntity::color(); }
     void setColor(const OdCmEntityColor& color) override { OdDbEntity::setColor(color); }
 
+    // The entity's attributes (both bases have some).
+    OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override
+    {
+        return OdDbEntity::subSetAttributes(traits);
+    }
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
     bool getGeomExtents(OdGePoint3d& min, OdGePoint3d& max) const override;
 

@@ -11,14 +11,24 @@
 #include "OdGe.h"
 #include "OdGi.h"
 #include "OdGiExtents.h"
+#include "OdGsView.h"
 #include "OdRxKitClass.h"
 #include <memory>
 
-class OdDbEntity : public OdDbObject
+// An entity is a drawable: its subSetAttributes gives the traits its
+// colour, layer, line type and scale, line weight and transparency, and
+// each kind's subWorldDraw draws its geometry (OdDbEntityDraw.cpp). A kind
+// without one draws nothing.
+class OdDbEntity : public OdDbObject, public virtual OdGiDrawable
 {
     ODKIT_DECLARE_MEMBERS(OdDbEntity)
 
     OdDbEntity() = default;
+    // The entity's id in its database; null outside one.
+    OdDbStub* id() const override;
+    // The common properties into the traits (an OdGiSubEntityTraits);
+    // kDrawableIsAnEntity, with kDrawableIsInvisible for an invisible one.
+    OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
     // Tells the core hook that the object goes, so that nothing cached for
     // it outlives it.
     ~OdDbEntity() override;
@@ -128,6 +138,8 @@ class OdDbLine : public OdDbEntity
     OdGeVector3d normal() const { return m_normal; }
     void setNormal(const OdGeVector3d& normal);
 
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdString dxfName() const override { return OdString("LINE"); }
     const char* const* dxfClassMarkers() const override;
     void dxfInFields(OdDbDxfInFiler* filer) override;
@@ -198,6 +210,8 @@ class OdDbCircle : public OdDbEntity
     OdGeVector3d normal() const { return m_normal; }
     void setNormal(const OdGeVector3d& normal);
 
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdString dxfName() const override { return OdString("CIRCLE"); }
     const char* const* dxfClassMarkers() const override;
     void dxfInFields(OdDbDxfInFiler* filer) override;
@@ -222,6 +236,8 @@ class OdDbArc : public OdDbCircle
     void setStartAngle(double radians);
     double endAngle() const;
     void setEndAngle(double radians);
+
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("ARC"); }
     const char* const* dxfClassMarkers() const override;
@@ -596,11 +612,6 @@ class OdDbTransformOverrule : public OdRxOverrule
 // Explodes through the first applicable transform overrule of the
 // entity's class while overruling is on; eNotApplicable without one.
 OdResult odDbExplode(const OdDbEntity* entity, OdArray<OdRxObjectPtr>& entitySet);
-
-class OdGsView : public OdRxObject
-{
-    ODKIT_DECLARE_MEMBERS(OdGsView)
-};
 
 // DWG object type numbers of the classes above.
 namespace OdDwgType {

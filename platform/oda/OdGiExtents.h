@@ -24,28 +24,6 @@ struct OdGeVector2d
     }
 };
 
-inline OdGeVector3d operator*(double t, const OdGeVector3d& v) { return {t * v.x, t * v.y, t * v.z}; }
-inline OdGeVector3d operator+(const OdGeVector3d& a, const OdGeVector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline OdGeVector3d odgeCross(const OdGeVector3d& a, const OdGeVector3d& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline OdGeVector3d odgeNormalized(const OdGeVector3d& v)
-{
-    const double l = v.length();
-    return l > 0.0 ? OdGeVector3d(v.x / l, v.y / l, v.z / l) : v;
-}
-// A unit vector perpendicular to the normal: the X axis of the plane of
-// that normal by the kit's arbitrary-axis rule.
-inline OdGeVector3d odgeArbitraryXAxis(const OdGeVector3d& normal)
-{
-    const OdGeVector3d n = odgeNormalized(normal);
-    constexpr double kLimit = 1.0 / 64.0;
-    const OdGeVector3d base = (std::fabs(n.x) < kLimit && std::fabs(n.y) < kLimit) ? OdGeVector3d(0.0, 1.0, 0.0)
-                                                                                   : OdGeVector3d(0.0, 0.0, 1.0);
-    return odgeNormalized(odgeCross(base, n));
-}
-
 // An axis-aligned box. A new box is empty: minimum (1e20, 1e20, 1e20),
 // maximum (-1e20, -1e20, -1e20). It is valid when the maximum is at least
 // the minimum on each axis (a single point is valid); a NaN makes it
