@@ -31,9 +31,17 @@ private:
 // A block: model space ("*Model_Space"), paper space ("*Paper_Space", and
 // "*Paper_Space0"… for further layouts) or a block definition, owning its
 // entities (by id) and its begin and end entities.
-class OdDbBlockTableRecord : public OdDbSymbolTableRecord
+//
+// A block is a drawable: its world draw draws each entity that is not
+// erased as a nested drawable, in order (a block other than a layout leaves
+// out its attribute definitions that are not constant: their references
+// draw their attributes instead).
+class OdDbBlockTableRecord : public OdDbSymbolTableRecord, public virtual OdGiDrawable
 {
     ODKIT_DECLARE_MEMBERS(OdDbBlockTableRecord)
+
+    OdDbStub* id() const override { return objectId(); }
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     static const OdString& modelSpaceName();
     static const OdString& paperSpaceName();

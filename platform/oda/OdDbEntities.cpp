@@ -148,6 +148,9 @@ void OdDbEntity::commonChanged()
 {
     assertWriteEnabled();
     m_flags |= kCommonChanged;
+    // Colour, layer and the like are part of what the graphics recorded.
+    if (m_gsNode)
+        m_gsNode->invalidate();
 }
 
 void OdDbEntity::setLayer(const OdString& name)

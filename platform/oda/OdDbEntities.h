@@ -37,6 +37,7 @@ class OdDbEntity : public OdDbObject, public virtual OdGiDrawable
     // system has drawn it.
     OdGsCacheNode* gsNode() const { return m_gsNode.get(); }
     void setGsNode(std::shared_ptr<OdGsCacheNode> node) { m_gsNode = std::move(node); }
+    const std::shared_ptr<OdGsCacheNode>& gsNodePtr() const { return m_gsNode; }
     // Whether the entity of a database, open for write, has changed: any
     // property (isModified) or its geometry (isModifiedGraphics). An entity
     // outside a database answers false (its changes reach the core hook's
@@ -441,7 +442,18 @@ class OdDbBlockReference : public OdDbEntity
     // Columns and rows of a multiple insert (1 for a plain one).
     OdInt16 columnCount() const { return m_columns; }
     OdInt16 rowCount() const { return m_rows; }
+    double columnSpacing() const { return m_columnSpacing; }
+    double rowSpacing() const { return m_rowSpacing; }
     bool isMInsert() const { return m_minsert; }
+    // From the block's coordinates to the world: the block's base point to
+    // the position (a point of the plane of the normal), scaled, then
+    // rotated about the normal.
+    OdGeMatrix3d blockTransform() const;
+    // Draws the block's entities (the block record as a nested drawable)
+    // under the block transform, each copy of a multiple insert (at most
+    // kMaxInsertCopies), then the attributes as they are.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    static constexpr int kMaxInsertCopies = 100000;
 
     // The attributes, in order.
     const OdArray<OdDbObjectId>& attributeIds() const { return m_attributes; }
@@ -575,6 +587,10 @@ class OdDbViewport : public OdDbEntity
     // The number of sides of a circle drawn in the viewport (1 to 32767).
     OdUInt16 circleSides() const { return m_circleSides; }
     void setCircleSides(OdUInt16 sides);
+
+    // The frame on the sheet (the sheet's own viewport, number 1, has
+    // none); what it shows of model space is the graphics system's.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("VIEWPORT"); }
     const char* const* dxfClassMarkers() const override;

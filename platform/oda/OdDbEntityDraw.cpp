@@ -1,5 +1,7 @@
 // How entities draw: their attributes and the world draw of each kind.
+#include "OdDbDrawables.h"
 #include "OdDbEntities.h"
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -124,5 +126,103 @@ bool OdDbPolyline::subWorldDraw(OdGiWorldDraw* worldDraw) const
     }
     flush();
     geometry.popModelTransform();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Blocks and block references
+
+
+bool OdDbBlockTableRecord::subWorldDraw(OdGiWorldDraw* worldDraw) const
+{
+    const bool layout = isLayout();
+    for (const OdDbObjectId& id : entityIds()) {
+        if (worldDraw->regenAbort())
+            break;
+        OdDbObjectPtr object;
+        if (id.openObject(object) != eOk)
+            continue;
+        const auto* entity = OdDbEntity::cast(object.get());
+        if (!entity)
+            continue;
+        if (!layout)
+            if (const auto* definition = OdDbAttributeDefinition::cast(object.get()))
+                if (!definition->isConstant())
+                    continue;
+        worldDraw->geometry().draw(entity);
+    }
+    return true;
+}
+
+OdGeMatrix3d OdDbBlockReference::blockTransform() const
+{
+    OdGePoint3d origin;
+    const OdDbObjectId blockId = blockTableRecord();
+    OdDbObjectPtr object;
+    if (!blockId.isNull() && blockId.openObject(object) == eOk)
+        if (const auto* block = OdDbBlockTableRecord::cast(object.get()))
+            origin = block->origin();
+    const OdGeVector3d normal = usableNormal(m_normal);
+    OdGeMatrix3d m = OdGeMatrix3d::planeToWorld(normal);
+    m.postMultBy(OdGeMatrix3d::translation(m_position.asVector()));
+    m.postMultBy(OdGeMatrix3d::rotation(rotation(), OdGeVector3d::kZAxis));
+    m.postMultBy(OdGeMatrix3d::scaling(OdGeScale3d(m_scale.x, m_scale.y, m_scale.z)));
+    m.postMultBy(OdGeMatrix3d::translation(-origin.asVector()));
+    return m;
+}
+
+bool OdDbBlockReference::subWorldDraw(OdGiWorldDraw* worldDraw) const
+{
+    OdGiWorldGeometry& geometry = worldDraw->geometry();
+    const OdDbObjectId blockId = blockTableRecord();
+    OdDbObjectPtr object;
+    const OdDbBlockTableRecord* block = nullptr;
+    if (!blockId.isNull() && blockId.openObject(object) == eOk)
+        block = OdDbBlockTableRecord::cast(object.get());
+    const OdGeMatrix3d transform = blockTransform();
+    if (block && transform.isFinite() && !transform.isSingular(0.0)) {
+        // The copies of a multiple insert, column by column along the
+        // block's rotated axes (its scale aside).
+        const int columns = m_minsert ? std::max<int>(1, m_columns) : 1;
+        const int rows = m_minsert ? std::max<int>(1, m_rows) : 1;
+        const long long copies = std::min<long long>((long long)columns * rows, kMaxInsertCopies);
+        const OdGeVector3d normal = usableNormal(m_normal);
+        const OdGeMatrix3d rotate =
+            OdGeMatrix3d::planeToWorld(normal) * OdGeMatrix3d::rotation(rotation(), OdGeVector3d::kZAxis);
+        for (long long i = 0; i < copies && !worldDraw->regenAbort(); ++i) {
+            const int column = int(i % columns), row = int(i / columns);
+            OdGeMatrix3d copy = transform;
+            if (column || row)
+                copy.preMultBy(OdGeMatrix3d::translation(
+                    rotate * OdGeVector3d(column * m_columnSpacing, row * m_rowSpacing, 0.0)));
+            geometry.pushModelTransform(copy);
+            geometry.draw(block);
+            geometry.popModelTransform();
+        }
+    }
+    // Attributes are placed in the world already.
+    for (const OdDbObjectId& id : m_attributes) {
+        if (worldDraw->regenAbort())
+            break;
+        OdDbObjectPtr attribute;
+        if (id.isErased() || id.openObject(attribute) != eOk)
+            continue;
+        if (const auto* entity = OdDbAttribute::cast(attribute.get()))
+            if (!entity->isInvisible())
+                geometry.draw(entity);
+    }
+    return true;
+}
+
+bool OdDbViewport::subWorldDraw(OdGiWorldDraw* worldDraw) const
+{
+    if (m_number == 1 || !finite(m_center) || !std::isfinite(m_width) || !std::isfinite(m_height))
+        return true;
+    const double w = m_width / 2.0, h = m_height / 2.0;
+    const OdGePoint3d frame[5] = {
+        m_center + OdGeVector3d(-w, -h, 0.0), m_center + OdGeVector3d(w, -h, 0.0), m_center + OdGeVector3d(w, h, 0.0),
+        m_center + OdGeVector3d(-w, h, 0.0), m_center + OdGeVector3d(-w, -h, 0.0),
+    };
+    worldDraw->geometry().polyline(5, frame);
     return true;
 }

@@ -174,10 +174,20 @@ public:
         m_valid = true;
         m_null = true;
     }
-    void invalidate() { m_valid = false; }
+    // The drawable changed: its extents and its recorded graphics are out
+    // of date.
+    void invalidate()
+    {
+        m_valid = false;
+        ++m_version;
+    }
+    // Counts the invalidations: a recording of the drawable made at one
+    // version is out of date at any other.
+    unsigned version() const { return m_version; }
 
 private:
     OdGeExtents3d m_extents;
     bool m_valid = false;
     bool m_null = false;
+    unsigned m_version = 0;
 };

@@ -230,14 +230,16 @@ bool OdGsView::zoomExtents(const OdGePoint3d& minPoint, const OdGePoint3d& maxPo
     double w = hi[0] - lo[0], h = hi[1] - lo[1];
     if (!std::isfinite(w) || !std::isfinite(h))
         return false;
+    // A flat box keeps its one size (the viewport's aspect gives the
+    // other); a single point shows one unit about it.
     const double largest = std::max(w, h);
     if (!(largest > 0.0))
         w = h = 1.0;
     else {
         if (!(w > 0.0))
-            w = largest;
+            w = largest * 1e-9;
         if (!(h > 0.0))
-            h = largest;
+            h = largest * 1e-9;
     }
     const OdGePoint2d center((lo[0] + hi[0]) / 2.0, (lo[1] + hi[1]) / 2.0);
     return zoomWindow(OdGePoint2d(center.x - w * (0.5 + margin), center.y - h * (0.5 + margin)),

@@ -181,8 +181,8 @@ class OdGsView : public OdRxObject
     // Shows the box of world points (its projection onto the view plane),
     // grown by the margin (a fraction of its size, 0.02 by default); an
     // empty, broken or invalid box leaves the view as it is and answers
-    // false. A box of no width or height gets one of its largest size (or
-    // 1 unit for a single point).
+    // false. A box of no width or height is shown by its other size (a
+    // single point by 1 unit about it).
     bool zoomExtents(const OdGePoint3d& minPoint, const OdGePoint3d& maxPoint, double margin = 0.0);
     // Shows the window of eye coordinates (the target at 0,0), corners in
     // any order; false for an empty or broken window.
