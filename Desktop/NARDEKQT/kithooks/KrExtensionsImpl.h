@@ -190,9 +190,10 @@ public:
     // The object's SDK-side handler (none here) and the object cache.
     void OnObjectChange(OdInt64 before, const OdDbObject* object, OdInt64 after) override;
     void ResetObjectCache(OdInt64 value, const OdDbObject* object) override;
-    // The program database's graphics model (CKrGsModelSource) is told,
-    // then the device of the active document when that shows the
-    // database. Any other database changes nothing.
+    // The graphics caches of the kit's devices drop what they drew of the
+    // database; the program database's graphics model (CKrGsModelSource)
+    // is told, then the device of the active document when that shows the
+    // database. Any other database changes nothing more.
     void OnDatabaseGraphicsChange(OdRxObject* database, OdInt64 value) override;
     // Model flag 2 raised or lowered in the model that owns the drawable's
     // cache node (an entity's); nothing without a node or a model.

@@ -1,6 +1,7 @@
 // The root-database hook's text and plot set-up, the core hook's graphics
 // model and thumbnails, and the geometry hook's 2D closest point.
 #include "KrExtensionsImpl.h"
+#include "OdGsCache.h"
 #include "KrCurvesHelper.h"
 #include "KrDatabase.h"
 #include "KrDisplayDevice.h"
@@ -73,6 +74,8 @@ void CKrDbRootExtensionImpl::SetupDeviceShadePlot(OdGsDevice* device, const OdDb
 
 void CKrDbCoreExtensionImpl::OnDatabaseGraphicsChange(OdRxObject* database, OdInt64 value)
 {
+    // The graphics devices' caches of the drawing draw it anew.
+    OdGsCacheModel::databaseGraphicsChanged(database, value);
     auto* program = dynamic_cast<CKrDatabase*>(database);
     if (!program)
         return;
