@@ -1,4 +1,5 @@
 #include "KrProfileNeighbours.h"
+#include "KrCloudBrowser.h"
 #include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
 #include "KrResources.h"
@@ -142,7 +143,7 @@ bool KrProfileNeighbours::CloudStorageUsable()
     return false;
 }
 
-QString KrProfileNeighbours::CloudIdPrefix() { return QStringLiteral("cloud://"); }
+QString KrProfileNeighbours::CloudIdPrefix() { return KrCommonFile::IItem::GetCloudIdPrefix(); }
 
 bool KrProfileNeighbours::IsOpenDocumentDatabase(const void* database)
 {
