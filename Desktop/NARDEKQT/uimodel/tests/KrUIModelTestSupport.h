@@ -9,6 +9,7 @@
 #include "KrDocumentStub.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrIconHandler.h"
+#include "KrPreferencesImpl.h"
 #include "KrProfileStubs.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
@@ -208,7 +209,9 @@ class UIModelTestProfile : public CKrProfileStub
 public:
     CKrSystemFiles* GetSystemFiles() override { return &files; }
     CKrRecentFiles* GetRecentFiles() override { return &recent; }
+    CKrPreferences& GetPreferences() override { return preferences; }
     UIModelRecentFiles recent;
+    CKrPreferencesImpl preferences;
     // The alias table's answer, else the text unchanged.
     CKrString ResolveAlias(const CKrString& text) const override
     {
