@@ -16,12 +16,12 @@ CKrUIMenuItemImpl* menuItem(const QString& name, CKrUIItemDefinition* definition
     return item;
 }
 
-CKrUIMenuItemImpl* separator()
+CKrUIMenuItemImpl* menuSeparator()
 {
     return menuItem(QString());
 }
 
-CKrXmlDocument parse(const QString& text)
+CKrXmlDocument menuXml(const QString& text)
 {
     CKrXmlDocument document;
     REQUIRE(KrReadXml(text.toUtf8(), document));
@@ -29,7 +29,7 @@ CKrXmlDocument parse(const QString& text)
 }
 
 // The element written without declaration and line breaks.
-QString flat(const CKrXmlElement& element)
+QString flatMenuXml(const CKrXmlElement& element)
 {
     CKrXmlDocument document;
     document.root = element.clone();
@@ -38,7 +38,7 @@ QString flat(const CKrXmlElement& element)
     return text.mid(text.indexOf(QLatin1String("?>")) + 2);
 }
 
-QStringList names(const CKrUIMenuItemCollectionImpl& list)
+QStringList menuNames(const CKrUIMenuItemCollectionImpl& list)
 {
     QStringList out;
     for (const CKrUIMenuItemImpl* item : list.Items())
@@ -46,7 +46,7 @@ QStringList names(const CKrUIMenuItemCollectionImpl& list)
     return out;
 }
 
-CKrUIItemDefinition* define(CKrUIGroup* group, const QString& id, const QString& command = QString())
+CKrUIItemDefinition* defineIn(CKrUIGroup* group, const QString& id, const QString& command = QString())
 {
     CKrUIItemDefinition* definition = NewKrUIItemDefinition(CKrString(id), nullptr);
     definition->SetCommand(CKrString(command));
@@ -63,8 +63,8 @@ TEST_CASE("a group's menus and context menus survive a load and a save byte for 
     const QString second = folder.filePath(QStringLiteral("second.xml"));
 
     auto* group = static_cast<CKrUIGroupImpl*>(world.group(QStringLiteral("Main"), first));
-    CKrUIItemDefinition* line = define(group, QStringLiteral("ID_LINE"), QStringLiteral("^C^C_LINE"));
-    CKrUIItemDefinition* open = define(group, QStringLiteral("ID_OPEN"), QStringLiteral("^C^C_OPEN"));
+    CKrUIItemDefinition* line = defineIn(group, QStringLiteral("ID_LINE"), QStringLiteral("^C^C_LINE"));
+    CKrUIItemDefinition* open = defineIn(group, QStringLiteral("ID_OPEN"), QStringLiteral("^C^C_OPEN"));
 
     // File > Draw > More > Line, with separators and aliases on the way.
     CKrUIMenuItemImpl* file = menuItem(QStringLiteral("&File"));
@@ -73,12 +73,12 @@ TEST_CASE("a group's menus and context menus survive a load and a save byte for 
     REQUIRE(group->GetMenus()->Add(file));
     CKrUIMenuItemImpl* draw = menuItem(QStringLiteral("&Draw"), open);
     file->Children().Add(menuItem(QStringLiteral("&Open"), open));
-    file->Children().Add(separator());
+    file->Children().Add(menuSeparator());
     file->Children().Add(draw);
     CKrUIMenuItemImpl* more = menuItem(QStringLiteral("~More"));
     draw->Children().Add(more);
     more->Children().Add(menuItem(QStringLiteral("!.Line"), line));
-    more->Children().Add(separator());
+    more->Children().Add(menuSeparator());
     more->Children().Add(menuItem(QStringLiteral("Line again"), line));
 
     for (int type : {2, 3, 4, 5, 6}) {
@@ -100,10 +100,10 @@ TEST_CASE("a group's menus and context menus survive a load and a save byte for 
     // What was read: the tree, the types, the keys, the aliases.
     REQUIRE(loaded->Menus().GetCount() == 1);
     CKrUIMenuItemImpl* loadedFile = loaded->Menus().Items()[0];
-    CHECK(names(loadedFile->Children()) == QStringList({"&Open", "-", "&Draw"}));
+    CHECK(menuNames(loadedFile->Children()) == QStringList({"&Open", "-", "&Draw"}));
     CKrUIMenuItemImpl* loadedMore = loadedFile->Children().Items()[2]->Children().Items()[0];
     CHECK(loadedMore->GetParentImpl() == loadedFile->Children().Items()[2]);
-    CHECK(names(loadedMore->Children()) == QStringList({"!.Line", "-", "Line again"}));
+    CHECK(menuNames(loadedMore->Children()) == QStringList({"!.Line", "-", "Line again"}));
     CHECK(loadedMore->Children().Items()[0]->GetDefinition() == loaded->GetItemDefinitions()->Find(CKrString("ID_LINE")));
     CHECK(loaded->FindMenuByAlias(CKrString("FILEMENU")) == loadedFile);
     REQUIRE(loaded->ContextMenus().GetCount() == 5);
@@ -120,9 +120,9 @@ TEST_CASE("the menu element's attributes, types and aliases")
     SUBCASE("a missing type reads as 0, whatever the item had")
     {
         std::unique_ptr<CKrUIMenuItemImpl> item(KrUIMenuItemImpl(NewKrUIMenuItem(4, {}, {}, {})));
-        item->ReadXML(*parse(QStringLiteral("<menu UID='u' name='n'/>")).root, group, false);
+        item->ReadXML(*menuXml(QStringLiteral("<menu UID='u' name='n'/>")).root, group, false);
         CHECK(item->GetType() == 0);
-        item->ReadXML(*parse(QStringLiteral("<menu type='x5'/>")).root, group, false);
+        item->ReadXML(*menuXml(QStringLiteral("<menu type='x5'/>")).root, group, false);
         CHECK(item->GetType() == 0);
     }
     SUBCASE("an alias OBJECT_<class> sets the object-class key; other aliases only count as aliases")
@@ -144,31 +144,31 @@ TEST_CASE("the menu element's attributes, types and aliases")
             std::unique_ptr<CKrUIMenuItemImpl> item(KrUIMenuItemImpl(NewKrUIMenuItem(0, {}, CKrString("K2"), {})));
             item->SetObjectClassKey(CKrString());
             const QString text = QStringLiteral("<menu><aliases>%1</aliases></menu>").arg(QLatin1String(c.aliases));
-            item->ReadXML(*parse(text).root, group, false);
+            item->ReadXML(*menuXml(text).root, group, false);
             CHECK(item->GetObjectClassKey() == QLatin1String(c.key));
-            CHECK(item->GetAliases().length() == unsigned(parse(text).root->firstDescendant(QStringLiteral("aliases"))->childCount()));
+            CHECK(item->GetAliases().length() == unsigned(menuXml(text).root->firstDescendant(QStringLiteral("aliases"))->childCount()));
         }
     }
     SUBCASE("merging skips an alias the item has in another letter case")
     {
         std::unique_ptr<CKrUIMenuItemImpl> item(menuItem(QStringLiteral("x")));
-        item->ReadXML(*parse(QStringLiteral("<menu><aliases><alias Alias='Pop'/></aliases></menu>")).root, group, false);
-        item->ReadXML(*parse(QStringLiteral("<menu><aliases><alias Alias='POP'/><alias Alias='New'/></aliases></menu>")).root,
+        item->ReadXML(*menuXml(QStringLiteral("<menu><aliases><alias Alias='Pop'/></aliases></menu>")).root, group, false);
+        item->ReadXML(*menuXml(QStringLiteral("<menu><aliases><alias Alias='POP'/><alias Alias='New'/></aliases></menu>")).root,
                       group, true);
         CHECK(item->GetAliases() == OdArray<CKrString>({CKrString("Pop"), CKrString("New")}));
     }
     SUBCASE("a type-0 item without aliases writes exactly UID, name and definition_ref")
     {
-        CKrUIItemDefinition* line = define(group, QStringLiteral("ID_LINE"));
+        CKrUIItemDefinition* line = defineIn(group, QStringLiteral("ID_LINE"));
         std::unique_ptr<CKrUIMenuItemImpl> item(menuItem(QStringLiteral("Line"), line, 0, QStringLiteral("u1")));
-        CKrXmlDocument document = parse(QStringLiteral("<p/>"));
+        CKrXmlDocument document = menuXml(QStringLiteral("<p/>"));
         item->WriteXML(*document.root);
-        CHECK(flat(*document.root) == QStringLiteral("<p><menu UID=\"u1\" name=\"Line\" definition_ref=\"ID_LINE\"/></p>"));
+        CHECK(flatMenuXml(*document.root) == QStringLiteral("<p><menu UID=\"u1\" name=\"Line\" definition_ref=\"ID_LINE\"/></p>"));
         item->SetUID(CKrString());
         item->SetDefinition(nullptr);
-        CKrXmlDocument second = parse(QStringLiteral("<p/>"));
+        CKrXmlDocument second = menuXml(QStringLiteral("<p/>"));
         item->WriteXML(*second.root);
-        CHECK(flat(*second.root) == QStringLiteral("<p><menu name=\"Line\" definition_ref=\"\"/></p>"));
+        CHECK(flatMenuXml(*second.root) == QStringLiteral("<p><menu name=\"Line\" definition_ref=\"\"/></p>"));
     }
     SUBCASE("a context menu made without UID gets one; an ordinary item does not")
     {
@@ -228,7 +228,7 @@ TEST_CASE("inserting into menu lists: UIDs in a group's lists only, positions, r
     CKrUIMenuItemCollection* menus = group->GetMenus();
 
     CKrUIMenuItemImpl* a = menuItem(QStringLiteral("A"));
-    CKrUIMenuItemImpl* gap = separator();
+    CKrUIMenuItemImpl* gap = menuSeparator();
     REQUIRE(menus->Add(a));
     REQUIRE(menus->Add(gap));
     CHECK(QRegularExpression(QStringLiteral("^\\{[0-9a-f-]{36}\\}$")).match(a->GetUID()).hasMatch());
@@ -245,7 +245,7 @@ TEST_CASE("inserting into menu lists: UIDs in a group's lists only, positions, r
     CHECK(menus->InsertAfter(a, afterA));
     CKrUIMenuItemImpl* last = menuItem(QStringLiteral("Last"));
     CHECK(static_cast<CKrUIMenuItemCollectionImpl*>(menus)->InsertAt(last, 99));
-    CHECK(names(*static_cast<CKrUIMenuItemCollectionImpl*>(menus)) ==
+    CHECK(menuNames(*static_cast<CKrUIMenuItemCollectionImpl*>(menus)) ==
           QStringList({"First", "A", "AfterA", "-", "Last"}));
 
     // Children of an item of the group get UIDs and know their parent.
@@ -320,16 +320,16 @@ TEST_CASE("merge-reading a menu list updates items by UID and drops obsolete one
     UIModelWorld world;
     CKrUIGroup* group = world.group(QStringLiteral("G"));
     auto& menus = *static_cast<CKrUIMenuItemCollectionImpl*>(group->GetMenus());
-    menus.ReadXML(*parse(QStringLiteral("<menus><menu UID='a' name='A'/><menu name=''/><menu UID='b' name='B'/></menus>")).root,
+    menus.ReadXML(*menuXml(QStringLiteral("<menus><menu UID='a' name='A'/><menu name=''/><menu UID='b' name='B'/></menus>")).root,
                   group, false);
-    REQUIRE(names(menus) == QStringList({"A", "-", "B"}));
+    REQUIRE(menuNames(menus) == QStringList({"A", "-", "B"}));
     CKrUIMenuItemImpl* a = menus.Items()[0];
 
-    menus.ReadXML(*parse(QStringLiteral("<menus><menu UID='a' name='A2'/><menu UID='b' name='B' obsolete='TRUE'/>"
+    menus.ReadXML(*menuXml(QStringLiteral("<menus><menu UID='a' name='A2'/><menu UID='b' name='B' obsolete='TRUE'/>"
                                         "<menu UID='c' name='C'/><menu UID='d' name='D' obsolete='true'/></menus>"))
                        .root,
                   group, true);
-    CHECK(names(menus) == QStringList({"A2", "-", "C"}));
+    CHECK(menuNames(menus) == QStringList({"A2", "-", "C"}));
     CHECK(menus.Items()[0] == a);
     CHECK(world.ui.menuItemsMade - world.ui.menuItemsDeleted == 3);
 }
@@ -338,25 +338,25 @@ TEST_CASE("menu override records: separators by position, items by UID, nested r
 {
     UIModelWorld world;
     CKrUIGroup* group = world.group(QStringLiteral("G"));
-    CKrUIItemDefinition* line = define(group, QStringLiteral("ID_LINE"));
-    CKrUIItemDefinition* arc = define(group, QStringLiteral("ID_ARC"));
+    CKrUIItemDefinition* line = defineIn(group, QStringLiteral("ID_LINE"));
+    CKrUIItemDefinition* arc = defineIn(group, QStringLiteral("ID_ARC"));
 
     SUBCASE("a separator taken out: B moves to 1 and the base separator is removed")
     {
         CKrUIMenuItemCollectionImpl base, current;
         base.Add(menuItem(QStringLiteral("A"), nullptr, 0, QStringLiteral("a")));
-        base.Add(separator());
+        base.Add(menuSeparator());
         base.Add(menuItem(QStringLiteral("B"), nullptr, 0, QStringLiteral("b")));
         current.Add(menuItem(QStringLiteral("A"), nullptr, 0, QStringLiteral("a")));
         current.Add(menuItem(QStringLiteral("B"), nullptr, 0, QStringLiteral("b")));
-        CKrXmlDocument document = parse(QStringLiteral("<menus/>"));
+        CKrXmlDocument document = menuXml(QStringLiteral("<menus/>"));
         CHECK(current.WriteOverrides(*document.root, base));
-        CHECK(flat(*document.root) ==
+        CHECK(flatMenuXml(*document.root) ==
               QStringLiteral("<menus><moved UID=\"b\" new_index=\"1\"/><removed UID=\"\"/></menus>"));
 
         // Applied to the base, the records give the current list.
         base.ApplyOverrides(*document.root);
-        CHECK(names(base) == QStringList({"A", "B"}));
+        CHECK(menuNames(base) == QStringList({"A", "B"}));
     }
     SUBCASE("a separator put in: an added record with only its index, applied as a separator")
     {
@@ -364,20 +364,20 @@ TEST_CASE("menu override records: separators by position, items by UID, nested r
         base.Add(menuItem(QStringLiteral("A"), nullptr, 0, QStringLiteral("a")));
         base.Add(menuItem(QStringLiteral("B"), nullptr, 0, QStringLiteral("b")));
         base.Add(menuItem(QStringLiteral("C"), nullptr, 0, QStringLiteral("c")));
-        CKrXmlDocument document = parse(QStringLiteral("<menus><added index='2'/></menus>"));
+        CKrXmlDocument document = menuXml(QStringLiteral("<menus><added index='2'/></menus>"));
         base.ApplyOverrides(*document.root);
-        CHECK(names(base) == QStringList({"A", "B", "-", "C"}));
+        CHECK(menuNames(base) == QStringList({"A", "B", "-", "C"}));
         CHECK(base.Items()[2]->GetUID().isEmpty());
 
         current.Add(menuItem(QStringLiteral("A"), nullptr, 0, QStringLiteral("a")));
-        current.Add(separator());
+        current.Add(menuSeparator());
         current.Add(menuItem(QStringLiteral("B"), nullptr, 0, QStringLiteral("b")));
         CKrUIMenuItemCollectionImpl plain;
         plain.Add(menuItem(QStringLiteral("A"), nullptr, 0, QStringLiteral("a")));
         plain.Add(menuItem(QStringLiteral("B"), nullptr, 0, QStringLiteral("b")));
-        CKrXmlDocument written = parse(QStringLiteral("<menus/>"));
+        CKrXmlDocument written = menuXml(QStringLiteral("<menus/>"));
         current.WriteOverrides(*written.root, plain);
-        CHECK(flat(*written.root) ==
+        CHECK(flatMenuXml(*written.root) ==
               QStringLiteral("<menus><added index=\"1\"/><moved UID=\"b\" new_index=\"2\"/></menus>"));
     }
     SUBCASE("changed items: name, definition, type, aliases and their children's records")
@@ -393,16 +393,16 @@ TEST_CASE("menu override records: separators by position, items by UID, nested r
         now->Children().Add(menuItem(QStringLiteral("Arc"), arc, 0, QStringLiteral("r")));
         CKrUIMenuItemCollectionImpl current;
         current.Add(now);
-        CKrXmlDocument document = parse(QStringLiteral("<menus/>"));
+        CKrXmlDocument document = menuXml(QStringLiteral("<menus/>"));
         CHECK(current.WriteOverrides(*document.root, base));
-        CHECK(flat(*document.root) ==
+        CHECK(flatMenuXml(*document.root) ==
               QStringLiteral("<menus><changed UID=\"d\"><aliases><added value=\"POP2\"/></aliases>"
                              "<changed UID=\"l\" name=\"Lines\"/>"
                              "<added UID=\"r\" index=\"1\"><menu UID=\"r\" name=\"Arc\" definition_ref=\"ID_ARC\"/></added>"
                              "</changed></menus>"));
 
         // An unchanged item writes nothing.
-        CKrXmlDocument same = parse(QStringLiteral("<menus/>"));
+        CKrXmlDocument same = menuXml(QStringLiteral("<menus/>"));
         CHECK_FALSE(base.WriteOverrides(*same.root, base));
 
         // Applying to the group's list (whose definitions the records name).
@@ -411,13 +411,13 @@ TEST_CASE("menu override records: separators by position, items by UID, nested r
         target->Children().Add(menuItem(QStringLiteral("Line"), line, 0, QStringLiteral("l")));
         menus.ApplyOverrides(*document.root);
         CHECK(target->GetAliases() == OdArray<CKrString>({CKrString("POP2")}));
-        CHECK(names(target->Children()) == QStringList({"Lines", "Arc"}));
+        CHECK(menuNames(target->Children()) == QStringList({"Lines", "Arc"}));
         CHECK(target->Children().Items()[1]->GetDefinition() == arc);
         CHECK(target->Children().Items()[1]->GetParentImpl() == target);
 
         // "definition_ref" empty drops the definition; a type is taken.
         CKrUIMenuItemImpl* lines = target->Children().Items()[0];
-        lines->ApplyChanges(*parse(QStringLiteral("<changed UID='l' definition_ref='' type='3'/>")).root);
+        lines->ApplyChanges(*menuXml(QStringLiteral("<changed UID='l' definition_ref='' type='3'/>")).root);
         CHECK(lines->GetDefinition() == nullptr);
         CHECK(lines->GetType() == 3);
     }
@@ -427,9 +427,9 @@ TEST_CASE("menu override records: separators by position, items by UID, nested r
         base.Add(menuItem(QStringLiteral("X"), line, 0, QStringLiteral("x")));
         current.Add(menuItem(QStringLiteral("X"), arc, 0, QStringLiteral("x")));
         world.ui.uids << QStringLiteral("{new}");
-        CKrXmlDocument document = parse(QStringLiteral("<menus/>"));
+        CKrXmlDocument document = menuXml(QStringLiteral("<menus/>"));
         current.WriteOverrides(*document.root, base);
-        CHECK(flat(*document.root) ==
+        CHECK(flatMenuXml(*document.root) ==
               QStringLiteral("<menus><added UID=\"{new}\" index=\"0\"><menu UID=\"{new}\" name=\"X\" definition_ref=\"ID_ARC\"/>"
                              "</added><removed UID=\"x\"/></menus>"));
         CHECK(current.Items()[0]->GetUID() == QStringLiteral("x"));
@@ -440,7 +440,7 @@ TEST_CASE("copies of menu trees are new objects outside any group, and keep the 
 {
     UIModelWorld world;
     CKrUIGroup* group = world.group(QStringLiteral("G"));
-    CKrUIItemDefinition* line = define(group, QStringLiteral("ID_LINE"));
+    CKrUIItemDefinition* line = defineIn(group, QStringLiteral("ID_LINE"));
     CKrUIMenuItemImpl* popup = menuItem(QStringLiteral("Draw"));
     popup->AddAlias(CKrString("POP1"));
     REQUIRE(group->GetMenus()->Add(popup));
@@ -472,11 +472,11 @@ TEST_CASE("an alias of a destroyed menu item finds nothing")
     UIModelWorld world;
     CKrUIGroup* group = world.group(QStringLiteral("G"));
     auto& menus = *static_cast<CKrUIMenuItemCollectionImpl*>(group->GetMenus());
-    menus.ReadXML(*parse(QStringLiteral("<menus><menu UID='a' name='A'><aliases><alias Alias='POP1'/></aliases></menu></menus>"))
+    menus.ReadXML(*menuXml(QStringLiteral("<menus><menu UID='a' name='A'><aliases><alias Alias='POP1'/></aliases></menu></menus>"))
                        .root,
                   group, false);
     REQUIRE(group->FindMenuByAlias(CKrString("G.POP1")) == menus.Items()[0]);
-    menus.ReadXML(*parse(QStringLiteral("<menus><menu UID='a' obsolete='true'/></menus>")).root, group, true);
+    menus.ReadXML(*menuXml(QStringLiteral("<menus><menu UID='a' obsolete='true'/></menus>")).root, group, true);
     CHECK(menus.GetCount() == 0);
     CHECK(group->FindMenuByAlias(CKrString("POP1")) == nullptr);
 }

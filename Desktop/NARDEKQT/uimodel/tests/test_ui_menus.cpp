@@ -285,7 +285,9 @@ TEST_CASE("the window list numbers the open documents and marks the read-only an
 TEST_CASE("the recent file list: numbers, the cloud entries' separator, icons and shown paths")
 {
     UIMenuWorld world;
-    QResource::registerResource(QStringLiteral(KR_PROGRAM_RESOURCES));
+    // Inside the program its resources are there already.
+    const bool registered = !QFile::exists(QStringLiteral(":/images/svg_icons/dark/cloudFile.svg")) &&
+                            QResource::registerResource(QStringLiteral(KR_PROGRAM_RESOURCES));
     const QString prefix = KrCommonFile::IItem::GetCloudIdPrefix();
     for (int i = 1; i <= 12; ++i)
         world.profile.recent.files.push_back(
@@ -317,7 +319,8 @@ TEST_CASE("the recent file list: numbers, the cloud entries' separator, icons an
     auto* fourth = qobject_cast<CKrRecentFileOpenAction*>(actions.at(5));
     REQUIRE(fourth);
     CHECK(fourth->GetPath() == prefix + QStringLiteral("store/f/4.dwg"));
-    QResource::unregisterResource(QStringLiteral(KR_PROGRAM_RESOURCES));
+    if (registered)
+        QResource::unregisterResource(QStringLiteral(KR_PROGRAM_RESOURCES));
 }
 
 TEST_CASE("the recent-input submenu lists at most ten distinct values, newest first")
