@@ -1,4 +1,5 @@
 #include "KrCloudBrowser.h"
+#include "KrFileData.h"
 #include <atomic>
 
 namespace {
@@ -7,7 +8,7 @@ std::atomic<cloud::storage::IBrowser*> g_browser{nullptr};
 
 CKrString KrCommonFile::IItem::GetCloudIdPrefix()
 {
-    return CKrString(QStringLiteral("cloud://"));
+    return CKrFileData::CloudIdPrefix();
 }
 
 cloud::storage::IBrowser* GetPelvorBrowser()
