@@ -183,8 +183,14 @@ bool CKrUIMenuItemImpl::ReadXML(const CKrXmlElement& element, CKrUIGroup* group,
                 bool present = false;
                 for (const CKrString& known : m_aliases)
                     present = present || known.compare(alias, Qt::CaseInsensitive) == 0;
-                if (present)
+                if (present) {
+                    // The list has it; the group's map points the text at this
+                    // item again (a merge reads every element into a new item
+                    // first, which entered the alias before it was dropped).
+                    if (group)
+                        group->SetMenuAlias(alias, this);
                     continue;
+                }
             }
             m_aliases.append(alias);
             if (group)

@@ -476,6 +476,12 @@ TEST_CASE("an alias of a destroyed menu item finds nothing")
                        .root,
                   group, false);
     REQUIRE(group->FindMenuByAlias(CKrString("G.POP1")) == menus.Items()[0]);
+    // Merging the same item again keeps the alias on it.
+    menus.ReadXML(*menuXml(QStringLiteral("<menus><menu UID='a' name='A'><aliases><alias Alias='POP1'/></aliases></menu></menus>"))
+                       .root,
+                  group, true);
+    REQUIRE(menus.GetCount() == 1);
+    CHECK(group->FindMenuByAlias(CKrString("POP1")) == menus.Items()[0]);
     menus.ReadXML(*menuXml(QStringLiteral("<menus><menu UID='a' obsolete='true'/></menus>")).root, group, true);
     CHECK(menus.GetCount() == 0);
     CHECK(group->FindMenuByAlias(CKrString("POP1")) == nullptr);
