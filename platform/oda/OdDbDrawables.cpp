@@ -96,7 +96,12 @@ void OdDbBlockTableRecord::dxfInFields(OdDbDxfInFiler* filer)
         switch (filer->code()) {
         case 2: m_name = filer->rdString(); break;
         case 340:
-            m_layout = filer->rdObjectId();
+            // A layout given by name: the layout's own block reference
+            // links the two again.
+            if (filer->isName())
+                filer->rdString();
+            else
+                m_layout = filer->rdObjectId();
             m_hasLayout = true;
             break;
         case 70:
@@ -144,6 +149,8 @@ OdDbObjectId OdDbBlockTableRecord::appendEntity(OdDbEntity* entity)
     assertWriteEnabled();
     const OdDbObjectId id = db->addOdDbObject(entity, objectId());
     m_entities.append(id);
+    // What the graphics system built from the block's entities is out of date.
+    OdGsCacheNode::changes().fetch_add(1, std::memory_order_relaxed);
     return id;
 }
 
