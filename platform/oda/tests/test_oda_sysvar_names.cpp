@@ -1,4 +1,5 @@
 // Variables by name on the database: the dictionary's letter-case rule.
+#include "KrTestSupport.h"
 #include "OdDbDatabase.h"
 #include "OdDbHostAppServices2.h"
 #include "OdSysVarDict.h"
@@ -8,6 +9,11 @@
 #include <string>
 
 namespace {
+// The program's variable table puts its own entries in place of the kit's
+// under these names.
+const KrRunnerOnly kKitEntriesOnly{
+    "the running program's variable table replaces the kit's own entries of MENUNAME (read-only) and TRACEOSNAP"};
+
 OdResBufPtr shortValue(int v)
 {
     return OdResBuf::newRb(kRtShort, OdInt16(v));
@@ -119,7 +125,7 @@ TEST_CASE("an entry that reads its own variable by another spelling reaches the 
     odSysVarDictionary()->remove(key);
 }
 
-TEST_CASE("the kit's host settings are reached in any spelling")
+TEST_CASE("the kit's host settings are reached in any spelling" * kKitEntriesOnly)
 {
     OdStaticRxObject<OdDbHostAppServices2> host;
     OdDbDatabasePtr db = host.createDatabase();
@@ -130,7 +136,7 @@ TEST_CASE("the kit's host settings are reached in any spelling")
     CHECK_FALSE(db->hasHeaderVar(OdString("TRACEOSNAP")));
 }
 
-TEST_CASE("the drawing's menu name is the header's MENU value, also read as MENUNAME")
+TEST_CASE("the drawing's menu name is the header's MENU value, also read as MENUNAME" * kKitEntriesOnly)
 {
     OdStaticRxObject<OdDbHostAppServices> services;
     OdDbDatabasePtr db = services.createDatabase();
@@ -144,7 +150,7 @@ TEST_CASE("the drawing's menu name is the header's MENU value, also read as MENU
     CHECK_FALSE(db->hasHeaderVar(OdString("MENUNAME")));
 }
 
-TEST_CASE("a drawing file's $MENU is the menu name, and a menu name set is saved there")
+TEST_CASE("a drawing file's $MENU is the menu name, and a menu name set is saved there" * kKitEntriesOnly)
 {
     QTemporaryDir dir;
     REQUIRE(dir.isValid());

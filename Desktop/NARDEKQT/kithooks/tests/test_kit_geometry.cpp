@@ -777,7 +777,12 @@ TEST_CASE("preview sizes follow the device's shape, and a device without area ch
         CHECK(width == row.width);
         CHECK(height == row.height);
     }
-    // This runner is no GUI process: no preview at all.
+}
+
+TEST_CASE("a process without GUI makes no preview" *
+          KrRunnerOnly("the running program is a GUI process, which makes previews"))
+{
+    // The folder's runner is no GUI process.
     CKrDbCoreExtensionImpl core;
     OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
     CHECK_FALSE(core.CreatePreviewImage(db.get(), 200, 200));
