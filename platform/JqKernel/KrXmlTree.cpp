@@ -394,13 +394,16 @@ void writeNode(QXmlStreamWriter& xml, const CKrXmlElement& root)
         case CKrXmlElement::Kind::Comment: xml.writeComment(commentSafe(node.value())); return false;
         case CKrXmlElement::Kind::Element: break;
         }
-        if (node.childCount() == 0)
-            xml.writeEmptyElement(node.tagName());
-        else
-            xml.writeStartElement(node.tagName());
+        // An element without children is opened and closed at once, which
+        // writes it as "<name/>" too; unlike an empty element, a document
+        // element written so ends with one line end, not two.
+        xml.writeStartElement(node.tagName());
         for (const CKrXmlElement::Attribute& a : node.attributes())
             xml.writeAttribute(a.first, xmlSafe(a.second));
-        return node.childCount() > 0;
+        if (node.childCount() > 0)
+            return true;
+        xml.writeEndElement();
+        return false;
     };
     if (open(root))
         stack.emplace_back(&root, 0);
