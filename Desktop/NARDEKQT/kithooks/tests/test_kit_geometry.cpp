@@ -777,12 +777,7 @@ TEST_CASE("preview sizes follow the device's shape, and a device without area ch
         CHECK(width == row.width);
         CHECK(height == row.height);
     }
-}
-
-TEST_CASE("a process without GUI makes no preview" *
-          KrRunnerOnly("the running program is a GUI process, which makes previews"))
-{
-    // The folder's runner is no GUI process.
+    // A drawing without model space: no preview.
     CKrDbCoreExtensionImpl core;
     OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
     CHECK_FALSE(core.CreatePreviewImage(db.get(), 200, 200));
