@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the whole tree with AddressSanitizer and UndefinedBehaviorSanitizer
 # into a build folder of its own and runs every CTest test there. Not part of
-# CI: a clean build and run take long (the README says how long).
+# CI: it builds the whole tree a second time, and the tests run slower.
 #
 #   bash scripts/test-sanitized.sh [CTEST-ARGS...]
 #
