@@ -37,7 +37,7 @@ std::unique_ptr<QSettings> openStore()
         const QString file = folder + QLatin1Char('/') + organisation + QLatin1Char('/') + program +
                              QStringLiteral(".conf");
         QDir().mkpath(QFileInfo(file).path());
-        return KrWin::OpenIniFile(file, kReader);
+        return KrWin::OpenIniFile(file, kReader, KrWin::IniFileOwner::Machine);
     }
     return KrWin::OpenNativeSettings(QSettings::SystemScope, organisation, program, kReader);
 }
