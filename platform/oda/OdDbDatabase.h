@@ -190,7 +190,9 @@ class OdDbDatabase : public OdDbObject
 
     OdDbHostAppServices* appServices() const { return m_appServices; }
     void setAppServices(OdDbHostAppServices* services) { m_appServices = services; }
-    OdString getFilename() const { return m_fileName; }
+    // The name of the file the drawing was read from or saved to; a
+    // program's database class may answer its own record of the file.
+    virtual OdString getFilename() const { return m_fileName; }
     void setFilename(const OdString& fileName) { m_fileName = fileName; }
 
     // Gives the header its starting values for the measurement (the
