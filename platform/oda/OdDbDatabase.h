@@ -213,6 +213,8 @@ class OdDbDatabase : public OdDbObject
     bool hasHeaderVar(const OdString& name) const;
     // A copy of the stored value; unknown names throw OdError(eKeyNotFound).
     OdResBufPtr headerVar(const OdString& name) const;
+    // The same, null for an unknown name.
+    OdResBufPtr findHeaderVar(const OdString& name) const;
     // Stores a value with the change events (will-change to the database
     // reactors and the editor, undo record, store, changed to both). An
     // unchanged value fires nothing. A number given for a stored number is

@@ -199,7 +199,8 @@ void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary)
             name,
             [name](OdDbDatabase* db) {
                 OdDbDatabase& d = kitDatabase(db, name);
-                return d.hasHeaderVar(name) ? d.headerVar(name) : OdResBuf::newRb(kRtNone);
+                const OdResBufPtr stored = d.findHeaderVar(name);
+                return stored ? stored : OdResBuf::newRb(kRtNone);
             },
             [name](OdDbDatabase* db, const OdResBuf* value) { kitDatabase(db, name).setHeaderVar(name, value); });
     }
