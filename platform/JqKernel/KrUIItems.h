@@ -230,6 +230,49 @@ public:
                                            const CKrString& secondKey) const = 0;
 };
 
+// A workspace's record of one dock widget of the main window: whether it
+// is shown, on top of its dock group, dockable, and its dock area. Records
+// are keyed by the dock widget's object name, ignoring case; a record is
+// bound to the live dock widget of that name while there is one.
+class CKrUIDockableWindow
+{
+public:
+    virtual ~CKrUIDockableWindow() = default;
+    virtual bool IsVisible() const = 0;
+    // Stores the flag and shows or hides the bound dock widget at once.
+    virtual void SetVisible(bool visible) = 0;
+    // The dock areas the bound dock widget allows (bits 1 left, 2 right,
+    // 4 top, 8 bottom); 31 while none is bound.
+    virtual int GetAllowedAreas() const = 0;
+    // The dock area (16: floating).
+    virtual int GetOrientation() const = 0;
+    // False, changing nothing, when the value has no bit in common with the
+    // allowed areas.
+    virtual bool SetOrientation(int orientation) = 0;
+    virtual bool IsDockable() const = 0;
+    virtual void SetDockable(bool dockable) = 0;
+    // The dock's title (the file's name while no dock is bound), its object
+    // name (lower-cased), and the description and icon path of the bound
+    // dock.
+    virtual const CKrString& GetName() const = 0;
+    virtual const CKrString& GetObjectName() const = 0;
+    virtual const CKrString& GetDescription() const = 0;
+    virtual const CKrString& GetIconPath() const = 0;
+};
+
+// A workspace's records of the dock widgets, in order; it owns them.
+class CKrUIDockableWindowCollection
+{
+public:
+    virtual ~CKrUIDockableWindowCollection() = default;
+    virtual unsigned GetCount() const = 0;
+    // Null past the end.
+    virtual CKrUIDockableWindow* GetAt(unsigned index) const = 0;
+    // Takes whether each dock of the main window is shown and on top into
+    // its record, while the profile's "AutoSaveOnSwitchingWorksapces" is on.
+    virtual void UpdateFromDockWidgets() = 0;
+};
+
 // A customization group: the content of one customization file (the main
 // file, a partial file, an imported file) or of what programs add at run
 // time. It owns one collection per item kind.

@@ -226,16 +226,6 @@ bool CKrUIGroupImpl::ImportCUIFile(const CKrString& path)
     return m_definitions.ImportCUI(*document.root, QString());
 }
 
-QString CKrUIGroupImpl::KeepAside(const QString& path)
-{
-    if (!QFileInfo::exists(path))
-        return QString();
-    QString aside = path + QLatin1String(".error");
-    for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-        aside = path + QLatin1String(".error.") + QString::number(n);
-    return QFile::rename(path, aside) ? aside : QString();
-}
-
 bool CKrUIGroupImpl::LoadXMLFile(const CKrString& path, bool merge)
 {
     QString current = path;
@@ -257,13 +247,9 @@ bool CKrUIGroupImpl::LoadXMLFile(const CKrString& path, bool merge)
                 }
             return result;
         }
-        const QString text = QStringLiteral("Xml error: %1, line = %2, column = %3 \nwhile loading %4")
-                                 .arg(error.message)
-                                 .arg(error.line)
-                                 .arg(error.column)
-                                 .arg(current);
+        const QString text = KrUIXmlErrorText(error, current);
         const bool present = QFileInfo::exists(current);
-        const QString aside = KeepAside(current);
+        const QString aside = KrUIKeepFileAside(current);
         if (!second && present) {
             if (aside.isEmpty()) {
                 // Its bytes are nowhere else: no save may go over them.

@@ -122,9 +122,6 @@ protected:
     virtual bool ReadSection(Section section, const CKrXmlElement* element, bool merge);
 
 private:
-    // Keeps the bytes of a file that failed to load under a free name beside
-    // it; the new name, or empty when it could not be moved.
-    static QString KeepAside(const QString& path);
     bool ImportCUIFile(const CKrString& path);
 
     OdArray<CKrString> m_partialFiles;

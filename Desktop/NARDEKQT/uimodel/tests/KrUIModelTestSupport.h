@@ -37,12 +37,14 @@ public:
     OdString getREFEDITNAME() const override { return refEditName; }
     OdString getBEDITNAME() const override { return blockEditName; }
     bool getSDI() const override { return sdi; }
+    int GetUILanguageId() const override { return uiLanguage; }
     OdInt32 debugMode = 0;
     OdInt16 colorTheme = 1;
     OdInt16 menuEcho = 0;
     OdString refEditName;
     OdString blockEditName;
     bool sdi = false;
+    int uiLanguage = 0;
 };
 
 // A context that records the ids of the definitions it is asked to run.
