@@ -273,6 +273,44 @@ public:
     virtual void UpdateFromDockWidgets() = 0;
 };
 
+// A workspace: a named arrangement of the user interface (the menus of the
+// menu bar, the toolbars, the ribbon's tabs, quick access bar and system
+// menu, the dock records, the status bar and the menu bar). It owns none of
+// the items it shows: it refers to them by their group's id and their UID.
+// Its name and description have translations by interface language.
+class CKrUIWorkspace
+{
+public:
+    virtual ~CKrUIWorkspace() = default;
+    // The name the UI manager keeps it under (SetName does not re-key it).
+    virtual const CKrString& GetName() const = 0;
+    virtual void SetName(const CKrString& name) = 0;
+    // The name / description of the current interface language, else the
+    // stored one. SetLocalName sets only the translation; SetDescription
+    // sets the translation and the stored description.
+    virtual CKrString GetLocalName() const = 0;
+    virtual void SetLocalName(const CKrString& name) = 0;
+    virtual const CKrString& GetFileName() const = 0;
+    virtual void SetFileName(const CKrString& fileName) = 0;
+    virtual CKrString GetDescription() const = 0;
+    virtual void SetDescription(const CKrString& description) = 0;
+    // The root menus of the menu bar (a view: the items are the groups').
+    virtual CKrUIMenuItemCollection* GetMenus() = 0;
+    // TODO(uimodel): the toolbars and the ribbon's tabs, quick access bar
+    // and system menu come with their kinds.
+    // The dock records, first brought in line with the main window's docks.
+    virtual CKrUIDockableWindowCollection* GetDockableWindows() = 0;
+    virtual bool IsStatusBarVisible() const = 0;
+    virtual void SetStatusBarVisible(bool visible) = 0;
+    // Brings the dock records in line with the main window's docks, then
+    // lets them take the docks' states (which they do only while the
+    // profile's "AutoSaveOnSwitchingWorksapces" is on).
+    virtual void UpdateAndStoreDockStates() = 0;
+    // The last MENUBAR value remembered for the workspace.
+    virtual bool GetMenuBarState() const = 0;
+    virtual void SetMenuBarState(bool shown) = 0;
+};
+
 // A customization group: the content of one customization file (the main
 // file, a partial file, an imported file) or of what programs add at run
 // time. It owns one collection per item kind.

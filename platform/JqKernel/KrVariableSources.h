@@ -11,6 +11,7 @@
 // Nothing here uses QtWidgets: a widget is handed over as its QObject.
 #include "KrApplicationPeers.h"
 #include "KrString.h"
+#include "KrUIItems.h"
 #include "OdGe.h"
 #include <QList>
 #include <QObject>
@@ -116,18 +117,6 @@ CKrMainWindowState* GetKrMainWindowState();
 void SetKrMainWindowState(CKrMainWindowState* state);
 
 // --- the UI manager's workspaces ----------------------------------------------
-
-class CKrUIWorkspace
-{
-public:
-    virtual ~CKrUIWorkspace() = default;
-    virtual CKrString GetName() const = 0;
-    // Brings the workspace's dockable-window list up to date with the main
-    // window's docks, then lets it record their states (which it does only
-    // while the profile's "AutoSaveOnSwitchingWorksapces" is on).
-    virtual void UpdateAndStoreDockStates() = 0;
-    virtual void SetMenuBarState(bool shown) = 0;
-};
 
 class CKrUIWorkspaces
 {

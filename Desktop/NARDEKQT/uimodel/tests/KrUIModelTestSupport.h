@@ -134,6 +134,13 @@ public:
                 return group;
         return nullptr;
     }
+    CKrUIGroup* GetGroupById(const CKrString& id) const override
+    {
+        for (CKrUIGroup* group : groups)
+            if (group->GetId().compare(id) == 0)
+                return group;
+        return nullptr;
+    }
     CKrUIGroup* GetMainGroup() const override
     {
         for (CKrUIGroup* group : groups)

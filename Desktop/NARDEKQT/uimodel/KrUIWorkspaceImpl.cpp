@@ -1,0 +1,569 @@
+#include "KrUIWorkspaceImpl.h"
+#include "KrFileSystem.h"
+#include "KrUI.h"
+#include "KrUIModelServices.h"
+#include "KrUtils.h"
+#include "KrXmlTree.h"
+#include "KrXmlWarning.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <memory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcWorkspace, "velmc.uimodel.workspace")
+
+// The names of the shipped workspaces, for the translation catalogue.
+const char* const kShippedNames[] = {
+    QT_TRANSLATE_NOOP("CKrUIWorkspaceImpl", "Drafting and Annotation"),
+    QT_TRANSLATE_NOOP("CKrUIWorkspaceImpl", "Mechanical"),
+    QT_TRANSLATE_NOOP("CKrUIWorkspaceImpl", "CAD General"),
+    QT_TRANSLATE_NOOP("CKrUIWorkspaceImpl", "Classic"),
+    QT_TRANSLATE_NOOP("CKrUIWorkspaceImpl", "3D Modeling"),
+};
+
+const QString kGroupId = QStringLiteral("group_id");
+const QString kUid = QStringLiteral("uid");
+const QString kRootRibbon = QStringLiteral("root_ribbon_items");
+const QString kQuickAccessBar = QStringLiteral("ribbonquickaccessbar");
+const QString kSystemMenu = QStringLiteral("ribbonsystemmenu");
+
+QString samePath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+// The file beside `path` named by its base name (up to the last dot) and
+// the suffix.
+QString companion(const QString& path, const QString& suffix)
+{
+    const QFileInfo info(path);
+    return QDir(info.absolutePath()).filePath(info.completeBaseName() + suffix);
+}
+
+// The element of the name and its following siblings of the same name.
+std::vector<const CKrXmlElement*> siblingsFrom(const CKrXmlElement* first)
+{
+    std::vector<const CKrXmlElement*> list;
+    if (!first)
+        return list;
+    const CKrXmlElement* parent = first->parent();
+    if (!parent) {
+        list.push_back(first);
+        return list;
+    }
+    bool started = false;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        const CKrXmlElement* child = parent->childAt(i);
+        started = started || child == first;
+        if (started && child->isElement() && child->tagName() == first->tagName())
+            list.push_back(child);
+    }
+    return list;
+}
+
+CKrUIItemReference itemReference(const CKrXmlElement& element)
+{
+    return CKrUIItemReference{CKrString(element.attribute(kGroupId)), CKrString(element.attribute(kUid))};
+}
+
+// Reads the items of a reference list (base mode: in place of the list,
+// duplicates kept; merging: only references not there in any letter case).
+void readReferences(const CKrXmlElement& root, const QString& section, const QString& item,
+                    OdArray<CKrUIItemReference>& list, bool merge)
+{
+    if (!merge)
+        list.clear();
+    const CKrXmlElement* element = root.firstDescendant(section);
+    if (!element)
+        return;
+    for (const CKrXmlElement* entry : siblingsFrom(element->firstDescendant(item))) {
+        const CKrUIItemReference reference = itemReference(*entry);
+        if (merge && std::any_of(list.begin(), list.end(), [&](const CKrUIItemReference& r) {
+                return r.SameIgnoringCase(reference.groupId, reference.uid);
+            }))
+            continue;
+        list.append(reference);
+    }
+}
+
+void writeReference(CKrXmlElement& parent, const QString& name, const CKrUIItemReference& reference)
+{
+    CKrXmlElement& element = parent.appendElement(name);
+    element.setAttribute(kGroupId, reference.groupId);
+    element.setAttribute(kUid, reference.uid);
+}
+
+bool containsIgnoringCase(const OdArray<CKrString>& list, const CKrString& text)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [&](const CKrString& s) { return s.compare(text, Qt::CaseInsensitive) == 0; });
+}
+
+// The current pair's removal, shared by quick access bars and system menus.
+void removeReference(CKrString uid, CKrString groupId, CKrUIItemReference& current,
+                     OdArray<CKrUIItemReference>& further)
+{
+    if (uid.isEmpty() && groupId.isEmpty()) {
+        uid = current.uid;
+        groupId = current.groupId;
+    }
+    for (unsigned i = 0; i < further.length(); ++i)
+        if (further[i].SameIgnoringCase(groupId, uid)) {
+            further.removeAt(i);
+            break;
+        }
+    if (!current.SameIgnoringCase(groupId, uid))
+        return;
+    if (further.isEmpty()) {
+        current = CKrUIItemReference();
+        return;
+    }
+    current = further.front();
+    further.removeAt(0);
+}
+
+CKrUIGroup* groupById(const CKrString& id)
+{
+    CKrUI* ui = KrUIManager();
+    return ui ? ui->GetGroupById(id) : nullptr;
+}
+} // namespace
+
+CKrUIWorkspaceImpl::CKrUIWorkspaceImpl(const CKrString& name, const CKrString& fileName)
+    : m_name(name), m_fileName(fileName)
+{
+}
+
+CKrUIWorkspaceImpl::CKrUIWorkspaceImpl() = default;
+
+CKrUIWorkspaceImpl::~CKrUIWorkspaceImpl()
+{
+    // The items belong to their groups.
+    m_menus.Clear(false);
+}
+
+// --- names and descriptions ------------------------------------------------------------
+
+CKrString CKrUIWorkspaceImpl::GetLocalName() const
+{
+    const auto found = m_nameTranslations.find(KrUICurrentLanguageId());
+    return found != m_nameTranslations.end() ? found->second : m_name;
+}
+
+void CKrUIWorkspaceImpl::SetLocalName(const CKrString& name)
+{
+    m_nameTranslations[KrUICurrentLanguageId()] = name;
+}
+
+CKrString CKrUIWorkspaceImpl::GetDescription() const
+{
+    const auto found = m_descriptionTranslations.find(KrUICurrentLanguageId());
+    return found != m_descriptionTranslations.end() ? found->second : m_description;
+}
+
+void CKrUIWorkspaceImpl::SetDescription(const CKrString& description)
+{
+    m_descriptionTranslations[KrUICurrentLanguageId()] = description;
+    m_description = description;
+}
+
+// --- docks -----------------------------------------------------------------------------
+
+CKrUIDockableWindowCollection* CKrUIWorkspaceImpl::GetDockableWindows()
+{
+    m_dockableWindows.SyncWithDockWidgets();
+    return &m_dockableWindows;
+}
+
+void CKrUIWorkspaceImpl::UpdateAndStoreDockStates() { GetDockableWindows()->UpdateFromDockWidgets(); }
+
+// --- quick access bar and system menu ---------------------------------------------------
+
+bool CKrUIWorkspaceImpl::HasQuickAccessBar(const CKrUIItemReference& reference) const
+{
+    if (m_quickAccessBarRefs.isEmpty())
+        return m_quickAccessBarRef.SameIgnoringCase(reference.groupId, reference.uid);
+    return std::any_of(m_quickAccessBarRefs.begin(), m_quickAccessBarRefs.end(), [&](const CKrUIItemReference& r) {
+        return r.SameIgnoringCase(reference.groupId, reference.uid);
+    });
+}
+
+void CKrUIWorkspaceImpl::RemoveQuickAccessBar(CKrString uid, CKrString groupId)
+{
+    removeReference(uid, groupId, m_quickAccessBarRef, m_quickAccessBarRefs);
+    // TODO(uimodel): the promoted bar's object comes from its group's quick
+    // access bars once the ribbon's definitions are objects.
+}
+
+void CKrUIWorkspaceImpl::RemoveSystemMenu(CKrString uid, CKrString groupId)
+{
+    removeReference(uid, groupId, m_systemMenuRef, m_systemMenuRefs);
+}
+
+// --- reading -----------------------------------------------------------------------------
+
+CKrUITranslations CKrUIWorkspaceImpl::ReadTranslations(const CKrXmlElement& element, const QString& key,
+                                                       const QString& value)
+{
+    CKrUITranslations translations;
+    for (const CKrXmlElement* item : siblingsFrom(element.firstDescendant(QStringLiteral("item")))) {
+        bool ok = false;
+        const int language = item->attribute(key).toInt(&ok);
+        if (ok)
+            translations.emplace(language, CKrString(item->attribute(value)));
+    }
+    return translations;
+}
+
+void CKrUIWorkspaceImpl::WriteTranslations(CKrXmlElement& parent, const CKrUITranslations& translations)
+{
+    CKrXmlElement& translation = parent.appendElement(QStringLiteral("translation"));
+    for (const auto& entry : translations) {
+        CKrXmlElement& item = translation.appendElement(QStringLiteral("item"));
+        item.setAttribute(QStringLiteral("name"), qlonglong(entry.first));
+        item.setAttribute(QStringLiteral("value"), entry.second);
+    }
+}
+
+void CKrUIWorkspaceImpl::ReadName(const CKrXmlElement& root)
+{
+    const CKrXmlElement* name = root.firstDescendant(QStringLiteral("name"));
+    m_name = CKrString(name ? name->attribute(QStringLiteral("workspace_name")) : QString());
+    for (const CKrXmlElement* translation : root.descendants(QStringLiteral("translation")))
+        if (translation->parent() &&
+            translation->parent()->tagName().compare(QLatin1String("workspace"), Qt::CaseInsensitive) == 0)
+            m_nameTranslations = ReadTranslations(*translation, QStringLiteral("name"), QStringLiteral("value"));
+}
+
+void CKrUIWorkspaceImpl::ReadDescription(const CKrXmlElement& root)
+{
+    const CKrXmlElement* description = root.firstDescendant(QStringLiteral("description"));
+    m_description = CKrString(description ? description->attribute(QStringLiteral("description")) : QString());
+    if (description && description->childCount() > 0) {
+        const CKrXmlElement* first = description->childAt(0);
+        m_descriptionTranslations = first->isElement()
+                                        ? ReadTranslations(*first, QStringLiteral("name"), QStringLiteral("value"))
+                                        : CKrUITranslations();
+    }
+}
+
+bool CKrUIWorkspaceImpl::ReadXML(const CKrXmlElement& root, bool merge)
+{
+    ReadName(root);
+    ReadDescription(root);
+
+    const CKrXmlElement* menuBar = root.firstDescendant(QStringLiteral("menubarstate"));
+    m_menuBarState = menuBar && menuBar->attribute(QStringLiteral("state")).toInt() != 0;
+    const CKrXmlElement* statusBar = root.firstDescendant(QStringLiteral("status_bar_visible"));
+    const QString statusBarKey = QStringLiteral("status_bar_visible");
+    SetStatusBarVisible(statusBar && statusBar->hasAttribute(statusBarKey)
+                            ? statusBar->attribute(statusBarKey).toInt() != 0
+                            : true);
+
+    readReferences(root, QStringLiteral("root_menu_items"), QStringLiteral("menu"), m_menuRefs, merge);
+    // The toolbars are the section's child elements of their name.
+    if (!merge)
+        m_toolbarRefs.clear();
+    if (const CKrXmlElement* toolbars = root.firstDescendant(QStringLiteral("root_toolbar_items")))
+        for (const CKrXmlElement* entry : siblingsFrom(toolbars->firstChildElement(QStringLiteral("toolbar")))) {
+            const CKrUIItemReference reference = itemReference(*entry);
+            if (merge && std::any_of(m_toolbarRefs.begin(), m_toolbarRefs.end(), [&](const CKrUIItemReference& r) {
+                    return r.SameIgnoringCase(reference.groupId, reference.uid);
+                }))
+                continue;
+            m_toolbarRefs.append(reference);
+        }
+
+    if (const CKrXmlElement* docks = root.firstDescendant(QStringLiteral("dockable_windows")))
+        m_dockableWindows.ReadXML(*docks, merge);
+
+    if (!merge)
+        m_ribbonTabRefs.clear();
+    if (const CKrXmlElement* ribbon = root.firstDescendant(kRootRibbon)) {
+        for (const CKrXmlElement* tab : ribbon->childElements(QStringLiteral("ribbontab"))) {
+            CKrUIRibbonTabReference reference{CKrString(tab->attribute(kGroupId)), CKrString(tab->attribute(kUid)),
+                                              OdArray<CKrString>()};
+            for (const CKrXmlElement* panel : tab->childElements(QStringLiteral("ribbonpanel")))
+                reference.panels.append(CKrString(panel->attribute(kUid)));
+            auto existing = merge ? std::find_if(m_ribbonTabRefs.begin(), m_ribbonTabRefs.end(),
+                                                 [&](const CKrUIRibbonTabReference& r) {
+                                                     return r.groupId.compare(reference.groupId,
+                                                                              Qt::CaseInsensitive) == 0 &&
+                                                            r.uid.compare(reference.uid, Qt::CaseInsensitive) == 0;
+                                                 })
+                                  : m_ribbonTabRefs.end();
+            if (existing == m_ribbonTabRefs.end()) {
+                m_ribbonTabRefs.append(reference);
+                continue;
+            }
+            for (const CKrString& panel : reference.panels)
+                if (!containsIgnoringCase(existing->panels, panel))
+                    existing->panels.append(panel);
+        }
+        if (const CKrXmlElement* bars = ribbon->firstChildElement(kQuickAccessBar))
+            for (const CKrXmlElement* bar : bars->childElements(kQuickAccessBar)) {
+                const CKrUIItemReference reference = itemReference(*bar);
+                if (m_quickAccessBarRef.uid.isEmpty())
+                    m_quickAccessBarRef = reference;
+                else if (!HasQuickAccessBar(reference))
+                    m_quickAccessBarRefs.append(reference);
+            }
+        if (const CKrXmlElement* menus = ribbon->firstChildElement(kSystemMenu))
+            for (const CKrXmlElement* menu : menus->childElements(kSystemMenu)) {
+                const CKrUIItemReference reference = itemReference(*menu);
+                if (m_systemMenuRef.uid.isEmpty())
+                    m_systemMenuRef = reference;
+                else if (!merge || std::none_of(m_systemMenuRefs.begin(), m_systemMenuRefs.end(),
+                                                [&](const CKrUIItemReference& r) {
+                                                    return r.SameIgnoringCase(reference.groupId, reference.uid);
+                                                }))
+                    m_systemMenuRefs.append(reference);
+            }
+    }
+
+    // The reference copies beside the workspace's own file.
+    if (!m_fileName.isEmpty())
+        for (const char* suffix : {".bak", ".original"}) {
+            const QString copy = companion(m_fileName, QString::fromLatin1(suffix));
+            if (!QFileInfo::exists(copy) && !QFileInfo(copy).isSymLink())
+                CreateReferenceCopy(CKrString(copy));
+        }
+    return true;
+}
+
+bool CKrUIWorkspaceImpl::LoadXMLFile(const CKrString& path, bool merge)
+{
+    m_fileName = path;
+    CKrXmlDocument document;
+    if (!KrReadXmlFile(path, document))
+        return false;
+    return ReadXML(*document.root, merge);
+}
+
+bool CKrUIWorkspaceImpl::Load(const CKrString& overrideIndexPath)
+{
+    const QString path = m_fileName;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    CKrXmlDocument document;
+    CKrXmlError error;
+    if (!KrReadXmlFile(path, document, &error)) {
+        // The user's file is kept for the user, and no later save of this
+        // workspace goes over bytes that are nowhere else.
+        const QString aside = KrUIKeepFileAside(path);
+        if (aside.isEmpty()) {
+            m_unsavedPath = samePath(path);
+            qCWarning(lcWorkspace).noquote() << "The broken workspace" << path << "could not be kept aside";
+        } else {
+            qCInfo(lcWorkspace).noquote() << "The broken workspace" << path << "is kept as" << aside;
+        }
+        KrUIShowWarning(KrUIXmlErrorText(error, path));
+        return false;
+    }
+    ReadXML(*document.root, false);
+
+    if (!overrideIndexPath.isEmpty())
+        for (const CKrString& overlay : FindWorkspaceOverrideFiles(overrideIndexPath, KrUIProductVersion(), m_name)) {
+            if (!QFileInfo::exists(overlay))
+                continue;
+            CKrXmlDocument overlayDocument;
+            CKrXmlError overlayError;
+            if (!KrReadXmlFile(overlay, overlayDocument, &overlayError)) {
+                KrUIShowWarning(KrUIXmlErrorText(overlayError, overlay));
+                return false;
+            }
+            ReadXML(*overlayDocument.root, true);
+        }
+
+    ResolveMenus();
+    // TODO(uimodel): toolbars ("ID_TbVSTA" only with the macro IDE
+    // integration, KrUIHasVstaIntegration), ribbon tabs (listed panels
+    // shown), the quick access bar and the system menu.
+    return true;
+}
+
+void CKrUIWorkspaceImpl::ResolveMenus()
+{
+    m_menus.Clear(false);
+    m_unresolvedMenus.clear();
+    for (unsigned i = 0; i < m_menuRefs.length(); ++i) {
+        const CKrUIItemReference& reference = m_menuRefs[i];
+        CKrUIGroup* group = groupById(reference.groupId);
+        CKrUIMenuItemCollection* menus = group ? group->GetMenus() : nullptr;
+        CKrUIMenuItem* found = nullptr;
+        for (unsigned j = 0; menus && j < menus->GetCount() && !found; ++j)
+            if (menus->GetAt(j)->GetUID().compare(reference.uid) == 0)
+                found = menus->GetAt(j);
+        if (found && !m_menus.Contains(found) && m_menus.Add(found))
+            continue;
+        if (!found)
+            m_unresolvedMenus.push_back({i, reference});
+    }
+}
+
+// --- writing -------------------------------------------------------------------------------
+
+bool CKrUIWorkspaceImpl::WriteXML(CKrXmlElement& parent) const
+{
+    CKrXmlElement& workspace = parent.appendElement(QStringLiteral("workspace"));
+    workspace.appendElement(QStringLiteral("name")).setAttribute(QStringLiteral("workspace_name"), m_name);
+    WriteTranslations(workspace, m_nameTranslations);
+    CKrXmlElement& description = workspace.appendElement(QStringLiteral("description"));
+    description.setAttribute(QStringLiteral("description"), m_description);
+    WriteTranslations(description, m_descriptionTranslations);
+    workspace.appendElement(QStringLiteral("menubarstate"))
+        .setAttribute(QStringLiteral("state"), qlonglong(m_menuBarState ? 1 : 0));
+    workspace.appendElement(QStringLiteral("status_bar_visible"))
+        .setAttribute(QStringLiteral("status_bar_visible"), qlonglong(m_statusBarVisible ? 1 : 0));
+    workspace.appendElement(QStringLiteral("groups"));
+    CKrXmlElement& menus = workspace.appendElement(QStringLiteral("root_menu_items"));
+    for (const CKrUIItemReference& reference : m_menuRefs)
+        writeReference(menus, QStringLiteral("menu"), reference);
+    CKrXmlElement& toolbars = workspace.appendElement(QStringLiteral("root_toolbar_items"));
+    for (const CKrUIItemReference& reference : m_toolbarRefs)
+        writeReference(toolbars, QStringLiteral("toolbar"), reference);
+    m_dockableWindows.WriteXML(workspace.appendElement(QStringLiteral("dockable_windows")));
+    CKrXmlElement& ribbon = workspace.appendElement(kRootRibbon);
+    for (const CKrUIRibbonTabReference& reference : m_ribbonTabRefs) {
+        CKrXmlElement& tab = ribbon.appendElement(QStringLiteral("ribbontab"));
+        tab.setAttribute(kGroupId, reference.groupId);
+        tab.setAttribute(kUid, reference.uid);
+        for (const CKrString& panel : reference.panels)
+            tab.appendElement(QStringLiteral("ribbonpanel")).setAttribute(kUid, panel);
+    }
+    if (!m_quickAccessBarRef.uid.isEmpty()) {
+        CKrXmlElement& bars = ribbon.appendElement(kQuickAccessBar);
+        writeReference(bars, kQuickAccessBar, m_quickAccessBarRef);
+        for (const CKrUIItemReference& reference : m_quickAccessBarRefs)
+            writeReference(bars, kQuickAccessBar, reference);
+    }
+    if (!m_systemMenuRef.uid.isEmpty()) {
+        CKrXmlElement& menus = ribbon.appendElement(kSystemMenu);
+        writeReference(menus, kSystemMenu, m_systemMenuRef);
+        for (const CKrUIItemReference& reference : m_systemMenuRefs)
+            writeReference(menus, kSystemMenu, reference);
+    }
+    return true;
+}
+
+bool CKrUIWorkspaceImpl::WriteFile(const CKrXmlDocument& document, const QString& path) const
+{
+    if (!m_unsavedPath.isEmpty() && samePath(path) == m_unsavedPath) {
+        qCWarning(lcWorkspace).noquote() << "Not saved over" << path
+                                         << ": the file did not load and is kept nowhere else";
+        return false;
+    }
+    QString temporary = companion(path, QStringLiteral(".bak2"));
+    if (samePath(temporary) == samePath(path))
+        temporary = path + QLatin1String(".bak2");
+    QString error;
+    if (!KrWriteFileReplacing(KrWriteXml(document, 4), path, temporary, &error)) {
+        qCWarning(lcWorkspace).noquote() << "The workspace" << m_name << "was not saved:" << error;
+        return false;
+    }
+    return true;
+}
+
+bool CKrUIWorkspaceImpl::Save()
+{
+    // The menus as the workspace shows them, each named by the group that
+    // holds that very item; references that did not resolve go back to
+    // their places.
+    OdArray<CKrUIItemReference> menus;
+    CKrUI* ui = KrUIManager();
+    for (const CKrUIMenuItemImpl* item : m_menus.Items()) {
+        std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(ui ? ui->GetGroups() : nullptr);
+        for (; groups && !groups->IsDone(); groups->Next()) {
+            CKrUIGroup* group = groups->Current();
+            CKrUIMenuItemCollection* list = group ? group->GetMenus() : nullptr;
+            CKrUIMenuItem* first = nullptr;
+            for (unsigned j = 0; list && j < list->GetCount() && !first; ++j)
+                if (list->GetAt(j)->GetUID().compare(item->GetUID()) == 0)
+                    first = list->GetAt(j);
+            if (first == item) {
+                menus.append(CKrUIItemReference{group->GetId(), item->GetUID()});
+                break;
+            }
+        }
+    }
+    for (Unresolved<CKrUIItemReference>& unresolved : m_unresolvedMenus) {
+        unresolved.position = std::min(unresolved.position, menus.length());
+        menus.insert(menus.begin() + unresolved.position, unresolved.reference);
+    }
+    m_menuRefs = menus;
+
+    CKrXmlDocument document;
+    document.leadingComments = GetXMLWarningComment().toVector();
+    WriteXML(document.setRoot(QStringLiteral("workspace")));
+    return WriteFile(document, m_fileName);
+}
+
+bool CKrUIWorkspaceImpl::SaveXMLFile(const CKrString& path)
+{
+    CKrXmlDocument document;
+    WriteXML(document.setRoot(QStringLiteral("workspace")));
+    return WriteFile(document, path);
+}
+
+void CKrUIWorkspaceImpl::CreateReferenceCopy(const CKrString& target)
+{
+    const QString fileName = QFileInfo(m_fileName).fileName();
+    const QDir shipped(QDir::cleanPath(CKrUtils::applicationDirPath() + QLatin1String("/../Default Files/Workspace/")));
+    if (shipped.exists())
+        for (const QString& candidate : shipped.entryList({QStringLiteral("*.xml")}, QDir::Files))
+            if (candidate.compare(fileName, Qt::CaseInsensitive) == 0) {
+                if (!QFile::copy(shipped.filePath(candidate), target))
+                    qCWarning(lcWorkspace).noquote() << "No reference copy" << target;
+                return;
+            }
+    if (!SaveXMLFile(target))
+        qCWarning(lcWorkspace).noquote() << "No reference copy" << target;
+}
+
+void CKrUIWorkspaceImpl::RemoveFile()
+{
+    if (!m_fileName.isEmpty() && QFileInfo::exists(m_fileName))
+        QFile::remove(m_fileName);
+}
+
+// --- the overlay index ---------------------------------------------------------------------
+
+OdArray<CKrString> FindWorkspaceOverrideFiles(const CKrString& indexPath, const CKrString& productVersion,
+                                              const CKrString& workspaceName)
+{
+    OdArray<CKrString> files;
+    if (indexPath.isEmpty() || !QFileInfo::exists(indexPath))
+        return files;
+    CKrXmlDocument document;
+    if (!KrReadXmlFile(indexPath, document))
+        return files;
+    const CKrXmlElement* index = document.root->tagName() == QLatin1String("workspaceoverrides")
+                                     ? document.root.get()
+                                     : document.root->firstDescendant(QStringLiteral("workspaceoverrides"));
+    if (!index)
+        return files;
+    const auto matches = [](const QString& value, const QString& wanted) {
+        return value.compare(QLatin1String("*"), Qt::CaseInsensitive) == 0 ||
+               value.compare(wanted, Qt::CaseInsensitive) == 0;
+    };
+    for (const CKrXmlElement* version : index->descendants(QStringLiteral("version"))) {
+        if (!matches(version->attribute(QStringLiteral("build")), productVersion))
+            continue;
+        for (const CKrXmlElement* workspace : version->childElements()) {
+            const QString name = workspace->attribute(QStringLiteral("name"));
+            if (workspace->tagName().compare(QLatin1String("workspace"), Qt::CaseInsensitive) != 0 ||
+                name.isEmpty() || !matches(name, workspaceName))
+                continue;
+            for (const CKrXmlElement* setting : workspace->childElements()) {
+                if (setting->tagName().compare(QLatin1String("setting"), Qt::CaseInsensitive) != 0 ||
+                    setting->attribute(QStringLiteral("type")).compare(QLatin1String("QString"),
+                                                                       Qt::CaseInsensitive) != 0)
+                    continue;
+                const QString value = QDir::toNativeSeparators(setting->attribute(QStringLiteral("value")));
+                if (!value.isEmpty() && QFileInfo(value).isFile())
+                    files.append(CKrString(value));
+            }
+        }
+    }
+    return files;
+}
