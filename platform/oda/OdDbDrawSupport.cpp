@@ -174,8 +174,22 @@ WideSegment makeSegment(const PolyVertex& from, const OdGePoint2d& to)
     for (size_t i = 1; i < center.size(); ++i)
         at[i] = at[i - 1] + std::hypot(center[i].x - center[i - 1].x, center[i].y - center[i - 1].y);
     const double total = at.back();
+    // An arc's offsets run along its radii.
+    OdGePoint2d arcCenter;
+    double radius = 0.0, start = 0.0, sweep = 0.0;
+    const bool arc = bulgeArc(from.point, to, from.bulge, arcCenter, radius, start, sweep);
     for (size_t i = 0; i < center.size(); ++i) {
-        // The normal of the centre line there (averaged inside an arc).
+        const double t = total > 0.0 ? at[i] / total : 0.0;
+        const double half = (w0 + (w1 - w0) * t) / 2.0;
+        if (arc) {
+            // Left of a counter-clockwise arc is towards its centre.
+            const OdGeVector2d out((center[i].x - arcCenter.x) / radius, (center[i].y - arcCenter.y) / radius);
+            const double inward = sweep > 0.0 ? 1.0 : -1.0;
+            s.left.emplace_back(center[i].x - out.x * half * inward, center[i].y - out.y * half * inward);
+            s.right.emplace_back(center[i].x + out.x * half * inward, center[i].y + out.y * half * inward);
+            continue;
+        }
+        // The normal of the centre line there.
         OdGeVector2d d;
         if (i == 0)
             d = OdGeVector2d(center[1].x - center[0].x, center[1].y - center[0].y);
@@ -188,8 +202,6 @@ WideSegment makeSegment(const PolyVertex& from, const OdGePoint2d& to)
             d = OdGeVector2d(1.0, 0.0);
         else
             d = OdGeVector2d(d.x / len, d.y / len);
-        const double t = total > 0.0 ? at[i] / total : 0.0;
-        const double half = (w0 + (w1 - w0) * t) / 2.0;
         s.left.emplace_back(center[i].x - d.y * half, center[i].y + d.x * half);
         s.right.emplace_back(center[i].x + d.y * half, center[i].y - d.x * half);
     }

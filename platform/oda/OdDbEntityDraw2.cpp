@@ -194,7 +194,7 @@ bool OdDbEllipse::subWorldDraw(OdGiWorldDraw* worldDraw) const
     const double ratio = std::fabs(m_ratio);
     if (!OdDbDraw::finite(m_center) || !odgeIsFinite(m_majorAxis) || !(a > 0.0) || !std::isfinite(a) ||
         !std::isfinite(ratio) || !std::isfinite(m_startParam) || !std::isfinite(m_endParam)) {
-        OdDbDraw::logOnce("an ellipse with values that are not OdDbDraw::finite was skipped");
+        OdDbDraw::logOnce("an ellipse with values that are not finite was skipped");
         return true;
     }
     const OdGeVector3d normal = OdDbDraw::usableNormal(m_normal);
@@ -444,8 +444,11 @@ bool OdDbSplineImpl::nurbsCurve(OdGeNurbCurve3d& curve) const
             for (int i = 0; i < degree; ++i)
                 points.append(m_points[size_t(i)]);
         curve = OdGeNurbCurve3d(degree, knots, points, rational ? weights : OdArray<double>(), periodic);
-        return curve.isValid();
+        if (curve.isValid())
+            return true;
     }
+    // Through the fit points when there are no control points that make a
+    // curve.
     if (m_fitPoints.size() >= 2)
         return OdDbDraw::fitPointCurve(m_fitPoints, m_hasTangents[0] ? &m_tangents[0] : nullptr,
                                     m_hasTangents[1] ? &m_tangents[1] : nullptr, curve);
@@ -472,14 +475,13 @@ bool OdDbSplineImpl::subWorldDraw(OdGiWorldDraw* worldDraw) const
         worldDraw->geometry().nurbs(curve);
         return true;
     }
-    // Data that make no curve: the fit points or control points as a
-    // polyline, when they are few and finite enough to be sound.
-    const OdArray<OdGePoint3d>& points = !m_fitPoints.isEmpty() ? m_fitPoints : m_points;
-    OdDbDraw::logOnce("a spline whose data make no curve was drawn through its points");
-    if (points.size() < 2 || points.size() > OdDbDraw::kMaxVertices)
+    // Data that make no curve: the fit points, which lie on it, as a
+    // polyline; control points alone draw nothing.
+    OdDbDraw::logOnce("a spline whose data make no curve was drawn through its fit points or left out");
+    if (m_fitPoints.size() < 2 || m_fitPoints.size() > OdDbDraw::kMaxVertices)
         return true;
-    if (std::all_of(points.begin(), points.end(), [](const OdGePoint3d& p) { return OdDbDraw::finite(p); }))
-        worldDraw->geometry().polyline(OdInt32(points.size()), points.data());
+    if (std::all_of(m_fitPoints.begin(), m_fitPoints.end(), [](const OdGePoint3d& p) { return OdDbDraw::finite(p); }))
+        worldDraw->geometry().polyline(OdInt32(m_fitPoints.size()), m_fitPoints.data());
     return true;
 }
 

@@ -98,7 +98,7 @@ bool OdDbText::drawTextString(OdGiWorldDraw* worldDraw, const OdString& string) 
     const double width = m_widthFactor > 0.0 ? m_widthFactor : style.xScale();
     if (!std::isfinite(height) || !(height > 0.0) || !std::isfinite(width) || !OdDbDraw::finite(m_position) ||
         !std::isfinite(m_rotation) || !std::isfinite(m_oblique)) {
-        OdDbDraw::logOnce("text with values that are not OdDbDraw::finite was skipped");
+        OdDbDraw::logOnce("text with values that are not finite was skipped");
         return true;
     }
     style.setTextSize(height);
@@ -467,7 +467,7 @@ bool OdDbMText::subWorldDraw(OdGiWorldDraw* worldDraw) const
     xAxis.normalize();
     const double spacing = std::isfinite(m_spacingFactor) && m_spacingFactor > 0.0 ? m_spacingFactor : 1.0;
     if (!OdDbDraw::finite(m_location) || !std::isfinite(height) || !(height > 0.0) || !odgeIsFinite(xAxis)) {
-        OdDbDraw::logOnce("multiline text with values that are not OdDbDraw::finite was skipped");
+        OdDbDraw::logOnce("multiline text with values that are not finite was skipped");
         return true;
     }
 

@@ -11,6 +11,11 @@ void odgiSetTextExtentsFunction(OdGiTextExtentsFunction function)
     g_textExtents = function;
 }
 
+OdGiTextExtentsFunction odgiTextExtentsFunction()
+{
+    return g_textExtents.load();
+}
+
 void odgiTextExtents(const OdGiTextStyle& style, const char16_t* text, int length, bool raw, OdGeExtents3d& box,
                      double& advance)
 {

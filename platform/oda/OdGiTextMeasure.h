@@ -11,8 +11,9 @@
 // false when it cannot measure the text.
 using OdGiTextExtentsFunction = bool (*)(const OdGiTextStyle* style, const char16_t* text, int length, bool raw,
                                          OdGeExtents3d& box, double& advance);
-// Registers the measure (null: none).
+// Registers the measure (null: none); the one registered now.
 void odgiSetTextExtentsFunction(OdGiTextExtentsFunction function);
+OdGiTextExtentsFunction odgiTextExtentsFunction();
 
 // The measure of the text: the registered one's, else cells of one text
 // height (times the width factor) per character, as high as the text.
