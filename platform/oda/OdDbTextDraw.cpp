@@ -20,6 +20,7 @@ constexpr double kTextPi = 3.14159265358979323846;
 OdGiTextStyle drawStyleOf(const OdDbDatabase* db, const OdString& name)
 {
     OdGiTextStyle style;
+    style.setTextSize(0.0); // no fixed height unless the style has one
     if (!db)
         return style;
     OdDbObjectPtr tableObject, recordObject;

@@ -1132,3 +1132,59 @@ TEST_CASE("proxies draw their stored graphics as far as they can be read")
     recorder.draw(cut.entity(0x140).get());
     CHECK(drawnKinds(recorder) == std::vector<P::Kind>{P::kCircle});
 }
+
+TEST_CASE("bad entities draw what is sound and leave out the rest")
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    OdGiRecorder recorder;
+    SUBCASE("a spline of degree 50 over a million knots draws nothing")
+    {
+        QByteArray spline = "0|SPLINE\n5|150\n100|AcDbEntity\n8|0\n100|AcDbSpline\n70|8\n71|50\n72|32767\n73|51\n74|0\n";
+        spline.reserve(spline.size() + 12 * 1000000 + 51 * 40);
+        for (int i = 0; i < 1000000; ++i)
+            spline += "40|" + QByteArray::number(i) + '\n';
+        for (int i = 0; i < 51; ++i)
+            spline += "10|" + QByteArray::number(i) + "\n20|0\n30|0\n";
+        Drawing d(drawing("AC1032", spline));
+        recorder.draw(d.entity(0x150).get());
+        CHECK(recorder.primitives().empty());
+    }
+    SUBCASE("values that are not finite, and huge ones")
+    {
+        OdDbText text;
+        text.setTextString(OdString("A"));
+        text.setHeight(1);
+        text.setPosition({nan, 0, 0});
+        recorder.draw(&text);
+        CHECK(recorder.primitives().empty());
+
+        OdDbPolyline pline;
+        pline.addVertexAt(0, {0, 0}, 0, 1, 1);
+        pline.addVertexAt(1, {nan, 0}, 0, 1, 1);
+        pline.addVertexAt(2, {10, 0}, 0, 1, 1);
+        pline.addVertexAt(3, {10, 10}, 0, 1, 1);
+        recorder.clear();
+        recorder.draw(&pline);
+        // The segments touching the broken vertex are left out.
+        CHECK(inWorld(recorder, P::kPolygon).size() == 1);
+
+        OdDbHatch hatch;
+        OdDbHatch::Loop loop = squareLoop(0, 1e300);
+        loop.vertices[2] = OdGePoint2d(nan, nan);
+        hatch.appendLoop(loop);
+        recorder.clear();
+        recorder.draw(&hatch);
+        const std::vector<OdGiRecordedPrimitive> shells = inWorld(recorder, P::kShell);
+        REQUIRE(shells.size() == 1);
+        CHECK(shells[0].points.size() == 3);
+
+        OdDbMText mtext;
+        mtext.setLocation({0, 0, 0});
+        mtext.setTextHeight(nan);
+        mtext.setContents(OdString("x"));
+        recorder.clear();
+        recorder.draw(&mtext);
+        // A height that makes no sense is the drawing's text size.
+        CHECK(onlyText(recorder).style.textSize() == doctest::Approx(2.5));
+    }
+}
