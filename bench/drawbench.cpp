@@ -105,11 +105,21 @@ int main(int argc, char** argv)
     std::printf("repaint after a pan: %.3f s (%lld entities recorded again)\n", panSeconds,
                 device->defaultModel()->recordCount() - recorded);
 
+    // The first pick builds the pick index; the next ones use it.
     const OdGePoint2d centre(width / 2.0, height / 2.0);
-    const auto pickStart = Clock::now();
+    const auto firstStart = Clock::now();
     const std::vector<OdGsPickedPath> picked = view->pick(&centre, 1, OdGsView::kPoint);
-    const double pickSeconds = since(pickStart);
-    std::printf("pick at the centre: %.4f s (%d found)\n", pickSeconds, int(picked.size()));
+    const double firstSeconds = since(firstStart);
+    const auto pickStart = Clock::now();
+    int found = 0;
+    for (int i = 0; i < 10; ++i) {
+        const OdGePoint2d at(width * (i + 1) / 11.0, height * (10 - i) / 11.0);
+        found += int(view->pick(&at, 1, OdGsView::kPoint).size());
+    }
+    const double pickSeconds = since(pickStart) / 10.0;
+    std::printf("pick at the centre: %.4f s (%d found, the pick index built with it); later picks: %.4f s each "
+                "(%d found in 10)\n",
+                firstSeconds, int(picked.size()), pickSeconds, found);
     std::printf("memory: %.1f MB after reading, peak %.1f MB (%.2f times)\n", loaded, statusMegabytes("VmHWM:"),
                 loaded > 0 ? statusMegabytes("VmHWM:") / loaded : 0.0);
     return 0;

@@ -52,6 +52,7 @@ struct OdGeVector3d
     }
     OdGeVector3d& normalize() { return *this = normal(); }
     bool isZeroLength(double tolerance = 1e-10) const { return length() <= tolerance; }
+    bool isEqualTo(const OdGeVector3d& o, double tolerance = 1e-10) const { return (*this - o).length() <= tolerance; }
     // The vector transformed without the matrix's translation.
     OdGeVector3d& transformBy(const OdGeMatrix3d& matrix);
 

@@ -5,7 +5,11 @@
 #include "OdGe.h"
 #include "OdGeEntity3d.h"
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cmath>
+
+class OdGsModel;
 
 struct OdGeVector2d
 {
@@ -180,10 +184,21 @@ public:
     {
         m_valid = false;
         ++m_version;
+        changes().fetch_add(1, std::memory_order_relaxed);
     }
     // Counts the invalidations: a recording of the drawable made at one
     // version is out of date at any other.
     unsigned version() const { return m_version; }
+    // Counts the invalidations of every node of the process, and the
+    // entities added to blocks and objects erased or brought back: what was
+    // built from many recordings (a pick index) holds while it stays.
+    static std::atomic<unsigned>& changes()
+    {
+        static std::atomic<unsigned> count{0};
+        return count;
+    }
+    // The model whose node it is (OdGsModel::ownerOf).
+    std::shared_ptr<std::atomic<OdGsModel*>> owner;
 
 private:
     OdGeExtents3d m_extents;

@@ -13,7 +13,7 @@ class OdRxObject;
 class OdGsModel
 {
 public:
-    OdGsModel() = default;
+    OdGsModel();
     // The nodes of the model lose their owner.
     virtual ~OdGsModel();
     OdGsModel(const OdGsModel&) = delete;
@@ -49,4 +49,8 @@ public:
     virtual void onModified(const OdGiDrawable* /*modified*/, const OdGiDrawable* /*parent*/) {}
     virtual void onErased(const OdGiDrawable* /*erased*/, const OdGiDrawable* /*parent*/) {}
     virtual void invalidate(InvalidationHint /*hint*/) {}
+
+private:
+    // Shared with the nodes; null once the model is gone.
+    std::shared_ptr<std::atomic<OdGsModel*>> m_self;
 };

@@ -4,6 +4,7 @@
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include <QSet>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -53,14 +54,39 @@ struct TextConveyor : OdGiConveyorGeometry
     }
 };
 
-// Compiles recorded primitives into an entry.
+} // namespace
+
+// What a recording compiles to before it is packed into its entry.
+struct OdGsCacheModel::Builder
+{
+    std::vector<OdGsOp> ops;
+    std::vector<double> data;
+    std::vector<std::uint32_t> loops;
+    std::vector<OdDbStub*> refs;
+    OdGeExtents3d box;
+    std::uint8_t flags = 0;
+    std::vector<OdGeMatrix3d> stack;
+    void reset()
+    {
+        ops.clear();
+        data.clear();
+        loops.clear();
+        refs.clear();
+        box.setEmpty();
+        flags = 0;
+        stack.assign(1, OdGeMatrix3d());
+    }
+};
+
+namespace {
+// Compiles recorded primitives into a builder.
 class Compiler
 {
 public:
-    Compiler(OdGsEntry& entry, std::function<std::uint32_t(const OdGiRecordedTraits&)> intern)
-        : m_entry(entry), m_intern(std::move(intern))
+    using Builder = OdGsCacheModel::Builder;
+    Compiler(Builder& builder, std::function<std::uint32_t(const OdGiRecordedTraits&)> intern)
+        : m_entry(builder), m_intern(std::move(intern)), m_stack(builder.stack)
     {
-        m_stack.emplace_back();
     }
 
     void add(const OdGiRecordedPrimitive& p)
@@ -341,7 +367,7 @@ private:
         push(p.points[0]);
         push(p.points[1]);
         grow(p.points[0]);
-        m_entry.unbounded = true;
+        m_entry.flags |= OdGsEntry::kUnbounded | OdGsEntry::kInfinite;
     }
     void pushTransform(std::uint32_t traits, const OdGiRecordedPrimitive& p)
     {
@@ -388,7 +414,7 @@ private:
     void nested(std::uint32_t traits, const OdGiRecordedPrimitive& p)
     {
         if (p.cycle) {
-            m_entry.truncated = true;
+            m_entry.flags |= OdGsEntry::kTruncated;
             OdGsCacheModel::logOnce("a block that inserts itself was drawn once");
             return;
         }
@@ -397,12 +423,12 @@ private:
         OdGsOp& o = op(OdGsOp::kNested, traits);
         o.aux = std::uint32_t(m_entry.refs.size());
         m_entry.refs.push_back(p.drawableId);
-        m_entry.unbounded = true;
+        m_entry.flags |= OdGsEntry::kUnbounded;
     }
 
-    OdGsEntry& m_entry;
+    Builder& m_entry;
     std::function<std::uint32_t(const OdGiRecordedTraits&)> m_intern;
-    std::vector<OdGeMatrix3d> m_stack;
+    std::vector<OdGeMatrix3d>& m_stack;
     int m_transformsOpen = 0;
     int m_clipsOpen = 0;
 };
@@ -433,7 +459,7 @@ void OdGsCacheModel::logOnce(const char* what)
     GetNewLogger().record(record);
 }
 
-OdGsCacheModel::OdGsCacheModel() : m_recorder(new OdGiRecorder)
+OdGsCacheModel::OdGsCacheModel() : m_builder(new Builder), m_transient(new OdGsEntry), m_recorder(new OdGiRecorder)
 {
     m_recorder->setExpandNested(false);
     m_recorder->setPrimitiveLimit(kMaxPrimitivesPerDrawable);
@@ -458,8 +484,13 @@ std::uint32_t OdGsCacheModel::internTraits(const OdGiRecordedTraits& traits)
 
 void OdGsCacheModel::record(const OdGiDrawable* drawable, OdGsEntry& entry)
 {
-    entry = OdGsEntry();
+    entry.blob.reset();
+    entry.numOps = entry.numData = entry.numLoops = entry.numRefs = 0;
+    entry.attributes = 0;
+    entry.flags = 0;
     ++m_recordCount;
+    Builder& b = *m_builder;
+    b.reset();
     OdGiRecorder& r = *m_recorder;
     r.clear();
     // Each drawable starts from the default traits.
@@ -478,24 +509,53 @@ void OdGsCacheModel::record(const OdGiDrawable* drawable, OdGsEntry& entry)
     try {
         entry.attributes = r.draw(drawable);
     } catch (const std::exception&) {
-        entry.truncated = true;
+        b.flags |= OdGsEntry::kTruncated;
         logOnce("a drawable whose draw failed is shown as far as it drew");
     } catch (const OdError&) {
-        entry.truncated = true;
+        b.flags |= OdGsEntry::kTruncated;
         logOnce("a drawable whose draw failed is shown as far as it drew");
     }
     if (r.limitReached()) {
-        entry.truncated = true;
+        b.flags |= OdGsEntry::kTruncated;
         logOnce("a drawable beyond the primitive limit was cut");
     }
-    Compiler compiler(entry, [this](const OdGiRecordedTraits& traits) { return internTraits(traits); });
-    for (const OdGiRecordedPrimitive& p : r.primitives())
-        compiler.add(p);
-    compiler.finish();
+    {
+        Compiler compiler(b, [this](const OdGiRecordedTraits& traits) { return internTraits(traits); });
+        for (const OdGiRecordedPrimitive& p : r.primitives())
+            compiler.add(p);
+        compiler.finish();
+    }
     r.clear();
-    entry.ops.shrink_to_fit();
-    entry.data.shrink_to_fit();
-    entry.recorded = true;
+    // Packed: [box][ops][data][refs][loops].
+    const bool withBox = b.box.isValidExtents() && b.data.size() > 12;
+    entry.flags = std::uint8_t(b.flags | OdGsEntry::kRecorded | (withBox ? OdGsEntry::kHasBox : 0));
+    entry.numOps = std::uint32_t(b.ops.size());
+    entry.numData = std::uint32_t(b.data.size());
+    entry.numRefs = std::uint32_t(b.refs.size());
+    entry.numLoops = std::uint32_t(b.loops.size());
+    const size_t size = entry.boxSize() + entry.opsSize() + b.data.size() + b.refs.size() + (b.loops.size() + 1) / 2;
+    if (size == 0)
+        return;
+    entry.blob.reset(new double[size]);
+    double* at = entry.blob.get();
+    if (withBox) {
+        const OdGePoint3d& lo = b.box.minPoint();
+        const OdGePoint3d& hi = b.box.maxPoint();
+        const double box[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+        std::memcpy(at, box, sizeof(box));
+        at += 6;
+    }
+    if (!b.ops.empty())
+        std::memcpy(at, b.ops.data(), b.ops.size() * sizeof(OdGsOp));
+    at += entry.opsSize();
+    if (!b.data.empty())
+        std::memcpy(at, b.data.data(), b.data.size() * sizeof(double));
+    at += b.data.size();
+    if (!b.refs.empty())
+        std::memcpy(at, b.refs.data(), b.refs.size() * sizeof(OdDbStub*));
+    at += b.refs.size();
+    if (!b.loops.empty())
+        std::memcpy(at, b.loops.data(), b.loops.size() * sizeof(std::uint32_t));
 }
 
 const OdGsEntry* OdGsCacheModel::entry(OdDbStub* id)
@@ -518,11 +578,12 @@ const OdGsEntry* OdGsCacheModel::entry(OdDbStub* id)
     if (!drawable)
         return nullptr;
     // A block whose entities are the same needs no new recording.
-    std::vector<OdDbStub*> sourceIds;
+    std::unique_ptr<std::vector<OdDbStub*>> sourceIds;
     if (const auto* block = OdDbBlockTableRecord::cast(object.get())) {
         const OdArray<OdDbObjectId> ids = block->entityIds();
-        sourceIds.assign(ids.begin(), ids.end());
-        if (it != m_entries.end() && !it->second.node && it->second.recorded && it->second.sourceIds == sourceIds) {
+        sourceIds.reset(new std::vector<OdDbStub*>(ids.begin(), ids.end()));
+        if (it != m_entries.end() && !it->second.node && (it->second.flags & OdGsEntry::kRecorded) &&
+            it->second.sourceIds && *it->second.sourceIds == *sourceIds) {
             it->second.pass = m_pass;
             return &it->second;
         }
@@ -558,14 +619,14 @@ const OdGsEntry* OdGsCacheModel::transientEntry(const OdGiDrawable* drawable)
 {
     if (!drawable)
         return nullptr;
-    record(drawable, m_transient);
-    return &m_transient;
+    record(drawable, *m_transient);
+    return m_transient.get();
 }
 
 void OdGsCacheModel::clear()
 {
     m_entries.clear();
-    m_transient = OdGsEntry();
+    *m_transient = OdGsEntry();
 }
 
 void OdGsCacheModel::drop(OdDbStub* id)

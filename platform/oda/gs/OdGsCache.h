@@ -47,32 +47,60 @@ struct OdGsOp
     std::uint32_t auxCount = 0;
 };
 
-// A compiled drawable.
+// A compiled drawable: its operations, their data, loop sizes and nested
+// references packed in one block of memory.
 struct OdGsEntry
 {
-    std::vector<OdGsOp> ops;
-    std::vector<double> data;
-    std::vector<std::uint32_t> loops;
-    std::vector<OdDbStub*> refs;
-    // The box of its own operations in model space (nested references
-    // aside); invalid when it drew nothing of its own.
-    OdGeExtents3d box;
-    // Flags of the drawable's attributes (kDrawableIsInvisible ...).
-    OdUInt32 attributes = 0;
-    // Whether it draws nested references or lines without end (its box
-    // does not hold all it draws).
-    bool unbounded = false;
-    // Whether its draw was cut short (limits, cycles).
-    bool truncated = false;
-    // The cache node the entry follows (an entity's) and its version when
-    // recorded; without a node the entry lasts one pass of the views.
+    enum Flags : std::uint8_t
+    {
+        // It draws nested references or lines without end (its box does
+        // not hold all it draws).
+        kUnbounded = 1,
+        // Its draw was cut short (limits, cycles, a failure).
+        kTruncated = 2,
+        kRecorded = 4,
+        // The blob starts with the box of its own operations.
+        kHasBox = 8,
+        // It draws lines without end.
+        kInfinite = 16,
+    };
     std::shared_ptr<OdGsCacheNode> node;
+    std::unique_ptr<double[]> blob;
+    std::uint32_t numOps = 0, numData = 0, numLoops = 0, numRefs = 0;
+    // The cache node's version when recorded; without a node the entry
+    // lasts one pass of the views (a block's while its entities are the
+    // same, sourceIds).
     unsigned version = 0;
     unsigned pass = 0;
-    bool recorded = false;
-    // For a block: its entities when recorded (the entry holds while they
-    // are the same).
-    std::vector<OdDbStub*> sourceIds;
+    // Flags of the drawable's attributes (kDrawableIsInvisible ...).
+    OdUInt32 attributes = 0;
+    std::uint8_t flags = 0;
+    std::unique_ptr<std::vector<OdDbStub*>> sourceIds;
+
+    bool unbounded() const { return (flags & kUnbounded) != 0; }
+    bool truncated() const { return (flags & kTruncated) != 0; }
+    // The box of its own operations in model space, kept for entries of
+    // more than a few points; false when it has none.
+    bool box(OdGePoint3d& min, OdGePoint3d& max) const
+    {
+        if (!(flags & kHasBox))
+            return false;
+        min = OdGePoint3d(blob[0], blob[1], blob[2]);
+        max = OdGePoint3d(blob[3], blob[4], blob[5]);
+        return true;
+    }
+    const OdGsOp* ops() const { return reinterpret_cast<const OdGsOp*>(blob.get() + boxSize()); }
+    const double* data() const { return blob.get() + boxSize() + opsSize(); }
+    OdDbStub* const* refs() const
+    {
+        return reinterpret_cast<OdDbStub* const*>(blob.get() + boxSize() + opsSize() + numData);
+    }
+    const std::uint32_t* loops() const
+    {
+        return reinterpret_cast<const std::uint32_t*>(blob.get() + boxSize() + opsSize() + numData + numRefs);
+    }
+    size_t boxSize() const { return (flags & kHasBox) ? 6 : 0; }
+    size_t opsSize() const { return (size_t(numOps) * sizeof(OdGsOp) + 7) / 8; }
 };
 
 class OdGsCacheModel : public OdGsModel
@@ -92,6 +120,9 @@ public:
     // kept until the next call).
     const OdGsEntry* transientEntry(const OdGiDrawable* drawable);
     const OdGiRecordedTraits& traits(std::uint32_t index) const { return m_traits[index]; }
+    size_t numTraits() const { return m_traits.size(); }
+    // Room for that many entries (a walk of a block knows how many).
+    void reserve(size_t entries) { m_entries.reserve(entries); }
 
     // A new pass of the views: entries of drawables without a cache node
     // (blocks) are checked again once in each pass (a block's entry holds
@@ -122,15 +153,18 @@ public:
     // The display flags set for the drawable (0 when none).
     OdUInt32 drawableFlags(OdDbStub* id) const;
 
-    // Told of each message that a recording logs once (a skipped part).
+    // Logs the message once in the process (a part that was skipped).
     static void logOnce(const char* what);
+    // What a recording compiles to (OdGsCache.cpp).
+    struct Builder;
 
 private:
     void record(const OdGiDrawable* drawable, OdGsEntry& entry);
+    std::unique_ptr<Builder> m_builder;
     std::uint32_t internTraits(const OdGiRecordedTraits& traits);
 
     std::unordered_map<OdDbStub*, OdGsEntry> m_entries;
-    OdGsEntry m_transient;
+    std::unique_ptr<OdGsEntry> m_transient;
     std::vector<OdGiRecordedTraits> m_traits;
     std::unordered_multimap<size_t, std::uint32_t> m_traitsIndex;
     std::unordered_map<OdDbStub*, OdUInt32> m_flags;

@@ -232,6 +232,44 @@ private:
 // ---------------------------------------------------------------------------
 // Views
 
+struct OdGsViewImpl::PickIndex
+{
+    OdDbStub* block = nullptr;
+    OdGsCacheModel* model = nullptr;
+    unsigned changes = 0;
+    long long records = 0;
+    std::vector<OdDbStub*> ids;
+    // Entities in no cell: their box is unknown or large.
+    std::vector<std::uint32_t> always;
+    OdGePoint2d origin;
+    double cell = 1.0;
+    int columns = 0, rows = 0;
+    std::vector<std::uint32_t> offsets; // per cell into items (CSR)
+    std::vector<std::uint32_t> items;
+
+    // The indices of the entities whose boxes meet the box, in draw order.
+    std::vector<std::uint32_t> query(const OdGePoint2d& lo, const OdGePoint2d& hi) const
+    {
+        std::vector<std::uint32_t> found = always;
+        if (columns > 0) {
+            const auto col = [this](double x) {
+                return std::max(0, std::min(columns - 1, int(std::floor((x - origin.x) / cell))));
+            };
+            const auto row = [this](double y) {
+                return std::max(0, std::min(rows - 1, int(std::floor((y - origin.y) / cell))));
+            };
+            for (int r = row(lo.y); r <= row(hi.y); ++r)
+                for (int c = col(lo.x); c <= col(hi.x); ++c) {
+                    const size_t k = size_t(r) * size_t(columns) + size_t(c);
+                    found.insert(found.end(), items.begin() + offsets[k], items.begin() + offsets[k + 1]);
+                }
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    }
+};
+
 OdGsViewImpl::OdGsViewImpl() = default;
 OdGsViewImpl::~OdGsViewImpl() = default;
 
@@ -417,6 +455,111 @@ void OdGsViewImpl::zoomToExtents(double margin)
         zoomExtents(OdGePoint3d(0, 0, 0), OdGePoint3d(12, 9, 0), margin);
 }
 
+const OdGsViewImpl::PickIndex* OdGsViewImpl::pickIndex(int drawable)
+{
+    OdGsCacheModel* model = modelFor(drawable);
+    OdDbStub* block = blockOf(drawableAt(drawable));
+    if (!model || !block || block == static_cast<OdDbStub*>(database() ? database()->getPaperSpaceId() : OdDbObjectId()))
+        return nullptr;
+    // Entities added, erased or changed anywhere, or recorded again, make a
+    // new index.
+    PickIndex* index = m_pickIndex.get();
+    if (index && index->block == block && index->model == model && index->changes == OdGsCacheNode::changes() &&
+        index->records == model->recordCount())
+        return index;
+    m_pickIndex.reset(new PickIndex);
+    index = m_pickIndex.get();
+    index->block = block;
+    index->model = model;
+    index->ids = OdGsWalker::blockEntities(block);
+    // Each entity's world box, by walking it in world coordinates.
+    OdGsWalkSettings s = settings(OdGeMatrix3d());
+    s.deviceMin = s.deviceMax = OdGePoint2d(0, 0);
+    OdGsWalker walker(*model, s);
+    struct Box
+    {
+        OdGePoint2d lo, hi;
+    };
+    std::vector<Box> boxes(index->ids.size());
+    std::vector<bool> placed(index->ids.size(), false);
+    OdGePoint2d lo(HUGE_VAL, HUGE_VAL), hi(-HUGE_VAL, -HUGE_VAL);
+    for (size_t i = 0; i < index->ids.size(); ++i) {
+        const OdGsEntry* entry = model->entry(index->ids[i]);
+        if (!entry)
+            continue;
+        if (entry->flags & OdGsEntry::kInfinite) {
+            index->always.push_back(std::uint32_t(i));
+            continue;
+        }
+        ExtentsSink extents;
+        walker.walkEntities({index->ids[i]}, extents);
+        if (!extents.any)
+            continue; // draws nothing: never picked
+        boxes[i] = {extents.min, extents.max};
+        placed[i] = true;
+        lo = OdGePoint2d(std::min(lo.x, extents.min.x), std::min(lo.y, extents.min.y));
+        hi = OdGePoint2d(std::max(hi.x, extents.max.x), std::max(hi.y, extents.max.y));
+    }
+    const double width = hi.x - lo.x, height = hi.y - lo.y;
+    if (!(width >= 0.0) || !(height >= 0.0) || !std::isfinite(width) || !std::isfinite(height)) {
+        for (size_t i = 0; i < placed.size(); ++i)
+            if (placed[i])
+                index->always.push_back(std::uint32_t(i));
+        std::sort(index->always.begin(), index->always.end());
+        index->changes = OdGsCacheNode::changes();
+        index->records = model->recordCount();
+        return index;
+    }
+    // About one entity per cell, at most 1024 x 1024 cells.
+    const double area = std::max(width * height, 1e-300);
+    double cell = std::sqrt(area / double(std::max<size_t>(1, index->ids.size())));
+    cell = std::max({cell, width / 1024.0, height / 1024.0, 1e-300});
+    index->origin = lo;
+    index->cell = cell;
+    index->columns = std::max(1, std::min(1024, int(std::ceil(width / cell)) + 1));
+    index->rows = std::max(1, std::min(1024, int(std::ceil(height / cell)) + 1));
+    const size_t cells = size_t(index->columns) * size_t(index->rows);
+    const auto col = [index](double x) {
+        return std::max(0, std::min(index->columns - 1, int(std::floor((x - index->origin.x) / index->cell))));
+    };
+    const auto row = [index](double y) {
+        return std::max(0, std::min(index->rows - 1, int(std::floor((y - index->origin.y) / index->cell))));
+    };
+    // Counted, then filled; an entity over more than 256 cells is asked always.
+    std::vector<std::uint32_t> counts(cells + 1, 0);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        if (!placed[i])
+            continue;
+        const int c0 = col(boxes[i].lo.x), c1 = col(boxes[i].hi.x), r0 = row(boxes[i].lo.y), r1 = row(boxes[i].hi.y);
+        if (size_t(c1 - c0 + 1) * size_t(r1 - r0 + 1) > 256) {
+            index->always.push_back(std::uint32_t(i));
+            placed[i] = false;
+            continue;
+        }
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                ++counts[size_t(r) * size_t(index->columns) + size_t(c)];
+    }
+    index->offsets.assign(cells + 1, 0);
+    for (size_t k = 0; k < cells; ++k)
+        index->offsets[k + 1] = index->offsets[k] + counts[k];
+    index->items.resize(index->offsets[cells]);
+    std::vector<std::uint32_t> fill(index->offsets.begin(), index->offsets.end() - 1);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        if (!placed[i])
+            continue;
+        const int c0 = col(boxes[i].lo.x), c1 = col(boxes[i].hi.x), r0 = row(boxes[i].lo.y), r1 = row(boxes[i].hi.y);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                index->items[fill[size_t(r) * size_t(index->columns) + size_t(c)]++] = std::uint32_t(i);
+    }
+    std::sort(index->always.begin(), index->always.end());
+    // Recording while building counts as a change already seen.
+    index->changes = OdGsCacheNode::changes();
+    index->records = model->recordCount();
+    return index;
+}
+
 void OdGsViewImpl::select(const OdGePoint2d* points, int numPoints, OdGsSelectionReactor* reactor,
                           SelectionMode mode)
 {
@@ -446,12 +589,35 @@ void OdGsViewImpl::select(const OdGePoint2d* points, int numPoints, OdGsSelectio
     }
     PickSink sink(mode, shape, pickBoxSize(), reactor, *this);
     const OdGeMatrix3d toDevice = worldToDeviceMatrix();
+    // The selection's box in the world, for the index of a plan view.
+    const bool plan = viewDirection().isEqualTo(OdGeVector3d::kZAxis, 1e-12);
+    OdGePoint2d worldLo(HUGE_VAL, HUGE_VAL), worldHi(-HUGE_VAL, -HUGE_VAL);
+    {
+        const double grow = mode == kPoint ? pickBoxSize() + 1.0 : 1.0;
+        OdGePoint2d dlo(HUGE_VAL, HUGE_VAL), dhi(-HUGE_VAL, -HUGE_VAL);
+        for (const OdGePoint2d& p : shape) {
+            dlo = OdGePoint2d(std::min(dlo.x, p.x - grow), std::min(dlo.y, p.y - grow));
+            dhi = OdGePoint2d(std::max(dhi.x, p.x + grow), std::max(dhi.y, p.y + grow));
+        }
+        const OdGeMatrix3d toWorld = deviceToWorldMatrix();
+        for (int k = 0; k < 4; ++k) {
+            const OdGePoint3d w = toWorld * OdGePoint3d((k & 1) ? dhi.x : dlo.x, (k & 2) ? dhi.y : dlo.y, 0.0);
+            worldLo = OdGePoint2d(std::min(worldLo.x, w.x), std::min(worldLo.y, w.y));
+            worldHi = OdGePoint2d(std::max(worldHi.x, w.x), std::max(worldHi.y, w.y));
+        }
+    }
     for (int i = 0; i < numDrawables() && !sink.done(); ++i) {
         OdGsCacheModel* model = modelFor(i);
         if (!model)
             continue;
+        const PickIndex* index = plan ? pickIndex(i) : nullptr;
         OdGsWalker walker(*model, settings(toDevice));
-        if (OdDbStub* block = blockOf(drawableAt(i)))
+        if (index) {
+            std::vector<OdDbStub*> candidates;
+            for (std::uint32_t k : index->query(worldLo, worldHi))
+                candidates.push_back(index->ids[k]);
+            walker.walkEntities(candidates, sink);
+        } else if (OdDbStub* block = blockOf(drawableAt(i)))
             walker.walkBlock(block, sink);
         else
             walker.walkDrawable(drawableAt(i), sink);

@@ -59,8 +59,14 @@ private:
     OdDbDatabase* database() const;
     bool paperLayout(OdGePoint2d& paperMin, OdGePoint2d& paperMax) const;
 
+    // A grid of the world boxes of a block's entities, for picks in plan
+    // views; rebuilt when anything recorded changed.
+    struct PickIndex;
+    const PickIndex* pickIndex(int drawable);
+
     OdGsHighlightStyle m_highlight;
     mutable std::vector<ODCOLORREF> m_paperPalette;
+    std::unique_ptr<PickIndex> m_pickIndex;
     int m_prepareDrawable = 0;
     int m_prepareEntity = 0;
 };

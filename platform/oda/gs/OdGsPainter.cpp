@@ -69,11 +69,25 @@ struct OdGsPainterSink::Impl
                 dots.emplace_back(a.x, a.y);
             return;
         }
+        // Inside: as it is; else cut.
+        if (a.x >= min.x && a.x <= max.x && a.y >= min.y && a.y <= max.y && b.x >= min.x && b.x <= max.x &&
+            b.y >= min.y && b.y <= max.y) {
+            line(a.x, a.y, b.x, b.y);
+            return;
+        }
         double t0, t1;
         if (!KrIntersect::ClipSegmentToRect(a, b, min, max, t0, t1))
             return;
         const double dx = b.x - a.x, dy = b.y - a.y;
-        lines.emplace_back(a.x + dx * t0, a.y + dy * t0, a.x + dx * t1, a.y + dy * t1);
+        line(a.x + dx * t0, a.y + dy * t0, a.x + dx * t1, a.y + dy * t1);
+    }
+    void line(double x0, double y0, double x1, double y1)
+    {
+        if (lines.capacity() == 0)
+            lines.reserve(8192);
+        lines.emplace_back(x0, y0, x1, y1);
+        if (lines.size() >= 8192)
+            flush();
     }
     // The dashes of the pattern over the segment's visible part; `along` is
     // the distance from the polyline's start to a.
@@ -100,8 +114,7 @@ struct OdGsPainterSink::Impl
             const double size = std::fabs(value);
             const double end = std::min(to, s + size - phase);
             if (value > 0.0)
-                lines.emplace_back(a.x + dx * s / length, a.y + dy * s / length, a.x + dx * end / length,
-                                   a.y + dy * end / length);
+                line(a.x + dx * s / length, a.y + dy * s / length, a.x + dx * end / length, a.y + dy * end / length);
             else if (value == 0.0)
                 dots.emplace_back(a.x + dx * s / length, a.y + dy * s / length);
             s = end;

@@ -54,6 +54,8 @@ struct OdGsWalker::Context
     OdDbStub* layer = nullptr;    // the effective layer of the drawing entity
     bool nested = false;
     int highlight = 0;
+    // Tells contexts apart for the resolution memo (0: the top's).
+    unsigned serial = 0;
 };
 
 struct OdGsWalker::LayerInfo
@@ -174,6 +176,31 @@ const OdGsWalker::LinetypeInfo& OdGsWalker::linetypeInfo(OdDbStub* linetype)
 
 bool OdGsWalker::resolve(const OdGiRecordedTraits& t, const Context& ctx, OdGsStyle& style, double scale)
 {
+    // The same traits in the same context at the same scale resolve alike
+    // (most primitives of a drawing follow one another so).
+    if (m_memo.valid && m_memo.traits == &t && m_memo.ctx == ctx.serial && m_memo.scale == scale &&
+        m_memo.highlight == ctx.highlight && m_memo.traitsCount == m_model.numTraits()) {
+        style = m_memo.style;
+        return m_memo.visible;
+    }
+    m_memo.valid = true;
+    m_memo.traits = &t;
+    m_memo.ctx = ctx.serial;
+    m_memo.traitsCount = m_model.numTraits();
+    m_memo.scale = scale;
+    m_memo.highlight = ctx.highlight;
+    m_memo.visible = resolveNow(t, ctx, m_memo.style, scale);
+    style = m_memo.style;
+    if (m_memo.style.dashes) {
+        m_memoDashes = *m_memo.style.dashes;
+        m_memo.style.dashes = &m_memoDashes;
+        style.dashes = &m_memoDashes;
+    }
+    return m_memo.visible;
+}
+
+bool OdGsWalker::resolveNow(const OdGiRecordedTraits& t, const Context& ctx, OdGsStyle& style, double scale)
+{
     OdDbStub* layer = t.layer;
     if ((!layer || layer == m_layerZero) && ctx.nested && ctx.layer)
         layer = ctx.layer;
@@ -255,6 +282,7 @@ OdGsWalker::Context OdGsWalker::nestedContext(const OdGiRecordedTraits& t, const
 {
     Context child = ctx;
     child.nested = true;
+    child.serial = ++m_serial;
     OdDbStub* layer = t.layer;
     if ((!layer || layer == m_layerZero) && ctx.nested && ctx.layer)
         layer = ctx.layer;
@@ -301,6 +329,8 @@ bool OdGsWalker::layerHides(OdDbStub* layer, const Context& ctx, bool frozenOnly
 void OdGsWalker::walkBlock(OdDbStub* blockId, OdGsSink& sink, int first, int count)
 {
     const std::vector<OdDbStub*> ids = blockEntities(blockId);
+    if (m_settings.recordMissing)
+        m_model.reserve(size_t(m_model.numEntries()) + ids.size());
     const bool paper = blockId && blockId == m_paperSpace;
     const Context root;
     const int begin = std::max(0, first);
@@ -309,6 +339,16 @@ void OdGsWalker::walkBlock(OdDbStub* blockId, OdGsSink& sink, int first, int cou
         if (paper && !m_inViewport)
             walkViewport(ids[size_t(i)], sink);
         walkEntity(ids[size_t(i)], m_settings.worldToDevice, root, sink, 0);
+    }
+}
+
+void OdGsWalker::walkEntities(const std::vector<OdDbStub*>& ids, OdGsSink& sink)
+{
+    const Context root;
+    for (OdDbStub* id : ids) {
+        if (sink.done())
+            break;
+        walkEntity(id, m_settings.worldToDevice, root, sink, 0);
     }
 }
 
@@ -392,9 +432,8 @@ void OdGsWalker::walkEntity(OdDbStub* id, const OdGeMatrix3d& m, const Context& 
     const OdGsEntry* entry = m_settings.recordMissing ? m_model.entry(id) : m_model.peek(id);
     if (!entry || (entry->attributes & OdGiDrawable::kDrawableIsInvisible))
         return;
-    if (!entry->unbounded && entry->box.isValidExtents()) {
-        const OdGePoint3d& lo = entry->box.minPoint();
-        const OdGePoint3d& hi = entry->box.maxPoint();
+    OdGePoint3d lo, hi;
+    if (!entry->unbounded() && entry->box(lo, hi)) {
         OdGePoint2d dmin(HUGE_VAL, HUGE_VAL), dmax(-HUGE_VAL, -HUGE_VAL);
         for (int i = 0; i < 8; ++i) {
             const OdGePoint2d p =
@@ -425,7 +464,7 @@ void OdGsWalker::walkEntity(OdDbStub* id, const OdGeMatrix3d& m, const Context& 
         sink.leaveEntity(*this);
         m_path.pop_back();
     }
-    if (entry->truncated)
+    if (entry->truncated())
         m_truncated = true;
 }
 
@@ -433,10 +472,19 @@ void OdGsWalker::walkEntry(const OdGsEntry& entry, OdDbStub* /*id*/, const OdGeM
                            OdGsSink& sink, int depth)
 {
     const bool entity = (entry.attributes & OdGiDrawable::kDrawableIsAnEntity) != 0;
-    std::vector<OdGeMatrix3d> stack{m};
-    std::vector<bool> clips;
+    // The transforms and clips of this entry, above those of the entries
+    // walking it (one pool, reused).
+    const size_t stackBase = m_stack.size();
+    const size_t clipBase = m_clips.size();
+    m_stack.push_back(m);
+    double scale = m.scale();
     OdGsStyle style;
-    for (const OdGsOp& op : entry.ops) {
+    const OdGsOp* ops = entry.ops();
+    const double* entryData = entry.data();
+    OdDbStub* const* refs = entry.refs();
+    const std::uint32_t* loops = entry.loops();
+    for (std::uint32_t o = 0; o < entry.numOps; ++o) {
+        const OdGsOp& op = ops[o];
         if (++m_operations > m_settings.maxOperations) {
             m_truncated = true;
             break;
@@ -444,52 +492,58 @@ void OdGsWalker::walkEntry(const OdGsEntry& entry, OdDbStub* /*id*/, const OdGeM
         if (sink.done())
             break;
         const OdGiRecordedTraits& traits = m_model.traits(op.traits);
-        const double* data = entry.data.data() + op.first;
-        const OdGeMatrix3d& current = stack.back();
+        const double* data = entryData + op.first;
+        // The stack may grow in a nested walk: copies where that happens.
+        const OdGeMatrix3d& current = m_stack.back();
         switch (op.kind) {
         case OdGsOp::kPushTransform: {
             OdGeMatrix3d t;
             for (int r = 0; r < 4; ++r)
                 for (int c = 0; c < 4; ++c)
                     t(r, c) = data[r * 4 + c];
-            stack.push_back(current * t);
+            const OdGeMatrix3d pushed = current * t;
+            m_stack.push_back(pushed);
+            scale = pushed.scale();
             break;
         }
         case OdGsOp::kPopTransform:
-            if (stack.size() > 1)
-                stack.pop_back();
+            if (m_stack.size() > stackBase + 1) {
+                m_stack.pop_back();
+                scale = m_stack.back().scale();
+            }
             break;
         case OdGsOp::kPushClip: {
             if (op.count < 3) {
-                clips.push_back(false);
+                m_clips.push_back(false);
                 break;
             }
             std::vector<OdGePoint2d> polygon;
             for (std::uint32_t i = 0; i < op.count; ++i)
                 polygon.push_back(walkToDevice(current, data[3 * i], data[3 * i + 1], data[3 * i + 2]));
             sink.pushClip(polygon);
-            clips.push_back(true);
+            m_clips.push_back(true);
             break;
         }
         case OdGsOp::kPopClip:
-            if (!clips.empty()) {
-                if (clips.back())
+            if (m_clips.size() > clipBase) {
+                if (m_clips.back())
                     sink.popClip();
-                clips.pop_back();
+                m_clips.pop_back();
             }
             break;
         case OdGsOp::kNested: {
-            if (op.aux >= entry.refs.size())
+            if (op.aux >= entry.numRefs)
                 break;
             if (entity && layerHides(traits.layer, ctx, true))
                 break; // a frozen reference hides all it draws
             const Context child = entity ? nestedContext(traits, ctx) : ctx;
-            walkEntity(entry.refs[op.aux], current, child, sink, depth + 1);
+            const OdGeMatrix3d at = current;
+            walkEntity(refs[op.aux], at, child, sink, depth + 1);
             break;
         }
         case OdGsOp::kPolyline:
         case OdGsOp::kPolygons: {
-            if (!resolve(traits, ctx, style, current.scale()))
+            if (!resolve(traits, ctx, style, scale))
                 break;
             m_points.clear();
             bool good = true;
@@ -503,26 +557,27 @@ void OdGsWalker::walkEntry(const OdGsEntry& entry, OdDbStub* /*id*/, const OdGeM
             if (op.kind == OdGsOp::kPolyline)
                 sink.polyline(m_points.data(), m_points.size(), style);
             else
-                sink.polygons(m_points.data(), entry.loops.data() + op.aux, op.auxCount, style);
+                sink.polygons(m_points.data(), loops + op.aux, op.auxCount, style);
             break;
         }
         case OdGsOp::kCircle:
         case OdGsOp::kArc:
-            if (resolve(traits, ctx, style, current.scale()))
+            if (resolve(traits, ctx, style, scale))
                 emitCurve(data, op.kind == OdGsOp::kArc, op.arcType, current, style, sink);
             break;
         case OdGsOp::kXline:
         case OdGsOp::kRay:
-            if (resolve(traits, ctx, style, current.scale()))
+            if (resolve(traits, ctx, style, scale))
                 emitInfinite(data, op.kind == OdGsOp::kRay, current, style, sink);
             break;
         }
     }
-    while (!clips.empty()) {
-        if (clips.back())
+    while (m_clips.size() > clipBase) {
+        if (m_clips.back())
             sink.popClip();
-        clips.pop_back();
+        m_clips.pop_back();
     }
+    m_stack.resize(stackBase);
 }
 
 void OdGsWalker::emitCurve(const double* data, bool arc, int arcType, const OdGeMatrix3d& m, const OdGsStyle& style,

@@ -89,6 +89,8 @@ public:
     // `first` on, `count` of them (-1: all), in draw order. The paper space
     // layout's viewports show model space clipped to their frames.
     void walkBlock(OdDbStub* blockId, OdGsSink& sink, int first = 0, int count = -1);
+    // Entities as the top of a walk, in the order given.
+    void walkEntities(const std::vector<OdDbStub*>& ids, OdGsSink& sink);
     // One drawable (with an id: through the cache; without: recorded now).
     void walkDrawable(const OdGiDrawable* drawable, OdGsSink& sink);
 
@@ -111,6 +113,7 @@ private:
     void walkEntity(OdDbStub* id, const OdGeMatrix3d& modelToDevice, const Context& ctx, OdGsSink& sink, int depth);
     bool walkViewport(OdDbStub* id, OdGsSink& sink);
     bool resolve(const OdGiRecordedTraits& traits, const Context& ctx, OdGsStyle& style, double scale);
+    bool resolveNow(const OdGiRecordedTraits& traits, const Context& ctx, OdGsStyle& style, double scale);
     Context nestedContext(const OdGiRecordedTraits& traits, const Context& ctx);
     const LayerInfo& layerInfo(OdDbStub* layer);
     const LinetypeInfo& linetypeInfo(OdDbStub* linetype);
@@ -126,6 +129,23 @@ private:
     std::vector<OdDbStub*> m_path;
     std::vector<OdDbStub*> m_drawing; // entries being walked (cycle guard)
     std::vector<OdGePoint2d> m_points;
+    std::vector<OdGeMatrix3d> m_stack;
+    // The last resolution: the traits (by address while the traits table
+    // keeps its size), the context's serial, the scale and highlight.
+    struct Memo
+    {
+        bool valid = false;
+        const OdGiRecordedTraits* traits = nullptr;
+        unsigned ctx = 0;
+        size_t traitsCount = 0;
+        double scale = 0.0;
+        int highlight = 0;
+        bool visible = false;
+        OdGsStyle style;
+    } m_memo;
+    std::vector<double> m_memoDashes;
+    unsigned m_serial = 0;
+    std::vector<bool> m_clips;
     OdDbStub* m_layerZero = nullptr;
     OdDbStub* m_modelSpace = nullptr;
     OdDbStub* m_paperSpace = nullptr;
