@@ -195,6 +195,10 @@ using OdDbSplineImplPtr = OdSmartPtr<OdDbSplineImpl>;
 class OdDbOle2Frame : public OdDbEntity
 {
     ODKIT_DECLARE_MEMBERS(OdDbOle2Frame)
+
+    // The frame of one read from a drawing (its corners, groups 10 and
+    // 11); the object itself is not drawn.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 };
 
 // An OLE frame read from a drawing: its data as groups.

@@ -682,5 +682,34 @@ bool OdDbUnknownEntity::subWorldDraw(OdGiWorldDraw* worldDraw) const
         drawLeaderGroups(worldDraw, g, db);
     else if (kind.endsWith(QLatin1String("DIMENSION")) && g.has(2))
         drawNamedBlock(worldDraw, db, g.stringOf(2));
+    else if (kind == QLatin1String("ACAD_TABLE") && g.has(2)) {
+        // A table is a reference to its anonymous block, at its point along
+        // its direction.
+        const OdGePoint3d at = g.pointOf(10);
+        const OdGeVector3d dir = g.pointOf(11, OdGePoint3d(1, 0, 0)).asVector();
+        if (OdDbDraw::finite(at) && odgeIsFinite(dir) && !dir.isZeroLength(0.0)) {
+            OdGiWorldGeometry& geometry = worldDraw->geometry();
+            geometry.pushModelTransform(OdGeMatrix3d::translation(at.asVector()) *
+                                        OdGeMatrix3d::rotation(std::atan2(dir.y, dir.x), OdGeVector3d::kZAxis));
+            drawNamedBlock(worldDraw, db, g.stringOf(2));
+            geometry.popModelTransform();
+        }
+    }
+    return true;
+}
+
+bool OdDbOle2Frame::subWorldDraw(OdGiWorldDraw* worldDraw) const
+{
+    const auto* raw = dynamic_cast<const OdDbDxfRawGroups*>(this);
+    if (!raw)
+        return true;
+    const OdDbDraw::GroupReader g(raw->dxfGroups());
+    if (!g.has(10) || !g.has(11))
+        return true;
+    const OdGePoint3d a = g.pointOf(10), b = g.pointOf(11);
+    if (!OdDbDraw::finite(a) || !OdDbDraw::finite(b))
+        return true;
+    const OdGePoint3d frame[5] = {a, OdGePoint3d(b.x, a.y, a.z), b, OdGePoint3d(a.x, b.y, b.z), a};
+    worldDraw->geometry().polyline(5, frame);
     return true;
 }

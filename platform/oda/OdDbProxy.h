@@ -37,8 +37,8 @@ class OdDbUnknownEntity : public OdDbEntity, public OdDbDxfRawGroups
 
     // The kinds kept as groups that have simple geometry draw it from their
     // groups (rays, construction lines, solids, traces, 3D faces, leaders,
-    // dimensions of other kinds through their blocks); the others draw
-    // nothing.
+    // dimensions of other kinds and tables through their blocks); the
+    // others draw nothing.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 };
 

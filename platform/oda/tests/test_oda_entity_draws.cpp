@@ -240,7 +240,19 @@ TEST_CASE("kinds kept as groups draw from their groups; unknown kinds draw nothi
 8|0
 10|5
 20|5
-30|0)"));
+30|0
+0|OLE2FRAME
+5|A7
+100|AcDbEntity
+8|0
+100|AcDbOle2Frame
+70|2
+10|0
+20|4
+30|0
+11|3
+21|0
+31|0)"));
     OdGiRecorder recorder;
     const auto draw = [&](OdUInt64 handle) {
         recorder.clear();
@@ -293,6 +305,11 @@ TEST_CASE("kinds kept as groups draw from their groups; unknown kinds draw nothi
 
     draw(0xA6);
     CHECK(recorder.primitives().empty());
+
+    draw(0xA7);
+    const std::vector<OdGiRecordedPrimitive> ole = inWorld(recorder, P::kPolyline);
+    REQUIRE(ole.size() == 1);
+    CHECK(ole[0].points == std::vector<OdGePoint3d>{{0, 4, 0}, {3, 4, 0}, {3, 0, 0}, {0, 0, 0}, {0, 4, 0}});
 }
 
 TEST_CASE("points take the drawing's point style and size, relative sizes from the view")
@@ -1001,7 +1018,7 @@ TEST_CASE("hatches draw solid fills as shells, patterns as lines, too dense patt
     CHECK(outline[0].points.size() == 5);
 }
 
-TEST_CASE("dimensions draw their block; without it nothing")
+TEST_CASE("dimensions and tables draw their block; without it nothing")
 {
     Drawing d(drawing("AC1009", R"(0|DIMENSION
 5|120
@@ -1050,6 +1067,54 @@ TEST_CASE("dimensions draw their block; without it nothing")
     recorder.clear();
     recorder.draw(d.entity(0x121).get());
     CHECK(recorder.primitives().empty());
+
+    // A table: its block at its point, turned to its direction.
+    Drawing t(drawing("AC1015", R"(0|ACAD_TABLE
+5|122
+100|AcDbEntity
+8|0
+100|AcDbBlockReference
+2|*T1
+10|5
+20|5
+30|0
+100|AcDbTable
+11|0
+21|1
+31|0)",
+                      R"(0|BLOCK
+5|133
+100|AcDbEntity
+8|0
+100|AcDbBlockBegin
+2|*T1
+70|1
+10|0
+20|0
+30|0
+3|*T1
+1|
+0|LINE
+5|134
+100|AcDbEntity
+8|0
+100|AcDbLine
+10|0
+20|0
+30|0
+11|10
+21|0
+31|0
+0|ENDBLK
+5|135
+100|AcDbEntity
+8|0
+100|AcDbBlockEnd)"));
+    recorder.clear();
+    recorder.draw(t.entity(0x122).get());
+    const std::vector<OdGiRecordedPrimitive> cells = inWorld(recorder, P::kPolyline);
+    REQUIRE(cells.size() == 1);
+    CHECK(near(cells[0].points[1], {5, 15, 0}));
 }
 
 namespace entitydraws {
