@@ -5,9 +5,10 @@ The libraries form layers, lowest first:
   0 platform   platform/oda (and its graphics library oda/gs), platform/win,
              platform/JqKernel (stand-ins)
   1 model      database, sysvars, hostapp, preferences, kithooks, capi, actions,
-               and the lower libraries of shell (settings store, start-up
-               switches), services (path macros, versions) and preferences
-               (profile file names)
+               the customization model of uimodel (all of the folder but its
+               UI library), and the lower libraries of shell (settings store,
+               start-up switches), services (path macros, versions) and
+               preferences (profile file names)
   2            documents, commandline, input, addins
   3            services
   4 UI         mainwindow, uimanager, ribbon, uimodel
@@ -50,6 +51,11 @@ LOWER_LIBRARIES = {
                                    "KrXmlWarning", "KrStartupSwitchesImpl", "KrSwitchesParser"}),
     "Desktop/NARDEKQT/services": (1, {"KrPathMacros", "KrServicesVersion", "KrProductData"}),
 }
+# Folders whose files form a lower library, all but the named ones, which
+# stay at the folder's layer (base names without extension).
+UPPER_FILES = {
+    "Desktop/NARDEKQT/uimodel": (1, {"KrTempOverrideKey", "KrUIClickRecorder"}),
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -81,6 +87,9 @@ def layer_of(path):
     stem = os.path.splitext(os.path.basename(path))[0]
     if lower and not test and stem in lower[1]:
         return lower[0]
+    upper = UPPER_FILES.get(folder)
+    if upper and not test and stem not in upper[1]:
+        return upper[0]
     return FOLDER_LAYERS[folder]
 
 
@@ -132,6 +141,10 @@ def self_test():
         "Desktop/NARDEKQT/shell/tests/test_thing.cpp": '#include "KrServicesThingImpl.h"\n',
         # a header name used twice
         "Desktop/NARDEKQT/input/KrThing.h": '#pragma once\n',
+        # the customization model sits at the model layer, its UI library
+        # above the services
+        "Desktop/NARDEKQT/uimodel/KrUIModelThing.cpp": '#include "KrServicesThing.h"\n',
+        "Desktop/NARDEKQT/uimodel/KrUIClickRecorder.cpp": '#include "KrServicesThing.h"\n',
     }
     with tempfile.TemporaryDirectory() as root:
         for path, text in planted.items():
@@ -143,6 +156,7 @@ def self_test():
         "header name KrThing.h is used by",
         "Desktop/NARDEKQT/database/KrDbThing.cpp (layer 1) includes Desktop/NARDEKQT/services/KrServicesThing.h",
         "Desktop/NARDEKQT/shell/KrShellThing.cpp includes another folder's",
+        "Desktop/NARDEKQT/uimodel/KrUIModelThing.cpp (layer 1) includes Desktop/NARDEKQT/services/KrServicesThing.h",
     ]
     missing = [e for e in expected if not any(p.startswith(e) for p in problems)]
     extra = [p for p in problems if not any(p.startswith(e) for e in expected)]

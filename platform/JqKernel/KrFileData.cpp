@@ -26,6 +26,13 @@ void CKrFileData::CopyFrom(const CKrFileData& other)
     m_dimensionRails = other.m_dimensionRails;
 }
 
+bool CKrFileData::IsCloudDrawing() const
+{
+    return m_fileName.startsWith(CloudIdPrefix());
+}
+
+CKrString CKrFileData::CloudIdPrefix() { return CKrString(QStringLiteral("cloud://")); }
+
 CKrString CKrFileData::LockFilePath(const CKrString& fileName)
 {
     const QFileInfo info(fileName);

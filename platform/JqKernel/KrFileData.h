@@ -33,6 +33,13 @@ public:
 
     CKrString GetFileName() const { return m_fileName; }
     void SetFileName(const CKrString& fileName) { m_fileName = fileName; }
+    // A new drawing that has no file yet (until it is first saved).
+    bool IsNewDrawing() const { return m_fileName.isEmpty(); }
+    // A drawing held in cloud storage: its name begins with the cloud id
+    // prefix (compared with letter case).
+    bool IsCloudDrawing() const;
+    // The prefix that names files of cloud storage.
+    static CKrString CloudIdPrefix();
     // A FileType value.
     OdInt32 GetFileType() const { return m_fileType; }
     void SetFileType(OdInt32 fileType) { m_fileType = fileType; }

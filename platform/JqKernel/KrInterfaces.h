@@ -72,14 +72,16 @@ public:
 };
 
 // The list of blocked modules, which the drawing kit's module resolution
-// refuses.
+// refuses. A module is named by a bare name or a path.
 class CKrModuleHandler
 {
 public:
     virtual ~CKrModuleHandler() = default;
-    virtual void AddBlockedModules(const QStringList& names) = 0;
-    virtual void RemoveBlockedModules(const QStringList& names) = 0;
     virtual bool IsModuleBlocked(const QString& name) const = 0;
+    // Blocks each module of the list that is not blocked yet.
+    virtual void BlockModules(const QStringList& names) = 0;
+    // Unblocks each module of the list.
+    virtual void UnblockModules(const QStringList& names) = 0;
     virtual QStringList GetBlockedModules() const = 0;
 };
 

@@ -74,6 +74,8 @@ public:
     // What a click on a toggle does: sets the aid's system variable as a
     // transparent command of the active document.
     virtual void SwitchDrawingAid(const QString& name, bool on) = 0;
+    // The main window's title (the title of message boxes about it).
+    virtual QString GetWindowTitle() const { return QString(); }
 };
 
 // The status bar of the application's main window; null without one.

@@ -16,6 +16,9 @@ public:
     virtual bool appDarkStyleSupported() const = 0;
     virtual bool featureMechanical() const = 0;
     virtual bool featureCloudStorage() const = 0;
+    // Whether a user is logged in to the cloud storage service. No service
+    // can be logged in to here, so the answer is no.
+    virtual bool IsLoggedUser() const { return false; }
     virtual bool apiWvAPI() const = 0;
     // Product number: 1 the drawing application, 2 the mechanical edition.
     virtual int productId() const = 0;

@@ -22,6 +22,7 @@ KR_DEFINE_SERVICE(CKrNARDEKQTGate, NARDEKQTGate)
 KR_DEFINE_SERVICE(CKrAlloc, Alloc)
 KR_DEFINE_SERVICE(CKrApplication, Application)
 KR_DEFINE_SERVICE(CKrRibbonUI, RibbonUI)
+KR_DEFINE_SERVICE(CKrIconHandler, IconHandler)
 
 void krSetSession(CKrSession* session) { g_krSession = session; }
 CKrSession* krSession() { return g_krSession.load(); }

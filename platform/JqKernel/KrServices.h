@@ -24,6 +24,7 @@ KR_DECLARE_SERVICE(CKrNARDEKQTGate, NARDEKQTGate)
 KR_DECLARE_SERVICE(CKrAlloc, Alloc)
 KR_DECLARE_SERVICE(CKrApplication, Application)
 KR_DECLARE_SERVICE(CKrRibbonUI, RibbonUI)
+KR_DECLARE_SERVICE(CKrIconHandler, IconHandler)
 
 class CKrSession;
 void krSetSession(CKrSession* session);

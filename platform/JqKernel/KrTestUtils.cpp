@@ -13,6 +13,11 @@
 
 bool CKrTestUtils::IsATFMode() { return !qEnvironmentVariableIsEmpty("ATFINSTANCEID"); }
 
+bool CKrTestUtils::IsATFMPWorker()
+{
+    return IsATFMode() && !qEnvironmentVariableIsEmpty("KR_HOLVANE_ATF_MP_PERFORMANCE_RATIO");
+}
+
 bool CKrTestUtils::IsGUIEnabled() { return qEnvironmentVariable("ATFNOGUI") != QLatin1String("1"); }
 
 namespace {

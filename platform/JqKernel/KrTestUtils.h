@@ -1,8 +1,11 @@
 #pragma once
 // Automated-test support. The automated-test mode is on when the environment
 // variable ATFINSTANCEID is set and not empty; it has a GUI unless
-// ATFNOGUI is "1". The test-utilities object itself (CreateTestUtils) is
-// installed with SetKrTestUtils.
+// ATFNOGUI is "1". The multi-process test runner starts its worker processes
+// in that mode and gives each its time ratio in
+// KR_HOLVANE_ATF_MP_PERFORMANCE_RATIO: a process that has both is a worker.
+// The test-utilities object itself (CreateTestUtils) is installed with
+// SetKrTestUtils.
 #include "KrServices.h"
 #include "KrString.h"
 
@@ -12,6 +15,9 @@ public:
     virtual ~CKrTestUtils() = default;
 
     static bool IsATFMode();
+    // A worker process of the automated tests: it shares the user's
+    // settings with the other workers and so writes no profile files.
+    static bool IsATFMPWorker();
     static bool IsGUIEnabled();
     // Whether a modal dialog can be shown and answered: a widget application
     // on a platform with a screen, outside the automated tests without GUI.

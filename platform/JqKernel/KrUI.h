@@ -5,6 +5,7 @@
 #include "KrDocumentManager.h"
 #include "KrInterfaces.h"
 #include "KrString.h"
+#include "KrUIItems.h"
 #include <QByteArray>
 #include <QList>
 
@@ -85,6 +86,56 @@ public:
     // (empty without one).
     virtual bool HasWorkspace(const CKrString& /*name*/) const { return false; }
     virtual CKrString GetCurrentWorkspaceName() const { return CKrString(); }
+
+    // --- the customization model's objects ----------------------------------
+    // Every object is returned unowned; the model's collections and groups
+    // give theirs back through the deleting operations.
+    // A new random UUID in Qt's text form: lower-case 8-4-4-4-12 in braces.
+    virtual CKrString CreateUID() = 0;
+    // A new definition of the id with the context (the manager's own when
+    // null); never null. The runtime one is never saved, and no collection
+    // deletes it.
+    virtual CKrUIItemDefinition* CreateItemDefinition(const CKrString& id, CKrUIContext* context = nullptr) = 0;
+    virtual CKrUIItemDefinition* CreateRuntimeItemDefinition(const CKrString& id,
+                                                             CKrUIContext* context = nullptr) = 0;
+    // Deletes the definition; null is ignored.
+    virtual void DeleteItemDefinition(CKrUIItemDefinition* definition) = 0;
+    // Takes the definition out of every group's definitions without
+    // deleting it; true when some group held it.
+    virtual bool RemoveItemDefinition(CKrUIItemDefinition* definition) = 0;
+    // A new entry of the ribbon's help menu (the UID may be empty).
+    virtual CKrUIRibbonHelpMenuItem* CreateRibbonHelpMenuItem(const CKrString& uid) = 0;
+    // Destroys an item; null is ignored.
+    virtual void DeleteItem(CKrUIItem* item) = 0;
+    // A new group of the name saved to the file; the runtime one has no file.
+    virtual CKrUIGroup* CreateGroup(const CKrString& name, const CKrString& fileName) = 0;
+    virtual CKrUIGroup* CreateRuntimeGroup(const CKrString& name) = 0;
+    // Imports a legacy menu file ("mnu", "mns", "mnp", "mni" by its suffix)
+    // into the group; false when the file's kind has no importer or the
+    // import fails.
+    virtual bool ImportLegacyMenuFile(CKrUIGroup* group, const CKrString& path) = 0;
+
+    // --- the loaded groups ----------------------------------------------------
+    // Takes the group over under its name; false, adding nothing, when a
+    // group of that name (ignoring case) is loaded. A group that is neither
+    // the main nor the runtime group is listed in the main group's partial
+    // files.
+    virtual bool AddGroup(CKrUIGroup* group) = 0;
+    // Moves the group's entry to the new name (the group's own name is not
+    // touched); false when the group is not loaded under its name or another
+    // loaded group has the new one.
+    virtual bool RenameGroupKey(CKrUIGroup* group, const CKrString& name) = 0;
+    // The loaded group of the name ignoring case / of the id (exact), or null.
+    virtual CKrUIGroup* GetGroup(const CKrString& name) const = 0;
+    virtual CKrUIGroup* GetGroupById(const CKrString& id) const = 0;
+    // Over the loaded groups in the manager's order; the caller deletes it.
+    virtual CKrUIIterator<CKrUIGroup>* GetGroups() = 0;
+    virtual CKrUIGroup* GetMainGroup() const = 0;
+    virtual CKrUIGroup* GetRuntimeGroup() const = 0;
+    // The definition of the id in the named group, or with an empty name in
+    // the first group in the manager's order that has one; null for an empty
+    // id or when there is none.
+    virtual CKrUIItemDefinition* GetItemDefinition(const CKrString& groupName, const CKrString& id) const = 0;
 };
 
 // The ribbon bar of the main window.

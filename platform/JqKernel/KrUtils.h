@@ -4,6 +4,8 @@
 #include "KrString.h"
 #include <QList>
 
+class QIcon;
+
 class CKrUtilsBase
 {
 public:
@@ -86,6 +88,17 @@ public:
     static void SetDialogEnabled(const CKrString& name, bool enabled = false);
 
     static CKrLanguageManager& GetLanguageManager();
+
+    // Icons (JqKernelGui). The toolbar icon size: the current profile's
+    // display preference "LargeToolbarsIconSize" when
+    // "UseLargeToolbarsButtons" is set, else "SmallToolbarsIconSize"; 20
+    // without a current profile.
+    static int GetToolbarsIconSize();
+    // The icon of a Qt resource path or a file path when it holds an image
+    // that gives a pixmap at the size; empty otherwise and whenever the
+    // application runs without a GUI. The flag is the callers' and changes
+    // nothing here.
+    static QIcon LoadIconFromResource(const CKrString& name, int size, bool flag);
 
     // Turns the exception in flight into a system-log record and answers its
     // text; meant for catch blocks (outside one it answers "No exception").

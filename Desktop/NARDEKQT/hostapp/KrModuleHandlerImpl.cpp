@@ -13,12 +13,12 @@ QString CKrModuleHandlerImpl::ModuleKey(const QString& name)
 int CKrModuleHandlerImpl::find(const QString& key) const
 {
     for (int i = 0; i < m_blocked.size(); ++i)
-        if (m_blocked.at(i).compare(key, Qt::CaseInsensitive) == 0)
+        if (m_blocked.at(i) == key)
             return i;
     return -1;
 }
 
-void CKrModuleHandlerImpl::AddBlockedModules(const QStringList& names)
+void CKrModuleHandlerImpl::BlockModules(const QStringList& names)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const QString& name : names) {
@@ -28,7 +28,7 @@ void CKrModuleHandlerImpl::AddBlockedModules(const QStringList& names)
     }
 }
 
-void CKrModuleHandlerImpl::RemoveBlockedModules(const QStringList& names)
+void CKrModuleHandlerImpl::UnblockModules(const QStringList& names)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const QString& name : names) {

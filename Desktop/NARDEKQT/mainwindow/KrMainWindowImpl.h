@@ -26,6 +26,7 @@ public:
     bool IsStatusBarToggleChecked(const QString& name) const override;
     // Without the variable the button goes back.
     void SwitchDrawingAid(const QString& name, bool on) override;
+    QString GetWindowTitle() const override { return windowTitle(); }
 
 public slots:
     void handleMessage(const QString& message, bool& result);

@@ -73,9 +73,9 @@ struct KrMigrationHooks
     // Sets up the current version's default folders with the migration
     // options in force (a temporary file-locations object).
     std::function<void()> initDefaultFolders;
-    // The customization model's loader; without one UI and workspace files
-    // are not merged (workspaces the current version lacks are still
-    // copied).
+    // The customization model's loader; without one a UI or workspace file
+    // that both versions have is not merged: the earlier file is copied over
+    // the current one and the log says so.
     // TODO(uimodel): the customization model installs its loader here.
     std::shared_ptr<CKrMigrationMerger> merger;
     // A help file in the folder's sub-folder of the language (a negative
@@ -97,6 +97,11 @@ struct KrMigrationContext
     CKrString version;
     KrMigrationHooks hooks;
     const CKrResources* resources = nullptr; // null: the registered ones
+    // The current version's "Profiles" folder held profiles before this
+    // start filled it from the default files: the user's own settings of
+    // this version, which the migration keeps when the user chose to keep
+    // the current settings.
+    bool currentHasOwnProfiles = false;
 };
 // The program's folders (the current one for `version`, made when missing)
 // and the installed hooks.

@@ -6,14 +6,13 @@
 #include "KrMigration.h"
 #include "KrProfileAliases.h"
 #include "KrResources.h"
+#include "KrXmlTree.h"
 #include <QCoreApplication>
 #include <functional>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTextStream>
 
 namespace {
 QString mergeJoin(const QString& folder, const QString& name)
@@ -38,25 +37,18 @@ void mergeLog(const QString& message)
 
 bool mergeWriteAliasFile(const QString& path, const QMap<QString, QString>& aliases)
 {
-    QDomDocument document;
-    document.appendChild(
-        document.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
-    QDomElement root = document.createElement(QStringLiteral("aliases"));
-    document.appendChild(root);
+    CKrXmlDocument document;
+    CKrXmlElement& root = document.setRoot(QStringLiteral("aliases"));
     for (auto it = aliases.cbegin(); it != aliases.cend(); ++it) {
-        QDomElement record = document.createElement(QStringLiteral("record"));
+        CKrXmlElement& record = root.appendElement(QStringLiteral("record"));
         record.setAttribute(QStringLiteral("alias"), it.key());
         record.setAttribute(QStringLiteral("command"), it.value());
-        root.appendChild(record);
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    document.save(stream, 4, QDomNode::EncodingFromTextStream);
-    stream.flush();
-    return stream.status() == QTextStream::Ok && file.commit();
+    const QByteArray bytes = KrWriteXml(document, 4);
+    return file.write(bytes) == bytes.size() && file.commit();
 }
 
 // Merges an earlier version's folder into the current one: first the
@@ -141,8 +133,16 @@ bool CKrMigration::mergeCustomization(CKrMigrationMerger::Kind kind, const QStri
         return fail(KrMigrationTr("%1: Xml Error\nLocation: %2").arg(what, QDir::toNativeSeparators(file)));
     };
     CKrMigrationMerger* merger = m_context.hooks.merger.get();
-    if (!merger)
+    if (!merger) {
+        // Nothing can read the file's overlay form: the earlier file replaces
+        // the current one whole, as the later copy step does with UI files,
+        // and the log says that it was not merged.
+        if (!copyOver(user, target))
+            return fail(KrMigrationTr("%1: File not copied\nLocation: %2").arg(what, QDir::toNativeSeparators(target)));
+        mergeLog(QStringLiteral("%1 file \"%2\" copied over \"%3\", not merged: no customization model is installed")
+                     .arg(what, QDir::toNativeSeparators(user), QDir::toNativeSeparators(target)));
         return true;
+    }
     const QString userCopy = temporaryCopy(user);
     std::unique_ptr<CKrMigrationDocument> userDocument = userCopy.isEmpty() ? nullptr : merger->Load(kind, userCopy);
     if (!userDocument)
@@ -172,8 +172,6 @@ bool CKrMigration::MergeWorkspaceFile(const QString& base, const QString& user, 
 
 bool CKrMigration::MigrateUiFolder(const QString& source, const QString& target)
 {
-    if (!m_context.hooks.merger)
-        mergeLog(QStringLiteral("No customization model: the UI files of \"%1\" are copied, not merged").arg(source));
     return mergeFolder(source, target, {QStringLiteral(".original"), QStringLiteral(".bak")},
                        [this](const QString& user, const QString& base, const QString& current) {
                            return MergeUiFile(base, user, current);

@@ -113,11 +113,12 @@ bool CKrMigration::MigrateProfiles(const CKrString& sourceCurrent, const CKrStri
             seen = true;
     }
 
-    // The current version's own current profile gives way only to the
-    // migrated current profile, and only when the user chose to start from
-    // the defaults.
+    // The current version's own current profile gives way to the migrated
+    // current profile, never to nothing. Profiles the user had already made
+    // in this version stay when the user chose to keep the current settings.
     const QString ownCurrent = profilesJoin(targetProfiles, targetFolder);
-    if (!seen && currentMigrated && !options.KeepCurrentSettings && !targetFolder.isEmpty() && QFileInfo(ownCurrent).isDir()) {
+    const bool keepOwn = options.KeepCurrentSettings && m_context.currentHasOwnProfiles;
+    if (!seen && currentMigrated && !keepOwn && !targetFolder.isEmpty() && QFileInfo(ownCurrent).isDir()) {
         profilesLog(QStringLiteral("The profile folder \"%1\" gives way to the migrated profiles").arg(ownCurrent));
         QDir(ownCurrent).removeRecursively();
     }

@@ -82,8 +82,7 @@ KrMigrationStartUpInput KrMakeMigrationStartUpInput(const CKrStartupSwitches* sw
                            : QDir::toNativeSeparators(input.context.userDataRoot + QStringLiteral("/.migration"));
     const CKrResources& resources = KrResourcesOrDefault();
     input.atfMode = CKrTestUtils::IsATFMode();
-    // No worker processes of the automated tests run on this platform.
-    input.atfWorker = false;
+    input.atfWorker = CKrTestUtils::IsATFMPWorker();
     input.noOffer = resources.appDisableDefaultFilesUpdateQuestion() || CKrEventHelperInfo::Get().IsInsideCOM();
     if (switches) {
         input.defaultFilesSwitch = switches->GetDefaultFilesPath();
@@ -162,7 +161,8 @@ KrMigrationStartUpResult KrRunMigrationStartUp(KrMigrationStartUpInput& input)
     if (!context.currentFolder.isEmpty()) {
         const QString profiles = QDir::toNativeSeparators(context.currentFolder + QStringLiteral("/Profiles"));
         QDir().mkpath(profiles);
-        if (!input.atfWorker && !startUpHasSubFolders(profiles)) {
+        context.currentHasOwnProfiles = startUpHasSubFolders(profiles);
+        if (!input.atfWorker && !context.currentHasOwnProfiles) {
             const QString from = QDir::toNativeSeparators(
                 QDir::cleanPath((defaultsInUse ? input.defaultFilesSwitch : context.defaultFiles) + QStringLiteral("/Profiles")));
             if (context.hooks.copyFolderRecursive)

@@ -1,27 +1,24 @@
 #include "KrProfileAliases.h"
+#include "KrXmlTree.h"
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
-#include <QTextStream>
 
 namespace {
 // Writes the parsed document to the copy unless it exists; the copy appears
-// complete or not at all.
-void aliasWriteBackup(const QDomDocument& document, const QString& path)
+// complete or not at all. The attributes keep the order they were read in.
+void aliasWriteBackup(const CKrXmlDocument& document, const QString& path)
 {
     if (QFileInfo::exists(path))
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    document.save(stream, 4, QDomNode::EncodingFromTextStream);
-    stream.flush();
-    file.commit();
+    const QByteArray bytes = KrWriteXml(document, 4);
+    if (file.write(bytes) == bytes.size())
+        file.commit();
 }
 
 QString aliasTrimmed(const QString& text, QChar c)
@@ -37,13 +34,9 @@ QString aliasTrimmed(const QString& text, QChar c)
 
 bool ReadAliasFile(const QString& path, KrAliasMaps& maps, const KrAliasReadOptions& options)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    CKrXmlDocument document;
+    if (!KrReadXmlFile(path, document))
         return false;
-    QDomDocument document;
-    if (!document.setContent(&file, true))
-        return false;
-    file.close();
 
     if (options.writeBackups) {
         const QFileInfo info(path);
@@ -52,12 +45,10 @@ bool ReadAliasFile(const QString& path, KrAliasMaps& maps, const KrAliasReadOpti
         aliasWriteBackup(document, base + QLatin1String(".original"));
     }
 
-    const QDomElement root = document.documentElement();
-    for (QDomElement record = root.firstChildElement(QStringLiteral("record")); !record.isNull();
-         record = record.nextSiblingElement(QStringLiteral("record"))) {
-        const QString alias = record.attribute(QStringLiteral("alias"));
-        const QString command = record.attribute(QStringLiteral("command"));
-        const QString categories = record.attribute(QStringLiteral("categories"));
+    for (const CKrXmlElement* record : document.root->childElements(QStringLiteral("record"))) {
+        const QString alias = record->attribute(QStringLiteral("alias"));
+        const QString command = record->attribute(QStringLiteral("command"));
+        const QString categories = record->attribute(QStringLiteral("categories"));
         if (options.readCategories && !categories.isEmpty())
             maps.categories.insert(command.toUpper(), categories.toUpper());
         maps.aliases.insert(alias.toUpper(), command.toUpper());

@@ -5,6 +5,7 @@
 #include "KrProfileOverrides.h"
 #include "KrProfilePaths.h"
 #include "KrSettingsStore.h"
+#include "KrTestUtils.h"
 #include "OdError.h"
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +31,8 @@ void profileSystemLog(const char* function, const QString& message)
     KR_LOG("vc-system-logfile", "vc_system_logfile.log", function, 0, 0, message);
 }
 
-bool profileIsWorker() { return ProfileNeighbours().IsAutomatedTestWorker(); }
+// A worker process of the automated tests never writes profile files.
+bool profileIsWorker() { return CKrTestUtils::IsATFMPWorker(); }
 
 // A store on the file; null without a file (a store is never handed a bare
 // name, which it would look up in the current folder).

@@ -8,6 +8,7 @@
 #include "KrServicesVersion.h"
 #include "KrSettingsStore.h"
 #include "KrStartupSwitches.h"
+#include "KrTestUtils.h"
 #include "OdError.h"
 #include <QDir>
 #include <QDomDocument>
@@ -619,7 +620,7 @@ std::unique_ptr<CKrProfileManager> CreateKrProfileManager(KrProfileManagerContex
 
 void PrepareDefaultProfiles(const QString& profilesFolder, CKrProfileManagerImpl* manager)
 {
-    if (ProfileNeighbours().IsAutomatedTestWorker() || profilesFolder.isEmpty())
+    if (CKrTestUtils::IsATFMPWorker() || profilesFolder.isEmpty())
         return;
     const QDir dir(profilesFolder);
     const QString fixedCopy = dir.filePath(QStringLiteral("profile_fixed_copy.xml"));

@@ -1,5 +1,6 @@
 #include "KrProfileNeighbours.h"
 #include "KrDocumentManager.h"
+#include "KrFileData.h"
 #include "KrHostAppServices.h"
 #include "KrResources.h"
 #include "KrServices.h"
@@ -138,11 +139,11 @@ void KrProfileNeighbours::RemoveRecentFilesReactors(CKrDocumentManagerReactor* d
 
 bool KrProfileNeighbours::CloudStorageUsable()
 {
-    // No cloud account can be logged in here.
-    return false;
+    const CKrResources* r = GetKrResources();
+    return r && r->featureCloudStorage() && r->IsLoggedUser();
 }
 
-QString KrProfileNeighbours::CloudIdPrefix() { return QStringLiteral("cloud://"); }
+QString KrProfileNeighbours::CloudIdPrefix() { return CKrFileData::CloudIdPrefix(); }
 
 bool KrProfileNeighbours::IsOpenDocumentDatabase(const void* database)
 {
@@ -155,8 +156,6 @@ bool KrProfileNeighbours::IsOpenDocumentDatabase(const void* database)
         return false;
     }
 }
-
-bool KrProfileNeighbours::IsAutomatedTestWorker() { return false; }
 
 bool KrProfileNeighbours::IsMechanicalProduct()
 {

@@ -45,16 +45,15 @@ public:
     // The recent-file list listens to the document manager and the editor.
     virtual void AddRecentFilesReactors(CKrDocumentManagerReactor* documents, OdRxEventReactor* editor);
     virtual void RemoveRecentFilesReactors(CKrDocumentManagerReactor* documents, OdRxEventReactor* editor);
-    // Whether cloud storage is offered and a user is logged in.
+    // Whether cloud storage is offered and a user is logged in (the kernel
+    // resources' featureCloudStorage and IsLoggedUser).
     virtual bool CloudStorageUsable();
-    // The prefix of cloud paths.
+    // The prefix of cloud paths (the kernel file data's).
     virtual QString CloudIdPrefix();
     // Whether the document of a saved database is open (a database saved
     // outside an open document is none of the list's business).
     virtual bool IsOpenDocumentDatabase(const void* database);
 
-    // A worker process of the automated-test mode never writes profiles.
-    virtual bool IsAutomatedTestWorker();
     // The kernel resources' isProduct(2) and featureMechanical.
     virtual bool IsMechanicalProduct();
     virtual bool HasMechanicalFeature();

@@ -1,6 +1,8 @@
 #include "KrProfileOverrides.h"
+#include "KrLogger.h"
 #include "KrSettings.h"
 #include "KrSettingsStore.h"
+#include "KrTrustedFile.h"
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -48,6 +50,19 @@ void overridesCollectVersions(const QDomNode& node, QList<QDomElement>& versions
         overridesCollectVersions(e, versions);
     }
 }
+// Opens a machine-wide file that no other user can have written; one that
+// another could have is ignored, and the system log says why.
+bool overridesOpenTrusted(QFile& file, QIODevice::OpenMode mode)
+{
+    QString why;
+    if (KrTrustedFile::OpenMachineFile(file, mode, &why))
+        return true;
+    if (file.exists())
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "ProfileOverrides", 0, 0,
+               QStringLiteral("The profile overrides file \"%1\" is ignored: %2")
+                   .arg(QDir::toNativeSeparators(file.fileName()), why));
+    return false;
+}
 } // namespace
 
 CKrString GetMachineProfileFolder(const CKrString& programName, const CKrString& manufacturer)
@@ -80,7 +95,7 @@ QStringList ReadProfileOverridesList(const QString& listFile, const CKrString& v
     if (listFile.isEmpty() || !QFileInfo(listFile).isFile())
         return result;
     QFile file(listFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!overridesOpenTrusted(file, QIODevice::ReadOnly | QIODevice::Text))
         return result;
     QDomDocument document;
     if (!document.setContent(&file))
@@ -113,7 +128,7 @@ void ApplyProfileOverrides(CKrSettings& store, const QString& overridesFile)
 {
     QFile file(overridesFile);
     QSettings::SettingsMap map;
-    if (!file.open(QIODevice::ReadOnly) || !KrReadXmlSettingsFile(file, map))
+    if (!overridesOpenTrusted(file, QIODevice::ReadOnly) || !KrReadXmlSettingsFile(file, map))
         return;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const QStringList parts = it.key().split(QLatin1Char('/'));

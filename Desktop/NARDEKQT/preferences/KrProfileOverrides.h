@@ -16,13 +16,17 @@ CKrString GetMachineProfileFolder(const CKrString& programName, const CKrString&
 // The list file in that folder; empty without the folder.
 QString GetProfileOverridesListPath(const CKrString& programName, const CKrString& manufacturer);
 
+// The list file and the overrides files it names are read only when no
+// other user can have written them (KrTrustedFile::OpenMachineFile); one
+// that another could have is ignored and the system log says so.
+
 // The overrides files that the list file names for the version (entries
 // with build "*" or the version text, ignoring case), in document order;
-// only files that exist. Empty for a missing or unparsable list.
+// only files that exist. Empty for a missing, unparsable or untrusted list.
 QStringList ReadProfileOverridesList(const QString& listFile, const CKrString& version);
 
 // Writes the keys of one overrides file ("group/name" keys) into the
 // store, in memory. A path-list value keeps the store's other folders after
 // its own; a key that is not exactly "group/name" is skipped; a file that
-// does not parse changes nothing.
+// does not parse or is not trusted changes nothing.
 void ApplyProfileOverrides(CKrSettings& store, const QString& overridesFile);

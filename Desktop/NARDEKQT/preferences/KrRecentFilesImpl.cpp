@@ -1,4 +1,6 @@
 #include "KrRecentFilesImpl.h"
+#include "KrDatabase.h"
+#include "KrFileData.h"
 #include "KrProfileNeighbours.h"
 #include "KrServices.h"
 #include "KrSettings.h"
@@ -193,10 +195,13 @@ void CKrRecentFilesImpl::documentCreated(CKrDocument* document)
     const OdDbDatabasePtr database = document->GetDatabase();
     if (database.isNull())
         return;
-    const QString file = database->getFilename();
-    if (file.isEmpty() || isCloud(file))
+    // The drawing's own record of its file tells a new drawing (no file
+    // yet) and one of cloud storage; a database without one has no file.
+    const auto* drawing = dynamic_cast<const CKrDatabase*>(database.get());
+    const CKrFileData* file = drawing ? drawing->GetFileData() : nullptr;
+    if (!file || file->IsNewDrawing() || file->IsCloudDrawing())
         return;
-    AddFile(CKrString(file));
+    AddFile(file->GetFileName());
 }
 
 void CKrRecentFilesImpl::saveComplete(OdDbDatabase* database, const OdString& fileName)

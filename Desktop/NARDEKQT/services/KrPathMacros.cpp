@@ -191,3 +191,13 @@ CKrString GetTranslatorFolder(int languageId)
         return CKrString();
     return CKrString(info->GetTranslatorDir() + QLatin1Char('/'));
 }
+
+CKrString GetLanguageFolderName(int languageId)
+{
+    QString folder = QDir::fromNativeSeparators(GetTranslatorFolder(languageId));
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (QDir::isAbsolutePath(folder))
+        folder = QFileInfo(folder).fileName();
+    return folder.isEmpty() ? CKrString() : CKrString(folder + QLatin1Char('/'));
+}

@@ -58,3 +58,8 @@ bool ExpandPathMacros(QString& text);
 // Translator folder of a language (-1: the kernel's system language),
 // followed by a separator; empty for an unknown language.
 CKrString GetTranslatorFolder(int languageId = -1);
+// The folder a language has inside the user's and the default files' UI
+// and support folders: the last part of its translator folder (the kernel
+// names translator folders by full path), followed by "/"; empty for an
+// unknown language.
+CKrString GetLanguageFolderName(int languageId = -1);

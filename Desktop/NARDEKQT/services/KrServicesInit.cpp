@@ -246,9 +246,9 @@ void CKrCivilEnablersSettingReactor::OnValueChanged(bool on)
         if (m_host)
             m_host->setVerticalApplicationsMode(m_host->getVerticalApplicationsMode() | 2);
         if (m_handler)
-            m_handler->RemoveBlockedModules(CivilEnablerModules());
+            m_handler->UnblockModules(CivilEnablerModules());
     } else if (m_handler) {
-        m_handler->AddBlockedModules(CivilEnablerModules());
+        m_handler->BlockModules(CivilEnablerModules());
     }
 }
 
@@ -685,7 +685,7 @@ void CKrSystemServicesImpl::LoadModuleRows11To32(CKrStartRun& run)
             loadStartModule(OdString(name), OdRxModuleRequest::kLoadModule);
         p.toolboxModulesLoaded = true;
     } else {
-        p.moduleHandler->AddBlockedModules(BlockedMechanicalModules());
+        p.moduleHandler->BlockModules(BlockedMechanicalModules());
     }
     run.apps({"TD_Sm", "KrSheetGroupManager"});
     if (!run.headless)

@@ -68,14 +68,7 @@ void systemLog(const char* function, const QString& message)
 
 CKrString CKrSystemFilesImpl::LanguageFolderName(int languageId)
 {
-    QString folder = generic(GetTranslatorFolder(languageId));
-    while (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    // The kernel names translator folders by full path; inside the user's
-    // and the default files' folders a language has a folder of that name.
-    if (QDir::isAbsolutePath(folder))
-        folder = QFileInfo(folder).fileName();
-    return folder.isEmpty() ? CKrString() : CKrString(folder + QLatin1Char('/'));
+    return GetLanguageFolderName(languageId);
 }
 
 CKrString CKrSystemFilesImpl::GetDefaultFilesFolder()

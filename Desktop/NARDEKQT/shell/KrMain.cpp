@@ -9,6 +9,7 @@
 #include "KrEditorReactorImpl.h"
 #include "KrGraphicsCheck.h"
 #include "KrHostAppServices.h"
+#include "KrIconHandler.h"
 #include "KrPreMainData.h"
 #include "KrProfileManager.h"
 #include "KrServicesVersion.h"
@@ -306,6 +307,8 @@ private:
     bool m_handedOver = false;
     std::unique_ptr<QSplashScreen> m_splash;
     std::unique_ptr<CKrMainFrame> m_mainFrame;
+    // TODO(mainwindow): the main window brings its own icon handler.
+    std::unique_ptr<CKrIconHandlerStandIn> m_iconHandler;
     QWidget* m_mainWindow = nullptr;
     int m_exitCode = 0;
 };
@@ -692,6 +695,8 @@ void CKrMainRun::CreateMainWindow()
 {
     KR_PHASE("Create Main Window");
     CKrIncrementalTimerHelper timer(Str("main::pMainWindow"));
+    m_iconHandler = std::make_unique<CKrIconHandlerStandIn>();
+    SetKrIconHandler(m_iconHandler.get());
     m_mainFrame = CreateKrMainWindow();
     m_mainWindow = m_mainFrame->GetWidget();
     m_app->MainWindowCreated(m_mainWindow);
@@ -784,6 +789,8 @@ void CKrMainRun::DestroyMainWindow()
     m_app->MainWindowDestroyed(m_mainWindow);
     m_mainWindow->hide();
     m_mainFrame.reset();
+    SetKrIconHandler(nullptr);
+    m_iconHandler.reset();
 }
 
 void CKrMainRun::DeallocateGlContexts()

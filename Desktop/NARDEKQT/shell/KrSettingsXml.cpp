@@ -1,8 +1,7 @@
 #include "KrSettingsXml.h"
-#include <QDomDocument>
+#include "KrXmlTree.h"
 #include <QHash>
 #include <QIODevice>
-#include <QTextStream>
 #include <QVector>
 #include <QXmlStreamReader>
 #include <memory>
@@ -124,19 +123,18 @@ private:
 // is found in constant time instead of by a walk over its siblings.
 struct WriteNode
 {
-    QDomElement element;
+    CKrXmlElement* element = nullptr;
     QHash<QString, WriteNode*> byName; // case-folded; the first of a name wins
     std::vector<std::unique_ptr<WriteNode>> children;
 
-    WriteNode* child(QDomDocument& document, const QString& name, bool last)
+    WriteNode* child(const QString& name, bool last)
     {
         const QString folded = name.toCaseFolded();
         if (WriteNode* found = byName.value(folded))
             return found;
         auto node = std::make_unique<WriteNode>();
-        node->element = document.createElement(last ? QStringLiteral("setting") : QStringLiteral("group"));
-        node->element.setAttribute(QStringLiteral("name"), name);
-        element.appendChild(node->element);
+        node->element = &element->appendElement(last ? QStringLiteral("setting") : QStringLiteral("group"));
+        node->element->setAttribute(QStringLiteral("name"), name);
         WriteNode* made = node.get();
         byName.insert(folded, made);
         children.push_back(std::move(node));
@@ -144,53 +142,32 @@ struct WriteNode
     }
 };
 
-void writeValue(QDomDocument& document, WriteNode& parent, const QString& key, const QVariant& value)
+// Attributes in the order the format always had: type, name, value.
+void writeValue(WriteNode& parent, const QString& key, const QVariant& value)
 {
     const QVector<QStringRef> parts = key.splitRef(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return;
     WriteNode* node = &parent;
     for (int i = 0; i < parts.size(); ++i)
-        node = node->child(document, parts.at(i).toString(), i + 1 == parts.size());
+        node = node->child(parts.at(i).toString(), i + 1 == parts.size());
 
-    node->element.setAttribute(QStringLiteral("type"), QLatin1String(QMetaType::typeName(value.userType())));
+    CKrXmlElement& element = *node->element;
+    const QString name = element.attribute(QStringLiteral("name"));
+    element.removeAttribute(QStringLiteral("name"));
+    element.setAttribute(QStringLiteral("type"), QLatin1String(QMetaType::typeName(value.userType())));
+    element.setAttribute(QStringLiteral("name"), name);
     if (value.userType() == QMetaType::QVariantList) {
         const QVariantList list = value.toList();
         for (int i = 0; i < list.size(); ++i)
-            writeValue(document, *node, kListElementPrefix + QString::number(i), list.at(i));
+            writeValue(*node, kListElementPrefix + QString::number(i), list.at(i));
     } else if (value.userType() == QMetaType::QByteArray) {
-        node->element.setAttribute(QStringLiteral("value"), QString::fromLatin1(value.toByteArray().toBase64()));
+        element.setAttribute(QStringLiteral("value"), QString::fromLatin1(value.toByteArray().toBase64()));
     } else {
-        node->element.setAttribute(QStringLiteral("value"), value.toString());
+        element.setAttribute(QStringLiteral("value"), value.toString());
     }
 }
 
-// Restores what the writer changes for the time of one write.
-class WriteScope
-{
-public:
-    WriteScope() : m_seed(qGlobalQHashSeed()), m_policy(QDomImplementation::invalidDataPolicy())
-    {
-        // QDom keeps attributes in a hash: a fixed seed writes them in the
-        // same order (type, name, value) on every run. The seed can only be
-        // set to 0 or to a fresh random one.
-        qSetGlobalQHashSeed(0);
-        // Invalid comments (a translation with "--") are left out.
-        QDomImplementation::setInvalidDataPolicy(QDomImplementation::ReturnNullNode);
-    }
-    ~WriteScope()
-    {
-        QDomImplementation::setInvalidDataPolicy(m_policy);
-        if (m_seed != 0)
-            qSetGlobalQHashSeed(-1);
-    }
-    WriteScope(const WriteScope&) = delete;
-    WriteScope& operator=(const WriteScope&) = delete;
-
-private:
-    int m_seed;
-    QDomImplementation::InvalidDataPolicy m_policy;
-};
 } // namespace
 
 bool KrParseSettingsXml(QIODevice& device, QSettings::SettingsMap* map, KrSettingsXmlDiagnosis* diagnosis)
@@ -233,20 +210,16 @@ bool KrParseSettingsXml(QIODevice& device, QSettings::SettingsMap* map, KrSettin
 
 bool KrWriteSettingsXml(QIODevice& device, const QSettings::SettingsMap& map, const QStringList& comments)
 {
-    const WriteScope scope;
-    QDomDocument document;
-    for (const QString& line : comments)
-        document.appendChild(document.createComment(line));
+    CKrXmlDocument document;
+    for (const QString& line : comments) {
+        // A line that a comment cannot hold is left out rather than altered.
+        if (!line.contains(QLatin1String("--")) && !line.endsWith(QLatin1Char('-')))
+            document.leadingComments.append(line);
+    }
     WriteNode root;
-    root.element = document.createElement(QStringLiteral("settings"));
-    document.appendChild(root.element);
+    root.element = &document.setRoot(QStringLiteral("settings"));
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-        writeValue(document, root, it.key(), it.value());
-
-    QTextStream stream(&device);
-    stream.setCodec("UTF-8");
-    stream.setAutoDetectUnicode(false);
-    document.save(stream, 4, QDomNode::EncodingFromTextStream);
-    stream.flush();
-    return stream.status() == QTextStream::Ok;
+        writeValue(root, it.key(), it.value());
+    const QByteArray bytes = KrWriteXml(document, 4);
+    return device.write(bytes) == bytes.size();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The "xml" settings layout, read and written in one pass each: time and
 // memory grow with the size of the file, whatever the shape of its tree.
-// Qt Core and Qt Xml only.
+// Qt Core and the kernel's XML tree only.
 #include <QSettings>
 #include <QString>
 #include <QStringList>

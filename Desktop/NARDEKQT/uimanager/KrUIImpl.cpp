@@ -1,7 +1,14 @@
 #include "KrUIImpl.h"
 #include "KrUIManagerModule.h"
+#include "KrUIModel.h"
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QToolBar>
+#include <QUuid>
+
+namespace {
+Q_LOGGING_CATEGORY(lcUIManager, "velmc.uimanager")
+} // namespace
 
 void CKrMainWindowLayoutImpl::LoadFromWorkspace(int /*flags*/, const CKrString& /*workspace*/)
 {
@@ -18,6 +25,7 @@ CKrUIImpl::CKrUIImpl() = default;
 
 CKrUIImpl::~CKrUIImpl()
 {
+    DeleteGroups();
     if (m_classicMenuBar && !m_classicMenuBar->parent())
         delete m_classicMenuBar.data();
 }
@@ -38,6 +46,7 @@ int CKrUIImpl::SaveXMLFile()
 
 void CKrUIImpl::ClearInterface()
 {
+    DeleteGroups();
     m_loaded = false;
 }
 
@@ -71,6 +80,141 @@ void CKrUIImpl::SetClassicMenuBar(QWidget* menuBar)
     if (m_classicMenuBar && m_classicMenuBar != menuBar && !m_classicMenuBar->parent())
         delete m_classicMenuBar.data();
     m_classicMenuBar = menuBar;
+}
+
+// ---------------------------------------------------------------------------
+// The customization model's objects
+
+CKrString CKrUIImpl::CreateUID()
+{
+    return CKrString(QUuid::createUuid().toString());
+}
+
+CKrUIItemDefinition* CKrUIImpl::CreateItemDefinition(const CKrString& id, CKrUIContext* context)
+{
+    return NewKrUIItemDefinition(id, context ? context : &m_context);
+}
+
+CKrUIItemDefinition* CKrUIImpl::CreateRuntimeItemDefinition(const CKrString& id, CKrUIContext* context)
+{
+    return NewKrUIItemDefinition(id, context ? context : &m_context, true);
+}
+
+void CKrUIImpl::DeleteItemDefinition(CKrUIItemDefinition* definition)
+{
+    delete definition;
+}
+
+bool CKrUIImpl::RemoveItemDefinition(CKrUIItemDefinition* definition)
+{
+    bool removed = false;
+    for (const auto& entry : m_groups)
+        removed = entry.second->GetItemDefinitions()->Remove(definition) || removed;
+    return removed;
+}
+
+CKrUIRibbonHelpMenuItem* CKrUIImpl::CreateRibbonHelpMenuItem(const CKrString& uid)
+{
+    return NewKrUIRibbonHelpMenuItem(uid);
+}
+
+void CKrUIImpl::DeleteItem(CKrUIItem* item)
+{
+    delete item;
+}
+
+CKrUIGroup* CKrUIImpl::CreateGroup(const CKrString& name, const CKrString& fileName)
+{
+    return NewKrUIGroup(name, fileName);
+}
+
+CKrUIGroup* CKrUIImpl::CreateRuntimeGroup(const CKrString& name)
+{
+    CKrUIGroup* group = NewKrUIGroup(name, CKrString());
+    group->SetRuntime(true);
+    return group;
+}
+
+bool CKrUIImpl::ImportLegacyMenuFile(CKrUIGroup* /*group*/, const CKrString& path)
+{
+    // TODO(uimanager): the importers of legacy menu files ("mnu", "mns",
+    // "mnp", "mni").
+    qCInfo(lcUIManager).noquote() << "Legacy menu files are not imported yet:" << path;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// The loaded groups
+
+bool CKrUIImpl::AddGroup(CKrUIGroup* group)
+{
+    if (!group || GetGroup(group->GetName()))
+        return false;
+    m_groups.emplace(group->GetName(), group);
+    if (group->IsMainGroup())
+        m_mainGroup = group;
+    else if (group->IsRuntime())
+        m_runtimeGroup = group;
+    else if (m_mainGroup)
+        m_mainGroup->AddPartialFile(group->GetFileName());
+    return true;
+}
+
+bool CKrUIImpl::RenameGroupKey(CKrUIGroup* group, const CKrString& name)
+{
+    const auto entry = group ? m_groups.find(group->GetName()) : m_groups.end();
+    if (entry == m_groups.end() || entry->second != group)
+        return false;
+    CKrUIGroup* other = GetGroup(name);
+    if (other && other != group)
+        return false;
+    m_groups.erase(entry);
+    m_groups.emplace(name, group);
+    return true;
+}
+
+CKrUIGroup* CKrUIImpl::GetGroup(const CKrString& name) const
+{
+    for (const auto& entry : m_groups)
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
+            return entry.second;
+    return nullptr;
+}
+
+CKrUIGroup* CKrUIImpl::GetGroupById(const CKrString& id) const
+{
+    for (const auto& entry : m_groups)
+        if (entry.second->GetId() == id)
+            return entry.second;
+    return nullptr;
+}
+
+CKrUIIterator<CKrUIGroup>* CKrUIImpl::GetGroups()
+{
+    return new CKrUIIteratorImpl<CKrUIGroup, std::map<CKrString, CKrUIGroup*>>(&m_groups);
+}
+
+CKrUIItemDefinition* CKrUIImpl::GetItemDefinition(const CKrString& groupName, const CKrString& id) const
+{
+    if (id.isEmpty())
+        return nullptr;
+    if (!groupName.isEmpty()) {
+        CKrUIGroup* group = GetGroup(groupName);
+        return group ? group->GetItemDefinitions()->Find(id) : nullptr;
+    }
+    for (const auto& entry : m_groups)
+        if (CKrUIItemDefinition* definition = entry.second->GetItemDefinitions()->Find(id))
+            return definition;
+    return nullptr;
+}
+
+void CKrUIImpl::DeleteGroups()
+{
+    std::map<CKrString, CKrUIGroup*> groups;
+    groups.swap(m_groups);
+    m_mainGroup = m_runtimeGroup = nullptr;
+    for (const auto& entry : groups)
+        delete entry.second;
 }
 
 std::unique_ptr<CKrUI> CreateKrUI()

@@ -1,13 +1,17 @@
 #pragma once
 // The UI manager: customization files, menus, toolbars and the ribbon.
 //
-// TODO(uimodel): the customization model (menus, toolbars and workspaces as
-// XML groups) is not built yet, so the interface it loads holds no groups:
-// loading, saving and building menus and toolbars make nothing. What the manager keeps here
-// is its state, the main-window layout records, the toolbars registered
-// with it and the ribbon bar with the classic menu bar it replaced.
+// A first slice over the customization model: the factory of the model's
+// objects and the map of loaded groups, which the manager owns.
+// TODO(uimanager): loading and saving the customization files, workspaces,
+// the UI reactors told about every object made and deleted, the context's
+// execution of definitions, and building menus and toolbars. What the
+// manager keeps besides is its state, the main-window layout records, the
+// toolbars registered with it and the ribbon bar with the classic menu bar
+// it replaced.
 #include "KrUI.h"
 #include <QPointer>
+#include <map>
 
 class CKrMainWindowLayoutImpl : public CKrMainWindowLayout
 {
@@ -45,7 +49,35 @@ public:
     void SetClassicMenuBar(QWidget* menuBar) override;
     QWidget* GetClassicMenuBar() const override { return m_classicMenuBar; }
 
+    CKrString CreateUID() override;
+    CKrUIItemDefinition* CreateItemDefinition(const CKrString& id, CKrUIContext* context = nullptr) override;
+    CKrUIItemDefinition* CreateRuntimeItemDefinition(const CKrString& id, CKrUIContext* context = nullptr) override;
+    void DeleteItemDefinition(CKrUIItemDefinition* definition) override;
+    bool RemoveItemDefinition(CKrUIItemDefinition* definition) override;
+    CKrUIRibbonHelpMenuItem* CreateRibbonHelpMenuItem(const CKrString& uid) override;
+    void DeleteItem(CKrUIItem* item) override;
+    CKrUIGroup* CreateGroup(const CKrString& name, const CKrString& fileName) override;
+    CKrUIGroup* CreateRuntimeGroup(const CKrString& name) override;
+    bool ImportLegacyMenuFile(CKrUIGroup* group, const CKrString& path) override;
+    bool AddGroup(CKrUIGroup* group) override;
+    bool RenameGroupKey(CKrUIGroup* group, const CKrString& name) override;
+    CKrUIGroup* GetGroup(const CKrString& name) const override;
+    CKrUIGroup* GetGroupById(const CKrString& id) const override;
+    CKrUIIterator<CKrUIGroup>* GetGroups() override;
+    CKrUIGroup* GetMainGroup() const override { return m_mainGroup; }
+    CKrUIGroup* GetRuntimeGroup() const override { return m_runtimeGroup; }
+    CKrUIItemDefinition* GetItemDefinition(const CKrString& groupName, const CKrString& id) const override;
+
 private:
+    // Deletes every loaded group.
+    void DeleteGroups();
+
+    // The context every definition made without one gets.
+    // TODO(uimodel): it executes definitions (posts their command macros).
+    CKrUIContext m_context;
+    std::map<CKrString, CKrUIGroup*> m_groups;
+    CKrUIGroup* m_mainGroup = nullptr;
+    CKrUIGroup* m_runtimeGroup = nullptr;
     int m_dockRecords = 0;
     bool m_loaded = false;
     int m_noDocumentState = 0;

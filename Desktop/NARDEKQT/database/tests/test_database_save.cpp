@@ -58,9 +58,11 @@ TEST_CASE("a save writes beside the target, keeps the old drawing as the backup 
     CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
     db->SetTitled(false);
     SaveLogLines log;
+    CHECK(db->GetFileData()->IsNewDrawing());
 
     // A new target: no backup, nothing left beside it.
     REQUIRE(db->SaveFile(dxfTarget(target).get(), false));
+    CHECK_FALSE(db->GetFileData()->IsNewDrawing());
     CHECK(log.lines.first() == "CKrDatabaseImpl::SaveFile - Begin");
     CHECK(log.lines.last() == "CKrDatabaseImpl::SaveFile - done");
     CHECK(log.lines.contains("CKrDatabaseImpl::SaveFile - New real file - Created"));

@@ -23,20 +23,29 @@
 
 using namespace KrHostTest;
 
-TEST_CASE("blocked modules are known by their file name without the kit's suffix")
+TEST_CASE("blocked modules are known by their exact file name without the kit's suffix")
 {
     CKrModuleHandlerImpl handler;
-    handler.AddBlockedModules({"AcmSymBB", "Ge", "/opt/kit/AcmSymBB_24.7_17.tx", "acmsymbb"});
-    CHECK(handler.GetBlockedModules() == QStringList({"AcmSymBB", "Ge"}));
-    CHECK(handler.IsModuleBlocked("/opt/kit/AcmSymBB_24.7_17.tx"));
-    CHECK(handler.IsModuleBlocked("AcmSymBB_24.7_17.tx"));
-    CHECK_FALSE(handler.IsModuleBlocked("AcmSymBB.tx"));
-    CHECK_FALSE(handler.IsModuleBlocked("Ge_Acad"));
-    handler.RemoveBlockedModules({"Missing"});
-    CHECK(handler.GetBlockedModules() == QStringList({"AcmSymBB", "Ge"}));
-    handler.RemoveBlockedModules({"GE_24.7_17.tx"});
+    CHECK_FALSE(handler.IsModuleBlocked("AcmSymBB"));
+    // The same module by name, path and suffixed name is one entry; another
+    // letter case is another module.
+    handler.BlockModules({"AcmSymBB", "Ge", "/opt/kit/AcmSymBB_24.7_17.tx", "AcmSymBB_24.7_17.tx", "acmsymbb"});
+    CHECK(handler.GetBlockedModules() == QStringList({"AcmSymBB", "Ge", "acmsymbb"}));
+    struct Row
+    {
+        const char* name;
+        bool blocked;
+    };
+    for (const Row& row : {Row{"/opt/kit/AcmSymBB_24.7_17.tx", true}, Row{"AcmSymBB_24.7_17.tx", true},
+                           Row{"AcmSymBB", true}, Row{"AcmSymBB.tx", false}, Row{"ACMSYMBB_24.7_17.tx", false},
+                           Row{"Ge_Acad", false}, Row{"ge", false}, Row{"AcmSymBB_24.7_17_extra.tx", true}}) {
+        CAPTURE(row.name);
+        CHECK(handler.IsModuleBlocked(row.name) == row.blocked);
+    }
+    handler.UnblockModules({"Missing", "GE_24.7_17.tx"});
+    CHECK(handler.GetBlockedModules() == QStringList({"AcmSymBB", "Ge", "acmsymbb"}));
+    handler.UnblockModules({"/opt/kit/Ge_24.7_17.tx", "acmsymbb"});
     CHECK(handler.GetBlockedModules() == QStringList({"AcmSymBB"}));
-    CHECK_FALSE(CKrModuleHandlerImpl().IsModuleBlocked("AcmSymBB"));
 }
 
 namespace {

@@ -62,12 +62,12 @@ private:
 class BlockingHandler : public CKrModuleHandler
 {
 public:
-    void AddBlockedModules(const QStringList& names) override
+    void BlockModules(const QStringList& names) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_blocked << names;
     }
-    void RemoveBlockedModules(const QStringList& names) override
+    void UnblockModules(const QStringList& names) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const QString& name : names)
@@ -234,10 +234,10 @@ TEST_CASE("refused, missing and broken modules" * kKrRunnerOnly)
 
     SUBCASE("the module handler and the security refuse before anything is shown or logged")
     {
-        m.handler.AddBlockedModules({"TD_Foo"});
+        m.handler.BlockModules({"TD_Foo"});
         CHECK_FALSE(m.services.loadModule(OdString("TD_Foo.tx"), true));
         CHECK(m.services.resolveModuleName(OdString("TD_Foo.tx")).isEmpty());
-        m.handler.RemoveBlockedModules({"TD_Foo"});
+        m.handler.UnblockModules({"TD_Foo"});
         m.security.allow = false;
         CHECK_FALSE(m.services.loadModule(OdString("TD_Foo.tx"), true));
         CHECK(m.log.take().isEmpty());
@@ -365,7 +365,7 @@ TEST_CASE("the kit's linker loads module files through the services; stand-ins n
     // A file refused, or a name blocked, is not found.
     m.security.allow = false;
     CHECK_FALSE(linker->loadModule(OdString("KrCurves.tx")));
-    m.handler.AddBlockedModules({"KRProperties"});
+    m.handler.BlockModules({"KRProperties"});
     CHECK_FALSE(linker->loadModule(OdString("KRProperties")));
     m.security.allow = true;
 

@@ -8,7 +8,7 @@
 #include "KrServices.h"
 #include "KrSettingsStore.h"
 #include "KrSystemServicesStub.h"
-#include "KrUI.h"
+#include "KrUIStub.h"
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
 #include <memory>
@@ -177,25 +177,10 @@ public:
     CKrRibbonBar* bar = nullptr;
 };
 
-class FakeUI : public CKrUI
+class FakeUI : public CKrUIStub
 {
 public:
-    bool IsDocumentLayoutEmpty() const override { return true; }
-    void LoadInterface() override {}
     bool IsInterfaceLoaded() const override { return true; }
-    void CreateMenu(QWidget*) override {}
-    void CreateToolBars(QMainWindow*) override {}
-    int SaveXMLFile() override { return 0; }
-    void ClearInterface() override {}
-    void SetNoDocumentState(int, int) override {}
-    int GetNoDocumentState() const override { return 0; }
-    CKrMainWindowLayout& GetMainWindowLayout(int) override { throw OdError(eNotImplemented); }
-    void RegisterToolBar(QToolBar*) override {}
-    QList<QToolBar*> GetToolBars() const override { return {}; }
-    void SetRibbonBar(QWidget*) override {}
-    QWidget* GetRibbonBar() const override { return nullptr; }
-    void SetClassicMenuBar(QWidget*) override {}
-    QWidget* GetClassicMenuBar() const override { return nullptr; }
     // The rebuilt ribbon starts on its first page with the given page count.
     void UpdateRibbon() override
     {

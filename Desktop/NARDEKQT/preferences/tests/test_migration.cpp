@@ -205,10 +205,26 @@ TEST_CASE("migration: profiles")
         CHECK(work.value(QStringLiteral("preferences_display/color")).toInt() == 7);
         CHECK(work.value(QStringLiteral("files/help_file")).toString().isEmpty());
         CHECK_FALSE(QFileInfo::exists(tree.current + QStringLiteral("/Profiles/Home")));
-        // The fixed profile now names the migrated current profile.
+        // The fixed profile now names the migrated current profile, which
+        // replaces the current version's one (made from the default files).
         CHECK(KrCurrentProfileOfFixedFile(tree.current + QStringLiteral("/Profiles/profile_fixed.xml")) == "Work");
-        // Keeping the current settings keeps the current version's profile.
-        CHECK(QFileInfo::exists(tree.current + QStringLiteral("/Profiles/Default/profile.xml")));
+        CHECK_FALSE(QFileInfo::exists(tree.current + QStringLiteral("/Profiles/Default")));
+    }
+    SUBCASE("profiles the user made in this version stay while the current settings are kept")
+    {
+        options.AllProfiles = false;
+        for (const bool keep : {true, false}) {
+            CAPTURE(keep);
+            ProfileTree own;
+            options.KeepCurrentSettings = keep;
+            OptionsScope scope(options);
+            KrMigrationContext context = own.context();
+            context.currentHasOwnProfiles = true;
+            CKrMigration migration(context);
+            REQUIRE(migration.Migrate(CKrString(QStringLiteral("24.7.0.3"))));
+            CHECK(QFileInfo::exists(own.current + QStringLiteral("/Profiles/Work/profile.xml")));
+            CHECK(QFileInfo::exists(own.current + QStringLiteral("/Profiles/Default/profile.xml")) == keep);
+        }
     }
     SUBCASE("starting from the defaults: the migrated current profile replaces the current one")
     {
@@ -257,6 +273,37 @@ TEST_CASE("migration: profiles")
         CHECK(readFile(tree.current + QStringLiteral("/Profiles/Work/profile.xml")) == "<settings><group");
         // The other profile still went over.
         CHECK(QFileInfo::exists(tree.current + QStringLiteral("/Profiles/Home/profile.xml")));
+    }
+}
+
+TEST_CASE("migration: before 11.1 the unnamed profile stands for the current version's profile of both")
+{
+    struct Row
+    {
+        const char* source;
+        bool bothHaveMine; // the current version's current profile "Mine" has a folder in both
+        bool mineMigrated;
+    };
+    for (const Row& row : {Row{"10.2.0", true, true}, Row{"11.0.9", true, true}, Row{"11.1.0", true, false},
+                           Row{"10.2.0", false, false}}) {
+        CAPTURE(row.source);
+        CAPTURE(row.bothHaveMine);
+        Tree tree;
+        const QString earlier = tree.usedVersion(QLatin1String(row.source), QStringLiteral("<<unnamed profile>>"));
+        const QString current = tree.root + QStringLiteral("/24.7.0.3");
+        writeSettings(earlier + QStringLiteral("/Profiles/Mine/profile_copy.xml"), {{QStringLiteral("k/v"), 1}});
+        writeSettings(earlier + QStringLiteral("/Profiles/Mine/profile.xml"), {{QStringLiteral("k/v"), 7}});
+        writeSettings(current + QStringLiteral("/Profiles/profile_fixed.xml"),
+                      {{QStringLiteral("variables/CPROFILE"), QStringLiteral("Mine")}});
+        if (row.bothHaveMine)
+            writeSettings(current + QStringLiteral("/Profiles/Mine/profile.xml"), {{QStringLiteral("k/v"), 1}});
+        CKrMigrationOptions options = optionsFrom(QLatin1String(row.source));
+        options.AllProfiles = false;
+        OptionsScope scope(options);
+        CKrMigration migration(tree.context());
+        REQUIRE(migration.Migrate(CKrString(QStringLiteral("24.7.0.3"))));
+        const QVariant value = readSettings(current + QStringLiteral("/Profiles/Mine/profile.xml")).value(QStringLiteral("k/v"));
+        CHECK((value.toInt() == 7) == row.mineMigrated);
     }
 }
 

@@ -1,5 +1,6 @@
 // Merges of alias, UI and workspace files during the migration.
 #include "KrMigration.h"
+#include "KrLogger.h"
 #include "KrMigrationTestTree.h"
 #include <QDomDocument>
 #include <doctest/doctest.h>
@@ -175,6 +176,52 @@ TEST_CASE("migration merge: UI files and workspaces through private copies")
               QStringLiteral("UI: Xml Error\nLocation: ") + QDir::toNativeSeparators(earlier + QStringLiteral("/main.xml")));
         CHECK(snapshot(earlier) == before);
         CHECK(readFile(target + QStringLiteral("/main.xml")) == "current");
+    }
+}
+
+TEST_CASE("migration merge: without a customization model the earlier file is copied, and the log says so")
+{
+    Tree tree;
+    const KrMigrationContext context = tree.context(); // no merger
+    const QString log = GetNewLogger().logFilePath(CKrString("vc_system_logfile.log"));
+    const QString earlier = tree.usedVersion(QStringLiteral("23.1.0"));
+    const QString current = tree.root + QStringLiteral("/24.7.0.3");
+    const auto copiedLine = [](const char* what, const QString& from, const QString& to) {
+        return QStringLiteral("%1 file \"%2\" copied over \"%3\", not merged")
+            .arg(QLatin1String(what), QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
+    };
+
+    SUBCASE("a workspace and a UI file that both versions have")
+    {
+        writeFile(earlier + QStringLiteral("/Workspace/Drafting.xml"), "user workspace");
+        writeFile(earlier + QStringLiteral("/Workspace/Drafting.original"), "original");
+        writeFile(current + QStringLiteral("/Workspace/Drafting.xml"), "current workspace");
+        writeFile(earlier + QStringLiteral("/UI/main.xml"), "user ui");
+        writeFile(earlier + QStringLiteral("/UI/main.bak"), "base");
+        writeFile(current + QStringLiteral("/UI/main.xml"), "current ui");
+        const auto before = snapshot(earlier);
+        CKrMigration migration(context);
+        migration.SetSourceVersion(CKrString(QStringLiteral("23.1.0")));
+        REQUIRE(migration.MigrateWorkspaceFolder(earlier + QStringLiteral("/Workspace"), current + QStringLiteral("/Workspace")));
+        REQUIRE(migration.MigrateUiFolder(earlier + QStringLiteral("/UI"), current + QStringLiteral("/UI")));
+        CHECK(readFile(current + QStringLiteral("/Workspace/Drafting.xml")) == "user workspace");
+        CHECK(readFile(current + QStringLiteral("/UI/main.xml")) == "user ui");
+        CHECK(snapshot(earlier) == before);
+        const QString text = QString::fromUtf8(readFile(log));
+        CHECK(text.contains(copiedLine("Workspace", earlier + QStringLiteral("/Workspace/Drafting.xml"),
+                                       current + QStringLiteral("/Workspace/Drafting.xml"))));
+        CHECK(text.contains(copiedLine("UI", earlier + QStringLiteral("/UI/main.xml"), current + QStringLiteral("/UI/main.xml"))));
+    }
+    SUBCASE("a file that cannot be copied fails with its path")
+    {
+        writeFile(earlier + QStringLiteral("/Workspace/Drafting.xml"), "user workspace");
+        writeFile(earlier + QStringLiteral("/Workspace/Drafting.original"), "original");
+        QDir().mkpath(current + QStringLiteral("/Workspace/Drafting.xml")); // a folder in the file's place
+        CKrMigration migration(context);
+        migration.SetSourceVersion(CKrString(QStringLiteral("23.1.0")));
+        CHECK_FALSE(migration.MigrateWorkspaceFolder(earlier + QStringLiteral("/Workspace"), current + QStringLiteral("/Workspace")));
+        CHECK(migration.GetErrorText() == QStringLiteral("Workspace: File not copied\nLocation: ") +
+                                              QDir::toNativeSeparators(current + QStringLiteral("/Workspace/Drafting.xml")));
     }
 }
 

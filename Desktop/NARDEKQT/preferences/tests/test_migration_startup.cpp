@@ -61,6 +61,19 @@ TEST_CASE("migration start-up: a first start with an earlier version offers it")
     CHECK(GetMigrationOptions().SourceVersion == "23.1.0");
 }
 
+TEST_CASE("migration start-up: on a first start the migrated current profile replaces the default one")
+{
+    StartUp s;
+    s.accept = true;
+    writeSettings(s.tree.defaults + QStringLiteral("/Profiles/profile_fixed.xml"),
+                  {{QStringLiteral("variables/CPROFILE"), QStringLiteral("Office")}});
+    writeSettings(s.tree.root + QStringLiteral("/23.1.0/Profiles/Work/profile.xml"), {{QStringLiteral("a/b"), 2}});
+    const KrMigrationStartUpResult r = s.run();
+    REQUIRE(r.succeeded);
+    CHECK(QFileInfo::exists(s.current() + QStringLiteral("/Profiles/Work/profile.xml")));
+    CHECK_FALSE(QFileInfo::exists(s.current() + QStringLiteral("/Profiles/Office")));
+}
+
 TEST_CASE("migration start-up: hidden migrations")
 {
     StartUp s;
@@ -109,8 +122,11 @@ TEST_CASE("migration start-up: the current settings stay unless the user chose t
     for (const Row& row : rows) {
         CAPTURE(row.name);
         StartUp s;
-        // The current version has settings; the user asked for a migration.
-        s.tree.usedVersion(QStringLiteral("24.7.0.3"));
+        // The current version has settings, its own current profile among
+        // them; the user asked for a migration, which carries "Work" over.
+        s.tree.usedVersion(QStringLiteral("24.7.0.3"), QStringLiteral("Mine"));
+        writeSettings(s.current() + QStringLiteral("/Profiles/Mine/profile.xml"), {{QStringLiteral("own/key"), 1}});
+        writeSettings(s.tree.root + QStringLiteral("/23.1.0/Profiles/Work/profile.xml"), {{QStringLiteral("a/b"), 2}});
         writeFile(s.current() + QStringLiteral("/Support/mine.pat"), "mine");
         writeFile(s.input.markerFile, QByteArray());
         s.input.noOffer = row.noOffer;
@@ -124,6 +140,7 @@ TEST_CASE("migration start-up: the current settings stay unless the user chose t
         if (row.offers)
             CHECK(s.keepChoiceOffered);
         CHECK(QFileInfo::exists(s.current() + QStringLiteral("/Support/mine.pat")) == row.folderKept);
+        CHECK(QFileInfo::exists(s.current() + QStringLiteral("/Profiles/Mine/profile.xml")) == row.folderKept);
         CHECK(QFileInfo::exists(s.input.markerFile) == row.markerKept);
         CHECK(r.resetToDefaults == !row.folderKept);
         // The earlier version is never touched.

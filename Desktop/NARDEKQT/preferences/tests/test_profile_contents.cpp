@@ -1,5 +1,7 @@
 #include "KrProfileOverrides.h"
 #include "KrProfileTestSupport.h"
+#include "KrLogger.h"
+#include "KrSettingsImpl.h"
 #include "KrSettingsStore.h"
 #include <QFileInfo>
 
@@ -105,6 +107,79 @@ TEST_CASE("profile overrides: the list and what a file writes into the first act
     CHECK_FALSE(second->GetSettings().ContainsKey(CKrString("files"), CKrString("support_paths")));
     w.manager.GetFixedProfileImpl()->Load(2);
     CHECK_FALSE(w.manager.GetFixedProfile()->GetSettings().ContainsGroup(CKrString("files")));
+}
+
+TEST_CASE("profile overrides: a file another user could have written is ignored and logged")
+{
+    ProfileWorld w;
+    const QString machine = w.data.scratch("machine");
+    EnvironmentValue all("ALLUSERSPROFILE", QFile::encodeName(machine));
+    const QString folder = machine + QStringLiteral("/Velm/velmc");
+    const QString list = GetProfileOverridesListPath(CKrString("velmc"), CKrString("Velm"));
+    const QString overrides = w.data.scratch("imposed/editor.xml");
+    writeTextFile(overrides, settingsXml("files", stringSetting("text_editor", "vi")));
+    writeTextFile(list, "<profileoverrides><version build=\"*\"><setting type=\"QString\" value=\"" +
+                            overrides.toUtf8() + "\"/></version></profileoverrides>");
+    const QString log = GetNewLogger().logFilePath(CKrString("vc_system_logfile.log"));
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto folderMode = ownerOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const auto applied = [&] {
+        CKrSettingsImpl store(0, CKrString(w.data.scratch("target.xml")), 0);
+        for (const QString& file : ReadProfileOverridesList(list, CKrString("25.2.0")))
+            ApplyProfileOverrides(store, file);
+        return store.GetStringValue(CKrString("files"), CKrString("text_editor")) == QLatin1String("vi");
+    };
+    REQUIRE(applied()); // owned by the user running the tests, written by nobody else
+
+    struct Row
+    {
+        const char* what;
+        QString path;
+        QFile::Permissions permissions;
+        QString named; // the file the log line names
+    };
+    for (const Row& row : {Row{"list writable by others", list, ownerOnly | QFile::WriteOther, list},
+                           Row{"list's folder writable by its group", folder, folderMode | QFile::WriteGroup, list},
+                           Row{"overrides file writable by its group", overrides, ownerOnly | QFile::WriteGroup, overrides},
+                           Row{"overrides folder writable by others", QFileInfo(overrides).absolutePath(),
+                               folderMode | QFile::WriteOther, overrides}}) {
+        CAPTURE(row.what);
+        const QFile::Permissions before = QFile::permissions(row.path);
+        REQUIRE(QFile::setPermissions(row.path, row.permissions));
+        const qint64 logged = QFileInfo(log).size();
+        CHECK_FALSE(applied());
+        QFile::setPermissions(row.path, before);
+        QFile file(log);
+        REQUIRE(file.open(QIODevice::ReadOnly));
+        file.seek(logged);
+        const QString added = QString::fromUtf8(file.readAll());
+        CHECK(added.contains(QStringLiteral("The profile overrides file \"%1\" is ignored").arg(QDir::toNativeSeparators(row.named))));
+        CHECK(applied());
+    }
+}
+
+TEST_CASE("profile: a worker process of the automated tests writes no profile file")
+{
+    // Both runs are in the automated-test mode; only the worker writes nothing.
+    EnvironmentValue atf("ATFINSTANCEID", "7");
+    for (const bool worker : {false, true}) {
+        CAPTURE(worker);
+        EnvironmentValue ratio("KR_HOLVANE_ATF_MP_PERFORMANCE_RATIO", worker ? QByteArray("1.5") : QByteArray());
+        ProfileWorld w;
+        CKrProfileImpl* work = w.add(QStringLiteral("Work"));
+        REQUIRE(w.manager.SetActiveProfile(work) == kProfileOk);
+        work->GetSettings().SetIntValue(CKrString("preferences_display"), CKrString("color"), 3);
+        CHECK(work->Save() == !worker);
+        w.manager.ShutDown();
+        QDir().mkpath(w.data.profiles() + QStringLiteral("/Spare"));
+        writeTextFile(w.data.profiles() + QStringLiteral("/Spare/profile.xml"), settingsXml("g", stringSetting("k", "v")));
+        PrepareDefaultProfiles(w.data.profiles(), &w.manager);
+        for (const char* file : {"/Work/profile.xml", "/Work/profile_copy.xml", "/profile_fixed.xml",
+                                 "/profile_fixed_copy.xml", "/Spare/profile_copy.xml"}) {
+            CAPTURE(file);
+            CHECK(QFileInfo::exists(w.data.profiles() + QLatin1String(file)) == !worker);
+        }
+    }
 }
 
 TEST_CASE("profile: a copy takes the source's variables from its store, not the live ones")

@@ -1,3 +1,6 @@
+#include "KrDatabase.h"
+#include "KrDocumentStub.h"
+#include "KrFileData.h"
 #include "KrProfileTestSupport.h"
 #include "KrRecentFilesImpl.h"
 #include "KrSettingsStore.h"
@@ -132,4 +135,47 @@ TEST_CASE("recent files: saves under the temporary-file extension are left out")
     w.recent.saveComplete(nullptr, OdString(temporary));
     w.recent.saveComplete(nullptr, OdString(kept));
     CHECK(w.all() == QStringList({kept}));
+}
+
+namespace {
+// A drawing with its own record of its file.
+class FileDatabase : public CKrDatabase
+{
+public:
+    CKrFileData* GetFileData() const override { return file.get(); }
+    CKrFileDataPtr file = CKrFileData::Create();
+};
+
+class DatabaseDocument : public CKrDocumentStub
+{
+public:
+    OdDbDatabasePtr GetDatabase() const override { return database; }
+    OdDbDatabasePtr database;
+};
+} // namespace
+
+TEST_CASE("recent files: a document made from a file is listed, a new drawing and a cloud drawing are not")
+{
+    RecentWorld w;
+    const QString drawing = w.local(1), elsewhere = w.local(2);
+    DatabaseDocument none;
+    w.recent.documentCreated(&none); // no database
+    struct Row
+    {
+        QString file; // the drawing's own record
+        bool listed;
+    };
+    for (const Row& row : {Row{QString(), false}, Row{CKrFileData::CloudIdPrefix() + QStringLiteral("drawings/c.dxf"), false},
+                           Row{drawing, true}}) {
+        CAPTURE(row.file);
+        OdSmartPtr<FileDatabase> database = OdRxObjectImpl<FileDatabase>::createObject();
+        database->file->SetFileName(CKrString(row.file));
+        // The kit's own name is not what tells: a new drawing may carry one.
+        database->setFilename(OdString(elsewhere));
+        DatabaseDocument document;
+        document.database = database;
+        w.recent.documentCreated(&document);
+        CHECK(w.all().contains(row.file) == row.listed);
+    }
+    CHECK(w.all() == QStringList({drawing}));
 }

@@ -103,15 +103,20 @@ TEST_CASE("settings XML: the written file")
     {
         CHECK(writeMap({}) == kHeader + "<settings/>\n");
     }
-    SUBCASE("the hash seed is fixed only while writing")
+    SUBCASE("the process's hash seed is left alone, and another seed writes the same bytes")
     {
         QSettings::SettingsMap map;
         map.insert(QStringLiteral("g/k"), 1);
+        map.insert(QStringLiteral("g/l"), QVariantList{QStringLiteral("a"), 2});
         const int before = qGlobalQHashSeed();
         const QByteArray first = writeMap(map);
-        CHECK((qGlobalQHashSeed() == 0) == (before == 0));
-        qSetGlobalQHashSeed(-1);
-        CHECK(writeMap(map) == first);
+        CHECK(qGlobalQHashSeed() == before);
+        for (int round = 0; round < 4; ++round) {
+            qSetGlobalQHashSeed(-1); // a fresh random seed
+            const int seed = qGlobalQHashSeed();
+            CHECK(writeMap(map) == first);
+            CHECK(qGlobalQHashSeed() == seed);
+        }
         if (before == 0)
             qSetGlobalQHashSeed(0);
     }
@@ -156,7 +161,7 @@ TEST_CASE("settings XML: every stored type reads back with its type")
         QVariant(std::numeric_limits<qulonglong>::max()),
         QVariant(0.1),
         QVariant(-1e300),
-        QVariant(QStringLiteral("<a & \"b\">\n\ttab 'q' \u00fc\u20ac /x\\y")),
+        QVariant(QStringLiteral("<a & \"b\">\r\n\ttab 'q' \u00fc\u20ac /x\\y")),
         QVariant(QString()),
         QVariant(QByteArray("\x00\x01\xfe binary", 10)),
     };

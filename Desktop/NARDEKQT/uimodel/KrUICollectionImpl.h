@@ -1,0 +1,86 @@
+#pragma once
+// The collection base of the item kinds: an ordered array of items that the
+// collection owns (runtime items excepted), the UID rule of Add, and the
+// owning group that items entering the collection take.
+#include "KrUIItems.h"
+#include "KrUIModelServices.h"
+#include "OdError.h"
+
+// C is the kind's collection face (a CKrUICollection of the item face), T
+// the kind's item class. A kind refuses items in Accepts, and adds its own
+// clean-up to Remove. A kind whose items need more than the UI manager's
+// DeleteItem to go destroys them in its own destructor and clears the array.
+template <class C, class T>
+class CKrUICollectionImpl : public C
+{
+public:
+    using Face = typename C::Item;
+
+    // With `throwsOnBadIndex`, GetAt past the end raises
+    // OdError(eInvalidIndex); otherwise it answers null.
+    explicit CKrUICollectionImpl(const CKrString& uidPrefix = CKrString(), bool throwsOnBadIndex = false)
+        : m_prefix(uidPrefix), m_throwsOnBadIndex(throwsOnBadIndex)
+    {
+    }
+    ~CKrUICollectionImpl() override
+    {
+        for (T* item : m_items)
+            if (!item->IsRuntime())
+                KrUIDeleteItem(item);
+    }
+    CKrUICollectionImpl(const CKrUICollectionImpl&) = delete;
+    CKrUICollectionImpl& operator=(const CKrUICollectionImpl&) = delete;
+
+    bool Add(Face* face) override
+    {
+        if (!face)
+            return false;
+        T* item = static_cast<T*>(face);
+        if (!Accepts(*item))
+            return false;
+        if (!item->GetGroup() && m_group)
+            item->SetGroup(m_group);
+        if (item->GetUID().isEmpty()) {
+            CKrString uid = KrUICreateUID();
+            while (HasUID(uid))
+                uid = KrUICreateUID();
+            item->SetUID(uid);
+        }
+        m_items.append(item);
+        return true;
+    }
+    void Remove(Face* face) override { m_items.remove(static_cast<T*>(face)); }
+    unsigned GetCount() const override { return m_items.length(); }
+    Face* GetAt(unsigned index) const override
+    {
+        if (index >= m_items.length()) {
+            if (m_throwsOnBadIndex)
+                throw OdError(eInvalidIndex);
+            return nullptr;
+        }
+        return m_items[index];
+    }
+    void SetGroup(CKrUIGroup* group) override { m_group = group; }
+    CKrString GetUidPrefix() const override { return m_prefix; }
+
+    CKrUIGroup* GetGroup() const { return m_group; }
+    bool HasUID(const CKrString& uid) const
+    {
+        for (const T* item : m_items)
+            if (item->GetUID() == uid)
+                return true;
+        return false;
+    }
+    // The items in their order (the display order of ordered kinds).
+    OdArray<T*>& Items() { return m_items; }
+    const OdArray<T*>& Items() const { return m_items; }
+
+protected:
+    virtual bool Accepts(const T& /*item*/) const { return true; }
+
+private:
+    OdArray<T*> m_items;
+    CKrUIGroup* m_group = nullptr;
+    CKrString m_prefix;
+    bool m_throwsOnBadIndex;
+};

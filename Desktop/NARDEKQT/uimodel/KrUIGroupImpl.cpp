@@ -1,0 +1,430 @@
+#include "KrUIGroupImpl.h"
+#include "KrFileSystem.h"
+#include "KrPathMacros.h"
+#include "KrProductData.h"
+#include "KrUI.h"
+#include "KrUIModel.h"
+#include "KrUtils.h"
+#include "KrXmlTree.h"
+#include "KrXmlWarning.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcGroup, "velmc.uimodel.group")
+
+// The suffix of a resource library with the icons of a customization file
+// (a Qt binary resource here).
+const QLatin1String kResourceLibrarySuffix(".rcc");
+
+QString samePath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Whether the folder lies in the per-user data folder (made when missing).
+bool inUserDataFolder(const QString& folder)
+{
+    const QString root = QDir::cleanPath(QDir::fromNativeSeparators(GetKrUserDataPath(0, false, true)));
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    return !root.isEmpty() && (clean == root || clean.startsWith(root + QLatin1Char('/')));
+}
+
+// The file beside `path` with its complete base name and the suffix.
+QString companion(const QString& path, const QString& suffix)
+{
+    const QFileInfo info(path);
+    return QDir(info.path()).filePath(info.completeBaseName() + suffix);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Group
+
+QString CKrUIGroupImpl::SectionName(Section section)
+{
+    static const char* const names[kSectionCount] = {
+        "menus",          "toolbars",          "ribbon_tab_selectors", "ribbon",
+        "context_menus",  "double_click_actions", "shortcut_keys",     "mouse_clicks",
+        "mouse_shift_clicks", "mouse_ctrl_clicks", "mouse_ctrl_shift_clicks", "tablet_menus",
+        "tablet_clicks",  "tablet_shift_clicks", "tablet_ctrl_clicks", "tablet_ctrl_shift_clicks",
+        "temp_override_keys", "imagemenus",    "middle_button_double_click_action", "definitions"};
+    return section >= 0 && section < kSectionCount ? QString::fromLatin1(names[section]) : QString();
+}
+
+CKrUIGroupImpl::CKrUIGroupImpl(const CKrString& name, const CKrString& fileName)
+    : m_name(name), m_fileName(fileName), m_sourcePath(fileName)
+{
+    m_id = KrUICreateUID();
+    m_definitions.SetGroup(this);
+    m_ribbonHelpMenuItems.SetGroup(this);
+}
+
+CKrUIGroupImpl::CKrUIGroupImpl()
+{
+    m_id = KrUICreateUID();
+    m_definitions.SetGroup(this);
+}
+
+CKrUIGroupImpl::~CKrUIGroupImpl()
+{
+    // The items go before the definitions they refer to (the members are
+    // destroyed in reverse order, the definitions last); the middle-button
+    // action lets go of its definition first, so that the definition is no
+    // longer in use when its collection deletes it.
+    KrUISetDefinitionReference(m_middleButtonAction, nullptr);
+}
+
+void CKrUIGroupImpl::SetMiddleButtonDoubleClickAction(CKrUIItemDefinition* definition)
+{
+    KrUISetDefinitionReference(m_middleButtonAction, definition);
+}
+
+bool CKrUIGroupImpl::Rename(const CKrString& name)
+{
+    if (CKrUI* ui = KrUIManager()) {
+        CKrUIGroup* other = ui->GetGroup(name);
+        if (other && other != this)
+            return false;
+        ui->RenameGroupKey(this, name);
+    }
+    m_name = name;
+    return true;
+}
+
+void CKrUIGroupImpl::AddPartialFile(const CKrString& fileName)
+{
+    if (!m_partialFiles.contains(fileName))
+        m_partialFiles.append(fileName);
+}
+
+void CKrUIGroupImpl::RemovePartialFile(const CKrString& fileName)
+{
+    m_partialFiles.remove(fileName);
+}
+
+void CKrUIGroupImpl::SetMenuAlias(const CKrString& alias, CKrUIMenuItem* menu)
+{
+    m_aliases[alias] = menu;
+}
+
+CKrUIMenuItem* CKrUIGroupImpl::FindMenuByAlias(const CKrString& alias) const
+{
+    const int dot = alias.lastIndexOf(QLatin1Char('.'));
+    const auto found = m_aliases.find(dot >= 0 ? CKrString(alias.mid(dot + 1)) : alias);
+    return found == m_aliases.end() ? nullptr : found->second;
+}
+
+CKrUIRibbonHelpMenuItem* CKrUIGroupImpl::CreateHelpMenuItem(const CKrString& commandId)
+{
+    CKrUI* ui = KrUIManager();
+    CKrUIItemDefinition* definition = nullptr;
+    if (!commandId.isEmpty())
+        definition = ui ? ui->GetItemDefinition(CKrString(), commandId) : m_definitions.Find(commandId);
+    CKrUIRibbonHelpMenuItem* item =
+        ui ? ui->CreateRibbonHelpMenuItem(ui->CreateUID()) : NewKrUIRibbonHelpMenuItem(KrUICreateUID());
+    item->SetDefinition(definition);
+    return item;
+}
+
+void CKrUIGroupImpl::FillDefaultHelpMenu()
+{
+    if (KrUIDebugMode() & kKrDebugModePlainUI)
+        return;
+    static const char* const ids[] = {"ID_HELP", "ID_ONLINEHELP", "ID_LISP_REFERENCE", "ID_REPORTBUG", "",
+                                      "ID_HOLVANESTORE", "ID_RIBANTO_ONLINE_STORE", "", "ID_ABOUT"};
+    for (const char* id : ids)
+        m_ribbonHelpMenuItems.Add(CreateHelpMenuItem(CKrString(QString::fromLatin1(id))));
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& overrideListPath)
+{
+    const QString path = KrFindPathIgnoringCase(pathIn);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    m_sourcePath = path;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    const bool xml = suffix == QLatin1String("xml");
+    if (!xml)
+        m_fileName = m_sourcePath =
+            QDir::toNativeSeparators(QDir(info.path()).filePath(info.baseName() + QLatin1String(".xml")));
+
+    bool result = false;
+    if (suffix == QLatin1String("cui")) {
+        m_definitions.SetResourceLibrary(FindResourceLibrary(path));
+        result = ImportCUIFile(path);
+    } else if (xml) {
+        m_definitions.SetResourceLibrary(FindResourceLibrary(path));
+        result = LoadXMLFile(path, false);
+        // TODO(uimodel): the overlay index of the main file (the application
+        // override files of the build and language) is read on top here.
+        if (!overrideListPath.isEmpty())
+            qCInfo(lcGroup).noquote() << "Overlay files of" << path << "are not read yet";
+    } else if (suffix == QLatin1String("mnu") || suffix == QLatin1String("mns") ||
+               suffix == QLatin1String("mnp") || suffix == QLatin1String("mni")) {
+        if (suffix != QLatin1String("mnp") && suffix != QLatin1String("mni"))
+            m_definitions.SetResourceLibrary(FindResourceLibrary(path));
+        CKrUI* ui = KrUIManager();
+        result = ui && ui->ImportLegacyMenuFile(this, CKrString(path));
+    } else if (suffix == QLatin1String("cuix")) {
+        if (!(KrUIDebugMode() & kKrDebugModePlainUI)) {
+            m_definitions.SetResourceLibrary(FindResourceLibrary(path));
+            // TODO(uimodel): the CUIX import reads the archive's CUI files.
+            qCInfo(lcGroup).noquote() << "CUIX files are not imported yet:" << path;
+        }
+    }
+
+    // An imported group is kept as XML beside its source; nothing is written
+    // when the import failed, so that an existing file of that name stays.
+    if (!xml && result && !SaveXMLFile(m_sourcePath))
+        qCWarning(lcGroup).noquote() << "The group imported from" << path << "could not be saved to" << m_sourcePath;
+    return result;
+}
+
+bool CKrUIGroupImpl::ImportCUIFile(const CKrString& path)
+{
+    CKrXmlDocument document;
+    if (!KrReadXmlFile(path, document))
+        return false;
+    // TODO(uimodel): the other kinds' CUI readers (menus, toolbars, keys,
+    // buttons, workspaces ...) run here too.
+    return m_definitions.ImportCUI(*document.root, QString());
+}
+
+QString CKrUIGroupImpl::KeepAside(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return QString();
+    QString aside = path + QLatin1String(".error");
+    for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = path + QLatin1String(".error.") + QString::number(n);
+    return QFile::rename(path, aside) ? aside : QString();
+}
+
+bool CKrUIGroupImpl::LoadXMLFile(const CKrString& path, bool merge)
+{
+    QString current = path;
+    for (bool second = false;; second = true) {
+        CKrXmlDocument document;
+        CKrXmlError error;
+        if (KrReadXmlFile(current, document, &error)) {
+            // The file asked for is restored from its fallback copy (the
+            // broken one was moved aside).
+            if (second && !QFile::copy(current, path))
+                qCWarning(lcGroup).noquote() << "The broken file" << path << "could not be restored from" << current;
+            const bool result = ReadXML(*document.root, merge);
+            const QFileInfo info(path);
+            if (result && info.fileName() == KrMainUiFileName() && inUserDataFolder(info.absolutePath()))
+                for (const char* suffix : {".bak", ".original"}) {
+                    const QString copy = companion(path, QString::fromLatin1(suffix));
+                    if (!QFileInfo::exists(copy))
+                        CopyDefaultFile(CKrString(copy));
+                }
+            return result;
+        }
+        const QString text = QStringLiteral("Xml error: %1, line = %2, column = %3 \nwhile loading %4")
+                                 .arg(error.message)
+                                 .arg(error.line)
+                                 .arg(error.column)
+                                 .arg(current);
+        const bool present = QFileInfo::exists(current);
+        const QString aside = KeepAside(current);
+        if (!second && present) {
+            if (aside.isEmpty()) {
+                // Its bytes are nowhere else: no save may go over them.
+                m_unsavedPath = samePath(current);
+                qCWarning(lcGroup).noquote() << "The broken file" << current << "could not be kept aside";
+            } else {
+                qCInfo(lcGroup).noquote() << "The broken file" << current << "is kept as" << aside;
+            }
+        }
+        KrUIShowWarning(text);
+        const QString fallback = companion(path, QStringLiteral(".original"));
+        if (second || !QFileInfo::exists(fallback))
+            return false;
+        current = fallback;
+    }
+}
+
+bool CKrUIGroupImpl::ReadSection(Section section, const CKrXmlElement* element, bool merge)
+{
+    switch (section) {
+    case kDefinitions: return !element || m_definitions.ReadXML(*element, merge);
+    case kMenus: return m_menus.ReadXML(element, merge);
+    case kToolbars: return m_toolbars.ReadXML(element, merge);
+    case kRibbonTabSelectors: return m_ribbonTabSelectors.ReadXML(element, merge);
+    case kRibbon:
+        return m_ribbonPanels.ReadXML(element, merge) && m_ribbonTabs.ReadXML(element, merge) &&
+               m_ribbonQuickAccessBars.ReadXML(element, merge) &&
+               m_ribbonSystemMenuItems.ReadXML(
+                   element ? element->firstDescendant(QStringLiteral("systemmenu")) : nullptr, merge);
+    case kContextMenus: return m_contextMenus.ReadXML(element, merge);
+    case kDoubleClickActions: return m_doubleClickActions.ReadXML(element, merge);
+    case kShortcutKeys: return m_accelerators.ReadXML(element, merge);
+    case kMouseClicks:
+    case kMouseShiftClicks:
+    case kMouseCtrlClicks:
+    case kMouseCtrlShiftClicks: return m_mouseButtons[section - kMouseClicks].ReadXML(element, merge);
+    case kTabletMenus: return m_tabletMenus.ReadXML(element, merge);
+    case kTabletClicks:
+    case kTabletShiftClicks:
+    case kTabletCtrlClicks:
+    case kTabletCtrlShiftClicks: return m_tabletButtons[section - kTabletClicks].ReadXML(element, merge);
+    case kTempOverrideKeys: return m_tempOverrideKeys.ReadXML(element, merge);
+    case kImageMenus: return m_imageMenus.ReadXML(element, merge);
+    case kMiddleButtonDoubleClickAction:
+    case kSectionCount: break;
+    }
+    return true;
+}
+
+bool CKrUIGroupImpl::ReadXML(const CKrXmlElement& root, bool merge)
+{
+    if (const CKrXmlElement* list = root.firstDescendant(QStringLiteral("partial_file_list")))
+        for (const CKrXmlElement* file : list->childElements(QStringLiteral("partial_file")))
+            m_partialFiles.append(CKrString(file->attribute(QStringLiteral("file_name"))));
+
+    const CKrXmlElement* group = root.firstDescendant(QStringLiteral("group"));
+    m_name = group ? group->attribute(QStringLiteral("name")) : QString();
+    m_id = group ? group->attribute(QStringLiteral("id")) : QString();
+    const auto find = [group](Section section) {
+        return group ? group->firstDescendant(SectionName(section)) : nullptr;
+    };
+    const auto read = [&](Section section) { return ReadSection(section, find(section), merge); };
+
+    bool result = read(kDefinitions) && read(kMenus) && read(kToolbars);
+    if (result && group && group->descendants(SectionName(kRibbonTabSelectors)).size() == 1)
+        result = read(kRibbonTabSelectors);
+    if (result && find(kRibbon))
+        result = read(kRibbon);
+    for (Section section : {kContextMenus, kDoubleClickActions, kShortcutKeys, kMouseClicks, kMouseShiftClicks,
+                            kMouseCtrlClicks, kMouseCtrlShiftClicks, kTabletMenus, kTabletClicks, kTabletShiftClicks,
+                            kTabletCtrlClicks, kTabletCtrlShiftClicks, kTempOverrideKeys})
+        result = result && read(section);
+
+    const CKrXmlElement* middle = find(kMiddleButtonDoubleClickAction);
+    SetMiddleButtonDoubleClickAction(
+        m_definitions.Find(CKrString(middle ? middle->attribute(QStringLiteral("id")) : QString())));
+
+    if (find(kImageMenus) && result)
+        result = read(kImageMenus);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool CKrUIGroupImpl::WriteXML(CKrXmlElement& root)
+{
+    CKrXmlElement& list = root.appendElement(QStringLiteral("partial_file_list"));
+    for (const CKrString& file : m_partialFiles)
+        list.appendElement(QStringLiteral("partial_file")).setAttribute(QStringLiteral("file_name"), file);
+
+    CKrXmlElement& group = root.appendElement(QStringLiteral("group"));
+    group.setAttribute(QStringLiteral("name"), m_name);
+    group.setAttribute(QStringLiteral("id"), m_id);
+    const auto section = [&group](Section s) -> CKrXmlElement& { return group.appendElement(SectionName(s)); };
+    m_menus.WriteXML(section(kMenus));
+    m_toolbars.WriteXML(section(kToolbars));
+    m_ribbonTabSelectors.WriteXML(section(kRibbonTabSelectors));
+    CKrXmlElement& ribbon = section(kRibbon);
+    m_ribbonPanels.WriteXML(ribbon);
+    m_ribbonTabs.WriteXML(ribbon);
+    m_ribbonQuickAccessBars.WriteXML(ribbon);
+    m_ribbonSystemMenuItems.WriteXML(ribbon.appendElement(QStringLiteral("systemmenu")));
+    m_contextMenus.WriteXML(section(kContextMenus));
+    m_doubleClickActions.WriteXML(section(kDoubleClickActions));
+    m_accelerators.WriteXML(section(kShortcutKeys));
+    for (int i = 0; i < 4; ++i)
+        m_mouseButtons[i].WriteXML(section(Section(kMouseClicks + i)));
+    m_tabletMenus.WriteXML(section(kTabletMenus));
+    for (int i = 0; i < 4; ++i)
+        m_tabletButtons[i].WriteXML(section(Section(kTabletClicks + i)));
+    m_tempOverrideKeys.WriteXML(section(kTempOverrideKeys));
+    m_imageMenus.WriteXML(section(kImageMenus));
+    section(kMiddleButtonDoubleClickAction)
+        .setAttribute(QStringLiteral("id"), m_middleButtonAction ? m_middleButtonAction->GetId() : CKrString());
+    m_definitions.WriteXML(group);
+    return true;
+}
+
+bool CKrUIGroupImpl::SaveXMLFile(const CKrString& path)
+{
+    if (!m_unsavedPath.isEmpty() && samePath(path) == m_unsavedPath) {
+        qCWarning(lcGroup).noquote() << "Not saved over" << path << ": the file did not load and is kept nowhere else";
+        return false;
+    }
+    QString temporary = companion(path, QStringLiteral(".bak2"));
+    if (samePath(temporary) == samePath(path))
+        temporary = path + QLatin1String(".bak2");
+    CKrXmlDocument document;
+    document.leadingComments = GetXMLWarningComment().toVector();
+    WriteXML(document.setRoot(QStringLiteral("ui")));
+    QString error;
+    if (!KrWriteFileReplacing(KrWriteXml(document, 4), path, temporary, &error)) {
+        qCWarning(lcGroup).noquote() << "The group" << m_name << "was not saved:" << error;
+        return false;
+    }
+    return true;
+}
+
+void CKrUIGroupImpl::CopyDefaultFile(const CKrString& target)
+{
+    const QString source = KrFindPathIgnoringCase(
+        QDir::cleanPath(CKrUtils::applicationDirPath() + QLatin1String("/../Default Files/UI/") +
+                        GetLanguageFolderName() + KrMainUiFileName()));
+    if (source.isEmpty() || QFileInfo::exists(target))
+        return;
+    if (QFile::copy(source, target))
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    else
+        qCWarning(lcGroup).noquote() << "The default file" << source << "could not be copied to" << target;
+}
+
+CKrString CKrUIGroupImpl::FindResourceLibrary(const CKrString& file) const
+{
+    const QFileInfo info(file);
+    const QString base = info.baseName();
+    KrPathList folders = KrUISupportPaths();
+    folders.push_back(CKrString(info.absolutePath()));
+    for (const CKrString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QDir dir(QDir::fromNativeSeparators(folder));
+        const QFileInfo plain(dir.filePath(base + kResourceLibrarySuffix));
+        if (!plain.isFile())
+            continue;
+        const QFileInfo light(dir.filePath(base + QLatin1String("_Light") + kResourceLibrarySuffix));
+        if (KrUIColorThemeVariable() == 0 && light.isFile())
+            return CKrString(light.absoluteFilePath());
+        return CKrString(plain.absoluteFilePath());
+    }
+    return CKrString();
+}
+
+// ---------------------------------------------------------------------------
+// Constructors offered to the UI manager
+
+CKrUIGroup* NewKrUIGroup(const CKrString& name, const CKrString& fileName)
+{
+    return new CKrUIGroupImpl(name, fileName);
+}
+
+CKrUIGroup* NewKrUIGroup()
+{
+    return new CKrUIGroupImpl();
+}
+
+CKrUIItemDefinition* NewKrUIItemDefinition(const CKrString& id, CKrUIContext* context, bool runtime)
+{
+    auto* definition = new CKrUIItemDefinitionImpl(id, context);
+    if (runtime)
+        definition->MarkRuntime();
+    return definition;
+}

@@ -1,0 +1,152 @@
+#pragma once
+// A customization group and its file.
+//
+// The group file ("application.xml", a partial file, an imported file saved
+// as XML):
+//   <?xml version="1.0" encoding="UTF-8"?>
+//   <!-- the three warning comments -->
+//   <ui>
+//       <partial_file_list><partial_file file_name="..."/>...</partial_file_list>
+//       <group name="..." id="{...}">
+//           the twenty sections in the order of CKrUIGroupImpl::Section
+//       </group>
+//   </ui>
+// Beside it: ".bak2" (the save's temporary file), ".bak" and ".original"
+// (copies of the shipped default, the profile migration's base and the
+// fallback of a broken file), and "<file name>.error" (a file that did not
+// parse, kept for the user; ".error.1", ".error.2" ... when that is taken).
+#include "KrUIInterimSections.h"
+#include "KrUIItemDefinitionImpl.h"
+#include <map>
+
+class CKrXmlElement;
+
+class CKrUIGroupImpl : public CKrUIGroup
+{
+public:
+    // The sections of a group file, in file order.
+    enum Section
+    {
+        kMenus,
+        kToolbars,
+        kRibbonTabSelectors,
+        kRibbon,
+        kContextMenus,
+        kDoubleClickActions,
+        kShortcutKeys,
+        kMouseClicks,
+        kMouseShiftClicks,
+        kMouseCtrlClicks,
+        kMouseCtrlShiftClicks,
+        kTabletMenus,
+        kTabletClicks,
+        kTabletShiftClicks,
+        kTabletCtrlClicks,
+        kTabletCtrlShiftClicks,
+        kTempOverrideKeys,
+        kImageMenus,
+        kMiddleButtonDoubleClickAction,
+        kDefinitions,
+        kSectionCount
+    };
+    // The element name of a section.
+    static QString SectionName(Section section);
+
+    // The UI manager's groups: the name, the file it is saved to, a new id.
+    CKrUIGroupImpl(const CKrString& name, const CKrString& fileName);
+    // The profile migration's: no name and no file.
+    CKrUIGroupImpl();
+    ~CKrUIGroupImpl() override;
+    CKrUIGroupImpl(const CKrUIGroupImpl&) = delete;
+    CKrUIGroupImpl& operator=(const CKrUIGroupImpl&) = delete;
+
+    // --- CKrUIGroup --------------------------------------------------------------
+    const CKrString& GetName() const override { return m_name; }
+    const CKrString& GetFileName() const override { return m_fileName; }
+    bool IsMainGroup() const override { return m_main; }
+    CKrUIItemDefinitionCollection* GetItemDefinitions() override { return &m_definitions; }
+    CKrUIRibbonHelpMenuItemCollection* GetRibbonHelpMenuItems() override { return &m_ribbonHelpMenuItems; }
+    CKrUIItemDefinition* GetMiddleButtonDoubleClickAction() const override { return m_middleButtonAction; }
+    void SetMiddleButtonDoubleClickAction(CKrUIItemDefinition* definition) override;
+    bool IsRuntime() const override { return m_runtime; }
+    const CKrString& GetId() const override { return m_id; }
+    void SetId(const CKrString& id) override { m_id = id; }
+    void SetName(const CKrString& name) override { m_name = name; }
+    bool Rename(const CKrString& name) override;
+    void SetMainGroup(bool main) override { m_main = main; }
+    void SetRuntime(bool runtime) override { m_runtime = runtime; }
+    const CKrString& GetSourcePath() const override { return m_sourcePath; }
+    const OdArray<CKrString>& GetPartialFiles() const override { return m_partialFiles; }
+    void AddPartialFile(const CKrString& fileName) override;
+    void RemovePartialFile(const CKrString& fileName) override;
+    void SetMenuAlias(const CKrString& alias, CKrUIMenuItem* menu) override;
+    CKrUIMenuItem* FindMenuByAlias(const CKrString& alias) const override;
+    void FillDefaultHelpMenu() override;
+    bool LoadFile(const CKrString& path, const CKrString& overrideListPath = CKrString()) override;
+    bool LoadXMLFile(const CKrString& path, bool merge) override;
+    bool SaveXMLFile(const CKrString& path) override;
+
+    CKrUIItemDefinitionCollectionImpl& Definitions() { return m_definitions; }
+    // A new help-menu entry with the definition of the command id that the
+    // UI manager finds in any group (none for an empty or unknown id).
+    CKrUIRibbonHelpMenuItem* CreateHelpMenuItem(const CKrString& commandId);
+
+    // --- the group file ----------------------------------------------------------
+    // Reads a group file's document element (see the file's frame above):
+    // the partial files, the group's name and id, then the sections in
+    // order until one fails, the middle-button action in any case, and the
+    // image menus while all went well. True when every section read.
+    bool ReadXML(const CKrXmlElement& root, bool merge);
+    // Appends the partial-file list and the group with every section.
+    bool WriteXML(CKrXmlElement& root);
+    // Copies the shipped default main file (the system language's) to the
+    // target, unless the target exists or there is no default.
+    void CopyDefaultFile(const CKrString& target);
+    // The resource library of a file's icons: "<base name>.rcc" (base name:
+    // the file name up to its first dot) in the current profile's support
+    // folders, then in the file's folder; in the first folder that has it,
+    // "<base name>_Light.rcc" is taken instead while COLORTHEME is 0 and the
+    // folder has that too. Empty when none has the plain library.
+    CKrString FindResourceLibrary(const CKrString& file) const;
+
+protected:
+    // Reads one section (null when the file has none); ReadXML calls it in
+    // file order, with the "ribbon" element for kRibbon.
+    virtual bool ReadSection(Section section, const CKrXmlElement* element, bool merge);
+
+private:
+    // Keeps the bytes of a file that failed to load under a free name beside
+    // it; the new name, or empty when it could not be moved.
+    static QString KeepAside(const QString& path);
+    bool ImportCUIFile(const CKrString& path);
+
+    OdArray<CKrString> m_partialFiles;
+    CKrUIItemDefinitionCollectionImpl m_definitions;
+    CKrUIOpaqueSection m_menus;
+    CKrUIOpaqueSection m_toolbars;
+    CKrUIOpaqueSection m_ribbonTabs{QStringLiteral("ribbontab")};
+    CKrUIOpaqueSection m_ribbonPanels{QStringLiteral("ribbonpanel")};
+    CKrUIOpaqueSection m_ribbonQuickAccessBars{QStringLiteral("ribbonquickaccessbar")};
+    CKrUIOpaqueSection m_ribbonSystemMenuItems{QStringLiteral("systemmenuitem")};
+    CKrUIRibbonHelpMenuItemCollectionImpl m_ribbonHelpMenuItems;
+    CKrUIOpaqueSection m_ribbonTabSelectors{QStringLiteral("ribbontabselector")};
+    CKrUIOpaqueSection m_contextMenus;
+    CKrUIOpaqueSection m_doubleClickActions;
+    CKrUIOpaqueSection m_mouseButtons[4];
+    CKrUIOpaqueSection m_accelerators;
+    CKrUIOpaqueSection m_tabletMenus;
+    CKrUIOpaqueSection m_tabletButtons[4];
+    CKrUIOpaqueSection m_tempOverrideKeys;
+    CKrUIItemDefinition* m_middleButtonAction = nullptr;
+    CKrUIOpaqueSection m_imageMenus;
+    CKrString m_name;
+    CKrString m_id;
+    CKrString m_fileName;
+    CKrString m_sourcePath;
+    std::map<CKrString, CKrUIMenuItem*> m_aliases;
+    bool m_main = false;
+    bool m_runtime = false;
+    // A file that failed to load and could not be moved aside: nothing is
+    // saved over it.
+    QString m_unsavedPath;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// The customization model as the UI manager and the profile migration use
+// it: the constructors of its objects (the UI manager's factory hands them
+// out, KrUI.h) and the iterator over name-keyed maps. Everything else
+// is reached through the kernel's faces (KrUIItems.h).
+#include "KrUIItems.h"
+
+// A group of the name, saved to the file, with a new id from the UI
+// manager; with the second form, an empty group without name and file (the
+// profile migration's).
+CKrUIGroup* NewKrUIGroup(const CKrString& name, const CKrString& fileName);
+CKrUIGroup* NewKrUIGroup();
+// A definition of the id with the context; a runtime definition is never
+// saved, and no collection deletes it.
+CKrUIItemDefinition* NewKrUIItemDefinition(const CKrString& id, CKrUIContext* context, bool runtime = false);
+// An entry of the ribbon's help menu.
+CKrUIRibbonHelpMenuItem* NewKrUIRibbonHelpMenuItem(const CKrString& uid);
+
+// An iterator over a map from names to objects that its owner keeps, then
+// over an optional extra object. It starts on the first entry (on the extra
+// object when the map is empty) and is done once it has passed the last
+// entry and the extra object.
+template <class T, class Map>
+class CKrUIIteratorImpl : public CKrUIIterator<T>
+{
+public:
+    explicit CKrUIIteratorImpl(const Map* map, T* extra = nullptr) : m_map(map), m_extra(extra) { First(); }
+
+    bool IsDone() const override { return !m_onExtra && (!m_map || m_position == m_map->end()); }
+    void Next() override
+    {
+        if (m_onExtra) {
+            m_onExtra = false;
+            return;
+        }
+        if (m_map && m_position != m_map->end()) {
+            ++m_position;
+            m_onExtra = m_extra && m_position == m_map->end();
+        }
+    }
+    void First() override
+    {
+        if (m_map)
+            m_position = m_map->begin();
+        m_onExtra = m_extra && (!m_map || m_position == m_map->end());
+    }
+    T* Current() const override
+    {
+        if (m_onExtra)
+            return m_extra;
+        return m_map && m_position != m_map->end() ? m_position->second : nullptr;
+    }
+
+private:
+    const Map* m_map;
+    T* m_extra;
+    bool m_onExtra = false;
+    typename Map::const_iterator m_position;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// What the customization model asks of the rest of the program, in one
+// place: the UI manager's factory, the host variables DEBUGMODE and
+// COLORTHEME, the colour theme, the warning box, and the current profile's
+// support folders and command aliases. Everything is reached through the
+// kernel's service accessors; without a service the model goes on as the
+// comments say (a test registers fakes in their place).
+#include "KrString.h"
+#include "KrSystemFiles.h"
+#include "KrUIItems.h"
+
+class CKrUI;
+
+// Bit 30 of DEBUGMODE: no texts on actions and buttons, no tool-tip
+// properties, no CUIX import and no default help menu.
+constexpr int kKrDebugModePlainUI = 0x40000000;
+
+// The UI manager, or null without services or manager.
+CKrUI* KrUIManager();
+// A new UID from the UI manager; without one a new UUID of the same form.
+CKrString KrUICreateUID();
+// A definition made and deleted by the UI manager; without one by the
+// model itself.
+CKrUIItemDefinition* KrUICreateItemDefinition(const CKrString& id, CKrUIContext* context = nullptr);
+void KrUIDeleteItemDefinition(CKrUIItemDefinition* definition);
+// Destroys an item through the UI manager (directly without one).
+void KrUIDeleteItem(CKrUIItem* item);
+
+// DEBUGMODE, 0 without host services.
+int KrUIDebugMode();
+// COLORTHEME, 1 (its default) without host services.
+int KrUIColorThemeVariable();
+// The system services' colour theme value (0 light, 3 dark), 0 without them.
+int KrUIColorTheme();
+
+// The warning box of the model (warning icon, one OK button): titled with
+// the main window's title, else the application's name.
+void KrUIShowWarning(const QString& text);
+
+// The current profile's support folders, in search order; empty without a
+// current profile.
+KrPathList KrUISupportPaths();
+// The command the current profile's aliases give for the text; empty
+// without a profile or alias.
+CKrString KrUIExpandAlias(const CKrString& text);

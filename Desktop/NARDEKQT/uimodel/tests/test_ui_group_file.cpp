@@ -1,0 +1,406 @@
+// The customization group file: its frame, loading by kind, the fallback
+// on a broken file, saving through a temporary file, the resource library.
+#include "KrPathMacros.h"
+#include "KrUIGroupImpl.h"
+#include "KrUIModelTestSupport.h"
+#include "KrUtils.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+namespace {
+const QByteArray kFrame = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!-- Warning! -->
+<!-- Manually altering this file can generate unpredictable behavior in the application. You can lose customization and migration functionality. -->
+<!-- If you need to change information in the file, use the appropriate commands and dialog boxes in the software. -->
+<ui>
+    <partial_file_list>
+        <partial_file file_name="part.xml"/>
+    </partial_file_list>
+    <group name="N" id="{id}">
+        <menus/>
+        <toolbars/>
+        <ribbon_tab_selectors/>
+        <ribbon>
+            <systemmenu/>
+        </ribbon>
+        <context_menus/>
+        <double_click_actions/>
+        <shortcut_keys/>
+        <mouse_clicks/>
+        <mouse_shift_clicks/>
+        <mouse_ctrl_clicks/>
+        <mouse_ctrl_shift_clicks/>
+        <tablet_menus/>
+        <tablet_clicks/>
+        <tablet_shift_clicks/>
+        <tablet_ctrl_clicks/>
+        <tablet_ctrl_shift_clicks/>
+        <temp_override_keys/>
+        <imagemenus/>
+        <middle_button_double_click_action id=""/>
+        <definitions/>
+    </group>
+</ui>
+)";
+
+// A group file as another program or an older version might have written
+// it: sections out of order, the interim kinds' items, names beyond ASCII.
+const QByteArray kRich = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui>
+  <partial_file_list><partial_file file_name="a.xml"/><partial_file file_name="Ü/b.xml"/></partial_file_list>
+  <group name="Main" id="{00000000-0000-0000-0000-000000000001}">
+    <definitions>
+      <definition id="ID_LINE" name="Linie Ä" command="^C^C_LINE" iconRecource="lib" darkIconName="line_d.png"
+                  lightIconName="line.png" description="Zeichnet &lt;Linien&gt; &amp; mehr"/>
+      <definition id="ID_CJK" name="直線" command="_XLINE"/>
+    </definitions>
+    <middle_button_double_click_action id="id_line"/>
+    <menus>
+      <menuitem uid="PMI1" name="File" definition_ref=""><menuitem uid="PMI2" definition_ref="ID_LINE"/><!-- a note --></menuitem>
+    </menus>
+    <ribbon>
+      <ribbontab UID="ID_T" title="Home"/>
+      <ribbonpanel UID="P1"><row/></ribbonpanel>
+      <systemmenu><systemmenuitem UID="S1"/></systemmenu>
+      <ribbonquickaccessbar UID="Q1"/>
+    </ribbon>
+    <shortcut_keys><accelerator id="MA1" key="Ctrl+L" definition_ref="ID_LINE"/></shortcut_keys>
+    <imagemenus><imagemenu uid="IMI1"/></imagemenus>
+  </group>
+</ui>
+)";
+
+struct Folder
+{
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+QString groupText(CKrUIGroupImpl& group)
+{
+    CKrXmlDocument document;
+    group.WriteXML(document.setRoot(QStringLiteral("ui")));
+    return QString::fromUtf8(KrWriteXml(document, 4));
+}
+} // namespace
+
+TEST_CASE("a group file is written in its fixed frame, the same bytes at every save")
+{
+    UIModelWorld world;
+    Folder folder;
+    CKrUIGroupImpl group(CKrString("N"), CKrString());
+    group.SetId(CKrString("{id}"));
+    group.AddPartialFile(CKrString("part.xml"));
+    const QString path = folder.path(QStringLiteral("sub/dir/application.xml"));
+    REQUIRE(group.SaveXMLFile(CKrString(path)));
+    const QByteArray first = readBytes(path);
+    CHECK(first == kFrame);
+    CHECK_FALSE(QFileInfo::exists(folder.path(QStringLiteral("sub/dir/application.bak2"))));
+    REQUIRE(group.SaveXMLFile(CKrString(path)));
+    CHECK(readBytes(path) == first);
+
+    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+    REQUIRE_FALSE(xmllint.isEmpty());
+    CHECK(QProcess::execute(xmllint, {QStringLiteral("--noout"), path}) == 0);
+}
+
+TEST_CASE("the shipped main files are group files that a save leaves as they are")
+{
+    UIModelWorld world;
+    Folder folder;
+    const QDir shipped(QStringLiteral(KR_SHIPPED_DEFAULT_FILES "/UI"));
+    const QStringList languages = shipped.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    REQUIRE_FALSE(languages.isEmpty());
+    for (const QString& language : languages) {
+        CAPTURE(language);
+        const QString file = shipped.filePath(language + QStringLiteral("/application.xml"));
+        CKrUIGroupImpl group;
+        REQUIRE(group.LoadXMLFile(CKrString(file), false));
+        CHECK(group.GetName() == QStringLiteral("MAIN"));
+        const QString saved = folder.path(language + QStringLiteral(".xml"));
+        REQUIRE(group.SaveXMLFile(CKrString(saved)));
+        CHECK(readBytes(saved) == readBytes(file));
+    }
+}
+
+TEST_CASE("a group file loads into a new group and saves to the same bytes")
+{
+    UIModelWorld world;
+    Folder folder;
+    const QString source = folder.path(QStringLiteral("rich.xml"));
+    REQUIRE(writeBytes(source, kRich));
+    CKrUIGroupImpl first{CKrString(), CKrString(source)};
+    REQUIRE(first.LoadFile(CKrString(source)));
+    CHECK(first.GetName() == QStringLiteral("Main"));
+    CHECK(first.GetId() == QStringLiteral("{00000000-0000-0000-0000-000000000001}"));
+    CHECK(first.GetMiddleButtonDoubleClickAction() == first.GetItemDefinitions()->Find(CKrString("ID_LINE")));
+    const QString once = folder.path(QStringLiteral("once.xml"));
+    REQUIRE(first.SaveXMLFile(CKrString(once)));
+
+    CKrUIGroupImpl second{CKrString(), CKrString(once)};
+    REQUIRE(second.LoadFile(CKrString(once)));
+    const QString twice = folder.path(QStringLiteral("twice.xml"));
+    REQUIRE(second.SaveXMLFile(CKrString(twice)));
+    CHECK(readBytes(twice) == readBytes(once));
+
+    const QString text = QString::fromUtf8(readBytes(once));
+    CHECK(text.contains(QStringLiteral("<partial_file file_name=\"Ü/b.xml\"/>")));
+    CHECK(text.contains(QStringLiteral(
+        "<definition id=\"ID_CJK\" name=\"直線\" command=\"_XLINE\" iconRecource=\"\" iconName=\"\" "
+        "smallIconName=\"\" darkIconName=\"\" lightIconName=\"\" description=\"\"/>")));
+    CHECK(text.contains(QStringLiteral("description=\"Zeichnet &lt;Linien&gt; &amp; mehr\"")));
+    CHECK(text.contains(QStringLiteral("<middle_button_double_click_action id=\"ID_LINE\"/>")));
+    CHECK(text.contains(QStringLiteral("            <menuitem uid=\"PMI2\" definition_ref=\"ID_LINE\"/>\n")));
+    CHECK(text.contains(QStringLiteral("<!-- a note -->")));
+    // The ribbon in file order: panels, tabs, quick access bars, system menu.
+    const int panel = text.indexOf(QStringLiteral("<ribbonpanel")), tab = text.indexOf(QStringLiteral("<ribbontab "));
+    const int bar = text.indexOf(QStringLiteral("<ribbonquickaccessbar")), menu = text.indexOf(QStringLiteral("<systemmenu>"));
+    CHECK((panel > 0 && panel < tab && tab < bar && bar < menu));
+    CHECK(text.contains(QStringLiteral("<accelerator id=\"MA1\" key=\"Ctrl+L\" definition_ref=\"ID_LINE\"/>")));
+    CHECK(text.contains(QStringLiteral("<imagemenu uid=\"IMI1\"/>")));
+}
+
+TEST_CASE("reading a group file's sections")
+{
+    UIModelWorld world;
+    SUBCASE("a document element named group reads as a group without name, id or items")
+    {
+        CKrUIGroupImpl group;
+        CKrXmlDocument document;
+        REQUIRE(KrReadXml(R"(<group name="G" id="I"><definitions><definition id="ID_A"/></definitions></group>)",
+                          document));
+        CHECK(group.ReadXML(*document.root, false));
+        CHECK(group.GetName().isEmpty());
+        CHECK(group.GetId().isEmpty());
+        CHECK(group.GetItemDefinitions()->GetCount() == 0);
+    }
+    SUBCASE("two tab selector sections: the selectors are skipped, the ribbon is read")
+    {
+        CKrUIGroupImpl group;
+        CKrXmlDocument document;
+        REQUIRE(KrReadXml(R"(<ui><group>
+            <ribbon_tab_selectors><ribbontabselector UID="A"/></ribbon_tab_selectors>
+            <ribbon_tab_selectors><ribbontabselector UID="B"/></ribbon_tab_selectors>
+            <ribbon><ribbontab UID="T"/></ribbon></group></ui>)",
+                          document));
+        CHECK(group.ReadXML(*document.root, false));
+        const QString text = groupText(group);
+        CHECK_FALSE(text.contains(QStringLiteral("ribbontabselector")));
+        CHECK(text.contains(QStringLiteral("<ribbontab UID=\"T\"/>")));
+    }
+    SUBCASE("a section that fails leaves the later ones unread; the middle-button action is taken")
+    {
+        struct FailingMenus : CKrUIGroupImpl
+        {
+            bool ReadSection(Section section, const CKrXmlElement* element, bool merge) override
+            {
+                return section != kMenus && CKrUIGroupImpl::ReadSection(section, element, merge);
+            }
+        } group;
+        CKrXmlDocument document;
+        REQUIRE(KrReadXml(R"(<ui><group>
+            <definitions><definition id="ID_A"/></definitions>
+            <menus/><toolbars><toolbar uid="T"/></toolbars>
+            <shortcut_keys><accelerator id="K"/></shortcut_keys>
+            <middle_button_double_click_action id="ID_A"/>
+            <imagemenus><imagemenu uid="I"/></imagemenus></group></ui>)",
+                          document));
+        CHECK_FALSE(group.ReadXML(*document.root, false));
+        CHECK(group.GetItemDefinitions()->GetCount() == 1);
+        CHECK(group.GetMiddleButtonDoubleClickAction() != nullptr);
+        const QString text = groupText(group);
+        for (const char* unread : {"<toolbar ", "<accelerator ", "<imagemenu "})
+            CHECK_FALSE(text.contains(QLatin1String(unread)));
+    }
+}
+
+TEST_CASE("LoadFile reads each kind of file; an import is saved beside its source")
+{
+    UIModelWorld world;
+    Folder folder;
+    const QByteArray keep = "<keep/>";
+    world.ui.importer = [](CKrUIGroup* group, const CKrString&) {
+        return group->GetItemDefinitions()->Add(NewKrUIItemDefinition(CKrString("ID_MENU"), nullptr));
+    };
+    struct Case
+    {
+        const char* file;
+        int debugMode;
+        bool result;
+        const char* written; // the XML file beside it, or null when none is written
+    };
+    const Case cases[] = {
+        {"x.mnu", 0, true, "x.xml"},
+        {"a.b.cui", 0, true, "a.xml"},
+        {"u.foo", 0, false, nullptr},
+        {"c.cuix", 0x40000000, false, nullptr},
+        {"c.cuix", 0, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.file);
+        world.host.debugMode = c.debugMode;
+        const QString source = folder.path(QString::fromLatin1(c.file));
+        REQUIRE(writeBytes(source, R"(<CUI><MenuMacro UID="ID_CUI"><Macro><Name>n</Name></Macro></MenuMacro></CUI>)"));
+        const QString beside = folder.path(QFileInfo(source).baseName() + QStringLiteral(".xml"));
+        if (!c.written)
+            REQUIRE(writeBytes(beside, keep));
+        CKrUIGroupImpl group{CKrString(), CKrString()};
+        CHECK(group.LoadFile(CKrString(source)) == c.result);
+        if (c.written) {
+            CHECK(group.GetFileName() == folder.path(QString::fromLatin1(c.written)));
+            CHECK(group.GetSourcePath() == group.GetFileName());
+            const QByteArray text = readBytes(folder.path(QString::fromLatin1(c.written)));
+            CHECK(text.contains(QFileInfo(source).suffix() == QLatin1String("cui") ? "ID_CUI" : "ID_MENU"));
+        } else {
+            CHECK(readBytes(beside) == keep);
+        }
+    }
+    CKrUIGroupImpl missing{CKrString(), CKrString()};
+    CHECK_FALSE(missing.LoadFile(CKrString(folder.path(QStringLiteral("none.xml")))));
+    // A file found only in another letter case is loaded.
+    REQUIRE(writeBytes(folder.path(QStringLiteral("Case.XML")), kRich));
+    CKrUIGroupImpl other{CKrString(), CKrString()};
+    CHECK(other.LoadFile(CKrString(folder.path(QStringLiteral("case.xml")))));
+    CHECK(other.GetSourcePath() == folder.path(QStringLiteral("Case.XML")));
+}
+
+TEST_CASE("a broken group file is reported, kept aside and replaced by its original copy")
+{
+    UIModelWorld world;
+    const QString ui = QDir(GetKrUserDataPath(0, false, true)).filePath(QStringLiteral("UI-broken"));
+    QDir(ui).removeRecursively();
+    REQUIRE(QDir().mkpath(ui));
+    const QString path = ui + QStringLiteral("/application.xml");
+    const QString original = ui + QStringLiteral("/application.original");
+    const QByteArray broken = "<ui>\n<group name=\"x\">\n</ui>\n";
+    REQUIRE(writeBytes(path, broken));
+    REQUIRE(writeBytes(original, kRich));
+    REQUIRE(writeBytes(path + QStringLiteral(".error"), "an earlier one"));
+
+    CKrUIGroupImpl group{CKrString(), CKrString(path)};
+    CHECK(group.LoadFile(CKrString(path)));
+    REQUIRE(world.services.alerts.size() == 1);
+    const UIModelServices::Alert& alert = world.services.alerts.front();
+    CHECK(alert.flags == 0x30u);
+    CHECK(alert.text ==
+          QStringLiteral("Xml error: Opening and ending tag mismatch., line = 3, column = 5 \nwhile loading ") + path);
+    CHECK(readBytes(path + QStringLiteral(".error")) == "an earlier one");
+    CHECK(readBytes(path + QStringLiteral(".error.1")) == broken);
+    CHECK(readBytes(path) == kRich);
+    CHECK(group.GetName() == QStringLiteral("Main"));
+
+    // Without an original copy: false, the bytes kept, nothing written over
+    // them.
+    world.services.alerts.clear();
+    REQUIRE(QFile::remove(original));
+    REQUIRE(writeBytes(path, broken));
+    CKrUIGroupImpl lost{CKrString(), CKrString(path)};
+    CHECK_FALSE(lost.LoadFile(CKrString(path)));
+    CHECK(world.services.alerts.size() == 1);
+    CHECK(readBytes(path + QStringLiteral(".error.2")) == broken);
+    CHECK(lost.SaveXMLFile(CKrString(path)));
+    CHECK(readBytes(path + QStringLiteral(".error.2")) == broken);
+    QDir(ui).removeRecursively();
+}
+
+TEST_CASE("a broken file that cannot be moved aside is never saved over" * doctest::skip(::geteuid() == 0))
+{
+    UIModelWorld world;
+    Folder folder;
+    const QString ui = folder.path(QStringLiteral("locked"));
+    REQUIRE(QDir().mkpath(ui));
+    const QString path = ui + QStringLiteral("/custom.xml");
+    const QByteArray broken = "<ui><group>";
+    REQUIRE(writeBytes(path, broken));
+    REQUIRE(QFile::setPermissions(ui, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    CKrUIGroupImpl group{CKrString(), CKrString(path)};
+    CHECK_FALSE(group.LoadFile(CKrString(path)));
+    REQUIRE(QFile::setPermissions(ui, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    CHECK_FALSE(group.SaveXMLFile(CKrString(path)));
+    CHECK(readBytes(path) == broken);
+}
+
+TEST_CASE("the main file in the user folder gets its reference copies from the shipped default")
+{
+    UIModelWorld world;
+    Folder install;
+    const CKrString programFolder = CKrUtils::applicationDirPath();
+    CKrUtils::SetApplicationDirPath(CKrString(install.path(QStringLiteral("bin"))));
+    const QString language = GetLanguageFolderName();
+    REQUIRE_FALSE(language.isEmpty());
+    // The shipped default differs in letter case: it is found all the same.
+    const QString shipped =
+        install.path(QStringLiteral("Default Files/UI/") + language.toUpper() + QStringLiteral("Application.xml"));
+    REQUIRE(QDir().mkpath(QFileInfo(shipped).path()));
+    REQUIRE(writeBytes(shipped, kRich));
+
+    const QString ui = QDir(GetKrUserDataPath(0, false, true)).filePath(QStringLiteral("UI-copies"));
+    QDir(ui).removeRecursively();
+    REQUIRE(QDir().mkpath(ui));
+    const QString path = ui + QStringLiteral("/application.xml");
+    REQUIRE(writeBytes(path, kFrame));
+    REQUIRE(writeBytes(ui + QStringLiteral("/application.original"), "kept"));
+    CKrUIGroupImpl group{CKrString(), CKrString(path)};
+    CHECK(group.LoadFile(CKrString(path)));
+    CHECK(readBytes(ui + QStringLiteral("/application.bak")) == kRich);
+    CHECK(readBytes(ui + QStringLiteral("/application.original")) == "kept");
+
+    // Outside the user folder, and for another file name, no copies.
+    Folder elsewhere;
+    const QString other = elsewhere.path(QStringLiteral("application.xml"));
+    REQUIRE(writeBytes(other, kFrame));
+    const QString partial = ui + QStringLiteral("/partial.xml");
+    REQUIRE(writeBytes(partial, kFrame));
+    CKrUIGroupImpl outside{CKrString(), CKrString(other)};
+    CKrUIGroupImpl named{CKrString(), CKrString(partial)};
+    CHECK(outside.LoadFile(CKrString(other)));
+    CHECK(named.LoadFile(CKrString(partial)));
+    CHECK_FALSE(QFileInfo::exists(elsewhere.path(QStringLiteral("application.bak"))));
+    CHECK_FALSE(QFileInfo::exists(ui + QStringLiteral("/partial.bak")));
+    CKrUtils::SetApplicationDirPath(programFolder);
+    QDir(ui).removeRecursively();
+}
+
+TEST_CASE("a save that fails reports it and leaves the old file")
+{
+    UIModelWorld world;
+    Folder folder;
+    CKrUIGroupImpl group(CKrString("G"), CKrString());
+    // The target is a folder: the temporary file cannot take its place.
+    const QString taken = folder.path(QStringLiteral("taken.xml"));
+    REQUIRE(QDir().mkpath(taken + QStringLiteral("/inside")));
+    CHECK_FALSE(group.SaveXMLFile(CKrString(taken)));
+    CHECK(QFileInfo(taken + QStringLiteral("/inside")).isDir());
+    CHECK_FALSE(QFileInfo::exists(folder.path(QStringLiteral("taken.bak2"))));
+    // The folder cannot be made: a file stands in its way.
+    const QString blocked = folder.path(QStringLiteral("file"));
+    REQUIRE(writeBytes(blocked, "old"));
+    CHECK_FALSE(group.SaveXMLFile(CKrString(blocked + QStringLiteral("/g.xml"))));
+    CHECK(readBytes(blocked) == "old");
+}
+
+TEST_CASE("the resource library is searched in the support folders, then beside the file")
+{
+    UIModelWorld world;
+    Folder folder;
+    for (const char* name : {"s1/app_Light.rcc", "s2/app.rcc", "s2/app_Light.rcc", "files/app.rcc",
+                             "files/only_Light.rcc"}) {
+        REQUIRE(QDir().mkpath(QFileInfo(folder.path(QString::fromLatin1(name))).path()));
+        REQUIRE(writeBytes(folder.path(QString::fromLatin1(name)), QByteArray()));
+    }
+    world.profile.files.support = {CKrString(folder.path(QStringLiteral("s1")) + QLatin1Char('/')),
+                                   CKrString(folder.path(QStringLiteral("s2")) + QLatin1Char('/'))};
+    CKrUIGroupImpl group;
+    const CKrString file(folder.path(QStringLiteral("files/app.custom.xml")));
+    world.host.colorTheme = 1;
+    CHECK(group.FindResourceLibrary(file) == folder.path(QStringLiteral("s2/app.rcc")));
+    world.host.colorTheme = 0;
+    CHECK(group.FindResourceLibrary(file) == folder.path(QStringLiteral("s2/app_Light.rcc")));
+    world.profile.files.support.clear();
+    CHECK(group.FindResourceLibrary(file) == folder.path(QStringLiteral("files/app.rcc")));
+    CHECK(group.FindResourceLibrary(CKrString(folder.path(QStringLiteral("files/only.xml")))).isEmpty());
+}

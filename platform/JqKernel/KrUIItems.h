@@ -1,0 +1,202 @@
+#pragma once
+// The kernel's faces of the UI customization model: customization groups,
+// command definitions and the items of a group, with their collections and
+// iterators. The customization model implements them; every other module
+// holds these faces only, and the UI manager (CKrUI, KrUI.h) makes and
+// deletes the objects.
+#include "KrString.h"
+#include "OdArray.h"
+
+class QIcon;
+class CKrUIGroup;
+class CKrUIItemDefinition;
+// Menu items (the aliases of imported pop-up menus point at them); their
+// face comes with the menus.
+class CKrUIMenuItem;
+
+// Executes a definition when one of its items is used; the UI manager hands
+// its own to every definition made without one.
+class CKrUIContext
+{
+public:
+    virtual ~CKrUIContext() = default;
+};
+
+// An iterator over objects that its creator keeps; the caller deletes it.
+template <class T>
+class CKrUIIterator
+{
+public:
+    virtual ~CKrUIIterator() = default;
+    virtual bool IsDone() const = 0;
+    virtual void Next() = 0;
+    virtual void First() = 0;
+    virtual T* Current() const = 0;
+};
+
+// What every item of a customization shares: its unique id among the items
+// of its kind, its owning group, and the obsolete and runtime flags (the
+// runtime flag is set only by the UI manager's runtime factory: such an item
+// belongs to the program that made it, and no collection destroys it).
+class CKrUIItem
+{
+public:
+    virtual ~CKrUIItem() = default;
+    virtual const CKrString& GetUID() const = 0;
+    // No uniqueness check.
+    virtual void SetUID(const CKrString& uid) = 0;
+    virtual bool IsObsolete() const = 0;
+    virtual void SetObsolete(bool obsolete) = 0;
+    virtual bool IsRuntime() const = 0;
+    // Stores the owning group; an item that refers to a definition then
+    // makes sure that the definition is one of that group.
+    virtual void SetGroup(CKrUIGroup* group) = 0;
+    virtual CKrUIGroup* GetGroup() const = 0;
+};
+
+// A collection of one item kind. It owns its items (runtime items aside);
+// items that enter it without owning group get the collection's, and items
+// without UID get a new one that no item of the collection has.
+template <class T>
+class CKrUICollection
+{
+public:
+    using Item = T;
+
+    virtual ~CKrUICollection() = default;
+    // False for null and for items the kind refuses.
+    virtual bool Add(T* item) = 0;
+    // Takes the item out without destroying it.
+    virtual void Remove(T* item) = 0;
+    virtual unsigned GetCount() const = 0;
+    virtual T* GetAt(unsigned index) const = 0;
+    virtual void SetGroup(CKrUIGroup* group) = 0;
+    virtual CKrString GetUidPrefix() const = 0;
+};
+
+// A command definition: what the items that name it show, and the command
+// macro that using one of them posts. Ids compare ignoring case within a
+// group.
+class CKrUIItemDefinition : public CKrUIItem
+{
+public:
+    // The collection is not re-keyed.
+    virtual void SetId(const CKrString& id) = 0;
+    virtual const CKrString& GetId() const = 0;
+    virtual CKrUIContext* GetContext() const = 0;
+    virtual const CKrString& GetName() const = 0;
+    virtual void SetName(const CKrString& name) = 0;
+    virtual const CKrString& GetCommand() const = 0;
+    // Stored without trailing white space.
+    virtual void SetCommand(const CKrString& command) = 0;
+    // The icon of the colour theme (dark from theme value 2 on), of the dark
+    // or the light icon name, from the icon handler at the size; the
+    // reference stays valid in the handler's cache.
+    virtual const QIcon& GetIcon(int size) const = 0;
+    virtual const QIcon& GetDarkIcon(int size) const = 0;
+    virtual const QIcon& GetLightIcon(int size) const = 0;
+    // The name; the resource both names are looked up in goes to `resource`.
+    virtual CKrString GetDarkIconName(CKrString& resource) const = 0;
+    virtual void SetDarkIcon(const CKrString& name, const CKrString& resource) = 0;
+    virtual CKrString GetLightIconName(CKrString& resource) const = 0;
+    virtual void SetLightIcon(const CKrString& name, const CKrString& resource) = 0;
+    virtual const CKrString& GetDescription() const = 0;
+    virtual void SetDescription(const CKrString& description) = 0;
+    // How many items refer to the definition now.
+    virtual int GetUseCount() const = 0;
+};
+
+// The definitions of a group, one per id ignoring case, in the order of
+// their ids ignoring case.
+class CKrUIItemDefinitionCollection
+{
+public:
+    virtual ~CKrUIItemDefinitionCollection() = default;
+    // False for null, an empty id, an id already present, and
+    // "ID_EDITPATTERN" while the drawing kit has no module "KrAssocPattern"
+    // loaded. The caller keeps a refused definition.
+    virtual bool Add(CKrUIItemDefinition* definition) = 0;
+    // Over the definitions in id order; the caller deletes it.
+    virtual CKrUIIterator<CKrUIItemDefinition>* NewIterator() = 0;
+    virtual CKrUIItemDefinition* Find(const CKrString& id) const = 0;
+    virtual bool Contains(const CKrUIItemDefinition* definition) const = 0;
+    virtual void SetGroup(CKrUIGroup* group) = 0;
+    virtual CKrString GetUidPrefix() const = 0;
+    // Takes the definition out without deleting it; true when it was in.
+    virtual bool Remove(CKrUIItemDefinition* definition) = 0;
+    virtual unsigned GetCount() const = 0;
+    // The first definition in id order whose command macro is exactly the
+    // text, else null.
+    virtual CKrUIItemDefinition* FindByCommand(const CKrString& command) const = 0;
+};
+
+// An entry of the ribbon's help menu: a definition or, without one, a
+// separator.
+// TODO(uimanager): the ribbon definitions bring its full face.
+class CKrUIRibbonHelpMenuItem : public CKrUIItem
+{
+public:
+    virtual CKrUIItemDefinition* GetDefinition() const = 0;
+    virtual void SetDefinition(CKrUIItemDefinition* definition) = 0;
+};
+
+using CKrUIRibbonHelpMenuItemCollection = CKrUICollection<CKrUIRibbonHelpMenuItem>;
+
+// A customization group: the content of one customization file (the main
+// file, a partial file, an imported file) or of what programs add at run
+// time. It owns one collection per item kind.
+class CKrUIGroup
+{
+public:
+    virtual ~CKrUIGroup() = default;
+    virtual const CKrString& GetName() const = 0;
+    // The ".xml" file the group is saved to.
+    virtual const CKrString& GetFileName() const = 0;
+    virtual bool IsMainGroup() const = 0;
+    virtual CKrUIItemDefinitionCollection* GetItemDefinitions() = 0;
+    // TODO(uimodel): the collections of menus, toolbars, buttons, keys,
+    // double-click actions, tablet and image menus come with their kinds;
+    // TODO(uimanager): the ribbon's collections with the ribbon definitions.
+    virtual CKrUIRibbonHelpMenuItemCollection* GetRibbonHelpMenuItems() = 0;
+    virtual CKrUIItemDefinition* GetMiddleButtonDoubleClickAction() const = 0;
+    virtual void SetMiddleButtonDoubleClickAction(CKrUIItemDefinition* definition) = 0;
+    virtual bool IsRuntime() const = 0;
+
+    // The group's id (workspaces name its items by it): a new UID when the
+    // group is made, the file's when one is read.
+    virtual const CKrString& GetId() const = 0;
+    virtual void SetId(const CKrString& id) = 0;
+    // Assigns the name; the UI manager's map is not told.
+    virtual void SetName(const CKrString& name) = 0;
+    // Moves the UI manager's entry of the group to the new name and takes
+    // the name; false, changing nothing, when another loaded group has it.
+    virtual bool Rename(const CKrString& name) = 0;
+    virtual void SetMainGroup(bool main) = 0;
+    virtual void SetRuntime(bool runtime) = 0;
+    // The file last handed to LoadFile (the ".xml" beside an imported file).
+    virtual const CKrString& GetSourcePath() const = 0;
+
+    // The partial customization files of the main group, as stored.
+    virtual const OdArray<CKrString>& GetPartialFiles() const = 0;
+    // Appends unless an equal (exact) entry is present.
+    virtual void AddPartialFile(const CKrString& fileName) = 0;
+    virtual void RemovePartialFile(const CKrString& fileName) = 0;
+
+    // Aliases of imported pop-up menus. An alias looked up with a group
+    // prefix ("GROUP.ALIAS") finds what the bare alias finds; letter case
+    // counts.
+    virtual void SetMenuAlias(const CKrString& alias, CKrUIMenuItem* menu) = 0;
+    virtual CKrUIMenuItem* FindMenuByAlias(const CKrString& alias) const = 0;
+
+    // Fills the ribbon's help menu with the program's default entries.
+    virtual void FillDefaultHelpMenu() = 0;
+
+    // Files. LoadFile reads any supported file into this new, empty group
+    // (with the overlay index of the main file, when given); LoadXMLFile one
+    // group file, on top of what the group holds when merging; SaveXMLFile
+    // writes the group file through a temporary file. Each answers whether
+    // it succeeded.
+    virtual bool LoadFile(const CKrString& path, const CKrString& overrideListPath = CKrString()) = 0;
+    virtual bool LoadXMLFile(const CKrString& path, bool merge) = 0;
+    virtual bool SaveXMLFile(const CKrString& path) = 0;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// A UI manager for tests: every operation answers nothing (null, false, 0,
+// empty), and what it would hand out by reference or make throws
+// OdError(eNotImplemented). Tests override what they use.
+#include "KrUI.h"
+#include "OdError.h"
+
+class CKrUIStub : public CKrUI
+{
+public:
+    bool IsDocumentLayoutEmpty() const override { return true; }
+    void LoadInterface() override {}
+    bool IsInterfaceLoaded() const override { return false; }
+    void CreateMenu(QWidget*) override {}
+    void CreateToolBars(QMainWindow*) override {}
+    int SaveXMLFile() override { return 0; }
+    void ClearInterface() override {}
+    void SetNoDocumentState(int, int) override {}
+    int GetNoDocumentState() const override { return 0; }
+    CKrMainWindowLayout& GetMainWindowLayout(int) override { throw OdError(eNotImplemented); }
+    void RegisterToolBar(QToolBar*) override {}
+    QList<QToolBar*> GetToolBars() const override { return {}; }
+    void SetRibbonBar(QWidget*) override {}
+    QWidget* GetRibbonBar() const override { return nullptr; }
+    void SetClassicMenuBar(QWidget*) override {}
+    QWidget* GetClassicMenuBar() const override { return nullptr; }
+
+    CKrString CreateUID() override { throw OdError(eNotImplemented); }
+    CKrUIItemDefinition* CreateItemDefinition(const CKrString&, CKrUIContext*) override { throw OdError(eNotImplemented); }
+    CKrUIItemDefinition* CreateRuntimeItemDefinition(const CKrString&, CKrUIContext*) override
+    {
+        throw OdError(eNotImplemented);
+    }
+    void DeleteItemDefinition(CKrUIItemDefinition*) override {}
+    bool RemoveItemDefinition(CKrUIItemDefinition*) override { return false; }
+    CKrUIRibbonHelpMenuItem* CreateRibbonHelpMenuItem(const CKrString&) override { throw OdError(eNotImplemented); }
+    void DeleteItem(CKrUIItem*) override {}
+    CKrUIGroup* CreateGroup(const CKrString&, const CKrString&) override { throw OdError(eNotImplemented); }
+    CKrUIGroup* CreateRuntimeGroup(const CKrString&) override { throw OdError(eNotImplemented); }
+    bool ImportLegacyMenuFile(CKrUIGroup*, const CKrString&) override { return false; }
+    bool AddGroup(CKrUIGroup*) override { return false; }
+    bool RenameGroupKey(CKrUIGroup*, const CKrString&) override { return false; }
+    CKrUIGroup* GetGroup(const CKrString&) const override { return nullptr; }
+    CKrUIGroup* GetGroupById(const CKrString&) const override { return nullptr; }
+    CKrUIIterator<CKrUIGroup>* GetGroups() override { return nullptr; }
+    CKrUIGroup* GetMainGroup() const override { return nullptr; }
+    CKrUIGroup* GetRuntimeGroup() const override { return nullptr; }
+    CKrUIItemDefinition* GetItemDefinition(const CKrString&, const CKrString&) const override { return nullptr; }
+};
