@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the application need
 # (python3 and python3-ezdxf: the DXF round-trip test reads the kit's files with ezdxf;
-# python3-matplotlib: ezdxf's drawing add-on draws the corpus beside the kit's pictures;
-# libxml2-utils: xmllint checks the customization files the program writes).
+# libxml2-utils: xmllint checks the customization files the program writes;
+# python3-matplotlib: the picture comparison draws the corpus with ezdxf's drawing add-on).
 set -euo pipefail
 packages=(cmake ninja-build ccache g++ lld pkg-config
           qtbase5-dev qtbase5-private-dev libqt5svg5-dev qttools5-dev-tools
