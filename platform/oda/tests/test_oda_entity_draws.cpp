@@ -1329,3 +1329,59 @@ TEST_CASE("hatch loops of edges: lines, arcs both ways round, ellipses; gradient
     CHECK(bands.back().traits.color.blue() > 200);
     CHECK(recorder.currentTraits().color == OdCmEntityColor::byMethod(OdCmEntityColor::kByLayer));
 }
+
+TEST_CASE("multiple inserts draw a copy of their block per column and row, along the rotated axes")
+{
+    // The same grid as a MINSERT, and as an INSERT carrying the counts (as
+    // some writers store it): 3 columns 10 apart, 2 rows 5 apart, turned 90 degrees.
+    for (const char* kind : {"MINSERT", "INSERT"}) {
+        CAPTURE(kind);
+        Drawing d(drawing("AC1009", "0|" + QByteArray(kind) + R"(
+5|120
+8|0
+2|P
+10|100
+20|0
+30|0
+50|90
+70|3
+71|2
+44|10
+45|5)",
+                          R"(0|BLOCK
+5|130
+8|0
+2|P
+70|0
+10|0
+20|0
+30|0
+3|P
+0|LINE
+5|131
+8|0
+10|0
+20|0
+30|0
+11|1
+21|0
+31|0
+0|ENDBLK
+5|132
+8|0)"));
+        OdGiRecorder recorder;
+        recorder.draw(d.entity(0x120).get());
+        std::vector<OdGePoint3d> starts;
+        for (const OdGiRecordedPrimitive& line : inWorld(recorder, P::kPolyline)) {
+            REQUIRE(line.points.size() == 2);
+            CHECK(near(line.points[1], line.points[0] + OdGeVector3d(0, 1, 0)));
+            starts.push_back(line.points[0]);
+        }
+        // Columns run along the turned x axis (world y), rows along the turned y axis (world -x).
+        const std::vector<OdGePoint3d> expected{{100, 0, 0}, {100, 10, 0}, {100, 20, 0},
+                                                {95, 0, 0},  {95, 10, 0},  {95, 20, 0}};
+        REQUIRE(starts.size() == expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            CHECK(near(starts[i], expected[i], 1e-9));
+    }
+}
