@@ -249,7 +249,13 @@ private:
     void nurbs(std::uint32_t traits, const OdGiRecordedPrimitive& p)
     {
         OdArray<OdGePoint3d> pts;
-        if (!p.nurbs || !p.nurbs->getSamplePoints(16, OdGsCacheModel::kMaxCurvePoints, pts)) {
+        // About as many points as a whole ellipse gets, 16 a span at least.
+        int spans = 0;
+        if (p.nurbs)
+            for (size_t k = 0; k + 1 < p.nurbs->knots().size() && spans < 16; ++k)
+                spans += p.nurbs->knots()[k + 1] > p.nurbs->knots()[k];
+        const int perSpan = std::max(16, 256 / std::max(spans, 1));
+        if (!p.nurbs || !p.nurbs->getSamplePoints(perSpan, OdGsCacheModel::kMaxCurvePoints, pts)) {
             OdGsCacheModel::logOnce("a NURBS curve whose data make no curve was skipped");
             return;
         }
