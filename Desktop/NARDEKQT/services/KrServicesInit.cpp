@@ -40,6 +40,7 @@
 #include "KrWvAPILoader.h"
 #include "OdAssert.h"
 #include "OdDbEntities.h"
+#include "OdGsDevices.h"
 #include "OdaKit.h"
 #include <QApplication>
 #include <QDir>
@@ -404,6 +405,7 @@ void CKrSystemServicesImpl::StartDrawingSdk()
             {"system services", [this] { SetKrSystemServices(this); }},
             // Before any module is loaded by name.
             {"raster services", [] { krRegisterRasterServices(); }},
+            {"graphics modules", [] { odgsRegisterGraphicsModules(); }},
             {"drawing kit", [this] { odInitialize(&m_odaServices); }},
             {"command count reactor", [] { AttachCmdCountReactor(odedRegCmds().get()); }},
             {"initialisation", [this] { OnDWGDirectInitialized(); }},
