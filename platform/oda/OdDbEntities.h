@@ -165,6 +165,9 @@ class OdDbRay : public OdDbEntity
     // Throws OdError(eInvalidInput) for a zero vector.
     void setUnitDir(const OdGeVector3d& direction);
 
+    // From the base point along the direction, without end.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
 protected:
     OdGePoint3d m_base;
     OdGeVector3d m_dir{1.0, 0.0, 0.0};
@@ -175,6 +178,8 @@ protected:
 class OdDbXline : public OdDbRay
 {
     ODKIT_DECLARE_MEMBERS(OdDbXline)
+
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 };
 
 class OdDbPoint : public OdDbEntity
@@ -185,6 +190,13 @@ class OdDbPoint : public OdDbEntity
     void setPosition(const OdGePoint3d& p);
     double thickness() const { return m_thickness; }
     OdGeVector3d normal() const { return m_normal; }
+    // The angle of the figure's X axis (radians).
+    double ecsRotation() const;
+
+    // The figure of the drawing's point style (PDMODE) at its size
+    // (PDSIZE); a size relative to the view is drawn by the viewport draw.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
 
     OdString dxfName() const override { return OdString("POINT"); }
     const char* const* dxfClassMarkers() const override;
@@ -264,6 +276,8 @@ class OdDbEllipse : public OdDbEntity
     void set(const OdGePoint3d& center, const OdGeVector3d& normal, const OdGeVector3d& majorAxis, double radiusRatio,
              double startParam = 0.0, double endParam = 6.283185307179586);
 
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdString dxfName() const override { return OdString("ELLIPSE"); }
     const char* const* dxfClassMarkers() const override;
     void dxfInFields(OdDbDxfInFiler* filer) override;
@@ -303,6 +317,13 @@ class OdDbText : public OdDbEntity
     OdGePoint3d alignmentPoint() const { return m_alignment; }
     void setAlignmentPoint(const OdGePoint3d& p);
     OdGeVector3d normal() const { return m_normal; }
+    double thickness() const { return m_thickness; }
+    // 2 backwards, 4 upside down.
+    OdInt16 textGenerationFlags() const { return m_generation; }
+
+    // The text through the kernel's text engine: its style's font, height,
+    // width factor and oblique angle, placed by its alignment.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("TEXT"); }
     const char* const* dxfClassMarkers() const override;
@@ -310,6 +331,9 @@ class OdDbText : public OdDbEntity
     void dxfOutFields(OdDbDxfOutFiler* filer) const override;
 
 protected:
+    // Draws the string as the text would be drawn (its style, alignment
+    // and plane).
+    bool drawTextString(OdGiWorldDraw* worldDraw, const OdString& string) const;
     void resetText();
     // A group of the text's own subclass; true when taken.
     bool dxfInTextField(OdDbDxfInFiler* filer);
@@ -345,6 +369,10 @@ class OdDbAttributeDefinition : public OdDbText
     bool isInvisible() const { return (m_attFlags & 1) != 0; }
     bool isConstant() const { return (m_attFlags & 2) != 0; }
 
+    // A constant definition shows its value, any other its tag; an
+    // invisible one shows nothing.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdString dxfName() const override { return OdString("ATTDEF"); }
     const char* const* dxfClassMarkers() const override;
     void dxfInFields(OdDbDxfInFiler* filer) override;
@@ -366,6 +394,9 @@ class OdDbAttribute : public OdDbText
     void setTag(const OdString& tag);
     OdInt16 attributeFlags() const { return m_attFlags; }
     bool isInvisible() const { return (m_attFlags & 1) != 0; }
+
+    // Its text, unless it is invisible.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("ATTRIB"); }
     const char* const* dxfClassMarkers() const override;
@@ -400,6 +431,14 @@ class OdDbMText : public OdDbEntity
     void setTextStyleName(const OdString& name);
     OdGeVector3d direction() const { return m_direction; }
     OdGeVector3d normal() const { return m_normal; }
+    // The rotation (radians) used when no direction is given.
+    double rotation() const;
+    double lineSpacingFactor() const { return m_spacingFactor; }
+
+    // The paragraphs and lines of the formatted text (fonts, heights,
+    // widths, colours, stacked fractions), wrapped at its width and placed
+    // by its attachment, through the kernel's text engine.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("MTEXT"); }
     const char* const* dxfClassMarkers() const override;
@@ -545,6 +584,10 @@ class OdDbRasterImage : public OdDbEntity
 
     void getVertices(OdArray<OdGePoint3d>& vertices) const { vertices = m_vertices; }
     void setVertices(const OdArray<OdGePoint3d>& vertices);
+
+    // The frame (its clip boundary when clipped); the picture itself is
+    // not drawn.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
 private:
     OdArray<OdGePoint3d> m_vertices;

@@ -70,6 +70,8 @@ bool OdDbArc::subWorldDraw(OdGiWorldDraw* worldDraw) const
 
 bool OdDbPolyline::subWorldDraw(OdGiWorldDraw* worldDraw) const
 {
+    if (drawWithWidths(worldDraw))
+        return true;
     const unsigned n = numVerts();
     if (n == 0)
         return true;

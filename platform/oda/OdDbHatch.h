@@ -113,6 +113,11 @@ class OdDbHatch : public OdDbEntity
     const OdArray<PatternLine>& patternLines() const { return m_patternLines; }
     const OdArray<OdGePoint2d>& seedPoints() const { return m_seeds; }
 
+    // A solid fill (or a gradient's bands) of the loops chosen by the
+    // style, or the pattern's lines clipped to them; at most
+    // MAXHATCHDENSITY lines, the outline beyond.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdString dxfName() const override { return OdString("HATCH"); }
     const char* const* dxfClassMarkers() const override;
     void dxfInFields(OdDbDxfInFiler* filer) override;
@@ -206,6 +211,9 @@ class OdDbDimension : public OdDbEntity
     // it never belongs to a drawing's file.
     bool isDynamicDimension() const { return m_dynamic; }
     void setDynamicDimension(bool dynamic) { m_dynamic = dynamic; }
+
+    // The drawing of its anonymous block; nothing without one.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("DIMENSION"); }
     const char* const* dxfClassMarkers() const override;

@@ -59,6 +59,10 @@ class OdDbPolyline : public OdDbEntity
     void dxfOutFields(OdDbDxfOutFiler* filer) const override;
 
 private:
+    // Draws a polyline with widths (constant or per vertex) as filled
+    // outlines; false, drawing nothing, for one without widths.
+    bool drawWithWidths(OdGiWorldDraw* worldDraw) const;
+
     OdArray<Vertex> m_vertices;
     OdGeVector3d m_normal{0.0, 0.0, 1.0};
     double m_elevation = 0.0;
@@ -136,6 +140,10 @@ class OdDb2dPolyline : public OdDbEntity
     // The subclass marker of the kind ("AcDb2dPolyline", "AcDb3dPolyline",
     // "AcDbPolygonMesh", "AcDbPolyFaceMesh").
     const char* kindMarker() const;
+
+    // A 2D polyline with its bulges and widths in its plane; a 3D polyline
+    // through its vertices; meshes as the wires of their faces.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("POLYLINE"); }
     const char* const* dxfClassMarkers() const override;
