@@ -266,6 +266,18 @@ void curveEdges(const OdDbEntity* entity, const OdGeVector3d& normal, const OdGe
                 out.append(bulgeEdge(points[i], points[(i + 1) % n], bulges[i]));
         return;
     }
+    // A text's loop is the box around it.
+    if (OdDbText::cast(const_cast<OdDbEntity*>(entity)) || OdDbMText::cast(const_cast<OdDbEntity*>(entity))) {
+        OdGeExtents3d box;
+        if (entity->getGeomExtents(box) != eOk)
+            throw OdError(eInvalidInput);
+        const OdGePoint3d lo = box.minPoint(), hi = box.maxPoint();
+        const OdGePoint2d c[4] = {toPlane(lo), toPlane(OdGePoint3d(hi.x, lo.y, lo.z)), toPlane(hi),
+                                  toPlane(OdGePoint3d(lo.x, hi.y, lo.z))};
+        for (int i = 0; i < 4; ++i)
+            out.append(lineEdge(c[i], c[(i + 1) % 4]));
+        return;
+    }
     throw OdError(eNotThatKindOfClass);
 }
 } // namespace
