@@ -757,11 +757,10 @@ int CKrWvAPIHelperImpl::AppendHatchLoop(CKrDocument* /*document*/, OdDbHatch* ha
                 one.append(id);
                 hatch->appendLoop(extraBits | 8, one);
                 // The object under the pick box at the text's centre would
-                // follow the loop; without a view to pick in, none does.
+                // become the loop's associated object; without a view to pick
+                // in, the loop keeps the text it was made from.
                 // TODO(input): CKrSelectionSet::SelectByPoint with the active
                 // view's pick box once selection and views are here.
-                if (hatch->associative())
-                    hatch->setAssocObjIdsAt(hatch->numLoops() - 1, {});
             }
             if (!anyText) {
                 OdInt32 type = extraBits | 6;

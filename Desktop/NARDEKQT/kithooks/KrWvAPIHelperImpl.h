@@ -90,6 +90,13 @@ public:
     // flag allows. Loops found around points pass unchanged.
     std::vector<HatchLoopRecord> NormalizeHatchLoops(std::vector<HatchLoopRecord>& records, bool solid);
     static OdGeExtents3d GetEdgesExtents(const OdDbHatch::EdgeArray& edges);
+    // Announces the search around the point (world coordinates), finds the
+    // boundary there and, unless none is found or this call found it
+    // already, stores a loop per contour; false with a message otherwise.
+    bool AnalyzePickedPoint(CKrDocument* document, const OdGePoint3d& point, const OdArray<OdDbObjectId>& boundarySet,
+                            const OdGeMatrix3d& planeToWorld, bool flag);
+    // The loops gathered by the running operation.
+    const std::vector<HatchLoopRecord>& GetHatchLoops() const { return m_loops; }
 
     // The messages the operations print (context "CKrCommandHatch").
     static QString AnalyzingText();
@@ -108,8 +115,6 @@ private:
     OdDbHatchPtr makeHatch(Kind kind, CKrDocument* document, const OdDbBlockTableRecordPtr& owner,
                            const OdArray<OdDbObjectId>& ids, const QList<OdGePoint3d>& points, bool noAppend,
                            const HatchPatternRequest& pattern, bool& success);
-    bool AnalyzePickedPoint(CKrDocument* document, const OdGePoint3d& point, const OdArray<OdDbObjectId>& boundarySet,
-                            const OdGeMatrix3d& planeToWorld, bool flag);
     void StoreBoundaryLoops(CKrDocument* document, const OdGePoint2d& seed, const CKrBoundaryData& boundary);
     bool BuildHatches(OdDbBlockTableRecord* owner, CKrDocument* document, const OdGeVector3d& normal,
                       OdDbHatch* hatch);

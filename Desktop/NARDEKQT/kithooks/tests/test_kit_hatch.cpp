@@ -140,6 +140,22 @@ struct Fixture
         p->setClosed(true);
         return add(p);
     }
+    // A block of that name holding the entities, and a reference to it in
+    // model space at the position.
+    OdDbObjectId insert(const char* name, const std::vector<OdDbEntityPtr>& members, const OdGePoint3d& at)
+    {
+        OdSmartPtr<OdDbBlockTableRecord> block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+        block->setName(OdString(name));
+        OdSmartPtr<OdDbSymbolTable> table =
+            OdDbSymbolTable::cast(doc.db->getBlockTableId().openObject(OdDb::kForWrite).get());
+        table->add(block.get());
+        for (const OdDbEntityPtr& e : members)
+            block->appendEntity(e.get());
+        OdSmartPtr<OdDbBlockReference> ref = OdRxObjectImpl<OdDbBlockReference>::createObject();
+        ref->setBlockName(OdString(name));
+        ref->setPosition(at);
+        return add(ref);
+    }
     std::vector<OdDbHatchPtr> hatches()
     {
         std::vector<OdDbHatchPtr> out;
@@ -359,6 +375,62 @@ TEST_CASE("picked points find their contours, islands and duplicates")
     CHECK(h->loops()[1].bulges[1] == doctest::Approx(1.0));
     REQUIRE(h->numSeedPoints() >= 1);
     CHECK(h->seedPoints()[0] == OdGePoint2d(1, 1));
+
+    // The operation's boundaries stay until the next one starts: the same
+    // pick again is a duplicate.
+    CHECK_FALSE(f.helper.AnalyzePickedPoint(&f.doc, OdGePoint3d(2, 2, 0), {}, OdGeMatrix3d(), true));
+    CHECK(f.services.messageTexts().back() == CKrWvAPIHelperImpl::DuplicateText());
+
+    // One pick's records: a polyline loop per contour, each naming its own
+    // entry of the boundary map, with the seed in the (world XY) plane.
+    CKrWvAPIHelperImpl fresh;
+    CHECK(fresh.AnalyzePickedPoint(&f.doc, OdGePoint3d(1, 1, 0), {}, OdGeMatrix3d(), true));
+    const std::vector<HatchLoopRecord>& loops = fresh.GetHatchLoops();
+    REQUIRE(loops.size() == 2);
+    for (int i = 0; i < 2; ++i) {
+        CAPTURE(i);
+        CHECK(loops[size_t(i)].boundaryIndex == i);
+        CHECK(loops[size_t(i)].loopFlags == 6);
+        CHECK(loops[size_t(i)].seedPoint == OdGePoint2d(1, 1));
+        REQUIRE(loops[size_t(i)].entity);
+        CHECK(loops[size_t(i)].entity->database() == nullptr); // never added to a block here
+    }
+    double area = 0.0;
+    REQUIRE(OdDbPolyline::cast(loops[0].entity.get())->getArea(area) == eOk);
+    CHECK(area == doctest::Approx(100.0));
+    REQUIRE(OdDbPolyline::cast(loops[1].entity.get())->getArea(area) == eOk);
+    CHECK(area == doctest::Approx(4 * kHatchPi));
+}
+
+TEST_CASE("a text inside a picked contour is a text-box loop")
+{
+    Fixture f;
+    f.line(0, 0, 10, 0);
+    f.line(10, 0, 10, 10);
+    f.line(10, 10, 0, 10);
+    f.line(0, 10, 0, 0);
+    OdSmartPtr<OdDbText> text = OdRxObjectImpl<OdDbText>::createObject();
+    text->setPosition(OdGePoint3d(4, 4, 0));
+    text->setHeight(1.0);
+    text->setTextString(OdString("AB"));
+    const OdDbObjectId textId = f.add(text);
+    REQUIRE(f.helper.AnalyzePickedPoint(&f.doc, OdGePoint3d(1, 1, 0), {}, OdGeMatrix3d(), true));
+    const std::vector<HatchLoopRecord>& loops = f.helper.GetHatchLoops();
+    REQUIRE(loops.size() == 2);
+    CHECK(loops[0].loopFlags == 6);
+    CHECK(loops[1].loopFlags == 14);
+    CHECK(loops[1].sourceIds == OdArray<OdDbObjectId>{textId});
+
+    // Hatched, the box is a loop that refers to the text.
+    HatchPatternRequest r;
+    r.name = CKrString("SOLID");
+    bool ok = false;
+    OdDbHatchPtr h = f.helper.CreateHatchFromPoints(&f.doc, f.model(), {OdGePoint3d(1, 1, 0)}, false, r, ok);
+    REQUIRE(ok);
+    REQUIRE(h->numLoops() == 2);
+    CHECK(h->loopTypeAt(0) == (1 | 2 | 4));
+    CHECK(h->loopTypeAt(1) == (16 | 8));
+    CHECK(h->loops()[1].sourceIds == OdArray<OdDbObjectId>{textId});
 }
 
 TEST_CASE("loops from selected objects: closed curves, chains and their tests")
@@ -406,6 +478,49 @@ TEST_CASE("loops from selected objects: closed curves, chains and their tests")
         CHECK(f.helper.NormalizeHatchLoops(list, false).size() == 1);
         list = records({f.line(20, 20, 30, 20)});
         CHECK(f.helper.NormalizeHatchLoops(list, false).empty());
+    }
+    SUBCASE("a block reference's closed shapes: one record each, naming the reference")
+    {
+        OdSmartPtr<OdDbCircle> ring = OdRxObjectImpl<OdDbCircle>::createObject();
+        ring->setRadius(1);
+        OdDbPolylinePtr square = OdRxObjectImpl<OdDbPolyline>::createObject();
+        square->addVertexAt(0, OdGePoint2d(5, 0));
+        square->addVertexAt(1, OdGePoint2d(7, 0));
+        square->addVertexAt(2, OdGePoint2d(7, 2));
+        square->addVertexAt(3, OdGePoint2d(5, 2));
+        square->setClosed(true);
+        OdSmartPtr<OdDbLine> stroke = OdRxObjectImpl<OdDbLine>::createObject(); // open: no loop
+        stroke->setEndPoint(OdGePoint3d(3, 3, 0));
+        const OdDbObjectId ref = f.insert("TWO", {ring, square, stroke}, OdGePoint3d(100, 50, 0));
+        auto list = records({ref});
+        const auto out = f.helper.NormalizeHatchLoops(list, true);
+        REQUIRE(out.size() == 2);
+        for (const HatchLoopRecord& r : out)
+            CHECK(r.sourceIds == OdArray<OdDbObjectId>{ref});
+        REQUIRE(out[0].edges.size() == 1);
+        CHECK(out[0].edges[0].type == OdDbHatch::Edge::kCircularArc);
+        CHECK(out[0].edges[0].start == OdGePoint2d(100, 50));
+        CHECK(out[0].edges[0].radius == doctest::Approx(1.0));
+        REQUIRE(out[1].edges.size() == 4);
+        const OdGeExtents3d box = CKrWvAPIHelperImpl::GetEdgesExtents(out[1].edges);
+        CHECK(box.minPoint() == OdGePoint3d(105, 50, 0));
+        CHECK(box.maxPoint() == OdGePoint3d(107, 52, 0));
+        // Hatched: two external edge loops.
+        bool ok = false;
+        OdDbHatchPtr h = f.fromObjects({ref}, "SOLID", ok);
+        REQUIRE(ok);
+        REQUIRE(h->numLoops() == 2);
+        for (unsigned i = 0; i < 2; ++i) {
+            CHECK(h->loopTypeAt(i) == 1);
+            CHECK(h->loops()[i].edges.size() == (i == 0 ? 1u : 4u));
+        }
+        // Other kinds of entity give no edges: one record with the id alone.
+        OdSmartPtr<OdDbText> text = OdRxObjectImpl<OdDbText>::createObject();
+        text->setTextString(OdString("A"));
+        list = records({f.add(text)});
+        const auto plain = f.helper.NormalizeHatchLoops(list, true);
+        REQUIRE(plain.size() == 1);
+        CHECK(plain[0].edges.isEmpty());
     }
     SUBCASE("ends that differ along the working plane's normal chain")
     {
