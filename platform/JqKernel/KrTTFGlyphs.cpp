@@ -8,13 +8,15 @@
 namespace {
 using krttf::FontData;
 
-// Quadratic curves become this many segments each.
-constexpr int kCurveSegments = 6;
+// Quadratic curves become at most this many segments each: as many as keep
+// the flattened curve within the tolerance of the curve.
+constexpr int kCurveSegments = 8;
 
 // Appends the points of one contour of TrueType points (on or off the
 // curve; two off-curve points have an implied on-curve point between them)
-// as a flattened closed contour.
-void flattenContour(const std::vector<std::pair<OdGePoint2d, bool>>& pts, CKrTTFGlyphFace::Contour& out)
+// as a flattened closed contour, within `tolerance` (font units) of it.
+void flattenContour(const std::vector<std::pair<OdGePoint2d, bool>>& pts, CKrTTFGlyphFace::Contour& out,
+                    double tolerance)
 {
     const size_t n = pts.size();
     if (n < 2)
@@ -43,8 +45,13 @@ void flattenContour(const std::vector<std::pair<OdGePoint2d, bool>>& pts, CKrTTF
     bool haveControl = false;
     OdGePoint2d control;
     const auto curveTo = [&](const OdGePoint2d& c, const OdGePoint2d& end) {
-        for (int s = 1; s <= kCurveSegments; ++s) {
-            const double t = double(s) / kCurveSegments, u = 1.0 - t;
+        // A quadratic strays from its chord by a quarter of this at most;
+        // n segments bring that down by n squared.
+        const double stray = std::hypot(current.x - 2.0 * c.x + end.x, current.y - 2.0 * c.y + end.y) / 4.0;
+        const int segments =
+            std::max(1, std::min(kCurveSegments, int(std::ceil(std::sqrt(stray / std::max(tolerance, 1e-9))))));
+        for (int s = 1; s <= segments; ++s) {
+            const double t = double(s) / segments, u = 1.0 - t;
             out.emplace_back(u * u * current.x + 2 * u * t * c.x + t * t * end.x,
                              u * u * current.y + 2 * u * t * c.y + t * t * end.y);
         }
@@ -345,7 +352,8 @@ bool CKrTTFGlyphFace::readGlyph(quint32 glyph, int depth, std::vector<Contour>& 
             const int to = ends[size_t(c)];
             std::vector<std::pair<OdGePoint2d, bool>> one(pts.begin() + from, pts.begin() + to + 1);
             Contour flat;
-            flattenContour(one, flat);
+            // A 500th of the em: below a pixel for text under 500 pixels.
+            flattenContour(one, flat, m_unitsPerEm / 500.0);
             if (flat.size() >= 3)
                 out.push_back(std::move(flat));
             from = to + 1;

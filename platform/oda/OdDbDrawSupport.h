@@ -21,7 +21,7 @@ namespace OdDbDraw {
 // is left out (and logged once).
 constexpr unsigned kMaxVertices = 1000000;
 // The most characters of one text that are drawn.
-constexpr int kMaxTextLength = 100000;
+constexpr int kMaxTextLength = 20000;
 // The most segments of a circle or ellipse that a flattened outline gets.
 constexpr int kCircleSegments = 128;
 

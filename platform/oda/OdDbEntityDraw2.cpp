@@ -60,23 +60,25 @@ void drawDot(OdGiGeometry& geometry, const OdGePoint3d& p)
     geometry.polyline(2, points);
 }
 
-// The figure of a point style of the given size (its width) at the origin
-// of the primitives' plane.
+// The figure of a point style of the given size at the origin of the
+// primitives' plane, as the format's readers draw it: the cross and the x
+// reach the size from the point, the tick half of it; the circle and the
+// square are as wide as the size.
 void drawPointFigure(OdGiGeometry& geometry, int mode, double size)
 {
-    const double h = size / 2.0;
+    const double s = size, h = size / 2.0;
     switch (mode & 7) {
     case 0: drawDot(geometry, OdGePoint3d::kOrigin); break;
     case 2: {
-        const OdGePoint3d a[2] = {{-h, 0.0, 0.0}, {h, 0.0, 0.0}};
-        const OdGePoint3d b[2] = {{0.0, -h, 0.0}, {0.0, h, 0.0}};
+        const OdGePoint3d a[2] = {{-s, 0.0, 0.0}, {s, 0.0, 0.0}};
+        const OdGePoint3d b[2] = {{0.0, -s, 0.0}, {0.0, s, 0.0}};
         geometry.polyline(2, a);
         geometry.polyline(2, b);
         break;
     }
     case 3: {
-        const OdGePoint3d a[2] = {{-h, -h, 0.0}, {h, h, 0.0}};
-        const OdGePoint3d b[2] = {{-h, h, 0.0}, {h, -h, 0.0}};
+        const OdGePoint3d a[2] = {{-s, -s, 0.0}, {s, s, 0.0}};
+        const OdGePoint3d b[2] = {{-s, s, 0.0}, {s, -s, 0.0}};
         geometry.polyline(2, a);
         geometry.polyline(2, b);
         break;

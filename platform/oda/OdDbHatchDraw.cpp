@@ -4,6 +4,7 @@
 #include "OdDbDrawSupport.h"
 #include "OdDbHatchLines.h"
 #include "OdDbHostAppServices2.h"
+#include "OdDbSymbolTables.h"
 #include "OdGeNurbCurve3d.h"
 #include <algorithm>
 #include <cmath>
@@ -600,6 +601,18 @@ bool OdDbHatch::subWorldDraw(OdGiWorldDraw* worldDraw) const
         if (db)
             if (auto* services = dynamic_cast<OdDbHostAppServices2*>(db->appServices()))
                 maxLines = services->getMAXHATCHDENSITY();
+        // The pattern's own dashes make its lines: they are drawn
+        // continuous, whatever the hatch's line type.
+        OdDbStub* lineTypeBefore = traits.lineType();
+        if (db) {
+            OdDbObjectPtr table;
+            if (db->getLinetypeTableId().openObject(table) == eOk)
+                if (const auto* linetypes = OdDbSymbolTable::cast(table.get())) {
+                    const OdDbObjectId continuous = linetypes->getAt(OdString("Continuous"));
+                    if (!continuous.isNull())
+                        traits.setLineType(continuous);
+                }
+        }
         std::vector<OdGePoint3d> segment(2);
         OdHatchLineStats stats;
         const bool drawn = odHatchClipLines(
@@ -621,6 +634,7 @@ bool OdDbHatch::subWorldDraw(OdGiWorldDraw* worldDraw) const
         }
         if (stats.skippedFamilies)
             OdDbDraw::logOnce("hatch pattern lines that repeat nowhere were left out");
+        traits.setLineType(lineTypeBefore);
     } else {
         OdDbDraw::logOnce("a hatch with a pattern but no pattern lines shows its boundary only");
         outlineLoops(geometry, filled);

@@ -57,7 +57,7 @@ OdString boundedText(const OdString& text)
 {
     if (text.size() <= OdDbDraw::kMaxTextLength)
         return text;
-    OdDbDraw::logOnce("text beyond 100000 characters was cut");
+    OdDbDraw::logOnce("text beyond 20000 characters was cut");
     int length = OdDbDraw::kMaxTextLength;
     if (text.at(length - 1).isHighSurrogate())
         --length;
