@@ -68,6 +68,10 @@ public:
     OdUInt8 SetStoredFlagB(const OdUInt8& value) override { return m_flagB = value; }
     OdUInt8 SetStoredFlagC(const OdUInt8& value) override { return m_flagC = value; }
     OdUInt8 GetStoredFlagC() const override { return m_flagC; }
+    // TODO(kithooks): the export parameter records (CreateExportParams and
+    // the record operations): the helper owns every record it made, the
+    // newest is the current one, and all are freed at its destruction
+    // (earlier ones stay valid until then, the export module may hold them).
 
     // --- the steps of the hatch operations ---------------------------------
     const CKrHatchSettings& GetHatchSettings() const { return m_settings; }

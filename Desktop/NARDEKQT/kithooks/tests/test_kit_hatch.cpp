@@ -319,12 +319,16 @@ TEST_CASE("pattern angles, the drawing's variables and the working plane's turn"
         CHECK(f.helper.GetHatchSettings().angle == doctest::Approx(a.out).epsilon(1e-15));
     }
     f.doc.db->setSysVar(OdString("HPNAME"), OdResBuf::newRb(kRtString, OdString("LINE")));
+    f.doc.db->setSysVar(OdString("HPSCALE"), OdResBuf::newRb(kRtReal, 3.0));
+    f.doc.db->setSysVar(OdString("HPANG"), OdResBuf::newRb(kRtReal, 0.5));
     HatchPatternRequest r;
     r.name = CKrString("ANSI37");
     r.angle = 0.25;
     r.scale = 2.0;
     REQUIRE(f.helper.ResolveHatchPattern(f.doc.db.get(), r));
     CHECK(f.doc.db->headerVar(OdString("HPNAME"))->getString() == OdString("LINE"));
+    CHECK(f.doc.db->headerVar(OdString("HPSCALE"))->getDouble() == 3.0);
+    CHECK(f.doc.db->headerVar(OdString("HPANG"))->getDouble() == 0.5);
     r.storeInDrawing = true;
     REQUIRE(f.helper.ResolveHatchPattern(f.doc.db.get(), r));
     CHECK(f.doc.db->headerVar(OdString("HPNAME"))->getString() == OdString("ANSI37"));
@@ -550,16 +554,28 @@ TEST_CASE("assembly: nesting, separate hatches and the density check")
     {
         const OdDbObjectId rect = f.rectangle(0, 0, 100, 100);
         const OdDbObjectId middle = f.circle(50, 50, 30), small = f.circle(50, 50, 10);
-        bool ok = false;
-        OdDbHatchPtr h = f.fromObjects({rect, middle, small}, "SOLID", ok);
-        REQUIRE(ok);
-        REQUIRE(h->numLoops() == 3);
-        CHECK((h->loopTypeAt(0) & ~2) == 1);
-        CHECK(h->loops()[0].sourceIds == OdArray<OdDbObjectId>{rect});
-        CHECK(h->loopTypeAt(1) == 0);
-        CHECK(h->loops()[1].sourceIds == OdArray<OdDbObjectId>{small});
-        CHECK(h->loopTypeAt(2) == 16);
-        CHECK(h->loops()[2].sourceIds == OdArray<OdDbObjectId>{middle});
+        const struct
+        {
+            const char* name;
+            OdArray<OdDbObjectId> given;
+            std::vector<std::pair<OdDbObjectId, OdInt32>> loops; // in appending order
+        } cases[] = {
+            {"a rectangle with a circle inside", {rect, middle}, {{rect, 1}, {middle, 16}}},
+            {"circle first", {middle, rect}, {{rect, 1}, {middle, 16}}},
+            {"rectangle > middle > small", {rect, middle, small}, {{rect, 1}, {small, 0}, {middle, 16}}},
+        };
+        for (const auto& c : cases) {
+            CAPTURE(c.name);
+            bool ok = false;
+            OdDbHatchPtr h = f.fromObjects(c.given, "SOLID", ok);
+            REQUIRE(ok);
+            REQUIRE(h->numLoops() == int(c.loops.size()));
+            for (int i = 0; i < h->numLoops(); ++i) {
+                CAPTURE(i);
+                CHECK((h->loopTypeAt(i) & ~2) == c.loops[size_t(i)].second); // 2: a polyline's own loop
+                CHECK(h->loops()[unsigned(i)].sourceIds == OdArray<OdDbObjectId>{c.loops[size_t(i)].first});
+            }
+        }
     }
     SUBCASE("separate hatches: one per group, the returned one empty")
     {
