@@ -1255,3 +1255,77 @@ TEST_CASE("bad entities draw what is sound and leave out the rest")
         CHECK(onlyText(recorder).style.textSize() == doctest::Approx(2.5));
     }
 }
+
+TEST_CASE("hatch loops of edges: lines, arcs both ways round, ellipses; gradients as bands of blended colour")
+{
+    OdDbHatch::Loop loop;
+    loop.type = OdDbHatch::kExternal;
+    OdDbHatch::Edge edge;
+    edge.type = OdDbHatch::Edge::kLine;
+    edge.start = OdGePoint2d(0, 0);
+    edge.end = OdGePoint2d(10, 0);
+    loop.edges.append(edge);
+    OdDbHatch::Edge arc;
+    arc.type = OdDbHatch::Edge::kCircularArc;
+    arc.start = OdGePoint2d(10, 5); // the centre
+    arc.radius = 5;
+    arc.startAngle = -90;
+    arc.endAngle = 90;
+    loop.edges.append(arc);
+    edge.start = OdGePoint2d(10, 10);
+    edge.end = OdGePoint2d(0, 10);
+    loop.edges.append(edge);
+    const OdHatchLoopPoints points = odHatchLoopPoints(loop);
+    bool reachesRight = false;
+    for (const OdGePoint2d& p : points) {
+        if (p.x > 10) {
+            CHECK(std::hypot(p.x - 10, p.y - 5) == doctest::Approx(5));
+        }
+        reachesRight = reachesRight || (std::fabs(p.x - 15) < 1e-9 && std::fabs(p.y - 5) < 1e-9);
+    }
+    CHECK(reachesRight);
+    CHECK(points.front() == OdGePoint2d(0, 0));
+
+    // A clockwise arc's angles are mirrored: from (1, 0) down to (0, -1).
+    OdDbHatch::Loop clockwise;
+    arc.start = OdGePoint2d(0, 0);
+    arc.radius = 1;
+    arc.startAngle = 0;
+    arc.endAngle = 90;
+    arc.counterClockwise = false;
+    clockwise.edges.append(arc);
+    edge.start = OdGePoint2d(0, -1);
+    edge.end = OdGePoint2d(0, 0);
+    clockwise.edges.append(edge);
+    const OdHatchLoopPoints cw = odHatchLoopPoints(clockwise);
+    REQUIRE(cw.size() > 3);
+    CHECK(std::fabs(cw[1].y) > 0);
+    CHECK(cw[1].y < 0);
+
+    // A whole ellipse: its points between its radii.
+    OdDbHatch::Loop ring;
+    OdDbHatch::Edge ellipse;
+    ellipse.type = OdDbHatch::Edge::kEllipticalArc;
+    ellipse.start = OdGePoint2d(0, 0);
+    ellipse.end = OdGePoint2d(2, 0);
+    ellipse.radius = 0.5;
+    ellipse.startAngle = 0;
+    ellipse.endAngle = 360;
+    ring.edges.append(ellipse);
+    for (const OdGePoint2d& p : odHatchLoopPoints(ring))
+        CHECK(p.x * p.x / 4 + p.y * p.y == doctest::Approx(1));
+
+    // A gradient from red to blue: filled bands, the first reddest.
+    OdDbHatch hatch;
+    hatch.appendLoop(squareLoop(0, 10));
+    hatch.setGradient(OdCmEntityColor(255, 0, 0), OdCmEntityColor(0, 0, 255));
+    OdGiRecorder recorder;
+    recorder.draw(&hatch);
+    const std::vector<OdGiRecordedPrimitive> bands = inWorld(recorder, P::kShell);
+    REQUIRE(bands.size() > 8);
+    CHECK(bands.front().traits.fillType == kOdGiFillAlways);
+    CHECK(bands.front().traits.color.red() > 200);
+    CHECK(bands.front().traits.color.blue() < 50);
+    CHECK(bands.back().traits.color.blue() > 200);
+    CHECK(recorder.currentTraits().color == OdCmEntityColor::byMethod(OdCmEntityColor::kByLayer));
+}
