@@ -3,6 +3,7 @@
 // object coordinate systems, the axes' lengths for an ellipse's box).
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
+#include "KrKitExtensions.h"
 #include "OdDbPolylines.h"
 #include <cmath>
 #include <doctest/doctest.h>
@@ -49,6 +50,19 @@ OdDbCurvePtr ellipse(OdGeVector3d major, double ratio, double p0, double p1)
     OdSmartPtr<OdDbEllipse> e = OdRxObjectImpl<OdDbEllipse>::createObject();
     e->set(OdGePoint3d(), OdGeVector3d(0, 0, 1), major, ratio, p0, p1);
     return OdDbCurvePtr(e.get());
+}
+
+// The box the kit measures from the curve's draw: a program's extents
+// hook, when one is installed, answers for it otherwise.
+OdResult kitBox(const OdDbCurvePtr& c, OdGeExtents3d& box)
+{
+    struct Restore
+    {
+        CKrDbExtension* saved = GetKrDbExtension();
+        ~Restore() { SetKrDbExtension(saved); }
+    } restore;
+    SetKrDbExtension(nullptr);
+    return c->getGeomExtents(box);
 }
 
 struct Vertex
@@ -131,7 +145,7 @@ TEST_CASE("curves: ends, areas and drawn boxes")
         REQUIRE(c->getArea(area) == eOk);
         CHECK(area == doctest::Approx(row.area).epsilon(1e-9));
         OdGeExtents3d box;
-        REQUIRE(c->getGeomExtents(box) == eOk);
+        REQUIRE(kitBox(c, box) == eOk);
         CHECK(near(box.minPoint(), row.boxMin, 1e-9));
         CHECK(near(box.maxPoint(), row.boxMax, 1e-9));
     }
@@ -183,7 +197,7 @@ TEST_CASE("curves: transforms move ends and boxes as the matrix does")
         REQUIRE(c->getArea(area) == eOk);
         CHECK(area == doctest::Approx(row.area).epsilon(1e-9));
         OdGeExtents3d box;
-        REQUIRE(c->getGeomExtents(box) == eOk);
+        REQUIRE(kitBox(c, box) == eOk);
         CHECK(near(box.minPoint(), row.boxMin, 1e-9));
         CHECK(near(box.maxPoint(), row.boxMax, 1e-9));
     }

@@ -6,6 +6,7 @@
 #include "KrKitHookObjects.h"
 #include "KrKitHooksTestServices.h"
 #include "KrProfileStubs.h"
+#include "KrTestSupport.h"
 #include "OdDbPolylines.h"
 #include "OdHatchPatternManager.h"
 #include <QFile>
@@ -303,7 +304,7 @@ TEST_CASE("pattern names resolve against the predefined and the custom files")
     CHECK_FALSE(ok);
 }
 
-TEST_CASE("pattern angles, the drawing's variables and the working plane's turn")
+TEST_CASE("pattern angles, the drawing's variables and the working plane's turn" * kKrRunnerOnly)
 {
     Fixture f;
     const OdDbObjectId c = f.circle(0, 0, 5);
@@ -546,7 +547,7 @@ TEST_CASE("loops from selected objects: closed curves, chains and their tests")
     }
 }
 
-TEST_CASE("assembly: nesting, separate hatches and the density check")
+TEST_CASE("assembly: nesting, separate hatches and the density check" * kKrRunnerOnly)
 {
     Fixture f;
     f.pattern(QStringLiteral("ONE.pat"), "*ONE, one family\n0, 0,0, 0,1\n");
