@@ -128,7 +128,11 @@ public:
     // Whether the control frame is shown.
     bool cvFrame() const { return m_cvFrame; }
     void setCvFrame(bool show);
-    bool isClosed() const { return m_closed; }
+    bool isClosed() const override { return m_closed; }
+    // Through the curve's sample points.
+    OdResult getStartPoint(OdGePoint3d& point) const override;
+    OdResult getEndPoint(OdGePoint3d& point) const override;
+    OdResult getArea(double& area) const override;
     bool isRational() const { return !m_weights.isEmpty(); }
     int degree() const;
     const OdArray<OdGePoint3d>& controlPoints() const { return m_points; }

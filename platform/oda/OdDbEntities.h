@@ -79,6 +79,22 @@ class OdDbEntity : public OdDbObject, public virtual OdGiDrawable
     // Whether the file placed it in paper space (group 67).
     bool isInPaperSpaceFlag() const { return (m_flags & kPaperSpace) != 0; }
 
+    // The drawing's current layer, colour, line type, line type scale and
+    // line weight (CLAYER, CECOLOR, CELTYPE, CELTSCALE, CELWEIGHT); a null
+    // database changes nothing.
+    void setDatabaseDefaults(OdDbDatabase* database);
+    // The layer, colour, line type and scale, line weight, transparency and
+    // visibility of the other entity.
+    void setPropertiesFrom(const OdDbEntity* other, bool doSubents = true);
+    // The box of the entity's geometry in world coordinates: the entity
+    // library's extents of curves and block references when it has them,
+    // else the box of what the entity draws. eInvalidExtents-like failure
+    // (eNotApplicable) when it draws nothing.
+    virtual OdResult getGeomExtents(OdGeExtents3d& extents) const;
+    // Transforms the geometry; kinds that cannot take the matrix answer
+    // eNotApplicable and stay as they were.
+    virtual OdResult transformBy(const OdGeMatrix3d& matrix);
+
     const char* const* dxfClassMarkers() const override;
     // "AcDbEntity" and the common properties.
     void dxfOutFields(OdDbDxfOutFiler* filer) const override;
@@ -124,7 +140,23 @@ protected:
 
 using OdDbEntityPtr = OdSmartPtr<OdDbEntity>;
 
-class OdDbLine : public OdDbEntity
+// A curve: an entity with a start and an end point (the same for a closed
+// one) and an area, that of the curve closed by the straight line from its
+// end back to its start (0 for a line). The queries answer eOk or a
+// failure code, leaving the result alone on failure.
+class OdDbCurve : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbCurve)
+
+    virtual bool isClosed() const { return false; }
+    virtual OdResult getStartPoint(OdGePoint3d& point) const;
+    virtual OdResult getEndPoint(OdGePoint3d& point) const;
+    virtual OdResult getArea(double& area) const;
+};
+
+using OdDbCurvePtr = OdSmartPtr<OdDbCurve>;
+
+class OdDbLine : public OdDbCurve
 {
     ODKIT_DECLARE_MEMBERS(OdDbLine)
 
@@ -138,6 +170,11 @@ class OdDbLine : public OdDbEntity
     void setThickness(double thickness);
     OdGeVector3d normal() const { return m_normal; }
     void setNormal(const OdGeVector3d& normal);
+
+    OdResult getStartPoint(OdGePoint3d& point) const override;
+    OdResult getEndPoint(OdGePoint3d& point) const override;
+    OdResult getArea(double& area) const override;
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
@@ -210,9 +247,15 @@ private:
     double m_xAxisAngle = 0.0; // degrees
 };
 
-class OdDbCircle : public OdDbEntity
+class OdDbCircle : public OdDbCurve
 {
     ODKIT_DECLARE_MEMBERS(OdDbCircle)
+
+    bool isClosed() const override { return true; }
+    OdResult getStartPoint(OdGePoint3d& point) const override;
+    OdResult getEndPoint(OdGePoint3d& point) const override;
+    OdResult getArea(double& area) const override;
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 
     OdGePoint3d center() const { return m_center; }
     void setCenter(const OdGePoint3d& center);
@@ -250,6 +293,13 @@ class OdDbArc : public OdDbCircle
     double endAngle() const;
     void setEndAngle(double radians);
 
+    bool isClosed() const override { return false; }
+    OdResult getStartPoint(OdGePoint3d& point) const override;
+    OdResult getEndPoint(OdGePoint3d& point) const override;
+    // The segment between the arc and its chord.
+    OdResult getArea(double& area) const override;
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
+
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("ARC"); }
@@ -262,9 +312,17 @@ private:
     double m_endAngle = 0.0;
 };
 
-class OdDbEllipse : public OdDbEntity
+class OdDbEllipse : public OdDbCurve
 {
     ODKIT_DECLARE_MEMBERS(OdDbEllipse)
+
+    // A whole ellipse (its parameters span a full turn).
+    bool isClosed() const override;
+    OdResult getStartPoint(OdGePoint3d& point) const override;
+    OdResult getEndPoint(OdGePoint3d& point) const override;
+    OdResult getArea(double& area) const override;
+    // The point at the parameter.
+    OdGePoint3d pointAtParam(double param) const;
 
     OdGePoint3d center() const { return m_center; }
     // From the center to the end of the major axis.
@@ -594,7 +652,7 @@ private:
 };
 
 // Splines of drawings: OdDbSplineImpl (OdDbDrawables.h).
-class OdDbSpline : public OdDbEntity
+class OdDbSpline : public OdDbCurve
 {
     ODKIT_DECLARE_MEMBERS(OdDbSpline)
 };
