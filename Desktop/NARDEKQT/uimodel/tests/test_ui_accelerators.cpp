@@ -7,6 +7,7 @@
 #include "KrXmlTree.h"
 #include "OdError.h"
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTranslator>
 
 namespace {
@@ -97,6 +98,9 @@ TEST_CASE("a shortcut element carries its key in portable text, read back under 
     akDefine(copy, QStringLiteral("ID_SAVEAS"));
     REQUIRE(copy->Accelerators().ReadXML(&section, copy, false));
     QCoreApplication::removeTranslator(&names);
+    // The language changes reach every window now, not in a later case's
+    // short event-loop wait (inside the program that is a whole UI).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     REQUIRE(copy->Accelerators().GetCount() == 2);
     CHECK(copy->Accelerators().GetAt(0)->GetKeySequence() == key);
     CHECK(copy->Accelerators().GetAt(1)->GetKeySequence() == key);
