@@ -1149,6 +1149,15 @@ void OdDbDatabase::setDIMSTYLE(const OdDbObjectId& style)
     setHeaderValue("DIMSTYLE", OdResBuf::newRb(2, dbRecordName(style)));
 }
 
+OdGePoint2d OdDbDatabase::getHPORIGIN() const
+{
+    const OdResBufPtr v = m_header.value(QStringLiteral("HPORIGIN"));
+    if (!v)
+        return OdGePoint2d();
+    const OdGePoint3d p = v->getPoint3d();
+    return OdGePoint2d(p.x, p.y);
+}
+
 OdCmEntityColor OdDbDatabase::getCECOLOR() const
 {
     const OdResBufPtr v = m_header.value(QStringLiteral("CECOLOR"));

@@ -338,6 +338,8 @@ class OdDbDatabase : public OdDbObject
     void setTEXTSIZE(double size);
     // Records named by the header; null when the table lacks the name.
     OdDbObjectId getCLAYER() const;
+    // The hatch origin (HPORIGIN); (0, 0) when the header lacks it.
+    OdGePoint2d getHPORIGIN() const;
     void setCLAYER(const OdDbObjectId& layer);
     OdDbObjectId getTEXTSTYLE() const;
     void setTEXTSTYLE(const OdDbObjectId& style);
