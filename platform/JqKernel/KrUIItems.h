@@ -435,8 +435,11 @@ public:
     virtual void SetDescription(const CKrString& description) = 0;
     // The root menus of the menu bar (a view: the items are the groups').
     virtual CKrUIMenuItemCollection* GetMenus() = 0;
-    // TODO(uimodel): the toolbars and the ribbon's tabs, quick access bar
-    // and system menu come with their kinds.
+    // The toolbars (a view), and a second toolbar list that nothing fills.
+    virtual CKrUIToolbarItemCollection* GetToolbars() = 0;
+    virtual CKrUIToolbarItemCollection* GetSecondaryToolbars() = 0;
+    // TODO(uimodel): the ribbon's tabs, quick access bar and system menu
+    // come with the ribbon's definitions.
     // The dock records, first brought in line with the main window's docks.
     virtual CKrUIDockableWindowCollection* GetDockableWindows() = 0;
     virtual bool IsStatusBarVisible() const = 0;
@@ -448,6 +451,30 @@ public:
     // The last MENUBAR value remembered for the workspace.
     virtual bool GetMenuBarState() const = 0;
     virtual void SetMenuBarState(bool shown) = 0;
+    // Deletes the workspace's file when it exists (the UI manager's removal
+    // of a workspace).
+    virtual void RemoveFile() = 0;
+};
+
+// The UI manager's workspaces as other components see them: a view over
+// its map from name to workspace, in name order. It owns nothing.
+class CKrUIWorkspaceCollection
+{
+public:
+    virtual ~CKrUIWorkspaceCollection() = default;
+    // The UI manager's answer: false when the name is taken / the workspace
+    // is not among its workspaces.
+    virtual bool Add(CKrUIWorkspace* workspace) = 0;
+    virtual bool Remove(CKrUIWorkspace* workspace) = 0;
+    virtual unsigned GetCount() const = 0;
+    // Null for an index out of range.
+    virtual CKrUIWorkspace* GetAt(int index) const = 0;
+    // Makes it current; whether it then is.
+    virtual bool SetCurrent(CKrUIWorkspace* workspace) = 0;
+    // Whether a workspace of its name is there.
+    virtual bool Contains(const CKrUIWorkspace* workspace) const = 0;
+    virtual void SetGroup(CKrUIGroup* group) = 0;
+    virtual CKrString GetUidPrefix() const = 0;
 };
 
 // A customization group: the content of one customization file (the main

@@ -1,28 +1,29 @@
 #include "KrUIDockableWindowImpl.h"
+#include "KrToolBars.h"
 #include "KrUIModelServices.h"
 #include "KrXmlTree.h"
 #include <memory>
 
 namespace {
-const QString kWindow = QStringLiteral("window");
-const QString kObjectName = QStringLiteral("object_name");
+const QString kDockWindow = QStringLiteral("window");
+const QString kDockObjectName = QStringLiteral("object_name");
 // The key of the difference records (without underscore).
-const QString kRecordKey = QStringLiteral("objectname");
-const QString kName = QStringLiteral("name");
-const QString kOrientation = QStringLiteral("orientation");
-const QString kDockable = QStringLiteral("dockable");
-const QString kVisible = QStringLiteral("visible");
-const QString kTop = QStringLiteral("top");
+const QString kDockRecordKey = QStringLiteral("objectname");
+const QString kDockName = QStringLiteral("name");
+const QString kDockOrientation = QStringLiteral("orientation");
+const QString kDockDockable = QStringLiteral("dockable");
+const QString kDockVisible = QStringLiteral("visible");
+const QString kDockTop = QStringLiteral("top");
 
 // A decimal attribute; text that is no number reads as 0.
-int intAttribute(const CKrXmlElement& element, const QString& name)
+int dockInt(const CKrXmlElement& element, const QString& name)
 {
     return element.attribute(name).toInt();
 }
 
-QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+QString dockFlag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
-QList<CKrDockWidget*> mainWindowDocks(bool* exists = nullptr)
+QList<CKrDockWidget*> dockMainWindowDocks(bool* exists = nullptr)
 {
     CKrMainWindowState* window = GetKrMainWindowState();
     if (exists)
@@ -74,7 +75,7 @@ bool CKrUIDockableWindowImpl::SetOrientation(int orientation)
 void CKrUIDockableWindowImpl::BindDockWidget(const CKrString& objectName)
 {
     m_objectName = CKrString(QString(objectName).toLower());
-    for (CKrDockWidget* dock : mainWindowDocks())
+    for (CKrDockWidget* dock : dockMainWindowDocks())
         if (dock && dock->GetName().compare(objectName, Qt::CaseInsensitive) == 0) {
             AttachDockWidget(dock);
             return;
@@ -102,61 +103,61 @@ DockWidgetData CKrUIDockableWindowImpl::GetDockWidgetData() const
 void CKrUIDockableWindowImpl::ReadXML(const CKrXmlElement& element, const CKrString& objectName)
 {
     BindDockWidget(objectName);
-    if (element.hasAttribute(kName) && m_name.isEmpty())
-        m_name = CKrString(element.attribute(kName));
-    if (element.hasAttribute(kOrientation))
-        SetOrientation(intAttribute(element, kOrientation));
-    m_dockable = intAttribute(element, kDockable) == 1;
-    SetVisible(intAttribute(element, kVisible) == 1);
-    m_top = intAttribute(element, kTop) == 1;
+    if (element.hasAttribute(kDockName) && m_name.isEmpty())
+        m_name = CKrString(element.attribute(kDockName));
+    if (element.hasAttribute(kDockOrientation))
+        SetOrientation(dockInt(element, kDockOrientation));
+    m_dockable = dockInt(element, kDockDockable) == 1;
+    SetVisible(dockInt(element, kDockVisible) == 1);
+    m_top = dockInt(element, kDockTop) == 1;
 }
 
 void CKrUIDockableWindowImpl::WriteXML(CKrXmlElement& parent) const
 {
-    CKrXmlElement& window = parent.appendElement(kWindow);
-    window.setAttribute(kObjectName, QString(m_objectName).toLower());
-    window.setAttribute(kName, m_name);
-    window.setAttribute(kOrientation, m_orientation);
-    window.setAttribute(kDockable, flag(m_dockable));
-    window.setAttribute(kVisible, flag(m_visible));
-    window.setAttribute(kTop, flag(m_top));
+    CKrXmlElement& window = parent.appendElement(kDockWindow);
+    window.setAttribute(kDockObjectName, QString(m_objectName).toLower());
+    window.setAttribute(kDockName, m_name);
+    window.setAttribute(kDockOrientation, m_orientation);
+    window.setAttribute(kDockDockable, dockFlag(m_dockable));
+    window.setAttribute(kDockVisible, dockFlag(m_visible));
+    window.setAttribute(kDockTop, dockFlag(m_top));
 }
 
 void CKrUIDockableWindowImpl::ApplyChanges(const CKrXmlElement& record)
 {
-    if (record.hasAttribute(kName))
-        m_name = CKrString(record.attribute(kName));
-    if (record.hasAttribute(kOrientation))
-        m_orientation = intAttribute(record, kOrientation);
-    if (record.hasAttribute(kDockable))
-        m_dockable = intAttribute(record, kDockable) == 1;
-    if (record.hasAttribute(kVisible))
-        m_visible = intAttribute(record, kVisible) == 1;
-    if (record.hasAttribute(kTop))
-        m_top = intAttribute(record, kTop) == 1;
+    if (record.hasAttribute(kDockName))
+        m_name = CKrString(record.attribute(kDockName));
+    if (record.hasAttribute(kDockOrientation))
+        m_orientation = dockInt(record, kDockOrientation);
+    if (record.hasAttribute(kDockDockable))
+        m_dockable = dockInt(record, kDockDockable) == 1;
+    if (record.hasAttribute(kDockVisible))
+        m_visible = dockInt(record, kDockVisible) == 1;
+    if (record.hasAttribute(kDockTop))
+        m_top = dockInt(record, kDockTop) == 1;
 }
 
 bool CKrUIDockableWindowImpl::WriteChanges(CKrXmlElement& record, const CKrUIDockableWindowImpl& base) const
 {
     bool changed = false;
     if (m_name != base.m_name) {
-        record.setAttribute(kName, m_name);
+        record.setAttribute(kDockName, m_name);
         changed = true;
     }
     if (m_orientation != base.m_orientation) {
-        record.setAttribute(kOrientation, m_orientation);
+        record.setAttribute(kDockOrientation, m_orientation);
         changed = true;
     }
     if (m_dockable != base.m_dockable) {
-        record.setAttribute(kDockable, flag(m_dockable));
+        record.setAttribute(kDockDockable, dockFlag(m_dockable));
         changed = true;
     }
     if (m_visible != base.m_visible) {
-        record.setAttribute(kVisible, flag(m_visible));
+        record.setAttribute(kDockVisible, dockFlag(m_visible));
         changed = true;
     }
     if (m_top != base.m_top) {
-        record.setAttribute(kTop, flag(m_top));
+        record.setAttribute(kDockTop, dockFlag(m_top));
         changed = true;
     }
     return changed;
@@ -198,8 +199,8 @@ bool CKrUIDockableWindowCollectionImpl::ReadXML(const CKrXmlElement& section, bo
 {
     if (!merge)
         Clear();
-    for (const CKrXmlElement* window : section.childElements(kWindow)) {
-        const CKrString objectName(window->attribute(kObjectName));
+    for (const CKrXmlElement* window : section.childElements(kDockWindow)) {
+        const CKrString objectName(window->attribute(kDockObjectName));
         // Records are keyed by object name: a merged window of a known
         // object name updates its record, whatever the titles say.
         if (merge)
@@ -224,17 +225,17 @@ bool CKrUIDockableWindowCollectionImpl::WriteXML(CKrXmlElement& section) const
 void CKrUIDockableWindowCollectionImpl::ApplyOverrides(const CKrXmlElement& section)
 {
     for (const CKrXmlElement* removed : section.childElements(QStringLiteral("removed")))
-        if (CKrUIDockableWindowImpl* record = FindByObjectName(CKrString(removed->attribute(kRecordKey)))) {
+        if (CKrUIDockableWindowImpl* record = FindByObjectName(CKrString(removed->attribute(kDockRecordKey)))) {
             m_records.remove(record);
             delete record;
         }
     for (const CKrXmlElement* changed : section.childElements(QStringLiteral("changed")))
-        if (CKrUIDockableWindowImpl* record = FindByObjectName(CKrString(changed->attribute(kRecordKey))))
+        if (CKrUIDockableWindowImpl* record = FindByObjectName(CKrString(changed->attribute(kDockRecordKey))))
             record->ApplyChanges(*changed);
     for (const CKrXmlElement* added : section.childElements(QStringLiteral("added"))) {
-        const CKrString objectName(added->attribute(kRecordKey));
+        const CKrString objectName(added->attribute(kDockRecordKey));
         auto* record = new CKrUIDockableWindowImpl(objectName);
-        if (const CKrXmlElement* window = added->firstChildElement(kWindow))
+        if (const CKrXmlElement* window = added->firstChildElement(kDockWindow))
             record->ReadXML(*window, objectName);
         else {
             record->SetDockable(false);
@@ -266,24 +267,24 @@ bool CKrUIDockableWindowCollectionImpl::WriteOverrides(CKrXmlElement& section,
         if (old) {
             unmatched.remove(old);
             auto changed = std::make_unique<CKrXmlElement>(QStringLiteral("changed"));
-            changed->setAttribute(kRecordKey, QString(record->GetObjectName()));
+            changed->setAttribute(kDockRecordKey, QString(record->GetObjectName()));
             if (record->WriteChanges(*changed, *old))
                 section.append(std::move(changed));
         } else {
             CKrXmlElement& added = section.appendElement(QStringLiteral("added"));
-            added.setAttribute(kRecordKey, QString(record->GetObjectName()));
+            added.setAttribute(kDockRecordKey, QString(record->GetObjectName()));
             record->WriteXML(added);
         }
     }
     for (const CKrUIDockableWindowImpl* old : unmatched)
-        section.appendElement(QStringLiteral("removed")).setAttribute(kRecordKey, QString(old->GetObjectName()));
+        section.appendElement(QStringLiteral("removed")).setAttribute(kDockRecordKey, QString(old->GetObjectName()));
     return section.childCount() > before;
 }
 
 void CKrUIDockableWindowCollectionImpl::SyncWithDockWidgets()
 {
     bool exists = false;
-    const QList<CKrDockWidget*> docks = mainWindowDocks(&exists);
+    const QList<CKrDockWidget*> docks = dockMainWindowDocks(&exists);
     if (!exists)
         return;
     for (CKrUIDockableWindowImpl* record : m_records)
@@ -306,7 +307,7 @@ void CKrUIDockableWindowCollectionImpl::SyncWithDockWidgets()
 void CKrUIDockableWindowCollectionImpl::UpdateFromDockWidgets()
 {
     bool exists = false;
-    const QList<CKrDockWidget*> docks = mainWindowDocks(&exists);
+    const QList<CKrDockWidget*> docks = dockMainWindowDocks(&exists);
     if (!exists || !KrUIAutoSaveWorkspaces())
         return;
     for (CKrDockWidget* dock : docks) {
@@ -316,7 +317,6 @@ void CKrUIDockableWindowCollectionImpl::UpdateFromDockWidgets()
         record->SetVisible(dock->IsVisible());
         record->SetOnTop(dock->IsOnTop());
     }
-    // TODO(uimodel): with the toolbar registry (KrToolBars.h), the toolbars'
-    // places go into the document layout and the current workspace's
-    // toolbar list follows which toolbars are shown.
+    if (CKrToolBars* toolBars = krToolBars())
+        toolBars->SaveToolBarsToLayout(true);
 }

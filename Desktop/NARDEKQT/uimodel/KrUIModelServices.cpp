@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QUuid>
+#include <memory>
 
 namespace {
 // Windows-style alert flags: one OK button, the warning icon.
@@ -229,4 +230,26 @@ QString KrUIKeepFileAside(const QString& path)
     for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
         aside = path + QLatin1String(".error.") + QString::number(n);
     return QFile::rename(path, aside) ? aside : QString();
+}
+
+namespace {
+template <class Item, class List>
+void removeFromWorkspaces(Item* item, List* (CKrUIWorkspace::*list)())
+{
+    CKrUI* ui = KrUIManager();
+    if (!ui || !item)
+        return;
+    std::unique_ptr<CKrUIIterator<CKrUIWorkspace>> workspaces(ui->GetAllWorkspaces(true));
+    for (; workspaces && !workspaces->IsDone(); workspaces->Next())
+        if (CKrUIWorkspace* workspace = workspaces->Current())
+            if (List* items = (workspace->*list)())
+                items->Remove(item);
+}
+} // namespace
+
+void KrUIRemoveFromWorkspaces(CKrUIMenuItem* menu) { removeFromWorkspaces(menu, &CKrUIWorkspace::GetMenus); }
+
+void KrUIRemoveFromWorkspaces(CKrUIToolbarItem* toolbar)
+{
+    removeFromWorkspaces(toolbar, &CKrUIWorkspace::GetToolbars);
 }

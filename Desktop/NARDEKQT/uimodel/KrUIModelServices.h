@@ -85,3 +85,8 @@ QString KrUIXmlErrorText(const CKrXmlError& error, const QString& path);
 // it ("<file>.error", ".error.1", ...); the new name, or empty when there
 // was no file or it could not be moved.
 QString KrUIKeepFileAside(const QString& path);
+
+// Takes a menu or toolbar that left its group's list out of every
+// workspace's menus or toolbars (the start-up workspace's included).
+void KrUIRemoveFromWorkspaces(CKrUIMenuItem* menu);
+void KrUIRemoveFromWorkspaces(CKrUIToolbarItem* toolbar);

@@ -1,6 +1,7 @@
 #include "KrUIWorkspaceImpl.h"
 #include "KrFileSystem.h"
 #include "KrUI.h"
+#include "KrUIModel.h"
 #include "KrUIModelServices.h"
 #include "KrUtils.h"
 #include "KrXmlTree.h"
@@ -16,7 +17,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcWorkspace, "velmc.uimodel.workspace")
 
 // The names of the shipped workspaces, for the translation catalogue.
-const char* const kShippedNames[] = {
+const char* const kWsShippedNames[] = {
     QT_TRANSLATE_NOOP("CKrUIWorkspaceImpl", "Drafting and Annotation"),
     QT_TRANSLATE_NOOP("CKrUIWorkspaceImpl", "Mechanical"),
     QT_TRANSLATE_NOOP("CKrUIWorkspaceImpl", "CAD General"),
@@ -24,24 +25,24 @@ const char* const kShippedNames[] = {
     QT_TRANSLATE_NOOP("CKrUIWorkspaceImpl", "3D Modeling"),
 };
 
-const QString kGroupId = QStringLiteral("group_id");
-const QString kUid = QStringLiteral("uid");
-const QString kRootRibbon = QStringLiteral("root_ribbon_items");
-const QString kQuickAccessBar = QStringLiteral("ribbonquickaccessbar");
-const QString kSystemMenu = QStringLiteral("ribbonsystemmenu");
+const QString kWsGroupId = QStringLiteral("group_id");
+const QString kWsUid = QStringLiteral("uid");
+const QString kWsRootRibbon = QStringLiteral("root_ribbon_items");
+const QString kWsQuickAccessBar = QStringLiteral("ribbonquickaccessbar");
+const QString kWsSystemMenu = QStringLiteral("ribbonsystemmenu");
 
-QString samePath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+QString wsSamePath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 // The file beside `path` named by its base name (up to the last dot) and
 // the suffix.
-QString companion(const QString& path, const QString& suffix)
+QString wsCompanion(const QString& path, const QString& suffix)
 {
     const QFileInfo info(path);
     return QDir(info.absolutePath()).filePath(info.completeBaseName() + suffix);
 }
 
 // The element of the name and its following siblings of the same name.
-std::vector<const CKrXmlElement*> siblingsFrom(const CKrXmlElement* first)
+std::vector<const CKrXmlElement*> wsSiblingsFrom(const CKrXmlElement* first)
 {
     std::vector<const CKrXmlElement*> list;
     if (!first)
@@ -61,14 +62,14 @@ std::vector<const CKrXmlElement*> siblingsFrom(const CKrXmlElement* first)
     return list;
 }
 
-CKrUIItemReference itemReference(const CKrXmlElement& element)
+CKrUIItemReference wsItemReference(const CKrXmlElement& element)
 {
-    return CKrUIItemReference{CKrString(element.attribute(kGroupId)), CKrString(element.attribute(kUid))};
+    return CKrUIItemReference{CKrString(element.attribute(kWsGroupId)), CKrString(element.attribute(kWsUid))};
 }
 
 // Reads the items of a reference list (base mode: in place of the list,
 // duplicates kept; merging: only references not there in any letter case).
-void readReferences(const CKrXmlElement& root, const QString& section, const QString& item,
+void wsReadReferences(const CKrXmlElement& root, const QString& section, const QString& item,
                     OdArray<CKrUIItemReference>& list, bool merge)
 {
     if (!merge)
@@ -76,8 +77,8 @@ void readReferences(const CKrXmlElement& root, const QString& section, const QSt
     const CKrXmlElement* element = root.firstDescendant(section);
     if (!element)
         return;
-    for (const CKrXmlElement* entry : siblingsFrom(element->firstDescendant(item))) {
-        const CKrUIItemReference reference = itemReference(*entry);
+    for (const CKrXmlElement* entry : wsSiblingsFrom(element->firstDescendant(item))) {
+        const CKrUIItemReference reference = wsItemReference(*entry);
         if (merge && std::any_of(list.begin(), list.end(), [&](const CKrUIItemReference& r) {
                 return r.SameIgnoringCase(reference.groupId, reference.uid);
             }))
@@ -86,21 +87,21 @@ void readReferences(const CKrXmlElement& root, const QString& section, const QSt
     }
 }
 
-void writeReference(CKrXmlElement& parent, const QString& name, const CKrUIItemReference& reference)
+void wsWriteReference(CKrXmlElement& parent, const QString& name, const CKrUIItemReference& reference)
 {
     CKrXmlElement& element = parent.appendElement(name);
-    element.setAttribute(kGroupId, reference.groupId);
-    element.setAttribute(kUid, reference.uid);
+    element.setAttribute(kWsGroupId, reference.groupId);
+    element.setAttribute(kWsUid, reference.uid);
 }
 
-bool containsIgnoringCase(const OdArray<CKrString>& list, const CKrString& text)
+bool wsContainsIgnoringCase(const OdArray<CKrString>& list, const CKrString& text)
 {
     return std::any_of(list.begin(), list.end(),
                        [&](const CKrString& s) { return s.compare(text, Qt::CaseInsensitive) == 0; });
 }
 
 // The current pair's removal, shared by quick access bars and system menus.
-void removeReference(CKrString uid, CKrString groupId, CKrUIItemReference& current,
+void wsRemoveReference(CKrString uid, CKrString groupId, CKrUIItemReference& current,
                      OdArray<CKrUIItemReference>& further)
 {
     if (uid.isEmpty() && groupId.isEmpty()) {
@@ -122,7 +123,7 @@ void removeReference(CKrString uid, CKrString groupId, CKrUIItemReference& curre
     further.removeAt(0);
 }
 
-CKrUIGroup* groupById(const CKrString& id)
+CKrUIGroup* wsGroupById(const CKrString& id)
 {
     CKrUI* ui = KrUIManager();
     return ui ? ui->GetGroupById(id) : nullptr;
@@ -140,6 +141,8 @@ CKrUIWorkspaceImpl::~CKrUIWorkspaceImpl()
 {
     // The items belong to their groups.
     m_menus.Clear(false);
+    m_toolbars.Clear(false);
+    m_secondaryToolbars.Clear(false);
 }
 
 // --- names and descriptions ------------------------------------------------------------
@@ -190,14 +193,14 @@ bool CKrUIWorkspaceImpl::HasQuickAccessBar(const CKrUIItemReference& reference) 
 
 void CKrUIWorkspaceImpl::RemoveQuickAccessBar(CKrString uid, CKrString groupId)
 {
-    removeReference(uid, groupId, m_quickAccessBarRef, m_quickAccessBarRefs);
+    wsRemoveReference(uid, groupId, m_quickAccessBarRef, m_quickAccessBarRefs);
     // TODO(uimodel): the promoted bar's object comes from its group's quick
     // access bars once the ribbon's definitions are objects.
 }
 
 void CKrUIWorkspaceImpl::RemoveSystemMenu(CKrString uid, CKrString groupId)
 {
-    removeReference(uid, groupId, m_systemMenuRef, m_systemMenuRefs);
+    wsRemoveReference(uid, groupId, m_systemMenuRef, m_systemMenuRefs);
 }
 
 // --- reading -----------------------------------------------------------------------------
@@ -206,7 +209,7 @@ CKrUITranslations CKrUIWorkspaceImpl::ReadTranslations(const CKrXmlElement& elem
                                                        const QString& value)
 {
     CKrUITranslations translations;
-    for (const CKrXmlElement* item : siblingsFrom(element.firstDescendant(QStringLiteral("item")))) {
+    for (const CKrXmlElement* item : wsSiblingsFrom(element.firstDescendant(QStringLiteral("item")))) {
         bool ok = false;
         const int language = item->attribute(key).toInt(&ok);
         if (ok)
@@ -260,13 +263,13 @@ bool CKrUIWorkspaceImpl::ReadXML(const CKrXmlElement& root, bool merge)
                             ? statusBar->attribute(statusBarKey).toInt() != 0
                             : true);
 
-    readReferences(root, QStringLiteral("root_menu_items"), QStringLiteral("menu"), m_menuRefs, merge);
+    wsReadReferences(root, QStringLiteral("root_menu_items"), QStringLiteral("menu"), m_menuRefs, merge);
     // The toolbars are the section's child elements of their name.
     if (!merge)
         m_toolbarRefs.clear();
     if (const CKrXmlElement* toolbars = root.firstDescendant(QStringLiteral("root_toolbar_items")))
-        for (const CKrXmlElement* entry : siblingsFrom(toolbars->firstChildElement(QStringLiteral("toolbar")))) {
-            const CKrUIItemReference reference = itemReference(*entry);
+        for (const CKrXmlElement* entry : wsSiblingsFrom(toolbars->firstChildElement(QStringLiteral("toolbar")))) {
+            const CKrUIItemReference reference = wsItemReference(*entry);
             if (merge && std::any_of(m_toolbarRefs.begin(), m_toolbarRefs.end(), [&](const CKrUIItemReference& r) {
                     return r.SameIgnoringCase(reference.groupId, reference.uid);
                 }))
@@ -279,12 +282,12 @@ bool CKrUIWorkspaceImpl::ReadXML(const CKrXmlElement& root, bool merge)
 
     if (!merge)
         m_ribbonTabRefs.clear();
-    if (const CKrXmlElement* ribbon = root.firstDescendant(kRootRibbon)) {
+    if (const CKrXmlElement* ribbon = root.firstDescendant(kWsRootRibbon)) {
         for (const CKrXmlElement* tab : ribbon->childElements(QStringLiteral("ribbontab"))) {
-            CKrUIRibbonTabReference reference{CKrString(tab->attribute(kGroupId)), CKrString(tab->attribute(kUid)),
+            CKrUIRibbonTabReference reference{CKrString(tab->attribute(kWsGroupId)), CKrString(tab->attribute(kWsUid)),
                                               OdArray<CKrString>()};
             for (const CKrXmlElement* panel : tab->childElements(QStringLiteral("ribbonpanel")))
-                reference.panels.append(CKrString(panel->attribute(kUid)));
+                reference.panels.append(CKrString(panel->attribute(kWsUid)));
             auto existing = merge ? std::find_if(m_ribbonTabRefs.begin(), m_ribbonTabRefs.end(),
                                                  [&](const CKrUIRibbonTabReference& r) {
                                                      return r.groupId.compare(reference.groupId,
@@ -297,20 +300,20 @@ bool CKrUIWorkspaceImpl::ReadXML(const CKrXmlElement& root, bool merge)
                 continue;
             }
             for (const CKrString& panel : reference.panels)
-                if (!containsIgnoringCase(existing->panels, panel))
+                if (!wsContainsIgnoringCase(existing->panels, panel))
                     existing->panels.append(panel);
         }
-        if (const CKrXmlElement* bars = ribbon->firstChildElement(kQuickAccessBar))
-            for (const CKrXmlElement* bar : bars->childElements(kQuickAccessBar)) {
-                const CKrUIItemReference reference = itemReference(*bar);
+        if (const CKrXmlElement* bars = ribbon->firstChildElement(kWsQuickAccessBar))
+            for (const CKrXmlElement* bar : bars->childElements(kWsQuickAccessBar)) {
+                const CKrUIItemReference reference = wsItemReference(*bar);
                 if (m_quickAccessBarRef.uid.isEmpty())
                     m_quickAccessBarRef = reference;
                 else if (!HasQuickAccessBar(reference))
                     m_quickAccessBarRefs.append(reference);
             }
-        if (const CKrXmlElement* menus = ribbon->firstChildElement(kSystemMenu))
-            for (const CKrXmlElement* menu : menus->childElements(kSystemMenu)) {
-                const CKrUIItemReference reference = itemReference(*menu);
+        if (const CKrXmlElement* menus = ribbon->firstChildElement(kWsSystemMenu))
+            for (const CKrXmlElement* menu : menus->childElements(kWsSystemMenu)) {
+                const CKrUIItemReference reference = wsItemReference(*menu);
                 if (m_systemMenuRef.uid.isEmpty())
                     m_systemMenuRef = reference;
                 else if (!merge || std::none_of(m_systemMenuRefs.begin(), m_systemMenuRefs.end(),
@@ -324,7 +327,7 @@ bool CKrUIWorkspaceImpl::ReadXML(const CKrXmlElement& root, bool merge)
     // The reference copies beside the workspace's own file.
     if (!m_fileName.isEmpty())
         for (const char* suffix : {".bak", ".original"}) {
-            const QString copy = companion(m_fileName, QString::fromLatin1(suffix));
+            const QString copy = wsCompanion(m_fileName, QString::fromLatin1(suffix));
             if (!QFileInfo::exists(copy) && !QFileInfo(copy).isSymLink())
                 CreateReferenceCopy(CKrString(copy));
         }
@@ -352,7 +355,7 @@ bool CKrUIWorkspaceImpl::Load(const CKrString& overrideIndexPath)
         // workspace goes over bytes that are nowhere else.
         const QString aside = KrUIKeepFileAside(path);
         if (aside.isEmpty()) {
-            m_unsavedPath = samePath(path);
+            m_unsavedPath = wsSamePath(path);
             qCWarning(lcWorkspace).noquote() << "The broken workspace" << path << "could not be kept aside";
         } else {
             qCInfo(lcWorkspace).noquote() << "The broken workspace" << path << "is kept as" << aside;
@@ -375,30 +378,66 @@ bool CKrUIWorkspaceImpl::Load(const CKrString& overrideIndexPath)
             ReadXML(*overlayDocument.root, true);
         }
 
-    ResolveMenus();
-    // TODO(uimodel): toolbars ("ID_TbVSTA" only with the macro IDE
-    // integration, KrUIHasVstaIntegration), ribbon tabs (listed panels
-    // shown), the quick access bar and the system menu.
+    Resolve(m_menuRefs, m_menus, &CKrUIGroup::GetMenus, m_unresolvedMenus, nullptr);
+    // Without the macro IDE its toolbar stays unshown; its reference stays.
+    Resolve(m_toolbarRefs, m_toolbars, &CKrUIGroup::GetToolbars, m_unresolvedToolbars, [](const CKrString& uid) {
+        return uid.compare(QLatin1String("ID_TbVSTA"), Qt::CaseInsensitive) == 0 && !KrUIHasVstaIntegration();
+    });
+    // TODO(uimodel): ribbon tabs (listed panels shown), the quick access bar
+    // and the system menu, with the ribbon's definitions.
     return true;
 }
 
-void CKrUIWorkspaceImpl::ResolveMenus()
+template <class View, class List>
+void CKrUIWorkspaceImpl::Resolve(const OdArray<CKrUIItemReference>& references, View& view,
+                                 List* (CKrUIGroup::*list)(), UnresolvedList<CKrUIItemReference>& unresolved,
+                                 bool (*skip)(const CKrString& uid))
 {
-    m_menus.Clear(false);
-    m_unresolvedMenus.clear();
-    for (unsigned i = 0; i < m_menuRefs.length(); ++i) {
-        const CKrUIItemReference& reference = m_menuRefs[i];
-        CKrUIGroup* group = groupById(reference.groupId);
-        CKrUIMenuItemCollection* menus = group ? group->GetMenus() : nullptr;
-        CKrUIMenuItem* found = nullptr;
-        for (unsigned j = 0; menus && j < menus->GetCount() && !found; ++j)
-            if (menus->GetAt(j)->GetUID().compare(reference.uid) == 0)
-                found = menus->GetAt(j);
-        if (found && !m_menus.Contains(found) && m_menus.Add(found))
+    view.Clear(false);
+    unresolved.clear();
+    for (unsigned i = 0; i < references.length(); ++i) {
+        const CKrUIItemReference& reference = references[i];
+        CKrUIGroup* group = wsGroupById(reference.groupId);
+        List* items = group ? (group->*list)() : nullptr;
+        typename List::Item* found = nullptr;
+        for (unsigned j = 0; items && j < items->GetCount() && !found; ++j)
+            if (items->GetAt(j)->GetUID().compare(reference.uid) == 0)
+                found = items->GetAt(j);
+        if (found && !(skip && skip(reference.uid))) {
+            if (!view.Contains(found))
+                view.Add(found);
             continue;
-        if (!found)
-            m_unresolvedMenus.push_back({i, reference});
+        }
+        unresolved.push_back({i, reference});
     }
+}
+
+template <class View, class List>
+OdArray<CKrUIItemReference> CKrUIWorkspaceImpl::Rebuild(const View& view, List* (CKrUIGroup::*list)(),
+                                                        UnresolvedList<CKrUIItemReference>& unresolved) const
+{
+    OdArray<CKrUIItemReference> references;
+    CKrUI* ui = KrUIManager();
+    for (const auto* item : view.Items()) {
+        std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(ui ? ui->GetGroups() : nullptr);
+        for (; groups && !groups->IsDone(); groups->Next()) {
+            CKrUIGroup* group = groups->Current();
+            List* items = group ? (group->*list)() : nullptr;
+            const typename List::Item* first = nullptr;
+            for (unsigned j = 0; items && j < items->GetCount() && !first; ++j)
+                if (items->GetAt(j)->GetUID().compare(item->GetUID()) == 0)
+                    first = items->GetAt(j);
+            if (first && first == item) {
+                references.append(CKrUIItemReference{group->GetId(), item->GetUID()});
+                break;
+            }
+        }
+    }
+    for (Unresolved<CKrUIItemReference>& entry : unresolved) {
+        entry.position = std::min(entry.position, references.length());
+        references.insert(references.begin() + entry.position, entry.reference);
+    }
+    return references;
 }
 
 // --- writing -------------------------------------------------------------------------------
@@ -418,43 +457,43 @@ bool CKrUIWorkspaceImpl::WriteXML(CKrXmlElement& parent) const
     workspace.appendElement(QStringLiteral("groups"));
     CKrXmlElement& menus = workspace.appendElement(QStringLiteral("root_menu_items"));
     for (const CKrUIItemReference& reference : m_menuRefs)
-        writeReference(menus, QStringLiteral("menu"), reference);
+        wsWriteReference(menus, QStringLiteral("menu"), reference);
     CKrXmlElement& toolbars = workspace.appendElement(QStringLiteral("root_toolbar_items"));
     for (const CKrUIItemReference& reference : m_toolbarRefs)
-        writeReference(toolbars, QStringLiteral("toolbar"), reference);
+        wsWriteReference(toolbars, QStringLiteral("toolbar"), reference);
     m_dockableWindows.WriteXML(workspace.appendElement(QStringLiteral("dockable_windows")));
-    CKrXmlElement& ribbon = workspace.appendElement(kRootRibbon);
+    CKrXmlElement& ribbon = workspace.appendElement(kWsRootRibbon);
     for (const CKrUIRibbonTabReference& reference : m_ribbonTabRefs) {
         CKrXmlElement& tab = ribbon.appendElement(QStringLiteral("ribbontab"));
-        tab.setAttribute(kGroupId, reference.groupId);
-        tab.setAttribute(kUid, reference.uid);
+        tab.setAttribute(kWsGroupId, reference.groupId);
+        tab.setAttribute(kWsUid, reference.uid);
         for (const CKrString& panel : reference.panels)
-            tab.appendElement(QStringLiteral("ribbonpanel")).setAttribute(kUid, panel);
+            tab.appendElement(QStringLiteral("ribbonpanel")).setAttribute(kWsUid, panel);
     }
     if (!m_quickAccessBarRef.uid.isEmpty()) {
-        CKrXmlElement& bars = ribbon.appendElement(kQuickAccessBar);
-        writeReference(bars, kQuickAccessBar, m_quickAccessBarRef);
+        CKrXmlElement& bars = ribbon.appendElement(kWsQuickAccessBar);
+        wsWriteReference(bars, kWsQuickAccessBar, m_quickAccessBarRef);
         for (const CKrUIItemReference& reference : m_quickAccessBarRefs)
-            writeReference(bars, kQuickAccessBar, reference);
+            wsWriteReference(bars, kWsQuickAccessBar, reference);
     }
     if (!m_systemMenuRef.uid.isEmpty()) {
-        CKrXmlElement& menus = ribbon.appendElement(kSystemMenu);
-        writeReference(menus, kSystemMenu, m_systemMenuRef);
+        CKrXmlElement& menus = ribbon.appendElement(kWsSystemMenu);
+        wsWriteReference(menus, kWsSystemMenu, m_systemMenuRef);
         for (const CKrUIItemReference& reference : m_systemMenuRefs)
-            writeReference(menus, kSystemMenu, reference);
+            wsWriteReference(menus, kWsSystemMenu, reference);
     }
     return true;
 }
 
 bool CKrUIWorkspaceImpl::WriteFile(const CKrXmlDocument& document, const QString& path) const
 {
-    if (!m_unsavedPath.isEmpty() && samePath(path) == m_unsavedPath) {
+    if (!m_unsavedPath.isEmpty() && wsSamePath(path) == m_unsavedPath) {
         qCWarning(lcWorkspace).noquote() << "Not saved over" << path
                                          << ": the file did not load and is kept nowhere else";
         return false;
     }
-    QString temporary = companion(path, QStringLiteral(".bak2"));
-    if (samePath(temporary) == samePath(path))
+    QString temporary = wsCompanion(path, QStringLiteral(".bak2"));
+    if (wsSamePath(temporary) == wsSamePath(path))
         temporary = path + QLatin1String(".bak2");
     QString error;
     if (!KrWriteFileReplacing(KrWriteXml(document, 4), path, temporary, &error)) {
@@ -466,31 +505,11 @@ bool CKrUIWorkspaceImpl::WriteFile(const CKrXmlDocument& document, const QString
 
 bool CKrUIWorkspaceImpl::Save()
 {
-    // The menus as the workspace shows them, each named by the group that
-    // holds that very item; references that did not resolve go back to
-    // their places.
-    OdArray<CKrUIItemReference> menus;
-    CKrUI* ui = KrUIManager();
-    for (const CKrUIMenuItemImpl* item : m_menus.Items()) {
-        std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(ui ? ui->GetGroups() : nullptr);
-        for (; groups && !groups->IsDone(); groups->Next()) {
-            CKrUIGroup* group = groups->Current();
-            CKrUIMenuItemCollection* list = group ? group->GetMenus() : nullptr;
-            CKrUIMenuItem* first = nullptr;
-            for (unsigned j = 0; list && j < list->GetCount() && !first; ++j)
-                if (list->GetAt(j)->GetUID().compare(item->GetUID()) == 0)
-                    first = list->GetAt(j);
-            if (first == item) {
-                menus.append(CKrUIItemReference{group->GetId(), item->GetUID()});
-                break;
-            }
-        }
-    }
-    for (Unresolved<CKrUIItemReference>& unresolved : m_unresolvedMenus) {
-        unresolved.position = std::min(unresolved.position, menus.length());
-        menus.insert(menus.begin() + unresolved.position, unresolved.reference);
-    }
-    m_menuRefs = menus;
+    // The menus and toolbars as the workspace shows them, each named by the
+    // group that holds that very item; references that did not resolve go
+    // back to their places.
+    m_menuRefs = Rebuild(m_menus, &CKrUIGroup::GetMenus, m_unresolvedMenus);
+    m_toolbarRefs = Rebuild(m_toolbars, &CKrUIGroup::GetToolbars, m_unresolvedToolbars);
 
     CKrXmlDocument document;
     document.leadingComments = GetXMLWarningComment().toVector();
@@ -566,4 +585,60 @@ OdArray<CKrString> FindWorkspaceOverrideFiles(const CKrString& indexPath, const 
         }
     }
     return files;
+}
+
+// --- the UI manager's workspaces -----------------------------------------------------------
+
+namespace {
+class CKrUIWorkspaceCollectionImpl : public CKrUIWorkspaceCollection
+{
+public:
+    explicit CKrUIWorkspaceCollectionImpl(const KrUIWorkspaceMap* workspaces) : m_workspaces(workspaces) {}
+
+    bool Add(CKrUIWorkspace* workspace) override
+    {
+        CKrUI* ui = KrUIManager();
+        return ui && workspace && ui->AddWorkspace(workspace);
+    }
+    bool Remove(CKrUIWorkspace* workspace) override
+    {
+        CKrUI* ui = KrUIManager();
+        return ui && workspace && ui->RemoveWorkspace(workspace);
+    }
+    unsigned GetCount() const override { return m_workspaces ? unsigned(m_workspaces->size()) : 0; }
+    CKrUIWorkspace* GetAt(int index) const override
+    {
+        if (!m_workspaces || index < 0 || unsigned(index) >= m_workspaces->size())
+            return nullptr;
+        return std::next(m_workspaces->begin(), index)->second;
+    }
+    bool SetCurrent(CKrUIWorkspace* workspace) override
+    {
+        CKrUI* ui = KrUIManager();
+        if (!ui)
+            return false;
+        ui->SetCurrentWorkspace(workspace);
+        return ui->GetCurrentWorkspace() == workspace;
+    }
+    bool Contains(const CKrUIWorkspace* workspace) const override
+    {
+        return m_workspaces && workspace && m_workspaces->count(workspace->GetName()) > 0;
+    }
+    void SetGroup(CKrUIGroup* group) override { m_group = group; }
+    CKrString GetUidPrefix() const override { return CKrString(); }
+
+private:
+    const KrUIWorkspaceMap* m_workspaces;
+    CKrUIGroup* m_group = nullptr;
+};
+} // namespace
+
+CKrUIWorkspace* NewKrUIWorkspace(const CKrString& name, const CKrString& fileName)
+{
+    return new CKrUIWorkspaceImpl(name, fileName);
+}
+
+CKrUIWorkspaceCollection* NewKrUIWorkspaceCollection(const KrUIWorkspaceMap* workspaces)
+{
+    return new CKrUIWorkspaceCollectionImpl(workspaces);
 }

@@ -29,6 +29,7 @@
 // temporary file).
 #include "KrUIDockableWindowImpl.h"
 #include "KrUIMenuItemImpl.h"
+#include "KrUIToolbarItemImpl.h"
 #include <map>
 #include <vector>
 
@@ -86,12 +87,16 @@ public:
     CKrString GetDescription() const override;
     void SetDescription(const CKrString& description) override;
     CKrUIMenuItemCollection* GetMenus() override { return &m_menus; }
+    CKrUIToolbarItemCollection* GetToolbars() override { return &m_toolbars; }
+    CKrUIToolbarItemCollection* GetSecondaryToolbars() override { return &m_secondaryToolbars; }
     CKrUIDockableWindowCollection* GetDockableWindows() override;
     bool IsStatusBarVisible() const override { return m_statusBarVisible; }
     void SetStatusBarVisible(bool visible) override { m_statusBarVisible = visible; }
     void UpdateAndStoreDockStates() override;
     bool GetMenuBarState() const override { return m_menuBarState; }
     void SetMenuBarState(bool shown) override { m_menuBarState = shown; }
+    // Deletes the file when it exists.
+    void RemoveFile() override;
 
     // --- quick access bar and system menu -------------------------------------------
     // Drop the reference of that UID and group id (both empty: the current
@@ -115,6 +120,7 @@ public:
     const CKrUITranslations& DescriptionTranslations() const { return m_descriptionTranslations; }
     CKrUIDockableWindowCollectionImpl& DockableWindows() { return m_dockableWindows; }
     CKrUIMenuItemCollectionImpl& Menus() { return m_menus; }
+    CKrUIToolbarItemCollectionImpl& Toolbars() { return m_toolbars; }
 
     // --- files -------------------------------------------------------------------------
     // Reads the file (a file that does not parse is kept aside and
@@ -148,8 +154,6 @@ public:
     // Copies the shipped workspace of this file's name (ignoring case) to
     // the target, else writes this workspace there.
     void CreateReferenceCopy(const CKrString& target);
-    // Deletes the file when it exists.
-    void RemoveFile();
 
 private:
     // Where a reference that did not resolve stood, to be written back there.
@@ -159,7 +163,18 @@ private:
         unsigned position;
         R reference;
     };
-    void ResolveMenus();
+    template <class R>
+    using UnresolvedList = std::vector<Unresolved<R>>;
+    // Fills the view with the items the references name (skipping those
+    // `skip` refuses), noting the references that named none.
+    template <class View, class List>
+    void Resolve(const OdArray<CKrUIItemReference>& references, View& view, List* (CKrUIGroup::*list)(),
+                 UnresolvedList<CKrUIItemReference>& unresolved, bool (*skip)(const CKrString& uid));
+    // The references of the view's items by the groups that hold those very
+    // items, the unresolved ones back in their places.
+    template <class View, class List>
+    OdArray<CKrUIItemReference> Rebuild(const View& view, List* (CKrUIGroup::*list)(),
+                                        UnresolvedList<CKrUIItemReference>& unresolved) const;
     bool WriteFile(const CKrXmlDocument& document, const QString& path) const;
 
     CKrString m_name;
@@ -172,17 +187,19 @@ private:
     CKrUIItemReference m_systemMenuRef;
     OdArray<CKrUIItemReference> m_systemMenuRefs;
     CKrUIMenuItemCollectionImpl m_menus;
-    // TODO(uimodel): the toolbars (with the toolbar kind) and the ribbon's
-    // tabs, quick access bar and system menu objects (with the ribbon's
-    // definitions) are resolved here; until then their references are
-    // written back as read.
+    CKrUIToolbarItemCollectionImpl m_toolbars;
+    CKrUIToolbarItemCollectionImpl m_secondaryToolbars;
+    // TODO(uimodel): the ribbon's tabs, quick access bar and system menu
+    // objects are resolved here once the ribbon's definitions are objects;
+    // until then their references are written back as read.
     CKrString m_description;
     CKrUIDockableWindowCollectionImpl m_dockableWindows;
     bool m_statusBarVisible = true;
     CKrUITranslations m_nameTranslations;
     CKrUITranslations m_descriptionTranslations;
     bool m_menuBarState = false;
-    std::vector<Unresolved<CKrUIItemReference>> m_unresolvedMenus;
+    UnresolvedList<CKrUIItemReference> m_unresolvedMenus;
+    UnresolvedList<CKrUIItemReference> m_unresolvedToolbars;
     // A file that did not load and could not be kept aside: nothing is
     // saved over it.
     QString m_unsavedPath;

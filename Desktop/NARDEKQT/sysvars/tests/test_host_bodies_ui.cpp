@@ -34,6 +34,9 @@ struct Workspace : CKrUIWorkspace
     CKrString GetDescription() const override { return CKrString(); }
     void SetDescription(const CKrString&) override {}
     CKrUIMenuItemCollection* GetMenus() override { return nullptr; }
+    CKrUIToolbarItemCollection* GetToolbars() override { return nullptr; }
+    CKrUIToolbarItemCollection* GetSecondaryToolbars() override { return nullptr; }
+    void RemoveFile() override {}
     CKrUIDockableWindowCollection* GetDockableWindows() override { return nullptr; }
     bool IsStatusBarVisible() const override { return true; }
     void SetStatusBarVisible(bool) override {}

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 
 // Host services whose DEBUGMODE and COLORTHEME are the case's (their
 // setters would reach the application's documents).
@@ -170,6 +171,33 @@ public:
                 return group;
         return nullptr;
     }
+    // The workspaces by name, as the UI manager keeps them.
+    CKrUIWorkspace* CreateWorkspace(const CKrString& name, const CKrString& fileName) override
+    {
+        return NewKrUIWorkspace(name, fileName);
+    }
+    bool AddWorkspace(CKrUIWorkspace* workspace) override
+    {
+        return workspace && workspaces.emplace(workspace->GetName(), workspace).second;
+    }
+    bool RemoveWorkspace(CKrUIWorkspace* workspace) override
+    {
+        if (!workspace || !workspaces.erase(workspace->GetName()))
+            return false;
+        workspace->RemoveFile();
+        return true;
+    }
+    void SetCurrentWorkspace(CKrUIWorkspace* workspace) override { currentWorkspace = workspace; }
+    CKrUIWorkspace* GetCurrentWorkspace() const override { return currentWorkspace; }
+    CKrUIIterator<CKrUIWorkspace>* GetAllWorkspaces(bool) override
+    {
+        return new CKrUIIteratorImpl<CKrUIWorkspace, KrUIWorkspaceMap>(&workspaces);
+    }
+    CKrUIWorkspaceCollection* GetWorkspaceCollection() override { return workspaceCollection.get(); }
+    KrUIWorkspaceMap workspaces;
+    CKrUIWorkspace* currentWorkspace = nullptr;
+    std::unique_ptr<CKrUIWorkspaceCollection> workspaceCollection{NewKrUIWorkspaceCollection(&workspaces)};
+
     CKrUIGroup* GetGroupById(const CKrString& id) const override
     {
         for (CKrUIGroup* group : groups)

@@ -69,14 +69,14 @@ struct DockWindow : CKrMainWindowState
     void SetMenuBarActionText(const QString&) override {}
 };
 
-std::unique_ptr<CKrXmlElement> parse(const QString& text)
+std::unique_ptr<CKrXmlElement> dockParse(const QString& text)
 {
     CKrXmlDocument document;
     REQUIRE(KrReadXml(text.toUtf8(), document));
     return std::move(document.root);
 }
 
-QString write(const CKrXmlElement& element)
+QString dockWrite(const CKrXmlElement& element)
 {
     CKrXmlDocument document;
     document.root = element.clone();
@@ -113,7 +113,7 @@ TEST_CASE("a dock record reads its window element against the bound dock")
         CAPTURE(c.window);
         properties.widget->show();
         CKrUIDockableWindowImpl record{CKrString()};
-        const auto element = parse(QString::fromLatin1(c.window));
+        const auto element = dockParse(QString::fromLatin1(c.window));
         record.ReadXML(*element, CKrString(element->attribute(QStringLiteral("object_name"))));
         CHECK(record.HasDockWidget());
         CHECK(record.GetObjectName() == CKrString("propertywindow"));
@@ -129,7 +129,7 @@ TEST_CASE("a dock record reads its window element against the bound dock")
 
     // Unbound, the name comes from the file and any area of the 31 goes.
     CKrUIDockableWindowImpl loose{CKrString("Gone")};
-    const auto element = parse(QStringLiteral("<window object_name='Gone' name='Old' orientation='16' visible='1'/>"));
+    const auto element = dockParse(QStringLiteral("<window object_name='Gone' name='Old' orientation='16' visible='1'/>"));
     loose.ReadXML(*element, CKrString("Gone"));
     CHECK_FALSE(loose.HasDockWidget());
     CHECK(loose.GetName() == CKrString("Old"));
@@ -162,7 +162,7 @@ TEST_CASE("the collection follows the window's docks and keeps records by object
     window.show();
 
     CKrUIDockableWindowCollectionImpl docks;
-    docks.ReadXML(*parse(QStringLiteral("<dockable_windows>"
+    docks.ReadXML(*dockParse(QStringLiteral("<dockable_windows>"
                                         "<window object_name='palette' name='Tools' visible='1'/>"
                                         "<window object_name='gone' name='Gone' visible='1'/>"
                                         "</dockable_windows>")),
@@ -183,7 +183,7 @@ TEST_CASE("the collection follows the window's docks and keeps records by object
     }
     SUBCASE("merging a window of another dock with the same title adds its record")
     {
-        docks.ReadXML(*parse(QStringLiteral("<dockable_windows>"
+        docks.ReadXML(*dockParse(QStringLiteral("<dockable_windows>"
                                             "<window object_name='layers' name='Tools' visible='0'/>"
                                             "<window object_name='PALETTE' name='Tools' visible='0'/>"
                                             "</dockable_windows>")),
@@ -209,7 +209,7 @@ TEST_CASE("dock override records turn one collection into another")
 {
     UIModelWorld world;
     const auto section = [](const char* windows) {
-        return parse(QStringLiteral("<dockable_windows>%1</dockable_windows>").arg(QString::fromLatin1(windows)));
+        return dockParse(QStringLiteral("<dockable_windows>%1</dockable_windows>").arg(QString::fromLatin1(windows)));
     };
     CKrUIDockableWindowCollectionImpl base;
     base.ReadXML(*section("<window object_name='a' name='A' orientation='1' dockable='1' visible='1' top='1'/>"
@@ -229,7 +229,7 @@ TEST_CASE("dock override records turn one collection into another")
                  false);
     CKrXmlElement windows(QStringLiteral("windows"));
     CHECK(user.WriteOverrides(windows, base));
-    CHECK(write(windows) ==
+    CHECK(dockWrite(windows) ==
           QStringLiteral("<windows><added objectname=\"c\"><window object_name=\"c\" name=\"C\" orientation=\"4\" "
                          "dockable=\"1\" visible=\"1\" top=\"1\"/></added>"
                          "<changed objectname=\"a\" orientation=\"8\" visible=\"0\"/>"
@@ -240,12 +240,12 @@ TEST_CASE("dock override records turn one collection into another")
     base.ApplyOverrides(windows);
     CKrXmlElement applied(QStringLiteral("dockable_windows"));
     base.WriteXML(applied);
-    CHECK(write(applied).count(QStringLiteral("<window")) == 2);
+    CHECK(dockWrite(applied).count(QStringLiteral("<window")) == 2);
     CHECK(base.FindByObjectName(CKrString("a"))->GetOrientation() == 8);
     CHECK_FALSE(base.FindByObjectName(CKrString("a"))->IsVisible());
     CHECK(base.FindByObjectName(CKrString("b")) == nullptr);
 
-    base.ApplyOverrides(*parse(QStringLiteral("<windows><added objectname='A'><window object_name='a' name='New'/>"
+    base.ApplyOverrides(*dockParse(QStringLiteral("<windows><added objectname='A'><window object_name='a' name='New'/>"
                                               "</added><added objectname='d'/></windows>")));
     REQUIRE(base.GetCount() == 3);
     CHECK(base.FindByObjectName(CKrString("a"))->GetName() == CKrString("New"));

@@ -16,14 +16,14 @@ struct WsFolder
     QString path(const QString& name) const { return dir.filePath(name); }
 };
 
-QString workspaceText(const CKrUIWorkspaceImpl& workspace)
+QString wsText(const CKrUIWorkspaceImpl& workspace)
 {
     CKrXmlDocument document;
     workspace.WriteXML(document.setRoot(QStringLiteral("workspace")));
     return QString::fromUtf8(KrWriteXml(document, 4));
 }
 
-bool readText(CKrUIWorkspaceImpl& workspace, const QString& text, bool merge)
+bool wsReadText(CKrUIWorkspaceImpl& workspace, const QString& text, bool merge)
 {
     CKrXmlDocument document;
     REQUIRE(KrReadXml(text.toUtf8(), document));
@@ -120,8 +120,8 @@ TEST_CASE("a workspace file is written in its fixed frame and reads back to the 
     flat.remove(flat.indexOf(QStringLiteral("<workspace>"), 50), 11);
     flat.remove(flat.lastIndexOf(QStringLiteral("</workspace>")), 12);
     CKrUIWorkspaceImpl fromFlat;
-    readText(fromFlat, flat, false);
-    CHECK(workspaceText(fromFlat) == QString::fromUtf8(kWorkspaceFile));
+    wsReadText(fromFlat, flat, false);
+    CHECK(wsText(fromFlat) == QString::fromUtf8(kWorkspaceFile));
 
     // Save adds the three warning comments and nothing else.
     workspace.SetFileName(CKrString(folder.path(QStringLiteral("saved.xml"))));
@@ -135,7 +135,7 @@ TEST_CASE("reading a workspace: translations, base and merge modes")
 {
     UIModelWorld world;
     CKrUIWorkspaceImpl workspace;
-    readText(workspace, QStringLiteral(
+    wsReadText(workspace, QStringLiteral(
         "<workspace><workspace><name workspace_name='W'/>"
         "<translation><item name='7' value='first'/><item name='x' value='skipped'/><item name='7' value='second'/>"
         "<item name='9' value='nine'/></translation>"
@@ -154,7 +154,7 @@ TEST_CASE("reading a workspace: translations, base and merge modes")
     CHECK(workspace.IsStatusBarVisible());
     CHECK_FALSE(workspace.GetMenuBarState());
 
-    readText(workspace, QStringLiteral(
+    wsReadText(workspace, QStringLiteral(
         "<workspace><root_menu_items><menu group_id='G' uid='A'/><menu group_id='g' uid='b'/></root_menu_items>"
         "<root_ribbon_items><ribbontab group_id='G' uid='T'><ribbonpanel uid='P1'/><ribbonpanel uid='p2'/>"
         "</ribbontab><ribbontab group_id='g' uid='t2'/>"
@@ -326,7 +326,7 @@ TEST_CASE("names, descriptions and the quick access bar pairs")
     }
     SUBCASE("removing the current bar promotes the first further one, or clears the pair")
     {
-        readText(workspace, QStringLiteral("<workspace><root_ribbon_items><ribbonquickaccessbar>"
+        wsReadText(workspace, QStringLiteral("<workspace><root_ribbon_items><ribbonquickaccessbar>"
                                            "<ribbonquickaccessbar group_id='g' uid='q1'/>"
                                            "<ribbonquickaccessbar group_id='g' uid='q2'/>"
                                            "<ribbonquickaccessbar group_id='g' uid='q3'/>"
@@ -355,4 +355,72 @@ TEST_CASE("removing a workspace's file")
     workspace.RemoveFile();
     CHECK_FALSE(QFileInfo::exists(path));
     workspace.RemoveFile();
+}
+
+TEST_CASE("toolbars resolve like menus; the macro IDE's toolbar is kept but not shown")
+{
+    UIModelWorld world;
+    WsFolder folder;
+    CKrUIGroup* group = world.group(QStringLiteral("MAIN"));
+    group->SetId(CKrString("{main}"));
+    CKrUIToolbarItem* draw = NewKrUIToolbarItem(CKrUIToolbarItem::kButton, CKrString("draw"));
+    CKrUIToolbarItem* vsta = NewKrUIToolbarItem(CKrUIToolbarItem::kButton, CKrString("ID_TbVSTA"));
+    group->GetToolbars()->Add(vsta);
+    group->GetToolbars()->Add(draw);
+
+    const QString path = folder.path(QStringLiteral("W.xml"));
+    REQUIRE(writeBytes(path, "<workspace><name workspace_name='W'/><root_toolbar_items>"
+                             "<toolbar group_id='{main}' uid='id_tbvsta'/><toolbar group_id='{main}' uid='ID_TbVSTA'/>"
+                             "<toolbar group_id='{main}' uid='draw'/></root_toolbar_items></workspace>"));
+    CKrUIWorkspaceImpl workspace{CKrString(), CKrString(path)};
+    REQUIRE(workspace.Load());
+    REQUIRE(workspace.GetToolbars()->GetCount() == 1);
+    CHECK(workspace.GetToolbars()->GetAt(0) == draw);
+    CHECK(workspace.GetSecondaryToolbars()->GetCount() == 0);
+    REQUIRE(workspace.Save());
+    CHECK(workspace.ToolbarReferences().length() == 3);
+    CHECK(workspace.ToolbarReferences()[1].uid == CKrString("ID_TbVSTA"));
+
+    // A toolbar that leaves its group leaves the workspaces the manager
+    // keeps; one the workspace does not show changes nothing there.
+    CKrUIWorkspaceImpl* kept = new CKrUIWorkspaceImpl(CKrString("Kept"), CKrString());
+    REQUIRE(world.ui.AddWorkspace(kept));
+    kept->GetToolbars()->Add(draw);
+    CHECK(group->GetToolbars()->Remove(draw));
+    CHECK(kept->GetToolbars()->GetCount() == 0);
+    REQUIRE(world.ui.RemoveWorkspace(kept));
+    delete kept;
+    workspace.GetToolbars()->Clear(false);
+    delete draw;
+}
+
+TEST_CASE("the workspace collection is a view over the UI manager's map and reports its answers")
+{
+    UIModelWorld world;
+    WsFolder folder;
+    CKrUIWorkspaceCollection& workspaces = *world.ui.GetWorkspaceCollection();
+    auto b = std::make_unique<CKrUIWorkspaceImpl>(CKrString("B"), CKrString(folder.path(QStringLiteral("B.xml"))));
+    auto a = std::make_unique<CKrUIWorkspaceImpl>(CKrString("A"), CKrString());
+    auto otherB = std::make_unique<CKrUIWorkspaceImpl>(CKrString("B"), CKrString());
+    CHECK(workspaces.Add(b.get()));
+    CHECK(workspaces.Add(a.get()));
+    // A taken name is refused and the map stays as it was.
+    CHECK_FALSE(workspaces.Add(otherB.get()));
+    REQUIRE(workspaces.GetCount() == 2);
+    CHECK(workspaces.GetAt(0) == a.get());
+    CHECK(workspaces.GetAt(1) == b.get());
+    CHECK(workspaces.GetAt(-1) == nullptr);
+    CHECK(workspaces.GetAt(2) == nullptr);
+    CHECK(workspaces.Contains(otherB.get()));
+    CHECK(workspaces.SetCurrent(a.get()));
+    CHECK(world.ui.GetCurrentWorkspace() == a.get());
+    CHECK(workspaces.GetUidPrefix().isEmpty());
+
+    // Removing deletes the workspace's file; a second removal reports it.
+    REQUIRE(b->SaveXMLFile(b->GetFileName()));
+    CHECK(workspaces.Remove(b.get()));
+    CHECK_FALSE(QFileInfo::exists(b->GetFileName()));
+    CHECK_FALSE(workspaces.Remove(b.get()));
+    CHECK(workspaces.GetCount() == 1);
+    world.ui.RemoveWorkspace(a.get());
 }
