@@ -76,6 +76,19 @@ public:
     virtual CKrString GetUidPrefix() const = 0;
 };
 
+// The first item of the collection whose UID is exactly the text, else
+// null (the workspaces and the ribbon find their items by it).
+template <class Collection>
+typename Collection::Item* FindUIItemById(const Collection* collection, const CKrString& uid)
+{
+    for (unsigned i = 0; collection && i < collection->GetCount(); ++i) {
+        typename Collection::Item* item = collection->GetAt(i);
+        if (item && item->GetUID().compare(uid) == 0)
+            return item;
+    }
+    return nullptr;
+}
+
 // A command definition: what the items that name it show, and the command
 // macro that using one of them posts. Ids compare ignoring case within a
 // group.

@@ -399,10 +399,7 @@ void CKrUIWorkspaceImpl::Resolve(const OdArray<CKrUIItemReference>& references, 
         const CKrUIItemReference& reference = references[i];
         CKrUIGroup* group = wsGroupById(reference.groupId);
         List* items = group ? (group->*list)() : nullptr;
-        typename List::Item* found = nullptr;
-        for (unsigned j = 0; items && j < items->GetCount() && !found; ++j)
-            if (items->GetAt(j)->GetUID().compare(reference.uid) == 0)
-                found = items->GetAt(j);
+        typename List::Item* found = FindUIItemById(items, reference.uid);
         if (found && !(skip && skip(reference.uid))) {
             if (!view.Contains(found))
                 view.Add(found);
@@ -423,10 +420,7 @@ OdArray<CKrUIItemReference> CKrUIWorkspaceImpl::Rebuild(const View& view, List* 
         for (; groups && !groups->IsDone(); groups->Next()) {
             CKrUIGroup* group = groups->Current();
             List* items = group ? (group->*list)() : nullptr;
-            const typename List::Item* first = nullptr;
-            for (unsigned j = 0; items && j < items->GetCount() && !first; ++j)
-                if (items->GetAt(j)->GetUID().compare(item->GetUID()) == 0)
-                    first = items->GetAt(j);
+            const typename List::Item* first = FindUIItemById(items, item->GetUID());
             if (first && first == item) {
                 references.append(CKrUIItemReference{group->GetId(), item->GetUID()});
                 break;
