@@ -1,6 +1,7 @@
 #include "KrIntersect.h"
 #include "KrCurvesHelper.h"
 #include "OdDbPolylines.h"
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -544,4 +545,88 @@ OdResult KrCurvesHelper::ConvertToDbObject(const OdGeEntity3d& curve, OdDbEntity
         return eOk;
     }
     return eNotApplicable;
+}
+
+// --- 2D tests of device points ---------------------------------------------------
+
+bool KrIntersect::ClipSegmentToRect(const OdGePoint2d& a, const OdGePoint2d& b, const OdGePoint2d& rectMin,
+                                    const OdGePoint2d& rectMax, double& t0, double& t1)
+{
+    // Liang-Barsky.
+    t0 = 0.0;
+    t1 = 1.0;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(a.x) || !std::isfinite(a.y))
+        return false;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - rectMin.x, rectMax.x - a.x, a.y - rectMin.y, rectMax.y - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (r > t1)
+                return false;
+            if (r > t0)
+                t0 = r;
+        } else {
+            if (r < t0)
+                return false;
+            if (r < t1)
+                t1 = r;
+        }
+    }
+    return t0 <= t1;
+}
+
+namespace {
+double orient2d(const OdGePoint2d& a, const OdGePoint2d& b, const OdGePoint2d& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+bool onSegment2d(const OdGePoint2d& a, const OdGePoint2d& b, const OdGePoint2d& p)
+{
+    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+           p.y <= std::max(a.y, b.y);
+}
+} // namespace
+
+bool KrIntersect::SegmentsIntersect2d(const OdGePoint2d& a, const OdGePoint2d& b, const OdGePoint2d& c,
+                                      const OdGePoint2d& d)
+{
+    const double d1 = orient2d(c, d, a), d2 = orient2d(c, d, b), d3 = orient2d(a, b, c), d4 = orient2d(a, b, d);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    return (d1 == 0 && onSegment2d(c, d, a)) || (d2 == 0 && onSegment2d(c, d, b)) ||
+           (d3 == 0 && onSegment2d(a, b, c)) || (d4 == 0 && onSegment2d(a, b, d));
+}
+
+bool KrIntersect::PointInPolygon2d(const OdGePoint2d& point, const OdGePoint2d* polygon, int count)
+{
+    bool inside = false;
+    if (!polygon || count < 3)
+        return false;
+    for (int i = 0, j = count - 1; i < count; j = i++) {
+        const OdGePoint2d& a = polygon[i];
+        const OdGePoint2d& b = polygon[j];
+        if ((a.y > point.y) != (b.y > point.y) && point.x < (b.x - a.x) * (point.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+bool KrIntersect::SegmentCrossesPolyline2d(const OdGePoint2d& a, const OdGePoint2d& b, const OdGePoint2d* points,
+                                           int count, bool closed)
+{
+    if (!points || count < 2)
+        return false;
+    const int edges = closed ? count : count - 1;
+    for (int i = 0; i < edges; ++i)
+        if (SegmentsIntersect2d(a, b, points[i], points[(i + 1) % count]))
+            return true;
+    return false;
 }

@@ -39,6 +39,23 @@ int intersectCurveCurve(const OdDbEntity* first, const OdDbEntity* second, Exten
                         const OdGeExtents3d* extents, const OdGeTol& tolerance, bool unique, bool tangents,
                         bool append);
 
+// --- 2D tests of device points (picking and clipping) ----------------------
+
+// The part of the segment a-b inside the rectangle (edges included) as the
+// parameters t0 <= t1 of a + t (b - a); false when no part is inside or a
+// value is not finite.
+bool ClipSegmentToRect(const OdGePoint2d& a, const OdGePoint2d& b, const OdGePoint2d& rectMin,
+                       const OdGePoint2d& rectMax, double& t0, double& t1);
+// Whether the segments a-b and c-d have a point in common (touching counts).
+bool SegmentsIntersect2d(const OdGePoint2d& a, const OdGePoint2d& b, const OdGePoint2d& c, const OdGePoint2d& d);
+// Whether the point lies inside the polygon (closed by its last to first
+// point; even-odd rule; points on an edge may answer either way).
+bool PointInPolygon2d(const OdGePoint2d& point, const OdGePoint2d* polygon, int count);
+// Whether the segment crosses or touches an edge of the polygon (closed) or
+// of the polyline (open).
+bool SegmentCrossesPolyline2d(const OdGePoint2d& a, const OdGePoint2d& b, const OdGePoint2d* points, int count,
+                              bool closed);
+
 } // namespace KrIntersect
 
 namespace KrCurvesHelper {

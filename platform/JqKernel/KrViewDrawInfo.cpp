@@ -108,6 +108,7 @@ void CKrGDIContext::Draw(const OdGiDrawable* drawable)
             }
             break;
         }
+        default: break;
         }
     }
 }

@@ -943,6 +943,10 @@ void OdDbDatabase::applyPartialUndo(OdDbDwgFiler* filer, OdRxClass* cls)
         // Records what the replay replaces, for redo.
         object->assertWriteEnabled(true);
         const OdResult result = object->dwgInFields(filer);
+        // What the graphics recorded of an entity is out of date.
+        if (const auto* entity = OdDbEntity::cast(object.get()))
+            if (OdGsCacheNode* node = entity->gsNode())
+                node->invalidate();
         if (result != eOk)
             throw OdError(result, OdString("Object %1 could not read back its fields").arg(id.getHandle().ascii()));
         return;

@@ -144,6 +144,8 @@ OdDbObjectId OdDbBlockTableRecord::appendEntity(OdDbEntity* entity)
     assertWriteEnabled();
     const OdDbObjectId id = db->addOdDbObject(entity, objectId());
     m_entities.append(id);
+    // What the graphics system built from the block's entities is out of date.
+    OdGsCacheNode::changes().fetch_add(1, std::memory_order_relaxed);
     return id;
 }
 

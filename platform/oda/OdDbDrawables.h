@@ -10,7 +10,9 @@
 
 // What an entity brings to the graphics system: its colour and the box of
 // its geometry. The entity's block and database are those of its object.
-class OdDbDrawableEntity : public OdGiDrawable
+// A class deriving from OdDbEntity too answers the entity's attributes
+// (override subSetAttributes to say which).
+class OdDbDrawableEntity : public virtual OdGiDrawable
 {
 public:
     ~OdDbDrawableEntity() override;
@@ -29,9 +31,17 @@ private:
 // A block: model space ("*Model_Space"), paper space ("*Paper_Space", and
 // "*Paper_Space0"… for further layouts) or a block definition, owning its
 // entities (by id) and its begin and end entities.
-class OdDbBlockTableRecord : public OdDbSymbolTableRecord
+//
+// A block is a drawable: its world draw draws each entity that is not
+// erased as a nested drawable, in order (a block other than a layout leaves
+// out its attribute definitions that are not constant: their references
+// draw their attributes instead).
+class OdDbBlockTableRecord : public OdDbSymbolTableRecord, public virtual OdGiDrawable
 {
     ODKIT_DECLARE_MEMBERS(OdDbBlockTableRecord)
+
+    OdDbStub* id() const override { return objectId(); }
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     static const OdString& modelSpaceName();
     static const OdString& paperSpaceName();
@@ -135,6 +145,11 @@ public:
     OdCmEntityColor color() const override { return OdDbEntity::color(); }
     void setColor(const OdCmEntityColor& color) override { OdDbEntity::setColor(color); }
 
+    // The entity's attributes (both bases have some).
+    OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override
+    {
+        return OdDbEntity::subSetAttributes(traits);
+    }
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
     bool getGeomExtents(OdGePoint3d& min, OdGePoint3d& max) const override;
 

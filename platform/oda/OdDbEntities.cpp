@@ -22,7 +22,6 @@ ODKIT_DEFINE_MEMBERS(OdDbRasterImage, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbSpline, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDb3dSolid, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbViewport, OdDbEntity, nullptr)
-ODKIT_DEFINE_MEMBERS(OdGsView, OdRxObject, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbRay, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbXline, OdDbRay, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbTransformOverrule, OdRxOverrule, nullptr)
@@ -149,6 +148,9 @@ void OdDbEntity::commonChanged()
 {
     assertWriteEnabled();
     m_flags |= kCommonChanged;
+    // Colour, layer and the like are part of what the graphics recorded.
+    if (m_gsNode)
+        m_gsNode->invalidate();
 }
 
 void OdDbEntity::setLayer(const OdString& name)

@@ -11,14 +11,24 @@
 #include "OdGe.h"
 #include "OdGi.h"
 #include "OdGiExtents.h"
+#include "OdGsView.h"
 #include "OdRxKitClass.h"
 #include <memory>
 
-class OdDbEntity : public OdDbObject
+// An entity is a drawable: its subSetAttributes gives the traits its
+// colour, layer, line type and scale, line weight and transparency, and
+// each kind's subWorldDraw draws its geometry (OdDbEntityDraw.cpp). A kind
+// without one draws nothing.
+class OdDbEntity : public OdDbObject, public virtual OdGiDrawable
 {
     ODKIT_DECLARE_MEMBERS(OdDbEntity)
 
     OdDbEntity() = default;
+    // The entity's id in its database; null outside one.
+    OdDbStub* id() const override;
+    // The common properties into the traits (an OdGiSubEntityTraits);
+    // kDrawableIsAnEntity, with kDrawableIsInvisible for an invisible one.
+    OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
     // Tells the core hook that the object goes, so that nothing cached for
     // it outlives it.
     ~OdDbEntity() override;
@@ -27,6 +37,7 @@ class OdDbEntity : public OdDbObject
     // system has drawn it.
     OdGsCacheNode* gsNode() const { return m_gsNode.get(); }
     void setGsNode(std::shared_ptr<OdGsCacheNode> node) { m_gsNode = std::move(node); }
+    const std::shared_ptr<OdGsCacheNode>& gsNodePtr() const { return m_gsNode; }
     // Whether the entity of a database, open for write, has changed: any
     // property (isModified) or its geometry (isModifiedGraphics). An entity
     // outside a database answers false (its changes reach the core hook's
@@ -128,6 +139,8 @@ class OdDbLine : public OdDbEntity
     OdGeVector3d normal() const { return m_normal; }
     void setNormal(const OdGeVector3d& normal);
 
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdString dxfName() const override { return OdString("LINE"); }
     const char* const* dxfClassMarkers() const override;
     void dxfInFields(OdDbDxfInFiler* filer) override;
@@ -198,6 +211,8 @@ class OdDbCircle : public OdDbEntity
     OdGeVector3d normal() const { return m_normal; }
     void setNormal(const OdGeVector3d& normal);
 
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdString dxfName() const override { return OdString("CIRCLE"); }
     const char* const* dxfClassMarkers() const override;
     void dxfInFields(OdDbDxfInFiler* filer) override;
@@ -222,6 +237,8 @@ class OdDbArc : public OdDbCircle
     void setStartAngle(double radians);
     double endAngle() const;
     void setEndAngle(double radians);
+
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("ARC"); }
     const char* const* dxfClassMarkers() const override;
@@ -425,7 +442,18 @@ class OdDbBlockReference : public OdDbEntity
     // Columns and rows of a multiple insert (1 for a plain one).
     OdInt16 columnCount() const { return m_columns; }
     OdInt16 rowCount() const { return m_rows; }
+    double columnSpacing() const { return m_columnSpacing; }
+    double rowSpacing() const { return m_rowSpacing; }
     bool isMInsert() const { return m_minsert; }
+    // From the block's coordinates to the world: the block's base point to
+    // the position (a point of the plane of the normal), scaled, then
+    // rotated about the normal.
+    OdGeMatrix3d blockTransform() const;
+    // Draws the block's entities (the block record as a nested drawable)
+    // under the block transform, each copy of a multiple insert (at most
+    // kMaxInsertCopies), then the attributes as they are.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    static constexpr int kMaxInsertCopies = 100000;
 
     // The attributes, in order.
     const OdArray<OdDbObjectId>& attributeIds() const { return m_attributes; }
@@ -560,6 +588,10 @@ class OdDbViewport : public OdDbEntity
     OdUInt16 circleSides() const { return m_circleSides; }
     void setCircleSides(OdUInt16 sides);
 
+    // The frame on the sheet (the sheet's own viewport, number 1, has
+    // none); what it shows of model space is the graphics system's.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdString dxfName() const override { return OdString("VIEWPORT"); }
     const char* const* dxfClassMarkers() const override;
     void dxfInFields(OdDbDxfInFiler* filer) override;
@@ -596,11 +628,6 @@ class OdDbTransformOverrule : public OdRxOverrule
 // Explodes through the first applicable transform overrule of the
 // entity's class while overruling is on; eNotApplicable without one.
 OdResult odDbExplode(const OdDbEntity* entity, OdArray<OdRxObjectPtr>& entitySet);
-
-class OdGsView : public OdRxObject
-{
-    ODKIT_DECLARE_MEMBERS(OdGsView)
-};
 
 // DWG object type numbers of the classes above.
 namespace OdDwgType {

@@ -4,6 +4,7 @@
 #include "OdDbFiler.h"
 #include "OdDbObjectPool.h"
 #include "OdDbSymbolTables.h"
+#include "OdGiExtents.h"
 #include "OdResBuf.h"
 #include <functional>
 
@@ -159,6 +160,8 @@ OdResult OdDbObject::erase(bool eraseIt)
         return eraseIt ? eWasErased : eWasNotErased;
     m_stub->m_database->recordErased(this, m_stub->m_erased);
     m_stub->m_erased = eraseIt;
+    // What the graphics system built from the objects shown is out of date.
+    OdGsCacheNode::changes().fetch_add(1, std::memory_order_relaxed);
     return eOk;
 }
 

@@ -49,6 +49,10 @@ class OdDbPolyline : public OdDbEntity
     bool hasConstantWidth() const { return m_hasConstantWidth; }
     double constantWidth() const { return m_constantWidth; }
 
+    // Straight runs as polylines and bulged segments as arcs, in the plane
+    // of the normal at the elevation (widths are not drawn).
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdString dxfName() const override { return OdString("LWPOLYLINE"); }
     const char* const* dxfClassMarkers() const override;
     void dxfInFields(OdDbDxfInFiler* filer) override;

@@ -1,4 +1,7 @@
 #include "OdGi.h"
+#include "OdGeNurbCurve3d.h"
+#include "OdGiExtents.h"
+#include "OdGiTextStyle.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -168,3 +171,192 @@ OdUInt32 odgiDraw(const OdGiDrawable* drawable, OdGiDrawableTraits* traits, OdGi
         drawable->viewportDraw(viewportDraw);
     return flags;
 }
+
+// ---------------------------------------------------------------------------
+// The primitives drawn with polylines, polygons and circles
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+
+int arcSegments(double sweep)
+{
+    const double turns = std::fabs(sweep) / (2.0 * kPi);
+    return std::max(4, std::min(128, int(std::ceil(turns * 64.0))));
+}
+
+// The centre of the circle through three points; false when collinear.
+bool circleThrough(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, OdGePoint3d& center,
+                   OdGeVector3d& normal)
+{
+    const OdGeVector3d ab = b - a, ac = c - a;
+    const OdGeVector3d n = ab.crossProduct(ac);
+    const double n2 = n.lengthSqrd();
+    if (!(n2 > 1e-24 * ab.lengthSqrd() * ac.lengthSqrd()) || !std::isfinite(n2))
+        return false;
+    const OdGeVector3d toCenter =
+        (n.crossProduct(ab) * ac.lengthSqrd() + ac.crossProduct(n) * ab.lengthSqrd()) / (2.0 * n2);
+    center = a + toCenter;
+    normal = n.normal();
+    return true;
+}
+
+void closeArc(OdGiGeometry& g, std::vector<OdGePoint3d>& points, const OdGePoint3d& center, OdGiArcType type)
+{
+    if (type == kOdGiArcSector)
+        points.push_back(center);
+    if (type == kOdGiArcSimple)
+        g.polyline(OdInt32(points.size()), points.data());
+    else
+        g.polygon(OdInt32(points.size()), points.data());
+}
+} // namespace
+
+void OdGiGeometry::circle(const OdGePoint3d& first, const OdGePoint3d& second, const OdGePoint3d& third)
+{
+    OdGePoint3d center;
+    OdGeVector3d normal;
+    if (circleThrough(first, second, third, center, normal))
+        circle(center, first.distanceTo(center), normal);
+}
+
+void OdGiGeometry::circularArc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                               const OdGeVector3d& startVector, double sweepAngle, OdGiArcType arcType)
+{
+    const OdGeVector3d n = normal.normal();
+    const OdGeVector3d x = startVector.normal();
+    if (n.isZeroLength(0.0) || x.isZeroLength(0.0) || !std::isfinite(sweepAngle) || !std::isfinite(radius))
+        return;
+    const OdGeVector3d y = n.crossProduct(x);
+    const int count = arcSegments(sweepAngle);
+    std::vector<OdGePoint3d> points;
+    points.reserve(size_t(count) + 2);
+    for (int i = 0; i <= count; ++i) {
+        const double a = sweepAngle * i / count;
+        points.push_back(center + x * (radius * std::cos(a)) + y * (radius * std::sin(a)));
+    }
+    closeArc(*this, points, center, arcType);
+}
+
+void OdGiGeometry::circularArc(const OdGePoint3d& start, const OdGePoint3d& point, const OdGePoint3d& end,
+                               OdGiArcType arcType)
+{
+    OdGePoint3d center;
+    OdGeVector3d normal;
+    if (!circleThrough(start, point, end, center, normal)) {
+        const OdGePoint3d segment[2] = {start, end};
+        polyline(2, segment);
+        return;
+    }
+    // The normal of the three points makes them counter-clockwise: the
+    // sweep runs from the start to the end.
+    const OdGeVector3d x = (start - center).normal();
+    const OdGeVector3d y = normal.crossProduct(x);
+    const OdGeVector3d e = end - center;
+    double sweep = std::atan2(e.dotProduct(y), e.dotProduct(x));
+    if (sweep <= 0.0)
+        sweep += 2.0 * kPi;
+    circularArc(center, start.distanceTo(center), normal, x, sweep, arcType);
+}
+
+void OdGiGeometry::ellipArc(const OdGeEllipArc3d& arc, const OdGePoint3d* endPointOverrides, OdGiArcType arcType)
+{
+    double start = arc.startAng(), end = arc.endAng();
+    if (!std::isfinite(start) || !std::isfinite(end))
+        return;
+    if (end < start)
+        end += 2.0 * kPi * std::ceil((start - end) / (2.0 * kPi));
+    const int count = arcSegments(end - start);
+    std::vector<OdGePoint3d> points;
+    points.reserve(size_t(count) + 2);
+    for (int i = 0; i <= count; ++i)
+        points.push_back(arc.evalPoint(start + (end - start) * i / count));
+    if (endPointOverrides) {
+        points.front() = endPointOverrides[0];
+        points.back() = endPointOverrides[1];
+    }
+    closeArc(*this, points, arc.center(), arcType);
+}
+
+void OdGiGeometry::nurbs(const OdGeNurbCurve3d& curve)
+{
+    OdArray<OdGePoint3d> points;
+    if (curve.getSamplePoints(16, 10000, points))
+        polyline(OdInt32(points.size()), points.data());
+}
+
+void OdGiGeometry::text(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, const char16_t*, OdInt32, bool,
+                        const OdGiTextStyle*)
+{
+}
+
+void OdGiGeometry::text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+                        double height, double width, double oblique, const OdString& msg)
+{
+    OdGiTextStyle style;
+    style.setTextSize(height);
+    style.setXScale(width);
+    style.setObliquingAngle(oblique);
+    text(position, normal, direction, msg.c_str(), msg.getLength(), false, &style);
+}
+
+void OdGiGeometry::shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+                         const OdInt32* faceList)
+{
+    if (!vertexList || !faceList || numVertices <= 0)
+        return;
+    std::vector<OdGePoint3d> face;
+    for (OdInt32 i = 0; i < faceListSize;) {
+        const OdInt32 count = faceList[i] < 0 ? -faceList[i] : faceList[i];
+        ++i;
+        if (count <= 0 || count > faceListSize - i)
+            return;
+        face.clear();
+        for (OdInt32 k = 0; k < count; ++k) {
+            const OdInt32 index = faceList[i + k];
+            if (index >= 0 && index < numVertices)
+                face.push_back(vertexList[index]);
+        }
+        i += count;
+        if (face.size() >= 2)
+            polygon(OdInt32(face.size()), face.data());
+    }
+}
+
+void OdGiGeometry::xline(const OdGePoint3d&, const OdGePoint3d&) {}
+
+void OdGiGeometry::ray(const OdGePoint3d&, const OdGePoint3d&) {}
+
+void OdGiGeometry::worldLine(const OdGePoint3d points[2])
+{
+    const OdGeMatrix3d toModel = getWorldToModelTransform();
+    const OdGePoint3d model[2] = {toModel * points[0], toModel * points[1]};
+    polyline(2, model);
+}
+
+void OdGiGeometry::pushModelTransform(const OdGeMatrix3d& transform)
+{
+    m_modelTransforms.push_back(getModelToWorldTransform() * transform);
+}
+
+void OdGiGeometry::popModelTransform()
+{
+    if (!m_modelTransforms.empty())
+        m_modelTransforms.pop_back();
+}
+
+OdGeMatrix3d OdGiGeometry::getModelToWorldTransform() const
+{
+    return m_modelTransforms.empty() ? OdGeMatrix3d() : m_modelTransforms.back();
+}
+
+OdGeMatrix3d OdGiGeometry::getWorldToModelTransform() const { return getModelToWorldTransform().inverse(); }
+
+void OdGiGeometry::pushClipBoundary(OdGiClipBoundary*) { ++m_clipDepth; }
+
+void OdGiGeometry::popClipBoundary()
+{
+    if (m_clipDepth > 0)
+        --m_clipDepth;
+}
+
+void OdGiGeometry::draw(const OdGiDrawable*) {}

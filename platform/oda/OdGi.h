@@ -6,6 +6,8 @@
 #include "OdGe.h"
 #include "OdRxOverrule.h"
 #include "OdaCommon.h"
+#include "OdString.h"
+#include <vector>
 
 using OdGsMarker = OdInt64;
 using ODCOLORREF = OdUInt32; // 0x00BBGGRR
@@ -95,7 +97,39 @@ enum LineWeight : OdInt32
 };
 } // namespace OdDb
 
-class OdDbStub; // line types and materials; null is none
+class OdDbStub; // layers, line types, text styles and materials; null is none
+class OdDbDatabase;
+class OdGeNurbCurve3d;
+class OdGeEllipArc3d;
+class OdGiTextStyle;
+class OdGiDrawable;
+
+// How a circular or elliptical arc is closed: not at all, through its
+// centre (a sector), or by the chord between its ends.
+enum OdGiArcType
+{
+    kOdGiArcSimple = 0,
+    kOdGiArcSector = 1,
+    kOdGiArcChord = 2,
+};
+
+// Whether polygons, shells and closed arcs are filled.
+enum OdGiFillType
+{
+    kOdGiFillAlways = 1,
+    kOdGiFillNever = 2,
+};
+
+// What a regeneration is for.
+enum OdGiRegenType
+{
+    kOdGiStandardDisplay = 2,
+    kOdGiHideOrShadeCommand = 3,
+    kOdGiRenderCommand = 4,
+    kOdGiForExplode = 5,
+    kOdGiSaveWorldDrawForProxy = 6,
+    kOdGiForExtents = 7,
+};
 
 class OdGiDrawableTraits
 {
@@ -103,7 +137,10 @@ public:
     virtual ~OdGiDrawableTraits() = default;
 };
 
-// The traits that the next primitives are drawn with.
+// The traits that the next primitives are drawn with. Colours, layers and
+// line types are those of the drawable, unresolved: ByLayer and ByBlock
+// are resolved by the graphics system against the layer and the block
+// reference that draws the drawable.
 class OdGiSubEntityTraits : public OdGiDrawableTraits
 {
 public:
@@ -119,8 +156,54 @@ public:
     virtual OdDbStub* lineType() const = 0;
     virtual void setMaterial(OdDbStub* material) = 0;
     virtual OdDbStub* material() const = 0;
+
+    // The layer (null: layer "0"), the line type scale of the drawable
+    // (multiplied by the drawing's), the fill type and the selection marker
+    // of the next primitives. The defaults keep nothing; a graphics system
+    // overrides them.
+    virtual void setLayer(OdDbStub* /*layer*/) {}
+    virtual OdDbStub* layer() const { return nullptr; }
+    virtual void setLineTypeScale(double /*scale*/) {}
+    virtual double lineTypeScale() const { return 1.0; }
+    virtual void setFillType(OdGiFillType /*type*/) {}
+    virtual OdGiFillType fillType() const { return kOdGiFillNever; }
+    virtual void setSelectionMarker(OdGsMarker /*marker*/) {}
+    virtual OdGsMarker selectionMarker() const { return -1; }
+
+    // An index colour (1 to 255, 0 ByBlock, 256 ByLayer).
+    void setColor(OdUInt16 index)
+    {
+        setTrueColor(index == 256 ? OdCmEntityColor::byMethod(OdCmEntityColor::kByLayer)
+                     : index == 0 ? OdCmEntityColor::byMethod(OdCmEntityColor::kByBlock)
+                                  : OdCmEntityColor::byACI(OdInt16(index)));
+    }
+    OdUInt16 color() const { return OdUInt16(trueColor().colorIndex()); }
 };
 
+// A clip boundary for the primitives that follow pushClipBoundary: a
+// polygon in the XY plane of clip space (two points make a rectangle of
+// its corners), with front and back clipping along clip space's Z.
+struct OdGiClipBoundary
+{
+    OdGeVector3d normal{0.0, 0.0, 1.0};
+    OdGePoint3d point;
+    OdArray<OdGePoint2d> points;
+    // From the model space of the primitives to clip space.
+    OdGeMatrix3d xToClipSpace;
+    bool clippingFront = false;
+    bool clippingBack = false;
+    double frontClipZ = 0.0;
+    double backClipZ = 0.0;
+    // Whether the boundary itself is drawn too.
+    bool drawBoundary = false;
+};
+
+// The primitives a drawable draws. Coordinates are in the drawable's model
+// space: world coordinates transformed by the model transforms pushed so
+// far (getModelToWorldTransform). The primitives beyond the first three
+// have implementations here that draw them with those three (tessellated,
+// and clipped to nothing for rays and lines without end); a graphics
+// system overrides them to keep them exact.
 class OdGiGeometry
 {
 public:
@@ -129,9 +212,76 @@ public:
     virtual void polyline(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* normal = nullptr,
                           OdGsMarker baseSubEntMarker = -1) = 0;
     virtual void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) = 0;
+
+    // The circle through three points; nothing when they are collinear.
+    virtual void circle(const OdGePoint3d& first, const OdGePoint3d& second, const OdGePoint3d& third);
+    // An arc of the circle of the centre, normal and radius, from the start
+    // vector (its direction; its length is ignored) by the sweep angle
+    // (radians, counter-clockwise about the normal; negative clockwise).
+    virtual void circularArc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                             const OdGeVector3d& startVector, double sweepAngle, OdGiArcType arcType = kOdGiArcSimple);
+    // The arc through three points, from the first by the second to the third.
+    virtual void circularArc(const OdGePoint3d& start, const OdGePoint3d& point, const OdGePoint3d& end,
+                             OdGiArcType arcType = kOdGiArcSimple);
+    // An elliptical arc; the end points, when given, replace the arc's own
+    // (two points).
+    virtual void ellipArc(const OdGeEllipArc3d& arc, const OdGePoint3d* endPointOverrides = nullptr,
+                          OdGiArcType arcType = kOdGiArcSimple);
+    virtual void nurbs(const OdGeNurbCurve3d& curve);
+    // Text of the style (height, width factor, oblique angle and fonts from
+    // the style) from the position along the direction in the plane of the
+    // normal; length < 0: up to the first 0. Raw text keeps its "%%"
+    // codes. The default draws nothing.
+    virtual void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+                      const char16_t* msg, OdInt32 length, bool raw, const OdGiTextStyle* textStyle);
+    // Text of the given height, width factor and oblique angle in the
+    // default style.
+    virtual void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction,
+                      double height, double width, double oblique, const OdString& msg);
+    // A filled (by the fill type) set of faces over the vertices. The face
+    // list holds, for each face, its vertex count n then n indices; a
+    // negative count makes the face a hole of the face before it.
+    virtual void shell(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+                       const OdInt32* faceList);
+    // A line without end through both points, and one from the base
+    // point through the other point without end.
+    virtual void xline(const OdGePoint3d& first, const OdGePoint3d& second);
+    virtual void ray(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint);
+    // A segment given in world coordinates, whatever the model transform.
+    virtual void worldLine(const OdGePoint3d points[2]);
+
+    // The model transform: primitives that follow are transformed by the
+    // matrix (then by those pushed before) until it is popped. The normal
+    // form pushes the plane of that normal (planeToWorld).
+    virtual void pushModelTransform(const OdGeMatrix3d& transform);
+    void pushModelTransform(const OdGeVector3d& normal) { pushModelTransform(OdGeMatrix3d::planeToWorld(normal)); }
+    virtual void popModelTransform();
+    OdGeMatrix3d getModelToWorldTransform() const;
+    OdGeMatrix3d getWorldToModelTransform() const;
+    // Clips the primitives that follow until it is popped.
+    virtual void pushClipBoundary(OdGiClipBoundary* boundary);
+    virtual void popClipBoundary();
+    // Draws another drawable (the entities of a block for a block
+    // reference) with the model transform and clip in force; its traits
+    // are its own, ByBlock resolving to those of the drawable drawing it.
+    // The default draws nothing.
+    virtual void draw(const OdGiDrawable* drawable);
+
+protected:
+    std::vector<OdGeMatrix3d> m_modelTransforms;
+    int m_clipDepth = 0;
 };
 using OdGiWorldGeometry = OdGiGeometry;
 using OdGiViewportGeometry = OdGiGeometry;
+
+// The context of a drawing's graphics: the database drawn.
+class OdGiContext
+{
+public:
+    virtual ~OdGiContext() = default;
+    virtual OdDbDatabase* database() const { return nullptr; }
+    virtual bool isPlotGeneration() const { return false; }
+};
 
 class OdGiCommonDraw
 {
@@ -141,6 +291,13 @@ public:
     virtual OdGiSubEntityTraits& subEntityTraits() const = 0;
     // True while the drawable is drawn as a drag preview (grip editing).
     virtual bool isDragging() const = 0;
+    // The context (null when none); what the regeneration is for; whether
+    // the drawable should stop drawing (the graphics system gave up).
+    virtual OdGiContext* context() const { return nullptr; }
+    virtual OdGiRegenType regenType() const { return kOdGiStandardDisplay; }
+    virtual bool regenAbort() const { return false; }
+    // The number of isolines of surfaces.
+    virtual OdUInt32 numberOfIsolines() const { return 4; }
 };
 
 class OdGiWorldDraw : public OdGiCommonDraw
@@ -156,6 +313,17 @@ public:
     // Pixels covered by a unit square at the world point, x and y.
     virtual void getNumPixelsInUnitSquare(const OdGePoint3d& point, OdGePoint2d& pixelArea,
                                           bool includePerspective = true) const = 0;
+    // The view: from world to eye coordinates (the target at the origin,
+    // looking down -Z) and back; the camera.
+    virtual OdGeMatrix3d getWorldToEyeTransform() const { return OdGeMatrix3d(); }
+    virtual OdGeMatrix3d getEyeToWorldTransform() const { return getWorldToEyeTransform().inverse(); }
+    virtual OdGePoint3d getCameraLocation() const { return OdGePoint3d(0.0, 0.0, 1.0); }
+    virtual OdGePoint3d getCameraTarget() const { return OdGePoint3d::kOrigin; }
+    virtual OdGeVector3d getCameraUpVector() const { return OdGeVector3d::kYAxis; }
+    OdGeVector3d viewDir() const { return getCameraLocation() - getCameraTarget(); }
+    virtual bool isPerspective() const { return false; }
+    // The viewport's id (its database object; null for a view of no viewport).
+    virtual OdDbStub* viewportObjectId() const { return nullptr; }
 };
 
 class OdGiViewportDraw : public OdGiCommonDraw
@@ -177,10 +345,15 @@ public:
     {
         kDrawableNone = 0,
         kDrawableIsAnEntity = 1,
+        // An entity that is not shown (its visibility is off).
+        kDrawableIsInvisible = 0x200000,
         kDrawableViewDependentViewportDraw = 0x100,
     };
 
     virtual ~OdGiDrawable() = default;
+    // The id of the drawable's database object; null for a drawable that
+    // is none (then the graphics system caches nothing for it).
+    virtual OdDbStub* id() const { return nullptr; }
     virtual OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const;
     // True when the world draw is the whole drawing; false asks for the
     // viewport draw as well.
@@ -213,17 +386,14 @@ OdGiDrawableOverrule* odgiDrawableOverrule(const OdGiDrawable* drawable);
 OdUInt32 odgiDraw(const OdGiDrawable* drawable, OdGiDrawableTraits* traits, OdGiWorldDraw* worldDraw,
                   OdGiViewportDraw* viewportDraw);
 
-class OdDbDatabase;
-
 // The drawing context of a database's graphics: whether it draws for a
 // plot.
-class OdGiContextForDbDatabase
+class OdGiContextForDbDatabase : public OdGiContext
 {
 public:
-    virtual ~OdGiContextForDbDatabase() = default;
-    OdDbDatabase* database() const { return m_database; }
+    OdDbDatabase* database() const override { return m_database; }
     void setDatabase(OdDbDatabase* database) { m_database = database; }
-    virtual bool isPlotGeneration() const { return m_plotGeneration; }
+    bool isPlotGeneration() const override { return m_plotGeneration; }
     void setPlotGeneration(bool plot) { m_plotGeneration = plot; }
 
 private:

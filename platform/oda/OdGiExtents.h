@@ -5,7 +5,11 @@
 #include "OdGe.h"
 #include "OdGeEntity3d.h"
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cmath>
+
+class OdGsModel;
 
 struct OdGeVector2d
 {
@@ -23,28 +27,6 @@ struct OdGeVector2d
         return *this;
     }
 };
-
-inline OdGeVector3d operator*(double t, const OdGeVector3d& v) { return {t * v.x, t * v.y, t * v.z}; }
-inline OdGeVector3d operator+(const OdGeVector3d& a, const OdGeVector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline OdGeVector3d odgeCross(const OdGeVector3d& a, const OdGeVector3d& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline OdGeVector3d odgeNormalized(const OdGeVector3d& v)
-{
-    const double l = v.length();
-    return l > 0.0 ? OdGeVector3d(v.x / l, v.y / l, v.z / l) : v;
-}
-// A unit vector perpendicular to the normal: the X axis of the plane of
-// that normal by the kit's arbitrary-axis rule.
-inline OdGeVector3d odgeArbitraryXAxis(const OdGeVector3d& normal)
-{
-    const OdGeVector3d n = odgeNormalized(normal);
-    constexpr double kLimit = 1.0 / 64.0;
-    const OdGeVector3d base = (std::fabs(n.x) < kLimit && std::fabs(n.y) < kLimit) ? OdGeVector3d(0.0, 1.0, 0.0)
-                                                                                   : OdGeVector3d(0.0, 0.0, 1.0);
-    return odgeNormalized(odgeCross(base, n));
-}
 
 // An axis-aligned box. A new box is empty: minimum (1e20, 1e20, 1e20),
 // maximum (-1e20, -1e20, -1e20). It is valid when the maximum is at least
@@ -196,10 +178,31 @@ public:
         m_valid = true;
         m_null = true;
     }
-    void invalidate() { m_valid = false; }
+    // The drawable changed: its extents and its recorded graphics are out
+    // of date.
+    void invalidate()
+    {
+        m_valid = false;
+        ++m_version;
+        changes().fetch_add(1, std::memory_order_relaxed);
+    }
+    // Counts the invalidations: a recording of the drawable made at one
+    // version is out of date at any other.
+    unsigned version() const { return m_version; }
+    // Counts the invalidations of every node of the process, and the
+    // entities added to blocks and objects erased or brought back: what was
+    // built from many recordings (a pick index) holds while it stays.
+    static std::atomic<unsigned>& changes()
+    {
+        static std::atomic<unsigned> count{0};
+        return count;
+    }
+    // The model whose node it is (OdGsModel::ownerOf).
+    std::shared_ptr<std::atomic<OdGsModel*>> owner;
 
 private:
     OdGeExtents3d m_extents;
     bool m_valid = false;
     bool m_null = false;
+    unsigned m_version = 0;
 };

@@ -13,7 +13,7 @@ class OdRxObject;
 class OdGsModel
 {
 public:
-    OdGsModel() = default;
+    OdGsModel();
     // The nodes of the model lose their owner.
     virtual ~OdGsModel();
     OdGsModel(const OdGsModel&) = delete;
@@ -32,4 +32,25 @@ public:
     // of `clear` lowered; by the drawable or by the handle of its object.
     virtual void setDrawableFlags(const OdGiDrawable* drawable, OdUInt32 set, OdUInt32 clear) = 0;
     virtual void setDrawableFlags(OdDbStub* handle, OdUInt32 set, OdUInt32 clear) = 0;
+
+    // What invalidate drops: everything cached, or what depends on the
+    // layers' or line types' properties.
+    enum InvalidationHint
+    {
+        kInvalidateAll = 0,
+        kInvalidateLayers = 1,
+        kInvalidateLinetypes = 2,
+        kInvalidateAttributes = 3,
+    };
+    // A drawable was added to, changed in or erased from its parent (the
+    // block that owns it; may be null). The base caches nothing and does
+    // nothing.
+    virtual void onAdded(const OdGiDrawable* /*added*/, const OdGiDrawable* /*parent*/) {}
+    virtual void onModified(const OdGiDrawable* /*modified*/, const OdGiDrawable* /*parent*/) {}
+    virtual void onErased(const OdGiDrawable* /*erased*/, const OdGiDrawable* /*parent*/) {}
+    virtual void invalidate(InvalidationHint /*hint*/) {}
+
+private:
+    // Shared with the nodes; null once the model is gone.
+    std::shared_ptr<std::atomic<OdGsModel*>> m_self;
 };

@@ -8,6 +8,10 @@ namespace {
 struct Shape : OdDbEntity, OdDbDrawableEntity
 {
     bool wantViewport = false;
+    OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override
+    {
+        return OdDbEntity::subSetAttributes(traits);
+    }
     bool subWorldDraw(OdGiWorldDraw* wd) const override
     {
         const OdGePoint3d pts[2] = {{0, 0, 0}, {1, 0, 0}};

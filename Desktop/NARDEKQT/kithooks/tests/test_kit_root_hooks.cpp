@@ -400,6 +400,10 @@ public:
 // An entity that the graphics system draws.
 struct DrawableLine : OdDbLine, OdDbDrawableEntity
 {
+    OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override
+    {
+        return OdDbLine::subSetAttributes(traits);
+    }
     bool getGeomExtents(OdGePoint3d& min, OdGePoint3d& max) const override
     {
         min = startPoint();

@@ -106,13 +106,14 @@ TEST_CASE_FIXTURE(SplineFixture, "a control-point spline shows its frame only wh
         CHECK(p.traits.lineType == nullptr);
         CHECK(p.traits.material == nullptr);
     }
-    // What follows carries the spline's colour and the saved traits.
+    // What follows carries the spline's own properties (the entity sets
+    // them) and the saved traits it does not set.
     const OdGiRecordedTraits after = recorder.currentTraits();
     CHECK(after.color == OdCmEntityColor(1, 2, 3));
     CHECK(after.drawFlags == 5);
-    CHECK(after.transparency == OdCmTransparency(10));
-    CHECK(after.lineWeight == OdDb::kLnWt025);
-    CHECK(after.lineType == stub(8));
+    CHECK(after.transparency == spline->transparency());
+    CHECK(after.lineWeight == spline->lineWeight());
+    CHECK(after.lineType == static_cast<OdDbStub*>(spline->linetypeId()));
     CHECK(after.material == stub(16));
 }
 

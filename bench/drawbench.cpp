@@ -1,0 +1,126 @@
+// drawbench FILE [WIDTH HEIGHT] [--png OUT]
+//
+// Reads the drawing FILE into the kit's database and draws its model space
+// at its extents with the kit's bitmap device (1920 x 1080 unless given),
+// printing the wall time of the first draw (vectorizing and painting), of
+// a repaint after a pan, of a pick at the picture's centre, and the peak
+// memory beside the memory after reading. OUT gets the picture at extents
+// as PNG. Exits with 1 when a step fails, 2 for bad arguments.
+#include "OdGsDevices.h"
+#include "OdaKit.h"
+#include <QGuiApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+double statusMegabytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(status, line))
+        if (line.compare(0, n, key) == 0)
+            return std::stod(line.substr(n)) / 1024.0;
+    return 0.0;
+}
+
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const char* file = nullptr;
+    const char* png = nullptr;
+    int numbers[2] = {1920, 1080};
+    int given = 0;
+    bool bad = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
+            png = argv[++i];
+        else if (!file)
+            file = argv[i];
+        else if (given < 2)
+            numbers[given++] = std::atoi(argv[i]);
+        else
+            bad = true;
+    }
+    if (!file || bad || given == 1 || numbers[0] <= 0 || numbers[1] <= 0 || numbers[0] > 20000 ||
+        numbers[1] > 20000) {
+        std::fprintf(stderr, "usage: drawbench FILE [WIDTH HEIGHT] [--png OUT]\n");
+        return 2;
+    }
+    const int width = numbers[0], height = numbers[1];
+    OdStaticRxObject<OdDbHostAppServices> services;
+    OdDbDatabasePtr db;
+    const auto readStart = Clock::now();
+    try {
+        db = services.readFile(OdString(QString::fromLocal8Bit(file)));
+    } catch (const OdError& e) {
+        std::fprintf(stderr, "drawbench: reading failed: %s\n", e.what());
+        return 1;
+    }
+    const double readSeconds = since(readStart);
+    const double loaded = statusMegabytes("VmRSS:");
+    std::printf("file: %s, read in %.3f s, %u entities\n", file, readSeconds,
+                unsigned(db->objectIds(OdDbEntity::desc()).size()));
+
+    OdSmartPtr<OdGsBitmapDevice> device = OdGsBitmapDevice::createObject();
+    device->onSize(OdGsDCRect(0, width, 0, height));
+    device->setLogicalPalette(odcmAcadPalette(ODRGB(255, 255, 255)), 256);
+    device->setBackgroundColor(ODRGB(255, 255, 255));
+    OdGsViewPtr view = device->createView();
+    device->addView(view.get());
+    OdDbObjectPtr modelSpace;
+    if (db->getModelSpaceId().openObject(modelSpace) != eOk) {
+        std::fprintf(stderr, "drawbench: the drawing has no model space\n");
+        return 1;
+    }
+    view->add(dynamic_cast<OdGiDrawable*>(modelSpace.get()), nullptr);
+    auto* impl = static_cast<OdGsViewImpl*>(view.get());
+
+    const auto drawStart = Clock::now();
+    impl->zoomToExtents();
+    device->update();
+    const double drawSeconds = since(drawStart);
+    std::printf("first draw at extents (%dx%d): %.3f s (%d entities recorded)\n", width, height, drawSeconds,
+                int(device->defaultModel()->recordCount()));
+    if (png && !device->image().save(QString::fromLocal8Bit(png), "PNG")) {
+        std::fprintf(stderr, "drawbench: the picture could not be written to %s\n", png);
+        return 1;
+    }
+
+    const long long recorded = device->defaultModel()->recordCount();
+    const auto panStart = Clock::now();
+    view->dolly(OdGeVector3d(view->visibleFieldWidth() / 10.0, 0.0, 0.0));
+    device->update();
+    const double panSeconds = since(panStart);
+    std::printf("repaint after a pan: %.3f s (%lld entities recorded again)\n", panSeconds,
+                device->defaultModel()->recordCount() - recorded);
+
+    // The first pick builds the pick index; the next ones use it.
+    const OdGePoint2d centre(width / 2.0, height / 2.0);
+    const auto firstStart = Clock::now();
+    const std::vector<OdGsPickedPath> picked = view->pick(&centre, 1, OdGsView::kPoint);
+    const double firstSeconds = since(firstStart);
+    const auto pickStart = Clock::now();
+    int found = 0;
+    for (int i = 0; i < 10; ++i) {
+        const OdGePoint2d at(width * (i + 1) / 11.0, height * (10 - i) / 11.0);
+        found += int(view->pick(&at, 1, OdGsView::kPoint).size());
+    }
+    const double pickSeconds = since(pickStart) / 10.0;
+    std::printf("pick at the centre: %.4f s (%d found, the pick index built with it); later picks: %.4f s each "
+                "(%d found in 10)\n",
+                firstSeconds, int(picked.size()), pickSeconds, found);
+    std::printf("memory: %.1f MB after reading, peak %.1f MB (%.2f times)\n", loaded, statusMegabytes("VmHWM:"),
+                loaded > 0 ? statusMegabytes("VmHWM:") / loaded : 0.0);
+    return 0;
+}

@@ -1,0 +1,482 @@
+// The kit's graphics devices: pictures of drawings, property resolution,
+// picking, views of layouts, the cache, bad drawings and the screen device.
+#include "OdDbDrawables.h"
+#include "OdDbHostAppServices.h"
+#include "OdGsDevices.h"
+#include "OdGsWalker.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cmath>
+#include <doctest/doctest.h>
+#include <limits>
+
+namespace {
+// A drawing with the tables every drawing has, to add to.
+struct Drawing
+{
+    QTemporaryDir dir;
+    OdStaticRxObject<OdDbHostAppServices> services;
+    OdDbDatabasePtr db;
+
+    Drawing()
+    {
+        OdDbDatabasePtr fresh = services.createDatabase();
+        const QString path = dir.filePath(QStringLiteral("empty.dxf"));
+        fresh->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032);
+        db = services.readFile(OdString(path));
+    }
+
+    template <class T>
+    OdSmartPtr<T> open(const OdDbObjectId& id, OdDb::OpenMode mode = OdDb::kForWrite)
+    {
+        OdDbObjectPtr object;
+        REQUIRE(id.openObject(object, mode) == eOk);
+        return OdSmartPtr<T>(T::cast(object.get()));
+    }
+    OdDbObjectId add(OdDbEntity* entity, OdDbObjectId block = OdDbObjectId())
+    {
+        if (block.isNull())
+            block = db->getModelSpaceId();
+        return open<OdDbBlockTableRecord>(block)->appendEntity(entity);
+    }
+    OdDbObjectId layer(const char* name, OdInt16 color)
+    {
+        auto record = OdRxObjectImpl<OdDbLayerTableRecord>::createObject();
+        record->setName(OdString(name));
+        record->setColor(OdCmEntityColor::byACI(color));
+        return open<OdDbSymbolTable>(db->getLayerTableId())->add(record.get());
+    }
+    OdDbObjectId block(const char* name)
+    {
+        auto record = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+        record->setName(OdString(name));
+        return open<OdDbSymbolTable>(db->getBlockTableId())->add(record.get());
+    }
+    OdDbObjectId line(const OdGePoint3d& a, const OdGePoint3d& b, OdDbObjectId block = OdDbObjectId())
+    {
+        auto line = OdRxObjectImpl<OdDbLine>::createObject();
+        line->setStartPoint(a);
+        line->setEndPoint(b);
+        return add(line.get(), block);
+    }
+    OdDbObjectId circle(const OdGePoint3d& c, double r, OdDbObjectId block = OdDbObjectId())
+    {
+        auto circle = OdRxObjectImpl<OdDbCircle>::createObject();
+        circle->setCenter(c);
+        circle->setRadius(r);
+        return add(circle.get(), block);
+    }
+    OdDbObjectId insert(const char* name, const OdGePoint3d& at, OdDbObjectId block = OdDbObjectId())
+    {
+        auto ref = OdRxObjectImpl<OdDbBlockReference>::createObject();
+        ref->setBlockName(OdString(name));
+        ref->setPosition(at);
+        return add(ref.get(), block);
+    }
+    QImage picture(int w = 200, int h = 100)
+    {
+        OdGsPictureOptions options;
+        options.background = ODRGB(0, 0, 0);
+        return odgsPicture(db.get(), QSize(w, h), options);
+    }
+};
+
+// A device of the given size showing model space.
+struct Screen
+{
+    OdSmartPtr<OdGsBitmapDevice> device = OdGsBitmapDevice::createObject();
+    OdGsViewPtr view;
+    OdGsViewImpl* impl = nullptr;
+    Screen(OdDbDatabase* db, int w, int h, OdDbObjectId block = OdDbObjectId())
+    {
+        device->onSize(OdGsDCRect(0, w, 0, h));
+        device->setLogicalPalette(odcmAcadPalette(0), 256);
+        device->setBackgroundColor(0);
+        view = device->createView();
+        device->addView(view.get());
+        impl = static_cast<OdGsViewImpl*>(view.get());
+        OdDbObjectPtr object;
+        REQUIRE((block.isNull() ? db->getModelSpaceId() : block).openObject(object) == eOk);
+        view->add(dynamic_cast<OdGiDrawable*>(object.get()), nullptr);
+    }
+    std::vector<OdGsPickedPath> pick(OdGsView::SelectionMode mode, std::vector<OdGePoint2d> points)
+    {
+        return view->pick(points.data(), int(points.size()), mode);
+    }
+};
+
+int countColor(const QImage& image, QRgb color)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF);
+    return n;
+}
+
+// Columns holding the colour: the first and the last.
+std::pair<int, int> columnsOf(const QImage& image, QRgb color)
+{
+    int lo = image.width(), hi = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF)) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+    return {lo, hi};
+}
+
+bool allBackground(const QImage& image)
+{
+    return countColor(image, qRgb(0, 0, 0)) == image.width() * image.height();
+}
+
+const QRgb kRed = qRgb(255, 0, 0), kGreen = qRgb(0, 255, 0), kWhite = qRgb(255, 255, 255);
+} // namespace
+
+TEST_CASE("pictures: a line's colour, its layer off or frozen, ByBlock through an insert")
+{
+    Drawing d;
+    const OdDbObjectId layerA = d.layer("A", 1);
+    const OdDbObjectId lineId = d.line({0, 0, 0}, {100, 0, 0});
+    d.open<OdDbLine>(lineId)->setLayer(layerA);
+
+    const QImage red = d.picture();
+    REQUIRE(!red.isNull());
+    CHECK(red.size() == QSize(200, 100));
+    const auto [lo, hi] = columnsOf(red, kRed);
+    // The width less the margin (2 % each side of 104 % of the drawing).
+    CHECK(lo <= 5);
+    CHECK(hi >= 194);
+    CHECK(countColor(red, kRed) >= 190);
+    CHECK(countColor(red, kRed) + countColor(red, qRgb(0, 0, 0)) == 200 * 100);
+
+    SUBCASE("layer off")
+    {
+        d.open<OdDbLayerTableRecord>(layerA)->setIsOff(true);
+        CHECK(allBackground(d.picture()));
+    }
+    SUBCASE("layer frozen")
+    {
+        d.open<OdDbLayerTableRecord>(layerA)->setIsFrozen(true);
+        CHECK(allBackground(d.picture()));
+    }
+    SUBCASE("ByBlock inside a block inserted with colour 3")
+    {
+        d.open<OdDbLine>(lineId)->erase();
+        const OdDbObjectId b = d.block("B");
+        const OdDbObjectId inner = d.line({0, 0, 0}, {100, 0, 0}, b);
+        d.open<OdDbLine>(inner)->setColor(OdCmEntityColor::byMethod(OdCmEntityColor::kByBlock));
+        const OdDbObjectId ref = d.insert("B", {0, 0, 0});
+        d.open<OdDbBlockReference>(ref)->setColorIndex(3);
+        const QImage green = d.picture();
+        CHECK(countColor(green, kGreen) >= 190);
+        CHECK(countColor(green, kRed) == 0);
+        // Nested twice: the outer reference's colour reaches through.
+        const OdDbObjectId outer = d.block("OUTER");
+        d.open<OdDbBlockReference>(d.insert("B", {0, 0, 0}, outer))
+            ->setColor(OdCmEntityColor::byMethod(OdCmEntityColor::kByBlock));
+        d.open<OdDbBlockReference>(ref)->erase();
+        const OdDbObjectId top = d.insert("OUTER", {0, 0, 0});
+        d.open<OdDbBlockReference>(top)->setColorIndex(1);
+        CHECK(countColor(d.picture(), kRed) >= 190);
+    }
+}
+
+TEST_CASE("pictures: an empty drawing shows its limits; scaled and rotated inserts land where they should")
+{
+    Drawing d;
+    Screen s(d.db.get(), 120, 90);
+    s.impl->zoomToExtents();
+    // LIMMIN/LIMMAX: (0, 0) to (12, 9) in a new drawing.
+    const OdGePoint2d centre = s.view->worldToDevice({6, 4.5, 0});
+    CHECK(centre.x == doctest::Approx(60.0));
+    CHECK(centre.y == doctest::Approx(45.0));
+    CHECK(std::isfinite(s.view->pixelsPerUnit()));
+    s.device->update();
+    CHECK(allBackground(s.device->image()));
+
+    // A block with a line along x, inserted at (10, 0) scaled 2 and turned a
+    // quarter: the line runs from (10, 0) to (10, 20).
+    const OdDbObjectId b = d.block("B");
+    d.line({0, 0, 0}, {10, 0, 0}, b);
+    const OdDbObjectId ref = d.insert("B", {10, 0, 0});
+    auto r = d.open<OdDbBlockReference>(ref);
+    r->setScaleFactors({2, 2, 2});
+    r->setRotation(3.14159265358979323846 / 2);
+    r.release();
+    OdGeExtents3d extents;
+    REQUIRE(s.impl->drawablesExtents(extents));
+    CHECK(extents.minPoint().x == doctest::Approx(10.0));
+    CHECK(extents.minPoint().y == doctest::Approx(0.0));
+    CHECK(extents.maxPoint().y == doctest::Approx(20.0));
+}
+
+TEST_CASE("picking: pick box, windows, polygons, fence and nested paths")
+{
+    Drawing d;
+    const OdDbObjectId circle = d.circle({0, 0, 0}, 10);
+    const OdDbObjectId line = d.line({20, 0, 0}, {30, 0, 0});
+    Screen s(d.db.get(), 400, 200);
+    REQUIRE(s.view->zoomWindow({-20, -20}, {40, 20}));
+    const auto device = [&](double x, double y) { return s.view->worldToDevice({x, y, 0}); };
+    const auto ids = [](const std::vector<OdGsPickedPath>& paths) {
+        std::vector<OdDbStub*> out;
+        for (const auto& p : paths)
+            out.push_back(p.top());
+        return out;
+    };
+    s.view->setPickBoxSize(3);
+    const OdGePoint2d rim = device(0, 10);
+    CHECK(ids(s.pick(OdGsView::kPoint, {rim})) == std::vector<OdDbStub*>{circle});
+    // 2 pixels off the rim still picks; the centre picks nothing.
+    CHECK(ids(s.pick(OdGsView::kPoint, {OdGePoint2d(rim.x, rim.y - 2)})) == std::vector<OdDbStub*>{circle});
+    CHECK(s.pick(OdGsView::kPoint, {device(0, 0)}).empty());
+    // A window around the line takes the line only; one that cuts the
+    // circle takes nothing more.
+    CHECK(ids(s.pick(OdGsView::kWindow, {device(15, -5), device(35, 5)})) == std::vector<OdDbStub*>{line});
+    CHECK(ids(s.pick(OdGsView::kWindow, {device(5, -5), device(35, 5)})) == std::vector<OdDbStub*>{line});
+    // A crossing window through both: both, in draw order.
+    CHECK(ids(s.pick(OdGsView::kCrossing, {device(5, -5), device(25, 5)})) ==
+          std::vector<OdDbStub*>{circle, line});
+    // Polygons and a fence.
+    CHECK(ids(s.pick(OdGsView::kWPoly, {device(15, -5), device(35, -5), device(35, 5), device(15, 5)})) ==
+          std::vector<OdDbStub*>{line});
+    CHECK(ids(s.pick(OdGsView::kCPoly, {device(5, -5), device(25, -5), device(25, 5)})) ==
+          std::vector<OdDbStub*>{circle, line});
+    CHECK(ids(s.pick(OdGsView::kFence, {device(0, -15), device(0, 15)})) == std::vector<OdDbStub*>{circle});
+    CHECK(ids(s.pick(OdGsView::kFence, {device(25, -15), device(25, 15)})) == std::vector<OdDbStub*>{line});
+    // Too few points, or points that are not finite, select nothing.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    CHECK(s.pick(OdGsView::kWPoly, {device(15, -5), device(35, -5)}).empty());
+    CHECK(s.pick(OdGsView::kPoint, {OdGePoint2d(nan, 0)}).empty());
+
+    // An entity of a nested block: the reference, with the path to it.
+    const OdDbObjectId b = d.block("NEST");
+    const OdDbObjectId inner = d.circle({0, 0, 0}, 2, b);
+    const OdDbObjectId ref = d.insert("NEST", {0, -15, 0});
+    const auto found = s.pick(OdGsView::kPoint, {device(2, -15)});
+    REQUIRE(found.size() == 1);
+    CHECK(found[0].ids == std::vector<OdDbStub*>{ref, inner});
+}
+
+TEST_CASE("layouts: the sheet and a viewport showing model space cut to its frame")
+{
+    Drawing d;
+    // A model-space line from far left to far right through the origin.
+    d.line({-1000, 0, 0}, {1000, 0, 0});
+    const OdDbObjectId paper = d.db->getPaperSpaceId();
+    REQUIRE(!paper.isNull());
+    auto viewport = OdRxObjectImpl<OdDbViewport>::createObject();
+    viewport->setCenterPoint({6, 4.5, 0});
+    viewport->setWidth(4);
+    viewport->setHeight(2);
+    viewport->setViewCenter({0, 0});
+    viewport->setViewHeight(20);
+    d.add(viewport.get(), paper);
+    Screen s(d.db.get(), 240, 180, paper);
+    s.device->setBackgroundColor(ODRGB(0, 0, 255));
+    // The sheet's limits, (0, 0) to (12, 9), with room around them.
+    REQUIRE(s.view->zoomWindow({-3, -3}, {15, 12}));
+    s.device->update();
+    const QImage image = s.device->image();
+    // Outside the sheet the layout background.
+    CHECK((image.pixel(2, 2) & 0xFFFFFF) == 0x0000FFu);
+    // On the sheet white paper, and the model line (colour 7: black on
+    // paper) only within the viewport's frame.
+    const auto paperAround = [&](double x, double y) {
+        const OdGePoint2d p = s.view->worldToDevice({x, y, 0});
+        int white = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            white += (image.pixel(int(p.x), int(p.y) + dy) & 0xFFFFFF) == 0xFFFFFFu;
+        return white == 3;
+    };
+    CHECK_FALSE(paperAround(4.5, 4.5));
+    CHECK_FALSE(paperAround(7.5, 4.5));
+    CHECK(paperAround(2, 4.5));
+    CHECK(paperAround(10, 4.5));
+    CHECK(countColor(image, qRgb(0, 0, 0)) > 0);
+}
+
+TEST_CASE("cache: a pan replays, a change records one entity again, an erase removes it")
+{
+    Drawing d;
+    std::vector<OdDbObjectId> lines;
+    for (int i = 0; i < 20; ++i)
+        lines.push_back(d.line({0, double(i), 0}, {10, double(i), 0}));
+    Screen s(d.db.get(), 200, 200);
+    s.impl->zoomToExtents();
+    s.device->update();
+    OdGsCacheModel* model = s.device->defaultModel();
+    const long long first = model->recordCount();
+    CHECK(first == 20);
+    CHECK(countColor(s.device->image(), kWhite) > 0);
+
+    s.view->pan({3, 0, 0});
+    s.device->update();
+    s.view->zoom(1.5);
+    s.device->update();
+    CHECK(model->recordCount() == first);
+
+    d.open<OdDbLine>(lines[5])->setColorIndex(1);
+    s.device->update();
+    CHECK(model->recordCount() == first + 1);
+    CHECK(countColor(s.device->image(), kRed) > 0);
+
+    d.open<OdDbLine>(lines[5])->erase();
+    s.device->update();
+    CHECK(countColor(s.device->image(), kRed) == 0);
+    CHECK(model->recordCount() == first + 1);
+
+    // A regen drops everything.
+    model->onDatabaseGraphicsChanged(d.db.get(), 0);
+    s.device->update();
+    CHECK(model->recordCount() == first + 1 + 19);
+}
+
+namespace {
+// Draws what no drawing should hold.
+struct Monster : OdGiDrawable
+{
+    int kind = 0;
+    bool subWorldDraw(OdGiWorldDraw* wd) const override
+    {
+        OdGiWorldGeometry& g = wd->geometry();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        switch (kind) {
+        case 0: {
+            const OdGePoint3d huge[2] = {{-1e300, 0, 0}, {1e300, 1, 0}};
+            g.polyline(2, huge);
+            const OdGePoint3d broken[2] = {{nan, 0, 0}, {1, 1, 0}};
+            g.polyline(2, broken);
+            g.circle({0, 0, 0}, 1e300, {0, 0, 1});
+            g.xline({0, 0, 0}, {1e-300, 1e-300, 0});
+            const OdGePoint3d ok[2] = {{0, 0, 0}, {1, 1, 0}};
+            g.polyline(2, ok);
+            break;
+        }
+        case 1: {
+            // Degree 50 over a million knots.
+            OdArray<double> knots(1000051);
+            for (size_t i = 0; i < knots.size(); ++i)
+                knots[i] = double(i);
+            g.nurbs(OdGeNurbCurve3d(50, knots, OdArray<OdGePoint3d>(1000000)));
+            // Degree 3 over a million knots: drawn with bounded points.
+            OdArray<double> k3(1000004);
+            for (size_t i = 0; i < k3.size(); ++i)
+                k3[i] = double(i);
+            OdArray<OdGePoint3d> points(1000000);
+            for (size_t i = 0; i < points.size(); ++i)
+                points[i] = OdGePoint3d(double(i), 0, 0);
+            g.nurbs(OdGeNurbCurve3d(3, k3, points));
+            break;
+        }
+        case 2: {
+            const std::u16string text(1000000, u'W');
+            OdGiTextStyle style;
+            style.setTextSize(1.0);
+            g.text({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, text.c_str(), OdInt32(text.size()), false, &style);
+            break;
+        }
+        }
+        return true;
+    }
+};
+} // namespace
+
+TEST_CASE("bad drawings: huge and broken values, long curves and text, blocks inserting themselves")
+{
+    OdSmartPtr<OdGsBitmapDevice> device = OdGsBitmapDevice::createObject();
+    device->onSize(OdGsDCRect(0, 300, 0, 200));
+    OdGsViewPtr view = device->createView();
+    device->addView(view.get());
+    view->zoomWindow({-10, -10}, {10, 10});
+    for (int kind : {0, 1, 2}) {
+        CAPTURE(kind);
+        Monster monster;
+        monster.kind = kind;
+        view->eraseAll();
+        view->add(&monster, nullptr);
+        device->update();
+        CHECK(!device->image().isNull());
+        view->eraseAll();
+    }
+
+    // A inserts B, B inserts C, C inserts A.
+    Drawing d;
+    const OdDbObjectId a = d.block("A"), b = d.block("B"), c = d.block("C");
+    d.line({0, 0, 0}, {1, 0, 0}, a);
+    d.insert("B", {0, 1, 0}, a);
+    d.insert("C", {0, 1, 0}, b);
+    d.insert("A", {0, 1, 0}, c);
+    d.insert("A", {0, 0, 0});
+    const QImage image = d.picture();
+    REQUIRE(!image.isNull());
+    CHECK(countColor(image, kWhite) > 0);
+}
+
+TEST_CASE("screen and bitmap devices paint the same pixels")
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        doctest::skip();
+        MESSAGE("skipped: the screen device paints into a widget, which needs a GUI application");
+        return;
+    }
+    Drawing d;
+    const OdDbObjectId layerA = d.layer("A", 1);
+    d.open<OdDbLine>(d.line({0, 0, 0}, {100, 0, 0}))->setLayer(layerA);
+    d.circle({50, 20, 0}, 15);
+    const OdDbObjectId b = d.block("B");
+    d.open<OdDbLine>(d.line({0, 0, 0}, {10, 10, 0}, b))->setColor(OdCmEntityColor::byMethod(OdCmEntityColor::kByBlock));
+    d.open<OdDbBlockReference>(d.insert("B", {80, 10, 0}))->setColorIndex(3);
+
+    QWidget widget;
+    widget.resize(320, 200);
+    OdSmartPtr<OdGsScreenDevice> screen = OdGsScreenDevice::createObject();
+    REQUIRE(screen->setWidget(&widget));
+    screen->setLogicalPalette(odcmAcadPalette(0), 256);
+    screen->setBackgroundColor(0);
+    OdGsViewPtr view = screen->createView();
+    screen->addView(view.get());
+    OdDbObjectPtr modelSpace;
+    REQUIRE(d.db->getModelSpaceId().openObject(modelSpace) == eOk);
+    view->add(dynamic_cast<OdGiDrawable*>(modelSpace.get()), nullptr);
+    static_cast<OdGsViewImpl*>(view.get())->zoomToExtents();
+    screen->update();
+    QElapsedTimer timer;
+    timer.start();
+    while (screen->isUpdating() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    REQUIRE_FALSE(screen->isUpdating());
+    const QImage grabbed = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    Screen bitmap(d.db.get(), 320, 200);
+    bitmap.view->setView(view->position(), view->target(), view->upVector(), view->fieldWidth(), view->fieldHeight());
+    bitmap.device->update();
+    const QImage painted = bitmap.device->image().convertToFormat(QImage::Format_RGB32);
+    REQUIRE(grabbed.size() == painted.size());
+    CHECK(grabbed == painted);
+    CHECK(countColor(painted, kRed) > 0);
+    CHECK(countColor(painted, kGreen) > 0);
+
+    // A corpus-like drawing read from a file paints the same way too.
+    const QString file = QStringLiteral(KR_DXF_TEST_DATA) + QStringLiteral("/kept_2018.dxf");
+    OdDbDatabasePtr kept = d.services.readFile(OdString(file));
+    OdDbObjectPtr keptSpace;
+    REQUIRE(kept->getModelSpaceId().openObject(keptSpace) == eOk);
+    view->eraseAll();
+    view->add(dynamic_cast<OdGiDrawable*>(keptSpace.get()), nullptr);
+    static_cast<OdGsViewImpl*>(view.get())->zoomToExtents();
+    screen->update();
+    while (screen->isUpdating() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents();
+    Screen keptBitmap(kept.get(), 320, 200);
+    keptBitmap.view->setView(view->position(), view->target(), view->upVector(), view->fieldWidth(),
+                             view->fieldHeight());
+    keptBitmap.device->update();
+    CHECK(widget.grab().toImage().convertToFormat(QImage::Format_RGB32) ==
+          keptBitmap.device->image().convertToFormat(QImage::Format_RGB32));
+}
