@@ -36,6 +36,28 @@ struct CKrExpressionParserData
     bool IsCommandLineText() const { return option(kCommandLineText) != 0; }
     void SetCommandLineText(bool on) { setOption(kCommandLineText, on ? 1 : 0); }
     bool IsNestedInput() const { return option(kNestedInput) != 0; }
+
+    // The mark of a queued entry (flag 15, a byte no option uses), two
+    // kinds that may be combined:
+    //   secret   what the entry carries (a password) is never echoed, kept
+    //            in a history, written to a log or recorded;
+    //   literal  its answers to prompts are taken as typed: never
+    //            evaluated (LISP, transparent commands, cancel marks),
+    //            trimmed or split into tokens.
+    // The entry's command names still run as commands.
+    static constexpr std::size_t kMarkFlag = 15;
+    static constexpr std::uint8_t kSecret = 0x1;
+    static constexpr std::uint8_t kLiteral = 0x2;
+    bool IsSecret() const { return (flag(kMarkFlag) & kSecret) != 0; }
+    bool IsLiteral() const { return (flag(kMarkFlag) & kLiteral) != 0; }
+    void SetSecret(bool on) { setMark(kSecret, on); }
+    void SetLiteral(bool on) { setMark(kLiteral, on); }
+
+private:
+    void setMark(std::uint8_t bit, bool on)
+    {
+        setFlag(kMarkFlag, std::uint8_t(on ? (flag(kMarkFlag) | bit) : (flag(kMarkFlag) & ~bit)));
+    }
 };
 
 // One queued input expression: a result-buffer chain, its parser data and

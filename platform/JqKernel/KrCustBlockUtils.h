@@ -27,6 +27,8 @@ public:
     {
     }
     virtual void SwitchBlockEditor(CKrDocument* /*document*/, const OdDbObjectId& /*block*/) {}
+    // A drawing was opened into the document.
+    virtual void DocumentOpened(CKrDocument* /*document*/) {}
     virtual void LeaveBlockEditor(CKrDocument* /*document*/, bool /*save*/) {}
 
 private:
