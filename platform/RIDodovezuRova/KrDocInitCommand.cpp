@@ -82,6 +82,9 @@ class CKrDocInitCommand : public OdEdCommand
 public:
     const OdString groupName() const override { return OdString(kKrDocInitGroup); }
     const OdString globalName() const override { return OdString("DOCINIT"); }
+    // Without its caller's arguments the command cannot run: an empty entry
+    // never repeats it.
+    OdInt32 flags() const override { return kKrCommandNoRepeat; }
 
     void execute(OdEdCommandContext* ctx) override
     {

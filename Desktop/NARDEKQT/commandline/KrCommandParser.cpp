@@ -200,7 +200,8 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token)
     try {
         stack->executeCommand(command.get(), context);
         out = rb(kRtNorm);
-        if (context && !token.IsQuoted() && !token.IsSetVarCommand() && !secret)
+        if (context && !token.IsQuoted() && !token.IsSetVarCommand() && !secret &&
+            !(command->flags() & kKrCommandNoRepeat))
             context->SetLastCommand(token.GetToken());
     } catch (const OdEdCancel&) {
         out = rb(kRtCancel);

@@ -176,6 +176,8 @@ TEST_CASE("a new drawing posts its initialisation command, and a failed one leav
         item = item->next();
     }
     CHECK_FALSE(item);
+    // An empty entry never repeats the initialisation command.
+    CHECK(made->GetCommandContext()->GetLastCommand().isEmpty());
 
     // The command fails: the new document goes without destroy events.
     ManagerEventLog log;
