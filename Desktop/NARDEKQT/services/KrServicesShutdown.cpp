@@ -5,6 +5,7 @@
 #include "KrAddinsModule.h"
 #include "KrApplication.h"
 #include "KrCommandToken.h"
+#include "KrDocInitCommand.h"
 #include "KrDatabaseModule.h"
 #include "KrKitExtensions.h"
 #include "KrUndoControllers.h"
@@ -270,6 +271,7 @@ void CKrSystemServicesImpl::StopDrawingSdk()
         moduleUnloadIfLoaded("PDFiumModule"),
         {"OnDWGDirectUninitialized", [this] { OnDWGDirectUninitialized(); }},
         {"command count reactor", [] { DetachCmdCountReactor(odedRegCmds().get()); }},
+        {"document initialisation command", [] { KrUnregisterDocInitCommand(); }},
         {"UnloadedCommands.txt", [] { writeUnloadedCommandsOfSession(); }},
         {"odUninitialize", [] { odUninitialize(); }},
         {"editor", [this] { m_parts->editor.release(); }},
