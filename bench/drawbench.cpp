@@ -5,7 +5,8 @@
 // printing the wall time of the first draw (vectorizing and painting), of
 // a repaint after a pan, of a pick at the picture's centre, and the peak
 // memory beside the memory after reading. OUT gets the picture at extents
-// as PNG. Exits with 1 when a step fails, 2 for bad arguments.
+// as PNG; the line "view: XMIN YMIN XMAX YMAX" gives the world window it
+// shows. Exits with 1 when a step fails, 2 for bad arguments.
 #include "OdGsDevices.h"
 #include "OdaKit.h"
 #include <QGuiApplication>
@@ -92,6 +93,10 @@ int main(int argc, char** argv)
     const double drawSeconds = since(drawStart);
     std::printf("first draw at extents (%dx%d): %.3f s (%d entities recorded)\n", width, height, drawSeconds,
                 int(device->defaultModel()->recordCount()));
+    // The world window shown (a plan view), for pictures made elsewhere.
+    const OdGePoint3d lowerLeft = view->deviceToWorld(OdGePoint2d(0.0, height));
+    const OdGePoint3d upperRight = view->deviceToWorld(OdGePoint2d(width, 0.0));
+    std::printf("view: %.17g %.17g %.17g %.17g\n", lowerLeft.x, lowerLeft.y, upperRight.x, upperRight.y);
     if (png && !device->image().save(QString::fromLocal8Bit(png), "PNG")) {
         std::fprintf(stderr, "drawbench: the picture could not be written to %s\n", png);
         return 1;

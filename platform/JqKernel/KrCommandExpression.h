@@ -37,15 +37,21 @@ struct CKrExpressionParserData
     void SetCommandLineText(bool on) { setOption(kCommandLineText, on ? 1 : 0); }
     bool IsNestedInput() const { return option(kNestedInput) != 0; }
 
-    // The mark of a queued entry (flag 15, a byte no option uses), two
-    // kinds that may be combined:
+    // Flag 15: the input switches the active document (the window lists'
+    // entries send it so).
+    static constexpr std::size_t kDocumentSwitch = 15;
+    bool IsDocumentSwitch() const { return flag(kDocumentSwitch) != 0; }
+    void SetDocumentSwitch(bool on) { setFlag(kDocumentSwitch, on ? 1 : 0); }
+
+    // The mark of a queued entry (flag 14, a byte no option or other flag
+    // uses), two kinds that may be combined:
     //   secret   what the entry carries (a password) is never echoed, kept
     //            in a history, written to a log or recorded;
     //   literal  its answers to prompts are taken as typed: never
     //            evaluated (LISP, transparent commands, cancel marks),
     //            trimmed or split into tokens.
     // The entry's command names still run as commands.
-    static constexpr std::size_t kMarkFlag = 15;
+    static constexpr std::size_t kMarkFlag = 14;
     static constexpr std::uint8_t kSecret = 0x1;
     static constexpr std::uint8_t kLiteral = 0x2;
     bool IsSecret() const { return (flag(kMarkFlag) & kSecret) != 0; }

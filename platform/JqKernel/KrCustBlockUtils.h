@@ -30,6 +30,9 @@ public:
     // A drawing was opened into the document.
     virtual void DocumentOpened(CKrDocument* /*document*/) {}
     virtual void LeaveBlockEditor(CKrDocument* /*document*/, bool /*save*/) {}
+    // Whether the block being edited in the document takes the custom-block
+    // commands (the default: no).
+    virtual bool AcceptsBlock(CKrDocument* /*document*/, const OdDbObjectId& /*block*/) { return false; }
 
 private:
     static CKrCustBlockUtils*& instance()

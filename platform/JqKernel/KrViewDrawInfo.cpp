@@ -1,4 +1,6 @@
 #include "KrViewDrawInfo.h"
+#include "OdGsPainter.h"
+#include "OdGsWalker.h"
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -54,7 +56,7 @@ void CKrGDIContext::BeginUpdate(const CKrViewDrawInfo& info)
     m_recorder.traits().setTrueColor(OdCmEntityColor::byACI(7));
     m_updating = true;
     if (m_painter)
-        m_painter->setRenderHint(QPainter::Antialiasing, true);
+        m_painter->setRenderHint(QPainter::Antialiasing, false); // as the kit's devices paint
 }
 
 void CKrGDIContext::EndUpdate()
@@ -80,37 +82,28 @@ void CKrGDIContext::Draw(const OdGiDrawable* drawable)
 {
     if (!m_updating || !m_painter || !drawable)
         return;
-    m_recorder.clear();
-    m_recorder.draw(drawable);
-    for (const OdGiRecordedPrimitive& p : m_recorder.primitives()) {
-        const QColor color = ColorOf(p.traits);
-        m_painter->setPen(QPen(color, 0));
-        switch (p.kind) {
-        case OdGiRecordedPrimitive::kCircle: {
-            const QPointF c = m_toDevice.map(QPointF(p.points[0].x, p.points[0].y));
-            const QPointF rx = m_toDevice.map(QPointF(p.points[0].x + p.radius, p.points[0].y)) - m_toDevice.map(QPointF(p.points[0].x, p.points[0].y));
-            const QPointF ry = m_toDevice.map(QPointF(p.points[0].x, p.points[0].y + p.radius)) - m_toDevice.map(QPointF(p.points[0].x, p.points[0].y));
-            m_painter->setBrush(Qt::NoBrush);
-            m_painter->drawEllipse(c, std::hypot(rx.x(), rx.y()), std::hypot(ry.x(), ry.y()));
-            break;
-        }
-        case OdGiRecordedPrimitive::kPolyline:
-        case OdGiRecordedPrimitive::kPolygon: {
-            QPolygonF polygon;
-            for (const OdGePoint3d& pt : p.points)
-                polygon << m_toDevice.map(QPointF(pt.x, pt.y));
-            if (p.kind == OdGiRecordedPrimitive::kPolygon) {
-                m_painter->setBrush(color);
-                m_painter->drawPolygon(polygon);
-            } else {
-                m_painter->setBrush(Qt::NoBrush);
-                m_painter->drawPolyline(polygon);
-            }
-            break;
-        }
-        default: break;
-        }
-    }
+    // The kit's graphics draw it: recorded into a cache of this draw, its
+    // properties resolved, painted through the device transform.
+    OdGsCacheModel model;
+    OdGsWalkSettings settings;
+    settings.database = m_info.GetDatabase();
+    OdGeMatrix3d toDevice;
+    toDevice(0, 0) = m_toDevice.m11();
+    toDevice(0, 1) = m_toDevice.m21();
+    toDevice(0, 3) = m_toDevice.dx();
+    toDevice(1, 0) = m_toDevice.m12();
+    toDevice(1, 1) = m_toDevice.m22();
+    toDevice(1, 3) = m_toDevice.dy();
+    settings.worldToDevice = toDevice;
+    const QSize size = m_info.GetOutputSize();
+    settings.deviceMax = OdGePoint2d(std::max(size.width(), 1), std::max(size.height(), 1));
+    std::vector<ODCOLORREF> palette(256);
+    for (int i = 0; i < 256; ++i)
+        palette[size_t(i)] = m_info.PaletteColor(i);
+    settings.palette = palette.data();
+    OdGsPainterSink sink(*m_painter, QRectF(0, 0, settings.deviceMax.x, settings.deviceMax.y));
+    OdGsWalker walker(model, settings);
+    walker.walkDrawable(drawable, sink);
 }
 
 void CKrGsMetafileContext::DrawObject(CKrGDIContext& context, const OdGiDrawable* drawable)

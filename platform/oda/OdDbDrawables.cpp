@@ -96,7 +96,12 @@ void OdDbBlockTableRecord::dxfInFields(OdDbDxfInFiler* filer)
         switch (filer->code()) {
         case 2: m_name = filer->rdString(); break;
         case 340:
-            m_layout = filer->rdObjectId();
+            // A layout given by name: the layout's own block reference
+            // links the two again.
+            if (filer->isName())
+                filer->rdString();
+            else
+                m_layout = filer->rdObjectId();
             m_hasLayout = true;
             break;
         case 70:

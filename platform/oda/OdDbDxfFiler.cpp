@@ -3,9 +3,37 @@
 #include "OdDbEntities.h"
 #include "OdDbProxy.h"
 #include "OdDbSymbolTables.h"
+#include <algorithm>
 #include <cstring>
 
 // --- reading ----------------------------------------------------------------------
+
+bool odDxfCommonLastWins(const OdString& dxfName)
+{
+    static const char* const kinds[] = {"LINE",  "POINT",  "CIRCLE",    "ARC",    "ELLIPSE", "TEXT",   "INSERT",
+                                        "MINSERT", "SOLID", "TRACE",    "3DFACE", "SHAPE",   "POLYLINE", "VERTEX",
+                                        "DIMENSION", "BLOCK", "ENDBLK", "XLINE",  "RAY"};
+    for (const char* kind : kinds)
+        if (dxfName == QLatin1String(kind))
+            return true;
+    return false;
+}
+
+OdUInt32 odDxfCommonBit(int code)
+{
+    switch (code) {
+    case 8: return 1u << 0;
+    case 6: return 1u << 1;
+    case 62: return 1u << 2;
+    case 420: return 1u << 3;
+    case 370: return 1u << 4;
+    case 48: return 1u << 5;
+    case 60: return 1u << 6;
+    case 67: return 1u << 7;
+    case 440: return 1u << 8;
+    default: return 0;
+    }
+}
 
 OdDbDxfInFiler::OdDbDxfInFiler(OdDbDatabase* database, const OdString& fileName, OdDb::DwgVersion version,
                                const OdDxfTextCodec& codec)
@@ -100,8 +128,11 @@ void OdDbDxfInFiler::readObject(OdDbObject* object)
     m_unknownSubclass = false;
     m_entitySection = true;
     m_xdata = false;
-    if (m_entity)
+    m_commonRead = 0;
+    if (m_entity) {
         m_entity->dxfResetCommon();
+        m_commonLastWins = odDxfCommonLastWins(object->dxfName());
+    }
     object->dxfInFields(this);
     // What the class left unread lands in the kept groups.
     while (nextItem())
@@ -126,11 +157,32 @@ void OdDbDxfInFiler::keepGroup(int index)
     const OdDxfInGroup& g = m_groups[size_t(index)];
     const std::string utf8 = m_codec.toUtf8(groupText(index));
     k.residue.append(g.code, utf8);
-    k.anchors.push_back(OdDbDxfKept::Anchor{OdUInt16(m_subclass), OdUInt16(std::min(m_field, 0xFFFE))});
+    // Groups of a subclass the kit does not know (or of an embedded
+    // object) follow every typed field of the subclass before it: the
+    // class reads no field after them, and written between its fields
+    // they would take the later ones into the unknown subclass.
+    const OdUInt16 field = m_unknownSubclass ? OdDbDxfKept::kEndOfSubclass : OdUInt16(std::min(m_field, 0xFFFE));
+    k.anchors.push_back(OdDbDxfKept::Anchor{OdUInt16(m_subclass), field});
 }
 
 void OdDbDxfInFiler::keep()
 {
+    const OdUInt32 bit = m_current ? odDxfCommonBit(m_current->code) : 0;
+    if (m_entity && bit && !m_unknownSubclass && !m_xdata) {
+        // A value that readers pass over (see odDxfCommonLastWins) is not
+        // kept either: written back, it would give the property twice.
+        if (!m_commonLastWins && (m_commonRead & bit))
+            return;
+        // Not a field of the subclass: the common property does not move
+        // the anchors of the subclass's kept groups.
+        const int field = m_field;
+        const bool taken = m_entity->dxfInCommon(this);
+        m_field = field;
+        if (taken) {
+            m_commonRead |= bit;
+            return;
+        }
+    }
     keepGroup(m_pos);
 }
 
@@ -220,8 +272,10 @@ bool OdDbDxfInFiler::nextItem()
             keep();
             continue;
         }
-        if (m_entity && m_entitySection && m_entity->dxfInCommon(this))
+        if (m_entity && m_entitySection && m_entity->dxfInCommon(this)) {
+            m_commonRead |= odDxfCommonBit(c);
             continue;
+        }
         return true;
     }
 }
@@ -320,8 +374,19 @@ const OdString& OdDbDxfInFiler::rdName()
     return it->second;
 }
 
+bool OdDbDxfInFiler::isName() const
+{
+    return m_current && m_current->kind == OdDxfKind::kText && odDxfValueKind(m_current->code) == OdDxfKind::kHandle;
+}
+
 OdDbHandle OdDbDxfInFiler::rdHandle()
 {
+    if (isName()) {
+        const std::string_view text = groupText(m_pos);
+        fail(eInvalidResBuf, QStringLiteral("the value \"%1\" of group code %2 is not a handle")
+                                 .arg(QString::fromUtf8(text.data(), int(std::min<size_t>(text.size(), 40))))
+                                 .arg(m_current->code));
+    }
     countField();
     return OdDbHandle(m_current->kind == OdDxfKind::kHandle ? m_current->handle : OdUInt64(0));
 }
@@ -405,8 +470,11 @@ void OdDbDxfOutFiler::writeObject(const OdDbObject* object)
     }
     if (const auto* table = dynamic_cast<const OdDbSymbolTable*>(object))
         m_writer.text(2, table->getName());
+    // Dimension styles take their handle in 105 (their 5 is DIMBLK); R12
+    // has no group 105, and its readers give them handles.
     const bool dimStyle = dynamic_cast<const OdDbDimStyleTableRecord*>(object) != nullptr;
-    m_writer.handle(dimStyle ? 105 : 5, object->getDbHandle());
+    if (!(dimStyle && isR12()))
+        m_writer.handle(dimStyle ? 105 : 5, object->getDbHandle());
     const OdDbDxfKept* kept = object->dxfKept();
     if (!isR12()) {
         if (kept)
@@ -437,11 +505,26 @@ void OdDbDxfOutFiler::flushKept(bool all)
         const bool due = all || a.subclass < m_subclass || (a.subclass == m_subclass && a.field <= m_field);
         if (!due)
             break;
-        const int code = m_kept->residue.code(m_next);
-        if (!(isR12() && (code == 100 || code == 102)))
-            m_writer.utf8(code, m_kept->residue.text(m_next));
+        writeKept(m_next);
         ++m_next;
     }
+}
+
+void OdDbDxfOutFiler::writeKept(int index)
+{
+    const int code = m_kept->residue.code(index);
+    if (isR12()) {
+        // R12 has no subclasses: the groups of one the kit does not know
+        // would be taken for others there (a second name, ...).
+        if (m_kept->anchors[size_t(index)].field == OdDbDxfKept::kEndOfSubclass) {
+            if (code != 100 && code != 101 && code != 102)
+                m_writer.dropped(code);
+            return;
+        }
+        if (code == 100 || code == 102)
+            return;
+    }
+    m_writer.utf8(code, m_kept->residue.text(index));
 }
 
 void OdDbDxfOutFiler::fieldDone()
@@ -456,9 +539,7 @@ void OdDbDxfOutFiler::wrSubclassMarker(const char* name)
     if (m_kept) {
         const int count = m_kept->residue.size();
         while (m_next < count && m_kept->anchors[size_t(m_next)].subclass <= m_subclass) {
-            const int code = m_kept->residue.code(m_next);
-            if (!(isR12() && (code == 100 || code == 102)))
-                m_writer.utf8(code, m_kept->residue.text(m_next));
+            writeKept(m_next);
             ++m_next;
         }
     }

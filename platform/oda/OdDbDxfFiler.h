@@ -25,6 +25,18 @@
 
 class OdDbEntity;
 
+// How readers take an entity's common properties (layer, colour, line
+// type, ...) that a file gives again after the entity's own subclass
+// marker. For the entities that R12 already had (lines, circles, texts,
+// inserts, faces, polylines, dimensions, ...) every group counts in file
+// order, the last value wins; for the others a value in the "AcDbEntity"
+// groups wins, and one after the marker counts only where those groups
+// have none (the first such).
+bool odDxfCommonLastWins(const OdString& dxfName);
+// The bit of a common property's code in a mask of those read; 0 for
+// other codes.
+OdUInt32 odDxfCommonBit(int code);
+
 // One group as the reader holds it, its value checked for its code's kind.
 struct OdDxfInGroup
 {
@@ -83,6 +95,12 @@ public:
     int subclassCount() const { return m_subclass; }
     bool readWithoutMarkers() const { return !m_sawMarker; }
 
+    // Whether the current group holds text where its code holds a handle:
+    // a name (some writers name a record instead of giving its handle) or
+    // nothing. rdHandle and rdObjectId refuse it; a class that can take
+    // the name reads it with rdString, or keeps the group.
+    bool isName() const;
+
     // The current group's value; each call is one typed field.
     bool rdBool();
     OdInt8 rdInt8() { return OdInt8(rdInt64()); }
@@ -106,7 +124,10 @@ public:
     // The current group's value text in UTF-8, escapes as they are.
     std::string rdRawUtf8();
 
-    // Keeps the current group in its place.
+    // Keeps the current group in its place. An entity's common property
+    // (layer, colour, line type, ...) that stands after the entity's own
+    // subclass marker is read as one instead: files put them there too,
+    // and the last value read is the one that counts.
     void keep();
     // Marks every group as read (a class that takes them all itself).
     void skipRest() { m_pos = groupCount(); }
@@ -162,6 +183,8 @@ private:
     bool m_unknownSubclass = false;
     bool m_entitySection = false;
     bool m_xdata = false;
+    bool m_commonLastWins = true;
+    OdUInt32 m_commonRead = 0; // odDxfCommonBit of the common properties read
 
     std::unordered_map<std::string, OdString> m_names;
     std::string m_lastNameKey;
@@ -209,6 +232,7 @@ public:
 private:
     void fieldDone();
     void flushKept(bool all);
+    void writeKept(int index);
 
     OdDxfTagWriter& m_writer;
     OdDbDatabase* m_database;

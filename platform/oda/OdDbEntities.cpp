@@ -283,12 +283,10 @@ bool OdDbEntity::dxfInCommon(OdDbDxfInFiler* filer)
     case 370: m_lineWeight = filer->rdInt16(); return true;
     case 48: m_linetypeScale = filer->rdDouble(); return true;
     case 60:
-        if (filer->rdInt16() != 0)
-            m_flags |= kInvisible;
+        m_flags = filer->rdInt16() != 0 ? OdUInt8(m_flags | kInvisible) : OdUInt8(m_flags & ~kInvisible);
         return true;
     case 67:
-        if (filer->rdInt16() != 0)
-            m_flags |= kPaperSpace;
+        m_flags = filer->rdInt16() != 0 ? OdUInt8(m_flags | kPaperSpace) : OdUInt8(m_flags & ~kPaperSpace);
         return true;
     case 440:
         m_transparency = OdUInt32(filer->rdInt32());
@@ -311,14 +309,8 @@ void OdDbEntity::dxfCommonFromText(int code, std::string_view text, const OdStri
         break;
     case 370: m_lineWeight = OdInt16(bytes.toInt()); break;
     case 48: m_linetypeScale = bytes.toDouble(); break;
-    case 60:
-        if (bytes.toInt() != 0)
-            m_flags |= kInvisible;
-        break;
-    case 67:
-        if (bytes.toInt() != 0)
-            m_flags |= kPaperSpace;
-        break;
+    case 60: m_flags = bytes.toInt() != 0 ? OdUInt8(m_flags | kInvisible) : OdUInt8(m_flags & ~kInvisible); break;
+    case 67: m_flags = bytes.toInt() != 0 ? OdUInt8(m_flags | kPaperSpace) : OdUInt8(m_flags & ~kPaperSpace); break;
     case 440:
         m_transparency = OdUInt32(bytes.toLongLong());
         m_flags |= kHasTransparency;
@@ -364,16 +356,30 @@ void OdDbEntity::dxfOutFields(OdDbDxfOutFiler* filer) const
         filer->wrString(6, m_linetype);
     if (m_colorIndex != 256)
         filer->wrInt16(62, m_colorIndex);
-    if (!r12 && m_lineWeight != OdDb::kLnWtByLayer)
+    // R12 has no lineweight (370 is left out and counted), nor an
+    // entity's line type scale or visibility (codes it has elsewhere).
+    if (m_lineWeight != OdDb::kLnWtByLayer)
         filer->wrInt16(370, m_lineWeight);
-    if (!r12 && m_linetypeScale != 1.0)
-        filer->wrDouble(48, m_linetypeScale);
-    if (!r12 && (m_flags & kInvisible))
-        filer->wrInt16(60, 1);
+    if (m_linetypeScale != 1.0) {
+        if (r12)
+            filer->writer().dropped(48);
+        else
+            filer->wrDouble(48, m_linetypeScale);
+    }
+    if (m_flags & kInvisible) {
+        if (r12)
+            filer->writer().dropped(60);
+        else
+            filer->wrInt16(60, 1);
+    }
     if (filer->dwgVersion() >= OdDb::kDHL_1018 && (m_flags & kHasTrueColor))
         filer->wrInt32(420, OdInt32(m_trueColor));
     if (filer->dwgVersion() >= OdDb::kDHL_1018 && (m_flags & kHasTransparency))
         filer->wrInt32(440, OdInt32(m_transparency));
+    if (r12 && (m_flags & kHasTrueColor))
+        filer->writer().dropped(420);
+    if (r12 && (m_flags & kHasTransparency))
+        filer->writer().dropped(440);
 }
 
 // --- lines and points -------------------------------------------------------------
@@ -1083,7 +1089,8 @@ void OdDbBlockReference::dxfOutFields(OdDbDxfOutFiler* filer) const
 {
     OdDbEntity::dxfOutFields(filer);
     filer->wrSubclassMarker(m_minsert ? "AcDbMInsertBlock" : "AcDbBlockReference");
-    bool attributes = false;
+    // Attributes follow, or at least the sequence end a file gave.
+    bool attributes = m_seqEnd.isValid() && !m_seqEnd.isErased();
     for (const OdDbObjectId& id : m_attributes)
         attributes = attributes || (id.isValid() && !id.isErased());
     if (attributes)

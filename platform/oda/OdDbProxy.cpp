@@ -1,7 +1,9 @@
 #include "OdDbProxy.h"
 #include "OdDbDatabase.h"
 #include "OdDbDxfFiler.h"
+#include <algorithm>
 #include <charconv>
+#include <vector>
 
 ODKIT_DEFINE_MEMBERS(OdDbUnknownEntity, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbUnknownObject, OdDbObject, nullptr)
@@ -25,6 +27,55 @@ bool rawIsCommonCode(int code)
     }
 }
 
+// The subclass markers of the kinds kept as groups whose own groups use
+// no code of a common property: files put the common properties after
+// them too, and they count there.
+bool rawOwnMarker(const OdString& type, std::string_view marker)
+{
+    static const struct
+    {
+        const char* type;
+        const char* marker;
+    } known[] = {
+        {"SOLID", "AcDbTrace"},         {"TRACE", "AcDbTrace"},          {"3DFACE", "AcDbFace"},
+        {"SHAPE", "AcDbShape"},         {"3DSOLID", "AcDbModelerGeometry"}, {"3DSOLID", "AcDb3dSolid"},
+        {"BODY", "AcDbModelerGeometry"}, {"REGION", "AcDbModelerGeometry"}, {"IMAGE", "AcDbRasterImage"},
+        {"OLE2FRAME", "AcDbOle2Frame"}, {"ACAD_PROXY_ENTITY", "AcDbProxyEntity"},
+    };
+    for (const auto& k : known)
+        if (marker == k.marker && type == QLatin1String(k.type))
+            return true;
+    return false;
+}
+
+// For each group of an entity's list: whether a common property's code
+// there is the common property (before any subclass marker, after
+// "AcDbEntity" or after the kind's own markers; not inside application
+// groups, embedded objects or extended data).
+std::vector<bool> rawCommonPlaces(const OdString& type, const OdDxfGroupList& groups)
+{
+    std::vector<bool> places(size_t(groups.size()), false);
+    bool counts = true;
+    bool inApp = false;
+    for (int i = 0; i < groups.size(); ++i) {
+        const int code = groups.code(i);
+        if (code >= 1000 || code == 101)
+            break;
+        if (code == 102) {
+            inApp = !groups.text(i).empty() && groups.text(i).front() == '{';
+            continue;
+        }
+        if (inApp)
+            continue;
+        if (code == 100) {
+            counts = groups.text(i) == "AcDbEntity" || rawOwnMarker(type, groups.text(i));
+            continue;
+        }
+        places[size_t(i)] = counts && rawIsCommonCode(code);
+    }
+    return places;
+}
+
 OdUInt64 rawHexOf(std::string_view text, bool& ok)
 {
     while (!text.empty() && text.front() == ' ')
@@ -37,7 +88,7 @@ OdUInt64 rawHexOf(std::string_view text, bool& ok)
     return value;
 }
 
-// The handle group (5 or 105) and the owner group (the first 330 before
+// The handle group (5) and the owner group (the first 330 before
 // any marker, outside application groups) of a raw list; -1 when absent.
 void rawLocate(const OdDxfGroupList& groups, int& handle, int& owner)
 {
@@ -53,7 +104,9 @@ void rawLocate(const OdDxfGroupList& groups, int& handle, int& owner)
         }
         if (inApp)
             continue;
-        if ((c == 5 || c == 105) && handle < 0)
+        // (Only dimension styles take their handle in 105, and they are
+        // never kept as groups.)
+        if (c == 5 && handle < 0)
             handle = i;
         else if (c == 330 && owner < 0)
             owner = i;
@@ -85,21 +138,22 @@ void OdDbDxfRawGroups::dxfInRaw(OdDbDxfInFiler* filer, OdDbObject* self)
     auto* entity = dynamic_cast<OdDbEntity*>(self);
     if (!entity)
         return;
-    bool sawMarker = false;
-    bool entitySection = true;
+    // As with the kit's own classes (odDxfCommonLastWins).
+    const std::vector<bool> places = rawCommonPlaces(m_dxfName, m_groups);
+    const bool lastWins = odDxfCommonLastWins(m_dxfName);
+    bool inEntity = true;
+    OdUInt32 read = 0;
     for (int i = 0; i < m_groups.size(); ++i) {
-        const int code = m_groups.code(i);
-        if (code >= 1000)
-            break;
-        if (code == 100) {
-            sawMarker = true;
-            entitySection = m_groups.text(i) == "AcDbEntity";
+        if (m_groups.code(i) == 100)
+            inEntity = m_groups.text(i) == "AcDbEntity";
+        if (!places[size_t(i)])
             continue;
-        }
-        if (entitySection && rawIsCommonCode(code))
-            entity->dxfCommonFromText(code, m_groups.text(i), m_groups.string(i));
+        const OdUInt32 bit = odDxfCommonBit(m_groups.code(i));
+        if (!inEntity && !lastWins && (read & bit))
+            continue;
+        read |= bit;
+        entity->dxfCommonFromText(m_groups.code(i), m_groups.text(i), m_groups.string(i));
     }
-    (void)sawMarker;
 }
 
 void OdDbDxfRawGroups::dxfOutRaw(OdDbDxfOutFiler* filer) const
@@ -108,14 +162,28 @@ void OdDbDxfRawGroups::dxfOutRaw(OdDbDxfOutFiler* filer) const
     OdDxfGroupList patched;
     const OdDxfGroupList* groups = &m_groups;
     const auto* entity = dynamic_cast<const OdDbEntity*>(self);
-    if (entity && entity->dxfCommonChanged()) {
+    std::vector<bool> places;
+    bool tidy = false;
+    if (entity) {
+        // Common properties given twice, or after the kind's own marker,
+        // go out once, in the "AcDbEntity" groups.
+        places = rawCommonPlaces(m_dxfName, m_groups);
+        bool inEntity = true;
+        std::vector<int> seen;
+        for (int i = 0; i < m_groups.size() && !tidy; ++i) {
+            if (m_groups.code(i) == 100)
+                inEntity = m_groups.text(i) == "AcDbEntity";
+            if (!places[size_t(i)])
+                continue;
+            tidy = !inEntity || std::find(seen.begin(), seen.end(), m_groups.code(i)) != seen.end();
+            seen.push_back(m_groups.code(i));
+        }
+    }
+    if (entity && (entity->dxfCommonChanged() || tidy)) {
         // The common properties go in again where they were.
         int section = m_groups.find(100);
         while (section >= 0 && m_groups.text(section) != "AcDbEntity")
             section = m_groups.find(100, section + 1);
-        int end = section >= 0 ? section + 1 : 0;
-        while (end < m_groups.size() && m_groups.code(end) != 100 && m_groups.code(end) < 1000)
-            ++end;
         int handle = -1, owner = -1;
         rawLocate(m_groups, handle, owner);
         const int from = section >= 0 ? section + 1 : std::max(handle, owner) + 1;
@@ -125,7 +193,7 @@ void OdDbDxfRawGroups::dxfOutRaw(OdDbDxfOutFiler* filer) const
                 entity->dxfCommonGroups(common, filer->dwgVersion());
                 patched.append(common);
             }
-            if (i >= from && i < end && rawIsCommonCode(m_groups.code(i)))
+            if (places[size_t(i)])
                 continue;
             patched.append(m_groups.code(i), m_groups.text(i));
         }
@@ -143,7 +211,30 @@ void OdDbDxfRawGroups::dxfOutRaw(OdDbDxfOutFiler* filer) const
     const OdUInt64 owner = self ? OdUInt64(self->ownerId().getHandle()) : 0;
     if (handleIndex < 0 && handle != 0)
         w.handle(5, handle);
-    for (int i = 0; i < groups->size(); ++i) {
+    // An owner and, in a paper space, the paper-space flag where the
+    // groups have none: else the next read puts the object elsewhere.
+    int ownerAt = -1;
+    if (ownerIndex < 0 && owner != 0 && !filer->isR12()) {
+        // After the handle and the application groups that follow it.
+        ownerAt = handleIndex + 1;
+        while (ownerAt < groups->size() && groups->code(ownerAt) == 102 && groups->text(ownerAt).substr(0, 1) == "{") {
+            const int close = groups->find(102, ownerAt + 1);
+            if (close < 0)
+                break;
+            ownerAt = close + 1;
+        }
+    }
+    const bool paperFlag = entity && filer->inPaperSpace() && !entity->isInPaperSpaceFlag() && groups->find(67) < 0;
+    if (ownerAt < 0 && paperFlag)
+        w.integer(67, 1);
+    for (int i = 0; i <= groups->size(); ++i) {
+        if (i == ownerAt) {
+            w.handle(330, owner);
+            if (paperFlag)
+                w.integer(67, 1);
+        }
+        if (i == groups->size())
+            break;
         const int code = groups->code(i);
         const std::string_view text = groups->text(i);
         bool ok = false;

@@ -124,12 +124,15 @@ OdDbObjectId OdDbSymbolTable::add(OdDbSymbolTableRecord* record)
 void OdDbSymbolTable::dxfInFields(OdDbDxfInFiler* filer)
 {
     m_name.clear();
+    bool haveName = false;
     while (filer->nextItem()) {
-        // The table's name comes before its handle; its count is worked
-        // out again on writing.
-        if (filer->code() == 2 && filer->subclassCount() == 0)
+        // The table's name comes before its handle (the first group 2, as
+        // with records; a later one is kept); its count is worked out
+        // again on writing.
+        if (filer->code() == 2 && filer->subclassCount() == 0 && !haveName) {
             m_name = filer->rdString().toUpper();
-        else if (filer->code() == 70 && (filer->inSubclass("AcDbSymbolTable") || filer->readWithoutMarkers()))
+            haveName = true;
+        } else if (filer->code() == 70 && (filer->inSubclass("AcDbSymbolTable") || filer->readWithoutMarkers()))
             filer->rdInt16();
         else
             filer->keep();
@@ -247,6 +250,12 @@ void OdDbLayerTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
         if (m_hasPlottable || !m_plottable)
             filer->wrBool(290, m_plottable);
         filer->wrInt16(370, m_lineWeight);
+    } else {
+        // What R12 cannot hold is counted where it is no default.
+        if (!m_plottable)
+            filer->writer().dropped(290);
+        if (m_lineWeight != OdDb::kLnWtByLwDefault)
+            filer->writer().dropped(370);
     }
 }
 
@@ -299,7 +308,13 @@ bool OdDbLinetypeTableRecord::dxfInRecordField(OdDbDxfInFiler* filer)
     switch (code) {
     case 74: d.shapeFlags = filer->rdInt16(); return true;
     case 75: d.shapeNumber = filer->rdInt16(); return true;
-    case 340: d.styleId = filer->rdObjectId(); return true;
+    case 340:
+        // Some files name the style: the reader finds it once the styles are in.
+        if (filer->isName())
+            d.styleName = filer->rdString();
+        else
+            d.styleId = filer->rdObjectId();
+        return true;
     case 46: d.scale = filer->rdDouble(); return true;
     case 50: d.rotation = filer->rdDouble(); return true;
     case 44: d.offset.x = filer->rdDouble(); return true;
@@ -323,7 +338,10 @@ void OdDbLinetypeTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
         filer->wrInt16(74, d.shapeFlags);
         if (d.shapeFlags & 6) {
             filer->wrInt16(75, d.shapeNumber);
-            filer->wrObjectId(340, d.styleId);
+            if (d.styleId.isNull() && !d.styleName.isEmpty())
+                filer->wrString(340, d.styleName);
+            else
+                filer->wrObjectId(340, d.styleId);
             filer->wrDouble(46, d.scale);
             filer->wrDouble(50, d.rotation);
             filer->wrDouble(44, d.offset.x);
@@ -624,6 +642,26 @@ OdString OdDbDimStyleTableRecord::dimVarText(int code) const
         return OdString();
     const int at = kept->residue.find(code);
     return at < 0 ? OdString() : kept->residue.string(at);
+}
+
+OdDbObjectId OdDbDimStyleTableRecord::dimtxsty() const
+{
+    const OdDbDxfKept* kept = dxfKept();
+    const int at = kept ? kept->residue.find(340) : -1;
+    OdDbDatabase* db = database();
+    if (at < 0 || !db)
+        return OdDbObjectId();
+    bool ok = false;
+    const OdUInt64 handle = QString::fromUtf8(kept->residue.text(at).data(), int(kept->residue.text(at).size()))
+                                .trimmed()
+                                .toULongLong(&ok, 16);
+    if (!ok || handle == 0)
+        return OdDbObjectId();
+    const OdDbObjectId id = db->getOdDbObjectId(OdDbHandle(handle));
+    OdDbObjectPtr object;
+    if (id.openObject(object) != eOk || !OdDbTextStyleTableRecord::cast(object.get()))
+        return OdDbObjectId();
+    return id;
 }
 
 void OdDbDimStyleTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const

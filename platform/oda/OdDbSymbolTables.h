@@ -124,6 +124,9 @@ class OdDbLinetypeTableRecord : public OdDbSymbolTableRecord
         double rotation = 0.0; // as the file holds it
         OdGePoint2d offset;
         OdString text;
+        // The text style's name where a file named it instead of giving
+        // its handle, and the drawing has no such style.
+        OdString styleName;
     };
 
     const OdString& comments() const { return m_comments; }
@@ -299,6 +302,9 @@ class OdDbDimStyleTableRecord : public OdDbSymbolTableRecord
     // The value text of the variable with that group code; empty when the
     // style does not set it.
     OdString dimVarText(int code) const;
+    // The text style (DIMTXSTY, group 340); null when the style names
+    // none, or one the drawing has not.
+    OdDbObjectId dimtxsty() const;
 
     OdString dxfName() const override { return OdString("DIMSTYLE"); }
     const char* const* dxfClassMarkers() const override;

@@ -141,6 +141,12 @@ OdUInt8 odDxfValueKind(int code)
     return code >= 0 && code < 1072 ? dxfKindTable().kinds[code] : OdUInt8(OdDxfKind::kText);
 }
 
+bool odDxfR12HasCode(int code)
+{
+    return (code >= 0 && code <= 79) || (code >= 140 && code <= 147) || (code >= 170 && code <= 175)
+           || (code >= 210 && code <= 239) || code == 999 || (code >= 1000 && code <= 1071);
+}
+
 OdDb::DwgVersion odDxfVersionOf(std::string_view acadver)
 {
     acadver = codecTrimmed(acadver);
@@ -388,24 +394,21 @@ void OdDxfTagReader::parseValue()
     }
     case OdDxfKind::kHandle: {
         const std::string_view v = codecTrimmed(m_value);
-        // Group 5 is text in dimension styles (DIMBLK): the object reader
-        // checks it where it is the object's handle.
-        if (m_code == 5 && (v.empty() || v.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)) {
+        // A value that is no hexadecimal number is text: a name where a
+        // handle belongs (some writers give a record's name, or nothing),
+        // or group 5 of a dimension style (DIMBLK). The object reader
+        // decides: it resolves or keeps such a name, and refuses it where
+        // it must be a handle (the object's own, a typed reference).
+        if (v.empty() || v.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) {
             m_kind = OdDxfKind::kText;
             return;
         }
-        if (v.empty())
-            bad("a handle");
         if (v.size() > 16)
             failAt(m_line, eInvalidResBuf,
                    QStringLiteral("the handle \"%1\" of group code %2 overflows 64 bits").arg(codecShown(m_value)).arg(m_code));
         OdUInt64 h = 0;
-        for (const char c : v) {
-            const int d = codecHexValue(c);
-            if (d < 0)
-                bad("a handle");
-            h = (h << 4) | OdUInt64(d);
-        }
+        for (const char c : v)
+            h = (h << 4) | OdUInt64(codecHexValue(c));
         if (h == ~OdUInt64(0))
             failAt(m_line, eInvalidResBuf,
                    QStringLiteral("the handle \"%1\" of group code %2 is out of range").arg(codecShown(m_value)).arg(m_code));
@@ -462,8 +465,14 @@ OdDxfTagWriter::OdDxfTagWriter(OdStreamBuf* stream, const OdDxfTextCodec& codec,
 
 OdDxfTagWriter::~OdDxfTagWriter() = default;
 
-void OdDxfTagWriter::codeLine(int code)
+bool OdDxfTagWriter::codeLine(int code)
 {
+    if (m_r12 && !odDxfR12HasCode(code)) {
+        // Subclass markers and application groups are structure, no data.
+        if (code != 100 && code != 102)
+            ++m_dropped[code];
+        return false;
+    }
     if (code < 10)
         m_buffer += "  ";
     else if (code < 100)
@@ -472,21 +481,48 @@ void OdDxfTagWriter::codeLine(int code)
     const auto r = std::to_chars(digits, digits + sizeof(digits), code);
     m_buffer.append(digits, size_t(r.ptr - digits));
     m_buffer += '\n';
+    return true;
 }
 
 void OdDxfTagWriter::raw(int code, std::string_view bytes)
 {
-    codeLine(code);
+    if (!codeLine(code))
+        return;
     m_buffer.append(bytes.data(), bytes.size());
     m_buffer += '\n';
     if (m_buffer.size() >= (1u << 20))
         flush();
 }
 
+namespace {
+// A value's line ends at its line feed, and readers drop a carriage return
+// before it (CRLF files) and may stop at a zero byte: those characters of
+// a value written from `from` on go out as \U+ escapes, which read back
+// as the same characters. No encoding here uses those bytes inside a
+// multi-byte character.
+void codecEscapeLineBreaks(std::string& buffer, size_t from)
+{
+    const auto special = [](char c) { return c == '\n' || c == '\r' || c == '\0'; };
+    if (std::find_if(buffer.begin() + std::ptrdiff_t(from), buffer.end(), special) == buffer.end())
+        return;
+    std::string value = buffer.substr(from);
+    buffer.resize(from);
+    for (const char c : value) {
+        if (special(c))
+            codecAppendEscape(char16_t(static_cast<unsigned char>(c)), buffer);
+        else
+            buffer += c;
+    }
+}
+} // namespace
+
 void OdDxfTagWriter::text(int code, const OdString& value)
 {
-    codeLine(code);
+    if (!codeLine(code))
+        return;
+    const size_t from = m_buffer.size();
     m_codec.encode(value, m_buffer);
+    codecEscapeLineBreaks(m_buffer, from);
     m_buffer += '\n';
     if (m_buffer.size() >= (1u << 20))
         flush();
@@ -494,8 +530,11 @@ void OdDxfTagWriter::text(int code, const OdString& value)
 
 void OdDxfTagWriter::utf8(int code, std::string_view value)
 {
-    codeLine(code);
+    if (!codeLine(code))
+        return;
+    const size_t from = m_buffer.size();
     m_codec.encodeUtf8(value, m_buffer);
+    codecEscapeLineBreaks(m_buffer, from);
     m_buffer += '\n';
     if (m_buffer.size() >= (1u << 20))
         flush();
@@ -503,7 +542,8 @@ void OdDxfTagWriter::utf8(int code, std::string_view value)
 
 void OdDxfTagWriter::real(int code, double value)
 {
-    codeLine(code);
+    if (!codeLine(code))
+        return;
     odDxfFormatReal(value, m_precision, m_buffer);
     m_buffer += '\n';
     if (m_buffer.size() >= (1u << 20))
@@ -512,7 +552,8 @@ void OdDxfTagWriter::real(int code, double value)
 
 void OdDxfTagWriter::integer(int code, OdInt64 value)
 {
-    codeLine(code);
+    if (!codeLine(code))
+        return;
     char digits[24];
     const auto r = std::to_chars(digits, digits + sizeof(digits), value);
     m_buffer.append(digits, size_t(r.ptr - digits));
@@ -523,7 +564,8 @@ void OdDxfTagWriter::integer(int code, OdInt64 value)
 
 void OdDxfTagWriter::handle(int code, OdUInt64 value)
 {
-    codeLine(code);
+    if (!codeLine(code))
+        return;
     odDxfFormatHandle(value, m_buffer);
     m_buffer += '\n';
     if (m_buffer.size() >= (1u << 20))

@@ -7,6 +7,7 @@
 #include "OdStreamBuf.h"
 #include "OdString.h"
 #include "OdaCommon.h"
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,12 @@ enum : OdUInt8
 // The kind of value of a group code from 0 to 1071; codes without a type
 // of their own carry text.
 OdUInt8 odDxfValueKind(int code);
+
+// Whether R12 files have groups of that code: 0 to 79, 140 to 147, 170 to
+// 175, 210 to 239, 999 and extended data; the codes from 90 on that later
+// versions brought (subclass markers, owners, 32-bit numbers, lineweights,
+// plot styles, ...) they have not.
+bool odDxfR12HasCode(int code);
 
 // The version of a $ACADVER text ("AC1009" … "AC1032"); kDHL_Unknown for
 // any other text.
@@ -81,6 +88,8 @@ public:
     OdDxfTagReader(const OdDxfTagReader&) = delete;
     OdDxfTagReader& operator=(const OdDxfTagReader&) = delete;
 
+    // Counts lines from `line` on (a stream that holds part of a file).
+    void setFirstLine(OdUInt32 line) { m_line = line > 0 ? line - 1 : 0; }
     // The first bytes of the stream, for telling file kinds apart (up to 32).
     std::string_view head();
     // The next group; false at the end of the bytes, between two groups.
@@ -136,6 +145,13 @@ public:
     ~OdDxfTagWriter();
 
     const OdDxfTextCodec& codec() const { return m_codec; }
+    // For R12 files: groups of codes that R12 has not are left out, and
+    // counted (droppedGroups, by code).
+    void setR12(bool r12) { m_r12 = r12; }
+    const std::map<int, int>& droppedGroups() const { return m_dropped; }
+    // Counts a group that R12 cannot hold where the code exists in R12
+    // for other objects (an entity's line type scale, 48).
+    void dropped(int code) { ++m_dropped[code]; }
     // A value's bytes as they go to the file.
     void raw(int code, std::string_view bytes);
     void text(int code, const OdString& value);
@@ -147,11 +163,14 @@ public:
     void flush();
 
 private:
-    void codeLine(int code);
+    // Writes the code's line; false when the group is left out.
+    bool codeLine(int code);
     OdStreamBuf* m_stream;
     const OdDxfTextCodec& m_codec;
     int m_precision;
     std::string m_buffer;
+    bool m_r12 = false;
+    std::map<int, int> m_dropped;
 };
 
 // The shortest text of a real that reads back as the same number (with

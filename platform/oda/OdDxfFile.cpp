@@ -5,13 +5,16 @@
 #include "OdDbDrawables.h"
 #include "OdDbDxfFiler.h"
 #include "OdDbEntities.h"
+#include "OdDbHostAppServices2.h"
 #include "OdDxfCodec.h"
+#include "OdRxSystemServices.h"
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <new>
@@ -183,7 +186,8 @@ class OdDxfFileLoader
 {
 public:
     OdDxfFileLoader(OdDbDatabase* db, OdStreamBuf* stream, const OdString& fileName)
-        : m_db(db), m_reader(stream, fileName), m_in(db, fileName, OdDb::kDHL_1009, m_codec)
+        : m_db(db), m_fileReader(stream, fileName), m_reader(&m_fileReader),
+          m_in(db, fileName, OdDb::kDHL_1009, m_codec)
     {
     }
 
@@ -194,10 +198,10 @@ private:
     void pushBack() { m_pending = true; }
     // The groups of the object whose "0 TYPE" was just read.
     void gather(int handleCode = 5);
-    std::string currentValue() const { return std::string(m_reader.value()); }
+    std::string currentValue() const { return std::string(m_reader->value()); }
     [[noreturn]] void failAtType(OdResult code, const QString& message) const
     {
-        m_reader.failAt(m_typeLine, code, message);
+        m_reader->failAt(m_typeLine, code, message);
     }
     void beginVersion(OdDb::DwgVersion version, const OdString& codePage);
 
@@ -218,9 +222,21 @@ private:
     OdDbBlockTableRecord* layoutBlock(bool paper);
     OdDbSymbolTable* table(const char* name);
 
+    // The value of the "0 TYPE" group just read, checked: a type name is
+    // neither empty nor holds a control character (it could not be
+    // written back as the same name).
+    std::string typeName() const;
+    // A BLOCKS or ENTITIES section before the TABLES section: its groups
+    // are read again once the block records are known.
+    void deferSection(const std::string& name);
+    void readDeferredSections();
+    // Names where table records hold handles, resolved to the records.
+    void resolveRecordNames();
+
     OdDbDatabase* m_db;
     OdDxfTextCodec m_codec;
-    OdDxfTagReader m_reader;
+    OdDxfTagReader m_fileReader;
+    OdDxfTagReader* m_reader; // the file's, or one over a deferred section
     OdDbDxfInFiler m_in;
     bool m_pending = false;
     bool m_versionKnown = false;
@@ -230,7 +246,102 @@ private:
     QHash<QString, OdDbObjectId> m_blocksByName;
     OdDbObjectId m_lastOwner;
     OdDbBlockTableRecord* m_lastBlock = nullptr;
+    bool m_tablesRead = false;
+    struct Deferred
+    {
+        std::string name;
+        OdUInt32 firstLine;
+        QByteArray groups;
+    };
+    std::vector<Deferred> m_deferred;
 };
+
+namespace {
+// A name as a message shows it: control characters as \U+ escapes.
+QString dxfShownName(std::string_view name)
+{
+    QString shown;
+    for (const QChar c : QString::fromUtf8(name.data(), int(std::min<size_t>(name.size(), 60))))
+        shown += c.unicode() < 0x20 ? QStringLiteral("\\U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper() : QString(c);
+    return shown;
+}
+
+bool dxfHasControl(std::string_view name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+// Type and section names are ASCII: bytes beyond it would be taken in the
+// file's encoding and come back as other bytes in another.
+QString dxfNameFault(const char* what, std::string_view name)
+{
+    if (name.empty())
+        return QString();
+    if (dxfHasControl(name))
+        return QStringLiteral("the %1 \"%2\" holds a control character").arg(QLatin1String(what), dxfShownName(name));
+    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x7F; }))
+        return QStringLiteral("the %1 \"%2\" holds a character outside ASCII").arg(QLatin1String(what), dxfShownName(name));
+    return QString();
+}
+} // namespace
+
+std::string OdDxfFileLoader::typeName() const
+{
+    const std::string type = currentValue();
+    if (type.empty())
+        m_reader->fail(eBadDxfSequence, QStringLiteral("an object without a type name (an empty group 0)"));
+    const QString fault = dxfNameFault("type name", type);
+    if (!fault.isEmpty())
+        m_reader->fail(eBadDxfSequence, fault);
+    return type;
+}
+
+void OdDxfFileLoader::deferSection(const std::string& name)
+{
+    Deferred section{name, 0, QByteArray()};
+    while (nextGroup()) {
+        if (section.firstLine == 0)
+            section.firstLine = m_reader->line();
+        const int code = m_reader->code();
+        const std::string_view value = m_reader->value();
+        if (code == 0 && (value == "SECTION" || value == "EOF"))
+            m_reader->fail(eBadDxfSequence, QStringLiteral("the %1 section never ends").arg(QString::fromStdString(name)));
+        section.groups += QByteArray::number(code).rightJustified(3, ' ');
+        section.groups += '\n';
+        section.groups.append(value.data(), int(value.size()));
+        // The reader drops one carriage return before a line feed.
+        if (!value.empty() && value.back() == '\r')
+            section.groups += '\r';
+        section.groups += '\n';
+        if (code == 0 && value == "ENDSEC") {
+            m_deferred.push_back(std::move(section));
+            return;
+        }
+    }
+    m_reader->failAt(m_reader->linesRead() + 1, eEndOfFile,
+                     QStringLiteral("the %1 section never ends").arg(QString::fromStdString(name)));
+}
+
+void OdDxfFileLoader::readDeferredSections()
+{
+    std::vector<Deferred> sections;
+    sections.swap(m_deferred);
+    for (const Deferred& section : sections) {
+        OdSmartPtr<OdFlatMemStream> stream = OdFlatMemStream::createNew(section.groups);
+        OdDxfTagReader reader(stream.get(), m_fileReader.fileName());
+        reader.setFirstLine(section.firstLine);
+        m_reader = &reader;
+        struct Back
+        {
+            OdDxfFileLoader* loader;
+            ~Back() { loader->m_reader = &loader->m_fileReader; }
+        } back{this};
+        if (section.name == "BLOCKS")
+            readBlocks();
+        else
+            readEntities();
+    }
+}
 
 bool OdDxfFileLoader::nextGroup()
 {
@@ -238,19 +349,19 @@ bool OdDxfFileLoader::nextGroup()
         m_pending = false;
         return true;
     }
-    return m_reader.next();
+    return m_reader->next();
 }
 
 void OdDxfFileLoader::gather(int handleCode)
 {
-    m_typeLine = m_reader.line();
+    m_typeLine = m_reader->line();
     m_in.clearGroups();
     while (nextGroup()) {
-        if (m_reader.code() == 0) {
+        if (m_reader->code() == 0) {
             pushBack();
             break;
         }
-        m_in.addGroup(m_reader);
+        m_in.addGroup(*m_reader);
     }
     m_in.locateHandleAndOwner(handleCode);
 }
@@ -272,9 +383,9 @@ OdDbObjectId OdDxfFileLoader::add(OdDbObject* object, const OdDbObjectId& owner)
         return m_db->addLoadedObject(object, owner, handle);
     } catch (const OdError& e) {
         if (e.code() == eHandleInUse)
-            m_reader.failAt(m_in.group(h).line, eHandleInUse,
+            m_reader->failAt(m_in.group(h).line, eHandleInUse,
                             QStringLiteral("the handle %1 is used twice").arg(OdDbHandle(handle).ascii()));
-        m_reader.failAt(m_typeLine, e.code(), e.description());
+        m_reader->failAt(m_typeLine, e.code(), e.description());
     }
 }
 
@@ -288,60 +399,76 @@ OdDbObjectId OdDxfFileLoader::fileOwner()
 
 void OdDxfFileLoader::run()
 {
-    const std::string_view head = m_reader.head();
+    const std::string_view head = m_reader->head();
     if (head.empty())
-        m_reader.failAt(1, eEndOfFile, QStringLiteral("the file is empty"));
+        m_reader->failAt(1, eEndOfFile, QStringLiteral("the file is empty"));
     if (odDbHasDwgSignature(head.data(), head.size()))
         throw OdError(eInvalidDwgVersion,
                       OdString(QStringLiteral("%1: a binary DWG drawing (%2); this build reads ASCII DXF drawings")
-                                   .arg(m_reader.fileName(), QString::fromLatin1(head.data(), 6))));
+                                   .arg(m_reader->fileName(), QString::fromLatin1(head.data(), 6))));
     if (head.substr(0, 18) == "AutoCAD Binary DXF")
         throw OdError(eInvalidDwgVersion,
                       OdString(QStringLiteral("%1: binary DXF is not supported; this build reads ASCII DXF drawings")
-                                   .arg(m_reader.fileName())));
+                                   .arg(m_reader->fileName())));
     m_codec.setup(OdDb::kDHL_1009, OdString());
     bool ended = false;
     while (nextGroup()) {
-        if (m_reader.code() == 999)
+        if (m_reader->code() == 999)
             continue;
-        if (m_reader.code() != 0)
-            m_reader.fail(eBadDxfSequence, QStringLiteral("group %1 outside any section").arg(m_reader.code()));
+        if (m_reader->code() != 0)
+            m_reader->fail(eBadDxfSequence, QStringLiteral("group %1 outside any section").arg(m_reader->code()));
         const std::string type = currentValue();
         if (type == "EOF") {
             ended = true;
             break;
         }
         if (type != "SECTION")
-            m_reader.fail(eBadDxfSequence,
+            m_reader->fail(eBadDxfSequence,
                           QStringLiteral("\"%1\" outside any section").arg(QString::fromUtf8(type.c_str())));
-        const OdUInt32 sectionLine = m_reader.line();
+        const OdUInt32 sectionLine = m_reader->line();
         if (!nextGroup())
-            m_reader.fail(eEndOfFile, QStringLiteral("the file ends after \"SECTION\""));
-        if (m_reader.code() != 2)
-            m_reader.fail(eBadDxfSequence, QStringLiteral("a section without a name"));
+            m_reader->fail(eEndOfFile, QStringLiteral("the file ends after \"SECTION\""));
+        if (m_reader->code() != 2)
+            m_reader->fail(eBadDxfSequence, QStringLiteral("a section without a name"));
         const std::string name = currentValue();
+        // A name that could not be written back as itself: a section
+        // "TABLES\0" or "ENTITIES\r" would come back as a second TABLES
+        // or ENTITIES section.
+        if (name.empty())
+            m_reader->fail(eBadDxfSequence, QStringLiteral("a section with an empty name"));
+        if (const QString fault = dxfNameFault("section name", name); !fault.isEmpty())
+            m_reader->fail(eBadDxfSequence, fault);
         if (!m_versionKnown && name != "HEADER")
             beginVersion(OdDb::kDHL_1009, OdString()); // no header: read as R12
-        if (name == "HEADER")
+        if (name == "HEADER") {
             readHeader();
-        else if (name == "CLASSES")
+        } else if (name == "CLASSES") {
             readClasses();
-        else if (name == "TABLES")
+        } else if (name == "TABLES") {
             readTables();
-        else if (name == "BLOCKS")
+            m_tablesRead = true;
+            readDeferredSections();
+        } else if ((name == "BLOCKS" || name == "ENTITIES") && !m_tablesRead && m_version >= OdDb::kDHL_1015) {
+            // Its entities belong to block records still to come.
+            deferSection(name);
+        } else if (name == "BLOCKS") {
             readBlocks();
-        else if (name == "ENTITIES")
+        } else if (name == "ENTITIES") {
             readEntities();
-        else if (name == "OBJECTS")
+        } else if (name == "OBJECTS") {
             readObjects();
-        else
-            readOtherSection(OdString(QString::fromUtf8(name.c_str())));
+        } else {
+            readOtherSection(OdString(QString::fromUtf8(name.data(), int(name.size()))));
+        }
         (void)sectionLine;
     }
     if (!ended)
-        m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the file ends without \"EOF\""));
+        m_reader->failAt(m_reader->linesRead() + 1, eEndOfFile, QStringLiteral("the file ends without \"EOF\""));
     if (!m_versionKnown)
         beginVersion(OdDb::kDHL_1009, OdString());
+    // A drawing without tables.
+    readDeferredSections();
+    resolveRecordNames();
 }
 
 void OdDxfFileLoader::readHeader()
@@ -355,31 +482,31 @@ void OdDxfFileLoader::readHeader()
     std::vector<Var> vars;
     bool ended = false;
     while (nextGroup()) {
-        const int code = m_reader.code();
+        const int code = m_reader->code();
         if (code == 999)
             continue;
         if (code == 0) {
-            if (m_reader.value() == "SECTION" || m_reader.value() == "EOF")
-                m_reader.fail(eBadDxfSequence, QStringLiteral("the HEADER section never ends"));
-            if (m_reader.value() != "ENDSEC")
-                m_reader.fail(eBadDxfSequence,
+            if (m_reader->value() == "SECTION" || m_reader->value() == "EOF")
+                m_reader->fail(eBadDxfSequence, QStringLiteral("the HEADER section never ends"));
+            if (m_reader->value() != "ENDSEC")
+                m_reader->fail(eBadDxfSequence,
                               QStringLiteral("\"%1\" in the header").arg(QString::fromUtf8(currentValue().c_str())));
             ended = true;
             break;
         }
         if (code == 9) {
-            QString name = QString::fromUtf8(m_reader.value().data(), int(m_reader.value().size())).trimmed();
+            QString name = QString::fromUtf8(m_reader->value().data(), int(m_reader->value().size())).trimmed();
             if (name.startsWith(QLatin1Char('$')))
                 name.remove(0, 1);
-            vars.push_back(Var{OdString(name.toUpper()), m_reader.line(), {}});
+            vars.push_back(Var{OdString(name.toUpper()), m_reader->line(), {}});
             continue;
         }
         if (vars.empty())
-            m_reader.fail(eBadDxfSequence, QStringLiteral("a header value before any variable name"));
+            m_reader->fail(eBadDxfSequence, QStringLiteral("a header value before any variable name"));
         vars.back().groups.emplace_back(code, currentValue());
     }
     if (!ended)
-        m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the HEADER section never ends"));
+        m_reader->failAt(m_reader->linesRead() + 1, eEndOfFile, QStringLiteral("the HEADER section never ends"));
 
     OdDb::DwgVersion version = OdDb::kDHL_1009;
     OdString codePage;
@@ -391,7 +518,7 @@ void OdDxfFileLoader::readHeader()
             version = odDxfVersionOf(v.groups.front().second);
             versionGiven = true;
             if (version == OdDb::kDHL_Unknown)
-                m_reader.failAt(v.line, eInvalidDwgVersion,
+                m_reader->failAt(v.line, eInvalidDwgVersion,
                                 QStringLiteral("the drawing version \"%1\" is not supported; this build reads "
                                                "AC1009 (R12) to AC1032 (2018)")
                                     .arg(QString::fromUtf8(v.groups.front().second.c_str())));
@@ -424,17 +551,17 @@ void OdDxfFileLoader::readClasses()
 {
     OdDxfGroupList& classes = m_db->dxfFileState().classes;
     while (nextGroup()) {
-        if (m_reader.code() == 999)
+        if (m_reader->code() == 999)
             continue;
-        if (m_reader.code() == 0 && m_reader.value() == "ENDSEC")
+        if (m_reader->code() == 0 && m_reader->value() == "ENDSEC")
             return;
-        if (m_reader.code() == 0 && (m_reader.value() == "SECTION" || m_reader.value() == "EOF"))
-            m_reader.fail(eBadDxfSequence, QStringLiteral("the CLASSES section never ends"));
-        if (classes.isEmpty() && m_reader.code() != 0)
-            m_reader.fail(eBadDxfSequence, QStringLiteral("group %1 before any CLASS").arg(m_reader.code()));
-        classes.append(m_reader.code(), m_codec.toUtf8(m_reader.value()));
+        if (m_reader->code() == 0 && (m_reader->value() == "SECTION" || m_reader->value() == "EOF"))
+            m_reader->fail(eBadDxfSequence, QStringLiteral("the CLASSES section never ends"));
+        if (classes.isEmpty() && m_reader->code() != 0)
+            m_reader->fail(eBadDxfSequence, QStringLiteral("group %1 before any CLASS").arg(m_reader->code()));
+        classes.append(m_reader->code(), m_codec.toUtf8(m_reader->value()));
     }
-    m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the CLASSES section never ends"));
+    m_reader->failAt(m_reader->linesRead() + 1, eEndOfFile, QStringLiteral("the CLASSES section never ends"));
 }
 
 void OdDxfFileLoader::readOtherSection(const OdString& name)
@@ -442,15 +569,15 @@ void OdDxfFileLoader::readOtherSection(const OdString& name)
     OdDbDxfFileState::Section section;
     section.name = name;
     while (nextGroup()) {
-        if (m_reader.code() == 0 && m_reader.value() == "ENDSEC") {
+        if (m_reader->code() == 0 && m_reader->value() == "ENDSEC") {
             m_db->dxfFileState().sections.push_back(std::move(section));
             return;
         }
-        if (m_reader.code() == 0 && (m_reader.value() == "SECTION" || m_reader.value() == "EOF"))
-            m_reader.fail(eBadDxfSequence, QStringLiteral("the %1 section never ends").arg(name));
-        section.groups.append(m_reader.code(), m_codec.toUtf8(m_reader.value()));
+        if (m_reader->code() == 0 && (m_reader->value() == "SECTION" || m_reader->value() == "EOF"))
+            m_reader->fail(eBadDxfSequence, QStringLiteral("the %1 section never ends").arg(name));
+        section.groups.append(m_reader->code(), m_codec.toUtf8(m_reader->value()));
     }
-    m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the %1 section never ends").arg(name));
+    m_reader->failAt(m_reader->linesRead() + 1, eEndOfFile, QStringLiteral("the %1 section never ends").arg(name));
 }
 
 OdDbSymbolTable* OdDxfFileLoader::table(const char* name)
@@ -467,16 +594,16 @@ void OdDxfFileLoader::readTables()
     OdDbSymbolTable* current = nullptr;
     OdDbObjectId currentId;
     while (nextGroup()) {
-        if (m_reader.code() == 999)
+        if (m_reader->code() == 999)
             continue;
-        if (m_reader.code() != 0)
-            m_reader.fail(eBadDxfSequence, QStringLiteral("group %1 outside a table record").arg(m_reader.code()));
-        const std::string type = currentValue();
+        if (m_reader->code() != 0)
+            m_reader->fail(eBadDxfSequence, QStringLiteral("group %1 outside a table record").arg(m_reader->code()));
+        const std::string type = typeName();
         if (type == "ENDSEC" || type == "SECTION" || type == "EOF") {
             if (current)
-                m_reader.fail(eBadDxfSequence, QStringLiteral("the table %1 never ends").arg(current->getName()));
+                m_reader->fail(eBadDxfSequence, QStringLiteral("the table %1 never ends").arg(current->getName()));
             if (type != "ENDSEC")
-                m_reader.fail(eBadDxfSequence, QStringLiteral("the TABLES section never ends"));
+                m_reader->fail(eBadDxfSequence, QStringLiteral("the TABLES section never ends"));
             return;
         }
         gather(type == "DIMSTYLE" ? 105 : 5);
@@ -485,6 +612,12 @@ void OdDxfFileLoader::readTables()
                 failAtType(eBadDxfSequence, QStringLiteral("the table %1 never ends").arg(current->getName()));
             OdSmartPtr<OdDbSymbolTable> head = OdRxObjectImpl<OdDbSymbolTable>::createObject();
             m_in.readObject(head.get());
+            if (head->getName().isEmpty() || dxfHasControl(head->getName().toStdString()))
+                failAtType(eBadDxfSequence,
+                           head->getName().isEmpty()
+                               ? QStringLiteral("a table without a name")
+                               : QStringLiteral("the table name \"%1\" holds a control character")
+                                     .arg(dxfShownName(head->getName().toStdString())));
             if (!m_db->getSymbolTableId(head->getName()).isNull())
                 failAtType(eBadDxfSequence, QStringLiteral("the table %1 comes twice").arg(head->getName()));
             currentId = add(head.get(), OdDbObjectId());
@@ -513,7 +646,7 @@ void OdDxfFileLoader::readTables()
             m_blocksByName.insert(block->getName().toUpper(), id);
         }
     }
-    m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the TABLES section never ends"));
+    m_reader->failAt(m_reader->linesRead() + 1, eEndOfFile, QStringLiteral("the TABLES section never ends"));
 }
 
 OdDbBlockTableRecord* OdDxfFileLoader::blockOf(const OdDbObjectId& id)
@@ -568,11 +701,11 @@ void OdDxfFileLoader::readEntity(const std::string& type, OdDbBlockTableRecord* 
     OdDbObjectId seqEnd;
     const char* childType = insert ? "ATTRIB" : "VERTEX";
     while (nextGroup()) {
-        if (m_reader.code() != 0 || (m_reader.value() != childType && m_reader.value() != "SEQEND")) {
+        if (m_reader->code() != 0 || (m_reader->value() != childType && m_reader->value() != "SEQEND")) {
             pushBack();
             break;
         }
-        const bool end = m_reader.value() == "SEQEND";
+        const bool end = m_reader->value() == "SEQEND";
         gather();
         OdDbObjectPtr child = end ? OdDbObjectPtr(OdRxObjectImpl<OdDbSequenceEnd>::createObject())
                                   : (insert ? OdDbObjectPtr(OdRxObjectImpl<OdDbAttribute>::createObject())
@@ -605,21 +738,21 @@ void OdDxfFileLoader::readBlocks()
     OdDbBlockTableRecord* block = nullptr;
     OdDbObjectId begin;
     while (nextGroup()) {
-        if (m_reader.code() == 999)
+        if (m_reader->code() == 999)
             continue;
-        if (m_reader.code() != 0)
-            m_reader.fail(eBadDxfSequence, QStringLiteral("group %1 outside an entity").arg(m_reader.code()));
-        const std::string type = currentValue();
+        if (m_reader->code() != 0)
+            m_reader->fail(eBadDxfSequence, QStringLiteral("group %1 outside an entity").arg(m_reader->code()));
+        const std::string type = typeName();
         if (type == "ENDSEC") {
             if (block)
-                m_reader.fail(eBadDxfSequence, QStringLiteral("the block %1 never ends").arg(block->getName()));
+                m_reader->fail(eBadDxfSequence, QStringLiteral("the block %1 never ends").arg(block->getName()));
             return;
         }
         if (type == "SECTION" || type == "EOF")
-            m_reader.fail(eBadDxfSequence, QStringLiteral("the BLOCKS section never ends"));
+            m_reader->fail(eBadDxfSequence, QStringLiteral("the BLOCKS section never ends"));
         if (type == "BLOCK") {
             if (block)
-                m_reader.fail(eBadDxfSequence, QStringLiteral("the block %1 never ends").arg(block->getName()));
+                m_reader->fail(eBadDxfSequence, QStringLiteral("the block %1 never ends").arg(block->getName()));
             gather();
             OdSmartPtr<OdDbBlockBegin> start = OdRxObjectImpl<OdDbBlockBegin>::createObject();
             m_in.readObject(start.get());
@@ -645,7 +778,7 @@ void OdDxfFileLoader::readBlocks()
             continue;
         }
         if (!block)
-            m_reader.fail(eBadDxfSequence,
+            m_reader->fail(eBadDxfSequence,
                           QStringLiteral("\"%1\" outside a block").arg(QString::fromUtf8(type.c_str())));
         if (type == "ENDBLK") {
             gather();
@@ -657,42 +790,42 @@ void OdDxfFileLoader::readBlocks()
         }
         readEntity(type, block);
     }
-    m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the BLOCKS section never ends"));
+    m_reader->failAt(m_reader->linesRead() + 1, eEndOfFile, QStringLiteral("the BLOCKS section never ends"));
 }
 
 void OdDxfFileLoader::readEntities()
 {
     while (nextGroup()) {
-        if (m_reader.code() == 999)
+        if (m_reader->code() == 999)
             continue;
-        if (m_reader.code() != 0)
-            m_reader.fail(eBadDxfSequence, QStringLiteral("group %1 outside an entity").arg(m_reader.code()));
-        const std::string type = currentValue();
+        if (m_reader->code() != 0)
+            m_reader->fail(eBadDxfSequence, QStringLiteral("group %1 outside an entity").arg(m_reader->code()));
+        const std::string type = typeName();
         if (type == "ENDSEC")
             return;
         if (type == "SECTION" || type == "EOF")
-            m_reader.fail(eBadDxfSequence, QStringLiteral("the ENTITIES section never ends"));
+            m_reader->fail(eBadDxfSequence, QStringLiteral("the ENTITIES section never ends"));
         if (type == "BLOCK" || type == "ENDBLK")
-            m_reader.fail(eBadDxfSequence,
+            m_reader->fail(eBadDxfSequence,
                           QStringLiteral("\"%1\" in the ENTITIES section").arg(QString::fromUtf8(type.c_str())));
         readEntity(type, nullptr);
     }
-    m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the ENTITIES section never ends"));
+    m_reader->failAt(m_reader->linesRead() + 1, eEndOfFile, QStringLiteral("the ENTITIES section never ends"));
 }
 
 void OdDxfFileLoader::readObjects()
 {
     OdDbDxfFileState& state = m_db->dxfFileState();
     while (nextGroup()) {
-        if (m_reader.code() == 999)
+        if (m_reader->code() == 999)
             continue;
-        if (m_reader.code() != 0)
-            m_reader.fail(eBadDxfSequence, QStringLiteral("group %1 outside an object").arg(m_reader.code()));
-        const std::string type = currentValue();
+        if (m_reader->code() != 0)
+            m_reader->fail(eBadDxfSequence, QStringLiteral("group %1 outside an object").arg(m_reader->code()));
+        const std::string type = typeName();
         if (type == "ENDSEC")
             return;
         if (type == "SECTION" || type == "EOF")
-            m_reader.fail(eBadDxfSequence, QStringLiteral("the OBJECTS section never ends"));
+            m_reader->fail(eBadDxfSequence, QStringLiteral("the OBJECTS section never ends"));
         gather();
         OdDbObjectPtr object = dxfNewObject(type);
         m_in.readObject(object.get());
@@ -701,7 +834,94 @@ void OdDxfFileLoader::readObjects()
             state.namedObjects = id;
         state.objects.append(id);
     }
-    m_reader.failAt(m_reader.linesRead() + 1, eEndOfFile, QStringLiteral("the OBJECTS section never ends"));
+    m_reader->failAt(m_reader->linesRead() + 1, eEndOfFile, QStringLiteral("the OBJECTS section never ends"));
+}
+
+void OdDxfFileLoader::resolveRecordNames()
+{
+    // What a handle group of a record refers to: a table's record, or an
+    // entry of a dictionary of the named objects.
+    static const struct
+    {
+        const char* record;
+        int code;
+        const char* table;
+        const char* dictionary;
+    } targets[] = {
+        {"DIMSTYLE", 340, "STYLE", nullptr},        {"DIMSTYLE", 341, "BLOCK_RECORD", nullptr},
+        {"DIMSTYLE", 342, "BLOCK_RECORD", nullptr}, {"DIMSTYLE", 343, "BLOCK_RECORD", nullptr},
+        {"DIMSTYLE", 344, "BLOCK_RECORD", nullptr}, {"DIMSTYLE", 345, "LTYPE", nullptr},
+        {"DIMSTYLE", 346, "LTYPE", nullptr},        {"DIMSTYLE", 347, "LTYPE", nullptr},
+        {"LAYER", 390, nullptr, "ACAD_PLOTSTYLENAME"}, {"LAYER", 347, nullptr, "ACAD_MATERIAL"},
+        {"LAYER", 348, nullptr, "ACAD_VISUALSTYLE"},   {"VPORT", 345, "UCS", nullptr},
+        {"VPORT", 346, "UCS", nullptr},             {"VPORT", 348, nullptr, "ACAD_VISUALSTYLE"},
+        {"VIEW", 345, "UCS", nullptr},              {"VIEW", 346, "UCS", nullptr},
+        {"VIEW", 348, nullptr, "ACAD_VISUALSTYLE"}, {"UCS", 346, "UCS", nullptr},
+    };
+    const auto lookUp = [&](const char* tableName, const char* dictionary, const OdString& name) -> OdDbObjectId {
+        OdDbObjectPtr object;
+        if (tableName) {
+            if (m_db->getSymbolTableId(OdString(QLatin1String(tableName))).openObject(object) != eOk)
+                return OdDbObjectId();
+            const auto* table = OdDbSymbolTable::cast(object.get());
+            return table ? table->getAt(name) : OdDbObjectId();
+        }
+        if (m_db->dxfFileState().namedObjects.openObject(object) != eOk)
+            return OdDbObjectId();
+        const auto* root = OdDbDictionary::cast(object.get());
+        OdDbObjectPtr sub;
+        if (!root || root->getAt(OdString(QLatin1String(dictionary))).openObject(sub) != eOk)
+            return OdDbObjectId();
+        const auto* entries = OdDbDictionary::cast(sub.get());
+        return entries ? entries->getAt(name) : OdDbObjectId();
+    };
+    std::string hex;
+    for (const OdDbObjectId& tableId : m_db->dxfFileState().tables) {
+        OdDbObjectPtr tableObject;
+        if (tableId.openObject(tableObject) != eOk || !OdDbSymbolTable::cast(tableObject.get()))
+            continue;
+        for (const OdDbObjectId& id : OdDbSymbolTable::cast(tableObject.get())->recordIds()) {
+            OdDbObjectPtr record;
+            if (id.openObject(record, OdDb::kForWrite) != eOk)
+                continue;
+            if (auto* linetype = OdDbLinetypeTableRecord::cast(record.get())) {
+                OdArray<OdDbLinetypeTableRecord::Dash> dashes = linetype->dashes();
+                bool resolved = false;
+                for (OdDbLinetypeTableRecord::Dash& dash : dashes)
+                    if (!dash.styleName.isEmpty()) {
+                        dash.styleId = lookUp("STYLE", nullptr, dash.styleName);
+                        if (!dash.styleId.isNull()) {
+                            dash.styleName.clear();
+                            resolved = true;
+                        }
+                    }
+                if (resolved)
+                    linetype->setDashes(dashes);
+            }
+            const OdDbDxfKept* kept = record->dxfKept();
+            if (!kept)
+                continue;
+            const OdString kind = record->dxfName();
+            for (int i = 0; i < kept->residue.size(); ++i) {
+                const int code = kept->residue.code(i);
+                const std::string_view text = kept->residue.text(i);
+                if (odDxfValueKind(code) != OdDxfKind::kHandle || text.empty()
+                    || text.find_first_not_of("0123456789abcdefABCDEF ") == std::string_view::npos)
+                    continue;
+                for (const auto& t : targets) {
+                    if (t.code != code || kind != QLatin1String(t.record))
+                        continue;
+                    const OdDbObjectId target = lookUp(t.table, t.dictionary, kept->residue.string(i));
+                    if (!target.isNull()) {
+                        hex.clear();
+                        odDxfFormatHandle(OdUInt64(target.getHandle()), hex);
+                        record->dxfKeptForWrite().residue.replace(i, hex);
+                    }
+                    break;
+                }
+            }
+        }
+    }
 }
 
 // --- what every drawing has -------------------------------------------------------
@@ -895,6 +1115,7 @@ public:
             codePage = db->headerVar(OdString("DWGCODEPAGE"))->getString();
         m_codec.setup(version, codePage);
         m_writer = std::make_unique<OdDxfTagWriter>(stream, m_codec, precision);
+        m_writer->setR12(m_r12);
         m_out = std::make_unique<OdDbDxfOutFiler>(*m_writer, db, version);
     }
 
@@ -908,6 +1129,8 @@ private:
         m_writer->raw(0, "SECTION");
         m_writer->raw(2, name);
     }
+    // Tells what an R12 file left out (the groups the writer dropped).
+    void reportR12Losses() const;
     void endSection() { m_writer->raw(0, "ENDSEC"); }
     void writeHeader();
     void writeTables();
@@ -936,7 +1159,36 @@ private:
     std::unique_ptr<OdDxfTagWriter> m_writer;
     std::unique_ptr<OdDbDxfOutFiler> m_out;
     OdUInt64 m_nextHandle = 0; // handles of the vertices that R12 polylines need
+    QStringList m_droppedHeader; // header variables R12 has not
 };
+
+void DxfFileWriter::reportR12Losses() const
+{
+    QStringList parts;
+    if (!m_droppedHeader.isEmpty())
+        parts << QStringLiteral("header variables %1").arg(m_droppedHeader.join(QStringLiteral(", ")));
+    static const std::map<int, const char*> names = {
+        {48, "line type scale"}, {60, "visibility"}, {90, "32-bit number"}, {100, "subclass marker"},
+        {102, "application group"}, {290, "plot flag"}, {330, "owner or reference"}, {340, "reference"},
+        {360, "owned object"}, {370, "lineweight"}, {390, "plot style"}, {420, "true colour"}, {440, "transparency"},
+    };
+    for (const auto& [code, count] : m_writer->droppedGroups()) {
+        const auto name = names.find(code);
+        parts << (name != names.end() ? QStringLiteral("%1 (group %2) %3 times").arg(QLatin1String(name->second)).arg(code).arg(count)
+                                      : QStringLiteral("group %1 %2 times").arg(code).arg(count));
+    }
+    if (parts.isEmpty())
+        return;
+    const OdString text(QStringLiteral("DXF R12 has no place for what the drawing %1 holds; left out: %2")
+                            .arg(m_db->getFilename().isEmpty() ? QStringLiteral("(unnamed)") : QString(m_db->getFilename()),
+                                 parts.join(QStringLiteral("; "))));
+    if (auto* services = dynamic_cast<OdDbHostAppServices2*>(m_db->appServices()))
+        services->warning("DXF", text);
+    else if (OdRxSystemServices* system = odrxSystemServices())
+        system->warning("DXF", text);
+    else
+        qWarning("%s", qPrintable(QString(text)));
+}
 
 void DxfFileWriter::checkR12()
 {
@@ -1007,7 +1259,8 @@ void DxfFileWriter::write()
                 continue;
             if (s.name == QLatin1String("THUMBNAILIMAGE") && m_version < OdDb::kDHL_1015)
                 continue;
-            section(s.name.toUtf8().constData());
+            m_writer->raw(0, "SECTION");
+            m_writer->text(2, s.name);
             for (int i = 0; i < s.groups.size(); ++i)
                 m_writer->utf8(s.groups.code(i), s.groups.text(i));
             endSection();
@@ -1015,6 +1268,8 @@ void DxfFileWriter::write()
     }
     m_writer->raw(0, "EOF");
     m_writer->flush();
+    if (m_r12)
+        reportR12Losses();
 }
 
 void DxfFileWriter::writeHeader()
@@ -1063,6 +1318,18 @@ void DxfFileWriter::writeHeader()
         // Names that drawing files cannot carry stay out.
         if (name.isEmpty() || name.contains(QLatin1Char(' ')))
             continue;
+        if (m_r12) {
+            // A variable with a group R12 has not stays out whole.
+            bool holds = true;
+            for (const OdResBuf* rb = value.get(); rb && holds; rb = rb->next().get()) {
+                const int code = dxfHeaderCode(name, *rb);
+                holds = code < 0 || odDxfR12HasCode(code);
+            }
+            if (!holds) {
+                m_droppedHeader << QStringLiteral("$") + QString(name);
+                continue;
+            }
+        }
         bool first = true;
         for (const OdResBuf* rb = value.get(); rb; rb = rb->next().get()) {
             const int code = dxfHeaderCode(name, *rb);
@@ -1127,6 +1394,22 @@ void DxfFileWriter::writeTables()
         }
         m_writer->raw(0, "ENDTAB");
     }
+    // Tables of other kinds, in the order of the file they came from.
+    for (const OdDbObjectId& tableId : m_db->dxfFileState().tables) {
+        auto table = open<OdDbSymbolTable>(tableId);
+        if (!table || tableId.isErased()
+            || std::find_if(std::begin(kDxfTableOrder), std::end(kDxfTableOrder), [&](const char* known) {
+                   return table->getName() == QLatin1String(known);
+               }) != std::end(kDxfTableOrder))
+            continue;
+        m_out->writeObject(table.get());
+        for (const OdDbObjectId& id : table->recordIds()) {
+            OdDbObjectPtr record;
+            if (id.openObject(record) == eOk && !record->dxfName().isEmpty())
+                m_out->writeObject(record.get());
+        }
+        m_writer->raw(0, "ENDTAB");
+    }
     endSection();
 }
 
@@ -1146,7 +1429,7 @@ void DxfFileWriter::writeEntity(const OdDbObjectId& id)
     if (const auto* insert = OdDbBlockReference::cast(object.get())) {
         children = insert->attributeIds();
         seqEnd = insert->sequenceEndId();
-        if (children.isEmpty())
+        if (children.isEmpty() && (!seqEnd.isValid() || seqEnd.isErased()))
             return;
     } else if (const auto* polyline = OdDb2dPolyline::cast(object.get())) {
         children = polyline->vertexIds();

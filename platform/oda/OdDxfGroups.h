@@ -62,6 +62,9 @@ struct OdDbDxfKept
     // Subclass number of groups read without any subclass marker: they go
     // after the last typed field.
     static constexpr OdUInt16 kAtEnd = 0xFFFF;
+    // Field number of groups that go after the last typed field of their
+    // subclass.
+    static constexpr OdUInt16 kEndOfSubclass = 0xFFFF;
     struct Anchor
     {
         OdUInt16 subclass; // subclass markers of the object's classes before it

@@ -1,16 +1,23 @@
-// dxffuzz: a random-mutation driver for the kit's DXF reader, built with
-// the address and undefined-behaviour sanitizers.
+// dxffuzz: a random-mutation driver for the kit's DXF reader and writer,
+// built with the address and undefined-behaviour sanitizers.
 //
-// dxffuzz [--seconds N] [--seed N] [--seeds DIR]… [--out DIR]
+// dxffuzz [--check read|roundtrip] [--seconds N] [--seed N] [--seeds DIR]… [--out DIR]
 //
 // Takes the drawings of the seed folders (and a few of its own), mutates
 // them at random (bytes, lines, group codes, values, cuts, splices) and
-// reads each result. A read may only succeed or throw OdError; what it read
-// must write as DXF 2018 and read back, and write as 2000 and R12 or refuse
-// with OdError. Anything else (another exception, a hang of more than 20
-// seconds, a sanitizer report) saves the input to DIR (by default the
-// current folder) as dxffuzz-<seed>-<iteration>.dxf and ends the run with a
-// failure. The same seed gives the same inputs.
+// reads each result. A read may only succeed or throw OdError.
+//   read (the default): what it read must write as DXF 2018 and read back,
+//     and write as 2000 and R12 or refuse with OdError.
+//   roundtrip: read → write → read. What it read, written as 2018 and as
+//     2000, must read back with the same objects (handle and type of each,
+//     the block of each entity), and stay the same bytes when read and
+//     written again (after the first save, which may tidy the input);
+//     written as R12 (or refused with OdError) it must read back with the
+//     same entities in each block.
+// Anything else (another exception, a hang of more than 20 seconds, a
+// sanitizer report) saves the input to DIR (by default the current folder)
+// as dxffuzz-<seed>-<iteration>.dxf and ends the run with a failure. The
+// same seed gives the same inputs.
 #include "OdaKit.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -175,17 +182,148 @@ bool checkOne(const QByteArray& bytes)
     }
     return true;
 }
+// What a drawing holds, for comparing two reads: each object's handle and
+// type, and for an entity the handle of its block.
+QStringList objectsOf(OdDbDatabase* db)
+{
+    QStringList out;
+    for (const OdDbObjectId& id : db->objectIds()) {
+        OdDbObjectPtr object;
+        if (id.openObject(object) != eOk)
+            continue;
+        QString line = id.getHandle().ascii() + QLatin1Char(' ') + object->dxfName();
+        if (OdDbEntity::cast(object.get()))
+            line += QLatin1Char(' ') + object->ownerId().getHandle().ascii();
+        out << line;
+    }
+    out.sort();
+    return out;
+}
+
+// The entities of each block (by name), in order, by handle; lightweight
+// polylines as the polylines R12 makes of them.
+QStringList entitiesOf(OdDbDatabase* db)
+{
+    QStringList out;
+    OdDbObjectPtr tableObject;
+    if (db->getBlockTableId().openObject(tableObject) != eOk)
+        return out;
+    for (const OdDbObjectId& blockId : OdDbSymbolTable::cast(tableObject.get())->recordIds()) {
+        OdDbObjectPtr block;
+        if (blockId.openObject(block) != eOk || !OdDbBlockTableRecord::cast(block.get()))
+            continue;
+        QStringList entities;
+        for (const OdDbObjectId& id : OdDbBlockTableRecord::cast(block.get())->entityIds()) {
+            OdDbObjectPtr entity;
+            if (id.openObject(entity) == eOk)
+                entities << id.getHandle().ascii() + QLatin1Char(' ')
+                                + (entity->dxfName() == QLatin1String("LWPOLYLINE") ? QStringLiteral("POLYLINE")
+                                                                                     : QString(entity->dxfName()));
+        }
+        // (R12 files have no empty blocks of layouts.)
+        if (!entities.isEmpty())
+            out << OdDbBlockTableRecord::cast(block.get())->getName().toUpper() + QStringLiteral(": ")
+                       + entities.join(QLatin1Char(','));
+    }
+    out.sort();
+    return out;
+}
+
+void reportDifference(const char* what, const QStringList& before, const QStringList& after)
+{
+    std::fprintf(stderr, "dxffuzz: %s\n", what);
+    for (const QString& line : before)
+        if (!after.contains(line))
+            std::fprintf(stderr, "  only in the first read: %s\n", qPrintable(line));
+    for (const QString& line : after)
+        if (!before.contains(line))
+            std::fprintf(stderr, "  only in the second read: %s\n", qPrintable(line));
+}
+
+// read → write → read.
+bool checkRoundTrip(const QByteArray& bytes)
+{
+    OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
+    try {
+        OdSmartPtr<OdFlatMemStream> in = OdFlatMemStream::createNew(bytes);
+        db->readFile(in.get());
+    } catch (const OdError&) {
+        return true; // refused at reading: fine
+    }
+    const QStringList objects = objectsOf(db.get());
+    const QStringList entities = entitiesOf(db.get());
+    for (OdDb::DwgVersion version : {OdDb::kDHL_1032, OdDb::kDHL_1015, OdDb::kDHL_1009}) {
+        const char* name = version == OdDb::kDHL_1032 ? "2018" : version == OdDb::kDHL_1015 ? "2000" : "R12";
+        OdSmartPtr<OdFlatMemStream> out = OdFlatMemStream::createNew();
+        try {
+            db->writeFile(out.get(), OdDb::kDxf, version);
+        } catch (const OdError& e) {
+            if (version != OdDb::kDHL_1009) {
+                std::fprintf(stderr, "dxffuzz: a drawing that was read can't be written as %s: %s\n", name, e.what());
+                return false;
+            }
+            continue; // what R12 cannot hold is refused
+        }
+        OdDbDatabasePtr again = OdRxObjectImpl<OdDbDatabase>::createObject();
+        try {
+            out->seek(0, OdDb::kSeekFromStart);
+            again->readFile(out.get());
+        } catch (const OdError& e) {
+            std::fprintf(stderr, "dxffuzz: what the kit wrote as %s does not read back: %s\n", name, e.what());
+            return false;
+        }
+        if (version == OdDb::kDHL_1009) {
+            const QStringList back = entitiesOf(again.get());
+            if (back != entities) {
+                reportDifference("the R12 file reads back with other entities", entities, back);
+                return false;
+            }
+            continue;
+        }
+        const QStringList back = objectsOf(again.get());
+        if (back != objects) {
+            reportDifference(version == OdDb::kDHL_1032 ? "the 2018 file reads back with other objects"
+                                                         : "the 2000 file reads back with other objects",
+                             objects, back);
+            return false;
+        }
+        // Written again, it stays as it is: a file that grows or changes
+        // on every save loses or gains something. (Once, what the first
+        // save put in order may come back tidier: a group that the input
+        // gave twice, or out of its place.)
+        OdSmartPtr<OdFlatMemStream> second = OdFlatMemStream::createNew();
+        again->writeFile(second.get(), OdDb::kDxf, version);
+        OdDbDatabasePtr third = OdRxObjectImpl<OdDbDatabase>::createObject();
+        second->seek(0, OdDb::kSeekFromStart);
+        third->readFile(second.get());
+        OdSmartPtr<OdFlatMemStream> last = OdFlatMemStream::createNew();
+        third->writeFile(last.get(), OdDb::kDxf, version);
+        if (last->data() != second->data()) {
+            std::fprintf(stderr, "dxffuzz: the %s file changes on every save\n", name);
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The kit's warnings (what an R12 file left out) are no findings.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtWarningMsg && type != QtInfoMsg && type != QtDebugMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
     double seconds = 5.0;
+    bool roundTrip = false;
     g_seed = std::random_device()();
     QStringList seedDirs;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QByteArray option = argv[i];
-        if (option == "--seconds")
+        if (option == "--check" && (QByteArray(argv[i + 1]) == "read" || QByteArray(argv[i + 1]) == "roundtrip"))
+            roundTrip = QByteArray(argv[i + 1]) == "roundtrip";
+        else if (option == "--seconds")
             seconds = std::atof(argv[i + 1]);
         else if (option == "--seed")
             g_seed = std::strtoull(argv[i + 1], nullptr, 10);
@@ -194,7 +332,8 @@ int main(int argc, char** argv)
         else if (option == "--out")
             g_out = QString::fromLocal8Bit(argv[i + 1]);
         else {
-            std::fprintf(stderr, "usage: dxffuzz [--seconds N] [--seed N] [--seeds DIR]... [--out DIR]\n");
+            std::fprintf(stderr, "usage: dxffuzz [--check read|roundtrip] [--seconds N] [--seed N] [--seeds DIR]... "
+                                 "[--out DIR]\n");
             return 2;
         }
     }
@@ -220,7 +359,8 @@ int main(int argc, char** argv)
         }
     });
 
-    std::printf("dxffuzz: seed %llu, %zu drawings, %.0f s\n", g_seed, corpus.size(), seconds);
+    std::printf("dxffuzz: %s, seed %llu, %zu drawings, %.0f s\n", roundTrip ? "read, write, read" : "read", g_seed,
+                corpus.size(), seconds);
     std::mt19937_64 rng(g_seed);
     const long long end = nowMs() + (long long)(seconds * 1000.0);
     bool ok = true;
@@ -230,7 +370,7 @@ int main(int argc, char** argv)
         g_input = i < corpus.size() ? corpus[i] : mutate(corpus[rng() % corpus.size()], rng, corpus);
         g_startedAt = nowMs();
         try {
-            ok = checkOne(g_input);
+            ok = roundTrip ? checkRoundTrip(g_input) : checkOne(g_input);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "dxffuzz: an exception that is no OdError: %s\n", e.what());
             ok = false;

@@ -1,8 +1,10 @@
 #!/bin/bash
 # Runs the DXF reader's fuzz driver for hours, several processes side by side.
 #
-# usage: tests/dxf/fuzz_long.sh BUILD_DIR [HOURS] [JOBS] [OUT_DIR]
+# usage: tests/dxf/fuzz_long.sh [--check read|roundtrip] BUILD_DIR [HOURS] [JOBS] [OUT_DIR]
 #
+# --check roundtrip runs the read → write → read check (see dxffuzz.cpp)
+# instead of the reader's.
 # BUILD_DIR is a build of the project (its bin/dxffuzz is built with the
 # sanitizers). The seeds are tests/dxf/data and, when python3-ezdxf is
 # there, the corpus of make_dxf_corpus.py (its big drawing made small).
@@ -11,7 +13,12 @@
 # dxffuzz-<seed>-<iteration>.dxf, with the job's log beside it. Exits 1 when
 # any job failed.
 set -u
-build=${1:?usage: fuzz_long.sh BUILD_DIR [HOURS] [JOBS] [OUT_DIR]}
+check=read
+if [ "${1:-}" = "--check" ]; then
+    check=${2:?usage: fuzz_long.sh [--check read|roundtrip] BUILD_DIR [HOURS] [JOBS] [OUT_DIR]}
+    shift 2
+fi
+build=${1:?usage: fuzz_long.sh [--check read|roundtrip] BUILD_DIR [HOURS] [JOBS] [OUT_DIR]}
 hours=${2:-4}
 jobs=${3:-2}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,13 +31,13 @@ if /usr/bin/python3 -c 'import ezdxf' 2>/dev/null && [ -f "$corpus" ]; then
     /usr/bin/python3 "$corpus" "$out/seeds" 500 >/dev/null
 fi
 seconds=$(awk "BEGIN { print int($hours * 3600) }")
-echo "fuzzing for $hours h with $jobs jobs; results in $out"
+echo "fuzzing ($check) for $hours h with $jobs jobs; results in $out"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
 pids=()
 for ((i = 0; i < jobs; i++)); do
     seed=$(( (RANDOM << 16) ^ RANDOM ^ i ))
-    (cd "$out" && "$fuzz" --seconds "$seconds" --seed "$seed" --seeds "$here/data" --seeds "$out/seeds" --out "$out" \
+    (cd "$out" && "$fuzz" --check "$check" --seconds "$seconds" --seed "$seed" --seeds "$here/data" --seeds "$out/seeds" --out "$out" \
         > "$out/job-$seed.log" 2>&1) &
     pids+=($!)
 done

@@ -1,13 +1,21 @@
 #!/usr/bin/python3
 """Round trip of the DXF corpus through the kit's reader and writer, checked with ezdxf.
 
-usage: roundtrip_ezdxf.py DXFBENCH CORPUS_SCRIPT [--big N] [--keep DIR]
+usage: roundtrip_ezdxf.py DXFBENCH CORPUS_SCRIPT [--big N] [--keep DIR] [--fixtures DIR]
 
 Makes the corpus (CORPUS_SCRIPT, which needs python3-ezdxf) and a few files of
 its own in a temporary folder, runs `DXFBENCH IN OUT` on each, and has ezdxf
 read IN and OUT: OUT must audit without errors and hold the same header values,
 layers, blocks, entity types, handles and geometry (reals to 1e-9) as IN.
-Exits 77 when ezdxf is missing (CTest skips the test), 1 on the first difference.
+The drawings of --fixtures (hand-written, with the habits of other writers)
+go through DXFBENCH too: OUT must audit without errors and keep every
+entity's type, handle, layer, colour, line type and lineweight as ezdxf
+reads them from IN, no entity of OUT gives a common property twice,
+a dimension style's text style named in group 340 is the one OUT gives it,
+and written as R12 they hold only R12's groups, with every entity's type,
+layer, colour and line type unchanged (or the save is refused for what R12
+cannot hold).
+Exits 77 when ezdxf is missing (CTest skips the test), 1 on any difference.
 """
 import math
 import os
@@ -148,6 +156,92 @@ def compare_docs(name, a, b):
         fail(f"{name}: objects differ: {sorted(set(objects_a) ^ set(objects_b))[:8]}")
 
 
+COMMON_CODES = (6, 8, 48, 60, 62, 67, 370, 420, 440)
+R12_CODES = set(range(0, 80)) | set(range(140, 148)) | set(range(170, 176)) | set(range(210, 240)) \
+    | {999} | set(range(1000, 1072))
+
+
+def dxf_objects(path):
+    """The groups of a file as (code, value) lists, one for each "0 TYPE"."""
+    with open(path, 'rb') as f:
+        lines = f.read().decode('utf-8', errors='replace').split('\n')
+    objects = []
+    for i in range(0, len(lines) - 1, 2):
+        code = int(lines[i].strip())
+        if code == 0:
+            objects.append([])
+        if objects:
+            objects[-1].append((code, lines[i + 1].rstrip('\r')))
+    return objects
+
+
+def entity_props(doc):
+    """Each entity's type, handle, layer, colour, line type and lineweight
+    (of types ezdxf does not know: the type and handle)."""
+    def props(e):
+        if not e.dxf.is_supported('layer'):
+            return (e.dxftype(), e.dxf.handle)
+        return (e.dxftype(), e.dxf.handle, e.dxf.get('layer'), e.dxf.get('color'), e.dxf.get('linetype'),
+                e.dxf.get('lineweight'))
+    return [props(e) for e in doc.modelspace()]
+
+
+def check_fixture(dxfbench, name, source, target, folder):
+    """What a hand-written drawing must keep beyond the corpus's checks."""
+    a, b = ezdxf.readfile(source), ezdxf.readfile(target)
+    # R12 files without handles get new ones on every read.
+    made_up = a.dxfversion == 'AC1009' and not any(code == 5 for obj in dxf_objects(source) for code, _ in obj[1:2])
+    props_a = [p[:1] + p[2:] if made_up else p for p in entity_props(a)]
+    props_b = [p[:1] + p[2:] if made_up else p for p in entity_props(b)]
+    if props_a != props_b:
+        fail(f"{name}: entities {props_a} != {props_b}")
+    # (The audit mends what it finds: after the comparison.)
+    auditor = b.audit()
+    if auditor.has_errors:
+        fail(f"{name}: ezdxf's audit of the written file finds errors: "
+             + "; ".join(str(e.message) for e in auditor.errors[:5]))
+    if a.dxfversion != b.dxfversion:
+        fail(f"{name}: version {a.dxfversion} != {b.dxfversion}")
+    for obj in dxf_objects(target):
+        groups = obj[1:]
+        if any(code == 100 and value == 'AcDbEntity' for code, value in groups):
+            own = [code for code, _ in groups[:next((i for i, g in enumerate(groups) if g[0] in (101, 1001)), len(groups))]]
+            twice = [code for code in COMMON_CODES if own.count(code) > 1]
+            if twice:
+                fail(f"{name}: {obj[0][1]} {groups[0][1]} gives groups {twice} twice")
+    # A text style named where its handle belongs is the style of the dimension style.
+    styles = {s.dxf.name.upper() for s in a.styles}
+    for obj in dxf_objects(source):
+        if obj[0][1] != 'DIMSTYLE':
+            continue
+        given = dict(obj[1:])
+        named = given.get(340, '')
+        if named.upper() in styles:
+            style = b.dimstyles.get(given[2])
+            if style is None or (style.dxf.get('dimtxsty') or '').upper() != named.upper():
+                fail(f"{name}: dimension style {given[2]} has text style "
+                     f"{style.dxf.get('dimtxsty') if style else None!r}, not {named!r}")
+    # Saved as R12.
+    r12 = os.path.join(folder, 'out_r12_' + name)
+    run = subprocess.run([dxfbench, source, r12, '--version', 'R12'], capture_output=True, text=True)
+    if run.returncode != 0:
+        if 'DXF R12 cannot hold' not in run.stderr:
+            fail(f"{name}: the R12 save failed: {run.stderr.strip()}")
+        print(f"{name}: checked as a fixture (R12 refused: {run.stderr.strip()})")
+        return
+    bad = sorted({code for obj in dxf_objects(r12) for code, _ in obj if code not in R12_CODES})
+    if bad:
+        fail(f"{name}: the R12 file has groups {bad}")
+    c = ezdxf.readfile(r12)
+    if c.dxfversion != 'AC1009':
+        fail(f"{name}: the R12 file reads as {c.dxfversion}")
+    # R12 has no lineweights, and its polylines are of vertices.
+    props = [('POLYLINE' if p[0] == 'LWPOLYLINE' else p[0],) + p[2:5] for p in entity_props(a)]
+    if [p[:1] + p[2:5] for p in entity_props(c)] != props:
+        fail(f"{name}: R12 entities {entity_props(c)} != {entity_props(a)}")
+    print(f"{name}: checked as a fixture")
+
+
 def own_files(folder):
     """Text in a code page and in UTF-8."""
     doc = ezdxf.new('R2000')
@@ -167,6 +261,7 @@ def main():
     dxfbench, corpus_script = args[0], args[1]
     big = args[args.index('--big') + 1] if '--big' in args else '200000'
     keep = args[args.index('--keep') + 1] if '--keep' in args else None
+    fixtures = args[args.index('--fixtures') + 1] if '--fixtures' in args else None
     with tempfile.TemporaryDirectory(prefix='dxf-roundtrip-') as tmp:
         folder = keep or tmp
         subprocess.run([sys.executable, corpus_script, folder, big], check=True, stdout=subprocess.DEVNULL)
@@ -182,6 +277,19 @@ def main():
                 fail(f"{file}: dxfbench failed: {run.stderr.strip()}")
                 continue
             compare_docs(file, ezdxf.readfile(source), ezdxf.readfile(target))
+        for file in sorted(os.listdir(fixtures)) if fixtures else []:
+            if not file.endswith('.dxf'):
+                continue
+            source = os.path.join(fixtures, file)
+            target = os.path.join(folder, 'out_fixture_' + file)
+            run = subprocess.run([dxfbench, source, target], capture_output=True, text=True)
+            if run.returncode != 0:
+                fail(f"{file}: dxfbench failed: {run.stderr.strip()}")
+                continue
+            # What ezdxf makes up for what a small drawing lacks (GUIDs,
+            # materials, plot styles) differs on every read: the fixtures
+            # are compared where they matter.
+            check_fixture(dxfbench, file, source, target, folder)
         # Saved as 2018, text of a code page comes out as UTF-8.
         source = os.path.join(folder, 'r2000_cp1252.dxf')
         target = os.path.join(folder, 'out_r2000_as_2018.dxf')

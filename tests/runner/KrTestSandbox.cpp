@@ -118,6 +118,7 @@ void KrEnterTestSandbox(char** argv)
     set("XDG_CONFIG_DIRS", root + "/etc-xdg");
     set("TMPDIR", root + "/tmp");
     set("KR_HOLVANE_APPDATA_DIR", root + "/appdata");
+    set("MPLCONFIGDIR", home + "/.config/matplotlib");
     set(kFolderVariable, root);
     set(kOwnerVariable, pid);
 

@@ -17,12 +17,14 @@
 #include "KrThreadUtils.h"
 #include "KrUserFolders.h"
 #include "KrViewportViews.h"
+#include "KrRasterImageAccess.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
 #include "OdDbSymbolTables.h"
 #include "OdDbHatch.h"
 #include "OdDbTable.h"
 #include "OdDbXrefGraph.h"
+#include "OdGsDevices.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxRasterServices.h"
 #include <QCoreApplication>
@@ -520,11 +522,6 @@ namespace {
 std::mutex g_deviceQueryMutex;
 CKrDbCoreExtensionImpl::DeviceSizeQuery g_deviceQuery;
 
-bool isGuiProcess()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && app->inherits("QApplication");
-}
 } // namespace
 
 void CKrDbCoreExtensionImpl::SetDeviceSizeQuery(DeviceSizeQuery query)
@@ -535,7 +532,7 @@ void CKrDbCoreExtensionImpl::SetDeviceSizeQuery(DeviceSizeQuery query)
 
 OdSmartPtr<OdGiRasterImage> CKrDbCoreExtensionImpl::CreatePreviewImage(OdDbDatabase* database, int width, int height)
 {
-    if (!isGuiProcess() || !database)
+    if (!database)
         return OdSmartPtr<OdGiRasterImage>();
     DeviceSizeQuery query;
     {
@@ -545,25 +542,27 @@ OdSmartPtr<OdGiRasterImage> CKrDbCoreExtensionImpl::CreatePreviewImage(OdDbDatab
     int deviceWidth = 0, deviceHeight = 0;
     if (query && query(database, deviceWidth, deviceHeight))
         KrFitPreviewSize(width, height, deviceWidth, deviceHeight);
-    CKrSystemServices* services = GetKrSystemServices();
-    if (!services || width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0)
         return OdSmartPtr<OdGiRasterImage>();
-    OdArray<const OdGiDrawable*> drawables;
-    std::vector<OdDbObjectPtr> held;
-    const OdDbObjectId modelSpaceId = database->getModelSpaceId();
-    if (!modelSpaceId.isNull()) {
-        const OdDbBlockTableRecordPtr modelSpace(modelSpaceId.openObject());
-        for (const OdDbObjectId& id : modelSpace->entityIds()) {
-            OdDbObjectPtr entity;
-            if (id.openObject(entity) != eOk)
-                continue;
-            if (const auto* drawable = dynamic_cast<const OdGiDrawable*>(entity.get())) {
-                drawables.append(drawable);
-                held.push_back(entity);
-            }
-        }
-    }
-    return services->RenderViewToImage(unsigned(width), unsigned(height), database, drawables);
+    // Model space at its extents, on no background (the thumbnail puts one
+    // under it), in the colours of the model background.
+    const QColor background = KrWindowBackground(true);
+    OdGsPictureOptions options;
+    options.background = ODRGB(OdUInt8(background.red()), OdUInt8(background.green()), OdUInt8(background.blue()));
+    options.transparent = true;
+    const QImage picture = odgsPicture(database, QSize(width, height), options);
+    if (picture.isNull())
+        return OdSmartPtr<OdGiRasterImage>();
+    const OdRxRasterImageFactory factory = odrxGetRasterImageFactory();
+    const OdRxObjectPtr object = factory ? factory() : OdRxObjectPtr();
+    OdSmartPtr<OdGiRasterImage> image = OdSmartPtr<OdGiRasterImage>::checked(object.get());
+    auto* access = dynamic_cast<CKrRasterImageAccess*>(image.get());
+    if (image && !access)
+        throw OdError_NotThatKindOfClass(image->isA(), OdGiRasterImage::desc());
+    if (!access)
+        return OdSmartPtr<OdGiRasterImage>();
+    access->Fill(picture.convertToFormat(QImage::Format_ARGB32), 4);
+    return image;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include "KrString.h"
 #include "OdGeTol.h"
 #include <QSet>
+
+class QColor;
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -188,9 +190,10 @@ public:
     // The object's SDK-side handler (none here) and the object cache.
     void OnObjectChange(OdInt64 before, const OdDbObject* object, OdInt64 after) override;
     void ResetObjectCache(OdInt64 value, const OdDbObject* object) override;
-    // The program database's graphics model (CKrGsModelSource) is told,
-    // then the device of the active document when that shows the
-    // database. Any other database changes nothing.
+    // The graphics caches of the kit's devices drop what they drew of the
+    // database; the program database's graphics model (CKrGsModelSource)
+    // is told, then the device of the active document when that shows the
+    // database. Any other database changes nothing more.
     void OnDatabaseGraphicsChange(OdRxObject* database, OdInt64 value) override;
     // Model flag 2 raised or lowered in the model that owns the drawable's
     // cache node (an entity's); nothing without a node or a model.
@@ -207,9 +210,11 @@ public:
     // the extents copied and eOk when they are valid, kOdInvalidExtents
     // when they are not.
     OdResult GetCachedExtents(const OdDbObject* object, OdGeExtents3d& extents) override;
-    // A full-colour preview of the drawing (null in a process without GUI):
-    // the size fitted to the shape of the drawing's device, the model
-    // space rendered by the system services (RenderViewToImage).
+    // A full-colour preview of the drawing: the size fitted to the shape of
+    // the drawing's device, its model space at its extents drawn by the
+    // kit's bitmap device on a transparent background, in a new kernel
+    // raster image. Null without a model space; OdError_NotThatKindOfClass
+    // when the raster services make no kernel image.
     OdSmartPtr<OdGiRasterImage> CreatePreviewImage(OdDbDatabase* database, int width, int height) override;
 
 private:
@@ -220,6 +225,11 @@ private:
     OdString m_saveTarget;
     std::atomic<OdInt32> m_groupEchoDepth{0};
 };
+
+// The background of the drawing windows of model space or of layouts: the
+// display preferences' colour, or their default (black, white) without a
+// profile.
+QColor KrWindowBackground(bool modelSpace);
 
 // The fitting of a preview's size to the shape of a device of deviceWidth x
 // deviceHeight pixels: the height follows the width (or the width the

@@ -1,6 +1,7 @@
 // The root-database hook's text and plot set-up, the core hook's graphics
 // model and thumbnails, and the geometry hook's 2D closest point.
 #include "KrExtensionsImpl.h"
+#include "OdGsCache.h"
 #include "KrCurvesHelper.h"
 #include "KrDatabase.h"
 #include "KrDisplayDevice.h"
@@ -73,6 +74,8 @@ void CKrDbRootExtensionImpl::SetupDeviceShadePlot(OdGsDevice* device, const OdDb
 
 void CKrDbCoreExtensionImpl::OnDatabaseGraphicsChange(OdRxObject* database, OdInt64 value)
 {
+    // The graphics devices' caches of the drawing draw it anew.
+    OdGsCacheModel::databaseGraphicsChanged(database, value);
     auto* program = dynamic_cast<CKrDatabase*>(database);
     if (!program)
         return;
@@ -135,10 +138,9 @@ bool activeViewportIsModel(OdDbDatabase* database)
     return OdDbViewportTableRecord::cast(object.get()) != nullptr;
 }
 
-// The background colour of the drawing windows of that space as a Qt
-// colour; the preferences' defaults (black for model space, white for
-// layouts) without a profile.
-QColor backgroundColor(bool modelSpace)
+} // namespace
+
+QColor KrWindowBackground(bool modelSpace)
 {
     OdUInt32 windowsColor = modelSpace ? 0x000000 : 0xFFFFFF;
     if (CKrSystemServices* services = GetKrSystemServices()) {
@@ -154,6 +156,8 @@ QColor backgroundColor(bool modelSpace)
     // 0x00BBGGRR to red, green, blue.
     return QColor(int(windowsColor & 0xFF), int((windowsColor >> 8) & 0xFF), int((windowsColor >> 16) & 0xFF));
 }
+
+namespace {
 
 // A new raster image of the raster services, which must be a kernel image.
 OdSmartPtr<OdGiRasterImage> newKernelImage(CKrRasterImageAccess*& access)
@@ -177,7 +181,7 @@ OdSmartPtr<OdGiRasterImage> CKrDbCoreExtensionImpl::CreateThumbnailBitmap(OdDbDa
         return OdSmartPtr<OdGiRasterImage>();
     const QImage& picture = previewImage->GetImage();
     QImage composed(picture.size(), QImage::Format_RGB32);
-    composed.fill(backgroundColor(activeViewportIsModel(database)));
+    composed.fill(KrWindowBackground(activeViewportIsModel(database)));
     {
         QPainter painter(&composed);
         painter.drawImage(0, 0, picture);

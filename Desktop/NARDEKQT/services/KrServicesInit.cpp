@@ -41,6 +41,7 @@
 #include "KrWvAPILoader.h"
 #include "OdAssert.h"
 #include "OdDbEntities.h"
+#include "OdGsDevices.h"
 #include "OdaKit.h"
 #include <QApplication>
 #include <QDir>
@@ -405,6 +406,7 @@ void CKrSystemServicesImpl::StartDrawingSdk()
             {"system services", [this] { SetKrSystemServices(this); }},
             // Before any module is loaded by name.
             {"raster services", [] { krRegisterRasterServices(); }},
+            {"graphics modules", [] { odgsRegisterGraphicsModules(); }},
             {"drawing kit", [this] { odInitialize(&m_odaServices); }},
             {"command count reactor", [] { AttachCmdCountReactor(odedRegCmds().get()); }},
             // The command that new and open documents post into themselves.

@@ -132,6 +132,7 @@ TEST_CASE("queued entries: the secret and literal marks sit in a byte of their o
     data.setOption(3, 1);
     data.setOption(4, 1);
     data.setFlag(1, 1);
+    data.SetDocumentSwitch(true);
     CHECK_FALSE(data.IsSecret());
     CHECK_FALSE(data.IsLiteral());
     data.SetSecret(true);
@@ -143,6 +144,9 @@ TEST_CASE("queued entries: the secret and literal marks sit in a byte of their o
     CHECK(data.IsLiteral());
     for (std::size_t byte : {std::size_t(0), std::size_t(1), std::size_t(4), std::size_t(8), std::size_t(11)})
         CHECK(data.flag(byte) == 1);
+    CHECK(data.IsDocumentSwitch());
+    data.SetDocumentSwitch(false);
+    CHECK(data.IsLiteral());
 
     const auto tokens = [](bool literal) {
         CKrExpressionParserData d;

@@ -4,6 +4,7 @@
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 #include <cmath>
 #include <functional>
@@ -398,7 +399,31 @@ std::mutex& logMutex()
     static std::mutex m;
     return m;
 }
+
+// The live cache models.
+std::mutex& modelsMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::vector<OdGsCacheModel*>& liveModels()
+{
+    static auto* models = new std::vector<OdGsCacheModel*>;
+    return *models;
+}
 } // namespace
+
+void OdGsCacheModel::databaseGraphicsChanged(OdRxObject* database, OdInt64 value)
+{
+    std::vector<OdGsCacheModel*> models;
+    {
+        std::lock_guard<std::mutex> lock(modelsMutex());
+        models = liveModels();
+    }
+    for (OdGsCacheModel* model : models)
+        model->onDatabaseGraphicsChanged(database, value);
+}
 
 void OdGsCacheModel::logOnce(const char* what)
 {
@@ -423,11 +448,18 @@ OdGsCacheModel::OdGsCacheModel() : m_builder(new Builder), m_transient(new OdGsE
 {
     m_recorder->setExpandNested(false);
     m_recorder->setPrimitiveLimit(kMaxPrimitivesPerDrawable);
+    std::lock_guard<std::mutex> lock(modelsMutex());
+    liveModels().push_back(this);
     m_traits.emplace_back();
     m_traitsIndex.emplace(hashTraits(m_traits.back()), 0u);
 }
 
-OdGsCacheModel::~OdGsCacheModel() = default;
+OdGsCacheModel::~OdGsCacheModel()
+{
+    std::lock_guard<std::mutex> lock(modelsMutex());
+    auto& models = liveModels();
+    models.erase(std::remove(models.begin(), models.end(), this), models.end());
+}
 
 std::uint32_t OdGsCacheModel::internTraits(const OdGiRecordedTraits& traits)
 {
@@ -558,6 +590,8 @@ const OdGsEntry* OdGsCacheModel::entry(OdDbStub* id)
         // Shared with the entity: the node lives as long as either.
         node = entity->gsNodePtr();
     }
+    if (!m_database)
+        m_database = OdDbObjectId(id).database();
     record(drawable, e);
     e.sourceIds = std::move(sourceIds);
     e.node = node;
@@ -594,9 +628,11 @@ void OdGsCacheModel::drop(OdDbStub* id)
     m_entries.erase(id);
 }
 
-void OdGsCacheModel::onDatabaseGraphicsChanged(OdRxObject*, OdInt64)
+void OdGsCacheModel::onDatabaseGraphicsChanged(OdRxObject* database, OdInt64)
 {
-    clear();
+    // Another database's change leaves this cache as it is.
+    if (!database || !m_database || database == m_database)
+        clear();
 }
 
 void OdGsCacheModel::setDrawableFlags(const OdGiDrawable* drawable, OdUInt32 set, OdUInt32 clear)

@@ -153,6 +153,10 @@ public:
     // The display flags set for the drawable (0 when none).
     OdUInt32 drawableFlags(OdDbStub* id) const;
 
+    // Tells every cache model of the process that the database's graphics
+    // changed as a whole (a regen): those that drew it drop everything.
+    static void databaseGraphicsChanged(OdRxObject* database, OdInt64 value);
+
     // Logs the message once in the process (a part that was skipped).
     static void logOnce(const char* what);
     // What a recording compiles to (OdGsCache.cpp).
@@ -171,4 +175,6 @@ private:
     std::unique_ptr<OdGiRecorder> m_recorder;
     long long m_recordCount = 0;
     unsigned m_pass = 1;
+    // The database of the entities recorded (the first one's).
+    OdRxObject* m_database = nullptr;
 };

@@ -643,7 +643,15 @@ OdGsModelPtr OdGsPaintDevice::createModel()
 void OdGsPaintDevice::paint(QPainter& painter, bool recordMissing)
 {
     const OdGsDCRect& size = getSize();
-    painter.fillRect(QRect(size.m_min.x, size.m_min.y, size.width(), size.height()), deviceColor(getBackgroundColor()));
+    const QRect area(size.m_min.x, size.m_min.y, size.width(), size.height());
+    if (m_paintsBackground) {
+        painter.fillRect(area, deviceColor(getBackgroundColor()));
+    } else {
+        const QPainter::CompositionMode mode = painter.compositionMode();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::transparent);
+        painter.setCompositionMode(mode);
+    }
     for (int i = 0; i < numViews(); ++i)
         if (auto* view = dynamic_cast<OdGsViewImpl*>(viewAt(i)))
             view->paint(painter, recordMissing);
@@ -834,14 +842,16 @@ QImage odgsPicture(OdDbDatabase* database, const QSize& size, const OdGsPictureO
     OdDbStub* block = options.block ? options.block : static_cast<OdDbStub*>(database->getModelSpaceId());
     const OdDbObjectPtr object = deviceOpen(block);
     const auto* drawable = dynamic_cast<const OdGiDrawable*>(object.get());
+    if (!drawable)
+        return QImage();
     OdSmartPtr<OdGsBitmapDevice> device = OdGsBitmapDevice::createObject();
+    device->setPaintsBackground(!options.transparent);
     device->onSize(OdGsDCRect(0, size.width(), 0, size.height()));
     device->setLogicalPalette(odcmAcadPalette(options.background), 256);
     device->setBackgroundColor(options.background);
     OdGsViewPtr view = device->createView();
     device->addView(view.get());
-    if (drawable)
-        view->add(const_cast<OdGiDrawable*>(drawable), nullptr);
+    view->add(const_cast<OdGiDrawable*>(drawable), nullptr);
     static_cast<OdGsViewImpl*>(view.get())->zoomToExtents(options.margin);
     device->update();
     return device->image();

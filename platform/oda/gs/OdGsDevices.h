@@ -86,9 +86,13 @@ public:
 
     // Paints the background and every visible view.
     void paint(QPainter& painter, bool recordMissing = true);
+    // Whether the background is painted (true) or left transparent.
+    void setPaintsBackground(bool paints) { m_paintsBackground = paints; }
+    bool paintsBackground() const { return m_paintsBackground; }
 
 private:
     std::shared_ptr<OdGsCacheModel> m_model;
+    bool m_paintsBackground = true;
 };
 
 // Paints into a picture of the device's size.
@@ -138,11 +142,15 @@ void odgsUnregisterGraphicsModules();
 
 struct OdGsPictureOptions
 {
+    // The background the colours are chosen for (colour 7 stands out on it).
     ODCOLORREF background = ODRGB(255, 255, 255);
+    // Whether the picture leaves the background transparent.
+    bool transparent = false;
     // The block to show: a layout's (null: model space).
     OdDbStub* block = nullptr;
     double margin = 0.02;
 };
 
-// A picture of the drawing at its extents.
+// A picture of the drawing at its extents; null for no database, no size,
+// or a block that does not open.
 QImage odgsPicture(OdDbDatabase* database, const QSize& size, const OdGsPictureOptions& options = OdGsPictureOptions());

@@ -113,7 +113,8 @@ struct OdGsPainterSink::Impl
             const double value = pattern[element];
             const double size = std::fabs(value);
             const double end = std::min(to, s + size - phase);
-            if (value > 0.0)
+            // (A sliver left by rounding at the very end is no dash.)
+            if (value > 0.0 && end - s > 1e-9 * patternLength)
                 line(a.x + dx * s / length, a.y + dy * s / length, a.x + dx * end / length, a.y + dy * end / length);
             else if (value == 0.0)
                 dots.emplace_back(a.x + dx * s / length, a.y + dy * s / length);

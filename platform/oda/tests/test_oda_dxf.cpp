@@ -1,10 +1,12 @@
 // Reading and writing drawings as ASCII DXF.
 #include "OdDbDictionary.h"
+#include "OdDbHostAppServices2.h"
 #include "OdTestUndoMemory.h"
 #include "OdaKit.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <doctest/doctest.h>
 #include <functional>
@@ -72,6 +74,36 @@ QByteArray dxfDrawing(const char* version, const QByteArray& layers, const QByte
                        "100|AcDbSymbolTable\n70|1")
            + layers + dxfGroups("0|ENDTAB\n0|ENDSEC\n0|SECTION\n2|ENTITIES") + entities
            + dxfGroups("0|ENDSEC\n0|EOF");
+}
+
+// The groups of a written file, one list for each object ("0 TYPE" to
+// the next group 0), as (code, value) pairs.
+std::vector<std::vector<std::pair<int, QByteArray>>> dxfObjects(const QByteArray& file)
+{
+    std::vector<std::vector<std::pair<int, QByteArray>>> objects;
+    const QList<QByteArray> lines = file.split('\n');
+    for (int i = 0; i + 1 < lines.size(); i += 2) {
+        const int code = lines[i].trimmed().toInt();
+        if (code == 0)
+            objects.emplace_back();
+        if (!objects.empty())
+            objects.back().emplace_back(code, lines[i + 1]);
+    }
+    return objects;
+}
+
+// The groups of the object with that type and handle in a written file.
+std::vector<std::pair<int, QByteArray>> dxfObjectIn(const QByteArray& file, const char* type, const char* handle)
+{
+    for (const auto& object : dxfObjects(file))
+        if (object.size() > 1 && object[0].second == type && object[1].second == handle)
+            return object;
+    return {};
+}
+
+int dxfCount(const std::vector<std::pair<int, QByteArray>>& groups, int code)
+{
+    return int(std::count_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == code; }));
 }
 
 OdError dxfReadError(DxfFiles& files, const QString& file)
@@ -658,4 +690,248 @@ TEST_CASE("dictionary variables are read back as variables, and written back as 
     CHECK(var->valueAs(value));
     CHECK(value == 2.5);
     CHECK(files.save(back.get(), QStringLiteral("again.dxf")) == first);
+}
+
+TEST_CASE("names where handles belong in table records are taken, resolved to the records and written as handles")
+{
+    DxfFiles files;
+    OdDbDatabasePtr db = files.data("names_in_handle_groups.dxf");
+    OdDbDatabase* d = db.get();
+    const OdDbObjectId notes = dxfAt<OdDbSymbolTable>(d, d->getTextStyleTableId().getHandle())->getAt(OdString("Notes"));
+    REQUIRE(notes.getHandle() == 0x12u);
+    auto standard = dxfAt<OdDbDimStyleTableRecord>(d, 0x27);
+    auto arch = dxfAt<OdDbDimStyleTableRecord>(d, 0x28);
+    // The style named in 340 is the dimension style's text style.
+    CHECK(standard->dimtxsty() == notes);
+    CHECK(standard->dimVarText(340) == "12");
+    CHECK(standard->dimVarText(341).isEmpty()); // nothing to resolve: kept as it was
+    // No such style: the name stays as the file gave it.
+    CHECK(arch->dimtxsty().isNull());
+    CHECK(arch->dimVarText(340) == "NoSuchStyle");
+    // A layer's plot style by name, and a complex line type's text style.
+    CHECK(dxfAt<OdDbLayerTableRecord>(d, 0x40)->dxfKept()->residue.string(
+              dxfAt<OdDbLayerTableRecord>(d, 0x40)->dxfKept()->residue.find(390)) == "F");
+    CHECK(dxfAt<OdDbLayerTableRecord>(d, 0x41)->dxfKept()->residue.string(
+              dxfAt<OdDbLayerTableRecord>(d, 0x41)->dxfKept()->residue.find(390)) == "NoSuchStyle");
+    auto marked = dxfAt<OdDbLinetypeTableRecord>(d, 0x18);
+    REQUIRE(marked->dashes().size() == 2);
+    CHECK(marked->dashes()[1].styleId == notes);
+    CHECK(marked->dashes()[1].text == "M");
+
+    const QByteArray written = files.save(d, QStringLiteral("names.dxf"), OdDb::kDHL_1015);
+    const auto groupsOf = [&](const char* type, const char* handle) { return dxfObjectIn(written, type, handle); };
+    const auto hasGroup = [](const std::vector<std::pair<int, QByteArray>>& groups, int code, const char* value) {
+        return std::find(groups.begin(), groups.end(), std::make_pair(code, QByteArray(value))) != groups.end();
+    };
+    CHECK(hasGroup(groupsOf("DIMSTYLE", "27"), 340, "12"));
+    CHECK(hasGroup(groupsOf("DIMSTYLE", "27"), 341, ""));
+    CHECK(hasGroup(groupsOf("DIMSTYLE", "28"), 340, "NoSuchStyle"));
+    CHECK(hasGroup(groupsOf("LAYER", "40"), 390, "F"));
+    CHECK(hasGroup(groupsOf("LTYPE", "18"), 340, "12"));
+    OdDbDatabasePtr again = files.read(files.path(QStringLiteral("names.dxf")));
+    CHECK(dxfAt<OdDbDimStyleTableRecord>(again.get(), 0x27)->dimtxsty() == again->getOdDbObjectId(OdDbHandle(0x12)));
+    CHECK(files.save(again.get(), QStringLiteral("names2.dxf"), OdDb::kDHL_1015) == written);
+
+    // A style that only the written file's name finds: written as the name.
+    OdSmartPtr<OdDbLinetypeTableRecord> linetype = OdRxObjectImpl<OdDbLinetypeTableRecord>::createObject();
+    OdDbLinetypeTableRecord::Dash dash;
+    dash.shapeFlags = 2;
+    dash.styleName = OdString("Later");
+    linetype->setName(OdString("BYNAME"));
+    linetype->setDashes(OdArray<OdDbLinetypeTableRecord::Dash>{dash});
+    dxfAt<OdDbSymbolTable>(d, d->getLinetypeTableId().getHandle())->add(linetype.get());
+    CHECK(hasGroup(dxfObjectIn(files.save(d, QStringLiteral("byname.dxf")), "LTYPE", linetype->getDbHandle().ascii().toLatin1()),
+                   340, "Later"));
+}
+
+TEST_CASE("common properties after an entity's subclass marker, or given twice, are read as readers read them and written once")
+{
+    DxfFiles files;
+    OdDbDatabasePtr db = files.data("common_after_marker.dxf");
+    // What python3-ezdxf reads from the fixture: R12's kinds take the last
+    // value, the others a value after "AcDbEntity" before one after their marker.
+    const struct
+    {
+        OdUInt64 handle;
+        const char* type;
+        const char* layer;
+        OdInt16 color;
+        const char* linetype;
+        int lineweight;
+    } expected[] = {
+        {0x50, "LINE", "WALLS", 1, "ByLayer", 35},      {0x51, "CIRCLE", "WALLS", 3, "DASHED", 25},
+        {0x52, "TEXT", "DOORS", 4, "ByLayer", -1},      {0x53, "LWPOLYLINE", "0", 256, "DASHED", 18},
+        {0x54, "3DFACE", "WALLS", 2, "ByLayer", 13},
+    };
+    const auto check = [&](OdDbDatabase* d, const QByteArray* written) {
+        for (const auto& e : expected) {
+            CAPTURE(e.type);
+            auto entity = dxfAt<OdDbEntity>(d, e.handle);
+            REQUIRE(entity);
+            CHECK(entity->dxfName() == e.type);
+            CHECK(entity->layer() == e.layer);
+            CHECK(entity->colorIndex() == e.color);
+            CHECK(entity->linetype() == e.linetype);
+            CHECK(int(entity->lineWeight()) == e.lineweight);
+            if (!written)
+                continue;
+            // Each common group once, in the "AcDbEntity" groups.
+            const auto groups = dxfObjectIn(*written, e.type, OdDbHandle(e.handle).ascii().toLatin1().constData());
+            REQUIRE(!groups.empty());
+            for (int code : {8, 6, 62, 370, 48})
+                CHECK(dxfCount(groups, code) <= 1);
+            const auto marker = std::find(groups.begin(), groups.end(), std::make_pair(100, QByteArray("AcDbEntity")));
+            const auto layer = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.first == 8; });
+            CHECK(marker < layer);
+            CHECK(std::find_if(marker + 1, groups.end(), [](const auto& g) { return g.first == 100; }) > layer);
+        }
+    };
+    check(db.get(), nullptr);
+    CHECK(dxfAt<OdDbCircle>(db.get(), 0x51)->linetypeScale() == 2.0);
+    const QByteArray written = files.save(db.get(), QStringLiteral("common.dxf"), OdDb::kDHL_1015);
+    OdDbDatabasePtr again = files.read(files.path(QStringLiteral("common.dxf")));
+    check(again.get(), &written);
+
+    // Text longer than 250 characters: groups 3 of 250, the rest in group 1.
+    OdDbDatabasePtr long600 = files.data("long_mtext.dxf");
+    auto mtext = dxfAt<OdDbMText>(long600.get(), 0x55);
+    REQUIRE(mtext->contents().size() == 600);
+    CHECK(mtext->layer() == "0"); // its "AcDbEntity" groups name layer 0
+    CHECK(mtext->colorIndex() == 6);
+    mtext->setContents(mtext->contents().left(487));
+    const QByteArray text = files.save(long600.get(), QStringLiteral("mtext.dxf"), OdDb::kDHL_1015);
+    QList<int> pieces;
+    for (const auto& g : dxfObjectIn(text, "MTEXT", "55"))
+        if (g.first == 3 || g.first == 1)
+            pieces << g.first * 1000 + g.second.size();
+    CHECK(pieces == QList<int>{3250, 1237});
+    CHECK(dxfAt<OdDbMText>(files.read(files.path(QStringLiteral("mtext.dxf"))).get(), 0x55)->contents()
+          == mtext->contents());
+}
+
+TEST_CASE("R12 files hold only what R12 has, and the log says what was left out")
+{
+    QTemporaryDir dir;
+    OdStaticRxObject<OdDbHostAppServices2> services;
+    OdDbDatabasePtr names = services.readFile(OdString(kDxfData + QStringLiteral("/names_in_handle_groups.dxf")));
+    OdDbDatabasePtr common = services.readFile(OdString(kDxfData + QStringLiteral("/common_after_marker.dxf")));
+    for (OdDbDatabase* d : {names.get(), common.get()}) {
+        const QString file = dir.filePath(QStringLiteral("r12.dxf"));
+        const int warnings = int(services.warnings().size());
+        d->writeFile(OdString(file), OdDb::kDxf, OdDb::kDHL_1009);
+        QFile in(file);
+        REQUIRE(in.open(QIODevice::ReadOnly));
+        const QByteArray written = in.readAll();
+        for (const auto& object : dxfObjects(written))
+            for (const auto& g : object) {
+                CAPTURE(g.first);
+                CHECK(odDxfR12HasCode(g.first));
+            }
+        REQUIRE(int(services.warnings().size()) == warnings + 1);
+        const QString note = services.warnings().back();
+        CAPTURE(note.toStdString());
+        CHECK(note.startsWith(QStringLiteral("DXF R12 has no place for what the drawing")));
+        CHECK(note.contains(QStringLiteral("lineweight (group 370)")));
+        OdDbDatabasePtr back = services.readFile(OdString(file));
+        CHECK(back->originalFileVersion() == OdDb::kDHL_1009);
+        if (d == names.get()) {
+            CHECK(note.contains(QStringLiteral("plot style (group 390)")));
+            CHECK(note.contains(QStringLiteral("group 278 1 times")));
+            auto dimstyles = dxfAt<OdDbSymbolTable>(back.get(), back->getDimStyleTableId().getHandle());
+            CHECK(!dimstyles->getAt(OdString("Arch")).isNull());
+        } else {
+            auto line = dxfAt<OdDbLine>(back.get(), 0x50);
+            REQUIRE(line);
+            CHECK(line->layer() == "WALLS");
+            CHECK(line->colorIndex() == 1);
+            CHECK(dxfCount(dxfObjectIn(written, "LINE", "50"), 8) == 1);
+        }
+    }
+}
+
+TEST_CASE("names that could not be written back as themselves are refused at reading, and what is read is written")
+{
+    DxfFiles files;
+    const QByteArray head = dxfGroups("0|SECTION\n2|HEADER\n9|$ACADVER\n1|AC1015\n0|ENDSEC");
+    const QByteArray line = dxfGroups("0|LINE\n5|2A\n100|AcDbEntity\n8|0\n100|AcDbLine\n10|0.0\n20|0.0\n30|0.0\n11|1.0\n"
+                                      "21|0.0\n31|0.0");
+    const QByteArray end = dxfGroups("0|EOF");
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } refused[] = {
+        {"a section named with a zero byte", head + dxfGroups("0|SECTION\n2|TABLES").replace("TABLES", QByteArray("TABLES\0", 7))
+                                                 + dxfGroups("0|ENDSEC") + end,
+         "the section name \"TABLES\\U+0000\" holds a control character"},
+        {"a section named with an extra carriage return", head + "  0\r\nSECTION\r\n  2\r\nENTITIES\r\r\n  0\r\nENDSEC\r\n" + end,
+         "the section name \"ENTITIES\\U+000D\" holds a control character"},
+        {"an entity without a type name", head + dxfGroups("0|SECTION\n2|ENTITIES\n0|\n8|0\n0|ENDSEC") + end,
+         "an object without a type name (an empty group 0)"},
+        {"a type name with a control character",
+         head + dxfGroups("0|SECTION\n2|OBJECTS\n0|KRDATA\x01\n5|40\n0|ENDSEC") + end,
+         "the type name \"KRDATA\\U+0001\" holds a control character"},
+        {"a name where a dictionary entry's handle belongs",
+         head + dxfGroups("0|SECTION\n2|OBJECTS\n0|DICTIONARY\n5|C\n100|AcDbDictionary\n3|ACAD_GROUP\n350|Groups\n0|ENDSEC")
+             + end,
+         "the value \"Groups\" of group code 350 is not a handle"},
+    };
+    for (const auto& c : refused) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        const OdError e = dxfReadError(files, files.put(QStringLiteral("bad.dxf"), c.bytes));
+        CAPTURE(e.description().toStdString());
+        CHECK(e.description().contains(QLatin1String(c.reason)));
+    }
+
+    // Entities and blocks before the tables that hold their block records.
+    const QByteArray model = dxfGroups("0|SECTION\n2|TABLES\n0|TABLE\n2|BLOCK_RECORD\n5|1\n100|AcDbSymbolTable\n70|2\n"
+                                       "0|BLOCK_RECORD\n5|1F\n330|1\n100|AcDbSymbolTableRecord\n100|AcDbBlockTableRecord\n"
+                                       "2|*Model_Space\n0|BLOCK_RECORD\n5|30\n330|1\n100|AcDbSymbolTableRecord\n"
+                                       "100|AcDbBlockTableRecord\n2|PART\n0|ENDTAB\n0|ENDSEC");
+    const QByteArray blocks = dxfGroups("0|SECTION\n2|BLOCKS\n0|BLOCK\n5|31\n330|30\n100|AcDbEntity\n8|0\n"
+                                        "100|AcDbBlockBegin\n2|PART\n70|0\n10|0.0\n20|0.0\n30|0.0\n3|PART\n1|\n"
+                                        "0|CIRCLE\n5|33\n330|30\n100|AcDbEntity\n8|0\n100|AcDbCircle\n10|0.0\n20|0.0\n"
+                                        "30|0.0\n40|1.0\n0|ENDBLK\n5|32\n330|30\n100|AcDbEntity\n8|0\n100|AcDbBlockEnd\n"
+                                        "0|ENDSEC");
+    const QByteArray entities = dxfGroups("0|SECTION\n2|ENTITIES") + line.left(line.indexOf("100\n")) + dxfGroups("330|1F")
+                                + line.mid(line.indexOf("100\n")) + dxfGroups("0|ENDSEC");
+    OdDbDatabasePtr early = files.read(files.put(QStringLiteral("early.dxf"), head + entities + blocks + model + end));
+    const auto check = [&](OdDbDatabase* d) {
+        auto modelSpace = dxfAt<OdDbBlockTableRecord>(d, d->getModelSpaceId().getHandle());
+        CHECK(modelSpace->getDbHandle() == 0x1Fu);
+        REQUIRE(modelSpace->entityIds().size() == 1);
+        CHECK(modelSpace->entityIds()[0].getHandle() == 0x2Au);
+        auto part = dxfAt<OdDbBlockTableRecord>(d, 0x30);
+        REQUIRE(part->entityIds().size() == 1);
+        CHECK(part->entityIds()[0].getHandle() == 0x33u);
+        CHECK(dxfAt<OdDbSymbolTable>(d, d->getBlockTableId().getHandle())->recordIds().size() == 3);
+    };
+    check(early.get());
+    files.save(early.get(), QStringLiteral("early_out.dxf"));
+    check(files.read(files.path(QStringLiteral("early_out.dxf"))).get());
+    // An error in a section read later names the file's own line.
+    const QByteArray broken = head + dxfGroups("0|SECTION\n2|ENTITIES\n0|LINE\n62|red\n0|ENDSEC") + model + end;
+    CHECK(dxfReadError(files, files.put(QStringLiteral("late.dxf"), broken)).description().contains("line 18:"));
+
+    // A table of another kind comes back; names with line breaks go out
+    // escaped and read back as themselves.
+    const QByteArray other = dxfGroups("0|SECTION\n2|TABLES\n0|TABLE\n2|KRPENS\n5|60\n100|AcDbSymbolTable\n70|1\n"
+                                       "0|KRPENS\n5|61\n330|60\n100|AcDbSymbolTableRecord\n2|Fine\n70|0\n0|ENDTAB\n0|ENDSEC");
+    OdDbDatabasePtr kept = files.read(files.put(QStringLiteral("other.dxf"), head + other + entities + end));
+    auto layers = dxfAt<OdDbSymbolTable>(kept.get(), kept->getLayerTableId().getHandle());
+    OdSmartPtr<OdDbLayerTableRecord> odd = OdRxObjectImpl<OdDbLayerTableRecord>::createObject();
+    odd->setName(OdString(QStringLiteral("A\r")));
+    layers->add(odd.get());
+    OdSmartPtr<OdDbText> text = OdRxObjectImpl<OdDbText>::createObject();
+    text->setTextString(OdString(QStringLiteral("one\ntwo\r\n")));
+    dxfAt<OdDbBlockTableRecord>(kept.get(), kept->getModelSpaceId().getHandle())->appendEntity(text.get());
+    const QByteArray written = files.save(kept.get(), QStringLiteral("other_out.dxf"));
+    CHECK(written.contains(dxfGroups("0|KRPENS\n5|61")));
+    CHECK(written.contains("\nA\\U+000D\n"));
+    OdDbDatabasePtr back = files.read(files.path(QStringLiteral("other_out.dxf")));
+    CHECK(!back->getSymbolTableId(OdString("KRPENS")).isNull());
+    CHECK(!dxfAt<OdDbSymbolTable>(back.get(), back->getLayerTableId().getHandle())->getAt(OdString(QStringLiteral("A\r"))).isNull());
+    CHECK(dxfAt<OdDbText>(back.get(), text->getDbHandle())->textString() == QStringLiteral("one\ntwo\r\n"));
 }

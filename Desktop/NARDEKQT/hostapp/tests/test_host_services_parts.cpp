@@ -309,6 +309,13 @@ TEST_CASE("the kit's questions: undo controller, bitmap device, modeler, names, 
         linker->clearRequestJournal();
         CHECK_FALSE(host.gsBitmapDevice(nullptr, nullptr, 6));
         CHECK(linker->requestJournal().empty());
+        if (odrxHasModuleFactory(OdString("WinBitmap.txv")) || odrxHasModuleFactory(OdString("WinOpenGL.txv"))) {
+            // The running application's graphics modules answer.
+            CHECK(host.gsBitmapDevice(nullptr, nullptr, 2));
+            CHECK(firstRequest() == "WinOpenGL.txv");
+            CHECK(host.gsBitmapDevice(nullptr, nullptr, 0));
+            return;
+        }
         CHECK_FALSE(host.gsBitmapDevice(nullptr, nullptr, 2));
         CHECK(firstRequest() == "WinOpenGL.txv");
         linker->clearRequestJournal();

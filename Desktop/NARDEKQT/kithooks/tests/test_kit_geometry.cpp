@@ -777,7 +777,7 @@ TEST_CASE("preview sizes follow the device's shape, and a device without area ch
         CHECK(width == row.width);
         CHECK(height == row.height);
     }
-    // This runner is no GUI process: no preview at all.
+    // A drawing without model space: no preview.
     CKrDbCoreExtensionImpl core;
     OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
     CHECK_FALSE(core.CreatePreviewImage(db.get(), 200, 200));

@@ -625,10 +625,18 @@ TEST_CASE("a thumbnail is the preview over the background of the active viewport
         CHECK_THROWS_AS(core.CreateThumbnailBitmap(model.get(), 40, 20), OdError_NotThatKindOfClass);
     }
 
-    // A process without GUI (the folder's runner) makes no preview, so no
-    // thumbnail.
+    // The core's own preview is the kit's picture of model space, in any
+    // process: a thumbnail of the drawing on the model background.
     CKrDbCoreExtensionImpl plain;
-    CHECK(plain.CreateThumbnailBitmap(model.get(), 40, 20).isNull());
+    const OdSmartPtr<OdGiRasterImage> drawn = plain.CreateThumbnailBitmap(model.get(), 40, 20);
+    const auto* image = dynamic_cast<const TestRasterImage*>(drawn.get());
+    REQUIRE(image);
+    CHECK(image->GetImage().size() == QSize(40, 20));
+    int ink = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            ink += QColor(image->GetImage().pixel(x, y)).rgb() != qRgb(0, 0, 0);
+    CHECK(ink > 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -331,10 +331,68 @@ TEST_CASE("cache: a pan replays, a change records one entity again, an erase rem
     CHECK(countColor(s.device->image(), kRed) == 0);
     CHECK(model->recordCount() == first + 1);
 
-    // A regen drops everything.
-    model->onDatabaseGraphicsChanged(d.db.get(), 0);
+    // Another drawing's regen changes nothing; this one's drops everything.
+    Drawing other;
+    OdGsCacheModel::databaseGraphicsChanged(other.db.get(), 0);
+    s.device->update();
+    CHECK(model->recordCount() == first + 1);
+    OdGsCacheModel::databaseGraphicsChanged(d.db.get(), 0);
     s.device->update();
     CHECK(model->recordCount() == first + 1 + 19);
+}
+
+TEST_CASE("properties: dashes scaled by LTSCALE and the entity's scale, lineweights when LWDISPLAY is on")
+{
+    Drawing d;
+    auto dashed = OdRxObjectImpl<OdDbLinetypeTableRecord>::createObject();
+    dashed->setName(OdString("DASHED"));
+    OdDbLinetypeTableRecord::Dash dash, gap;
+    dash.length = 5.0;
+    gap.length = -5.0;
+    dashed->setDashes({dash, gap});
+    dashed->setPatternLength(10.0);
+    d.open<OdDbSymbolTable>(d.db->getLinetypeTableId())->add(dashed.get());
+    const OdDbObjectId lineId = d.line({0, 0, 0}, {100, 0, 0});
+    d.open<OdDbLine>(lineId)->setLinetype(OdString("DASHED"));
+    d.open<OdDbLine>(lineId)->setColorIndex(1);
+    // Runs of red along the line's row.
+    const auto runs = [&](int& thickness) {
+        const QImage image = d.picture(400, 100);
+        int count = 0, rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int inRow = 0;
+            bool inside = false;
+            for (int x = 0; x < image.width(); ++x) {
+                const bool red = (image.pixel(x, y) & 0xFFFFFF) == (kRed & 0xFFFFFF);
+                inRow += red && !inside;
+                inside = red;
+            }
+            if (inRow) {
+                ++rows;
+                count = std::max(count, inRow);
+            }
+        }
+        thickness = rows;
+        return count;
+    };
+    int thickness = 0;
+    d.db->setLTSCALE(1.0);
+    CHECK(runs(thickness) == 10); // 100 units of a 10-unit pattern
+    d.open<OdDbLine>(lineId)->setLinetypeScale(2.0);
+    CHECK(runs(thickness) == 5);
+    // Shorter than a pixel: continuous.
+    d.db->setLTSCALE(0.0001);
+    CHECK(runs(thickness) == 1);
+    CHECK(thickness == 1);
+
+    // 1 mm is 4 pixels wide, but only while LWDISPLAY is on.
+    d.open<OdDbLine>(lineId)->setLineWeight(OdDb::LineWeight(100));
+    runs(thickness);
+    CHECK(thickness == 1);
+    d.db->setHeaderVar(OdString("LWDISPLAY"), OdResBuf::newRb(70, OdInt16(1)).get());
+    runs(thickness);
+    CHECK(thickness >= 3);
+    CHECK(thickness <= 5);
 }
 
 namespace {
