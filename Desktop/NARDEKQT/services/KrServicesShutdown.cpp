@@ -270,8 +270,9 @@ void CKrSystemServicesImpl::StopDrawingSdk()
         moduleUnload("TD_DgnUnderlay"),
         moduleUnloadIfLoaded("PDFiumModule"),
         {"OnDWGDirectUninitialized", [this] { OnDWGDirectUninitialized(); }},
-        {"command count reactor", [] { DetachCmdCountReactor(odedRegCmds().get()); }},
+        // In the start's reverse order: the count sees the command go.
         {"document initialisation command", [] { KrUnregisterDocInitCommand(); }},
+        {"command count reactor", [] { DetachCmdCountReactor(odedRegCmds().get()); }},
         {"UnloadedCommands.txt", [] { writeUnloadedCommandsOfSession(); }},
         {"odUninitialize", [] { odUninitialize(); }},
         {"editor", [this] { m_parts->editor.release(); }},
