@@ -106,7 +106,7 @@ TEST_CASE("files that can't be opened are reported once and leave no document" *
 }
 
 TEST_CASE("a drawing the user may not read is reported as unreadable" * kKrRunnerOnly *
-          doctest::skip(::geteuid() == 0))
+          doctest::skip(::geteuid() == 0) * doctest::description("root reads every file"))
 {
     KrDocumentsWorld w;
     QTemporaryDir dir;
