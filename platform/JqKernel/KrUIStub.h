@@ -13,7 +13,7 @@ public:
     bool IsInterfaceLoaded() const override { return false; }
     void CreateMenu(QWidget*) override {}
     void CreateToolBars(QMainWindow*) override {}
-    int SaveXMLFile() override { return 0; }
+    bool SaveXMLFile() override { return false; }
     void ClearInterface() override {}
     void SetNoDocumentState(int, int) override {}
     int GetNoDocumentState() const override { return 0; }

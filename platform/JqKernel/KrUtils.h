@@ -22,17 +22,22 @@ public:
 class CKrLanguageInfo
 {
 public:
-    CKrLanguageInfo(int id, const CKrString& code, const CKrString& name, const CKrString& translatorDir)
-        : m_id(id), m_code(code), m_name(name), m_translatorDir(translatorDir) {}
+    CKrLanguageInfo(int id, const CKrString& code, const CKrString& name, const CKrString& translatorDir,
+                    const CKrString& folderName = CKrString())
+        : m_id(id), m_code(code), m_name(name), m_translatorDir(translatorDir), m_folderName(folderName) {}
     int GetLangId() const { return m_id; }
     CKrString GetCode() const { return m_code; }
     CKrString GetName() const { return m_name; }
     // Folder of the language's translation files, without trailing separator.
     CKrString GetTranslatorDir() const { return m_translatorDir; }
+    // The name of the language's folders among the default files (the
+    // start-up menu's, for one): "english" for id 1; empty for the system
+    // entry.
+    CKrString GetFolderName() const { return m_folderName; }
 
 private:
     int m_id;
-    CKrString m_code, m_name, m_translatorDir;
+    CKrString m_code, m_name, m_translatorDir, m_folderName;
 };
 
 class CKrLanguageManager

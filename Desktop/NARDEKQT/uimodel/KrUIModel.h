@@ -74,3 +74,19 @@ private:
     bool m_onExtra = false;
     typename Map::const_iterator m_position;
 };
+
+// --- what the UI manager asks of the model's objects beyond their faces ----------
+class CKrXmlElement;
+// Reads the workspace's file and the overlay files that the index lists for
+// it; false when the file is missing or did not parse.
+bool KrUILoadWorkspace(CKrUIWorkspace* workspace, const CKrString& overrideIndexPath);
+// Writes the workspace to its file; false, leaving the old file, when that
+// fails.
+bool KrUISaveWorkspace(CKrUIWorkspace* workspace);
+// Whether the workspace shows no menu, no toolbar, no ribbon tab, no quick
+// access bar and no system menu.
+bool KrUIWorkspaceIsEmpty(CKrUIWorkspace* workspace);
+// Reads the "definition" elements below the element into the group's
+// definitions; an id the group has keeps its definition. False for a group
+// that is not the model's.
+bool KrUIReadGroupDefinitions(CKrUIGroup* group, const CKrXmlElement& element);
