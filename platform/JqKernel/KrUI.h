@@ -130,6 +130,14 @@ public:
     virtual void RemoveHook(CKrUIHook* /*hook*/) {}
     virtual void AddUIReactor(CKrUIReactor* /*reactor*/) {}
     virtual void RemoveUIReactor(CKrUIReactor* /*reactor*/) {}
+    // Input waiting for the program (for long-running code of other
+    // modules): true when the cursor moved since ResetInputCheck (asked for
+    // with mouseMove), else what the input-poll handler finds.
+    virtual bool IsInputPending(bool /*mouseMove*/, bool /*wheel*/, bool /*buttons*/, bool /*keys*/)
+    {
+        return false;
+    }
+    virtual void ResetInputCheck() {}
     // Whether a workspace of the name exists / the current one's name
     // (empty without one).
     virtual bool HasWorkspace(const CKrString& /*name*/) const { return false; }
@@ -266,6 +274,10 @@ public:
     virtual void SetCurrentPageIndex(int /*index*/) {}
     // Paints the ribbon again.
     virtual void Repaint() {}
+    // Whether the classic workspace (menus and toolbars, no ribbon tabs) is
+    // in force.
+    virtual void setClassicWSpace(bool /*classic*/) {}
+    virtual bool isClassicWSpace() const { return false; }
 };
 
 // Builds the ribbon for the program and the maker's libraries.

@@ -9,7 +9,9 @@
 #include "KrProfileManager.h"
 #include "KrProfileOverrides.h"
 #include "KrResBufList.h"
+#include "KrInterfaces.h"
 #include "KrResources.h"
+#include "KrServices.h"
 #include "KrSystemFiles.h"
 #include "KrSystemServices.h"
 #include "KrTimer.h"
@@ -22,6 +24,7 @@
 #include "KrUtils.h"
 #include "KrXmlTree.h"
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +32,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QRegularExpression>
+#include <QResource>
 #include <QToolBar>
 #include <QUuid>
 #include <algorithm>
@@ -255,9 +259,20 @@ void CKrUIImpl::LoadInterface()
 
     LoadWorkspaces();
     ChooseCurrentWorkspace();
-    // TODO(ribbon): the ribbon bar is told whether the classic workspace is
-    // active (WSCURRENT is "Classic", or the current workspace has no ribbon
-    // tabs) once the ribbon bar has that switch.
+    UpdateClassicWorkspace();
+}
+
+void CKrUIImpl::UpdateClassicWorkspace()
+{
+    CKrRibbonUI* ribbonUI = GetKrRibbonUI();
+    CKrRibbonBar* bar = ribbonUI && m_ribbonBar ? ribbonUI->AsRibbonBar(m_ribbonBar) : nullptr;
+    if (!bar)
+        return;
+    CKrHostAppServices* host = uiHost();
+    const QString current = host ? QString(host->getWSCURRENT()) : QString();
+    const bool classic = current.compare(uiTranslate("Classic"), Qt::CaseInsensitive) == 0 ||
+                         !KrUIWorkspaceHasRibbonTabs(m_currentWorkspace);
+    bar->setClassicWSpace(classic);
 }
 
 void CKrUIImpl::LoadStartupMenu()
@@ -414,8 +429,9 @@ bool CKrUIImpl::LoadResourceFile(const CKrString& path, CKrUIGroup** out)
         *out = group;
     // TODO(uimodel): a "cuix" archive's workspace root file is imported with
     // the CUIX import.
-    // TODO(capi): the API helper's UI hook is told that a customization file
-    // was loaded.
+    if (CKrAPIHelper* helper = GetKrAPIHelper())
+        if (CKrAPIUIHook* hook = helper->GetUIHook())
+            hook->OnCustomizationFileLoaded(CKrString(resolved));
     return true;
 }
 
@@ -537,7 +553,45 @@ void CKrUIImpl::ClearInterface()
 {
     DeleteWorkspaces();
     DeleteGroups();
+    for (const QString& path : m_resourceFiles)
+        QResource::unregisterResource(path);
+    m_resourceFiles.clear();
     m_loaded = false;
+}
+
+// ---------------------------------------------------------------------------
+// Input poll and icon resources
+
+void CKrUIImpl::ResetInputCheck()
+{
+    m_lastCursorPos = QCursor::pos();
+    if (m_eventHandler)
+        m_eventHandler->Reset();
+}
+
+bool CKrUIImpl::IsInputPending(bool mouseMove, bool wheel, bool buttons, bool keys)
+{
+    if (mouseMove && QCursor::pos() != m_lastCursorPos)
+        return true;
+    return m_eventHandler && m_eventHandler->PeekInput(false, wheel, buttons, keys);
+}
+
+bool CKrUIImpl::RegisterResourceFile(const CKrString& name)
+{
+    if (name.isEmpty() || m_resourceFiles.contains(name))
+        return false;
+    QString path = uiLocalPath(name);
+    if (!QFile::exists(path)) {
+        CKrSystemFiles* files = uiProfileFiles();
+        const QString folder = files ? uiLocalPath(files->GetCustomIconPath()) : QString();
+        if (folder.isEmpty() || !QFileInfo(QDir(folder).filePath(path)).isFile())
+            return false;
+        path = QDir::toNativeSeparators(QDir(folder).absoluteFilePath(path));
+    }
+    if (!QResource::registerResource(path))
+        return false;
+    m_resourceFiles.insert(name, path);
+    return true;
 }
 
 void CKrUIImpl::SetNoDocumentState(int state, int /*flag*/)

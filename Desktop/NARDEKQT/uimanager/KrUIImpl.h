@@ -13,6 +13,8 @@
 // it replaced.
 #include "KrUI.h"
 #include "KrVariableSources.h"
+#include <QMap>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <map>
@@ -54,6 +56,25 @@ public:
 
 class CKrUIImpl;
 
+// What IsInputPending asks beyond the cursor's move: whether input of the
+// kinds waits in the program's queue.
+class CKrUIImplEventHandler
+{
+public:
+    virtual ~CKrUIImplEventHandler() = default;
+    virtual bool PeekInput(bool mouseMove, bool wheel, bool buttons, bool keys) = 0;
+    virtual void Reset() = 0;
+};
+
+// The queue of this system is not looked into (there is no event object to
+// wait on without taking the input): nothing is found waiting.
+class CKrUIImplEventHandlerLinux : public CKrUIImplEventHandler
+{
+public:
+    bool PeekInput(bool, bool, bool, bool) override { return false; }
+    void Reset() override {}
+};
+
 // The manager's workspaces as the system variables see them.
 class CKrUIWorkspacesImpl : public CKrUIWorkspaces
 {
@@ -63,8 +84,8 @@ public:
     QList<CKrUIWorkspace*> GetWorkspaces() const override;
     // TODO(uimanager): applying a workspace to the main window, the deferred
     // rebuild and the clean-screen state come with the UI states; until then
-    // activating only makes the workspace current and remembers its name in
-    // WSCURRENT's profile, and nothing is rebuilt.
+    // activating only makes a loaded workspace current, and nothing is
+    // rebuilt.
     void ActivateWorkspace(CKrUIWorkspace* workspace) override;
     void PostUpdate(bool fullReload) override;
     // TODO(uimanager): the menu bar is built again with the menu bar.
@@ -182,6 +203,19 @@ public:
     static void LogUICalls(const QString& message);
     static bool IsUILoggingOn();
 
+    // --- input poll ------------------------------------------------------------------
+    bool IsInputPending(bool mouseMove, bool wheel, bool buttons, bool keys) override;
+    void ResetInputCheck() override;
+    // Takes the handler over (tests give a scripted one); null: none.
+    void SetEventHandler(std::unique_ptr<CKrUIImplEventHandler> handler) { m_eventHandler = std::move(handler); }
+
+    // --- resource files of icons ------------------------------------------------------
+    // Registers the compiled resource file of the name (a path, or a file of
+    // the custom icon folder) once; false when none was found or it did not
+    // register. ClearInterface unregisters them all.
+    bool RegisterResourceFile(const CKrString& name);
+    const QMap<QString, QString>& ResourceFiles() const { return m_resourceFiles; }
+
     // --- the menu-macro parser's pull-down menu (area 0 only) ------------------------
     void SetPopupMenu(int area, CKrUIMenuItem* menu);
     CKrUIMenuItem* GetPopupMenu(int area) const;
@@ -192,6 +226,8 @@ private:
     // Deletes every workspace (the start-up one too).
     void DeleteWorkspaces();
     void LoadStartupMenu();
+    // Tells the ribbon bar whether the classic workspace is in force.
+    void UpdateClassicWorkspace();
     void LoadWorkspaces();
     void ChooseCurrentWorkspace();
     // The path a partial file names (as a customization file writes it),
@@ -219,6 +255,9 @@ private:
     std::vector<CKrUIReactor*> m_reactors;
     CKrUIMenuItem* m_popupMenu = nullptr;
     CKrUIWorkspacesImpl m_workspacesFace{*this};
+    std::unique_ptr<CKrUIImplEventHandler> m_eventHandler{std::make_unique<CKrUIImplEventHandlerLinux>()};
+    QPoint m_lastCursorPos;
+    QMap<QString, QString> m_resourceFiles;
     CKrUIWorkspaces* m_previousWorkspacesFace = nullptr;
     int m_dockRecords = 0;
     bool m_loaded = false;

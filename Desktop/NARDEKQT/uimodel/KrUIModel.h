@@ -86,6 +86,8 @@ bool KrUISaveWorkspace(CKrUIWorkspace* workspace);
 // Whether the workspace shows no menu, no toolbar, no ribbon tab, no quick
 // access bar and no system menu.
 bool KrUIWorkspaceIsEmpty(CKrUIWorkspace* workspace);
+// Whether the workspace shows ribbon tabs.
+bool KrUIWorkspaceHasRibbonTabs(CKrUIWorkspace* workspace);
 // Reads the "definition" elements below the element into the group's
 // definitions; an id the group has keeps its definition. False for a group
 // that is not the model's.

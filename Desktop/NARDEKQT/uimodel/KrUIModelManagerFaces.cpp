@@ -26,6 +26,12 @@ bool KrUIWorkspaceIsEmpty(CKrUIWorkspace* workspace)
            impl->FurtherSystemMenus().isEmpty();
 }
 
+bool KrUIWorkspaceHasRibbonTabs(CKrUIWorkspace* workspace)
+{
+    auto* impl = dynamic_cast<CKrUIWorkspaceImpl*>(workspace);
+    return impl && !impl->RibbonTabReferences().isEmpty();
+}
+
 bool KrUIReadGroupDefinitions(CKrUIGroup* group, const CKrXmlElement& element)
 {
     auto* impl = dynamic_cast<CKrUIGroupImpl*>(group);

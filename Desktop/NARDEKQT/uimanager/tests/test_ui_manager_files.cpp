@@ -6,6 +6,7 @@
 #include "KrLogger.h"
 #include "KrMessageBox.h"
 #include "KrOleEmbedding.h"
+#include "KrInterfaces.h"
 #include "KrResources.h"
 #include "KrServices.h"
 #include "KrUIFilesLock.h"
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QCursor>
+#include <QWidget>
 #include <QResource>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
@@ -668,4 +671,126 @@ TEST_CASE("an embedded drawing's file name follows a save macro as an answer of 
         ui.DeleteItemDefinition(definition);
     }
     SetKrOleEmbeddingFinder(nullptr);
+}
+
+namespace {
+// An input-poll handler that answers what the case says and counts resets.
+class UIFilesInputHandler : public CKrUIImplEventHandler
+{
+public:
+    bool PeekInput(bool mouseMove, bool wheel, bool buttons, bool keys) override
+    {
+        asked << QStringLiteral("%1%2%3%4").arg(mouseMove).arg(wheel).arg(buttons).arg(keys);
+        return answer;
+    }
+    void Reset() override { ++resets; }
+    bool answer = false;
+    int resets = 0;
+    QStringList asked;
+};
+
+class UIFilesAPIHelper : public CKrAPIHelper, public CKrAPIUIHook
+{
+public:
+    CKrNativeEventHook* GetNativeEventHook() const override { return nullptr; }
+    CKrIdleHook* GetIdleHook() const override { return nullptr; }
+    CKrAPIUIHook* GetUIHook() const override { return const_cast<UIFilesAPIHelper*>(this); }
+    void OnCustomizationFileLoaded(const CKrString& path) override { loaded << path; }
+    QStringList loaded;
+};
+
+class UIFilesRibbonBar : public CKrRibbonBar
+{
+public:
+    QWidget* GetWidget() override { return &widget; }
+    bool IsFrameThemeEnabled() const override { return false; }
+    void SetFrameThemeEnabled(bool) override {}
+    bool IsTitleBarVisible() const override { return true; }
+    void SetTitleBarVisible(bool) override {}
+    bool IsKeyTipsEnabled() const override { return false; }
+    void SetKeyTipsEnabled(bool) override {}
+    void UpdateEnable(bool) override {}
+    bool IsRibbonEnabled() const override { return true; }
+    void setClassicWSpace(bool on) override { classic << on; }
+    QWidget widget;
+    QList<bool> classic;
+};
+
+class UIFilesRibbonUI : public CKrRibbonUI
+{
+public:
+    CKrRibbonBar* CreateRibbonBar(QMainWindow*) override { return nullptr; }
+    CKrRibbonBar* AsRibbonBar(QWidget* widget) const override { return widget == &bar.widget ? &bar : nullptr; }
+    void CreateBEditUIReactor() override {}
+    void DestroyBEditUIReactor() override {}
+    mutable UIFilesRibbonBar bar;
+};
+} // namespace
+
+TEST_CASE("input poll, icon resource files, the API's UI hook and the classic-workspace switch")
+{
+    UIFilesWorld world;
+    CKrUIImpl& ui = *world.ui;
+
+    // Without a scripted handler nothing waits unless the cursor moved.
+    ui.ResetInputCheck();
+    CHECK_FALSE(ui.IsInputPending(true, true, true, true));
+    auto handler = std::make_unique<UIFilesInputHandler>();
+    UIFilesInputHandler* script = handler.get();
+    ui.SetEventHandler(std::move(handler));
+    ui.ResetInputCheck();
+    CHECK(script->resets == 1);
+    script->answer = true;
+    CHECK(ui.IsInputPending(true, false, true, false));
+    CHECK(script->asked == QStringList({"0010"}));
+    script->answer = false;
+    const QPoint start = QCursor::pos();
+    QCursor::setPos(start + QPoint(7, 3));
+    if (QCursor::pos() != start) {
+        // The move is seen, and stays seen until the next reset.
+        CHECK(ui.IsInputPending(true, false, false, false));
+        CHECK(ui.IsInputPending(true, false, false, false));
+        CHECK_FALSE(ui.IsInputPending(false, false, false, false));
+        ui.ResetInputCheck();
+        CHECK_FALSE(ui.IsInputPending(true, false, false, false));
+    } else {
+        MESSAGE("this platform does not move the cursor: the cursor's part is not checked");
+    }
+
+    // A resource file is registered once, and again after a reload.
+    const QString resources = QStringLiteral(KR_PROGRAM_RESOURCES);
+    CHECK(ui.RegisterResourceFile(CKrString(resources)));
+    CHECK_FALSE(ui.RegisterResourceFile(CKrString(resources)));
+    CHECK(QFileInfo::exists(QStringLiteral(":/ribbon/defaultribbon/default.xml")));
+    CHECK_FALSE(ui.RegisterResourceFile(CKrString("absent.rcc")));
+    ui.ClearInterface();
+    CHECK(ui.ResourceFiles().isEmpty());
+    CHECK_FALSE(QFileInfo::exists(QStringLiteral(":/ribbon/defaultribbon/default.xml")));
+    CHECK(ui.RegisterResourceFile(CKrString(resources)));
+    ui.ClearInterface();
+
+    // The API's clients hear of a loaded partial file; the ribbon bar hears
+    // whether the classic workspace (no ribbon tabs) is in force.
+    UIFilesAPIHelper helper;
+    CKrAPIHelper* previousHelper = GetKrAPIHelper();
+    SetKrAPIHelper(&helper);
+    UIFilesRibbonUI ribbon;
+    CKrRibbonUI* previousRibbon = GetKrRibbonUI();
+    SetKrRibbonUI(&ribbon);
+    const QString main = world.write(
+        QStringLiteral("ui/main.xml"),
+        UIFilesWorld::groupXml(QStringLiteral("MAIN"), QStringLiteral("{00000000-0000-4000-8000-000000000201}"),
+                               QString(), {QStringLiteral("part.xml")}));
+    const QString part = world.write(
+        QStringLiteral("ui/part.xml"),
+        UIFilesWorld::groupXml(QStringLiteral("PART"), QStringLiteral("{00000000-0000-4000-8000-000000000202}")));
+    world.profile.locations.menuFile = CKrString(main);
+    CKrUIImpl& loaded = world.renew();
+    loaded.SetRibbonBar(&ribbon.bar.widget);
+    loaded.LoadInterface();
+    CHECK(helper.loaded == QStringList({part}));
+    CHECK(ribbon.bar.classic == QList<bool>({true}));
+    loaded.SetRibbonBar(nullptr);
+    SetKrRibbonUI(previousRibbon);
+    SetKrAPIHelper(previousHelper);
 }
