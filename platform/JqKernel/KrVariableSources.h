@@ -138,7 +138,6 @@ public:
 };
 // Registered by the UI manager for its life.
 CKrUIWorkspaces* GetKrUIWorkspaces();
-// TODO(uimanager): the UI manager registers its workspaces here.
 void SetKrUIWorkspaces(CKrUIWorkspaces* workspaces);
 
 // --- the documents ------------------------------------------------------------

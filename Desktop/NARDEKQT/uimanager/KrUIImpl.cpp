@@ -296,6 +296,11 @@ void CKrUIImpl::LoadStartupMenu()
         qCWarning(lcUIManager) << "No start-up menu was found";
         return;
     }
+    // A load without ClearInterface replaces the start-up menu.
+    delete m_startupWorkspace;
+    m_startupWorkspace = nullptr;
+    delete m_startupGroup;
+    m_startupGroup = nullptr;
     CKrUIGroup* group = CreateGroup(CKrString(), CKrString());
     if (!group->LoadXMLFile(CKrString(path), false)) {
         delete group;
@@ -491,7 +496,10 @@ bool CKrUIImpl::SaveXMLFile()
                            .arg(entry.first));
             continue;
         }
-        LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile Group %1 started").arg(entry.first));
+        if (IsUILoggingOn()) {
+            LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile Group %1 started").arg(entry.first));
+            LogUIGroupData(group);
+        }
         const CKrString target = GroupTargetFile(group);
         if (target.isEmpty() || !group->SaveXMLFile(target)) {
             qCWarning(lcUIManager).noquote() << "The customization group" << entry.first << "was not saved to"
@@ -504,7 +512,10 @@ bool CKrUIImpl::SaveXMLFile()
         LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile m_Workspaces map is empty "));
     LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile Workspace logging started"));
     for (const auto& entry : m_workspaces) {
-        LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile Workspace %1 started").arg(entry.first));
+        if (IsUILoggingOn()) {
+            LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile Workspace %1 started").arg(entry.first));
+            LogWorkspaceData(entry.second);
+        }
         // A workspace made without file (the fallback "Classic Default") has
         // nothing to write.
         if (entry.second->GetFileName().isEmpty())
@@ -536,6 +547,53 @@ void CKrUIImpl::LogUICalls(const QString& message)
     GetNewLogger().record(CKrLogRecord{CKrString(message), CKrString(QStringLiteral("KrUIImpl.cpp")), __LINE__,
                                        CKrString(QStringLiteral("uilogs")), CKrString(QStringLiteral("LogUICalls")),
                                        krCurrentThreadId(), 0, 0, CKrString(QStringLiteral("uilogs.log"))});
+}
+
+void CKrUIImpl::LogUIGroupData(CKrUIGroup* group)
+{
+    LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData started "));
+    CKrUIMenuItemCollection* menus = group->GetMenus();
+    LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData group menu count is %1").arg(menus->GetCount()));
+    for (unsigned i = 0; i < menus->GetCount(); ++i) {
+        CKrUIMenuItem* menu = menus->GetAt(i);
+        LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData %1 count is %2")
+                       .arg(menu->GetName())
+                       .arg(menu->GetItems()->GetCount()));
+        CheckMenuChildren(menu);
+    }
+    CKrUIToolbarItemCollection* toolbars = group->GetToolbars();
+    LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData group toolbar count is %1").arg(toolbars->GetCount()));
+    for (unsigned i = 0; i < toolbars->GetCount(); ++i)
+        LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData %1 child count is %2")
+                       .arg(toolbars->GetAt(i)->GetName())
+                       .arg(toolbars->GetAt(i)->GetItems()->GetCount()));
+    // TODO(uimanager): the ribbon tabs, panels and rows are traced with the
+    // ribbon definitions.
+    LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData logged succesfully "));
+}
+
+void CKrUIImpl::CheckMenuChildren(CKrUIMenuItem* menu)
+{
+    LogUICalls(QStringLiteral("CKrUIImpl::CheckMenuChildren started "));
+    CKrUIMenuItemCollection* children = menu->GetItems();
+    LogUICalls(QStringLiteral("CKrUIImpl::CheckMenuChildren %1 child count is %2")
+                   .arg(menu->GetName())
+                   .arg(children->GetCount()));
+    for (unsigned i = 0; i < children->GetCount(); ++i)
+        CheckMenuChildren(children->GetAt(i));
+    LogUICalls(QStringLiteral("CKrUIImpl::CheckMenuChildren checked succesfully "));
+}
+
+void CKrUIImpl::LogWorkspaceData(CKrUIWorkspace* workspace)
+{
+    LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData started "));
+    LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData workspace menu count is %1")
+                   .arg(workspace->GetMenus()->GetCount()));
+    LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData workspace toolbar count is %1")
+                   .arg(workspace->GetToolbars()->GetCount()));
+    // TODO(uimanager): the workspace's ribbon tabs are traced with the ribbon
+    // definitions.
+    LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData logged succesfully "));
 }
 
 bool CKrUIImpl::IsRibbonInUse()

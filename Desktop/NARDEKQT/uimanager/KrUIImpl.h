@@ -202,6 +202,11 @@ public:
     // "logui" is exactly "enabled".
     static void LogUICalls(const QString& message);
     static bool IsUILoggingOn();
+    // The traces of a save: a group's menus and toolbars with their
+    // children, a menu's tree, a workspace's counts.
+    static void LogUIGroupData(CKrUIGroup* group);
+    static void CheckMenuChildren(CKrUIMenuItem* menu);
+    static void LogWorkspaceData(CKrUIWorkspace* workspace);
 
     // --- input poll ------------------------------------------------------------------
     bool IsInputPending(bool mouseMove, bool wheel, bool buttons, bool keys) override;

@@ -534,6 +534,11 @@ TEST_CASE("saves are traced to \"uilogs\" only while logui is exactly \"enabled\
     const QString log = GetNewLogger().logFilePath(CKrString("uilogs.log"));
     const CKrString logui("logui");
     const CKrString before = CKrDebugSettings::Get(logui);
+    CKrUIGroup* group = world.ui->CreateGroup(CKrString("Traced"), CKrString(world.path(QStringLiteral("traced.xml"))));
+    CKrUIMenuItem* menu = world.ui->CreateMenuItem(0, CKrString(), CKrString(), CKrString("TM"));
+    menu->SetName(CKrString("Tools"));
+    REQUIRE(group->GetMenus()->Add(menu));
+    REQUIRE(world.ui->AddGroup(group));
     for (const char* value : {"enabled", "Enabled", "disabled"}) {
         CAPTURE(value);
         CKrDebugSettings::Set(logui, CKrString(value));
@@ -545,6 +550,9 @@ TEST_CASE("saves are traced to \"uilogs\" only while logui is exactly \"enabled\
             CHECK(added.first().contains(QStringLiteral("CKrUIImpl::SaveXMLFile started ")));
             CHECK(added.last().contains(QStringLiteral("CKrUIImpl::SaveXMLFile saved succesfully ")));
             CHECK(added.first().contains(QStringLiteral("uilogs")));
+            CHECK(added.filter(QStringLiteral("CKrUIImpl::SaveXMLFile Group Traced started")).size() == 1);
+            CHECK(added.filter(QStringLiteral("CKrUIImpl::LogUIGroupData group menu count is 1")).size() == 1);
+            CHECK(added.filter(QStringLiteral("CKrUIImpl::CheckMenuChildren Tools child count is 0")).size() == 1);
         } else {
             CHECK(added.isEmpty());
         }
