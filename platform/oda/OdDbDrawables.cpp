@@ -84,6 +84,7 @@ const char* const* OdDbBlockTableRecord::dxfClassMarkers() const
 
 void OdDbBlockTableRecord::dxfInFields(OdDbDxfInFiler* filer)
 {
+    const OdString before = m_name;
     m_name.clear();
     m_flags = 0;
     m_layout = OdDbObjectId();
@@ -119,6 +120,7 @@ void OdDbBlockTableRecord::dxfInFields(OdDbDxfInFiler* filer)
         default: filer->keep(); break;
         }
     }
+    nameChanged(before);
 }
 
 void OdDbBlockTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
@@ -185,7 +187,9 @@ OdResult OdDbBlockTableRecord::dwgInFields(OdDbDwgFiler* filer)
     OdArray<OdDbObjectId> entities;
     for (OdInt32 i = 0; i < count; ++i)
         entities.append(filer->rdHardOwnershipId());
+    const OdString before = m_name;
     m_name = name;
+    nameChanged(before);
     m_entities = entities;
     return eOk;
 }
