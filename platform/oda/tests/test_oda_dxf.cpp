@@ -935,3 +935,64 @@ TEST_CASE("names that could not be written back as themselves are refused at rea
     CHECK(!dxfAt<OdDbSymbolTable>(back.get(), back->getLayerTableId().getHandle())->getAt(OdString(QStringLiteral("A\r"))).isNull());
     CHECK(dxfAt<OdDbText>(back.get(), text->getDbHandle())->textString() == QStringLiteral("one\ntwo\r\n"));
 }
+
+TEST_CASE("points a file gives in the plane of a normal other than Z are world points in the drawing, and go back so")
+{
+    DxfFiles files;
+    // Object coordinates (1, 2, 3) under each normal. Expected world points by
+    // the arbitrary axis rule worked by hand: -Z has the axes (-1,0,0),
+    // (0,1,0); +X has (0,1,0), (0,0,1); a zero normal makes no plane and the
+    // file's values stay.
+    const struct
+    {
+        const char* normal;
+        OdGePoint3d world;
+    } cases[] = {
+        {"210|0.0\n220|0.0\n230|-1.0", {-1.0, 2.0, -3.0}},
+        {"210|1.0\n220|0.0\n230|0.0", {3.0, 1.0, 2.0}},
+        {"210|0.0\n220|0.0\n230|0.0", {1.0, 2.0, 3.0}},
+        {"", {1.0, 2.0, 3.0}},
+    };
+    const QByteArray ocs("10|1.0\n20|2.0\n30|3.0\n");
+    for (const auto& c : cases) {
+        CAPTURE(c.normal);
+        const QByteArray n = QByteArray(c.normal) + '\n';
+        const auto groups = [](const QByteArray& spec) { return dxfGroups(spec.constData()); };
+        const QByteArray entities =
+            groups("0|CIRCLE\n5|20\n100|AcDbEntity\n8|0\n100|AcDbCircle\n" + ocs + "40|1.5\n" + n)
+            + groups("0|ARC\n5|21\n100|AcDbEntity\n8|0\n100|AcDbCircle\n" + ocs + "40|1.5\n" + n
+                     + "100|AcDbArc\n50|0.0\n51|90.0")
+            + groups("0|TEXT\n5|22\n100|AcDbEntity\n8|0\n100|AcDbText\n" + ocs + "40|1.0\n1|T\n72|1\n11|1.0\n"
+                     "21|2.0\n31|3.0\n" + n + "100|AcDbText")
+            + groups("0|INSERT\n5|23\n100|AcDbEntity\n8|0\n100|AcDbBlockReference\n2|NONE\n" + ocs + n);
+        OdDbDatabasePtr db = files.read(files.put(QStringLiteral("ocs.dxf"), dxfDrawing("AC1015", QByteArray(), entities)));
+        const auto checkWorld = [&](OdDbDatabase* d) {
+            CHECK(dxfAt<OdDbCircle>(d, 0x20)->center().isEqualTo(c.world, 1e-12));
+            CHECK(dxfAt<OdDbArc>(d, 0x21)->center().isEqualTo(c.world, 1e-12));
+            CHECK(dxfAt<OdDbText>(d, 0x22)->position().isEqualTo(c.world, 1e-12));
+            CHECK(dxfAt<OdDbText>(d, 0x22)->alignmentPoint().isEqualTo(c.world, 1e-12));
+            CHECK(dxfAt<OdDbBlockReference>(d, 0x23)->position().isEqualTo(c.world, 1e-12));
+        };
+        checkWorld(db.get());
+        // The block's x axis lies along the plane's: one unit along it from
+        // the insertion point.
+        auto insert = dxfAt<OdDbBlockReference>(db.get(), 0x23);
+        const OdGeVector3d along = insert->blockTransform() * OdGePoint3d(1.0, 0.0, 0.0) - c.world;
+        CHECK(along.isEqualTo(OdGeMatrix3d::planeToWorld(insert->normal()) * OdGeVector3d::kXAxis, 1e-12));
+
+        // Written back in the plane's coordinates, as the file had them.
+        const QByteArray written = files.save(db.get(), QStringLiteral("ocs_out.dxf"), OdDb::kDHL_1015);
+        for (const auto& [type, handle] : {std::pair<const char*, const char*>{"CIRCLE", "20"}, {"ARC", "21"},
+                                           {"TEXT", "22"}, {"INSERT", "23"}}) {
+            CAPTURE(type);
+            const auto groups = dxfObjectIn(written, type, handle);
+            double point[3] = {0.0, 0.0, 0.0};
+            for (const auto& g : groups)
+                if (g.first == 10 || g.first == 20 || g.first == 30)
+                    point[g.first / 10 - 1] = g.second.trimmed().toDouble();
+            CHECK(OdGePoint3d(point[0], point[1], point[2]).isEqualTo(OdGePoint3d(1.0, 2.0, 3.0), 1e-12));
+        }
+        OdDbDatabasePtr again = files.read(files.path(QStringLiteral("ocs_out.dxf")));
+        checkWorld(again.get());
+    }
+}
