@@ -160,10 +160,21 @@ OdArray<OdDbObjectId> OdDbBlockTableRecord::entityIds(bool includeErased) const
 {
     assertReadEnabled();
     OdArray<OdDbObjectId> ids;
+    ids.reserve(m_entities.size());
     for (const OdDbObjectId& id : m_entities)
         if (includeErased || !id.isErased())
             ids.append(id);
     return ids;
+}
+
+void OdDbBlockTableRecord::entityStubs(std::vector<OdDbStub*>& stubs) const
+{
+    assertReadEnabled();
+    stubs.clear();
+    stubs.reserve(m_entities.size());
+    for (const OdDbObjectId& id : m_entities)
+        if (!id.isErased())
+            stubs.push_back(id);
 }
 
 void OdDbBlockTableRecord::dwgOutFields(OdDbDwgFiler* filer) const

@@ -572,8 +572,8 @@ const OdGsEntry* OdGsCacheModel::entry(OdDbStub* id)
     // A block whose entities are the same needs no new recording.
     std::unique_ptr<std::vector<OdDbStub*>> sourceIds;
     if (const auto* block = OdDbBlockTableRecord::cast(object.get())) {
-        const OdArray<OdDbObjectId> ids = block->entityIds();
-        sourceIds.reset(new std::vector<OdDbStub*>(ids.begin(), ids.end()));
+        sourceIds.reset(new std::vector<OdDbStub*>);
+        block->entityStubs(*sourceIds);
         if (it != m_entries.end() && !it->second.node && (it->second.flags & OdGsEntry::kRecorded) &&
             it->second.sourceIds && *it->second.sourceIds == *sourceIds) {
             it->second.pass = m_pass;

@@ -107,12 +107,8 @@ std::vector<OdDbStub*> OdGsWalker::blockEntities(OdDbStub* blockId)
 {
     std::vector<OdDbStub*> ids;
     const OdDbObjectPtr object = walkOpen(blockId);
-    if (const auto* block = OdDbBlockTableRecord::cast(object.get())) {
-        const OdArray<OdDbObjectId> entities = block->entityIds();
-        ids.reserve(entities.size());
-        for (const OdDbObjectId& id : entities)
-            ids.push_back(id);
-    }
+    if (const auto* block = OdDbBlockTableRecord::cast(object.get()))
+        block->entityStubs(ids);
     return ids;
 }
 
