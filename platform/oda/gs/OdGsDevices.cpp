@@ -65,6 +65,47 @@ struct ExtentsSink : OdGsSink
     }
 };
 
+// The box in model space (x and y) of what an entry draws itself, when it
+// draws no nested drawables and no lines without end: the box it keeps, or
+// its points and its circles' and arcs' squares. False otherwise, and when
+// it draws nothing.
+bool odgsOwnBox(const OdGsEntry& entry, OdGePoint2d& lo, OdGePoint2d& hi)
+{
+    if (entry.unbounded() || entry.numRefs > 0)
+        return false;
+    OdGePoint3d boxLo, boxHi;
+    if (entry.box(boxLo, boxHi)) {
+        lo = OdGePoint2d(boxLo.x, boxLo.y);
+        hi = OdGePoint2d(boxHi.x, boxHi.y);
+        return true;
+    }
+    lo = OdGePoint2d(HUGE_VAL, HUGE_VAL);
+    hi = OdGePoint2d(-HUGE_VAL, -HUGE_VAL);
+    const auto add = [&](double x, double y, double r) {
+        lo = OdGePoint2d(std::min(lo.x, x - r), std::min(lo.y, y - r));
+        hi = OdGePoint2d(std::max(hi.x, x + r), std::max(hi.y, y + r));
+    };
+    const OdGsOp* ops = entry.ops();
+    const double* data = entry.data();
+    for (std::uint32_t o = 0; o < entry.numOps; ++o) {
+        const OdGsOp& op = ops[o];
+        const double* d = data + op.first;
+        switch (op.kind) {
+        case OdGsOp::kPolyline:
+        case OdGsOp::kPolygons:
+            for (std::uint32_t i = 0; i < op.count; ++i)
+                add(d[3 * i], d[3 * i + 1], 0.0);
+            break;
+        case OdGsOp::kCircle: add(d[0], d[1], d[6]); break;
+        case OdGsOp::kArc: add(d[0], d[1], d[9]); break;
+        case OdGsOp::kPushClip:
+        case OdGsOp::kPopClip: break; // a clip only takes away
+        default: return false;         // transforms: the walk knows
+        }
+    }
+    return lo.x <= hi.x && lo.y <= hi.y;
+}
+
 // The path of a picked entity, as the selection reactor takes it.
 class PathNode : public OdGiPathNode
 {
@@ -467,38 +508,62 @@ const OdGsViewImpl::PickIndex* OdGsViewImpl::pickIndex(int drawable)
     if (index && index->block == block && index->model == model && index->changes == OdGsCacheNode::changes() &&
         index->records == model->recordCount())
         return index;
+    m_pickIndex.reset();
     m_pickIndex.reset(new PickIndex);
     index = m_pickIndex.get();
     index->block = block;
     index->model = model;
     index->ids = OdGsWalker::blockEntities(block);
-    // Each entity's world box, by walking it in world coordinates.
+    // Each entity's world box: from its own operations when it draws no
+    // nested drawables, else by walking it in world coordinates. Kept in
+    // single precision, rounded outwards.
     OdGsWalkSettings s = settings(OdGeMatrix3d());
     s.deviceMin = s.deviceMax = OdGePoint2d(0, 0);
     OdGsWalker walker(*model, s);
     struct Box
     {
-        OdGePoint2d lo, hi;
+        float lo[2], hi[2];
     };
+    const auto down = [](double v) {
+        float f = float(v);
+        return double(f) > v ? std::nextafter(f, -HUGE_VALF) : f;
+    };
+    const auto up = [](double v) {
+        float f = float(v);
+        return double(f) < v ? std::nextafter(f, HUGE_VALF) : f;
+    };
+    constexpr double kMostCoordinate = 1e37;
     std::vector<Box> boxes(index->ids.size());
     std::vector<bool> placed(index->ids.size(), false);
+    std::vector<OdDbStub*> one(1);
     OdGePoint2d lo(HUGE_VAL, HUGE_VAL), hi(-HUGE_VAL, -HUGE_VAL);
     for (size_t i = 0; i < index->ids.size(); ++i) {
         const OdGsEntry* entry = model->entry(index->ids[i]);
-        if (!entry)
+        if (!entry || (entry->attributes & OdGiDrawable::kDrawableIsInvisible))
             continue;
         if (entry->flags & OdGsEntry::kInfinite) {
             index->always.push_back(std::uint32_t(i));
             continue;
         }
-        ExtentsSink extents;
-        walker.walkEntities({index->ids[i]}, extents);
-        if (!extents.any)
-            continue; // draws nothing: never picked
-        boxes[i] = {extents.min, extents.max};
+        OdGePoint2d boxLo, boxHi;
+        if (!odgsOwnBox(*entry, boxLo, boxHi)) {
+            ExtentsSink extents;
+            one[0] = index->ids[i];
+            walker.walkEntities(one, extents);
+            if (!extents.any)
+                continue; // draws nothing: never picked
+            boxLo = extents.min;
+            boxHi = extents.max;
+        }
+        if (!(std::fabs(boxLo.x) < kMostCoordinate && std::fabs(boxLo.y) < kMostCoordinate &&
+              std::fabs(boxHi.x) < kMostCoordinate && std::fabs(boxHi.y) < kMostCoordinate)) {
+            index->always.push_back(std::uint32_t(i)); // beyond what a grid holds
+            continue;
+        }
+        boxes[i] = {{down(boxLo.x), down(boxLo.y)}, {up(boxHi.x), up(boxHi.y)}};
         placed[i] = true;
-        lo = OdGePoint2d(std::min(lo.x, extents.min.x), std::min(lo.y, extents.min.y));
-        hi = OdGePoint2d(std::max(hi.x, extents.max.x), std::max(hi.y, extents.max.y));
+        lo = OdGePoint2d(std::min(lo.x, boxLo.x), std::min(lo.y, boxLo.y));
+        hi = OdGePoint2d(std::max(hi.x, boxHi.x), std::max(hi.y, boxHi.y));
     }
     const double width = hi.x - lo.x, height = hi.y - lo.y;
     if (!(width >= 0.0) || !(height >= 0.0) || !std::isfinite(width) || !std::isfinite(height)) {
@@ -526,11 +591,12 @@ const OdGsViewImpl::PickIndex* OdGsViewImpl::pickIndex(int drawable)
         return std::max(0, std::min(index->rows - 1, int(std::floor((y - index->origin.y) / index->cell))));
     };
     // Counted, then filled; an entity over more than 256 cells is asked always.
-    std::vector<std::uint32_t> counts(cells + 1, 0);
+    index->offsets.assign(cells + 1, 0);
     for (size_t i = 0; i < placed.size(); ++i) {
         if (!placed[i])
             continue;
-        const int c0 = col(boxes[i].lo.x), c1 = col(boxes[i].hi.x), r0 = row(boxes[i].lo.y), r1 = row(boxes[i].hi.y);
+        const Box& b = boxes[i];
+        const int c0 = col(b.lo[0]), c1 = col(b.hi[0]), r0 = row(b.lo[1]), r1 = row(b.hi[1]);
         if (size_t(c1 - c0 + 1) * size_t(r1 - r0 + 1) > 256) {
             index->always.push_back(std::uint32_t(i));
             placed[i] = false;
@@ -538,21 +604,28 @@ const OdGsViewImpl::PickIndex* OdGsViewImpl::pickIndex(int drawable)
         }
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
-                ++counts[size_t(r) * size_t(index->columns) + size_t(c)];
+                ++index->offsets[size_t(r) * size_t(index->columns) + size_t(c) + 1];
     }
-    index->offsets.assign(cells + 1, 0);
     for (size_t k = 0; k < cells; ++k)
-        index->offsets[k + 1] = index->offsets[k] + counts[k];
+        index->offsets[k + 1] += index->offsets[k];
     index->items.resize(index->offsets[cells]);
-    std::vector<std::uint32_t> fill(index->offsets.begin(), index->offsets.end() - 1);
-    for (size_t i = 0; i < placed.size(); ++i) {
+    // Filled from each cell's end backwards, in reverse draw order, which
+    // leaves each cell in draw order and its offsets where they began.
+    for (size_t i = placed.size(); i-- > 0;) {
         if (!placed[i])
             continue;
-        const int c0 = col(boxes[i].lo.x), c1 = col(boxes[i].hi.x), r0 = row(boxes[i].lo.y), r1 = row(boxes[i].hi.y);
+        const Box& b = boxes[i];
+        const int c0 = col(b.lo[0]), c1 = col(b.hi[0]), r0 = row(b.lo[1]), r1 = row(b.hi[1]);
         for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                index->items[fill[size_t(r) * size_t(index->columns) + size_t(c)]++] = std::uint32_t(i);
+            for (int c = c0; c <= c1; ++c) {
+                const size_t k = size_t(r) * size_t(index->columns) + size_t(c);
+                index->items[--index->offsets[k + 1]] = std::uint32_t(i);
+            }
     }
+    // Each cell's start now sits where the next cell's offset is.
+    for (size_t k = 0; k < cells; ++k)
+        index->offsets[k] = index->offsets[k + 1];
+    index->offsets[cells] = std::uint32_t(index->items.size());
     std::sort(index->always.begin(), index->always.end());
     // Recording while building counts as a change already seen.
     index->changes = OdGsCacheNode::changes();
