@@ -69,6 +69,118 @@ struct OdGsCacheModel::Builder
     }
 };
 
+// The entries: in chunks that never move, so that an entry stays where it is
+// while others are added (a walk holds the entries it is inside), found by
+// id through an open-addressing table of entry numbers (linear probing,
+// at most half full). A dropped entry's place is taken by the next one.
+struct OdGsCacheModel::EntryTable
+{
+    static constexpr size_t kChunk = 4096;
+    std::vector<std::unique_ptr<OdGsEntry[]>> chunks;
+    std::vector<OdDbStub*> keys;        // by entry number; null: free
+    std::vector<std::uint32_t> freed;   // entry numbers free for reuse
+    std::vector<std::uint32_t> places;   // entry number + 1, 0 empty; a power of two long
+    size_t count = 0;
+
+    OdGsEntry& at(std::uint32_t index) { return chunks[index / kChunk][index % kChunk]; }
+    // Stubs made one after another lie one after another: their places do
+    // too, so that a walk in draw order finds its entries close together.
+    // Higher bits are folded in against strides of a power of two.
+    static size_t hash(OdDbStub* id)
+    {
+        const std::uint64_t p = std::uint64_t(reinterpret_cast<std::uintptr_t>(id)) >> 4;
+        return size_t(p ^ (p >> 20) ^ (p >> 40));
+    }
+    // The slot that holds the id, or the empty one where it would go.
+    size_t slotOf(OdDbStub* id) const
+    {
+        const size_t mask = places.size() - 1;
+        for (size_t p = hash(id) & mask;; p = (p + 1) & mask)
+            if (places[p] == 0 || keys[places[p] - 1] == id)
+                return p;
+    }
+    OdGsEntry* find(OdDbStub* id)
+    {
+        if (places.empty())
+            return nullptr;
+        const std::uint32_t v = places[slotOf(id)];
+        return v ? &at(v - 1) : nullptr;
+    }
+    void rehash(size_t size)
+    {
+        places.assign(size, 0);
+        const size_t mask = size - 1;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (!keys[i])
+                continue;
+            size_t p = hash(keys[i]) & mask;
+            while (places[p])
+                p = (p + 1) & mask;
+            places[p] = std::uint32_t(i + 1);
+        }
+    }
+    void reserve(size_t entries)
+    {
+        size_t size = 16;
+        while (size < entries * 2)
+            size *= 2;
+        if (size > places.size())
+            rehash(size);
+    }
+    // A new, empty entry for an id that has none.
+    OdGsEntry& insert(OdDbStub* id)
+    {
+        reserve(count + 1);
+        const size_t slot = slotOf(id);
+        std::uint32_t index;
+        if (!freed.empty()) {
+            index = freed.back();
+            freed.pop_back();
+            keys[index] = id;
+        } else {
+            index = std::uint32_t(keys.size());
+            if (index % kChunk == 0)
+                chunks.emplace_back(new OdGsEntry[kChunk]);
+            keys.push_back(id);
+        }
+        places[slot] = index + 1;
+        ++count;
+        return at(index);
+    }
+    void erase(OdDbStub* id)
+    {
+        if (places.empty())
+            return;
+        size_t hole = slotOf(id);
+        if (!places[hole])
+            return;
+        const std::uint32_t index = places[hole] - 1;
+        at(index) = OdGsEntry();
+        keys[index] = nullptr;
+        freed.push_back(index);
+        --count;
+        // Later entries of the run move up into the hole when their home
+        // slot does not lie between the hole and them.
+        const size_t mask = places.size() - 1;
+        for (size_t j = (hole + 1) & mask; places[j]; j = (j + 1) & mask) {
+            const size_t home = hash(keys[places[j] - 1]) & mask;
+            if (((j - home) & mask) >= ((j - hole) & mask)) {
+                places[hole] = places[j];
+                hole = j;
+            }
+        }
+        places[hole] = 0;
+    }
+    void clear()
+    {
+        chunks.clear();
+        keys.clear();
+        freed.clear();
+        places.clear();
+        count = 0;
+    }
+};
+
 namespace {
 // Compiles recorded primitives into a builder.
 class Compiler
@@ -444,7 +556,8 @@ void OdGsCacheModel::logOnce(const char* what)
     GetNewLogger().record(record);
 }
 
-OdGsCacheModel::OdGsCacheModel() : m_builder(new Builder), m_transient(new OdGsEntry), m_recorder(new OdGiRecorder)
+OdGsCacheModel::OdGsCacheModel()
+    : m_builder(new Builder), m_entries(new EntryTable), m_transient(new OdGsEntry), m_recorder(new OdGiRecorder)
 {
     m_recorder->setExpandNested(false);
     m_recorder->setPrimitiveLimit(kMaxPrimitivesPerDrawable);
@@ -554,16 +667,13 @@ const OdGsEntry* OdGsCacheModel::entry(OdDbStub* id)
 {
     if (!id)
         return nullptr;
-    auto it = m_entries.find(id);
-    if (it != m_entries.end()) {
-        const OdGsEntry& e = it->second;
-        if (e.node ? e.node->version() == e.version : e.pass == m_pass)
-            return &e;
-    }
+    OdGsEntry* found = m_entries->find(id);
+    if (found && (found->node ? found->node->version() == found->version : found->pass == m_pass))
+        return found;
     OdDbObjectPtr object;
     if (OdDbObjectId(id).openObject(object) != eOk) {
-        if (it != m_entries.end())
-            m_entries.erase(it);
+        if (found)
+            m_entries->erase(id);
         return nullptr;
     }
     const auto* drawable = dynamic_cast<const OdGiDrawable*>(object.get());
@@ -574,15 +684,13 @@ const OdGsEntry* OdGsCacheModel::entry(OdDbStub* id)
     if (const auto* block = OdDbBlockTableRecord::cast(object.get())) {
         sourceIds.reset(new std::vector<OdDbStub*>);
         block->entityStubs(*sourceIds);
-        if (it != m_entries.end() && !it->second.node && (it->second.flags & OdGsEntry::kRecorded) &&
-            it->second.sourceIds && *it->second.sourceIds == *sourceIds) {
-            it->second.pass = m_pass;
-            return &it->second;
+        if (found && !found->node && (found->flags & OdGsEntry::kRecorded) && found->sourceIds &&
+            *found->sourceIds == *sourceIds) {
+            found->pass = m_pass;
+            return found;
         }
     }
-    if (it == m_entries.end())
-        it = m_entries.emplace(id, OdGsEntry()).first;
-    OdGsEntry& e = it->second;
+    OdGsEntry& e = found ? *found : m_entries->insert(id);
     std::shared_ptr<OdGsCacheNode> node;
     if (auto* entity = OdDbEntity::cast(object.get())) {
         if (!entity->gsNode())
@@ -602,11 +710,10 @@ const OdGsEntry* OdGsCacheModel::entry(OdDbStub* id)
 
 const OdGsEntry* OdGsCacheModel::peek(OdDbStub* id) const
 {
-    const auto it = m_entries.find(id);
-    if (it == m_entries.end())
+    const OdGsEntry* e = m_entries->find(id);
+    if (!e)
         return nullptr;
-    const OdGsEntry& e = it->second;
-    return (e.node ? e.node->version() == e.version : e.pass == m_pass) ? &e : nullptr;
+    return (e->node ? e->node->version() == e->version : e->pass == m_pass) ? e : nullptr;
 }
 
 const OdGsEntry* OdGsCacheModel::transientEntry(const OdGiDrawable* drawable)
@@ -617,15 +724,25 @@ const OdGsEntry* OdGsCacheModel::transientEntry(const OdGiDrawable* drawable)
     return m_transient.get();
 }
 
+void OdGsCacheModel::reserve(size_t entries)
+{
+    m_entries->reserve(entries);
+}
+
+int OdGsCacheModel::numEntries() const
+{
+    return int(m_entries->count);
+}
+
 void OdGsCacheModel::clear()
 {
-    m_entries.clear();
+    m_entries->clear();
     *m_transient = OdGsEntry();
 }
 
 void OdGsCacheModel::drop(OdDbStub* id)
 {
-    m_entries.erase(id);
+    m_entries->erase(id);
 }
 
 void OdGsCacheModel::onDatabaseGraphicsChanged(OdRxObject* database, OdInt64)

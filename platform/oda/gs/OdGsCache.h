@@ -122,7 +122,7 @@ public:
     const OdGiRecordedTraits& traits(std::uint32_t index) const { return m_traits[index]; }
     size_t numTraits() const { return m_traits.size(); }
     // Room for that many entries (a walk of a block knows how many).
-    void reserve(size_t entries) { m_entries.reserve(entries); }
+    void reserve(size_t entries);
 
     // A new pass of the views: entries of drawables without a cache node
     // (blocks) are checked again once in each pass (a block's entry holds
@@ -131,7 +131,7 @@ public:
     // Drops every entry (regen) or that of one id.
     void clear();
     void drop(OdDbStub* id);
-    int numEntries() const { return int(m_entries.size()); }
+    int numEntries() const;
     // How many drawables were recorded since the model was made (the
     // world draw calls of the cache).
     long long recordCount() const { return m_recordCount; }
@@ -167,7 +167,10 @@ private:
     std::unique_ptr<Builder> m_builder;
     std::uint32_t internTraits(const OdGiRecordedTraits& traits);
 
-    std::unordered_map<OdDbStub*, OdGsEntry> m_entries;
+    // The entries by id (OdGsCache.cpp): they stay where they are while
+    // others are added.
+    struct EntryTable;
+    std::unique_ptr<EntryTable> m_entries;
     std::unique_ptr<OdGsEntry> m_transient;
     std::vector<OdGiRecordedTraits> m_traits;
     std::unordered_multimap<size_t, std::uint32_t> m_traitsIndex;

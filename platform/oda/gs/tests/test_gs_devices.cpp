@@ -341,6 +341,44 @@ TEST_CASE("cache: a pan replays, a change records one entity again, an erase rem
     CHECK(model->recordCount() == first + 1 + 19);
 }
 
+TEST_CASE("cache: entries dropped in any order leave every other entry found, and are recorded again once")
+{
+    Drawing d;
+    std::vector<OdDbStub*> ids;
+    for (int i = 0; i < 3000; ++i)
+        ids.push_back(d.line({double(i), 0, 0}, {double(i), 1, 0}));
+    OdGsCacheModel model;
+    for (OdDbStub* id : ids)
+        REQUIRE(model.entry(id));
+    CHECK(model.recordCount() == 3000);
+    // Every third, in a scrambled order (runs of the table's probing are
+    // cut in the middle, at their start and at their end).
+    std::vector<size_t> order;
+    for (size_t i = 0; i < ids.size(); i += 3)
+        order.push_back(i);
+    for (size_t i = order.size(); i > 1; --i)
+        std::swap(order[i - 1], order[(i * 7919) % i]);
+    for (size_t i : order)
+        model.drop(ids[i]);
+    CHECK(model.numEntries() == 2000);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        CAPTURE(i);
+        CHECK((model.peek(ids[i]) == nullptr) == (i % 3 == 0));
+    }
+    for (OdDbStub* id : ids)
+        REQUIRE(model.entry(id));
+    CHECK(model.recordCount() == 4000);
+    CHECK(model.numEntries() == 3000);
+    // An entry keeps what its entity draws after others come and go.
+    const OdGsEntry* last = model.peek(ids.back());
+    REQUIRE(last);
+    REQUIRE(last->numData == 6);
+    CHECK(last->data()[0] == 2999.0);
+    model.clear();
+    CHECK(model.numEntries() == 0);
+    CHECK(model.peek(ids.front()) == nullptr);
+}
+
 TEST_CASE("properties: dashes scaled by LTSCALE and the entity's scale, lineweights when LWDISPLAY is on")
 {
     Drawing d;
