@@ -3,12 +3,14 @@
 #include "KrTextEngine.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
+#include "OdDbObjectPool.h"
 #include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <new>
 
 namespace {
 constexpr double kCacheTwoPi = 6.283185307179586476925;
@@ -68,6 +70,20 @@ struct OdGsCacheModel::Builder
         stack.assign(1, OdGeMatrix3d());
     }
 };
+
+void OdGsBlob::reset(size_t size)
+{
+    if (m_data)
+        odDbPoolFree(m_data, size_t(m_size) * sizeof(double));
+    m_data = nullptr;
+    m_size = 0;
+    if (size == 0)
+        return;
+    if (size > 0xFFFFFFFFu)
+        throw std::bad_alloc();
+    m_data = static_cast<double*>(odDbPoolAllocate(size * sizeof(double)));
+    m_size = std::uint32_t(size);
+}
 
 // The entries: in chunks that never move, so that an entry stays where it is
 // while others are added (a walk holds the entries it is inside), found by
@@ -641,7 +657,7 @@ void OdGsCacheModel::record(const OdGiDrawable* drawable, OdGsEntry& entry)
     const size_t size = entry.boxSize() + entry.opsSize() + b.data.size() + b.refs.size() + (b.loops.size() + 1) / 2;
     if (size == 0)
         return;
-    entry.blob.reset(new double[size]);
+    entry.blob.reset(size);
     double* at = entry.blob.get();
     if (withBox) {
         const OdGePoint3d& lo = b.box.minPoint();

@@ -47,6 +47,42 @@ struct OdGsOp
     std::uint32_t auxCount = 0;
 };
 
+// A block of doubles from the kit's object pool: no header of its own, and
+// chunks the system may back with large pages (a drawing's entries are
+// hundreds of thousands of small blocks).
+class OdGsBlob
+{
+public:
+    OdGsBlob() = default;
+    ~OdGsBlob() { reset(); }
+    OdGsBlob(OdGsBlob&& other) noexcept : m_data(other.m_data), m_size(other.m_size)
+    {
+        other.m_data = nullptr;
+        other.m_size = 0;
+    }
+    OdGsBlob& operator=(OdGsBlob&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_data = other.m_data;
+            m_size = other.m_size;
+            other.m_data = nullptr;
+            other.m_size = 0;
+        }
+        return *this;
+    }
+    OdGsBlob(const OdGsBlob&) = delete;
+    OdGsBlob& operator=(const OdGsBlob&) = delete;
+    // Gives the block back and takes one of that many doubles (0: none).
+    void reset(size_t size = 0);
+    double* get() const { return m_data; }
+    double& operator[](size_t i) const { return m_data[i]; }
+
+private:
+    double* m_data = nullptr;
+    std::uint32_t m_size = 0;
+};
+
 // A compiled drawable: its operations, their data, loop sizes and nested
 // references packed in one block of memory.
 struct OdGsEntry
@@ -65,7 +101,7 @@ struct OdGsEntry
         kInfinite = 16,
     };
     std::shared_ptr<OdGsCacheNode> node;
-    std::unique_ptr<double[]> blob;
+    OdGsBlob blob;
     std::uint32_t numOps = 0, numData = 0, numLoops = 0, numRefs = 0;
     // The cache node's version when recorded; without a node the entry
     // lasts one pass of the views (a block's while its entities are the
