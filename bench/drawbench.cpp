@@ -3,8 +3,10 @@
 // Reads the drawing FILE into the kit's database and draws its model space
 // at its extents with the kit's bitmap device (1920 x 1080 unless given),
 // printing the wall time of the first draw (vectorizing and painting), of
-// a repaint after a pan, of a pick at the picture's centre and the slowest
-// of further picks, and the peak memory beside the memory after reading.
+// a repaint after a pan, of building the pick index (which a window's
+// device does once the drawing is still after an update), of a pick at the
+// picture's centre and the slowest of further picks, and the peak memory
+// beside the memory after reading.
 // Each time comes with the processor time the step took ("cpu"), which a
 // busy machine does not stretch. OUT gets the picture at extents
 // as PNG; the line "view: XMIN YMIN XMAX YMAX" gives the world window it
@@ -133,6 +135,12 @@ int main(int argc, char** argv)
     const double panSeconds = pan.wallSeconds(), panCpu = pan.cpuSeconds();
     std::printf("repaint after a pan: %.3f s, cpu %.3f s (%lld entities recorded again)\n", panSeconds, panCpu,
                 device->defaultModel()->recordCount() - recorded);
+
+    // What a window's device builds for picks once the drawing is still.
+    const Timer prepare;
+    impl->preparePicking();
+    std::printf("pick index (built in idle time by a window's device): %.3f s, cpu %.3f s\n", prepare.wallSeconds(),
+                prepare.cpuSeconds());
 
     // The first pick, then ten more over the picture: the slowest counts.
     const OdGePoint2d centre(width / 2.0, height / 2.0);

@@ -496,17 +496,56 @@ void OdGsViewImpl::zoomToExtents(double margin)
         zoomExtents(OdGePoint3d(0, 0, 0), OdGePoint3d(12, 9, 0), margin);
 }
 
-const OdGsViewImpl::PickIndex* OdGsViewImpl::pickIndex(int drawable)
+bool OdGsViewImpl::pickIndexKey(int drawable, OdDbStub*& block, OdGsCacheModel*& model) const
 {
-    OdGsCacheModel* model = modelFor(drawable);
-    OdDbStub* block = blockOf(drawableAt(drawable));
-    if (!model || !block || block == static_cast<OdDbStub*>(database() ? database()->getPaperSpaceId() : OdDbObjectId()))
-        return nullptr;
+    model = modelFor(drawable);
+    block = blockOf(drawableAt(drawable));
+    return model && block &&
+           block != static_cast<OdDbStub*>(database() ? database()->getPaperSpaceId() : OdDbObjectId());
+}
+
+bool OdGsViewImpl::pickIndexCurrent(OdDbStub* block, OdGsCacheModel* model) const
+{
     // Entities added, erased or changed anywhere, or recorded again, make a
     // new index.
+    const PickIndex* index = m_pickIndex.get();
+    return index && index->block == block && index->model == model && index->changes == OdGsCacheNode::changes() &&
+           index->records == model->recordCount();
+}
+
+static bool odgsPlanView(const OdGsView& view)
+{
+    return view.viewDirection().isEqualTo(OdGeVector3d::kZAxis, 1e-12);
+}
+
+void OdGsViewImpl::preparePicking()
+{
+    if (!odgsPlanView(*this))
+        return;
+    for (int i = 0; i < numDrawables(); ++i)
+        pickIndex(i);
+}
+
+bool OdGsViewImpl::isPickingPrepared()
+{
+    if (!odgsPlanView(*this))
+        return true; // picks in other views walk every entity
+    OdDbStub* block = nullptr;
+    OdGsCacheModel* model = nullptr;
+    for (int i = 0; i < numDrawables(); ++i)
+        if (pickIndexKey(i, block, model) && !pickIndexCurrent(block, model))
+            return false;
+    return true;
+}
+
+const OdGsViewImpl::PickIndex* OdGsViewImpl::pickIndex(int drawable)
+{
+    OdDbStub* block = nullptr;
+    OdGsCacheModel* model = nullptr;
+    if (!pickIndexKey(drawable, block, model))
+        return nullptr;
     PickIndex* index = m_pickIndex.get();
-    if (index && index->block == block && index->model == model && index->changes == OdGsCacheNode::changes() &&
-        index->records == model->recordCount())
+    if (pickIndexCurrent(block, model))
         return index;
     m_pickIndex.reset();
     m_pickIndex.reset(new PickIndex);
@@ -663,7 +702,7 @@ void OdGsViewImpl::select(const OdGePoint2d* points, int numPoints, OdGsSelectio
     PickSink sink(mode, shape, pickBoxSize(), reactor, *this);
     const OdGeMatrix3d toDevice = worldToDeviceMatrix();
     // The selection's box in the world, for the index of a plan view.
-    const bool plan = viewDirection().isEqualTo(OdGeVector3d::kZAxis, 1e-12);
+    const bool plan = odgsPlanView(*this);
     OdGePoint2d worldLo(HUGE_VAL, HUGE_VAL), worldHi(-HUGE_VAL, -HUGE_VAL);
     {
         const double grow = mode == kPoint ? pickBoxSize() + 1.0 : 1.0;
@@ -764,6 +803,23 @@ struct OdGsScreenDevice::Impl : QObject
     double slice = 0.03;
     bool updating = false;
     bool again = false;
+    // Picks get their index built once the drawing has been still a moment
+    // (not after each of a quick series of updates).
+    QTimer pickTimer;
+
+    Impl()
+    {
+        pickTimer.setSingleShot(true);
+        pickTimer.setInterval(250);
+        QObject::connect(&pickTimer, &QTimer::timeout, this, [this] {
+            if (updating)
+                return; // the update's end starts it again
+            for (int i = 0; i < device->numViews(); ++i)
+                if (auto* view = dynamic_cast<OdGsViewImpl*>(device->viewAt(i)))
+                    if (view->isVisible())
+                        view->preparePicking();
+        });
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -810,6 +866,7 @@ struct OdGsScreenDevice::Impl : QObject
         }
         updating = false;
         device->m_valid = true;
+        pickTimer.start();
     }
 };
 

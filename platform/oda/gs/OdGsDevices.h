@@ -47,6 +47,14 @@ public:
     void select(const OdGePoint2d* devicePoints, int numPoints, OdGsSelectionReactor* reactor,
                 SelectionMode mode = kCrossing) override;
 
+    // Builds what picks in a plan view use (an index of the entities'
+    // boxes) ahead of the first pick; a pick builds it itself when it is
+    // missing or out of date. The screen device calls it once the drawing
+    // has been still for a moment after an update.
+    void preparePicking();
+    // Whether what preparePicking builds is there and up to date.
+    bool isPickingPrepared();
+
     // The cache the view draws a drawable with: the model given with it,
     // else its device's.
     OdGsCacheModel* modelFor(int index) const;
@@ -63,6 +71,10 @@ private:
     // views; rebuilt when anything recorded changed.
     struct PickIndex;
     const PickIndex* pickIndex(int drawable);
+    // The block and model a pick index of the drawable is for; false when
+    // the drawable gets none (not a block, a paper space, no model).
+    bool pickIndexKey(int drawable, OdDbStub*& block, OdGsCacheModel*& model) const;
+    bool pickIndexCurrent(OdDbStub* block, OdGsCacheModel* model) const;
 
     OdGsHighlightStyle m_highlight;
     mutable std::vector<ODCOLORREF> m_paperPalette;

@@ -576,3 +576,49 @@ TEST_CASE("screen and bitmap devices paint the same pixels")
     CHECK(widget.grab().toImage().convertToFormat(QImage::Format_RGB32) ==
           keptBitmap.device->image().convertToFormat(QImage::Format_RGB32));
 }
+
+TEST_CASE("the screen device builds the pick index once the drawing is still, and picks find the same with it")
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        doctest::skip();
+        MESSAGE("skipped: the screen device paints into a widget, which needs a GUI application");
+        return;
+    }
+    Drawing d;
+    const OdDbObjectId circle = d.circle({0, 0, 0}, 10);
+    d.line({20, 0, 0}, {30, 0, 0});
+    QWidget widget;
+    widget.resize(300, 200);
+    OdSmartPtr<OdGsScreenDevice> screen = OdGsScreenDevice::createObject();
+    REQUIRE(screen->setWidget(&widget));
+    OdGsViewPtr view = screen->createView();
+    screen->addView(view.get());
+    OdDbObjectPtr modelSpace;
+    REQUIRE(d.db->getModelSpaceId().openObject(modelSpace) == eOk);
+    view->add(dynamic_cast<OdGiDrawable*>(modelSpace.get()), nullptr);
+    auto* impl = static_cast<OdGsViewImpl*>(view.get());
+    impl->zoomToExtents();
+    const auto settle = [&](bool prepared) {
+        screen->update();
+        QElapsedTimer timer;
+        timer.start();
+        while ((screen->isUpdating() || impl->isPickingPrepared() != prepared) && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !screen->isUpdating() && impl->isPickingPrepared() == prepared;
+    };
+    CHECK_FALSE(impl->isPickingPrepared());
+    REQUIRE(settle(true));
+    // A pick of the rim uses the index built in idle time.
+    const OdGePoint2d rim = view->worldToDevice(OdGePoint3d(10, 0, 0));
+    const auto picked = view->pick(&rim, 1, OdGsView::kPoint);
+    REQUIRE(picked.size() == 1);
+    CHECK(picked[0].top() == static_cast<OdDbStub*>(circle));
+    // A change makes it out of date until the next still moment.
+    d.open<OdDbCircle>(circle)->setRadius(12);
+    CHECK_FALSE(impl->isPickingPrepared());
+    REQUIRE(settle(true));
+    const OdGePoint2d newRim = view->worldToDevice(OdGePoint3d(12, 0, 0));
+    const auto again = view->pick(&newRim, 1, OdGsView::kPoint);
+    REQUIRE(again.size() == 1);
+    CHECK(again[0].top() == static_cast<OdDbStub*>(circle));
+}
