@@ -54,7 +54,8 @@ LOWER_LIBRARIES = {
 # Folders whose files form a lower library, all but the named ones, which
 # stay at the folder's layer (base names without extension).
 UPPER_FILES = {
-    "Desktop/NARDEKQT/uimodel": (1, {"KrTempOverrideKey", "KrUIClickRecorder"}),
+    "Desktop/NARDEKQT/uimodel": (1, {"KrTempOverrideKey", "KrUIClickRecorder", "KrUIActions", "KrUIActionStates",
+                                     "KrUIMenuBuilder", "KrUIMenuActions", "KrUIMenuServices"}),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -36,6 +36,12 @@ struct CKrExpressionParserData
     bool IsCommandLineText() const { return option(kCommandLineText) != 0; }
     void SetCommandLineText(bool on) { setOption(kCommandLineText, on ? 1 : 0); }
     bool IsNestedInput() const { return option(kNestedInput) != 0; }
+
+    // Flag 15: the input switches the active document (the window lists'
+    // entries send it so).
+    static constexpr std::size_t kDocumentSwitch = 15;
+    bool IsDocumentSwitch() const { return flag(kDocumentSwitch) != 0; }
+    void SetDocumentSwitch(bool on) { setFlag(kDocumentSwitch, on ? 1 : 0); }
 };
 
 // One queued input expression: a result-buffer chain, its parser data and

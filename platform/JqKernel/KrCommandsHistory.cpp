@@ -37,3 +37,23 @@ void CKrCommandsHistory::Clear()
     m_commands.clear();
     m_cursor = 0;
 }
+
+void CKrCommandsHistory::AddInputValue(const OdResBufPtr& value)
+{
+    if (!value)
+        return;
+    m_values.append(value);
+    while (m_values.size() > kMaxEntries)
+        m_values.removeFirst();
+    m_valueCursor = m_values.size();
+}
+
+bool CKrCommandsHistory::GetPreviousValue(OdResBufPtr& out, int /*flag*/)
+{
+    if (m_values.isEmpty())
+        return false;
+    if (m_valueCursor > 0)
+        --m_valueCursor;
+    out = m_values.at(m_valueCursor);
+    return true;
+}

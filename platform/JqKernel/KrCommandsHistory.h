@@ -3,6 +3,8 @@
 // cursor that the command window moves through it (Up and Down). The cursor
 // stands between entries: 0 before the first, the count behind the last.
 #include "KrString.h"
+#include "OdResBuf.h"
+#include <QList>
 #include <QStringList>
 
 class CKrCommandsHistory
@@ -22,11 +24,28 @@ public:
     // The entry behind the cursor, which moves forward; empty once the
     // cursor is behind the last entry.
     CKrString GetNextCommand();
+    // The most recent entry, the cursor left where it is; empty when the
+    // list is empty.
+    CKrString PeekLastCommand() const { return CKrString(m_commands.isEmpty() ? QString() : m_commands.last()); }
     int GetCount() const { return m_commands.size(); }
     int GetCursor() const { return m_cursor; }
     void Clear();
 
+    // Input values given at prompts, oldest first (at most kMaxEntries).
+    // TODO(commandline): the prompts remember their values here, per
+    // prompt kind.
+    // Appends a value; the next GetPreviousValue starts from it again.
+    void AddInputValue(const OdResBufPtr& value);
+    // The value before the value cursor (the most recent one first); each
+    // call steps one further back and stays at the oldest. False, with out
+    // unchanged, when none is remembered. The flag is the prompts'.
+    bool GetPreviousValue(OdResBufPtr& out, int flag);
+    // The next GetPreviousValue starts from the most recent value again.
+    void ResetValueCursor() { m_valueCursor = m_values.size(); }
+
 private:
     QStringList m_commands;
     int m_cursor = 0;
+    QList<OdResBufPtr> m_values;
+    int m_valueCursor = 0;
 };

@@ -28,6 +28,9 @@ public:
     }
     virtual void SwitchBlockEditor(CKrDocument* /*document*/, const OdDbObjectId& /*block*/) {}
     virtual void LeaveBlockEditor(CKrDocument* /*document*/, bool /*save*/) {}
+    // Whether the block being edited in the document takes the custom-block
+    // commands (the default: no).
+    virtual bool AcceptsBlock(CKrDocument* /*document*/, const OdDbObjectId& /*block*/) { return false; }
 
 private:
     static CKrCustBlockUtils*& instance()

@@ -25,6 +25,10 @@ public:
     virtual bool isProduct(int product) const = 0;
     // Whether the program may send requests to the web.
     virtual bool InternetAccessAllowed() const { return true; }
+    // The addresses of the news page and of the online help page; empty
+    // when the product has none.
+    virtual CKrString NewsPageAddress() const { return CKrString(); }
+    virtual CKrString OnlineHelpPageAddress() const { return CKrString(); }
     // Address of the cloud storage service; empty for the built-in default.
     virtual CKrString pelvorStorageEndpoint() const { return CKrString(); }
     // The legacy drawing format and its extension with a leading dot.

@@ -107,6 +107,13 @@ public:
     virtual CKrUIRibbonHelpMenuItem* CreateRibbonHelpMenuItem(const CKrString& uid) = 0;
     // Destroys an item; null is ignored.
     virtual void DeleteItem(CKrUIItem* item) = 0;
+    // A new menu item of the type with its keys and UID (a context menu of
+    // a type other than 0 made without UID gets a new one); never null.
+    virtual CKrUIMenuItem* CreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
+                                          const CKrString& uid) = 0;
+    // Destroys a menu item with its children (runtime children aside);
+    // null is ignored.
+    virtual void DeleteMenuItem(CKrUIMenuItem* item) = 0;
     // A new group of the name saved to the file; the runtime one has no file.
     virtual CKrUIGroup* CreateGroup(const CKrString& name, const CKrString& fileName) = 0;
     virtual CKrUIGroup* CreateRuntimeGroup(const CKrString& name) = 0;

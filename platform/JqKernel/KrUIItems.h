@@ -10,8 +10,6 @@
 class QIcon;
 class CKrUIGroup;
 class CKrUIItemDefinition;
-// Menu items (the aliases of imported pop-up menus point at them); their
-// face comes with the menus.
 class CKrUIMenuItem;
 
 // Executes a definition when one of its items is used; the UI manager hands
@@ -20,6 +18,9 @@ class CKrUIContext
 {
 public:
     virtual ~CKrUIContext() = default;
+    // Runs the definition's command macro in the active drawing (or does
+    // nothing, as the context decides).
+    virtual void Execute(CKrUIItemDefinition* definition) = 0;
 };
 
 // An iterator over objects that its creator keeps; the caller deletes it.
@@ -66,8 +67,8 @@ public:
     virtual ~CKrUICollection() = default;
     // False for null and for items the kind refuses.
     virtual bool Add(T* item) = 0;
-    // Takes the item out without destroying it.
-    virtual void Remove(T* item) = 0;
+    // Takes the item out without destroying it; false when it was not in.
+    virtual bool Remove(T* item) = 0;
     virtual unsigned GetCount() const = 0;
     virtual T* GetAt(unsigned index) const = 0;
     virtual void SetGroup(CKrUIGroup* group) = 0;
@@ -104,6 +105,10 @@ public:
     virtual void SetDescription(const CKrString& description) = 0;
     // How many items refer to the definition now.
     virtual int GetUseCount() const = 0;
+    // Whether the command may run only while a drawing is open: false for
+    // the file, help and application commands that run without one and for
+    // the definitions of the UI manager's runtime group.
+    virtual bool RequiresDocument() const = 0;
 };
 
 // The definitions of a group, one per id ignoring case, in the order of
@@ -142,6 +147,89 @@ public:
 
 using CKrUIRibbonHelpMenuItemCollection = CKrUICollection<CKrUIRibbonHelpMenuItem>;
 
+class CKrUIMenuItemCollection;
+
+// One node of a menu tree: a menu of the menu bar or a context menu, a
+// popup (an item with children), a command entry (an item with a
+// definition) or a separator (neither definition nor name). A name may
+// begin with "~" (disabled) or "!." (checked).
+class CKrUIMenuItem : public CKrUIItem
+{
+public:
+    // Types: 0 menu-bar menus and their entries; context menus shown with
+    // nothing selected (2), with a selection (3), while a command runs (4),
+    // for an object class (5) and for a second key (6).
+    enum Type
+    {
+        kOrdinary = 0,
+        kContextDefault = 2,
+        kContextSelection = 3,
+        kContextCommand = 4,
+        kContextObject = 5,
+        kContextKey = 6,
+    };
+
+    virtual const CKrString& GetName() const = 0;
+    virtual void SetName(const CKrString& name) = 0;
+    // The aliases (callers may change the list; the group's alias map is
+    // not told).
+    virtual OdArray<CKrString>& GetAliases() = 0;
+    // Appends a non-empty alias, without duplicate test.
+    virtual void AddAlias(const CKrString& alias) = 0;
+    virtual void SetDefinition(CKrUIItemDefinition* definition) = 0;
+    virtual CKrUIItemDefinition* GetDefinition() const = 0;
+    // The item whose children hold this one; null at the top.
+    virtual CKrUIMenuItem* GetParent() const = 0;
+    virtual CKrUIMenuItemCollection* GetItems() = 0;
+    // No children.
+    virtual bool IsEmpty() const = 0;
+    // Neither definition nor name.
+    virtual bool IsSeparator() const = 0;
+    // Drops the definition and the name; children, aliases and keys stay.
+    virtual void MakeSeparator() = 0;
+    virtual int GetType() const = 0;
+    virtual void SetType(int type) = 0;
+    // The class name an object context menu answers to, and the key a
+    // type-6 context menu answers to.
+    virtual const CKrString& GetObjectClassKey() const = 0;
+    virtual const CKrString& GetSecondKey() const = 0;
+    // The check mark: set once the item was shown with a "!." label or by
+    // SetChecked; while it is set, using the entry toggles the prefix.
+    virtual bool HasCheckMark() const = 0;
+    // Check mark set and the name beginning with "!.".
+    virtual bool IsChecked() const = 0;
+    // Sets the check mark and puts "!." in front of the name (true) or
+    // removes a leading one (false).
+    virtual void SetChecked(bool checked) = 0;
+    // Removes a leading "~" (true) or puts one in front of the name (false).
+    virtual void SetEnabled(bool enabled) = 0;
+};
+
+// The ordered items of a menu, a group's menus or context menus, or a
+// workspace's menus. It owns its items (runtime items aside); an item that
+// enters a collection of a group and is no separator gets a UID when it has
+// none.
+class CKrUIMenuItemCollection : public CKrUICollection<CKrUIMenuItem>
+{
+public:
+    // Inserts the item behind `previous` (first without one); false when
+    // `previous` is not in the collection, or for null or an item already in.
+    virtual bool InsertAfter(CKrUIMenuItem* previous, CKrUIMenuItem* item) = 0;
+    // Empties the collection, destroying the items (runtime items aside)
+    // when asked.
+    virtual void Clear(bool deleteItems) = 0;
+    virtual bool Contains(const CKrUIMenuItem* item) const = 0;
+    // The first item of exactly that name, else null.
+    virtual CKrUIMenuItem* FindByName(const CKrString& name) const = 0;
+    // The context menu that answers to a request: the first item of the
+    // type; for type 5 the first whose object-class key equals the class
+    // ignoring case or, ending in "$", matches in it as a pattern; for type
+    // 6 the first whose second key equals the key ignoring case. Null for
+    // type 5 without class, type 6 without key, and when none answers.
+    virtual CKrUIMenuItem* FindContextMenu(int type, const CKrString& objectClass,
+                                           const CKrString& secondKey) const = 0;
+};
+
 // A customization group: the content of one customization file (the main
 // file, a partial file, an imported file) or of what programs add at run
 // time. It owns one collection per item kind.
@@ -154,7 +242,14 @@ public:
     virtual const CKrString& GetFileName() const = 0;
     virtual bool IsMainGroup() const = 0;
     virtual CKrUIItemDefinitionCollection* GetItemDefinitions() = 0;
-    // TODO(uimodel): the collections of menus, toolbars, buttons, keys,
+    // The menu bar's menus and the context menus.
+    virtual CKrUIMenuItemCollection* GetMenus() = 0;
+    virtual CKrUIMenuItemCollection* GetContextMenus() = 0;
+    // The text of the key that the group's shortcut keys bind to the
+    // definition (the definition object itself, or with `byId` any of the
+    // same id ignoring case); empty when none does.
+    virtual CKrString FindShortcutKey(const CKrUIItemDefinition* definition, bool byId) const = 0;
+    // TODO(uimodel): the collections of toolbars, buttons, keys,
     // double-click actions, tablet and image menus come with their kinds;
     // TODO(uimanager): the ribbon's collections with the ribbon definitions.
     virtual CKrUIRibbonHelpMenuItemCollection* GetRibbonHelpMenuItems() = 0;

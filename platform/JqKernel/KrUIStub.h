@@ -35,6 +35,11 @@ public:
     bool RemoveItemDefinition(CKrUIItemDefinition*) override { return false; }
     CKrUIRibbonHelpMenuItem* CreateRibbonHelpMenuItem(const CKrString&) override { throw OdError(eNotImplemented); }
     void DeleteItem(CKrUIItem*) override {}
+    CKrUIMenuItem* CreateMenuItem(int, const CKrString&, const CKrString&, const CKrString&) override
+    {
+        throw OdError(eNotImplemented);
+    }
+    void DeleteMenuItem(CKrUIMenuItem*) override {}
     CKrUIGroup* CreateGroup(const CKrString&, const CKrString&) override { throw OdError(eNotImplemented); }
     CKrUIGroup* CreateRuntimeGroup(const CKrString&) override { throw OdError(eNotImplemented); }
     bool ImportLegacyMenuFile(CKrUIGroup*, const CKrString&) override { return false; }

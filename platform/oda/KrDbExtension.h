@@ -181,6 +181,9 @@ public:
     virtual bool DisableViewUpdatesForObject(const OdDbObject* /*object*/) { return false; }
     // Whether the add-in engine of the ARX compatibility is loaded.
     virtual bool IsArxEngineLoaded() { return false; }
+    // The dimension styles last used in the drawing, most recent first
+    // (the default: none).
+    virtual OdArray<OdDbObjectId> GetLastUsedDimStyleIdArray(OdDbDatabase* /*database*/) { return {}; }
 
     // The number of entities of a block (not erased).
     static int GetBlockChildCount(const OdDbObject* block);

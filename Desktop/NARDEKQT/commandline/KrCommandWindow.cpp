@@ -5,6 +5,8 @@
 #include "KrServices.h"
 #include "KrSession.h"
 #include "KrSystemServices.h"
+#include "KrUIItems.h"
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -95,4 +97,43 @@ bool CKrCommandWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Actions of the customization
+
+namespace {
+template <class T>
+T* senderData(QObject* sender)
+{
+    auto* action = qobject_cast<QAction*>(sender);
+    return action ? reinterpret_cast<T*>(quintptr(action->data().value<quint64>())) : nullptr;
+}
+
+void runDefinition(CKrUIItemDefinition* definition)
+{
+    if (definition && definition->GetContext())
+        definition->GetContext()->Execute(definition);
+}
+} // namespace
+
+void CKrCommandWindow::OnAcceleratorAction()
+{
+    runDefinition(senderData<CKrUIItemDefinition>(sender()));
+}
+
+void CKrCommandWindow::OnAcceleratorMenuAction()
+{
+    CKrUIMenuItem* item = senderData<CKrUIMenuItem>(sender());
+    CKrUIItemDefinition* definition = item ? item->GetDefinition() : nullptr;
+    if (!definition)
+        return;
+    const QString name = item->GetName();
+    if (item->HasCheckMark() && name.size() >= 2) {
+        const QLatin1String checked("!.");
+        item->SetName(CKrString(name.startsWith(checked) ? name.mid(2) : checked + name));
+    }
+    runDefinition(definition);
+    // TODO(commandline): with the usage statistics, an entry of a menu
+    // records the definition's command (origin 3 below menu kind 2, else 1).
 }

@@ -12,6 +12,7 @@ class QPlainTextEdit;
 
 class CKrCommandWindow : public QWidget
 {
+    Q_OBJECT
 public:
     explicit CKrCommandWindow(QWidget* parent = nullptr);
 
@@ -26,6 +27,16 @@ public:
     const QString& GetPendingInput() const { return m_pending; }
     // Submits the input line as if Enter was pressed.
     void Submit();
+
+public slots:
+    // A toolbar or ribbon action of a command definition was triggered:
+    // the definition its data carries runs through its context. Nothing
+    // when the sender is no action or carries none.
+    void OnAcceleratorAction();
+    // A menu entry was triggered: its data carries the menu item. A
+    // check-marked item's name (two characters or more) toggles its "!."
+    // prefix first; then the item's definition runs through its context.
+    void OnAcceleratorMenuAction();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

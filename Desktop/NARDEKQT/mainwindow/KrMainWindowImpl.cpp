@@ -1,4 +1,5 @@
 #include "KrMainWindowImpl.h"
+#include "KrOpenFilesEvent.h"
 #include "KrMainWindowModule.h"
 #include "KrApplication.h"
 #include "KrCommandWindow.h"
@@ -176,6 +177,14 @@ bool CKrMainWindowImpl::event(QEvent* event)
 {
     if (int(event->type()) == kOpenHandedOverEvent) {
         OpenHandedOverDrawings();
+        return true;
+    }
+    if (int(event->type()) == CKrOpenFilesEvent::kType) {
+        // Drawings whose opening was deferred to the event loop (recent
+        // files of the menus).
+        if (CKrApplication* app = GetKrApplication())
+            for (const QString& path : static_cast<CKrOpenFilesEvent*>(event)->GetPaths())
+                app->GetSystemServices().GetDocumentManager().OpenDocument(CKrString(path));
         return true;
     }
     return QMainWindow::event(event);

@@ -1,4 +1,8 @@
 #include "KrUIImpl.h"
+#include "KrActiveDocument.h"
+#include "KrHostAppServices.h"
+#include "KrResBufList.h"
+#include "KrSystemServices.h"
 #include "KrUIManagerModule.h"
 #include "KrUIModel.h"
 #include <QLoggingCategory>
@@ -20,6 +24,40 @@ void CKrMainWindowLayoutImpl::Restore(QMainWindow* window, int parts) const
     if (window && (parts & kGeometry) && !m_geometry.isEmpty())
         window->restoreGeometry(m_geometry);
 }
+
+// ---------------------------------------------------------------------------
+// Running definitions
+
+void CKrUIContextImpl::Execute(CKrUIItemDefinition* definition)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!definition || !services || definition->IsObsolete())
+        return;
+    if (!ACTIVE_DOCUMENT() && definition->RequiresDocument())
+        return;
+    const CKrString macro = definition->GetCommand();
+    if (macro.isEmpty())
+        return;
+
+    CKrExpressionParserData data;
+    CKrHostAppServices* host = services->GetHostAppServices();
+    const std::uint8_t echo = host && (host->getMENUECHO() & 2) ? 1 : 0;
+    data.setFlag(0, echo);
+    data.setFlag(1, echo);
+    data.setFlag(8, definition->GetId() == QLatin1String("ID_DESELECTALL") ? 1 : 0);
+    QString bare = macro;
+    if (bare.startsWith(QLatin1Char('\'')))
+        bare.remove(0, 1);
+    if (bare.compare(QLatin1String("_WEBHELP_ON"), Qt::CaseInsensitive) == 0 ||
+        bare.compare(QLatin1String("_WEBHELP_OFF"), Qt::CaseInsensitive) == 0)
+        for (std::size_t flag : {0, 1, 2, 5, 8})
+            data.setFlag(flag, 1);
+    data.setFlag(4, 0);
+    services->PostCommand(&data, BuildResBufList(1000, macro, 5000));
+}
+
+// ---------------------------------------------------------------------------
+// The manager
 
 CKrUIImpl::CKrUIImpl() = default;
 
@@ -119,6 +157,17 @@ CKrUIRibbonHelpMenuItem* CKrUIImpl::CreateRibbonHelpMenuItem(const CKrString& ui
 }
 
 void CKrUIImpl::DeleteItem(CKrUIItem* item)
+{
+    delete item;
+}
+
+CKrUIMenuItem* CKrUIImpl::CreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
+                                         const CKrString& uid)
+{
+    return NewKrUIMenuItem(type, objectClass, secondKey, uid);
+}
+
+void CKrUIImpl::DeleteMenuItem(CKrUIMenuItem* item)
 {
     delete item;
 }

@@ -2,10 +2,11 @@
 // The UI manager: customization files, menus, toolbars and the ribbon.
 //
 // A first slice over the customization model: the factory of the model's
-// objects and the map of loaded groups, which the manager owns.
+// objects, the map of loaded groups, which the manager owns, and the
+// context that runs definitions.
 // TODO(uimanager): loading and saving the customization files, workspaces,
-// the UI reactors told about every object made and deleted, the context's
-// execution of definitions, and building menus and toolbars. What the
+// the UI reactors told about every object made and deleted, and building
+// menus and toolbars. What the
 // manager keeps besides is its state, the main-window layout records, the
 // toolbars registered with it and the ribbon bar with the classic menu bar
 // it replaced.
@@ -24,6 +25,21 @@ public:
 
 private:
     QByteArray m_geometry;
+};
+
+// The context every definition made without one gets: it posts the
+// definition's command macro to the active drawing.
+class CKrUIContextImpl : public CKrUIContext
+{
+public:
+    // Nothing for an obsolete definition, for one that needs a drawing
+    // while none is open, and for an empty macro. Otherwise the macro is
+    // posted as (1000, macro) with the parser flags: 0 and 1 from bit 1 of
+    // MENUECHO, 8 for "ID_DESELECTALL", 0, 1, 2, 5 and 8 for the web-help
+    // switches "_WEBHELP_ON" and "_WEBHELP_OFF" (one leading "'" aside).
+    // Embedded drawings are not served on this platform, so "ID_SAVE" and
+    // "ID_SAVEAS" never get the embedded file's name appended.
+    void Execute(CKrUIItemDefinition* definition) override;
 };
 
 class CKrUIImpl : public CKrUI
@@ -56,6 +72,9 @@ public:
     bool RemoveItemDefinition(CKrUIItemDefinition* definition) override;
     CKrUIRibbonHelpMenuItem* CreateRibbonHelpMenuItem(const CKrString& uid) override;
     void DeleteItem(CKrUIItem* item) override;
+    CKrUIMenuItem* CreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
+                                  const CKrString& uid) override;
+    void DeleteMenuItem(CKrUIMenuItem* item) override;
     CKrUIGroup* CreateGroup(const CKrString& name, const CKrString& fileName) override;
     CKrUIGroup* CreateRuntimeGroup(const CKrString& name) override;
     bool ImportLegacyMenuFile(CKrUIGroup* group, const CKrString& path) override;
@@ -73,8 +92,7 @@ private:
     void DeleteGroups();
 
     // The context every definition made without one gets.
-    // TODO(uimodel): it executes definitions (posts their command macros).
-    CKrUIContext m_context;
+    CKrUIContextImpl m_context;
     std::map<CKrString, CKrUIGroup*> m_groups;
     CKrUIGroup* m_mainGroup = nullptr;
     CKrUIGroup* m_runtimeGroup = nullptr;

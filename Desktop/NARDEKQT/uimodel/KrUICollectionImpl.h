@@ -49,7 +49,7 @@ public:
         m_items.append(item);
         return true;
     }
-    void Remove(Face* face) override { m_items.remove(static_cast<T*>(face)); }
+    bool Remove(Face* face) override { return m_items.remove(static_cast<T*>(face)); }
     unsigned GetCount() const override { return m_items.length(); }
     Face* GetAt(unsigned index) const override
     {

@@ -59,13 +59,20 @@ CKrUIGroupImpl::CKrUIGroupImpl(const CKrString& name, const CKrString& fileName)
 {
     m_id = KrUICreateUID();
     m_definitions.SetGroup(this);
+    m_menus.SetGroup(this);
+    m_menus.SetGroupOwned(true);
     m_ribbonHelpMenuItems.SetGroup(this);
+    m_contextMenus.SetGroup(this);
 }
 
 CKrUIGroupImpl::CKrUIGroupImpl()
 {
     m_id = KrUICreateUID();
     m_definitions.SetGroup(this);
+    m_menus.SetGroup(this);
+    m_menus.SetGroupOwned(true);
+    m_contextMenus.SetGroup(this);
+    m_contextMenus.SetGroupOwned(true);
 }
 
 CKrUIGroupImpl::~CKrUIGroupImpl()
@@ -107,14 +114,36 @@ void CKrUIGroupImpl::RemovePartialFile(const CKrString& fileName)
 
 void CKrUIGroupImpl::SetMenuAlias(const CKrString& alias, CKrUIMenuItem* menu)
 {
-    m_aliases[alias] = menu;
+    m_aliases[alias] = AliasEntry{menu, menu ? KrUIMenuItemImpl(menu)->GetLifeToken() : std::weak_ptr<void>()};
 }
 
 CKrUIMenuItem* CKrUIGroupImpl::FindMenuByAlias(const CKrString& alias) const
 {
     const int dot = alias.lastIndexOf(QLatin1Char('.'));
     const auto found = m_aliases.find(dot >= 0 ? CKrString(alias.mid(dot + 1)) : alias);
-    return found == m_aliases.end() ? nullptr : found->second;
+    if (found == m_aliases.end() || found->second.life.expired())
+        return nullptr;
+    return found->second.item;
+}
+
+CKrString CKrUIGroupImpl::FindShortcutKey(const CKrUIItemDefinition* definition, bool byId) const
+{
+    // TODO(uimodel): the accelerator collection (FindKeyByDefinition,
+    // FindKeyByDefinitionId) answers this; until then the shortcut keys'
+    // elements kept by the group are searched.
+    if (!definition)
+        return CKrString();
+    auto* self = const_cast<CKrUIGroupImpl*>(this);
+    for (const CKrXmlElement* shortcut : m_accelerators.Items()) {
+        if (shortcut->tagName() != QLatin1String("shortcut") || KrUIReadsObsolete(*shortcut))
+            continue;
+        const CKrString id(shortcut->attribute(QStringLiteral("definition_ref")));
+        const bool match = byId ? id.compare(definition->GetId(), Qt::CaseInsensitive) == 0 && !id.isEmpty()
+                                : KrUIResolveDefinitionRef(self, id) == definition;
+        if (match)
+            return CKrString(shortcut->attribute(QStringLiteral("accelerator")));
+    }
+    return CKrString();
 }
 
 CKrUIRibbonHelpMenuItem* CKrUIGroupImpl::CreateHelpMenuItem(const CKrString& commandId)
@@ -256,7 +285,7 @@ bool CKrUIGroupImpl::ReadSection(Section section, const CKrXmlElement* element, 
 {
     switch (section) {
     case kDefinitions: return !element || m_definitions.ReadXML(*element, merge);
-    case kMenus: return m_menus.ReadXML(element, merge);
+    case kMenus: return !element || m_menus.ReadXML(*element, this, merge);
     case kToolbars: return m_toolbars.ReadXML(element, merge);
     case kRibbonTabSelectors: return m_ribbonTabSelectors.ReadXML(element, merge);
     case kRibbon:
@@ -264,7 +293,7 @@ bool CKrUIGroupImpl::ReadSection(Section section, const CKrXmlElement* element, 
                m_ribbonQuickAccessBars.ReadXML(element, merge) &&
                m_ribbonSystemMenuItems.ReadXML(
                    element ? element->firstDescendant(QStringLiteral("systemmenu")) : nullptr, merge);
-    case kContextMenus: return m_contextMenus.ReadXML(element, merge);
+    case kContextMenus: return !element || m_contextMenus.ReadXML(*element, this, merge);
     case kDoubleClickActions: return m_doubleClickActions.ReadXML(element, merge);
     case kShortcutKeys: return m_accelerators.ReadXML(element, merge);
     case kMouseClicks:

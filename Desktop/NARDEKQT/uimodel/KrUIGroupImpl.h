@@ -17,6 +17,8 @@
 // parse, kept for the user; ".error.1", ".error.2" ... when that is taken).
 #include "KrUIInterimSections.h"
 #include "KrUIItemDefinitionImpl.h"
+#include "KrUIMenuItemImpl.h"
+#include <memory>
 #include <map>
 
 class CKrXmlElement;
@@ -65,6 +67,9 @@ public:
     const CKrString& GetFileName() const override { return m_fileName; }
     bool IsMainGroup() const override { return m_main; }
     CKrUIItemDefinitionCollection* GetItemDefinitions() override { return &m_definitions; }
+    CKrUIMenuItemCollection* GetMenus() override { return &m_menus; }
+    CKrUIMenuItemCollection* GetContextMenus() override { return &m_contextMenus; }
+    CKrString FindShortcutKey(const CKrUIItemDefinition* definition, bool byId) const override;
     CKrUIRibbonHelpMenuItemCollection* GetRibbonHelpMenuItems() override { return &m_ribbonHelpMenuItems; }
     CKrUIItemDefinition* GetMiddleButtonDoubleClickAction() const override { return m_middleButtonAction; }
     void SetMiddleButtonDoubleClickAction(CKrUIItemDefinition* definition) override;
@@ -87,6 +92,8 @@ public:
     bool SaveXMLFile(const CKrString& path) override;
 
     CKrUIItemDefinitionCollectionImpl& Definitions() { return m_definitions; }
+    CKrUIMenuItemCollectionImpl& Menus() { return m_menus; }
+    CKrUIMenuItemCollectionImpl& ContextMenus() { return m_contextMenus; }
     // A new help-menu entry with the definition of the command id that the
     // UI manager finds in any group (none for an empty or unknown id).
     CKrUIRibbonHelpMenuItem* CreateHelpMenuItem(const CKrString& commandId);
@@ -122,7 +129,7 @@ private:
 
     OdArray<CKrString> m_partialFiles;
     CKrUIItemDefinitionCollectionImpl m_definitions;
-    CKrUIOpaqueSection m_menus;
+    CKrUIMenuItemCollectionImpl m_menus;
     CKrUIOpaqueSection m_toolbars;
     CKrUIOpaqueSection m_ribbonTabs{QStringLiteral("ribbontab")};
     CKrUIOpaqueSection m_ribbonPanels{QStringLiteral("ribbonpanel")};
@@ -130,7 +137,7 @@ private:
     CKrUIOpaqueSection m_ribbonSystemMenuItems{QStringLiteral("systemmenuitem")};
     CKrUIRibbonHelpMenuItemCollectionImpl m_ribbonHelpMenuItems;
     CKrUIOpaqueSection m_ribbonTabSelectors{QStringLiteral("ribbontabselector")};
-    CKrUIOpaqueSection m_contextMenus;
+    CKrUIMenuItemCollectionImpl m_contextMenus;
     CKrUIOpaqueSection m_doubleClickActions;
     CKrUIOpaqueSection m_mouseButtons[4];
     CKrUIOpaqueSection m_accelerators;
@@ -143,7 +150,13 @@ private:
     CKrString m_id;
     CKrString m_fileName;
     CKrString m_sourcePath;
-    std::map<CKrString, CKrUIMenuItem*> m_aliases;
+    // Alias -> menu item; an entry whose item was destroyed finds nothing.
+    struct AliasEntry
+    {
+        CKrUIMenuItem* item;
+        std::weak_ptr<void> life;
+    };
+    std::map<CKrString, AliasEntry> m_aliases;
     bool m_main = false;
     bool m_runtime = false;
     // A file that failed to load and could not be moved aside: nothing is

@@ -2,7 +2,7 @@
 // What a group keeps of the item kinds that are not modelled yet: their
 // section elements' items as opaque copies, written back unchanged, so
 // that a group file survives a load and a save whole.
-// TODO(uimodel): menus, toolbars, context menus, double-click actions,
+// TODO(uimodel): toolbars, double-click actions,
 // shortcut keys, mouse and tablet buttons, tablet menus, temporary override
 // keys and image menus replace their opaque sections with their
 // collections.
@@ -28,6 +28,14 @@ public:
     // Appends copies of the items kept.
     void WriteXML(CKrXmlElement& section) const;
     void Clear() { m_items.clear(); }
+    // The items kept, in order.
+    std::vector<const CKrXmlElement*> Items() const
+    {
+        std::vector<const CKrXmlElement*> items;
+        for (const auto& item : m_items)
+            items.push_back(item.get());
+        return items;
+    }
     int GetCount() const { return int(m_items.size()); }
 
 private:

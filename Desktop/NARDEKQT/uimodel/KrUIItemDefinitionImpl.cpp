@@ -70,8 +70,18 @@ void CKrUIItemDefinitionImpl::SetName(const CKrString& name)
     emit NameChanged(name);
 }
 
+void CKrUIItemDefinitionImpl::SetLiveCommand(const CKrString& command)
+{
+    if (!m_live)
+        m_savedCommand = m_command;
+    m_live = true;
+    m_command = command;
+}
+
 void CKrUIItemDefinitionImpl::SetCommand(const CKrString& command)
 {
+    m_live = false;
+    m_savedCommand.clear();
     m_command = command;
     int end = m_command.size();
     while (end > 0 && m_command.at(end - 1).isSpace())
@@ -120,6 +130,21 @@ void CKrUIItemDefinitionImpl::SetLightIcon(const CKrString& name, const CKrStrin
     m_lightIconName = name;
 }
 
+bool CKrUIItemDefinitionImpl::RequiresDocument() const
+{
+    static const char* const withoutDocument[] = {
+        "ID_OPEN",  "ID_NEW",       "ID_RNEW", "ID_RECOVER",      "ID_HELP",          "ID_ONLINEHELP",       "ID_TOOLBAR",
+        "ID_CLOUDSTORAGE", "ID_ABOUT", "ID_QUIT", "ID_REPORTBUG", "ID_RECENT_FILES", "ID_RECOVERY_MANAGER", "ID_WEBHELP"};
+    for (const char* id : withoutDocument)
+        if (m_id == QLatin1String(id))
+            return false;
+    // Programs add their definitions to the runtime group; those may run
+    // without a drawing.
+    CKrUI* ui = KrUIManager();
+    CKrUIGroup* runtime = ui ? ui->GetRuntimeGroup() : nullptr;
+    return !(runtime && (GetGroup() == runtime || runtime->GetItemDefinitions()->Contains(this)));
+}
+
 CKrString CKrUIItemDefinitionImpl::GetIconResource() const
 {
     if (!m_iconResource.isEmpty() || !GetGroup())
@@ -131,7 +156,7 @@ CKrString CKrUIItemDefinitionImpl::GetIconResource() const
 void CKrUIItemDefinitionImpl::CopyFrom(const CKrUIItemDefinitionImpl& other)
 {
     m_name = other.m_name;
-    m_command = other.m_command;
+    m_command = other.GetSavedCommand();
     m_description = other.m_description;
     m_iconResource = other.m_iconResource;
     m_darkIconName = other.m_darkIconName;
@@ -157,10 +182,10 @@ bool CKrUIItemDefinitionImpl::WriteXML(CKrXmlElement& parent)
         return false;
     CKrXmlElement& element = parent.appendElement(QStringLiteral("definition"));
     if (m_id == QLatin1String("action_Repeat"))
-        m_command.clear();
+        SetCommand(CKrString());
     element.setAttribute(kDefinitionId, m_id);
     element.setAttribute(kDefinitionName, m_name);
-    element.setAttribute(kDefinitionCommand, m_command);
+    element.setAttribute(kDefinitionCommand, GetSavedCommand());
     element.setAttribute(kDefinitionIconResource, m_iconResource);
     element.setAttribute(kDefinitionIconName, m_iconName);
     element.setAttribute(kDefinitionSmallIconName, m_smallIconName);
@@ -195,7 +220,7 @@ void CKrUIItemDefinitionImpl::ApplyChanges(const CKrXmlElement& changed)
 bool CKrUIItemDefinitionImpl::WriteChanges(CKrXmlElement& changed, const CKrUIItemDefinitionImpl& base)
 {
     if (m_id == QLatin1String("action_Repeat"))
-        m_command.clear();
+        SetCommand(CKrString());
     bool any = false;
     const auto text = [&](const QString& name, const CKrString& mine, const CKrString& theirs) {
         if (mine != theirs) {
@@ -212,7 +237,7 @@ bool CKrUIItemDefinitionImpl::WriteChanges(CKrXmlElement& changed, const CKrUIIt
         }
     };
     text(kDefinitionName, m_name, base.m_name);
-    text(kDefinitionCommand, m_command, base.m_command);
+    text(kDefinitionCommand, GetSavedCommand(), base.GetSavedCommand());
     text(kDefinitionIconResource, m_iconResource, base.m_iconResource);
     icon(kDefinitionIconName, m_iconName, base.m_iconName);
     icon(kDefinitionSmallIconName, m_smallIconName, base.m_smallIconName);

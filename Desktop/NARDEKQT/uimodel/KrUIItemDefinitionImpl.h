@@ -25,6 +25,12 @@ public:
     void SetName(const CKrString& name) override;
     const CKrString& GetCommand() const override { return m_command; }
     void SetCommand(const CKrString& command) override;
+    // The command that running the definition posts until the next
+    // SetCommand, as given (trailing blanks kept); the definition's element
+    // and records keep the command it had before.
+    void SetLiveCommand(const CKrString& command);
+    // The command the definition's element and records hold.
+    const CKrString& GetSavedCommand() const { return m_live ? m_savedCommand : m_command; }
     const QIcon& GetIcon(int size) const override;
     const QIcon& GetDarkIcon(int size) const override;
     const QIcon& GetLightIcon(int size) const override;
@@ -35,6 +41,7 @@ public:
     const CKrString& GetDescription() const override { return m_description; }
     void SetDescription(const CKrString& description) override { m_description = description; }
     int GetUseCount() const override { return m_useCount; }
+    bool RequiresDocument() const override;
 
     // One more / one fewer item refers to the definition. Nothing deletes a
     // definition when the count reaches 0.
@@ -89,6 +96,8 @@ private:
     CKrString m_name;
     CKrUIContext* m_context;
     CKrString m_command;
+    CKrString m_savedCommand;
+    bool m_live = false;
     CKrString m_iconResource;
     CKrString m_iconName;
     CKrString m_smallIconName;

@@ -13,6 +13,10 @@ CKrUIGroup* NewKrUIGroup();
 // A definition of the id with the context; a runtime definition is never
 // saved, and no collection deletes it.
 CKrUIItemDefinition* NewKrUIItemDefinition(const CKrString& id, CKrUIContext* context, bool runtime = false);
+// A menu item of the type with its keys and UID (a context menu of a type
+// other than 0 made without UID gets a new one).
+CKrUIMenuItem* NewKrUIMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
+                               const CKrString& uid);
 // An entry of the ribbon's help menu.
 CKrUIRibbonHelpMenuItem* NewKrUIRibbonHelpMenuItem(const CKrString& uid);
 

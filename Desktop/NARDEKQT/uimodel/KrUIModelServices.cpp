@@ -57,6 +57,22 @@ void KrUIDeleteItem(CKrUIItem* item)
         delete item;
 }
 
+CKrUIMenuItem* KrUICreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
+                                  const CKrString& uid)
+{
+    if (CKrUI* ui = KrUIManager())
+        return ui->CreateMenuItem(type, objectClass, secondKey, uid);
+    return NewKrUIMenuItem(type, objectClass, secondKey, uid);
+}
+
+void KrUIDeleteMenuItem(CKrUIMenuItem* item)
+{
+    if (CKrUI* ui = KrUIManager())
+        ui->DeleteMenuItem(item);
+    else
+        delete item;
+}
+
 int KrUIDebugMode()
 {
     CKrSystemServices* services = GetKrSystemServices();

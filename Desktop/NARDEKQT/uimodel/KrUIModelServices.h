@@ -25,6 +25,11 @@ CKrUIItemDefinition* KrUICreateItemDefinition(const CKrString& id, CKrUIContext*
 void KrUIDeleteItemDefinition(CKrUIItemDefinition* definition);
 // Destroys an item through the UI manager (directly without one).
 void KrUIDeleteItem(CKrUIItem* item);
+// A menu item made and destroyed by the UI manager; without one by the
+// model itself.
+CKrUIMenuItem* KrUICreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
+                                  const CKrString& uid);
+void KrUIDeleteMenuItem(CKrUIMenuItem* item);
 
 // DEBUGMODE, 0 without host services.
 int KrUIDebugMode();

@@ -26,9 +26,10 @@
 //   bool Ordered() const;                       ordered kinds know "moved"
 //   CKrString Key(const T&) const;              the item's key
 //   const CKrUIItemDefinition* Definition(const T&) const;  or null
-//   T* Make(const CKrXmlElement& element, const CKrString& uid);
-//         a new item of the group read from its element (ordered kinds get
-//         the record's "UID"), or null
+//   T* Make(const CKrXmlElement* element, const CKrString& uid);
+//         a new item of the group read from the record's first child
+//         element (null when the record has none; ordered kinds get the
+//         record's "UID"), or null for none
 //   bool Add(T*);                               unordered kinds: the
 //                                               collection's Add
 //   void Remove(T*);                            the collection's Remove
@@ -95,9 +96,7 @@ void KrUIApplyOverrides(const CKrXmlElement& section, OdArray<T*>& items, Kind& 
     };
     for (const CKrXmlElement* record : section.childElements(QStringLiteral("added"))) {
         const CKrXmlElement* element = record->firstChildElement();
-        if (!element)
-            continue;
-        T* item = kind.Make(*element, kind.Ordered() ? CKrString(record->attribute(QStringLiteral("UID"))) : CKrString());
+        T* item = kind.Make(element, kind.Ordered() ? CKrString(record->attribute(QStringLiteral("UID"))) : CKrString());
         if (!item)
             continue;
         if (!kind.Ordered()) {

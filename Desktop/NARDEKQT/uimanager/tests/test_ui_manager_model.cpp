@@ -1,29 +1,59 @@
 // The UI manager's factory of the customization model's objects and its
 // map of loaded groups.
+#include "KrDocumentManagerStub.h"
+#include "KrDocumentStub.h"
+#include "KrHostAppServicesImpl.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
 #include "KrUIImpl.h"
+#include "OdSmartPtr.h"
 #include <QRegularExpression>
 #include <doctest/doctest.h>
 #include <memory>
 
 namespace {
+class UIHost : public CKrHostAppServicesImpl
+{
+public:
+    OdInt16 getMENUECHO() const override { return menuEcho; }
+    OdInt16 menuEcho = 0;
+};
+
 class UIServices : public CKrSystemServicesStub
 {
 public:
     CKrUI* GetUI() override { return ui; }
+    CKrHostAppServices* GetHostAppServices() const override { return host; }
+    CKrDocumentManager& GetDocumentManager() override { return documents; }
+    // Each post as "flags: type value|type value".
+    void PostCommand(const CKrExpressionParserData* data, const OdResBufPtr& chain) override
+    {
+        QStringList set;
+        for (size_t i = 0; data && i < data->flags.size(); ++i)
+            if (data->flags[i])
+                set << QString::number(i);
+        QStringList buffers;
+        for (OdResBufPtr rb = chain; rb; rb = rb->next())
+            buffers << QStringLiteral("%1 %2").arg(rb->restype()).arg(QString(rb->getString()));
+        posted << set.join(QLatin1Char(',')) + QStringLiteral(": ") + buffers.join(QLatin1Char('|'));
+    }
     CKrUI* ui = nullptr;
+    CKrHostAppServices* host = nullptr;
+    CKrDocumentManagerStub documents;
+    QStringList posted;
 };
 
 // Registers the manager with services of its own while it lives.
 struct ManagerWorld
 {
     CKrUIImpl ui;
+    OdStaticRxObject<UIHost> host;
     UIServices services;
     CKrSystemServices* previous = GetKrSystemServices();
     ManagerWorld()
     {
         services.ui = &ui;
+        services.host = &host;
         SetKrSystemServices(&services);
     }
     ~ManagerWorld()
@@ -47,7 +77,9 @@ TEST_CASE("the UI manager makes UIDs, definitions and groups")
     CHECK(plain->GetId() == QStringLiteral("ID_A"));
     CHECK(plain->GetContext() != nullptr);
     CHECK_FALSE(plain->IsRuntime());
-    CKrUIContext own;
+    struct : CKrUIContext {
+        void Execute(CKrUIItemDefinition*) override {}
+    } own;
     CKrUIItemDefinition* runtime = ui.CreateRuntimeItemDefinition(CKrString("ID_R"), &own);
     CHECK(runtime->IsRuntime());
     CHECK(runtime->GetContext() == &own);
@@ -115,4 +147,55 @@ TEST_CASE("the UI manager finds its groups by name ignoring case, by id exactly,
     CHECK(custom->Rename(CKrString("Mine")));
     CHECK(ui.GetGroup(CKrString("mine")) == custom);
     CHECK(ui.GetGroup(CKrString("Custom")) == nullptr);
+}
+
+TEST_CASE("the manager's context posts a definition's macro with the posting flags")
+{
+    ManagerWorld world;
+    CKrUIGroup* group = world.ui.CreateGroup(CKrString("Main"), CKrString());
+    REQUIRE(world.ui.AddGroup(group));
+    const auto run = [&](const char* id, const char* command) {
+        CKrUIItemDefinition* definition = world.ui.CreateItemDefinition(CKrString(id));
+        definition->SetCommand(CKrString(command));
+        group->GetItemDefinitions()->Add(definition);
+        world.services.posted.clear();
+        definition->GetContext()->Execute(definition);
+        return world.services.posted;
+    };
+
+    // Without a document only what runs without one posts.
+    CHECK(run("ID_OPEN", "^C^C_OPEN") == QStringList({": 1000 ^C^C_OPEN"}));
+    CHECK(run("ID_LINE", "^C^C_LINE").isEmpty());
+
+    world.services.documents.document = std::make_shared<CKrDocumentStub>();
+    struct Case
+    {
+        const char* id;
+        const char* command;
+        int menuEcho;
+        const char* posted;
+    };
+    const Case cases[] = {
+        {"ID_CIRCLE", "^C^C_CIRCLE", 0, ": 1000 ^C^C_CIRCLE"},
+        {"ID_ARC", "^C^C_ARC", 2, "0,1: 1000 ^C^C_ARC"},
+        {"ID_ARC2", "^C^C_ARC", 1, ": 1000 ^C^C_ARC"},
+        {"ID_DESELECTALL", "^C^C_AI_DESELECT", 0, "8: 1000 ^C^C_AI_DESELECT"},
+        {"ID_WEBHELP_SWITCH", "'_webhelp_on", 0, "0,1,2,5,8: 1000 '_webhelp_on"},
+        {"ID_WEBHELP_OFF", "_WEBHELP_OFF", 0, "0,1,2,5,8: 1000 _WEBHELP_OFF"},
+        {"ID_WEBHELP_TWICE", "''_WEBHELP_OFF", 0, ": 1000 ''_WEBHELP_OFF"},
+        {"ID_NOTHING", "", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.id);
+        world.host.menuEcho = OdInt16(c.menuEcho);
+        CHECK(run(c.id, c.command) == (c.posted ? QStringList(QLatin1String(c.posted)) : QStringList()));
+    }
+
+    CKrUIItemDefinition* old = world.ui.CreateItemDefinition(CKrString("ID_OLD"));
+    old->SetCommand(CKrString("^C^C_OLD"));
+    old->SetObsolete(true);
+    world.services.posted.clear();
+    old->GetContext()->Execute(old);
+    CHECK(world.services.posted.isEmpty());
+    world.ui.DeleteItemDefinition(old);
 }

@@ -5,8 +5,11 @@
 // services (the case's DEBUGMODE and COLORTHEME), a colour theme, a recorded
 // warning box and a current profile with support folders and aliases, and
 // an icon handler that records every request. A scope registers them all.
+#include "KrCommandsHistory.h"
+#include "KrDocumentStub.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrIconHandler.h"
+#include "KrPreferencesImpl.h"
 #include "KrProfileStubs.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
@@ -19,6 +22,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <doctest/doctest.h>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -29,8 +33,27 @@ class UIModelTestHost : public CKrHostAppServicesImpl
 public:
     OdInt32 getDEBUGMODE() const override { return debugMode; }
     OdInt16 getCOLORTHEME() const override { return colorTheme; }
+    OdInt16 getMENUECHO() const override { return menuEcho; }
+    OdString getREFEDITNAME() const override { return refEditName; }
+    OdString getBEDITNAME() const override { return blockEditName; }
+    bool getSDI() const override { return sdi; }
     OdInt32 debugMode = 0;
     OdInt16 colorTheme = 1;
+    OdInt16 menuEcho = 0;
+    OdString refEditName;
+    OdString blockEditName;
+    bool sdi = false;
+};
+
+// A context that records the ids of the definitions it is asked to run.
+class UIModelRecordingContext : public CKrUIContext
+{
+public:
+    void Execute(CKrUIItemDefinition* definition) override
+    {
+        executed << (definition ? QString(definition->GetId()) : QString());
+    }
+    QStringList executed;
 };
 
 class UIModelRecordingUI : public CKrUIStub
@@ -75,6 +98,21 @@ public:
         calls << QStringLiteral("DeleteItem ") + (item ? QString(item->GetUID()) : QString());
         delete item;
     }
+    // Menu items are counted apart from `calls` (every menu section makes
+    // many).
+    CKrUIMenuItem* CreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
+                                  const CKrString& uid) override
+    {
+        ++menuItemsMade;
+        return NewKrUIMenuItem(type, objectClass, secondKey, uid);
+    }
+    void DeleteMenuItem(CKrUIMenuItem* item) override
+    {
+        if (item)
+            ++menuItemsDeleted;
+        delete item;
+    }
+    CKrUIGroup* GetRuntimeGroup() const override { return runtimeGroup; }
     bool ImportLegacyMenuFile(CKrUIGroup* group, const CKrString& path) override
     {
         calls << QStringLiteral("ImportLegacyMenuFile ") + path;
@@ -120,11 +158,16 @@ public:
     }
 
     QStringList calls;
+    int menuItemsMade = 0;
+    int menuItemsDeleted = 0;
+    CKrUIGroup* runtimeGroup = nullptr;
     std::vector<CKrUIGroup*> groups;
     std::function<bool(CKrUIGroup*, const CKrString&)> importer;
 
+    // The context of definitions made without one.
+    UIModelRecordingContext context_;
+
 private:
-    CKrUIContext context_;
     std::map<int, CKrUIGroup*> byOrder;
 };
 
@@ -149,10 +192,26 @@ public:
     KrPathList support;
 };
 
+// A recent-file list in list order.
+class UIModelRecentFiles : public CKrRecentFiles
+{
+public:
+    void Clear() override { files.clear(); }
+    void AddFile(const CKrString& path) override { files.insert(files.begin(), path); }
+    void RemoveFile(const CKrString& path) override { files.erase(std::remove(files.begin(), files.end(), path), files.end()); }
+    std::vector<CKrString> GetFiles() const override { return files; }
+    std::vector<CKrString> GetAllFiles() const override { return files; }
+    std::vector<CKrString> files;
+};
+
 class UIModelTestProfile : public CKrProfileStub
 {
 public:
     CKrSystemFiles* GetSystemFiles() override { return &files; }
+    CKrRecentFiles* GetRecentFiles() override { return &recent; }
+    CKrPreferences& GetPreferences() override { return preferences; }
+    UIModelRecentFiles recent;
+    CKrPreferencesImpl preferences;
     // The alias table's answer, else the text unchanged.
     CKrString ResolveAlias(const CKrString& text) const override
     {
@@ -170,9 +229,108 @@ public:
     CKrProfile* profile = nullptr;
 };
 
+// An open document of the cases: a drawing (or none), an id and a command
+// history.
+class UIModelDocument : public CKrDocumentStub
+{
+public:
+    OdDbDatabasePtr GetDatabase() const override { return database; }
+    OdInt16 GetDocumentId() const override { return id; }
+    CKrCommandsHistory* GetCommandsHistory() const override { return &history; }
+
+    OdDbDatabasePtr database;
+    OdInt16 id = 1;
+    mutable CKrCommandsHistory history;
+};
+
+// The open documents of the cases, in order, and the active one.
+class UIModelDocuments : public CKrDocumentManager
+{
+public:
+    CKrDocument* OpenDocument(const CKrString& name, const CKrString&) override
+    {
+        opened << name;
+        return nullptr;
+    }
+    CKrDocument* OpenDocument(const CKrString& name, QWidget*, const CKrOpenOptions&, const CKrString&) override
+    {
+        opened << name;
+        return nullptr;
+    }
+    CKrDocument* NewDocument(const CKrString&) override { return nullptr; }
+    void CloseDocument(CKrDocument*) override {}
+    void CloseAllDocuments() override {}
+    CKrDocument* GetActiveDocument() const override { return active; }
+    void SetActiveDocument(CKrDocument* document) override { active = document; }
+    int GetDocumentCount() const override { return int(documents.size()); }
+    CKrDocument* GetDocument(int index) const override
+    {
+        return index >= 0 && size_t(index) < documents.size() ? documents[size_t(index)].get() : nullptr;
+    }
+    bool IsOpenDocument(const CKrDocument* document) const override
+    {
+        for (const auto& open : documents)
+            if (open.get() == document)
+                return true;
+        return false;
+    }
+    CKrDocument* FindDocumentByHandle(const OdDbDatabase*) const override { return nullptr; }
+    std::shared_ptr<CKrDocument> GetDocumentRef(const CKrDocument*) const override { return nullptr; }
+    std::shared_ptr<CKrDocument> GetActiveDocumentRef() const override { return nullptr; }
+    void UpdateAllDocuments() override {}
+    void CheckAndReportXrefFileNotFound(OdDbDatabase*) override {}
+    void QueueInput(CKrDocument*, const CKrCommandExpressionPtr&) override {}
+    void AddReactor(CKrDocumentManagerReactor*) override {}
+    void RemoveReactor(CKrDocumentManagerReactor*) override {}
+    bool HasReactor(CKrDocumentManagerReactor*) const override { return false; }
+
+    // A new open document (the active one when it is the first).
+    UIModelDocument* add(const OdDbDatabasePtr& database = OdDbDatabasePtr(), OdInt16 id = 1)
+    {
+        auto document = std::make_shared<UIModelDocument>();
+        document->database = database;
+        document->id = id;
+        documents.push_back(document);
+        if (!active)
+            active = document.get();
+        return document.get();
+    }
+
+    std::vector<std::shared_ptr<UIModelDocument>> documents;
+    CKrDocument* active = nullptr;
+    QStringList opened;
+};
+
+// A result-buffer chain as text: "type value" per buffer, joined by "|".
+inline QString chainText(const OdResBufPtr& chain)
+{
+    QStringList parts;
+    for (OdResBufPtr rb = chain; rb; rb = rb->next())
+        parts << (rb->hasValue() ? QStringLiteral("%1 %2").arg(rb->restype()).arg(QString(rb->getString()))
+                                 : QString::number(rb->restype()));
+    return parts.join(QLatin1Char('|'));
+}
+
+// The set flags of parser data as text ("0,1,8").
+inline QString flagsText(const CKrExpressionParserData& data)
+{
+    QStringList set;
+    for (size_t i = 0; i < data.flags.size(); ++i)
+        if (data.flags[i])
+            set << QString::number(i);
+    return set.join(QLatin1Char(','));
+}
+
 class UIModelServices : public CKrSystemServicesStub
 {
 public:
+    // A posted or sent command: its chain and parser flags as text.
+    struct Command
+    {
+        QString chain;
+        QString flags;
+    };
+
     struct Alert
     {
         QString text;
@@ -181,6 +339,17 @@ public:
     };
 
     CKrUI* GetUI() override { return ui; }
+    CKrDocumentManager& GetDocumentManager() override { return documents; }
+    CKrMainFrame* GetMainFrame() const override { return frame; }
+    void PostCommand(const CKrExpressionParserData* data, const OdResBufPtr& chain) override
+    {
+        posted.push_back(Command{chainText(chain), data ? flagsText(*data) : QString()});
+    }
+    OdResBufPtr SendStringToActiveDocument(const CKrExpressionParserData* data, const OdResBufPtr& chain) override
+    {
+        sent.push_back(Command{chainText(chain), data ? flagsText(*data) : QString()});
+        return OdResBufPtr();
+    }
     CKrHostAppServices* GetHostAppServices() const override { return host; }
     CKrProfileManager& GetProfileManager() override { return profiles; }
     int GetColorTheme() const override { return theme; }
@@ -192,6 +361,10 @@ public:
 
     CKrUI* ui = nullptr;
     CKrHostAppServices* host = nullptr;
+    CKrMainFrame* frame = nullptr;
+    UIModelDocuments documents;
+    std::vector<Command> posted;
+    std::vector<Command> sent;
     UIModelTestProfiles profiles;
     int theme = 0;
     std::vector<Alert> alerts;

@@ -21,8 +21,8 @@ TEST_CASE("a group's id, partial files, aliases and middle-button action")
     one->RemovePartialFile(CKrString("part.xml"));
     CHECK(one->GetPartialFiles() == OdArray<CKrString>{CKrString("Part.xml")});
 
-    char menu = 0;
-    CKrUIMenuItem* pop1 = reinterpret_cast<CKrUIMenuItem*>(&menu);
+    std::unique_ptr<CKrUIMenuItem> menu(NewKrUIMenuItem(0, CKrString(), CKrString(), CKrString()));
+    CKrUIMenuItem* pop1 = menu.get();
     one->SetMenuAlias(CKrString("POP1"), pop1);
     CHECK(one->FindMenuByAlias(CKrString("GRP.POP1")) == pop1);
     CHECK(one->FindMenuByAlias(CKrString("POP1")) == pop1);

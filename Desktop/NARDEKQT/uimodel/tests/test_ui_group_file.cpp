@@ -60,8 +60,9 @@ const QByteArray kRich = R"(<?xml version="1.0" encoding="UTF-8"?>
     </definitions>
     <middle_button_double_click_action id="id_line"/>
     <menus>
-      <menuitem uid="PMI1" name="File" definition_ref=""><menuitem uid="PMI2" definition_ref="ID_LINE"/><!-- a note --></menuitem>
+      <menu UID="PMI1" name="File" definition_ref=""><menu UID="PMI2" definition_ref="ID_LINE"/></menu>
     </menus>
+    <toolbars><toolbar uid="T1"><!-- a note --></toolbar></toolbars>
     <ribbon>
       <ribbontab UID="ID_T" title="Home"/>
       <ribbonpanel UID="P1"><row/></ribbonpanel>
@@ -154,7 +155,7 @@ TEST_CASE("a group file loads into a new group and saves to the same bytes")
         "smallIconName=\"\" darkIconName=\"\" lightIconName=\"\" description=\"\"/>")));
     CHECK(text.contains(QStringLiteral("description=\"Zeichnet &lt;Linien&gt; &amp; mehr\"")));
     CHECK(text.contains(QStringLiteral("<middle_button_double_click_action id=\"ID_LINE\"/>")));
-    CHECK(text.contains(QStringLiteral("            <menuitem uid=\"PMI2\" definition_ref=\"ID_LINE\"/>\n")));
+    CHECK(text.contains(QStringLiteral("                <menu UID=\"PMI2\" name=\"\" definition_ref=\"ID_LINE\"/>\n")));
     CHECK(text.contains(QStringLiteral("<!-- a note -->")));
     // The ribbon in file order: panels, tabs, quick access bars, system menu.
     const int panel = text.indexOf(QStringLiteral("<ribbonpanel")), tab = text.indexOf(QStringLiteral("<ribbontab "));

@@ -33,9 +33,9 @@ struct OrderedKind
     bool Ordered() const { return true; }
     CKrString Key(const Item& i) const { return i.GetUID(); }
     const CKrUIItemDefinition* Definition(const Item& i) const { return i.GetDefinition(); }
-    Item* Make(const CKrXmlElement& element, const CKrString& uid)
+    Item* Make(const CKrXmlElement* element, const CKrString& uid)
     {
-        return element.tagName() == QLatin1String("entry") ? new Item(uid) : nullptr;
+        return element && element->tagName() == QLatin1String("entry") ? new Item(uid) : nullptr;
     }
     bool Add(Item* i)
     {

@@ -1,0 +1,478 @@
+#include "KrUIMenuBuilder.h"
+#include "KrActiveDocument.h"
+#include "KrCloudBrowser.h"
+#include "KrCommandsHistory.h"
+#include "KrDatabase.h"
+#include "KrDimBoundingBoxes.h"
+#include "KrDocumentManager.h"
+#include "KrDocumentSelection.h"
+#include "KrFileData.h"
+#include "KrProductStyle.h"
+#include "KrProfileManager.h"
+#include "KrResources.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include "KrUI.h"
+#include "KrUIActions.h"
+#include "KrUIItemDefinitionImpl.h"
+#include "KrUIMenuActions.h"
+#include "KrUIMenuItemImpl.h"
+#include "KrUIMenuServices.h"
+#include "KrUIModelServices.h"
+#include "KrUnitsFormatter.h"
+#include "KrUtils.h"
+#include "KrVariableSources.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QKeySequence>
+#include <QMetaProperty>
+#include <QPainter>
+#include <QStyle>
+#include <algorithm>
+#include <memory>
+
+namespace {
+QString menuText(const char* text)
+{
+    return QCoreApplication::translate("CKrUIMenuItemImpl", text);
+}
+
+// A menu label: evaluated, then split into its text and prefix.
+struct Label
+{
+    CKrString text;
+    bool disabled = false;
+    bool checked = false;
+};
+
+Label evaluatedLabel(const CKrString& name)
+{
+    // TODO(commandline): the DIESEL evaluator (mode 1, for the active
+    // document) evaluates the label first; until it exists the label is
+    // taken as written.
+    Label label;
+    ParseMenuLabelPrefix(name, label.text, label.disabled, label.checked);
+    return label;
+}
+
+// Every property that QMenu itself declares takes the value of a new menu.
+void resetMenu(QMenu* menu)
+{
+    const QMenu fresh;
+    const QMetaObject& meta = QMenu::staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        if (property.isWritable())
+            property.write(menu, property.read(&fresh));
+    }
+}
+
+// The checked icon of a menu entry: the icon framed by an outline in the
+// theme's text colour.
+QIcon framedIcon(const QIcon& icon, const QMenu* menu)
+{
+    const int size = menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu);
+    const QPixmap pixmap = icon.pixmap(size, QIcon::Normal, QIcon::Off);
+    const qreal ratio = pixmap.devicePixelRatio();
+    const int width = qRound(pixmap.width() / ratio);
+    const int height = qRound(pixmap.height() / ratio);
+    QPixmap framed(width + 6, height + 6);
+    framed.fill(Qt::transparent);
+    {
+        QPainter painter(&framed);
+        painter.setPen(KrProductStyle::GetQuorelColor(KrUIColorTheme() >= 3 ? 7 : 8));
+        painter.drawRect(QRect(QPoint(0, 0), QPoint(width + 4, height + 4)));
+    }
+    framed.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&framed);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QPointF(3.0, 3.0), pixmap);
+    }
+    QIcon result;
+    result.addPixmap(framed, QIcon::Normal, QIcon::Off);
+    return result;
+}
+
+bool runsWithoutDocument(CKrUIMenuItemImpl& popup)
+{
+    for (CKrUIMenuItemImpl* child : popup.Children().Items())
+        if (child->GetDefinition() && !child->GetDefinition()->RequiresDocument())
+            return true;
+    return false;
+}
+
+// Whether the selection holds a multiline text with a field on its text.
+bool selectionHasTextField(CKrDocument* document)
+{
+    for (const OdDbObjectId& id : KrSelectedObjects(document)) {
+        OdDbObjectPtr object = id.openObject();
+        if (!OdDbMText::cast(object.get()))
+            continue;
+        OdDbObjectPtr extension = object->extensionDictionary().openObject();
+        const OdDbDictionary* dictionary = OdDbDictionary::cast(extension.get());
+        OdDbObjectPtr fields = dictionary ? dictionary->getAt(OdString("ACAD_FIELD")).openObject() : OdDbObjectPtr();
+        const OdDbDictionary* fieldDictionary = OdDbDictionary::cast(fields.get());
+        if (fieldDictionary && !fieldDictionary->getAt(OdString("TEXT")).isNull())
+            return true;
+    }
+    return false;
+}
+
+void addRepeatEntry(CKrUIMenuItemImpl& item, QMenu* menu)
+{
+    CKrUIItemDefinition* definition = item.GetDefinition();
+    CKrDocument* document = ACTIVE_DOCUMENT();
+    CKrCommandsHistory* history = document ? document->GetCommandsHistory() : nullptr;
+    // Peeked, so that the command line's browsing position stays.
+    QString name = history ? QString(history->PeekLastCommand()) : QString();
+    QAction* action = KrUICreateMenuAction(definition, &item);
+    QString text;
+    if (name.isEmpty()) {
+        name = QStringLiteral("_HELP");
+        text = name;
+    } else {
+        name = name.toUpper();
+        text = menuText("Repeat ") + name;
+    }
+    action->setText(text);
+    // The entry runs the command; the customization keeps the command it
+    // was loaded with.
+    KrUIDefinitionImpl(definition)->SetLiveCommand(CKrString(name + QLatin1Char(' ')));
+    menu->addAction(action);
+}
+
+void addToolbarToggle(CKrUIMenuItemImpl& item, QMenu* menu)
+{
+    CKrUIItemDefinition* definition = item.GetDefinition();
+    auto* action = new CKrToolbarAction(item.GetName(), menu);
+    action->setToolTip(definition->GetDescription());
+    action->setStatusTip(definition->GetDescription());
+    action->setCheckable(true);
+    // TODO(uimodel): with the toolbar items, the runtime group's first
+    // toolbar checks the entry when the toolbar registry shows it, and with
+    // no document open the entry is connected to OnTriggered. The runtime
+    // group has no toolbar until then: the entry stays unchecked and inert.
+    menu->addAction(action);
+}
+
+void addPaletteEntry(CKrUIMenuItemImpl& item, QMenu* menu, const char* palette)
+{
+    CKrUIItemDefinition* definition = item.GetDefinition();
+    auto* action = new CKrPaletteAction(CKrString(QLatin1String(palette)), item.GetName(), definition->GetDescription());
+    action->setParent(menu);
+    menu->addAction(action);
+}
+
+// The special entries (exact ids); true when the item was one.
+bool addSpecialEntry(CKrUIMenuItemImpl& item, QMenu* menu)
+{
+    const QString id = item.GetDefinition()->GetId();
+    if (id == QLatin1String("menu_MOD")) {
+        AddWindowList(&item, menu);
+    } else if (id == QLatin1String("menu_MRU")) {
+        AddRecentFileList(&item, menu);
+    } else if (id == QLatin1String("ID_REPEAT")) {
+        addRepeatEntry(item, menu);
+    } else if (id == QLatin1String("ID_TOOLBAR")) {
+        addToolbarToggle(item, menu);
+    } else if (id == QLatin1String("ID_CLOUDSTORAGE")) {
+        addPaletteEntry(item, menu, "Cloud Storage");
+    } else if (id == QLatin1String("ID_RECOVERY_MANAGER_VIEW")) {
+        addPaletteEntry(item, menu, "DrawingRecoveryManager");
+    } else if (id == QLatin1String("ID_NEWS_PALETTE_VIEW")) {
+        const CKrResources& resources = KrResourcesOrDefault();
+        if (resources.InternetAccessAllowed() && !resources.NewsPageAddress().isEmpty())
+            addPaletteEntry(item, menu, "News");
+    } else if (id == QLatin1String("ID_SSM_PALETTE_VIEW")) {
+        addPaletteEntry(item, menu, "Sheet Set Manager");
+    } else if (id == QLatin1String("ID_ONLINE_HELP_PALETTE_VIEW")) {
+        const CKrResources& resources = KrResourcesOrDefault();
+        if (resources.InternetAccessAllowed() && !resources.OnlineHelpPageAddress().isEmpty())
+            addPaletteEntry(item, menu, "Online Help");
+    } else if (id == QLatin1String("menu_MTW")) {
+        AddPaletteList(&item, menu);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool addPopup(CKrUIMenuItemImpl& item, QMenu* menu)
+{
+    auto* submenu = qobject_cast<QMenu*>(item.GetLiveMenu());
+    if (submenu) {
+        submenu->clear();
+        resetMenu(submenu);
+    } else {
+        submenu = new CKrMenuImpl(&item, menu, 0);
+        item.SetLiveMenu(submenu);
+    }
+    menu->addMenu(submenu);
+    if (CKrUIItemDefinition* definition = item.GetDefinition())
+        submenu->setIcon(definition->GetIcon(CKrUtils::GetToolbarsIconSize()));
+    const Label label = evaluatedLabel(item.GetName());
+    submenu->setTitle(label.text);
+    if (label.disabled && (ACTIVE_DOCUMENT() || !runsWithoutDocument(item)))
+        submenu->setEnabled(false);
+    return true;
+}
+
+void addCommandEntry(CKrUIMenuItemImpl& item, QMenu* menu)
+{
+    CKrUIItemDefinition* definition = item.GetDefinition();
+    const QString id = definition->GetId();
+    CKrDocument* document = ACTIVE_DOCUMENT();
+    QAction* action = KrUICreateMenuAction(definition, &item);
+
+    if (id.startsWith(QLatin1String("ID_BIM_SECTION_")) &&
+        (id == QLatin1String("ID_BIM_SECTION_PLAN") || id == QLatin1String("ID_BIM_SECTION_SECTION") ||
+         id == QLatin1String("ID_BIM_SECTION_ELEVATION") || id == QLatin1String("ID_BIM_SECTION_DETAIL")))
+        action->setEnabled(item.GetEnabledState());
+    // The last-used dimension styles show the style's name that the state
+    // rules gave the action; the item's own name stays as loaded.
+    CKrString label = item.GetName();
+    const bool lastUsedStyle = id.size() == 20 && id.startsWith(QLatin1String("ID_LASTUSEDDIMSTYLE")) &&
+                               id.at(19) >= QLatin1Char('1') && id.at(19) <= QLatin1Char('5');
+    if (lastUsedStyle) {
+        label = CKrString(action->text());
+    } else if (id == QLatin1String("ID_FIELD_UPDATE")) {
+        action->setVisible(document && document->GetCommandContext() && selectionHasTextField(document));
+    }
+
+    const Label parsed = evaluatedLabel(label);
+    QString text = parsed.text;
+    const CKrString shortcut = GetShortcutText(&item);
+    if (!shortcut.isEmpty())
+        text += QLatin1Char('\t') + QString(shortcut);
+    action->setText(text);
+    if (parsed.disabled || (definition->RequiresDocument() && !document))
+        action->setEnabled(false);
+    if (parsed.checked) {
+        item.SetCheckMark(true);
+        if (action->icon().isNull()) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        } else {
+            action->setIcon(framedIcon(action->icon(), menu));
+        }
+    }
+    menu->addAction(action);
+
+    if (id == QLatin1String("ID_AUTOARRANGE") && item.GetUID() == QLatin1String("PMI_AUTOARRANGECM") &&
+        action->isVisible()) {
+        int boxes = 0;
+        const CKrDimBoundingBoxes* service = GetKrDimBoundingBoxes();
+        for (const OdDbObjectId& object : KrSelectedObjects(document))
+            if (service && service->IsBoundingBox(object) && ++boxes == 2)
+                break;
+        if (boxes < 2)
+            action->setVisible(false);
+    }
+}
+
+// A result buffer of an input value as text, in the drawing's units.
+QString inputText(const OdResBufPtr& value, OdDbDatabase* database)
+{
+    if (!value)
+        return QString();
+    OdStaticRxObject<CKrUnitsFormatter> formatter;
+    formatter.SetKrDatabase(dynamic_cast<CKrDatabase*>(database));
+    switch (value->restype()) {
+    case 5001:
+    case 40: return QString(formatter.FormatDistance(value->getDouble()));
+    case 5004: return QString(formatter.FormatAngle(value->getDouble()));
+    case 5003:
+    case 5010: return QString::number(value->getInt32());
+    case 5002:
+    case 5009:
+    case 10: {
+        const OdGePoint3d point = value->getPoint3d();
+        return QStringLiteral("%1,%2,%3")
+            .arg(QString(formatter.FormatDistance(point.x)), QString(formatter.FormatDistance(point.y)),
+                 QString(formatter.FormatDistance(point.z)));
+    }
+    default: return QString(value->getString());
+    }
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The submenu
+
+CKrMenuImpl::CKrMenuImpl(CKrUIMenuItem* item, QWidget* parent, int kind) : QMenu(parent), m_item(item), m_kind(kind)
+{
+    connect(this, &QMenu::aboutToShow, this, &CKrMenuImpl::Rebuild);
+}
+
+void CKrMenuImpl::Rebuild()
+{
+    clear();
+    if (!m_item)
+        return;
+    CKrUIMenuItemCollection* children = m_item->GetItems();
+    const bool recentInput = m_recentInput && (m_kind == 2 || m_kind == 3 || m_kind == 4 || m_kind == 6);
+    bool inputAdded = false;
+    for (unsigned i = 0; i < children->GetCount(); ++i) {
+        CKrUIMenuItem* child = children->GetAt(i);
+        if (child->IsObsolete())
+            continue;
+        if (recentInput && !inputAdded && child->IsSeparator()) {
+            AddRecentInputMenu(menuText("Recent Input"), this);
+            inputAdded = true;
+        }
+        AddToMenu(child, this);
+    }
+    if (recentInput && !inputAdded)
+        AddRecentInputMenu(menuText("Recent Input"), this);
+}
+
+// ---------------------------------------------------------------------------
+// One item
+
+bool AddToMenu(CKrUIMenuItem* face, QMenu* menu)
+{
+    if (!face || !menu || face->IsObsolete())
+        return false;
+    CKrUIMenuItemImpl& item = *KrUIMenuItemImpl(face);
+    if (!item.IsEmpty())
+        return addPopup(item, menu);
+    if (item.IsSeparator()) {
+        menu->addSeparator();
+        return true;
+    }
+    if (!item.GetDefinition())
+        return false;
+    if (!addSpecialEntry(item, menu))
+        addCommandEntry(item, menu);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Lists
+
+void AddWindowList(CKrUIMenuItem* /*item*/, QMenu* menu)
+{
+    menu->addSeparator();
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrDocumentManager* documents = services ? &services->GetDocumentManager() : nullptr;
+    const int count = documents ? documents->GetDocumentCount() : 0;
+    if (count == 0) {
+        menu->addSeparator();
+        return;
+    }
+    CKrDocument* active = documents->GetActiveDocument();
+    for (int n = 1; n <= count; ++n) {
+        CKrDocument* document = documents->GetDocument(n - 1);
+        OdDbDatabasePtr database = document ? document->GetDatabase() : OdDbDatabasePtr();
+        if (!database)
+            return;
+        const auto* drawing = dynamic_cast<const CKrDatabase*>(database.get());
+        const CKrFileData* file = drawing ? drawing->GetFileData() : nullptr;
+        QString text = QString::asprintf("&%i ", n) + QString(file ? file->GetFileName() : document->GetFileName());
+        if (file && file->IsReadOnly())
+            text += menuText(" - Read Only");
+        auto* action = new CKrOpenedDocumentAction(text, menu, document);
+        action->setToolTip(QCoreApplication::translate("CKrOpenedDocumentAction", "Activate this window"));
+        if (document == active) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        menu->addAction(action);
+    }
+    menu->addSeparator();
+}
+
+void AddRecentFileList(CKrUIMenuItem* /*item*/, QMenu* menu)
+{
+    CKrRecentFiles* files = KrUIRecentFiles();
+    const std::vector<CKrString> list = files ? files->GetFiles() : std::vector<CKrString>();
+    menu->addSeparator();
+    const QString prefix = KrCommonFile::IItem::GetCloudIdPrefix();
+    bool cloud = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const QString path = list[i];
+        const QString number = i == 9 ? QStringLiteral("1&0 ") : QString::asprintf("&%i ", int(i + 1));
+        QString shown = path;
+        if (!prefix.isEmpty() && path.startsWith(prefix)) {
+            if (!cloud)
+                menu->addSeparator();
+            cloud = true;
+            shown.remove(prefix);
+            shown.remove(0, shown.indexOf(QDir::separator()) + 1);
+        }
+        auto* action = new CKrRecentFileOpenAction(number + shown, menu, CKrString(path));
+        action->setToolTip(QCoreApplication::translate("CKrRecentFileOpenAction", "Open this drawing"));
+        action->setIcon(QIcon(cloud ? QStringLiteral(":/images/svg_icons/dark/cloudFile.svg")
+                                    : QStringLiteral(":/images/svg_icons/dark/localFile.svg")));
+        menu->addAction(action);
+    }
+    menu->addSeparator();
+}
+
+void AddPaletteList(CKrUIMenuItem* /*item*/, QMenu* menu)
+{
+    CKrMainWindowState* window = GetKrMainWindowState();
+    if (!window)
+        return;
+    std::vector<QDockWidget*> docks;
+    for (CKrDockWidget* dock : window->GetDockWidgets())
+        docks.push_back(dock ? qobject_cast<QDockWidget*>(dock->GetDockWidget()) : nullptr);
+    // By title; a dock without widget never goes before another.
+    std::stable_sort(docks.begin(), docks.end(), [](const QDockWidget* a, const QDockWidget* b) {
+        if (!a || !b)
+            return a && !b;
+        return a->windowTitle() < b->windowTitle();
+    });
+    for (QDockWidget* dock : docks)
+        if (dock)
+            menu->addAction(dock->toggleViewAction());
+}
+
+void AddRecentInputMenu(const QString& title, QMenu* menu)
+{
+    CKrDocument* document = ACTIVE_DOCUMENT();
+    CKrCommandsHistory* history = document ? document->GetCommandsHistory() : nullptr;
+    if (!history)
+        return;
+    const OdDbDatabasePtr database = document->GetDatabase();
+    QStringList values;
+    for (int read = 0; read < 10; ++read) {
+        OdResBufPtr value;
+        const QString text = history->GetPreviousValue(value, 0) ? inputText(value, database.get()) : QString();
+        if (read == 0 && text.isEmpty())
+            break;
+        if (!text.isEmpty() && !values.contains(text))
+            values << text;
+    }
+    // Reading stepped back through the values: the next opening lists them
+    // from the most recent one again.
+    history->ResetValueCursor();
+    if (values.isEmpty())
+        return;
+    QMenu* submenu = menu->addMenu(title);
+    for (const QString& value : values)
+        submenu->addAction(new CKrRecentInputAction(value, submenu, CKrString(value)));
+}
+
+CKrString GetShortcutText(CKrUIMenuItem* item)
+{
+    CKrUIItemDefinition* definition = item ? item->GetDefinition() : nullptr;
+    CKrUI* ui = KrUIManager();
+    if (!definition || !ui)
+        return CKrString();
+    CKrString key;
+    if (ACTIVE_DOCUMENT()) {
+        std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(ui->GetGroups());
+        for (; groups && !groups->IsDone() && key.isEmpty(); groups->Next())
+            key = groups->Current()->FindShortcutKey(definition, false);
+    } else if (CKrUIGroup* main = ui->GetGroup(CKrString(QStringLiteral("MAIN")))) {
+        key = main->FindShortcutKey(definition, true);
+    }
+    if (key.isEmpty())
+        return CKrString();
+    return CKrString(QKeySequence(key, QKeySequence::NativeText).toString(QKeySequence::NativeText));
+}
