@@ -93,9 +93,9 @@ struct OdGsCacheModel::EntryTable
 {
     static constexpr size_t kChunk = 4096;
     std::vector<std::unique_ptr<OdGsEntry[]>> chunks;
-    std::vector<OdDbStub*> keys;        // by entry number; null: free
-    std::vector<std::uint32_t> freed;   // entry numbers free for reuse
-    std::vector<std::uint32_t> places;   // entry number + 1, 0 empty; a power of two long
+    std::vector<OdDbStub*> keys;       // by entry number; null: free
+    std::vector<std::uint32_t> freed;  // entry numbers free for reuse
+    std::vector<std::uint32_t> places; // entry number + 1, 0 empty; a power of two long
     size_t count = 0;
 
     OdGsEntry& at(std::uint32_t index) { return chunks[index / kChunk][index % kChunk]; }
@@ -135,7 +135,8 @@ struct OdGsCacheModel::EntryTable
             places[p] = std::uint32_t(i + 1);
         }
     }
-    void reserve(size_t entries)
+    // Places for that many entries, at most half full.
+    void grow(size_t entries)
     {
         size_t size = 16;
         while (size < entries * 2)
@@ -143,10 +144,15 @@ struct OdGsCacheModel::EntryTable
         if (size > places.size())
             rehash(size);
     }
+    void reserve(size_t entries)
+    {
+        grow(entries);
+        keys.reserve(entries);
+    }
     // A new, empty entry for an id that has none.
     OdGsEntry& insert(OdDbStub* id)
     {
-        reserve(count + 1);
+        grow(count + 1);
         const size_t slot = slotOf(id);
         std::uint32_t index;
         if (!freed.empty()) {

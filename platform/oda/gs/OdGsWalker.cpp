@@ -325,8 +325,10 @@ bool OdGsWalker::layerHides(OdDbStub* layer, const Context& ctx, bool frozenOnly
 void OdGsWalker::walkBlock(OdDbStub* blockId, OdGsSink& sink, int first, int count)
 {
     const std::vector<OdDbStub*> ids = blockEntities(blockId);
+    // Room for the block's entities (most have entries after a first walk:
+    // a second one reserves nothing more).
     if (m_settings.recordMissing)
-        m_model.reserve(size_t(m_model.numEntries()) + ids.size());
+        m_model.reserve(std::max(size_t(m_model.numEntries()), ids.size()));
     const bool paper = blockId && blockId == m_paperSpace;
     const Context root;
     const int begin = std::max(0, first);
