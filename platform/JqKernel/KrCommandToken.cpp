@@ -1,13 +1,93 @@
 #include "KrCommandToken.h"
+#include "KrMachineSettings.h"
+#include "KrSystemServices.h"
 #include "OdDbDatabase.h"
 #include "OdSysVarDict.h"
 #include <QCoreApplication>
+#include <QStringList>
+#include <type_traits>
+#include <variant>
 
 // Registered by the kit's start with the program's other run-time classes.
 KR_RX_DEFINE_MEMBERS(CKrCommandContext, OdEdCommandContext, OdString("JqKernel"))
 
 namespace {
-// Asks for a new value of a system variable and sets it; Enter keeps it.
+QString tokenTr(const char* text)
+{
+    return QCoreApplication::translate("CKrCommandToken", text);
+}
+
+// A variable's value as the command line shows it.
+QString shownValue(const OdResBuf& value)
+{
+    return std::visit(
+        [](const auto& v) -> QString {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, OdString>)
+                return v;
+            else if constexpr (std::is_same_v<V, bool>)
+                return v ? QStringLiteral("1") : QStringLiteral("0");
+            else if constexpr (std::is_same_v<V, double>)
+                return QString::number(v, 'g', 12);
+            else if constexpr (std::is_integral_v<V>)
+                return QString::number(qlonglong(v));
+            else if constexpr (std::is_same_v<V, OdGePoint3d>)
+                return QStringLiteral("%1,%2,%3")
+                    .arg(QString::number(v.x, 'g', 12), QString::number(v.y, 'g', 12), QString::number(v.z, 'g', 12));
+            else if constexpr (std::is_same_v<V, OdGePoint2d>)
+                return QStringLiteral("%1,%2").arg(QString::number(v.x, 'g', 12), QString::number(v.y, 'g', 12));
+            else
+                return QString();
+        },
+        value.value());
+}
+
+// The typed text as a value of the kind the variable holds; null when it
+// is none.
+OdResBufPtr typedValue(const QString& text, const OdResBuf& current)
+{
+    OdResBufPtr value = OdResBuf::newRb(current.restype());
+    bool ok = false;
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, OdString> || std::is_same_v<V, std::monostate>) {
+                value->setString(OdString(text));
+                ok = true;
+            } else if constexpr (std::is_same_v<V, double>) {
+                const double d = text.toDouble(&ok);
+                value->setDouble(d);
+            } else if constexpr (std::is_same_v<V, OdGePoint3d> || std::is_same_v<V, OdGePoint2d>) {
+                const QStringList parts = text.split(QLatin1Char(','));
+                double c[3] = {0, 0, 0};
+                ok = parts.size() == 2 || parts.size() == 3;
+                for (int i = 0; ok && i < parts.size(); ++i)
+                    c[i] = parts[i].trimmed().toDouble(&ok);
+                if constexpr (std::is_same_v<V, OdGePoint2d>)
+                    value->setPoint2d(OdGePoint2d(c[0], c[1]));
+                else
+                    value->setPoint3d(OdGePoint3d(c[0], c[1], c[2]));
+            } else if constexpr (std::is_same_v<V, bool> || std::is_integral_v<V>) {
+                const qlonglong n = text.toLongLong(&ok);
+                if constexpr (std::is_same_v<V, bool> || sizeof(V) <= 2)
+                    ok = ok && n >= -32768 && n <= 32767;
+                else if constexpr (sizeof(V) == 4)
+                    ok = ok && n >= -2147483648LL && n <= 2147483647LL;
+                if constexpr (std::is_same_v<V, bool>)
+                    value->setInt16(OdInt16(n));
+                else
+                    value->setValue(V(n));
+            }
+        },
+        current.value());
+    return ok ? value : OdResBufPtr();
+}
+
+// Shows a system variable's value and asks for a new one; Enter keeps it.
+// A read-only variable shows its value and says so, with no question. A
+// guarded one (a security setting, read-only by name) is changed only after
+// the user confirmed the change in a question that no script or program can
+// answer, inside the logged change scope of the security settings.
 class CKrSetVarCommand : public OdEdCommand
 {
 public:
@@ -25,38 +105,61 @@ public:
             throw OdError(eNotApplicable, OdString("No variable command for %1").arg(m_name));
         auto* db = dynamic_cast<OdDbDatabase*>(ctx->baseDatabase());
         const OdResBufPtr current = info->getValue(db);
-        const QString shown = current->restype() == kRtString ? current->getString()
-                              : current->restype() == kRtReal ? QString::number(current->getDouble())
-                                                               : QString::number(current->getInt64());
-        const OdResBufPtr answer = io->GetString(CKrString(
-            QCoreApplication::translate("CKrCommandToken", "Enter new value for %1 <%2>: ").arg(m_name, shown)));
+        const QString shown = current ? shownValue(*current) : QString();
+        if (info->isReadOnly() && !info->m_guarded) {
+            // Texts in quotes, numbers and points as they are.
+            const bool text = current && std::holds_alternative<OdString>(current->value());
+            io->Write(CKrString(tokenTr("\n%1 = %2 (read only)")
+                                    .arg(m_name, text ? QLatin1Char('"') + shown + QLatin1Char('"') : shown)));
+            return;
+        }
+        const OdResBufPtr answer =
+            io->GetString(CKrString(tokenTr("Enter new value for %1 <%2>: ").arg(m_name, shown)));
         if (answer->restype() == kRtCancel)
             throw OdEdCancel();
         if (answer->restype() != kRtString || answer->getString().isEmpty())
             return;
         const QString text = answer->getString();
-        OdResBufPtr value = OdResBuf::newRb(current->restype());
-        bool ok = true;
-        switch (current->restype()) {
-        case kRtString:
-            value->setString(OdString(text));
-            break;
-        case kRtReal:
-            value->setDouble(text.toDouble(&ok));
-            break;
-        case kRtShort:
-            value->setInt16(OdInt16(text.toShort(&ok)));
-            break;
-        default:
-            value->setInt32(OdInt32(text.toInt(&ok)));
-            break;
+        const OdResBufPtr value = current ? typedValue(text, *current) : OdResBufPtr();
+        if (!value) {
+            io->Write(CKrString(tokenTr("\nCannot set %1 to that value.").arg(m_name)));
+            return;
         }
-        if (!ok)
-            throw OdError(eInvalidInput, OdString("%1 is not a value for %2").arg(text, m_name));
-        info->setValue(db, value.get());
+        try {
+            if (info->m_guarded)
+                setGuarded(*io, *info, db, *value, text);
+            else
+                info->setValue(db, value.get());
+        } catch (const OdError& error) {
+            if (error.code() != eInvalidSysvarValue && error.code() != eInvalidInput)
+                throw;
+            io->Write(CKrString(tokenTr("\nCannot set %1 to that value.").arg(m_name)));
+        }
     }
 
 private:
+    void setGuarded(CKrUserIO& io, const OdSysVarInfo& info, OdDbDatabase* db, const OdResBuf& value,
+                    const QString& text)
+    {
+        constexpr unsigned kYesNoWarningSecondDefault = 0x4 | 0x30 | 0x100;
+        constexpr int kYes = 6;
+        CKrSystemServices* services = GetKrSystemServices();
+        const QString question =
+            tokenTr("%1 decides which program files velmc loads or fetches, for every user of this machine. "
+                    "Change %1 to \"%2\"?")
+                .arg(m_name, text);
+        if (!services ||
+            services->ShowAlert(CKrString(question), CKrString(tokenTr("Security setting")),
+                                kYesNoWarningSecondDefault) != kYes) {
+            CKrSecuritySettingsChange::Log(CKrString(m_name), CKrString(text),
+                                           CKrString(QStringLiteral("refused: not confirmed")));
+            io.Write(CKrString(tokenTr("\n%1 is unchanged.").arg(m_name)));
+            return;
+        }
+        const CKrSecuritySettingsChange change(CKrString(QStringLiteral("the command line")));
+        info.m_setter(db, &value);
+    }
+
     OdString m_name;
 };
 

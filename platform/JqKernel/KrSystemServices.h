@@ -132,7 +132,8 @@ public:
     virtual void WriteToCommandWindow(const CKrString& text, CKrDocument* document, bool message) = 0;
     virtual void AddOutputListener(CKrOutputListener* listener) = 0;
     virtual void RemoveOutputListener(CKrOutputListener* listener) = 0;
-    // Windows-style flags (low four bits buttons, next four icon) and answers.
+    // Windows-style flags (low four bits buttons, next four icon, 0x100 the
+    // second button the default) and answers.
     virtual int ShowAlert(const CKrString& text, const CKrString& title, unsigned flags) = 0;
     virtual OdResBufPtr SendStringToExecute(CKrDocument* document, const CKrExpressionParserData* data,
                                             const OdResBufPtr& chain) = 0;

@@ -1,8 +1,10 @@
 #pragma once
 // Test support: cases that would disturb the running application (its
-// drawing kit, registered classes, hooks or event loop) run only in a
-// folder's own test runner and are registered as skipped inside velmc's
-// /ut run.
+// drawing kit, registered classes, hooks or event loop), or whose premise
+// the running application does not meet, run only in a folder's own test
+// runner and are registered as skipped inside velmc's /ut run, with their
+// reason as the case's description (the run lists the skipped cases and
+// their reasons at its end).
 #include <cstring>
 #include <doctest/doctest.h>
 #include <unistd.h>
@@ -19,5 +21,28 @@ inline bool KrInsideApplication()
     return std::strcmp(slash ? slash + 1 : path, "velmc") == 0;
 }
 
-// Decorator of such cases.
-inline const auto kKrRunnerOnly = doctest::skip(KrInsideApplication());
+// Decorator of such a case: skipped inside velmc for the reason given.
+//   TEST_CASE("…" * KrRunnerOnly("the running program keeps its own …"))
+struct KrRunnerOnly
+{
+    explicit constexpr KrRunnerOnly(const char* why) : reason(why) {}
+    const char* reason;
+    void fill(doctest::detail::TestCase& state) const
+    {
+        if (KrInsideApplication()) {
+            state.m_skip = true;
+            state.m_description = reason;
+        }
+    }
+    void fill(doctest::detail::TestSuite& state) const
+    {
+        if (KrInsideApplication()) {
+            state.m_skip = true;
+            state.m_description = reason;
+        }
+    }
+};
+
+// The common reason.
+inline const KrRunnerOnly kKrRunnerOnly{
+    "it changes what the running program relies on (its drawing kit, registered classes, hooks or event loop)"};

@@ -1,10 +1,8 @@
 #include "KrSaveLog.h"
-#include <QLoggingCategory>
+#include "KrLogger.h"
 #include <QMutex>
 
 namespace {
-Q_LOGGING_CATEGORY(lcSave, "velmc.save")
-
 QMutex g_saveLogMutex;
 std::function<void(const CKrString&)>& sink()
 {
@@ -23,7 +21,7 @@ void KrSaveLog::Write(const CKrString& line)
     if (taker)
         taker(line);
     else
-        qCInfo(lcSave).noquote() << line;
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "KrSaveLog::Write", 0, 0, line);
 }
 
 std::function<void(const CKrString&)> KrSaveLog::SetSink(std::function<void(const CKrString&)> taker)

@@ -1,6 +1,6 @@
 #pragma once
 // The save log of the command library: one line per step of a drawing
-// save, written to the program's log under the category "velmc.save".
+// save or read, each a record of the system log (vc_system_logfile.log).
 // A test may take the lines instead.
 #include "KrString.h"
 #include <functional>

@@ -1,8 +1,10 @@
 #include "OdSysVarDict.h"
 #include "KrHostVariableTable.h"
 #include "OdDbDatabase.h"
+#include "OdDbHeaderVariables.h"
 #include "OdDbDictionary.h"
 #include "OdDbHostAppServices2.h"
+#include <cmath>
 #include <typeinfo>
 
 ODKIT_DEFINE_MEMBERS(OdSysVarDictionary, OdRxDictionary, nullptr)
@@ -130,6 +132,44 @@ const char* const kKitHeaderVariables[] = {
     "VSSHADOWS", "VSSILHEDGES", "VSSILHWIDTH", "NAVVCUBEDISPLAY", "DEFAULTLIGHTING", "DEFAULTLIGHTINGTYPE", "CGEOCS",
     "STUDENTDRAWING", "MENUNAME", "RE_INIT", "ORTHOMODE"};
 
+// The ranges of those that are whole numbers of a few values: a value
+// outside is refused as the drawing's own header refuses it.
+struct KitRange
+{
+    const char* name;
+    int low, high;
+};
+const KitRange kKitHeaderRanges[] = {
+    {"GRIDMODE", 0, 1},          {"SNAPMODE", 0, 1},           {"SNAPSTYL", 0, 1},
+    {"UCSFOLLOW", 0, 1},         {"UCSVP", 0, 1},              {"VSBACKGROUNDS", 0, 1},
+    {"VSEDGEJITTER", -3, 3},     {"VSEDGELEX", -100, 100},     {"VSEDGES", 0, 2},
+    {"VSEDGESMOOTH", 0, 180},    {"VSFACECOLORMODE", 0, 3},    {"VSFACEHIGHLIGHT", -100, 100},
+    {"VSFACESTYLE", 0, 2},       {"VSHALOGAP", 0, 100},        {"VSINTERSECTIONEDGES", 0, 1},
+    {"VSINTERSECTIONLTYPE", 1, 11}, {"VSISOONTOP", 0, 1},      {"VSLIGHTINGQUALITY", 0, 2},
+    {"VSMATERIALMODE", 0, 2},    {"VSOCCLUDEDEDGES", 0, 1},    {"VSOCCLUDEDLTYPE", 1, 11},
+    {"VSSHADOWS", 0, 2},         {"VSSILHEDGES", 0, 1},        {"VSSILHWIDTH", 1, 25},
+    {"NAVVCUBEDISPLAY", 0, 3},   {"DEFAULTLIGHTING", 0, 1},    {"DEFAULTLIGHTINGTYPE", 0, 1},
+};
+
+const KitRange* kitRangeOf(const OdString& name)
+{
+    for (const KitRange& range : kKitHeaderRanges)
+        if (name == QLatin1String(range.name))
+            return &range;
+    return nullptr;
+}
+
+void checkKitRange(const KitRange& range, const OdString& name, const OdResBuf* value)
+{
+    const OdResBuf::Value& held = value->value();
+    const bool number = std::holds_alternative<bool>(held) || std::holds_alternative<OdInt8>(held) ||
+                        std::holds_alternative<OdInt16>(held) || std::holds_alternative<OdInt32>(held) ||
+                        std::holds_alternative<OdInt64>(held) || std::holds_alternative<double>(held);
+    const double v = number ? value->getDouble() : 0.0;
+    if (!number || v != std::floor(v) || v < range.low || v > range.high)
+        throw OdError_InvalidSysvarValue(name);
+}
+
 OdDbDatabase& kitDatabase(OdDbDatabase* db, const OdString& name)
 {
     if (!db)
@@ -195,13 +235,35 @@ void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary)
                 });
             continue;
         }
+        const KitRange* range = kitRangeOf(name);
         put(
             name,
             [name](OdDbDatabase* db) {
                 OdDbDatabase& d = kitDatabase(db, name);
                 return d.hasHeaderVar(name) ? d.headerVar(name) : OdResBuf::newRb(kRtNone);
             },
-            [name](OdDbDatabase* db, const OdResBuf* value) { kitDatabase(db, name).setHeaderVar(name, value); });
+            [name, range](OdDbDatabase* db, const OdResBuf* value) {
+                OdDbDatabase& d = kitDatabase(db, name);
+                if (range && value)
+                    checkKitRange(*range, name, value);
+                d.setHeaderVar(name, value);
+            });
+    }
+    // Every other variable of a drawing file's header, with its type and
+    // the checks of the format (OdDbHeaderVariables.h).
+    int count = 0;
+    const OdDbHeaderVariable* rows = odDbHeaderVariables(count);
+    for (int i = 0; i < count; ++i) {
+        const OdDbHeaderVariable* row = rows + i;
+        const OdString name(row->name);
+        OdSysVarInfo::Setter setter;
+        if (qstrcmp(row->check, "readonly") != 0)
+            setter = [row, name](OdDbDatabase* db, const OdResBuf* value) {
+                odDbSetHeaderVariable(kitDatabase(db, name), *row, value);
+            };
+        put(
+            name, [row, name](OdDbDatabase* db) { return odDbHeaderVariableValue(kitDatabase(db, name), *row); },
+            std::move(setter));
     }
     // The kit's host settings: its own (not virtual) accessors of the base.
 #define OD_KIT_HOST_ENTRY(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS)                                        \

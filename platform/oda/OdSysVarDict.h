@@ -25,12 +25,17 @@ public:
     Mapper m_mapper;
     OdString m_name;
     bool m_readOnly = false;
+    // Read-only by name, yet its setter is kept: for the one caller that
+    // changes it on purpose after asking the user (the program's variable
+    // command for its guarded settings). setValue refuses it like any
+    // read-only entry.
+    bool m_guarded = false;
     QVariant m_data; // free for the installer
 
     static OdSmartPtr<OdSysVarInfo> createObject(const OdString& name, Getter getter, Setter setter = Setter(),
                                                  bool readOnly = false);
     // An entry without a setter is read-only as well.
-    bool isReadOnly() const { return m_readOnly || !m_setter; }
+    bool isReadOnly() const { return m_readOnly || m_guarded || !m_setter; }
     // Throws OdError(eNotApplicable) without a getter.
     OdResBufPtr getValue(OdDbDatabase* db) const;
     // Throws OdError(eNotApplicable) for a read-only entry.
@@ -89,11 +94,15 @@ OdSysVarDictionaryPtr odSysVarDictionary();
 // the drawing variables that it keeps in the drawing header (the 70 that
 // the program replaces, with GRIDMODE and SNAPMODE, and ORTHOMODE) and
 // RE_INIT, each reading and writing the header value of the database it is
-// given (an unset value reads as an empty buffer); MENUNAME, read as
-// OdDbDatabase::getMENUNAME and written as text to the header's MENU; and
-// the 15 settings that the kit's host services keep, read and
-// written through the database's host services (none: OdError
-// eNoDatabase). An entry already under one of these names is left alone.
+// given (an unset value reads as an empty buffer; those of a few whole
+// values, such as VSSILHWIDTH 1 to 25, refuse others with
+// OdError_InvalidSysvarValue); MENUNAME, read as OdDbDatabase::getMENUNAME
+// and written as text to the header's MENU; the 15 settings that the kit's
+// host services keep, read and written through the database's host
+// services (none: OdError eNoDatabase); and every other header variable of
+// a drawing file (OdDbHeaderVariables.h: LTSCALE, CLAYER, DIMSCALE, …),
+// each with its type, its check and its value for a header that lacks it.
+// An entry already under one of these names is left alone.
 void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary);
 
 // The kit's mapping of a value that names an item of a dictionary (a

@@ -3,6 +3,7 @@
 #include "KrProcessTestKit.h"
 #include "KrWinIpc.h"
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <csignal>
 #include <doctest/doctest.h>
 
@@ -36,17 +37,20 @@ bool sendCommand(const QString& appData, const QString& text, quint64 tag = 1)
     bytes.append('\0');
     return KrWin::SendCopyDataTimeout(window, tag, bytes, 5000);
 }
+// Lets the named process take commands through its channel.
+void enableChannel(const Folders& folders, const QString& name)
+{
+    QDir().mkpath(folders.appData(name));
+    QFile settings(folders.appData(name) + QStringLiteral("/debug_settings.ini"));
+    REQUIRE(settings.open(QIODevice::WriteOnly));
+    settings.write("commandchannel=1\n");
+}
 } // namespace
 
 TEST_CASE("an enabled command channel runs a command sent by the same user")
 {
     Folders folders;
-    {
-        QDir().mkpath(folders.appData(QStringLiteral("a")));
-        QFile settings(folders.appData(QStringLiteral("a")) + QStringLiteral("/debug_settings.ini"));
-        REQUIRE(settings.open(QIODevice::WriteOnly));
-        settings.write("commandchannel=1\n");
-    }
+    enableChannel(folders, QStringLiteral("a"));
     Velmc velmc(folders, QStringLiteral("a"), {});
     REQUIRE(velmc.started());
     REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
@@ -68,4 +72,57 @@ TEST_CASE("an enabled command channel runs a command sent by the same user")
     CHECK(log.contains(QStringLiteral("Command channel: FOO")));
     CHECK_FALSE(log.contains(QStringLiteral("Command channel: BAR")));
     CHECK_FALSE(folders.sessionFile(QStringLiteral("a"), QStringLiteral("history.txt")).contains(QStringLiteral("BAR")));
+}
+
+TEST_CASE("a drawing opened at the start is a log record; its header variables are asked for and set by name, "
+          "read-only ones shown")
+{
+    Folders folders;
+    enableChannel(folders, QStringLiteral("a"));
+    const QString drawing = folders.path(QStringLiteral("site.dxf"));
+    {
+        QFile file(drawing);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1032\n9\n$LTSCALE\n40\n3.0\n0\nENDSEC\n"
+                   "0\nSECTION\n2\nENTITIES\n"
+                   "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+                   "0\nLINE\n8\n0\n10\n1\n20\n1\n30\n0\n11\n2\n21\n0\n31\n0\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    }
+    Velmc velmc(folders, QStringLiteral("a"), {drawing});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"")), velmc.report());
+    const QStringList opened = velmc.log().split(QLatin1Char('\n')).filter(QStringLiteral("Opened drawing \""));
+    REQUIRE(opened.size() == 1);
+    CHECK(opened[0].contains(QStringLiteral("site.dxf\": version AC1032, ")));
+    CHECK(opened[0].contains(QRegularExpression(QStringLiteral(", [1-9][0-9]* objects, [0-9]+ ms$"))));
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+
+    {
+        RuntimeFolder folder(folders.runtime());
+        const QString appData = folders.appData(QStringLiteral("a"));
+        // A command's answers come in the same text: the channel hands each
+        // text over whole, and its sender waits for it to be done.
+        // The last one ends the line of the one before it in the history.
+        for (const char* typed : {"LTSCALE;2.5;", "LTSCALE;2.5;", "DBMOD", "DWGNAME", "KRNOSUCH"})
+            CHECK(sendCommand(appData, QString::fromLatin1(typed)));
+    }
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(QStringLiteral("history.txt"),
+                                             QStringLiteral("Unrecognized command KRNOSUCH")),
+                    velmc.report());
+    const QString history = folders.sessionFile(QStringLiteral("a"), QStringLiteral("history.txt"));
+    CAPTURE(history.toStdString());
+    // The drawing's value, then the value set.
+    CHECK(history.contains(QStringLiteral("Enter new value for LTSCALE <3>: ")));
+    CHECK(history.contains(QStringLiteral("Enter new value for LTSCALE <2.5>: ")));
+    // The change marks the drawing changed (its header: bit 4).
+    const QRegularExpressionMatch dbmod =
+        QRegularExpression(QStringLiteral("DBMOD = ([0-9]+) \\(read only\\)")).match(history);
+    REQUIRE(dbmod.hasMatch());
+    CHECK((dbmod.captured(1).toInt() & 4) == 4);
+    CHECK(history.contains(QStringLiteral("DWGNAME = \"site.dxf\" (read only)")));
+    CHECK_FALSE(history.contains(QStringLiteral("Enter new value for DWGNAME")));
+    CHECK_FALSE(history.contains(QStringLiteral("Enter new value for DBMOD")));
+    velmc.signal(SIGTERM);
+    velmc.finish();
 }

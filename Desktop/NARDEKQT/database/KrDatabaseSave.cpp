@@ -9,6 +9,7 @@
 #include "KrHostAppServices.h"
 #include "KrKitExtensions.h"
 #include "KrLayErpHandler.h"
+#include "KrLogger.h"
 #include "KrObjectAnnotationContext.h"
 #include "KrProfileManager.h"
 #include "KrSaveLog.h"
@@ -20,9 +21,11 @@
 #include "OdDbDictionary.h"
 #include "OdDbField.h"
 #include "OdDbSummaryInfo.h"
+#include "OdDxfCodec.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -206,16 +209,42 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
 {
     const CKrIncrementalTimerHelper timer(CKrString(QStringLiteral("CKrDatabaseImpl::SaveFile")), true, true, false);
     saveLog("Begin");
+    QElapsedTimer clock;
+    clock.start();
+    QString failure; // why the drawing was not saved
+    // The one system-log record of the save: the file with its version, the
+    // number of objects and the time taken, or why it was not saved.
+    const auto record = [&](const QString& path, bool saved, OdInt32 version) {
+        QString text;
+        if (saved) {
+            const char* name = odDxfVersionName(OdDb::DwgVersion(version));
+            text = QStringLiteral("Saved drawing \"%1\": version %2, %3 objects, %4 ms")
+                       .arg(path, name && *name ? QString::fromLatin1(name) : QString::number(version))
+                       .arg(objectIds().size())
+                       .arg(clock.elapsed());
+        } else {
+            text = QStringLiteral("Drawing not saved to \"%1\": %2 (%3 ms)")
+                       .arg(path, failure.isEmpty() ? QStringLiteral("the save failed") : failure)
+                       .arg(clock.elapsed());
+        }
+        KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrDatabaseImpl::SaveFile", 0, 0, text);
+    };
 
     if (m_fileData->IsReadOnly()) {
         saveLog("read only handle begin");
-        if (!target)
+        failure = QStringLiteral("the drawing is read-only");
+        if (!target) {
+            record(m_fileData->GetFileName(), false, 0);
             return false;
+        }
         const auto same = [](const QString& a, const QString& b) {
             return QDir::toNativeSeparators(QDir::cleanPath(a)) == QDir::toNativeSeparators(QDir::cleanPath(b));
         };
-        if (same(m_fileData->GetFileName(), target->GetFileName()))
+        if (same(m_fileData->GetFileName(), target->GetFileName())) {
+            record(target->GetFileName(), false, 0);
             return false;
+        }
+        failure.clear();
         m_fileData->SetReadOnly(false);
         saveLog("read only handle end");
     }
@@ -257,6 +286,8 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
         if (wasLocked)
             m_fileData->Lock();
         ShowFileInUseMessage(CKrString(path));
+        failure = QStringLiteral("the file is in use");
+        record(path, false, 0);
         return false;
     }
     saveData->Lock();
@@ -320,8 +351,10 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
         saveItems.db = this;
     }
 
+    OdInt32 writtenVersion = 0;
     if (editor && editor->IsVeto()) {
         saveLog("OdDbDatabase::writeFile - pEditor->IsVeto()");
+        failure = QStringLiteral("a reactor vetoed the save");
     } else {
         if (kitWriter) {
             try {
@@ -377,16 +410,17 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
                 }
                 syncToDisk(tempPath);
                 result = true;
+                writtenVersion = version;
                 saveLog("OdDbDatabase::writeFile - OK");
             } catch (const OdError& e) {
                 saveLog("OdDbDatabase::writeFile - Exception");
-                qCWarning(lcDatabaseSave).noquote() << path << QString(e.description());
+                failure = e.description();
                 result = false;
             }
         } else {
             // TODO(hostapp): the writers of the module formats (QMZ, DWF,
             // SHP, Collada) through the host services' I/O.
-            qCWarning(lcDatabaseSave).noquote() << path << "has a file type that this build cannot write:" << fileType;
+            failure = QStringLiteral("this build cannot write files of type %1").arg(fileType);
         }
     }
 
@@ -412,6 +446,8 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
                 syncToDisk(path);
             saveLog(result ? "New real file - Created" : "New real file - Not Created");
         }
+        if (!result)
+            failure = QStringLiteral("the written file could not take the drawing's place");
         if (result) {
             m_titled = true;
             // The backup in the backup folder replaces the one beside the
@@ -455,6 +491,7 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
     }
     if (wasLocked && !m_fileData->IsReadOnly())
         m_fileData->Lock();
+    record(path, result, writtenVersion);
     saveLog("done");
     return result;
 }

@@ -13,6 +13,7 @@
 #include "KrHostProgressor.h"
 #include "KrInterfaces.h"
 #include "KrKitExtensions.h"
+#include "KrLogger.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
 #include "KrResources.h"
@@ -21,9 +22,11 @@
 #include "KrSystemServices.h"
 #include "KrThreadUtils.h"
 #include "KrTimer.h"
+#include "OdDxfCodec.h"
 #include "OdEditor.h"
 #include "OdRxSystemServices.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <memory>
 
@@ -38,6 +41,27 @@ void saveLog(const QString& step)
 QString tr(const char* text)
 {
     return QCoreApplication::translate("CKrDatabase", text);
+}
+
+// The one system-log record of a drawing's read: opened or recovered with
+// its version, its number of objects and the time taken, or refused with
+// the reason.
+void drawingRecord(const QString& fileName, const OdDbDatabasePtr& db, bool recovered, const QString& refusal,
+                   const QElapsedTimer& clock)
+{
+    QString text;
+    if (db) {
+        const OdDb::DwgVersion version = db->originalFileVersion();
+        const char* name = odDxfVersionName(version);
+        text = QStringLiteral("%1 drawing \"%2\": version %3, %4 objects, %5 ms")
+                   .arg(recovered ? QStringLiteral("Recovered") : QStringLiteral("Opened"), fileName,
+                        name && *name ? QString::fromLatin1(name) : QString::number(int(version)))
+                   .arg(db->objectIds().size())
+                   .arg(clock.elapsed());
+    } else {
+        text = QStringLiteral("Refused drawing \"%1\": %2 (%3 ms)").arg(fileName, refusal).arg(clock.elapsed());
+    }
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrHostAppServicesImpl::readFile", 0, 0, text);
 }
 
 // Every message, question and notification of a read runs on the main
@@ -174,6 +198,9 @@ OdDbDatabasePtr CKrHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
         throw OdError(eNullPtr, OdString("No stream to read a drawing from"));
     saveLog(QStringLiteral("Begin"));
     CKrIncrementalTimerHelper timer(CKrString(QStringLiteral("CKrHostAppServicesImpl::readFile")), true, true, false);
+    QElapsedTimer clock;
+    clock.start();
+    QString refusal; // the reader's reason when nothing was read
     const QString fileName = stream->fileName();
     const OdStreamBufPtr keep(stream);
 
@@ -266,6 +293,7 @@ OdDbDatabasePtr CKrHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
                 // A module that reads nothing says so: the user hears of it
                 // instead of an open that silently does nothing.
                 writeMessage(tr("Unable to open file. Nothing could be read from \"%1\".").arg(fileName));
+                refusal = QStringLiteral("the format module read nothing");
             }
         } else if (is(".DST")) {
             state.needsRecovery = false;
@@ -304,6 +332,7 @@ OdDbDatabasePtr CKrHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
                 return OdDbDatabasePtr();
             showAlert(tr("Cannot open selected file type:\n\"%1\"").arg(fileName), tr("Unsupported file type"),
                       kAlertWarning);
+            drawingRecord(fileName, OdDbDatabasePtr(), false, QStringLiteral("unsupported file type"), clock);
             return OdDbDatabasePtr();
         }
         if (!state.done)
@@ -323,8 +352,11 @@ OdDbDatabasePtr CKrHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
         }
     } catch (const OdError& error) {
         saveLog(QStringLiteral("Exception"));
-        if (errorsGoToCaller())
+        refusal = error.description();
+        if (errorsGoToCaller()) {
+            drawingRecord(fileName, OdDbDatabasePtr(), false, refusal, clock);
             throw;
+        }
         db.release();
         const QString program = product();
         switch (error.code()) {
@@ -353,8 +385,10 @@ OdDbDatabasePtr CKrHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
     } catch (...) {
         db.release();
         writeMessage(tr("Unable to open file. Please attempt File -> Recover..."));
+        drawingRecord(fileName, OdDbDatabasePtr(), false, QStringLiteral("an unexpected error"), clock);
         throw;
     }
+    const bool readAtOnce = bool(db);
 
     // Recovery.
     m_progressor->stop();
@@ -385,6 +419,8 @@ OdDbDatabasePtr CKrHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
                 db.release();
             }
             saveLog(db ? QStringLiteral("Recover - Read") : QStringLiteral("Recover - Not Read"));
+            if (!db)
+                refusal += QStringLiteral("; recovery failed");
             onMainThread([] {
                 if (CKrSystemServices* services = GetKrSystemServices()) {
                     services->PrintString(CKrString());
@@ -409,6 +445,9 @@ OdDbDatabasePtr CKrHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
         else if (!state.cancelled)
             showAlert(tr("Unable to open file."), tr("Open Drawing"), kAlertError);
     }
+    if (db || !state.done)
+        drawingRecord(fileName, db, !readAtOnce, refusal.isEmpty() ? QStringLiteral("nothing was read") : refusal,
+                      clock);
     if (db) {
         db->setMultiThreadedMode(OdDb::kMTRenderingAndLoading);
         watch(db);
@@ -423,6 +462,8 @@ OdDbDatabasePtr CKrHostAppServicesImpl::recoverFile(OdStreamBuf* stream, OdDbAud
         return OdDbDatabasePtr();
     const OdStreamBufPtr keep(stream);
     const QString fileName = stream->fileName();
+    QElapsedTimer clock;
+    clock.start();
     const CKrFileDataPtr data = CKrFileData::Create();
     data->SetFileName(CKrString(fileName));
     const QString suffix = QFileInfo(fileName).suffix().toLower();
@@ -465,8 +506,11 @@ OdDbDatabasePtr CKrHostAppServicesImpl::recoverFile(OdStreamBuf* stream, OdDbAud
                                  OdResBuf::newRb(kRtShort, OdInt16(getPSTYLEPOLICY() != 0 ? 1 : 0)).get());
             FixActiveViewport(db.get());
         }
-    } catch (const OdError&) {
+    } catch (const OdError& error) {
+        drawingRecord(fileName, OdDbDatabasePtr(), true,
+                      QStringLiteral("recovery failed: %1").arg(QString(error.description())), clock);
         return OdDbDatabasePtr();
     }
+    drawingRecord(fileName, db, true, QStringLiteral("recovery read nothing"), clock);
     return watch(db);
 }

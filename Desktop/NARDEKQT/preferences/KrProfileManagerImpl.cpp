@@ -67,9 +67,11 @@ CKrProfileManagerImpl::~CKrProfileManagerImpl()
     m_active = nullptr;
 }
 
-void CKrProfileManagerImpl::SetStartUpProcedure(std::function<void(CKrProfileManagerImpl&)> procedure)
+std::function<void(CKrProfileManagerImpl&)>
+CKrProfileManagerImpl::SetStartUpProcedure(std::function<void(CKrProfileManagerImpl&)> procedure)
 {
-    managerStartUpProcedure() = std::move(procedure);
+    std::swap(managerStartUpProcedure(), procedure);
+    return procedure;
 }
 
 CKrString KrDefaultProfileName() { return CKrString(QStringLiteral("Default")); }

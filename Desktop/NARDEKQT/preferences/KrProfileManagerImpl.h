@@ -48,8 +48,10 @@ public:
     // start-up files and the recent-file list's reactors. Once.
     void StartUp() override;
     void ShutDown() override;
-    // Replaces the built-in start-up (null: the built-in one again).
-    static void SetStartUpProcedure(std::function<void(CKrProfileManagerImpl&)> procedure);
+    // Replaces the built-in start-up (null: the built-in one again);
+    // answers the procedure it replaces.
+    static std::function<void(CKrProfileManagerImpl&)>
+    SetStartUpProcedure(std::function<void(CKrProfileManagerImpl&)> procedure);
 
     CKrProfile* GetActiveProfile() const override;
     CKrProfileImpl* GetActiveProfileImpl() const { return m_active; }

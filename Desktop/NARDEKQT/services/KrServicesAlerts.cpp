@@ -41,6 +41,10 @@ enum : unsigned
     kIconInformation = 0x40,
 };
 
+// The second button is the default (a question whose Yes must be chosen on
+// purpose).
+constexpr unsigned kSecondButtonDefault = 0x100;
+
 int answerCode(QMessageBox::StandardButton button)
 {
     switch (button) {
@@ -88,6 +92,14 @@ int CKrSystemServicesImpl::ShowAlert(const CKrString& text, const CKrString& tit
         defaultButton = QMessageBox::Save;
         break;
     default: break;
+    }
+    if ((flags & 0xF00) == kSecondButtonDefault) {
+        switch (flags & 0x0F) {
+        case kOkCancel: defaultButton = QMessageBox::Cancel; break;
+        case kYesNoCancel:
+        case kYesNo: defaultButton = QMessageBox::No; break;
+        default: break;
+        }
     }
 
     if (!IsGuiApplication()) {

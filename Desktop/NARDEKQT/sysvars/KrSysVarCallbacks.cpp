@@ -108,6 +108,9 @@ namespace {
 constexpr bool kReadOnlyRW = false;
 constexpr bool kReadOnlyRO = true;
 constexpr bool kReadOnlyGUARDED = true;
+constexpr bool kGuardedRW = false;
+constexpr bool kGuardedRO = false;
+constexpr bool kGuardedGUARDED = true;
 
 template <class Row>
 void bind()
@@ -116,14 +119,21 @@ void bind()
     Row::setBinding = &Row::set;
 }
 
-void installRow(bool readOnly, const OdRxDictionaryPtr& dictionary, OdSysVarInfoPtr& entry, const char* name,
-                bool kit, KrSysVarGetter getter, KrSysVarSetter setter)
+void installRow(bool readOnly, bool guarded, const OdRxDictionaryPtr& dictionary, OdSysVarInfoPtr& entry,
+                const char* name, bool kit, KrSysVarGetter getter, KrSysVarSetter setter)
 {
     const CKrString key(QString::fromLatin1(name));
     if (kit)
         ReplaceSdkSysVar(readOnly, dictionary, entry, key, KrSavedSdkSysVar(key.toOdString()), getter, setter);
     else
         InstallSysVar(readOnly, dictionary, entry, key, getter, setter);
+    // A guarded setting stays read-only by name; its setter is kept for the
+    // variable command, which changes it only after the user confirmed the
+    // change, inside the logged change scope (KrMachineSettings.h).
+    if (guarded && entry) {
+        entry->m_setter = setter;
+        entry->m_guarded = true;
+    }
 }
 
 constexpr bool kKitHost = false;
@@ -134,7 +144,8 @@ constexpr bool kKitDbKit = true;
 void KrInstallSystemVariableRows(const OdRxDictionaryPtr& dictionary, OdSysVarInfoPtr& entry)
 {
 #define KR_SV_INSTALL(NAME, HOLDER, ACCESS)                                                                   \
-    installRow(kReadOnly##ACCESS, dictionary, entry, #NAME, kKit##HOLDER, &SysVarGet_##NAME, &SysVarSet_##NAME); \
+    installRow(kReadOnly##ACCESS, kGuarded##ACCESS, dictionary, entry, #NAME, kKit##HOLDER, &SysVarGet_##NAME, \
+               &SysVarSet_##NAME);                                                                               \
     bind<KrSvRow_##NAME>();
     KR_SYSTEM_VARIABLES(KR_SV_INSTALL)
 #undef KR_SV_INSTALL

@@ -13,7 +13,9 @@
 //   guards the loading of program code (trusted folders and secure load).
 //   It is read-only by name, so that the code it guards (LISP, add-ins,
 //   automation clients) cannot switch the guard off; it changes through the
-//   rights-checked path of the security settings only.
+//   rights-checked path of the security settings only: the variable
+//   command of the kernel, after the user confirmed the change, in the
+//   logged change scope (its entry keeps the setter for that; m_guarded).
 // The value type of a row is its holder's get<NAME>.
 //
 // Position 1, MENUNAME, is no row here: it is installed first, read-only,

@@ -501,7 +501,8 @@ TEST_CASE("bad input gives the kit's error with the file and the line, and no da
     CHECK(heard.count == 1);
 }
 
-TEST_CASE("an unreadable file is refused" * doctest::skip(geteuid() == 0))
+TEST_CASE("an unreadable file is refused" * doctest::skip(geteuid() == 0) *
+          doctest::description("root reads every file"))
 {
     DxfFiles files;
     const QString file = files.put(QStringLiteral("locked.dxf"), QByteArray("  0\nEOF\n"));

@@ -70,7 +70,8 @@ constexpr bool kPoolGlobalOnly = false;
 #endif
 
 TEST_CASE("a block given back to the object pool is taken again for an object of its size" *
-          doctest::skip(kPoolGlobalOnly))
+          doctest::skip(kPoolGlobalOnly) *
+          doctest::description("objects take the global allocator's memory in this build"))
 {
     void* first = odDbPoolAllocate(40);
     odDbPoolFree(first, 40);

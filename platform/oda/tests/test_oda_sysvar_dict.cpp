@@ -1,5 +1,6 @@
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
+#include "OdDbHeaderVariables.h"
 #include "OdDbHostAppServices2.h"
 #include "OdSysVarDict.h"
 #include <doctest/doctest.h>
@@ -8,6 +9,11 @@ TEST_CASE("the kit's own entries read and write the drawing header and the host 
 {
     OdSmartPtr<OdSysVarDictionary> dict = OdRxObjectImpl<OdSysVarDictionary>::createObject();
     odSysVarDictInitKitEntries(dict.get());
+    // The 73 that the program replaces or keeps, the 15 host settings and
+    // every other header variable of a drawing file.
+    int headerRows = 0;
+    odDbHeaderVariables(headerRows);
+    const OdUInt32 kitEntries = OdUInt32(73 + 15 + headerRows);
     for (const char* name : {"BACKZ", "CTAB", "GRIDMODE", "SNAPMODE", "STUDENTDRAWING", "MENUNAME", "RE_INIT",
                              "VerticalApplicationsMode", "TableIndicator", "TRACEOSNAP"}) {
         CAPTURE(name);
@@ -15,7 +21,7 @@ TEST_CASE("the kit's own entries read and write the drawing header and the host 
         REQUIRE(info);
         CHECK(bool(info->m_setter));
     }
-    CHECK(dict->numEntries() == 73 + 15);
+    CHECK(dict->numEntries() == kitEntries);
 
     OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
     // An unset header value reads as an empty buffer; a set one as itself.
@@ -39,13 +45,13 @@ TEST_CASE("the kit's own entries read and write the drawing header and the host 
     const OdSysVarInfoPtr before = dict->getInfo(OdString("BACKZ"));
     odSysVarDictInitKitEntries(dict.get());
     CHECK(dict->getInfo(OdString("BACKZ")) == before);
-    CHECK(dict->numEntries() == 73 + 15);
+    CHECK(dict->numEntries() == kitEntries);
     dict->putInfo(OdString("KRODATESTEXTRA"), OdSysVarInfo::createObject(OdString(), [](OdDbDatabase*) {
                       return OdResBuf::newRb(kRtShort, OdInt16(1));
                   }));
     dict->clear();
     CHECK_FALSE(dict->has(OdString("KRODATESTEXTRA")));
-    CHECK(dict->numEntries() == 73 + 15);
+    CHECK(dict->numEntries() == kitEntries);
     CHECK(dict->getInfo(OdString("BACKZ")) != before);
 }
 

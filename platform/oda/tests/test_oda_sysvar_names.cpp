@@ -8,6 +8,16 @@
 #include <string>
 
 namespace {
+// The kit's own entries in a dictionary of their own: the running program
+// puts its entries in the kit's dictionary under some of the kit's names
+// (MENUNAME, read-only there, and TRACEOSNAP among them).
+OdSysVarDictionaryPtr kitEntries()
+{
+    OdSysVarDictionaryPtr dictionary = OdRxObjectImpl<OdSysVarDictionary>::createObject();
+    odSysVarDictInitKitEntries(dictionary.get());
+    return dictionary;
+}
+
 OdResBufPtr shortValue(int v)
 {
     return OdResBuf::newRb(kRtShort, OdInt16(v));
@@ -123,10 +133,12 @@ TEST_CASE("the kit's host settings are reached in any spelling")
 {
     OdStaticRxObject<OdDbHostAppServices2> host;
     OdDbDatabasePtr db = host.createDatabase();
-    db->setSysVar(OdString("traceosnap"), shortValue(1));
+    const OdSysVarDictionaryPtr kit = kitEntries();
+    kit->setValue(db.get(), OdString("traceosnap"), shortValue(1).get());
     CHECK(host.OdDbHostAppServices2::getTRACEOSNAP() == 1);
-    CHECK(db->getSysVar(OdString("TableIndicatorColor"))->getInt64() ==
-          db->getSysVar(OdString("TABLEINDICATORCOLOR"))->getInt64());
+    CHECK(kit->getValue(db.get(), OdString("TraceOSnap"))->getInt16() == 1);
+    CHECK(kit->getValue(db.get(), OdString("TableIndicatorColor"))->getInt64() ==
+          kit->getValue(db.get(), OdString("TABLEINDICATORCOLOR"))->getInt64());
     CHECK_FALSE(db->hasHeaderVar(OdString("TRACEOSNAP")));
 }
 
@@ -134,12 +146,14 @@ TEST_CASE("the drawing's menu name is the header's MENU value, also read as MENU
 {
     OdStaticRxObject<OdDbHostAppServices> services;
     OdDbDatabasePtr db = services.createDatabase();
+    const OdSysVarDictionaryPtr kit = kitEntries();
     CHECK(db->getMENUNAME().isEmpty());
     db->initHeaderVar(OdString("MENU"), OdResBuf::newRb(kRtString, OdString("drafting")).get());
     CHECK(db->getMENUNAME() == OdString("drafting"));
     CHECK(db->getSysVar(OdString("menuname"))->getString() == OdString("drafting"));
+    CHECK(kit->getValue(db.get(), OdString("menuname"))->getString() == OdString("drafting"));
     // A menu name given by the kit's own entry lands where the file keeps it.
-    db->setSysVar(OdString("MENUNAME"), OdResBuf::newRb(kRtString, OdString("other")));
+    kit->setValue(db.get(), OdString("MENUNAME"), OdResBuf::newRb(kRtString, OdString("other")).get());
     CHECK(db->getMENUNAME() == OdString("other"));
     CHECK_FALSE(db->hasHeaderVar(OdString("MENUNAME")));
 }
@@ -160,7 +174,7 @@ TEST_CASE("a drawing file's $MENU is the menu name, and a menu name set is saved
     CHECK(db->getMENUNAME() == OdString("drafting"));
     CHECK(db->getSysVar(OdString("MenuName"))->getString() == OdString("drafting"));
 
-    db->setSysVar(OdString("menuname"), OdResBuf::newRb(kRtString, OdString("other")));
+    kitEntries()->setValue(db.get(), OdString("menuname"), OdResBuf::newRb(kRtString, OdString("other")).get());
     const QString out = dir.filePath(QStringLiteral("saved.dxf"));
     db->writeFile(OdString(out), OdDb::kDxf, OdDb::kDHL_1032);
     QFile saved(out);

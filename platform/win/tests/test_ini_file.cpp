@@ -101,7 +101,8 @@ TEST_CASE_FIXTURE(Reports, "sound and missing INI files are left as they are")
 }
 
 TEST_CASE_FIXTURE(Reports, "a damaged INI file that cannot be moved is neither read nor written"
-                  * doctest::skip(::geteuid() == 0))
+                  * doctest::skip(::geteuid() == 0) *
+                  doctest::description("root moves every file"))
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("locked"));

@@ -333,7 +333,8 @@ TEST_CASE("a window refuses the messages of a peer of another user")
 }
 
 // Only the superuser can start a process of another user.
-TEST_CASE("a process of another user cannot reach a window" * doctest::skip(::geteuid() != 0))
+TEST_CASE("a process of another user cannot reach a window" * doctest::skip(::geteuid() != 0) *
+          doctest::description("only root can act as another user"))
 {
     PrivateRuntime runtime;
     const QString title = QStringLiteral("krwin-test-user-%1").arg(QCoreApplication::applicationPid());

@@ -12,6 +12,7 @@
 #include "OdDbDrawables.h"
 #include "OdDbSymbolTables.h"
 #include "OdDxfGroups.h"
+#include "OdEditor.h"
 #include "OdStreamBuf.h"
 #include "OdDbXrefGraph.h"
 #include <QDateTime>
@@ -281,12 +282,20 @@ OdSmartPtr<OdDbLayerTableRecord> layerNamed(OdDbDatabase* db, const char* name)
     return OdSmartPtr<OdDbLayerTableRecord>(OdDbLayerTableRecord::cast(layer.get()));
 }
 
+// Services that take the messages, and an editor of their own: the
+// variable events of the case reach no reactor of a running program, which
+// would ask these services for what they do not have.
 struct MessageServices : CKrSystemServicesStub
 {
     QStringList messages;
     CKrSystemServices* previous = GetKrSystemServices();
+    OdEditorPtr previousEditor = odedSetEditor(OdRxObjectImpl<OdEditorImpl>::createObject());
     MessageServices() { SetKrSystemServices(this); }
-    ~MessageServices() override { SetKrSystemServices(previous); }
+    ~MessageServices() override
+    {
+        SetKrSystemServices(previous);
+        odedSetEditor(previousEditor);
+    }
     void WriteMessage(const CKrString& text, CKrDocument*) override { messages << text; }
 };
 

@@ -6,6 +6,7 @@
 #include "KrFileData.h"
 #include "KrKitExtensions.h"
 #include "KrSaveLog.h"
+#include "KrSystemLogTail.h"
 #include "KrTestSupport.h"
 #include "KrTimer.h"
 #include <QDir>
@@ -86,6 +87,34 @@ TEST_CASE("a save writes beside the target, keeps the old drawing as the backup 
     REQUIRE(db->SaveFile(nullptr, true));
     CHECK(filesIn(dir) == QStringList({"plan.v1.dxf"}));
     CHECK(contents(target) == second);
+}
+
+TEST_CASE("a save is one system-log record: the file, its version, its objects and the time, or why not")
+{
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
+    const auto recordsOf = [](const CKrSystemLogTail& log, const QString& file) {
+        return log.Holding(QLatin1Char('"') + file + QLatin1Char('"'));
+    };
+    const QString target = dir.filePath(QStringLiteral("plan.dxf"));
+    {
+        const CKrSystemLogTail log;
+        REQUIRE(db->SaveFile(dxfTarget(target, OdDb::kDHL_1015).get(), false));
+        const QStringList records = recordsOf(log, target);
+        REQUIRE(records.size() == 1);
+        CHECK(records[0].contains(QStringLiteral("Saved drawing \"%1\": version AC1015, %2 objects, ")
+                                      .arg(target)
+                                      .arg(db->objectIds().size())));
+    }
+    {
+        const QString nowhere = dir.filePath(QStringLiteral("missing/plan.dxf"));
+        const CKrSystemLogTail log;
+        CHECK_FALSE(db->SaveFile(dxfTarget(nowhere).get(), false));
+        const QStringList records = recordsOf(log, nowhere);
+        REQUIRE(records.size() == 1);
+        CHECK(records[0].contains(QStringLiteral("Drawing not saved to \"%1\": Cannot create ").arg(nowhere)));
+    }
 }
 
 TEST_CASE("backups in the backup folder: one per drawing path, the one beside the drawing removed once made")

@@ -66,6 +66,19 @@ struct EditorScope
     ~EditorScope() { odedSetEditor(previous); }
 };
 
+// The kit's kept getter and setter of one quasi variable taken away for the
+// scope (the running program keeps them, the folder's runner has none), and
+// put back after.
+struct WithoutKeptKitPair
+{
+    CKrSavedSdkSysVar* slot;
+    CKrSavedSdkSysVar kept;
+    explicit WithoutKeptKitPair(int id) : slot(KrSavedSdkSysVar(id)), kept(*slot) { *slot = CKrSavedSdkSysVar(); }
+    ~WithoutKeptKitPair() { *slot = kept; }
+    WithoutKeptKitPair(const WithoutKeptKitPair&) = delete;
+    WithoutKeptKitPair& operator=(const WithoutKeptKitPair&) = delete;
+};
+
 // A database with an undo controller and both kinds of logging reactor.
 struct Drawing
 {
@@ -135,7 +148,9 @@ TEST_CASE("measurement defaults: metric, imperial, other values and no notificat
         CHECK(db.getUNDOCTL() == 53);
         CHECK(db.getANNOMONITOR() == -2);
         CHECK(db.getDIMRAILANGLE() == doctest::Approx(M_PI / 12));
-        CHECK(db.getLOGFILENAME() == "output.log");
+        // (Its getter is the value body's once the variable library is
+        // there, as in the running program: the default is the member's.)
+        CHECK(db.m_LOGFILENAME.m_value == "output.log");
     }
     // Any other value changes nothing.
     db.m_CIRCLERAD.m_value = 7.0;
@@ -204,6 +219,8 @@ TEST_CASE("setting CIRCLERAD: notification order, undo record, refusals" * kKrRu
 
 TEST_CASE("undo puts recorded values back through their setters, and redo sets them again")
 {
+    // VIEWSIZE by the program's own record, not by the kit's header.
+    const WithoutKeptKitPair viewSize(KrDbVarId_VIEWSIZE);
     Drawing d;
     CKrDatabaseImpl& db = *d.db;
     const OdDbDate created = OdDbDate(OdTimeStamp::kInitUniversalTime);
@@ -421,10 +438,9 @@ TEST_CASE("a variable set from a worker thread is set on the GUI thread" * kKrRu
 TEST_CASE("the kit's kept getter and setter serve a quasi variable in place of its member")
 {
     CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
-    struct Restore
-    {
-        ~Restore() { KrClearSavedSdkSysVars(); }
-    } restore;
+    const WithoutKeptKitPair silhouette(KrDbVarId_VSSILHWIDTH);
+    const WithoutKeptKitPair grid(KrDbVarId_GRIDMODE);
+    const WithoutKeptKitPair snap(KrDbVarId_SNAPMODE);
 
     // Without a kept setter the value is checked.
     db->m_VSSILHWIDTH.m_value = 5;

@@ -318,7 +318,8 @@ TEST_CASE("a drawing that can't be read is reported with the reader's reason and
     CHECK(manager.GetDocumentCount() == 0);
 }
 
-TEST_CASE("a drawing the user may not read is reported as unreadable" * doctest::skip(::geteuid() == 0))
+TEST_CASE("a drawing the user may not read is reported as unreadable" * doctest::skip(::geteuid() == 0) *
+          doctest::description("root reads every file"))
 {
     DocumentOpenServices services;
     QTemporaryDir dir;

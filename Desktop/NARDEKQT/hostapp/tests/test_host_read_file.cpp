@@ -2,6 +2,7 @@
 #include "KrEventHelperInfo.h"
 #include "KrLoadTask.h"
 #include "KrReadTestSupport.h"
+#include "KrSystemLogTail.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbTableStyle.h"
@@ -515,5 +516,77 @@ TEST_CASE("the explicit recovery: file types, and the version known before the p
         CHECK_FALSE(recover(f.drawing("notes.txt")));
         CHECK(f.services.alerts.isEmpty());
         CHECK(f.services.messages.isEmpty());
+    }
+}
+
+TEST_CASE("every open, refusal and recovery is one system-log record; the read steps go to the log" * kKrRunnerOnly)
+{
+    ReadFixture f;
+    const QString good = f.drawing("good.dxf");
+    // Found by the file's name in quotes.
+    const auto recordsOf = [](const CKrSystemLogTail& log, const QString& file) {
+        return log.Holding(QLatin1Char('"') + file + QLatin1Char('"'));
+    };
+    {
+        const CKrSystemLogTail log;
+        const OdDbDatabasePtr db = f.read(good);
+        REQUIRE(db);
+        const QStringList records = recordsOf(log, good);
+        REQUIRE(records.size() == 1);
+        CHECK(records[0].contains(QStringLiteral("Opened drawing \"%1\": version AC1032, %2 objects, ")
+                                      .arg(good)
+                                      .arg(db->objectIds().size())));
+    }
+    {
+        // A file cut inside its header: the reader's reason; no recovery.
+        const QString cut = f.path(QStringLiteral("cut.dxf"));
+        QFile file(cut);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1032\n9\n$LTSCALE\n40\n");
+        file.close();
+        f.services.answers = {7};
+        const CKrSystemLogTail log;
+        CHECK_FALSE(f.read(cut));
+        const QStringList records = recordsOf(log, cut);
+        REQUIRE(records.size() == 1);
+        CHECK(records[0].contains(QStringLiteral("Refused drawing \"%1\": ").arg(cut)));
+        CHECK(records[0].contains(QStringLiteral("the file ends")));
+    }
+    struct Case
+    {
+        const char* name;
+        bool recoveryFails;
+        const char* record; // what the one record begins with
+    };
+    const Case cases[] = {
+        {"damaged.dwg", false, "Recovered drawing \"%1\": version AC1032, "},
+        {"lost.dwg", true, "Refused drawing \"%1\": Unexpected end of file; recovery failed"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        const QString file = f.drawing(QString::fromLatin1(c.name));
+        OdDbHostAppServices2::setReadFault(eEndOfFile, c.recoveryFails, c.recoveryFails ? 2 : 1);
+        f.services.answers = {6};
+        const CKrSystemLogTail log;
+        f.read(file);
+        const QStringList records = recordsOf(log, file);
+        REQUIRE(records.size() == 1);
+        CHECK(records[0].contains(QString::fromLatin1(c.record).arg(file)));
+    }
+    {
+        const CKrSystemLogTail log;
+        const QString notes = f.drawing(QStringLiteral("notes.txt"));
+        CHECK_FALSE(f.read(notes));
+        CHECK(recordsOf(log, notes).filter(QStringLiteral("Refused drawing")).size() == 1);
+        CHECK(recordsOf(log, notes).first().contains(QStringLiteral("unsupported file type")));
+    }
+    {
+        // Without a taker of their own the steps are records of the log.
+        const auto sink = KrSaveLog::SetSink({});
+        const CKrSystemLogTail log;
+        f.read(good);
+        KrSaveLog::SetSink(sink);
+        CHECK(log.Holding(QStringLiteral("CKrHostAppServicesImpl::readFile - Begin")).size() == 1);
+        CHECK(log.Holding(QStringLiteral("CKrHostAppServicesImpl::readFile - ") + good).size() == 1);
     }
 }

@@ -293,7 +293,8 @@ void postKey(QObject* target, int key)
 
 // The automated-test mode never polls.
 TEST_CASE("the user-break poll takes the keyboard off the queue at most every 500 ms" *
-          doctest::skip(qEnvironmentVariableIsSet("ATFINSTANCEID")))
+          doctest::skip(qEnvironmentVariableIsSet("ATFINSTANCEID")) *
+          doctest::description("the automated-test mode never polls"))
 {
     OdStaticRxObject<CODASystemServices> services;
     KeyCounter target;

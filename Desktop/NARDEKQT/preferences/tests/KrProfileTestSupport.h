@@ -3,6 +3,7 @@
 // folder, neighbours that record what the profiles ask of them, file
 // locations that keep only the menu file, the alias folder and the support
 // folders, and a reactor that records the manager's notifications.
+#include "KrBuiltInProfileStartUp.h"
 #include "KrPathMacros.h"
 #include "KrProfileImpl.h"
 #include "KrProfileManagerImpl.h"
@@ -16,7 +17,8 @@
 #include <doctest/doctest.h>
 #include <memory>
 
-// Points the user data folder at a temporary folder while it lives.
+// Points the user data folder at a temporary folder while it lives; the
+// managers made meanwhile start up the built-in way.
 class ProfileDataFolder
 {
 public:
@@ -40,6 +42,7 @@ public:
     QString scratch(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
 
 private:
+    BuiltInProfileStartUp m_startUp;
     QTemporaryDir m_dir;
     bool m_wasSet;
     QByteArray m_old;

@@ -3,6 +3,7 @@
 // "Default Files", a user data folder, temporary, cache and documents
 // folders, host services, start-up switches and a language table, all in
 // one temporary folder. Everything it changes is put back afterwards.
+#include "../../preferences/tests/KrBuiltInProfileStartUp.h"
 #include "KrAppDataManager.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrPathMacros.h"
@@ -152,6 +153,13 @@ public:
         if (m_ownKit)
             odInitialize(&m_kitServices);
         host.setMYDOCUMENTSPREFIX(OdString(documents));
+        // Inside the running program the variable answers the user's
+        // documents folder whatever is set: the cases use that one then.
+        const QString answered = QDir::cleanPath(QString(host.getMYDOCUMENTSPREFIX()));
+        if (!answered.isEmpty() && answered != documents) {
+            documents = answered;
+            QDir().mkpath(documents);
+        }
 
         SetSwitches(switches);
         context.host = &host;
@@ -213,6 +221,7 @@ public:
     QStringList held;
 
 private:
+    BuiltInProfileStartUp m_startUp; // the managers of the case start up the built-in way
     QTemporaryDir m_dir;
     CKrString m_appDirBefore;
     std::unique_ptr<ScopedEnv> m_userDataEnv, m_tmpEnv, m_cacheEnv;

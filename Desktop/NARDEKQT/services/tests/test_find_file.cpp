@@ -2,6 +2,7 @@
 #include "KrFindFileDatabaseCache.h"
 #include "KrHTTPServices.h"
 #include "KrNetworkTestSupport.h"
+#include "KrSecurityTestScope.h"
 #include "KrServices.h"
 #include "KrMainFrame.h"
 #include "KrSystemServicesImpl.h"
@@ -307,6 +308,7 @@ TEST_CASE("file search downloads an allowed URL once into a private folder")
 
     // Code never comes from the web, and remote access can be switched off.
     CHECK(services.FindFile(CKrString(server.url("/evil.lsp")), true, nullptr, 0).isEmpty());
+    const CKrSecurityTestScope settings;
     host.setSECUREREMOTEACCESS(false);
     CHECK(services.FindFile(CKrString(server.url("/other.shx")), true, nullptr, 0).isEmpty());
     CHECK(server.requests().size() == 1);

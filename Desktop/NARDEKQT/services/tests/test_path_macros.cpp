@@ -112,7 +112,8 @@ TEST_CASE("user data: the override wins whatever the flags")
 
 // Only where the root is a test folder: folders are made below it.
 TEST_CASE("user data: versioned folder below the kernel's root" *
-          doctest::skip(!qEnvironmentVariableIsSet("KR_HOLVANE_APPDATA_DIR")))
+          doctest::skip(!qEnvironmentVariableIsSet("KR_HOLVANE_APPDATA_DIR")) *
+          doctest::description("the user data root is no test folder (KR_HOLVANE_APPDATA_DIR unset)"))
 {
     const QString root = QDir::cleanPath(CKrUtils::userDataRoot()); // taken before the override goes
     VersionNamesGuard versions;

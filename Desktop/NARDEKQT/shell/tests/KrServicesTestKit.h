@@ -21,7 +21,7 @@
 // the running application (velmc /ut) the kit and the event loop are the
 // program's own, so they run only in the folder's runner, where a kit left
 // running by another case is a fault and fails the case.
-const auto kOwnKit = kKrRunnerOnly;
+const KrRunnerOnly kOwnKit{"it starts and stops the drawing kit or quits, which the running program does itself"};
 
 // Takes back the application-wide quit that the services' Quit asks Qt for
 // (it makes every later event loop of the thread return at once), so that

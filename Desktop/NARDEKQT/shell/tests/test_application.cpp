@@ -131,7 +131,8 @@ TEST_CASE("a session folder moves from bad to good at its end")
 
 // Run only on request (velmc /ut x -ns -tc=...): shows that the exit status
 // of a unit-test run is the test result.
-TEST_CASE("deliberate failure for exit status checks" * doctest::skip())
+TEST_CASE("deliberate failure for exit status checks" * doctest::skip() *
+          doctest::description("runs on request only (-ns): it fails on purpose"))
 {
     FAIL("deliberate failure");
 }

@@ -1,6 +1,7 @@
 #include "KrHostAppServicesImpl.h"
 #include "KrMessageBox.h"
 #include "KrSecurityImpl.h"
+#include "KrSecurityTestScope.h"
 #include "KrUtils.h"
 #include "OdaKit.h"
 #include <QCoreApplication>
@@ -151,6 +152,7 @@ TEST_CASE("SECURELOAD decides for files outside the trusted folders")
     REQUIRE_FALSE(CKrSecurityImpl::IsInTrustedFolder(CKrString(f.path("Other/e.so")),
                                                      CKrSecurityImpl::InstallationFolders()));
     PrivateEditor editor;
+    const CKrSecurityTestScope settings;
     OdStaticRxObject<CKrHostAppServicesImpl> host;
     host.setTRUSTEDPATHS(OdString(f.path("Tools")));
     CKrSecurityImpl security;

@@ -7,6 +7,9 @@
 #include "KrDrawingQueries.h"
 #include "KrDrawingVariableBodies.h"
 #include "KrFileData.h"
+#include "KrProfileManager.h"
+#include "KrSystemFiles.h"
+#include "KrSystemServices.h"
 #include "KrVariableBodies.h"
 #include "KrVariableBody.h"
 #include "OdDbDictionary.h"
@@ -257,6 +260,12 @@ TEST_CASE("the file variables: DWGNAME, LOGFILENAME and DWGPREFIX")
     CHECK(KrDrawingPrefixFor(other + "/here.dwg", true, folders) == other + "/");
     CHECK(KrDrawingPrefixFor(QString(), false, {CKrString(other + "/missing/")}) == "");
     CHECK(KrDrawingPrefixFor(QString(), false, {}) == "");
-    // Without system services there is no profile: an empty log name.
-    CHECK(f.db->getLOGFILENAME() == "");
+    // Without system services there is no profile: an empty log name. The
+    // running program's profile names the folder of the log.
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrProfile* profile = services ? services->GetProfileManager().GetCurrentProfile() : nullptr;
+    if (!profile)
+        CHECK(f.db->getLOGFILENAME() == "");
+    else
+        CHECK(f.db->getLOGFILENAME() == KrLogFileNameFor(profile->GetSystemFiles()->GetLogFilePath()));
 }

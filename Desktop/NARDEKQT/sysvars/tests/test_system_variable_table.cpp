@@ -8,6 +8,7 @@
 #include "KrSystemServicesStub.h"
 #include "KrSystemVariableTable.h"
 #include "KrTestSupport.h"
+#include "OdDbHeaderVariables.h"
 #include "OdEditor.h"
 #include "OdRxSystemServices.h"
 #include "OdStreamBuf.h"
@@ -205,19 +206,36 @@ TEST_CASE("the table: 606 keys, RE-INIT moved, CTAB alone converts, read-only en
         CHECK(bool(info->m_getter));
         CHECK(bool(info->m_mapper) == (name == "CTAB"));
         CHECK(info->isReadOnly() == IsSystemVariableReadOnly(name));
-        CHECK(bool(info->m_setter) == !IsSystemVariableReadOnly(name));
+        // A guarded setting keeps its setter for the confirmed change.
+        CHECK(bool(info->m_setter) == (!IsSystemVariableReadOnly(name) || info->m_guarded));
         readOnly += info->isReadOnly() ? 1 : 0;
     }
     // 109 read-only by their rows, and the five settings that guard loading.
     CHECK(readOnly == 114);
     CHECK(dict->has(OdString("RE-INIT")));
     CHECK_FALSE(dict->has(OdString("RE_INIT")));
-    // Besides the table, the kit's own entry of a header variable that the
-    // program does not take over.
-    CHECK(dict->numEntries() == 607);
+    // Besides the table, the kit's own entries of the header variables that
+    // the program does not take over, and nothing else.
     CHECK(dict->has(OdString("ORTHOMODE")));
-    for (const char* guarded : {"SECURELOAD", "TRUSTEDPATHS", "LEGACYCODESEARCH", "ACADLSPASDOC", "SECUREREMOTEACCESS"})
+    CHECK(dict->has(OdString("LTSCALE")));
+    for (const OdString& key : dict->names()) {
+        CAPTURE(key);
+        CHECK((names.contains(key) || key == QLatin1String("RE-INIT") || key == QLatin1String("ORTHOMODE") ||
+               odDbHeaderVariable(key)));
+    }
+    for (const char* guarded : {"SECURELOAD", "TRUSTEDPATHS", "LEGACYCODESEARCH", "ACADLSPASDOC", "SECUREREMOTEACCESS"}) {
+        CAPTURE(guarded);
         CHECK(IsSystemVariableReadOnly(QString::fromLatin1(guarded)));
+        const OdSysVarInfoPtr info = dict->getInfo(OdString(guarded));
+        REQUIRE(info);
+        CHECK(info->m_guarded);
+        CHECK(info->isReadOnly());
+    }
+    // Only the guarded ones.
+    int guardedCount = 0;
+    for (const QString& name : names)
+        guardedCount += dict->getInfo(OdString(name))->m_guarded ? 1 : 0;
+    CHECK(guardedCount == 5);
 }
 
 TEST_CASE("read-only variables are refused by name, also where the kit's entry had a setter" * kKrRunnerOnly)
@@ -288,13 +306,14 @@ TEST_CASE("a second build takes the program's own entries over without keeping t
 {
     Table t;
     OdDbDatabasePtr db = t.drawing();
+    const OdUInt32 entries = odSysVarDictionary()->numEntries();
     RegisterSystemVariables();
     // The kept getter still reads the header, not the program's entry again.
     const KrSysVarGetter* kept = KrSavedSdkSysVar(OdString("SNAPANG"))->getter.target<KrSysVarGetter>();
     CHECK_FALSE((kept && *kept == &SysVarGet_SNAPANG));
     KrSetSystemVariable(OdString("SNAPANG"), db.get(), OdResBuf::newRb(kRtReal, 0.5).get());
     CHECK(KrGetSystemVariable(OdString("SNAPANG"), db.get())->getDouble() == 0.5);
-    CHECK(odSysVarDictionary()->numEntries() == 607);
+    CHECK(odSysVarDictionary()->numEntries() == entries);
 }
 
 TEST_CASE("writing by name: values reach the holder's checks and refusals are errors that name the variable" * kKrRunnerOnly)

@@ -1,0 +1,151 @@
+// A variable's name typed at the command line: the prompt with the value,
+// the answer that sets it, a read-only variable that only shows its value,
+// and a guarded setting that changes only after the user said Yes.
+#include "KrMachineSettings.h"
+#include "KrMessageBox.h"
+#include "KrRoutingTestSupport.h"
+#include "OdStreamBuf.h"
+#include "OdSysVarDict.h"
+#include <QRegularExpression>
+
+using namespace KrRoutingTest;
+
+namespace {
+// The services' output: the prompts, and everything written.
+struct Output : CKrOutputListener
+{
+    QStringList prompts, all;
+    void OnMessage(const CKrString& text, CKrDocument*) override { all << text; }
+    void OnPrompt(const CKrString& text, CKrDocument*) override
+    {
+        prompts << text;
+        all << text;
+    }
+};
+
+// Variables of the case in the kit's dictionary: one to write, one
+// read-only and one guarded; each keeps its value here.
+struct TestVariables
+{
+    double written = 3.0;
+    QList<int> guardedSets;
+    QStringList guardedOrigins;
+    TestVariables()
+    {
+        const OdSysVarDictionaryPtr dictionary = odSysVarDictionary();
+        dictionary->putInfo(OdString("KRTYPEDWRITE"),
+                            OdSysVarInfo::createObject(
+                                OdString("KRTYPEDWRITE"), [this](OdDbDatabase*) { return OdResBuf::newRb(kRtReal, written); },
+                                [this](OdDbDatabase*, const OdResBuf* v) { written = v->getDouble(); }));
+        dictionary->putInfo(OdString("KRTYPEDFIXED"),
+                            OdSysVarInfo::createObject(OdString("KRTYPEDFIXED"), [](OdDbDatabase*) {
+                                return OdResBuf::newRb(kRtString, OdString("fixed.dwg"));
+                            }));
+        OdSysVarInfoPtr guarded = OdSysVarInfo::createObject(
+            OdString("KRTYPEDGUARD"), [](OdDbDatabase*) { return OdResBuf::newRb(kRtShort, OdInt16(1)); },
+            [this](OdDbDatabase*, const OdResBuf* v) {
+                // The program's guarded setters refuse outside the scope.
+                if (!CKrSecuritySettingsChange::IsOpen())
+                    throw OdError_InvalidSysvarValue(OdString("KRTYPEDGUARD"));
+                guardedSets << v->getInt16();
+                guardedOrigins << QString(CKrSecuritySettingsChange::Origin());
+            });
+        guarded->m_guarded = true;
+        dictionary->putInfo(OdString("KRTYPEDGUARD"), guarded);
+    }
+    ~TestVariables()
+    {
+        for (const char* name : {"KRTYPEDWRITE", "KRTYPEDFIXED", "KRTYPEDGUARD"})
+            odSysVarDictionary()->remove(OdString(name));
+    }
+};
+
+// Answers the security question and keeps its text.
+struct Question
+{
+    CKrMessageBox::Hook previous = CKrMessageBox::GetHook();
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    QStringList texts;
+    Question()
+    {
+        CKrMessageBox::SetHook([this](QMessageBox::Icon, const QString&, const QString& text,
+                                      QMessageBox::StandardButtons buttons) {
+            CHECK(buttons == (QMessageBox::Yes | QMessageBox::No));
+            texts << text;
+            return answer;
+        });
+    }
+    ~Question() { CKrMessageBox::SetHook(previous); }
+};
+} // namespace
+
+TEST_CASE_FIXTURE(RoutingFixture, "a typed variable name prompts with its value and takes the answer; a read-only one "
+                                  "only shows its value")
+{
+    Output output;
+    services().AddOutputListener(&output);
+    TestVariables variables;
+
+    CHECK(services().ExecuteExpression(CKrString("KRTYPEDWRITE;2.5;"))->restype() == kRtNorm);
+    CHECK(output.prompts.filter(QStringLiteral("Enter new value for KRTYPEDWRITE <3>: ")).size() == 1);
+    CHECK(variables.written == 2.5);
+    // An answer that is no value of the variable's kind changes nothing.
+    services().ExecuteExpression(CKrString("krtypedwrite;abc;"));
+    CHECK(output.all.contains(QStringLiteral("\nCannot set KRTYPEDWRITE to that value.")));
+    CHECK(variables.written == 2.5);
+    // Enter keeps the value.
+    services().ExecuteExpression(CKrString("KRTYPEDWRITE;;"));
+    CHECK(variables.written == 2.5);
+
+    output.all.clear();
+    services().ExecuteExpression(CKrString("KRTYPEDFIXED;"));
+    CHECK(output.all.contains(QStringLiteral("\nKRTYPEDFIXED = \"fixed.dwg\" (read only)")));
+    CHECK(output.all.filter(QStringLiteral("Enter new value")).isEmpty());
+
+    // A header variable of the drawing, in the drawing's value.
+    OdDbDatabasePtr db = document->GetDatabase();
+    REQUIRE(db);
+    db->initHeaderVar(OdString("LTSCALE"), OdResBuf::newRb(40, 3.0).get());
+    services().ExecuteExpression(CKrString("ltscale;0.5;"));
+    CHECK(output.prompts.filter(QStringLiteral("Enter new value for LTSCALE <3>: ")).size() == 1);
+    CHECK(db->getLTSCALE() == 0.5);
+    services().ExecuteExpression(CKrString("LTSCALE;0;")); // the format wants it above 0
+    CHECK(output.all.contains(QStringLiteral("\nCannot set LTSCALE to that value.")));
+    CHECK(db->getLTSCALE() == 0.5);
+    // The drawing written holds the value set.
+    const OdSmartPtr<OdFlatMemStream> saved = OdFlatMemStream::createNew();
+    db->writeFile(saved.get(), OdDb::kDxf, OdDb::kDHL_1032);
+    CHECK(QString::fromUtf8(saved->data())
+              .contains(QRegularExpression(QStringLiteral(R"(\$LTSCALE\s*\n\s*40\s*\n\s*0\.5\s*\n)"))));
+    services().RemoveOutputListener(&output);
+}
+
+TEST_CASE_FIXTURE(RoutingFixture, "a guarded setting typed at the command line changes only after the user said Yes")
+{
+    Output output;
+    services().AddOutputListener(&output);
+    TestVariables variables;
+    Question question;
+
+    // Read-only by name for every other writer.
+    CHECK_THROWS_AS(odSysVarDictionary()->setValue(document->GetDatabase().get(), OdString("KRTYPEDGUARD"),
+                                                    OdResBuf::newRb(kRtShort, OdInt16(0)).get()),
+                    OdError);
+
+    services().ExecuteExpression(CKrString("KRTYPEDGUARD;0;"));
+    CHECK(output.prompts.filter(QStringLiteral("Enter new value for KRTYPEDGUARD <1>: ")).size() == 1);
+    REQUIRE(question.texts.size() == 1);
+    CHECK(question.texts[0].contains(QStringLiteral("KRTYPEDGUARD")));
+    CHECK(question.texts[0].contains(QStringLiteral("\"0\"")));
+    CHECK(variables.guardedSets.isEmpty());
+    CHECK(output.all.contains(QStringLiteral("\nKRTYPEDGUARD is unchanged.")));
+    CHECK_FALSE(CKrSecuritySettingsChange::IsOpen());
+
+    question.answer = QMessageBox::Yes;
+    services().ExecuteExpression(CKrString("KRTYPEDGUARD;2;"));
+    CHECK(question.texts.size() == 2);
+    CHECK(variables.guardedSets == QList<int>{2});
+    CHECK(variables.guardedOrigins == QStringList{QStringLiteral("the command line")});
+    CHECK_FALSE(CKrSecuritySettingsChange::IsOpen());
+    services().RemoveOutputListener(&output);
+}
