@@ -1,5 +1,6 @@
 // Reading and writing drawings as ASCII DXF.
 #include "OdDbDictionary.h"
+#include "OdDxfCodec.h"
 #include "OdDbHostAppServices2.h"
 #include "OdTestUndoMemory.h"
 #include "OdaKit.h"
@@ -466,7 +467,11 @@ TEST_CASE("bad input gives the kit's error with the file and the line, and no da
         {"binary data with an odd digit", head + entities + dxfGroups("0|LINE\n310|ABC") + end, eInvalidResBuf, 18},
         {"an application group that never ends", head + entities + dxfGroups("0|LINE\n5|2A\n102|{ACAD_REACTORS\n330|1") + end,
          eBadDxfSequence, 19},
-        {"a line longer than 64 KiB", head + entities + dxfGroups("0|TEXT\n1|").chopped(1) + QByteArray(70000, 'a') + "\n" + end,
+        {"a line longer than the reader's bound", head + entities + dxfGroups("0|TEXT\n1|").chopped(1)
+                                                      + QByteArray(int(OdDxfTagReader::kMaxLine) + 1, 'a') + "\n" + end,
+         eDxfReadAborted, 18},
+        {"a last line without its end, longer than the reader's bound",
+         head + entities + dxfGroups("0|TEXT\n1|").chopped(1) + QByteArray(int(OdDxfTagReader::kMaxLine) + 1, 'a'),
          eDxfReadAborted, 18},
     };
     for (const auto& c : cases) {
@@ -499,6 +504,35 @@ TEST_CASE("bad input gives the kit's error with the file and the line, and no da
     editor->removeReactor(&heard);
     odedSetEditor(previous);
     CHECK(heard.count == 1);
+}
+
+TEST_CASE("long lines are read whole, as other readers read them, across the reader's buffer")
+{
+    DxfFiles files;
+    // Values far beyond a line of a few KiB, one beyond the first MiB the
+    // reader holds of a file, in LF and CRLF files.
+    const QByteArray layer = dxfGroups("0|LAYER\n5|10\n330|2\n100|AcDbSymbolTableRecord\n100|AcDbLayerTableRecord\n"
+                                       "2|0\n70|0\n62|7\n6|Continuous");
+    for (const int length : {70000, 3 << 20}) {
+        for (const bool crlf : {false, true}) {
+            CAPTURE(length);
+            CAPTURE(crlf);
+            QString value(length, QLatin1Char('x'));
+            value[length - 1] = QLatin1Char('z');
+            const QByteArray entities =
+                dxfGroups("0|TEXT\n5|20\n100|AcDbEntity\n8|0\n100|AcDbText\n10|0.0\n20|0.0\n30|0.0\n40|1.0\n1|").chopped(1)
+                + value.toLatin1() + '\n'
+                + dxfGroups("0|LINE\n5|21\n100|AcDbEntity\n8|0\n100|AcDbLine\n10|1.0\n20|2.0\n30|0.0\n11|3.0\n21|4.0\n"
+                            "31|0.0");
+            QByteArray bytes = dxfDrawing("AC1032", layer, entities);
+            if (crlf)
+                bytes.replace("\n", "\r\n");
+            OdDbDatabasePtr db = files.read(files.put(QStringLiteral("long.dxf"), bytes));
+            CHECK(dxfAt<OdDbText>(db.get(), 0x20)->textString() == value);
+            // What follows the long line is read as before.
+            CHECK(dxfAt<OdDbLine>(db.get(), 0x21)->endPoint() == OdGePoint3d(3, 4, 0));
+        }
+    }
 }
 
 TEST_CASE("an unreadable file is refused" * doctest::skip(geteuid() == 0) *
