@@ -1,7 +1,9 @@
 #include "OdDbSymbolTables.h"
 #include "OdDbDatabase.h"
 #include "OdDbDxfFiler.h"
+#include <atomic>
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
 
 ODKIT_DEFINE_MEMBERS(OdDbSymbolTableRecord, OdDbObject, nullptr)
@@ -57,7 +59,8 @@ inline uint symFold(ushort unit, ushort& last)
 
 bool odSymbolNamesEqual(const QString& a, const QString& b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    // Names found are most often spelt alike: no folding for them.
+    return a == b || a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 size_t odSymbolNameHash(const QString& name)
@@ -134,7 +137,41 @@ void OdDbSymbolTableRecord::dxfOutRecord(OdDbDxfOutFiler* filer, const char* mar
 struct OdDbSymbolTable::NameIndex
 {
     std::unordered_multimap<OdString, OdDbStub*, OdSymbolNameHash, OdSymbolNameEqual> records;
+    // Told apart from every other index and from itself before each change
+    // (for the last lookup a thread remembers).
+    unsigned generation = nextGeneration();
+    void changed() { generation = nextGeneration(); }
+    static unsigned nextGeneration()
+    {
+        static std::atomic<unsigned> counter{0};
+        return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
 };
+
+namespace {
+// A thread's last lookups of names that one record had, one for each of a
+// few tables (entities ask for their layer and line type by name each time
+// they draw, most of them for the same).
+struct SymLookupMemo
+{
+    unsigned generation = 0;
+    OdString name;
+    OdDbStub* stub = nullptr;
+};
+struct SymLookupMemos
+{
+    SymLookupMemo entries[4];
+    unsigned next = 0;
+    SymLookupMemo* find(unsigned generation)
+    {
+        for (SymLookupMemo& m : entries)
+            if (m.generation == generation)
+                return &m;
+        return nullptr;
+    }
+};
+thread_local SymLookupMemos symLastLookups;
+} // namespace
 
 OdDbSymbolTable::OdDbSymbolTable() : m_index(new NameIndex) {}
 OdDbSymbolTable::OdDbSymbolTable(const OdString& name) : m_name(name), m_index(new NameIndex) {}
@@ -147,6 +184,7 @@ void OdDbSymbolTable::indexRecord(const OdDbObjectId& id)
         return;
     if (const auto* record = OdDbSymbolTableRecord::cast(object.get()))
         m_index->records.emplace(record->getName(), static_cast<OdDbStub*>(id));
+    m_index->changed();
 }
 
 void OdDbSymbolTable::appendLoaded(const OdDbObjectId& id)
@@ -164,6 +202,7 @@ void OdDbSymbolTable::recordRenamed(const OdDbObjectId& id, const OdString& befo
         if (it->second == stub) {
             records.erase(it);
             records.emplace(after, stub);
+            m_index->changed();
             return;
         }
     // Not listed under that name: no record of this table.
@@ -181,6 +220,10 @@ OdArray<OdDbObjectId> OdDbSymbolTable::recordIds(bool includeErased) const
 OdDbObjectId OdDbSymbolTable::getAt(const OdString& name) const
 {
     const auto live = [](const OdDbStub* stub) { return stub->database() && stub->object() && !stub->isErased(); };
+    SymLookupMemos& memos = symLastLookups;
+    SymLookupMemo* memo = memos.find(m_index->generation);
+    if (memo && memo->name == name && live(memo->stub))
+        return OdDbObjectId(memo->stub);
     const auto range = m_index->records.equal_range(name);
     OdDbStub* found = nullptr;
     int count = 0;
@@ -189,8 +232,17 @@ OdDbObjectId OdDbSymbolTable::getAt(const OdString& name) const
             found = it->second;
             ++count;
         }
-    if (count <= 1)
+    if (count <= 1) {
+        // Remembered only while the name has that one record, erased or not.
+        if (found && std::next(range.first) == range.second) {
+            if (!memo)
+                memo = &memos.entries[memos.next++ % 4];
+            memo->generation = m_index->generation;
+            memo->name = name;
+            memo->stub = found;
+        }
         return OdDbObjectId(found);
+    }
     // A name the file gave twice: the first record in order.
     for (const OdDbObjectId& id : m_records)
         for (auto it = range.first; it != range.second; ++it)

@@ -87,6 +87,44 @@ TEST_CASE("a table finds its records by name through adds, renames, erasures and
     CHECK(blocks->getAt(OdDbBlockTableRecord::modelSpaceName()) == db->getModelSpaceId());
 }
 
+TEST_CASE("a name asked for again and again is answered anew after a rename, an add, an erasure and undo")
+{
+    // The same name, spelt alike each time (as entities ask for their
+    // layers), between changes of the table, of another table and of
+    // another drawing's table.
+    SymDrawing drawing, other;
+    OdDbDatabase* db = drawing.db.get();
+    OdSmartPtr<OdTestUndoMemory> controller = OdRxObjectImpl<OdTestUndoMemory>::createObject();
+    db->setUndoController(controller.get());
+    const auto layers = [](OdDbDatabase* in) {
+        return symOpen<OdDbSymbolTable>(in->getLayerTableId(), OdDb::kForRead);
+    };
+    const auto linetypes = [&] { return symOpen<OdDbSymbolTable>(db->getLinetypeTableId(), OdDb::kForRead); };
+    const OdString name("Walls");
+
+    db->startUndoRecord();
+    const OdDbObjectId walls = symAddLayer(db, name);
+    CHECK(layers(db)->getAt(name) == walls);
+    CHECK(layers(db)->getAt(name) == walls);
+    CHECK(layers(other.db.get())->getAt(name).isNull());
+    CHECK(!linetypes()->getAt(OdString("Continuous")).isNull());
+    CHECK(layers(db)->getAt(name) == walls);
+    CHECK(layers(db)->getAt(OdString("0")) != layers(other.db.get())->getAt(OdString("0")));
+
+    symOpen<OdDbLayerTableRecord>(walls)->setName(OdString("Partitions"));
+    CHECK(layers(db)->getAt(name).isNull());
+    const OdDbObjectId second = symAddLayer(db, name);
+    CHECK(layers(db)->getAt(name) == second);
+    db->startUndoRecord();
+    symOpen<OdDbLayerTableRecord>(second)->erase(true);
+    CHECK(layers(db)->getAt(name).isNull());
+    REQUIRE(db->undo());
+    CHECK(layers(db)->getAt(name) == second);
+    REQUIRE(db->undo());
+    CHECK(layers(db)->getAt(name).isNull());
+    db->setUndoController(nullptr);
+}
+
 TEST_CASE("a name a file gave twice finds the first record that is not erased, and a gone table is not found")
 {
     SymDrawing drawing;
