@@ -1009,6 +1009,19 @@ OdString dbRecordName(const OdDbObjectId& id)
 namespace {
 const char* const kTableNames[] = {"BLOCK_RECORD", "LAYER", "LTYPE", "STYLE", "DIMSTYLE", "VIEW", "VPORT", "UCS", "APPID"};
 
+// The names as strings, made once (entities ask for their layer's and line
+// type's tables each time they draw).
+const OdString& dbTableName(int which)
+{
+    static const OdString* const names = [] {
+        auto* made = new OdString[std::size(kTableNames)];
+        for (size_t i = 0; i < std::size(kTableNames); ++i)
+            made[i] = OdString(QLatin1String(kTableNames[i]));
+        return made;
+    }();
+    return names[which];
+}
+
 // The table of the stub when it is one that is not erased.
 const OdDbSymbolTable* dbLiveTable(const OdDbStub* stub)
 {
@@ -1038,9 +1051,9 @@ OdDbObjectId OdDbDatabase::standardTableId(int which) const
     const OdArray<OdDbObjectId>& tables = m_dxf->tables;
     if (stub && at >= 0 && at < int(tables.size()) && static_cast<OdDbStub*>(tables[at]) == stub)
         if (const OdDbSymbolTable* table = dbLiveTable(stub))
-            if (odSymbolNamesEqual(table->getName(), QLatin1String(kTableNames[which])))
+            if (odSymbolNamesEqual(table->getName(), dbTableName(which)))
                 return OdDbObjectId(stub);
-    const OdString name(QLatin1String(kTableNames[which]));
+    const OdString& name = dbTableName(which);
     for (int i = 0; i < int(tables.size()); ++i) {
         const OdDbSymbolTable* table = dbLiveTable(tables[i]);
         if (table && odSymbolNamesEqual(table->getName(), name)) {
