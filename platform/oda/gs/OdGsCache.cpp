@@ -69,6 +69,9 @@ struct OdGsCacheModel::Builder
     OdGeExtents3d box;
     std::uint8_t flags = 0;
     std::vector<OdGeMatrix3d> stack;
+    // The traits interned last (drawables one after another mostly draw
+    // with the same): kept from one recording to the next.
+    std::uint32_t lastTraits = 0xFFFFFFFFu;
     void reset()
     {
         ops.clear();
@@ -693,7 +696,11 @@ void OdGsCacheModel::record(const OdGiDrawable* drawable, OdGsEntry& entry)
         logOnce("a drawable beyond the primitive limit was cut");
     }
     {
-        Compiler compiler(b, [this](const OdGiRecordedTraits& traits) { return internTraits(traits); });
+        Compiler compiler(b, [this, &b](const OdGiRecordedTraits& traits) {
+            if (b.lastTraits < m_traits.size() && m_traits[b.lastTraits] == traits)
+                return b.lastTraits;
+            return b.lastTraits = internTraits(traits);
+        });
         for (const OdGiRecordedPrimitive& p : r.primitives())
             compiler.add(p);
         compiler.finish();
@@ -744,12 +751,17 @@ const OdGsEntry* OdGsCacheModel::entry(OdDbStub* id)
             m_entries->erase(id);
         return nullptr;
     }
-    const auto* drawable = dynamic_cast<const OdGiDrawable*>(object.get());
+    // Entities and blocks (nearly all that is asked) without a cross cast.
+    auto* entity = OdDbEntity::cast(object.get());
+    const auto* block = entity ? nullptr : OdDbBlockTableRecord::cast(object.get());
+    const OdGiDrawable* drawable = entity ? static_cast<const OdGiDrawable*>(entity)
+                                   : block ? static_cast<const OdGiDrawable*>(block)
+                                           : dynamic_cast<const OdGiDrawable*>(object.get());
     if (!drawable)
         return nullptr;
     // A block whose entities are the same needs no new recording.
     std::unique_ptr<std::vector<OdDbStub*>> sourceIds;
-    if (const auto* block = OdDbBlockTableRecord::cast(object.get())) {
+    if (block) {
         sourceIds.reset(new std::vector<OdDbStub*>);
         block->entityStubs(*sourceIds);
         if (found && !found->node && (found->flags & OdGsEntry::kRecorded) && found->sourceIds &&
@@ -760,7 +772,7 @@ const OdGsEntry* OdGsCacheModel::entry(OdDbStub* id)
     }
     OdGsEntry& e = found ? *found : m_entries->insert(id);
     std::shared_ptr<OdGsCacheNode> node;
-    if (auto* entity = OdDbEntity::cast(object.get())) {
+    if (entity) {
         if (!entity->gsNode())
             entity->setGsNode(createNode());
         // Shared with the entity: the node lives as long as either.
