@@ -5,8 +5,9 @@
 // printing the wall time of the first draw (vectorizing and painting), of
 // a repaint after a pan, of building the pick index (which a window's
 // device does once the drawing is still after an update), of a pick at the
-// picture's centre and the slowest of further picks, and the peak memory
-// beside the memory after reading.
+// picture's centre and the slowest of further picks, of bringing the pick
+// index up to date after one line changed, and the peak memory beside the
+// memory after reading.
 // Each time comes with the processor time the step took ("cpu"), which a
 // busy machine does not stretch. OUT gets the picture at extents
 // as PNG; the line "view: XMIN YMIN XMAX YMAX" gives the world window it
@@ -159,6 +160,21 @@ int main(int argc, char** argv)
     std::printf("pick at the centre: %.4f s, cpu %.4f s (%d found); slowest of 10 more: %.4f s, cpu %.4f s "
                 "(%d found)\n",
                 firstSeconds, firstCpu, int(picked.size()), slowest, slowestCpu, found);
+    // An edit of one entity: the index follows it (a window's device does
+    // so in idle time after the change) instead of being built again.
+    const std::vector<OdDbStub*> entities = OdGsWalker::blockEntities(db->getModelSpaceId());
+    OdDbObjectPtr edited;
+    if (!entities.empty() && OdDbObjectId(entities.front()).openObject(edited, OdDb::kForWrite) == eOk) {
+        if (auto* line = OdDbLine::cast(edited.get())) {
+            line->setEndPoint(line->endPoint() + OdGeVector3d(0.5, 0.5, 0.0));
+            edited.release();
+            const int builds = impl->pickIndexBuilds();
+            const Timer follow;
+            impl->preparePicking();
+            std::printf("pick index after one line changed: %.3f s, cpu %.3f s (%s)\n", follow.wallSeconds(),
+                        follow.cpuSeconds(), impl->pickIndexBuilds() == builds ? "followed" : "built again");
+        }
+    }
     std::printf("memory: %.1f MB after reading, peak %.1f MB (%.2f times)\n", loaded, statusMegabytes("VmHWM:"),
                 loaded > 0 ? statusMegabytes("VmHWM:") / loaded : 0.0);
     return 0;

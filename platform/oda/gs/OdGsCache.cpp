@@ -665,6 +665,9 @@ void OdGsCacheModel::record(const OdGiDrawable* drawable, OdGsEntry& entry)
     entry.attributes = 0;
     entry.flags = 0;
     ++m_recordCount;
+    if (m_recent.empty())
+        m_recent.assign(kRecentRecords, nullptr);
+    m_recent[size_t((m_recordCount - 1) % OdInt64(kRecentRecords))] = drawable->id();
     Builder& b = *m_builder;
     b.reset();
     OdGiRecorder& r = *m_recorder;
@@ -814,8 +817,19 @@ int OdGsCacheModel::numEntries() const
     return int(m_entries->count);
 }
 
+bool OdGsCacheModel::recordedSince(long long since, std::vector<OdDbStub*>& ids) const
+{
+    ids.clear();
+    if (since < 0 || since > m_recordCount || m_recordCount - since > OdInt64(kRecentRecords))
+        return false;
+    for (long long n = since + 1; n <= m_recordCount; ++n)
+        ids.push_back(m_recent[size_t((n - 1) % OdInt64(kRecentRecords))]);
+    return true;
+}
+
 void OdGsCacheModel::clear()
 {
+    ++m_clears;
     m_entries->clear();
     *m_transient = OdGsEntry();
 }

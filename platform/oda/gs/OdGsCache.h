@@ -171,6 +171,14 @@ public:
     // How many drawables were recorded since the model was made (the
     // world draw calls of the cache).
     long long recordCount() const { return m_recordCount; }
+    // How often everything was dropped (clear(), a regen).
+    unsigned clearCount() const { return m_clears; }
+    // The ids of the drawables recorded after the first `since` recordings
+    // (recordCount() then), oldest first, null for drawables without an id;
+    // false when the model no longer remembers them all (it remembers the
+    // last kRecentRecords).
+    bool recordedSince(long long since, std::vector<OdDbStub*>& ids) const;
+    static constexpr size_t kRecentRecords = 16384;
 
     // The most primitives one drawable may record, and the most points a
     // curve becomes.
@@ -213,6 +221,9 @@ private:
     std::unordered_map<OdDbStub*, OdUInt32> m_flags;
     std::unique_ptr<OdGiRecorder> m_recorder;
     long long m_recordCount = 0;
+    // The ids of the last recordings, recording n at (n - 1) % kRecentRecords.
+    std::vector<OdDbStub*> m_recent;
+    unsigned m_clears = 0;
     unsigned m_pass = 1;
     // The database of the entities recorded (the first one's).
     OdRxObject* m_database = nullptr;

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 OdDbObjectPtr deviceOpen(OdDbStub* id)
@@ -275,10 +276,27 @@ private:
 
 struct OdGsViewImpl::PickIndex
 {
+    // A world box in single precision, rounded outwards.
+    struct Box
+    {
+        float lo[2], hi[2];
+        bool meets(const OdGePoint2d& qlo, const OdGePoint2d& qhi) const
+        {
+            return !(hi[0] < qlo.x || lo[0] > qhi.x || hi[1] < qlo.y || lo[1] > qhi.y);
+        }
+    };
+    // An entity beside the grid with its box.
+    struct Loose
+    {
+        std::uint32_t entity;
+        Box box;
+    };
+
     OdDbStub* block = nullptr;
     OdGsCacheModel* model = nullptr;
     unsigned changes = 0;
     long long records = 0;
+    unsigned clears = 0;
     std::vector<OdDbStub*> ids;
     // Entities in no cell: their box is unknown or large.
     std::vector<std::uint32_t> always;
@@ -287,6 +305,23 @@ struct OdGsViewImpl::PickIndex
     int columns = 0, rows = 0;
     std::vector<std::uint32_t> offsets; // per cell into items (CSR)
     std::vector<std::uint32_t> items;
+    // Entities that draw nested drawables (boxed by a walk, again at each
+    // refresh: what they nest may have changed), beside the grid.
+    std::vector<Loose> walked;
+    // Entities recorded again since the grid was filled: their cells are
+    // out of date, their boxes are here (at movedAt).
+    std::vector<Loose> moved;
+    std::unordered_map<std::uint32_t, size_t> movedAt;
+    // Where each entity is found.
+    enum Place : std::uint8_t
+    {
+        kNowhere, // draws nothing, or is invisible
+        kAlways,
+        kGrid,
+        kWalked,
+        kMoved,
+    };
+    std::vector<std::uint8_t> place;
 
     // The indices of the entities whose boxes meet the box, in draw order.
     std::vector<std::uint32_t> query(const OdGePoint2d& lo, const OdGePoint2d& hi) const
@@ -302,9 +337,17 @@ struct OdGsViewImpl::PickIndex
             for (int r = row(lo.y); r <= row(hi.y); ++r)
                 for (int c = col(lo.x); c <= col(hi.x); ++c) {
                     const size_t k = size_t(r) * size_t(columns) + size_t(c);
-                    found.insert(found.end(), items.begin() + offsets[k], items.begin() + offsets[k + 1]);
+                    for (std::uint32_t o = offsets[k]; o < offsets[k + 1]; ++o)
+                        if (place[items[o]] == kGrid)
+                            found.push_back(items[o]);
                 }
         }
+        for (const Loose& l : walked)
+            if (l.box.meets(lo, hi))
+                found.push_back(l.entity);
+        for (const Loose& l : moved)
+            if (place[l.entity] == kMoved && l.box.meets(lo, hi))
+                found.push_back(l.entity);
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
         return found;
@@ -547,22 +590,13 @@ const OdGsViewImpl::PickIndex* OdGsViewImpl::pickIndex(int drawable)
     PickIndex* index = m_pickIndex.get();
     if (pickIndexCurrent(block, model))
         return index;
-    m_pickIndex.reset();
-    m_pickIndex.reset(new PickIndex);
-    index = m_pickIndex.get();
-    index->block = block;
-    index->model = model;
-    index->ids = OdGsWalker::blockEntities(block);
+    using Box = PickIndex::Box;
     // Each entity's world box: from its own operations when it draws no
     // nested drawables, else by walking it in world coordinates. Kept in
     // single precision, rounded outwards.
     OdGsWalkSettings s = settings(OdGeMatrix3d());
     s.deviceMin = s.deviceMax = OdGePoint2d(0, 0);
     OdGsWalker walker(*model, s);
-    struct Box
-    {
-        float lo[2], hi[2];
-    };
     const auto down = [](double v) {
         float f = float(v);
         return double(f) > v ? std::nextafter(f, -HUGE_VALF) : f;
@@ -572,47 +606,129 @@ const OdGsViewImpl::PickIndex* OdGsViewImpl::pickIndex(int drawable)
         return double(f) < v ? std::nextafter(f, HUGE_VALF) : f;
     };
     constexpr double kMostCoordinate = 1e37;
-    std::vector<Box> boxes(index->ids.size());
-    std::vector<bool> placed(index->ids.size(), false);
     std::vector<OdDbStub*> one(1);
-    OdGePoint2d lo(HUGE_VAL, HUGE_VAL), hi(-HUGE_VAL, -HUGE_VAL);
-    for (size_t i = 0; i < index->ids.size(); ++i) {
-        const OdGsEntry* entry = model->entry(index->ids[i]);
+    // Where the entity belongs, with its box for the grid, the walked and
+    // the moved.
+    const auto boxOf = [&](OdDbStub* id, Box& box) -> PickIndex::Place {
+        const OdGsEntry* entry = model->entry(id);
         if (!entry || (entry->attributes & OdGiDrawable::kDrawableIsInvisible))
-            continue;
-        if (entry->flags & OdGsEntry::kInfinite) {
-            index->always.push_back(std::uint32_t(i));
-            continue;
-        }
+            return PickIndex::kNowhere;
+        if (entry->flags & OdGsEntry::kInfinite)
+            return PickIndex::kAlways;
         OdGePoint2d boxLo, boxHi;
+        PickIndex::Place where = PickIndex::kGrid;
         if (!odgsOwnBox(*entry, boxLo, boxHi)) {
             ExtentsSink extents;
-            one[0] = index->ids[i];
+            one[0] = id;
             walker.walkEntities(one, extents);
             if (!extents.any)
-                continue; // draws nothing: never picked
+                return PickIndex::kNowhere; // draws nothing: never picked
             boxLo = extents.min;
             boxHi = extents.max;
+            where = PickIndex::kWalked;
         }
         if (!(std::fabs(boxLo.x) < kMostCoordinate && std::fabs(boxLo.y) < kMostCoordinate &&
-              std::fabs(boxHi.x) < kMostCoordinate && std::fabs(boxHi.y) < kMostCoordinate)) {
-            index->always.push_back(std::uint32_t(i)); // beyond what a grid holds
-            continue;
+              std::fabs(boxHi.x) < kMostCoordinate && std::fabs(boxHi.y) < kMostCoordinate))
+            return PickIndex::kAlways; // beyond what a grid holds
+        box = {{down(boxLo.x), down(boxLo.y)}, {up(boxHi.x), up(boxHi.y)}};
+        return where;
+    };
+
+    // After changes that left the block's entities as they were: only what
+    // was recorded again is boxed again (and what nests drawables, whose
+    // blocks may have changed); a change the index cannot follow so, or too
+    // many, build it anew.
+    if (index && index->block == block && index->model == model && index->clears == model->clearCount() &&
+        OdGsWalker::blockEntities(block) == index->ids) {
+        bool follows = true;
+        // Out-of-date entries are recorded now: the model tells which.
+        for (OdDbStub* id : index->ids)
+            model->entry(id);
+        std::vector<OdDbStub*> recorded;
+        follows = model->recordedSince(index->records, recorded);
+        for (PickIndex::Loose& w : index->walked) {
+            if (!follows)
+                break;
+            follows = boxOf(index->ids[w.entity], w.box) == PickIndex::kWalked;
         }
-        boxes[i] = {{down(boxLo.x), down(boxLo.y)}, {up(boxHi.x), up(boxHi.y)}};
-        placed[i] = true;
-        lo = OdGePoint2d(std::min(lo.x, boxLo.x), std::min(lo.y, boxLo.y));
-        hi = OdGePoint2d(std::max(hi.x, boxHi.x), std::max(hi.y, boxHi.y));
+        if (follows && !recorded.empty()) {
+            std::sort(recorded.begin(), recorded.end());
+            recorded.erase(std::unique(recorded.begin(), recorded.end()), recorded.end());
+            for (std::uint32_t i = 0; i < std::uint32_t(index->ids.size()) && follows; ++i) {
+                if (!std::binary_search(recorded.begin(), recorded.end(), index->ids[i]))
+                    continue;
+                std::uint8_t& where = index->place[i];
+                if (where == PickIndex::kWalked)
+                    continue; // boxed again above
+                if (where != PickIndex::kGrid && where != PickIndex::kMoved) {
+                    follows = false;
+                    break;
+                }
+                Box box{};
+                const PickIndex::Place now = boxOf(index->ids[i], box);
+                if (now == PickIndex::kNowhere) {
+                    where = PickIndex::kNowhere;
+                    continue;
+                }
+                if (now != PickIndex::kGrid) {
+                    follows = false;
+                    break;
+                }
+                where = PickIndex::kMoved;
+                const auto at = index->movedAt.find(i);
+                if (at != index->movedAt.end()) {
+                    index->moved[at->second].box = box;
+                } else {
+                    index->movedAt.emplace(i, index->moved.size());
+                    index->moved.push_back({i, box});
+                }
+            }
+        }
+        if (follows && index->moved.size() <= std::max<size_t>(4096, index->ids.size() / 8)) {
+            index->changes = OdGsCacheNode::changes();
+            index->records = model->recordCount();
+            return index;
+        }
     }
-    const double width = hi.x - lo.x, height = hi.y - lo.y;
-    if (!(width >= 0.0) || !(height >= 0.0) || !std::isfinite(width) || !std::isfinite(height)) {
-        for (size_t i = 0; i < placed.size(); ++i)
-            if (placed[i])
-                index->always.push_back(std::uint32_t(i));
+
+    m_pickIndex.reset();
+    m_pickIndex.reset(new PickIndex);
+    ++m_pickIndexBuilds;
+    index = m_pickIndex.get();
+    index->block = block;
+    index->model = model;
+    index->clears = model->clearCount();
+    index->ids = OdGsWalker::blockEntities(block);
+    std::vector<Box> boxes(index->ids.size());
+    index->place.assign(index->ids.size(), PickIndex::kNowhere);
+    OdGePoint2d lo(HUGE_VAL, HUGE_VAL), hi(-HUGE_VAL, -HUGE_VAL);
+    for (size_t i = 0; i < index->ids.size(); ++i) {
+        const PickIndex::Place where = boxOf(index->ids[i], boxes[i]);
+        index->place[i] = where;
+        if (where == PickIndex::kAlways)
+            index->always.push_back(std::uint32_t(i));
+        else if (where == PickIndex::kWalked)
+            index->walked.push_back({std::uint32_t(i), boxes[i]});
+        if (where != PickIndex::kGrid)
+            continue;
+        lo = OdGePoint2d(std::min(lo.x, double(boxes[i].lo[0])), std::min(lo.y, double(boxes[i].lo[1])));
+        hi = OdGePoint2d(std::max(hi.x, double(boxes[i].hi[0])), std::max(hi.y, double(boxes[i].hi[1])));
+    }
+    const auto finish = [&] {
         std::sort(index->always.begin(), index->always.end());
+        // Recording while building counts as a change already seen.
         index->changes = OdGsCacheNode::changes();
         index->records = model->recordCount();
         return index;
+    };
+    const double width = hi.x - lo.x, height = hi.y - lo.y;
+    if (!(width >= 0.0) || !(height >= 0.0) || !std::isfinite(width) || !std::isfinite(height)) {
+        for (size_t i = 0; i < index->place.size(); ++i)
+            if (index->place[i] == PickIndex::kGrid) {
+                index->place[i] = PickIndex::kAlways;
+                index->always.push_back(std::uint32_t(i));
+            }
+        return finish();
     }
     // About one entity per cell, at most 1024 x 1024 cells.
     const double area = std::max(width * height, 1e-300);
@@ -631,14 +747,14 @@ const OdGsViewImpl::PickIndex* OdGsViewImpl::pickIndex(int drawable)
     };
     // Counted, then filled; an entity over more than 256 cells is asked always.
     index->offsets.assign(cells + 1, 0);
-    for (size_t i = 0; i < placed.size(); ++i) {
-        if (!placed[i])
+    for (size_t i = 0; i < index->place.size(); ++i) {
+        if (index->place[i] != PickIndex::kGrid)
             continue;
         const Box& b = boxes[i];
         const int c0 = col(b.lo[0]), c1 = col(b.hi[0]), r0 = row(b.lo[1]), r1 = row(b.hi[1]);
         if (size_t(c1 - c0 + 1) * size_t(r1 - r0 + 1) > 256) {
             index->always.push_back(std::uint32_t(i));
-            placed[i] = false;
+            index->place[i] = PickIndex::kAlways;
             continue;
         }
         for (int r = r0; r <= r1; ++r)
@@ -650,8 +766,8 @@ const OdGsViewImpl::PickIndex* OdGsViewImpl::pickIndex(int drawable)
     index->items.resize(index->offsets[cells]);
     // Filled from each cell's end backwards, in reverse draw order, which
     // leaves each cell in draw order and its offsets where they began.
-    for (size_t i = placed.size(); i-- > 0;) {
-        if (!placed[i])
+    for (size_t i = index->place.size(); i-- > 0;) {
+        if (index->place[i] != PickIndex::kGrid)
             continue;
         const Box& b = boxes[i];
         const int c0 = col(b.lo[0]), c1 = col(b.hi[0]), r0 = row(b.lo[1]), r1 = row(b.hi[1]);
@@ -665,11 +781,7 @@ const OdGsViewImpl::PickIndex* OdGsViewImpl::pickIndex(int drawable)
     for (size_t k = 0; k < cells; ++k)
         index->offsets[k] = index->offsets[k + 1];
     index->offsets[cells] = std::uint32_t(index->items.size());
-    std::sort(index->always.begin(), index->always.end());
-    // Recording while building counts as a change already seen.
-    index->changes = OdGsCacheNode::changes();
-    index->records = model->recordCount();
-    return index;
+    return finish();
 }
 
 void OdGsViewImpl::select(const OdGePoint2d* points, int numPoints, OdGsSelectionReactor* reactor,

@@ -54,6 +54,10 @@ public:
     void preparePicking();
     // Whether what preparePicking builds is there and up to date.
     bool isPickingPrepared();
+    // How often the pick index was built whole. After changes that leave a
+    // block's entities as they were it is brought up to date instead: what
+    // was recorded again is boxed again.
+    int pickIndexBuilds() const { return m_pickIndexBuilds; }
 
     // The cache the view draws a drawable with: the model given with it,
     // else its device's.
@@ -79,6 +83,7 @@ private:
     OdGsHighlightStyle m_highlight;
     mutable std::vector<ODCOLORREF> m_paperPalette;
     std::unique_ptr<PickIndex> m_pickIndex;
+    int m_pickIndexBuilds = 0;
     int m_prepareDrawable = 0;
     int m_prepareEntity = 0;
 };

@@ -263,6 +263,59 @@ TEST_CASE("picking: pick box, windows, polygons, fence and nested paths")
     CHECK(found[0].ids == std::vector<OdDbStub*>{ref, inner});
 }
 
+TEST_CASE("picking after changes: moved entities, changed blocks, erased and added entities are found where they are")
+{
+    Drawing d;
+    const OdDbObjectId a = d.line({0, 0, 0}, {10, 0, 0});
+    const OdDbObjectId b = d.line({0, 10, 0}, {10, 10, 0});
+    const OdDbObjectId nest = d.block("NEST");
+    const OdDbObjectId inner = d.circle({0, 0, 0}, 2, nest);
+    const OdDbObjectId ref = d.insert("NEST", {30, 0, 0});
+    Screen s(d.db.get(), 400, 200);
+    REQUIRE(s.view->zoomWindow({-10, -20}, {50, 20}));
+    s.view->setPickBoxSize(3);
+    const auto at = [&](double x, double y) {
+        std::vector<OdDbStub*> out;
+        for (const auto& p : s.pick(OdGsView::kPoint, {s.view->worldToDevice({x, y, 0})}))
+            out.push_back(p.top());
+        return out;
+    };
+    using Ids = std::vector<OdDbStub*>;
+    CHECK(at(5, 0) == Ids{a});
+    CHECK(at(5, 10) == Ids{b});
+    CHECK(at(32, 0) == Ids{ref});
+    REQUIRE(s.impl->pickIndexBuilds() == 1);
+
+    // Changes that leave model space's entities as they were (nothing
+    // painted between): the index follows them without being built again.
+    d.open<OdDbLine>(a)->setStartPoint({0, 5, 0});
+    d.open<OdDbLine>(a)->setEndPoint({10, 5, 0});
+    CHECK(at(5, 5) == Ids{a});
+    CHECK(at(5, 0).empty());
+    d.open<OdDbCircle>(inner)->setRadius(4);
+    CHECK(at(34, 0) == Ids{ref});
+    CHECK(at(32, 0).empty());
+    d.open<OdDbLine>(a)->setStartPoint({0, -5, 0});
+    d.open<OdDbLine>(a)->setEndPoint({10, -5, 0});
+    CHECK(at(5, -5) == Ids{a});
+    CHECK(at(5, 5).empty());
+    CHECK(at(5, 10) == Ids{b});
+    // A window finds the moved line where it is now, in draw order.
+    std::vector<OdDbStub*> inWindow;
+    for (const auto& p : s.pick(OdGsView::kCrossing, {s.view->worldToDevice({-1, -6, 0}), s.view->worldToDevice({40, 11, 0})}))
+        inWindow.push_back(p.top());
+    CHECK(inWindow == Ids{a, b, ref});
+    CHECK(s.impl->pickIndexBuilds() == 1);
+
+    // Erased and added entities: built again.
+    d.open<OdDbLine>(b)->erase(true);
+    CHECK(at(5, 10).empty());
+    const OdDbObjectId c = d.line({0, -10, 0}, {10, -10, 0});
+    CHECK(at(5, -10) == Ids{c});
+    CHECK(at(5, -5) == Ids{a});
+    CHECK(s.impl->pickIndexBuilds() == 3);
+}
+
 TEST_CASE("layouts: the sheet and a viewport showing model space cut to its frame")
 {
     Drawing d;
