@@ -305,8 +305,8 @@ struct OdGsViewImpl::PickIndex
     int columns = 0, rows = 0;
     std::vector<std::uint32_t> offsets; // per cell into items (CSR)
     std::vector<std::uint32_t> items;
-    // Entities that draw nested drawables (boxed by a walk, again at each
-    // refresh: what they nest may have changed), beside the grid.
+    // Entities that draw nested drawables (boxed again at each refresh:
+    // what they nest may have changed), beside the grid.
     std::vector<Loose> walked;
     // Entities recorded again since the grid was filled: their cells are
     // out of date, their boxes are here (at movedAt).
@@ -625,7 +625,10 @@ const OdGsViewImpl::PickIndex* OdGsViewImpl::pickIndex(int drawable)
                 return PickIndex::kNowhere; // draws nothing: never picked
             boxLo = extents.min;
             boxHi = extents.max;
-            where = PickIndex::kWalked;
+            // What nests drawables may change with them; what only
+            // transforms its own operations changes when it is recorded.
+            if (entry->numRefs > 0)
+                where = PickIndex::kWalked;
         }
         if (!(std::fabs(boxLo.x) < kMostCoordinate && std::fabs(boxLo.y) < kMostCoordinate &&
               std::fabs(boxHi.x) < kMostCoordinate && std::fabs(boxHi.y) < kMostCoordinate))

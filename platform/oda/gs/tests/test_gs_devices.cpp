@@ -2,6 +2,7 @@
 // picking, views of layouts, the cache, bad drawings and the screen device.
 #include "OdDbDrawables.h"
 #include "OdDbHostAppServices.h"
+#include "OdDbPolylines.h"
 #include "OdGsDevices.h"
 #include "OdGsWalker.h"
 #include <QApplication>
@@ -271,6 +272,11 @@ TEST_CASE("picking after changes: moved entities, changed blocks, erased and add
     const OdDbObjectId nest = d.block("NEST");
     const OdDbObjectId inner = d.circle({0, 0, 0}, 2, nest);
     const OdDbObjectId ref = d.insert("NEST", {30, 0, 0});
+    // Drawn under a transform of its own.
+    auto polyline = OdRxObjectImpl<OdDbPolyline>::createObject();
+    polyline->addVertexAt(0, OdGePoint2d(40, -15));
+    polyline->addVertexAt(1, OdGePoint2d(45, -15));
+    const OdDbObjectId pline = d.add(polyline.get());
     Screen s(d.db.get(), 400, 200);
     REQUIRE(s.view->zoomWindow({-10, -20}, {50, 20}));
     s.view->setPickBoxSize(3);
@@ -284,6 +290,7 @@ TEST_CASE("picking after changes: moved entities, changed blocks, erased and add
     CHECK(at(5, 0) == Ids{a});
     CHECK(at(5, 10) == Ids{b});
     CHECK(at(32, 0) == Ids{ref});
+    CHECK(at(42, -15) == Ids{pline});
     REQUIRE(s.impl->pickIndexBuilds() == 1);
 
     // Changes that leave model space's entities as they were (nothing
@@ -295,6 +302,9 @@ TEST_CASE("picking after changes: moved entities, changed blocks, erased and add
     d.open<OdDbCircle>(inner)->setRadius(4);
     CHECK(at(34, 0) == Ids{ref});
     CHECK(at(32, 0).empty());
+    REQUIRE(d.open<OdDbPolyline>(pline)->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 5, 0))) == eOk);
+    CHECK(at(42, -10) == Ids{pline});
+    CHECK(at(42, -15).empty());
     d.open<OdDbLine>(a)->setStartPoint({0, -5, 0});
     d.open<OdDbLine>(a)->setEndPoint({10, -5, 0});
     CHECK(at(5, -5) == Ids{a});
