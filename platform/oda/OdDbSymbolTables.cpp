@@ -151,11 +151,12 @@ struct OdDbSymbolTable::NameIndex
 namespace {
 // A thread's last lookups of names that one record had, one for each of a
 // few tables (entities ask for their layer and line type by name each time
-// they draw, most of them for the same).
+// they draw, most of them for the same). The record's own name tells
+// whether a name asked for is the one remembered: nothing here needs
+// destroying, so a lookup while the program ends finds it all in place.
 struct SymLookupMemo
 {
     unsigned generation = 0;
-    OdString name;
     OdDbStub* stub = nullptr;
 };
 struct SymLookupMemos
@@ -222,8 +223,10 @@ OdDbObjectId OdDbSymbolTable::getAt(const OdString& name) const
     const auto live = [](const OdDbStub* stub) { return stub->database() && stub->object() && !stub->isErased(); };
     SymLookupMemos& memos = symLastLookups;
     SymLookupMemo* memo = memos.find(m_index->generation);
-    if (memo && memo->name == name && live(memo->stub))
-        return OdDbObjectId(memo->stub);
+    if (memo && live(memo->stub))
+        if (const auto* record = OdDbSymbolTableRecord::cast(memo->stub->object()))
+            if (odSymbolNamesEqual(record->getName(), name))
+                return OdDbObjectId(memo->stub);
     const auto range = m_index->records.equal_range(name);
     OdDbStub* found = nullptr;
     int count = 0;
@@ -238,7 +241,6 @@ OdDbObjectId OdDbSymbolTable::getAt(const OdString& name) const
             if (!memo)
                 memo = &memos.entries[memos.next++ % 4];
             memo->generation = m_index->generation;
-            memo->name = name;
             memo->stub = found;
         }
         return OdDbObjectId(found);
