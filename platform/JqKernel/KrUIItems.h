@@ -161,6 +161,42 @@ public:
 
 using CKrUIRibbonHelpMenuItemCollection = CKrUICollection<CKrUIRibbonHelpMenuItem>;
 
+// The ribbon's definitions as groups hold them and workspaces refer to them:
+// panels, tabs (each showing some of its group's panels), quick access bars
+// and the items of the application (system) menu.
+// TODO(uimanager): the ribbon definitions bring their full faces (names,
+// texts, rows, entries, sub-items).
+class CKrUIRibbonPanel : public CKrUIItem
+{
+public:
+    // The ribbon leaves hidden panels out.
+    virtual bool IsHidden() const = 0;
+    virtual void SetHidden(bool hidden) = 0;
+};
+
+using CKrUIRibbonPanelCollection = CKrUICollection<CKrUIRibbonPanel>;
+
+class CKrUIRibbonTab : public CKrUIItem
+{
+public:
+    // The panels the tab shows, in order: its group's panels, not owned.
+    virtual CKrUIRibbonPanelCollection* GetPanels() = 0;
+};
+
+using CKrUIRibbonTabCollection = CKrUICollection<CKrUIRibbonTab>;
+
+class CKrUIRibbonQuickAccessBar : public CKrUIItem
+{
+};
+
+using CKrUIRibbonQuickAccessBarCollection = CKrUICollection<CKrUIRibbonQuickAccessBar>;
+
+class CKrUIRibbonSystemMenuItem : public CKrUIItem
+{
+};
+
+using CKrUIRibbonSystemMenuItemCollection = CKrUICollection<CKrUIRibbonSystemMenuItem>;
+
 class CKrUIMenuItemCollection;
 
 // One node of a menu tree: a menu of the menu bar or a context menu, a
@@ -451,8 +487,16 @@ public:
     // The toolbars (a view), and a second toolbar list that nothing fills.
     virtual CKrUIToolbarItemCollection* GetToolbars() = 0;
     virtual CKrUIToolbarItemCollection* GetSecondaryToolbars() = 0;
-    // TODO(uimodel): the ribbon's tabs, quick access bar and system menu
-    // come with the ribbon's definitions.
+    // The ribbon's tabs (a view: the tabs are the groups'), and the quick
+    // access bar and application menu in use (null while there is none or
+    // while the one named is in no loaded group).
+    virtual CKrUIRibbonTabCollection* GetRibbonTabs() = 0;
+    virtual CKrUIRibbonQuickAccessBar* GetQuickAccessBar() const = 0;
+    virtual CKrUIRibbonSystemMenuItem* GetSystemMenu() const = 0;
+    // Makes the bar the one in use, named by the loaded group of that name
+    // (ignoring case; else the UI manager's runtime group of that name);
+    // with a name no such group has, nothing changes. Null clears it.
+    virtual void SetQuickAccessBar(CKrUIRibbonQuickAccessBar* bar, const CKrString& groupName) = 0;
     // The dock records, first brought in line with the main window's docks.
     virtual CKrUIDockableWindowCollection* GetDockableWindows() = 0;
     virtual bool IsStatusBarVisible() const = 0;
@@ -511,7 +555,11 @@ public:
     virtual CKrUIAcceleratorsCollection* GetAccelerators() = 0;
     // TODO(uimodel): the collections of buttons, temporary override keys,
     // double-click actions, tablet and image menus come with their kinds;
-    // TODO(uimanager): the ribbon's collections with the ribbon definitions.
+    // The ribbon's definitions.
+    virtual CKrUIRibbonPanelCollection* GetRibbonPanels() = 0;
+    virtual CKrUIRibbonTabCollection* GetRibbonTabs() = 0;
+    virtual CKrUIRibbonQuickAccessBarCollection* GetRibbonQuickAccessBars() = 0;
+    virtual CKrUIRibbonSystemMenuItemCollection* GetRibbonSystemMenuItems() = 0;
     virtual CKrUIRibbonHelpMenuItemCollection* GetRibbonHelpMenuItems() = 0;
     virtual CKrUIItemDefinition* GetMiddleButtonDoubleClickAction() const = 0;
     virtual void SetMiddleButtonDoubleClickAction(CKrUIItemDefinition* definition) = 0;

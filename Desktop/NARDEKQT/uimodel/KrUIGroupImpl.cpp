@@ -63,6 +63,10 @@ CKrUIGroupImpl::CKrUIGroupImpl(const CKrString& name, const CKrString& fileName)
     m_menus.SetGroupOwned(true);
     m_toolbars.SetGroup(this);
     m_toolbars.SetGroupOwned(true);
+    m_ribbonTabs.SetGroup(this);
+    m_ribbonPanels.SetGroup(this);
+    m_ribbonQuickAccessBars.SetGroup(this);
+    m_ribbonSystemMenuItems.SetGroup(this);
     m_ribbonHelpMenuItems.SetGroup(this);
     m_contextMenus.SetGroup(this);
     m_accelerators.SetGroup(this);
@@ -79,6 +83,11 @@ CKrUIGroupImpl::CKrUIGroupImpl()
     m_contextMenus.SetGroup(this);
     m_contextMenus.SetGroupOwned(true);
     m_accelerators.SetGroup(this);
+    // A tab finds its panels in its group.
+    m_ribbonTabs.SetGroup(this);
+    m_ribbonPanels.SetGroup(this);
+    m_ribbonQuickAccessBars.SetGroup(this);
+    m_ribbonSystemMenuItems.SetGroup(this);
 }
 
 CKrUIGroupImpl::~CKrUIGroupImpl()

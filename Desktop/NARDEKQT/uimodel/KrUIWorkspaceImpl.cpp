@@ -2,6 +2,7 @@
 #include "KrFileSystem.h"
 #include "KrUI.h"
 #include "KrUIModel.h"
+#include "KrUIInterimSections.h"
 #include "KrUIModelServices.h"
 #include "KrUtils.h"
 #include "KrXmlTree.h"
@@ -100,9 +101,10 @@ bool wsContainsIgnoringCase(const OdArray<CKrString>& list, const CKrString& tex
                        [&](const CKrString& s) { return s.compare(text, Qt::CaseInsensitive) == 0; });
 }
 
-// The current pair's removal, shared by quick access bars and system menus.
-void wsRemoveReference(CKrString uid, CKrString groupId, CKrUIItemReference& current,
-                     OdArray<CKrUIItemReference>& further)
+// The current pair's removal, shared by quick access bars and system menus;
+// true when the current pair went.
+bool wsRemoveReference(CKrString uid, CKrString groupId, CKrUIItemReference& current,
+                       OdArray<CKrUIItemReference>& further)
 {
     if (uid.isEmpty() && groupId.isEmpty()) {
         uid = current.uid;
@@ -114,19 +116,52 @@ void wsRemoveReference(CKrString uid, CKrString groupId, CKrUIItemReference& cur
             break;
         }
     if (!current.SameIgnoringCase(groupId, uid))
-        return;
+        return false;
     if (further.isEmpty()) {
         current = CKrUIItemReference();
-        return;
+        return true;
     }
     current = further.front();
     further.removeAt(0);
+    return true;
 }
 
 CKrUIGroup* wsGroupById(const CKrString& id)
 {
     CKrUI* ui = KrUIManager();
     return ui ? ui->GetGroupById(id) : nullptr;
+}
+
+// The item of the reference in the list of the loaded group of its id.
+template <class List>
+typename List::Item* wsFindInGroup(const CKrUIItemReference& reference, List* (CKrUIGroup::*list)())
+{
+    CKrUIGroup* group = reference.uid.isEmpty() ? nullptr : wsGroupById(reference.groupId);
+    return group ? FindUIItemById((group->*list)(), reference.uid) : nullptr;
+}
+
+// The loaded group whose list holds that very item (looked up by its UID).
+template <class Item, class List>
+CKrUIGroup* wsGroupHolding(const Item* item, List* (CKrUIGroup::*list)())
+{
+    CKrUI* ui = KrUIManager();
+    std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(ui && item ? ui->GetGroups() : nullptr);
+    for (; groups && !groups->IsDone(); groups->Next()) {
+        CKrUIGroup* group = groups->Current();
+        if (group && FindUIItemById((group->*list)(), item->GetUID()) == item)
+            return group;
+    }
+    return nullptr;
+}
+
+// Save's reference of the object in use: the group holding it names it;
+// without an object, or with one that no loaded group holds, the pair
+// stays as it is.
+template <class Item, class List>
+void wsRebuildCurrent(const Item* item, CKrUIItemReference& current, List* (CKrUIGroup::*list)())
+{
+    if (CKrUIGroup* group = wsGroupHolding(item, list))
+        current = CKrUIItemReference{group->GetId(), item->GetUID()};
 }
 } // namespace
 
@@ -143,6 +178,7 @@ CKrUIWorkspaceImpl::~CKrUIWorkspaceImpl()
     m_menus.Clear(false);
     m_toolbars.Clear(false);
     m_secondaryToolbars.Clear(false);
+    m_ribbonTabs.Clear();
 }
 
 // --- names and descriptions ------------------------------------------------------------
@@ -193,14 +229,65 @@ bool CKrUIWorkspaceImpl::HasQuickAccessBar(const CKrUIItemReference& reference) 
 
 void CKrUIWorkspaceImpl::RemoveQuickAccessBar(CKrString uid, CKrString groupId)
 {
-    wsRemoveReference(uid, groupId, m_quickAccessBarRef, m_quickAccessBarRefs);
-    // TODO(uimodel): the promoted bar's object comes from its group's quick
-    // access bars once the ribbon's definitions are objects.
+    if (wsRemoveReference(uid, groupId, m_quickAccessBarRef, m_quickAccessBarRefs))
+        m_quickAccessBar = wsFindInGroup(m_quickAccessBarRef, &CKrUIGroup::GetRibbonQuickAccessBars);
 }
 
 void CKrUIWorkspaceImpl::RemoveSystemMenu(CKrString uid, CKrString groupId)
 {
-    wsRemoveReference(uid, groupId, m_systemMenuRef, m_systemMenuRefs);
+    if (wsRemoveReference(uid, groupId, m_systemMenuRef, m_systemMenuRefs))
+        m_systemMenu = wsFindInGroup(m_systemMenuRef, &CKrUIGroup::GetRibbonSystemMenuItems);
+}
+
+void CKrUIWorkspaceImpl::SetQuickAccessBar(CKrUIRibbonQuickAccessBar* bar, const CKrString& groupName)
+{
+    if (!bar) {
+        m_quickAccessBar = nullptr;
+        m_quickAccessBarRef = CKrUIItemReference();
+        return;
+    }
+    CKrUI* ui = KrUIManager();
+    CKrUIGroup* group = ui ? ui->GetGroup(groupName) : nullptr;
+    if (!group && ui && ui->GetRuntimeGroup() &&
+        ui->GetRuntimeGroup()->GetName().compare(groupName, Qt::CaseInsensitive) == 0)
+        group = ui->GetRuntimeGroup();
+    if (!group)
+        return;
+    // The bar is not checked against the group, and the one used so far is
+    // dropped rather than kept as a further bar.
+    m_quickAccessBar = bar;
+    m_quickAccessBarRef = CKrUIItemReference{group->GetId(), bar->GetUID()};
+}
+
+void CKrUIWorkspaceImpl::SetSystemMenu(CKrUIRibbonSystemMenuItem* item, const CKrString& groupId)
+{
+    if (!item)
+        return;
+    m_systemMenu = item;
+    m_systemMenuRef = CKrUIItemReference{groupId, item->GetUID()};
+}
+
+void CKrUIWorkspaceImpl::Forget(const CKrUIItem* item)
+{
+    if (!item)
+        return;
+    OdArray<CKrUIRibbonTab*>& tabs = m_ribbonTabs.Items();
+    for (unsigned i = tabs.length(); i-- > 0;)
+        if (tabs[i] == item)
+            tabs.removeAt(i);
+    if (m_quickAccessBar == item)
+        m_quickAccessBar = nullptr;
+    if (m_systemMenu == item)
+        m_systemMenu = nullptr;
+}
+
+void KrUIForgetRibbonItem(CKrUIGroup* /*group*/, CKrUIItem* item)
+{
+    CKrUI* ui = KrUIManager();
+    std::unique_ptr<CKrUIIterator<CKrUIWorkspace>> workspaces(ui && item ? ui->GetAllWorkspaces(true) : nullptr);
+    for (; workspaces && !workspaces->IsDone(); workspaces->Next())
+        if (auto* workspace = dynamic_cast<CKrUIWorkspaceImpl*>(workspaces->Current()))
+            workspace->Forget(item);
 }
 
 // --- reading -----------------------------------------------------------------------------
@@ -383,9 +470,52 @@ bool CKrUIWorkspaceImpl::Load(const CKrString& overrideIndexPath)
     Resolve(m_toolbarRefs, m_toolbars, &CKrUIGroup::GetToolbars, m_unresolvedToolbars, [](const CKrString& uid) {
         return uid.compare(QLatin1String("ID_TbVSTA"), Qt::CaseInsensitive) == 0 && !KrUIHasVstaIntegration();
     });
-    // TODO(uimodel): ribbon tabs (listed panels shown), the quick access bar
-    // and the system menu, with the ribbon's definitions.
+    ResolveRibbonTabs();
+    if (!m_quickAccessBar)
+        m_quickAccessBar = wsFindInGroup(m_quickAccessBarRef, &CKrUIGroup::GetRibbonQuickAccessBars);
+    if (!m_systemMenu)
+        m_systemMenu = wsFindInGroup(m_systemMenuRef, &CKrUIGroup::GetRibbonSystemMenuItems);
     return true;
+}
+
+void CKrUIWorkspaceImpl::ResolveRibbonTabs()
+{
+    m_ribbonTabs.Clear();
+    m_unresolvedRibbonTabs.clear();
+    for (unsigned i = 0; i < m_ribbonTabRefs.length(); ++i) {
+        const CKrUIRibbonTabReference& reference = m_ribbonTabRefs[i];
+        CKrUIGroup* group = wsGroupById(reference.groupId);
+        CKrUIRibbonTab* tab = group ? FindUIItemById(group->GetRibbonTabs(), reference.uid) : nullptr;
+        if (!tab) {
+            m_unresolvedRibbonTabs.push_back({i, reference});
+            continue;
+        }
+        // The panels the workspace lists are shown; the others keep their
+        // flag.
+        for (const CKrString& uid : reference.panels)
+            if (CKrUIRibbonPanel* panel = FindUIItemById(tab->GetPanels(), uid))
+                panel->SetHidden(false);
+        m_ribbonTabs.Add(tab);
+    }
+}
+
+OdArray<CKrUIRibbonTabReference> CKrUIWorkspaceImpl::RebuildRibbonTabs() const
+{
+    OdArray<CKrUIRibbonTabReference> references;
+    for (CKrUIRibbonTab* tab : m_ribbonTabs.Items()) {
+        CKrUIGroup* group = wsGroupHolding(tab, &CKrUIGroup::GetRibbonTabs);
+        if (!group)
+            continue;
+        CKrUIRibbonTabReference reference{group->GetId(), tab->GetUID(), OdArray<CKrString>()};
+        const CKrUIRibbonPanelCollection* panels = tab->GetPanels();
+        for (unsigned i = 0; i < panels->GetCount(); ++i)
+            if (const CKrUIRibbonPanel* panel = panels->GetAt(i))
+                reference.panels.append(panel->GetUID());
+        references.append(reference);
+    }
+    for (const Unresolved<CKrUIRibbonTabReference>& entry : m_unresolvedRibbonTabs)
+        references.insert(references.begin() + std::min(entry.position, references.length()), entry.reference);
+    return references;
 }
 
 template <class View, class List>
@@ -499,11 +629,15 @@ bool CKrUIWorkspaceImpl::WriteFile(const CKrXmlDocument& document, const QString
 
 bool CKrUIWorkspaceImpl::Save()
 {
-    // The menus and toolbars as the workspace shows them, each named by the
-    // group that holds that very item; references that did not resolve go
-    // back to their places.
+    // The menus, toolbars and ribbon tabs as the workspace shows them, each
+    // named by the group that holds that very item; references that did not
+    // resolve go back to their places, and so does the pair of a quick
+    // access bar or system menu that no loaded group holds.
     m_menuRefs = Rebuild(m_menus, &CKrUIGroup::GetMenus, m_unresolvedMenus);
     m_toolbarRefs = Rebuild(m_toolbars, &CKrUIGroup::GetToolbars, m_unresolvedToolbars);
+    m_ribbonTabRefs = RebuildRibbonTabs();
+    wsRebuildCurrent(m_quickAccessBar, m_quickAccessBarRef, &CKrUIGroup::GetRibbonQuickAccessBars);
+    wsRebuildCurrent(m_systemMenu, m_systemMenuRef, &CKrUIGroup::GetRibbonSystemMenuItems);
 
     CKrXmlDocument document;
     document.leadingComments = GetXMLWarningComment().toVector();

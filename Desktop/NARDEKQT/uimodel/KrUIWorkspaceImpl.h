@@ -27,6 +27,7 @@
 // first read: the shipped workspace of the same name, else this one),
 // "<file>.error" (a file that did not parse) and ".bak2" (the save's
 // temporary file).
+#include "KrUICollectionImpl.h"
 #include "KrUIDockableWindowImpl.h"
 #include "KrUIMenuItemImpl.h"
 #include "KrUIToolbarItemImpl.h"
@@ -89,6 +90,10 @@ public:
     CKrUIMenuItemCollection* GetMenus() override { return &m_menus; }
     CKrUIToolbarItemCollection* GetToolbars() override { return &m_toolbars; }
     CKrUIToolbarItemCollection* GetSecondaryToolbars() override { return &m_secondaryToolbars; }
+    CKrUIRibbonTabCollection* GetRibbonTabs() override { return &m_ribbonTabs; }
+    CKrUIRibbonQuickAccessBar* GetQuickAccessBar() const override { return m_quickAccessBar; }
+    CKrUIRibbonSystemMenuItem* GetSystemMenu() const override { return m_systemMenu; }
+    void SetQuickAccessBar(CKrUIRibbonQuickAccessBar* bar, const CKrString& groupName) override;
     CKrUIDockableWindowCollection* GetDockableWindows() override;
     bool IsStatusBarVisible() const override { return m_statusBarVisible; }
     void SetStatusBarVisible(bool visible) override { m_statusBarVisible = visible; }
@@ -99,9 +104,13 @@ public:
     void RemoveFile() override;
 
     // --- quick access bar and system menu -------------------------------------------
+    // Makes the item the system menu in use, named by the group id (taken as
+    // given); null changes nothing.
+    void SetSystemMenu(CKrUIRibbonSystemMenuItem* item, const CKrString& groupId);
     // Drop the reference of that UID and group id (both empty: the current
     // one); when the current one goes, the first further one takes its
-    // place (the current pair is emptied without one).
+    // place (the current pair is emptied without one) and the object in use
+    // becomes that one's in its loaded group (null without).
     void RemoveQuickAccessBar(CKrString uid, CKrString groupId);
     void RemoveSystemMenu(CKrString uid, CKrString groupId);
     // Whether the further bars (the current one while there is none) hold
@@ -121,6 +130,10 @@ public:
     CKrUIDockableWindowCollectionImpl& DockableWindows() { return m_dockableWindows; }
     CKrUIMenuItemCollectionImpl& Menus() { return m_menus; }
     CKrUIToolbarItemCollectionImpl& Toolbars() { return m_toolbars; }
+    // A ribbon definition that left its group: out of the tabs shown; a
+    // quick access bar or system menu in use is no longer (its reference
+    // stays, as for one of a group that is not loaded).
+    void Forget(const CKrUIItem* item);
 
     // --- files -------------------------------------------------------------------------
     // Reads the file (a file that does not parse is kept aside and
@@ -175,6 +188,9 @@ private:
     template <class View, class List>
     OdArray<CKrUIItemReference> Rebuild(const View& view, List* (CKrUIGroup::*list)(),
                                         UnresolvedList<CKrUIItemReference>& unresolved) const;
+    // The tabs the references name, each listed panel shown.
+    void ResolveRibbonTabs();
+    OdArray<CKrUIRibbonTabReference> RebuildRibbonTabs() const;
     bool WriteFile(const CKrXmlDocument& document, const QString& path) const;
 
     CKrString m_name;
@@ -189,9 +205,9 @@ private:
     CKrUIMenuItemCollectionImpl m_menus;
     CKrUIToolbarItemCollectionImpl m_toolbars;
     CKrUIToolbarItemCollectionImpl m_secondaryToolbars;
-    // TODO(uimodel): the ribbon's tabs, quick access bar and system menu
-    // objects are resolved here once the ribbon's definitions are objects;
-    // until then their references are written back as read.
+    CKrUIViewCollectionImpl<CKrUIRibbonTabCollection> m_ribbonTabs;
+    CKrUIRibbonQuickAccessBar* m_quickAccessBar = nullptr;
+    CKrUIRibbonSystemMenuItem* m_systemMenu = nullptr;
     CKrString m_description;
     CKrUIDockableWindowCollectionImpl m_dockableWindows;
     bool m_statusBarVisible = true;
@@ -200,6 +216,7 @@ private:
     bool m_menuBarState = false;
     UnresolvedList<CKrUIItemReference> m_unresolvedMenus;
     UnresolvedList<CKrUIItemReference> m_unresolvedToolbars;
+    UnresolvedList<CKrUIRibbonTabReference> m_unresolvedRibbonTabs;
     // A file that did not load and could not be kept aside: nothing is
     // saved over it.
     QString m_unsavedPath;

@@ -36,6 +36,10 @@ struct Workspace : CKrUIWorkspace
     CKrUIMenuItemCollection* GetMenus() override { return nullptr; }
     CKrUIToolbarItemCollection* GetToolbars() override { return nullptr; }
     CKrUIToolbarItemCollection* GetSecondaryToolbars() override { return nullptr; }
+    CKrUIRibbonTabCollection* GetRibbonTabs() override { return nullptr; }
+    CKrUIRibbonQuickAccessBar* GetQuickAccessBar() const override { return nullptr; }
+    CKrUIRibbonSystemMenuItem* GetSystemMenu() const override { return nullptr; }
+    void SetQuickAccessBar(CKrUIRibbonQuickAccessBar*, const CKrString&) override {}
     void RemoveFile() override {}
     CKrUIDockableWindowCollection* GetDockableWindows() override { return nullptr; }
     bool IsStatusBarVisible() const override { return true; }

@@ -1,5 +1,6 @@
 // Workspaces: their file, references to the groups' items, names and the
 // quick access bar and system menu pairs.
+#include "KrUIGroupImpl.h"
 #include "KrUIModelTestSupport.h"
 #include "KrUIWorkspaceImpl.h"
 #include "KrUtils.h"
@@ -249,11 +250,16 @@ TEST_CASE("overlay files of the index are merged in order; a broken one stops th
 
     writeIndex(QStringLiteral("<setting type='QString' value='%1'/><setting type='QString' value='%2'/>")
                    .arg(first, broken));
+    CKrUIGroup* group = world.group(QStringLiteral("G"));
+    group->SetId(CKrString("g"));
+    CKrUIMenuItem* menu = NewKrUIMenuItem(0, CKrString(), CKrString(), CKrString("a"));
+    group->GetMenus()->Add(menu);
     CKrUIWorkspaceImpl workspace{CKrString(), CKrString(path)};
     CHECK_FALSE(workspace.Load(CKrString(index)));
-    // The base and the first overlay were read; the broken overlay is the
-    // machine's and stays where it is.
+    // The base and the first overlay were read, nothing was resolved; the
+    // broken overlay is the machine's and stays where it is.
     CHECK(workspace.MenuReferences().length() == 2);
+    CHECK(workspace.GetMenus()->GetCount() == 0);
     CHECK(QFileInfo::exists(broken));
     CHECK(world.services.alerts.size() == 1);
 }
@@ -423,4 +429,200 @@ TEST_CASE("the workspace collection is a view over the UI manager's map and repo
     CHECK_FALSE(workspaces.Remove(b.get()));
     CHECK(workspaces.GetCount() == 1);
     world.ui.RemoveWorkspace(a.get());
+}
+
+namespace {
+// A group of the id with the ribbon section's panels, tabs, quick access
+// bars and system-menu items.
+CKrUIGroupImpl* wsRibbonGroup(UIModelWorld& world, const QString& name, const QString& id, const QString& ribbon)
+{
+    auto* group = static_cast<CKrUIGroupImpl*>(world.group(name));
+    CKrXmlDocument document;
+    REQUIRE(KrReadXml(QStringLiteral("<ui><group name='%1' id='%2'><ribbon>%3</ribbon></group></ui>")
+                          .arg(name, id, ribbon)
+                          .toUtf8(),
+                      document));
+    REQUIRE(group->ReadXML(*document.root, false));
+    return group;
+}
+
+const char kWsRibbonSection[] = "<ribbonpanel UID='P1' hidden='TRUE'/><ribbonpanel UID='P2' hidden='true'/>"
+                                "<ribbonpanel UID='P3' hidden='True' name='third'/>"
+                                "<ribbontab UID='T1'><ribbonpanelref refId='P1'/><ribbonpanelref refId='P2'/>"
+                                "<ribbonpanelref refId='gone'/><ribbonpanelref refId='P3'/></ribbontab>"
+                                "<ribbontab UID='T2'/><ribbonquickaccessbar UID='Q1'/><ribbonquickaccessbar UID='Q2'/>"
+                                "<systemmenu><systemmenuitem UID='S1'/></systemmenu>";
+} // namespace
+
+TEST_CASE("ribbon tabs, quick access bars and system menus resolve against the groups' ribbon definitions")
+{
+    UIModelWorld world;
+    WsFolder folder;
+    CKrUIGroupImpl* group = wsRibbonGroup(world, QStringLiteral("MAIN"), QStringLiteral("{main}"),
+                                          QString::fromLatin1(kWsRibbonSection));
+    CKrUIRibbonTabCollection& tabs = *group->GetRibbonTabs();
+    REQUIRE(tabs.GetCount() == 2);
+    CKrUIRibbonTab* t1 = tabs.GetAt(0);
+    REQUIRE(t1->GetPanels()->GetCount() == 3);
+    CKrUIRibbonPanel* p2 = t1->GetPanels()->GetAt(1);
+    CHECK(p2->GetUID() == CKrString("P2"));
+    CHECK(t1->GetGroup() == group);
+
+    const QString path = folder.path(QStringLiteral("W.xml"));
+    REQUIRE(writeBytes(path, "<workspace><name workspace_name='W'/><root_ribbon_items>"
+                             "<ribbontab group_id='{main}' uid='T1'><ribbonpanel uid='P2'/><ribbonpanel uid='p3'/>"
+                             "</ribbontab><ribbontab group_id='{gone}' uid='TX'><ribbonpanel uid='PX'/></ribbontab>"
+                             "<ribbontab group_id='{main}' uid='T2'/>"
+                             "<ribbonquickaccessbar><ribbonquickaccessbar group_id='{main}' uid='Q1'/>"
+                             "<ribbonquickaccessbar group_id='{main}' uid='Q2'/></ribbonquickaccessbar>"
+                             "<ribbonsystemmenu><ribbonsystemmenu group_id='{main}' uid='S1'/></ribbonsystemmenu>"
+                             "</root_ribbon_items></workspace>"));
+    auto* workspace = new CKrUIWorkspaceImpl(CKrString("W"), CKrString(path));
+    REQUIRE(world.ui.AddWorkspace(workspace));
+    REQUIRE(workspace->Load());
+
+    // The tabs of loaded groups in order; a listed panel is shown (UIDs
+    // exactly), the others keep their flag.
+    REQUIRE(workspace->GetRibbonTabs()->GetCount() == 2);
+    CHECK(workspace->GetRibbonTabs()->GetAt(0) == t1);
+    CHECK(workspace->GetRibbonTabs()->GetAt(1) == tabs.GetAt(1));
+    CHECK_FALSE(p2->IsHidden());
+    CHECK(t1->GetPanels()->GetAt(0)->IsHidden());
+    CHECK(t1->GetPanels()->GetAt(2)->IsHidden());
+    CHECK(workspace->GetQuickAccessBar() == group->GetRibbonQuickAccessBars()->GetAt(0));
+    CHECK(workspace->GetSystemMenu() == group->GetRibbonSystemMenuItems()->GetAt(0));
+
+    // The group writes what it read, the shown panel's flag as it now is.
+    CKrXmlDocument groupDocument;
+    REQUIRE(group->WriteXML(groupDocument.setRoot(QStringLiteral("ui"))));
+    const QString groupFile = QString::fromUtf8(KrWriteXml(groupDocument, 4));
+    CHECK(groupFile.contains(QStringLiteral("<ribbonpanel UID=\"P1\" hidden=\"TRUE\"/>")));
+    CHECK(groupFile.contains(QStringLiteral("<ribbonpanel UID=\"P2\" hidden=\"false\"/>")));
+    CHECK(groupFile.contains(QStringLiteral("<ribbonpanelref refId=\"gone\"/>")));
+    CHECK(groupFile.contains(QStringLiteral("<systemmenuitem UID=\"S1\"/>")));
+
+    // The current bar goes: the further one takes its place, object and all.
+    workspace->RemoveQuickAccessBar(CKrString(), CKrString());
+    CKrUIRibbonQuickAccessBar* q2 = group->GetRibbonQuickAccessBars()->GetAt(1);
+    CHECK(workspace->GetQuickAccessBar() == q2);
+
+    // Saving lists every panel of a shown tab; the tab of a group that is
+    // not loaded stays in its place.
+    REQUIRE(workspace->Save());
+    const QString text = QString::fromUtf8(readBytes(path));
+    CHECK(text.contains(QStringLiteral(
+        "<root_ribbon_items>\n"
+        "            <ribbontab group_id=\"{main}\" uid=\"T1\">\n"
+        "                <ribbonpanel uid=\"P1\"/>\n"
+        "                <ribbonpanel uid=\"P2\"/>\n"
+        "                <ribbonpanel uid=\"P3\"/>\n"
+        "            </ribbontab>\n"
+        "            <ribbontab group_id=\"{gone}\" uid=\"TX\">\n"
+        "                <ribbonpanel uid=\"PX\"/>\n"
+        "            </ribbontab>\n"
+        "            <ribbontab group_id=\"{main}\" uid=\"T2\"/>\n"
+        "            <ribbonquickaccessbar>\n"
+        "                <ribbonquickaccessbar group_id=\"{main}\" uid=\"Q2\"/>\n"
+        "            </ribbonquickaccessbar>\n")));
+
+    // Definitions that leave the group leave what shows them; the bar's
+    // reference stays and is saved.
+    CKrUIRibbonPanel* p1 = t1->GetPanels()->GetAt(0);
+    REQUIRE(group->GetRibbonPanels()->Remove(p1));
+    CHECK(t1->GetPanels()->GetCount() == 2);
+    delete p1;
+    CKrUIRibbonTab* t2 = tabs.GetAt(1);
+    REQUIRE(tabs.Remove(t2));
+    CHECK(workspace->GetRibbonTabs()->GetCount() == 1);
+    delete t2;
+    REQUIRE(group->GetRibbonQuickAccessBars()->Remove(q2));
+    CHECK(workspace->GetQuickAccessBar() == nullptr);
+    delete q2;
+    REQUIRE(workspace->Save());
+    CHECK(QString::fromUtf8(readBytes(path)).contains(QStringLiteral("uid=\"Q2\"")));
+
+    REQUIRE(world.ui.RemoveWorkspace(workspace));
+    delete workspace;
+}
+
+TEST_CASE("choosing the quick access bar and the system menu")
+{
+    UIModelWorld world;
+    CKrUIGroupImpl* group = wsRibbonGroup(world, QStringLiteral("MAIN"), QStringLiteral("{main}"),
+                                          QString::fromLatin1(kWsRibbonSection));
+    CKrUIRibbonQuickAccessBar* q1 = group->GetRibbonQuickAccessBars()->GetAt(0);
+    CKrUIRibbonSystemMenuItem* s1 = group->GetRibbonSystemMenuItems()->GetAt(0);
+    CKrUIWorkspaceImpl workspace{CKrString("W"), CKrString()};
+    const auto pair = [](const CKrUIItemReference& r) { return QString(r.groupId) + QLatin1Char('/') + r.uid; };
+
+    struct Case
+    {
+        const char* groupName;
+        bool runtimeGroup;
+        const char* pairAfter;
+    };
+    // A name that no loaded group has changes nothing, unless the runtime
+    // group has it; the name is looked up ignoring case.
+    for (const Case& c : {Case{"nowhere", false, "/"}, Case{"main", false, "{main}/Q1"},
+                          Case{"run", true, "{run}/Q1"}, Case{"RUN", false, "/"}}) {
+        CAPTURE(c.groupName);
+        workspace.SetQuickAccessBar(nullptr, CKrString());
+        std::unique_ptr<CKrUIGroup> runtime;
+        if (c.runtimeGroup) {
+            runtime.reset(NewKrUIGroup(CKrString("Run"), CKrString()));
+            runtime->SetId(CKrString("{run}"));
+            world.ui.runtimeGroup = runtime.get();
+        }
+        workspace.SetQuickAccessBar(q1, CKrString(c.groupName));
+        world.ui.runtimeGroup = nullptr;
+        CHECK(pair(workspace.CurrentQuickAccessBar()) == QString::fromLatin1(c.pairAfter));
+        CHECK(workspace.GetQuickAccessBar() == (QByteArray(c.pairAfter) == "/" ? nullptr : q1));
+    }
+
+    // Null clears the bar in use even with further bars; the further ones
+    // stay.
+    wsReadText(workspace, QStringLiteral("<workspace><root_ribbon_items><ribbonquickaccessbar>"
+                                         "<ribbonquickaccessbar group_id='{main}' uid='Q1'/>"
+                                         "<ribbonquickaccessbar group_id='{main}' uid='Q2'/>"
+                                         "</ribbonquickaccessbar></root_ribbon_items></workspace>"),
+               false);
+    workspace.SetQuickAccessBar(nullptr, CKrString("MAIN"));
+    CHECK(pair(workspace.CurrentQuickAccessBar()) == QStringLiteral("/"));
+    CHECK(workspace.FurtherQuickAccessBars().length() == 1);
+
+    // The system menu takes the group id as given; null changes nothing.
+    workspace.SetSystemMenu(s1, CKrString("{given}"));
+    workspace.SetSystemMenu(nullptr, CKrString("{other}"));
+    CHECK(workspace.GetSystemMenu() == s1);
+    CHECK(pair(workspace.CurrentSystemMenu()) == QStringLiteral("{given}/S1"));
+    // Promoting a further system menu of a group that is not loaded keeps
+    // its pair with no object.
+    wsReadText(workspace, QStringLiteral("<workspace><root_ribbon_items><ribbonsystemmenu>"
+                                         "<ribbonsystemmenu group_id='{gone}' uid='S9'/>"
+                                         "</ribbonsystemmenu></root_ribbon_items></workspace>"),
+               true);
+    workspace.RemoveSystemMenu(CKrString("s1"), CKrString("{GIVEN}"));
+    CHECK(pair(workspace.CurrentSystemMenu()) == QStringLiteral("{gone}/S9"));
+    CHECK(workspace.GetSystemMenu() == nullptr);
+}
+
+TEST_CASE("the reference copies of a workspace come from the shipped workspace of its name")
+{
+    UIModelWorld world;
+    WsFolder folder;
+    REQUIRE(QDir().mkpath(folder.path(QStringLiteral("bin"))));
+    REQUIRE(QDir().mkpath(folder.path(QStringLiteral("Default Files/Workspace"))));
+    REQUIRE(writeBytes(folder.path(QStringLiteral("Default Files/Workspace/DRAFTING.xml")), "shipped"));
+    REQUIRE(QDir().mkpath(folder.path(QStringLiteral("user"))));
+    const QString path = folder.path(QStringLiteral("user/Drafting.xml"));
+    REQUIRE(writeBytes(path, kWorkspaceFile));
+
+    const CKrString previous = CKrUtils::applicationDirPath();
+    CKrUtils::SetApplicationDirPath(CKrString(folder.path(QStringLiteral("bin"))));
+    CKrUIWorkspaceImpl workspace;
+    const bool loaded = workspace.LoadXMLFile(CKrString(path), false);
+    CKrUtils::SetApplicationDirPath(previous);
+    REQUIRE(loaded);
+    CHECK(readBytes(folder.path(QStringLiteral("user/Drafting.bak"))) == "shipped");
+    CHECK(readBytes(folder.path(QStringLiteral("user/Drafting.original"))) == "shipped");
 }
