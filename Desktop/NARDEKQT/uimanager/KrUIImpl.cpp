@@ -925,11 +925,12 @@ bool CKrUIImpl::RemoveGroup(const CKrString& name)
             workspace->GetMenus()->Remove(group->GetMenus()->GetAt(i));
         for (unsigned i = 0; i < group->GetToolbars()->GetCount(); ++i)
             workspace->GetToolbars()->Remove(group->GetToolbars()->GetAt(i));
+        for (unsigned i = 0; i < group->GetRibbonTabs()->GetCount(); ++i)
+            workspace->GetRibbonTabs()->Remove(group->GetRibbonTabs()->GetAt(i));
     }
-    // TODO(uimanager): the menu bar is built again, and the group's live
-    // toolbars, ribbon tabs, quick access bars and system-menu items leave
-    // the main window and the workspaces, with the menu bar, toolbar and
-    // ribbon builders.
+    // TODO(uimanager): the menu bar and the ribbon are built again, and the
+    // group's quick access bars and system-menu items leave the workspaces,
+    // with the menu bar and ribbon builders.
     if (CKrToolBars* toolBars = krToolBars())
         for (unsigned i = 0; i < group->GetToolbars()->GetCount(); ++i) {
             CKrUIToolbarItem* item = group->GetToolbars()->GetAt(i);
@@ -972,6 +973,10 @@ void CKrUIImpl::AddGroupItemsToWorkspace(CKrUIGroup* group, CKrUIWorkspace* work
         workspace->GetMenus()->Add(group->GetMenus()->GetAt(i));
     for (unsigned i = 0; i < group->GetToolbars()->GetCount(); ++i)
         workspace->GetToolbars()->Add(group->GetToolbars()->GetAt(i));
+    for (unsigned i = 0; i < group->GetRibbonTabs()->GetCount(); ++i)
+        workspace->GetRibbonTabs()->Add(group->GetRibbonTabs()->GetAt(i));
+    if (group->GetRibbonQuickAccessBars()->GetCount() != 0)
+        workspace->SetQuickAccessBar(group->GetRibbonQuickAccessBars()->GetAt(0), group->GetName());
 }
 
 // ---------------------------------------------------------------------------

@@ -184,9 +184,10 @@ public:
     void NotifyRibbonControlCreated(const CKrString& controlId, QWidget* widget);
 
     // --- loading and saving (beyond the kernel's face) ------------------------------
-    // Appends the group's menus and toolbars to the workspace's.
-    // TODO(uimanager): its ribbon tabs, system menu and quick access bar
-    // with the ribbon definitions.
+    // Appends the group's menus, toolbars and ribbon tabs to the workspace's
+    // and makes the group's first quick access bar the workspace's.
+    // TODO(uimanager): the group's first system-menu item becomes the
+    // workspace's with the ribbon definitions.
     void AddGroupItemsToWorkspace(CKrUIGroup* group, CKrUIWorkspace* workspace);
     // Reads the built-in ribbon's command definitions into the group.
     void LoadDefaultRibbon(CKrUIGroup* group);

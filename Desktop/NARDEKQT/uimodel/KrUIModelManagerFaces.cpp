@@ -21,15 +21,13 @@ bool KrUIWorkspaceIsEmpty(CKrUIWorkspace* workspace)
     if (!impl)
         return false;
     return impl->GetMenus()->GetCount() == 0 && impl->GetToolbars()->GetCount() == 0 &&
-           impl->RibbonTabReferences().isEmpty() && impl->CurrentQuickAccessBar().uid.isEmpty() &&
-           impl->FurtherQuickAccessBars().isEmpty() && impl->CurrentSystemMenu().uid.isEmpty() &&
-           impl->FurtherSystemMenus().isEmpty();
+           impl->GetRibbonTabs()->GetCount() == 0 && !impl->GetQuickAccessBar() && !impl->GetSystemMenu();
 }
 
 bool KrUIWorkspaceHasRibbonTabs(CKrUIWorkspace* workspace)
 {
     auto* impl = dynamic_cast<CKrUIWorkspaceImpl*>(workspace);
-    return impl && !impl->RibbonTabReferences().isEmpty();
+    return impl && impl->GetRibbonTabs()->GetCount() != 0;
 }
 
 bool KrUIReadGroupDefinitions(CKrUIGroup* group, const CKrXmlElement& element)

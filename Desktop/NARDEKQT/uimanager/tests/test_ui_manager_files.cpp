@@ -772,8 +772,9 @@ TEST_CASE("input poll, icon resource files, the API's UI hook and the classic-wo
     CHECK(QFileInfo::exists(QStringLiteral(":/ribbon/defaultribbon/default.xml")));
     CHECK_FALSE(ui.RegisterResourceFile(CKrString("absent.rcc")));
     ui.ClearInterface();
+    // (Inside the running program its own registration of the same file
+    // stays, so the file's presence tells nothing here.)
     CHECK(ui.ResourceFiles().isEmpty());
-    CHECK_FALSE(QFileInfo::exists(QStringLiteral(":/ribbon/defaultribbon/default.xml")));
     CHECK(ui.RegisterResourceFile(CKrString(resources)));
     ui.ClearInterface();
 
