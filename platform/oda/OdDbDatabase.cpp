@@ -370,11 +370,6 @@ OdRxObjectPtr OdDbDatabase::pseudoConstructor()
     return OdRxObjectImpl<OdDbDatabase>::createObject();
 }
 
-void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
-{
-    initHeaderVar(OdString("MEASUREMENT"), OdResBuf::newRb(kRtShort, OdInt16(measurement)).get());
-}
-
 namespace {
 // The dictionary's entry for a name, found by the dictionary's own rule
 // (OdSysVarDictionary::findInfo), with the key it is kept under: the

@@ -1080,6 +1080,18 @@ static void odDxfEnsureStructure(OdDbDatabase* db)
                 state.objects.append(id);
 }
 
+// A new drawing has what every drawing has, and its current layer,
+// linetype, text style and dimension style are the standard records.
+void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
+{
+    initHeaderVar(OdString("MEASUREMENT"), OdResBuf::newRb(kRtShort, OdInt16(measurement)).get());
+    odDxfEnsureStructure(this);
+    initHeaderVar(OdString("CLAYER"), OdResBuf::newRb(8, OdString("0")).get());
+    initHeaderVar(OdString("CELTYPE"), OdResBuf::newRb(6, OdString("ByLayer")).get());
+    initHeaderVar(OdString("TEXTSTYLE"), OdResBuf::newRb(7, OdString("Standard")).get());
+    initHeaderVar(OdString("DIMSTYLE"), OdResBuf::newRb(2, OdString("Standard")).get());
+}
+
 void OdDbDatabase::readFile(OdStreamBuf* stream, bool /*allowCPConversion*/, bool /*partialLoad*/,
                             const OdString& /*password*/)
 {
