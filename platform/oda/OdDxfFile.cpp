@@ -409,8 +409,7 @@ void OdDxfFileLoader::run()
     const std::string_view head = m_reader->head();
     if (head.empty())
         m_reader->failAt(1, eEndOfFile, QStringLiteral("the file is empty"));
-    if (head.size() >= 6 && head.substr(0, 4) == "AC10" && std::isdigit(static_cast<unsigned char>(head[4]))
-        && std::isdigit(static_cast<unsigned char>(head[5])))
+    if (odDbHasDwgSignature(head.data(), head.size()))
         throw OdError(eInvalidDwgVersion,
                       OdString(QStringLiteral("%1: a binary DWG drawing (%2); this build reads ASCII DXF drawings")
                                    .arg(m_reader->fileName(), QString::fromLatin1(head.data(), 6))));
@@ -1085,6 +1084,18 @@ static void odDxfEnsureStructure(OdDbDatabase* db)
         for (const OdDbObjectId& id : db->objectIds(cls))
             if (!state.objects.contains(id))
                 state.objects.append(id);
+}
+
+// A new drawing has what every drawing has, and its current layer,
+// linetype, text style and dimension style are the standard records.
+void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
+{
+    initHeaderVar(OdString("MEASUREMENT"), OdResBuf::newRb(kRtShort, OdInt16(measurement)).get());
+    odDxfEnsureStructure(this);
+    initHeaderVar(OdString("CLAYER"), OdResBuf::newRb(8, OdString("0")).get());
+    initHeaderVar(OdString("CELTYPE"), OdResBuf::newRb(6, OdString("ByLayer")).get());
+    initHeaderVar(OdString("TEXTSTYLE"), OdResBuf::newRb(7, OdString("Standard")).get());
+    initHeaderVar(OdString("DIMSTYLE"), OdResBuf::newRb(2, OdString("Standard")).get());
 }
 
 void OdDbDatabase::readFile(OdStreamBuf* stream, bool /*allowCPConversion*/, bool /*partialLoad*/,
