@@ -51,6 +51,24 @@ class CKrCommandContext : public OdEdCommandContext
     virtual int GetStateValue() const = 0;
     virtual void SetStateValue(int state) = 0;
 
+    // Repeat mode: set after the command "_REPEAT" has run; while it holds
+    // the parser queues the command again after every command (or a copy
+    // of the repeat expression, which a menu macro's "*^C" sets).
+    virtual bool IsRepeatActive() const = 0;
+    virtual void SetRepeatActive(bool on) = 0;
+    virtual OdResBufPtr GetRepeatExpression() const = 0;
+    virtual void SetRepeatExpression(const OdResBufPtr& expression) = 0;
+    // Ends repeat mode: the flag is cleared and the expression let go.
+    void EndRepeatMode()
+    {
+        SetRepeatActive(false);
+        SetRepeatExpression(OdResBufPtr());
+    }
+    // The second LISP flag (kept for the LISP engine, read through the
+    // LISP helper utilities).
+    virtual bool GetSecondLISPFlag() const = 0;
+    virtual void SetSecondLISPFlag(bool on) = 0;
+
     // The held object of the context (kept by a dialog command for the one
     // that follows it) and its flag. Clearing the flag lets go of the object.
     void SetHeldObjectFlag(bool held)

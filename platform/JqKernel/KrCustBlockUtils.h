@@ -32,6 +32,8 @@ public:
     virtual void LeaveBlockEditor(CKrDocument* /*document*/, bool /*save*/) {}
     // Whether the block being edited in the document takes the custom-block
     // commands (the default: no).
+    // Whether the document is in the block editor (the default: no).
+    virtual bool IsInBlockEditor(CKrDocument* /*document*/) { return false; }
     virtual bool AcceptsBlock(CKrDocument* /*document*/, const OdDbObjectId& /*block*/) { return false; }
 
 private:

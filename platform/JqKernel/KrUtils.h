@@ -108,4 +108,9 @@ public:
     // Turns the exception in flight into a system-log record and answers its
     // text; meant for catch blocks (outside one it answers "No exception").
     static CKrString Lippincott();
+
+    // A short notice of the command line, set off from the text around it:
+    // the text between two asterisks ("*Cancel*"); with onOwnLine a line
+    // feed follows, so that the notice ends its line.
+    static CKrString quoteString(const CKrString& text, bool onOwnLine);
 };

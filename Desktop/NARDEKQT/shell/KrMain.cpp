@@ -1,4 +1,5 @@
 #include "KrMain.h"
+#include "KrAPIHelperImpl.h"
 #include "KrActionsModule.h"
 #include "KrAddinsModule.h"
 #include "KrColorTheme.h"
@@ -285,6 +286,7 @@ private:
     char** const m_argv;
     std::optional<CKrSessionImpl> m_session;
     std::unique_ptr<CKrLispHelperUtils> m_lispHelperUtils;
+    std::optional<CKrAPIHelperImpl> m_apiHelper;
     std::optional<doctest::Context> m_testContext;
     std::optional<CKrExtendedApiModule> m_extendedApi;
     std::unique_ptr<CKrMFCUI> m_mfcui;
@@ -331,6 +333,7 @@ std::vector<CKrStep> CKrMainRun::StartSteps()
         {"Qt message handler", [] { qInstallMessageHandler(KrQtMessageHandler); }},
         {"allocator", [] { CreateKernelAllocator(); }},
         {"LISP utilities", [this] { m_lispHelperUtils = CreateKrLispHelperUtils(); }},
+        {"API helper", [this] { m_apiHelper.emplace(); }},
         {"early exception handlers", [] { KrInstallEarlyExceptionHandlers(); }},
         {"kernel", [] { krInit(); }},
         {"test framework", [this] { SetUpTestFramework(); }},
