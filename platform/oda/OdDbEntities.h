@@ -556,11 +556,6 @@ class OdDbSpline : public OdDbEntity
     ODKIT_DECLARE_MEMBERS(OdDbSpline)
 };
 
-class OdDb3dSolid : public OdDbEntity
-{
-    ODKIT_DECLARE_MEMBERS(OdDb3dSolid)
-};
-
 // A viewport of a layout: its window on the sheet and the view it shows.
 class OdDbViewport : public OdDbEntity
 {
@@ -674,4 +669,5 @@ OdRxClass* odDbRegisteredDwgClass(int dwgType);
 
 #include "OdDbHatch.h"
 #include "OdDbPolylines.h"
+#include "OdDbSolids.h"
 #include "OdDbProxy.h"

@@ -285,3 +285,42 @@ OdString OdDbProxyData::originalClassName(const OdDbDatabase* db) const
 {
     return proxyClassGroup(db, applicationClassId(), 2);
 }
+
+// --- solids kept as groups ---------------------------------------------------------
+
+bool OdDbKeptSolid::modelerGroups(int& from, int& to) const
+{
+    int marker = m_groups.find(100);
+    while (marker >= 0 && m_groups.text(marker) != "AcDbModelerGeometry")
+        marker = m_groups.find(100, marker + 1);
+    if (marker < 0)
+        return false;
+    from = marker + 1;
+    to = from;
+    while (to < m_groups.size() && (m_groups.code(to) == 70 || m_groups.code(to) == 1 || m_groups.code(to) == 3))
+        ++to;
+    return true;
+}
+
+void OdDbKeptSolid::dxfInFields(OdDbDxfInFiler* filer)
+{
+    dxfInRaw(filer, this);
+    int from = 0, to = 0;
+    m_body = modelerGroups(from, to) ? bodyFromText(bodyText(m_groups, from, to)) : OdModelerGeometryPtr();
+}
+
+void OdDbKeptSolid::bodyChanged()
+{
+    OdDxfGroupList body;
+    bodyGroups(m_body.get(), body);
+    int from = 0, to = 0;
+    if (!modelerGroups(from, to)) {
+        // Without the subclass the body goes at the end, under its marker.
+        m_groups.append(100, "AcDbModelerGeometry");
+        m_groups.append(body);
+        return;
+    }
+    m_groups.remove(from, to - from);
+    for (int i = body.size(); i-- > 0;)
+        m_groups.insert(from, body.code(i), body.text(i));
+}

@@ -52,6 +52,7 @@ OdDbObjectPtr dxfNewEntity(const std::string_view type)
     if (type == "DIMENSION") return OdRxObjectImpl<OdDbDimension>::createObject();
     if (type == "VIEWPORT") return OdRxObjectImpl<OdDbViewport>::createObject();
     if (type == "ACAD_PROXY_ENTITY") return OdRxObjectImpl<OdDbProxyEntity>::createObject();
+    if (type == "3DFACE") return OdRxObjectImpl<OdDbFace>::createObject();
     if (type == "3DSOLID" || type == "BODY" || type == "REGION")
         return OdRxObjectImpl<OdDbKeptSolid>::createObject(OdString(QLatin1String(type.data(), int(type.size()))));
     if (type == "IMAGE") return OdRxObjectImpl<OdDbKeptRasterImage>::createObject();

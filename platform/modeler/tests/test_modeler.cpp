@@ -8,7 +8,9 @@
 #include <cmath>
 #include <string>
 
-namespace {
+// Named, so that the helpers of the unity batch's other files do not
+// meet these.
+namespace modeler_cases {
 
 const double kPi = 3.141592653589793;
 
@@ -94,7 +96,6 @@ struct CommaLocale
     bool active = false;
 };
 
-} // namespace
 
 TEST_CASE("bodies have the volumes and areas of the maths")
 {
@@ -402,7 +403,8 @@ TEST_CASE("loading the module registers the creator, unloading removes it")
     krRegisterModelerModule();
     krRegisterModelerModule(); // twice is once
     const OdString name("ModelerGeometry");
-    odrxDynamicLinker()->unloadModule(name);
+    while (odrxDynamicLinker()->isModuleLoaded(name))
+        odrxDynamicLinker()->unloadModule(name);
     CHECK_FALSE(odrxModelerGeometryCreator());
     REQUIRE(odrxDynamicLinker()->loadModule(name, false));
     const OdModelerGeometryCreatorPtr service = odrxModelerGeometryCreator();
@@ -416,3 +418,5 @@ TEST_CASE("loading the module registers the creator, unloading removes it")
     // Loaded again for the cases that follow in the same process.
     CHECK(odrxDynamicLinker()->loadModule(name, false));
 }
+
+} // namespace modeler_cases
