@@ -2,7 +2,11 @@
 # Times velmc's start-up beside a bare Qt window's, side by side under one
 # virtual screen: each run measures from the start of the process to the
 # mapping of its first ordinary top-level window (the splash screen and
-# dialogs do not count), and the runs of the two programs alternate.
+# dialogs do not count), and the runs of the two programs alternate. Each
+# program is then left idle for a moment (SETTLE_MS, 1000 unless set) and
+# ended with SIGTERM; the time from the signal to the process's end is
+# printed too, and for velmc the time from its last log record "Exit Done"
+# to its end.
 #
 #   bash bench/startup.sh [BUILD_DIR] [RUNS] [-- VELMC-ARGS...]
 #
@@ -42,11 +46,27 @@ velmc=("$bin/velmc" "$@")
 "$bin/startwatch" --timeout 120 -- "${velmc[@]}" >/dev/null
 "$bin/startwatch" -- "$bin/barewindow" >/dev/null
 
+settle="${SETTLE_MS:-1000}"
+log="$KR_HOLVANE_APPDATA_DIR/logs/vc_system_logfile.log"
 bare=()
 app=()
+bareEnd=()
+appEnd=()
+appAfterExit=()
 for _ in $(seq "$runs"); do
-  bare+=("$("$bin/startwatch" -- "$bin/barewindow" 2>/dev/null)")
-  app+=("$("$bin/startwatch" --timeout 120 -- "${velmc[@]}" 2>/dev/null)")
+  read -r shown ended _ < <("$bin/startwatch" --settle "$settle" -- "$bin/barewindow" 2>/dev/null)
+  bare+=("$shown")
+  bareEnd+=("$ended")
+  read -r shown ended endedAt < <("$bin/startwatch" --timeout 120 --settle "$settle" -- "${velmc[@]}" 2>/dev/null)
+  app+=("$shown")
+  appEnd+=("$ended")
+  # The log's local time of "Exit Done", to the millisecond.
+  exitDone=$(grep -a '| Exit Done$' "$log" | tail -n 1 | cut -d '|' -f 1 | sed 's/ *$//')
+  if [ -n "$exitDone" ]; then
+    appAfterExit+=("$((endedAt - $(date -d "$exitDone" +%s%3N)))")
+  else
+    appAfterExit+=("-1")
+  fi
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 mb=$(median "${bare[@]}")
@@ -54,3 +74,7 @@ mv=$(median "${app[@]}")
 echo "bare Qt window: median ${mb} ms  (runs: ${bare[*]})"
 echo "velmc:          median ${mv} ms  (runs: ${app[*]})"
 awk -v a="$mv" -v b="$mb" 'BEGIN { printf "ratio velmc / bare window: %.2f (%d runs each, interleaved)\n", a / b, '"$runs"' }'
+# -1: still running 10 s after the signal, killed.
+echo "SIGTERM to end, bare Qt window: median $(median "${bareEnd[@]}") ms  (runs: ${bareEnd[*]})"
+echo "SIGTERM to end, velmc:          median $(median "${appEnd[@]}") ms  (runs: ${appEnd[*]})"
+echo "\"Exit Done\" to end, velmc:      median $(median "${appAfterExit[@]}") ms  (runs: ${appAfterExit[*]})"

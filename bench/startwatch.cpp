@@ -1,13 +1,16 @@
 // startwatch: starts a program on the X display and prints, in
 // milliseconds, how long it took until it mapped its first ordinary
 // top-level window (one of type _NET_WM_WINDOW_TYPE_NORMAL: splash screens
-// and dialogs do not count). The program is then ended with SIGTERM (and
-// SIGKILL when it is still there after 10 seconds).
+// and dialogs do not count). The program is then left alone for the settle
+// time (0 unless given), ended with SIGTERM (and SIGKILL when it is still
+// there after 10 seconds), and the time from the signal to its end follows
+// on the same line (-1 when it had to be killed), then the wall-clock time of
+// its end in milliseconds since 1970 (to compare with the times of a log).
 //
-//   startwatch [--timeout SECONDS] -- PROGRAM [ARGS...]
+//   startwatch [--timeout SECONDS] [--settle MILLISECONDS] -- PROGRAM [ARGS...]
 //
-// Exits 0 with the time on standard output, 1 when no window came in time
-// or the program ended first, 2 on wrong use.
+// Exits 0 with "<window ms> <end ms> <end epoch ms>" on standard output, 1
+// when no window came in time or the program ended first, 2 on wrong use.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -44,26 +47,33 @@ bool isNormalWindow(xcb_connection_t* c, xcb_window_t window, xcb_atom_t typeAto
     return found;
 }
 
-void endChild(pid_t child)
+// Ends the child: the milliseconds from SIGTERM to its end, or -1 when it
+// was still there after 10 seconds and was killed.
+double endChild(pid_t child)
 {
+    const auto signalled = std::chrono::steady_clock::now();
     kill(child, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
+    while (std::chrono::steady_clock::now() - signalled < std::chrono::seconds(10)) {
         if (waitpid(child, nullptr, WNOHANG) == child)
-            return;
-        usleep(100000);
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - signalled).count();
+        usleep(1000);
     }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
+    return -1;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
     double timeout = 60;
+    double settleMs = 0;
     int first = 1;
     for (; first < argc; ++first) {
         if (std::strcmp(argv[first], "--timeout") == 0 && first + 1 < argc)
             timeout = std::atof(argv[++first]);
+        else if (std::strcmp(argv[first], "--settle") == 0 && first + 1 < argc)
+            settleMs = std::atof(argv[++first]);
         else if (std::strcmp(argv[first], "--") == 0) {
             ++first;
             break;
@@ -71,7 +81,7 @@ int main(int argc, char** argv)
             break;
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: startwatch [--timeout SECONDS] -- PROGRAM [ARGS...]\n");
+        std::fprintf(stderr, "usage: startwatch [--timeout SECONDS] [--settle MILLISECONDS] -- PROGRAM [ARGS...]\n");
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -98,6 +108,7 @@ int main(int argc, char** argv)
     };
     pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
     int result = 1;
+    double shownMs = 0;
     while (elapsedMs() < timeout * 1000) {
         if (waitpid(child, nullptr, WNOHANG) == child) {
             std::fprintf(stderr, "startwatch: the program ended before it showed a window\n");
@@ -114,15 +125,30 @@ int main(int argc, char** argv)
             std::free(event);
         }
         if (shown) {
-            std::printf("%.1f\n", elapsedMs());
+            shownMs = elapsedMs();
             result = 0;
             break;
         }
     }
-    if (result != 0)
+    if (result != 0) {
         std::fprintf(stderr, "startwatch: no window within %.0f s\n", timeout);
+        endChild(child);
+        xcb_disconnect(c);
+        return result;
+    }
+    if (settleMs > 0)
+        usleep(useconds_t(settleMs * 1000));
+    if (waitpid(child, nullptr, WNOHANG) == child) {
+        std::fprintf(stderr, "startwatch: the program ended by itself after its window showed\n");
+        xcb_disconnect(c);
+        return 1;
+    }
+    const double endMs = endChild(child);
+    const auto endedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    std::printf("%.1f %.1f %lld\n", shownMs, endMs, static_cast<long long>(endedAt));
     std::fflush(stdout);
-    endChild(child);
     xcb_disconnect(c);
     return result;
 }

@@ -7,10 +7,31 @@
 //
 // Each run reads all 606 variables ROUNDS times (default 2000) both ways;
 // RUNS runs (default 5). Printed: nanoseconds per read, best and median of
-// the runs, and the ratio of the medians. The goal is a ratio of at most 3.
+// the runs, and the ratio of the medians; the same for the variables whose
+// getter hands out a stored value (the road by name itself, goal: a ratio
+// of at most 3); and the reads of the live variables that a file answers.
+// The bench's services have no profile manager: the variables of the
+// current profile (DCTMAIN, FONTMAP, ...) read their fallback, through the
+// error that the missing manager raises, which makes them the slow ones
+// here and only here.
+//
+// Measured on 14 Dec 2026 (8 cores shared with other builds, load about
+// 20; a system call such as getppid costs 4 to 7 us on this machine),
+// 1000 rounds, 9 runs, three runs of each build alternating, no machine
+// settings file:
+//   reads of a stored value, by name / map look-up: 4.6 to 5.6 when every
+//     read asked the dictionary and copied the header's value (131 to
+//     178 ns by name); 2.87 to 2.98 with the thread's own entry table
+//     (72 to 117 ns by name, map 25 to 39 ns).
+//   security variables: 42 to 210 us per read when each read opened the
+//     settings store; 4.2 to 8.7 us after (a stat of the store's two
+//     files), 2.8 to 4.7 us with a settled store file of the five settings.
+//   MEMORYSIZE: 21 to 78 us when each read opened /proc/<pid>/statm; 6 to
+//     15 us after (one pread of the file opened once).
 #include "KrDatabaseModule.h"
 #include "KrDocumentManager.h"
 #include "KrHostAppModule.h"
+#include "KrMachineSettings.h"
 #include "KrResBufVariant.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
@@ -19,6 +40,8 @@
 #include "OdSysVarDict.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -169,8 +192,56 @@ int main(int argc, char** argv)
             }
         roadByMap.push_back(timer.nsecsElapsed() / roadReads);
     }
-    std::printf("%zu variables with a stored value: by name median %.1f ns, map median %.1f ns, ratio %.2f\n",
-                plainRows.size(), median(roadByName), median(roadByMap), median(roadByName) / median(roadByMap));
+    // Each run's own ratio as well: on a busy machine the two halves of a
+    // run share its conditions, so the best run's ratio is the steadier one.
+    std::vector<double> roadRatios;
+    for (size_t i = 0; i < roadByName.size(); ++i)
+        roadRatios.push_back(roadByName[i] / roadByMap[i]);
+    std::printf("%zu variables with a stored value: by name median %.1f ns, map median %.1f ns, ratio %.2f"
+                " (runs' own ratios: best %.2f, median %.2f)\n",
+                plainRows.size(), median(roadByName), median(roadByMap), median(roadByName) / median(roadByMap),
+                *std::min_element(roadRatios.begin(), roadRatios.end()), median(roadRatios));
+
+    // The live variables whose value comes from a file: the five security
+    // settings (the machine-wide settings file) and MEMORYSIZE (the
+    // process's memory counts), each read ROUNDS times per run; once with
+    // the machine's store as it stands (often no file at all), once with a
+    // store file that holds the five settings.
+    const auto timeLive = [&](const char* what) {
+        std::printf("live variables, %s, per read (median of the runs):", what);
+        for (const char* live :
+             {"SECURELOAD", "TRUSTEDPATHS", "LEGACYCODESEARCH", "ACADLSPASDOC", "SECUREREMOTEACCESS", "MEMORYSIZE"}) {
+            const OdString key(live);
+            std::vector<double> perRead;
+            for (int run = 0; run < runs; ++run) {
+                QElapsedTimer timer;
+                timer.start();
+                for (int r = 0; r < rounds; ++r)
+                    sink += KrGetSystemVariable(key, db.get())->restype();
+                perRead.push_back(timer.nsecsElapsed() / double(rounds));
+            }
+            std::printf(" %s %.0f ns;", live, median(perRead));
+        }
+        std::printf("\n");
+    };
+    timeLive("the machine's store");
+    QTemporaryDir storeFolder;
+    if (storeFolder.isValid()) {
+        KrMachineSettings::SetFolderForTests(storeFolder.path());
+        bool written = true;
+        for (const auto& [key, value] : {std::pair<const char*, QVariant>{"security/secureload", 1},
+                                         {"security/trustedpaths", QStringLiteral("/opt/velm/trusted")},
+                                         {"security/legacycodesearch", false},
+                                         {"security/lspasdoc", false},
+                                         {"security/remoteaccess", 0}})
+            written = KrMachineSettings::Write(QString::fromLatin1(key), value) && written;
+        // A file changed within the last second is read again at every
+        // read (its stamp could miss a second change): let it settle.
+        QThread::msleep(1100);
+        if (written)
+            timeLive("a store file of the five settings");
+        KrMachineSettings::SetFolderForTests(QString());
+    }
 
     db.release();
     odSysVarDictionary()->clear();

@@ -33,6 +33,17 @@ set(KR_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch")
 # for every per-user location (tests/runner/KrTestSandbox.h).
 set(KR_TEST_ENV "QT_QPA_PLATFORM=offscreen")
 
+# Under KR_SANITIZE, lets the test's process get null from an allocation the
+# heap cannot give (its cases provoke one on purpose and expect the
+# failure), instead of the address sanitizer stopping it. Call it in the
+# folder that adds the test.
+function(kr_allows_allocation_failure test)
+  if(KR_SANITIZE)
+    set_property(TEST ${test} APPEND PROPERTY
+                 ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::allocator_may_return_null=1")
+  endif()
+endfunction()
+
 # Compiles target as code of layer (core, ui, core_tests or ui_tests), in
 # unity batches.
 function(kr_compile_settings target layer)
@@ -93,6 +104,9 @@ function(kr_add_module name)
     target_link_libraries(test_${name} PRIVATE ${name}_tests ${test_main})
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${KR_TEST_ENV}" TIMEOUT 300)
+    if(name IN_LIST KR_ALLOCATION_FAILURE_TESTS)
+      kr_allows_allocation_failure(${name})
+    endif()
     set_property(GLOBAL APPEND PROPERTY KR_TEST_OBJECT_LIBS ${name}_tests)
     if(M_CORE)
       add_test(NAME ${name}_no_widgets

@@ -100,4 +100,9 @@ bool GetClosestPointTo(const OdGeEllipArc3d& arc, const OdGePoint3d& point, OdGe
 bool GetClosestPointTo(const OdGeEllipArc2d& arc, const OdGePoint2d& point, OdGePoint2d& closest,
                        const OdGeTol& tolerance);
 
+// Whether the curve is closed: it says so, or its start and end points are
+// within the tolerance's point distance. False for a null curve and for one
+// whose ends cannot be got.
+bool IsDbCurveClosed(const OdDbCurve* curve, const OdGeTol& tolerance);
+
 } // namespace KrCurvesHelper

@@ -18,3 +18,15 @@ bool KrCurvesHelper::GetClosestPointTo(const OdGeEllipArc2d& arc, const OdGePoin
     closest = OdGePoint2d(found.x, found.y);
     return true;
 }
+
+bool KrCurvesHelper::IsDbCurveClosed(const OdDbCurve* curve, const OdGeTol& tolerance)
+{
+    if (!curve)
+        return false;
+    if (curve->isClosed())
+        return true;
+    OdGePoint3d start, end;
+    if (curve->getStartPoint(start) != eOk || curve->getEndPoint(end) != eOk)
+        return false;
+    return odgeIsEqualTo(start, end, tolerance);
+}

@@ -1,4 +1,5 @@
 #include "KrDatabase.h"
+#include "KrFileData.h"
 
 KR_RX_DEFINE_MEMBERS(CKrDatabase, OdDbDatabase, OdString("JqKernel"))
 
@@ -20,6 +21,12 @@ void CKrDatabase::RemoveHeaderReactor(CKrDatabaseReactor*) { notTheProgramDataba
     bool CKrDatabase::set##NAME(TYPE) { notTheProgramDatabase("set" #NAME); }
 KR_DATABASE_VARIABLES(KR_DB_DEFINE_ACCESSORS)
 #undef KR_DB_DEFINE_ACCESSORS
+
+OdString CKrDatabase::GetFileDataName() const
+{
+    const CKrFileData* data = GetFileData();
+    return data ? data->GetFileName().toOdString() : OdString();
+}
 
 const std::set<OdDbObjectId>& CKrDatabase::GetReferenceSet() const
 {

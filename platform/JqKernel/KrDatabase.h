@@ -45,7 +45,7 @@ class CKrDatabase : public OdDbDatabase
 
     // The file name kept in the drawing's file data (which getFilename
     // answers when it is not empty); empty while the drawing has none.
-    virtual OdString GetFileDataName() const { return OdString(); }
+    virtual OdString GetFileDataName() const;
     // The record of the drawing's file (the program's database keeps one);
     // null for a database without.
     virtual CKrFileData* GetFileData() const { return nullptr; }

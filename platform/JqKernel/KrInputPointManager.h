@@ -45,6 +45,35 @@ public:
     // into the views has nothing to stop.
     virtual void DisableViewUpdates() {}
 
+    // The working plane: the plane of the current coordinate system, in
+    // which points are given (origin and unit axes). World XY unless a
+    // manager knows better.
+    virtual void GetWorkingPlaneSystem(OdGePoint3d& origin, OdGeVector3d& xAxis, OdGeVector3d& yAxis) const
+    {
+        origin = OdGePoint3d();
+        xAxis = OdGeVector3d(1.0, 0.0, 0.0);
+        yAxis = OdGeVector3d(0.0, 1.0, 0.0);
+    }
+    // The plane of that system (its coordinate system the origin and axes).
+    virtual OdGePlane GetWorkingPlane() const
+    {
+        OdGePoint3d origin;
+        OdGeVector3d x, y;
+        GetWorkingPlaneSystem(origin, x, y);
+        return OdGePlane(origin, x, y);
+    }
+    // From world coordinates to those of the working plane (x and y along
+    // its axes, z along its normal).
+    virtual OdGeMatrix3d WorldToWorkingPlaneMatrix() const
+    {
+        OdGePoint3d origin;
+        OdGeVector3d x, y;
+        GetWorkingPlaneSystem(origin, x, y);
+        OdGeMatrix3d toWorld;
+        toWorld.setCoordSystem(origin, x, y, x.crossProduct(y));
+        return toWorld.inverse();
+    }
+
     // Decides whether a press or release over the view is taken here.
     using PressHook = std::function<bool(QEvent* event)>;
     virtual void SetPressHook(PressHook hook) = 0;

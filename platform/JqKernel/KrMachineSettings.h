@@ -7,8 +7,13 @@
 // configuration folder, "/etc/xdg/<organisation>/<program>.conf"), which an
 // unprivileged user can read but not write.
 //
-// A store object is opened for each read and each write and closed before
-// the call returns; nothing is cached.
+// A write opens the store, writes and closes it before the call returns. A
+// read answers from the values the store's files held when they were last
+// read, and reads them again once a file has changed (its size, times or
+// inode differ, or it came or went) or this process wrote: another
+// process's change is seen at the next read. A file changed less than a
+// second ago is read at every read, as its stamp could miss a second change
+// within the same tick of the file system's clock.
 //
 // The security settings decide which code the program loads. They are
 // changed only inside a CKrSecuritySettingsChange scope, which the options

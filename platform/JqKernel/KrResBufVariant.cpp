@@ -75,6 +75,8 @@ OdResBufPtr CKrResBufVariant::GetResBuf() const
     case kDouble:
         return OdResBuf::newRb(kRtReal, value<double>());
     case kString:
+        if (const auto* text = std::get_if<OdString>(&m_value))
+            return OdResBuf::newRb(kRtString, *text);
         return OdResBuf::newRb(kRtString, value<OdString>());
     case kPoint2d:
         return OdResBuf::newRb(kRtPoint2d, value<OdGePoint2d>());

@@ -49,6 +49,7 @@ public:
     CKrResBufVariant(OdUInt32 v) : m_kind(kUInt32), m_value(OdInt64(v)) {}
     CKrResBufVariant(double v) : m_kind(kDouble), m_value(v) {}
     CKrResBufVariant(const OdString& v) : m_kind(kString), m_value(v) {}
+    CKrResBufVariant(OdString&& v) : m_kind(kString), m_value(std::move(v)) {}
     CKrResBufVariant(const OdGePoint2d& v) : m_kind(kPoint2d), m_value(v) {}
     CKrResBufVariant(const OdGePoint3d& v) : m_kind(kPoint3d), m_value(v) {}
     CKrResBufVariant(const OdGeVector3d& v) : m_kind(kVector3d), m_value(OdGePoint3d(v.x, v.y, v.z)) {}

@@ -1,4 +1,5 @@
 #include "KrServices.h"
+#include "KrLogger.h"
 #include <atomic>
 
 namespace {
@@ -6,7 +7,14 @@ std::atomic<bool> g_krInitialized{false};
 std::atomic<CKrSession*> g_krSession{nullptr};
 } // namespace
 
-void krInit() { g_krInitialized = true; }
+void krInit()
+{
+    // The logger from the start: damage found in the first stored files
+    // read (the machine registry of the crash folder) reaches the system
+    // log, not only the error stream.
+    (void)GetNewLogger();
+    g_krInitialized = true;
+}
 void krUninit() { g_krInitialized = false; }
 bool krIsInitialized() { return g_krInitialized.load(); }
 

@@ -1,4 +1,5 @@
 #include "KrTTFDatabase.h"
+#include "KrTTFData.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -46,25 +47,8 @@ int CKrTTFDatabase::addFontFolders(const QStringList& folders)
 }
 
 namespace {
-// Big-endian reads that fail (false) past the end of the data.
-struct FontData
-{
-    const QByteArray& bytes;
-    bool u16(qint64 at, quint16& v) const
-    {
-        if (at < 0 || at + 2 > bytes.size())
-            return false;
-        v = qFromBigEndian<quint16>(bytes.constData() + at);
-        return true;
-    }
-    bool u32(qint64 at, quint32& v) const
-    {
-        if (at < 0 || at + 4 > bytes.size())
-            return false;
-        v = qFromBigEndian<quint32>(bytes.constData() + at);
-        return true;
-    }
-};
+using krttf::FontData;
+using krttf::findTable;
 
 struct Face
 {
@@ -72,24 +56,6 @@ struct Face
     bool bold = false;
     bool italic = false;
 };
-
-// The offset and length of a table of the font at `font`; false without it.
-bool findTable(const FontData& d, qint64 font, const char* tag, quint32& offset, quint32& length)
-{
-    quint16 count = 0;
-    if (!d.u16(font + 4, count))
-        return false;
-    const quint32 wanted = qFromBigEndian<quint32>(tag);
-    for (quint16 i = 0; i < count; ++i) {
-        const qint64 record = font + 12 + 16 * qint64(i);
-        quint32 recordTag = 0;
-        if (!d.u32(record, recordTag) || !d.u32(record + 8, offset) || !d.u32(record + 12, length))
-            return false;
-        if (recordTag == wanted)
-            return qint64(offset) + length <= d.bytes.size();
-    }
-    return false;
-}
 
 // The family name (name id 1): a Windows Unicode record, US English first,
 // else a Macintosh Roman one.
@@ -223,38 +189,10 @@ bool readFormat12(const FontData& d, qint64 at, CharacterRanges& ranges)
 CharacterRanges readCharacterRanges(const QByteArray& bytes, int faceIndex)
 {
     const FontData d{bytes};
-    quint32 tag = 0;
-    if (!d.u32(0, tag) || faceIndex < 0)
-        return {};
-    qint64 font = 0;
-    if (tag == 0x74746366 /*ttcf*/) {
-        quint32 count = 0, offset = 0;
-        if (!d.u32(8, count) || quint32(faceIndex) >= count || !d.u32(12 + 4 * qint64(faceIndex), offset))
-            return {};
-        font = offset;
-    } else if (faceIndex != 0) {
-        return {};
-    }
-    quint32 cmap = 0, cmapLength = 0;
-    quint16 count = 0;
-    if (!findTable(d, font, "cmap", cmap, cmapLength) || !d.u16(cmap + 2, count))
-        return {};
-    // The fullest Unicode map: format 12 before format 4.
-    qint64 best = -1;
+    qint64 font = 0, best = -1;
     quint16 bestFormat = 0;
-    for (quint16 i = 0; i < count; ++i) {
-        const qint64 record = cmap + 4 + 8 * qint64(i);
-        quint16 platform = 0, encoding = 0, format = 0;
-        quint32 offset = 0;
-        if (!d.u16(record, platform) || !d.u16(record + 2, encoding) || !d.u32(record + 4, offset) ||
-            !d.u16(qint64(cmap) + offset, format))
-            return {};
-        const bool unicode = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
-        if (!unicode || (format != 4 && format != 12) || format <= bestFormat)
-            continue;
-        best = qint64(cmap) + offset;
-        bestFormat = format;
-    }
+    if (!krttf::faceOffset(d, faceIndex, font) || !krttf::unicodeMap(d, font, best, bestFormat))
+        return {};
     CharacterRanges ranges;
     const bool read = bestFormat == 12 ? readFormat12(d, best, ranges) : bestFormat == 4 && readFormat4(d, best, ranges);
     if (!read)

@@ -1,7 +1,21 @@
 #include "KrTextEngine.h"
 #include "KrTTFDatabase.h"
+#include "KrTTFGlyphs.h"
+#include "OdGiTextMeasure.h"
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+
+namespace {
+bool engineTextExtents(const OdGiTextStyle* style, const char16_t* text, int length, bool raw, OdGeExtents3d& box,
+                       double& advance)
+{
+    return CKrTextEngine::Instance()->textExtents(style, text, length, raw, box, advance);
+}
+// The kit measures text with the engine that draws it, whenever the engine
+// is linked in.
+[[maybe_unused]] const bool g_engineMeasures = (odgiSetTextExtentsFunction(&engineTextExtents), true);
+} // namespace
 
 CKrTextEngine* CKrTextEngine::Instance()
 {
@@ -73,8 +87,13 @@ namespace {
 bool finite(const OdGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool finite(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// The cells of laid-out text: each call gives one closed outline or line
-// in world points.
+bool isBlank(OdUInt32 c) { return c <= 0x20 || c == 0x3000 || c == 0xA0; }
+
+// The typefaces tried, in order, for text whose own font cannot be drawn
+// (shape fonts, fonts the system lacks): common sans faces.
+const char* const kDefaultTypefaces[] = {"DejaVu Sans", "Liberation Sans", "Arial", "Noto Sans", "FreeSans"};
+
+// Each call gives one closed outline or line in world points.
 template <class Polyline>
 void drawCells(const std::vector<CKrTextEngine::Character>& characters, const OdGePoint3d& position,
                const OdGeVector3d& u, const OdGeVector3d& v, double oblique, Polyline polyline)
@@ -84,7 +103,7 @@ void drawCells(const std::vector<CKrTextEngine::Character>& characters, const Od
     for (std::size_t i = 0; i < characters.size(); ++i) {
         const double x = double(i);
         const CKrTextEngine::Character& c = characters[i];
-        if (c.codePoint > 0x20 && c.codePoint != 0x3000) {
+        if (!isBlank(c.codePoint)) {
             const OdGePoint3d box[5] = {at(x + 0.1, 0.0), at(x + 0.9, 0.0), at(x + 0.9, 1.0), at(x + 0.1, 1.0),
                                         at(x + 0.1, 0.0)};
             polyline(5, box);
@@ -101,6 +120,164 @@ void drawCells(const std::vector<CKrTextEngine::Character>& characters, const Od
 }
 } // namespace
 
+// The laid-out glyphs: for each character its face and glyph (none for a
+// blank), its pen position and advance in cell units.
+struct CKrTextEngine::Glyphs
+{
+    struct Item
+    {
+        std::shared_ptr<const CKrTTFGlyphFace> face;
+        quint32 glyph = 0;
+        double x = 0.0;
+        double advance = 0.0;
+        double scale = 0.0; // cell units per font unit
+        bool underline = false;
+        bool overline = false;
+    };
+    std::vector<Item> items;
+    double advance = 0.0;
+};
+
+bool CKrTextEngine::shapeText(const std::vector<Character>& characters, const OdGiTextStyle* style, Glyphs& out)
+{
+    const CKrTTFDatabase* database = fonts();
+    if (!database)
+        return false;
+    std::lock_guard<std::mutex> lock(m_faceMutex);
+    if (m_facesOf != database) {
+        m_styleFaces.clear();
+        m_fallbackFaces.clear();
+        m_facesOf = database;
+    }
+    // The style's face: its typeface, else its font file when that is a
+    // TrueType file; anything else (shape fonts) the default face.
+    OdTtfDescriptor descriptor = style ? style->ttfDescriptor() : OdTtfDescriptor();
+    const QString file = style ? QString(style->fileName()) : QString();
+    const bool trueTypeFile = file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive) ||
+                              file.endsWith(QLatin1String(".ttc"), Qt::CaseInsensitive) ||
+                              file.endsWith(QLatin1String(".otf"), Qt::CaseInsensitive);
+    const QString key = QString(descriptor.typeface()) + QLatin1Char('|') + (trueTypeFile ? file : QString()) +
+                        QLatin1Char('|') + QString::number(descriptor.isBold()) + QString::number(descriptor.isItalic());
+    auto known = m_styleFaces.find(key);
+    if (known == m_styleFaces.end()) {
+        std::shared_ptr<const CKrTTFGlyphFace> face;
+        if (!descriptor.typeface().isEmpty() || trueTypeFile) {
+            if (descriptor.typeface().isEmpty())
+                descriptor.setFileName(OdString(QFileInfo(file).fileName()));
+            if (const CKrTTFStylePtr found = database->findByDescriptor(descriptor, false))
+                face = CKrTTFGlyphFace::load(found->fullPath(), found->faceIndex());
+        }
+        if (!face) {
+            for (const char* typeface : kDefaultTypefaces)
+                if (const CKrTTFStylePtr found =
+                        database->findByDescriptor(OdTtfDescriptor(OdString(typeface), false, false), true))
+                    if ((face = CKrTTFGlyphFace::load(found->fullPath(), found->faceIndex())))
+                        break;
+        }
+        if (!face) {
+            // Any upright face of normal weight, by typeface.
+            std::vector<CKrTTFStylePtr> styles = database->styles();
+            std::stable_sort(styles.begin(), styles.end(), [](const CKrTTFStylePtr& a, const CKrTTFStylePtr& b) {
+                return a->typeface().compare(b->typeface(), Qt::CaseInsensitive) < 0;
+            });
+            for (const CKrTTFStylePtr& candidate : styles)
+                if (!candidate->isBold() && !candidate->isItalic())
+                    if ((face = CKrTTFGlyphFace::load(candidate->fullPath(), candidate->faceIndex())))
+                        break;
+        }
+        known = m_styleFaces.emplace(key, face).first;
+    }
+    const std::shared_ptr<const CKrTTFGlyphFace> primary = known->second;
+    if (!primary)
+        return false;
+    // A face for a character the primary face lacks: the first face of
+    // the database, by typeface, that has it (chosen once per character).
+    const auto fallbackFor = [&](OdUInt32 c) -> std::shared_ptr<const CKrTTFGlyphFace> {
+        const auto it = m_fallbackFaces.find(c);
+        if (it != m_fallbackFaces.end())
+            return it->second;
+        std::shared_ptr<const CKrTTFGlyphFace> face;
+        if (m_fallbackFaces.size() < 4096) {
+            const OdTtfFallbackFont choice = findFace({c}, OdString(), -1, false, false);
+            if (!choice.isEmpty())
+                face = CKrTTFGlyphFace::load(choice.path, choice.faceIndex);
+            m_fallbackFaces.emplace(c, face);
+        }
+        return face;
+    };
+    out.items.clear();
+    out.items.reserve(characters.size());
+    double pen = 0.0;
+    const double spaceAdvance = [&] {
+        const quint32 g = primary->glyphIndex(0x20);
+        return g ? primary->advance(g) / primary->capHeight() : 0.35;
+    }();
+    for (const Character& c : characters) {
+        Glyphs::Item item;
+        item.x = pen;
+        item.underline = c.underline;
+        item.overline = c.overline;
+        if (isBlank(c.codePoint)) {
+            item.advance = c.codePoint < 0x20 ? 0.0 : spaceAdvance * (c.codePoint == 0x3000 ? 2.0 : 1.0);
+        } else {
+            std::shared_ptr<const CKrTTFGlyphFace> face = primary;
+            quint32 glyph = primary->glyphIndex(c.codePoint);
+            if (!glyph)
+                if (std::shared_ptr<const CKrTTFGlyphFace> other = fallbackFor(c.codePoint)) {
+                    const quint32 g = other->glyphIndex(c.codePoint);
+                    if (g) {
+                        face = other;
+                        glyph = g;
+                    }
+                }
+            // The missing glyph of the primary face when none has it.
+            item.face = face;
+            item.glyph = glyph;
+            item.scale = 1.0 / face->capHeight();
+            item.advance = face->advance(glyph) * item.scale;
+        }
+        pen += item.advance;
+        out.items.push_back(std::move(item));
+    }
+    out.advance = pen;
+    return true;
+}
+
+namespace {
+// Draws shaped glyphs: outlines through `fill` (loops of world points),
+// under- and overlines through `line`.
+template <class Glyphs, class Fill, class Line>
+void drawShaped(const Glyphs& glyphs, const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v,
+                double oblique, Fill fill, Line line)
+{
+    const double shear = std::isfinite(oblique) ? std::tan(oblique) : 0.0;
+    const auto at = [&](double x, double y) -> OdGePoint3d { return position + (x + y * shear) * u + y * v; };
+    std::vector<OdGePoint3d> points;
+    std::vector<OdInt32> sizes;
+    for (const auto& item : glyphs.items) {
+        if (item.face) {
+            points.clear();
+            sizes.clear();
+            for (const auto& contour : item.face->outline(item.glyph)) {
+                for (const OdGePoint2d& p : contour)
+                    points.push_back(at(item.x + p.x * item.scale, p.y * item.scale));
+                sizes.push_back(OdInt32(contour.size()));
+            }
+            if (!sizes.empty())
+                fill(OdInt32(sizes.size()), sizes.data(), points.data());
+        }
+        if (item.underline) {
+            const OdGePoint3d segment[2] = {at(item.x, -0.15), at(item.x + item.advance, -0.15)};
+            line(2, segment);
+        }
+        if (item.overline) {
+            const OdGePoint3d segment[2] = {at(item.x, 1.15), at(item.x + item.advance, 1.15)};
+            line(2, segment);
+        }
+    }
+}
+} // namespace
+
 bool CKrTextEngine::drawText(OdGiConveyorGeometry* geometry, const OdGePoint3d& position, const OdGeVector3d& u,
                              const OdGeVector3d& v, const char16_t* text, int length, bool raw,
                              const OdGiTextStyle* style, const OdGeVector3d* extrusion)
@@ -110,10 +287,21 @@ bool CKrTextEngine::drawText(OdGiConveyorGeometry* geometry, const OdGePoint3d& 
         return false;
     const OdGeVector3d normal = odgeNormalized(odgeCross(u, v));
     const OdGeVector3d* normalOrNull = normal.length() > 0.0 ? &normal : nullptr;
-    drawCells(layOut(text, length, raw), position, u, v, style ? style->obliquingAngle() : 0.0,
-              [&](OdInt32 n, const OdGePoint3d* points) {
-                  geometry->polylineProc(n, points, normalOrNull, extrusion, -1);
-              });
+    const std::vector<Character> characters = layOut(text, length, raw);
+    const double oblique = style ? style->obliquingAngle() : 0.0;
+    Glyphs glyphs;
+    if (shapeText(characters, style, glyphs)) {
+        drawShaped(
+            glyphs, position, u, v, oblique,
+            [&](OdInt32 loops, const OdInt32* sizes, const OdGePoint3d* points) {
+                geometry->polygonsProc(loops, sizes, points, normalOrNull);
+            },
+            [&](OdInt32 n, const OdGePoint3d* points) { geometry->polylineProc(n, points, normalOrNull, extrusion, -1); });
+        return true;
+    }
+    drawCells(characters, position, u, v, oblique, [&](OdInt32 n, const OdGePoint3d* points) {
+        geometry->polylineProc(n, points, normalOrNull, extrusion, -1);
+    });
     return true;
 }
 
@@ -128,9 +316,65 @@ bool CKrTextEngine::drawText(OdGiCommonDraw* draw, OdGePoint3d& position, const 
     const OdGeVector3d u(width, 0.0, 0.0), v(0.0, height, 0.0), normal(0.0, 0.0, height > 0 ? 1.0 : -1.0);
     const std::vector<Character> characters = layOut(text, length, (flags & kRawText) != 0);
     OdGiGeometry& geometry = draw->rawGeometry();
-    drawCells(characters, position, u, v, style ? style->obliquingAngle() : 0.0,
+    const double oblique = style ? style->obliquingAngle() : 0.0;
+    Glyphs glyphs;
+    if (shapeText(characters, style, glyphs)) {
+        std::vector<OdInt32> faces;
+        drawShaped(
+            glyphs, position, u, v, oblique,
+            [&](OdInt32 loops, const OdInt32* sizes, const OdGePoint3d* points) {
+                // One face with the other loops as its holes: even-odd.
+                faces.clear();
+                OdInt32 at = 0, total = 0;
+                for (OdInt32 i = 0; i < loops; ++i)
+                    total += sizes[i];
+                for (OdInt32 i = 0; i < loops; ++i) {
+                    faces.push_back(i == 0 ? sizes[i] : -sizes[i]);
+                    for (OdInt32 k = 0; k < sizes[i]; ++k)
+                        faces.push_back(at + k);
+                    at += sizes[i];
+                }
+                geometry.shell(total, points, OdInt32(faces.size()), faces.data());
+            },
+            [&](OdInt32 n, const OdGePoint3d* points) { geometry.polyline(n, points, &normal); });
+        position = position + glyphs.advance * u;
+        return true;
+    }
+    drawCells(characters, position, u, v, oblique,
               [&](OdInt32 n, const OdGePoint3d* points) { geometry.polyline(n, points, &normal); });
     position = position + double(characters.size()) * u;
+    return true;
+}
+
+bool CKrTextEngine::textExtents(const OdGiTextStyle* style, const char16_t* text, int length, bool raw,
+                                OdGeExtents3d& box, double& advance)
+{
+    const double height = style ? style->textSize() : 1.0;
+    const double width = style && std::isfinite(style->xScale()) && style->xScale() > 0.0 ? style->xScale() : 1.0;
+    box = OdGeExtents3d();
+    advance = 0.0;
+    if (!text || !std::isfinite(height) || height == 0.0)
+        return false;
+    const std::vector<Character> characters = layOut(text, length, raw);
+    Glyphs glyphs;
+    if (!shapeText(characters, style, glyphs)) {
+        // Cells: one text height, times the width factor, per character.
+        advance = double(characters.size()) * height * width;
+        for (std::size_t i = 0; i < characters.size(); ++i)
+            if (!isBlank(characters[i].codePoint)) {
+                box.addPoint(OdGePoint3d((double(i) + 0.1) * height * width, 0.0, 0.0));
+                box.addPoint(OdGePoint3d((double(i) + 0.9) * height * width, height, 0.0));
+            }
+        return true;
+    }
+    for (const Glyphs::Item& item : glyphs.items) {
+        if (!item.face)
+            continue;
+        for (const auto& contour : item.face->outline(item.glyph))
+            for (const OdGePoint2d& p : contour)
+                box.addPoint(OdGePoint3d((item.x + p.x * item.scale) * height * width, p.y * item.scale * height, 0.0));
+    }
+    advance = glyphs.advance * height * width;
     return true;
 }
 

@@ -8,11 +8,16 @@
 #include "OdGi.h"
 #include "OdGiConveyorGeometry.h"
 #include "OdGiTextStyle.h"
+#include <QString>
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
 class CKrTTFDatabase;
+class CKrTTFGlyphFace;
 
 class CKrTextEngine
 {
@@ -41,20 +46,32 @@ public:
     };
     static std::vector<Character> layOut(const char16_t* text, int length, bool raw);
 
-    // Draws the text from the position, the cell of character i spanning
-    // position + (i .. i+1) * u and 0 .. 1 * v (u: advance, with the width
-    // factor; v: up, the height), slanted by the style's oblique angle:
-    // each character other than a space is the outline of its glyph box,
-    // under- and overlines are lines along the cells. False, drawing
-    // nothing, without geometry or text, or with a zero direction.
+    // Draws the text from the position along u (the advance of a glyph as
+    // wide as high, with the width factor) and v (up, the height of
+    // capital letters), slanted by the style's oblique angle: each glyph's
+    // outline, filled (polygonsProc), from the TrueType face of the style
+    // (its typeface, or its font file), a face of the font database for
+    // shape fonts and for characters the face lacks; under- and overlines
+    // are lines. Without a face to draw with (no font database) each
+    // character other than a space is the outline of its cell from i u to
+    // (i + 1) u. False, drawing nothing, without geometry or text, or with
+    // a zero direction.
     bool drawText(OdGiConveyorGeometry* geometry, const OdGePoint3d& position, const OdGeVector3d& u,
                   const OdGeVector3d& v, const char16_t* text, int length, bool raw, const OdGiTextStyle* style,
                   const OdGeVector3d* extrusion);
     // The same through a draw context, along the world X axis with the
     // style's height and width factor (height 1 without a style); flags
-    // kRawText as above. The position moves to the end of the text.
+    // kRawText as above. The glyphs are shells. The position moves to the
+    // end of the text.
     bool drawText(OdGiCommonDraw* draw, OdGePoint3d& position, const char16_t* text, int length,
                   const OdGiTextStyle* style, OdUInt32 flags);
+    // The box of the text's glyphs and its advance as drawText draws it
+    // with the style: x along the text from its position, y up from the
+    // base line, in drawing units (the style's height and width factor
+    // applied, its oblique angle not). The box is empty for text without
+    // glyphs. False without text or style height.
+    bool textExtents(const OdGiTextStyle* style, const char16_t* text, int length, bool raw, OdGeExtents3d& box,
+                     double& advance);
 
     // A TrueType face for the characters of the text that the shape font
     // and its big font (may be null) both lack; empty when none lacks any,
@@ -76,10 +93,20 @@ public:
     void ResetFontDatabase();
 
 private:
+    struct Glyphs;
+    // The glyphs of the laid-out text in cell units (1 = the text's
+    // height), their faces chosen; false when no face can draw them.
+    bool shapeText(const std::vector<Character>& characters, const OdGiTextStyle* style, Glyphs& out);
     CKrTTFDatabase* fonts() const;
     OdTtfFallbackFont findFace(const std::vector<OdUInt32>& missing, const OdString& skipPath, int skipFace,
                                bool bold, bool italic) const;
 
     std::atomic<CKrTTFDatabase*> m_fonts{nullptr};
     std::atomic<bool> m_fontsSet{false};
+
+    // The faces chosen so far, for the font database they were chosen from.
+    std::mutex m_faceMutex;
+    const CKrTTFDatabase* m_facesOf = nullptr;
+    std::map<QString, std::shared_ptr<const CKrTTFGlyphFace>> m_styleFaces;
+    std::unordered_map<OdUInt32, std::shared_ptr<const CKrTTFGlyphFace>> m_fallbackFaces;
 };

@@ -1,7 +1,11 @@
 #include "KrVariableSources.h"
 #include <QFile>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -40,21 +44,54 @@ CKrDockWidget* CKrMainWindowState::FindDockWidgetOf(const QObject* content) cons
     return nullptr;
 }
 
+namespace {
+// The resident pages of /proc/<pid>/statm ("size resident shared ..."), in
+// bytes; 0 when the text is not that.
+std::uint64_t residentBytes(const char* text, std::size_t size)
+{
+    static const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const char* const end = text + size;
+    const char* p = std::find(text, end, ' ');
+    std::uint64_t pages = 0;
+    if (p == end || std::from_chars(p + 1, end, pages).ec != std::errc() || pageSize <= 0)
+        return 0;
+    return pages * std::uint64_t(pageSize);
+}
+
+// The process's own statm, opened once (again after a fork): each read of
+// it from its start gives the counts of that moment.
+std::mutex g_ownStatmMutex;
+int g_ownStatm = -1;
+pid_t g_ownStatmPid = 0;
+
+std::uint64_t ownResidentBytes()
+{
+    std::lock_guard<std::mutex> lock(g_ownStatmMutex);
+    if (g_ownStatm < 0 || g_ownStatmPid != ::getpid()) {
+        if (g_ownStatm >= 0)
+            ::close(g_ownStatm);
+        g_ownStatm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+        g_ownStatmPid = ::getpid();
+        if (g_ownStatm < 0)
+            return 0;
+    }
+    char text[128];
+    const ssize_t got = ::pread(g_ownStatm, text, sizeof text, 0);
+    return got > 0 ? residentBytes(text, std::size_t(got)) : 0;
+}
+} // namespace
+
 std::uint64_t GetAllocatedMemory(std::int64_t processId)
 {
-    // /proc/<pid>/statm: total and resident pages.
+    // The counts change all the time: read at every call, the process's
+    // own without opening the file again.
+    if (processId == std::int64_t(::getpid()))
+        return ownResidentBytes();
     QFile statm(QStringLiteral("/proc/%1/statm").arg(processId));
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
-    const QList<QByteArray> fields = statm.readAll().simplified().split(' ');
-    if (fields.size() < 2)
-        return 0;
-    bool ok = false;
-    const qulonglong pages = fields.at(1).toULongLong(&ok);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (!ok || pageSize <= 0)
-        return 0;
-    return std::uint64_t(pages) * std::uint64_t(pageSize);
+    const QByteArray text = statm.read(128);
+    return residentBytes(text.constData(), std::size_t(text.size()));
 }
 
 std::int64_t KrCurrentProcessId()

@@ -2,13 +2,230 @@
 // The loader of the maker's Wv API module and the helper handed to it.
 // The loader is initialised enabled or disabled. The module itself does
 // not exist here, so even an enabled loader loads nothing.
+#include "KrString.h"
+#include "OdDbDrawables.h"
+#include "OdDbHatch.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
 
-// Hatch, boundary and profile services that the application hands to the
-// maker's libraries.
+class CKrDatabase;
+class CKrDialog;
+class CKrDocument;
+class CKrSelectionSet;
+class QWidget;
+
+// The pattern a hatch is asked for: its name, angle (radians), scale and
+// whether the drawing's current hatch variables take them.
+struct HatchPatternRequest
+{
+    CKrString name;
+    double angle = 0.0;
+    double scale = 1.0;
+    bool storeInDrawing = false;
+};
+
+// Hatch, boundary, solid, viewport, help and export services that the
+// application hands to the maker's libraries; the operations stand in the
+// order of the interface. Each one here answers neutrally (nothing done:
+// false, 0, empty or null); the application's helper overrides them.
 class CKrWvAPIHelper
 {
 public:
     virtual ~CKrWvAPIHelper() = default;
+
+    // Coordinate systems, shapes, texts, layouts and save formats.
+    // TODO(kithooks): the argument lists below that are marked "open" are
+    // fixed by the operations' own work.
+    virtual bool PushCurrentCCS(OdSmartPtr<CKrDatabase> /*database*/) { return false; }
+    virtual bool GetPreviousCCS(OdSmartPtr<CKrDatabase> /*database*/, OdGeMatrix3d& /*matrix*/,
+                                OdDbObjectId& /*named*/, int& /*orthographic*/)
+    {
+        return false;
+    }
+    virtual bool FindShapeByName(CKrString /*name*/, OdDbDatabasePtr /*database*/, OdDbObjectId& /*style*/,
+                                 OdInt16& /*number*/)
+    {
+        return false;
+    }
+    virtual bool IsShapeFile(const CKrString& /*fileName*/) { return false; }
+    virtual bool GetShapeNames(OdDbDatabasePtr /*database*/, QStringList& /*names*/) { return false; }
+    virtual QString GetObjectText(void* /*object*/) { return QString(); } // open
+    virtual void FixEmptyLayouts(OdArray<OdDbObjectId> /*layouts*/, CKrDatabase* /*database*/) {}
+    virtual void GetDefaultSaveFormat(int& /*fileType*/, int& /*version*/) {}
+    // UI services.
+    virtual CKrDialog* CreateColorPicker(bool /*first*/, bool /*second*/) { return nullptr; }
+    virtual void ReadPickedColor(CKrDialog* /*dialog*/, OdCmEntityColor& /*color*/) {}
+    virtual void SetPickerColor(CKrDialog* /*dialog*/, OdCmEntityColor /*color*/) {}
+    virtual void MarkDockWidget(QWidget* /*widget*/) {}
+    virtual int SelectObjects(CKrSelectionSet*& /*set*/, const CKrString& /*prompt*/, void* /*arrayArgument*/,
+                              const OdArray<OdGePoint3d>& /*points*/, void* /*lastArgument*/, int& /*removeFlags*/)
+    {
+        return 0;
+    }
+    virtual void UpdateDocumentTitleAndStatus(CKrDocument* /*document*/) {}
+    virtual bool TransformObjects(const OdArray<OdDbObjectId>& /*ids*/, const OdGeMatrix3d& /*matrix*/)
+    {
+        return false;
+    } // open
+    virtual bool HandleAttributeDefinitions(const OdDbObjectId& /*blockReference*/) { return false; } // open
+    virtual bool SynchronizeBlockAttributes(const OdArray<OdDbObjectId>& /*references*/) { return false; } // open
+
+    // Hatches. Each makes a new hatch, returned in every case; success
+    // tells whether it was made. With noAppend nothing is added to the owner.
+    virtual OdDbHatchPtr CreateHatchFromObjects(CKrDocument* /*document*/, OdDbBlockTableRecordPtr /*owner*/,
+                                                OdArray<OdDbObjectId> /*ids*/, const bool& /*noAppend*/,
+                                                const HatchPatternRequest& /*pattern*/, bool& success)
+    {
+        success = false;
+        return OdDbHatchPtr();
+    }
+    virtual OdDbHatchPtr CreateHatchFromPoints(CKrDocument* /*document*/, OdDbBlockTableRecordPtr /*owner*/,
+                                               const QList<OdGePoint3d>& /*points*/, const bool& /*noAppend*/,
+                                               const HatchPatternRequest& /*pattern*/, bool& success)
+    {
+        success = false;
+        return OdDbHatchPtr();
+    }
+    virtual OdDbHatchPtr CreateHatchReplacingObjects(CKrDocument* /*document*/, OdDbBlockTableRecordPtr /*owner*/,
+                                                     OdArray<OdDbObjectId> /*ids*/, const bool& /*noAppend*/,
+                                                     const HatchPatternRequest& /*pattern*/, bool& success)
+    {
+        success = false;
+        return OdDbHatchPtr();
+    }
+    virtual bool IsPointInPolygon(const OdGePoint2d& /*point*/, const OdArray<OdGePoint2d>& /*polygon*/)
+    {
+        return false;
+    }
+    // The boundary set (ids the boundary search considers) and flag.
+    virtual void SetBoundarySet(const OdArray<OdDbObjectId>& /*ids*/) {}
+    virtual OdArray<OdDbObjectId> GetBoundarySet() const { return {}; }
+    virtual void SetBoundaryFlag(bool /*flag*/) {}
+
+    // Evaluation watching, fillets and chamfers, viewports.
+    virtual void EvalWatchOn() {}
+    virtual void* EvalWatchCall(void* /*argument*/) { return nullptr; }
+    virtual void EvalWatchOff() {}
+    virtual bool FilletEntities(const OdDbObjectId& /*first*/, const OdGePoint3d& /*firstPick*/,
+                                const OdDbObjectId& /*second*/, const OdGePoint3d& /*secondPick*/)
+    {
+        return false;
+    } // open
+    virtual bool ChamferEntities(const OdDbObjectId& /*first*/, const OdGePoint3d& /*firstPick*/,
+                                 const OdDbObjectId& /*second*/, const OdGePoint3d& /*secondPick*/)
+    {
+        return false;
+    } // open
+    virtual bool FilletPolyline(const OdDbObjectId& /*polyline*/) { return false; }  // open
+    virtual bool ChamferPolyline(const OdDbObjectId& /*polyline*/) { return false; } // open
+    virtual OdSmartPtr<OdDbViewport> CreateViewportByEntity(OdDbDatabase* /*database*/, const OdDbObjectId& /*entity*/)
+    {
+        return OdSmartPtr<OdDbViewport>();
+    }
+    virtual OdSmartPtr<OdDbViewport> CreateRectangularViewport(CKrDocument* /*document*/, int /*value*/, bool /*flag*/,
+                                                               OdGePoint3d& /*first*/, OdGePoint3d& /*second*/)
+    {
+        return OdSmartPtr<OdDbViewport>();
+    }
+
+    // Export parameter records (the current one: the newest made).
+    virtual void* CreateExportParams() { return nullptr; } // open: the record's type
+    virtual void* GetExportParams() const { return nullptr; }
+    virtual bool TestExportFlags(OdUInt32 /*mask*/) const { return false; }
+    virtual void SetExportFlags(bool /*set*/, OdUInt32 /*mask*/) {}
+    virtual void SetExportTextMode(OdUInt32 /*kind*/) {}
+    virtual QString GetExportInfoText(bool /*author*/, bool /*keywords*/, bool /*title*/, bool /*subject*/) const
+    {
+        return QString();
+    }
+    virtual void SetExportInfoText(QString /*text*/, bool /*author*/, bool /*keywords*/, bool /*title*/,
+                                   bool /*subject*/)
+    {
+    }
+    virtual OdUInt16 GetExportImageResolution() const { return 0; }
+    virtual void SetExportResolution(const OdUInt16& /*value*/) {}
+    virtual bool HasDocumentInfo(OdDbDatabase* /*database*/, bool /*fromDrawing*/) { return false; }
+    virtual void* ClearDocumentInfo(const bool& /*keep*/, OdDbDatabase* /*database*/, bool /*fromDrawing*/)
+    {
+        return nullptr;
+    }
+    virtual bool CallObjectQuery(void* /*object*/, int /*query*/, void* /*result*/) { return false; }  // open
+    virtual bool CallObjectSetter(void* /*object*/, int /*setter*/, void* /*value*/) { return false; } // open
+
+    // Help.
+    virtual bool IsWebHelpEnabled() const { return false; }
+    virtual bool ShowHelp(int /*topic*/, int /*flags*/) { return false; }
+    virtual bool OpenHelpFile(CKrString /*file*/) { return false; }
+    virtual bool ShowHelpInFile(int /*topic*/, CKrString /*file*/) { return false; }
+    virtual bool ShowHelpTopic(CKrString /*file*/, CKrString /*topic*/, int /*value*/) { return false; }
+    virtual CKrString GetWebHelpFirstText() const { return CKrString(); }
+    virtual CKrString GetWebHelpSecondText() const { return CKrString(); }
+    virtual void FirePropertyValueWillStart() {}
+    virtual void FirePropertyValueEnded() {}
+
+    // Solids and surfaces.
+    virtual bool LoadModeler() { return false; }
+    virtual OdArray<OdDbObjectId> ExtrudeProfiles(const OdArray<OdDbObjectId>& /*profiles*/) { return {}; } // open
+    virtual OdArray<OdDbObjectId> SweepProfiles(const OdArray<OdDbObjectId>& /*profiles*/,
+                                                const OdDbObjectId& /*path*/)
+    {
+        return {};
+    } // open
+    virtual OdArray<OdDbObjectId> LoftSections(const OdArray<OdDbObjectId>& /*sections*/) { return {}; } // open
+    virtual OdArray<OdDbObjectId> RevolveProfiles(const OdArray<OdDbObjectId>& /*profiles*/,
+                                                  const OdGePoint3d& /*axisPoint*/, const OdGeVector3d& /*axis*/,
+                                                  double /*angle*/)
+    {
+        return {};
+    } // open
+    virtual OdArray<OdDbObjectId> SliceSolids(OdArray<OdDbObjectId> /*ids*/, const OdDbObjectId& /*surface*/,
+                                              const OdGePlane& /*plane*/, const bool& /*bothSides*/,
+                                              const OdGePoint3d& /*keep*/)
+    {
+        return {};
+    }
+    virtual OdArray<OdDbObjectId> SectionSolids(OdArray<OdDbObjectId> /*ids*/, OdGePlane* /*plane*/) { return {}; }
+    virtual CKrString GenerateUniqueBlockName(OdDbDatabase* /*database*/, const CKrString& /*base*/)
+    {
+        return CKrString();
+    } // open
+    virtual bool FlatShot(const OdArray<OdDbObjectId>& /*ids*/) { return false; } // open
+    virtual OdDbObjectId CreateWallSolid(const OdDbObjectId& /*curve*/, double /*width*/, double /*height*/)
+    {
+        return OdDbObjectId();
+    } // open
+    virtual OdDbObjectId CurveToPolyline(const OdDbObjectId& /*curve*/) { return OdDbObjectId(); } // open
+    virtual bool IsPolylineSmooth(const OdDbObjectId& /*polyline*/) { return false; }              // open
+    virtual CKrString GetUnitsScaleText(double /*scale*/) { return CKrString(); }                   // open
+    virtual bool IsDynBlockSupportEnabled() const { return false; }
+    virtual void UpdateActiveDocumentTabs() {}
+    // Plain storage for the module.
+    virtual OdUInt8 SetStoredFlagA(const OdUInt8& value) { return value; }
+    virtual OdUInt8 GetStoredFlagA() const { return 0; }
+    virtual double OffsetDistanceForObject(const OdDbObjectId& /*object*/) { return 0.0; } // open
+    virtual OdArray<OdDbObjectId> OffsetCurveCopies(const OdDbObjectId& /*curve*/, double /*distance*/)
+    {
+        return {};
+    } // open
+    virtual double SignedDistanceToCurve(const OdDbObjectId& /*curve*/, const OdGePoint3d& /*point*/)
+    {
+        return 0.0;
+    } // open
+    virtual void UpdateMainWindowTitle(const bool& /*online*/) {}
+    virtual bool ReadProtectedFile(const CKrString& /*path*/, QByteArray& /*content*/) { return false; }
+    virtual bool SetPaletteAutoHide(QWidget* /*widget*/, bool /*autoHide*/) { return false; }
+    virtual bool IsPaletteExpanded(QWidget* /*widget*/) const { return false; }
+    virtual CKrString GetProfileDisplayName(CKrString stored) const { return stored; }
+    virtual CKrString GetProfileStoredName(CKrString display) const { return display; }
+    virtual OdUInt8 GetStoredFlagB() const { return 1; }
+    virtual OdUInt8 SetStoredFlagB(const OdUInt8& value) { return value; }
+    virtual CKrString GetBlockReferenceName(const OdDbObjectId& /*reference*/) { return CKrString(); }
+    virtual OdUInt8 SetStoredFlagC(const OdUInt8& value) { return value; }
+    virtual OdUInt8 GetStoredFlagC() const { return 0; }
+    virtual bool IsAcisEnabled() const { return false; }
+    virtual void SetMLeaderTolerance(OdDbObject* /*mleader*/, OdDbObject* /*fcf*/, int /*value*/) {}
+    virtual OdDbObjectPtr GetMLeaderTolerance(OdDbObject* /*mleader*/) { return OdDbObjectPtr(); }
 };
 
 void SetWvAPIHelper(CKrWvAPIHelper* helper);

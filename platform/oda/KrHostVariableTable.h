@@ -15,7 +15,7 @@
 // - check and its arguments: what a new value must pass: ANY (); RANGE
 //   (low, high), inclusive; MIN (low); ONEOF (values...); FOLDER () an
 //   existing folder; COLOUR () a text that names a colour. A double never
-//   passes as NaN;
+//   passes as NaN or an infinity;
 // - flags: KrHostVariableFlag values;
 // - access: PUBLIC for a variable with a public getter and setter, HIDDEN
 //   for one that is only held (_PKSER and SERNUMBER).

@@ -414,17 +414,36 @@ void OdDbDatabase::setSysVar(const OdString& name, const OdResBuf* value)
     setHeaderVar(name, value);
 }
 
+namespace {
+// The header's key of a name: the name in upper case. A name without a
+// lower-case letter, as the variables are normally named, is its own key
+// without a case conversion.
+QString headerKey(const OdString& name)
+{
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80 || (c >= QLatin1Char('a') && c <= QLatin1Char('z')))
+            return name.toUpper();
+    return name;
+}
+} // namespace
+
 bool OdDbDatabase::hasHeaderVar(const OdString& name) const
 {
-    return m_header.contains(name.toUpper());
+    return m_header.contains(headerKey(name));
 }
 
 OdResBufPtr OdDbDatabase::headerVar(const OdString& name) const
 {
-    const OdResBufPtr stored = m_header.value(name.toUpper());
+    const OdResBufPtr stored = findHeaderVar(name);
     if (!stored)
         throw OdError(eKeyNotFound, OdString("Unknown system variable %1").arg(name));
-    return copyOne(*stored);
+    return stored;
+}
+
+OdResBufPtr OdDbDatabase::findHeaderVar(const OdString& name) const
+{
+    const auto found = m_header.constFind(headerKey(name));
+    return found == m_header.constEnd() || !*found ? OdResBufPtr() : copyOne(**found);
 }
 
 void OdDbDatabase::setHeaderVar(const OdString& name, const OdResBuf* value)
@@ -1128,6 +1147,15 @@ OdDbObjectId OdDbDatabase::getDIMSTYLE() const
 void OdDbDatabase::setDIMSTYLE(const OdDbObjectId& style)
 {
     setHeaderValue("DIMSTYLE", OdResBuf::newRb(2, dbRecordName(style)));
+}
+
+OdGePoint2d OdDbDatabase::getHPORIGIN() const
+{
+    const OdResBufPtr v = m_header.value(QStringLiteral("HPORIGIN"));
+    if (!v)
+        return OdGePoint2d();
+    const OdGePoint3d p = v->getPoint3d();
+    return OdGePoint2d(p.x, p.y);
 }
 
 OdCmEntityColor OdDbDatabase::getCECOLOR() const

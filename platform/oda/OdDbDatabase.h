@@ -190,7 +190,9 @@ class OdDbDatabase : public OdDbObject
 
     OdDbHostAppServices* appServices() const { return m_appServices; }
     void setAppServices(OdDbHostAppServices* services) { m_appServices = services; }
-    OdString getFilename() const { return m_fileName; }
+    // The name of the file the drawing was read from or saved to; a
+    // program's database class may answer its own record of the file.
+    virtual OdString getFilename() const { return m_fileName; }
     void setFilename(const OdString& fileName) { m_fileName = fileName; }
 
     // Gives the header its starting values for the measurement (the
@@ -211,6 +213,8 @@ class OdDbDatabase : public OdDbObject
     bool hasHeaderVar(const OdString& name) const;
     // A copy of the stored value; unknown names throw OdError(eKeyNotFound).
     OdResBufPtr headerVar(const OdString& name) const;
+    // The same, null for an unknown name.
+    OdResBufPtr findHeaderVar(const OdString& name) const;
     // Stores a value with the change events (will-change to the database
     // reactors and the editor, undo record, store, changed to both). An
     // unchanged value fires nothing. A number given for a stored number is
@@ -334,6 +338,8 @@ class OdDbDatabase : public OdDbObject
     void setTEXTSIZE(double size);
     // Records named by the header; null when the table lacks the name.
     OdDbObjectId getCLAYER() const;
+    // The hatch origin (HPORIGIN); (0, 0) when the header lacks it.
+    OdGePoint2d getHPORIGIN() const;
     void setCLAYER(const OdDbObjectId& layer);
     OdDbObjectId getTEXTSTYLE() const;
     void setTEXTSTYLE(const OdDbObjectId& style);

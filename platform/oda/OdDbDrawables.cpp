@@ -192,29 +192,6 @@ OdResult OdDbBlockTableRecord::dwgInFields(OdDbDwgFiler* filer)
 
 // --- splines ----------------------------------------------------------------------
 
-namespace {
-OdGePoint3d lerp(const OdGePoint3d& a, const OdGePoint3d& b, double t)
-{
-    return OdGePoint3d(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
-}
-
-// De Boor's algorithm at t in the span [knots[k], knots[k + 1]).
-OdGePoint3d deBoor(const OdArray<OdGePoint3d>& points, const OdArray<double>& knots, int p, int k, double t)
-{
-    std::vector<OdGePoint3d> d;
-    for (int j = 0; j <= p; ++j)
-        d.push_back(points[size_t(j + k - p)]);
-    for (int r = 1; r <= p; ++r) {
-        for (int j = p; j >= r; --j) {
-            const double left = knots[size_t(j + k - p)];
-            const double right = knots[size_t(j + 1 + k - r)];
-            const double alpha = right > left ? (t - left) / (right - left) : 0.0;
-            d[size_t(j)] = lerp(d[size_t(j - 1)], d[size_t(j)], alpha);
-        }
-    }
-    return d[size_t(p)];
-}
-} // namespace
 
 const char* const* OdDbSplineImpl::dxfClassMarkers() const
 {
@@ -295,77 +272,6 @@ void OdDbSplineImpl::getNurbsData(int& degreeOut, bool& rational, bool& closed, 
     controlPoints = m_points;
     knots = knotVector();
     weights = m_weights;
-}
-
-OdArray<OdGePoint3d> OdDbSplineImpl::samplePoints(int perSpan) const
-{
-    perSpan = std::max(perSpan, 1);
-    if (m_points.size() < 2)
-        return m_fitPoints;
-    const int p = degree();
-    if (!m_knots.isEmpty()) {
-        // As the drawing gave it: its knots, weights when rational.
-        const int n = int(m_points.size());
-        if (int(m_knots.size()) != n + p + 1)
-            return m_points;
-        const bool rational = m_weights.size() == m_points.size();
-        OdArray<OdGePoint3d> weighted;
-        OdArray<double> w;
-        for (int i = 0; i < n; ++i) {
-            const double wi = rational ? m_weights[size_t(i)] : 1.0;
-            weighted.append(OdGePoint3d(m_points[size_t(i)].x * wi, m_points[size_t(i)].y * wi, m_points[size_t(i)].z * wi));
-            w.append(wi);
-        }
-        OdArray<OdGePoint3d> out;
-        for (int k = p; k < n; ++k) {
-            const double a = m_knots[size_t(k)];
-            const double b = m_knots[size_t(k + 1)];
-            if (b <= a)
-                continue;
-            for (int s = 0; s < perSpan; ++s) {
-                const double t = a + (b - a) * s / perSpan;
-                const OdGePoint3d h = deBoor(weighted, m_knots, p, k, t);
-                double wt = 1.0;
-                if (rational) {
-                    OdArray<OdGePoint3d> ws;
-                    for (double x : w)
-                        ws.append(OdGePoint3d(x, 0.0, 0.0));
-                    wt = deBoor(ws, m_knots, p, k, t).x;
-                }
-                out.append(wt != 0.0 ? OdGePoint3d(h.x / wt, h.y / wt, h.z / wt) : h);
-            }
-        }
-        const double wl = rational ? w.back() : 1.0;
-        const OdGePoint3d& last = weighted.back();
-        out.append(OdGePoint3d(last.x / wl, last.y / wl, last.z / wl));
-        return out;
-    }
-    OdArray<OdGePoint3d> points = m_points;
-    if (m_closed)
-        for (int i = 0; i < p; ++i)
-            points.append(m_points[size_t(i)]);
-    const OdArray<double> knots = knotVector();
-    const int n = int(points.size());
-    OdArray<OdGePoint3d> out;
-    for (int k = p; k < n; ++k) {
-        const double a = knots[size_t(k)];
-        const double b = knots[size_t(k + 1)];
-        if (b <= a)
-            continue;
-        for (int s = 0; s < perSpan; ++s)
-            out.append(deBoor(points, knots, p, k, a + (b - a) * s / perSpan));
-    }
-    // A clamped curve ends at its last control point, a periodic one where
-    // it began.
-    out.append(m_closed ? out.front() : points.back());
-    return out;
-}
-
-bool OdDbSplineImpl::subWorldDraw(OdGiWorldDraw* worldDraw) const
-{
-    const OdArray<OdGePoint3d> points = samplePoints();
-    worldDraw->geometry().polyline(OdInt32(points.size()), points.data());
-    return true;
 }
 
 bool OdDbSplineImpl::getGeomExtents(OdGePoint3d& min, OdGePoint3d& max) const

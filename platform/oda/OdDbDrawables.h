@@ -5,6 +5,7 @@
 #include "OdArray.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
+#include "OdGeNurbCurve3d.h"
 #include "OdGi.h"
 #include "OdSmartPtr.h"
 
@@ -127,7 +128,11 @@ public:
     // Whether the control frame is shown.
     bool cvFrame() const { return m_cvFrame; }
     void setCvFrame(bool show);
-    bool isClosed() const { return m_closed; }
+    bool isClosed() const override { return m_closed; }
+    // Through the curve's sample points.
+    OdResult getStartPoint(OdGePoint3d& point) const override;
+    OdResult getEndPoint(OdGePoint3d& point) const override;
+    OdResult getArea(double& area) const override;
     bool isRational() const { return !m_weights.isEmpty(); }
     int degree() const;
     const OdArray<OdGePoint3d>& controlPoints() const { return m_points; }
@@ -138,8 +143,13 @@ public:
     OdGeVector3d normal() const { return m_normal; }
     void setNormal(const OdGeVector3d& normal);
     // Points of the curve, `perSpan` for each knot span, first and last
-    // included; through the fit points when it has no control points.
+    // included (at most a million); the curve through the fit points when it
+    // has no control points; its points as they are when they make no curve.
     OdArray<OdGePoint3d> samplePoints(int perSpan = 16) const;
+    // The curve as a NURBS curve: of its control points, knots and weights,
+    // or interpolating its fit points (cubic, through the tangents when
+    // given); false when its data make no curve (OdGeNurbCurve3d::isValid).
+    bool nurbsCurve(OdGeNurbCurve3d& curve) const;
 
     // The colour is the entity's.
     OdCmEntityColor color() const override { return OdDbEntity::color(); }
@@ -189,6 +199,10 @@ using OdDbSplineImplPtr = OdSmartPtr<OdDbSplineImpl>;
 class OdDbOle2Frame : public OdDbEntity
 {
     ODKIT_DECLARE_MEMBERS(OdDbOle2Frame)
+
+    // The frame of one read from a drawing (its corners, groups 10 and
+    // 11); the object itself is not drawn.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 };
 
 // An OLE frame read from a drawing: its data as groups.

@@ -79,6 +79,22 @@ class OdDbEntity : public OdDbObject, public virtual OdGiDrawable
     // Whether the file placed it in paper space (group 67).
     bool isInPaperSpaceFlag() const { return (m_flags & kPaperSpace) != 0; }
 
+    // The drawing's current layer, colour, line type, line type scale and
+    // line weight (CLAYER, CECOLOR, CELTYPE, CELTSCALE, CELWEIGHT); a null
+    // database changes nothing.
+    void setDatabaseDefaults(OdDbDatabase* database);
+    // The layer, colour, line type and scale, line weight, transparency and
+    // visibility of the other entity.
+    void setPropertiesFrom(const OdDbEntity* other, bool doSubents = true);
+    // The box of the entity's geometry in world coordinates: the entity
+    // library's extents of curves and block references when it has them,
+    // else the box of what the entity draws. eInvalidExtents-like failure
+    // (eNotApplicable) when it draws nothing.
+    virtual OdResult getGeomExtents(OdGeExtents3d& extents) const;
+    // Transforms the geometry; kinds that cannot take the matrix answer
+    // eNotApplicable and stay as they were.
+    virtual OdResult transformBy(const OdGeMatrix3d& matrix);
+
     const char* const* dxfClassMarkers() const override;
     // "AcDbEntity" and the common properties.
     void dxfOutFields(OdDbDxfOutFiler* filer) const override;
@@ -124,7 +140,23 @@ protected:
 
 using OdDbEntityPtr = OdSmartPtr<OdDbEntity>;
 
-class OdDbLine : public OdDbEntity
+// A curve: an entity with a start and an end point (the same for a closed
+// one) and an area, that of the curve closed by the straight line from its
+// end back to its start (0 for a line). The queries answer eOk or a
+// failure code, leaving the result alone on failure.
+class OdDbCurve : public OdDbEntity
+{
+    ODKIT_DECLARE_MEMBERS(OdDbCurve)
+
+    virtual bool isClosed() const { return false; }
+    virtual OdResult getStartPoint(OdGePoint3d& point) const;
+    virtual OdResult getEndPoint(OdGePoint3d& point) const;
+    virtual OdResult getArea(double& area) const;
+};
+
+using OdDbCurvePtr = OdSmartPtr<OdDbCurve>;
+
+class OdDbLine : public OdDbCurve
 {
     ODKIT_DECLARE_MEMBERS(OdDbLine)
 
@@ -138,6 +170,11 @@ class OdDbLine : public OdDbEntity
     void setThickness(double thickness);
     OdGeVector3d normal() const { return m_normal; }
     void setNormal(const OdGeVector3d& normal);
+
+    OdResult getStartPoint(OdGePoint3d& point) const override;
+    OdResult getEndPoint(OdGePoint3d& point) const override;
+    OdResult getArea(double& area) const override;
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
@@ -165,6 +202,9 @@ class OdDbRay : public OdDbEntity
     // Throws OdError(eInvalidInput) for a zero vector.
     void setUnitDir(const OdGeVector3d& direction);
 
+    // From the base point along the direction, without end.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
 protected:
     OdGePoint3d m_base;
     OdGeVector3d m_dir{1.0, 0.0, 0.0};
@@ -175,6 +215,8 @@ protected:
 class OdDbXline : public OdDbRay
 {
     ODKIT_DECLARE_MEMBERS(OdDbXline)
+
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 };
 
 class OdDbPoint : public OdDbEntity
@@ -185,6 +227,13 @@ class OdDbPoint : public OdDbEntity
     void setPosition(const OdGePoint3d& p);
     double thickness() const { return m_thickness; }
     OdGeVector3d normal() const { return m_normal; }
+    // The angle of the figure's X axis (radians).
+    double ecsRotation() const;
+
+    // The figure of the drawing's point style (PDMODE) at its size
+    // (PDSIZE); a size relative to the view is drawn by the viewport draw.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
 
     OdString dxfName() const override { return OdString("POINT"); }
     const char* const* dxfClassMarkers() const override;
@@ -198,9 +247,15 @@ private:
     double m_xAxisAngle = 0.0; // degrees
 };
 
-class OdDbCircle : public OdDbEntity
+class OdDbCircle : public OdDbCurve
 {
     ODKIT_DECLARE_MEMBERS(OdDbCircle)
+
+    bool isClosed() const override { return true; }
+    OdResult getStartPoint(OdGePoint3d& point) const override;
+    OdResult getEndPoint(OdGePoint3d& point) const override;
+    OdResult getArea(double& area) const override;
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 
     OdGePoint3d center() const { return m_center; }
     void setCenter(const OdGePoint3d& center);
@@ -238,6 +293,13 @@ class OdDbArc : public OdDbCircle
     double endAngle() const;
     void setEndAngle(double radians);
 
+    bool isClosed() const override { return false; }
+    OdResult getStartPoint(OdGePoint3d& point) const override;
+    OdResult getEndPoint(OdGePoint3d& point) const override;
+    // The segment between the arc and its chord.
+    OdResult getArea(double& area) const override;
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
+
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("ARC"); }
@@ -250,9 +312,17 @@ private:
     double m_endAngle = 0.0;
 };
 
-class OdDbEllipse : public OdDbEntity
+class OdDbEllipse : public OdDbCurve
 {
     ODKIT_DECLARE_MEMBERS(OdDbEllipse)
+
+    // A whole ellipse (its parameters span a full turn).
+    bool isClosed() const override;
+    OdResult getStartPoint(OdGePoint3d& point) const override;
+    OdResult getEndPoint(OdGePoint3d& point) const override;
+    OdResult getArea(double& area) const override;
+    // The point at the parameter.
+    OdGePoint3d pointAtParam(double param) const;
 
     OdGePoint3d center() const { return m_center; }
     // From the center to the end of the major axis.
@@ -263,6 +333,8 @@ class OdDbEllipse : public OdDbEntity
     double endParam() const { return m_endParam; }
     void set(const OdGePoint3d& center, const OdGeVector3d& normal, const OdGeVector3d& majorAxis, double radiusRatio,
              double startParam = 0.0, double endParam = 6.283185307179586);
+
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("ELLIPSE"); }
     const char* const* dxfClassMarkers() const override;
@@ -303,6 +375,13 @@ class OdDbText : public OdDbEntity
     OdGePoint3d alignmentPoint() const { return m_alignment; }
     void setAlignmentPoint(const OdGePoint3d& p);
     OdGeVector3d normal() const { return m_normal; }
+    double thickness() const { return m_thickness; }
+    // 2 backwards, 4 upside down.
+    OdInt16 textGenerationFlags() const { return m_generation; }
+
+    // The text through the kernel's text engine: its style's font, height,
+    // width factor and oblique angle, placed by its alignment.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("TEXT"); }
     const char* const* dxfClassMarkers() const override;
@@ -310,6 +389,9 @@ class OdDbText : public OdDbEntity
     void dxfOutFields(OdDbDxfOutFiler* filer) const override;
 
 protected:
+    // Draws the string as the text would be drawn (its style, alignment
+    // and plane).
+    bool drawTextString(OdGiWorldDraw* worldDraw, const OdString& string) const;
     void resetText();
     // A group of the text's own subclass; true when taken.
     bool dxfInTextField(OdDbDxfInFiler* filer);
@@ -345,6 +427,10 @@ class OdDbAttributeDefinition : public OdDbText
     bool isInvisible() const { return (m_attFlags & 1) != 0; }
     bool isConstant() const { return (m_attFlags & 2) != 0; }
 
+    // A constant definition shows its value, any other its tag; an
+    // invisible one shows nothing.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdString dxfName() const override { return OdString("ATTDEF"); }
     const char* const* dxfClassMarkers() const override;
     void dxfInFields(OdDbDxfInFiler* filer) override;
@@ -366,6 +452,9 @@ class OdDbAttribute : public OdDbText
     void setTag(const OdString& tag);
     OdInt16 attributeFlags() const { return m_attFlags; }
     bool isInvisible() const { return (m_attFlags & 1) != 0; }
+
+    // Its text, unless it is invisible.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("ATTRIB"); }
     const char* const* dxfClassMarkers() const override;
@@ -400,6 +489,14 @@ class OdDbMText : public OdDbEntity
     void setTextStyleName(const OdString& name);
     OdGeVector3d direction() const { return m_direction; }
     OdGeVector3d normal() const { return m_normal; }
+    // The rotation (radians) used when no direction is given.
+    double rotation() const;
+    double lineSpacingFactor() const { return m_spacingFactor; }
+
+    // The paragraphs and lines of the formatted text (fonts, heights,
+    // widths, colours, stacked fractions), wrapped at its width and placed
+    // by its attachment, through the kernel's text engine.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("MTEXT"); }
     const char* const* dxfClassMarkers() const override;
@@ -546,12 +643,16 @@ class OdDbRasterImage : public OdDbEntity
     void getVertices(OdArray<OdGePoint3d>& vertices) const { vertices = m_vertices; }
     void setVertices(const OdArray<OdGePoint3d>& vertices);
 
+    // The frame (its clip boundary when clipped); the picture itself is
+    // not drawn.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
 private:
     OdArray<OdGePoint3d> m_vertices;
 };
 
 // Splines of drawings: OdDbSplineImpl (OdDbDrawables.h).
-class OdDbSpline : public OdDbEntity
+class OdDbSpline : public OdDbCurve
 {
     ODKIT_DECLARE_MEMBERS(OdDbSpline)
 };

@@ -70,6 +70,8 @@ bool OdDbArc::subWorldDraw(OdGiWorldDraw* worldDraw) const
 
 bool OdDbPolyline::subWorldDraw(OdGiWorldDraw* worldDraw) const
 {
+    if (drawWithWidths(worldDraw))
+        return true;
     const unsigned n = numVerts();
     if (n == 0)
         return true;
@@ -182,9 +184,10 @@ bool OdDbBlockReference::subWorldDraw(OdGiWorldDraw* worldDraw) const
     const OdGeMatrix3d transform = blockTransform();
     if (block && transform.isFinite() && !transform.isSingular(0.0)) {
         // The copies of a multiple insert, column by column along the
-        // block's rotated axes (its scale aside).
-        const int columns = m_minsert ? std::max<int>(1, m_columns) : 1;
-        const int rows = m_minsert ? std::max<int>(1, m_rows) : 1;
+        // block's rotated axes (its scale aside). An insert written with
+        // column and row counts is one too, as the format's readers take it.
+        const int columns = std::max<int>(1, m_columns);
+        const int rows = std::max<int>(1, m_rows);
         const long long copies = std::min<long long>((long long)columns * rows, kMaxInsertCopies);
         const OdGeVector3d normal = usableNormal(m_normal);
         const OdGeMatrix3d rotate =

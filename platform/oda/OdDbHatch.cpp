@@ -256,6 +256,9 @@ OdDbHatchPtr OdDbHatch::clone() const
     copy->m_gradient = m_gradient;
     copy->m_gradientColors[0] = m_gradientColors[0];
     copy->m_gradientColors[1] = m_gradientColors[1];
+    copy->m_definition = m_definition;
+    copy->m_origin = m_origin;
+    copy->m_patternSpace = m_patternSpace;
     return copy;
 }
 
@@ -313,6 +316,9 @@ void OdDbHatch::reset()
     m_pixelSize = 0.0;
     m_seeds.clear();
     m_keptWhole = false;
+    m_definition.clear();
+    m_origin = OdGePoint2d();
+    m_patternSpace = 1.0;
 }
 
 bool OdDbHatch::readHatch(OdDbDxfInFiler* filer)

@@ -113,6 +113,71 @@ class OdDbHatch : public OdDbEntity
     const OdArray<PatternLine>& patternLines() const { return m_patternLines; }
     const OdArray<OdGePoint2d>& seedPoints() const { return m_seeds; }
 
+    // --- making a hatch (OdDbHatchMake.cpp) ---------------------------------
+    // The pattern of that type and name from its definition lines as a
+    // pattern file gives them (angle in degrees, base point, offset in the
+    // line's own axes: along it, then across it; dashes), laid at the angle
+    // (radians) and scale from the base point: the hatch's lines are made
+    // from them. The predefined SOLID is a solid fill without lines. Throws
+    // OdError(eInvalidInput) for an empty name, an unknown type or an angle
+    // or scale that is not finite.
+    void setPattern(OdInt16 patternType, const OdString& name, double angle, double scale,
+                    const OdArray<PatternLine>& definition, const OdGePoint2d& basePoint);
+    // The definition lines the hatch's lines were made from (empty for a
+    // hatch read from a file, whose lines are kept as read).
+    const OdArray<PatternLine>& patternDefinition() const { return m_definition; }
+    // Each remakes the lines from the definition (a user-defined pattern:
+    // one family at the angle with the spacing, crossed at 90 degrees when
+    // doubled). Values that are not finite throw OdError(eInvalidInput).
+    void setPatternAngle(double radians);
+    void setPatternScale(double scale);
+    double patternSpace() const { return m_patternSpace; }
+    void setPatternSpace(double spacing);
+    bool patternDouble() const { return m_patternDouble; }
+    void setPatternDouble(bool isDouble);
+    void setHatchStyle(OdInt16 style);
+    void setAssociative(bool associative);
+    // The point the pattern is laid from.
+    OdGePoint2d originPoint() const { return m_origin; }
+    void setOriginPoint(const OdGePoint2d& origin);
+    void setNormal(const OdGeVector3d& normal);
+    void setElevation(double elevation);
+
+    using EdgeArray = OdArray<Edge>;
+    // A loop of edges (type without the polyline bit).
+    void appendLoop(OdInt32 loopType, const EdgeArray& edges);
+    // A polyline loop (the polyline bit is added); bulges: one per vertex
+    // or none. Throws OdError(eInvalidInput) for other bulge counts.
+    void appendLoop(OdInt32 loopType, const OdArray<OdGePoint2d>& vertices, const OdArray<double>& bulges);
+    // A loop traced by the objects' curves in the hatch's plane, in order,
+    // each turned to follow the one before; the loop refers to the objects.
+    // A single closed lightweight polyline of the hatch's plane gives a
+    // polyline loop. Throws OdError(eNotThatKindOfClass) for an object that
+    // is no curve, and the object's error for one that does not open.
+    void appendLoop(OdInt32 loopType, const OdArray<OdDbObjectId>& objectIds);
+    // The objects a loop follows when the hatch is associative. Throw
+    // OdError(eInvalidIndex) for a loop index out of range.
+    void getAssocObjIdsAt(int loopIndex, OdArray<OdDbObjectId>& objectIds) const;
+    void setAssocObjIdsAt(int loopIndex, const OdArray<OdDbObjectId>& objectIds);
+    // Every loop forgets the objects it refers to.
+    void removeAssocObjIds();
+    void appendSeedPoint(const OdGePoint2d& point);
+    int numSeedPoints() const { return int(m_seeds.length()); }
+
+    // The pieces of pattern line inside the loops that the hatch style
+    // fills (each dash a piece), clipped as the hatch is drawn; 0 for a
+    // solid fill or a pattern without lines. A pattern that lays more than
+    // kMaxCountedLines lines over the loops' box, or makes more than
+    // kMaxCountedPieces pieces, answers 0xFFFFFFFF without counting on.
+    OdUInt32 numHatchLines() const;
+    static constexpr OdUInt64 kMaxCountedLines = OdUInt64(1) << 26;
+    static constexpr OdUInt64 kMaxCountedPieces = OdUInt64(1) << 24;
+
+    // A solid fill (or a gradient's bands) of the loops chosen by the
+    // style, or the pattern's lines clipped to them; at most
+    // MAXHATCHDENSITY lines, the outline beyond.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdString dxfName() const override { return OdString("HATCH"); }
     const char* const* dxfClassMarkers() const override;
     void dxfInFields(OdDbDxfInFiler* filer) override;
@@ -121,6 +186,9 @@ class OdDbHatch : public OdDbEntity
 private:
     bool readHatch(OdDbDxfInFiler* filer);
     void reset();
+    // Makes the pattern lines from the definition, angle, scale, origin,
+    // spacing and double flag.
+    void remakePatternLines();
 
     OdGePoint3d m_elevation;
     OdGeVector3d m_normal{0.0, 0.0, 1.0};
@@ -142,9 +210,19 @@ private:
     bool m_keptWhole = false;
     bool m_gradient = false;
     OdCmEntityColor m_gradientColors[2];
+    OdArray<PatternLine> m_definition;
+    OdGePoint2d m_origin;
+    double m_patternSpace = 1.0;
 };
 
 using OdDbHatchPtr = OdSmartPtr<OdDbHatch>;
+
+// The edges of a curve (line, arc, circle, ellipse, lightweight or vertex
+// polyline, spline) in the plane of the normal, appended to the list:
+// what a hatch loop made from the curve holds. Throws
+// OdError(eNotThatKindOfClass) for another kind and OdError(eInvalidInput)
+// for a circle or ellipse not parallel to the plane.
+void odDbHatchCurveEdges(const OdDbEntity* entity, const OdGeVector3d& normal, OdDbHatch::EdgeArray& edges);
 using OdHatchPatternLine = OdDbHatch::PatternLine;
 using OdHatchPattern = OdArray<OdHatchPatternLine>;
 
@@ -206,6 +284,9 @@ class OdDbDimension : public OdDbEntity
     // it never belongs to a drawing's file.
     bool isDynamicDimension() const { return m_dynamic; }
     void setDynamicDimension(bool dynamic) { m_dynamic = dynamic; }
+
+    // The drawing of its anonymous block; nothing without one.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("DIMENSION"); }
     const char* const* dxfClassMarkers() const override;

@@ -26,9 +26,15 @@ OdString OdDbHostAppServices::product()
     return QCoreApplication::applicationName();
 }
 
+OdRxClass* OdDbHostAppServices::databaseClass() const
+{
+    return OdDbDatabase::desc();
+}
+
 OdDbDatabasePtr OdDbHostAppServices::createDatabase(bool createDefault, OdDb::MeasurementValue measurement)
 {
-    OdRxObjectPtr object = OdDbDatabase::desc()->create();
+    OdRxClass* cls = databaseClass();
+    OdRxObjectPtr object = (cls ? cls : OdDbDatabase::desc())->create();
     OdDbDatabasePtr db = OdDbDatabasePtr::checked(object.get());
     if (!db)
         throw OdError(eNullPtr, OdString("The database class made no database"));
@@ -58,7 +64,8 @@ OdDbDatabasePtr OdDbHostAppServices::readFile(OdStreamBuf* stream, bool allowCPC
 {
     if (!stream)
         throw OdError(eNullPtr, OdString("No stream to read a drawing from"));
-    OdRxObjectPtr object = OdDbDatabase::desc()->create();
+    OdRxClass* cls = databaseClass();
+    OdRxObjectPtr object = (cls ? cls : OdDbDatabase::desc())->create();
     OdDbDatabasePtr db = OdDbDatabasePtr::checked(object.get());
     if (!db)
         throw OdError(eNullPtr, OdString("The database class made no database"));
@@ -66,7 +73,9 @@ OdDbDatabasePtr OdDbHostAppServices::readFile(OdStreamBuf* stream, bool allowCPC
     // Read before anything hears of the database: a failed read drops it.
     db->readFile(stream, allowCPConversion, partialLoad, password);
     db->setUndoController(newUndoController().get());
-    if (OdRxEventPtr events = odrxEvent())
+    if (OdRxEventPtr events = odrxEvent()) {
         events->fire_databaseConstructed(db.get());
+        events->fire_dwgFileOpened(db.get(), stream->fileName());
+    }
     return db;
 }

@@ -31,9 +31,12 @@ class OdDbHostAppServices : public OdRxObject
     virtual OdString findFile(const OdString& fileName, OdDbDatabase* db = nullptr, FindFileHint hint = kDefault);
     // The product name; by default the Qt application name.
     virtual OdString product();
-    // A new database of the class's registered constructor, bound to these
-    // services and given their undo controller; with createDefault its
-    // header gets the starting values of the measurement. The editor hears
+    // The class of the databases that the kit makes through these services
+    // (created and read ones alike); OdDbDatabase by default.
+    virtual OdRxClass* databaseClass() const;
+    // A new database of databaseClass(), bound to these services and given
+    // their undo controller; with createDefault its header gets the
+    // starting values of the measurement. The editor hears
     // databaseConstructed.
     virtual OdDbDatabasePtr createDatabase(bool createDefault = true,
                                            OdDb::MeasurementValue measurement = OdDb::kEnglish);
@@ -41,9 +44,9 @@ class OdDbHostAppServices : public OdRxObject
     // nothing is recorded for undo.
     virtual OdDbUndoControllerPtr newUndoController() { return OdDbUndoControllerPtr(); }
     // Reads a drawing (ASCII DXF, R12 to 2018; see OdDbDatabase::readFile)
-    // into a new database of the registered class, bound to these services
+    // into a new database of databaseClass(), bound to these services
     // and, once read, given their undo controller; the editor then hears
-    // databaseConstructed. A missing file throws OdError(eFileNotFound), a
+    // databaseConstructed and dwgFileOpened (with the stream's file name). A missing file throws OdError(eFileNotFound), a
     // folder or an unreadable file eCantOpenFile, a DWG drawing
     // eInvalidDwgVersion; a failed read leaves no database behind.
     virtual OdDbDatabasePtr readFile(const OdString& fileName, bool allowCPConversion = false,

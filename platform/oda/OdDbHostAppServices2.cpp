@@ -159,8 +159,10 @@ OdDbDatabasePtr OdDbHostAppServices2::readStream(OdStreamBuf* stream, bool allow
     // Read before anything hears of the database: a failed read drops it.
     db->readFile(stream, allowCPConversion, partialLoad, password);
     db->setUndoController(newUndoController().get());
-    if (OdRxEventPtr events = odrxEvent())
+    if (OdRxEventPtr events = odrxEvent()) {
         events->fire_databaseConstructed(db.get());
+        events->fire_dwgFileOpened(db.get(), stream->fileName());
+    }
     return db;
 }
 

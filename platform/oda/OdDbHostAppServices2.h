@@ -134,8 +134,6 @@ class OdDbHostAppServices2 : public OdDbHostAppServices
                                          OdUInt32 flags = 0);
     // A modeler of the kind into `modeler`; eNotImplemented by default.
     virtual OdResult newModeler(OdRxObjectPtr& modeler, OdInt32 kind);
-    // The class of the databases that the kit makes; OdDbDatabase by default.
-    virtual OdRxClass* databaseClass() const { return OdDbDatabase::desc(); }
     // The keeper of hatch patterns; none by default.
     virtual OdHatchPatternManager* patternManager() { return nullptr; }
     // Asks for the password of an enciphered drawing into `password`; false

@@ -2,9 +2,9 @@
 #include "OdDbDatabase.h"
 #include "OdDbDxfFiler.h"
 
-ODKIT_DEFINE_MEMBERS(OdDbPolyline, OdDbEntity, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDbPolyline, OdDbCurve, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbVertex, OdDbEntity, nullptr)
-ODKIT_DEFINE_MEMBERS(OdDb2dPolyline, OdDbEntity, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDb2dPolyline, OdDbCurve, nullptr)
 
 namespace {
 const OdGeVector3d kPlineZAxis(0.0, 0.0, 1.0);

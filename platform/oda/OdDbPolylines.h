@@ -4,7 +4,7 @@
 // Included by OdDbEntities.h.
 #include "OdDbEntities.h"
 
-class OdDbPolyline : public OdDbEntity
+class OdDbPolyline : public OdDbCurve
 {
     ODKIT_DECLARE_MEMBERS(OdDbPolyline)
 
@@ -39,8 +39,21 @@ class OdDbPolyline : public OdDbEntity
                      double endWidth = 0.0);
     void getPointAt(unsigned index, OdGePoint2d& point) const { point = m_vertices[index].point; }
     double getBulgeAt(unsigned index) const { return m_vertices[index].bulge; }
-    bool isClosed() const { return (m_flags & 1) != 0; }
+    bool isClosed() const override { return (m_flags & 1) != 0; }
     void setClosed(bool closed);
+    // World points of the first and last vertex (the first again for a
+    // closed one); eDegenerateGeometry-like eInvalidInput without vertices.
+    OdResult getStartPoint(OdGePoint3d& point) const override;
+    OdResult getEndPoint(OdGePoint3d& point) const override;
+    // The area enclosed, bulges included (closed by the straight line from
+    // the last vertex to the first when open).
+    OdResult getArea(double& area) const override;
+    // Any matrix that keeps the plane's circles circles (uniform scale,
+    // rotation, mirroring, translation); eNotApplicable otherwise.
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
+    void setNormal(const OdGeVector3d& normal);
+    // A vertex point in world coordinates.
+    OdGePoint3d worldPoint(unsigned index) const;
     double elevation() const { return m_elevation; }
     void setElevation(double elevation);
     double thickness() const { return m_thickness; }
@@ -59,6 +72,10 @@ class OdDbPolyline : public OdDbEntity
     void dxfOutFields(OdDbDxfOutFiler* filer) const override;
 
 private:
+    // Draws a polyline with widths (constant or per vertex) as filled
+    // outlines; false, drawing nothing, for one without widths.
+    bool drawWithWidths(OdGiWorldDraw* worldDraw) const;
+
     OdArray<Vertex> m_vertices;
     OdGeVector3d m_normal{0.0, 0.0, 1.0};
     double m_elevation = 0.0;
@@ -112,13 +129,17 @@ using OdDbVertexPtr = OdSmartPtr<OdDbVertex>;
 // A polyline of vertex entities. Its flags tell its kind: 8 a 3D
 // polyline, 16 a polygon mesh, 64 a polyface mesh, otherwise a 2D
 // polyline; 1 closed.
-class OdDb2dPolyline : public OdDbEntity
+class OdDb2dPolyline : public OdDbCurve
 {
     ODKIT_DECLARE_MEMBERS(OdDb2dPolyline)
 
     OdInt16 polylineFlags() const { return m_polyFlags; }
     void setPolylineFlags(OdInt16 flags);
-    bool isClosed() const { return (m_polyFlags & 1) != 0; }
+    bool isClosed() const override { return (m_polyFlags & 1) != 0; }
+    // Through its vertices (opened for read); eInvalidInput without one.
+    OdResult getStartPoint(OdGePoint3d& point) const override;
+    OdResult getEndPoint(OdGePoint3d& point) const override;
+    OdResult getArea(double& area) const override;
     bool is3d() const { return (m_polyFlags & 8) != 0; }
     bool isPolygonMesh() const { return (m_polyFlags & 16) != 0; }
     bool isPolyFaceMesh() const { return (m_polyFlags & 64) != 0; }
@@ -136,6 +157,10 @@ class OdDb2dPolyline : public OdDbEntity
     // The subclass marker of the kind ("AcDb2dPolyline", "AcDb3dPolyline",
     // "AcDbPolygonMesh", "AcDbPolyFaceMesh").
     const char* kindMarker() const;
+
+    // A 2D polyline with its bulges and widths in its plane; a 3D polyline
+    // through its vertices; meshes as the wires of their faces.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("POLYLINE"); }
     const char* const* dxfClassMarkers() const override;

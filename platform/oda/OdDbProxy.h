@@ -34,6 +34,12 @@ class OdDbUnknownEntity : public OdDbEntity, public OdDbDxfRawGroups
     explicit OdDbUnknownEntity(const OdString& dxfName = OdString()) { m_dxfName = dxfName; }
     OdString dxfName() const override { return m_dxfName; }
     void dxfInFields(OdDbDxfInFiler* filer) override { dxfInRaw(filer, this); }
+
+    // The kinds kept as groups that have simple geometry draw it from their
+    // groups (rays, construction lines, solids, traces, 3D faces, leaders,
+    // dimensions of other kinds and tables through their blocks); the
+    // others draw nothing.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 };
 
 // An object of a type the kit has no class for.
@@ -70,6 +76,9 @@ class OdDbProxyEntity : public OdDbEntity, public OdDbDxfRawGroups, public OdDbP
     OdDbProxyEntity() { m_dxfName = OdString("ACAD_PROXY_ENTITY"); }
     OdString dxfName() const override { return m_dxfName; }
     void dxfInFields(OdDbDxfInFiler* filer) override { dxfInRaw(filer, this); }
+
+    // Its stored graphics (groups 310) when it has them; nothing else.
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
 protected:
     const OdDxfGroupList& proxyGroups() const override { return m_groups; }

@@ -818,8 +818,21 @@ void OdDbFace::setInvisibleEdges(OdInt16 flags)
     m_invisible = flags;
 }
 
+OdResult OdDbFace::transformBy(const OdGeMatrix3d& matrix)
+{
+    if (!matrix.isFinite())
+        return eNotApplicable;
+    graphicsChanged();
+    for (OdGePoint3d& corner : m_corners)
+        corner.transformBy(matrix);
+    return eOk;
+}
+
 bool OdDbFace::subWorldDraw(OdGiWorldDraw* worldDraw) const
 {
+    for (const OdGePoint3d& corner : m_corners)
+        if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || !std::isfinite(corner.z))
+            return true;
     for (int i = 0; i < 4; ++i) {
         if (m_invisible & (1 << i))
             continue;

@@ -136,10 +136,10 @@ class OdDbModelerEntity : public OdDbEntity
     // The area of its faces.
     OdResult getArea(double& area) const;
     // The tight box of its body (eNotApplicable without one).
-    OdResult getGeomExtents(OdGeExtents3d& extents) const;
+    OdResult getGeomExtents(OdGeExtents3d& extents) const override;
     // Rotations, uniform scales, mirrorings and moves; eNotApplicable for
     // others and without a body.
-    OdResult transformBy(const OdGeMatrix3d& matrix);
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 
     // Draws the body's edges.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
@@ -341,7 +341,10 @@ class OdDbFace : public OdDbEntity
     OdInt16 invisibleEdges() const { return m_invisible; }
     void setInvisibleEdges(OdInt16 flags);
 
-    // Its outline.
+    // Its corners moved by any matrix.
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
+    // The edges that the flags do not hide; nothing when a corner is not
+    // finite.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdString dxfName() const override { return OdString("3DFACE"); }

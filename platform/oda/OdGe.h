@@ -230,8 +230,27 @@ public:
         : m_point(a), m_normal((b - a).crossProduct(c - a).normal())
     {
     }
+    // The plane through the origin spanned by the two axes, which stay its
+    // coordinate system; the normal is their cross product.
+    OdGePlane(const OdGePoint3d& origin, const OdGeVector3d& uAxis, const OdGeVector3d& vAxis)
+        : m_point(origin), m_normal(uAxis.crossProduct(vAxis).normal()), m_u(uAxis), m_v(vAxis)
+    {
+    }
     OdGePoint3d pointOnPlane() const { return m_point; }
     OdGeVector3d normal() const { return m_normal; }
+    // The origin and the two axes: those the plane was made with, else
+    // unit axes by the arbitrary-axis rule of its normal.
+    void getCoordSystem(OdGePoint3d& origin, OdGeVector3d& axis1, OdGeVector3d& axis2) const
+    {
+        origin = m_point;
+        if (m_u.isZeroLength(0.0) || m_v.isZeroLength(0.0)) {
+            axis1 = odgeArbitraryXAxis(m_normal);
+            axis2 = m_normal.crossProduct(axis1);
+        } else {
+            axis1 = m_u;
+            axis2 = m_v;
+        }
+    }
     // Signed distance along the normal.
     double signedDistanceTo(const OdGePoint3d& p) const { return (p - m_point).dotProduct(m_normal); }
     OdGePoint3d closestPointTo(const OdGePoint3d& p) const { return p - m_normal * signedDistanceTo(p); }
@@ -244,4 +263,5 @@ public:
 private:
     OdGePoint3d m_point;
     OdGeVector3d m_normal{0.0, 0.0, 1.0};
+    OdGeVector3d m_u, m_v;
 };

@@ -322,6 +322,9 @@ public:
     virtual OdGeVector3d getCameraUpVector() const { return OdGeVector3d::kYAxis; }
     OdGeVector3d viewDir() const { return getCameraLocation() - getCameraTarget(); }
     virtual bool isPerspective() const { return false; }
+    // The viewport's corners in device pixels; false when it has no known
+    // size (the default).
+    virtual bool getViewportDcCorners(OdGePoint2d& /*lowerLeft*/, OdGePoint2d& /*upperRight*/) const { return false; }
     // The viewport's id (its database object; null for a view of no viewport).
     virtual OdDbStub* viewportObjectId() const { return nullptr; }
 };

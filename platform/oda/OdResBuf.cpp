@@ -56,7 +56,7 @@ OdResBufPtr make(int type, V v)
 {
     auto rb = OdRxObjectImpl<OdResBuf>::createObject();
     rb->setRestype(type);
-    rb->setValue(v);
+    rb->setValue(OdResBuf::Value(std::move(v)));
     return rb;
 }
 } // namespace

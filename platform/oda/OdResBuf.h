@@ -6,6 +6,7 @@
 #include "OdSmartPtr.h"
 #include "OdaCommon.h"
 #include <QByteArray>
+#include <utility>
 #include <variant>
 
 class OdResBuf;
@@ -51,6 +52,7 @@ public:
     void setRestype(int t) { m_type = t; }
     const Value& value() const { return m_value; }
     void setValue(const Value& v) { m_value = v; }
+    void setValue(Value&& v) { m_value = std::move(v); }
     bool hasValue() const { return !std::holds_alternative<std::monostate>(m_value); }
 
     const OdResBufPtr& next() const { return m_next; }

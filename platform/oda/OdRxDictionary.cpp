@@ -37,6 +37,7 @@ OdRxObjectPtr OdRxDictionary::putAt(const OdString& key, const OdRxObjectPtr& ob
         }
         if (retId)
             *retId = index;
+        m_generation.fetch_add(1, std::memory_order_acq_rel);
     }
     return previous; // released by the caller, outside the lock
 }
@@ -54,6 +55,7 @@ OdRxObjectPtr OdRxDictionary::remove(const OdString& key)
     for (auto& i : m_index)
         if (i > index)
             --i;
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
     return removed;
 }
 
@@ -101,6 +103,7 @@ void OdRxDictionary::clear()
         std::lock_guard<std::mutex> lock(m_mutex);
         old.swap(m_entries);
         m_index.clear();
+        m_generation.fetch_add(1, std::memory_order_acq_rel);
     }
     // The objects are released here, after the lock.
 }

@@ -6,6 +6,7 @@
 #include "OdSmartPtr.h"
 #include "OdaCommon.h"
 #include <QHash>
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -33,11 +34,16 @@ class OdRxDictionary : public OdRxObject
     OdRxObjectPtr getAtIndex(OdUInt32 index) const;
     OdArray<OdString> keys() const;
     void clear();
+    // Counts the changes of what the keys answer (an entry stored, replaced
+    // or removed, the dictionary cleared): a reader that kept what a key
+    // gave may keep using it while the count stays.
+    OdUInt64 generation() const { return m_generation.load(std::memory_order_acquire); }
 
 private:
     QString fold(const OdString& key) const;
 
     const bool m_caseSensitive;
+    std::atomic<OdUInt64> m_generation{0};
     mutable std::mutex m_mutex;
     std::vector<std::pair<OdString, OdRxObjectPtr>> m_entries;
     QHash<QString, OdUInt32> m_index;

@@ -1,6 +1,7 @@
 #include "OdRxModuleFile.h"
 #include <QFileInfo>
 #include <QLibrary>
+#include <QMutex>
 
 namespace {
 // The module of a module file: its initApp and uninitApp are the file's.
@@ -36,6 +37,11 @@ OdRxModulePtr odrxLoadModuleFile(const OdString& path, bool silent)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isAbsolute() || !info.isFile())
         return OdRxModulePtr();
+    // Qt 5's QLibrary counts a load of one file on two threads at once
+    // twice, and then never frees its record of that file: one load at a
+    // time.
+    static QMutex loading;
+    const QMutexLocker lock(&loading);
     // A module file stays loaded: QLibrary keeps it when the object goes.
     QLibrary library(path);
     if (!library.load())

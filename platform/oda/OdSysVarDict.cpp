@@ -240,7 +240,8 @@ void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary)
             name,
             [name](OdDbDatabase* db) {
                 OdDbDatabase& d = kitDatabase(db, name);
-                return d.hasHeaderVar(name) ? d.headerVar(name) : OdResBuf::newRb(kRtNone);
+                const OdResBufPtr stored = d.findHeaderVar(name);
+                return stored ? stored : OdResBuf::newRb(kRtNone);
             },
             [name, range](OdDbDatabase* db, const OdResBuf* value) {
                 OdDbDatabase& d = kitDatabase(db, name);

@@ -16,6 +16,16 @@ std::atomic<int> g_entered{0};
 // A stack overflow still gets its report.
 alignas(16) char g_altStack[64 * 1024];
 
+// Static objects of this file go in the reverse order of their making: this
+// one first, so that the signals are let go (and the manager forgotten)
+// before the manager and the settings they use are destroyed. A process
+// that returns from main (a start that handed its drawing over) then never
+// runs the handler on freed data.
+struct UninstallAtExit
+{
+    ~UninstallAtExit() { StopCrashHandler(); }
+} g_uninstallAtExit;
+
 void onFatalSignal(int sig, siginfo_t* info, void* machine)
 {
     // Only the first fatal signal is reported; a fault while reporting, or

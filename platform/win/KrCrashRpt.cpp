@@ -118,6 +118,12 @@ const void* instructionPointer(const ucontext_t* uc)
 }
 } // namespace
 
+CKrCrashManager::~CKrCrashManager()
+{
+    CKrCrashManager* self = this;
+    g_currentManager.compare_exchange_strong(self, nullptr);
+}
+
 bool CKrCrashManager::Configure(const QString& reportFolder, const std::map<std::string, std::string>& parameters,
                                 const QString& handlerProgram)
 {

@@ -23,6 +23,12 @@ struct KrCrashContext
 class CKrCrashManager
 {
 public:
+    CKrCrashManager() = default;
+    // A manager that goes stops being the current one first.
+    ~CKrCrashManager();
+    CKrCrashManager(const CKrCrashManager&) = delete;
+    CKrCrashManager& operator=(const CKrCrashManager&) = delete;
+
     // Writes "<report folder>/crash_<unix time>_<pid>_<n>/crash.xml" (owner
     // only) with the parameters, the signal, the thread and, when known, the
     // instruction pointer; then runs the handler program (if any) with the

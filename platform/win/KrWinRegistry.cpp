@@ -45,10 +45,11 @@ void enter(QSettings& s, const QStringList& parts, bool& found)
     }
 }
 // The root's file, checked before Qt's reader sees it; null when it is
-// damaged and could not be moved aside.
+// damaged and stays in place (the machine's root always does).
 std::unique_ptr<QSettings> openRoot(RegistryRoot root)
 {
-    return OpenIniFile(RegistryFile(root), "registry");
+    return OpenIniFile(RegistryFile(root), "registry",
+                       root == RegistryRoot::LocalMachine ? IniFileOwner::Machine : IniFileOwner::User);
 }
 } // namespace
 

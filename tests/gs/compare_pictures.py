@@ -1,16 +1,21 @@
 #!/usr/bin/python3
 """Compares the kit's pictures of drawings with ezdxf's drawing add-on.
 
-usage: compare_pictures.py DRAWBENCH CORPUS_MAKER [THRESHOLD] [--keep DIR]
+usage: compare_pictures.py DRAWBENCH CORPUS_MAKER [BIG_ENTITY_COUNT] [--threshold T] [--keep DIR]
 
-Makes the DXF corpus with CORPUS_MAKER (make_dxf_corpus.py, with a small big
-drawing), draws each drawing's model space at its extents into a 1200 x 800
-picture with `drawbench FILE 1200 800 --png OUT`, and draws the same world
-window with ezdxf's drawing add-on on matplotlib's Agg back-end. A pixel is
-ink where it differs from the picture's background (its corner). For each
-drawing it prints the share of each picture's ink pixels that lie within 2
-pixels of ink in the other, and fails (exit 1) when one is below THRESHOLD
-(0.97 by default). Exits 77 (skipped) without ezdxf, matplotlib or numpy.
+Makes the DXF corpus with CORPUS_MAKER (make_dxf_corpus.py; its large drawing
+with BIG_ENTITY_COUNT lines, 200000 unless given), draws each drawing's model
+space at its extents into a 1200 x 800 picture on white with
+`drawbench FILE 1200 800 --png OUT` (which prints the world window it shows as
+"view: XMIN YMIN XMAX YMAX"), and draws the same window with ezdxf's drawing
+add-on on matplotlib's Agg back-end, also on white, with the drawing's own
+point style. A pixel is ink where it differs from white. For each drawing it
+prints the share of each picture's ink pixels that lie within 2 pixels of ink
+in the other, and fails (exit 1) when one is below the threshold (0.97 unless
+given). Exits 77 (skipped) without ezdxf, matplotlib or numpy. Everything runs
+with private HOME, XDG, TMPDIR and MPLCONFIGDIR folders inside a temporary
+folder (matplotlib writes its caches into the home); --keep DIR keeps the
+corpus and the pictures in DIR.
 """
 import os
 import subprocess
@@ -19,101 +24,144 @@ import tempfile
 
 WIDTH, HEIGHT, REACH = 1200, 800, 2
 
+EZDXF_PICTURE = r"""
+import logging, sys
+import matplotlib
+matplotlib.use("Agg")
+logging.getLogger("matplotlib.font_manager").setLevel(logging.ERROR)
+logging.getLogger("ezdxf").setLevel(logging.ERROR)
+import matplotlib.pyplot as plt
+import ezdxf
+from ezdxf.addons.drawing import RenderContext, Frontend
+from ezdxf.addons.drawing.matplotlib import MatplotlibBackend
+from ezdxf.addons.drawing.config import Configuration
+path, out = sys.argv[1], sys.argv[2]
+x0, y0, x1, y1, width, height = map(float, sys.argv[3:9])
+doc = ezdxf.readfile(path)
+msp = doc.modelspace()
+fig = plt.figure(figsize=(width / 100, height / 100), dpi=100)
+ax = fig.add_axes([0, 0, 1, 1])
+ctx = RenderContext(doc)
+ctx.set_current_layout(msp)
+layout = ctx.current_layout_properties
+layout.set_colors("#ffffff")
+backend = MatplotlibBackend(ax, adjust_figure=False)
+config = Configuration.defaults().with_changes(pdsize=None, pdmode=None)
+Frontend(ctx, backend, config=config).draw_layout(msp, finalize=True, layout_properties=layout)
+ax.set_xlim(x0, x1)
+ax.set_ylim(y0, y1)
+fig.savefig(out, dpi=100, facecolor="#ffffff")
+"""
 
-def skip(reason):
-    print("skipped: " + reason, file=sys.stderr)
-    sys.exit(77)
+
+def private_environment(root):
+    env = dict(os.environ)
+    for name in ("HOME", "MPLCONFIGDIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
+                 "TMPDIR"):
+        folder = os.path.join(root, name.lower())
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        env[name] = folder
+    env["QT_QPA_PLATFORM"] = "offscreen"
+    return env
 
 
-try:
-    import ezdxf
-    import matplotlib
-    matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
-    import numpy
-    from ezdxf.addons.drawing import Frontend, RenderContext
-    from ezdxf.addons.drawing.matplotlib import MatplotlibBackend
-except ImportError as error:  # pragma: no cover - depends on the machine
-    skip("%s (scripts/deps.sh installs python3-ezdxf and python3-matplotlib)" % error)
+def ink(path, numpy, image):
+    """The pixels that differ from the white background."""
+    pixels = image.imread(path)[:, :, :3]
+    if pixels.dtype != numpy.uint8:
+        pixels = (pixels * 255.0 + 0.5).astype(numpy.int16)
+    return numpy.any(numpy.abs(pixels.astype(numpy.int16) - 255) > 24, axis=2)
 
 
-def ink(path):
-    image = plt.imread(path)[:, :, :3]
-    background = image[0, 0]
-    return numpy.any(numpy.abs(image - background) > 0.1, axis=2)
-
-
-def grown(mask):
-    out = mask.copy()
+def near(mask, numpy):
+    """Pixels within REACH pixels (a disc) of the mask; nothing wraps round the edges."""
+    grown = numpy.zeros_like(mask)
+    h, w = mask.shape
     for dy in range(-REACH, REACH + 1):
         for dx in range(-REACH, REACH + 1):
-            out |= numpy.roll(numpy.roll(mask, dy, axis=0), dx, axis=1)
-    return out
+            if dx * dx + dy * dy > REACH * REACH:
+                continue
+            ys, yd = (slice(0, h - dy), slice(dy, h)) if dy >= 0 else (slice(-dy, h), slice(0, h + dy))
+            xs, xd = (slice(0, w - dx), slice(dx, w)) if dx >= 0 else (slice(-dx, w), slice(0, w + dx))
+            grown[yd, xd] |= mask[ys, xs]
+    return grown
 
 
-def share(a, b):
-    """The share of a's ink within REACH pixels of b's ink."""
-    total = int(a.sum())
-    if total == 0:
-        return 1.0 if int(b.sum()) == 0 else 0.0
-    return float((a & grown(b)).sum()) / total
-
-
-def ezdxf_picture(path, window, out):
-    doc = ezdxf.readfile(path)
-    figure = plt.figure(figsize=(WIDTH / 100.0, HEIGHT / 100.0), dpi=100)
-    axes = figure.add_axes([0, 0, 1, 1])
-    axes.set_axis_off()
-    Frontend(RenderContext(doc), MatplotlibBackend(axes)).draw_layout(doc.modelspace(), finalize=True)
-    # Drawing may have resized the figure and moved the axes; the axes'
-    # background is the layout's (hidden with the axes: the figure takes it).
-    figure.set_size_inches(WIDTH / 100.0, HEIGHT / 100.0)
-    axes.set_position([0, 0, 1, 1])
-    figure.set_facecolor(axes.get_facecolor())
-    axes.set_axis_off()
-    axes.set_aspect("auto")
-    axes.set_xlim(window[0], window[2])
-    axes.set_ylim(window[1], window[3])
-    figure.savefig(out, dpi=100, facecolor=figure.get_facecolor())
-    plt.close(figure)
+def share(a, b, numpy):
+    """The share of a's ink within reach of b's; 1 for no ink in a."""
+    count = int(a.sum())
+    return 1.0 if count == 0 else float((a & near(b, numpy)).sum()) / count
 
 
 def main():
-    args = [a for a in sys.argv[1:]]
-    keep = None
-    if "--keep" in args:
-        at = args.index("--keep")
-        keep = args[at + 1]
-        del args[at:at + 2]
+    args = list(sys.argv[1:])
+    keep, threshold = None, 0.97
+    for option in ("--keep", "--threshold"):
+        if option in args:
+            at = args.index(option)
+            if at + 1 >= len(args):
+                print(__doc__)
+                return 2
+            if option == "--keep":
+                keep = os.path.abspath(args[at + 1])
+            else:
+                threshold = float(args[at + 1])
+            del args[at:at + 2]
     if len(args) < 2:
         print(__doc__)
         return 2
     drawbench, maker = args[0], args[1]
-    threshold = float(args[2]) if len(args) > 2 else 0.97
-    work = keep or tempfile.mkdtemp(prefix="gs-pictures-")
-    os.makedirs(work, exist_ok=True)
-    subprocess.run([sys.executable, maker, work, "2000"], check=True, stdout=subprocess.DEVNULL)
-    failed = []
-    for name in sorted(f for f in os.listdir(work) if f.endswith(".dxf")):
-        path = os.path.join(work, name)
-        ours = os.path.join(work, name + ".kit.png")
-        theirs = os.path.join(work, name + ".ezdxf.png")
-        run = subprocess.run([drawbench, path, str(WIDTH), str(HEIGHT), "--png", ours], capture_output=True, text=True)
-        if run.returncode != 0:
-            print("%s: drawbench failed: %s" % (name, run.stderr.strip()))
-            failed.append(name)
-            continue
-        window = [float(v) for line in run.stdout.splitlines() if line.startswith("view:") for v in line.split()[1:]]
-        ezdxf_picture(path, window, theirs)
-        a, b = ink(ours), ink(theirs)
-        kit_in_ezdxf, ezdxf_in_kit = share(a, b), share(b, a)
-        ok = kit_in_ezdxf >= threshold and ezdxf_in_kit >= threshold
-        print("%s: %.1f %% of the kit's ink near ezdxf's, %.1f %% of ezdxf's near the kit's%s"
-              % (name, 100 * kit_in_ezdxf, 100 * ezdxf_in_kit, "" if ok else "  (below %.0f %%)" % (100 * threshold)))
-        if not ok:
-            failed.append(name)
-    print("%d passed, %d failed" % (len([f for f in os.listdir(work) if f.endswith(".dxf")]) - len(failed), len(failed)))
-    return 1 if failed else 0
+    big = args[2] if len(args) > 2 else "200000"
+    python = sys.executable or "/usr/bin/python3"
+    with tempfile.TemporaryDirectory() as root:
+        env = private_environment(root)
+        check = subprocess.run([python, "-c", "import ezdxf, matplotlib, numpy"], env=env, capture_output=True,
+                               text=True)
+        if check.returncode != 0:
+            reason = (check.stderr.strip().splitlines() or ["import failed"])[-1]
+            print("skipped: %s for %s (scripts/deps.sh installs python3-ezdxf and python3-matplotlib)"
+                  % (reason, python), file=sys.stderr)
+            return 77
+        os.environ.update({k: env[k] for k in ("HOME", "MPLCONFIGDIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME")})
+        import numpy
+        import matplotlib
+        matplotlib.use("Agg")
+        from matplotlib import image
+
+        work = keep or os.path.join(root, "pictures")
+        os.makedirs(work, exist_ok=True)
+        subprocess.run([python, maker, work, big], env=env, check=True, capture_output=True)
+        names = sorted(f for f in os.listdir(work) if f.endswith(".dxf"))
+        failed = []
+        for name in names:
+            path = os.path.join(work, name)
+            ours = os.path.join(work, name[:-4] + "_kit.png")
+            theirs = os.path.join(work, name[:-4] + "_ezdxf.png")
+            run = subprocess.run([drawbench, path, str(WIDTH), str(HEIGHT), "--png", ours], env=env,
+                                 capture_output=True, text=True)
+            if run.returncode != 0:
+                print("%s: drawbench failed: %s" % (name, run.stderr.strip()))
+                failed.append(name)
+                continue
+            window = next((line.split()[1:] for line in run.stdout.splitlines() if line.startswith("view:")), None)
+            if not window or len(window) != 4:
+                print("%s: drawbench named no window" % name)
+                failed.append(name)
+                continue
+            subprocess.run([python, "-c", EZDXF_PICTURE, path, theirs] + window + [str(WIDTH), str(HEIGHT)],
+                           env=env, check=True, capture_output=True)
+            a, b = ink(ours, numpy, image), ink(theirs, numpy, image)
+            kit_in_ezdxf, ezdxf_in_kit = share(a, b, numpy), share(b, a, numpy)
+            ok = kit_in_ezdxf >= threshold and ezdxf_in_kit >= threshold
+            print("%s: %.2f %% of the kit's ink near ezdxf's, %.2f %% of ezdxf's near the kit's "
+                  "(%d and %d ink pixels)%s"
+                  % (name, 100 * kit_in_ezdxf, 100 * ezdxf_in_kit, int(a.sum()), int(b.sum()),
+                     "" if ok else "  (below %.0f %%)" % (100 * threshold)))
+            if not ok:
+                failed.append(name)
+        print("%d passed, %d failed%s" % (len(names) - len(failed), len(failed),
+                                          ": " + ", ".join(failed) if failed else ""))
+        return 1 if failed else 0
 
 
 if __name__ == "__main__":

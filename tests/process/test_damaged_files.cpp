@@ -70,3 +70,43 @@ TEST_CASE("a start with damaged INI and profile files runs, and keeps the files 
         CHECK(log.contains(file + QStringLiteral(".damaged")));
     }
 }
+
+TEST_CASE("a profile cut in half keeps the settings before the cut after the next start")
+{
+    Folders folders;
+    REQUIRE(runOnce(folders, QStringLiteral("a"), {}) == 0);
+    // The second start runs on a copy of the first one's user data (a log
+    // of its own), with the profile changed and then cut in half.
+    const QDir first(folders.appData(QStringLiteral("a")));
+    const QDir data(folders.appData(QStringLiteral("b")));
+    QString profile;
+    for (QDirIterator it(first.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString source = it.next();
+        const QString relative = first.relativeFilePath(source);
+        if (relative.startsWith(QLatin1String("logs/")) || relative.startsWith(QLatin1String("crashes/")))
+            continue;
+        QFile in(source);
+        REQUIRE(in.open(QIODevice::ReadOnly));
+        writeFile(data.filePath(relative), in.readAll());
+        if (it.fileName() == QLatin1String("profile.xml"))
+            profile = data.filePath(relative);
+    }
+    REQUIRE_FALSE(profile.isEmpty());
+    QFile file(profile);
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const QByteArray stored = "name=\"text_editor\" value=\"Internal\"";
+    REQUIRE(bytes.indexOf(stored) > 0);
+    REQUIRE(bytes.indexOf(stored) < bytes.size() / 2);
+    bytes.replace(stored, "name=\"text_editor\" value=\"cut-test-editor\"");
+    writeFile(profile, bytes.left(bytes.size() / 2));
+
+    CHECK(runOnce(folders, QStringLiteral("b"), {}) == 0);
+    CHECK(QFile::exists(profile + QStringLiteral(".damaged")));
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    const QByteArray rewritten = file.readAll();
+    CHECK(rewritten.contains("name=\"text_editor\" value=\"cut-test-editor\""));
+    CHECK(rewritten.endsWith("</settings>\n"));
+    CHECK(folders.log(QStringLiteral("b")).contains(QStringLiteral("the settings read before the damage are used")));
+}

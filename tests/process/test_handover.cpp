@@ -34,6 +34,8 @@ TEST_CASE("a second start hands its drawing to the running instance, and a kille
                                         .arg(QStringLiteral(VELMC_PATH))
                                         .arg(firstPid)));
         CHECK(first->log().count(QStringLiteral("| Application Initialize\n")) == 1);
+        // The running instance's session has not ended: no start reports it.
+        CHECK_FALSE(first->log().contains(QStringLiteral("did not end normally")));
     }
     // The running instance takes the drawing (empty: its reader offers a
     // recovery, which fails).

@@ -7,6 +7,8 @@
 #include "KrGsModel.h"
 #include "KrInputHistoryFactory.h"
 #include "KrKitExtensions.h"
+#include "KrLayout.h"
+#include "KrPaperProperties.h"
 #include "KrUnitsFormatter.h"
 #include "KrXRef.h"
 #include "KrCommandToken.h"
@@ -14,7 +16,7 @@
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
 #include "OdDbSymbolTables.h"
-#include "OdDxfGroups.h"
+#include <algorithm>
 #include <cmath>
 #include <QCoreApplication>
 #include "KrSystemServices.h"
@@ -438,51 +440,30 @@ void CKrDatabaseImpl::SetPUCS(const OdGePoint3d& origin, const OdGeVector3d& xAx
 // --- the paper limits ---------------------------------------------------------------
 
 namespace {
-// The corners of the paper of the paper-space layout in paper units, from
-// its plot settings (margins 40-43, paper size 44/45 in millimetres, paper
-// units 72, rotation 73); false when the layout or the paper size is
-// missing, so that no point stands for an empty paper.
-bool paperCorners(const OdDbDatabase* database, OdGePoint2d& min, OdGePoint2d& max)
+// The extents of the paper of the paper-space layout: the points of the
+// kernel's paper properties of its plot settings. False (the kit's limits
+// stand) when the paper-space block does not open or its layout is no
+// valid layout; with no points the extents stay empty.
+bool paperExtents(const OdDbDatabase* database, OdGePoint2d& min, OdGePoint2d& max)
 {
-    const auto open = [](const OdDbObjectId& id) {
-        OdDbObjectPtr object;
-        if (!id.isNull())
-            id.openObject(object);
-        return object;
-    };
-    const OdDbObjectPtr block = open(database->getPaperSpaceId());
-    const auto* paper = block ? OdDbBlockTableRecord::cast(block.get()) : nullptr;
-    const OdDbObjectPtr object = paper ? open(paper->getLayoutId()) : OdDbObjectPtr();
-    const auto* layout = object ? OdDbLayout::cast(object.get()) : nullptr;
-    const OdDbDxfKept* kept = layout ? layout->dxfKept() : nullptr;
-    if (!kept)
+    const OdDbObjectId blockId = database->getPaperSpaceId();
+    OdDbObjectPtr block;
+    if (blockId.isNull() || blockId.openObject(block) != eOk || !block)
         return false;
-    const OdDxfGroupList& groups = kept->residue;
-    const auto number = [&](int code, double fallback, bool* found = nullptr) {
-        const int at = groups.find(code);
-        bool ok = false;
-        const double value =
-            at < 0 ? 0.0 : QByteArray(groups.text(at).data(), int(groups.text(at).size())).trimmed().toDouble(&ok);
-        if (found)
-            *found = ok;
-        return ok && std::isfinite(value) ? value : fallback;
-    };
-    bool hasWidth = false, hasHeight = false;
-    double width = number(44, 0.0, &hasWidth);
-    double height = number(45, 0.0, &hasHeight);
-    if (!hasWidth || !hasHeight || width <= 0.0 || height <= 0.0)
+    const auto* record = OdDbBlockTableRecord::cast(block.get());
+    if (!record)
+        throw OdError_NotThatKindOfClass(block->isA(), OdDbBlockTableRecord::desc());
+    const CKrLayout layout(record->getLayoutId());
+    if (!layout.isValid())
         return false;
-    double left = number(40, 0.0), bottom = number(41, 0.0), right = number(42, 0.0), top = number(43, 0.0);
-    const int rotation = int(number(73, 0.0));
-    if (rotation == 1 || rotation == 3) {
-        std::swap(width, height);
-        std::swap(left, bottom);
-        std::swap(right, top);
+    OdArray<OdGePoint3d> paper, printable;
+    GetPaperProperties(layout.plotSettings(), paper, printable);
+    min = OdGePoint2d(1e20, 1e20);
+    max = OdGePoint2d(-1e20, -1e20);
+    for (const OdGePoint3d& point : paper) {
+        min = OdGePoint2d(std::min(min.x, point.x), std::min(min.y, point.y));
+        max = OdGePoint2d(std::max(max.x, point.x), std::max(max.y, point.y));
     }
-    // Inches unless the plot settings say millimetres.
-    const double scale = int(number(72, 0.0)) == 1 ? 1.0 : 1.0 / 25.4;
-    min = OdGePoint2d(-left * scale, -bottom * scale);
-    max = OdGePoint2d((width - left) * scale, (height - bottom) * scale);
     return true;
 }
 } // namespace
@@ -490,13 +471,19 @@ bool paperCorners(const OdDbDatabase* database, OdGePoint2d& min, OdGePoint2d& m
 OdGePoint2d CKrDatabaseImpl::getPLIMMIN() const
 {
     OdGePoint2d min, max;
-    return paperCorners(this, min, max) ? min : OdDbDatabase::getPLIMMIN();
+    return paperExtents(this, min, max) ? min : OdDbDatabase::getPLIMMIN();
 }
 
 OdGePoint2d CKrDatabaseImpl::getPLIMMAX() const
 {
     OdGePoint2d min, max;
-    return paperCorners(this, min, max) ? max : OdDbDatabase::getPLIMMAX();
+    return paperExtents(this, min, max) ? max : OdDbDatabase::getPLIMMAX();
+}
+
+OdString CKrDatabaseImpl::getFilename() const
+{
+    const OdString path = GetFileDataName();
+    return path.isEmpty() ? OdDbDatabase::getFilename() : path;
 }
 
 // --- the current layer ------------------------------------------------------------

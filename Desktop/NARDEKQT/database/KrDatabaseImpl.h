@@ -222,7 +222,7 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
     void GetUCS(bool paperSpace, OdGePoint3d& origin, OdGeVector3d& xAxis, OdGeVector3d& yAxis) const;
 
     CKrUnitsFormatter* GetUnitsFormatter() const;
-    CKrFileData* GetFileData() const { return m_fileData.get(); }
+    CKrFileData* GetFileData() const override { return m_fileData.get(); }
     CKrGsModel* GetGsModel() const override { return m_gsModel.get(); }
     CKrRecentlyErased* GetRecentlyErased() const { return m_recentlyErased.get(); }
     CKrCloudReactor* GetCloudReactor() const { return m_cloudReactor.get(); }
@@ -239,9 +239,12 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
     // the stored start; for any other drawing both are zero. Switching
     // USRTIMER off keeps the elapsed time, switching it on again continues
     // from it.
-    // The limits of the paper of the paper-space layout (its printable
-    // area's lower-left corner at the origin), or the kit's values when the
-    // layout's plot settings name no paper.
+    // The path of the drawing's file record when it has one, else the name
+    // the kit keeps.
+    OdString getFilename() const override;
+    // The corners of the paper of the paper-space layout, as the kernel's
+    // paper properties give it (millimetres, with the plot rotation), or the
+    // kit's values when that layout is missing or names no paper.
     OdGePoint2d getPLIMMIN() const override;
     OdGePoint2d getPLIMMAX() const override;
     OdDbDate getTDINDWG() const override;

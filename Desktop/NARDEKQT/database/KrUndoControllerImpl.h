@@ -3,6 +3,7 @@
 // its 32-bit tag (little-endian) followed by the bytes that the kit gave.
 #include "KrDatabase.h"
 #include "KrUndoControllers.h"
+#include "KrWinProcess.h"
 #include <QString>
 #include <list>
 #include <memory>
@@ -16,10 +17,17 @@ class QTemporaryFile;
 // run out of records. Each record in memory counts its length plus 40
 // bytes, the empty controller 136.
 //
+// The spill file starts with an eight-byte mark; each entry is the record's
+// bytes, a CRC-32 of those bytes and the length, and the length (unsigned
+// 32-bit, little-endian): the file is read from its end. While the
+// controller has its file, the process holds it (KrWin::FileHold), so that
+// a later start can tell the files of a killed session from those in use.
+//
 // Undo data is never replayed wrong: when the spill file cannot be made,
-// written, read back or cut, or a record is too large to keep at all, the
-// loss is reported (KrReportUndoLoss) and the whole history is cleared, so
-// that undo stops where the data ends instead of replaying a gap.
+// written, read back or cut, a record read back does not match its
+// checksum, or a record is too large to keep at all, the loss is reported
+// (KrReportUndoLoss) and the whole history is cleared, so that undo stops
+// where the data ends instead of replaying a gap or changed bytes.
 class CKrUndoControllerImpl : public CKrUndoController
 {
     KR_RX_DECLARE_MEMBERS(CKrUndoControllerImpl)
@@ -34,6 +42,10 @@ class CKrUndoControllerImpl : public CKrUndoController
     };
     static constexpr OdUInt32 kOwnSize = 136;
     static constexpr OdUInt32 kRecordOverhead = 40;
+    // The spill file's mark, and what each entry adds to its record's bytes.
+    static constexpr char kSpillMark[9] = "KrSpill1";
+    static constexpr qint64 kSpillMarkSize = 8;
+    static constexpr qint64 kEntryTrailer = 8;
 
     // The spill file goes to the current profile's temporary folder (the
     // user's private temporary folder when there is no profile).
@@ -77,6 +89,7 @@ private:
     Limits m_limits;
     QString m_spillFolder;
     std::unique_ptr<QTemporaryFile> m_file;
+    KrWin::FileHold m_hold; // on m_file while it exists
     std::list<Record> m_pending;
     int m_mode = 0; // 0 writing to the file, 1 reading back
     OdInt32 m_spilledCount = 0;

@@ -9,10 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <unistd.h>
 
 // --- run-time classes ------------------------------------------------------------
 
@@ -52,6 +55,31 @@ OdDbUndoControllerPtr KrNewUndoController(OdInt32 debugMode)
 // --- reports -----------------------------------------------------------------------
 
 namespace {
+// CRC-32 (the polynomial of zip and PNG, reflected), continued from crc.
+OdUInt32 crc32(OdUInt32 crc, const uchar* data, std::size_t size)
+{
+    static const auto table = [] {
+        std::array<OdUInt32, 256> t{};
+        for (OdUInt32 i = 0; i < 256; ++i) {
+            OdUInt32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (std::size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
+    return ~crc;
+}
+
+// The checksum of a spill entry: its record's bytes, then its length field.
+OdUInt32 entryChecksum(const OdArray<OdUInt8>& record, const uchar length[4])
+{
+    return crc32(crc32(0, record.data(), record.size()), length, 4);
+}
+
 std::function<void(const CKrString&)>& lossReporter()
 {
     static std::function<void(const CKrString&)> reporter;
@@ -236,6 +264,7 @@ CKrUndoControllerImpl::CKrUndoControllerImpl(const Limits& limits, const QString
 
 CKrUndoControllerImpl::~CKrUndoControllerImpl()
 {
+    m_hold.release();
     if (m_file)
         m_file->remove();
 }
@@ -278,9 +307,17 @@ bool CKrUndoControllerImpl::openSpillFile(int mode)
     if (!m_file) {
         const QString folder = spillFolder();
         auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("XXXXXX.und")));
-        if (folder.isEmpty() || !file->open()) {
+        // Held before it is marked: a start that cleans the folder never
+        // takes a marked file that is still being made for one in use.
+        const bool made = !folder.isEmpty() && file->open();
+        if (made)
+            m_hold = KrWin::FileHold(file->fileName());
+        if (!made || file->write(kSpillMark, kSpillMarkSize) != kSpillMarkSize || !file->flush()) {
+            const QString error = file->errorString();
+            m_hold.release();
+            file->remove();
             lose(tr("The undo spill file could not be made in \"%1\": %2.")
-                     .arg(QDir::toNativeSeparators(folder), file->errorString()));
+                     .arg(QDir::toNativeSeparators(folder), error));
             return false;
         }
         file->close();
@@ -310,11 +347,12 @@ bool CKrUndoControllerImpl::spill()
     for (const Record& record : m_pending) {
         if (!ok)
             break;
-        uchar length[4];
-        qToLittleEndian<OdUInt32>(OdUInt32(record.size()), length);
+        uchar trailer[kEntryTrailer];
+        qToLittleEndian<OdUInt32>(OdUInt32(record.size()), trailer + 4);
+        qToLittleEndian<OdUInt32>(entryChecksum(record, trailer + 4), trailer);
         ok = m_file->write(reinterpret_cast<const char*>(record.data()), qint64(record.size())) ==
                  qint64(record.size()) &&
-             m_file->write(reinterpret_cast<const char*>(length), 4) == 4;
+             m_file->write(reinterpret_cast<const char*>(trailer), kEntryTrailer) == kEntryTrailer;
     }
     ok = ok && m_file->flush();
     const QString error = m_file->errorString();
@@ -339,17 +377,22 @@ bool CKrUndoControllerImpl::readBack()
         lose(tr("The undo spill file \"%1\" could not be read back: %2.").arg(name, why));
         return false;
     };
+    char mark[kSpillMarkSize];
+    if (!m_file->seek(0) || m_file->read(mark, kSpillMarkSize) != kSpillMarkSize ||
+        std::memcmp(mark, kSpillMark, kSpillMarkSize) != 0)
+        return corrupt(tr("its start was changed"));
     qint64 p = m_file->size();
     OdUInt64 total = 0;
     int read = 0;
-    while (p > 0) {
-        uchar lengthBytes[4];
-        if (p < 4 || !m_file->seek(p - 4) || m_file->read(reinterpret_cast<char*>(lengthBytes), 4) != 4)
+    while (p > kSpillMarkSize) {
+        uchar trailer[kEntryTrailer];
+        if (p < kSpillMarkSize + kEntryTrailer || !m_file->seek(p - kEntryTrailer) ||
+            m_file->read(reinterpret_cast<char*>(trailer), kEntryTrailer) != kEntryTrailer)
             return corrupt(tr("an entry's length is missing"));
-        const OdUInt32 n = qFromLittleEndian<OdUInt32>(lengthBytes);
-        if (OdUInt64(n) > OdUInt64(p - 4) || read >= m_spilledCount)
+        const OdUInt32 n = qFromLittleEndian<OdUInt32>(trailer + 4);
+        if (OdUInt64(n) > OdUInt64(p - kEntryTrailer - kSpillMarkSize) || read >= m_spilledCount)
             return corrupt(tr("the file does not hold the records written to it"));
-        p -= 4 + qint64(n);
+        p -= kEntryTrailer + qint64(n);
         Record record;
         try {
             record.resize(n);
@@ -359,10 +402,12 @@ bool CKrUndoControllerImpl::readBack()
         }
         if (!m_file->seek(p) || (n && m_file->read(reinterpret_cast<char*>(record.data()), n) != qint64(n)))
             return corrupt(m_file->errorString());
+        if (entryChecksum(record, trailer + 4) != qFromLittleEndian<OdUInt32>(trailer))
+            return corrupt(tr("a record does not match its checksum"));
         total += OdUInt64(n) + kRecordOverhead;
         // At least one record comes back, however large.
         if (total > m_limits.readBackLimit && !m_pending.empty()) {
-            if (!m_file->resize(p + qint64(n) + 4))
+            if (!m_file->resize(p + qint64(n) + kEntryTrailer))
                 return corrupt(m_file->errorString());
             p = -1;
             break;
@@ -370,10 +415,10 @@ bool CKrUndoControllerImpl::readBack()
         m_pending.push_front(std::move(record));
         ++read;
     }
-    if (p == 0) {
+    if (p == kSpillMarkSize) {
         if (read != m_spilledCount)
             return corrupt(tr("records are missing from it"));
-        if (!m_file->resize(0))
+        if (!m_file->resize(kSpillMarkSize))
             return corrupt(m_file->errorString());
     }
     for (const Record& record : m_pending)
@@ -419,6 +464,7 @@ OdRxIteratorPtr CKrUndoControllerImpl::NewRecordIterator() const
 
 void CKrUndoControllerImpl::ClearRecords()
 {
+    m_hold.release();
     if (m_file) {
         m_file->close();
         m_file->remove();
@@ -447,6 +493,37 @@ const OdArray<OdUInt8>& CKrUndoControllerImpl::GetRecordData(OdUInt32 index) con
     if (index >= m_records.size())
         return none;
     return *std::next(m_records.rbegin(), index);
+}
+
+int KrRemoveStaleUndoSpillFiles(const QString& folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    // QTemporaryFile's names for "XXXXXX.und": six letters or digits.
+    static const QRegularExpression spillName(QStringLiteral("^[A-Za-z0-9]{6}\\.und$"));
+    const QFileInfoList candidates =
+        QDir(folder).entryInfoList({QStringLiteral("*.und")}, QDir::Files | QDir::Hidden | QDir::System);
+    int removed = 0;
+    for (const QFileInfo& info : candidates) {
+        if (!spillName.match(info.fileName()).hasMatch() || info.isSymLink() || info.ownerId() != ::getuid())
+            continue;
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const bool marked = file.read(CKrUndoControllerImpl::kSpillMarkSize) ==
+                            QByteArray(CKrUndoControllerImpl::kSpillMark, CKrUndoControllerImpl::kSpillMarkSize);
+        file.close();
+        if (!marked || KrWin::IsFileHeld(file.fileName()))
+            continue;
+        if (QFile::remove(file.fileName()))
+            ++removed;
+    }
+    if (removed)
+        KR_VELM_LOG("KrRemoveStaleUndoSpillFiles",
+                    CKrString(QStringLiteral("Removed %1 undo spill file(s) that an earlier session left in \"%2\"")
+                                  .arg(removed)
+                                  .arg(QDir::toNativeSeparators(folder))));
+    return removed;
 }
 
 // --- the controller with numbered files ----------------------------------------------

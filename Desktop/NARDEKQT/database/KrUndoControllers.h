@@ -3,6 +3,7 @@
 // loss of undo data is told.
 #include "KrDatabase.h"
 #include "KrString.h"
+#include <QString>
 #include <functional>
 
 // Bit of DEBUGMODE that asks for the controller with numbered files.
@@ -21,6 +22,12 @@ CKrUndoControllerPtr CreateXeUndoController();
 // permanent-undo flag switched on; else the budget one, with the flag off.
 // Each call makes a new controller.
 OdDbUndoControllerPtr KrNewUndoController(OdInt32 debugMode);
+
+// Removes the spill files that killed sessions left in the folder: files
+// of this user named like "XXXXXX.und" that begin with a spill file's mark
+// and that no running process holds. Anything else is left alone. Answers
+// how many were removed.
+int KrRemoveStaleUndoSpillFiles(const QString& folder);
 
 // Where the controllers report undo data that they lost or refused (a spill
 // file that could not be written or read back, a record too large to keep,

@@ -6,6 +6,33 @@
 
 CKrInputPointManagerImpl::CKrInputPointManagerImpl(CKrDocument* document) : m_document(document) {}
 
+void CKrInputPointManagerImpl::GetWorkingPlaneSystem(OdGePoint3d& origin, OdGeVector3d& xAxis,
+                                                     OdGeVector3d& yAxis) const
+{
+    CKrInputPointManager::GetWorkingPlaneSystem(origin, xAxis, yAxis);
+    const OdDbDatabasePtr db = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
+    if (!db)
+        return;
+    const auto number = [&db](const char* name, int fallback) {
+        return db->hasHeaderVar(OdString(name)) ? int(db->headerVar(OdString(name))->getInt16()) : fallback;
+    };
+    // A layout sheet (not a viewport of it) works in paper space.
+    const bool paper = number("TILEMODE", 1) == 0 && number("CVPORT", 2) == 1;
+    const auto point = [&db](const char* name, const OdGePoint3d& fallback) {
+        return db->hasHeaderVar(OdString(name)) ? db->headerVar(OdString(name))->getPoint3d() : fallback;
+    };
+    const OdGePoint3d o = point(paper ? "PUCSORG" : "UCSORG", OdGePoint3d());
+    const OdGePoint3d x = point(paper ? "PUCSXDIR" : "UCSXDIR", OdGePoint3d(1.0, 0.0, 0.0));
+    const OdGePoint3d y = point(paper ? "PUCSYDIR" : "UCSYDIR", OdGePoint3d(0.0, 1.0, 0.0));
+    const OdGeVector3d xv = x.asVector().normal(), yv = y.asVector().normal();
+    if (!odgeIsFinite(o) || !odgeIsFinite(xv) || !odgeIsFinite(yv) || xv.isZeroLength(1e-12) ||
+        yv.isZeroLength(1e-12) || xv.crossProduct(yv).isZeroLength(1e-9))
+        return;
+    origin = o;
+    xAxis = xv;
+    yAxis = yv;
+}
+
 bool CKrInputPointManagerImpl::HandleEvent(QObject* receiver, QEvent* event)
 {
     const int type = int(event->type());

@@ -26,6 +26,12 @@ public:
 
     void SetPressHook(PressHook hook) override { m_pressHook = std::move(hook); }
 
+    // The current space's coordinate system (UCSORG, UCSXDIR, UCSYDIR, or
+    // the paper-space ones on a layout sheet), world XY without a drawing
+    // or for axes that make no plane.
+    // TODO(documents): the active view's coordinate system once views keep one.
+    void GetWorkingPlaneSystem(OdGePoint3d& origin, OdGeVector3d& xAxis, OdGeVector3d& yAxis) const override;
+
 private:
     CKrDocument* m_document;
     QHash<int, int> m_eventCounts;

@@ -1,4 +1,5 @@
 #include "KrHostAppServicesImpl.h"
+#include "KrDatabase.h"
 #include "KrIniFile.h"
 #include "KrHostProgressor.h"
 #include "KrKitExtensions.h"
@@ -113,9 +114,15 @@ OdDbDatabasePtr CKrHostAppServicesImpl::watch(OdDbDatabasePtr database)
 
 OdDbDatabasePtr CKrHostAppServicesImpl::createDatabase(bool createDefault, OdDb::MeasurementValue measurement)
 {
-    // TODO(database): with createDefault, the database's measurement
-    // defaults (ApplyMeasurementDefaults) and its current table style.
-    return watch(OdDbHostAppServices2::createDatabase(createDefault, measurement));
+    OdDbDatabasePtr database = watch(OdDbHostAppServices2::createDatabase(createDefault, measurement));
+    if (createDefault && database) {
+        // The kit gave the header its MEASUREMENT only now: the program's
+        // drawing variables follow it, and the drawing gets its table style.
+        if (auto* own = dynamic_cast<CKrDatabase*>(database.get()))
+            own->ApplyMeasurementDefaults();
+        EnsureCurrentTableStyle(database.get());
+    }
+    return database;
 }
 
 OdDbDatabasePtr CKrHostAppServicesImpl::readFile(const OdString& fileName, bool allowCPConversion, bool partialLoad,

@@ -9,6 +9,7 @@
 #include "KrVariableBody.h"
 #include "KrVariableConverters.h"
 #include <QLocale>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -126,6 +127,41 @@ public:
     void SetVariable(const OdString& name, const OdResBufPtr& value) override;
     QStringList VariableNames() const override;
     int VariableKind(const char* name) const override;
+
+    // --- one variable between its object and the group "variables" -----------
+    // The drivers above call one of these per variable (the program's block
+    // by value, the kit's block through its public pair); they are defined
+    // in KrHostVariables.cpp for the variables' value types. A null store
+    // holds nothing. The key of a name is GetSettingsKey's answer; a loader
+    // looks that key up first and the plain name second, a saver writes
+    // under the plain name when the key is "NoOp" (any letter case).
+
+    // Into the value: the default when reset is set (the store is not
+    // asked and the validator not called), when the store holds neither
+    // key, when the stored value is no value of T, or when the validator
+    // (empty: every value passes) refuses it. No setter, event or undo.
+    template <class T>
+    void LoadVariableValue(bool reset, T& value, const CKrString& name, CKrSettings* store, const T& defaultValue,
+                           std::function<bool(const T&)> validator);
+    // Through the public setter: the stored text, converted (text that is
+    // no value of T gives the default), else the default; a value that the
+    // setter refuses (OdError_InvalidSysvarValue) is followed by the
+    // default. Other errors pass on.
+    template <class T>
+    void LoadVariableBySetter(const CKrString& name, CKrSettings* store,
+                              std::optional<T> (*conversion)(const CKrString&),
+                              void (CKrHostAppServicesImpl::*setter)(OdHostVarParam<T>), const T& defaultValue);
+    // The value in its own type: a bool as a bool, a signed char as the
+    // int it extends to, a short as a short, a 32-bit long as a 32-bit int,
+    // a double as a double, a text with its folders as path macros.
+    template <class T>
+    void SaveVariableValue(const CKrString& name, CKrSettings* store, const T& value);
+    // The getter's answer: as a number of its own type (SaveVariableValue's
+    // forms; unsigned 16 and 32 bits stay unsigned, the two enumerations go
+    // as 32-bit ints) when the kernel gives the value an integral result
+    // buffer (16-, 8- or 32-bit integer, or bool), else as its text.
+    template <class T>
+    void SaveVariableByGetter(const CKrString& name, CKrSettings* store, T (CKrHostAppServicesImpl::*getter)() const);
 
     // When the store's group "variables" holds "firstrun": removes it and
     // answers true (once); otherwise false and nothing changes.

@@ -4,6 +4,7 @@
 #include "KrHostAppServicesImpl.h"
 #include "KrResources.h"
 #include "KrSettings.h"
+#include "KrTypedSettings.h"
 #include <QHash>
 #include <QSet>
 #include <cmath>
@@ -11,105 +12,32 @@
 
 namespace {
 const CKrString kGroup(QStringLiteral("variables"));
+// The key that sends a saver to the plain name.
+const QString kNoOp(QStringLiteral("NoOp"));
 
 template <class T>
 using ValueOf = std::remove_pointer_t<T>;
 
-// The integer that the variant holds, when it holds one exactly.
-std::optional<long long> integerOf(const QVariant& v)
-{
-    switch (v.userType()) {
-    case QMetaType::Bool:
-        return v.toBool() ? 1 : 0;
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::SChar:
-    case QMetaType::Char:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-        return v.toLongLong();
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const qulonglong u = v.toULongLong();
-        if (u > qulonglong(std::numeric_limits<long long>::max()))
-            return std::nullopt;
-        return static_cast<long long>(u);
-    }
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 9.0e18)
-            return std::nullopt;
-        return static_cast<long long>(d);
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-// The stored value as T: numbers and texts that read as a value of T; a
-// number that T cannot hold, or text that is no value, gives nothing.
+// The stored value of the program's block as T: a number by
+// GetTypedValue, a text with its path macros expanded, a point from its
+// text.
 template <class T>
-std::optional<T> valueOf(const QVariant& v)
+T readStored(CKrSettings& store, const CKrString& key, bool* ok)
 {
-    const bool text = v.userType() == QMetaType::QString;
-    if constexpr (std::is_same_v<T, bool>) {
-        if (text)
-            return ConvertStringToBool(CKrString(v.toString()));
-        if (auto n = integerOf(v))
-            return *n != 0;
-        return std::nullopt;
-    } else if constexpr (std::is_same_v<T, double>) {
-        if (text)
-            return ConvertStringToDouble(CKrString(v.toString()));
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (!v.isValid() || !ok || !std::isfinite(d))
-            return std::nullopt;
-        return d;
-    } else {
-        using N = std::conditional_t<std::is_enum_v<T>, OdInt32, T>;
-        if (text)
-            return ConvertStringTo<T>(CKrString(v.toString()));
-        const std::optional<long long> n = integerOf(v);
-        if (!n || *n < (long long)std::numeric_limits<N>::min() || *n > (long long)std::numeric_limits<N>::max())
-            return std::nullopt;
-        return T(N(*n));
-    }
-}
-
-template <class T>
-std::optional<T> readStored(CKrSettings& store, const CKrString& key)
-{
+    *ok = true;
     if constexpr (std::is_same_v<T, OdString>)
         return store.GetOdStringValue(kGroup, key);
     else if constexpr (std::is_same_v<T, OdGePoint2d>)
         return store.GetPoint2dValue(kGroup, key);
     else
-        return valueOf<T>(store.GetVariant(kGroup, key));
+        return GetTypedValue<T>(store, kGroup, key, ok);
 }
 
-// Stores a value of the program's block in its type.
-template <class T>
-void writeStored(CKrSettings& store, const CKrString& key, const T& value)
+// The result-buffer codes of the integral values: a 16-bit, an 8-bit and a
+// 32-bit integer, and the kernel's bool.
+bool isIntegralResType(int type)
 {
-    if constexpr (std::is_same_v<T, OdString>)
-        store.SetOdStringValue(kGroup, key, value);
-    else if constexpr (std::is_same_v<T, OdInt8>)
-        store.SetCharValue(kGroup, key, char(value));
-    else if constexpr (std::is_same_v<T, OdInt32>)
-        store.SetValue<qint32>(kGroup, key, value); // 32 bits on every platform
-    else if constexpr (std::is_same_v<T, OdUInt32>)
-        store.SetValue<quint32>(kGroup, key, value);
-    else if constexpr (std::is_same_v<T, OdDb::LineWeight> || std::is_same_v<T, OdDb::ProxyImage>)
-        store.SetLongValue(kGroup, key, OdInt32(value));
-    else if constexpr (std::is_same_v<T, OdGePoint2d>)
-        static_assert(sizeof(T) == 0, "a point is never saved");
-    else
-        store.SetValue<T>(kGroup, key, value);
+    return type == kRtShort || type == 280 || type == kRtLong || type == kDxfBool;
 }
 
 // The value from a result buffer given by name: numbers within T's range
@@ -174,11 +102,6 @@ const QHash<QString, QString>& settingsKeys()
     }();
     return keys;
 }
-
-bool isNumericResType(int type)
-{
-    return type == kRtShort || type == 280 || type == kRtLong;
-}
 } // namespace
 
 CKrString CKrHostAppServicesImpl::GetSettingsKey(const CKrString& name) const
@@ -191,43 +114,117 @@ void CKrHostAppServicesImpl::InitVariableDefaults()
     ForEachVariable([](auto ref) { *ref.value = ref.defaultValue(); });
 }
 
+namespace {
+// The key under which the store holds the variable: the mapped key, else
+// the plain name; empty when it holds neither (or there is no store).
+CKrString storedKey(CKrSettings* store, const CKrString& key, const CKrString& name)
+{
+    if (!store)
+        return CKrString();
+    if (store->ContainsKey(kGroup, key))
+        return key;
+    if (key != name && store->ContainsKey(kGroup, name))
+        return name;
+    return CKrString();
+}
+
+// The key a saver writes under.
+CKrString savedKey(const CKrString& key, const CKrString& name)
+{
+    return key.compare(kNoOp, Qt::CaseInsensitive) == 0 ? name : key;
+}
+} // namespace
+
+template <class T>
+void CKrHostAppServicesImpl::LoadVariableValue(bool reset, T& value, const CKrString& name, CKrSettings* store,
+                                               const T& defaultValue, std::function<bool(const T&)> validator)
+{
+    if (reset) {
+        value = defaultValue;
+        return;
+    }
+    const CKrString from = storedKey(store, GetSettingsKey(name), name);
+    if (from.isEmpty()) {
+        value = defaultValue;
+        return;
+    }
+    bool ok = false;
+    value = readStored<T>(*store, from, &ok);
+    if (!ok || (validator && !validator(value)))
+        value = defaultValue;
+}
+
+template <class T>
+void CKrHostAppServicesImpl::LoadVariableBySetter(const CKrString& name, CKrSettings* store,
+                                                  std::optional<T> (*conversion)(const CKrString&),
+                                                  void (CKrHostAppServicesImpl::*setter)(OdHostVarParam<T>),
+                                                  const T& defaultValue)
+{
+    const CKrString from = storedKey(store, GetSettingsKey(name), name);
+    try {
+        std::optional<T> value;
+        if (!from.isEmpty())
+            value = conversion(CKrString(store->GetStringValue(kGroup, from)));
+        (this->*setter)(value ? *value : defaultValue);
+    } catch (const OdError_InvalidSysvarValue&) {
+        (this->*setter)(defaultValue);
+    }
+}
+
+template <class T>
+void CKrHostAppServicesImpl::SaveVariableValue(const CKrString& name, CKrSettings* store, const T& value)
+{
+    static_assert(!std::is_same_v<T, OdGePoint2d>, "a point is never saved");
+    const CKrString key = savedKey(GetSettingsKey(name), name);
+    if constexpr (std::is_same_v<T, OdString>)
+        store->SetOdStringValue(kGroup, key, value);
+    else if constexpr (std::is_same_v<T, OdInt8>)
+        store->SetCharValue(kGroup, key, char(value));
+    else if constexpr (std::is_enum_v<T>)
+        store->SetLongValue(kGroup, key, OdInt32(value));
+    else
+        SetTypedValue<T>(*store, kGroup, key, value);
+}
+
+template <class T>
+void CKrHostAppServicesImpl::SaveVariableByGetter(const CKrString& name, CKrSettings* store,
+                                                  T (CKrHostAppServicesImpl::*getter)() const)
+{
+    const CKrString key = savedKey(GetSettingsKey(name), name);
+    const T value = (this->*getter)();
+    const OdResBufPtr rb = CKrResBufVariant(value).GetResBuf();
+    if (!isIntegralResType(rb->restype())) {
+        store->SetStringValue(kGroup, key, ConvertToString(rb.get()));
+        return;
+    }
+    if constexpr (std::is_same_v<T, OdDb::LineWeight> || std::is_same_v<T, OdDb::ProxyImage>)
+        store->SetLongValue(kGroup, key, OdInt32(value));
+    else if constexpr (std::is_same_v<T, OdString>)
+        store->SetOdStringValue(kGroup, key, value);
+    else if constexpr (std::is_same_v<T, OdInt8>)
+        store->SetCharValue(kGroup, key, char(value));
+    else
+        SetTypedValue<T>(*store, kGroup, key, value);
+}
+
 void CKrHostAppServicesImpl::LoadVariables(CKrSettings* store)
 {
     ForEachVariable([this, store](auto ref) {
         using T = ValueOf<decltype(ref.value)>;
         const CKrString name(QString::fromLatin1(ref.name));
-        const CKrString key = GetSettingsKey(name);
-        // The key under which the store holds the value, or empty.
-        auto storedKey = [&]() -> CKrString {
-            if (!store)
-                return CKrString();
-            if (store->ContainsKey(kGroup, key))
-                return key;
-            if (key != name && store->ContainsKey(kGroup, name))
-                return name;
-            return CKrString();
-        };
         if (!(ref.flags & kHvSdk)) {
-            // The program's own variables go straight into their objects.
-            const CKrString from = (ref.flags & kHvReset) ? CKrString() : storedKey();
-            std::optional<T> value;
-            if (!from.isEmpty())
-                value = readStored<T>(*store, from);
-            *ref.value = value && KrHvValid(ref.check, *value) ? *value : ref.defaultValue();
+            // The program's own variables go straight into their objects;
+            // the always-default ones take their default without a check.
+            const bool reset = (ref.flags & kHvReset) != 0;
+            std::function<bool(const T&)> validator;
+            if (!reset)
+                validator = [check = ref.check](const T& v) { return KrHvValid(check, v); };
+            LoadVariableValue<T>(reset, *ref.value, name, store, ref.defaultValue(), std::move(validator));
             return;
         }
         // The kit's variables go through their public setters.
-        if constexpr (!std::is_same_v<T, OdGePoint2d>) {
-            std::optional<T> value;
-            const CKrString from = storedKey();
-            if (!from.isEmpty())
-                value = ConvertStringTo<T>(CKrString(store->GetStringValue(kGroup, from)));
-            try {
-                (this->*ref.setter)(value ? *value : ref.defaultValue());
-            } catch (const OdError_InvalidSysvarValue&) {
-                (this->*ref.setter)(ref.defaultValue());
-            }
-        }
+        if constexpr (!std::is_same_v<T, OdGePoint2d>)
+            LoadVariableBySetter<T>(name, store, &ConvertStringTo<T>, ref.setter, ref.defaultValue());
     });
     if (store && ConsumeFirstRunFlag(store))
         ChooseDefaultTemplate(store);
@@ -241,20 +238,12 @@ void CKrHostAppServicesImpl::SaveVariables(CKrSettings* store)
         using T = ValueOf<decltype(ref.value)>;
         if (ref.flags & kHvReset)
             return;
-        const CKrString key = GetSettingsKey(CKrString(QString::fromLatin1(ref.name)));
+        const CKrString name(QString::fromLatin1(ref.name));
         if constexpr (!std::is_same_v<T, OdGePoint2d>) {
-            if (!(ref.flags & kHvSdk)) {
-                writeStored(*store, key, *ref.value);
-                return;
-            }
-            // The kit's variables as their getters answer them: integers as
-            // numbers, the rest as text.
-            const T value = (this->*ref.getter)();
-            const OdResBufPtr rb = CKrResBufVariant(value).GetResBuf();
-            if (isNumericResType(rb->restype()))
-                writeStored(*store, key, value);
+            if (!(ref.flags & kHvSdk))
+                SaveVariableValue<T>(name, store, *ref.value);
             else
-                store->SetStringValue(kGroup, key, ConvertToString(rb.get()));
+                SaveVariableByGetter<T>(name, store, ref.getter);
         }
     });
 }

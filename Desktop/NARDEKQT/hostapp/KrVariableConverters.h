@@ -83,8 +83,9 @@ inline bool KrHvOneOf(const T& value, std::initializer_list<long long> allowed)
 #define KR_HV_CHECK_FOLDER() [](const auto& v) { return FolderExists(v); }
 #define KR_HV_CHECK_COLOUR() [](const auto& v) { return IsColourText(v); }
 
-// A row's check as a function of the value; a double that is NaN never
-// passes, whatever the row says.
+// A row's check as a function of the value; a double that is not finite
+// (NaN or an infinity) never passes, whatever the row says, as a drawing
+// variable refuses it: such a value could not be saved and read back.
 template <class T>
 using KrHvCheck = bool (*)(const T&);
 
@@ -92,7 +93,7 @@ template <class T>
 inline bool KrHvValid(KrHvCheck<T> check, const T& value)
 {
     if constexpr (std::is_floating_point_v<T>) {
-        if (std::isnan(value))
+        if (!std::isfinite(value))
             return false;
     }
     return check(value);

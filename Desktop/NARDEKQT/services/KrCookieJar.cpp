@@ -147,27 +147,27 @@ void CKrCookieJar::Load()
     const QString path = GetFilePath();
     if (const auto store = KrWin::OpenIniFile(path, kJarReader)) {
         // A list that does not read whole is damage: the file is kept aside
-        // and the jar starts empty, instead of the next save writing over
-        // what could not be read.
+        // (the next save writes a new one, instead of writing over what
+        // could not be read) and the jar goes on with what was read before
+        // the damage: the cookies before the cut, and the exceptions.
         QString damage;
         if (store->contains(QStringLiteral("cookies"))) {
             const QVariant value = store->value(QStringLiteral("cookies"));
-            if (value.userType() != qMetaTypeId<QList<QNetworkCookie>>())
+            if (value.userType() != qMetaTypeId<QList<QNetworkCookie>>()) {
                 damage = QStringLiteral("its cookie list is not one");
-            else if (!t_listWhole)
-                damage = QStringLiteral("its cookie list is cut short");
-            else
+            } else {
+                if (!t_listWhole)
+                    damage = QStringLiteral("its cookie list is cut short");
                 setAllCookies(value.value<QList<QNetworkCookie>>());
+            }
         }
-        if (damage.isEmpty()) {
-            store->beginGroup(QStringLiteral("Exceptions"));
-            m_block = store->value(QStringLiteral("block")).toStringList();
-            m_allow = store->value(QStringLiteral("allow")).toStringList();
-            m_allowForSession = store->value(QStringLiteral("allowForSession")).toStringList();
-            store->endGroup();
-        } else {
-            KrWin::KeepIniFileAside(path, damage, kJarReader);
-        }
+        store->beginGroup(QStringLiteral("Exceptions"));
+        m_block = store->value(QStringLiteral("block")).toStringList();
+        m_allow = store->value(QStringLiteral("allow")).toStringList();
+        m_allowForSession = store->value(QStringLiteral("allowForSession")).toStringList();
+        store->endGroup();
+        if (!damage.isEmpty())
+            KrWin::KeepIniFileAside(path, damage, kJarReader, true);
     }
     m_block.sort();
     m_allow.sort();

@@ -1,6 +1,7 @@
 // The facade's own operations: construction, the members it hands out and
 // the small services it answers itself.
 #include "KrSystemServicesImpl.h"
+#include "KrUndoControllers.h"
 #include "KrActionsModule.h"
 #include "KrAddinsModule.h"
 #include "KrApplication.h"
@@ -162,6 +163,8 @@ CKrEditorPtr CKrSystemServicesImpl::GetEditor() const
 
 void CKrSystemServicesImpl::HoldTemporaryFolder(const CKrString& folder)
 {
+    // The undo spill files go there: those a killed session left go now.
+    KrRemoveStaleUndoSpillFiles(folder);
     m_parts->tempFolderMarker.reset();
     const QString pattern =
         QDir::toNativeSeparators(QDir::cleanPath(folder + QDir::separator() + QStringLiteral("XXXXXX.tmp")));

@@ -93,7 +93,8 @@ public:
     OdSmartPtr<CKrEditor> GetEditor() const override;
     CKrOleServer* GetOleServer() const override { return m_oleServer; }
     void SetOleServer(CKrOleServer* server) override { m_oleServer = server; }
-    // Keeps a marker file open in the folder for the rest of the run.
+    // Keeps a marker file open in the folder for the rest of the run, and
+    // removes the undo spill files that killed sessions left there.
     void HoldTemporaryFolder(const CKrString& folder);
     // "InstallPath" of the .NET 4 registry key, read once.
     bool IsDotNetInstalled();

@@ -154,10 +154,11 @@ OdString CKrEditorReactorImpl::SetVarCommandName(const CKrString& tokenText)
 // ---------------------------------------------------------------------------
 // Editor face
 
-void CKrEditorReactorImpl::dwgFileOpened(OdDbDatabase* /*db*/, const OdString& /*fileName*/)
+void CKrEditorReactorImpl::dwgFileOpened(OdDbDatabase* db, const OdString& /*fileName*/)
 {
-    // TODO(database): apply the database class's measurement-dependent
-    // defaults; the class does not offer them yet.
+    // The drawing's MEASUREMENT is known only now that it is read.
+    if (auto* own = dynamic_cast<CKrDatabase*>(db))
+        own->ApplyMeasurementDefaults();
 }
 
 void CKrEditorReactorImpl::initialDwgFileOpenComplete(OdDbDatabase* /*db*/)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
@@ -34,15 +35,23 @@ QString CKrSessionImpl::SessionUserName(const QStringList& homeLocations)
     return last.isEmpty() ? QStringLiteral("user") : last;
 }
 
+bool CKrSessionImpl::IsSessionRunning(const QString& sessionFolder)
+{
+    return KrWin::IsFileHeld(QDir::fromNativeSeparators(sessionFolder) + QStringLiteral("/log.txt"));
+}
+
 QString CKrSessionImpl::PreviousBadSession(const QString& sessionsFolder)
 {
     // session_<yyyyMMddhhmmss>_<id>: the time sorts as text.
     QString newest;
     bool newestBad = false;
     for (const QString& state : {QStringLiteral("good"), QStringLiteral("bad")}) {
-        const QStringList names = QDir(sessionsFolder + QLatin1Char('/') + state)
-                                      .entryList({QStringLiteral("session_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        const QString folder = sessionsFolder + QLatin1Char('/') + state;
+        const QStringList names =
+            QDir(folder).entryList({QStringLiteral("session_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString& name : names) {
+            if (state == QLatin1String("bad") && IsSessionRunning(folder + QLatin1Char('/') + name))
+                continue;
             const QString time = name.mid(8, 14);
             if (newest.isEmpty() || time > newest.mid(8, 14) ||
                 (time == newest.mid(8, 14) && state == QLatin1String("bad"))) {
@@ -60,15 +69,21 @@ bool CKrSessionImpl::Start(const QString& crashFolder)
     m_userName = SessionUserName(QStandardPaths::standardLocations(QStandardPaths::HomeLocation));
     m_userFolder = native(QStringLiteral("%1/%2").arg(m_rootFolder, m_userName));
     const QString sessions = native(QStringLiteral("%1/%2").arg(m_userFolder, QStringLiteral("sessions")));
-    // Any per-process value of 16 hexadecimal digits tells sessions of the
-    // same second apart.
-    const QString id = QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
     const QString startTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
     const QString previousBad = PreviousBadSession(sessions);
     if (!previousBad.isEmpty())
         KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrSessionImpl::Start", 0, 0,
                QStringLiteral("The previous session did not end normally; its records are in %1").arg(previousBad));
-    m_sessionFolder = native(QStringLiteral("%1/bad/session_%2_%3").arg(sessions, startTime, id));
+    // Any per-process value of 16 hexadecimal digits tells sessions of the
+    // same second apart; a folder that exists already (the same value in
+    // another process, as after a fork) is never shared.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString id =
+            QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        m_sessionFolder = native(QStringLiteral("%1/bad/session_%2_%3").arg(sessions, startTime, id));
+        if (!QFileInfo::exists(m_sessionFolder))
+            break;
+    }
     m_logFile = native(m_sessionFolder + QStringLiteral("/log.txt"));
     m_historyFile = CKrString(native(m_sessionFolder + QStringLiteral("/history.txt")));
     if (!QDir().mkpath(m_sessionFolder))
@@ -76,6 +91,7 @@ bool CKrSessionImpl::Start(const QString& crashFolder)
     // The user's sessions hold typed commands: owner only.
     QFile::setPermissions(m_userFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     Append(m_logFile, QStringLiteral("started at %1").arg(stamp()));
+    m_hold = KrWin::FileHold(m_logFile);
     m_started = true;
     krSetSession(this);
     return true;
@@ -88,6 +104,7 @@ void CKrSessionImpl::End()
     if (krSession() == this)
         krSetSession(nullptr);
     Append(m_logFile, QStringLiteral("ended at %1").arg(stamp()));
+    m_hold.release();
     QDir sessions(m_sessionFolder);
     const QString name = sessions.dirName();
     sessions.cdUp();

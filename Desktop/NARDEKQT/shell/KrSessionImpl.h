@@ -2,8 +2,11 @@
 // The run's session folder below the crash folder:
 // <user>/sessions/bad/session_<yyyyMMddhhmmss>_<id> while the program runs,
 // moved to the sibling "good" at a normal end. A crash or a kill leaves it
-// under "bad".
+// under "bad". While it runs, the process holds its session's log file
+// (KrWin::FileHold), which tells a running session from one whose process
+// is gone.
 #include "KrSession.h"
+#include "KrWinProcess.h"
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -41,8 +44,11 @@ public:
     // The folder of the newest earlier session below `sessionsFolder` when
     // that session is under "bad" (it crashed or was killed); empty when the
     // newest one ended normally or there is none. Sessions are ordered by
-    // the start time in their names.
+    // the start time in their names; a session whose process still runs
+    // (another instance) has not ended at all and is passed over.
     static QString PreviousBadSession(const QString& sessionsFolder);
+    // Whether the process of the session in `sessionFolder` still runs.
+    static bool IsSessionRunning(const QString& sessionFolder);
 
 private:
     static void Append(const QString& file, const QString& line);
@@ -54,5 +60,6 @@ private:
     QString m_logFile;
     QTextStream m_textStream;
     CKrString m_historyFile;
+    KrWin::FileHold m_hold;
     bool m_started = false;
 };

@@ -120,6 +120,13 @@ void CKrSettingsImpl::keepDamagedFile(const QString& reason, bool partial)
                       .arg(QDir::toNativeSeparators(file), reason, QDir::toNativeSeparators(copy), what));
     // A fresh backing store: it forgets the damaged content and its read error.
     openBackingStore();
+    // What was read before the damage takes the file's place at once, so
+    // that a later load (the profile manager loads a profile again when it
+    // becomes the active one) reads it rather than nothing.
+    if (partial && kept && !m_tree->IsEmpty() && !Save())
+        systemLog("CKrSettingsImpl::Load",
+                  QStringLiteral("The settings read before the damage could not be written to \"%1\"")
+                      .arg(QDir::toNativeSeparators(file)));
 }
 
 bool CKrSettingsImpl::Save()

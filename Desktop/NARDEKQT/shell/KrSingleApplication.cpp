@@ -4,6 +4,7 @@
 #include "KrWinIpc.h"
 #include <QAbstractEventDispatcher>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QThread>
@@ -148,11 +149,25 @@ KrWin::WindowRef CKrSingleInstance::FindRunningWindow(const QString& key)
             mutex->unlock();
         return {};
     }
-    if (g_firstLookup.exchange(false))
-        QThread::msleep(1000);
-    const KrWin::WindowRef window = KrWin::FindWindowW(ScopedWindowTitle(key, m_scope));
+    const QString title = ScopedWindowTitle(key, m_scope);
+    KrWin::WindowRef window = KrWin::FindWindowW(title);
     if (locked)
         mutex->unlock();
+    // The first lookup of the process gives a just-started first instance
+    // up to a second to show its window; one that shows it already is
+    // answered at once. The mutex is let go between the looks, so that the
+    // first instance can give its window its title meanwhile.
+    if (g_firstLookup.exchange(false) && window.isNull()) {
+        QElapsedTimer clock;
+        clock.start();
+        while (window.isNull() && clock.elapsed() < kFirstLookupWaitMs) {
+            QThread::msleep(20);
+            const bool relocked = mutex && mutex->lock();
+            window = KrWin::FindWindowW(title);
+            if (relocked)
+                mutex->unlock();
+        }
+    }
     return window;
 }
 

@@ -32,6 +32,9 @@ public:
     // A receiver that does not answer within this time counts as hung
     // (send flag 2).
     static constexpr int kHungTimeoutMs = 5000;
+    // How long the first lookup of a process waits at most for the window
+    // of an instance that has just started and holds the mutex already.
+    static constexpr int kFirstLookupWaitMs = 1000;
 
     // The scope is CurrentScope() unless given.
     explicit CKrSingleInstance(const QString& key, QObject* parent = nullptr);

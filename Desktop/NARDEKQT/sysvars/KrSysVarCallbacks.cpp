@@ -32,6 +32,12 @@ Holder& target(OdDbDatabase* database, const char* name)
     } else {
         if (!database)
             throw OdError(eNotApplicable, OdString("System variable %1 needs a drawing").arg(QLatin1String(name)));
+        // The kit's class tree answers at once once the class is registered
+        // (before that its descriptor is the kit's database's, which every
+        // drawing is); the language's cast otherwise.
+        OdRxClass* const own = CKrDatabase::desc();
+        if (own != OdDbDatabase::desc() && database->isKindOf(own))
+            return *static_cast<CKrDatabase*>(database);
         auto* db = dynamic_cast<CKrDatabase*>(database);
         if (!db)
             throw OdError_NotThatKindOfClass(database->isA(), CKrDatabase::desc());

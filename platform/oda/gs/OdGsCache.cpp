@@ -43,6 +43,16 @@ struct TextConveyor : OdGiConveyorGeometry
     {
         sink(n, points, true);
     }
+    // Glyphs: their loops filled together.
+    std::function<void(OdInt32, const OdInt32*, const OdGePoint3d*)> loops;
+    void polygonsProc(OdInt32 numLoops, const OdInt32* loopSizes, const OdGePoint3d* points,
+                      const OdGeVector3d* normal) override
+    {
+        if (loops)
+            loops(numLoops, loopSizes, points);
+        else
+            OdGiConveyorGeometry::polygonsProc(numLoops, loopSizes, points, normal);
+    }
 };
 
 } // namespace
@@ -239,7 +249,13 @@ private:
     void nurbs(std::uint32_t traits, const OdGiRecordedPrimitive& p)
     {
         OdArray<OdGePoint3d> pts;
-        if (!p.nurbs || !p.nurbs->getSamplePoints(16, OdGsCacheModel::kMaxCurvePoints, pts)) {
+        // About as many points as a whole ellipse gets, 16 a span at least.
+        int spans = 0;
+        if (p.nurbs)
+            for (size_t k = 0; k + 1 < p.nurbs->knots().size() && spans < 16; ++k)
+                spans += p.nurbs->knots()[k + 1] > p.nurbs->knots()[k];
+        const int perSpan = std::max(16, 256 / std::max(spans, 1));
+        if (!p.nurbs || !p.nurbs->getSamplePoints(perSpan, OdGsCacheModel::kMaxCurvePoints, pts)) {
             OdGsCacheModel::logOnce("a NURBS curve whose data make no curve was skipped");
             return;
         }
@@ -280,8 +296,38 @@ private:
             else
                 points(OdGsOp::kPolyline, traits, pts, size_t(n));
         };
+        // Glyph outlines are filled (the text's own fill, whatever the
+        // traits say of polygons).
+        OdGiRecordedTraits filledTraits = p.traits;
+        filledTraits.fillType = kOdGiFillAlways;
+        const std::uint32_t filled = m_intern(filledTraits);
+        conveyor.loops = [this, filled](OdInt32 numLoops, const OdInt32* sizes, const OdGePoint3d* pts) {
+            polygonLoops(filled, numLoops, sizes, pts);
+        };
         if (CKrTextEngine* engine = CKrTextEngine::Instance())
             engine->drawText(&conveyor, p.points[0], u, v, t.text.c_str(), length, t.raw, &style, nullptr);
+    }
+    // Loops of consecutive points as one op, filled by the even-odd rule.
+    void polygonLoops(std::uint32_t traits, OdInt32 numLoops, const OdInt32* sizes, const OdGePoint3d* pts)
+    {
+        size_t total = 0;
+        for (OdInt32 i = 0; i < numLoops; ++i) {
+            if (sizes[i] < 2)
+                return;
+            total += size_t(sizes[i]);
+        }
+        if (numLoops <= 0 || !allFinite(pts, total))
+            return;
+        OdGsOp& o = op(OdGsOp::kPolygons, traits);
+        o.count = std::uint32_t(total);
+        o.aux = std::uint32_t(m_entry.loops.size());
+        o.auxCount = std::uint32_t(numLoops);
+        for (OdInt32 i = 0; i < numLoops; ++i)
+            m_entry.loops.push_back(std::uint32_t(sizes[i]));
+        for (size_t i = 0; i < total; ++i) {
+            push(pts[i]);
+            grow(pts[i]);
+        }
     }
     void shell(std::uint32_t traits, const OdGiRecordedPrimitive& p)
     {

@@ -1,4 +1,5 @@
 #include "OdaKit.h"
+#include "OdDbHostAppServices2.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -165,4 +166,45 @@ TEST_CASE("host services find existing files and refuse to read what is no drawi
     } catch (const OdError& e) {
         CHECK(e.code() == eFileNotFound);
     }
+}
+
+TEST_CASE("a drawing read by the host services is announced as constructed, then as opened under its file name")
+{
+    struct OpenLog : OdEditorReactor
+    {
+        QStringList events;
+        void databaseConstructed(OdDbDatabase*) override { events << "constructed"; }
+        void dwgFileOpened(OdDbDatabase* db, const OdString& fileName) override
+        {
+            events << QStringLiteral("opened %1 %2").arg(QFileInfo(fileName).fileName()).arg(db ? "db" : "none");
+        }
+    };
+    HeaderEditorSwap swap;
+    OdStaticRxObject<OpenLog> log;
+    swap.editor->addReactor(&log);
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    const QString path = dir.filePath("drawing.dxf");
+    OdStaticRxObject<OdDbHostAppServices> plain;
+    OdStaticRxObject<OdDbHostAppServices2> host;
+    {
+        OdDbDatabasePtr source = plain.createDatabase();
+        OdStreamBufPtr out = OdFileBuf::open(OdString(path), Oda::kFileWrite, Oda::kCreateAlways);
+        source->writeFile(out.get(), OdDb::kDxf, OdDb::kDHL_CURRENT);
+    }
+    log.events.clear();
+
+    for (OdDbHostAppServices* services : {static_cast<OdDbHostAppServices*>(&plain),
+                                          static_cast<OdDbHostAppServices*>(&host)}) {
+        CHECK(services->readFile(OdString(path)));
+        CHECK(log.events == QStringList{"constructed", "opened drawing.dxf db"});
+        log.events.clear();
+    }
+    // A read that fails announces nothing.
+    QFile broken(dir.filePath("broken.dxf"));
+    REQUIRE(broken.open(QIODevice::WriteOnly));
+    broken.write("0\nSECTION\n2\nNONSENSE");
+    broken.close();
+    CHECK_THROWS_AS(host.readFile(OdString(broken.fileName())), OdError);
+    CHECK(log.events.isEmpty());
 }

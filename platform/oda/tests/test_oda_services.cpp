@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
+#include <functional>
 
 namespace {
 class RecordingServices : public OdRxSystemServices
@@ -90,6 +91,28 @@ TEST_CASE("dictionaries keep insertion order, replace in place and fold case onl
     folded->putAt(OdString("OsMode"), a);
     CHECK(folded->getAt(OdString("OSMODE")).get() == a.get());
     CHECK(folded->keyAt(0) == "OsMode");
+
+    // Every change of what a key answers counts; reading does not.
+    struct Step
+    {
+        const char* what;
+        std::function<void()> step;
+        bool counts;
+    };
+    const Step steps[] = {
+        {"read", [&] { dict->getAt(OdString("Gamma")); }, false},
+        {"store", [&] { dict->putAt(OdString("Delta"), b); }, true},
+        {"replace", [&] { dict->putAt(OdString("Delta"), c); }, true},
+        {"remove", [&] { dict->remove(OdString("Delta")); }, true},
+        {"remove nothing", [&] { dict->remove(OdString("Delta")); }, false},
+        {"clear", [&] { dict->clear(); }, true},
+    };
+    for (const Step& s : steps) {
+        CAPTURE(s.what);
+        const OdUInt64 before = dict->generation();
+        s.step();
+        CHECK((dict->generation() != before) == s.counts);
+    }
 }
 
 TEST_CASE("the system registry holds named services")

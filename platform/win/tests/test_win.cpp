@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -366,4 +367,52 @@ TEST_CASE("a process of another user cannot reach a window" * doctest::skip(::ge
     REQUIRE(WIFEXITED(status));
     CHECK(WEXITSTATUS(status) == 0);
     CHECK(recorder.calls == 0);
+}
+
+TEST_CASE("a file hold is seen by every process and ends with its holder, however it ends")
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("held"));
+    CHECK_FALSE(KrWin::IsFileHeld(path)); // no file
+    CHECK_FALSE(KrWin::FileHold(path).isHeld());
+    QFile file(path);
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.write("contents");
+    file.close();
+    CHECK_FALSE(KrWin::IsFileHeld(path));
+
+    {
+        KrWin::FileHold hold(path);
+        REQUIRE(hold.isHeld());
+        CHECK(KrWin::IsFileHeld(path));
+        CHECK_FALSE(KrWin::FileHold(path).isHeld()); // one holder at a time
+        KrWin::FileHold moved = std::move(hold);
+        CHECK_FALSE(hold.isHeld());
+        CHECK(KrWin::IsFileHeld(path));
+    }
+    CHECK_FALSE(KrWin::IsFileHeld(path));
+
+    // A holder that is killed lets go; its file stays as it was.
+    int ready[2];
+    REQUIRE(::pipe(ready) == 0);
+    const pid_t child = ::fork();
+    REQUIRE(child >= 0);
+    if (child == 0) {
+        KrWin::FileHold hold(path);
+        const char byte = hold.isHeld() ? 'h' : 'n';
+        (void)::write(ready[1], &byte, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    REQUIRE(::read(ready[0], &byte, 1) == 1);
+    ::close(ready[0]);
+    CHECK(byte == 'h');
+    CHECK(KrWin::IsFileHeld(path));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    CHECK_FALSE(KrWin::IsFileHeld(path));
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    CHECK(file.readAll() == "contents");
 }

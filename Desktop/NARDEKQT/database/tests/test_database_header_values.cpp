@@ -194,6 +194,31 @@ TEST_CASE("the file lock follows the file data to a new path, stays on the same 
     CHECK_FALSE(db->GetFileData()->IsLocked());
 }
 
+TEST_CASE("the drawing's file name is its file record's path, else the name the kit keeps")
+{
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("drawing.dxf"));
+    CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
+    // Asked as the kit's database, the way the kit and the kernel ask.
+    const OdDbDatabase* kit = db.get();
+    const CKrDatabase* kernel = db.get();
+    CHECK(kit->getFilename().isEmpty());
+    CHECK(kernel->GetFileDataName().isEmpty());
+
+    db->setFilename(OdString("kept by the kit.dxf"));
+    CHECK(kit->getFilename() == "kept by the kit.dxf");
+    CHECK(kernel->GetFileDataName().isEmpty());
+
+    REQUIRE(db->SetFileData(*CKrFileData::Create(CKrString(path))));
+    CHECK(kit->getFilename() == path);
+    CHECK(kernel->GetFileDataName() == path);
+
+    REQUIRE(db->SetFileData(*CKrFileData::Create()));
+    CHECK(kit->getFilename() == "kept by the kit.dxf");
+    CHECK(kernel->GetFileDataName().isEmpty());
+}
+
 TEST_CASE("point input sets LASTPOINT quietly during a command, never during LISP, an add-in command or without a command")
 {
     UndoDatabase f;

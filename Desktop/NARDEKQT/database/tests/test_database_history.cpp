@@ -5,6 +5,7 @@
 #include "KrInputHistoryFactory.h"
 #include "KrTestSupport.h"
 #include <doctest/doctest.h>
+#include <memory>
 
 namespace {
 int g_stacksDeleted = 0;
@@ -69,6 +70,9 @@ TEST_CASE("a stack set under a taken name replaces the old one, which the histor
     auto* replaced = new CountedStack;
     {
         CKrDatabaseHistoryImpl history(nullptr);
+        // The stack the history made goes to whoever replaces it.
+        std::unique_ptr<CKrHistoryStack> made(history.GetHistory(CKrString("CCS")));
+        REQUIRE(made);
         history.SetHistory(CKrString("CCS"), replaced);
         history.SetHistory(CKrString("CCS"), new CountedStack);
         CHECK(history.GetHistory(CKrString("CCS")) != replaced);

@@ -352,7 +352,7 @@ TEST_CASE("the current layer: a frozen layer is refused, thawed during UNISOLATE
     CHECK(layerNamed(allFrozen.get(), "0")->isFrozen());
 }
 
-TEST_CASE("the paper limits come from the paper of the paper-space layout, else from the kit")
+TEST_CASE("the paper limits are the kernel's paper of the paper-space layout, else the kit's")
 {
     // A drawing with the layouts that every written drawing has.
     CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
@@ -367,28 +367,41 @@ TEST_CASE("the paper limits come from the paper of the paper-space layout, else 
     db->initHeaderVar(OdString("PLIMMAX"), OdResBuf::newRb(10, OdGePoint2d(30, 20)).get());
     OdDbObjectPtr block = db->getPaperSpaceId().openObject();
     REQUIRE(block);
-    OdDbObjectPtr layoutObject = OdDbBlockTableRecord::cast(block.get())->getLayoutId().openObject(OdDb::kForWrite);
-    REQUIRE(layoutObject);
-    OdDxfGroupList& settings = layoutObject->dxfKeptForWrite().residue;
-    for (const int code : {40, 41, 42, 43, 44, 45, 72, 73})
-        for (int at = settings.find(code); at >= 0; at = settings.find(code))
-            settings.remove(at);
-    layoutObject.release();
+    const OdDbObjectId layoutId = OdDbBlockTableRecord::cast(block.get())->getLayoutId();
 
-    // No paper: the kit's own values, never empty extents.
-    CHECK(db->getPLIMMIN() == OdGePoint2d(-1, -2));
-    CHECK(db->getPLIMMAX() == OdGePoint2d(30, 20));
-
-    // An A4 sheet in millimetres, 10 mm margins left and bottom, turned.
-    layoutObject = OdDbBlockTableRecord::cast(block.get())->getLayoutId().openObject(OdDb::kForWrite);
-    OdDxfGroupList& paper = layoutObject->dxfKeptForWrite().residue;
-    paper.append(40, "10.0");
-    paper.append(41, "5.0");
-    paper.append(44, "210.0");
-    paper.append(45, "297.0");
-    paper.append(72, "1");
-    paper.append(73, "1");
-    layoutObject.release();
-    CHECK(db->getPLIMMIN() == OdGePoint2d(-5, -10));
-    CHECK(db->getPLIMMAX() == OdGePoint2d(292, 200));
+    // The plot settings groups of the layout: paper size 44/45 and margins
+    // 40-43 in millimetres, paper units 72, rotation 73.
+    struct Row
+    {
+        const char* what;
+        std::vector<std::pair<int, const char*>> groups;
+        OdGePoint2d min, max;
+    };
+    const Row rows[] = {
+        {"no paper: the kit's values, never empty extents", {{40, "10.0"}, {73, "1"}}, {-1, -2}, {30, 20}},
+        {"a paper of no size", {{44, "0.0"}, {45, "297.0"}}, {-1, -2}, {30, 20}},
+        {"A4 turned to landscape, 10/5 mm margins",
+         {{40, "10.0"}, {41, "5.0"}, {42, "10.0"}, {43, "5.0"}, {44, "210.0"}, {45, "297.0"}, {72, "1"}, {73, "1"}},
+         {0, 0},
+         {297, 210}},
+        {"A4 upright, paper units inches", {{40, "10.0"}, {44, "210.0"}, {45, "297.0"}, {72, "0"}}, {0, 0}, {210, 297}},
+        {"half a turn", {{44, "420.0"}, {45, "297.0"}, {73, "2"}}, {0, 0}, {420, 297}},
+        {"margins wider than the paper are no margins", {{40, "300.0"}, {44, "210.0"}, {45, "297.0"}}, {0, 0},
+         {210, 297}},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.what);
+        {
+            OdDbObjectPtr layout = layoutId.openObject(OdDb::kForWrite);
+            REQUIRE(layout);
+            OdDxfGroupList& kept = layout->dxfKeptForWrite().residue;
+            for (const int code : {40, 41, 42, 43, 44, 45, 72, 73})
+                for (int at = kept.find(code); at >= 0; at = kept.find(code))
+                    kept.remove(at);
+            for (const auto& [code, text] : row.groups)
+                kept.append(code, text);
+        }
+        CHECK(db->getPLIMMIN() == row.min);
+        CHECK(db->getPLIMMAX() == row.max);
+    }
 }

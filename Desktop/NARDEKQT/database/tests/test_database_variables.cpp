@@ -181,10 +181,16 @@ TEST_CASE("setting CIRCLERAD: notification order, undo record, refusals" * kKrRu
     CKrDatabaseImpl& db = *d.db;
     db.m_CIRCLERAD.m_value = 1.0;
 
-    // The same value, even one the check would refuse: nothing at all.
+    // The same value, even one the check would refuse: nothing at all (the
+    // equality is asked before the validity).
     CHECK(db.setCIRCLERAD(1.0));
+    db.m_CIRCLERAD.m_value = -1.0;
+    CHECK(db.setCIRCLERAD(-1.0));
+    CHECK(db.m_CIRCLERAD.Set(-1.0, &db, CKrString("CIRCLERAD"), false, nullptr, nullptr));
+    db.m_CIRCLERAD.m_value = 1.0;
     // A refused value.
     CHECK_FALSE(db.setCIRCLERAD(-1.0));
+    CHECK_FALSE(db.m_CIRCLERAD.Set(2.0, &db, CKrString("CIRCLERAD"), false, nullptr, nullptr));
     CHECK(db.getCIRCLERAD() == 1.0);
     CHECK(events.isEmpty());
     CHECK(d.records().empty());

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <doctest/doctest.h>
 
 namespace {
@@ -71,6 +72,11 @@ struct EndlessSource : OdStreamBuf
     void getBytes(void*, OdUInt32) override { FAIL("a refused record must not be read"); }
     void putBytes(const void*, OdUInt32) override {}
 };
+
+// The spill file: its mark, then per record of 10 bytes (14 with the tag)
+// an entry of the record, its checksum and its length.
+constexpr qint64 kMarkSize = 8;
+constexpr qint64 kEntrySize = 14 + 4 + 4;
 
 // Budget of two records of 10 bytes (14 with the tag).
 CKrUndoControllerImpl::Limits smallLimits()
@@ -151,7 +157,7 @@ TEST_CASE("the budget controller spills to its file and reads back in exact reve
         CHECK(record.second == pushed[i]);
     }
     CHECK_FALSE(controller->HasRecords());
-    CHECK(QFileInfo(spill).size() == 0);
+    CHECK(QFileInfo(spill).size() == kMarkSize); // the mark alone
     CHECK(controller->GetUsedBytes() == 136);
     CHECK(reports.messages.isEmpty());
 
@@ -190,7 +196,7 @@ TEST_CASE("a read-back brings back no more than its limit, and always at least o
     CHECK(pop(*controller).first == 5);
     CHECK(controller->GetRecordCount() == 1); // two came back
     CHECK(controller->GetSpilledCount() == 4);
-    CHECK(QFileInfo(controller->GetSpillFileName()).size() == 4 * 18);
+    CHECK(QFileInfo(controller->GetSpillFileName()).size() == kMarkSize + 4 * kEntrySize);
     for (OdUInt32 tag = 4;; --tag) {
         CHECK(pop(*controller).first == tag);
         if (tag == 0)
@@ -259,22 +265,111 @@ TEST_CASE("undo data that cannot be kept is reported and the history cleared, ne
         CHECK_FALSE(controller->HasRecords());
         CHECK_FALSE(spill.exists());
     }
-    SUBCASE("a spill file that lost whole entries")
+    SUBCASE("a spill file changed after it was written")
     {
-        auto controller = OdRxObjectImpl<CKrUndoControllerImpl>::createObject(smallLimits(), dir.path());
-        for (int i = 0; i < 6; ++i)
-            push(*controller, bytesOf(10, char('a' + i)), OdUInt32(i));
-        QFile spill(controller->GetSpillFileName());
-        REQUIRE(spill.open(QIODevice::ReadWrite));
-        const QByteArray all = spill.readAll();
-        spill.resize(0);
-        spill.write(all.mid(18)); // the oldest entry is gone
-        spill.close();
-        while (controller->GetRecordCount() > 0)
-            pop(*controller);
-        CHECK(popError(*controller) == 46);
-        CHECK(reports.messages.size() == 1);
+        // Each change leaves the file as long as it was, or whole entries
+        // shorter: only the checksums or the mark tell.
+        struct Change
+        {
+            const char* name;
+            std::function<QByteArray(QByteArray)> apply;
+            const char* reason;
+        };
+        const Change changes[] = {
+            {"a byte inside the newest spilled record",
+             [](QByteArray all) {
+                 all[int(all.size() - 8 - 3)] = 'X';
+                 return all;
+             },
+             "checksum"},
+            {"a byte inside the oldest record's tag",
+             [](QByteArray all) {
+                 all[int(kMarkSize)] = char(all[int(kMarkSize)] ^ 0x40);
+                 return all;
+             },
+             "checksum"},
+            {"a length that points at another record's bytes",
+             [](QByteArray all) {
+                 all[int(all.size() - 4)] = char(kEntrySize + 14);
+                 return all;
+             },
+             "checksum"},
+            {"the oldest entry gone", [](QByteArray all) { return all.left(kMarkSize) + all.mid(kMarkSize + kEntrySize); },
+             "missing"},
+            {"the mark changed",
+             [](QByteArray all) {
+                 all[0] = 'k';
+                 return all;
+             },
+             "start"},
+        };
+        for (const Change& change : changes) {
+            CAPTURE(change.name);
+            reports.messages.clear();
+            auto controller = OdRxObjectImpl<CKrUndoControllerImpl>::createObject(smallLimits(), dir.path());
+            for (int i = 0; i < 6; ++i)
+                push(*controller, bytesOf(10, char('a' + i)), OdUInt32(i));
+            REQUIRE(controller->GetSpilledCount() == 4);
+            QFile spill(controller->GetSpillFileName());
+            REQUIRE(spill.open(QIODevice::ReadWrite));
+            const QByteArray all = spill.readAll();
+            REQUIRE(all.size() == kMarkSize + 4 * kEntrySize);
+            const QByteArray changed = change.apply(all);
+            spill.resize(0);
+            spill.write(changed);
+            spill.close();
+            // The records in memory come back as they were; then nothing.
+            CHECK(pop(*controller).second == bytesOf(10, 'f'));
+            CHECK(pop(*controller).second == bytesOf(10, 'e'));
+            CHECK(popError(*controller) == 46);
+            REQUIRE(reports.messages.size() == 1);
+            CHECK(reports.messages[0].contains("could not be read back"));
+            CHECK(reports.messages[0].contains(change.reason));
+            CHECK_FALSE(controller->HasRecords());
+            CHECK(walk(*controller).isEmpty());
+        }
     }
+}
+
+TEST_CASE("a start removes the spill files of killed sessions and nothing else")
+{
+    QTemporaryDir dir;
+    const QByteArray mark("KrSpill1");
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    // A controller of this process holds its file.
+    auto controller = OdRxObjectImpl<CKrUndoControllerImpl>::createObject(smallLimits(), dir.path());
+    for (int i = 0; i < 3; ++i)
+        push(*controller, bytesOf(10, char('a' + i)), OdUInt32(i));
+    const QString inUse = controller->GetSpillFileName();
+    REQUIRE(QFile::exists(inUse));
+
+    write(QStringLiteral("aB3xY9.und"), mark + QByteArray(22, 'r'));       // left by a killed session
+    write(QStringLiteral("Zz0000.und"), mark);                              // an empty one
+    write(QStringLiteral("123456.und"), QByteArray(14, 'n'));               // a numbered record
+    write(QStringLiteral("1.und"), mark);                                   // another name
+    write(QStringLiteral("abcdef.tmp"), mark);                              // another kind of file
+    write(QStringLiteral("notes.txt"), "keep");
+    REQUIRE(QFile::link(dir.filePath(QStringLiteral("aB3xY9.und")), dir.filePath(QStringLiteral("LinkXX.und"))));
+
+    CHECK(KrRemoveStaleUndoSpillFiles(dir.path()) == 2);
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::System, QDir::Name);
+    CHECK(left.contains(QFileInfo(inUse).fileName()));
+    CHECK_FALSE(left.contains(QStringLiteral("aB3xY9.und")));
+    CHECK_FALSE(left.contains(QStringLiteral("Zz0000.und")));
+    for (const char* kept : {"123456.und", "1.und", "abcdef.tmp", "notes.txt", "LinkXX.und"})
+        CHECK(left.contains(QLatin1String(kept)));
+    CHECK(KrRemoveStaleUndoSpillFiles(QString()) == 0);
+
+    // The controller's records are untouched.
+    for (int i = 2; i >= 0; --i)
+        CHECK(pop(*controller).second == bytesOf(10, char('a' + i)));
+    // Once the controller is gone its file goes with it; none is left to clean.
+    controller.release();
+    CHECK_FALSE(QFile::exists(inUse));
 }
 
 TEST_CASE("the numbered controller saves only .und files into its folder and loads them back")

@@ -26,6 +26,7 @@
 #include <QMap>
 #include <QStringList>
 #include <doctest/doctest.h>
+#include <memory>
 
 namespace {
 struct EditorLog : OdStaticRxObject<OdEditorReactor>
@@ -230,6 +231,9 @@ TEST_CASE("REFEDITNAME and BEDITNAME name the active drawing's in-place edits an
     REQUIRE(history);
     auto* refEdit = new CKrRefEditHistoryBase;
     auto* blockEdit = new CKrRefEditHistoryBase;
+    // The stacks the history made go to whoever replaces them.
+    const std::unique_ptr<CKrHistoryStack> madeRefEdit(history->GetHistory(CKrString("REFEDIT")));
+    const std::unique_ptr<CKrHistoryStack> madeBlockEdit(history->GetHistory(CKrString("BEDIT")));
     history->SetHistory(CKrString("REFEDIT"), refEdit);
     history->SetHistory(CKrString("BEDIT"), blockEdit);
     CKrRefEditSettings outer, inner;

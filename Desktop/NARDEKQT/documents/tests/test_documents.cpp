@@ -2,10 +2,12 @@
 #include "KrDatabaseModule.h"
 #include "KrDocumentManagerImpl.h"
 #include "KrHostAppServicesImpl.h"
+#include "KrInputPointManager.h"
 #include "KrProxyNotice.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
 #include "KrTestSupport.h"
+#include "OdDbHeaderSetters.h"
 #include "OdaKit.h"
 #include <QDir>
 #include <QFile>
@@ -331,4 +333,56 @@ TEST_CASE("a drawing the user may not read is reported as unreadable" * doctest:
     CHECK(manager.OpenDocument(CKrString(file.fileName())) == nullptr);
     CHECK(services.alerts ==
           QStringList{QStringLiteral("Cannot open drawing %1.\nThe file cannot be read: Permission denied.").arg(file.fileName())});
+}
+
+TEST_CASE("the input points' working plane is the drawing's coordinate system")
+{
+    DocumentOpenServices services;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ucs.dxf"));
+    {
+        OdDbDatabasePtr made = services.host->createDatabase();
+        made->writeFile(OdString(file), OdDb::kDxf, OdDb::kDHL_1032);
+    }
+    CKrDocumentManagerImpl manager;
+    CKrDocument* document = manager.OpenDocument(CKrString(file));
+    REQUIRE(document);
+    OdDbDatabasePtr db = document->GetDatabase();
+    REQUIRE(db);
+    CKrInputPointManager* points = document->GetInputPointManager();
+    REQUIRE(points);
+    const struct
+    {
+        const char* name;
+        OdGePoint3d origin;
+        OdGeVector3d x, y;         // stored
+        OdGePoint3d wantOrigin;
+        OdGeVector3d wantX, wantY; // answered
+    } cases[] = {
+        {"world", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+        {"turned and moved, axes made unit", {1, 2, 3}, {0, 5, 0}, {-2, 0, 0}, {1, 2, 3}, {0, 1, 0}, {-1, 0, 0}},
+        {"standing plane", {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
+        {"parallel axes make no plane: world", {4, 4, 4}, {1, 0, 0}, {2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+        {"a zero axis makes no plane: world", {4, 4, 4}, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        odDbSetUCSORG(db.get(), c.origin);
+        odDbSetUCSXDIR(db.get(), c.x);
+        odDbSetUCSYDIR(db.get(), c.y);
+        OdGePoint3d o;
+        OdGeVector3d x, y;
+        points->GetWorkingPlaneSystem(o, x, y);
+        CHECK(o == c.wantOrigin);
+        CHECK(x == c.wantX);
+        CHECK(y == c.wantY);
+        // The world-to-plane matrix takes the origin to 0 and the axes to
+        // the plane's own.
+        const OdGeMatrix3d toPlane = points->WorldToWorkingPlaneMatrix();
+        CHECK((toPlane * c.wantOrigin).distanceTo(OdGePoint3d()) < 1e-12);
+        CHECK((toPlane * (c.wantOrigin + c.wantX)).distanceTo(OdGePoint3d(1, 0, 0)) < 1e-12);
+        CHECK((toPlane * (c.wantOrigin + c.wantY)).distanceTo(OdGePoint3d(0, 1, 0)) < 1e-12);
+        CHECK((toPlane * (c.wantOrigin + c.wantX.crossProduct(c.wantY))).distanceTo(OdGePoint3d(0, 0, 1)) < 1e-12);
+    }
+    manager.CloseAllDocuments();
 }

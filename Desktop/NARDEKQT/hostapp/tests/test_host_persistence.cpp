@@ -312,3 +312,136 @@ TEST_CASE("the first run of a store chooses the template of new drawings once" *
     host.ChooseDefaultTemplate(store.settings.get(), QLocale::MetricSystem);
     CHECK(host.getFCTEMPLATE() == "acadiso.dwt");
 }
+
+TEST_CASE("a double that is not finite is refused by its setter and never reaches the store" * kKrRunnerOnly)
+{
+    Fixture f;
+    CKrHostAppServicesImpl& host = *f.host;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row
+    {
+        const char* name;
+        double value;
+        void (CKrHostAppServicesImpl::*set)(double);
+        double (CKrHostAppServicesImpl::*get)() const;
+    };
+    const Row rows[] = {
+        {"PANSCALE", inf, &CKrHostAppServicesImpl::setPANSCALE, &CKrHostAppServicesImpl::getPANSCALE},
+        {"PANSCALE", -inf, &CKrHostAppServicesImpl::setPANSCALE, &CKrHostAppServicesImpl::getPANSCALE},
+        {"PANSCALE", nan, &CKrHostAppServicesImpl::setPANSCALE, &CKrHostAppServicesImpl::getPANSCALE},
+        {"R12SaveDeviation", -inf, &CKrHostAppServicesImpl::setR12SaveDeviation,
+         &CKrHostAppServicesImpl::getR12SaveDeviation},
+        {"R12SaveDeviation", inf, &CKrHostAppServicesImpl::setR12SaveDeviation,
+         &CKrHostAppServicesImpl::getR12SaveDeviation},
+        {"POLARANG", inf, &CKrHostAppServicesImpl::setPOLARANG, &CKrHostAppServicesImpl::getPOLARANG},
+    };
+    for (const Row& r : rows) {
+        CAPTURE(r.name);
+        CAPTURE(r.value);
+        const double before = (host.*r.get)();
+        f.log.events.clear();
+        try {
+            (host.*r.set)(r.value);
+            FAIL("accepted");
+        } catch (const OdError_InvalidSysvarValue& e) {
+            CHECK(e.name() == r.name);
+        }
+        CHECK(f.log.events.isEmpty());
+        CHECK((host.*r.get)() == before);
+        // By name too.
+        CHECK_THROWS_AS(host.SetVariable(OdString(r.name), OdResBuf::newRb(kRtReal, r.value)),
+                        OdError_InvalidSysvarValue);
+        Store store;
+        host.SaveVariables(store.settings.get());
+        CHECK(store.get(r.name).toDouble() == before);
+    }
+}
+
+TEST_CASE("the kit's 27 flags are saved as booleans and load back from the file" * kKrRunnerOnly)
+{
+    Fixture f;
+    CKrHostAppServicesImpl& host = *f.host;
+    // Each flag the other way round from its default, so that the file has
+    // both values.
+    host.ForEachVariable([&host](auto ref) {
+        if constexpr (std::is_same_v<ValueOf<decltype(ref.value)>, bool>)
+            if ((ref.flags & kHvSdk) && ref.id % 2 == 0)
+                (host.*ref.setter)(!ref.defaultValue());
+    });
+    Store store;
+    host.SaveVariables(store.settings.get());
+    int flags = 0;
+    host.ForEachVariable([&](auto ref) {
+        using T = ValueOf<decltype(ref.value)>;
+        if (!(ref.flags & kHvSdk))
+            return;
+        CAPTURE(ref.name);
+        const QVariant stored = store.settings->GetVariant(
+            kGroup, host.GetSettingsKey(CKrString(QString::fromLatin1(ref.name))));
+        if constexpr (std::is_same_v<T, bool>) {
+            CHECK(stored.userType() == QMetaType::Bool);
+            CHECK(stored.toBool() == *ref.value);
+            ++flags;
+        } else {
+            CHECK(stored.userType() != QMetaType::Bool);
+        }
+    });
+    CHECK(flags == 27);
+
+    auto again = store.reread();
+    const auto loaded = OdRxObjectImpl<CKrHostAppServicesImpl>::createObject();
+    loaded->LoadVariables(again.get());
+    loaded->ForEachVariable([&host](auto ref) {
+        if constexpr (std::is_same_v<ValueOf<decltype(ref.value)>, bool>) {
+            CAPTURE(ref.name);
+            CHECK((*ref.value) == (host.*ref.getter)());
+        }
+    });
+}
+
+namespace {
+// Host services whose key mapping answers the mapped keys of `keys` (any
+// other name maps to itself).
+struct MappedKeys : CKrHostAppServicesImpl
+{
+    QMap<QString, QString> keys;
+    CKrString GetSettingsKey(const CKrString& name) const override
+    {
+        return keys.contains(name) ? CKrString(keys.value(name)) : CKrHostAppServicesImpl::GetSettingsKey(name);
+    }
+};
+} // namespace
+
+TEST_CASE("a key mapped to \"NoOp\" in any letter case sends the savers to the plain name" * kKrRunnerOnly)
+{
+    Fixture f;
+    struct Row
+    {
+        const char* name; // a program variable and a kit one
+        const char* key;
+        const char* savedUnder;
+    };
+    const Row rows[] = {
+        {"3DMSENSITIVITY", "NoOp", "3DMSENSITIVITY"}, {"3DMSENSITIVITY", "noop", "3DMSENSITIVITY"},
+        {"3DMSENSITIVITY", "NOOP", "3DMSENSITIVITY"}, {"3DMSENSITIVITY", "elsewhere", "elsewhere"},
+        {"ATTDIA", "nOoP", "ATTDIA"},                 {"ATTDIA", "elsewhere", "elsewhere"},
+    };
+    for (const Row& r : rows) {
+        CAPTURE(r.name);
+        CAPTURE(r.key);
+        const auto host = OdRxObjectImpl<MappedKeys>::createObject();
+        host->keys.insert(QString::fromLatin1(r.name), QString::fromLatin1(r.key));
+        host->SetVariable(OdString(r.name), OdResBuf::newRb(kRtShort, OdInt16(1)));
+        Store store;
+        host->SaveVariables(store.settings.get());
+        CHECK(store.get(r.savedUnder).toInt() == 1);
+        if (QString::fromLatin1(r.savedUnder) != QLatin1String(r.name))
+            CHECK_FALSE(store.get(r.name).isValid());
+        // Loading asks the mapped key first, then the plain name.
+        const auto loaded = OdRxObjectImpl<MappedKeys>::createObject();
+        loaded->keys = host->keys;
+        loaded->LoadVariables(store.settings.get());
+        CHECK(loaded->GetVariable(OdString(r.name))->getInt64() == 1);
+    }
+}

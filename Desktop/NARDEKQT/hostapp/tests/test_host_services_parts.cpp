@@ -257,12 +257,29 @@ struct Modeler : OdModelerGeometryCreator
     }
 };
 
-// Registers a class of that name with a constructor when there is none.
-OdRxClass* classWithConstructor(const char* name, OdRxClass::Constructor ctor)
+// A class of that name with a constructor: the registered one, else one
+// registered for the life of this object.
+class ClassWithConstructor
 {
-    OdRxClass* cls = odrxFindClass(OdString(name));
-    return cls ? cls : newOdRxClass(OdString(name), OdDbUndoController::desc(), ctor);
-}
+public:
+    ClassWithConstructor(const char* name, OdRxClass::Constructor ctor) : m_class(odrxFindClass(OdString(name)))
+    {
+        if (!m_class)
+            m_class = m_own = newOdRxClass(OdString(name), OdDbUndoController::desc(), ctor);
+    }
+    ~ClassWithConstructor()
+    {
+        if (m_own)
+            deleteOdRxClass(m_own);
+    }
+    ClassWithConstructor(const ClassWithConstructor&) = delete;
+    ClassWithConstructor& operator=(const ClassWithConstructor&) = delete;
+    const OdRxClass* operator->() const { return m_class; }
+
+private:
+    OdRxClass* m_class;
+    OdRxClass* m_own = nullptr;
+};
 
 // Which of the two classes made the last controller.
 const char* g_madeBy = nullptr;
@@ -283,11 +300,11 @@ TEST_CASE("the kit's questions: undo controller, bitmap device, modeler, names, 
     SUBCASE("the undo controller by DEBUGMODE bit 19")
     {
         // The database subsystem's classes, when this runner has not got them.
-        const OdRxClass* standard = classWithConstructor("CKrUndoControllerImpl", [] {
+        const ClassWithConstructor standard("CKrUndoControllerImpl", [] {
             g_madeBy = "standard";
             return OdRxObjectPtr(OdRxObjectImpl<Controller>::createObject());
         });
-        const OdRxClass* numbered = classWithConstructor("CXeUndoControllerImpl", [] {
+        const ClassWithConstructor numbered("CXeUndoControllerImpl", [] {
             g_madeBy = "numbered";
             return OdRxObjectPtr(OdRxObjectImpl<Controller>::createObject());
         });

@@ -1,4 +1,6 @@
+#include "KrHostDefaultsExpected.h"
 #include "KrHostTestSupport.h"
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 #include <doctest/doctest.h>
@@ -149,6 +151,131 @@ TEST_CASE("right after construction every host variable holds its default and no
     CHECK(built->patternManager()->applicationService() == built.get());
     REQUIRE(built->newProgressMeter());
     CHECK(built->newProgressMeter() == built->newProgressMeter());
+}
+
+namespace {
+// One row of the written-out defaults.
+struct ExpectedDefault
+{
+    int id;
+    QString name, type, value;
+};
+
+std::vector<ExpectedDefault> expectedDefaults()
+{
+    std::vector<ExpectedDefault> rows;
+    for (const QString& line : QString::fromUtf8(kKrExpectedHostDefaults).split(QLatin1Char('\n'))) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() == 4)
+            rows.push_back({f[0].toInt(), f[1], f[2], f[3]});
+    }
+    return rows;
+}
+
+template <class T>
+const char* typeName()
+{
+    if constexpr (std::is_same_v<T, OdInt16>)
+        return "short";
+    else if constexpr (std::is_same_v<T, OdUInt16>)
+        return "unsigned short";
+    else if constexpr (std::is_same_v<T, OdInt32>)
+        return "long";
+    else if constexpr (std::is_same_v<T, OdUInt32>)
+        return "unsigned long";
+    else if constexpr (std::is_same_v<T, OdInt8>)
+        return "signed char";
+    else if constexpr (std::is_same_v<T, bool>)
+        return "bool";
+    else if constexpr (std::is_same_v<T, double>)
+        return "double";
+    else if constexpr (std::is_same_v<T, OdString>)
+        return "text";
+    else if constexpr (std::is_same_v<T, OdGePoint2d>)
+        return "2D point";
+    else if constexpr (std::is_same_v<T, OdDb::LineWeight>)
+        return "line weight";
+    else
+        return "proxy image";
+}
+
+// The value as the rows write it (not for doubles: isWritten reads those).
+template <class T>
+QString writtenValue(const T& value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    else if constexpr (std::is_same_v<T, double>)
+        return QString::number(value, 'g', 17);
+    else if constexpr (std::is_same_v<T, OdString>)
+        return QLatin1Char('"') + QString(value) + QLatin1Char('"');
+    else if constexpr (std::is_same_v<T, OdGePoint2d>)
+        return QStringLiteral("(%1, %2)").arg(value.x).arg(value.y);
+    else if constexpr (std::is_enum_v<T>)
+        return QString::number(qlonglong(value));
+    else
+        return QString::number(value);
+}
+
+// Whether the value is the one the row writes.
+template <class T>
+bool isWritten(const T& value, const QString& written)
+{
+    if constexpr (std::is_same_v<T, double>) {
+        bool ok = false;
+        return written.toDouble(&ok) == value && ok;
+    } else {
+        return writtenValue(value) == written;
+    }
+}
+
+// Checks every variable of the host against the written-out rows: name,
+// type and default.
+void checkAgainstWrittenDefaults(CKrHostAppServicesImpl& host)
+{
+    // Names met in two spellings: the table keeps these.
+    const QMap<QString, QString> spelledOtherwise{{"QXTEMPLATE", "FCTEMPLATE"},
+                                                   {"QXMULTISEL", "FCMULTISEL"},
+                                                   {"QXVERSION", "FCVERSION"}};
+    const std::vector<ExpectedDefault> rows = expectedDefaults();
+    REQUIRE(rows.size() == 483);
+    for (const ExpectedDefault& row : rows) {
+        CAPTURE(row.name);
+        QString expected = row.value;
+        // The description stands "pathname" for the user's documents folder.
+        if (row.name == QLatin1String("MYDOCUMENTSPREFIX"))
+            expected = QLatin1Char('"') +
+                       QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) +
+                       QLatin1Char('"');
+        const bool found = host.VisitVariable(row.id, [&](auto ref) {
+            using T = ValueOf<decltype(ref.value)>;
+            CHECK(QString::fromLatin1(ref.name) == spelledOtherwise.value(row.name, row.name));
+            CHECK(QString::fromLatin1(typeName<T>()) == row.type);
+            const QString held = writtenValue(*ref.value);
+            CAPTURE(held);
+            CHECK(isWritten(*ref.value, expected));
+            if (ref.sdkCopy)
+                CHECK(isWritten(*ref.sdkCopy, expected));
+        });
+        CHECK(found);
+    }
+}
+} // namespace
+
+TEST_CASE("every host variable starts with the default written out for it, and an empty store keeps it" *
+          kKrRunnerOnly)
+{
+    Fixture f;
+    const auto built = OdRxObjectImpl<CKrHostAppServicesImpl>::createObject();
+    checkAgainstWrittenDefaults(*built);
+    // Loading a store that holds nothing gives the same values.
+    built->ForEachVariable([](auto ref) {
+        using T = ValueOf<decltype(ref.value)>;
+        if constexpr (std::is_same_v<T, bool>)
+            *ref.value = !*ref.value;
+    });
+    built->LoadVariables(nullptr);
+    checkAgainstWrittenDefaults(*built);
 }
 
 TEST_CASE("construction fails whole without a hatch pattern manager class")

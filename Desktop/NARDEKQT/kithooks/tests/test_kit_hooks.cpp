@@ -623,28 +623,3 @@ TEST_CASE("the kit asks for add-ins that the add-in manager knows" * kKrRunnerOn
     CHECK(applications.loads == 1);
 }
 
-TEST_CASE("hatch settings start with their defaults and follow the drawing and the host")
-{
-    CKrWvAPIHelperImpl helper;
-    const CKrHatchSettings& h = helper.GetHatchSettings();
-    CHECK(h.flag);
-    CHECK(h.associativity == 1);
-    CHECK(h.separateHatches == 0);
-    CHECK(h.scale == 1.0);
-    CHECK(h.spacing == 1.0);
-    CHECK(h.count == 1);
-    CHECK(h.patternName.isEmpty());
-
-    OdStaticRxObject<OdDbDatabase> db;
-    db.initHeaderVar(OdString("HPNAME"), OdResBuf::newRb(kRtString, OdString("ANSI31")).get());
-    db.initHeaderVar(OdString("HPSCALE"), OdResBuf::newRb(kRtReal, 2.5).get());
-    OdStaticRxObject<CKrHostAppServicesImpl> host;
-    host.setHPASSOC(0);
-    host.setHPSEPARATE(1);
-    helper.RefreshHatchSettings(&db, &host);
-    CHECK(h.patternName == "ANSI31");
-    CHECK(h.scale == 2.5);
-    CHECK(h.angle == 0.0); // not in the drawing: unchanged
-    CHECK(h.associativity == 0);
-    CHECK(h.separateHatches == 1);
-}

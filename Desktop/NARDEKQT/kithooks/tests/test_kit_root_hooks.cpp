@@ -113,10 +113,20 @@ struct RecordingDraw : OdGiCommonDraw
 };
 
 bool sameTextPoint(const OdGePoint3d& a, const OdGePoint3d& b) { return a.distanceTo(b) < 1e-9; }
+
+// The engine without faces to draw with (a font database of none): each
+// character is its cell's outline.
+struct NoFaces
+{
+    NoFaces() { CKrTextEngine::Instance()->SetFontDatabase(&database); }
+    ~NoFaces() { CKrTextEngine::Instance()->ResetFontDatabase(); }
+    CKrTTFDatabase database;
+};
 } // namespace
 
-TEST_CASE("text is drawn through the conveyor, one glyph box per character, control codes replaced unless raw")
+TEST_CASE("without faces text is drawn through the conveyor, one cell per character, control codes replaced unless raw")
 {
+    NoFaces noFaces;
     CKrDbRootExtensionImpl root;
     CHECK(root.GetTextEngine() == CKrTextEngine::Instance());
     const OdGeVector3d u(2, 0, 0), v(0, 3, 0), extrusion(0, 0, 4);
@@ -176,6 +186,7 @@ TEST_CASE("text is drawn through the conveyor, one glyph box per character, cont
 
 TEST_CASE("text drawn through a draw context takes the style's size and moves the position to its end")
 {
+    NoFaces noFaces;
     CKrDbRootExtensionImpl root;
     OdGiTextStyle style;
     style.setTextSize(2.0);

@@ -91,17 +91,39 @@ TEST_CASE("profile start-up: a profile name is never a path")
     }
 }
 
-TEST_CASE("profile start-up: a damaged profile is kept aside")
+TEST_CASE("profile start-up: a damaged profile is kept aside and what came before the damage stays")
 {
-    Environment env;
-    const QString file = env.userData + QStringLiteral("/Profiles/Default/profile.xml");
-    writeFile(file, "<settings><group name=\"files\"><setting name=\"text_editor\" type=\"QString\" value=\"vi\"/>");
+    const QByteArray before = "<settings><group name=\"files\"><setting name=\"text_editor\" type=\"QString\" value=\"vi\"/>";
+    QByteArray deep = before + "</group>";
+    for (int i = 0; i < 300; ++i)
+        deep += "<group name=\"g\">";
+    struct Case
     {
-        Started s(env);
-        CHECK(QFileInfo::exists(file + QStringLiteral(".damaged")));
-        CHECK(s.manager.GetCurrentProfile()->GetSystemFiles()->GetTextEditor() == "vi"); // read before the damage
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"cut in half", before},
+        {"junk after it", before + "</group></settings>\n\x01junk<<"},
+        {"nested too deep", deep},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        Environment env;
+        const QString file = env.userData + QStringLiteral("/Profiles/Default/profile.xml");
+        writeFile(file, c.bytes);
+        {
+            Started s(env);
+            CHECK(QFileInfo::exists(file + QStringLiteral(".damaged")));
+            CHECK(s.manager.GetCurrentProfile()->GetSystemFiles()->GetTextEditor() == "vi");
+        }
+        // Written again at shut-down, with what was read before the damage.
+        REQUIRE(QFileInfo(file).isFile());
+        QFile::remove(file + QStringLiteral(".damaged"));
+        Started again(env);
+        CHECK_FALSE(QFileInfo::exists(file + QStringLiteral(".damaged")));
+        CHECK(again.manager.GetCurrentProfile()->GetSystemFiles()->GetTextEditor() == "vi");
     }
-    CHECK(QFileInfo(file).isFile()); // written again at shut-down
 }
 
 TEST_CASE("profile manager: reactors")

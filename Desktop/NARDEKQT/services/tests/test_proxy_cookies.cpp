@@ -283,45 +283,73 @@ TEST_CASE("damaged proxy, cookie and policy files are kept aside and logged, and
     }
     SUBCASE("cookies.ini that Qt's reader cannot read, or whose list is cut short")
     {
+        // The jar goes on with what was read before the damage; the damaged
+        // file stays aside and the next save writes a new one.
         CKrCookieJar::RegisterCookieListType();
-        QNetworkCookie cookie("n", "v");
-        cookie.setDomain("a.example");
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addYears(1));
+        QNetworkCookie whole("n", "v"), last("m", "w");
+        for (QNetworkCookie* cookie : {&whole, &last}) {
+            cookie->setDomain("a.example");
+            cookie->setExpirationDate(QDateTime::currentDateTimeUtc().addYears(1));
+        }
         {
             QSettings store(cookieFile + ".cut", QSettings::IniFormat);
-            const QList<QNetworkCookie> one{cookie};
-            store.setValue("cookies", QVariant::fromValue(one));
+            store.setValue("Exceptions/block", QStringList{"x.example"});
+            store.setValue("cookies", QVariant::fromValue(QList<QNetworkCookie>{whole, last}));
         }
-        // The same file with the end of the cookie's text cut off: the list
-        // ends before its one cookie does.
+        // The same file with the end of the last cookie's text cut off: the
+        // list ends before its second cookie does.
         QByteArray cutList = readAll(cookieFile + ".cut");
         const int start = cutList.indexOf("@Variant(");
         const int end = cutList.lastIndexOf(')', cutList.indexOf('\n', start));
         REQUIRE(end > start + 20);
         cutList.remove(end - 6, 6);
 
-        for (const QByteArray& bytes : {"[General]\n" + hugeList, cutList}) {
-            CAPTURE(bytes);
-            writeFile(cookieFile, bytes);
-            CKrCookieJar jar;
-            jar.SetFolder(dir.filePath("data"));
-            jar.SetPolicyFile(policyFile);
-            jar.Load();
-            CHECK(jar.GetAllCookies().isEmpty());
-            CHECK(readAll(cookieFile + ".damaged") == bytes);
-            CHECK(readAll(log).contains((cookieFile + ".damaged").toUtf8()));
-            jar.Save();
-            CHECK(readAll(cookieFile + ".damaged") == bytes);
+        struct Case
+        {
+            QByteArray bytes;
+            QList<QByteArray> cookies; // names of the cookies kept
+        };
+        const Case cases[] = {
+            {"[Exceptions]\nblock=x.example\n[General]\n" + hugeList, {}},
+            {cutList, {"n"}},
+        };
+        for (const Case& c : cases) {
+            CAPTURE(c.bytes);
+            writeFile(cookieFile, c.bytes);
+            {
+                CKrCookieJar jar;
+                jar.SetFolder(dir.filePath("data"));
+                jar.SetPolicyFile(policyFile);
+                jar.Load();
+                QList<QByteArray> names;
+                for (const QNetworkCookie& cookie : jar.GetAllCookies())
+                    names << cookie.name();
+                CHECK(names == c.cookies);
+                CHECK(jar.GetBlocked() == QStringList{"x.example"});
+                CHECK(readAll(cookieFile + ".damaged") == c.bytes);
+                CHECK(readAll(log).contains((cookieFile + ".damaged").toUtf8()));
+                jar.Save();
+                CHECK(readAll(cookieFile + ".damaged") == c.bytes);
+            }
+            // What was kept was saved: a new jar reads it whole.
+            CKrCookieJar again;
+            again.SetFolder(dir.filePath("data"));
+            again.SetPolicyFile(policyFile);
+            again.Load();
+            CHECK(again.GetAllCookies().size() == c.cookies.size());
+            CHECK(again.GetBlocked() == QStringList{"x.example"});
+            QFile::remove(cookieFile + ".damaged");
         }
     }
     SUBCASE("a policy file that Qt's reader cannot read")
     {
+        // The policy read before the damage holds.
         writeFile(policyFile, "[cookies]\nkeepCookiesUntil=KeepUntilExit\n" + hugeList);
         CKrCookieJar jar;
         jar.SetFolder(dir.filePath("data"));
         jar.SetPolicyFile(policyFile);
         jar.Load();
-        CHECK(jar.GetKeepPolicy() == CKrCookieJar::KeepUntilExpire);
+        CHECK(jar.GetKeepPolicy() == CKrCookieJar::KeepUntilExit);
         CHECK(QFile::exists(policyFile + ".damaged"));
     }
 }

@@ -245,8 +245,9 @@ TEST_CASE("object services: devices, clipper, bag filer, modeler and OLE")
         for (const Case& c : {Case{"OdModelerGeometryCreatorABImpl", 1}, Case{"OdSpaModelerCreatorImpl", 2},
                               Case{"OdOtherModelerCreator", 3}}) {
             OdRxClass* cls = odrxFindClass(OdString(c.cls));
-            if (!cls)
-                cls = newOdRxClass(OdString(c.cls), OdRxObject::desc());
+            OdRxClass* own = cls ? nullptr : newOdRxClass(OdString(c.cls), OdRxObject::desc());
+            if (own)
+                cls = own;
             struct Creator : OdRxObject
             {
                 OdRxClass* cls = nullptr;
@@ -256,6 +257,9 @@ TEST_CASE("object services: devices, clipper, bag filer, modeler and OLE")
             static_cast<Creator*>(creator.get())->cls = cls;
             odrxSysRegistry()->putAt(key, creator);
             CHECK(services.GetModelerGeometryCreator() == c.answer);
+            odrxSysRegistry()->remove(key);
+            if (own)
+                deleteOdRxClass(own);
         }
         odrxSysRegistry()->remove(key);
         if (old)

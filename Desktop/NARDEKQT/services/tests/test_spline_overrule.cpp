@@ -132,9 +132,14 @@ TEST_CASE_FIXTURE(SplineFixture, "a closed spline's frame has no closing segment
         CHECK_FALSE((p.points[0] == square()[3] && p.points[1] == square()[0]));
     }
     CHECK(segments == 3);
-    // The curve itself is closed.
-    const auto& curve = recorder.primitives().front().points;
-    CHECK(curve.front() == curve.back());
+    // The curve itself (a NURBS curve) is closed.
+    REQUIRE(!recorder.primitives().empty());
+    const OdGiRecordedPrimitive& curve = recorder.primitives().front();
+    REQUIRE(curve.kind == OdGiRecordedPrimitive::kNurbs);
+    REQUIRE(static_cast<bool>(curve.nurbs));
+    const OdGePoint3d start = curve.nurbs->evalPoint(curve.nurbs->startParam());
+    const OdGePoint3d end = curve.nurbs->evalPoint(curve.nurbs->endParam());
+    CHECK(start.distanceTo(end) < 1e-9);
 }
 
 TEST_CASE_FIXTURE(SplineFixture, "where the frame is not drawn")

@@ -192,6 +192,46 @@ TEST_CASE("a start tells whether the newest earlier session ended under bad")
           QDir::toNativeSeparators(sessions + QStringLiteral("/bad/session_20260103090000_00000000000000cc")));
     make("good", "session_20260104090000_00000000000000dd");
     CHECK(CKrSessionImpl::PreviousBadSession(sessions).isEmpty());
+
+    // A session that still runs (another instance) has not ended: it is
+    // passed over. Once its process is gone, it is the newest bad one.
+    int ready[2];
+    REQUIRE(::pipe(ready) == 0);
+    const pid_t other = ::fork();
+    REQUIRE(other >= 0);
+    if (other == 0) {
+        CKrSessionImpl session;
+        const char byte = session.Start(root.path()) ? 's' : 'n';
+        (void)::write(ready[1], &byte, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    REQUIRE(::read(ready[0], &byte, 1) == 1);
+    ::close(ready[0]);
+    REQUIRE(byte == 's');
+    const QString user = CKrSessionImpl::SessionUserName(QStandardPaths::standardLocations(QStandardPaths::HomeLocation));
+    const QString own = root.filePath(user + QStringLiteral("/sessions"));
+    const QStringList started = QDir(own + QStringLiteral("/bad")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    REQUIRE(started.size() == 1);
+    const QString otherFolder = QDir::toNativeSeparators(own + QStringLiteral("/bad/") + started.first());
+    CHECK(CKrSessionImpl::IsSessionRunning(otherFolder));
+    CHECK(CKrSessionImpl::PreviousBadSession(own).isEmpty());
+    {
+        CKrSession* previous = krSession();
+        CKrSessionImpl second;
+        REQUIRE(second.Start(root.path()));
+        CHECK(CKrSessionImpl::IsSessionRunning(second.GetSessionFolder()));
+        second.End();
+        CHECK_FALSE(CKrSessionImpl::IsSessionRunning(second.GetSessionFolder()));
+        krSetSession(previous);
+    }
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    CHECK_FALSE(CKrSessionImpl::IsSessionRunning(otherFolder));
+    REQUIRE(QDir(own + QStringLiteral("/good")).removeRecursively());
+    CHECK(CKrSessionImpl::PreviousBadSession(own) == otherFolder);
 }
 
 TEST_CASE_FIXTURE(CrashFixture, "crash folder from the registry, the user data folder or a private temporary folder")
@@ -365,6 +405,24 @@ TEST_CASE_FIXTURE(CrashFixture, "crash reporting is not started without a crash 
     CHECK_FALSE(StartCrashHandler(QString(), dir.filePath(QStringLiteral("missing")), {}));
     CHECK_FALSE(IsCrashHandlerInstalled());
     CHECK(GetCrashManager() == nullptr);
+}
+
+TEST_CASE_FIXTURE(CrashFixture, "a crash manager that goes is no longer the one a fatal signal reaches")
+{
+    CKrCrashManager* previousManager = GetCrashManager();
+    {
+        CKrCrashManager manager;
+        REQUIRE(manager.Configure(dir.path(), {}, QString()));
+        SetCrashManager(&manager);
+        CHECK(GetCrashManager() == &manager);
+    }
+    CHECK(GetCrashManager() == nullptr);
+    // Another manager's end leaves the current one in place.
+    CKrCrashManager current;
+    SetCrashManager(&current);
+    { CKrCrashManager other; }
+    CHECK(GetCrashManager() == &current);
+    SetCrashManager(previousManager);
 }
 
 TEST_CASE_FIXTURE(CrashFixture, "early hooks hand a context to the crash manager")

@@ -1,9 +1,14 @@
 #include "KrCustomEvent.h"
 #include "KrEditorReactorImpl.h"
+#include "KrExtensionsImpl.h"
+#include "KrFileData.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrReactorTestSupport.h"
 #include "KrServices.h"
 #include "KrUtils.h"
+#include "OdDbSymbolTables.h"
+#include "OdDxfGroups.h"
+#include "OdStreamBuf.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
@@ -390,4 +395,91 @@ TEST_CASE("the translators of a language come from its messages folder, eleven i
     for (QTranslator* t : translators)
         delete t;
     QLocale::setDefault(oldLocale);
+}
+
+TEST_CASE("a drawing read from a file: the drawing variables of its MEASUREMENT, its name for the kit, its paper limits")
+{
+    // The program's database class, registered for the case unless it is.
+    struct DatabaseClasses
+    {
+        const bool own = odrxFindClass(OdString("CKrDatabaseImpl")) == nullptr;
+        DatabaseClasses()
+        {
+            if (own)
+                KrRegisterDatabaseClasses();
+        }
+        ~DatabaseClasses()
+        {
+            if (own)
+                KrUnregisterDatabaseClasses();
+        }
+    } classes;
+    ReactorOnEditor on;
+    CKrHostAppServicesImpl& host = on.reactor.host;
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+
+    // A drawing file of each measurement, its sheet an A4 paper turned to
+    // landscape with margins of 10 and 5 mm.
+    const auto writeDrawing = [&](OdInt16 measurement, const QString& path) {
+        OdDbDatabasePtr made = host.createDatabase(true, OdDb::MeasurementValue(measurement));
+        OdStreamBufPtr buffer = OdFlatMemStream::createNew(QByteArray());
+        made->writeFile(buffer.get(), OdDb::kDxf, OdDb::kDHL_CURRENT);
+        buffer->seek(0, OdDb::kSeekFromStart);
+        CKrDatabaseImplPtr drawing = CKrDatabaseImpl::createObject();
+        drawing->readFile(buffer.get());
+        OdDbObjectPtr block = drawing->getPaperSpaceId().openObject();
+        REQUIRE(block);
+        OdDbObjectPtr layout = OdDbBlockTableRecord::cast(block.get())->getLayoutId().openObject(OdDb::kForWrite);
+        REQUIRE(layout);
+        OdDbDxfKept& kept = layout->dxfKeptForWrite();
+        for (const auto& [code, text] : {std::pair<int, const char*>{40, "10.0"}, {41, "5.0"}, {42, "10.0"},
+                                         {43, "5.0"}, {44, "210.0"}, {45, "297.0"}, {72, "1"}, {73, "1"}}) {
+            const int at = kept.residue.find(code);
+            if (at >= 0) {
+                kept.residue.replace(at, text);
+            } else {
+                kept.residue.append(code, text);
+                kept.anchors.push_back({OdDbDxfKept::kAtEnd, 0});
+            }
+        }
+        layout.release();
+        block.release();
+        OdStreamBufPtr file = OdFileBuf::open(OdString(path), Oda::kFileWrite, Oda::kCreateAlways);
+        drawing->writeFile(file.get(), OdDb::kDxf, OdDb::kDHL_CURRENT);
+    };
+
+    struct Row
+    {
+        OdInt16 measurement;
+        double nudgeOffset, clExtension, dimRailFirstOffset;
+    };
+    for (const Row& r : {Row{1, 2.5, 2.5, 10.0}, Row{0, 0.1, 0.25, 0.4}}) {
+        CAPTURE(r.measurement);
+        // A new drawing of that measurement has its values already.
+        OdDbDatabasePtr made = host.createDatabase(true, OdDb::MeasurementValue(r.measurement));
+        auto* fresh = dynamic_cast<CKrDatabaseImpl*>(made.get());
+        REQUIRE(fresh);
+        CHECK(fresh->getNUDGEOFFSET() == r.nudgeOffset);
+
+        const QString path = dir.filePath(QStringLiteral("drawing%1.dxf").arg(r.measurement));
+        writeDrawing(r.measurement, path);
+        OdDbDatabasePtr read = host.readFile(OdString(path));
+        auto* drawing = dynamic_cast<CKrDatabaseImpl*>(read.get());
+        REQUIRE(drawing);
+        CHECK(drawing->getNUDGEOFFSET() == r.nudgeOffset);
+        CHECK(drawing->getCLEXTENSION() == r.clExtension);
+        CHECK(drawing->getDIMRAILFIRSTOFFSET() == r.dimRailFirstOffset);
+        CHECK(drawing->getPLIMMIN() == OdGePoint2d(0, 0));
+        CHECK(drawing->getPLIMMAX() == OdGePoint2d(297, 210));
+
+        // The file name, as the kit and its hooks ask for it.
+        const QString elsewhere = dir.filePath(QStringLiteral("drawing.dxf"));
+        REQUIRE(drawing->SetFileData(*CKrFileData::Create(CKrString(elsewhere))));
+        CHECK(static_cast<OdDbDatabase*>(drawing)->getFilename() == elsewhere);
+        CKrDbCoreExtensionImpl core;
+        OdString named;
+        CHECK(core.GetDatabaseFileName(drawing, named));
+        CHECK(named == elsewhere);
+    }
 }

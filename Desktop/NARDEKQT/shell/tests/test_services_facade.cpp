@@ -269,8 +269,14 @@ TEST_CASE("the temporary-folder marker follows the folder and goes with its owne
 {
     QTemporaryDir first, second;
     {
+        // An undo spill file that a killed session left goes.
+        QFile stale(first.filePath(QStringLiteral("aB3xY9.und")));
+        REQUIRE(stale.open(QIODevice::WriteOnly));
+        stale.write("KrSpill1");
+        stale.close();
         CKrSystemServicesImpl services(nullptr);
         services.HoldTemporaryFolder(CKrString(first.path()));
+        CHECK_FALSE(stale.exists());
         CHECK(QDir(first.path()).entryList({"*.tmp"}, QDir::Files).size() == 1);
         services.HoldTemporaryFolder(CKrString(second.path()));
         CHECK(QDir(first.path()).entryList({"*.tmp"}, QDir::Files).isEmpty());

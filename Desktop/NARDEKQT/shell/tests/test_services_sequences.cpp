@@ -125,6 +125,31 @@ TEST_CASE("the start requests the module table in order, through the right loade
         CHECK(run.criticalBoxes().isEmpty()); // a module not asked for is no failure
         CHECK(CKrWvAPILoader::Get().IsInitialized());
         CHECK_FALSE(CKrWvAPILoader::Get().IsEnabled());
+        CHECK(GetWvAPIHelper() == nullptr); // built with the services, never handed out
+        run.stop();
+        CHECK(GetWvAPIHelper() == nullptr);
+    }
+    SUBCASE("with the Wv API switched off")
+    {
+        ServicesKitRun run;
+        REQUIRE_FALSE(run.skipped());
+        run.resources().wvApi = false;
+        run.start();
+        CHECK(CKrWvAPILoader::Get().IsInitialized());
+        CHECK_FALSE(CKrWvAPILoader::Get().IsEnabled());
+        CHECK(GetWvAPIHelper() == nullptr);
+        run.stop();
+        CHECK(GetWvAPIHelper() == nullptr);
+    }
+    SUBCASE("the stop takes the registered helper back")
+    {
+        ServicesKitRun run;
+        REQUIRE_FALSE(run.skipped());
+        run.resources().wvApi = true;
+        run.start();
+        REQUIRE(GetWvAPIHelper() == static_cast<CKrWvAPIHelper*>(&run.services().GetWvAPIHelper()));
+        run.stop();
+        CHECK(GetWvAPIHelper() == nullptr);
     }
 }
 

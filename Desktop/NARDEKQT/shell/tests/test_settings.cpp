@@ -448,17 +448,33 @@ TEST_CASE("settings store: a damaged file is kept aside")
         CHECK(again.Load());
         CHECK(again.GetValue<int>(QStringLiteral("g"), QStringLiteral("k")) == 1);
     }
-    SUBCASE("broken inside: what came before the break is used")
+    SUBCASE("broken inside: what came before the break is used, and is in the file at once")
     {
-        const QByteArray broken = "<settings><group name=\"g\"><setting type=\"int\" name=\"a\" value=\"1\"/>"
-                                  "<setting type=\"int\" name=\"b\" va";
-        writeFile(file, broken);
-        CKrSettingsImpl store(0, file, 0);
-        CHECK_FALSE(store.Load());
-        CHECK(store.GetValue<int>(QStringLiteral("g"), QStringLiteral("a")) == 1);
-        CHECK(readFile(aside) == broken);
-        CHECK(store.Save());
-        CHECK(readFile(file).contains("name=\"a\" value=\"1\""));
+        const QByteArray before = "<settings><group name=\"g\"><setting type=\"int\" name=\"a\" value=\"1\"/>";
+        const QByteArray cases[] = {
+            before + "<setting type=\"int\" name=\"b\" va",             // cut in half
+            before + "</group></settings>\n<junk/>\x01 after the end", // junk after it
+        };
+        for (const QByteArray& broken : cases) {
+            CAPTURE(broken);
+            writeFile(file, broken);
+            CKrSettingsImpl store(0, file, 0);
+            CHECK_FALSE(store.Load());
+            CHECK(store.GetValue<int>(QStringLiteral("g"), QStringLiteral("a")) == 1);
+            CHECK(readFile(aside) == broken);
+            CHECK(readFile(file).contains("name=\"a\" value=\"1\""));
+            // A second load (the profile manager loads the active profile
+            // again) reads what was kept, not an empty store.
+            CHECK(store.Load());
+            CHECK(store.GetValue<int>(QStringLiteral("g"), QStringLiteral("a")) == 1);
+            store.SetIntValue(QStringLiteral("g"), QStringLiteral("c"), 3);
+            CHECK(store.Save());
+            CKrSettingsImpl again(0, file, 0);
+            CHECK(again.Load());
+            CHECK(again.GetValue<int>(QStringLiteral("g"), QStringLiteral("a")) == 1);
+            CHECK(again.GetValue<int>(QStringLiteral("g"), QStringLiteral("c")) == 3);
+            CHECK(readFile(aside) == broken);
+        }
     }
 }
 

@@ -457,6 +457,45 @@ TEST_CASE("TABLEINDICATOR and TableIndicator are two variables; a name without i
     CHECK_THROWS_AS(KrGetSystemVariable(OdString("NOSUCHVARIABLE"), nullptr), OdError);
 }
 
+TEST_CASE("a read by name follows the dictionary: replaced, removed and added entries, also from inside a read" *
+          kKrRunnerOnly)
+{
+    Table t;
+    OdSysVarDictionaryPtr dict = odSysVarDictionary();
+    const auto fixed = [](OdInt16 v) {
+        return OdSysVarInfo::createObject(OdString(), [v](OdDbDatabase*) { return shortRb(v); });
+    };
+    CHECK(KrGetSystemVariable(OdString("osmode"), nullptr)->getInt16() == t.host->getOSMODE());
+
+    const OdSysVarInfoPtr own = dict->getInfo(OdString("OSMODE"));
+    dict->putInfo(OdString("OSMODE"), fixed(11));
+    CHECK(KrGetSystemVariable(OdString("osmode"), nullptr)->getInt16() == 11);
+    CHECK(KrGetSystemVariable(OdString("OSMODE"), nullptr)->getInt16() == 11);
+    dict->remove(OdString("OSMODE"));
+    CHECK_THROWS_AS(KrGetSystemVariable(OdString("OSMODE"), nullptr), OdError);
+    dict->putInfo(OdString("OSMODE"), own);
+
+    // A name unknown at first is found once it is added.
+    CHECK_THROWS_AS(KrGetSystemVariable(OdString("KRLATERVARIABLE"), nullptr), OdError);
+    dict->putInfo(OdString("KRLATERVARIABLE"), fixed(5));
+    CHECK(KrGetSystemVariable(OdString("KRLATERVARIABLE"), nullptr)->getInt16() == 5);
+
+    // A getter that takes its own entry out of the dictionary and reads
+    // others by name, the dictionary changing in between, still ends well.
+    OdSysVarInfoPtr self = OdSysVarInfo::createObject(OdString(), [dict, &fixed](OdDbDatabase*) {
+        dict->remove(OdString("KRSELFREMOVING"));
+        const OdInt16 first = KrGetSystemVariable(OdString("KRLATERVARIABLE"), nullptr)->getInt16();
+        dict->putInfo(OdString("KRLATERVARIABLE"), fixed(6));
+        const OdInt16 second = KrGetSystemVariable(OdString("KRLATERVARIABLE"), nullptr)->getInt16();
+        return shortRb(OdInt16(first * 10 + second));
+    });
+    dict->putInfo(OdString("KRSELFREMOVING"), self);
+    self.release();
+    CHECK(KrGetSystemVariable(OdString("KRSELFREMOVING"), nullptr)->getInt16() == 56);
+    CHECK_THROWS_AS(KrGetSystemVariable(OdString("KRSELFREMOVING"), nullptr), OdError);
+    dict->remove(OdString("KRLATERVARIABLE"));
+}
+
 TEST_CASE("installing: an entry found is taken over, a read-only install clears its setter, a foreign object is replaced")
 {
     OdSmartPtr<OdRxDictionary> dict = OdRxObjectImpl<OdRxDictionary>::createObject();
