@@ -60,7 +60,8 @@ LOWER_LIBRARIES = {
 # stay at the folder's layer (base names without extension).
 UPPER_FILES = {
     "Desktop/NARDEKQT/uimodel": (1, {"KrTempOverrideKey", "KrUIClickRecorder", "KrUIActions", "KrUIActionStates",
-                                     "KrUIMenuBuilder", "KrUIMenuActions", "KrUIMenuServices"}),
+                                     "KrUIMenuBuilder", "KrUIMenuActions", "KrUIMenuServices",
+                                     "KrUIShortcuts", "KrUIDefinitionControls"}),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -74,6 +74,11 @@ public:
         return toWorld.inverse();
     }
 
+    // Lets the manager's trackers see an event (the key releases that reach
+    // a window while a shortcut key's command is submitted). A manager
+    // without trackers has nothing to update.
+    virtual void UpdateTrackers(QEvent* /*event*/) {}
+
     // Decides whether a press or release over the view is taken here.
     using PressHook = std::function<bool(QEvent* event)>;
     virtual void SetPressHook(PressHook hook) = 0;

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QHash>
 #include <QIcon>
+#include <QKeySequence>
 #include <QStringList>
 #include <QUuid>
 #include <doctest/doctest.h>
@@ -112,7 +113,42 @@ public:
             ++menuItemsDeleted;
         delete item;
     }
+    // Toolbar items are counted apart from `calls` too.
+    CKrUIToolbarItem* CreateToolbarItem(int kind, const CKrString& uid) override
+    {
+        ++toolbarItemsMade;
+        return NewKrUIToolbarItem(kind, uid);
+    }
+    CKrUIToolbarItem* CreateRuntimeToolbarItem(int kind) override
+    {
+        ++toolbarItemsMade;
+        return NewKrUIToolbarItem(kind, CKrString(), true);
+    }
+    void DeleteToolbarItem(CKrUIToolbarItem* item) override
+    {
+        if (item)
+            ++toolbarItemsDeleted;
+        delete item;
+    }
+    CKrUIAccelerator* CreateAccelerator(CKrUIItemDefinition* definition, const CKrString& uid) override
+    {
+        calls << QStringLiteral("CreateAccelerator");
+        CKrUIAccelerator* accelerator = NewKrUIAccelerator(uid);
+        accelerator->SetDefinition(definition);
+        return accelerator;
+    }
+    // The manager's search: the groups in order, the first accelerator of
+    // the shortcut's key other than `keep` leaves its collection.
+    CKrUIItem* UnbindShortcut(const QKeySequence& key, CKrUIItem* keep) override
+    {
+        for (CKrUIGroup* group : groups)
+            if (CKrUIAccelerator* lost =
+                    group->GetAccelerators()->DetachByKeySequence(key, dynamic_cast<CKrUIAccelerator*>(keep)))
+                return lost;
+        return nullptr;
+    }
     CKrUIGroup* GetRuntimeGroup() const override { return runtimeGroup; }
+    int GetNoDocumentState() const override { return noDocumentState; }
     bool ImportLegacyMenuFile(CKrUIGroup* group, const CKrString& path) override
     {
         calls << QStringLiteral("ImportLegacyMenuFile ") + path;
@@ -160,6 +196,9 @@ public:
     QStringList calls;
     int menuItemsMade = 0;
     int menuItemsDeleted = 0;
+    int toolbarItemsMade = 0;
+    int toolbarItemsDeleted = 0;
+    int noDocumentState = 0;
     CKrUIGroup* runtimeGroup = nullptr;
     std::vector<CKrUIGroup*> groups;
     std::function<bool(CKrUIGroup*, const CKrString&)> importer;
@@ -226,7 +265,9 @@ class UIModelTestProfiles : public CKrProfileManagerStub
 {
 public:
     CKrProfile* GetActiveProfile() const override { return profile; }
+    CKrSettings* GetCurrentProfileSettings() const override { return settings; }
     CKrProfile* profile = nullptr;
+    CKrSettings* settings = nullptr;
 };
 
 // An open document of the cases: a drawing (or none), an id and a command
@@ -236,11 +277,14 @@ class UIModelDocument : public CKrDocumentStub
 public:
     OdDbDatabasePtr GetDatabase() const override { return database; }
     OdInt16 GetDocumentId() const override { return id; }
+    CKrEditorTracker* GetEditorTrackerObject() const override { return tracker; }
     CKrCommandsHistory* GetCommandsHistory() const override { return &history; }
 
     OdDbDatabasePtr database;
     OdInt16 id = 1;
     mutable CKrCommandsHistory history;
+    // The in-place editor that owns the input, or null.
+    CKrEditorTracker* tracker = nullptr;
 };
 
 // The open documents of the cases, in order, and the active one.
@@ -353,6 +397,7 @@ public:
     CKrHostAppServices* GetHostAppServices() const override { return host; }
     CKrProfileManager& GetProfileManager() override { return profiles; }
     int GetColorTheme() const override { return theme; }
+    void PrintString(const CKrString& text) override { printed << text; }
     int ShowAlert(const CKrString& text, const CKrString& title, unsigned flags) override
     {
         alerts.push_back(Alert{text, title, flags});
@@ -368,6 +413,8 @@ public:
     UIModelTestProfiles profiles;
     int theme = 0;
     std::vector<Alert> alerts;
+    // The lines printed to the command line.
+    QStringList printed;
 };
 
 // The model's world for one case: registered while it lives, then what was
