@@ -14,10 +14,11 @@ ODKIT_DEFINE_MEMBERS(OdDbLoftedSurface, OdDbSurface, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbRevolvedSurface, OdDbSurface, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbFace, OdDbEntity, nullptr)
 
-namespace {
+// Named: the unity build joins this file with others.
+namespace kr_kit_solids {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kEndTol = 1e-6;
+constexpr double kSolidTwoPi = 6.283185307179586;
+constexpr double kSolidEndTol = 1e-6;
 
 #define KR_SOLID_MARKERS(Class, ...)                                    \
     const char* const* Class::dxfClassMarkers() const                   \
@@ -30,9 +31,9 @@ constexpr double kEndTol = 1e-6;
 double endAbove(double start, double end)
 {
     while (end <= start)
-        end += kTwoPi;
-    while (end - start > kTwoPi)
-        end -= kTwoPi;
+        end += kSolidTwoPi;
+    while (end - start > kSolidTwoPi)
+        end -= kSolidTwoPi;
     return end;
 }
 
@@ -93,7 +94,9 @@ bool carriesPath(const OdDbSweepOptions& options)
     return options.align() == OdDbSweepOptions::kTranslatePathToSweepEntity || options.alignStart();
 }
 
-} // namespace
+} // namespace kr_kit_solids
+
+using namespace kr_kit_solids;
 
 // --- curves as edges ----------------------------------------------------------
 
@@ -115,14 +118,14 @@ bool odDbModelerWireOf(const OdDbEntity* entity, OdModelerWire& wire)
             return false;
         const OdGeVector3d normal = circle->normal().normal();
         wire.push_back(OdModelerEdge::arc(circle->center(), normal, odgeArbitraryXAxis(normal), circle->radius(), 0.0,
-                                          kTwoPi));
+                                          kSolidTwoPi));
     } else if (const auto* ellipse = OdDbEllipse::cast(const_cast<OdDbEntity*>(entity))) {
         const double major = ellipse->majorAxis().length();
         if (!(major > 0.0) || !(ellipse->radiusRatio() > 0.0))
             return false;
         const double start = ellipse->startParam();
         double end = ellipse->endParam();
-        end = std::fabs(end - start - kTwoPi) < 1e-12 ? end : endAbove(start, end);
+        end = std::fabs(end - start - kSolidTwoPi) < 1e-12 ? end : endAbove(start, end);
         wire.push_back(OdModelerEdge::ellipse(ellipse->center(), ellipse->normal(), ellipse->majorAxis(), major,
                                               major * ellipse->radiusRatio(), start, end));
     } else if (const auto* pline = OdDbPolyline::cast(const_cast<OdDbEntity*>(entity))) {
@@ -210,10 +213,10 @@ bool odDbModelerWireIsClosed(const OdModelerWire& wire)
 {
     if (wire.isEmpty())
         return false;
-    return wire.front().startPoint().distanceTo(wire.back().endPoint()) <= kEndTol
+    return wire.front().startPoint().distanceTo(wire.back().endPoint()) <= kSolidEndTol
            || (wire.size() == 1 && wire.front().kind != OdModelerEdge::kLine
                && wire.front().nurbs.numControlPoints() == 0
-               && wire.front().endAngle - wire.front().startAngle >= kTwoPi - 1e-12);
+               && wire.front().endAngle - wire.front().startAngle >= kSolidTwoPi - 1e-12);
 }
 
 // --- bodies of entities ---------------------------------------------------------
@@ -389,18 +392,18 @@ OdResult OdDbRegion::createFromCurves(const OdArray<OdRxObjectPtr>& curves, OdAr
         const OdGePoint3d start = chain.front().startPoint();
         OdGePoint3d end = chain.back().endPoint();
         bool grown = true;
-        while (grown && start.distanceTo(end) > kEndTol) {
+        while (grown && start.distanceTo(end) > kSolidEndTol) {
             grown = false;
             for (size_t j = 0; j < open.size() && !grown; ++j) {
                 if (used[j])
                     continue;
                 // The edges in their own sense: the modeler joins them by
                 // their ends whichever way they run.
-                if (open[j].front().startPoint().distanceTo(end) <= kEndTol) {
+                if (open[j].front().startPoint().distanceTo(end) <= kSolidEndTol) {
                     chain.insert(chain.end(), open[j].begin(), open[j].end());
                     end = open[j].back().endPoint();
                     used[j] = grown = true;
-                } else if (open[j].back().endPoint().distanceTo(end) <= kEndTol) {
+                } else if (open[j].back().endPoint().distanceTo(end) <= kSolidEndTol) {
                     for (unsigned k = open[j].size(); k-- > 0;)
                         chain.push_back(open[j][k]);
                     end = open[j].front().startPoint();
@@ -408,7 +411,7 @@ OdResult OdDbRegion::createFromCurves(const OdArray<OdRxObjectPtr>& curves, OdAr
                 }
             }
         }
-        if (start.distanceTo(end) <= kEndTol)
+        if (start.distanceTo(end) <= kSolidEndTol)
             loops.push_back(chain);
     }
     OdResult failure = eInvalidInput;
