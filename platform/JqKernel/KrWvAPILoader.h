@@ -166,35 +166,54 @@ public:
 
     // Solids and surfaces.
     virtual bool LoadModeler() { return false; }
-    virtual OdArray<OdDbObjectId> ExtrudeProfiles(const OdArray<OdDbObjectId>& /*profiles*/) { return {}; } // open
-    virtual OdArray<OdDbObjectId> SweepProfiles(const OdArray<OdDbObjectId>& /*profiles*/,
-                                                const OdDbObjectId& /*path*/)
+    // Each returns new entities outside any database; the caller adds
+    // them. `created` tells whether something was made.
+    virtual OdArray<OdRxObjectPtr> ExtrudeProfiles(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
+                                                   OdArray<OdDbObjectId>& /*ids*/, double& /*height*/,
+                                                   double& /*taperAngle*/, bool& /*surfaces*/, bool& created)
     {
+        created = false;
         return {};
-    } // open
-    virtual OdArray<OdDbObjectId> LoftSections(const OdArray<OdDbObjectId>& /*sections*/) { return {}; } // open
-    virtual OdArray<OdDbObjectId> RevolveProfiles(const OdArray<OdDbObjectId>& /*profiles*/,
-                                                  const OdGePoint3d& /*axisPoint*/, const OdGeVector3d& /*axis*/,
-                                                  double /*angle*/)
-    {
-        return {};
-    } // open
-    virtual OdArray<OdDbObjectId> SliceSolids(OdArray<OdDbObjectId> /*ids*/, const OdDbObjectId& /*surface*/,
-                                              const OdGePlane& /*plane*/, const bool& /*bothSides*/,
-                                              const OdGePoint3d& /*keep*/)
+    }
+    virtual OdArray<OdRxObjectPtr> SweepProfiles(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
+                                                 OdArray<OdDbObjectId>& /*ids*/, OdDbObjectId& /*path*/,
+                                                 double& /*draftAngle*/, double& /*mode*/, bool& /*created*/)
     {
         return {};
     }
-    virtual OdArray<OdDbObjectId> SectionSolids(OdArray<OdDbObjectId> /*ids*/, OdGePlane* /*plane*/) { return {}; }
+    virtual OdDbEntityPtr LoftSections(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
+                                       OdArray<OdDbObjectId>& /*sections*/, OdArray<OdDbObjectId>& /*guidesOrPath*/,
+                                       int& /*fit*/, int& /*normalChoice*/, bool& /*sectionsOnly*/,
+                                       double& /*draftStart*/, double& /*draftEnd*/, double& /*draftStartMag*/,
+                                       double& /*draftEndMag*/, bool& /*surface*/, bool& /*isPath*/, bool& created)
+    {
+        created = false;
+        return OdDbEntityPtr();
+    }
+    virtual OdArray<OdRxObjectPtr> RevolveProfiles(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
+                                                   OdArray<OdDbObjectId>& /*ids*/, OdGePoint3d& /*axisPoint*/,
+                                                   OdGeVector3d& /*axisDir*/, double& /*angle*/, bool& /*surfaces*/)
+    {
+        return {};
+    }
+    virtual OdArray<OdRxObjectPtr> SliceSolids(OdArray<OdDbObjectId> /*ids*/, const OdDbObjectId& /*surface*/,
+                                               const OdGePlane& /*plane*/, const bool& /*bothSides*/,
+                                               const OdGePoint3d& /*keep*/)
+    {
+        return {};
+    }
+    virtual OdArray<OdRxObjectPtr> SectionSolids(OdArray<OdDbObjectId> /*ids*/, OdGePlane* /*plane*/) { return {}; }
     virtual CKrString GenerateUniqueBlockName(OdDbDatabase* /*database*/, const CKrString& /*base*/)
     {
         return CKrString();
     } // open
     virtual bool FlatShot(const OdArray<OdDbObjectId>& /*ids*/) { return false; } // open
-    virtual OdDbObjectId CreateWallSolid(const OdDbObjectId& /*curve*/, double /*width*/, double /*height*/)
+    virtual OdSmartPtr<OdDb3dSolid> CreateWallSolid(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
+                                                    const OdDbObjectId& /*curveId*/, OdDbCurvePtr /*curve*/,
+                                                    double /*height*/, double /*thickness*/, int /*side*/)
     {
-        return OdDbObjectId();
-    } // open
+        return OdSmartPtr<OdDb3dSolid>();
+    }
     virtual OdDbObjectId CurveToPolyline(const OdDbObjectId& /*curve*/) { return OdDbObjectId(); } // open
     virtual bool IsPolylineSmooth(const OdDbObjectId& /*polyline*/) { return false; }              // open
     virtual CKrString GetUnitsScaleText(double /*scale*/) { return CKrString(); }                   // open

@@ -152,6 +152,9 @@ class OdDbCurve : public OdDbEntity
     virtual OdResult getStartPoint(OdGePoint3d& point) const;
     virtual OdResult getEndPoint(OdGePoint3d& point) const;
     virtual OdResult getArea(double& area) const;
+    // Runs the curve the other way (start and end swap); eNotImplemented
+    // for kinds that cannot.
+    virtual OdResult reverseCurve() { return eNotImplemented; }
 };
 
 using OdDbCurvePtr = OdSmartPtr<OdDbCurve>;
@@ -175,6 +178,7 @@ class OdDbLine : public OdDbCurve
     OdResult getEndPoint(OdGePoint3d& point) const override;
     OdResult getArea(double& area) const override;
     OdResult transformBy(const OdGeMatrix3d& matrix) override;
+    OdResult reverseCurve() override;
 
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 

@@ -5,6 +5,7 @@
 #include "KrInputPointManager.h"
 #include "KrKitHookObjects.h"
 #include "KrKitHooksTestServices.h"
+#include "KrKitPlaneDocument.h"
 #include "KrProfileStubs.h"
 #include "KrTestSupport.h"
 #include "OdDbPolylines.h"
@@ -17,38 +18,8 @@
 namespace {
 constexpr double kHatchPi = 3.14159265358979323846;
 
-class PlaneManager : public CKrInputPointManager
-{
-public:
-    bool HandleEvent(QObject*, QEvent*) override { return false; }
-    int GetEventCount(int) const override { return 0; }
-    bool IsInteracting() const override { return false; }
-    bool IsSkipCurrentInputPoint() const override { return false; }
-    void SetSkipCurrentInputPoint(bool) override {}
-    void ResetSkipCurrentInputPoint() override {}
-    void Suspend(bool) override {}
-    bool IsTracking() const override { return false; }
-    int GetTrackedMoveCount() const override { return 0; }
-    OdGePoint3d GetCursorPoint() const override { return {}; }
-    void SetPressHook(PressHook) override {}
-    void GetWorkingPlaneSystem(OdGePoint3d& o, OdGeVector3d& x, OdGeVector3d& y) const override
-    {
-        o = origin;
-        x = xAxis;
-        y = yAxis;
-    }
-    OdGePoint3d origin;
-    OdGeVector3d xAxis{1, 0, 0}, yAxis{0, 1, 0};
-};
-
-class Document : public CKrDocumentStub
-{
-public:
-    OdDbDatabasePtr GetDatabase() const override { return db; }
-    CKrInputPointManager* GetInputPointManager() const override { return const_cast<PlaneManager*>(&plane); }
-    OdDbDatabasePtr db;
-    PlaneManager plane;
-};
+using PlaneManager = CKrTestPlaneManager;
+using Document = CKrTestPlaneDocument;
 
 class SupportFiles : public CKrSystemFilesStub
 {
