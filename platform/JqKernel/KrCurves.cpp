@@ -181,6 +181,116 @@ bool commonPlane(const OdArray<OdRxObjectPtr>& entities, const OdGePlane& workin
     return true;
 }
 
+// One piece of a curve: a line segment or a circular arc, with its sense
+// of travel.
+struct CurvePiece
+{
+    bool arc = false;
+    OdGePoint3d start, end;
+    OdGeCircArc3d circle;
+    bool forward = true; // the arc travelled with its angles
+};
+
+OdGePoint3d arcPoint(const OdGeCircArc3d& arc, double angle)
+{
+    const OdGeVector3d side = arc.normal().crossProduct(arc.refVec());
+    return arc.center() + arc.refVec() * (arc.radius() * std::cos(angle)) + side * (arc.radius() * std::sin(angle));
+}
+
+// The unit tangent in the sense of travel at the angle.
+OdGeVector3d arcTangent(const CurvePiece& piece, double angle)
+{
+    const OdGeCircArc3d& arc = piece.circle;
+    const OdGeVector3d side = arc.normal().crossProduct(arc.refVec());
+    const OdGeVector3d t = (arc.refVec() * (-std::sin(angle)) + side * std::cos(angle)).normal();
+    return piece.forward ? t : -t;
+}
+
+// The pieces of a line, arc, circle or lightweight polyline; false for
+// other curves.
+bool curvePieces(const OdDbCurve* curve, std::vector<CurvePiece>& pieces)
+{
+    auto* c = const_cast<OdDbCurve*>(curve);
+    if (const auto* line = OdDbLine::cast(c)) {
+        pieces.push_back({false, line->startPoint(), line->endPoint(), OdGeCircArc3d(), true});
+        return true;
+    }
+    if (const auto* circle = OdDbCircle::cast(c)) {
+        const OdGeVector3d normal = circle->normal().normal();
+        const bool isArc = OdDbArc::cast(c) != nullptr;
+        double start = 0.0, end = kCurvesTwoPi;
+        if (isArc) {
+            const auto* arc = OdDbArc::cast(c);
+            start = arc->startAngle();
+            end = arc->endAngle();
+            while (end <= start)
+                end += kCurvesTwoPi;
+        }
+        CurvePiece piece;
+        piece.arc = true;
+        piece.circle = OdGeCircArc3d(circle->center(), normal, odgeArbitraryXAxis(normal), circle->radius(), start, end);
+        piece.start = arcPoint(piece.circle, start);
+        piece.end = arcPoint(piece.circle, end);
+        pieces.push_back(piece);
+        return true;
+    }
+    const auto* pline = OdDbPolyline::cast(c);
+    if (!pline)
+        return false;
+    const unsigned n = pline->numVerts();
+    const unsigned count = pline->isClosed() ? n : (n ? n - 1 : 0);
+    for (unsigned i = 0; i < count; ++i) {
+        CurvePiece piece;
+        piece.start = pline->worldPoint(i);
+        piece.end = pline->worldPoint((i + 1) % n);
+        if (pline->segType(i) == OdDbPolyline::kArc) {
+            piece.arc = true;
+            pline->getArcSegAt(i, piece.circle);
+            piece.forward = arcPoint(piece.circle, piece.circle.startAng()).distanceTo(piece.start)
+                            <= arcPoint(piece.circle, piece.circle.endAng()).distanceTo(piece.start);
+        }
+        pieces.push_back(piece);
+    }
+    return true;
+}
+
+// The tangent at the piece's start or end, in its sense of travel; zero
+// for a piece of no length.
+OdGeVector3d pieceTangent(const CurvePiece& piece, bool atEnd)
+{
+    if (!piece.arc)
+        return (piece.end - piece.start).normal();
+    if (!(piece.circle.radius() > 0.0))
+        return OdGeVector3d();
+    const double a = (atEnd == piece.forward) ? piece.circle.endAng() : piece.circle.startAng();
+    return arcTangent(piece, a);
+}
+
+// The point of the piece closest to p and the tangent there.
+OdGePoint3d closestOnPiece(const CurvePiece& piece, const OdGePoint3d& p, OdGeVector3d& tangent)
+{
+    if (!piece.arc) {
+        const OdGeVector3d d = piece.end - piece.start;
+        const double len2 = d.lengthSqrd();
+        const double t = len2 > 0.0 ? std::clamp((p - piece.start).dotProduct(d) / len2, 0.0, 1.0) : 0.0;
+        tangent = d.normal();
+        return piece.start + d * t;
+    }
+    const OdGeCircArc3d& arc = piece.circle;
+    const OdGeVector3d side = arc.normal().crossProduct(arc.refVec());
+    const OdGeVector3d v = p - arc.center();
+    double a = std::atan2(v.dotProduct(side), v.dotProduct(arc.refVec()));
+    while (a < arc.startAng())
+        a += kCurvesTwoPi;
+    if (a > arc.endAng()) {
+        // Outside the arc: the nearer end.
+        const OdGePoint3d s = arcPoint(arc, arc.startAng()), e = arcPoint(arc, arc.endAng());
+        a = s.distanceTo(p) <= e.distanceTo(p) ? arc.startAng() : arc.endAng();
+    }
+    tangent = arcTangent(piece, a);
+    return arcPoint(arc, a);
+}
+
 } // namespace kr_curves_planes
 
 namespace KrCurves {
@@ -243,6 +353,76 @@ bool IsEntityInPlane(const OdGePlane& plane, const OdDbEntity* entity, bool para
             return false;
     }
     return true;
+}
+
+bool isSmooth(const OdDbPolyline* polyline)
+{
+    std::vector<CurvePiece> pieces;
+    if (!polyline || !curvePieces(polyline, pieces))
+        return false;
+    auto same = [](const OdGeVector3d& a, const OdGeVector3d& b) {
+        return !a.isZeroLength() && !b.isZeroLength() && a.isEqualTo(b, 1e-9);
+    };
+    for (size_t k = 0; k + 1 < pieces.size(); ++k)
+        if (!same(pieceTangent(pieces[k], true), pieceTangent(pieces[k + 1], false)))
+            return false;
+    if (polyline->isClosed() && !pieces.empty())
+        return same(pieceTangent(pieces.front(), false), pieceTangent(pieces.back(), true));
+    return true;
+}
+
+bool offsetCurve(const OdDbCurve* curve, double distance, int copies, OdArray<OdRxObjectPtr>& results,
+                 bool /*eraseOriginal*/)
+{
+    if (!curve || !std::isfinite(distance))
+        return false;
+    auto* c = const_cast<OdDbCurve*>(curve);
+    const unsigned before = results.size();
+    for (int k = 1; k <= std::max(1, copies); ++k) {
+        const double d = distance * k;
+        OdDbEntityPtr made;
+        if (const auto* line = OdDbLine::cast(c)) {
+            const OdGeVector3d left = line->normal().crossProduct(line->endPoint() - line->startPoint()).normal();
+            if (left.isZeroLength())
+                break;
+            OdSmartPtr<OdDbLine> copy =
+                OdRxObjectImpl<OdDbLine>::createObject(line->startPoint() + left * d, line->endPoint() + left * d);
+            copy->setNormal(line->normal());
+            made = copy;
+        } else if (const auto* circle = OdDbCircle::cast(c)) {
+            // Counter-clockwise about its normal: its left is its centre.
+            if (!(circle->radius() - d > 0.0))
+                break;
+            made = KrCurvesHelper::CopyEntity(circle);
+            OdDbCircle::cast(made.get())->setRadius(circle->radius() - d);
+        } else if (const auto* pline = OdDbPolyline::cast(c)) {
+            const unsigned n = pline->numVerts();
+            OdArray<OdGePoint3d> points;
+            for (unsigned i = 0; i < n; ++i) {
+                if ((pline->isClosed() || i + 1 < n) && pline->getBulgeAt(i) != 0.0)
+                    return false;
+                OdGePoint2d p;
+                pline->getPointAt(i, p);
+                points.push_back(OdGePoint3d(p.x, p.y, 0.0));
+            }
+            if (points.size() < 2)
+                return false;
+            // In the polyline's own plane coordinates: its normal is Z there.
+            const OdArray<OdGePoint3d> moved =
+                KrCurvesHelper::OffsetStraightRun(points, OdGeVector3d(0, 0, 1), d, pline->isClosed());
+            OdDbPolylinePtr copy = OdRxObjectImpl<OdDbPolyline>::createObject();
+            for (unsigned i = 0; i < moved.size(); ++i)
+                copy->addVertexAt(i, OdGePoint2d(moved[i].x, moved[i].y));
+            copy->setClosed(pline->isClosed());
+            copy->setNormal(pline->normal());
+            copy->setElevation(pline->elevation());
+            made = copy;
+        } else
+            return false;
+        made->setPropertiesFrom(curve);
+        results.push_back(OdRxObjectPtr(made.get()));
+    }
+    return results.size() > before;
 }
 
 bool ConvertToRegions(const OdDbEntity* entity, std::vector<OdDbRegionPtr>& regions, const OdGeVector3d& normal)
@@ -428,6 +608,76 @@ bool IsSelfIntersectingCurve(const OdDbCurve* curve, const OdGeTol& tolerance)
                 return true;
         }
     return false;
+}
+
+double GetOffsetDistanceByObjectType(const OdDbObject* object, double distance)
+{
+    auto* o = const_cast<OdDbObject*>(object);
+    if (OdDbCircle::cast(o) && !OdDbArc::cast(o))
+        return -distance;
+    if (const auto* pline = OdDbPolyline::cast(o)) {
+        if (!pline->isClosed())
+            return distance;
+        // The sign of the area in the polyline's own plane: positive runs
+        // counter-clockwise, its left inside.
+        double twice = 0.0;
+        const unsigned n = pline->numVerts();
+        for (unsigned i = 0; i < n; ++i) {
+            OdGePoint2d a, b;
+            pline->getPointAt(i, a);
+            pline->getPointAt((i + 1) % n, b);
+            twice += a.x * b.y - b.x * a.y;
+        }
+        return twice > 0.0 ? -distance : distance;
+    }
+    return distance;
+}
+
+OdResult GetSignedDistance(const OdGePoint3d& point, const OdDbCurve* curve, const OdGeVector3d& up,
+                           double& distance)
+{
+    std::vector<CurvePiece> pieces;
+    if (!curve || !curvePieces(curve, pieces) || pieces.empty())
+        return eNotApplicable;
+    double best = -1.0;
+    for (const CurvePiece& piece : pieces) {
+        OdGeVector3d tangent;
+        const OdGePoint3d closest = closestOnPiece(piece, point, tangent);
+        const double d = closest.distanceTo(point);
+        if (best >= 0.0 && d >= best)
+            continue;
+        best = d;
+        const double side = tangent.crossProduct(point - closest).dotProduct(up);
+        distance = side < 0.0 ? -d : d;
+    }
+    return eOk;
+}
+
+OdArray<OdGePoint3d> OffsetStraightRun(const OdArray<OdGePoint3d>& points, const OdGeVector3d& normal, double offset,
+                                       bool closed)
+{
+    OdArray<OdGePoint3d> result;
+    const unsigned n = points.size();
+    for (unsigned k = 0; k < n; ++k) {
+        const bool hasBefore = closed || k > 0;
+        const bool hasAfter = closed || k + 1 < n;
+        const OdGeVector3d before = hasBefore ? (points[k] - points[(k + n - 1) % n]).normal() : OdGeVector3d();
+        const OdGeVector3d after = hasAfter ? (points[(k + 1) % n] - points[k]).normal() : OdGeVector3d();
+        const OdGeVector3d leftBefore = normal.crossProduct(before).normal();
+        const OdGeVector3d leftAfter = normal.crossProduct(after).normal();
+        OdGeVector3d shift;
+        if (!hasBefore)
+            shift = leftAfter * offset;
+        else if (!hasAfter)
+            shift = leftBefore * offset;
+        else {
+            const OdGeVector3d mitre = (leftBefore + leftAfter).normal();
+            const double along = mitre.dotProduct(leftAfter);
+            shift = along > 1e-6 ? mitre * (offset / along) : leftAfter * offset;
+        }
+        result.push_back(points[k] + shift);
+    }
+    return result;
 }
 
 OdGeTol GetNormalizedTolerance(const OdDbEntity* entity)

@@ -49,6 +49,21 @@ bool IsEntityInPlane(const OdGePlane& plane, const OdDbEntity* entity, bool para
 // least one region came out.
 bool ConvertToRegions(const OdDbEntity* entity, std::vector<OdDbRegionPtr>& regions, const OdGeVector3d& normal);
 
+// Whether the polyline turns smoothly at every vertex: at each joint (the
+// closing one of a closed polyline included) the segment that ends and the
+// one that starts run the same way. False for a null polyline and for one
+// with a segment of no length.
+bool isSmooth(const OdDbPolyline* polyline);
+
+// Copies of the curve offset to its left (looking along it with its
+// normal up) by the distance, `copies` of them at 1, 2, ... times the
+// distance (at least one), appended to `results`: lines, arcs and circles
+// (concentric; a radius that would vanish ends the copies), lightweight
+// polylines of straight segments (joints mitred). False when the curve is
+// of another kind or no copy could be made.
+bool offsetCurve(const OdDbCurve* curve, double distance, int copies, OdArray<OdRxObjectPtr>& results,
+                 bool eraseOriginal);
+
 } // namespace KrCurves
 
 namespace KrCurvesHelper {
@@ -82,5 +97,23 @@ bool IsSelfIntersectingCurve(const OdDbCurve* curve, const OdGeTol& tolerance);
 OdGeTol GetNormalizedTolerance(const OdDbEntity* entity);
 // The larger of the two tolerances, point and vector apart.
 OdGeTol GetEffectiveTolerance(const OdGeTol& first, const OdGeTol& second);
+
+// The distance offsetCurve takes to move the object's outline outwards by
+// `distance`: closed curves (circles, closed polylines) whose left lies
+// inside take it negated; other objects take it as it is.
+double GetOffsetDistanceByObjectType(const OdDbObject* object, double distance);
+
+// The distance from the point to the curve (lines, arcs, circles and
+// lightweight polylines), positive when the point lies to the curve's left
+// looking along it with `up` as the normal. eOk, or eNotApplicable for
+// other curves.
+OdResult GetSignedDistance(const OdGePoint3d& point, const OdDbCurve* curve, const OdGeVector3d& up,
+                           double& distance);
+
+// The points of a straight run (open, or closed without repeating its
+// first point) offset to its left by `offset` in the plane of the normal,
+// joints mitred.
+OdArray<OdGePoint3d> OffsetStraightRun(const OdArray<OdGePoint3d>& points, const OdGeVector3d& normal, double offset,
+                                       bool closed);
 
 } // namespace KrCurvesHelper

@@ -1,4 +1,5 @@
 #include "KrSolids.h"
+#include "KrCurves.h"
 #include "OdDbPolylines.h"
 #include "OdRxServiceDictionary.h"
 #include <cmath>
@@ -126,32 +127,6 @@ void wallOffsets(double thickness, int side, double& first, double& second)
     }
 }
 
-// The points of a straight run offset to its left by `offset`, the
-// joints mitred.
-OdArray<OdGePoint3d> offsetRun(const OdArray<OdGePoint3d>& points, const OdGeVector3d& normal, double offset)
-{
-    OdArray<OdGePoint3d> result;
-    const unsigned n = points.size();
-    for (unsigned k = 0; k < n; ++k) {
-        const OdGeVector3d before = k > 0 ? (points[k] - points[k - 1]).normal() : OdGeVector3d();
-        const OdGeVector3d after = k + 1 < n ? (points[k + 1] - points[k]).normal() : OdGeVector3d();
-        const OdGeVector3d leftBefore = normal.crossProduct(before).normal();
-        const OdGeVector3d leftAfter = normal.crossProduct(after).normal();
-        OdGeVector3d shift;
-        if (k == 0)
-            shift = leftAfter * offset;
-        else if (k + 1 == n)
-            shift = leftBefore * offset;
-        else {
-            OdGeVector3d mitre = leftBefore + leftAfter;
-            const double along = mitre.normal().dotProduct(leftAfter);
-            shift = along > 1e-6 ? mitre.normal() * (offset / along) : leftAfter * offset;
-        }
-        result.push_back(points[k] + shift);
-    }
-    return result;
-}
-
 void appendLines(OdModelerWire& wire, const OdArray<OdGePoint3d>& points)
 {
     for (unsigned i = 0; i + 1 < points.size(); ++i)
@@ -202,8 +177,8 @@ bool wallOutline(const OdDbCurve* curve, const OdGeVector3d& normal, double firs
         return false;
     if (run.size() < 2)
         return false;
-    const OdArray<OdGePoint3d> a = offsetRun(run, normal, first);
-    OdArray<OdGePoint3d> b = offsetRun(run, normal, second);
+    const OdArray<OdGePoint3d> a = KrCurvesHelper::OffsetStraightRun(run, normal, first, false);
+    const OdArray<OdGePoint3d> b = KrCurvesHelper::OffsetStraightRun(run, normal, second, false);
     OdArray<OdGePoint3d> loop = a;
     for (unsigned i = b.size(); i-- > 0;)
         loop.push_back(b[i]);

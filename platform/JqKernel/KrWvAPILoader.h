@@ -214,23 +214,30 @@ public:
     {
         return OdSmartPtr<OdDb3dSolid>();
     }
-    virtual OdDbObjectId CurveToPolyline(const OdDbObjectId& /*curve*/) { return OdDbObjectId(); } // open
-    virtual bool IsPolylineSmooth(const OdDbObjectId& /*polyline*/) { return false; }              // open
+    virtual bool CurveToPolyline(const OdDbCurve* /*curve*/, OdRxObjectPtr& /*polyline*/, bool /*reuse*/)
+    {
+        return false;
+    }
+    virtual bool IsPolylineSmooth(OdRxObjectPtr /*polyline*/) { return false; }
     virtual CKrString GetUnitsScaleText(double /*scale*/) { return CKrString(); }                   // open
     virtual bool IsDynBlockSupportEnabled() const { return false; }
     virtual void UpdateActiveDocumentTabs() {}
     // Plain storage for the module.
     virtual OdUInt8 SetStoredFlagA(const OdUInt8& value) { return value; }
     virtual OdUInt8 GetStoredFlagA() const { return 0; }
-    virtual double OffsetDistanceForObject(const OdDbObjectId& /*object*/) { return 0.0; } // open
-    virtual OdArray<OdDbObjectId> OffsetCurveCopies(const OdDbObjectId& /*curve*/, double /*distance*/)
+    virtual double OffsetDistanceForObject(const OdDbObject* /*object*/, double distance) { return distance; }
+    // An OdResult: 0 when the copies were made.
+    virtual int OffsetCurveCopies(OdRxObjectPtr /*curve*/, double /*distance*/, int /*copies*/,
+                                  OdArray<OdRxObjectPtr>& copies)
     {
-        return {};
-    } // open
-    virtual double SignedDistanceToCurve(const OdDbObjectId& /*curve*/, const OdGePoint3d& /*point*/)
+        copies.clear();
+        return 0;
+    }
+    virtual int SignedDistanceToCurve(OdGePoint3d /*point*/, const OdDbCurve* /*curve*/, OdGeVector3d /*up*/,
+                                      double& /*distance*/)
     {
-        return 0.0;
-    } // open
+        return eNotApplicable;
+    }
     virtual void UpdateMainWindowTitle(const bool& /*online*/) {}
     virtual bool ReadProtectedFile(const CKrString& /*path*/, QByteArray& /*content*/) { return false; }
     virtual bool SetPaletteAutoHide(QWidget* /*widget*/, bool /*autoHide*/) { return false; }

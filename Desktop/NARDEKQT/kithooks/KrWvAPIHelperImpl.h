@@ -103,6 +103,20 @@ public:
                                        const bool& bothSides, const OdGePoint3d& keep) override;
     OdArray<OdRxObjectPtr> SectionSolids(OdArray<OdDbObjectId> ids, OdGePlane* plane) override;
 
+    // Curve operations of the kernel's curve library.
+    bool CurveToPolyline(const OdDbCurve* curve, OdRxObjectPtr& polyline, bool reuse) override;
+    bool IsPolylineSmooth(OdRxObjectPtr polyline) override;
+    double OffsetDistanceForObject(const OdDbObject* object, double distance) override;
+    int OffsetCurveCopies(OdRxObjectPtr curve, double distance, int copies, OdArray<OdRxObjectPtr>& made) override;
+    int SignedDistanceToCurve(OdGePoint3d point, const OdDbCurve* curve, OdGeVector3d up, double& distance) override;
+
+    // Shapes of the drawing's shape files and names of block references.
+    bool FindShapeByName(CKrString name, OdDbDatabasePtr database, OdDbObjectId& style, OdInt16& number) override;
+    bool GetShapeNames(OdDbDatabasePtr database, QStringList& names) override;
+    bool IsShapeFile(const CKrString& fileName) override;
+    CKrString GetBlockReferenceName(const OdDbObjectId& reference) override;
+    bool IsDynBlockSupportEnabled() const override;
+
     // The profiles of the objects, closed and open, in their order:
     // regions, 3D faces (as regions) and planar curves that do not cross
     // themselves; a polyline whose last vertex repeats its first is closed.

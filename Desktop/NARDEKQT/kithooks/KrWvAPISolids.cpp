@@ -157,44 +157,6 @@ void convertOldStylePolylines(OdDbEntityPtrArray& entities)
     }
 }
 
-// The unit tangent of the polyline's segment at its end or start, in the
-// sense the polyline runs; zero for a segment of no length.
-OdGeVector3d segmentTangentAt(const OdDbPolyline* polyline, unsigned segment, bool atEnd)
-{
-    OdGeVector3d tangent;
-    switch (polyline->segType(segment)) {
-    case OdDbPolyline::kLine: {
-        OdGeLineSeg3d line;
-        polyline->getLineSegAt(segment, line);
-        tangent = line.endPoint() - line.startPoint();
-        break;
-    }
-    case OdDbPolyline::kArc: {
-        OdGeCircArc3d arc;
-        polyline->getArcSegAt(segment, arc);
-        const OdGePoint3d from = polyline->worldPoint(segment);
-        const OdGeVector3d side = arc.normal().crossProduct(arc.refVec());
-        auto pointAt = [&](double a) {
-            return arc.center() + arc.refVec() * (arc.radius() * std::cos(a)) + side * (arc.radius() * std::sin(a));
-        };
-        // The polyline runs along the arc with its angles or against them.
-        const bool forward = pointAt(arc.startAng()).distanceTo(from) <= pointAt(arc.endAng()).distanceTo(from);
-        const double a = (atEnd == forward) ? arc.endAng() : arc.startAng();
-        tangent = arc.refVec() * (-std::sin(a)) + side * std::cos(a);
-        if (!forward)
-            tangent = -tangent;
-        break;
-    }
-    default: break;
-    }
-    return tangent.normal();
-}
-
-bool sameTangent(const OdGeVector3d& a, const OdGeVector3d& b)
-{
-    return !a.isZeroLength() && !b.isZeroLength() && a.isEqualTo(b, 1e-9);
-}
-
 // A plain solid holding a copy of the solid's body (null when it has
 // none).
 OdDb3dSolidPtr workCopy(const OdDb3dSolid* solid)
@@ -483,14 +445,41 @@ OdArray<OdRxObjectPtr> CKrWvAPIHelperImpl::SweepProfiles(CKrDocument* /*document
 
 bool CKrWvAPIHelperImpl::IsTangentContinuousPath(const OdDbPolyline* polyline)
 {
-    const unsigned n = polyline->numVerts();
-    const unsigned segments = polyline->isClosed() ? n : (n ? n - 1 : 0);
-    for (unsigned k = 0; k + 1 < segments; ++k)
-        if (!sameTangent(segmentTangentAt(polyline, k, true), segmentTangentAt(polyline, k + 1, false)))
-            return false;
-    if (polyline->isClosed() && segments > 0)
-        return sameTangent(segmentTangentAt(polyline, 0, false), segmentTangentAt(polyline, segments - 1, true));
-    return true;
+    return KrCurves::isSmooth(polyline);
+}
+
+bool CKrWvAPIHelperImpl::CurveToPolyline(const OdDbCurve* curve, OdRxObjectPtr& polyline, bool reuse)
+{
+    // The answer is all that comes back: the caller's pointer stays.
+    OdDbPolylinePtr local(OdDbPolyline::cast(polyline.get()));
+    return KrCurvesHelper::ConvertToDbPolyline(curve, local, reuse);
+}
+
+bool CKrWvAPIHelperImpl::IsPolylineSmooth(OdRxObjectPtr polyline)
+{
+    return KrCurves::isSmooth(OdDbPolyline::cast(polyline.get()));
+}
+
+double CKrWvAPIHelperImpl::OffsetDistanceForObject(const OdDbObject* object, double distance)
+{
+    return KrCurvesHelper::GetOffsetDistanceByObjectType(object, distance);
+}
+
+int CKrWvAPIHelperImpl::OffsetCurveCopies(OdRxObjectPtr curve, double distance, int copies,
+                                          OdArray<OdRxObjectPtr>& made)
+{
+    while (!made.isEmpty())
+        made.removeAt(made.size() - 1);
+    const auto* asCurve = OdDbCurve::cast(curve.get());
+    if (!asCurve)
+        return eOk;
+    return KrCurves::offsetCurve(asCurve, distance, copies, made, false) ? eOk : eNotImplemented;
+}
+
+int CKrWvAPIHelperImpl::SignedDistanceToCurve(OdGePoint3d point, const OdDbCurve* curve, OdGeVector3d up,
+                                              double& distance)
+{
+    return KrCurvesHelper::GetSignedDistance(point, curve, up, distance);
 }
 
 OdDbLoftOptions CKrWvAPIHelperImpl::LoftOptions(int fit, int normalChoice, double draftStart, double draftEnd,

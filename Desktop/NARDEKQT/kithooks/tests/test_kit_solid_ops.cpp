@@ -11,6 +11,7 @@
 #include "OdDbPolylines.h"
 #include "OdError.h"
 #include "OdRxDynamicLinker.h"
+#include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
 #include <doctest/doctest.h>
@@ -609,4 +610,155 @@ TEST_CASE("slicing and sections of the box")
     ids = {gone, box};
     CHECK(d.helper.SliceSolids(ids, OdDbObjectId(), plane, true, {0, 0, 4}).size() == 1);
     CHECK(closeTo(volumeOf(box), 600));
+}
+
+namespace kit_solid_ops {
+
+// A compiled file of shapes (each drawn as one end byte after its name).
+QByteArray shapeFileBytes(std::initializer_list<std::pair<OdUInt16, const char*>> shapes)
+{
+    QByteArray data("TEST shapes 1.0\r\n\x1a");
+    auto put16 = [&](int v) {
+        data.append(char(v & 0xFF));
+        data.append(char((v >> 8) & 0xFF));
+    };
+    put16(shapes.begin()->first);
+    put16((shapes.end() - 1)->first);
+    put16(int(shapes.size()));
+    for (const auto& s : shapes) {
+        put16(s.first);
+        put16(int(strlen(s.second)) + 2);
+    }
+    for (const auto& s : shapes) {
+        data.append(s.second);
+        data.append(QByteArray(2, '\0'));
+    }
+    return data;
+}
+
+} // namespace kit_solid_ops
+
+TEST_CASE("shapes of the drawing's shape files and names of block references")
+{
+    Drawing d;
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(d.dir.filePath(QString::fromLatin1(name)));
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString first = write("first.shx", shapeFileBytes({{1, "BOX"}, {2, "STAR"}}));
+    const QString second = write("second.shx", shapeFileBytes({{7, "star"}}));
+    CHECK(d.helper.IsShapeFile(first));
+    CHECK_FALSE(d.helper.IsShapeFile(d.dir.filePath(QStringLiteral("missing.shx"))));
+
+    QStringList names{QStringLiteral("old entry")};
+    CHECK(d.helper.GetShapeNames(d.db, names));
+    CHECK(names.isEmpty());
+    CHECK_FALSE(d.helper.GetShapeNames(OdDbDatabasePtr(), names));
+
+    auto addStyle = [&](const char* name, const QString& file) {
+        OdDbObjectPtr table = d.db->getTextStyleTableId().openObject(OdDb::kForWrite);
+        OdSmartPtr<OdDbTextStyleTableRecord> style = OdRxObjectImpl<OdDbTextStyleTableRecord>::createObject();
+        style->setName(OdString(name));
+        style->setIsShapeFile(true);
+        style->setFileName(OdString(file));
+        return OdDbSymbolTable::cast(table.get())->add(style.get());
+    };
+    const OdDbObjectId styleA = addStyle("SHAPES_A", first);
+    const OdDbObjectId styleB = addStyle("SHAPES_B", second);
+    names = QStringList{QStringLiteral("old entry")};
+    CHECK(d.helper.GetShapeNames(d.db, names));
+    CHECK(names == QStringList({QStringLiteral("BOX"), QStringLiteral("STAR"), QStringLiteral("star")}));
+
+    OdDbObjectId style = styleB;
+    OdInt16 number = 99;
+    CHECK(d.helper.FindShapeByName(QStringLiteral("Star"), d.db, style, number));
+    CHECK(style == styleA);
+    CHECK(number == 2);
+    CHECK_FALSE(d.helper.FindShapeByName(QStringLiteral("CIRCLE"), d.db, style, number));
+    CHECK(style.isNull());
+    CHECK(number == 0);
+
+    // Block references answer their block's name; other objects nothing.
+    OdDbObjectPtr blocks = d.db->getBlockTableId().openObject(OdDb::kForWrite);
+    OdSmartPtr<OdDbBlockTableRecord> block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+    block->setName(OdString("DOOR"));
+    OdDbSymbolTable::cast(blocks.get())->add(block.get());
+    blocks.release();
+    OdSmartPtr<OdDbBlockReference> reference = OdRxObjectImpl<OdDbBlockReference>::createObject();
+    reference->setBlockName(OdString("DOOR"));
+    const OdDbObjectId referenceId = d.add(reference);
+    CHECK(d.helper.GetBlockReferenceName(referenceId) == QStringLiteral("DOOR"));
+    CHECK(d.helper.GetBlockReferenceName(d.line({0, 0, 0}, {1, 0, 0})).isEmpty());
+    CHECK(d.helper.GetBlockReferenceName(OdDbObjectId()).isEmpty());
+    CHECK_FALSE(d.helper.IsDynBlockSupportEnabled());
+}
+
+TEST_CASE("curve operations: offsets, signed distances, smoothness and conversion")
+{
+    Drawing d;
+    CKrWvAPIHelperImpl& helper = d.helper;
+    OdArray<OdRxObjectPtr> made{OdRxObjectPtr(OdRxObjectImpl<OdDbLine>::createObject())};
+    CHECK(helper.OffsetCurveCopies(OdRxObjectPtr(), 1.0, 1, made) == 0);
+    CHECK(made.isEmpty());
+    made.push_back(OdRxObjectPtr(OdRxObjectImpl<OdDbLine>::createObject()));
+    CHECK(helper.OffsetCurveCopies(OdRxObjectPtr(OdRxObjectImpl<OdDbText>::createObject()), 1.0, 1, made) == 0);
+    CHECK(made.isEmpty());
+
+    // A line to its left, twice.
+    OdSmartPtr<OdDbLine> line = OdRxObjectImpl<OdDbLine>::createObject(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0));
+    CHECK(helper.OffsetCurveCopies(OdRxObjectPtr(line.get()), 2.0, 2, made) == 0);
+    REQUIRE(made.size() == 2);
+    CHECK(OdDbLine::cast(made[1].get())->startPoint() == OdGePoint3d(0, 4, 0));
+    // A square, counter-clockwise: outwards is to its right.
+    OdDbPolylinePtr square = OdRxObjectImpl<OdDbPolyline>::createObject();
+    for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(4, 0), OdGePoint2d(4, 4), OdGePoint2d(0, 4)})
+        square->addVertexAt(square->numVerts(), p);
+    square->setClosed(true);
+    const double outwards = helper.OffsetDistanceForObject(square.get(), 1.0);
+    CHECK(outwards == -1.0);
+    CHECK(helper.OffsetCurveCopies(OdRxObjectPtr(square.get()), outwards, 1, made) == 0);
+    REQUIRE(made.size() == 1);
+    double area = 0;
+    REQUIRE(OdDbPolyline::cast(made[0].get())->getArea(area) == eOk);
+    CHECK(closeTo(area, 36));
+    // A circle's outside is to its right too; a bulged polyline is not
+    // offset here.
+    OdSmartPtr<OdDbCircle> circle = OdRxObjectImpl<OdDbCircle>::createObject();
+    circle->setRadius(5);
+    CHECK(helper.OffsetDistanceForObject(circle.get(), 1.0) == -1.0);
+    CHECK(helper.OffsetCurveCopies(OdRxObjectPtr(circle.get()), 1.0, 1, made) == 0);
+    CHECK(OdDbCircle::cast(made[0].get())->radius() == 4.0);
+    OdDbPolylinePtr bulged = OdRxObjectImpl<OdDbPolyline>::createObject();
+    bulged->addVertexAt(0, {0, 0}, 1.0);
+    bulged->addVertexAt(1, {4, 0});
+    CHECK(helper.OffsetCurveCopies(OdRxObjectPtr(bulged.get()), 1.0, 1, made) == eNotImplemented);
+
+    struct Distance
+    {
+        const OdDbCurve* curve;
+        OdGePoint3d point;
+        double expected;
+    };
+    for (const Distance& c : {Distance{line.get(), {5, 3, 0}, 3}, Distance{line.get(), {5, -2, 0}, -2},
+                              Distance{line.get(), {13, 4, 0}, 5}, Distance{circle.get(), {1, 0, 0}, 4},
+                              Distance{circle.get(), {0, 7, 0}, -2}, Distance{square.get(), {2, 1, 0}, 1}}) {
+        double distance = 0;
+        CHECK(helper.SignedDistanceToCurve(c.point, c.curve, {0, 0, 1}, distance) == eOk);
+        CHECK(distance == doctest::Approx(c.expected));
+    }
+    double distance = 0;
+    CHECK(helper.SignedDistanceToCurve({0, 0, 0}, nullptr, {0, 0, 1}, distance) != eOk);
+
+    CHECK_FALSE(helper.IsPolylineSmooth(OdRxObjectPtr(square.get())));
+    CHECK_FALSE(helper.IsPolylineSmooth(OdRxObjectPtr(line.get())));
+
+    // The conversion answers; the caller's pointer stays as it was.
+    const OdDbObjectId old = d.oldPolyline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}});
+    const OdDbObjectPtr oldObject = old.openObject();
+    OdRxObjectPtr given;
+    CHECK(helper.CurveToPolyline(OdDbCurve::cast(oldObject.get()), given, false));
+    CHECK_FALSE(given);
+    CHECK_FALSE(helper.CurveToPolyline(line.get(), given, false));
 }
