@@ -293,7 +293,8 @@ OdModelerGeometryPtr OdDbModelerEntity::bodyFromText(const std::string& text)
 void OdDbModelerEntity::dxfInFields(OdDbDxfInFiler* filer)
 {
     // The kit's own classes read the text of this kit's modeler; data of
-    // other modelers is kept by OdDbKeptSolid.
+    // other modelers is kept by the kept solids, regions and surfaces
+    // (OdDbKeptSolid, OdDbKeptModeler.h).
     OdDxfGroupList groups;
     bool inModeler = false;
     while (filer->nextItem()) {

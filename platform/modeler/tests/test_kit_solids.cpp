@@ -374,4 +374,36 @@ TEST_CASE("bodies are stored in DXF and read back")
     }
 }
 
+TEST_CASE("regions and surfaces are read back as regions and surfaces")
+{
+    loadModeler();
+    Drawing d;
+    OdArray<OdRxObjectPtr> regions;
+    REQUIRE(OdDbRegion::createFromCurves(OdArray<OdRxObjectPtr>{OdRxObjectPtr(rectangle(0, 0, 4, 5).get())}, regions)
+            == eOk);
+    d.add(OdDbEntity::cast(regions[0].get()));
+    OdDbExtrudedSurfacePtr surface = OdRxObjectImpl<OdDbExtrudedSurface>::createObject();
+    REQUIRE(surface->createExtrudedSurface(line({0, 0, 0}, {10, 0, 0}).get(), {0, 0, 5}, OdDbSweepOptions()) == eOk);
+    d.add(surface.get());
+
+    OdDbDatabasePtr back = d.saveAndRead(d.db.get(), "kinds.dxf");
+    CHECK_FALSE(first<OdDb3dSolid>(back.get()));
+    const OdDbRegionPtr region = first<OdDbRegion>(back.get());
+    REQUIRE(region);
+    CHECK(region->dxfName() == "REGION");
+    double area = 0;
+    REQUIRE(region->getArea(area) == eOk);
+    CHECK(area == doctest::Approx(20).epsilon(1e-4));
+    const OdDbSurfacePtr surfaceBack = first<OdDbSurface>(back.get());
+    REQUIRE(surfaceBack);
+    CHECK(surfaceBack->dxfName() == "EXTRUDEDSURFACE");
+    REQUIRE(surfaceBack->getArea(area) == eOk);
+    CHECK(area == doctest::Approx(50).epsilon(1e-4));
+    // Written again, each keeps its kind.
+    OdDbDatabasePtr again = d.saveAndRead(back.get(), "kinds-again.dxf");
+    CHECK(first<OdDbRegion>(again.get()));
+    CHECK(first<OdDbSurface>(again.get()));
+    CHECK(d.bytes("kinds-again.dxf").contains("EXTRUDEDSURFACE"));
+}
+
 } // namespace kit_solid_cases
