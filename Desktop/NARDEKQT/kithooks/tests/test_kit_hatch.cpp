@@ -2,7 +2,6 @@
 // loops from objects and the assembly with its density check.
 #include "KrDocumentStub.h"
 #include "KrHostAppServicesImpl.h"
-#include "KrInputPointManager.h"
 #include "KrKitHookObjects.h"
 #include "KrKitHooksTestServices.h"
 #include "KrKitPlaneDocument.h"
