@@ -166,52 +166,78 @@ public:
 
     // Solids and surfaces.
     virtual bool LoadModeler() { return false; }
-    virtual OdArray<OdDbObjectId> ExtrudeProfiles(const OdArray<OdDbObjectId>& /*profiles*/) { return {}; } // open
-    virtual OdArray<OdDbObjectId> SweepProfiles(const OdArray<OdDbObjectId>& /*profiles*/,
-                                                const OdDbObjectId& /*path*/)
+    // Each returns new entities outside any database; the caller adds
+    // them. `created` tells whether something was made.
+    virtual OdArray<OdRxObjectPtr> ExtrudeProfiles(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
+                                                   OdArray<OdDbObjectId>& /*ids*/, double& /*height*/,
+                                                   double& /*taperAngle*/, bool& /*surfaces*/, bool& created)
     {
+        created = false;
         return {};
-    } // open
-    virtual OdArray<OdDbObjectId> LoftSections(const OdArray<OdDbObjectId>& /*sections*/) { return {}; } // open
-    virtual OdArray<OdDbObjectId> RevolveProfiles(const OdArray<OdDbObjectId>& /*profiles*/,
-                                                  const OdGePoint3d& /*axisPoint*/, const OdGeVector3d& /*axis*/,
-                                                  double /*angle*/)
-    {
-        return {};
-    } // open
-    virtual OdArray<OdDbObjectId> SliceSolids(OdArray<OdDbObjectId> /*ids*/, const OdDbObjectId& /*surface*/,
-                                              const OdGePlane& /*plane*/, const bool& /*bothSides*/,
-                                              const OdGePoint3d& /*keep*/)
+    }
+    virtual OdArray<OdRxObjectPtr> SweepProfiles(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
+                                                 OdArray<OdDbObjectId>& /*ids*/, OdDbObjectId& /*path*/,
+                                                 double& /*draftAngle*/, double& /*mode*/, bool& /*created*/)
     {
         return {};
     }
-    virtual OdArray<OdDbObjectId> SectionSolids(OdArray<OdDbObjectId> /*ids*/, OdGePlane* /*plane*/) { return {}; }
+    virtual OdDbEntityPtr LoftSections(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
+                                       OdArray<OdDbObjectId>& /*sections*/, OdArray<OdDbObjectId>& /*guidesOrPath*/,
+                                       int& /*fit*/, int& /*normalChoice*/, bool& /*sectionsOnly*/,
+                                       double& /*draftStart*/, double& /*draftEnd*/, double& /*draftStartMag*/,
+                                       double& /*draftEndMag*/, bool& /*surface*/, bool& /*isPath*/, bool& created)
+    {
+        created = false;
+        return OdDbEntityPtr();
+    }
+    virtual OdArray<OdRxObjectPtr> RevolveProfiles(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
+                                                   OdArray<OdDbObjectId>& /*ids*/, OdGePoint3d& /*axisPoint*/,
+                                                   OdGeVector3d& /*axisDir*/, double& /*angle*/, bool& /*surfaces*/)
+    {
+        return {};
+    }
+    virtual OdArray<OdRxObjectPtr> SliceSolids(OdArray<OdDbObjectId> /*ids*/, const OdDbObjectId& /*surface*/,
+                                               const OdGePlane& /*plane*/, const bool& /*bothSides*/,
+                                               const OdGePoint3d& /*keep*/)
+    {
+        return {};
+    }
+    virtual OdArray<OdRxObjectPtr> SectionSolids(OdArray<OdDbObjectId> /*ids*/, OdGePlane* /*plane*/) { return {}; }
     virtual CKrString GenerateUniqueBlockName(OdDbDatabase* /*database*/, const CKrString& /*base*/)
     {
         return CKrString();
     } // open
     virtual bool FlatShot(const OdArray<OdDbObjectId>& /*ids*/) { return false; } // open
-    virtual OdDbObjectId CreateWallSolid(const OdDbObjectId& /*curve*/, double /*width*/, double /*height*/)
+    virtual OdSmartPtr<OdDb3dSolid> CreateWallSolid(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
+                                                    const OdDbObjectId& /*curveId*/, OdDbCurvePtr /*curve*/,
+                                                    double /*height*/, double /*thickness*/, int /*side*/)
     {
-        return OdDbObjectId();
-    } // open
-    virtual OdDbObjectId CurveToPolyline(const OdDbObjectId& /*curve*/) { return OdDbObjectId(); } // open
-    virtual bool IsPolylineSmooth(const OdDbObjectId& /*polyline*/) { return false; }              // open
+        return OdSmartPtr<OdDb3dSolid>();
+    }
+    virtual bool CurveToPolyline(const OdDbCurve* /*curve*/, OdRxObjectPtr& /*polyline*/, bool /*reuse*/)
+    {
+        return false;
+    }
+    virtual bool IsPolylineSmooth(OdRxObjectPtr /*polyline*/) { return false; }
     virtual CKrString GetUnitsScaleText(double /*scale*/) { return CKrString(); }                   // open
     virtual bool IsDynBlockSupportEnabled() const { return false; }
     virtual void UpdateActiveDocumentTabs() {}
     // Plain storage for the module.
     virtual OdUInt8 SetStoredFlagA(const OdUInt8& value) { return value; }
     virtual OdUInt8 GetStoredFlagA() const { return 0; }
-    virtual double OffsetDistanceForObject(const OdDbObjectId& /*object*/) { return 0.0; } // open
-    virtual OdArray<OdDbObjectId> OffsetCurveCopies(const OdDbObjectId& /*curve*/, double /*distance*/)
+    virtual double OffsetDistanceForObject(const OdDbObject* /*object*/, double distance) { return distance; }
+    // An OdResult: 0 when the copies were made.
+    virtual int OffsetCurveCopies(OdRxObjectPtr /*curve*/, double /*distance*/, int /*copies*/,
+                                  OdArray<OdRxObjectPtr>& copies)
     {
-        return {};
-    } // open
-    virtual double SignedDistanceToCurve(const OdDbObjectId& /*curve*/, const OdGePoint3d& /*point*/)
+        copies.clear();
+        return 0;
+    }
+    virtual int SignedDistanceToCurve(OdGePoint3d /*point*/, const OdDbCurve* /*curve*/, OdGeVector3d /*up*/,
+                                      double& /*distance*/)
     {
-        return 0.0;
-    } // open
+        return eNotApplicable;
+    }
     virtual void UpdateMainWindowTitle(const bool& /*online*/) {}
     virtual bool ReadProtectedFile(const CKrString& /*path*/, QByteArray& /*content*/) { return false; }
     virtual bool SetPaletteAutoHide(QWidget* /*widget*/, bool /*autoHide*/) { return false; }

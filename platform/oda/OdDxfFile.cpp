@@ -1,5 +1,6 @@
 // Reading and writing whole drawings as ASCII DXF: the sections, the order
 // of tables, blocks, entities and objects, and what every drawing has.
+#include "OdDbKeptModeler.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
@@ -52,8 +53,14 @@ OdDbObjectPtr dxfNewEntity(const std::string_view type)
     if (type == "DIMENSION") return OdRxObjectImpl<OdDbDimension>::createObject();
     if (type == "VIEWPORT") return OdRxObjectImpl<OdDbViewport>::createObject();
     if (type == "ACAD_PROXY_ENTITY") return OdRxObjectImpl<OdDbProxyEntity>::createObject();
-    if (type == "3DSOLID" || type == "BODY" || type == "REGION")
+    if (type == "3DFACE") return OdRxObjectImpl<OdDbFace>::createObject();
+    if (type == "3DSOLID" || type == "BODY")
         return OdRxObjectImpl<OdDbKeptSolid>::createObject(OdString(QLatin1String(type.data(), int(type.size()))));
+    if (type == "REGION")
+        return OdRxObjectImpl<OdDbKeptRegion>::createObject(OdString("REGION"));
+    if (type == "SURFACE" || type == "EXTRUDEDSURFACE" || type == "LOFTEDSURFACE" || type == "REVOLVEDSURFACE"
+        || type == "SWEPTSURFACE" || type == "PLANESURFACE" || type == "NURBSURFACE")
+        return OdRxObjectImpl<OdDbKeptSurface>::createObject(OdString(QLatin1String(type.data(), int(type.size()))));
     if (type == "IMAGE") return OdRxObjectImpl<OdDbKeptRasterImage>::createObject();
     if (type == "OLE2FRAME") return OdRxObjectImpl<OdDbKeptOle2Frame>::createObject();
     if (type == "INSERT" || type == "MINSERT") {

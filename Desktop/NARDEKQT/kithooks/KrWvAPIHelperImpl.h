@@ -26,6 +26,17 @@ struct HatchLoopRecord
     OdInt32 boundaryIndex = 0;
 };
 
+// One profile of an extrusion or a sweep: a copy of the source outside any
+// database (a region, or a curve; a lightweight polyline in place of a
+// polyline of vertices), moved near the origin, and the way back.
+struct ProfileRecord
+{
+    // Null for a region made from a 3D face.
+    OdDbObjectId sourceId;
+    OdDbEntityPtr profile;
+    OdGeMatrix3d toSource;
+};
+
 // The settings the hatch operations read and resolve.
 struct CKrHatchSettings
 {
@@ -68,6 +79,56 @@ public:
     OdUInt8 SetStoredFlagB(const OdUInt8& value) override { return m_flagB = value; }
     OdUInt8 SetStoredFlagC(const OdUInt8& value) override { return m_flagC = value; }
     OdUInt8 GetStoredFlagC() const override { return m_flagC; }
+
+    // Solids and surfaces from the drawing's entities. Each returns new
+    // entities outside any database and, on any failure, leaves every
+    // source as it was.
+    OdArray<OdRxObjectPtr> ExtrudeProfiles(CKrDocument* document, OdDbDatabase* database, OdArray<OdDbObjectId>& ids,
+                                           double& height, double& taperAngle, bool& surfaces,
+                                           bool& created) override;
+    OdSmartPtr<OdDb3dSolid> CreateWallSolid(CKrDocument* document, OdDbDatabase* database,
+                                            const OdDbObjectId& curveId, OdDbCurvePtr curve, double height,
+                                            double thickness, int side) override;
+    OdArray<OdRxObjectPtr> SweepProfiles(CKrDocument* document, OdDbDatabase* database, OdArray<OdDbObjectId>& ids,
+                                         OdDbObjectId& path, double& draftAngle, double& mode,
+                                         bool& created) override;
+    OdDbEntityPtr LoftSections(CKrDocument* document, OdDbDatabase* database, OdArray<OdDbObjectId>& sections,
+                               OdArray<OdDbObjectId>& guidesOrPath, int& fit, int& normalChoice, bool& sectionsOnly,
+                               double& draftStart, double& draftEnd, double& draftStartMag, double& draftEndMag,
+                               bool& surface, bool& isPath, bool& created) override;
+    OdArray<OdRxObjectPtr> RevolveProfiles(CKrDocument* document, OdDbDatabase* database, OdArray<OdDbObjectId>& ids,
+                                           OdGePoint3d& axisPoint, OdGeVector3d& axisDir, double& angle,
+                                           bool& surfaces) override;
+    OdArray<OdRxObjectPtr> SliceSolids(OdArray<OdDbObjectId> ids, const OdDbObjectId& surface, const OdGePlane& plane,
+                                       const bool& bothSides, const OdGePoint3d& keep) override;
+    OdArray<OdRxObjectPtr> SectionSolids(OdArray<OdDbObjectId> ids, OdGePlane* plane) override;
+
+    // Curve operations of the kernel's curve library.
+    bool CurveToPolyline(const OdDbCurve* curve, OdRxObjectPtr& polyline, bool reuse) override;
+    bool IsPolylineSmooth(OdRxObjectPtr polyline) override;
+    double OffsetDistanceForObject(const OdDbObject* object, double distance) override;
+    int OffsetCurveCopies(OdRxObjectPtr curve, double distance, int copies, OdArray<OdRxObjectPtr>& made) override;
+    int SignedDistanceToCurve(OdGePoint3d point, const OdDbCurve* curve, OdGeVector3d up, double& distance) override;
+
+    // Shapes of the drawing's shape files and names of block references.
+    bool FindShapeByName(CKrString name, OdDbDatabasePtr database, OdDbObjectId& style, OdInt16& number) override;
+    bool GetShapeNames(OdDbDatabasePtr database, QStringList& names) override;
+    bool IsShapeFile(const CKrString& fileName) override;
+    CKrString GetBlockReferenceName(const OdDbObjectId& reference) override;
+    bool IsDynBlockSupportEnabled() const override;
+
+    // The profiles of the objects, closed and open, in their order:
+    // regions, 3D faces (as regions) and planar curves that do not cross
+    // themselves; a polyline whose last vertex repeats its first is closed.
+    static void ClassifyProfiles(const OdArray<OdDbObjectPtr>& objects, std::vector<ProfileRecord>& closed,
+                                 std::vector<ProfileRecord>& open);
+    // Whether the polyline turns smoothly at every vertex (the closing one
+    // of a closed polyline included).
+    static bool IsTangentContinuousPath(const OdDbPolyline* polyline);
+    // The options a loft's fit and normal choice ask for.
+    static OdDbLoftOptions LoftOptions(int fit, int normalChoice, double draftStart, double draftEnd,
+                                       double draftStartMag, double draftEndMag);
+
     // TODO(kithooks): the export parameter records (CreateExportParams and
     // the record operations): the helper owns every record it made, the
     // newest is the current one, and all are freed at its destruction
