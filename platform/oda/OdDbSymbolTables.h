@@ -219,7 +219,7 @@ private:
 
 class OdGiTextStyle;
 // The drawing style of a text style: its size, width factor, oblique angle
-// and file, and its shape fonts loaded (found through the drawing's host
+// (radians), file and TrueType typeface, and its shape fonts loaded (found through the drawing's host
 // services: a file of shapes as a compiled shape file, else as a font; a
 // name without extension gets ".shx"). A font that is not found, or a
 // TrueType face, leaves its font null.

@@ -96,6 +96,12 @@ void giFromDbTextStyle(const OdDbTextStyleTableRecord* style, OdGiTextStyle& giS
     giStyle.setXScale(style->xScale());
     giStyle.setObliquingAngle(style->obliquingAngle());
     giStyle.setFileName(style->fileName());
+    const QString suffix = QFileInfo(style->fileName()).suffix().toLower();
+    if (suffix == QLatin1String("ttf") || suffix == QLatin1String("ttc") || suffix == QLatin1String("otf")) {
+        OdTtfDescriptor descriptor(OdString(QFileInfo(style->fileName()).completeBaseName()), false, false);
+        descriptor.setFileName(style->fileName());
+        giStyle.setTtfDescriptor(descriptor);
+    }
     // Shape fonts and files of shapes; TrueType faces are the text
     // engine's.
     auto load = [&](const OdString& name, bool shapes) -> OdFont* {

@@ -90,6 +90,5 @@ private:
     OdFont* m_bigFont = nullptr;
 };
 
-// The style a text style record describes: height, width factor, oblique
-// angle (radians), font file and TrueType typeface.
-void giFromDbTextStyle(const OdDbTextStyleTableRecord* record, OdGiTextStyle& style);
+// giFromDbTextStyle (OdDbSymbolTables.h) makes the style a text style record
+// describes.
