@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class CKrDatabase;
+struct CKrExportParams;
 class CKrDialog;
 class CKrDocument;
 class CKrSelectionSet;
@@ -129,24 +130,26 @@ public:
         return OdSmartPtr<OdDbViewport>();
     }
 
-    // Export parameter records (the current one: the newest made).
-    virtual void* CreateExportParams() { return nullptr; } // open: the record's type
-    virtual void* GetExportParams() const { return nullptr; }
+    // Export parameter records (the current one: the newest made). Each
+    // setter answers the current record.
+    virtual CKrExportParams* CreateExportParams() { return nullptr; }
+    virtual CKrExportParams* GetExportParams() const { return nullptr; }
     virtual bool TestExportFlags(OdUInt32 /*mask*/) const { return false; }
-    virtual void SetExportFlags(bool /*set*/, OdUInt32 /*mask*/) {}
-    virtual void SetExportTextMode(OdUInt32 /*kind*/) {}
+    virtual CKrExportParams* SetExportFlags(bool /*set*/, OdUInt32 /*mask*/) { return nullptr; }
+    virtual CKrExportParams* SetExportTextMode(OdUInt32 /*kind*/) { return nullptr; }
     virtual QString GetExportInfoText(bool /*author*/, bool /*keywords*/, bool /*title*/, bool /*subject*/) const
     {
         return QString();
     }
-    virtual void SetExportInfoText(QString /*text*/, bool /*author*/, bool /*keywords*/, bool /*title*/,
-                                   bool /*subject*/)
+    virtual CKrExportParams* SetExportInfoText(QString /*text*/, bool /*author*/, bool /*keywords*/, bool /*title*/,
+                                               bool /*subject*/)
     {
+        return nullptr;
     }
-    virtual OdUInt16 GetExportImageResolution() const { return 0; }
-    virtual void SetExportResolution(const OdUInt16& /*value*/) {}
+    virtual double GetExportImageResolution() const { return 0.0; }
+    virtual CKrExportParams* SetExportResolution(const OdUInt16& /*value*/) { return nullptr; }
     virtual bool HasDocumentInfo(OdDbDatabase* /*database*/, bool /*fromDrawing*/) { return false; }
-    virtual void* ClearDocumentInfo(const bool& /*keep*/, OdDbDatabase* /*database*/, bool /*fromDrawing*/)
+    virtual CKrExportParams* ClearDocumentInfo(const bool& /*keep*/, OdDbDatabase* /*database*/, bool /*fromDrawing*/)
     {
         return nullptr;
     }

@@ -7,9 +7,11 @@
 #include "OdDbHatch.h"
 #include <QStringList>
 #include <map>
+#include <memory>
 #include <vector>
 
 class CKrDocument;
+struct CKrExportParams;
 class OdDbBlockTableRecord;
 
 // One boundary loop gathered for a hatch.
@@ -46,8 +48,8 @@ struct CKrHatchSettings
 class CKrWvAPIHelperImpl : public CKrWvAPIHelper
 {
 public:
-    CKrWvAPIHelperImpl() = default;
-    ~CKrWvAPIHelperImpl() override = default;
+    CKrWvAPIHelperImpl();
+    ~CKrWvAPIHelperImpl() override;
 
     // --- the interface's operations -------------------------------------
     OdDbHatchPtr CreateHatchFromObjects(CKrDocument* document, OdDbBlockTableRecordPtr owner, OdArray<OdDbObjectId> ids,
@@ -68,10 +70,30 @@ public:
     OdUInt8 SetStoredFlagB(const OdUInt8& value) override { return m_flagB = value; }
     OdUInt8 SetStoredFlagC(const OdUInt8& value) override { return m_flagC = value; }
     OdUInt8 GetStoredFlagC() const override { return m_flagC; }
-    // TODO(kithooks): the export parameter records (CreateExportParams and
-    // the record operations): the helper owns every record it made, the
-    // newest is the current one, and all are freed at its destruction
-    // (earlier ones stay valid until then, the export module may hold them).
+
+    // Export parameter records. The helper owns every record it made: the
+    // newest is the current one, earlier ones stay valid (the export module
+    // may hold them) until the helper is destroyed. Before the first record
+    // the record operations change nothing and answer false, 0.0, an empty
+    // text or null.
+    CKrExportParams* CreateExportParams() override;
+    CKrExportParams* GetExportParams() const override { return m_exportParams; }
+    bool TestExportFlags(OdUInt32 mask) const override;
+    CKrExportParams* SetExportFlags(bool set, OdUInt32 mask) override;
+    // Kind 1 sets bit 0, kind 2 bit 1; every other kind clears both.
+    CKrExportParams* SetExportTextMode(OdUInt32 kind) override;
+    // The first selected of author, keywords, title, subject.
+    QString GetExportInfoText(bool author, bool keywords, bool title, bool subject) const override;
+    CKrExportParams* SetExportInfoText(QString text, bool author, bool keywords, bool title, bool subject) override;
+    double GetExportImageResolution() const override;
+    CKrExportParams* SetExportResolution(const OdUInt16& value) override;
+    // From the record (true without one) or from the drawing's summary
+    // information (true for no drawing): whether any of author, keywords,
+    // title and subject has text.
+    bool HasDocumentInfo(OdDbDatabase* database, bool fromDrawing) override;
+    // Empties those four texts of the record (unless keep) or of the
+    // drawing's summary information.
+    CKrExportParams* ClearDocumentInfo(const bool& keep, OdDbDatabase* database, bool fromDrawing) override;
 
     // --- the steps of the hatch operations ---------------------------------
     const CKrHatchSettings& GetHatchSettings() const { return m_settings; }
@@ -130,6 +152,9 @@ private:
     void rollBack();
     void writeMessage(const QString& text) const;
     bool isSolid() const;
+
+    std::vector<std::unique_ptr<CKrExportParams>> m_exportRecords;
+    CKrExportParams* m_exportParams = nullptr;
 
     std::vector<HatchLoopRecord> m_loops;
     CKrHatchSettings m_settings;

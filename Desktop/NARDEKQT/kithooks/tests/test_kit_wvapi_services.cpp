@@ -1,0 +1,158 @@
+// The Wv API helper's export records, UI services and coordinate systems.
+#include "KrExportParams.h"
+#include "KrWvAPIHelperImpl.h"
+#include "OdDbHostAppServices.h"
+#include "OdDbSummaryInfo.h"
+#include <doctest/doctest.h>
+#include <tuple>
+#include <vector>
+
+namespace {
+using Resolutions = std::tuple<int, int, int, int>;
+Resolutions resolutions(const CKrExportParams* r)
+{
+    return {r->resolution1, r->resolution2, r->resolution3, r->resolution4};
+}
+} // namespace
+
+TEST_CASE("export records: defaults, flags and resolutions")
+{
+    CKrWvAPIHelperImpl helper;
+    CKrExportParams* record = helper.CreateExportParams();
+    REQUIRE(record);
+    CHECK(helper.GetExportParams() == record);
+    CHECK(record->flags == 0xB06u);
+    CHECK(resolutions(record) == Resolutions{72, 600, 400, 400});
+    CHECK(record->number1 == 17);
+    CHECK(record->number2 == 50);
+    CHECK(record->number3 == 2);
+    CHECK(record->number4 == 41);
+    CHECK(record->shortOption1 == 1);
+    CHECK(record->value32First == 0xFFFFFFu);
+    CHECK(record->value32Second == 0xFFFFFFu);
+    CHECK(helper.GetExportImageResolution() == 400.0);
+
+    CHECK_FALSE(helper.TestExportFlags(1));
+    CHECK(helper.TestExportFlags(2));
+    CHECK(helper.SetExportFlags(true, 0x1000) == record);
+    CHECK(record->flags == 0x1B06u);
+    helper.SetExportFlags(false, 0x1002);
+    CHECK(record->flags == 0xB04u);
+    helper.SetExportFlags(true, 2);
+
+    struct TextMode
+    {
+        OdUInt32 kind;
+        OdUInt32 flags;
+    };
+    for (const TextMode& c : {TextMode{1, 0xB05}, TextMode{2, 0xB06}, TextMode{3, 0xB04}, TextMode{0, 0xB04},
+                              TextMode{1, 0xB05}})
+    {
+        CAPTURE(c.kind);
+        CHECK(helper.SetExportTextMode(c.kind) == record);
+        CHECK(record->flags == c.flags);
+    }
+
+    SUBCASE("resolutions are bounded by the previous second resolution and 72 to 40000")
+    {
+        struct Step
+        {
+            std::vector<OdUInt16> values;
+            Resolutions expected;
+        };
+        for (const Step& s : {Step{{50}, {50, 72, 72, 72}}, Step{{50000}, {50000, 40000, 600, 600}},
+                              Step{{50000, 1000}, {1000, 1000, 1000, 1000}}, Step{{0}, {0, 72, 72, 72}}})
+        {
+            CKrExportParams* fresh = helper.CreateExportParams();
+            for (OdUInt16 v : s.values)
+                CHECK(helper.SetExportResolution(v) == fresh);
+            CAPTURE(s.values.back());
+            CHECK(resolutions(fresh) == s.expected);
+        }
+        // The earlier record is still the helper's and untouched.
+        CHECK(helper.GetExportParams() != record);
+        CHECK(resolutions(record) == Resolutions{72, 600, 400, 400});
+    }
+}
+
+TEST_CASE("export records: document information from the record and from the drawing")
+{
+    CKrWvAPIHelperImpl helper;
+    OdStaticRxObject<OdDbHostAppServices> kit;
+    OdDbDatabasePtr db = kit.createDatabase();
+
+    SUBCASE("before the first record nothing changes and the answers are neutral")
+    {
+        CHECK(helper.GetExportParams() == nullptr);
+        CHECK_FALSE(helper.TestExportFlags(0xFFFFFFFF));
+        CHECK(helper.SetExportFlags(true, 1) == nullptr);
+        CHECK(helper.SetExportTextMode(1) == nullptr);
+        CHECK(helper.SetExportResolution(100) == nullptr);
+        CHECK(helper.SetExportInfoText(QStringLiteral("x"), true, false, false, false) == nullptr);
+        CHECK(helper.GetExportInfoText(true, true, true, true).isEmpty());
+        CHECK(helper.GetExportImageResolution() == 0.0);
+        CHECK(helper.ClearDocumentInfo(false, nullptr, false) == nullptr);
+        // Without a record the module is told there is information.
+        CHECK(helper.HasDocumentInfo(nullptr, false));
+    }
+
+    SUBCASE("the first selector chooses the field: author, keywords, title, subject")
+    {
+        CKrExportParams* record = helper.CreateExportParams();
+        CHECK_FALSE(helper.HasDocumentInfo(nullptr, false));
+        helper.SetExportInfoText(QStringLiteral("Ann"), true, true, true, true);
+        helper.SetExportInfoText(QStringLiteral("k"), false, true, true, true);
+        helper.SetExportInfoText(QStringLiteral("t"), false, false, true, true);
+        helper.SetExportInfoText(QStringLiteral("s"), false, false, false, true);
+        CHECK(helper.SetExportInfoText(QStringLiteral("none"), false, false, false, false) == record);
+        CHECK(record->author == OdString("Ann"));
+        CHECK(record->keywords == OdString("k"));
+        CHECK(record->title == OdString("t"));
+        CHECK(record->subject == OdString("s"));
+        CHECK(helper.GetExportInfoText(true, true, true, true) == QStringLiteral("Ann"));
+        CHECK(helper.GetExportInfoText(false, false, false, true) == QStringLiteral("s"));
+        CHECK(helper.GetExportInfoText(false, false, false, false).isEmpty());
+        CHECK(helper.HasDocumentInfo(nullptr, false));
+
+        CHECK(helper.ClearDocumentInfo(true, db.get(), false) == record);
+        CHECK(record->author == OdString("Ann"));
+        helper.ClearDocumentInfo(false, db.get(), false);
+        CHECK(record->author.isEmpty());
+        CHECK(record->subject.isEmpty());
+        CHECK_FALSE(helper.HasDocumentInfo(nullptr, false));
+        // Only the subject set is enough.
+        helper.SetExportInfoText(QStringLiteral("s"), false, false, false, true);
+        CHECK(helper.HasDocumentInfo(nullptr, false));
+    }
+
+    SUBCASE("the drawing's summary information")
+    {
+        CHECK(helper.HasDocumentInfo(nullptr, true));
+        CHECK_FALSE(helper.HasDocumentInfo(db.get(), true));
+        OdDbDatabaseSummaryInfoPtr info = oddbGetSummaryInfo(db.get());
+        info->setKeywords(OdString("plan"));
+        info->setComments(OdString("kept"));
+        oddbPutSummaryInfo(info.get());
+        CHECK(helper.HasDocumentInfo(db.get(), true));
+
+        CKrExportParams* record = helper.CreateExportParams();
+        helper.SetExportInfoText(QStringLiteral("Ann"), true, false, false, false);
+        info->setAuthor(OdString("Bo"));
+        info->setTitle(OdString("T"));
+        info->setSubject(OdString("S"));
+        oddbPutSummaryInfo(info.get());
+        CHECK(helper.ClearDocumentInfo(false, db.get(), true) == record);
+        OdDbDatabaseSummaryInfoPtr after = oddbGetSummaryInfo(db.get());
+        CHECK(after->getAuthor().isEmpty());
+        CHECK(after->getKeywords().isEmpty());
+        CHECK(after->getTitle().isEmpty());
+        CHECK(after->getSubject().isEmpty());
+        CHECK(after->getComments() == OdString("kept"));
+        CHECK_FALSE(helper.HasDocumentInfo(db.get(), true));
+        // The record is not touched when the drawing is cleared.
+        CHECK(record->author == OdString("Ann"));
+        // A null drawing changes nothing.
+        CHECK(helper.ClearDocumentInfo(false, nullptr, true) == record);
+        CHECK(record->author == OdString("Ann"));
+    }
+}
