@@ -95,6 +95,32 @@ public:
     // drawing's summary information.
     CKrExportParams* ClearDocumentInfo(const bool& keep, OdDbDatabase* database, bool fromDrawing) override;
 
+    // --- UI, save formats, notifications and hooks -----------------------
+    // Without a UI manager nothing; otherwise the main frame's title gets
+    // the edition text (online) or "<edition> - Working Offline" as its
+    // suffix and the UI manager posts an update.
+    void UpdateMainWindowTitle(const bool& online) override;
+    // "<<unnamed profile>>" is shown under its translation (context
+    // "CKrDlgNOptions"); the translation maps back while such a profile
+    // exists (names compared ignoring case).
+    CKrString GetProfileDisplayName(CKrString stored) const override;
+    CKrString GetProfileStoredName(CKrString display) const override;
+    bool IsAcisEnabled() const override;
+    bool LoadModeler() override;
+    // The file type and version of the save format at SAVEFILTERINDEX, or of
+    // the first format when the index lies past the formats offered.
+    void GetDefaultSaveFormat(int& fileType, int& version) override;
+    // The editor's reactors hear of the modeless operation "PROPERTY_VALUE"
+    // on the GUI thread; nothing without an editor. An editor of another
+    // class throws OdError_NotThatKindOfClass.
+    void FirePropertyValueWillStart() override;
+    void FirePropertyValueEnded() override;
+    // Through the entity library's hook; nothing (null) without it.
+    void SetMLeaderTolerance(OdDbObject* mleader, OdDbObject* fcf, int value) override;
+    OdDbObjectPtr GetMLeaderTolerance(OdDbObject* mleader) override;
+    // The build's edition text, beginning with a blank.
+    static QString EditionText();
+
     // --- the steps of the hatch operations ---------------------------------
     const CKrHatchSettings& GetHatchSettings() const { return m_settings; }
     // Associativity and separate hatches from the host (HPASSOC,

@@ -1,8 +1,16 @@
 // The Wv API helper's export records, UI services and coordinate systems.
 #include "KrExportParams.h"
+#include "KrFileData.h"
+#include "KrHostAppServicesImpl.h"
+#include "KrKitHooksTestServices.h"
+#include "KrProfileStubs.h"
+#include "KrSaveFormats.h"
+#include "KrUIStub.h"
 #include "KrWvAPIHelperImpl.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbSummaryInfo.h"
+#include "OdEditor.h"
+#include <QCoreApplication>
 #include <doctest/doctest.h>
 #include <tuple>
 #include <vector>
@@ -155,4 +163,180 @@ TEST_CASE("export records: document information from the record and from the dra
         CHECK(helper.ClearDocumentInfo(false, nullptr, true) == record);
         CHECK(record->author == OdString("Ann"));
     }
+}
+
+namespace {
+class TitleFrame : public CKrTestMainFrame
+{
+public:
+    void SetWindowTitle(const QString& title) override { titles << title; }
+    QStringList titles;
+};
+
+class UpdatesUI : public CKrUIStub
+{
+public:
+    void PostUpdate(int what) override { updates << what; }
+    QList<int> updates;
+};
+
+class NamedProfiles : public CKrProfileManagerStub
+{
+public:
+    int GetAllProfileNames(std::vector<CKrString>& out) const override
+    {
+        out = names;
+        return int(out.size());
+    }
+    std::vector<CKrString> names;
+};
+
+class UIServices : public CKrTestServices
+{
+public:
+    CKrUI* GetUI() override { return ui; }
+    CKrProfileManager& GetProfileManager() override { return profiles; }
+    CKrUI* ui = nullptr;
+    NamedProfiles profiles;
+};
+} // namespace
+
+TEST_CASE("main window title, profile names and the save format")
+{
+    UIServices services;
+    CKrTestServicesScope scope(&services);
+    OdStaticRxObject<CKrHostAppServicesImpl> host;
+    TitleFrame frame;
+    UpdatesUI ui;
+    services.host = &host;
+    services.frame = &frame;
+    CKrWvAPIHelperImpl helper;
+    const QString product = host.product();
+    const QString edition = CKrWvAPIHelperImpl::EditionText();
+    REQUIRE(edition.startsWith(QLatin1Char(' ')));
+
+    SUBCASE("the title: offline, online, and nothing without a UI manager")
+    {
+        helper.UpdateMainWindowTitle(false);
+        CHECK(frame.titles.isEmpty());
+        services.ui = &ui;
+        helper.UpdateMainWindowTitle(false);
+        helper.UpdateMainWindowTitle(true);
+        const QString offline = QCoreApplication::translate("CKrMainWindowImpl", "Working Offline");
+        CHECK(frame.titles == QStringList{product + edition + QStringLiteral(" - ") + offline, product + edition});
+        CHECK(ui.updates == QList<int>{0, 0});
+        // Without a main frame the UI manager still posts its update.
+        services.frame = nullptr;
+        helper.UpdateMainWindowTitle(true);
+        CHECK(ui.updates.size() == 3);
+    }
+
+    SUBCASE("the unnamed profile's name, both ways")
+    {
+        const CKrString unnamed(QStringLiteral("<<unnamed profile>>"));
+        const CKrString display(QCoreApplication::translate("CKrDlgNOptions", "<<unnamed profile>>"));
+        CHECK(helper.GetProfileDisplayName(unnamed) == display);
+        CHECK(helper.GetProfileDisplayName(CKrString(QStringLiteral("<<Unnamed Profile>>"))) ==
+              CKrString(QStringLiteral("<<Unnamed Profile>>")));
+        CHECK(helper.GetProfileDisplayName(CKrString(QStringLiteral("Work"))) == CKrString(QStringLiteral("Work")));
+        // Back only while such a profile exists (its name's case ignored).
+        services.profiles.names = {CKrString(QStringLiteral("Work"))};
+        CHECK(helper.GetProfileStoredName(display) == display);
+        services.profiles.names.push_back(CKrString(QStringLiteral("<<UNNAMED PROFILE>>")));
+        CHECK(helper.GetProfileStoredName(display) == unnamed);
+        CHECK(helper.GetProfileStoredName(CKrString(QStringLiteral("Work"))) == CKrString(QStringLiteral("Work")));
+    }
+
+    SUBCASE("the default save format follows SAVEFILTERINDEX, the first one past the list")
+    {
+        const CKrSaveFormats formats(CKrSaveFormats::kAll);
+        REQUIRE(formats.GetCount() > 2);
+        REQUIRE(formats.GetCount() <= 40);
+        CKrSaveFileFormat second;
+        REQUIRE(formats.GetSaveFileFormat(2, second));
+        struct Case
+        {
+            int index;
+            int fileType;
+            int version;
+        };
+        // The first format: a DXF file of the kit's newest version (33).
+        for (const Case& c : {Case{0, CKrFileData::kDxf, 33}, Case{2, second.fileType, second.version},
+                              Case{40, CKrFileData::kDxf, 33}})
+        {
+            CAPTURE(c.index);
+            host.setSAVEFILTERINDEX(c.index);
+            REQUIRE(host.getSAVEFILTERINDEX() == c.index);
+            int fileType = -1, version = -1;
+            helper.GetDefaultSaveFormat(fileType, version);
+            CHECK(fileType == c.fileType);
+            CHECK(version == c.version);
+        }
+    }
+}
+
+namespace {
+struct Listener : OdEditorReactor
+{
+    QStringList* log = nullptr;
+    QString name;
+    OdEditor* editor = nullptr;
+    OdEditorReactor* victim = nullptr;
+    void modelessOperationWillStart(const OdString& text) override { *log << name + " start " + text; }
+    void modelessOperationEnded(const OdString& text) override
+    {
+        *log << name + " end " + text;
+        if (victim)
+            editor->removeReactor(victim);
+    }
+};
+} // namespace
+
+TEST_CASE("property edits reach the editor's reactors; a reactor removed meanwhile is not called")
+{
+    CKrWvAPIHelperImpl helper;
+    OdEditorPtr previous = odedSetEditor(OdEditorPtr());
+    // No editor: nothing to tell, nothing thrown.
+    helper.FirePropertyValueEnded();
+
+    OdSmartPtr<OdEditorImpl> editor = OdRxObjectImpl<OdEditorImpl>::createObject();
+    odedSetEditor(editor);
+    QStringList log;
+    OdStaticRxObject<Listener> first, second;
+    first.log = second.log = &log;
+    first.name = QStringLiteral("a");
+    second.name = QStringLiteral("b");
+    first.editor = editor.get();
+    first.victim = &second;
+    editor->addReactor(&first);
+    editor->addReactor(&second);
+    helper.FirePropertyValueWillStart();
+    helper.FirePropertyValueEnded();
+    helper.FirePropertyValueEnded();
+    CHECK(log == QStringList{"a start PROPERTY_VALUE", "b start PROPERTY_VALUE", "a end PROPERTY_VALUE",
+                             "a end PROPERTY_VALUE"});
+    editor->removeReactor(&first);
+    odedSetEditor(previous);
+}
+
+TEST_CASE("multileader tolerances go through the entity library's hook")
+{
+    CKrWvAPIHelperImpl helper;
+    CKrDbExtension* previous = GetKrDbExtension();
+    SetKrDbExtension(nullptr);
+    CHECK(helper.GetMLeaderTolerance(nullptr).isNull());
+    helper.SetMLeaderTolerance(nullptr, nullptr, 1);
+
+    struct Hook : CKrDbExtension
+    {
+        int sets = 0;
+        OdDbObjectPtr frame = OdDbObjectPtr();
+        void krSetToleranceToMLeader(OdDbObject*, OdDbObject*, int value) override { sets += value; }
+        OdDbObjectPtr krGetToleranceFromMLeader(OdDbObject*) override { return frame; }
+    } hook;
+    SetKrDbExtension(&hook);
+    helper.SetMLeaderTolerance(nullptr, nullptr, 3);
+    CHECK(hook.sets == 3);
+    CHECK(helper.GetMLeaderTolerance(nullptr).isNull());
+    SetKrDbExtension(previous);
 }

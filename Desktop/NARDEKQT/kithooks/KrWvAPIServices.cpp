@@ -1,0 +1,116 @@
+// The Wv API helper's services around the user interface, save formats,
+// editor notifications and the entity library's hooks.
+#include "KrFileData.h"
+#include "KrHostAppServices.h"
+#include "KrKernelFeatures.h"
+#include "KrKitExtensions.h"
+#include "KrMainFrame.h"
+#include "KrProfileManager.h"
+#include "KrSaveFormats.h"
+#include "KrSystemServices.h"
+#include "KrUI.h"
+#include "KrWvAPIHelperImpl.h"
+#include "OdEditor.h"
+#include <QCoreApplication>
+
+namespace {
+const char kUnnamedProfile[] = "<<unnamed profile>>";
+
+QString unnamedProfileDisplayName() { return QCoreApplication::translate("CKrDlgNOptions", kUnnamedProfile); }
+
+// Fires the modeless operation "PROPERTY_VALUE" to the editor's reactors on
+// the GUI thread. Without an editor there is nobody to tell.
+void firePropertyValue(bool ended)
+{
+    OdEditorPtr editor = odedEditor();
+    if (editor.isNull())
+        return;
+    if (!editor->isKindOf(OdEditorImpl::desc()))
+        throw OdError(eNotThatKindOfClass);
+    const OdString name(QStringLiteral("PROPERTY_VALUE"));
+    CKrDbCoreExtension::StaticExecuteInMainThread([&] {
+        if (ended)
+            editor->fire_modelessOperationEnded(name);
+        else
+            editor->fire_modelessOperationWillStart(name);
+    });
+}
+} // namespace
+
+QString CKrWvAPIHelperImpl::EditionText() { return QStringLiteral(" Professional"); }
+
+void CKrWvAPIHelperImpl::UpdateMainWindowTitle(const bool& online)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrUI* ui = services ? services->GetUI() : nullptr;
+    if (!ui)
+        return;
+    const QString edition = EditionText();
+    const QString suffix =
+        online ? edition
+               : QStringLiteral("%1 - %2").arg(edition, 0, QLatin1Char(' '))
+                     .arg(QCoreApplication::translate("CKrMainWindowImpl", "Working Offline"), 0, QLatin1Char(' '));
+    if (CKrMainFrame* frame = services->GetMainFrame())
+        frame->SetTitleSuffix(suffix);
+    ui->PostUpdate(0);
+}
+
+CKrString CKrWvAPIHelperImpl::GetProfileDisplayName(CKrString stored) const
+{
+    if (stored == QLatin1String(kUnnamedProfile))
+        return CKrString(unnamedProfileDisplayName());
+    return stored;
+}
+
+CKrString CKrWvAPIHelperImpl::GetProfileStoredName(CKrString display) const
+{
+    if (display != unnamedProfileDisplayName())
+        return display;
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return display;
+    std::vector<CKrString> names;
+    services->GetProfileManager().GetAllProfileNames(names);
+    for (const CKrString& name : names)
+    {
+        if (name.compare(QLatin1String(kUnnamedProfile), Qt::CaseInsensitive) == 0)
+            return CKrString(QString::fromLatin1(kUnnamedProfile));
+    }
+    return display;
+}
+
+bool CKrWvAPIHelperImpl::IsAcisEnabled() const { return KrResourcesFeatureAcis(); }
+
+bool CKrWvAPIHelperImpl::LoadModeler() { return KrLoadModeler(); }
+
+void CKrWvAPIHelperImpl::GetDefaultSaveFormat(int& fileType, int& version)
+{
+    std::shared_ptr<CKrFileData> data = CKrFileData::Create(CKrString());
+    data->SetFileType(CKrFileData::kDwg);
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    const int index = host ? host->getSAVEFILTERINDEX() : 0;
+    const CKrSaveFormats formats(CKrSaveFormats::kAll);
+    // An index past the formats offered here names no format: the first
+    // one stands in for it.
+    if (!formats.GetFileData(index, *data))
+        formats.GetFileData(0, *data);
+    fileType = data->GetFileType();
+    version = data->GetFileVersion();
+}
+
+void CKrWvAPIHelperImpl::FirePropertyValueWillStart() { firePropertyValue(false); }
+
+void CKrWvAPIHelperImpl::FirePropertyValueEnded() { firePropertyValue(true); }
+
+void CKrWvAPIHelperImpl::SetMLeaderTolerance(OdDbObject* mleader, OdDbObject* fcf, int value)
+{
+    if (CKrDbExtension* hook = GetKrDbExtension())
+        hook->krSetToleranceToMLeader(mleader, fcf, value);
+}
+
+OdDbObjectPtr CKrWvAPIHelperImpl::GetMLeaderTolerance(OdDbObject* mleader)
+{
+    CKrDbExtension* hook = GetKrDbExtension();
+    return hook ? hook->krGetToleranceFromMLeader(mleader) : OdDbObjectPtr();
+}
