@@ -9,6 +9,14 @@
 class QEvent;
 class QObject;
 
+// A tracker of a document's input: told of the cursor and the input events
+// by the input point manager it is registered with.
+class CKrTracker
+{
+public:
+    virtual ~CKrTracker() = default;
+};
+
 class CKrInputPointManager
 {
 public:
@@ -73,6 +81,11 @@ public:
         toWorld.setCoordSystem(origin, x, y, x.crossProduct(y));
         return toWorld.inverse();
     }
+
+    // Lets the manager's trackers see an event (the key releases that reach
+    // a window while a shortcut key's command is submitted). A manager
+    // without trackers has nothing to update.
+    virtual void UpdateTrackers(QEvent* /*event*/) {}
 
     // Decides whether a press or release over the view is taken here.
     using PressHook = std::function<bool(QEvent* event)>;

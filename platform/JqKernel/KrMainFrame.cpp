@@ -1,17 +1,38 @@
 #include "KrMainFrame.h"
 #include "KrHostAppServices.h"
 #include "KrSystemServices.h"
+#include "KrToolBars.h"
+
+namespace {
+CKrMainFrame* mainFrame()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetMainFrame() : nullptr;
+}
+} // namespace
 
 CKrStatusBar* GetMainFrameStatusBar()
 {
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    CKrMainFrame* frame = mainFrame();
     return frame ? frame->GetStatusBar() : nullptr;
 }
 
+<<<<<<< HEAD
 void CKrMainFrame::SetTitleSuffix(const QString& suffix)
 {
     CKrSystemServices* services = GetKrSystemServices();
     CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
     SetWindowTitle((host ? QString(host->product()) : QString()) + suffix);
+=======
+CKrToolBars* krToolBars()
+{
+    CKrMainFrame* frame = mainFrame();
+    return frame ? frame->GetToolBars() : nullptr;
+}
+
+CKrMatrixToolbar* krMatrixToolbar()
+{
+    CKrMainFrame* frame = mainFrame();
+    return frame ? frame->GetMatrixToolbar() : nullptr;
+>>>>>>> main
 }

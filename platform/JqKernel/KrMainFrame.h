@@ -2,9 +2,12 @@
 // The kernel's face of the main window (its frame) and of its status bar.
 // The main window implements both; the application object knows the frame.
 #include "KrString.h"
+#include <QList>
 #include <QStringList>
 
 class CKrCommandWindow;
+class CKrMatrixToolbar;
+class CKrToolBars;
 class QDockWidget;
 class QMdiArea;
 class QWidget;
@@ -31,6 +34,17 @@ public:
     // in their place (false), refreshing the tabs when they are shown. A bar
     // without layout tabs ignores it.
     virtual void ShowLayoutTabs(bool /*show*/) {}
+};
+
+// How the main window shows the drawings: in its MDI area, or (top-level
+// mode) each in a window of its own.
+class CKrDocumentWindowManager
+{
+public:
+    virtual ~CKrDocumentWindowManager() = default;
+    virtual bool IsTopLevelMode() const = 0;
+    // The drawings' own windows while in top-level mode.
+    virtual QList<QWidget*> GetTopLevelWindows() const = 0;
 };
 
 class CKrMainFrame
@@ -81,6 +95,20 @@ public:
     virtual void SetTitleSuffix(const QString& suffix);
     // TODO(mainwindow): the main window shows the title as its window title.
     virtual void SetWindowTitle(const QString& /*title*/) {}
+
+    // The registry of live classic toolbars and the tool matrix, null while
+    // the window has none.
+    // TODO(mainwindow): the main window hands out its registry and matrix.
+    virtual CKrToolBars* GetToolBars() const { return nullptr; }
+    virtual CKrMatrixToolbar* GetMatrixToolbar() const { return nullptr; }
+    // The properties window, null without one.
+    // TODO(mainwindow): the main window's properties window.
+    virtual QWidget* GetPropertiesWindow() const { return nullptr; }
+    // True while the clean-screen toggle is being carried out.
+    virtual bool IsProcessingFullScreen() const { return false; }
+    // The placement of the drawings' windows, null without one.
+    // TODO(documents): the drawing windows' manager is handed out here.
+    virtual CKrDocumentWindowManager* GetDocumentWindowManager() const { return nullptr; }
 };
 
 // The status bar of the application's main window; null without one.

@@ -11,6 +11,7 @@
 
 class CKrSettings;
 class QMainWindow;
+class QKeySequence;
 class QToolBar;
 class QWidget;
 
@@ -51,6 +52,7 @@ public:
     // The no-document state (1 while no drawing is open) and its flag.
     virtual void SetNoDocumentState(int state, int flag) = 0;
     virtual int GetNoDocumentState() const = 0;
+    bool IsInNoDocumentState() const { return GetNoDocumentState() == 1; }
     // Layout records: 0 classic, 1 ribbon style.
     virtual CKrMainWindowLayout& GetMainWindowLayout(int kind) = 0;
     // Toolbars that the manager built, which the interface lock disables.
@@ -114,6 +116,27 @@ public:
     // Destroys a menu item with its children (runtime children aside);
     // null is ignored.
     virtual void DeleteMenuItem(CKrUIMenuItem* item) = 0;
+    // A new toolbar item of the kind with the UID; the runtime one (empty
+    // UID) is never saved, and no collection deletes it.
+    virtual CKrUIToolbarItem* CreateToolbarItem(int kind, const CKrString& uid) = 0;
+    virtual CKrUIToolbarItem* CreateRuntimeToolbarItem(int kind) = 0;
+    // Takes the item's live toolbar out of the main window (when the
+    // registry's toolbar of the item's object name is this item's), then
+    // destroys the item with its children (runtime children aside); null is
+    // ignored. No collection is told.
+    virtual void DeleteToolbarItem(CKrUIToolbarItem* item) = 0;
+    // A new accelerator with the UID and the definition (may be null);
+    // DeleteItem destroys it.
+    virtual CKrUIAccelerator* CreateAccelerator(CKrUIItemDefinition* definition, const CKrString& uid) = 0;
+    // The live shortcuts of every group's accelerators, and the fixed
+    // function keys that no accelerator claims, on a window made after the
+    // accelerators were read.
+    virtual void CreateShortcuts(QWidget* window) = 0;
+    // Takes the key (of a live shortcut about to go) away from the first
+    // accelerator (group by group in the manager's order) other than `keep`
+    // that holds it; the accelerator leaves its collection but is not
+    // destroyed. Answers the item that lost the key, or null.
+    virtual CKrUIItem* UnbindShortcut(const QKeySequence& key, CKrUIItem* keep) = 0;
     // A new group of the name saved to the file; the runtime one has no file.
     virtual CKrUIGroup* CreateGroup(const CKrString& name, const CKrString& fileName) = 0;
     virtual CKrUIGroup* CreateRuntimeGroup(const CKrString& name) = 0;

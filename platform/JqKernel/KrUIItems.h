@@ -8,6 +8,7 @@
 #include "OdArray.h"
 
 class QIcon;
+class QKeySequence;
 class CKrUIGroup;
 class CKrUIItemDefinition;
 class CKrUIMenuItem;
@@ -230,6 +231,144 @@ public:
                                            const CKrString& secondKey) const = 0;
 };
 
+class CKrUIToolbarItemCollection;
+
+// A classic toolbar and everything on it: one kind of item for both levels.
+// A toolbar is an item of a group's (or a workspace's) toolbar list; its
+// buttons, separators, controls and flyouts are the items of its own list.
+// A button runs its definition; a control is the widget its definition
+// makes; a flyout opens another toolbar of the model (its flyout target: the
+// toolbar's UID, or an alias of an imported toolbar) as a pop-up row.
+class CKrUIToolbarItem : public CKrUIItem
+{
+public:
+    // Kinds: a button (also a separator and a toolbar), a control, a
+    // flyout. Other values are kept and written back but build nothing.
+    enum Kind
+    {
+        kButton = 0,
+        kControl = 1,
+        kFlyout = 2,
+    };
+    // A toolbar's place: the dock areas (Qt::ToolBarArea's values) or
+    // floating.
+    enum Orientation
+    {
+        kLeft = 1,
+        kRight = 2,
+        kTop = 4,
+        kBottom = 8,
+        kFloating = 16,
+    };
+
+    virtual const CKrString& GetName() const = 0;
+    // Stores the name; a bound action shows it.
+    virtual void SetName(const CKrString& name) = 0;
+    virtual const OdArray<CKrString>& GetAliases() const = 0;
+    // Appends a non-empty alias.
+    virtual void AddAlias(const CKrString& alias) = 0;
+    // A button takes the definition's name whenever the definition is
+    // renamed.
+    virtual void SetDefinition(CKrUIItemDefinition* definition) = 0;
+    virtual CKrUIItemDefinition* GetDefinition() const = 0;
+    // The item whose list holds this one; null for a toolbar.
+    virtual CKrUIToolbarItem* GetParent() const = 0;
+    virtual CKrUIToolbarItemCollection* GetItems() = 0;
+    virtual int GetType() const = 0;
+    virtual bool IsEmpty() const = 0;
+    // A button without definition, flyout target and name (blanks and line
+    // feeds aside).
+    virtual bool IsSeparator() const = 0;
+    virtual void MakeSeparator() = 0;
+    virtual bool IsOnByDefault() const = 0;
+    virtual void SetOnByDefault(bool on) = 0;
+    virtual int GetOrientation() const = 0;
+    virtual void SetOrientation(int orientation) = 0;
+    virtual bool IsMovable() const = 0;
+    // Nothing without a main window; else the flag, which the toolbar's
+    // live widget takes.
+    virtual void SetMovable(bool movable) = 0;
+    virtual int GetDefaultXLocation() const = 0;
+    virtual void SetDefaultXLocation(int x) = 0;
+    virtual int GetDefaultYLocation() const = 0;
+    virtual void SetDefaultYLocation(int y) = 0;
+    // The toolbar shows as a row of the tool matrix instead of as a classic
+    // toolbar; the live toolbar follows.
+    virtual bool IsInToolMatrix() const = 0;
+    virtual void SetInToolMatrix(bool in) = 0;
+    virtual int GetMatrixIndex() const = 0;
+    virtual void SetMatrixIndex(int index) = 0;
+    virtual bool IsExpanded() const = 0;
+    virtual void SetExpanded(bool expanded) = 0;
+    virtual bool IsVisibleInToolMatrix() const = 0;
+    virtual void SetVisibleInToolMatrix(bool visible) = 0;
+    virtual int GetRows() const = 0;
+    virtual void SetRows(int rows) = 0;
+    virtual const CKrString& GetFlyoutTarget() const = 0;
+    // A non-empty target makes the item a flyout.
+    virtual void SetFlyoutTarget(const CKrString& target) = 0;
+    virtual int GetDockRow() const = 0;
+    virtual void SetDockRow(int row) = 0;
+    virtual int GetDockColumn() const = 0;
+    virtual void SetDockColumn(int column) = 0;
+    // The group's id, "_" and the UID: the name under which the main
+    // window's toolbar registry finds the live toolbar.
+    virtual const CKrString& GetObjectName() const = 0;
+};
+
+// The ordered items of a toolbar, or a group's or a workspace's toolbars.
+// A group's list and the lists below it own their items (runtime items
+// aside); a workspace's list owns none.
+class CKrUIToolbarItemCollection : public CKrUICollection<CKrUIToolbarItem>
+{
+public:
+    // Inserts the item behind `previous` (first without one); false when
+    // `previous` is not in the collection, or for null or an item already in.
+    virtual bool InsertAfter(CKrUIToolbarItem* previous, CKrUIToolbarItem* item) = 0;
+    // Empties the collection, destroying the items (runtime items aside)
+    // when asked.
+    virtual void Clear(bool deleteItems) = 0;
+    virtual bool Contains(const CKrUIToolbarItem* item) const = 0;
+    // The first item of exactly that name / with exactly that alias / UID,
+    // else null.
+    virtual CKrUIToolbarItem* FindByName(const CKrString& name) const = 0;
+    virtual CKrUIToolbarItem* FindByAlias(const CKrString& alias) const = 0;
+    virtual CKrUIToolbarItem* FindById(const CKrString& uid) const = 0;
+};
+
+// A shortcut key: a key sequence that runs a definition. While the main
+// window exists, every accelerator that is not obsolete has a live shortcut
+// on every shortcut window.
+class CKrUIAccelerator : public CKrUIItem
+{
+public:
+    virtual const CKrString& GetName() const = 0;
+    virtual void SetName(const CKrString& name) = 0;
+    virtual void SetDefinition(CKrUIItemDefinition* definition) = 0;
+    virtual CKrUIItemDefinition* GetDefinition() const = 0;
+    virtual QKeySequence GetKeySequence() const = 0;
+    // Takes the key: the live shortcuts follow, and a binding that held the
+    // key before loses it.
+    virtual void SetKeySequence(const QKeySequence& key) = 0;
+};
+
+// The accelerators of a group, in the order of adding. An accelerator
+// without definition is refused; GetAt past the end raises
+// OdError(eInvalidIndex).
+class CKrUIAcceleratorsCollection : public CKrUICollection<CKrUIAccelerator>
+{
+public:
+    // Takes the first accelerator of the key other than `keep` out (it is
+    // kept aside, not destroyed, and keeps its key) and answers it; null
+    // when none has the key.
+    virtual CKrUIAccelerator* DetachByKeySequence(const QKeySequence& key, const CKrUIAccelerator* keep = nullptr) = 0;
+    // The key of the first accelerator of the definition object itself /
+    // of a definition of the same id ignoring case; false, leaving `key`,
+    // when none has one.
+    virtual bool FindKeyByDefinition(const CKrUIItemDefinition* definition, QKeySequence& key) const = 0;
+    virtual bool FindKeyByDefinitionId(const CKrUIItemDefinition* definition, QKeySequence& key) const = 0;
+};
+
 // A customization group: the content of one customization file (the main
 // file, a partial file, an imported file) or of what programs add at run
 // time. It owns one collection per item kind.
@@ -245,11 +384,11 @@ public:
     // The menu bar's menus and the context menus.
     virtual CKrUIMenuItemCollection* GetMenus() = 0;
     virtual CKrUIMenuItemCollection* GetContextMenus() = 0;
-    // The text of the key that the group's shortcut keys bind to the
-    // definition (the definition object itself, or with `byId` any of the
-    // same id ignoring case); empty when none does.
-    virtual CKrString FindShortcutKey(const CKrUIItemDefinition* definition, bool byId) const = 0;
-    // TODO(uimodel): the collections of toolbars, buttons, keys,
+    // The toolbars; the secondary toolbars, which nothing fills.
+    virtual CKrUIToolbarItemCollection* GetToolbars() = 0;
+    virtual CKrUIToolbarItemCollection* GetSecondaryToolbars() = 0;
+    virtual CKrUIAcceleratorsCollection* GetAccelerators() = 0;
+    // TODO(uimodel): the collections of buttons, temporary override keys,
     // double-click actions, tablet and image menus come with their kinds;
     // TODO(uimanager): the ribbon's collections with the ribbon definitions.
     virtual CKrUIRibbonHelpMenuItemCollection* GetRibbonHelpMenuItems() = 0;

@@ -40,6 +40,15 @@ public:
         throw OdError(eNotImplemented);
     }
     void DeleteMenuItem(CKrUIMenuItem*) override {}
+    CKrUIToolbarItem* CreateToolbarItem(int, const CKrString&) override { throw OdError(eNotImplemented); }
+    CKrUIToolbarItem* CreateRuntimeToolbarItem(int) override { throw OdError(eNotImplemented); }
+    void DeleteToolbarItem(CKrUIToolbarItem*) override {}
+    CKrUIAccelerator* CreateAccelerator(CKrUIItemDefinition*, const CKrString&) override
+    {
+        throw OdError(eNotImplemented);
+    }
+    void CreateShortcuts(QWidget*) override {}
+    CKrUIItem* UnbindShortcut(const QKeySequence&, CKrUIItem*) override { return nullptr; }
     CKrUIGroup* CreateGroup(const CKrString&, const CKrString&) override { throw OdError(eNotImplemented); }
     CKrUIGroup* CreateRuntimeGroup(const CKrString&) override { throw OdError(eNotImplemented); }
     bool ImportLegacyMenuFile(CKrUIGroup*, const CKrString&) override { return false; }

@@ -350,7 +350,7 @@ OdResBufPtr rowDefault(const OdDbHeaderVariable& row, bool metric)
     return OdResBuf::newRb(kRtNone);
 }
 
-bool holdsNumber(const OdResBuf::Value& v)
+bool headerHoldsNumber(const OdResBuf::Value& v)
 {
     return std::holds_alternative<bool>(v) || std::holds_alternative<OdInt8>(v) ||
            std::holds_alternative<OdInt16>(v) || std::holds_alternative<OdInt32>(v) ||
@@ -511,7 +511,7 @@ void odDbSetHeaderVariable(OdDbDatabase& db, const OdDbHeaderVariable& row, cons
         break;
     }
     default: {
-        if (!holdsNumber(held))
+        if (!headerHoldsNumber(held))
             refuse(row);
         const double v = value->getDouble();
         if (!std::isfinite(v) || !numberPasses(check, v))

@@ -27,6 +27,11 @@ public:
     const QString& GetPendingInput() const { return m_pending; }
     // Submits the input line as if Enter was pressed.
     void Submit();
+    // The command window's second (floating) window, null until it is
+    // first shown; one of the windows that take shortcut keys.
+    // TODO(commandline): the second window, whose constructor asks the UI
+    // manager for the shortcuts on it (CreateShortcuts).
+    QWidget* GetSecondWindow() const { return nullptr; }
 
 public slots:
     // A toolbar or ribbon action of a command definition was triggered:

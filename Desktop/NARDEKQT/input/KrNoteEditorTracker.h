@@ -4,6 +4,7 @@
 #include <QObject>
 
 class QEvent;
+class QKeySequence;
 class CKrCommandExpression;
 
 // A tracker set as a document's editor tracker object.
@@ -11,6 +12,10 @@ class CKrEditorTracker
 {
 public:
     virtual ~CKrEditorTracker() = default;
+    // A shortcut key pressed while the tracker owns the input: the editor
+    // gets it in place of the key's command. A tracker without keys of its
+    // own lets it go.
+    virtual void executeShortcut(const QKeySequence& /*key*/) {}
 };
 
 // The in-place text editor: while it owns the input, a waiting prompt hands

@@ -29,6 +29,7 @@
 #include "KrResources.h"
 #include "KrServicesCom.h"
 #include "KrServicesParts.h"
+#include "KrDocInitCommand.h"
 #include "KrSession.h"
 #include "KrSystemServicesImpl.h"
 #include "KrSystemVariableTable.h"
@@ -408,6 +409,8 @@ void CKrSystemServicesImpl::StartDrawingSdk()
             {"graphics modules", [] { odgsRegisterGraphicsModules(); }},
             {"drawing kit", [this] { odInitialize(&m_odaServices); }},
             {"command count reactor", [] { AttachCmdCountReactor(odedRegCmds().get()); }},
+            // The command that new and open documents post into themselves.
+            {"document initialisation command", [] { KrRegisterDocInitCommand(); }},
             {"initialisation", [this] { OnDWGDirectInitialized(); }},
             {"PDFiumModule", [&pdfium] {
                  pdfium =

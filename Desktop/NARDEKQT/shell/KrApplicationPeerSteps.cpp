@@ -111,7 +111,12 @@ void KrOpenStartupFiles(CKrApplication& app, QAbstractNativeEventFilter* nativeF
             sheetSets << name;
             continue;
         }
-        if (documents.OpenDocument(CKrString(name)) || documents.GetActiveDocument())
+        // A drawing that is open already is shown, not read a second time.
+        if (CKrDocument* open = documents.FindDocumentByPath(found))
+            documents.ActivateDocument(open);
+        else if (documents.OpenDocument(CKrString(name)))
+            opened = true;
+        if (documents.GetActiveDocument())
             opened = true;
     }
 
@@ -149,6 +154,8 @@ void KrOpenStartupFiles(CKrApplication& app, QAbstractNativeEventFilter* nativeF
         if (CKrDocument* active = documents.GetActiveDocument()) {
             CKrExpressionParserData data;
             data.setOption(3, 1);
+            // The sheet-set file name answers as typed, whatever it holds.
+            data.SetLiteral(true);
             OdResBufPtr chain = OdResBuf::newRb(kRtString, OdString("._SSMATTACHDST"));
             chain->setNext(OdResBuf::newRb(kRtString, OdString(name)));
             services.SendStringToExecute(active, &data, chain);

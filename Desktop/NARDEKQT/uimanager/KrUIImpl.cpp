@@ -5,7 +5,11 @@
 #include "KrSystemServices.h"
 #include "KrUIManagerModule.h"
 #include "KrUIModel.h"
+#include "KrUILiveSide.h"
+#include "KrUIShortcuts.h"
+#include "KrToolBars.h"
 #include <QLoggingCategory>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QToolBar>
 #include <QUuid>
@@ -59,11 +63,12 @@ void CKrUIContextImpl::Execute(CKrUIItemDefinition* definition)
 // ---------------------------------------------------------------------------
 // The manager
 
-CKrUIImpl::CKrUIImpl() = default;
+CKrUIImpl::CKrUIImpl() : m_previousLiveSide(KrUISetLiveSide(KrUIStandardLiveSide())) {}
 
 CKrUIImpl::~CKrUIImpl()
 {
     DeleteGroups();
+    KrUISetLiveSide(m_previousLiveSide);
     if (m_classicMenuBar && !m_classicMenuBar->parent())
         delete m_classicMenuBar.data();
 }
@@ -170,6 +175,50 @@ CKrUIMenuItem* CKrUIImpl::CreateMenuItem(int type, const CKrString& objectClass,
 void CKrUIImpl::DeleteMenuItem(CKrUIMenuItem* item)
 {
     delete item;
+}
+
+CKrUIToolbarItem* CKrUIImpl::CreateToolbarItem(int kind, const CKrString& uid)
+{
+    return NewKrUIToolbarItem(kind, uid);
+}
+
+CKrUIToolbarItem* CKrUIImpl::CreateRuntimeToolbarItem(int kind)
+{
+    return NewKrUIToolbarItem(kind, CKrString(), true);
+}
+
+void CKrUIImpl::DeleteToolbarItem(CKrUIToolbarItem* item)
+{
+    if (!item)
+        return;
+    // The live toolbar built for this very item leaves the main window.
+    if (CKrToolBars* toolBars = krToolBars())
+        if (CKrToolBar* live = toolBars->FindToolBar(item->GetObjectName()); live && live->GetItem() == item)
+            toolBars->RemoveToolBar(live);
+    delete item;
+}
+
+CKrUIAccelerator* CKrUIImpl::CreateAccelerator(CKrUIItemDefinition* definition, const CKrString& uid)
+{
+    CKrUIAccelerator* accelerator = NewKrUIAccelerator(uid);
+    accelerator->SetDefinition(definition);
+    return accelerator;
+}
+
+void CKrUIImpl::CreateShortcuts(QWidget* window)
+{
+    KrUICreateShortcuts(window);
+}
+
+CKrUIItem* CKrUIImpl::UnbindShortcut(const QKeySequence& key, CKrUIItem* keep)
+{
+    if (key.isEmpty())
+        return nullptr;
+    const auto* kept = dynamic_cast<const CKrUIAccelerator*>(keep);
+    for (const auto& entry : m_groups)
+        if (CKrUIAccelerator* lost = entry.second->GetAccelerators()->DetachByKeySequence(key, kept))
+            return lost;
+    return nullptr;
 }
 
 CKrUIGroup* CKrUIImpl::CreateGroup(const CKrString& name, const CKrString& fileName)

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <map>
 
+class CKrUILiveSide;
+
 class CKrMainWindowLayoutImpl : public CKrMainWindowLayout
 {
 public:
@@ -75,6 +77,15 @@ public:
     CKrUIMenuItem* CreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
                                   const CKrString& uid) override;
     void DeleteMenuItem(CKrUIMenuItem* item) override;
+    CKrUIToolbarItem* CreateToolbarItem(int kind, const CKrString& uid) override;
+    CKrUIToolbarItem* CreateRuntimeToolbarItem(int kind) override;
+    void DeleteToolbarItem(CKrUIToolbarItem* item) override;
+    CKrUIAccelerator* CreateAccelerator(CKrUIItemDefinition* definition, const CKrString& uid) override;
+    void CreateShortcuts(QWidget* window) override;
+    // Searches the groups in the manager's order.
+    // TODO(uimodel): the temporary override keys are searched after each
+    // group's accelerators once they are modelled.
+    CKrUIItem* UnbindShortcut(const QKeySequence& key, CKrUIItem* keep) override;
     CKrUIGroup* CreateGroup(const CKrString& name, const CKrString& fileName) override;
     CKrUIGroup* CreateRuntimeGroup(const CKrString& name) override;
     bool ImportLegacyMenuFile(CKrUIGroup* group, const CKrString& path) override;
@@ -93,6 +104,8 @@ private:
 
     // The context every definition made without one gets.
     CKrUIContextImpl m_context;
+    // The live side the model used before this manager installed its own.
+    CKrUILiveSide* m_previousLiveSide = nullptr;
     std::map<CKrString, CKrUIGroup*> m_groups;
     CKrUIGroup* m_mainGroup = nullptr;
     CKrUIGroup* m_runtimeGroup = nullptr;

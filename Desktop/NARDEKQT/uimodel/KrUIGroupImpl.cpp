@@ -61,8 +61,11 @@ CKrUIGroupImpl::CKrUIGroupImpl(const CKrString& name, const CKrString& fileName)
     m_definitions.SetGroup(this);
     m_menus.SetGroup(this);
     m_menus.SetGroupOwned(true);
+    m_toolbars.SetGroup(this);
+    m_toolbars.SetGroupOwned(true);
     m_ribbonHelpMenuItems.SetGroup(this);
     m_contextMenus.SetGroup(this);
+    m_accelerators.SetGroup(this);
 }
 
 CKrUIGroupImpl::CKrUIGroupImpl()
@@ -71,8 +74,11 @@ CKrUIGroupImpl::CKrUIGroupImpl()
     m_definitions.SetGroup(this);
     m_menus.SetGroup(this);
     m_menus.SetGroupOwned(true);
+    m_toolbars.SetGroup(this);
+    m_toolbars.SetGroupOwned(true);
     m_contextMenus.SetGroup(this);
     m_contextMenus.SetGroupOwned(true);
+    m_accelerators.SetGroup(this);
 }
 
 CKrUIGroupImpl::~CKrUIGroupImpl()
@@ -124,26 +130,6 @@ CKrUIMenuItem* CKrUIGroupImpl::FindMenuByAlias(const CKrString& alias) const
     if (found == m_aliases.end() || found->second.life.expired())
         return nullptr;
     return found->second.item;
-}
-
-CKrString CKrUIGroupImpl::FindShortcutKey(const CKrUIItemDefinition* definition, bool byId) const
-{
-    // TODO(uimodel): the accelerator collection (FindKeyByDefinition,
-    // FindKeyByDefinitionId) answers this; until then the shortcut keys'
-    // elements kept by the group are searched.
-    if (!definition)
-        return CKrString();
-    auto* self = const_cast<CKrUIGroupImpl*>(this);
-    for (const CKrXmlElement* shortcut : m_accelerators.Items()) {
-        if (shortcut->tagName() != QLatin1String("shortcut") || KrUIReadsObsolete(*shortcut))
-            continue;
-        const CKrString id(shortcut->attribute(QStringLiteral("definition_ref")));
-        const bool match = byId ? id.compare(definition->GetId(), Qt::CaseInsensitive) == 0 && !id.isEmpty()
-                                : KrUIResolveDefinitionRef(self, id) == definition;
-        if (match)
-            return CKrString(shortcut->attribute(QStringLiteral("accelerator")));
-    }
-    return CKrString();
 }
 
 CKrUIRibbonHelpMenuItem* CKrUIGroupImpl::CreateHelpMenuItem(const CKrString& commandId)
@@ -286,7 +272,7 @@ bool CKrUIGroupImpl::ReadSection(Section section, const CKrXmlElement* element, 
     switch (section) {
     case kDefinitions: return !element || m_definitions.ReadXML(*element, merge);
     case kMenus: return !element || m_menus.ReadXML(*element, this, merge);
-    case kToolbars: return m_toolbars.ReadXML(element, merge);
+    case kToolbars: return m_toolbars.ReadXML(element, this, true, merge);
     case kRibbonTabSelectors: return m_ribbonTabSelectors.ReadXML(element, merge);
     case kRibbon:
         return m_ribbonPanels.ReadXML(element, merge) && m_ribbonTabs.ReadXML(element, merge) &&
@@ -295,7 +281,7 @@ bool CKrUIGroupImpl::ReadSection(Section section, const CKrXmlElement* element, 
                    element ? element->firstDescendant(QStringLiteral("systemmenu")) : nullptr, merge);
     case kContextMenus: return !element || m_contextMenus.ReadXML(*element, this, merge);
     case kDoubleClickActions: return m_doubleClickActions.ReadXML(element, merge);
-    case kShortcutKeys: return m_accelerators.ReadXML(element, merge);
+    case kShortcutKeys: return m_accelerators.ReadXML(element, this, merge);
     case kMouseClicks:
     case kMouseShiftClicks:
     case kMouseCtrlClicks:
@@ -360,7 +346,7 @@ bool CKrUIGroupImpl::WriteXML(CKrXmlElement& root)
     group.setAttribute(QStringLiteral("id"), m_id);
     const auto section = [&group](Section s) -> CKrXmlElement& { return group.appendElement(SectionName(s)); };
     m_menus.WriteXML(section(kMenus));
-    m_toolbars.WriteXML(section(kToolbars));
+    m_toolbars.WriteXML(section(kToolbars), true);
     m_ribbonTabSelectors.WriteXML(section(kRibbonTabSelectors));
     CKrXmlElement& ribbon = section(kRibbon);
     m_ribbonPanels.WriteXML(ribbon);

@@ -15,9 +15,11 @@
 // (copies of the shipped default, the profile migration's base and the
 // fallback of a broken file), and "<file name>.error" (a file that did not
 // parse, kept for the user; ".error.1", ".error.2" ... when that is taken).
+#include "KrUIAcceleratorImpl.h"
 #include "KrUIInterimSections.h"
 #include "KrUIItemDefinitionImpl.h"
 #include "KrUIMenuItemImpl.h"
+#include "KrUIToolbarItemImpl.h"
 #include <memory>
 #include <map>
 
@@ -69,7 +71,9 @@ public:
     CKrUIItemDefinitionCollection* GetItemDefinitions() override { return &m_definitions; }
     CKrUIMenuItemCollection* GetMenus() override { return &m_menus; }
     CKrUIMenuItemCollection* GetContextMenus() override { return &m_contextMenus; }
-    CKrString FindShortcutKey(const CKrUIItemDefinition* definition, bool byId) const override;
+    CKrUIToolbarItemCollection* GetToolbars() override { return &m_toolbars; }
+    CKrUIToolbarItemCollection* GetSecondaryToolbars() override { return &m_secondaryToolbars; }
+    CKrUIAcceleratorsCollection* GetAccelerators() override { return &m_accelerators; }
     CKrUIRibbonHelpMenuItemCollection* GetRibbonHelpMenuItems() override { return &m_ribbonHelpMenuItems; }
     CKrUIItemDefinition* GetMiddleButtonDoubleClickAction() const override { return m_middleButtonAction; }
     void SetMiddleButtonDoubleClickAction(CKrUIItemDefinition* definition) override;
@@ -94,6 +98,8 @@ public:
     CKrUIItemDefinitionCollectionImpl& Definitions() { return m_definitions; }
     CKrUIMenuItemCollectionImpl& Menus() { return m_menus; }
     CKrUIMenuItemCollectionImpl& ContextMenus() { return m_contextMenus; }
+    CKrUIToolbarItemCollectionImpl& Toolbars() { return m_toolbars; }
+    CKrUIAcceleratorsCollectionImpl& Accelerators() { return m_accelerators; }
     // A new help-menu entry with the definition of the command id that the
     // UI manager finds in any group (none for an empty or unknown id).
     CKrUIRibbonHelpMenuItem* CreateHelpMenuItem(const CKrString& commandId);
@@ -130,7 +136,8 @@ private:
     OdArray<CKrString> m_partialFiles;
     CKrUIItemDefinitionCollectionImpl m_definitions;
     CKrUIMenuItemCollectionImpl m_menus;
-    CKrUIOpaqueSection m_toolbars;
+    CKrUIToolbarItemCollectionImpl m_toolbars;
+    CKrUIToolbarItemCollectionImpl m_secondaryToolbars;
     CKrUIOpaqueSection m_ribbonTabs{QStringLiteral("ribbontab")};
     CKrUIOpaqueSection m_ribbonPanels{QStringLiteral("ribbonpanel")};
     CKrUIOpaqueSection m_ribbonQuickAccessBars{QStringLiteral("ribbonquickaccessbar")};
@@ -140,7 +147,7 @@ private:
     CKrUIMenuItemCollectionImpl m_contextMenus;
     CKrUIOpaqueSection m_doubleClickActions;
     CKrUIOpaqueSection m_mouseButtons[4];
-    CKrUIOpaqueSection m_accelerators;
+    CKrUIAcceleratorsCollectionImpl m_accelerators;
     CKrUIOpaqueSection m_tabletMenus;
     CKrUIOpaqueSection m_tabletButtons[4];
     CKrUIOpaqueSection m_tempOverrideKeys;

@@ -2,10 +2,9 @@
 // What a group keeps of the item kinds that are not modelled yet: their
 // section elements' items as opaque copies, written back unchanged, so
 // that a group file survives a load and a save whole.
-// TODO(uimodel): toolbars, double-click actions,
-// shortcut keys, mouse and tablet buttons, tablet menus, temporary override
-// keys and image menus replace their opaque sections with their
-// collections.
+// TODO(uimodel): double-click actions, mouse and tablet buttons, tablet
+// menus, temporary override keys and image menus replace their opaque
+// sections with their collections.
 // TODO(uimanager): the ribbon definitions (panels, tabs, quick access bars,
 // system-menu items, tab selectors) replace theirs, and the help-menu item
 // below becomes the ribbon's.

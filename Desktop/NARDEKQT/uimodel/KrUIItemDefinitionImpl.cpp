@@ -331,6 +331,13 @@ bool KrUIReadsObsolete(const CKrXmlElement& element)
     return element.attribute(kDefinitionObsolete).compare(kDefinitionTrue, Qt::CaseInsensitive) == 0;
 }
 
+int KrUIDecimal(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
 void KrUISetDefinitionReference(CKrUIItemDefinition*& slot, CKrUIItemDefinition* next)
 {
     if (slot)

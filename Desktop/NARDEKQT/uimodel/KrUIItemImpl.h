@@ -37,6 +37,8 @@ class CKrXmlElement;
 CKrUIItemDefinition* KrUIResolveDefinitionRef(CKrUIGroup* group, const CKrString& id);
 // The "obsolete" attribute: set when its value equals "true" ignoring case.
 bool KrUIReadsObsolete(const CKrXmlElement& element);
+// A decimal integer attribute value; text that is no number reads as 0.
+int KrUIDecimal(const QString& text);
 
 // Points `slot` at `next` (may be null), keeping both definitions' use
 // counts: the old one loses a user, the new one gains one.

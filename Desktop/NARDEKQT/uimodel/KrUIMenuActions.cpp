@@ -9,7 +9,10 @@
 #include "KrResBufList.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
+#include "KrToolBars.h"
+#include "KrUI.h"
 #include "KrUIMenuServices.h"
+#include "KrUIModelServices.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -88,10 +91,14 @@ void CKrPaletteAction::OnTriggered(bool /*checked*/)
 
 void CKrToolbarAction::OnTriggered(bool /*checked*/)
 {
-    // TODO(uimodel): with the toolbar items, every toolbar of the UI
-    // manager's runtime group is shown or hidden (krToolBars ->
-    // SetToolBarVisible) while the main window exists; until then the
-    // runtime group has none, and the menu leaves this entry unconnected.
+    CKrToolBars* toolBars = KrUIMainFrame() ? krToolBars() : nullptr;
+    CKrUI* ui = KrUIManager();
+    CKrUIGroup* runtime = ui ? ui->GetRuntimeGroup() : nullptr;
+    if (!toolBars || !runtime)
+        return;
+    CKrUIToolbarItemCollection* toolbars = runtime->GetToolbars();
+    for (unsigned i = 0; i < toolbars->GetCount(); ++i)
+        toolBars->SetToolBarVisible(toolbars->GetAt(i), isChecked());
 }
 
 CKrOpenedDocumentAction::CKrOpenedDocumentAction(const QString& text, QObject* parent, CKrDocument* document)

@@ -12,6 +12,7 @@
 #include "KrResources.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
+#include "KrToolBars.h"
 #include "KrUI.h"
 #include "KrUIActions.h"
 #include "KrUIItemDefinitionImpl.h"
@@ -152,11 +153,22 @@ void addToolbarToggle(CKrUIMenuItemImpl& item, QMenu* menu)
     action->setToolTip(definition->GetDescription());
     action->setStatusTip(definition->GetDescription());
     action->setCheckable(true);
-    // TODO(uimodel): with the toolbar items, the runtime group's first
-    // toolbar checks the entry when the toolbar registry shows it, and with
-    // no document open the entry is connected to OnTriggered. The runtime
-    // group has no toolbar until then: the entry stays unchecked and inert.
     menu->addAction(action);
+    // The runtime group's first toolbar tells whether the toolbars are
+    // shown; the entry acts only while no drawing is open.
+    CKrUI* ui = KrUIManager();
+    CKrUIGroup* runtime = ui ? ui->GetRuntimeGroup() : nullptr;
+    CKrUIToolbarItem* first = runtime ? runtime->GetToolbars()->GetAt(0) : nullptr;
+    if (!first)
+        return;
+    CKrToolBars* toolBars = krToolBars();
+    action->setChecked(toolBars && toolBars->IsToolBarVisible(first));
+    CKrSystemServices* services = GetKrSystemServices();
+    if (services && services->GetDocumentManager().GetDocumentCount() > 0) {
+        action->setChecked(false);
+        return;
+    }
+    QObject::connect(action, &QAction::triggered, action, &CKrToolbarAction::OnTriggered);
 }
 
 void addPaletteEntry(CKrUIMenuItemImpl& item, QMenu* menu, const char* palette)
@@ -464,15 +476,14 @@ CKrString GetShortcutText(CKrUIMenuItem* item)
     CKrUI* ui = KrUIManager();
     if (!definition || !ui)
         return CKrString();
-    CKrString key;
+    QKeySequence key;
     if (ACTIVE_DOCUMENT()) {
         std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(ui->GetGroups());
-        for (; groups && !groups->IsDone() && key.isEmpty(); groups->Next())
-            key = groups->Current()->FindShortcutKey(definition, false);
+        for (; groups && !groups->IsDone(); groups->Next())
+            if (groups->Current()->GetAccelerators()->FindKeyByDefinition(definition, key))
+                break;
     } else if (CKrUIGroup* main = ui->GetGroup(CKrString(QStringLiteral("MAIN")))) {
-        key = main->FindShortcutKey(definition, true);
+        main->GetAccelerators()->FindKeyByDefinitionId(definition, key);
     }
-    if (key.isEmpty())
-        return CKrString();
-    return CKrString(QKeySequence(key, QKeySequence::NativeText).toString(QKeySequence::NativeText));
+    return CKrString(key.toString(QKeySequence::NativeText));
 }

@@ -19,14 +19,6 @@ const QString kMenuAliasValue = QStringLiteral("Alias");
 const QLatin1String kCheckedPrefix("!.");
 const QLatin1Char kDisabledPrefix('~');
 
-// A decimal integer attribute; text that is no number reads as 0.
-int decimal(const QString& text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? value : 0;
-}
-
 CKrString definitionId(const CKrUIMenuItem& item)
 {
     const CKrUIItemDefinition* definition = item.GetDefinition();
@@ -170,7 +162,7 @@ bool CKrUIMenuItemImpl::ReadXML(const CKrXmlElement& element, CKrUIGroup* group,
     SetDefinition(KrUIResolveDefinitionRef(group, CKrString(element.attribute(kMenuDefinitionRef))));
     m_type = 0;
     if (element.hasAttribute(kMenuType))
-        m_type = decimal(element.attribute(kMenuType));
+        m_type = KrUIDecimal(element.attribute(kMenuType));
     m_name = element.attribute(kMenuName);
 
     if (const CKrXmlElement* aliases = element.firstChildElement(kMenuAliases)) {
@@ -230,7 +222,7 @@ void CKrUIMenuItemImpl::ApplyChanges(const CKrXmlElement& changed)
         SetDefinition(ui && !id.isEmpty() ? ui->GetItemDefinition(CKrString(), id) : nullptr);
     }
     if (changed.hasAttribute(kMenuType))
-        m_type = decimal(changed.attribute(kMenuType));
+        m_type = KrUIDecimal(changed.attribute(kMenuType));
     if (const CKrXmlElement* aliases = changed.firstDescendant(kMenuAliases))
         KrUIApplyStringListOverrides(*aliases, m_aliases);
     m_children.ApplyOverrides(changed);

@@ -17,6 +17,11 @@ CKrUIItemDefinition* NewKrUIItemDefinition(const CKrString& id, CKrUIContext* co
 // other than 0 made without UID gets a new one).
 CKrUIMenuItem* NewKrUIMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
                                const CKrString& uid);
+// A toolbar item of the kind with the UID; a runtime one is never saved,
+// and no collection deletes it.
+CKrUIToolbarItem* NewKrUIToolbarItem(int kind, const CKrString& uid, bool runtime = false);
+// An accelerator with the UID, without definition and key.
+CKrUIAccelerator* NewKrUIAccelerator(const CKrString& uid);
 // An entry of the ribbon's help menu.
 CKrUIRibbonHelpMenuItem* NewKrUIRibbonHelpMenuItem(const CKrString& uid);
 

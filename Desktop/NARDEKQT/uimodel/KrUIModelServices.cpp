@@ -5,6 +5,7 @@
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrUI.h"
+#include "KrUILiveSide.h"
 #include "KrUIModel.h"
 #include <QCoreApplication>
 #include <QUuid>
@@ -20,6 +21,22 @@ CKrProfile* currentProfile()
     return services ? services->GetProfileManager().GetCurrentProfile() : nullptr;
 }
 } // namespace
+
+namespace {
+CKrUILiveSide* g_liveSide = nullptr;
+} // namespace
+
+CKrUILiveSide* KrUILiveSide()
+{
+    return g_liveSide;
+}
+
+CKrUILiveSide* KrUISetLiveSide(CKrUILiveSide* side)
+{
+    CKrUILiveSide* previous = g_liveSide;
+    g_liveSide = side;
+    return previous;
+}
 
 CKrUI* KrUIManager()
 {
@@ -71,6 +88,50 @@ void KrUIDeleteMenuItem(CKrUIMenuItem* item)
         ui->DeleteMenuItem(item);
     else
         delete item;
+}
+
+CKrUIToolbarItem* KrUICreateToolbarItem(int kind, const CKrString& uid)
+{
+    if (CKrUI* ui = KrUIManager())
+        return ui->CreateToolbarItem(kind, uid);
+    return NewKrUIToolbarItem(kind, uid);
+}
+
+void KrUIDeleteToolbarItem(CKrUIToolbarItem* item)
+{
+    if (CKrUI* ui = KrUIManager())
+        ui->DeleteToolbarItem(item);
+    else
+        delete item;
+}
+
+CKrUIAccelerator* KrUICreateAccelerator(CKrUIItemDefinition* definition, const CKrString& uid)
+{
+    if (CKrUI* ui = KrUIManager())
+        return ui->CreateAccelerator(definition, uid);
+    CKrUIAccelerator* accelerator = NewKrUIAccelerator(uid);
+    accelerator->SetDefinition(definition);
+    return accelerator;
+}
+
+CKrMainFrame* KrUIMainFrame()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetMainFrame() : nullptr;
+}
+
+CKrSettings* KrUIProfileSettings()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services || !services->GetProfileManager().GetCurrentProfile())
+        return nullptr;
+    return services->GetProfileManager().GetCurrentProfileSettings();
+}
+
+bool KrUIInNoDocumentState()
+{
+    CKrUI* ui = KrUIManager();
+    return ui && ui->IsInNoDocumentState();
 }
 
 int KrUIDebugMode()

@@ -9,6 +9,8 @@
 #include "KrSystemFiles.h"
 #include "KrUIItems.h"
 
+class CKrMainFrame;
+class CKrSettings;
 class CKrUI;
 
 // Bit 30 of DEBUGMODE: no texts on actions and buttons, no tool-tip
@@ -30,6 +32,21 @@ void KrUIDeleteItem(CKrUIItem* item);
 CKrUIMenuItem* KrUICreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
                                   const CKrString& uid);
 void KrUIDeleteMenuItem(CKrUIMenuItem* item);
+
+// Toolbar items and accelerators made by the UI manager; without one by
+// the model itself. Deleting a toolbar item through the manager also takes
+// its live toolbar out of the main window.
+CKrUIToolbarItem* KrUICreateToolbarItem(int kind, const CKrString& uid);
+void KrUIDeleteToolbarItem(CKrUIToolbarItem* item);
+CKrUIAccelerator* KrUICreateAccelerator(CKrUIItemDefinition* definition, const CKrString& uid);
+
+// The main window's frame, null before the main window exists (the live
+// objects of the model are neither made nor changed then).
+CKrMainFrame* KrUIMainFrame();
+// The current profile's settings store, null without a current profile.
+CKrSettings* KrUIProfileSettings();
+// Whether the UI manager is in its no-document state (false without one).
+bool KrUIInNoDocumentState();
 
 // DEBUGMODE, 0 without host services.
 int KrUIDebugMode();

@@ -46,8 +46,10 @@ public:
     void SetStatusBarToggle(const QString&, bool) override {}
     bool IsStatusBarToggleChecked(const QString&) const override { return false; }
     void SwitchDrawingAid(const QString&, bool) override {}
+    CKrToolBars* GetToolBars() const override { return toolBars; }
 
     UIMenuTestWindow window;
+    CKrToolBars* toolBars = nullptr;
     CKrCommandWindow* commandWindow;
     QStringList none;
 };

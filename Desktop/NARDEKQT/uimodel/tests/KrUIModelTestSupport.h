@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QHash>
 #include <QIcon>
+#include <QKeySequence>
 #include <QStringList>
 #include <QUuid>
 #include <doctest/doctest.h>
@@ -112,7 +113,42 @@ public:
             ++menuItemsDeleted;
         delete item;
     }
+    // Toolbar items are counted apart from `calls` too.
+    CKrUIToolbarItem* CreateToolbarItem(int kind, const CKrString& uid) override
+    {
+        ++toolbarItemsMade;
+        return NewKrUIToolbarItem(kind, uid);
+    }
+    CKrUIToolbarItem* CreateRuntimeToolbarItem(int kind) override
+    {
+        ++toolbarItemsMade;
+        return NewKrUIToolbarItem(kind, CKrString(), true);
+    }
+    void DeleteToolbarItem(CKrUIToolbarItem* item) override
+    {
+        if (item)
+            ++toolbarItemsDeleted;
+        delete item;
+    }
+    CKrUIAccelerator* CreateAccelerator(CKrUIItemDefinition* definition, const CKrString& uid) override
+    {
+        calls << QStringLiteral("CreateAccelerator");
+        CKrUIAccelerator* accelerator = NewKrUIAccelerator(uid);
+        accelerator->SetDefinition(definition);
+        return accelerator;
+    }
+    // The manager's search: the groups in order, the first accelerator of
+    // the shortcut's key other than `keep` leaves its collection.
+    CKrUIItem* UnbindShortcut(const QKeySequence& key, CKrUIItem* keep) override
+    {
+        for (CKrUIGroup* group : groups)
+            if (CKrUIAccelerator* lost =
+                    group->GetAccelerators()->DetachByKeySequence(key, dynamic_cast<CKrUIAccelerator*>(keep)))
+                return lost;
+        return nullptr;
+    }
     CKrUIGroup* GetRuntimeGroup() const override { return runtimeGroup; }
+    int GetNoDocumentState() const override { return noDocumentState; }
     bool ImportLegacyMenuFile(CKrUIGroup* group, const CKrString& path) override
     {
         calls << QStringLiteral("ImportLegacyMenuFile ") + path;
@@ -160,6 +196,9 @@ public:
     QStringList calls;
     int menuItemsMade = 0;
     int menuItemsDeleted = 0;
+    int toolbarItemsMade = 0;
+    int toolbarItemsDeleted = 0;
+    int noDocumentState = 0;
     CKrUIGroup* runtimeGroup = nullptr;
     std::vector<CKrUIGroup*> groups;
     std::function<bool(CKrUIGroup*, const CKrString&)> importer;
@@ -226,7 +265,9 @@ class UIModelTestProfiles : public CKrProfileManagerStub
 {
 public:
     CKrProfile* GetActiveProfile() const override { return profile; }
+    CKrSettings* GetCurrentProfileSettings() const override { return settings; }
     CKrProfile* profile = nullptr;
+    CKrSettings* settings = nullptr;
 };
 
 // An open document of the cases: a drawing (or none), an id and a command
@@ -236,32 +277,40 @@ class UIModelDocument : public CKrDocumentStub
 public:
     OdDbDatabasePtr GetDatabase() const override { return database; }
     OdInt16 GetDocumentId() const override { return id; }
+    CKrEditorTracker* GetEditorTrackerObject() const override { return tracker; }
     CKrCommandsHistory* GetCommandsHistory() const override { return &history; }
 
     OdDbDatabasePtr database;
     OdInt16 id = 1;
     mutable CKrCommandsHistory history;
+    // The in-place editor that owns the input, or null.
+    CKrEditorTracker* tracker = nullptr;
 };
 
 // The open documents of the cases, in order, and the active one.
 class UIModelDocuments : public CKrDocumentManager
 {
 public:
-    CKrDocument* OpenDocument(const CKrString& name, const CKrString&) override
+    CKrDocument* OpenDocument(const CKrString& name, const OdCodePageId*, const CKrOpenDocumentRequest&,
+                              const OdString&) override
     {
         opened << name;
         return nullptr;
     }
-    CKrDocument* OpenDocument(const CKrString& name, QWidget*, const CKrOpenOptions&, const CKrString&) override
+    CKrDocument* NewDocument(const CKrString&, const CKrNewDocumentRequest&, const OdString&,
+                             const CKrString&) override
     {
-        opened << name;
         return nullptr;
     }
-    CKrDocument* NewDocument(const CKrString&) override { return nullptr; }
     void CloseDocument(CKrDocument*) override {}
     void CloseAllDocuments() override {}
     CKrDocument* GetActiveDocument() const override { return active; }
-    void SetActiveDocument(CKrDocument* document) override { active = document; }
+    CKrDocument* ActivateDocument(CKrDocument* document) override
+    {
+        CKrDocument* previous = active;
+        active = document;
+        return previous;
+    }
     int GetDocumentCount() const override { return int(documents.size()); }
     CKrDocument* GetDocument(int index) const override
     {
@@ -274,7 +323,7 @@ public:
                 return true;
         return false;
     }
-    CKrDocument* FindDocumentByHandle(const OdDbDatabase*) const override { return nullptr; }
+    CKrDocument* FindDocumentByDatabase(const OdDbDatabase*) const override { return nullptr; }
     std::shared_ptr<CKrDocument> GetDocumentRef(const CKrDocument*) const override { return nullptr; }
     std::shared_ptr<CKrDocument> GetActiveDocumentRef() const override { return nullptr; }
     void UpdateAllDocuments() override {}
@@ -353,6 +402,7 @@ public:
     CKrHostAppServices* GetHostAppServices() const override { return host; }
     CKrProfileManager& GetProfileManager() override { return profiles; }
     int GetColorTheme() const override { return theme; }
+    void PrintString(const CKrString& text) override { printed << text; }
     int ShowAlert(const CKrString& text, const CKrString& title, unsigned flags) override
     {
         alerts.push_back(Alert{text, title, flags});
@@ -368,6 +418,8 @@ public:
     UIModelTestProfiles profiles;
     int theme = 0;
     std::vector<Alert> alerts;
+    // The lines printed to the command line.
+    QStringList printed;
 };
 
 // The model's world for one case: registered while it lives, then what was

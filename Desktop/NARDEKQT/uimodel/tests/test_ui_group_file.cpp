@@ -62,14 +62,14 @@ const QByteArray kRich = R"(<?xml version="1.0" encoding="UTF-8"?>
     <menus>
       <menu UID="PMI1" name="File" definition_ref=""><menu UID="PMI2" definition_ref="ID_LINE"/></menu>
     </menus>
-    <toolbars><toolbar uid="T1"><!-- a note --></toolbar></toolbars>
+    <toolbars><toolbar UID="T1" name="Draw"><!-- a note --><toolbar UID="B1" definition_ref="ID_LINE"/></toolbar></toolbars>
     <ribbon>
       <ribbontab UID="ID_T" title="Home"/>
       <ribbonpanel UID="P1"><row/></ribbonpanel>
       <systemmenu><systemmenuitem UID="S1"/></systemmenu>
       <ribbonquickaccessbar UID="Q1"/>
     </ribbon>
-    <shortcut_keys><accelerator id="MA1" key="Ctrl+L" definition_ref="ID_LINE"/></shortcut_keys>
+    <shortcut_keys><shortcut uid="MA1" definition_ref="id_line" name="Line" accelerator="Ctrl+L"/></shortcut_keys>
     <imagemenus><imagemenu uid="IMI1"/></imagemenus>
   </group>
 </ui>
@@ -156,12 +156,19 @@ TEST_CASE("a group file loads into a new group and saves to the same bytes")
     CHECK(text.contains(QStringLiteral("description=\"Zeichnet &lt;Linien&gt; &amp; mehr\"")));
     CHECK(text.contains(QStringLiteral("<middle_button_double_click_action id=\"ID_LINE\"/>")));
     CHECK(text.contains(QStringLiteral("                <menu UID=\"PMI2\" name=\"\" definition_ref=\"ID_LINE\"/>\n")));
-    CHECK(text.contains(QStringLiteral("<!-- a note -->")));
+    // A toolbar without layout attributes keeps floating and reads 0 for
+    // the rest; its button carries none of them.
+    CHECK(text.contains(QStringLiteral(
+        "<toolbar UID=\"T1\" name=\"Draw\" definition_ref=\"\" on_by_default=\"false\" movable=\"true\" "
+        "orientation=\"16\" def_x_location=\"0\" def_y_location=\"0\" rows=\"0\" dock_row=\"0\" "
+        "dock_column=\"0\">\n")));
+    CHECK(text.contains(QStringLiteral("<toolbar UID=\"B1\" name=\"\" definition_ref=\"ID_LINE\"/>\n")));
     // The ribbon in file order: panels, tabs, quick access bars, system menu.
     const int panel = text.indexOf(QStringLiteral("<ribbonpanel")), tab = text.indexOf(QStringLiteral("<ribbontab "));
     const int bar = text.indexOf(QStringLiteral("<ribbonquickaccessbar")), menu = text.indexOf(QStringLiteral("<systemmenu>"));
     CHECK((panel > 0 && panel < tab && tab < bar && bar < menu));
-    CHECK(text.contains(QStringLiteral("<accelerator id=\"MA1\" key=\"Ctrl+L\" definition_ref=\"ID_LINE\"/>")));
+    CHECK(text.contains(QStringLiteral(
+        "<shortcut uid=\"MA1\" definition_ref=\"ID_LINE\" name=\"Line\" accelerator=\"Ctrl+L\"/>")));
     CHECK(text.contains(QStringLiteral("<imagemenu uid=\"IMI1\"/>")));
 }
 

@@ -6,6 +6,7 @@
 #include "KrIconHandler.h"
 #include "KrKitExtensions.h"
 #include "KrProductStyle.h"
+#include "KrToolBars.h"
 #include "KrUIGroupImpl.h"
 #include "KrUIMenuActions.h"
 #include "KrUIMenuBuilder.h"
@@ -479,4 +480,65 @@ TEST_CASE("the recent-file context menu opens the file it was made for, from the
           std::vector<CKrString>({CKrString("/d/new.dwg"), CKrString("/d/a.dwg"), CKrString("/d/c.dwg")}));
     menu.actions().at(3)->trigger();
     CHECK(world.profile.recent.files.empty());
+}
+
+TEST_CASE("the toolbar toggle follows the runtime group's first toolbar and shows or hides them all")
+{
+    UIMenuWorld world;
+    // A registry that knows which toolbars are shown.
+    struct Registry : CKrToolBars
+    {
+        CKrToolBar* FindToolBar(const CKrString&) const override { return nullptr; }
+        bool IsToolBarVisible(const CKrUIToolbarItem* item) const override { return shown.contains(item); }
+        void SetToolBarVisible(CKrUIToolbarItem* item, bool visible) override
+        {
+            shown.removeAll(item);
+            if (visible)
+                shown << item;
+        }
+        void RemoveToolBar(CKrToolBar*) override {}
+        QList<const CKrUIToolbarItem*> shown;
+    } registry;
+    world.frame.toolBars = &registry;
+    CKrUIGroupImpl* main = readGroup(world, QStringLiteral("MAIN"),
+                                     QStringLiteral("<definitions><definition id='ID_TOOLBAR' name='Toolbars' "
+                                                    "description='Shows the toolbars'/></definitions>"));
+    std::unique_ptr<CKrUIMenuItemImpl> entry(
+        newMenuItem(QStringLiteral("Toolbars"), main->GetItemDefinitions()->Find(CKrString("ID_TOOLBAR"))));
+    const auto toggle = [&entry](QMenu& menu) {
+        menu.clear();
+        REQUIRE(AddToMenu(entry.get(), &menu));
+        REQUIRE(menu.actions().size() == 1);
+        return menu.actions().front();
+    };
+    QMenu menu;
+
+    // Without runtime toolbars the entry is inert.
+    QAction* inert = toggle(menu);
+    CHECK(inert->isCheckable());
+    CHECK_FALSE(inert->isChecked());
+    inert->trigger();
+    CHECK(registry.shown.isEmpty());
+
+    CKrUIGroupImpl runtime;
+    runtime.SetRuntime(true);
+    world.ui.runtimeGroup = &runtime;
+    CKrUIToolbarItem* first = NewKrUIToolbarItem(0, CKrString("R1"));
+    CKrUIToolbarItem* second = NewKrUIToolbarItem(0, CKrString("R2"));
+    REQUIRE(runtime.GetToolbars()->Add(first));
+    REQUIRE(runtime.GetToolbars()->Add(second));
+    QAction* action = toggle(menu);
+    CHECK(action->toolTip() == QStringLiteral("Shows the toolbars"));
+    CHECK_FALSE(action->isChecked());
+    action->trigger();
+    CHECK(registry.shown == QList<const CKrUIToolbarItem*>{first, second});
+    CHECK(toggle(menu)->isChecked());
+
+    // With a drawing open the entry shows unchecked and does nothing.
+    world.services.documents.add();
+    QAction* idle = toggle(menu);
+    CHECK_FALSE(idle->isChecked());
+    idle->trigger();
+    CHECK(registry.shown.size() == 2);
+    world.ui.runtimeGroup = nullptr;
 }

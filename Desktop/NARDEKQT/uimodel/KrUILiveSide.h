@@ -1,0 +1,38 @@
+#pragma once
+// The live side of the model: what a model object asks of the Qt objects
+// bound to it (the text of a toolbar button's action, the live shortcuts of
+// the accelerators and the fixed function keys). The folder's UI library
+// implements it (KrUIInstallLiveSide); the UI manager installs it, and
+// without it the model goes on without live objects.
+#include "KrUIItems.h"
+
+class CKrUIAcceleratorImpl;
+class CKrUIToolbarItemImpl;
+
+class CKrUILiveSide
+{
+public:
+    virtual ~CKrUILiveSide() = default;
+
+    // The item's action shows its name (and its definition's description as
+    // tool tip) again.
+    virtual void UpdateActionText(CKrUIToolbarItemImpl& item) = 0;
+
+    // The accelerator takes the key: the shortcuts of the key and of the
+    // accelerator's present key go (the binding that held the key loses
+    // it), and the accelerator's shortcut of the key is made, unless it is
+    // obsolete, on every shortcut window.
+    virtual void RebindShortcuts(CKrUIAcceleratorImpl& accelerator, const QKeySequence& key) = 0;
+    // The accelerator's shortcuts of the key go from every shortcut window
+    // (the shortcuts of other bindings stay).
+    virtual void RemoveShortcuts(const CKrUIAcceleratorImpl& accelerator, const QKeySequence& key) = 0;
+    // Every shortcut window gets the fixed function keys that no shortcut
+    // claims.
+    virtual void CompleteFunctionKeys() = 0;
+};
+
+// The installed live side, or null.
+CKrUILiveSide* KrUILiveSide();
+// Installs a live side (not owned; null removes it) and answers the one it
+// replaces.
+CKrUILiveSide* KrUISetLiveSide(CKrUILiveSide* side);

@@ -1,0 +1,82 @@
+#pragma once
+// The kernel's faces of the main window's toolbars: the registry of live
+// classic toolbars, one live toolbar, the tool matrix (the dock that shows
+// toolbars as collapsible rows), and the layout's record of a toolbar's
+// place. The main window implements them and hands them out through its
+// frame (CKrMainFrame::GetToolBars, GetMatrixToolbar); the customization
+// model reaches them only through these faces.
+#include "KrString.h"
+
+class CKrUIToolbarItem;
+class QWidget;
+
+// The place of a toolbar in the main window's layout: the record a toolbar
+// without a saved place gets from its toolbar item.
+struct ToolBarData
+{
+    bool valid = false;
+    bool visible = false;
+    // A dock area (Qt::ToolBarArea's values: 1 left, 2 right, 4 top, 8
+    // bottom) while not floating.
+    int dockArea = 0;
+    int dockRow = -1;
+    int dockColumn = -1;
+    bool floating = true;
+    int x = 0;
+    int y = 0;
+};
+
+// A live classic toolbar, built for one toolbar item.
+class CKrToolBar
+{
+public:
+    virtual ~CKrToolBar() = default;
+    // The toolbar item it was built for.
+    virtual CKrUIToolbarItem* GetItem() const = 0;
+    // Takes the toolbar's widget out of the main window, clears and deletes
+    // it later, and unchecks the toggle action; the item forgets its live
+    // objects on the way. `flag` false: the toolbar moves into the matrix.
+    virtual void DestroyWidget(bool flag) = 0;
+    // Whether a widget of the main window belongs to the toolbar now.
+    virtual bool HasWidget() const = 0;
+    // The widget may be dragged (nothing without widget).
+    virtual void SetMovable(bool movable) = 0;
+    // The checkable entry of the toolbars menu that shows the toolbar.
+    virtual void SetToggleChecked(bool checked) = 0;
+};
+
+// The main window's registry of live toolbars.
+class CKrToolBars
+{
+public:
+    virtual ~CKrToolBars() = default;
+    // The live toolbar whose item's object name equals the name ignoring
+    // case, else null.
+    virtual CKrToolBar* FindToolBar(const CKrString& objectName) const = 0;
+    // Whether the item's live toolbar is shown; false without one.
+    virtual bool IsToolBarVisible(const CKrUIToolbarItem* item) const = 0;
+    // Shows or hides the item's toolbar, building it on first use.
+    virtual void SetToolBarVisible(CKrUIToolbarItem* item, bool visible) = 0;
+    // Takes the live toolbar out of the main window and forgets it.
+    virtual void RemoveToolBar(CKrToolBar* toolBar) = 0;
+};
+
+// The tool matrix.
+class CKrMatrixToolbar
+{
+public:
+    virtual ~CKrMatrixToolbar() = default;
+    // Takes the row of the toolbar item of the UID out.
+    virtual void RemoveToolBar(const CKrString& uid) = 0;
+    // The position of the toolbar's row (UIDs compared exactly), or -1.
+    virtual int IndexOfToolBar(const CKrString& uid) const = 0;
+    // Whether the main window shows the tool matrix.
+    virtual bool IsShown() const = 0;
+    // The matrix's window (one of the windows that take shortcut keys).
+    virtual QWidget* GetWidget() const = 0;
+};
+
+// The main window's toolbar registry / tool matrix; null without main
+// window.
+CKrToolBars* krToolBars();
+CKrMatrixToolbar* krMatrixToolbar();
