@@ -17,13 +17,13 @@ CKrStatusBar* GetMainFrameStatusBar()
     return frame ? frame->GetStatusBar() : nullptr;
 }
 
-<<<<<<< HEAD
 void CKrMainFrame::SetTitleSuffix(const QString& suffix)
 {
     CKrSystemServices* services = GetKrSystemServices();
     CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
     SetWindowTitle((host ? QString(host->product()) : QString()) + suffix);
-=======
+}
+
 CKrToolBars* krToolBars()
 {
     CKrMainFrame* frame = mainFrame();
@@ -34,5 +34,4 @@ CKrMatrixToolbar* krMatrixToolbar()
 {
     CKrMainFrame* frame = mainFrame();
     return frame ? frame->GetMatrixToolbar() : nullptr;
->>>>>>> main
 }

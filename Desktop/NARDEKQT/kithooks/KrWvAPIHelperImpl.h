@@ -95,6 +95,17 @@ public:
     // drawing's summary information.
     CKrExportParams* ClearDocumentInfo(const bool& keep, OdDbDatabase* database, bool fromDrawing) override;
 
+    // --- coordinate systems --------------------------------------------------
+    // Records the drawing's current coordinate system in its "CCS" history
+    // (an equal top stays alone); false without that history.
+    bool PushCurrentCCS(OdSmartPtr<CKrDatabase> database) override;
+    // The history's top for the active space: its named system and
+    // orthographic view, and its matrix when it is both named and
+    // orthographic (else the identity). False, the outputs untouched, for a
+    // missing or empty history.
+    bool GetPreviousCCS(OdSmartPtr<CKrDatabase> database, OdGeMatrix3d& matrix, OdDbObjectId& named,
+                        int& orthographic) override;
+
     // --- UI, save formats, notifications and hooks -----------------------
     // Without a UI manager nothing; otherwise the main frame's title gets
     // the edition text (online) or "<edition> - Working Offline" as its

@@ -1,5 +1,8 @@
 // The Wv API helper's export records, UI services and coordinate systems.
+#include "KrCCSInfo.h"
+#include "KrDatabase.h"
 #include "KrExportParams.h"
+#include "KrHistoryStack.h"
 #include "KrFileData.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrKitHooksTestServices.h"
@@ -339,4 +342,97 @@ TEST_CASE("multileader tolerances go through the entity library's hook")
     CHECK(hook.sets == 3);
     CHECK(helper.GetMLeaderTolerance(nullptr).isNull());
     SetKrDbExtension(previous);
+}
+
+namespace {
+class CCSStack : public CKrHistoryStackImpl, public CKrCCSHistory
+{
+public:
+    bool IsCCSEmpty() const override { return systems.empty(); }
+    const CKrCCSInfo* TopCCS() const override { return systems.empty() ? nullptr : &systems.back(); }
+    void PushCCS(const CKrCCSInfo& info) override { systems.push_back(info); }
+    std::vector<CKrCCSInfo> systems;
+};
+
+class Histories : public CKrDatabaseHistory
+{
+public:
+    CKrHistoryStack* GetHistory(const CKrString& name) const override
+    {
+        return name == QLatin1String("CCS") ? stack : nullptr;
+    }
+    void SetHistory(const CKrString&, CKrHistoryStack*) override {}
+    CKrHistoryStack* stack = nullptr;
+};
+
+class HistoryDatabase : public CKrDatabase
+{
+public:
+    CKrDatabaseHistory* GetDatabaseHistory() const override { return const_cast<Histories*>(&histories); }
+    Histories histories;
+};
+} // namespace
+
+TEST_CASE("coordinate systems: the drawing's current one pushed, the previous one read back")
+{
+    CKrWvAPIHelperImpl helper;
+    OdSmartPtr<HistoryDatabase> db = OdRxObjectImpl<HistoryDatabase>::createObject();
+    OdGeMatrix3d matrix = OdGeMatrix3d::translation(OdGeVector3d(5, 5, 5));
+    const OdGeMatrix3d before = matrix;
+    OdDbObjectId named;
+    int ortho = 7;
+
+    // No "CCS" history, then an empty one: false and the outputs untouched.
+    CHECK_FALSE(helper.PushCurrentCCS(db));
+    CHECK_FALSE(helper.GetPreviousCCS(db, matrix, named, ortho));
+    CCSStack stack;
+    db->histories.stack = &stack;
+    CHECK_FALSE(helper.GetPreviousCCS(db, matrix, named, ortho));
+    CHECK(matrix == before);
+    CHECK(ortho == 7);
+
+    // The drawing's current system (the world system of a new drawing).
+    CHECK(helper.PushCurrentCCS(db));
+    REQUIRE(stack.systems.size() == 1);
+    CHECK(stack.systems[0].GetXAxis() == OdGeVector3d(1, 0, 0));
+    CHECK(stack.systems[0].GetNamedCCS().isNull());
+
+    const OdDbObjectId someName = db->addOdDbObject(OdRxObjectImpl<OdDbObject>::createObject().get());
+    REQUIRE_FALSE(someName.isNull());
+    struct Case
+    {
+        const char* what;
+        OdDbObjectId named;
+        int ortho;
+        bool identity;
+    };
+    for (const Case& c : {Case{"neither named nor orthographic", OdDbObjectId(), 0, true},
+                          Case{"orthographic only", OdDbObjectId(), 1, true},
+                          Case{"named only", someName, 0, true}, Case{"named and orthographic", someName, 2, false}})
+    {
+        CAPTURE(c.what);
+        CKrCCSInfo info;
+        info.Set(OdGePoint3d(1, 2, 3), OdGeVector3d(0, 1, 0), OdGeVector3d(-1, 0, 0), c.named, c.ortho);
+        stack.systems.push_back(info);
+        matrix = before;
+        CHECK(helper.GetPreviousCCS(db, matrix, named, ortho));
+        CHECK(named == c.named);
+        CHECK(ortho == c.ortho);
+        if (c.identity)
+        {
+            CHECK(matrix == OdGeMatrix3d());
+        }
+        else
+        {
+            OdGePoint3d origin;
+            OdGeVector3d x, y, z;
+            matrix.getCoordSystem(origin, x, y, z);
+            CHECK(origin == OdGePoint3d(1, 2, 3));
+            CHECK(x == OdGeVector3d(0, 1, 0));
+            CHECK(y == OdGeVector3d(-1, 0, 0));
+            CHECK(z == OdGeVector3d(0, 0, 1));
+        }
+        // The entry stays on the history.
+        CHECK(stack.TopCCS()->GetOrthoCCS() == c.ortho);
+    }
 }
