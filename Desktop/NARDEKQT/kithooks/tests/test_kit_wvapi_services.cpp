@@ -8,6 +8,7 @@
 #include "KrKitHooksTestServices.h"
 #include "KrProfileStubs.h"
 #include "KrSaveFormats.h"
+#include "KrTestSupport.h"
 #include "KrUIStub.h"
 #include "KrWvAPIHelperImpl.h"
 #include "OdDbHostAppServices.h"
@@ -204,7 +205,7 @@ public:
 };
 } // namespace
 
-TEST_CASE("main window title, profile names and the save format")
+TEST_CASE("main window title, profile names and the save format" * kKrRunnerOnly)
 {
     UIServices services;
     CKrTestServicesScope scope(&services);
@@ -295,7 +296,7 @@ struct Listener : OdEditorReactor
 };
 } // namespace
 
-TEST_CASE("property edits reach the editor's reactors; a reactor removed meanwhile is not called")
+TEST_CASE("property edits reach the editor's reactors; a reactor removed meanwhile is not called" * kKrRunnerOnly)
 {
     CKrWvAPIHelperImpl helper;
     OdEditorPtr previous = odedSetEditor(OdEditorPtr());
@@ -322,7 +323,7 @@ TEST_CASE("property edits reach the editor's reactors; a reactor removed meanwhi
     odedSetEditor(previous);
 }
 
-TEST_CASE("multileader tolerances go through the entity library's hook")
+TEST_CASE("multileader tolerances go through the entity library's hook" * kKrRunnerOnly)
 {
     CKrWvAPIHelperImpl helper;
     CKrDbExtension* previous = GetKrDbExtension();
