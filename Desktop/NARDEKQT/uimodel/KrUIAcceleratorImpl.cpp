@@ -8,12 +8,12 @@
 
 namespace {
 const QString kShortcut = QStringLiteral("shortcut");
-const QString kUid = QStringLiteral("uid");
+const QString kShortcutUid = QStringLiteral("uid");
 const QString kId = QStringLiteral("id");
-const QString kName = QStringLiteral("name");
-const QString kDefinitionRef = QStringLiteral("definition_ref");
+const QString kShortcutName = QStringLiteral("name");
+const QString kShortcutDefinitionRef = QStringLiteral("definition_ref");
 const QString kAccelerator = QStringLiteral("accelerator");
-const QString kObsolete = QStringLiteral("obsolete");
+const QString kShortcutObsolete = QStringLiteral("obsolete");
 
 // Whether every key of the sequence is one Qt knows.
 bool usable(const QKeySequence& key)
@@ -104,9 +104,9 @@ bool CKrUIAcceleratorImpl::ReadXML(const CKrXmlElement& element, CKrUIGroup* gro
 {
     if (!group)
         return false;
-    SetUID(CKrString(element.attribute(kUid)));
-    m_name = element.attribute(kName);
-    SetDefinition(KrUIResolveDefinitionRef(group, CKrString(element.attribute(kDefinitionRef))));
+    SetUID(CKrString(element.attribute(kShortcutUid)));
+    m_name = element.attribute(kShortcutName);
+    SetDefinition(KrUIResolveDefinitionRef(group, CKrString(element.attribute(kShortcutDefinitionRef))));
     SetObsolete(KrUIReadsObsolete(element));
     SetKeySequence(KrUIParseKey(element.attribute(kAccelerator)));
     return true;
@@ -115,21 +115,21 @@ bool CKrUIAcceleratorImpl::ReadXML(const CKrXmlElement& element, CKrUIGroup* gro
 bool CKrUIAcceleratorImpl::WriteXML(CKrXmlElement& parent) const
 {
     CKrXmlElement& element = parent.appendElement(kShortcut);
-    element.setAttribute(kUid, GetUID());
-    element.setAttribute(kDefinitionRef, definitionId(*this));
-    element.setAttribute(kName, m_name);
+    element.setAttribute(kShortcutUid, GetUID());
+    element.setAttribute(kShortcutDefinitionRef, definitionId(*this));
+    element.setAttribute(kShortcutName, m_name);
     element.setAttribute(kAccelerator, KrUIKeyText(m_key));
     if (IsObsolete())
-        element.setAttribute(kObsolete, QStringLiteral("true"));
+        element.setAttribute(kShortcutObsolete, QStringLiteral("true"));
     return true;
 }
 
 void CKrUIAcceleratorImpl::ApplyChanges(const CKrXmlElement& record)
 {
-    if (record.hasAttribute(kName))
-        m_name = record.attribute(kName);
-    if (record.hasAttribute(kDefinitionRef) && GetGroup())
-        SetDefinition(GetGroup()->GetItemDefinitions()->Find(CKrString(record.attribute(kDefinitionRef))));
+    if (record.hasAttribute(kShortcutName))
+        m_name = record.attribute(kShortcutName);
+    if (record.hasAttribute(kShortcutDefinitionRef) && GetGroup())
+        SetDefinition(GetGroup()->GetItemDefinitions()->Find(CKrString(record.attribute(kShortcutDefinitionRef))));
     if (record.hasAttribute(kAccelerator))
         SetKeySequence(KrUIParseKey(record.attribute(kAccelerator)));
 }
@@ -138,12 +138,12 @@ bool CKrUIAcceleratorImpl::WriteChanges(CKrXmlElement& record, const CKrUIAccele
 {
     bool any = false;
     if (m_name != base.m_name) {
-        record.setAttribute(kName, m_name);
+        record.setAttribute(kShortcutName, m_name);
         any = true;
     }
     const CKrString id = definitionId(*this);
     if (id != definitionId(base)) {
-        record.setAttribute(kDefinitionRef, id);
+        record.setAttribute(kShortcutDefinitionRef, id);
         any = true;
     }
     if (m_key != base.m_key) {
@@ -335,7 +335,7 @@ bool CKrUIAcceleratorsCollectionImpl::WriteOverrides(CKrXmlElement& records,
         }
         CKrXmlElement& added = records.appendElement(QStringLiteral("added"));
         accelerator->WriteXML(added);
-        added.firstChildElement(kShortcut)->setAttribute(kUid, uid);
+        added.firstChildElement(kShortcut)->setAttribute(kShortcutUid, uid);
     }
     for (unsigned j = 0; j < old.length(); ++j)
         if (!matched[j])

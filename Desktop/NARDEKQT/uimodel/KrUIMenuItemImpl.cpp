@@ -260,57 +260,11 @@ bool CKrUIMenuItemImpl::WriteChanges(CKrXmlElement& changed, const CKrUIMenuItem
 // Collection
 
 CKrUIMenuItemCollectionImpl::CKrUIMenuItemCollectionImpl(CKrUIMenuItemImpl* owner)
-    : CKrUICollectionImpl(CKrString(QStringLiteral("PMI"))), m_owner(owner)
+    : CKrUITreeCollectionImpl(CKrString(QStringLiteral("PMI")), owner)
 {
 }
 
-CKrUIMenuItemCollectionImpl::~CKrUIMenuItemCollectionImpl()
-{
-    OdArray<CKrUIMenuItemImpl*> items;
-    items.swap(Items());
-    for (CKrUIMenuItemImpl* item : items) {
-        item->SetParent(nullptr);
-        if (!item->IsRuntime())
-            KrUIDeleteMenuItem(item);
-    }
-}
-
-bool CKrUIMenuItemCollectionImpl::InsertAfter(CKrUIMenuItem* previous, CKrUIMenuItem* item)
-{
-    if (!previous)
-        return InsertAt(item, 0);
-    unsigned index = 0;
-    if (!Items().find(KrUIMenuItemImpl(previous), index))
-        return false;
-    return InsertAt(item, index + 1);
-}
-
-bool CKrUIMenuItemCollectionImpl::Add(CKrUIMenuItem* item)
-{
-    return InsertAt(item, Items().length());
-}
-
-bool CKrUIMenuItemCollectionImpl::InsertAt(CKrUIMenuItem* face, unsigned position)
-{
-    CKrUIMenuItemImpl* item = KrUIMenuItemImpl(face);
-    if (!item || Contains(item))
-        return false;
-    if (m_groupOwned && !item->IsSeparator() && item->GetUID().isEmpty()) {
-        CKrString uid = KrUICreateUID();
-        while (HasUID(uid))
-            uid = KrUICreateUID();
-        item->SetUID(uid);
-    }
-    if (!item->GetGroup() && GetGroup())
-        item->SetGroup(GetGroup());
-    OdArray<CKrUIMenuItemImpl*>& items = Items();
-    if (position >= items.length())
-        items.append(item);
-    else
-        items.insert(items.begin() + position, item);
-    item->SetParent(m_owner);
-    return true;
-}
+CKrUIMenuItemCollectionImpl::~CKrUIMenuItemCollectionImpl() = default;
 
 bool CKrUIMenuItemCollectionImpl::Remove(CKrUIMenuItem* face)
 {
@@ -322,35 +276,6 @@ bool CKrUIMenuItemCollectionImpl::Remove(CKrUIMenuItem* face)
     // list is also taken out of every workspace's menus (the start-up
     // workspace's included).
     return true;
-}
-
-void CKrUIMenuItemCollectionImpl::Clear(bool deleteItems)
-{
-    OdArray<CKrUIMenuItemImpl*> items;
-    items.swap(Items());
-    for (CKrUIMenuItemImpl* item : items) {
-        item->SetParent(nullptr);
-        if (deleteItems && !item->IsRuntime()) {
-            item->SetDefinition(nullptr);
-            KrUIDeleteMenuItem(item);
-        }
-    }
-}
-
-bool CKrUIMenuItemCollectionImpl::Contains(const CKrUIMenuItem* item) const
-{
-    for (const CKrUIMenuItemImpl* held : Items())
-        if (held == item)
-            return true;
-    return false;
-}
-
-CKrUIMenuItem* CKrUIMenuItemCollectionImpl::FindByName(const CKrString& name) const
-{
-    for (CKrUIMenuItemImpl* item : Items())
-        if (item->GetName() == name)
-            return item;
-    return nullptr;
 }
 
 CKrUIMenuItem* CKrUIMenuItemCollectionImpl::FindContextMenu(int type, const CKrString& objectClass,
@@ -381,13 +306,6 @@ CKrUIMenuItem* CKrUIMenuItemCollectionImpl::FindContextMenu(int type, const CKrS
         return item;
     }
     return nullptr;
-}
-
-void CKrUIMenuItemCollectionImpl::SetGroup(CKrUIGroup* group)
-{
-    CKrUICollectionImpl::SetGroup(group);
-    for (CKrUIMenuItemImpl* item : Items())
-        item->SetGroup(group);
 }
 
 bool CKrUIMenuItemCollectionImpl::ReadXML(const CKrXmlElement& element, CKrUIGroup* group, bool merge)
@@ -500,9 +418,9 @@ void CKrUIMenuItemCollectionImpl::CopyFrom(const CKrUIMenuItemCollectionImpl& ot
             source->GetType(), source->GetObjectClassKey(), source->GetSecondKey(), source->GetUID()));
         copy->CopyFrom(*source);
         Items().append(copy);
-        copy->SetParent(m_owner);
+        copy->SetParent(GetOwner());
     }
-    m_groupOwned = false;
+    SetGroupOwned(false);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,8 +10,9 @@
 //
 // "UID" only when set, "type" only when not 0, "obsolete" only when set,
 // "aliases" only with at least one alias.
-#include "KrUICollectionImpl.h"
 #include "KrUIItemImpl.h"
+#include "KrUIModelServices.h"
+#include "KrUITreeCollectionImpl.h"
 #include <QPointer>
 #include <memory>
 
@@ -19,7 +20,8 @@ class CKrXmlElement;
 class CKrUIMenuItemImpl;
 class QObject;
 
-class CKrUIMenuItemCollectionImpl : public CKrUICollectionImpl<CKrUIMenuItemCollection, CKrUIMenuItemImpl>
+class CKrUIMenuItemCollectionImpl
+    : public CKrUITreeCollectionImpl<CKrUIMenuItemCollection, CKrUIMenuItemImpl, KrUIDeleteMenuItem>
 {
 public:
     // The children of `owner`, or (null) a group's or a workspace's list.
@@ -28,29 +30,11 @@ public:
     ~CKrUIMenuItemCollectionImpl() override;
 
     // --- CKrUIMenuItemCollection ---------------------------------------------------
-    bool InsertAfter(CKrUIMenuItem* previous, CKrUIMenuItem* item) override;
-    bool Add(CKrUIMenuItem* item) override;
     // Takes the item out (its parent becomes null); it is not destroyed.
     // A group's collection also takes it out of the workspaces' menus.
     bool Remove(CKrUIMenuItem* item) override;
-    void Clear(bool deleteItems) override;
-    bool Contains(const CKrUIMenuItem* item) const override;
-    CKrUIMenuItem* FindByName(const CKrString& name) const override;
     CKrUIMenuItem* FindContextMenu(int type, const CKrString& objectClass,
                                    const CKrString& secondKey) const override;
-    // Stores the group and hands it to every item (down the whole tree).
-    void SetGroup(CKrUIGroup* group) override;
-
-    // Inserts at the position (past the end: appended). Refuses null and
-    // items already in. In a group-owned collection an item that is no
-    // separator and has no UID gets one that no item of the collection has;
-    // an item without group takes the collection's; every item takes the
-    // owner as parent.
-    bool InsertAt(CKrUIMenuItem* item, unsigned position);
-    // A group's two lists and the children of an item that has a group.
-    void SetGroupOwned(bool owned) { m_groupOwned = owned; }
-    bool IsGroupOwned() const { return m_groupOwned; }
-    CKrUIMenuItemImpl* GetOwner() const { return m_owner; }
 
     // --- the "menu" elements ---------------------------------------------------------
     // Reads every child "menu" of the element as a new item of the group.
@@ -75,9 +59,6 @@ public:
     // no new UIDs, and the collection is no longer group-owned.
     void CopyFrom(const CKrUIMenuItemCollectionImpl& other);
 
-private:
-    CKrUIMenuItemImpl* m_owner;
-    bool m_groupOwned = false;
 };
 
 class CKrUIMenuItemImpl : public CKrHasDefinition<CKrUIItemImpl<CKrUIMenuItem>>

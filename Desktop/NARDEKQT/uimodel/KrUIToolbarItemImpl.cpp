@@ -482,57 +482,11 @@ ToolBarData& GetToolBarWidgetState(const CKrUIToolbarItem& item, ToolBarData& re
 // Collection
 
 CKrUIToolbarItemCollectionImpl::CKrUIToolbarItemCollectionImpl(CKrUIToolbarItemImpl* owner)
-    : CKrUICollectionImpl(CKrString(QStringLiteral("TTB"))), m_owner(owner)
+    : CKrUITreeCollectionImpl(CKrString(QStringLiteral("TTB")), owner)
 {
 }
 
-CKrUIToolbarItemCollectionImpl::~CKrUIToolbarItemCollectionImpl()
-{
-    OdArray<CKrUIToolbarItemImpl*> items;
-    items.swap(Items());
-    for (CKrUIToolbarItemImpl* item : items) {
-        item->SetParent(nullptr);
-        if (!item->IsRuntime())
-            KrUIDeleteToolbarItem(item);
-    }
-}
-
-bool CKrUIToolbarItemCollectionImpl::InsertAfter(CKrUIToolbarItem* previous, CKrUIToolbarItem* item)
-{
-    if (!previous)
-        return InsertAt(item, 0);
-    unsigned index = 0;
-    if (!Items().find(KrUIToolbarItemImpl(previous), index))
-        return false;
-    return InsertAt(item, index + 1);
-}
-
-bool CKrUIToolbarItemCollectionImpl::Add(CKrUIToolbarItem* item)
-{
-    return InsertAt(item, Items().length());
-}
-
-bool CKrUIToolbarItemCollectionImpl::InsertAt(CKrUIToolbarItem* face, unsigned position)
-{
-    CKrUIToolbarItemImpl* item = KrUIToolbarItemImpl(face);
-    if (!item || Contains(item))
-        return false;
-    if (m_groupOwned && !item->IsSeparator() && item->GetUID().isEmpty()) {
-        CKrString uid = KrUICreateUID();
-        while (HasUID(uid))
-            uid = KrUICreateUID();
-        item->SetUID(uid);
-    }
-    if (!item->GetGroup() && GetGroup())
-        item->SetGroup(GetGroup());
-    OdArray<CKrUIToolbarItemImpl*>& items = Items();
-    if (position >= items.length())
-        items.append(item);
-    else
-        items.insert(items.begin() + position, item);
-    item->SetParent(m_owner);
-    return true;
-}
+CKrUIToolbarItemCollectionImpl::~CKrUIToolbarItemCollectionImpl() = default;
 
 bool CKrUIToolbarItemCollectionImpl::Remove(CKrUIToolbarItem* face)
 {
@@ -545,35 +499,6 @@ bool CKrUIToolbarItemCollectionImpl::Remove(CKrUIToolbarItem* face)
     // list is also taken out of every workspace's toolbars (the start-up
     // workspace's included).
     return true;
-}
-
-void CKrUIToolbarItemCollectionImpl::Clear(bool deleteItems)
-{
-    OdArray<CKrUIToolbarItemImpl*> items;
-    items.swap(Items());
-    for (CKrUIToolbarItemImpl* item : items) {
-        item->SetParent(nullptr);
-        if (deleteItems && !item->IsRuntime()) {
-            item->SetDefinition(nullptr);
-            KrUIDeleteToolbarItem(item);
-        }
-    }
-}
-
-bool CKrUIToolbarItemCollectionImpl::Contains(const CKrUIToolbarItem* item) const
-{
-    for (const CKrUIToolbarItemImpl* held : Items())
-        if (held == item)
-            return true;
-    return false;
-}
-
-CKrUIToolbarItem* CKrUIToolbarItemCollectionImpl::FindByName(const CKrString& name) const
-{
-    for (CKrUIToolbarItemImpl* item : Items())
-        if (item->GetName() == name)
-            return item;
-    return nullptr;
 }
 
 CKrUIToolbarItem* CKrUIToolbarItemCollectionImpl::FindByAlias(const CKrString& alias) const
@@ -590,13 +515,6 @@ CKrUIToolbarItem* CKrUIToolbarItemCollectionImpl::FindById(const CKrString& uid)
         if (item->GetUID() == uid)
             return item;
     return nullptr;
-}
-
-void CKrUIToolbarItemCollectionImpl::SetGroup(CKrUIGroup* group)
-{
-    CKrUICollectionImpl::SetGroup(group);
-    for (CKrUIToolbarItemImpl* item : Items())
-        item->SetGroup(group);
 }
 
 bool CKrUIToolbarItemCollectionImpl::ReadXML(const CKrXmlElement* element, CKrUIGroup* group, bool full, bool merge)

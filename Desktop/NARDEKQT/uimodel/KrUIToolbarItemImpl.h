@@ -22,8 +22,9 @@
 // "preferences_matrixtoolbar/toolbars/" + UID (integers "expanded", "index",
 // "visible"), which exists exactly while the toolbar is in the matrix.
 #include "KrToolBars.h"
-#include "KrUICollectionImpl.h"
 #include "KrUIItemImpl.h"
+#include "KrUIModelServices.h"
+#include "KrUITreeCollectionImpl.h"
 #include <QObject>
 #include <QPointer>
 #include <set>
@@ -32,7 +33,7 @@ class CKrXmlElement;
 class CKrUIToolbarItemImpl;
 
 class CKrUIToolbarItemCollectionImpl
-    : public CKrUICollectionImpl<CKrUIToolbarItemCollection, CKrUIToolbarItemImpl>
+    : public CKrUITreeCollectionImpl<CKrUIToolbarItemCollection, CKrUIToolbarItemImpl, KrUIDeleteToolbarItem>
 {
 public:
     // The items of `owner`, or (null) a group's or a workspace's list.
@@ -41,28 +42,11 @@ public:
     ~CKrUIToolbarItemCollectionImpl() override;
 
     // --- CKrUIToolbarItemCollection ------------------------------------------------
-    bool InsertAfter(CKrUIToolbarItem* previous, CKrUIToolbarItem* item) override;
-    bool Add(CKrUIToolbarItem* item) override;
     // Takes the item out without destroying it: it loses its definition
     // and parent.
     bool Remove(CKrUIToolbarItem* item) override;
-    void Clear(bool deleteItems) override;
-    bool Contains(const CKrUIToolbarItem* item) const override;
-    CKrUIToolbarItem* FindByName(const CKrString& name) const override;
     CKrUIToolbarItem* FindByAlias(const CKrString& alias) const override;
     CKrUIToolbarItem* FindById(const CKrString& uid) const override;
-    // Stores the group and hands it to every item (down the whole tree).
-    void SetGroup(CKrUIGroup* group) override;
-
-    // Inserts at the position (past the end: appended). Refuses null and
-    // items already in. In a group-owned collection an item that is no
-    // separator and has no UID gets one that no item of the collection has;
-    // an item without group takes the collection's; every item takes the
-    // owner as parent.
-    bool InsertAt(CKrUIToolbarItem* item, unsigned position);
-    void SetGroupOwned(bool owned) { m_groupOwned = owned; }
-    bool IsGroupOwned() const { return m_groupOwned; }
-    CKrUIToolbarItemImpl* GetOwner() const { return m_owner; }
 
     // --- the "toolbar" elements --------------------------------------------------------
     // Reads every child "toolbar" of the element (none: nothing) as a new
@@ -84,9 +68,6 @@ public:
     // True when any record was written.
     bool WriteOverrides(CKrXmlElement& records, const CKrUIToolbarItemCollectionImpl& base, bool full) const;
 
-private:
-    CKrUIToolbarItemImpl* m_owner;
-    bool m_groupOwned = false;
 };
 
 class CKrUIToolbarItemImpl : public QObject, public CKrHasDefinition<CKrUIItemImpl<CKrUIToolbarItem>>

@@ -7,6 +7,7 @@
 #include "OdGiRecorder.h"
 #include "OdGiTextMeasure.h"
 #include "OdaKit.h"
+#include "OdaTestSupport.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -17,13 +18,8 @@
 
 // Named, not anonymous: the tests of this folder share unity batches.
 namespace entitydraws {
-constexpr double kPi = 3.14159265358979323846;
 using P = OdGiRecordedPrimitive;
 
-bool near(const OdGePoint3d& a, const OdGePoint3d& b, double tolerance = 1e-9)
-{
-    return a.distanceTo(b) <= tolerance;
-}
 bool sameDirection(const OdGeVector3d& a, const OdGeVector3d& b) { return (a.normal() - b.normal()).length() < 1e-9; }
 
 // Groups in the compact "code|value" notation, one a line, as file text.

@@ -4,15 +4,12 @@
 #include "OdGeNurbCurve3d.h"
 #include "OdGiRecorder.h"
 #include "OdGsModule.h"
+#include "OdaTestSupport.h"
 #include <cmath>
 #include <doctest/doctest.h>
 #include <limits>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-
-bool near(const OdGePoint3d& a, const OdGePoint3d& b, double tol = 1e-9) { return a.distanceTo(b) <= tol; }
-bool near(const OdGeVector3d& a, const OdGeVector3d& b, double tol = 1e-9) { return (a - b).length() <= tol; }
 bool near2(const OdGePoint2d& a, const OdGePoint2d& b, double tol = 1e-6)
 {
     return std::hypot(a.x - b.x, a.y - b.y) <= tol;

@@ -5,6 +5,7 @@
 #include "OdDbHostAppServices.h"
 #include "OdStreamBuf.h"
 #include "OdSysVarDict.h"
+#include "OdaTestSupport.h"
 #include <QFile>
 #include <QRegularExpression>
 #include <doctest/doctest.h>
@@ -12,16 +13,7 @@
 #include <string>
 
 namespace {
-const QString kDxfData = QStringLiteral(KR_DXF_TEST_DATA);
-
-// The kit's entries in a dictionary of their own: the running program puts
-// its own entries in the kit's dictionary under a few of these names.
-OdSysVarDictionaryPtr kitEntries()
-{
-    OdSysVarDictionaryPtr dictionary = OdRxObjectImpl<OdSysVarDictionary>::createObject();
-    odSysVarDictInitKitEntries(dictionary.get());
-    return dictionary;
-}
+const QString kHeaderDxfData = QStringLiteral(KR_DXF_TEST_DATA);
 
 OdDbDatabasePtr readDxf(OdDbHostAppServices& services, const QByteArray& text)
 {
@@ -40,12 +32,12 @@ const QByteArray kLayers = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1032\n0\nEN
 
 OdResBufPtr real(double v) { return OdResBuf::newRb(kRtReal, v); }
 OdResBufPtr whole(int v) { return OdResBuf::newRb(kRtShort, OdInt16(v)); }
-OdResBufPtr text(const char* v) { return OdResBuf::newRb(kRtString, OdString(v)); }
+OdResBufPtr textValue(const char* v) { return OdResBuf::newRb(kRtString, OdString(v)); }
 } // namespace
 
 TEST_CASE("every header variable of another writer's new drawing is reached by name with the file's value")
 {
-    QFile file(kDxfData + QStringLiteral("/ezdxf_header_2018.dxf"));
+    QFile file(kHeaderDxfData + QStringLiteral("/ezdxf_header_2018.dxf"));
     REQUIRE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     OdStaticRxObject<OdDbHostAppServices> services;
@@ -133,7 +125,7 @@ TEST_CASE("a value set by name passes the format's check, in any letter case, or
         {"ltscale", real(2.5), true},
         {"LTSCALE", real(0), false},
         {"LtScale", real(-1), false},
-        {"LTSCALE", text("2"), false},
+        {"LTSCALE", textValue("2"), false},
         {"INSUNITS", whole(6), true},
         {"INSUNITS", whole(21), false},
         {"insunits", real(1.5), false},
@@ -147,12 +139,12 @@ TEST_CASE("a value set by name passes the format's check, in any letter case, or
         {"LIMMAX", OdResBuf::newRb(kRtPoint2d, OdGePoint2d(100, 50)), true},
         {"LIMMAX", real(3), false},
         {"TEXTSIZE", real(std::numeric_limits<double>::infinity()), false},
-        {"clayer", text("walls"), true},
-        {"CLAYER", text("Nowhere"), false},
-        {"CLAYER", text("Old"), false}, // frozen
-        {"CELTYPE", text("bylayer"), true},
-        {"CELTYPE", text("Dashed"), false}, // no such linetype
-        {"HYPERLINKBASE", text("http://example.org/"), true},
+        {"clayer", textValue("walls"), true},
+        {"CLAYER", textValue("Nowhere"), false},
+        {"CLAYER", textValue("Old"), false}, // frozen
+        {"CELTYPE", textValue("bylayer"), true},
+        {"CELTYPE", textValue("Dashed"), false}, // no such linetype
+        {"HYPERLINKBASE", textValue("http://example.org/"), true},
     };
     for (const Row& row : rows) {
         const std::string name = row.name;
@@ -179,7 +171,7 @@ TEST_CASE("a value set by name passes the format's check, in any letter case, or
         const OdSysVarInfoPtr entry = dictionary->findInfo(OdString(name));
         REQUIRE(entry);
         CHECK(entry->isReadOnly());
-        CHECK_THROWS_AS(entry->setValue(db.get(), text("x").get()), OdError);
+        CHECK_THROWS_AS(entry->setValue(db.get(), textValue("x").get()), OdError);
     }
     // The viewing settings the kit keeps for the program check their range.
     const OdSysVarInfoPtr silhouette = dictionary->getInfo(OdString("VSSILHWIDTH"));
@@ -197,7 +189,7 @@ TEST_CASE("values set by name are what the saved drawing holds")
     const OdSysVarDictionaryPtr dictionary = kitEntries();
     dictionary->setValue(db.get(), OdString("LTSCALE"), real(2.5).get());
     dictionary->setValue(db.get(), OdString("INSUNITS"), whole(4).get());
-    dictionary->setValue(db.get(), OdString("CLAYER"), text("WALLS").get());
+    dictionary->setValue(db.get(), OdString("CLAYER"), textValue("WALLS").get());
 
     const OdSmartPtr<OdFlatMemStream> stream = OdFlatMemStream::createNew();
     db->writeFile(stream.get(), OdDb::kDxf, OdDb::kDHL_1032);

@@ -2,22 +2,13 @@
 #include "OdDbDatabase.h"
 #include "OdDbHostAppServices2.h"
 #include "OdSysVarDict.h"
+#include "OdaTestSupport.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
 #include <string>
 
 namespace {
-// The kit's own entries in a dictionary of their own: the running program
-// puts its entries in the kit's dictionary under some of the kit's names
-// (MENUNAME, read-only there, and TRACEOSNAP among them).
-OdSysVarDictionaryPtr kitEntries()
-{
-    OdSysVarDictionaryPtr dictionary = OdRxObjectImpl<OdSysVarDictionary>::createObject();
-    odSysVarDictInitKitEntries(dictionary.get());
-    return dictionary;
-}
-
 OdResBufPtr shortValue(int v)
 {
     return OdResBuf::newRb(kRtShort, OdInt16(v));

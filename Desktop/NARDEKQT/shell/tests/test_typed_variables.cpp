@@ -12,7 +12,7 @@ using namespace KrRoutingTest;
 
 namespace {
 // The services' output: the prompts, and everything written.
-struct Output : CKrOutputListener
+struct TypedOutput : CKrOutputListener
 {
     QStringList prompts, all;
     void OnMessage(const CKrString& text, CKrDocument*) override { all << text; }
@@ -82,7 +82,7 @@ struct Question
 TEST_CASE_FIXTURE(RoutingFixture, "a typed variable name prompts with its value and takes the answer; a read-only one "
                                   "only shows its value")
 {
-    Output output;
+    TypedOutput output;
     services().AddOutputListener(&output);
     TestVariables variables;
 
@@ -122,7 +122,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "a typed variable name prompts with its value 
 
 TEST_CASE_FIXTURE(RoutingFixture, "a guarded setting typed at the command line changes only after the user said Yes")
 {
-    Output output;
+    TypedOutput output;
     services().AddOutputListener(&output);
     TestVariables variables;
     Question question;

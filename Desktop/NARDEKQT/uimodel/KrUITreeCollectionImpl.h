@@ -1,0 +1,102 @@
+#pragma once
+// The list of items that menus and toolbars share: a group's (or a
+// workspace's) top level or the children of one item. Items know the item
+// that holds the list as their parent; a group-owned list gives the items it
+// takes UIDs of their own.
+#include "KrUICollectionImpl.h"
+
+template <class C, class T, void (*DeleteItem)(typename C::Item*)>
+class CKrUITreeCollectionImpl : public CKrUICollectionImpl<C, T>
+{
+public:
+    using Face = typename C::Item;
+    using Base = CKrUICollectionImpl<C, T>;
+
+    CKrUITreeCollectionImpl(const CKrString& uidPrefix, T* owner) : Base(uidPrefix), m_owner(owner) {}
+    // Destroys the items (runtime items are only detached).
+    ~CKrUITreeCollectionImpl() override { DetachAll(true, false); }
+
+    bool InsertAfter(Face* previous, Face* item) override
+    {
+        if (!previous)
+            return InsertAt(item, 0);
+        unsigned index = 0;
+        if (!this->Items().find(static_cast<T*>(previous), index))
+            return false;
+        return InsertAt(item, index + 1);
+    }
+    bool Add(Face* item) override { return InsertAt(item, this->Items().length()); }
+    void Clear(bool deleteItems) override { DetachAll(deleteItems, true); }
+    bool Contains(const Face* item) const override
+    {
+        for (const T* held : this->Items())
+            if (held == item)
+                return true;
+        return false;
+    }
+    Face* FindByName(const CKrString& name) const override
+    {
+        for (T* item : this->Items())
+            if (item->GetName() == name)
+                return item;
+        return nullptr;
+    }
+    // Stores the group and hands it to every item (down the whole tree).
+    void SetGroup(CKrUIGroup* group) override
+    {
+        Base::SetGroup(group);
+        for (T* item : this->Items())
+            item->SetGroup(group);
+    }
+
+    // Inserts at the position (past the end: appended). Refuses null and
+    // items already in. In a group-owned collection an item that is no
+    // separator and has no UID gets one that no item of the collection has;
+    // an item without group takes the collection's; every item takes the
+    // owner as parent.
+    bool InsertAt(Face* face, unsigned position)
+    {
+        T* item = static_cast<T*>(face);
+        if (!item || Contains(item))
+            return false;
+        if (m_groupOwned && !item->IsSeparator() && item->GetUID().isEmpty()) {
+            CKrString uid = KrUICreateUID();
+            while (this->HasUID(uid))
+                uid = KrUICreateUID();
+            item->SetUID(uid);
+        }
+        if (!item->GetGroup() && this->GetGroup())
+            item->SetGroup(this->GetGroup());
+        OdArray<T*>& items = this->Items();
+        if (position >= items.length())
+            items.append(item);
+        else
+            items.insert(items.begin() + position, item);
+        item->SetParent(m_owner);
+        return true;
+    }
+    void SetGroupOwned(bool owned) { m_groupOwned = owned; }
+    bool IsGroupOwned() const { return m_groupOwned; }
+    T* GetOwner() const { return m_owner; }
+
+private:
+    // Empties the list; every item loses its parent, and with `deleteItems`
+    // all but the runtime ones are destroyed (first letting go of their
+    // definitions when `dropDefinitions`).
+    void DetachAll(bool deleteItems, bool dropDefinitions)
+    {
+        OdArray<T*> items;
+        items.swap(this->Items());
+        for (T* item : items) {
+            item->SetParent(nullptr);
+            if (deleteItems && !item->IsRuntime()) {
+                if (dropDefinitions)
+                    item->SetDefinition(nullptr);
+                DeleteItem(item);
+            }
+        }
+    }
+
+    T* m_owner;
+    bool m_groupOwned = false;
+};
