@@ -9,11 +9,6 @@ class CKrDocument;
 class CKrCommandToken;
 class CKrExpressionParser;
 
-// A command flag of the program's commands: the command is never kept as
-// the last command (an empty entry never repeats it), as an internal
-// command that runs only with the arguments of its caller.
-constexpr OdInt32 kKrCommandNoRepeat = 0x20000000;
-
 // What a command of a document runs in.
 class CKrCommandContext : public OdEdCommandContext
 {

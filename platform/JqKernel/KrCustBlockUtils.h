@@ -27,8 +27,6 @@ public:
     {
     }
     virtual void SwitchBlockEditor(CKrDocument* /*document*/, const OdDbObjectId& /*block*/) {}
-    // A drawing was opened into the document.
-    virtual void DocumentOpened(CKrDocument* /*document*/) {}
     virtual void LeaveBlockEditor(CKrDocument* /*document*/, bool /*save*/) {}
     // Whether the block being edited in the document takes the custom-block
     // commands (the default: no).

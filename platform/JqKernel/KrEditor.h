@@ -5,7 +5,6 @@
 #include "OdEditor.h"
 #include "OdaCommon.h"
 
-class CKrSelectionSet;
 class QWidget;
 
 // An editor reactor that also hears the main-frame events.
@@ -26,10 +25,6 @@ public:
     // cancelled it (after its endDwgOpen).
     virtual void cancelDwgOpen(const OdString& /*fileName*/) {}
     virtual void mainFrameDestroyed(QWidget* /*window*/) {}
-    // A reactor vetoed the close of the drawing: it stays open.
-    virtual void closeAborted(OdDbDatabase* /*database*/) {}
-    // A document made a selection set (its pickfirst or working set).
-    virtual void selectionSetCreated(CKrSelectionSet* /*set*/) {}
     // A save of the drawing begins, before the kit's beginSave: the target
     // file, its file type (CKrFileData::FileType) and its version.
     virtual void beginSaveEx(OdDbDatabase* /*database*/, const OdString& /*fileName*/, OdInt32 /*fileType*/,
@@ -67,14 +62,10 @@ class CKrEditor : public OdEditorImpl
     void fire_mainFrameDestroyed(QWidget* window);
     void fire_beginSaveEx(OdDbDatabase* database, const OdString& fileName, OdInt32 fileType, OdInt32 version);
     void fire_cancelDwgOpen(const OdString& fileName);
-    void fire_closeAborted(OdDbDatabase* database);
-    // Tells the program's reactors of the editor (the program's, or the
-    // kit's own editor that stands in its place) that a set was made.
-    static void fire_selectionSetCreated(OdEditorImpl& editor, CKrSelectionSet* set);
 
     // Opens the window in which the program's editor reactors may veto
-    // (a save or a close, before its begin events); IsVeto then answers
-    // whether one did and closes the window again.
+    // (a save, before its begin events); IsVeto then answers whether one
+    // did and closes the window again.
     void AllowVeto();
     bool IsVeto();
 };

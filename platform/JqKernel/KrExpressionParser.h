@@ -14,8 +14,7 @@ public:
     CKrExpressionParser& operator=(const CKrExpressionParser&) = delete;
 
     // Takes the next token off the expression: typed text (1000) gives its
-    // next token as a string buffer (5005) (the whole text when the
-    // expression is marked literal), any other buffer comes whole;
+    // next token as a string buffer (5005), any other buffer comes whole;
     // end marks (5000) are skipped. Null when nothing is left. The
     // expression's chain is replaced, never changed in place.
     OdResBufPtr GetToken();

@@ -31,9 +31,6 @@ public:
     virtual CKrString OnlineHelpPageAddress() const { return CKrString(); }
     // Address of the cloud storage service; empty for the built-in default.
     virtual CKrString pelvorStorageEndpoint() const { return CKrString(); }
-    // Whether the product shows the ribbon (documents then track the
-    // contextual ribbon tabs).
-    virtual bool featureRibbonUI() const { return true; }
     // The legacy drawing format and its extension with a leading dot.
     virtual bool legacyFormatEnabled() const { return false; }
     virtual CKrString legacyFormatExtension() const { return CKrString(); }

@@ -59,9 +59,6 @@ public:
     virtual void SetTextEditorTracker(CKrNoteEditorTracker* tracker) = 0;
     virtual CKrNoteEditorTracker* GetTextEditorTracker() const = 0;
 
-    // The service's document became the active one.
-    virtual void DocumentActivated() {}
-
     virtual void FireBeginQuiescentState() = 0;
     virtual void FireEndQuiescentState() = 0;
     virtual void AddInputContextReactor(CKrInputContextReactor* reactor) = 0;

@@ -1,5 +1,4 @@
 #include "KrLayoutControl.h"
-#include "OdDbHostAppServices.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
@@ -42,8 +41,6 @@ bool CKrLayoutControl::DoActivate(CKrUserIO* /*userIO*/, OdDbDatabase* database,
     else if (block.isNull() || block != database->getPaperSpaceId())
         return false;
     database->setHeaderVar(OdString("TILEMODE"), OdResBuf::newRb(70, OdInt16(model ? 1 : 0)).get());
-    if (OdDbHostAppServices* host = database->appServices())
-        host->layoutManager()->fireLayoutSwitched(layout->getLayoutName(), layoutId);
     return true;
 }
 

@@ -13,8 +13,7 @@ public:
     // the layout of the paper-space block turns it off (with the header's
     // events and undo record). False, changing nothing, for a name that
     // names no layout, or a sheet other than the one of the paper-space
-    // block (this build does not swap sheets). The host's layout manager
-    // tells its reactors that the layout was switched to. userIO and regenerate are
+    // block (this build does not swap sheets). userIO and regenerate are
     // for prompts and redrawing, which this build does not do here.
     static bool DoActivate(CKrUserIO* userIO, OdDbDatabase* database, const OdString& layoutName, bool regenerate);
     // Gives a paper-space layout that holds no viewport its viewport over

@@ -402,7 +402,8 @@ void OdDxfFileLoader::run()
     const std::string_view head = m_reader->head();
     if (head.empty())
         m_reader->failAt(1, eEndOfFile, QStringLiteral("the file is empty"));
-    if (odDbHasDwgSignature(head.data(), head.size()))
+    if (head.size() >= 6 && head.substr(0, 4) == "AC10" && std::isdigit(static_cast<unsigned char>(head[4]))
+        && std::isdigit(static_cast<unsigned char>(head[5])))
         throw OdError(eInvalidDwgVersion,
                       OdString(QStringLiteral("%1: a binary DWG drawing (%2); this build reads ASCII DXF drawings")
                                    .arg(m_reader->fileName(), QString::fromLatin1(head.data(), 6))));

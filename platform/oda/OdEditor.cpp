@@ -1,5 +1,4 @@
 #include "OdEditor.h"
-#include "KrKitExtensions.h"
 #include "OdRxDictionary.h"
 
 ODKIT_DEFINE_MEMBERS(OdRxEvent, OdRxObject, nullptr)
@@ -64,12 +63,6 @@ void OdRxEventImpl::fire_databaseToBeDestroyed(OdDbDatabase* db)
 void OdRxEventImpl::fire_beginSave(OdDbDatabase* db, const OdString& intendedName)
 {
     m_reactors.forEach([&](OdRxEventReactor* r) { r->beginSave(db, intendedName); });
-}
-
-void OdRxEventImpl::fire_beginClose(OdDbDatabase* db)
-{
-    CKrDbCoreExtension::StaticExecuteInMainThread(
-        [&] { m_reactors.forEach([&](OdRxEventReactor* r) { r->beginClose(db); }); });
 }
 
 void OdRxEventImpl::fire_saveComplete(OdDbDatabase* db, const OdString& actualName)

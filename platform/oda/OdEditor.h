@@ -24,9 +24,6 @@ public:
     virtual void beginSave(OdDbDatabase* /*db*/, const OdString& /*intendedName*/) {}
     virtual void saveComplete(OdDbDatabase* /*db*/, const OdString& /*actualName*/) {}
     virtual void abortSave(OdDbDatabase* /*db*/) {}
-    // The drawing is about to be closed. A host whose reactors may veto
-    // asks them afterwards (see CKrEditor).
-    virtual void beginClose(OdDbDatabase* /*db*/) {}
     virtual void beginAttach(OdDbDatabase* /*toDb*/, const OdString& /*fileName*/, OdDbDatabase* /*fromDb*/) {}
     virtual void abortAttach(OdDbDatabase* /*fromDb*/) {}
     virtual void endAttach(OdDbDatabase* /*toDb*/) {}
@@ -76,7 +73,6 @@ class OdRxEvent : public OdRxObject
     virtual void fire_beginSave(OdDbDatabase* db, const OdString& intendedName) = 0;
     virtual void fire_saveComplete(OdDbDatabase* db, const OdString& actualName) = 0;
     virtual void fire_abortSave(OdDbDatabase* db) = 0;
-    virtual void fire_beginClose(OdDbDatabase* /*db*/) {}
     virtual void fire_beginAttach(OdDbDatabase* toDb, const OdString& fileName, OdDbDatabase* fromDb) = 0;
     virtual void fire_abortAttach(OdDbDatabase* fromDb) = 0;
     virtual void fire_endAttach(OdDbDatabase* toDb) = 0;
@@ -137,9 +133,6 @@ class OdRxEventImpl : public OdEditor
     void fire_beginSave(OdDbDatabase* db, const OdString& intendedName) override;
     void fire_saveComplete(OdDbDatabase* db, const OdString& actualName) override;
     void fire_abortSave(OdDbDatabase* db) override;
-    // Delivered on the application's GUI thread (through the core hook,
-    // CKrDbCoreExtension::StaticExecuteInMainThread), and over when it returns.
-    void fire_beginClose(OdDbDatabase* db) override;
     void fire_beginAttach(OdDbDatabase* toDb, const OdString& fileName, OdDbDatabase* fromDb) override;
     void fire_abortAttach(OdDbDatabase* fromDb) override;
     void fire_endAttach(OdDbDatabase* toDb) override;

@@ -47,8 +47,6 @@ private:
 };
 
 class OdFont;
-class OdDbDatabase;
-class OdDbTextStyleTableRecord;
 
 // The style that text is drawn with: its height, width factor, oblique
 // angle (radians), the shape font file or TrueType descriptor it names, and
@@ -74,11 +72,6 @@ public:
         m_font = font;
         m_bigFont = bigFont;
     }
-    // Finds the style's font file through the database's host services
-    // (as a font file, or as a TrueType file for a TrueType style) and
-    // keeps the path found as its file name; a file not found leaves the
-    // name as it was. Nothing without a database or host services.
-    void loadStyleRec(OdDbDatabase* database);
 
 private:
     double m_size = 1.0;
@@ -89,7 +82,3 @@ private:
     OdFont* m_font = nullptr;
     OdFont* m_bigFont = nullptr;
 };
-
-// The style a text style record describes: height, width factor, oblique
-// angle (radians), font file and TrueType typeface.
-void giFromDbTextStyle(const OdDbTextStyleTableRecord* record, OdGiTextStyle& style);

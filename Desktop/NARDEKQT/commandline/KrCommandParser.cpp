@@ -1,5 +1,4 @@
 #include "KrCommandParser.h"
-#include "KrActionRecorder.h"
 #include "KrDocumentManager.h"
 #include "KrInterfaces.h"
 #include "KrServices.h"
@@ -68,9 +67,7 @@ CKrDocument* CKrCommandParser::Document() const
 
 void CKrCommandParser::Echo(const CKrString& text)
 {
-    // Nothing of a secret entry is echoed (the echo lands in the session's
-    // history file too).
-    if (IsCommandOutputSuppressed() || GetParserData().IsSecret())
+    if (IsCommandOutputSuppressed())
         return;
     if (CKrSystemServices* services = GetKrSystemServices())
         services->WriteToCommandWindow(CKrString(text + QLatin1Char('\n')), GetDocument(), false);
@@ -84,13 +81,6 @@ OdResBufPtr CKrCommandParser::ProcessToken(const OdResBufPtr& in)
     CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
     CKrUserIO* io = document ? document->GetUserIO() : nullptr;
 
-    const bool pending = io && io->IsPending();
-    // A literal entry answers a prompt as it was typed.
-    if (pending && GetParserData().IsLiteral()) {
-        Record(in->getString());
-        return in;
-    }
-
     QString text = in->getString();
     while (!text.isEmpty() && text.back() == QLatin1Char(' '))
         text.chop(1);
@@ -101,6 +91,7 @@ OdResBufPtr CKrCommandParser::ProcessToken(const OdResBufPtr& in)
     if (text == QLatin1String("\\"))
         return rb(kRtNone);
 
+    const bool pending = io && io->IsPending();
     if (text.isEmpty() && context && !pending) {
         text = context->GetLastCommand();
         if (text.isEmpty())
@@ -111,29 +102,13 @@ OdResBufPtr CKrCommandParser::ProcessToken(const OdResBufPtr& in)
 
     const CKrCommandToken token{CKrString(text), this};
     // A prompt waits: plain text answers it.
-    if (pending && !token.IsQuoted() && !(token.IsLISP() && !token.GetCommand())) {
-        Record(text);
+    if (pending && !token.IsQuoted() && !(token.IsLISP() && !token.GetCommand()))
         return in;
-    }
     if (context && context->GetTokenCount() > kMaxDepth) {
         writeMessage(tr("Exceeded maximum command stack depth '%1' was not executed.").arg(text), document);
         return rb(kRtError);
     }
     return token.IsLISP() ? EvaluateLISP(token) : RunCommand(token);
-}
-
-void CKrCommandParser::Record(const CKrString& text)
-{
-    CKrDocument* document = Document();
-    CKrActionRecorder* recorder = document ? document->GetActionRecorder() : nullptr;
-    if (recorder && recorder->IsRecording() && !GetParserData().IsSecret())
-        recorder->RecordInput(text);
-}
-
-void CKrCommandParser::DropRest()
-{
-    if (const CKrCommandExpressionPtr& expression = GetExpression())
-        expression->ClearBuffer();
 }
 
 OdResBufPtr CKrCommandParser::EvaluateLISP(const CKrCommandToken& token)
@@ -163,8 +138,6 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token)
     if (command && (command->flags() & kSuppressOutput))
         SetCommandOutputSuppressed(true);
     Echo(token.GetToken());
-    Record(token.GetToken());
-    const bool secret = GetParserData().IsSecret();
 
     OdEdCommandStackPtr stack = odedRegCmds();
     if (!command)
@@ -172,13 +145,6 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token)
     if (!command) {
         stopRunningScripts();
         const QString help = QKeySequence(QKeySequence::HelpContents).toString(QKeySequence::NativeText);
-        // A secret entry's text is never shown, and what follows it is not
-        // run as commands either.
-        if (secret) {
-            writeMessage(tr("Unrecognized command.") + QLatin1Char(' ') + tr("Press %1 for help.").arg(help), document);
-            DropRest();
-            return rb(kRtError);
-        }
         writeMessage(tr("Unrecognized command") + QLatin1Char(' ') + token.GetCommandName() + QStringLiteral(". ") +
                          tr("Press %1 for help.").arg(help),
                      document);
@@ -200,8 +166,7 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token)
     try {
         stack->executeCommand(command.get(), context);
         out = rb(kRtNorm);
-        if (context && !token.IsQuoted() && !token.IsSetVarCommand() && !secret &&
-            !(command->flags() & kKrCommandNoRepeat))
+        if (context && !token.IsQuoted() && !token.IsSetVarCommand())
             context->SetLastCommand(token.GetToken());
     } catch (const OdEdCancel&) {
         out = rb(kRtCancel);
@@ -220,10 +185,6 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token)
     if (context)
         context->SetStateValue(0);
     scope.pop();
-    // The answers a failed command of a secret entry left are not run as
-    // commands.
-    if (secret && out->restype() != kRtNorm)
-        DropRest();
     if (token.IsQuoted() && context && !context->IsEmpty()) {
         // A transparent command never answers the prompt it interrupted.
         writeMessage(tr("Resuming %1 command.").arg(context->GetCommandName()), document);

@@ -3,9 +3,7 @@
 // does. While a prompt waits, a token answers it (a transparent "'" command
 // or a LISP expression runs instead); otherwise "^C" cancels, an empty line
 // repeats the last command (or runs "_HELP"), LISP goes to the LISP engine
-// and a name runs its command from the kit's command stack. Entries marked
-// literal answer prompts as typed; nothing of an entry marked secret is
-// echoed, kept as the last command or recorded.
+// and a name runs its command from the kit's command stack.
 #include "KrCommandToken.h"
 #include "KrExpressionParser.h"
 
@@ -32,11 +30,5 @@ protected:
 private:
     OdResBufPtr RunCommand(const CKrCommandToken& token);
     OdResBufPtr EvaluateLISP(const CKrCommandToken& token);
-    // Writes the token to the command window; nothing for a secret entry.
     void Echo(const CKrString& text);
-    // Hands the input to the document's action recorder while it records;
-    // nothing for a secret entry.
-    void Record(const CKrString& text);
-    // Drops what is left of the expression.
-    void DropRest();
 };

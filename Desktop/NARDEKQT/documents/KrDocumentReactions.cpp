@@ -3,8 +3,7 @@
 #include "KrDatabase.h"
 #include "KrDebugSettings.h"
 #include "KrDisplayDevice.h"
-#include "KrDocumentImpl.h"
-#include "KrThreadUtils.h"
+#include "KrDocumentManagerImpl.h"
 #include "KrDrawingVariableBodies.h"
 #include "KrKernelFeatures.h"
 #include "KrMainFrame.h"
@@ -72,10 +71,34 @@ OdDbDictionaryPtr scaleListDictionary(OdDbDatabase* database, OdDb::OpenMode mod
 }
 } // namespace
 
+void CKrDocumentDatabaseReactor::headerSysVarChanged(const OdDbDatabase* database, const OdString& name)
+{
+    m_document.OnHeaderSysVarChanged(database, name);
+}
+
+void CKrDocumentImpl::AttachDatabase()
+{
+    OdDbDatabase* database = m_database.get();
+    if (!database)
+        return;
+    database->addReactor(&m_databaseReactor);
+    if (CKrDatabase* own = dynamic_cast<CKrDatabase*>(database)) {
+        own->AddHeaderReactor(&m_databaseReactor);
+        own->setDBMOD(0);
+    }
+    KrPrepareDrawingVariables(database);
+    if (!m_attached) {
+        m_attached = true;
+        try {
+            CheckAnnotationScales();
+        } catch (const OdError&) {
+            // The check never stops the attach.
+        }
+    }
+}
+
 int CKrDocumentImpl::VariableValue(const char* name) const
 {
-    if (!m_database)
-        return 0;
     const OdString key(name);
     try {
         OdResBufPtr value = m_database->getSysVar(key);
@@ -87,7 +110,7 @@ int CKrDocumentImpl::VariableValue(const char* name) const
 
 void CKrDocumentImpl::SetDbmodBits(OdInt16 bits)
 {
-    CKrDatabase* own = m_database.get();
+    CKrDatabase* own = dynamic_cast<CKrDatabase*>(m_database.get());
     if (own && (own->getDBMOD() & bits) != bits)
         own->setDBMOD(OdInt16(own->getDBMOD() | bits));
 }
@@ -101,7 +124,6 @@ void CKrDocumentImpl::OnHeaderSysVarChanged(const OdDbDatabase* database, const 
             throw OdError_NotThatKindOfClass(database ? database->isA() : OdDbDatabase::desc(), CKrDatabase::desc());
     };
     CKrSystemServices* services = GetKrSystemServices();
-    CKrDisplayDeviceBase* device = GetDevice();
     const auto say = [&](const char* text) {
         if (services)
             services->WriteToCommandLine(CKrString(QCoreApplication::translate("CKrDocumentImpl", text)));
@@ -110,8 +132,8 @@ void CKrDocumentImpl::OnHeaderSysVarChanged(const OdDbDatabase* database, const 
         needOwn();
         if (CKrMainFrame* frame = documentMainFrame())
             frame->SetStatusBarToggle(QStringLiteral("GRID"), own->getGRIDMODE());
-        if (device)
-            device->Update();
+        if (m_device)
+            m_device->Update();
         return;
     }
     if (name == QLatin1String("SNAPMODE")) {
@@ -120,25 +142,25 @@ void CKrDocumentImpl::OnHeaderSysVarChanged(const OdDbDatabase* database, const 
             frame->SetStatusBarToggle(QStringLiteral("SNAP"), own->getSNAPMODE());
         return;
     }
-    if (name == QLatin1String("CVPORT") && device)
-        device->Update();
+    if (name == QLatin1String("CVPORT") && m_device)
+        m_device->Update();
     if (name == QLatin1String("LWDISPLAY")) {
         if (CKrMainFrame* frame = documentMainFrame())
             frame->SetStatusBarToggle(QStringLiteral("LWT"), VariableValue("LWDISPLAY") != 0);
-        if (device)
-            device->Rebuild();
+        if (m_device)
+            m_device->Rebuild();
     }
     if (name == QLatin1String("LTSCALE")) {
         if (VariableValue("REGENMODE") != 0) {
             say(QT_TRANSLATE_NOOP("CKrDocumentImpl", "Rebuilding model."));
-            if (device)
-                device->Rebuild();
+            if (m_device)
+                m_device->Rebuild();
         } else {
             say(QT_TRANSLATE_NOOP("CKrDocumentImpl", "Rebuild queued."));
         }
     }
-    if (name == QLatin1String("LWDISPSCALE") && device)
-        device->Rebuild();
+    if (name == QLatin1String("LWDISPSCALE") && m_device)
+        m_device->Rebuild();
 }
 
 void CKrDocumentImpl::OnObjectErased(const OdDbObject*, bool)
@@ -157,28 +179,10 @@ void CKrDocumentImpl::OnObjectModified(const OdDbObject* object)
 
 void CKrDocumentImpl::OnLayoutDeactivated(const OdDbObjectId& layout)
 {
-    if (!m_database || layout.database() != m_database.get())
+    if (layout.database() != m_database.get())
         return;
-    if (GetDevice() && IsGuiApplication() && (VariableValue("UPDATETHUMBNAIL") & 8))
+    if (m_device && IsGuiApplication() && (VariableValue("UPDATETHUMBNAIL") & 8))
         UpdateLayoutThumbnail(layout);
-}
-
-void CKrDocumentImpl::OnLayoutRemoved(const OdDbObjectId& layout)
-{
-    if (!m_database || layout.database() != m_database.get())
-        return;
-    if (CKrDisplayDeviceBase* device = GetDevice())
-        device->DropLayout(layout);
-}
-
-void CKrDocumentImpl::OnLayoutSwitched(const OdDbObjectId& layout)
-{
-    if (!m_database || layout.database() != m_database.get())
-        return;
-    if (CKrDisplayDeviceBase* device = GetDevice()) {
-        device->SetCurrentLayout(layout);
-        device->Update();
-    }
 }
 
 int KrThumbnailSide(double dpiFactor)
@@ -220,8 +224,7 @@ bool CKrDocumentImpl::UpdateLayoutThumbnail(const OdDbObjectId& layoutId)
     if (!layout)
         throw OdError_NotThatKindOfClass(object->isA(), OdDbLayout::desc());
     const bool model = layout->isModelLayout();
-    CKrDisplayDeviceBase* device = GetDevice();
-    if (!KrThumbnailWanted(flags, model) || !device)
+    if (!KrThumbnailWanted(flags, model) || !m_device)
         return false;
     const double dpi = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
                            ? qGuiApp->devicePixelRatio()
@@ -229,11 +232,11 @@ bool CKrDocumentImpl::UpdateLayoutThumbnail(const OdDbObjectId& layoutId)
     const int side = KrThumbnailSide(dpi);
     QImage image(side, side, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    device->RenderToImage(image);
+    m_device->RenderToImage(image);
     // The background: the model background of the display preferences; for
     // a paper layout the MDI area's background in a main window with one
     // (not in top-level window mode), else the device's.
-    quint32 background = windowsColor(device->GetBackgroundColor());
+    quint32 background = windowsColor(m_device->GetBackgroundColor());
     CKrPreferences* preferences = currentPreferences();
     if (model) {
         if (preferences && preferences->GetDisplay())
@@ -270,12 +273,9 @@ bool CKrDocumentImpl::CheckAnnotationScales()
             std::lock_guard<std::mutex> lock(g_questionMutex);
             question = g_annotationScaleQuestion;
         }
-        // The question runs on the GUI thread (the check may run in a
-        // task of its own).
         if (question) {
-            KrThreadUtils::Task::StaticExecuteInMainThread([&] { reset = question(); });
+            reset = question();
         } else if (IsGuiApplication()) {
-            KrThreadUtils::Task::StaticExecuteInMainThread([&] {
             CKrSystemServices* services = GetKrSystemServices();
             const auto answer = CKrMessageBox::warning(
                 services ? services->GetMainWidget() : nullptr,
@@ -287,7 +287,6 @@ bool CKrDocumentImpl::CheckAnnotationScales()
                     "Do you want to reset the scale list ?"),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
             reset = answer == QMessageBox::Yes;
-            });
         }
     }
     if (reset)

@@ -1,7 +1,5 @@
 #include "KrDocumentsModule.h"
-#include "KrDlgPassword.h"
 #include "KrDocumentManagerImpl.h"
-#include "KrXrefSymbolsReactor.h"
 
 std::unique_ptr<CKrDocumentManager> CreateKrDocumentManager()
 {

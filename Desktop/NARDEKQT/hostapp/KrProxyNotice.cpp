@@ -65,13 +65,13 @@ CKrProxyNotice::DialogRunner CKrProxyNotice::SetDialogRunner(DialogRunner runner
     return previous;
 }
 
-void CKrProxyNotice::DocumentCreated(CKrDocument* document)
+void CKrProxyNotice::documentCreated(CKrDocument* document)
 {
     if (document && document->GetDatabase())
         m_pending = document;
 }
 
-void CKrProxyNotice::DocumentActivated(CKrDocument* document)
+void CKrProxyNotice::documentActivated(CKrDocument* document)
 {
     m_active = document;
     const bool wasPending = document && document == m_pending;
@@ -80,13 +80,13 @@ void CKrProxyNotice::DocumentActivated(CKrDocument* document)
         ShowProxyNotice();
 }
 
-void CKrProxyNotice::DatabaseAttached(CKrDocument* document)
+void CKrProxyNotice::databaseAttached(CKrDocument* document)
 {
     if (document && document == m_active && document->GetDatabase())
         ShowProxyNotice();
 }
 
-void CKrProxyNotice::DocumentToBeDestroyed(CKrDocument* document)
+void CKrProxyNotice::documentToBeDestroyed(CKrDocument* document)
 {
     // No pointer to a document that is gone stays behind.
     if (document == m_pending)

@@ -197,14 +197,8 @@ void CKrMainWindowImpl::OpenHandedOverDrawings()
     m_drawingsToOpen.clear();
     if (!app)
         return;
-    CKrDocumentManager& documents = app->GetSystemServices().GetDocumentManager();
-    for (const QString& name : drawings) {
-        // A drawing that is open already is shown, not read a second time.
-        if (CKrDocument* open = documents.FindDocumentByPath(CKrString(name)))
-            documents.ActivateDocument(open);
-        else
-            documents.OpenDocument(CKrString(name));
-    }
+    for (const QString& name : drawings)
+        app->GetSystemServices().GetDocumentManager().OpenDocument(CKrString(name));
 }
 
 std::unique_ptr<CKrMainFrame> CreateKrMainWindow()

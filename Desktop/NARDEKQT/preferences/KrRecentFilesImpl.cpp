@@ -188,7 +188,7 @@ void CKrRecentFilesImpl::Save(CKrSettings& store) const
     }
 }
 
-void CKrRecentFilesImpl::DocumentCreated(CKrDocument* document)
+void CKrRecentFilesImpl::documentCreated(CKrDocument* document)
 {
     if (!document)
         return;

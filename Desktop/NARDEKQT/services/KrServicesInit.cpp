@@ -29,7 +29,6 @@
 #include "KrResources.h"
 #include "KrServicesCom.h"
 #include "KrServicesParts.h"
-#include "KrDocInitCommand.h"
 #include "KrSession.h"
 #include "KrSystemServicesImpl.h"
 #include "KrSystemVariableTable.h"
@@ -409,8 +408,6 @@ void CKrSystemServicesImpl::StartDrawingSdk()
             {"graphics modules", [] { odgsRegisterGraphicsModules(); }},
             {"drawing kit", [this] { odInitialize(&m_odaServices); }},
             {"command count reactor", [] { AttachCmdCountReactor(odedRegCmds().get()); }},
-            // The command that new and open documents post into themselves.
-            {"document initialisation command", [] { KrRegisterDocInitCommand(); }},
             {"initialisation", [this] { OnDWGDirectInitialized(); }},
             {"PDFiumModule", [&pdfium] {
                  pdfium =

@@ -5,7 +5,6 @@
 #include "KrAddinsModule.h"
 #include "KrApplication.h"
 #include "KrCommandToken.h"
-#include "KrDocInitCommand.h"
 #include "KrDatabaseModule.h"
 #include "KrKitExtensions.h"
 #include "KrUndoControllers.h"
@@ -270,8 +269,6 @@ void CKrSystemServicesImpl::StopDrawingSdk()
         moduleUnload("TD_DgnUnderlay"),
         moduleUnloadIfLoaded("PDFiumModule"),
         {"OnDWGDirectUninitialized", [this] { OnDWGDirectUninitialized(); }},
-        // In the start's reverse order: the count sees the command go.
-        {"document initialisation command", [] { KrUnregisterDocInitCommand(); }},
         {"command count reactor", [] { DetachCmdCountReactor(odedRegCmds().get()); }},
         {"UnloadedCommands.txt", [] { writeUnloadedCommandsOfSession(); }},
         {"odUninitialize", [] { odUninitialize(); }},

@@ -111,12 +111,7 @@ void KrOpenStartupFiles(CKrApplication& app, QAbstractNativeEventFilter* nativeF
             sheetSets << name;
             continue;
         }
-        // A drawing that is open already is shown, not read a second time.
-        if (CKrDocument* open = documents.FindDocumentByPath(found))
-            documents.ActivateDocument(open);
-        else if (documents.OpenDocument(CKrString(name)))
-            opened = true;
-        if (documents.GetActiveDocument())
+        if (documents.OpenDocument(CKrString(name)) || documents.GetActiveDocument())
             opened = true;
     }
 
@@ -154,8 +149,6 @@ void KrOpenStartupFiles(CKrApplication& app, QAbstractNativeEventFilter* nativeF
         if (CKrDocument* active = documents.GetActiveDocument()) {
             CKrExpressionParserData data;
             data.setOption(3, 1);
-            // The sheet-set file name answers as typed, whatever it holds.
-            data.SetLiteral(true);
             OdResBufPtr chain = OdResBuf::newRb(kRtString, OdString("._SSMATTACHDST"));
             chain->setNext(OdResBuf::newRb(kRtString, OdString(name)));
             services.SendStringToExecute(active, &data, chain);

@@ -7,7 +7,7 @@
 #include "KrDatabaseModule.h"
 #include "KrDebugSettings.h"
 #include "KrDisplayDevice.h"
-#include "KrDocumentsTestSupport.h"
+#include "KrDocumentManagerImpl.h"
 #include "KrDrawingQueries.h"
 #include "KrDrawingVariableBodies.h"
 #include "KrTestSupport.h"
@@ -45,30 +45,60 @@ struct EditorLog : OdStaticRxObject<OdEditorReactor>
     }
 };
 
-// The documents' world with the variable bodies in their slots and the
-// editor's variable events kept.
-struct DocumentsFixture : KrDocumentsWorld
+// Services with a document manager whose new drawings are the program's,
+// the bodies in their slots, an editor of its own and the command-line
+// output kept.
+struct DocumentsFixture : CKrSystemServicesStub
 {
+    OdStaticRxObject<OdRxSystemServices> kitServices;
+    const bool ownKit = !odIsInitialized();
+    const bool ownClasses = odrxFindClass(OdString("CKrDatabaseImpl")) == nullptr;
     // The program may have filled the slots already (velmc /ut): left filled.
     const bool ownBodies = CKrVariableBody<4135, OdInt16>::get == nullptr;
+    OdRxClass::Constructor previousConstructor = OdDbDatabase::desc()->constructor();
+    CKrSystemServices* previousServices = GetKrSystemServices();
+    OdSmartPtr<OdEditorImpl> editor;
+    OdEditorPtr previousEditor;
     EditorLog log;
+    QStringList output;
+    std::unique_ptr<CKrDocumentManagerImpl> manager;
 
     DocumentsFixture()
     {
+        if (ownKit)
+            odInitialize(&kitServices);
+        if (ownClasses)
+            KrRegisterDatabaseClasses();
+        OdDbDatabase::desc()->setConstructor(odrxFindClass(OdString("CKrDatabaseImpl"))->constructor());
         KrRegisterDrawingVariableBodies();
+        editor = OdRxObjectImpl<OdEditorImpl>::createObject();
         editor->addReactor(&log);
+        previousEditor = odedSetEditor(editor);
+        manager = std::make_unique<CKrDocumentManagerImpl>();
+        SetKrSystemServices(this);
     }
     ~DocumentsFixture() override
     {
-        manager->CloseAllDocuments();
-        editor->removeReactor(&log);
+        SetKrSystemServices(previousServices);
+        manager.reset();
+        odedSetEditor(previousEditor);
         if (ownBodies)
             KrClearDrawingVariableBodies();
+        OdDbDatabase::desc()->setConstructor(previousConstructor);
+        if (ownClasses)
+            KrUnregisterDatabaseClasses();
+        if (ownKit)
+            odUninitialize();
     }
-};
-} // namespace
+    CKrDocumentManager& GetDocumentManager() override { return *manager; }
+    CKrMainFrame* GetMainFrame() const override { return frame; }
+    CKrMainFrame* frame = nullptr;
+    void WriteToCommandLine(const CKrString& text, CKrDocument*) override { output << text; }
 
-namespace {
+    CKrDocumentImpl* newDocument() { return static_cast<CKrDocumentImpl*>(manager->NewDocument(CKrString())); }
+    static CKrDatabase* drawing(CKrDocument* document) { return CKrDatabase::cast(document->GetDatabase().get()); }
+};
+
 template <int N, class T>
 T read(OdDbDatabase* database = nullptr)
 {
@@ -137,21 +167,19 @@ TEST_CASE("ACTDB reads the active document's number and switches documents" * kK
 
     CKrDocumentImpl* first = f.newDocument();
     CKrDocumentImpl* second = f.newDocument();
-    CHECK(first->GetDocumentId() == 0);
-    CHECK(second->GetDocumentId() == 1);
-    CHECK(read<4449, OdInt16>() == 1);
-    f.log.events.clear();
-    f.log.databases.clear();
-    REQUIRE(write<4449, OdInt16>(0, "ACTDB"));
+    CHECK(first->GetDocumentId() == 1);
+    CHECK(second->GetDocumentId() == 2);
+    CHECK(read<4449, OdInt16>() == 2);
+    REQUIRE(write<4449, OdInt16>(1, "ACTDB"));
     CHECK(f.manager->GetActiveDocument() == first);
     CHECK(f.log.events == QStringList({"will ACTDB", "changed ACTDB"}));
     CHECK(f.log.databases.value(0) == first->GetDatabase().get());
-    CHECK(read<4449, OdInt16>() == 0);
+    CHECK(read<4449, OdInt16>() == 1);
     CHECK_FALSE(write<4449, OdInt16>(9, "ACTDB"));
     CHECK(f.manager->GetActiveDocument() == first);
     // A closed document's number is taken by the next new one.
     f.manager->CloseDocument(first);
-    CHECK(f.newDocument()->GetDocumentId() == 0);
+    CHECK(f.newDocument()->GetDocumentId() == 1);
 }
 
 TEST_CASE("the host services refuse ACTDB and REFEDITNAME with no drawing open, naming the variable" * kKrRunnerOnly)

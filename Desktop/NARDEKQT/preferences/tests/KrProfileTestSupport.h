@@ -8,6 +8,7 @@
 #include "KrProfileImpl.h"
 #include "KrProfileManagerImpl.h"
 #include "KrProfileNeighbours.h"
+#include "KrProfileStubs.h"
 #include "KrSettings.h"
 #include "KrSystemFiles.h"
 #include <QDir>
@@ -106,7 +107,7 @@ private:
 
 // File locations that keep the menu file, the alias folder and the support
 // folders in the group "files"; every other location is empty.
-class ProfileTestFiles : public CKrSystemFiles
+class ProfileTestFiles : public CKrSystemFilesStub
 {
 public:
     CKrString GetMenuFile() const override { return menuFile; }
@@ -126,115 +127,11 @@ public:
         s.SetStringValue(CKrString("files"), CKrString("alias_path"), aliasPath);
     }
     void InitDefaults() override { ++defaultsGiven; }
-    QMap<int, CKrString> GetLanguageTable(KrLanguageLocation) const override { return {}; }
-    void SetLanguageTable(KrLanguageLocation, const QMap<int, CKrString>&) override {}
 
     CKrString menuFile;
     CKrString aliasPath;
     KrPathList support;
     int defaultsGiven = 0;
-
-    KrPathList GetDrawingsPaths() const override { return {}; }
-    void SetDrawingsPaths(const KrPathList&) override {}
-    KrPathList GetMenusPaths() const override { return {}; }
-    void SetMenusPaths(const KrPathList&) override {}
-    KrPathList GetFontsPaths() const override { return {}; }
-    void SetFontsPaths(const KrPathList&) override {}
-    CKrString GetFontCachePath() const override { return {}; }
-    void SetFontCachePath(const CKrString&) override {}
-    CKrString GetTempPath() const override { return {}; }
-    void SetTempPath(const CKrString&) override {}
-    CKrString GetHelpFile() const override { return {}; }
-    void SetHelpFile(const CKrString&) override {}
-    CKrString GetPlotFile() const override { return {}; }
-    void SetPlotFile(const CKrString&) override {}
-    CKrString GetPlotStyleTablesPath() const override { return {}; }
-    void SetPlotStyleTablesPath(const CKrString&) override {}
-    CKrString GetWBlockPath() const override { return {}; }
-    void SetWBlockPath(const CKrString&) override {}
-    CKrString GetLibFileLocPath() const override { return {}; }
-    void SetLibFileLocPath(const CKrString&) override {}
-    CKrString GetMultilineStylePath() const override { return {}; }
-    void SetMultilineStylePath(const CKrString&) override {}
-    CKrString GetLinetypesPath() const override { return {}; }
-    void SetLinetypesPath(const CKrString&) override {}
-    CKrString GetAutoSavePath() const override { return {}; }
-    void SetAutoSavePath(const CKrString&) override {}
-    KrPathList GetWorkspacePaths() const override { return {}; }
-    void SetWorkspacePaths(const KrPathList&) override {}
-    KrPathList GetDriversPaths() const override { return {}; }
-    void SetDriversPaths(const KrPathList&) override {}
-    CKrString GetEnterpriseMenuFile() const override { return {}; }
-    void SetEnterpriseMenuFile(const CKrString&) override {}
-    CKrString GetCustomIconPath() const override { return {}; }
-    void SetCustomIconPath(const CKrString&) override {}
-    CKrString GetDefaultInternetUrl() const override { return {}; }
-    void SetDefaultInternetUrl(const CKrString&) override {}
-    CKrString GetConfigFile() const override { return {}; }
-    CKrString GetTextEditor() const override { return {}; }
-    void SetTextEditor(const CKrString&) override {}
-    CKrString GetMainDictionary() const override { return {}; }
-    void SetMainDictionary(const CKrString&) override {}
-    CKrString GetCustomDictionary() const override { return {}; }
-    void SetCustomDictionary(const CKrString&) override {}
-    CKrString GetAltFontFile() const override { return {}; }
-    void SetAltFontFile(const CKrString&) override {}
-    CKrString GetFontFileMap() const override { return {}; }
-    void SetFontFileMap(const CKrString&) override {}
-    CKrString GetPrintFile() const override { return {}; }
-    void SetPrintFile(const CKrString&) override {}
-    CKrString GetPrintSpoolExecutable() const override { return {}; }
-    void SetPrintSpoolExecutable(const CKrString&) override {}
-    CKrString GetPostScriptPrologFile() const override { return {}; }
-    void SetPostScriptPrologFile(const CKrString&) override {}
-    CKrString GetPrintSpoolerPath() const override { return {}; }
-    void SetPrintSpoolerPath(const CKrString&) override {}
-    KrPathList GetPrinterConfigPaths() const override { return {}; }
-    void SetPrinterConfigPaths(const KrPathList&) override {}
-    KrPathList GetPrinterDescPaths() const override { return {}; }
-    void SetPrinterDescPaths(const KrPathList&) override {}
-    KrPathList GetPrinterStyleSheetPaths() const override { return {}; }
-    void SetPrinterStyleSheetPaths(const KrPathList&) override {}
-    KrPathList GetColorBookPaths() const override { return {}; }
-    void SetColorBookPaths(const KrPathList&) override {}
-    CKrString GetSmartNewTemplateFile() const override { return {}; }
-    void SetSmartNewTemplateFile(const CKrString&) override {}
-    CKrString GetPageSetupOverridesTemplatePath() const override { return {}; }
-    void SetPageSetupOverridesTemplatePath(const CKrString&) override {}
-    KrPathList GetToolPalettePaths() const override { return {}; }
-    void SetToolPalettePaths(const KrPathList&) override {}
-    CKrString GetLogFilePath() const override { return {}; }
-    void SetLogFilePath(const CKrString&) override {}
-    CKrString GetDgnMapFilePath() const override { return {}; }
-    void SetDgnMapFilePath(const CKrString&) override {}
-    CKrString GetPlotLogFilePath() const override { return {}; }
-    void SetPlotLogFilePath(const CKrString&) override {}
-    CKrString GetTemplateDwgPath() const override { return {}; }
-    void SetTemplateDwgPath(const CKrString&) override {}
-    CKrString GetXLoadPath() const override { return {}; }
-    void SetXLoadPath(const CKrString&) override {}
-    KrPathList GetTextureMapPaths() const override { return {}; }
-    void SetTextureMapPaths(const KrPathList&) override {}
-    CKrString GetAltTabletMenuFile() const override { return {}; }
-    void SetAltTabletMenuFile(const CKrString&) override {}
-    CKrString GetVstaTemplates() const override { return {}; }
-    void SetVstaTemplates(const CKrString&) override {}
-    CKrString GetVstaHostId() const override { return {}; }
-    void SetVstaHostId(const CKrString&) override {}
-    CKrString GetXrefPath() const override { return {}; }
-    void SetXrefPath(const CKrString&) override {}
-    CKrString GetPrintSettingsPath() const override { return {}; }
-    void SetPrintSettingsPath(const CKrString&) override {}
-    CKrString GetApplicationFile() const override { return {}; }
-    CKrString GetUserDataPath() const override { return {}; }
-    KrPathList GetMechDrawingBorderPaths() const override { return {}; }
-    void SetMechDrawingBorderPaths(const KrPathList&) override {}
-    KrPathList GetMechTitleBlockPaths() const override { return {}; }
-    void SetMechTitleBlockPaths(const KrPathList&) override {}
-    CKrString GetSessionFolder() const override { return {}; }
-    void SetAdditionalSupportPaths(const CKrString&) override {}
-    CKrString GetAdditionalSupportPaths() const override { return {}; }
-    void ResolveStartupFiles() override {}
 };
 
 // A manager with the test's file locations in a private user data folder,
