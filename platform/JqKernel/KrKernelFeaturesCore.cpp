@@ -36,6 +36,12 @@ bool KrResourcesFeatureAcis()
     return f && f->featureAcis();
 }
 
+bool KrResourcesDisableOpenGLPrinting()
+{
+    const CKrResourcesFeatures* f = features();
+    return f && f->appDisableOpenGLPrinting();
+}
+
 bool KrIsDynamicUcsEnabled()
 {
     return CKrDebugSettings::Get(CKrString("DynamicUcs")) != QLatin1String("0");
