@@ -1,8 +1,12 @@
-// The Wv API helper's coordinate-system history operations.
+// The Wv API helper's coordinate-system history and layout operations.
 #include "KrCCSInfo.h"
 #include "KrDatabase.h"
 #include "KrHistoryStack.h"
+#include "KrLayoutControl.h"
 #include "KrWvAPIHelperImpl.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
+#include "OdError.h"
 
 namespace {
 // The drawing's "CCS" history, null without one.
@@ -47,4 +51,27 @@ bool CKrWvAPIHelperImpl::GetPreviousCCS(OdSmartPtr<CKrDatabase> database, OdGeMa
         matrix.setToIdentity();
     }
     return true;
+}
+
+void CKrWvAPIHelperImpl::FixEmptyLayouts(OdArray<OdDbObjectId> layouts, CKrDatabase* database)
+{
+    // TODO(hostapp): the host services hand out their plot-settings
+    // validator, which is asked for here first (its answer is not used).
+    for (const OdDbObjectId& id : layouts)
+    {
+        const OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
+        const OdDbLayout* layout = OdDbLayout::cast(object.get());
+        if (!layout)
+            throw OdError_NotThatKindOfClass(object ? object->isA() : OdDbObject::desc(), OdDbLayout::desc());
+        const OdDbObjectId viewportId =
+            CKrLayoutControl::FixEmptyLayout(layout->getLayoutName(), database, false, nullptr);
+        if (viewportId.isNull())
+            continue;
+        const OdDbObjectPtr viewportObject = viewportId.openObject(OdDb::kForWrite);
+        auto* viewport = OdDbViewport::cast(viewportObject.get());
+        if (!viewport)
+            throw OdError_NotThatKindOfClass(viewportObject ? viewportObject->isA() : OdDbObject::desc(),
+                                             OdDbViewport::desc());
+        CKrLayoutControl::ZoomViewportToExtents(viewport, database, 1.02);
+    }
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class CKrCryptLib;
 class CKrDocument;
 struct CKrExportParams;
 class OdDbBlockTableRecord;
@@ -106,6 +107,12 @@ public:
     bool GetPreviousCCS(OdSmartPtr<CKrDatabase> database, OdGeMatrix3d& matrix, OdDbObjectId& named,
                         int& orthographic) override;
 
+    // Gives each paper-space layout of the ids that has no viewport its
+    // viewport over the layout's limits, zoomed to the drawing's extents
+    // with a margin of 2 %. An id that is no layout throws
+    // OdError_NotThatKindOfClass; the layouts before it keep their viewports.
+    void FixEmptyLayouts(OdArray<OdDbObjectId> layouts, CKrDatabase* database) override;
+
     // --- UI, save formats, notifications and hooks -----------------------
     // Without a UI manager nothing; otherwise the main frame's title gets
     // the edition text (online) or "<edition> - Working Offline" as its
@@ -131,6 +138,29 @@ public:
     OdDbObjectPtr GetMLeaderTolerance(OdDbObject* mleader) override;
     // The build's edition text, beginning with a blank.
     static QString EditionText();
+
+    // --- protected files -------------------------------------------------------
+    // A file the maker's module ships signed: its content when its
+    // signature holds for the application's verification key. False for a
+    // missing, unreadable or oversized file (more than
+    // kMaxProtectedFileSize bytes) and for one whose signature fails. The
+    // content is not secret: the signature only proves where it came from.
+    bool ReadProtectedFile(const CKrString& path, QByteArray& content) override;
+    static constexpr qint64 kMaxProtectedFileSize = 16 * 1024 * 1024;
+    // Test seams: the verification key (empty: the application's) and the
+    // crypt library (null: the kernel's).
+    void SetProtectedFileKey(const QByteArray& publicKey) { m_protectedFileKey = publicKey; }
+    void SetCryptLib(CKrCryptLib* crypt) { m_crypt = crypt; }
+
+    // --- the colour dialog ---------------------------------------------------
+    // A new picker over the main window, owned by the caller: the first
+    // option as given, the second negated; null without the dialog library.
+    CKrDialog* CreateColorPicker(bool first, bool second) override;
+    // The picker's answer read by the kernel's one colour-text reader: a
+    // dialog that is no picker, and text that names no colour, leave the
+    // colour as it was.
+    void ReadPickedColor(CKrDialog* dialog, OdCmEntityColor& color) override;
+    void SetPickerColor(CKrDialog* dialog, OdCmEntityColor color) override;
 
     // --- the steps of the hatch operations ---------------------------------
     const CKrHatchSettings& GetHatchSettings() const { return m_settings; }
@@ -190,6 +220,8 @@ private:
     void writeMessage(const QString& text) const;
     bool isSolid() const;
 
+    QByteArray m_protectedFileKey;
+    CKrCryptLib* m_crypt = nullptr;
     std::vector<std::unique_ptr<CKrExportParams>> m_exportRecords;
     CKrExportParams* m_exportParams = nullptr;
 

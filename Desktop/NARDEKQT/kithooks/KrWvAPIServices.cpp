@@ -1,5 +1,8 @@
 // The Wv API helper's services around the user interface, save formats,
 // editor notifications and the entity library's hooks.
+#include "KrColorPickerAccess.h"
+#include "KrColorText.h"
+#include "KrCryptLib.h"
 #include "KrFileData.h"
 #include "KrHostAppServices.h"
 #include "KrKernelFeatures.h"
@@ -12,9 +15,15 @@
 #include "KrWvAPIHelperImpl.h"
 #include "OdEditor.h"
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
 
 namespace {
 const char kUnnamedProfile[] = "<<unnamed profile>>";
+
+// The public half of the key the maker's module signs its protected files
+// with (Ed25519, raw). The private half is not part of the application.
+const char kProtectedFileKey[] = "f101ce4695514b90f057eeaec3e331dfdf9688c47f56f561df7e160aa8e7b49e";
 
 QString unnamedProfileDisplayName() { return QCoreApplication::translate("CKrDlgNOptions", kUnnamedProfile); }
 
@@ -113,4 +122,57 @@ OdDbObjectPtr CKrWvAPIHelperImpl::GetMLeaderTolerance(OdDbObject* mleader)
 {
     CKrDbExtension* hook = GetKrDbExtension();
     return hook ? hook->krGetToleranceFromMLeader(mleader) : OdDbObjectPtr();
+}
+
+CKrDialog* CKrWvAPIHelperImpl::CreateColorPicker(bool first, bool second)
+{
+    CKrColorPickerAccess* access = CKrColorPickerAccess::Get();
+    if (!access)
+        return nullptr;
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    return access->CreatePicker(frame ? frame->GetWidget() : nullptr, first, !second);
+}
+
+void CKrWvAPIHelperImpl::ReadPickedColor(CKrDialog* dialog, OdCmEntityColor& color)
+{
+    CKrColorPickerAccess* access = CKrColorPickerAccess::Get();
+    QString text;
+    if (dialog && access && access->GetColorText(dialog, text))
+        KrReadColorText(text, color);
+}
+
+void CKrWvAPIHelperImpl::SetPickerColor(CKrDialog* dialog, OdCmEntityColor color)
+{
+    if (CKrColorPickerAccess* access = CKrColorPickerAccess::Get(); dialog && access)
+        access->SetColor(dialog, color);
+}
+
+bool CKrWvAPIHelperImpl::ReadProtectedFile(const CKrString& path, QByteArray& content)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxProtectedFileSize)
+        return false;
+    QDataStream stream(&file);
+    QByteArray data;
+    char piece[1024];
+    for (;;)
+    {
+        const int read = stream.readRawData(piece, int(sizeof(piece)));
+        if (read < 0)
+            return false; // a read error: nothing half-read is used
+        if (read == 0)
+            break;
+        data.append(piece, read);
+        if (data.size() > kMaxProtectedFileSize)
+            return false; // the file grew while it was read
+    }
+    CKrCryptLib* crypt = m_crypt ? m_crypt : GetCKrCryptLib();
+    const QByteArray key =
+        m_protectedFileKey.isEmpty() ? QByteArray::fromHex(kProtectedFileKey) : m_protectedFileKey;
+    QByteArray verified;
+    if (!crypt->Verify(key, data, verified))
+        return false;
+    content = verified;
+    return true;
 }

@@ -1,5 +1,7 @@
 // The Wv API helper's export records, UI services and coordinate systems.
 #include "KrCCSInfo.h"
+#include "KrColorPickerAccess.h"
+#include "KrCryptLib.h"
 #include "KrDatabase.h"
 #include "KrExportParams.h"
 #include "KrHistoryStack.h"
@@ -11,10 +13,17 @@
 #include "KrTestSupport.h"
 #include "KrUIStub.h"
 #include "KrWvAPIHelperImpl.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbSummaryInfo.h"
 #include "OdEditor.h"
+#include "OdError.h"
+#include "OdStreamBuf.h"
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <doctest/doctest.h>
 #include <tuple>
 #include <vector>
@@ -280,6 +289,113 @@ TEST_CASE("main window title, profile names and the save format" * kKrRunnerOnly
 }
 
 namespace {
+// Stands in for the dialog library: dialogs are opaque handles here, the
+// first one a picker answering its text, the second another dialog.
+class FakePickerAccess : public CKrColorPickerAccess
+{
+public:
+    CKrDialog* CreatePicker(QWidget* parent, bool firstOption, bool secondOption) override
+    {
+        created.push_back({parent, firstOption, secondOption});
+        return picker();
+    }
+    bool GetColorText(CKrDialog* dialog, QString& out) const override
+    {
+        if (dialog != picker())
+            return false;
+        out = text;
+        return true;
+    }
+    bool SetColor(CKrDialog* dialog, const OdCmEntityColor& color) const override
+    {
+        if (dialog != picker())
+            return false;
+        shown.push_back(color);
+        return true;
+    }
+    CKrDialog* picker() const { return reinterpret_cast<CKrDialog*>(const_cast<char*>(&handles[0])); }
+    CKrDialog* other() const { return reinterpret_cast<CKrDialog*>(const_cast<char*>(&handles[1])); }
+
+    QString text;
+    std::vector<std::tuple<QWidget*, bool, bool>> created;
+    mutable std::vector<OdCmEntityColor> shown;
+    char handles[2] = {};
+};
+
+// A main frame whose window is an opaque handle, to see it passed on.
+class ParentFrame : public CKrTestMainFrame
+{
+public:
+    QWidget* GetWidget() override { return reinterpret_cast<QWidget*>(&window); }
+    char window = 0;
+};
+} // namespace
+
+TEST_CASE("colour dialog: options passed on, the picked text read by the kernel's reader" * kKrRunnerOnly)
+{
+    CKrTestServices services;
+    CKrTestServicesScope scope(&services);
+    ParentFrame frame;
+    services.frame = &frame;
+    CKrWvAPIHelperImpl helper;
+    FakePickerAccess access;
+    CKrColorPickerAccess* before = CKrColorPickerAccess::Register(nullptr);
+
+    // Without the dialog library nothing is made or read.
+    CHECK(helper.CreateColorPicker(true, true) == nullptr);
+    OdCmEntityColor color(1, 2, 3);
+    helper.ReadPickedColor(access.picker(), color);
+    CHECK(color == OdCmEntityColor(1, 2, 3));
+
+    CKrColorPickerAccess::Register(&access);
+    CHECK(helper.CreateColorPicker(true, true) == access.picker());
+    CHECK(helper.CreateColorPicker(false, false) == access.picker());
+    CHECK(access.created == std::vector<std::tuple<QWidget*, bool, bool>>{{frame.GetWidget(), true, false},
+                                                                          {frame.GetWidget(), false, true}});
+
+    struct Case
+    {
+        const char* text;
+        OdCmEntityColor expected;
+    };
+    const OdCmEntityColor start(1, 2, 3);
+    const Case cases[] = {
+        {"ByLayer", OdCmEntityColor::byMethod(OdCmEntityColor::kByLayer)},
+        {"ByBlock", OdCmEntityColor::byMethod(OdCmEntityColor::kByBlock)},
+        {"7", OdCmEntityColor::byACI(7)},
+        {"256", OdCmEntityColor::byACI(256)},
+        {"255,128,0", OdCmEntityColor(255, 128, 0)},
+        {"abc", start},
+        {"1,2", start},
+        {"300,0,0", start},
+        {"1,2,3,4", start},
+        {"ByLayer ", start},
+    };
+    for (const Case& c : cases)
+    {
+        CAPTURE(c.text);
+        access.text = QString::fromLatin1(c.text);
+        color = start;
+        helper.ReadPickedColor(access.picker(), color);
+        CHECK(color == c.expected);
+        CHECK(color.colorMethod() == c.expected.colorMethod());
+    }
+    CHECK(OdCmEntityColor::byMethod(OdCmEntityColor::kByLayer).colorMethod() == 192);
+    CHECK(OdCmEntityColor::byACI(7).colorMethod() == 195);
+
+    // A dialog that is no picker changes nothing, either way.
+    access.text = QStringLiteral("7");
+    color = start;
+    helper.ReadPickedColor(access.other(), color);
+    helper.ReadPickedColor(nullptr, color);
+    CHECK(color == start);
+    helper.SetPickerColor(access.other(), OdCmEntityColor::byACI(5));
+    helper.SetPickerColor(access.picker(), OdCmEntityColor::byACI(5));
+    CHECK(access.shown == std::vector<OdCmEntityColor>{OdCmEntityColor::byACI(5)});
+    CKrColorPickerAccess::Register(before);
+}
+
+namespace {
 struct Listener : OdEditorReactor
 {
     QStringList* log = nullptr;
@@ -436,4 +552,124 @@ TEST_CASE("coordinate systems: the drawing's current one pushed, the previous on
         // The entry stays on the history.
         CHECK(stack.TopCCS()->GetOrthoCCS() == c.ortho);
     }
+}
+
+namespace {
+class LayoutDatabase : public CKrDatabase
+{
+};
+
+// The viewports of the layout of that name.
+OdArray<OdDbObjectId> layoutViewports(OdDbDatabase* database, const char* name, OdDbObjectId* layoutId = nullptr)
+{
+    const OdDbObjectPtr dictionaryObject = database->getLayoutDictionaryId().openObject();
+    const OdDbObjectId id = OdDbDictionary::cast(dictionaryObject.get())->getAt(OdString(name));
+    if (layoutId)
+        *layoutId = id;
+    const OdDbObjectPtr layout = id.openObject();
+    return OdDbLayout::cast(layout.get())->getViewportArray();
+}
+} // namespace
+
+TEST_CASE("empty layouts get a viewport zoomed to the drawing's extents; an id of another kind throws")
+{
+    OdSmartPtr<LayoutDatabase> database = OdRxObjectImpl<LayoutDatabase>::createObject();
+    database->readFile(OdFileBuf::open(OdString(QStringLiteral(KR_DXF_TEST_DATA "/kept_2018.dxf")), Oda::kFileRead,
+                                       Oda::kOpenExisting)
+                           .get());
+    database->setHeaderVar(OdString("EXTMIN"), OdResBuf::newRb(10, OdGePoint3d(0.0, 0.0, 0.0)).get());
+    database->setHeaderVar(OdString("EXTMAX"), OdResBuf::newRb(10, OdGePoint3d(100.0, 50.0, 0.0)).get());
+    OdDbObjectId sheet, model;
+    REQUIRE(layoutViewports(database.get(), "Layout1", &sheet).isEmpty());
+    layoutViewports(database.get(), "Model", &model);
+    CKrWvAPIHelperImpl helper;
+
+    // Nothing to do: nothing changes.
+    helper.FixEmptyLayouts(OdArray<OdDbObjectId>(), database.get());
+    CHECK(layoutViewports(database.get(), "Layout1").isEmpty());
+
+    // The sheet first, then an id that is no layout: the sheet keeps its
+    // viewport. The model layout is left as it is.
+    OdArray<OdDbObjectId> ids;
+    ids.push_back(model);
+    ids.push_back(sheet);
+    ids.push_back(database->getModelSpaceId());
+    CHECK_THROWS_AS(helper.FixEmptyLayouts(ids, database.get()), OdError_NotThatKindOfClass);
+    const OdArray<OdDbObjectId> viewports = layoutViewports(database.get(), "Layout1");
+    REQUIRE(viewports.size() == 1);
+    const OdDbObjectPtr object = viewports[0].openObject();
+    const auto* viewport = OdDbViewport::cast(object.get());
+    REQUIRE(viewport);
+    CHECK(viewport->viewCenter() == OdGePoint2d(50.0, 25.0));
+    const double aspect = viewport->width() / viewport->height();
+    CHECK(viewport->viewHeight() == doctest::Approx(std::max(50.0, 100.0 / aspect) * 1.02));
+    CHECK(layoutViewports(database.get(), "Model").isEmpty());
+
+    // Done once, a second call adds nothing.
+    ids.resize(2);
+    helper.FixEmptyLayouts(ids, database.get());
+    CHECK(layoutViewports(database.get(), "Layout1").size() == 1);
+}
+
+namespace {
+// Records what it is asked to verify, then verifies as the kernel does.
+class SpyCrypt : public CKrCryptLib
+{
+public:
+    bool Verify(const QByteArray& publicKey, const QByteArray& signedData, QByteArray& content) override
+    {
+        asked.push_back(signedData);
+        return CKrCryptLib::Verify(publicKey, signedData, content);
+    }
+    std::vector<QByteArray> asked;
+};
+} // namespace
+
+TEST_CASE("protected files: signed content is read back; missing, empty, changed or oversized files are not")
+{
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    const auto write = [&dir](const char* name, const QByteArray& data) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        return CKrString(file.fileName());
+    };
+    QByteArray privateKey, publicKey;
+    REQUIRE(CKrCryptLib::MakeSigningKeys(privateKey, publicKey));
+    // More than one piece of 1024 bytes.
+    const QByteArray text = QByteArray("settings of the module\n").repeated(100);
+    QByteArray signedData;
+    REQUIRE(CKrCryptLib::Sign(privateKey, text, signedData));
+    QByteArray changed = signedData;
+    changed[5] = 'X';
+
+    SpyCrypt crypt;
+    CKrWvAPIHelperImpl helper;
+    helper.SetCryptLib(&crypt);
+    QByteArray content("untouched");
+    // The application's own key did not sign it.
+    CHECK_FALSE(helper.ReadProtectedFile(write("signed.dat", signedData), content));
+    helper.SetProtectedFileKey(publicKey);
+    CHECK(helper.ReadProtectedFile(write("signed.dat", signedData), content));
+    CHECK(content == text);
+    REQUIRE(crypt.asked.size() == 2);
+    CHECK(crypt.asked.back() == signedData);
+
+    content = "untouched";
+    CHECK_FALSE(helper.ReadProtectedFile(write("changed.dat", changed), content));
+    CHECK_FALSE(helper.ReadProtectedFile(CKrString(dir.filePath(QStringLiteral("missing.dat"))), content));
+    CHECK(crypt.asked.size() == 3);
+    CHECK_FALSE(helper.ReadProtectedFile(write("empty.dat", QByteArray()), content));
+    REQUIRE(crypt.asked.size() == 4);
+    CHECK(crypt.asked.back().isEmpty());
+    CHECK(content == QByteArray("untouched"));
+
+    // Too big: refused before anything is read or verified.
+    QFile big(dir.filePath(QStringLiteral("big.dat")));
+    REQUIRE(big.open(QIODevice::WriteOnly));
+    REQUIRE(big.resize(CKrWvAPIHelperImpl::kMaxProtectedFileSize + 1));
+    big.close();
+    CHECK_FALSE(helper.ReadProtectedFile(CKrString(big.fileName()), content));
+    CHECK(crypt.asked.size() == 4);
 }
