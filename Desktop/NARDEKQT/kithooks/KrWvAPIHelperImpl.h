@@ -139,6 +139,27 @@ public:
     // The build's edition text, beginning with a blank.
     static QString EditionText();
 
+    // 1 inside the polygon, 2 on its boundary, 0 outside
+    // (OdGeClipUtils::isPointBelongPoly).
+    int IsPointInPolygon(const OdGePoint2d& point, const OdGePoint2d* vertices, int count,
+                         const OdGeTol& tolerance) override;
+
+    // --- help and evaluation watchers --------------------------------------
+    // Through the kernel's help service; each answers true. ShowHelp takes
+    // the current profile's help file (none without a profile).
+    bool IsWebHelpEnabled() const override;
+    bool ShowHelp(int topic, int flags) override;
+    bool OpenHelpFile(CKrString file) override;
+    bool ShowHelpInFile(int topic, CKrString file) override;
+    bool ShowHelpTopic(CKrString file, CKrString topic, int value) override;
+    CKrString GetWebHelpFirstText() const override;
+    CKrString GetWebHelpSecondText() const override;
+    // Watchers of kind 3 on and off, and a call to them; nothing (null)
+    // without a watcher manager.
+    void EvalWatchOn() override;
+    void EvalWatchOff() override;
+    void* EvalWatchCall(void* argument) override;
+
     // --- protected files -------------------------------------------------------
     // A file the maker's module ships signed: its content when its
     // signature holds for the application's verification key. False for a

@@ -3,17 +3,21 @@
 #include "KrColorPickerAccess.h"
 #include "KrColorText.h"
 #include "KrCryptLib.h"
+#include "KrEvalWatcherManager.h"
 #include "KrFileData.h"
+#include "KrHelp.h"
 #include "KrHostAppServices.h"
 #include "KrKernelFeatures.h"
 #include "KrKitExtensions.h"
 #include "KrMainFrame.h"
 #include "KrProfileManager.h"
 #include "KrSaveFormats.h"
+#include "KrSystemFiles.h"
 #include "KrSystemServices.h"
 #include "KrUI.h"
 #include "KrWvAPIHelperImpl.h"
 #include "OdEditor.h"
+#include "OdGeClipUtils.h"
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
@@ -175,4 +179,89 @@ bool CKrWvAPIHelperImpl::ReadProtectedFile(const CKrString& path, QByteArray& co
         return false;
     content = verified;
     return true;
+}
+
+// --- help --------------------------------------------------------------------
+
+namespace {
+// Flags of the help service's calls made for a named file.
+constexpr int kHelpFileFlags = 16;
+
+CKrString currentHelpFile()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrProfile* profile = services ? services->GetProfileManager().GetCurrentProfile() : nullptr;
+    CKrSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr;
+    return files ? files->GetHelpFile() : CKrString();
+}
+} // namespace
+
+bool CKrWvAPIHelperImpl::IsWebHelpEnabled() const { return GetKrHelp()->IsWebHelpEnable(); }
+
+bool CKrWvAPIHelperImpl::ShowHelp(int topic, int flags)
+{
+    CKrHelp* help = GetKrHelp();
+    help->Help(currentHelpFile(), topic, help->IsWebHelpEnable(), nullptr, flags);
+    return true;
+}
+
+bool CKrWvAPIHelperImpl::OpenHelpFile(CKrString file)
+{
+    GetKrHelp()->OpenHelp(file, true, nullptr, kHelpFileFlags);
+    return true;
+}
+
+bool CKrWvAPIHelperImpl::ShowHelpInFile(int topic, CKrString file)
+{
+    CKrHelp* help = GetKrHelp();
+    help->Help(file, topic, help->IsWebHelpEnable(), nullptr, kHelpFileFlags);
+    return true;
+}
+
+bool CKrWvAPIHelperImpl::ShowHelpTopic(CKrString file, CKrString topic, int value)
+{
+    GetKrHelp()->Help(file, topic, value, false, nullptr, kHelpFileFlags);
+    return true;
+}
+
+CKrString CKrWvAPIHelperImpl::GetWebHelpFirstText() const
+{
+    int kind = 0;
+    CKrString first, second;
+    GetKrHelp()->GetWebHelpProperties(kind, first, second);
+    return first;
+}
+
+CKrString CKrWvAPIHelperImpl::GetWebHelpSecondText() const
+{
+    int kind = 0;
+    CKrString first, second;
+    GetKrHelp()->GetWebHelpProperties(kind, first, second);
+    return second;
+}
+
+// --- evaluation watchers -------------------------------------------------------
+
+void CKrWvAPIHelperImpl::EvalWatchOn()
+{
+    if (CKrEvalWatcherManager* manager = CKrEvalWatcherManager::Get())
+        manager->SetWatching(3, true);
+}
+
+void CKrWvAPIHelperImpl::EvalWatchOff()
+{
+    if (CKrEvalWatcherManager* manager = CKrEvalWatcherManager::Get())
+        manager->SetWatching(3, false);
+}
+
+void* CKrWvAPIHelperImpl::EvalWatchCall(void* argument)
+{
+    CKrEvalWatcherManager* manager = CKrEvalWatcherManager::Get();
+    return manager ? manager->Call(argument) : nullptr;
+}
+
+int CKrWvAPIHelperImpl::IsPointInPolygon(const OdGePoint2d& point, const OdGePoint2d* vertices, int count,
+                                         const OdGeTol& tolerance)
+{
+    return OdGeClipUtils::isPointBelongPoly(point, vertices, count, tolerance);
 }

@@ -3,7 +3,9 @@
 #include "KrColorPickerAccess.h"
 #include "KrCryptLib.h"
 #include "KrDatabase.h"
+#include "KrEvalWatcherManager.h"
 #include "KrExportParams.h"
+#include "KrHelp.h"
 #include "KrHistoryStack.h"
 #include "KrFileData.h"
 #include "KrHostAppServicesImpl.h"
@@ -672,4 +674,118 @@ TEST_CASE("protected files: signed content is read back; missing, empty, changed
     big.close();
     CHECK_FALSE(helper.ReadProtectedFile(CKrString(big.fileName()), content));
     CHECK(crypt.asked.size() == 4);
+}
+
+namespace {
+class HelpFiles : public CKrSystemFilesStub
+{
+public:
+    CKrString GetHelpFile() const override { return CKrString(QStringLiteral("/opt/help/velmc.qch")); }
+};
+
+class HelpProfile : public CKrProfileStub
+{
+public:
+    CKrSystemFiles* GetSystemFiles() override { return &files; }
+    HelpFiles files;
+};
+
+class HelpProfiles : public CKrProfileManagerStub
+{
+public:
+    CKrProfile* GetActiveProfile() const override { return profile; }
+    CKrProfile* profile = nullptr;
+};
+
+class HelpServices : public CKrTestServices
+{
+public:
+    CKrProfileManager& GetProfileManager() override { return profiles; }
+    HelpProfiles profiles;
+};
+
+class Watchers : public CKrEvalWatcherManager
+{
+public:
+    void SetWatching(int kind, bool on) override { calls.push_back({kind, on}); }
+    void* Call(void* argument) override { return argument; }
+    std::vector<std::pair<int, bool>> calls;
+};
+} // namespace
+
+TEST_CASE("help goes to the help service with the profile's help file; watchers to their manager" * kKrRunnerOnly)
+{
+    HelpServices services;
+    CKrTestServicesScope scope(&services);
+    CKrHelp help;
+    SetKrHelpForTests(&help);
+    CKrWvAPIHelperImpl helper;
+
+    CHECK_FALSE(helper.IsWebHelpEnabled());
+    CHECK(helper.ShowHelp(12, 3)); // no profile: no help file
+    HelpProfile profile;
+    services.profiles.profile = &profile;
+    help.SetWebHelpEnable(true);
+    CHECK(helper.IsWebHelpEnabled());
+    CHECK(helper.ShowHelp(7, 2));
+    CHECK(helper.OpenHelpFile(CKrString(QStringLiteral("guide.pdf"))));
+    CHECK(helper.ShowHelpInFile(5, CKrString(QStringLiteral("other.qch"))));
+    CHECK(helper.ShowHelpTopic(CKrString(QStringLiteral("t.qch")), CKrString(QStringLiteral("LINE")), 4));
+    const QList<CKrHelp::Request> requests = help.GetRequests();
+    REQUIRE(requests.size() == 5);
+    CHECK(requests[0].file.isEmpty());
+    CHECK_FALSE(requests[0].web);
+    CHECK(requests[1].file == QStringLiteral("/opt/help/velmc.qch"));
+    CHECK(requests[1].topicId == 7);
+    CHECK(requests[1].web);
+    CHECK(requests[1].flags == 2);
+    CHECK(requests[2].openFile);
+    CHECK(requests[2].file == QStringLiteral("guide.pdf"));
+    CHECK(requests[2].flags == 16);
+    CHECK(requests[3].topicId == 5);
+    CHECK(requests[3].web);
+    CHECK(requests[3].flags == 16);
+    CHECK(requests[4].topicName == QStringLiteral("LINE"));
+    CHECK(requests[4].value == 4);
+    CHECK_FALSE(requests[4].web);
+    help.SetWebHelpProperties(1, CKrString(QStringLiteral("https://help.example/")), CKrString(QStringLiteral("Online")));
+    CHECK(helper.GetWebHelpFirstText() == QStringLiteral("https://help.example/"));
+    CHECK(helper.GetWebHelpSecondText() == QStringLiteral("Online"));
+    SetKrHelpForTests(nullptr);
+
+    // Watchers: nothing without a manager, kind 3 with one.
+    int token = 0;
+    CKrEvalWatcherManager* before = CKrEvalWatcherManager::Register(nullptr);
+    helper.EvalWatchOn();
+    CHECK(helper.EvalWatchCall(&token) == nullptr);
+    Watchers watchers;
+    CKrEvalWatcherManager::Register(&watchers);
+    helper.EvalWatchOn();
+    helper.EvalWatchOff();
+    CHECK(helper.EvalWatchCall(&token) == &token);
+    CHECK(watchers.calls == std::vector<std::pair<int, bool>>{{3, true}, {3, false}});
+    CKrEvalWatcherManager::Register(before);
+}
+
+TEST_CASE("points against a polygon: inside, on the boundary within the tolerance, outside")
+{
+    CKrWvAPIHelperImpl helper;
+    // An L-shaped polygon: its notch is outside.
+    const OdGePoint2d l[] = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}};
+    const OdGeTol tol(1e-6);
+    struct Case
+    {
+        OdGePoint2d point;
+        int expected;
+    };
+    for (const Case& c : {Case{{0.5, 0.5}, 1}, Case{{0.5, 3.5}, 1}, Case{{3.5, 0.5}, 1}, Case{{2, 2}, 0},
+                          Case{{5, 0.5}, 0}, Case{{2, 1}, 2}, Case{{4, 0}, 2}, Case{{2, 1 + 1e-7}, 2},
+                          Case{{2, 1 + 1e-3}, 0}, Case{{-1, 2}, 0}})
+    {
+        CAPTURE(c.point.x);
+        CAPTURE(c.point.y);
+        CHECK(helper.IsPointInPolygon(c.point, l, 6, tol) == c.expected);
+    }
+    CHECK(helper.IsPointInPolygon(OdGePoint2d(0.5, 0.5), l, 2, tol) == 0);
+    CHECK(helper.IsPointInPolygon(OdGePoint2d(0.5, 0.5), nullptr, 6, tol) == 0);
 }
