@@ -302,6 +302,6 @@ bool CKrCryptLib::MakeSigningKeys(QByteArray& privateKey, QByteArray& publicKey)
                &EVP_PKEY_free);
     publicKey = QByteArray(kEd25519KeySize, '\0');
     size_t size = size_t(publicKey.size());
-    return key && EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char*>(publicKey.data()), &size) == 1 &&
-           size == size_t(kEd25519KeySize);
+    auto* out = reinterpret_cast<unsigned char*>(publicKey.data());
+    return key && EVP_PKEY_get_raw_public_key(key.get(), out, &size) == 1 && size == size_t(kEd25519KeySize);
 }

@@ -748,7 +748,8 @@ TEST_CASE("help goes to the help service with the profile's help file; watchers 
     CHECK(requests[4].topicName == QStringLiteral("LINE"));
     CHECK(requests[4].value == 4);
     CHECK_FALSE(requests[4].web);
-    help.SetWebHelpProperties(1, CKrString(QStringLiteral("https://help.example/")), CKrString(QStringLiteral("Online")));
+    help.SetWebHelpProperties(1, CKrString(QStringLiteral("https://help.example/")),
+                              CKrString(QStringLiteral("Online")));
     CHECK(helper.GetWebHelpFirstText() == QStringLiteral("https://help.example/"));
     CHECK(helper.GetWebHelpSecondText() == QStringLiteral("Online"));
     SetKrHelpForTests(nullptr);
