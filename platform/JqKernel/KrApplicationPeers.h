@@ -116,6 +116,10 @@ public:
     // The sheet set that the drawing (full path, native separators) belongs
     // to; empty for none.
     virtual CKrString FindSheetSet(const CKrString& /*drawingPath*/) const { return CKrString(); }
+    // Whether the current sheet set decides the print stamp of its sheets,
+    // and then whether it wants one (neither by default).
+    virtual bool DecidesPrintStamp() const { return false; }
+    virtual bool WantsPrintStamp() const { return false; }
 };
 
 CKrSheetSetInterface* GetKrSheetSetInterface();

@@ -1,4 +1,5 @@
 #include "KrMainFrame.h"
+#include "KrHostAppServices.h"
 #include "KrSystemServices.h"
 #include "KrToolBars.h"
 
@@ -14,6 +15,13 @@ CKrStatusBar* GetMainFrameStatusBar()
 {
     CKrMainFrame* frame = mainFrame();
     return frame ? frame->GetStatusBar() : nullptr;
+}
+
+void CKrMainFrame::SetTitleSuffix(const QString& suffix)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    SetWindowTitle((host ? QString(host->product()) : QString()) + suffix);
 }
 
 CKrToolBars* krToolBars()

@@ -90,6 +90,11 @@ public:
     virtual void SwitchDrawingAid(const QString& name, bool on) = 0;
     // The main window's title (the title of message boxes about it).
     virtual QString GetWindowTitle() const { return QString(); }
+    // The title becomes the product name of the host application services
+    // followed directly by the suffix (SetWindowTitle).
+    virtual void SetTitleSuffix(const QString& suffix);
+    // TODO(mainwindow): the main window shows the title as its window title.
+    virtual void SetWindowTitle(const QString& /*title*/) {}
 
     // The registry of live classic toolbars and the tool matrix, null while
     // the window has none.

@@ -319,6 +319,10 @@ class OdDbDatabase : public OdDbObject
     // The model and paper space blocks; null while the database has none.
     OdDbObjectId getModelSpaceId() const;
     OdDbObjectId getPaperSpaceId() const;
+    // The current layout: that of the model space block while TILEMODE is on
+    // (or absent), else that of the paper space block; null when the block
+    // or its layout is missing.
+    OdDbObjectId currentLayoutId() const;
     // The named-objects dictionary and entries of it; null when absent.
     OdDbObjectId getNamedObjectsDictionaryId() const { return m_dxf->namedObjects; }
     OdDbObjectId getLayoutDictionaryId() const;
