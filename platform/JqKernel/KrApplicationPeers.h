@@ -107,6 +107,8 @@ public:
 };
 
 // The sheet-set manager, when a library provides one; none by default.
+class QMimeData;
+
 class CKrSheetSetInterface
 {
 public:
@@ -116,6 +118,9 @@ public:
     // The sheet set that the drawing (full path, native separators) belongs
     // to; empty for none.
     virtual CKrString FindSheetSet(const CKrString& /*drawingPath*/) const { return CKrString(); }
+    // Whether the dragged data is the sheet set's (perform false), or takes
+    // it (perform true); the default takes nothing.
+    virtual bool Drop(const QMimeData* /*data*/, bool /*perform*/) { return false; }
 };
 
 CKrSheetSetInterface* GetKrSheetSetInterface();
