@@ -3,6 +3,7 @@
 // variable events (OdRxEvent), and the editor's command, modeless, quit and
 // LISP events (OdEditor). Events are fired on the caller's thread.
 #include "OdArray.h"
+#include "OdaCommon.h"
 #include "OdReactorList.h"
 #include "OdRxKitClass.h"
 #include "OdSmartPtr.h"

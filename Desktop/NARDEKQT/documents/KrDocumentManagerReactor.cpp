@@ -91,14 +91,15 @@ void CKrDocumentManagerReactorImpl::DocumentCreated(CKrDocument* document)
                 drawing->ArrangeWindows();
         }
     }
-    if (QWidget* view = document->FindViewWidget()) {
+    QWidget* view = document->FindViewWidget();
+    if (view) {
         view->setEnabled(true);
         setViewCursor(view);
     }
     if (KrDocumentsMainFrame())
         refreshDocumentState(document);
-    if (document->GetDatabase())
-        document->Redraw();
+    if (view)
+        view->update();
 }
 
 void CKrDocumentManagerReactorImpl::DocumentToBeDestroyed(CKrDocument* document)

@@ -27,6 +27,7 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
@@ -133,7 +134,7 @@ CKrDocumentWindowImpl::CKrDocumentWindowImpl(CKrDocument* document) : m_document
     if (CKrMainFrame* frame = KrDocumentsMainFrame())
         if (CKrDocumentWindowManager* manager = frame->GetDocumentWindowManager())
             if (QMdiArea* area = manager->GetWorkspaceArea())
-                resize(reinterpret_cast<QWidget*>(area)->size());
+                resize(area->size());
 
     m_vertical = new QScrollBar(Qt::Vertical, this);
     m_vertical->setObjectName(QStringLiteral("VerticalScrollBar"));
@@ -444,24 +445,12 @@ void CKrDocumentWindowImpl::UpdateTitle()
 
 void CKrDocumentWindowImpl::SetDeviceActive(bool live)
 {
-    // The own display context is this window's alone: nothing to switch.
+    // The own display context is this window's alone: nothing to switch,
+    // the live view stays in front.
     // TODO(documents): with a shared display context (RENDERENGINE 2 or 5)
-    // the window shows a snapshot while the context serves another document.
-    if (!m_document)
-        return;
-    m_live = live;
-    m_deviceInitialised = true;
-    ArrangeWindows();
-    if (QWidget* view = DisplayWidget())
-        view->show();
-    m_snapshotView->setVisible(!live);
-    if (!live) {
-        QImage picture;
-        if (CKrDisplayDeviceBase* device = m_document->GetDevice())
-            device->RenderToImage(picture = QImage(DisplayWidget() ? DisplayWidget()->size() : size(),
-                                                   QImage::Format_ARGB32_Premultiplied));
-        m_snapshotItem->setPixmap(QPixmap::fromImage(picture));
-    }
+    // the snapshot view covers the view while the context serves another
+    // document, and the window takes the context back when it is live.
+    (void)live;
 }
 
 void CKrDocumentWindowImpl::ReleaseDevice()

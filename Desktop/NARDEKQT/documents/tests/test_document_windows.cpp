@@ -6,6 +6,9 @@
 #include "KrDocumentWindowImpl.h"
 #include "KrDocumentWindowsTestSupport.h"
 #include "KrApplication.h"
+#include "KrCommandsHistory.h"
+#include "KrHistoryStack.h"
+#include "KrRefEditHistory.h"
 #include "KrSystemLogTail.h"
 #include "KrWorkspaceImpl.h"
 #include "OdDbEntities.h"
@@ -14,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QMimeData>
 #include <QUrl>
 #include <QMouseEvent>
@@ -83,6 +87,14 @@ TEST_CASE("drawing window titles follow UseFullPath, the full-path preference, r
     window->SetDocumentTitle(dir.path() + QStringLiteral("/./plan.dxf"), false);
     CHECK(window->windowTitle() == QFileInfo(path).canonicalFilePath() + QStringLiteral("[*]"));
     preferences.GetOpenSave()->SetFullFilePathInTitleBar(false);
+    // While a reference is edited in place its name leads.
+    CKrDatabaseHistory* history = KrDocumentsWorld::drawing(document)->GetDatabaseHistory();
+    auto* edits = history ? dynamic_cast<CKrRefEditHistoryBase*>(history->GetHistory(CKrString("REFEDIT"))) : nullptr;
+    REQUIRE(edits);
+    edits->SetRefEditName(CKrString("door"));
+    window->SetDocumentTitle(path, false);
+    CHECK(window->windowTitle() == QStringLiteral("door-in-plan.dxf[*]"));
+    edits->SetRefEditName(CKrString());
     window->setProperty("KR-IGNORE-FILENAME", QStringLiteral("Embedded drawing"));
     window->UpdateTitle();
     CHECK(window->windowTitle() == QStringLiteral("Embedded drawing[*]"));
@@ -400,7 +412,8 @@ TEST_CASE("drops on a drawing window: files by suffix, code only where trusted, 
         w.host->setCURSORTYPE(0);
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &enter);
-        CHECK(enter.isAccepted() == (c.text != "._DROPGEOMETRY" || true));
+        CHECK(enter.isAccepted());
+        CHECK(w.host->getCURSORTYPE() == 1); // while the drag is over the window
         w.posts.clear();
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         drop.setAccepted(false);
@@ -440,4 +453,101 @@ TEST_CASE("a drawing window tells the editor's reactors its native id when it mo
     REQUIRE(reactor.calls.size() >= 2);
     CHECK(reactor.calls.first() == qMakePair(OdUInt64(window->winId()), true));
     CHECK(reactor.calls.last() == qMakePair(OdUInt64(window->winId()), false));
+}
+
+TEST_CASE("drawing window layout and scroll bars: the view fills what the bars leave, the bars pan the view" *
+          kKrRunnerOnly)
+{
+    KrWindowsWorld w;
+    QTemporaryDir dir;
+    const QString path = w.writeDrawing(dir.filePath(QStringLiteral("panned.dxf")));
+    auto* document = static_cast<CKrDocumentImpl*>(w.manager->OpenDocument(CKrString(path)));
+    REQUIRE(document);
+    {
+        OdDbObjectPtr model = document->GetDatabase()->getModelSpaceId().openObject(OdDb::kForWrite);
+        auto line = OdRxObjectImpl<OdDbLine>::createObject();
+        line->setStartPoint(OdGePoint3d(0, 0, 0));
+        line->setEndPoint(OdGePoint3d(100, 10, 0));
+        OdDbBlockTableRecord::cast(model.get())->appendEntity(line.get());
+    }
+    CKrDocumentWindowImpl* window = drawingWindowOf(document);
+    window->resize(600, 400);
+    CKrPreferencesDisplay* display = w.windowProfiles.profile.preferences.GetDisplay();
+    display->SetDisplayScrollBars(true);
+    window->ArrangeWindows();
+    QWidget* view = document->FindViewWidget();
+    const int t = window->GetBottomBar()->height();
+    CHECK(view->geometry() == QRect(0, 0, 600, 400 - t));
+    CHECK(window->GetVerticalScrollBar()->geometry() == QRect(600 - t, 0, t, 400 - t));
+    display->SetDisplayScrollBars(false);
+    display->SetDisplayLayoutTabs(false);
+    CHECK(view->geometry() == QRect(0, 0, 600, 400));
+    display->SetDisplayScrollBars(true);
+
+    document->ForwardToDevice(3, 0, 0);
+    OdGsView* gsView = document->GetActiveView();
+    REQUIRE(gsView);
+    QScrollBar* bar = window->GetHorizontalScrollBar();
+    const double centreX = gsView->target().x;
+    bar->setValue(600);
+    CHECK(gsView->target().x > centreX); // right of the centre
+    bar->setValue(500);
+    CHECK(gsView->target().x == doctest::Approx(centreX));
+    // A value after 0 re-centres the bar instead of panning.
+    bar->setValue(0);
+    const double leftX = gsView->target().x;
+    CHECK(leftX < centreX);
+    bar->setValue(700);
+    CHECK(bar->value() == 500);
+    CHECK(gsView->target().x == doctest::Approx(leftX));
+    // The vertical bar: up is a smaller value.
+    QScrollBar* vertical = window->GetVerticalScrollBar();
+    const double centreY = gsView->target().y;
+    vertical->setValue(400);
+    CHECK(gsView->target().y >= centreY);
+}
+
+TEST_CASE("top-level frames: typed keys go to the main window, the close button posts through the drawing window, "
+          "and the first idle ticks of a window disable and enable it once" *
+          kKrRunnerOnly)
+{
+    KrWindowsWorld w(true);
+    struct KeySink : QObject
+    {
+        QList<int> keys;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress)
+                keys << static_cast<QKeyEvent*>(event)->key();
+            return false;
+        }
+    } sink;
+    w.mainFrame.installEventFilter(&sink);
+    CKrDocument* document = w.newDocument();
+    REQUIRE(document);
+    auto* frame = qobject_cast<QMainWindow*>(document->GetDocumentWidget()->parentWidget());
+    REQUIRE(frame);
+    CHECK(w.mainFrame.manager->IsDocumentFrame(frame));
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+    QCoreApplication::sendEvent(frame, &letter);
+    CHECK(sink.keys == QList<int>{Qt::Key_L});
+
+    w.posts.clear();
+    CHECK_FALSE(frame->close());
+    REQUIRE(w.posts.size() == 1);
+    CHECK(KrWindowsWorld::texts(w.posts.at(0)) == QStringList({"<cancel>", "_CLOSE", "<end>"}));
+    CHECK(frame->centralWidget() == document->GetDocumentWidget());
+
+    CKrDocumentWindowImpl* window = drawingWindowOf(document);
+    REQUIRE(window->IsStartupTimerRunning());
+    if (document->GetCommandsHistory())
+        document->GetCommandsHistory()->Clear();
+    QTimerEvent tick(-1);
+    // Another timer's ticks change nothing.
+    QCoreApplication::sendEvent(window, &tick);
+    CHECK(window->isEnabled());
+    for (int i = 0; i < 20 && window->IsStartupTimerRunning(); ++i)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 60);
+    CHECK_FALSE(window->IsStartupTimerRunning());
+    CHECK(window->isEnabled());
 }
