@@ -166,6 +166,24 @@ public:
     // the first group in the manager's order that has one; null for an empty
     // id or when there is none.
     virtual CKrUIItemDefinition* GetItemDefinition(const CKrString& groupName, const CKrString& id) const = 0;
+
+    // --- the workspaces ----------------------------------------------------------
+    // A new workspace of the name and file (status bar shown, menu bar off,
+    // nothing referenced); the caller adds it.
+    virtual CKrUIWorkspace* CreateWorkspace(const CKrString& name, const CKrString& fileName) = 0;
+    // Takes it over under its name; false, adding nothing, when the name is
+    // taken.
+    virtual bool AddWorkspace(CKrUIWorkspace* workspace) = 0;
+    // Forgets the workspace of its name and deletes the workspace's file;
+    // false when no workspace has its name. The object is not destroyed.
+    virtual bool RemoveWorkspace(CKrUIWorkspace* workspace) = 0;
+    virtual void SetCurrentWorkspace(CKrUIWorkspace* workspace) = 0;
+    virtual CKrUIWorkspace* GetCurrentWorkspace() const = 0;
+    // Over the workspaces in name order (then the start-up workspace when
+    // asked); the caller deletes it.
+    virtual CKrUIIterator<CKrUIWorkspace>* GetAllWorkspaces(bool withStartup) = 0;
+    // The view over the workspaces; never null.
+    virtual CKrUIWorkspaceCollection* GetWorkspaceCollection() = 0;
 };
 
 // The ribbon bar of the main window.

@@ -60,4 +60,11 @@ public:
     CKrUIGroup* GetMainGroup() const override { return nullptr; }
     CKrUIGroup* GetRuntimeGroup() const override { return nullptr; }
     CKrUIItemDefinition* GetItemDefinition(const CKrString&, const CKrString&) const override { return nullptr; }
+    CKrUIWorkspace* CreateWorkspace(const CKrString&, const CKrString&) override { return nullptr; }
+    bool AddWorkspace(CKrUIWorkspace*) override { return false; }
+    bool RemoveWorkspace(CKrUIWorkspace*) override { return false; }
+    void SetCurrentWorkspace(CKrUIWorkspace*) override {}
+    CKrUIWorkspace* GetCurrentWorkspace() const override { return nullptr; }
+    CKrUIIterator<CKrUIWorkspace>* GetAllWorkspaces(bool) override { return nullptr; }
+    CKrUIWorkspaceCollection* GetWorkspaceCollection() override { return nullptr; }
 };

@@ -84,6 +84,7 @@ const char* const* OdDbBlockTableRecord::dxfClassMarkers() const
 
 void OdDbBlockTableRecord::dxfInFields(OdDbDxfInFiler* filer)
 {
+    const OdString before = m_name;
     m_name.clear();
     m_flags = 0;
     m_layout = OdDbObjectId();
@@ -119,6 +120,7 @@ void OdDbBlockTableRecord::dxfInFields(OdDbDxfInFiler* filer)
         default: filer->keep(); break;
         }
     }
+    nameChanged(before);
 }
 
 void OdDbBlockTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
@@ -158,10 +160,21 @@ OdArray<OdDbObjectId> OdDbBlockTableRecord::entityIds(bool includeErased) const
 {
     assertReadEnabled();
     OdArray<OdDbObjectId> ids;
+    ids.reserve(m_entities.size());
     for (const OdDbObjectId& id : m_entities)
         if (includeErased || !id.isErased())
             ids.append(id);
     return ids;
+}
+
+void OdDbBlockTableRecord::entityStubs(std::vector<OdDbStub*>& stubs) const
+{
+    assertReadEnabled();
+    stubs.clear();
+    stubs.reserve(m_entities.size());
+    for (const OdDbObjectId& id : m_entities)
+        if (!id.isErased())
+            stubs.push_back(id);
 }
 
 void OdDbBlockTableRecord::dwgOutFields(OdDbDwgFiler* filer) const
@@ -185,7 +198,9 @@ OdResult OdDbBlockTableRecord::dwgInFields(OdDbDwgFiler* filer)
     OdArray<OdDbObjectId> entities;
     for (OdInt32 i = 0; i < count; ++i)
         entities.append(filer->rdHardOwnershipId());
+    const OdString before = m_name;
     m_name = name;
+    nameChanged(before);
     m_entities = entities;
     return eOk;
 }

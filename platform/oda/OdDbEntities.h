@@ -393,6 +393,9 @@ protected:
     // and plane).
     bool drawTextString(OdGiWorldDraw* worldDraw, const OdString& string) const;
     void resetText();
+    // The position and alignment point read from a file (object
+    // coordinates for a normal other than Z) as world points.
+    void textPointsToWorld();
     // A group of the text's own subclass; true when taken.
     bool dxfInTextField(OdDbDxfInFiler* filer);
     // The "AcDbText" subclass (without the vertical mode).
@@ -543,8 +546,8 @@ class OdDbBlockReference : public OdDbEntity
     double rowSpacing() const { return m_rowSpacing; }
     bool isMInsert() const { return m_minsert; }
     // From the block's coordinates to the world: the block's base point to
-    // the position (a point of the plane of the normal), scaled, then
-    // rotated about the normal.
+    // the position (a world point), scaled, then rotated about the normal
+    // in the plane of the normal.
     OdGeMatrix3d blockTransform() const;
     // Draws the block's entities (the block record as a nested drawable)
     // under the block transform, each copy of a multiple insert (at most

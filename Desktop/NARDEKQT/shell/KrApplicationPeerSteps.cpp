@@ -1,6 +1,7 @@
 #include "KrApplicationPeerSteps.h"
 #include "KrApplicationPeers.h"
 #include "KrApplication.h"
+#include "KrApplicationImpl.h"
 #include "KrDebugSettings.h"
 #include "KrDocumentManager.h"
 #include "KrLogger.h"
@@ -86,7 +87,7 @@ void KrStopMainWindowPeers()
     CKrDigitalSignatureReactor::UnInitialize();
 }
 
-void KrOpenStartupFiles(CKrApplication& app, QAbstractNativeEventFilter* nativeFilter)
+void KrOpenStartupFiles(CKrApplication& app, CKrApplicationImpl* channel)
 {
     CKrSystemServices& services = app.GetSystemServices();
     CKrDocumentManager& documents = services.GetDocumentManager();
@@ -141,8 +142,8 @@ void KrOpenStartupFiles(CKrApplication& app, QAbstractNativeEventFilter* nativeF
         }
     }
 
-    if (nativeFilter)
-        QCoreApplication::instance()->installNativeEventFilter(nativeFilter);
+    if (channel)
+        channel->OpenCommandChannel();
 
     if (ribbonAskedFor(app)) {
         CKrExpressionParserData none;

@@ -63,10 +63,19 @@ void CKrUIContextImpl::Execute(CKrUIItemDefinition* definition)
 // ---------------------------------------------------------------------------
 // The manager
 
-CKrUIImpl::CKrUIImpl() : m_previousLiveSide(KrUISetLiveSide(KrUIStandardLiveSide())) {}
+CKrUIImpl::CKrUIImpl()
+    : m_previousLiveSide(KrUISetLiveSide(KrUIStandardLiveSide())),
+      m_workspaceCollection(NewKrUIWorkspaceCollection(&m_workspaces))
+{
+}
 
 CKrUIImpl::~CKrUIImpl()
 {
+    // The workspaces show the groups' items: they go first.
+    for (auto& entry : m_workspaces)
+        delete entry.second;
+    m_workspaces.clear();
+    m_currentWorkspace = nullptr;
     DeleteGroups();
     KrUISetLiveSide(m_previousLiveSide);
     if (m_classicMenuBar && !m_classicMenuBar->parent())
@@ -318,4 +327,31 @@ void CKrUIImpl::DeleteGroups()
 std::unique_ptr<CKrUI> CreateKrUI()
 {
     return std::make_unique<CKrUIImpl>();
+}
+
+// --- workspaces -------------------------------------------------------------------
+
+CKrUIWorkspace* CKrUIImpl::CreateWorkspace(const CKrString& name, const CKrString& fileName)
+{
+    return NewKrUIWorkspace(name, fileName);
+}
+
+bool CKrUIImpl::AddWorkspace(CKrUIWorkspace* workspace)
+{
+    return workspace && m_workspaces.emplace(workspace->GetName(), workspace).second;
+}
+
+bool CKrUIImpl::RemoveWorkspace(CKrUIWorkspace* workspace)
+{
+    if (!workspace || !m_workspaces.erase(workspace->GetName()))
+        return false;
+    if (m_currentWorkspace == workspace)
+        m_currentWorkspace = nullptr;
+    workspace->RemoveFile();
+    return true;
+}
+
+CKrUIIterator<CKrUIWorkspace>* CKrUIImpl::GetAllWorkspaces(bool /*withStartup*/)
+{
+    return new CKrUIIteratorImpl<CKrUIWorkspace, std::map<CKrString, CKrUIWorkspace*>>(&m_workspaces);
 }

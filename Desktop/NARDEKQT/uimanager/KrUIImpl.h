@@ -13,6 +13,7 @@
 #include "KrUI.h"
 #include <QPointer>
 #include <map>
+#include <memory>
 
 class CKrUILiveSide;
 
@@ -97,6 +98,18 @@ public:
     CKrUIGroup* GetMainGroup() const override { return m_mainGroup; }
     CKrUIGroup* GetRuntimeGroup() const override { return m_runtimeGroup; }
     CKrUIItemDefinition* GetItemDefinition(const CKrString& groupName, const CKrString& id) const override;
+    // The workspaces by name (letter case counting), the current one and the
+    // view over them.
+    // TODO(uimanager): the start-up workspace "StartUP", applying the current
+    // workspace to the main window, and registering the workspaces with the
+    // kernel (SetKrUIWorkspaces).
+    CKrUIWorkspace* CreateWorkspace(const CKrString& name, const CKrString& fileName) override;
+    bool AddWorkspace(CKrUIWorkspace* workspace) override;
+    bool RemoveWorkspace(CKrUIWorkspace* workspace) override;
+    void SetCurrentWorkspace(CKrUIWorkspace* workspace) override { m_currentWorkspace = workspace; }
+    CKrUIWorkspace* GetCurrentWorkspace() const override { return m_currentWorkspace; }
+    CKrUIIterator<CKrUIWorkspace>* GetAllWorkspaces(bool withStartup) override;
+    CKrUIWorkspaceCollection* GetWorkspaceCollection() override { return m_workspaceCollection.get(); }
 
 private:
     // Deletes every loaded group.
@@ -107,6 +120,9 @@ private:
     // The live side the model used before this manager installed its own.
     CKrUILiveSide* m_previousLiveSide = nullptr;
     std::map<CKrString, CKrUIGroup*> m_groups;
+    std::map<CKrString, CKrUIWorkspace*> m_workspaces;
+    std::unique_ptr<CKrUIWorkspaceCollection> m_workspaceCollection;
+    CKrUIWorkspace* m_currentWorkspace = nullptr;
     CKrUIGroup* m_mainGroup = nullptr;
     CKrUIGroup* m_runtimeGroup = nullptr;
     int m_dockRecords = 0;

@@ -4,6 +4,7 @@
 // out, KrUI.h) and the iterator over name-keyed maps. Everything else
 // is reached through the kernel's faces (KrUIItems.h).
 #include "KrUIItems.h"
+#include <map>
 
 // A group of the name, saved to the file, with a new id from the UI
 // manager; with the second form, an empty group without name and file (the
@@ -24,6 +25,13 @@ CKrUIToolbarItem* NewKrUIToolbarItem(int kind, const CKrString& uid, bool runtim
 CKrUIAccelerator* NewKrUIAccelerator(const CKrString& uid);
 // An entry of the ribbon's help menu.
 CKrUIRibbonHelpMenuItem* NewKrUIRibbonHelpMenuItem(const CKrString& uid);
+// A workspace of the name and file (status bar shown, menu bar off,
+// nothing referenced).
+CKrUIWorkspace* NewKrUIWorkspace(const CKrString& name, const CKrString& fileName);
+// The UI manager's workspaces by name, and the view over them that it hands
+// out (it asks the UI manager to add, remove and make current).
+using KrUIWorkspaceMap = std::map<CKrString, CKrUIWorkspace*>;
+CKrUIWorkspaceCollection* NewKrUIWorkspaceCollection(const KrUIWorkspaceMap* workspaces);
 
 // An iterator over a map from names to objects that its owner keeps, then
 // over an optional extra object. It starts on the first entry (on the extra

@@ -2,7 +2,7 @@
 // What the kit-hook cases give the kernel in place of the application: system
 // services that record their output and find files in a table, a status bar
 // and a main frame, and a scope that registers them.
-#include "KrMainFrame.h"
+#include "KrMainFrameStub.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
 #include <QCoreApplication>
@@ -30,28 +30,14 @@ public:
     QStringList shown;
 };
 
-class CKrTestMainFrame : public CKrMainFrame
+class CKrTestMainFrame : public CKrMainFrameStub
 {
 public:
-    QWidget* GetWidget() override { return nullptr; }
     CKrStatusBar* GetStatusBar() override { return &bar; }
     void RepaintStatusBar() override { ++repaints; }
-    QMdiArea* GetMdiArea() const override { return nullptr; }
-    CKrCommandWindow* GetCommandWindow() const override { return nullptr; }
-    QDockWidget* GetCommandWindowDock() const override { return nullptr; }
-    void SetUIReady() override {}
-    bool IsUIReady() const override { return true; }
-    void SetBusy(bool) override {}
-    bool IsBusy() const override { return false; }
-    const QStringList& GetDrawingsToOpen() const override { return drawings; }
-    void HandleMessage(const QString&, bool& result) override { result = false; }
-    void SetStatusBarToggle(const QString&, bool) override {}
-    bool IsStatusBarToggleChecked(const QString&) const override { return false; }
-    void SwitchDrawingAid(const QString&, bool) override {}
 
     CKrTestStatusBar bar;
     int repaints = 0;
-    QStringList drawings;
 };
 
 class CKrTestServices : public CKrSystemServicesStub

@@ -8,7 +8,7 @@
 #include "KrDocumentStub.h"
 #include "KrGsViewGate.h"
 #include "KrHostAppServicesImpl.h"
-#include "KrInputPointManager.h"
+#include "KrInputPointManagerStub.h"
 #include "KrIntersect.h"
 #include "KrKitHooksTestServices.h"
 #include "KrPaperProperties.h"
@@ -417,20 +417,10 @@ TEST_CASE("constraint calls reach the module's utilities in order, and answer no
 }
 
 namespace {
-class CKrCountingInputPointManager : public CKrInputPointManager
+class CKrCountingInputPointManager : public CKrInputPointManagerStub
 {
 public:
-    bool HandleEvent(QObject*, QEvent*) override { return false; }
-    int GetEventCount(int) const override { return 0; }
-    bool IsInteracting() const override { return false; }
-    bool IsSkipCurrentInputPoint() const override { return false; }
-    void SetSkipCurrentInputPoint(bool) override {}
-    void ResetSkipCurrentInputPoint() override {}
-    void Suspend(bool) override {}
     bool IsTracking() const override { return true; }
-    int GetTrackedMoveCount() const override { return 0; }
-    OdGePoint3d GetCursorPoint() const override { return {}; }
-    void SetPressHook(PressHook) override {}
     void DisableViewUpdates() override { ++disabled; }
 
     int disabled = 0;

@@ -2,7 +2,7 @@
 // loops from objects and the assembly with its density check.
 #include "KrDocumentStub.h"
 #include "KrHostAppServicesImpl.h"
-#include "KrInputPointManager.h"
+#include "KrInputPointManagerStub.h"
 #include "KrKitHookObjects.h"
 #include "KrKitHooksTestServices.h"
 #include "KrProfileStubs.h"
@@ -17,20 +17,9 @@
 namespace {
 constexpr double kHatchPi = 3.14159265358979323846;
 
-class PlaneManager : public CKrInputPointManager
+class PlaneManager : public CKrInputPointManagerStub
 {
 public:
-    bool HandleEvent(QObject*, QEvent*) override { return false; }
-    int GetEventCount(int) const override { return 0; }
-    bool IsInteracting() const override { return false; }
-    bool IsSkipCurrentInputPoint() const override { return false; }
-    void SetSkipCurrentInputPoint(bool) override {}
-    void ResetSkipCurrentInputPoint() override {}
-    void Suspend(bool) override {}
-    bool IsTracking() const override { return false; }
-    int GetTrackedMoveCount() const override { return 0; }
-    OdGePoint3d GetCursorPoint() const override { return {}; }
-    void SetPressHook(PressHook) override {}
     void GetWorkingPlaneSystem(OdGePoint3d& o, OdGeVector3d& x, OdGeVector3d& y) const override
     {
         o = origin;

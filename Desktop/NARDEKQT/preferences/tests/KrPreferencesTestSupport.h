@@ -3,7 +3,7 @@
 // a temporary folder, and system services with documents, a main window,
 // a UI manager, a ribbon and host variables that record what they are told.
 #include "KrDocumentStub.h"
-#include "KrMainFrame.h"
+#include "KrMainFrameStub.h"
 #include "KrPreferencesHost.h"
 #include "KrServices.h"
 #include "KrSettingsStore.h"
@@ -127,27 +127,13 @@ public:
     int layoutTabs = -1;
 };
 
-class FakeMainFrame : public CKrMainFrame
+class FakeMainFrame : public CKrMainFrameStub
 {
 public:
-    QWidget* GetWidget() override { return nullptr; }
     CKrStatusBar* GetStatusBar() override { return &statusBar; }
-    QMdiArea* GetMdiArea() const override { return nullptr; }
-    CKrCommandWindow* GetCommandWindow() const override { return nullptr; }
-    QDockWidget* GetCommandWindowDock() const override { return nullptr; }
-    void SetUIReady() override {}
-    bool IsUIReady() const override { return true; }
-    void SetBusy(bool) override {}
-    bool IsBusy() const override { return false; }
-    const QStringList& GetDrawingsToOpen() const override { return drawings; }
-    void HandleMessage(const QString&, bool& result) override { result = false; }
-    void SetStatusBarToggle(const QString&, bool) override {}
-    bool IsStatusBarToggleChecked(const QString&) const override { return false; }
-    void SwitchDrawingAid(const QString&, bool) override {}
     void ApplyCommandWindowDisplaySettings() override { ++commandWindowUpdates; }
 
     FakeStatusBar statusBar;
-    QStringList drawings;
     int commandWindowUpdates = 0;
 };
 

@@ -6,7 +6,7 @@
 #include "KrCommandWindow.h"
 #include "KrDatabase.h"
 #include "KrFileData.h"
-#include "KrMainFrame.h"
+#include "KrMainFrameStub.h"
 #include "KrOpenFilesEvent.h"
 #include "KrUIMenuItemImpl.h"
 #include "KrUIModelTestSupport.h"
@@ -28,30 +28,17 @@ public:
     QStringList opened;
 };
 
-class UIMenuTestFrame : public CKrMainFrame
+class UIMenuTestFrame : public CKrMainFrameStub
 {
 public:
     UIMenuTestFrame() : commandWindow(new CKrCommandWindow(&window)) {}
     QWidget* GetWidget() override { return &window; }
-    CKrStatusBar* GetStatusBar() override { return nullptr; }
-    QMdiArea* GetMdiArea() const override { return nullptr; }
     CKrCommandWindow* GetCommandWindow() const override { return commandWindow; }
-    QDockWidget* GetCommandWindowDock() const override { return nullptr; }
-    void SetUIReady() override {}
-    bool IsUIReady() const override { return true; }
-    void SetBusy(bool) override {}
-    bool IsBusy() const override { return false; }
-    const QStringList& GetDrawingsToOpen() const override { return none; }
-    void HandleMessage(const QString&, bool& result) override { result = false; }
-    void SetStatusBarToggle(const QString&, bool) override {}
-    bool IsStatusBarToggleChecked(const QString&) const override { return false; }
-    void SwitchDrawingAid(const QString&, bool) override {}
     CKrToolBars* GetToolBars() const override { return toolBars; }
 
     UIMenuTestWindow window;
     CKrToolBars* toolBars = nullptr;
     CKrCommandWindow* commandWindow;
-    QStringList none;
 };
 
 // A drawing of the program with the file data of a named file.

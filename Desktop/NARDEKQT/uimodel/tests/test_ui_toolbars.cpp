@@ -2,7 +2,7 @@
 // flyouts and controls, insertion and clearing, the place record, the
 // tool-matrix state in the profile's settings, override records and the
 // CUI import.
-#include "KrMainFrame.h"
+#include "KrMainFrameStub.h"
 #include "KrSettingsImpl.h"
 #include "KrToolBars.h"
 #include "KrUIGroupImpl.h"
@@ -68,26 +68,11 @@ public:
     bool shown = true;
 };
 
-class MatrixFrame : public CKrMainFrame
+class MatrixFrame : public CKrMainFrameStub
 {
 public:
-    QWidget* GetWidget() override { return nullptr; }
-    CKrStatusBar* GetStatusBar() override { return nullptr; }
-    QMdiArea* GetMdiArea() const override { return nullptr; }
-    CKrCommandWindow* GetCommandWindow() const override { return nullptr; }
-    QDockWidget* GetCommandWindowDock() const override { return nullptr; }
-    void SetUIReady() override {}
-    bool IsUIReady() const override { return true; }
-    void SetBusy(bool) override {}
-    bool IsBusy() const override { return false; }
-    const QStringList& GetDrawingsToOpen() const override { return none; }
-    void HandleMessage(const QString&, bool& result) override { result = false; }
-    void SetStatusBarToggle(const QString&, bool) override {}
-    bool IsStatusBarToggleChecked(const QString&) const override { return false; }
-    void SwitchDrawingAid(const QString&, bool) override {}
     CKrMatrixToolbar* GetMatrixToolbar() const override { return const_cast<MatrixOnly*>(&matrix); }
     MatrixOnly matrix;
-    QStringList none;
 };
 
 const QString kSection = QStringLiteral(
