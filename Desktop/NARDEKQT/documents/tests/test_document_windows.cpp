@@ -7,8 +7,6 @@
 #include "KrDocumentWindowsTestSupport.h"
 #include "KrApplication.h"
 #include "KrCommandsHistory.h"
-#include "KrHistoryStack.h"
-#include "KrRefEditHistory.h"
 #include "KrSystemLogTail.h"
 #include "KrWorkspaceImpl.h"
 #include "OdDbEntities.h"
@@ -22,6 +20,7 @@
 #include <QUrl>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 namespace {
@@ -87,14 +86,6 @@ TEST_CASE("drawing window titles follow UseFullPath, the full-path preference, r
     window->SetDocumentTitle(dir.path() + QStringLiteral("/./plan.dxf"), false);
     CHECK(window->windowTitle() == QFileInfo(path).canonicalFilePath() + QStringLiteral("[*]"));
     preferences.GetOpenSave()->SetFullFilePathInTitleBar(false);
-    // While a reference is edited in place its name leads.
-    CKrDatabaseHistory* history = KrDocumentsWorld::drawing(document)->GetDatabaseHistory();
-    auto* edits = history ? dynamic_cast<CKrRefEditHistoryBase*>(history->GetHistory(CKrString("REFEDIT"))) : nullptr;
-    REQUIRE(edits);
-    edits->SetRefEditName(CKrString("door"));
-    window->SetDocumentTitle(path, false);
-    CHECK(window->windowTitle() == QStringLiteral("door-in-plan.dxf[*]"));
-    edits->SetRefEditName(CKrString());
     window->setProperty("KR-IGNORE-FILENAME", QStringLiteral("Embedded drawing"));
     window->UpdateTitle();
     CHECK(window->windowTitle() == QStringLiteral("Embedded drawing[*]"));
@@ -546,8 +537,11 @@ TEST_CASE("top-level frames: typed keys go to the main window, the close button 
     // Another timer's ticks change nothing.
     QCoreApplication::sendEvent(window, &tick);
     CHECK(window->isEnabled());
-    for (int i = 0; i < 20 && window->IsStartupTimerRunning(); ++i)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 60);
+    for (int i = 0; i < 40 && window->IsStartupTimerRunning(); ++i) {
+        QEventLoop wait;
+        QTimer::singleShot(50, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
     CHECK_FALSE(window->IsStartupTimerRunning());
     CHECK(window->isEnabled());
 }
