@@ -9,7 +9,18 @@ CKrMainFrame* mainFrame()
     CKrSystemServices* services = GetKrSystemServices();
     return services ? services->GetMainFrame() : nullptr;
 }
+CKrDocumentWindowManagerMaker g_windowManagerMaker = nullptr;
 } // namespace
+
+void SetKrDocumentWindowManagerMaker(CKrDocumentWindowManagerMaker maker)
+{
+    g_windowManagerMaker = maker;
+}
+
+CKrDocumentWindowManager* CreateKrDocumentWindowManager(QMainWindow* mainWindow, bool topLevelMode)
+{
+    return g_windowManagerMaker && mainWindow ? g_windowManagerMaker(mainWindow, topLevelMode) : nullptr;
+}
 
 CKrStatusBar* GetMainFrameStatusBar()
 {

@@ -23,6 +23,7 @@
 #include "OdArray.h"
 #include "OdGe.h"
 #include "OdGi.h"
+#include "OdGiExtents.h"
 #include "OdRxKitClass.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
@@ -202,6 +203,10 @@ class OdGsView : public OdRxObject
     void dolly(const OdGeVector3d& eyeVector);
     // Moves camera and target by the world vector.
     void pan(const OdGeVector3d& worldVector);
+
+    // The box of what the view shows in eye coordinates (the viewing
+    // matrix applied); false when it shows nothing or cannot tell.
+    virtual bool viewExtents(OdGeExtents3d& /*extents*/) { return false; }
 
     // What the view shows: drawables (a layout's block record, a block, an
     // entity) each with the graphics model that caches them (may be null).

@@ -220,7 +220,7 @@ public:
     // the drawing has no document with a device. The window layer sets it
     // (the views are widgets, which this layer does not reach).
     using DeviceSizeQuery = std::function<bool(const OdDbDatabase* database, int& width, int& height)>;
-    // TODO(mainwindow): the drawing windows register the size of their device.
+    // The drawing windows register it (SetKrDeviceSizeQuery).
     static void SetDeviceSizeQuery(DeviceSizeQuery query);
 
     // The object's SDK-side handler (none here) and the object cache.
