@@ -1100,18 +1100,6 @@ OdDbObjectId OdDbDatabase::getModelSpaceId() const
     return OdDbObjectId();
 }
 
-OdDbObjectId OdDbDatabase::currentLayoutId() const
-{
-    const OdString key("TILEMODE");
-    const bool tileMode = !hasHeaderVar(key) || headerVar(key)->getInt16() != 0;
-    const OdDbObjectId blockId = tileMode ? getModelSpaceId() : getPaperSpaceId();
-    OdDbObjectPtr object;
-    if (blockId.isNull() || blockId.openObject(object) != eOk)
-        return OdDbObjectId();
-    const auto* block = OdDbBlockTableRecord::cast(object.get());
-    return block ? block->getLayoutId() : OdDbObjectId();
-}
-
 OdDbObjectId OdDbDatabase::getPaperSpaceId() const
 {
     const OdDbObjectId id = dbRecordOf(getBlockTableId(), OdDbBlockTableRecord::paperSpaceName());

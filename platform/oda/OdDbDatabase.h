@@ -319,15 +319,12 @@ class OdDbDatabase : public OdDbObject
     // The model and paper space blocks; null while the database has none.
     OdDbObjectId getModelSpaceId() const;
     OdDbObjectId getPaperSpaceId() const;
-    // The current layout: that of the model space block while TILEMODE is on
-    // (or absent), else that of the paper space block; null when the block
-    // or its layout is missing.
-    OdDbObjectId currentLayoutId() const;
     // The named-objects dictionary and entries of it; null when absent.
     OdDbObjectId getNamedObjectsDictionaryId() const { return m_dxf->namedObjects; }
     OdDbObjectId getLayoutDictionaryId() const;
-    // The layout shown: model space's while TILEMODE is on (or missing),
-    // else the paper-space block's; null when that block has no layout.
+    // The layout shown (the current layout): model space's while TILEMODE is
+    // on (or missing), else the paper-space block's (its layout, or the one
+    // that names the block); null when the block or its layout is missing.
     OdDbObjectId currentLayoutId() const;
     OdDbObjectId getTableStyleDictionaryId() const;
     OdDbObjectId getGroupDictionaryId() const;
