@@ -6,6 +6,7 @@
 #include "KrDocumentWindowManagerImpl.h"
 #include "KrDocumentsTestSupport.h"
 #include "KrInterfaces.h"
+#include "KrMainFrameStub.h"
 #include "KrPreferencesImpl.h"
 #include "KrProfileStubs.h"
 #include "KrSettings.h"
@@ -72,7 +73,7 @@ struct KrWindowsProfiles : CKrProfileManagerStub
 };
 
 // The main window: it hands out the drawing windows' manager of its mode.
-class KrWindowsMainFrame : public QMainWindow, public CKrMainFrame
+class KrWindowsMainFrame : public QMainWindow, public CKrMainFrameStub
 {
 public:
     explicit KrWindowsMainFrame(bool topLevelMode)
@@ -81,24 +82,11 @@ public:
         commandWindow = new QWidget(this);
     }
     QWidget* GetWidget() override { return this; }
-    CKrStatusBar* GetStatusBar() override { return nullptr; }
     QMdiArea* GetMdiArea() const override { return manager->GetWorkspaceArea(); }
-    CKrCommandWindow* GetCommandWindow() const override { return nullptr; }
-    QDockWidget* GetCommandWindowDock() const override { return nullptr; }
-    void SetUIReady() override {}
-    bool IsUIReady() const override { return true; }
-    void SetBusy(bool) override {}
-    bool IsBusy() const override { return false; }
-    const QStringList& GetDrawingsToOpen() const override { return drawings; }
-    void HandleMessage(const QString&, bool& result) override { result = false; }
-    void SetStatusBarToggle(const QString&, bool) override {}
-    bool IsStatusBarToggleChecked(const QString&) const override { return false; }
-    void SwitchDrawingAid(const QString&, bool) override {}
     CKrDocumentWindowManager* GetDocumentWindowManager() const override { return manager; }
 
     CKrDocumentWindowManagerImpl* manager;
     QWidget* commandWindow;
-    QStringList drawings;
 };
 
 // The trusted-folder policy of a case.
