@@ -8,8 +8,9 @@ The libraries form layers, lowest first:
   1 model      database, sysvars, hostapp, preferences, kithooks, capi, actions,
                the customization model of uimodel (all of the folder but its
                UI library), and the lower libraries of shell (settings store,
-               start-up switches), services (path macros, versions) and
-               preferences (profile file names)
+               start-up switches), services (path macros, versions),
+               preferences (profile file names) and uimanager (the ribbon
+               definitions)
   2            documents, commandline, input, addins
   3            services
   4 UI         mainwindow, uimanager, ribbon, uimodel
@@ -57,6 +58,7 @@ LOWER_LIBRARIES = {
     "Desktop/NARDEKQT/shell": (1, {"KrSettingsImpl", "KrSettingsTree", "KrSettingsStore", "KrSettingsXml",
                                    "KrXmlWarning", "KrStartupSwitchesImpl", "KrSwitchesParser"}),
     "Desktop/NARDEKQT/services": (1, {"KrPathMacros", "KrServicesVersion", "KrProductData"}),
+    "Desktop/NARDEKQT/uimanager": (1, {"KrUIRibbonFrameImpl", "KrUIRibbonRowImpl", "KrUIRibbonRowItemsImpl"}),
 }
 # Folders whose files form a lower library, all but the named ones, which
 # stay at the folder's layer (base names without extension).

@@ -6,6 +6,7 @@
 #include "KrInterfaces.h"
 #include "KrString.h"
 #include "KrUIItems.h"
+#include "KrUIRibbonItems.h"
 #include <QByteArray>
 #include <QList>
 
@@ -163,6 +164,24 @@ public:
     virtual CKrUIRibbonHelpMenuItem* CreateRibbonHelpMenuItem(const CKrString& uid) = 0;
     // Destroys an item; null is ignored.
     virtual void DeleteItem(CKrUIItem* item) = 0;
+    // A new ribbon row with the UID (an empty one stays empty); DeleteItem
+    // destroys it with its items. Never null.
+    virtual CKrUIRibbonRow* CreateRibbonRow(const CKrString& uid) = 0;
+    // A new item of a row of the kind (3 to 11, CKrUIRibbonItem::Kind)
+    // with the UID (a new one when empty); null for any other kind.
+    virtual CKrUIRibbonRowItem* CreateRibbonRowItem(int kind, const CKrString& uid) = 0;
+    // Destroys a row item with what it holds; null is ignored.
+    virtual void DeleteRibbonRowItem(CKrUIRibbonRowItem* item) = 0;
+    // The ribbon's run-time state of a row item: the live widget follows,
+    // and the item records the state. Each answers by recording it.
+    virtual void EnableRibbonButton(CKrUIRibbonButton* item, bool enable) { RecordEnabled(item, enable); }
+    virtual void EnableRibbonCommandButton(CKrUIRibbonCommandButton* item, bool enable) { RecordEnabled(item, enable); }
+    virtual void EnableRibbonSplitButton(CKrUIRibbonSplitButton* item, bool enable) { RecordEnabled(item, enable); }
+    virtual void EnableRibbonToggleButton(CKrUIRibbonToggleButton* item, bool enable) { RecordEnabled(item, enable); }
+    virtual void EnableRibbonDataBoundDropDown(CKrUIRibbonDataBoundDropDown* item, bool enable)
+    {
+        RecordEnabled(item, enable);
+    }
     // A new menu item of the type with its keys and UID (a context menu of
     // a type other than 0 made without UID gets a new one); never null.
     virtual CKrUIMenuItem* CreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
@@ -250,6 +269,13 @@ public:
     virtual CKrUIIterator<CKrUIWorkspace>* GetAllWorkspaces(bool withStartup) = 0;
     // The view over the workspaces; never null.
     virtual CKrUIWorkspaceCollection* GetWorkspaceCollection() = 0;
+
+protected:
+    static void RecordEnabled(CKrUIRibbonRowItem* item, bool enable)
+    {
+        if (item)
+            item->SetEnabled(enable);
+    }
 };
 
 // The ribbon bar of the main window.

@@ -35,6 +35,9 @@ public:
     bool RemoveItemDefinition(CKrUIItemDefinition*) override { return false; }
     CKrUIRibbonHelpMenuItem* CreateRibbonHelpMenuItem(const CKrString&) override { throw OdError(eNotImplemented); }
     void DeleteItem(CKrUIItem*) override {}
+    CKrUIRibbonRow* CreateRibbonRow(const CKrString&) override { throw OdError(eNotImplemented); }
+    CKrUIRibbonRowItem* CreateRibbonRowItem(int, const CKrString&) override { throw OdError(eNotImplemented); }
+    void DeleteRibbonRowItem(CKrUIRibbonRowItem*) override {}
     CKrUIMenuItem* CreateMenuItem(int, const CKrString&, const CKrString&, const CKrString&) override
     {
         throw OdError(eNotImplemented);

@@ -19,6 +19,7 @@
 #include "KrUIManagerModule.h"
 #include "KrUIModel.h"
 #include "KrUILiveSide.h"
+#include "KrUIRibbonFrameImpl.h"
 #include "KrUIShortcuts.h"
 #include "KrToolBars.h"
 #include "KrUtils.h"
@@ -731,6 +732,21 @@ CKrUIRibbonHelpMenuItem* CKrUIImpl::CreateRibbonHelpMenuItem(const CKrString& ui
 }
 
 void CKrUIImpl::DeleteItem(CKrUIItem* item)
+{
+    delete item;
+}
+
+CKrUIRibbonRow* CKrUIImpl::CreateRibbonRow(const CKrString& uid)
+{
+    return NewKrUIRibbonRow(uid);
+}
+
+CKrUIRibbonRowItem* CKrUIImpl::CreateRibbonRowItem(int kind, const CKrString& uid)
+{
+    return NewKrUIRibbonRowItem(kind, uid);
+}
+
+void CKrUIImpl::DeleteRibbonRowItem(CKrUIRibbonRowItem* item)
 {
     delete item;
 }

@@ -129,6 +129,12 @@ public:
     bool RemoveItemDefinition(CKrUIItemDefinition* definition) override;
     CKrUIRibbonHelpMenuItem* CreateRibbonHelpMenuItem(const CKrString& uid) override;
     void DeleteItem(CKrUIItem* item) override;
+    CKrUIRibbonRow* CreateRibbonRow(const CKrString& uid) override;
+    CKrUIRibbonRowItem* CreateRibbonRowItem(int kind, const CKrString& uid) override;
+    void DeleteRibbonRowItem(CKrUIRibbonRowItem* item) override;
+    // TODO(uimanager): the enable operations of the ribbon's row items
+    // (CKrUI's, which record the state in the item) change the live ribbon
+    // widget too once the ribbon is built from the definitions.
     CKrUIMenuItem* CreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
                                   const CKrString& uid) override;
     void DeleteMenuItem(CKrUIMenuItem* item) override;

@@ -39,6 +39,15 @@
 //         appends the attributes that differ; true when any does
 //   void Write(const T&, CKrXmlElement& parent, const CKrString& uid);
 //         appends the item's full element, carrying `uid` as its key
+//
+// and, where a kind needs it (else the defaults stand):
+//
+//   int Position(const QString& text) const;    the place of an "index" or
+//         "new_index" (default: a decimal number, negative or no number 0);
+//         places past the end (a negative one taken unsigned) append
+//   T* MakeFromRecord(const CKrXmlElement& added);
+//         a new item from the whole "added" record (default: Make with the
+//         record's first child element)
 
 namespace KrUIOverridesDetail {
 template <class Kind, class T>
@@ -55,6 +64,29 @@ inline int position(const QString& text)
     bool ok = false;
     const int value = text.toInt(&ok);
     return ok && value > 0 ? value : 0;
+}
+
+template <class Kind>
+auto placeOf(const Kind& kind, const QString& text, int) -> decltype(kind.Position(text))
+{
+    return kind.Position(text);
+}
+template <class Kind>
+int placeOf(const Kind&, const QString& text, long)
+{
+    return position(text);
+}
+
+template <class T, class Kind>
+auto makeAdded(Kind& kind, const CKrXmlElement& record, int) -> decltype(static_cast<T*>(kind.MakeFromRecord(record)))
+{
+    return kind.MakeFromRecord(record);
+}
+template <class T, class Kind>
+T* makeAdded(Kind& kind, const CKrXmlElement& record, long)
+{
+    return kind.Make(record.firstChildElement(),
+                     kind.Ordered() ? CKrString(record.attribute(QStringLiteral("UID"))) : CKrString());
 }
 } // namespace KrUIOverridesDetail
 
@@ -95,8 +127,7 @@ void KrUIApplyOverrides(const CKrXmlElement& section, OdArray<T*>& items, Kind& 
         placed[index] = item;
     };
     for (const CKrXmlElement* record : section.childElements(QStringLiteral("added"))) {
-        const CKrXmlElement* element = record->firstChildElement();
-        T* item = kind.Make(element, kind.Ordered() ? CKrString(record->attribute(QStringLiteral("UID"))) : CKrString());
+        T* item = makeAdded<T>(kind, *record, 0);
         if (!item)
             continue;
         if (!kind.Ordered()) {
@@ -105,13 +136,13 @@ void KrUIApplyOverrides(const CKrXmlElement& section, OdArray<T*>& items, Kind& 
             continue;
         }
         made.push_back(item);
-        place(position(record->attribute(QStringLiteral("index"))), item);
+        place(placeOf(kind, record->attribute(QStringLiteral("index")), 0), item);
     }
     if (!kind.Ordered())
         return;
     for (const CKrXmlElement* record : section.childElements(QStringLiteral("moved")))
         if (T* item = findByKey(kind, items, CKrString(record->attribute(key))))
-            place(position(record->attribute(QStringLiteral("new_index"))), item);
+            place(placeOf(kind, record->attribute(QStringLiteral("new_index")), 0), item);
     for (const auto& entry : placed) {
         items.remove(entry.second);
         if (unsigned(entry.first) >= items.length())

@@ -1,0 +1,50 @@
+// The UI manager's factory of the ribbon's rows and row items, and the
+// split button's icons by colour theme.
+#include "KrSystemServicesStub.h"
+#include "KrUIImpl.h"
+#include "KrUIRibbonTestSupport.h"
+#include <QGuiApplication>
+
+TEST_CASE("UI manager: the factory makes rows and the nine row-item kinds, and nothing else")
+{
+    CKrUIImpl ui;
+    for (const int kind : {0, 1, 2, 12, 16, -1, 99})
+        CHECK_MESSAGE(ui.CreateRibbonRowItem(kind, CKrString()) == nullptr, kind);
+    for (int kind = CKrUIRibbonItem::kSplitButton; kind <= CKrUIRibbonItem::kDataBoundDropDown; ++kind) {
+        CKrUIRibbonRowItem* item = ui.CreateRibbonRowItem(kind, CKrString(QStringLiteral("u")));
+        REQUIRE(item);
+        CHECK(item->GetType() == kind);
+        CHECK(item->GetUID() == QLatin1String("u"));
+        // Made without UID, an item draws a fresh one.
+        CKrUIRibbonRowItem* fresh = ui.CreateRibbonRowItem(kind, CKrString());
+        CHECK(fresh->GetUID().size() == 38);
+        ui.DeleteRibbonRowItem(item);
+        ui.DeleteRibbonRowItem(fresh);
+    }
+    ui.DeleteRibbonRowItem(nullptr);
+    CKrUIRibbonRow* row = ui.CreateRibbonRow(CKrString());
+    REQUIRE(row);
+    CHECK(row->GetType() == CKrUIRibbonItem::kRow);
+    CHECK(row->GetUID().isEmpty());
+    ui.DeleteItem(row);
+}
+
+TEST_CASE("Ribbon split buttons: the icon of the colour theme")
+{
+    // The cases of this runner (and of the program) have a GUI application.
+    REQUIRE(qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
+    RibbonWorld world;
+    CKrUIRibbonSplitButtonImpl split(CKrString(QStringLiteral("s")));
+    split.SetDarkIcon(CKrString(QStringLiteral("dark")), CKrString(QStringLiteral("Icons.dll")));
+    split.SetLightIcon(CKrString(QStringLiteral("light")), CKrString(QStringLiteral("Icons.dll")));
+    const std::pair<int, const char*> cases[] = {{0, "light"}, {1, "light"}, {2, "dark"}, {3, "dark"}};
+    for (const auto& c : cases) {
+        world.model.services.theme = c.first;
+        world.model.icons.requests.clear();
+        split.GetIcon(16);
+        CHECK(world.model.icons.requests == QStringList{QStringLiteral("%1 16 Icons.dll").arg(QLatin1String(c.second))});
+    }
+    CKrString resource;
+    CHECK(split.GetDarkIconName(resource) == QLatin1String("dark"));
+    CHECK(resource == QLatin1String("Icons.dll"));
+}

@@ -1,0 +1,7 @@
+#pragma once
+// The item and collection bases of the customization model, for the item
+// kinds that other folders build on them (the UI manager's ribbon
+// definitions): the item base with UID, group and flags, the definition
+// reference, the owning collection, and the helpers of their readers.
+#include "KrUICollectionImpl.h"
+#include "KrUIItemImpl.h"
