@@ -1,6 +1,8 @@
 // The ribbon's row items: buttons and their definitions, the text rules,
 // the enumerations of the files and the split buttons' entries.
 #include "KrUIRibbonTestSupport.h"
+#include "KrNotSupportedCommands.h"
+#include <QFile>
 #include <QResource>
 
 namespace {
@@ -23,15 +25,23 @@ QString writtenRibbonItem(const CKrUIRibbonRowItem& item)
     return ribbonText(*parent.firstChildElement());
 }
 
-// Registers the program's resources (the not-supported list) while it lives.
-struct ProgramResources
+// The program's resources (the not-supported list): inside velmc they are
+// registered; the runner registers the build's bundle while this lives.
+struct RibbonProgramResources
 {
-    ProgramResources() { registered = QResource::registerResource(QStringLiteral(KR_PROGRAM_RESOURCES)); }
-    ~ProgramResources()
+    RibbonProgramResources()
+    {
+        if (QFile::exists(kKrNotSupportedCommandsResource))
+            present = true;
+        else
+            present = registered = QResource::registerResource(QStringLiteral(KR_PROGRAM_RESOURCES));
+    }
+    ~RibbonProgramResources()
     {
         if (registered)
             QResource::unregisterResource(QStringLiteral(KR_PROGRAM_RESOURCES));
     }
+    bool present = false;
     bool registered = false;
 };
 } // namespace
@@ -106,8 +116,8 @@ TEST_CASE("Ribbon buttons: styles, CUI ids, definitions, hidden buttons and text
     }
     SUBCASE("hidden: TRUE in any case, and a command on the not-supported list")
     {
-        ProgramResources resources;
-        REQUIRE(resources.registered);
+        RibbonProgramResources resources;
+        REQUIRE(resources.present);
         const std::pair<const char*, bool> cases[] = {
             {"<ribboncommandbutton UID='c' hidden='TRUE' definition_ref='ID_LINE'/>", true},
             {"<ribboncommandbutton UID='c' hidden='false' definition_ref='ID_LINE'/>", false},
@@ -288,6 +298,16 @@ TEST_CASE("Ribbon items: the enumerations of the files and records")
         CHECK(split.GetItems()->GetAt(0)->GetType() == CKrUIRibbonItem::kCommandButton);
         CHECK(split.GetItems()->GetAt(1)->GetType() == CKrUIRibbonItem::kSeparator);
         CHECK(split.GetItems()->GetAt(1)->GetOwner() == &split);
+
+        // An entry added by a record is read with the split button's group.
+        split.ApplyChanged(*ribbonXml(QStringLiteral("<changed><added UID='n' index='0' type='RibbonCommandButton'>"
+                                                     "<ribboncommandbutton UID='n' definition_ref='ID_A'/></added>"
+                                                     "<added index='9'/></changed>")));
+        CHECK(ribbonUids(*split.GetItems()) == QLatin1String("n c s "));
+        auto* entry = static_cast<CKrUIRibbonCommandButton*>(split.GetItems()->GetAt(0));
+        CHECK(entry->GetDefinition() == group->GetItemDefinitions()->Find(CKrString(QStringLiteral("ID_A"))));
+        CHECK(entry->GetText() == QLatin1String("id_a"));
+        CHECK(split.GetItems()->GetAt(3)->GetType() == CKrUIRibbonItem::kSeparator);
     }
     SUBCASE("a split button's separators are compared by place")
     {

@@ -65,6 +65,14 @@ TEST_CASE("Ribbon rows and row panels: their attributes in files and records")
         CHECK(imported.GetPriority() == 0);
         CHECK(imported.GetTop());
         CHECK(ribbonUids(*imported.GetRows()) == QLatin1String("r"));
+        // A row panel that goes releases its rows.
+        CKrUIRibbonRowItem* stack = KrUIRibbonCreateRowItem(CKrUIRibbonItem::kRowPanel, CKrString());
+        KrUIRibbonOps(stack)->ReadXML(
+            *ribbonXml(QStringLiteral("<ribbonrowpanel><ribbonrow UID='x1'/><ribbonrow UID='x2'/></ribbonrowpanel>")),
+            group, false);
+        world.ui.calls.clear();
+        KrUIRibbonDeleteRowItem(stack);
+        CHECK(world.ui.calls == QStringList({QStringLiteral("DeleteItem x2"), QStringLiteral("DeleteItem x1")}));
 
         auto panel = readRowPanel(QStringLiteral("<ribbonrowpanel UID='p' top='true' resizetype='r'/>"), group);
         CHECK_FALSE(panel->GetTop());
