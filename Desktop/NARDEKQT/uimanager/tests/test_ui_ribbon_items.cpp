@@ -4,6 +4,7 @@
 #include "KrNotSupportedCommands.h"
 #include <QFile>
 #include <QResource>
+#include <QTemporaryDir>
 
 namespace {
 // A row item of the kind read from the element text (with the group).
@@ -308,6 +309,51 @@ TEST_CASE("Ribbon items: the enumerations of the files and records")
         CHECK(entry->GetDefinition() == group->GetItemDefinitions()->Find(CKrString(QStringLiteral("ID_A"))));
         CHECK(entry->GetText() == QLatin1String("id_a"));
         CHECK(split.GetItems()->GetAt(3)->GetType() == CKrUIRibbonItem::kSeparator);
+    }
+    SUBCASE("split button icons: the resource in either spelling, icon names as file paths")
+    {
+        auto lower = readRibbonItem<CKrUIRibbonSplitButtonImpl>(
+            CKrUIRibbonItem::kSplitButton,
+            QStringLiteral("<ribbonsplitbutton UID='s' iconresource='Old.dll' darkIconName='d' lightIconName='l'/>"),
+            group);
+        CKrString resource;
+        CHECK(lower->GetLightIconName(resource) == QLatin1String("l"));
+        CHECK(resource == QLatin1String("Old.dll"));
+        CHECK(writtenRibbonItem(*lower).contains(QLatin1String("iconResource=\"Old.dll\"")));
+
+        QTemporaryDir dir;
+        REQUIRE(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("icon.png"));
+        REQUIRE(writeBytes(file, QByteArray("png")));
+        QString backslashed = file;
+        backslashed.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        struct Case
+        {
+            QString base;
+            QString now;
+            bool written;
+        };
+        const Case cases[] = {
+            {backslashed, QStringLiteral("missing.png"), false},
+            {QStringLiteral("missing.png"), backslashed, true},
+            {QStringLiteral("a"), QStringLiteral("b"), true},
+            {QStringLiteral("a"), QStringLiteral("a"), false},
+        };
+        for (const Case& c : cases) {
+            CAPTURE(c.now);
+            CKrUIRibbonSplitButtonImpl base(CKrString(QStringLiteral("s")));
+            CKrUIRibbonSplitButtonImpl now(CKrString(QStringLiteral("s")));
+            base.SetDarkIcon(CKrString(c.base), CKrString(QStringLiteral("R")));
+            now.SetDarkIcon(CKrString(c.now), CKrString(QStringLiteral("R")));
+            CKrXmlElement record(QStringLiteral("changed"));
+            CHECK(now.WriteChanges(record, base) == c.written);
+            CHECK(record.hasAttribute(QStringLiteral("darkIconName")) == c.written);
+            if (!c.written)
+                continue;
+            // The record carries the resource with the name, so that it applies.
+            base.ApplyChanged(record);
+            CHECK(base.GetDarkIconName(resource) == c.now);
+        }
     }
     SUBCASE("a split button's separators are compared by place")
     {
