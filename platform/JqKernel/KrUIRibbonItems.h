@@ -62,7 +62,7 @@ class CKrUIRibbonRowItem : public CKrUIRibbonItem
 public:
     virtual const CKrString& GetText() const = 0;
     // A text beginning with "~" is stored without it and disables the item
-    // (each kind's Part of the rule: see its face).
+    // (how each kind takes texts: see its face).
     virtual void SetText(const CKrString& text) = 0;
     virtual const CKrString& GetId() const = 0;
     virtual void SetId(const CKrString& id) = 0;

@@ -111,7 +111,8 @@ CKrUIRibbonRowItemListImpl::~CKrUIRibbonRowItemListImpl()
 
 bool CKrUIRibbonRowItemListImpl::InsertAt(CKrUIRibbonRowItem* item, unsigned index)
 {
-    if (!item || Contains(item) || !Holds(item->GetType()))
+    // Only the definitions' own items (which the lists can read and write).
+    if (!item || Contains(item) || !Holds(item->GetType()) || !KrUIRibbonOps(item))
         return false;
     Place(item, index);
     if (CKrUIRibbonRowItemOps* ops = KrUIRibbonOps(item))

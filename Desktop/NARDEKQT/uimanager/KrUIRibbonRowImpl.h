@@ -37,8 +37,9 @@ public:
     // Releases every item through the factory.
     ~CKrUIRibbonRowItemListImpl() override;
 
-    // Refuses null, an item already in the list and a kind the list does
-    // not hold; the item's owner becomes the list's owner.
+    // Refuses null, an item already in the list, a kind the list does not
+    // hold and an item of another implementation; the item's owner becomes
+    // the list's owner.
     bool InsertAt(CKrUIRibbonRowItem* item, unsigned index) override;
     // Takes the item out (not destroyed) and clears its owner.
     bool Remove(CKrUIRibbonRowItem* item) override;
