@@ -172,6 +172,15 @@ void OdDbEntity::commonChanged()
         m_gsNode->invalidate();
 }
 
+void OdDbEntity::dxfSetPaperSpaceFlag(bool paper)
+{
+    if (paper == isInPaperSpaceFlag())
+        return;
+    m_flags = paper ? OdUInt8(m_flags | kPaperSpace) : OdUInt8(m_flags & ~kPaperSpace);
+    // Kept groups are written again from the properties.
+    m_flags |= kCommonChanged;
+}
+
 void OdDbEntity::setLayer(const OdString& name)
 {
     commonChanged();

@@ -78,6 +78,10 @@ class OdDbEntity : public OdDbObject, public virtual OdGiDrawable
     void setVisibility(bool visible);
     // Whether the file placed it in paper space (group 67).
     bool isInPaperSpaceFlag() const { return (m_flags & kPaperSpace) != 0; }
+    // The reader's: where the entity's owner put it wins over a group 67
+    // that says otherwise, so that a version without owners (R12) writes
+    // it back to the same space.
+    void dxfSetPaperSpaceFlag(bool paper);
 
     // The drawing's current layer, colour, line type, line type scale and
     // line weight (CLAYER, CECOLOR, CELTYPE, CELTSCALE, CELWEIGHT); a null

@@ -701,6 +701,8 @@ void OdDxfFileLoader::readEntity(const std::string& type, OdDbBlockTableRecord* 
         block = blockOf(fileOwner());
         if (!block)
             block = layoutBlock(entity->isInPaperSpaceFlag());
+        if (block->isModelSpace() || block->isPaperSpace())
+            entity->dxfSetPaperSpaceFlag(block->isPaperSpace());
     }
     const OdDbObjectId id = add(entity, block->objectId());
     block->appendLoadedEntity(id);
@@ -1570,10 +1572,15 @@ void DxfFileWriter::writeObjects()
         if (object->isKindOf(OdDbEntity::desc()) || object->isKindOf(OdDbSymbolTable::desc())
             || object->isKindOf(OdDbSymbolTableRecord::desc()))
             return;
-        // Records of a table that the kit has no class for go with their table.
+        // Records of a table that the kit has no class for go with their
+        // table; an object that only names a table as its owner (a damaged
+        // or hand-made file) is not one of them and is written here.
         OdDbObjectPtr owner;
-        if (object->ownerId().openObject(owner) == eOk && owner->isKindOf(OdDbSymbolTable::desc()))
-            return;
+        if (object->ownerId().openObject(owner) == eOk && owner->isKindOf(OdDbSymbolTable::desc())) {
+            const OdArray<OdDbObjectId> records = static_cast<OdDbSymbolTable*>(owner.get())->recordIds(true);
+            if (std::find(records.begin(), records.end(), id) != records.end())
+                return;
+        }
         written.insert(OdUInt64(id.getHandle()));
         m_out->writeObject(object.get());
     };

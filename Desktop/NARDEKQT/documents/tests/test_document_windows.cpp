@@ -33,12 +33,6 @@ CKrDocumentWindowImpl* drawingWindowOf(CKrDocument* document)
 {
     return static_cast<CKrDocumentImpl*>(document)->GetDrawingWindow();
 }
-
-void sendKey(QObject* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers)
-{
-    QKeyEvent event(type, key, modifiers);
-    QCoreApplication::sendEvent(target, &event);
-}
 } // namespace
 
 TEST_CASE("drawing window titles follow UseFullPath, the full-path preference, read-only and the ignore property" *
