@@ -3,6 +3,7 @@
 #include "KrCustomEvent.h"
 #include "KrDocumentManager.h"
 #include "KrInputModule.h"
+#include "KrPromptOptions.h"
 #include "KrCommandParser.h"
 #include "KrCommandWindow.h"
 #include "KrInterfaces.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <gsl/gsl>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <QCursor>
 #include <QRegularExpression>
@@ -23,6 +25,25 @@ CKrUserIOImpl::~CKrUserIOImpl() = default;
 CKrInputContext* CKrUserIOImpl::GetCurrentInputContext() const
 {
     return m_requests.empty() ? nullptr : m_requests.back().get();
+}
+
+std::uint32_t CKrUserIOImpl::GetInputFlags() const
+{
+    const CKrInputContext* current = GetCurrentInputContext();
+    return current ? current->inputFlags : 0;
+}
+
+std::uint32_t CKrUserIOImpl::TakePendingFlags()
+{
+    return std::exchange(m_pendingFlags, 0);
+}
+
+int CKrUserIOImpl::RequestSwitches(int kind, std::uint32_t inputFlags)
+{
+    int switches = KrGetPromptOptions(kind) & 0x3F;
+    if (inputFlags & 0x800)
+        switches &= ~0x08;
+    return switches;
 }
 
 bool CKrUserIOImpl::IsWaiting() const
@@ -99,7 +120,8 @@ OdResBufPtr CKrUserIOImpl::WaitForInput(const CKrString& prompt, bool pickOnPres
     return result ? result : OdResBuf::newRb(kRtNone);
 }
 
-CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPress, bool pickOnRelease)
+CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPress, bool pickOnRelease, int kind,
+                                         std::uint32_t inputFlags)
 {
     CKrCommandExpression answer;
     CKrSystemServices* services = GetKrSystemServices();
@@ -115,6 +137,9 @@ CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPre
     CKrInputContext* request = m_requests.back().get();
     const auto popRequest = gsl::finally([this] { m_requests.pop_back(); });
     request->prompt = prompt;
+    request->kind = kind;
+    request->inputFlags = inputFlags;
+    request->switches = RequestSwitches(kind, inputFlags);
     request->executionContext = CKrExecutionContext::GetActiveKrExecutionContext();
     if (!prompt.isEmpty())
         Write(prompt);
@@ -202,6 +227,7 @@ void CKrUserIOImpl::EchoAnswer(const CKrCommandExpression& answer)
 
 OdResBufPtr CKrUserIOImpl::GetString(const CKrString& prompt)
 {
+    const std::uint32_t flags = TakePendingFlags();
     const KrGetStringArguments arguments{&prompt};
     const KrInputCallScope call(&arguments);
     NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetString(this); });
@@ -211,7 +237,7 @@ OdResBufPtr CKrUserIOImpl::GetString(const CKrString& prompt)
         const CKrString text = result && result->restype() == kRtString ? CKrString(result->getString()) : CKrString();
         NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetString(code, this, text); });
     });
-    const CKrCommandExpression answer = Wait(prompt, false, false);
+    const CKrCommandExpression answer = Wait(prompt, false, false, 5, flags);
     result = answer.GetBuffer() ? answer.GetBuffer() : OdResBuf::newRb(kRtNone);
     EchoAnswer(answer);
     return result;
@@ -222,6 +248,7 @@ OdResBufPtr CKrUserIOImpl::GetPoint(const CKrString& prompt)
     static const QRegularExpression coordinates(QStringLiteral(
         "^\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*,\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)"
         "\\s*(?:,\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?))?\\s*$"));
+    const std::uint32_t flags = TakePendingFlags();
     const KrGetPointArguments arguments{&prompt};
     const KrInputCallScope call(&arguments);
     NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetPoint(this); });
@@ -233,7 +260,7 @@ OdResBufPtr CKrUserIOImpl::GetPoint(const CKrString& prompt)
         NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetPoint(code, this, value); });
     });
     for (;;) {
-        CKrCommandExpression answer = Wait(prompt, true, false);
+        CKrCommandExpression answer = Wait(prompt, true, false, 4, flags);
         if (!answer.GetBuffer())
             answer.SetBuffer(OdResBuf::newRb(kRtNone));
         if (answer.GetBuffer()->restype() == kRtString) {

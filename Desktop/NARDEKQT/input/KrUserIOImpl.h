@@ -14,6 +14,8 @@ public:
     explicit CKrUserIOImpl(CKrDocument* document);
     ~CKrUserIOImpl() override;
 
+    void InitGet(std::uint32_t flags) override { m_pendingFlags = flags; }
+    std::uint32_t GetInputFlags() const override;
     CKrInputContext* GetCurrentInputContext() const override;
     bool IsPending() const override { return !m_requests.empty(); }
     bool IsWaiting() const override;
@@ -27,7 +29,13 @@ public:
     // One wait with the whole answer (its buffer and the parser data it
     // came with); the buffer is empty when nothing answered. A wait for a
     // document that is not the active one answers -5002 at once.
-    CKrCommandExpression Wait(const CKrString& prompt, bool pickOnPress, bool pickOnRelease);
+    // The request lives for the wait, with the given kind and input flags.
+    CKrCommandExpression Wait(const CKrString& prompt, bool pickOnPress, bool pickOnRelease, int kind = 0,
+                              std::uint32_t inputFlags = 0);
+    // The tracking switches of a request kind: the kind's bits of the
+    // prompt-option table, the third switch (0x08) kept off by input flag
+    // 0x800.
+    static int RequestSwitches(int kind, std::uint32_t inputFlags);
     // Shows an answer that ended a prompt in the command window: the quoted
     // "Cancel" or "Error", else the answer's text and a line feed; only a
     // line feed when the command window shows the typed text already, when
@@ -46,9 +54,12 @@ private:
     // Calls each registered reactor still registered when its turn comes.
     template <class F>
     void NotifyReactors(F&& notify);
+    // The flags InitGet set, which only the next request gets.
+    std::uint32_t TakePendingFlags();
 
     CKrDocument* m_document;
     std::vector<std::unique_ptr<CKrInputContext>> m_requests;
     QList<CKrInputContextReactor*> m_reactors;
     CKrNoteEditorTracker* m_textEditorTracker = nullptr;
+    std::uint32_t m_pendingFlags = 0;
 };
