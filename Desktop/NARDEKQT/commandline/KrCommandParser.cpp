@@ -1,9 +1,7 @@
 #include "KrCommandParser.h"
 #include "KrARXEngine.h"
-#include "KrApplication.h"
 #include "KrActionRecorder.h"
 #include "KrCommandWindow.h"
-#include "KrCommandsHistory.h"
 #include "KrCustBlockUtils.h"
 #include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
@@ -192,58 +190,7 @@ OdResBufPtr CKrCommandParser::ProcessToken(const OdResBufPtr& in)
         parserWriteMessage(parserTr("Exceeded maximum command stack depth '%1' was not executed.").arg(text), document);
         return parserRb(kRtError);
     }
-    const OdResBufPtr out = token.IsLISP() ? EvaluateLISP(token) : RunCommand(token, text);
-    PostDeferredExpression();
-    return out;
-}
-
-void CKrCommandParser::AddToHistory(const CKrCommandToken& token)
-{
-    CKrDocument* document = Document();
-    CKrCommandsHistory* history = document ? document->GetCommandsHistory() : nullptr;
-    CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
-    // What a secret entry carries is kept in no history.
-    if (!history || !context || GetParserData().IsSecret())
-        return;
-    const OdEdCommandPtr& command = token.GetCommand();
-    // Commands run from LISP or from a script are not remembered, nor those
-    // whose names are not shown; text that names no command is no command.
-    const CKrScriptEngine* scripts = GetKrScriptEngine();
-    const bool scripted = context->IsLISPActive() || (scripts && scripts->IsScriptActive());
-    if (!command || (command->flags() & kNameNotEchoed) || scripted || !context->IsEmpty())
-        return;
-    // The command by its local name (an alias or a prefixed name shows as the
-    // command it runs); a variable typed as a command or a LISP command keeps
-    // the text.
-    QString name = parserTrimmed(token.GetToken());
-    if (!token.IsSetVarCommand() && !token.IsLISPRegisteredCommand()) {
-        name = command->localName();
-        if (name.startsWith(QLatin1Char('+')) && name.compare(QLatin1String("+OPTIONS"), Qt::CaseInsensitive) != 0)
-            name.remove(0, 1);
-    }
-    if (history->PeekLastCommand() != name)
-        history->AddCommand(CKrString(name));
-    else
-        history->GetLastCommand(true); // the browse cursor goes behind the last entry
-}
-
-void CKrCommandParser::PostDeferredExpression()
-{
-    CKrDocument* document = Document();
-    CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
-    if (!context || !context->IsEmpty())
-        return;
-    // With no command left running, the application's next deferred
-    // expression gets its turn, marked as deferred for the document.
-    CKrApplication* app = GetKrApplication();
-    if (!app || app->GetDeferredQueue().isEmpty())
-        return;
-    CKrApplication::DeferredEntry entry = app->GetDeferredQueue().takeFirst();
-    if (!entry.second)
-        return;
-    entry.first.setOption(3, 1);
-    if (CKrSystemServices* services = GetKrSystemServices())
-        services->SendStringToExecute(document, &entry.first, entry.second);
+    return token.IsLISP() ? EvaluateLISP(token) : RunCommand(token, text);
 }
 
 void CKrCommandParser::Record(const CKrString& text)
@@ -266,7 +213,6 @@ OdResBufPtr CKrCommandParser::EvaluateLISP(const CKrCommandToken& token)
     if (!document)
         return parserRb(kRtError);
     CKrCommandContext* context = document->GetCommandContext();
-    AddToHistory(token);
     ParserTokenScope scope(context, token);
     EchoText(token.GetToken());
     OdEditorPtr editor = odedEditor();
@@ -318,7 +264,6 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
     if (command && IsRefused(*command, document, context))
         return OdResBufPtr();
 
-    AddToHistory(token);
     ParserTokenScope scope(context, token);
     if (command && (command->flags() & kSuppressOutput)) {
         SuppressCommandNames();

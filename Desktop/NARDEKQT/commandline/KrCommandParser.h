@@ -64,12 +64,4 @@ private:
     void Record(const CKrString& text);
     // Drops what is left of the expression.
     void DropRest();
-    // A command about to run at the top level joins the document's recent
-    // commands under its local name (not twice in a row), unless LISP, a
-    // script or a secret entry runs it or its name is not shown.
-    void AddToHistory(const CKrCommandToken& token);
-    // After a LISP or command token: when no command runs any more in the
-    // document, the first of the application's deferred expressions is
-    // posted to it.
-    void PostDeferredExpression();
 };

@@ -2,7 +2,6 @@
 #include "KrCommandContextImpl.h"
 #include "KrCommandParser.h"
 #include "KrCommandWindow.h"
-#include "KrCommandsHistory.h"
 #include "KrCustomEvent.h"
 #include "KrDocumentStub.h"
 #include "KrEventFilter.h"
@@ -443,85 +442,6 @@ TEST_CASE_FIXTURE(RoutingFixture, "a Get request registers its arguments while i
     io->GetString(CKrString("Text: "));
     CHECK(helper.GetInputCallCount() == 0);
     io->RemoveInputContextReactor(&reactor);
-}
-
-TEST_CASE_FIXTURE(RoutingFixture, "recent commands: top-level commands by their local name, once in a row; not nested, scripted or secret")
-{
-    CmdProcScriptEngine scripts;
-    AddCommand(QStringLiteral("CPHIST"), [](OdEdCommandContext*) {});
-    AddCommand(QStringLiteral("+CPPLUS"), [](OdEdCommandContext*) {});
-    AddCommand(QStringLiteral("CPQUIET"), [](OdEdCommandContext*) {}, CKrCommandParser::kNameNotEchoed);
-    CKrCommandsHistory* history = document->GetCommandsHistory();
-    REQUIRE(history);
-    history->Clear(); // what opening the drawing ran
-    CKrCommandContext* context = document->GetCommandContext();
-    CKrExpressionParserData secret;
-    secret.SetSecret(true);
-
-    cmdProcToken(document, cmdProcText("cphist"));
-    cmdProcToken(document, cmdProcText("CPHIST\n")); // the same again is kept once
-    cmdProcToken(document, cmdProcText("+CPPLUS"));
-    cmdProcToken(document, cmdProcText("CPQUIET"));
-    cmdProcToken(document, cmdProcText("CPHIST"), secret);
-    scripts.active = true;
-    cmdProcToken(document, cmdProcText("CPHIST"));
-    scripts.active = false;
-    // Inside a running command (a transparent one) nothing is added.
-    context->PushToken(CKrCommandToken(CKrString("CPHIST")));
-    cmdProcToken(document, cmdProcText("'CPHIST"));
-    context->PopToken();
-    cmdProcToken(document, cmdProcText("CPNOSUCH")); // no command
-
-    QStringList recent;
-    for (int i = 0; i < history->GetCount(); ++i)
-        recent.prepend(history->GetLastCommand(false));
-    CHECK(recent.join(QLatin1Char(',')).toStdString() == "CPHIST,CPPLUS");
-}
-
-TEST_CASE_FIXTURE(RoutingFixture, "once no command runs, a token posts the application's next deferred expression to the document")
-{
-    int deferredRuns = 0;
-    AddCommand(QStringLiteral("CPFIRST"), [](OdEdCommandContext*) {});
-    AddCommand(QStringLiteral("CPLATER"), [&](OdEdCommandContext*) { ++deferredRuns; });
-    CKrCommandContext* context = document->GetCommandContext();
-    auto& queue = app.GetDeferredQueue();
-    const auto later = [] {
-        CKrExpressionParserData data;
-        data.SetCommandLineText(true);
-        return CKrApplication::DeferredEntry(data, OdResBuf::newRb(kDxfText, OdString("CPLATER\n")));
-    };
-
-    // A command still runs (the token was transparent): the queue waits.
-    queue << later();
-    context->PushToken(CKrCommandToken(CKrString("CPFIRST")));
-    cmdProcToken(document, cmdProcText("'CPFIRST"));
-    context->PopToken();
-    Drain();
-    CHECK(queue.size() == 1);
-    CHECK(deferredRuns == 0);
-
-    // The nesting refusal posts nothing either.
-    for (int i = 0; i < 11; ++i)
-        context->PushToken(CKrCommandToken(CKrString("CPFIRST")));
-    cmdProcToken(document, cmdProcText("'CPFIRST"));
-    while (!context->IsEmpty())
-        context->PopToken();
-    CHECK(queue.size() == 1);
-
-    // An empty entry is taken and posts nothing.
-    queue.prepend(CKrApplication::DeferredEntry(CKrExpressionParserData(), OdResBufPtr()));
-    cmdProcToken(document, cmdProcText("CPFIRST"));
-    Drain();
-    CHECK(queue.size() == 1);
-    CHECK(deferredRuns == 0);
-
-    // A top-level command posts the next entry; each command it runs posts
-    // the next in turn, so the queue drains in order.
-    queue << later();
-    cmdProcToken(document, cmdProcText("CPFIRST"));
-    Drain();
-    CHECK(queue.isEmpty());
-    CHECK(deferredRuns == 2);
 }
 
 TEST_CASE_FIXTURE(RoutingFixture, "a request has its kind's tracking switches and the input flags of InitGet, which only it gets")
