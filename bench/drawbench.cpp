@@ -3,14 +3,21 @@
 // Reads the drawing FILE into the kit's database and draws its model space
 // at its extents with the kit's bitmap device (1920 x 1080 unless given),
 // printing the wall time of the first draw (vectorizing and painting), of
-// a repaint after a pan, of a pick at the picture's centre, and the peak
-// memory beside the memory after reading. OUT gets the picture at extents
+// a repaint after a pan, of building the pick index (which a window's
+// device does once the drawing is still after an update), of a pick at the
+// picture's centre and the slowest of further picks, of bringing the pick
+// index up to date after one line changed, and the peak memory beside the
+// memory after reading.
+// Each time comes with the processor time the step took ("cpu"), which a
+// busy machine does not stretch. OUT gets the picture at extents
 // as PNG; the line "view: XMIN YMIN XMAX YMAX" gives the world window it
 // shows. Exits with 1 when a step fails, 2 for bad arguments.
 #include "OdGsDevices.h"
 #include "OdaKit.h"
 #include <QGuiApplication>
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +38,22 @@ double statusMegabytes(const char* key)
 
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The wall and processor time of a step.
+struct Timer
+{
+    Clock::time_point wall = Clock::now();
+    double cpu = processCpuSeconds();
+    double wallSeconds() const { return since(wall); }
+    double cpuSeconds() const { return processCpuSeconds() - cpu; }
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,12 +110,16 @@ int main(int argc, char** argv)
     view->add(dynamic_cast<OdGiDrawable*>(modelSpace.get()), nullptr);
     auto* impl = static_cast<OdGsViewImpl*>(view.get());
 
-    const auto drawStart = Clock::now();
+    const Timer draw;
     impl->zoomToExtents();
+    const double extentsSeconds = draw.wallSeconds();
+    const double afterExtents = statusMegabytes("VmRSS:");
     device->update();
-    const double drawSeconds = since(drawStart);
-    std::printf("first draw at extents (%dx%d): %.3f s (%d entities recorded)\n", width, height, drawSeconds,
-                int(device->defaultModel()->recordCount()));
+    const double drawSeconds = draw.wallSeconds(), drawCpu = draw.cpuSeconds();
+    std::printf("first draw at extents (%dx%d): %.3f s, cpu %.3f s (%d entities recorded; %.3f s to the extents, "
+                "%.1f MB then)\n",
+                width, height, drawSeconds, drawCpu, int(device->defaultModel()->recordCount()), extentsSeconds,
+                afterExtents);
     // The world window shown (a plan view), for pictures made elsewhere.
     const OdGePoint3d lowerLeft = view->deviceToWorld(OdGePoint2d(0.0, height));
     const OdGePoint3d upperRight = view->deviceToWorld(OdGePoint2d(width, 0.0));
@@ -103,28 +130,51 @@ int main(int argc, char** argv)
     }
 
     const long long recorded = device->defaultModel()->recordCount();
-    const auto panStart = Clock::now();
+    const Timer pan;
     view->dolly(OdGeVector3d(view->visibleFieldWidth() / 10.0, 0.0, 0.0));
     device->update();
-    const double panSeconds = since(panStart);
-    std::printf("repaint after a pan: %.3f s (%lld entities recorded again)\n", panSeconds,
+    const double panSeconds = pan.wallSeconds(), panCpu = pan.cpuSeconds();
+    std::printf("repaint after a pan: %.3f s, cpu %.3f s (%lld entities recorded again)\n", panSeconds, panCpu,
                 device->defaultModel()->recordCount() - recorded);
 
-    // The first pick builds the pick index; the next ones use it.
+    // What a window's device builds for picks once the drawing is still.
+    const Timer prepare;
+    impl->preparePicking();
+    std::printf("pick index (built in idle time by a window's device): %.3f s, cpu %.3f s\n", prepare.wallSeconds(),
+                prepare.cpuSeconds());
+
+    // The first pick, then ten more over the picture: the slowest counts.
     const OdGePoint2d centre(width / 2.0, height / 2.0);
-    const auto firstStart = Clock::now();
+    const Timer first;
     const std::vector<OdGsPickedPath> picked = view->pick(&centre, 1, OdGsView::kPoint);
-    const double firstSeconds = since(firstStart);
-    const auto pickStart = Clock::now();
+    const double firstSeconds = first.wallSeconds(), firstCpu = first.cpuSeconds();
+    double slowest = 0.0, slowestCpu = 0.0;
     int found = 0;
     for (int i = 0; i < 10; ++i) {
         const OdGePoint2d at(width * (i + 1) / 11.0, height * (10 - i) / 11.0);
+        const Timer one;
         found += int(view->pick(&at, 1, OdGsView::kPoint).size());
+        slowest = std::max(slowest, one.wallSeconds());
+        slowestCpu = std::max(slowestCpu, one.cpuSeconds());
     }
-    const double pickSeconds = since(pickStart) / 10.0;
-    std::printf("pick at the centre: %.4f s (%d found, the pick index built with it); later picks: %.4f s each "
-                "(%d found in 10)\n",
-                firstSeconds, int(picked.size()), pickSeconds, found);
+    std::printf("pick at the centre: %.4f s, cpu %.4f s (%d found); slowest of 10 more: %.4f s, cpu %.4f s "
+                "(%d found)\n",
+                firstSeconds, firstCpu, int(picked.size()), slowest, slowestCpu, found);
+    // An edit of one entity: the index follows it (a window's device does
+    // so in idle time after the change) instead of being built again.
+    const std::vector<OdDbStub*> entities = OdGsWalker::blockEntities(db->getModelSpaceId());
+    OdDbObjectPtr edited;
+    if (!entities.empty() && OdDbObjectId(entities.front()).openObject(edited, OdDb::kForWrite) == eOk) {
+        if (auto* line = OdDbLine::cast(edited.get())) {
+            line->setEndPoint(line->endPoint() + OdGeVector3d(0.5, 0.5, 0.0));
+            edited.release();
+            const int builds = impl->pickIndexBuilds();
+            const Timer follow;
+            impl->preparePicking();
+            std::printf("pick index after one line changed: %.3f s, cpu %.3f s (%s)\n", follow.wallSeconds(),
+                        follow.cpuSeconds(), impl->pickIndexBuilds() == builds ? "followed" : "built again");
+        }
+    }
     std::printf("memory: %.1f MB after reading, peak %.1f MB (%.2f times)\n", loaded, statusMegabytes("VmHWM:"),
                 loaded > 0 ? statusMegabytes("VmHWM:") / loaded : 0.0);
     return 0;

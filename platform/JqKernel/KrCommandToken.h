@@ -9,6 +9,11 @@ class CKrDocument;
 class CKrCommandToken;
 class CKrExpressionParser;
 
+// A value (a variable's, an answer's) as the command line shows it: text as
+// it is, a flag as 1 or 0, reals with 12 significant digits, points as
+// x,y[,z]; other kinds as nothing.
+QString KrShownValueText(const OdResBuf& value);
+
 // A command flag of the program's commands: the command is never kept as
 // the last command (an empty entry never repeats it), as an internal
 // command that runs only with the arguments of its caller.

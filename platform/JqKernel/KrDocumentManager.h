@@ -35,6 +35,17 @@ public:
     virtual void ShowScrollBars(bool show) = 0;
     // Shows or hides the layout (sheet) tabs and lays the window out again.
     virtual void ShowSheetTabs(bool show) = 0;
+    // The window as a widget; null for a window that is none.
+    virtual QWidget* GetWidget() { return nullptr; }
+    // Places the drawing view, the scroll bars and the sheet tabs.
+    virtual void ArrangeWindows() {}
+    // The title again from the document's drawing.
+    virtual void UpdateTitle() {}
+    // Live (true): the window's own device is in front; else a picture of
+    // the drawing covers it while another document uses the device.
+    virtual void SetDeviceActive(bool /*live*/) {}
+    // The device lets go of the window (the document is about to go).
+    virtual void ReleaseDevice() {}
 };
 
 class CKrDocument

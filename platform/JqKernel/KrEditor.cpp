@@ -70,6 +70,14 @@ void CKrEditor::fire_closeAborted(OdDbDatabase* database)
     });
 }
 
+void CKrEditor::fire_windowStateChanged(int kind, int state)
+{
+    forEachReactor([&](OdRxEventReactor* r) {
+        if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r))
+            reactor->windowStateChanged(kind, state);
+    });
+}
+
 void CKrEditor::fire_selectionSetCreated(OdEditorImpl& editor, CKrSelectionSet* set)
 {
     editor.forEachReactor([&](OdRxEventReactor* r) {

@@ -30,6 +30,9 @@ public:
     virtual void closeAborted(OdDbDatabase* /*database*/) {}
     // A document made a selection set (its pickfirst or working set).
     virtual void selectionSetCreated(CKrSelectionSet* /*set*/) {}
+    // A window changed its state (Qt::WindowStates); kind 0 is a drawing
+    // window.
+    virtual void windowStateChanged(int /*kind*/, int /*state*/) {}
     // A save of the drawing begins, before the kit's beginSave: the target
     // file, its file type (CKrFileData::FileType) and its version.
     virtual void beginSaveEx(OdDbDatabase* /*database*/, const OdString& /*fileName*/, OdInt32 /*fileType*/,
@@ -68,6 +71,7 @@ class CKrEditor : public OdEditorImpl
     void fire_beginSaveEx(OdDbDatabase* database, const OdString& fileName, OdInt32 fileType, OdInt32 version);
     void fire_cancelDwgOpen(const OdString& fileName);
     void fire_closeAborted(OdDbDatabase* database);
+    void fire_windowStateChanged(int kind, int state);
     // Tells the program's reactors of the editor (the program's, or the
     // kit's own editor that stands in its place) that a set was made.
     static void fire_selectionSetCreated(OdEditorImpl& editor, CKrSelectionSet* set);

@@ -73,6 +73,9 @@ public:
     virtual void InitVariableDefaults() = 0;
     // Writes a message to the command line (from the GUI thread only).
     virtual void PrintMessage(const OdString& text) = 0;
+    // The user-interface language id of the kernel's language manager
+    // (LANGUAGE); 0 when none is set.
+    virtual int GetUILanguageId() const { return int(getLANGUAGE()); }
 
     // Replays an undo record of a host variable: the filer stands after the
     // record's id. The old value is read and handed to the variable's

@@ -157,12 +157,23 @@ public:
     virtual void onIdle() = 0;
 };
 
+// What the API's clients are told of the user interface.
+class CKrAPIUIHook
+{
+public:
+    virtual ~CKrAPIUIHook() = default;
+    // A further customization file was loaded as a group.
+    virtual void OnCustomizationFileLoaded(const CKrString& path) = 0;
+};
+
 class CKrAPIHelper
 {
 public:
     virtual ~CKrAPIHelper() = default;
     virtual CKrNativeEventHook* GetNativeEventHook() const = 0;
     virtual CKrIdleHook* GetIdleHook() const = 0;
+    // Null unless a client asked to be told.
+    virtual CKrAPIUIHook* GetUIHook() const { return nullptr; }
 
     // The stack of the input requests that run: each Get request registers
     // the record of its arguments while it runs (KrInputCallScope). A

@@ -96,6 +96,8 @@ public:
     virtual CKrString ResolveAlias(const CKrString& text) const = 0;
     // Reads the aliases of the alias folder of the file locations again.
     virtual void LoadAliases() = 0;
+    // The workspace the profile names as current (empty when none).
+    virtual CKrString GetWorkspaceName() const { return CKrString(); }
     // Reads the profile's file and fills the profile from it. False when the
     // store was damaged (it was kept aside; defaults apply) or the profile
     // has no file.

@@ -27,6 +27,8 @@ class CKrGeometryClipper;
 class CKrHostAppServices;
 class CKrMainFrame;
 class CKrOleServer;
+// The macro IDE integration (there is no macro IDE module on this platform).
+class CKrVSTA;
 class CKrProfileManager;
 class CKrSecurity;
 class CKrUI;
@@ -211,6 +213,9 @@ public:
     virtual bool LaunchOleServer(const OdDbObjectId& objectId) = 0;
     // The OLE server that serves embedded drawings; null while none runs.
     virtual CKrOleServer* GetOleServer() const = 0;
+    // The macro IDE integration; null while its module is not loaded, which
+    // is always here.
+    virtual CKrVSTA* GetVstaIntegration() const { return nullptr; }
     virtual void SetOleServer(CKrOleServer* server) = 0;
     virtual bool ExportOleData(QMimeData* data, const OdRxObjectPtr& object, int width, int height) = 0;
 };

@@ -59,6 +59,11 @@ public:
     virtual void SetToolBarVisible(CKrUIToolbarItem* item, bool visible) = 0;
     // Takes the live toolbar out of the main window and forgets it.
     virtual void RemoveToolBar(CKrToolBar* toolBar) = 0;
+    // Records the places of the main window's toolbars into the document
+    // layout; with `updateWorkspace`, the current workspace's toolbar list
+    // then holds the toolbars the layout shows and no other.
+    // TODO(mainwindow): the main window's registry records them.
+    virtual void SaveToolBarsToLayout(bool /*updateWorkspace*/) {}
 };
 
 // The tool matrix.

@@ -33,6 +33,39 @@ public:
     virtual const QByteArray& GetGeometry() const = 0;
 };
 
+// Told by the UI manager of what happens to the items other modules follow.
+// Every operation does nothing unless overridden.
+class CKrUIReactor
+{
+public:
+    virtual ~CKrUIReactor() = default;
+    // After the item was made / before it goes.
+    virtual void OnToolbarCreated(CKrUIToolbarItem* /*toolbar*/) {}
+    virtual void OnItemDefinitionCreated(CKrUIItemDefinition* /*definition*/) {}
+    virtual void OnMenuItemCreated(CKrUIMenuItem* /*item*/) {}
+    virtual void OnToolbarAboutToBeDeleted(CKrUIToolbarItem* /*toolbar*/) {}
+    virtual void OnItemDefinitionAboutToBeDeleted(CKrUIItemDefinition* /*definition*/) {}
+    virtual void OnMenuItemAboutToBeDeleted(CKrUIMenuItem* /*item*/) {}
+    // A toolbar was shown or hidden / its widget was made.
+    virtual void OnToolBarVisibilityChanged(CKrUIToolbarItem* /*toolbar*/, bool /*visible*/) {}
+    virtual void OnToolBarWidgetCreated(CKrUIToolbarItem* /*toolbar*/, QToolBar* /*widget*/) {}
+    // A menu is about to be filled again.
+    virtual void OnMenuAboutToBeFilled(CKrUIMenuItem* /*menu*/) {}
+    // The customization is about to be read again / was read and built.
+    virtual void OnInterfaceAboutToReload() {}
+    virtual void OnInterfaceReloaded() {}
+    // The ribbon made the control of the id.
+    virtual void OnRibbonControlCreated(const CKrString& /*controlId*/, QWidget* /*widget*/) {}
+};
+
+// A contributor of context-menu entries.
+// TODO(uimanager): the entries it is asked for come with the context menus.
+class CKrUIHook
+{
+public:
+    virtual ~CKrUIHook() = default;
+};
+
 // The UI manager; it also follows the documents as a document-manager
 // reactor.
 class CKrUI : public CKrDocumentManagerReactor
@@ -45,9 +78,16 @@ public:
     // Builds the menus into the widget and the toolbars into the window.
     virtual void CreateMenu(QWidget* menuWidget) = 0;
     virtual void CreateToolBars(QMainWindow* window) = 0;
-    // Writes every loaded group and workspace back (answers how many), and
-    // deletes them.
-    virtual int SaveXMLFile() = 0;
+    // Writes every loaded group and workspace back to its own file under the
+    // customization lock; false when a file could not be written (its old
+    // bytes stay) or the lock was not taken (nothing is written then).
+    virtual bool SaveXMLFile() = 0;
+    // As SaveXMLFile, for any module that asks.
+    virtual bool SaveInterface() { return SaveXMLFile(); }
+    // Loads one further customization file as a group (a partial file):
+    // true when a group was loaded and added (then handed out through
+    // `group` when given).
+    virtual bool LoadResourceFile(const CKrString& /*path*/, CKrUIGroup** /*group*/ = nullptr) { return false; }
     virtual void ClearInterface() = 0;
     // The no-document state (1 while no drawing is open) and its flag.
     virtual void SetNoDocumentState(int state, int flag) = 0;
@@ -84,6 +124,20 @@ public:
     virtual void ResetToolBarState() {}
     virtual void SaveMatrixToolBarState(CKrSettings* /*store*/) {}
     virtual void SetFullScreen(bool /*on*/) {}
+    // Context-menu hooks (the same hook may stand twice; one removal takes
+    // one entry out) and UI reactors (each once), neither owned.
+    virtual void AddHook(CKrUIHook* /*hook*/) {}
+    virtual void RemoveHook(CKrUIHook* /*hook*/) {}
+    virtual void AddUIReactor(CKrUIReactor* /*reactor*/) {}
+    virtual void RemoveUIReactor(CKrUIReactor* /*reactor*/) {}
+    // Input waiting for the program (for long-running code of other
+    // modules): true when the cursor moved since ResetInputCheck (asked for
+    // with mouseMove), else what the input-poll handler finds.
+    virtual bool IsInputPending(bool /*mouseMove*/, bool /*wheel*/, bool /*buttons*/, bool /*keys*/)
+    {
+        return false;
+    }
+    virtual void ResetInputCheck() {}
     // Whether a workspace of the name exists / the current one's name
     // (empty without one).
     virtual bool HasWorkspace(const CKrString& /*name*/) const { return false; }
@@ -162,10 +216,40 @@ public:
     virtual CKrUIIterator<CKrUIGroup>* GetGroups() = 0;
     virtual CKrUIGroup* GetMainGroup() const = 0;
     virtual CKrUIGroup* GetRuntimeGroup() const = 0;
+    // The group of the start-up menu (shown while no drawing is open); it is
+    // none of the loaded groups.
+    virtual CKrUIGroup* GetStartupGroup() const { return nullptr; }
+    // Unloads the group of the name (letter case counting): its items leave
+    // every workspace, and it is deleted. False for a missing group and for
+    // the main group.
+    virtual bool RemoveGroup(const CKrString& /*name*/) { return false; }
     // The definition of the id in the named group, or with an empty name in
     // the first group in the manager's order that has one; null for an empty
     // id or when there is none.
     virtual CKrUIItemDefinition* GetItemDefinition(const CKrString& groupName, const CKrString& id) const = 0;
+
+    // --- the workspaces ----------------------------------------------------------
+    // A new workspace of the name and file (status bar shown, menu bar off,
+    // nothing referenced); the caller adds it.
+    virtual CKrUIWorkspace* CreateWorkspace(const CKrString& name, const CKrString& fileName) = 0;
+    // Takes it over under its name; false, adding nothing, when the name is
+    // taken.
+    virtual bool AddWorkspace(CKrUIWorkspace* workspace) = 0;
+    // Forgets the workspace of its name and deletes the workspace's file;
+    // false when no workspace has its name. The object is not destroyed.
+    virtual bool RemoveWorkspace(CKrUIWorkspace* workspace) = 0;
+    virtual void SetCurrentWorkspace(CKrUIWorkspace* workspace) = 0;
+    virtual CKrUIWorkspace* GetCurrentWorkspace() const = 0;
+    // The workspace of the name (letter case counting), or null.
+    virtual CKrUIWorkspace* GetWorkspace(const CKrString& /*name*/) const { return nullptr; }
+    // The start-up workspace "StartUP" (the start-up menu's items), which is
+    // none of the loaded workspaces.
+    virtual CKrUIWorkspace* GetStartupWorkspace() const { return nullptr; }
+    // Over the workspaces in name order (then the start-up workspace when
+    // asked); the caller deletes it.
+    virtual CKrUIIterator<CKrUIWorkspace>* GetAllWorkspaces(bool withStartup) = 0;
+    // The view over the workspaces; never null.
+    virtual CKrUIWorkspaceCollection* GetWorkspaceCollection() = 0;
 };
 
 // The ribbon bar of the main window.
@@ -190,6 +274,10 @@ public:
     virtual void SetCurrentPageIndex(int /*index*/) {}
     // Paints the ribbon again.
     virtual void Repaint() {}
+    // Whether the classic workspace (menus and toolbars, no ribbon tabs) is
+    // in force.
+    virtual void setClassicWSpace(bool /*classic*/) {}
+    virtual bool isClassicWSpace() const { return false; }
 };
 
 // Builds the ribbon for the program and the maker's libraries.

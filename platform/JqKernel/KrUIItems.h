@@ -76,6 +76,19 @@ public:
     virtual CKrString GetUidPrefix() const = 0;
 };
 
+// The first item of the collection whose UID is exactly the text, else
+// null (the workspaces and the ribbon find their items by it).
+template <class Collection>
+typename Collection::Item* FindUIItemById(const Collection* collection, const CKrString& uid)
+{
+    for (unsigned i = 0; collection && i < collection->GetCount(); ++i) {
+        typename Collection::Item* item = collection->GetAt(i);
+        if (item && item->GetUID().compare(uid) == 0)
+            return item;
+    }
+    return nullptr;
+}
+
 // A command definition: what the items that name it show, and the command
 // macro that using one of them posts. Ids compare ignoring case within a
 // group.
@@ -147,6 +160,42 @@ public:
 };
 
 using CKrUIRibbonHelpMenuItemCollection = CKrUICollection<CKrUIRibbonHelpMenuItem>;
+
+// The ribbon's definitions as groups hold them and workspaces refer to them:
+// panels, tabs (each showing some of its group's panels), quick access bars
+// and the items of the application (system) menu.
+// TODO(uimanager): the ribbon definitions bring their full faces (names,
+// texts, rows, entries, sub-items).
+class CKrUIRibbonPanel : public CKrUIItem
+{
+public:
+    // The ribbon leaves hidden panels out.
+    virtual bool IsHidden() const = 0;
+    virtual void SetHidden(bool hidden) = 0;
+};
+
+using CKrUIRibbonPanelCollection = CKrUICollection<CKrUIRibbonPanel>;
+
+class CKrUIRibbonTab : public CKrUIItem
+{
+public:
+    // The panels the tab shows, in order: its group's panels, not owned.
+    virtual CKrUIRibbonPanelCollection* GetPanels() = 0;
+};
+
+using CKrUIRibbonTabCollection = CKrUICollection<CKrUIRibbonTab>;
+
+class CKrUIRibbonQuickAccessBar : public CKrUIItem
+{
+};
+
+using CKrUIRibbonQuickAccessBarCollection = CKrUICollection<CKrUIRibbonQuickAccessBar>;
+
+class CKrUIRibbonSystemMenuItem : public CKrUIItem
+{
+};
+
+using CKrUIRibbonSystemMenuItemCollection = CKrUICollection<CKrUIRibbonSystemMenuItem>;
 
 class CKrUIMenuItemCollection;
 
@@ -369,6 +418,122 @@ public:
     virtual bool FindKeyByDefinitionId(const CKrUIItemDefinition* definition, QKeySequence& key) const = 0;
 };
 
+// A workspace's record of one dock widget of the main window: whether it
+// is shown, on top of its dock group, dockable, and its dock area. Records
+// are keyed by the dock widget's object name, ignoring case; a record is
+// bound to the live dock widget of that name while there is one.
+class CKrUIDockableWindow
+{
+public:
+    virtual ~CKrUIDockableWindow() = default;
+    virtual bool IsVisible() const = 0;
+    // Stores the flag and shows or hides the bound dock widget at once.
+    virtual void SetVisible(bool visible) = 0;
+    // The dock areas the bound dock widget allows (bits 1 left, 2 right,
+    // 4 top, 8 bottom); 31 while none is bound.
+    virtual int GetAllowedAreas() const = 0;
+    // The dock area (16: floating).
+    virtual int GetOrientation() const = 0;
+    // False, changing nothing, when the value has no bit in common with the
+    // allowed areas.
+    virtual bool SetOrientation(int orientation) = 0;
+    virtual bool IsDockable() const = 0;
+    virtual void SetDockable(bool dockable) = 0;
+    // The dock's title (the file's name while no dock is bound), its object
+    // name (lower-cased), and the description and icon path of the bound
+    // dock.
+    virtual const CKrString& GetName() const = 0;
+    virtual const CKrString& GetObjectName() const = 0;
+    virtual const CKrString& GetDescription() const = 0;
+    virtual const CKrString& GetIconPath() const = 0;
+};
+
+// A workspace's records of the dock widgets, in order; it owns them.
+class CKrUIDockableWindowCollection
+{
+public:
+    virtual ~CKrUIDockableWindowCollection() = default;
+    virtual unsigned GetCount() const = 0;
+    // Null past the end.
+    virtual CKrUIDockableWindow* GetAt(unsigned index) const = 0;
+    // Takes whether each dock of the main window is shown and on top into
+    // its record, while the profile's "AutoSaveOnSwitchingWorksapces" is on.
+    virtual void UpdateFromDockWidgets() = 0;
+};
+
+// A workspace: a named arrangement of the user interface (the menus of the
+// menu bar, the toolbars, the ribbon's tabs, quick access bar and system
+// menu, the dock records, the status bar and the menu bar). It owns none of
+// the items it shows: it refers to them by their group's id and their UID.
+// Its name and description have translations by interface language.
+class CKrUIWorkspace
+{
+public:
+    virtual ~CKrUIWorkspace() = default;
+    // The name the UI manager keeps it under (SetName does not re-key it).
+    virtual const CKrString& GetName() const = 0;
+    virtual void SetName(const CKrString& name) = 0;
+    // The name / description of the current interface language, else the
+    // stored one. SetLocalName sets only the translation; SetDescription
+    // sets the translation and the stored description.
+    virtual CKrString GetLocalName() const = 0;
+    virtual void SetLocalName(const CKrString& name) = 0;
+    virtual const CKrString& GetFileName() const = 0;
+    virtual void SetFileName(const CKrString& fileName) = 0;
+    virtual CKrString GetDescription() const = 0;
+    virtual void SetDescription(const CKrString& description) = 0;
+    // The root menus of the menu bar (a view: the items are the groups').
+    virtual CKrUIMenuItemCollection* GetMenus() = 0;
+    // The toolbars (a view), and a second toolbar list that nothing fills.
+    virtual CKrUIToolbarItemCollection* GetToolbars() = 0;
+    virtual CKrUIToolbarItemCollection* GetSecondaryToolbars() = 0;
+    // The ribbon's tabs (a view: the tabs are the groups'), and the quick
+    // access bar and application menu in use (null while there is none or
+    // while the one named is in no loaded group).
+    virtual CKrUIRibbonTabCollection* GetRibbonTabs() = 0;
+    virtual CKrUIRibbonQuickAccessBar* GetQuickAccessBar() const = 0;
+    virtual CKrUIRibbonSystemMenuItem* GetSystemMenu() const = 0;
+    // Makes the bar the one in use, named by the loaded group of that name
+    // (ignoring case; else the UI manager's runtime group of that name);
+    // with a name no such group has, nothing changes. Null clears it.
+    virtual void SetQuickAccessBar(CKrUIRibbonQuickAccessBar* bar, const CKrString& groupName) = 0;
+    // The dock records, first brought in line with the main window's docks.
+    virtual CKrUIDockableWindowCollection* GetDockableWindows() = 0;
+    virtual bool IsStatusBarVisible() const = 0;
+    virtual void SetStatusBarVisible(bool visible) = 0;
+    // Brings the dock records in line with the main window's docks, then
+    // lets them take the docks' states (which they do only while the
+    // profile's "AutoSaveOnSwitchingWorksapces" is on).
+    virtual void UpdateAndStoreDockStates() = 0;
+    // The last MENUBAR value remembered for the workspace.
+    virtual bool GetMenuBarState() const = 0;
+    virtual void SetMenuBarState(bool shown) = 0;
+    // Deletes the workspace's file when it exists (the UI manager's removal
+    // of a workspace).
+    virtual void RemoveFile() = 0;
+};
+
+// The UI manager's workspaces as other components see them: a view over
+// its map from name to workspace, in name order. It owns nothing.
+class CKrUIWorkspaceCollection
+{
+public:
+    virtual ~CKrUIWorkspaceCollection() = default;
+    // The UI manager's answer: false when the name is taken / the workspace
+    // is not among its workspaces.
+    virtual bool Add(CKrUIWorkspace* workspace) = 0;
+    virtual bool Remove(CKrUIWorkspace* workspace) = 0;
+    virtual unsigned GetCount() const = 0;
+    // Null for an index out of range.
+    virtual CKrUIWorkspace* GetAt(int index) const = 0;
+    // Makes it current; whether it then is.
+    virtual bool SetCurrent(CKrUIWorkspace* workspace) = 0;
+    // Whether a workspace of its name is there.
+    virtual bool Contains(const CKrUIWorkspace* workspace) const = 0;
+    virtual void SetGroup(CKrUIGroup* group) = 0;
+    virtual CKrString GetUidPrefix() const = 0;
+};
+
 // A customization group: the content of one customization file (the main
 // file, a partial file, an imported file) or of what programs add at run
 // time. It owns one collection per item kind.
@@ -390,7 +555,11 @@ public:
     virtual CKrUIAcceleratorsCollection* GetAccelerators() = 0;
     // TODO(uimodel): the collections of buttons, temporary override keys,
     // double-click actions, tablet and image menus come with their kinds;
-    // TODO(uimanager): the ribbon's collections with the ribbon definitions.
+    // The ribbon's definitions.
+    virtual CKrUIRibbonPanelCollection* GetRibbonPanels() = 0;
+    virtual CKrUIRibbonTabCollection* GetRibbonTabs() = 0;
+    virtual CKrUIRibbonQuickAccessBarCollection* GetRibbonQuickAccessBars() = 0;
+    virtual CKrUIRibbonSystemMenuItemCollection* GetRibbonSystemMenuItems() = 0;
     virtual CKrUIRibbonHelpMenuItemCollection* GetRibbonHelpMenuItems() = 0;
     virtual CKrUIItemDefinition* GetMiddleButtonDoubleClickAction() const = 0;
     virtual void SetMiddleButtonDoubleClickAction(CKrUIItemDefinition* definition) = 0;

@@ -13,7 +13,7 @@ public:
     bool IsInterfaceLoaded() const override { return false; }
     void CreateMenu(QWidget*) override {}
     void CreateToolBars(QMainWindow*) override {}
-    int SaveXMLFile() override { return 0; }
+    bool SaveXMLFile() override { return false; }
     void ClearInterface() override {}
     void SetNoDocumentState(int, int) override {}
     int GetNoDocumentState() const override { return 0; }
@@ -60,4 +60,11 @@ public:
     CKrUIGroup* GetMainGroup() const override { return nullptr; }
     CKrUIGroup* GetRuntimeGroup() const override { return nullptr; }
     CKrUIItemDefinition* GetItemDefinition(const CKrString&, const CKrString&) const override { return nullptr; }
+    CKrUIWorkspace* CreateWorkspace(const CKrString&, const CKrString&) override { return nullptr; }
+    bool AddWorkspace(CKrUIWorkspace*) override { return false; }
+    bool RemoveWorkspace(CKrUIWorkspace*) override { return false; }
+    void SetCurrentWorkspace(CKrUIWorkspace*) override {}
+    CKrUIWorkspace* GetCurrentWorkspace() const override { return nullptr; }
+    CKrUIIterator<CKrUIWorkspace>* GetAllWorkspaces(bool) override { return nullptr; }
+    CKrUIWorkspaceCollection* GetWorkspaceCollection() override { return nullptr; }
 };

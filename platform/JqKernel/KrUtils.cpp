@@ -216,9 +216,9 @@ QList<CKrLanguageInfo> builtInLanguages(const QString& programFolder)
 {
     const QString dir = programFolder + QLatin1String("/translations");
     return {CKrLanguageInfo(0, CKrString(), CKrString("System"), dir),
-            CKrLanguageInfo(1, CKrString("en"), CKrString("English"), dir + QLatin1String("/en")),
-            CKrLanguageInfo(2, CKrString("de"), CKrString("German"), dir + QLatin1String("/de")),
-            CKrLanguageInfo(3, CKrString("fr"), CKrString("French"), dir + QLatin1String("/fr"))};
+            CKrLanguageInfo(1, CKrString("en"), CKrString("English"), dir + QLatin1String("/en"), CKrString("english")),
+            CKrLanguageInfo(2, CKrString("de"), CKrString("German"), dir + QLatin1String("/de"), CKrString("german")),
+            CKrLanguageInfo(3, CKrString("fr"), CKrString("French"), dir + QLatin1String("/fr"), CKrString("french"))};
 }
 } // namespace
 

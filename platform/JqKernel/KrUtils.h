@@ -22,17 +22,22 @@ public:
 class CKrLanguageInfo
 {
 public:
-    CKrLanguageInfo(int id, const CKrString& code, const CKrString& name, const CKrString& translatorDir)
-        : m_id(id), m_code(code), m_name(name), m_translatorDir(translatorDir) {}
+    CKrLanguageInfo(int id, const CKrString& code, const CKrString& name, const CKrString& translatorDir,
+                    const CKrString& folderName = CKrString())
+        : m_id(id), m_code(code), m_name(name), m_translatorDir(translatorDir), m_folderName(folderName) {}
     int GetLangId() const { return m_id; }
     CKrString GetCode() const { return m_code; }
     CKrString GetName() const { return m_name; }
     // Folder of the language's translation files, without trailing separator.
     CKrString GetTranslatorDir() const { return m_translatorDir; }
+    // The name of the language's folders among the default files (the
+    // start-up menu's, for one): "english" for id 1; empty for the system
+    // entry.
+    CKrString GetFolderName() const { return m_folderName; }
 
 private:
     int m_id;
-    CKrString m_code, m_name, m_translatorDir;
+    CKrString m_code, m_name, m_translatorDir, m_folderName;
 };
 
 class CKrLanguageManager
@@ -99,6 +104,13 @@ public:
     // application runs without a GUI. The flag is the callers' and changes
     // nothing here.
     static QIcon LoadIconFromResource(const CKrString& name, int size, bool flag);
+
+    // Whether the file is a compiled file of shapes (not a font of
+    // characters); false when it cannot be read.
+    static bool IsShapeFile(const CKrString& fileName);
+    // Dynamic blocks: the drawings here carry no dynamic block data, so
+    // their support is off and references answer their own block.
+    static bool IsDynBlockSupportEnabled() { return false; }
 
     // Turns the exception in flight into a system-log record and answers its
     // text; meant for catch blocks (outside one it answers "No exception").

@@ -34,6 +34,35 @@ bool KrIsWidgetVisible(const QObject* widget)
     return widget && widget->property("visible").toBool();
 }
 
+bool CKrDockWidget::IsQDockWidget() const
+{
+    const QObject* widget = GetDockWidget();
+    return widget && widget->inherits("QDockWidget");
+}
+
+int CKrDockWidget::GetAllowedAreas() const
+{
+    if (!IsQDockWidget())
+        return -1;
+    const QVariant areas = GetDockWidget()->property("allowedAreas");
+    // A flags property reads as its registered type or as an integer.
+    return areas.canConvert<int>() ? areas.toInt() : int(areas.value<unsigned>());
+}
+
+bool CKrDockWidget::IsVisible() const { return KrIsWidgetVisible(GetDockWidget()); }
+
+void CKrDockWidget::SetVisible(bool visible) const
+{
+    if (QObject* widget = GetDockWidget())
+        widget->setProperty("visible", visible);
+}
+
+CKrString CKrDockWidget::GetWindowTitle() const
+{
+    const QObject* widget = GetDockWidget();
+    return widget ? CKrString(widget->property("windowTitle").toString()) : CKrString();
+}
+
 CKrDockWidget* CKrMainWindowState::FindDockWidgetOf(const QObject* content) const
 {
     if (!content)

@@ -11,9 +11,12 @@
 // Nothing here uses QtWidgets: a widget is handed over as its QObject.
 #include "KrApplicationPeers.h"
 #include "KrString.h"
+#include "KrUIItems.h"
 #include "OdGe.h"
 #include <QList>
 #include <QObject>
+#include <QPoint>
+#include <QSize>
 #include <cstdint>
 
 class CKrDocument;
@@ -44,15 +47,49 @@ void SetViReveroVaroGate(CViReveroVaroGate* gate);
 // tells; false for null.
 bool KrIsWidgetVisible(const QObject* widget);
 
+// The main window's layout record of one dock widget.
+struct DockWidgetData
+{
+    QSize size;
+    bool visible = false;
+    bool ontop = false;
+    int tabIndex = -1;
+    bool floating = false;
+    QPoint position;
+    bool autoHide = false;
+};
+
 // One dock widget of the main window.
 class CKrDockWidget
 {
 public:
     virtual ~CKrDockWidget() = default;
+    // The object name of its widget, lower-cased.
     virtual CKrString GetName() const = 0;
     // The dock window itself, and the widget that it hosts.
     virtual QObject* GetDockWidget() const = 0;
     virtual QObject* GetContentWidget() const = 0;
+    // The description (tool tip) and the path of the title-bar icon that the
+    // dock was made with.
+    virtual CKrString GetDescription() const { return CKrString(); }
+    virtual QString GetIconPath() const { return QString(); }
+    // Shown in front within its dock group.
+    virtual bool IsOnTop() const { return false; }
+    // Shown whenever a saved layout is restored.
+    virtual bool IsKeepVisible() const { return false; }
+    // The dock's own layout record.
+    virtual DockWidgetData GetDockWidgetData() const { return DockWidgetData(); }
+
+    // What the dock window (a QDockWidget for the main window's docks)
+    // answers, read through its properties.
+    bool IsQDockWidget() const;
+    // QDockWidget::allowedAreas (bits 1 left, 2 right, 4 top, 8 bottom);
+    // -1 when the window is no QDockWidget.
+    int GetAllowedAreas() const;
+    bool IsVisible() const;
+    // Shows or hides the dock window.
+    void SetVisible(bool visible) const;
+    CKrString GetWindowTitle() const;
 };
 
 class CKrMainWindowState
@@ -81,18 +118,6 @@ void SetKrMainWindowState(CKrMainWindowState* state);
 
 // --- the UI manager's workspaces ----------------------------------------------
 
-class CKrUIWorkspace
-{
-public:
-    virtual ~CKrUIWorkspace() = default;
-    virtual CKrString GetName() const = 0;
-    // Brings the workspace's dockable-window list up to date with the main
-    // window's docks, then lets it record their states (which it does only
-    // while the profile's "AutoSaveOnSwitchingWorksapces" is on).
-    virtual void UpdateAndStoreDockStates() = 0;
-    virtual void SetMenuBarState(bool shown) = 0;
-};
-
 class CKrUIWorkspaces
 {
 public:
@@ -113,7 +138,6 @@ public:
 };
 // Registered by the UI manager for its life.
 CKrUIWorkspaces* GetKrUIWorkspaces();
-// TODO(uimanager): the UI manager registers its workspaces here.
 void SetKrUIWorkspaces(CKrUIWorkspaces* workspaces);
 
 // --- the documents ------------------------------------------------------------

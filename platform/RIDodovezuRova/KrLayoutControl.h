@@ -5,6 +5,7 @@
 
 class CKrUserIO;
 class OdDbDatabase;
+class OdDbViewport;
 
 class CKrLayoutControl
 {
@@ -24,4 +25,9 @@ public:
     // number of viewports, which this build does not ask.
     static OdDbObjectId FixEmptyLayout(const OdString& layoutName, OdDbDatabase* database, bool interactive,
                                        int* count);
+    // Shows the drawing's extents (EXTMIN, EXTMAX) in the viewport, its view
+    // height grown by the margin factor (1.02: 2 %); false, the viewport
+    // unchanged, when nothing is drawn (the
+    // minimum above the maximum).
+    static bool ZoomViewportToExtents(OdDbViewport* viewport, const OdDbDatabase* database, double margin);
 };

@@ -370,11 +370,6 @@ OdRxObjectPtr OdDbDatabase::pseudoConstructor()
     return OdRxObjectImpl<OdDbDatabase>::createObject();
 }
 
-void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
-{
-    initHeaderVar(OdString("MEASUREMENT"), OdResBuf::newRb(kRtShort, OdInt16(measurement)).get());
-}
-
 namespace {
 // The dictionary's entry for a name, found by the dictionary's own rule
 // (OdSysVarDictionary::findInfo), with the key it is kept under: the
@@ -1021,28 +1016,74 @@ OdString dbRecordName(const OdDbObjectId& id)
 }
 } // namespace
 
+namespace {
+const char* const kTableNames[] = {"BLOCK_RECORD", "LAYER", "LTYPE", "STYLE", "DIMSTYLE", "VIEW", "VPORT", "UCS", "APPID"};
+
+// The names as strings, made once (entities ask for their layer's and line
+// type's tables each time they draw).
+const OdString& dbTableName(int which)
+{
+    static const OdString* const names = [] {
+        auto* made = new OdString[std::size(kTableNames)];
+        for (size_t i = 0; i < std::size(kTableNames); ++i)
+            made[i] = OdString(QLatin1String(kTableNames[i]));
+        return made;
+    }();
+    return names[which];
+}
+
+// The table of the stub when it is one that is not erased.
+const OdDbSymbolTable* dbLiveTable(const OdDbStub* stub)
+{
+    if (!stub || !stub->database() || !stub->object() || stub->isErased())
+        return nullptr;
+    return OdDbSymbolTable::cast(stub->object());
+}
+} // namespace
+
 OdDbObjectId OdDbDatabase::getSymbolTableId(const OdString& name) const
 {
     for (const OdDbObjectId& id : m_dxf->tables) {
-        OdDbObjectPtr object;
-        if (id.openObject(object) != eOk)
-            continue;
-        const auto* table = OdDbSymbolTable::cast(object.get());
-        if (table && table->getName().compare(name, Qt::CaseInsensitive) == 0)
+        const OdDbSymbolTable* table = dbLiveTable(id);
+        if (table && odSymbolNamesEqual(table->getName(), name))
             return id;
     }
     return OdDbObjectId();
 }
 
-OdDbObjectId OdDbDatabase::getBlockTableId() const { return getSymbolTableId(OdString("BLOCK_RECORD")); }
-OdDbObjectId OdDbDatabase::getLayerTableId() const { return getSymbolTableId(OdString("LAYER")); }
-OdDbObjectId OdDbDatabase::getLinetypeTableId() const { return getSymbolTableId(OdString("LTYPE")); }
-OdDbObjectId OdDbDatabase::getTextStyleTableId() const { return getSymbolTableId(OdString("STYLE")); }
-OdDbObjectId OdDbDatabase::getDimStyleTableId() const { return getSymbolTableId(OdString("DIMSTYLE")); }
-OdDbObjectId OdDbDatabase::getViewTableId() const { return getSymbolTableId(OdString("VIEW")); }
-OdDbObjectId OdDbDatabase::getViewportTableId() const { return getSymbolTableId(OdString("VPORT")); }
-OdDbObjectId OdDbDatabase::getUCSTableId() const { return getSymbolTableId(OdString("UCS")); }
-OdDbObjectId OdDbDatabase::getRegAppTableId() const { return getSymbolTableId(OdString("APPID")); }
+OdDbObjectId OdDbDatabase::standardTableId(int which) const
+{
+    // (The hint's two parts may come from different answers of other
+    // threads: then they do not match and the list is searched.)
+    TableHint& hint = m_tableHints[which];
+    OdDbStub* const stub = hint.table.load(std::memory_order_relaxed);
+    const int at = hint.at.load(std::memory_order_relaxed);
+    const OdArray<OdDbObjectId>& tables = m_dxf->tables;
+    if (stub && at >= 0 && at < int(tables.size()) && static_cast<OdDbStub*>(tables[at]) == stub)
+        if (const OdDbSymbolTable* table = dbLiveTable(stub))
+            if (odSymbolNamesEqual(table->getName(), dbTableName(which)))
+                return OdDbObjectId(stub);
+    const OdString& name = dbTableName(which);
+    for (int i = 0; i < int(tables.size()); ++i) {
+        const OdDbSymbolTable* table = dbLiveTable(tables[i]);
+        if (table && odSymbolNamesEqual(table->getName(), name)) {
+            hint.table.store(tables[i], std::memory_order_relaxed);
+            hint.at.store(i, std::memory_order_relaxed);
+            return tables[i];
+        }
+    }
+    return OdDbObjectId();
+}
+
+OdDbObjectId OdDbDatabase::getBlockTableId() const { return standardTableId(0); }
+OdDbObjectId OdDbDatabase::getLayerTableId() const { return standardTableId(1); }
+OdDbObjectId OdDbDatabase::getLinetypeTableId() const { return standardTableId(2); }
+OdDbObjectId OdDbDatabase::getTextStyleTableId() const { return standardTableId(3); }
+OdDbObjectId OdDbDatabase::getDimStyleTableId() const { return standardTableId(4); }
+OdDbObjectId OdDbDatabase::getViewTableId() const { return standardTableId(5); }
+OdDbObjectId OdDbDatabase::getViewportTableId() const { return standardTableId(6); }
+OdDbObjectId OdDbDatabase::getUCSTableId() const { return standardTableId(7); }
+OdDbObjectId OdDbDatabase::getRegAppTableId() const { return standardTableId(8); }
 
 OdDbObjectId OdDbDatabase::getModelSpaceId() const
 {

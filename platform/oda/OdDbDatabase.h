@@ -11,6 +11,7 @@
 #include "OdRxKitClass.h"
 #include "OdTimeStamp.h"
 #include <QHash>
+#include <atomic>
 #include <memory>
 
 class OdDbDatabase;
@@ -321,8 +322,9 @@ class OdDbDatabase : public OdDbObject
     // The named-objects dictionary and entries of it; null when absent.
     OdDbObjectId getNamedObjectsDictionaryId() const { return m_dxf->namedObjects; }
     OdDbObjectId getLayoutDictionaryId() const;
-    // The layout shown: model space's while TILEMODE is on (or missing),
-    // else the paper-space block's; null when that block has no layout.
+    // The layout shown (the current layout): model space's while TILEMODE is
+    // on (or missing), else the paper-space block's (its layout, or the one
+    // that names the block); null when the block or its layout is missing.
     OdDbObjectId currentLayoutId() const;
     OdDbObjectId getTableStyleDictionaryId() const;
     OdDbObjectId getGroupDictionaryId() const;
@@ -461,6 +463,9 @@ private:
     // OdError_InvalidSysvarValue.
     OdDbHandle checkedSeed(const OdResBuf& value) const;
     void storeSeed();
+    // The table of one of the standard names (kTableNames), found again
+    // only when the one found last is no longer that table.
+    OdDbObjectId standardTableId(int which) const;
     void recordErased(const OdDbObject* object, bool wasErased);
     void recordObjectFields(const OdDbObject* object);
     bool replay(bool redoing);
@@ -468,6 +473,13 @@ private:
     std::unique_ptr<Table> m_table;
     std::unique_ptr<Undo> m_undo;
     std::unique_ptr<OdDbDxfFileState> m_dxf;
+    // standardTableId's last answers: the table and where the list had it.
+    struct TableHint
+    {
+        std::atomic<OdDbStub*> table{nullptr};
+        std::atomic<int> at{-1};
+    };
+    mutable TableHint m_tableHints[9];
     std::unique_ptr<OdDbHeaderStorage> m_headerStorage;
     OdDbObjectId m_tableStyle;
     OdDbHostAppServices* m_appServices = nullptr;

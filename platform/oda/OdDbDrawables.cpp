@@ -84,6 +84,7 @@ const char* const* OdDbBlockTableRecord::dxfClassMarkers() const
 
 void OdDbBlockTableRecord::dxfInFields(OdDbDxfInFiler* filer)
 {
+    const OdString before = m_name;
     m_name.clear();
     m_flags = 0;
     m_layout = OdDbObjectId();
@@ -119,6 +120,7 @@ void OdDbBlockTableRecord::dxfInFields(OdDbDxfInFiler* filer)
         default: filer->keep(); break;
         }
     }
+    nameChanged(before);
 }
 
 void OdDbBlockTableRecord::dxfOutFields(OdDbDxfOutFiler* filer) const
@@ -158,10 +160,21 @@ OdArray<OdDbObjectId> OdDbBlockTableRecord::entityIds(bool includeErased) const
 {
     assertReadEnabled();
     OdArray<OdDbObjectId> ids;
+    ids.reserve(m_entities.size());
     for (const OdDbObjectId& id : m_entities)
         if (includeErased || !id.isErased())
             ids.append(id);
     return ids;
+}
+
+void OdDbBlockTableRecord::entityStubs(std::vector<OdDbStub*>& stubs) const
+{
+    assertReadEnabled();
+    stubs.clear();
+    stubs.reserve(m_entities.size());
+    for (const OdDbObjectId& id : m_entities)
+        if (!id.isErased())
+            stubs.push_back(id);
 }
 
 void OdDbBlockTableRecord::dwgOutFields(OdDbDwgFiler* filer) const
@@ -185,7 +198,9 @@ OdResult OdDbBlockTableRecord::dwgInFields(OdDbDwgFiler* filer)
     OdArray<OdDbObjectId> entities;
     for (OdInt32 i = 0; i < count; ++i)
         entities.append(filer->rdHardOwnershipId());
+    const OdString before = m_name;
     m_name = name;
+    nameChanged(before);
     m_entities = entities;
     return eOk;
 }
@@ -222,6 +237,32 @@ void OdDbSplineImpl::setNormal(const OdGeVector3d& normal)
 {
     assertWriteEnabled();
     m_normal = normal;
+}
+
+OdDbSplineImplPtr OdDbSplineImpl::copy() const
+{
+    OdDbSplineImplPtr made = OdRxObjectImpl<OdDbSplineImpl>::createObject();
+    made->setPropertiesFrom(this);
+    made->m_type = m_type;
+    made->m_points = m_points;
+    made->m_degree = m_degree;
+    made->m_closed = m_closed;
+    made->m_periodic = m_periodic;
+    made->m_cvFrame = m_cvFrame;
+    made->m_normal = m_normal;
+    made->m_knots = m_knots;
+    made->m_weights = m_weights;
+    made->m_fitPoints = m_fitPoints;
+    made->m_flags = m_flags;
+    made->m_hasNormal = m_hasNormal;
+    for (int i = 0; i < 2; ++i) {
+        made->m_hasTangents[i] = m_hasTangents[i];
+        made->m_tangents[i] = m_tangents[i];
+    }
+    for (int i = 0; i < 3; ++i)
+        made->m_tolerances[i] = m_tolerances[i];
+    made->m_tolerancesPresent = m_tolerancesPresent;
+    return made;
 }
 
 OdDbSplineImplPtr OdDbSplineImpl::createByFitPoints(const OdArray<OdGePoint3d>& fitPoints)

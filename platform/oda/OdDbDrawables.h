@@ -69,6 +69,9 @@ class OdDbBlockTableRecord : public OdDbSymbolTableRecord, public virtual OdGiDr
     OdDbObjectId appendEntity(OdDbEntity* entity);
     // The entities' ids in order of appending, erased ones when asked.
     OdArray<OdDbObjectId> entityIds(bool includeErased = false) const;
+    // The same, not erased, as the stubs the ids name (no references are
+    // counted: for a walk while the block stays open).
+    void entityStubs(std::vector<OdDbStub*>& stubs) const;
     // Entities not erased.
     unsigned entityCount() const { return entityIds().length(); }
     // The block's "BLOCK" and "ENDBLK" entities; null until it has them.
@@ -123,6 +126,8 @@ public:
     static OdSmartPtr<OdDbSplineImpl> createByControlPoints(const OdArray<OdGePoint3d>& controlPoints,
                                                             int degree = 3, bool closed = false);
     static OdSmartPtr<OdDbSplineImpl> createByFitPoints(const OdArray<OdGePoint3d>& fitPoints);
+    // A copy of its curve data and properties, outside any database.
+    OdSmartPtr<OdDbSplineImpl> copy() const;
 
     SplineType type() const { return m_type; }
     // Whether the control frame is shown.

@@ -21,7 +21,6 @@ ODKIT_DEFINE_MEMBERS(OdDbBlockBegin, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbBlockEnd, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbRasterImage, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbSpline, OdDbCurve, nullptr)
-ODKIT_DEFINE_MEMBERS(OdDb3dSolid, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbViewport, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbRay, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbXline, OdDbRay, nullptr)
@@ -86,6 +85,25 @@ constexpr double kEntDegrees = 180.0 / 3.14159265358979323846;
 
 const OdGeVector3d kEntZAxis(0.0, 0.0, 1.0);
 
+// DXF gives the points of circles, arcs, text and block references in the
+// plane of the entity's normal (its object coordinates) when the normal is
+// not the Z axis; the entities hold world points, as their accessors and
+// draws take them. A normal that makes no plane (zero, not finite) leaves
+// the file's values as they are, both ways.
+bool entHasPlane(const OdGeVector3d& normal)
+{
+    return normal != kEntZAxis && odgeIsFinite(normal) && !normal.isZeroLength(0.0);
+}
+
+OdGePoint3d entPlaneToWorld(const OdGePoint3d& p, const OdGeVector3d& normal)
+{
+    return entHasPlane(normal) ? OdGeMatrix3d::planeToWorld(normal) * p : p;
+}
+
+OdGePoint3d entWorldToPlane(const OdGePoint3d& p, const OdGeVector3d& normal)
+{
+    return entHasPlane(normal) ? OdGeMatrix3d::worldToPlane(normal) * p : p;
+}
 
 OdDbObjectId entRecordOf(const OdDbDatabase* db, const OdDbObjectId& tableId, const OdString& name)
 {
@@ -524,7 +542,7 @@ void OdDbCircle::dxfOutCircle(OdDbDxfOutFiler* filer) const
     filer->wrSubclassMarker("AcDbCircle");
     if (m_thickness != 0.0)
         filer->wrDouble(39, m_thickness);
-    filer->wrPoint3d(10, m_center);
+    filer->wrPoint3d(10, entWorldToPlane(m_center, m_normal));
     filer->wrDouble(40, m_radius);
     if (m_normal != kEntZAxis)
         filer->wrVector3d(210, m_normal);
@@ -536,6 +554,7 @@ void OdDbCircle::dxfInFields(OdDbDxfInFiler* filer)
     while (filer->nextItem())
         if (!dxfInCircleField(filer))
             filer->keep();
+    m_center = entPlaneToWorld(m_center, m_normal);
 }
 
 void OdDbCircle::dxfOutFields(OdDbDxfOutFiler* filer) const
@@ -571,6 +590,7 @@ void OdDbArc::dxfInFields(OdDbDxfInFiler* filer)
         else if (!dxfInCircleField(filer))
             filer->keep();
     }
+    m_center = entPlaneToWorld(m_center, m_normal);
 }
 
 void OdDbArc::dxfOutFields(OdDbDxfOutFiler* filer) const
@@ -702,6 +722,12 @@ void OdDbText::resetText()
     m_hasAlignment = false;
 }
 
+void OdDbText::textPointsToWorld()
+{
+    m_position = entPlaneToWorld(m_position, m_normal);
+    m_alignment = entPlaneToWorld(m_alignment, m_normal);
+}
+
 bool OdDbText::dxfInTextField(OdDbDxfInFiler* filer)
 {
     switch (filer->code()) {
@@ -730,7 +756,7 @@ void OdDbText::dxfOutText(OdDbDxfOutFiler* filer) const
     filer->wrSubclassMarker("AcDbText");
     if (m_thickness != 0.0)
         filer->wrDouble(39, m_thickness);
-    filer->wrPoint3d(10, m_position);
+    filer->wrPoint3d(10, entWorldToPlane(m_position, m_normal));
     filer->wrDouble(40, m_height);
     filer->wrString(1, m_text);
     if (m_rotation != 0.0)
@@ -746,7 +772,7 @@ void OdDbText::dxfOutText(OdDbDxfOutFiler* filer) const
     if (m_horizontal != 0)
         filer->wrInt16(72, m_horizontal);
     if (m_hasAlignment)
-        filer->wrPoint3d(11, m_alignment);
+        filer->wrPoint3d(11, entWorldToPlane(m_alignment, m_normal));
     if (m_normal != kEntZAxis)
         filer->wrVector3d(210, m_normal);
 }
@@ -760,6 +786,7 @@ void OdDbText::dxfInFields(OdDbDxfInFiler* filer)
         else if (!dxfInTextField(filer))
             filer->keep();
     }
+    textPointsToWorld();
 }
 
 void OdDbText::dxfOutFields(OdDbDxfOutFiler* filer) const
@@ -805,6 +832,7 @@ void OdDbAttributeDefinition::dxfInFields(OdDbDxfInFiler* filer)
         else if (filer->inSubclass("AcDbAttributeDefinition") || !dxfInTextField(filer))
             filer->keep();
     }
+    textPointsToWorld();
 }
 
 void OdDbAttributeDefinition::dxfOutFields(OdDbDxfOutFiler* filer) const
@@ -846,6 +874,7 @@ void OdDbAttribute::dxfInFields(OdDbDxfInFiler* filer)
         else if (filer->inSubclass("AcDbAttribute") || !dxfInTextField(filer))
             filer->keep();
     }
+    textPointsToWorld();
 }
 
 void OdDbAttribute::dxfOutFields(OdDbDxfOutFiler* filer) const
@@ -1084,6 +1113,7 @@ void OdDbBlockReference::dxfInFields(OdDbDxfInFiler* filer)
         default: filer->keep(); break;
         }
     }
+    m_position = entPlaneToWorld(m_position, m_normal);
 }
 
 void OdDbBlockReference::dxfOutFields(OdDbDxfOutFiler* filer) const
@@ -1097,7 +1127,7 @@ void OdDbBlockReference::dxfOutFields(OdDbDxfOutFiler* filer) const
     if (attributes)
         filer->wrInt16(66, 1);
     filer->wrString(2, filer->blockNameInFile(m_blockName));
-    filer->wrPoint3d(10, m_position);
+    filer->wrPoint3d(10, entWorldToPlane(m_position, m_normal));
     if (m_scale.x != 1.0)
         filer->wrDouble(41, m_scale.x);
     if (m_scale.y != 1.0)

@@ -152,6 +152,9 @@ class OdDbCurve : public OdDbEntity
     virtual OdResult getStartPoint(OdGePoint3d& point) const;
     virtual OdResult getEndPoint(OdGePoint3d& point) const;
     virtual OdResult getArea(double& area) const;
+    // Runs the curve the other way (start and end swap); eNotImplemented
+    // for kinds that cannot.
+    virtual OdResult reverseCurve() { return eNotImplemented; }
 };
 
 using OdDbCurvePtr = OdSmartPtr<OdDbCurve>;
@@ -175,6 +178,7 @@ class OdDbLine : public OdDbCurve
     OdResult getEndPoint(OdGePoint3d& point) const override;
     OdResult getArea(double& area) const override;
     OdResult transformBy(const OdGeMatrix3d& matrix) override;
+    OdResult reverseCurve() override;
 
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
@@ -393,6 +397,9 @@ protected:
     // and plane).
     bool drawTextString(OdGiWorldDraw* worldDraw, const OdString& string) const;
     void resetText();
+    // The position and alignment point read from a file (object
+    // coordinates for a normal other than Z) as world points.
+    void textPointsToWorld();
     // A group of the text's own subclass; true when taken.
     bool dxfInTextField(OdDbDxfInFiler* filer);
     // The "AcDbText" subclass (without the vertical mode).
@@ -543,8 +550,8 @@ class OdDbBlockReference : public OdDbEntity
     double rowSpacing() const { return m_rowSpacing; }
     bool isMInsert() const { return m_minsert; }
     // From the block's coordinates to the world: the block's base point to
-    // the position (a point of the plane of the normal), scaled, then
-    // rotated about the normal.
+    // the position (a world point), scaled, then rotated about the normal
+    // in the plane of the normal.
     OdGeMatrix3d blockTransform() const;
     // Draws the block's entities (the block record as a nested drawable)
     // under the block transform, each copy of a multiple insert (at most
@@ -655,11 +662,6 @@ private:
 class OdDbSpline : public OdDbCurve
 {
     ODKIT_DECLARE_MEMBERS(OdDbSpline)
-};
-
-class OdDb3dSolid : public OdDbEntity
-{
-    ODKIT_DECLARE_MEMBERS(OdDb3dSolid)
 };
 
 // A viewport of a layout: its window on the sheet and the view it shows.
@@ -775,4 +777,5 @@ OdRxClass* odDbRegisteredDwgClass(int dwgType);
 
 #include "OdDbHatch.h"
 #include "OdDbPolylines.h"
+#include "OdDbSolids.h"
 #include "OdDbProxy.h"

@@ -165,8 +165,10 @@ OdGeMatrix3d OdDbBlockReference::blockTransform() const
         if (const auto* block = OdDbBlockTableRecord::cast(object.get()))
             origin = block->origin();
     const OdGeVector3d normal = usableNormal(m_normal);
-    OdGeMatrix3d m = OdGeMatrix3d::planeToWorld(normal);
-    m.postMultBy(OdGeMatrix3d::translation(m_position.asVector()));
+    // The position is a world point; the block's axes lie in the plane of
+    // the normal.
+    OdGeMatrix3d m = OdGeMatrix3d::translation(m_position.asVector());
+    m.postMultBy(OdGeMatrix3d::planeToWorld(normal));
     m.postMultBy(OdGeMatrix3d::rotation(rotation(), OdGeVector3d::kZAxis));
     m.postMultBy(OdGeMatrix3d::scaling(OdGeScale3d(m_scale.x, m_scale.y, m_scale.z)));
     m.postMultBy(OdGeMatrix3d::translation(-origin.asVector()));

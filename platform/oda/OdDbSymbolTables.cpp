@@ -1,7 +1,10 @@
 #include "OdDbSymbolTables.h"
 #include "OdDbDatabase.h"
 #include "OdDbDxfFiler.h"
+#include <atomic>
 #include <cmath>
+#include <iterator>
+#include <unordered_map>
 
 ODKIT_DEFINE_MEMBERS(OdDbSymbolTableRecord, OdDbObject, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbSymbolTable, OdDbObject, nullptr)
@@ -35,12 +38,59 @@ KR_SYMTAB_MARKERS(OdDbUCSTableRecord, "AcDbSymbolTableRecord", "AcDbUCSTableReco
 KR_SYMTAB_MARKERS(OdDbRegAppTableRecord, "AcDbSymbolTableRecord", "AcDbRegAppTableRecord")
 KR_SYMTAB_MARKERS(OdDbDimStyleTableRecord, "AcDbSymbolTableRecord", "AcDbDimStyleTableRecord")
 
+// --- names ------------------------------------------------------------------------
+
+namespace {
+// One UTF-16 unit folded as QString's case-insensitive compare folds it: a
+// low surrogate after a high one folds the pair's code point.
+inline uint symFold(ushort unit, ushort& last)
+{
+    uint c = unit;
+    if (c < 0x80) {
+        last = unit;
+        return c >= 'A' && c <= 'Z' ? c + 32 : c;
+    }
+    if (QChar::isLowSurrogate(c) && QChar::isHighSurrogate(last))
+        c = QChar::surrogateToUcs4(last, ushort(c));
+    last = unit;
+    return QChar::toCaseFolded(c);
+}
+} // namespace
+
+bool odSymbolNamesEqual(const QString& a, const QString& b)
+{
+    // Names found are most often spelt alike: no folding for them.
+    return a == b || a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+size_t odSymbolNameHash(const QString& name)
+{
+    size_t h = 1469598103934665603ULL;
+    ushort last = 0;
+    for (const QChar c : name)
+        h = (h ^ symFold(c.unicode(), last)) * 1099511628211ULL;
+    return h;
+}
+
 // --- records ----------------------------------------------------------------------
 
 void OdDbSymbolTableRecord::setName(const OdString& name)
 {
     assertWriteEnabled();
+    const OdString before = m_name;
     m_name = name;
+    nameChanged(before);
+}
+
+void OdDbSymbolTableRecord::nameChanged(const OdString& before)
+{
+    if (before == m_name || !isDBRO())
+        return;
+    OdDbObjectPtr owner;
+    if (ownerId().openObject(owner) != eOk)
+        return;
+    if (auto* table = OdDbSymbolTable::cast(owner.get()))
+        table->recordRenamed(objectId(), before, m_name);
 }
 
 void OdDbSymbolTableRecord::setFlags(OdInt16 flags)
@@ -51,6 +101,8 @@ void OdDbSymbolTableRecord::setFlags(OdInt16 flags)
 
 void OdDbSymbolTableRecord::dxfInFields(OdDbDxfInFiler* filer)
 {
+    // (Undo reads a record's fields back: the table hears of its name.)
+    const OdString before = m_name;
     m_name.clear();
     m_flags = 0;
     bool haveName = false;
@@ -67,6 +119,7 @@ void OdDbSymbolTableRecord::dxfInFields(OdDbDxfInFiler* filer)
             filer->keep();
         }
     }
+    nameChanged(before);
 }
 
 void OdDbSymbolTableRecord::dxfOutRecord(OdDbDxfOutFiler* filer, const char* marker, bool withFlags) const
@@ -80,6 +133,82 @@ void OdDbSymbolTableRecord::dxfOutRecord(OdDbDxfOutFiler* filer, const char* mar
 
 // --- tables -----------------------------------------------------------------------
 
+// The records by name; a name the file gave twice has several.
+struct OdDbSymbolTable::NameIndex
+{
+    std::unordered_multimap<OdString, OdDbStub*, OdSymbolNameHash, OdSymbolNameEqual> records;
+    // Told apart from every other index and from itself before each change
+    // (for the last lookup a thread remembers).
+    unsigned generation = nextGeneration();
+    void changed() { generation = nextGeneration(); }
+    static unsigned nextGeneration()
+    {
+        static std::atomic<unsigned> counter{0};
+        return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+};
+
+namespace {
+// A thread's last lookups of names that one record had, one for each of a
+// few tables (entities ask for their layer and line type by name each time
+// they draw, most of them for the same). The record's own name tells
+// whether a name asked for is the one remembered: nothing here needs
+// destroying, so a lookup while the program ends finds it all in place.
+struct SymLookupMemo
+{
+    unsigned generation = 0;
+    OdDbStub* stub = nullptr;
+};
+struct SymLookupMemos
+{
+    SymLookupMemo entries[4];
+    unsigned next = 0;
+    SymLookupMemo* find(unsigned generation)
+    {
+        for (SymLookupMemo& m : entries)
+            if (m.generation == generation)
+                return &m;
+        return nullptr;
+    }
+};
+thread_local SymLookupMemos symLastLookups;
+} // namespace
+
+OdDbSymbolTable::OdDbSymbolTable() : m_index(new NameIndex) {}
+OdDbSymbolTable::OdDbSymbolTable(const OdString& name) : m_name(name), m_index(new NameIndex) {}
+OdDbSymbolTable::~OdDbSymbolTable() = default;
+
+void OdDbSymbolTable::indexRecord(const OdDbObjectId& id)
+{
+    OdDbObjectPtr object;
+    if (!id.isValid() || id.openObject(object, OdDb::kForRead, true) != eOk)
+        return;
+    if (const auto* record = OdDbSymbolTableRecord::cast(object.get()))
+        m_index->records.emplace(record->getName(), static_cast<OdDbStub*>(id));
+    m_index->changed();
+}
+
+void OdDbSymbolTable::appendLoaded(const OdDbObjectId& id)
+{
+    m_records.append(id);
+    indexRecord(id);
+}
+
+void OdDbSymbolTable::recordRenamed(const OdDbObjectId& id, const OdString& before, const OdString& after)
+{
+    auto& records = m_index->records;
+    OdDbStub* const stub = id;
+    const auto range = records.equal_range(before);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == stub) {
+            records.erase(it);
+            records.emplace(after, stub);
+            m_index->changed();
+            return;
+        }
+    // Not listed under that name: no record of this table.
+}
+
 OdArray<OdDbObjectId> OdDbSymbolTable::recordIds(bool includeErased) const
 {
     OdArray<OdDbObjectId> ids;
@@ -91,16 +220,36 @@ OdArray<OdDbObjectId> OdDbSymbolTable::recordIds(bool includeErased) const
 
 OdDbObjectId OdDbSymbolTable::getAt(const OdString& name) const
 {
-    for (const OdDbObjectId& id : m_records) {
-        if (!id.isValid() || id.isErased())
-            continue;
-        OdDbObjectPtr object;
-        if (id.openObject(object) != eOk)
-            continue;
-        const auto* record = OdDbSymbolTableRecord::cast(object.get());
-        if (record && record->getName().compare(name, Qt::CaseInsensitive) == 0)
-            return id;
+    const auto live = [](const OdDbStub* stub) { return stub->database() && stub->object() && !stub->isErased(); };
+    SymLookupMemos& memos = symLastLookups;
+    SymLookupMemo* memo = memos.find(m_index->generation);
+    if (memo && live(memo->stub))
+        if (const auto* record = OdDbSymbolTableRecord::cast(memo->stub->object()))
+            if (odSymbolNamesEqual(record->getName(), name))
+                return OdDbObjectId(memo->stub);
+    const auto range = m_index->records.equal_range(name);
+    OdDbStub* found = nullptr;
+    int count = 0;
+    for (auto it = range.first; it != range.second; ++it)
+        if (live(it->second)) {
+            found = it->second;
+            ++count;
+        }
+    if (count <= 1) {
+        // Remembered only while the name has that one record, erased or not.
+        if (found && std::next(range.first) == range.second) {
+            if (!memo)
+                memo = &memos.entries[memos.next++ % 4];
+            memo->generation = m_index->generation;
+            memo->stub = found;
+        }
+        return OdDbObjectId(found);
     }
+    // A name the file gave twice: the first record in order.
+    for (const OdDbObjectId& id : m_records)
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == static_cast<OdDbStub*>(id) && live(it->second))
+                return id;
     return OdDbObjectId();
 }
 
@@ -117,7 +266,7 @@ OdDbObjectId OdDbSymbolTable::add(OdDbSymbolTableRecord* record)
         throw OdError(eDuplicateKey, OdString("Table %1 has a record %2 already").arg(m_name, record->getName()));
     assertWriteEnabled();
     const OdDbObjectId id = db->addOdDbObject(record, objectId());
-    m_records.append(id);
+    appendLoaded(id);
     return id;
 }
 

@@ -7,6 +7,21 @@
 #include "OdGe.h"
 #include "OdGi.h"
 #include "OdRxKitClass.h"
+#include <memory>
+
+// The kit's rule for the names of table records and blocks: letter case is
+// ignored (each UTF-16 unit folded, as QString's case-insensitive compare
+// folds it). The hash agrees with it: names that are equal hash alike.
+bool odSymbolNamesEqual(const QString& a, const QString& b);
+size_t odSymbolNameHash(const QString& name);
+struct OdSymbolNameHash
+{
+    size_t operator()(const QString& name) const { return odSymbolNameHash(name); }
+};
+struct OdSymbolNameEqual
+{
+    bool operator()(const QString& a, const QString& b) const { return odSymbolNamesEqual(a, b); }
+};
 
 // A named record of a symbol table, owned by its table.
 class OdDbSymbolTableRecord : public OdDbObject
@@ -25,6 +40,9 @@ class OdDbSymbolTableRecord : public OdDbObject
     void dxfInFields(OdDbDxfInFiler* filer) override;
 
 protected:
+    // Tells the table that owns the record that its name changed from
+    // `before` (any change of m_name after the record joined a table).
+    void nameChanged(const OdString& before);
     // One group of the record class's own; false leaves it kept.
     virtual bool dxfInRecordField(OdDbDxfInFiler* /*filer*/) { return false; }
     // "AcDbSymbolTableRecord", the class's marker, name and flags.
@@ -42,13 +60,20 @@ class OdDbSymbolTable : public OdDbObject
 {
     ODKIT_DECLARE_MEMBERS(OdDbSymbolTable)
 
-    OdDbSymbolTable() = default;
-    explicit OdDbSymbolTable(const OdString& name) : m_name(name) {}
+    OdDbSymbolTable();
+    explicit OdDbSymbolTable(const OdString& name);
     const OdString& getName() const { return m_name; }
+
+    OdDbSymbolTable(const OdDbSymbolTable&) = delete;
+    OdDbSymbolTable& operator=(const OdDbSymbolTable&) = delete;
+    ~OdDbSymbolTable() override;
 
     // Record ids in order, erased ones when asked.
     OdArray<OdDbObjectId> recordIds(bool includeErased = false) const;
-    // The record of that name (letter case ignored), not erased; null when none.
+    // The record of that name (odSymbolNamesEqual), not erased; the first
+    // in order when a file gave several; null when none. Asks the table's
+    // index of names, kept in step with adds and renames (erased records
+    // stay in it and are passed over).
     OdDbObjectId getAt(const OdString& name) const;
     bool has(const OdString& name) const { return !getAt(name).isNull(); }
     // Adds the record to the table's database, owned by the table, and
@@ -57,7 +82,9 @@ class OdDbSymbolTable : public OdDbObject
     // without a name.
     OdDbObjectId add(OdDbSymbolTableRecord* record);
     // Lists a record that the reader added to the database already.
-    void appendLoaded(const OdDbObjectId& id) { m_records.append(id); }
+    void appendLoaded(const OdDbObjectId& id);
+    // A record of the table was renamed (OdDbSymbolTableRecord calls it).
+    void recordRenamed(const OdDbObjectId& id, const OdString& before, const OdString& after);
 
     OdString dxfName() const override { return OdString("TABLE"); }
     const char* const* dxfClassMarkers() const override;
@@ -65,8 +92,12 @@ class OdDbSymbolTable : public OdDbObject
     void dxfOutFields(OdDbDxfOutFiler* filer) const override;
 
 private:
+    struct NameIndex;
+    void indexRecord(const OdDbObjectId& id);
+
     OdString m_name;
     OdArray<OdDbObjectId> m_records;
+    std::unique_ptr<NameIndex> m_index;
 };
 
 using OdDbSymbolTablePtr = OdSmartPtr<OdDbSymbolTable>;
@@ -165,6 +196,10 @@ class OdDbTextStyleTableRecord : public OdDbSymbolTableRecord
     void setBigFontFileName(const OdString& name);
     double priorSize() const { return m_priorSize; }
     OdInt16 textGenerationFlags() const { return m_generation; }
+    // Whether the record names a file of shapes rather than a text font
+    // (flag 1 of group 70).
+    bool isShapeFile() const { return (flags() & 1) != 0; }
+    void setIsShapeFile(bool shapes) { setFlags(OdInt16(shapes ? (flags() | 1) : (flags() & ~1))); }
 
     OdString dxfName() const override { return OdString("STYLE"); }
     const char* const* dxfClassMarkers() const override;
@@ -181,6 +216,14 @@ private:
     OdString m_fileName;
     OdString m_bigFontFileName;
 };
+
+class OdGiTextStyle;
+// The drawing style of a text style: its size, width factor, oblique angle
+// (radians), file and TrueType typeface, and its shape fonts loaded (found through the drawing's host
+// services: a file of shapes as a compiled shape file, else as a font; a
+// name without extension gets ".shx"). A font that is not found, or a
+// TrueType face, leaves its font null.
+void giFromDbTextStyle(const OdDbTextStyleTableRecord* style, OdGiTextStyle& giStyle);
 
 class OdDbViewTableRecord : public OdDbSymbolTableRecord
 {

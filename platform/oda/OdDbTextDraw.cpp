@@ -110,12 +110,18 @@ bool OdDbText::drawTextString(OdGiWorldDraw* worldDraw, const OdString& string) 
     double advance = 0.0;
     odgiTextExtents(style, text.c_str(), int(text.size()), false, box, advance);
     double rotation = m_rotation * kTextPi / 180.0;
-    OdGePoint3d start = m_position;
+    // The points are held in the world; the text is laid out in the plane
+    // of its normal, so take them into that plane first.
+    const OdGeVector3d normal = OdDbDraw::usableNormal(m_normal);
+    const OdGeMatrix3d toPlane = OdGeMatrix3d::worldToPlane(normal);
+    const OdGePoint3d position = toPlane * m_position;
+    const OdGePoint3d alignment = toPlane * m_alignment;
+    OdGePoint3d start = position;
     const int h = m_horizontal, v = m_vertical;
     const bool aligned = (h == 3 || h == 5) && m_hasAlignment && OdDbDraw::finite(m_alignment);
     if (aligned) {
         // Between the two points: aligned scales the text, fit its width.
-        const OdGeVector3d along(m_alignment.x - m_position.x, m_alignment.y - m_position.y, 0.0);
+        const OdGeVector3d along(alignment.x - position.x, alignment.y - position.y, 0.0);
         const double length = along.length();
         if (length > 0.0 && advance > 0.0) {
             rotation = std::atan2(along.y, along.x);
@@ -144,10 +150,10 @@ bool OdDbText::drawTextString(OdGiWorldDraw* worldDraw, const OdString& string) 
             }
         const bool backward = (m_generation & 2) != 0, upsideDown = (m_generation & 4) != 0;
         const OdGeVector3d x(std::cos(rotation), std::sin(rotation), 0.0), y(-x.y, x.x, 0.0);
-        start = m_alignment + x * (backward ? -dx : dx) + y * (upsideDown ? -dy : dy);
+        start = alignment + x * (backward ? -dx : dx) + y * (upsideDown ? -dy : dy);
     }
     OdGiWorldGeometry& geometry = worldDraw->geometry();
-    geometry.pushModelTransform(OdGeMatrix3d::planeToWorld(OdDbDraw::usableNormal(m_normal)));
+    geometry.pushModelTransform(OdGeMatrix3d::planeToWorld(normal));
     emitText(geometry, start, OdGeVector3d(std::cos(rotation), std::sin(rotation), 0.0), (m_generation & 2) != 0,
              (m_generation & 4) != 0, text, style);
     geometry.popModelTransform();

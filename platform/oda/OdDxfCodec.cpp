@@ -249,8 +249,9 @@ OdDxfTagReader::OdDxfTagReader(OdStreamBuf* stream, const OdString& fileName)
     const OdUInt64 length = stream->length();
     const OdUInt64 at = stream->tell();
     m_left = length > at ? length - at : 0;
+    // The whole of a small file, a MiB of a larger one; refill grows it for
+    // a line that does not fit.
     m_capacity = size_t(std::min<OdUInt64>(OdUInt64(1) << 20, std::max<OdUInt64>(m_left, 4096)));
-    m_capacity = std::max(m_capacity, kMaxLine + 2);
     m_buffer.reset(new char[m_capacity]);
 }
 
@@ -267,6 +268,16 @@ void OdDxfTagReader::refill()
         std::memmove(m_buffer.get(), m_buffer.get() + m_pos, m_end - m_pos);
         m_end -= m_pos;
         m_pos = 0;
+    }
+    // A full buffer holds part of one line: twice the room, up to what the
+    // longest line with its line end needs and what the stream still has.
+    if (m_end == m_capacity && m_left > 0 && m_capacity < kMaxLine + 2) {
+        const size_t grown =
+            size_t(std::min<OdUInt64>(std::min(m_capacity * 2, kMaxLine + 2), OdUInt64(m_end) + m_left));
+        std::unique_ptr<char[]> buffer(new char[grown]);
+        std::memcpy(buffer.get(), m_buffer.get(), m_end);
+        m_buffer = std::move(buffer);
+        m_capacity = grown;
     }
     const size_t room = m_capacity - m_end;
     const size_t count = size_t(std::min<OdUInt64>(room, m_left));
@@ -303,14 +314,14 @@ bool OdDxfTagReader::readLine(std::string_view& line)
             if (content > 0 && start[content - 1] == '\r')
                 --content;
             if (content > kMaxLine)
-                failAt(m_line, eDxfReadAborted, QStringLiteral("a line longer than 64 KiB"));
+                failAt(m_line, eDxfReadAborted, QStringLiteral("a line longer than 64 MiB"));
             line = std::string_view(start, content);
             m_pos += length + 1;
             return true;
         }
         if (available > kMaxLine + 1) {
             ++m_line;
-            failAt(m_line, eDxfReadAborted, QStringLiteral("a line longer than 64 KiB"));
+            failAt(m_line, eDxfReadAborted, QStringLiteral("a line longer than 64 MiB"));
         }
         if (m_left == 0) {
             if (available == 0)
@@ -320,6 +331,8 @@ bool OdDxfTagReader::readLine(std::string_view& line)
             size_t content = available;
             if (start[content - 1] == '\r')
                 --content;
+            if (content > kMaxLine)
+                failAt(m_line, eDxfReadAborted, QStringLiteral("a line longer than 64 MiB"));
             line = std::string_view(start, content);
             m_pos = m_end;
             return true;

@@ -80,8 +80,10 @@ private:
 class OdDxfTagReader
 {
 public:
-    // Lines longer than this are refused.
-    static constexpr size_t kMaxLine = 64 * 1024;
+    // Lines longer than this are refused (the bound keeps a file from
+    // asking for any amount of memory); lines up to it are read whole, the
+    // buffer growing for them.
+    static constexpr size_t kMaxLine = size_t(64) << 20;
 
     OdDxfTagReader(OdStreamBuf* stream, const OdString& fileName);
     ~OdDxfTagReader();

@@ -1,5 +1,6 @@
 // Reading and writing whole drawings as ASCII DXF: the sections, the order
 // of tables, blocks, entities and objects, and what every drawing has.
+#include "OdDbKeptModeler.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
@@ -52,8 +53,14 @@ OdDbObjectPtr dxfNewEntity(const std::string_view type)
     if (type == "DIMENSION") return OdRxObjectImpl<OdDbDimension>::createObject();
     if (type == "VIEWPORT") return OdRxObjectImpl<OdDbViewport>::createObject();
     if (type == "ACAD_PROXY_ENTITY") return OdRxObjectImpl<OdDbProxyEntity>::createObject();
-    if (type == "3DSOLID" || type == "BODY" || type == "REGION")
+    if (type == "3DFACE") return OdRxObjectImpl<OdDbFace>::createObject();
+    if (type == "3DSOLID" || type == "BODY")
         return OdRxObjectImpl<OdDbKeptSolid>::createObject(OdString(QLatin1String(type.data(), int(type.size()))));
+    if (type == "REGION")
+        return OdRxObjectImpl<OdDbKeptRegion>::createObject(OdString("REGION"));
+    if (type == "SURFACE" || type == "EXTRUDEDSURFACE" || type == "LOFTEDSURFACE" || type == "REVOLVEDSURFACE"
+        || type == "SWEPTSURFACE" || type == "PLANESURFACE" || type == "NURBSURFACE")
+        return OdRxObjectImpl<OdDbKeptSurface>::createObject(OdString(QLatin1String(type.data(), int(type.size()))));
     if (type == "IMAGE") return OdRxObjectImpl<OdDbKeptRasterImage>::createObject();
     if (type == "OLE2FRAME") return OdRxObjectImpl<OdDbKeptOle2Frame>::createObject();
     if (type == "INSERT" || type == "MINSERT") {
@@ -219,6 +226,11 @@ private:
     // model or paper space by the entity's own owner or paper-space flag.
     void readEntity(const std::string& type, OdDbBlockTableRecord* block);
     OdDbBlockTableRecord* blockOf(const OdDbObjectId& id);
+    OdDbObjectId blockNamed(const QString& name) const
+    {
+        const auto it = m_blocksByName.find(name);
+        return it == m_blocksByName.end() ? OdDbObjectId() : it->second;
+    }
     OdDbBlockTableRecord* layoutBlock(bool paper);
     OdDbSymbolTable* table(const char* name);
 
@@ -243,7 +255,9 @@ private:
     OdDb::DwgVersion m_version = OdDb::kDHL_1009;
     OdUInt32 m_typeLine = 0;
     std::unordered_map<OdUInt64, OdDbBlockTableRecord*> m_blocks;
-    QHash<QString, OdDbObjectId> m_blocksByName;
+    // Blocks by name (the kit's rule for names), those not listed in the
+    // block table yet too.
+    std::unordered_map<QString, OdDbObjectId, OdSymbolNameHash, OdSymbolNameEqual> m_blocksByName;
     OdDbObjectId m_lastOwner;
     OdDbBlockTableRecord* m_lastBlock = nullptr;
     bool m_tablesRead = false;
@@ -643,7 +657,7 @@ void OdDxfFileLoader::readTables()
         current->appendLoaded(id);
         if (auto* block = OdDbBlockTableRecord::cast(record.get())) {
             m_blocks[OdUInt64(id.getHandle())] = block;
-            m_blocksByName.insert(block->getName().toUpper(), id);
+            m_blocksByName[block->getName()] = id;
         }
     }
     m_reader->failAt(m_reader->linesRead() + 1, eEndOfFile, QStringLiteral("the TABLES section never ends"));
@@ -665,16 +679,15 @@ OdDbBlockTableRecord* OdDxfFileLoader::blockOf(const OdDbObjectId& id)
 
 OdDbBlockTableRecord* OdDxfFileLoader::layoutBlock(bool paper)
 {
-    const QString name = (paper ? OdDbBlockTableRecord::paperSpaceName() : OdDbBlockTableRecord::modelSpaceName()).toUpper();
-    const OdDbObjectId id = m_blocksByName.value(name);
-    if (OdDbBlockTableRecord* block = blockOf(id))
+    const QString name = paper ? OdDbBlockTableRecord::paperSpaceName() : OdDbBlockTableRecord::modelSpaceName();
+    if (OdDbBlockTableRecord* block = blockOf(blockNamed(name)))
         return block;
     // A drawing without a block record for it (R12).
     OdDbBlockTableRecordPtr block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
     block->setName(paper ? OdDbBlockTableRecord::paperSpaceName() : OdDbBlockTableRecord::modelSpaceName());
     const OdDbObjectId newId = m_db->addLoadedObject(block.get(), OdDbObjectId(), 0);
     m_blocks[OdUInt64(newId.getHandle())] = block.get();
-    m_blocksByName.insert(name, newId);
+    m_blocksByName[name] = newId;
     return block.get();
 }
 
@@ -763,13 +776,13 @@ void OdDxfFileLoader::readBlocks()
                 name = OdDbBlockTableRecord::paperSpaceName();
             block = blockOf(fileOwner());
             if (!block)
-                block = blockOf(m_blocksByName.value(name.toUpper()));
+                block = blockOf(blockNamed(name));
             if (!block) {
                 OdDbBlockTableRecordPtr created = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
                 created->setName(OdString(name));
                 const OdDbObjectId newId = m_db->addLoadedObject(created.get(), OdDbObjectId(), 0);
                 m_blocks[OdUInt64(newId.getHandle())] = created.get();
-                m_blocksByName.insert(name.toUpper(), newId);
+                m_blocksByName[name] = newId;
                 block = created.get();
             }
             if (!block->blockBeginId().isNull())
@@ -1078,6 +1091,18 @@ static void odDxfEnsureStructure(OdDbDatabase* db)
         for (const OdDbObjectId& id : db->objectIds(cls))
             if (!state.objects.contains(id))
                 state.objects.append(id);
+}
+
+// A new drawing has what every drawing has, and its current layer,
+// linetype, text style and dimension style are the standard records.
+void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
+{
+    initHeaderVar(OdString("MEASUREMENT"), OdResBuf::newRb(kRtShort, OdInt16(measurement)).get());
+    odDxfEnsureStructure(this);
+    initHeaderVar(OdString("CLAYER"), OdResBuf::newRb(8, OdString("0")).get());
+    initHeaderVar(OdString("CELTYPE"), OdResBuf::newRb(6, OdString("ByLayer")).get());
+    initHeaderVar(OdString("TEXTSTYLE"), OdResBuf::newRb(7, OdString("Standard")).get());
+    initHeaderVar(OdString("DIMSTYLE"), OdResBuf::newRb(2, OdString("Standard")).get());
 }
 
 void OdDbDatabase::readFile(OdStreamBuf* stream, bool /*allowCPConversion*/, bool /*partialLoad*/,

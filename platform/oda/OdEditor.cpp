@@ -97,6 +97,11 @@ void OdRxEventImpl::fire_endAttach(OdDbDatabase* toDb)
     m_reactors.forEach([&](OdRxEventReactor* r) { r->endAttach(toDb); });
 }
 
+void OdRxEventImpl::fire_docFrameMovedOrResized(OdUInt64 windowId, bool moved)
+{
+    m_reactors.forEach([&](OdRxEventReactor* r) { r->docFrameMovedOrResized(windowId, moved); });
+}
+
 void OdRxEventImpl::fire_sysVarWillChange(OdDbDatabase* db, const OdString& name)
 {
     forEachEditorReactor([&](OdEditorReactor* r) { r->sysVarWillChange(db, name); });

@@ -3,6 +3,7 @@
 // variable events (OdRxEvent), and the editor's command, modeless, quit and
 // LISP events (OdEditor). Events are fired on the caller's thread.
 #include "OdArray.h"
+#include "OdaCommon.h"
 #include "OdReactorList.h"
 #include "OdRxKitClass.h"
 #include "OdSmartPtr.h"
@@ -33,6 +34,9 @@ public:
     // db is null for application-wide variables.
     virtual void sysVarWillChange(OdDbDatabase* /*db*/, const OdString& /*name*/) {}
     virtual void sysVarChanged(OdDbDatabase* /*db*/, const OdString& /*name*/) {}
+    // A drawing's window moved (moved true) or changed its size; the id
+    // is the window's native one.
+    virtual void docFrameMovedOrResized(OdUInt64 /*windowId*/, bool /*moved*/) {}
 };
 
 class OdEditorReactor : public OdRxEventReactor
@@ -145,6 +149,7 @@ class OdRxEventImpl : public OdEditor
     void fire_endAttach(OdDbDatabase* toDb) override;
     void fire_sysVarWillChange(OdDbDatabase* db, const OdString& name) override;
     void fire_sysVarChanged(OdDbDatabase* db, const OdString& name) override;
+    void fire_docFrameMovedOrResized(OdUInt64 windowId, bool moved);
 
 protected:
     // Calls f for each reactor that is an OdEditorReactor.

@@ -158,7 +158,8 @@ private:
 };
 
 // What the graphics system has cached of one drawable: its extents for no
-// particular view, once they are known.
+// particular view, once they are known. Every drawn entity has a node, few
+// have extents: they are held apart, so that a node stays small.
 class OdGsCacheNode
 {
 public:
@@ -166,10 +167,17 @@ public:
     bool extentsValid() const { return m_valid; }
     // Whether the drawable showed nothing (null extents).
     bool extentsNull() const { return m_null; }
-    const OdGeExtents3d& extents() const { return m_extents; }
+    const OdGeExtents3d& extents() const
+    {
+        static const OdGeExtents3d none;
+        return m_extents ? *m_extents : none;
+    }
     void setExtents(const OdGeExtents3d& extents)
     {
-        m_extents = extents;
+        if (m_extents)
+            *m_extents = extents;
+        else
+            m_extents.reset(new OdGeExtents3d(extents));
         m_valid = true;
         m_null = false;
     }
@@ -201,7 +209,7 @@ public:
     std::shared_ptr<std::atomic<OdGsModel*>> owner;
 
 private:
-    OdGeExtents3d m_extents;
+    std::unique_ptr<OdGeExtents3d> m_extents;
     bool m_valid = false;
     bool m_null = false;
     unsigned m_version = 0;

@@ -67,6 +67,19 @@ public:
     const OdTtfDescriptor& ttfDescriptor() const { return m_descriptor; }
     void setTtfDescriptor(const OdTtfDescriptor& descriptor) { m_descriptor = descriptor; }
     bool isTtfFont() const { return !m_descriptor.typeface().isEmpty(); }
+    // Names a TrueType typeface (character set and pitch-and-family as the
+    // system's font tables give them; the set is only kept).
+    void setFont(const OdString& typeface, bool bold, bool italic, int charset, int pitchAndFamily)
+    {
+        m_descriptor = OdTtfDescriptor(typeface, bold, italic, OdUInt8(pitchAndFamily));
+        m_charset = charset;
+    }
+    int charset() const { return m_charset; }
+    // Makes the style ready to draw in the drawing: the fonts are found by
+    // the text engine when the text is drawn or measured, so only the
+    // drawing is kept here.
+    void loadStyleRec(OdDbDatabase* database) const { m_database = database; }
+    OdDbDatabase* loadedFor() const { return m_database; }
     OdFont* getFont() const { return m_font; }
     OdFont* getBigFont() const { return m_bigFont; }
     void setFonts(OdFont* font, OdFont* bigFont)
@@ -88,8 +101,9 @@ private:
     OdTtfDescriptor m_descriptor;
     OdFont* m_font = nullptr;
     OdFont* m_bigFont = nullptr;
+    int m_charset = 0;
+    mutable OdDbDatabase* m_database = nullptr;
 };
 
-// The style a text style record describes: height, width factor, oblique
-// angle (radians), font file and TrueType typeface.
-void giFromDbTextStyle(const OdDbTextStyleTableRecord* record, OdGiTextStyle& style);
+// giFromDbTextStyle (OdDbSymbolTables.h) makes the style a text style record
+// describes.

@@ -1,25 +1,9 @@
-// Text styles of drawing: the style of a text style record, and the search
-// for its font file.
+// Text styles of drawing: the search for a style's font file. (The style of
+// a text style record is made with its fonts in OdFont.cpp.)
 #include "OdDbHostAppServices.h"
 #include "OdDbSymbolTables.h"
 #include "OdGiTextStyle.h"
 #include <QFileInfo>
-
-void giFromDbTextStyle(const OdDbTextStyleTableRecord* record, OdGiTextStyle& style)
-{
-    if (!record)
-        return;
-    style.setTextSize(record->textSize());
-    style.setXScale(record->xScale());
-    style.setObliquingAngle(record->obliquingAngle());
-    style.setFileName(record->fileName());
-    const QString suffix = QFileInfo(record->fileName()).suffix().toLower();
-    if (suffix == QLatin1String("ttf") || suffix == QLatin1String("ttc") || suffix == QLatin1String("otf")) {
-        OdTtfDescriptor descriptor(OdString(QFileInfo(record->fileName()).completeBaseName()), false, false);
-        descriptor.setFileName(record->fileName());
-        style.setTtfDescriptor(descriptor);
-    }
-}
 
 void OdGiTextStyle::loadStyleRec(OdDbDatabase* database)
 {

@@ -251,6 +251,31 @@ def own_files(folder):
     doc = ezdxf.new('R2018')
     doc.modelspace().add_text('長さ', dxfattribs={'height': 1.0})
     doc.saveas(os.path.join(folder, 'r2018_unicode.dxf'))
+    # Bodies of another modeler: solids, regions and surfaces keep their
+    # kinds and data.
+    doc = ezdxf.new('R2010')
+    msp = doc.modelspace()
+    for make in (msp.add_3dsolid, msp.add_region, msp.add_body, msp.add_extruded_surface,
+                 msp.add_revolved_surface):
+        entity = make(dxfattribs={'layer': '0'})
+        entity.sat = ['700 0 1 0', '@8 unknown 14 other modeler', 'End-of-ACIS-data']
+    doc.saveas(os.path.join(folder, 'r2010_bodies.dxf'))
+    # Entities in the plane of a normal other than Z: their points are in
+    # that plane's coordinates in the file, and must come back so.
+    doc = ezdxf.new('R2018')
+    block = doc.blocks.new('MARK')
+    block.add_line((0, 0), (1, 0))
+    block.add_attdef('TAG', (0, -1), dxfattribs={'height': 0.5})
+    msp = doc.modelspace()
+    for normal in [(0, 0, -1), (1, 0, 0), (0.3, -0.5, 0.8)]:
+        plane = {'extrusion': normal}
+        msp.add_circle((1.5, -2.25, 3.125), 2.0, dxfattribs=plane)
+        msp.add_arc((-4.0, 5.5, 0.75), 1.25, 30, 200, dxfattribs=plane)
+        msp.add_text('OCS', dxfattribs=dict(plane, height=1.0, insert=(7.0, 8.0, 9.0), halign=1,
+                                            align_point=(7.5, 8.0, 9.0)))
+        ref = msp.add_blockref('MARK', (10.0, -20.0, 30.0), dxfattribs=dict(plane, rotation=33.0))
+        ref.add_auto_attribs({'TAG': 'A-1'})
+    doc.saveas(os.path.join(folder, 'r2018_ocs.dxf'))
 
 
 def main():

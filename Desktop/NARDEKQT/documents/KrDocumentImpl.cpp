@@ -139,7 +139,7 @@ CKrDocumentImpl::CKrDocumentImpl()
     const int lines = HistoryLineCount();
     // Windows and texts need the GUI.
     if (IsGuiApplication()) {
-        m_window = new CKrDrawingWindow(this);
+        m_window = new CKrDocumentWindowImpl(this);
         m_historyText = std::make_unique<QTextDocument>();
         m_historyText->setMaximumBlockCount(lines);
         m_displayContext = m_window->GetDisplayContext();
@@ -161,7 +161,7 @@ CKrDocumentImpl::CKrDocumentImpl()
 CKrDocumentImpl::~CKrDocumentImpl()
 {
     m_lispKernel.ReleaseEngine();
-    if (CKrDrawingWindow* window = m_window.data()) {
+    if (CKrDocumentWindowImpl* window = m_window.data()) {
         window->DetachDocument();
         window->ReleaseDevice();
         window->deleteLater();
@@ -233,6 +233,11 @@ bool CKrDocumentImpl::IsInsideActiveView(const QPoint& position) const
 }
 
 QWidget* CKrDocumentImpl::GetDocumentWidget() const
+{
+    return m_window.data();
+}
+
+CKrDocumentWindow* CKrDocumentImpl::GetDocumentWindow() const
 {
     return m_window.data();
 }

@@ -11,6 +11,7 @@
 #include "KrDatabaseReactor.h"
 #include "KrDocumentManager.h"
 #include "KrDocumentMembers.h"
+#include "KrDocumentWindowImpl.h"
 #include "KrLayoutManagerReactor.h"
 #include "KrUserIO.h"
 #include "KrViDisplayDevice.h"
@@ -22,7 +23,7 @@
 
 class CKrDocumentImpl;
 class CKrDocumentManagerImpl;
-class CKrDrawingWindow;
+class CKrDocumentWindowImpl;
 class CKrInputPointManagerImpl;
 class CKrWorkingSelectionSet;
 class QImage;
@@ -114,7 +115,8 @@ public:
     void SetEditorTrackerObject(CKrEditorTracker* tracker) override { m_editorTracker = tracker; }
 
     QWidget* GetDocumentWidget() const override;
-    CKrDrawingWindow* GetDrawingWindow() const { return m_window.data(); }
+    CKrDocumentWindowImpl* GetDrawingWindow() const { return m_window.data(); }
+    CKrDocumentWindow* GetDocumentWindow() const override;
     void SetCommandHistoryLimit(int maxLines) override;
     OdInt16 GetDocumentId() const override { return m_documentId; }
     void SetDocumentId(OdInt16 id) { m_documentId = id; }
@@ -210,6 +212,9 @@ public:
     // The quiescent state began (the history face).
     void OnBeginQuiescentState();
 
+    // The status bar's toggles for the drawing, when there is a main window.
+    void RefreshStatusBar();
+
 private:
     void SetDbmodBits(OdInt16 bits);
     // The value of a header or system variable of the drawing by name; 0
@@ -218,8 +223,6 @@ private:
     // The lines of command history a new document keeps.
     static int HistoryLineCount();
     void PreloadTextStyleFonts();
-    // The status bar's toggles for the drawing, when there is a main window.
-    void RefreshStatusBar();
 
     // Members in the order the design gives them.
     OdInt16 m_documentId = -1;
@@ -228,7 +231,7 @@ private:
     std::unique_ptr<CHvtWrapper> m_hvtWrapper;
     CKrMainSelectionSet* m_pickfirstSet = nullptr;
     CKrWorkingSelectionSet* m_workingSet = nullptr;
-    QPointer<CKrDrawingWindow> m_window;
+    QPointer<CKrDocumentWindowImpl> m_window;
     std::unique_ptr<CKrUserIO> m_userIO;
     std::unique_ptr<CKrInputPointManagerImpl> m_inputPoints;
     mutable CKrLISPKernelImpl m_lispKernel{this};

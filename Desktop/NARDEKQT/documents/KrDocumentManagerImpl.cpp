@@ -1,4 +1,6 @@
 #include "KrDocumentManagerImpl.h"
+#include "KrDocumentWindowManagerImpl.h"
+#include "KrKitHooksModule.h"
 #include "KrDocumentsSupport.h"
 #include "KrApplication.h"
 #include "KrDatabase.h"
@@ -89,12 +91,27 @@ CKrDocumentManagerImpl::CKrDocumentManagerImpl()
     KrRegisterDocInitCommand();
     if (!GetKrDocumentStates())
         SetKrDocumentStates(&m_states);
+    // The main window places the drawing windows through the manager of
+    // this folder.
+    if (IsGuiApplication())
+        SetKrDocumentWindowManagerMaker(&CKrDocumentWindowManagerImpl::Create);
+    // Previews of a drawing take the shape of the view that shows it.
+    SetKrDeviceSizeQuery([this](const OdDbDatabase* database, int& width, int& height) {
+        CKrDocument* document = FindDocumentByDatabase(database);
+        QWidget* view = document ? document->FindViewWidget() : nullptr;
+        if (!view)
+            return false;
+        width = view->width();
+        height = view->height();
+        return true;
+    });
 }
 
 CKrDocumentManagerImpl::~CKrDocumentManagerImpl()
 {
     if (GetKrDocumentStates() == &m_states)
         SetKrDocumentStates(nullptr);
+    SetKrDeviceSizeQuery(nullptr);
     if (m_editor)
         m_editor->removeReactor(&m_editorReactor);
     // Documents left open go without events: nothing hears them any more.

@@ -59,11 +59,22 @@ private:
     CKrDocumentManager& m_manager;
 };
 
-// Reactors that the system services hold for the whole run. The general one
-// turns the life of documents into what the user sees (TODO(documents): its
-// events come with the drawing windows).
+// The reactor that the system services hold for the whole run: it turns
+// the life of documents into what the user sees. Created documents get
+// their frame from the window manager; the active one's frame is shown,
+// enabled and activated and its view takes the cursor of CURSORTYPE (0:
+// none, else the arrow); the outgoing one is blanked, its frame disabled
+// and its view given the arrow.
 class CKrDocumentManagerReactorImpl : public CKrDocumentManagerReactor
 {
+public:
+    void DocumentCreated(CKrDocument* document) override;
+    void DocumentToBeDestroyed(CKrDocument* document) override;
+    void DocumentDestroyed(CKrDocument* document, const CKrString& fileName) override;
+    void DocumentToBeDeactivated(CKrDocument* document) override;
+    void DocumentActivated(CKrDocument* document) override;
+    // The cursor over a drawing view for a CURSORTYPE value.
+    static Qt::CursorShape ViewCursor(int cursorType) { return cursorType == 0 ? Qt::BlankCursor : Qt::ArrowCursor; }
 };
 
 class CKrDocumentManagerImpl : public CKrDocumentManager

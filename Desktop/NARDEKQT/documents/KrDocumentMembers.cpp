@@ -1,8 +1,5 @@
 #include "KrDocumentMembers.h"
-#include "KrDisplayContext.h"
 #include "KrDocumentManager.h"
-#include <QFileInfo>
-#include <QVBoxLayout>
 
 void CKrLISPKernelImpl::AttachEngine(CHvtWrapper* api)
 {
@@ -27,30 +24,4 @@ void CKrActionRecorderImpl::RecordInput(const CKrString& text)
 {
     if (m_recording)
         m_input << text;
-}
-
-CKrDrawingWindow::CKrDrawingWindow(CKrDocument* document) : m_document(document)
-{
-    setObjectName(QStringLiteral("CKrDocumentWindow"));
-    m_context = std::make_unique<CKrDisplayContext>(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_context->GetWidget());
-    resize(1280, 720);
-}
-
-CKrDrawingWindow::~CKrDrawingWindow()
-{
-    ReleaseDevice();
-}
-
-void CKrDrawingWindow::ReleaseDevice()
-{
-    if (m_context)
-        m_context->Release();
-}
-
-void CKrDrawingWindow::UpdateTitle()
-{
-    setWindowTitle(m_document ? QFileInfo(m_document->GetFileName()).fileName() : QString());
 }

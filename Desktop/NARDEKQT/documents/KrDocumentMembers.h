@@ -1,17 +1,15 @@
 #pragma once
 // What a document holds once per drawing besides its command context, user
 // input and C API object: the trackers, the LISP kernel, the action
-// recorder, the pickfirst selection set and the drawing window. Each is an
+// recorder and the pickfirst selection set. Each is an
 // interim of this folder until its own subsystem builds it, as the TODOs
 // below say.
 #include "KrActionRecorder.h"
 #include "KrInputPointManager.h"
 #include "KrLISPKernel.h"
 #include "KrViSelectionSet.h"
-#include <QWidget>
 #include <memory>
 
-class CKrDisplayContext;
 class CKrDocument;
 
 // The default mouse tracker of a document.
@@ -91,27 +89,4 @@ class CKrMainSelectionSet : public CKrSelectionSetImplPrivate
 {
 public:
     explicit CKrMainSelectionSet(CKrDocument* document) : CKrSelectionSetImplPrivate(document, false, false) {}
-};
-
-// The window that shows a document: it holds the view widget of its
-// display context.
-// TODO(documents): the drawing window (CKrDocumentWindow with its sheet
-// tabs, scroll bars and title) replaces this interim window.
-class CKrDrawingWindow : public QWidget
-{
-public:
-    explicit CKrDrawingWindow(CKrDocument* document);
-    ~CKrDrawingWindow() override;
-    CKrDocument* GetDocument() const { return m_document; }
-    // The window forgets its document (the document goes).
-    void DetachDocument() { m_document = nullptr; }
-    CKrDisplayContext* GetDisplayContext() const { return m_context.get(); }
-    // The display context lets go of its device.
-    void ReleaseDevice();
-    // The title: the drawing's file name.
-    void UpdateTitle();
-
-private:
-    CKrDocument* m_document;
-    std::unique_ptr<CKrDisplayContext> m_context;
 };

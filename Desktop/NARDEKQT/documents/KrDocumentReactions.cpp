@@ -4,6 +4,7 @@
 #include "KrDebugSettings.h"
 #include "KrDisplayDevice.h"
 #include "KrDocumentImpl.h"
+#include "KrDocumentsSupport.h"
 #include "KrThreadUtils.h"
 #include "KrDrawingVariableBodies.h"
 #include "KrKernelFeatures.h"
@@ -36,26 +37,6 @@ CKrMainFrame* documentMainFrame()
 }
 
 const char* const kScaleList = "ACAD_SCALELIST";
-
-// The current profile's preferences, or null.
-CKrPreferences* currentPreferences()
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    if (!services)
-        return nullptr;
-    try {
-        CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
-        return profile ? &profile->GetPreferences() : nullptr;
-    } catch (const OdError&) {
-        return nullptr;
-    }
-}
-
-// 0xAARRGGBB as a Windows colour 0x00BBGGRR.
-quint32 windowsColor(quint32 argb)
-{
-    return ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
-}
 
 OdDbDictionaryPtr scaleListDictionary(OdDbDatabase* database, OdDb::OpenMode mode)
 {
@@ -233,15 +214,15 @@ bool CKrDocumentImpl::UpdateLayoutThumbnail(const OdDbObjectId& layoutId)
     // The background: the model background of the display preferences; for
     // a paper layout the MDI area's background in a main window with one
     // (not in top-level window mode), else the device's.
-    quint32 background = windowsColor(device->GetBackgroundColor());
-    CKrPreferences* preferences = currentPreferences();
+    quint32 background = KrColorRefFromRgb(device->GetBackgroundColor());
+    CKrPreferences* preferences = KrDocumentsPreferences();
     if (model) {
         if (preferences && preferences->GetDisplay())
             background = quint32(preferences->GetDisplay()->GetGraphicsWinModelBackgrndColor());
     } else if (!(preferences && preferences->GetSystem() && preferences->GetSystem()->GetTopLevelMode())) {
         CKrMainFrame* frame = documentMainFrame();
         if (QMdiArea* area = frame ? frame->GetMdiArea() : nullptr)
-            background = windowsColor(area->background().color().rgb());
+            background = KrColorRefFromRgb(area->background().color().rgb());
     }
     KrComposeThumbnail(image, background);
     OdSmartPtr<CKrThumbnailImage> stored = OdRxObjectImpl<CKrThumbnailImage>::createObject();

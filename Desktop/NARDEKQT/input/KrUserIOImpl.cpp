@@ -5,6 +5,7 @@
 #include "KrInputModule.h"
 #include "KrPromptOptions.h"
 #include "KrCommandParser.h"
+#include "KrCommandToken.h"
 #include "KrCommandWindow.h"
 #include "KrInterfaces.h"
 #include "KrSystemServices.h"
@@ -62,31 +63,6 @@ namespace {
 QString userIoTr(const char* context, const char* text)
 {
     return QCoreApplication::translate(context, text);
-}
-
-// An answer's value as the command line shows it.
-QString userIoAnswerText(const OdResBuf& answer)
-{
-    return std::visit(
-        [](const auto& v) -> QString {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, OdString>)
-                return v;
-            else if constexpr (std::is_same_v<V, bool>)
-                return v ? QStringLiteral("1") : QStringLiteral("0");
-            else if constexpr (std::is_same_v<V, double>)
-                return QString::number(v, 'g', 12);
-            else if constexpr (std::is_integral_v<V>)
-                return QString::number(qlonglong(v));
-            else if constexpr (std::is_same_v<V, OdGePoint3d>)
-                return QStringLiteral("%1,%2,%3")
-                    .arg(QString::number(v.x, 'g', 12), QString::number(v.y, 'g', 12), QString::number(v.z, 'g', 12));
-            else if constexpr (std::is_same_v<V, OdGePoint2d>)
-                return QStringLiteral("%1,%2").arg(QString::number(v.x, 'g', 12), QString::number(v.y, 'g', 12));
-            else
-                return QString();
-        },
-        answer.value());
 }
 
 // The argument records that the Get requests register with the API helper.
@@ -216,7 +192,7 @@ void CKrUserIOImpl::EchoAnswer(const CKrCommandExpression& answer)
         if (shown || answer.GetParserData().IsSecret()) {
             text = QStringLiteral("\n");
         } else {
-            text = userIoAnswerText(*answer.GetBuffer());
+            text = KrShownValueText(*answer.GetBuffer());
             if (text.isEmpty())
                 return;
             text += QLatin1Char('\n');

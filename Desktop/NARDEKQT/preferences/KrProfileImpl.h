@@ -76,6 +76,7 @@ public:
     void SetDescription(const CKrString& description) { m_description = description; }
     void SetWorkspaceName(const CKrString& name) { m_workspace = name; }
     void GetWorkspaceName(CKrString& out) const { out = m_workspace; }
+    CKrString GetWorkspaceName() const override { return m_workspace; }
     // False: the next load drops the "files" and "current workspace" groups
     // of the store it reads.
     void SetKeepLocations(bool keep) { m_keepLocations = keep; }

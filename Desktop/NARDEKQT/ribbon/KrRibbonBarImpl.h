@@ -21,8 +21,13 @@ public:
     void SetKeyTipsEnabled(bool on) override { m_keyTips = on; }
     void UpdateEnable(bool enable) override { m_ribbonEnabled = enable; }
     bool IsRibbonEnabled() const override { return m_ribbonEnabled; }
+    // TODO(ribbon): the ribbon shows or hides its tabs for the classic
+    // workspace; until it has tabs, the switch is only kept.
+    void setClassicWSpace(bool classic) override { m_classicWorkspace = classic; }
+    bool isClassicWSpace() const override { return m_classicWorkspace; }
 
 private:
+    bool m_classicWorkspace = false;
     bool m_frameTheme = false;
     bool m_titleBarVisible = true;
     bool m_keyTips = false;

@@ -24,6 +24,7 @@
 #include "KrMigration.h"
 #include "KrSystemFiles.h"
 #include "KrSystemFilesImpl.h"
+#include "KrModeler.h"
 #include "KrRasterImage.h"
 #include "KrRegisteredCommands.h"
 #include "KrResources.h"
@@ -407,6 +408,8 @@ void CKrSystemServicesImpl::StartDrawingSdk()
             // Before any module is loaded by name.
             {"raster services", [] { krRegisterRasterServices(); }},
             {"graphics modules", [] { odgsRegisterGraphicsModules(); }},
+            // The modeler of solids, regions and surfaces ("ModelerGeometry").
+            {"modeler module", [] { krRegisterModelerModule(); }},
             {"drawing kit", [this] { odInitialize(&m_odaServices); }},
             {"command count reactor", [] { AttachCmdCountReactor(odedRegCmds().get()); }},
             // The command that new and open documents post into themselves.

@@ -27,6 +27,7 @@
 #include "KrMigrationStartUp.h"
 #include "KrPathMacros.h"
 #include "KrPreferencesModule.h"
+#include "KrQtColorPicker.h"
 #include "KrResources.h"
 #include "KrServices.h"
 #include "KrSessionImpl.h"
@@ -702,6 +703,9 @@ void CKrMainRun::CreateMainWindow()
     SetKrIconHandler(m_iconHandler.get());
     m_mainFrame = CreateKrMainWindow();
     m_mainWindow = m_mainFrame->GetWidget();
+    // The maker's modules make and read colour pickers through the Wv API
+    // helper, which has no widgets of its own.
+    CKrQtColorPicker::RegisterAccess();
     m_app->MainWindowCreated(m_mainWindow);
     CKrMainFrame* frame = m_mainFrame.get();
     QObject::connect(m_app.get(), &CKrSingleApplication::messageReceived, m_mainWindow,

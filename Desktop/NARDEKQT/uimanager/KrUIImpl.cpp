@@ -1,21 +1,86 @@
 #include "KrUIImpl.h"
 #include "KrActiveDocument.h"
+#include "KrDebugSettings.h"
+#include "KrFileSystem.h"
 #include "KrHostAppServices.h"
+#include "KrLogger.h"
+#include "KrMessageBox.h"
+#include "KrOleEmbedding.h"
+#include "KrProfileManager.h"
+#include "KrProfileOverrides.h"
 #include "KrResBufList.h"
+#include "KrInterfaces.h"
+#include "KrResources.h"
+#include "KrServices.h"
+#include "KrSystemFiles.h"
 #include "KrSystemServices.h"
+#include "KrTimer.h"
+#include "KrUIFilesLock.h"
 #include "KrUIManagerModule.h"
 #include "KrUIModel.h"
 #include "KrUILiveSide.h"
 #include "KrUIShortcuts.h"
 #include "KrToolBars.h"
+#include "KrUtils.h"
+#include "KrXmlTree.h"
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QRegularExpression>
+#include <QResource>
 #include <QToolBar>
 #include <QUuid>
+#include <algorithm>
 
 namespace {
 Q_LOGGING_CATEGORY(lcUIManager, "velmc.uimanager")
+
+CKrHostAppServices* uiHost()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetHostAppServices() : nullptr;
+}
+
+CKrSystemFiles* uiProfileFiles()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrProfile* profile = services ? services->GetProfileManager().GetCurrentProfile() : nullptr;
+    return profile ? profile->GetSystemFiles() : nullptr;
+}
+
+QString uiTranslate(const char* text)
+{
+    return QCoreApplication::translate("CKrUIImpl", text);
+}
+
+// A path as a customization file or the profile writes it, in this
+// system's form: "\" separators become "/".
+QString uiLocalPath(const QString& path)
+{
+    QString local = path;
+    local.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return local;
+}
+
+// The file itself when it exists, else one whose name differs only in
+// letter case; empty when neither exists.
+QString uiExistingFile(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    if (QFileInfo(path).isFile())
+        return path;
+    const QString other = KrFindPathIgnoringCase(path);
+    return !other.isEmpty() && QFileInfo(other).isFile() ? other : QString();
+}
+
+const char* const kUIStartupWorkspaceName = "StartUP";
+const char* const kUIClassicDefault = "Classic Default";
 } // namespace
 
 void CKrMainWindowLayoutImpl::LoadFromWorkspace(int /*flags*/, const CKrString& /*workspace*/)
@@ -40,6 +105,22 @@ void CKrUIContextImpl::Execute(CKrUIItemDefinition* definition)
     if (!ACTIVE_DOCUMENT() && definition->RequiresDocument())
         return;
     const CKrString macro = definition->GetCommand();
+
+    // The file name of the embedding object that serves the active drawing
+    // goes as an answer of its own: a name may hold line feeds, ";" or
+    // blanks, which inside the macro would be further input.
+    CKrString embeddedName;
+    const bool saveAs = definition->GetId() == QLatin1String("ID_SAVEAS");
+    if (saveAs || definition->GetId() == QLatin1String("ID_SAVE"))
+        if (CKrOleEmbeddingFinder* finder = GetKrOleEmbeddingFinder())
+            if (CKrDocument* document = ACTIVE_DOCUMENT())
+                if (CKrOleEmbeddingObject* object = finder->FindObjectForAction(document)) {
+                    // "ID_SAVE" answers only while the drawing has no file of
+                    // its own (it lives in its container).
+                    const OdDbDatabasePtr database = document->GetDatabase();
+                    if (saveAs || !database || database->getFilename().isEmpty())
+                        embeddedName = object->GetFileName();
+                }
     if (macro.isEmpty())
         return;
 
@@ -57,40 +138,518 @@ void CKrUIContextImpl::Execute(CKrUIItemDefinition* definition)
         for (std::size_t flag : {0, 1, 2, 5, 8})
             data.setFlag(flag, 1);
     data.setFlag(4, 0);
-    services->PostCommand(&data, BuildResBufList(1000, macro, 5000));
+    OdResBufPtr chain = BuildResBufList(1000, macro, 5000);
+    if (!embeddedName.isEmpty()) {
+        // Flag 2: answers follow the macro.
+        data.setFlag(2, 1);
+        chain = BuildResBufList(1000, macro, 5005, embeddedName, 5000);
+    }
+    services->PostCommand(&data, chain);
+}
+
+// ---------------------------------------------------------------------------
+// The workspaces as the system variables see them
+
+CKrUIWorkspace* CKrUIWorkspacesImpl::GetCurrentWorkspace() const
+{
+    return m_ui.GetCurrentWorkspace();
+}
+
+QList<CKrUIWorkspace*> CKrUIWorkspacesImpl::GetWorkspaces() const
+{
+    QList<CKrUIWorkspace*> workspaces;
+    std::unique_ptr<CKrUIIterator<CKrUIWorkspace>> it(m_ui.GetAllWorkspaces(false));
+    for (; !it->IsDone(); it->Next())
+        workspaces << it->Current();
+    return workspaces;
+}
+
+void CKrUIWorkspacesImpl::ActivateWorkspace(CKrUIWorkspace* workspace)
+{
+    if (workspace && m_ui.GetWorkspace(workspace->GetName()) == workspace)
+        m_ui.SetCurrentWorkspace(workspace);
+}
+
+void CKrUIWorkspacesImpl::PostUpdate(bool fullReload)
+{
+    m_ui.PostUpdate(fullReload ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------
 // The manager
 
-CKrUIImpl::CKrUIImpl() : m_previousLiveSide(KrUISetLiveSide(KrUIStandardLiveSide())) {}
+CKrUIImpl::CKrUIImpl()
+    : m_previousLiveSide(KrUISetLiveSide(KrUIStandardLiveSide())),
+      m_workspaceCollection(NewKrUIWorkspaceCollection(&m_workspaces))
+{
+    m_previousWorkspacesFace = GetKrUIWorkspaces();
+    SetKrUIWorkspaces(&m_workspacesFace);
+    // UI call logging stays off unless the debug settings say "enabled".
+    if (!CKrDebugSettings::IsValueSet(CKrString(QStringLiteral("logui"))))
+        CKrDebugSettings::Set(CKrString(QStringLiteral("logui")), CKrString(QStringLiteral("disabled")));
+}
 
 CKrUIImpl::~CKrUIImpl()
 {
+    if (GetKrUIWorkspaces() == &m_workspacesFace)
+        SetKrUIWorkspaces(m_previousWorkspacesFace);
+    // The workspaces show the groups' items: they go first.
+    DeleteWorkspaces();
     DeleteGroups();
     KrUISetLiveSide(m_previousLiveSide);
     if (m_classicMenuBar && !m_classicMenuBar->parent())
         delete m_classicMenuBar.data();
 }
 
+// ---------------------------------------------------------------------------
+// Loading the customization
+
 void CKrUIImpl::LoadInterface()
 {
+    CKrIncrementalTimerHelper timer(CKrString(QStringLiteral("CKrUIImpl::LoadInterface")));
+    CKrUIFilesLock lock;
+    // Without the lock the files are still read: every writer replaces a
+    // file whole (by renaming its temporary file), so a read sees either
+    // the old or the new file.
+    if (!lock.IsHeld())
+        qCWarning(lcUIManager) << "The customization files are read without the lock of the other instance";
+    // TODO(actions): the UI usage recorder registers with the usage-data
+    // service here.
     m_loaded = true;
+    LoadStartupMenu();
+
+    CKrSystemFiles* files = uiProfileFiles();
+    const QString mainFile = files ? uiLocalPath(files->GetMenuFile()) : QString();
+    if (mainFile.isEmpty())
+        return;
+
+    // The overlay folder is the machine's, never the current folder; without
+    // one no overlay is read.
+    const CKrResources& resources = KrResourcesOrDefault();
+    const QString overlayFolder =
+        GetMachineProfileFolder(resources.appProgramName(), resources.appManufacturer());
+    const auto overlay = [&overlayFolder](const char* name) {
+        if (overlayFolder.isEmpty())
+            return CKrString();
+        const QString path = QDir(overlayFolder).filePath(QLatin1String(name) + QLatin1String(".xml"));
+        return QFileInfo(path).isFile() ? CKrString(QDir::toNativeSeparators(path)) : CKrString();
+    };
+
+    CKrUIGroup* main = CreateGroup(CKrString(), CKrString(mainFile));
+    const bool mainExists = !KrFindPathIgnoringCase(mainFile).isEmpty();
+    if (!main->LoadFile(CKrString(mainFile), overlay("application_overrides")) && mainExists) {
+        // Its bytes are the user's (kept aside or in place): no save writes
+        // an empty group in their place. A main file that is not there at
+        // all is written by the next save.
+        m_unsavedGroups.insert(main);
+        qCWarning(lcUIManager).noquote() << "The main customization file" << mainFile
+                                         << "did not load; it is not written back";
+    }
+    main->SetMainGroup(true);
+    if (!AddGroup(main)) {
+        delete main;
+        return;
+    }
+    if (IsRibbonInUse())
+        main->FillDefaultHelpMenu();
+    LoadDefaultRibbon(main);
+    const OdArray<CKrString> partials = main->GetPartialFiles();
+    for (const CKrString& partial : partials)
+        LoadResourceFile(partial);
+
+    LoadWorkspaces();
+    ChooseCurrentWorkspace();
+    UpdateClassicWorkspace();
+}
+
+void CKrUIImpl::UpdateClassicWorkspace()
+{
+    CKrRibbonUI* ribbonUI = GetKrRibbonUI();
+    CKrRibbonBar* bar = ribbonUI && m_ribbonBar ? ribbonUI->AsRibbonBar(m_ribbonBar) : nullptr;
+    if (!bar)
+        return;
+    CKrHostAppServices* host = uiHost();
+    const QString current = host ? QString(host->getWSCURRENT()) : QString();
+    const bool classic = current.compare(uiTranslate("Classic"), Qt::CaseInsensitive) == 0 ||
+                         !KrUIWorkspaceHasRibbonTabs(m_currentWorkspace);
+    bar->setClassicWSpace(classic);
+}
+
+void CKrUIImpl::LoadStartupMenu()
+{
+    const QString programFolder = CKrUtils::applicationDirPath();
+    const auto menuOf = [&programFolder](const QString& folder) {
+        return QDir::cleanPath(programFolder + QLatin1String("/../Default Files/StartupMenu/") + folder +
+                               QLatin1String("/menu.xml"));
+    };
+    CKrHostAppServices* host = uiHost();
+    CKrLanguageManager& languages = CKrUtils::GetLanguageManager();
+    int language = host ? host->GetUILanguageId() : 0;
+    if (language == 0)
+        language = languages.GetSystemLangId();
+    const CKrLanguageInfo* info = languages.GetInfoByLangId(language);
+    QString path = info && !info->GetFolderName().isEmpty() ? uiExistingFile(menuOf(info->GetFolderName()))
+                                                            : QString();
+    if (path.isEmpty())
+        path = uiExistingFile(menuOf(QStringLiteral("english")));
+    if (path.isEmpty()) {
+        qCWarning(lcUIManager) << "No start-up menu was found";
+        return;
+    }
+    // A load without ClearInterface replaces the start-up menu.
+    delete m_startupWorkspace;
+    m_startupWorkspace = nullptr;
+    delete m_startupGroup;
+    m_startupGroup = nullptr;
+    CKrUIGroup* group = CreateGroup(CKrString(), CKrString());
+    if (!group->LoadXMLFile(CKrString(path), false)) {
+        delete group;
+        return;
+    }
+    // The start-up menu is the program's: its name and file are nobody's.
+    group->SetName(CKrString());
+    m_startupGroup = group;
+    m_startupWorkspace = CreateWorkspace(CKrString(QLatin1String(kUIStartupWorkspaceName)), CKrString());
+    AddGroupItemsToWorkspace(m_startupGroup, m_startupWorkspace);
+}
+
+void CKrUIImpl::LoadWorkspaces()
+{
+    CKrSystemFiles* files = uiProfileFiles();
+    if (!files)
+        return;
+    const CKrResources& resources = KrResourcesOrDefault();
+    const QString overlayFolder =
+        GetMachineProfileFolder(resources.appProgramName(), resources.appManufacturer());
+    CKrString overlay;
+    if (!overlayFolder.isEmpty()) {
+        const QString path = QDir(overlayFolder).filePath(QStringLiteral("workspace_overrides.xml"));
+        if (QFileInfo(path).isFile())
+            overlay = CKrString(QDir::toNativeSeparators(path));
+    }
+    for (const CKrString& folderPath : files->GetWorkspacePaths()) {
+        const QDir folder(uiLocalPath(folderPath));
+        if (folderPath.isEmpty() || !folder.exists())
+            continue;
+        // "*.xml" matches in any letter case (name filters ignore case
+        // unless told otherwise), listed in name order ignoring case.
+        const QStringList listed =
+            folder.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        for (const QString& name : listed) {
+            if (name.compare(QLatin1String("Mechanical.xml"), Qt::CaseInsensitive) == 0 &&
+                !resources.featureMechanical())
+                continue;
+            const CKrString path(QDir::toNativeSeparators(folder.filePath(name)));
+            CKrUIWorkspace* workspace = CreateWorkspace(CKrString(), path);
+            if (!KrUILoadWorkspace(workspace, overlay)) {
+                // A file that did not load is left as it is: it is neither
+                // shown nor written back.
+                qCWarning(lcUIManager).noquote() << "The workspace file" << path << "did not load; it is skipped";
+                delete workspace;
+                continue;
+            }
+            if (workspace->GetName().isEmpty())
+                workspace->SetName(CKrString(uiTranslate(kUIClassicDefault)));
+            if (!AddWorkspace(workspace))
+                delete workspace;
+        }
+    }
+}
+
+void CKrUIImpl::ChooseCurrentWorkspace()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrProfile* profile = services ? services->GetProfileManager().GetCurrentProfile() : nullptr;
+    CKrString name = profile ? profile->GetWorkspaceName() : CKrString();
+    if (name.isEmpty())
+        name = CKrString(uiTranslate(kUIClassicDefault));
+    if (CKrUIWorkspace* named = GetWorkspace(name)) {
+        SetCurrentWorkspace(named);
+        return;
+    }
+    if (!m_workspaces.empty()) {
+        SetCurrentWorkspace(m_workspaces.begin()->second);
+        return;
+    }
+    CKrUIWorkspace* classic = CreateWorkspace(CKrString(QLatin1String(kUIClassicDefault)), CKrString());
+    if (AddWorkspace(classic))
+        SetCurrentWorkspace(classic);
+    else
+        delete classic;
+}
+
+QString CKrUIImpl::ResolvePartialPath(const CKrString& pathIn) const
+{
+    const QString path = uiLocalPath(pathIn);
+    if (path.isEmpty())
+        return QString();
+    if (QString found = uiExistingFile(path); !found.isEmpty())
+        return found;
+    // A drive-letter path is no absolute path here: its file name is
+    // searched for.
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:/"));
+    const bool foreign = drive.match(path).hasMatch();
+    if (CKrSystemServices* services = GetKrSystemServices()) {
+        const QString searched = uiLocalPath(
+            services->FindFile(CKrString(foreign ? QFileInfo(path).fileName() : path)));
+        if (QString found = uiExistingFile(searched); !found.isEmpty())
+            return found;
+    }
+    CKrSystemFiles* files = uiProfileFiles();
+    const QString mainFile = files ? uiLocalPath(files->GetMenuFile()) : QString();
+    if (mainFile.isEmpty() || QDir::isAbsolutePath(path))
+        return QString();
+    return uiExistingFile(
+        QDir::cleanPath(QFileInfo(mainFile).absolutePath() + QLatin1Char('/') +
+                        (foreign ? QFileInfo(path).fileName() : path)));
+}
+
+bool CKrUIImpl::LoadResourceFile(const CKrString& path, CKrUIGroup** out)
+{
+    CKrIncrementalTimerHelper timer(CKrString(QStringLiteral("CKrUIImpl::LoadResourceFile")));
+    CKrUIFilesLock lock;
+    if (out)
+        *out = nullptr;
+    const QString resolved = ResolvePartialPath(path);
+    if (resolved.isEmpty()) {
+        LogUICalls(QStringLiteral("CKrUIImpl::LoadResourceFile no file %1").arg(path));
+        return false;
+    }
+    CKrUIGroup* group = CreateGroup(CKrString(), path);
+    const bool loaded = group->LoadFile(CKrString(QDir::toNativeSeparators(resolved)));
+    if (m_mainGroup && (group->GetName().compare(m_mainGroup->GetName()) == 0 ||
+                        group->GetId().compare(m_mainGroup->GetId()) == 0)) {
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrMessageBox::information(
+            services ? services->GetMainWidget() : nullptr, uiTranslate("Loading customization file"),
+            uiTranslate("Partial customization file cannot be the same as the main customization file"));
+        delete group;
+        return false;
+    }
+    if (!loaded || !AddGroup(group)) {
+        delete group;
+        return false;
+    }
+    if (out)
+        *out = group;
+    // TODO(uimodel): a "cuix" archive's workspace root file is imported with
+    // the CUIX import.
+    if (CKrAPIHelper* helper = GetKrAPIHelper())
+        if (CKrAPIUIHook* hook = helper->GetUIHook())
+            hook->OnCustomizationFileLoaded(CKrString(resolved));
+    return true;
+}
+
+void CKrUIImpl::LoadDefaultRibbon(CKrUIGroup* group)
+{
+    if (!group)
+        return;
+    CKrXmlDocument document;
+    if (!KrReadXmlFile(CKrString(QStringLiteral(":/ribbon/defaultribbon/default.xml")), document) ||
+        !document.root)
+        return;
+    const CKrXmlElement* definitions = document.root->firstDescendant(QStringLiteral("definitions"));
+    if (definitions)
+        KrUIReadGroupDefinitions(group, *definitions);
+    // TODO(uimanager): the "systemmenu" of the built-in ribbon ("RSM") is read
+    // into the group's system-menu items with the ribbon definitions.
+}
+
+// ---------------------------------------------------------------------------
+// Saving the customization
+
+CKrString CKrUIImpl::GroupTargetFile(const CKrUIGroup* group)
+{
+    if (!group)
+        return CKrString();
+    return group->GetSourcePath().isEmpty() ? group->GetFileName() : group->GetSourcePath();
+}
+
+bool CKrUIImpl::SaveInterface()
+{
+    CKrUIFilesLock lock;
+    return SaveXMLFile();
+}
+
+bool CKrUIImpl::SaveXMLFile()
+{
+    LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile started "));
+    CKrIncrementalTimerHelper timer(CKrString(QStringLiteral("CKrUIImpl::SaveXMLFile")));
+    CKrUIFilesLock lock;
+    if (!lock.IsHeld()) {
+        qCWarning(lcUIManager) << "The customization was not saved: another instance holds its lock";
+        LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile skipped: the customization lock is held elsewhere "));
+        return false;
+    }
+    bool saved = true;
+    if (m_groups.empty())
+        LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile m_Groups map is empty "));
+    LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile Group logging started"));
+    for (const auto& entry : m_groups) {
+        CKrUIGroup* group = entry.second;
+        if (group->IsRuntime()) {
+            LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile pGroup is runtime group "));
+            continue;
+        }
+        if (IsUnsaved(group)) {
+            LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile Group %1 did not load and is not written")
+                           .arg(entry.first));
+            continue;
+        }
+        if (IsUILoggingOn()) {
+            LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile Group %1 started").arg(entry.first));
+            LogUIGroupData(group);
+        }
+        const CKrString target = GroupTargetFile(group);
+        if (target.isEmpty() || !group->SaveXMLFile(target)) {
+            qCWarning(lcUIManager).noquote() << "The customization group" << entry.first << "was not saved to"
+                                             << target;
+            saved = false;
+        }
+    }
+    LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile Group logging ended"));
+    if (m_workspaces.empty())
+        LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile m_Workspaces map is empty "));
+    LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile Workspace logging started"));
+    for (const auto& entry : m_workspaces) {
+        if (IsUILoggingOn()) {
+            LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile Workspace %1 started").arg(entry.first));
+            LogWorkspaceData(entry.second);
+        }
+        // A workspace made without file (the fallback "Classic Default") has
+        // nothing to write.
+        if (entry.second->GetFileName().isEmpty())
+            continue;
+        if (!KrUISaveWorkspace(entry.second)) {
+            qCWarning(lcUIManager).noquote() << "The workspace" << entry.first << "was not saved to"
+                                             << entry.second->GetFileName();
+            saved = false;
+        }
+    }
+    LogUICalls(QStringLiteral("CKrUIImpl::SaveXMLFile Workspace logging ended"));
+    LogUICalls(saved ? QStringLiteral("CKrUIImpl::SaveXMLFile saved succesfully ")
+                     : QStringLiteral("CKrUIImpl::SaveXMLFile failed to save some files "));
+    return saved;
+}
+
+// ---------------------------------------------------------------------------
+// Tracing
+
+bool CKrUIImpl::IsUILoggingOn()
+{
+    return CKrDebugSettings::Get(CKrString(QStringLiteral("logui"))) == QLatin1String("enabled");
+}
+
+void CKrUIImpl::LogUICalls(const QString& message)
+{
+    if (!IsUILoggingOn())
+        return;
+    GetNewLogger().record(CKrLogRecord{CKrString(message), CKrString(QStringLiteral("KrUIImpl.cpp")), __LINE__,
+                                       CKrString(QStringLiteral("uilogs")), CKrString(QStringLiteral("LogUICalls")),
+                                       krCurrentThreadId(), 0, 0, CKrString(QStringLiteral("uilogs.log"))});
+}
+
+void CKrUIImpl::LogUIGroupData(CKrUIGroup* group)
+{
+    LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData started "));
+    CKrUIMenuItemCollection* menus = group->GetMenus();
+    LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData group menu count is %1").arg(menus->GetCount()));
+    for (unsigned i = 0; i < menus->GetCount(); ++i) {
+        CKrUIMenuItem* menu = menus->GetAt(i);
+        LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData %1 count is %2")
+                       .arg(menu->GetName())
+                       .arg(menu->GetItems()->GetCount()));
+        CheckMenuChildren(menu);
+    }
+    CKrUIToolbarItemCollection* toolbars = group->GetToolbars();
+    LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData group toolbar count is %1").arg(toolbars->GetCount()));
+    for (unsigned i = 0; i < toolbars->GetCount(); ++i)
+        LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData %1 child count is %2")
+                       .arg(toolbars->GetAt(i)->GetName())
+                       .arg(toolbars->GetAt(i)->GetItems()->GetCount()));
+    // TODO(uimanager): the ribbon tabs, panels and rows are traced with the
+    // ribbon definitions.
+    LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData logged succesfully "));
+}
+
+void CKrUIImpl::CheckMenuChildren(CKrUIMenuItem* menu)
+{
+    LogUICalls(QStringLiteral("CKrUIImpl::CheckMenuChildren started "));
+    CKrUIMenuItemCollection* children = menu->GetItems();
+    LogUICalls(QStringLiteral("CKrUIImpl::CheckMenuChildren %1 child count is %2")
+                   .arg(menu->GetName())
+                   .arg(children->GetCount()));
+    for (unsigned i = 0; i < children->GetCount(); ++i)
+        CheckMenuChildren(children->GetAt(i));
+    LogUICalls(QStringLiteral("CKrUIImpl::CheckMenuChildren checked succesfully "));
+}
+
+void CKrUIImpl::LogWorkspaceData(CKrUIWorkspace* workspace)
+{
+    LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData started "));
+    LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData workspace menu count is %1")
+                   .arg(workspace->GetMenus()->GetCount()));
+    LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData workspace toolbar count is %1")
+                   .arg(workspace->GetToolbars()->GetCount()));
+    // TODO(uimanager): the workspace's ribbon tabs are traced with the ribbon
+    // definitions.
+    LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData logged succesfully "));
+}
+
+bool CKrUIImpl::IsRibbonInUse()
+{
+    CKrHostAppServices* host = uiHost();
+    const bool plain = host && (host->getDEBUGMODE() & 0x40000000);
+    return KrResourcesOrDefault().featureRibbonUI() && !plain;
 }
 
 void CKrUIImpl::CreateMenu(QWidget* /*menuWidget*/) {}
 
 void CKrUIImpl::CreateToolBars(QMainWindow* /*window*/) {}
 
-int CKrUIImpl::SaveXMLFile()
-{
-    return 0;
-}
-
 void CKrUIImpl::ClearInterface()
 {
+    DeleteWorkspaces();
     DeleteGroups();
+    for (const QString& path : m_resourceFiles)
+        QResource::unregisterResource(path);
+    m_resourceFiles.clear();
     m_loaded = false;
+}
+
+// ---------------------------------------------------------------------------
+// Input poll and icon resources
+
+void CKrUIImpl::ResetInputCheck()
+{
+    m_lastCursorPos = QCursor::pos();
+    if (m_eventHandler)
+        m_eventHandler->Reset();
+}
+
+bool CKrUIImpl::IsInputPending(bool mouseMove, bool wheel, bool buttons, bool keys)
+{
+    if (mouseMove && QCursor::pos() != m_lastCursorPos)
+        return true;
+    return m_eventHandler && m_eventHandler->PeekInput(false, wheel, buttons, keys);
+}
+
+bool CKrUIImpl::RegisterResourceFile(const CKrString& name)
+{
+    if (name.isEmpty() || m_resourceFiles.contains(name))
+        return false;
+    QString path = uiLocalPath(name);
+    if (!QFile::exists(path)) {
+        CKrSystemFiles* files = uiProfileFiles();
+        const QString folder = files ? uiLocalPath(files->GetCustomIconPath()) : QString();
+        if (folder.isEmpty() || !QFileInfo(QDir(folder).filePath(path)).isFile())
+            return false;
+        path = QDir::toNativeSeparators(QDir(folder).absoluteFilePath(path));
+    }
+    if (!QResource::registerResource(path))
+        return false;
+    m_resourceFiles.insert(name, path);
+    return true;
 }
 
 void CKrUIImpl::SetNoDocumentState(int state, int /*flag*/)
@@ -135,24 +694,34 @@ CKrString CKrUIImpl::CreateUID()
 
 CKrUIItemDefinition* CKrUIImpl::CreateItemDefinition(const CKrString& id, CKrUIContext* context)
 {
-    return NewKrUIItemDefinition(id, context ? context : &m_context);
+    CKrUIItemDefinition* definition = NewKrUIItemDefinition(id, context ? context : &m_context);
+    NotifyReactors([&](CKrUIReactor* r) { r->OnItemDefinitionCreated(definition); });
+    return definition;
 }
 
 CKrUIItemDefinition* CKrUIImpl::CreateRuntimeItemDefinition(const CKrString& id, CKrUIContext* context)
 {
-    return NewKrUIItemDefinition(id, context ? context : &m_context, true);
+    CKrUIItemDefinition* definition = NewKrUIItemDefinition(id, context ? context : &m_context, true);
+    NotifyReactors([&](CKrUIReactor* r) { r->OnItemDefinitionCreated(definition); });
+    return definition;
 }
 
 void CKrUIImpl::DeleteItemDefinition(CKrUIItemDefinition* definition)
 {
+    if (!definition)
+        return;
+    NotifyReactors([&](CKrUIReactor* r) { r->OnItemDefinitionAboutToBeDeleted(definition); });
     delete definition;
 }
 
 bool CKrUIImpl::RemoveItemDefinition(CKrUIItemDefinition* definition)
 {
+    // Every group is asked, the start-up group too, also after a hit.
     bool removed = false;
     for (const auto& entry : m_groups)
         removed = entry.second->GetItemDefinitions()->Remove(definition) || removed;
+    if (m_startupGroup)
+        removed = m_startupGroup->GetItemDefinitions()->Remove(definition) || removed;
     return removed;
 }
 
@@ -169,28 +738,40 @@ void CKrUIImpl::DeleteItem(CKrUIItem* item)
 CKrUIMenuItem* CKrUIImpl::CreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
                                          const CKrString& uid)
 {
-    return NewKrUIMenuItem(type, objectClass, secondKey, uid);
+    CKrUIMenuItem* item = NewKrUIMenuItem(type, objectClass, secondKey, uid);
+    NotifyReactors([&](CKrUIReactor* r) { r->OnMenuItemCreated(item); });
+    return item;
 }
 
 void CKrUIImpl::DeleteMenuItem(CKrUIMenuItem* item)
 {
+    if (!item)
+        return;
+    if (m_popupMenu == item)
+        m_popupMenu = nullptr;
+    NotifyReactors([&](CKrUIReactor* r) { r->OnMenuItemAboutToBeDeleted(item); });
     delete item;
 }
 
 CKrUIToolbarItem* CKrUIImpl::CreateToolbarItem(int kind, const CKrString& uid)
 {
-    return NewKrUIToolbarItem(kind, uid);
+    CKrUIToolbarItem* item = NewKrUIToolbarItem(kind, uid);
+    NotifyReactors([&](CKrUIReactor* r) { r->OnToolbarCreated(item); });
+    return item;
 }
 
 CKrUIToolbarItem* CKrUIImpl::CreateRuntimeToolbarItem(int kind)
 {
-    return NewKrUIToolbarItem(kind, CKrString(), true);
+    CKrUIToolbarItem* item = NewKrUIToolbarItem(kind, CKrString(), true);
+    NotifyReactors([&](CKrUIReactor* r) { r->OnToolbarCreated(item); });
+    return item;
 }
 
 void CKrUIImpl::DeleteToolbarItem(CKrUIToolbarItem* item)
 {
     if (!item)
         return;
+    NotifyReactors([&](CKrUIReactor* r) { r->OnToolbarAboutToBeDeleted(item); });
     // The live toolbar built for this very item leaves the main window.
     if (CKrToolBars* toolBars = krToolBars())
         if (CKrToolBar* live = toolBars->FindToolBar(item->GetObjectName()); live && live->GetItem() == item)
@@ -311,11 +892,214 @@ void CKrUIImpl::DeleteGroups()
     std::map<CKrString, CKrUIGroup*> groups;
     groups.swap(m_groups);
     m_mainGroup = m_runtimeGroup = nullptr;
+    m_popupMenu = nullptr;
+    m_unsavedGroups.clear();
     for (const auto& entry : groups)
         delete entry.second;
+    delete m_startupGroup;
+    m_startupGroup = nullptr;
+}
+
+void CKrUIImpl::DeleteWorkspaces()
+{
+    std::map<CKrString, CKrUIWorkspace*> workspaces;
+    workspaces.swap(m_workspaces);
+    m_currentWorkspace = nullptr;
+    for (const auto& entry : workspaces)
+        delete entry.second;
+    delete m_startupWorkspace;
+    m_startupWorkspace = nullptr;
+}
+
+bool CKrUIImpl::RemoveGroup(const CKrString& name)
+{
+    const auto found = m_groups.find(name);
+    if (found == m_groups.end() || found->second == m_mainGroup)
+        return false;
+    CKrUIGroup* group = found->second;
+    std::vector<CKrUIWorkspace*> workspaces;
+    for (const auto& entry : m_workspaces)
+        workspaces.push_back(entry.second);
+    for (CKrUIWorkspace* workspace : workspaces) {
+        for (unsigned i = 0; i < group->GetMenus()->GetCount(); ++i)
+            workspace->GetMenus()->Remove(group->GetMenus()->GetAt(i));
+        for (unsigned i = 0; i < group->GetToolbars()->GetCount(); ++i)
+            workspace->GetToolbars()->Remove(group->GetToolbars()->GetAt(i));
+        for (unsigned i = 0; i < group->GetRibbonTabs()->GetCount(); ++i)
+            workspace->GetRibbonTabs()->Remove(group->GetRibbonTabs()->GetAt(i));
+    }
+    // TODO(uimanager): the menu bar and the ribbon are built again, and the
+    // group's quick access bars and system-menu items leave the workspaces,
+    // with the menu bar and ribbon builders.
+    if (CKrToolBars* toolBars = krToolBars())
+        for (unsigned i = 0; i < group->GetToolbars()->GetCount(); ++i) {
+            CKrUIToolbarItem* item = group->GetToolbars()->GetAt(i);
+            if (CKrToolBar* live = toolBars->FindToolBar(item->GetObjectName()); live && live->GetItem() == item)
+                toolBars->RemoveToolBar(live);
+        }
+    // Workspaces left empty are dropped from memory; their files stay (only
+    // an explicit RemoveWorkspace deletes a workspace's file).
+    for (CKrUIWorkspace* workspace : workspaces) {
+        if (!KrUIWorkspaceIsEmpty(workspace))
+            continue;
+        if (workspace == m_currentWorkspace)
+            SetCurrentWorkspace(GetWorkspace(CKrString(QStringLiteral("Drafting and Annotation"))));
+        if (workspace == m_currentWorkspace)
+            m_currentWorkspace = nullptr;
+        m_workspaces.erase(workspace->GetName());
+        delete workspace;
+    }
+    if (m_mainGroup)
+        m_mainGroup->RemovePartialFile(group->GetFileName());
+    m_groups.erase(found);
+    m_unsavedGroups.erase(group);
+    if (m_runtimeGroup == group)
+        m_runtimeGroup = nullptr;
+    delete group;
+    return true;
+}
+
+CKrUIIterator<CKrUIGroup>* CKrUIImpl::GetGroups(bool withStartup)
+{
+    return new CKrUIIteratorImpl<CKrUIGroup, std::map<CKrString, CKrUIGroup*>>(
+        &m_groups, withStartup ? m_startupGroup : nullptr);
+}
+
+void CKrUIImpl::AddGroupItemsToWorkspace(CKrUIGroup* group, CKrUIWorkspace* workspace)
+{
+    if (!group || !workspace)
+        return;
+    for (unsigned i = 0; i < group->GetMenus()->GetCount(); ++i)
+        workspace->GetMenus()->Add(group->GetMenus()->GetAt(i));
+    for (unsigned i = 0; i < group->GetToolbars()->GetCount(); ++i)
+        workspace->GetToolbars()->Add(group->GetToolbars()->GetAt(i));
+    for (unsigned i = 0; i < group->GetRibbonTabs()->GetCount(); ++i)
+        workspace->GetRibbonTabs()->Add(group->GetRibbonTabs()->GetAt(i));
+    if (group->GetRibbonQuickAccessBars()->GetCount() != 0)
+        workspace->SetQuickAccessBar(group->GetRibbonQuickAccessBars()->GetAt(0), group->GetName());
+}
+
+// ---------------------------------------------------------------------------
+// Hooks and UI reactors
+
+void CKrUIImpl::AddHook(CKrUIHook* hook)
+{
+    m_hooks.push_back(hook);
+}
+
+void CKrUIImpl::RemoveHook(CKrUIHook* hook)
+{
+    const auto found = std::find(m_hooks.begin(), m_hooks.end(), hook);
+    if (found != m_hooks.end())
+        m_hooks.erase(found);
+}
+
+void CKrUIImpl::AddUIReactor(CKrUIReactor* reactor)
+{
+    if (std::find(m_reactors.begin(), m_reactors.end(), reactor) == m_reactors.end())
+        m_reactors.push_back(reactor);
+}
+
+void CKrUIImpl::RemoveUIReactor(CKrUIReactor* reactor)
+{
+    m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), reactor), m_reactors.end());
+}
+
+template <class F>
+void CKrUIImpl::NotifyReactors(F notify)
+{
+    // A copy: a reactor must not change the list while it is told, but a
+    // change must not break the walk either.
+    const std::vector<CKrUIReactor*> reactors = m_reactors;
+    for (CKrUIReactor* reactor : reactors)
+        if (reactor)
+            notify(reactor);
+}
+
+void CKrUIImpl::NotifyToolBarVisibilityChanged(CKrUIToolbarItem* toolbar, bool visible)
+{
+    NotifyReactors([&](CKrUIReactor* r) { r->OnToolBarVisibilityChanged(toolbar, visible); });
+}
+
+void CKrUIImpl::NotifyToolBarWidgetCreated(CKrUIToolbarItem* toolbar, QToolBar* widget)
+{
+    NotifyReactors([&](CKrUIReactor* r) { r->OnToolBarWidgetCreated(toolbar, widget); });
+}
+
+void CKrUIImpl::NotifyMenuAboutToBeFilled(CKrUIMenuItem* menu)
+{
+    NotifyReactors([&](CKrUIReactor* r) { r->OnMenuAboutToBeFilled(menu); });
+}
+
+void CKrUIImpl::NotifyRibbonControlCreated(const CKrString& controlId, QWidget* widget)
+{
+    NotifyReactors([&](CKrUIReactor* r) { r->OnRibbonControlCreated(controlId, widget); });
+}
+
+// ---------------------------------------------------------------------------
+// The menu-macro parser's pull-down menu
+
+void CKrUIImpl::SetPopupMenu(int area, CKrUIMenuItem* menu)
+{
+    if (area == 0)
+        m_popupMenu = menu;
+}
+
+CKrUIMenuItem* CKrUIImpl::GetPopupMenu(int area) const
+{
+    return area == 0 ? m_popupMenu : nullptr;
 }
 
 std::unique_ptr<CKrUI> CreateKrUI()
 {
     return std::make_unique<CKrUIImpl>();
+}
+
+// --- workspaces -------------------------------------------------------------------
+
+CKrUIWorkspace* CKrUIImpl::CreateWorkspace(const CKrString& name, const CKrString& fileName)
+{
+    return NewKrUIWorkspace(name, fileName);
+}
+
+bool CKrUIImpl::AddWorkspace(CKrUIWorkspace* workspace)
+{
+    // TODO(uimanager): while the ribbon is in use, a workspace without system
+    // menu gets the main group's "RSM" with the ribbon definitions.
+    return workspace && m_workspaces.emplace(workspace->GetName(), workspace).second;
+}
+
+CKrUIWorkspace* CKrUIImpl::GetWorkspace(const CKrString& name) const
+{
+    const auto found = m_workspaces.find(name);
+    return found == m_workspaces.end() ? nullptr : found->second;
+}
+
+bool CKrUIImpl::HasWorkspace(const CKrString& name) const
+{
+    for (const auto& entry : m_workspaces)
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+CKrString CKrUIImpl::GetCurrentWorkspaceName() const
+{
+    return m_currentWorkspace ? m_currentWorkspace->GetName() : CKrString();
+}
+
+bool CKrUIImpl::RemoveWorkspace(CKrUIWorkspace* workspace)
+{
+    if (!workspace || !m_workspaces.erase(workspace->GetName()))
+        return false;
+    if (m_currentWorkspace == workspace)
+        m_currentWorkspace = nullptr;
+    workspace->RemoveFile();
+    return true;
+}
+
+CKrUIIterator<CKrUIWorkspace>* CKrUIImpl::GetAllWorkspaces(bool withStartup)
+{
+    return new CKrUIIteratorImpl<CKrUIWorkspace, std::map<CKrString, CKrUIWorkspace*>>(
+        &m_workspaces, withStartup ? m_startupWorkspace : nullptr);
 }

@@ -1,18 +1,26 @@
 #pragma once
 // The UI manager: customization files, menus, toolbars and the ribbon.
 //
-// A first slice over the customization model: the factory of the model's
-// objects, the map of loaded groups, which the manager owns, and the
-// context that runs definitions.
-// TODO(uimanager): loading and saving the customization files, workspaces,
-// the UI reactors told about every object made and deleted, and building
-// menus and toolbars. What the
+// It owns the loaded customization groups and workspaces (by name), the
+// start-up menu's group and workspace, loads them from the customization
+// files and writes them back under the customization lock, makes and
+// deletes every object of the customization model (telling the UI reactors
+// of those other modules follow), and runs definitions through its context.
+// TODO(uimanager): building menus, toolbars and the ribbon from the
+// workspace in force, the document states and the deferred reload. What the
 // manager keeps besides is its state, the main-window layout records, the
 // toolbars registered with it and the ribbon bar with the classic menu bar
 // it replaced.
 #include "KrUI.h"
+#include "KrVariableSources.h"
+#include <QMap>
+#include <QPoint>
 #include <QPointer>
+#include <QString>
 #include <map>
+#include <memory>
+#include <set>
+#include <vector>
 
 class CKrUILiveSide;
 
@@ -39,9 +47,53 @@ public:
     // posted as (1000, macro) with the parser flags: 0 and 1 from bit 1 of
     // MENUECHO, 8 for "ID_DESELECTALL", 0, 1, 2, 5 and 8 for the web-help
     // switches "_WEBHELP_ON" and "_WEBHELP_OFF" (one leading "'" aside).
-    // Embedded drawings are not served on this platform, so "ID_SAVE" and
-    // "ID_SAVEAS" never get the embedded file's name appended.
+    // For "ID_SAVEAS", and "ID_SAVE" of a drawing that has no file of its
+    // own, while an embedding object serves the active drawing, the
+    // object's file name follows the macro as an answer of its own (type
+    // 5005), never as part of the macro text.
     void Execute(CKrUIItemDefinition* definition) override;
+};
+
+class CKrUIImpl;
+
+// What IsInputPending asks beyond the cursor's move: whether input of the
+// kinds waits in the program's queue.
+class CKrUIImplEventHandler
+{
+public:
+    virtual ~CKrUIImplEventHandler() = default;
+    virtual bool PeekInput(bool mouseMove, bool wheel, bool buttons, bool keys) = 0;
+    virtual void Reset() = 0;
+};
+
+// The queue of this system is not looked into (there is no event object to
+// wait on without taking the input): nothing is found waiting.
+class CKrUIImplEventHandlerLinux : public CKrUIImplEventHandler
+{
+public:
+    bool PeekInput(bool, bool, bool, bool) override { return false; }
+    void Reset() override {}
+};
+
+// The manager's workspaces as the system variables see them.
+class CKrUIWorkspacesImpl : public CKrUIWorkspaces
+{
+public:
+    explicit CKrUIWorkspacesImpl(CKrUIImpl& ui) : m_ui(ui) {}
+    CKrUIWorkspace* GetCurrentWorkspace() const override;
+    QList<CKrUIWorkspace*> GetWorkspaces() const override;
+    // TODO(uimanager): applying a workspace to the main window, the deferred
+    // rebuild and the clean-screen state come with the UI states; until then
+    // activating only makes a loaded workspace current, and nothing is
+    // rebuilt.
+    void ActivateWorkspace(CKrUIWorkspace* workspace) override;
+    void PostUpdate(bool fullReload) override;
+    // TODO(uimanager): the menu bar is built again with the menu bar.
+    void OnMenuBarChanged() override {}
+    bool IsFullScreen() const override { return false; }
+
+private:
+    CKrUIImpl& m_ui;
 };
 
 class CKrUIImpl : public CKrUI
@@ -55,7 +107,10 @@ public:
     bool IsInterfaceLoaded() const override { return m_loaded; }
     void CreateMenu(QWidget* menuWidget) override;
     void CreateToolBars(QMainWindow* window) override;
-    int SaveXMLFile() override;
+    bool SaveXMLFile() override;
+    bool SaveInterface() override;
+    bool LoadResourceFile(const CKrString& path, CKrUIGroup** group = nullptr) override;
+    // Deletes every group and workspace (the start-up ones too).
     void ClearInterface() override;
     void SetNoDocumentState(int state, int flag) override;
     int GetNoDocumentState() const override { return m_noDocumentState; }
@@ -96,19 +151,120 @@ public:
     CKrUIIterator<CKrUIGroup>* GetGroups() override;
     CKrUIGroup* GetMainGroup() const override { return m_mainGroup; }
     CKrUIGroup* GetRuntimeGroup() const override { return m_runtimeGroup; }
+    CKrUIGroup* GetStartupGroup() const override { return m_startupGroup; }
+    // Over the loaded groups, then the start-up group when asked.
+    CKrUIIterator<CKrUIGroup>* GetGroups(bool withStartup);
+    bool RemoveGroup(const CKrString& name) override;
     CKrUIItemDefinition* GetItemDefinition(const CKrString& groupName, const CKrString& id) const override;
+    // The workspaces by name (letter case counting), the current one and the
+    // view over them.
+    CKrUIWorkspace* CreateWorkspace(const CKrString& name, const CKrString& fileName) override;
+    bool AddWorkspace(CKrUIWorkspace* workspace) override;
+    bool RemoveWorkspace(CKrUIWorkspace* workspace) override;
+    void SetCurrentWorkspace(CKrUIWorkspace* workspace) override { m_currentWorkspace = workspace; }
+    CKrUIWorkspace* GetCurrentWorkspace() const override { return m_currentWorkspace; }
+    CKrUIWorkspace* GetWorkspace(const CKrString& name) const override;
+    CKrUIWorkspace* GetStartupWorkspace() const override { return m_startupWorkspace; }
+    CKrUIIterator<CKrUIWorkspace>* GetAllWorkspaces(bool withStartup) override;
+    CKrUIWorkspaceCollection* GetWorkspaceCollection() override { return m_workspaceCollection.get(); }
+    // A workspace of the name ignoring case / the current one's name.
+    bool HasWorkspace(const CKrString& name) const override;
+    CKrString GetCurrentWorkspaceName() const override;
+
+    // --- hooks and UI reactors -----------------------------------------------------
+    void AddHook(CKrUIHook* hook) override;
+    void RemoveHook(CKrUIHook* hook) override;
+    void AddUIReactor(CKrUIReactor* reactor) override;
+    void RemoveUIReactor(CKrUIReactor* reactor) override;
+    const std::vector<CKrUIHook*>& Hooks() const { return m_hooks; }
+    const std::vector<CKrUIReactor*>& Reactors() const { return m_reactors; }
+    void NotifyToolBarVisibilityChanged(CKrUIToolbarItem* toolbar, bool visible);
+    void NotifyToolBarWidgetCreated(CKrUIToolbarItem* toolbar, QToolBar* widget);
+    void NotifyMenuAboutToBeFilled(CKrUIMenuItem* menu);
+    void NotifyRibbonControlCreated(const CKrString& controlId, QWidget* widget);
+
+    // --- loading and saving (beyond the kernel's face) ------------------------------
+    // Appends the group's menus, toolbars and ribbon tabs to the workspace's
+    // and makes the group's first quick access bar the workspace's.
+    // TODO(uimanager): the group's first system-menu item becomes the
+    // workspace's with the ribbon definitions.
+    void AddGroupItemsToWorkspace(CKrUIGroup* group, CKrUIWorkspace* workspace);
+    // Reads the built-in ribbon's command definitions into the group.
+    void LoadDefaultRibbon(CKrUIGroup* group);
+    // Whether the group's file is never written (it did not load, so its
+    // bytes are the user's to keep).
+    bool IsUnsaved(const CKrUIGroup* group) const { return m_unsavedGroups.count(group) != 0; }
+    // The file a group is written to: the file its reader last loaded.
+    static CKrString GroupTargetFile(const CKrUIGroup* group);
+    // The ribbon is shown: the product has it and DEBUGMODE's plain-UI bit
+    // is clear.
+    static bool IsRibbonInUse();
+    // One trace line to the channel "uilogs" while the debug setting
+    // "logui" is exactly "enabled".
+    static void LogUICalls(const QString& message);
+    static bool IsUILoggingOn();
+    // The traces of a save: a group's menus and toolbars with their
+    // children, a menu's tree, a workspace's counts.
+    static void LogUIGroupData(CKrUIGroup* group);
+    static void CheckMenuChildren(CKrUIMenuItem* menu);
+    static void LogWorkspaceData(CKrUIWorkspace* workspace);
+
+    // --- input poll ------------------------------------------------------------------
+    bool IsInputPending(bool mouseMove, bool wheel, bool buttons, bool keys) override;
+    void ResetInputCheck() override;
+    // Takes the handler over (tests give a scripted one); null: none.
+    void SetEventHandler(std::unique_ptr<CKrUIImplEventHandler> handler) { m_eventHandler = std::move(handler); }
+
+    // --- resource files of icons ------------------------------------------------------
+    // Registers the compiled resource file of the name (a path, or a file of
+    // the custom icon folder) once; false when none was found or it did not
+    // register. ClearInterface unregisters them all.
+    bool RegisterResourceFile(const CKrString& name);
+    const QMap<QString, QString>& ResourceFiles() const { return m_resourceFiles; }
+
+    // --- the menu-macro parser's pull-down menu (area 0 only) ------------------------
+    void SetPopupMenu(int area, CKrUIMenuItem* menu);
+    CKrUIMenuItem* GetPopupMenu(int area) const;
 
 private:
     // Deletes every loaded group.
     void DeleteGroups();
+    // Deletes every workspace (the start-up one too).
+    void DeleteWorkspaces();
+    void LoadStartupMenu();
+    // Tells the ribbon bar whether the classic workspace is in force.
+    void UpdateClassicWorkspace();
+    void LoadWorkspaces();
+    void ChooseCurrentWorkspace();
+    // The path a partial file names (as a customization file writes it),
+    // resolved: the path, the file search, then beside the main file;
+    // empty when none exists.
+    QString ResolvePartialPath(const CKrString& path) const;
+    template <class F>
+    void NotifyReactors(F notify);
 
     // The context every definition made without one gets.
     CKrUIContextImpl m_context;
     // The live side the model used before this manager installed its own.
     CKrUILiveSide* m_previousLiveSide = nullptr;
     std::map<CKrString, CKrUIGroup*> m_groups;
+    std::map<CKrString, CKrUIWorkspace*> m_workspaces;
+    std::unique_ptr<CKrUIWorkspaceCollection> m_workspaceCollection;
+    CKrUIWorkspace* m_currentWorkspace = nullptr;
     CKrUIGroup* m_mainGroup = nullptr;
     CKrUIGroup* m_runtimeGroup = nullptr;
+    CKrUIGroup* m_startupGroup = nullptr;
+    CKrUIWorkspace* m_startupWorkspace = nullptr;
+    // Groups whose reader failed: their files are never written.
+    std::set<const CKrUIGroup*> m_unsavedGroups;
+    std::vector<CKrUIHook*> m_hooks;
+    std::vector<CKrUIReactor*> m_reactors;
+    CKrUIMenuItem* m_popupMenu = nullptr;
+    CKrUIWorkspacesImpl m_workspacesFace{*this};
+    std::unique_ptr<CKrUIImplEventHandler> m_eventHandler{std::make_unique<CKrUIImplEventHandlerLinux>()};
+    QPoint m_lastCursorPos;
+    QMap<QString, QString> m_resourceFiles;
+    CKrUIWorkspaces* m_previousWorkspacesFace = nullptr;
     int m_dockRecords = 0;
     bool m_loaded = false;
     int m_noDocumentState = 0;

@@ -84,3 +84,13 @@ private:
     CKrString m_prefix;
     bool m_throwsOnBadIndex;
 };
+
+// A collection that shows items other collections own: it never destroys
+// them (a tab's panels, a workspace's ribbon tabs).
+template <class C>
+class CKrUIViewCollectionImpl : public CKrUICollectionImpl<C, typename C::Item>
+{
+public:
+    ~CKrUIViewCollectionImpl() override { this->Items().clear(); }
+    void Clear() { this->Items().clear(); }
+};

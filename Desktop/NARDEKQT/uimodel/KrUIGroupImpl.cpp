@@ -63,6 +63,10 @@ CKrUIGroupImpl::CKrUIGroupImpl(const CKrString& name, const CKrString& fileName)
     m_menus.SetGroupOwned(true);
     m_toolbars.SetGroup(this);
     m_toolbars.SetGroupOwned(true);
+    m_ribbonTabs.SetGroup(this);
+    m_ribbonPanels.SetGroup(this);
+    m_ribbonQuickAccessBars.SetGroup(this);
+    m_ribbonSystemMenuItems.SetGroup(this);
     m_ribbonHelpMenuItems.SetGroup(this);
     m_contextMenus.SetGroup(this);
     m_accelerators.SetGroup(this);
@@ -79,6 +83,11 @@ CKrUIGroupImpl::CKrUIGroupImpl()
     m_contextMenus.SetGroup(this);
     m_contextMenus.SetGroupOwned(true);
     m_accelerators.SetGroup(this);
+    // A tab finds its panels in its group.
+    m_ribbonTabs.SetGroup(this);
+    m_ribbonPanels.SetGroup(this);
+    m_ribbonQuickAccessBars.SetGroup(this);
+    m_ribbonSystemMenuItems.SetGroup(this);
 }
 
 CKrUIGroupImpl::~CKrUIGroupImpl()
@@ -212,16 +221,6 @@ bool CKrUIGroupImpl::ImportCUIFile(const CKrString& path)
     return m_definitions.ImportCUI(*document.root, QString());
 }
 
-QString CKrUIGroupImpl::KeepAside(const QString& path)
-{
-    if (!QFileInfo::exists(path))
-        return QString();
-    QString aside = path + QLatin1String(".error");
-    for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-        aside = path + QLatin1String(".error.") + QString::number(n);
-    return QFile::rename(path, aside) ? aside : QString();
-}
-
 bool CKrUIGroupImpl::LoadXMLFile(const CKrString& path, bool merge)
 {
     QString current = path;
@@ -243,13 +242,9 @@ bool CKrUIGroupImpl::LoadXMLFile(const CKrString& path, bool merge)
                 }
             return result;
         }
-        const QString text = QStringLiteral("Xml error: %1, line = %2, column = %3 \nwhile loading %4")
-                                 .arg(error.message)
-                                 .arg(error.line)
-                                 .arg(error.column)
-                                 .arg(current);
+        const QString text = KrUIXmlErrorText(error, current);
         const bool present = QFileInfo::exists(current);
-        const QString aside = KeepAside(current);
+        const QString aside = KrUIKeepFileAside(current);
         if (!second && present) {
             if (aside.isEmpty()) {
                 // Its bytes are nowhere else: no save may go over them.

@@ -74,6 +74,10 @@ public:
     CKrUIToolbarItemCollection* GetToolbars() override { return &m_toolbars; }
     CKrUIToolbarItemCollection* GetSecondaryToolbars() override { return &m_secondaryToolbars; }
     CKrUIAcceleratorsCollection* GetAccelerators() override { return &m_accelerators; }
+    CKrUIRibbonPanelCollection* GetRibbonPanels() override { return &m_ribbonPanels; }
+    CKrUIRibbonTabCollection* GetRibbonTabs() override { return &m_ribbonTabs; }
+    CKrUIRibbonQuickAccessBarCollection* GetRibbonQuickAccessBars() override { return &m_ribbonQuickAccessBars; }
+    CKrUIRibbonSystemMenuItemCollection* GetRibbonSystemMenuItems() override { return &m_ribbonSystemMenuItems; }
     CKrUIRibbonHelpMenuItemCollection* GetRibbonHelpMenuItems() override { return &m_ribbonHelpMenuItems; }
     CKrUIItemDefinition* GetMiddleButtonDoubleClickAction() const override { return m_middleButtonAction; }
     void SetMiddleButtonDoubleClickAction(CKrUIItemDefinition* definition) override;
@@ -128,9 +132,6 @@ protected:
     virtual bool ReadSection(Section section, const CKrXmlElement* element, bool merge);
 
 private:
-    // Keeps the bytes of a file that failed to load under a free name beside
-    // it; the new name, or empty when it could not be moved.
-    static QString KeepAside(const QString& path);
     bool ImportCUIFile(const CKrString& path);
 
     OdArray<CKrString> m_partialFiles;
@@ -138,10 +139,10 @@ private:
     CKrUIMenuItemCollectionImpl m_menus;
     CKrUIToolbarItemCollectionImpl m_toolbars;
     CKrUIToolbarItemCollectionImpl m_secondaryToolbars;
-    CKrUIOpaqueSection m_ribbonTabs{QStringLiteral("ribbontab")};
-    CKrUIOpaqueSection m_ribbonPanels{QStringLiteral("ribbonpanel")};
-    CKrUIOpaqueSection m_ribbonQuickAccessBars{QStringLiteral("ribbonquickaccessbar")};
-    CKrUIOpaqueSection m_ribbonSystemMenuItems{QStringLiteral("systemmenuitem")};
+    CKrUIRibbonTabSectionImpl m_ribbonTabs{QStringLiteral("ribbontab")};
+    CKrUIRibbonPanelSectionImpl m_ribbonPanels{QStringLiteral("ribbonpanel")};
+    CKrUIRibbonQuickAccessBarSectionImpl m_ribbonQuickAccessBars{QStringLiteral("ribbonquickaccessbar")};
+    CKrUIRibbonSystemMenuSectionImpl m_ribbonSystemMenuItems{QStringLiteral("systemmenuitem")};
     CKrUIRibbonHelpMenuItemCollectionImpl m_ribbonHelpMenuItems;
     CKrUIOpaqueSection m_ribbonTabSelectors{QStringLiteral("ribbontabselector")};
     CKrUIMenuItemCollectionImpl m_contextMenus;

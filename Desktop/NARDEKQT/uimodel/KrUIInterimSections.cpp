@@ -22,3 +22,45 @@ CKrUIRibbonHelpMenuItem* NewKrUIRibbonHelpMenuItem(const CKrString& uid)
 {
     return new CKrUIRibbonHelpMenuItemImpl(uid);
 }
+
+// --- the interim ribbon definitions ----------------------------------------------------
+
+namespace {
+bool ribbonReadsHidden(const CKrXmlElement& element)
+{
+    return element.attribute(QStringLiteral("hidden")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+void CKrUIRibbonPanelImpl::ReadElement(const CKrXmlElement& element, CKrUIGroup* group)
+{
+    CKrUIRibbonElementItem::ReadElement(element, group);
+    m_hidden = ribbonReadsHidden(element);
+}
+
+CKrXmlElement& CKrUIRibbonPanelImpl::WriteElement(CKrXmlElement& section) const
+{
+    CKrXmlElement& written = CKrUIRibbonElementItem::WriteElement(section);
+    if (ribbonReadsHidden(written) != m_hidden)
+        written.setAttribute(QStringLiteral("hidden"), m_hidden ? QStringLiteral("true") : QStringLiteral("false"));
+    return written;
+}
+
+void CKrUIRibbonTabImpl::ReadElement(const CKrXmlElement& element, CKrUIGroup* group)
+{
+    CKrUIRibbonElementItem::ReadElement(element, group);
+    m_panels.Clear();
+    CKrUIRibbonPanelCollection* panels = group ? group->GetRibbonPanels() : nullptr;
+    for (const CKrXmlElement* reference : element.childElements(QStringLiteral("ribbonpanelref")))
+        if (CKrUIRibbonPanel* panel = FindUIItemById(panels, CKrString(reference->attribute(QStringLiteral("refId")))))
+            m_panels.Add(panel);
+}
+
+void KrUIForgetRibbonItem(CKrUIGroup* group, CKrUIRibbonPanel* panel)
+{
+    CKrUIRibbonTabCollection* tabs = group ? group->GetRibbonTabs() : nullptr;
+    for (unsigned i = 0; tabs && i < tabs->GetCount(); ++i)
+        if (CKrUIRibbonTab* tab = tabs->GetAt(i))
+            while (tab->GetPanels()->Remove(panel)) {
+            }
+}

@@ -272,9 +272,9 @@ bool CKrUIMenuItemCollectionImpl::Remove(CKrUIMenuItem* face)
     if (!item || !Items().remove(item))
         return false;
     item->SetParent(nullptr);
-    // TODO(uimodel): with the workspaces, an item taken out of a group's
-    // list is also taken out of every workspace's menus (the start-up
-    // workspace's included).
+    // An item that leaves a group's list leaves every workspace's menus too.
+    if (IsGroupOwned())
+        KrUIRemoveFromWorkspaces(item);
     return true;
 }
 

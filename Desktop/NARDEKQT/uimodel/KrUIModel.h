@@ -4,6 +4,7 @@
 // out, KrUI.h) and the iterator over name-keyed maps. Everything else
 // is reached through the kernel's faces (KrUIItems.h).
 #include "KrUIItems.h"
+#include <map>
 
 // A group of the name, saved to the file, with a new id from the UI
 // manager; with the second form, an empty group without name and file (the
@@ -24,6 +25,13 @@ CKrUIToolbarItem* NewKrUIToolbarItem(int kind, const CKrString& uid, bool runtim
 CKrUIAccelerator* NewKrUIAccelerator(const CKrString& uid);
 // An entry of the ribbon's help menu.
 CKrUIRibbonHelpMenuItem* NewKrUIRibbonHelpMenuItem(const CKrString& uid);
+// A workspace of the name and file (status bar shown, menu bar off,
+// nothing referenced).
+CKrUIWorkspace* NewKrUIWorkspace(const CKrString& name, const CKrString& fileName);
+// The UI manager's workspaces by name, and the view over them that it hands
+// out (it asks the UI manager to add, remove and make current).
+using KrUIWorkspaceMap = std::map<CKrString, CKrUIWorkspace*>;
+CKrUIWorkspaceCollection* NewKrUIWorkspaceCollection(const KrUIWorkspaceMap* workspaces);
 
 // An iterator over a map from names to objects that its owner keeps, then
 // over an optional extra object. It starts on the first entry (on the extra
@@ -66,3 +74,21 @@ private:
     bool m_onExtra = false;
     typename Map::const_iterator m_position;
 };
+
+// --- what the UI manager asks of the model's objects beyond their faces ----------
+class CKrXmlElement;
+// Reads the workspace's file and the overlay files that the index lists for
+// it; false when the file is missing or did not parse.
+bool KrUILoadWorkspace(CKrUIWorkspace* workspace, const CKrString& overrideIndexPath);
+// Writes the workspace to its file; false, leaving the old file, when that
+// fails.
+bool KrUISaveWorkspace(CKrUIWorkspace* workspace);
+// Whether the workspace shows no menu, no toolbar, no ribbon tab, no quick
+// access bar and no system menu.
+bool KrUIWorkspaceIsEmpty(CKrUIWorkspace* workspace);
+// Whether the workspace shows ribbon tabs.
+bool KrUIWorkspaceHasRibbonTabs(CKrUIWorkspace* workspace);
+// Reads the "definition" elements below the element into the group's
+// definitions; an id the group has keeps its definition. False for a group
+// that is not the model's.
+bool KrUIReadGroupDefinitions(CKrUIGroup* group, const CKrXmlElement& element);

@@ -7,8 +7,13 @@
 #include "KrUI.h"
 #include "KrUILiveSide.h"
 #include "KrUIModel.h"
+#include "KrUtils.h"
+#include "KrXmlTree.h"
+#include <QFile>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QUuid>
+#include <memory>
 
 namespace {
 // Windows-style alert flags: one OK button, the warning icon.
@@ -177,4 +182,74 @@ CKrString KrUIExpandAlias(const CKrString& text)
 {
     CKrProfile* profile = currentProfile();
     return profile ? profile->ResolveAlias(text) : CKrString();
+}
+
+bool KrUIAutoSaveWorkspaces()
+{
+    CKrProfile* profile = currentProfile();
+    CKrPreferencesUser* user = profile ? profile->GetPreferences().GetUser() : nullptr;
+    return user && user->GetAutoSaveOnSwitchingWorksapces();
+}
+
+int KrUICurrentLanguageId()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    if (!host)
+        return 2;
+    const int language = host->GetUILanguageId();
+    return language != 0 ? language : CKrUtils::GetLanguageManager().GetSystemLangId();
+}
+
+bool KrUIHasVstaIntegration()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services && services->GetVstaIntegration();
+}
+
+CKrString KrUIProductVersion()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetProductVersionString() : CKrString();
+}
+
+QString KrUIXmlErrorText(const CKrXmlError& error, const QString& path)
+{
+    return QStringLiteral("Xml error: %1, line = %2, column = %3 \nwhile loading %4")
+        .arg(error.message)
+        .arg(error.line)
+        .arg(error.column)
+        .arg(path);
+}
+
+QString KrUIKeepFileAside(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return QString();
+    QString aside = path + QLatin1String(".error");
+    for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = path + QLatin1String(".error.") + QString::number(n);
+    return QFile::rename(path, aside) ? aside : QString();
+}
+
+namespace {
+template <class Item, class List>
+void removeFromWorkspaces(Item* item, List* (CKrUIWorkspace::*list)())
+{
+    CKrUI* ui = KrUIManager();
+    if (!ui || !item)
+        return;
+    std::unique_ptr<CKrUIIterator<CKrUIWorkspace>> workspaces(ui->GetAllWorkspaces(true));
+    for (; workspaces && !workspaces->IsDone(); workspaces->Next())
+        if (CKrUIWorkspace* workspace = workspaces->Current())
+            if (List* items = (workspace->*list)())
+                items->Remove(item);
+}
+} // namespace
+
+void KrUIRemoveFromWorkspaces(CKrUIMenuItem* menu) { removeFromWorkspaces(menu, &CKrUIWorkspace::GetMenus); }
+
+void KrUIRemoveFromWorkspaces(CKrUIToolbarItem* toolbar)
+{
+    removeFromWorkspaces(toolbar, &CKrUIWorkspace::GetToolbars);
 }

@@ -65,3 +65,28 @@ KrPathList KrUISupportPaths();
 // The command the current profile's aliases give for the text; empty
 // without a profile or alias.
 CKrString KrUIExpandAlias(const CKrString& text);
+
+// The current profile's user preference "AutoSaveOnSwitchingWorksapces";
+// false without a profile.
+bool KrUIAutoSaveWorkspaces();
+// The id of the interface language that workspace texts are kept under:
+// the host's UI language, the system language while that is 0, and 2
+// without system services or host services.
+int KrUICurrentLanguageId();
+// Whether the macro IDE integration is there (never on this platform).
+bool KrUIHasVstaIntegration();
+// The product version string of the system services; empty without them.
+CKrString KrUIProductVersion();
+
+struct CKrXmlError;
+// The warning text of a file that did not parse.
+QString KrUIXmlErrorText(const CKrXmlError& error, const QString& path);
+// Moves a file that failed to load out of the way under a free name beside
+// it ("<file>.error", ".error.1", ...); the new name, or empty when there
+// was no file or it could not be moved.
+QString KrUIKeepFileAside(const QString& path);
+
+// Takes a menu or toolbar that left its group's list out of every
+// workspace's menus or toolbars (the start-up workspace's included).
+void KrUIRemoveFromWorkspaces(CKrUIMenuItem* menu);
+void KrUIRemoveFromWorkspaces(CKrUIToolbarItem* toolbar);

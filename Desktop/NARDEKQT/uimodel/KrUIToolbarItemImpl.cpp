@@ -495,9 +495,9 @@ bool CKrUIToolbarItemCollectionImpl::Remove(CKrUIToolbarItem* face)
         return false;
     item->SetDefinition(nullptr);
     item->SetParent(nullptr);
-    // TODO(uimodel): with the workspaces, an item taken out of a group's
-    // list is also taken out of every workspace's toolbars (the start-up
-    // workspace's included).
+    // An item that leaves a group's list leaves every workspace's toolbars too.
+    if (IsGroupOwned())
+        KrUIRemoveFromWorkspaces(item);
     return true;
 }
 

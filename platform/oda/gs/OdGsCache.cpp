@@ -3,12 +3,14 @@
 #include "KrTextEngine.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
+#include "OdDbObjectPool.h"
 #include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <new>
 
 namespace {
 constexpr double kCacheTwoPi = 6.283185307179586476925;
@@ -67,6 +69,9 @@ struct OdGsCacheModel::Builder
     OdGeExtents3d box;
     std::uint8_t flags = 0;
     std::vector<OdGeMatrix3d> stack;
+    // The traits interned last (drawables one after another mostly draw
+    // with the same): kept from one recording to the next.
+    std::uint32_t lastTraits = 0xFFFFFFFFu;
     void reset()
     {
         ops.clear();
@@ -76,6 +81,138 @@ struct OdGsCacheModel::Builder
         box.setEmpty();
         flags = 0;
         stack.assign(1, OdGeMatrix3d());
+    }
+};
+
+void OdGsBlob::reset(size_t size)
+{
+    if (m_data)
+        odDbPoolFree(m_data, size_t(m_size) * sizeof(double));
+    m_data = nullptr;
+    m_size = 0;
+    if (size == 0)
+        return;
+    if (size > 0xFFFFFFFFu)
+        throw std::bad_alloc();
+    m_data = static_cast<double*>(odDbPoolAllocate(size * sizeof(double)));
+    m_size = std::uint32_t(size);
+}
+
+// The entries: in chunks that never move, so that an entry stays where it is
+// while others are added (a walk holds the entries it is inside), found by
+// id through an open-addressing table of entry numbers (linear probing,
+// at most half full). A dropped entry's place is taken by the next one.
+struct OdGsCacheModel::EntryTable
+{
+    static constexpr size_t kChunk = 4096;
+    std::vector<std::unique_ptr<OdGsEntry[]>> chunks;
+    std::vector<OdDbStub*> keys;       // by entry number; null: free
+    std::vector<std::uint32_t> freed;  // entry numbers free for reuse
+    std::vector<std::uint32_t> places; // entry number + 1, 0 empty; a power of two long
+    size_t count = 0;
+
+    OdGsEntry& at(std::uint32_t index) { return chunks[index / kChunk][index % kChunk]; }
+    // Stubs made one after another lie one after another: their places do
+    // too, so that a walk in draw order finds its entries close together.
+    // Higher bits are folded in against strides of a power of two.
+    static size_t hash(OdDbStub* id)
+    {
+        const std::uint64_t p = std::uint64_t(reinterpret_cast<std::uintptr_t>(id)) >> 4;
+        return size_t(p ^ (p >> 20) ^ (p >> 40));
+    }
+    // The slot that holds the id, or the empty one where it would go.
+    size_t slotOf(OdDbStub* id) const
+    {
+        const size_t mask = places.size() - 1;
+        for (size_t p = hash(id) & mask;; p = (p + 1) & mask)
+            if (places[p] == 0 || keys[places[p] - 1] == id)
+                return p;
+    }
+    OdGsEntry* find(OdDbStub* id)
+    {
+        if (places.empty())
+            return nullptr;
+        const std::uint32_t v = places[slotOf(id)];
+        return v ? &at(v - 1) : nullptr;
+    }
+    void rehash(size_t size)
+    {
+        places.assign(size, 0);
+        const size_t mask = size - 1;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (!keys[i])
+                continue;
+            size_t p = hash(keys[i]) & mask;
+            while (places[p])
+                p = (p + 1) & mask;
+            places[p] = std::uint32_t(i + 1);
+        }
+    }
+    // Places for that many entries, at most half full.
+    void grow(size_t entries)
+    {
+        size_t size = 16;
+        while (size < entries * 2)
+            size *= 2;
+        if (size > places.size())
+            rehash(size);
+    }
+    void reserve(size_t entries)
+    {
+        grow(entries);
+        keys.reserve(entries);
+    }
+    // A new, empty entry for an id that has none.
+    OdGsEntry& insert(OdDbStub* id)
+    {
+        grow(count + 1);
+        const size_t slot = slotOf(id);
+        std::uint32_t index;
+        if (!freed.empty()) {
+            index = freed.back();
+            freed.pop_back();
+            keys[index] = id;
+        } else {
+            index = std::uint32_t(keys.size());
+            if (index % kChunk == 0)
+                chunks.emplace_back(new OdGsEntry[kChunk]);
+            keys.push_back(id);
+        }
+        places[slot] = index + 1;
+        ++count;
+        return at(index);
+    }
+    void erase(OdDbStub* id)
+    {
+        if (places.empty())
+            return;
+        size_t hole = slotOf(id);
+        if (!places[hole])
+            return;
+        const std::uint32_t index = places[hole] - 1;
+        at(index) = OdGsEntry();
+        keys[index] = nullptr;
+        freed.push_back(index);
+        --count;
+        // Later entries of the run move up into the hole when their home
+        // slot does not lie between the hole and them.
+        const size_t mask = places.size() - 1;
+        for (size_t j = (hole + 1) & mask; places[j]; j = (j + 1) & mask) {
+            const size_t home = hash(keys[places[j] - 1]) & mask;
+            if (((j - home) & mask) >= ((j - hole) & mask)) {
+                places[hole] = places[j];
+                hole = j;
+            }
+        }
+        places[hole] = 0;
+    }
+    void clear()
+    {
+        chunks.clear();
+        keys.clear();
+        freed.clear();
+        places.clear();
+        count = 0;
     }
 };
 
@@ -490,7 +627,8 @@ void OdGsCacheModel::logOnce(const char* what)
     GetNewLogger().record(record);
 }
 
-OdGsCacheModel::OdGsCacheModel() : m_builder(new Builder), m_transient(new OdGsEntry), m_recorder(new OdGiRecorder)
+OdGsCacheModel::OdGsCacheModel()
+    : m_builder(new Builder), m_entries(new EntryTable), m_transient(new OdGsEntry), m_recorder(new OdGiRecorder)
 {
     m_recorder->setExpandNested(false);
     m_recorder->setPrimitiveLimit(kMaxPrimitivesPerDrawable);
@@ -527,6 +665,9 @@ void OdGsCacheModel::record(const OdGiDrawable* drawable, OdGsEntry& entry)
     entry.attributes = 0;
     entry.flags = 0;
     ++m_recordCount;
+    if (m_recent.empty())
+        m_recent.assign(kRecentRecords, nullptr);
+    m_recent[size_t((m_recordCount - 1) % OdInt64(kRecentRecords))] = drawable->id();
     Builder& b = *m_builder;
     b.reset();
     OdGiRecorder& r = *m_recorder;
@@ -558,7 +699,11 @@ void OdGsCacheModel::record(const OdGiDrawable* drawable, OdGsEntry& entry)
         logOnce("a drawable beyond the primitive limit was cut");
     }
     {
-        Compiler compiler(b, [this](const OdGiRecordedTraits& traits) { return internTraits(traits); });
+        Compiler compiler(b, [this, &b](const OdGiRecordedTraits& traits) {
+            if (b.lastTraits < m_traits.size() && m_traits[b.lastTraits] == traits)
+                return b.lastTraits;
+            return b.lastTraits = internTraits(traits);
+        });
         for (const OdGiRecordedPrimitive& p : r.primitives())
             compiler.add(p);
         compiler.finish();
@@ -574,7 +719,7 @@ void OdGsCacheModel::record(const OdGiDrawable* drawable, OdGsEntry& entry)
     const size_t size = entry.boxSize() + entry.opsSize() + b.data.size() + b.refs.size() + (b.loops.size() + 1) / 2;
     if (size == 0)
         return;
-    entry.blob.reset(new double[size]);
+    entry.blob.reset(size);
     double* at = entry.blob.get();
     if (withBox) {
         const OdGePoint3d& lo = b.box.minPoint();
@@ -600,37 +745,37 @@ const OdGsEntry* OdGsCacheModel::entry(OdDbStub* id)
 {
     if (!id)
         return nullptr;
-    auto it = m_entries.find(id);
-    if (it != m_entries.end()) {
-        const OdGsEntry& e = it->second;
-        if (e.node ? e.node->version() == e.version : e.pass == m_pass)
-            return &e;
-    }
+    OdGsEntry* found = m_entries->find(id);
+    if (found && (found->node ? found->node->version() == found->version : found->pass == m_pass))
+        return found;
     OdDbObjectPtr object;
     if (OdDbObjectId(id).openObject(object) != eOk) {
-        if (it != m_entries.end())
-            m_entries.erase(it);
+        if (found)
+            m_entries->erase(id);
         return nullptr;
     }
-    const auto* drawable = dynamic_cast<const OdGiDrawable*>(object.get());
+    // Entities and blocks (nearly all that is asked) without a cross cast.
+    auto* entity = OdDbEntity::cast(object.get());
+    const auto* block = entity ? nullptr : OdDbBlockTableRecord::cast(object.get());
+    const OdGiDrawable* drawable = entity ? static_cast<const OdGiDrawable*>(entity)
+                                   : block ? static_cast<const OdGiDrawable*>(block)
+                                           : dynamic_cast<const OdGiDrawable*>(object.get());
     if (!drawable)
         return nullptr;
     // A block whose entities are the same needs no new recording.
     std::unique_ptr<std::vector<OdDbStub*>> sourceIds;
-    if (const auto* block = OdDbBlockTableRecord::cast(object.get())) {
-        const OdArray<OdDbObjectId> ids = block->entityIds();
-        sourceIds.reset(new std::vector<OdDbStub*>(ids.begin(), ids.end()));
-        if (it != m_entries.end() && !it->second.node && (it->second.flags & OdGsEntry::kRecorded) &&
-            it->second.sourceIds && *it->second.sourceIds == *sourceIds) {
-            it->second.pass = m_pass;
-            return &it->second;
+    if (block) {
+        sourceIds.reset(new std::vector<OdDbStub*>);
+        block->entityStubs(*sourceIds);
+        if (found && !found->node && (found->flags & OdGsEntry::kRecorded) && found->sourceIds &&
+            *found->sourceIds == *sourceIds) {
+            found->pass = m_pass;
+            return found;
         }
     }
-    if (it == m_entries.end())
-        it = m_entries.emplace(id, OdGsEntry()).first;
-    OdGsEntry& e = it->second;
+    OdGsEntry& e = found ? *found : m_entries->insert(id);
     std::shared_ptr<OdGsCacheNode> node;
-    if (auto* entity = OdDbEntity::cast(object.get())) {
+    if (entity) {
         if (!entity->gsNode())
             entity->setGsNode(createNode());
         // Shared with the entity: the node lives as long as either.
@@ -648,11 +793,10 @@ const OdGsEntry* OdGsCacheModel::entry(OdDbStub* id)
 
 const OdGsEntry* OdGsCacheModel::peek(OdDbStub* id) const
 {
-    const auto it = m_entries.find(id);
-    if (it == m_entries.end())
+    const OdGsEntry* e = m_entries->find(id);
+    if (!e)
         return nullptr;
-    const OdGsEntry& e = it->second;
-    return (e.node ? e.node->version() == e.version : e.pass == m_pass) ? &e : nullptr;
+    return (e->node ? e->node->version() == e->version : e->pass == m_pass) ? e : nullptr;
 }
 
 const OdGsEntry* OdGsCacheModel::transientEntry(const OdGiDrawable* drawable)
@@ -663,15 +807,36 @@ const OdGsEntry* OdGsCacheModel::transientEntry(const OdGiDrawable* drawable)
     return m_transient.get();
 }
 
+void OdGsCacheModel::reserve(size_t entries)
+{
+    m_entries->reserve(entries);
+}
+
+int OdGsCacheModel::numEntries() const
+{
+    return int(m_entries->count);
+}
+
+bool OdGsCacheModel::recordedSince(long long since, std::vector<OdDbStub*>& ids) const
+{
+    ids.clear();
+    if (since < 0 || since > m_recordCount || m_recordCount - since > OdInt64(kRecentRecords))
+        return false;
+    for (long long n = since + 1; n <= m_recordCount; ++n)
+        ids.push_back(m_recent[size_t((n - 1) % OdInt64(kRecentRecords))]);
+    return true;
+}
+
 void OdGsCacheModel::clear()
 {
-    m_entries.clear();
+    ++m_clears;
+    m_entries->clear();
     *m_transient = OdGsEntry();
 }
 
 void OdGsCacheModel::drop(OdDbStub* id)
 {
-    m_entries.erase(id);
+    m_entries->erase(id);
 }
 
 void OdGsCacheModel::onDatabaseGraphicsChanged(OdRxObject* database, OdInt64)

@@ -47,6 +47,42 @@ struct OdGsOp
     std::uint32_t auxCount = 0;
 };
 
+// A block of doubles from the kit's object pool: no header of its own, and
+// chunks the system may back with large pages (a drawing's entries are
+// hundreds of thousands of small blocks).
+class OdGsBlob
+{
+public:
+    OdGsBlob() = default;
+    ~OdGsBlob() { reset(); }
+    OdGsBlob(OdGsBlob&& other) noexcept : m_data(other.m_data), m_size(other.m_size)
+    {
+        other.m_data = nullptr;
+        other.m_size = 0;
+    }
+    OdGsBlob& operator=(OdGsBlob&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_data = other.m_data;
+            m_size = other.m_size;
+            other.m_data = nullptr;
+            other.m_size = 0;
+        }
+        return *this;
+    }
+    OdGsBlob(const OdGsBlob&) = delete;
+    OdGsBlob& operator=(const OdGsBlob&) = delete;
+    // Gives the block back and takes one of that many doubles (0: none).
+    void reset(size_t size = 0);
+    double* get() const { return m_data; }
+    double& operator[](size_t i) const { return m_data[i]; }
+
+private:
+    double* m_data = nullptr;
+    std::uint32_t m_size = 0;
+};
+
 // A compiled drawable: its operations, their data, loop sizes and nested
 // references packed in one block of memory.
 struct OdGsEntry
@@ -65,7 +101,7 @@ struct OdGsEntry
         kInfinite = 16,
     };
     std::shared_ptr<OdGsCacheNode> node;
-    std::unique_ptr<double[]> blob;
+    OdGsBlob blob;
     std::uint32_t numOps = 0, numData = 0, numLoops = 0, numRefs = 0;
     // The cache node's version when recorded; without a node the entry
     // lasts one pass of the views (a block's while its entities are the
@@ -122,7 +158,7 @@ public:
     const OdGiRecordedTraits& traits(std::uint32_t index) const { return m_traits[index]; }
     size_t numTraits() const { return m_traits.size(); }
     // Room for that many entries (a walk of a block knows how many).
-    void reserve(size_t entries) { m_entries.reserve(entries); }
+    void reserve(size_t entries);
 
     // A new pass of the views: entries of drawables without a cache node
     // (blocks) are checked again once in each pass (a block's entry holds
@@ -131,10 +167,18 @@ public:
     // Drops every entry (regen) or that of one id.
     void clear();
     void drop(OdDbStub* id);
-    int numEntries() const { return int(m_entries.size()); }
+    int numEntries() const;
     // How many drawables were recorded since the model was made (the
     // world draw calls of the cache).
     long long recordCount() const { return m_recordCount; }
+    // How often everything was dropped (clear(), a regen).
+    unsigned clearCount() const { return m_clears; }
+    // The ids of the drawables recorded after the first `since` recordings
+    // (recordCount() then), oldest first, null for drawables without an id;
+    // false when the model no longer remembers them all (it remembers the
+    // last kRecentRecords).
+    bool recordedSince(long long since, std::vector<OdDbStub*>& ids) const;
+    static constexpr size_t kRecentRecords = 16384;
 
     // The most primitives one drawable may record, and the most points a
     // curve becomes.
@@ -167,13 +211,19 @@ private:
     std::unique_ptr<Builder> m_builder;
     std::uint32_t internTraits(const OdGiRecordedTraits& traits);
 
-    std::unordered_map<OdDbStub*, OdGsEntry> m_entries;
+    // The entries by id (OdGsCache.cpp): they stay where they are while
+    // others are added.
+    struct EntryTable;
+    std::unique_ptr<EntryTable> m_entries;
     std::unique_ptr<OdGsEntry> m_transient;
     std::vector<OdGiRecordedTraits> m_traits;
     std::unordered_multimap<size_t, std::uint32_t> m_traitsIndex;
     std::unordered_map<OdDbStub*, OdUInt32> m_flags;
     std::unique_ptr<OdGiRecorder> m_recorder;
     long long m_recordCount = 0;
+    // The ids of the last recordings, recording n at (n - 1) % kRecentRecords.
+    std::vector<OdDbStub*> m_recent;
+    unsigned m_clears = 0;
     unsigned m_pass = 1;
     // The database of the entities recorded (the first one's).
     OdRxObject* m_database = nullptr;

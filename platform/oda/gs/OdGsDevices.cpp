@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 OdDbObjectPtr deviceOpen(OdDbStub* id)
@@ -64,6 +65,47 @@ struct ExtentsSink : OdGsSink
             add(points[i]);
     }
 };
+
+// The box in model space (x and y) of what an entry draws itself, when it
+// draws no nested drawables and no lines without end: the box it keeps, or
+// its points and its circles' and arcs' squares. False otherwise, and when
+// it draws nothing.
+bool odgsOwnBox(const OdGsEntry& entry, OdGePoint2d& lo, OdGePoint2d& hi)
+{
+    if (entry.unbounded() || entry.numRefs > 0)
+        return false;
+    OdGePoint3d boxLo, boxHi;
+    if (entry.box(boxLo, boxHi)) {
+        lo = OdGePoint2d(boxLo.x, boxLo.y);
+        hi = OdGePoint2d(boxHi.x, boxHi.y);
+        return true;
+    }
+    lo = OdGePoint2d(HUGE_VAL, HUGE_VAL);
+    hi = OdGePoint2d(-HUGE_VAL, -HUGE_VAL);
+    const auto add = [&](double x, double y, double r) {
+        lo = OdGePoint2d(std::min(lo.x, x - r), std::min(lo.y, y - r));
+        hi = OdGePoint2d(std::max(hi.x, x + r), std::max(hi.y, y + r));
+    };
+    const OdGsOp* ops = entry.ops();
+    const double* data = entry.data();
+    for (std::uint32_t o = 0; o < entry.numOps; ++o) {
+        const OdGsOp& op = ops[o];
+        const double* d = data + op.first;
+        switch (op.kind) {
+        case OdGsOp::kPolyline:
+        case OdGsOp::kPolygons:
+            for (std::uint32_t i = 0; i < op.count; ++i)
+                add(d[3 * i], d[3 * i + 1], 0.0);
+            break;
+        case OdGsOp::kCircle: add(d[0], d[1], d[6]); break;
+        case OdGsOp::kArc: add(d[0], d[1], d[9]); break;
+        case OdGsOp::kPushClip:
+        case OdGsOp::kPopClip: break; // a clip only takes away
+        default: return false;         // transforms: the walk knows
+        }
+    }
+    return lo.x <= hi.x && lo.y <= hi.y;
+}
 
 // The path of a picked entity, as the selection reactor takes it.
 class PathNode : public OdGiPathNode
@@ -234,10 +276,27 @@ private:
 
 struct OdGsViewImpl::PickIndex
 {
+    // A world box in single precision, rounded outwards.
+    struct Box
+    {
+        float lo[2], hi[2];
+        bool meets(const OdGePoint2d& qlo, const OdGePoint2d& qhi) const
+        {
+            return !(hi[0] < qlo.x || lo[0] > qhi.x || hi[1] < qlo.y || lo[1] > qhi.y);
+        }
+    };
+    // An entity beside the grid with its box.
+    struct Loose
+    {
+        std::uint32_t entity;
+        Box box;
+    };
+
     OdDbStub* block = nullptr;
     OdGsCacheModel* model = nullptr;
     unsigned changes = 0;
     long long records = 0;
+    unsigned clears = 0;
     std::vector<OdDbStub*> ids;
     // Entities in no cell: their box is unknown or large.
     std::vector<std::uint32_t> always;
@@ -246,6 +305,23 @@ struct OdGsViewImpl::PickIndex
     int columns = 0, rows = 0;
     std::vector<std::uint32_t> offsets; // per cell into items (CSR)
     std::vector<std::uint32_t> items;
+    // Entities that draw nested drawables (boxed again at each refresh:
+    // what they nest may have changed), beside the grid.
+    std::vector<Loose> walked;
+    // Entities recorded again since the grid was filled: their cells are
+    // out of date, their boxes are here (at movedAt).
+    std::vector<Loose> moved;
+    std::unordered_map<std::uint32_t, size_t> movedAt;
+    // Where each entity is found.
+    enum Place : std::uint8_t
+    {
+        kNowhere, // draws nothing, or is invisible
+        kAlways,
+        kGrid,
+        kWalked,
+        kMoved,
+    };
+    std::vector<std::uint8_t> place;
 
     // The indices of the entities whose boxes meet the box, in draw order.
     std::vector<std::uint32_t> query(const OdGePoint2d& lo, const OdGePoint2d& hi) const
@@ -261,9 +337,17 @@ struct OdGsViewImpl::PickIndex
             for (int r = row(lo.y); r <= row(hi.y); ++r)
                 for (int c = col(lo.x); c <= col(hi.x); ++c) {
                     const size_t k = size_t(r) * size_t(columns) + size_t(c);
-                    found.insert(found.end(), items.begin() + offsets[k], items.begin() + offsets[k + 1]);
+                    for (std::uint32_t o = offsets[k]; o < offsets[k + 1]; ++o)
+                        if (place[items[o]] == kGrid)
+                            found.push_back(items[o]);
                 }
         }
+        for (const Loose& l : walked)
+            if (l.box.meets(lo, hi))
+                found.push_back(l.entity);
+        for (const Loose& l : moved)
+            if (place[l.entity] == kMoved && l.box.meets(lo, hi))
+                found.push_back(l.entity);
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
         return found;
@@ -409,6 +493,22 @@ bool OdGsViewImpl::prepare(double seconds)
     return true;
 }
 
+bool OdGsViewImpl::viewExtents(OdGeExtents3d& extents)
+{
+    OdGeExtents3d world;
+    if (!drawablesExtents(world) || !world.isValidExtents())
+        return false;
+    const OdGeMatrix3d viewing = viewingMatrix();
+    extents = OdGeExtents3d();
+    for (int corner = 0; corner < 8; ++corner) {
+        const OdGePoint3d p((corner & 1) ? world.maxPoint().x : world.minPoint().x,
+                            (corner & 2) ? world.maxPoint().y : world.minPoint().y,
+                            (corner & 4) ? world.maxPoint().z : world.minPoint().z);
+        extents.addPoint(viewing * p);
+    }
+    return true;
+}
+
 bool OdGsViewImpl::drawablesExtents(OdGeExtents3d& extents)
 {
     extents.setEmpty();
@@ -455,60 +555,199 @@ void OdGsViewImpl::zoomToExtents(double margin)
         zoomExtents(OdGePoint3d(0, 0, 0), OdGePoint3d(12, 9, 0), margin);
 }
 
-const OdGsViewImpl::PickIndex* OdGsViewImpl::pickIndex(int drawable)
+bool OdGsViewImpl::pickIndexKey(int drawable, OdDbStub*& block, OdGsCacheModel*& model) const
 {
-    OdGsCacheModel* model = modelFor(drawable);
-    OdDbStub* block = blockOf(drawableAt(drawable));
-    if (!model || !block || block == static_cast<OdDbStub*>(database() ? database()->getPaperSpaceId() : OdDbObjectId()))
-        return nullptr;
+    model = modelFor(drawable);
+    block = blockOf(drawableAt(drawable));
+    return model && block &&
+           block != static_cast<OdDbStub*>(database() ? database()->getPaperSpaceId() : OdDbObjectId());
+}
+
+bool OdGsViewImpl::pickIndexCurrent(OdDbStub* block, OdGsCacheModel* model) const
+{
     // Entities added, erased or changed anywhere, or recorded again, make a
     // new index.
+    const PickIndex* index = m_pickIndex.get();
+    return index && index->block == block && index->model == model && index->changes == OdGsCacheNode::changes() &&
+           index->records == model->recordCount();
+}
+
+static bool odgsPlanView(const OdGsView& view)
+{
+    return view.viewDirection().isEqualTo(OdGeVector3d::kZAxis, 1e-12);
+}
+
+void OdGsViewImpl::preparePicking()
+{
+    if (!odgsPlanView(*this))
+        return;
+    for (int i = 0; i < numDrawables(); ++i)
+        pickIndex(i);
+}
+
+bool OdGsViewImpl::isPickingPrepared()
+{
+    if (!odgsPlanView(*this))
+        return true; // picks in other views walk every entity
+    OdDbStub* block = nullptr;
+    OdGsCacheModel* model = nullptr;
+    for (int i = 0; i < numDrawables(); ++i)
+        if (pickIndexKey(i, block, model) && !pickIndexCurrent(block, model))
+            return false;
+    return true;
+}
+
+const OdGsViewImpl::PickIndex* OdGsViewImpl::pickIndex(int drawable)
+{
+    OdDbStub* block = nullptr;
+    OdGsCacheModel* model = nullptr;
+    if (!pickIndexKey(drawable, block, model))
+        return nullptr;
     PickIndex* index = m_pickIndex.get();
-    if (index && index->block == block && index->model == model && index->changes == OdGsCacheNode::changes() &&
-        index->records == model->recordCount())
+    if (pickIndexCurrent(block, model))
         return index;
-    m_pickIndex.reset(new PickIndex);
-    index = m_pickIndex.get();
-    index->block = block;
-    index->model = model;
-    index->ids = OdGsWalker::blockEntities(block);
-    // Each entity's world box, by walking it in world coordinates.
+    using Box = PickIndex::Box;
+    // Each entity's world box: from its own operations when it draws no
+    // nested drawables, else by walking it in world coordinates. Kept in
+    // single precision, rounded outwards.
     OdGsWalkSettings s = settings(OdGeMatrix3d());
     s.deviceMin = s.deviceMax = OdGePoint2d(0, 0);
     OdGsWalker walker(*model, s);
-    struct Box
-    {
-        OdGePoint2d lo, hi;
+    const auto down = [](double v) {
+        float f = float(v);
+        return double(f) > v ? std::nextafter(f, -HUGE_VALF) : f;
     };
+    const auto up = [](double v) {
+        float f = float(v);
+        return double(f) < v ? std::nextafter(f, HUGE_VALF) : f;
+    };
+    constexpr double kMostCoordinate = 1e37;
+    std::vector<OdDbStub*> one(1);
+    // Where the entity belongs, with its box for the grid, the walked and
+    // the moved.
+    const auto boxOf = [&](OdDbStub* id, Box& box) -> PickIndex::Place {
+        const OdGsEntry* entry = model->entry(id);
+        if (!entry || (entry->attributes & OdGiDrawable::kDrawableIsInvisible))
+            return PickIndex::kNowhere;
+        if (entry->flags & OdGsEntry::kInfinite)
+            return PickIndex::kAlways;
+        OdGePoint2d boxLo, boxHi;
+        PickIndex::Place where = PickIndex::kGrid;
+        if (!odgsOwnBox(*entry, boxLo, boxHi)) {
+            ExtentsSink extents;
+            one[0] = id;
+            walker.walkEntities(one, extents);
+            if (!extents.any)
+                return PickIndex::kNowhere; // draws nothing: never picked
+            boxLo = extents.min;
+            boxHi = extents.max;
+            // What nests drawables may change with them; what only
+            // transforms its own operations changes when it is recorded.
+            if (entry->numRefs > 0)
+                where = PickIndex::kWalked;
+        }
+        if (!(std::fabs(boxLo.x) < kMostCoordinate && std::fabs(boxLo.y) < kMostCoordinate &&
+              std::fabs(boxHi.x) < kMostCoordinate && std::fabs(boxHi.y) < kMostCoordinate))
+            return PickIndex::kAlways; // beyond what a grid holds
+        box = {{down(boxLo.x), down(boxLo.y)}, {up(boxHi.x), up(boxHi.y)}};
+        return where;
+    };
+
+    // After changes that left the block's entities as they were: only what
+    // was recorded again is boxed again (and what nests drawables, whose
+    // blocks may have changed); a change the index cannot follow so, or too
+    // many, build it anew.
+    if (index && index->block == block && index->model == model && index->clears == model->clearCount() &&
+        OdGsWalker::blockEntities(block) == index->ids) {
+        bool follows = true;
+        // Out-of-date entries are recorded now: the model tells which.
+        for (OdDbStub* id : index->ids)
+            model->entry(id);
+        std::vector<OdDbStub*> recorded;
+        follows = model->recordedSince(index->records, recorded);
+        for (PickIndex::Loose& w : index->walked) {
+            if (!follows)
+                break;
+            follows = boxOf(index->ids[w.entity], w.box) == PickIndex::kWalked;
+        }
+        if (follows && !recorded.empty()) {
+            std::sort(recorded.begin(), recorded.end());
+            recorded.erase(std::unique(recorded.begin(), recorded.end()), recorded.end());
+            for (std::uint32_t i = 0; i < std::uint32_t(index->ids.size()) && follows; ++i) {
+                if (!std::binary_search(recorded.begin(), recorded.end(), index->ids[i]))
+                    continue;
+                std::uint8_t& where = index->place[i];
+                if (where == PickIndex::kWalked)
+                    continue; // boxed again above
+                if (where != PickIndex::kGrid && where != PickIndex::kMoved) {
+                    follows = false;
+                    break;
+                }
+                Box box{};
+                const PickIndex::Place now = boxOf(index->ids[i], box);
+                if (now == PickIndex::kNowhere) {
+                    where = PickIndex::kNowhere;
+                    continue;
+                }
+                if (now != PickIndex::kGrid) {
+                    follows = false;
+                    break;
+                }
+                where = PickIndex::kMoved;
+                const auto at = index->movedAt.find(i);
+                if (at != index->movedAt.end()) {
+                    index->moved[at->second].box = box;
+                } else {
+                    index->movedAt.emplace(i, index->moved.size());
+                    index->moved.push_back({i, box});
+                }
+            }
+        }
+        if (follows && index->moved.size() <= std::max<size_t>(4096, index->ids.size() / 8)) {
+            index->changes = OdGsCacheNode::changes();
+            index->records = model->recordCount();
+            return index;
+        }
+    }
+
+    m_pickIndex.reset();
+    m_pickIndex.reset(new PickIndex);
+    ++m_pickIndexBuilds;
+    index = m_pickIndex.get();
+    index->block = block;
+    index->model = model;
+    index->clears = model->clearCount();
+    index->ids = OdGsWalker::blockEntities(block);
     std::vector<Box> boxes(index->ids.size());
-    std::vector<bool> placed(index->ids.size(), false);
+    index->place.assign(index->ids.size(), PickIndex::kNowhere);
     OdGePoint2d lo(HUGE_VAL, HUGE_VAL), hi(-HUGE_VAL, -HUGE_VAL);
     for (size_t i = 0; i < index->ids.size(); ++i) {
-        const OdGsEntry* entry = model->entry(index->ids[i]);
-        if (!entry)
-            continue;
-        if (entry->flags & OdGsEntry::kInfinite) {
+        const PickIndex::Place where = boxOf(index->ids[i], boxes[i]);
+        index->place[i] = where;
+        if (where == PickIndex::kAlways)
             index->always.push_back(std::uint32_t(i));
+        else if (where == PickIndex::kWalked)
+            index->walked.push_back({std::uint32_t(i), boxes[i]});
+        if (where != PickIndex::kGrid)
             continue;
-        }
-        ExtentsSink extents;
-        walker.walkEntities({index->ids[i]}, extents);
-        if (!extents.any)
-            continue; // draws nothing: never picked
-        boxes[i] = {extents.min, extents.max};
-        placed[i] = true;
-        lo = OdGePoint2d(std::min(lo.x, extents.min.x), std::min(lo.y, extents.min.y));
-        hi = OdGePoint2d(std::max(hi.x, extents.max.x), std::max(hi.y, extents.max.y));
+        lo = OdGePoint2d(std::min(lo.x, double(boxes[i].lo[0])), std::min(lo.y, double(boxes[i].lo[1])));
+        hi = OdGePoint2d(std::max(hi.x, double(boxes[i].hi[0])), std::max(hi.y, double(boxes[i].hi[1])));
     }
-    const double width = hi.x - lo.x, height = hi.y - lo.y;
-    if (!(width >= 0.0) || !(height >= 0.0) || !std::isfinite(width) || !std::isfinite(height)) {
-        for (size_t i = 0; i < placed.size(); ++i)
-            if (placed[i])
-                index->always.push_back(std::uint32_t(i));
+    const auto finish = [&] {
         std::sort(index->always.begin(), index->always.end());
+        // Recording while building counts as a change already seen.
         index->changes = OdGsCacheNode::changes();
         index->records = model->recordCount();
         return index;
+    };
+    const double width = hi.x - lo.x, height = hi.y - lo.y;
+    if (!(width >= 0.0) || !(height >= 0.0) || !std::isfinite(width) || !std::isfinite(height)) {
+        for (size_t i = 0; i < index->place.size(); ++i)
+            if (index->place[i] == PickIndex::kGrid) {
+                index->place[i] = PickIndex::kAlways;
+                index->always.push_back(std::uint32_t(i));
+            }
+        return finish();
     }
     // About one entity per cell, at most 1024 x 1024 cells.
     const double area = std::max(width * height, 1e-300);
@@ -526,38 +765,42 @@ const OdGsViewImpl::PickIndex* OdGsViewImpl::pickIndex(int drawable)
         return std::max(0, std::min(index->rows - 1, int(std::floor((y - index->origin.y) / index->cell))));
     };
     // Counted, then filled; an entity over more than 256 cells is asked always.
-    std::vector<std::uint32_t> counts(cells + 1, 0);
-    for (size_t i = 0; i < placed.size(); ++i) {
-        if (!placed[i])
+    index->offsets.assign(cells + 1, 0);
+    for (size_t i = 0; i < index->place.size(); ++i) {
+        if (index->place[i] != PickIndex::kGrid)
             continue;
-        const int c0 = col(boxes[i].lo.x), c1 = col(boxes[i].hi.x), r0 = row(boxes[i].lo.y), r1 = row(boxes[i].hi.y);
+        const Box& b = boxes[i];
+        const int c0 = col(b.lo[0]), c1 = col(b.hi[0]), r0 = row(b.lo[1]), r1 = row(b.hi[1]);
         if (size_t(c1 - c0 + 1) * size_t(r1 - r0 + 1) > 256) {
             index->always.push_back(std::uint32_t(i));
-            placed[i] = false;
+            index->place[i] = PickIndex::kAlways;
             continue;
         }
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
-                ++counts[size_t(r) * size_t(index->columns) + size_t(c)];
+                ++index->offsets[size_t(r) * size_t(index->columns) + size_t(c) + 1];
     }
-    index->offsets.assign(cells + 1, 0);
     for (size_t k = 0; k < cells; ++k)
-        index->offsets[k + 1] = index->offsets[k] + counts[k];
+        index->offsets[k + 1] += index->offsets[k];
     index->items.resize(index->offsets[cells]);
-    std::vector<std::uint32_t> fill(index->offsets.begin(), index->offsets.end() - 1);
-    for (size_t i = 0; i < placed.size(); ++i) {
-        if (!placed[i])
+    // Filled from each cell's end backwards, in reverse draw order, which
+    // leaves each cell in draw order and its offsets where they began.
+    for (size_t i = index->place.size(); i-- > 0;) {
+        if (index->place[i] != PickIndex::kGrid)
             continue;
-        const int c0 = col(boxes[i].lo.x), c1 = col(boxes[i].hi.x), r0 = row(boxes[i].lo.y), r1 = row(boxes[i].hi.y);
+        const Box& b = boxes[i];
+        const int c0 = col(b.lo[0]), c1 = col(b.hi[0]), r0 = row(b.lo[1]), r1 = row(b.hi[1]);
         for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                index->items[fill[size_t(r) * size_t(index->columns) + size_t(c)]++] = std::uint32_t(i);
+            for (int c = c0; c <= c1; ++c) {
+                const size_t k = size_t(r) * size_t(index->columns) + size_t(c);
+                index->items[--index->offsets[k + 1]] = std::uint32_t(i);
+            }
     }
-    std::sort(index->always.begin(), index->always.end());
-    // Recording while building counts as a change already seen.
-    index->changes = OdGsCacheNode::changes();
-    index->records = model->recordCount();
-    return index;
+    // Each cell's start now sits where the next cell's offset is.
+    for (size_t k = 0; k < cells; ++k)
+        index->offsets[k] = index->offsets[k + 1];
+    index->offsets[cells] = std::uint32_t(index->items.size());
+    return finish();
 }
 
 void OdGsViewImpl::select(const OdGePoint2d* points, int numPoints, OdGsSelectionReactor* reactor,
@@ -590,7 +833,7 @@ void OdGsViewImpl::select(const OdGePoint2d* points, int numPoints, OdGsSelectio
     PickSink sink(mode, shape, pickBoxSize(), reactor, *this);
     const OdGeMatrix3d toDevice = worldToDeviceMatrix();
     // The selection's box in the world, for the index of a plan view.
-    const bool plan = viewDirection().isEqualTo(OdGeVector3d::kZAxis, 1e-12);
+    const bool plan = odgsPlanView(*this);
     OdGePoint2d worldLo(HUGE_VAL, HUGE_VAL), worldHi(-HUGE_VAL, -HUGE_VAL);
     {
         const double grow = mode == kPoint ? pickBoxSize() + 1.0 : 1.0;
@@ -691,6 +934,23 @@ struct OdGsScreenDevice::Impl : QObject
     double slice = 0.03;
     bool updating = false;
     bool again = false;
+    // Picks get their index built once the drawing has been still a moment
+    // (not after each of a quick series of updates).
+    QTimer pickTimer;
+
+    Impl()
+    {
+        pickTimer.setSingleShot(true);
+        pickTimer.setInterval(250);
+        QObject::connect(&pickTimer, &QTimer::timeout, this, [this] {
+            if (updating)
+                return; // the update's end starts it again
+            for (int i = 0; i < device->numViews(); ++i)
+                if (auto* view = dynamic_cast<OdGsViewImpl*>(device->viewAt(i)))
+                    if (view->isVisible())
+                        view->preparePicking();
+        });
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -737,6 +997,7 @@ struct OdGsScreenDevice::Impl : QObject
         }
         updating = false;
         device->m_valid = true;
+        pickTimer.start();
     }
 };
 

@@ -37,6 +37,8 @@ public:
     // The world box of what the view shows (through the cache); false
     // when it shows nothing.
     bool drawablesExtents(OdGeExtents3d& extents);
+    // The world box's corners through the viewing matrix.
+    bool viewExtents(OdGeExtents3d& extents) override;
     // Shows what the view shows (its extents grown by the margin); an
     // empty drawing shows its limits (LIMMIN/LIMMAX, or the layout's).
     void zoomToExtents(double margin = 0.02);
@@ -46,6 +48,18 @@ public:
     // references.
     void select(const OdGePoint2d* devicePoints, int numPoints, OdGsSelectionReactor* reactor,
                 SelectionMode mode = kCrossing) override;
+
+    // Builds what picks in a plan view use (an index of the entities'
+    // boxes) ahead of the first pick; a pick builds it itself when it is
+    // missing or out of date. The screen device calls it once the drawing
+    // has been still for a moment after an update.
+    void preparePicking();
+    // Whether what preparePicking builds is there and up to date.
+    bool isPickingPrepared();
+    // How often the pick index was built whole. After changes that leave a
+    // block's entities as they were it is brought up to date instead: what
+    // was recorded again is boxed again.
+    int pickIndexBuilds() const { return m_pickIndexBuilds; }
 
     // The cache the view draws a drawable with: the model given with it,
     // else its device's.
@@ -63,10 +77,15 @@ private:
     // views; rebuilt when anything recorded changed.
     struct PickIndex;
     const PickIndex* pickIndex(int drawable);
+    // The block and model a pick index of the drawable is for; false when
+    // the drawable gets none (not a block, a paper space, no model).
+    bool pickIndexKey(int drawable, OdDbStub*& block, OdGsCacheModel*& model) const;
+    bool pickIndexCurrent(OdDbStub* block, OdGsCacheModel* model) const;
 
     OdGsHighlightStyle m_highlight;
     mutable std::vector<ODCOLORREF> m_paperPalette;
     std::unique_ptr<PickIndex> m_pickIndex;
+    int m_pickIndexBuilds = 0;
     int m_prepareDrawable = 0;
     int m_prepareEntity = 0;
 };

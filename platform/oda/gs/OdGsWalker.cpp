@@ -107,12 +107,8 @@ std::vector<OdDbStub*> OdGsWalker::blockEntities(OdDbStub* blockId)
 {
     std::vector<OdDbStub*> ids;
     const OdDbObjectPtr object = walkOpen(blockId);
-    if (const auto* block = OdDbBlockTableRecord::cast(object.get())) {
-        const OdArray<OdDbObjectId> entities = block->entityIds();
-        ids.reserve(entities.size());
-        for (const OdDbObjectId& id : entities)
-            ids.push_back(id);
-    }
+    if (const auto* block = OdDbBlockTableRecord::cast(object.get()))
+        block->entityStubs(ids);
     return ids;
 }
 
@@ -329,8 +325,10 @@ bool OdGsWalker::layerHides(OdDbStub* layer, const Context& ctx, bool frozenOnly
 void OdGsWalker::walkBlock(OdDbStub* blockId, OdGsSink& sink, int first, int count)
 {
     const std::vector<OdDbStub*> ids = blockEntities(blockId);
+    // Room for the block's entities (most have entries after a first walk:
+    // a second one reserves nothing more).
     if (m_settings.recordMissing)
-        m_model.reserve(size_t(m_model.numEntries()) + ids.size());
+        m_model.reserve(std::max(size_t(m_model.numEntries()), ids.size()));
     const bool paper = blockId && blockId == m_paperSpace;
     const Context root;
     const int begin = std::max(0, first);

@@ -1,5 +1,6 @@
 // Reading and writing drawings as ASCII DXF.
 #include "OdDbDictionary.h"
+#include "OdDxfCodec.h"
 #include "OdDbHostAppServices2.h"
 #include "OdTestUndoMemory.h"
 #include "OdaKit.h"
@@ -466,7 +467,11 @@ TEST_CASE("bad input gives the kit's error with the file and the line, and no da
         {"binary data with an odd digit", head + entities + dxfGroups("0|LINE\n310|ABC") + end, eInvalidResBuf, 18},
         {"an application group that never ends", head + entities + dxfGroups("0|LINE\n5|2A\n102|{ACAD_REACTORS\n330|1") + end,
          eBadDxfSequence, 19},
-        {"a line longer than 64 KiB", head + entities + dxfGroups("0|TEXT\n1|").chopped(1) + QByteArray(70000, 'a') + "\n" + end,
+        {"a line longer than the reader's bound", head + entities + dxfGroups("0|TEXT\n1|").chopped(1)
+                                                      + QByteArray(int(OdDxfTagReader::kMaxLine) + 1, 'a') + "\n" + end,
+         eDxfReadAborted, 18},
+        {"a last line without its end, longer than the reader's bound",
+         head + entities + dxfGroups("0|TEXT\n1|").chopped(1) + QByteArray(int(OdDxfTagReader::kMaxLine) + 1, 'a'),
          eDxfReadAborted, 18},
     };
     for (const auto& c : cases) {
@@ -499,6 +504,35 @@ TEST_CASE("bad input gives the kit's error with the file and the line, and no da
     editor->removeReactor(&heard);
     odedSetEditor(previous);
     CHECK(heard.count == 1);
+}
+
+TEST_CASE("long lines are read whole, as other readers read them, across the reader's buffer")
+{
+    DxfFiles files;
+    // Values far beyond a line of a few KiB, one beyond the first MiB the
+    // reader holds of a file, in LF and CRLF files.
+    const QByteArray layer = dxfGroups("0|LAYER\n5|10\n330|2\n100|AcDbSymbolTableRecord\n100|AcDbLayerTableRecord\n"
+                                       "2|0\n70|0\n62|7\n6|Continuous");
+    for (const int length : {70000, 3 << 20}) {
+        for (const bool crlf : {false, true}) {
+            CAPTURE(length);
+            CAPTURE(crlf);
+            QString value(length, QLatin1Char('x'));
+            value[length - 1] = QLatin1Char('z');
+            const QByteArray entities =
+                dxfGroups("0|TEXT\n5|20\n100|AcDbEntity\n8|0\n100|AcDbText\n10|0.0\n20|0.0\n30|0.0\n40|1.0\n1|").chopped(1)
+                + value.toLatin1() + '\n'
+                + dxfGroups("0|LINE\n5|21\n100|AcDbEntity\n8|0\n100|AcDbLine\n10|1.0\n20|2.0\n30|0.0\n11|3.0\n21|4.0\n"
+                            "31|0.0");
+            QByteArray bytes = dxfDrawing("AC1032", layer, entities);
+            if (crlf)
+                bytes.replace("\n", "\r\n");
+            OdDbDatabasePtr db = files.read(files.put(QStringLiteral("long.dxf"), bytes));
+            CHECK(dxfAt<OdDbText>(db.get(), 0x20)->textString() == value);
+            // What follows the long line is read as before.
+            CHECK(dxfAt<OdDbLine>(db.get(), 0x21)->endPoint() == OdGePoint3d(3, 4, 0));
+        }
+    }
 }
 
 TEST_CASE("an unreadable file is refused" * doctest::skip(geteuid() == 0) *
@@ -935,4 +969,65 @@ TEST_CASE("names that could not be written back as themselves are refused at rea
     CHECK(!back->getSymbolTableId(OdString("KRPENS")).isNull());
     CHECK(!dxfAt<OdDbSymbolTable>(back.get(), back->getLayerTableId().getHandle())->getAt(OdString(QStringLiteral("A\r"))).isNull());
     CHECK(dxfAt<OdDbText>(back.get(), text->getDbHandle())->textString() == QStringLiteral("one\ntwo\r\n"));
+}
+
+TEST_CASE("points a file gives in the plane of a normal other than Z are world points in the drawing, and go back so")
+{
+    DxfFiles files;
+    // Object coordinates (1, 2, 3) under each normal. Expected world points by
+    // the arbitrary axis rule worked by hand: -Z has the axes (-1,0,0),
+    // (0,1,0); +X has (0,1,0), (0,0,1); a zero normal makes no plane and the
+    // file's values stay.
+    const struct
+    {
+        const char* normal;
+        OdGePoint3d world;
+    } cases[] = {
+        {"210|0.0\n220|0.0\n230|-1.0", {-1.0, 2.0, -3.0}},
+        {"210|1.0\n220|0.0\n230|0.0", {3.0, 1.0, 2.0}},
+        {"210|0.0\n220|0.0\n230|0.0", {1.0, 2.0, 3.0}},
+        {"", {1.0, 2.0, 3.0}},
+    };
+    const QByteArray ocs("10|1.0\n20|2.0\n30|3.0\n");
+    for (const auto& c : cases) {
+        CAPTURE(c.normal);
+        const QByteArray n = QByteArray(c.normal) + '\n';
+        const auto groups = [](const QByteArray& spec) { return dxfGroups(spec.constData()); };
+        const QByteArray entities =
+            groups("0|CIRCLE\n5|20\n100|AcDbEntity\n8|0\n100|AcDbCircle\n" + ocs + "40|1.5\n" + n)
+            + groups("0|ARC\n5|21\n100|AcDbEntity\n8|0\n100|AcDbCircle\n" + ocs + "40|1.5\n" + n
+                     + "100|AcDbArc\n50|0.0\n51|90.0")
+            + groups("0|TEXT\n5|22\n100|AcDbEntity\n8|0\n100|AcDbText\n" + ocs + "40|1.0\n1|T\n72|1\n11|1.0\n"
+                     "21|2.0\n31|3.0\n" + n + "100|AcDbText")
+            + groups("0|INSERT\n5|23\n100|AcDbEntity\n8|0\n100|AcDbBlockReference\n2|NONE\n" + ocs + n);
+        OdDbDatabasePtr db = files.read(files.put(QStringLiteral("ocs.dxf"), dxfDrawing("AC1015", QByteArray(), entities)));
+        const auto checkWorld = [&](OdDbDatabase* d) {
+            CHECK(dxfAt<OdDbCircle>(d, 0x20)->center().isEqualTo(c.world, 1e-12));
+            CHECK(dxfAt<OdDbArc>(d, 0x21)->center().isEqualTo(c.world, 1e-12));
+            CHECK(dxfAt<OdDbText>(d, 0x22)->position().isEqualTo(c.world, 1e-12));
+            CHECK(dxfAt<OdDbText>(d, 0x22)->alignmentPoint().isEqualTo(c.world, 1e-12));
+            CHECK(dxfAt<OdDbBlockReference>(d, 0x23)->position().isEqualTo(c.world, 1e-12));
+        };
+        checkWorld(db.get());
+        // The block's x axis lies along the plane's: one unit along it from
+        // the insertion point.
+        auto insert = dxfAt<OdDbBlockReference>(db.get(), 0x23);
+        const OdGeVector3d along = insert->blockTransform() * OdGePoint3d(1.0, 0.0, 0.0) - c.world;
+        CHECK(along.isEqualTo(OdGeMatrix3d::planeToWorld(insert->normal()) * OdGeVector3d::kXAxis, 1e-12));
+
+        // Written back in the plane's coordinates, as the file had them.
+        const QByteArray written = files.save(db.get(), QStringLiteral("ocs_out.dxf"), OdDb::kDHL_1015);
+        for (const auto& [type, handle] : {std::pair<const char*, const char*>{"CIRCLE", "20"}, {"ARC", "21"},
+                                           {"TEXT", "22"}, {"INSERT", "23"}}) {
+            CAPTURE(type);
+            const auto groups = dxfObjectIn(written, type, handle);
+            double point[3] = {0.0, 0.0, 0.0};
+            for (const auto& g : groups)
+                if (g.first == 10 || g.first == 20 || g.first == 30)
+                    point[g.first / 10 - 1] = g.second.trimmed().toDouble();
+            CHECK(OdGePoint3d(point[0], point[1], point[2]).isEqualTo(OdGePoint3d(1.0, 2.0, 3.0), 1e-12));
+        }
+        OdDbDatabasePtr again = files.read(files.path(QStringLiteral("ocs_out.dxf")));
+        checkWorld(again.get());
+    }
 }

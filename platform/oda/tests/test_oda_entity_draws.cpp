@@ -1381,3 +1381,54 @@ TEST_CASE("multiple inserts draw a copy of their block per column and row, along
             CHECK(near(starts[i], expected[i], 1e-9));
     }
 }
+
+TEST_CASE("text, attributes and inserts with a normal other than Z draw at their points in the plane of the normal")
+{
+    CellMeasure cells;
+    // The file gives object coordinates; the drawing holds world points and
+    // the draw lays the text out in the plane again. Expected world points by
+    // the arbitrary axis rule, worked by hand: for -Z the plane's axes are
+    // x (-1,0,0), y (0,1,0); for the normal (0,-1,1)/sqrt 2 they are
+    // x (1,0,0), y (0,a,a), z (0,-a,a) with a = 1/sqrt 2.
+    const double a = std::sqrt(0.5);
+    const struct
+    {
+        const char* normal;
+        OdGePoint3d at123, at023, at223; // object (1,2,3), (0,2,3), (2,2,3)
+    } cases[] = {
+        {"210|0\n220|0\n230|-1", {-1, 2, -3}, {0, 2, -3}, {-2, 2, -3}},
+        {"210|0\n220|-0.70710678118654752\n230|0.70710678118654752", {1, -a, 5 * a}, {0, -a, 5 * a},
+         {2, -a, 5 * a}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.normal);
+        const QByteArray n(c.normal);
+        // A left text at (1,2,3); "AB" centred on (1,2,3), so starting one
+        // unit before it along the plane's x axis; an insert at (1,2,3) of a
+        // block holding a unit line along its x axis, with an attribute at (1,2,3).
+        Drawing d(drawing("AC1009", "0|TEXT\n5|140\n8|0\n10|1\n20|2\n30|3\n40|1\n1|AB\n" + n +
+                                        "\n0|TEXT\n5|141\n8|0\n10|0\n20|0\n30|0\n40|1\n1|AB\n72|1\n11|1\n21|2\n31|3\n" +
+                                        n + "\n0|INSERT\n5|142\n8|0\n66|1\n2|U\n10|1\n20|2\n30|3\n" + n +
+                                        "\n0|ATTRIB\n5|143\n8|0\n10|1\n20|2\n30|3\n40|1\n1|V\n2|TAG\n70|0\n" + n +
+                                        "\n0|SEQEND\n5|144\n8|0",
+                          "0|BLOCK\n5|150\n8|0\n2|U\n70|0\n10|0\n20|0\n30|0\n3|U\n0|LINE\n5|151\n8|0\n10|0\n20|0\n30|"
+                          "0\n11|1\n21|0\n31|0\n0|ENDBLK\n5|152\n8|0"));
+        OdGiRecorder recorder;
+        OdGePoint3d position;
+        recorder.draw(d.entity(0x140).get());
+        onlyText(recorder, &position);
+        CHECK(near(position, c.at123));
+        recorder.clear();
+        recorder.draw(d.entity(0x141).get());
+        onlyText(recorder, &position);
+        CHECK(near(position, c.at023));
+        recorder.clear();
+        recorder.draw(d.entity(0x142).get());
+        const std::vector<OdGiRecordedPrimitive> lines = inWorld(recorder, P::kPolyline);
+        REQUIRE(lines.size() == 1);
+        CHECK(near(lines[0].points[0], c.at123));
+        CHECK(near(lines[0].points[1], c.at223));
+        CHECK(onlyText(recorder, &position).text == "V");
+        CHECK(near(position, c.at123));
+    }
+}

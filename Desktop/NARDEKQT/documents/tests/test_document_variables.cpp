@@ -13,7 +13,7 @@
 #include "KrTestSupport.h"
 #include "KrHistoryStack.h"
 #include "KrHostAppServicesImpl.h"
-#include "KrMainFrame.h"
+#include "KrMainFrameStub.h"
 #include "KrRefEditHistory.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
@@ -99,24 +99,11 @@ struct Device : CKrDisplayDeviceBase
 };
 
 // A main frame that keeps its status bar toggles.
-struct Frame : CKrMainFrame
+struct Frame : CKrMainFrameStub
 {
     QMap<QString, bool> toggles;
-    QStringList none;
-    QWidget* GetWidget() override { return nullptr; }
-    CKrStatusBar* GetStatusBar() override { return nullptr; }
-    QMdiArea* GetMdiArea() const override { return nullptr; }
-    CKrCommandWindow* GetCommandWindow() const override { return nullptr; }
-    QDockWidget* GetCommandWindowDock() const override { return nullptr; }
-    void SetUIReady() override {}
-    bool IsUIReady() const override { return true; }
-    void SetBusy(bool) override {}
-    bool IsBusy() const override { return false; }
-    const QStringList& GetDrawingsToOpen() const override { return none; }
-    void HandleMessage(const QString&, bool& result) override { result = false; }
     void SetStatusBarToggle(const QString& name, bool checked) override { toggles[name] = checked; }
     bool IsStatusBarToggleChecked(const QString& name) const override { return toggles.value(name); }
-    void SwitchDrawingAid(const QString&, bool) override {}
 };
 
 class Command : public OdEdCommand

@@ -25,7 +25,26 @@ struct Workspace : CKrUIWorkspace
     int menuBarStates = 0;
     bool menuBar = false;
     explicit Workspace(const char* n) : name(QString::fromLatin1(n)) {}
-    CKrString GetName() const override { return name; }
+    const CKrString& GetName() const override { return name; }
+    void SetName(const CKrString&) override {}
+    CKrString GetLocalName() const override { return name; }
+    void SetLocalName(const CKrString&) override {}
+    const CKrString& GetFileName() const override { return name; }
+    void SetFileName(const CKrString&) override {}
+    CKrString GetDescription() const override { return CKrString(); }
+    void SetDescription(const CKrString&) override {}
+    CKrUIMenuItemCollection* GetMenus() override { return nullptr; }
+    CKrUIToolbarItemCollection* GetToolbars() override { return nullptr; }
+    CKrUIToolbarItemCollection* GetSecondaryToolbars() override { return nullptr; }
+    CKrUIRibbonTabCollection* GetRibbonTabs() override { return nullptr; }
+    CKrUIRibbonQuickAccessBar* GetQuickAccessBar() const override { return nullptr; }
+    CKrUIRibbonSystemMenuItem* GetSystemMenu() const override { return nullptr; }
+    void SetQuickAccessBar(CKrUIRibbonQuickAccessBar*, const CKrString&) override {}
+    void RemoveFile() override {}
+    CKrUIDockableWindowCollection* GetDockableWindows() override { return nullptr; }
+    bool IsStatusBarVisible() const override { return true; }
+    void SetStatusBarVisible(bool) override {}
+    bool GetMenuBarState() const override { return menuBar; }
     void UpdateAndStoreDockStates() override { ++storedDocks; }
     void SetMenuBarState(bool shown) override
     {

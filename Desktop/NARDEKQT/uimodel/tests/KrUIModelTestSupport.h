@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 
 // Host services whose DEBUGMODE and COLORTHEME are the case's (their
 // setters would reach the application's documents).
@@ -38,12 +39,14 @@ public:
     OdString getREFEDITNAME() const override { return refEditName; }
     OdString getBEDITNAME() const override { return blockEditName; }
     bool getSDI() const override { return sdi; }
+    int GetUILanguageId() const override { return uiLanguage; }
     OdInt32 debugMode = 0;
     OdInt16 colorTheme = 1;
     OdInt16 menuEcho = 0;
     OdString refEditName;
     OdString blockEditName;
     bool sdi = false;
+    int uiLanguage = 0;
 };
 
 // A context that records the ids of the definitions it is asked to run.
@@ -165,6 +168,40 @@ public:
     {
         for (CKrUIGroup* group : groups)
             if (group->GetName().compare(name, Qt::CaseInsensitive) == 0)
+                return group;
+        return nullptr;
+    }
+    // The workspaces by name, as the UI manager keeps them.
+    CKrUIWorkspace* CreateWorkspace(const CKrString& name, const CKrString& fileName) override
+    {
+        return NewKrUIWorkspace(name, fileName);
+    }
+    bool AddWorkspace(CKrUIWorkspace* workspace) override
+    {
+        return workspace && workspaces.emplace(workspace->GetName(), workspace).second;
+    }
+    bool RemoveWorkspace(CKrUIWorkspace* workspace) override
+    {
+        if (!workspace || !workspaces.erase(workspace->GetName()))
+            return false;
+        workspace->RemoveFile();
+        return true;
+    }
+    void SetCurrentWorkspace(CKrUIWorkspace* workspace) override { currentWorkspace = workspace; }
+    CKrUIWorkspace* GetCurrentWorkspace() const override { return currentWorkspace; }
+    CKrUIIterator<CKrUIWorkspace>* GetAllWorkspaces(bool) override
+    {
+        return new CKrUIIteratorImpl<CKrUIWorkspace, KrUIWorkspaceMap>(&workspaces);
+    }
+    CKrUIWorkspaceCollection* GetWorkspaceCollection() override { return workspaceCollection.get(); }
+    KrUIWorkspaceMap workspaces;
+    CKrUIWorkspace* currentWorkspace = nullptr;
+    std::unique_ptr<CKrUIWorkspaceCollection> workspaceCollection{NewKrUIWorkspaceCollection(&workspaces)};
+
+    CKrUIGroup* GetGroupById(const CKrString& id) const override
+    {
+        for (CKrUIGroup* group : groups)
+            if (group->GetId().compare(id) == 0)
                 return group;
         return nullptr;
     }

@@ -2,6 +2,7 @@
 // picking, views of layouts, the cache, bad drawings and the screen device.
 #include "OdDbDrawables.h"
 #include "OdDbHostAppServices.h"
+#include "OdDbPolylines.h"
 #include "OdGsDevices.h"
 #include "OdGsWalker.h"
 #include <QApplication>
@@ -263,6 +264,68 @@ TEST_CASE("picking: pick box, windows, polygons, fence and nested paths")
     CHECK(found[0].ids == std::vector<OdDbStub*>{ref, inner});
 }
 
+TEST_CASE("picking after changes: moved entities, changed blocks, erased and added entities are found where they are")
+{
+    Drawing d;
+    const OdDbObjectId a = d.line({0, 0, 0}, {10, 0, 0});
+    const OdDbObjectId b = d.line({0, 10, 0}, {10, 10, 0});
+    const OdDbObjectId nest = d.block("NEST");
+    const OdDbObjectId inner = d.circle({0, 0, 0}, 2, nest);
+    const OdDbObjectId ref = d.insert("NEST", {30, 0, 0});
+    // Drawn under a transform of its own.
+    auto polyline = OdRxObjectImpl<OdDbPolyline>::createObject();
+    polyline->addVertexAt(0, OdGePoint2d(40, -15));
+    polyline->addVertexAt(1, OdGePoint2d(45, -15));
+    const OdDbObjectId pline = d.add(polyline.get());
+    Screen s(d.db.get(), 400, 200);
+    REQUIRE(s.view->zoomWindow({-10, -20}, {50, 20}));
+    s.view->setPickBoxSize(3);
+    const auto at = [&](double x, double y) {
+        std::vector<OdDbStub*> out;
+        for (const auto& p : s.pick(OdGsView::kPoint, {s.view->worldToDevice({x, y, 0})}))
+            out.push_back(p.top());
+        return out;
+    };
+    using Ids = std::vector<OdDbStub*>;
+    CHECK(at(5, 0) == Ids{a});
+    CHECK(at(5, 10) == Ids{b});
+    CHECK(at(32, 0) == Ids{ref});
+    CHECK(at(42, -15) == Ids{pline});
+    REQUIRE(s.impl->pickIndexBuilds() == 1);
+
+    // Changes that leave model space's entities as they were (nothing
+    // painted between): the index follows them without being built again.
+    d.open<OdDbLine>(a)->setStartPoint({0, 5, 0});
+    d.open<OdDbLine>(a)->setEndPoint({10, 5, 0});
+    CHECK(at(5, 5) == Ids{a});
+    CHECK(at(5, 0).empty());
+    d.open<OdDbCircle>(inner)->setRadius(4);
+    CHECK(at(34, 0) == Ids{ref});
+    CHECK(at(32, 0).empty());
+    REQUIRE(d.open<OdDbPolyline>(pline)->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 5, 0))) == eOk);
+    CHECK(at(42, -10) == Ids{pline});
+    CHECK(at(42, -15).empty());
+    d.open<OdDbLine>(a)->setStartPoint({0, -5, 0});
+    d.open<OdDbLine>(a)->setEndPoint({10, -5, 0});
+    CHECK(at(5, -5) == Ids{a});
+    CHECK(at(5, 5).empty());
+    CHECK(at(5, 10) == Ids{b});
+    // A window finds the moved line where it is now, in draw order.
+    std::vector<OdDbStub*> inWindow;
+    for (const auto& p : s.pick(OdGsView::kCrossing, {s.view->worldToDevice({-1, -6, 0}), s.view->worldToDevice({40, 11, 0})}))
+        inWindow.push_back(p.top());
+    CHECK(inWindow == Ids{a, b, ref});
+    CHECK(s.impl->pickIndexBuilds() == 1);
+
+    // Erased and added entities: built again.
+    d.open<OdDbLine>(b)->erase(true);
+    CHECK(at(5, 10).empty());
+    const OdDbObjectId c = d.line({0, -10, 0}, {10, -10, 0});
+    CHECK(at(5, -10) == Ids{c});
+    CHECK(at(5, -5) == Ids{a});
+    CHECK(s.impl->pickIndexBuilds() == 3);
+}
+
 TEST_CASE("layouts: the sheet and a viewport showing model space cut to its frame")
 {
     Drawing d;
@@ -339,6 +402,44 @@ TEST_CASE("cache: a pan replays, a change records one entity again, an erase rem
     OdGsCacheModel::databaseGraphicsChanged(d.db.get(), 0);
     s.device->update();
     CHECK(model->recordCount() == first + 1 + 19);
+}
+
+TEST_CASE("cache: entries dropped in any order leave every other entry found, and are recorded again once")
+{
+    Drawing d;
+    std::vector<OdDbStub*> ids;
+    for (int i = 0; i < 3000; ++i)
+        ids.push_back(d.line({double(i), 0, 0}, {double(i), 1, 0}));
+    OdGsCacheModel model;
+    for (OdDbStub* id : ids)
+        REQUIRE(model.entry(id));
+    CHECK(model.recordCount() == 3000);
+    // Every third, in a scrambled order (runs of the table's probing are
+    // cut in the middle, at their start and at their end).
+    std::vector<size_t> order;
+    for (size_t i = 0; i < ids.size(); i += 3)
+        order.push_back(i);
+    for (size_t i = order.size(); i > 1; --i)
+        std::swap(order[i - 1], order[(i * 7919) % i]);
+    for (size_t i : order)
+        model.drop(ids[i]);
+    CHECK(model.numEntries() == 2000);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        CAPTURE(i);
+        CHECK((model.peek(ids[i]) == nullptr) == (i % 3 == 0));
+    }
+    for (OdDbStub* id : ids)
+        REQUIRE(model.entry(id));
+    CHECK(model.recordCount() == 4000);
+    CHECK(model.numEntries() == 3000);
+    // An entry keeps what its entity draws after others come and go.
+    const OdGsEntry* last = model.peek(ids.back());
+    REQUIRE(last);
+    REQUIRE(last->numData == 6);
+    CHECK(last->data()[0] == 2999.0);
+    model.clear();
+    CHECK(model.numEntries() == 0);
+    CHECK(model.peek(ids.front()) == nullptr);
 }
 
 TEST_CASE("properties: dashes scaled by LTSCALE and the entity's scale, lineweights when LWDISPLAY is on")
@@ -537,4 +638,76 @@ TEST_CASE("screen and bitmap devices paint the same pixels")
     keptBitmap.device->update();
     CHECK(widget.grab().toImage().convertToFormat(QImage::Format_RGB32) ==
           keptBitmap.device->image().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_CASE("the screen device builds the pick index once the drawing is still, and picks find the same with it")
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        doctest::skip();
+        MESSAGE("skipped: the screen device paints into a widget, which needs a GUI application");
+        return;
+    }
+    Drawing d;
+    const OdDbObjectId circle = d.circle({0, 0, 0}, 10);
+    d.line({20, 0, 0}, {30, 0, 0});
+    QWidget widget;
+    widget.resize(300, 200);
+    OdSmartPtr<OdGsScreenDevice> screen = OdGsScreenDevice::createObject();
+    REQUIRE(screen->setWidget(&widget));
+    OdGsViewPtr view = screen->createView();
+    screen->addView(view.get());
+    OdDbObjectPtr modelSpace;
+    REQUIRE(d.db->getModelSpaceId().openObject(modelSpace) == eOk);
+    view->add(dynamic_cast<OdGiDrawable*>(modelSpace.get()), nullptr);
+    auto* impl = static_cast<OdGsViewImpl*>(view.get());
+    impl->zoomToExtents();
+    const auto settle = [&](bool prepared) {
+        screen->update();
+        QElapsedTimer timer;
+        timer.start();
+        while ((screen->isUpdating() || impl->isPickingPrepared() != prepared) && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !screen->isUpdating() && impl->isPickingPrepared() == prepared;
+    };
+    CHECK_FALSE(impl->isPickingPrepared());
+    REQUIRE(settle(true));
+    // A pick of the rim uses the index built in idle time.
+    const OdGePoint2d rim = view->worldToDevice(OdGePoint3d(10, 0, 0));
+    const auto picked = view->pick(&rim, 1, OdGsView::kPoint);
+    REQUIRE(picked.size() == 1);
+    CHECK(picked[0].top() == static_cast<OdDbStub*>(circle));
+    // A change makes it out of date until the next still moment.
+    d.open<OdDbCircle>(circle)->setRadius(12);
+    CHECK_FALSE(impl->isPickingPrepared());
+    REQUIRE(settle(true));
+    const OdGePoint2d newRim = view->worldToDevice(OdGePoint3d(12, 0, 0));
+    const auto again = view->pick(&newRim, 1, OdGsView::kPoint);
+    REQUIRE(again.size() == 1);
+    CHECK(again[0].top() == static_cast<OdDbStub*>(circle));
+}
+
+TEST_CASE("view extents: the world box of what the view shows, in eye coordinates")
+{
+    Drawing d;
+    d.line({10, 20, 0}, {50, 80, 0});
+    Screen s(d.db.get(), 200, 200);
+    OdGeExtents3d eye;
+    s.impl->zoomToExtents();
+    REQUIRE(s.impl->viewExtents(eye));
+    // A plan view: eye x and y run along world x and y, the target at 0, 0.
+    const OdGePoint3d target = s.view->target();
+    CHECK(eye.minPoint().x == doctest::Approx(10 - target.x));
+    CHECK(eye.maxPoint().x == doctest::Approx(50 - target.x));
+    CHECK(eye.minPoint().y == doctest::Approx(20 - target.y));
+    CHECK(eye.maxPoint().y == doctest::Approx(80 - target.y));
+    // Panned by 5 to the right, the box lies 5 further left.
+    s.view->pan({5, 0, 0});
+    OdGeExtents3d panned;
+    REQUIRE(s.impl->viewExtents(panned));
+    CHECK(panned.minPoint().x == doctest::Approx(eye.minPoint().x - 5));
+
+    Drawing empty;
+    Screen nothing(empty.db.get(), 100, 100);
+    OdGeExtents3d none;
+    CHECK_FALSE(nothing.impl->viewExtents(none));
 }

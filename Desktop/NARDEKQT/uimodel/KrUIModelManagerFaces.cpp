@@ -1,0 +1,37 @@
+// What the UI manager asks of the model's objects beyond their faces.
+#include "KrUIGroupImpl.h"
+#include "KrUIModel.h"
+#include "KrUIWorkspaceImpl.h"
+
+bool KrUILoadWorkspace(CKrUIWorkspace* workspace, const CKrString& overrideIndexPath)
+{
+    auto* impl = dynamic_cast<CKrUIWorkspaceImpl*>(workspace);
+    return impl && impl->Load(overrideIndexPath);
+}
+
+bool KrUISaveWorkspace(CKrUIWorkspace* workspace)
+{
+    auto* impl = dynamic_cast<CKrUIWorkspaceImpl*>(workspace);
+    return impl && impl->Save();
+}
+
+bool KrUIWorkspaceIsEmpty(CKrUIWorkspace* workspace)
+{
+    auto* impl = dynamic_cast<CKrUIWorkspaceImpl*>(workspace);
+    if (!impl)
+        return false;
+    return impl->GetMenus()->GetCount() == 0 && impl->GetToolbars()->GetCount() == 0 &&
+           impl->GetRibbonTabs()->GetCount() == 0 && !impl->GetQuickAccessBar() && !impl->GetSystemMenu();
+}
+
+bool KrUIWorkspaceHasRibbonTabs(CKrUIWorkspace* workspace)
+{
+    auto* impl = dynamic_cast<CKrUIWorkspaceImpl*>(workspace);
+    return impl && impl->GetRibbonTabs()->GetCount() != 0;
+}
+
+bool KrUIReadGroupDefinitions(CKrUIGroup* group, const CKrXmlElement& element)
+{
+    auto* impl = dynamic_cast<CKrUIGroupImpl*>(group);
+    return impl && impl->Definitions().ReadXML(element, false);
+}
