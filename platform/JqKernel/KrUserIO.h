@@ -5,11 +5,17 @@
 // input answers or the wait is cancelled.
 #include "KrString.h"
 #include "OdResBuf.h"
+#include <vector>
 
+class CKrCommandExpression;
 class CKrDocument;
 class CKrExecutionContext;
 class CKrNoteEditorTracker;
+class CKrTracker;
 class CKrUserIO;
+
+// The trackers a caller has a wait install beside its own tracker.
+using CKrTrackerList = std::vector<CKrTracker*>;
 
 // Told when the document's quiescent state (no command runs) begins and
 // ends, and when a prompt of a kind begins (after its prompt text is set)
@@ -68,6 +74,19 @@ public:
     virtual OdResBufPtr WaitForInput(const CKrString& prompt, bool pickOnPress, bool pickOnRelease) = 0;
     // Writes a prompt text to the command line.
     virtual void Write(const CKrString& text) = 0;
+
+    // One answer of any kind (request kind 15) while the caller's tracker
+    // and the trackers of the list (either may be null) see the input; the
+    // answer's buffer goes to out. A prompt stays pending afterwards, until
+    // the next request has been answered or no command runs any more.
+    virtual void GetRawInput(bool pickOnPress, bool ignoreWhiteSpace, CKrTracker* tracker, OdResBufPtr& out,
+                             const CKrTrackerList* trackers) = 0;
+    // The wait of in-place text editing: the editor tracker gets the events
+    // (the note editor manager's editor first, while one edits) and may end
+    // the wait with the answer; no request is asked for it. While the
+    // program quits the answer is -5002 at once.
+    virtual void WaitForEditorInput(bool pickOnPress, bool pickOnRelease, CKrNoteEditorTracker* tracker,
+                                    CKrCommandExpression& answer, const CKrTrackerList* trackers) = 0;
 
     // The input flags for the next request; it takes them over, and the
     // requests after it start with none.

@@ -7,7 +7,10 @@
 #include "KrCommandParser.h"
 #include "KrCommandToken.h"
 #include "KrCommandWindow.h"
+#include "KrInputPointManager.h"
 #include "KrInterfaces.h"
+#include "KrNoteEditorTracker.h"
+#include "KrSelectionSet.h"
 #include "KrSystemServices.h"
 #include "KrUtils.h"
 #include <QCoreApplication>
@@ -97,8 +100,11 @@ OdResBufPtr CKrUserIOImpl::WaitForInput(const CKrString& prompt, bool pickOnPres
 }
 
 CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPress, bool pickOnRelease, int kind,
-                                         std::uint32_t inputFlags)
+                                         std::uint32_t inputFlags, CKrTracker* tracker,
+                                         const CKrTrackerList* trackers)
 {
+    // A prompt that GetRawInput left pending ends with this request's answer.
+    const auto rawAnswered = gsl::finally([this] { m_rawPending = false; });
     CKrCommandExpression answer;
     CKrSystemServices* services = GetKrSystemServices();
     if (services && (services->IsQuitting() || services->GetDocumentManager().GetActiveDocument() != m_document)) {
@@ -108,6 +114,11 @@ CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPre
         return answer;
     }
 
+    // A request asked inside a waiting one belongs to a transparent command:
+    // the selection of the request it interrupts cannot be aborted from it.
+    if (!m_requests.empty())
+        if (CKrSelectionSet* selection = CurrentSelectionSet())
+            selection->SetIsAbortAllowed(false);
     // The request lives for the wait, also when it ends by an exception.
     m_requests.push_back(std::make_unique<CKrInputContext>());
     CKrInputContext* request = m_requests.back().get();
@@ -150,6 +161,21 @@ CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPre
     if (m_textEditorTracker)
         loop->SetDelegate(true, m_textEditorTracker);
 
+    // The caller's trackers see the input while it waits, in place of those
+    // of the wait it interrupts; they go on every way out.
+    InstallTrackers(tracker, trackers);
+    const auto removeTrackers = gsl::finally([&] { RemoveTrackers(tracker, trackers); });
+    // A selection in progress may be aborted while the prompt waits; its
+    // setting comes back afterwards if the set is still the current one.
+    CKrSelectionSet* selection = CurrentSelectionSet();
+    const bool abortAllowed = selection && selection->IsAbortAllowed();
+    if (selection)
+        selection->SetIsAbortAllowed(true);
+    const auto restoreAbort = gsl::finally([&] {
+        if (selection && CurrentSelectionSet() == selection)
+            selection->SetIsAbortAllowed(abortAllowed);
+    });
+
     QWidget* view = m_document ? m_document->FindViewWidget() : nullptr;
     const QCursor cursor = view ? view->cursor() : QCursor();
     QCoreApplication* app = QCoreApplication::instance();
@@ -170,6 +196,126 @@ CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPre
     if (view && m_document->FindViewWidget() == view)
         view->setCursor(cursor);
     return loop->GetExpression();
+}
+
+CKrSelectionSet* CKrUserIOImpl::CurrentSelectionSet() const
+{
+    return m_document ? m_document->GetWorkingSelectionSet() : nullptr;
+}
+
+void CKrUserIOImpl::InstallTrackers(CKrTracker* tracker, const CKrTrackerList* trackers)
+{
+    CKrInputPointManager* points = m_document ? m_document->GetInputPointManager() : nullptr;
+    if (points && !m_trackerStack.empty()) {
+        // The enclosing wait's trackers step aside.
+        const TrackerEntry& outer = m_trackerStack.back();
+        if (outer.second)
+            points->RemoveTracker(outer.second);
+        if (outer.first)
+            for (CKrTracker* t : *outer.first)
+                points->RemoveTracker(t);
+    }
+    m_trackerStack.emplace_back(trackers, tracker);
+    if (!points)
+        return;
+    if (trackers)
+        for (CKrTracker* t : *trackers)
+            points->AddTracker(t, false);
+    if (tracker)
+        points->AddTracker(tracker, false);
+}
+
+void CKrUserIOImpl::RemoveTrackers(CKrTracker* tracker, const CKrTrackerList* trackers)
+{
+    CKrInputPointManager* points = m_document ? m_document->GetInputPointManager() : nullptr;
+    if (points) {
+        if (tracker)
+            points->RemoveTracker(tracker);
+        if (trackers)
+            for (CKrTracker* t : *trackers)
+                points->RemoveTracker(t);
+        if (m_trackerStack.size() >= 2) {
+            // The enclosing wait's trackers come back.
+            const TrackerEntry& outer = m_trackerStack[m_trackerStack.size() - 2];
+            if (outer.first)
+                for (CKrTracker* t : *outer.first)
+                    points->AddTracker(t, false);
+            if (outer.second)
+                points->AddTracker(outer.second, false);
+        }
+    }
+    if (!m_trackerStack.empty())
+        m_trackerStack.pop_back();
+}
+
+void CKrUserIOImpl::GetRawInput(bool pickOnPress, bool ignoreWhiteSpace, CKrTracker* tracker, OdResBufPtr& out,
+                                const CKrTrackerList* trackers)
+{
+    // Typed input reaches the wait already cut into tokens by the command
+    // parser: there is no parser of its own here whose blanks rule to set.
+    Q_UNUSED(ignoreWhiteSpace);
+    CKrSelectionSet* selection = CurrentSelectionSet();
+    const bool abortAllowed = selection && selection->IsAbortAllowed();
+    if (selection)
+        selection->SetIsAbortAllowed(true);
+    const auto restoreAbort = gsl::finally([&] {
+        if (selection && CurrentSelectionSet() == selection)
+            selection->SetIsAbortAllowed(abortAllowed);
+    });
+    const CKrCommandExpression answer =
+        Wait(CKrString(), pickOnPress, false, 15, TakePendingFlags(), tracker, trackers);
+    out = answer.GetBuffer() ? answer.GetBuffer() : OdResBuf::newRb(kRtNone);
+    // The caller's tracker goes on reading: a prompt stays pending.
+    m_rawPending = true;
+}
+
+void CKrUserIOImpl::WaitForEditorInput(bool pickOnPress, bool pickOnRelease, CKrNoteEditorTracker* tracker,
+                                       CKrCommandExpression& answer, const CKrTrackerList* trackers)
+{
+    answer = CKrCommandExpression();
+    CKrSystemServices* services = GetKrSystemServices();
+    if (services && services->IsQuitting()) {
+        answer.SetBuffer(OdResBuf::newRb(kRtCancel));
+        return;
+    }
+    CKrApplication* application = GetKrApplication();
+    const std::unique_ptr<CKrInputLoop> loop = application ? application->CreateInputLoop() : nullptr;
+    if (!loop) {
+        answer.SetBuffer(OdResBuf::newRb(kRtError));
+        return;
+    }
+    loop->SetDocument(m_document);
+    loop->SetPickOnPress(pickOnPress);
+    loop->SetPickOnRelease(pickOnRelease);
+    // The editor (the note editor manager's, while one edits, else the
+    // tracker) takes the events and ends the wait.
+    loop->SetDelegate(true, tracker);
+    InstallTrackers(nullptr, trackers);
+    const auto removeTrackers = gsl::finally([&] { RemoveTrackers(nullptr, trackers); });
+
+    auto activeView = [services]() -> QWidget* {
+        CKrDocument* active = services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+        return active ? active->FindViewWidget() : nullptr;
+    };
+    QWidget* view = activeView();
+    const QCursor cursor = view ? view->cursor() : QCursor();
+    QCoreApplication* app = QCoreApplication::instance();
+    CKrCustomEvent begin(kEvtInteractionBegin, m_document);
+    if (app)
+        QCoreApplication::sendEvent(app, &begin);
+    {
+        const auto end = gsl::finally([&] {
+            CKrCustomEvent ended(kEvtInteractionEnd, m_document);
+            if (app)
+                QCoreApplication::sendEvent(app, &ended);
+        });
+        loop->Run();
+    }
+    // The editor may have changed the cursor: the view of the document
+    // active now gets the saved one back.
+    if (QWidget* now = activeView(); view && now)
+        now->setCursor(cursor);
+    answer = loop->GetExpression();
 }
 
 void CKrUserIOImpl::EchoAnswer(const CKrCommandExpression& answer)
@@ -257,6 +403,8 @@ OdResBufPtr CKrUserIOImpl::GetPoint(const CKrString& prompt)
 
 void CKrUserIOImpl::FireBeginQuiescentState()
 {
+    // No command runs: no tracker reads raw input any more.
+    m_rawPending = false;
     NotifyReactors([this](CKrInputContextReactor* r) { r->beginQuiescentState(m_document); });
 }
 
