@@ -495,7 +495,12 @@ TEST_CASE_FIXTURE(RoutingFixture, "a deferred expression waits until no command 
 {
     KR_REQUIRE_EVENT_LOOPS();
     QStringList ran;
-    AddCommand(QStringLiteral("CPFIRST"), [&](OdEdCommandContext*) { ran << "CPFIRST"; });
+    QList<int> states;
+    AddCommand(QStringLiteral("CPFIRST"), [&](OdEdCommandContext*) {
+        ran << "CPFIRST";
+        const CKrExecutionContext* running = CKrExecutionContext::GetActiveKrExecutionContext();
+        states << (running ? running->GetKind() : -1);
+    });
     AddCommand(QStringLiteral("CPSECOND"), [&](OdEdCommandContext*) { ran << "CPSECOND"; });
     AddCommand(QStringLiteral("CPTHIRD"), [&](OdEdCommandContext*) { ran << "CPTHIRD"; });
     const auto defer = [&](const char* name) {
@@ -512,6 +517,9 @@ TEST_CASE_FIXTURE(RoutingFixture, "a deferred expression waits until no command 
     CHECK(ran == QStringList({"CPFIRST", "CPSECOND", "CPTHIRD"}));
     CHECK(app.GetDeferredQueue().isEmpty());
     CHECK(document->GetInputList1().isEmpty());
+    // The context that ran the command was in state 1 meanwhile, 0 again after.
+    CHECK(states == QList<int>({1}));
+    CHECK(services().GetCommandExecutionContext()->GetKind() == 0);
 
     // Handed on while a loop runs, it waits in the document's queue for that
     // loop: the token that handed it on has returned before it runs.
