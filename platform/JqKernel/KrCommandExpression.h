@@ -36,6 +36,17 @@ struct CKrExpressionParserData
     bool IsCommandLineText() const { return option(kCommandLineText) != 0; }
     void SetCommandLineText(bool on) { setOption(kCommandLineText, on ? 1 : 0); }
     bool IsNestedInput() const { return option(kNestedInput) != 0; }
+    // Option 3 (flag 8): an entry of the application's deferred queue, handed
+    // to a document once no command runs there.
+    static constexpr int kDeferred = 3;
+    bool IsDeferred() const { return option(kDeferred) != 0; }
+    void SetDeferred(bool on) { setOption(kDeferred, on ? 1 : 0); }
+
+    // Flag 12: a LISP expression of the input answers the prompt that
+    // waits with its value (otherwise its value is dropped).
+    static constexpr std::size_t kLispResultWanted = 12;
+    bool IsLispResultWanted() const { return flag(kLispResultWanted) != 0; }
+    void SetLispResultWanted(bool on) { setFlag(kLispResultWanted, on ? 1 : 0); }
 
     // Flag 15: the input switches the active document (the window lists'
     // entries send it so).

@@ -87,6 +87,13 @@ public:
     // without trackers has nothing to update.
     virtual void UpdateTrackers(QEvent* /*event*/) {}
 
+    // The trackers that see the input: each once, one added with `last`
+    // after the others, otherwise before them. A manager without trackers
+    // keeps none.
+    virtual void AddTracker(CKrTracker* /*tracker*/, bool /*last*/) {}
+    virtual void RemoveTracker(CKrTracker* /*tracker*/) {}
+    virtual bool HasTracker(const CKrTracker* /*tracker*/) const { return false; }
+
     // Decides whether a press or release over the view is taken here.
     using PressHook = std::function<bool(QEvent* event)>;
     virtual void SetPressHook(PressHook hook) = 0;

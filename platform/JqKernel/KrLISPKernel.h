@@ -3,6 +3,7 @@
 // engine, made when the document's first drawing is attached and let go
 // when the document goes.
 #include "KrString.h"
+#include "OdResBuf.h"
 #include "OdaCommon.h"
 
 class CHvtWrapper;
@@ -17,6 +18,17 @@ public:
     virtual void ReleaseEngine() = 0;
     // The engine object; null before AttachEngine and after ReleaseEngine.
     virtual void* GetLISPEngine() const = 0;
+
+    // Evaluates a LISP text (an expression, or "(C:NAME)" for a command
+    // that LISP defined): true when it was evaluated, with its value in
+    // result when resultWanted (a waiting prompt takes it); errors leave as
+    // OdError. False: no interpreter took the text.
+    // TODO(addins): the document's LISP interpreter evaluates here; until
+    // one is attached nothing is evaluated.
+    virtual bool Evaluate(const CKrString& /*text*/, OdResBufPtr& /*result*/, bool /*resultWanted*/)
+    {
+        return false;
+    }
 
     // The group of the kit's command stack that holds the commands the
     // document's LISP defined ("KRLISP" and the document's number).

@@ -15,4 +15,12 @@ public:
     virtual bool Append(const OdDbObjectId& id) = 0;
     virtual bool Remove(const OdDbObjectId& id) = 0;
     virtual void Clear() = 0;
+
+    // Whether a selection running in the set may be aborted by the user:
+    // on while a prompt waits for input, off for the requests nested in it.
+    bool IsAbortAllowed() const { return m_abortAllowed; }
+    void SetIsAbortAllowed(bool on) { m_abortAllowed = on; }
+
+private:
+    bool m_abortAllowed = false;
 };

@@ -1,14 +1,21 @@
 #pragma once
+#include <cstdint>
 // The kernel's face of a document's user-input service: commands ask it for
 // input, and it waits in a modal event loop until a point is picked, queued
 // input answers or the wait is cancelled.
 #include "KrString.h"
 #include "OdResBuf.h"
+#include <vector>
 
+class CKrCommandExpression;
 class CKrDocument;
 class CKrExecutionContext;
 class CKrNoteEditorTracker;
+class CKrTracker;
 class CKrUserIO;
+
+// The trackers a caller has a wait install beside its own tracker.
+using CKrTrackerList = std::vector<CKrTracker*>;
 
 // Told when the document's quiescent state (no command runs) begins and
 // ends, and when a prompt of a kind begins (after its prompt text is set)
@@ -33,6 +40,18 @@ struct CKrInputContext
     bool waiting = false;
     // The execution context that was active when the request began.
     CKrExecutionContext* executionContext = nullptr;
+    // What is asked: 0 idle, 1 selection set, 2 entity pick, 3 nested
+    // entity pick, 4 point, 5 string, 6 keyword, 7 real, 8 integer, 9 angle,
+    // 10 orientation, 12 corner, 13 distance, 14 file names, 15 reads that a
+    // caller's tracker drives.
+    int kind = 0;
+    // The input flags set for this request with InitGet (0x01 an empty
+    // answer is refused, 0x02 zero, 0x04 a negative value; 0x800 keeps the
+    // third tracking switch off).
+    std::uint32_t inputFlags = 0;
+    // The tracking switches its kind selects (bits 0x01, 0x02, 0x04 ortho,
+    // 0x08, 0x10, 0x20), read by the point calculation.
+    int switches = 0;
 };
 
 class CKrUserIO
@@ -55,6 +74,25 @@ public:
     virtual OdResBufPtr WaitForInput(const CKrString& prompt, bool pickOnPress, bool pickOnRelease) = 0;
     // Writes a prompt text to the command line.
     virtual void Write(const CKrString& text) = 0;
+
+    // One answer of any kind (request kind 15) while the caller's tracker
+    // and the trackers of the list (either may be null) see the input; the
+    // answer's buffer goes to out. A prompt stays pending afterwards, until
+    // the next request has been answered or no command runs any more.
+    virtual void GetRawInput(bool pickOnPress, bool ignoreWhiteSpace, CKrTracker* tracker, OdResBufPtr& out,
+                             const CKrTrackerList* trackers) = 0;
+    // The wait of in-place text editing: the editor tracker gets the events
+    // (the note editor manager's editor first, while one edits) and may end
+    // the wait with the answer; no request is asked for it. While the
+    // program quits the answer is -5002 at once.
+    virtual void WaitForEditorInput(bool pickOnPress, bool pickOnRelease, CKrNoteEditorTracker* tracker,
+                                    CKrCommandExpression& answer, const CKrTrackerList* trackers) = 0;
+
+    // The input flags for the next request; it takes them over, and the
+    // requests after it start with none.
+    virtual void InitGet(std::uint32_t flags) = 0;
+    // The innermost request's input flags; 0 without a request.
+    virtual std::uint32_t GetInputFlags() const = 0;
 
     // The innermost request, or null.
     virtual CKrInputContext* GetCurrentInputContext() const = 0;

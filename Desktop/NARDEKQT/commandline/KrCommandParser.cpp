@@ -1,5 +1,6 @@
 #include "KrCommandParser.h"
 #include "KrARXEngine.h"
+#include "KrApplication.h"
 #include "KrActionRecorder.h"
 #include "KrCommandWindow.h"
 #include "KrCustBlockUtils.h"
@@ -77,6 +78,54 @@ CHvtWrapper* parserApi(CKrDocument* document)
 {
     CKrSystemServices* services = GetKrSystemServices();
     return services && document ? services->GetHvtWrapper(document) : nullptr;
+}
+
+// A nested execution context that runs one evaluation: LISP (state 2) or a
+// command of an add-in. Input it asks for comes from the context it runs in.
+template <class F>
+class CKrLISPExecutionContextImpl : public CKrExecutionContext
+{
+public:
+    explicit CKrLISPExecutionContextImpl(F run) : m_run(std::move(run)) {}
+    CKrExpressionParser* GetExpressionParser() override { return CKrExpressionParser::GetStaticExpressionParser(); }
+    OdResBufPtr Execute() override { return m_run(); }
+    int GetKind() const override { return 2; }
+    void SetKind(int) override {}
+    void GetNextExpression(CKrCommandExpression& out) override
+    {
+        CKrExecutionContext* outer = GetNextExecutionContext();
+        if (!outer)
+            if (CKrSystemServices* services = GetKrSystemServices())
+                outer = services->GetCommandExecutionContext();
+        if (outer && outer != this)
+            outer->GetNextExpression(out);
+        else
+            out.ClearBuffer();
+    }
+
+private:
+    F m_run;
+};
+
+struct ParserStartRecord
+{
+    OdResBufPtr result;
+    bool started = false;
+};
+
+// Starts a context for the evaluation unless the active context runs
+// inside another one (an evaluation is nested already).
+template <class F>
+ParserStartRecord parserStartInContext(CKrExecutionContext* parent, F run)
+{
+    const CKrExecutionContext* active = CKrExecutionContext::GetActiveKrExecutionContext();
+    if (active && (active->GetNextExecutionContext() || active->GetParentExecutionContext()))
+        return {};
+    CKrLISPExecutionContextImpl<F> context(std::move(run));
+    ParserStartRecord record;
+    record.result = context.Start(parent);
+    record.started = true;
+    return record;
 }
 
 } // namespace
@@ -190,7 +239,27 @@ OdResBufPtr CKrCommandParser::ProcessToken(const OdResBufPtr& in)
         parserWriteMessage(parserTr("Exceeded maximum command stack depth '%1' was not executed.").arg(text), document);
         return parserRb(kRtError);
     }
-    return token.IsLISP() ? EvaluateLISP(token) : RunCommand(token, text);
+    const OdResBufPtr out = token.IsLISP() ? EvaluateLISP(token) : RunCommand(token, text);
+    PostDeferredExpression();
+    return out;
+}
+
+void CKrCommandParser::PostDeferredExpression()
+{
+    CKrDocument* document = Document();
+    CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
+    CKrApplication* app = GetKrApplication();
+    if (!context || !context->IsEmpty() || !app || app->GetDeferredQueue().isEmpty())
+        return;
+    // No command runs any more: the application's next deferred expression
+    // goes to the document. Marked deferred, it waits in the document's queue
+    // for the loop that runs this token, never inside it.
+    CKrApplication::DeferredEntry entry = app->GetDeferredQueue().takeFirst();
+    if (!entry.second)
+        return;
+    entry.first.SetDeferred(true);
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->SendStringToExecute(document, &entry.first, entry.second);
 }
 
 void CKrCommandParser::Record(const CKrString& text)
@@ -215,18 +284,69 @@ OdResBufPtr CKrCommandParser::EvaluateLISP(const CKrCommandToken& token)
     CKrCommandContext* context = document->GetCommandContext();
     ParserTokenScope scope(context, token);
     EchoText(token.GetToken());
+    // The evaluation runs in an execution context of its own, inside the one
+    // that runs this token; only one evaluation runs at a time.
+    const CKrExpressionParserData data = GetParserData();
+    const ParserStartRecord start = parserStartInContext(CKrExecutionContext::GetActiveKrExecutionContext(),
+                                                         [&] { return EvaluateLISPToken(token, data, scope); });
+    if (!start.started) {
+        scope.pop();
+        return parserRb(kRtNone);
+    }
+    return start.result ? start.result : parserRb(kRtNone);
+}
+
+OdResBufPtr CKrCommandParser::EvaluateLISPToken(const CKrCommandToken& token, const CKrExpressionParserData& data,
+                                                ParserTokenScope& scope)
+{
+    CKrDocument* document = Document();
+    if (!document)
+        return parserRb(kRtError);
+    CKrCommandContext* context = document->GetCommandContext();
+    // A command that LISP defined runs as its C: function.
+    QString text = token.GetToken();
+    if (const OdEdCommandPtr& command = token.GetCommand())
+        text = QStringLiteral("(C:") + QString(command->globalName()) + QStringLiteral(")\n");
     OdEditorPtr editor = odedEditor();
     if (editor)
-        editor->fire_lispWillStart(context, OdString(token.GetToken()));
-    // No LISP engine is part of this program: the evaluation yields nothing.
-    // TODO(addins): hand the expression to the document's LISP kernel
-    // (Evaluate), "(C:" + the global name + ")\n" for a command that LISP
-    // defined; a cancelled or nil result yields 5000 and fires
-    // fire_lispCancelled.
-    parserWriteMessage(parserTr("LISP evaluation is not available."), document);
+        editor->fire_lispWillStart(context, OdString(text));
+    // Only a prompt that waits takes the value, and only when the input asks
+    // for it.
+    const bool wanted = data.IsLispResultWanted() && context && context->GetTokenCount() > 1;
+    OdResBufPtr result = parserRb(kRtNone);
+    CKrExecutionContext* running = CKrExecutionContext::GetActiveKrExecutionContext();
+    if (running)
+        running->SetKind(2);
+    if (CKrLISPKernel* kernel = document->GetLISPKernel()) {
+        try {
+            OdResBufPtr value;
+            if (!kernel->Evaluate(CKrString(text), value, wanted))
+                parserWriteMessage(parserTr("LISP evaluation is not available."), document);
+            else if (wanted && value)
+                result = value;
+        } catch (const OdError&) {
+            result = parserRb(kRtError);
+        }
+    }
+    if (result->restype() == kRtCancel || result->restype() == kRtNil) {
+        result = parserRb(kRtNone);
+        if (editor)
+            editor->fire_lispCancelled(context);
+    }
+    if (running)
+        running->SetKind(0);
     if (editor)
         editor->fire_lispEnded(context);
-    return parserRb(kRtNone);
+    scope.pop();
+    // The prompt that waits is shown again below the evaluation's output.
+    // (The command line's own prompt line is rebuilt by the command line.)
+    const CKrExpressionParser* current = GetStaticExpressionParser();
+    CKrUserIO* io = document->GetUserIO();
+    const CKrInputContext* request = io ? io->GetCurrentInputContext() : nullptr;
+    if ((!current || !current->IsCommandOutputSuppressed()) && context && !context->IsEmpty() && request &&
+        !request->prompt.isEmpty())
+        parserWriteToCommandWindow(request->prompt, document);
+    return result;
 }
 
 bool CKrCommandParser::IsRefused(const OdEdCommand& command, CKrDocument* document, CKrCommandContext* context)
@@ -293,7 +413,22 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
                 CKrString(parserTr("Command cannot be activated while another command is active")), true));
         return parserRb(kRtNone);
     }
-    OdResBufPtr out = ExecuteCommandToken(token, scope);
+    OdResBufPtr out;
+    CKrARXEngine* engine = GetKrARXEngine();
+    if (token.IsKrARX() && engine && !engine->IsActive()) {
+        // An add-in's command runs in an execution context of its own, unless
+        // add-in code runs already; nothing runs while an evaluation is nested.
+        const ParserStartRecord start = parserStartInContext(
+            CKrExecutionContext::GetActiveKrExecutionContext(), [&] { return ExecuteCommandToken(token, scope, true); });
+        if (!start.started) {
+            scope.pop();
+            out = parserRb(kRtNone);
+        } else {
+            out = start.result ? start.result : parserRb(kRtNone);
+        }
+    } else {
+        out = ExecuteCommandToken(token, scope, false);
+    }
 
     if (context && context->IsRepeatActive() && (!command || !(command->flags() & kNoRepeat)))
         QueueRepeat(*context, command);
@@ -346,7 +481,8 @@ void CKrCommandParser::QueueRepeat(CKrCommandContext& context, const OdEdCommand
         expression->SetBuffer(item);
 }
 
-OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, ParserTokenScope& scope)
+OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, ParserTokenScope& scope,
+                                                  bool inOwnContext)
 {
     CKrDocument* document = Document();
     CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
@@ -361,15 +497,17 @@ OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, 
         api->NotifyTextEvent(kApiCommandStarts, CKrString(command->globalName()));
 
     const bool secret = GetParserData().IsSecret();
-    const int savedState = context ? context->GetStateValue() : 0;
-    if (context)
-        context->SetStateValue(1);
+    // The execution context that runs the command is in state 1 meanwhile.
+    CKrExecutionContext* running = CKrExecutionContext::GetActiveKrExecutionContext();
+    const int savedState = running ? running->GetKind() : 0;
+    if (running)
+        running->SetKind(1);
     OdResBufPtr out;
     {
         // The state is restored and the token popped on every path.
         const auto restore = gsl::finally([&] {
-            if (context)
-                context->SetStateValue(savedState);
+            if (running)
+                running->SetKind(savedState);
         });
         try {
             OdEdCommandStackPtr stack = odedRegCmds();
@@ -395,10 +533,12 @@ OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, 
                     out = parserRb(kRtNorm);
                 }
             } else {
-                if (document)
+                // A command run in a context of its own is not interrupted.
+                const bool flagged = document && !inOwnContext;
+                if (flagged)
                     document->PushModelessFlag((command->flags() & kInterruptible) != 0);
                 const auto popFlag = gsl::finally([&] {
-                    if (document)
+                    if (flagged)
                         document->PopModelessFlag();
                 });
                 stack->executeCommand(command.get(), context);

@@ -48,8 +48,16 @@ protected:
 
 private:
     OdResBufPtr RunCommand(const CKrCommandToken& token, const QString& text);
-    OdResBufPtr ExecuteCommandToken(const CKrCommandToken& token, ParserTokenScope& scope);
+    // Runs the token's command from the kit's command stack; inOwnContext:
+    // an add-in's command in an execution context of its own (it does not
+    // join the document's interruptible commands).
+    OdResBufPtr ExecuteCommandToken(const CKrCommandToken& token, ParserTokenScope& scope, bool inOwnContext);
     OdResBufPtr EvaluateLISP(const CKrCommandToken& token);
+    // The evaluation proper, in its own execution context: the document's
+    // LISP kernel evaluates the text; a cancelled or nil value is none; the
+    // token is popped.
+    OdResBufPtr EvaluateLISPToken(const CKrCommandToken& token, const CKrExpressionParserData& data,
+                                  ParserTokenScope& scope);
     // A command that the document's editing state forbids: the refusal is
     // written and the rest of the expression dropped.
     bool IsRefused(const OdEdCommand& command, CKrDocument* document, CKrCommandContext* context);
@@ -64,4 +72,8 @@ private:
     void Record(const CKrString& text);
     // Drops what is left of the expression.
     void DropRest();
+    // After a LISP or command token: when no command runs any more in the
+    // document, the first of the application's deferred expressions is
+    // posted to it.
+    void PostDeferredExpression();
 };

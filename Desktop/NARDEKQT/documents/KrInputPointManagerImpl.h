@@ -36,13 +36,16 @@ public:
 
     // The trackers of the document: the default one and those added (each
     // once, a tracker added with `last` after the others).
-    // TODO(input): the input point manager of the user-input subsystem,
-    // which drives the trackers, replaces these lists.
+    // The waits of the user-input service add their trackers here for the
+    // time they wait.
     void SetDefaultTracker(CKrTracker* tracker) { m_defaultTracker = tracker; }
     CKrTracker* GetDefaultTracker() const { return m_defaultTracker; }
-    void AddTracker(CKrTracker* tracker, bool last);
-    void RemoveTracker(CKrTracker* tracker) { m_trackers.removeAll(tracker); }
-    bool HasTracker(const CKrTracker* tracker) const { return m_trackers.contains(const_cast<CKrTracker*>(tracker)); }
+    void AddTracker(CKrTracker* tracker, bool last) override;
+    void RemoveTracker(CKrTracker* tracker) override { m_trackers.removeAll(tracker); }
+    bool HasTracker(const CKrTracker* tracker) const override
+    {
+        return m_trackers.contains(const_cast<CKrTracker*>(tracker));
+    }
     // Input-context reactors go to the document's user-input service.
     void AddInputContextReactor(CKrInputContextReactor* reactor);
     void RemoveInputContextReactor(CKrInputContextReactor* reactor);

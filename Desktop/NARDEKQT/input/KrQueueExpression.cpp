@@ -83,6 +83,11 @@ OdResBufPtr SubmitCommandExpression(CKrSystemServices& services, CKrDocument* do
         CKrExecutionContext* runner = activeContext;
         if (!runner)
             runner = services.GetCommandExecutionContext();
+        // A deferred expression handed on while the loop already runs (the
+        // parser passes it on once a command has ended) is that loop's next
+        // input: it never runs inside the token that handed it on.
+        if (runner && parserData.IsDeferred() && runner->IsRunning())
+            return none();
         if (runner)
             return orNone(runner->Start());
     }

@@ -3,15 +3,20 @@
 #include "KrCustomEvent.h"
 #include "KrDocumentManager.h"
 #include "KrInputModule.h"
+#include "KrPromptOptions.h"
 #include "KrCommandParser.h"
 #include "KrCommandToken.h"
 #include "KrCommandWindow.h"
+#include "KrInputPointManager.h"
 #include "KrInterfaces.h"
+#include "KrNoteEditorTracker.h"
+#include "KrSelectionSet.h"
 #include "KrSystemServices.h"
 #include "KrUtils.h"
 #include <QCoreApplication>
 #include <gsl/gsl>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <QCursor>
 #include <QRegularExpression>
@@ -24,6 +29,25 @@ CKrUserIOImpl::~CKrUserIOImpl() = default;
 CKrInputContext* CKrUserIOImpl::GetCurrentInputContext() const
 {
     return m_requests.empty() ? nullptr : m_requests.back().get();
+}
+
+std::uint32_t CKrUserIOImpl::GetInputFlags() const
+{
+    const CKrInputContext* current = GetCurrentInputContext();
+    return current ? current->inputFlags : 0;
+}
+
+std::uint32_t CKrUserIOImpl::TakePendingFlags()
+{
+    return std::exchange(m_pendingFlags, 0);
+}
+
+int CKrUserIOImpl::RequestSwitches(int kind, std::uint32_t inputFlags)
+{
+    int switches = KrGetPromptOptions(kind) & 0x3F;
+    if (inputFlags & 0x800)
+        switches &= ~0x08;
+    return switches;
 }
 
 bool CKrUserIOImpl::IsWaiting() const
@@ -75,8 +99,12 @@ OdResBufPtr CKrUserIOImpl::WaitForInput(const CKrString& prompt, bool pickOnPres
     return result ? result : OdResBuf::newRb(kRtNone);
 }
 
-CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPress, bool pickOnRelease)
+CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPress, bool pickOnRelease, int kind,
+                                         std::uint32_t inputFlags, CKrTracker* tracker,
+                                         const CKrTrackerList* trackers)
 {
+    // A prompt that GetRawInput left pending ends with this request's answer.
+    const auto rawAnswered = gsl::finally([this] { m_rawPending = false; });
     CKrCommandExpression answer;
     CKrSystemServices* services = GetKrSystemServices();
     if (services && (services->IsQuitting() || services->GetDocumentManager().GetActiveDocument() != m_document)) {
@@ -86,11 +114,19 @@ CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPre
         return answer;
     }
 
+    // A request asked inside a waiting one belongs to a transparent command:
+    // the selection of the request it interrupts cannot be aborted from it.
+    if (!m_requests.empty())
+        if (CKrSelectionSet* selection = CurrentSelectionSet())
+            selection->SetIsAbortAllowed(false);
     // The request lives for the wait, also when it ends by an exception.
     m_requests.push_back(std::make_unique<CKrInputContext>());
     CKrInputContext* request = m_requests.back().get();
     const auto popRequest = gsl::finally([this] { m_requests.pop_back(); });
     request->prompt = prompt;
+    request->kind = kind;
+    request->inputFlags = inputFlags;
+    request->switches = RequestSwitches(kind, inputFlags);
     request->executionContext = CKrExecutionContext::GetActiveKrExecutionContext();
     if (!prompt.isEmpty())
         Write(prompt);
@@ -125,6 +161,21 @@ CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPre
     if (m_textEditorTracker)
         loop->SetDelegate(true, m_textEditorTracker);
 
+    // The caller's trackers see the input while it waits, in place of those
+    // of the wait it interrupts; they go on every way out.
+    InstallTrackers(tracker, trackers);
+    const auto removeTrackers = gsl::finally([&] { RemoveTrackers(tracker, trackers); });
+    // A selection in progress may be aborted while the prompt waits; its
+    // setting comes back afterwards if the set is still the current one.
+    CKrSelectionSet* selection = CurrentSelectionSet();
+    const bool abortAllowed = selection && selection->IsAbortAllowed();
+    if (selection)
+        selection->SetIsAbortAllowed(true);
+    const auto restoreAbort = gsl::finally([&] {
+        if (selection && CurrentSelectionSet() == selection)
+            selection->SetIsAbortAllowed(abortAllowed);
+    });
+
     QWidget* view = m_document ? m_document->FindViewWidget() : nullptr;
     const QCursor cursor = view ? view->cursor() : QCursor();
     QCoreApplication* app = QCoreApplication::instance();
@@ -145,6 +196,126 @@ CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPre
     if (view && m_document->FindViewWidget() == view)
         view->setCursor(cursor);
     return loop->GetExpression();
+}
+
+CKrSelectionSet* CKrUserIOImpl::CurrentSelectionSet() const
+{
+    return m_document ? m_document->GetWorkingSelectionSet() : nullptr;
+}
+
+void CKrUserIOImpl::InstallTrackers(CKrTracker* tracker, const CKrTrackerList* trackers)
+{
+    CKrInputPointManager* points = m_document ? m_document->GetInputPointManager() : nullptr;
+    if (points && !m_trackerStack.empty()) {
+        // The enclosing wait's trackers step aside.
+        const TrackerEntry& outer = m_trackerStack.back();
+        if (outer.second)
+            points->RemoveTracker(outer.second);
+        if (outer.first)
+            for (CKrTracker* t : *outer.first)
+                points->RemoveTracker(t);
+    }
+    m_trackerStack.emplace_back(trackers, tracker);
+    if (!points)
+        return;
+    if (trackers)
+        for (CKrTracker* t : *trackers)
+            points->AddTracker(t, false);
+    if (tracker)
+        points->AddTracker(tracker, false);
+}
+
+void CKrUserIOImpl::RemoveTrackers(CKrTracker* tracker, const CKrTrackerList* trackers)
+{
+    CKrInputPointManager* points = m_document ? m_document->GetInputPointManager() : nullptr;
+    if (points) {
+        if (tracker)
+            points->RemoveTracker(tracker);
+        if (trackers)
+            for (CKrTracker* t : *trackers)
+                points->RemoveTracker(t);
+        if (m_trackerStack.size() >= 2) {
+            // The enclosing wait's trackers come back.
+            const TrackerEntry& outer = m_trackerStack[m_trackerStack.size() - 2];
+            if (outer.first)
+                for (CKrTracker* t : *outer.first)
+                    points->AddTracker(t, false);
+            if (outer.second)
+                points->AddTracker(outer.second, false);
+        }
+    }
+    if (!m_trackerStack.empty())
+        m_trackerStack.pop_back();
+}
+
+void CKrUserIOImpl::GetRawInput(bool pickOnPress, bool ignoreWhiteSpace, CKrTracker* tracker, OdResBufPtr& out,
+                                const CKrTrackerList* trackers)
+{
+    // Typed input reaches the wait already cut into tokens by the command
+    // parser: there is no parser of its own here whose blanks rule to set.
+    Q_UNUSED(ignoreWhiteSpace);
+    CKrSelectionSet* selection = CurrentSelectionSet();
+    const bool abortAllowed = selection && selection->IsAbortAllowed();
+    if (selection)
+        selection->SetIsAbortAllowed(true);
+    const auto restoreAbort = gsl::finally([&] {
+        if (selection && CurrentSelectionSet() == selection)
+            selection->SetIsAbortAllowed(abortAllowed);
+    });
+    const CKrCommandExpression answer =
+        Wait(CKrString(), pickOnPress, false, 15, TakePendingFlags(), tracker, trackers);
+    out = answer.GetBuffer() ? answer.GetBuffer() : OdResBuf::newRb(kRtNone);
+    // The caller's tracker goes on reading: a prompt stays pending.
+    m_rawPending = true;
+}
+
+void CKrUserIOImpl::WaitForEditorInput(bool pickOnPress, bool pickOnRelease, CKrNoteEditorTracker* tracker,
+                                       CKrCommandExpression& answer, const CKrTrackerList* trackers)
+{
+    answer = CKrCommandExpression();
+    CKrSystemServices* services = GetKrSystemServices();
+    if (services && services->IsQuitting()) {
+        answer.SetBuffer(OdResBuf::newRb(kRtCancel));
+        return;
+    }
+    CKrApplication* application = GetKrApplication();
+    const std::unique_ptr<CKrInputLoop> loop = application ? application->CreateInputLoop() : nullptr;
+    if (!loop) {
+        answer.SetBuffer(OdResBuf::newRb(kRtError));
+        return;
+    }
+    loop->SetDocument(m_document);
+    loop->SetPickOnPress(pickOnPress);
+    loop->SetPickOnRelease(pickOnRelease);
+    // The editor (the note editor manager's, while one edits, else the
+    // tracker) takes the events and ends the wait.
+    loop->SetDelegate(true, tracker);
+    InstallTrackers(nullptr, trackers);
+    const auto removeTrackers = gsl::finally([&] { RemoveTrackers(nullptr, trackers); });
+
+    auto activeView = [services]() -> QWidget* {
+        CKrDocument* active = services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+        return active ? active->FindViewWidget() : nullptr;
+    };
+    QWidget* view = activeView();
+    const QCursor cursor = view ? view->cursor() : QCursor();
+    QCoreApplication* app = QCoreApplication::instance();
+    CKrCustomEvent begin(kEvtInteractionBegin, m_document);
+    if (app)
+        QCoreApplication::sendEvent(app, &begin);
+    {
+        const auto end = gsl::finally([&] {
+            CKrCustomEvent ended(kEvtInteractionEnd, m_document);
+            if (app)
+                QCoreApplication::sendEvent(app, &ended);
+        });
+        loop->Run();
+    }
+    // The editor may have changed the cursor: the view of the document
+    // active now gets the saved one back.
+    if (QWidget* now = activeView(); view && now)
+        now->setCursor(cursor);
+    answer = loop->GetExpression();
 }
 
 void CKrUserIOImpl::EchoAnswer(const CKrCommandExpression& answer)
@@ -178,6 +349,7 @@ void CKrUserIOImpl::EchoAnswer(const CKrCommandExpression& answer)
 
 OdResBufPtr CKrUserIOImpl::GetString(const CKrString& prompt)
 {
+    const std::uint32_t flags = TakePendingFlags();
     const KrGetStringArguments arguments{&prompt};
     const KrInputCallScope call(&arguments);
     NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetString(this); });
@@ -187,7 +359,7 @@ OdResBufPtr CKrUserIOImpl::GetString(const CKrString& prompt)
         const CKrString text = result && result->restype() == kRtString ? CKrString(result->getString()) : CKrString();
         NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetString(code, this, text); });
     });
-    const CKrCommandExpression answer = Wait(prompt, false, false);
+    const CKrCommandExpression answer = Wait(prompt, false, false, 5, flags);
     result = answer.GetBuffer() ? answer.GetBuffer() : OdResBuf::newRb(kRtNone);
     EchoAnswer(answer);
     return result;
@@ -198,6 +370,7 @@ OdResBufPtr CKrUserIOImpl::GetPoint(const CKrString& prompt)
     static const QRegularExpression coordinates(QStringLiteral(
         "^\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*,\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)"
         "\\s*(?:,\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?))?\\s*$"));
+    const std::uint32_t flags = TakePendingFlags();
     const KrGetPointArguments arguments{&prompt};
     const KrInputCallScope call(&arguments);
     NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetPoint(this); });
@@ -209,7 +382,7 @@ OdResBufPtr CKrUserIOImpl::GetPoint(const CKrString& prompt)
         NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetPoint(code, this, value); });
     });
     for (;;) {
-        CKrCommandExpression answer = Wait(prompt, true, false);
+        CKrCommandExpression answer = Wait(prompt, true, false, 4, flags);
         if (!answer.GetBuffer())
             answer.SetBuffer(OdResBuf::newRb(kRtNone));
         if (answer.GetBuffer()->restype() == kRtString) {
@@ -230,6 +403,8 @@ OdResBufPtr CKrUserIOImpl::GetPoint(const CKrString& prompt)
 
 void CKrUserIOImpl::FireBeginQuiescentState()
 {
+    // No command runs: no tracker reads raw input any more.
+    m_rawPending = false;
     NotifyReactors([this](CKrInputContextReactor* r) { r->beginQuiescentState(m_document); });
 }
 

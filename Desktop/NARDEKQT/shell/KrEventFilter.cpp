@@ -280,7 +280,7 @@ void CKrEventFilter::RunOneDeferredExpression()
         }
     } postNext{app};
     if (entry.second) {
-        entry.first.setOption(3, 1);
+        entry.first.SetDeferred(true);
         app->GetSystemServices().SendStringToActiveDocument(&entry.first, entry.second);
     }
 }

@@ -52,8 +52,12 @@ bool GetAndProcess(QList<CKrCommandExpressionPtr>& list, CKrCommandExpression& o
                 else
                     list.removeLast();
                 if (end == entry)
-                    break;
+                    return;
             }
+            // Input queued while it ran (a deferred expression handed on)
+            // stands behind it: the spent entry goes all the same.
+            if (entry->IsEmpty())
+                list.removeOne(entry);
         }
     } cleanUp{list, entry, takeFront};
 

@@ -6,11 +6,16 @@
 #include "KrDocumentStub.h"
 #include "KrEventFilter.h"
 #include "KrHvtWrapper.h"
+#include "KrInputPointManager.h"
+#include "KrLISPKernel.h"
 #include "KrMainWindowImpl.h"
 #include "KrModalEventLoop.h"
+#include "KrNoteEditorTracker.h"
 #include "KrQueueExpression.h"
 #include "KrRoutingTestSupport.h"
+#include "KrSelectionSet.h"
 #include "KrUserIOImpl.h"
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -442,4 +447,321 @@ TEST_CASE_FIXTURE(RoutingFixture, "a Get request registers its arguments while i
     io->GetString(CKrString("Text: "));
     CHECK(helper.GetInputCallCount() == 0);
     io->RemoveInputContextReactor(&reactor);
+}
+
+TEST_CASE_FIXTURE(RoutingFixture, "a request has its kind's tracking switches and the input flags of InitGet, which only it gets")
+{
+    KR_REQUIRE_EVENT_LOOPS();
+    struct Seen
+    {
+        int kind, switches;
+        std::uint32_t flags, reported;
+    };
+    QList<Seen> seen;
+    CKrUserIO* io = document->GetUserIO();
+    const auto look = [&] {
+        QTimer::singleShot(0, [&] {
+            const CKrInputContext* request = io->GetCurrentInputContext();
+            REQUIRE(request);
+            seen << Seen{request->kind, request->switches, request->inputFlags, io->GetInputFlags()};
+            Type(document, seen.size() == 1 ? QStringLiteral("1,2\n") : QStringLiteral("text\n"));
+        });
+    };
+    AddCommand(QStringLiteral("CPKINDS"), [&](OdEdCommandContext*) {
+        io->InitGet(0x801);
+        look();
+        io->GetPoint(CKrString("Point: "));
+        look();
+        io->GetString(CKrString("Text: "));
+    });
+    Type(document, QStringLiteral("CPKINDS\n"));
+    REQUIRE(seen.size() == 2);
+    // Point: every switch of its kind (0xFF) but the third, which 0x800 keeps off.
+    CHECK(seen[0].kind == 4);
+    CHECK(seen[0].switches == 0x37);
+    CHECK(seen[0].flags == 0x801);
+    CHECK(seen[0].reported == 0x801);
+    // The string request after it starts without flags.
+    CHECK(seen[1].kind == 5);
+    CHECK(seen[1].switches == 0x03);
+    CHECK(seen[1].flags == 0);
+    CHECK(io->GetInputFlags() == 0); // no request open any more
+    // A corner's kind selects bits 0x01, 0x02, 0x08 and 0x20.
+    CHECK(CKrUserIOImpl::RequestSwitches(12, 0) == 0x2B);
+    CHECK(CKrUserIOImpl::RequestSwitches(12, 0x800) == 0x23);
+}
+
+TEST_CASE_FIXTURE(RoutingFixture, "a deferred expression waits until no command runs and then follows the token that ended it")
+{
+    KR_REQUIRE_EVENT_LOOPS();
+    QStringList ran;
+    QList<int> states;
+    AddCommand(QStringLiteral("CPFIRST"), [&](OdEdCommandContext*) {
+        ran << "CPFIRST";
+        const CKrExecutionContext* running = CKrExecutionContext::GetActiveKrExecutionContext();
+        states << (running ? running->GetKind() : -1);
+    });
+    AddCommand(QStringLiteral("CPSECOND"), [&](OdEdCommandContext*) { ran << "CPSECOND"; });
+    AddCommand(QStringLiteral("CPTHIRD"), [&](OdEdCommandContext*) { ran << "CPTHIRD"; });
+    const auto defer = [&](const char* name) {
+        CKrExpressionParserData data;
+        data.SetCommandLineText(true);
+        app.GetDeferredQueue().append({data, cmdProcText(name)});
+    };
+
+    // Each command that leaves the stack empty hands on the next entry, in
+    // the order they were posted.
+    defer("CPSECOND");
+    defer("CPTHIRD");
+    Type(document, QStringLiteral("CPFIRST\n"));
+    CHECK(ran == QStringList({"CPFIRST", "CPSECOND", "CPTHIRD"}));
+    CHECK(app.GetDeferredQueue().isEmpty());
+    CHECK(document->GetInputList1().isEmpty());
+    // The context that ran the command was in state 1 meanwhile, 0 again after.
+    CHECK(states == QList<int>({1}));
+    CHECK(services().GetCommandExecutionContext()->GetKind() == 0);
+
+    // Handed on while a loop runs, it waits in the document's queue for that
+    // loop: the token that handed it on has returned before it runs.
+    ran.clear();
+    defer("CPSECOND");
+    bool ranInsideToken = true;
+    CmdProcFailingContext loop;
+    loop.body = [&] {
+        cmdProcToken(document, cmdProcText("CPFIRST"));
+        ranInsideToken = ran.contains("CPSECOND");
+    };
+    loop.Start();
+    CHECK_FALSE(ranInsideToken);
+    CHECK(app.GetDeferredQueue().isEmpty());
+    REQUIRE(document->GetInputList1().size() == 1);
+    CHECK(document->GetInputList1().first()->GetParserData().IsDeferred());
+    services().GetCommandExecutionContext()->Start();
+    CHECK(ran == QStringList({"CPFIRST", "CPSECOND"}));
+
+    // While a command runs, a transparent command inside it hands nothing on;
+    // the entry runs once the command has ended.
+    ran.clear();
+    AddCommand(QStringLiteral("CPWAIT"), [&](OdEdCommandContext* ctx) {
+        QTimer::singleShot(0, [&] {
+            defer("CPSECOND");
+            Type(document, QStringLiteral("'CPPEEK\n"));
+            ran << QStringLiteral("queued %1").arg(app.GetDeferredQueue().size());
+            Type(document, QStringLiteral("answer\n"));
+        });
+        dynamic_cast<CKrCommandContext*>(ctx)->userIO()->GetString(CKrString("Ask: "));
+        ran << "CPWAIT";
+    }, OdEdCommand::kNoFlags);
+    AddCommand(QStringLiteral("CPPEEK"), [&](OdEdCommandContext*) { ran << "CPPEEK"; }, OdEdCommand::kTransparent);
+    Type(document, QStringLiteral("CPWAIT\n"));
+    CHECK(ran == QStringList({"CPPEEK", "queued 1", "CPWAIT", "CPSECOND"}));
+    CHECK(app.GetDeferredQueue().isEmpty());
+}
+
+namespace {
+// A LISP kernel that answers what it is given, or fails or refuses.
+class CmdProcLispKernel : public CKrLISPKernel
+{
+public:
+    void AttachEngine(CHvtWrapper*) override {}
+    void ReleaseEngine() override {}
+    void* GetLISPEngine() const override { return nullptr; }
+    bool Evaluate(const CKrString& text, OdResBufPtr& result, bool wanted) override
+    {
+        seen << QStringLiteral("%1 %2").arg(text).arg(wanted);
+        const CKrExecutionContext* active = CKrExecutionContext::GetActiveKrExecutionContext();
+        kindInside = active ? active->GetKind() : -1;
+        tokensInside = context ? context->GetTokenCount() : -1;
+        if (fail)
+            throw OdError(eInvalidInput);
+        result = value;
+        return evaluates;
+    }
+    QStringList seen;
+    OdResBufPtr value;
+    bool evaluates = true, fail = false;
+    int kindInside = -1, tokensInside = -1;
+    CKrCommandContext* context = nullptr;
+};
+
+// A document with a drawing, a command context and that LISP kernel.
+class CmdProcLispDocument : public CKrDocumentStub
+{
+public:
+    explicit CmdProcLispDocument(OdDbDatabasePtr database) : m_database(std::move(database))
+    {
+        kernel.context = &context;
+    }
+    OdDbDatabasePtr GetDatabase() const override { return m_database; }
+    CKrCommandContext* GetCommandContext() const override { return &context; }
+    CKrLISPKernel* GetLISPKernel() const override { return &kernel; }
+    mutable OdStaticRxObject<CKrCommandContextImpl> context{this};
+    mutable CmdProcLispKernel kernel;
+
+private:
+    OdDbDatabasePtr m_database;
+};
+} // namespace
+
+TEST_CASE_FIXTURE(RoutingFixture, "a LISP expression goes to the document's LISP kernel in an execution context of its own")
+{
+    CmdProcLispDocument lisp(document->GetDatabase());
+    REQUIRE(lisp.GetDatabase());
+    CmdProcOutput output;
+    services().AddOutputListener(&output);
+    CKrExpressionParserData wantedData;
+    wantedData.SetLispResultWanted(true);
+
+    struct Row
+    {
+        const char* name;
+        bool commandWaits;    // a command's token lies below the expression
+        bool resultWanted;    // the input asks for the value
+        int value;            // what the kernel answers (0: nothing)
+        bool evaluates, fails;
+        const char* seen;
+        int result;
+    };
+    const Row rows[] = {
+        {"top level: the value is dropped", false, true, kRtReal, true, false, "(+ 1 2) 0", kRtNone},
+        {"a waiting command not asking", true, false, kRtReal, true, false, "(+ 1 2) 0", kRtNone},
+        {"a waiting command asking", true, true, kRtReal, true, false, "(+ 1 2) 1", kRtReal},
+        {"nil is nothing", true, true, kRtNil, true, false, "(+ 1 2) 1", kRtNone},
+        {"a cancel is nothing", true, true, kRtCancel, true, false, "(+ 1 2) 1", kRtNone},
+        {"an error", false, false, 0, true, true, "(+ 1 2) 0", kRtError},
+        {"no interpreter", false, false, 0, false, false, "(+ 1 2) 0", kRtNone},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        lisp.kernel.seen.clear();
+        lisp.kernel.value = row.value ? OdResBuf::newRb(row.value) : OdResBufPtr();
+        if (row.value == kRtReal)
+            lisp.kernel.value->setDouble(3.0);
+        lisp.kernel.evaluates = row.evaluates;
+        lisp.kernel.fail = row.fails;
+        output.messages.clear();
+        if (row.commandWaits)
+            lisp.context.PushToken(CKrCommandToken(CKrString("CPOUTER")));
+        const OdResBufPtr out = cmdProcToken(&lisp, cmdProcText("(+ 1 2)"),
+                                             row.resultWanted ? wantedData : CKrExpressionParserData());
+        CHECK(cmdProcType(out) == row.result);
+        CHECK(lisp.kernel.seen == QStringList({QString::fromLatin1(row.seen)}));
+        // It ran in a LISP context above the expression's own token.
+        CHECK(lisp.kernel.kindInside == 2);
+        CHECK(lisp.kernel.tokensInside == (row.commandWaits ? 2 : 1));
+        CHECK(lisp.context.GetTokenCount() == (row.commandWaits ? 1 : 0));
+        CHECK(CKrExecutionContext::GetActiveKrExecutionContext() == nullptr);
+        CHECK(output.messages.contains(QStringLiteral("\nLISP evaluation is not available.\n")) == !row.evaluates);
+        if (row.commandWaits)
+            lisp.context.PopToken();
+    }
+
+    // Inside a context that runs within another (an evaluation already
+    // nested), nothing is evaluated and the token comes off again.
+    lisp.kernel.seen.clear();
+    OdResBufPtr nested;
+    CmdProcFailingContext outer, inner;
+    inner.body = [&] { nested = cmdProcToken(&lisp, cmdProcText("(+ 1 2)")); };
+    outer.body = [&] { inner.Start(); };
+    outer.Start();
+    CHECK(cmdProcType(nested) == kRtNone);
+    CHECK(lisp.kernel.seen.isEmpty());
+    CHECK(lisp.context.IsEmpty());
+    services().RemoveOutputListener(&output);
+}
+
+namespace {
+class CmdProcTracker : public CKrTracker
+{
+};
+
+// An in-place editor's tracker that ends its wait with the text of the
+// first letter key pressed.
+class CmdProcEditorTracker : public CKrNoteEditorTracker
+{
+public:
+    bool eventFilter(QObject*, QEvent* event, bool& done, CKrCommandExpression& expression) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        expression.SetBuffer(OdResBuf::newRb(kRtString, OdString(static_cast<QKeyEvent*>(event)->text())));
+        done = true;
+        return true;
+    }
+};
+} // namespace
+
+TEST_CASE_FIXTURE(RoutingFixture, "raw input and the editor's wait: each wait shows only its own trackers, selections may be aborted")
+{
+    KR_REQUIRE_EVENT_LOOPS();
+    CKrUserIO* io = document->GetUserIO();
+    CKrInputPointManager* points = document->GetInputPointManager();
+    CKrSelectionSet* selection = document->GetWorkingSelectionSet();
+    REQUIRE(selection);
+    REQUIRE_FALSE(selection->IsAbortAllowed());
+    EventCounter begins(kEvtInteractionBegin), ends(kEvtInteractionEnd);
+    CmdProcTracker outerTracker, outerListed, innerTracker, innerListed;
+    const CKrTrackerList outerList{&outerListed}, innerList{&innerListed};
+
+    struct Look
+    {
+        bool outerShown, innerShown, abortable;
+        int kind;
+    };
+    QList<Look> looks;
+    const auto look = [&] {
+        const CKrInputContext* request = io->GetCurrentInputContext();
+        looks << Look{points->HasTracker(&outerTracker) && points->HasTracker(&outerListed),
+                      points->HasTracker(&innerTracker) && points->HasTracker(&innerListed),
+                      selection->IsAbortAllowed(), request ? request->kind : -1};
+    };
+    OdResBufPtr outerAnswer, innerAnswer;
+    QTimer::singleShot(0, [&] {
+        look();
+        QTimer::singleShot(0, [&] {
+            look();
+            SubmitCommandExpression(document, nullptr, OdResBuf::newRb(kRt3dPoint, OdGePoint3d(4, 5, 6)), false);
+        });
+        io->GetRawInput(false, false, &innerTracker, innerAnswer, &innerList);
+        look();
+        Type(document, QStringLiteral("typed\n"));
+    });
+    io->GetRawInput(true, false, &outerTracker, outerAnswer, &outerList);
+    look();
+
+    REQUIRE(looks.size() == 4);
+    CHECK((looks[0].outerShown && !looks[0].innerShown && looks[0].abortable && looks[0].kind == 15));
+    CHECK((!looks[1].outerShown && looks[1].innerShown && looks[1].abortable && looks[1].kind == 15));
+    CHECK((looks[2].outerShown && !looks[2].innerShown && looks[2].abortable)); // the outer one's back
+    CHECK((!looks[3].outerShown && !looks[3].innerShown && !looks[3].abortable && looks[3].kind == -1));
+    CHECK(cmdProcType(innerAnswer) == kRt3dPoint);
+    REQUIRE(cmdProcType(outerAnswer) == kRtString);
+    CHECK(QString(outerAnswer->getString()) == QStringLiteral("typed"));
+    CHECK(begins.count == 2);
+    CHECK(ends.count == 2);
+    // The tracker's caller goes on reading: a prompt counts as pending until
+    // no command runs any more.
+    CHECK(io->IsPending());
+    io->FireBeginQuiescentState();
+    CHECK_FALSE(io->IsPending());
+
+    // The editor's wait: the editor takes the keys and ends it; no request
+    // is asked for it, only the list's trackers are shown.
+    CmdProcEditorTracker editor;
+    CKrCommandExpression edited;
+    bool requestInside = true, listShown = false;
+    QTimer::singleShot(0, [&] {
+        requestInside = io->GetCurrentInputContext() != nullptr;
+        listShown = points->HasTracker(&outerListed);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(document->GetViewWidget(), &key);
+    });
+    io->WaitForEditorInput(false, false, &editor, edited, &outerList);
+    CHECK_FALSE(requestInside);
+    CHECK(listShown);
+    CHECK_FALSE(points->HasTracker(&outerListed));
+    REQUIRE(cmdProcType(edited.GetBuffer()) == kRtString);
+    CHECK(QString(edited.GetBuffer()->getString()) == QStringLiteral("a"));
+    CHECK(begins.count == 3);
+    CHECK(ends.count == 3);
 }

@@ -78,7 +78,7 @@ bool innermostDone()
 }
 } // namespace
 
-TEST_CASE_FIXTURE(RoutingFixture, "deferred expressions run one per event 1512, in order, never inside the poster")
+TEST_CASE_FIXTURE(RoutingFixture, "deferred expressions run in order, never inside the poster: event 1512 runs the first, each command that ends hands on the next")
 {
     KR_REQUIRE_EVENT_LOOPS();
     QStringList ran;
@@ -94,9 +94,10 @@ TEST_CASE_FIXTURE(RoutingFixture, "deferred expressions run one per event 1512, 
     CHECK(app.GetDeferredQueue().size() == 3);
     Drain();
     CHECK(ran == QStringList({"KRONE", "KRTWO", "KRTHREE"}));
-    // Three posts made one event; each event ran exactly one expression.
-    CHECK(events.count == 3);
-    CHECK(ranBeforeEvent == QList<int>({0, 1, 2}));
+    // Three posts made one event; once KRONE had ended and no command ran,
+    // the command parser handed on the others.
+    CHECK(events.count == 1);
+    CHECK(ranBeforeEvent == QList<int>({0}));
     CHECK(app.GetDeferredQueue().isEmpty());
 }
 
