@@ -9,8 +9,8 @@
 // Takes the files of the seed folders and a few of its own, mutates them at
 // random (bytes, cuts, repeats, tokens of the format, deep nesting, huge
 // counts) and reads each result. What must hold is the driver's check
-// below; a failed check, an exception, a hang of more than 20 seconds or a
-// sanitizer report saves the input to DIR (by default the current folder)
+// below; a failed check, an exception, a hang (60 seconds of the process's
+// CPU time on one input) or a sanitizer report saves the input to DIR (by default the current folder)
 // as <driver>-<seed>-<iteration> and ends the run with a failure. The same
 // seed gives the same inputs.
 #include <QBuffer>
@@ -24,6 +24,7 @@
 #include <cstring>
 #include <random>
 #include <sanitizer/common_interface_defs.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -58,7 +59,14 @@ void onSanitizerDeath() { saveInput("a sanitizer report"); }
 // Qt's reader warns about every unreadable value: quiet, the driver checks.
 void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-void onAlarm(int)
+void setCpuLimit(int seconds)
+{
+    itimerval timer{};
+    timer.it_value.tv_sec = seconds;
+    setitimer(ITIMER_PROF, &timer, nullptr);
+}
+
+void onCpuLimit(int)
 {
     saveInput("a hang");
     _exit(1);
@@ -207,7 +215,7 @@ int main(int argc, char** argv)
     }
     __sanitizer_set_death_callback(onSanitizerDeath);
     qInstallMessageHandler(dropMessage);
-    std::signal(SIGALRM, onAlarm);
+    std::signal(SIGPROF, onCpuLimit);
 
     const std::vector<QByteArray> corpus = loadSeeds(seedFolders);
     std::mt19937_64 rng(g_seed);
@@ -217,7 +225,10 @@ int main(int argc, char** argv)
     };
     for (g_iteration = 0; elapsed() < seconds; ++g_iteration) {
         g_input = g_iteration < corpus.size() ? corpus[g_iteration] : mutate(corpus[rng() % corpus.size()], rng, corpus);
-        alarm(20);
+        // CPU time, not the clock: a busy machine and the sanitizers' large
+        // allocations (Qt's INI reader on a long line: 0.3 s plain, near
+        // 20 s here) slow an input down without it hanging.
+        setCpuLimit(60);
         bool ok = false;
         try {
             ok = checkOne(g_input);
@@ -226,7 +237,7 @@ int main(int argc, char** argv)
         } catch (...) {
             std::fprintf(stderr, "%s: an unknown exception\n", kDriver);
         }
-        alarm(0);
+        setCpuLimit(0);
         if (!ok) {
             saveInput("a failed check");
             return 1;
