@@ -52,20 +52,22 @@ namespace {
 // The document manager of a program with no drawing open.
 struct NoDocuments : CKrDocumentManager
 {
-    CKrDocument* OpenDocument(const CKrString&, const CKrString&) override { return nullptr; }
-    CKrDocument* OpenDocument(const CKrString&, QWidget*, const CKrOpenOptions&, const CKrString&) override
+    CKrDocument* OpenDocument(const CKrString&, const OdCodePageId*, const CKrOpenDocumentRequest&, const OdString&) override
     {
         return nullptr;
     }
-    CKrDocument* NewDocument(const CKrString&) override { return nullptr; }
+    CKrDocument* NewDocument(const CKrString&, const CKrNewDocumentRequest&, const OdString&, const CKrString&) override
+    {
+        return nullptr;
+    }
     void CloseDocument(CKrDocument*) override {}
     void CloseAllDocuments() override {}
     CKrDocument* GetActiveDocument() const override { return nullptr; }
-    void SetActiveDocument(CKrDocument*) override {}
+    CKrDocument* ActivateDocument(CKrDocument*) override { return GetActiveDocument(); }
     int GetDocumentCount() const override { return 0; }
     CKrDocument* GetDocument(int) const override { return nullptr; }
     bool IsOpenDocument(const CKrDocument*) const override { return false; }
-    CKrDocument* FindDocumentByHandle(const OdDbDatabase*) const override { return nullptr; }
+    CKrDocument* FindDocumentByDatabase(const OdDbDatabase*) const override { return nullptr; }
     std::shared_ptr<CKrDocument> GetDocumentRef(const CKrDocument*) const override { return nullptr; }
     std::shared_ptr<CKrDocument> GetActiveDocumentRef() const override { return nullptr; }
     void UpdateAllDocuments() override {}

@@ -3,7 +3,8 @@
 
 The libraries form layers, lowest first:
   0 platform   platform/oda (and its graphics library oda/gs), platform/win,
-             platform/JqKernel (stand-ins)
+             platform/JqKernel, platform/RIDodovezuRova, platform/VIReveroVaro
+             (stand-ins), platform/modeler (the modeler)
   1 model      database, sysvars, hostapp, preferences, kithooks, capi, actions,
                the customization model of uimodel (all of the folder but its
                UI library), and the lower libraries of shell (settings store,
@@ -20,6 +21,11 @@ another folder's "*Impl.h" (a folder's own tests aside). Headers are included
 by base name, so a base name must be unique. Test files may include any
 header of their own layer and below.
 
+OpenCASCADE's headers (*.hxx, *.lxx, *.gxx, "opencascade/...") are included
+by the sources (*.cpp) of platform/modeler only: never by a header, not even
+the modeler's own, nor by any other library or test, so that their weight
+stays in the one library that wraps them.
+
 usage: check_layers.py SOURCE_ROOT      report every violation, exit 1 on any
        check_layers.py --self-test      plant violations in a scratch tree and
                                         make sure each one is reported
@@ -31,6 +37,7 @@ import tempfile
 
 FOLDER_LAYERS = {
     "platform/oda": 0, "platform/oda/gs": 0, "platform/win": 0, "platform/JqKernel": 0,
+    "platform/RIDodovezuRova": 0, "platform/VIReveroVaro": 0, "platform/modeler": 0,
     "Desktop/NARDEKQT/database": 1, "Desktop/NARDEKQT/sysvars": 1, "Desktop/NARDEKQT/hostapp": 1,
     "Desktop/NARDEKQT/preferences": 1, "Desktop/NARDEKQT/kithooks": 1, "Desktop/NARDEKQT/capi": 1,
     "Desktop/NARDEKQT/actions": 1,
@@ -60,6 +67,13 @@ UPPER_FILES = {
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+ANY_INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^>"]+)[>"]', re.M)
+OCCT_FOLDER = "platform/modeler"
+
+
+def is_occt_header(included):
+    name = included.replace("\\", "/")
+    return name.startswith("opencascade/") or name.endswith((".hxx", ".lxx", ".gxx"))
 
 
 def source_files(root):
@@ -112,6 +126,10 @@ def check(root):
         folder, test = owner(path)
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as handle:
             text = handle.read()
+        occt_allowed = folder == OCCT_FOLDER and not test and path.endswith(".cpp")
+        for included in ANY_INCLUDE.findall(text):
+            if is_occt_header(included) and not occt_allowed:
+                problems.append("%s includes OpenCASCADE's %s (only %s's sources may)" % (path, included, OCCT_FOLDER))
         for included in INCLUDE.findall(text):
             name = os.path.basename(included)
             targets = headers.get(name)
@@ -147,6 +165,13 @@ def self_test():
         # above the services
         "Desktop/NARDEKQT/uimodel/KrUIModelThing.cpp": '#include "KrServicesThing.h"\n',
         "Desktop/NARDEKQT/uimodel/KrUIClickRecorder.cpp": '#include "KrServicesThing.h"\n',
+        # OpenCASCADE outside the modeler's sources: in another library, in
+        # the modeler's header, in its tests; allowed in its sources
+        "Desktop/NARDEKQT/kithooks/KrSolidThing.cpp": '#include <TopoDS_Shape.hxx>\n',
+        "platform/oda/OdSolidThing.h": '#include "BRep_Tool.hxx"\n',
+        "platform/modeler/KrModelerThing.h": '#include <opencascade/gp_Pnt.hxx>\n',
+        "platform/modeler/tests/test_modeler_thing.cpp": '#include <gp_Pnt.hxx>\n',
+        "platform/modeler/KrModelerThing.cpp": '#include <BRep_Tool.hxx>\n#include "KrModelerThing.h"\n',
     }
     with tempfile.TemporaryDirectory() as root:
         for path, text in planted.items():
@@ -159,6 +184,10 @@ def self_test():
         "Desktop/NARDEKQT/database/KrDbThing.cpp (layer 1) includes Desktop/NARDEKQT/services/KrServicesThing.h",
         "Desktop/NARDEKQT/shell/KrShellThing.cpp includes another folder's",
         "Desktop/NARDEKQT/uimodel/KrUIModelThing.cpp (layer 1) includes Desktop/NARDEKQT/services/KrServicesThing.h",
+        "Desktop/NARDEKQT/kithooks/KrSolidThing.cpp includes OpenCASCADE's TopoDS_Shape.hxx",
+        "platform/oda/OdSolidThing.h includes OpenCASCADE's BRep_Tool.hxx",
+        "platform/modeler/KrModelerThing.h includes OpenCASCADE's opencascade/gp_Pnt.hxx",
+        "platform/modeler/tests/test_modeler_thing.cpp includes OpenCASCADE's gp_Pnt.hxx",
     ]
     missing = [e for e in expected if not any(p.startswith(e) for p in problems)]
     extra = [p for p in problems if not any(p.startswith(e) for e in expected)]

@@ -2,19 +2,31 @@
 # Installs the Debian packages the build, the tests and the application need
 # (python3 and python3-ezdxf: the DXF round-trip test reads the kit's files with ezdxf;
 # libxml2-utils: xmllint checks the customization files the program writes;
-# python3-matplotlib: the picture comparison draws the corpus with ezdxf's drawing add-on).
+# python3-matplotlib: the picture comparison draws the corpus with ezdxf's drawing add-on;
+# libocct-*-dev and libtbb-dev: the modeler's OpenCASCADE, whose CMake targets link TBB;
+# locales: a comma-decimal locale (de_DE.UTF-8) for the tests of C-locale numbers).
 set -euo pipefail
 packages=(cmake ninja-build ccache g++ lld pkg-config
           qtbase5-dev qtbase5-private-dev libqt5svg5-dev qttools5-dev-tools
-          libboost-dev libboost-container-dev libmsgsl-dev doctest-dev xvfb xauth libxml2-utils
-          python3 python3-ezdxf python3-matplotlib)
+          libboost-dev libboost-container-dev libmsgsl-dev doctest-dev libssl-dev xvfb xauth libxml2-utils
+          python3 python3-ezdxf python3-matplotlib
+          libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libtbb-dev
+          locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+# The comma-decimal locale of the stored-form tests (skipped without it).
+make_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
+}
+if [ ${#missing[@]} -eq 0 ]; then
+  make_locale
+  exit 0
+fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
 $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+make_locale

@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+#include <QSize>
 // The kernel's add-in engine, when a module provides one: it runs the
 // commands of compiled add-ins.
 class CKrARXEngine
@@ -7,6 +9,13 @@ public:
     virtual ~CKrARXEngine() = default;
     // Whether an add-in's code runs at the moment.
     virtual bool IsActive() const = 0;
+    // May rewrite a command's global name as its add-in shows it (asked
+    // only while IsActive answers true).
+    virtual void TranslateCommandName(QString& /*name*/) const {}
+    // The sizes of the bars that the engine's UI module docks above and
+    // below the drawing area (none: 0 x 0).
+    virtual QSize GetTopBarSize() const { return QSize(0, 0); }
+    virtual QSize GetBottomBarSize() const { return QSize(0, 0); }
 };
 
 // The registered engine (not owned), or null while no module provides one.

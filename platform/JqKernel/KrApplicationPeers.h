@@ -107,6 +107,8 @@ public:
 };
 
 // The sheet-set manager, when a library provides one; none by default.
+class QMimeData;
+
 class CKrSheetSetInterface
 {
 public:
@@ -116,6 +118,13 @@ public:
     // The sheet set that the drawing (full path, native separators) belongs
     // to; empty for none.
     virtual CKrString FindSheetSet(const CKrString& /*drawingPath*/) const { return CKrString(); }
+    // Whether the current sheet set decides the print stamp of its sheets,
+    // and then whether it wants one (neither by default).
+    virtual bool DecidesPrintStamp() const { return false; }
+    virtual bool WantsPrintStamp() const { return false; }
+    // Whether the dragged data is the sheet set's (perform false), or takes
+    // it (perform true); the default takes nothing.
+    virtual bool Drop(const QMimeData* /*data*/, bool /*perform*/) { return false; }
 };
 
 CKrSheetSetInterface* GetKrSheetSetInterface();

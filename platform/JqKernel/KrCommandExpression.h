@@ -42,6 +42,28 @@ struct CKrExpressionParserData
     static constexpr std::size_t kDocumentSwitch = 15;
     bool IsDocumentSwitch() const { return flag(kDocumentSwitch) != 0; }
     void SetDocumentSwitch(bool on) { setFlag(kDocumentSwitch, on ? 1 : 0); }
+
+    // The mark of a queued entry (flag 14, a byte no option or other flag
+    // uses), two kinds that may be combined:
+    //   secret   what the entry carries (a password) is never echoed, kept
+    //            in a history, written to a log or recorded;
+    //   literal  its answers to prompts are taken as typed: never
+    //            evaluated (LISP, transparent commands, cancel marks),
+    //            trimmed or split into tokens.
+    // The entry's command names still run as commands.
+    static constexpr std::size_t kMarkFlag = 14;
+    static constexpr std::uint8_t kSecret = 0x1;
+    static constexpr std::uint8_t kLiteral = 0x2;
+    bool IsSecret() const { return (flag(kMarkFlag) & kSecret) != 0; }
+    bool IsLiteral() const { return (flag(kMarkFlag) & kLiteral) != 0; }
+    void SetSecret(bool on) { setMark(kSecret, on); }
+    void SetLiteral(bool on) { setMark(kLiteral, on); }
+
+private:
+    void setMark(std::uint8_t bit, bool on)
+    {
+        setFlag(kMarkFlag, std::uint8_t(on ? (flag(kMarkFlag) | bit) : (flag(kMarkFlag) & ~bit)));
+    }
 };
 
 // One queued input expression: a result-buffer chain, its parser data and

@@ -16,9 +16,9 @@ QString tokenTr(const char* text)
 {
     return QCoreApplication::translate("CKrCommandToken", text);
 }
+} // namespace
 
-// A variable's value as the command line shows it.
-QString shownValue(const OdResBuf& value)
+QString KrShownValueText(const OdResBuf& value)
 {
     return std::visit(
         [](const auto& v) -> QString {
@@ -41,6 +41,8 @@ QString shownValue(const OdResBuf& value)
         },
         value.value());
 }
+
+namespace {
 
 // The typed text as a value of the kind the variable holds; null when it
 // is none.
@@ -105,7 +107,7 @@ public:
             throw OdError(eNotApplicable, OdString("No variable command for %1").arg(m_name));
         auto* db = dynamic_cast<OdDbDatabase*>(ctx->baseDatabase());
         const OdResBufPtr current = info->getValue(db);
-        const QString shown = current ? shownValue(*current) : QString();
+        const QString shown = current ? KrShownValueText(*current) : QString();
         if (info->isReadOnly() && !info->m_guarded) {
             // Texts in quotes, numbers and points as they are.
             const bool text = current && std::holds_alternative<OdString>(current->value());

@@ -9,6 +9,16 @@ class CKrDocument;
 class CKrCommandToken;
 class CKrExpressionParser;
 
+// A value (a variable's, an answer's) as the command line shows it: text as
+// it is, a flag as 1 or 0, reals with 12 significant digits, points as
+// x,y[,z]; other kinds as nothing.
+QString KrShownValueText(const OdResBuf& value);
+
+// A command flag of the program's commands: the command is never kept as
+// the last command (an empty entry never repeats it), as an internal
+// command that runs only with the arguments of its caller.
+constexpr OdInt32 kKrCommandNoRepeat = 0x20000000;
+
 // What a command of a document runs in.
 class CKrCommandContext : public OdEdCommandContext
 {
@@ -45,6 +55,24 @@ class CKrCommandContext : public OdEdCommandContext
     virtual void SetLastCommand(const CKrString& text) = 0;
     virtual int GetStateValue() const = 0;
     virtual void SetStateValue(int state) = 0;
+
+    // Repeat mode: set after the command "_REPEAT" has run; while it holds
+    // the parser queues the command again after every command (or a copy
+    // of the repeat expression, which a menu macro's "*^C" sets).
+    virtual bool IsRepeatActive() const = 0;
+    virtual void SetRepeatActive(bool on) = 0;
+    virtual OdResBufPtr GetRepeatExpression() const = 0;
+    virtual void SetRepeatExpression(const OdResBufPtr& expression) = 0;
+    // Ends repeat mode: the flag is cleared and the expression let go.
+    void EndRepeatMode()
+    {
+        SetRepeatActive(false);
+        SetRepeatExpression(OdResBufPtr());
+    }
+    // The second LISP flag (kept for the LISP engine, read through the
+    // LISP helper utilities).
+    virtual bool GetSecondLISPFlag() const = 0;
+    virtual void SetSecondLISPFlag(bool on) = 0;
 
     // The held object of the context (kept by a dialog command for the one
     // that follows it) and its flag. Clearing the flag lets go of the object.

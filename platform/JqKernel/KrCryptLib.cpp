@@ -9,7 +9,10 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 namespace {
 const QByteArray kMagic("KRC1");
@@ -239,4 +242,66 @@ CKrDataEncryptor* GetCKrDataEncryptor()
 {
     static CKrDataEncryptor encryptor;
     return &encryptor;
+}
+
+namespace {
+using EvpKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+using EvpContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+constexpr int kEd25519KeySize = 32;
+
+const unsigned char* bytesOf(const QByteArray& data)
+{
+    return reinterpret_cast<const unsigned char*>(data.constData());
+}
+} // namespace
+
+bool CKrCryptLib::Verify(const QByteArray& publicKey, const QByteArray& signedData, QByteArray& content)
+{
+    content.clear();
+    if (publicKey.size() != kEd25519KeySize || signedData.size() < kSignatureSize)
+        return false;
+    EvpKey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, bytesOf(publicKey), size_t(publicKey.size())),
+               &EVP_PKEY_free);
+    EvpContext context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return false;
+    const int length = signedData.size() - kSignatureSize;
+    const unsigned char* data = bytesOf(signedData);
+    if (EVP_DigestVerify(context.get(), data + length, size_t(kSignatureSize), data, size_t(length)) != 1)
+        return false;
+    content = signedData.left(length);
+    return true;
+}
+
+bool CKrCryptLib::Sign(const QByteArray& privateKey, const QByteArray& content, QByteArray& signedData)
+{
+    signedData.clear();
+    if (privateKey.size() != kEd25519KeySize)
+        return false;
+    EvpKey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, bytesOf(privateKey), size_t(privateKey.size())),
+               &EVP_PKEY_free);
+    EvpContext context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!key || !context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return false;
+    QByteArray signature(kSignatureSize, '\0');
+    size_t signatureSize = size_t(signature.size());
+    if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &signatureSize,
+                       bytesOf(content), size_t(content.size())) != 1 ||
+        signatureSize != size_t(kSignatureSize))
+        return false;
+    signedData = content + signature;
+    return true;
+}
+
+bool CKrCryptLib::MakeSigningKeys(QByteArray& privateKey, QByteArray& publicKey)
+{
+    privateKey = QByteArray(kEd25519KeySize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(privateKey.data()), kEd25519KeySize) != 1)
+        return false;
+    EvpKey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, bytesOf(privateKey), size_t(privateKey.size())),
+               &EVP_PKEY_free);
+    publicKey = QByteArray(kEd25519KeySize, '\0');
+    size_t size = size_t(publicKey.size());
+    auto* out = reinterpret_cast<unsigned char*>(publicKey.data());
+    return key && EVP_PKEY_get_raw_public_key(key.get(), out, &size) == 1 && size == size_t(kEd25519KeySize);
 }

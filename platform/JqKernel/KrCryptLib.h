@@ -28,6 +28,20 @@ public:
     static void SetKeyFilePath(const QString& path);
     static QString KeyFilePath();
 
+    // Signed data is the content followed by its Ed25519 signature (64
+    // bytes). Verify answers the content when the signature holds for the
+    // public key (32 raw bytes); false (content cleared) otherwise, also for
+    // data shorter than a signature. Signing hides nothing: it proves who
+    // made the content and that it was not changed.
+    virtual bool Verify(const QByteArray& publicKey, const QByteArray& signedData, QByteArray& content);
+    // The content with its signature by the private key (32 raw bytes);
+    // false for a key of another size.
+    static bool Sign(const QByteArray& privateKey, const QByteArray& content, QByteArray& signedData);
+    // A new key pair (raw 32 bytes each), for the project's own tools and
+    // test data; false when no random bytes can be had.
+    static bool MakeSigningKeys(QByteArray& privateKey, QByteArray& publicKey);
+    static constexpr int kSignatureSize = 64;
+
     // ChaCha20 (RFC 8439) of `input` with a 32-byte key, a 12-byte nonce and
     // the first block counter; empty on a wrong key or nonce size.
     static QByteArray ChaCha20(const QByteArray& key, const QByteArray& nonce, quint32 counter,

@@ -27,9 +27,13 @@ public:
     {
     }
     virtual void SwitchBlockEditor(CKrDocument* /*document*/, const OdDbObjectId& /*block*/) {}
+    // A drawing was opened into the document.
+    virtual void DocumentOpened(CKrDocument* /*document*/) {}
     virtual void LeaveBlockEditor(CKrDocument* /*document*/, bool /*save*/) {}
     // Whether the block being edited in the document takes the custom-block
     // commands (the default: no).
+    // Whether the document is in the block editor (the default: no).
+    virtual bool IsInBlockEditor(CKrDocument* /*document*/) { return false; }
     virtual bool AcceptsBlock(CKrDocument* /*document*/, const OdDbObjectId& /*block*/) { return false; }
 
 private:

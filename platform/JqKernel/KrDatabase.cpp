@@ -1,5 +1,8 @@
 #include "KrDatabase.h"
 #include "KrFileData.h"
+#include "KrHostAppServices.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
 
 KR_RX_DEFINE_MEMBERS(CKrDatabase, OdDbDatabase, OdString("JqKernel"))
 
@@ -26,6 +29,28 @@ OdString CKrDatabase::GetFileDataName() const
 {
     const CKrFileData* data = GetFileData();
     return data ? data->GetFileName().toOdString() : OdString();
+}
+
+bool CKrDatabase::LockFile(bool) { notTheProgramDatabase("LockFile"); }
+bool CKrDatabase::IsTitled() const { notTheProgramDatabase("IsTitled"); }
+void CKrDatabase::SetTitled(bool) { notTheProgramDatabase("SetTitled"); }
+
+CKrDatabasePtr CKrDatabase::LoadFile(const CKrString& path, const OdCodePageId* codePage, const OdString& password)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    if (!host)
+        throw OdError(eNullPtr, OdString("No host services read drawings"));
+    const OdDbDatabasePtr read = host->readFile(OdString(path), codePage != nullptr, false, Oda::kShareDenyNo, password);
+    if (!read)
+        return CKrDatabasePtr();
+    auto* database = dynamic_cast<CKrDatabase*>(read.get());
+    if (!database)
+        throw OdError_NotThatKindOfClass(read->isA(), CKrDatabase::desc());
+    const CKrFileData* file = database->GetFileData();
+    if (file && !file->IsReadOnly())
+        database->LockFile(true);
+    return CKrDatabasePtr(database);
 }
 
 const std::set<OdDbObjectId>& CKrDatabase::GetReferenceSet() const

@@ -12,6 +12,8 @@
 class CKrDatabaseHistory;
 class CKrFileData;
 class CKrDatabaseReactor;
+class CKrDatabase;
+using CKrDatabasePtr = OdSmartPtr<CKrDatabase>;
 
 // The program's drawing database as the maker's libraries see it. The
 // operations below are the program database's (CKrDatabaseImpl); on any
@@ -49,12 +51,28 @@ class CKrDatabase : public OdDbDatabase
     // The record of the drawing's file (the program's database keeps one);
     // null for a database without.
     virtual CKrFileData* GetFileData() const { return nullptr; }
+    // Takes (true) or lets go of (false) the editing lock of the drawing's
+    // file; true when the lock is then as asked.
+    virtual bool LockFile(bool lock);
+    // Whether the drawing has been written to a file of its own (DWGTITLED):
+    // true from construction and after a save; a new drawing is not.
+    virtual bool IsTitled() const;
+    virtual void SetTitled(bool titled);
+
+    // Reads a drawing file through the registered host services' readFile,
+    // which tells the user of the failures it handles itself (a null
+    // result then, never reported again here); the errors it leaves to its
+    // caller (a missing file, an error for an automation client) pass on as
+    // they are. With a code page the reader may convert the drawing's texts.
+    // The drawing's file takes its editing lock unless it is read-only (a
+    // lock held elsewhere is no failure). Without host services
+    // OdError(eNullPtr); a database of another class
+    // OdError_NotThatKindOfClass.
+    static CKrDatabasePtr LoadFile(const CKrString& path, const OdCodePageId* codePage, const OdString& password);
     // The objects that the program keeps referenced, in id order; a purge
     // must keep them.
     virtual const std::set<OdDbObjectId>& GetReferenceSet() const;
 };
-
-using CKrDatabasePtr = OdSmartPtr<CKrDatabase>;
 
 // Keeps the undo records of one database for the drawing kit. A record, as
 // GetRecordData gives it, is the 32-bit tag (little-endian) followed by the

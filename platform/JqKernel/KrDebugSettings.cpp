@@ -3,6 +3,7 @@
 #include "KrInternal.h"
 #include "KrUtils.h"
 #include <QHash>
+#include <QPair>
 #include <QSettings>
 #include <QStringList>
 #include <mutex>
@@ -16,6 +17,7 @@ struct DebugSettings
     QHash<QString, QString> fileValues;          // lower-case names
     QHash<QString, std::optional<QString>> runtime; // set (value) or unset (nullopt) at run time
     QHash<QString, QString> descriptions;
+    QList<QPair<QString, CKrDebugSettings::IReactor*>> reactors;
 };
 
 DebugSettings& settings()
@@ -75,18 +77,69 @@ bool CKrDebugSettings::IsValueSet(const CKrString& name)
     return !value(s, key(name)).isEmpty();
 }
 
+namespace {
+// Tells the reactors of the name, outside the lock (they may read settings).
+void notifyDebugReactors(DebugSettings& s, const QString& k, const QString& text)
+{
+    QList<CKrDebugSettings::IReactor*> targets;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        for (const auto& entry : s.reactors)
+            if (entry.first == k)
+                targets << entry.second;
+    }
+    static const QStringList onTexts = {"1", "true", "on", "yes", "enabled"};
+    const bool on = onTexts.contains(text.trimmed().toLower());
+    for (CKrDebugSettings::IReactor* reactor : targets) {
+        bool present = false;
+        {
+            // A reactor may have gone while an earlier one was told.
+            std::lock_guard<std::mutex> lock(s.mutex);
+            for (const auto& entry : s.reactors)
+                present = present || (entry.first == k && entry.second == reactor);
+        }
+        if (present)
+            reactor->OnDebugSettingChanged(CKrString(k), on);
+    }
+}
+} // namespace
+
 void CKrDebugSettings::Set(const CKrString& name, const CKrString& value)
 {
     DebugSettings& s = settings();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.runtime.insert(key(name), QString(value));
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.runtime.insert(key(name), QString(value));
+    }
+    notifyDebugReactors(s, key(name), QString(value));
 }
 
 void CKrDebugSettings::Unset(const CKrString& name)
 {
     DebugSettings& s = settings();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.runtime.insert(key(name), std::nullopt);
+    }
+    notifyDebugReactors(s, key(name), QString());
+}
+
+void CKrDebugSettings::AddReactor(const CKrString& name, IReactor* reactor)
+{
+    DebugSettings& s = settings();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.runtime.insert(key(name), std::nullopt);
+    const QPair<QString, IReactor*> entry(key(name), reactor);
+    if (reactor && !s.reactors.contains(entry))
+        s.reactors << entry;
+}
+
+void CKrDebugSettings::RemoveReactor(IReactor* reactor)
+{
+    DebugSettings& s = settings();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (int i = s.reactors.size() - 1; i >= 0; --i)
+        if (s.reactors.at(i).second == reactor)
+            s.reactors.removeAt(i);
 }
 
 void CKrDebugSettings::SetDescription(const CKrString& name, const CKrString& description)

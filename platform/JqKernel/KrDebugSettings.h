@@ -16,4 +16,17 @@ public:
     static CKrString GetDescription(const CKrString& name);
     // Forgets run-time values and reads the file again on next use.
     static void Reload();
+
+    // Told when a setting it watches is set or unset at run time: value is
+    // true for "1", "true", "on", "yes" or "enabled" (any case), else false.
+    class IReactor
+    {
+    public:
+        virtual ~IReactor() = default;
+        virtual void OnDebugSettingChanged(const CKrString& key, bool value) = 0;
+    };
+    // Watches the setting of that name (once per name and reactor).
+    static void AddReactor(const CKrString& name, IReactor* reactor);
+    // Stops every watch of the reactor.
+    static void RemoveReactor(IReactor* reactor);
 };

@@ -5,18 +5,24 @@
 // implements both and the system services hand out the manager.
 #include "KrCommandExpression.h"
 #include "KrString.h"
+#include "OdCodePage.h"
 #include "OdDbDatabase.h"
 #include <QList>
 #include <memory>
 
 class CHvtWrapper;
+class CKrActionRecorder;
 class CKrCommandContext;
 class CKrCommandsHistory;
 class CKrDisplayDeviceBase;
 class CKrEditorTracker;
 class CKrExpressionParser;
 class CKrInputPointManager;
+class CKrLISPKernel;
+class CKrScriptEngine;
+class CKrSelectionSet;
 class CKrUserIO;
+class OdGsView;
 class QPoint;
 class QWidget;
 
@@ -29,6 +35,17 @@ public:
     virtual void ShowScrollBars(bool show) = 0;
     // Shows or hides the layout (sheet) tabs and lays the window out again.
     virtual void ShowSheetTabs(bool show) = 0;
+    // The window as a widget; null for a window that is none.
+    virtual QWidget* GetWidget() { return nullptr; }
+    // Places the drawing view, the scroll bars and the sheet tabs.
+    virtual void ArrangeWindows() {}
+    // The title again from the document's drawing.
+    virtual void UpdateTitle() {}
+    // Live (true): the window's own device is in front; else a picture of
+    // the drawing covers it while another document uses the device.
+    virtual void SetDeviceActive(bool /*live*/) {}
+    // The device lets go of the window (the document is about to go).
+    virtual void ReleaseDevice() {}
 };
 
 class CKrDocument
@@ -53,9 +70,10 @@ public:
     // The parser of the token being processed, when it works for this document.
     virtual CKrExpressionParser* GetCurrentExpressionParser() const = 0;
 
-    // False once the document has been reset for closing.
-    virtual bool IsLive() const = 0;
-    virtual void ResetForClosing() = 0;
+    // True until the document manager has reset the document for closing.
+    virtual bool IsOpen() const = 0;
+    // The close-time tear-down: the drawing is detached and IsOpen turns false.
+    virtual void ResetState() = 0;
 
     // The modeless stack: one flag per running command; a set top flag
     // means that a modeless operation interrupts the current prompt.
@@ -65,8 +83,8 @@ public:
     virtual bool IsModelessStackEmpty() const = 0;
     virtual bool IsModelessOperation() const = 0;
 
-    // The view widget that receives the mouse (made on first use), the view
-    // if it exists, and the hit test of its active view in widget coordinates.
+    // The view widget that receives the mouse, the view if it exists, and
+    // the hit test of its active view in widget coordinates.
     virtual QWidget* GetViewWidget() = 0;
     virtual QWidget* FindViewWidget() const = 0;
     virtual bool IsInsideActiveView(const QPoint& position) const = 0;
@@ -77,8 +95,10 @@ public:
 
     // The document's drawing window; null while it has none.
     virtual CKrDocumentWindow* GetDocumentWindow() const { return nullptr; }
+    // The drawing window as a widget; null while it has none.
+    virtual QWidget* GetDocumentWidget() const { return nullptr; }
     // Limits the document's command-window history to that many lines
-    // (blocks of its text document); nothing while it has none.
+    // (25 to 4096); nothing while it has no history text.
     virtual void SetCommandHistoryLimit(int /*maxLines*/) {}
 
     // The document's number: unique among the open documents (the smallest
@@ -88,28 +108,123 @@ public:
     virtual CKrCommandsHistory* GetCommandsHistory() const { return nullptr; }
     // The display device that draws the document; null while it has none.
     virtual CKrDisplayDeviceBase* GetDevice() const { return nullptr; }
+    // The device's active view; null without a device.
+    virtual OdGsView* GetActiveView() const { return nullptr; }
+    // The pickfirst and the working selection set; null without a drawing.
+    virtual CKrSelectionSet* GetSelectionSet() const { return nullptr; }
+    virtual CKrSelectionSet* GetWorkingSelectionSet() const { return nullptr; }
+    // The device's redraw and refresh; 0 without a device.
+    virtual int Redraw() { return 0; }
+    virtual int RefreshDevice() { return 0; }
+    // The document's action recorder; null for a document without.
+    virtual CKrActionRecorder* GetActionRecorder() const { return nullptr; }
+    // The document's LISP kernel; null for a document without.
+    virtual CKrLISPKernel* GetLISPKernel() const { return nullptr; }
+    // A command token is on the document's command stack.
+    virtual bool IsCommandActive() const { return false; }
+    // A reference is edited in place in the document.
+    // TODO(documents): the document answers from its reference-edit state.
+    virtual bool IsInReferenceEditing() const { return false; }
+    // The plain text of the document's command history (what its command
+    // window shows); empty for a document without.
+    virtual CKrString GetCommandHistoryText() const { return CKrString(); }
 };
 
-// Told about documents being created, activated and destroyed.
+// Told about the life of documents, in this order of the events.
 class CKrDocumentManagerReactor
 {
 public:
     virtual ~CKrDocumentManagerReactor() = default;
-    virtual void documentCreated(CKrDocument*) {}
-    virtual void documentToBeDestroyed(CKrDocument*) {}
-    virtual void documentActivated(CKrDocument*) {}
-    // A database was attached to the document (opened or reloaded into it).
-    virtual void databaseAttached(CKrDocument*) {}
+    virtual void DocumentCreateStarted(CKrDocument* /*document*/) {}
+    virtual void DocumentCreated(CKrDocument* /*document*/) {}
+    virtual void DocumentToBeDestroyed(CKrDocument* /*document*/) {}
+    // The document is gone from the list; fileName is its drawing's (empty
+    // when it had none).
+    virtual void DocumentDestroyed(CKrDocument* /*document*/, const CKrString& /*fileName*/) {}
+    // A database was attached to the document (opened or reloaded into it),
+    // or is being detached.
+    virtual void DatabaseAttached(CKrDocument* /*document*/) {}
+    virtual void DatabaseDetached(CKrDocument* /*document*/) {}
+    virtual void DocumentToBeActivated(CKrDocument* /*document*/) {}
+    virtual void DocumentToBeDeactivated(CKrDocument* /*document*/) {}
+    virtual void DocumentActivated(CKrDocument* /*document*/) {}
+    // The creation failed: the document leaves without destroy events.
+    virtual void DocumentCreateCanceled(CKrDocument* /*document*/) {}
+    virtual void DocumentBecameCurrent(CKrDocument* /*document*/) {}
+    // A document became active (true) or none is active any more (false).
+    virtual void DocumentActivationModified(bool /*activated*/) {}
+    // The file is about to be read into the document.
+    virtual void DocumentPreOpen(CKrDocument* /*document*/, const CKrString& /*fileName*/, int /*codePage*/,
+                                 int /*openFlags*/)
+    {
+    }
 };
 
-// Options of an open request.
-struct CKrOpenOptions
+// What NewDocument is asked to do.
+struct CKrNewDocumentRequest
 {
-    int flags = 0;
-    void* owner = nullptr;
-    int index = -1;
-    qint32 mode = 0;
-    bool flag = false;
+    // 0 and 1 (a new drawing), 38, 39 and 40 (initialisation requests of
+    // the command library), 44 (build the drawing of an existing document).
+    OdInt32 kind = 0;
+    // For a drawing made from scratch: bit 0 set asks for English units.
+    OdInt32 unitsFlag = 0;
+    // The target of kinds 39 and 44.
+    CKrDocument* document = nullptr;
+    // Kind 44: when >= 0, the target is the document of this number.
+    OdInt32 documentNumber = -1;
+
+    // The request that the small numbers 0 and 1 stand for.
+    static CKrNewDocumentRequest FromKind(OdInt32 kindAndUnits)
+    {
+        CKrNewDocumentRequest r;
+        r.kind = r.unitsFlag = kindAndUnits;
+        return r;
+    }
+};
+
+// What OpenDocument is asked to do.
+struct CKrOpenDocumentRequest
+{
+    enum Flags : OdInt32
+    {
+        kOpen = 32,       // the family 32 to 37 and 45
+        kOpenDocEnd = 43, // the second call, from the initialisation command
+    };
+    enum OpenFlags : OdInt32
+    {
+        kRecover = 1,
+        kReadOnly = 2,
+    };
+    // 0 to 3 (an open mode), 32 to 37 and 45, or 43.
+    OdInt32 flags = 0;
+    OdInt32 openFlags = 0;
+    // The target of the kOpenDocEnd call.
+    CKrDocument* document = nullptr;
+    OdInt32 documentNumber = -1;
+    OdInt32 openMode = 0;
+    bool cloudStorage = false;
+
+    // The request that an open mode (0 to 3) stands for.
+    static CKrOpenDocumentRequest FromMode(OdInt32 mode)
+    {
+        CKrOpenDocumentRequest r;
+        r.flags = r.openFlags = mode;
+        return r;
+    }
+};
+
+// Walks the documents of the manager in their order.
+class CKrDocumentIterator
+{
+public:
+    virtual ~CKrDocumentIterator() = default;
+    virtual bool Done() const = 0;
+    virtual void Step() = 0;
+    // The document at the position; null at the end.
+    virtual CKrDocument* GetDocument() const = 0;
+    // Moves to the document, or to the end when it is not there.
+    virtual void Seek(const CKrDocument* document) = 0;
+    virtual void Start() = 0;
 };
 
 class CKrDocumentManager
@@ -117,21 +232,48 @@ class CKrDocumentManager
 public:
     virtual ~CKrDocumentManager() = default;
 
-    // Opens a drawing file; null when it cannot be opened (the user is told).
-    virtual CKrDocument* OpenDocument(const CKrString& fileName, const CKrString& password = CKrString()) = 0;
-    virtual CKrDocument* OpenDocument(const CKrString& fileName, QWidget* window, const CKrOpenOptions& options,
-                                      const CKrString& password = CKrString()) = 0;
-    // Creates a new drawing, from a template when one is given.
-    virtual CKrDocument* NewDocument(const CKrString& templatePath) = 0;
+    // Makes a new drawing (or, for the initialisation command, builds the
+    // drawing of a document); null when nothing was made or activated.
+    virtual CKrDocument* NewDocument(const CKrString& templatePath, const CKrNewDocumentRequest& request,
+                                     const OdString& extraText, const CKrString& name) = 0;
+    // A new drawing of kind 0, from a template when one is given.
+    CKrDocument* NewDocument(const CKrString& templatePath = CKrString())
+    {
+        return NewDocument(templatePath, CKrNewDocumentRequest::FromKind(0), OdString(), CKrString());
+    }
+    // Opens a drawing file; null when it was not opened. Opening reads the
+    // file again even when a document has it open already: callers that
+    // must not open a file twice ask FindDocumentByPath first.
+    virtual CKrDocument* OpenDocument(const CKrString& path, const OdCodePageId* codePage,
+                                      const CKrOpenDocumentRequest& request, const OdString& password) = 0;
+    // The open of the main window and of the application's file hand-over.
+    CKrDocument* OpenDocument(const CKrString& path, const OdString& password = OdString())
+    {
+        CKrOpenDocumentRequest request;
+        request.flags = CKrOpenDocumentRequest::kOpen;
+        return OpenDocument(path, nullptr, request, password);
+    }
     virtual void CloseDocument(CKrDocument* document) = 0;
+    // Closes every document, the last first.
     virtual void CloseAllDocuments() = 0;
     virtual CKrDocument* GetActiveDocument() const = 0;
-    virtual void SetActiveDocument(CKrDocument* document) = 0;
+    // No document is active any more.
+    virtual void DeactivateActiveDocument() {}
+    // Makes the document active; answers the document that was active.
+    virtual CKrDocument* ActivateDocument(CKrDocument* document) = 0;
+    CKrDocument* SetActiveDocument(CKrDocument* document) { return ActivateDocument(document); }
+    // Activates the document shown by the drawing window (a document's
+    // GetDocumentWidget); answers the document that was active.
+    virtual CKrDocument* ActivateDocumentByWindow(QWidget* /*window*/) { return GetActiveDocument(); }
+    CKrDocument* SetActiveDocumentByWindow(QWidget* window) { return ActivateDocumentByWindow(window); }
     virtual int GetDocumentCount() const = 0;
     virtual CKrDocument* GetDocument(int index) const = 0;
     virtual bool IsOpenDocument(const CKrDocument* document) const = 0;
     // The open document of that database, or null.
-    virtual CKrDocument* FindDocumentByHandle(const OdDbDatabase* database) const = 0;
+    virtual CKrDocument* FindDocumentByDatabase(const OdDbDatabase* database) const = 0;
+    // The document whose drawing is the file of that path (compared as
+    // canonical paths, letter case counting), or null.
+    virtual CKrDocument* FindDocumentByPath(const CKrString& /*path*/) const { return nullptr; }
     // The open document of that number (CKrDocument::GetDocumentId), or null.
     virtual CKrDocument* GetDocumentById(OdInt16 id) const
     {
@@ -140,17 +282,28 @@ public:
                 return document;
         return nullptr;
     }
+    // A new iterator over the documents; null for a manager without.
+    virtual std::unique_ptr<CKrDocumentIterator> NewIterator() const { return nullptr; }
     // A counted reference that keeps an open document alive (null when the
     // document is not open); the active one may be asked from any thread.
     virtual std::shared_ptr<CKrDocument> GetDocumentRef(const CKrDocument* document) const = 0;
     virtual std::shared_ptr<CKrDocument> GetActiveDocumentRef() const = 0;
+    // Every document's idle work, in list order.
     virtual void UpdateAllDocuments() = 0;
-    // Reports the missing external references of the database.
+    // Reports the missing external references of the database (once per open).
     virtual void CheckAndReportXrefFileNotFound(OdDbDatabase* database) = 0;
     // Appends to the document's input list 1.
     virtual void QueueInput(CKrDocument* document, const CKrCommandExpressionPtr& expression) = 0;
+    // Asks the drawing tab bar to show the document of that number (-42 the
+    // start page); false while there is no tab bar.
+    virtual bool SwitchToDocument(int /*number*/) { return false; }
 
-    // A reactor is kept once; removal during a notification is safe.
+    // The stack of modules whose resources are current: the top one is.
+    virtual void PushResourceModule(void* /*module*/) {}
+    virtual void PushOwnResourceModule() {}
+    virtual void PopResourceModule() {}
+
+    // A reactor is kept once; removal during a delivery is safe.
     virtual void AddReactor(CKrDocumentManagerReactor* reactor) = 0;
     virtual void RemoveReactor(CKrDocumentManagerReactor* reactor) = 0;
     virtual bool HasReactor(CKrDocumentManagerReactor* reactor) const = 0;

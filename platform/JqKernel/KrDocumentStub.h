@@ -17,8 +17,8 @@ public:
     CHvtWrapper* GetHvtWrapper() const override { return nullptr; }
     bool IsScriptRunning() const override { return false; }
     CKrExpressionParser* GetCurrentExpressionParser() const override { return nullptr; }
-    bool IsLive() const override { return m_live; }
-    void ResetForClosing() override { m_live = false; }
+    bool IsOpen() const override { return m_live; }
+    void ResetState() override { m_live = false; }
     void PushModelessFlag(bool) override {}
     void PopModelessFlag() override {}
     void SetModelessOperation(bool) override {}

@@ -62,6 +62,30 @@ void CKrEditor::fire_cancelDwgOpen(const OdString& fileName)
     });
 }
 
+void CKrEditor::fire_closeAborted(OdDbDatabase* database)
+{
+    forEachReactor([&](OdRxEventReactor* r) {
+        if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r))
+            reactor->closeAborted(database);
+    });
+}
+
+void CKrEditor::fire_windowStateChanged(int kind, int state)
+{
+    forEachReactor([&](OdRxEventReactor* r) {
+        if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r))
+            reactor->windowStateChanged(kind, state);
+    });
+}
+
+void CKrEditor::fire_selectionSetCreated(OdEditorImpl& editor, CKrSelectionSet* set)
+{
+    editor.forEachReactor([&](OdRxEventReactor* r) {
+        if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r))
+            reactor->selectionSetCreated(set);
+    });
+}
+
 void CKrEditor::AllowVeto()
 {
     forEachReactor([](OdRxEventReactor* r) {

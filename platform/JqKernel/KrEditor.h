@@ -5,6 +5,7 @@
 #include "OdEditor.h"
 #include "OdaCommon.h"
 
+class CKrSelectionSet;
 class QWidget;
 
 // An editor reactor that also hears the main-frame events.
@@ -25,6 +26,13 @@ public:
     // cancelled it (after its endDwgOpen).
     virtual void cancelDwgOpen(const OdString& /*fileName*/) {}
     virtual void mainFrameDestroyed(QWidget* /*window*/) {}
+    // A reactor vetoed the close of the drawing: it stays open.
+    virtual void closeAborted(OdDbDatabase* /*database*/) {}
+    // A document made a selection set (its pickfirst or working set).
+    virtual void selectionSetCreated(CKrSelectionSet* /*set*/) {}
+    // A window changed its state (Qt::WindowStates); kind 0 is a drawing
+    // window.
+    virtual void windowStateChanged(int /*kind*/, int /*state*/) {}
     // A save of the drawing begins, before the kit's beginSave: the target
     // file, its file type (CKrFileData::FileType) and its version.
     virtual void beginSaveEx(OdDbDatabase* /*database*/, const OdString& /*fileName*/, OdInt32 /*fileType*/,
@@ -62,10 +70,15 @@ class CKrEditor : public OdEditorImpl
     void fire_mainFrameDestroyed(QWidget* window);
     void fire_beginSaveEx(OdDbDatabase* database, const OdString& fileName, OdInt32 fileType, OdInt32 version);
     void fire_cancelDwgOpen(const OdString& fileName);
+    void fire_closeAborted(OdDbDatabase* database);
+    void fire_windowStateChanged(int kind, int state);
+    // Tells the program's reactors of the editor (the program's, or the
+    // kit's own editor that stands in its place) that a set was made.
+    static void fire_selectionSetCreated(OdEditorImpl& editor, CKrSelectionSet* set);
 
     // Opens the window in which the program's editor reactors may veto
-    // (a save, before its begin events); IsVeto then answers whether one
-    // did and closes the window again.
+    // (a save or a close, before its begin events); IsVeto then answers
+    // whether one did and closes the window again.
     void AllowVeto();
     bool IsVeto();
 };

@@ -30,3 +30,41 @@ void CKrExportSettings::SetupShadePlotType(OdGsDevice* device, const OdDbObjectI
     device->setShadePlot(plotSettings ? GetShadePlotType(plotSettings) : kAsDisplayed,
                          plotSettings ? OdUInt64(layoutId.getHandle()) : 0);
 }
+
+double CKrExportSettings::ConvertUnits(double value, Units from, Units to, int dpi)
+{
+    if (from == to)
+        return value;
+    if ((from == kPixels || to == kPixels) && dpi <= 0)
+        return 0.0;
+    double inches = value;
+    if (from == kMillimetres)
+        inches = value / 25.4;
+    else if (from == kPixels)
+        inches = value / dpi;
+    if (to == kMillimetres)
+        return inches * 25.4;
+    if (to == kPixels)
+        return inches * dpi;
+    return inches;
+}
+
+void CKrExportSettings::GetPaper(Units units, CKrPaperRect& sheet, CKrPaperRect& printable) const
+{
+    const auto convert = [&](const CKrPaperRect& r) {
+        CKrPaperRect out;
+        out.minX = ConvertUnits(r.minX, kMillimetres, units, m_dpiX);
+        out.maxX = ConvertUnits(r.maxX, kMillimetres, units, m_dpiX);
+        out.minY = ConvertUnits(r.minY, kMillimetres, units, m_dpiY);
+        out.maxY = ConvertUnits(r.maxY, kMillimetres, units, m_dpiY);
+        return out;
+    };
+    sheet = convert(m_sheet);
+    printable = convert(m_printable);
+}
+
+CKrPDFSettingsContext* GetPDFSettingsContext()
+{
+    static CKrPDFSettingsContext context;
+    return &context;
+}

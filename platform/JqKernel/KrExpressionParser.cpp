@@ -122,6 +122,12 @@ OdResBufPtr CKrExpressionParser::GetToken()
             chain = chain->next();
             continue;
         }
+        if (type == kDxfText && m_data.IsLiteral()) {
+            // Taken as typed: the whole text is one token.
+            result = OdResBuf::newRb(kRtString, chain->getString());
+            chain = chain->next();
+            continue;
+        }
         if (type == kDxfText) {
             const QString text = chain->getString();
             CKrString token;

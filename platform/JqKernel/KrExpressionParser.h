@@ -14,7 +14,8 @@ public:
     CKrExpressionParser& operator=(const CKrExpressionParser&) = delete;
 
     // Takes the next token off the expression: typed text (1000) gives its
-    // next token as a string buffer (5005), any other buffer comes whole;
+    // next token as a string buffer (5005) (the whole text when the
+    // expression is marked literal), any other buffer comes whole;
     // end marks (5000) are skipped. Null when nothing is left. The
     // expression's chain is replaced, never changed in place.
     OdResBufPtr GetToken();
@@ -43,6 +44,13 @@ public:
     // parser's document.
     bool IsCommandOutputSuppressed() const { return m_outputSuppressed; }
     void SetCommandOutputSuppressed(bool on) { m_outputSuppressed = on; }
+    // Set for the rest of the expression by the commands that ask for it:
+    // the names of the commands run are not echoed, and (system output) the
+    // answers of their prompts are not echoed either.
+    bool IsCommandNamesSuppressed() const { return m_namesSuppressed; }
+    void SuppressCommandNames() { m_namesSuppressed = true; }
+    bool IsSystemOutputSuppressed() const { return m_systemOutputSuppressed; }
+    void SuppressSystemOutput() { m_systemOutputSuppressed = true; }
 
     const CKrExpressionParserData& GetParserData() const { return m_data; }
     void SetParserData(const CKrExpressionParserData& data) { m_data = data; }
@@ -65,4 +73,6 @@ private:
     bool m_ignoreDoubleQuotes = false;
     bool m_ignoreWhiteSpace = false;
     bool m_outputSuppressed = false;
+    bool m_namesSuppressed = false;
+    bool m_systemOutputSuppressed = false;
 };

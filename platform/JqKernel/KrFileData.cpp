@@ -1,6 +1,8 @@
 #include "KrFileData.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,14 +26,32 @@ void CKrFileData::CopyFrom(const CKrFileData& other)
     m_readOnly = other.m_readOnly;
     m_writeAccess = other.m_writeAccess;
     m_dimensionRails = other.m_dimensionRails;
+    m_fileKind = other.m_fileKind;
+    m_templateFileName = other.m_templateFileName;
+    m_cloudData = other.m_cloudData;
 }
 
 bool CKrFileData::IsCloudDrawing() const
 {
-    return m_fileName.startsWith(CloudIdPrefix());
+    return !m_cloudData.isEmpty() || m_fileName.startsWith(CloudIdPrefix());
+}
+
+CKrString CKrFileData::GetAutoName()
+{
+    static std::atomic<int> counter{0};
+    return CKrString(QStringLiteral("Drawing%1.dwg").arg(++counter));
 }
 
 CKrString CKrFileData::CloudIdPrefix() { return CKrString(QStringLiteral("cloud://")); }
+
+CKrString CKrFileData::ComparablePath(const CKrString& path)
+{
+    if (path.isEmpty())
+        return CKrString();
+    const QFileInfo info(path);
+    const QString canonical = info.exists() ? info.canonicalFilePath() : QString();
+    return CKrString(canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical);
+}
 
 CKrString CKrFileData::LockFilePath(const CKrString& fileName)
 {
@@ -62,6 +82,7 @@ bool CKrFileData::Lock()
         return false;
     }
     m_lockFd = fd;
+    m_lockedPath = m_fileName;
     return true;
 }
 
@@ -70,9 +91,10 @@ void CKrFileData::Unlock()
     if (m_lockFd < 0)
         return;
     // Removed while still held, so that no one else's lock goes with it.
-    QFile::remove(LockFilePath(m_fileName));
+    QFile::remove(LockFilePath(m_lockedPath));
     ::close(m_lockFd);
     m_lockFd = -1;
+    m_lockedPath.clear();
 }
 
 bool CKrFileData::IsInUse() const

@@ -3,6 +3,8 @@
 // and its file version.
 #include "KrString.h"
 #include "OdaCommon.h"
+#include <QMap>
+#include <QVariant>
 #include <memory>
 
 
@@ -27,17 +29,30 @@ public:
         return std::shared_ptr<CKrFileData>(new CKrFileData(fileName));
     }
     virtual ~CKrFileData();
-    // Copies the name, type, versions and read-only flag; the lock stays
-    // with each record.
+    // Copies the name, type, kind, versions, read-only flag, template and
+    // cloud data; the lock stays with each record.
     void CopyFrom(const CKrFileData& other);
 
     CKrString GetFileName() const { return m_fileName; }
     void SetFileName(const CKrString& fileName) { m_fileName = fileName; }
     // A new drawing that has no file yet (until it is first saved).
     bool IsNewDrawing() const { return m_fileName.isEmpty(); }
-    // A drawing held in cloud storage: its name begins with the cloud id
-    // prefix (compared with letter case).
+    // A drawing held in cloud storage: it has cloud data, or its name
+    // begins with the cloud id prefix (compared with letter case).
     bool IsCloudDrawing() const;
+    // What the cloud storage keeps of the drawing; empty for a local one.
+    const QMap<QString, QVariant>& GetCloudData() const { return m_cloudData; }
+    void SetCloudData(const QMap<QString, QVariant>& data) { m_cloudData = data; }
+    // The name of a new drawing that the user did not name: "Drawing<n>.dwg",
+    // n counting up from 1 in the process.
+    static CKrString GetAutoName();
+    // The kind of the drawing: -1 for a drawing made here (new or from a
+    // template) that has not been saved, 0 for one read from its file.
+    OdInt32 GetFileKind() const { return m_fileKind; }
+    void SetFileKind(OdInt32 kind) { m_fileKind = kind; }
+    // The template the drawing was made from; empty for none.
+    CKrString GetTemplateFileName() const { return m_templateFileName; }
+    void SetTemplateFileName(const CKrString& path) { m_templateFileName = path; }
     // The prefix that names files of cloud storage.
     static CKrString CloudIdPrefix();
     // A FileType value.
@@ -69,12 +84,19 @@ public:
     // sessions and users see, and which the system drops when the process
     // ends however it ends. Lock answers whether this record holds the
     // lock afterwards (false for a record without a name, a folder that
-    // takes no file, or a file locked elsewhere); Unlock lets go of it.
+    // takes no file, or a file locked elsewhere); Unlock lets go of the
+    // lock this record holds (of the path it locked, also after a change
+    // of name) and removes only that lock file; without one it does
+    // nothing.
     bool Lock();
     void Unlock();
     bool IsLocked() const { return m_lockFd >= 0; }
     // Whether another session or user holds the editing lock of the file.
     bool IsInUse() const;
+    // The path by which two names of one file compare equal: the canonical
+    // path (links resolved) of a file that exists, else the clean absolute
+    // path. Letter case counts.
+    static CKrString ComparablePath(const CKrString& path);
     // The lock file's path for a drawing path.
     static CKrString LockFilePath(const CKrString& fileName);
 
@@ -89,7 +111,11 @@ private:
     bool m_readOnly = false;
     bool m_writeAccess = false;
     bool m_dimensionRails = true;
+    OdInt32 m_fileKind = 0;
+    CKrString m_templateFileName;
+    QMap<QString, QVariant> m_cloudData;
     int m_lockFd = -1;
+    CKrString m_lockedPath;
 };
 
 using CKrFileDataPtr = std::shared_ptr<CKrFileData>;

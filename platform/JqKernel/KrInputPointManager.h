@@ -9,6 +9,14 @@
 class QEvent;
 class QObject;
 
+// A tracker of a document's input: told of the cursor and the input events
+// by the input point manager it is registered with.
+class CKrTracker
+{
+public:
+    virtual ~CKrTracker() = default;
+};
+
 class CKrInputPointManager
 {
 public:

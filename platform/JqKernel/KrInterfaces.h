@@ -22,10 +22,18 @@ public:
     virtual void Free(void* pointer) = 0;
 };
 
+class CKrDocument;
+
+// Reads and sets the two LISP flags of a document's command context.
 class CKrLispHelperUtils
 {
 public:
     virtual ~CKrLispHelperUtils() = default;
+    // False without a document or command context.
+    virtual bool IsLISPActive(CKrDocument* document) const = 0;
+    virtual bool GetSecondLISPFlag(CKrDocument* document) const = 0;
+    virtual void SetLISPActive(CKrDocument* document, bool active) = 0;
+    virtual void SetSecondLISPFlag(CKrDocument* document, bool on) = 0;
 };
 
 class CKrCommandExpression;
@@ -166,6 +174,29 @@ public:
     virtual CKrIdleHook* GetIdleHook() const = 0;
     // Null unless a client asked to be told.
     virtual CKrAPIUIHook* GetUIHook() const { return nullptr; }
+
+    // The stack of the input requests that run: each Get request registers
+    // the record of its arguments while it runs (KrInputCallScope). A
+    // helper that keeps no such stack ignores them.
+    virtual void PushInputCall(const void* /*arguments*/) {}
+    virtual void PopInputCall() {}
+    virtual int GetInputCallCount() const { return 0; }
+    // The innermost registered record, or null.
+    virtual const void* GetTopInputCall() const { return nullptr; }
+};
+
+// Registers a Get request's argument record with the registered API helper
+// for the scope, and takes it off on every way out, exceptions included.
+class KrInputCallScope
+{
+public:
+    explicit KrInputCallScope(const void* arguments);
+    ~KrInputCallScope();
+    KrInputCallScope(const KrInputCallScope&) = delete;
+    KrInputCallScope& operator=(const KrInputCallScope&) = delete;
+
+private:
+    CKrAPIHelper* m_helper;
 };
 
 // The single-instance face of the application object.

@@ -15,12 +15,15 @@ public:
     virtual bool apiVsta() const = 0;
     virtual bool featureElectrical() const = 0;
     virtual bool featureAcis() const = 0;
+    // Printing through OpenGL is switched off for this edition.
+    virtual bool appDisableOpenGLPrinting() const { return false; }
 };
 
 CKrString KrResourcesModuleFilename();
 bool KrResourcesApiVsta();
 bool KrResourcesFeatureElectrical();
 bool KrResourcesFeatureAcis();
+bool KrResourcesDisableOpenGLPrinting();
 
 // True when the process runs a Qt widget application with its GUI: false
 // without a QApplication and in the automated-test mode without GUI.

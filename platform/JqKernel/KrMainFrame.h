@@ -9,6 +9,7 @@ class CKrCommandWindow;
 class CKrMatrixToolbar;
 class CKrToolBars;
 class QDockWidget;
+class QMainWindow;
 class QMdiArea;
 class QWidget;
 
@@ -45,7 +46,34 @@ public:
     virtual bool IsTopLevelMode() const = 0;
     // The drawings' own windows while in top-level mode.
     virtual QList<QWidget*> GetTopLevelWindows() const = 0;
+    // The MDI area that holds the drawing windows; null in top-level mode.
+    virtual QMdiArea* GetWorkspaceArea() const { return nullptr; }
+    // Puts a drawing window into its frame (an MDI sub-window or a window
+    // of its own) and places it; answers the frame.
+    virtual QWidget* AddDocumentWindow(QWidget* /*window*/) { return nullptr; }
+    virtual void RemoveDocumentWindow(QWidget* /*window*/) {}
+    virtual void ActivateDocumentWindow(QWidget* /*window*/) {}
+    // The frame activated last (top-level) or the active sub-window.
+    virtual QWidget* GetActiveFrame() const { return nullptr; }
+    // The number of the document after (forward) or before the active one,
+    // wrapping around.
+    virtual int NextDocumentId(bool /*forward*/) const { return 0; }
+    // The last frame's place from / to the current profile's settings
+    // (top-level mode only).
+    virtual void LoadWindowSettings() {}
+    virtual void SaveWindowSettings() {}
+    virtual void ResetCascadeOffset() {}
+    // The clean-screen mode and the border space of an embedding container
+    // suspend the drawing tabs of the MDI area.
+    virtual void SetFullScreen(bool /*on*/) {}
 };
+
+// Makes the drawing windows' manager of a main window: the documents
+// register the maker, the main window calls it while it is built (the
+// manager then is a child of the window). Null without a maker.
+using CKrDocumentWindowManagerMaker = CKrDocumentWindowManager* (*)(QMainWindow* mainWindow, bool topLevelMode);
+void SetKrDocumentWindowManagerMaker(CKrDocumentWindowManagerMaker maker);
+CKrDocumentWindowManager* CreateKrDocumentWindowManager(QMainWindow* mainWindow, bool topLevelMode);
 
 class CKrMainFrame
 {
@@ -90,6 +118,11 @@ public:
     virtual void SwitchDrawingAid(const QString& name, bool on) = 0;
     // The main window's title (the title of message boxes about it).
     virtual QString GetWindowTitle() const { return QString(); }
+    // The title becomes the product name of the host application services
+    // followed directly by the suffix (SetWindowTitle).
+    virtual void SetTitleSuffix(const QString& suffix);
+    // TODO(mainwindow): the main window shows the title as its window title.
+    virtual void SetWindowTitle(const QString& /*title*/) {}
 
     // The registry of live classic toolbars and the tool matrix, null while
     // the window has none.
@@ -102,7 +135,6 @@ public:
     // True while the clean-screen toggle is being carried out.
     virtual bool IsProcessingFullScreen() const { return false; }
     // The placement of the drawings' windows, null without one.
-    // TODO(documents): the drawing windows' manager is handed out here.
     virtual CKrDocumentWindowManager* GetDocumentWindowManager() const { return nullptr; }
 };
 

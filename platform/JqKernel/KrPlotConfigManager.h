@@ -3,12 +3,20 @@
 // plot device is current.
 #include "KrString.h"
 
+class CKrPlotterBase;
+
+// The manager's current plot configuration is the current device: none
+// while its name is empty.
 class CKrPlotConfigManager
 {
 public:
     virtual ~CKrPlotConfigManager() = default;
     virtual CKrString GetCurrentDeviceName() const = 0;
     virtual void SetCurrentDevice(const CKrString& deviceName) = 0;
+    bool HasCurrentPlotConfig() const { return !GetCurrentDeviceName().isEmpty(); }
+    // The plotter of the device of that name; none here by default (no
+    // plot device library is installed).
+    virtual CKrPlotterBase* GetPlotDevice(const CKrString& /*deviceName*/) const { return nullptr; }
 };
 
 // The process-wide manager (it starts with no current device).

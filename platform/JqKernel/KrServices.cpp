@@ -1,4 +1,5 @@
 #include "KrServices.h"
+#include "KrInterfaces.h"
 #include "KrLogger.h"
 #include <atomic>
 
@@ -34,3 +35,15 @@ KR_DEFINE_SERVICE(CKrIconHandler, IconHandler)
 
 void krSetSession(CKrSession* session) { g_krSession = session; }
 CKrSession* krSession() { return g_krSession.load(); }
+
+KrInputCallScope::KrInputCallScope(const void* arguments) : m_helper(GetKrAPIHelper())
+{
+    if (m_helper)
+        m_helper->PushInputCall(arguments);
+}
+
+KrInputCallScope::~KrInputCallScope()
+{
+    if (m_helper)
+        m_helper->PopInputCall();
+}

@@ -1,12 +1,16 @@
 #include "KrThreadUtils.h"
 #include "KrProgressor.h"
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 #include <QtGlobal>
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 bool KrThreadUtils::IsMainThread()
 {
@@ -100,4 +104,65 @@ void KrThreadUtils::Task::ReadStaticProgressor(const std::function<void(const Kr
     StaticProgressor& p = staticProgressor();
     std::lock_guard<std::mutex> lock(p.mutex);
     f(p.display);
+}
+
+namespace {
+// Runs the work on a worker thread and, meanwhile, a loop of the calling
+// GUI thread that serves events (user input excluded).
+void runBesideEventLoop(const std::function<void()>& work)
+{
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::atomic<bool> finished{false};
+    QPointer<QEventLoop> guard(&loop);
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard] {
+                if (guard)
+                    guard->quit();
+            },
+            Qt::QueuedConnection);
+    });
+    // A quit queued before the loop starts still ends it: the loop checks
+    // the flag once it runs its first events.
+    while (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+} // namespace
+
+void KrThreadUtils::RunInlineTask(const std::function<void()>& task, const CKrString& title,
+                                  const CKrString& /*text*/, int progressMode, const CKrString& /*detail*/,
+                                  int /*detailMode*/, bool /*showProgress*/, bool /*allowCancel*/)
+{
+    if (!task)
+        return;
+    const bool shown = progressMode != 0;
+    if (shown)
+        Task::UpdateStaticProgressor([&title](KrProgressorUtils::Progressor& p) {
+            p.SetLabel(title);
+            p.Start(true);
+        });
+    struct StopDisplay
+    {
+        bool shown;
+        ~StopDisplay()
+        {
+            if (shown)
+                Task::UpdateStaticProgressor([](KrProgressorUtils::Progressor& p) { p.Stop(true); });
+        }
+    } stop{shown};
+    if (!QCoreApplication::instance() || !IsMainThread())
+        task();
+    else
+        runBesideEventLoop(task);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Runs work on the GUI thread.
+#include "KrString.h"
 #include <functional>
 
 namespace KrProgressorUtils {
@@ -8,6 +9,21 @@ class Progressor;
 
 namespace KrThreadUtils {
 bool IsMainThread();
+
+// Runs a long task (a load) on a worker thread while the calling GUI thread
+// keeps serving events, user input excluded: what the task hands to the GUI
+// thread (messages, questions, notifications) runs meanwhile, and the GUI
+// thread never waits for a worker that waits for it. Called off the GUI
+// thread, or without an application object, the task runs at once on the
+// calling thread. The process-wide progress display (Task's static
+// progressor) shows the title while the task runs (progressMode 0 shows
+// nothing); the task reaches the display through
+// Task::UpdateStaticProgressor. text, detail, detailMode, showProgress and
+// allowCancel are the progress dialog's, which this build does not show.
+// An exception of the task reaches the caller.
+void RunInlineTask(const std::function<void()>& task, const CKrString& title, const CKrString& text = CKrString(),
+                   int progressMode = 2, const CKrString& detail = CKrString(), int detailMode = 0,
+                   bool showProgress = true, bool allowCancel = false);
 class Task
 {
 public:

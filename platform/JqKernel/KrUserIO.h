@@ -8,14 +8,21 @@
 class CKrDocument;
 class CKrExecutionContext;
 class CKrNoteEditorTracker;
+class CKrUserIO;
 
-// Told when the document's quiescent state (no command runs) begins and ends.
+// Told when the document's quiescent state (no command runs) begins and
+// ends, and when a prompt of a kind begins (after its prompt text is set)
+// and ends (with the result code it returns and its value).
 class CKrInputContextReactor
 {
 public:
     virtual ~CKrInputContextReactor() = default;
     virtual void beginQuiescentState(CKrDocument* /*document*/) {}
     virtual void endQuiescentState(CKrDocument* /*document*/) {}
+    virtual void BeginGetPoint(CKrUserIO* /*io*/) {}
+    virtual void EndGetPoint(int /*result*/, CKrUserIO* /*io*/, const OdGePoint3d& /*point*/) {}
+    virtual void BeginGetString(CKrUserIO* /*io*/) {}
+    virtual void EndGetString(int /*result*/, CKrUserIO* /*io*/, const CKrString& /*text*/) {}
 };
 
 // One input request: a prompt being asked.
@@ -43,7 +50,8 @@ public:
     // once; otherwise events 1265 and 1266 frame the modal loop, and the
     // loop's result comes back (5009 a picked point, 5005 typed text, -5002
     // cancel, -5001 error, 5027 a modeless interruption, 5000 none). While
-    // a quit is requested nothing waits: -5002.
+    // a quit is requested, or for a document that is not the active one,
+    // nothing waits: -5002.
     virtual OdResBufPtr WaitForInput(const CKrString& prompt, bool pickOnPress, bool pickOnRelease) = 0;
     // Writes a prompt text to the command line.
     virtual void Write(const CKrString& text) = 0;
@@ -58,6 +66,9 @@ public:
     // While an in-place text editor owns the input, waits hand it the events.
     virtual void SetTextEditorTracker(CKrNoteEditorTracker* tracker) = 0;
     virtual CKrNoteEditorTracker* GetTextEditorTracker() const = 0;
+
+    // The service's document became the active one.
+    virtual void DocumentActivated() {}
 
     virtual void FireBeginQuiescentState() = 0;
     virtual void FireEndQuiescentState() = 0;

@@ -303,3 +303,11 @@ CKrString CKrUtils::Lippincott()
     KR_SYSTEM_LOG("Lippincott", text);
     return text;
 }
+
+CKrString CKrUtils::quoteString(const CKrString& text, bool onOwnLine)
+{
+    QString quoted = QLatin1Char('*') + text + QLatin1Char('*');
+    if (onOwnLine)
+        quoted += QLatin1Char('\n');
+    return CKrString(quoted);
+}

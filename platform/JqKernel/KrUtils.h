@@ -105,7 +105,19 @@ public:
     // nothing here.
     static QIcon LoadIconFromResource(const CKrString& name, int size, bool flag);
 
+    // Whether the file is a compiled file of shapes (not a font of
+    // characters); false when it cannot be read.
+    static bool IsShapeFile(const CKrString& fileName);
+    // Dynamic blocks: the drawings here carry no dynamic block data, so
+    // their support is off and references answer their own block.
+    static bool IsDynBlockSupportEnabled() { return false; }
+
     // Turns the exception in flight into a system-log record and answers its
     // text; meant for catch blocks (outside one it answers "No exception").
     static CKrString Lippincott();
+
+    // A short notice of the command line, set off from the text around it:
+    // the text between two asterisks ("*Cancel*"); with onOwnLine a line
+    // feed follows, so that the notice ends its line.
+    static CKrString quoteString(const CKrString& text, bool onOwnLine);
 };

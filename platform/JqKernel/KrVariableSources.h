@@ -163,8 +163,8 @@ public:
     // document has no such view.
     virtual bool GetActiveViewSize(const CKrDocument* document, OdGePoint2d& size) const = 0;
 };
+// The document manager registers the documents' states while it lives.
 CKrDocumentStates* GetKrDocumentStates();
-// TODO(documents): the document windows register their views and action recorders here.
 void SetKrDocumentStates(CKrDocumentStates* states);
 
 // Whether the user interface is the simplified one (of an embedded start);

@@ -5,14 +5,17 @@
 #include "KrString.h"
 #include "OdDbDrawables.h"
 #include "OdDbHatch.h"
+#include "OdGeTol.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class CKrDatabase;
+struct CKrExportParams;
 class CKrDialog;
 class CKrDocument;
 class CKrSelectionSet;
+class OdDbBlockTableRecord;
 class QWidget;
 
 // The pattern a hatch is asked for: its name, angle (radians), scale and
@@ -35,8 +38,8 @@ public:
     virtual ~CKrWvAPIHelper() = default;
 
     // Coordinate systems, shapes, texts, layouts and save formats.
-    // TODO(kithooks): the argument lists below that are marked "open" are
-    // fixed by the operations' own work.
+    // TODO(kithooks): the argument lists below that are still marked "open"
+    // are fixed by the work of the shape, block and solid operations.
     virtual bool PushCurrentCCS(OdSmartPtr<CKrDatabase> /*database*/) { return false; }
     virtual bool GetPreviousCCS(OdSmartPtr<CKrDatabase> /*database*/, OdGeMatrix3d& /*matrix*/,
                                 OdDbObjectId& /*named*/, int& /*orthographic*/)
@@ -50,7 +53,8 @@ public:
     }
     virtual bool IsShapeFile(const CKrString& /*fileName*/) { return false; }
     virtual bool GetShapeNames(OdDbDatabasePtr /*database*/, QStringList& /*names*/) { return false; }
-    virtual QString GetObjectText(void* /*object*/) { return QString(); } // open
+    // The text of the item the kernel object is associated with.
+    virtual void GetObjectText(void* /*object*/, QString& /*text*/) {}
     virtual void FixEmptyLayouts(OdArray<OdDbObjectId> /*layouts*/, CKrDatabase* /*database*/) {}
     virtual void GetDefaultSaveFormat(int& /*fileType*/, int& /*version*/) {}
     // UI services.
@@ -94,9 +98,11 @@ public:
         success = false;
         return OdDbHatchPtr();
     }
-    virtual bool IsPointInPolygon(const OdGePoint2d& /*point*/, const OdArray<OdGePoint2d>& /*polygon*/)
+    // Where the point lies against the polygon of count vertices.
+    virtual int IsPointInPolygon(const OdGePoint2d& /*point*/, const OdGePoint2d* /*vertices*/, int /*count*/,
+                                 const OdGeTol& /*tolerance*/)
     {
-        return false;
+        return 0;
     }
     // The boundary set (ids the boundary search considers) and flag.
     virtual void SetBoundarySet(const OdArray<OdDbObjectId>& /*ids*/) {}
@@ -107,18 +113,28 @@ public:
     virtual void EvalWatchOn() {}
     virtual void* EvalWatchCall(void* /*argument*/) { return nullptr; }
     virtual void EvalWatchOff() {}
-    virtual bool FilletEntities(const OdDbObjectId& /*first*/, const OdGePoint3d& /*firstPick*/,
-                                const OdDbObjectId& /*second*/, const OdGePoint3d& /*secondPick*/)
+    // Fillets and chamfers of the entities at their pick points, or of a
+    // polyline's vertices, in the owner block.
+    virtual bool FilletEntities(CKrDocument* /*document*/, OdDbBlockTableRecord* /*owner*/,
+                                const OdArray<OdDbObjectId>& /*ids*/, const OdArray<OdGePoint3d>& /*picks*/)
     {
         return false;
-    } // open
-    virtual bool ChamferEntities(const OdDbObjectId& /*first*/, const OdGePoint3d& /*firstPick*/,
-                                 const OdDbObjectId& /*second*/, const OdGePoint3d& /*secondPick*/)
+    }
+    virtual bool ChamferEntities(CKrDocument* /*document*/, OdDbBlockTableRecord* /*owner*/,
+                                 const OdArray<OdDbObjectId>& /*ids*/, const OdArray<OdGePoint3d>& /*picks*/)
     {
         return false;
-    } // open
-    virtual bool FilletPolyline(const OdDbObjectId& /*polyline*/) { return false; }  // open
-    virtual bool ChamferPolyline(const OdDbObjectId& /*polyline*/) { return false; } // open
+    }
+    virtual bool FilletPolyline(CKrDocument* /*document*/, OdDbBlockTableRecord* /*owner*/,
+                                const OdDbObjectId& /*polyline*/)
+    {
+        return false;
+    }
+    virtual bool ChamferPolyline(CKrDocument* /*document*/, OdDbBlockTableRecord* /*owner*/,
+                                 const OdDbObjectId& /*polyline*/)
+    {
+        return false;
+    }
     virtual OdSmartPtr<OdDbViewport> CreateViewportByEntity(OdDbDatabase* /*database*/, const OdDbObjectId& /*entity*/)
     {
         return OdSmartPtr<OdDbViewport>();
@@ -129,29 +145,33 @@ public:
         return OdSmartPtr<OdDbViewport>();
     }
 
-    // Export parameter records (the current one: the newest made).
-    virtual void* CreateExportParams() { return nullptr; } // open: the record's type
-    virtual void* GetExportParams() const { return nullptr; }
+    // Export parameter records (the current one: the newest made). Each
+    // setter answers the current record.
+    virtual CKrExportParams* CreateExportParams() { return nullptr; }
+    virtual CKrExportParams* GetExportParams() const { return nullptr; }
     virtual bool TestExportFlags(OdUInt32 /*mask*/) const { return false; }
-    virtual void SetExportFlags(bool /*set*/, OdUInt32 /*mask*/) {}
-    virtual void SetExportTextMode(OdUInt32 /*kind*/) {}
+    virtual CKrExportParams* SetExportFlags(bool /*set*/, OdUInt32 /*mask*/) { return nullptr; }
+    virtual CKrExportParams* SetExportTextMode(OdUInt32 /*kind*/) { return nullptr; }
     virtual QString GetExportInfoText(bool /*author*/, bool /*keywords*/, bool /*title*/, bool /*subject*/) const
     {
         return QString();
     }
-    virtual void SetExportInfoText(QString /*text*/, bool /*author*/, bool /*keywords*/, bool /*title*/,
-                                   bool /*subject*/)
-    {
-    }
-    virtual OdUInt16 GetExportImageResolution() const { return 0; }
-    virtual void SetExportResolution(const OdUInt16& /*value*/) {}
-    virtual bool HasDocumentInfo(OdDbDatabase* /*database*/, bool /*fromDrawing*/) { return false; }
-    virtual void* ClearDocumentInfo(const bool& /*keep*/, OdDbDatabase* /*database*/, bool /*fromDrawing*/)
+    virtual CKrExportParams* SetExportInfoText(QString /*text*/, bool /*author*/, bool /*keywords*/, bool /*title*/,
+                                               bool /*subject*/)
     {
         return nullptr;
     }
-    virtual bool CallObjectQuery(void* /*object*/, int /*query*/, void* /*result*/) { return false; }  // open
-    virtual bool CallObjectSetter(void* /*object*/, int /*setter*/, void* /*value*/) { return false; } // open
+    virtual double GetExportImageResolution() const { return 0.0; }
+    virtual CKrExportParams* SetExportResolution(const OdUInt16& /*value*/) { return nullptr; }
+    virtual bool HasDocumentInfo(OdDbDatabase* /*database*/, bool /*fromDrawing*/) { return false; }
+    virtual CKrExportParams* ClearDocumentInfo(const bool& /*keep*/, OdDbDatabase* /*database*/, bool /*fromDrawing*/)
+    {
+        return nullptr;
+    }
+    // The query and the setter of the object whose interface part is given
+    // (null: false, nothing).
+    virtual bool CallObjectQuery(void* /*object*/) { return false; }
+    virtual void CallObjectSetter(void* /*object*/, bool /*value*/) {}
 
     // Help.
     virtual bool IsWebHelpEnabled() const { return false; }
@@ -166,52 +186,78 @@ public:
 
     // Solids and surfaces.
     virtual bool LoadModeler() { return false; }
-    virtual OdArray<OdDbObjectId> ExtrudeProfiles(const OdArray<OdDbObjectId>& /*profiles*/) { return {}; } // open
-    virtual OdArray<OdDbObjectId> SweepProfiles(const OdArray<OdDbObjectId>& /*profiles*/,
-                                                const OdDbObjectId& /*path*/)
+    // Each returns new entities outside any database; the caller adds
+    // them. `created` tells whether something was made.
+    virtual OdArray<OdRxObjectPtr> ExtrudeProfiles(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
+                                                   OdArray<OdDbObjectId>& /*ids*/, double& /*height*/,
+                                                   double& /*taperAngle*/, bool& /*surfaces*/, bool& created)
     {
+        created = false;
         return {};
-    } // open
-    virtual OdArray<OdDbObjectId> LoftSections(const OdArray<OdDbObjectId>& /*sections*/) { return {}; } // open
-    virtual OdArray<OdDbObjectId> RevolveProfiles(const OdArray<OdDbObjectId>& /*profiles*/,
-                                                  const OdGePoint3d& /*axisPoint*/, const OdGeVector3d& /*axis*/,
-                                                  double /*angle*/)
-    {
-        return {};
-    } // open
-    virtual OdArray<OdDbObjectId> SliceSolids(OdArray<OdDbObjectId> /*ids*/, const OdDbObjectId& /*surface*/,
-                                              const OdGePlane& /*plane*/, const bool& /*bothSides*/,
-                                              const OdGePoint3d& /*keep*/)
+    }
+    virtual OdArray<OdRxObjectPtr> SweepProfiles(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
+                                                 OdArray<OdDbObjectId>& /*ids*/, OdDbObjectId& /*path*/,
+                                                 double& /*draftAngle*/, double& /*mode*/, bool& /*created*/)
     {
         return {};
     }
-    virtual OdArray<OdDbObjectId> SectionSolids(OdArray<OdDbObjectId> /*ids*/, OdGePlane* /*plane*/) { return {}; }
+    virtual OdDbEntityPtr LoftSections(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
+                                       OdArray<OdDbObjectId>& /*sections*/, OdArray<OdDbObjectId>& /*guidesOrPath*/,
+                                       int& /*fit*/, int& /*normalChoice*/, bool& /*sectionsOnly*/,
+                                       double& /*draftStart*/, double& /*draftEnd*/, double& /*draftStartMag*/,
+                                       double& /*draftEndMag*/, bool& /*surface*/, bool& /*isPath*/, bool& created)
+    {
+        created = false;
+        return OdDbEntityPtr();
+    }
+    virtual OdArray<OdRxObjectPtr> RevolveProfiles(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
+                                                   OdArray<OdDbObjectId>& /*ids*/, OdGePoint3d& /*axisPoint*/,
+                                                   OdGeVector3d& /*axisDir*/, double& /*angle*/, bool& /*surfaces*/)
+    {
+        return {};
+    }
+    virtual OdArray<OdRxObjectPtr> SliceSolids(OdArray<OdDbObjectId> /*ids*/, const OdDbObjectId& /*surface*/,
+                                               const OdGePlane& /*plane*/, const bool& /*bothSides*/,
+                                               const OdGePoint3d& /*keep*/)
+    {
+        return {};
+    }
+    virtual OdArray<OdRxObjectPtr> SectionSolids(OdArray<OdDbObjectId> /*ids*/, OdGePlane* /*plane*/) { return {}; }
     virtual CKrString GenerateUniqueBlockName(OdDbDatabase* /*database*/, const CKrString& /*base*/)
     {
         return CKrString();
     } // open
     virtual bool FlatShot(const OdArray<OdDbObjectId>& /*ids*/) { return false; } // open
-    virtual OdDbObjectId CreateWallSolid(const OdDbObjectId& /*curve*/, double /*width*/, double /*height*/)
+    virtual OdSmartPtr<OdDb3dSolid> CreateWallSolid(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
+                                                    const OdDbObjectId& /*curveId*/, OdDbCurvePtr /*curve*/,
+                                                    double /*height*/, double /*thickness*/, int /*side*/)
     {
-        return OdDbObjectId();
-    } // open
-    virtual OdDbObjectId CurveToPolyline(const OdDbObjectId& /*curve*/) { return OdDbObjectId(); } // open
-    virtual bool IsPolylineSmooth(const OdDbObjectId& /*polyline*/) { return false; }              // open
+        return OdSmartPtr<OdDb3dSolid>();
+    }
+    virtual bool CurveToPolyline(const OdDbCurve* /*curve*/, OdRxObjectPtr& /*polyline*/, bool /*reuse*/)
+    {
+        return false;
+    }
+    virtual bool IsPolylineSmooth(OdRxObjectPtr /*polyline*/) { return false; }
     virtual CKrString GetUnitsScaleText(double /*scale*/) { return CKrString(); }                   // open
     virtual bool IsDynBlockSupportEnabled() const { return false; }
     virtual void UpdateActiveDocumentTabs() {}
     // Plain storage for the module.
     virtual OdUInt8 SetStoredFlagA(const OdUInt8& value) { return value; }
     virtual OdUInt8 GetStoredFlagA() const { return 0; }
-    virtual double OffsetDistanceForObject(const OdDbObjectId& /*object*/) { return 0.0; } // open
-    virtual OdArray<OdDbObjectId> OffsetCurveCopies(const OdDbObjectId& /*curve*/, double /*distance*/)
+    virtual double OffsetDistanceForObject(const OdDbObject* /*object*/, double distance) { return distance; }
+    // An OdResult: 0 when the copies were made.
+    virtual int OffsetCurveCopies(OdRxObjectPtr /*curve*/, double /*distance*/, int /*copies*/,
+                                  OdArray<OdRxObjectPtr>& copies)
     {
-        return {};
-    } // open
-    virtual double SignedDistanceToCurve(const OdDbObjectId& /*curve*/, const OdGePoint3d& /*point*/)
+        copies.clear();
+        return 0;
+    }
+    virtual int SignedDistanceToCurve(OdGePoint3d /*point*/, const OdDbCurve* /*curve*/, OdGeVector3d /*up*/,
+                                      double& /*distance*/)
     {
-        return 0.0;
-    } // open
+        return eNotApplicable;
+    }
     virtual void UpdateMainWindowTitle(const bool& /*online*/) {}
     virtual bool ReadProtectedFile(const CKrString& /*path*/, QByteArray& /*content*/) { return false; }
     virtual bool SetPaletteAutoHide(QWidget* /*widget*/, bool /*autoHide*/) { return false; }

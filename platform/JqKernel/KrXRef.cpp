@@ -19,3 +19,18 @@ std::set<OdDbDatabase*> CKrXRef::ExtractNestedXrefDb(OdDbDatabase* database)
     }
     return found;
 }
+
+bool CKrXRef::IsXRefMissing(OdDbDatabase* database)
+{
+    if (!database)
+        return false;
+    OdDbXrefGraph graph;
+    if (OdDbXrefGraph::getFrom(database, graph, true) != eOk)
+        return false;
+    for (int i = 0; i < graph.numNodes(); ++i) {
+        const OdDbXrefGraphNode* node = graph.node(i);
+        if (node != graph.rootNode() && !node->database())
+            return true;
+    }
+    return false;
+}

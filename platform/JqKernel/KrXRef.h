@@ -11,4 +11,7 @@ public:
     // ones included, the database itself left out (also when a reference
     // leads back to it); empty for null.
     static std::set<OdDbDatabase*> ExtractNestedXrefDb(OdDbDatabase* database);
+    // Whether an external reference of the database, nested ones included,
+    // has no drawing loaded (its file could not be found or read).
+    static bool IsXRefMissing(OdDbDatabase* database);
 };

@@ -1,9 +1,12 @@
 #include "KrLayoutControl.h"
+#include "OdDbHostAppServices.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdError.h"
+#include <algorithm>
+#include <cmath>
 
 namespace {
 // The object for read; null for a null id or one that does not open.
@@ -41,6 +44,8 @@ bool CKrLayoutControl::DoActivate(CKrUserIO* /*userIO*/, OdDbDatabase* database,
     else if (block.isNull() || block != database->getPaperSpaceId())
         return false;
     database->setHeaderVar(OdString("TILEMODE"), OdResBuf::newRb(70, OdInt16(model ? 1 : 0)).get());
+    if (OdDbHostAppServices* host = database->appServices())
+        host->layoutManager()->fireLayoutSwitched(layout->getLayoutName(), layoutId);
     return true;
 }
 
@@ -73,4 +78,22 @@ OdDbObjectId CKrLayoutControl::FixEmptyLayout(const OdString& layoutName, OdDbDa
     if (count)
         *count = 1;
     return id;
+}
+
+bool CKrLayoutControl::ZoomViewportToExtents(OdDbViewport* viewport, const OdDbDatabase* database, double margin)
+{
+    if (!viewport || !database)
+        return false;
+    const auto point = [database](const char* name) {
+        return database->hasHeaderVar(OdString(name)) ? database->headerVar(OdString(name))->getPoint3d()
+                                                       : OdGePoint3d();
+    };
+    const OdGePoint3d low = point("EXTMIN"), high = point("EXTMAX");
+    if (high.x < low.x || high.y < low.y)
+        return false;
+    viewport->setViewCenter(OdGePoint2d((low.x + high.x) / 2, (low.y + high.y) / 2));
+    const double aspect = viewport->height() > 0 ? viewport->width() / viewport->height() : 1.0;
+    const double height = std::max(high.y - low.y, aspect > 0 ? (high.x - low.x) / aspect : 0.0);
+    viewport->setViewHeight(std::max(height * margin, 1e-6));
+    return true;
 }

@@ -5,6 +5,7 @@
 
 class CKrUserIO;
 class OdDbDatabase;
+class OdDbViewport;
 
 class CKrLayoutControl
 {
@@ -13,7 +14,8 @@ public:
     // the layout of the paper-space block turns it off (with the header's
     // events and undo record). False, changing nothing, for a name that
     // names no layout, or a sheet other than the one of the paper-space
-    // block (this build does not swap sheets). userIO and regenerate are
+    // block (this build does not swap sheets). The host's layout manager
+    // tells its reactors that the layout was switched to. userIO and regenerate are
     // for prompts and redrawing, which this build does not do here.
     static bool DoActivate(CKrUserIO* userIO, OdDbDatabase* database, const OdString& layoutName, bool regenerate);
     // Gives a paper-space layout that holds no viewport its viewport over
@@ -23,4 +25,9 @@ public:
     // number of viewports, which this build does not ask.
     static OdDbObjectId FixEmptyLayout(const OdString& layoutName, OdDbDatabase* database, bool interactive,
                                        int* count);
+    // Shows the drawing's extents (EXTMIN, EXTMAX) in the viewport, its view
+    // height grown by the margin factor (1.02: 2 %); false, the viewport
+    // unchanged, when nothing is drawn (the
+    // minimum above the maximum).
+    static bool ZoomViewportToExtents(OdDbViewport* viewport, const OdDbDatabase* database, double margin);
 };

@@ -28,6 +28,12 @@ public:
     // Set while the application gathers the extents of entities that it
     // renders into an image. GetMode and SetMode are the older names (1
     // and 0) that callers still use.
+    // The tolerance (a feature control frame) that a multileader shows as
+    // its content: set from the frame, and read back as a new frame (null
+    // when the multileader shows none). The defaults do nothing.
+    virtual void krSetToleranceToMLeader(OdDbObject* /*mleader*/, OdDbObject* /*fcf*/, int /*value*/) {}
+    virtual OdDbObjectPtr krGetToleranceFromMLeader(OdDbObject* /*mleader*/) { return OdDbObjectPtr(); }
+
     virtual void SetRenderExtentsFlag(bool /*on*/) {}
     virtual bool GetRenderExtentsFlag() const { return false; }
     virtual int GetMode() const { return GetRenderExtentsFlag() ? 1 : 0; }

@@ -142,6 +142,24 @@ public:
     virtual void BeginNestedProgress(int /*count*/) {}
     virtual void EndNestedProgress() {}
     virtual void MeterProgress() {}
+
+    // A raster picture of the layout behind the device's first visible
+    // view, of that size in pixels; null when none is made (the default).
+    virtual OdSmartPtr<OdGiRasterImage> GetPlotPicture(int /*width*/, int /*height*/, OdGsDevice* /*device*/)
+    {
+        return OdSmartPtr<OdGiRasterImage>();
+    }
+    // The print stamp over plots: the suppression flag, an overlay of the
+    // stamp on a view (taken over) or on a device, and whether a stamp is
+    // wanted now. The defaults add nothing and want none.
+    virtual void SuppressPrintStamp(bool /*value*/) {}
+    virtual void AddPrintStampToView(const OdGePoint3d& /*position*/, const OdGePoint3d& /*target*/,
+                                     const OdGeVector3d& /*upVector*/, double /*fieldWidth*/,
+                                     double /*fieldHeight*/, OdSmartPtr<OdGsView> /*view*/)
+    {
+    }
+    virtual void AddPrintStampToDevice(OdGsDevice* /*device*/) {}
+    virtual bool IsPrintStampEnabled() { return false; }
 };
 
 class CKrDbCoreExtension

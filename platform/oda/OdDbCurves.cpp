@@ -10,6 +10,7 @@
 #include "OdGiRecorder.h"
 #include "OdGiTextMeasure.h"
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -253,6 +254,13 @@ OdResult OdDbLine::getEndPoint(OdGePoint3d& point) const
 OdResult OdDbLine::getArea(double& area) const
 {
     area = 0.0;
+    return eOk;
+}
+
+OdResult OdDbLine::reverseCurve()
+{
+    graphicsChanged();
+    std::swap(m_start, m_end);
     return eOk;
 }
 

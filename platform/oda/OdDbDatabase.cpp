@@ -1,4 +1,5 @@
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices2.h"
@@ -367,11 +368,6 @@ OdDbDatabase::~OdDbDatabase()
 OdRxObjectPtr OdDbDatabase::pseudoConstructor()
 {
     return OdRxObjectImpl<OdDbDatabase>::createObject();
-}
-
-void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
-{
-    initHeaderVar(OdString("MEASUREMENT"), OdResBuf::newRb(kRtShort, OdInt16(measurement)).get());
 }
 
 namespace {
@@ -788,6 +784,20 @@ bool OdDbDatabase::hasUndo() const
 
 bool OdDbDatabase::hasRedo() const { return !m_undo->redoSteps.empty(); }
 
+void OdDbDatabase::clearUndo()
+{
+    Undo& u = *m_undo;
+    if (u.replaying || u.aborting)
+        throw OdError(eInvalidContext, OdString("The undo history can't be cleared during an undo"));
+    if (u.filer)
+        u.filer->flush();
+    if (u.controller)
+        u.controller->ClearRecords();
+    u.redoSteps.clear();
+    u.recordedFields.clear();
+    u.stepPending = true;
+}
+
 bool OdDbDatabase::undo() { return replay(false); }
 
 bool OdDbDatabase::redo() { return replay(true); }
@@ -1105,6 +1115,28 @@ OdDbObjectId OdDbDatabase::getPaperSpaceId() const
 }
 
 OdDbObjectId OdDbDatabase::getLayoutDictionaryId() const { return dbEntryOf(m_dxf->namedObjects, "ACAD_LAYOUT"); }
+OdDbObjectId OdDbDatabase::currentLayoutId() const
+{
+    bool model = true;
+    if (const OdResBufPtr tile = m_header.value(QStringLiteral("TILEMODE")))
+        model = tile->getInt64() != 0;
+    const OdDbObjectId block = model ? getModelSpaceId() : getPaperSpaceId();
+    if (block.isNull())
+        return OdDbObjectId();
+    if (auto* record = OdDbBlockTableRecord::cast(block.openObject().get()))
+        if (!record->getLayoutId().isNull())
+            return record->getLayoutId();
+    // A layout that names the block.
+    auto* layouts = OdDbDictionary::cast(getLayoutDictionaryId().openObject().get());
+    if (!layouts)
+        return OdDbObjectId();
+    for (const auto& entry : layouts->entries())
+        if (auto* layout = OdDbLayout::cast(entry.id.openObject().get()))
+            if (layout->getBlockTableRecordId() == block)
+                return entry.id;
+    return OdDbObjectId();
+}
+
 OdDbObjectId OdDbDatabase::getTableStyleDictionaryId() const { return dbEntryOf(m_dxf->namedObjects, "ACAD_TABLESTYLE"); }
 OdDbObjectId OdDbDatabase::getGroupDictionaryId() const { return dbEntryOf(m_dxf->namedObjects, "ACAD_GROUP"); }
 

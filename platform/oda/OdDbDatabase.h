@@ -322,6 +322,10 @@ class OdDbDatabase : public OdDbObject
     // The named-objects dictionary and entries of it; null when absent.
     OdDbObjectId getNamedObjectsDictionaryId() const { return m_dxf->namedObjects; }
     OdDbObjectId getLayoutDictionaryId() const;
+    // The layout shown (the current layout): model space's while TILEMODE is
+    // on (or missing), else the paper-space block's (its layout, or the one
+    // that names the block); null when the block or its layout is missing.
+    OdDbObjectId currentLayoutId() const;
     OdDbObjectId getTableStyleDictionaryId() const;
     OdDbObjectId getGroupDictionaryId() const;
 
@@ -420,6 +424,10 @@ class OdDbDatabase : public OdDbObject
     void startUndoRecord();
     bool hasUndo() const;
     bool hasRedo() const;
+    // Forgets every undo and redo step (the controller's records too); the
+    // next record begins a new step. An open transaction keeps its records.
+    // During an undo or redo OdError(eInvalidContext).
+    void clearUndo();
     // Undoes the newest step; false when there is none. Every record is
     // replayed even when one of them throws; the first exception then
     // passes to the caller after the step is done. Undo during a replay or
@@ -484,6 +492,10 @@ private:
 };
 
 using OdDbDatabasePtr = OdSmartPtr<OdDbDatabase>;
+
+// Whether the bytes begin with the signature of a DWG drawing: "AC10"
+// followed by two digits.
+bool odDbHasDwgSignature(const char* data, std::size_t size);
 
 // Store a header date of the database without events or undo record.
 void odDbSetTDCREATE(OdDbDatabase* db, const OdDbDate& date);

@@ -239,6 +239,32 @@ void OdDbSplineImpl::setNormal(const OdGeVector3d& normal)
     m_normal = normal;
 }
 
+OdDbSplineImplPtr OdDbSplineImpl::copy() const
+{
+    OdDbSplineImplPtr made = OdRxObjectImpl<OdDbSplineImpl>::createObject();
+    made->setPropertiesFrom(this);
+    made->m_type = m_type;
+    made->m_points = m_points;
+    made->m_degree = m_degree;
+    made->m_closed = m_closed;
+    made->m_periodic = m_periodic;
+    made->m_cvFrame = m_cvFrame;
+    made->m_normal = m_normal;
+    made->m_knots = m_knots;
+    made->m_weights = m_weights;
+    made->m_fitPoints = m_fitPoints;
+    made->m_flags = m_flags;
+    made->m_hasNormal = m_hasNormal;
+    for (int i = 0; i < 2; ++i) {
+        made->m_hasTangents[i] = m_hasTangents[i];
+        made->m_tangents[i] = m_tangents[i];
+    }
+    for (int i = 0; i < 3; ++i)
+        made->m_tolerances[i] = m_tolerances[i];
+    made->m_tolerancesPresent = m_tolerancesPresent;
+    return made;
+}
+
 OdDbSplineImplPtr OdDbSplineImpl::createByFitPoints(const OdArray<OdGePoint3d>& fitPoints)
 {
     OdDbSplineImplPtr spline = createByControlPoints(fitPoints, 1, false);

@@ -126,6 +126,8 @@ public:
     static OdSmartPtr<OdDbSplineImpl> createByControlPoints(const OdArray<OdGePoint3d>& controlPoints,
                                                             int degree = 3, bool closed = false);
     static OdSmartPtr<OdDbSplineImpl> createByFitPoints(const OdArray<OdGePoint3d>& fitPoints);
+    // A copy of its curve data and properties, outside any database.
+    OdSmartPtr<OdDbSplineImpl> copy() const;
 
     SplineType type() const { return m_type; }
     // Whether the control frame is shown.

@@ -152,6 +152,9 @@ class OdDbCurve : public OdDbEntity
     virtual OdResult getStartPoint(OdGePoint3d& point) const;
     virtual OdResult getEndPoint(OdGePoint3d& point) const;
     virtual OdResult getArea(double& area) const;
+    // Runs the curve the other way (start and end swap); eNotImplemented
+    // for kinds that cannot.
+    virtual OdResult reverseCurve() { return eNotImplemented; }
 };
 
 using OdDbCurvePtr = OdSmartPtr<OdDbCurve>;
@@ -175,6 +178,7 @@ class OdDbLine : public OdDbCurve
     OdResult getEndPoint(OdGePoint3d& point) const override;
     OdResult getArea(double& area) const override;
     OdResult transformBy(const OdGeMatrix3d& matrix) override;
+    OdResult reverseCurve() override;
 
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
@@ -660,11 +664,6 @@ class OdDbSpline : public OdDbCurve
     ODKIT_DECLARE_MEMBERS(OdDbSpline)
 };
 
-class OdDb3dSolid : public OdDbEntity
-{
-    ODKIT_DECLARE_MEMBERS(OdDb3dSolid)
-};
-
 // A viewport of a layout: its window on the sheet and the view it shows.
 class OdDbViewport : public OdDbEntity
 {
@@ -778,4 +777,5 @@ OdRxClass* odDbRegisteredDwgClass(int dwgType);
 
 #include "OdDbHatch.h"
 #include "OdDbPolylines.h"
+#include "OdDbSolids.h"
 #include "OdDbProxy.h"

@@ -3,6 +3,7 @@
 // naming the product, making and reading databases. The program derives
 // its host services from this class.
 #include "OdDbDatabase.h"
+#include "OdDbLayoutManager.h"
 #include "OdRxKitClass.h"
 #include "OdSmartPtr.h"
 #include "OdStreamBuf.h"
@@ -57,6 +58,11 @@ class OdDbHostAppServices : public OdRxObject
                                      const OdString& password = OdString());
     // Multi-threading mode; bit 0 turns multi-threading on. 0 by default.
     virtual OdInt16 getMtMode() const { return 0; }
+    // The layout manager of the drawings of these services.
+    OdDbLayoutManager* layoutManager() { return &m_layoutManager; }
+
+private:
+    OdDbLayoutManager m_layoutManager;
 };
 
 using OdDbHostAppServicesPtr = OdSmartPtr<OdDbHostAppServices>;

@@ -38,6 +38,34 @@ void OdDbPolyline::addVertexAt(unsigned index, const OdGePoint2d& point, double 
         m_vertices.insert(m_vertices.begin() + index, v);
 }
 
+OdResult OdDbPolyline::reverseCurve()
+{
+    graphicsChanged();
+    const unsigned n = m_vertices.length();
+    OdArray<Vertex> reversed;
+    for (unsigned k = 0; k < n; ++k) {
+        // Segment k now runs along the old segment that ended where it
+        // starts, the other way.
+        const Vertex& segment = m_vertices[(2 * n - 2 - k) % n];
+        Vertex v;
+        v.point = m_vertices[n - 1 - k].point;
+        v.bulge = -segment.bulge;
+        v.startWidth = segment.endWidth;
+        v.endWidth = segment.startWidth;
+        reversed.append(v);
+    }
+    m_vertices = reversed;
+    return eOk;
+}
+
+void OdDbPolyline::removeVertexAt(unsigned index)
+{
+    if (index >= m_vertices.length())
+        throw OdError(eInvalidIndex);
+    graphicsChanged();
+    m_vertices.erase(m_vertices.begin() + index);
+}
+
 void OdDbPolyline::setClosed(bool closed)
 {
     graphicsChanged();

@@ -37,6 +37,8 @@ class OdDbPolyline : public OdDbCurve
     // Adds a vertex at `index` (at the end when past it).
     void addVertexAt(unsigned index, const OdGePoint2d& point, double bulge = 0.0, double startWidth = 0.0,
                      double endWidth = 0.0);
+    // Removes that vertex; throws OdError(eInvalidIndex) past the last.
+    void removeVertexAt(unsigned index);
     void getPointAt(unsigned index, OdGePoint2d& point) const { point = m_vertices[index].point; }
     double getBulgeAt(unsigned index) const { return m_vertices[index].bulge; }
     bool isClosed() const override { return (m_flags & 1) != 0; }
@@ -48,6 +50,9 @@ class OdDbPolyline : public OdDbCurve
     // The area enclosed, bulges included (closed by the straight line from
     // the last vertex to the first when open).
     OdResult getArea(double& area) const override;
+    // The vertices in the other order, bulges and widths going with their
+    // segments.
+    OdResult reverseCurve() override;
     // Any matrix that keeps the plane's circles circles (uniform scale,
     // rotation, mirroring, translation); eNotApplicable otherwise.
     OdResult transformBy(const OdGeMatrix3d& matrix) override;

@@ -1,4 +1,5 @@
 #include "OdDbProxy.h"
+#include "OdDbKeptModeler.h"
 #include "OdDbDatabase.h"
 #include "OdDbDxfFiler.h"
 #include <algorithm>
@@ -285,3 +286,46 @@ OdString OdDbProxyData::originalClassName(const OdDbDatabase* db) const
 {
     return proxyClassGroup(db, applicationClassId(), 2);
 }
+
+// --- solids kept as groups ---------------------------------------------------------
+
+bool odDxfModelerGroupRange(const OdDxfGroupList& groups, int& from, int& to)
+{
+    int marker = groups.find(100);
+    while (marker >= 0 && groups.text(marker) != "AcDbModelerGeometry")
+        marker = groups.find(100, marker + 1);
+    if (marker < 0)
+        return false;
+    from = marker + 1;
+    to = from;
+    while (to < groups.size() && (groups.code(to) == 70 || groups.code(to) == 1 || groups.code(to) == 3))
+        ++to;
+    return true;
+}
+
+void odDxfReplaceModelerGroups(OdDxfGroupList& groups, const OdModelerGeometry* body)
+{
+    OdDxfGroupList bodyList;
+    OdDbModelerEntity::bodyGroups(body, bodyList);
+    int from = 0, to = 0;
+    if (!odDxfModelerGroupRange(groups, from, to)) {
+        // Without the subclass the body goes at the end, under its marker.
+        groups.append(100, "AcDbModelerGeometry");
+        groups.append(bodyList);
+        return;
+    }
+    groups.remove(from, to - from);
+    for (int i = bodyList.size(); i-- > 0;)
+        groups.insert(from, bodyList.code(i), bodyList.text(i));
+}
+
+bool OdDbKeptSolid::modelerGroups(int& from, int& to) const { return odDxfModelerGroupRange(m_groups, from, to); }
+
+void OdDbKeptSolid::dxfInFields(OdDbDxfInFiler* filer)
+{
+    dxfInRaw(filer, this);
+    int from = 0, to = 0;
+    m_body = modelerGroups(from, to) ? bodyFromText(bodyText(m_groups, from, to)) : OdModelerGeometryPtr();
+}
+
+void OdDbKeptSolid::bodyChanged() { odDxfReplaceModelerGroups(m_groups, m_body.get()); }

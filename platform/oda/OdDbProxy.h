@@ -97,12 +97,24 @@ protected:
 };
 
 // Solids, images and OLE frames: their kit classes, their data as groups.
+// A body of this kit's modeler in the groups is read too: the solid then
+// measures, slices and sections like one made here, and a changed body goes
+// into the groups in place of the old text. Another modeler's data stays as
+// it came, and operations on it answer a failure.
 class OdDbKeptSolid : public OdDb3dSolid, public OdDbDxfRawGroups
 {
 public:
     explicit OdDbKeptSolid(const OdString& dxfName = OdString("3DSOLID")) { m_dxfName = dxfName; }
     OdString dxfName() const override { return m_dxfName; }
-    void dxfInFields(OdDbDxfInFiler* filer) override { dxfInRaw(filer, this); }
+    void dxfInFields(OdDbDxfInFiler* filer) override;
+
+protected:
+    void bodyChanged() override;
+
+private:
+    // The range of the "AcDbModelerGeometry" groups after their marker
+    // (first, one past the last); false without the marker.
+    bool modelerGroups(int& from, int& to) const;
 };
 
 class OdDbKeptRasterImage : public OdDbRasterImage, public OdDbDxfRawGroups

@@ -196,6 +196,10 @@ class OdDbTextStyleTableRecord : public OdDbSymbolTableRecord
     void setBigFontFileName(const OdString& name);
     double priorSize() const { return m_priorSize; }
     OdInt16 textGenerationFlags() const { return m_generation; }
+    // Whether the record names a file of shapes rather than a text font
+    // (flag 1 of group 70).
+    bool isShapeFile() const { return (flags() & 1) != 0; }
+    void setIsShapeFile(bool shapes) { setFlags(OdInt16(shapes ? (flags() | 1) : (flags() & ~1))); }
 
     OdString dxfName() const override { return OdString("STYLE"); }
     const char* const* dxfClassMarkers() const override;
@@ -212,6 +216,14 @@ private:
     OdString m_fileName;
     OdString m_bigFontFileName;
 };
+
+class OdGiTextStyle;
+// The drawing style of a text style: its size, width factor, oblique angle
+// (radians), file and TrueType typeface, and its shape fonts loaded (found through the drawing's host
+// services: a file of shapes as a compiled shape file, else as a font; a
+// name without extension gets ".shx"). A font that is not found, or a
+// TrueType face, leaves its font null.
+void giFromDbTextStyle(const OdDbTextStyleTableRecord* style, OdGiTextStyle& giStyle);
 
 class OdDbViewTableRecord : public OdDbSymbolTableRecord
 {

@@ -1,7 +1,9 @@
 #include "OdDbXrefGraph.h"
 #include "OdDbDrawables.h"
+#include <algorithm>
 #include <deque>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 struct XrefEntry
@@ -143,6 +145,7 @@ OdResult OdDbXrefGraph::getFrom(OdDbDatabase* host, OdDbXrefGraph& graph, bool /
                     pending.push_back(to);
             }
             from->m_out.push_back(to);
+            to->m_in.push_back(from);
         }
     }
     return eOk;
@@ -167,4 +170,89 @@ OdDbXrefGraphNode* OdDbXrefGraph::xrefNode(const OdDbDatabase* drawing) const
         if (node->m_database == drawing)
             return node.get();
     return nullptr;
+}
+
+bool OdDbXrefGraph::findCycles(OdDbXrefGraphNode* start)
+{
+    for (const auto& node : m_nodes)
+        node->m_inCycle = false;
+    if (!start)
+        start = rootNode();
+    if (!start)
+        return false;
+    // Strongly connected components of the nodes reachable from start
+    // (Tarjan's algorithm without recursion): a component of two or more
+    // nodes, or a node that references itself, lies on a cycle.
+    struct State
+    {
+        int index = -1;
+        int low = 0;
+        bool onStack = false;
+    };
+    std::unordered_map<OdDbXrefGraphNode*, State> states;
+    std::vector<OdDbXrefGraphNode*> stack;
+    struct Frame
+    {
+        OdDbXrefGraphNode* node;
+        int next;
+    };
+    std::vector<Frame> frames;
+    int counter = 0;
+    bool found = false;
+    const auto enter = [&](OdDbXrefGraphNode* node) {
+        State& s = states[node];
+        s.index = s.low = counter++;
+        s.onStack = true;
+        stack.push_back(node);
+        frames.push_back({node, 0});
+    };
+    enter(start);
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        OdDbXrefGraphNode* node = frame.node;
+        if (frame.next < node->numOut()) {
+            OdDbXrefGraphNode* to = node->out(frame.next++);
+            const auto it = states.find(to);
+            if (it == states.end() || it->second.index < 0)
+                enter(to);
+            else if (it->second.onStack)
+                states[node].low = std::min(states[node].low, it->second.index);
+            continue;
+        }
+        frames.pop_back();
+        const State done = states[node];
+        if (!frames.empty()) {
+            State& parent = states[frames.back().node];
+            parent.low = std::min(parent.low, done.low);
+        }
+        if (done.low != done.index)
+            continue;
+        std::vector<OdDbXrefGraphNode*> component;
+        OdDbXrefGraphNode* member = nullptr;
+        do {
+            member = stack.back();
+            stack.pop_back();
+            states[member].onStack = false;
+            component.push_back(member);
+        } while (member != node);
+        const bool selfReference = std::find(node->m_out.begin(), node->m_out.end(), node) != node->m_out.end();
+        if (component.size() > 1 || selfReference) {
+            found = true;
+            for (OdDbXrefGraphNode* n : component)
+                n->m_inCycle = true;
+        }
+    }
+    return found;
+}
+
+OdResult OdDbXRefMan::detach(OdDbBlockTableRecord* xrefBlock)
+{
+    if (!xrefBlock)
+        return eNullPtr;
+    if (!xrefBlock->isWriteEnabled())
+        return eNotOpenForWrite;
+    if (!odDbIsXref(xrefBlock->objectId()))
+        return eInvalidInput;
+    odDbDetachXref(xrefBlock->objectId());
+    return eOk;
 }

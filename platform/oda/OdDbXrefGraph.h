@@ -30,6 +30,18 @@ OdDbDatabase* odDbXrefDatabase(const OdDbObjectId& block);
 // The xref blocks of a drawing in the order they were attached.
 OdArray<OdDbObjectId> odDbXrefBlocks(const OdDbDatabase* host);
 
+class OdDbBlockTableRecord;
+
+// The kit's operations on a drawing's external references.
+class OdDbXRefMan
+{
+public:
+    // Detaches the xref block (open for write): it forgets its file and
+    // drawing. eNullPtr for null, eNotOpenForWrite for a block not open for
+    // write, eInvalidInput for a block that is no xref.
+    static OdResult detach(OdDbBlockTableRecord* xrefBlock);
+};
+
 // One drawing of the graph: the host, a loaded xref drawing (one node
 // however many blocks attach it), or an xref block whose file is not loaded.
 class OdDbXrefGraphNode
@@ -46,6 +58,12 @@ public:
     // met before.
     int numOut() const { return int(m_out.size()); }
     OdDbXrefGraphNode* out(int index) const { return m_out.at(size_t(index)); }
+    // The nodes whose drawings reference this node's drawing, in the order
+    // the references were found.
+    int numIn() const { return int(m_in.size()); }
+    OdDbXrefGraphNode* in(int index) const { return m_in.at(size_t(index)); }
+    // Marked by the last cycle search as a node on a cycle.
+    bool isCycleNode() const { return m_inCycle; }
 
 private:
     friend class OdDbXrefGraph;
@@ -53,6 +71,8 @@ private:
     OdDbObjectId m_block;
     OdDbDatabase* m_database = nullptr;
     std::vector<OdDbXrefGraphNode*> m_out;
+    std::vector<OdDbXrefGraphNode*> m_in;
+    bool m_inCycle = false;
 };
 
 class OdDbXrefGraph
@@ -64,6 +84,11 @@ public:
     static OdResult getFrom(OdDbDatabase* host, OdDbXrefGraph& graph, bool includeGhosts = false);
 
     OdDbXrefGraphNode* hostDwg() const { return m_nodes.empty() ? nullptr : m_nodes.front().get(); }
+    OdDbXrefGraphNode* rootNode() const { return hostDwg(); }
+    // Marks the nodes that lie on a cycle among the nodes reachable from
+    // start (from the root without one), clearing every other mark; true
+    // when a cycle was found.
+    bool findCycles(OdDbXrefGraphNode* start = nullptr);
     // The node of an xref block (the node of its drawing when loaded); null
     // for a block that is not in the graph.
     OdDbXrefGraphNode* xrefNode(const OdDbObjectId& block) const;

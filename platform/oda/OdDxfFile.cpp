@@ -1,5 +1,6 @@
 // Reading and writing whole drawings as ASCII DXF: the sections, the order
 // of tables, blocks, entities and objects, and what every drawing has.
+#include "OdDbKeptModeler.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
@@ -52,8 +53,14 @@ OdDbObjectPtr dxfNewEntity(const std::string_view type)
     if (type == "DIMENSION") return OdRxObjectImpl<OdDbDimension>::createObject();
     if (type == "VIEWPORT") return OdRxObjectImpl<OdDbViewport>::createObject();
     if (type == "ACAD_PROXY_ENTITY") return OdRxObjectImpl<OdDbProxyEntity>::createObject();
-    if (type == "3DSOLID" || type == "BODY" || type == "REGION")
+    if (type == "3DFACE") return OdRxObjectImpl<OdDbFace>::createObject();
+    if (type == "3DSOLID" || type == "BODY")
         return OdRxObjectImpl<OdDbKeptSolid>::createObject(OdString(QLatin1String(type.data(), int(type.size()))));
+    if (type == "REGION")
+        return OdRxObjectImpl<OdDbKeptRegion>::createObject(OdString("REGION"));
+    if (type == "SURFACE" || type == "EXTRUDEDSURFACE" || type == "LOFTEDSURFACE" || type == "REVOLVEDSURFACE"
+        || type == "SWEPTSURFACE" || type == "PLANESURFACE" || type == "NURBSURFACE")
+        return OdRxObjectImpl<OdDbKeptSurface>::createObject(OdString(QLatin1String(type.data(), int(type.size()))));
     if (type == "IMAGE") return OdRxObjectImpl<OdDbKeptRasterImage>::createObject();
     if (type == "OLE2FRAME") return OdRxObjectImpl<OdDbKeptOle2Frame>::createObject();
     if (type == "INSERT" || type == "MINSERT") {
@@ -409,8 +416,7 @@ void OdDxfFileLoader::run()
     const std::string_view head = m_reader->head();
     if (head.empty())
         m_reader->failAt(1, eEndOfFile, QStringLiteral("the file is empty"));
-    if (head.size() >= 6 && head.substr(0, 4) == "AC10" && std::isdigit(static_cast<unsigned char>(head[4]))
-        && std::isdigit(static_cast<unsigned char>(head[5])))
+    if (odDbHasDwgSignature(head.data(), head.size()))
         throw OdError(eInvalidDwgVersion,
                       OdString(QStringLiteral("%1: a binary DWG drawing (%2); this build reads ASCII DXF drawings")
                                    .arg(m_reader->fileName(), QString::fromLatin1(head.data(), 6))));
@@ -1085,6 +1091,18 @@ static void odDxfEnsureStructure(OdDbDatabase* db)
         for (const OdDbObjectId& id : db->objectIds(cls))
             if (!state.objects.contains(id))
                 state.objects.append(id);
+}
+
+// A new drawing has what every drawing has, and its current layer,
+// linetype, text style and dimension style are the standard records.
+void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
+{
+    initHeaderVar(OdString("MEASUREMENT"), OdResBuf::newRb(kRtShort, OdInt16(measurement)).get());
+    odDxfEnsureStructure(this);
+    initHeaderVar(OdString("CLAYER"), OdResBuf::newRb(8, OdString("0")).get());
+    initHeaderVar(OdString("CELTYPE"), OdResBuf::newRb(6, OdString("ByLayer")).get());
+    initHeaderVar(OdString("TEXTSTYLE"), OdResBuf::newRb(7, OdString("Standard")).get());
+    initHeaderVar(OdString("DIMSTYLE"), OdResBuf::newRb(2, OdString("Standard")).get());
 }
 
 void OdDbDatabase::readFile(OdStreamBuf* stream, bool /*allowCPConversion*/, bool /*partialLoad*/,

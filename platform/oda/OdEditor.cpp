@@ -1,4 +1,5 @@
 #include "OdEditor.h"
+#include "KrKitExtensions.h"
 #include "OdRxDictionary.h"
 
 ODKIT_DEFINE_MEMBERS(OdRxEvent, OdRxObject, nullptr)
@@ -65,6 +66,12 @@ void OdRxEventImpl::fire_beginSave(OdDbDatabase* db, const OdString& intendedNam
     m_reactors.forEach([&](OdRxEventReactor* r) { r->beginSave(db, intendedName); });
 }
 
+void OdRxEventImpl::fire_beginClose(OdDbDatabase* db)
+{
+    CKrDbCoreExtension::StaticExecuteInMainThread(
+        [&] { m_reactors.forEach([&](OdRxEventReactor* r) { r->beginClose(db); }); });
+}
+
 void OdRxEventImpl::fire_saveComplete(OdDbDatabase* db, const OdString& actualName)
 {
     m_reactors.forEach([&](OdRxEventReactor* r) { r->saveComplete(db, actualName); });
@@ -88,6 +95,11 @@ void OdRxEventImpl::fire_abortAttach(OdDbDatabase* fromDb)
 void OdRxEventImpl::fire_endAttach(OdDbDatabase* toDb)
 {
     m_reactors.forEach([&](OdRxEventReactor* r) { r->endAttach(toDb); });
+}
+
+void OdRxEventImpl::fire_docFrameMovedOrResized(OdUInt64 windowId, bool moved)
+{
+    m_reactors.forEach([&](OdRxEventReactor* r) { r->docFrameMovedOrResized(windowId, moved); });
 }
 
 void OdRxEventImpl::fire_sysVarWillChange(OdDbDatabase* db, const OdString& name)

@@ -3,6 +3,7 @@
 // variable events (OdRxEvent), and the editor's command, modeless, quit and
 // LISP events (OdEditor). Events are fired on the caller's thread.
 #include "OdArray.h"
+#include "OdaCommon.h"
 #include "OdReactorList.h"
 #include "OdRxKitClass.h"
 #include "OdSmartPtr.h"
@@ -24,12 +25,18 @@ public:
     virtual void beginSave(OdDbDatabase* /*db*/, const OdString& /*intendedName*/) {}
     virtual void saveComplete(OdDbDatabase* /*db*/, const OdString& /*actualName*/) {}
     virtual void abortSave(OdDbDatabase* /*db*/) {}
+    // The drawing is about to be closed. A host whose reactors may veto
+    // asks them afterwards (see CKrEditor).
+    virtual void beginClose(OdDbDatabase* /*db*/) {}
     virtual void beginAttach(OdDbDatabase* /*toDb*/, const OdString& /*fileName*/, OdDbDatabase* /*fromDb*/) {}
     virtual void abortAttach(OdDbDatabase* /*fromDb*/) {}
     virtual void endAttach(OdDbDatabase* /*toDb*/) {}
     // db is null for application-wide variables.
     virtual void sysVarWillChange(OdDbDatabase* /*db*/, const OdString& /*name*/) {}
     virtual void sysVarChanged(OdDbDatabase* /*db*/, const OdString& /*name*/) {}
+    // A drawing's window moved (moved true) or changed its size; the id
+    // is the window's native one.
+    virtual void docFrameMovedOrResized(OdUInt64 /*windowId*/, bool /*moved*/) {}
 };
 
 class OdEditorReactor : public OdRxEventReactor
@@ -73,6 +80,7 @@ class OdRxEvent : public OdRxObject
     virtual void fire_beginSave(OdDbDatabase* db, const OdString& intendedName) = 0;
     virtual void fire_saveComplete(OdDbDatabase* db, const OdString& actualName) = 0;
     virtual void fire_abortSave(OdDbDatabase* db) = 0;
+    virtual void fire_beginClose(OdDbDatabase* /*db*/) {}
     virtual void fire_beginAttach(OdDbDatabase* toDb, const OdString& fileName, OdDbDatabase* fromDb) = 0;
     virtual void fire_abortAttach(OdDbDatabase* fromDb) = 0;
     virtual void fire_endAttach(OdDbDatabase* toDb) = 0;
@@ -133,11 +141,15 @@ class OdRxEventImpl : public OdEditor
     void fire_beginSave(OdDbDatabase* db, const OdString& intendedName) override;
     void fire_saveComplete(OdDbDatabase* db, const OdString& actualName) override;
     void fire_abortSave(OdDbDatabase* db) override;
+    // Delivered on the application's GUI thread (through the core hook,
+    // CKrDbCoreExtension::StaticExecuteInMainThread), and over when it returns.
+    void fire_beginClose(OdDbDatabase* db) override;
     void fire_beginAttach(OdDbDatabase* toDb, const OdString& fileName, OdDbDatabase* fromDb) override;
     void fire_abortAttach(OdDbDatabase* fromDb) override;
     void fire_endAttach(OdDbDatabase* toDb) override;
     void fire_sysVarWillChange(OdDbDatabase* db, const OdString& name) override;
     void fire_sysVarChanged(OdDbDatabase* db, const OdString& name) override;
+    void fire_docFrameMovedOrResized(OdUInt64 windowId, bool moved);
 
 protected:
     // Calls f for each reactor that is an OdEditorReactor.

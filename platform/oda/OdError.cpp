@@ -9,6 +9,11 @@ OdString odrxResultDescription(OdResult code)
     switch (code) {
     case eOk: return OdString("No error");
     case eNotImplemented: return OdString("Not implemented");
+    case eGeneralModelingFailure: return OdString("General modeling failure");
+    case eNonCoplanarGeometry: return OdString("Non coplanar geometry");
+    case eDegenerateGeometry: return OdString("Degenerate geometry");
+    case eInvalidAxis: return OdString("Invalid axis");
+    case eNonPlanarEntity: return OdString("Non planar entity");
     case eNotApplicable: return OdString("Not applicable");
     case eInvalidInput: return OdString("Invalid input");
     case eOutOfMemory: return OdString("Out of memory");

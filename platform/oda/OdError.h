@@ -35,6 +35,12 @@ enum OdResult : int
     eNotInDatabase = 138,
     eInvalidContext = 225,
     eNotRegistered = 255,
+    // The modeler's refusals.
+    eGeneralModelingFailure = 144,
+    eNonCoplanarGeometry = 146,
+    eDegenerateGeometry = 147,
+    eInvalidAxis = 148,
+    eNonPlanarEntity = 152,
     eAlreadyRegistered = 315,
     // Reading and writing drawing files.
     eInvalidDwgVersion = 42,

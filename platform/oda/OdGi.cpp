@@ -1,6 +1,7 @@
 #include "OdGi.h"
 #include "OdGeNurbCurve3d.h"
 #include "OdGiExtents.h"
+#include "OdGiTextMeasure.h"
 #include "OdGiTextStyle.h"
 #include <algorithm>
 #include <array>
@@ -360,3 +361,21 @@ void OdGiGeometry::popClipBoundary()
 }
 
 void OdGiGeometry::draw(const OdGiDrawable*) {}
+
+void OdGiContext::textExtentsBox(const OdGiTextStyle& style, const char16_t* text, int length, OdUInt32 flags,
+                                 OdGePoint3d& minPoint, OdGePoint3d& maxPoint, OdGePoint3d* endPosition)
+{
+    OdGeExtents3d box;
+    double advance = 0.0;
+    if (text)
+        odgiTextExtents(style, text, length, (flags & kTextExtentsRaw) != 0, box, advance);
+    if (box.isValidExtents())
+    {
+        minPoint = box.minPoint();
+        maxPoint = box.maxPoint();
+    }
+    else
+        minPoint = maxPoint = OdGePoint3d::kOrigin;
+    if (endPosition)
+        *endPosition = OdGePoint3d(advance, 0.0, 0.0);
+}

@@ -278,9 +278,18 @@ using OdGiViewportGeometry = OdGiGeometry;
 class OdGiContext
 {
 public:
+    // Text extents flags: the text is measured raw (its "%%" codes kept).
+    static constexpr OdUInt32 kTextExtentsRaw = 0x10000000;
+
     virtual ~OdGiContext() = default;
     virtual OdDbDatabase* database() const { return nullptr; }
     virtual bool isPlotGeneration() const { return false; }
+    // The box of the text drawn with the style (x along the text, y up from
+    // its base line, in drawing units); length < 0: up to the first 0. The
+    // end position, when asked, is the advance along x. The base measures
+    // with the kit's text measure (OdGiTextMeasure.h).
+    virtual void textExtentsBox(const OdGiTextStyle& style, const char16_t* text, int length, OdUInt32 flags,
+                                OdGePoint3d& minPoint, OdGePoint3d& maxPoint, OdGePoint3d* endPosition = nullptr);
 };
 
 class OdGiCommonDraw

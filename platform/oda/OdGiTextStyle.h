@@ -47,6 +47,8 @@ private:
 };
 
 class OdFont;
+class OdDbDatabase;
+class OdDbTextStyleTableRecord;
 
 // The style that text is drawn with: its height, width factor, oblique
 // angle (radians), the shape font file or TrueType descriptor it names, and
@@ -65,6 +67,19 @@ public:
     const OdTtfDescriptor& ttfDescriptor() const { return m_descriptor; }
     void setTtfDescriptor(const OdTtfDescriptor& descriptor) { m_descriptor = descriptor; }
     bool isTtfFont() const { return !m_descriptor.typeface().isEmpty(); }
+    // Names a TrueType typeface (character set and pitch-and-family as the
+    // system's font tables give them; the set is only kept).
+    void setFont(const OdString& typeface, bool bold, bool italic, int charset, int pitchAndFamily)
+    {
+        m_descriptor = OdTtfDescriptor(typeface, bold, italic, OdUInt8(pitchAndFamily));
+        m_charset = charset;
+    }
+    int charset() const { return m_charset; }
+    // Makes the style ready to draw in the drawing: the fonts are found by
+    // the text engine when the text is drawn or measured, so only the
+    // drawing is kept here.
+    void loadStyleRec(OdDbDatabase* database) const { m_database = database; }
+    OdDbDatabase* loadedFor() const { return m_database; }
     OdFont* getFont() const { return m_font; }
     OdFont* getBigFont() const { return m_bigFont; }
     void setFonts(OdFont* font, OdFont* bigFont)
@@ -72,6 +87,11 @@ public:
         m_font = font;
         m_bigFont = bigFont;
     }
+    // Finds the style's font file through the database's host services
+    // (as a font file, or as a TrueType file for a TrueType style) and
+    // keeps the path found as its file name; a file not found leaves the
+    // name as it was. Nothing without a database or host services.
+    void loadStyleRec(OdDbDatabase* database);
 
 private:
     double m_size = 1.0;
@@ -81,4 +101,9 @@ private:
     OdTtfDescriptor m_descriptor;
     OdFont* m_font = nullptr;
     OdFont* m_bigFont = nullptr;
+    int m_charset = 0;
+    mutable OdDbDatabase* m_database = nullptr;
 };
+
+// giFromDbTextStyle (OdDbSymbolTables.h) makes the style a text style record
+// describes.

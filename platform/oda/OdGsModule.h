@@ -33,6 +33,10 @@ class OdGsDevice : public OdRxObject
         m_shadePlotLayout = layoutHandle;
     }
 
+    // The context of the drawing the device shows (not owned); null for none.
+    OdGiContext* userGiContext() const { return m_userGiContext; }
+    void setUserGiContext(OdGiContext* context) { m_userGiContext = context; }
+
     // A new view of this device's kind, not yet added.
     virtual OdGsViewPtr createView();
     // A new graphics model for the device's views (null: the device caches
@@ -69,6 +73,7 @@ protected:
 
 private:
     OdInt16 m_shadePlotType = 0;
+    OdGiContext* m_userGiContext = nullptr;
     OdUInt64 m_shadePlotLayout = 0;
     std::vector<OdGsViewPtr> m_views;
     OdGsDCRect m_size;

@@ -23,6 +23,7 @@
 #include "OdArray.h"
 #include "OdGe.h"
 #include "OdGi.h"
+#include "OdGiExtents.h"
 #include "OdRxKitClass.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
@@ -107,6 +108,14 @@ class OdGsView : public OdRxObject
     // window (objects inside or crossing), a polygon window or crossing
     // polygon (three points or more), a fence (a polyline: objects it
     // crosses).
+    // What a view paints before its drawables: nothing (an overlay), the
+    // device's background, or the palette's background entry.
+    enum ClearColor
+    {
+        kTransparent = 0,
+        kDeviceBackground = 1,
+        kPaletteBackground = 2,
+    };
     enum SelectionMode
     {
         kPoint = 0,
@@ -145,6 +154,8 @@ class OdGsView : public OdRxObject
     void setLensLength(double length);
     bool isFrontClipped() const { return false; }
     bool isBackClipped() const { return false; }
+    ClearColor clearColor() const { return m_clearColor; }
+    void setClearColor(ClearColor color) { m_clearColor = color; }
     RenderMode mode() const { return m_mode; }
     void setMode(RenderMode mode) { m_mode = mode; }
 
@@ -193,12 +204,19 @@ class OdGsView : public OdRxObject
     // Moves camera and target by the world vector.
     void pan(const OdGeVector3d& worldVector);
 
+    // The box of what the view shows in eye coordinates (the viewing
+    // matrix applied); false when it shows nothing or cannot tell.
+    virtual bool viewExtents(OdGeExtents3d& /*extents*/) { return false; }
+
     // What the view shows: drawables (a layout's block record, a block, an
     // entity) each with the graphics model that caches them (may be null).
     virtual bool add(OdGiDrawable* drawable, OdGsModel* model);
     virtual bool erase(OdGiDrawable* drawable);
     virtual void eraseAll();
     int numDrawables() const { return int(m_drawables.size()); }
+    // Keeps the object alive as long as the view lives (a drawable made for
+    // this view alone, which the view then owns).
+    void keepAlive(const OdRxObjectPtr& object) { m_kept.push_back(object); }
     OdGiDrawable* drawableAt(int index) const;
     OdGsModel* modelAt(int index) const;
 
@@ -252,11 +270,13 @@ private:
     double m_fieldHeight = 1.0;
     double m_lensLength = 50.0;
     RenderMode m_mode = k2DOptimized;
+    ClearColor m_clearColor = kDeviceBackground;
     OdGePoint2d m_viewportMin{0.0, 0.0};
     OdGePoint2d m_viewportMax{1.0, 1.0};
     int m_deviceWidth = 1;
     int m_deviceHeight = 1;
     std::vector<std::pair<OdGiDrawable*, OdGsModel*>> m_drawables;
+    std::vector<OdRxObjectPtr> m_kept;
     OdDbStub* m_viewportId = nullptr;
     int m_pickBox = 3;
     std::vector<OdGsPickedPath> m_highlighted;

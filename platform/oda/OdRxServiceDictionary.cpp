@@ -6,3 +6,9 @@ OdRxDictionaryPtr odrxServiceDictionary()
 }
 
 ODKIT_DEFINE_MEMBERS(OdModelerGeometryCreator, OdRxObject, nullptr)
+
+OdModelerGeometryCreatorPtr odrxModelerGeometryCreator()
+{
+    const OdRxObjectPtr service = odrxServiceDictionary()->getAt(OdString("OdModelerGeometryCreator"));
+    return OdModelerGeometryCreatorPtr(OdModelerGeometryCreator::cast(service.get()));
+}

@@ -16,8 +16,9 @@ const OdArray<OdRxStandInModuleEntry>& odrxStandInModules()
         {"KREvalWatcher", "only needs to exist: loaded by the start-up"},
         {"KRCommands", "only needs to exist: loaded by the start-up, unloaded at the end"},
         {"KRDimCommands", "only needs to exist: loaded by the start-up, unloaded at the end"},
-        {"ModelerGeometry", "only needs to exist: the kernel's modeler load (KrLoadModeler) answers whether it "
-                            "loads"},
+        {"ModelerGeometry", "the modeler library's factory (krRegisterModelerModule, at the start) makes the real "
+                            "module, which registers the modeler service; this stand-in loads only where that "
+                            "library is not linked, and solids there answer that no modeler is registered"},
     };
     return table;
 }

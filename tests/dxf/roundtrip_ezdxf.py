@@ -251,6 +251,15 @@ def own_files(folder):
     doc = ezdxf.new('R2018')
     doc.modelspace().add_text('長さ', dxfattribs={'height': 1.0})
     doc.saveas(os.path.join(folder, 'r2018_unicode.dxf'))
+    # Bodies of another modeler: solids, regions and surfaces keep their
+    # kinds and data.
+    doc = ezdxf.new('R2010')
+    msp = doc.modelspace()
+    for make in (msp.add_3dsolid, msp.add_region, msp.add_body, msp.add_extruded_surface,
+                 msp.add_revolved_surface):
+        entity = make(dxfattribs={'layer': '0'})
+        entity.sat = ['700 0 1 0', '@8 unknown 14 other modeler', 'End-of-ACIS-data']
+    doc.saveas(os.path.join(folder, 'r2010_bodies.dxf'))
     # Entities in the plane of a normal other than Z: their points are in
     # that plane's coordinates in the file, and must come back so.
     doc = ezdxf.new('R2018')

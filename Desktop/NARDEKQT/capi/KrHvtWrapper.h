@@ -2,7 +2,18 @@
 // The C API object: one for the application (no document) and one per
 // document. It tells whether the LISP evaluation in progress has opened
 // its undo record.
+#include "KrString.h"
+#include "OdResBuf.h"
+#include <functional>
+#include <utility>
+#include <vector>
+
 class CKrDocument;
+
+// A client's notice callback of the C interface: an event code (10 a
+// command starts, with its global name; 11 it ended, with 5000, -5002 or
+// -5001 as a 16-bit integer) and its value.
+using KrAPINoticeCallback = std::function<void(int code, const OdResBuf& value)>;
 
 class CHvtWrapper
 {
@@ -20,7 +31,20 @@ public:
     void StartUndoRecord() { m_undoRecordStarted = true; }
     bool IsUndoRecordStarted() const { return m_undoRecordStarted; }
 
+    // Registers a notice callback; the answer names it for removal.
+    int AddNoticeCallback(KrAPINoticeCallback callback);
+    void RemoveNoticeCallback(int id);
+    // Hands (code, a string buffer of the text) to every registered
+    // callback; a callback removed meanwhile is not called. Answers 5100.
+    int NotifyTextEvent(int code, const CKrString& text);
+    // The same with a 16-bit integer buffer (5003) of the value.
+    int NotifyShortEvent(int code, int value);
+
 private:
+    void Notify(int code, const OdResBuf& value);
+
     CKrDocument* m_document;
+    std::vector<std::pair<int, KrAPINoticeCallback>> m_callbacks;
+    int m_nextCallbackId = 1;
     bool m_undoRecordStarted = false;
 };

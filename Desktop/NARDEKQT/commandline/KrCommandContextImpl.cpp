@@ -1,5 +1,6 @@
 #include "KrCommandContextImpl.h"
 #include "KrCommandLineModule.h"
+#include "KrARXEngine.h"
 #include "KrDocumentManager.h"
 
 CKrCommandContextImpl::CKrCommandContextImpl(CKrDocument* document) : m_document(document) {}
@@ -63,16 +64,20 @@ CKrString CKrCommandContextImpl::GetCommandName() const
 
 CKrString CKrCommandContextImpl::GetCommandNames() const
 {
+    // Nothing between the names: LINE with a transparent ZOOM is LINE'ZOOM.
+    const CKrARXEngine* engine = GetKrARXEngine();
     QString names;
     for (const CKrCommandToken& t : m_tokens) {
         if (t.IsQuoted())
             names += QLatin1Char('\'');
-        if (t.GetCommand() && !t.IsLISP()) {
-            QString global = t.GetCommand()->globalName();
-            if (global.startsWith(QLatin1Char('_')))
-                global.remove(0, 1);
-            names += global;
-        }
+        if (!t.GetCommand() || t.IsLISPRegisteredCommand())
+            continue;
+        QString global = t.GetCommand()->globalName();
+        if (engine && engine->IsActive())
+            engine->TranslateCommandName(global);
+        if (global.startsWith(QLatin1Char('_')))
+            global.remove(0, 1);
+        names += global;
     }
     return CKrString(names);
 }

@@ -34,10 +34,20 @@ public:
     int GetStateValue() const override { return m_state; }
     void SetStateValue(int state) override { m_state = state; }
 
+    bool IsRepeatActive() const override { return m_repeat; }
+    void SetRepeatActive(bool on) override { m_repeat = on; }
+    OdResBufPtr GetRepeatExpression() const override { return m_repeatExpression; }
+    void SetRepeatExpression(const OdResBufPtr& expression) override { m_repeatExpression = expression; }
+    bool GetSecondLISPFlag() const override { return m_secondLispFlag; }
+    void SetSecondLISPFlag(bool on) override { m_secondLispFlag = on; }
+
 private:
     CKrDocument* m_document;
     QVector<CKrCommandToken> m_tokens;
     CKrString m_lastCommand;
+    OdResBufPtr m_repeatExpression;
     int m_state = 0;
+    bool m_repeat = false;
     bool m_lispActive = false;
+    bool m_secondLispFlag = false;
 };

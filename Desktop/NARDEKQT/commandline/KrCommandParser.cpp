@@ -1,44 +1,92 @@
 #include "KrCommandParser.h"
+#include "KrARXEngine.h"
+#include "KrActionRecorder.h"
+#include "KrCommandWindow.h"
+#include "KrCustBlockUtils.h"
 #include "KrDocumentManager.h"
+#include "KrHostAppServices.h"
+#include "KrHvtWrapper.h"
 #include "KrInterfaces.h"
+#include "KrLISPKernel.h"
+#include "KrMainFrame.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrTestUtils.h"
 #include "KrUserIO.h"
+#include "KrUtils.h"
 #include "OdEditor.h"
 #include <QCoreApplication>
 #include <QKeySequence>
+#include <gsl/gsl>
 
 namespace {
-QString tr(const char* text)
+QString parserTr(const char* text)
 {
     return QCoreApplication::translate("CKrCommandParser", text);
 }
 
-OdResBufPtr rb(int type)
+OdResBufPtr parserRb(int type)
 {
     return OdResBuf::newRb(type);
 }
 
-void writeMessage(const QString& text, CKrDocument* document)
+void parserWriteMessage(const QString& text, CKrDocument* document)
 {
     if (CKrSystemServices* services = GetKrSystemServices())
         services->WriteMessage(CKrString(text), document);
 }
 
-void stopRunningScripts()
+void parserWriteToCommandWindow(const QString& text, CKrDocument* document)
+{
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->WriteToCommandWindow(CKrString(text), document, false);
+}
+
+// Outside the automated-test mode a running script is cancelled.
+void parserCancelScripts()
 {
     CKrScriptEngine* engine = GetKrScriptEngine();
     if (engine && engine->IsScriptActive() && !CKrTestUtils::IsATFMode())
         engine->StopScripts();
 }
 
+// The text cut of trailing blanks, then of trailing line feeds (a blank
+// before the last line feed stays).
+QString parserTrimmed(QString text)
+{
+    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
+        text.chop(1);
+    while (!text.isEmpty() && text.back() == QLatin1Char('\n'))
+        text.chop(1);
+    return text;
+}
+
+// The typed name as it may name the command: without a leading "'" and
+// then a leading ".".
+QString parserBareName(const QString& text)
+{
+    QString name = parserTrimmed(text);
+    if (name.startsWith(QLatin1Char('\'')))
+        name.remove(0, 1);
+    if (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    return name;
+}
+
+CHvtWrapper* parserApi(CKrDocument* document)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services && document ? services->GetHvtWrapper(document) : nullptr;
+}
+
+} // namespace
+
 // Pops the token it pushed on every path.
-struct TokenScope
+struct ParserTokenScope
 {
     CKrCommandContext* context;
     bool pushed = false;
-    TokenScope(CKrCommandContext* c, const CKrCommandToken& token) : context(c)
+    ParserTokenScope(CKrCommandContext* c, const CKrCommandToken& token) : context(c)
     {
         if (context) {
             context->PushToken(token);
@@ -51,9 +99,8 @@ struct TokenScope
             context->PopToken();
         pushed = false;
     }
-    ~TokenScope() { pop(); }
+    ~ParserTokenScope() { pop(); }
 };
-} // namespace
 
 CKrCommandParser::CKrCommandParser(CKrDocument* document, const CKrCommandExpressionPtr& expression)
     : CKrExpressionParser(document, expression)
@@ -65,33 +112,57 @@ CKrDocument* CKrCommandParser::Document() const
     return GetDocument();
 }
 
-void CKrCommandParser::Echo(const CKrString& text)
+CKrCommandWindow* CKrCommandParser::CommandWindow()
 {
-    if (IsCommandOutputSuppressed())
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    return frame ? frame->GetCommandWindow() : nullptr;
+}
+
+void CKrCommandParser::EchoText(const CKrString& text)
+{
+    // Nothing of a secret entry is echoed (the echo lands in the session's
+    // history file too).
+    if (IsCommandOutputSuppressed() || IsCommandNamesSuppressed() || GetParserData().IsSecret())
         return;
-    if (CKrSystemServices* services = GetKrSystemServices())
-        services->WriteToCommandWindow(CKrString(text + QLatin1Char('\n')), GetDocument(), false);
+    CKrDocument* document = Document();
+    const QString shown = parserTrimmed(text);
+    CKrCommandWindow* window = CommandWindow();
+    if (!shown.isEmpty() && window && document && window->HasPendingInput(document)) {
+        // The typed text stands on the command line already: its line ends.
+        parserWriteToCommandWindow(QStringLiteral("\n"), document);
+        return;
+    }
+    parserWriteToCommandWindow(shown + QLatin1Char('\n'), document);
 }
 
 OdResBufPtr CKrCommandParser::ProcessToken(const OdResBufPtr& in)
 {
-    if (!in || in->restype() != kRtString)
-        return in;
     CKrDocument* document = Document();
     CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
+    // A cancel at the top level ends repeat mode.
+    if (context && context->IsEmpty() && in && in->restype() == kRtCancel)
+        context->EndRepeatMode();
+    if (!in || in->restype() != kRtString)
+        return in;
+    if (document)
+        if (CKrCommandWindow* window = CommandWindow())
+            window->CommitInput(document);
+
     CKrUserIO* io = document ? document->GetUserIO() : nullptr;
-
-    QString text = in->getString();
-    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
-        text.chop(1);
-    while (!text.isEmpty() && text.back() == QLatin1Char('\n'))
-        text.chop(1);
-    if (text.compare(QLatin1String("^C"), Qt::CaseInsensitive) == 0)
-        return rb(kRtCancel);
-    if (text == QLatin1String("\\"))
-        return rb(kRtNone);
-
     const bool pending = io && io->IsPending();
+    // A literal entry answers a prompt as it was typed.
+    if (pending && GetParserData().IsLiteral()) {
+        Record(in->getString());
+        return in;
+    }
+
+    QString text = parserTrimmed(in->getString());
+    if (text.compare(QLatin1String("^C"), Qt::CaseInsensitive) == 0)
+        return parserRb(kRtCancel);
+    if (text == QLatin1String("\\"))
+        return parserRb(kRtNone);
+
     if (text.isEmpty() && context && !pending) {
         text = context->GetLastCommand();
         if (text.isEmpty())
@@ -101,94 +172,269 @@ OdResBufPtr CKrCommandParser::ProcessToken(const OdResBufPtr& in)
         return in;
 
     const CKrCommandToken token{CKrString(text), this};
-    // A prompt waits: plain text answers it.
-    if (pending && !token.IsQuoted() && !(token.IsLISP() && !token.GetCommand()))
-        return in;
-    if (context && context->GetTokenCount() > kMaxDepth) {
-        writeMessage(tr("Exceeded maximum command stack depth '%1' was not executed.").arg(text), document);
-        return rb(kRtError);
+    if (pending) {
+        // A prompt waits: plain text answers it; a transparent command or a
+        // LISP expression runs.
+        if (!token.IsQuoted() && !(token.IsLISP() && !token.GetCommand())) {
+            Record(text);
+            return in;
+        }
+        // A command that must not restart itself while it waits gets the text.
+        const CKrCommandToken* running = context ? context->GetTopToken() : nullptr;
+        const OdEdCommandPtr& command = token.GetCommand();
+        if (command && (command->flags() & kNoSelfRestart) && running && running->GetCommand().get() == command.get() &&
+            (running->GetCommand()->flags() & kNoSelfRestart))
+            return in;
     }
-    return token.IsLISP() ? EvaluateLISP(token) : RunCommand(token);
+    if (context && context->GetTokenCount() > kMaxDepth) {
+        parserWriteMessage(parserTr("Exceeded maximum command stack depth '%1' was not executed.").arg(text), document);
+        return parserRb(kRtError);
+    }
+    return token.IsLISP() ? EvaluateLISP(token) : RunCommand(token, text);
+}
+
+void CKrCommandParser::Record(const CKrString& text)
+{
+    CKrDocument* document = Document();
+    CKrActionRecorder* recorder = document ? document->GetActionRecorder() : nullptr;
+    if (recorder && recorder->IsRecording() && !GetParserData().IsSecret())
+        recorder->RecordInput(text);
+}
+
+void CKrCommandParser::DropRest()
+{
+    if (const CKrCommandExpressionPtr& expression = GetExpression())
+        expression->ClearBuffer();
 }
 
 OdResBufPtr CKrCommandParser::EvaluateLISP(const CKrCommandToken& token)
 {
     CKrDocument* document = Document();
     if (!document)
-        return rb(kRtError);
+        return parserRb(kRtError);
     CKrCommandContext* context = document->GetCommandContext();
-    TokenScope scope(context, token);
+    ParserTokenScope scope(context, token);
+    EchoText(token.GetToken());
     OdEditorPtr editor = odedEditor();
     if (editor)
         editor->fire_lispWillStart(context, OdString(token.GetToken()));
     // No LISP engine is part of this program: the evaluation yields nothing.
-    // TODO(addins): hand the expression to the LISP engine of the document.
-    writeMessage(tr("LISP evaluation is not available."), document);
+    // TODO(addins): hand the expression to the document's LISP kernel
+    // (Evaluate), "(C:" + the global name + ")\n" for a command that LISP
+    // defined; a cancelled or nil result yields 5000 and fires
+    // fire_lispCancelled.
+    parserWriteMessage(parserTr("LISP evaluation is not available."), document);
     if (editor)
         editor->fire_lispEnded(context);
-    return rb(kRtNone);
+    return parserRb(kRtNone);
 }
 
-OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token)
+bool CKrCommandParser::IsRefused(const OdEdCommand& command, CKrDocument* document, CKrCommandContext* context)
+{
+    // A transparent command inside a running command is not checked against
+    // the editing states: the command it interrupts was.
+    const bool topLevel = !context || context->IsEmpty() || context->IsLISPActive();
+    const QString name = command.localName();
+    QString refusal;
+    if (topLevel && document && (command.flags() & kRefusedInRefEdit) && document->IsInReferenceEditing()) {
+        CKrSystemServices* services = GetKrSystemServices();
+        const CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+        const OdString key("REFEDITNAME");
+        const bool pattern = host && host->HasVariable(key) &&
+                             host->GetVariable(key)->getString().compare(QLatin1String("EDITPATTERN"),
+                                                                         Qt::CaseInsensitive) == 0;
+        refusal = pattern ? parserTr("%1 command not allowed during pattern editing.\n").arg(name)
+                          : parserTr("%1 command not allowed during reference editing.\n").arg(name);
+    } else if (topLevel && (command.flags() & kRefusedInBlockEditor) && CKrCustBlockUtils::Get() &&
+               CKrCustBlockUtils::Get()->IsInBlockEditor(document)) {
+        refusal = parserTr("%1 command not allowed during block editing.\n").arg(name);
+    }
+    if (refusal.isEmpty())
+        return false;
+    parserWriteMessage(refusal, document);
+    DropRest();
+    return true;
+}
+
+OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QString& text)
+{
+    CKrDocument* document = Document();
+    CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
+    const OdEdCommandPtr command = token.GetCommand();
+    if (command && IsRefused(*command, document, context))
+        return OdResBufPtr();
+
+    ParserTokenScope scope(context, token);
+    if (command && (command->flags() & kSuppressOutput)) {
+        SuppressCommandNames();
+        SuppressSystemOutput();
+        SetCommandOutputSuppressed(true);
+    }
+    if (command && (command->flags() & kNameNotEchoed))
+        SuppressCommandNames();
+    EchoText(token.GetToken());
+    // An alias or a prefixed name shows the real command on a line of its own.
+    if (command && !token.IsSetVarCommand() && !IsCommandNamesSuppressed() && !GetParserData().IsSecret()) {
+        const QString bare = parserBareName(text);
+        if (bare.compare(command->localName(), Qt::CaseInsensitive) != 0 &&
+            bare.compare(command->globalName(), Qt::CaseInsensitive) != 0 &&
+            bare.compare(QLatin1Char('_') + command->globalName(), Qt::CaseInsensitive) != 0)
+            parserWriteToCommandWindow(QString(command->localName()) + QLatin1Char('\n'), document);
+    }
+    Record(token.GetToken());
+
+    if (!document && !(command && (command->flags() & kRunsWithoutDocument)))
+        return OdResBufPtr();
+    if (command && token.IsQuoted() && !(command->flags() & OdEdCommand::kTransparent) && context &&
+        context->GetTokenCount() > 1) {
+        // The command it would interrupt goes on waiting: nothing resumes.
+        if (CKrUserIO* io = document->GetUserIO())
+            io->Write(CKrUtils::quoteString(
+                CKrString(parserTr("Command cannot be activated while another command is active")), true));
+        return parserRb(kRtNone);
+    }
+    OdResBufPtr out = ExecuteCommandToken(token, scope);
+
+    if (context && context->IsRepeatActive() && (!command || !(command->flags() & kNoRepeat)))
+        QueueRepeat(*context, command);
+    if (token.IsQuoted() && context) {
+        if (!context->IsEmpty()) {
+            // A transparent command never answers the prompt it interrupted.
+            if (!command || !(command->flags() & kSuppressOutput))
+                parserWriteMessage(parserTr("Resuming %1 command.").arg(context->GetCommandName()), document);
+            out = OdResBufPtr();
+        }
+    }
+    const bool cancelled = out && out->restype() == kRtCancel;
+    if (context && command && !cancelled &&
+        QString(command->globalName()).compare(QLatin1String("_REPEAT"), Qt::CaseInsensitive) == 0)
+        context->SetRepeatActive(true);
+    // TODO(addins): a command with bit 0x80000000 that was not cancelled
+    // loads the document's start-up applications (LoadDocumentStartupApplications).
+    return out;
+}
+
+void CKrCommandParser::QueueRepeat(CKrCommandContext& context, const OdEdCommandPtr& command)
+{
+    const OdResBufPtr held = context.GetRepeatExpression();
+    if (!held && (!command || (command->flags() & kRunsWithoutDocument))) {
+        context.EndRepeatMode();
+        return;
+    }
+    OdResBufPtr item;
+    if (held) {
+        // A copy of the whole held chain.
+        OdResBufPtr last;
+        for (OdResBufPtr rb = held; rb; rb = rb->next()) {
+            OdResBufPtr copy = OdResBuf::newRb(rb->restype());
+            copy->setValue(rb->value());
+            if (!item)
+                item = copy;
+            else
+                last->setNext(copy);
+            last = copy;
+        }
+    } else {
+        item = OdResBuf::newRb(kDxfText, OdString(QString(command->globalName()) + QLatin1Char('\n')));
+    }
+    const CKrCommandExpressionPtr& expression = GetExpression();
+    if (!expression)
+        return;
+    if (const OdResBufPtr& buffer = expression->GetBuffer())
+        buffer->setNext(item); // what followed the first element is dropped
+    else
+        expression->SetBuffer(item);
+}
+
+OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, ParserTokenScope& scope)
 {
     CKrDocument* document = Document();
     CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
     OdEdCommandPtr command = token.GetCommand();
-    TokenScope scope(context, token);
-    if (command && (command->flags() & kSuppressOutput))
-        SetCommandOutputSuppressed(true);
-    Echo(token.GetToken());
+    // The commands of another document's LISP are not visible here.
+    if (command && document && QString(command->groupName()).contains(QLatin1String("LISP")) &&
+        QString(command->groupName()) != CKrLISPKernel::GetLISPGroupName(document->GetDocumentId()))
+        command = OdEdCommandPtr();
 
-    OdEdCommandStackPtr stack = odedRegCmds();
-    if (!command)
-        command = odedFireUnknownCommand(stack.get(), OdString(token.GetCommandName()), context);
-    if (!command) {
-        stopRunningScripts();
-        const QString help = QKeySequence(QKeySequence::HelpContents).toString(QKeySequence::NativeText);
-        writeMessage(tr("Unrecognized command") + QLatin1Char(' ') + token.GetCommandName() + QStringLiteral(". ") +
-                         tr("Press %1 for help.").arg(help),
-                     document);
-        return rb(kRtNorm);
-    }
-    if (token.IsQuoted() && !(command->flags() & OdEdCommand::kTransparent) && context &&
-        context->GetTokenCount() > 1) {
-        if (CKrUserIO* io = document->GetUserIO())
-            io->Write(CKrString(tr("Command cannot be activated while another command is active")));
-        return rb(kRtNone);
-    }
+    CHvtWrapper* api = parserApi(document);
+    if (command && api)
+        api->NotifyTextEvent(kApiCommandStarts, CKrString(command->globalName()));
 
-    OdResBufPtr out;
-    if (document)
-        document->PushModelessFlag((command->flags() & kInterruptible) != 0);
+    const bool secret = GetParserData().IsSecret();
     const int savedState = context ? context->GetStateValue() : 0;
     if (context)
         context->SetStateValue(1);
-    try {
-        stack->executeCommand(command.get(), context);
-        out = rb(kRtNorm);
-        if (context && !token.IsQuoted() && !token.IsSetVarCommand())
-            context->SetLastCommand(token.GetToken());
-    } catch (const OdEdCancel&) {
-        out = rb(kRtCancel);
-    } catch (const OdError&) {
-        out = rb(kRtError);
-        stopRunningScripts();
-    } catch (...) {
-        if (document)
-            document->PopModelessFlag();
-        if (context)
-            context->SetStateValue(savedState);
-        throw;
+    OdResBufPtr out;
+    {
+        // The state is restored and the token popped on every path.
+        const auto restore = gsl::finally([&] {
+            if (context)
+                context->SetStateValue(savedState);
+        });
+        try {
+            OdEdCommandStackPtr stack = odedRegCmds();
+            if (!command) {
+                command = odedFireUnknownCommand(stack.get(), OdString(token.GetCommandName()), context);
+                if (!command)
+                    parserCancelScripts();
+            }
+            if (!command) {
+                const QString help = QKeySequence(QKeySequence::HelpContents).toString(QKeySequence::NativeText);
+                if (secret) {
+                    // A secret entry's text is never shown, and what follows
+                    // it is not run as commands either.
+                    parserWriteMessage(
+                        parserTr("Unrecognized command.") + QLatin1Char(' ') + parserTr("Press %1 for help.").arg(help),
+                        document);
+                    DropRest();
+                    out = parserRb(kRtError);
+                } else {
+                    parserWriteMessage(parserTr("Unrecognized command") + QLatin1Char(' ') + token.GetCommandName() +
+                                           QStringLiteral(". ") + parserTr("Press %1 for help.").arg(help),
+                                       document);
+                    out = parserRb(kRtNorm);
+                }
+            } else {
+                if (document)
+                    document->PushModelessFlag((command->flags() & kInterruptible) != 0);
+                const auto popFlag = gsl::finally([&] {
+                    if (document)
+                        document->PopModelessFlag();
+                });
+                stack->executeCommand(command.get(), context);
+                out = parserRb(kRtNorm);
+                if (context && !token.IsQuoted() && !token.IsSetVarCommand() && !secret &&
+                    !(command->flags() & kKrCommandNoRepeat))
+                    context->SetLastCommand(token.GetToken());
+            }
+        } catch (const OdEdCancel&) {
+            out = parserRb(kRtCancel);
+            if (context)
+                context->EndRepeatMode();
+        } catch (const OdError&) {
+            // TODO(actions): the usage-data exception recorder records the
+            // command's global name and the error's description.
+            out = parserRb(kRtError);
+            if (context)
+                context->EndRepeatMode();
+            parserCancelScripts();
+        }
     }
-    if (document)
-        document->PopModelessFlag();
+    // The answers a failed command of a secret entry left are not run as
+    // commands.
+    if (secret && out->restype() != kRtNorm)
+        DropRest();
+    // TODO(actions): while the document's action recorder plays a macro the
+    // rest of the expression is dropped here.
+    if (api) {
+        const int type = out->restype();
+        api->NotifyShortEvent(kApiCommandEnded,
+                              type == kRtNone || type == kRtNorm ? kRtNone : type == kRtCancel ? kRtCancel : kRtError);
+    }
+    // TODO(actions): a command run from LISP, a script or an add-in is
+    // counted by the usage-data origin recorder (origin 5).
     if (context)
         context->SetStateValue(0);
     scope.pop();
-    if (token.IsQuoted() && context && !context->IsEmpty()) {
-        // A transparent command never answers the prompt it interrupted.
-        writeMessage(tr("Resuming %1 command.").arg(context->GetCommandName()), document);
-        return OdResBufPtr();
-    }
     return out;
 }

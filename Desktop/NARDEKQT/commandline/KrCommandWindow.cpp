@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -47,6 +48,8 @@ void CKrCommandWindow::Print(const CKrString& text, CKrDocument* /*document*/)
 {
     if (text.isEmpty())
         return;
+    if (text.contains(QLatin1Char('\n')))
+        m_openLine = nullptr;
     QTextCursor cursor(m_output->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
@@ -76,13 +79,35 @@ void CKrCommandWindow::Submit()
         return;
     CKrExpressionParserData data;
     data.SetCommandLineText(true);
+    CKrDocument* document = GetDocument();
+    m_submitted.insert(document, text);
+    // What the parser did not commit (no string token came of it) is dropped.
+    const auto forget = qScopeGuard([this, document] { m_submitted.remove(document); });
     try {
-        services->SendStringToExecute(GetDocument(), &data, OdResBuf::newRb(kDxfText, OdString(text)));
+        services->SendStringToExecute(document, &data, OdResBuf::newRb(kDxfText, OdString(text)));
     } catch (const std::exception& error) {
         // A failing command must not leave the input line through Qt's event dispatch.
         KR_LOG("VELM", "velm.log", "CKrCommandWindow::Submit", 0x21, 4,
                QStringLiteral("Command input failed: %1").arg(QString::fromLocal8Bit(error.what())));
     }
+}
+
+bool CKrCommandWindow::HasPendingInput(CKrDocument* document) const
+{
+    return document && (m_submitted.contains(document) || m_openLine == document);
+}
+
+void CKrCommandWindow::CommitInput(CKrDocument* document)
+{
+    const auto it = m_submitted.find(document);
+    if (!document || it == m_submitted.end())
+        return;
+    QString text = it.value();
+    m_submitted.erase(it);
+    while (!text.isEmpty() && (text.back() == QLatin1Char(' ') || text.back() == QLatin1Char('\n')))
+        text.chop(1);
+    Print(CKrString(text), document);
+    m_openLine = document;
 }
 
 bool CKrCommandWindow::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,7 @@
 // it holds a complete token (Enter ends one; a LISP expression needs its
 // closing parenthesis); Escape cancels.
 #include "KrString.h"
+#include <QHash>
 #include <QWidget>
 
 class CKrDocument;
@@ -27,6 +28,14 @@ public:
     const QString& GetPendingInput() const { return m_pending; }
     // Submits the input line as if Enter was pressed.
     void Submit();
+    // Typed text of the document that the command line shows while its line
+    // has not ended: submitted and not yet processed, or committed (shown
+    // after the prompt) with no line feed printed after it.
+    bool HasPendingInput(CKrDocument* document) const;
+    // The document's submitted text becomes the committed text of its line:
+    // it is shown after the prompt, without a line end (the answer's echo or
+    // the command's ends the line).
+    void CommitInput(CKrDocument* document);
     // The command window's second (floating) window, null until it is
     // first shown; one of the windows that take shortcut keys.
     // TODO(commandline): the second window, whose constructor asks the UI
@@ -51,4 +60,8 @@ private:
     QLineEdit* m_input;
     QString m_pending;
     QString m_partialLine;
+    // Submitted text per document, until the parser commits it.
+    QHash<CKrDocument*, QString> m_submitted;
+    // The document whose committed text ends the output so far.
+    CKrDocument* m_openLine = nullptr;
 };

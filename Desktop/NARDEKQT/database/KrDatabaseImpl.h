@@ -138,8 +138,8 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
 
     // Whether the drawing has a file name of its own (DWGTITLED); true from
     // construction on.
-    bool IsTitled() const { return m_titled; }
-    void SetTitled(bool titled) { m_titled = titled; }
+    bool IsTitled() const override { return m_titled; }
+    void SetTitled(bool titled) override { m_titled = titled; }
 
     // The header dates that the kit keeps, set with an undo record of the
     // old date (ids kUndoTDUCREATE to kUndoTDUSRTIMER).
@@ -184,7 +184,7 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
 
     // Takes (true) or lets go of (false) the editing lock of the drawing's
     // file; true when the lock is then as asked.
-    bool LockFile(bool lock);
+    bool LockFile(bool lock) override;
     // Copies the record of the drawing's file. A lock held before moves
     // with it: kept when the path stays, else let go and taken on the new
     // file (unless the new path is empty). False when the new file's lock

@@ -11,7 +11,7 @@ CKrDocument* KrFindDocumentOfDatabase(const OdDbDatabase* database)
     if (!services || !database)
         return nullptr;
     try {
-        return services->GetDocumentManager().FindDocumentByHandle(database);
+        return services->GetDocumentManager().FindDocumentByDatabase(database);
     } catch (const OdError&) {
         return nullptr; // no document manager
     }

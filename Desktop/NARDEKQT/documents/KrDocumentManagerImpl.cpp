@@ -1,131 +1,83 @@
 #include "KrDocumentManagerImpl.h"
+#include "KrDocumentWindowManagerImpl.h"
+#include "KrKitHooksModule.h"
+#include "KrDocumentsSupport.h"
+#include "KrApplication.h"
 #include "KrDatabase.h"
+#include "KrDisplayContext.h"
 #include "KrDisplayDevice.h"
+#include "KrDocInitCommand.h"
 #include "KrDrawingQueries.h"
-#include "KrKernelFeatures.h"
-#include "KrCommandLineModule.h"
-#include "KrExpressionParser.h"
+#include "KrEditor.h"
+#include "KrEventHelperInfo.h"
+#include "KrFileData.h"
 #include "KrHostAppServices.h"
-#include "KrHvtWrapper.h"
 #include "KrInterfaces.h"
-#include "KrInputModule.h"
-#include "KrInputPointManagerImpl.h"
+#include "KrKernelFeatures.h"
+#include "KrMessageBox.h"
 #include "KrServices.h"
+#include "KrStartupSwitches.h"
 #include "KrSystemServices.h"
-#include "KrThreadUtils.h"
-#include "KrUserIO.h"
+#include "KrTestUtils.h"
+#include "KrUI.h"
+#include "KrXRef.h"
+#include "OdAlloc.h"
+#include "OdDbHeaderSetters.h"
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QVBoxLayout>
-#include <QWidget>
+#include "OdGsView.h"
 #include <algorithm>
-
-CKrDocumentImpl::CKrDocumentImpl(const CKrString& fileName, const OdDbDatabasePtr& database)
-    : m_fileName(fileName), m_database(database), m_hvtWrapper(std::make_unique<CHvtWrapper>(this)),
-      m_commandContext(CreateKrCommandContext(this)), m_userIO(CreateKrUserIO(this)),
-      m_inputPoints(std::make_unique<CKrInputPointManagerImpl>(this))
-{
-}
-
-CKrDocumentImpl::~CKrDocumentImpl()
-{
-    // The drawing may outlive its document.
-    if (OdDbDatabase* database = m_database.get()) {
-        database->removeReactor(&m_databaseReactor);
-        if (CKrDatabase* own = dynamic_cast<CKrDatabase*>(database))
-            own->RemoveHeaderReactor(&m_databaseReactor);
-    }
-    // The last reference may go on another thread: a widget is deleted on its own.
-    if (QWidget* view = m_view.data()) {
-        if (KrThreadUtils::IsMainThread())
-            delete view;
-        else
-            view->deleteLater();
-    }
-}
-
-bool CKrDocumentImpl::IsScriptRunning() const
-{
-    CKrScriptEngine* engine = GetKrScriptEngine();
-    return engine && engine->IsScriptActive();
-}
-
-CKrExpressionParser* CKrDocumentImpl::GetCurrentExpressionParser() const
-{
-    CKrExpressionParser* parser = CKrExpressionParser::GetStaticExpressionParser();
-    return parser && parser->GetDocument() == this ? parser : nullptr;
-}
-
-void CKrDocumentImpl::PopModelessFlag()
-{
-    if (!m_modeless.isEmpty())
-        m_modeless.pop_back();
-}
-
-void CKrDocumentImpl::SetModelessOperation(bool on)
-{
-    if (!m_modeless.isEmpty())
-        m_modeless.back() = on;
-}
-
-QWidget* CKrDocumentImpl::GetViewWidget()
-{
-    if (!m_view) {
-        m_view = new QWidget;
-        m_view->setObjectName(QStringLiteral("DrawingView"));
-        m_view->setWindowTitle(QFileInfo(m_fileName).fileName());
-        m_view->setMouseTracking(true);
-    }
-    return m_view.data();
-}
-
-bool CKrDocumentImpl::IsInsideActiveView(const QPoint& position) const
-{
-    return m_view && m_view->rect().contains(position);
-}
-
-CKrDlgPassword::CKrDlgPassword(const CKrString& fileName, QWidget* parent)
-    : QDialog(parent), m_password(new QLineEdit(this))
-{
-    setWindowTitle(QCoreApplication::translate("CKrDlgPassword", "Password"));
-    m_password->setEchoMode(QLineEdit::Password);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
-        QCoreApplication::translate("CKrDlgPassword", "Enter the password of %1:").arg(fileName), this));
-    layout->addWidget(m_password);
-    layout->addWidget(buttons);
-}
-
-CKrString CKrDlgPassword::GetPassword() const
-{
-    return CKrString(m_password->text());
-}
+#include <cstdlib>
+#include <dlfcn.h>
+#include <new>
+#include <set>
 
 namespace {
-OdRxClass* g_documentClass = nullptr;
+QString managerTr(const char* context, const char* text)
+{
+    return QCoreApplication::translate(context, text);
 }
 
-void CKrDocumentImpl::rxInit()
+
+
+
+} // namespace
+
+// --- editor reactor ------------------------------------------------------------
+
+void CKrDocumentsEditorReactor::sysVarChanged(OdDbDatabase* database, const OdString& name)
 {
-    g_documentClass = newOdRxClass(OdString("CKrDocumentImpl"), OdRxObject::desc(), nullptr, OdString("KRARX"));
+    if (name != QLatin1String("LWDISPSCALE"))
+        return;
+    CKrDocument* document = database ? m_manager.FindDocumentByDatabase(database) : m_manager.GetActiveDocument();
+    if (CKrDisplayDeviceBase* device = document ? document->GetDevice() : nullptr)
+        device->Rebuild();
 }
 
-void CKrDocumentImpl::rxUninit()
+// --- the documents' states ------------------------------------------------------
+
+const CKrActionRecorderState* CKrDocumentStatesImpl::GetActionRecorder(const CKrDocument* document) const
 {
-    if (!g_documentClass)
-        throw OdError(eNotRegistered);
-    deleteOdRxClass(g_documentClass);
-    g_documentClass = nullptr;
+    return document ? document->GetActionRecorder() : nullptr;
 }
+
+bool CKrDocumentStatesImpl::IsViewportMaximized(const CKrDocument*) const
+{
+    return false;
+}
+
+bool CKrDocumentStatesImpl::GetActiveViewSize(const CKrDocument* document, OdGePoint2d& size) const
+{
+    OdGsView* view = document ? document->GetActiveView() : nullptr;
+    if (!view)
+        return false;
+    OdGsDCRect rect;
+    view->getViewport(rect);
+    size = OdGePoint2d(std::abs(rect.width()), std::abs(rect.height()));
+    return true;
+}
+
+// --- construction ----------------------------------------------------------------
 
 CKrDocumentManagerImpl::CKrDocumentManagerImpl()
 {
@@ -134,166 +86,140 @@ CKrDocumentManagerImpl::CKrDocumentManagerImpl()
     m_editor = odedEditor();
     if (m_editor)
         m_editor->addReactor(&m_editorReactor);
-}
-
-void CKrDocumentsEditorReactor::sysVarChanged(OdDbDatabase* database, const OdString& name)
-{
-    if (name != QLatin1String("LWDISPSCALE"))
-        return;
-    CKrDocument* document = database ? m_manager.FindDocumentByHandle(database) : m_manager.GetActiveDocument();
-    if (CKrDisplayDeviceBase* device = document ? document->GetDevice() : nullptr)
-        device->Rebuild();
-}
-
-OdInt16 CKrDocumentManagerImpl::NextDocumentId() const
-{
-    for (OdInt16 id = 1;; ++id)
-        if (!GetDocumentById(id))
-            return id;
+    // New and open post the initialisation command: it exists while the
+    // kit runs (the system services register it when they start the kit).
+    KrRegisterDocInitCommand();
+    if (!GetKrDocumentStates())
+        SetKrDocumentStates(&m_states);
+    // The main window places the drawing windows through the manager of
+    // this folder.
+    if (IsGuiApplication())
+        SetKrDocumentWindowManagerMaker(&CKrDocumentWindowManagerImpl::Create);
+    // Previews of a drawing take the shape of the view that shows it.
+    SetKrDeviceSizeQuery([this](const OdDbDatabase* database, int& width, int& height) {
+        CKrDocument* document = FindDocumentByDatabase(database);
+        QWidget* view = document ? document->FindViewWidget() : nullptr;
+        if (!view)
+            return false;
+        width = view->width();
+        height = view->height();
+        return true;
+    });
 }
 
 CKrDocumentManagerImpl::~CKrDocumentManagerImpl()
 {
+    if (GetKrDocumentStates() == &m_states)
+        SetKrDocumentStates(nullptr);
+    SetKrDeviceSizeQuery(nullptr);
     if (m_editor)
         m_editor->removeReactor(&m_editorReactor);
-}
-
-CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, const CKrString& password)
-{
-    return OpenDocument(fileName, nullptr, CKrOpenOptions(), password);
-}
-
-CKrDocument* CKrDocumentManagerImpl::OpenDocument(const CKrString& fileName, QWidget* /*window*/,
-                                                  const CKrOpenOptions& /*options*/, const CKrString& password)
-{
-    // Compared as clean absolute paths: two names of missing files are not
-    // the same drawing (QFileInfo finds any two missing files equal).
-    const QString wanted = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
-    for (const auto& doc : m_documents) {
-        if (QDir::cleanPath(QFileInfo(doc->GetFileName()).absoluteFilePath()) == wanted) {
-            SetActiveDocument(doc.get());
-            return doc.get();
-        }
-    }
-    // The drawing is read through the registered host services, which
-    // reach the kit's reader; a file that can't be read is reported with
-    // the reader's reason.
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
-    const auto refuse = [&](const QString& reason) -> CKrDocument* {
-        if (services)
-            services->ShowAlert(
-                CKrString(QCoreApplication::translate("CKrDocumentManagerImpl", "Cannot open drawing %1.").arg(fileName)
-                          + QLatin1Char('\n') + reason),
-                CKrString(QCoreApplication::translate("CKrDocumentManagerImpl", "Error")), 0x10);
-        return nullptr;
-    };
-    // A missing file is reported in the words of every other road that looks for a drawing; a file that is
-    // there but can't be read says why.
-    const QFileInfo info(fileName);
-    if (!QString(fileName).isEmpty() && !info.exists() && !info.isSymLink()) {
-        if (services)
-            services->ShowAlert(
-                CKrString(QCoreApplication::translate("CKrStartupSwitches", "Cannot find drawing %1.").arg(fileName)),
-                CKrString(QCoreApplication::translate("CKrStartupSwitches", "Error")), 0x10);
-        return nullptr;
-    }
-    if (info.isDir())
-        return refuse(QCoreApplication::translate("CKrDocumentManagerImpl", "It is a folder, not a drawing."));
-    if (!QString(fileName).isEmpty()) {
-        QFile probe(fileName);
-        if (!probe.open(QIODevice::ReadOnly))
-            return refuse(QCoreApplication::translate("CKrDocumentManagerImpl", "The file cannot be read: %1.")
-                              .arg(probe.errorString()));
-    }
-    if (!host)
-        return refuse(QCoreApplication::translate("CKrDocumentManagerImpl", "No drawing reader is registered."));
-    OdDbDatabasePtr database;
-    try {
-        database = host->readFile(OdString(fileName), false, false, Oda::kShareDenyNo, OdString(password));
-    } catch (const OdError& e) {
-        return refuse(e.description());
-    }
-    // A reader that answers nothing has told the user why.
-    if (!database)
-        return nullptr;
-    CKrDocumentImpl* opened = AddDocument(std::make_shared<CKrDocumentImpl>(fileName, database));
-    opened->SetDocumentId(NextDocumentId());
-    opened->AttachDatabase();
-    Notify([opened](CKrDocumentManagerReactor* r) { r->documentCreated(opened); });
-    SetActiveDocument(opened);
-    return opened;
-}
-
-CKrDocument* CKrDocumentManagerImpl::NewDocument(const CKrString& templatePath)
-{
-    Q_UNUSED(templatePath);
-    const CKrString name(QStringLiteral("Drawing%1.dwg").arg(++m_newCount));
-    // The host services make the program's drawing with its undo
-    // controller; without them a plain drawing of the kit.
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
-    OdDbDatabasePtr database =
-        host ? host->createDatabase(true) : OdDbDatabasePtr::checked(OdDbDatabase::desc()->create().get());
-    CKrDocumentImpl* created = AddDocument(std::make_shared<CKrDocumentImpl>(name, database));
-    created->SetDocumentId(NextDocumentId());
-    created->AttachDatabase();
-    Notify([created](CKrDocumentManagerReactor* r) { r->documentCreated(created); });
-    SetActiveDocument(created);
-    return created;
-}
-
-void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
-{
-    auto it = std::find_if(m_documents.begin(), m_documents.end(),
-                           [document](const auto& d) { return d.get() == document; });
-    if (it == m_documents.end())
-        return;
-    // Keeps the document alive until the end of the close, whatever the reactors do.
-    const std::shared_ptr<CKrDocumentImpl> doomed = *it;
-    doomed->ResetForClosing();
-    Notify([&doomed](CKrDocumentManagerReactor* r) { r->documentToBeDestroyed(doomed.get()); });
-    it = std::find(m_documents.begin(), m_documents.end(), doomed);
-    if (it == m_documents.end())
-        return;
+    // Documents left open go without events: nothing hears them any more.
+    std::vector<std::shared_ptr<CKrDocumentImpl>> documents;
     {
         std::lock_guard<std::mutex> lock(m_documentsMutex);
-        m_documents.erase(it);
+        documents.swap(m_documents);
     }
-    if (m_active == doomed.get()) {
-        m_active = m_documents.empty() ? nullptr : m_documents.back().get();
-        SetActiveRef(m_documents.empty() ? nullptr : m_documents.back());
-    }
+    SetActive(nullptr);
+    for (const auto& document : documents)
+        document->SetManager(nullptr);
 }
 
-void CKrDocumentManagerImpl::CloseAllDocuments()
+// --- delivery ----------------------------------------------------------------------
+
+void CKrDocumentManagerImpl::Deliver(const std::function<void(CKrDocumentManagerReactor*)>& event)
 {
-    while (!m_documents.empty())
-        CloseDocument(m_documents.back().get());
+    if (m_iterationDepth == 0)
+        m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), nullptr), m_reactors.end());
+    const int depth = m_iterationDepth++;
+    struct Restore
+    {
+        int& depth;
+        int value;
+        ~Restore() { depth = value; }
+    } restore{m_iterationDepth, depth};
+    const size_t count = m_reactors.size();
+    for (size_t i = 0; i < count; ++i)
+        if (CKrDocumentManagerReactor* reactor = m_reactors[i])
+            event(reactor);
 }
 
-void CKrDocumentManagerImpl::SetActiveDocument(CKrDocument* document)
+void CKrDocumentManagerImpl::FireDocumentCreateStarted(CKrDocument* d)
 {
-    if (document && !IsOpenDocument(document))
-        return;
-    const bool changed = m_active != document;
-    m_active = document;
-    SetActiveRef(GetDocumentRef(document));
-    if (changed && document)
-        Notify([document](CKrDocumentManagerReactor* r) { r->documentActivated(document); });
+    Deliver([d](CKrDocumentManagerReactor* r) { r->DocumentCreateStarted(d); });
 }
 
-void CKrDocumentManagerImpl::SetActiveRef(const std::shared_ptr<CKrDocument>& document)
+void CKrDocumentManagerImpl::FireDocumentCreated(CKrDocument* d)
 {
-    std::lock_guard<std::mutex> lock(m_activeMutex);
-    m_activeRef = document;
+    Deliver([d](CKrDocumentManagerReactor* r) { r->DocumentCreated(d); });
 }
 
-CKrDocumentImpl* CKrDocumentManagerImpl::AddDocument(std::shared_ptr<CKrDocumentImpl> document)
+void CKrDocumentManagerImpl::FireDatabaseAttached(CKrDocument* d)
 {
+    Deliver([d](CKrDocumentManagerReactor* r) { r->DatabaseAttached(d); });
+}
+
+void CKrDocumentManagerImpl::FireDatabaseDetached(CKrDocument* d)
+{
+    Deliver([d](CKrDocumentManagerReactor* r) { r->DatabaseDetached(d); });
+}
+
+void CKrDocumentManagerImpl::FireDocumentToBeActivated(CKrDocument* d)
+{
+    Deliver([d](CKrDocumentManagerReactor* r) { r->DocumentToBeActivated(d); });
+}
+
+void CKrDocumentManagerImpl::FireDocumentToBeDeactivated(CKrDocument* d)
+{
+    Deliver([d](CKrDocumentManagerReactor* r) { r->DocumentToBeDeactivated(d); });
+}
+
+void CKrDocumentManagerImpl::FireDocumentActivated(CKrDocument* d)
+{
+    Deliver([d](CKrDocumentManagerReactor* r) { r->DocumentActivated(d); });
+}
+
+void CKrDocumentManagerImpl::FireDocumentBecameCurrent(CKrDocument* d)
+{
+    Deliver([d](CKrDocumentManagerReactor* r) { r->DocumentBecameCurrent(d); });
+}
+
+void CKrDocumentManagerImpl::FireDocumentActivationModified(bool activated)
+{
+    Deliver([activated](CKrDocumentManagerReactor* r) { r->DocumentActivationModified(activated); });
+}
+
+void CKrDocumentManagerImpl::AddReactor(CKrDocumentManagerReactor* reactor)
+{
+    if (reactor && std::find(m_reactors.begin(), m_reactors.end(), reactor) == m_reactors.end())
+        m_reactors.push_back(reactor);
+}
+
+void CKrDocumentManagerImpl::RemoveReactor(CKrDocumentManagerReactor* reactor)
+{
+    const auto it = std::find(m_reactors.begin(), m_reactors.end(), reactor);
+    if (reactor && it != m_reactors.end())
+        *it = nullptr; // compacted by the next outermost delivery
+    if (m_iterationDepth == 0)
+        m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), nullptr), m_reactors.end());
+}
+
+bool CKrDocumentManagerImpl::HasReactor(CKrDocumentManagerReactor* reactor) const
+{
+    return reactor && std::find(m_reactors.begin(), m_reactors.end(), reactor) != m_reactors.end();
+}
+
+// --- the list ------------------------------------------------------------------------
+
+CKrDocumentImpl* CKrDocumentManagerImpl::Find(const CKrDocument* document) const
+{
+    if (!document)
+        return nullptr;
     std::lock_guard<std::mutex> lock(m_documentsMutex);
-    m_documents.push_back(std::move(document));
-    return m_documents.back().get();
+    for (const auto& d : m_documents)
+        if (d.get() == document)
+            return d.get();
+    return nullptr;
 }
 
 int CKrDocumentManagerImpl::GetDocumentCount() const
@@ -310,32 +236,51 @@ CKrDocument* CKrDocumentManagerImpl::GetDocument(int index) const
 
 bool CKrDocumentManagerImpl::IsOpenDocument(const CKrDocument* document) const
 {
-    if (!document)
-        return false;
-    std::lock_guard<std::mutex> lock(m_documentsMutex);
-    for (const auto& doc : m_documents)
-        if (doc.get() == document)
-            return true;
-    return false;
+    return Find(document) != nullptr;
 }
 
-CKrDocument* CKrDocumentManagerImpl::FindDocumentByHandle(const OdDbDatabase* database) const
+CKrDocument* CKrDocumentManagerImpl::FindDocumentByDatabase(const OdDbDatabase* database) const
 {
     if (!database)
         return nullptr;
     std::lock_guard<std::mutex> lock(m_documentsMutex);
-    for (const auto& doc : m_documents)
-        if (doc->GetDatabase().get() == database)
-            return doc.get();
+    for (const auto& d : m_documents)
+        if (d->GetKrDatabase() == database)
+            return d.get();
     return nullptr;
+}
+
+CKrDocument* CKrDocumentManagerImpl::FindDocumentByPath(const CKrString& path) const
+{
+    const CKrString wanted = CKrFileData::ComparablePath(path);
+    if (wanted.isEmpty())
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_documentsMutex);
+    for (const auto& d : m_documents) {
+        const CKrFileData* data = d->GetKrDatabase() ? d->GetKrDatabase()->GetFileData() : nullptr;
+        if (data && !data->GetFileName().isEmpty() && CKrFileData::ComparablePath(data->GetFileName()) == wanted)
+            return d.get();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CKrDocumentIterator> CKrDocumentManagerImpl::NewIterator() const
+{
+    std::vector<CKrDocument*> documents;
+    {
+        std::lock_guard<std::mutex> lock(m_documentsMutex);
+        for (const auto& d : m_documents)
+            documents.push_back(d.get());
+    }
+    return std::make_unique<CKrDocumentIteratorImpl>(std::move(documents));
 }
 
 std::shared_ptr<CKrDocument> CKrDocumentManagerImpl::GetDocumentRef(const CKrDocument* document) const
 {
     std::lock_guard<std::mutex> lock(m_documentsMutex);
-    for (const auto& doc : m_documents)
-        if (doc.get() == document)
-            return doc;
+    for (const auto& d : m_documents)
+        if (d.get() == document)
+            return d;
     return nullptr;
 }
 
@@ -345,47 +290,411 @@ std::shared_ptr<CKrDocument> CKrDocumentManagerImpl::GetActiveDocumentRef() cons
     return m_activeRef;
 }
 
-void CKrDocumentManagerImpl::UpdateAllDocuments() {}
-
-void CKrDocumentManagerImpl::CheckAndReportXrefFileNotFound(OdDbDatabase* /*database*/)
+void CKrDocumentManagerImpl::SetActive(CKrDocument* document)
 {
-    // The drawings of this build hold no external references: none is missing.
+    m_active = document;
+    const std::shared_ptr<CKrDocument> ref = GetDocumentRef(document);
+    std::lock_guard<std::mutex> lock(m_activeMutex);
+    m_activeRef = ref;
 }
 
 void CKrDocumentManagerImpl::QueueInput(CKrDocument* document, const CKrCommandExpressionPtr& expression)
 {
-    for (const auto& doc : m_documents)
-        if (doc.get() == document)
-            doc->GetInputList1().append(expression);
+    if (CKrDocumentImpl* d = Find(document))
+        d->GetInputList1().append(expression);
 }
 
-void CKrDocumentManagerImpl::AddReactor(CKrDocumentManagerReactor* reactor)
+void CKrDocumentManagerImpl::UpdateAllDocuments()
 {
-    if (reactor && !m_reactors.contains(reactor))
-        m_reactors.append(reactor);
+    std::vector<std::shared_ptr<CKrDocumentImpl>> documents;
+    {
+        std::lock_guard<std::mutex> lock(m_documentsMutex);
+        documents = m_documents;
+    }
+    for (const auto& d : documents)
+        d->OnIdle();
 }
 
-void CKrDocumentManagerImpl::RemoveReactor(CKrDocumentManagerReactor* reactor)
+bool CKrDocumentManagerImpl::SwitchToDocument(int number)
 {
-    const int i = m_reactors.indexOf(reactor);
-    if (i >= 0)
-        m_reactors[i] = nullptr; // compacted after the notification in progress
-    if (!m_notifying)
-        m_reactors.removeAll(nullptr);
+    if (KrDocumentsFileTabState() == 0 || !m_tabs)
+        return false;
+    return m_tabs->SwitchToDocument(number);
 }
 
-bool CKrDocumentManagerImpl::HasReactor(CKrDocumentManagerReactor* reactor) const
+// --- numbers and objects -----------------------------------------------------------
+
+OdInt16 CKrDocumentManagerImpl::AllocateDocumentNumber() const
 {
-    return reactor && m_reactors.contains(reactor);
+    std::set<int> used;
+    {
+        std::lock_guard<std::mutex> lock(m_documentsMutex);
+        for (const auto& d : m_documents)
+            used.insert(d->GetDocumentId());
+    }
+    int n = 0;
+    while (used.count(n))
+        ++n;
+    return OdInt16(n);
 }
 
-template <class F>
-void CKrDocumentManagerImpl::Notify(F f)
+std::shared_ptr<CKrDocumentImpl> CKrDocumentManagerImpl::CreateDocumentObject()
 {
-    ++m_notifying;
-    for (int i = 0; i < m_reactors.size(); ++i)
-        if (CKrDocumentManagerReactor* r = m_reactors.at(i))
-            f(r);
-    if (--m_notifying == 0)
-        m_reactors.removeAll(nullptr);
+    void* memory = odrxAlloc(sizeof(CKrDocumentImpl));
+    CKrDocumentImpl* document = nullptr;
+    try {
+        document = new (memory) CKrDocumentImpl;
+    } catch (...) {
+        odrxFree(memory);
+        throw;
+    }
+    std::shared_ptr<CKrDocumentImpl> result(document, [](CKrDocumentImpl* d) {
+        d->~CKrDocumentImpl();
+        odrxFree(d);
+    });
+    result->SetManager(this);
+    return result;
+}
+
+std::shared_ptr<CKrDocumentImpl> CKrDocumentManagerImpl::MakeDocument()
+{
+    std::shared_ptr<CKrDocumentImpl> document = CreateDocumentObject();
+    FireDocumentCreateStarted(document.get());
+    document->SetDocumentId(AllocateDocumentNumber());
+    {
+        std::lock_guard<std::mutex> lock(m_documentsMutex);
+        m_documents.push_back(document);
+    }
+    document->Activate();
+    return document;
+}
+
+void CKrDocumentManagerImpl::CancelDocumentCreation(CKrDocument* document)
+{
+    const bool suppressed = m_destroyEventsSuppressed;
+    m_destroyEventsSuppressed = true;
+    struct Restore
+    {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{m_destroyEventsSuppressed, suppressed};
+    if (!(KrDocumentsSdiMode() && m_active)) {
+        Deliver([document](CKrDocumentManagerReactor* r) { r->DocumentCreateCanceled(document); });
+        CloseDocument(document);
+    }
+}
+
+// --- new -------------------------------------------------------------------------------
+
+CKrDocument* CKrDocumentManagerImpl::NewDocument(const CKrString& templatePath, const CKrNewDocumentRequest& request,
+                                                 const OdString& extraText, const CKrString& name)
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, kActivationEvent);
+    if (!m_activationAllowed)
+        return nullptr;
+    const OdInt32 kind = request.kind;
+    if (kind == 44) {
+        CKrDocument* target = request.document;
+        if (request.documentNumber >= 0)
+            target = GetDocumentById(OdInt16(request.documentNumber));
+        CKrDocumentImpl* document = Find(target);
+        return document ? BuildDrawing(document, templatePath, request, name) : nullptr;
+    }
+    if (kind != 0 && kind != 1 && kind != 38 && kind != 39 && kind != 40)
+        return nullptr;
+
+    std::shared_ptr<CKrDocumentImpl> made;
+    std::shared_ptr<CKrDocument> target;
+    if (kind == 39) {
+        target = GetDocumentRef(request.document);
+    } else if (KrDocumentsSdiMode() && m_active) {
+        target = GetDocumentRef(m_active);
+    } else {
+        made = MakeDocument();
+        target = made;
+    }
+    const OdInt32 activeNumber = kind != 39 && m_active ? m_active->GetDocumentId() : -1;
+
+    OdResBufPtr chain;
+    OdResBufPtr tail;
+    KrAppendResBuf(chain, tail, OdResBuf::newRb(kRtString, OdString("._DOCINIT")));
+    if (kind == 0 || kind == 1) {
+        KrAppendResBuf(chain, tail, OdResBuf::newRb(kRtShort, OdInt16(42)));
+        KrAppendResBuf(chain, tail, OdResBuf::newRb(kRtLong, activeNumber));
+        KrAppendResBuf(chain, tail, OdResBuf::newRb(kRtLong, OdInt32(0)));
+        KrAppendResBuf(chain, tail, OdResBuf::newRb(kRtLong, OdInt32(-1)));
+        KrAppendResBuf(chain, tail, OdResBuf::newRb(kRtLong, kind));
+        KrAppendResBuf(chain, tail, OdResBuf::newRb(kRtString, extraText));
+        KrAppendResBuf(chain, tail, OdResBuf::newRb(kRtString, OdString(name)));
+        KrAppendResBuf(chain, tail, OdResBuf::newRb(kRtString, OdString(templatePath)));
+        KrAppendResBuf(chain, tail, OdResBuf::newRb(kRtShort, OdInt16(0)));
+    } else {
+        KrAppendResBuf(chain, tail, OdResBuf::newRb(kRtShort, OdInt16(kind)));
+        KrAppendResBuf(chain, tail, OdResBuf::newRb(kRtLong, activeNumber));
+        KrAppendResBuf(chain, tail, OdResBuf::newRb(kRtLong, OdInt32(0)));
+    }
+    CKrSystemServices::CKrExpressionParserData data;
+    data.setFlag(0, 1);
+    data.setFlag(1, 1);
+    CKrSystemServices* services = GetKrSystemServices();
+    const OdResBufPtr result = services ? services->SendStringToExecute(target.get(), &data, chain) : OdResBufPtr();
+    const int type = result ? result->restype() : kRtError;
+    if (type == kRtNorm || type == kRtNone)
+        return target && target.get() == m_active ? target.get() : nullptr;
+    if (made)
+        CancelDocumentCreation(made.get());
+    return nullptr;
+}
+
+CKrDocument* CKrDocumentManagerImpl::BuildDrawing(CKrDocumentImpl* target, const CKrString& templatePath,
+                                                  const CKrNewDocumentRequest& request, const CKrString& name)
+{
+    CKrHostAppServices* host = KrDocumentsHost();
+    const bool colorDependent = host && host->getPSTYLEPOLICY() != 0;
+    const auto name_ = [&](CKrDatabase* database) {
+        if (CKrFileData* data = database->GetFileData()) {
+            data->SetFileName(name.isEmpty() ? CKrFileData::GetAutoName() : name);
+            data->SetFileKind(-1);
+            data->SetReadOnly(false);
+        }
+    };
+    CKrDatabasePtr database;
+    if (!templatePath.isEmpty()) {
+        QString failure;
+        try {
+            database = CKrDatabase::LoadFile(templatePath, nullptr, OdString());
+        } catch (const OdError& error) {
+            failure = error.description();
+        }
+        if (database) {
+            odDbSetPSTYLEMODE(database.get(), colorDependent);
+            odDbSetTDUUPDATE(database.get(), OdDbDate(OdTimeStamp(OdTimeStamp::kInitUniversalTime)));
+            odDbSetTDINDWG(database.get(), OdDbDate(OdTimeStamp(OdTimeStamp::kInitZero)));
+            // The template stays the template's: its lock goes.
+            database->LockFile(false);
+            name_(database.get());
+            if (CKrFileData* data = database->GetFileData())
+                data->SetTemplateFileName(templatePath);
+            target->AttachDatabase(database);
+            database->SetTitled(false);
+        } else if (CKrSystemServices* services = GetKrSystemServices()) {
+            // The user hears that the template was not used before the
+            // drawing is made without it.
+            QString text = managerTr("CKrDocumentManagerImpl", "The template %1 could not be loaded; the new drawing is made "
+                                                        "without it.")
+                               .arg(QString(templatePath));
+            if (!failure.isEmpty())
+                text += QLatin1Char('\n') + failure;
+            services->WriteMessage(CKrString(text), target);
+        }
+    }
+    if (!database && host) {
+        const OdDb::MeasurementValue measurement =
+            OdDb::MeasurementValue(1 - (request.unitsFlag & 1)); // bit 0: English units
+        const OdDbDatabasePtr made = host->createDatabase(true, measurement);
+        if (made) {
+            auto* own = dynamic_cast<CKrDatabase*>(made.get());
+            if (!own)
+                throw OdError_NotThatKindOfClass(made->isA(), CKrDatabase::desc());
+            database = CKrDatabasePtr(own);
+            odDbSetPSTYLEMODE(database.get(), colorDependent);
+            name_(database.get());
+            target->AttachDatabase(database);
+            database->SetTitled(false);
+        }
+    }
+    if (!target->GetKrDatabase())
+        return nullptr;
+    if (KrDocumentsSdiMode() && m_active)
+        return target;
+    FireDocumentCreated(target);
+    ActivateDocument(target);
+    return target;
+}
+
+// --- close -----------------------------------------------------------------------------
+
+void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
+{
+    CKrDocumentImpl* closing = Find(document);
+    if (!closing)
+        return;
+    const std::shared_ptr<CKrDocument> hold = GetDocumentRef(closing);
+    const bool wasActive = closing == m_active;
+    CKrDatabase* database = closing->GetKrDatabase();
+    if (wasActive) {
+        const OdEditorPtr editor = odedEditor();
+        if (editor) {
+            auto* programEditor = dynamic_cast<CKrEditor*>(editor.get());
+            if (!programEditor)
+                throw OdError_NotThatKindOfClass(editor->isA(), CKrEditor::desc());
+            programEditor->AllowVeto();
+            programEditor->fire_beginClose(database);
+            if (programEditor->IsVeto()) {
+                programEditor->fire_closeAborted(database);
+                return;
+            }
+        }
+        FireDocumentToBeDeactivated(closing);
+    }
+    // Only the lock that this drawing holds goes; a lock file of another
+    // session (a template's, a file open elsewhere) stays.
+    if (database)
+        if (const CKrFileData* data = database->GetFileData(); data && !data->IsReadOnly())
+            database->LockFile(false);
+    CKrDocument* proposal = nullptr;
+    if (KrDocumentsFileTabState() == 1 && m_tabs)
+        proposal = m_tabs->GetNextDocumentAfterClose(closing);
+    if (!m_destroyEventsSuppressed)
+        Deliver([closing](CKrDocumentManagerReactor* r) { r->DocumentToBeDestroyed(closing); });
+    const CKrString fileName = closing->GetFileName();
+    closing->ResetState();
+    {
+        std::lock_guard<std::mutex> lock(m_documentsMutex);
+        m_documents.erase(std::find_if(m_documents.begin(), m_documents.end(),
+                                       [closing](const auto& d) { return d.get() == closing; }));
+    }
+    CKrDocument* next = nullptr;
+    if (wasActive) {
+        if (proposal && Find(proposal))
+            next = proposal;
+        else
+            next = GetDocument(GetDocumentCount() - 1);
+        SetActive(next);
+    }
+    if (CKrDisplayContext* context = closing->GetDisplayContext())
+        context->Release();
+    if (!m_destroyEventsSuppressed)
+        Deliver([closing, &fileName](CKrDocumentManagerReactor* r) { r->DocumentDestroyed(closing, fileName); });
+    if (next) {
+        FireDocumentToBeActivated(next);
+        FireDocumentActivated(next);
+        FireDocumentBecameCurrent(next);
+    }
+    closing->SetManager(nullptr);
+}
+
+void CKrDocumentManagerImpl::CloseAllDocuments()
+{
+    for (int i = GetDocumentCount(); i >= 1; --i)
+        if (CKrDocument* document = GetDocument(i - 1))
+            CloseDocument(document);
+}
+
+// --- activation --------------------------------------------------------------------
+
+void CKrDocumentManagerImpl::TellUI(bool noDocument)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (CKrUI* ui = services ? services->GetUI() : nullptr)
+        ui->SetNoDocumentState(noDocument ? 1 : 0, 1);
+}
+
+CKrDocument* CKrDocumentManagerImpl::ActivateDocument(CKrDocument* document)
+{
+    CKrDocument* previous = m_active;
+    CKrDocumentImpl* next = Find(document);
+    if (!m_activationAllowed || !next || next == m_active)
+        return previous;
+    if (previous) {
+        FireDocumentToBeDeactivated(previous);
+        FireDocumentActivationModified(false);
+    } else {
+        TellUI(false);
+    }
+    FireDocumentToBeActivated(next);
+    SetActive(next);
+    FireDocumentActivationModified(true);
+    FireDocumentActivated(next);
+    FireDocumentBecameCurrent(next);
+    if (CKrUserIO* io = next->GetUserIO())
+        io->DocumentActivated();
+    return previous;
+}
+
+CKrDocument* CKrDocumentManagerImpl::ActivateDocumentByWindow(QWidget* window)
+{
+    if (!m_activationAllowed)
+        return nullptr;
+    CKrDocument* previous = m_active;
+    if (!window || (m_active && m_active->GetDocumentWidget() == window))
+        return previous;
+    std::vector<std::shared_ptr<CKrDocumentImpl>> documents;
+    {
+        std::lock_guard<std::mutex> lock(m_documentsMutex);
+        documents = m_documents;
+    }
+    for (const auto& d : documents)
+        if (d->GetDocumentWidget() == window) {
+            // The same steps as any activation, the UI's no-document state
+            // and the input service included.
+            ActivateDocument(d.get());
+            break;
+        }
+    return previous;
+}
+
+void CKrDocumentManagerImpl::DeactivateActiveDocument()
+{
+    CKrDocument* active = m_active;
+    if (!active)
+        return;
+    FireDocumentToBeDeactivated(active);
+    FireDocumentActivationModified(false);
+    SetActive(nullptr);
+    TellUI(true);
+}
+
+// --- resources ---------------------------------------------------------------------
+
+void* CKrDocumentManagerImpl::OwnModuleHandle()
+{
+    // The program's own handle, as the dynamic linker gives it.
+    static void* const handle = dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
+    return handle;
+}
+
+void CKrDocumentManagerImpl::PushResourceModule(void* module)
+{
+    m_resourceModules.push_back(module);
+    m_currentResourceModule = module;
+}
+
+void CKrDocumentManagerImpl::PushOwnResourceModule()
+{
+    PushResourceModule(OwnModuleHandle());
+}
+
+void CKrDocumentManagerImpl::PopResourceModule()
+{
+    if (m_resourceModules.empty())
+        return;
+    m_resourceModules.pop_back();
+    if (!m_resourceModules.empty())
+        m_currentResourceModule = m_resourceModules.back();
+}
+
+// --- external references -----------------------------------------------------------
+
+void CKrDocumentManagerImpl::CheckAndReportXrefFileNotFound(OdDbDatabase* database)
+{
+    if (!database || m_missingReferencesReported || CKrTestUtils::IsATFMode() || !CKrXRef::IsXRefMissing(database))
+        return;
+    const QString text = managerTr("CKrDatabase", "One or more externally referenced documents could not be loaded.");
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrApplication* application = GetKrApplication();
+    const bool quiet = (application && (application->IsEmbedding() ||
+                                        application->GetStartupSwitches().IsIgnoreAll())) ||
+                       CKrEventHelperInfo::Get().IsInsideCOM() || !IsGuiApplication();
+    if (quiet) {
+        if (services)
+            services->WriteMessage(CKrString(text), nullptr);
+    } else {
+        CKrHostAppServices* host = KrDocumentsHost();
+        const QString title = host ? QString(host->product()) : QString();
+        CKrMessageBox::information(services ? services->GetMainWidget() : nullptr, title, text, QMessageBox::Ok);
+    }
+    m_missingReferencesReported = true;
 }

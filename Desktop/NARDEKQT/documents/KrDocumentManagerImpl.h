@@ -1,175 +1,48 @@
 #pragma once
-// Documents and the document manager: each document owns its drawing
-// database, its queues of input, its command context, its user-input
-// service and its input point manager.
-#include "KrCommandsHistory.h"
-#include "KrDatabaseReactor.h"
+// The document manager: it keeps the open documents, knows the active one,
+// creates, opens, activates and closes documents and tells its reactors of
+// every step. One instance exists, held by the system services.
+//
+// New and open are two-phase: the manager obtains or creates the document
+// and posts "._DOCINIT" with its arguments into it; the command calls back
+// NewDocument of kind 44 or OpenDocument with the flags kOpenDocEnd, which
+// builds or loads the drawing, attaches it and activates the document.
+#include "KrDocumentImpl.h"
 #include "KrDocumentManager.h"
+#include "KrVariableSources.h"
 #include "OdEditor.h"
-#include <QDialog>
-#include <QList>
-#include <QPointer>
 #include <QVector>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-class QImage;
-class QLineEdit;
-class CKrDocumentImpl;
+class CKrDocumentManagerImpl;
 
-// The document's face as a reactor of its drawing: it keeps the status bar,
-// the display device and DBMOD in step with changes of the drawing.
-class CKrDocumentDatabaseReactor : public OdStaticRxObject<CKrDatabaseReactor>
+// What the documents report to the variables of the program's state: the
+// action recorder, the maximised viewport and the size of the active view.
+class CKrDocumentStatesImpl : public CKrDocumentStates
 {
 public:
-    explicit CKrDocumentDatabaseReactor(CKrDocumentImpl& document) : m_document(document) {}
-    void headerSysVarChanged(const OdDbDatabase* database, const OdString& name) override;
-
-private:
-    CKrDocumentImpl& m_document;
+    const CKrActionRecorderState* GetActionRecorder(const CKrDocument* document) const override;
+    // No viewport is maximised in this build's views.
+    bool IsViewportMaximized(const CKrDocument* document) const override;
+    // The pixels of the active view's viewport.
+    bool GetActiveViewSize(const CKrDocument* document, OdGePoint2d& size) const override;
 };
 
-class CKrDocumentImpl : public CKrDocument
+// What the drawing tab bar tells the manager, while it exists.
+class CKrDocumentTabs
 {
 public:
-    // Registers / removes the document's run-time class ("CKrDocumentImpl",
-    // application "KRARX"); OdError 315 when registered twice, 255 when not
-    // registered.
-    static void rxInit();
-    static void rxUninit();
-
-    CKrDocumentImpl(const CKrString& fileName, const OdDbDatabasePtr& database);
-    ~CKrDocumentImpl() override;
-    CKrDocumentImpl(const CKrDocumentImpl&) = delete;
-    CKrDocumentImpl& operator=(const CKrDocumentImpl&) = delete;
-
-    CKrString GetFileName() const override { return m_fileName; }
-    CHvtWrapper* GetHvtWrapper() const override { return m_hvtWrapper.get(); }
-    OdDbDatabasePtr GetDatabase() const override { return m_database; }
-    QList<CKrCommandExpressionPtr>& GetInputList1() override { return m_input1; }
-    QList<CKrCommandExpressionPtr>& GetInputList2() override { return m_input2; }
-
-    CKrCommandContext* GetCommandContext() const override { return m_commandContext.get(); }
-    CKrUserIO* GetUserIO() const override { return m_userIO.get(); }
-    CKrInputPointManager* GetInputPointManager() const override { return m_inputPoints.get(); }
-    bool IsScriptRunning() const override;
-    CKrExpressionParser* GetCurrentExpressionParser() const override;
-
-    bool IsLive() const override { return m_live; }
-    void ResetForClosing() override { m_live = false; }
-
-    void PushModelessFlag(bool interruptible) override { m_modeless.push_back(interruptible); }
-    void PopModelessFlag() override;
-    void SetModelessOperation(bool on) override;
-    bool IsModelessStackEmpty() const override { return m_modeless.isEmpty(); }
-    bool IsModelessOperation() const override { return !m_modeless.isEmpty() && m_modeless.back(); }
-
-    QWidget* GetViewWidget() override;
-    QWidget* FindViewWidget() const override { return m_view.data(); }
-    bool IsInsideActiveView(const QPoint& position) const override;
-
-    CKrEditorTracker* GetEditorTrackerObject() const override { return m_editorTracker; }
-    void SetEditorTrackerObject(CKrEditorTracker* tracker) override { m_editorTracker = tracker; }
-
-    OdInt16 GetDocumentId() const override { return m_id; }
-    void SetDocumentId(OdInt16 id) { m_id = id; }
-    CKrCommandsHistory* GetCommandsHistory() const override { return &m_commandsHistory; }
-    CKrDisplayDeviceBase* GetDevice() const override { return m_device; }
-    // The render base's device of the document (not owned); null removes it.
-    void SetDevice(CKrDisplayDeviceBase* device) { m_device = device; }
-
-    // Binds the document to its drawing: the document becomes a reactor of
-    // the drawing's header variables, the drawing's variables that live in
-    // it are prepared, DBMOD starts at 0, and the first attach runs the
-    // annotation-scale check (its errors are dropped).
-    void AttachDatabase();
-
-    // --- reactions to changes of the drawing and its layouts ---------------
-    // A header variable changed: DBMOD bit 4, then by the exact name:
-    // "GRIDMODE"/"SNAPMODE" set the status bar's GRID/SNAP toggle (and end),
-    // "CVPORT" updates the display, "LWDISPLAY" sets the LWT toggle and
-    // rebuilds, "LTSCALE" rebuilds with REGENMODE on ("Rebuilding model.")
-    // or only says "Rebuild queued.", "LWDISPSCALE" rebuilds.
-    void OnHeaderSysVarChanged(const OdDbDatabase* database, const OdString& name);
-    // An object was erased or brought back (DBMOD bit 1 either way) or
-    // modified (DBMOD bit 1; bit 8 for a viewport); nothing for an erased
-    // object's modification.
-    void OnObjectErased(const OdDbObject* object, bool erased);
-    void OnObjectModified(const OdDbObject* object);
-    // The layout is being left: its thumbnail is made when UPDATETHUMBNAIL
-    // has bit 8 (and the document has a display device and a GUI).
-    void OnLayoutDeactivated(const OdDbObjectId& layout);
-    // Renders the layout's thumbnail and stores it as the layout's preview,
-    // when UPDATETHUMBNAIL asks for it (bit 1 model, bit 4 other layouts).
-    // False when nothing was made. OdError_NotThatKindOfClass for an id
-    // that is no layout.
-    bool UpdateLayoutThumbnail(const OdDbObjectId& layout);
-    // The annotation-scale check: a drawing with more than 100 scales in
-    // its scale list is offered a reset (without asking while the debug
-    // setting "ENABLE_SCALE_RESET" is set). True when the list was reset.
-    bool CheckAnnotationScales();
-    // What the check asks the user (tests replace it); yes resets.
-    static void SetAnnotationScaleQuestion(std::function<bool()> question);
-
-private:
-    void SetDbmodBits(OdInt16 bits);
-    // The value of a header or system variable of the drawing by name; 0
-    // when it has none.
-    int VariableValue(const char* name) const;
-    CKrString m_fileName;
-    OdDbDatabasePtr m_database;
-    QList<CKrCommandExpressionPtr> m_input1;
-    QList<CKrCommandExpressionPtr> m_input2;
-    std::unique_ptr<CHvtWrapper> m_hvtWrapper;
-    std::unique_ptr<CKrCommandContext> m_commandContext;
-    std::unique_ptr<CKrUserIO> m_userIO;
-    std::unique_ptr<CKrInputPointManager> m_inputPoints;
-    QVector<bool> m_modeless;
-    QPointer<QWidget> m_view;
-    CKrEditorTracker* m_editorTracker = nullptr;
-    bool m_live = true;
-    OdInt16 m_id = -1;
-    mutable CKrCommandsHistory m_commandsHistory;
-    CKrDisplayDeviceBase* m_device = nullptr;
-    CKrDocumentDatabaseReactor m_databaseReactor{*this};
-    bool m_attached = false;
-};
-
-// Thumbnails: the square side for a DPI factor (the factor times 256,
-// truncated), whether UPDATETHUMBNAIL asks for the thumbnail of a layout
-// (bit 1 model, bit 4 other layouts), and the rendered image composed over
-// a background (a Windows colour 0x00BBGGRR).
-int KrThumbnailSide(double dpiFactor);
-bool KrThumbnailWanted(int updateThumbnail, bool modelLayout);
-void KrComposeThumbnail(QImage& image, quint32 backgroundBgr);
-// The number of annotation scales of the drawing (its "ACAD_SCALELIST"),
-// and the reset that keeps the first (default) scale only.
-int KrAnnotationScaleCount(OdDbDatabase* database);
-void KrResetAnnotationScales(OdDbDatabase* database);
-
-// Document-manager reactors that the system services hold for the whole run.
-class CKrDocumentManagerReactorImpl : public CKrDocumentManagerReactor
-{
-};
-
-// Walks the external-reference graph of a drawing when its database is
-// attached.
-// TODO(oda): drawings carry no external references yet.
-class CKrXrefSymbolsReactor : public CKrDocumentManagerReactor
-{
-};
-
-// The drawing password dialog: asks for the password of a file.
-class CKrDlgPassword : public QDialog
-{
-public:
-    explicit CKrDlgPassword(const CKrString& fileName, QWidget* parent = nullptr);
-    CKrString GetPassword() const;
-
-private:
-    QLineEdit* m_password;
+    virtual ~CKrDocumentTabs() = default;
+    // The document to activate when the document closes: the one of the
+    // next tab to the right, else of the tab to the left, else null.
+    virtual CKrDocument* GetNextDocumentAfterClose(CKrDocument* closing) = 0;
+    // Selects the tab of the document of that number (-42 the start page);
+    // false when there is none.
+    virtual bool SwitchToDocument(int number) = 0;
 };
 
 // Application-wide variables whose change the documents show: the
@@ -186,54 +59,146 @@ private:
     CKrDocumentManager& m_manager;
 };
 
+// The reactor that the system services hold for the whole run: it turns
+// the life of documents into what the user sees. Created documents get
+// their frame from the window manager; the active one's frame is shown,
+// enabled and activated and its view takes the cursor of CURSORTYPE (0:
+// none, else the arrow); the outgoing one is blanked, its frame disabled
+// and its view given the arrow.
+class CKrDocumentManagerReactorImpl : public CKrDocumentManagerReactor
+{
+public:
+    void DocumentCreated(CKrDocument* document) override;
+    void DocumentToBeDestroyed(CKrDocument* document) override;
+    void DocumentDestroyed(CKrDocument* document, const CKrString& fileName) override;
+    void DocumentToBeDeactivated(CKrDocument* document) override;
+    void DocumentActivated(CKrDocument* document) override;
+    // The cursor over a drawing view for a CURSORTYPE value.
+    static Qt::CursorShape ViewCursor(int cursorType) { return cursorType == 0 ? Qt::BlankCursor : Qt::ArrowCursor; }
+};
+
 class CKrDocumentManagerImpl : public CKrDocumentManager
 {
 public:
-    CKrDocumentManagerImpl();
-    ~CKrDocumentManagerImpl();
+    // Custom event of the C API that activates a document; new and open
+    // deliver pending ones first.
+    static constexpr int kActivationEvent = 1283;
+    // The document number that stands for the start page.
+    static constexpr int kStartPageNumber = -42;
 
-    CKrDocument* OpenDocument(const CKrString& fileName, const CKrString& password = CKrString()) override;
-    CKrDocument* OpenDocument(const CKrString& fileName, QWidget* window, const CKrOpenOptions& options,
-                              const CKrString& password = CKrString()) override;
-    CKrDocument* NewDocument(const CKrString& templatePath) override;
+    CKrDocumentManagerImpl();
+    ~CKrDocumentManagerImpl() override;
+
+    using CKrDocumentManager::NewDocument;
+    using CKrDocumentManager::OpenDocument;
+    CKrDocument* NewDocument(const CKrString& templatePath, const CKrNewDocumentRequest& request,
+                             const OdString& extraText, const CKrString& name) override;
+    CKrDocument* OpenDocument(const CKrString& path, const OdCodePageId* codePage,
+                              const CKrOpenDocumentRequest& request, const OdString& password) override;
     void CloseDocument(CKrDocument* document) override;
     void CloseAllDocuments() override;
     CKrDocument* GetActiveDocument() const override { return m_active; }
-    void SetActiveDocument(CKrDocument* document) override;
+    void DeactivateActiveDocument() override;
+    CKrDocument* ActivateDocument(CKrDocument* document) override;
+    CKrDocument* ActivateDocumentByWindow(QWidget* window) override;
     int GetDocumentCount() const override;
     CKrDocument* GetDocument(int index) const override;
     bool IsOpenDocument(const CKrDocument* document) const override;
-    CKrDocument* FindDocumentByHandle(const OdDbDatabase* database) const override;
+    CKrDocument* FindDocumentByDatabase(const OdDbDatabase* database) const override;
+    CKrDocument* FindDocumentByPath(const CKrString& path) const override;
+    std::unique_ptr<CKrDocumentIterator> NewIterator() const override;
     std::shared_ptr<CKrDocument> GetDocumentRef(const CKrDocument* document) const override;
     std::shared_ptr<CKrDocument> GetActiveDocumentRef() const override;
     void UpdateAllDocuments() override;
-    // The drawings of this build hold no external references.
     void CheckAndReportXrefFileNotFound(OdDbDatabase* database) override;
     void QueueInput(CKrDocument* document, const CKrCommandExpressionPtr& expression) override;
-
+    bool SwitchToDocument(int number) override;
+    void PushResourceModule(void* module) override;
+    void PushOwnResourceModule() override;
+    void PopResourceModule() override;
     void AddReactor(CKrDocumentManagerReactor* reactor) override;
     void RemoveReactor(CKrDocumentManagerReactor* reactor) override;
     bool HasReactor(CKrDocumentManagerReactor* reactor) const override;
 
+    // Decides from its contents what kind of drawing a file is: "dwg" (the
+    // DWG signature "AC10" and two digits at its start), "dxf" (a first
+    // group of code 0 and value SECTION), "dwf" ("(DWF V" at its start) or
+    // "qmz" (the letters ZOLT among the letters and digits of its first 100
+    // bytes, any case). False, with kind empty, for anything else.
+    static bool SniffFileKind(const CKrString& path, CKrString& kind);
+    // Whether the suffix (without its dot) is a drawing extension: dwg,
+    // dxf, dwt, qmz, qcd, shp or dws in any case, and nothing longer.
+    static bool IsDrawingExtension(const QString& suffix);
+
+    // The smallest number not in use (0 with no documents).
+    OdInt16 AllocateDocumentNumber() const;
+    // A new document with one reference held by the result; the document's
+    // memory comes from the kit's allocator.
+    std::shared_ptr<CKrDocumentImpl> CreateDocumentObject();
+    // Removes a document whose creation failed, without destroy events.
+    void CancelDocumentCreation(CKrDocument* document);
+
+    // While clear, documents are neither created, opened nor activated.
+    void SetActivationAllowed(bool allowed) { m_activationAllowed = allowed; }
+    bool IsActivationAllowed() const { return m_activationAllowed; }
+    // The drawing tab bar (not owned; null while it does not exist).
+    void SetDocumentTabs(CKrDocumentTabs* tabs) { m_tabs = tabs; }
+    // The resource module made current last; null when none is.
+    void* GetCurrentResourceModule() const { return m_currentResourceModule; }
+    // The opaque handle of the program itself.
+    static void* OwnModuleHandle();
+
+    // The firings that the document objects and OpenDocument use.
+    void FireDocumentCreateStarted(CKrDocument* document);
+    void FireDocumentCreated(CKrDocument* document);
+    void FireDatabaseAttached(CKrDocument* document);
+    void FireDatabaseDetached(CKrDocument* document);
+    void FireDocumentToBeActivated(CKrDocument* document);
+    void FireDocumentToBeDeactivated(CKrDocument* document);
+    void FireDocumentActivated(CKrDocument* document);
+    void FireDocumentBecameCurrent(CKrDocument* document);
+    void FireDocumentActivationModified(bool activated);
+
 private:
-    // The smallest number that no open document has (from 1).
-    OdInt16 NextDocumentId() const;
-    // Appends the document to the list and answers it.
-    CKrDocumentImpl* AddDocument(std::shared_ptr<CKrDocumentImpl> document);
-    template <class F> void Notify(F f);
-    void SetActiveRef(const std::shared_ptr<CKrDocument>& document);
+    // Delivers one event to the reactors (removals during it are safe,
+    // additions are not visited by it).
+    void Deliver(const std::function<void(CKrDocumentManagerReactor*)>& event);
+    CKrDocumentImpl* Find(const CKrDocument* document) const;
+    // A new document: created, numbered, appended and activated (its own
+    // Activate); its creation announced.
+    std::shared_ptr<CKrDocumentImpl> MakeDocument();
+    void SetActive(CKrDocument* document);
+    void TellUI(bool noDocument);
+    // Kind 44: builds the drawing of the target.
+    CKrDocument* BuildDrawing(CKrDocumentImpl* target, const CKrString& templatePath,
+                              const CKrNewDocumentRequest& request, const CKrString& name);
+    // The steps of OpenDocument's second call.
+    CKrDocument* OpenDocumentEnd(CKrDocumentImpl* target, const CKrString& path, const OdCodePageId* codePage,
+                                 const CKrOpenDocumentRequest& request, const OdString& password);
+    void LoadInto(CKrDocumentImpl* target, const CKrString& path, const OdCodePageId* codePage,
+                  const CKrOpenDocumentRequest& request, const OdString& password);
+    void RecoverInto(CKrDocumentImpl* target, const CKrString& path, const CKrOpenDocumentRequest& request,
+                     const OdString& password);
+    void MakePlotStylesColorDependent(CKrDatabase* database);
 
     CKrDocumentsEditorReactor m_editorReactor{*this};
     OdEditorPtr m_editor; // the editor that m_editorReactor was added to
-    QList<CKrDocumentManagerReactor*> m_reactors;
-    int m_notifying = 0;
+
     // Changed on the GUI thread only, under m_documentsMutex; look-ups that
     // other threads may make (a drawing's document, a document's reference)
     // take the mutex too.
     std::vector<std::shared_ptr<CKrDocumentImpl>> m_documents;
     mutable std::mutex m_documentsMutex;
+    std::vector<CKrDocumentManagerReactor*> m_reactors;
+    int m_iterationDepth = 0;
+    bool m_missingReferencesReported = false;
     CKrDocument* m_active = nullptr;
     mutable std::mutex m_activeMutex;
     std::shared_ptr<CKrDocument> m_activeRef;
-    int m_newCount = 0;
+    std::deque<void*> m_resourceModules;
+    void* m_currentResourceModule = nullptr;
+    bool m_destroyEventsSuppressed = false;
+    bool m_activationAllowed = true;
+    CKrDocumentTabs* m_tabs = nullptr;
+    CKrDocumentStatesImpl m_states;
 };

@@ -3,7 +3,9 @@
 #include "KrDatabase.h"
 #include "KrDebugSettings.h"
 #include "KrDisplayDevice.h"
-#include "KrDocumentManagerImpl.h"
+#include "KrDocumentImpl.h"
+#include "KrDocumentsSupport.h"
+#include "KrThreadUtils.h"
 #include "KrDrawingVariableBodies.h"
 #include "KrKernelFeatures.h"
 #include "KrMainFrame.h"
@@ -36,26 +38,6 @@ CKrMainFrame* documentMainFrame()
 
 const char* const kScaleList = "ACAD_SCALELIST";
 
-// The current profile's preferences, or null.
-CKrPreferences* currentPreferences()
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    if (!services)
-        return nullptr;
-    try {
-        CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
-        return profile ? &profile->GetPreferences() : nullptr;
-    } catch (const OdError&) {
-        return nullptr;
-    }
-}
-
-// 0xAARRGGBB as a Windows colour 0x00BBGGRR.
-quint32 windowsColor(quint32 argb)
-{
-    return ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
-}
-
 OdDbDictionaryPtr scaleListDictionary(OdDbDatabase* database, OdDb::OpenMode mode)
 {
     if (!database || database->getNamedObjectsDictionaryId().isNull())
@@ -71,34 +53,10 @@ OdDbDictionaryPtr scaleListDictionary(OdDbDatabase* database, OdDb::OpenMode mod
 }
 } // namespace
 
-void CKrDocumentDatabaseReactor::headerSysVarChanged(const OdDbDatabase* database, const OdString& name)
-{
-    m_document.OnHeaderSysVarChanged(database, name);
-}
-
-void CKrDocumentImpl::AttachDatabase()
-{
-    OdDbDatabase* database = m_database.get();
-    if (!database)
-        return;
-    database->addReactor(&m_databaseReactor);
-    if (CKrDatabase* own = dynamic_cast<CKrDatabase*>(database)) {
-        own->AddHeaderReactor(&m_databaseReactor);
-        own->setDBMOD(0);
-    }
-    KrPrepareDrawingVariables(database);
-    if (!m_attached) {
-        m_attached = true;
-        try {
-            CheckAnnotationScales();
-        } catch (const OdError&) {
-            // The check never stops the attach.
-        }
-    }
-}
-
 int CKrDocumentImpl::VariableValue(const char* name) const
 {
+    if (!m_database)
+        return 0;
     const OdString key(name);
     try {
         OdResBufPtr value = m_database->getSysVar(key);
@@ -110,7 +68,7 @@ int CKrDocumentImpl::VariableValue(const char* name) const
 
 void CKrDocumentImpl::SetDbmodBits(OdInt16 bits)
 {
-    CKrDatabase* own = dynamic_cast<CKrDatabase*>(m_database.get());
+    CKrDatabase* own = m_database.get();
     if (own && (own->getDBMOD() & bits) != bits)
         own->setDBMOD(OdInt16(own->getDBMOD() | bits));
 }
@@ -124,6 +82,7 @@ void CKrDocumentImpl::OnHeaderSysVarChanged(const OdDbDatabase* database, const 
             throw OdError_NotThatKindOfClass(database ? database->isA() : OdDbDatabase::desc(), CKrDatabase::desc());
     };
     CKrSystemServices* services = GetKrSystemServices();
+    CKrDisplayDeviceBase* device = GetDevice();
     const auto say = [&](const char* text) {
         if (services)
             services->WriteToCommandLine(CKrString(QCoreApplication::translate("CKrDocumentImpl", text)));
@@ -132,8 +91,8 @@ void CKrDocumentImpl::OnHeaderSysVarChanged(const OdDbDatabase* database, const 
         needOwn();
         if (CKrMainFrame* frame = documentMainFrame())
             frame->SetStatusBarToggle(QStringLiteral("GRID"), own->getGRIDMODE());
-        if (m_device)
-            m_device->Update();
+        if (device)
+            device->Update();
         return;
     }
     if (name == QLatin1String("SNAPMODE")) {
@@ -142,25 +101,25 @@ void CKrDocumentImpl::OnHeaderSysVarChanged(const OdDbDatabase* database, const 
             frame->SetStatusBarToggle(QStringLiteral("SNAP"), own->getSNAPMODE());
         return;
     }
-    if (name == QLatin1String("CVPORT") && m_device)
-        m_device->Update();
+    if (name == QLatin1String("CVPORT") && device)
+        device->Update();
     if (name == QLatin1String("LWDISPLAY")) {
         if (CKrMainFrame* frame = documentMainFrame())
             frame->SetStatusBarToggle(QStringLiteral("LWT"), VariableValue("LWDISPLAY") != 0);
-        if (m_device)
-            m_device->Rebuild();
+        if (device)
+            device->Rebuild();
     }
     if (name == QLatin1String("LTSCALE")) {
         if (VariableValue("REGENMODE") != 0) {
             say(QT_TRANSLATE_NOOP("CKrDocumentImpl", "Rebuilding model."));
-            if (m_device)
-                m_device->Rebuild();
+            if (device)
+                device->Rebuild();
         } else {
             say(QT_TRANSLATE_NOOP("CKrDocumentImpl", "Rebuild queued."));
         }
     }
-    if (name == QLatin1String("LWDISPSCALE") && m_device)
-        m_device->Rebuild();
+    if (name == QLatin1String("LWDISPSCALE") && device)
+        device->Rebuild();
 }
 
 void CKrDocumentImpl::OnObjectErased(const OdDbObject*, bool)
@@ -179,10 +138,28 @@ void CKrDocumentImpl::OnObjectModified(const OdDbObject* object)
 
 void CKrDocumentImpl::OnLayoutDeactivated(const OdDbObjectId& layout)
 {
-    if (layout.database() != m_database.get())
+    if (!m_database || layout.database() != m_database.get())
         return;
-    if (m_device && IsGuiApplication() && (VariableValue("UPDATETHUMBNAIL") & 8))
+    if (GetDevice() && IsGuiApplication() && (VariableValue("UPDATETHUMBNAIL") & 8))
         UpdateLayoutThumbnail(layout);
+}
+
+void CKrDocumentImpl::OnLayoutRemoved(const OdDbObjectId& layout)
+{
+    if (!m_database || layout.database() != m_database.get())
+        return;
+    if (CKrDisplayDeviceBase* device = GetDevice())
+        device->DropLayout(layout);
+}
+
+void CKrDocumentImpl::OnLayoutSwitched(const OdDbObjectId& layout)
+{
+    if (!m_database || layout.database() != m_database.get())
+        return;
+    if (CKrDisplayDeviceBase* device = GetDevice()) {
+        device->SetCurrentLayout(layout);
+        device->Update();
+    }
 }
 
 int KrThumbnailSide(double dpiFactor)
@@ -224,7 +201,8 @@ bool CKrDocumentImpl::UpdateLayoutThumbnail(const OdDbObjectId& layoutId)
     if (!layout)
         throw OdError_NotThatKindOfClass(object->isA(), OdDbLayout::desc());
     const bool model = layout->isModelLayout();
-    if (!KrThumbnailWanted(flags, model) || !m_device)
+    CKrDisplayDeviceBase* device = GetDevice();
+    if (!KrThumbnailWanted(flags, model) || !device)
         return false;
     const double dpi = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
                            ? qGuiApp->devicePixelRatio()
@@ -232,19 +210,19 @@ bool CKrDocumentImpl::UpdateLayoutThumbnail(const OdDbObjectId& layoutId)
     const int side = KrThumbnailSide(dpi);
     QImage image(side, side, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    m_device->RenderToImage(image);
+    device->RenderToImage(image);
     // The background: the model background of the display preferences; for
     // a paper layout the MDI area's background in a main window with one
     // (not in top-level window mode), else the device's.
-    quint32 background = windowsColor(m_device->GetBackgroundColor());
-    CKrPreferences* preferences = currentPreferences();
+    quint32 background = KrColorRefFromRgb(device->GetBackgroundColor());
+    CKrPreferences* preferences = KrDocumentsPreferences();
     if (model) {
         if (preferences && preferences->GetDisplay())
             background = quint32(preferences->GetDisplay()->GetGraphicsWinModelBackgrndColor());
     } else if (!(preferences && preferences->GetSystem() && preferences->GetSystem()->GetTopLevelMode())) {
         CKrMainFrame* frame = documentMainFrame();
         if (QMdiArea* area = frame ? frame->GetMdiArea() : nullptr)
-            background = windowsColor(area->background().color().rgb());
+            background = KrColorRefFromRgb(area->background().color().rgb());
     }
     KrComposeThumbnail(image, background);
     OdSmartPtr<CKrThumbnailImage> stored = OdRxObjectImpl<CKrThumbnailImage>::createObject();
@@ -273,9 +251,12 @@ bool CKrDocumentImpl::CheckAnnotationScales()
             std::lock_guard<std::mutex> lock(g_questionMutex);
             question = g_annotationScaleQuestion;
         }
+        // The question runs on the GUI thread (the check may run in a
+        // task of its own).
         if (question) {
-            reset = question();
+            KrThreadUtils::Task::StaticExecuteInMainThread([&] { reset = question(); });
         } else if (IsGuiApplication()) {
+            KrThreadUtils::Task::StaticExecuteInMainThread([&] {
             CKrSystemServices* services = GetKrSystemServices();
             const auto answer = CKrMessageBox::warning(
                 services ? services->GetMainWidget() : nullptr,
@@ -287,6 +268,7 @@ bool CKrDocumentImpl::CheckAnnotationScales()
                     "Do you want to reset the scale list ?"),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
             reset = answer == QMessageBox::Yes;
+            });
         }
     }
     if (reset)

@@ -1,5 +1,7 @@
 #include "KrDocumentsModule.h"
+#include "KrDlgPassword.h"
 #include "KrDocumentManagerImpl.h"
+#include "KrXrefSymbolsReactor.h"
 
 std::unique_ptr<CKrDocumentManager> CreateKrDocumentManager()
 {

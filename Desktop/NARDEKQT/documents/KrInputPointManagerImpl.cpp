@@ -1,6 +1,7 @@
 #include "KrInputPointManagerImpl.h"
 #include "KrDocumentManager.h"
 #include "KrDocumentsModule.h"
+#include "KrUserIO.h"
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -63,4 +64,26 @@ bool CKrInputPointManagerImpl::HandleEvent(QObject* receiver, QEvent* event)
 OdGePoint3d CKrCursor::GetFinalPoint(const CKrInputPointManager* points)
 {
     return points ? points->GetCursorPoint() : OdGePoint3d();
+}
+
+void CKrInputPointManagerImpl::AddTracker(CKrTracker* tracker, bool last)
+{
+    if (!tracker || m_trackers.contains(tracker))
+        return;
+    if (last)
+        m_trackers.append(tracker);
+    else
+        m_trackers.prepend(tracker);
+}
+
+void CKrInputPointManagerImpl::AddInputContextReactor(CKrInputContextReactor* reactor)
+{
+    if (CKrUserIO* io = m_document ? m_document->GetUserIO() : nullptr)
+        io->AddInputContextReactor(reactor);
+}
+
+void CKrInputPointManagerImpl::RemoveInputContextReactor(CKrInputContextReactor* reactor)
+{
+    if (CKrUserIO* io = m_document ? m_document->GetUserIO() : nullptr)
+        io->RemoveInputContextReactor(reactor);
 }

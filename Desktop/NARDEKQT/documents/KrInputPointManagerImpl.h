@@ -2,8 +2,10 @@
 // The input point manager of a document.
 #include "KrInputPointManager.h"
 #include <QHash>
+#include <QList>
 
 class CKrDocument;
+class CKrInputContextReactor;
 
 class CKrInputPointManagerImpl : public CKrInputPointManager
 {
@@ -32,7 +34,36 @@ public:
     // TODO(documents): the active view's coordinate system once views keep one.
     void GetWorkingPlaneSystem(OdGePoint3d& origin, OdGeVector3d& xAxis, OdGeVector3d& yAxis) const override;
 
+    // The trackers of the document: the default one and those added (each
+    // once, a tracker added with `last` after the others).
+    // TODO(input): the input point manager of the user-input subsystem,
+    // which drives the trackers, replaces these lists.
+    void SetDefaultTracker(CKrTracker* tracker) { m_defaultTracker = tracker; }
+    CKrTracker* GetDefaultTracker() const { return m_defaultTracker; }
+    void AddTracker(CKrTracker* tracker, bool last);
+    void RemoveTracker(CKrTracker* tracker) { m_trackers.removeAll(tracker); }
+    bool HasTracker(const CKrTracker* tracker) const { return m_trackers.contains(const_cast<CKrTracker*>(tracker)); }
+    // Input-context reactors go to the document's user-input service.
+    void AddInputContextReactor(CKrInputContextReactor* reactor);
+    void RemoveInputContextReactor(CKrInputContextReactor* reactor);
+    // The manager follows the document's display device while one exists.
+    void InitializeDeviceReactor() { m_deviceReactor = true; }
+    void RemoveDeviceReactor() { m_deviceReactor = false; }
+    bool HasDeviceReactor() const { return m_deviceReactor; }
+    // The document of the hit-test information; null until given.
+    CKrDocument* GetHitTestDocument() const { return m_hitTestDocument; }
+    void SetHitTestDocument(CKrDocument* document) { m_hitTestDocument = document; }
+    // The idle work of the document (the manager's UpdateAllDocuments).
+    void OnIdle() { ++m_idleCount; }
+    int GetIdleCount() const { return m_idleCount; }
+
 private:
+    CKrTracker* m_defaultTracker = nullptr;
+    QList<CKrTracker*> m_trackers;
+    CKrDocument* m_hitTestDocument = nullptr;
+    bool m_deviceReactor = false;
+    int m_idleCount = 0;
+
     CKrDocument* m_document;
     QHash<int, int> m_eventCounts;
     OdGePoint3d m_cursor;

@@ -66,7 +66,7 @@ void drawingRecord(const QString& fileName, const OdDbDatabasePtr& db, bool reco
 
 // Every message, question and notification of a read runs on the main
 // thread, and the reading thread waits for it; the main thread keeps its
-// event loop running while it waits for a load (KrRunLoadTask).
+// event loop running while it waits for a load (KrThreadUtils::RunInlineTask).
 void onMainThread(const std::function<void()>& f)
 {
     if (GetKrDbCoreExtension())
@@ -321,6 +321,8 @@ OdDbDatabasePtr CKrHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
                 if (active) {
                     CKrSystemServices::CKrExpressionParserData parser;
                     parser.setOption(1, 1);
+                    // The name answers as typed, whatever it holds.
+                    parser.SetLiteral(true);
                     services->SendStringToExecute(active, &parser, chain);
                 } else if (CKrSheetSetInterface* sheets = GetKrSheetSetInterface()) {
                     sheets->Open(CKrString(fileName), true);

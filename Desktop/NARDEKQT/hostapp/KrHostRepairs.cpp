@@ -186,14 +186,5 @@ void CKrHostAppServicesImpl::FixActiveViewport(OdDbDatabase* db)
     if (!viewport)
         return;
     // Zoomed to the drawing's extents with a margin of 2 %.
-    const auto point = [db](const char* name) {
-        return db->hasHeaderVar(OdString(name)) ? db->headerVar(OdString(name))->getPoint3d() : OdGePoint3d();
-    };
-    const OdGePoint3d low = point("EXTMIN"), high = point("EXTMAX");
-    if (high.x < low.x || high.y < low.y)
-        return; // nothing drawn
-    viewport->setViewCenter(OdGePoint2d((low.x + high.x) / 2, (low.y + high.y) / 2));
-    const double aspect = viewport->height() > 0 ? viewport->width() / viewport->height() : 1.0;
-    const double height = std::max(high.y - low.y, aspect > 0 ? (high.x - low.x) / aspect : 0.0);
-    viewport->setViewHeight(std::max(height * 1.02, 1e-6));
+    CKrLayoutControl::ZoomViewportToExtents(viewport, db, 1.02);
 }

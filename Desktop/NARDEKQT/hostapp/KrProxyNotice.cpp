@@ -65,13 +65,13 @@ CKrProxyNotice::DialogRunner CKrProxyNotice::SetDialogRunner(DialogRunner runner
     return previous;
 }
 
-void CKrProxyNotice::documentCreated(CKrDocument* document)
+void CKrProxyNotice::DocumentCreated(CKrDocument* document)
 {
     if (document && document->GetDatabase())
         m_pending = document;
 }
 
-void CKrProxyNotice::documentActivated(CKrDocument* document)
+void CKrProxyNotice::DocumentActivated(CKrDocument* document)
 {
     m_active = document;
     const bool wasPending = document && document == m_pending;
@@ -80,13 +80,13 @@ void CKrProxyNotice::documentActivated(CKrDocument* document)
         ShowProxyNotice();
 }
 
-void CKrProxyNotice::databaseAttached(CKrDocument* document)
+void CKrProxyNotice::DatabaseAttached(CKrDocument* document)
 {
     if (document && document == m_active && document->GetDatabase())
         ShowProxyNotice();
 }
 
-void CKrProxyNotice::documentToBeDestroyed(CKrDocument* document)
+void CKrProxyNotice::DocumentToBeDestroyed(CKrDocument* document)
 {
     // No pointer to a document that is gone stays behind.
     if (document == m_pending)

@@ -28,12 +28,12 @@ public:
     static DialogRunner SetDialogRunner(DialogRunner runner);
 
     // A new document with a database waits to become active.
-    void documentCreated(CKrDocument* document) override;
+    void DocumentCreated(CKrDocument* document) override;
     // The notice is due when the pending document becomes active.
-    void documentActivated(CKrDocument* document) override;
+    void DocumentActivated(CKrDocument* document) override;
     // And when the active document gets a database.
-    void databaseAttached(CKrDocument* document) override;
-    void documentToBeDestroyed(CKrDocument* document) override;
+    void DatabaseAttached(CKrDocument* document) override;
+    void DocumentToBeDestroyed(CKrDocument* document) override;
 
     // Shows the dialog for the active document when everything allows it:
     // a database, a GUI without the "embedding" or headless start,

@@ -1,5 +1,21 @@
 #include "KrInputHistoriesImpl.h"
+#include "KrDatabase.h"
 #include <algorithm>
+
+bool CKrUCSHistory::activePaperSpace() const { return CKrCCSInfo::IsPaperSpaceActive(m_database); }
+
+const CKrCCSInfo* CKrUCSHistory::TopCCS() const
+{
+    const std::vector<CKrCCSInfo>& systems = list(activePaperSpace());
+    return systems.empty() ? nullptr : &systems.back();
+}
+
+void CKrUCSHistory::PushCCS(const CKrCCSInfo& info)
+{
+    std::vector<CKrCCSInfo>& systems = m_systems[info.IsPaperSpace() ? 1 : 0];
+    if (systems.empty() || systems.back() != info)
+        systems.push_back(info);
+}
 
 void CKrRecentlyErasedImpl::Add(const OdDbObjectId& id)
 {

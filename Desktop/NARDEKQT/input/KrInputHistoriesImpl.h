@@ -10,22 +10,33 @@
 // reference-edit settings and erased entities that the user-input service
 // puts into them, and the registration at start-up, come with the input
 // subsystem's Parts.
+#include "KrCCSInfo.h"
 #include "KrDatabaseReactor.h"
 #include "KrInputHistoryFactory.h"
 #include "KrString.h"
 #include "OdSmartPtr.h"
+#include <vector>
 
 class CKrDatabase;
 
-// Previous coordinate systems of a drawing.
-class CKrUCSHistory : public CKrHistoryStackImpl, public OdStaticRxObject<CKrDatabaseReactor>
+// Previous coordinate systems of a drawing, one list per space; the space
+// active in the drawing chooses the list that is read.
+class CKrUCSHistory : public CKrHistoryStackImpl, public CKrCCSHistory, public OdStaticRxObject<CKrDatabaseReactor>
 {
 public:
     explicit CKrUCSHistory(CKrDatabase* database) : m_database(database) {}
     CKrDatabase* GetDatabase() const { return m_database; }
 
+    bool IsCCSEmpty() const override { return list(activePaperSpace()).empty(); }
+    const CKrCCSInfo* TopCCS() const override;
+    void PushCCS(const CKrCCSInfo& info) override;
+
 private:
+    bool activePaperSpace() const;
+    const std::vector<CKrCCSInfo>& list(bool paperSpace) const { return m_systems[paperSpace ? 1 : 0]; }
+
     CKrDatabase* m_database;
+    std::vector<CKrCCSInfo> m_systems[2];
 };
 
 // The state of in-place reference or block editing, innermost edit on top,

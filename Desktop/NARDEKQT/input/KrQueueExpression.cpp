@@ -21,16 +21,16 @@ OdResBufPtr orNone(const OdResBufPtr& result)
 }
 } // namespace
 
-OdResBufPtr QueueDocumentExpression(CKrDocument* document, const CKrExpressionParserData* data,
+OdResBufPtr SubmitCommandExpression(CKrDocument* document, const CKrExpressionParserData* data,
                                     const OdResBufPtr& chain, bool onPause)
 {
     CKrSystemServices* services = GetKrSystemServices();
     if (!services)
         return none();
-    return QueueDocumentExpression(*services, document, data, chain, onPause);
+    return SubmitCommandExpression(*services, document, data, chain, onPause);
 }
 
-OdResBufPtr QueueDocumentExpression(CKrSystemServices& services, CKrDocument* document,
+OdResBufPtr SubmitCommandExpression(CKrSystemServices& services, CKrDocument* document,
                                     const CKrExpressionParserData* data, const OdResBufPtr& chain, bool onPause)
 {
     if (!chain)

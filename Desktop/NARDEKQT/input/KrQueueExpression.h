@@ -12,9 +12,9 @@ class CKrSystemServices;
 // waiting prompt (event 1264), resumes the waiting execution context, or
 // runs the queue. Answers the command processor's result; 5000 when
 // nothing came back (a null chain queues nothing).
-OdResBufPtr QueueDocumentExpression(CKrDocument* document, const CKrExpressionParserData* data,
+OdResBufPtr SubmitCommandExpression(CKrDocument* document, const CKrExpressionParserData* data,
                                     const OdResBufPtr& chain, bool onPause);
 // The same through the given services (their documents, application and
 // command execution context).
-OdResBufPtr QueueDocumentExpression(CKrSystemServices& services, CKrDocument* document,
+OdResBufPtr SubmitCommandExpression(CKrSystemServices& services, CKrDocument* document,
                                     const CKrExpressionParserData* data, const OdResBufPtr& chain, bool onPause);

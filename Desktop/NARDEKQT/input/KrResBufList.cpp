@@ -79,7 +79,9 @@ OdResBufPtr BuildResBufList(const KrResBufItems& items)
             append(OdResBuf::newRb(*code));
             break;
         default:
-            break;
+            // An unknown code says nothing of what follows it: reading on
+            // would take its value for a type code.
+            badList("an unknown type code");
         }
     }
     return head;

@@ -13,9 +13,9 @@ using KrResBufItems = std::vector<KrResBufItem>;
 
 // Builds the chain: 1000 and 5005 take a text, 5001 a real, 5003 a short,
 // 5006 an entity name, 5007 a selection set, 5009 a point, 5010 a long;
-// -5001 and -5002 take no value; any other code adds nothing. The list ends
-// at 0 or 5000 (not added). A value of the wrong kind, or a missing one,
-// throws OdError(eInvalidInput): nothing is guessed.
+// -5001 and -5002 take no value. The list ends at 0 or 5000 (not added). An
+// unknown type code, a value of the wrong kind or a missing one throws
+// OdError(eInvalidInput): nothing is guessed.
 OdResBufPtr BuildResBufList(const KrResBufItems& items);
 
 template <class... Rest>

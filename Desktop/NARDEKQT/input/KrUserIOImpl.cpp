@@ -3,8 +3,16 @@
 #include "KrCustomEvent.h"
 #include "KrDocumentManager.h"
 #include "KrInputModule.h"
+#include "KrCommandParser.h"
+#include "KrCommandToken.h"
+#include "KrCommandWindow.h"
+#include "KrInterfaces.h"
 #include "KrSystemServices.h"
+#include "KrUtils.h"
 #include <QCoreApplication>
+#include <gsl/gsl>
+#include <type_traits>
+#include <variant>
 #include <QCursor>
 #include <QRegularExpression>
 #include <QWidget>
@@ -30,29 +38,66 @@ void CKrUserIOImpl::Write(const CKrString& text)
         services->WriteToCommandWindow(text, m_document, false);
 }
 
+namespace {
+QString userIoTr(const char* context, const char* text)
+{
+    return QCoreApplication::translate(context, text);
+}
+
+// The argument records that the Get requests register with the API helper.
+struct KrGetPointArguments
+{
+    const CKrString* prompt;
+};
+struct KrGetStringArguments
+{
+    const CKrString* prompt;
+};
+} // namespace
+
+template <class F>
+void CKrUserIOImpl::NotifyReactors(F&& notify)
+{
+    // A reactor removed meanwhile is not called; one added is first called
+    // by the next notification.
+    const QList<CKrInputContextReactor*> reactors = m_reactors;
+    for (int i = 0; i < reactors.size(); ++i) {
+        CKrInputContextReactor* reactor = reactors.at(i);
+        const bool registered = (i < m_reactors.size() && m_reactors.at(i) == reactor) || m_reactors.contains(reactor);
+        if (registered)
+            notify(reactor);
+    }
+}
+
 OdResBufPtr CKrUserIOImpl::WaitForInput(const CKrString& prompt, bool pickOnPress, bool pickOnRelease)
 {
+    const OdResBufPtr result = Wait(prompt, pickOnPress, pickOnRelease).GetBuffer();
+    return result ? result : OdResBuf::newRb(kRtNone);
+}
+
+CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPress, bool pickOnRelease)
+{
+    CKrCommandExpression answer;
     CKrSystemServices* services = GetKrSystemServices();
-    if (services && services->IsQuitting())
-        return OdResBuf::newRb(kRtCancel);
+    if (services && (services->IsQuitting() || services->GetDocumentManager().GetActiveDocument() != m_document)) {
+        // Nothing waits while the program quits, nor for a document that the
+        // user does not see.
+        answer.SetBuffer(OdResBuf::newRb(kRtCancel));
+        return answer;
+    }
 
     // The request lives for the wait, also when it ends by an exception.
-    struct Request
-    {
-        std::vector<std::unique_ptr<CKrInputContext>>& requests;
-        CKrInputContext* context;
-        ~Request() { requests.pop_back(); }
-    };
     m_requests.push_back(std::make_unique<CKrInputContext>());
-    Request request{m_requests, m_requests.back().get()};
-    request.context->prompt = prompt;
-    request.context->executionContext = CKrExecutionContext::GetActiveKrExecutionContext();
+    CKrInputContext* request = m_requests.back().get();
+    const auto popRequest = gsl::finally([this] { m_requests.pop_back(); });
+    request->prompt = prompt;
+    request->executionContext = CKrExecutionContext::GetActiveKrExecutionContext();
     if (!prompt.isEmpty())
         Write(prompt);
 
     // Input queued before the wait (the rest of a macro or script, text
     // typed ahead) answers at once.
-    CKrExecutionContext* pump = request.context->executionContext;
+    CKrExecutionContext* pump = request->executionContext;
     if (!pump && services)
         pump = services->GetCommandExecutionContext();
     if (pump) {
@@ -63,15 +108,17 @@ OdResBufPtr CKrUserIOImpl::WaitForInput(const CKrString& prompt, bool pickOnPres
                 break;
             const int type = queued.GetBuffer()->restype();
             if (type != kRtNone && type != kRtNorm)
-                return queued.GetBuffer();
+                return queued;
         }
     }
 
     // The application makes the loops; without one nothing can answer.
     CKrApplication* application = GetKrApplication();
     const std::unique_ptr<CKrInputLoop> loop = application ? application->CreateInputLoop() : nullptr;
-    if (!loop)
-        return OdResBuf::newRb(kRtError);
+    if (!loop) {
+        answer.SetBuffer(OdResBuf::newRb(kRtError));
+        return answer;
+    }
     loop->SetDocument(m_document);
     loop->SetPickOnPress(pickOnPress);
     loop->SetPickOnRelease(pickOnRelease);
@@ -84,22 +131,66 @@ OdResBufPtr CKrUserIOImpl::WaitForInput(const CKrString& prompt, bool pickOnPres
     CKrCustomEvent begin(kEvtInteractionBegin, m_document);
     if (app)
         QCoreApplication::sendEvent(app, &begin);
-    request.context->waiting = true;
-    loop->Run();
-    request.context->waiting = false;
-    CKrCustomEvent end(kEvtInteractionEnd, m_document);
-    if (app)
-        QCoreApplication::sendEvent(app, &end);
+    request->waiting = true;
+    {
+        // The end event follows the begin event on every way out.
+        const auto end = gsl::finally([&] {
+            request->waiting = false;
+            CKrCustomEvent ended(kEvtInteractionEnd, m_document);
+            if (app)
+                QCoreApplication::sendEvent(app, &ended);
+        });
+        loop->Run();
+    }
     if (view && m_document->FindViewWidget() == view)
         view->setCursor(cursor);
+    return loop->GetExpression();
+}
 
-    const OdResBufPtr result = loop->GetExpression().GetBuffer();
-    return result ? result : OdResBuf::newRb(kRtNone);
+void CKrUserIOImpl::EchoAnswer(const CKrCommandExpression& answer)
+{
+    const CKrExpressionParser* running = CKrExpressionParser::GetStaticExpressionParser();
+    if (answer.IsEmpty() || (running && running->IsSystemOutputSuppressed()))
+        return;
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return;
+    const int type = answer.GetBuffer()->restype();
+    QString text;
+    if (type == kRtCancel) {
+        text = CKrUtils::quoteString(CKrString(userIoTr("CKrMainTracker", "Cancel")), true);
+    } else if (type == kRtError) {
+        text = CKrUtils::quoteString(CKrString(userIoTr("CKrMainTracker", "Error")), true);
+    } else {
+        CKrCommandWindow* window = CKrCommandParser::CommandWindow();
+        const bool shown = !window || window->HasPendingInput(m_document);
+        if (shown || answer.GetParserData().IsSecret()) {
+            text = QStringLiteral("\n");
+        } else {
+            text = KrShownValueText(*answer.GetBuffer());
+            if (text.isEmpty())
+                return;
+            text += QLatin1Char('\n');
+        }
+    }
+    services->WriteToCommandWindow(CKrString(text), m_document, false);
 }
 
 OdResBufPtr CKrUserIOImpl::GetString(const CKrString& prompt)
 {
-    return WaitForInput(prompt, false, false);
+    const KrGetStringArguments arguments{&prompt};
+    const KrInputCallScope call(&arguments);
+    NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetString(this); });
+    OdResBufPtr result;
+    const auto end = gsl::finally([&] {
+        const int code = result ? (result->restype() == kRtString ? int(kRtNorm) : result->restype()) : int(kRtError);
+        const CKrString text = result && result->restype() == kRtString ? CKrString(result->getString()) : CKrString();
+        NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetString(code, this, text); });
+    });
+    const CKrCommandExpression answer = Wait(prompt, false, false);
+    result = answer.GetBuffer() ? answer.GetBuffer() : OdResBuf::newRb(kRtNone);
+    EchoAnswer(answer);
+    return result;
 }
 
 OdResBufPtr CKrUserIOImpl::GetPoint(const CKrString& prompt)
@@ -107,32 +198,44 @@ OdResBufPtr CKrUserIOImpl::GetPoint(const CKrString& prompt)
     static const QRegularExpression coordinates(QStringLiteral(
         "^\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*,\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)"
         "\\s*(?:,\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?))?\\s*$"));
+    const KrGetPointArguments arguments{&prompt};
+    const KrInputCallScope call(&arguments);
+    NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetPoint(this); });
+    OdResBufPtr result;
+    const auto end = gsl::finally([&] {
+        const bool point = result && result->restype() == kRt3dPoint;
+        const int code = result ? (point ? int(kRtNorm) : result->restype()) : int(kRtError);
+        const OdGePoint3d value = point ? result->getPoint3d() : OdGePoint3d();
+        NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetPoint(code, this, value); });
+    });
     for (;;) {
-        OdResBufPtr answer = WaitForInput(prompt, true, false);
-        if (answer->restype() != kRtString)
-            return answer;
-        const QRegularExpressionMatch m = coordinates.match(answer->getString());
-        if (m.hasMatch())
-            return OdResBuf::newRb(kRt3dPoint, OdGePoint3d(m.captured(1).toDouble(), m.captured(2).toDouble(),
-                                                           m.captured(3).isEmpty() ? 0.0 : m.captured(3).toDouble()));
-        Write(CKrString(QCoreApplication::translate("CKrUserIOImpl", "\nInvalid point.\n")));
+        CKrCommandExpression answer = Wait(prompt, true, false);
+        if (!answer.GetBuffer())
+            answer.SetBuffer(OdResBuf::newRb(kRtNone));
+        if (answer.GetBuffer()->restype() == kRtString) {
+            const QRegularExpressionMatch m = coordinates.match(answer.GetBuffer()->getString());
+            if (!m.hasMatch()) {
+                Write(CKrString(userIoTr("CKrUserIOImpl", "\nInvalid point.\n")));
+                continue;
+            }
+            answer.SetBuffer(OdResBuf::newRb(
+                kRt3dPoint, OdGePoint3d(m.captured(1).toDouble(), m.captured(2).toDouble(),
+                                        m.captured(3).isEmpty() ? 0.0 : m.captured(3).toDouble())));
+        }
+        result = answer.GetBuffer();
+        EchoAnswer(answer);
+        return result;
     }
 }
 
 void CKrUserIOImpl::FireBeginQuiescentState()
 {
-    const QList<CKrInputContextReactor*> reactors = m_reactors;
-    for (CKrInputContextReactor* r : reactors)
-        if (m_reactors.contains(r))
-            r->beginQuiescentState(m_document);
+    NotifyReactors([this](CKrInputContextReactor* r) { r->beginQuiescentState(m_document); });
 }
 
 void CKrUserIOImpl::FireEndQuiescentState()
 {
-    const QList<CKrInputContextReactor*> reactors = m_reactors;
-    for (CKrInputContextReactor* r : reactors)
-        if (m_reactors.contains(r))
-            r->endQuiescentState(m_document);
+    NotifyReactors([this](CKrInputContextReactor* r) { r->endQuiescentState(m_document); });
 }
 
 void CKrUserIOImpl::AddInputContextReactor(CKrInputContextReactor* reactor)

@@ -218,7 +218,7 @@ bool CKrDbExtensionImpl::DisableViewUpdatesForObject(const OdDbObject* object)
     const OdDbDatabase* database = object->database();
     if (!database || !services)
         return true;
-    const CKrDocument* document = services->GetDocumentManager().FindDocumentByHandle(database);
+    const CKrDocument* document = services->GetDocumentManager().FindDocumentByDatabase(database);
     if (CKrInputPointManager* manager = document ? document->GetInputPointManager() : nullptr)
         manager->DisableViewUpdates();
     return true;

@@ -530,6 +530,11 @@ void CKrDbCoreExtensionImpl::SetDeviceSizeQuery(DeviceSizeQuery query)
     g_deviceQuery = std::move(query);
 }
 
+void SetKrDeviceSizeQuery(std::function<bool(const OdDbDatabase* database, int& width, int& height)> query)
+{
+    CKrDbCoreExtensionImpl::SetDeviceSizeQuery(std::move(query));
+}
+
 OdSmartPtr<OdGiRasterImage> CKrDbCoreExtensionImpl::CreatePreviewImage(OdDbDatabase* database, int width, int height)
 {
     if (!database)

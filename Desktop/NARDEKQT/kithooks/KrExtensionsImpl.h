@@ -43,6 +43,12 @@ private:
 };
 
 class CKrTTFDatabase;
+class CKrRasterImageAccess;
+
+// A new raster image of the raster services (null without one), which must
+// be a kernel raster image (else OdError_NotThatKindOfClass); access is its
+// picture.
+OdSmartPtr<OdGiRasterImage> KrNewKernelRasterImage(CKrRasterImageAccess*& access);
 
 class CKrDbRootExtensionImpl : public CKrDbRootExtension
 {
@@ -100,6 +106,35 @@ public:
     void EndNestedProgress() override;
     void MeterProgress() override;
 
+    // A picture of the layout behind the device's first visible view, when
+    // the debug setting "pdfgspicture" is set and a PDF export runs: only
+    // views in a hidden-line or shaded mode, rendered in parallel
+    // projection without a print stamp (stamps are suppressed meanwhile
+    // and the flag restored afterwards). Null in every other case and on
+    // any error of the kit.
+    OdSmartPtr<OdGiRasterImage> GetPlotPicture(int width, int height, OdGsDevice* device) override;
+
+    // The print stamp. The suppression flag keeps stamps off plots (the
+    // kit asks from its worker threads).
+    void SuppressPrintStamp(bool value) override { m_suppressPrintStamp = value; }
+    bool IsPrintStampSuppressed() const { return m_suppressPrintStamp; }
+    // The camera on the view (parallel), cleared to transparent, showing a
+    // stamp drawable that the view owns; nothing for a null view.
+    void AddPrintStampToView(const OdGePoint3d& position, const OdGePoint3d& target, const OdGeVector3d& upVector,
+                             double fieldWidth, double fieldHeight, OdSmartPtr<OdGsView> view) override;
+    // An overlay of the device's view of the current layout: for model
+    // space its first view looking at the paper (its width and height
+    // about the origin), for a sheet the view of its overall viewport with
+    // that view's camera. Added to the device unless stamps are
+    // suppressed. Nothing without a drawing; a current layout that is no
+    // layout throws OdError_NotThatKindOfClass.
+    void AddPrintStampToDevice(OdGsDevice* device) override;
+    // A plotter with export settings for the current plot configuration, a
+    // current profile, the stamp chosen (by the sheet set when it decides,
+    // else by "PlotStampDisplayPlotStamp"), no suppression, and a
+    // configuration that allows stamps.
+    bool IsPrintStampEnabled() override;
+
     // Test seam: the font database to ask (default the kernel's instance).
     void SetFontDatabase(CKrTTFDatabase* database) { m_fonts = database; m_fontsSet = true; }
 
@@ -107,6 +142,7 @@ private:
     CKrTTFDatabase* fonts() const;
 
     std::atomic<bool> m_zoomExtentsOverride{false};
+    std::atomic<bool> m_suppressPrintStamp{false};
     CKrTTFDatabase* m_fonts = nullptr;
     bool m_fontsSet = false;
 };
@@ -184,7 +220,7 @@ public:
     // the drawing has no document with a device. The window layer sets it
     // (the views are widgets, which this layer does not reach).
     using DeviceSizeQuery = std::function<bool(const OdDbDatabase* database, int& width, int& height)>;
-    // TODO(mainwindow): the drawing windows register the size of their device.
+    // The drawing windows register it (SetKrDeviceSizeQuery).
     static void SetDeviceSizeQuery(DeviceSizeQuery query);
 
     // The object's SDK-side handler (none here) and the object cache.

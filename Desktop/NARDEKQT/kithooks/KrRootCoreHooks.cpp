@@ -157,10 +157,7 @@ QColor KrWindowBackground(bool modelSpace)
     return QColor(int(windowsColor & 0xFF), int((windowsColor >> 8) & 0xFF), int((windowsColor >> 16) & 0xFF));
 }
 
-namespace {
-
-// A new raster image of the raster services, which must be a kernel image.
-OdSmartPtr<OdGiRasterImage> newKernelImage(CKrRasterImageAccess*& access)
+OdSmartPtr<OdGiRasterImage> KrNewKernelRasterImage(CKrRasterImageAccess*& access)
 {
     const OdRxRasterImageFactory factory = odrxGetRasterImageFactory();
     const OdRxObjectPtr object = factory ? factory() : OdRxObjectPtr();
@@ -170,7 +167,6 @@ OdSmartPtr<OdGiRasterImage> newKernelImage(CKrRasterImageAccess*& access)
         throw OdError_NotThatKindOfClass(image->isA(), OdGiRasterImage::desc());
     return image;
 }
-} // namespace
 
 OdSmartPtr<OdGiRasterImage> CKrDbCoreExtensionImpl::CreateThumbnailBitmap(OdDbDatabase* database, int width,
                                                                           int height)
@@ -193,7 +189,7 @@ OdSmartPtr<OdGiRasterImage> CKrDbCoreExtensionImpl::CreateThumbnailBitmap(OdDbDa
         return OdSmartPtr<OdGiRasterImage>();
     }
     CKrRasterImageAccess* access = nullptr;
-    OdSmartPtr<OdGiRasterImage> thumbnail = newKernelImage(access);
+    OdSmartPtr<OdGiRasterImage> thumbnail = KrNewKernelRasterImage(access);
     if (!access)
         return OdSmartPtr<OdGiRasterImage>();
     access->Fill(indexed, 4);

@@ -4,6 +4,9 @@
 #include "KrApplication.h"
 #include "KrCommandWindow.h"
 #include "KrDocumentManager.h"
+#include "KrPreferences.h"
+#include "KrProfileManager.h"
+#include "OdError.h"
 #include "KrResources.h"
 #include "KrServices.h"
 #include "KrSwitchesParser.h"
@@ -50,14 +53,37 @@ int switchedValue(const StatusToggle& t, int current, bool on)
 }
 } // namespace
 
+bool CKrMainWindowImpl::TopLevelModePreference()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return false;
+    try {
+        CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
+        CKrPreferencesSystem* system = profile ? profile->GetPreferences().GetSystem() : nullptr;
+        return system && system->GetTopLevelMode();
+    } catch (const OdError&) {
+        return false;
+    }
+}
+
 CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
     setObjectName(QStringLiteral("MainWindow"));
     if (CKrResources* resources = GetKrResources())
         setWindowTitle(resources->appProgramNamePretty());
-    m_mdiArea = new QMdiArea(this);
-    m_mdiArea->setViewMode(QMdiArea::TabbedView);
-    setCentralWidget(m_mdiArea);
+    // The drawing windows' manager makes its workspace area the central
+    // widget in MDI mode; without one (or in top-level mode) a bare area
+    // stands there.
+    m_windowManager = CreateKrDocumentWindowManager(this, TopLevelModePreference());
+    m_mdiArea = m_windowManager ? m_windowManager->GetWorkspaceArea() : nullptr;
+    if (auto* managerObject = dynamic_cast<QObject*>(m_windowManager))
+        connect(managerObject, SIGNAL(subWindowActivated(QWidget*)), this, SLOT(OnActiveDocumentChanged(QWidget*)));
+    if (!m_mdiArea) {
+        m_mdiArea = new QMdiArea(this);
+        m_mdiArea->setViewMode(QMdiArea::TabbedView);
+        setCentralWidget(m_mdiArea);
+    }
     m_commandDock = new QDockWidget(QCoreApplication::translate("CKrMainWindowImpl", "Command Line"), this);
     m_commandDock->setObjectName(QStringLiteral("CommandLine"));
     m_commandWindow = new CKrCommandWindow(m_commandDock);
@@ -81,9 +107,30 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
 CKrMainWindowImpl::~CKrMainWindowImpl()
 {
     m_tearingDown = true;
+    if (m_windowManager)
+        m_windowManager->SaveWindowSettings();
+    m_windowManager = nullptr;
     if (CKrApplication* app = GetKrApplication())
         if (app->GetMainFrame() == this)
             app->SetMainFrame(nullptr);
+}
+
+void CKrMainWindowImpl::OnActiveDocumentChanged(QWidget* window)
+{
+    CKrApplication* app = GetKrApplication();
+    if (!app || !window || m_tearingDown)
+        return;
+    CKrDocumentManager& documents = app->GetSystemServices().GetDocumentManager();
+    CKrDocument* active = documents.GetActiveDocument();
+    if (!active || active->GetDocumentWidget() != window)
+        documents.ActivateDocumentByWindow(window);
+}
+
+void CKrMainWindowImpl::SetUIReady()
+{
+    if (!m_uiReady && m_windowManager)
+        m_windowManager->LoadWindowSettings();
+    m_uiReady = true;
 }
 
 void CKrMainWindowImpl::SetStatusBarToggle(const QString& name, bool checked)
@@ -197,8 +244,14 @@ void CKrMainWindowImpl::OpenHandedOverDrawings()
     m_drawingsToOpen.clear();
     if (!app)
         return;
-    for (const QString& name : drawings)
-        app->GetSystemServices().GetDocumentManager().OpenDocument(CKrString(name));
+    CKrDocumentManager& documents = app->GetSystemServices().GetDocumentManager();
+    for (const QString& name : drawings) {
+        // A drawing that is open already is shown, not read a second time.
+        if (CKrDocument* open = documents.FindDocumentByPath(CKrString(name)))
+            documents.ActivateDocument(open);
+        else
+            documents.OpenDocument(CKrString(name));
+    }
 }
 
 std::unique_ptr<CKrMainFrame> CreateKrMainWindow()

@@ -14,7 +14,8 @@ public:
     QWidget* GetWidget() override { return this; }
     CKrStatusBar* GetStatusBar() override;
     QMdiArea* GetMdiArea() const override { return m_mdiArea; }
-    void SetUIReady() override { m_uiReady = true; }
+    // The window is ready: the drawing frames' last place comes back.
+    void SetUIReady() override;
     bool IsUIReady() const override { return m_uiReady; }
     void SetBusy(bool busy) override { m_busy = busy; }
     bool IsBusy() const override { return m_busy; }
@@ -27,9 +28,13 @@ public:
     // Without the variable the button goes back.
     void SwitchDrawingAid(const QString& name, bool on) override;
     QString GetWindowTitle() const override { return windowTitle(); }
+    CKrDocumentWindowManager* GetDocumentWindowManager() const override { return m_windowManager; }
 
 public slots:
     void handleMessage(const QString& message, bool& result);
+    // A drawing window became the active one of the area or of the frames:
+    // its document becomes the active document.
+    void OnActiveDocumentChanged(QWidget* window);
 
 signals:
     void needToShow();
@@ -39,8 +44,12 @@ protected:
 
 private:
     void OpenHandedOverDrawings();
+    // The system preference TopLevelMode of the current profile (off
+    // without one); read once, when the window is built.
+    static bool TopLevelModePreference();
 
     QMdiArea* m_mdiArea = nullptr;
+    CKrDocumentWindowManager* m_windowManager = nullptr; // a child of the window
     QDockWidget* m_commandDock = nullptr;
     CKrCommandWindow* m_commandWindow = nullptr;
     bool m_tearingDown = false;

@@ -151,7 +151,7 @@ bool KrProfileNeighbours::IsOpenDocumentDatabase(const void* database)
     if (!s || !database)
         return false;
     try {
-        return s->GetDocumentManager().FindDocumentByHandle(static_cast<const OdDbDatabase*>(database)) != nullptr;
+        return s->GetDocumentManager().FindDocumentByDatabase(static_cast<const OdDbDatabase*>(database)) != nullptr;
     } catch (const OdError&) {
         return false;
     }

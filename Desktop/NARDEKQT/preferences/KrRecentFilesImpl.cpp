@@ -188,7 +188,7 @@ void CKrRecentFilesImpl::Save(CKrSettings& store) const
     }
 }
 
-void CKrRecentFilesImpl::documentCreated(CKrDocument* document)
+void CKrRecentFilesImpl::DocumentCreated(CKrDocument* document)
 {
     if (!document)
         return;

@@ -30,7 +30,7 @@ public:
     void Save(CKrSettings& store) const;
 
     // A document made from a file adds it (new and cloud drawings aside).
-    void documentCreated(CKrDocument* document) override;
+    void DocumentCreated(CKrDocument* document) override;
     // A saved open drawing adds its file, unless the name carries the
     // temporary-file extension of the active profile.
     void saveComplete(OdDbDatabase* database, const OdString& fileName) override;

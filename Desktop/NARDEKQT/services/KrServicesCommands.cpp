@@ -155,7 +155,7 @@ OdResBufPtr CKrSystemServicesImpl::SendStringToExecute(CKrDocument* document, co
 {
     OdResBufPtr result;
     KrThreadUtils::Task::StaticExecuteInMainThread(
-        [&] { result = QueueDocumentExpression(*this, document, data, chain, false); });
+        [&] { result = SubmitCommandExpression(*this, document, data, chain, false); });
     return result ? result : none();
 }
 
@@ -186,7 +186,7 @@ OdResBufPtr CKrSystemServicesImpl::ExecuteStringOnPause(CKrDocument* document, c
     const OdResBufPtr chain = OdResBuf::newRb(kDxfText, OdString(text));
     OdResBufPtr result;
     KrThreadUtils::Task::StaticExecuteInMainThread(
-        [&] { result = QueueDocumentExpression(*this, document, data, chain, true); });
+        [&] { result = SubmitCommandExpression(*this, document, data, chain, true); });
     return result ? result : none();
 }
 

@@ -24,11 +24,13 @@
 #include "KrMigration.h"
 #include "KrSystemFiles.h"
 #include "KrSystemFilesImpl.h"
+#include "KrModeler.h"
 #include "KrRasterImage.h"
 #include "KrRegisteredCommands.h"
 #include "KrResources.h"
 #include "KrServicesCom.h"
 #include "KrServicesParts.h"
+#include "KrDocInitCommand.h"
 #include "KrSession.h"
 #include "KrSystemServicesImpl.h"
 #include "KrSystemVariableTable.h"
@@ -406,8 +408,12 @@ void CKrSystemServicesImpl::StartDrawingSdk()
             // Before any module is loaded by name.
             {"raster services", [] { krRegisterRasterServices(); }},
             {"graphics modules", [] { odgsRegisterGraphicsModules(); }},
+            // The modeler of solids, regions and surfaces ("ModelerGeometry").
+            {"modeler module", [] { krRegisterModelerModule(); }},
             {"drawing kit", [this] { odInitialize(&m_odaServices); }},
             {"command count reactor", [] { AttachCmdCountReactor(odedRegCmds().get()); }},
+            // The command that new and open documents post into themselves.
+            {"document initialisation command", [] { KrRegisterDocInitCommand(); }},
             {"initialisation", [this] { OnDWGDirectInitialized(); }},
             {"PDFiumModule", [&pdfium] {
                  pdfium =

@@ -5,6 +5,7 @@
 #include "KrAddinsModule.h"
 #include "KrApplication.h"
 #include "KrCommandToken.h"
+#include "KrDocInitCommand.h"
 #include "KrDatabaseModule.h"
 #include "KrKitExtensions.h"
 #include "KrUndoControllers.h"
@@ -269,6 +270,8 @@ void CKrSystemServicesImpl::StopDrawingSdk()
         moduleUnload("TD_DgnUnderlay"),
         moduleUnloadIfLoaded("PDFiumModule"),
         {"OnDWGDirectUninitialized", [this] { OnDWGDirectUninitialized(); }},
+        // In the start's reverse order: the count sees the command go.
+        {"document initialisation command", [] { KrUnregisterDocInitCommand(); }},
         {"command count reactor", [] { DetachCmdCountReactor(odedRegCmds().get()); }},
         {"UnloadedCommands.txt", [] { writeUnloadedCommandsOfSession(); }},
         {"odUninitialize", [] { odUninitialize(); }},

@@ -117,6 +117,11 @@ CKrHostAppServices* CKrSystemServicesImpl::GetHostAppServices() const
     return m_parts->hostServices.get();
 }
 
+void CKrSystemServicesImpl::SetHostAppServices(CKrHostAppServices* host)
+{
+    m_parts->hostServices = host;
+}
+
 CKrIO& CKrSystemServicesImpl::GetIO()
 {
     return *m_parts->io;

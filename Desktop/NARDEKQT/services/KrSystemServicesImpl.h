@@ -42,6 +42,10 @@ public:
     int ShowAlert(const CKrString& text, const CKrString& title, unsigned flags) override;
     CKrDocumentManager& GetDocumentManager() override { return *m_documents; }
     CKrHostAppServices* GetHostAppServices() const override;
+    // The host services that make and read drawings: the kit's start makes
+    // them; a caller that runs without the kit (a test) may give its own,
+    // null taking them away again.
+    void SetHostAppServices(CKrHostAppServices* host);
     CODASystemServices& GetOdaSystemServices() { return m_odaServices; }
     void* GetUnusedHook() const override { return nullptr; }
     CKrProfileManager& GetProfileManager() override { return *m_profiles; }

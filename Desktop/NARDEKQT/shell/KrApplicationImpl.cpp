@@ -35,6 +35,7 @@
 #include <QTranslator>
 #include <clocale>
 #include <cstring>
+#include <functional>
 
 // One record of the system log, with the caller's file and line.
 #define KR_SYSTEM_RECORD(function, message) \
@@ -44,6 +45,26 @@ namespace {
 std::atomic<bool> g_threadedLoading{false};
 
 constexpr quint64 kSingleInstanceTag = 0xBAD0BAD0u;
+
+// A native event filter that hands each message to a function until it is
+// destroyed.
+class CKrChannelHold : public QAbstractNativeEventFilter
+{
+public:
+    explicit CKrChannelHold(std::function<bool(const QByteArray&, void*)> take) : m_take(std::move(take)) {}
+    ~CKrChannelHold() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long* /*result*/) override
+    {
+        return m_take(eventType, message);
+    }
+
+private:
+    std::function<bool(const QByteArray&, void*)> m_take;
+};
 
 
 class CKrLoadLibThread : public QThread
@@ -169,6 +190,19 @@ CKrApplicationImpl::CKrApplicationImpl(int& argc, char** argv) : m_switches(argc
             std::memset(m_perfMemory.data(), 0, 8);
             m_perfMemory.unlock();
         }
+    }
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        m_channelHold = std::make_unique<CKrChannelHold>([this](const QByteArray& eventType, void* message) {
+            QByteArray text;
+            if (!ChannelText(eventType, message, text))
+                return false;
+            KR_SYSTEM_RECORD("nativeEventFilter",
+                             QStringLiteral("Command channel holds until the start-up drawings are open: %1")
+                                 .arg(QString::fromUtf8(text)));
+            m_heldChannelTexts.append(text);
+            return true;
+        });
+        app->installNativeEventFilter(m_channelHold.get());
     }
 }
 
@@ -300,12 +334,22 @@ void CKrApplicationImpl::ExecuteChannelCommand(const QByteArray& bytes)
     m_services->ExecuteExpression(CKrString(text), nullptr);
 }
 
-bool CKrApplicationImpl::nativeEventFilter(const QByteArray& eventType, void* message, long* result)
+void CKrApplicationImpl::OpenCommandChannel()
 {
-    if (CKrAPIHelper* helper = GetKrAPIHelper())
-        if (CKrNativeEventHook* hook = helper->GetNativeEventHook())
-            if (hook->nativeEvent(eventType, message, result))
-                return true;
+    if (m_channelOpen)
+        return;
+    m_channelOpen = true;
+    // The hold stays installed while the held texts run: a text that a
+    // nested event loop receives meanwhile queues behind them.
+    while (!m_heldChannelTexts.isEmpty())
+        ExecuteChannelCommand(m_heldChannelTexts.takeFirst());
+    m_channelHold.reset();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installNativeEventFilter(this);
+}
+
+bool CKrApplicationImpl::ChannelText(const QByteArray& eventType, void* message, QByteArray& text)
+{
     if (eventType != KrWin::kNativeEventType || !message)
         return false;
     const auto* msg = static_cast<const KrWin::MSG*>(message);
@@ -322,7 +366,20 @@ bool CKrApplicationImpl::nativeEventFilter(const QByteArray& eventType, void* me
     const char* data = static_cast<const char*>(cds->lpData);
     const int limit = int(cds->cbData) - 1;
     const int length = int(qstrnlen(data, uint(limit)));
-    ExecuteChannelCommand(QByteArray(data, length));
+    text = QByteArray(data, length);
+    return true;
+}
+
+bool CKrApplicationImpl::nativeEventFilter(const QByteArray& eventType, void* message, long* result)
+{
+    if (CKrAPIHelper* helper = GetKrAPIHelper())
+        if (CKrNativeEventHook* hook = helper->GetNativeEventHook())
+            if (hook->nativeEvent(eventType, message, result))
+                return true;
+    QByteArray text;
+    if (!ChannelText(eventType, message, text))
+        return false;
+    ExecuteChannelCommand(text);
     return true;
 }
 

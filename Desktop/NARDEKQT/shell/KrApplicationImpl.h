@@ -74,6 +74,12 @@ public:
     static bool IsCommandChannelEnabled();
     // Executes one command-channel text through the system services.
     void ExecuteChannelCommand(const QByteArray& bytes);
+    // Until the drawings of the start are open, the application is no native
+    // event filter yet; a channel text that an event loop of the opening
+    // receives meanwhile is held, never dropped. Runs the held texts in
+    // their order (those that arrive while they run wait behind them), then
+    // installs the application as native event filter.
+    void OpenCommandChannel();
 
 protected:
     void WriteHeartbeat();
@@ -84,6 +90,10 @@ protected:
     virtual void StartMainFramePeers(QWidget* /*window*/) {}
 
 private:
+    // The text of a command-channel message; false for any other message
+    // and, recorded, while the channel is disabled.
+    static bool ChannelText(const QByteArray& eventType, void* message, QByteArray& text);
+
     CKrEventFilter m_eventFilter;
     CKrMainFrame* m_mainFrame = nullptr;
     CKrEditorReactorImpl* m_editorReactor = nullptr;
@@ -99,6 +109,10 @@ private:
     QSharedMemory m_perfMemory;
     qint64 m_lastHeartbeat = 0;
     bool m_startupComplete = false;
+    // Holds the channel's texts until OpenCommandChannel.
+    std::unique_ptr<QAbstractNativeEventFilter> m_channelHold;
+    QList<QByteArray> m_heldChannelTexts;
+    bool m_channelOpen = false;
 };
 
 // The application object when it is this program's (null before main

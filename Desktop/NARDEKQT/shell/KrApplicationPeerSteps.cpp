@@ -1,6 +1,7 @@
 #include "KrApplicationPeerSteps.h"
 #include "KrApplicationPeers.h"
 #include "KrApplication.h"
+#include "KrApplicationImpl.h"
 #include "KrDebugSettings.h"
 #include "KrDocumentManager.h"
 #include "KrLogger.h"
@@ -86,7 +87,7 @@ void KrStopMainWindowPeers()
     CKrDigitalSignatureReactor::UnInitialize();
 }
 
-void KrOpenStartupFiles(CKrApplication& app, QAbstractNativeEventFilter* nativeFilter)
+void KrOpenStartupFiles(CKrApplication& app, CKrApplicationImpl* channel)
 {
     CKrSystemServices& services = app.GetSystemServices();
     CKrDocumentManager& documents = services.GetDocumentManager();
@@ -111,7 +112,12 @@ void KrOpenStartupFiles(CKrApplication& app, QAbstractNativeEventFilter* nativeF
             sheetSets << name;
             continue;
         }
-        if (documents.OpenDocument(CKrString(name)) || documents.GetActiveDocument())
+        // A drawing that is open already is shown, not read a second time.
+        if (CKrDocument* open = documents.FindDocumentByPath(found))
+            documents.ActivateDocument(open);
+        else if (documents.OpenDocument(CKrString(name)))
+            opened = true;
+        if (documents.GetActiveDocument())
             opened = true;
     }
 
@@ -136,8 +142,8 @@ void KrOpenStartupFiles(CKrApplication& app, QAbstractNativeEventFilter* nativeF
         }
     }
 
-    if (nativeFilter)
-        QCoreApplication::instance()->installNativeEventFilter(nativeFilter);
+    if (channel)
+        channel->OpenCommandChannel();
 
     if (ribbonAskedFor(app)) {
         CKrExpressionParserData none;
@@ -149,6 +155,8 @@ void KrOpenStartupFiles(CKrApplication& app, QAbstractNativeEventFilter* nativeF
         if (CKrDocument* active = documents.GetActiveDocument()) {
             CKrExpressionParserData data;
             data.setOption(3, 1);
+            // The sheet-set file name answers as typed, whatever it holds.
+            data.SetLiteral(true);
             OdResBufPtr chain = OdResBuf::newRb(kRtString, OdString("._SSMATTACHDST"));
             chain->setNext(OdResBuf::newRb(kRtString, OdString(name)));
             services.SendStringToExecute(active, &data, chain);

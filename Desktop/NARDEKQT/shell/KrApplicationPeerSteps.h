@@ -4,7 +4,7 @@
 // start-up files. The application object runs them from its hooks; they
 // take the application through the kernel's interface.
 class CKrApplication;
-class QAbstractNativeEventFilter;
+class CKrApplicationImpl;
 class QWidget;
 
 // After the drawing kit started: the event processor, unless embedding.
@@ -25,6 +25,7 @@ void KrStopMainWindowWordLists(CKrApplication& app);
 void KrStopMainWindowPeers();
 
 // Opens the drawings named at start-up, makes the first new drawing when
-// none opened, installs the native filter, shows the ribbon when the
-// profile asks for it, and attaches or opens the sheet sets named.
-void KrOpenStartupFiles(CKrApplication& app, QAbstractNativeEventFilter* nativeFilter);
+// none opened, opens the command channel of `channel` (runs the texts it
+// held, installs its native filter), shows the ribbon when the profile
+// asks for it, and attaches or opens the sheet sets named.
+void KrOpenStartupFiles(CKrApplication& app, CKrApplicationImpl* channel);

@@ -279,13 +279,13 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
     } else if (var == QLatin1String("FIELDDISPLAY")) {
         if (active && active->HasDevice() && active->HasGraphicsModel()) {
             active->ApplyFieldDisplayChanges();
-            active->Redraw();
+            active->RedrawDevice();
         }
     } else if (var == QLatin1String("TRANSPARENCYDISPLAY") || var == QLatin1String("LAYLOCKFADECTL") ||
                var == QLatin1String("OLEHIDE") || var == QLatin1String("XFADECTL") ||
                var == QLatin1String("XDWGFADECTL")) {
         if (active && active->HasDevice() && active->HasGraphicsModel())
-            active->Redraw();
+            active->RedrawDevice();
     } else if (var == QLatin1String("LANGUAGE")) {
         if (MainWindow()) {
             // The menu file follows the new language.

@@ -166,7 +166,7 @@ bool CKrEventFilter::Dispatch(CKrApplication* app, QObject* receiver, QEvent* ev
     CKrSystemServices& services = app->GetSystemServices();
     if (isInputPointEvent(type) || type == kEvtQueuedInput) {
         CKrDocument* document = EventDocument(app, event);
-        if (document && document->IsLive())
+        if (document && document->IsOpen())
             document->GetInputPointManager()->HandleEvent(receiver, event);
         if (type != kEvtQueuedInput)
             return true;
@@ -305,12 +305,19 @@ void CKrEventFilter::OpenRequest(CKrApplication* app, QEvent* event)
             if (observer->Skip(true))
                 continue;
         }
-        CKrOpenOptions options;
-        options.flags = 0x20;
-        options.index = -1;
-        options.mode = request->mode;
-        options.flag = flag;
-        CKrDocument* document = documents.OpenDocument(CKrString(request->fileNames.at(i)), nullptr, options);
+        const CKrString path(request->fileNames.at(i));
+        // A drawing that is open already is shown, not read a second time.
+        CKrDocument* document = documents.FindDocumentByPath(path);
+        if (document) {
+            documents.ActivateDocument(document);
+        } else {
+            CKrOpenDocumentRequest open;
+            open.flags = CKrOpenDocumentRequest::kOpen;
+            open.documentNumber = -1;
+            open.openMode = request->mode;
+            open.cloudStorage = flag;
+            document = documents.OpenDocument(path, nullptr, open, OdString());
+        }
         if (document && document->GetDatabase() && observer)
             observer->Opened(document, 0x100);
     }

@@ -204,7 +204,7 @@ OdResBufPtr CKrCommandExecutionContextImpl::Execute()
             break;
     }
     // The document may have closed meanwhile: only a live one is told.
-    if (active && active->IsLive() && services && services->GetDocumentManager().IsOpenDocument(active) &&
+    if (active && active->IsOpen() && services && services->GetDocumentManager().IsOpenDocument(active) &&
         active->GetCommandContext()->IsQuiescent())
         active->GetUserIO()->FireBeginQuiescentState();
     return result;

@@ -1,4 +1,5 @@
 #include "KrMain.h"
+#include "KrAPIHelperImpl.h"
 #include "KrActionsModule.h"
 #include "KrAddinsModule.h"
 #include "KrColorTheme.h"
@@ -26,6 +27,7 @@
 #include "KrMigrationStartUp.h"
 #include "KrPathMacros.h"
 #include "KrPreferencesModule.h"
+#include "KrQtColorPicker.h"
 #include "KrResources.h"
 #include "KrServices.h"
 #include "KrSessionImpl.h"
@@ -285,6 +287,7 @@ private:
     char** const m_argv;
     std::optional<CKrSessionImpl> m_session;
     std::unique_ptr<CKrLispHelperUtils> m_lispHelperUtils;
+    std::optional<CKrAPIHelperImpl> m_apiHelper;
     std::optional<doctest::Context> m_testContext;
     std::optional<CKrExtendedApiModule> m_extendedApi;
     std::unique_ptr<CKrMFCUI> m_mfcui;
@@ -331,6 +334,7 @@ std::vector<CKrStep> CKrMainRun::StartSteps()
         {"Qt message handler", [] { qInstallMessageHandler(KrQtMessageHandler); }},
         {"allocator", [] { CreateKernelAllocator(); }},
         {"LISP utilities", [this] { m_lispHelperUtils = CreateKrLispHelperUtils(); }},
+        {"API helper", [this] { m_apiHelper.emplace(); }},
         {"early exception handlers", [] { KrInstallEarlyExceptionHandlers(); }},
         {"kernel", [] { krInit(); }},
         {"test framework", [this] { SetUpTestFramework(); }},
@@ -698,6 +702,9 @@ void CKrMainRun::CreateMainWindow()
     m_iconHandler = CreateKrIconHandler(); // registers itself
     m_mainFrame = CreateKrMainWindow();
     m_mainWindow = m_mainFrame->GetWidget();
+    // The maker's modules make and read colour pickers through the Wv API
+    // helper, which has no widgets of its own.
+    CKrQtColorPicker::RegisterAccess();
     m_app->MainWindowCreated(m_mainWindow);
     CKrMainFrame* frame = m_mainFrame.get();
     QObject::connect(m_app.get(), &CKrSingleApplication::messageReceived, m_mainWindow,

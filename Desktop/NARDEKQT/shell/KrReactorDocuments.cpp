@@ -8,9 +8,8 @@ namespace {
 // A document of the document manager with the faces it has so far: its
 // database, its C API object, its command context and its modeless mark.
 // TODO(input): the pick-first selection set and the snap settings of the
-// input point manager; TODO(documents): the display device and the drawing
-// window. Until they exist the document answers "none" for them, and its
-// command tokens carry no flag of the kernel's.
+// input point manager. Until they exist the document answers "none" for
+// them, and its command tokens carry no flag of the kernel's.
 class CKrManagedDocument : public CKrReactorDocument
 {
 public:
@@ -49,10 +48,10 @@ public:
     bool IsSelectionSetEmpty() const override { return true; }
     void ClearSelectionSet() override {}
     void SetSelectionSetRemoveMode(bool) override {}
-    bool HasDevice() const override { return false; }
+    bool HasDevice() const override { return m_document->GetDevice() != nullptr; }
     void FirstPostCommandUpdate() override {}
     void SecondPostCommandUpdate() override {}
-    void Redraw() override {}
+    void RedrawDevice() override { m_document->Redraw(); }
     bool HasGraphicsModel() const override { return false; }
     void ApplyFieldDisplayChanges() override {}
     void SetCurrentOSMODE(unsigned) override {}

@@ -50,7 +50,7 @@ public:
     virtual bool HasDevice() const = 0;
     virtual void FirstPostCommandUpdate() = 0;
     virtual void SecondPostCommandUpdate() = 0;
-    virtual void Redraw() = 0;
+    virtual void RedrawDevice() = 0;
     virtual bool HasGraphicsModel() const = 0;
     virtual void ApplyFieldDisplayChanges() = 0;
 

@@ -50,7 +50,7 @@ CKrDocumentManager* drawingDocumentManager()
 CKrDocument* drawingDocumentOf(const OdDbDatabase* database)
 {
     CKrDocumentManager* manager = drawingDocumentManager();
-    return manager && database ? manager->FindDocumentByHandle(database) : nullptr;
+    return manager && database ? manager->FindDocumentByDatabase(database) : nullptr;
 }
 
 CKrDocument* drawingActiveDocument()

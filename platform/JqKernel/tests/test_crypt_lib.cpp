@@ -103,3 +103,42 @@ TEST_CASE("a key file that is a link or of the wrong size is refused; a readable
     CKrCryptLib::SetKeyFilePath(shortKey);
     CHECK_FALSE(GetCKrCryptLib()->Encipher("k", "x", out));
 }
+
+TEST_CASE("signed data: the published Ed25519 vector verifies; changed data, signature or key do not")
+{
+    // RFC 8032, section 7.1, test 1: the empty message.
+    const QByteArray privateKey =
+        QByteArray::fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
+    const QByteArray publicKey =
+        QByteArray::fromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+    const QByteArray signature = QByteArray::fromHex(
+        "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46b"
+        "d25bf5f0595bbe24655141438e7a100b");
+    CKrCryptLib crypt;
+    QByteArray content("left over");
+    CHECK(crypt.Verify(publicKey, signature, content));
+    CHECK(content.isEmpty());
+    QByteArray signedData;
+    REQUIRE(CKrCryptLib::Sign(privateKey, QByteArray(), signedData));
+    CHECK(signedData == signature);
+
+    QByteArray mine, theirs;
+    REQUIRE(CKrCryptLib::MakeSigningKeys(mine, theirs));
+    REQUIRE(CKrCryptLib::Sign(mine, QByteArray("plain text"), signedData));
+    CHECK(crypt.Verify(theirs, signedData, content));
+    CHECK(content == QByteArray("plain text"));
+
+    QByteArray changed = signedData;
+    changed[0] = 'P';
+    QByteArray badSignature = signedData;
+    badSignature[badSignature.size() - 1] = char(badSignature.back() ^ 1);
+    for (const QByteArray& data : {changed, badSignature, QByteArray(), signedData.right(63)})
+    {
+        content = "left over";
+        CHECK_FALSE(crypt.Verify(theirs, data, content));
+        CHECK(content.isEmpty());
+    }
+    CHECK_FALSE(crypt.Verify(publicKey, signedData, content)); // another key
+    CHECK_FALSE(crypt.Verify(theirs.left(31), signedData, content));
+    CHECK_FALSE(CKrCryptLib::Sign(mine.left(16), QByteArray("x"), signedData));
+}

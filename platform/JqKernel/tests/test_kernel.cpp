@@ -548,3 +548,35 @@ TEST_CASE("doctest assertions outside test cases go to the kernel's assert funct
 
     KrDoctest::SetAssertFunc(before);
 }
+
+TEST_CASE("debug setting reactors hear the settings they watch, as switched on or off")
+{
+    struct Watcher : CKrDebugSettings::IReactor
+    {
+        QStringList heard;
+        void OnDebugSettingChanged(const CKrString& key, bool value) override
+        {
+            heard << QString(key) + (value ? "=on" : "=off");
+        }
+    } watcher;
+    CKrDebugSettings::AddReactor(CKrString("KernelTest.Watched"), &watcher);
+    CKrDebugSettings::AddReactor(CKrString("kerneltest.watched"), &watcher); // once per name
+    const struct
+    {
+        const char* value;
+        bool on;
+    } values[] = {{"1", true}, {"Enabled", true}, {"TRUE", true}, {"0", false}, {"no", false}, {"", false}};
+    for (const auto& v : values) {
+        CAPTURE(v.value);
+        watcher.heard.clear();
+        CKrDebugSettings::Set(CKrString("KERNELTEST.WATCHED"), CKrString(v.value));
+        CHECK(watcher.heard == QStringList{QStringLiteral("kerneltest.watched") + (v.on ? "=on" : "=off")});
+    }
+    watcher.heard.clear();
+    CKrDebugSettings::Unset(CKrString("kerneltest.watched"));
+    CKrDebugSettings::Set(CKrString("kerneltest.other"), CKrString("1"));
+    CHECK(watcher.heard == QStringList{"kerneltest.watched=off"});
+    CKrDebugSettings::RemoveReactor(&watcher);
+    CKrDebugSettings::Set(CKrString("kerneltest.watched"), CKrString("1"));
+    CHECK(watcher.heard.size() == 1);
+}

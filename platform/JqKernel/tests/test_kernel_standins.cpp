@@ -139,8 +139,9 @@ TEST_CASE("the modeler loads through the dynamic linker")
     CHECK(KrLoadModeler());
     linker->unloadModule(name);
     linker->setModuleAvailability(name, OdRxModuleAvailability::kDefault);
-    if (!wasLoaded && !odIsInitialized()) {
-        // Undeclared, it is the kit's stand-in.
+    if (!wasLoaded && !odIsInitialized() && !odrxHasModuleFactory(name)) {
+        // Undeclared, and without the modeler library's factory, it is the
+        // kit's stand-in.
         CHECK(KrLoadModeler());
         CHECK(linker->isStandInModule(name));
         CHECK(linker->lastRequest().resultText() == "stand-in");

@@ -493,6 +493,22 @@ bool OdGsViewImpl::prepare(double seconds)
     return true;
 }
 
+bool OdGsViewImpl::viewExtents(OdGeExtents3d& extents)
+{
+    OdGeExtents3d world;
+    if (!drawablesExtents(world) || !world.isValidExtents())
+        return false;
+    const OdGeMatrix3d viewing = viewingMatrix();
+    extents = OdGeExtents3d();
+    for (int corner = 0; corner < 8; ++corner) {
+        const OdGePoint3d p((corner & 1) ? world.maxPoint().x : world.minPoint().x,
+                            (corner & 2) ? world.maxPoint().y : world.minPoint().y,
+                            (corner & 4) ? world.maxPoint().z : world.minPoint().z);
+        extents.addPoint(viewing * p);
+    }
+    return true;
+}
+
 bool OdGsViewImpl::drawablesExtents(OdGeExtents3d& extents)
 {
     extents.setEmpty();

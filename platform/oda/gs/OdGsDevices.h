@@ -37,6 +37,8 @@ public:
     // The world box of what the view shows (through the cache); false
     // when it shows nothing.
     bool drawablesExtents(OdGeExtents3d& extents);
+    // The world box's corners through the viewing matrix.
+    bool viewExtents(OdGeExtents3d& extents) override;
     // Shows what the view shows (its extents grown by the margin); an
     // empty drawing shows its limits (LIMMIN/LIMMAX, or the layout's).
     void zoomToExtents(double margin = 0.02);

@@ -78,12 +78,66 @@ TEST_CASE("header variables ignore letter case, convert numbers and fire each ch
     db->enableNotifications(false);
     db->setSysVar(OdString("USERS1"), OdResBuf::newRb(kRtString, "note"));
     CHECK(log.events == QStringList{"editor will USERS1", "editor changed USERS1"});
-    CHECK(db->headerVarNames()
-          == OdArray<OdString>{OdString("HANDSEED"), OdString("MEASUREMENT"), OdString("USERS1")});
+    CHECK(db->headerVarNames() == OdArray<OdString>{OdString("HANDSEED"), OdString("MEASUREMENT"), OdString("CLAYER"),
+                                                    OdString("CELTYPE"), OdString("TEXTSTYLE"), OdString("DIMSTYLE"),
+                                                    OdString("USERS1")});
 
     log.events.clear();
     db.release();
     CHECK(log.events == QStringList{"goodbye"});
+}
+
+TEST_CASE("a new drawing has its tables, standard records, spaces and layouts, and the standard records are current")
+{
+    OdStaticRxObject<OdDbHostAppServices> services;
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    const auto recordName = [](const OdDbObjectId& id) {
+        const OdDbObjectPtr object = id.isNull() ? OdDbObjectPtr() : id.openObject();
+        const auto* record = OdDbSymbolTableRecord::cast(object.get());
+        return record ? QString(record->getName()) : QString();
+    };
+    for (const OdDb::MeasurementValue measurement : {OdDb::kEnglish, OdDb::kMetric}) {
+        CAPTURE(int(measurement));
+        OdDbDatabasePtr db = services.createDatabase(true, measurement);
+        CHECK(db->getMEASUREMENT() == measurement);
+        CHECK_FALSE(db->hasUndo());
+        for (const OdDbObjectId& space : {db->getModelSpaceId(), db->getPaperSpaceId()}) {
+            REQUIRE_FALSE(space.isNull());
+            const OdDbObjectPtr object = space.openObject();
+            const auto* block = OdDbBlockTableRecord::cast(object.get());
+            REQUIRE(block != nullptr);
+            CHECK_FALSE(block->getLayoutId().isNull());
+        }
+        // Held in the header by name, not only read back as a default.
+        const struct
+        {
+            const char* variable;
+            OdDbObjectId current;
+            const char* record;
+        } current[] = {{"CLAYER", db->getCLAYER(), "0"},
+                       {"CELTYPE", db->getCELTYPE(), "ByLayer"},
+                       {"TEXTSTYLE", db->getTEXTSTYLE(), "Standard"},
+                       {"DIMSTYLE", db->getDIMSTYLE(), "Standard"}};
+        for (const auto& c : current) {
+            CAPTURE(c.variable);
+            CHECK(recordName(c.current) == QLatin1String(c.record));
+            REQUIRE(db->hasHeaderVar(OdString(c.variable)));
+            CHECK(QString(db->headerVar(OdString(c.variable))->getString()) == QLatin1String(c.record));
+        }
+        {
+            const OdDbObjectPtr object = db->getLinetypeTableId().openObject();
+            const auto* linetypes = OdDbSymbolTable::cast(object.get());
+            REQUIRE(linetypes != nullptr);
+            CHECK(linetypes->has(OdString("Continuous")));
+        }
+        // Saving finds nothing missing.
+        const auto before = db->objectIds().size();
+        db->writeFile(OdString(dir.filePath(QStringLiteral("new%1.dxf").arg(int(measurement)))), OdDb::kDxf,
+                      OdDb::kDHL_CURRENT);
+        CHECK(db->objectIds().size() == before);
+    }
+    CHECK(services.createDatabase(false)->getModelSpaceId().isNull());
 }
 
 TEST_CASE("variable dictionary entries answer for the database, reaching the header from inside")

@@ -180,6 +180,10 @@ TEST_CASE("the modules of the stand-in table load as stand-ins, and the journal 
         const OdString name(entry.name);
         CAPTURE(name);
         CHECK(odrxIsStandInModuleName(name));
+        // Where the program registered the real module (the modeler inside
+        // the running program), its factory wins; that is checked below.
+        if (odrxHasModuleFactory(name))
+            continue;
         OdRxModulePtr module = f.linker->loadApp(name);
         REQUIRE(module);
         CHECK(module->isKindOf(OdRxStandInModule::desc()));

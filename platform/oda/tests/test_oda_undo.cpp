@@ -248,3 +248,23 @@ TEST_CASE("host services give each new database their undo controller")
     db->setHeaderVar(OdString("USERS4"), text("x").get());
     CHECK(db->hasUndo());
 }
+
+TEST_CASE("clearing the undo history forgets undo and redo, and the next change starts afresh")
+{
+    OdSmartPtr<OdTestUndoMemory> controller;
+    OdDbDatabasePtr db = recordingDatabase(controller);
+    db->setHeaderVar(OdString("USERS1"), text("one").get());
+    db->startUndoRecord();
+    db->setHeaderVar(OdString("USERS1"), text("two").get());
+    REQUIRE(db->undo());
+    CHECK(db->hasRedo());
+    db->setHeaderVar(OdString("USERS2"), text("open record").get()); // a record still being written
+    db->clearUndo();
+    CHECK_FALSE(db->hasUndo());
+    CHECK_FALSE(db->hasRedo());
+    CHECK_FALSE(db->undo());
+    db->setHeaderVar(OdString("USERS1"), text("three").get());
+    REQUIRE(db->undo());
+    CHECK(db->headerVar(OdString("USERS1"))->getString() == "one");
+    CHECK_FALSE(db->undo());
+}

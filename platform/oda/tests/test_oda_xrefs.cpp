@@ -73,3 +73,60 @@ TEST_CASE("xref data goes with the host drawing")
     CHECK(OdDbXrefGraph::getFrom(nullptr, graph) == eNullPtr);
     CHECK(graph.hostDwg() == nullptr);
 }
+
+TEST_CASE("the cycle search marks the nodes on a cycle reachable from its start; detach needs a writable xref block")
+{
+    auto host = OdRxObjectImpl<OdDbDatabase>::createObject();
+    auto a = OdRxObjectImpl<OdDbDatabase>::createObject();
+    auto b = OdRxObjectImpl<OdDbDatabase>::createObject();
+    auto c = OdRxObjectImpl<OdDbDatabase>::createObject();
+    const OdDbObjectId toA = odDbAttachXref(host.get(), OdString("A"), OdString("a.dwg"));
+    const OdDbObjectId toC = odDbAttachXref(host.get(), OdString("C"), OdString("c.dwg"));
+    const OdDbObjectId aToB = odDbAttachXref(a.get(), OdString("B"), OdString("b.dwg"));
+    const OdDbObjectId bToA = odDbAttachXref(b.get(), OdString("A"), OdString("a.dwg"));
+    const OdDbObjectId cToC = odDbAttachXref(c.get(), OdString("C"), OdString("c.dwg")); // itself
+    odDbSetXrefDatabase(toA, a.get());
+    odDbSetXrefDatabase(toC, c.get());
+    odDbSetXrefDatabase(aToB, b.get());
+    odDbSetXrefDatabase(bToA, a.get());
+    odDbSetXrefDatabase(cToC, c.get());
+
+    OdDbXrefGraph graph;
+    REQUIRE(OdDbXrefGraph::getFrom(host.get(), graph) == eOk);
+    OdDbXrefGraphNode* nodeA = graph.xrefNode(a.get());
+    OdDbXrefGraphNode* nodeB = graph.xrefNode(b.get());
+    OdDbXrefGraphNode* nodeC = graph.xrefNode(c.get());
+    REQUIRE(nodeA);
+    REQUIRE(nodeB);
+    REQUIRE(nodeC);
+    CHECK(graph.rootNode() == graph.hostDwg());
+    // Who references whom, in the order found.
+    REQUIRE(nodeA->numIn() == 2);
+    CHECK(nodeA->in(0) == graph.rootNode());
+    CHECK(nodeA->in(1) == nodeB);
+    CHECK(graph.rootNode()->numIn() == 0);
+
+    CHECK(graph.findCycles());
+    CHECK(nodeA->isCycleNode());
+    CHECK(nodeB->isCycleNode());
+    CHECK(nodeC->isCycleNode()); // a node that references itself
+    CHECK_FALSE(graph.rootNode()->isCycleNode());
+    // From B only the cycle of A and B is reachable.
+    CHECK(graph.findCycles(nodeB));
+    CHECK(nodeA->isCycleNode());
+    CHECK_FALSE(nodeC->isCycleNode());
+
+    CHECK(OdDbXRefMan::detach(nullptr) == eNullPtr);
+    {
+        OdDbObjectPtr read = toA.openObject(OdDb::kForRead);
+        CHECK(OdDbXRefMan::detach(OdDbBlockTableRecord::cast(read.get())) == eNotOpenForWrite);
+    }
+    {
+        OdDbObjectPtr write = toA.openObject(OdDb::kForWrite);
+        CHECK(OdDbXRefMan::detach(OdDbBlockTableRecord::cast(write.get())) == eOk);
+        CHECK(OdDbXRefMan::detach(OdDbBlockTableRecord::cast(write.get())) == eInvalidInput);
+    }
+    CHECK_FALSE(odDbIsXref(toA));
+    for (const OdDbObjectId& id : {toC, aToB, bToA, cToC})
+        odDbDetachXref(id);
+}

@@ -92,20 +92,22 @@ struct Document : CKrDocumentStub
 struct DocumentManager : CKrDocumentManager
 {
     std::shared_ptr<Document> document = std::make_shared<Document>();
-    CKrDocument* OpenDocument(const CKrString&, const CKrString&) override { return nullptr; }
-    CKrDocument* OpenDocument(const CKrString&, QWidget*, const CKrOpenOptions&, const CKrString&) override
+    CKrDocument* OpenDocument(const CKrString&, const OdCodePageId*, const CKrOpenDocumentRequest&, const OdString&) override
     {
         return nullptr;
     }
-    CKrDocument* NewDocument(const CKrString&) override { return nullptr; }
+    CKrDocument* NewDocument(const CKrString&, const CKrNewDocumentRequest&, const OdString&, const CKrString&) override
+    {
+        return nullptr;
+    }
     void CloseDocument(CKrDocument*) override {}
     void CloseAllDocuments() override {}
     CKrDocument* GetActiveDocument() const override { return document.get(); }
-    void SetActiveDocument(CKrDocument*) override {}
+    CKrDocument* ActivateDocument(CKrDocument*) override { return GetActiveDocument(); }
     int GetDocumentCount() const override { return 1; }
     CKrDocument* GetDocument(int index) const override { return index == 0 ? document.get() : nullptr; }
     bool IsOpenDocument(const CKrDocument* d) const override { return d == document.get(); }
-    CKrDocument* FindDocumentByHandle(const OdDbDatabase* db) const override
+    CKrDocument* FindDocumentByDatabase(const OdDbDatabase* db) const override
     {
         return db && document->database.get() == db ? document.get() : nullptr;
     }

@@ -7,13 +7,13 @@
 #include "KrDatabaseModule.h"
 #include "KrDebugSettings.h"
 #include "KrDisplayDevice.h"
-#include "KrDocumentManagerImpl.h"
+#include "KrDocumentsTestSupport.h"
 #include "KrDrawingQueries.h"
 #include "KrDrawingVariableBodies.h"
 #include "KrTestSupport.h"
 #include "KrHistoryStack.h"
 #include "KrHostAppServicesImpl.h"
-#include "KrMainFrame.h"
+#include "KrMainFrameStub.h"
 #include "KrRefEditHistory.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
@@ -45,60 +45,30 @@ struct EditorLog : OdStaticRxObject<OdEditorReactor>
     }
 };
 
-// Services with a document manager whose new drawings are the program's,
-// the bodies in their slots, an editor of its own and the command-line
-// output kept.
-struct DocumentsFixture : CKrSystemServicesStub
+// The documents' world with the variable bodies in their slots and the
+// editor's variable events kept.
+struct DocumentsFixture : KrDocumentsWorld
 {
-    OdStaticRxObject<OdRxSystemServices> kitServices;
-    const bool ownKit = !odIsInitialized();
-    const bool ownClasses = odrxFindClass(OdString("CKrDatabaseImpl")) == nullptr;
     // The program may have filled the slots already (velmc /ut): left filled.
     const bool ownBodies = CKrVariableBody<4135, OdInt16>::get == nullptr;
-    OdRxClass::Constructor previousConstructor = OdDbDatabase::desc()->constructor();
-    CKrSystemServices* previousServices = GetKrSystemServices();
-    OdSmartPtr<OdEditorImpl> editor;
-    OdEditorPtr previousEditor;
     EditorLog log;
-    QStringList output;
-    std::unique_ptr<CKrDocumentManagerImpl> manager;
 
     DocumentsFixture()
     {
-        if (ownKit)
-            odInitialize(&kitServices);
-        if (ownClasses)
-            KrRegisterDatabaseClasses();
-        OdDbDatabase::desc()->setConstructor(odrxFindClass(OdString("CKrDatabaseImpl"))->constructor());
         KrRegisterDrawingVariableBodies();
-        editor = OdRxObjectImpl<OdEditorImpl>::createObject();
         editor->addReactor(&log);
-        previousEditor = odedSetEditor(editor);
-        manager = std::make_unique<CKrDocumentManagerImpl>();
-        SetKrSystemServices(this);
     }
     ~DocumentsFixture() override
     {
-        SetKrSystemServices(previousServices);
-        manager.reset();
-        odedSetEditor(previousEditor);
+        manager->CloseAllDocuments();
+        editor->removeReactor(&log);
         if (ownBodies)
             KrClearDrawingVariableBodies();
-        OdDbDatabase::desc()->setConstructor(previousConstructor);
-        if (ownClasses)
-            KrUnregisterDatabaseClasses();
-        if (ownKit)
-            odUninitialize();
     }
-    CKrDocumentManager& GetDocumentManager() override { return *manager; }
-    CKrMainFrame* GetMainFrame() const override { return frame; }
-    CKrMainFrame* frame = nullptr;
-    void WriteToCommandLine(const CKrString& text, CKrDocument*) override { output << text; }
-
-    CKrDocumentImpl* newDocument() { return static_cast<CKrDocumentImpl*>(manager->NewDocument(CKrString())); }
-    static CKrDatabase* drawing(CKrDocument* document) { return CKrDatabase::cast(document->GetDatabase().get()); }
 };
+} // namespace
 
+namespace {
 template <int N, class T>
 T read(OdDbDatabase* database = nullptr)
 {
@@ -129,24 +99,11 @@ struct Device : CKrDisplayDeviceBase
 };
 
 // A main frame that keeps its status bar toggles.
-struct Frame : CKrMainFrame
+struct Frame : CKrMainFrameStub
 {
     QMap<QString, bool> toggles;
-    QStringList none;
-    QWidget* GetWidget() override { return nullptr; }
-    CKrStatusBar* GetStatusBar() override { return nullptr; }
-    QMdiArea* GetMdiArea() const override { return nullptr; }
-    CKrCommandWindow* GetCommandWindow() const override { return nullptr; }
-    QDockWidget* GetCommandWindowDock() const override { return nullptr; }
-    void SetUIReady() override {}
-    bool IsUIReady() const override { return true; }
-    void SetBusy(bool) override {}
-    bool IsBusy() const override { return false; }
-    const QStringList& GetDrawingsToOpen() const override { return none; }
-    void HandleMessage(const QString&, bool& result) override { result = false; }
     void SetStatusBarToggle(const QString& name, bool checked) override { toggles[name] = checked; }
     bool IsStatusBarToggleChecked(const QString& name) const override { return toggles.value(name); }
-    void SwitchDrawingAid(const QString&, bool) override {}
 };
 
 class Command : public OdEdCommand
@@ -167,19 +124,21 @@ TEST_CASE("ACTDB reads the active document's number and switches documents" * kK
 
     CKrDocumentImpl* first = f.newDocument();
     CKrDocumentImpl* second = f.newDocument();
-    CHECK(first->GetDocumentId() == 1);
-    CHECK(second->GetDocumentId() == 2);
-    CHECK(read<4449, OdInt16>() == 2);
-    REQUIRE(write<4449, OdInt16>(1, "ACTDB"));
+    CHECK(first->GetDocumentId() == 0);
+    CHECK(second->GetDocumentId() == 1);
+    CHECK(read<4449, OdInt16>() == 1);
+    f.log.events.clear();
+    f.log.databases.clear();
+    REQUIRE(write<4449, OdInt16>(0, "ACTDB"));
     CHECK(f.manager->GetActiveDocument() == first);
     CHECK(f.log.events == QStringList({"will ACTDB", "changed ACTDB"}));
     CHECK(f.log.databases.value(0) == first->GetDatabase().get());
-    CHECK(read<4449, OdInt16>() == 1);
+    CHECK(read<4449, OdInt16>() == 0);
     CHECK_FALSE(write<4449, OdInt16>(9, "ACTDB"));
     CHECK(f.manager->GetActiveDocument() == first);
     // A closed document's number is taken by the next new one.
     f.manager->CloseDocument(first);
-    CHECK(f.newDocument()->GetDocumentId() == 1);
+    CHECK(f.newDocument()->GetDocumentId() == 0);
 }
 
 TEST_CASE("the host services refuse ACTDB and REFEDITNAME with no drawing open, naming the variable" * kKrRunnerOnly)

@@ -1,6 +1,6 @@
 #include "KrAuditReport.h"
 #include "KrEventHelperInfo.h"
-#include "KrLoadTask.h"
+#include "KrThreadUtils.h"
 #include "KrReadTestSupport.h"
 #include "KrSystemLogTail.h"
 #include "OdDbDrawables.h"
@@ -462,7 +462,7 @@ TEST_CASE("a read on a worker thread shows its messages on the main thread, whic
     OdDbDatabasePtr db;
     OdDbHostAppServices2::setReadFault(eEndOfFile, false, 1);
     f.services.answers = {6};
-    KrRunLoadTask([&] { db = f.read(file); });
+    KrThreadUtils::RunInlineTask([&] { db = f.read(file); }, CKrString(QStringLiteral("Opening: worker.dwg")));
     CHECK(db);
     CHECK(f.services.offMainThread == 0);
     CHECK(f.services.messages == QStringList{"Unable to open file. Error Unexpected end of file"});
@@ -471,7 +471,7 @@ TEST_CASE("a read on a worker thread shows its messages on the main thread, whic
     CHECK(f.log.events == QStringList({"begin", "end"}));
 
     OdDbHostAppServices2::setReadFault(eInvalidDwgVersion, false, 1);
-    KrRunLoadTask([&] { db = f.read(file); });
+    KrThreadUtils::RunInlineTask([&] { db = f.read(file); }, CKrString(QStringLiteral("Opening: worker.dwg")));
     CHECK_FALSE(db);
     CHECK(f.services.alerts.size() == 2);
     CHECK(f.services.offMainThread == 0);

@@ -247,6 +247,14 @@ struct Modeler : OdModelerGeometryCreator
         modeler = OdRxObjectImpl<OdRxObject>::createObject();
         return OdResult(kind);
     }
+    OdResult read(const std::string&, OdModelerGeometryPtr&) override { return eNotImplemented; }
+    OdResult makeWire(const OdModelerWire&, OdModelerGeometryPtr&) override { return eNotImplemented; }
+    OdResult makeRegion(const OdArray<OdModelerWire>&, OdModelerGeometryPtr&) override { return eNotImplemented; }
+    OdResult loft(const OdArray<OdModelerGeometryPtr>&, const OdModelerGeometry*, bool, bool,
+                  OdModelerGeometryPtr&) override
+    {
+        return eNotImplemented;
+    }
 };
 
 // A class of that name with a constructor: the registered one, else one

@@ -66,17 +66,17 @@ TEST_CASE("the proxy notice: when it is due, and what the user's choice does" * 
     {
         f.base.host->setPROXYSHOW(OdDb::ProxyImage(1));
         const auto doc = f.document(true);
-        f.notice().documentCreated(doc.get());
-        f.notice().documentActivated(doc.get());
+        f.notice().DocumentCreated(doc.get());
+        f.notice().DocumentActivated(doc.get());
         CHECK(f.shownWith == QList<int>{1});
         CHECK(f.base.host->getPROXYSHOW() == 2);
     }
     SUBCASE("switching back to an open drawing shows nothing; a database attached to the active one does")
     {
         const auto doc = f.document(true);
-        f.notice().documentActivated(doc.get());
+        f.notice().DocumentActivated(doc.get());
         CHECK(f.shownWith.isEmpty());
-        f.notice().databaseAttached(doc.get());
+        f.notice().DatabaseAttached(doc.get());
         CHECK(f.shownWith.size() == 1);
     }
     SUBCASE("cancelled or no choice: PROXYSHOW stays")
@@ -84,34 +84,34 @@ TEST_CASE("the proxy notice: when it is due, and what the user's choice does" * 
         f.base.host->setPROXYSHOW(OdDb::ProxyImage(0));
         const auto doc = f.document(true);
         f.answer = 0;
-        f.notice().documentCreated(doc.get());
-        f.notice().documentActivated(doc.get());
+        f.notice().DocumentCreated(doc.get());
+        f.notice().DocumentActivated(doc.get());
         f.answer = 1;
         f.choice = -1;
-        f.notice().databaseAttached(doc.get());
+        f.notice().DatabaseAttached(doc.get());
         CHECK(f.shownWith.size() == 2);
         CHECK(f.base.host->getPROXYSHOW() == 0);
     }
     SUBCASE("no proxy entity, or PROXYNOTICE off: nothing shown")
     {
         const auto plain = f.document(false);
-        f.notice().documentCreated(plain.get());
-        f.notice().documentActivated(plain.get());
+        f.notice().DocumentCreated(plain.get());
+        f.notice().DocumentActivated(plain.get());
         CHECK(f.shownWith.isEmpty());
 
         f.base.host->setPROXYNOTICE(false);
         const auto withProxy = f.document(true);
-        f.notice().documentCreated(withProxy.get());
-        f.notice().documentActivated(withProxy.get());
-        f.notice().databaseAttached(withProxy.get());
+        f.notice().DocumentCreated(withProxy.get());
+        f.notice().DocumentActivated(withProxy.get());
+        f.notice().DatabaseAttached(withProxy.get());
         CHECK(f.shownWith.isEmpty());
     }
     SUBCASE("a document that goes away leaves nothing behind")
     {
         auto doc = f.document(true);
-        f.notice().documentCreated(doc.get());
-        f.notice().documentToBeDestroyed(doc.get());
-        f.notice().documentActivated(doc.get());
+        f.notice().DocumentCreated(doc.get());
+        f.notice().DocumentToBeDestroyed(doc.get());
+        f.notice().DocumentActivated(doc.get());
         CHECK(f.shownWith.isEmpty());
     }
 }

@@ -37,8 +37,14 @@ TEST_CASE("argument lists become result-buffer chains")
 
     CHECK_FALSE(BuildResBufList(0, kDxfText, CKrString("x")));
     CHECK(types(BuildResBufList(kDxfText, CKrString("LINE"))) == QStringList({"1000"}));
-    // An unknown code adds nothing and takes no value.
-    CHECK(types(BuildResBufList(4711, kRtShort, 1)) == QStringList({"5003"}));
+    // The list ends at 5000; -5002 takes no value.
+    const OdResBufPtr ended =
+        BuildResBufList(kDxfText, CKrString("A"), kRtCancel, kRtReal, 2.5, kRtNone, kRtString, CKrString("x"));
+    CHECK(types(ended) == QStringList({"1000", "-5002", "5001"}));
+    // A code it does not know stops the build: its value is never read as a code.
+    CHECK_THROWS_AS(BuildResBufList(4711, kRtShort, 1), OdError);
+    CHECK_THROWS_AS(BuildResBufList(5004, 1.5), OdError);
+    CHECK_THROWS_AS(BuildResBufList(5002, OdGePoint3d(1, 2, 3)), OdError);
     // Nothing is guessed: a value of the wrong kind or a missing one is refused.
     CHECK_THROWS_AS(BuildResBufList(kRtString, 5), OdError);
     CHECK_THROWS_AS(BuildResBufList(kRtShort), OdError);

@@ -48,3 +48,29 @@ TEST_CASE("the recently-erased list keeps each id once, the latest last")
     list.Clear();
     CHECK(list.GetIds().empty());
 }
+
+TEST_CASE("the coordinate-system history keeps one list per space and no repeated top")
+{
+    OdSmartPtr<CKrDatabase> db = OdRxObjectImpl<CKrDatabase>::createObject();
+    CKrUCSHistory history(db.get());
+    CHECK(history.IsCCSEmpty());
+    CHECK(history.TopCCS() == nullptr);
+    CKrCCSInfo model;
+    model.Init(db.get());
+    CHECK_FALSE(model.IsPaperSpace());
+    history.PushCCS(model);
+    history.PushCCS(model);
+    CKrCCSInfo moved = model;
+    moved.Set(OdGePoint3d(1, 0, 0), model.GetXAxis(), model.GetYAxis());
+    history.PushCCS(moved);
+    history.PushCCS(moved);
+    // A paper-space system goes to the other list, which a drawing in model
+    // space does not read.
+    CKrCCSInfo paper;
+    paper.Set(OdGePoint3d(9, 9, 0), model.GetXAxis(), model.GetYAxis(), OdDbObjectId(), 0, true);
+    history.PushCCS(paper);
+    REQUIRE(history.TopCCS());
+    CHECK(*history.TopCCS() == moved);
+    history.PushCCS(model);
+    CHECK(*history.TopCCS() == model);
+}

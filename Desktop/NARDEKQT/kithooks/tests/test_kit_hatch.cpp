@@ -2,9 +2,9 @@
 // loops from objects and the assembly with its density check.
 #include "KrDocumentStub.h"
 #include "KrHostAppServicesImpl.h"
-#include "KrInputPointManagerStub.h"
 #include "KrKitHookObjects.h"
 #include "KrKitHooksTestServices.h"
+#include "KrKitPlaneDocument.h"
 #include "KrProfileStubs.h"
 #include "KrTestSupport.h"
 #include "OdDbPolylines.h"
@@ -17,27 +17,8 @@
 namespace {
 constexpr double kHatchPi = 3.14159265358979323846;
 
-class PlaneManager : public CKrInputPointManagerStub
-{
-public:
-    void GetWorkingPlaneSystem(OdGePoint3d& o, OdGeVector3d& x, OdGeVector3d& y) const override
-    {
-        o = origin;
-        x = xAxis;
-        y = yAxis;
-    }
-    OdGePoint3d origin;
-    OdGeVector3d xAxis{1, 0, 0}, yAxis{0, 1, 0};
-};
-
-class Document : public CKrDocumentStub
-{
-public:
-    OdDbDatabasePtr GetDatabase() const override { return db; }
-    CKrInputPointManager* GetInputPointManager() const override { return const_cast<PlaneManager*>(&plane); }
-    OdDbDatabasePtr db;
-    PlaneManager plane;
-};
+using PlaneManager = CKrTestPlaneManager;
+using Document = CKrTestPlaneDocument;
 
 class SupportFiles : public CKrSystemFilesStub
 {

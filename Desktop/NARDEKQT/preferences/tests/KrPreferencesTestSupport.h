@@ -80,23 +80,30 @@ public:
 class FakeDocumentManager : public CKrDocumentManager
 {
 public:
-    CKrDocument* OpenDocument(const CKrString&, const CKrString&) override { return nullptr; }
-    CKrDocument* OpenDocument(const CKrString&, QWidget*, const CKrOpenOptions&, const CKrString&) override
+    CKrDocument* OpenDocument(const CKrString&, const OdCodePageId*, const CKrOpenDocumentRequest&, const OdString&) override
     {
         return nullptr;
     }
-    CKrDocument* NewDocument(const CKrString&) override { return nullptr; }
+    CKrDocument* NewDocument(const CKrString&, const CKrNewDocumentRequest&, const OdString&, const CKrString&) override
+    {
+        return nullptr;
+    }
     void CloseDocument(CKrDocument*) override {}
     void CloseAllDocuments() override {}
     CKrDocument* GetActiveDocument() const override { return active; }
-    void SetActiveDocument(CKrDocument* document) override { active = document; }
+    CKrDocument* ActivateDocument(CKrDocument* document) override
+    {
+        CKrDocument* previous = active;
+        active = document;
+        return previous;
+    }
     int GetDocumentCount() const override { return int(documents.size()); }
     CKrDocument* GetDocument(int index) const override
     {
         return index >= 0 && index < GetDocumentCount() ? documents[size_t(index)] : nullptr;
     }
     bool IsOpenDocument(const CKrDocument*) const override { return false; }
-    CKrDocument* FindDocumentByHandle(const OdDbDatabase*) const override { return nullptr; }
+    CKrDocument* FindDocumentByDatabase(const OdDbDatabase*) const override { return nullptr; }
     std::shared_ptr<CKrDocument> GetDocumentRef(const CKrDocument*) const override { return {}; }
     std::shared_ptr<CKrDocument> GetActiveDocumentRef() const override { return {}; }
     void UpdateAllDocuments() override {}

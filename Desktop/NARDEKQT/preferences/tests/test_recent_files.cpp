@@ -159,7 +159,7 @@ TEST_CASE("recent files: a document made from a file is listed, a new drawing an
     RecentWorld w;
     const QString drawing = w.local(1), elsewhere = w.local(2);
     DatabaseDocument none;
-    w.recent.documentCreated(&none); // no database
+    w.recent.DocumentCreated(&none); // no database
     struct Row
     {
         QString file; // the drawing's own record
@@ -174,7 +174,7 @@ TEST_CASE("recent files: a document made from a file is listed, a new drawing an
         database->setFilename(OdString(elsewhere));
         DatabaseDocument document;
         document.database = database;
-        w.recent.documentCreated(&document);
+        w.recent.DocumentCreated(&document);
         CHECK(w.all().contains(row.file) == row.listed);
     }
     CHECK(w.all() == QStringList({drawing}));

@@ -29,7 +29,7 @@ public:
     bool HasDevice() const override { return device; }
     void FirstPostCommandUpdate() override { calls << "update 1"; }
     void SecondPostCommandUpdate() override { calls << "update 2"; }
-    void Redraw() override { calls << "redraw"; }
+    void RedrawDevice() override { calls << "redraw"; }
     bool HasGraphicsModel() const override { return graphicsModel; }
     void ApplyFieldDisplayChanges() override { calls << "field display"; }
     void SetCurrentOSMODE(unsigned osmode) override { calls << QStringLiteral("osmode %1").arg(osmode); }

@@ -5,6 +5,7 @@
 // Commands added with AddCommand leave the kit's command stack with it.
 #include "KrApplicationImpl.h"
 #include "KrDocumentManagerImpl.h"
+#include "KrDrawingHostTestSupport.h"
 #include "KrExecutionContextImpl.h"
 #include "KrServices.h"
 #include "KrShellTestSupport.h"
@@ -68,6 +69,7 @@ struct RoutingFixture
         QCoreApplication::instance()->installEventFilter(&app.GetEventFilter());
         services().CreateCommandExecutionContext();
         document = documents().NewDocument(CKrString());
+        REQUIRE(document);
     }
     ~RoutingFixture()
     {
@@ -106,6 +108,8 @@ struct RoutingFixture
     CKrApplication* oldApp = GetKrApplication();
     CKrSystemServices* oldServices = GetKrSystemServices();
     RoutingApp app{argc, argv};
+    // New documents get their drawings from these host services.
+    KrShellTest::DrawingHost host{static_cast<CKrSystemServicesImpl&>(app.GetSystemServices())};
     CKrDocument* document = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "KrUtils.h"
 #include "KrWinIpc.h"
 #include "KrWinLibrary.h"
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -75,6 +76,46 @@ TEST_CASE("the command channel runs texts only when enabled and never hand-over 
         CHECK(first->next()->restype() == kRtNone);
         CHECK(queued.at(1)->GetResBuf()->getString() == "CIRCLE");
     }
+}
+
+TEST_CASE("the command channel holds the texts that come before the drawings of the start are open, then runs them "
+          "in their order")
+{
+    char arg0[] = "velmc";
+    char* argv[] = {arg0, nullptr};
+    int argc = 1;
+    TestApplication app(argc, argv);
+    ChannelSetting on(true);
+    auto& queued = app.GetExpressionList();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    REQUIRE(dispatcher != nullptr);
+    // As the message window hands a message on: to the installed filters.
+    const auto deliver = [dispatcher](quint64 dwData, const QByteArray& text) {
+        KrWin::COPYDATASTRUCT cds;
+        cds.dwData = dwData;
+        cds.cbData = quint32(text.size() + 1);
+        cds.lpData = text.constData();
+        KrWin::MSG msg;
+        msg.message = KrWin::WM_COPYDATA;
+        msg.lParam = reinterpret_cast<qintptr>(&cds);
+        long result = 0;
+        return dispatcher->filterNativeEvent(QByteArray(KrWin::kNativeEventType), &msg, &result);
+    };
+
+    // An event loop of the opening receives them: taken, not yet run.
+    CHECK(deliver(1, "LINE"));
+    CHECK(deliver(1, "CIRCLE"));
+    CHECK_FALSE(deliver(0xBAD0BAD0u, "HANDOVER"));
+    CHECK(queued.isEmpty());
+
+    app.OpenCommandChannel();
+    REQUIRE(queued.size() == 2);
+    CHECK(queued.at(0)->GetResBuf()->getString() == "LINE");
+    CHECK(queued.at(1)->GetResBuf()->getString() == "CIRCLE");
+    // Afterwards the application's own filter runs each text as it comes.
+    CHECK(deliver(1, "ARC"));
+    REQUIRE(queued.size() == 3);
+    CHECK(queued.at(2)->GetResBuf()->getString() == "ARC");
 }
 
 TEST_CASE("exit codes beyond eight bits get their own status")

@@ -90,6 +90,10 @@ TEST_CASE_FIXTURE(RoutingFixture, "command-line output reaches the command windo
 
 TEST_CASE_FIXTURE(RoutingFixture, "posting operations queue exactly what they were given")
 {
+    // A second document, made while commands run; the first is active again.
+    CKrDocument* other = documents().NewDocument(CKrString());
+    REQUIRE(other);
+    documents().ActivateDocument(document);
     // Without a command execution context nothing runs: the queues show it.
     services().DestroyCommandExecutionContext();
     services().ExecuteExpression(CKrString("LINE"), nullptr);
@@ -101,7 +105,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "posting operations queue exactly what they we
     CHECK(document->GetInputList1().first()->GetBuffer()->getString() == "LINE");
 
     // Input for another document is queued on the active one, marked with its target.
-    CKrDocument* other = documents().NewDocument(CKrString());
+    documents().ActivateDocument(other);
     Type(document, QStringLiteral("X\n"));
     REQUIRE(other->GetInputList1().size() == 1);
     CHECK(other->GetInputList1().first()->GetDocOverride() == document);

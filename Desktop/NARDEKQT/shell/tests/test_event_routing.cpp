@@ -331,7 +331,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "custom events: documents, callables, holders,
         CKrCustomEvent ortho(kEvtOrthoChanged, document);
         CHECK(QCoreApplication::sendEvent(qapp, &ortho));
         CHECK(document->GetInputPointManager()->GetEventCount(kEvtOrthoChanged) == 1);
-        document->ResetForClosing();
+        document->ResetState();
         QCoreApplication::sendEvent(qapp, &ortho);
         CHECK(document->GetInputPointManager()->GetEventCount(kEvtOrthoChanged) == 1);
     }

@@ -1,4 +1,5 @@
 #include "KrCommandContextImpl.h"
+#include "KrCommandParser.h"
 #include "KrInterfaces.h"
 #include "KrRoutingTestSupport.h"
 #include "KrUserIOImpl.h"
@@ -65,7 +66,8 @@ OdResBufPtr line(const char* text)
 TEST_CASE_FIXTURE(RoutingFixture, "the pump takes the newest input first and answers none without input")
 {
     QStringList ran;
-    AddCommand(QStringLiteral("KROLD"), [&](OdEdCommandContext*) { ran << "old"; });
+    // It runs also where no document is (the list of the application below).
+    AddCommand(QStringLiteral("KROLD"), [&](OdEdCommandContext*) { ran << "old"; }, CKrCommandParser::kRunsWithoutDocument);
     AddCommand(QStringLiteral("KRNEW"), [&](OdEdCommandContext*) { ran << "new"; });
     CKrExecutionContext* pump = services().GetCommandExecutionContext();
     CHECK(pump->Start()->restype() == kRtNone);
@@ -77,9 +79,10 @@ TEST_CASE_FIXTURE(RoutingFixture, "the pump takes the newest input first and ans
 
     // Without a document the application's list feeds the pump.
     documents().CloseAllDocuments();
-    app.GetExpressionList() << typed(QStringLiteral("KROLD\n"));
+    app.GetExpressionList() << typed(QStringLiteral("KRNEW\n")) << typed(QStringLiteral("KROLD\n"));
     pump->Start();
-    CHECK(ran.size() == 3);
+    // A command that needs a document does not run without one.
+    CHECK(ran == QStringList({"new", "old", "old"}));
     CHECK(app.GetExpressionList().isEmpty());
 }
 

@@ -186,12 +186,13 @@ TEST_CASE("facade positions that share a body answer the same object")
     CHECK(services.GetPointHook() == nullptr);
     CHECK(services.GetHostAppServices() == nullptr);
 
-    CKrDocumentManager& documents = services.GetDocumentManager();
-    CKrDocument* document = documents.NewDocument(CKrString());
+    // A document object of the services' manager (a new drawing needs the
+    // kit's host services, which these services have not started).
+    const std::shared_ptr<CKrDocumentImpl> document =
+        static_cast<CKrDocumentManagerImpl&>(services.GetDocumentManager()).CreateDocumentObject();
     CHECK(services.GetHvtWrapper() != nullptr);
-    CHECK(services.GetHvtWrapper(document) == document->GetHvtWrapper());
-    CHECK(services.GetHvtWrapper(document) != services.GetHvtWrapper());
-    documents.CloseAllDocuments();
+    CHECK(services.GetHvtWrapper(document.get()) == document->GetHvtWrapper());
+    CHECK(services.GetHvtWrapper(document.get()) != services.GetHvtWrapper());
 
     Collector collector;
     services.AddOutputListener(&collector);

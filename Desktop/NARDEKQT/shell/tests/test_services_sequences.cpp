@@ -256,7 +256,8 @@ TEST_CASE("the start records each module that the linker answers with a stand-in
     CHECK(modules.count(QStringLiteral("Module KrGripPoints: stand-in")) == 1); // of the kit's table
     CHECK(modules.count(QStringLiteral("Module KrStandards: stand-in")) == 1);  // declared present
     CHECK(modules.count(QStringLiteral("Module KrStartPage: not found")) == 1);
-    CHECK(modules.count(QStringLiteral("Module ModelerGeometry: stand-in")) == 1);
+    // The modeler loads for real (its library's factory): no record.
+    CHECK(modules.filter(QStringLiteral("ModelerGeometry")).isEmpty());
     CHECK(modules.count(QStringLiteral("Module KrDataLink: failed")) == 1);
     // A real load leaves no record, also when the module loads another one
     // that is not found; the start did not ask for that one.

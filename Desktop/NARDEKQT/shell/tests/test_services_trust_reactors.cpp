@@ -93,7 +93,8 @@ TEST_CASE("a command started in a document is recorded in its drawing under the 
     REQUIRE_FALSE(run.skipped());
     run.start();
     CKrDatabaseImplPtr database = CKrDatabaseImpl::createObject();
-    auto document = std::make_unique<CKrDocumentImpl>(CKrString("a.dwg"), database);
+    auto document = std::make_unique<CKrDocumentImpl>();
+    document->SetDatabase(database);
     CKrCommandContext* context = document->GetCommandContext();
     REQUIRE(context);
     context->PushToken(CKrCommandToken(CKrString("'_.OSMODE ")));

@@ -73,23 +73,25 @@ struct DocumentManager : CKrDocumentManager
 {
     std::vector<std::shared_ptr<CKrDocument>> documents;
     std::shared_ptr<CKrDocument> active;
-    CKrDocument* OpenDocument(const CKrString&, const CKrString&) override { return nullptr; }
-    CKrDocument* OpenDocument(const CKrString&, QWidget*, const CKrOpenOptions&, const CKrString&) override
+    CKrDocument* OpenDocument(const CKrString&, const OdCodePageId*, const CKrOpenDocumentRequest&, const OdString&) override
     {
         return nullptr;
     }
-    CKrDocument* NewDocument(const CKrString&) override { return nullptr; }
+    CKrDocument* NewDocument(const CKrString&, const CKrNewDocumentRequest&, const OdString&, const CKrString&) override
+    {
+        return nullptr;
+    }
     void CloseDocument(CKrDocument*) override {}
     void CloseAllDocuments() override {}
     CKrDocument* GetActiveDocument() const override { return active.get(); }
-    void SetActiveDocument(CKrDocument*) override {}
+    CKrDocument* ActivateDocument(CKrDocument*) override { return GetActiveDocument(); }
     int GetDocumentCount() const override { return int(documents.size()); }
     CKrDocument* GetDocument(int index) const override
     {
         return index >= 0 && index < int(documents.size()) ? documents[size_t(index)].get() : nullptr;
     }
     bool IsOpenDocument(const CKrDocument*) const override { return false; }
-    CKrDocument* FindDocumentByHandle(const OdDbDatabase*) const override { return nullptr; }
+    CKrDocument* FindDocumentByDatabase(const OdDbDatabase*) const override { return nullptr; }
     std::shared_ptr<CKrDocument> GetDocumentRef(const CKrDocument*) const override { return nullptr; }
     std::shared_ptr<CKrDocument> GetActiveDocumentRef() const override { return active; }
     void UpdateAllDocuments() override {}

@@ -66,20 +66,22 @@ struct Document : CKrDocumentStub
 struct DocumentManager : CKrDocumentManager
 {
     std::shared_ptr<CKrDocument> active;
-    CKrDocument* OpenDocument(const CKrString&, const CKrString&) override { return nullptr; }
-    CKrDocument* OpenDocument(const CKrString&, QWidget*, const CKrOpenOptions&, const CKrString&) override
+    CKrDocument* OpenDocument(const CKrString&, const OdCodePageId*, const CKrOpenDocumentRequest&, const OdString&) override
     {
         return nullptr;
     }
-    CKrDocument* NewDocument(const CKrString&) override { return nullptr; }
+    CKrDocument* NewDocument(const CKrString&, const CKrNewDocumentRequest&, const OdString&, const CKrString&) override
+    {
+        return nullptr;
+    }
     void CloseDocument(CKrDocument*) override {}
     void CloseAllDocuments() override {}
     CKrDocument* GetActiveDocument() const override { return active.get(); }
-    void SetActiveDocument(CKrDocument*) override {}
+    CKrDocument* ActivateDocument(CKrDocument*) override { return GetActiveDocument(); }
     int GetDocumentCount() const override { return active ? 1 : 0; }
     CKrDocument* GetDocument(int index) const override { return index == 0 ? active.get() : nullptr; }
     bool IsOpenDocument(const CKrDocument* d) const override { return d && d == active.get(); }
-    CKrDocument* FindDocumentByHandle(const OdDbDatabase*) const override { return nullptr; }
+    CKrDocument* FindDocumentByDatabase(const OdDbDatabase*) const override { return nullptr; }
     std::shared_ptr<CKrDocument> GetDocumentRef(const CKrDocument* d) const override
     {
         return IsOpenDocument(d) ? active : nullptr;

@@ -333,21 +333,26 @@ public:
 class UIModelDocuments : public CKrDocumentManager
 {
 public:
-    CKrDocument* OpenDocument(const CKrString& name, const CKrString&) override
+    CKrDocument* OpenDocument(const CKrString& name, const OdCodePageId*, const CKrOpenDocumentRequest&,
+                              const OdString&) override
     {
         opened << name;
         return nullptr;
     }
-    CKrDocument* OpenDocument(const CKrString& name, QWidget*, const CKrOpenOptions&, const CKrString&) override
+    CKrDocument* NewDocument(const CKrString&, const CKrNewDocumentRequest&, const OdString&,
+                             const CKrString&) override
     {
-        opened << name;
         return nullptr;
     }
-    CKrDocument* NewDocument(const CKrString&) override { return nullptr; }
     void CloseDocument(CKrDocument*) override {}
     void CloseAllDocuments() override {}
     CKrDocument* GetActiveDocument() const override { return active; }
-    void SetActiveDocument(CKrDocument* document) override { active = document; }
+    CKrDocument* ActivateDocument(CKrDocument* document) override
+    {
+        CKrDocument* previous = active;
+        active = document;
+        return previous;
+    }
     int GetDocumentCount() const override { return int(documents.size()); }
     CKrDocument* GetDocument(int index) const override
     {
@@ -360,7 +365,7 @@ public:
                 return true;
         return false;
     }
-    CKrDocument* FindDocumentByHandle(const OdDbDatabase*) const override { return nullptr; }
+    CKrDocument* FindDocumentByDatabase(const OdDbDatabase*) const override { return nullptr; }
     std::shared_ptr<CKrDocument> GetDocumentRef(const CKrDocument*) const override { return nullptr; }
     std::shared_ptr<CKrDocument> GetActiveDocumentRef() const override { return nullptr; }
     void UpdateAllDocuments() override {}

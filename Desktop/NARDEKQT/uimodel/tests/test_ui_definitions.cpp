@@ -138,8 +138,9 @@ TEST_CASE("reading definitions: duplicates, replacing and obsolete entries")
 TEST_CASE("a definition is written with its attributes in a fixed order, theme names completed")
 {
     UIModelWorld world;
-    CKrUIItemDefinitionCollectionImpl definitions;
+    // The runtime definition outlives the collection that lists it.
     std::unique_ptr<CKrUIItemDefinition> keep;
+    CKrUIItemDefinitionCollectionImpl definitions;
     CKrUIItemDefinitionImpl* dark = definition(world, "ID_DARK");
     dark->SetDarkIcon(CKrString("d.png"), CKrString("lib"));
     dark->SetName(CKrString("Ä 線"));

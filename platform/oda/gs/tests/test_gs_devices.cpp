@@ -685,3 +685,29 @@ TEST_CASE("the screen device builds the pick index once the drawing is still, an
     REQUIRE(again.size() == 1);
     CHECK(again[0].top() == static_cast<OdDbStub*>(circle));
 }
+
+TEST_CASE("view extents: the world box of what the view shows, in eye coordinates")
+{
+    Drawing d;
+    d.line({10, 20, 0}, {50, 80, 0});
+    Screen s(d.db.get(), 200, 200);
+    OdGeExtents3d eye;
+    s.impl->zoomToExtents();
+    REQUIRE(s.impl->viewExtents(eye));
+    // A plan view: eye x and y run along world x and y, the target at 0, 0.
+    const OdGePoint3d target = s.view->target();
+    CHECK(eye.minPoint().x == doctest::Approx(10 - target.x));
+    CHECK(eye.maxPoint().x == doctest::Approx(50 - target.x));
+    CHECK(eye.minPoint().y == doctest::Approx(20 - target.y));
+    CHECK(eye.maxPoint().y == doctest::Approx(80 - target.y));
+    // Panned by 5 to the right, the box lies 5 further left.
+    s.view->pan({5, 0, 0});
+    OdGeExtents3d panned;
+    REQUIRE(s.impl->viewExtents(panned));
+    CHECK(panned.minPoint().x == doctest::Approx(eye.minPoint().x - 5));
+
+    Drawing empty;
+    Screen nothing(empty.db.get(), 100, 100);
+    OdGeExtents3d none;
+    CHECK_FALSE(nothing.impl->viewExtents(none));
+}

@@ -1,0 +1,92 @@
+#pragma once
+// What a document holds once per drawing besides its command context, user
+// input and C API object: the trackers, the LISP kernel, the action
+// recorder and the pickfirst selection set. Each is an
+// interim of this folder until its own subsystem builds it, as the TODOs
+// below say.
+#include "KrActionRecorder.h"
+#include "KrInputPointManager.h"
+#include "KrLISPKernel.h"
+#include "KrViSelectionSet.h"
+#include <memory>
+
+class CKrDocument;
+
+// The default mouse tracker of a document.
+// TODO(input): the main tracker of the user-input subsystem replaces this.
+class CKrMainTracker : public CKrTracker
+{
+public:
+    explicit CKrMainTracker(CKrDocument* document) : m_document(document) {}
+    CKrDocument* GetDocument() const { return m_document; }
+
+private:
+    CKrDocument* m_document;
+};
+
+// The tracker of the contextual ribbon tabs; the document registers it
+// with its input point manager while the product shows the ribbon.
+// TODO(ribbon): the ribbon's CKrRibbonTracker replaces this.
+class CKrRibbonTracker : public CKrTracker
+{
+public:
+    // Whether the tracker is registered with the input point manager.
+    bool IsRegistered() const { return m_registered; }
+    void SetRegistered(bool registered) { m_registered = registered; }
+
+private:
+    bool m_registered = false;
+};
+
+// The document's LISP kernel: it holds the engine object that the first
+// attach of a drawing makes.
+// TODO(addins): the LISP kernel of the add-in subsystem (the engine of the
+// LISP library) replaces this.
+class CKrLISPKernelImpl : public CKrLISPKernel
+{
+public:
+    explicit CKrLISPKernelImpl(CKrDocument* document) : m_document(document) {}
+    void AttachEngine(CHvtWrapper* api) override;
+    void ReleaseEngine() override;
+    void* GetLISPEngine() const override { return m_engine.get(); }
+    int GetAttachCount() const { return m_attaches; }
+
+private:
+    struct Engine
+    {
+        CHvtWrapper* api = nullptr;
+    };
+    CKrDocument* m_document;
+    std::unique_ptr<Engine> m_engine;
+    int m_attaches = 0;
+};
+
+// The document's action recorder: while it records it keeps the input the
+// command processor hands it.
+// TODO(actions): the action recorder of the actions subsystem (records,
+// macros and their playback) replaces this.
+class CKrActionRecorderImpl : public CKrActionRecorder
+{
+public:
+    void SetDocument(CKrDocument* document) { m_document = document; }
+    CKrDocument* GetDocument() const { return m_document; }
+    bool IsRecording() const override { return m_recording; }
+    bool IsPlaying() const override { return false; }
+    void StartRecording() override;
+    void StopRecording() override { m_recording = false; }
+    void RecordInput(const CKrString& text) override;
+    QStringList GetRecordedInput() const override { return m_input; }
+
+private:
+    CKrDocument* m_document = nullptr;
+    QStringList m_input;
+    bool m_recording = false;
+};
+
+// The pickfirst (noun-verb) selection set of a document.
+// TODO(input): the user-input subsystem's CKrMainSelectionSet replaces this.
+class CKrMainSelectionSet : public CKrSelectionSetImplPrivate
+{
+public:
+    explicit CKrMainSelectionSet(CKrDocument* document) : CKrSelectionSetImplPrivate(document, false, false) {}
+};

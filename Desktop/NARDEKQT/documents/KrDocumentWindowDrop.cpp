@@ -1,0 +1,270 @@
+// What a drawing window takes from drags: files from the file manager by
+// their suffix, geometry dragged out of another drawing window of this
+// process, sheet sets and block-library items. Every drop becomes a command
+// chain posted to the window's own document.
+#include "KrApplicationPeers.h"
+#include "KrDocumentWindowImpl.h"
+#include "KrDocumentsSupport.h"
+#include "KrInputPointManager.h"
+#include "KrInterfaces.h"
+#include "KrResources.h"
+#include "KrServices.h"
+#include "OdRxDynamicLinker.h"
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QHash>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+namespace {
+const char* const kBlockLibraryMarker = "BLOCKLIBRARY_";
+
+bool isImageSuffix(const QString& lower)
+{
+    static const QStringList images = {"jpeg", "jpg", "png", "bmp", "gif", "tif", "tiff"};
+    return images.contains(lower);
+}
+
+bool sheetGroupModuleLoaded()
+{
+    OdRxDynamicLinker* linker = odrxDynamicLinker();
+    return linker && linker->getModule(OdString("KrSheetGroupManager"));
+}
+
+// Whether a file of the suffix (lower case) may be dropped.
+bool acceptedDropSuffix(const QString& lower)
+{
+    static const QStringList always = {"dwg", "dxf", "lsp", "scr", "mcr", "dgn"};
+    if (always.contains(lower) || isImageSuffix(lower))
+        return true;
+    if (CKrResources* resources = GetKrResources(); resources && resources->legacyFormatEnabled()) {
+        const QString legacy = QString(resources->legacyFormatExtension()).mid(1).toLower();
+        if (!legacy.isEmpty() && legacy == lower)
+            return true;
+    }
+    return lower == QLatin1String("dst") && sheetGroupModuleLoaded();
+}
+
+QHash<QString, QByteArray>& geometryPayloads()
+{
+    static QHash<QString, QByteArray> payloads;
+    return payloads;
+}
+
+// The text as a LISP string literal: backslashes and double quotes escaped.
+QString lispStringLiteral(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+} // namespace
+
+const char* CKrDocumentWindowImpl::GeometryMimeType()
+{
+    return "application/x-velmc-drawing-geometry";
+}
+
+QString CKrDocumentWindowImpl::RegisterGeometryPayload(const QByteArray& payload)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    geometryPayloads().insert(id, payload);
+    return id;
+}
+
+QByteArray CKrDocumentWindowImpl::TakeGeometryPayload(const QString& id)
+{
+    return geometryPayloads().take(id);
+}
+
+QString KrBlockLibraryItem(const QString& text)
+{
+    const int at = text.indexOf(QLatin1String(kBlockLibraryMarker));
+    return at < 0 ? QString() : text.mid(at + int(qstrlen(kBlockLibraryMarker)));
+}
+
+bool CKrDocumentWindowImpl::CanAcceptDrop(const QMimeData* data, const QObject* source) const
+{
+    if (!data || (m_document && m_document->IsCommandActive()))
+        return false;
+    for (const QUrl& url : data->urls()) {
+        const QFileInfo info(url.toLocalFile());
+        if (!url.isLocalFile() || !info.isFile())
+            continue;
+        const QString name = info.fileName();
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0 && acceptedDropSuffix(name.mid(dot + 1).toLower()))
+            return true;
+    }
+    if (data->hasFormat(QLatin1String(GeometryMimeType())))
+        return source != nullptr;
+    if (CKrSheetSetInterface* sheetSets = GetKrSheetSetInterface(); sheetSets && sheetSets->Drop(data, false))
+        return true;
+    return data->hasText();
+}
+
+void CKrDocumentWindowImpl::RestoreCursorType()
+{
+    CKrHostAppServices* host = KrDocumentsHost();
+    if (m_savedCursorTypes.empty() || !host)
+        return;
+    host->setCURSORTYPE(OdInt16(m_savedCursorTypes.back()));
+    m_savedCursorTypes.pop_back();
+}
+
+void CKrDocumentWindowImpl::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!CanAcceptDrop(event->mimeData(), event->source()))
+        return;
+    if (CKrHostAppServices* host = KrDocumentsHost()) {
+        m_savedCursorTypes.push_back(host->getCURSORTYPE());
+        host->setCURSORTYPE(1);
+    }
+    event->acceptProposedAction();
+}
+
+void CKrDocumentWindowImpl::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!CanAcceptDrop(event->mimeData(), event->source()))
+        return;
+    event->acceptProposedAction();
+}
+
+void CKrDocumentWindowImpl::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    event->accept();
+    RestoreCursorType();
+}
+
+void CKrDocumentWindowImpl::ArmCursorRefresh()
+{
+    if (!m_document || !m_document->GetDocumentWidget())
+        return;
+    const QCursor remembered = cursor();
+    QPointer<CKrDocumentWindowImpl> self(this);
+    QTimer::singleShot(0, this, [self, remembered]() {
+        if (self && self->m_document && self->m_document->GetDocumentWidget()) {
+            self->setCursor(Qt::ArrowCursor);
+            self->setCursor(remembered);
+        }
+    });
+    QTimer::singleShot(1000, this, []() {
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        QApplication::restoreOverrideCursor();
+    });
+}
+
+void CKrDocumentWindowImpl::dropEvent(QDropEvent* event)
+{
+    RestoreCursorType();
+    ArmCursorRefresh();
+    const QMimeData* data = event->mimeData();
+    if (!data) {
+        event->acceptProposedAction();
+        return;
+    }
+    if (CKrSheetSetInterface* sheetSets = GetKrSheetSetInterface(); sheetSets && sheetSets->Drop(data, true)) {
+        event->acceptProposedAction();
+        return;
+    }
+    // Geometry only from drawing windows of this process: the payload stays
+    // here and the command gets its id (never an address or an outside
+    // path).
+    if (data->hasFormat(QLatin1String(GeometryMimeType()))) {
+        if (!event->source())
+            return;
+        const QString id = RegisterGeometryPayload(data->data(QLatin1String(GeometryMimeType())));
+        QString action;
+        if (event->dropAction() & Qt::MoveAction)
+            action = QStringLiteral("MOVE");
+        else if (event->dropAction() & Qt::CopyAction)
+            action = QStringLiteral("COPY");
+        else if (event->dropAction() & Qt::LinkAction)
+            action = QStringLiteral("LINK");
+        OdGePoint3d point;
+        if (m_document && m_document->GetInputPointManager())
+            point = m_document->GetInputPointManager()->GetCursorPoint();
+        OdResBufPtr head = OdResBuf::newRb(kRtString, OdString("._DROPGEOMETRY "));
+        OdResBufPtr tail = head;
+        KrAppendResBuf(head, tail, OdResBuf::newRb(kRt3dPoint, point));
+        KrAppendResBuf(head, tail, OdResBuf::newRb(kRtString, OdString(action)));
+        KrAppendResBuf(head, tail, OdResBuf::newRb(kRtString, OdString(QLatin1Char(' ') + id)));
+        CKrExpressionParserData parserData;
+        parserData.setFlag(8, 1);
+        if (CKrSystemServices* services = GetKrSystemServices())
+            services->SendStringToExecute(m_document, &parserData, head);
+        return;
+    }
+    const QList<QUrl> urls = data->urls();
+    if (data->hasText()) {
+        const QString text = data->text();
+        // A plain-text geometry marker from elsewhere is not taken.
+        if (text.compare(QLatin1String("._DROPGEOMETRY"), Qt::CaseInsensitive) == 0)
+            return;
+        if (text.contains(QLatin1String(kBlockLibraryMarker))) {
+            // TODO(addins): the block library's event handler takes the
+            // item (KrBlockLibraryItem of the text); none exists yet.
+            return;
+        }
+    }
+    if (urls.size() != 1)
+        return;
+    const QFileInfo info(urls.first().toLocalFile());
+    if (!urls.first().isLocalFile())
+        return;
+    const QString path = info.absoluteFilePath();
+    const QString suffix = info.suffix().toLower();
+    if (isImageSuffix(suffix)) {
+        DropImageFile(path);
+    } else if (suffix == QLatin1String("dgn")) {
+        DropDgnFile(path);
+    } else if (suffix == QLatin1String("dst")) {
+        KrPostOptions options;
+        options.flag8 = true;
+        options.endMarker = false;
+        KrPostCommandStrings(m_document, {QStringLiteral("._SSMATTACHDST"), path}, options);
+        return;
+    } else if (suffix == QLatin1String("dws")) {
+        // A standards file is neither a block nor a picture.
+        return;
+    } else {
+        DropFile(path);
+    }
+    event->acceptProposedAction();
+}
+
+void CKrDocumentWindowImpl::DropFile(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool lisp = suffix == QLatin1String("lsp");
+    const bool script = suffix == QLatin1String("scr") || suffix == QLatin1String("mcr");
+    if (lisp || script) {
+        // Code runs only from where the trusted-folder policy allows it.
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrSecurity* security = services ? services->GetSecurity() : nullptr;
+        if (!security || !security->CanLoad(CKrString(path)))
+            return;
+    }
+    if (lisp)
+        KrPostCommandStrings(m_document, {QStringLiteral("(LOAD %1)\n").arg(lispStringLiteral(path))}, KrPostOptions());
+    else if (script)
+        KrPostCommandStrings(m_document, {QStringLiteral("_LOADSCRIPT"), path}, KrPostOptions());
+    else
+        KrPostCommandStrings(m_document, {QStringLiteral("_-INSERTBLOCK"), path}, KrPostOptions());
+}
+
+void CKrDocumentWindowImpl::DropDgnFile(const QString& path)
+{
+    KrPostCommandStrings(m_document, {QStringLiteral("_-ATTACHDGN"), path}, KrPostOptions());
+}
+
+void CKrDocumentWindowImpl::DropImageFile(const QString& path)
+{
+    KrPostCommandStrings(m_document, {QStringLiteral("_EDITIMAGE"), QStringLiteral("_Attach"), path},
+                         KrPostOptions());
+}

@@ -1,0 +1,556 @@
+#include "KrDocumentWindowImpl.h"
+#include "KrARXEngine.h"
+#include "KrCommandToken.h"
+#include "KrCommandWindow.h"
+#include "KrCommandsHistory.h"
+#include "KrCustBlockUtils.h"
+#include "KrDatabase.h"
+#include "KrDisplayContext.h"
+#include "KrDocumentsSupport.h"
+#include "KrEditor.h"
+#include "KrFileData.h"
+#include "KrHistoryStack.h"
+#include "KrTimer.h"
+#include "KrKitExtensions.h"
+#include "KrPreferences.h"
+#include "KrRefEditHistory.h"
+#include "KrTestUtils.h"
+#include "OdGsView.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+const char* const kWindowContext = "CKrDocumentWindow";
+
+int dwScaled(int pixels)
+{
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    return int(std::lround(pixels * ratio));
+}
+
+// Sends a key event to the command window; a second arrival while one is
+// being forwarded is dropped.
+void forwardKeyToCommandWindow(QKeyEvent* event)
+{
+    static bool forwarding = false;
+    if (forwarding)
+        return;
+    forwarding = true;
+    struct Reset
+    {
+        ~Reset() { forwarding = false; }
+    } reset;
+    CKrMainFrame* frame = KrDocumentsMainFrame();
+    QWidget* commandWindow = frame ? frame->GetCommandWindow() : nullptr;
+    if (!commandWindow)
+        return;
+    if (CKrTestUtils::IsGUIEnabled() && commandWindow->isVisible() && !(event->modifiers() & Qt::ShiftModifier))
+        commandWindow->setFocus();
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                   ushort(event->count()));
+    QCoreApplication::sendEvent(commandWindow, &copy);
+}
+} // namespace
+
+// --- the sheet tab strip ------------------------------------------------------------
+
+CKrSheetTabWidget::CKrSheetTabWidget(CKrDocument* document, QWidget* parent) : QWidget(parent), m_document(document)
+{
+    setObjectName(QStringLiteral("SheetTabs"));
+    setFixedHeight(GetTabBarHeight());
+}
+
+int CKrSheetTabWidget::GetTabBarHeight() const
+{
+    return fontMetrics().height() + dwScaled(8);
+}
+
+QSize CKrSheetTabWidget::sizeHint() const
+{
+    return QSize(dwScaled(120), GetTabBarHeight());
+}
+
+// --- construction --------------------------------------------------------------
+
+CKrDocumentWindowImpl::CKrDocumentWindowImpl(CKrDocument* document) : m_document(document)
+{
+    setObjectName(QStringLiteral("CKrDocumentWindow"));
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setMinimumSize(dwScaled(120), dwScaled(100));
+
+    m_bottomBar = new QWidget(this);
+    m_bottomBar->setObjectName(QStringLiteral("BottomBar"));
+    auto* bottomLayout = new QHBoxLayout(m_bottomBar);
+    m_sheetContainer = new QWidget(m_bottomBar);
+    m_horizontal = new QScrollBar(Qt::Horizontal, m_bottomBar);
+    m_horizontal->setObjectName(QStringLiteral("HorizontalScrollBar"));
+
+    // The own display context's view comes before the snapshot view, which
+    // lies above it while it is shown.
+    m_context = std::make_unique<CKrDisplayContext>(this);
+    m_snapshotView = new QGraphicsView(this);
+    m_snapshotView->setObjectName(QStringLiteral("SnapshotView"));
+    m_snapshotView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_snapshotView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_snapshotScene = new QGraphicsScene(this);
+    m_snapshotItem = m_snapshotScene->addPixmap(QPixmap());
+    m_snapshotView->setScene(m_snapshotScene);
+    int background = 0;
+    if (CKrPreferences* preferences = KrDocumentsPreferences(); preferences && preferences->GetDisplay())
+        background = int(preferences->GetDisplay()->GetGraphicsWinModelBackgrndColor());
+    m_snapshotView->setStyleSheet(QStringLiteral("background-color: ") + KrColorFromColorRef(background).name());
+    // The snapshot covers the view only while the device serves another
+    // document (SetDeviceActive with false).
+    m_snapshotView->hide();
+
+    bottomLayout->setSpacing(0);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->addWidget(m_sheetContainer, 2);
+    bottomLayout->addWidget(m_horizontal, 1);
+    m_sheetTabs = new CKrSheetTabWidget(document, m_sheetContainer);
+    auto* sheetLayout = new QHBoxLayout(m_sheetContainer);
+    sheetLayout->setSpacing(0);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    sheetLayout->addWidget(m_sheetTabs);
+    sheetLayout->addStretch();
+
+    if (CKrMainFrame* frame = KrDocumentsMainFrame())
+        if (CKrDocumentWindowManager* manager = frame->GetDocumentWindowManager())
+            if (QMdiArea* area = manager->GetWorkspaceArea())
+                resize(area->size());
+
+    m_vertical = new QScrollBar(Qt::Vertical, this);
+    m_vertical->setObjectName(QStringLiteral("VerticalScrollBar"));
+    for (QScrollBar* bar : {m_horizontal, m_vertical}) {
+        bar->setRange(0, 1000);
+        bar->setPageStep(30);
+        bar->setSingleStep(10);
+        bar->setTracking(true);
+        bar->setValue(500);
+        bar->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(bar, &QScrollBar::customContextMenuRequested, this,
+                &CKrDocumentWindowImpl::DisplayScrollBarContextMenu);
+    }
+    connect(m_horizontal, &QScrollBar::valueChanged, this, &CKrDocumentWindowImpl::OnHorizontalScrollBarMoved);
+    connect(m_vertical, &QScrollBar::valueChanged, this, &CKrDocumentWindowImpl::OnVerticalScrollBarMoved);
+
+    CKrPreferences* preferences = KrDocumentsPreferences();
+    if (preferences && preferences->GetDisplay() && !preferences->GetDisplay()->GetDisplayScrollBars()) {
+        m_horizontal->hide();
+        m_vertical->hide();
+    }
+    setAcceptDrops(true);
+    m_startupTimer = startTimer(100, Qt::CoarseTimer);
+}
+
+CKrDocumentWindowImpl::~CKrDocumentWindowImpl()
+{
+    if (m_startupTimer >= 0)
+        killTimer(m_startupTimer);
+    ReleaseDevice();
+}
+
+void CKrDocumentWindowImpl::DetachDocument()
+{
+    m_document = nullptr;
+    m_sheetTabs->DetachDocument();
+    if (m_startupTimer >= 0) {
+        killTimer(m_startupTimer);
+        m_startupTimer = -1;
+    }
+}
+
+QWidget* CKrDocumentWindowImpl::DisplayWidget() const
+{
+    return m_context ? m_context->GetWidget() : nullptr;
+}
+
+// --- layout ------------------------------------------------------------------------
+
+void CKrDocumentWindowImpl::ShowScrollBars(bool show)
+{
+    m_horizontal->setVisible(show);
+    m_vertical->setVisible(show);
+    ArrangeWindows();
+}
+
+void CKrDocumentWindowImpl::ShowSheetTabs(bool show)
+{
+    if (m_sheetContainer->isVisibleTo(this) == show)
+        return;
+    m_sheetContainer->setVisible(show);
+    ArrangeWindows();
+}
+
+void CKrDocumentWindowImpl::ArrangeWindows()
+{
+    const int w = width();
+    const int h = height();
+    const int t = m_sheetTabs->GetTabBarHeight();
+    bool scrollBars = true;
+    bool sheetTabs = true;
+    if (CKrPreferences* preferences = KrDocumentsPreferences(); preferences && preferences->GetDisplay()) {
+        scrollBars = preferences->GetDisplay()->GetDisplayScrollBars();
+        sheetTabs = preferences->GetDisplay()->GetDisplayLayoutTabs();
+    }
+    // The sheet tabs count as off while a custom block is edited.
+    if (CKrCustBlockUtils* utils = CKrCustBlockUtils::Get(); utils && m_document &&
+                                                             utils->IsVetoChangeVariable(m_document, OdString("LAYOUTTAB")))
+        sheetTabs = false;
+    int drawingHeight = h;
+    if (scrollBars) {
+        m_bottomBar->setGeometry(0, h - t, w - t, t);
+        m_vertical->setGeometry(w - t, 0, t, h - t);
+        drawingHeight = h - m_bottomBar->height();
+        UpdateTitle();
+    } else if (sheetTabs) {
+        m_bottomBar->setGeometry(0, h - t, w, t);
+        drawingHeight = h - m_bottomBar->height();
+        UpdateTitle();
+    }
+    m_bottomBar->setVisible(scrollBars || sheetTabs);
+    if (QWidget* view = DisplayWidget(); view && view->parentWidget() == this)
+        view->setGeometry(0, 0, w, drawingHeight);
+    m_snapshotView->setGeometry(0, 0, w, drawingHeight);
+    m_vertical->raise();
+}
+
+// --- panning -------------------------------------------------------------------------
+
+void CKrDocumentWindowImpl::OnHorizontalScrollBarMoved(int value)
+{
+    Pan(true, value);
+}
+
+void CKrDocumentWindowImpl::OnVerticalScrollBarMoved(int value)
+{
+    Pan(false, value);
+}
+
+void CKrDocumentWindowImpl::Pan(bool horizontal, int value)
+{
+    QScrollBar* bar = horizontal ? m_horizontal : m_vertical;
+    int& last = horizontal ? m_lastHorizontal : m_lastVertical;
+    OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
+    if (last <= 0) {
+        // Re-centred instead of panned.
+        const QSignalBlocker block(bar);
+        bar->setValue(500);
+    } else if (view) {
+        OdGeExtents3d extents;
+        const OdGeMatrix3d viewing = view->viewingMatrix();
+        if (view->viewExtents(extents)) {
+            const OdGePoint3d eyeTarget = viewing * view->target();
+            const OdGePoint3d centre((extents.minPoint().x + extents.maxPoint().x) * 0.5,
+                                     (extents.minPoint().y + extents.maxPoint().y) * 0.5, 0.0);
+            OdGeVector3d pan;
+            if (horizontal) {
+                const double reach =
+                    std::fabs((view->fieldWidth() - std::fabs(extents.maxPoint().x - extents.minPoint().x)) * 0.5);
+                const double eyeX = (double(value) - 500.0) * reach / 500.0 + centre.x;
+                pan = OdGeVector3d(eyeTarget.x - eyeX, 0.0, 0.0);
+            } else {
+                const double reach =
+                    std::fabs((view->fieldHeight() - std::fabs(extents.maxPoint().y - extents.minPoint().y)) * 0.5);
+                const double eyeY = (500.0 - double(value)) * reach / 500.0 + centre.y;
+                pan = OdGeVector3d(0.0, eyeTarget.y - eyeY, 0.0);
+            }
+            pan = viewing.inverse() * pan;
+            const QSignalBlocker block(bar);
+            view->setView(view->position() - pan, view->target() - pan, view->upVector(), view->fieldWidth(),
+                          view->fieldHeight(), view->isPerspective() ? OdGsView::kPerspective : OdGsView::kParallel);
+            if (m_document)
+                m_document->Redraw();
+        }
+    }
+    last = value;
+}
+
+namespace {
+// The value of the scroll bar at the pixel, as the bar itself maps it.
+int scrollBarValueAtPosition(QScrollBar* bar, int pixel)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    if (bar->orientation() == Qt::Horizontal && bar->layoutDirection() == Qt::RightToLeft)
+        option.upsideDown = !option.upsideDown;
+    const QRect slider = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+    int length = 0, minimum = 0, maximum = 0;
+    if (bar->orientation() == Qt::Horizontal) {
+        length = slider.width();
+        minimum = groove.x();
+        maximum = groove.right() - length + 1;
+    } else {
+        length = slider.height();
+        minimum = groove.y();
+        maximum = groove.bottom() - length + 1;
+    }
+    return QStyle::sliderValueFromPosition(bar->minimum(), bar->maximum(), pixel - minimum, maximum - minimum,
+                                           option.upsideDown);
+}
+} // namespace
+
+void CKrDocumentWindowImpl::DisplayScrollBarContextMenu(const QPoint& position)
+{
+    auto* bar = qobject_cast<QScrollBar*>(sender());
+    if (!bar)
+        return;
+    const bool vertical = bar->orientation() == Qt::Vertical;
+    auto tr = [](const char* text) { return QCoreApplication::translate(kWindowContext, text); };
+    QMenu menu(this);
+    QAction* here = menu.addAction(tr("Scroll here"));
+    menu.addSeparator();
+    QAction* toMinimum = menu.addAction(vertical ? tr("Top") : tr("Left edge"));
+    QAction* toMaximum = menu.addAction(vertical ? tr("Bottom") : tr("Right edge"));
+    menu.addSeparator();
+    QAction* pageSub = menu.addAction(vertical ? tr("Page up") : tr("Page left"));
+    QAction* pageAdd = menu.addAction(vertical ? tr("Page down") : tr("Page right"));
+    menu.addSeparator();
+    QAction* stepSub = menu.addAction(vertical ? tr("Scroll up") : tr("Scroll left"));
+    QAction* stepAdd = menu.addAction(vertical ? tr("Scroll down") : tr("Scroll right"));
+    QAction* chosen = menu.exec(bar->mapToGlobal(position));
+    if (!chosen)
+        return;
+    if (chosen == here)
+        bar->setValue(scrollBarValueAtPosition(bar, vertical ? position.y() : position.x()));
+    else if (chosen == toMinimum)
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    else if (chosen == toMaximum)
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    else if (chosen == pageSub)
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    else if (chosen == pageAdd)
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    else if (chosen == stepSub)
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (chosen == stepAdd)
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+}
+
+// --- title -------------------------------------------------------------------------
+
+QString CKrDocumentWindowImpl::ComposeTitle(const QString& path, const QString& displayPath, int n, bool fullPath,
+                                            QChar separator)
+{
+    const QString marker = QStringLiteral("[*]");
+    if (n < 1)
+        return QFileInfo(displayPath).fileName() + marker;
+    if (n >= path.length())
+        return path + marker;
+    const QStringList parts = path.split(separator);
+    if (parts.size() < 3)
+        return path + marker;
+    if (fullPath)
+        return displayPath + marker;
+    int length = parts.last().length() + 1;
+    QStringList kept;
+    for (const QString& part : parts) {
+        if (n <= length + part.length())
+            break;
+        length += part.length() + 1;
+        kept << part;
+    }
+    kept << QStringLiteral("...") << parts.last();
+    return kept.join(separator) + marker;
+}
+
+void CKrDocumentWindowImpl::SetDocumentTitle(const QString& path, bool readOnly)
+{
+    if (path != m_titleSource) {
+        const QFileInfo info(path);
+        m_displayPath = info.exists() ? info.canonicalFilePath() : info.fileName();
+        if (m_displayPath.isEmpty())
+            m_displayPath = path;
+        m_titleSource = path;
+    }
+    CKrARXEngine* engine = GetKrARXEngine();
+    if (!engine || !engine->IsActive())
+        setWindowModified(false);
+    int n = 0;
+    bool fullPath = false;
+    if (CKrPreferences* preferences = KrDocumentsPreferences()) {
+        if (preferences->GetUser())
+            n = preferences->GetUser()->GetUseFullPath();
+        if (preferences->GetOpenSave())
+            fullPath = preferences->GetOpenSave()->GetFullFilePathInTitleBar();
+    }
+    if (fullPath)
+        n = 1;
+    QString title = ComposeTitle(path, m_displayPath, n, fullPath, QDir::separator());
+    if (readOnly)
+        title += QCoreApplication::translate(kWindowContext, "- Read Only");
+    OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
+    if (CKrDatabase* krDatabase = CKrDatabase::cast(database.get())) {
+        CKrDatabaseHistory* history = krDatabase->GetDatabaseHistory();
+        auto* edits = history ? dynamic_cast<CKrRefEditHistoryBase*>(history->GetHistory(CKrString("REFEDIT")))
+                              : nullptr;
+        if (edits && !edits->GetRefEditName().isEmpty())
+            title = QString(edits->GetRefEditName()) + QCoreApplication::translate(kWindowContext, "-in-") + title;
+    }
+    if (!CKrTestUtils::IsGUIEnabled())
+        return;
+    setWindowTitle(title);
+    if (QWidget* parent = parentWidget())
+        parent->setWindowTitle(title);
+}
+
+void CKrDocumentWindowImpl::UpdateTitle()
+{
+    if (!m_document)
+        return;
+    OdDbDatabasePtr database = m_document->GetDatabase();
+    if (!database)
+        return;
+    const QVariant ignored = property("KR-IGNORE-FILENAME");
+    if (ignored.isValid() && !ignored.toString().isEmpty()) {
+        SetDocumentTitle(ignored.toString(), false);
+    } else {
+        CKrDatabase* krDatabase = CKrDatabase::cast(database.get());
+        const CKrFileData* data = krDatabase ? krDatabase->GetFileData() : nullptr;
+        QString name = data ? QString(data->GetFileName()) : QString();
+        if (name.isEmpty())
+            name = QString(m_document->GetFileName());
+        SetDocumentTitle(name, data && data->IsReadOnly());
+    }
+    m_sheetTabs->UpdateTabs();
+}
+
+// --- device --------------------------------------------------------------------------
+
+void CKrDocumentWindowImpl::SetDeviceActive(bool live)
+{
+    // The own display context is this window's alone: nothing to switch,
+    // the live view stays in front.
+    // TODO(documents): with a shared display context (RENDERENGINE 2 or 5)
+    // the snapshot view covers the view while the context serves another
+    // document, and the window takes the context back when it is live.
+    (void)live;
+}
+
+void CKrDocumentWindowImpl::ReleaseDevice()
+{
+    if (m_context)
+        m_context->Release();
+}
+
+void DeactivateDocumentWindow(CKrDocumentWindow* window)
+{
+    if (window)
+        window->SetDeviceActive(false);
+}
+
+// --- events --------------------------------------------------------------------------
+
+bool CKrDocumentWindowImpl::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::AltModifier;
+        if ((key->modifiers() & both) == both && key->key() == Qt::Key_T && CKrIncrementalTimerManager::isEnabled()) {
+            KrPostCommandStrings(KrDocumentsActive(),
+                                 {QStringLiteral("_STATISTICS"), QStringLiteral("_COUNTERS"), QStringLiteral("_SHOW")},
+                                 KrPostOptions());
+            return true;
+        }
+    } else if (event->type() == QEvent::WindowStateChange) {
+        OdEditorPtr editor = odedEditor();
+        if (auto* krEditor = dynamic_cast<CKrEditor*>(editor.get()))
+            krEditor->fire_windowStateChanged(0, int(windowState()));
+    }
+    return QWidget::event(event);
+}
+
+void CKrDocumentWindowImpl::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key >= Qt::Key_Left && key <= Qt::Key_PageDown) {
+        forwardKeyToCommandWindow(event);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CKrDocumentWindowImpl::closeEvent(QCloseEvent* event)
+{
+    if (!m_document || !m_document->IsOpen())
+        return;
+    event->ignore();
+    KrPostActivateOrClose(m_document, true, false);
+}
+
+void CKrDocumentWindowImpl::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    NotifyMovedOrResized(true);
+}
+
+void CKrDocumentWindowImpl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_sheetTabs->FitWidth(width());
+    ArrangeWindows();
+    NotifyMovedOrResized(false);
+    if (m_deviceInitialised)
+        SetDeviceActive(m_live);
+}
+
+void CKrDocumentWindowImpl::NotifyMovedOrResized(bool moved)
+{
+    OdEditorPtr editor = odedEditor();
+    if (!editor)
+        return;
+    auto* kitEditor = dynamic_cast<OdEditorImpl*>(editor.get());
+    if (!kitEditor)
+        throw OdError(eNotThatKindOfClass);
+    // Only a native window has an id; asking for it makes one.
+    const OdUInt64 id = OdUInt64(winId());
+    CKrDbCoreExtension::StaticExecuteInMainThread([editor, kitEditor, id, moved]() { kitEditor->fire_docFrameMovedOrResized(id, moved); });
+}
+
+void CKrDocumentWindowImpl::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_startupTimer) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    if (!m_document) {
+        killTimer(m_startupTimer);
+        m_startupTimer = -1;
+        return;
+    }
+    if (CKrCommandsHistory* history = m_document->GetCommandsHistory(); history && history->GetCount() > 0)
+        return;
+    if (isEnabled()) {
+        setEnabled(false);
+        return;
+    }
+    setEnabled(true);
+    killTimer(m_startupTimer);
+    m_startupTimer = -1;
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The drawing window: the widget in which one document is drawn and edited.
+// The document makes it in its constructor and keeps it for its whole life;
+// the window manager puts it into an MDI sub-window of the workspace area
+// or into a frame of its own. It holds the display context's view widget,
+// a snapshot view (a picture of the drawing that covers the view while the
+// device serves another document), two scroll bars that pan the active
+// view and the strip of sheet tabs beside the horizontal bar. It sets its
+// title from the drawing's path, forwards cursor keys to the command
+// window, turns close requests into commands, tells the editor's reactors
+// when it moves or is resized, and takes dropped files and data.
+#include "KrDocumentManager.h"
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class CKrDisplayContext;
+class QDragEnterEvent;
+class QDropEvent;
+class QGraphicsPixmapItem;
+class QGraphicsScene;
+class QGraphicsView;
+class QMimeData;
+class QScrollBar;
+
+// The strip of the drawing's sheet (layout) tabs.
+// TODO(documents): the sheet tab bar (model and layout tabs that switch the
+// current layout) replaces this empty strip of the tab bar's height.
+class CKrSheetTabWidget : public QWidget
+{
+public:
+    CKrSheetTabWidget(CKrDocument* document, QWidget* parent);
+    // The height of the tab bar.
+    int GetTabBarHeight() const;
+    // The tabs again from the drawing's layouts.
+    void UpdateTabs() {}
+    void FitWidth(int /*width*/) {}
+    void DetachDocument() { m_document = nullptr; }
+    QSize sizeHint() const override;
+
+private:
+    CKrDocument* m_document;
+};
+
+class CKrDocumentWindowImpl : public QWidget, public CKrDocumentWindow
+{
+    Q_OBJECT
+public:
+    explicit CKrDocumentWindowImpl(CKrDocument* document);
+    ~CKrDocumentWindowImpl() override;
+
+    // CKrDocumentWindow
+    QWidget* GetWidget() override { return this; }
+    void ShowScrollBars(bool show) override;
+    void ShowSheetTabs(bool show) override;
+    void UpdateTitle() override;
+    virtual void SetDeviceActive(bool live) override;
+    virtual void ReleaseDevice() override;
+
+    CKrDocument* GetDocument() const { return m_document; }
+    // The document goes: the window forgets it.
+    void DetachDocument();
+    CKrDisplayContext* GetDisplayContext() const { return m_context.get(); }
+    // Sets the title from the path (see ComposeTitle).
+    void SetDocumentTitle(const QString& path, bool readOnly);
+    Qt::WindowStates GetPreferredWindowState() const { return m_preferredState; }
+    void SetPreferredWindowState(Qt::WindowStates state) { m_preferredState = state; }
+    bool IsStartupTimerRunning() const { return m_startupTimer >= 0; }
+    QScrollBar* GetHorizontalScrollBar() const { return m_horizontal; }
+    QScrollBar* GetVerticalScrollBar() const { return m_vertical; }
+    QWidget* GetBottomBar() const { return m_bottomBar; }
+    QWidget* GetSheetTabContainer() const { return m_sheetContainer; }
+    QGraphicsView* GetSnapshotView() const { return m_snapshotView; }
+    // The title text (without the reference-edit prefix and the read-only
+    // mark) for a path: n < 1 the display path's file name; a path of at
+    // most n characters, or of fewer than 3 parts, whole; with the full
+    // path wanted the display path; else the leading parts that fit in n
+    // characters, "..." and the file name. Every result ends in "[*]".
+    static QString ComposeTitle(const QString& path, const QString& displayPath, int n, bool fullPath,
+                                QChar separator);
+
+    // Drops (see KrDocumentWindowDrop.cpp).
+    bool CanAcceptDrop(const QMimeData* data, const QObject* source) const;
+    void RestoreCursorType();
+    void DropFile(const QString& path);
+    void DropDgnFile(const QString& path);
+    void DropImageFile(const QString& path);
+    // The saved CURSORTYPE values of drags in progress.
+    const std::vector<int>& GetSavedCursorTypes() const { return m_savedCursorTypes; }
+
+    // The private mime type of geometry dragged out of a drawing window of
+    // this process; its payload is the id of an entry in the registry.
+    static const char* GeometryMimeType();
+    // Keeps a geometry payload until its drop command takes it; answers
+    // its id. TakeGeometryPayload answers and forgets it (empty when the
+    // id is unknown).
+    static QString RegisterGeometryPayload(const QByteArray& payload);
+    static QByteArray TakeGeometryPayload(const QString& id);
+
+public slots:
+    void DisplayScrollBarContextMenu(const QPoint& position);
+    void UpdateWindows() {}
+    void ArrangeWindows() override;
+    void OnHorizontalScrollBarMoved(int value);
+    void OnVerticalScrollBarMoved(int value);
+
+protected:
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void Pan(bool horizontal, int value);
+    void NotifyMovedOrResized(bool moved);
+    QWidget* DisplayWidget() const;
+    void ArmCursorRefresh();
+
+    QString m_displayPath;
+    QString m_titleSource;
+    bool m_live = false;
+    bool m_deviceInitialised = false;
+    CKrDocument* m_document;
+    QWidget* m_bottomBar = nullptr;
+    CKrSheetTabWidget* m_sheetTabs = nullptr;
+    QWidget* m_sheetContainer = nullptr;
+    std::unique_ptr<CKrDisplayContext> m_context;
+    QGraphicsView* m_snapshotView = nullptr;
+    QGraphicsScene* m_snapshotScene = nullptr;
+    QGraphicsPixmapItem* m_snapshotItem = nullptr;
+    QScrollBar* m_horizontal = nullptr;
+    int m_lastHorizontal = 500;
+    int m_lastVertical = 500;
+    QScrollBar* m_vertical = nullptr;
+    Qt::WindowStates m_preferredState = Qt::WindowMaximized;
+    int m_startupTimer = -1;
+    std::vector<int> m_savedCursorTypes;
+};
+
+// Without a window nothing; else the window shows a picture of its drawing
+// while another document takes the device.
+void DeactivateDocumentWindow(CKrDocumentWindow* window);
+
+// What a block-library drop passes on: the text after the marker
+// "BLOCKLIBRARY_" wherever it stands; empty without the marker.
+QString KrBlockLibraryItem(const QString& text);

@@ -1,0 +1,313 @@
+// The document object: attaching drawings, its display device and
+// selection sets, its history lines, its tear-down; the working selection
+// set and the reactor that detaches external references on a cycle.
+#include "KrDocumentStub.h"
+#include "KrDocumentsTestSupport.h"
+#include "KrInputPointManagerImpl.h"
+#include "KrPreferencesImpl.h"
+#include "KrProfileStubs.h"
+#include "KrWorkingSelectionSet.h"
+#include "KrXrefSymbolsReactor.h"
+#include "OdDbDrawables.h"
+#include "OdDbXrefGraph.h"
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+namespace {
+// A profile whose system preferences are real ones.
+struct PreferencesProfile : CKrProfileStub
+{
+    CKrPreferencesImpl preferences;
+    CKrPreferences& GetPreferences() override { return preferences; }
+};
+struct PreferencesProfiles : CKrProfileManagerStub
+{
+    PreferencesProfile profile;
+    CKrProfile* GetActiveProfile() const override { return const_cast<PreferencesProfile*>(&profile); }
+};
+
+// A drawing of the world, to attach.
+CKrDatabasePtr makeDrawing(KrDocumentsWorld& w, OdDb::MeasurementValue measurement)
+{
+    return CKrDatabasePtr(CKrDatabase::cast(w.host->createDatabase(true, measurement).get()));
+}
+} // namespace
+
+TEST_CASE("attaching: TEXTSIZE 0 takes the measurement's size, DBMOD ends at 0, the device and sets exist" *
+          kKrRunnerOnly)
+{
+    KrDocumentsWorld w;
+    CKrDocumentImpl* document = w.newDocument();
+    REQUIRE(document);
+    const struct
+    {
+        OdDb::MeasurementValue measurement;
+        double textSize;
+        double attached;
+    } cases[] = {{OdDb::kEnglish, 0.0, 0.2}, {OdDb::kMetric, 0.0, 2.5}, {OdDb::kMetric, 5e-11, 2.5},
+                 {OdDb::kEnglish, 3.0, 3.0}};
+    for (const auto& c : cases) {
+        CAPTURE(c.measurement);
+        CAPTURE(c.textSize);
+        CKrDatabasePtr drawing = makeDrawing(w, c.measurement);
+        drawing->setTEXTSIZE(c.textSize);
+        REQUIRE(drawing->setDBMOD(5));
+        document->AttachDatabase(drawing);
+        CHECK(drawing->getTEXTSIZE() == doctest::Approx(c.attached));
+        CHECK(drawing->getDBMOD() == 0);
+        CHECK(document->GetDatabase().get() == drawing.get());
+        CHECK(document->GetDisplayDevice());
+        CHECK(document->GetActiveView());
+        CHECK(document->GetSelectionSet());
+        CHECK(document->GetWorkingSelectionSet());
+        CHECK(document->GetLISPEngine());
+    }
+}
+
+TEST_CASE("without a drawing the view, redraw, refresh and forwarding answer nothing; IsOpen turns false at reset "
+          "only" *
+          kKrRunnerOnly)
+{
+    KrDocumentsWorld w;
+    std::shared_ptr<CKrDocumentImpl> document = w.manager->CreateDocumentObject();
+    const auto nothing = [&] {
+        CHECK(document->GetActiveView() == nullptr);
+        CHECK(document->Redraw() == 0);
+        CHECK(document->RefreshDevice() == 0);
+        CHECK(document->ForwardToDevice(1, 2, 1) == 0);
+        CHECK(document->GetDevice() == nullptr);
+        CHECK(document->GetSelectionSet() == nullptr);
+    };
+    nothing();
+    document->AttachDatabase(makeDrawing(w, OdDb::kMetric));
+    CHECK(document->GetActiveView() != nullptr);
+    CHECK(document->ForwardToDevice(1, 2, 1) == 1);
+    CHECK(document->ForwardToDevice(99, 0, 0) == 0);
+    document->Deactivate();
+    nothing();
+    CHECK(document->GetDatabase().isNull());
+    CHECK(document->IsOpen());
+    document->AttachDatabase(makeDrawing(w, OdDb::kMetric));
+    document->Deactivate();
+    CHECK(document->IsOpen());
+    document->ResetState();
+    CHECK_FALSE(document->IsOpen());
+}
+
+TEST_CASE("the command history keeps 25 to 4096 lines, by the system preference" * kKrRunnerOnly)
+{
+    // The runner and velmc are GUI applications: documents have history texts.
+    REQUIRE(qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
+    KrDocumentsWorld w;
+    PreferencesProfiles profiles;
+    w.profiles = &profiles;
+    const struct
+    {
+        int preference;
+        int lines;
+    } cases[] = {{10, 25}, {25, 25}, {500, 500}, {4096, 4096}, {10000, 4096}};
+    for (const auto& c : cases) {
+        CAPTURE(c.preference);
+        profiles.profile.preferences.GetSystem()->SetOutputMaxLineCount(c.preference);
+        std::shared_ptr<CKrDocumentImpl> document = w.manager->CreateDocumentObject();
+        REQUIRE(document->GetCommandHistoryDocument());
+        CHECK(document->GetCommandHistoryDocument()->maximumBlockCount() == c.lines);
+        document->SetCommandHistoryLimit(c.preference); // what the preference's setter does
+        CHECK(document->GetCommandHistoryDocument()->maximumBlockCount() == c.lines);
+    }
+    w.profiles = nullptr;
+    std::shared_ptr<CKrDocumentImpl> plain = w.manager->CreateDocumentObject();
+    CHECK(plain->GetCommandHistoryDocument()->maximumBlockCount() == 100);
+}
+
+TEST_CASE("activation and reset register and remove the trackers and the layout face" * kKrRunnerOnly)
+{
+    KrDocumentsWorld w;
+    QTemporaryDir dir;
+    auto* document = static_cast<CKrDocumentImpl*>(
+        w.manager->OpenDocument(CKrString(w.writeDrawing(dir.filePath(QStringLiteral("layouts.dxf"))))));
+    REQUIRE(document);
+    CKrInputPointManagerImpl* points = document->GetInputPointManagerImpl();
+    CHECK(points->GetDefaultTracker() == &document->GetMainTracker());
+    CHECK(document->GetRibbonTracker().IsRegistered());
+    CHECK(points->HasTracker(&document->GetRibbonTracker()));
+    CHECK(points->HasDeviceReactor());
+    CHECK(points->GetHitTestDocument() == document);
+    // The layout manager tells the document of layout switches.
+    OdDbDatabasePtr drawing = document->GetDatabase();
+    const OdDbObjectId model = drawing->currentLayoutId();
+    REQUIRE_FALSE(model.isNull());
+    const int updates = document->GetDisplayDevice()->GetUpdateCount();
+    w.host->layoutManager()->fireLayoutSwitched(OdString("Model"), model);
+    CHECK(document->GetDisplayDevice()->GetUpdateCount() == updates + 1);
+
+    std::shared_ptr<CKrDocument> hold = w.manager->GetDocumentRef(document);
+    w.manager->CloseDocument(document);
+    CHECK(points->GetDefaultTracker() == nullptr);
+    CHECK_FALSE(points->HasTracker(&document->GetRibbonTracker()));
+    CHECK_FALSE(points->HasDeviceReactor());
+    CHECK(document->GetLISPEngine() != nullptr); // let go with the document itself
+    w.host->layoutManager()->fireLayoutSwitched(OdString("Model"), model); // nobody listens any more
+}
+
+TEST_CASE("the working set appends one object as a selection of its own, true also for a duplicate" *
+          kKrRunnerOnly)
+{
+    KrDocumentsWorld w;
+    QTemporaryDir dir;
+    auto* document = static_cast<CKrDocumentImpl*>(
+        w.manager->OpenDocument(CKrString(w.writeDrawing(dir.filePath(QStringLiteral("objects.dxf"))))));
+    REQUIRE(document);
+    CKrWorkingSelectionSet* set = document->GetWorkingSet();
+    REQUIRE(set);
+    const OdArray<OdDbObjectId> ids = document->GetDatabase()->objectIds();
+    REQUIRE(ids.size() >= 2);
+    CHECK(set->Append(ids[0]));
+    CHECK(set->GetStartedCount() == 1);
+    REQUIRE(set->GetSelectionRecords().size() == 1);
+    CHECK(set->GetSelectionRecords()[0].ended);
+    CHECK(set->Append(ids[1]));
+    CHECK(set->Append(ids[1]));
+    CHECK(set->GetStartedCount() == 1); // a record exists: no other selection
+    CHECK(set->GetCount() == 2);
+    CHECK(set->Contains(ids[1]));
+    set->Clear();
+    CHECK(set->Append(ids[0]));
+    CHECK(set->GetStartedCount() == 2);
+}
+
+namespace {
+// A drawing that references others by xref blocks.
+struct XrefWorld
+{
+    KrDocumentsWorld& w;
+    std::vector<OdDbDatabasePtr> drawings;
+    explicit XrefWorld(KrDocumentsWorld& world) : w(world) {}
+    OdDbDatabase* add()
+    {
+        drawings.push_back(w.host->createDatabase());
+        return drawings.back().get();
+    }
+    OdDbObjectId refer(OdDbDatabase* from, OdDbDatabase* to, const char* name)
+    {
+        const OdDbObjectId block = odDbAttachXref(from, OdString(name), OdString(QStringLiteral("%1.dwg").arg(name)));
+        odDbSetXrefDatabase(block, to);
+        return block;
+    }
+    ~XrefWorld()
+    {
+        // The xrefs of a cycle hold each other's drawings: let go of them.
+        for (const OdDbDatabasePtr& d : drawings)
+            for (const OdDbObjectId& block : odDbXrefBlocks(d.get()))
+                odDbDetachXref(block);
+    }
+};
+} // namespace
+
+TEST_CASE("external references on a cycle are detached when the drawing is attached; the host never is" *
+          kKrRunnerOnly)
+{
+    KrDocumentsWorld w;
+    CKrXrefSymbolsReactor reactor;
+    w.manager->AddReactor(&reactor);
+    CKrDocumentImpl* document = w.newDocument();
+    REQUIRE(document);
+
+    // No references: undo recording untouched (here: off stays off).
+    {
+        CKrDatabasePtr plain = makeDrawing(w, OdDb::kMetric);
+        plain->disableUndoRecording(true);
+        document->AttachDatabase(plain);
+        CHECK(plain->isUndoRecordingDisabled());
+        CHECK(w.messages.isEmpty());
+    }
+    // host -> A -> B: nothing on a cycle.
+    {
+        XrefWorld x(w);
+        CKrDatabasePtr host = makeDrawing(w, OdDb::kMetric);
+        OdDbDatabase* a = x.add();
+        OdDbDatabase* b = x.add();
+        const OdDbObjectId toA = x.refer(host.get(), a, "A");
+        const OdDbObjectId toB = x.refer(a, b, "B");
+        document->AttachDatabase(host);
+        CHECK(odDbIsXref(toA));
+        CHECK(odDbIsXref(toB));
+        CHECK(w.messages.isEmpty());
+    }
+    // host -> A -> B -> A: the references on the cycle go, with a message each.
+    {
+        XrefWorld x(w);
+        CKrDatabasePtr host = makeDrawing(w, OdDb::kMetric);
+        OdDbDatabase* a = x.add();
+        OdDbDatabase* b = x.add();
+        const OdDbObjectId toA = x.refer(host.get(), a, "A");
+        const OdDbObjectId toB = x.refer(a, b, "B");
+        const OdDbObjectId backToA = x.refer(b, a, "BACK");
+        document->AttachDatabase(host);
+        CHECK_FALSE(odDbIsXref(toA));
+        CHECK_FALSE(odDbIsXref(toB));
+        CHECK(odDbIsXref(backToA)); // not where a walk stopped
+        CHECK(w.messages.size() == 2);
+        CHECK(w.messages.join('\n').contains(QStringLiteral("A lies on a reference cycle")));
+        CHECK_FALSE(host->isUndoRecordingDisabled());
+        CHECK(host->getDBMOD() == 0);
+        CHECK(document->GetDatabase().get() == host.get());
+    }
+    w.manager->RemoveReactor(&reactor);
+}
+
+TEST_CASE("undo recording comes back when a detachment fails" * kKrRunnerOnly)
+{
+    KrDocumentsWorld w;
+    XrefWorld x(w);
+    CKrDatabasePtr host = makeDrawing(w, OdDb::kMetric);
+    OdDbDatabase* a = x.add();
+    OdDbDatabase* b = x.add();
+    x.refer(host.get(), a, "A");
+    const OdDbObjectId toB = x.refer(a, b, "B");
+    x.refer(b, a, "BACK");
+    // B's block is gone as an object of its class: its detachment throws.
+    {
+        OdDbObjectPtr block = toB.openObject(OdDb::kForWrite);
+        block->erase(true);
+    }
+    struct Document : CKrDocumentStub
+    {
+        OdDbDatabasePtr database;
+        OdDbDatabasePtr GetDatabase() const override { return database; }
+    } document;
+    document.database = OdDbDatabasePtr(host.get());
+    CKrXrefSymbolsReactor reactor;
+    CHECK_THROWS_AS(reactor.DatabaseAttached(&document), OdError);
+    CHECK_FALSE(host->isUndoRecordingDisabled());
+}
+
+TEST_CASE("closing a document appends its command history to the drawing's log file while LOGFILEMODE is on" *
+          kKrRunnerOnly)
+{
+    REQUIRE(qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
+    KrDocumentsWorld w;
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("session.log"));
+    const struct
+    {
+        int mode;
+        bool written;
+    } cases[] = {{0, false}, {1, true}};
+    for (const auto& c : cases) {
+        CAPTURE(c.mode);
+        QFile::remove(log);
+        w.host->setLOGFILEMODE(OdInt16(c.mode));
+        CKrDocumentImpl* document = w.newDocument();
+        REQUIRE(document);
+        w.drawing(document)->setLOGFILENAME(OdString(log));
+        document->GetCommandHistoryDocument()->setPlainText(QStringLiteral("Command: LINE\nSpecify first point:"));
+        w.manager->CloseDocument(document);
+        QFile file(log);
+        CHECK(file.open(QIODevice::ReadOnly) == c.written);
+        if (c.written)
+            CHECK(QString::fromUtf8(file.readAll()) == QStringLiteral("Command: LINE\nSpecify first point:\n"));
+    }
+    w.host->setLOGFILEMODE(0);
+}

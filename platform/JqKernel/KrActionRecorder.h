@@ -1,0 +1,18 @@
+#pragma once
+// The kernel's face of a document's action recorder: while it records, the
+// command processor hands it the input it takes for the document (command
+// names and answers to prompts), never input marked secret.
+#include "KrString.h"
+#include "KrVariableSources.h"
+#include <QStringList>
+
+class CKrActionRecorder : public CKrActionRecorderState
+{
+public:
+    virtual void StartRecording() = 0;
+    virtual void StopRecording() = 0;
+    // One input of the document, while recording; nothing otherwise.
+    virtual void RecordInput(const CKrString& text) = 0;
+    // What the recording holds so far, oldest first.
+    virtual QStringList GetRecordedInput() const = 0;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// The start page library: a page shown as one more window of the MDI area
+// when it is enabled. Disabled unless a caller enables it; without a
+// registered manager no page is made.
+#include "KrString.h"
+#include <functional>
+
+class QObject;
+class QWidget;
+
+namespace KrStartPage {
+bool IsEnabled();
+void SetEnabled(bool enabled);
+
+class CKrStartPageManager
+{
+public:
+    virtual ~CKrStartPageManager() = default;
+    // The page's widget with the parent; findDockWidget answers the main
+    // window's dock widget of an id (null when there is none).
+    virtual QWidget* CreateStartPage(QWidget* parent,
+                                     const std::function<QObject*(const CKrString& id)>& findDockWidget) = 0;
+};
+// The registered manager (not owned), or null.
+CKrStartPageManager* GetKrStartPageManager();
+void SetKrStartPageManager(CKrStartPageManager* manager);
+} // namespace KrStartPage

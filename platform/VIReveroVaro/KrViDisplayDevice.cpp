@@ -1,0 +1,294 @@
+#include "KrViDisplayDevice.h"
+#include "KrDisplayContext.h"
+#include "OdDbDictionary.h"
+#include "OdDbDrawables.h"
+#include "OdGsDevices.h"
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// The model background of the screen: black, as drawings are shown.
+constexpr ODCOLORREF kBackground = 0x00000000;
+
+OdDbObjectPtr openOrNull(const OdDbObjectId& id)
+{
+    if (id.isNull())
+        return OdDbObjectPtr();
+    try {
+        return id.openObject();
+    } catch (const OdError&) {
+        return OdDbObjectPtr();
+    }
+}
+} // namespace
+
+OdSmartPtr<CKrDisplayDevice> CKrDisplayDevice::Create(OdDbDatabase* database, CKrDisplayContext* context)
+{
+    if (!database)
+        return OdSmartPtr<CKrDisplayDevice>();
+    OdSmartPtr<CKrDisplayDevice> device(static_cast<const CKrDisplayDevice*>(new CKrDisplayDevice));
+    device->m_database = database;
+    device->m_context = context;
+    CKrDisplayWidget* widget = context ? context->GetWidget() : nullptr;
+    if (widget) {
+        OdSmartPtr<OdGsScreenDevice> screen = OdGsScreenDevice::createObject();
+        screen->setWidget(widget);
+        device->m_device = OdGsDevicePtr(screen);
+        context->SetDevice(device.get());
+    } else {
+        device->m_device = OdGsDevicePtr(OdGsBitmapDevice::createObject());
+    }
+    device->m_device->setLogicalPalette(odcmAcadPalette(kBackground), 256);
+    device->m_device->setBackgroundColor(kBackground);
+    device->m_view = device->m_device->createView();
+    device->m_device->addView(device->m_view.get());
+    device->m_layout = database->currentLayoutId();
+    device->ShowLayout(true);
+    return device;
+}
+
+CKrDisplayDevice::~CKrDisplayDevice()
+{
+    if (m_context && m_context->GetDevice() == this)
+        m_context->SetDevice(nullptr);
+}
+
+void CKrDisplayDevice::AddReactor(CKrDeviceReactor* reactor)
+{
+    if (reactor && std::find(m_reactors.begin(), m_reactors.end(), reactor) == m_reactors.end())
+        m_reactors.push_back(reactor);
+}
+
+void CKrDisplayDevice::RemoveReactor(CKrDeviceReactor* reactor)
+{
+    const auto it = std::find(m_reactors.begin(), m_reactors.end(), reactor);
+    if (it == m_reactors.end())
+        return;
+    if (m_delivering)
+        *it = nullptr; // dropped when the delivery ends
+    else
+        m_reactors.erase(it);
+}
+
+bool CKrDisplayDevice::HasReactor(const CKrDeviceReactor* reactor) const
+{
+    return reactor && std::find(m_reactors.begin(), m_reactors.end(), reactor) != m_reactors.end();
+}
+
+OdDbObjectId CKrDisplayDevice::LayoutBlock() const
+{
+    if (auto* layout = OdDbLayout::cast(openOrNull(m_layout).get()))
+        return layout->getBlockTableRecordId();
+    return m_database ? m_database->getModelSpaceId() : OdDbObjectId();
+}
+
+void CKrDisplayDevice::ShowLayout(bool zoom)
+{
+    if (m_detached || !m_view)
+        return;
+    m_view->eraseAll();
+    const OdDbObjectPtr block = openOrNull(LayoutBlock());
+    if (auto* drawable = dynamic_cast<OdGiDrawable*>(block.get()))
+        m_view->add(drawable, nullptr);
+    m_view->setViewportObjectId(nullptr);
+    if (auto* layout = OdDbLayout::cast(openOrNull(m_layout).get()))
+        m_view->setViewportObjectId(static_cast<OdDbStub*>(layout->activeViewportId()));
+    if (zoom)
+        if (auto* view = dynamic_cast<OdGsViewImpl*>(m_view.get()))
+            view->zoomToExtents();
+    m_device->invalidate();
+}
+
+void CKrDisplayDevice::Paint()
+{
+    m_device->update();
+    ++m_updates;
+    ++m_delivering;
+    const size_t count = m_reactors.size();
+    for (size_t i = 0; i < count; ++i)
+        if (CKrDeviceReactor* r = m_reactors[i])
+            r->OnDeviceUpdated(this);
+    if (--m_delivering == 0)
+        m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), nullptr), m_reactors.end());
+}
+
+void CKrDisplayDevice::SetSize(const OdGsDCRect& rect, const OdDbObjectId& layout, bool reset, double width,
+                               double height, bool update)
+{
+    if (m_detached)
+        return;
+    const int w = std::isfinite(width) && width > 0.0 ? int(width) : std::abs(rect.width());
+    const int h = std::isfinite(height) && height > 0.0 ? int(height) : std::abs(rect.height());
+    m_device->onSize(OdGsDCRect(0, std::max(w, 0), 0, std::max(h, 0)));
+    const OdDbObjectId shown = layout.isNull() && m_database ? m_database->currentLayoutId() : layout;
+    const bool changed = shown != m_layout;
+    m_layout = shown;
+    if (changed || reset)
+        ShowLayout(true);
+    if (update)
+        Paint();
+}
+
+OdGsView* CKrDisplayDevice::GetActiveView() const
+{
+    return m_detached ? nullptr : m_view.get();
+}
+
+int CKrDisplayDevice::Redraw()
+{
+    if (m_detached || m_device->width() <= 0 || m_device->height() <= 0)
+        return 0;
+    m_device->invalidate();
+    Paint();
+    return 1;
+}
+
+int CKrDisplayDevice::Refresh()
+{
+    if (m_detached || m_device->width() <= 0 || m_device->height() <= 0)
+        return 0;
+    Paint();
+    return 1;
+}
+
+int CKrDisplayDevice::Forward(int operation, OdInt64 a, OdInt64 b)
+{
+    if (m_detached || !m_view)
+        return 0;
+    switch (operation) {
+    case 1:
+        if (b == 0 || a <= 0 || b < 0)
+            return 0;
+        m_view->zoom(double(a) / double(b));
+        break;
+    case 2:
+        m_view->dolly(OdGeVector3d(-double(a) / std::max(m_view->pixelsPerUnit(), 1e-12),
+                                   double(b) / std::max(m_view->pixelsPerUnit(), 1e-12), 0.0));
+        break;
+    case 3:
+        if (auto* view = dynamic_cast<OdGsViewImpl*>(m_view.get()))
+            view->zoomToExtents();
+        break;
+    default:
+        return 0;
+    }
+    m_device->invalidate();
+    return 1;
+}
+
+void CKrDisplayDevice::Detach()
+{
+    if (m_detached)
+        return;
+    ++m_delivering;
+    const size_t count = m_reactors.size();
+    for (size_t i = 0; i < count; ++i)
+        if (CKrDeviceReactor* r = m_reactors[i])
+            r->OnDeviceDetaching(this);
+    if (--m_delivering == 0)
+        m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), nullptr), m_reactors.end());
+    m_detached = true;
+    if (m_view)
+        m_view->eraseAll();
+    if (auto* screen = dynamic_cast<OdGsScreenDevice*>(m_device.get()))
+        screen->setWidget(nullptr);
+    if (m_context && m_context->GetDevice() == this)
+        m_context->SetDevice(nullptr);
+    m_context = nullptr;
+    m_database = nullptr;
+}
+
+bool CKrDisplayDevice::isViewportNumberAdded(OdInt16 number) const
+{
+    auto* layout = OdDbLayout::cast(openOrNull(m_layout).get());
+    if (!layout || layout->isModelLayout())
+        return false;
+    return number >= 1 && number <= int(layout->getViewportArray().size());
+}
+
+void CKrDisplayDevice::Update()
+{
+    if (!m_detached)
+        Paint();
+}
+
+void CKrDisplayDevice::Rebuild()
+{
+    if (m_detached)
+        return;
+    if (auto* paint = dynamic_cast<OdGsPaintDevice*>(m_device.get()))
+        if (OdGsCacheModel* cache = paint->defaultModel())
+            cache->clear();
+    m_device->invalidate();
+    Paint();
+}
+
+void CKrDisplayDevice::Regenerate(const OdDbObjectId& object)
+{
+    if (m_detached)
+        return;
+    if (auto* paint = dynamic_cast<OdGsPaintDevice*>(m_device.get()))
+        if (OdGsCacheModel* cache = paint->defaultModel()) {
+            if (object.isNull())
+                cache->clear();
+            else
+                cache->drop(static_cast<OdDbStub*>(object));
+        }
+    m_device->invalidate();
+}
+
+void CKrDisplayDevice::DropLayout(const OdDbObjectId& layout)
+{
+    if (m_detached || layout != m_layout)
+        return;
+    // The layout shown is gone: the drawing's current one is shown.
+    m_layout = m_database ? m_database->currentLayoutId() : OdDbObjectId();
+    if (m_layout == layout)
+        m_layout = OdDbObjectId();
+    ShowLayout(true);
+}
+
+void CKrDisplayDevice::SetCurrentLayout(const OdDbObjectId& layout)
+{
+    if (m_detached || layout == m_layout)
+        return;
+    m_layout = layout;
+    ShowLayout(true);
+}
+
+void CKrDisplayDevice::RenderToImage(QImage& image)
+{
+    if (m_detached || !m_database || image.isNull())
+        return;
+    OdGsPictureOptions options;
+    options.background = m_device->getBackgroundColor();
+    options.block = static_cast<OdDbStub*>(LayoutBlock());
+    const QImage picture = odgsPicture(m_database, image.size(), options);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, picture);
+}
+
+OdUInt32 CKrDisplayDevice::GetBackgroundColor() const
+{
+    const ODCOLORREF c = m_device->getBackgroundColor();
+    return 0xFF000000u | (OdUInt32(ODGETRED(c)) << 16) | (OdUInt32(ODGETGREEN(c)) << 8) | OdUInt32(ODGETBLUE(c));
+}
+
+int CKrDisplayDevice::numViews() const
+{
+    return m_detached ? 0 : m_device->numViews();
+}
+
+OdGsView* CKrDisplayDevice::viewAt(int index) const
+{
+    return index >= 0 && index < numViews() ? m_device->viewAt(index) : nullptr;
+}
+
+void CKrDisplayDevice::clientViewInfo(int index, OdGsClientViewInfo& info) const
+{
+    if (OdGsView* view = viewAt(index))
+        if (view->viewportObjectId())
+            info.viewportObjectId = OdDbObjectId(view->viewportObjectId());
+}

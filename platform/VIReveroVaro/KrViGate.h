@@ -1,0 +1,28 @@
+#pragma once
+// The render base's gate: it makes the display devices and selection sets
+// of documents, and answers the highlight question of the kernel's gate.
+#include "KrVariableSources.h"
+#include "KrViDisplayDevice.h"
+
+class CKrDocument;
+class CKrDisplayContext;
+class CKrSelectionSetImplPrivate;
+
+class CViReveroVaroGateImpl : public CViReveroVaroGate
+{
+public:
+    // The registered gate (GetViReveroVaroGate) when it is one of these,
+    // else the render base's own.
+    static CViReveroVaroGateImpl& Get();
+
+    // Dashed and coloured highlighting are both drawn.
+    bool IsHighlightSupported(int highlightType) const override;
+    // A new set of the document (delete it through its virtual destructor).
+    virtual CKrSelectionSetImplPrivate* CreateSelectionSetImpl(CKrDocument* document, bool nestedEntSelect,
+                                                               bool subentitySelection);
+    // The display device of the document's database, painting into the
+    // context's widget (null context: a bitmap device); null without a
+    // database.
+    virtual CKrDisplayDevicePtr CreateDisplayDevice(CKrDocument* document, OdDbDatabase* database,
+                                                    CKrDisplayContext* context);
+};

@@ -1,0 +1,97 @@
+#include "KrViSelectionSet.h"
+#include "OdAlloc.h"
+#include <algorithm>
+
+CKrSelectionSetImplPrivate::CKrSelectionSetImplPrivate(CKrDocument* document, bool nestedEntSelect,
+                                                       bool subentitySelection)
+    : m_document(document), m_nested(nestedEntSelect), m_subentity(subentitySelection)
+{
+}
+
+CKrSelectionSetImplPrivate::~CKrSelectionSetImplPrivate() = default;
+
+void* CKrSelectionSetImplPrivate::operator new(std::size_t size)
+{
+    return odrxAlloc(size);
+}
+
+void CKrSelectionSetImplPrivate::operator delete(void* memory)
+{
+    odrxFree(memory);
+}
+
+void CKrSelectionSetImplPrivate::OnSelectionStarted(bool interactive, int method,
+                                                    const std::vector<OdGePoint3d>& points, OdGsView* view, int mode)
+{
+    ++m_started;
+    m_records.push_back(SelectionRecord{interactive, method, points, view, mode, false});
+}
+
+void CKrSelectionSetImplPrivate::OnSelectionEnded(bool /*notify*/, bool /*highlight*/)
+{
+    for (auto it = m_records.rbegin(); it != m_records.rend(); ++it)
+        if (!it->ended) {
+            it->ended = true;
+            return;
+        }
+}
+
+void CKrSelectionSetImplPrivate::MergeImpl(const CKrTemporarySet& set, bool add)
+{
+    for (const CKrTemporarySet::Entry& entry : set.GetEntries()) {
+        if (add) {
+            if (!Contains(entry.id))
+                m_ids.push_back(entry.id);
+        } else {
+            Remove(entry.id);
+        }
+    }
+}
+
+OdDbObjectId CKrSelectionSetImplPrivate::GetAt(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_ids[size_t(index)] : OdDbObjectId();
+}
+
+bool CKrSelectionSetImplPrivate::Contains(const OdDbObjectId& id) const
+{
+    return std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end();
+}
+
+bool CKrSelectionSetImplPrivate::Append(const OdDbObjectId& id)
+{
+    return Append(std::vector<OdDbObjectId>{id});
+}
+
+bool CKrSelectionSetImplPrivate::Append(const std::vector<OdDbObjectId>& ids)
+{
+    CKrTemporarySet found(*this);
+    for (const OdDbObjectId& id : ids)
+        if (!id.isNull())
+            found.AddEntity(id, {}, 1);
+    MergeImpl(found, true);
+    return std::all_of(ids.begin(), ids.end(), [this](const OdDbObjectId& id) { return id.isNull() || Contains(id); });
+}
+
+bool CKrSelectionSetImplPrivate::Remove(const OdDbObjectId& id)
+{
+    const auto it = std::find(m_ids.begin(), m_ids.end(), id);
+    if (it == m_ids.end())
+        return false;
+    m_ids.erase(it);
+    return true;
+}
+
+void CKrSelectionSetImplPrivate::Clear()
+{
+    m_ids.clear();
+    m_records.clear();
+}
+
+void CKrTemporarySet::AddEntity(const OdDbObjectId& id, const std::vector<OdInt64>& markers, int flags)
+{
+    for (const Entry& e : m_entries)
+        if (e.id == id)
+            return;
+    m_entries.push_back(Entry{id, markers, flags});
+}

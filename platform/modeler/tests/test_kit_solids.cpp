@@ -1,0 +1,409 @@
+// The kit's solids, regions, surfaces and 3D faces on the modeler: made
+// from the kit's curves, measured against the maths, sliced, sectioned,
+// and stored in DXF and read back.
+#include "KrModeler.h"
+#include "OdDbDatabase.h"
+#include "OdDbDrawables.h"
+#include "OdDbEntities.h"
+#include "OdDbHostAppServices.h"
+#include "OdRxDynamicLinker.h"
+#include <QTemporaryDir>
+#include <doctest/doctest.h>
+#include <clocale>
+#include <string>
+
+// Named, so that the helpers of the unity batch's other files do not
+// meet these.
+namespace kit_solid_cases {
+
+const double kPi = 3.141592653589793;
+
+void loadModeler()
+{
+    krRegisterModelerModule();
+    REQUIRE(odrxDynamicLinker()->loadModule(OdString("ModelerGeometry"), false));
+    REQUIRE(odrxModelerGeometryCreator());
+}
+
+OdDbPolylinePtr rectangle(double x0, double y0, double x1, double y1, bool closed = true)
+{
+    OdDbPolylinePtr p = OdRxObjectImpl<OdDbPolyline>::createObject();
+    p->addVertexAt(0, {x0, y0});
+    p->addVertexAt(1, {x1, y0});
+    p->addVertexAt(2, {x1, y1});
+    p->addVertexAt(3, {x0, y1});
+    p->setClosed(closed);
+    return p;
+}
+
+OdSmartPtr<OdDbCircle> circle(const OdGePoint3d& center, double radius)
+{
+    OdSmartPtr<OdDbCircle> c = OdRxObjectImpl<OdDbCircle>::createObject();
+    c->setCenter(center);
+    c->setRadius(radius);
+    return c;
+}
+
+OdSmartPtr<OdDbLine> line(const OdGePoint3d& a, const OdGePoint3d& b)
+{
+    return OdRxObjectImpl<OdDbLine>::createObject(a, b);
+}
+
+double volumeOf(const OdDb3dSolid* solid)
+{
+    double volume = -1;
+    OdGePoint3d centroid;
+    REQUIRE(solid->getMassProp(volume, centroid) == eOk);
+    return volume;
+}
+
+OdDb3dSolidPtr box()
+{
+    OdDb3dSolidPtr solid = OdRxObjectImpl<OdDb3dSolid>::createObject();
+    REQUIRE(solid->createExtrudedSolid(rectangle(0, 0, 10, 20).get(), {0, 0, 5}, OdDbSweepOptions()) == eOk);
+    return solid;
+}
+
+struct Drawing
+{
+    QTemporaryDir dir;
+    OdStaticRxObject<OdDbHostAppServices> services;
+    OdDbDatabasePtr db;
+
+    // A drawing with its tables and layouts: an empty one written and read.
+    Drawing()
+    {
+        const QString path = dir.filePath(QStringLiteral("empty.dxf"));
+        services.createDatabase()->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032);
+        db = services.readFile(OdString(path));
+    }
+
+    OdDbObjectId add(OdDbEntity* entity)
+    {
+        OdDbObjectPtr space = db->getModelSpaceId().openObject(OdDb::kForWrite);
+        return static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(entity);
+    }
+    OdDbDatabasePtr saveAndRead(OdDbDatabase* database, const char* name)
+    {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        database->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032);
+        return services.readFile(OdString(path));
+    }
+    QByteArray bytes(const char* name) const
+    {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        REQUIRE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+};
+
+// The first entity of model space of that class.
+template <class T> OdSmartPtr<T> first(OdDbDatabase* db, OdDb::OpenMode mode = OdDb::kForRead)
+{
+    OdDbObjectPtr space = db->getModelSpaceId().openObject();
+    for (const OdDbObjectId& id : static_cast<OdDbBlockTableRecord*>(space.get())->entityIds()) {
+        OdDbObjectPtr object = id.openObject(mode);
+        if (T* t = dynamic_cast<T*>(object.get()))
+            return OdSmartPtr<T>(t);
+    }
+    return OdSmartPtr<T>();
+}
+
+
+TEST_CASE("solids from the kit's curves have the volumes of the maths")
+{
+    loadModeler();
+    struct Case
+    {
+        const char* name;
+        std::function<OdResult(OdDb3dSolid*)> make;
+        double volume;
+    };
+    const Case cases[] = {
+        {"rectangle pulled 5", [](OdDb3dSolid* s) { return s->createExtrudedSolid(rectangle(0, 0, 10, 20).get(), {0, 0, 5}, OdDbSweepOptions()); }, 1000},
+        {"circle r 1 pulled 5", [](OdDb3dSolid* s) { return s->createExtrudedSolid(circle({1, 1, 0}, 1).get(), {0, 0, 5}, OdDbSweepOptions()); }, 5 * kPi},
+        {"rounded slot: polyline with two half-circle bulges",
+         [](OdDb3dSolid* s) {
+             OdDbPolylinePtr p = OdRxObjectImpl<OdDbPolyline>::createObject();
+             p->addVertexAt(0, {0, 0}, 0.0);
+             p->addVertexAt(1, {4, 0}, 1.0);
+             p->addVertexAt(2, {4, 2}, 0.0);
+             p->addVertexAt(3, {0, 2}, 1.0);
+             p->setClosed(true);
+             return s->createExtrudedSolid(p.get(), {0, 0, 1}, OdDbSweepOptions());
+         },
+         8 + kPi},
+        {"square x 2..3 turned about Y",
+         [](OdDb3dSolid* s) { return s->createRevolvedSolid(rectangle(2, 0, 3, 1).get(), {0, 0, 0}, {0, 1, 0}, 2 * kPi, 0.0, OdDbRevolveOptions()); },
+         5 * kPi},
+        {"circle swept along a line elsewhere",
+         [](OdDb3dSolid* s) {
+             OdDbSweepOptions options;
+             options.setAlign(3);
+             options.setAlignStart(true);
+             return s->createSweptSolid(circle({0, 0, 0}, 1).get(), line({30, 40, 0}, {30, 40, 10}).get(), options);
+         },
+         10 * kPi},
+        {"circle swept along a quarter arc",
+         [](OdDb3dSolid* s) {
+             OdSmartPtr<OdDbArc> arc = OdRxObjectImpl<OdDbArc>::createObject();
+             arc->setCenter({-10, 0, 0});
+             arc->setRadius(10);
+             arc->setStartAngle(0);
+             arc->setEndAngle(kPi / 2);
+             OdDbSweepOptions options;
+             options.setAlign(3);
+             return s->createSweptSolid(circle({0, 0, 0}, 1).get(), arc.get(), options);
+         },
+         5 * kPi * kPi},
+        {"loft of two circles",
+         [](OdDb3dSolid* s) {
+             return s->createLoftedSolid({circle({0, 0, 0}, 1), circle({0, 0, 4}, 1)}, {}, nullptr, OdDbLoftOptions());
+         },
+         4 * kPi},
+        {"box 2 x 3 x 4", [](OdDb3dSolid* s) { return s->createBox(2, 3, 4); }, 24},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        OdDb3dSolidPtr solid = OdRxObjectImpl<OdDb3dSolid>::createObject();
+        REQUIRE(c.make(solid.get()) == eOk);
+        CHECK(solid->isValid());
+        CHECK(volumeOf(solid.get()) == doctest::Approx(c.volume).epsilon(1e-4));
+    }
+
+    SUBCASE("the box's extents")
+    {
+        OdGeExtents3d extents;
+        REQUIRE(box()->getGeomExtents(extents) == eOk);
+        CHECK(extents.minPoint().distanceTo({0, 0, 0}) < 1e-6);
+        CHECK(extents.maxPoint().distanceTo({10, 20, 5}) < 1e-6);
+    }
+    SUBCASE("profiles that make no solid: a status, no exception, the solid unchanged")
+    {
+        OdDb3dSolidPtr solid = box();
+        CHECK(solid->createExtrudedSolid(rectangle(0, 0, 10, 0).get(), {0, 0, 5}, OdDbSweepOptions()) != eOk);
+        CHECK(solid->createExtrudedSolid(line({0, 0, 0}, {10, 0, 0}).get(), {0, 0, 5}, OdDbSweepOptions()) != eOk);
+        CHECK(solid->createExtrudedSolid(rectangle(0, 0, 1, 1, false).get(), {0, 0, 5}, OdDbSweepOptions()) != eOk);
+        CHECK(solid->createSweptSolid(circle({0, 0, 0}, 1).get(), nullptr, OdDbSweepOptions()) != eOk);
+        CHECK(solid->createLoftedSolid({circle({0, 0, 0}, 1), circle({0, 0, 4}, 1)}, {line({1, 0, 0}, {1, 0, 4})},
+                                       nullptr, OdDbLoftOptions())
+              == eNotImplemented);
+        CHECK(volumeOf(solid.get()) == doctest::Approx(1000).epsilon(1e-4));
+    }
+}
+
+TEST_CASE("regions from curves, slices and sections")
+{
+    loadModeler();
+    SUBCASE("lines in any order and sense close one region; a figure eight none")
+    {
+        OdArray<OdRxObjectPtr> curves = {line({0, 0, 0}, {10, 0, 0}), line({0, 20, 0}, {10, 20, 0}),
+                                         line({10, 20, 0}, {10, 0, 0}), line({0, 0, 0}, {0, 20, 0}),
+                                         line({50, 50, 0}, {60, 60, 0})};
+        OdArray<OdRxObjectPtr> regions;
+        REQUIRE(OdDbRegion::createFromCurves(curves, regions) == eOk);
+        REQUIRE(regions.size() == 1);
+        double area = 0;
+        REQUIRE(OdDbRegion::cast(regions[0].get())->getArea(area) == eOk);
+        CHECK(area == doctest::Approx(200).epsilon(1e-6));
+        OdGeVector3d normal;
+        REQUIRE(OdDbRegion::cast(regions[0].get())->getNormal(normal) == eOk);
+        CHECK(std::fabs(normal.z) == doctest::Approx(1));
+
+        OdDbPolylinePtr eight = OdRxObjectImpl<OdDbPolyline>::createObject();
+        for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(2, 2), OdGePoint2d(2, 0), OdGePoint2d(0, 2)})
+            eight->addVertexAt(eight->numVerts(), p);
+        eight->setClosed(true);
+        CHECK(OdDbRegion::createFromCurves({OdRxObjectPtr(eight.get())}, regions) != eOk);
+        CHECK(regions.isEmpty());
+    }
+    SUBCASE("a plane through the box: the side of its normal stays, the other comes back")
+    {
+        OdDb3dSolidPtr solid = box();
+        OdDb3dSolidPtr negative;
+        REQUIRE(solid->getSlice(OdGePlane({0, 0, 2}, {0, 0, 1}), true, negative) == eOk);
+        CHECK(volumeOf(solid.get()) == doctest::Approx(600).epsilon(1e-4));
+        REQUIRE(negative);
+        CHECK(volumeOf(negative.get()) == doctest::Approx(400).epsilon(1e-4));
+        // Without asking for the other part nothing comes back.
+        solid = box();
+        REQUIRE(solid->getSlice(OdGePlane({0, 0, 2}, {0, 0, 1}), false, negative) == eOk);
+        CHECK_FALSE(negative);
+        CHECK(volumeOf(solid.get()) == doctest::Approx(600).epsilon(1e-4));
+    }
+    SUBCASE("the section at z = 2")
+    {
+        OdDbRegionPtr section;
+        REQUIRE(box()->getSection(OdGePlane({0, 0, 2}, {0, 0, 1}), section) == eOk);
+        double area = 0;
+        REQUIRE(section->getArea(area) == eOk);
+        CHECK(area == doctest::Approx(200).epsilon(1e-4));
+        OdGeExtents3d extents;
+        REQUIRE(section->getGeomExtents(extents) == eOk);
+        CHECK(extents.minPoint().distanceTo({0, 0, 2}) < 1e-6);
+        CHECK(extents.maxPoint().distanceTo({10, 20, 2}) < 1e-6);
+    }
+    SUBCASE("a 3D face bounds a region")
+    {
+        OdDbFacePtr face = OdRxObjectImpl<OdDbFace>::createObject();
+        const OdGePoint3d corners[] = {{0, 0, 1}, {3, 0, 1}, {3, 2, 1}, {0, 2, 1}};
+        for (OdUInt16 i = 0; i < 4; ++i)
+            REQUIRE(face->setVertexAt(i, corners[i]) == eOk);
+        CHECK(face->setVertexAt(4, {}) == eInvalidIndex);
+        OdArray<OdRxObjectPtr> regions;
+        REQUIRE(OdDbRegion::createFromCurves({OdRxObjectPtr(face.get())}, regions) == eOk);
+        double area = 0;
+        REQUIRE(OdDbRegion::cast(regions[0].get())->getArea(area) == eOk);
+        CHECK(area == doctest::Approx(6).epsilon(1e-9));
+    }
+}
+
+TEST_CASE("surfaces keep the area of the maths")
+{
+    loadModeler();
+    double area = 0;
+    OdDbExtrudedSurfacePtr extruded = OdRxObjectImpl<OdDbExtrudedSurface>::createObject();
+    REQUIRE(extruded->createExtrudedSurface(line({0, 0, 0}, {10, 0, 0}).get(), {0, 0, 5}, OdDbSweepOptions()) == eOk);
+    REQUIRE(extruded->getArea(area) == eOk);
+    CHECK(area == doctest::Approx(50).epsilon(1e-6));
+
+    OdDbRevolvedSurfacePtr revolved = OdRxObjectImpl<OdDbRevolvedSurface>::createObject();
+    REQUIRE(revolved->createRevolvedSurface(line({2, 0, 0}, {2, 1, 0}).get(), {0, 0, 0}, {0, 1, 0}, 2 * kPi, 0.0,
+                                            OdDbRevolveOptions())
+            == eOk);
+    REQUIRE(revolved->getArea(area) == eOk);
+    CHECK(area == doctest::Approx(4 * kPi).epsilon(1e-4));
+
+    OdDbSweptSurfacePtr swept = OdRxObjectImpl<OdDbSweptSurface>::createObject();
+    OdDbSweepOptions options;
+    options.setAlign(3);
+    REQUIRE(swept->createSweptSurface(circle({0, 0, 0}, 1).get(), line({5, 5, 5}, {5, 5, 15}).get(), options) == eOk);
+    REQUIRE(swept->getArea(area) == eOk);
+    CHECK(area == doctest::Approx(20 * kPi).epsilon(1e-4));
+
+    OdDbLoftedSurfacePtr lofted = OdRxObjectImpl<OdDbLoftedSurface>::createObject();
+    REQUIRE(lofted->createLoftedSurface({circle({0, 0, 0}, 1), circle({0, 0, 3}, 1)}, {}, nullptr, OdDbLoftOptions())
+            == eOk);
+    REQUIRE(lofted->getArea(area) == eOk);
+    CHECK(area == doctest::Approx(6 * kPi).epsilon(1e-4));
+
+    SUBCASE("a solid cut by a surface keeps the pieces on one side")
+    {
+        OdDbExtrudedSurfacePtr wall = OdRxObjectImpl<OdDbExtrudedSurface>::createObject();
+        REQUIRE(wall->createExtrudedSurface(line({4, -5, -1}, {4, 25, -1}).get(), {0, 0, 10}, OdDbSweepOptions())
+                == eOk);
+        OdDb3dSolidPtr solid = box(), other;
+        REQUIRE(solid->getSlice(wall.get(), true, other) == eOk);
+        REQUIRE(other);
+        CHECK(volumeOf(solid.get()) + volumeOf(other.get()) == doctest::Approx(1000).epsilon(1e-4));
+    }
+}
+
+TEST_CASE("bodies are stored in DXF and read back")
+{
+    loadModeler();
+    Drawing d;
+    d.add(box().get());
+    OdDbFacePtr face = OdRxObjectImpl<OdDbFace>::createObject();
+    face->setVertexAt(1, {1, 0, 0});
+    face->setVertexAt(2, {1, 1, 0});
+    face->setVertexAt(3, {1, 1, 0});
+    face->setInvisibleEdges(2);
+    d.add(face.get());
+
+    OdDbDatabasePtr back = d.saveAndRead(d.db.get(), "box.dxf");
+    const OdSmartPtr<OdDb3dSolid> solid = first<OdDb3dSolid>(back.get());
+    REQUIRE(solid);
+    REQUIRE_FALSE(solid->isNull());
+    CHECK(volumeOf(solid.get()) == doctest::Approx(1000).epsilon(1e-4));
+    const OdDbFacePtr faceBack = first<OdDbFace>(back.get());
+    REQUIRE(faceBack);
+    OdGePoint3d corner;
+    REQUIRE(faceBack->getVertexAt(2, corner) == eOk);
+    CHECK(corner == OdGePoint3d(1, 1, 0));
+    CHECK(faceBack->invisibleEdges() == 2);
+    CHECK(d.bytes("box.dxf").contains("AcDbModelerGeometry"));
+
+    SUBCASE("a changed body goes into the file in place of the old one")
+    {
+        OdSmartPtr<OdDb3dSolid> cut = first<OdDb3dSolid>(back.get(), OdDb::kForWrite);
+        OdDb3dSolidPtr none;
+        REQUIRE(cut->getSlice(OdGePlane({0, 0, 2}, {0, 0, 1}), false, none) == eOk);
+        cut.release();
+        OdDbDatabasePtr again = d.saveAndRead(back.get(), "cut.dxf");
+        CHECK(volumeOf(first<OdDb3dSolid>(again.get()).get()) == doctest::Approx(600).epsilon(1e-4));
+    }
+    SUBCASE("under a comma-decimal LC_NUMERIC")
+    {
+        const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8")) {
+            doctest::skip();
+            MESSAGE("skipped: no de_DE locale (scripts/deps.sh makes one)");
+            return;
+        }
+        OdDbDatabasePtr comma = d.saveAndRead(d.db.get(), "comma.dxf");
+        std::setlocale(LC_NUMERIC, saved.c_str());
+        CHECK(volumeOf(first<OdDb3dSolid>(comma.get()).get()) == doctest::Approx(1000).epsilon(1e-4));
+    }
+    SUBCASE("another modeler's data: kept as it came, operations refused")
+    {
+        const QByteArray text = d.bytes("box.dxf");
+        // The body's text replaced by another modeler's.
+        QByteArray foreign = text;
+        const int at = foreign.indexOf(odModelerTextMarker());
+        REQUIRE(at > 0);
+        foreign.replace(at, int(strlen(odModelerTextMarker())), "21800 0 1 0");
+        QFile file(d.dir.filePath(QStringLiteral("foreign.dxf")));
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(foreign);
+        file.close();
+        OdDbDatabasePtr other = d.services.readFile(OdString(file.fileName()));
+        OdSmartPtr<OdDb3dSolid> kept = first<OdDb3dSolid>(other.get(), OdDb::kForWrite);
+        REQUIRE(kept);
+        CHECK(kept->isNull());
+        OdDb3dSolidPtr negative;
+        CHECK(kept->getSlice(OdGePlane({0, 0, 2}, {0, 0, 1}), true, negative) != eOk);
+        CHECK_FALSE(negative);
+        OdDbRegionPtr section;
+        CHECK(kept->getSection(OdGePlane({0, 0, 2}, {0, 0, 1}), section) != eOk);
+        kept.release();
+        d.saveAndRead(other.get(), "foreign-again.dxf");
+        const QByteArray again = d.bytes("foreign-again.dxf");
+        CHECK(again.contains("21800 0 1 0"));
+        CHECK_FALSE(again.contains(odModelerTextMarker()));
+    }
+}
+
+TEST_CASE("regions and surfaces are read back as regions and surfaces")
+{
+    loadModeler();
+    Drawing d;
+    OdArray<OdRxObjectPtr> regions;
+    REQUIRE(OdDbRegion::createFromCurves(OdArray<OdRxObjectPtr>{OdRxObjectPtr(rectangle(0, 0, 4, 5).get())}, regions)
+            == eOk);
+    d.add(OdDbEntity::cast(regions[0].get()));
+    OdDbExtrudedSurfacePtr surface = OdRxObjectImpl<OdDbExtrudedSurface>::createObject();
+    REQUIRE(surface->createExtrudedSurface(line({0, 0, 0}, {10, 0, 0}).get(), {0, 0, 5}, OdDbSweepOptions()) == eOk);
+    d.add(surface.get());
+
+    OdDbDatabasePtr back = d.saveAndRead(d.db.get(), "kinds.dxf");
+    CHECK_FALSE(first<OdDb3dSolid>(back.get()));
+    const OdDbRegionPtr region = first<OdDbRegion>(back.get());
+    REQUIRE(region);
+    CHECK(region->dxfName() == "REGION");
+    double area = 0;
+    REQUIRE(region->getArea(area) == eOk);
+    CHECK(area == doctest::Approx(20).epsilon(1e-4));
+    const OdDbSurfacePtr surfaceBack = first<OdDbSurface>(back.get());
+    REQUIRE(surfaceBack);
+    CHECK(surfaceBack->dxfName() == "EXTRUDEDSURFACE");
+    REQUIRE(surfaceBack->getArea(area) == eOk);
+    CHECK(area == doctest::Approx(50).epsilon(1e-4));
+    // Written again, each keeps its kind.
+    OdDbDatabasePtr again = d.saveAndRead(back.get(), "kinds-again.dxf");
+    CHECK(first<OdDbRegion>(again.get()));
+    CHECK(first<OdDbSurface>(again.get()));
+    CHECK(d.bytes("kinds-again.dxf").contains("EXTRUDEDSURFACE"));
+}
+
+} // namespace kit_solid_cases
