@@ -18,3 +18,7 @@ std::unique_ptr<CKrMFCUI> CreateKrMFCUI();
 // The process-wide icon handler. It registers itself with SetKrIconHandler
 // when made and withdraws that when destroyed, emptying its caches.
 std::unique_ptr<CKrIconHandler> CreateKrIconHandler();
+
+// Registers the maker of the main window's layout records with the kernel
+// (CreateKrMainWindowLayout); the UI manager makes its records through it.
+void KrRegisterMainWindowLayouts();
