@@ -4,10 +4,16 @@
 #include "KrProfileManager.h"
 #include "KrServices.h"
 #include "KrSettings.h"
+#include "KrSystemFiles.h"
 #include "KrSystemServices.h"
 #include "KrToolBars.h"
 #include "KrUtils.h"
 #include "OdError.h"
+#include "OdSysVarDict.h"
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -224,6 +230,7 @@ void CKrMainWindowLayoutImpl::LoadSettings(CKrSettings& store, int parts, CKrStr
             // pixels: they are scaled once, and the next save marks them.
             const bool savedDpi = store.ContainsKey(group, CKrString(kKrMainWindowSavedDpiKey));
             const double factor = CKrUtils::dpiFactor();
+            std::map<QString, OdInt32> collected;
             const CKrString docksGroup(windowGroup(kKrMainWindowDockWidgetsKey));
             for (const CKrString& name : store.GetChildGroups(docksGroup)) {
                 const CKrString sub(docksGroup + QLatin1Char('/') + name);
@@ -250,8 +257,15 @@ void CKrMainWindowLayoutImpl::LoadSettings(CKrSettings& store, int parts, CKrStr
                     data.w = OdInt32(factor * data.w);
                     data.h = OdInt32(factor * data.h);
                 }
-                m_docks[layoutKey(name)] = data;
+                const QString key = layoutKey(name);
+                m_docks[key] = data;
+                // What the recovery adjustment may move.
+                if (data.visible && (data.docktabindex != -1 || data.ontop))
+                    collected[key] = data.docktabindex;
+                else if (key == QLatin1String("drawingrecoverymanager"))
+                    collected[key] = data.docktabindex;
             }
+            ApplyRecoveryLayout(collected);
         }
     }
     if (parts & kGeometry) {
@@ -477,6 +491,103 @@ bool CKrMainWindowLayoutImpl::ReadLegacyDockArea(QDataStream& stream, int area)
         }
     }
     return stream.status() == QDataStream::Ok;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing recovery
+
+namespace {
+int layoutRecoveryMode()
+{
+    const OdSysVarInfoPtr info = odSysVarDictionary()->getInfo(OdString("RECOVERYMODE"));
+    if (!info)
+        return 0;
+    try {
+        return info->getValue(nullptr)->getInt32();
+    } catch (const OdError&) {
+        return 0;
+    }
+}
+
+CKrSystemFiles* layoutFiles()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return nullptr;
+    try {
+        CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
+        return profile ? profile->GetSystemFiles() : nullptr;
+    } catch (const OdError&) {
+        return nullptr;
+    }
+}
+
+// The recovery marker in the profile's temporary folder.
+bool layoutRecoveryWaiting(CKrSystemFiles* files)
+{
+    if (!files || layoutRecoveryMode() != 2)
+        return false;
+    QString folder = files->GetTempPath();
+    if (folder.isEmpty())
+        return false;
+    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    return QFileInfo::exists(folder + QStringLiteral("DRM.scr"));
+}
+
+// Whether anything of the listed drawing is left to recover from.
+bool layoutRecoverable(const QDomElement& info, const QString& autoSaveFolder)
+{
+    const QString file = info.attribute(QStringLiteral("File"));
+    const QString saveFile = info.attribute(QStringLiteral("SaveFile"));
+    const QString recoveryFile = info.attribute(QStringLiteral("RecoveryFile"));
+    if (!saveFile.isEmpty() && QFileInfo::exists(autoSaveFolder + saveFile))
+        return true;
+    if (!file.isEmpty()) {
+        const QFileInfo drawing(file);
+        const QString backup = drawing.path() + QDir::separator() + drawing.completeBaseName() + QStringLiteral(".bak");
+        if (QFileInfo::exists(backup) || drawing.exists())
+            return true;
+    }
+    return !recoveryFile.isEmpty() && QFileInfo::exists(recoveryFile);
+}
+} // namespace
+
+void CKrMainWindowLayoutImpl::ApplyRecoveryLayout(const std::map<QString, OdInt32>& collected)
+{
+    CKrSystemFiles* files = layoutFiles();
+    if (collected.empty() || !layoutRecoveryWaiting(files))
+        return;
+    QFile list(CKrUtils::userDataRoot() + QStringLiteral("/DrawingRecoverData.xml"));
+    QDomDocument document;
+    if (!list.open(QIODevice::ReadOnly) || !document.setContent(&list, true))
+        return;
+    const QDomElement root = document.documentElement();
+    if (root.tagName() != QLatin1String("List"))
+        return;
+    QString autoSaveFolder = files->GetAutoSavePath();
+    if (!autoSaveFolder.isEmpty() && !autoSaveFolder.endsWith(QLatin1Char('/')))
+        autoSaveFolder += QLatin1Char('/');
+    bool recoverable = false;
+    for (QDomElement info = root.firstChildElement(QStringLiteral("RecoveryInfo")); !info.isNull() && !recoverable;
+         info = info.nextSiblingElement(QStringLiteral("RecoveryInfo")))
+        recoverable = layoutRecoverable(info, autoSaveFolder);
+    if (!recoverable)
+        return;
+    for (const auto& entry : collected) {
+        const auto found = m_docks.find(entry.first);
+        if (found == m_docks.end())
+            continue;
+        DockWidgetData& data = found->second;
+        if (entry.first == QLatin1String("drawingrecoverymanager")) {
+            data.docktabindex = 0;
+            data.visible = true;
+            data.ontop = true;
+        } else {
+            data.docktabindex = entry.second == -1 ? 1 : entry.second + 1;
+            data.ontop = false;
+        }
+    }
 }
 
 void KrRegisterMainWindowLayouts()

@@ -40,6 +40,9 @@ private:
     bool ReadLegacyState(const QByteArray& bytes);
     bool ReadLegacyDockArea(QDataStream& stream, int area);
     void ConvertLegacySettings(CKrSettings& store, const CKrString& layoutName);
+    // Rewrites the loaded dock records so that the drawing recovery dock is
+    // the first thing seen while recovery data waits.
+    void ApplyRecoveryLayout(const std::map<QString, OdInt32>& collected);
 
     int m_kind;
     QByteArray m_geometry;
