@@ -125,7 +125,6 @@ public:
 };
 // Registered by the main window for its life.
 CKrMainWindowState* GetKrMainWindowState();
-// TODO(mainwindow): the main window registers its docks, palettes and bars here.
 void SetKrMainWindowState(CKrMainWindowState* state);
 
 // --- the UI manager's workspaces ----------------------------------------------

@@ -1,4 +1,5 @@
 #include "KrMainWindowLayout.h"
+#include "KrMainWindowSupport.h"
 #include "KrMainWindowTables.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
@@ -9,7 +10,6 @@
 #include "KrToolBars.h"
 #include "KrUtils.h"
 #include "OdError.h"
-#include "OdSysVarDict.h"
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -497,18 +497,6 @@ bool CKrMainWindowLayoutImpl::ReadLegacyDockArea(QDataStream& stream, int area)
 // Drawing recovery
 
 namespace {
-int layoutRecoveryMode()
-{
-    const OdSysVarInfoPtr info = odSysVarDictionary()->getInfo(OdString("RECOVERYMODE"));
-    if (!info)
-        return 0;
-    try {
-        return info->getValue(nullptr)->getInt32();
-    } catch (const OdError&) {
-        return 0;
-    }
-}
-
 CKrSystemFiles* layoutFiles()
 {
     CKrSystemServices* services = GetKrSystemServices();
@@ -525,7 +513,7 @@ CKrSystemFiles* layoutFiles()
 // The recovery marker in the profile's temporary folder.
 bool layoutRecoveryWaiting(CKrSystemFiles* files)
 {
-    if (!files || layoutRecoveryMode() != 2)
+    if (!files || KrMainWindowReadVariable("RECOVERYMODE") != 2)
         return false;
     QString folder = files->GetTempPath();
     if (folder.isEmpty())
