@@ -63,6 +63,7 @@ constexpr uchar kLegacyTabMarker = 0xfa;
 constexpr uchar kLegacySequenceMarker = 0xfc;
 constexpr uchar kLegacyWidgetMarker = 0xfb;
 constexpr int kLegacyAreas[] = {1, 2, 4, 8}; // left, right, top, bottom
+constexpr int kLegacyMaxNesting = 64;
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -441,8 +442,12 @@ bool CKrMainWindowLayoutImpl::ReadLegacyState(const QByteArray& bytes)
     return true;
 }
 
-bool CKrMainWindowLayoutImpl::ReadLegacyDockArea(QDataStream& stream, int area)
+bool CKrMainWindowLayoutImpl::ReadLegacyDockArea(QDataStream& stream, int area, int depth)
 {
+    // Qt nests a few levels at most; a damaged blob must not run the stack
+    // out.
+    if (depth > kLegacyMaxNesting)
+        return false;
     uchar marker = 0;
     stream >> marker;
     if (marker != kLegacyTabMarker && marker != kLegacySequenceMarker)
@@ -484,7 +489,7 @@ bool CKrMainWindowLayoutImpl::ReadLegacyDockArea(QDataStream& stream, int area)
             qint32 dropped = 0;
             for (int k = 0; k < 4; ++k)
                 stream >> dropped;
-            if (!ReadLegacyDockArea(stream, area))
+            if (!ReadLegacyDockArea(stream, area, depth + 1))
                 return false;
         } else {
             return false;

@@ -38,7 +38,7 @@ private:
     // it; false at the first thing that is not that (records changed before
     // stay changed).
     bool ReadLegacyState(const QByteArray& bytes);
-    bool ReadLegacyDockArea(QDataStream& stream, int area);
+    bool ReadLegacyDockArea(QDataStream& stream, int area, int depth = 0);
     void ConvertLegacySettings(CKrSettings& store, const CKrString& layoutName);
     // Rewrites the loaded dock records so that the drawing recovery dock is
     // the first thing seen while recovery data waits.

@@ -561,3 +561,19 @@ TEST_CASE("an older state blob that is not a main-window state changes no record
     CHECK(layout.GetToolBarRecords().empty());
     CHECK(store->GetValue<int>(CKrString("window"), CKrString("version")) == 2);
 }
+
+TEST_CASE("a damaged older state nesting dock areas without end is refused, not followed")
+{
+    QByteArray state;
+    QDataStream stream(&state, QIODevice::WriteOnly);
+    stream << qint32(255) << qint32(0) << quint8(0xfd) << qint32(1) << qint32(0) << QSize(10, 10);
+    for (int level = 0; level < 200000; ++level)
+        stream << quint8(0xfc) << quint8(1) << qint32(1) << quint8(0xfc) << qint32(0) << qint32(0) << qint32(0)
+               << qint32(0);
+    LayoutTestStore store;
+    layoutPut(*store, "window", "layout", state);
+    CKrMainWindowLayoutImpl layout(1);
+    layout.LoadSettings(*store, CKrMainWindowLayout::kDockWidgets, CKrString());
+    CHECK(layout.GetDockRecords().empty());
+    CHECK(store->GetValue<int>(CKrString("window"), CKrString("version")) == 2);
+}
