@@ -76,6 +76,7 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
 {
     setObjectName(QStringLiteral("MainWindow"));
     // The docks made below find their layout records through it.
+    m_previousState = GetKrMainWindowState();
     SetKrMainWindowState(&m_state);
     if (CKrResources* resources = GetKrResources())
         setWindowTitle(resources->appProgramNamePretty());
@@ -121,7 +122,7 @@ CKrMainWindowImpl::~CKrMainWindowImpl()
 {
     m_tearingDown = true;
     if (GetKrMainWindowState() == &m_state)
-        SetKrMainWindowState(nullptr);
+        SetKrMainWindowState(m_previousState);
     if (m_windowManager)
         m_windowManager->SaveWindowSettings();
     m_windowManager = nullptr;
@@ -442,13 +443,15 @@ QWidget* CKrMainWindowImpl::CreateDockWidget(QWidget* content, Qt::DockWidgetAre
     CKrMainWindowLayout* layout = ui ? &ui->GetMainWindowLayout(1) : nullptr;
     if (layout)
         layout->Restore(this, CKrMainWindowLayout::kDockWidgets, dock);
-    const bool recorded = layout && layout->FindDockWidgetData(CKrString(key));
-    if (!recorded) {
+    const DockWidgetData* record = layout ? layout->FindDockWidgetData(CKrString(key)) : nullptr;
+    const bool recorded = record != nullptr;
+    if (!recorded)
         widget->setVisible(visible);
-        // TODO(uimanager): restoring the window's state shows them.
-        if (visible && !widget->isVisible())
-            m_docksToShow << widget;
-    }
+    // A dock cannot show before the window does.
+    // TODO(uimanager): restoring the window's state shows them.
+    const bool wanted = record ? record->visible || defaultVisible : visible;
+    if (wanted && !widget->isVisible())
+        m_docksToShow << widget;
 
     const int width = initialWidth == -1 ? minWidth : initialWidth;
     const int height = initialHeight == -1 ? minHeight : initialHeight;

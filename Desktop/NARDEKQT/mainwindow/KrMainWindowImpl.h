@@ -99,5 +99,8 @@ private:
     bool m_uiReady = false;
     bool m_busy = false;
     State m_state{this};
+    // The window registered before this one (a window made while another
+    // lives gives the registration back when it goes).
+    CKrMainWindowState* m_previousState = nullptr;
     QList<QPointer<QWidget>> m_docksToShow;
 };

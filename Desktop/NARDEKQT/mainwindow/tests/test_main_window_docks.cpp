@@ -4,6 +4,7 @@
 #include "KrDockWidgetImpl.h"
 #include "KrMainWindowImpl.h"
 #include "KrMainWindowSupport.h"
+#include "KrTestSupport.h"
 #include "KrUtils.h"
 #include "OdSysVarDict.h"
 #include <QDockWidget>
@@ -145,6 +146,13 @@ TEST_CASE("a default-visible dock shows when a record says hidden; shows wait fo
     dock->SetData(hidden);
     CHECK(widget->isVisible());
     CHECK(window.dockWidgetArea(qobject_cast<QDockWidget*>(widget)) == Qt::LeftDockWidgetArea);
-    // The command dock, asked to show before the window could, shows with it.
+}
+
+TEST_CASE("the command dock, asked to show before the window could, shows with it" *
+          KrRunnerOnly("the running program's layout records place its command window"))
+{
+    CKrMainWindowImpl window;
+    CHECK_FALSE(window.GetCommandWindowDock()->isVisible());
+    window.show();
     CHECK(window.GetCommandWindowDock()->isVisible());
 }
