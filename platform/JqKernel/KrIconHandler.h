@@ -1,11 +1,12 @@
 #pragma once
-// The icon handler: icons by name, size and resource library, cached for
-// the rest of the run. The main window implements it and registers it with
-// SetKrIconHandler; GetKrIconHandler (KrServices.h) answers null before.
+// The icon handler: icons and pixmaps by name, size and resource library,
+// cached for the rest of the run. The main window's CKrIconHandlerImpl
+// implements it and registers itself with SetKrIconHandler;
+// GetKrIconHandler (KrServices.h) answers null before.
 #include "KrString.h"
-#include <QList>
 
 class QIcon;
+class QPixmap;
 
 class CKrIconHandler
 {
@@ -13,37 +14,14 @@ public:
     virtual ~CKrIconHandler() = default;
     // The icon of the name at the size (pixels), looked up in the named
     // resource library when the name alone finds nothing. The reference
-    // stays valid while the handler lives; the icon is empty when the name
-    // is empty, nothing is found, or the application runs without a GUI.
+    // stays valid until the handler's cache changes; the icon is empty when
+    // the name is empty, nothing is found, or the application runs without
+    // a GUI.
     virtual const QIcon& GetIcon(const CKrString& name, int size, const CKrString& resource) = 0;
-};
-
-// The handler that stands in until the main window brings its own: it
-// records every request, and finds an icon by its file or Qt resource path,
-// or by that name inside a resource library (a Qt binary resource file,
-// registered on first use). Icons are cached by (name, size, resource).
-// TODO(mainwindow): the main window's icon handler (file variants by size,
-// the icon folders, themes) replaces it.
-class CKrIconHandlerStandIn : public CKrIconHandler
-{
-public:
-    struct Request
-    {
-        CKrString name;
-        int size = 0;
-        CKrString resource;
-    };
-
-    CKrIconHandlerStandIn();
-    ~CKrIconHandlerStandIn() override;
-    CKrIconHandlerStandIn(const CKrIconHandlerStandIn&) = delete;
-    CKrIconHandlerStandIn& operator=(const CKrIconHandlerStandIn&) = delete;
-
-    const QIcon& GetIcon(const CKrString& name, int size, const CKrString& resource) override;
-    // Every request so far, oldest first.
-    QList<Request> Requests() const;
-
-private:
-    struct Data;
-    Data* d;
+    // The same icon as a pixmap of size x size.
+    virtual const QPixmap& GetPixmap(const CKrString& name, int size, const CKrString& resource) = 0;
+    // The cache entry of the key, made empty when missing; an empty key
+    // answers a shared empty object.
+    virtual const QIcon& GetCachedIcon(const CKrString& key) = 0;
+    virtual const QPixmap& GetCachedPixmap(const CKrString& key) = 0;
 };

@@ -3,6 +3,7 @@
 // The main window implements both; the application object knows the frame.
 #include "KrString.h"
 #include <QList>
+#include <Qt>
 #include <QStringList>
 
 class CKrCommandWindow;
@@ -136,6 +137,26 @@ public:
     virtual bool IsProcessingFullScreen() const { return false; }
     // The placement of the drawings' windows, null without one.
     virtual CKrDocumentWindowManager* GetDocumentWindowManager() const { return nullptr; }
+
+    // A named dock of the window: the dock of that name (any letter case)
+    // takes the content, title, allowed areas, icon and description given;
+    // else, with content, a new dock is made in the area and placed by the
+    // document layout's record of it (without one it is shown as `visible`
+    // says). A negative limit is none; an initial size of -1 is the
+    // minimum. Answers the dock's widget, null without content and dock.
+    virtual QWidget* CreateDockWidget(QWidget* /*content*/, Qt::DockWidgetArea /*area*/,
+                                      Qt::DockWidgetAreas /*allowedAreas*/, const CKrString& /*title*/,
+                                      const CKrString& /*name*/, int /*minimumWidth*/, int /*minimumHeight*/,
+                                      int /*maximumWidth*/, int /*maximumHeight*/, int /*initialWidth*/,
+                                      int /*initialHeight*/, bool /*visible*/, bool /*defaultVisible*/,
+                                      bool /*persistent*/, const CKrString& /*iconFile*/,
+                                      const CKrString& /*description*/)
+    {
+        return nullptr;
+    }
+    // Takes the dock out of the window, its content out of the dock; neither
+    // is deleted. False for a widget that is no dock of the window.
+    virtual bool RemoveDockWidget(QWidget* /*dock*/) { return false; }
 };
 
 // The status bar of the application's main window; null without one.

@@ -5,10 +5,13 @@
 #include "KrDocumentManager.h"
 #include "KrInterfaces.h"
 #include "KrString.h"
+#include "KrToolBars.h"
+#include "KrVariableSources.h"
 #include "KrUIItems.h"
 #include "KrUIRibbonItems.h"
 #include <QByteArray>
 #include <QList>
+#include <memory>
 
 class CKrSettings;
 class QMainWindow;
@@ -16,23 +19,58 @@ class QKeySequence;
 class QToolBar;
 class QWidget;
 
-// One saved layout of the main window.
+// A saved arrangement of the main window: the state of every named dock
+// widget, the place of every toolbar and the window's geometry, copied
+// between the record and the live window, filled from the customization
+// workspace and moved to and from a settings store. Dock and toolbar names
+// are keys lower-cased. The UI manager owns two, made through
+// CreateKrMainWindowLayout: kind 1 of the document state, kind 0 of the
+// no-document state.
 class CKrMainWindowLayout
 {
 public:
-    enum Part
+    // The parts mask of every operation.
+    enum LayoutParts
     {
+        kToolBars = 1,
+        kDockWidgets = 2,
         kGeometry = 4,
+        kAll = 7,
     };
     virtual ~CKrMainWindowLayout() = default;
-    // Takes the layout of a workspace (the current one when none is named).
-    virtual void LoadFromWorkspace(int flags, const CKrString& workspace = CKrString()) = 0;
-    // Applies the parts of the record to the window (kGeometry: its
-    // geometry, when the record has one).
-    virtual void Restore(QMainWindow* window, int parts) const = 0;
-    virtual void SetGeometry(const QByteArray& geometry) = 0;
+    virtual int GetKind() const = 0;
+    // Applies the parts to the window (may be null: the geometry is then
+    // left); onlyDock limits the dock records applied to that dock's.
+    virtual bool Restore(QWidget* window, int parts, CKrDockWidget* onlyDock = nullptr) = 0;
+    // Records the live window; all false records only the persistent docks.
+    virtual void Save(QWidget* window, int parts, bool all) = 0;
+    // Refills the parts from the customization workspace.
+    virtual void LoadFromWorkspace(int parts, bool reset = false) = 0;
+    // The record of the dock / the valid record of the toolbar of the name
+    // (any letter case), or null; create: a toolbar without a valid record
+    // gets one from its live state, else the default one.
+    virtual DockWidgetData* FindDockWidgetData(const CKrString& name) = 0;
+    virtual ToolBarData* GetToolBarData(const CKrString& name, bool create) = 0;
+    virtual int GetDockWidgetCount() const = 0;
+    virtual bool IsGeometryEmpty() const = 0;
+    // The window geometry (QWidget::saveGeometry's form) and the number of
+    // the screen that showed it (-1: none recorded).
     virtual const QByteArray& GetGeometry() const = 0;
+    virtual void SetGeometry(const QByteArray& geometry) = 0;
+    virtual int GetScreenIndex() const = 0;
+    // Reads the parts from the store's group "window", converting an older
+    // form; layoutName only finds an older form's layout blob.
+    virtual void LoadSettings(CKrSettings& store, int parts, CKrString layoutName) = 0;
+    // Writes the parts into the store (in memory; saving the file is the
+    // store's).
+    virtual void SaveSettings(CKrSettings& store, int parts) = 0;
 };
+using KrMainWindowLayoutFactory = std::unique_ptr<CKrMainWindowLayout> (*)(int kind);
+// The main window's module registers its maker at start-up; until then
+// (and in programs without it) the records made keep nothing and restore
+// nothing.
+void SetKrMainWindowLayoutFactory(KrMainWindowLayoutFactory factory);
+std::unique_ptr<CKrMainWindowLayout> CreateKrMainWindowLayout(int kind);
 
 // Told by the UI manager of what happens to the items other modules follow.
 // Every operation does nothing unless overridden.
@@ -94,7 +132,8 @@ public:
     virtual void SetNoDocumentState(int state, int flag) = 0;
     virtual int GetNoDocumentState() const = 0;
     bool IsInNoDocumentState() const { return GetNoDocumentState() == 1; }
-    // Layout records: 0 classic, 1 ribbon style.
+    // The layout records: 1 of the document state, 0 of the no-document
+    // state, any other kind the record of the state in force.
     virtual CKrMainWindowLayout& GetMainWindowLayout(int kind) = 0;
     // Toolbars that the manager built, which the interface lock disables.
     virtual void RegisterToolBar(QToolBar* toolBar) = 0;

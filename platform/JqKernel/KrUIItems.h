@@ -4,6 +4,7 @@
 // iterators. The customization model implements them; every other module
 // holds these faces only, and the UI manager (CKrUI, KrUI.h) makes and
 // deletes the objects.
+#include "KrDockWidgetData.h"
 #include "KrString.h"
 #include "OdArray.h"
 
@@ -446,6 +447,11 @@ public:
     virtual const CKrString& GetObjectName() const = 0;
     virtual const CKrString& GetDescription() const = 0;
     virtual const CKrString& GetIconPath() const = 0;
+    // Whether a live dock widget is bound to the record, and the dock's
+    // state with this record's shown and on-top flags (the kernel's fresh
+    // record while none is bound).
+    virtual bool HasDockWidget() const { return false; }
+    virtual DockWidgetData GetDockWidgetData() const { return DockWidgetData(); }
 };
 
 // A workspace's records of the dock widgets, in order; it owns them.

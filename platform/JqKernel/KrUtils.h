@@ -94,6 +94,12 @@ public:
 
     static CKrLanguageManager& GetLanguageManager();
 
+    // The screen's scale: the primary screen's logical dots per inch over
+    // 96, 1 without a screen (JqKernelGui). A factor set with SetDpiFactor
+    // (tests) stands for it; 0 gives the screen's back.
+    static double dpiFactor();
+    static void SetDpiFactor(double factor);
+
     // Icons (JqKernelGui). The toolbar icon size: the current profile's
     // display preference "LargeToolbarsIconSize" when
     // "UseLargeToolbarsButtons" is set, else "SmallToolbarsIconSize"; 20

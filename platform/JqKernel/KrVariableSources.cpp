@@ -49,6 +49,32 @@ int CKrDockWidget::GetAllowedAreas() const
     return areas.canConvert<int>() ? areas.toInt() : int(areas.value<unsigned>());
 }
 
+DockWidgetData CKrDockWidget::GetData() const
+{
+    DockWidgetData data;
+    if (const QObject* widget = GetDockWidget()) {
+        // QWidget's properties "pos" and "size" read its position and size.
+        const QPoint position = widget->property("pos").toPoint();
+        const QSize size = widget->property("size").toSize();
+        data.x = position.x();
+        data.y = position.y();
+        data.w = size.width();
+        data.h = size.height();
+        data.visible = KrIsWidgetVisible(widget);
+    }
+    return data;
+}
+
+void CKrDockWidget::SetData(const DockWidgetData& data)
+{
+    QObject* widget = GetDockWidget();
+    if (!widget)
+        return;
+    widget->setProperty("pos", QPoint(data.x, data.y));
+    widget->setProperty("size", QSize(data.w, data.h));
+    widget->setProperty("visible", data.visible || IsDefaultVisible());
+}
+
 bool CKrDockWidget::IsVisible() const { return KrIsWidgetVisible(GetDockWidget()); }
 
 void CKrDockWidget::SetVisible(bool visible) const

@@ -10,6 +10,7 @@
 // registered, and the variables then report their "nothing there" value.
 // Nothing here uses QtWidgets: a widget is handed over as its QObject.
 #include "KrApplicationPeers.h"
+#include "KrDockWidgetData.h"
 #include "KrString.h"
 #include "KrUIItems.h"
 #include "OdGe.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 
 class CKrDocument;
+class QIcon;
 
 // --- the render base --------------------------------------------------------
 
@@ -47,24 +49,26 @@ void SetViReveroVaroGate(CViReveroVaroGate* gate);
 // tells; false for null.
 bool KrIsWidgetVisible(const QObject* widget);
 
-// The main window's layout record of one dock widget.
-struct DockWidgetData
+// The icon side of a dock widget.
+class CKrIconizableDockWidget
 {
-    QSize size;
-    bool visible = false;
-    bool ontop = false;
-    int tabIndex = -1;
-    bool floating = false;
-    QPoint position;
-    bool autoHide = false;
+public:
+    // The title bar's icon and the file it was loaded from; a dock without
+    // a title bar of its own keeps none (GetIcon leaves the icon as given:
+    // the kernel's core knows icons only by name).
+    virtual void SetIcon(const QIcon& /*icon*/) {}
+    virtual void GetIcon(QIcon& /*icon*/) const {}
+    virtual void SetIconFileName(const QString& /*fileName*/) {}
+    virtual QString GetIconFileName() const { return QString(); }
+    virtual ~CKrIconizableDockWidget() = default;
 };
 
 // One dock widget of the main window.
-class CKrDockWidget
+class CKrDockWidget : public CKrIconizableDockWidget
 {
 public:
-    virtual ~CKrDockWidget() = default;
-    // The object name of its widget, lower-cased.
+    // The object name of its widget, lower-cased: the key of its layout
+    // records.
     virtual CKrString GetName() const = 0;
     // The dock window itself, and the widget that it hosts.
     virtual QObject* GetDockWidget() const = 0;
@@ -75,10 +79,18 @@ public:
     virtual QString GetIconPath() const { return QString(); }
     // Shown in front within its dock group.
     virtual bool IsOnTop() const { return false; }
-    // Shown whenever a saved layout is restored.
-    virtual bool IsKeepVisible() const { return false; }
-    // The dock's own layout record.
-    virtual DockWidgetData GetDockWidgetData() const { return DockWidgetData(); }
+    // Shown whenever a saved state is applied, and by a layout that has no
+    // record of the dock.
+    virtual bool IsDefaultVisible() const { return false; }
+    // Keeps its state across the document and no-document layouts (the
+    // no-document layout records only such docks).
+    virtual bool IsPersistent() const { return false; }
+    // A fresh record of the dock's state: as a plain window, its position,
+    // size and visibility; palettes fill the rest.
+    virtual DockWidgetData GetData() const;
+    // Applies the record: as a plain window, moved to (x, y), resized to
+    // (w, h), and shown when the record or IsDefaultVisible says so.
+    virtual void SetData(const DockWidgetData& data);
 
     // What the dock window (a QDockWidget for the main window's docks)
     // answers, read through its properties.
@@ -113,7 +125,6 @@ public:
 };
 // Registered by the main window for its life.
 CKrMainWindowState* GetKrMainWindowState();
-// TODO(mainwindow): the main window registers its docks, palettes and bars here.
 void SetKrMainWindowState(CKrMainWindowState* state);
 
 // --- the UI manager's workspaces ----------------------------------------------

@@ -3,6 +3,7 @@
 #include "KrMainWindowModule.h"
 #include "KrApplication.h"
 #include "KrCommandWindow.h"
+#include "KrDockWidgetImpl.h"
 #include "KrDocumentManager.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
@@ -12,8 +13,12 @@
 #include "KrSwitchesParser.h"
 #include "KrStatusBar.h"
 #include "KrSystemServices.h"
+#include "KrUI.h"
+#include "KrUtils.h"
 #include "OdSysVarDict.h"
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QEvent>
@@ -70,6 +75,9 @@ bool CKrMainWindowImpl::TopLevelModePreference()
 CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
     setObjectName(QStringLiteral("MainWindow"));
+    // The docks made below find their layout records through it.
+    m_previousState = GetKrMainWindowState();
+    SetKrMainWindowState(&m_state);
     if (CKrResources* resources = GetKrResources())
         setWindowTitle(resources->appProgramNamePretty());
     // The drawing windows' manager makes its workspace area the central
@@ -84,11 +92,17 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
         m_mdiArea->setViewMode(QMdiArea::TabbedView);
         setCentralWidget(m_mdiArea);
     }
-    m_commandDock = new QDockWidget(QCoreApplication::translate("CKrMainWindowImpl", "Command Line"), this);
-    m_commandDock->setObjectName(QStringLiteral("CommandLine"));
-    m_commandWindow = new CKrCommandWindow(m_commandDock);
-    m_commandDock->setWidget(m_commandWindow);
-    addDockWidget(Qt::BottomDockWidgetArea, m_commandDock);
+    setDockNestingEnabled(false);
+    setDockOptions(QMainWindow::ForceTabbedDocks);
+    m_commandWindow = new CKrCommandWindow(nullptr);
+    // TODO(uimanager): the workspace's dock records place and show the
+    // command window; until they do, it is shown where no record says
+    // otherwise.
+    m_commandDock = CreateDockWidget(
+        m_commandWindow, Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea,
+        CKrString(QCoreApplication::translate("CKrMainWindowImpl", "Command Window")), CKrString("CommandWindow"),
+        344, 18, -1, -1, -1, 120, true, false, false, CKrString(),
+        CKrString(QCoreApplication::translate("CKrMainWindowImpl", "Shows or hides the command line window")));
     for (const StatusToggle& toggle : kStatusToggles) {
         auto* button = new QToolButton(statusBar());
         button->setObjectName(QString::fromLatin1(toggle.name));
@@ -107,6 +121,8 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
 CKrMainWindowImpl::~CKrMainWindowImpl()
 {
     m_tearingDown = true;
+    if (GetKrMainWindowState() == &m_state)
+        SetKrMainWindowState(m_previousState);
     if (m_windowManager)
         m_windowManager->SaveWindowSettings();
     m_windowManager = nullptr;
@@ -131,6 +147,25 @@ void CKrMainWindowImpl::SetUIReady()
     if (!m_uiReady && m_windowManager)
         m_windowManager->LoadWindowSettings();
     m_uiReady = true;
+    ShowWaitingDocks();
+}
+
+void CKrMainWindowImpl::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    ShowWaitingDocks();
+}
+
+void CKrMainWindowImpl::ShowWaitingDocks()
+{
+    QList<QPointer<QWidget>> waiting;
+    for (const QPointer<QWidget>& dock : m_docksToShow)
+        if (dock) {
+            dock->setVisible(true);
+            if (!dock->isVisible())
+                waiting << dock;
+        }
+    m_docksToShow = waiting;
 }
 
 void CKrMainWindowImpl::SetStatusBarToggle(const QString& name, bool checked)
@@ -252,6 +287,201 @@ void CKrMainWindowImpl::OpenHandedOverDrawings()
         else
             documents.OpenDocument(CKrString(name));
     }
+}
+
+// ---------------------------------------------------------------------------
+// The named docks
+
+namespace {
+// Every dock name keeps the index it got first for the whole run.
+std::map<QString, int>& dockIndexMap()
+{
+    static std::map<QString, int> indices;
+    return indices;
+}
+
+int dockMaximum(int limit, double factor)
+{
+    double maximum = limit < 0 ? double(QWIDGETSIZE_MAX) : double(limit);
+    if (factor > 1.0)
+        maximum *= factor;
+    return int(std::min(maximum, double(QWIDGETSIZE_MAX)));
+}
+} // namespace
+
+bool CKrMainWindowImpl::IsTopLevelWindowsMode() const
+{
+    return m_windowManager && m_windowManager->IsTopLevelMode();
+}
+
+CKrDockWidgetImpl* CKrMainWindowImpl::GetDockWidgetOf(QWidget* widget) const
+{
+    return KrDockWidgetOf(widget, IsTopLevelWindowsMode());
+}
+
+QList<CKrDockWidget*> CKrMainWindowImpl::GetDockWidgets() const
+{
+    QList<CKrDockWidget*> docks;
+    for (QWidget* widget : findChildren<QWidget*>())
+        if (CKrDockWidgetImpl* dock = GetDockWidgetOf(widget))
+            docks << dock;
+    return docks;
+}
+
+CKrDockWidgetImpl* CKrMainWindowImpl::FindDockWidgetByContent(QWidget* content) const
+{
+    for (CKrDockWidget* dock : GetDockWidgets())
+        if (dock->GetContentWidget() == content)
+            return static_cast<CKrDockWidgetImpl*>(dock);
+    return nullptr;
+}
+
+QDockWidget* CKrMainWindowImpl::GetCommandWindowDock() const
+{
+    return qobject_cast<QDockWidget*>(m_commandDock);
+}
+
+QObject* CKrMainWindowImpl::State::GetCommandWindow() const
+{
+    return m_window->m_commandWindow;
+}
+
+QWidget* CKrMainWindowImpl::CreateDockWidget(QWidget* content, Qt::DockWidgetArea area,
+                                             Qt::DockWidgetAreas allowedAreas, const CKrString& title,
+                                             const CKrString& name, int minimumWidth, int minimumHeight,
+                                             int maximumWidth, int maximumHeight, int initialWidth,
+                                             int initialHeight, bool visible, bool defaultVisible, bool persistent,
+                                             const CKrString& iconFile, const CKrString& description)
+{
+    const QList<CKrDockWidget*> docks = GetDockWidgets();
+    const QString key = name.toLower();
+    for (CKrDockWidget* existing : docks)
+        if (existing->GetName() == key) {
+            auto* dock = static_cast<CKrDockWidgetImpl*>(existing);
+            dock->SetContentWidget(content);
+            dock->GetWidget()->setWindowTitle(title);
+            if (auto* dockWidget = qobject_cast<QDockWidget*>(dock->GetWidget()))
+                dockWidget->setAllowedAreas(allowedAreas);
+            if (!iconFile.isEmpty()) {
+                dock->SetIcon(QIcon(iconFile));
+                dock->SetIconFileName(iconFile);
+            }
+            if (!description.isEmpty())
+                dock->SetDescription(description);
+            return dock->GetWidget();
+        }
+    if (!content)
+        return nullptr;
+
+    // The name's index of the run, or the number of docks; never one that
+    // another dock carries.
+    static std::mutex indexMutex;
+    int index = 0;
+    {
+        std::lock_guard<std::mutex> lock(indexMutex);
+        std::map<QString, int>& indices = dockIndexMap();
+        const auto known = indices.find(name);
+        index = known != indices.end() ? known->second : docks.size();
+        const auto taken = [&docks](int candidate) {
+            for (CKrDockWidget* other : docks) {
+                bool ok = false;
+                const int carried = other->GetDockWidget()->property("index").toInt(&ok);
+                if (ok && carried == candidate)
+                    return true;
+            }
+            return false;
+        };
+        while (taken(index))
+            ++index;
+        indices[name] = index;
+    }
+
+    CKrDockWidgetImpl* dock = nullptr;
+    if (IsTopLevelWindowsMode()) {
+        auto* window = new CKrDockWidgetMac(this);
+        window->setWindowFlags(Qt::Tool);
+        window->setWindowFlags(window->windowFlags() | Qt::CustomizeWindowHint);
+        dock = window;
+    } else if (KrIsNewPaletteGeneration()) {
+        dock = new NewCKrDockWidgetWin(this);
+    } else {
+        dock = new OldCKrDockWidgetWin(this);
+    }
+    QWidget* widget = dock->GetWidget();
+    dock->SetName(name);
+    widget->hide();
+    dock->SetDefaultVisible(defaultVisible);
+    widget->setWindowTitle(title);
+    if (!iconFile.isEmpty()) {
+        dock->SetIcon(QIcon(iconFile));
+        dock->SetIconFileName(iconFile);
+    }
+    if (!description.isEmpty())
+        dock->SetDescription(description);
+    dock->SetPersistent(persistent);
+    content->setAttribute(Qt::WA_LayoutUsesWidgetRect);
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    dock->SetContentWidget(content);
+    auto* dockWidget = qobject_cast<QDockWidget*>(widget);
+    if (dockWidget)
+        dockWidget->setAllowedAreas(allowedAreas);
+    widget->setProperty("index", index);
+
+    // Maxima follow the screen's scale; minima do not.
+    const double factor = CKrUtils::dpiFactor();
+    const int minWidth = std::max(minimumWidth, 0);
+    const int minHeight = std::max(minimumHeight, 0);
+    widget->setMinimumSize(minWidth, minHeight);
+    widget->setMaximumSize(dockMaximum(maximumWidth, factor), dockMaximum(maximumHeight, factor));
+    if (dockWidget)
+        addDockWidget(area, dockWidget);
+
+    // The document layout places the dock; without a record of it the dock
+    // is shown as asked.
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrUI* ui = services ? services->GetUI() : nullptr;
+    CKrMainWindowLayout* layout = ui ? &ui->GetMainWindowLayout(1) : nullptr;
+    if (layout)
+        layout->Restore(this, CKrMainWindowLayout::kDockWidgets, dock);
+    const DockWidgetData* record = layout ? layout->FindDockWidgetData(CKrString(key)) : nullptr;
+    const bool recorded = record != nullptr;
+    if (!recorded)
+        widget->setVisible(visible);
+    // A dock cannot show before the window does.
+    // TODO(uimanager): restoring the window's state shows them.
+    const bool wanted = record ? record->visible || defaultVisible : visible;
+    if (wanted && !widget->isVisible())
+        m_docksToShow << widget;
+
+    const int width = initialWidth == -1 ? minWidth : initialWidth;
+    const int height = initialHeight == -1 ? minHeight : initialHeight;
+    if (!qobject_cast<NewCKrDockWidgetWin*>(widget)) {
+        widget->resize(width, height);
+    } else if (!recorded && tabifiedDockWidgets(dockWidget).isEmpty()) {
+        // TODO(mainwindow): a palette whose content sits in the auto-hide
+        // wrapper sizes the wrappers of its tab group.
+        if (dockWidget->isFloating())
+            widget->resize(width, height);
+        else
+            resizeDocks({dockWidget}, {width}, Qt::Horizontal);
+    }
+    return widget;
+}
+
+bool CKrMainWindowImpl::RemoveDockWidget(QWidget* widget)
+{
+    CKrDockWidgetImpl* dock = GetDockWidgetOf(widget);
+    if (!dock)
+        return false;
+    widget->hide();
+    if (auto* content = qobject_cast<QWidget*>(dock->GetContentWidget()))
+        content->setParent(nullptr);
+    dock->SetContentWidget(nullptr);
+    if (!IsTopLevelWindowsMode())
+        if (auto* dockWidget = qobject_cast<QDockWidget*>(widget))
+            removeDockWidget(dockWidget);
+    widget->setParent(nullptr);
+    return true;
 }
 
 std::unique_ptr<CKrMainFrame> CreateKrMainWindow()

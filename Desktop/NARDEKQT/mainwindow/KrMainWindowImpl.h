@@ -2,7 +2,11 @@
 // The main window: it registers itself with the application object, takes
 // command lines handed over by second instances and opens their drawings.
 #include "KrMainFrame.h"
+#include "KrVariableSources.h"
 #include <QMainWindow>
+#include <QPointer>
+
+class CKrDockWidgetImpl;
 
 class CKrMainWindowImpl : public QMainWindow, public CKrMainFrame
 {
@@ -21,7 +25,7 @@ public:
     bool IsBusy() const override { return m_busy; }
     const QStringList& GetDrawingsToOpen() const override { return m_drawingsToOpen; }
     CKrCommandWindow* GetCommandWindow() const override { return m_commandWindow; }
-    QDockWidget* GetCommandWindowDock() const override { return m_commandDock; }
+    QDockWidget* GetCommandWindowDock() const override;
     void HandleMessage(const QString& message, bool& result) override { handleMessage(message, result); }
     void SetStatusBarToggle(const QString& name, bool checked) override;
     bool IsStatusBarToggleChecked(const QString& name) const override;
@@ -29,6 +33,22 @@ public:
     void SwitchDrawingAid(const QString& name, bool on) override;
     QString GetWindowTitle() const override { return windowTitle(); }
     CKrDocumentWindowManager* GetDocumentWindowManager() const override { return m_windowManager; }
+
+    // The named docks.
+    QWidget* CreateDockWidget(QWidget* content, Qt::DockWidgetArea area, Qt::DockWidgetAreas allowedAreas,
+                              const CKrString& title, const CKrString& name, int minimumWidth, int minimumHeight,
+                              int maximumWidth, int maximumHeight, int initialWidth, int initialHeight,
+                              bool visible, bool defaultVisible, bool persistent, const CKrString& iconFile,
+                              const CKrString& description) override;
+    bool RemoveDockWidget(QWidget* dock) override;
+    // The docks of the kind this run uses among the window's descendants,
+    // in Qt's recursive child order; built anew at every call.
+    QList<CKrDockWidget*> GetDockWidgets() const;
+    // The dock interface of a widget that is such a dock, else null.
+    CKrDockWidgetImpl* GetDockWidgetOf(QWidget* widget) const;
+    // The first dock that hosts the widget, else null.
+    CKrDockWidgetImpl* FindDockWidgetByContent(QWidget* content) const;
+    bool IsTopLevelWindowsMode() const;
 
 public slots:
     void handleMessage(const QString& message, bool& result);
@@ -41,19 +61,46 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // What the system variables and the customization read of the window,
+    // registered while the window lives.
+    class State : public CKrMainWindowState
+    {
+    public:
+        explicit State(CKrMainWindowImpl* window) : m_window(window) {}
+        QList<CKrDockWidget*> GetDockWidgets() const override { return m_window->GetDockWidgets(); }
+        QObject* GetPropertiesWindow() const override { return nullptr; }
+        QObject* GetCommandWindow() const override;
+        // TODO(ribbon): the ribbon bar's system menu bar and quick access bar.
+        bool HasRibbonMenuBarControls() const override { return false; }
+        void SetSystemMenuBarVisible(bool) override {}
+        void SetMenuBarActionText(const QString&) override {}
+
+    private:
+        CKrMainWindowImpl* m_window;
+    };
+
     void OpenHandedOverDrawings();
+    // Shows the docks that were asked to show before the window could show
+    // them.
+    void ShowWaitingDocks();
     // The system preference TopLevelMode of the current profile (off
     // without one); read once, when the window is built.
     static bool TopLevelModePreference();
 
     QMdiArea* m_mdiArea = nullptr;
     CKrDocumentWindowManager* m_windowManager = nullptr; // a child of the window
-    QDockWidget* m_commandDock = nullptr;
+    QWidget* m_commandDock = nullptr;
     CKrCommandWindow* m_commandWindow = nullptr;
     bool m_tearingDown = false;
     QStringList m_drawingsToOpen;
     bool m_uiReady = false;
     bool m_busy = false;
+    State m_state{this};
+    // The window registered before this one (a window made while another
+    // lives gives the registration back when it goes).
+    CKrMainWindowState* m_previousState = nullptr;
+    QList<QPointer<QWidget>> m_docksToShow;
 };

@@ -3,6 +3,7 @@
 // window, made here and seen through its frame interface (its widget is a
 // QMainWindow that signals needToShow() when a second instance handed it
 // drawings).
+#include "KrIconHandler.h"
 #include "KrInterfaces.h"
 #include "KrMainFrame.h"
 #include <memory>
@@ -13,3 +14,11 @@ std::unique_ptr<CKrMainFrame> CreateKrMainWindow();
 
 // The loader of the optional MFC-compatibility UI module.
 std::unique_ptr<CKrMFCUI> CreateKrMFCUI();
+
+// The process-wide icon handler. It registers itself with SetKrIconHandler
+// when made and withdraws that when destroyed, emptying its caches.
+std::unique_ptr<CKrIconHandler> CreateKrIconHandler();
+
+// Registers the maker of the main window's layout records with the kernel
+// (CreateKrMainWindowLayout); the UI manager makes its records through it.
+void KrRegisterMainWindowLayouts();

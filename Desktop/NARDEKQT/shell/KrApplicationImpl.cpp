@@ -6,6 +6,7 @@
 #include "KrGripUpdateReactorImpl.h"
 #include "KrModalEventLoop.h"
 #include "KrPerfSettings.h"
+#include "KrMainWindowModule.h"
 #include "KrRibbonModule.h"
 #include "KrSecurityImpl.h"
 #include "KrServicesModule.h"
@@ -149,6 +150,8 @@ CKrApplicationImpl::CKrApplicationImpl(int& argc, char** argv) : m_switches(argc
 {
     // The services own the parts that this layer makes.
     CKrSystemServicesParts parts;
+    // The UI manager makes its layout records through the main window's maker.
+    KrRegisterMainWindowLayouts();
     parts.ui = CreateKrUI();
     parts.ribbonUI = CreateKrRibbonUI();
     auto editorReactor = std::make_unique<OdStaticRxObject<CKrEditorReactorImpl>>();

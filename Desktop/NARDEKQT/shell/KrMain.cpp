@@ -310,8 +310,8 @@ private:
     bool m_handedOver = false;
     std::unique_ptr<QSplashScreen> m_splash;
     std::unique_ptr<CKrMainFrame> m_mainFrame;
-    // TODO(mainwindow): the main window brings its own icon handler.
-    std::unique_ptr<CKrIconHandlerStandIn> m_iconHandler;
+    // The process-wide icon handler, from before the main window to after it.
+    std::unique_ptr<CKrIconHandler> m_iconHandler;
     QWidget* m_mainWindow = nullptr;
     int m_exitCode = 0;
 };
@@ -699,8 +699,7 @@ void CKrMainRun::CreateMainWindow()
 {
     KR_PHASE("Create Main Window");
     CKrIncrementalTimerHelper timer(Str("main::pMainWindow"));
-    m_iconHandler = std::make_unique<CKrIconHandlerStandIn>();
-    SetKrIconHandler(m_iconHandler.get());
+    m_iconHandler = CreateKrIconHandler(); // registers itself
     m_mainFrame = CreateKrMainWindow();
     m_mainWindow = m_mainFrame->GetWidget();
     // The maker's modules make and read colour pickers through the Wv API

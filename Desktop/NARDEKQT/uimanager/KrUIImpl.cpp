@@ -84,17 +84,6 @@ const char* const kUIStartupWorkspaceName = "StartUP";
 const char* const kUIClassicDefault = "Classic Default";
 } // namespace
 
-void CKrMainWindowLayoutImpl::LoadFromWorkspace(int /*flags*/, const CKrString& /*workspace*/)
-{
-    m_geometry.clear();
-}
-
-void CKrMainWindowLayoutImpl::Restore(QMainWindow* window, int parts) const
-{
-    if (window && (parts & kGeometry) && !m_geometry.isEmpty())
-        window->restoreGeometry(m_geometry);
-}
-
 // ---------------------------------------------------------------------------
 // Running definitions
 
@@ -660,7 +649,40 @@ void CKrUIImpl::SetNoDocumentState(int state, int /*flag*/)
 
 CKrMainWindowLayout& CKrUIImpl::GetMainWindowLayout(int kind)
 {
-    return m_layouts[kind == 1 ? 1 : 0];
+    if (kind != 0 && kind != 1)
+        kind = IsInNoDocumentState() ? 0 : 1;
+    std::unique_ptr<CKrMainWindowLayout>& layout = m_layouts[kind];
+    if (!layout)
+        layout = CreateKrMainWindowLayout(kind);
+    return *layout;
+}
+
+bool CKrUIImpl::IsDocumentLayoutEmpty() const
+{
+    return const_cast<CKrUIImpl*>(this)->GetMainWindowLayout(1).GetDockWidgetCount() == 0;
+}
+
+// TODO(uimanager): the toolbar layout file's path of the current profile
+// names the older form's layout blob; the workspaces' settings come with
+// the UI manager's state.
+void CKrUIImpl::LoadToolBarSettings(CKrSettings* store)
+{
+    if (!store)
+        return;
+    CKrMainWindowLayout& layout = GetMainWindowLayout(1);
+    for (const int parts : {CKrMainWindowLayout::kToolBars, CKrMainWindowLayout::kDockWidgets,
+                            CKrMainWindowLayout::kGeometry, CKrMainWindowLayout::kToolBars})
+        layout.LoadSettings(*store, parts, CKrString());
+}
+
+void CKrUIImpl::SaveToolBarSettings(CKrSettings* store)
+{
+    if (!store)
+        return;
+    CKrMainWindowLayout& layout = GetMainWindowLayout(1);
+    for (const int parts : {CKrMainWindowLayout::kToolBars, CKrMainWindowLayout::kGeometry,
+                            CKrMainWindowLayout::kDockWidgets})
+        layout.SaveSettings(*store, parts);
 }
 
 void CKrUIImpl::RegisterToolBar(QToolBar* toolBar)

@@ -24,19 +24,6 @@
 
 class CKrUILiveSide;
 
-class CKrMainWindowLayoutImpl : public CKrMainWindowLayout
-{
-public:
-    // Workspaces keep no layout yet, so the record becomes empty.
-    void LoadFromWorkspace(int flags, const CKrString& workspace = CKrString()) override;
-    void Restore(QMainWindow* window, int parts) const override;
-    void SetGeometry(const QByteArray& geometry) override { m_geometry = geometry; }
-    const QByteArray& GetGeometry() const override { return m_geometry; }
-
-private:
-    QByteArray m_geometry;
-};
-
 // The context every definition made without one gets: it posts the
 // definition's command macro to the active drawing.
 class CKrUIContextImpl : public CKrUIContext
@@ -102,7 +89,7 @@ public:
     CKrUIImpl();
     ~CKrUIImpl() override;
 
-    bool IsDocumentLayoutEmpty() const override { return m_dockRecords == 0; }
+    bool IsDocumentLayoutEmpty() const override;
     void LoadInterface() override;
     bool IsInterfaceLoaded() const override { return m_loaded; }
     void CreateMenu(QWidget* menuWidget) override;
@@ -115,6 +102,9 @@ public:
     void SetNoDocumentState(int state, int flag) override;
     int GetNoDocumentState() const override { return m_noDocumentState; }
     CKrMainWindowLayout& GetMainWindowLayout(int kind) override;
+    // The layout record of the document state from / into the store.
+    void LoadToolBarSettings(CKrSettings* store) override;
+    void SaveToolBarSettings(CKrSettings* store) override;
     void RegisterToolBar(QToolBar* toolBar) override;
     QList<QToolBar*> GetToolBars() const override;
     void SetRibbonBar(QWidget* ribbonBar) override { m_ribbonBar = ribbonBar; }
@@ -271,10 +261,11 @@ private:
     QPoint m_lastCursorPos;
     QMap<QString, QString> m_resourceFiles;
     CKrUIWorkspaces* m_previousWorkspacesFace = nullptr;
-    int m_dockRecords = 0;
     bool m_loaded = false;
     int m_noDocumentState = 0;
-    CKrMainWindowLayoutImpl m_layouts[2];
+    // Made through the kernel's factory when first asked for (the main
+    // window's module registers its maker at start-up).
+    mutable std::unique_ptr<CKrMainWindowLayout> m_layouts[2];
     QList<QPointer<QToolBar>> m_toolBars;
     QPointer<QWidget> m_ribbonBar;
     QPointer<QWidget> m_classicMenuBar;

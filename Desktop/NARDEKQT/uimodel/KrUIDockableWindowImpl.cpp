@@ -94,7 +94,7 @@ void CKrUIDockableWindowImpl::AttachDockWidget(CKrDockWidget* dock)
 
 DockWidgetData CKrUIDockableWindowImpl::GetDockWidgetData() const
 {
-    DockWidgetData data = m_dock ? m_dock->GetDockWidgetData() : DockWidgetData();
+    DockWidgetData data = m_dock ? m_dock->GetData() : DockWidgetData();
     data.visible = m_visible;
     data.ontop = m_top;
     return data;
@@ -298,7 +298,7 @@ void CKrUIDockableWindowCollectionImpl::SyncWithDockWidgets()
             continue;
         }
         auto* record = new CKrUIDockableWindowImpl(dock);
-        if (!dock->IsKeepVisible())
+        if (!dock->IsDefaultVisible())
             record->SetVisible(false);
         m_records.append(record);
     }

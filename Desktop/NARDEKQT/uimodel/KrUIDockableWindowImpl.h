@@ -46,11 +46,11 @@ public:
     // Binds the dock (unbinds with null), refreshing title and texts from
     // it; the flags stay.
     void AttachDockWidget(CKrDockWidget* dock);
-    bool HasDockWidget() const { return m_dock != nullptr; }
+    bool HasDockWidget() const override { return m_dock != nullptr; }
     CKrDockWidget* GetDockWidget() const { return m_dock; }
     // The bound dock's layout record with this record's visible and on-top
     // flags; without a dock, a default record with these two.
-    DockWidgetData GetDockWidgetData() const;
+    DockWidgetData GetDockWidgetData() const override;
 
     // Binds by the object name, then reads the "window" element: a missing
     // "visible", "dockable" or "top" reads as false (a missing "visible"

@@ -1,7 +1,6 @@
 // The XML tree with its guarded reader and fixed-order writer, the file
 // steps of the platform, and the stand-in icon handler.
 #include "KrFileSystem.h"
-#include "KrIconHandler.h"
 #include "KrUtils.h"
 #include "KrXmlTree.h"
 #include <QDir>
@@ -152,23 +151,11 @@ TEST_CASE("a path is found in another letter case when the exact one is missing"
     CHECK(KrFindPathIgnoringCase(QString()).isEmpty());
 }
 
-TEST_CASE("the stand-in icon handler finds icons by path and inside resource libraries")
+TEST_CASE("an icon file loads by its path")
 {
-    CKrIconHandlerStandIn handler;
-    const CKrString library(QStringLiteral(KR_TEST_ICON_LIBRARY));
-    const QIcon& inside = handler.GetIcon(CKrString("icons/square.png"), 16, library);
-    CHECK_FALSE(inside.isNull());
-    CHECK(&handler.GetIcon(CKrString("icons/square.png"), 16, library) == &inside);
-    CHECK(handler.GetIcon(CKrString("icons/none.png"), 16, library).isNull());
-    CHECK(handler.GetIcon(CKrString(), 16, library).isNull());
-    CHECK(handler.GetIcon(CKrString("icons/square.png"), 16, CKrString()).isNull());
-    CHECK(handler.Requests().size() == 5);
-    CHECK(handler.Requests().at(2).name == QStringLiteral("icons/none.png"));
-
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("plain.png"));
     REQUIRE(QFile::copy(QStringLiteral(KR_TEST_ICON_FILE), file));
-    CHECK_FALSE(handler.GetIcon(CKrString(file), 24, CKrString()).isNull());
     CHECK_FALSE(CKrUtils::LoadIconFromResource(CKrString(file), 16, false).isNull());
     CHECK(CKrUtils::LoadIconFromResource(CKrString(dir.filePath(QStringLiteral("none.png"))), 16, false).isNull());
     CHECK(CKrUtils::GetToolbarsIconSize() > 0);

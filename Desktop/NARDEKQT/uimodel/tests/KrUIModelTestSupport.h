@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QKeySequence>
+#include <QPixmap>
 #include <QStringList>
 #include <QUuid>
 #include <doctest/doctest.h>
@@ -255,10 +256,14 @@ public:
         requests << QStringLiteral("%1 %2 %3").arg(name).arg(size).arg(resource);
         return empty;
     }
+    const QPixmap& GetPixmap(const CKrString&, int, const CKrString&) override { return emptyPixmap; }
+    const QIcon& GetCachedIcon(const CKrString&) override { return empty; }
+    const QPixmap& GetCachedPixmap(const CKrString&) override { return emptyPixmap; }
     QStringList requests;
 
 private:
     QIcon empty;
+    QPixmap emptyPixmap;
 };
 
 class UIModelTestFiles : public CKrSystemFilesStub

@@ -26,12 +26,13 @@ struct TestDock : CKrDockWidget
     CKrString GetDescription() const override { return CKrString(widget->windowTitle() + QStringLiteral(" tip")); }
     QString GetIconPath() const override { return QStringLiteral(":/icons/") + widget->objectName(); }
     bool IsOnTop() const override { return onTop; }
-    bool IsKeepVisible() const override { return keepVisible; }
-    DockWidgetData GetDockWidgetData() const override
+    bool IsDefaultVisible() const override { return keepVisible; }
+    DockWidgetData GetData() const override
     {
         DockWidgetData data;
-        data.size = QSize(120, 300);
-        data.tabIndex = 2;
+        data.w = 120;
+        data.h = 300;
+        data.docktabindex = 2;
         return data;
     }
 };
@@ -143,8 +144,9 @@ TEST_CASE("a dock record reads its window element against the bound dock")
     CKrUIDockableWindowImpl bound{CKrString("propertywindow")};
     bound.SetOnTop(false);
     const DockWidgetData data = bound.GetDockWidgetData();
-    CHECK(data.size == QSize(120, 300));
-    CHECK(data.tabIndex == 2);
+    CHECK(data.w == 120);
+    CHECK(data.h == 300);
+    CHECK(data.docktabindex == 2);
     CHECK(data.visible);
     CHECK_FALSE(data.ontop);
     CHECK_FALSE(loose.GetDockWidgetData().ontop);

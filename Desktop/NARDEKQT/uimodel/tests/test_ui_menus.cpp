@@ -35,8 +35,12 @@ public:
         }
         return icon;
     }
+    const QPixmap& GetPixmap(const CKrString&, int, const CKrString&) override { return noPixmap; }
+    const QIcon& GetCachedIcon(const CKrString&) override { return none; }
+    const QPixmap& GetCachedPixmap(const CKrString&) override { return noPixmap; }
     QIcon icon;
     QIcon none;
+    QPixmap noPixmap;
 };
 
 struct IconScope

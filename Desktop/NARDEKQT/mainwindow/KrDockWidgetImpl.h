@@ -1,0 +1,158 @@
+#pragma once
+// The main window's docks: the generic half of the kernel's dock interface
+// (CKrDockWidgetImpl) and the three dock classes that embed it, one per
+// kind of dock window: a palette of the new or of the old generation, or,
+// while documents are top-level windows, a tool window of its own
+// (CKrDockWidgetMac). Which generation a run uses is fixed at the first
+// question (KrIsNewPaletteGeneration).
+#include "KrVariableSources.h"
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+
+// Whether this run's docks are palettes of the new generation: bit
+// 0x4000000 of DEBUGMODE2 clear when first asked; the answer holds for the
+// rest of the run.
+bool KrIsNewPaletteGeneration();
+
+// TODO(mainwindow): the palette widgets of the two generations (title bars,
+// auto-hide, tab groups, resizing) replace this plain dock window, which
+// holds the content and applies a record of position, size, visibility
+// and dock area.
+class CKrPaletteWidgetBase : public QDockWidget
+{
+    Q_OBJECT
+public:
+    explicit CKrPaletteWidgetBase(QWidget* parent, Qt::WindowFlags flags);
+    DockWidgetData GetDockWidgetData() const;
+    void SetDockWidgetData(const DockWidgetData& data);
+    QWidget* GetContent() const { return m_content; }
+    void SetContent(QWidget* content);
+
+signals:
+    void tabified(bool tabified);
+    void autohideStateChanged(bool autohide);
+    void dragStarted();
+    void dragFinished();
+
+private:
+    QPointer<QWidget> m_content;
+};
+
+class NewCKrPaletteWidget : public CKrPaletteWidgetBase
+{
+    Q_OBJECT
+public:
+    using CKrPaletteWidgetBase::CKrPaletteWidgetBase;
+};
+
+class OldCKrPaletteWidget : public CKrPaletteWidgetBase
+{
+    Q_OBJECT
+public:
+    using CKrPaletteWidgetBase::CKrPaletteWidgetBase;
+};
+
+// The generic half: the lower-cased name, the description, the icon file
+// and the two flags.
+class CKrDockWidgetImpl : public CKrDockWidget
+{
+public:
+    // The widget's object name becomes the name as given; GetName answers
+    // it lower-cased.
+    void SetName(const CKrString& name);
+    CKrString GetName() const override { return m_name; }
+    void SetDescription(const CKrString& description) { m_description = description; }
+    CKrString GetDescription() const override { return m_description; }
+    void SetDefaultVisible(bool on) { m_defaultVisible = on; }
+    bool IsDefaultVisible() const override { return m_defaultVisible; }
+    void SetPersistent(bool on) { m_persistent = on; }
+    bool IsPersistent() const override { return m_persistent; }
+    QObject* GetDockWidget() const override { return GetWidget(); }
+    QString GetIconPath() const override { return GetIconFileName(); }
+
+    // The dock's own widget, and the content it hosts.
+    virtual QWidget* GetWidget() const = 0;
+    virtual void SetContentWidget(QWidget* content) = 0;
+    virtual QAction* GetToggleViewAction() = 0;
+
+private:
+    CKrString m_name;
+    CKrString m_description;
+    bool m_defaultVisible = false;
+    bool m_persistent = false;
+};
+
+// A palette dock of either generation.
+template <class Palette>
+class CKrPaletteDockWidget : public Palette, public CKrDockWidgetImpl
+{
+public:
+    CKrPaletteDockWidget(QWidget* parent, Qt::WindowFlags flags) : Palette(parent, flags) {}
+    void SetIcon(const QIcon& icon) override { this->setWindowIcon(icon); }
+    void GetIcon(QIcon& icon) const override { icon = this->windowIcon(); }
+    void SetIconFileName(const QString& fileName) override { m_iconFileName = fileName; }
+    QString GetIconFileName() const override { return m_iconFileName; }
+    QWidget* GetWidget() const override { return const_cast<CKrPaletteDockWidget*>(this); }
+    QObject* GetContentWidget() const override { return this->GetContent(); }
+    void SetContentWidget(QWidget* content) override { this->SetContent(content); }
+    QAction* GetToggleViewAction() override { return this->toggleViewAction(); }
+    DockWidgetData GetData() const override { return this->GetDockWidgetData(); }
+    // Shown when the record or the default-visible flag says so.
+    void SetData(const DockWidgetData& data) override;
+    // A show is refused while the main window is hidden; a floating dock
+    // shown over a visible main window becomes a dialog-like window.
+    void setVisible(bool visible) override;
+
+private:
+    QString m_iconFileName;
+};
+
+class NewCKrDockWidgetWin : public CKrPaletteDockWidget<NewCKrPaletteWidget>
+{
+    Q_OBJECT
+public:
+    NewCKrDockWidgetWin(QWidget* parent, Qt::WindowFlags flags = Qt::WindowFlags());
+};
+
+class OldCKrDockWidgetWin : public CKrPaletteDockWidget<OldCKrPaletteWidget>
+{
+    Q_OBJECT
+public:
+    OldCKrDockWidgetWin(QWidget* parent, Qt::WindowFlags flags = Qt::WindowFlags());
+    // Hides first, then applies the record.
+    void SetData(const DockWidgetData& data) override;
+};
+
+// The dock of the top-level windows mode: a tool window of its own.
+class CKrDockWidgetMac : public QMainWindow, public CKrDockWidgetImpl
+{
+    Q_OBJECT
+public:
+    CKrDockWidgetMac(QWidget* parent, Qt::WindowFlags flags = Qt::WindowFlags());
+    QWidget* GetWidget() const override { return const_cast<CKrDockWidgetMac*>(this); }
+    QObject* GetContentWidget() const override { return centralWidget(); }
+    void SetContentWidget(QWidget* content) override { setCentralWidget(content); }
+    // Checked as shown, titled as the window.
+    QAction* GetToggleViewAction() override;
+    // Nothing shows before the main window's user interface is ready.
+    void setVisible(bool visible) override;
+
+signals:
+    void topLevelChanged(bool floating);
+    void visibilityChanged(bool visible);
+    void dockLocationChanged(Qt::DockWidgetArea area);
+    void tabified(bool tabified);
+
+private slots:
+    void OnToggleViewAction();
+
+private:
+    QAction* m_toggleAction = nullptr;
+};
+
+// The dock interface of a widget that is a dock of the kind this run
+// uses, else null.
+CKrDockWidgetImpl* KrDockWidgetOf(QWidget* widget, bool topLevelMode);
