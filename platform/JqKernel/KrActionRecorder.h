@@ -5,6 +5,13 @@
 #include "KrString.h"
 #include "KrVariableSources.h"
 #include <QStringList>
+#include <vector>
+
+// One value of a custom action record.
+struct CKrCustomActionData
+{
+    CKrString value;
+};
 
 class CKrActionRecorder : public CKrActionRecorderState
 {
@@ -15,4 +22,10 @@ public:
     virtual void RecordInput(const CKrString& text) = 0;
     // What the recording holds so far, oldest first.
     virtual QStringList GetRecordedInput() const = 0;
+    // Whether the recording was started with its switch on (only then do
+    // dialogs add their custom actions).
+    virtual bool GetStartSwitch() const { return IsRecording(); }
+    // Appends a custom action of that kind (13: a sheet renamed, old and
+    // new name) to the records, while recording.
+    virtual void AddCustomAction(int /*kind*/, const std::vector<CKrCustomActionData>& /*data*/) {}
 };

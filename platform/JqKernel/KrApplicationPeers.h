@@ -9,6 +9,7 @@
 // not) and tells the call observer about every start and stop.
 #include "KrString.h"
 #include <functional>
+#include <QStringList>
 
 class QWidget;
 class CKrDocumentManager;
@@ -125,6 +126,16 @@ public:
     // Whether the dragged data is the sheet set's (perform false), or takes
     // it (perform true); the default takes nothing.
     virtual bool Drop(const QMimeData* /*data*/, bool /*perform*/) { return false; }
+    // The sheets of the current sheet set that the drawing file could
+    // import (none by default).
+    virtual QStringList ListSheets(const CKrString& /*drawingPath*/) const { return {}; }
+    // Imports the named layouts of the drawing file into the sheet set
+    // (kind 1: as new sheets); answers the names of the sheets made (none
+    // by default).
+    virtual QStringList ImportSheets(int /*kind*/, const CKrString& /*drawingPath*/, const QStringList& /*layouts*/)
+    {
+        return {};
+    }
 };
 
 CKrSheetSetInterface* GetKrSheetSetInterface();

@@ -5,6 +5,9 @@
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdError.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +23,67 @@ OdDbObjectPtr openOrNull(const OdDbObjectId& id)
         return OdDbObjectPtr();
     }
 }
+
+// Tells the user why a rename was refused.
+void layoutRenameRefused(const QString& text)
+{
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->ShowAlert(CKrString(text), CKrString(QCoreApplication::translate("CKrLayoutControl", "Rename Sheet")),
+                            0x30);
+}
 } // namespace
+
+bool CKrLayoutControl::Rename(OdDbDatabase* database, const OdString& oldName, const OdString& newName)
+{
+    const auto tr = [](const char* text) { return QCoreApplication::translate("CKrLayoutControl", text); };
+    if (!database)
+        return false;
+    const QString wanted = QString(newName);
+    const OdDbObjectId id = database->findLayoutNamed(oldName);
+    OdDbObjectPtr layoutObject;
+    if (id.isNull() || id.openObject(layoutObject, OdDb::kForWrite) != eOk || !OdDbLayout::cast(layoutObject.get())) {
+        layoutRenameRefused(tr("The sheet \"%1\" does not exist.").arg(QString(oldName)));
+        return false;
+    }
+    auto* layout = OdDbLayout::cast(layoutObject.get());
+    const QString current = QString(layout->getLayoutName());
+    if (wanted == current)
+        return true;
+    if (layout->isModelLayout() || layout->getBlockTableRecordId() == database->getModelSpaceId()) {
+        layoutRenameRefused(tr("The Model tab cannot be renamed."));
+        return false;
+    }
+    if (wanted.trimmed().isEmpty()) {
+        layoutRenameRefused(tr("The sheet name cannot be empty."));
+        return false;
+    }
+    if (wanted.size() > 255) {
+        layoutRenameRefused(tr("A sheet name has at most 255 characters."));
+        return false;
+    }
+    const OdDbObjectId other = database->findLayoutNamed(newName);
+    if (!other.isNull() && other != id) {
+        layoutRenameRefused(tr("A sheet named \"%1\" already exists.").arg(wanted));
+        return false;
+    }
+    OdDbObjectPtr dictionaryObject;
+    if (database->getLayoutDictionaryId().openObject(dictionaryObject, OdDb::kForWrite) != eOk)
+        return false;
+    auto* dictionary = OdDbDictionary::cast(dictionaryObject.get());
+    if (!dictionary)
+        return false;
+    // The entry's key follows the name (a key that differs from the old
+    // name, as some files have, is replaced too).
+    for (const OdDbDictionary::Entry& entry : dictionary->entries())
+        if (entry.id == id) {
+            const OdString key = entry.name;
+            dictionary->remove(key);
+            break;
+        }
+    dictionary->setAt(newName, id);
+    layout->setLayoutName(newName);
+    return true;
+}
 
 bool CKrLayoutControl::DoActivate(CKrUserIO* /*userIO*/, OdDbDatabase* database, const OdString& layoutName,
                                   bool /*regenerate*/)

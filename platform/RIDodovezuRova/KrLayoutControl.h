@@ -25,6 +25,14 @@ public:
     // number of viewports, which this build does not ask.
     static OdDbObjectId FixEmptyLayout(const OdString& layoutName, OdDbDatabase* database, bool interactive,
                                        int* count);
+    // Renames the layout named oldName (letter case ignored) to newName,
+    // its layout dictionary entry with it. Refuses, telling the user why
+    // (an alert) and changing nothing: a missing drawing or layout, the
+    // model layout, an empty name (blanks only count as empty), a name
+    // longer than 255 characters, and a name that another layout has
+    // (letter case ignored). A new name equal to the old one renames
+    // nothing and succeeds.
+    static bool Rename(OdDbDatabase* database, const OdString& oldName, const OdString& newName);
     // Shows the drawing's extents (EXTMIN, EXTMAX) in the viewport, its view
     // height grown by the margin factor (1.02: 2 %); false, the viewport
     // unchanged, when nothing is drawn (the

@@ -1137,6 +1137,26 @@ OdDbObjectId OdDbDatabase::currentLayoutId() const
     return OdDbObjectId();
 }
 
+OdDbObjectId OdDbDatabase::getActiveLayoutBTRId() const
+{
+    bool model = true;
+    if (const OdResBufPtr tile = m_header.value(QStringLiteral("TILEMODE")))
+        model = tile->getInt64() != 0;
+    return model ? getModelSpaceId() : getPaperSpaceId();
+}
+
+OdDbObjectId OdDbDatabase::findLayoutNamed(const OdString& name) const
+{
+    auto* layouts = OdDbDictionary::cast(getLayoutDictionaryId().openObject().get());
+    if (!layouts)
+        return OdDbObjectId();
+    for (const auto& entry : layouts->entries())
+        if (auto* layout = OdDbLayout::cast(entry.id.openObject().get()))
+            if (QString(layout->getLayoutName()).compare(QString(name), Qt::CaseInsensitive) == 0)
+                return entry.id;
+    return OdDbObjectId();
+}
+
 OdDbObjectId OdDbDatabase::getTableStyleDictionaryId() const { return dbEntryOf(m_dxf->namedObjects, "ACAD_TABLESTYLE"); }
 OdDbObjectId OdDbDatabase::getGroupDictionaryId() const { return dbEntryOf(m_dxf->namedObjects, "ACAD_GROUP"); }
 

@@ -326,6 +326,12 @@ class OdDbDatabase : public OdDbObject
     // on (or missing), else the paper-space block's (its layout, or the one
     // that names the block); null when the block or its layout is missing.
     OdDbObjectId currentLayoutId() const;
+    // The block of the layout shown: model space while TILEMODE is on (or
+    // missing), else the paper-space block.
+    OdDbObjectId getActiveLayoutBTRId() const;
+    // The layout whose name is that (letter case ignored, as the layout
+    // dictionary compares); null when none.
+    OdDbObjectId findLayoutNamed(const OdString& name) const;
     OdDbObjectId getTableStyleDictionaryId() const;
     OdDbObjectId getGroupDictionaryId() const;
 

@@ -17,7 +17,18 @@ void CKrLISPKernelImpl::ReleaseEngine()
 void CKrActionRecorderImpl::StartRecording()
 {
     m_input.clear();
+    m_customActions.clear();
     m_recording = true;
+}
+
+void CKrActionRecorderImpl::AddCustomAction(int kind, const std::vector<CKrCustomActionData>& data)
+{
+    if (!m_recording)
+        return;
+    QStringList record{QString::number(kind)};
+    for (const CKrCustomActionData& value : data)
+        record << value.value;
+    m_customActions << record;
 }
 
 void CKrActionRecorderImpl::RecordInput(const CKrString& text)

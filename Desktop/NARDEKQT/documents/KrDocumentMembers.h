@@ -76,10 +76,14 @@ public:
     void StopRecording() override { m_recording = false; }
     void RecordInput(const CKrString& text) override;
     QStringList GetRecordedInput() const override { return m_input; }
+    void AddCustomAction(int kind, const std::vector<CKrCustomActionData>& data) override;
+    // The custom actions recorded, each as its kind then its values.
+    const QList<QStringList>& GetCustomActions() const { return m_customActions; }
 
 private:
     CKrDocument* m_document = nullptr;
     QStringList m_input;
+    QList<QStringList> m_customActions;
     bool m_recording = false;
 };
 

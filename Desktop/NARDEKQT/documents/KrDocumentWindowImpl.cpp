@@ -68,24 +68,6 @@ void forwardKeyToCommandWindow(QKeyEvent* event)
 }
 } // namespace
 
-// --- the sheet tab strip ------------------------------------------------------------
-
-CKrSheetTabWidget::CKrSheetTabWidget(CKrDocument* document, QWidget* parent) : QWidget(parent), m_document(document)
-{
-    setObjectName(QStringLiteral("SheetTabs"));
-    setFixedHeight(GetTabBarHeight());
-}
-
-int CKrSheetTabWidget::GetTabBarHeight() const
-{
-    return fontMetrics().height() + dwScaled(8);
-}
-
-QSize CKrSheetTabWidget::sizeHint() const
-{
-    return QSize(dwScaled(120), GetTabBarHeight());
-}
-
 // --- construction --------------------------------------------------------------
 
 CKrDocumentWindowImpl::CKrDocumentWindowImpl(CKrDocument* document) : m_document(document)

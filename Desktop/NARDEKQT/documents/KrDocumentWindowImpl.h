@@ -10,6 +10,7 @@
 // window, turns close requests into commands, tells the editor's reactors
 // when it moves or is resized, and takes dropped files and data.
 #include "KrDocumentManager.h"
+#include "KrSheetTabWidget.h"
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -23,25 +24,6 @@ class QGraphicsScene;
 class QGraphicsView;
 class QMimeData;
 class QScrollBar;
-
-// The strip of the drawing's sheet (layout) tabs.
-// TODO(documents): the sheet tab bar (model and layout tabs that switch the
-// current layout) replaces this empty strip of the tab bar's height.
-class CKrSheetTabWidget : public QWidget
-{
-public:
-    CKrSheetTabWidget(CKrDocument* document, QWidget* parent);
-    // The height of the tab bar.
-    int GetTabBarHeight() const;
-    // The tabs again from the drawing's layouts.
-    void UpdateTabs() {}
-    void FitWidth(int /*width*/) {}
-    void DetachDocument() { m_document = nullptr; }
-    QSize sizeHint() const override;
-
-private:
-    CKrDocument* m_document;
-};
 
 class CKrDocumentWindowImpl : public QWidget, public CKrDocumentWindow
 {

@@ -1,4 +1,5 @@
 #include "KrEditorReactorImpl.h"
+#include "KrPlotSettings.h"
 #include "KrSettings.h"
 #include "KrSystemFiles.h"
 #include "KrApplicationImpl.h"
@@ -169,10 +170,9 @@ void CKrEditorReactorImpl::initialDwgFileOpenComplete(OdDbDatabase* /*db*/)
 
 void CKrEditorReactorImpl::databaseConstructed(OdDbDatabase* /*db*/) {}
 
-void CKrEditorReactorImpl::databaseToBeDestroyed(OdDbDatabase* /*db*/)
+void CKrEditorReactorImpl::databaseToBeDestroyed(OdDbDatabase* db)
 {
-    // TODO(documents): release the database from the plot-settings manager;
-    // none keeps databases yet.
+    CKrPlotSettingsManager::GetManager()->ReleaseDatabase(db);
 }
 
 void CKrEditorReactorImpl::beginSave(OdDbDatabase* /*db*/, const OdString& intendedName)
