@@ -39,11 +39,14 @@ private:
 
 TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, and unloading takes them away")
 {
+    const OdString name(kKrExtCommandsModule);
+    OdRxDynamicLinker* linker = odrxDynamicLinker();
+    // Inside the running program (velmc /ut) the start-up loaded it already:
+    // this load is one more, and its unload leaves the program's.
+    const bool programs = odrxHasModuleFactory(name) && linker->isModuleLoaded(name);
     KrRegisterExtCommandsModule();
     KrRegisterExtCommandsModule(); // twice is once
-    OdRxDynamicLinker* linker = odrxDynamicLinker();
     OdEdCommandStackPtr stack = odedRegCmds();
-    const OdString name(kKrExtCommandsModule);
     REQUIRE(linker->loadApp(name));
     CHECK(linker->lastRequest().result == OdRxModuleRequest::kStandIn);
     CHECK(linker->lastRequest().resultText() == "stand-in");
@@ -71,10 +74,12 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
     // Outside a document a command refuses to run.
     CHECK_THROWS_AS(stack->lookupCmd(OdString("OPEN"))->execute(nullptr), OdError);
 
-    CHECK(linker->unloadModule(name));
-    CHECK_FALSE(stack->lookupCmd(OdString("OPEN"), OdEdCommandStack::kGlobalNames, OdString(kKrExtCommandsGroup)));
-    CHECK(KrExtAutoSaveInstance() == nullptr);
-    KrUnregisterExtCommandsModule();
+    CHECK(linker->unloadModule(name) == !programs);
+    CHECK(bool(stack->lookupCmd(OdString("OPEN"), OdEdCommandStack::kGlobalNames, OdString(kKrExtCommandsGroup))) ==
+          programs);
+    CHECK((KrExtAutoSaveInstance() != nullptr) == programs);
+    if (!programs)
+        KrUnregisterExtCommandsModule();
 }
 
 TEST_CASE("a typed file name becomes a canonical path: quotes and blanks go, links lead to their targets, "
