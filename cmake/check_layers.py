@@ -4,7 +4,7 @@
 The libraries form layers, lowest first:
   0 platform   platform/oda (and its graphics library oda/gs), platform/win,
              platform/JqKernel, platform/RIDodovezuRova, platform/VIReveroVaro
-             (stand-ins), platform/modeler (the modeler)
+             and platform/commands (stand-ins), platform/modeler (the modeler)
   1 model      database, sysvars, hostapp, preferences, kithooks, capi, actions,
                the customization model of uimodel (all of the folder but its
                UI library), and the lower libraries of shell (settings store,
@@ -39,6 +39,7 @@ import tempfile
 FOLDER_LAYERS = {
     "platform/oda": 0, "platform/oda/gs": 0, "platform/win": 0, "platform/JqKernel": 0,
     "platform/RIDodovezuRova": 0, "platform/VIReveroVaro": 0, "platform/modeler": 0,
+    "platform/commands": 0,
     "Desktop/NARDEKQT/database": 1, "Desktop/NARDEKQT/sysvars": 1, "Desktop/NARDEKQT/hostapp": 1,
     "Desktop/NARDEKQT/preferences": 1, "Desktop/NARDEKQT/kithooks": 1, "Desktop/NARDEKQT/capi": 1,
     "Desktop/NARDEKQT/actions": 1,

@@ -25,6 +25,9 @@ class CKrDatabase : public OdDbDatabase
     // Saves the drawing to the target's file, or to its own when target is
     // null; true when the new file stands there.
     virtual bool SaveFile(const CKrFileData* target, bool noBackup);
+    // Why the last SaveFile did not save (the writer's or the file
+    // system's message); empty after a save that succeeded, or before any.
+    virtual CKrString GetLastSaveFailure() const { return CKrString(); }
     // Gives the plain drawing variables their starting values by the
     // drawing's MEASUREMENT (0 imperial, 1 metric; any other value changes
     // nothing), without checks, events or undo records.

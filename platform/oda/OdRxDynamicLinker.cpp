@@ -245,6 +245,10 @@ OdRxModulePtr OdRxDynamicLinker::load(const OdString& name, bool silent, OdRxMod
             factory = findFactory(key);
         if (factory) {
             module = runFactory(key, factory);
+            // A module that a factory makes as the stand-in of a module of
+            // the platform (it does that module's callers' work, not all of
+            // it) is journalled as one.
+            standIn = dynamic_cast<OdRxStandInModule*>(module.get()) != nullptr;
         } else if (availability == OdRxModuleAvailability::kPresent) {
             module = OdRxObjectImpl<OdRxStandInModule>::createObject();
             standIn = true;

@@ -54,7 +54,8 @@ public:
 // One request to the linker, as recorded in its journal. A load is
 // kLoaded when a factory or the system services made the module (or it was
 // loaded so already), kStandIn when the module is a stand-in (of the
-// kit's table, or a plain one for a name declared present), kNotFound when
+// kit's table, a plain one for a name declared present, or a factory's
+// module of the class OdRxStandInModule), kNotFound when
 // there is no such module (missing, declared missing or refused), and
 // kFailed when making it or its initApp threw.
 struct OdRxModuleRequest

@@ -1,4 +1,6 @@
 #include "KrProcessTestKit.h"
+#include "KrWinIpc.h"
+#include <QFileInfo>
 #include <QDirIterator>
 #include <QThread>
 #include <csignal>
@@ -151,6 +153,56 @@ bool InOrder(const QStringList& phases, const QStringList& expected)
         if (at < expected.size() && p == expected.at(at))
             ++at;
     return at == expected.size();
+}
+
+void EnableCommandChannel(const Folders& folders, const QString& name)
+{
+    QDir().mkpath(folders.appData(name));
+    QFile settings(folders.appData(name) + QStringLiteral("/debug_settings.ini"));
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write("commandchannel=1\n");
+}
+
+bool SendCommand(const Folders& folders, const QString& name, const QString& text, quint64 tag)
+{
+    // The instance is found in the runtime folder the test's processes share.
+    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folders.runtime()));
+    // Its window's title names the key, the display (none offscreen) and the
+    // user data folder.
+    const KrWin::WindowRef window =
+        KrWin::FindWindowW(QStringLiteral("CAD Application_CKrSingleApplicationWindow\nnone\n") +
+                           QFileInfo(folders.appData(name)).canonicalFilePath());
+    bool sent = false;
+    if (!window.isNull()) {
+        QByteArray bytes = text.toUtf8();
+        bytes.append('\0');
+        sent = KrWin::SendCopyDataTimeout(window, tag, bytes, 5000);
+    }
+    if (had)
+        qputenv("XDG_RUNTIME_DIR", previous);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+    return sent;
+}
+
+int RunEzdxf(const QString& script, const QStringList& arguments, QString* output)
+{
+    const QString python = QStringLiteral(KR_EZDXF_PYTHON);
+    if (python.isEmpty())
+        return -1;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(python, QStringList{script} + arguments);
+    if (!process.waitForStarted(kLimitMs) || !process.waitForFinished(kLimitMs)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    if (output)
+        *output = QString::fromUtf8(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 } // namespace KrProcessTest

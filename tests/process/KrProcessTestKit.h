@@ -88,4 +88,17 @@ private:
 // Whether expected appears in phases in this order (other records between).
 bool InOrder(const QStringList& phases, const QStringList& expected);
 
+// The command channel of the process called name: enabled by its debug
+// settings before it starts; a text sent to the running instance (false when
+// its window was not found or the text not taken). The sender waits until
+// the text has been handled. The tag tells a hand-over text (a drawing's
+// name) from a command.
+void EnableCommandChannel(const Folders& folders, const QString& name);
+bool SendCommand(const Folders& folders, const QString& name, const QString& text, quint64 tag = 1);
+
+// Runs python3 with ezdxf (the one the build found; empty when it has
+// none) on the script with the arguments; its exit status, or -1 when it did
+// not run. What it wrote is in output.
+int RunEzdxf(const QString& script, const QStringList& arguments, QString* output = nullptr);
+
 } // namespace KrProcessTest

@@ -1,7 +1,6 @@
 // A running velmc takes a command through its command channel and runs it
 // through the input pump and the command parser like typed input.
 #include "KrProcessTestKit.h"
-#include "KrWinIpc.h"
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <csignal>
@@ -9,58 +8,18 @@
 
 using namespace KrProcessTest;
 
-namespace {
-// Restores the runtime folder of this process when the test ends.
-struct RuntimeFolder
-{
-    QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
-    bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    explicit RuntimeFolder(const QString& path) { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path)); }
-    ~RuntimeFolder()
-    {
-        if (had)
-            qputenv("XDG_RUNTIME_DIR", previous);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-    }
-};
-
-// The running instance's window: its title names the key, the display (none
-// offscreen) and the user data folder.
-bool sendCommand(const QString& appData, const QString& text, quint64 tag = 1)
-{
-    const KrWin::WindowRef window = KrWin::FindWindowW(QStringLiteral("CAD Application_CKrSingleApplicationWindow\nnone\n") +
-                                                       QFileInfo(appData).canonicalFilePath());
-    if (window.isNull())
-        return false;
-    QByteArray bytes = text.toUtf8();
-    bytes.append('\0');
-    return KrWin::SendCopyDataTimeout(window, tag, bytes, 5000);
-}
-// Lets the named process take commands through its channel.
-void enableChannel(const Folders& folders, const QString& name)
-{
-    QDir().mkpath(folders.appData(name));
-    QFile settings(folders.appData(name) + QStringLiteral("/debug_settings.ini"));
-    REQUIRE(settings.open(QIODevice::WriteOnly));
-    settings.write("commandchannel=1\n");
-}
-} // namespace
 
 TEST_CASE("an enabled command channel runs a command sent by the same user")
 {
     Folders folders;
-    enableChannel(folders, QStringLiteral("a"));
+    EnableCommandChannel(folders, QStringLiteral("a"));
     Velmc velmc(folders, QStringLiteral("a"), {});
     REQUIRE(velmc.started());
     REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
 
-    {
-        RuntimeFolder folder(folders.runtime());
-        const QString appData = folders.appData(QStringLiteral("a"));
-        CHECK(sendCommand(appData, QStringLiteral("FOO")));
-        CHECK(sendCommand(appData, QStringLiteral("BAR"), 0xBAD0BAD0u)); // a hand-over text, never a command
-    }
+    CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("FOO")));
+    // A hand-over text, never a command.
+    CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("BAR"), 0xBAD0BAD0u));
     // Each answer came after the message was handled; the command itself
     // runs from the input pump.
     CHECK_MESSAGE(velmc.waitForSessionFile(QStringLiteral("history.txt"), QStringLiteral("Unrecognized command FOO")),
@@ -78,7 +37,7 @@ TEST_CASE("a drawing opened at the start is a log record; its header variables a
           "read-only ones shown")
 {
     Folders folders;
-    enableChannel(folders, QStringLiteral("a"));
+    EnableCommandChannel(folders, QStringLiteral("a"));
     const QString drawing = folders.path(QStringLiteral("site.dxf"));
     {
         QFile file(drawing);
@@ -98,15 +57,11 @@ TEST_CASE("a drawing opened at the start is a log record; its header variables a
     CHECK(opened[0].contains(QRegularExpression(QStringLiteral(", [1-9][0-9]* objects, [0-9]+ ms$"))));
     REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
 
-    {
-        RuntimeFolder folder(folders.runtime());
-        const QString appData = folders.appData(QStringLiteral("a"));
-        // A command's answers come in the same text: the channel hands each
-        // text over whole, and its sender waits for it to be done.
-        // The last one ends the line of the one before it in the history.
-        for (const char* typed : {"LTSCALE;2.5;", "LTSCALE;2.5;", "DBMOD", "DWGNAME", "KRNOSUCH"})
-            CHECK(sendCommand(appData, QString::fromLatin1(typed)));
-    }
+    // A command's answers come in the same text: the channel hands each
+    // text over whole, and its sender waits for it to be done.
+    // The last one ends the line of the one before it in the history.
+    for (const char* typed : {"LTSCALE;2.5;", "LTSCALE;2.5;", "DBMOD", "DWGNAME", "KRNOSUCH"})
+        CHECK(SendCommand(folders, QStringLiteral("a"), QString::fromLatin1(typed)));
     REQUIRE_MESSAGE(velmc.waitForSessionFile(QStringLiteral("history.txt"),
                                              QStringLiteral("Unrecognized command KRNOSUCH")),
                     velmc.report());

@@ -200,6 +200,7 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
     // A read-only drawing is never saved over itself; a target that
     // another session has locked is refused with a message.
     bool SaveFile(const CKrFileData* target, bool noBackup) override;
+    CKrString GetLastSaveFailure() const override { return m_lastSaveFailure; }
     // The backup's path: beside the drawing (defaultPath), or in the backup
     // folder of the fixed profile's settings under a name of its own for
     // each drawing path, when that folder takes files.
@@ -360,6 +361,7 @@ private:
                        KrHeaderSysVarNotification willChange, KrHeaderSysVarNotification changed);
 
     bool m_titled = true;
+    CKrString m_lastSaveFailure;
     std::unique_ptr<OdStaticRxObject<CKrUnitsFormatter>> m_unitsFormatter;
     std::shared_ptr<CKrFileData> m_fileData;
     CKrString m_commandName;

@@ -228,6 +228,8 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
                        .arg(clock.elapsed());
         }
         KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrDatabaseImpl::SaveFile", 0, 0, text);
+        m_lastSaveFailure = saved ? CKrString()
+                                  : CKrString(failure.isEmpty() ? QStringLiteral("the save failed") : failure);
     };
 
     if (m_fileData->IsReadOnly()) {

@@ -24,6 +24,7 @@
 #include "KrMigration.h"
 #include "KrSystemFiles.h"
 #include "KrSystemFilesImpl.h"
+#include "KrExtCommands.h"
 #include "KrModeler.h"
 #include "KrRasterImage.h"
 #include "KrRegisteredCommands.h"
@@ -410,6 +411,8 @@ void CKrSystemServicesImpl::StartDrawingSdk()
             {"graphics modules", [] { odgsRegisterGraphicsModules(); }},
             // The modeler of solids, regions and surfaces ("ModelerGeometry").
             {"modeler module", [] { krRegisterModelerModule(); }},
+            // The stand-in of the command module "ExtCommands".
+            {"ExtCommands module", [] { KrRegisterExtCommandsModule(); }},
             {"drawing kit", [this] { odInitialize(&m_odaServices); }},
             {"command count reactor", [] { AttachCmdCountReactor(odedRegCmds().get()); }},
             // The command that new and open documents post into themselves.

@@ -174,8 +174,12 @@ TEST_CASE_FIXTURE(RoutingFixture, "a token: cancel, nothing, help or repeat, the
         output.messages.clear();
         CHECK(cmdProcType(cmdProcToken(document, cmdProcText(row.text))) == row.result);
         CHECK(runs == row.runs);
-        if (row.message)
+        // Inside the running program (velmc /ut) the command module answers
+        // HELP: the line then runs it.
+        if (row.message && !odedRegCmds()->lookupCmd(OdString("HELP"), OdEdCommandStack::kGlobalNames))
             CHECK(output.messages.value(0) == QString::fromLatin1(row.message).arg(help));
+        else if (row.message)
+            CHECK_FALSE(output.messages.join(QString()).contains(QStringLiteral("Unrecognized command")));
     }
 
     // Ten tokens running: an eleventh still runs; with eleven it is refused.

@@ -180,7 +180,11 @@ TEST_CASE_FIXTURE(RoutingFixture, "command tokens: cancel, pause, repeat, unknow
 
     // Enter with no command run yet asks for help; after one it repeats it.
     CHECK(Type(document, QStringLiteral("\n"))->restype() == kRtNorm);
-    CHECK(output.messages.last().startsWith(QStringLiteral("\nUnrecognized command HELP. Press ")));
+    // Inside the running program (velmc /ut) the command module answers HELP.
+    if (!odedRegCmds()->lookupCmd(OdString("HELP"), OdEdCommandStack::kGlobalNames))
+        CHECK(output.messages.value(output.messages.size() - 1).startsWith(QStringLiteral("\nUnrecognized command HELP. Press ")));
+    else
+        CHECK_FALSE(output.messages.join(QString()).contains(QStringLiteral("Unrecognized command HELP")));
     Type(document, QStringLiteral("krrep\n"));
     Type(document, QStringLiteral("\n"));
     CHECK(ran == QStringList({"rep", "rep"}));

@@ -1,0 +1,262 @@
+// The module object of "ExtCommands": loading it registers the commands,
+// watches the documents and starts the autosave; unloading takes them away.
+#include "KrExtCommands.h"
+#include "KrExtCommandsSupport.h"
+#include "KrHelp.h"
+#include "KrLogger.h"
+#include "OdDbDatabase.h"
+#include "OdRxStandInModules.h"
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <memory>
+
+const char* const kKrExtCommandsModule = "ExtCommands";
+const char* const kKrExtCommandsGroup = "EXTCOMMANDS";
+
+using namespace KrExt;
+
+namespace {
+
+CKrExtAutoSave* g_autoSave = nullptr;
+
+void autoSaveLog(const QString& text)
+{
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", "ExtCommands autosave", 0x21, 1, text);
+}
+
+std::vector<OdEdCommandPtr> makeCommands()
+{
+    std::vector<OdEdCommandPtr> commands;
+    AddDocumentCommands(commands);
+    AddViewCommands(commands);
+    AddUndoCommands(commands);
+    return commands;
+}
+
+// The documents' end: an unchanged drawing's autosave goes with it (a
+// drawing closed with changes, as at a shut-down that asks nothing, keeps
+// it for the recovery); the previous views go in any case.
+class ExtDocumentWatch : public CKrDocumentManagerReactor
+{
+public:
+    void DocumentToBeDestroyed(CKrDocument* document) override
+    {
+        ForgetViews(document);
+        if (!g_autoSave)
+            return;
+        if (IsChanged(document))
+            g_autoSave->Release(document);
+        else
+            g_autoSave->Forget(document);
+    }
+};
+
+class ExtCommandsModule : public OdRxStandInModule
+{
+public:
+    void initApp() override
+    {
+        OdEdCommandStackPtr stack = odedRegCmds();
+        if (stack) {
+            stack->removeGroup(OdString(kKrExtCommandsGroup));
+            for (const OdEdCommandPtr& command : makeCommands())
+                stack->addCommand(command.get());
+        }
+        g_autoSave = &m_autoSave;
+        if (CKrSystemServices* services = GetKrSystemServices()) {
+            services->GetDocumentManager().AddReactor(&m_watch);
+            m_watched = services;
+        }
+        if (QCoreApplication::instance()) {
+            m_timer = std::make_unique<QTimer>();
+            m_timer->setInterval(1000);
+            QObject::connect(m_timer.get(), &QTimer::timeout, [this] { m_autoSave.Tick(QDateTime::currentDateTimeUtc()); });
+            m_timer->start();
+        }
+        // Help opens in the desktop's viewer of local files.
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            m_previousOpener = GetKrHelp()->SetOpener([](const CKrHelp::Request& request, QWidget*) {
+                const QFileInfo file(QString(request.file));
+                return file.exists() && QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+            });
+            m_openerSet = true;
+        }
+    }
+
+    void uninitApp() override
+    {
+        m_timer.reset();
+        if (m_openerSet)
+            GetKrHelp()->SetOpener(m_previousOpener);
+        m_openerSet = false;
+        if (m_watched && GetKrSystemServices() == m_watched)
+            m_watched->GetDocumentManager().RemoveReactor(&m_watch);
+        m_watched = nullptr;
+        if (g_autoSave == &m_autoSave)
+            g_autoSave = nullptr;
+        if (OdEdCommandStackPtr stack = odedRegCmds())
+            stack->removeGroup(OdString(kKrExtCommandsGroup));
+    }
+
+private:
+    CKrExtAutoSave m_autoSave;
+    ExtDocumentWatch m_watch;
+    CKrSystemServices* m_watched = nullptr;
+    std::unique_ptr<QTimer> m_timer;
+    CKrHelp::Opener m_previousOpener;
+    bool m_openerSet = false;
+};
+
+} // namespace
+
+void KrRegisterExtCommandsModule()
+{
+    const OdString name(kKrExtCommandsModule);
+    if (!odrxHasModuleFactory(name))
+        odrxRegisterModuleFactory(
+            name, [] { return OdRxModulePtr(OdRxObjectImpl<ExtCommandsModule>::createObject().get()); });
+}
+
+void KrUnregisterExtCommandsModule()
+{
+    odrxUnregisterModuleFactory(OdString(kKrExtCommandsModule));
+}
+
+QStringList KrExtCommandNames()
+{
+    QStringList names;
+    for (const OdEdCommandPtr& command : makeCommands())
+        names << QString(command->globalName());
+    return names;
+}
+
+CKrExtAutoSave* KrExtAutoSaveInstance()
+{
+    return g_autoSave;
+}
+
+// --- autosave ---------------------------------------------------------------------------
+
+QString KrExtAutoSavePath(CKrDocument* document, const QString& folder)
+{
+    if (!document || folder.isEmpty())
+        return QString();
+    const QString name = document->GetFileName();
+    const QFileInfo info(name);
+    // A drawing with a file of its own is known by its path; one without by
+    // its name in this process.
+    const QString key = info.isAbsolute() ? info.absoluteFilePath()
+                                          : QStringLiteral("%1|%2|%3")
+                                                .arg(name)
+                                                .arg(QCoreApplication::applicationPid())
+                                                .arg(document->GetDocumentId());
+    const QString tag =
+        QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    const QString base = info.completeBaseName().isEmpty() ? QStringLiteral("Drawing") : info.completeBaseName();
+    return QDir(folder).filePath(base + QLatin1Char('_') + tag + QStringLiteral(".sv$"));
+}
+
+int CKrExtAutoSave::Tick(const QDateTime& now)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return 0;
+    CKrDocumentManager& manager = services->GetDocumentManager();
+    // Entries of documents that went without telling.
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [&](const Entry& e) { return !manager.IsOpenDocument(e.document); }),
+                    m_entries.end());
+    const int minutes = HostInt("SAVETIME", 10);
+    if (minutes <= 0)
+        return 0;
+    const QString folder = HostText("SAVEFILEPATH");
+    int written = 0;
+    for (int i = 0; i < manager.GetDocumentCount(); ++i) {
+        CKrDocument* document = manager.GetDocument(i);
+        CKrDatabase* database = DatabaseOf(document);
+        if (!database)
+            continue;
+        auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                               [document](const Entry& e) { return e.document == document; });
+        if (!IsChanged(document)) {
+            if (it != m_entries.end())
+                it->changedSince = QDateTime();
+            continue;
+        }
+        if (it == m_entries.end()) {
+            m_entries.push_back(Entry{document, now, QString()});
+            continue;
+        }
+        if (!it->changedSince.isValid()) {
+            it->changedSince = now;
+            continue;
+        }
+        if (it->changedSince.msecsTo(now) < qint64(minutes) * 60000)
+            continue;
+        // Never in the middle of a command or a transaction: the drawing is
+        // written as it stands between commands.
+        CKrCommandContext* context = document->GetCommandContext();
+        if ((context && !context->IsQuiescent()) || database->numActiveTransactions() > 0)
+            continue;
+        it->changedSince = now;
+        if (folder.isEmpty() || !QDir().mkpath(folder)) {
+            autoSaveLog(QStringLiteral("Autosave of \"%1\" skipped: no autosave folder (SAVEFILEPATH \"%2\")")
+                            .arg(QString(document->GetFileName()), folder));
+            continue;
+        }
+        const QString path = KrExtAutoSavePath(document, QFileInfo(folder).canonicalFilePath());
+        const QString own = QFileInfo(QString(document->GetFileName())).canonicalFilePath();
+        if (path.isEmpty() || (!own.isEmpty() && QFileInfo(path).canonicalFilePath() == own)) {
+            autoSaveLog(QStringLiteral("Autosave of \"%1\" skipped: it would write over the drawing").arg(own));
+            continue;
+        }
+        try {
+            database->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032, false, 16);
+            it->file = path;
+            ++written;
+            autoSaveLog(QStringLiteral("Autosaved drawing \"%1\" to \"%2\"").arg(QString(document->GetFileName()), path));
+        } catch (const OdError& e) {
+            autoSaveLog(QStringLiteral("Autosave of \"%1\" to \"%2\" failed: %3")
+                            .arg(QString(document->GetFileName()), path, QString(e.description())));
+        }
+    }
+    return written;
+}
+
+void CKrExtAutoSave::Forget(CKrDocument* document)
+{
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                 [document](const Entry& e) { return e.document == document; });
+    if (it == m_entries.end())
+        return;
+    if (!it->file.isEmpty() && QFile::exists(it->file)) {
+        if (QFile::remove(it->file))
+            autoSaveLog(QStringLiteral("Autosave file \"%1\" removed").arg(it->file));
+    }
+    m_entries.erase(it);
+}
+
+void CKrExtAutoSave::Release(CKrDocument* document)
+{
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                 [document](const Entry& e) { return e.document == document; });
+    if (it == m_entries.end())
+        return;
+    if (!it->file.isEmpty())
+        autoSaveLog(QStringLiteral("Autosave file \"%1\" kept: the drawing closed with changes").arg(it->file));
+    m_entries.erase(it);
+}
+
+QString CKrExtAutoSave::FileOf(CKrDocument* document) const
+{
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                 [document](const Entry& e) { return e.document == document; });
+    return it == m_entries.end() ? QString() : it->file;
+}

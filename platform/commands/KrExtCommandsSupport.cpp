@@ -1,0 +1,192 @@
+#include "KrExtCommands.h"
+#include "KrExtCommandsSupport.h"
+#include "KrHostAppServices.h"
+#include "KrExpressionParser.h"
+#include "KrUserIO.h"
+#include "OdDxfCode.h"
+#include <QFileInfo>
+
+namespace KrExt {
+
+Run::Run(OdEdCommandContext* ctx, bool withoutDocument)
+{
+    context = dynamic_cast<CKrCommandContext*>(ctx);
+    document = context ? context->GetDocument() : nullptr;
+    io = context ? context->userIO() : nullptr;
+    services = GetKrSystemServices();
+    if (!services || (!withoutDocument && (!context || !document || !io)))
+        throw OdError(eNotApplicable, OdString("The command runs in a document"));
+    if (!document || !io) {
+        context = nullptr;
+        document = nullptr;
+        io = nullptr;
+    }
+}
+
+void Run::Say(const QString& text) const
+{
+    if (io)
+        io->Write(CKrString(QLatin1Char('\n') + text));
+    else
+        services->WriteMessage(CKrString(QLatin1Char('\n') + text + QLatin1Char('\n')), nullptr);
+}
+
+QString Run::Ask(const QString& prompt) const
+{
+    OdResBufPtr answer;
+    if (io) {
+        // TODO(input): the string request of the user-input service with
+        // its own options (blanks allowed, keywords).
+        answer = io->GetString(CKrString(prompt));
+    } else {
+        // No document to ask in: the next word of the command's expression,
+        // if there is one.
+        services->WriteMessage(CKrString(prompt), nullptr);
+        CKrExpressionParser* parser = CKrExpressionParser::GetStaticExpressionParser();
+        if (!parser || parser->GetDocument() || !parser->GetExpression() || parser->GetExpression()->IsEmpty())
+            throw OdEdCancel();
+        answer = parser->GetToken();
+    }
+    const int type = answer ? answer->restype() : kRtCancel;
+    if (type == kRtCancel || type == kRtError)
+        throw OdEdCancel();
+    if (type != kRtString)
+        return QString();
+    return QString(answer->getString()).trimmed();
+}
+
+QString MatchKeyword(const QString& answer, const QStringList& keywords)
+{
+    QString text = answer.trimmed();
+    if (text.startsWith(QLatin1Char('_')))
+        text.remove(0, 1);
+    if (text.isEmpty())
+        return QString();
+    QString found;
+    for (const QString& keyword : keywords) {
+        if (keyword.compare(text, Qt::CaseInsensitive) == 0)
+            return keyword;
+        if (keyword.startsWith(text, Qt::CaseInsensitive)) {
+            if (!found.isEmpty())
+                return QString(); // more than one begins so
+            found = keyword;
+        }
+    }
+    return found;
+}
+
+QString Run::AskKeyword(const QString& prompt, const QStringList& keywords, const QString& defaultKeyword,
+                        QString* other) const
+{
+    for (;;) {
+        const QString answer = Ask(prompt);
+        if (answer.isEmpty())
+            return defaultKeyword;
+        const QString keyword = MatchKeyword(answer, keywords);
+        if (!keyword.isEmpty())
+            return keyword;
+        if (other) {
+            *other = answer;
+            return QString();
+        }
+        Say(tr("Invalid option keyword."));
+    }
+}
+
+bool Run::AskPoint(const QString& prompt, OdGePoint3d& point) const
+{
+    if (!io)
+        throw OdEdCancel();
+    // TODO(input): the point request of the user-input service (object
+    // snaps, tracking, relative input).
+    const OdResBufPtr answer = io->GetPoint(CKrString(prompt));
+    const int type = answer ? answer->restype() : kRtCancel;
+    if (type == kRtCancel || type == kRtError)
+        throw OdEdCancel();
+    if (type != kRt3dPoint)
+        return false;
+    point = answer->getPoint3d();
+    return true;
+}
+
+QString Run::AskYesNoCancel(const QString& question) const
+{
+    const bool dialog =
+        HostInt("FILEDIA", 1) != 0 && !(document && document->IsScriptRunning()) && services->GetMainWidget();
+    if (dialog) {
+        constexpr unsigned kYesNoCancelQuestion = 0x3 | 0x20;
+        constexpr int kIdYes = 6;
+        constexpr int kIdNo = 7;
+        const int answer =
+            services->ShowAlert(CKrString(question), CKrString(QCoreApplication::applicationName()), kYesNoCancelQuestion);
+        if (answer == kIdYes)
+            return QStringLiteral("Yes");
+        if (answer == kIdNo)
+            return QStringLiteral("No");
+        throw OdEdCancel();
+    }
+    const QStringList keywords{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")};
+    const QString answer = AskKeyword(question + QStringLiteral(" [Yes/No/Cancel] <Yes>: "), keywords, keywords[0]);
+    if (answer == keywords[2])
+        throw OdEdCancel();
+    return answer;
+}
+
+int HostInt(const char* name, int fallback)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    if (!host)
+        return fallback;
+    try {
+        const OdResBufPtr value = host->GetVariable(OdString(name));
+        return value ? int(value->getInt64()) : fallback;
+    } catch (const OdError&) {
+        return fallback;
+    }
+}
+
+QString HostText(const char* name)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    if (!host)
+        return QString();
+    try {
+        const OdResBufPtr value = host->GetVariable(OdString(name));
+        return value && value->restype() == kRtString ? QString(value->getString()) : QString();
+    } catch (const OdError&) {
+        return QString();
+    }
+}
+
+CKrDatabase* DatabaseOf(CKrDocument* document)
+{
+    if (!document)
+        return nullptr;
+    const OdDbDatabasePtr database = document->GetDatabase();
+    return dynamic_cast<CKrDatabase*>(database.get());
+}
+
+bool IsChanged(CKrDocument* document)
+{
+    CKrDatabase* database = DatabaseOf(document);
+    return database && database->getDBMOD() != 0;
+}
+
+QString ShownName(CKrDocument* document)
+{
+    return QFileInfo(QString(document->GetFileName())).fileName();
+}
+
+const OdString Command::groupName() const
+{
+    return OdString(kKrExtCommandsGroup);
+}
+
+OdEdCommandPtr MakeCommand(const char* name, Command::Body body, OdInt32 flags)
+{
+    return OdEdCommandPtr(OdRxObjectImpl<Command>::createObject(name, body, flags).get());
+}
+
+} // namespace KrExt

@@ -1,0 +1,105 @@
+#pragma once
+// What the commands of the module share: the document and prompts of the
+// running command, host variables, messages.
+#include "KrCommandToken.h"
+#include "KrDatabase.h"
+#include "KrDocumentManager.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include "OdEdCommandStack.h"
+#include "OdError.h"
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace KrExt {
+
+inline QString tr(const char* text)
+{
+    return QCoreApplication::translate("KrExtCommands", text);
+}
+
+// The command's document and its user-input service; an OdError when the
+// command runs outside a document.
+struct Run
+{
+    CKrCommandContext* context = nullptr;
+    CKrDocument* document = nullptr;
+    CKrUserIO* io = nullptr;
+    CKrSystemServices* services = nullptr;
+
+    // Without a document (a command that runs without one) there is no
+    // input service: the answers are the words that follow the command in
+    // its expression (a script's or a macro's lines), and messages go to
+    // the command line of the program.
+    Run(OdEdCommandContext* ctx, bool withoutDocument);
+    CKrDocumentManager& Documents() const { return services->GetDocumentManager(); }
+    // A message on the command line, on a line of its own.
+    void Say(const QString& text) const;
+    // A text answer: what was typed (blanks trimmed), empty for Enter;
+    // cancel throws OdEdCancel.
+    QString Ask(const QString& prompt) const;
+    // One of the keywords (any unambiguous beginning, any letter case, with
+    // or without a leading "_"), or the default for Enter; asked again
+    // until the answer is one. Other answers are allowed through when
+    // `otherAllowed` (the keyword list then answers an empty string and the
+    // text is in `other`).
+    QString AskKeyword(const QString& prompt, const QStringList& keywords, const QString& defaultKeyword,
+                       QString* other = nullptr) const;
+    // A point; cancel throws OdEdCancel; false for Enter.
+    bool AskPoint(const QString& prompt, OdGePoint3d& point) const;
+    // Yes, No or Cancel ("Yes", "No"; Cancel throws OdEdCancel): a question
+    // on the command line; a dialog instead when FILEDIA is on, no script
+    // runs and the program has its main window.
+    QString AskYesNoCancel(const QString& question) const;
+};
+
+// The keyword that the answer names, or empty (ambiguous or none).
+QString MatchKeyword(const QString& answer, const QStringList& keywords);
+
+// A host variable as a number (fallback without one) / as a text.
+int HostInt(const char* name, int fallback);
+QString HostText(const char* name);
+
+// The program's drawing of the document, or null.
+CKrDatabase* DatabaseOf(CKrDocument* document);
+// The drawing has changes not saved (DBMOD).
+bool IsChanged(CKrDocument* document);
+// The name of the document's drawing as users see it (no folder).
+QString ShownName(CKrDocument* document);
+
+// The module's commands by area; each adds its commands to the list.
+void AddDocumentCommands(std::vector<OdEdCommandPtr>& commands);
+void AddViewCommands(std::vector<OdEdCommandPtr>& commands);
+void AddUndoCommands(std::vector<OdEdCommandPtr>& commands);
+
+// The view commands keep each document's previous views until it goes.
+void ForgetViews(CKrDocument* document);
+
+// A command of the module whose body is a function.
+// The command processor's flag of commands that run while no document is
+// open (NEW, OPEN, HELP, QUIT).
+constexpr OdInt32 kRunsWithoutDocument = 0x40000000;
+
+class Command : public OdEdCommand
+{
+public:
+    using Body = void (*)(const Run& run);
+    Command(const char* name, Body body, OdInt32 flags = kNoFlags) : m_name(name), m_body(body), m_flags(flags) {}
+    const OdString groupName() const override;
+    const OdString globalName() const override { return OdString(m_name); }
+    OdInt32 flags() const override { return m_flags; }
+    void execute(OdEdCommandContext* ctx) override
+    {
+        const Run run(ctx, (m_flags & kRunsWithoutDocument) != 0);
+        m_body(run);
+    }
+
+private:
+    const char* m_name;
+    Body m_body;
+    OdInt32 m_flags;
+};
+
+OdEdCommandPtr MakeCommand(const char* name, Command::Body body, OdInt32 flags = OdEdCommand::kNoFlags);
+
+} // namespace KrExt

@@ -1,0 +1,434 @@
+// The document commands: NEW, OPEN, SETACTIVEDOCUMENT, CLOSE, CLOSEALL,
+// QSAVE, SAVE, SAVEAS, EXIT and QUIT; and SETVAR and HELP.
+#include "KrExtCommands.h"
+#include "KrExtCommandsSupport.h"
+#include "KrFileData.h"
+#include "KrHelp.h"
+#include "KrLogger.h"
+#include "KrProfileManager.h"
+#include "KrSaveFormats.h"
+#include "KrSystemFiles.h"
+#include "OdDbDatabase.h"
+#include "OdSysVarDict.h"
+#include <QDir>
+#include <algorithm>
+#include <QFileInfo>
+#include <QUrl>
+
+using namespace KrExt;
+
+QString KrExtCheckedPath(const QString& typed, QString* error)
+{
+    const auto refuse = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return QString();
+    };
+    QString name = typed.trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    if (name.isEmpty())
+        return refuse(tr("No file name was given."));
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return refuse(tr("A file name holds no control characters."));
+    const QFileInfo info(QDir::current(), name);
+    if (info.exists()) {
+        const QString canonical = info.canonicalFilePath();
+        if (canonical.isEmpty())
+            return refuse(tr("%1 cannot be followed to a file.").arg(name));
+        return canonical;
+    }
+    if (info.isSymLink()) // a link whose target does not exist
+        return refuse(tr("%1 is a symbolic link to no file.").arg(name));
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return refuse(tr("The folder of %1 does not exist.").arg(name));
+    return QDir(folder).filePath(info.fileName());
+}
+
+bool KrExtFormatFromName(const QString& name, KrExtSaveFormat& format)
+{
+    const QString n = name.trimmed().toUpper();
+    struct Row
+    {
+        const char* name;
+        OdInt32 fileType;
+        OdInt32 version;
+    };
+    static const Row rows[] = {
+        {"2018", CKrFileData::kDxf, OdDb::kDHL_1032}, {"2013", CKrFileData::kDxf, OdDb::kDHL_1027},
+        {"2010", CKrFileData::kDxf, OdDb::kDHL_1024}, {"2007", CKrFileData::kDxf, OdDb::kDHL_1021},
+        {"2004", CKrFileData::kDxf, OdDb::kDHL_1018}, {"2000", CKrFileData::kDxf, OdDb::kDHL_1015},
+        {"R12", CKrFileData::kDxf, OdDb::kDHL_1009},  {"DWG", CKrFileData::kDwg, OdDb::kDHL_1032},
+    };
+    for (const Row& row : rows)
+        if (n == QLatin1String(row.name)) {
+            format.fileType = row.fileType;
+            format.version = row.version;
+            return true;
+        }
+    return false;
+}
+
+KrExtSaveFormat KrExtFormatForTarget(const QString& path, const KrExtSaveFormat& defaultFormat)
+{
+    KrExtSaveFormat format = defaultFormat;
+    if (path.endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive))
+        format.fileType = CKrFileData::kDwg;
+    else
+        format.fileType = CKrFileData::kDxf;
+    return format;
+}
+
+bool KrExtSaveDocument(CKrDocument* document, const QString& path, const KrExtSaveFormat& format, QString* error)
+{
+    CKrDatabase* database = DatabaseOf(document);
+    if (!database) {
+        if (error)
+            *error = tr("the document has no drawing");
+        return false;
+    }
+    const CKrFileDataPtr target = CKrFileData::Create(CKrString(path));
+    target->SetFileType(format.fileType);
+    target->SetFileVersion(format.version);
+    bool saved = false;
+    try {
+        saved = database->SaveFile(target.get(), false);
+    } catch (const OdError& e) {
+        if (error)
+            *error = e.description();
+        return false;
+    }
+    if (!saved) {
+        if (error) {
+            *error = database->GetLastSaveFailure();
+            if (error->isEmpty())
+                *error = tr("the save failed");
+        }
+        return false;
+    }
+    database->setDBMOD(0);
+    if (CKrDocumentWindow* window = document->GetDocumentWindow())
+        window->UpdateTitle();
+    if (CKrExtAutoSave* autoSave = KrExtAutoSaveInstance())
+        autoSave->Forget(document);
+    return true;
+}
+
+namespace {
+
+// The preferences' default save format: its version as DXF.
+KrExtSaveFormat defaultSaveFormat(const Run& run)
+{
+    KrExtSaveFormat format;
+    try {
+        CKrProfile* profile = run.services->GetProfileManager().GetActiveProfile();
+        CKrPreferencesOpenSave* openSave = profile ? profile->GetPreferences().GetOpenSave() : nullptr;
+        if (openSave)
+            if (const auto known = CKrSaveFormats::Convert(KrAcSaveFormat(openSave->GetSaveAsType())))
+                if (known->version >= OdDb::kDHL_1009)
+                    format.version = known->version;
+    } catch (const OdError&) {
+        // No preferences: the kit's current version.
+    }
+    return format;
+}
+
+// The name SAVEAS offers: the drawing's file; for a drawing without one its
+// name as a DXF file in the current folder.
+QString offeredName(CKrDocument* document)
+{
+    CKrDatabase* database = DatabaseOf(document);
+    QString name = document->GetFileName();
+    if (database && database->IsTitled() && QFileInfo(name).isAbsolute())
+        return name;
+    QFileInfo info(name);
+    return QDir::current().filePath(info.completeBaseName() + QStringLiteral(".dxf"));
+}
+
+// Asks for a name and a format and saves; false (having said why) when the
+// drawing was not saved.
+bool saveAs(const Run& run, CKrDocument* document)
+{
+    const QString offered = offeredName(document);
+    const KrExtSaveFormat preferred = defaultSaveFormat(run);
+    KrExtSaveFormat chosen = preferred;
+    bool formatChosen = false;
+    const QStringList formatKeywords{QStringLiteral("R12"), QStringLiteral("2000"), QStringLiteral("2004"),
+                                     QStringLiteral("2007"), QStringLiteral("2010"), QStringLiteral("2013"),
+                                     QStringLiteral("2018"), QStringLiteral("DWG")};
+    for (;;) {
+        QString typed;
+        const QString keyword = run.AskKeyword(tr("Save drawing as or [Format] <%1>: ").arg(offered),
+                                               {QStringLiteral("Format")}, QString(), &typed);
+        if (keyword == QLatin1String("Format")) {
+            const QString name = run.AskKeyword(tr("Enter file format [R12/2000/2004/2007/2010/2013/2018/DWG] <2018>: "),
+                                                formatKeywords, QStringLiteral("2018"));
+            formatChosen = KrExtFormatFromName(name, chosen);
+            continue;
+        }
+        QString error;
+        const QString path = KrExtCheckedPath(typed.isEmpty() ? offered : typed, &error);
+        if (path.isEmpty()) {
+            run.Say(tr("The drawing was not saved: %1").arg(error));
+            return false;
+        }
+        const KrExtSaveFormat format = formatChosen ? chosen : KrExtFormatForTarget(path, preferred);
+        if (!KrExtSaveDocument(document, path, format, &error)) {
+            run.Say(tr("The drawing was not saved to %1: %2").arg(QDir::toNativeSeparators(path), error));
+            return false;
+        }
+        return true;
+    }
+}
+
+// Saves under the drawing's own name and format; a drawing without a file
+// of its own (or one opened read-only) is saved as SAVEAS saves.
+bool quickSave(const Run& run, CKrDocument* document)
+{
+    CKrDatabase* database = DatabaseOf(document);
+    if (!database) {
+        run.Say(tr("The document has no drawing to save."));
+        return false;
+    }
+    const CKrFileData* data = database->GetFileData();
+    if (!database->IsTitled() || !data || data->IsReadOnly() || !QFileInfo(QString(document->GetFileName())).isAbsolute())
+        return saveAs(run, document);
+    QString error;
+    const QString path = KrExtCheckedPath(document->GetFileName(), &error);
+    KrExtSaveFormat format;
+    format.fileType = data->GetFileType() == CKrFileData::kDwg ? CKrFileData::kDxf : data->GetFileType();
+    format.version = data->GetFileVersion() >= OdDb::kDHL_1009 ? data->GetFileVersion() : OdInt32(OdDb::kDHL_1032);
+    if (path.isEmpty() || !KrExtSaveDocument(document, path, format, &error)) {
+        run.Say(tr("The drawing was not saved: %1").arg(error));
+        return false;
+    }
+    return true;
+}
+
+// Asks about each changed document of the list and saves those the user
+// keeps; false (nothing closed) when the user cancelled or a save failed.
+// The drawings the user gave up are in `discarded`.
+bool settleChanges(const Run& run, const std::vector<CKrDocument*>& documents, std::vector<CKrDocument*>& discarded)
+{
+    for (CKrDocument* document : documents) {
+        if (!IsChanged(document))
+            continue;
+        const QString answer = run.AskYesNoCancel(tr("Save changes to %1?").arg(ShownName(document)));
+        if (answer == QLatin1String("No")) {
+            discarded.push_back(document);
+            continue;
+        }
+        if (!quickSave(run, document)) {
+            run.Say(tr("%1 stays open.").arg(ShownName(document)));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Closes the documents, each through the document manager; false when one
+// of them stayed open (a reactor refused the close).
+bool closeDocuments(const Run& run, const std::vector<CKrDocument*>& documents,
+                    const std::vector<CKrDocument*>& discarded)
+{
+    CKrDocumentManager& manager = run.Documents();
+    CKrExtAutoSave* autoSave = KrExtAutoSaveInstance();
+    for (CKrDocument* document : documents) {
+        if (!manager.IsOpenDocument(document))
+            continue;
+        const bool gaveUp = std::find(discarded.begin(), discarded.end(), document) != discarded.end();
+        // A drawing given up is closed normally: its autosave goes with it.
+        if (gaveUp && autoSave)
+            autoSave->Forget(document);
+        manager.CloseDocument(document);
+        if (manager.IsOpenDocument(document))
+            return false;
+    }
+    return true;
+}
+
+std::vector<CKrDocument*> allDocuments(const Run& run)
+{
+    std::vector<CKrDocument*> documents;
+    CKrDocumentManager& manager = run.Documents();
+    for (int i = 0; i < manager.GetDocumentCount(); ++i)
+        if (CKrDocument* document = manager.GetDocument(i))
+            documents.push_back(document);
+    return documents;
+}
+
+void logCommand(const QString& text)
+{
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", "ExtCommands", 0x21, 1, text);
+}
+
+// --- the commands ----------------------------------------------------------------
+
+void newCommand(const Run& run)
+{
+    // The document manager takes the template the preferences name, or its
+    // default drawing.
+    if (!run.Documents().NewDocument(CKrString()))
+        run.Say(tr("No new drawing was made."));
+}
+
+void openCommand(const Run& run)
+{
+    QString typed;
+    const QString keyword = run.AskKeyword(tr("Enter name of drawing to open or [Read-only]: "),
+                                           {QStringLiteral("Read-only")}, QString(), &typed);
+    const bool readOnly = keyword == QLatin1String("Read-only");
+    if (readOnly)
+        typed = run.Ask(tr("Enter name of drawing to open read-only: "));
+    if (typed.isEmpty())
+        return;
+    QString error;
+    const QString path = KrExtCheckedPath(typed, &error);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        run.Say(path.isEmpty() ? error : tr("Cannot find drawing %1.").arg(QDir::toNativeSeparators(path)));
+        throw OdError(eFileNotFound, OdString(path.isEmpty() ? error : path));
+    }
+    CKrDocumentManager& manager = run.Documents();
+    if (CKrDocument* open = manager.FindDocumentByPath(CKrString(path))) {
+        run.Say(tr("%1 is open already.").arg(QDir::toNativeSeparators(path)));
+        manager.ActivateDocument(open);
+        return;
+    }
+    CKrOpenDocumentRequest request;
+    request.flags = CKrOpenDocumentRequest::kOpen | (readOnly ? 2 : 0);
+    request.openFlags = readOnly ? CKrOpenDocumentRequest::kReadOnly : 0;
+    if (!manager.OpenDocument(CKrString(path), nullptr, request, OdString())) {
+        run.Say(tr("Cannot open drawing %1.").arg(QDir::toNativeSeparators(path)));
+        throw OdError(eCantOpenFile, OdString(path));
+    }
+}
+
+void setActiveDocumentCommand(const Run& run)
+{
+    QString typed;
+    const QString keyword =
+        run.AskKeyword(tr("Enter document number or [Number]: "), {QStringLiteral("Number")}, QString(), &typed);
+    if (keyword == QLatin1String("Number"))
+        typed = run.Ask(tr("Enter document number: "));
+    bool ok = false;
+    const int number = typed.toInt(&ok);
+    CKrDocument* document = ok && number >= 0 && number <= 32767 ? run.Documents().GetDocumentById(OdInt16(number)) : nullptr;
+    if (!document) {
+        run.Say(tr("No document has the number %1.").arg(typed));
+        return;
+    }
+    run.Documents().ActivateDocument(document);
+}
+
+void closeCommand(const Run& run)
+{
+    std::vector<CKrDocument*> discarded;
+    const std::vector<CKrDocument*> closing{run.document};
+    if (!settleChanges(run, closing, discarded))
+        return;
+    if (!closeDocuments(run, closing, discarded))
+        run.Say(tr("The drawing was not closed."));
+}
+
+void closeAllCommand(const Run& run)
+{
+    std::vector<CKrDocument*> discarded;
+    const std::vector<CKrDocument*> closing = allDocuments(run);
+    if (!settleChanges(run, closing, discarded))
+        return;
+    if (!closeDocuments(run, closing, discarded))
+        run.Say(tr("Not every drawing was closed."));
+}
+
+void exitCommand(const Run& run)
+{
+    std::vector<CKrDocument*> discarded;
+    const std::vector<CKrDocument*> closing = allDocuments(run);
+    if (!settleChanges(run, closing, discarded))
+        return;
+    CKrSystemServices* services = run.services;
+    if (!closeDocuments(run, closing, discarded))
+        return; // the program goes on with the drawing that stayed
+    logCommand(QStringLiteral("EXIT: every drawing is closed; the program ends"));
+    services->Quit(0);
+}
+
+void qsaveCommand(const Run& run)
+{
+    if (!quickSave(run, run.document))
+        throw OdError(eFileWriteError, OdString("The drawing was not saved"));
+}
+
+void saveAsCommand(const Run& run)
+{
+    if (!saveAs(run, run.document))
+        throw OdError(eFileWriteError, OdString("The drawing was not saved"));
+}
+
+void setVarCommand(const Run& run)
+{
+    const QString name = run.Ask(tr("Enter variable name: "));
+    if (name.isEmpty())
+        return;
+    const OdSysVarDictionaryPtr variables = odSysVarDictionary();
+    const OdString key = variables->findName(OdString(name));
+    if (key.isEmpty() || !variables->getInfo(key)) {
+        run.Say(tr("Unknown variable name %1.").arg(name));
+        return;
+    }
+    // The variable's own command asks for the value (the one that typing
+    // the variable's name runs).
+    const CKrCommandToken token{CKrString(QString(key))};
+    if (!token.IsSetVarCommand() || !token.GetCommand()) {
+        run.Say(tr("%1 is not set here: its name is a command's.").arg(QString(key)));
+        return;
+    }
+    token.GetCommand()->execute(run.context);
+}
+
+void helpCommand(const Run& run)
+{
+    CKrString file;
+    try {
+        CKrProfile* profile = run.services->GetProfileManager().GetActiveProfile();
+        if (CKrSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr)
+            file = files->GetHelpFile();
+    } catch (const OdError&) {
+    }
+    const QString path = file;
+    const QUrl url(path);
+    // Help is local: an address of the network is never opened.
+    const bool remote = url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1 && !url.isLocalFile();
+    if (path.isEmpty() || remote || !QFileInfo::exists(path)) {
+        run.Say(tr("No help is at hand: help is looked for in the file or folder that the Help File location of "
+                   "the options names (now %1).")
+                    .arg(path.isEmpty() ? tr("none") : QDir::toNativeSeparators(path)));
+        return;
+    }
+    GetKrHelp()->OpenHelp(CKrString(QFileInfo(path).absoluteFilePath()), true, run.services->GetMainWidget(), 0);
+}
+
+} // namespace
+
+namespace KrExt {
+void AddDocumentCommands(std::vector<OdEdCommandPtr>& commands)
+{
+    // Commands that change documents or leave the program are no undo steps.
+    const OdInt32 noMarker = OdEdCommand::kNoUndoMarker;
+    const OdInt32 anywhere = noMarker | kRunsWithoutDocument;
+    commands.push_back(MakeCommand("NEW", newCommand, anywhere));
+    commands.push_back(MakeCommand("OPEN", openCommand, anywhere));
+    commands.push_back(MakeCommand("SETACTIVEDOCUMENT", setActiveDocumentCommand, noMarker));
+    commands.push_back(MakeCommand("CLOSE", closeCommand, noMarker));
+    commands.push_back(MakeCommand("CLOSEALL", closeAllCommand, anywhere));
+    commands.push_back(MakeCommand("QSAVE", qsaveCommand, noMarker));
+    commands.push_back(MakeCommand("SAVE", saveAsCommand, noMarker));
+    commands.push_back(MakeCommand("SAVEAS", saveAsCommand, noMarker));
+    commands.push_back(MakeCommand("EXIT", exitCommand, anywhere));
+    commands.push_back(MakeCommand("QUIT", exitCommand, anywhere));
+    commands.push_back(MakeCommand("SETVAR", setVarCommand, OdEdCommand::kTransparent));
+    commands.push_back(MakeCommand("HELP", helpCommand, OdEdCommand::kTransparent | anywhere));
+}
+} // namespace KrExt

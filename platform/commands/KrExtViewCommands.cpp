@@ -1,0 +1,280 @@
+// The view commands ZOOM, PAN and REGEN, on the active view of the
+// document's display device, and the undo commands UNDO, U and REDO, on the
+// drawing's undo history.
+#include "KrExtCommands.h"
+#include "KrExtCommandsSupport.h"
+#include "OdGiExtents.h"
+#include "OdGsDevices.h"
+#include "OdGsView.h"
+#include <map>
+#include <vector>
+
+using namespace KrExt;
+
+namespace {
+
+// A camera of a view, for ZOOM Previous.
+struct ExtViewState
+{
+    OdGePoint3d position;
+    OdGePoint3d target;
+    OdGeVector3d up;
+    double width = 0;
+    double height = 0;
+};
+
+constexpr size_t kExtPreviousViews = 10;
+
+std::map<CKrDocument*, std::vector<ExtViewState>>& previousViews()
+{
+    static std::map<CKrDocument*, std::vector<ExtViewState>> views;
+    return views;
+}
+
+OdGsView* viewOf(const Run& run)
+{
+    OdGsView* view = run.document->GetActiveView();
+    if (!view)
+        run.Say(tr("The drawing has no view here."));
+    return view;
+}
+
+void rememberView(const Run& run, OdGsView* view)
+{
+    std::vector<ExtViewState>& kept = previousViews()[run.document];
+    kept.push_back({view->position(), view->target(), view->upVector(), view->fieldWidth(), view->fieldHeight()});
+    if (kept.size() > kExtPreviousViews)
+        kept.erase(kept.begin());
+}
+
+void viewChanged(const Run& run, OdGsView* view)
+{
+    view->invalidate();
+    run.document->Redraw();
+}
+
+// What the view's drawables cover; false when they cover nothing.
+bool zoomToDrawing(OdGsView* view)
+{
+    if (auto* own = dynamic_cast<OdGsViewImpl*>(view)) {
+        own->zoomToExtents();
+        return true;
+    }
+    OdGeExtents3d eye;
+    if (!view->viewExtents(eye))
+        return false;
+    return view->zoomWindow(OdGePoint2d(eye.minPoint().x, eye.minPoint().y),
+                            OdGePoint2d(eye.maxPoint().x, eye.maxPoint().y));
+}
+
+// A factor typed as "2", "2x" or "2X"; false for anything else.
+bool zoomFactor(const QString& text, double& factor)
+{
+    QString t = text.trimmed();
+    if (t.endsWith(QLatin1Char('x'), Qt::CaseInsensitive))
+        t.chop(1);
+    bool ok = false;
+    factor = t.toDouble(&ok);
+    return ok && factor > 0 && std::isfinite(factor);
+}
+
+void zoomCommand(const Run& run)
+{
+    OdGsView* view = viewOf(run);
+    if (!view)
+        return;
+    const QStringList keywords{QStringLiteral("All"),      QStringLiteral("Extents"), QStringLiteral("Fit"),
+                               QStringLiteral("Previous"), QStringLiteral("Scale"),   QStringLiteral("Window"),
+                               QStringLiteral("In"),       QStringLiteral("Out")};
+    QString typed;
+    QString keyword = run.AskKeyword(
+        tr("Enter a scale factor (n or nX) or [All/Extents/Previous/Scale/Window/In/Out] <Extents>: "), keywords,
+        QStringLiteral("Extents"), &typed);
+    double factor = 0;
+    if (keyword == QLatin1String("Scale")) {
+        for (;;) {
+            typed = run.Ask(tr("Enter a scale factor (n or nX): "));
+            if (typed.isEmpty())
+                return;
+            if (zoomFactor(typed, factor))
+                break;
+            run.Say(tr("Requires a positive number, or one followed by X."));
+        }
+    } else if (keyword.isEmpty() && !zoomFactor(typed, factor)) {
+        run.Say(tr("Invalid option keyword."));
+        return;
+    }
+    if (keyword == QLatin1String("Previous")) {
+        std::vector<ExtViewState>& kept = previousViews()[run.document];
+        if (kept.empty()) {
+            run.Say(tr("No previous view is saved."));
+            return;
+        }
+        const ExtViewState state = kept.back();
+        kept.pop_back();
+        view->setView(state.position, state.target, state.up, state.width, state.height);
+        viewChanged(run, view);
+        return;
+    }
+    if (keyword == QLatin1String("Window")) {
+        OdGePoint3d first, second;
+        if (!run.AskPoint(tr("Specify first corner: "), first) || !run.AskPoint(tr("Specify opposite corner: "), second))
+            return;
+        const OdGeMatrix3d toEye = view->viewingMatrix();
+        const OdGePoint3d a = toEye * first;
+        const OdGePoint3d b = toEye * second;
+        rememberView(run, view);
+        if (!view->zoomWindow(OdGePoint2d(a.x, a.y), OdGePoint2d(b.x, b.y))) {
+            previousViews()[run.document].pop_back();
+            run.Say(tr("The window has no size."));
+            return;
+        }
+        viewChanged(run, view);
+        return;
+    }
+    rememberView(run, view);
+    if (keyword == QLatin1String("All") || keyword == QLatin1String("Extents") || keyword == QLatin1String("Fit")) {
+        if (!zoomToDrawing(view)) {
+            previousViews()[run.document].pop_back();
+            run.Say(tr("The drawing shows nothing to zoom to."));
+            return;
+        }
+    } else if (keyword == QLatin1String("In")) {
+        view->zoom(2.0);
+    } else if (keyword == QLatin1String("Out")) {
+        view->zoom(0.5);
+    } else {
+        view->zoom(factor);
+    }
+    viewChanged(run, view);
+}
+
+void panCommand(const Run& run)
+{
+    OdGsView* view = viewOf(run);
+    if (!view)
+        return;
+    OdGePoint3d base, second;
+    if (!run.AskPoint(tr("Specify base point or displacement: "), base))
+        return;
+    OdGeVector3d move;
+    if (run.AskPoint(tr("Specify second point or <use first point as displacement>: "), second))
+        move = second - base;
+    else
+        move = base - OdGePoint3d(0, 0, 0);
+    rememberView(run, view);
+    // The drawing moves by the vector: the camera the other way.
+    view->pan(-move);
+    viewChanged(run, view);
+}
+
+void regenCommand(const Run& run)
+{
+    OdGsView* view = viewOf(run);
+    if (!view)
+        return;
+    run.Say(tr("Regenerating model."));
+    view->invalidate();
+    run.document->RefreshDevice();
+    run.document->Redraw();
+}
+
+// --- undo ---------------------------------------------------------------------------
+
+CKrDatabase* undoDatabase(const Run& run)
+{
+    CKrDatabase* database = DatabaseOf(run.document);
+    if (!database)
+        throw OdError(eNotApplicable, OdString("The document has no drawing"));
+    return database;
+}
+
+void undoSteps(const Run& run, int count)
+{
+    CKrDatabase* database = undoDatabase(run);
+    if ((database->getUNDOCTL() & 1) == 0) {
+        run.Say(tr("Undo is switched off (UNDO Control All switches it on)."));
+        return;
+    }
+    int done = 0;
+    for (; done < count; ++done) {
+        if (!database->hasUndo()) {
+            run.Say(tr("Everything has been undone"));
+            break;
+        }
+        database->undo();
+    }
+    if (done > 0)
+        run.document->Redraw();
+}
+
+void undoCommand(const Run& run)
+{
+    const QStringList keywords{QStringLiteral("Control")};
+    QString typed;
+    const QString keyword =
+        run.AskKeyword(tr("Enter the number of operations to undo or [Control] <1>: "), keywords, QString(), &typed);
+    if (keyword == QLatin1String("Control")) {
+        const QString choice = run.AskKeyword(tr("Enter an UNDO control option [All/None] <All>: "),
+                                              {QStringLiteral("All"), QStringLiteral("None")}, QStringLiteral("All"));
+        CKrDatabase* database = undoDatabase(run);
+        const OdInt16 control = database->getUNDOCTL();
+        if (choice == QLatin1String("None")) {
+            database->setUNDOCTL(OdInt16(control & ~1));
+            database->clearUndo();
+        } else {
+            database->setUNDOCTL(OdInt16(control | 1));
+        }
+        return;
+    }
+    int count = 1;
+    if (!typed.isEmpty()) {
+        bool ok = false;
+        count = typed.toInt(&ok);
+        if (!ok || count < 1) {
+            run.Say(tr("Requires a positive whole number or an option keyword."));
+            return;
+        }
+    }
+    undoSteps(run, count);
+}
+
+void uCommand(const Run& run)
+{
+    undoSteps(run, 1);
+}
+
+void redoCommand(const Run& run)
+{
+    CKrDatabase* database = undoDatabase(run);
+    if (!database->hasRedo()) {
+        run.Say(tr("Nothing to redo"));
+        return;
+    }
+    database->redo();
+    run.document->Redraw();
+}
+
+} // namespace
+
+namespace KrExt {
+void AddViewCommands(std::vector<OdEdCommandPtr>& commands)
+{
+    commands.push_back(MakeCommand("ZOOM", zoomCommand, OdEdCommand::kTransparent));
+    commands.push_back(MakeCommand("PAN", panCommand, OdEdCommand::kTransparent));
+    commands.push_back(MakeCommand("REGEN", regenCommand));
+}
+
+void AddUndoCommands(std::vector<OdEdCommandPtr>& commands)
+{
+    // Undoing is no step of its own.
+    commands.push_back(MakeCommand("UNDO", undoCommand, OdEdCommand::kNoUndoMarker));
+    commands.push_back(MakeCommand("U", uCommand, OdEdCommand::kNoUndoMarker));
+    commands.push_back(MakeCommand("REDO", redoCommand, OdEdCommand::kNoUndoMarker));
+}
+
+void ForgetViews(CKrDocument* document)
+{
+    previousViews().erase(document);
+}
+} // namespace KrExt

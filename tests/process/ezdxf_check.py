@@ -1,0 +1,36 @@
+#!/usr/bin/python3
+"""Reads drawings with ezdxf, for the process tests.
+usage: ezdxf_check.py entities A B     same model-space entities (type and layer, counted) in A and B
+       ezdxf_check.py version FILE     the DXF version (AC1015 ...)
+       ezdxf_check.py header FILE VAR  a header variable's value ($LTSCALE ...)"""
+import collections
+import sys
+
+import ezdxf
+
+
+def entities(path):
+    doc = ezdxf.readfile(path)
+    return collections.Counter((e.dxftype(), e.dxf.get("layer", "0")) for e in doc.modelspace())
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "entities":
+        a, b = entities(argv[2]), entities(argv[3])
+        if a != b or not a:
+            print("entities differ:", sorted(a.items()), "and", sorted(b.items()))
+            return 1
+        print(sum(a.values()), "entities alike")
+        return 0
+    if len(argv) == 3 and argv[1] == "version":
+        print(ezdxf.readfile(argv[2]).dxfversion)
+        return 0
+    if len(argv) == 4 and argv[1] == "header":
+        print(ezdxf.readfile(argv[2]).header.get(argv[3]))
+        return 0
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

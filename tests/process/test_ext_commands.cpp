@@ -1,0 +1,293 @@
+// The commands of the command module stand-in in a running velmc, driven
+// through its command channel like typed input (each ";" ends an answer):
+// opening, saving, closing, undoing and leaving, with the drawings read
+// back by ezdxf.
+#include "KrProcessTestKit.h"
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <doctest/doctest.h>
+
+using namespace KrProcessTest;
+
+namespace {
+const bool kExtNoEzdxf = QStringLiteral(KR_EZDXF_PYTHON).isEmpty();
+
+// A velmc with its command channel, at its command prompt.
+struct ExtSession
+{
+    Folders folders;
+    std::unique_ptr<Velmc> velmc;
+    int marks = 0;
+
+    ExtSession()
+    {
+        EnableCommandChannel(folders, QStringLiteral("a"));
+        velmc = std::make_unique<Velmc>(folders, QStringLiteral("a"), QStringList{});
+        REQUIRE(velmc->started());
+        REQUIRE_MESSAGE(velmc->waitForLog(QStringLiteral("| Execute Application\n")), velmc->report());
+        // Questions and file names on the command line.
+        send(QStringLiteral("FILEDIA;0;"));
+    }
+    void send(const QString& text) { CHECK_MESSAGE(SendCommand(folders, QStringLiteral("a"), text), text.toStdString()); }
+    // Sends the text, then waits until everything sent has run.
+    void run(const QString& text)
+    {
+        send(text);
+        settle();
+    }
+    void settle()
+    {
+        const QString mark = QStringLiteral("KRMARK%1").arg(++marks);
+        send(mark);
+        REQUIRE_MESSAGE(velmc->waitForSessionFile(QStringLiteral("history.txt"), QStringLiteral("command ") + mark),
+                        velmc->report());
+    }
+    QString history() const { return folders.sessionFile(QStringLiteral("a"), QStringLiteral("history.txt")); }
+    // The history after the last mark.
+    QString lastHistory() const
+    {
+        const QString all = history();
+        const int at = all.lastIndexOf(QStringLiteral("command KRMARK%1").arg(marks - 1));
+        return marks > 1 && at >= 0 ? all.mid(at) : all;
+    }
+    // The value shown for a variable: its prompt, answered with a value it
+    // refuses (so that nothing changes).
+    QString value(const QString& name)
+    {
+        run(name + QStringLiteral(";x;"));
+        const QRegularExpression shown(QStringLiteral("Enter new value for %1 <([^>]*)>: ").arg(name));
+        QRegularExpressionMatchIterator it = shown.globalMatch(lastHistory());
+        QString last;
+        while (it.hasNext())
+            last = it.next().captured(1);
+        return last;
+    }
+    QString openDrawing()
+    {
+        run(QStringLiteral("DWGNAME"));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("DWGNAME = \"([^\"]*)\"")).match(lastHistory());
+        return m.hasMatch() ? m.captured(1) : QString();
+    }
+};
+
+QByteArray extFileHash(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
+                                          : QByteArray();
+}
+
+// The corpus of drawings that a tool of its own writes.
+QString extCorpus(const Folders& folders)
+{
+    const QString folder = folders.path(QStringLiteral("corpus"));
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_DXF_CORPUS_SCRIPT), {folder, QStringLiteral("10")}, &output) == 0,
+                    output.toStdString());
+    return folder;
+}
+
+// A copy of a corpus drawing under a name of its own.
+QString extCopy(const QString& corpus, const char* drawing, const QString& target)
+{
+    QFile::remove(target);
+    REQUIRE(QFile::copy(corpus + QLatin1Char('/') + QLatin1String(drawing), target));
+    return target;
+}
+
+int extLogCount(const QString& log, const QString& text)
+{
+    return log.split(QLatin1Char('\n')).filter(text).size();
+}
+} // namespace
+
+TEST_CASE("OPEN, ZOOM E, SAVEAS DXF 2000 under a new name and CLOSE: the copy reads back with the same entities, "
+          "one log line for the open and one for the save" *
+          doctest::skip(kExtNoEzdxf))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString corpus = extCorpus(s.folders);
+    const QString source = corpus + QStringLiteral("/r2018_rich.dxf");
+    const QString copy = s.folders.path(QStringLiteral("copy 2000.dxf"));
+    s.run(QStringLiteral("OPEN;%1;").arg(source));
+    CHECK(s.openDrawing() == QLatin1String("r2018_rich.dxf"));
+    s.run(QStringLiteral("ZOOM;E;"));
+    // A name with a blank is quoted, as at any prompt that ends at a blank
+    // (the closing quote ends the answer).
+    s.run(QStringLiteral("SAVEAS;F;2000;\"%1\"").arg(copy));
+    CHECK(s.openDrawing() == QLatin1String("copy 2000.dxf"));
+    s.run(QStringLiteral("CLOSE"));
+    CHECK_FALSE(s.history().contains(QStringLiteral("Save changes")));
+    CHECK(s.openDrawing() != QLatin1String("copy 2000.dxf"));
+
+    QString output;
+    CHECK_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("entities"), source, copy}, &output) == 0,
+                  output.toStdString());
+    REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("version"), copy}, &output) == 0);
+    CHECK(output.trimmed() == QLatin1String("AC1015"));
+    const QString log = s.velmc->log();
+    CHECK(extLogCount(log, QStringLiteral("Opened drawing \"") + source) == 1);
+    CHECK(extLogCount(log, QStringLiteral("Saved drawing \"") + copy) == 1);
+    s.velmc->signal(SIGTERM);
+    s.velmc->finish();
+}
+
+TEST_CASE("CLOSE asks about a changed drawing: Cancel keeps it, No closes without writing, Yes saves and closes; "
+          "QSAVE of a new drawing asks for a name; failed saves keep the files and the changes" *
+          doctest::skip(kExtNoEzdxf))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString corpus = extCorpus(s.folders);
+    const QString plan = extCopy(corpus, "r2018_rich.dxf", s.folders.path(QStringLiteral("plan.dxf")));
+    const QByteArray before = extFileHash(plan);
+
+    // Unchanged: no question. (A command that opens or closes a drawing ends
+    // its text: what follows it would go to the drawing it left.)
+    s.run(QStringLiteral("OPEN;%1;").arg(plan));
+    s.run(QStringLiteral("CLOSE"));
+    CHECK_FALSE(s.history().contains(QStringLiteral("Save changes to")));
+
+    s.run(QStringLiteral("OPEN;%1;").arg(plan));
+    s.run(QStringLiteral("LTSCALE;7;"));
+    s.run(QStringLiteral("CLOSE;Cancel"));
+    CHECK(s.history().contains(QStringLiteral("Save changes to plan.dxf? [Yes/No/Cancel] <Yes>: ")));
+    CHECK(s.openDrawing() == QLatin1String("plan.dxf"));
+    s.run(QStringLiteral("CLOSE;No"));
+    CHECK(s.openDrawing() != QLatin1String("plan.dxf"));
+    CHECK(extFileHash(plan) == before);
+
+    s.run(QStringLiteral("OPEN;%1;").arg(plan));
+    s.run(QStringLiteral("LTSCALE;7;"));
+    s.run(QStringLiteral("CLOSE;Yes"));
+    CHECK(s.openDrawing() != QLatin1String("plan.dxf"));
+    QString output;
+    REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("header"), plan, QStringLiteral("$LTSCALE")},
+                     &output) == 0);
+    CHECK(output.trimmed().toDouble() == 7.0);
+    CHECK(QFileInfo::exists(s.folders.path(QStringLiteral("plan.bak"))));
+
+    SUBCASE("QSAVE of a new drawing saves it as SAVEAS does")
+    {
+        const QString named = s.folders.path(QStringLiteral("new plan.dxf"));
+        s.run(QStringLiteral("NEW"));
+        s.run(QStringLiteral("LTSCALE;3;"));
+        s.run(QStringLiteral("QSAVE;\"%1\"").arg(named));
+        CHECK(s.history().contains(QStringLiteral("Save drawing as or [Format] <")));
+        CHECK(s.openDrawing() == QLatin1String("new plan.dxf"));
+        REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT),
+                         {QStringLiteral("header"), named, QStringLiteral("$LTSCALE")}, &output) == 0);
+        CHECK(output.trimmed().toDouble() == 3.0);
+        s.run(QStringLiteral("DBMOD"));
+        CHECK(s.lastHistory().contains(QStringLiteral("DBMOD = 0 (read only)")));
+    }
+    SUBCASE("a save into a folder nobody may write, as DWG, or to a link")
+    {
+        s.run(QStringLiteral("OPEN;%1;").arg(plan));
+        s.run(QStringLiteral("LTSCALE;9;"));
+        const QByteArray saved = extFileHash(plan);
+        // /proc takes no files, not even from root.
+        s.run(QStringLiteral("SAVEAS;/proc/plan.dxf;"));
+        CHECK(s.lastHistory().contains(QStringLiteral("The drawing was not saved to /proc/plan.dxf: ")));
+        s.run(QStringLiteral("SAVEAS;%1;").arg(s.folders.path(QStringLiteral("plan.dwg"))));
+        CHECK(s.lastHistory().contains(QStringLiteral("Binary DWG files are not written by this build")));
+        CHECK(s.lastHistory().contains(QStringLiteral("ASCII DXF")));
+        CHECK_FALSE(QFileInfo::exists(s.folders.path(QStringLiteral("plan.dwg"))));
+        CHECK(extFileHash(plan) == saved);
+        CHECK(s.openDrawing() == QLatin1String("plan.dxf"));
+        s.run(QStringLiteral("DBMOD"));
+        CHECK(s.lastHistory().contains(QRegularExpression(QStringLiteral("DBMOD = [1-9][0-9]* \\(read only\\)"))));
+
+        // A link is written through: its target gets the drawing, the link stays.
+        const QString target = s.folders.path(QStringLiteral("target.dxf"));
+        const QString link = s.folders.path(QStringLiteral("link.dxf"));
+        extCopy(corpus, "r12_basic.dxf", target);
+        REQUIRE(QFile::link(target, link));
+        s.run(QStringLiteral("SAVEAS;%1;").arg(link));
+        CHECK(QFileInfo(link).isSymLink());
+        REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT),
+                         {QStringLiteral("header"), target, QStringLiteral("$LTSCALE")}, &output) == 0);
+        CHECK(output.trimmed().toDouble() == 9.0);
+        CHECK(s.openDrawing() == QLatin1String("target.dxf"));
+
+        // A name with a control character is refused before anything is written.
+        s.run(QStringLiteral("SAVEAS;%1\x07.dxf;").arg(s.folders.path(QStringLiteral("bell"))));
+        CHECK(s.lastHistory().contains(QStringLiteral("A file name holds no control characters.")));
+    }
+    s.velmc->signal(SIGTERM);
+    s.velmc->finish();
+}
+
+TEST_CASE("UNDO 2 takes two variable settings back, REDO sets the last again, U after OPEN changes nothing and says so" *
+          doctest::skip(kExtNoEzdxf))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString corpus = extCorpus(s.folders);
+    const QString plan = extCopy(corpus, "r2018_rich.dxf", s.folders.path(QStringLiteral("plan.dxf")));
+    s.run(QStringLiteral("OPEN;%1;").arg(plan));
+    s.run(QStringLiteral("U;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Everything has been undone")));
+    const QString ltscale = s.value(QStringLiteral("LTSCALE"));
+    const QString textsize = s.value(QStringLiteral("TEXTSIZE"));
+    REQUIRE(ltscale == QLatin1String("2.5")); // as the corpus wrote it
+    REQUIRE(textsize == QLatin1String("3.5"));
+    // Every command is a step of its own: the two settings come right before
+    // the undo, and the redo right after it.
+    s.run(QStringLiteral("LTSCALE;6;"));
+    s.run(QStringLiteral("SETVAR;TEXTSIZE;8;"));
+    s.run(QStringLiteral("UNDO;2;"));
+    CHECK(s.value(QStringLiteral("LTSCALE")) == ltscale);
+    CHECK(s.value(QStringLiteral("TEXTSIZE")) == textsize);
+
+    s.run(QStringLiteral("LTSCALE;6;"));
+    s.run(QStringLiteral("SETVAR;TEXTSIZE;8;"));
+    s.run(QStringLiteral("UNDO;2;"));
+    s.run(QStringLiteral("REDO;"));
+    CHECK(s.value(QStringLiteral("LTSCALE")) == QLatin1String("6"));
+    CHECK(s.value(QStringLiteral("TEXTSIZE")) == textsize);
+    // A command since the undo ends what could be redone.
+    s.run(QStringLiteral("REDO;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Nothing to redo")));
+    s.velmc->signal(SIGTERM);
+    s.velmc->finish();
+}
+
+TEST_CASE("EXIT asks about each changed drawing: Cancel keeps the program and both drawings; Yes to both saves "
+          "both and ends through the normal shut-down" *
+          doctest::skip(kExtNoEzdxf))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString corpus = extCorpus(s.folders);
+    const QString first = extCopy(corpus, "r2018_rich.dxf", s.folders.path(QStringLiteral("first.dxf")));
+    const QString second = extCopy(corpus, "r2000_rich.dxf", s.folders.path(QStringLiteral("second.dxf")));
+    s.run(QStringLiteral("OPEN;%1;").arg(first));
+    s.run(QStringLiteral("LTSCALE;4;"));
+    s.run(QStringLiteral("OPEN;%1;").arg(second));
+    s.run(QStringLiteral("LTSCALE;5;"));
+    const QByteArray firstBefore = extFileHash(first);
+    s.run(QStringLiteral("EXIT;No;Cancel"));
+    CHECK(s.history().contains(QStringLiteral("Save changes to first.dxf?")));
+    CHECK(s.history().contains(QStringLiteral("Save changes to second.dxf?")));
+    CHECK(extFileHash(first) == firstBefore);
+    CHECK(s.openDrawing() == QLatin1String("second.dxf"));
+    s.run(QStringLiteral("SETACTIVEDOCUMENT;_NU;1;"));
+    CHECK(s.openDrawing() == QLatin1String("first.dxf"));
+
+    s.send(QStringLiteral("QUIT;Yes;Yes"));
+    CHECK(s.velmc->finish() == 0);
+    QString output;
+    REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("header"), first, QStringLiteral("$LTSCALE")},
+                     &output) == 0);
+    CHECK(output.trimmed().toDouble() == 4.0);
+    REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("header"), second, QStringLiteral("$LTSCALE")},
+                     &output) == 0);
+    CHECK(output.trimmed().toDouble() == 5.0);
+    const QString log = s.velmc->log();
+    CHECK(log.contains(QStringLiteral("Exit Done")));
+    CHECK(s.folders.sessionFolder(QStringLiteral("a")).contains(QStringLiteral("/good/")));
+}
