@@ -93,9 +93,18 @@ public:
     // from running (GetStatusBarWidget()->repaint()); nothing without one.
     virtual void RepaintStatusBar() {}
     virtual QMdiArea* GetMdiArea() const = 0;
+    // The widget of the document area, whose width the drawing tabs take;
+    // null: the MDI area is (callers fall back to GetMdiArea).
+    virtual QWidget* GetDocumentAreaWidget() const { return nullptr; }
     // The command window and the dock that holds it.
     virtual CKrCommandWindow* GetCommandWindow() const = 0;
     virtual QDockWidget* GetCommandWindowDock() const = 0;
+    // The command window's input line has the keyboard focus.
+    // TODO(mainwindow): the main window answers from its command window.
+    virtual bool IsCommandLineFocused() const { return false; }
+    // The second (floating) command window exists and has the keyboard focus.
+    // TODO(mainwindow): the main window answers from its second command window.
+    virtual bool IsSecondCommandWindowFocused() const { return false; }
     virtual void SetUIReady() = 0;
     virtual bool IsUIReady() const = 0;
     virtual void SetBusy(bool busy) = 0;

@@ -20,6 +20,13 @@ public:
     // window's dock widget of an id (null when there is none).
     virtual QWidget* CreateStartPage(QWidget* parent,
                                      const std::function<QObject*(const CKrString& id)>& findDockWidget) = 0;
+    // The document number that stands for the start page (the drawing tab
+    // bar tells it when it adds the start page tab).
+    virtual void SetStartPageId(int id) { m_startPageId = id; }
+    int GetStartPageId() const { return m_startPageId; }
+
+private:
+    int m_startPageId = 0;
 };
 // The registered manager (not owned), or null.
 CKrStartPageManager* GetKrStartPageManager();

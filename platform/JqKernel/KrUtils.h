@@ -110,6 +110,20 @@ public:
     // application runs without a GUI. The flag is the callers' and changes
     // nothing here.
     static QIcon LoadIconFromResource(const CKrString& name, int size, bool flag);
+    // The icon of the kernel's icon table by number (the file commands'
+    // pictures: 5 new, 6 new with frame, 7 open, 8 open from cloud, 12 to 15
+    // save, save all, save as, save to cloud, 18 to 22 close, close all,
+    // close others, first, last, 72 the current item), taken from the
+    // desktop's icon theme; empty for other numbers, without a GUI and when
+    // the theme has no such picture. The
+    // flag is the callers' and changes nothing here.
+    static QIcon GetIcon(int id, int size, bool flag);
+
+    // Logical pixels of a size the program's widgets are laid out with,
+    // scaled by the factor of the display (1 unless set: Qt scales logical
+    // pixels for high-density screens itself).
+    static int dpiScaled(int pixels);
+    static void SetDpiScale(double factor);
 
     // Whether the file is a compiled file of shapes (not a font of
     // characters); false when it cannot be read.

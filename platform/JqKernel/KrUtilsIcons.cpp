@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <cmath>
 
 int CKrUtils::GetToolbarsIconSize()
 {
@@ -26,4 +27,66 @@ QIcon CKrUtils::LoadIconFromResource(const CKrString& name, int size, bool /*fla
         return QIcon();
     QIcon icon(name);
     return icon.pixmap(size > 0 ? size : 16).isNull() ? QIcon() : icon;
+}
+
+QIcon CKrUtils::GetIcon(int id, int size, bool /*flag*/)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QIcon();
+    // The icon table by number, as names of the desktop's icon theme.
+    const char* name = nullptr;
+    switch (id) {
+    case 5:
+    case 6:
+        name = "document-new";
+        break;
+    case 7:
+    case 8:
+        name = "document-open";
+        break;
+    case 12:
+    case 13:
+    case 15:
+        name = "document-save";
+        break;
+    case 14:
+        name = "document-save-as";
+        break;
+    case 18:
+    case 19:
+    case 20:
+        name = "window-close";
+        break;
+    case 21:
+        name = "go-first";
+        break;
+    case 22:
+        name = "go-last";
+        break;
+    case 72:
+        name = "object-select";
+        break;
+    default:
+        return QIcon();
+    }
+    const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+    return icon.pixmap(size > 0 ? size : 16).isNull() ? QIcon() : icon;
+}
+
+namespace {
+double& krDpiScale()
+{
+    static double factor = 1.0;
+    return factor;
+}
+} // namespace
+
+int CKrUtils::dpiScaled(int pixels)
+{
+    return int(std::lround(pixels * krDpiScale()));
+}
+
+void CKrUtils::SetDpiScale(double factor)
+{
+    krDpiScale() = factor > 0 ? factor : 1.0;
 }

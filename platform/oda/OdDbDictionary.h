@@ -123,6 +123,13 @@ class OdDbLayout : public OdDbObject
     OdGePoint2d getLimMax() const { return m_limMax; }
     OdGePoint3d getExtMin() const { return m_extMin; }
     OdGePoint3d getExtMax() const { return m_extMax; }
+    // The extents of the layout's geometry (written as groups 14 and 15).
+    void setExtents(const OdGePoint3d& low, const OdGePoint3d& high)
+    {
+        assertWriteEnabled();
+        m_extMin = low;
+        m_extMax = high;
+    }
     OdGePoint3d getInsBase() const { return m_insBase; }
     // The preview picture of the layout (thumbnail), as the raster services
     // gave it; null while it has none. Not written to drawing files.

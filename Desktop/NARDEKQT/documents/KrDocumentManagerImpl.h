@@ -143,6 +143,7 @@ public:
     bool IsActivationAllowed() const { return m_activationAllowed; }
     // The drawing tab bar (not owned; null while it does not exist).
     void SetDocumentTabs(CKrDocumentTabs* tabs) { m_tabs = tabs; }
+    CKrDocumentTabs* GetDocumentTabs() const { return m_tabs; }
     // The resource module made current last; null when none is.
     void* GetCurrentResourceModule() const { return m_currentResourceModule; }
     // The opaque handle of the program itself.

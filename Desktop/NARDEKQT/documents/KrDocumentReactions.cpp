@@ -16,6 +16,7 @@
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "KrPreferences.h"
+#include "KrRasterImage.h"
 #include "KrProfileManager.h"
 #include <QMdiArea>
 #include "OdError.h"
@@ -182,15 +183,6 @@ void KrComposeThumbnail(QImage& image, quint32 backgroundBgr)
     image = composed;
 }
 
-namespace {
-// The preview picture as the layout keeps it.
-class CKrThumbnailImage : public OdRxObject
-{
-public:
-    QImage image;
-};
-} // namespace
-
 bool CKrDocumentImpl::UpdateLayoutThumbnail(const OdDbObjectId& layoutId)
 {
     const int flags = VariableValue("UPDATETHUMBNAIL");
@@ -225,8 +217,9 @@ bool CKrDocumentImpl::UpdateLayoutThumbnail(const OdDbObjectId& layoutId)
             background = KrColorRefFromRgb(area->background().color().rgb());
     }
     KrComposeThumbnail(image, background);
-    OdSmartPtr<CKrThumbnailImage> stored = OdRxObjectImpl<CKrThumbnailImage>::createObject();
-    stored->image = image;
+    // The kernel's raster image: the layout preview popup reads it back.
+    OdSmartPtr<CKrRasterImage> stored = OdRxObjectImpl<CKrRasterImage>::createObject();
+    stored->Fill(image, 4);
     object.release();
     OdDbObjectPtr writable = layoutId.openObject(OdDb::kForWrite);
     OdDbLayout::cast(writable.get())->setPreviewImage(stored);

@@ -4,6 +4,7 @@
 #include "KrCommandToken.h"
 #include "KrDocumentWindowImpl.h"
 #include "KrDocumentsSupport.h"
+#include "KrDrawingPreview.h"
 #include "KrLogger.h"
 #include "KrStartPage.h"
 #include "KrUtils.h"
@@ -37,36 +38,6 @@ void workspaceLog(const QString& message)
     KR_LOG("vc-system-logfile", "vc_system_logfile.log", "operator ()", 0, 0, message);
 }
 } // namespace
-
-// --- the interim tab strip --------------------------------------------------------
-
-CKrDrawingTabCtrl::CKrDrawingTabCtrl(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("DrawingTabCtrl"));
-    setFixedHeight(fontMetrics().height() + 10);
-    setMinimumWidth(120);
-}
-
-void CKrDrawingTabCtrl::UpdateLayout()
-{
-    if (QWidget* area = parentWidget())
-        setGeometry(0, 0, area->width(), height());
-}
-
-void CKrDrawingTabCtrl::ActivateNextTab(bool forward)
-{
-    CKrMainFrame* frame = KrDocumentsMainFrame();
-    CKrDocumentWindowManager* manager = frame ? frame->GetDocumentWindowManager() : nullptr;
-    if (!manager || !KrDocumentsActive())
-        return;
-    KrPostOptions options;
-    options.cancelFirst = true;
-    options.flag8 = true;
-    KrPostCommandStrings(KrDocumentsActive(),
-                         {QStringLiteral("_SETACTIVEDOCUMENT"), QStringLiteral("_NU"),
-                          QString::number(manager->NextDocumentId(forward))},
-                         options);
-}
 
 // --- construction --------------------------------------------------------------
 
@@ -381,7 +352,8 @@ bool CKrWorkspaceImpl::HandleSubWindowEvent(QMdiSubWindow* window, QEvent* event
             }
         }
     } else if (event->type() == QEvent::WindowStateChange) {
-        // TODO(documents): the layout preview popup is dismissed here.
+        if (CKrDrawingPreview* preview = CKrDrawingPreview::Instance())
+            preview->Dismiss(true, true);
         auto* change = static_cast<QWindowStateChangeEvent*>(event);
         const Qt::WindowStates old = change->oldState();
         const Qt::WindowStates now = window->windowState();

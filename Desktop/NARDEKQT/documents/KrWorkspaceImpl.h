@@ -7,25 +7,13 @@
 // click on a disabled drawing sub-window into an activation of its
 // document.
 #include "KrDebugSettings.h"
+#include "KrDrawingTabCtrl.h"
 #include "KrEditor.h"
 #include "OdRxObject.h"
 #include <QMargins>
 #include <QMdiArea>
 
 class QMdiSubWindow;
-
-// The strip of drawing tabs above the sub-windows.
-// TODO(documents): the drawing tab control (tabs of the open drawings, the
-// new-drawing button, scroll arrows and the document list) replaces this
-// empty strip.
-class CKrDrawingTabCtrl : public QWidget
-{
-public:
-    explicit CKrDrawingTabCtrl(QWidget* parent);
-    void UpdateLayout();
-    // Activates the next (or previous) drawing tab.
-    void ActivateNextTab(bool forward);
-};
 
 class CKrWorkspaceImpl : public QMdiArea, public OdStaticRxObject<CKrEditorReactor>, public CKrDebugSettings::IReactor
 {

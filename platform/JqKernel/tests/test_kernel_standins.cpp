@@ -1,3 +1,6 @@
+#include "KrVersionManagerUtils.h"
+#include "KrUtils.h"
+#include <QIcon>
 #include "KrDatabase.h"
 #include "KrEditor.h"
 #include "KrKernelFeatures.h"
@@ -164,4 +167,27 @@ TEST_CASE("the Wv API loader keeps its state and loads no module, which does not
     loader.Uninit();
     CHECK_FALSE(loader.IsModuleLoaded());
     CHECK_FALSE(loader.IsInitialized());
+}
+
+TEST_CASE("kernel stand-ins of the drawing tabs: dpi-scaled sizes, icon numbers, version management")
+{
+    CHECK(CKrUtils::dpiScaled(29) == 29);
+    CKrUtils::SetDpiScale(1.5);
+    CHECK(CKrUtils::dpiScaled(29) == 44);
+    CHECK(CKrUtils::dpiScaled(-10) == -15);
+    CKrUtils::SetDpiScale(0); // refused: back to 1
+    CHECK(CKrUtils::dpiScaled(225) == 225);
+    // Numbers outside the table have no picture.
+    CHECK(CKrUtils::GetIcon(9999, 16, false).isNull());
+    CHECK(CKrUtils::GetIcon(-1, 16, false).isNull());
+
+    struct Managed : CKrVersionManagerUtils
+    {
+        bool IsVersionManagedDocument(CKrDocument* document) override { return document != nullptr; }
+    } managed;
+    CHECK(GetVersionManagerUtils() == nullptr);
+    SetVersionManagerUtils(&managed);
+    CHECK(GetVersionManagerUtils() == &managed);
+    SetVersionManagerUtils(nullptr);
+    CHECK(GetVersionManagerUtils() == nullptr);
 }

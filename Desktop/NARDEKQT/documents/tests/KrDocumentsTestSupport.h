@@ -107,6 +107,12 @@ public:
         return result ? result : OdResBuf::newRb(kRtNone);
     }
 
+    // Posts to the active document run there.
+    OdResBufPtr SendStringToActiveDocument(const CKrExpressionParserData* data, const OdResBufPtr& chain) override
+    {
+        return SendStringToExecute(manager ? manager->GetActiveDocument() : nullptr, data, chain);
+    }
+
     // Runs the tokens of one parser's expression.
     class Runner : public CKrExecutionContext
     {

@@ -161,7 +161,8 @@ TEST_CASE("closing a window, Ctrl+Tab and Ctrl+F4 post their chains to the activ
     REQUIRE(w.posts.size() == 1);
     CHECK(KrWindowsWorld::texts(w.posts.at(0)) == QStringList({"<cancel>", "_CLOSE", "<end>"}));
 
-    // Keys reach the area through the drawing window.
+    // Keys reach the area through the drawing window; Ctrl+Tab and
+    // Ctrl+Shift+Tab go to the next or previous drawing tab.
     QWidget* target = second->GetDocumentWidget();
     const struct
     {
@@ -169,9 +170,9 @@ TEST_CASE("closing a window, Ctrl+Tab and Ctrl+F4 post their chains to the activ
         Qt::KeyboardModifiers modifiers;
         QStringList chain;
     } keys[] = {
-        {Qt::Key_Tab, Qt::ControlModifier, {"<cancel>", "_SETACTIVEDOCUMENT", "_NU", firstId, "<end>"}},
+        {Qt::Key_Tab, Qt::ControlModifier, {"<cancel>", "<cancel>", "_SETACTIVEDOCUMENT", "_NU", firstId, "<end>"}},
         {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier,
-         {"<cancel>", "_SETACTIVEDOCUMENT", "_NU", firstId, "<end>"}},
+         {"<cancel>", "<cancel>", "_SETACTIVEDOCUMENT", "_NU", firstId, "<end>"}},
         {Qt::Key_F4, Qt::ControlModifier, {"<cancel>", "_CLOSE", "<end>"}},
     };
     for (const auto& k : keys) {
