@@ -67,6 +67,12 @@ bool CKrMainWindowImpl::TopLevelModePreference()
     }
 }
 
+void CKrMainWindowImpl::ApplyCommandWindowDisplaySettings()
+{
+    if (m_commandWindow)
+        m_commandWindow->ApplyDisplaySettings();
+}
+
 CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
     setObjectName(QStringLiteral("MainWindow"));
@@ -85,7 +91,7 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
         setCentralWidget(m_mdiArea);
     }
     m_commandDock = new QDockWidget(QCoreApplication::translate("CKrMainWindowImpl", "Command Line"), this);
-    m_commandDock->setObjectName(QStringLiteral("CommandLine"));
+    m_commandDock->setObjectName(QStringLiteral("CommandWindow"));
     m_commandWindow = new CKrCommandWindow(m_commandDock);
     m_commandDock->setWidget(m_commandWindow);
     addDockWidget(Qt::BottomDockWidgetArea, m_commandDock);
