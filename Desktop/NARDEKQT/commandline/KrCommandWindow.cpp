@@ -11,6 +11,7 @@
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
 #include "KrServices.h"
+#include "KrSession.h"
 #include "KrSystemServices.h"
 #include "KrTestUtils.h"
 #include "KrUI.h"
@@ -307,7 +308,7 @@ void CKrCommandWindow::PutString(const CKrString& text, CKrDocument* document, b
     bool wroteLine = false;
     // Plain text is shown as written: only the prompt formatters' own
     // markup reaches the HTML.
-    ProcessText(html ? QString(text) : KrCommandLineEncodeHTML(text), document, *state, true, wroteLine);
+    ProcessText(html ? QString(text) : KrCommandLineEncodeHTML(text), document, *state, wroteLine);
     // Once no command runs, a message is followed by the idle prompt.
     const CKrCommandContext* context = document->GetCommandContext();
     const bool idle = !context || context->IsEmpty();
@@ -318,7 +319,7 @@ void CKrCommandWindow::PutString(const CKrString& text, CKrDocument* document, b
         // An empty word before the colon reads as broken.
         if (word.isEmpty())
             word = windowTr("Command");
-        ProcessText(QStringLiteral("\n%1: ").arg(KrCommandLineEncodeHTML(word)), document, *state, true, wroteLine);
+        ProcessText(QStringLiteral("\n%1: ").arg(KrCommandLineEncodeHTML(word)), document, *state, wroteLine);
     }
     if (document != m_document)
         return;
@@ -343,12 +344,11 @@ void CKrCommandWindow::ShowIdlePrompt()
         PutString(CKrString(), m_document);
 }
 
-void CKrCommandWindow::ProcessText(const QString& text, CKrDocument* document, CKrPromptState& state, bool html,
-                                   bool& wroteLine)
+void CKrCommandWindow::ProcessText(const QString& html, CKrDocument* document, CKrPromptState& state, bool& wroteLine)
 {
     QString line;
     QChar previous;
-    for (const QChar c : text) {
+    for (const QChar c : html) {
         if (c == QLatin1Char('\n')) {
             if (previous == QLatin1Char('\n'))
                 continue; // a run of line feeds ends one line
@@ -375,10 +375,7 @@ void CKrCommandWindow::ProcessText(const QString& text, CKrDocument* document, C
             state.ClearTexts();
             state.carriageReturn = false;
         }
-        if (html)
-            line += c;
-        else
-            line += KrCommandLineEncodeHTML(QString(c));
+        line += c;
     }
     if (line.isEmpty())
         return;
@@ -392,6 +389,11 @@ void CKrCommandWindow::AppendHistoryLine(const QString& line, CKrDocument* docum
 {
     if (line.isEmpty() || !document)
         return;
+    // TODO(commandline): the session's history takes the command records'
+    // top-level lines ("[%2] {%3} %1") once the documents keep command
+    // records; until then it takes each finished line as it reads.
+    if (CKrSession* session = krSession())
+        session->CmdHistory(CKrString(QTextDocumentFragment::fromHtml(line).toPlainText()));
     if (state.outputDeferred) {
         state.pendingLines.append(line);
         update();
@@ -414,8 +416,10 @@ void CKrCommandWindow::AppendHistoryLine(const QString& line, CKrDocument* docum
 void CKrCommandWindow::SetLastPrompt(const QString& line)
 {
     if (CKrHostAppServices* host = windowHost()) {
+        // The variable reads as the user saw the line, without its markup.
+        const QString plain = QTextDocumentFragment::fromHtml(line).toPlainText();
         try {
-            host->setLASTPROMPT(OdString(line.left(kMaxLastPrompt)));
+            host->setLASTPROMPT(OdString(plain.left(kMaxLastPrompt)));
         } catch (const std::exception&) {
             // A variable that refuses the value keeps its old one.
         }

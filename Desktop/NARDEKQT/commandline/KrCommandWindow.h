@@ -115,7 +115,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void ProcessText(const QString& text, CKrDocument* document, CKrPromptState& state, bool html, bool& wroteLine);
+    // Reads printed HTML into history lines and the prompt line.
+    void ProcessText(const QString& html, CKrDocument* document, CKrPromptState& state, bool& wroteLine);
     void AppendHistoryLine(const QString& line, CKrDocument* document, CKrPromptState& state);
     void InsertHistoryLine(const QString& line, CKrPromptState& state);
     void SetLastPrompt(const QString& line);

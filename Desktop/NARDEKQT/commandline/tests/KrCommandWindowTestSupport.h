@@ -5,6 +5,7 @@
 #include "KrCommandContextImpl.h"
 #include "KrCommandLine.h"
 #include "KrCommandWindow.h"
+#include "KrCommandsHistory.h"
 #include "KrDocumentManagerStub.h"
 #include "KrDocumentStub.h"
 #include "KrInterfaces.h"
@@ -25,6 +26,7 @@ public:
     CKrCommandContext* GetCommandContext() const override { return &context; }
     QTextDocument* GetCommandHistoryDocument() const override { return &history; }
     CKrString* GetInputBuffer() override { return &buffer; }
+    CKrCommandsHistory* GetCommandsHistory() const override { return &commands; }
     // A command runs (its token is on the context) or none does.
     void SetBusy(bool busy)
     {
@@ -37,6 +39,7 @@ public:
     mutable OdStaticRxObject<CKrCommandContextImpl> context{this};
     mutable QTextDocument history;
     CKrString buffer;
+    mutable CKrCommandsHistory commands;
 };
 
 // What the command line posted: the document (null: the active one) and

@@ -285,6 +285,22 @@ TEST_CASE_FIXTURE(WinFixture, "the command line's keys")
         QCoreApplication::sendEvent(line, &paste);
         CHECK_FALSE(paste.isAccepted()); // an empty clipboard: the application's
     }
+    SUBCASE("Up and Down browse the remembered values")
+    {
+        document->commands.AddInputValue(OdResBuf::newRb(kRtString, OdString("first")));
+        document->commands.AddInputValue(OdResBuf::newRb(kRtString, OdString("second")));
+        const char* expected[] = {"second", "first", "first"}; // stays at the oldest
+        for (const char* text : expected) {
+            winKey(line, Qt::Key_Up);
+            CHECK(line->GetInputText().toStdString() == std::string(text));
+        }
+        winKey(line, Qt::Key_Down);
+        CHECK(line->GetInputText() == QStringLiteral("second"));
+        winKey(line, Qt::Key_Down); // past the newest: nothing
+        CHECK(line->GetInputText().isEmpty());
+        winKey(line, Qt::Key_Up, Qt::ShiftModifier); // with Shift: not browsing
+        CHECK(line->GetInputText().isEmpty());
+    }
     SUBCASE("a letter typed in the output pane goes to the line")
     {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));

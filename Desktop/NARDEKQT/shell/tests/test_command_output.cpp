@@ -59,8 +59,8 @@ TEST_CASE_FIXTURE(RoutingFixture, "command-line output reaches the command windo
     // line feed joins the prompt line, which the next idle prompt ends.
     CHECK(commandWindow->GetHistoryText() == QStringLiteral("Command:\nabc\nCommand: abc"));
     CHECK(commandWindow->GetPromptLineText() == QStringLiteral("Command: "));
-    // Printed lines are no command records: the session's history has none.
-    CHECK(history.lines.isEmpty());
+    // Each finished line goes to the session's history.
+    CHECK(history.lines == QStringList({"Command:", "abc", "Command: abc"}));
 
     output.messages.clear();
     SUBCASE("the running parser suppresses output, except the command window's own")

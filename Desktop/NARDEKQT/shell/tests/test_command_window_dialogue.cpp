@@ -81,6 +81,11 @@ TEST_CASE_FIXTURE(RoutingFixture, "the command window shows the dialogue as the 
         CHECK(window->GetPromptLineText().toStdString() == std::string("Command: "));
     }
 
+    // LASTPROMPT holds the last history line as it reads.
+    CKrHostAppServices* host = services().GetHostAppServices();
+    REQUIRE(host);
+    CHECK(QString(host->getLASTPROMPT()).toStdString() == std::string("Specify point: *Cancel*"));
+
     SUBCASE("Escape with no command running")
     {
         const int mark = dialogueMark(window);
@@ -91,8 +96,6 @@ TEST_CASE_FIXTURE(RoutingFixture, "the command window shows the dialogue as the 
     }
     SUBCASE("CMDLNTEXT names the idle prompt")
     {
-        CKrHostAppServices* host = services().GetHostAppServices();
-        REQUIRE(host);
         host->setCMDLNTEXT(OdString("Cmd"));
         services().WriteMessage(CKrString("note"));
         CHECK(window->GetPromptLineText() == QStringLiteral("Cmd: "));
