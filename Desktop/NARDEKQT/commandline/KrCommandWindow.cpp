@@ -63,11 +63,6 @@ QString windowTr(const char* text)
     return QCoreApplication::translate("CKrCommandWindow", text);
 }
 
-QHash<CKrDocument*, CKrPromptState>& windowPromptStates()
-{
-    static QHash<CKrDocument*, CKrPromptState> states;
-    return states;
-}
 
 CKrHostAppServices* windowHost()
 {
@@ -197,7 +192,7 @@ CKrCommandWindow::CKrCommandWindow(QWidget* parent, bool isSecond)
             if (CKrDocument* document = documents->GetDocument(i); document && !GetPromptState(document)) {
                 CKrPromptState state;
                 state.outputDeferred = false;
-                windowPromptStates().insert(document, state);
+                MainWindow()->m_states.insert(document, state);
                 PutString(CKrString(), document); // its idle prompt
             }
         SetDocument(documents->GetActiveDocument());
@@ -214,8 +209,6 @@ CKrCommandWindow::~CKrCommandWindow()
     RegisterReactor(false);
     if (const OdEdCommandStackPtr stack = odedRegCmds())
         stack->removeReactor(m_stackReactor.get());
-    // The prompt lines belong to the window that keeps them.
-    windowPromptStates().clear();
     if (m_secondWindow) {
         m_secondWindow->hide();
         m_secondGeometry = m_secondWindow->saveGeometry();
@@ -254,9 +247,9 @@ std::function<QWidget*(const QPoint&)>& CKrCommandWindow::WidgetAt()
 
 // --- prompt states -----------------------------------------------------------
 
-CKrPromptState* CKrCommandWindow::GetPromptState(CKrDocument* document)
+CKrPromptState* CKrCommandWindow::GetPromptState(CKrDocument* document) const
 {
-    auto& states = windowPromptStates();
+    auto& states = MainWindow()->m_states;
     const auto it = states.find(document);
     return document && it != states.end() ? &it.value() : nullptr;
 }
@@ -296,7 +289,7 @@ void CKrCommandWindow::PutString(const CKrString& text, CKrDocument* document, b
         QMetaObject::invokeMethod(
             this,
             [self, text, document, html] {
-                if (self && GetPromptState(document))
+                if (self && self->GetPromptState(document))
                     self->PutString(text, document, html);
             },
             Qt::QueuedConnection);
@@ -559,7 +552,7 @@ void CKrCommandWindow::DocumentCreateStarted(CKrDocument* document)
 {
     CKrPromptState state;
     state.outputDeferred = isVisible();
-    windowPromptStates().insert(document, state);
+    MainWindow()->m_states.insert(document, state);
     SetDocument(document);
     PutString(CKrString(), document); // its idle prompt
 }
@@ -590,7 +583,7 @@ void CKrCommandWindow::DocumentDestroyed(CKrDocument* document, const CKrString&
 
 void CKrCommandWindow::DocumentCreateCanceled(CKrDocument* document)
 {
-    windowPromptStates().remove(document);
+    MainWindow()->m_states.remove(document);
     DetachDocument(document);
     CKrDocumentManager* documents = windowDocuments();
     SetDocument(documents && documents->GetDocumentCount() > 0 ? documents->GetActiveDocument() : nullptr);

@@ -9,6 +9,7 @@
 #include "KrDocumentManager.h"
 #include "KrString.h"
 #include <QByteArray>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -49,7 +50,9 @@ public:
     void ClearOutput();
     CKrCommandLine* GetCommandLine() const { return m_input; }
     CKrOutputWindow* GetOutputWindow() const { return m_output; }
-    static CKrPromptState* GetPromptState(CKrDocument* document);
+    // The document's prompt line; null before its creation started and
+    // after it went.
+    CKrPromptState* GetPromptState(CKrDocument* document) const;
     CKrPromptState* GetActivePromptState() const;
     // The document's typed input joins its committed text.
     void CommitInput(CKrDocument* document);
@@ -133,6 +136,8 @@ private:
     QByteArray m_secondGeometry;
     int m_inputHeight = -1;
     CKrDocument* m_document = nullptr;
+    // The prompt line of every open document (main window only).
+    QHash<CKrDocument*, CKrPromptState> m_states;
     // The current document's history text, as the output pane shows it.
     QPointer<QTextDocument> m_history;
     QMenu* m_menu = nullptr;

@@ -2,6 +2,7 @@
 #include "KrCommandNameList.h"
 #include "KrCommandWindowTestSupport.h"
 #include "KrOutputWindow.h"
+#include "KrTestSupport.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -210,7 +211,7 @@ TEST_CASE_FIXTURE(PasteFixture, "pasting several lines runs them once agreed, an
     services.frame.window = nullptr;
 }
 
-TEST_CASE_FIXTURE(WinFixture, "the second window shows the same history and keeps its place")
+TEST_CASE_FIXTURE(WinFixture, "the second window shows the same history and keeps its place" * kKrRunnerOnly)
 {
     QSettings().remove(QStringLiteral("window/second_cmdwnd_geometry"));
     const QRect placed(40, 50, 500, 300);

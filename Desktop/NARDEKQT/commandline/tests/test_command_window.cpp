@@ -128,7 +128,7 @@ TEST_CASE_FIXTURE(WinFixture, "lines of another document go to its history; a do
     CHECK_FALSE(History().contains(QStringLiteral("other")));
 
     window.DocumentDestroyed(&other, CKrString());
-    CHECK(CKrCommandWindow::GetPromptState(&other) == nullptr);
+    CHECK(window.GetPromptState(&other) == nullptr);
     CHECK(window.GetDocument() == document.get());
     CHECK(window.isEnabled());
     window.PutString(CKrString("dropped\n"), &other); // no prompt line: nothing
