@@ -239,12 +239,6 @@ CKrCommandWindow* CKrCommandWindow::MainWindow() const
     return m_isSecond && m_mainWindow ? m_mainWindow.data() : const_cast<CKrCommandWindow*>(this);
 }
 
-std::function<QWidget*(const QPoint&)>& CKrCommandWindow::WidgetAt()
-{
-    static std::function<QWidget*(const QPoint&)> widgetAt = [](const QPoint& p) { return QApplication::widgetAt(p); };
-    return widgetAt;
-}
-
 // --- prompt states -----------------------------------------------------------
 
 CKrPromptState* CKrCommandWindow::GetPromptState(CKrDocument* document) const

@@ -12,7 +12,6 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 class CKrCommandLine;
@@ -81,9 +80,6 @@ public:
     void ShowIdlePrompt();
     // The main window (itself for the main window).
     CKrCommandWindow* MainWindow() const;
-
-    // The widget under the mouse; tests replace it.
-    static std::function<QWidget*(const QPoint&)>& WidgetAt();
 
     // Document-manager events.
     void DocumentCreateStarted(CKrDocument* document) override;
