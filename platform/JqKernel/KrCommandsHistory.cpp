@@ -57,3 +57,18 @@ bool CKrCommandsHistory::GetPreviousValue(OdResBufPtr& out, int /*flag*/)
     out = m_values.at(m_valueCursor);
     return true;
 }
+
+OdResBufPtr CKrCommandsHistory::GetPreviousValue(bool /*showPoint*/)
+{
+    OdResBufPtr out;
+    GetPreviousValue(out, 0);
+    return out;
+}
+
+OdResBufPtr CKrCommandsHistory::GetNextValue(bool /*showPoint*/)
+{
+    if (m_values.isEmpty() || m_valueCursor >= m_values.size())
+        return OdResBufPtr();
+    ++m_valueCursor;
+    return m_valueCursor < m_values.size() ? m_values.at(m_valueCursor) : OdResBufPtr();
+}

@@ -40,6 +40,10 @@ public:
     // call steps one further back and stays at the oldest. False, with out
     // unchanged, when none is remembered. The flag is the prompts'.
     bool GetPreviousValue(OdResBufPtr& out, int flag);
+    // The Up and Down keys: the value before or after the cursor; Down at
+    // the newest gives null.
+    OdResBufPtr GetPreviousValue(bool showPoint);
+    OdResBufPtr GetNextValue(bool showPoint);
     // The next GetPreviousValue starts from the most recent value again.
     void ResetValueCursor() { m_valueCursor = m_values.size(); }
 

@@ -24,6 +24,7 @@ class CKrSelectionSet;
 class CKrUserIO;
 class OdGsView;
 class QPoint;
+class QTextDocument;
 class QWidget;
 
 // The window that shows a document's drawing.
@@ -128,6 +129,13 @@ public:
     // The plain text of the document's command history (what its command
     // window shows); empty for a document without.
     virtual CKrString GetCommandHistoryText() const { return CKrString(); }
+    // The document's command history as the command window shows it (one
+    // block per line, limited to the history's line count); null for a
+    // document without.
+    virtual QTextDocument* GetCommandHistoryDocument() const { return nullptr; }
+    // Typed text that waits for the rest of its token (a LISP expression
+    // over several lines); null for a document without.
+    virtual CKrString* GetInputBuffer() { return nullptr; }
 };
 
 // Told about the life of documents, in this order of the events.

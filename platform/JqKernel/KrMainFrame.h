@@ -123,6 +123,9 @@ public:
     // The command window takes the display preferences (text font and size,
     // text window colours) again; nothing without a command window.
     virtual void ApplyCommandWindowDisplaySettings() {}
+    // The Options toolbar shows the options of the prompt now waiting.
+    // TODO(mainwindow): the Options toolbar refreshes its buttons.
+    virtual void UpdateOptionsToolbar() {}
     // What a click on a toggle does: sets the aid's system variable as a
     // transparent command of the active document.
     virtual void SwitchDrawingAid(const QString& name, bool on) = 0;

@@ -1,18 +1,17 @@
 #pragma once
-// Constant names and process-wide caches of the command line.
+// Constant names and small helpers of the command line.
+#include <QColor>
 #include <QString>
-#include <QStringList>
+#include <cstdint>
 
-// Settings group and key of the separate second command window's geometry
-// in the current profile.
-extern const QString kKrCommandWindowGroup;       // "window"
-extern const QString kKrSecondCommandWindowKey;   // "second_cmdwnd_geometry"
+// Settings group and key of the separate second command window's geometry.
+extern const QString kKrCommandWindowGroup;     // "window"
+extern const QString kKrSecondCommandWindowKey; // "second_cmdwnd_geometry"
 
-// Command names for completion, filled at the first completion request and
-// kept for the run.
-struct KrCompletionCache
+// A colour of the preferences as stored: red in the lowest byte, then green
+// and blue.
+inline QColor KrPreferenceColor(std::int32_t stored)
 {
-    QStringList names;
-    bool filled = false;
-};
-KrCompletionCache& KrCommandCompletionCache();
+    const auto value = std::uint32_t(stored);
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}

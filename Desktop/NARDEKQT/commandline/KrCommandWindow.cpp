@@ -1,141 +1,877 @@
 #include "KrCommandWindow.h"
-#include "KrDocumentManager.h"
+#include "KrCommandLine.h"
+#include "KrCommandLineScriptHandler.h"
+#include "KrCommandLineTables.h"
+#include "KrCommandToken.h"
 #include "KrExpressionParser.h"
+#include "KrHostAppServices.h"
 #include "KrLogger.h"
+#include "KrMainFrame.h"
+#include "KrOutputWindow.h"
+#include "KrPreferences.h"
+#include "KrProfileManager.h"
 #include "KrServices.h"
 #include "KrSession.h"
 #include "KrSystemServices.h"
+#include "KrTestUtils.h"
+#include "KrUI.h"
 #include "KrUIItems.h"
 #include <QAction>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QScopeGuard>
+#include <QApplication>
+#include <QClipboard>
+#include <QColor>
+#include <QHash>
+#include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QSettings>
+#include <QTextBlock>
 #include <QTextCursor>
-#include <QVBoxLayout>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QThread>
+#include "OdEdCommandStack.h"
+#include <QTimer>
 #include <exception>
 
-CKrCommandWindow::CKrCommandWindow(QWidget* parent)
-    : QWidget(parent), m_output(new QPlainTextEdit(this)), m_input(new QLineEdit(this))
+class KrCommandWindowStackReactor : public OdEdCommandStackReactor
 {
-    setObjectName(QStringLiteral("CKrCommandWindow"));
-    m_output->setReadOnly(true);
-    m_output->setObjectName(QStringLiteral("CommandOutput"));
-    m_output->setMaximumBlockCount(2000);
-    m_input->setObjectName(QStringLiteral("CommandInput"));
-    m_input->installEventFilter(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_output, 1);
-    layout->addWidget(m_input);
-    connect(m_input, &QLineEdit::returnPressed, this, &CKrCommandWindow::Submit);
+public:
+    explicit KrCommandWindowStackReactor(CKrCommandWindow* window) : m_window(window) {}
+    void addRef() override {}
+    void release() override {}
+    void commandEnded(OdEdCommand*, OdEdCommandContext*) override { later(); }
+    void commandCancelled(OdEdCommand*, OdEdCommandContext*) override { later(); }
+    void commandFailed(OdEdCommand*, OdEdCommandContext*) override { later(); }
+
+private:
+    // The command's token leaves the document after the event.
+    void later()
+    {
+        QPointer<CKrCommandWindow> window(m_window);
+        QTimer::singleShot(0, m_window, [window] {
+            if (window)
+                window->ShowIdlePrompt();
+        });
+    }
+    CKrCommandWindow* m_window;
+};
+
+namespace {
+QString windowTr(const char* text)
+{
+    return QCoreApplication::translate("CKrCommandWindow", text);
 }
 
-CKrDocument* CKrCommandWindow::GetDocument() const
+
+CKrHostAppServices* windowHost()
 {
     CKrSystemServices* services = GetKrSystemServices();
-    return services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+    return services ? services->GetHostAppServices() : nullptr;
 }
 
-QString CKrCommandWindow::GetText() const
+CKrDocumentManager* windowDocuments()
 {
-    return m_output->toPlainText();
+    CKrSystemServices* services = GetKrSystemServices();
+    try {
+        return services ? &services->GetDocumentManager() : nullptr;
+    } catch (const std::exception&) {
+        return nullptr; // services without documents
+    }
 }
 
-void CKrCommandWindow::Print(const CKrString& text, CKrDocument* /*document*/)
+bool windowOnGuiThread()
 {
-    if (text.isEmpty())
-        return;
-    if (text.contains(QLatin1Char('\n')))
-        m_openLine = nullptr;
-    QTextCursor cursor(m_output->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
-    m_output->verticalScrollBar()->setValue(m_output->verticalScrollBar()->maximum());
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
-    m_partialLine += text;
-    const int end = m_partialLine.lastIndexOf(QLatin1Char('\n'));
-    if (end < 0)
+bool windowClipboardHasPlainText()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && data->hasText() && !data->text().isEmpty() && !data->hasUrls();
+}
+
+void removeTrailingSpaces(QString& text)
+{
+    int end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    text.truncate(end);
+}
+
+constexpr int kMaxLastPrompt = 32767;
+} // namespace
+
+// --- HTML helpers ------------------------------------------------------------
+
+QString KrCommandLineEncodeHTML(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('&')) {
+            // A character reference that is already one stays one.
+            int j = i + 1;
+            if (j < text.size() && text.at(j) == QLatin1Char('#'))
+                ++j;
+            const int first = j;
+            while (j < text.size() && j - first < 10 && text.at(j).isLetterOrNumber())
+                ++j;
+            if (j > first && j < text.size() && text.at(j) == QLatin1Char(';')) {
+                out += text.mid(i, j - i + 1);
+                i = j;
+            } else {
+                out += QLatin1String("&amp;");
+            }
+        } else if (c == QLatin1Char('<')) {
+            out += QLatin1String("&lt;");
+        } else if (c == QLatin1Char('>')) {
+            out += QLatin1String("&gt;");
+        } else if (c == QLatin1Char('"')) {
+            out += QLatin1String("&quot;");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString KrCommandLinePreservingHtml(const QString& html)
+{
+    return QStringLiteral("<span style=\"white-space: pre-wrap;\">") + html + QStringLiteral("</span>");
+}
+
+// --- construction ------------------------------------------------------------
+
+CKrCommandWindow::CKrCommandWindow(QWidget* parent, bool isSecond)
+    : QWidget(parent), m_input(nullptr), m_output(nullptr), m_isSecond(isSecond)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("CKrCommandWindow"));
+    setWindowTitle(windowTr("Command Window"));
+    resize(607, 335);
+    setMinimumSize(320, 18);
+    m_output = new CKrOutputWindow(this);
+    m_output->setObjectName(QStringLiteral("output"));
+    m_output->setAcceptRichText(false);
+    m_output->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_output->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_output->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_output->setFocusPolicy(Qt::ClickFocus);
+    m_output->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_output->setWordWrapMode(QTextOption::WordWrap);
+    m_input = new CKrCommandLine(this, this);
+    m_input->setObjectName(QStringLiteral("input"));
+    m_input->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_output->SetCommandLine(m_input);
+    // The history pane shows the current document's text: no own text yet.
+    m_output->setDocument(nullptr);
+    connect(m_output, &QWidget::customContextMenuRequested, this, &CKrCommandWindow::DisplayContextMenu);
+    connect(m_input, &QWidget::customContextMenuRequested, this, &CKrCommandWindow::DisplayContextMenu);
+    connect(m_input->document(), &QTextDocument::contentsChanged, this, &CKrCommandWindow::OnInputChanged);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    ApplyDisplaySettings();
+    setEnabled(false);
+    if (m_isSecond) {
+        setFocusProxy(m_input);
+        if (CKrSystemServices* services = GetKrSystemServices())
+            if (CKrUI* ui = services->GetUI())
+                ui->CreateShortcuts(this); // TODO(uimanager): the shortcuts are made there.
         return;
-    const QStringList lines = m_partialLine.left(end).split(QLatin1Char('\n'));
-    m_partialLine = m_partialLine.mid(end + 1);
+    }
+    RegisterReactor(true);
+    m_stackReactor = std::make_unique<KrCommandWindowStackReactor>(this);
+    if (const OdEdCommandStackPtr stack = odedRegCmds())
+        stack->addReactor(m_stackReactor.get());
+    QSettings settings;
+    m_secondGeometry = settings.value(kKrCommandWindowGroup + QLatin1Char('/') + kKrSecondCommandWindowKey).toByteArray();
+    // Documents made before the window get their prompt lines now.
+    if (CKrDocumentManager* documents = windowDocuments()) {
+        for (int i = 0; i < documents->GetDocumentCount(); ++i)
+            if (CKrDocument* document = documents->GetDocument(i); document && !GetPromptState(document)) {
+                CKrPromptState state;
+                state.outputDeferred = false;
+                MainWindow()->m_states.insert(document, state);
+                PutString(CKrString(), document); // its idle prompt
+            }
+        SetDocument(documents->GetActiveDocument());
+    }
+}
+
+CKrCommandWindow::~CKrCommandWindow()
+{
+    if (m_isSecond) {
+        if (m_mainWindow)
+            m_mainWindow->m_secondGeometry = saveGeometry();
+        return;
+    }
+    RegisterReactor(false);
+    if (const OdEdCommandStackPtr stack = odedRegCmds())
+        stack->removeReactor(m_stackReactor.get());
+    if (m_secondWindow) {
+        m_secondWindow->hide();
+        m_secondGeometry = m_secondWindow->saveGeometry();
+        delete m_secondWindow.data();
+    }
+    QSettings settings;
+    settings.setValue(kKrCommandWindowGroup + QLatin1Char('/') + kKrSecondCommandWindowKey, m_secondGeometry);
+}
+
+void CKrCommandWindow::RegisterReactor(bool on)
+{
+    CKrDocumentManager* documents = windowDocuments();
+    if (on) {
+        if (documents) {
+            documents->AddReactor(this);
+            m_registeredWith = documents;
+        }
+    } else if (m_registeredWith && documents == m_registeredWith) {
+        // The manager may have gone before the window: only the one still
+        // in the services is told.
+        m_registeredWith->RemoveReactor(this);
+        m_registeredWith = nullptr;
+    }
+}
+
+CKrCommandWindow* CKrCommandWindow::MainWindow() const
+{
+    return m_isSecond && m_mainWindow ? m_mainWindow.data() : const_cast<CKrCommandWindow*>(this);
+}
+
+// --- prompt states -----------------------------------------------------------
+
+CKrPromptState* CKrCommandWindow::GetPromptState(CKrDocument* document) const
+{
+    auto& states = MainWindow()->m_states;
+    const auto it = states.find(document);
+    return document && it != states.end() ? &it.value() : nullptr;
+}
+
+CKrPromptState* CKrCommandWindow::GetActivePromptState() const
+{
+    return GetPromptState(MainWindow()->m_document);
+}
+
+void CKrCommandWindow::CommitInput(CKrDocument* document)
+{
+    if (CKrPromptState* state = GetPromptState(document))
+        CKrCommandLine::CommitPromptInput(*state);
+}
+
+bool CKrCommandWindow::HasPendingInput(CKrDocument* document) const
+{
+    const CKrPromptState* state = GetPromptState(document);
+    return state && (!state->input.isEmpty() || !state->committed.isEmpty());
+}
+
+// --- printing ----------------------------------------------------------------
+
+void CKrCommandWindow::PutString(const CKrString& text, CKrDocument* document, bool html)
+{
+    if (m_isSecond) {
+        if (m_mainWindow)
+            m_mainWindow->PutString(text, document, html);
+        return;
+    }
+    if (!document || !CKrTestUtils::IsGUIEnabled())
+        return;
+    if (!windowOnGuiThread()) {
+        // Printed from a worker: the GUI thread prints it, if the document
+        // still has its prompt line then.
+        QPointer<CKrCommandWindow> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, text, document, html] {
+                if (self && self->GetPromptState(document))
+                    self->PutString(text, document, html);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    CKrPromptState* state = GetPromptState(document);
+    if (!state)
+        return;
+    bool wroteLine = false;
+    // Plain text is shown as written: only the prompt formatters' own
+    // markup reaches the HTML.
+    ProcessText(html ? QString(text) : KrCommandLineEncodeHTML(text), document, *state, wroteLine);
+    // Once no command runs, a message is followed by the idle prompt.
+    const CKrCommandContext* context = document->GetCommandContext();
+    const bool idle = !context || context->IsEmpty();
+    if (idle && (state->promptHtml.isEmpty() ||
+                 (!text.isEmpty() && state->input.isEmpty() && state->committed.isEmpty()))) {
+        CKrHostAppServices* host = windowHost();
+        QString word = host ? QString(host->getCMDLNTEXT()) : QString();
+        // An empty word before the colon reads as broken.
+        if (word.isEmpty())
+            word = windowTr("Command");
+        ProcessText(QStringLiteral("\n%1: ").arg(KrCommandLineEncodeHTML(word)), document, *state, wroteLine);
+    }
+    if (document != m_document)
+        return;
+    m_input->RefreshPromptLine(false);
+    if (!state->outputDeferred) {
+        const int before = m_inputHeight;
+        UpdateLayout();
+        if (CKrSystemServices* services = GetKrSystemServices())
+            if (CKrMainFrame* frame = services->GetMainFrame())
+                frame->UpdateOptionsToolbar();
+        if (before == m_inputHeight && !wroteLine)
+            m_input->update();
+        else
+            update();
+    }
+}
+
+void CKrCommandWindow::ShowIdlePrompt()
+{
+    // An empty text prints nothing; the idle prompt follows when no command runs.
+    if (m_document)
+        PutString(CKrString(), m_document);
+}
+
+void CKrCommandWindow::ProcessText(const QString& html, CKrDocument* document, CKrPromptState& state, bool& wroteLine)
+{
+    QString line;
+    QChar previous;
+    for (const QChar c : html) {
+        if (c == QLatin1Char('\n')) {
+            if (previous == QLatin1Char('\n'))
+                continue; // a run of line feeds ends one line
+            previous = c;
+            QString history = state.promptHtml + KrCommandLineEncodeHTML(state.committed) +
+                              KrCommandLineEncodeHTML(state.ShownInput()) + state.tailHtml + line;
+            removeTrailingSpaces(history);
+            if (!history.isEmpty()) {
+                AppendHistoryLine(history, document, state);
+                wroteLine = true;
+                line.clear();
+                state.ClearTexts();
+            }
+            state.carriageReturn = false;
+            continue;
+        }
+        previous = c;
+        if (c == QLatin1Char('\r')) {
+            state.carriageReturn = true;
+            continue;
+        }
+        if (state.carriageReturn) {
+            line.clear();
+            state.ClearTexts();
+            state.carriageReturn = false;
+        }
+        line += c;
+    }
+    if (line.isEmpty())
+        return;
+    if (state.input.isEmpty() && state.committed.isEmpty())
+        state.promptHtml += line;
+    else
+        state.tailHtml += line;
+}
+
+void CKrCommandWindow::AppendHistoryLine(const QString& line, CKrDocument* document, CKrPromptState& state)
+{
+    if (line.isEmpty() || !document)
+        return;
+    // TODO(commandline): the session's history takes the command records'
+    // top-level lines ("[%2] {%3} %1") once the documents keep command
+    // records; until then it takes each finished line as it reads.
     if (CKrSession* session = krSession())
-        for (const QString& line : lines)
-            session->CmdHistory(CKrString(line));
+        session->CmdHistory(CKrString(QTextDocumentFragment::fromHtml(line).toPlainText()));
+    if (state.outputDeferred) {
+        state.pendingLines.append(line);
+        update();
+        return;
+    }
+    if (document == m_document) {
+        InsertHistoryLine(line, state);
+        return;
+    }
+    // A document that is not shown keeps the line in its own history.
+    if (QTextDocument* history = document->GetCommandHistoryDocument()) {
+        QTextCursor cursor(history);
+        cursor.movePosition(QTextCursor::End);
+        if (!history->isEmpty())
+            cursor.insertBlock();
+        cursor.insertHtml(KrCommandLinePreservingHtml(line));
+    }
 }
 
-void CKrCommandWindow::Submit()
+void CKrCommandWindow::SetLastPrompt(const QString& line)
 {
-    m_pending += m_input->text() + QLatin1Char('\n');
-    m_input->clear();
-    if (!CKrExpressionParser::HasCompleteToken(m_pending))
+    if (CKrHostAppServices* host = windowHost()) {
+        // The variable reads as the user saw the line, without its markup.
+        const QString plain = QTextDocumentFragment::fromHtml(line).toPlainText();
+        try {
+            host->setLASTPROMPT(OdString(plain.left(kMaxLastPrompt)));
+        } catch (const std::exception&) {
+            // A variable that refuses the value keeps its old one.
+        }
+    }
+}
+
+void CKrCommandWindow::InsertHistoryLine(const QString& line, CKrPromptState& state)
+{
+    if (!state.outputDeferred)
+        SetLastPrompt(line);
+    QTextDocument* history = m_history.data();
+    if (!history)
+        return;
+    QTextCursor cursor(history);
+    cursor.movePosition(QTextCursor::End);
+    if (!history->isEmpty())
+        cursor.insertBlock();
+    cursor.insertHtml(KrCommandLinePreservingHtml(line));
+    m_output->ensureCursorVisible();
+    m_output->ScrollToEnd();
+}
+
+void CKrCommandWindow::FlushPendingLines()
+{
+    if (m_isSecond) {
+        if (m_mainWindow)
+            m_mainWindow->FlushPendingLines();
+        return;
+    }
+    CKrPromptState* state = GetPromptState(m_document);
+    if (!state || state->pendingLines.isEmpty())
+        return;
+    const bool deferred = state->outputDeferred;
+    state->outputDeferred = false;
+    SetLastPrompt(state->pendingLines.last());
+    if (QTextDocument* history = m_history.data()) {
+        QStringList lines = state->pendingLines;
+        const int most = history->maximumBlockCount();
+        if (most > 0 && lines.size() > most)
+            lines = lines.mid(lines.size() - most); // the rest would be trimmed at once
+        QTextCursor cursor(history);
+        cursor.beginEditBlock();
+        cursor.movePosition(QTextCursor::End);
+        for (const QString& line : lines) {
+            if (line.isEmpty())
+                continue;
+            if (!history->isEmpty())
+                cursor.insertBlock();
+            cursor.insertHtml(KrCommandLinePreservingHtml(line));
+        }
+        cursor.endEditBlock();
+    }
+    m_output->ScrollToEnd();
+    if (m_secondWindow)
+        m_secondWindow->m_output->ScrollToEnd();
+    state->pendingLines.clear();
+    m_input->RefreshPromptLine(false);
+    UpdateLayout();
+    state->outputDeferred = deferred;
+}
+
+void CKrCommandWindow::InvalidatePrompt()
+{
+    CKrCommandWindow* main = MainWindow();
+    if (CKrPromptState* state = main->GetActivePromptState())
+        state->promptRefreshed = false;
+    main->update();
+    if (main->m_secondWindow)
+        main->m_secondWindow->update();
+}
+
+void CKrCommandWindow::UpdateLayout()
+{
+    const int height = std::min(m_input->GetContentHeight(), this->height());
+    if (height != m_inputHeight) {
+        m_inputHeight = height;
+        m_input->setGeometry(0, this->height() - height, width(), height);
+        m_output->setGeometry(0, 0, width(), this->height() - height);
+        m_input->ensureCursorVisible();
+    }
+    if (!m_isSecond && m_secondWindow)
+        m_secondWindow->UpdateLayout();
+}
+
+QString CKrCommandWindow::GetHistoryText() const
+{
+    return m_history ? m_history->toPlainText() : QString();
+}
+
+QString CKrCommandWindow::GetPromptLineText() const
+{
+    return m_input->toPlainText();
+}
+
+void CKrCommandWindow::ClearOutput()
+{
+    if (m_history)
+        m_history->clear();
+}
+
+// --- documents -----------------------------------------------------------------
+
+void CKrCommandWindow::SetDocument(CKrDocument* document)
+{
+    if (document == m_document)
+        return;
+    if (CKrPromptState* old = GetPromptState(m_document)) {
+        if (old->outputDeferred)
+            FlushPendingLines();
+        old->outputDeferred = isVisible();
+    }
+    m_document = document;
+    if (m_secondWindow)
+        m_secondWindow->SetDocument(document);
+    QTextDocument* history = document ? document->GetCommandHistoryDocument() : nullptr;
+    m_history = history;
+    if (history) {
+        history->setDefaultFont(font());
+        m_output->setDocument(history);
+        m_output->moveCursor(QTextCursor::End);
+        m_output->ScrollToEnd();
+    } else {
+        m_output->setDocument(nullptr);
+    }
+    if (document) {
+        if (!m_isSecond)
+            m_input->RefreshPromptLine(false);
+        m_inputHeight = -1;
+        UpdateLayout();
+        setEnabled(true);
+    } else {
+        setEnabled(false);
+    }
+}
+
+void CKrCommandWindow::DocumentCreateStarted(CKrDocument* document)
+{
+    CKrPromptState state;
+    state.outputDeferred = isVisible();
+    MainWindow()->m_states.insert(document, state);
+    SetDocument(document);
+    PutString(CKrString(), document); // its idle prompt
+}
+
+void CKrCommandWindow::DetachDocument(CKrDocument* document)
+{
+    if (m_document != document)
+        return;
+    // The history text goes with the document.
+    if (m_history && m_output->document() == m_history.data())
+        m_output->setDocument(nullptr);
+    m_history = nullptr;
+    m_document = nullptr;
+    setEnabled(false);
+    if (m_secondWindow)
+        m_secondWindow->DetachDocument(document);
+}
+
+void CKrCommandWindow::DocumentToBeDestroyed(CKrDocument* document)
+{
+    DetachDocument(document);
+}
+
+void CKrCommandWindow::DocumentDestroyed(CKrDocument* document, const CKrString& /*fileName*/)
+{
+    DocumentCreateCanceled(document);
+}
+
+void CKrCommandWindow::DocumentCreateCanceled(CKrDocument* document)
+{
+    MainWindow()->m_states.remove(document);
+    DetachDocument(document);
+    CKrDocumentManager* documents = windowDocuments();
+    SetDocument(documents && documents->GetDocumentCount() > 0 ? documents->GetActiveDocument() : nullptr);
+}
+
+void CKrCommandWindow::DocumentActivated(CKrDocument* document)
+{
+    SetDocument(document);
+}
+
+// --- widget events -------------------------------------------------------------
+
+bool CKrCommandWindow::event(QEvent* event)
+{
+    return QWidget::event(event);
+}
+
+void CKrCommandWindow::paintEvent(QPaintEvent* event)
+{
+    CKrCommandWindow* main = MainWindow();
+    if (CKrPromptState* state = main->GetActivePromptState()) {
+        if (!state->pendingLines.isEmpty() && state->outputDeferred) {
+            main->FlushPendingLines();
+        } else if (!state->promptRefreshed) {
+            const bool deferred = state->outputDeferred;
+            state->outputDeferred = false;
+            main->m_input->RefreshPromptLine(false);
+            main->UpdateLayout();
+            state->outputDeferred = deferred;
+        }
+        state->promptRefreshed = true;
+    }
+    QWidget::paintEvent(event);
+}
+
+void CKrCommandWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_inputHeight = -1;
+    UpdateLayout();
+}
+
+void CKrCommandWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (CKrPromptState* state = GetActivePromptState())
+        state->outputDeferred = true;
+    // TODO(services): event 1514 goes to the auto-update manager after each show.
+}
+
+void CKrCommandWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (CKrPromptState* state = GetActivePromptState()) {
+        // Hidden, lines go to the history at once: what waits goes now.
+        if (!state->pendingLines.isEmpty())
+            MainWindow()->FlushPendingLines();
+        state->outputDeferred = false;
+    }
+    if (m_isSecond && m_mainWindow)
+        m_mainWindow->m_secondGeometry = saveGeometry();
+}
+
+// --- second window ---------------------------------------------------------------
+
+void CKrCommandWindow::ShowSecondWindow(bool show)
+{
+    if (m_isSecond)
+        return;
+    if (!m_secondWindow && show) {
+        m_secondWindow = new CKrCommandWindow(nullptr, true);
+        m_secondWindow->m_mainWindow = this;
+        m_secondWindow->m_input->SetSecondWindowLine(true);
+        // Both lines show the same text.
+        m_secondWindow->m_input->setDocument(m_input->document());
+        m_secondWindow->setStyleSheet(styleSheet());
+        m_secondWindow->setFont(font());
+        m_secondWindow->SetDocument(m_document);
+        m_secondWindow->m_output->moveCursor(QTextCursor::End);
+        m_secondWindow->UpdateLayout();
+    }
+    if (!m_secondWindow)
+        return;
+    if (!show) {
+        m_secondWindow->hide();
+        return;
+    }
+    if (!m_secondGeometry.isEmpty() && m_secondWindow->isHidden())
+        m_secondWindow->restoreGeometry(m_secondGeometry);
+    if (m_secondWindow->windowState() & Qt::WindowMaximized)
+        m_secondWindow->showMaximized();
+    else
+        m_secondWindow->showNormal();
+    m_secondWindow->activateWindow();
+    m_secondWindow->setEnabled(true);
+    m_secondWindow->m_input->setEnabled(m_input->isEnabled());
+    if (CKrTestUtils::IsGUIEnabled())
+        m_secondWindow->setFocus(Qt::OtherFocusReason);
+    m_secondWindow->m_output->ScrollToEnd();
+}
+
+bool CKrCommandWindow::SecondWindowHasFocus() const
+{
+    const CKrCommandWindow* main = MainWindow();
+    if (!main->m_secondWindow)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == main->m_secondWindow || main->m_secondWindow->isAncestorOf(focus));
+}
+
+int CKrCommandWindow::GetState(State& state) const
+{
+    state.visible = isVisible();
+    state.secondVisible = m_secondWindow && m_secondWindow->isVisible();
+    state.lines = m_output->VisibleLineCount();
+    state.secondLines = m_secondWindow ? m_secondWindow->m_output->VisibleLineCount() : -1;
+    return 5100;
+}
+
+// --- display settings --------------------------------------------------------------
+
+void CKrCommandWindow::ApplyDisplaySettings()
+{
+    CKrPreferencesDisplay* display = nullptr;
+    if (CKrSystemServices* services = GetKrSystemServices()) {
+        try {
+            CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
+            display = profile ? profile->GetPreferences().GetDisplay() : nullptr;
+        } catch (const std::exception&) {
+            display = nullptr; // no profiles: Qt's own look
+        }
+    }
+    if (!display)
+        return;
+    ApplyDisplaySettings(KrPreferenceColor(display->GetTextWinTextColor()),
+                         KrPreferenceColor(display->GetTextWinBackgrndColor()), display->GetTextFont(),
+                         int(display->GetTextFontSize()));
+}
+
+void CKrCommandWindow::ApplyDisplaySettings(const QColor& text, const QColor& background, const QString& family,
+                                            int pointSize)
+{
+    QFont font(family, pointSize > 0 ? pointSize : 10);
+    font.setBold(false);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    font.setWeight(50);
+    const QString sheet =
+        QStringLiteral(
+            "QWidget#output { color: %1; background-color: %2; } QWidget#input { color: %1; background-color: %2; }")
+            .arg(text.name(), background.name());
+    setStyleSheet(sheet);
+    setFont(font);
+    m_input->setFont(font);
+    m_output->setFont(font);
+    if (m_secondWindow) {
+        m_secondWindow->setStyleSheet(sheet);
+        m_secondWindow->setFont(font);
+    }
+}
+
+// --- input -------------------------------------------------------------------------
+
+void CKrCommandWindow::SubmitInput(const CKrString& text)
+{
+    CKrCommandWindow* main = MainWindow();
+    CKrDocument* document = main->m_document;
+    if (!document)
+        return;
+    CKrString* buffer = document->GetInputBuffer();
+    const QString combined = (buffer ? QString(*buffer) : QString()) + text;
+    const CKrExpressionParser* parser = document->GetCurrentExpressionParser();
+    const CKrExpressionParser::Token token = CKrExpressionParser::ExtractToken(
+        combined, parser && parser->GetIgnoreWhiteSpace(), parser && parser->GetIgnoreDoubleQuotes());
+    if (!token.complete)
         return; // a LISP expression goes on over the next line
-    const QString text = m_pending;
-    m_pending.clear();
+    if (buffer)
+        buffer->clear();
     CKrSystemServices* services = GetKrSystemServices();
     if (!services)
         return;
     CKrExpressionParserData data;
     data.SetCommandLineText(true);
-    CKrDocument* document = GetDocument();
-    m_submitted.insert(document, text);
-    // What the parser did not commit (no string token came of it) is dropped.
-    const auto forget = qScopeGuard([this, document] { m_submitted.remove(document); });
     try {
-        services->SendStringToExecute(document, &data, OdResBuf::newRb(kDxfText, OdString(text)));
+        services->SendStringToExecute(document, &data, OdResBuf::newRb(kDxfText, OdString(combined)));
     } catch (const std::exception& error) {
-        // A failing command must not leave the input line through Qt's event dispatch.
-        KR_LOG("VELM", "velm.log", "CKrCommandWindow::Submit", 0x21, 4,
+        // A failing command must not leave the command line through Qt's event dispatch.
+        KR_LOG("VELM", "velm.log", "CKrCommandWindow::SubmitInput", 0x21, 4,
                QStringLiteral("Command input failed: %1").arg(QString::fromLocal8Bit(error.what())));
     }
 }
 
-bool CKrCommandWindow::HasPendingInput(CKrDocument* document) const
+void CKrCommandWindow::OnInputChanged()
 {
-    return document && (m_submitted.contains(document) || m_openLine == document);
-}
-
-void CKrCommandWindow::CommitInput(CKrDocument* document)
-{
-    const auto it = m_submitted.find(document);
-    if (!document || it == m_submitted.end())
+    UpdateLayout();
+    CKrCommandWindow* main = MainWindow();
+    if (!main->m_document)
         return;
-    QString text = it.value();
-    m_submitted.erase(it);
-    while (!text.isEmpty() && (text.back() == QLatin1Char(' ') || text.back() == QLatin1Char('\n')))
-        text.chop(1);
-    Print(CKrString(text), document);
-    m_openLine = document;
+    main->m_input->UpdateInputSpan();
+    SubmitInput(main->m_input->GetInputText());
 }
 
-bool CKrCommandWindow::eventFilter(QObject* watched, QEvent* event)
+// --- context menu --------------------------------------------------------------------
+
+void CKrCommandWindow::DisplayContextMenu(const QPoint& position)
 {
-    if (watched == m_input && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        m_input->clear();
-        m_pending.clear();
-        if (CKrSystemServices* services = GetKrSystemServices()) {
-            services->SendCommandArgs(nullptr, OdResBuf::newRb(kRtCancel));
-        }
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    if (!m_menu)
+        m_menu = new QMenu(this);
+    m_menu->clear();
+    auto add = [this](const QString& text, void (CKrCommandWindow::*slot)(), bool enabled) {
+        QAction* action = m_menu->addAction(text, this, slot);
+        action->setToolTip(text);
+        action->setEnabled(enabled);
+    };
+    const bool inputFocus = m_input->hasFocus();
+    const bool selection =
+        inputFocus ? m_input->textCursor().hasSelection() : m_output->textCursor().hasSelection();
+    add(windowTr("Copy"), &CKrCommandWindow::OnCopy, selection);
+    add(windowTr("Copy History"), &CKrCommandWindow::OnCopyHistory,
+        m_output->document() && !m_output->document()->isEmpty());
+    add(windowTr("Paste"), &CKrCommandWindow::OnPaste, windowClipboardHasPlainText());
+    add(windowTr("Paste into command"), &CKrCommandWindow::OnPasteToCmd, m_output->textCursor().hasSelection());
+    m_menu->addSeparator();
+    add(windowTr("Options..."), &CKrCommandWindow::OnOptions, true);
+    add(windowTr("Drafting Options..."), &CKrCommandWindow::OnDSettings, true);
+    auto* origin = qobject_cast<QWidget*>(sender());
+    m_menu->popup((origin ? origin : this)->mapToGlobal(position));
 }
 
-// ---------------------------------------------------------------------------
-// Actions of the customization
+void CKrCommandWindow::OnCopy()
+{
+    if (m_input->hasFocus())
+        m_input->copy();
+    else
+        m_output->copy();
+}
+
+void CKrCommandWindow::OnCopyHistory()
+{
+    QApplication::clipboard()->setText(m_output->toPlainText());
+}
+
+void CKrCommandWindow::OnPaste()
+{
+    const QString text = QApplication::clipboard()->text();
+    if (KrHandleMultiLinePaste(text))
+        return;
+    m_input->SetInputText(CKrString(QString(m_input->GetInputText()) + text), false);
+}
+
+void CKrCommandWindow::OnPasteToCmd()
+{
+    const QString selected = m_output->textCursor().selection().toPlainText();
+    QApplication::clipboard()->setText(selected);
+    m_input->SetInputText(CKrString(QString(m_input->GetInputText()) + selected), false);
+}
+
+void CKrCommandWindow::PostToActiveDocument(const QString& command)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrDocumentManager* documents = windowDocuments();
+    CKrDocument* active = documents ? documents->GetActiveDocument() : nullptr;
+    if (!services || !active)
+        return;
+    OdResBufPtr chain = OdResBuf::newRb(kRtCancel);
+    OdResBufPtr second = OdResBuf::newRb(kRtCancel);
+    chain->setNext(second);
+    second->setNext(OdResBuf::newRb(kRtString, OdString(command)));
+    CKrExpressionParserData data;
+    services->SendStringToExecute(active, &data, chain);
+}
+
+void CKrCommandWindow::OnOptions()
+{
+    PostToActiveDocument(QStringLiteral("'_OPTIONS"));
+}
+
+void CKrCommandWindow::OnDSettings()
+{
+    PostToActiveDocument(QStringLiteral("'_DRAFTINGOPTIONS"));
+}
+
+// --- accelerators ----------------------------------------------------------------------
 
 namespace {
 template <class T>
-T* senderData(QObject* sender)
+T* windowSenderData(QObject* sender)
 {
     auto* action = qobject_cast<QAction*>(sender);
     return action ? reinterpret_cast<T*>(quintptr(action->data().value<quint64>())) : nullptr;
 }
 
-void runDefinition(CKrUIItemDefinition* definition)
+void windowRunDefinition(CKrUIItemDefinition* definition)
 {
     if (definition && definition->GetContext())
         definition->GetContext()->Execute(definition);
@@ -144,12 +880,18 @@ void runDefinition(CKrUIItemDefinition* definition)
 
 void CKrCommandWindow::OnAcceleratorAction()
 {
-    runDefinition(senderData<CKrUIItemDefinition>(sender()));
+    windowRunDefinition(windowSenderData<CKrUIItemDefinition>(sender()));
+}
+
+void CKrCommandWindow::OnAcceleratorCommandString(const QString& command)
+{
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->ExecuteExpression(CKrString(command));
 }
 
 void CKrCommandWindow::OnAcceleratorMenuAction()
 {
-    CKrUIMenuItem* item = senderData<CKrUIMenuItem>(sender());
+    CKrUIMenuItem* item = windowSenderData<CKrUIMenuItem>(sender());
     CKrUIItemDefinition* definition = item ? item->GetDefinition() : nullptr;
     if (!definition)
         return;
@@ -158,7 +900,7 @@ void CKrCommandWindow::OnAcceleratorMenuAction()
         const QLatin1String checked("!.");
         item->SetName(CKrString(name.startsWith(checked) ? name.mid(2) : checked + name));
     }
-    runDefinition(definition);
+    windowRunDefinition(definition);
     // TODO(commandline): with the usage statistics, an entry of a menu
     // records the definition's command (origin 3 below menu kind 2, else 1).
 }

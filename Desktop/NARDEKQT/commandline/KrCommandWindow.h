@@ -1,67 +1,144 @@
 #pragma once
-// The command window: the command line's output pane and its input line.
-// Typed text goes to the active document as command-line text as soon as
-// it holds a complete token (Enter ends one; a LISP expression needs its
-// closing parenthesis); Escape cancels.
+// The command window: the history pane of the current document over the
+// command line. Everything printed to the command line arrives through
+// PutString; each open document keeps the state of its prompt line here,
+// and its history text (a QTextDocument of its own) is shown while it is
+// current. A second, floating window shows the same history and forwards
+// its output to the main one.
+#include "KrCommandPromptState.h"
+#include "KrDocumentManager.h"
 #include "KrString.h"
+#include <QByteArray>
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
+#include <memory>
 
+class CKrCommandLine;
 class CKrDocument;
-class QLineEdit;
-class QPlainTextEdit;
+class CKrOutputWindow;
+class QColor;
+class QMenu;
+class QTextDocument;
 
-class CKrCommandWindow : public QWidget
+class CKrCommandWindow : public QWidget, public CKrDocumentManagerReactor
 {
     Q_OBJECT
 public:
-    explicit CKrCommandWindow(QWidget* parent = nullptr);
+    explicit CKrCommandWindow(QWidget* parent = nullptr, bool isSecond = false);
+    ~CKrCommandWindow() override;
 
-    // Prints a text for a document; every completed line also goes to the
-    // session's command history.
-    void Print(const CKrString& text, CKrDocument* document);
-    // The document whose command line is shown: the active one.
-    CKrDocument* GetDocument() const;
-    QString GetText() const;
-    QLineEdit* GetInputLine() const { return m_input; }
-    // Text typed so far that waits for the rest of its token.
-    const QString& GetPendingInput() const { return m_pending; }
-    // Submits the input line as if Enter was pressed.
-    void Submit();
-    // Typed text of the document that the command line shows while its line
-    // has not ended: submitted and not yet processed, or committed (shown
-    // after the prompt) with no line feed printed after it.
-    bool HasPendingInput(CKrDocument* document) const;
-    // The document's submitted text becomes the committed text of its line:
-    // it is shown after the prompt, without a line end (the answer's echo or
-    // the command's ends the line).
+    // Prints text to a document's command line. Plain text is shown as
+    // written (markup in it is encoded); html marks the prompt formatters'
+    // own markup. A line feed ends a history line, a carriage return starts
+    // the line over, and what follows the last line feed becomes the
+    // prompt line. From another thread the text is handed to the GUI thread.
+    void PutString(const CKrString& text, CKrDocument* document, bool html = false);
+    // Switches the window to a document (null: none, the window is disabled).
+    void SetDocument(CKrDocument* document);
+    CKrDocument* GetDocument() const { return m_document; }
+    void ShowSecondWindow(bool show);
+    // The second (floating) window; null until it is first shown.
+    CKrCommandWindow* GetSecondWindow() const { return m_secondWindow; }
+    bool IsSecondWindow() const { return m_isSecond; }
+    bool SecondWindowHasFocus() const;
+    // Colours and font from the display preferences.
+    void ApplyDisplaySettings();
+    // The same from given colours and font.
+    void ApplyDisplaySettings(const QColor& text, const QColor& background, const QString& family, int pointSize);
+    void ClearOutput();
+    CKrCommandLine* GetCommandLine() const { return m_input; }
+    CKrOutputWindow* GetOutputWindow() const { return m_output; }
+    // The document's prompt line; null before its creation started and
+    // after it went.
+    CKrPromptState* GetPromptState(CKrDocument* document) const;
+    CKrPromptState* GetActivePromptState() const;
+    // The document's typed input joins its committed text.
     void CommitInput(CKrDocument* document);
-    // The command window's second (floating) window, null until it is
-    // first shown; one of the windows that take shortcut keys.
-    // TODO(commandline): the second window, whose constructor asks the UI
-    // manager for the shortcuts on it (CreateShortcuts).
-    QWidget* GetSecondWindow() const { return nullptr; }
+    // The document's prompt line holds typed or committed text.
+    bool HasPendingInput(CKrDocument* document) const;
+    struct State
+    {
+        bool visible = false;
+        bool secondVisible = false;
+        int lines = 0;
+        int secondLines = -1;
+    };
+    int GetState(State& state) const;
+    // Hands typed text to the document's command processing as soon as the
+    // document's pending input and the text hold a complete token.
+    void SubmitInput(const CKrString& text);
+    // The prompt line is rebuilt at the next paint.
+    void InvalidatePrompt();
+    void FlushPendingLines();
+    void UpdateLayout();
+    // The history as plain text, and the prompt line as shown.
+    QString GetHistoryText() const;
+    QString GetPromptLineText() const;
+    // A command ended: once none runs, the current document's prompt line
+    // shows the idle prompt again.
+    void ShowIdlePrompt();
+    // The main window (itself for the main window).
+    CKrCommandWindow* MainWindow() const;
+
+    // Document-manager events.
+    void DocumentCreateStarted(CKrDocument* document) override;
+    void DocumentToBeDestroyed(CKrDocument* document) override;
+    void DocumentDestroyed(CKrDocument* document, const CKrString& fileName) override;
+    void DocumentCreateCanceled(CKrDocument* document) override;
+    void DocumentActivated(CKrDocument* document) override;
 
 public slots:
+    void DisplayContextMenu(const QPoint& position);
+    void OnCopy();
+    void OnCopyHistory();
+    void OnPaste();
+    void OnPasteToCmd();
+    void OnOptions();
+    void OnDSettings();
+    void OnInputChanged();
     // A toolbar or ribbon action of a command definition was triggered:
-    // the definition its data carries runs through its context. Nothing
-    // when the sender is no action or carries none.
+    // the definition its data carries runs through its context.
     void OnAcceleratorAction();
+    void OnAcceleratorCommandString(const QString& command);
     // A menu entry was triggered: its data carries the menu item. A
     // check-marked item's name (two characters or more) toggles its "!."
-    // prefix first; then the item's definition runs through its context.
+    // prefix first; then the item's definition runs.
     void OnAcceleratorMenuAction();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    QPlainTextEdit* m_output;
-    QLineEdit* m_input;
-    QString m_pending;
-    QString m_partialLine;
-    // Submitted text per document, until the parser commits it.
-    QHash<CKrDocument*, QString> m_submitted;
-    // The document whose committed text ends the output so far.
-    CKrDocument* m_openLine = nullptr;
+    // Reads printed HTML into history lines and the prompt line.
+    void ProcessText(const QString& html, CKrDocument* document, CKrPromptState& state, bool& wroteLine);
+    void AppendHistoryLine(const QString& line, CKrDocument* document, CKrPromptState& state);
+    void InsertHistoryLine(const QString& line, CKrPromptState& state);
+    void SetLastPrompt(const QString& line);
+    void RegisterReactor(bool on);
+    void PostToActiveDocument(const QString& command);
+    // The output panes let go of the document's history text.
+    void DetachDocument(CKrDocument* document);
+
+    CKrCommandLine* m_input;
+    CKrOutputWindow* m_output;
+    QPointer<CKrCommandWindow> m_secondWindow;
+    QPointer<CKrCommandWindow> m_mainWindow;
+    bool m_isSecond;
+    QByteArray m_secondGeometry;
+    int m_inputHeight = -1;
+    CKrDocument* m_document = nullptr;
+    // The prompt line of every open document (main window only).
+    QHash<CKrDocument*, CKrPromptState> m_states;
+    // The current document's history text, as the output pane shows it.
+    QPointer<QTextDocument> m_history;
+    QMenu* m_menu = nullptr;
+    class CKrDocumentManager* m_registeredWith = nullptr;
+    // Tells the window when a command has ended, so that the idle prompt
+    // comes back once no command runs.
+    std::unique_ptr<class KrCommandWindowStackReactor> m_stackReactor;
 };

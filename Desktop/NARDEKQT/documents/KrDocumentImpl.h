@@ -145,10 +145,10 @@ public:
     bool IsInReferenceEditing() const;
     bool IsInBlockEditor() const;
     // The text that the command window shows for the document.
-    QTextDocument* GetCommandHistoryDocument() const { return m_historyText.get(); }
+    QTextDocument* GetCommandHistoryDocument() const override { return m_historyText.get(); }
     CKrString GetCommandHistoryText() const override;
     // Pending input text of the menu-macro parser.
-    CKrString& GetInputBuffer() { return m_inputBuffer; }
+    CKrString* GetInputBuffer() override { return &m_inputBuffer; }
     CKrDisplayContext* GetDisplayContext() const { return m_displayContext; }
     CKrMainTracker& GetMainTracker() { return m_mainTracker; }
     CKrRibbonTracker& GetRibbonTracker() { return m_ribbonTracker; }

@@ -72,6 +72,12 @@ bool CKrMainWindowImpl::TopLevelModePreference()
     }
 }
 
+void CKrMainWindowImpl::ApplyCommandWindowDisplaySettings()
+{
+    if (m_commandWindow)
+        m_commandWindow->ApplyDisplaySettings();
+}
+
 CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
     setObjectName(QStringLiteral("MainWindow"));

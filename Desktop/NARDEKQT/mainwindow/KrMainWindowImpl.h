@@ -26,6 +26,8 @@ public:
     const QStringList& GetDrawingsToOpen() const override { return m_drawingsToOpen; }
     CKrCommandWindow* GetCommandWindow() const override { return m_commandWindow; }
     QDockWidget* GetCommandWindowDock() const override;
+    // The command window takes the display preferences again.
+    void ApplyCommandWindowDisplaySettings() override;
     void HandleMessage(const QString& message, bool& result) override { handleMessage(message, result); }
     void SetStatusBarToggle(const QString& name, bool checked) override;
     bool IsStatusBarToggleChecked(const QString& name) const override;

@@ -19,6 +19,23 @@ bool onGuiThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
+// Output asked for on another thread: the GUI thread prints it, once it
+// gets there, while these services and the document are still there.
+template <class Print>
+void printOnGuiThread(CKrSystemServices* services, CKrDocument* document, Print print)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [services, document, print] {
+            if (GetKrSystemServices() != services)
+                return;
+            if (document && !services->GetDocumentManager().IsOpenDocument(document))
+                return;
+            print();
+        },
+        Qt::QueuedConnection);
+}
+
 OdResBufPtr none()
 {
     return OdResBuf::newRb(kRtNone);
@@ -96,45 +113,47 @@ void CKrSystemServicesImpl::PrintString(const CKrString& text)
 void CKrSystemServicesImpl::WriteToCommandLine(const CKrString& text, CKrDocument* document)
 {
     if (!onGuiThread())
-        return;
+        return printOnGuiThread(this, document, [this, text, document] { WriteToCommandLine(text, document); });
     CKrDocument* target = OutputDocument(document);
     if (IsOutputSuppressed(target))
         return;
     if (CKrCommandWindow* window = CommandWindow())
-        window->Print(text, target);
+        window->PutString(text, target);
     NotifyListeners(text, document, true);
 }
 
 void CKrSystemServicesImpl::WriteMessage(const CKrString& text, CKrDocument* document)
 {
     if (!onGuiThread())
-        return;
+        return printOnGuiThread(this, document, [this, text, document] { WriteMessage(text, document); });
     CKrDocument* target = OutputDocument(document);
     if (IsOutputSuppressed(target))
         return;
     const CKrString message = framed(text);
     NotifyListeners(message, document, true);
     if (CKrCommandWindow* window = CommandWindow())
-        window->Print(message, target);
+        window->PutString(message, target);
 }
 
 void CKrSystemServicesImpl::WriteToCommandWindow(const CKrString& text, CKrDocument* document, bool message)
 {
     if (!onGuiThread())
-        return;
+        return printOnGuiThread(this, document,
+                                [this, text, document, message] { WriteToCommandWindow(text, document, message); });
     if (CKrCommandWindow* window = CommandWindow())
-        window->Print(text, OutputDocument(document));
+        window->PutString(text, OutputDocument(document));
     NotifyListeners(text, document, message);
 }
 
 void CKrSystemServicesImpl::WriteMessageToCommandWindow(const CKrString& text, CKrDocument* document, bool message)
 {
     if (!onGuiThread())
-        return;
+        return printOnGuiThread(
+            this, document, [this, text, document, message] { WriteMessageToCommandWindow(text, document, message); });
     const CKrString framedText = framed(text);
     NotifyListeners(framedText, document, message);
     if (CKrCommandWindow* window = CommandWindow())
-        window->Print(framedText, OutputDocument(document));
+        window->PutString(framedText, OutputDocument(document));
 }
 
 void CKrSystemServicesImpl::AddOutputListener(CKrOutputListener* listener)

@@ -26,8 +26,6 @@ TEST_CASE("the main window docks the command window and keeps the drawing-aid to
     }
     window.SetStatusBarToggle(QStringLiteral("NOSUCH"), true); // no such button: nothing happens
 
-    // The output pane appends text as it comes, lines split or not.
-    window.GetCommandWindow()->Print(CKrString("Command: "), nullptr);
-    window.GetCommandWindow()->Print(CKrString("LINE\nnext"), nullptr);
-    CHECK(window.GetCommandWindow()->GetText() == QStringLiteral("Command: LINE\nnext"));
+    // The dock carries the name that the interface lock looks for.
+    CHECK(window.GetCommandWindowDock()->objectName() == QStringLiteral("CommandWindow"));
 }

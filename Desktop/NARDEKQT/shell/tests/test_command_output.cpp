@@ -55,9 +55,12 @@ TEST_CASE_FIXTURE(RoutingFixture, "command-line output reaches the command windo
     services().WriteMessage(CKrString("abc"));
     services().WriteToCommandLine(CKrString("abc"));
     CHECK(output.messages == QStringList({"\nabc\n", "abc"}));
-    CHECK(commandWindow->GetText() == QStringLiteral("\nabc\nabc"));
-    // Each completed line goes to the session's history.
-    CHECK(history.lines == QStringList({"", "abc"}));
+    // The idle prompt ends its line before the message; a text without a
+    // line feed joins the prompt line, which the next idle prompt ends.
+    CHECK(commandWindow->GetHistoryText() == QStringLiteral("Command:\nabc\nCommand: abc"));
+    CHECK(commandWindow->GetPromptLineText() == QStringLiteral("Command: "));
+    // Each finished line goes to the session's history.
+    CHECK(history.lines == QStringList({"Command:", "abc", "Command: abc"}));
 
     output.messages.clear();
     SUBCASE("the running parser suppresses output, except the command window's own")
@@ -70,20 +73,24 @@ TEST_CASE_FIXTURE(RoutingFixture, "command-line output reaches the command windo
         services().WriteMessageToCommandWindow(CKrString("told"), document, true);
         CHECK(output.messages == QStringList({"\ntold\n"}));
         CHECK(output.prompts == QStringList({"shown"}));
-        CHECK_FALSE(commandWindow->GetText().contains(QStringLiteral("hidden")));
-        CHECK(commandWindow->GetText().endsWith(QStringLiteral("shown\ntold\n")));
+        CHECK_FALSE(commandWindow->GetHistoryText().contains(QStringLiteral("hidden")));
+        CHECK(commandWindow->GetHistoryText().endsWith(QStringLiteral("Command: shown\nCommand:\ntold")));
     }
-    SUBCASE("output asked for on another thread is dropped")
+    SUBCASE("output asked for on another thread is printed by the GUI thread")
     {
         std::thread worker([this] {
-            services().WriteMessage(CKrString("x"));
-            services().WriteToCommandLine(CKrString("x"));
-            services().WriteToCommandWindow(CKrString("x"), nullptr, true);
-            services().PrintString(CKrString("x"));
+            services().WriteMessage(CKrString("x1"));
+            services().WriteToCommandLine(CKrString("x2\n"));
+            services().WriteToCommandWindow(CKrString("x3\n"), nullptr, true);
+            services().PrintString(CKrString("x4"));
         });
         worker.join();
-        CHECK(output.messages.isEmpty());
-        CHECK_FALSE(commandWindow->GetText().contains(QLatin1Char('x')));
+        CHECK(output.messages.isEmpty()); // nothing was told on the worker
+        Drain();
+        CHECK(output.messages == QStringList({"\nx1\n", "x2\n", "x3\n", "\nx4\n"}));
+        const QString shown = commandWindow->GetHistoryText();
+        for (const char* text : {"x1", "x2", "x3", "x4"})
+            CHECK(shown.contains(QLatin1String(text)));
     }
     services().RemoveOutputListener(&output);
 }

@@ -1,5 +1,6 @@
 #include "KrAPIHelperImpl.h"
 #include "KrCommandContextImpl.h"
+#include "KrCommandLine.h"
 #include "KrCommandParser.h"
 #include "KrCommandWindow.h"
 #include "KrCustomEvent.h"
@@ -16,7 +17,6 @@
 #include "KrSelectionSet.h"
 #include "KrUserIOImpl.h"
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QTimer>
 
 using namespace KrRoutingTest;
@@ -394,11 +394,14 @@ TEST_CASE_FIXTURE(RoutingFixture, "an answer is echoed by its kind and its origi
         {"secret", [&] { SubmitCommandExpression(document, &secret, cmdProcText("pw"), false); }, "\n"},
         {"typed in the command window",
          [&] {
-             commandWindow->GetInputLine()->setText(QStringLiteral("typed"));
-             commandWindow->Submit();
+             commandWindow->GetCommandLine()->SetInputText(CKrString("typed"), false);
+             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QCoreApplication::sendEvent(commandWindow->GetCommandLine(), &enter);
          },
          "\n"},
     };
+    // The prompts are asked while a command runs.
+    document->GetCommandContext()->PushToken(CKrCommandToken(CKrString("CPECHO")));
     for (const Row& row : rows) {
         CAPTURE(row.name);
         output.prompts.clear();
@@ -406,9 +409,11 @@ TEST_CASE_FIXTURE(RoutingFixture, "an answer is echoed by its kind and its origi
         io->GetString(CKrString("Ask: "));
         CHECK(output.prompts.value(1) == QString::fromLatin1(row.echo));
     }
+    document->GetCommandContext()->PopToken();
     // The typed text stands on the command line, the echo ended its line.
-    CHECK(commandWindow->GetText().endsWith(QStringLiteral("Ask: typed\n")));
-    CHECK_FALSE(commandWindow->GetText().contains(QStringLiteral("pw")));
+    CAPTURE(commandWindow->GetHistoryText().toStdString());
+    CHECK(commandWindow->GetHistoryText().endsWith(QStringLiteral("Ask: typed")));
+    CHECK_FALSE(commandWindow->GetHistoryText().contains(QStringLiteral("pw")));
 
     // An error raised while queued input is handed over ends the wait with
     // an error after the loop, without the exception crossing it.

@@ -1,0 +1,101 @@
+#include "KrCommandLineScriptHandler.h"
+#include "KrCommandLine.h"
+#include "KrCommandWindow.h"
+#include "KrMainFrame.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include "KrTestUtils.h"
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+CKrCommandLineScriptHandler*& scriptHandlerCurrent()
+{
+    static CKrCommandLineScriptHandler* current = nullptr;
+    return current;
+}
+
+CKrScriptEngine* scriptHandlerEngine()
+{
+    return GetKrScriptEngine();
+}
+} // namespace
+
+CKrCommandLineScriptHandler* CKrCommandLineScriptHandler::Current()
+{
+    return scriptHandlerCurrent();
+}
+
+CKrCommandLineScriptHandler::~CKrCommandLineScriptHandler()
+{
+    CKrScriptEngine* engine = scriptHandlerEngine();
+    // Stopped while expressions were still queued (cancelled): no tail.
+    if (!m_tail.isEmpty() && (!engine || engine->GetQueueCount() == 0)) {
+        // The last script line is handed over as the engine lets go: the
+        // tail follows once it has been processed.
+        QTimer::singleShot(0, [tail = m_tail] { KrInsertIntoCommandLine(tail); });
+    }
+    if (scriptHandlerCurrent() == this)
+        scriptHandlerCurrent() = nullptr;
+    if (engine)
+        engine->RemoveHandler(this);
+}
+
+void CKrCommandLineScriptHandler::OnScriptsStopped()
+{
+    delete this;
+}
+
+std::function<bool(const QString& lines)>& KrMultiLinePasteConfirmation()
+{
+    static std::function<bool(const QString&)> confirm = [](const QString& lines) {
+        if (!CKrTestUtils::CanShowDialogs())
+            return false; // nobody can agree: nothing runs
+        QString shown = lines;
+        if (shown.size() > 2000)
+            shown = shown.left(2000) + QStringLiteral("\n...");
+        return QMessageBox::question(nullptr, QCoreApplication::translate("CKrCommandWindow", "Paste"),
+                                     QCoreApplication::translate("CKrCommandWindow",
+                                                                 "The pasted text holds several lines that run as "
+                                                                 "commands:\n\n%1\n\nRun them?")
+                                         .arg(shown),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+    return confirm;
+}
+
+bool KrHandleMultiLinePaste(const QString& text)
+{
+    CKrScriptEngine* engine = scriptHandlerEngine();
+    if (CKrCommandLineScriptHandler* old = scriptHandlerCurrent()) {
+        // Replaced: its tail never reaches the line.
+        old->DropTail();
+        delete old;
+    }
+    const int first = text.indexOf(QLatin1Char('\n'));
+    const int last = text.lastIndexOf(QLatin1Char('\n'));
+    if (first < 0 || first == last)
+        return false;
+    if (!engine || !KrMultiLinePasteConfirmation()(text))
+        return true; // not agreed: nothing is pasted
+    const QString head = text.left(first + 1);
+    const QString middle = text.mid(first + 1, last - first);
+    auto* handler = new CKrCommandLineScriptHandler(text.mid(last + 1));
+    scriptHandlerCurrent() = handler;
+    engine->AddHandler(handler);
+    engine->RunScriptText(CKrString(middle));
+    engine->SetScriptActive(true);
+    KrInsertIntoCommandLine(head);
+    return true;
+}
+
+void KrInsertIntoCommandLine(const QString& text)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    CKrCommandWindow* window = frame ? frame->GetCommandWindow() : nullptr;
+    if (window)
+        window->GetCommandLine()->InsertPlainText(text);
+}

@@ -1,0 +1,106 @@
+#include "KrCommandLine.h"
+#include "KrCommandWindow.h"
+#include "KrHostAppServices.h"
+#include "KrMainWindowImpl.h"
+#include "KrRoutingTestSupport.h"
+#include "KrShellTestSupport.h"
+#include "KrUserIO.h"
+#include <QKeyEvent>
+#include <QTimer>
+
+using namespace KrRoutingTest;
+
+namespace {
+// Types a line into the command line and presses Enter.
+void dialogueEnter(CKrCommandWindow* window, const QString& text)
+{
+    window->GetCommandLine()->SetInputText(CKrString(text), false);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->GetCommandLine(), &enter);
+}
+
+void dialogueEscape(CKrCommandWindow* window)
+{
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->GetCommandLine(), &escape);
+}
+
+// The history's lines after the mark.
+QStringList dialogueLinesAfter(CKrCommandWindow* window, int mark)
+{
+    return window->GetHistoryText().split(QLatin1Char('\n')).mid(mark);
+}
+
+int dialogueMark(CKrCommandWindow* window)
+{
+    return window->GetHistoryText().isEmpty() ? 0 : window->GetHistoryText().split(QLatin1Char('\n')).size();
+}
+} // namespace
+
+TEST_CASE_FIXTURE(RoutingFixture, "the command window shows the dialogue as the user sees it")
+{
+    KR_REQUIRE_EVENT_LOOPS();
+    CKrMainWindowImpl main;
+    CKrCommandWindow* window = main.GetCommandWindow();
+    REQUIRE(window);
+    REQUIRE(window->GetDocument() == document);
+    CHECK(window->GetPromptLineText() == QStringLiteral("Command: "));
+
+    // TODO(input): an answer queued by a script is echoed as the value read
+    // ("10,10,0"), not as the text given; once it is echoed as given, it
+    // joins this table with the typed answer's line.
+    enum class Answer { Typed, Escape };
+    struct Row
+    {
+        const char* name;
+        Answer answer;
+        QStringList lines;
+    };
+    const Row rows[] = {
+        {"typed", Answer::Typed, {"Command: LINE", "Specify point: 10,10"}},
+        {"cancelled", Answer::Escape, {"Command: LINE", "Specify point: *Cancel*"}},
+    };
+    QString promptWhileAsking;
+    AddCommand(QStringLiteral("LINE"),
+               [&](OdEdCommandContext*) { document->GetUserIO()->GetPoint(CKrString("\nSpecify point: ")); });
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        const int mark = dialogueMark(window);
+        QTimer::singleShot(0, [&] {
+            promptWhileAsking = window->GetPromptLineText();
+            if (row.answer == Answer::Typed)
+                dialogueEnter(window, QStringLiteral("10,10"));
+            else
+                dialogueEscape(window);
+        });
+        dialogueEnter(window, QStringLiteral("LINE"));
+        Drain();
+        CHECK(promptWhileAsking.toStdString() == std::string("Specify point: "));
+        CHECK(dialogueLinesAfter(window, mark).join(QLatin1Char('|')).toStdString() == row.lines.join(QLatin1Char('|')).toStdString());
+        // Once the command has ended, the idle prompt is the prompt line.
+        CHECK(window->GetPromptLineText().toStdString() == std::string("Command: "));
+    }
+
+    // LASTPROMPT holds the last history line as it reads.
+    CKrHostAppServices* host = services().GetHostAppServices();
+    REQUIRE(host);
+    CHECK(QString(host->getLASTPROMPT()).toStdString() == std::string("Specify point: *Cancel*"));
+
+    SUBCASE("Escape with no command running")
+    {
+        const int mark = dialogueMark(window);
+        dialogueEscape(window);
+        Drain();
+        CHECK(dialogueLinesAfter(window, mark).join(QLatin1Char('|')).toStdString() == std::string("Command: *Cancel*"));
+        CHECK(window->GetPromptLineText() == QStringLiteral("Command: "));
+    }
+    SUBCASE("CMDLNTEXT names the idle prompt")
+    {
+        host->setCMDLNTEXT(OdString("Cmd"));
+        services().WriteMessage(CKrString("note"));
+        CHECK(window->GetPromptLineText() == QStringLiteral("Cmd: "));
+        host->setCMDLNTEXT(OdString());
+        services().WriteMessage(CKrString("note"));
+        CHECK(window->GetPromptLineText() == QStringLiteral("Command: "));
+    }
+}
