@@ -89,7 +89,7 @@ protected:
     std::unique_ptr<CKrXmlElement> m_element = std::make_unique<CKrXmlElement>();
 };
 
-class CKrUIRibbonPanelImpl : public CKrUIRibbonElementItem<CKrUIRibbonPanel>
+class CKrUIRibbonPanelElementImpl : public CKrUIRibbonElementItem<CKrUIRibbonPanel>
 {
 public:
     // "hidden" is "true" in any letter case.
@@ -97,6 +97,7 @@ public:
     // "hidden" is written "true" or "false" once the flag differs from the
     // element's.
     CKrXmlElement& WriteElement(CKrXmlElement& section) const override;
+    int GetType() const override { return kPanel; }
     bool IsHidden() const override { return m_hidden; }
     void SetHidden(bool hidden) override { m_hidden = hidden; }
 
@@ -104,12 +105,13 @@ private:
     bool m_hidden = false;
 };
 
-class CKrUIRibbonTabImpl : public CKrUIRibbonElementItem<CKrUIRibbonTab>
+class CKrUIRibbonTabElementImpl : public CKrUIRibbonElementItem<CKrUIRibbonTab>
 {
 public:
     // The panels are the group's panels that the "ribbonpanelref" children
     // name by "refId" (exactly), in order; unknown ones are left out.
     void ReadElement(const CKrXmlElement& element, CKrUIGroup* group) override;
+    int GetType() const override { return kTab; }
     CKrUIRibbonPanelCollection* GetPanels() override { return &m_panels; }
 
 private:
@@ -174,8 +176,8 @@ private:
     QString m_itemName;
 };
 
-using CKrUIRibbonPanelSectionImpl = CKrUIRibbonSectionImpl<CKrUIRibbonPanel, CKrUIRibbonPanelImpl>;
-using CKrUIRibbonTabSectionImpl = CKrUIRibbonSectionImpl<CKrUIRibbonTab, CKrUIRibbonTabImpl>;
+using CKrUIRibbonPanelSectionImpl = CKrUIRibbonSectionImpl<CKrUIRibbonPanel, CKrUIRibbonPanelElementImpl>;
+using CKrUIRibbonTabSectionImpl = CKrUIRibbonSectionImpl<CKrUIRibbonTab, CKrUIRibbonTabElementImpl>;
 using CKrUIRibbonQuickAccessBarSectionImpl =
     CKrUIRibbonSectionImpl<CKrUIRibbonQuickAccessBar, CKrUIRibbonQuickAccessBarImpl>;
 using CKrUIRibbonSystemMenuSectionImpl =
