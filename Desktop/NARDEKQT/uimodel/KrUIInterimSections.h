@@ -5,10 +5,13 @@
 // TODO(uimodel): double-click actions, mouse and tablet buttons, tablet
 // menus, temporary override keys and image menus replace their opaque
 // sections with their collections.
-// TODO(uimanager): the ribbon definitions replace the tab selectors' opaque
-// section and the interim ribbon items below (panels, tabs, quick access
-// bars, system-menu items kept as their elements), and the help-menu item
-// becomes the ribbon's.
+// TODO(uimanager): the group takes its panels, tabs and tab selectors from
+// the UI manager's ribbon definitions (CKrUIRibbonPanelCollectionImpl,
+// CKrUIRibbonTabCollectionImpl, CKrUIRibbonTabSelectorCollectionImpl, made
+// through the manager's factory) in place of the tab selectors' opaque
+// section and the interim panels and tabs below; the quick access bars and
+// system-menu items kept as their elements, and the help-menu item, become
+// the ribbon's.
 #include "KrUICollectionImpl.h"
 #include "KrUIItemImpl.h"
 #include "KrXmlTree.h"
