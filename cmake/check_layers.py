@@ -59,7 +59,8 @@ LOWER_LIBRARIES = {
     "Desktop/NARDEKQT/shell": (1, {"KrSettingsImpl", "KrSettingsTree", "KrSettingsStore", "KrSettingsXml",
                                    "KrXmlWarning", "KrStartupSwitchesImpl", "KrSwitchesParser"}),
     "Desktop/NARDEKQT/services": (1, {"KrPathMacros", "KrServicesVersion", "KrProductData"}),
-    "Desktop/NARDEKQT/uimanager": (1, {"KrUIRibbonFrameImpl", "KrUIRibbonRowImpl", "KrUIRibbonRowItemsImpl"}),
+    "Desktop/NARDEKQT/uimanager": (1, {"KrUIRibbonFrameImpl", "KrUIRibbonRowImpl", "KrUIRibbonRowItemsImpl",
+                                       "KrUIRibbonTabsImpl"}),
 }
 # Folders whose files form a lower library, all but the named ones, which
 # stay at the folder's layer (base names without extension).

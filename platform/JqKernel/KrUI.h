@@ -211,6 +211,15 @@ public:
     virtual CKrUIRibbonRowItem* CreateRibbonRowItem(int kind, const CKrString& uid) = 0;
     // Destroys a row item with what it holds; null is ignored.
     virtual void DeleteRibbonRowItem(CKrUIRibbonRowItem* item) = 0;
+    // A new ribbon panel / tab / tab selector with the UID (a new one when
+    // empty); never null. DeleteItem destroys a tab (not the panels it
+    // shows) and a selector.
+    virtual CKrUIRibbonPanel* CreateRibbonPanel(const CKrString& uid) = 0;
+    virtual CKrUIRibbonTab* CreateRibbonTab(const CKrString& uid) = 0;
+    virtual CKrUIRibbonTabSelector* CreateRibbonTabSelector(const CKrString& uid) = 0;
+    // Destroys a panel with its rows, whatever tab shows it (the tabs that
+    // show it must have let it go); null is ignored.
+    virtual void DeleteRibbonPanel(CKrUIRibbonPanel* panel) = 0;
     // The ribbon's run-time state of a row item: the live widget follows,
     // and the item records the state. Each answers by recording it.
     virtual void EnableRibbonButton(CKrUIRibbonButton* item, bool enable) { RecordEnabled(item, enable); }

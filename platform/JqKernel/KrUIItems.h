@@ -162,12 +162,41 @@ public:
 
 using CKrUIRibbonHelpMenuItemCollection = CKrUICollection<CKrUIRibbonHelpMenuItem>;
 
+// What every ribbon definition shares: the item of the customization and
+// its kind.
+class CKrUIRibbonItem : public CKrUIItem
+{
+public:
+    enum Kind
+    {
+        kTab = 0,
+        kPanel = 1,
+        kRow = 2,
+        kSplitButton = 3,
+        kCommandButton = 4,
+        kControl = 5,
+        kGallery = 6,
+        kRowPanel = 7,
+        kSeparator = 8,
+        kButton = 9,
+        kToggleButton = 10,
+        kDataBoundDropDown = 11,
+        kQuickAccessBar = 12,
+        kApplicationMenuItem = 13,
+        kQuickAccessBarEntry = 14,
+        kHelpMenuItem = 15,
+        kTabSelector = 16,
+    };
+    virtual int GetType() const = 0;
+};
+
 // The ribbon's definitions as groups hold them and workspaces refer to them:
 // panels, tabs (each showing some of its group's panels), quick access bars
 // and the items of the application (system) menu.
-// TODO(uimanager): the ribbon definitions bring their full faces (names,
-// texts, rows, entries, sub-items).
-class CKrUIRibbonPanel : public CKrUIItem
+// TODO(uimanager): the quick access bars and the application menu bring
+// their full faces (entries, sub-items); the panels' and tabs' texts and
+// rows are on the UI manager's definitions until the group holds them.
+class CKrUIRibbonPanel : public CKrUIRibbonItem
 {
 public:
     // The ribbon leaves hidden panels out.
@@ -177,7 +206,7 @@ public:
 
 using CKrUIRibbonPanelCollection = CKrUICollection<CKrUIRibbonPanel>;
 
-class CKrUIRibbonTab : public CKrUIItem
+class CKrUIRibbonTab : public CKrUIRibbonItem
 {
 public:
     // The panels the tab shows, in order: its group's panels, not owned.

@@ -9,34 +9,6 @@
 
 class QIcon;
 
-// What every ribbon definition shares: the item of the customization and
-// its kind.
-class CKrUIRibbonItem : public CKrUIItem
-{
-public:
-    enum Kind
-    {
-        kTab = 0,
-        kPanel = 1,
-        kRow = 2,
-        kSplitButton = 3,
-        kCommandButton = 4,
-        kControl = 5,
-        kGallery = 6,
-        kRowPanel = 7,
-        kSeparator = 8,
-        kButton = 9,
-        kToggleButton = 10,
-        kDataBoundDropDown = 11,
-        kQuickAccessBar = 12,
-        kApplicationMenuItem = 13,
-        kQuickAccessBarEntry = 14,
-        kHelpMenuItem = 15,
-        kTabSelector = 16,
-    };
-    virtual int GetType() const = 0;
-};
-
 // An ordered list of ribbon definitions; it owns them (a list that only
 // shows another list's items says so).
 template <class T>
@@ -226,3 +198,18 @@ public:
     virtual void SetTop(const bool& top) = 0;
     virtual CKrUIRibbonRowCollection* GetRows() = 0;
 };
+
+// A rule of the ribbon and the tabs (by UID) that belong to the situation
+// it names.
+class CKrUIRibbonTabSelector : public CKrUIRibbonItem
+{
+public:
+    virtual const CKrString& GetRule() const = 0;
+    virtual void SetRule(const CKrString& rule) = 0;
+    virtual const OdArray<CKrString>& GetTabs() const = 0;
+    // Appends the comma-separated parts of the text (the text itself when
+    // it has none), also those already listed.
+    virtual void AddTabs(const CKrString& text) = 0;
+};
+
+using CKrUIRibbonTabSelectorCollection = CKrUICollection<CKrUIRibbonTabSelector>;

@@ -38,6 +38,10 @@ public:
     CKrUIRibbonRow* CreateRibbonRow(const CKrString&) override { throw OdError(eNotImplemented); }
     CKrUIRibbonRowItem* CreateRibbonRowItem(int, const CKrString&) override { throw OdError(eNotImplemented); }
     void DeleteRibbonRowItem(CKrUIRibbonRowItem*) override {}
+    CKrUIRibbonPanel* CreateRibbonPanel(const CKrString&) override { throw OdError(eNotImplemented); }
+    CKrUIRibbonTab* CreateRibbonTab(const CKrString&) override { throw OdError(eNotImplemented); }
+    CKrUIRibbonTabSelector* CreateRibbonTabSelector(const CKrString&) override { throw OdError(eNotImplemented); }
+    void DeleteRibbonPanel(CKrUIRibbonPanel*) override {}
     CKrUIMenuItem* CreateMenuItem(int, const CKrString&, const CKrString&, const CKrString&) override
     {
         throw OdError(eNotImplemented);

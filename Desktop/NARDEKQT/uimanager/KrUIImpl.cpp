@@ -20,6 +20,7 @@
 #include "KrUIModel.h"
 #include "KrUILiveSide.h"
 #include "KrUIRibbonFrameImpl.h"
+#include "KrUIRibbonTabsImpl.h"
 #include "KrUIShortcuts.h"
 #include "KrToolBars.h"
 #include "KrUtils.h"
@@ -771,6 +772,27 @@ CKrUIRibbonRowItem* CKrUIImpl::CreateRibbonRowItem(int kind, const CKrString& ui
 void CKrUIImpl::DeleteRibbonRowItem(CKrUIRibbonRowItem* item)
 {
     delete item;
+}
+
+CKrUIRibbonPanel* CKrUIImpl::CreateRibbonPanel(const CKrString& uid)
+{
+    return NewKrUIRibbonPanel(uid.isEmpty() ? CreateUID() : uid);
+}
+
+CKrUIRibbonTab* CKrUIImpl::CreateRibbonTab(const CKrString& uid)
+{
+    return NewKrUIRibbonTab(uid.isEmpty() ? CreateUID() : uid);
+}
+
+CKrUIRibbonTabSelector* CKrUIImpl::CreateRibbonTabSelector(const CKrString& uid)
+{
+    return NewKrUIRibbonTabSelector(uid.isEmpty() ? CreateUID() : uid);
+}
+
+void CKrUIImpl::DeleteRibbonPanel(CKrUIRibbonPanel* panel)
+{
+    // Whatever tab shows it: the group's list that owns it lets it go.
+    delete panel;
 }
 
 CKrUIMenuItem* CKrUIImpl::CreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,

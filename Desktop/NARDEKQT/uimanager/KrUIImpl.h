@@ -122,6 +122,10 @@ public:
     CKrUIRibbonRow* CreateRibbonRow(const CKrString& uid) override;
     CKrUIRibbonRowItem* CreateRibbonRowItem(int kind, const CKrString& uid) override;
     void DeleteRibbonRowItem(CKrUIRibbonRowItem* item) override;
+    CKrUIRibbonPanel* CreateRibbonPanel(const CKrString& uid) override;
+    CKrUIRibbonTab* CreateRibbonTab(const CKrString& uid) override;
+    CKrUIRibbonTabSelector* CreateRibbonTabSelector(const CKrString& uid) override;
+    void DeleteRibbonPanel(CKrUIRibbonPanel* panel) override;
     // TODO(uimanager): the enable operations of the ribbon's row items
     // (CKrUI's, which record the state in the item) change the live ribbon
     // widget too once the ribbon is built from the definitions.

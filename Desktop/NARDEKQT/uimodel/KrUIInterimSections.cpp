@@ -32,13 +32,13 @@ bool ribbonReadsHidden(const CKrXmlElement& element)
 }
 } // namespace
 
-void CKrUIRibbonPanelImpl::ReadElement(const CKrXmlElement& element, CKrUIGroup* group)
+void CKrUIRibbonPanelElementImpl::ReadElement(const CKrXmlElement& element, CKrUIGroup* group)
 {
     CKrUIRibbonElementItem::ReadElement(element, group);
     m_hidden = ribbonReadsHidden(element);
 }
 
-CKrXmlElement& CKrUIRibbonPanelImpl::WriteElement(CKrXmlElement& section) const
+CKrXmlElement& CKrUIRibbonPanelElementImpl::WriteElement(CKrXmlElement& section) const
 {
     CKrXmlElement& written = CKrUIRibbonElementItem::WriteElement(section);
     if (ribbonReadsHidden(written) != m_hidden)
@@ -46,7 +46,7 @@ CKrXmlElement& CKrUIRibbonPanelImpl::WriteElement(CKrXmlElement& section) const
     return written;
 }
 
-void CKrUIRibbonTabImpl::ReadElement(const CKrXmlElement& element, CKrUIGroup* group)
+void CKrUIRibbonTabElementImpl::ReadElement(const CKrXmlElement& element, CKrUIGroup* group)
 {
     CKrUIRibbonElementItem::ReadElement(element, group);
     m_panels.Clear();

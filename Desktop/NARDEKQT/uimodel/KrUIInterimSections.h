@@ -5,10 +5,13 @@
 // TODO(uimodel): double-click actions, mouse and tablet buttons, tablet
 // menus, temporary override keys and image menus replace their opaque
 // sections with their collections.
-// TODO(uimanager): the ribbon definitions replace the tab selectors' opaque
-// section and the interim ribbon items below (panels, tabs, quick access
-// bars, system-menu items kept as their elements), and the help-menu item
-// becomes the ribbon's.
+// TODO(uimanager): the group takes its panels, tabs and tab selectors from
+// the UI manager's ribbon definitions (CKrUIRibbonPanelCollectionImpl,
+// CKrUIRibbonTabCollectionImpl, CKrUIRibbonTabSelectorCollectionImpl, made
+// through the manager's factory) in place of the tab selectors' opaque
+// section and the interim panels and tabs below; the quick access bars and
+// system-menu items kept as their elements, and the help-menu item, become
+// the ribbon's.
 #include "KrUICollectionImpl.h"
 #include "KrUIItemImpl.h"
 #include "KrXmlTree.h"
@@ -89,7 +92,7 @@ protected:
     std::unique_ptr<CKrXmlElement> m_element = std::make_unique<CKrXmlElement>();
 };
 
-class CKrUIRibbonPanelImpl : public CKrUIRibbonElementItem<CKrUIRibbonPanel>
+class CKrUIRibbonPanelElementImpl : public CKrUIRibbonElementItem<CKrUIRibbonPanel>
 {
 public:
     // "hidden" is "true" in any letter case.
@@ -97,6 +100,7 @@ public:
     // "hidden" is written "true" or "false" once the flag differs from the
     // element's.
     CKrXmlElement& WriteElement(CKrXmlElement& section) const override;
+    int GetType() const override { return kPanel; }
     bool IsHidden() const override { return m_hidden; }
     void SetHidden(bool hidden) override { m_hidden = hidden; }
 
@@ -104,12 +108,13 @@ private:
     bool m_hidden = false;
 };
 
-class CKrUIRibbonTabImpl : public CKrUIRibbonElementItem<CKrUIRibbonTab>
+class CKrUIRibbonTabElementImpl : public CKrUIRibbonElementItem<CKrUIRibbonTab>
 {
 public:
     // The panels are the group's panels that the "ribbonpanelref" children
     // name by "refId" (exactly), in order; unknown ones are left out.
     void ReadElement(const CKrXmlElement& element, CKrUIGroup* group) override;
+    int GetType() const override { return kTab; }
     CKrUIRibbonPanelCollection* GetPanels() override { return &m_panels; }
 
 private:
@@ -174,8 +179,8 @@ private:
     QString m_itemName;
 };
 
-using CKrUIRibbonPanelSectionImpl = CKrUIRibbonSectionImpl<CKrUIRibbonPanel, CKrUIRibbonPanelImpl>;
-using CKrUIRibbonTabSectionImpl = CKrUIRibbonSectionImpl<CKrUIRibbonTab, CKrUIRibbonTabImpl>;
+using CKrUIRibbonPanelSectionImpl = CKrUIRibbonSectionImpl<CKrUIRibbonPanel, CKrUIRibbonPanelElementImpl>;
+using CKrUIRibbonTabSectionImpl = CKrUIRibbonSectionImpl<CKrUIRibbonTab, CKrUIRibbonTabElementImpl>;
 using CKrUIRibbonQuickAccessBarSectionImpl =
     CKrUIRibbonSectionImpl<CKrUIRibbonQuickAccessBar, CKrUIRibbonQuickAccessBarImpl>;
 using CKrUIRibbonSystemMenuSectionImpl =

@@ -5,6 +5,7 @@
 // small helpers to read elements from text and write them back as text.
 #include "KrUIModelTestSupport.h"
 #include "KrUIRibbonRowItemsImpl.h"
+#include "KrUIRibbonTabsImpl.h"
 #include "KrXmlTree.h"
 #include <QByteArray>
 #include <QStringList>
@@ -32,6 +33,25 @@ public:
             ++itemsDeleted;
         delete item;
     }
+    CKrUIRibbonPanel* CreateRibbonPanel(const CKrString& uid) override
+    {
+        ++panelsMade;
+        return NewKrUIRibbonPanel(uid.isEmpty() ? CreateUID() : uid);
+    }
+    CKrUIRibbonTab* CreateRibbonTab(const CKrString& uid) override
+    {
+        return NewKrUIRibbonTab(uid.isEmpty() ? CreateUID() : uid);
+    }
+    CKrUIRibbonTabSelector* CreateRibbonTabSelector(const CKrString& uid) override
+    {
+        return NewKrUIRibbonTabSelector(uid.isEmpty() ? CreateUID() : uid);
+    }
+    void DeleteRibbonPanel(CKrUIRibbonPanel* panel) override
+    {
+        if (panel)
+            ++panelsDeleted;
+        delete panel;
+    }
     void EnableRibbonButton(CKrUIRibbonButton* item, bool enable) override { record("Button", item, enable); }
     void EnableRibbonCommandButton(CKrUIRibbonCommandButton* item, bool enable) override
     {
@@ -53,6 +73,8 @@ public:
     int rowsMade = 0;
     int itemsMade = 0;
     int itemsDeleted = 0;
+    int panelsMade = 0;
+    int panelsDeleted = 0;
     // "Kind on" / "Kind off" per enable request.
     QStringList enables;
 

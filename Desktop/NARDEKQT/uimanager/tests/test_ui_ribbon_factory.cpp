@@ -29,6 +29,28 @@ TEST_CASE("UI manager: the factory makes rows and the nine row-item kinds, and n
     ui.DeleteItem(row);
 }
 
+TEST_CASE("UI manager: the factory makes panels, tabs and tab selectors, each with a UID")
+{
+    CKrUIImpl ui;
+    CKrUIRibbonPanel* panel = ui.CreateRibbonPanel(CKrString());
+    CKrUIRibbonTab* tab = ui.CreateRibbonTab(CKrString(QStringLiteral("t")));
+    CKrUIRibbonTabSelector* selector = ui.CreateRibbonTabSelector(CKrString());
+    CHECK(panel->GetType() == CKrUIRibbonItem::kPanel);
+    CHECK(panel->GetUID().size() == 38);
+    CHECK(tab->GetType() == CKrUIRibbonItem::kTab);
+    CHECK(tab->GetUID() == QLatin1String("t"));
+    CHECK(selector->GetType() == CKrUIRibbonItem::kTabSelector);
+    CHECK(selector->GetUID().size() == 38);
+    // A panel a tab shows is destroyed all the same (the tab lets it go
+    // first, as the group's list does).
+    tab->GetPanels()->Add(panel);
+    tab->GetPanels()->Remove(panel);
+    ui.DeleteRibbonPanel(panel);
+    ui.DeleteRibbonPanel(nullptr);
+    ui.DeleteItem(tab);
+    ui.DeleteItem(selector);
+}
+
 TEST_CASE("Ribbon split buttons: the icon of the colour theme")
 {
     // The cases of this runner (and of the program) have a GUI application.
