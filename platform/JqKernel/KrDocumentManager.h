@@ -108,6 +108,9 @@ public:
     virtual CKrCommandsHistory* GetCommandsHistory() const { return nullptr; }
     // The display device that draws the document; null while it has none.
     virtual CKrDisplayDeviceBase* GetDevice() const { return nullptr; }
+    // Text that menu macros collected for the document's command line and
+    // that no line end has submitted yet; null for a document without.
+    virtual CKrString* GetPendingInputText() { return nullptr; }
     // The device's active view; null without a device.
     virtual OdGsView* GetActiveView() const { return nullptr; }
     // The pickfirst and the working selection set; null without a drawing.

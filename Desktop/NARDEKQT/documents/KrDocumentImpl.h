@@ -149,6 +149,7 @@ public:
     CKrString GetCommandHistoryText() const override;
     // Pending input text of the menu-macro parser.
     CKrString& GetInputBuffer() { return m_inputBuffer; }
+    CKrString* GetPendingInputText() override { return &m_inputBuffer; }
     CKrDisplayContext* GetDisplayContext() const { return m_displayContext; }
     CKrMainTracker& GetMainTracker() { return m_mainTracker; }
     CKrRibbonTracker& GetRibbonTracker() { return m_ribbonTracker; }
