@@ -101,8 +101,17 @@ bool CKrMacroParser::PrepareStringToParse(QString& text)
     return true;
 }
 
+OdResBufPtr CKrMacroParser::NextMacroToken(bool& fromText)
+{
+    m_split = false;
+    OdResBufPtr token = GetToken();
+    fromText = m_split;
+    return token;
+}
+
 bool CKrMacroParser::NextToken(const QString& text, CKrString& token, int& used)
 {
+    m_split = true;
     const int n = text.size();
     token.clear();
     used = 0;
@@ -161,6 +170,9 @@ OdResBufPtr CKrMacroParser::ProcessToken(const OdResBufPtr& in)
 {
     if (!in || in->restype() != kRtString)
         return in;
+    // A string of an argument list is a whole token, as typed and ended.
+    if (!m_split)
+        return CKrCommandParser::ProcessToken(in);
     CKrDocument* document = GetDocument();
     bool cancelSeen = false;
     bool clearPending = false;
@@ -268,7 +280,14 @@ OdResBufPtr CKrMacroParser::ProcessToken(const OdResBufPtr& in)
         }
         if (endPass)
             break;
-        token = GetToken();
+        bool fromText = false;
+        token = NextMacroToken(fromText);
+        if (token && !fromText) {
+            // A whole token after the text waits for the next step.
+            token->setNext(GetExpression()->GetBuffer());
+            GetExpression()->SetBuffer(token);
+            break;
+        }
     }
 
     if (submit) {

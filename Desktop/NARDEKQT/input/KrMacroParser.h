@@ -61,5 +61,10 @@ private:
     bool GetDrawingValue(const char* name, int& value) const;
     void SetDrawingValue(const char* name, int value) const;
 
+    // Takes the next token and tells whether it was split off macro text
+    // (an item of an argument list comes whole and is a complete token).
+    OdResBufPtr NextMacroToken(bool& fromText);
+
     bool m_savedMenuEcho;
+    bool m_split = false;
 };

@@ -5,6 +5,7 @@
 #include "KrHostAppServicesImpl.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
+#include "KrTestSupport.h"
 #include "KrUtils.h"
 #include "OdSysVarDict.h"
 #include <doctest/doctest.h>
@@ -220,7 +221,8 @@ TEST_CASE("EVAL nests 32 deep at most and its count returns to zero")
     CKrUtilsBase::putenv(CKrString("KR_DIESEL_LONG"), CKrString());
 }
 
-TEST_CASE("DIESEL GETVAR reads the variable dictionary of the document's drawing or of a default one")
+TEST_CASE("DIESEL GETVAR reads the variable dictionary of the document's drawing or of a default one" *
+          kKrRunnerOnly)
 {
     DieselWorld world;
     DieselDocument document;

@@ -4,6 +4,7 @@
 #include "KrPredefinedShortcutKeys.h"
 #include "OdSysVarDict.h"
 #include <QKeySequence>
+#include "KrTestSupport.h"
 #include <doctest/doctest.h>
 
 namespace {
@@ -26,7 +27,8 @@ QString postedText(const OdResBufPtr& chain, int* type)
 }
 } // namespace
 
-TEST_CASE("F5 steps through the isometric planes and names each on the command line")
+TEST_CASE("F5 steps through the isometric planes and names each on the command line" *
+          KrRunnerOnly("the running program's variable table needs its own drawings, not the kernel's test drawing"))
 {
     InputTestWorld world;
     OdDbDatabase* db = world.document->database.get();
@@ -38,7 +40,8 @@ TEST_CASE("F5 steps through the isometric planes and names each on the command l
     CHECK(fkeyValue(db, "SNAPISOPAIR") == 0);
 }
 
-TEST_CASE("F3, F4, F6, F7, F9 and F12 on the host's and the drawing's switches")
+TEST_CASE("F3, F4, F6, F7, F9 and F12 on the host's and the drawing's switches" *
+          KrRunnerOnly("the running program's variable table needs its own drawings, not the kernel's test drawing"))
 {
     InputTestWorld world;
     OdDbDatabase* db = world.document->database.get();

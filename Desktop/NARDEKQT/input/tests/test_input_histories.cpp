@@ -85,7 +85,8 @@ void historySetValue(OdDbDatabase* db, const char* name, int value)
 }
 } // namespace
 
-TEST_CASE("the coordinate-system history as a stack of the active space")
+TEST_CASE("the coordinate-system history as a stack of the active space" *
+          KrRunnerOnly("the running program's variable table needs its own drawings, not the kernel's test drawing"))
 {
     OdSmartPtr<CKrDatabase> db = OdRxObjectImpl<CKrDatabase>::createObject();
     db->initialize(OdDb::kEnglish);
@@ -167,7 +168,7 @@ void runErasing(const char* name, std::vector<OdDbObjectId> ids, bool cancel = f
 }
 } // namespace
 
-TEST_CASE("recently erased: what the last erasing command erased")
+TEST_CASE("recently erased: what the last erasing command erased" * kKrRunnerOnly)
 {
     OdSmartPtr<CKrDatabase> db = OdRxObjectImpl<CKrDatabase>::createObject();
     CKrRecentlyErasedImpl list(db.get());

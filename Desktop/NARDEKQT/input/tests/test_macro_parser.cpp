@@ -4,6 +4,7 @@
 #include "KrMacroParser.h"
 #include "OdDbSymbolTables.h"
 #include "OdSysVarDict.h"
+#include "KrTestSupport.h"
 #include <doctest/doctest.h>
 
 namespace {
@@ -65,12 +66,12 @@ struct MacroRun
     OdResBufPtr lastResult;
 };
 
-int drawingValue(CKrDatabase* database, const char* name)
+int macroDrawingValue(CKrDatabase* database, const char* name)
 {
     return int(odSysVarDictionary()->getValue(database, OdString(name))->getInt32());
 }
 
-void setDrawingValue(CKrDatabase* database, const char* name, int value)
+void macroSetDrawingValue(CKrDatabase* database, const char* name, int value)
 {
     odSysVarDictionary()->setValue(database, OdString(name), OdResBuf::newRb(kRtShort, OdInt16(value)).get());
 }
@@ -166,7 +167,8 @@ TEST_CASE("menu macros: a pause, a cancelled line and blanks that are no Enter")
     }
 }
 
-TEST_CASE("menu macros: control sequences toggle drawing aids and the menu echo")
+TEST_CASE("menu macros: control sequences toggle drawing aids and the menu echo" *
+          KrRunnerOnly("the running program's variable table needs its own drawings, not the kernel's test drawing"))
 {
     InputTestWorld world;
     InputTestDocument& document = *world.document;
@@ -192,20 +194,20 @@ TEST_CASE("menu macros: control sequences toggle drawing aids and the menu echo"
     SUBCASE("^E turns every isometric plane but the first into the first")
     {
         for (const auto& [from, to] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{2, 0}}) {
-            setDrawingValue(db, "SNAPISOPAIR", from);
+            macroSetDrawingValue(db, "SNAPISOPAIR", from);
             MacroRun run(&document, "^E");
             CHECK(run.step() == 5000);
-            CHECK(drawingValue(db, "SNAPISOPAIR") == to);
+            CHECK(macroDrawingValue(db, "SNAPISOPAIR") == to);
         }
     }
     SUBCASE("^B and ^G toggle snap and grid, ^D and ^T the host's switches")
     {
-        const int snap = drawingValue(db, "SNAPMODE");
-        const int grid = drawingValue(db, "GRIDMODE");
+        const int snap = macroDrawingValue(db, "SNAPMODE");
+        const int grid = macroDrawingValue(db, "GRIDMODE");
         MacroRun run(&document, "^B^G^D^T");
         run.step();
-        CHECK(drawingValue(db, "SNAPMODE") == !snap);
-        CHECK(drawingValue(db, "GRIDMODE") == !grid);
+        CHECK(macroDrawingValue(db, "SNAPMODE") == !snap);
+        CHECK(macroDrawingValue(db, "GRIDMODE") == !grid);
         CHECK(world.host.UCSDETECT == 1);
         CHECK(world.host.TABMODE == 1);
     }
@@ -234,10 +236,10 @@ TEST_CASE("menu macros: control sequences toggle drawing aids and the menu echo"
             ++active;
         }
         for (const auto& [from, to] : {std::pair{4, 2}, std::pair{2, 3}, std::pair{1, 1}}) {
-            setDrawingValue(db, "CVPORT", from);
+            macroSetDrawingValue(db, "CVPORT", from);
             MacroRun run(&document, "^V");
             run.step();
-            CHECK(drawingValue(db, "CVPORT") == to);
+            CHECK(macroDrawingValue(db, "CVPORT") == to);
         }
     }
 }
