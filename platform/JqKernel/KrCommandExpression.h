@@ -108,6 +108,10 @@ public:
     // Handed to a suspended execution context.
     bool IsResumed() const { return m_resumed; }
     void SetResumed(bool on) { m_resumed = on; }
+    // The parser has had its one chance to rewrite the expression's text
+    // before the first token was taken (a menu macro's DIESEL sections).
+    bool IsPrepared() const { return m_prepared; }
+    void SetPrepared(bool on) { m_prepared = on; }
     // Input of a command that repeats until cancelled.
     bool IsContinuousCommand() const { return m_continuous; }
     void SetContinuousCommand(bool on) { m_continuous = on; }
@@ -119,6 +123,7 @@ private:
     bool m_promptInput = false;
     bool m_resumed = false;
     bool m_continuous = false;
+    bool m_prepared = false;
 };
 using CKrCommandExpressionPtr = std::shared_ptr<CKrCommandExpression>;
 

@@ -133,8 +133,10 @@ public:
     // block per line, limited to the history's line count); null for a
     // document without.
     virtual QTextDocument* GetCommandHistoryDocument() const { return nullptr; }
-    // Typed text that waits for the rest of its token (a LISP expression
-    // over several lines); null for a document without.
+    // The document's input buffer: text that menu macros collected for the
+    // command line and that no line end has submitted yet, or typed text
+    // that waits for the rest of its token (a LISP expression over several
+    // lines); null for a document without.
     virtual CKrString* GetInputBuffer() { return nullptr; }
 };
 

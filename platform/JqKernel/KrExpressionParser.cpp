@@ -115,6 +115,17 @@ OdResBufPtr CKrExpressionParser::GetToken()
     if (!m_expression)
         return OdResBufPtr();
     OdResBufPtr chain = m_expression->GetBuffer();
+    if (!m_expression->IsPrepared()) {
+        m_expression->SetPrepared(true);
+        if (chain && chain->restype() == kDxfText && !m_data.IsLiteral()) {
+            QString text = chain->getString();
+            if (PrepareText(text)) {
+                OdResBufPtr prepared = OdResBuf::newRb(kDxfText, OdString(text));
+                prepared->setNext(chain->next());
+                chain = prepared;
+            }
+        }
+    }
     OdResBufPtr result;
     while (chain && !result) {
         const int type = chain->restype();

@@ -49,6 +49,7 @@ public:
     // answers of their prompts are not echoed either.
     bool IsCommandNamesSuppressed() const { return m_namesSuppressed; }
     void SuppressCommandNames() { m_namesSuppressed = true; }
+    void SetCommandNamesSuppressed(bool on) { m_namesSuppressed = on; }
     bool IsSystemOutputSuppressed() const { return m_systemOutputSuppressed; }
     void SuppressSystemOutput() { m_systemOutputSuppressed = true; }
 
@@ -65,6 +66,9 @@ protected:
     // Splits the next token off a text buffer: true with the token, or
     // false when the text holds none; used counts the characters taken.
     virtual bool NextToken(const QString& text, CKrString& token, int& used);
+    // Once per expression, before its first text is split: a parser may
+    // rewrite that text (true when it did).
+    virtual bool PrepareText(QString& /*text*/) { return false; }
 
 private:
     CKrDocument* m_document;

@@ -19,7 +19,8 @@ public:
     int GetKey() const { return m_key; }
 
     // The function of the fixed keys; none runs nothing.
-    // TODO(input): user input installs the functions of F1 to F12.
+    // The user-input library installs the functions of F1 to F12
+    // (KrRegisterPredefinedShortcutKeys).
     static void SetKeyFunction(KeyFunction function);
 
 private slots:

@@ -665,6 +665,11 @@ OdArray<OdDbObjectId> OdDbDatabase::objectIds(bool includeErased) const
     return ids;
 }
 
+void OdDbDatabase::notifyErased(const OdDbObject* object, bool erased)
+{
+    m_reactors.forEach([&](OdDbDatabaseReactor* r) { r->objectErased(this, object, erased); });
+}
+
 void OdDbDatabase::recordErased(const OdDbObject* object, bool wasErased)
 {
     if (OdDbUndoFiler* filer = undoFiler()) {

@@ -82,6 +82,8 @@ public:
     virtual void headerSysVarChanged(const OdDbDatabase* /*db*/, const OdString& /*name*/) {}
     // The database is being destroyed.
     virtual void goodbye(const OdDbDatabase* /*db*/) {}
+    // An object of the database was erased (erased true) or unerased.
+    virtual void objectErased(const OdDbDatabase* /*db*/, const OdDbObject* /*object*/, bool /*erased*/) {}
 };
 
 // What a drawing file held that the database keeps as it was: the class
@@ -473,6 +475,7 @@ private:
     // only when the one found last is no longer that table.
     OdDbObjectId standardTableId(int which) const;
     void recordErased(const OdDbObject* object, bool wasErased);
+    void notifyErased(const OdDbObject* object, bool erased);
     void recordObjectFields(const OdDbObject* object);
     bool replay(bool redoing);
 

@@ -160,6 +160,7 @@ OdResult OdDbObject::erase(bool eraseIt)
         return eraseIt ? eWasErased : eWasNotErased;
     m_stub->m_database->recordErased(this, m_stub->m_erased);
     m_stub->m_erased = eraseIt;
+    m_stub->m_database->notifyErased(this, eraseIt);
     // What the graphics system built from the objects shown is out of date.
     OdGsCacheNode::changes().fetch_add(1, std::memory_order_relaxed);
     return eOk;

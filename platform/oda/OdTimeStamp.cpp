@@ -89,3 +89,35 @@ OdTimeStamp OdTimeStamp::operator-(const OdTimeStamp& other) const
 {
     return fromPackedMsec(packedMsec() - other.packedMsec());
 }
+
+void OdTimeStamp::universalToLocal()
+{
+    const QDateTime local = toUniversalDateTime().toLocalTime();
+    if (!local.isValid())
+        return;
+    const OdTimeStamp stamp = fromUniversalDateTime(QDateTime(local.date(), local.time(), Qt::UTC));
+    if (!stamp.isZero() || isZero())
+        *this = stamp;
+}
+
+void OdTimeStamp::getDate(short& month, short& day, short& year) const
+{
+    const QDate date = QDate::fromJulianDay(qint64(m_julianDay));
+    month = short(date.month());
+    day = short(date.day());
+    year = short(date.year());
+}
+
+void OdTimeStamp::getTime(short& hour, short& minute, short& second, short& msec) const
+{
+    hour = short(m_msec / 3600000u);
+    minute = short(m_msec / 60000u % 60u);
+    second = short(m_msec / 1000u % 60u);
+    msec = short(m_msec % 1000u);
+}
+
+short OdTimeStamp::weekday() const
+{
+    // QDate counts Monday 1 to Sunday 7.
+    return short(QDate::fromJulianDay(qint64(m_julianDay)).dayOfWeek() % 7);
+}

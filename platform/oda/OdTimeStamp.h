@@ -57,6 +57,17 @@ public:
     OdTimeStamp& operator+=(const OdTimeStamp& other) { return *this = *this + other; }
     OdTimeStamp& operator-=(const OdTimeStamp& other) { return *this = *this - other; }
 
+    // The value taken as universal time, turned into the local time of the
+    // time zone in force (TZ); a value that has no local form stays.
+    void universalToLocal();
+    // The calendar date (month 1 to 12, day 1 to 31), the time of day and
+    // the day of the week (0 for Sunday).
+    void getDate(short& month, short& day, short& year) const;
+    void getTime(short& hour, short& minute, short& second, short& msec) const;
+    short weekday() const;
+    // The value packed into one integer: milliseconds since day 0.
+    OdInt64 packedValue() const { return packedMsec(); }
+
     bool operator==(const OdTimeStamp& o) const { return m_julianDay == o.m_julianDay && m_msec == o.m_msec; }
     bool operator!=(const OdTimeStamp& o) const { return !(*this == o); }
     bool operator<(const OdTimeStamp& o) const { return packedMsec() < o.packedMsec(); }

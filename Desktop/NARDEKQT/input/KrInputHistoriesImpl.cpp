@@ -1,27 +1,195 @@
 #include "KrInputHistoriesImpl.h"
 #include "KrDatabase.h"
+#include <QDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
 #include <algorithm>
+
+// --- coordinate systems ------------------------------------------------------------
+
+CKrUCSHistory::CKrUCSHistory(CKrDatabase* database) : m_database(database)
+{
+    if (m_database)
+        m_database->addReactor(this);
+}
+
+CKrUCSHistory::~CKrUCSHistory()
+{
+    if (m_database)
+        m_database->removeReactor(this);
+}
 
 bool CKrUCSHistory::activePaperSpace() const { return CKrCCSInfo::IsPaperSpaceActive(m_database); }
 
-const CKrCCSInfo* CKrUCSHistory::TopCCS() const
+void* CKrUCSHistory::Top()
 {
-    const std::vector<CKrCCSInfo>& systems = list(activePaperSpace());
-    return systems.empty() ? nullptr : &systems.back();
+    std::deque<CKrCCSInfo>& stack = current();
+    return stack.empty() ? nullptr : &stack.back();
 }
 
-void CKrUCSHistory::PushCCS(const CKrCCSInfo& info)
+const CKrCCSInfo* CKrUCSHistory::TopCCS() const
 {
-    std::vector<CKrCCSInfo>& systems = m_systems[info.IsPaperSpace() ? 1 : 0];
-    if (systems.empty() || systems.back() != info)
-        systems.push_back(info);
+    const std::deque<CKrCCSInfo>& stack = current();
+    return stack.empty() ? nullptr : &stack.back();
+}
+
+void CKrUCSHistory::Pop()
+{
+    std::deque<CKrCCSInfo>& stack = current();
+    if (!stack.empty())
+        stack.pop_back();
+}
+
+void CKrUCSHistory::pushOnto(std::deque<CKrCCSInfo>& stack, const CKrCCSInfo& info)
+{
+    if (stack.empty() || stack.back() != info)
+        stack.push_back(info);
+}
+
+void CKrUCSHistory::Push(void* element)
+{
+    if (element)
+        pushOnto(current(), *static_cast<const CKrCCSInfo*>(element));
+}
+
+void CKrUCSHistory::PushCCS(const CKrCCSInfo& info) { pushOnto(m_systems[info.IsPaperSpace() ? 1 : 0], info); }
+
+// --- in-place editing ----------------------------------------------------------------
+
+CKrRefEditHistory::CKrRefEditHistory(CKrDatabase* database) : m_database(database)
+{
+    if (m_database)
+        m_database->addReactor(this);
+}
+
+CKrRefEditHistory::~CKrRefEditHistory()
+{
+    if (m_database)
+        m_database->removeReactor(this);
+}
+
+namespace {
+template <class T>
+bool closeInnermostVisible(QWidget* widget, void (*close)(T*))
+{
+    if (!widget)
+        return false;
+    QList<T*> visible;
+    for (T* child : widget->findChildren<T*>())
+        if (child->isVisible())
+            visible << child;
+    QList<QPointer<T>> kept;
+    for (T* candidate : visible) {
+        const bool parentOfAnother = std::any_of(visible.begin(), visible.end(), [&](T* other) {
+            return other != candidate && other->parentWidget() == candidate;
+        });
+        if (!parentOfAnother)
+            kept << QPointer<T>(candidate);
+    }
+    for (const QPointer<T>& item : kept)
+        if (item)
+            close(item.data());
+    return !kept.isEmpty();
+}
+} // namespace
+
+bool CloseVisibleDialogs(QWidget* widget)
+{
+    return closeInnermostVisible<QDialog>(widget, [](QDialog* dialog) { dialog->reject(); });
+}
+
+bool CloseVisibleMenus(QWidget* widget)
+{
+    return closeInnermostVisible<QMenu>(widget, [](QMenu* menu) { menu->close(); });
+}
+
+// --- recently erased entities ----------------------------------------------------------
+
+namespace {
+bool isRecordingCommand(const OdString& name)
+{
+    for (const char* recording : {"_DELETE", "_MAKEBLOCK", "_-MAKEBLOCK", "_EXPORTDRAWING", "_-EXPORTDRAWING"})
+        if (name == QLatin1String(recording))
+            return true;
+    return false;
+}
+
+bool isForgettingCommand(const OdString& name)
+{
+    for (const char* forgetting : {"_UNDELETE", "_CLOSECOMPONENT", "_SAVECOMPONENT"})
+        if (name == QLatin1String(forgetting))
+            return true;
+    return false;
+}
+} // namespace
+
+CKrRecentlyErasedImpl::CKrRecentlyErasedImpl(CKrDatabase* database) : m_database(database)
+{
+    // The command stack guards its reactors itself: a drawing made on a
+    // worker thread (an external reference being read) registers at once,
+    // without waiting for the GUI thread, which may be waiting for it.
+    odedRegCmds()->addReactor(&m_commandReactor);
+    if (m_database)
+        m_database->addReactor(&m_eraseReactor);
+}
+
+CKrRecentlyErasedImpl::~CKrRecentlyErasedImpl()
+{
+    if (m_database)
+        m_database->removeReactor(&m_eraseReactor);
+    odedRegCmds()->removeReactor(&m_commandReactor);
 }
 
 void CKrRecentlyErasedImpl::Add(const OdDbObjectId& id)
 {
-    m_ids.erase(std::remove(m_ids.begin(), m_ids.end(), id), m_ids.end());
-    m_ids.push_back(id);
+    m_recent.erase(std::remove(m_recent.begin(), m_recent.end(), id), m_recent.end());
+    m_recent.push_back(id);
 }
+
+void CKrRecentlyErasedImpl::OnCommand(const OdString& globalName, bool starting, bool completed)
+{
+    if (isRecordingCommand(globalName)) {
+        m_recording = starting;
+        if (!starting && completed)
+            m_recent = m_collected;
+        m_collected.clear();
+    } else if (isForgettingCommand(globalName) && !starting) {
+        m_recent.clear();
+    }
+}
+
+void CKrRecentlyErasedImpl::OnErased(const OdDbDatabase* database, const OdDbObject* object, bool erased)
+{
+    if (m_recording && erased && object && database && database == m_database)
+        m_collected.push_back(object->objectId());
+}
+
+void CKrRecentlyErasedImpl::CommandReactor::commandWillStart(OdEdCommand* cmd, OdEdCommandContext*)
+{
+    if (cmd)
+        m_owner.OnCommand(cmd->globalName(), true, true);
+}
+
+void CKrRecentlyErasedImpl::CommandReactor::commandEnded(OdEdCommand* cmd, OdEdCommandContext*)
+{
+    if (cmd)
+        m_owner.OnCommand(cmd->globalName(), false, true);
+}
+
+void CKrRecentlyErasedImpl::CommandReactor::commandCancelled(OdEdCommand* cmd, OdEdCommandContext*)
+{
+    if (cmd)
+        m_owner.OnCommand(cmd->globalName(), false, false);
+}
+
+void CKrRecentlyErasedImpl::CommandReactor::commandFailed(OdEdCommand* cmd, OdEdCommandContext*)
+{
+    if (cmd)
+        m_owner.OnCommand(cmd->globalName(), false, false);
+}
+
+// --- the maker ---------------------------------------------------------------------------
 
 namespace {
 class InputHistoryFactory : public CKrInputHistoryFactory

@@ -4,77 +4,137 @@
 // block editing ("REFEDIT", "BEDIT" and their undo stacks "REFEDITUNDO",
 // "BEDITUNDO") and the list of recently erased entities. Drawing databases
 // make them through the kernel's CKrInputHistoryFactory once
-// KrRegisterInputHistories has run.
-//
-// TODO(input): these hold elements and names only; the coordinate systems,
-// reference-edit settings and erased entities that the user-input service
-// puts into them, and the registration at start-up, come with the input
-// subsystem's Parts.
+// KrRegisterInputHistories has run (the system services' start does).
 #include "KrCCSInfo.h"
 #include "KrDatabaseReactor.h"
 #include "KrInputHistoryFactory.h"
+#include "KrInputModule.h"
+#include "KrRefEditHistory.h"
 #include "KrString.h"
+#include "OdEdCommandStack.h"
 #include "OdSmartPtr.h"
+#include <deque>
 #include <vector>
 
 class CKrDatabase;
+class QWidget;
 
-// Previous coordinate systems of a drawing, one list per space; the space
-// active in the drawing chooses the list that is read.
-class CKrUCSHistory : public CKrHistoryStackImpl, public CKrCCSHistory, public OdStaticRxObject<CKrDatabaseReactor>
+// Previous coordinate systems of a drawing, one stack per space. The
+// history-stack operations work on the stack of the space active in the
+// drawing at the time of the call; elements pushed through Push are
+// CKrCCSInfo records, copied. A record equal to the top is not stored
+// again.
+class CKrUCSHistory : public CKrHistoryStack, public CKrCCSHistory, public OdStaticRxObject<CKrDatabaseReactor>
 {
 public:
-    explicit CKrUCSHistory(CKrDatabase* database) : m_database(database) {}
+    explicit CKrUCSHistory(CKrDatabase* database);
+    ~CKrUCSHistory() override;
     CKrDatabase* GetDatabase() const { return m_database; }
 
-    bool IsCCSEmpty() const override { return list(activePaperSpace()).empty(); }
+    bool IsEmpty() const override { return current().empty(); }
+    void* Top() override;
+    void Pop() override;
+    void Push(void* element) override;
+    int Size() const override { return int(current().size()); }
+
+    bool IsCCSEmpty() const override { return IsEmpty(); }
     const CKrCCSInfo* TopCCS() const override;
+    // Onto the stack of the record's own space.
     void PushCCS(const CKrCCSInfo& info) override;
 
 private:
     bool activePaperSpace() const;
-    const std::vector<CKrCCSInfo>& list(bool paperSpace) const { return m_systems[paperSpace ? 1 : 0]; }
+    std::deque<CKrCCSInfo>& current() { return m_systems[activePaperSpace() ? 1 : 0]; }
+    const std::deque<CKrCCSInfo>& current() const { return m_systems[activePaperSpace() ? 1 : 0]; }
+    static void pushOnto(std::deque<CKrCCSInfo>& stack, const CKrCCSInfo& info);
 
     CKrDatabase* m_database;
-    std::vector<CKrCCSInfo> m_systems[2];
+    std::deque<CKrCCSInfo> m_systems[2];
 };
 
-// The state of in-place reference or block editing, innermost edit on top,
-// and the name being edited.
-class CKrRefEditHistory : public CKrHistoryStackImpl, public OdStaticRxObject<CKrDatabaseReactor>
+// The open in-place edits of a drawing (innermost on top) and the names of
+// the reference and the block being edited, through which REFEDITNAME and
+// BEDITNAME read and write them. The drawing's history watches the
+// drawing while it lives.
+class CKrRefEditHistory : public CKrRefEditHistoryBase, public OdStaticRxObject<CKrDatabaseReactor>
 {
 public:
-    explicit CKrRefEditHistory(CKrDatabase* database) : m_database(database) {}
+    explicit CKrRefEditHistory(CKrDatabase* database);
+    ~CKrRefEditHistory() override;
     CKrDatabase* GetDatabase() const { return m_database; }
-    const CKrString& GetEditName() const { return m_editName; }
-    void SetEditName(const CKrString& name) { m_editName = name; }
 
 private:
     CKrDatabase* m_database;
-    CKrString m_editName;
 };
 
 // The same state kept for undo; it belongs to no database.
-class CKrRefEditHistoryForUndo : public CKrHistoryStackImpl
+class CKrRefEditHistoryForUndo : public CKrRefEditHistoryBase
 {
 };
 
+// The entities that the last erasing command erased, which "_UNDELETE"
+// brings back: erasures of the drawing are collected while one of the
+// recording commands ("_DELETE", "_MAKEBLOCK", "_-MAKEBLOCK",
+// "_EXPORTDRAWING", "_-EXPORTDRAWING", global names as written) runs, and
+// become the list when it ends normally; a cancelled or failed one keeps
+// the list. "_UNDELETE", "_CLOSECOMPONENT" and "_SAVECOMPONENT" empty the
+// list when they finish in any way.
 class CKrRecentlyErasedImpl : public CKrRecentlyErased
 {
 public:
-    explicit CKrRecentlyErasedImpl(CKrDatabase* database) : m_database(database) {}
+    explicit CKrRecentlyErasedImpl(CKrDatabase* database);
+    ~CKrRecentlyErasedImpl() override;
+    CKrRecentlyErasedImpl(const CKrRecentlyErasedImpl&) = delete;
+    CKrRecentlyErasedImpl& operator=(const CKrRecentlyErasedImpl&) = delete;
     CKrDatabase* GetDatabase() const { return m_database; }
 
     // An id added again moves to the end.
     void Add(const OdDbObjectId& id) override;
-    std::vector<OdDbObjectId> GetIds() const override { return m_ids; }
-    void Clear() override { m_ids.clear(); }
+    std::vector<OdDbObjectId> GetIds() const override { return m_recent; }
+    void Clear() override { m_recent.clear(); }
+    bool IsRecording() const { return m_recording; }
+
+    // A command event: (true, true) it starts, (false, true) it ended,
+    // (false, false) it was cancelled or failed.
+    void OnCommand(const OdString& globalName, bool starting, bool completed);
+    void OnErased(const OdDbDatabase* database, const OdDbObject* object, bool erased);
 
 private:
+    class CommandReactor : public OdEdCommandStackReactor
+    {
+    public:
+        explicit CommandReactor(CKrRecentlyErasedImpl& owner) : m_owner(owner) {}
+        void commandWillStart(OdEdCommand* cmd, OdEdCommandContext*) override;
+        void commandEnded(OdEdCommand* cmd, OdEdCommandContext*) override;
+        void commandCancelled(OdEdCommand* cmd, OdEdCommandContext*) override;
+        void commandFailed(OdEdCommand* cmd, OdEdCommandContext*) override;
+
+    private:
+        CKrRecentlyErasedImpl& m_owner;
+    };
+    class EraseReactor : public CKrDatabaseReactor
+    {
+    public:
+        explicit EraseReactor(CKrRecentlyErasedImpl& owner) : m_owner(owner) {}
+        void objectErased(const OdDbDatabase* db, const OdDbObject* object, bool erased) override
+        {
+            m_owner.OnErased(db, object, erased);
+        }
+
+    private:
+        CKrRecentlyErasedImpl& m_owner;
+    };
+
     CKrDatabase* m_database;
-    std::vector<OdDbObjectId> m_ids;
+    std::vector<OdDbObjectId> m_recent;
+    std::vector<OdDbObjectId> m_collected;
+    bool m_recording = false;
+    OdStaticRxObject<CommandReactor> m_commandReactor{*this};
+    OdStaticRxObject<EraseReactor> m_eraseReactor{*this};
 };
 
-// Makes drawing databases use the classes above (idempotent).
-void KrRegisterInputHistories();
-void KrUnregisterInputHistories();
+// Closes the innermost visible dialogs (rejected) or menus (closed) below
+// the widget: each visible one that is not the parent of another visible
+// one. True when any was closed.
+bool CloseVisibleDialogs(QWidget* widget);
+bool CloseVisibleMenus(QWidget* widget);

@@ -5,3 +5,9 @@
 #include <memory>
 
 std::unique_ptr<CKrUserIO> CreateKrUserIO(CKrDocument* document);
+
+// Makes drawing databases use the user-input library's coordinate-system
+// and in-place edit histories and its list of recently erased entities
+// (idempotent), and lets go of them again.
+void KrRegisterInputHistories();
+void KrUnregisterInputHistories();

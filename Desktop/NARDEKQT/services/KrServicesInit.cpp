@@ -4,6 +4,8 @@
 #include "KrAddinsModule.h"
 #include "KrApplication.h"
 #include "KrCommandToken.h"
+#include "KrInputModule.h"
+#include "KrPredefinedShortcutKeys.h"
 #include "KrDatabaseModule.h"
 #include "KrDebugSettings.h"
 #include "KrDemandLoad.h"
@@ -156,6 +158,10 @@ void registerDocumentClasses()
     KrRegisterNamedClass("CKrSubentPath");
     KrRegisterNamedClass("CKrSubentRxPath");
     KrRegisterDocumentClass();
+    // Every drawing's coordinate-system and in-place edit histories and its
+    // list of recently erased entities; the fixed function keys.
+    KrRegisterInputHistories();
+    KrRegisterPredefinedShortcutKeys();
     for (const char* name : {"CKrDraggingPreview", "CKrDraggingPreviewOverride", "CKrEntityDraggingPreview",
                              "CKrMultiModesGripPE", "CKrEntityDimensionInfoPE", "CKrCommandDimExt"})
         KrRegisterNamedClass(name);

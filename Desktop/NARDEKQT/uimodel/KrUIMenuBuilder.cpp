@@ -2,6 +2,7 @@
 #include "KrActiveDocument.h"
 #include "KrCloudBrowser.h"
 #include "KrCommandsHistory.h"
+#include "KrDIESELParser.h"
 #include "KrDatabase.h"
 #include "KrDimBoundingBoxes.h"
 #include "KrDocumentManager.h"
@@ -51,11 +52,17 @@ struct Label
 
 Label evaluatedLabel(const CKrString& name)
 {
-    // TODO(commandline): the DIESEL evaluator (mode 1, for the active
-    // document) evaluates the label first; until it exists the label is
-    // taken as written.
+    // The label is a DIESEL expression of the active document (quiet).
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrDocument* document = nullptr;
+    try {
+        document = services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+    } catch (const OdError&) {
+        document = nullptr;
+    }
+    CKrDIESELParser diesel(document, 1);
     Label label;
-    ParseMenuLabelPrefix(name, label.text, label.disabled, label.checked);
+    ParseMenuLabelPrefix(diesel.ParseString(name), label.text, label.disabled, label.checked);
     return label;
 }
 

@@ -46,8 +46,10 @@ TEST_CASE("a new database has exactly the twelve stacks, found by their exact na
     CHECK(CKrDatabaseHistoryImpl::Find(db.get()) == history);
     CHECK(CKrDatabaseHistoryImpl::Attach(db.get()) == history);
 
-    // The stacks keep what is pushed, last in first out.
-    CKrHistoryStack* ccs = stackOf(*db, "CCS");
+    // The stacks keep what is pushed, last in first out (a plain stack: the
+    // coordinate-system and in-place edit stacks of the user-input library
+    // hold elements of their own kinds).
+    CKrHistoryStack* ccs = stackOf(*db, "LASTDIM");
     int first = 1, second = 2;
     ccs->Push(&first);
     ccs->Push(&second);

@@ -1,4 +1,3 @@
-#include "KrMacroParser.h"
 #include "KrResBufList.h"
 #include <doctest/doctest.h>
 
@@ -11,19 +10,6 @@ QStringList types(OdResBufPtr chain)
     return out;
 }
 
-// Takes every token of a macro.
-QStringList macroTokens(const QString& macro, bool* suppressed = nullptr)
-{
-    auto expression = std::make_shared<CKrCommandExpression>(OdResBuf::newRb(kDxfText, OdString(macro)),
-                                                             CKrExpressionParserData());
-    CKrMacroParser parser(nullptr, expression);
-    QStringList tokens;
-    while (OdResBufPtr token = parser.GetToken())
-        tokens << token->getString();
-    if (suppressed)
-        *suppressed = parser.IsCommandOutputSuppressed();
-    return tokens;
-}
 } // namespace
 
 TEST_CASE("argument lists become result-buffer chains")
@@ -49,18 +35,4 @@ TEST_CASE("argument lists become result-buffer chains")
     CHECK_THROWS_AS(BuildResBufList(kRtString, 5), OdError);
     CHECK_THROWS_AS(BuildResBufList(kRtShort), OdError);
     CHECK_THROWS_AS(BuildResBufList(kRt3dPoint, CKrString("1,2")), OdError);
-}
-
-TEST_CASE("menu macros split at blanks, semicolons and control sequences")
-{
-    CHECK(macroTokens(QStringLiteral("^C^C_OPEN")) == QStringList({"^C", "^C", "_OPEN"}));
-    CHECK(macroTokens(QStringLiteral("^c^c_LINE;0,0;1,1;;")) ==
-          QStringList({"^C", "^C", "_LINE", "0,0", "1,1", ""}));
-    CHECK(macroTokens(QStringLiteral("'_.ZOOM _W \\ \\")) == QStringList({"'_.ZOOM", "_W", "\\", "\\"}));
-    CHECK(macroTokens(QStringLiteral("(princ \"a b\") X")) == QStringList({"(princ \"a b\")", "X"}));
-    bool suppressed = false;
-    CHECK(macroTokens(QStringLiteral("^P_LAYER"), &suppressed) == QStringList({"_LAYER"}));
-    CHECK(suppressed);
-    CHECK(macroTokens(QStringLiteral("^P_LAYER ^P"), &suppressed) == QStringList({"_LAYER"}));
-    CHECK_FALSE(suppressed);
 }

@@ -3,6 +3,8 @@
 #include "KrDatabase.h"
 #include "KrInputHistoriesImpl.h"
 #include "KrTestSupport.h"
+#include "OdSysVarDict.h"
+#include <QDialog>
 #include <doctest/doctest.h>
 #include <memory>
 
@@ -23,8 +25,9 @@ TEST_CASE("registered, drawing databases make the user-input library's histories
     CHECK(static_cast<CKrUCSHistory*>(ucs.get())->GetDatabase() == database);
     auto* edit = dynamic_cast<CKrRefEditHistory*>(refEdit.get());
     REQUIRE(edit);
-    edit->SetEditName(CKrString("XREF1"));
-    CHECK(edit->GetEditName() == "XREF1");
+    // The kernel's face of the history: one copy of the names and the lock.
+    CHECK(dynamic_cast<CKrRefEditHistoryBase*>(refEdit.get()) == edit);
+    CHECK(dynamic_cast<CKrRefEditHistoryBase*>(forUndo.get()));
     CHECK(dynamic_cast<CKrRefEditHistoryForUndo*>(forUndo.get()));
     REQUIRE(dynamic_cast<CKrRecentlyErasedImpl*>(erased.get()));
     CHECK(static_cast<CKrRecentlyErasedImpl*>(erased.get())->GetDatabase() == database);
@@ -73,4 +76,140 @@ TEST_CASE("the coordinate-system history keeps one list per space and no repeate
     CHECK(*history.TopCCS() == moved);
     history.PushCCS(model);
     CHECK(*history.TopCCS() == model);
+}
+
+namespace {
+void historySetValue(OdDbDatabase* db, const char* name, int value)
+{
+    odSysVarDictionary()->setValue(db, OdString(name), OdResBuf::newRb(kRtShort, OdInt16(value)).get());
+}
+} // namespace
+
+TEST_CASE("the coordinate-system history as a stack of the active space" *
+          KrRunnerOnly("the running program's variable table needs its own drawings, not the kernel's test drawing"))
+{
+    OdSmartPtr<CKrDatabase> db = OdRxObjectImpl<CKrDatabase>::createObject();
+    db->initialize(OdDb::kEnglish);
+    CKrUCSHistory history(db.get());
+    CKrCCSInfo a, b;
+    a.Init(db.get());
+    b.Set(OdGePoint3d(5, 0, 0), a.GetXAxis(), a.GetYAxis());
+    history.Push(&a);
+    history.Push(&a);
+    CHECK(history.Size() == 1);
+    history.Push(&b);
+    history.Push(&a);
+    CHECK(history.Size() == 3);
+    REQUIRE(history.Top());
+    CHECK(*static_cast<CKrCCSInfo*>(history.Top()) == a);
+    history.Pop();
+    CHECK(*static_cast<CKrCCSInfo*>(history.Top()) == b);
+
+    // A paper-space layout with no model viewport current has its own stack.
+    historySetValue(db.get(), "TILEMODE", 0);
+    historySetValue(db.get(), "CVPORT", 1);
+    REQUIRE(CKrCCSInfo::IsPaperSpaceActive(db.get()));
+    CHECK(history.IsEmpty());
+    CHECK(history.Top() == nullptr);
+    history.Pop(); // nothing to pop
+    history.Push(&b);
+    CHECK(history.Size() == 1);
+    historySetValue(db.get(), "TILEMODE", 1);
+    CHECK(history.Size() == 2);
+}
+
+TEST_CASE("the in-place edit history keeps the edited names and locks the open edit's references")
+{
+    CKrRefEditHistory history(nullptr);
+    history.SetRefEditName(CKrString("XREF1"));
+    CHECK(history.GetRefEditName() == "XREF1");
+    CHECK(history.IsEmpty());
+    CKrRefEditSettings edit;
+    history.PushEdit(&edit);
+    history.SetRefEditName(CKrString("XREF1"));
+    CHECK(edit.IsXRefLocked());
+    history.SetRefEditName(CKrString());
+    CHECK_FALSE(edit.IsXRefLocked());
+    history.SetBlockEditName(CKrString("DOOR"));
+    CHECK(history.GetBlockEditName() == "DOOR");
+}
+
+namespace {
+// A command of its own group that erases the given objects, then ends as
+// asked.
+class ErasingCommand : public OdEdCommand
+{
+public:
+    ErasingCommand(const char* name, std::vector<OdDbObjectId> ids, bool cancel)
+        : m_name(name), m_ids(std::move(ids)), m_cancel(cancel) {}
+    const OdString groupName() const override { return OdString("KR_TEST_ERASED"); }
+    const OdString globalName() const override { return m_name; }
+    void execute(OdEdCommandContext*) override
+    {
+        for (const OdDbObjectId& id : m_ids)
+            id.openObject(OdDb::kForWrite, true)->erase(true);
+        if (m_cancel)
+            throw OdEdCancel();
+    }
+
+private:
+    OdString m_name;
+    std::vector<OdDbObjectId> m_ids;
+    bool m_cancel;
+};
+
+void runErasing(const char* name, std::vector<OdDbObjectId> ids, bool cancel = false)
+{
+    OdSmartPtr<ErasingCommand> command = OdRxObjectImpl<ErasingCommand>::createObject(name, std::move(ids), cancel);
+    try {
+        odedRegCmds()->executeCommand(command.get(), nullptr);
+    } catch (const OdEdCancel&) {
+    }
+}
+} // namespace
+
+TEST_CASE("recently erased: what the last erasing command erased" * kKrRunnerOnly)
+{
+    OdSmartPtr<CKrDatabase> db = OdRxObjectImpl<CKrDatabase>::createObject();
+    CKrRecentlyErasedImpl list(db.get());
+    std::vector<OdDbObjectId> ids;
+    for (int i = 0; i < 6; ++i)
+        ids.push_back(db->addOdDbObject(OdRxObjectImpl<OdDbObject>::createObject().get()));
+    const std::vector<OdDbObjectId> three(ids.begin(), ids.begin() + 3);
+
+    runErasing("_DELETE", three);
+    CHECK(list.GetIds() == three);
+    CHECK_FALSE(list.IsRecording());
+    // A cancelled one keeps the list; other commands and other drawings
+    // are not recorded.
+    runErasing("_DELETE", {ids[3]}, true);
+    CHECK(list.GetIds() == three);
+    runErasing("_delete", {ids[4]});
+    CHECK(list.GetIds() == three);
+    OdSmartPtr<CKrDatabase> other = OdRxObjectImpl<CKrDatabase>::createObject();
+    const OdDbObjectId elsewhere = other->addOdDbObject(OdRxObjectImpl<OdDbObject>::createObject().get());
+    runErasing("_MAKEBLOCK", {elsewhere});
+    CHECK(list.GetIds().empty());
+    runErasing("_DELETE", three); // already erased: no event
+    runErasing("_DELETE", {ids[5]});
+    CHECK(list.GetIds() == std::vector<OdDbObjectId>{ids[5]});
+    runErasing("_UNDELETE", {});
+    CHECK(list.GetIds().empty());
+}
+
+TEST_CASE("closing popups closes only the innermost visible dialog")
+{
+    QWidget window;
+    auto* outer = new QDialog(&window);
+    auto* inner = new QDialog(outer);
+    outer->show();
+    inner->show();
+    CHECK(CloseVisibleDialogs(&window));
+    CHECK(outer->isVisible());
+    CHECK_FALSE(inner->isVisible());
+    CHECK(inner->result() == QDialog::Rejected);
+    CHECK(CloseVisibleDialogs(&window));
+    CHECK_FALSE(outer->isVisible());
+    CHECK_FALSE(CloseVisibleDialogs(&window));
+    CHECK_FALSE(CloseVisibleMenus(&window));
 }

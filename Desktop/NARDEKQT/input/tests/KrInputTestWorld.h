@@ -1,0 +1,95 @@
+#pragma once
+// What the user-input cases put in place of the program: host services
+// whose variables are plain values of the case, system services that
+// record what is written to the command line and what is posted, a
+// document manager with one document, and that document with a drawing,
+// a command context and pending input text. A scope registers them.
+#include "KrCommandContextImpl.h"
+#include "KrDatabase.h"
+#include "KrDocumentManagerStub.h"
+#include "KrDocumentStub.h"
+#include "KrHostAppServicesImpl.h"
+#include "KrServices.h"
+#include "KrSystemServicesStub.h"
+#include <QStringList>
+#include <memory>
+
+#define KR_INPUT_TEST_HOST_VARIABLE(NAME, T)           \
+    T get##NAME() const override { return NAME; }     \
+    void set##NAME(OdHostVarParam<T> value) override  \
+    {                                                 \
+        NAME = value;                                 \
+        changes << QStringLiteral(#NAME);             \
+    }                                                 \
+    T NAME{};
+
+class InputTestHost : public CKrHostAppServicesImpl
+{
+public:
+    KR_INPUT_TEST_HOST_VARIABLE(MENUECHO, OdInt16)
+    KR_INPUT_TEST_HOST_VARIABLE(SELECTIONCYCLING, OdInt16)
+    KR_INPUT_TEST_HOST_VARIABLE(QAFLAGS, OdInt16)
+    KR_INPUT_TEST_HOST_VARIABLE(UCSDETECT, OdInt16)
+    KR_INPUT_TEST_HOST_VARIABLE(TABMODE, OdInt16)
+    KR_INPUT_TEST_HOST_VARIABLE(OSMODE, OdInt16)
+    KR_INPUT_TEST_HOST_VARIABLE(DYNASNAP, OdInt16)
+    KR_INPUT_TEST_HOST_VARIABLE(DYNMODE, OdInt16)
+    QStringList changes;
+};
+
+class InputTestDocument : public CKrDocumentStub
+{
+public:
+    InputTestDocument() : database(OdRxObjectImpl<CKrDatabase>::createObject())
+    {
+        database->initialize(OdDb::kEnglish); // its tables and standard records
+    }
+    OdDbDatabasePtr GetDatabase() const override { return database; }
+    CKrCommandContext* GetCommandContext() const override { return &context; }
+    CKrString* GetInputBuffer() override { return &pending; }
+    CKrEditorTracker* GetEditorTrackerObject() const override { return editor; }
+    void SetEditorTrackerObject(CKrEditorTracker* tracker) override { editor = tracker; }
+    CKrDatabase* Database() const { return static_cast<CKrDatabase*>(database.get()); }
+
+    OdDbDatabasePtr database;
+    mutable OdStaticRxObject<CKrCommandContextImpl> context{this};
+    CKrString pending;
+    CKrEditorTracker* editor = nullptr;
+};
+
+class InputTestServices : public CKrSystemServicesStub
+{
+public:
+    CKrHostAppServices* GetHostAppServices() const override { return host; }
+    CKrDocumentManager& GetDocumentManager() override { return manager; }
+    void WriteToCommandLine(const CKrString& text, CKrDocument*) override { commandLine << text; }
+    OdResBufPtr SendStringToActiveDocument(const CKrExpressionParserData*, const OdResBufPtr& chain) override
+    {
+        posted << chain;
+        return {};
+    }
+    CKrHostAppServices* host = nullptr;
+    CKrDocumentManagerStub manager;
+    QStringList commandLine;
+    QList<OdResBufPtr> posted;
+};
+
+struct InputTestWorld
+{
+    InputTestWorld() : m_previous(GetKrSystemServices())
+    {
+        services.host = &host;
+        services.manager.document = document;
+        SetKrSystemServices(&services);
+    }
+    ~InputTestWorld() { SetKrSystemServices(m_previous); }
+    InputTestWorld(const InputTestWorld&) = delete;
+    InputTestWorld& operator=(const InputTestWorld&) = delete;
+
+    OdStaticRxObject<InputTestHost> host;
+    std::shared_ptr<InputTestDocument> document = std::make_shared<InputTestDocument>();
+    InputTestServices services;
+
+private:
+    CKrSystemServices* m_previous;
+};

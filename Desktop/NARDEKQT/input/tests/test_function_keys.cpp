@@ -1,0 +1,96 @@
+// The fixed function keys.
+#include "KrInputTestWorld.h"
+#include "KrNoteEditorTracker.h"
+#include "KrPredefinedShortcutKeys.h"
+#include "OdSysVarDict.h"
+#include <QKeySequence>
+#include "KrTestSupport.h"
+#include <doctest/doctest.h>
+
+namespace {
+class FKeyEditor : public CKrEditorTracker
+{
+public:
+    void executeShortcut(const QKeySequence& key) override { keys << key.toString(); }
+    QStringList keys;
+};
+
+int fkeyValue(OdDbDatabase* db, const char* name)
+{
+    return int(odSysVarDictionary()->getValue(db, OdString(name))->getInt32());
+}
+
+QString postedText(const OdResBufPtr& chain, int* type)
+{
+    *type = chain ? chain->restype() : 0;
+    return chain ? QString(chain->getString()) : QString();
+}
+} // namespace
+
+TEST_CASE("F5 steps through the isometric planes and names each on the command line" *
+          KrRunnerOnly("the running program's variable table needs its own drawings, not the kernel's test drawing"))
+{
+    InputTestWorld world;
+    OdDbDatabase* db = world.document->database.get();
+    odSysVarDictionary()->setValue(db, OdString("SNAPISOPAIR"), OdResBuf::newRb(kRtShort, OdInt16(0)).get());
+    for (int i = 0; i < 3; ++i)
+        KrRunPredefinedShortcut(Qt::Key_F5);
+    CHECK(world.services.commandLine == QStringList({" &lt;IsometricPlane Top&gt;\r", " &lt;IsometricPlane Right&gt;\r",
+                                                     " &lt;IsometricPlane Left&gt;\r"}));
+    CHECK(fkeyValue(db, "SNAPISOPAIR") == 0);
+}
+
+TEST_CASE("F3, F4, F6, F7, F9 and F12 on the host's and the drawing's switches" *
+          KrRunnerOnly("the running program's variable table needs its own drawings, not the kernel's test drawing"))
+{
+    InputTestWorld world;
+    OdDbDatabase* db = world.document->database.get();
+    int type = 0;
+
+    // Without running snaps F3 opens the drafting settings.
+    KrRunPredefinedShortcut(Qt::Key_F3);
+    REQUIRE(world.services.posted.size() == 1);
+    CHECK(postedText(world.services.posted.at(0), &type) == "^P'_+DRAFTINGOPTIONS 3");
+    CHECK(type == 1000);
+
+    KrRunPredefinedShortcut(Qt::Key_F4);
+    CHECK(world.host.TABMODE == 1);
+    KrRunPredefinedShortcut(Qt::Key_F4);
+    CHECK(world.host.TABMODE == 0);
+    KrRunPredefinedShortcut(Qt::Key_F6);
+    CHECK(world.host.UCSDETECT == 1);
+    const int grid = fkeyValue(db, "GRIDMODE");
+    const int snap = fkeyValue(db, "SNAPMODE");
+    KrRunPredefinedShortcut(Qt::Key_F7);
+    KrRunPredefinedShortcut(Qt::Key_F9);
+    CHECK(fkeyValue(db, "GRIDMODE") == !grid);
+    CHECK(fkeyValue(db, "SNAPMODE") == !snap);
+
+    // F12 turns dynamic input on from 0 without the status bar.
+    KrRunPredefinedShortcut(Qt::Key_F12);
+    CHECK(world.host.DYNMODE == 1);
+    CHECK(world.services.posted.size() == 1);
+}
+
+TEST_CASE("F1 posts help, also with no drawing, unless a text is edited in place")
+{
+    InputTestWorld world;
+    int type = 0;
+    FKeyEditor editor;
+    world.document->editor = &editor;
+    KrRunPredefinedShortcut(Qt::Key_F1);
+    CHECK(world.services.posted.isEmpty());
+    CHECK(editor.keys == QStringList({"F1"}));
+    // Other keys are the editor's own then.
+    KrRunPredefinedShortcut(Qt::Key_F4);
+    CHECK(world.host.TABMODE == 0);
+
+    world.document->editor = nullptr;
+    world.services.manager.document.reset();
+    KrRunPredefinedShortcut(Qt::Key_F1);
+    REQUIRE(world.services.posted.size() == 1);
+    CHECK(postedText(world.services.posted.at(0), &type) == "'_HELP");
+    CHECK(type == 5005);
+    KrRunPredefinedShortcut(Qt::Key_F4);
+    CHECK(world.host.TABMODE == 0);
+}
