@@ -7,22 +7,10 @@
 #include <cmath>
 
 namespace {
-// The object for read; null for a null id or one that does not open.
-OdDbObjectPtr openForPlot(const OdDbObjectId& id)
-{
-    if (id.isNull())
-        return OdDbObjectPtr();
-    try {
-        return id.openObject();
-    } catch (const OdError&) {
-        return OdDbObjectPtr();
-    }
-}
-
 // A new view of the device showing the block (a drawable of the database).
 OdGsView* addBlockView(OdGsDevice* device, const OdDbObjectId& blockId, OdDbStub* viewportId)
 {
-    const OdDbObjectPtr block = openForPlot(blockId);
+    const OdDbObjectPtr block = KrOpenForReadOrNull(blockId);
     auto* drawable = dynamic_cast<OdGiDrawable*>(block.get());
     if (!drawable)
         return nullptr;
@@ -57,7 +45,7 @@ void CKrBuiltInBitmapPlotter::OverrideScreenRect(const OdGePoint2d& first, const
 bool CKrBuiltInBitmapPlotter::InitializeLayout(const OdDbObjectId& layoutId)
 {
     DestroyLayout();
-    const OdDbObjectPtr object = openForPlot(layoutId);
+    const OdDbObjectPtr object = KrOpenForReadOrNull(layoutId);
     const OdDbLayout* layout = OdDbLayout::cast(object.get());
     if (!layout)
         return false;

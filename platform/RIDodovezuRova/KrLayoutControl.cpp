@@ -12,18 +12,6 @@
 #include <cmath>
 
 namespace {
-// The object for read; null for a null id or one that does not open.
-OdDbObjectPtr openOrNull(const OdDbObjectId& id)
-{
-    if (id.isNull())
-        return OdDbObjectPtr();
-    try {
-        return id.openObject();
-    } catch (const OdError&) {
-        return OdDbObjectPtr();
-    }
-}
-
 // Tells the user why a rename was refused.
 void layoutRenameRefused(const QString& text)
 {
@@ -91,12 +79,12 @@ bool CKrLayoutControl::DoActivate(CKrUserIO* /*userIO*/, OdDbDatabase* database,
     if (!database)
         return false;
     const OdDbObjectId dictionaryId = database->getLayoutDictionaryId();
-    const OdDbObjectPtr dictionaryObject = openOrNull(dictionaryId);
+    const OdDbObjectPtr dictionaryObject = KrOpenForReadOrNull(dictionaryId);
     const OdDbDictionary* dictionary = OdDbDictionary::cast(dictionaryObject.get());
     if (!dictionary)
         return false;
     const OdDbObjectId layoutId = dictionary->getAt(layoutName);
-    const OdDbObjectPtr layoutObject = openOrNull(layoutId);
+    const OdDbObjectPtr layoutObject = KrOpenForReadOrNull(layoutId);
     const OdDbLayout* layout = OdDbLayout::cast(layoutObject.get());
     if (!layout)
         return false;
@@ -119,9 +107,9 @@ OdDbObjectId CKrLayoutControl::FixEmptyLayout(const OdString& layoutName, OdDbDa
         *count = 0;
     if (!database)
         return OdDbObjectId();
-    const OdDbObjectPtr dictionaryObject = openOrNull(database->getLayoutDictionaryId());
+    const OdDbObjectPtr dictionaryObject = KrOpenForReadOrNull(database->getLayoutDictionaryId());
     const OdDbDictionary* dictionary = OdDbDictionary::cast(dictionaryObject.get());
-    const OdDbObjectPtr layoutObject = dictionary ? openOrNull(dictionary->getAt(layoutName)) : OdDbObjectPtr();
+    const OdDbObjectPtr layoutObject = dictionary ? KrOpenForReadOrNull(dictionary->getAt(layoutName)) : OdDbObjectPtr();
     const OdDbLayout* layout = OdDbLayout::cast(layoutObject.get());
     if (!layout || layout->isModelLayout() || !layout->getViewportArray().isEmpty())
         return OdDbObjectId();

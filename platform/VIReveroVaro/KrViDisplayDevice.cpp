@@ -11,17 +11,6 @@
 namespace {
 // The model background of the screen: black, as drawings are shown.
 constexpr ODCOLORREF kBackground = 0x00000000;
-
-OdDbObjectPtr openOrNull(const OdDbObjectId& id)
-{
-    if (id.isNull())
-        return OdDbObjectPtr();
-    try {
-        return id.openObject();
-    } catch (const OdError&) {
-        return OdDbObjectPtr();
-    }
-}
 } // namespace
 
 OdSmartPtr<CKrDisplayDevice> CKrDisplayDevice::Create(OdDbDatabase* database, CKrDisplayContext* context)
@@ -79,7 +68,7 @@ bool CKrDisplayDevice::HasReactor(const CKrDeviceReactor* reactor) const
 
 OdDbObjectId CKrDisplayDevice::LayoutBlock() const
 {
-    if (auto* layout = OdDbLayout::cast(openOrNull(m_layout).get()))
+    if (auto* layout = OdDbLayout::cast(KrOpenForReadOrNull(m_layout).get()))
         return layout->getBlockTableRecordId();
     return m_database ? m_database->getModelSpaceId() : OdDbObjectId();
 }
@@ -89,11 +78,11 @@ void CKrDisplayDevice::ShowLayout(bool zoom)
     if (m_detached || !m_view)
         return;
     m_view->eraseAll();
-    const OdDbObjectPtr block = openOrNull(LayoutBlock());
+    const OdDbObjectPtr block = KrOpenForReadOrNull(LayoutBlock());
     if (auto* drawable = dynamic_cast<OdGiDrawable*>(block.get()))
         m_view->add(drawable, nullptr);
     m_view->setViewportObjectId(nullptr);
-    if (auto* layout = OdDbLayout::cast(openOrNull(m_layout).get()))
+    if (auto* layout = OdDbLayout::cast(KrOpenForReadOrNull(m_layout).get()))
         m_view->setViewportObjectId(static_cast<OdDbStub*>(layout->activeViewportId()));
     if (zoom)
         if (auto* view = dynamic_cast<OdGsViewImpl*>(m_view.get()))
@@ -202,7 +191,7 @@ void CKrDisplayDevice::Detach()
 
 bool CKrDisplayDevice::isViewportNumberAdded(OdInt16 number) const
 {
-    auto* layout = OdDbLayout::cast(openOrNull(m_layout).get());
+    auto* layout = OdDbLayout::cast(KrOpenForReadOrNull(m_layout).get());
     if (!layout || layout->isModelLayout())
         return false;
     return number >= 1 && number <= int(layout->getViewportArray().size());

@@ -110,6 +110,13 @@ OdDbObjectPtr OdDbObjectId::openObject(OdDb::OpenMode mode, bool openErased) con
     }
 }
 
+OdDbObjectPtr KrOpenForReadOrNull(const OdDbObjectId& id)
+{
+    OdDbObjectPtr object;
+    id.openObject(object, OdDb::kForRead);
+    return object;
+}
+
 bool OdDbObjectId::operator<(const OdDbObjectId& o) const
 {
     const OdUInt64 a = getHandle();

@@ -140,6 +140,10 @@ private:
     OdDbStub* m_stub = nullptr;
 };
 
+// The object opened for read; null for a null id or one that does not open
+// (gone, erased, or no object yet behind its handle).
+OdDbObjectPtr KrOpenForReadOrNull(const OdDbObjectId& id);
+
 inline uint qHash(const OdDbObjectId& id, uint seed = 0)
 {
     return qHash(static_cast<const void*>(static_cast<OdDbStub*>(id)), seed);

@@ -265,20 +265,6 @@ bool UpdateLastPoint(OdDbDatabase* database, const OdGePoint3d& point)
 
 // --- TILEMODE ------------------------------------------------------------------------------
 
-namespace {
-// The object for read; null for a null id or one that does not open.
-OdDbObjectPtr openOrNull(const OdDbObjectId& id)
-{
-    if (id.isNull())
-        return OdDbObjectPtr();
-    try {
-        return id.openObject();
-    } catch (const OdError&) {
-        return OdDbObjectPtr();
-    }
-}
-} // namespace
-
 bool CKrDatabaseImpl::getTILEMODE() const
 {
     const OdString key("TILEMODE");
@@ -304,10 +290,10 @@ void CKrDatabaseImpl::setTILEMODE(bool on)
     OdString name;
     {
         const OdDbObjectId blockId = on ? getModelSpaceId() : getPaperSpaceId();
-        const OdDbObjectPtr blockObject = openOrNull(blockId);
+        const OdDbObjectPtr blockObject = KrOpenForReadOrNull(blockId);
         const OdDbBlockTableRecord* block = OdDbBlockTableRecord::cast(blockObject.get());
         const OdDbObjectId layoutId = block ? block->getLayoutId() : OdDbObjectId();
-        const OdDbObjectPtr layoutObject = openOrNull(layoutId);
+        const OdDbObjectPtr layoutObject = KrOpenForReadOrNull(layoutId);
         const OdDbLayout* layout = OdDbLayout::cast(layoutObject.get());
         if (!layout)
             return;

@@ -266,18 +266,6 @@ CKrUIMenuItemCollectionImpl::CKrUIMenuItemCollectionImpl(CKrUIMenuItemImpl* owne
 
 CKrUIMenuItemCollectionImpl::~CKrUIMenuItemCollectionImpl() = default;
 
-bool CKrUIMenuItemCollectionImpl::Remove(CKrUIMenuItem* face)
-{
-    CKrUIMenuItemImpl* item = KrUIMenuItemImpl(face);
-    if (!item || !Items().remove(item))
-        return false;
-    item->SetParent(nullptr);
-    // An item that leaves a group's list leaves every workspace's menus too.
-    if (IsGroupOwned())
-        KrUIRemoveFromWorkspaces(item);
-    return true;
-}
-
 CKrUIMenuItem* CKrUIMenuItemCollectionImpl::FindContextMenu(int type, const CKrString& objectClass,
                                                             const CKrString& secondKey) const
 {

@@ -21,7 +21,7 @@ class CKrUIMenuItemImpl;
 class QObject;
 
 class CKrUIMenuItemCollectionImpl
-    : public CKrUITreeCollectionImpl<CKrUIMenuItemCollection, CKrUIMenuItemImpl, KrUIDeleteMenuItem>
+    : public CKrUITreeCollectionImpl<CKrUIMenuItemCollection, CKrUIMenuItemImpl, KrUIDeleteMenuItem, false>
 {
 public:
     // The children of `owner`, or (null) a group's or a workspace's list.
@@ -30,9 +30,6 @@ public:
     ~CKrUIMenuItemCollectionImpl() override;
 
     // --- CKrUIMenuItemCollection ---------------------------------------------------
-    // Takes the item out (its parent becomes null); it is not destroyed.
-    // A group's collection also takes it out of the workspaces' menus.
-    bool Remove(CKrUIMenuItem* item) override;
     CKrUIMenuItem* FindContextMenu(int type, const CKrString& objectClass,
                                    const CKrString& secondKey) const override;
 

@@ -488,19 +488,6 @@ CKrUIToolbarItemCollectionImpl::CKrUIToolbarItemCollectionImpl(CKrUIToolbarItemI
 
 CKrUIToolbarItemCollectionImpl::~CKrUIToolbarItemCollectionImpl() = default;
 
-bool CKrUIToolbarItemCollectionImpl::Remove(CKrUIToolbarItem* face)
-{
-    CKrUIToolbarItemImpl* item = KrUIToolbarItemImpl(face);
-    if (!item || !Items().remove(item))
-        return false;
-    item->SetDefinition(nullptr);
-    item->SetParent(nullptr);
-    // An item that leaves a group's list leaves every workspace's toolbars too.
-    if (IsGroupOwned())
-        KrUIRemoveFromWorkspaces(item);
-    return true;
-}
-
 CKrUIToolbarItem* CKrUIToolbarItemCollectionImpl::FindByAlias(const CKrString& alias) const
 {
     for (CKrUIToolbarItemImpl* item : Items())

@@ -33,7 +33,7 @@ class CKrXmlElement;
 class CKrUIToolbarItemImpl;
 
 class CKrUIToolbarItemCollectionImpl
-    : public CKrUITreeCollectionImpl<CKrUIToolbarItemCollection, CKrUIToolbarItemImpl, KrUIDeleteToolbarItem>
+    : public CKrUITreeCollectionImpl<CKrUIToolbarItemCollection, CKrUIToolbarItemImpl, KrUIDeleteToolbarItem, true>
 {
 public:
     // The items of `owner`, or (null) a group's or a workspace's list.
@@ -42,9 +42,6 @@ public:
     ~CKrUIToolbarItemCollectionImpl() override;
 
     // --- CKrUIToolbarItemCollection ------------------------------------------------
-    // Takes the item out without destroying it: it loses its definition
-    // and parent.
-    bool Remove(CKrUIToolbarItem* item) override;
     CKrUIToolbarItem* FindByAlias(const CKrString& alias) const override;
     CKrUIToolbarItem* FindById(const CKrString& uid) const override;
 

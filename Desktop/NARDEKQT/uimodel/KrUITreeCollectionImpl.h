@@ -4,8 +4,11 @@
 // that holds the list as their parent; a group-owned list gives the items it
 // takes UIDs of their own.
 #include "KrUICollectionImpl.h"
+#include "KrUIModelServices.h"
 
-template <class C, class T, void (*DeleteItem)(typename C::Item*)>
+// `DropDefinitionOnRemove`: an item that Remove takes out lets go of its
+// definition too (toolbars; a menu item keeps its).
+template <class C, class T, void (*DeleteItem)(typename C::Item*), bool DropDefinitionOnRemove>
 class CKrUITreeCollectionImpl : public CKrUICollectionImpl<C, T>
 {
 public:
@@ -73,6 +76,22 @@ public:
         else
             items.insert(items.begin() + position, item);
         item->SetParent(m_owner);
+        return true;
+    }
+    // Takes the item out of the list; it is not destroyed. It loses its
+    // parent (and, as the kind says, its definition first), and an item that
+    // leaves a group's list leaves every workspace's menus and toolbars too.
+    // False for null or an item the list does not hold.
+    bool Remove(Face* face) override
+    {
+        T* item = static_cast<T*>(face);
+        if (!item || !this->Items().remove(item))
+            return false;
+        if (DropDefinitionOnRemove)
+            item->SetDefinition(nullptr);
+        item->SetParent(nullptr);
+        if (m_groupOwned)
+            KrUIRemoveFromWorkspaces(item);
         return true;
     }
     void SetGroupOwned(bool owned) { m_groupOwned = owned; }

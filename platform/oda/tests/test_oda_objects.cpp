@@ -75,6 +75,32 @@ TEST_CASE("ids outlive their objects: erased objects and gone databases give the
     CHECK(kept->erase() == eNotInDatabase);
 }
 
+TEST_CASE("opening for read or null answers null where opening fails, without throwing")
+{
+    OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
+    CHECK_FALSE(KrOpenForReadOrNull(OdDbObjectId()));
+
+    OdDbObjectPtr live = newObject();
+    const OdDbObjectId liveId = db->addOdDbObject(live.get());
+    OdDbObjectId erasedId;
+    {
+        OdDbObjectPtr erased = newObject();
+        erasedId = db->addOdDbObject(erased.get());
+        REQUIRE(erased->erase() == eOk);
+    }
+    live.release();
+    OdDbObjectPtr opened = KrOpenForReadOrNull(liveId);
+    REQUIRE(opened);
+    CHECK(opened->objectId() == liveId);
+    CHECK(opened->isReadEnabled());
+    CHECK_FALSE(opened->isWriteEnabled());
+    opened.release();
+    CHECK_FALSE(KrOpenForReadOrNull(erasedId));
+
+    db.release();
+    CHECK_FALSE(KrOpenForReadOrNull(liveId)); // its database is gone
+}
+
 TEST_CASE("an object in a database is read and written only as it is open")
 {
     OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();

@@ -15,6 +15,7 @@
 #include "KrQueueExpression.h"
 #include "KrRoutingTestSupport.h"
 #include "KrSelectionSet.h"
+#include "KrScriptEngineTestSupport.h"
 #include "KrUserIOImpl.h"
 #include <QKeyEvent>
 #include <QTimer>
@@ -27,37 +28,6 @@ struct CmdProcOutput : CKrOutputListener
     QStringList messages, prompts;
     void OnMessage(const CKrString& text, CKrDocument*) override { messages << text; }
     void OnPrompt(const CKrString& text, CKrDocument*) override { prompts << text; }
-};
-
-// A script engine that only says whether a script runs, registered for the scope.
-class CmdProcScriptEngine : public CKrScriptEngine
-{
-public:
-    CmdProcScriptEngine() : m_old(GetKrScriptEngine()) { SetKrScriptEngine(this); }
-    ~CmdProcScriptEngine() override { SetKrScriptEngine(m_old); }
-    bool RunScript(const CKrString&) override { return false; }
-    void Reserved1() override {}
-    void Reserved2() override {}
-    bool RerunLastScript() override { return false; }
-    bool IsScriptActive() const override { return active; }
-    void SetScriptActive(bool on) override { active = on; }
-    void StopScripts() override
-    {
-        ++stops;
-        active = false;
-    }
-    void AddHandler(CKrScriptEngineReactor*) override {}
-    void RemoveHandler(CKrScriptEngineReactor*) override {}
-    bool RunScriptText(const CKrString&) override { return false; }
-    QList<std::shared_ptr<CKrCommandExpression>>& GetQueue() override { return queue; }
-    int GetQueueCount() const override { return queue.size(); }
-
-    QList<std::shared_ptr<CKrCommandExpression>> queue;
-    bool active = false;
-    int stops = 0;
-
-private:
-    CKrScriptEngine* m_old;
 };
 
 // One token through a command parser of its own; the expression it drains
@@ -238,7 +208,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "an unknown name is reported in one message, y
 {
     CmdProcOutput output;
     services().AddOutputListener(&output);
-    CmdProcScriptEngine scripts;
+    KrShellTest::FakeScriptEngine scripts;
     scripts.active = true;
     CHECK(cmdProcType(cmdProcToken(document, cmdProcText("FOO"))) == kRtNorm);
     CHECK(output.messages ==

@@ -2,6 +2,7 @@
 #include "KrCommandParser.h"
 #include "KrInterfaces.h"
 #include "KrRoutingTestSupport.h"
+#include "KrScriptEngineTestSupport.h"
 #include "KrUserIOImpl.h"
 #include <QTimer>
 
@@ -14,38 +15,6 @@ struct Output : CKrOutputListener
     QStringList messages;
     void OnMessage(const CKrString& text, CKrDocument*) override { messages << text; }
     void OnPrompt(const CKrString&, CKrDocument*) override {}
-};
-
-// A script engine with a queue and counters, registered for the scope.
-class FakeScriptEngine : public CKrScriptEngine
-{
-public:
-    FakeScriptEngine() : m_old(GetKrScriptEngine()) { SetKrScriptEngine(this); }
-    ~FakeScriptEngine() override { SetKrScriptEngine(m_old); }
-    bool RunScript(const CKrString&) override { return false; }
-    void Reserved1() override {}
-    void Reserved2() override {}
-    bool RerunLastScript() override { return true; }
-    bool IsScriptActive() const override { return active; }
-    void SetScriptActive(bool on) override { active = on; }
-    void StopScripts() override
-    {
-        ++stops;
-        queue.clear();
-        active = false;
-    }
-    void AddHandler(CKrScriptEngineReactor*) override {}
-    void RemoveHandler(CKrScriptEngineReactor*) override {}
-    bool RunScriptText(const CKrString&) override { return false; }
-    QList<std::shared_ptr<CKrCommandExpression>>& GetQueue() override { return queue; }
-    int GetQueueCount() const override { return queue.size(); }
-
-    QList<std::shared_ptr<CKrCommandExpression>> queue;
-    bool active = false;
-    int stops = 0;
-
-private:
-    CKrScriptEngine* m_old;
 };
 
 CKrCommandExpressionPtr typed(const QString& text, bool nested = false)
@@ -106,7 +75,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "while a prompt waits only input queued for it
 
 TEST_CASE_FIXTURE(RoutingFixture, "a script of three lines gives three results in order, then stops once")
 {
-    FakeScriptEngine engine;
+    KrShellTest::FakeScriptEngine engine;
     QStringList ran;
     QList<bool> activeWhileRunning;
     for (const char* name : {"KRS1", "KRS2", "KRS3"})
