@@ -6,7 +6,7 @@
 # --check roundtrip runs the read → write → read check (see dxffuzz.cpp)
 # instead of the reader's.
 # BUILD_DIR is a build of the project (its bin/dxffuzz is built with the
-# sanitizers). The seeds are tests/dxf/data and, when python3-ezdxf is
+# sanitizers). The seeds are tests/dxf/data, tests/dxf/fuzzseeds and, when python3-ezdxf is
 # there, the corpus of make_dxf_corpus.py (its big drawing made small).
 # Each job runs with its own random seed; an input that fails is saved in
 # OUT_DIR (default: a new folder under the temporary folder) as
@@ -37,7 +37,7 @@ export UBSAN_OPTIONS=print_stacktrace=1
 pids=()
 for ((i = 0; i < jobs; i++)); do
     seed=$(( (RANDOM << 16) ^ RANDOM ^ i ))
-    (cd "$out" && "$fuzz" --check "$check" --seconds "$seconds" --seed "$seed" --seeds "$here/data" --seeds "$out/seeds" --out "$out" \
+    (cd "$out" && "$fuzz" --check "$check" --seconds "$seconds" --seed "$seed" --seeds "$here/data" --seeds "$here/fuzzseeds" --seeds "$out/seeds" --out "$out" \
         > "$out/job-$seed.log" 2>&1) &
     pids+=($!)
 done
