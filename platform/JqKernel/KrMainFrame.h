@@ -139,7 +139,7 @@ public:
 
     // The registry of live classic toolbars and the tool matrix, null while
     // the window has none.
-    // TODO(mainwindow): the main window hands out its registry and matrix.
+    // TODO(mainwindow): the main window hands out its tool matrix.
     virtual CKrToolBars* GetToolBars() const { return nullptr; }
     virtual CKrMatrixToolbar* GetMatrixToolbar() const { return nullptr; }
     // The properties window, null without one.

@@ -62,17 +62,14 @@ public:
     // Records the places of the main window's toolbars into the document
     // layout; with `updateWorkspace`, the current workspace's toolbar list
     // then holds the toolbars the layout shows and no other.
-    // TODO(mainwindow): the main window's registry records them.
     virtual void SaveToolBarsToLayout(bool /*updateWorkspace*/) {}
     // What the layout records ask of the registry (kind: the layout's, 1
     // document, 0 no document). Applies the layout's toolbar records: mode
     // 16 only hides the shown toolbars the layout does not show, 0 hides
     // those, then shows and places the ones it shows.
-    // TODO(mainwindow): the main window's toolbar registry places its toolbars.
     virtual void ApplyLayoutToolBars(int /*kind*/, int /*mode*/) {}
     // Records the toolbars into the layout of the kind, from the live
     // toolbars (source 0) or from the workspace's toolbar definitions (1).
-    // TODO(mainwindow): the main window's toolbar registry records its toolbars.
     virtual void RecordToolBarLayout(int /*kind*/, int /*source*/, bool /*reset*/) {}
     // The place of the live toolbar whose definition has the name (ignoring
     // case); false, leaving the record, without one.

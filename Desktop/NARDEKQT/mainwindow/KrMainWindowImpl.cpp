@@ -1,4 +1,5 @@
 #include "KrMainWindowImpl.h"
+#include "KrToolBarsImpl.h"
 #include "KrOpenFilesEvent.h"
 #include "KrMainWindowModule.h"
 #include "KrApplication.h"
@@ -98,6 +99,7 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
         m_mdiArea->setViewMode(QMdiArea::TabbedView);
         setCentralWidget(m_mdiArea);
     }
+    m_toolBars = std::make_unique<CKrToolBarsImpl>(this);
     setDockNestingEnabled(false);
     setDockOptions(QMainWindow::ForceTabbedDocks);
     m_commandWindow = new CKrCommandWindow(nullptr);
@@ -127,6 +129,7 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
 CKrMainWindowImpl::~CKrMainWindowImpl()
 {
     m_tearingDown = true;
+    m_toolBars.reset();
     if (GetKrMainWindowState() == &m_state)
         SetKrMainWindowState(m_previousState);
     if (m_windowManager)
@@ -136,6 +139,8 @@ CKrMainWindowImpl::~CKrMainWindowImpl()
         if (app->GetMainFrame() == this)
             app->SetMainFrame(nullptr);
 }
+
+CKrToolBars* CKrMainWindowImpl::GetToolBars() const { return m_toolBars.get(); }
 
 void CKrMainWindowImpl::OnActiveDocumentChanged(QWidget* window)
 {

@@ -2,11 +2,13 @@
 // The main window: it registers itself with the application object, takes
 // command lines handed over by second instances and opens their drawings.
 #include "KrMainFrame.h"
+#include <memory>
 #include "KrVariableSources.h"
 #include <QMainWindow>
 #include <QPointer>
 
 class CKrDockWidgetImpl;
+class CKrToolBarsImpl;
 
 class CKrMainWindowImpl : public QMainWindow, public CKrMainFrame
 {
@@ -35,6 +37,7 @@ public:
     void SwitchDrawingAid(const QString& name, bool on) override;
     QString GetWindowTitle() const override { return windowTitle(); }
     CKrDocumentWindowManager* GetDocumentWindowManager() const override { return m_windowManager; }
+    CKrToolBars* GetToolBars() const override;
 
     // The named docks.
     QWidget* CreateDockWidget(QWidget* content, Qt::DockWidgetArea area, Qt::DockWidgetAreas allowedAreas,
@@ -97,6 +100,8 @@ private:
     QWidget* m_commandDock = nullptr;
     CKrCommandWindow* m_commandWindow = nullptr;
     bool m_tearingDown = false;
+    // The live classic toolbars; made with the window, gone before it.
+    std::unique_ptr<CKrToolBarsImpl> m_toolBars;
     QStringList m_drawingsToOpen;
     bool m_uiReady = false;
     bool m_busy = false;

@@ -32,6 +32,8 @@ public:
     // The records, keyed by the lower-cased names.
     const std::map<QString, DockWidgetData>& GetDockRecords() const { return m_docks; }
     const std::map<QString, ToolBarData>& GetToolBarRecords() const { return m_toolBars; }
+    // The toolbar registry records and applies the toolbars' places here.
+    std::map<QString, ToolBarData>& ToolBarRecords() { return m_toolBars; }
 
 private:
     // The older form: a main-window state as QMainWindow::saveState writes
@@ -50,3 +52,7 @@ private:
     std::map<QString, DockWidgetData> m_docks;
     std::map<QString, ToolBarData> m_toolBars;
 };
+
+// The system preference of documents as top-level windows (off without a
+// current profile).
+bool KrMainWindowTopLevelMode();

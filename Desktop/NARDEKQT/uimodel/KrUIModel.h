@@ -3,6 +3,7 @@
 // it: the constructors of its objects (the UI manager's factory hands them
 // out, KrUI.h) and the iterator over name-keyed maps. Everything else
 // is reached through the kernel's faces (KrUIItems.h).
+#include "KrToolBars.h"
 #include "KrUIItems.h"
 #include <map>
 
@@ -28,6 +29,11 @@ CKrUIRibbonHelpMenuItem* NewKrUIRibbonHelpMenuItem(const CKrString& uid);
 // A workspace of the name and file (status bar shown, menu bar off,
 // nothing referenced).
 CKrUIWorkspace* NewKrUIWorkspace(const CKrString& name, const CKrString& fileName);
+// Fills the record of the main window's layout from the item's saved
+// place: valid; visible (in the matrix: as visible there); docked in the
+// area of orientations 1, 2, 4 and 8, else floating (at the default
+// location for 16); dock row and column. Answers the record.
+ToolBarData& GetToolBarWidgetState(const CKrUIToolbarItem& item, ToolBarData& record);
 // The UI manager's workspaces by name, and the view over them that it hands
 // out (it asks the UI manager to add, remove and make current).
 using KrUIWorkspaceMap = std::map<CKrString, CKrUIWorkspace*>;

@@ -23,6 +23,7 @@
 // "visible"), which exists exactly while the toolbar is in the matrix.
 #include "KrToolBars.h"
 #include "KrUIItemImpl.h"
+#include "KrUIModel.h"
 #include "KrUIModelServices.h"
 #include "KrUITreeCollectionImpl.h"
 #include <QObject>
@@ -218,11 +219,6 @@ private:
 // The settings group of a toolbar's tool-matrix state.
 CKrString KrUIMatrixToolbarGroup(const CKrString& uid);
 
-// Fills the record of the main window's layout from the item's saved
-// place: valid; visible (in the matrix: as visible there); docked in the
-// area of orientations 1, 2, 4 and 8, else floating (at the default
-// location for 16); dock row and column. Answers the record.
-ToolBarData& GetToolBarWidgetState(const CKrUIToolbarItem& item, ToolBarData& record);
 
 // The toolbar item behind a face (the model makes every toolbar item).
 inline CKrUIToolbarItemImpl* KrUIToolbarItemImpl(CKrUIToolbarItem* item)
