@@ -1,6 +1,7 @@
 // The main window's toolbar registry: one live toolbar per toolbar item,
 // shown and hidden by the item, applied from and recorded into a layout
 // record.
+#include "KrMainWindowImpl.h"
 #include "KrMainWindowLayout.h"
 #include "KrToolBarsImpl.h"
 #include <QAction>
@@ -239,5 +240,23 @@ TEST_CASE("toolbar registry: its end deletes every live toolbar and widget")
     QPointer<CKrToolBarWidget> widget = world.registry->Find(CKrString("G_Item"))->GetWidget();
     REQUIRE(widget);
     world.registry.reset();
+    CHECK(widget.isNull());
+}
+
+TEST_CASE("toolbar registry: the main window hands out its own, whose toolbars it holds")
+{
+    auto window = std::make_unique<CKrMainWindowImpl>();
+    auto* registry = dynamic_cast<CKrToolBarsImpl*>(window->GetToolBars());
+    REQUIRE(registry);
+    CKrMainWindowLayoutImpl layout(1);
+    registry->SetLayoutSource([&layout](int) { return &layout; });
+    RegistryTestItem item("G_Window");
+    registry->SetToolBarVisible(&item, true);
+    REQUIRE(registry->Find(CKrString("G_Window")));
+    QPointer<CKrToolBarWidget> widget = registry->Find(CKrString("G_Window"))->GetWidget();
+    REQUIRE(widget);
+    CHECK(widget->parentWidget() == window.get());
+    CHECK(window->toolBarArea(widget) == Qt::TopToolBarArea);
+    window.reset();
     CHECK(widget.isNull());
 }
