@@ -2,6 +2,8 @@
 #include "KrToolBarsImpl.h"
 #include "KrOpenFilesEvent.h"
 #include "KrMainWindowModule.h"
+#include "KrMainWindowSupport.h"
+#include "KrHostAppServices.h"
 #include "KrApplication.h"
 #include "KrCommandWindow.h"
 #include "KrDockWidgetImpl.h"
@@ -21,7 +23,9 @@
 #include <map>
 #include <mutex>
 #include <QCoreApplication>
+#include <QAction>
 #include <QDockWidget>
+#include <QMessageBox>
 #include <QEvent>
 #include <QMdiArea>
 #include <QSignalBlocker>
@@ -141,6 +145,69 @@ CKrMainWindowImpl::~CKrMainWindowImpl()
 }
 
 CKrToolBars* CKrMainWindowImpl::GetToolBars() const { return m_toolBars.get(); }
+
+namespace {
+// Sends the command list to the active document as if typed: the cancels
+// asked for, the strings, then the long when one is given.
+void mainWindowSend(int cancels, std::initializer_list<const char*> strings, const qint32* value = nullptr)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return;
+    OdResBufPtr head;
+    OdResBufPtr tail;
+    const auto append = [&head, &tail](const OdResBufPtr& next) {
+        if (tail)
+            tail->setNext(next);
+        else
+            head = next;
+        tail = next;
+    };
+    for (int i = 0; i < cancels; ++i)
+        append(OdResBuf::newRb(kRtCancel));
+    for (const char* text : strings)
+        append(OdResBuf::newRb(kRtString, OdString(text)));
+    if (value)
+        append(OdResBuf::newRb(kRtLong, *value));
+    append(OdResBuf::newRb(kRtNone));
+    services->SendCommandArgs(nullptr, head);
+}
+} // namespace
+
+void CKrMainWindowImpl::OnToolBars() { mainWindowSend(0, {"_TOOLBARS"}); }
+
+void CKrMainWindowImpl::OnCustomize() { mainWindowSend(2, {"_CUSTOMIZE"}); }
+
+void CKrMainWindowImpl::OnLockDockingToolbar()
+{
+    if (!qobject_cast<QAction*>(sender()))
+        return;
+    const qint32 value = KrMainWindowReadVariable("LOCKUI") ^ 1;
+    mainWindowSend(0, {"'_LOCKUI"}, &value);
+}
+
+void CKrMainWindowImpl::OnLockFloatingToolbar()
+{
+    if (!qobject_cast<QAction*>(sender()))
+        return;
+    const qint32 value = KrMainWindowReadVariable("LOCKUI") ^ 4;
+    mainWindowSend(0, {"'_LOCKUI"}, &value);
+}
+
+void CKrMainWindowImpl::OnSwitchUserInterfaceStyle()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    if (!host)
+        return;
+    host->setCOLORTHEME(OdInt16(host->getCOLORTHEME() == 1 ? 0 : 1));
+    QMessageBox box(QMessageBox::Warning, QString(host->product()),
+                    QCoreApplication::translate("CKrMainWindowImpl",
+                                                "The user interface style will be updated after the program is "
+                                                "restarted."),
+                    QMessageBox::Close, this);
+    box.exec();
+}
 
 void CKrMainWindowImpl::OnActiveDocumentChanged(QWidget* window)
 {

@@ -60,6 +60,15 @@ public slots:
     // A drawing window became the active one of the area or of the frames:
     // its document becomes the active document.
     void OnActiveDocumentChanged(QWidget* window);
+    // The entries of the window's context menu: the toolbars command, the
+    // customization command (after two cancels), the two toolbar locks of
+    // LOCKUI (only when a menu action invokes them) and the switch of the
+    // user interface style for the next start.
+    void OnToolBars();
+    void OnCustomize();
+    void OnLockDockingToolbar();
+    void OnLockFloatingToolbar();
+    void OnSwitchUserInterfaceStyle();
 
 signals:
     void needToShow();
