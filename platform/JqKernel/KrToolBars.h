@@ -6,8 +6,10 @@
 // frame (CKrMainFrame::GetToolBars, GetMatrixToolbar); the customization
 // model reaches them only through these faces.
 #include "KrString.h"
+#include <QList>
 
 class CKrUIToolbarItem;
+class QToolBar;
 class QWidget;
 
 // The place of a toolbar in the main window's layout: the record a toolbar
@@ -59,6 +61,9 @@ public:
     virtual void SetToolBarVisible(CKrUIToolbarItem* item, bool visible) = 0;
     // Takes the live toolbar out of the main window and forgets it.
     virtual void RemoveToolBar(CKrToolBar* toolBar) = 0;
+    // The widgets of the live toolbars that the main window holds now, in
+    // registration order.
+    virtual QList<QToolBar*> GetToolBarWidgets() const { return {}; }
     // Records the places of the main window's toolbars into the document
     // layout; with `updateWorkspace`, the current workspace's toolbar list
     // then holds the toolbars the layout shows and no other.

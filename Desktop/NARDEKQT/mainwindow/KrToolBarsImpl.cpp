@@ -282,6 +282,15 @@ void CKrToolBarsImpl::RemoveToolBar(CKrToolBar* toolBar)
         RemoveToolBar(impl->GetItem());
 }
 
+QList<QToolBar*> CKrToolBarsImpl::GetToolBarWidgets() const
+{
+    QList<QToolBar*> widgets;
+    for (const CKrToolBarImpl* toolBar : m_toolBars)
+        if (CKrToolBarWidget* widget = toolBar->GetWidget())
+            widgets << widget;
+    return widgets;
+}
+
 void CKrToolBarsImpl::RecordToolBarPosition(CKrUIToolbarItem* item)
 {
     const CKrToolBarImpl* toolBar = item ? Find(item->GetObjectName()) : nullptr;

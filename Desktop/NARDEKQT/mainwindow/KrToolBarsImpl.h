@@ -75,6 +75,7 @@ public:
     void RecordToolBarPosition(CKrUIToolbarItem* item);
     void RemoveToolBar(CKrToolBar* toolBar) override;
     void RemoveToolBar(CKrUIToolbarItem* item);
+    QList<QToolBar*> GetToolBarWidgets() const override;
     void SaveToolBarsToLayout(bool updateWorkspace) override;
     void ApplyLayoutToolBars(int kind, int mode) override;
     void RecordToolBarLayout(int kind, int source, bool reset) override;

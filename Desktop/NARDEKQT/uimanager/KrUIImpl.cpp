@@ -698,6 +698,11 @@ QList<QToolBar*> CKrUIImpl::GetToolBars() const
     for (const QPointer<QToolBar>& bar : m_toolBars)
         if (bar)
             live << bar.data();
+    // The main window's classic toolbars too.
+    if (const CKrToolBars* toolBars = krToolBars())
+        for (QToolBar* bar : toolBars->GetToolBarWidgets())
+            if (!live.contains(bar))
+                live << bar;
     return live;
 }
 

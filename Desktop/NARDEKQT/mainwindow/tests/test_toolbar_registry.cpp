@@ -127,11 +127,14 @@ TEST_CASE("toolbar registry: one live toolbar per item, shown and hidden by the 
     CHECK(world.window.toolBarArea(live->GetWidget()) == Qt::TopToolBarArea);
     CHECK(live->GetToggleAction()->isChecked());
 
+    CHECK(world.registry->GetToolBarWidgets() == QList<QToolBar*>({live->GetWidget()}));
+
     world.registry->SetToolBarVisible(&draw, false);
     CHECK_FALSE(world.shown(draw));
     CHECK_FALSE(live->HasWidget());
     CHECK_FALSE(live->GetToggleAction()->isChecked());
     CHECK(world.registry->GetRegistered().size() == 1);
+    CHECK(world.registry->GetToolBarWidgets().isEmpty());
 
     // In the tool matrix the item's own flag answers, and no classic widget
     // is built.
