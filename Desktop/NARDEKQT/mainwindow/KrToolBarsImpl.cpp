@@ -310,11 +310,12 @@ void CKrToolBarsImpl::RecordToolBarLayout(int kind, int source, bool reset)
 
 void CKrToolBarsImpl::ApplyLayoutToolBars(int kind, int mode)
 {
-    if (!m_window)
-        return;
     std::map<QString, ToolBarData>* records = toolBarRecords(Layout(kind));
+    // Without a layout record nothing says what to hide.
+    if (!m_window || !records)
+        return;
     const auto shows = [records](const CKrToolBarImpl* toolBar) {
-        if (!records || !toolBar->GetItem())
+        if (!toolBar->GetItem())
             return false;
         const auto found = records->find(toolBarKey(toolBar->GetItem()->GetObjectName()));
         return found != records->end() && found->second.visible;
@@ -323,7 +324,7 @@ void CKrToolBarsImpl::ApplyLayoutToolBars(int kind, int mode)
     for (CKrToolBarImpl* toolBar : registered)
         if (IsToolBarVisible(toolBar->GetItem()) && !shows(toolBar))
             ShowOrHide(toolBar, false, 0);
-    if ((mode & 0x10) || !records)
+    if (mode & 0x10)
         return;
     std::vector<CKrToolBarImpl*> toShow;
     std::vector<CKrToolBarImpl*> toReplace;

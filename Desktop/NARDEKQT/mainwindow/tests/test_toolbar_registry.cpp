@@ -176,6 +176,12 @@ TEST_CASE("toolbar registry: applying the layout hides, then shows and places ag
     world.record("G_Dropped", false);
     const CKrToolBarWidget* keptWidget = world.registry->Find(CKrString("G_Kept"))->GetWidget();
 
+    // Without a layout record nothing is hidden.
+    world.registry->SetLayoutSource([](int) -> CKrMainWindowLayout* { return nullptr; });
+    world.registry->ApplyLayoutToolBars(1, 16);
+    CHECK(world.shown(dropped));
+    world.registry->SetLayoutSource([&world](int) { return &world.layout; });
+
     world.registry->ApplyLayoutToolBars(1, 16);
     CHECK(world.shown(kept));
     CHECK_FALSE(world.shown(dropped));
