@@ -1,6 +1,7 @@
 // The main window's own commands: the entries of its context menu send
 // their command lists to the active document, and the style switch changes
 // COLORTHEME for the next start.
+#include "KrApplication.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrMainWindowImpl.h"
 #include "KrServices.h"
@@ -75,6 +76,12 @@ struct CommandsTestWorld
 
 TEST_CASE("main window commands: toolbars, customize and the two toolbar locks")
 {
+    // The case replaces the system services, which the running program's
+    // own window and documents use.
+    if (GetKrApplication()) {
+        WARN_MESSAGE(false, "skipped inside the running program: it replaces the system services");
+        return;
+    }
     CommandsTestWorld world;
     CKrMainWindowImpl window;
     QAction docking;
@@ -102,6 +109,12 @@ TEST_CASE("main window commands: toolbars, customize and the two toolbar locks")
 
 TEST_CASE("main window commands: the style switch takes effect at the next start")
 {
+    // The case replaces the system services, which the running program's
+    // own window and documents use.
+    if (GetKrApplication()) {
+        WARN_MESSAGE(false, "skipped inside the running program: it replaces the system services");
+        return;
+    }
     CommandsTestWorld world;
     CKrMainWindowImpl window;
     struct Case
