@@ -51,8 +51,6 @@ constexpr int kLegacyAreas[] = {1, 2, 4, 8}; // left, right, top, bottom
 constexpr int kLegacyMaxNesting = 64;
 } // namespace
 
-bool KrMainWindowTopLevelMode() { return layoutTopLevelMode(); }
-
 // ---------------------------------------------------------------------------
 // The live window
 

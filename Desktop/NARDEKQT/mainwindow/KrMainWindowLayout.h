@@ -52,7 +52,3 @@ private:
     std::map<QString, DockWidgetData> m_docks;
     std::map<QString, ToolBarData> m_toolBars;
 };
-
-// The system preference of documents as top-level windows (off without a
-// current profile).
-bool KrMainWindowTopLevelMode();

@@ -1,4 +1,5 @@
 #include "KrToolBarsImpl.h"
+#include "KrMainWindowImpl.h"
 #include "KrMainWindowLayout.h"
 #include "KrProfileManager.h"
 #include "KrServices.h"
@@ -210,7 +211,7 @@ void CKrToolBarsImpl::ShowToolBars(CKrUIToolbarItemCollection* items, bool visib
 void CKrToolBarsImpl::ApplyTopLevelRule(CKrToolBarImpl* toolBar, int kind)
 {
     CKrUIToolbarItem* item = toolBar->GetItem();
-    if (!item || !KrMainWindowTopLevelMode() || item->IsInToolMatrix())
+    if (!item || !CKrMainWindowImpl::TopLevelModePreference() || item->IsInToolMatrix())
         return;
     std::map<QString, ToolBarData>* records = toolBarRecords(Layout(kind));
     ToolBarData* record = nullptr;
@@ -444,7 +445,7 @@ void CKrToolBarsImpl::RecordToolBarLayout(bool fromWorkspace, int kind, bool res
         if (kind != 0 || !ui->GetRuntimeGroup()) {
             workspace = ui->GetCurrentWorkspace();
         } else {
-            if (!KrMainWindowTopLevelMode())
+            if (!CKrMainWindowImpl::TopLevelModePreference())
                 workspace = ui->GetStartupWorkspace();
         }
     }

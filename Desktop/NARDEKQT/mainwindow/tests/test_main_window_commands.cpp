@@ -1,11 +1,11 @@
 // The main window's own commands: the entries of its context menu send
 // their command lists to the active document, and the style switch changes
 // COLORTHEME for the next start.
-#include "KrApplication.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrMainWindowImpl.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
+#include "KrTestSupport.h"
 #include "OdSysVarDict.h"
 #include <QAction>
 #include <QApplication>
@@ -15,6 +15,11 @@
 #include <doctest/doctest.h>
 
 namespace {
+// These cases replace the system services, which the running program's own
+// window and documents use.
+const KrRunnerOnly kCommandsTestRunnerOnly{
+    "it replaces the system services, which the running program's own window and documents use"};
+
 class CommandsTestHost : public CKrHostAppServicesImpl
 {
 public:
@@ -74,14 +79,8 @@ struct CommandsTestWorld
 };
 } // namespace
 
-TEST_CASE("main window commands: toolbars, customize and the two toolbar locks")
+TEST_CASE("main window commands: toolbars, customize and the two toolbar locks" * kCommandsTestRunnerOnly)
 {
-    // The case replaces the system services, which the running program's
-    // own window and documents use.
-    if (GetKrApplication()) {
-        WARN_MESSAGE(false, "skipped inside the running program: it replaces the system services");
-        return;
-    }
     CommandsTestWorld world;
     CKrMainWindowImpl window;
     QAction docking;
@@ -107,14 +106,8 @@ TEST_CASE("main window commands: toolbars, customize and the two toolbar locks")
                                  }));
 }
 
-TEST_CASE("main window commands: the style switch takes effect at the next start")
+TEST_CASE("main window commands: the style switch takes effect at the next start" * kCommandsTestRunnerOnly)
 {
-    // The case replaces the system services, which the running program's
-    // own window and documents use.
-    if (GetKrApplication()) {
-        WARN_MESSAGE(false, "skipped inside the running program: it replaces the system services");
-        return;
-    }
     CommandsTestWorld world;
     CKrMainWindowImpl window;
     struct Case
