@@ -79,6 +79,8 @@ public:
     // The place of the live toolbar whose definition has the name (ignoring
     // case); false, leaving the record, without one.
     virtual bool GetToolBarState(const CKrString& /*name*/, ToolBarData& /*record*/) const { return false; }
+    // LOCKUI changed: every live toolbar takes the locks it sets.
+    virtual void ApplyLock() {}
 };
 
 // The tool matrix.

@@ -1,6 +1,10 @@
 #include "KrMainWindowSupport.h"
 #include "OdError.h"
 #include "OdSysVarDict.h"
+#include <QGuiApplication>
+#include <QPoint>
+#include <QScreen>
+#include <algorithm>
 
 qint32 KrMainWindowReadVariable(const char* name)
 {
@@ -13,4 +17,11 @@ qint32 KrMainWindowReadVariable(const char* name)
     } catch (const OdError&) {
         return 0;
     }
+}
+
+bool KrMainWindowPointOnScreen(const QPoint& point)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(),
+                       [&point](const QScreen* screen) { return screen->availableGeometry().contains(point); });
 }

@@ -1,11 +1,13 @@
 #include "KrToolBarsImpl.h"
 #include "KrMainWindowImpl.h"
 #include "KrMainWindowLayout.h"
+#include "KrMainWindowSupport.h"
 #include "KrProfileManager.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrUI.h"
 #include "KrUIModel.h"
+#include "KrUtils.h"
 #include "OdError.h"
 #include <QAction>
 #include <QMainWindow>
@@ -62,9 +64,10 @@ Qt::ToolBarArea toolBarAreaOf(int area)
 // One live toolbar
 
 CKrToolBarImpl::CKrToolBarImpl(CKrToolBarsImpl& registry, CKrUIToolbarItem* item)
-    : m_registry(registry), m_item(item), m_toggle(new QAction(QString(item ? QString(item->GetName()) : QString())))
+    : m_registry(registry), m_item(item), m_toggle(new QAction(item ? QString(item->GetName()) : QString(), this))
 {
     m_toggle->setCheckable(true);
+    connect(m_toggle, &QAction::triggered, this, &CKrToolBarImpl::OnToolBarToggled);
     m_registry.Register(this);
 }
 
@@ -75,45 +78,159 @@ CKrToolBarImpl::~CKrToolBarImpl()
     delete m_toggle;
 }
 
-void CKrToolBarImpl::CreateWidget(int /*flags*/)
+void CKrToolBarImpl::OnToolBarToggled(bool checked)
+{
+    if (!m_item)
+        return;
+    m_item->SetOnByDefault(checked);
+    m_registry.SetToolBarVisible(m_item, checked);
+}
+
+ToolBarData CKrToolBarImpl::SavedPlace() const
+{
+    ToolBarData place;
+    if (!m_item)
+        return place;
+    const auto* records = toolBarRecords(m_registry.Layout(-1));
+    if (records) {
+        const auto found = records->find(toolBarKey(m_item->GetObjectName()));
+        if (found != records->end() && found->second.valid)
+            return found->second;
+    }
+    // No saved place in the layout: the item's own (a fresh record would
+    // float the toolbar over the window's corner).
+    GetToolBarWidgetState(*m_item, place);
+    return place;
+}
+
+void CKrToolBarImpl::CreateWidget(int flags)
 {
     QMainWindow* window = m_registry.GetWindow();
     if (!window || !m_item)
         return;
-    if (!m_widget) {
-        // TODO(mainwindow): the toolbar's buttons, controls and flyouts, its
-        // floating form and its placement by saved row and column.
-        m_widget = new CKrToolBarWidget(QString(m_item->GetName()), window);
-        m_widget->setObjectName(QString(m_item->GetObjectName()));
-        m_widget->setMovable(m_item->IsMovable());
-        int area = m_item->GetOrientation();
-        const CKrMainWindowLayout* layout = m_registry.Layout(-1);
-        const auto* records = toolBarRecords(const_cast<CKrMainWindowLayout*>(layout));
-        if (records) {
-            const auto found = records->find(toolBarKey(m_item->GetObjectName()));
-            if (found != records->end() && found->second.valid && !found->second.floating)
-                area = found->second.dockArea;
-        }
-        window->addToolBar(toolBarAreaOf(area), m_widget);
+    DestroyWidget(false);
+    auto* widget = new CKrToolBarWidget(window, this);
+    m_widget = widget;
+    widget->setIconSize(QSize(CKrUtils::GetToolbarsIconSize(), CKrUtils::GetToolbarsIconSize()));
+    widget->setFloatable(true);
+    widget->setObjectName(QString(m_item->GetObjectName()));
+    widget->setWindowTitle(QString(m_item->GetName()));
+    // TODO(mainwindow): the toolbar's buttons, controls and flyouts
+    // (FillToolBar), once the customization model hands out the live
+    // actions of its toolbar items.
+    widget->resize(widget->sizeHint());
+    // TODO(uimanager): the UI manager tells its reactors that the widget of
+    // the item was made (NotifyToolBarCreated).
+    m_toggle->setChecked(true);
+    if (!m_registry.Layout(-1)) {
+        // Nothing says where it goes: it stays out of sight.
+        widget->hide();
+        return;
     }
-    m_widget->show();
+    const ToolBarData place = SavedPlace();
+    if ((place.floating || CKrMainWindowImpl::TopLevelModePreference()) &&
+        KrMainWindowPointOnScreen(QPoint(place.x, place.y))) {
+        window->addToolBar(widget);
+        widget->setFloatable(true);
+        widget->setWindowFlags(widget->windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
+        if (!(flags & kKeepFloatPoint))
+            widget->move(place.x, place.y);
+        if (!(flags & kKeepHidden))
+            widget->show();
+        return;
+    }
+    PlaceDocked(window, place);
+    if (!(flags & kKeepHidden))
+        widget->show();
+}
+
+void CKrToolBarImpl::PlaceDocked(QMainWindow* window, const ToolBarData& place)
+{
+    CKrToolBarWidget* widget = m_widget.data();
+    const Qt::ToolBarArea area = toolBarAreaOf(place.dockArea);
+    // The docked toolbars of the area by their saved rows, each row in saved
+    // (row, column) order, registration order among equals.
+    struct Docked
+    {
+        int column;
+        CKrToolBarWidget* widget;
+    };
+    std::map<int, std::vector<Docked>> rows;
+    for (CKrToolBarImpl* other : m_registry.GetRegistered()) {
+        CKrToolBarWidget* otherWidget = other->GetWidget();
+        if (other == this || !otherWidget || otherWidget->isWindow() || window->toolBarArea(otherWidget) != area)
+            continue;
+        const ToolBarData saved = other->SavedPlace();
+        rows[saved.dockRow].push_back({saved.dockColumn, otherWidget});
+    }
+    for (auto& row : rows)
+        std::stable_sort(row.second.begin(), row.second.end(),
+                         [](const Docked& a, const Docked& b) { return a.column < b.column; });
+    const auto own = rows.find(place.dockRow);
+    const auto later = rows.upper_bound(place.dockRow);
+    if (own == rows.end()) {
+        if (later != rows.end()) {
+            // A row of its own, just before the next saved row.
+            QToolBar* before = later->second.front().widget;
+            if (window->toolBarBreak(before))
+                window->removeToolBarBreak(before);
+            window->insertToolBarBreak(before);
+            window->insertToolBar(before, widget);
+            window->insertToolBarBreak(before);
+        } else {
+            if (!rows.empty())
+                window->addToolBarBreak(area);
+            window->addToolBar(area, widget);
+        }
+        return;
+    }
+    const auto next = std::find_if(own->second.begin(), own->second.end(),
+                                   [&place](const Docked& d) { return d.column > place.dockColumn; });
+    if (next != own->second.end()) {
+        QToolBar* before = next->widget;
+        if (window->toolBarBreak(before))
+            window->removeToolBarBreak(before);
+        if (next == own->second.begin())
+            window->insertToolBarBreak(before);
+        window->insertToolBar(before, widget);
+    } else if (later != rows.end()) {
+        // The end of its row: before the next row's first, which keeps its
+        // own line.
+        QToolBar* before = later->second.front().widget;
+        if (window->toolBarBreak(before))
+            window->removeToolBarBreak(before);
+        window->insertToolBar(before, widget);
+        window->insertToolBarBreak(before);
+    } else {
+        window->addToolBar(area, widget);
+    }
 }
 
 void CKrToolBarImpl::DestroyWidget(bool /*flag*/)
 {
+    if (m_widget) {
+        CKrToolBarWidget* widget = m_widget.data();
+        QMainWindow* window = m_registry.GetWindow();
+        if (window && !widget->isWindow() && window->toolBarArea(widget) != Qt::NoToolBarArea)
+            window->removeToolBar(widget);
+        widget->setParent(nullptr);
+        // TODO(mainwindow): the item forgets its live actions and widgets
+        // (and those of the toolbars its flyouts reach) once the toolbar is
+        // filled from them.
+        widget->clear();
+        widget->deleteLater();
+        m_widget.clear();
+    }
     m_toggle->setChecked(false);
-    if (!m_widget)
-        return;
-    CKrToolBarWidget* widget = m_widget.data();
-    m_widget.clear();
-    if (QMainWindow* window = m_registry.GetWindow())
-        window->removeToolBar(widget);
-    widget->hide();
-    widget->clear();
-    widget->deleteLater();
 }
 
 bool CKrToolBarImpl::IsVisible() const { return m_widget && m_widget->isVisibleTo(m_widget->parentWidget()); }
+
+int CKrToolBarImpl::GetToolBarArea() const
+{
+    QMainWindow* window = m_registry.GetWindow();
+    return m_widget && window ? int(window->toolBarArea(m_widget.data())) : 0;
+}
 
 void CKrToolBarImpl::SetMovable(bool movable)
 {
@@ -121,12 +238,98 @@ void CKrToolBarImpl::SetMovable(bool movable)
         m_widget->setMovable(movable);
 }
 
+void CKrToolBarImpl::SetDisabled(bool disabled)
+{
+    if (m_widget)
+        m_widget->setDisabled(disabled);
+}
+
 void CKrToolBarImpl::SetToggleChecked(bool checked) { m_toggle->setChecked(checked); }
+
+void CKrToolBarImpl::ApplyLock()
+{
+    if (!m_widget)
+        return;
+    const qint32 lock = KrMainWindowReadVariable("LOCKUI");
+    if (m_widget->isFloating() && !(m_item && m_item->IsInToolMatrix())) {
+        m_widget->setMovable(!(lock & 4));
+        m_widget->setAllowedAreas(lock & 1 ? Qt::NoToolBarArea : Qt::AllToolBarAreas);
+    } else {
+        m_widget->setMovable(!(lock & 1));
+    }
+}
+
+void CKrToolBarImpl::UpdateIconSize()
+{
+    if (m_widget)
+        m_widget->setIconSize(QSize(CKrUtils::GetToolbarsIconSize(), CKrUtils::GetToolbarsIconSize()));
+}
+
+void CKrToolBarImpl::DockAt(int code, int x, int y)
+{
+    CKrMatrixToolbar* matrix = m_registry.Matrix();
+    if (m_item && m_item->IsInToolMatrix() && matrix) {
+        // Out of the matrix first; a row that is missing or hidden stays.
+        if (matrix->IndexOfToolBar(m_item->GetUID()) < 0 || !m_item->IsVisibleInToolMatrix())
+            return;
+        matrix->RemoveToolBar(m_item->GetUID());
+        m_item->SetInToolMatrix(false);
+        CreateWidget(kKeepHidden | kKeepFloatPoint);
+        if (m_widget)
+            m_widget->setFloatable(true);
+    }
+    QMainWindow* window = m_registry.GetWindow();
+    if (!m_widget || !window)
+        return;
+    UpdateIconSize();
+    CKrToolBarWidget* widget = m_widget.data();
+    switch (code) {
+    case 0:
+        if (!widget->isFloating()) {
+            widget->setWindowFlags(widget->windowFlags() | Qt::Tool);
+            widget->move(x, y);
+        }
+        widget->show();
+        break;
+    case 1:
+    case 2:
+    case 3:
+    case 4: {
+        static const Qt::ToolBarArea kAreas[] = {Qt::LeftToolBarArea, Qt::RightToolBarArea, Qt::TopToolBarArea,
+                                                 Qt::BottomToolBarArea};
+        window->removeToolBar(widget);
+        // A floating toolbar docks as a child again.
+        if (widget->isWindow())
+            widget->setWindowFlags(widget->windowFlags() &
+                                   ~(Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint));
+        window->addToolBar(kAreas[code - 1], widget);
+        widget->show();
+        break;
+    }
+    case 5:
+        DestroyWidget(false);
+        if (m_item) {
+            m_item->SetInToolMatrix(true);
+            m_item->SetMatrixIndex(-1);
+        }
+        break;
+    default:
+        break;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // The registry
 
 CKrToolBarsImpl::CKrToolBarsImpl(QMainWindow* window) : m_window(window) {}
+
+CKrMatrixToolbar* CKrToolBarsImpl::Matrix() const { return m_matrix ? m_matrix : krMatrixToolbar(); }
+
+void CKrToolBarsImpl::ApplyLock()
+{
+    for (CKrToolBarImpl* toolBar : m_toolBars)
+        toolBar->ApplyLock();
+}
 
 CKrToolBarsImpl::~CKrToolBarsImpl()
 {
@@ -240,7 +443,7 @@ void CKrToolBarsImpl::ShowOrHide(CKrToolBarImpl* toolBar, bool visible, int flag
     CKrUIToolbarItem* item = toolBar->GetItem();
     if (item && item->IsInToolMatrix()) {
         toolBar->DestroyWidget(flags != 0);
-        CKrMatrixToolbar* matrix = krMatrixToolbar();
+        CKrMatrixToolbar* matrix = Matrix();
         if (matrix && matrix->IndexOfToolBar(item->GetUID()) < 0 && !visible)
             item->SetVisibleInToolMatrix(false);
         // TODO(mainwindow): the tool matrix takes the item in at its matrix

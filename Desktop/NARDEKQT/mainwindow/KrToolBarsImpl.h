@@ -3,50 +3,136 @@
 // toolbar item of the customization model, shown, hidden, placed and
 // recorded into the layout records by the item.
 #include "KrToolBars.h"
+#include <QAbstractButton>
 #include <QPointer>
 #include <QToolBar>
 #include <functional>
 #include <vector>
 
 class CKrMainWindowLayout;
+class CKrToolBarImpl;
 class CKrToolBarsImpl;
+class CKrUIItemDefinition;
 class CKrUIToolbarItemCollection;
 class QAction;
 class QMainWindow;
 
-// The widget of a classic toolbar in the main window.
+// A toolbar action names its command definition by a typed pointer in its
+// data, never by a bare integer.
+Q_DECLARE_METATYPE(CKrUIItemDefinition*)
+
+// The small close button at the end of a floating toolbar: as high as the
+// toolbar's icons and half as wide; only its top square (side: the width)
+// takes presses and clicks.
+class CKrCloseButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    CKrCloseButton(int iconHeight, QWidget* parent);
+    QSize sizeHint() const override { return {m_width, m_height}; }
+    // The square that reacts, from (0, 0).
+    QRect ActiveSquare() const { return {0, 0, m_width, m_width}; }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return ActiveSquare().contains(pos); }
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    int m_width;
+    int m_height;
+};
+
+// The widget of a classic toolbar in the main window: it lives while the
+// toolbar is shown, keeps the toolbar locks, shows its close button while it
+// floats and hands typed keys to the command line.
 class CKrToolBarWidget : public QToolBar
 {
     Q_OBJECT
 public:
-    using QToolBar::QToolBar;
+    // Without owner (a toolbar of its own) the close button hides nothing.
+    explicit CKrToolBarWidget(QWidget* window, CKrToolBarImpl* owner = nullptr);
+
+    CKrToolBarImpl* GetOwner() const { return m_owner; }
+    CKrCloseButton* GetCloseButton() const { return m_closeButton; }
+    // The toolbar's entry that holds the close button, or null.
+    QAction* CloseButtonAction() const;
+
+public slots:
+    // Showing waits until the main window has its user interface ready.
+    void setVisible(bool visible) override;
+    void OnMovableChanged(bool movable);
+    void OnOrientationChanged(Qt::Orientation orientation);
+    void OnIconSizeChanged(const QSize& size);
+    void OnTopLevelChanged(bool topLevel);
+    // A choice from a button's menu becomes the button's default action.
+    void ChangeDefaultAction(QAction* action);
+    void OnCloseButtonClicked(bool checked);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    CKrToolBarImpl* m_owner;
+    CKrCloseButton* m_closeButton;
 };
 
 // A live classic toolbar: made for one toolbar item, registered with the
 // registry from its construction to its destruction.
-class CKrToolBarImpl : public CKrToolBar
+class CKrToolBarImpl : public QObject, public CKrToolBar
 {
+    Q_OBJECT
 public:
+    // CreateWidget's flags.
+    enum
+    {
+        kKeepHidden = 4,    // build and place, but do not show
+        kKeepFloatPoint = 8 // a floating toolbar stays where it is
+    };
+
     CKrToolBarImpl(CKrToolBarsImpl& registry, CKrUIToolbarItem* item);
     ~CKrToolBarImpl() override;
-    CKrToolBarImpl(const CKrToolBarImpl&) = delete;
-    CKrToolBarImpl& operator=(const CKrToolBarImpl&) = delete;
 
     CKrUIToolbarItem* GetItem() const override { return m_item; }
-    // Builds the widget on first use, places it as the current layout
-    // record (else the item) says, and shows it.
+    // Builds the widget anew and places it as the current layout record
+    // (else the item) says: floating at the saved point when that lies on a
+    // screen, else docked at the saved row and column of the saved area.
     void CreateWidget(int flags);
     void DestroyWidget(bool flag) override;
     bool HasWidget() const override { return !m_widget.isNull(); }
     void SetMovable(bool movable) override;
+    void SetDisabled(bool disabled);
     void SetToggleChecked(bool checked) override;
     // The widget exists and is shown.
     bool IsVisible() const;
+    // The widget's area in the main window; 0 without widget.
+    int GetToolBarArea() const;
+    // LOCKUI: bit 1 locks docked toolbars, bit 4 floating ones.
+    void ApplyLock();
+    void UpdateIconSize();
+    // 0 float at (x, y); 1 left, 2 right, 3 top, 4 bottom; 5 into the tool
+    // matrix. A toolbar in the matrix comes out first, unless its row is
+    // missing or hidden (then nothing happens).
+    void DockAt(int code, int x = 0, int y = 0);
     CKrToolBarWidget* GetWidget() const { return m_widget.data(); }
     // The checkable entry that shows the toolbar.
     QAction* GetToggleAction() const { return m_toggle; }
+    CKrToolBarsImpl& GetRegistry() const { return m_registry; }
+
+public slots:
+    // The user's toggle: the item's default follows, and the registry shows
+    // or hides the toolbar.
+    void OnToolBarToggled(bool checked);
 
 private:
+    // The saved place: the layout record of the item, else the item's own.
+    ToolBarData SavedPlace() const;
+    void PlaceDocked(QMainWindow* window, const ToolBarData& place);
+
     CKrToolBarsImpl& m_registry;
     CKrUIToolbarItem* m_item;
     QPointer<CKrToolBarWidget> m_widget;
@@ -94,6 +180,11 @@ public:
     using LayoutSource = std::function<CKrMainWindowLayout*(int kind)>;
     void SetLayoutSource(LayoutSource source) { m_layoutSource = std::move(source); }
     CKrMainWindowLayout* Layout(int kind) const;
+    // The tool matrix; by default the main frame's.
+    void SetMatrix(CKrMatrixToolbar* matrix) { m_matrix = matrix; }
+    CKrMatrixToolbar* Matrix() const;
+    // LOCKUI changed: every live toolbar applies it.
+    void ApplyLock() override;
 
 private:
     CKrToolBarImpl* Obtain(CKrUIToolbarItem* item);
@@ -106,4 +197,5 @@ private:
     QPointer<QMainWindow> m_window;
     std::vector<CKrToolBarImpl*> m_toolBars;
     LayoutSource m_layoutSource;
+    CKrMatrixToolbar* m_matrix = nullptr;
 };

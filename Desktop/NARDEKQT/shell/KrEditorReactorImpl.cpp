@@ -12,6 +12,7 @@
 #include "KrProfileManager.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
+#include "KrToolBars.h"
 #include "KrUtils.h"
 #include "OdRxDynamicLinker.h"
 #include <QAbstractButton>
@@ -294,9 +295,14 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
             ReloadTranslationsFor(host->getLANGUAGE());
         }
     }
-    // TODO(mainwindow): LOCKUI locks the toolbars, PICKADD refreshes the
-    // properties window, DGNFRAME the underlays and TEMPOVERRIDES (uimodel)
-    // the temporary override keys; none of them exists yet.
+    if (var == QLatin1String("LOCKUI")) {
+        // TODO(uimanager): through the UI manager's OnLockUIChanged.
+        if (CKrToolBars* toolBars = krToolBars())
+            toolBars->ApplyLock();
+    }
+    // TODO(mainwindow): PICKADD refreshes the properties window, DGNFRAME
+    // the underlays and TEMPOVERRIDES (uimodel) the temporary override keys;
+    // none of them exists yet.
 
     if (var == QLatin1String("MtMode") && host && (host->getMtMode() & 1))
         odrxDynamicLinker()->loadModule(OdString("ThreadPool"), true);

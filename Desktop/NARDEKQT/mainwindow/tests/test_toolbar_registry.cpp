@@ -4,7 +4,12 @@
 #include "KrMainWindowImpl.h"
 #include "KrMainWindowLayout.h"
 #include "KrToolBarsImpl.h"
+#include "OdSysVarDict.h"
 #include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QMainWindow>
 #include <doctest/doctest.h>
 #include <memory>
@@ -22,6 +27,8 @@ struct RegistryTestItem : CKrUIToolbarItem
     bool inMatrix = false;
     bool visibleInMatrix = false;
     int orientation = kTop;
+    int matrixIndex = 3;
+    bool onByDefault = false;
 
     explicit RegistryTestItem(const char* object, const char* display = "Tools")
         : uid(object), name(display), objectName(object)
@@ -46,8 +53,8 @@ struct RegistryTestItem : CKrUIToolbarItem
     bool IsEmpty() const override { return true; }
     bool IsSeparator() const override { return false; }
     void MakeSeparator() override {}
-    bool IsOnByDefault() const override { return false; }
-    void SetOnByDefault(bool) override {}
+    bool IsOnByDefault() const override { return onByDefault; }
+    void SetOnByDefault(bool on) override { onByDefault = on; }
     int GetOrientation() const override { return orientation; }
     void SetOrientation(int value) override { orientation = value; }
     bool IsMovable() const override { return true; }
@@ -63,8 +70,8 @@ struct RegistryTestItem : CKrUIToolbarItem
         if (!in)
             visibleInMatrix = false;
     }
-    int GetMatrixIndex() const override { return -1; }
-    void SetMatrixIndex(int) override {}
+    int GetMatrixIndex() const override { return matrixIndex; }
+    void SetMatrixIndex(int index) override { matrixIndex = index; }
     bool IsExpanded() const override { return true; }
     void SetExpanded(bool) override {}
     bool IsVisibleInToolMatrix() const override { return visibleInMatrix; }
@@ -100,6 +107,8 @@ struct RegistryTestWorld
         data.visible = visible;
         data.floating = false;
         data.dockArea = 4;
+        data.dockRow = 0;
+        data.dockColumn = 0;
         return data;
     }
     bool shown(const RegistryTestItem& item) const { return registry->IsToolBarVisible(&item); }
@@ -266,6 +275,268 @@ TEST_CASE("toolbar registry: the main window hands out its own, whose toolbars i
     REQUIRE(widget);
     CHECK(widget->parentWidget() == window.get());
     CHECK(window->toolBarArea(widget) == Qt::TopToolBarArea);
+    // Nothing shows before the window has its user interface ready.
+    CHECK(widget->isHidden());
+    window->SetUIReady();
+    registry->SetToolBarVisible(&item, true);
+    widget = registry->Find(CKrString("G_Window"))->GetWidget();
+    REQUIRE(widget);
+    CHECK(widget->isVisibleTo(window.get()));
     window.reset();
     CHECK(widget.isNull());
+}
+
+namespace {
+// LOCKUI as the toolbars read it, for the life of the object.
+struct RegistryTestLockUI
+{
+    OdString variable{"LOCKUI"};
+    OdSysVarInfoPtr previous = odSysVarDictionary()->getInfo(variable);
+    qint32 value = 0;
+
+    RegistryTestLockUI()
+    {
+        odSysVarDictionary()->putInfo(
+            variable, OdSysVarInfo::createObject(
+                          variable, [this](OdDbDatabase*) { return OdResBuf::newRb(kRtLong, value); },
+                          [this](OdDbDatabase*, const OdResBuf* v) { value = v->getInt32(); }));
+    }
+    ~RegistryTestLockUI()
+    {
+        if (previous)
+            odSysVarDictionary()->putInfo(variable, previous);
+        else
+            odSysVarDictionary()->remove(variable);
+    }
+};
+
+// A tool matrix that holds rows by UID.
+struct RegistryTestMatrix : CKrMatrixToolbar
+{
+    QStringList rows;
+    void RemoveToolBar(const CKrString& uid) override { rows.removeAll(uid); }
+    int IndexOfToolBar(const CKrString& uid) const override { return rows.indexOf(uid); }
+    bool IsShown() const override { return true; }
+    QWidget* GetWidget() const override { return nullptr; }
+};
+
+CKrToolBarWidget* registryWidget(const RegistryTestWorld& world, const char* name)
+{
+    CKrToolBarImpl* toolBar = world.registry->Find(CKrString(name));
+    return toolBar ? toolBar->GetWidget() : nullptr;
+}
+} // namespace
+
+TEST_CASE("classic toolbar: a docked toolbar takes its saved row and column")
+{
+    RegistryTestWorld world;
+    RegistryTestItem first("G_First");
+    RegistryTestItem third("G_Third");
+    RegistryTestItem middle("G_Middle");
+    RegistryTestItem leading("G_Leading");
+    world.record("G_First", true);
+    world.record("G_Third", true).dockRow = 2;
+    world.record("G_Middle", true).dockRow = 1;
+    world.record("G_Leading", true).dockColumn = -5;
+    world.window.show();
+    world.registry->SetToolBarVisible(&first, true);
+    world.registry->SetToolBarVisible(&third, true);
+    // Its saved row lies between two occupied ones: a row of its own there.
+    world.registry->SetToolBarVisible(&middle, true);
+    // The smallest saved column of row 0: the row's first toolbar.
+    world.registry->SetToolBarVisible(&leading, true);
+    QCoreApplication::processEvents();
+
+    CKrToolBarWidget* a = registryWidget(world, "G_First");
+    CKrToolBarWidget* b = registryWidget(world, "G_Middle");
+    CKrToolBarWidget* c = registryWidget(world, "G_Third");
+    CKrToolBarWidget* d = registryWidget(world, "G_Leading");
+    REQUIRE((a && b && c && d));
+    for (CKrToolBarWidget* w : {a, b, c, d})
+        CHECK(world.window.toolBarArea(w) == Qt::TopToolBarArea);
+    CHECK(a->y() == d->y());
+    CHECK(d->x() < a->x());
+    CHECK(a->y() < b->y());
+    CHECK(b->y() < c->y());
+}
+
+TEST_CASE("classic toolbar: a saved floating point on a screen floats the toolbar there, else it docks")
+{
+    RegistryTestWorld world;
+    RegistryTestItem floating("G_Floating");
+    RegistryTestItem lost("G_Lost");
+    ToolBarData& onScreen = world.record("G_Floating", true);
+    onScreen.floating = true;
+    onScreen.x = 50;
+    onScreen.y = 60;
+    ToolBarData& offScreen = world.record("G_Lost", true);
+    offScreen.floating = true;
+    offScreen.x = -30000;
+    offScreen.y = -30000;
+    offScreen.dockArea = 8;
+    world.window.show();
+    world.registry->SetToolBarVisible(&floating, true);
+    world.registry->SetToolBarVisible(&lost, true);
+
+    CKrToolBarWidget* shown = registryWidget(world, "G_Floating");
+    REQUIRE(shown);
+    CHECK(shown->isFloating());
+    CHECK((shown->windowFlags() & 0x80B) == 0x80B); // Qt::Tool | Qt::FramelessWindowHint
+    CHECK(shown->pos() == QPoint(50, 60));
+    REQUIRE(shown->CloseButtonAction());
+    CHECK(shown->CloseButtonAction()->isVisible());
+
+    CKrToolBarWidget* docked = registryWidget(world, "G_Lost");
+    REQUIRE(docked);
+    CHECK_FALSE(docked->isFloating());
+    CHECK(world.window.toolBarArea(docked) == Qt::BottomToolBarArea);
+}
+
+TEST_CASE("classic toolbar: LOCKUI locks floating and docked toolbars")
+{
+    RegistryTestLockUI lock;
+    RegistryTestWorld world;
+    RegistryTestItem floating("G_Floating");
+    RegistryTestItem docked("G_Docked");
+    ToolBarData& record = world.record("G_Floating", true);
+    record.floating = true;
+    record.x = 40;
+    record.y = 40;
+    world.record("G_Docked", true);
+    world.window.show();
+    world.registry->SetToolBarVisible(&floating, true);
+    world.registry->SetToolBarVisible(&docked, true);
+    CKrToolBarWidget* f = registryWidget(world, "G_Floating");
+    CKrToolBarWidget* d = registryWidget(world, "G_Docked");
+    REQUIRE((f && d && f->isFloating()));
+
+    struct Case
+    {
+        qint32 lockUI;
+        bool floatingMovable;
+        Qt::ToolBarAreas floatingAreas;
+        bool dockedMovable;
+    };
+    for (const Case& c : {Case{5, false, Qt::NoToolBarArea, false}, Case{4, false, Qt::AllToolBarAreas, true},
+                          Case{1, true, Qt::NoToolBarArea, false}, Case{0, true, Qt::AllToolBarAreas, true}}) {
+        CAPTURE(c.lockUI);
+        lock.value = c.lockUI;
+        world.registry->ApplyLock();
+        CHECK(f->isMovable() == c.floatingMovable);
+        CHECK(f->allowedAreas() == c.floatingAreas);
+        CHECK(d->isMovable() == c.dockedMovable);
+    }
+}
+
+TEST_CASE("classic toolbar: moving by code, into and out of the tool matrix")
+{
+    RegistryTestWorld world;
+    RegistryTestMatrix matrix;
+    world.registry->SetMatrix(&matrix);
+    RegistryTestItem item("G_Moved");
+    ToolBarData& record = world.record("G_Moved", true);
+    record.floating = true;
+    record.x = 20;
+    record.y = 20;
+    world.window.show();
+    world.registry->SetToolBarVisible(&item, true);
+    CKrToolBarImpl* toolBar = world.registry->Find(CKrString("G_Moved"));
+    REQUIRE((toolBar && toolBar->GetWidget() && toolBar->GetWidget()->isFloating()));
+
+    toolBar->DockAt(1);
+    REQUIRE(toolBar->GetWidget());
+    CHECK_FALSE(toolBar->GetWidget()->isFloating());
+    CHECK(toolBar->GetToolBarArea() == Qt::LeftToolBarArea);
+    CHECK(toolBar->GetWidget()->isVisibleTo(&world.window));
+
+    toolBar->DockAt(5);
+    CHECK_FALSE(toolBar->HasWidget());
+    CHECK(item.inMatrix);
+    CHECK(item.matrixIndex == -1);
+    CHECK_FALSE(toolBar->GetToggleAction()->isChecked());
+
+    // Its matrix row is hidden: nothing changes.
+    matrix.rows << QStringLiteral("G_Moved");
+    item.visibleInMatrix = false;
+    toolBar->DockAt(0, 30, 40);
+    CHECK_FALSE(toolBar->HasWidget());
+    CHECK(item.inMatrix);
+    CHECK(matrix.rows.size() == 1);
+
+    // A shown row comes out of the matrix and floats at the point.
+    item.visibleInMatrix = true;
+    record.floating = false;
+    toolBar->DockAt(0, 30, 40);
+    CHECK(matrix.rows.isEmpty());
+    CHECK_FALSE(item.inMatrix);
+    REQUIRE(toolBar->GetWidget());
+    CHECK(toolBar->GetWidget()->isFloating());
+    CHECK(toolBar->GetWidget()->pos() == QPoint(30, 40));
+}
+
+TEST_CASE("classic toolbar: the close button is half as wide as high, and only its top square clicks")
+{
+    CKrCloseButton button(24, nullptr);
+    CHECK(button.sizeHint() == QSize(12, 24));
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+    const auto click = [&button](QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&button, &press);
+        QCoreApplication::sendEvent(&button, &release);
+    };
+    click(QPoint(6, 18)); // below row 12
+    CHECK(clicks == 0);
+    click(QPoint(6, 6));
+    CHECK(clicks == 1);
+
+    // On a floating toolbar it hides that toolbar.
+    RegistryTestWorld world;
+    RegistryTestItem item("G_Closed");
+    ToolBarData& record = world.record("G_Closed", true);
+    record.floating = true;
+    record.x = 10;
+    record.y = 10;
+    world.window.show();
+    world.registry->SetToolBarVisible(&item, true);
+    REQUIRE(registryWidget(world, "G_Closed"));
+    registryWidget(world, "G_Closed")->GetCloseButton()->click();
+    CHECK_FALSE(world.shown(item));
+}
+
+TEST_CASE("classic toolbar: the toggle entry, combo boxes by orientation and a button menu's choice")
+{
+    RegistryTestWorld world;
+    RegistryTestItem item("G_Toggled");
+    world.record("G_Toggled", true);
+    world.window.show();
+    world.registry->SetToolBarVisible(&item, false);
+    CKrToolBarImpl* toolBar = world.registry->Find(CKrString("G_Toggled"));
+    REQUIRE(toolBar);
+    toolBar->GetToggleAction()->trigger();
+    CHECK(item.onByDefault);
+    CHECK(world.shown(item));
+    CKrToolBarWidget* widget = toolBar->GetWidget();
+    REQUIRE(widget);
+
+    // A vertical toolbar hides its combo boxes; horizontal shows them again.
+    QAction* combo = widget->addWidget(new QComboBox);
+    widget->setOrientation(Qt::Vertical);
+    CHECK_FALSE(combo->isVisible());
+    widget->setOrientation(Qt::Horizontal);
+    CHECK(combo->isVisible());
+
+    // A choice from a button's menu becomes the button's action; an integer
+    // in an action's data is no command definition and does no harm.
+    QToolButton button;
+    auto* menu = new QMenu(&button);
+    QAction* choice = menu->addAction(QStringLiteral("Choice"));
+    choice->setData(QVariant::fromValue<quint64>(0x1234));
+    widget->ChangeDefaultAction(choice);
+    CHECK(button.defaultAction() == choice);
+
+    toolBar->GetToggleAction()->trigger();
+    CHECK_FALSE(item.onByDefault);
+    CHECK_FALSE(world.shown(item));
 }

@@ -1,0 +1,261 @@
+// The widget of a classic toolbar and its close button.
+#include "KrCommandLine.h"
+#include "KrCommandWindow.h"
+#include "KrMainFrame.h"
+#include "KrMainWindowSupport.h"
+#include "KrSystemServices.h"
+#include "KrTestUtils.h"
+#include "KrToolBarsImpl.h"
+#include "KrUIItems.h"
+#include "KrUtils.h"
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QStatusTipEvent>
+#include <QStyleOptionToolButton>
+#include <QToolButton>
+#include <QWidgetAction>
+
+namespace {
+CKrMainFrame* toolBarMainFrame()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetMainFrame() : nullptr;
+}
+
+bool toolBarDarkScheme()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services && services->GetColorTheme() > 1;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The close button
+
+CKrCloseButton::CKrCloseButton(int iconHeight, QWidget* parent)
+    : QAbstractButton(parent), m_width(iconHeight / 2), m_height(iconHeight)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    resize(m_width, m_height);
+}
+
+void CKrCloseButton::enterEvent(QEvent* event)
+{
+    if (isEnabled())
+        update();
+    QAbstractButton::enterEvent(event);
+}
+
+void CKrCloseButton::leaveEvent(QEvent* event)
+{
+    if (isEnabled())
+        update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void CKrCloseButton::mouseMoveEvent(QMouseEvent* event)
+{
+    update();
+    QAbstractButton::mouseMoveEvent(event);
+}
+
+void CKrCloseButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOptionToolButton option;
+    option.initFrom(this);
+    option.rect = ActiveSquare();
+    option.state |= QStyle::State_AutoRaise;
+    if (style()->styleHint(QStyle::SH_DockWidget_ButtonsHaveFrame, nullptr, this)) {
+        const bool over = ActiveSquare().contains(mapFromGlobal(QCursor::pos()));
+        if (over && isEnabled() && !isChecked() && !isDown())
+            option.state |= QStyle::State_Raised;
+        if (isChecked())
+            option.state |= QStyle::State_On;
+        if (isDown())
+            option.state |= QStyle::State_Sunken;
+        style()->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, this);
+    }
+    const int side = std::max(m_width - 2, 1);
+    QIcon icon = style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this);
+    if (toolBarDarkScheme()) {
+        QImage image = icon.pixmap(side, side).toImage();
+        image.invertPixels(QImage::InvertRgb);
+        icon = QIcon(QPixmap::fromImage(image));
+    }
+    option.icon = icon;
+    option.iconSize = QSize(side, side);
+    option.toolButtonStyle = Qt::ToolButtonIconOnly;
+    option.subControls = QStyle::SC_ToolButton;
+    option.activeSubControls = QStyle::SC_None;
+    option.features = QStyleOptionToolButton::None;
+    style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, this);
+}
+
+// ---------------------------------------------------------------------------
+// The toolbar widget
+
+CKrToolBarWidget::CKrToolBarWidget(QWidget* window, CKrToolBarImpl* owner)
+    : QToolBar(window), m_owner(owner),
+      m_closeButton(new CKrCloseButton(CKrUtils::GetToolbarsIconSize(), this))
+{
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    setAcceptDrops(true);
+    setFloatable(true);
+    if (KrMainWindowReadVariable("LOCKUI") & 1)
+        setMovable(false);
+    connect(this, &QToolBar::movableChanged, this, &CKrToolBarWidget::OnMovableChanged);
+    connect(this, &QToolBar::orientationChanged, this, &CKrToolBarWidget::OnOrientationChanged);
+    connect(this, &QToolBar::iconSizeChanged, this, &CKrToolBarWidget::OnIconSizeChanged);
+    connect(this, &QToolBar::topLevelChanged, this, &CKrToolBarWidget::OnTopLevelChanged);
+    m_closeButton->hide();
+    connect(m_closeButton, &QAbstractButton::clicked, this, &CKrToolBarWidget::OnCloseButtonClicked);
+    setAttribute(Qt::WA_AlwaysShowToolTips, true);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QToolBar::actionTriggered, this, &CKrToolBarWidget::ChangeDefaultAction);
+}
+
+QAction* CKrToolBarWidget::CloseButtonAction() const
+{
+    const QList<QAction*> entries = actions();
+    for (QAction* entry : entries)
+        if (widgetForAction(entry) == m_closeButton)
+            return entry;
+    return nullptr;
+}
+
+void CKrToolBarWidget::setVisible(bool visible)
+{
+    if (visible) {
+        // Nothing shows before the main window has its user interface.
+        const auto* frame = dynamic_cast<const CKrMainFrame*>(parentWidget());
+        if (frame && !frame->IsUIReady()) {
+            // Hidden outright: a child not hidden would show with the window.
+            QWidget::setVisible(false);
+            return;
+        }
+    }
+    QAction* closeAction = CloseButtonAction();
+    if (isFloating() && visible) {
+        if (!closeAction)
+            closeAction = addWidget(m_closeButton);
+        closeAction->setVisible(true);
+    } else if (!isFloating() && closeAction) {
+        closeAction->setVisible(false);
+    }
+    QWidget::setVisible(visible);
+}
+
+void CKrToolBarWidget::OnMovableChanged(bool) { resize(sizeHint()); }
+
+void CKrToolBarWidget::OnIconSizeChanged(const QSize&) { resize(sizeHint()); }
+
+void CKrToolBarWidget::OnTopLevelChanged(bool) {}
+
+void CKrToolBarWidget::OnOrientationChanged(Qt::Orientation orientation)
+{
+    const bool horizontal = orientation == Qt::Horizontal;
+    bool anyCombo = false;
+    const QList<QAction*> entries = actions();
+    for (QAction* entry : entries)
+        if (qobject_cast<QComboBox*>(widgetForAction(entry))) {
+            entry->setVisible(horizontal);
+            anyCombo = true;
+        }
+    QAction* closeAction = CloseButtonAction();
+    if (closeAction)
+        closeAction->setVisible(horizontal);
+    if (closeAction || anyCombo)
+        resize(sizeHint());
+}
+
+void CKrToolBarWidget::ChangeDefaultAction(QAction* action)
+{
+    if (!action)
+        return;
+    auto* menu = qobject_cast<QMenu*>(action->parent());
+    if (auto* button = menu ? qobject_cast<QToolButton*>(menu->parent()) : nullptr)
+        button->setDefaultAction(action);
+    // Only a command definition stored as such in the action's data names
+    // the command; any other value (a count, a module's own integer) is not
+    // taken for one.
+    const QVariant data = action->data();
+    if (data.userType() == qMetaTypeId<CKrUIItemDefinition*>() && data.value<CKrUIItemDefinition*>()) {
+        // TODO(actions): the definition's command macro goes to the usage
+        // data's commands-origin recorder with origin 2 (toolbar).
+    }
+}
+
+void CKrToolBarWidget::OnCloseButtonClicked(bool)
+{
+    if (m_owner && m_owner->GetItem())
+        m_owner->GetRegistry().SetToolBarVisible(m_owner->GetItem(), false);
+}
+
+bool CKrToolBarWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::UpdateRequest && !backingStore())
+        return true;
+    const bool result = QToolBar::event(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (isFloating())
+            raise();
+        break;
+    case QEvent::StatusTip: {
+        CKrMainFrame* frame = toolBarMainFrame();
+        CKrStatusBar* statusBar = frame ? frame->GetStatusBar() : nullptr;
+        if (statusBar)
+            statusBar->SetMessageText(CKrString(static_cast<QStatusTipEvent*>(event)->tip()), true);
+        else
+            event->ignore();
+        break;
+    }
+    case QEvent::ToolBarChange:
+        // TODO(uimanager): the UI manager updates the viewport toolbar's
+        // items (UpdateToolBarViewportItems).
+        break;
+    default:
+        break;
+    }
+    // TODO(mainwindow): a drag over the tool matrix shows its drop
+    // indicator, and a release there hands the toolbar to the matrix.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (isFloating() && !(m_owner && m_owner->GetItem() && m_owner->GetItem()->IsInToolMatrix()))
+            setMovable(!(KrMainWindowReadVariable("LOCKUI") & 4));
+        const QList<QWidget*> children = findChildren<QWidget*>();
+        for (QWidget* child : children)
+            child->setAttribute(Qt::WA_UnderMouse, false);
+    }
+    return result;
+}
+
+void CKrToolBarWidget::keyPressEvent(QKeyEvent* event)
+{
+    QToolBar::keyPressEvent(event);
+    event->ignore();
+    CKrMainFrame* frame = toolBarMainFrame();
+    CKrCommandWindow* commandWindow = frame ? frame->GetCommandWindow() : nullptr;
+    QWidget* target = commandWindow ? commandWindow->GetCommandLine() : nullptr;
+    if (!target)
+        return;
+    if (CKrTestUtils::IsGUIEnabled())
+        target->setFocus();
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                   ushort(event->count()));
+    QApplication::sendEvent(target, &copy);
+}
+
+void CKrToolBarWidget::showEvent(QShowEvent* event)
+{
+    QToolBar::showEvent(event);
+    if (isFloating())
+        resize(sizeHint());
+}
