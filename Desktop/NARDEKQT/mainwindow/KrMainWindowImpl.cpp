@@ -4,6 +4,9 @@
 #include "KrMainWindowModule.h"
 #include "KrMainWindowSupport.h"
 #include "KrHostAppServices.h"
+#include "KrKernelFeatures.h"
+#include "KrUIItems.h"
+#include "KrVariableSources.h"
 #include "KrApplication.h"
 #include "KrCommandWindow.h"
 #include "KrDockWidgetImpl.h"
@@ -25,6 +28,7 @@
 #include <QCoreApplication>
 #include <QAction>
 #include <QDockWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QEvent>
 #include <QMdiArea>
@@ -207,6 +211,114 @@ void CKrMainWindowImpl::OnSwitchUserInterfaceStyle()
                                                 "restarted."),
                     QMessageBox::Close, this);
     box.exec();
+}
+
+QMenu* CKrMainWindowImpl::createPopupMenu()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    int documentCount = 0;
+    if (services) {
+        try {
+            documentCount = services->GetDocumentManager().GetDocumentCount();
+        } catch (const OdError&) {
+            documentCount = 0;
+        }
+    }
+    // The docks that the simplified interface offers.
+    static const char* const kSimplifiedDocks[] = {
+        "PropertyWindow",      "Legends",         "globalFeatureHighlighterWidget", "globalFeatureSelectorWidget",
+        "GISLayerManager",     "globalLocatorWidget", "ArcGIS Portal",              "globalCommandOutputDeviceWidget"};
+    const bool simplified = KrIsSimplifiedUI();
+    // Docks without a window give no entry; the others by their titles in
+    // character order.
+    std::vector<std::pair<CKrDockWidget*, QDockWidget*>> docks;
+    for (CKrDockWidget* dock : GetDockWidgets())
+        if (auto* widget = qobject_cast<QDockWidget*>(dock->GetDockWidget()))
+            docks.emplace_back(dock, widget);
+    std::stable_sort(docks.begin(), docks.end(), [](const auto& a, const auto& b) {
+        return a.second->windowTitle() < b.second->windowTitle();
+    });
+    auto* menu = new QMenu(this);
+    bool anyDock = false;
+    for (const auto& entry : docks) {
+        CKrDockWidget* dock = entry.first;
+        if (simplified) {
+            const QString name = dock->GetName();
+            if (std::none_of(std::begin(kSimplifiedDocks), std::end(kSimplifiedDocks), [&name](const char* offered) {
+                    return name.compare(QLatin1String(offered), Qt::CaseInsensitive) == 0;
+                }))
+                continue;
+        }
+        if (documentCount == 0 && !dock->IsPersistent())
+            continue;
+        QAction* toggle = entry.second->toggleViewAction();
+        {
+            const QSignalBlocker blocker(toggle);
+            toggle->setChecked(entry.second->isVisible());
+            const QVariant closable = entry.second->property("EnabledCloseButton");
+            if (closable.isValid() && !closable.isNull())
+                toggle->setEnabled(closable.toBool());
+        }
+        menu->addAction(toggle);
+        anyDock = true;
+    }
+    if (anyDock)
+        menu->addSeparator();
+    // No drawing: no menu at all (the dock entries alone would offer the
+    // docks that the no-drawing state keeps anyway).
+    if (documentCount == 0) {
+        delete menu;
+        return nullptr;
+    }
+    if (!simplified) {
+        CKrUI* ui = services ? services->GetUI() : nullptr;
+        std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(ui ? ui->GetGroups() : nullptr);
+        for (; groups && !groups->IsDone(); groups->Next()) {
+            CKrUIGroup* group = groups->Current();
+            CKrUIToolbarItemCollection* toolBars = group ? group->GetToolbars() : nullptr;
+            if (!toolBars || !m_toolBars)
+                continue;
+            // By display name; a later toolbar of the same name replaces
+            // the earlier one.
+            QMap<QString, QAction*> entries;
+            for (unsigned i = 0; i < toolBars->GetCount(); ++i) {
+                CKrUIToolbarItem* item = toolBars->GetAt(i);
+                CKrToolBarImpl* toolBar = item ? m_toolBars->FindByItem(item) : nullptr;
+                if (!toolBar || item->IsObsolete())
+                    continue;
+                // TODO(services): the add-in host's own answer joins the
+                // edition's flag for the automation toolbar.
+                if (QString(item->GetUID()) == QLatin1String("ID_TbVSTA") && !KrResourcesApiVsta())
+                    continue;
+                entries.insert(QString(item->GetName()), toolBar->GetToggleAction());
+            }
+            if (entries.isEmpty())
+                continue;
+            QMenu* submenu = menu->addMenu(QString(group->GetName()));
+            for (QAction* toggle : qAsConst(entries))
+                submenu->addAction(toggle);
+        }
+        menu->addSeparator();
+        const qint32 lock = KrMainWindowReadVariable("LOCKUI");
+        QMenu* lockMenu = menu->addMenu(tr("Lock Location"));
+        QAction* floating = lockMenu->addAction(tr("Floating Toolbars"));
+        floating->setCheckable(true);
+        floating->setChecked(lock & 4);
+        connect(floating, &QAction::triggered, this, &CKrMainWindowImpl::OnLockFloatingToolbar);
+        QAction* docking = lockMenu->addAction(tr("Docking Toolbars"));
+        docking->setCheckable(true);
+        docking->setChecked(lock & 1);
+        connect(docking, &QAction::triggered, this, &CKrMainWindowImpl::OnLockDockingToolbar);
+        connect(menu->addAction(tr("Toolbars...")), &QAction::triggered, this, &CKrMainWindowImpl::OnToolBars);
+        connect(menu->addAction(tr("Customize Interface...")), &QAction::triggered, this,
+                &CKrMainWindowImpl::OnCustomize);
+    }
+    if (KrResourcesOrDefault().appDarkStyleSupported()) {
+        menu->addSeparator();
+        connect(menu->addAction(tr("Switch UI Style")), &QAction::triggered, this,
+                &CKrMainWindowImpl::OnSwitchUserInterfaceStyle);
+    }
+    return menu;
 }
 
 void CKrMainWindowImpl::OnActiveDocumentChanged(QWidget* window)

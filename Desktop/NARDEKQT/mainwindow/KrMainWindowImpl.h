@@ -70,6 +70,12 @@ public slots:
     void OnLockFloatingToolbar();
     void OnSwitchUserInterfaceStyle();
 
+public:
+    // The window's context menu: its docks with check marks, one submenu of
+    // toolbars per customization group, the toolbar locks and the toolbar
+    // and customization entries; null while no drawing is open.
+    QMenu* createPopupMenu() override;
+
 signals:
     void needToShow();
 

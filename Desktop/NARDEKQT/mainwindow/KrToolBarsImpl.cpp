@@ -376,16 +376,26 @@ CKrToolBarImpl* CKrToolBarsImpl::Find(const CKrString& objectName) const
     return nullptr;
 }
 
+CKrToolBarImpl* CKrToolBarsImpl::FindByItem(const CKrUIToolbarItem* item) const
+{
+    if (!item)
+        return nullptr;
+    for (CKrToolBarImpl* toolBar : m_toolBars)
+        if (toolBar->GetItem() == item)
+            return toolBar;
+    return item->GetObjectName().isEmpty() ? nullptr : Find(item->GetObjectName());
+}
+
 CKrToolBarImpl* CKrToolBarsImpl::Obtain(CKrUIToolbarItem* item)
 {
-    if (CKrToolBarImpl* toolBar = Find(item->GetObjectName()))
+    if (CKrToolBarImpl* toolBar = FindByItem(item))
         return toolBar;
     return new CKrToolBarImpl(*this, item);
 }
 
 bool CKrToolBarsImpl::IsToolBarVisible(const CKrUIToolbarItem* item) const
 {
-    const CKrToolBarImpl* toolBar = item ? Find(item->GetObjectName()) : nullptr;
+    const CKrToolBarImpl* toolBar = item ? FindByItem(item) : nullptr;
     if (!toolBar)
         return false;
     if (item->IsInToolMatrix())
@@ -476,7 +486,7 @@ void CKrToolBarsImpl::RemoveToolBar(CKrUIToolbarItem* item)
     SetToolBarVisible(item, false, 0);
     // Looked up after the hide, which makes a toolbar for an item that had
     // none: nothing is left registered for the item.
-    delete Find(item->GetObjectName());
+    delete FindByItem(item);
 }
 
 void CKrToolBarsImpl::RemoveToolBar(CKrToolBar* toolBar)
@@ -497,7 +507,7 @@ QList<QToolBar*> CKrToolBarsImpl::GetToolBarWidgets() const
 
 void CKrToolBarsImpl::RecordToolBarPosition(CKrUIToolbarItem* item)
 {
-    const CKrToolBarImpl* toolBar = item ? Find(item->GetObjectName()) : nullptr;
+    const CKrToolBarImpl* toolBar = item ? FindByItem(item) : nullptr;
     if (toolBar)
         RecordToolBarLayout(false, 1, false, nullptr, true, toolBar);
 }

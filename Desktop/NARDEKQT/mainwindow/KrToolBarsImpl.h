@@ -151,6 +151,9 @@ public:
 
     CKrToolBar* FindToolBar(const CKrString& objectName) const override { return Find(objectName); }
     CKrToolBarImpl* Find(const CKrString& objectName) const;
+    // The live toolbar made for the item, else the one of its object name
+    // (an empty name matches none).
+    CKrToolBarImpl* FindByItem(const CKrUIToolbarItem* item) const;
     bool IsToolBarVisible(const CKrUIToolbarItem* item) const override;
     void SetToolBarVisible(CKrUIToolbarItem* item, bool visible) override { SetToolBarVisible(item, visible, 0); }
     void SetToolBarVisible(CKrUIToolbarItem* item, bool visible, int flags);

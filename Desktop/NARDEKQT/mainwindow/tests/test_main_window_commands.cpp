@@ -4,10 +4,18 @@
 #include "KrHostAppServicesImpl.h"
 #include "KrMainWindowImpl.h"
 #include "KrServices.h"
+#include "KrDocumentManagerStub.h"
+#include "KrDocumentStub.h"
+#include "KrMainWindowLayout.h"
 #include "KrSystemServicesStub.h"
 #include "KrTestSupport.h"
+#include "KrToolBarsImpl.h"
+#include "KrUIModel.h"
+#include "KrUIStub.h"
 #include "OdSysVarDict.h"
 #include <QAction>
+#include <QDockWidget>
+#include <QMenu>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,8 +56,24 @@ public:
         sent << items.join(QLatin1Char(' '));
         return {};
     }
+    CKrDocumentManager& GetDocumentManager() override { return documents; }
+    CKrUI* GetUI() override { return &ui; }
     mutable CommandsTestHost host;
     QStringList sent;
+    CKrDocumentManagerStub documents;
+    // The customization groups by key.
+    struct UI : CKrUIStub
+    {
+        std::map<CKrString, CKrUIGroup*> groups;
+        CKrMainWindowLayoutImpl layout{1};
+        CKrMainWindowLayout& GetMainWindowLayout(int) override { return layout; }
+        int uids = 0;
+        CKrString CreateUID() override { return CKrString(QStringLiteral("U%1").arg(++uids)); }
+        CKrUIIterator<CKrUIGroup>* GetGroups() override
+        {
+            return new CKrUIIteratorImpl<CKrUIGroup, std::map<CKrString, CKrUIGroup*>>(&groups);
+        }
+    } ui;
 };
 
 struct CommandsTestWorld
@@ -134,5 +158,107 @@ TEST_CASE("main window commands: the style switch takes effect at the next start
         CHECK(title == QStringLiteral("Test Product"));
         CHECK(text == QStringLiteral("The user interface style will be updated after the program is restarted."));
         CHECK(closeOnly);
+    }
+}
+
+namespace {
+// The texts of a menu's entries, submenus by their titles, separators as "-".
+QStringList commandsMenuTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+QMenu* commandsSubmenu(const QMenu* menu, const QString& title)
+{
+    for (const QAction* action : menu->actions())
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    return nullptr;
+}
+} // namespace
+
+TEST_CASE("main window context menu: docks, toolbar groups, locks and the dialogs" * kCommandsTestRunnerOnly)
+{
+    CommandsTestWorld world;
+    CKrMainWindowImpl window;
+    QWidget* docks[3] = {};
+    const char* titles[] = {"b", "a", "C"};
+    for (int i = 0; i < 3; ++i)
+        docks[i] = window.CreateDockWidget(new QWidget, Qt::LeftDockWidgetArea, Qt::AllDockWidgetAreas,
+                                           CKrString(titles[i]), CKrString(QStringLiteral("dock%1").arg(i)), -1, -1, -1,
+                                           -1, -1, -1, true, false, false, CKrString(), CKrString());
+    REQUIRE((docks[0] && docks[1] && docks[2]));
+    docks[1]->setProperty("EnabledCloseButton", false);
+
+    // No drawing open: no menu.
+    CHECK(window.createPopupMenu() == nullptr);
+    world.services.documents.document = std::make_shared<CKrDocumentStub>();
+
+    // Two groups: one with only obsolete toolbars, one with two toolbars of
+    // one name.
+    std::unique_ptr<CKrUIGroup> obsolete(NewKrUIGroup(CKrString("Old"), CKrString()));
+    std::unique_ptr<CKrUIGroup> main(NewKrUIGroup(CKrString("Main"), CKrString()));
+    const auto addToolBar = [&window](CKrUIGroup* group, const char* uid, const char* name, bool isObsolete) {
+        CKrUIToolbarItem* item = NewKrUIToolbarItem(CKrUIToolbarItem::kButton, CKrString(uid));
+        item->SetName(CKrString(name));
+        item->SetObsolete(isObsolete);
+        group->GetToolbars()->Add(item);
+        static_cast<CKrToolBarsImpl*>(window.GetToolBars())->SetToolBarVisible(item, false);
+        return static_cast<CKrToolBarsImpl*>(window.GetToolBars())->FindByItem(item);
+    };
+    addToolBar(obsolete.get(), "TB_OLD", "Old", true);
+    addToolBar(main.get(), "TB_1", "Draw", false);
+    CKrToolBarImpl* later = addToolBar(main.get(), "TB_2", "Draw", false);
+    addToolBar(main.get(), "TB_3", "Blocks", false);
+    world.services.ui.groups = {{CKrString("1"), obsolete.get()}, {CKrString("2"), main.get()}};
+
+    struct Case
+    {
+        qint32 lockUI;
+        bool floatingChecked;
+        bool dockingChecked;
+    };
+    for (const Case& c : {Case{5, true, true}, Case{4, true, false}}) {
+        CAPTURE(c.lockUI);
+        world.lockUI = c.lockUI;
+        std::unique_ptr<QMenu> menu(window.createPopupMenu());
+        REQUIRE(menu);
+        CHECK(menu->parent() == &window);
+        QStringList texts = commandsMenuTexts(menu.get());
+        QStringList ours;
+        for (const QString& text : texts)
+            if (text == QLatin1String("a") || text == QLatin1String("b") || text == QLatin1String("C"))
+                ours << text;
+        CHECK(ours == QStringList({"C", "a", "b"}));
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String("a"))
+                CHECK_FALSE(action->isEnabled());
+            else if (action->text() == QLatin1String("b"))
+                CHECK(action->isEnabled());
+        CHECK_FALSE(texts.contains(QStringLiteral("Old")));
+        QMenu* group = commandsSubmenu(menu.get(), QStringLiteral("Main"));
+        REQUIRE(group);
+        const QList<QAction*> toggles = group->actions();
+        REQUIRE(toggles.size() == 2);
+        CHECK(toggles[0]->text() == QStringLiteral("Blocks"));
+        CHECK(toggles[1] == later->GetToggleAction());
+        QMenu* locks = commandsSubmenu(menu.get(), QStringLiteral("Lock Location"));
+        REQUIRE(locks);
+        REQUIRE(locks->actions().size() == 2);
+        CHECK(locks->actions()[0]->text() == QStringLiteral("Floating Toolbars"));
+        CHECK(locks->actions()[0]->isChecked() == c.floatingChecked);
+        CHECK(locks->actions()[1]->text() == QStringLiteral("Docking Toolbars"));
+        CHECK(locks->actions()[1]->isChecked() == c.dockingChecked);
+        CHECK(texts.mid(texts.size() - 4) ==
+              QStringList({"Toolbars...", "Customize Interface...", "-", "Switch UI Style"}));
+
+        // The lock entries send the flipped LOCKUI.
+        world.services.sent.clear();
+        locks->actions()[1]->trigger();
+        CHECK(world.services.sent ==
+              QStringList({QStringLiteral("5005:'_LOCKUI 5010:%1 5000").arg(c.lockUI ^ 1)}));
     }
 }
