@@ -338,6 +338,8 @@ void CKrMainWindowImpl::SetUIReady()
         m_windowManager->LoadWindowSettings();
     m_uiReady = true;
     ShowWaitingDocks();
+    if (m_toolBars)
+        m_toolBars->ShowWaitingToolBars();
 }
 
 void CKrMainWindowImpl::showEvent(QShowEvent* event)

@@ -137,11 +137,14 @@ void CKrToolBarWidget::setVisible(bool visible)
         // Nothing shows before the main window has its user interface.
         const auto* frame = dynamic_cast<const CKrMainFrame*>(parentWidget());
         if (frame && !frame->IsUIReady()) {
-            // Hidden outright: a child not hidden would show with the window.
+            // Hidden outright (a child not hidden would show with the
+            // window) until the interface is ready.
             QWidget::setVisible(false);
+            m_showWaiting = true;
             return;
         }
     }
+    m_showWaiting = false;
     QAction* closeAction = CloseButtonAction();
     if (isFloating() && visible) {
         if (!closeAction)
@@ -151,6 +154,12 @@ void CKrToolBarWidget::setVisible(bool visible)
         closeAction->setVisible(false);
     }
     QWidget::setVisible(visible);
+}
+
+void CKrToolBarWidget::ShowIfWaiting()
+{
+    if (m_showWaiting)
+        setVisible(true);
 }
 
 void CKrToolBarWidget::OnMovableChanged(bool) { resize(sizeHint()); }

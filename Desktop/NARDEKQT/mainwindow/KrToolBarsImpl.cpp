@@ -325,6 +325,13 @@ CKrToolBarsImpl::CKrToolBarsImpl(QMainWindow* window) : m_window(window) {}
 
 CKrMatrixToolbar* CKrToolBarsImpl::Matrix() const { return m_matrix ? m_matrix : krMatrixToolbar(); }
 
+void CKrToolBarsImpl::ShowWaitingToolBars()
+{
+    for (CKrToolBarImpl* toolBar : m_toolBars)
+        if (CKrToolBarWidget* widget = toolBar->GetWidget())
+            widget->ShowIfWaiting();
+}
+
 void CKrToolBarsImpl::ApplyLock()
 {
     for (CKrToolBarImpl* toolBar : m_toolBars)

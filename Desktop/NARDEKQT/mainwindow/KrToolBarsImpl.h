@@ -59,6 +59,9 @@ public:
     CKrCloseButton* GetCloseButton() const { return m_closeButton; }
     // The toolbar's entry that holds the close button, or null.
     QAction* CloseButtonAction() const;
+    // Shows the toolbar when a show was refused while the window's
+    // interface was not ready (and no hide came since).
+    void ShowIfWaiting();
 
 public slots:
     // Showing waits until the main window has its user interface ready.
@@ -79,6 +82,7 @@ protected:
 private:
     CKrToolBarImpl* m_owner;
     CKrCloseButton* m_closeButton;
+    bool m_showWaiting = false;
 };
 
 // A live classic toolbar: made for one toolbar item, registered with the
@@ -188,6 +192,9 @@ public:
     CKrMatrixToolbar* Matrix() const;
     // LOCKUI changed: every live toolbar applies it.
     void ApplyLock() override;
+    // The window's interface became ready: the toolbars asked to show before
+    // show now.
+    void ShowWaitingToolBars();
 
 private:
     CKrToolBarImpl* Obtain(CKrUIToolbarItem* item);

@@ -275,13 +275,17 @@ TEST_CASE("toolbar registry: the main window hands out its own, whose toolbars i
     REQUIRE(widget);
     CHECK(widget->parentWidget() == window.get());
     CHECK(window->toolBarArea(widget) == Qt::TopToolBarArea);
-    // Nothing shows before the window has its user interface ready.
+    // Nothing shows before the window has its user interface ready; then
+    // what waited shows, and what was hidden since stays hidden.
+    RegistryTestItem hidden("G_Hidden");
+    registry->SetToolBarVisible(&hidden, true);
+    QPointer<CKrToolBarWidget> hiddenWidget = registry->Find(CKrString("G_Hidden"))->GetWidget();
+    REQUIRE(hiddenWidget);
+    hiddenWidget->hide();
     CHECK(widget->isHidden());
     window->SetUIReady();
-    registry->SetToolBarVisible(&item, true);
-    widget = registry->Find(CKrString("G_Window"))->GetWidget();
-    REQUIRE(widget);
     CHECK(widget->isVisibleTo(window.get()));
+    CHECK(hiddenWidget->isHidden());
     window.reset();
     CHECK(widget.isNull());
 }
