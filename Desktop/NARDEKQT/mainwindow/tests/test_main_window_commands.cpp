@@ -5,8 +5,11 @@
 #include "KrMainWindowImpl.h"
 #include "KrServices.h"
 #include "KrDocumentManagerStub.h"
+#include "KrCommandLine.h"
+#include "KrCommandWindow.h"
 #include "KrDocumentStub.h"
 #include "KrMainWindowLayout.h"
+#include "KrProfileStubs.h"
 #include "KrSystemServicesStub.h"
 #include "KrTestSupport.h"
 #include "KrToolBarsImpl.h"
@@ -15,6 +18,7 @@
 #include "OdSysVarDict.h"
 #include <QAction>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QApplication>
 #include <QMessageBox>
@@ -57,6 +61,10 @@ public:
         return {};
     }
     CKrDocumentManager& GetDocumentManager() override { return documents; }
+    CKrMainFrame* GetMainFrame() const override { return frame; }
+    CKrProfileManager& GetProfileManager() override { return profiles; }
+    CKrMainFrame* frame = nullptr;
+    CKrProfileManagerStub profiles;
     CKrUI* GetUI() override { return &ui; }
     mutable CommandsTestHost host;
     QStringList sent;
@@ -261,4 +269,36 @@ TEST_CASE("main window context menu: docks, toolbar groups, locks and the dialog
         CHECK(world.services.sent ==
               QStringList({QStringLiteral("5005:'_LOCKUI 5010:%1 5000").arg(c.lockUI ^ 1)}));
     }
+}
+
+TEST_CASE("main window toolbars: a key typed on a toolbar reaches the command line" * kCommandsTestRunnerOnly)
+{
+    CommandsTestWorld world;
+    CKrMainWindowImpl window;
+    window.SetUIReady();
+    std::unique_ptr<CKrUIToolbarItem> item(NewKrUIToolbarItem(CKrUIToolbarItem::kButton, CKrString("TB_KEYS")));
+    auto* registry = static_cast<CKrToolBarsImpl*>(window.GetToolBars());
+    registry->SetToolBarVisible(item.get(), true);
+    CKrToolBarImpl* toolBar = registry->FindByItem(item.get());
+    REQUIRE((toolBar && toolBar->GetWidget()));
+    REQUIRE((window.GetCommandWindow() && window.GetCommandWindow()->GetCommandLine()));
+
+    // What the command line receives.
+    struct Keys : QObject
+    {
+        QString typed;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress)
+                typed += static_cast<QKeyEvent*>(event)->text();
+            return false;
+        }
+    } keys;
+    window.GetCommandWindow()->GetCommandLine()->installEventFilter(&keys);
+    world.services.frame = &window;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+    QCoreApplication::sendEvent(toolBar->GetWidget(), &press);
+    CHECK(keys.typed == QStringLiteral("l"));
+    registry->RemoveToolBar(item.get());
+    world.services.frame = nullptr;
 }
