@@ -12,6 +12,8 @@
 #include "KrNoteEditorTracker.h"
 #include "KrSelectionSet.h"
 #include "KrSystemServices.h"
+#include "KrTestUtils.h"
+#include "OdDbDatabase.h"
 #include "KrUtils.h"
 #include <QCoreApplication>
 #include <gsl/gsl>
@@ -39,7 +41,7 @@ std::uint32_t CKrUserIOImpl::GetInputFlags() const
 
 std::uint32_t CKrUserIOImpl::TakePendingFlags()
 {
-    return std::exchange(m_pendingFlags, 0);
+    return m_pending ? std::exchange(m_pending->flags, 0) : 0;
 }
 
 int CKrUserIOImpl::RequestSwitches(int kind, std::uint32_t inputFlags)
@@ -120,8 +122,12 @@ CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPre
         if (CKrSelectionSet* selection = CurrentSelectionSet())
             selection->SetIsAbortAllowed(false);
     // The request lives for the wait, also when it ends by an exception.
-    m_requests.push_back(std::make_unique<CKrInputContext>());
-    CKrInputContext* request = m_requests.back().get();
+    m_requests.push_back(std::make_unique<Request>());
+    Request* request = m_requests.back().get();
+    if (m_pending) {
+        request->keywords = std::move(m_pending->table);
+        m_pending.reset();
+    }
     const auto popRequest = gsl::finally([this] { m_requests.pop_back(); });
     request->prompt = prompt;
     request->kind = kind;
@@ -427,4 +433,211 @@ void CKrUserIOImpl::RemoveInputContextReactor(CKrInputContextReactor* reactor)
 std::unique_ptr<CKrUserIO> CreateKrUserIO(CKrDocument* document)
 {
     return std::make_unique<CKrUserIOImpl>(document);
+}
+
+void CKrUserIOImpl::InitGet(std::uint32_t flags)
+{
+    m_pending = CKrKeywordSet{flags, {}};
+    m_keywordListNote.clear();
+}
+
+void CKrUserIOImpl::InitGet(std::uint32_t flags, const CKrKeywordArray& keywords)
+{
+    InitGet(flags);
+    m_pending->table.SetKeywords(keywords);
+    m_promptText.clear();
+}
+
+void CKrUserIOImpl::InitGet(std::uint32_t flags, const std::vector<CKrString>& globals,
+                            const std::vector<CKrString>& locals)
+{
+    InitGet(flags);
+    m_pending->table.SetKeywords(CKrKeywordTable::Strings(globals.begin(), globals.end()),
+                                 CKrKeywordTable::Strings(locals.begin(), locals.end()));
+    m_promptText.clear();
+}
+
+void CKrUserIOImpl::SetPromptText(const CKrString& text, bool print)
+{
+    if (print && !text.isEmpty())
+        Write(text);
+    m_promptText = text;
+    // TODO(input): hand the text to the dynamic-input tracker (updatePrompt)
+    // while no script runs, once the tracker exists.
+}
+
+const CKrKeywordTable& CKrUserIOImpl::GetPromptKeywords()
+{
+    if (m_pending)
+        return m_pending->table;
+    if (!m_requests.empty())
+        return m_requests.back()->keywords;
+    m_pending.emplace();
+    return m_pending->table;
+}
+
+namespace {
+QString promptTr(const char* text) { return QCoreApplication::translate("CKrUserIOImpl", text); }
+
+// The "Default:" line of a prompt for the value text.
+CKrString defaultLine(const CKrString& value)
+{
+    return promptTr("Default:") + QStringLiteral(" ")
+           + QStringLiteral("<font color=\"%1\">").arg(CKrUtils::getKwdDefaultColor(), 0, QLatin1Char(' '))
+           + QStringLiteral("<b>") + value + QStringLiteral("</b></font><br> ");
+}
+
+bool hasText(const CKrString* text) { return text && !text->isEmpty(); }
+
+// A header variable of the drawing, read by name; null without a drawing.
+OdResBufPtr drawingVariable(CKrDocument* document, const char* name)
+{
+    const OdDbDatabasePtr database = document ? document->GetDatabase() : OdDbDatabasePtr();
+    return database ? database->getSysVar(OdString(name)) : OdResBufPtr();
+}
+} // namespace
+
+CKrString CKrUserIOImpl::OptionsLine()
+{
+    const CKrString list = GetPromptKeywords().FormatOptionList(&m_keywordListNote);
+    if (list.isEmpty())
+        return {};
+    return promptTr("Options:") + QStringLiteral(" ") + list + QStringLiteral(" ") + promptTr("or")
+           + QStringLiteral("<br>");
+}
+
+CKrString CKrUserIOImpl::MessageLine(const CKrString& message, const CKrString* hint)
+{
+    CKrString line = QStringLiteral("<b>") + message;
+    if (hint)
+        line += QStringLiteral(" (") + *hint + QStringLiteral(")");
+    return line + QStringLiteral("&raquo;</b> ");
+}
+
+CKrString CKrUserIOImpl::FormatPrompt(const CKrString& message)
+{
+    if (!CKrTestUtils::IsGUIEnabled())
+        return {};
+    return QStringLiteral("\n") + OptionsLine() + MessageLine(message);
+}
+
+CKrString CKrUserIOImpl::FormatPromptWithDefaultText(const CKrString& message, const CKrString& defaultText)
+{
+    if (!CKrTestUtils::IsGUIEnabled())
+        return {};
+    return QStringLiteral("\n") + OptionsLine() + MessageLine(message, &defaultText);
+}
+
+CKrString CKrUserIOImpl::FormatTextPromptWithHint(const CKrString& message, const CKrString* defaultText,
+                                                  const CKrString& hint)
+{
+    if (!hasText(defaultText))
+        return FormatPrompt(message);
+    if (!CKrTestUtils::IsGUIEnabled())
+        return {};
+    return QStringLiteral("\n") + defaultLine(*defaultText) + OptionsLine() + MessageLine(message, &hint);
+}
+
+CKrString CKrUserIOImpl::FormatTextPrompt(const CKrString& message, const CKrString* defaultText)
+{
+    if (!hasText(defaultText))
+        return FormatPrompt(message);
+    if (!CKrTestUtils::IsGUIEnabled())
+        return {};
+    CKrString prompt = QStringLiteral("\n") + defaultLine(*defaultText);
+    const CKrString list = GetPromptKeywords().FormatOptionListOr(&m_keywordListNote);
+    if (!list.isEmpty())
+        prompt += promptTr("Options:") + QStringLiteral(" ") + list + QStringLiteral("<br>");
+    return prompt + MessageLine(message);
+}
+
+CKrString CKrUserIOImpl::FormatAnglePrompt(const CKrString& message, const double* defaultValue, bool flag)
+{
+    if (!defaultValue)
+        return FormatPrompt(message);
+    if (!CKrTestUtils::IsGUIEnabled())
+        return {};
+    CKrString value;
+    if (*defaultValue == 6.283185307179586) {
+        // A full circle reads the same in every angle unit.
+        const OdResBufPtr units = drawingVariable(m_document, "AUNITS");
+        switch (units ? units->getInt32() : -1) {
+        case 0: value = QStringLiteral("360"); break;
+        case 1: value = QStringLiteral("360d"); break;
+        case 2: value = QStringLiteral("400g"); break;
+        case 3: {
+            const OdResBufPtr precision = drawingVariable(m_document, "AUPREC");
+            value = QString::number(*defaultValue, 'f', precision ? precision->getInt32() : 0) + QStringLiteral("r");
+            break;
+        }
+        case 4: value = QStringLiteral("N 90d E"); break;
+        default: break;
+        }
+    } else {
+        // TODO(input): the units formatter's AngleToString with the flag;
+        // until it exists an angle default gives no prompt.
+        (void)flag;
+        return {};
+    }
+    return QStringLiteral("\n") + defaultLine(value) + OptionsLine() + MessageLine(message);
+}
+
+CKrString CKrUserIOImpl::FormatConfirmPrompt(const CKrString& question, const CKrString* defaultAnswer)
+{
+    if (!CKrTestUtils::IsGUIEnabled())
+        return {};
+    const CKrString list = GetPromptKeywords().FormatOptionListOr(&m_keywordListNote);
+    CKrString prompt = QStringLiteral("\n");
+    CKrString shown = question;
+    if (hasText(defaultAnswer)) {
+        prompt += defaultLine(*defaultAnswer);
+        if (!question.isEmpty() && !question.endsWith(QLatin1Char('.')) && !question.endsWith(QLatin1Char('?')))
+            shown += QLatin1Char('.');
+    }
+    return prompt + promptTr("Confirm:") + QStringLiteral(" <b>") + shown + QStringLiteral("</b><br><b>")
+           + promptTr("Specify") + QStringLiteral(" ") + list + QStringLiteral("&raquo;</b> ");
+}
+
+CKrString CKrUserIOImpl::FormatOptionPrompt(const CKrString* defaultText, const CKrString* message)
+{
+    if (!CKrTestUtils::IsGUIEnabled())
+        return {};
+    const CKrString list = GetPromptKeywords().FormatOptionListOr(&m_keywordListNote);
+    CKrString prompt = QStringLiteral("\n");
+    if (hasText(defaultText))
+        prompt += defaultLine(*defaultText);
+    return prompt + promptTr("Options:") + QStringLiteral(" ") + list + QStringLiteral("<br><b>")
+           + (message ? *message : CKrString(promptTr("Specify option"))) + QStringLiteral("&raquo;</b> ");
+}
+
+CKrString CKrUserIOImpl::GetValueCheckMessage(int kind) const
+{
+    const OdResBufPtr check = kind == 5 || kind == 6 ? drawingVariable(m_document, "LIMCHECK") : OdResBufPtr();
+    return ValueCheckMessage(kind, GetInputFlags(), check && check->getInt32() == 1);
+}
+
+CKrString CKrUserIOImpl::ValueCheckMessage(int kind, std::uint32_t flags, bool limitsChecked)
+{
+    const CKrString error = QStringLiteral("\nERROR!");
+    const auto message = [](const char* text) { return CKrString(QStringLiteral("\n") + promptTr(text)); };
+    switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+        if ((flags & 0x02) && (flags & 0x04))
+            return message("Value must be positive and nonzero.");
+        if (flags & 0x02)
+            return message("Value must be nonzero.");
+        if (flags & 0x04)
+            return message("Value must be positive.");
+        return error;
+    case 3:
+    case 4:
+        return (flags & 0x02) ? message("Value must be nonzero.") : error;
+    case 5:
+    case 6:
+        return limitsChecked ? message("Outside drawing boundaries") + QStringLiteral("\n") : error;
+    default:
+        return error;
+    }
 }

@@ -3,9 +3,11 @@
 // waits in a modal event loop until a point is picked, queued input answers
 // or the wait is cancelled.
 #include "KrCommandExpression.h"
+#include "KrKeywordTable.h"
 #include "KrUserIO.h"
 #include <QList>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,7 +19,30 @@ public:
     explicit CKrUserIOImpl(CKrDocument* document);
     ~CKrUserIOImpl() override;
 
-    void InitGet(std::uint32_t flags) override { m_pendingFlags = flags; }
+    void InitGet(std::uint32_t flags) override;
+    void InitGet(std::uint32_t flags, const CKrKeywordArray& keywords) override;
+    void InitGet(std::uint32_t flags, const std::vector<CKrString>& globals,
+                 const std::vector<CKrString>& locals) override;
+    CKrString SetKeywordListNote(const CKrString& note) override { return std::exchange(m_keywordListNote, note); }
+    CKrString GetPromptText() const override { return m_promptText; }
+    void SetPromptText(const CKrString& text, bool print) override;
+    const CKrString& GetLastKeyword() const override { return m_lastInput; }
+    // The keywords a prompt being built shows: those InitGet set for the
+    // next request, else the innermost request's.
+    const CKrKeywordTable& GetPromptKeywords();
+
+    CKrString FormatPrompt(const CKrString& message) override;
+    CKrString FormatPromptWithDefaultText(const CKrString& message, const CKrString& defaultText) override;
+    CKrString FormatTextPrompt(const CKrString& message, const CKrString* defaultText) override;
+    CKrString FormatTextPromptWithHint(const CKrString& message, const CKrString* defaultText,
+                                       const CKrString& hint) override;
+    CKrString FormatAnglePrompt(const CKrString& message, const double* defaultValue, bool flag) override;
+    CKrString FormatConfirmPrompt(const CKrString& question, const CKrString* defaultAnswer) override;
+    CKrString FormatOptionPrompt(const CKrString* defaultText, const CKrString* message) override;
+    // The message a numeric request shows for a value its input flags
+    // refuse (kinds 0 to 4) or a point outside the drawing limits (5, 6).
+    CKrString GetValueCheckMessage(int kind) const;
+    static CKrString ValueCheckMessage(int kind, std::uint32_t flags, bool limitsChecked);
     std::uint32_t GetInputFlags() const override;
     CKrInputContext* GetCurrentInputContext() const override;
     bool IsPending() const override { return !m_requests.empty() || m_rawPending; }
@@ -69,21 +94,34 @@ private:
     template <class F>
     void NotifyReactors(F&& notify);
     // The flags InitGet set, which only the next request gets.
+    // (Wait takes the pending keywords into its request.)
     std::uint32_t TakePendingFlags();
     // A wait's trackers go to the input point manager in place of those of
     // the wait it runs inside; RemoveTrackers takes them off again and
     // brings the enclosing wait's back.
     void InstallTrackers(CKrTracker* tracker, const CKrTrackerList* trackers);
     void RemoveTrackers(CKrTracker* tracker, const CKrTrackerList* trackers);
+    // The options line and the message line of a prompt.
+    CKrString OptionsLine();
+    static CKrString MessageLine(const CKrString& message, const CKrString* hint = nullptr);
     // The selection set that a selection in progress works in (the
     // document's working set), or null.
     CKrSelectionSet* CurrentSelectionSet() const;
 
     CKrDocument* m_document;
-    std::vector<std::unique_ptr<CKrInputContext>> m_requests;
+    // A request with the keywords it offers.
+    struct Request : CKrInputContext
+    {
+        CKrKeywordTable keywords;
+    };
+    std::vector<std::unique_ptr<Request>> m_requests;
     QList<CKrInputContextReactor*> m_reactors;
     CKrNoteEditorTracker* m_textEditorTracker = nullptr;
-    std::uint32_t m_pendingFlags = 0;
+    // What InitGet set for the next request, which takes it over.
+    std::optional<CKrKeywordSet> m_pending;
+    CKrString m_keywordListNote;
+    CKrString m_promptText;
+    CKrString m_lastInput;
     std::vector<TrackerEntry> m_trackerStack;
     // Left by GetRawInput: a prompt counts as pending until the next request
     // has been answered or the document becomes quiescent.

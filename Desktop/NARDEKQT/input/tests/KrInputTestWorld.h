@@ -64,6 +64,7 @@ public:
     CKrHostAppServices* GetHostAppServices() const override { return host; }
     CKrDocumentManager& GetDocumentManager() override { return manager; }
     void WriteToCommandLine(const CKrString& text, CKrDocument*) override { commandLine << text; }
+    void WriteToCommandWindow(const CKrString& text, CKrDocument*, bool) override { commandWindow << text; }
     OdResBufPtr SendStringToActiveDocument(const CKrExpressionParserData*, const OdResBufPtr& chain) override
     {
         posted << chain;
@@ -72,6 +73,7 @@ public:
     CKrHostAppServices* host = nullptr;
     CKrDocumentManagerStub manager;
     QStringList commandLine;
+    QStringList commandWindow;
     QList<OdResBufPtr> posted;
 };
 
