@@ -641,3 +641,87 @@ CKrString CKrUserIOImpl::ValueCheckMessage(int kind, std::uint32_t flags, bool l
         return error;
     }
 }
+
+void CKrUserIOImpl::MatchTypedKeyword(CKrCommandExpression& answer, const CKrKeywordTable& keywords)
+{
+    const CKrString typed = CKrString(answer.GetBuffer()->getString());
+    CKrString matched;
+    OdArray<int> indices;
+    keywords.Match(typed, matched, indices);
+    m_lastInput = matched;
+    // TODO(input): an ambiguous answer goes to the clarification dialogue
+    // (ResolveAmbiguousKeyword); until then it stays text.
+    if (indices.size() == 1)
+        answer.SetBuffer(OdResBuf::newRb(kRtKeyword, matched.toOdString()));
+}
+
+int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CKrString& defaultText,
+                             CKrString* result, CKrTracker* tracker, const CKrTrackerList* trackers)
+{
+    // Every read of this request offers the keywords InitGet set for it.
+    const CKrKeywordSet keywords = m_pending ? *m_pending : CKrKeywordSet{};
+    m_pending.reset();
+    const KrGetStringArguments arguments{&prompt};
+    const KrInputCallScope call(&arguments);
+    CKrString text;
+    int code = kRtError;
+    SetPromptText(prompt, false);
+    NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetString(this); });
+    const auto end = gsl::finally([&] {
+        if (result)
+            *result = text;
+        NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetString(code, this, text); });
+    });
+    for (;;) {
+        m_pending = keywords;
+        m_lastInput.clear();
+        CKrCommandExpression answer = Wait(prompt, false, false, 5, keywords.flags, tracker, trackers);
+        m_pending.reset();
+        if (!answer.GetBuffer())
+            answer.SetBuffer(OdResBuf::newRb(kRtNone));
+        if (answer.GetBuffer()->restype() == kRtString) {
+            QString typed = answer.GetBuffer()->getString();
+            if (!allowSpaces)
+                while (typed.endsWith(QLatin1Char(' ')))
+                    typed.chop(1);
+            while (typed.endsWith(QLatin1Char('\n')))
+                typed.chop(1);
+            if (typed.size() >= 2 && typed.startsWith(QLatin1Char('"')) && typed.endsWith(QLatin1Char('"')))
+                typed = typed.mid(1, typed.size() - 2);
+            answer.SetBuffer(OdResBuf::newRb(kRtString, OdString(typed)));
+            MatchTypedKeyword(answer, keywords.table);
+        }
+        switch (answer.GetBuffer()->restype()) {
+        case kRtKeyword:
+            EchoAnswer(answer);
+            m_lastInput = text = CKrString(answer.GetBuffer()->getString());
+            return code = kRtKeyword;
+        case kRtString:
+            EchoAnswer(answer);
+            text = CKrString(answer.GetBuffer()->getString());
+            if (!text.isEmpty())
+                return code = kRtNorm;
+            if (!defaultText.isEmpty()) {
+                text = defaultText;
+                return code = kRtNorm;
+            }
+            return code = kRtKeyword;
+        case kRtCancel:
+        case kRtError:
+            EchoAnswer(answer);
+            return code = answer.GetBuffer()->restype();
+        case 5027:
+            return code = 5027;
+        case kRtShort:
+            EchoAnswer(answer);
+            text = QString::number(answer.GetBuffer()->getInt16());
+            return code = kRtNorm;
+        default:
+            if (CKrSystemServices* services = GetKrSystemServices())
+                services->WriteToCommandWindow(CKrString(QStringLiteral("\n") + promptTr("Invalid string value.")),
+                                               m_document, false);
+            // TODO(input): also the dynamic-input tracker's error prompt.
+            break;
+        }
+    }
+}

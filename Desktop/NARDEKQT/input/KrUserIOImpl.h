@@ -51,6 +51,14 @@ public:
     OdResBufPtr WaitForInput(const CKrString& prompt, bool pickOnPress, bool pickOnRelease) override;
     OdResBufPtr GetString(const CKrString& prompt) override;
     OdResBufPtr GetPoint(const CKrString& prompt) override;
+    // A text answer in result: 5100 for a text (an empty answer gives the
+    // default when there is one), -5005 for a keyword of the request (its
+    // global keyword) or an empty answer without default, -5002, -5001 or
+    // 5027 as they come. Blanks end the answer unless allowSpaces; an
+    // answer in double quotes loses them. Other answers are refused with
+    // "Invalid string value." and asked again.
+    int GetString(bool allowSpaces, const CKrString& prompt, const CKrString& defaultText, CKrString* result,
+                  CKrTracker* tracker = nullptr, const CKrTrackerList* trackers = nullptr);
     // The prompt text to the command line (listeners' prompt operation).
     void Write(const CKrString& text) override;
     void GetRawInput(bool pickOnPress, bool ignoreWhiteSpace, CKrTracker* tracker, OdResBufPtr& out,
@@ -101,6 +109,9 @@ private:
     // brings the enclosing wait's back.
     void InstallTrackers(CKrTracker* tracker, const CKrTrackerList* trackers);
     void RemoveTrackers(CKrTracker* tracker, const CKrTrackerList* trackers);
+    // A typed answer that matches one of the keywords becomes a keyword
+    // answer (-5005) with the global keyword; any other stays text.
+    void MatchTypedKeyword(CKrCommandExpression& answer, const CKrKeywordTable& keywords);
     // The options line and the message line of a prompt.
     CKrString OptionsLine();
     static CKrString MessageLine(const CKrString& message, const CKrString* hint = nullptr);

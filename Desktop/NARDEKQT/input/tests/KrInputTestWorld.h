@@ -58,6 +58,22 @@ public:
     CKrEditorTracker* editor = nullptr;
 };
 
+// Answers queued as a script would queue them: each wait takes the next.
+class InputTestScript : public CKrExecutionContext
+{
+public:
+    CKrExpressionParser* GetExpressionParser() override { return nullptr; }
+    OdResBufPtr Execute() override { return {}; }
+    int GetKind() const override { return 0; }
+    void SetKind(int) override {}
+    void GetNextExpression(CKrCommandExpression& out) override
+    {
+        if (!answers.isEmpty())
+            out.SetBuffer(answers.takeFirst());
+    }
+    QList<OdResBufPtr> answers;
+};
+
 class InputTestServices : public CKrSystemServicesStub
 {
 public:
@@ -70,7 +86,9 @@ public:
         posted << chain;
         return {};
     }
+    CKrExecutionContext* GetCommandExecutionContext() const override { return const_cast<InputTestScript*>(&script); }
     CKrHostAppServices* host = nullptr;
+    InputTestScript script;
     CKrDocumentManagerStub manager;
     QStringList commandLine;
     QStringList commandWindow;
