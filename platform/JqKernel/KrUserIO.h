@@ -61,6 +61,14 @@ class CKrUserIO
 public:
     virtual ~CKrUserIO() = default;
 
+    // An inclusive range of accepted values.
+    template <class T>
+    struct CKrRange
+    {
+        T minimum;
+        T maximum;
+    };
+
     // Waits for a text answer: a string (5005), or -5002 cancel, -5001
     // error, 5000 none.
     virtual OdResBufPtr GetString(const CKrString& prompt) = 0;

@@ -13,6 +13,8 @@
 #include "KrSelectionSet.h"
 #include "KrSystemServices.h"
 #include "KrTestUtils.h"
+#include "KrUnitsFormatter.h"
+#include "KrDatabase.h"
 #include "OdDbDatabase.h"
 #include "KrUtils.h"
 #include <QCoreApplication>
@@ -723,5 +725,111 @@ int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CK
             // TODO(input): also the dynamic-input tracker's error prompt.
             break;
         }
+    }
+}
+
+void CKrUserIOImpl::WriteInputMessage(const CKrString& message)
+{
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->WriteToCommandWindow(message, m_document, false);
+    // TODO(input): also the dynamic-input tracker's error prompt.
+}
+
+int CKrUserIOImpl::GetDouble(const CKrString& prompt, const double* defaultValue, double* result,
+                             const CKrRange<double>* range, CKrTracker* tracker, const CKrString& invalidMessage,
+                             const CKrTrackerList* trackers)
+{
+    const CKrKeywordSet keywords = m_pending ? *m_pending : CKrKeywordSet{};
+    m_pending.reset();
+    double value = 0.0;
+    if (result && result != defaultValue)
+        *result = 0.0;
+    int code = kRtError;
+    const auto end = gsl::finally([&] {
+        if (result)
+            *result = value;
+    });
+    SetPromptText(prompt, false);
+    // TODO(input): the drawing's own units formatter, held by its database.
+    OdStaticRxObject<CKrUnitsFormatter> formatter;
+    const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
+    formatter.SetKrDatabase(dynamic_cast<CKrDatabase*>(database.get()));
+    const std::uint32_t flags = keywords.flags;
+    const bool withKeywords = !keywords.table.IsEmpty();
+    for (;;) {
+        m_pending = keywords;
+        m_lastInput.clear();
+        CKrCommandExpression answer = Wait(prompt, false, false, 7, flags, tracker, trackers);
+        m_pending.reset();
+        if (!answer.GetBuffer())
+            answer.SetBuffer(OdResBuf::newRb(kRtNone));
+        if (answer.GetBuffer()->restype() == kRtString) {
+            QString typed = answer.GetBuffer()->getString();
+            while (typed.endsWith(QLatin1Char(' ')))
+                typed.chop(1);
+            while (typed.endsWith(QLatin1Char('\n')))
+                typed.chop(1);
+            answer.SetBuffer(OdResBuf::newRb(kRtString, OdString(typed)));
+            MatchTypedKeyword(answer, keywords.table);
+        }
+        bool isReal = false;
+        switch (answer.GetBuffer()->restype()) {
+        case kRtKeyword:
+            EchoAnswer(answer);
+            m_lastInput = CKrString(answer.GetBuffer()->getString());
+            return code = kRtKeyword;
+        case kRtString: {
+            EchoAnswer(answer);
+            const CKrString typed = CKrString(answer.GetBuffer()->getString());
+            if (formatter.StringToReal(typed.toOdString(), value, true, true) == kRtNorm) {
+                isReal = true;
+            } else if (typed.isEmpty()) {
+                if (defaultValue) {
+                    value = *defaultValue;
+                    return code = kRtNorm;
+                }
+                if ((flags & 0x80) || !(flags & 0x01))
+                    return code = kRtKeyword;
+            } else if (flags & 0x80) {
+                m_lastInput = typed;
+                return code = kRtKeyword;
+            }
+            break;
+        }
+        case kRtCancel:
+        case kRtError:
+            EchoAnswer(answer);
+            return code = answer.GetBuffer()->restype();
+        case 5027:
+            return code = 5027;
+        case kRtReal:
+        case kRtShort:
+        case kRtLong:
+            EchoAnswer(answer);
+            value = answer.GetBuffer()->getDouble();
+            isReal = true;
+            break;
+        default:
+            break;
+        }
+        if (!isReal) {
+            WriteInputMessage(!invalidMessage.isEmpty()
+                                  ? invalidMessage
+                                  : CKrString(QStringLiteral("\n")
+                                              + promptTr(withKeywords ? "Requires numeric value or option keyword."
+                                                                      : "Requires numeric value.")));
+            continue;
+        }
+        if ((value == 0.0 && (flags & 0x02)) || (value < 0.0 && (flags & 0x04))) {
+            WriteInputMessage(ValueCheckMessage(1, flags, false));
+            continue;
+        }
+        if (range && (value < range->minimum || value > range->maximum)) {
+            const QString text = promptTr(withKeywords ? "Requires a number between %1 and %2, or option keyword."
+                                                       : "Requires a number between %1 and %2.");
+            WriteInputMessage(QStringLiteral("\n") + text.arg(range->minimum, 0, 'g').arg(range->maximum, 0, 'g'));
+            continue;
+        }
+        return code = kRtNorm;
     }
 }

@@ -57,6 +57,15 @@ public:
     // 5027 as they come. Blanks end the answer unless allowSpaces; an
     // answer in double quotes loses them. Other answers are refused with
     // "Invalid string value." and asked again.
+    // A real number in result: 5100 with the value (an empty answer gives
+    // the default), -5005 for a keyword or an empty answer the flags allow,
+    // -5002, -5001 or 5027 as they come. Values the input flags (0x02 zero,
+    // 0x04 negative) or the range refuse, and answers that are no number,
+    // are refused with a message (invalidMessage when given) and asked
+    // again.
+    int GetDouble(const CKrString& prompt, const double* defaultValue, double* result,
+                  const CKrRange<double>* range = nullptr, CKrTracker* tracker = nullptr,
+                  const CKrString& invalidMessage = CKrString(), const CKrTrackerList* trackers = nullptr);
     int GetString(bool allowSpaces, const CKrString& prompt, const CKrString& defaultText, CKrString* result,
                   CKrTracker* tracker = nullptr, const CKrTrackerList* trackers = nullptr);
     // The prompt text to the command line (listeners' prompt operation).
@@ -112,6 +121,8 @@ private:
     // A typed answer that matches one of the keywords becomes a keyword
     // answer (-5005) with the global keyword; any other stays text.
     void MatchTypedKeyword(CKrCommandExpression& answer, const CKrKeywordTable& keywords);
+    // Writes a refusal to the command window.
+    void WriteInputMessage(const CKrString& message);
     // The options line and the message line of a prompt.
     CKrString OptionsLine();
     static CKrString MessageLine(const CKrString& message, const CKrString* hint = nullptr);
