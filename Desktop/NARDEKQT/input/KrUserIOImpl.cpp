@@ -18,6 +18,8 @@
 #include "OdDbDatabase.h"
 #include "KrUtils.h"
 #include <QCoreApplication>
+#include <QThread>
+#include "KrKeywordArray.h"
 #include <gsl/gsl>
 #include <type_traits>
 #include <utility>
@@ -831,5 +833,86 @@ int CKrUserIOImpl::GetDouble(const CKrString& prompt, const double* defaultValue
             continue;
         }
         return code = kRtNorm;
+    }
+}
+
+namespace {
+// Shows an alert on the GUI thread, also when asked from another thread
+// (the caller blocks until it is answered); 2 (Cancel) when no GUI thread
+// can show it.
+int showAlertOnGuiThread(CKrSystemServices* services, const CKrString& message, const CKrString& caption,
+                         unsigned type)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return 2;
+    if (QThread::currentThread() == app->thread())
+        return services->ShowAlert(message, caption, type);
+    int button = 2;
+    const bool shown = QMetaObject::invokeMethod(
+        app, [&] { button = services->ShowAlert(message, caption, type); }, Qt::BlockingQueuedConnection);
+    return shown ? button : 2;
+}
+} // namespace
+
+int CKrUserIOImpl::MessageBoxPrompt(bool showBox, const CKrString& message, const CKrString& caption, unsigned type)
+{
+    if (showBox) {
+        CKrSystemServices* services = GetKrSystemServices();
+        if (!services)
+            return kRtCancel;
+        static const char* const answers[] = {nullptr, "_OK", nullptr, "_ABORT", "_RETRY", "_IGNORE", "_YES", "_NO"};
+        const int button = showAlertOnGuiThread(services, message, caption, type);
+        if (button == 2)
+            return kRtCancel;
+        if (button < 1 || button > 7 || !answers[button])
+            return kRtError;
+        m_lastInput = QString::fromLatin1(answers[button]);
+        return kRtKeyword;
+    }
+    const auto local = [](const char* text) {
+        return CKrString(QCoreApplication::translate(
+            "CKrUserIOImpl", text, "[MESSAGE BOX] Command Option: Upper- and Lowercase letters are relevant."));
+    };
+    const unsigned set = type & 0xF;
+    CKrKeywordArray keywords;
+    const auto add = [&](const char* word) { keywords.push_back(QStringLiteral("_") + word, local(word)); };
+    if (set == 9) {
+        add("Save");
+        add("Discard");
+    }
+    if (set == 0 || set == 1)
+        add("OK");
+    if (set == 1 || set == 3 || set == 5 || set == 9)
+        add("Cancel");
+    if (set == 3 || set == 4) {
+        add("Yes");
+        add("No");
+    }
+    if (set == 2)
+        add("Abort");
+    if (set == 2 || set == 5)
+        add("Retry");
+    if (set == 2)
+        add("Ignore");
+    InitGet(0, keywords);
+    const CKrString prompt = FormatPrompt(message);
+    if (set == 9) {
+        // Accepted although the prompt does not show them.
+        add("Yes");
+        add("No");
+    }
+    // TODO(input): the keyword request (GetKeyword) in place of this loop.
+    for (;;) {
+        InitGet(0, keywords);
+        CKrString answer;
+        const int code = GetString(false, prompt, CKrString(), &answer);
+        if (code == kRtKeyword && answer.isEmpty())
+            return kRtNone;
+        if (code == kRtKeyword)
+            return answer.compare(QLatin1String("_Cancel"), Qt::CaseInsensitive) == 0 ? int(kRtCancel) : code;
+        if (code != kRtNorm)
+            return code;
+        WriteInputMessage(QStringLiteral("\n") + promptTr("Invalid option keyword."));
     }
 }

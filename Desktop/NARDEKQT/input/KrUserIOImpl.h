@@ -66,6 +66,12 @@ public:
     int GetDouble(const CKrString& prompt, const double* defaultValue, double* result,
                   const CKrRange<double>* range = nullptr, CKrTracker* tracker = nullptr,
                   const CKrString& invalidMessage = CKrString(), const CKrTrackerList* trackers = nullptr);
+    // A question as a message box (showBox; the answer's keyword, such as
+    // "_YES", becomes the last input text) or as keywords of the button set
+    // (type & 0xF) on the command line. -5005 for an answer, -5002 for
+    // Cancel. A box asked from another thread is shown on the GUI thread;
+    // when that cannot be done the answer is -5002, never an unseen OK.
+    int MessageBoxPrompt(bool showBox, const CKrString& message, const CKrString& caption, unsigned type);
     int GetString(bool allowSpaces, const CKrString& prompt, const CKrString& defaultText, CKrString* result,
                   CKrTracker* tracker = nullptr, const CKrTrackerList* trackers = nullptr);
     // The prompt text to the command line (listeners' prompt operation).

@@ -12,6 +12,7 @@
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
 #include <QStringList>
+#include <QThread>
 #include <memory>
 
 #define KR_INPUT_TEST_HOST_VARIABLE(NAME, T)           \
@@ -86,6 +87,15 @@ public:
         posted << chain;
         return {};
     }
+    int ShowAlert(const CKrString& text, const CKrString&, unsigned) override
+    {
+        alerts << text;
+        alertThreads << QThread::currentThread();
+        return alertButton;
+    }
+    QStringList alerts;
+    QList<QThread*> alertThreads;
+    int alertButton = 1;
     CKrExecutionContext* GetCommandExecutionContext() const override { return const_cast<InputTestScript*>(&script); }
     CKrHostAppServices* host = nullptr;
     InputTestScript script;

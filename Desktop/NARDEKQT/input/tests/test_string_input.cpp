@@ -1,6 +1,8 @@
 #include "KrInputTestWorld.h"
 #include "KrTestSupport.h"
 #include "KrUserIOImpl.h"
+#include <QCoreApplication>
+#include <atomic>
 #include <doctest/doctest.h>
 
 namespace {
@@ -62,4 +64,71 @@ TEST_CASE("string input refuses a point and asks again with the same keywords" *
     world.services.script.answers << stringAnswer("y");
     CHECK(io.GetString(false, "Name", "", &result) == 5100);
     CHECK(result == "y");
+}
+
+TEST_CASE("message-box prompts on the command line answer with the button set's keywords" * kKrRunnerOnly)
+{
+    struct Row
+    {
+        unsigned type;
+        const char* typed;
+        int code;
+        const char* keyword;
+    };
+    const Row rows[] = {
+        {9, "_Yes", -5005, "_Yes"}, // accepted although not shown
+        {9, "_Cancel", -5002, "_Cancel"},
+        {9, "s", -5005, "_Save"},
+        {4, "n", -5005, "_No"},
+        {2, "r", -5005, "_Retry"},
+        {1, "c", -5002, "_Cancel"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.type);
+        CAPTURE(row.typed);
+        InputTestWorld world;
+        CKrUserIOImpl io(world.document.get());
+        world.services.script.answers << stringAnswer(row.typed);
+        CHECK(io.MessageBoxPrompt(false, "Save changes?", "Drawing", 0x30 | row.type) == row.code);
+        CHECK(io.GetLastKeyword() == row.keyword);
+    }
+    // The prompt shows only the set's own keywords.
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    world.services.script.answers << stringAnswer("_Discard");
+    CHECK(io.MessageBoxPrompt(false, "Save changes?", "Drawing", 9) == -5005);
+    REQUIRE(!world.services.commandWindow.isEmpty());
+    const QString prompt = world.services.commandWindow.front();
+    CHECK(prompt.contains("<u>S</u>ave"));
+    CHECK(prompt.contains("<u>D</u>iscard"));
+    CHECK_FALSE(prompt.contains("Yes"));
+}
+
+TEST_CASE("a message box asked from a worker thread is shown on the GUI thread" * kKrRunnerOnly)
+{
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    world.services.alertButton = 6;
+    CHECK(io.MessageBoxPrompt(true, "Overwrite?", "File", 4) == -5005);
+    CHECK(io.GetLastKeyword() == "_YES");
+    world.services.alertButton = 2;
+    CHECK(io.MessageBoxPrompt(true, "Overwrite?", "File", 4) == -5002);
+
+    world.services.alertButton = 7;
+    world.services.alertThreads.clear();
+    std::atomic<int> code{0};
+    std::atomic<bool> done{false};
+    QThread* worker = QThread::create([&] {
+        code = io.MessageBoxPrompt(true, "Overwrite?", "File", 4);
+        done = true;
+    });
+    worker->start();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker->wait();
+    delete worker;
+    CHECK(code == -5005);
+    CHECK(io.GetLastKeyword() == "_NO");
+    REQUIRE(world.services.alertThreads.size() == 1);
+    CHECK(world.services.alertThreads.front() == QCoreApplication::instance()->thread());
 }
