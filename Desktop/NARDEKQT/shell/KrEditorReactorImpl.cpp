@@ -12,6 +12,7 @@
 #include "KrProfileManager.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
+#include "KrUI.h"
 #include "KrUtils.h"
 #include "OdRxDynamicLinker.h"
 #include <QAbstractButton>
@@ -286,6 +287,18 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
                var == QLatin1String("XDWGFADECTL")) {
         if (active && active->HasDevice() && active->HasGraphicsModel())
             active->RedrawDevice();
+    } else if (var == QLatin1String("TEMPOVERRIDES")) {
+        // The main group's temporary override keys act window-wide only
+        // while the variable is set.
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrUI* ui = services ? services->GetUI() : nullptr;
+        CKrUIGroup* main = ui ? ui->GetMainGroup() : nullptr;
+        if (main && host) {
+            const int context = host->getTEMPOVERRIDES() != 0 ? Qt::WindowShortcut : Qt::WidgetShortcut;
+            CKrUITempOverrideKeysCollection* keys = main->GetTempOverrideKeys();
+            for (unsigned i = 0; i < keys->GetCount(); ++i)
+                keys->GetAt(i)->SetShortcutContext(context);
+        }
     } else if (var == QLatin1String("LANGUAGE")) {
         if (MainWindow()) {
             // The menu file follows the new language.
@@ -295,8 +308,7 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
         }
     }
     // TODO(mainwindow): LOCKUI locks the toolbars, PICKADD refreshes the
-    // properties window, DGNFRAME the underlays and TEMPOVERRIDES (uimodel)
-    // the temporary override keys; none of them exists yet.
+    // properties window and DGNFRAME the underlays; none of them exists yet.
 
     if (var == QLatin1String("MtMode") && host && (host->getMtMode() & 1))
         odrxDynamicLinker()->loadModule(OdString("ThreadPool"), true);
