@@ -249,6 +249,14 @@ public:
     // A new accelerator with the UID and the definition (may be null);
     // DeleteItem destroys it.
     virtual CKrUIAccelerator* CreateAccelerator(CKrUIItemDefinition* definition, const CKrString& uid) = 0;
+    // A new button of the number holding the definition (may be null),
+    // without UID (the text is not used); DeleteItem destroys it.
+    virtual CKrUIButton* CreateButton(CKrUIItemDefinition* definition, int number, const CKrString& text) = 0;
+    // A new double-click action for the class (the second text is not
+    // used); DeleteItem destroys it.
+    virtual CKrUIDoubleClickAction* CreateDoubleClickAction(const CKrString& className, const CKrString& unused) = 0;
+    // A new temporary override key with the UID; DeleteItem destroys it.
+    virtual CKrUITempOverrideKey* CreateTempOverrideKey(const CKrString& uid) = 0;
     // The live shortcuts of every group's accelerators, and the fixed
     // function keys that no accelerator claims, on a window made after the
     // accelerators were read.

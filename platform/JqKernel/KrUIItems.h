@@ -448,6 +448,83 @@ public:
     virtual bool FindKeyByDefinitionId(const CKrUIItemDefinition* definition, QKeySequence& key) const = 0;
 };
 
+// A mouse or tablet button, alone or with Shift, Ctrl or both, bound to a
+// definition. Button numbers need not be unique: a click runs the first
+// button of its number.
+class CKrUIButton : public CKrUIItem
+{
+public:
+    virtual const CKrString& GetName() const = 0;
+    virtual void SetName(const CKrString& name) = 0;
+    virtual void SetDefinition(CKrUIItemDefinition* definition) = 0;
+    virtual CKrUIItemDefinition* GetDefinition() const = 0;
+    virtual int GetButtonNumber() const = 0;
+};
+
+// The buttons of one device and modifier combination, in the order of
+// adding; GetAt past the end raises OdError(eInvalidIndex).
+class CKrUIButtonsCollection : public CKrUICollection<CKrUIButton>
+{
+public:
+    // The first button of the number, or null.
+    virtual CKrUIButton* FindByButtonNumber(int number) const = 0;
+};
+
+// A double-click action: the definition that runs when an object of the
+// class (compared exactly) is double-clicked.
+class CKrUIDoubleClickAction : public CKrUIItem
+{
+public:
+    virtual const CKrString& GetName() const = 0;
+    virtual void SetName(const CKrString& name) = 0;
+    virtual const CKrString& GetClass() const = 0;
+    virtual void SetDefinition(CKrUIItemDefinition* definition) = 0;
+    virtual CKrUIItemDefinition* GetDefinition() const = 0;
+};
+
+class CKrUIDoubleClickActionsCollection : public CKrUICollection<CKrUIDoubleClickAction>
+{
+public:
+    // The first action whose class is exactly the name; null for an empty
+    // name or when none has it.
+    virtual CKrUIDoubleClickAction* FindByClass(const CKrString& className) const = 0;
+};
+
+// A temporary override key: held down, it submits its down macro; the up
+// macro belongs to its release. While the main window exists, a key that is
+// not obsolete and is no plain function key has a live shortcut.
+class CKrUITempOverrideKey : public CKrUIItem
+{
+public:
+    virtual const CKrString& GetName() const = 0;
+    virtual void SetName(const CKrString& name) = 0;
+    virtual const CKrString& GetDescription() const = 0;
+    virtual void SetDescription(const CKrString& description) = 0;
+    virtual QKeySequence GetKeySequence() const = 0;
+    // Stores the key and renews the live shortcut.
+    virtual void SetKeySequence(const QKeySequence& key) = 0;
+    virtual const CKrString& GetMacroDown() const = 0;
+    virtual void SetMacroDown(const CKrString& macro) = 0;
+    virtual const CKrString& GetMacroUp() const = 0;
+    virtual void SetMacroUp(const CKrString& macro) = 0;
+    // The live shortcut's context (Qt::ShortcutContext); nothing without one.
+    virtual void SetShortcutContext(int context) = 0;
+};
+
+// GetAt past the end raises OdError(eInvalidIndex). Remove takes the key's
+// live shortcut away.
+class CKrUITempOverrideKeysCollection : public CKrUICollection<CKrUITempOverrideKey>
+{
+public:
+    // The first key of exactly the sequence, or null.
+    virtual CKrUITempOverrideKey* FindByKeySequence(const QKeySequence& key) const = 0;
+    // Takes the first key of the sequence other than `keep` out of the
+    // collection (its live shortcut goes; the collection still owns it) and
+    // answers it; null when none has the key.
+    virtual CKrUITempOverrideKey* DetachByKeySequence(const QKeySequence& key,
+                                                      const CKrUITempOverrideKey* keep = nullptr) = 0;
+};
+
 // A workspace's record of one dock widget of the main window: whether it
 // is shown, on top of its dock group, dockable, and its dock area. Records
 // are keyed by the dock widget's object name, ignoring case; a record is
@@ -588,8 +665,24 @@ public:
     virtual CKrUIToolbarItemCollection* GetToolbars() = 0;
     virtual CKrUIToolbarItemCollection* GetSecondaryToolbars() = 0;
     virtual CKrUIAcceleratorsCollection* GetAccelerators() = 0;
-    // TODO(uimodel): the collections of buttons, temporary override keys,
-    // double-click actions, tablet and image menus come with their kinds;
+    // The button collections by device and modifiers.
+    enum ButtonSet
+    {
+        kButtonsMouse,
+        kButtonsMouseShift,
+        kButtonsMouseCtrl,
+        kButtonsMouseCtrlShift,
+        kButtonsTablet,
+        kButtonsTabletShift,
+        kButtonsTabletCtrl,
+        kButtonsTabletCtrlShift,
+        kButtonSetCount
+    };
+    virtual CKrUIButtonsCollection* GetButtons(ButtonSet set) = 0;
+    virtual CKrUIDoubleClickActionsCollection* GetDoubleClickActions() = 0;
+    virtual CKrUITempOverrideKeysCollection* GetTempOverrideKeys() = 0;
+    // TODO(uimodel): the collections of tablet and image menus come with
+    // their kinds.
     // The ribbon's definitions.
     virtual CKrUIRibbonPanelCollection* GetRibbonPanels() = 0;
     virtual CKrUIRibbonTabCollection* GetRibbonTabs() = 0;

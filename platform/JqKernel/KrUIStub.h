@@ -54,6 +54,15 @@ public:
     {
         throw OdError(eNotImplemented);
     }
+    CKrUIButton* CreateButton(CKrUIItemDefinition*, int, const CKrString&) override
+    {
+        throw OdError(eNotImplemented);
+    }
+    CKrUIDoubleClickAction* CreateDoubleClickAction(const CKrString&, const CKrString&) override
+    {
+        throw OdError(eNotImplemented);
+    }
+    CKrUITempOverrideKey* CreateTempOverrideKey(const CKrString&) override { throw OdError(eNotImplemented); }
     void CreateShortcuts(QWidget*) override {}
     CKrUIItem* UnbindShortcut(const QKeySequence&, CKrUIItem*) override { return nullptr; }
     CKrUIGroup* CreateGroup(const CKrString&, const CKrString&) override { throw OdError(eNotImplemented); }

@@ -76,7 +76,7 @@ struct KrMigrationHooks
     // The customization model's loader; without one a UI or workspace file
     // that both versions have is not merged: the earlier file is copied over
     // the current one and the log says so.
-    // TODO(uimodel): the customization model installs its loader here.
+    // The program installs the customization model's (KrUIMigrationMerger.h).
     std::shared_ptr<CKrMigrationMerger> merger;
     // A help file in the folder's sub-folder of the language (a negative
     // language: the folder itself); empty when none (the migration dialog's

@@ -14,6 +14,7 @@
 #include "KrHostAppModule.h"
 #include "KrKernelFeatures.h"
 #include "KrKitExtensions.h"
+#include "KrUIMigrationMerger.h"
 #include "KrUndoControllers.h"
 #include "KrKitHooksModule.h"
 #include "KrLogger.h"
@@ -581,6 +582,10 @@ void CKrSystemServicesImpl::StartProfiles()
         hooks.findHelpFile = [](const QString& folder, int languageId) {
             return QString(CKrSystemFilesImpl::FindHelpFile(CKrString(folder), languageId));
         };
+    // The customization model merges the user's UI files and workspaces
+    // into the new version's.
+    if (!hooks.merger)
+        hooks.merger = KrUIMakeMigrationMerger();
     if (!hooks.initDefaultFolders)
         hooks.initDefaultFolders = [] {
             CKrSystemFilesImpl files;

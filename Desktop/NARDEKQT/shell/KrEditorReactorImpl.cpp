@@ -13,6 +13,7 @@
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrToolBars.h"
+#include "KrUI.h"
 #include "KrUtils.h"
 #include "OdRxDynamicLinker.h"
 #include <QAbstractButton>
@@ -287,6 +288,18 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
                var == QLatin1String("XDWGFADECTL")) {
         if (active && active->HasDevice() && active->HasGraphicsModel())
             active->RedrawDevice();
+    } else if (var == QLatin1String("TEMPOVERRIDES")) {
+        // The main group's temporary override keys act window-wide only
+        // while the variable is set.
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrUI* ui = services ? services->GetUI() : nullptr;
+        CKrUIGroup* main = ui ? ui->GetMainGroup() : nullptr;
+        if (main && host) {
+            const int context = host->getTEMPOVERRIDES() != 0 ? Qt::WindowShortcut : Qt::WidgetShortcut;
+            CKrUITempOverrideKeysCollection* keys = main->GetTempOverrideKeys();
+            for (unsigned i = 0; i < keys->GetCount(); ++i)
+                keys->GetAt(i)->SetShortcutContext(context);
+        }
     } else if (var == QLatin1String("LANGUAGE")) {
         if (MainWindow()) {
             // The menu file follows the new language.
@@ -300,9 +313,8 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
         if (CKrToolBars* toolBars = krToolBars())
             toolBars->ApplyLock();
     }
-    // TODO(mainwindow): PICKADD refreshes the properties window, DGNFRAME
-    // the underlays and TEMPOVERRIDES (uimodel) the temporary override keys;
-    // none of them exists yet.
+    // TODO(mainwindow): PICKADD refreshes the properties window and DGNFRAME
+    // the underlays; neither exists yet.
 
     if (var == QLatin1String("MtMode") && host && (host->getMtMode() & 1))
         odrxDynamicLinker()->loadModule(OdString("ThreadPool"), true);

@@ -851,6 +851,21 @@ CKrUIAccelerator* CKrUIImpl::CreateAccelerator(CKrUIItemDefinition* definition, 
     return accelerator;
 }
 
+CKrUIButton* CKrUIImpl::CreateButton(CKrUIItemDefinition* definition, int number, const CKrString& /*text*/)
+{
+    return NewKrUIButton(definition, number);
+}
+
+CKrUIDoubleClickAction* CKrUIImpl::CreateDoubleClickAction(const CKrString& className, const CKrString& /*unused*/)
+{
+    return NewKrUIDoubleClickAction(className);
+}
+
+CKrUITempOverrideKey* CKrUIImpl::CreateTempOverrideKey(const CKrString& uid)
+{
+    return NewKrUITempOverrideKey(uid);
+}
+
 void CKrUIImpl::CreateShortcuts(QWidget* window)
 {
     KrUICreateShortcuts(window);
@@ -862,8 +877,13 @@ CKrUIItem* CKrUIImpl::UnbindShortcut(const QKeySequence& key, CKrUIItem* keep)
         return nullptr;
     const auto* kept = dynamic_cast<const CKrUIAccelerator*>(keep);
     for (const auto& entry : m_groups)
+    {
         if (CKrUIAccelerator* lost = entry.second->GetAccelerators()->DetachByKeySequence(key, kept))
             return lost;
+        if (CKrUITempOverrideKey* lost =
+                entry.second->GetTempOverrideKeys()->DetachByKeySequence(key, dynamic_cast<const CKrUITempOverrideKey*>(keep)))
+            return lost;
+    }
     return nullptr;
 }
 

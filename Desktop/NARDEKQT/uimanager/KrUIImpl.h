@@ -136,10 +136,12 @@ public:
     CKrUIToolbarItem* CreateRuntimeToolbarItem(int kind) override;
     void DeleteToolbarItem(CKrUIToolbarItem* item) override;
     CKrUIAccelerator* CreateAccelerator(CKrUIItemDefinition* definition, const CKrString& uid) override;
+    CKrUIButton* CreateButton(CKrUIItemDefinition* definition, int number, const CKrString& text) override;
+    CKrUIDoubleClickAction* CreateDoubleClickAction(const CKrString& className, const CKrString& unused) override;
+    CKrUITempOverrideKey* CreateTempOverrideKey(const CKrString& uid) override;
     void CreateShortcuts(QWidget* window) override;
-    // Searches the groups in the manager's order.
-    // TODO(uimodel): the temporary override keys are searched after each
-    // group's accelerators once they are modelled.
+    // Searches the groups in the manager's order: each group's accelerators,
+    // then its temporary override keys.
     CKrUIItem* UnbindShortcut(const QKeySequence& key, CKrUIItem* keep) override;
     CKrUIGroup* CreateGroup(const CKrString& name, const CKrString& fileName) override;
     CKrUIGroup* CreateRuntimeGroup(const CKrString& name) override;

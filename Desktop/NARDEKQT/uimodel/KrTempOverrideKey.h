@@ -1,36 +1,34 @@
 #pragma once
-// A temporary override key: a key held down to change a drawing aid for a
-// moment. Each key owns a QShortcut; its context decides whether it acts.
+// The live key of a temporary override key: a shortcut on the main window
+// that submits the key's down macro (as it is when the key is pressed) to
+// the active drawing, together with the drawing kernel's temporary-override
+// handler. While no command runs, Shift plus one character that a key of
+// the group "MAIN" claims types that character into the command line
+// instead (the key watches every shortcut event of the application).
+#include "KrString.h"
 #include <QKeySequence>
-#include <QList>
-#include <QPointer>
 #include <QShortcut>
 
-class QWidget;
-
-class CKrTempOverrideKey
+class CKrTempOverrideKey : public QShortcut
 {
+    Q_OBJECT
+
 public:
-    // Context values: 0 the shortcut's widget only (inert), 1 the window.
-    enum Context
-    {
-        kWidgetOnly = 0,
-        kWindowWide = 1,
-    };
+    // A shortcut of the key on the window (its parent) in the context,
+    // without auto-repeat, submitting `*macroDown` (the item's, which
+    // outlives the key).
+    CKrTempOverrideKey(const QKeySequence& key, QWidget* window, const CKrString* macroDown,
+                       Qt::ShortcutContext context = Qt::WindowShortcut);
+    ~CKrTempOverrideKey() override;
 
-    // The shortcut is a child of the widget; inert until the context is 1.
-    CKrTempOverrideKey(const QKeySequence& key, QWidget* parent);
-    ~CKrTempOverrideKey();
-    CKrTempOverrideKey(const CKrTempOverrideKey&) = delete;
-    CKrTempOverrideKey& operator=(const CKrTempOverrideKey&) = delete;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
-    void SetContext(int context);
-    int GetContext() const;
-    QShortcut* GetShortcut() const { return m_shortcut; }
+signals:
+    void executeShortcut(QKeySequence key);
 
-    // Every key that exists now.
-    static QList<CKrTempOverrideKey*> All();
+public slots:
+    void OnShortcut();
 
 private:
-    QPointer<QShortcut> m_shortcut;
+    const CKrString* m_macroDown;
 };

@@ -4,6 +4,7 @@
 #include "KrProductData.h"
 #include "KrUI.h"
 #include "KrUIModel.h"
+#include "KrUIOverrides.h"
 #include "KrUtils.h"
 #include "KrXmlTree.h"
 #include "KrXmlWarning.h"
@@ -70,6 +71,10 @@ CKrUIGroupImpl::CKrUIGroupImpl(const CKrString& name, const CKrString& fileName)
     m_ribbonHelpMenuItems.SetGroup(this);
     m_contextMenus.SetGroup(this);
     m_accelerators.SetGroup(this);
+    m_doubleClickActions.SetGroup(this);
+    for (CKrUIButtonsCollectionImpl& buttons : m_buttons)
+        buttons.SetGroup(this);
+    m_tempOverrideKeys.SetGroup(this);
 }
 
 CKrUIGroupImpl::CKrUIGroupImpl()
@@ -83,6 +88,10 @@ CKrUIGroupImpl::CKrUIGroupImpl()
     m_contextMenus.SetGroup(this);
     m_contextMenus.SetGroupOwned(true);
     m_accelerators.SetGroup(this);
+    m_doubleClickActions.SetGroup(this);
+    for (CKrUIButtonsCollectionImpl& buttons : m_buttons)
+        buttons.SetGroup(this);
+    m_tempOverrideKeys.SetGroup(this);
     // A tab finds its panels in its group.
     m_ribbonTabs.SetGroup(this);
     m_ribbonPanels.SetGroup(this);
@@ -153,6 +162,11 @@ CKrUIRibbonHelpMenuItem* CKrUIGroupImpl::CreateHelpMenuItem(const CKrString& com
     return item;
 }
 
+CKrUIButtonsCollection* CKrUIGroupImpl::GetButtons(ButtonSet set)
+{
+    return set >= 0 && set < kButtonSetCount ? &m_buttons[set] : nullptr;
+}
+
 void CKrUIGroupImpl::FillDefaultHelpMenu()
 {
     if (KrUIDebugMode() & kKrDebugModePlainUI)
@@ -186,10 +200,8 @@ bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& override
     } else if (xml) {
         m_definitions.SetResourceLibrary(FindResourceLibrary(path));
         result = LoadXMLFile(path, false);
-        // TODO(uimodel): the overlay index of the main file (the application
-        // override files of the build and language) is read on top here.
-        if (!overrideListPath.isEmpty())
-            qCInfo(lcGroup).noquote() << "Overlay files of" << path << "are not read yet";
+        if (result && !overrideListPath.isEmpty())
+            result = LoadOverlayFiles(overrideListPath);
     } else if (suffix == QLatin1String("mnu") || suffix == QLatin1String("mns") ||
                suffix == QLatin1String("mnp") || suffix == QLatin1String("mni")) {
         if (suffix != QLatin1String("mnp") && suffix != QLatin1String("mni"))
@@ -209,6 +221,74 @@ bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& override
     if (!xml && result && !SaveXMLFile(m_sourcePath))
         qCWarning(lcGroup).noquote() << "The group imported from" << path << "could not be saved to" << m_sourcePath;
     return result;
+}
+
+// ---------------------------------------------------------------------------
+// Overlay files
+
+OdArray<CKrString> FindApplicationOverrideFiles(const CKrString& indexPath, const CKrString& productVersion,
+                                                const CKrString& languageFolder)
+{
+    OdArray<CKrString> files;
+    if (indexPath.isEmpty() || !QFileInfo::exists(indexPath))
+        return files;
+    CKrXmlDocument document;
+    bool untrusted = false;
+    if (!KrUIReadMachineXml(indexPath, document, nullptr, &untrusted))
+        return files;
+    const QString index = QStringLiteral("applicationoverrides");
+    const CKrXmlElement* root =
+        document.root->tagName() == index ? document.root.get() : document.root->firstDescendant(index);
+    if (!root)
+        return files;
+    // The language is the translator folder's own name: "de" is not every
+    // folder whose path happens to hold those letters.
+    const QString language = QFileInfo(QDir::cleanPath(languageFolder)).fileName();
+    const auto matches = [](const QString& value, const QString& wanted) {
+        return value == QLatin1String("*") || value.compare(wanted, Qt::CaseInsensitive) == 0;
+    };
+    for (const CKrXmlElement* version : root->descendants(QStringLiteral("version"))) {
+        if (!matches(version->attribute(QStringLiteral("build")), productVersion))
+            continue;
+        for (const CKrXmlElement* entry : version->childElements()) {
+            const QString name = entry->attribute(QStringLiteral("name"));
+            if (entry->tagName().compare(QLatin1String("language"), Qt::CaseInsensitive) != 0 || name.isEmpty() ||
+                !matches(name, language))
+                continue;
+            for (const CKrXmlElement* setting : entry->childElements()) {
+                if (setting->tagName().compare(QLatin1String("setting"), Qt::CaseInsensitive) != 0 ||
+                    setting->attribute(QStringLiteral("type")).compare(QLatin1String("QString"),
+                                                                       Qt::CaseInsensitive) != 0)
+                    continue;
+                const QString value = QDir::toNativeSeparators(setting->attribute(QStringLiteral("value")));
+                if (!value.isEmpty() && QFileInfo(value).isFile())
+                    files.append(CKrString(value));
+            }
+        }
+    }
+    return files;
+}
+
+bool CKrUIGroupImpl::LoadOverlayFiles(const CKrString& indexPath)
+{
+    for (const CKrString& overlay :
+         FindApplicationOverrideFiles(indexPath, KrUIProductVersion(), GetTranslatorFolder())) {
+        CKrXmlDocument document;
+        CKrXmlError error;
+        bool untrusted = false;
+        if (!KrUIReadMachineXml(overlay, document, &error, &untrusted)) {
+            if (untrusted)
+                continue;
+            KrUIShowWarning(KrUIXmlErrorText(error, overlay));
+            return false;
+        }
+        const bool read = ReadXML(*document.root, true);
+        qCInfo(lcGroup).noquote() << "Overlay file" << overlay << (read ? "applied to" : "partly applied to")
+                                  << m_sourcePath;
+        if (!read)
+            return false;
+    }
+    return true;
 }
 
 bool CKrUIGroupImpl::ImportCUIFile(const CKrString& path)
@@ -275,18 +355,19 @@ bool CKrUIGroupImpl::ReadSection(Section section, const CKrXmlElement* element, 
                m_ribbonSystemMenuItems.ReadXML(
                    element ? element->firstDescendant(QStringLiteral("systemmenu")) : nullptr, merge);
     case kContextMenus: return !element || m_contextMenus.ReadXML(*element, this, merge);
-    case kDoubleClickActions: return m_doubleClickActions.ReadXML(element, merge);
+    case kDoubleClickActions: return m_doubleClickActions.ReadXML(element, this, merge);
     case kShortcutKeys: return m_accelerators.ReadXML(element, this, merge);
     case kMouseClicks:
     case kMouseShiftClicks:
     case kMouseCtrlClicks:
-    case kMouseCtrlShiftClicks: return m_mouseButtons[section - kMouseClicks].ReadXML(element, merge);
+    case kMouseCtrlShiftClicks: return m_buttons[kButtonsMouse + (section - kMouseClicks)].ReadXML(element, this, merge);
     case kTabletMenus: return m_tabletMenus.ReadXML(element, merge);
     case kTabletClicks:
     case kTabletShiftClicks:
     case kTabletCtrlClicks:
-    case kTabletCtrlShiftClicks: return m_tabletButtons[section - kTabletClicks].ReadXML(element, merge);
-    case kTempOverrideKeys: return m_tempOverrideKeys.ReadXML(element, merge);
+    case kTabletCtrlShiftClicks:
+        return m_buttons[kButtonsTablet + (section - kTabletClicks)].ReadXML(element, this, merge);
+    case kTempOverrideKeys: return m_tempOverrideKeys.ReadXML(element, this, merge);
     case kImageMenus: return m_imageMenus.ReadXML(element, merge);
     case kMiddleButtonDoubleClickAction:
     case kSectionCount: break;
@@ -301,8 +382,15 @@ bool CKrUIGroupImpl::ReadXML(const CKrXmlElement& root, bool merge)
             m_partialFiles.append(CKrString(file->attribute(QStringLiteral("file_name"))));
 
     const CKrXmlElement* group = root.firstDescendant(QStringLiteral("group"));
-    m_name = group ? group->attribute(QStringLiteral("name")) : QString();
-    m_id = group ? group->attribute(QStringLiteral("id")) : QString();
+    if (!merge) {
+        m_name = group ? group->attribute(QStringLiteral("name")) : QString();
+        m_id = group ? group->attribute(QStringLiteral("id")) : QString();
+    } else if (group && !group->attribute(QStringLiteral("name")).isEmpty()) {
+        // A file read on top (an overlay) names the group only when it says
+        // so, and never gives it another id: the workspaces find the group's
+        // menus, toolbars and tabs by that id.
+        m_name = group->attribute(QStringLiteral("name"));
+    }
     const auto find = [group](Section section) {
         return group ? group->firstDescendant(SectionName(section)) : nullptr;
     };
@@ -352,10 +440,10 @@ bool CKrUIGroupImpl::WriteXML(CKrXmlElement& root)
     m_doubleClickActions.WriteXML(section(kDoubleClickActions));
     m_accelerators.WriteXML(section(kShortcutKeys));
     for (int i = 0; i < 4; ++i)
-        m_mouseButtons[i].WriteXML(section(Section(kMouseClicks + i)));
+        m_buttons[kButtonsMouse + i].WriteXML(section(Section(kMouseClicks + i)));
     m_tabletMenus.WriteXML(section(kTabletMenus));
     for (int i = 0; i < 4; ++i)
-        m_tabletButtons[i].WriteXML(section(Section(kTabletClicks + i)));
+        m_buttons[kButtonsTablet + i].WriteXML(section(Section(kTabletClicks + i)));
     m_tempOverrideKeys.WriteXML(section(kTempOverrideKeys));
     m_imageMenus.WriteXML(section(kImageMenus));
     section(kMiddleButtonDoubleClickAction)
@@ -381,6 +469,99 @@ bool CKrUIGroupImpl::SaveXMLFile(const CKrString& path)
         qCWarning(lcGroup).noquote() << "The group" << m_name << "was not saved:" << error;
         return false;
     }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Difference files
+
+namespace {
+const QString kPartialFileList = QStringLiteral("partial_file_list");
+
+// The mouse sections of the difference file, in file order.
+const char* const kOverrideButtonSections[] = {"mouse_clicks", "mouse_shift_clicks", "mouse_ctrl_clicks",
+                                               "mouse_ctrl_shift_clicks"};
+} // namespace
+
+bool CKrUIGroupImpl::SaveOverrides(const CKrUIGroupImpl& base, const CKrString& path)
+{
+    CKrXmlDocument document;
+    CKrXmlElement& root = document.setRoot(QStringLiteral("ovverides"));
+    const auto section = [&root](const char* name) -> CKrXmlElement& {
+        return root.appendElement(QString::fromLatin1(name));
+    };
+    KrUIWriteStringListOverrides(section("partial_file_list"), m_partialFiles, base.m_partialFiles);
+    m_definitions.WriteOverrides(section("definitions"), base.m_definitions);
+    m_menus.WriteOverrides(section("menus"), base.m_menus);
+    m_toolbars.WriteOverrides(section("toolbars"), base.m_toolbars, true);
+    // TODO(uimanager): the ribbon definitions write their records here.
+    for (const char* name : {"ribbonpanels", "ribbontabs", "ribbonsQA", "ribbonsSM"})
+        section(name);
+    m_accelerators.WriteOverrides(section("accelerators"), base.m_accelerators);
+    m_doubleClickActions.WriteOverrides(section("double_click_actions"), base.m_doubleClickActions);
+    m_contextMenus.WriteOverrides(section("context_menus"), base.m_contextMenus);
+    for (int i = 0; i < 4; ++i)
+        m_buttons[kButtonsMouse + i].WriteOverrides(section(kOverrideButtonSections[i]),
+                                                    base.m_buttons[kButtonsMouse + i]);
+    m_tempOverrideKeys.WriteOverrides(section("temp_override_keys"), base.m_tempOverrideKeys);
+    // TODO(uimodel): the image menus write their records here.
+    section("imagemenus");
+
+    QString error;
+    if (!KrWriteFileReplacing(KrWriteXml(document, 4), path, path + QLatin1String(".bak2"), &error)) {
+        qCWarning(lcGroup).noquote() << "The difference file" << path << "was not written:" << error;
+        return false;
+    }
+    return true;
+}
+
+bool CKrUIGroupImpl::LoadOverrides(const CKrString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return false;
+    CKrXmlDocument document;
+    CKrXmlError error;
+    if (!KrReadXmlFile(path, document, &error)) {
+        KrUIShowWarning(KrUIXmlErrorText(error, path));
+        return false;
+    }
+    const CKrXmlElement& root = *document.root;
+    const auto section = [&root](const char* name) { return root.firstDescendant(QString::fromLatin1(name)); };
+
+    if (CKrXmlElement* list = document.root->firstDescendant(kPartialFileList)) {
+        // A bare file name that names no file here is one beside the
+        // difference file.
+        const QString folder = QFileInfo(path).absolutePath();
+        for (CKrXmlElement* added : list->childElements(QStringLiteral("added"))) {
+            QString value = QDir::toNativeSeparators(added->attribute(QStringLiteral("value")));
+            if (!QFileInfo::exists(value) && !value.contains(QDir::separator()))
+                value = QDir::toNativeSeparators(folder + QLatin1Char('/') + value);
+            added->setAttribute(QStringLiteral("value"), value);
+        }
+        KrUIApplyStringListOverrides(*list, m_partialFiles);
+    }
+    CKrUIItemDefinitionCollectionImpl::ReplacementMap replacements;
+    if (const CKrXmlElement* records = section("definitions"))
+        m_definitions.ApplyOverrides(*records, replacements);
+    if (const CKrXmlElement* records = section("menus"))
+        m_menus.ApplyOverrides(*records);
+    if (const CKrXmlElement* records = section("toolbars"))
+        m_toolbars.ApplyOverrides(*records, true);
+    if (const CKrXmlElement* records = section("accelerators"))
+        m_accelerators.ApplyOverrides(*records);
+    if (const CKrXmlElement* records = section("double_click_actions"))
+        m_doubleClickActions.ApplyOverrides(*records);
+    if (const CKrXmlElement* records = section("context_menus"))
+        m_contextMenus.ApplyOverrides(*records);
+    for (int i = 0; i < 4; ++i)
+        if (const CKrXmlElement* records = section(kOverrideButtonSections[i]))
+            m_buttons[kButtonsMouse + i].ApplyOverrides(*records);
+    if (const CKrXmlElement* records = section("temp_override_keys"))
+        m_tempOverrideKeys.ApplyOverrides(*records);
+    // The definitions change last, once the items the records took away have
+    // let go of theirs.
+    m_definitions.ApplyReplacements(replacements);
     return true;
 }
 

@@ -16,14 +16,25 @@
 // fallback of a broken file), and "<file name>.error" (a file that did not
 // parse, kept for the user; ".error.1", ".error.2" ... when that is taken).
 #include "KrUIAcceleratorImpl.h"
+#include "KrUIButtonImpl.h"
+#include "KrUIDoubleClickActionImpl.h"
 #include "KrUIInterimSections.h"
 #include "KrUIItemDefinitionImpl.h"
 #include "KrUIMenuItemImpl.h"
+#include "KrUITempOverrideKeyImpl.h"
 #include "KrUIToolbarItemImpl.h"
 #include <memory>
 #include <map>
 
 class CKrXmlElement;
+
+// The overlay files that the group overlay index lists for the product
+// version and the language (the translator folder; a "language" name
+// matches the folder's own name, ignoring case), in its order: existing
+// files only, a file listed twice twice. Empty when the index is missing,
+// does not parse or may not be trusted (KrUIReadMachineXml).
+OdArray<CKrString> FindApplicationOverrideFiles(const CKrString& indexPath, const CKrString& productVersion,
+                                                const CKrString& languageFolder);
 
 class CKrUIGroupImpl : public CKrUIGroup
 {
@@ -74,6 +85,9 @@ public:
     CKrUIToolbarItemCollection* GetToolbars() override { return &m_toolbars; }
     CKrUIToolbarItemCollection* GetSecondaryToolbars() override { return &m_secondaryToolbars; }
     CKrUIAcceleratorsCollection* GetAccelerators() override { return &m_accelerators; }
+    CKrUIButtonsCollection* GetButtons(ButtonSet set) override;
+    CKrUIDoubleClickActionsCollection* GetDoubleClickActions() override { return &m_doubleClickActions; }
+    CKrUITempOverrideKeysCollection* GetTempOverrideKeys() override { return &m_tempOverrideKeys; }
     CKrUIRibbonPanelCollection* GetRibbonPanels() override { return &m_ribbonPanels; }
     CKrUIRibbonTabCollection* GetRibbonTabs() override { return &m_ribbonTabs; }
     CKrUIRibbonQuickAccessBarCollection* GetRibbonQuickAccessBars() override { return &m_ribbonQuickAccessBars; }
@@ -104,6 +118,9 @@ public:
     CKrUIMenuItemCollectionImpl& ContextMenus() { return m_contextMenus; }
     CKrUIToolbarItemCollectionImpl& Toolbars() { return m_toolbars; }
     CKrUIAcceleratorsCollectionImpl& Accelerators() { return m_accelerators; }
+    CKrUIButtonsCollectionImpl& Buttons(ButtonSet set) { return m_buttons[set]; }
+    CKrUIDoubleClickActionsCollectionImpl& DoubleClickActions() { return m_doubleClickActions; }
+    CKrUITempOverrideKeysCollectionImpl& TempOverrideKeys() { return m_tempOverrideKeys; }
     // A new help-menu entry with the definition of the command id that the
     // UI manager finds in any group (none for an empty or unknown id).
     CKrUIRibbonHelpMenuItem* CreateHelpMenuItem(const CKrString& commandId);
@@ -126,6 +143,18 @@ public:
     // folder has that too. Empty when none has the plain library.
     CKrString FindResourceLibrary(const CKrString& file) const;
 
+    // --- difference files ("ovverides") --------------------------------------------
+    // Writes how this group differs from `base`: the partial-file list and
+    // the seventeen sections of records, all present, in order. The old file
+    // stays when the new one cannot be written (false).
+    bool SaveOverrides(const CKrUIGroupImpl& base, const CKrString& path);
+    // Applies a difference file. A file that cannot be read changes nothing
+    // (false); one that does not parse is reported and changes nothing
+    // (false). Definitions that "removed" records name leave the group
+    // unless items still use them; "added" definitions of a present id
+    // replace its content.
+    bool LoadOverrides(const CKrString& path);
+
 protected:
     // Reads one section (null when the file has none); ReadXML calls it in
     // file order, with the "ribbon" element for kRibbon.
@@ -133,6 +162,10 @@ protected:
 
 private:
     bool ImportCUIFile(const CKrString& path);
+    // Reads the overlay files the index lists on top of the group, in order;
+    // one that may not be trusted is skipped, one that does not parse is
+    // reported and ends the reading (false).
+    bool LoadOverlayFiles(const CKrString& indexPath);
 
     OdArray<CKrString> m_partialFiles;
     CKrUIItemDefinitionCollectionImpl m_definitions;
@@ -146,12 +179,12 @@ private:
     CKrUIRibbonHelpMenuItemCollectionImpl m_ribbonHelpMenuItems;
     CKrUIOpaqueSection m_ribbonTabSelectors{QStringLiteral("ribbontabselector")};
     CKrUIMenuItemCollectionImpl m_contextMenus;
-    CKrUIOpaqueSection m_doubleClickActions;
-    CKrUIOpaqueSection m_mouseButtons[4];
+    CKrUIDoubleClickActionsCollectionImpl m_doubleClickActions;
     CKrUIAcceleratorsCollectionImpl m_accelerators;
     CKrUIOpaqueSection m_tabletMenus;
-    CKrUIOpaqueSection m_tabletButtons[4];
-    CKrUIOpaqueSection m_tempOverrideKeys;
+    // The mouse buttons, then the tablet buttons (ButtonSet order).
+    CKrUIButtonsCollectionImpl m_buttons[kButtonSetCount];
+    CKrUITempOverrideKeysCollectionImpl m_tempOverrideKeys;
     CKrUIItemDefinition* m_middleButtonAction = nullptr;
     CKrUIOpaqueSection m_imageMenus;
     CKrString m_name;

@@ -2,8 +2,7 @@
 // What a group keeps of the item kinds that are not modelled yet: their
 // section elements' items as opaque copies, written back unchanged, so
 // that a group file survives a load and a save whole.
-// TODO(uimodel): double-click actions, mouse and tablet buttons, tablet
-// menus, temporary override keys and image menus replace their opaque
+// TODO(uimodel): tablet menus and image menus replace their opaque
 // sections with their collections.
 // TODO(uimanager): the group takes its panels, tabs and tab selectors from
 // the UI manager's ribbon definitions (CKrUIRibbonPanelCollectionImpl,

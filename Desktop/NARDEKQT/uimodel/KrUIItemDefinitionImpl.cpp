@@ -209,9 +209,11 @@ void CKrUIItemDefinitionImpl::ApplyChanges(const CKrXmlElement& changed)
         SetCommand(changed.attribute(kDefinitionCommand));
     if (changed.hasAttribute(kDefinitionIconResource))
         m_iconResource = changed.attribute(kDefinitionIconResource);
-    if (changed.hasAttribute(kDefinitionDarkIconName) && m_darkIconName.isEmpty())
+    // A changed icon is taken whether or not the definition had one: a
+    // user's new icon must survive the migration.
+    if (changed.hasAttribute(kDefinitionDarkIconName))
         SetDarkIcon(CKrString(changed.attribute(kDefinitionDarkIconName)), m_iconResource);
-    if (changed.hasAttribute(kDefinitionLightIconName) && m_lightIconName.isEmpty())
+    if (changed.hasAttribute(kDefinitionLightIconName))
         SetLightIcon(CKrString(changed.attribute(kDefinitionLightIconName)), m_iconResource);
     if (changed.hasAttribute(kDefinitionDescription))
         m_description = changed.attribute(kDefinitionDescription);
@@ -539,6 +541,29 @@ void CKrUIItemDefinitionCollectionImpl::DeleteReplacements(ReplacementMap& repla
         if (entry.second)
             Discard(entry.second);
     replacements.clear();
+}
+
+void CKrUIItemDefinitionCollectionImpl::ApplyReplacements(ReplacementMap& replacements)
+{
+    for (auto& entry : replacements) {
+        CKrUIItemDefinitionImpl* definition = entry.first;
+        if (CKrUIItemDefinitionImpl* replacement = entry.second) {
+            CKrXmlElement holder(QStringLiteral("holder"));
+            if (replacement->WriteXML(holder))
+                if (const CKrXmlElement* element = holder.firstChildElement(QStringLiteral("definition")))
+                    definition->ReadXML(*element);
+            continue;
+        }
+        if (definition->GetUseCount() > 0) {
+            definition->SetObsolete(true);
+            qCInfo(lcDefinitions).noquote() << "The removed definition" << definition->GetId() << "is kept:"
+                                            << definition->GetUseCount() << "items refer to it";
+            continue;
+        }
+        Remove(definition);
+        Discard(definition);
+    }
+    DeleteReplacements(replacements);
 }
 
 bool CKrUIItemDefinitionCollectionImpl::WriteOverrides(CKrXmlElement& node, const CKrUIItemDefinitionCollectionImpl& base)

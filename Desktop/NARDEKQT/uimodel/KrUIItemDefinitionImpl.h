@@ -70,8 +70,7 @@ public:
     // command, and a missing theme icon name is completed from the other one
     // in the model too.
     bool WriteXML(CKrXmlElement& parent);
-    // Applies a "changed" record: the attributes it holds; an icon name only
-    // while the definition has none of that theme.
+    // Applies a "changed" record: the attributes it holds.
     void ApplyChanges(const CKrXmlElement& changed);
     // Appends to a "changed" record the attributes that differ from the
     // base; an icon name only when the new one names an existing file or
@@ -159,6 +158,12 @@ public:
     // (DeleteReplacements).
     void ApplyOverrides(const CKrXmlElement& node, ReplacementMap& replacements);
     static void DeleteReplacements(ReplacementMap& replacements);
+    // Carries the map out and empties it: a definition to be removed leaves
+    // the collection and is deleted unless items still use it (it then
+    // stays, marked obsolete, and the log says so); one to be replaced
+    // takes the replacement's content (its users keep it), and the
+    // replacement is deleted.
+    void ApplyReplacements(ReplacementMap& replacements);
     // Appends the records that turn `base` into this collection. True.
     bool WriteOverrides(CKrXmlElement& node, const CKrUIItemDefinitionCollectionImpl& base);
 

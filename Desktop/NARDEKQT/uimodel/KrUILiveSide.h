@@ -7,7 +7,9 @@
 #include "KrUIItems.h"
 
 class CKrUIAcceleratorImpl;
+class CKrUITempOverrideKeyImpl;
 class CKrUIToolbarItemImpl;
+class QObject;
 
 class CKrUILiveSide
 {
@@ -29,6 +31,13 @@ public:
     // Every shortcut window gets the fixed function keys that no shortcut
     // claims.
     virtual void CompleteFunctionKeys() = 0;
+
+    // A new live key of the temporary override key's present sequence on
+    // the main window, in the window context, submitting the key's down
+    // macro as it then is; null without a main window. The item owns it.
+    virtual QObject* MakeTempOverrideKey(CKrUITempOverrideKeyImpl& /*key*/) { return nullptr; }
+    // The live key's shortcut context (Qt::ShortcutContext).
+    virtual void SetTempOverrideKeyContext(QObject* /*live*/, int /*context*/) {}
 };
 
 // The installed live side, or null.

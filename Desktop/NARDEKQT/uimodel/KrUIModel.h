@@ -24,6 +24,9 @@ CKrUIMenuItem* NewKrUIMenuItem(int type, const CKrString& objectClass, const CKr
 CKrUIToolbarItem* NewKrUIToolbarItem(int kind, const CKrString& uid, bool runtime = false);
 // An accelerator with the UID, without definition and key.
 CKrUIAccelerator* NewKrUIAccelerator(const CKrString& uid);
+CKrUIButton* NewKrUIButton(CKrUIItemDefinition* definition, int number);
+CKrUIDoubleClickAction* NewKrUIDoubleClickAction(const CKrString& className);
+CKrUITempOverrideKey* NewKrUITempOverrideKey(const CKrString& uid);
 // An entry of the ribbon's help menu.
 CKrUIRibbonHelpMenuItem* NewKrUIRibbonHelpMenuItem(const CKrString& uid);
 // A workspace of the name and file (status bar shown, menu bar off,

@@ -7,13 +7,20 @@
 #include "KrUI.h"
 #include "KrUILiveSide.h"
 #include "KrUIModel.h"
+#include "KrTrustedFile.h"
 #include "KrUtils.h"
 #include "KrXmlTree.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QUuid>
+#include <QLoggingCategory>
 #include <memory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcModelServices, "velmc.uimodel.services")
+} // namespace
 
 namespace {
 // Windows-style alert flags: one OK button, the warning icon.
@@ -119,6 +126,27 @@ CKrUIAccelerator* KrUICreateAccelerator(CKrUIItemDefinition* definition, const C
     return accelerator;
 }
 
+CKrUIButton* KrUICreateButton(CKrUIItemDefinition* definition, int number)
+{
+    if (CKrUI* ui = KrUIManager())
+        return ui->CreateButton(definition, number, CKrString());
+    return NewKrUIButton(definition, number);
+}
+
+CKrUIDoubleClickAction* KrUICreateDoubleClickAction(const CKrString& className)
+{
+    if (CKrUI* ui = KrUIManager())
+        return ui->CreateDoubleClickAction(className, CKrString());
+    return NewKrUIDoubleClickAction(className);
+}
+
+CKrUITempOverrideKey* KrUICreateTempOverrideKey(const CKrString& uid)
+{
+    if (CKrUI* ui = KrUIManager())
+        return ui->CreateTempOverrideKey(uid);
+    return NewKrUITempOverrideKey(uid);
+}
+
 CKrMainFrame* KrUIMainFrame()
 {
     CKrSystemServices* services = GetKrSystemServices();
@@ -210,7 +238,23 @@ bool KrUIHasVstaIntegration()
 CKrString KrUIProductVersion()
 {
     CKrSystemServices* services = GetKrSystemServices();
-    return services ? services->GetProductVersionString() : CKrString();
+    return services ? services->GetDefaultFilesVersion() : CKrString();
+}
+
+bool KrUIReadMachineXml(const QString& path, CKrXmlDocument& document, CKrXmlError* error, bool* untrusted)
+{
+    if (untrusted)
+        *untrusted = false;
+    QFile file(path);
+    QString why;
+    if (!KrTrustedFile::OpenMachineFile(file, QIODevice::ReadOnly, &why)) {
+        if (untrusted)
+            *untrusted = true;
+        qCWarning(lcModelServices).noquote() << "The machine-wide file" << QDir::toNativeSeparators(path)
+                                             << "is not read:" << why;
+        return false;
+    }
+    return KrReadXml(file.readAll(), document, error);
 }
 
 QString KrUIXmlErrorText(const CKrXmlError& error, const QString& path)

@@ -39,6 +39,9 @@ void KrUIDeleteMenuItem(CKrUIMenuItem* item);
 CKrUIToolbarItem* KrUICreateToolbarItem(int kind, const CKrString& uid);
 void KrUIDeleteToolbarItem(CKrUIToolbarItem* item);
 CKrUIAccelerator* KrUICreateAccelerator(CKrUIItemDefinition* definition, const CKrString& uid);
+CKrUIButton* KrUICreateButton(CKrUIItemDefinition* definition, int number);
+CKrUIDoubleClickAction* KrUICreateDoubleClickAction(const CKrString& className);
+CKrUITempOverrideKey* KrUICreateTempOverrideKey(const CKrString& uid);
 
 // The main window's frame, null before the main window exists (the live
 // objects of the model are neither made nor changed then).
@@ -75,10 +78,18 @@ bool KrUIAutoSaveWorkspaces();
 int KrUICurrentLanguageId();
 // Whether the macro IDE integration is there (never on this platform).
 bool KrUIHasVstaIntegration();
-// The product version string of the system services; empty without them.
+// The version the overlay indexes select by: "Product/version" of the
+// installation's default files (the system services'); empty without them.
 CKrString KrUIProductVersion();
 
 struct CKrXmlError;
+struct CKrXmlDocument;
+// Reads a machine-wide file (an overlay index, an overlay) only when no
+// other user can have written it (it and its folder belong to root or to
+// this user, and neither is writable by group or others). False with
+// `untrusted` set, the log saying why, when it may not be trusted or
+// cannot be opened; false with the parse error when it does not parse.
+bool KrUIReadMachineXml(const QString& path, CKrXmlDocument& document, CKrXmlError* error, bool* untrusted);
 // The warning text of a file that did not parse.
 QString KrUIXmlErrorText(const CKrXmlError& error, const QString& path);
 // Moves a file that failed to load out of the way under a free name beside

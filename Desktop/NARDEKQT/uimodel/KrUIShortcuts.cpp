@@ -10,12 +10,14 @@
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrTableEditor.h"
+#include "KrTempOverrideKey.h"
 #include "KrToolBars.h"
 #include "KrUI.h"
 #include "KrUIAcceleratorImpl.h"
 #include "KrUIActions.h"
 #include "KrUIItemDefinitionImpl.h"
 #include "KrUILiveSide.h"
+#include "KrUITempOverrideKeyImpl.h"
 #include "KrUIModelServices.h"
 #include "KrUIToolbarItemImpl.h"
 #include "KrUtils.h"
@@ -81,6 +83,18 @@ class CKrUILiveSideImpl : public CKrUILiveSide
 {
 public:
     void UpdateActionText(CKrUIToolbarItemImpl& item) override { KrUIUpdateActionText(item); }
+
+    QObject* MakeTempOverrideKey(CKrUITempOverrideKeyImpl& key) override
+    {
+        CKrMainFrame* frame = KrUIMainFrame();
+        QWidget* window = frame ? frame->GetWidget() : nullptr;
+        return window ? new CKrTempOverrideKey(key.GetKeySequence(), window, &key.GetMacroDown()) : nullptr;
+    }
+    void SetTempOverrideKeyContext(QObject* live, int context) override
+    {
+        if (auto* shortcut = qobject_cast<QShortcut*>(live))
+            shortcut->setContext(Qt::ShortcutContext(context));
+    }
 
     void RebindShortcuts(CKrUIAcceleratorImpl& accelerator, const QKeySequence& key) override
     {

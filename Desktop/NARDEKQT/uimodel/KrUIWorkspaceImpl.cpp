@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -339,16 +340,22 @@ void CKrUIWorkspaceImpl::ReadDescription(const CKrXmlElement& root)
 
 bool CKrUIWorkspaceImpl::ReadXML(const CKrXmlElement& root, bool merge)
 {
-    ReadName(root);
-    ReadDescription(root);
+    // A file read on top (an overlay) changes the name, the description and
+    // the bars only where it says something of them.
+    if (!merge || root.firstDescendant(QStringLiteral("name")))
+        ReadName(root);
+    if (!merge || root.firstDescendant(QStringLiteral("description")))
+        ReadDescription(root);
 
     const CKrXmlElement* menuBar = root.firstDescendant(QStringLiteral("menubarstate"));
-    m_menuBarState = menuBar && menuBar->attribute(QStringLiteral("state")).toInt() != 0;
+    if (!merge || menuBar)
+        m_menuBarState = menuBar && menuBar->attribute(QStringLiteral("state")).toInt() != 0;
     const CKrXmlElement* statusBar = root.firstDescendant(QStringLiteral("status_bar_visible"));
     const QString statusBarKey = QStringLiteral("status_bar_visible");
-    SetStatusBarVisible(statusBar && statusBar->hasAttribute(statusBarKey)
-                            ? statusBar->attribute(statusBarKey).toInt() != 0
-                            : true);
+    if (!merge || (statusBar && statusBar->hasAttribute(statusBarKey)))
+        SetStatusBarVisible(statusBar && statusBar->hasAttribute(statusBarKey)
+                                ? statusBar->attribute(statusBarKey).toInt() != 0
+                                : true);
 
     wsReadReferences(root, QStringLiteral("root_menu_items"), QStringLiteral("menu"), m_menuRefs, merge);
     // The toolbars are the section's child elements of their name.
@@ -458,11 +465,15 @@ bool CKrUIWorkspaceImpl::Load(const CKrString& overrideIndexPath)
                 continue;
             CKrXmlDocument overlayDocument;
             CKrXmlError overlayError;
-            if (!KrReadXmlFile(overlay, overlayDocument, &overlayError)) {
+            bool untrusted = false;
+            if (!KrUIReadMachineXml(overlay, overlayDocument, &overlayError, &untrusted)) {
+                if (untrusted)
+                    continue;
                 KrUIShowWarning(KrUIXmlErrorText(overlayError, overlay));
                 return false;
             }
             ReadXML(*overlayDocument.root, true);
+            qCInfo(lcWorkspace).noquote() << "Overlay file" << overlay << "applied to" << m_fileName;
         }
 
     Resolve(m_menuRefs, m_menus, &CKrUIGroup::GetMenus, m_unresolvedMenus, nullptr);
@@ -673,6 +684,198 @@ void CKrUIWorkspaceImpl::RemoveFile()
         QFile::remove(m_fileName);
 }
 
+// --- difference files ----------------------------------------------------------------------
+
+namespace {
+CKrUIItemReference wsRecordReference(const CKrXmlElement& record, const CKrUIItemReference*)
+{
+    return CKrUIItemReference{CKrString(record.attribute(QStringLiteral("group_id"))),
+                              CKrString(record.attribute(QStringLiteral("item_id")))};
+}
+CKrUIRibbonTabReference wsRecordReference(const CKrXmlElement& record, const CKrUIRibbonTabReference*)
+{
+    CKrUIRibbonTabReference reference;
+    reference.groupId = record.attribute(QStringLiteral("group_id"));
+    reference.uid = record.attribute(QStringLiteral("uid"));
+    for (const CKrXmlElement* panel : record.childElements())
+        reference.panels.append(CKrString(panel->attribute(QStringLiteral("uid"))));
+    return reference;
+}
+CKrXmlElement& wsAppendRecord(CKrXmlElement& section, const QString& name, const CKrUIItemReference& reference)
+{
+    CKrXmlElement& record = section.appendElement(name);
+    record.setAttribute(QStringLiteral("group_id"), reference.groupId);
+    record.setAttribute(QStringLiteral("item_id"), reference.uid);
+    return record;
+}
+CKrXmlElement& wsAppendRecord(CKrXmlElement& section, const QString& name, const CKrUIRibbonTabReference& reference)
+{
+    CKrXmlElement& record = section.appendElement(name);
+    record.setAttribute(QStringLiteral("group_id"), reference.groupId);
+    record.setAttribute(QStringLiteral("uid"), reference.uid);
+    for (const CKrString& panel : reference.panels)
+        record.appendElement(QStringLiteral("panel")).setAttribute(QStringLiteral("uid"), panel);
+    return record;
+}
+
+template <class R>
+bool wsWriteReferenceOverrides(CKrXmlElement& section, const OdArray<R>& now, const OdArray<R>& base)
+{
+    OdArray<R> pending = base;
+    bool any = false;
+    for (unsigned i = 0; i < now.length(); ++i) {
+        const R& reference = now[i];
+        const auto found = std::find(base.begin(), base.end(), reference);
+        if (found == base.end()) {
+            wsAppendRecord(section, QStringLiteral("added"), reference)
+                .setAttribute(QStringLiteral("index"), QString::number(i));
+            any = true;
+            continue;
+        }
+        const auto left = std::find(pending.begin(), pending.end(), reference);
+        if (left != pending.end())
+            pending.erase(left);
+        if (unsigned(found - base.begin()) != i) {
+            wsAppendRecord(section, QStringLiteral("moved"), reference)
+                .setAttribute(QStringLiteral("new_index"), QString::number(i));
+            any = true;
+        }
+    }
+    for (const R& reference : pending) {
+        wsAppendRecord(section, QStringLiteral("removed"), reference);
+        any = true;
+    }
+    return any;
+}
+
+// The place a record names, or -1 (skipped, logged) for a negative one.
+int wsRecordPlace(const CKrXmlElement& record, const QString& attribute)
+{
+    const int place = KrUIDecimal(record.attribute(attribute));
+    if (place < 0)
+        qCWarning(lcWorkspace).noquote() << "A workspace record with the place" << place << "is skipped";
+    return place;
+}
+
+template <class R>
+void wsApplyReferenceOverrides(const CKrXmlElement& section, OdArray<R>& list)
+{
+    const auto removeFirst = [&list](const R& reference) {
+        const auto it = std::find(list.begin(), list.end(), reference);
+        if (it == list.end())
+            return false;
+        list.erase(it);
+        return true;
+    };
+    for (const CKrXmlElement* record : section.childElements(QStringLiteral("removed")))
+        removeFirst(wsRecordReference(*record, static_cast<const R*>(nullptr)));
+    std::map<int, R> placed;
+    for (const CKrXmlElement* record : section.childElements(QStringLiteral("added"))) {
+        const int place = wsRecordPlace(*record, QStringLiteral("index"));
+        if (place >= 0)
+            placed[place] = wsRecordReference(*record, static_cast<const R*>(nullptr));
+    }
+    for (const CKrXmlElement* record : section.childElements(QStringLiteral("moved"))) {
+        const R reference = wsRecordReference(*record, static_cast<const R*>(nullptr));
+        if (std::find(list.begin(), list.end(), reference) == list.end())
+            continue;
+        const int place = wsRecordPlace(*record, QStringLiteral("new_index"));
+        if (place >= 0)
+            placed[place] = reference;
+    }
+    for (const auto& entry : placed) {
+        removeFirst(entry.second);
+        if (unsigned(entry.first) >= list.length())
+            list.append(entry.second);
+        else
+            list.insert(list.begin() + entry.first, entry.second);
+    }
+}
+} // namespace
+
+bool WriteItemReferenceOverrides(CKrXmlElement& section, const OdArray<CKrUIItemReference>& now,
+                                 const OdArray<CKrUIItemReference>& base)
+{
+    return wsWriteReferenceOverrides(section, now, base);
+}
+
+bool WriteRibbonTabReferenceOverrides(CKrXmlElement& section, const OdArray<CKrUIRibbonTabReference>& now,
+                                      const OdArray<CKrUIRibbonTabReference>& base)
+{
+    return wsWriteReferenceOverrides(section, now, base);
+}
+
+void ApplyItemReferenceOverrides(const CKrXmlElement& section, OdArray<CKrUIItemReference>& list)
+{
+    wsApplyReferenceOverrides(section, list);
+}
+
+// A tab placed past the end is appended like a menu: dropping it would lose
+// the user's tab in the migration.
+void ApplyRibbonTabReferenceOverrides(const CKrXmlElement& section, OdArray<CKrUIRibbonTabReference>& list)
+{
+    wsApplyReferenceOverrides(section, list);
+}
+
+bool CKrUIWorkspaceImpl::SaveOverrides(const CKrUIWorkspaceImpl& base, const CKrString& path)
+{
+    CKrXmlDocument document;
+    CKrXmlElement& root = document.setRoot(QStringLiteral("ovverides"));
+    if (m_name != base.m_name)
+        root.setAttribute(QStringLiteral("name"), m_name);
+    if (m_description != base.m_description)
+        root.setAttribute(QStringLiteral("description"), m_description);
+    if (m_statusBarVisible != base.m_statusBarVisible)
+        root.setAttribute(QStringLiteral("status_bar"), m_statusBarVisible ? QStringLiteral("1") : QStringLiteral("0"));
+    const auto section = [&root](const char* name, const auto& write) {
+        CKrXmlElement& element = root.appendElement(QString::fromLatin1(name));
+        if (!write(element))
+            root.takeChild(&element);
+    };
+    section("windows", [&](CKrXmlElement& e) { return m_dockableWindows.WriteOverrides(e, base.m_dockableWindows); });
+    section("menus", [&](CKrXmlElement& e) { return WriteItemReferenceOverrides(e, m_menuRefs, base.m_menuRefs); });
+    section("toolbars",
+            [&](CKrXmlElement& e) { return WriteItemReferenceOverrides(e, m_toolbarRefs, base.m_toolbarRefs); });
+    section("ribbons", [&](CKrXmlElement& e) {
+        return WriteRibbonTabReferenceOverrides(e, m_ribbonTabRefs, base.m_ribbonTabRefs);
+    });
+    QString error;
+    if (!KrWriteFileReplacing(KrWriteXml(document, 4), path, path + QLatin1String(".bak2"), &error)) {
+        qCWarning(lcWorkspace).noquote() << "The difference file" << path << "was not written:" << error;
+        return false;
+    }
+    return true;
+}
+
+bool CKrUIWorkspaceImpl::LoadOverrides(const CKrString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return false;
+    CKrXmlDocument document;
+    CKrXmlError error;
+    if (!KrReadXmlFile(path, document, &error)) {
+        KrUIShowWarning(KrUIXmlErrorText(error, path));
+        return false;
+    }
+    const CKrXmlElement& root = *document.root;
+    if (root.hasAttribute(QStringLiteral("name")))
+        m_name = root.attribute(QStringLiteral("name"));
+    if (root.hasAttribute(QStringLiteral("description")))
+        m_description = root.attribute(QStringLiteral("description"));
+    if (root.hasAttribute(QStringLiteral("status_bar")))
+        m_statusBarVisible = KrUIDecimal(root.attribute(QStringLiteral("status_bar"))) != 0;
+    if (const CKrXmlElement* windows = root.firstDescendant(QStringLiteral("windows")))
+        m_dockableWindows.ApplyOverrides(*windows);
+    if (const CKrXmlElement* menus = root.firstDescendant(QStringLiteral("menus")))
+        ApplyItemReferenceOverrides(*menus, m_menuRefs);
+    if (const CKrXmlElement* toolbars = root.firstDescendant(QStringLiteral("toolbars")))
+        ApplyItemReferenceOverrides(*toolbars, m_toolbarRefs);
+    if (const CKrXmlElement* ribbons = root.firstDescendant(QStringLiteral("ribbons")))
+        ApplyRibbonTabReferenceOverrides(*ribbons, m_ribbonTabRefs);
+    return true;
+}
+
 // --- the overlay index ---------------------------------------------------------------------
 
 OdArray<CKrString> FindWorkspaceOverrideFiles(const CKrString& indexPath, const CKrString& productVersion,
@@ -682,7 +885,7 @@ OdArray<CKrString> FindWorkspaceOverrideFiles(const CKrString& indexPath, const 
     if (indexPath.isEmpty() || !QFileInfo::exists(indexPath))
         return files;
     CKrXmlDocument document;
-    if (!KrReadXmlFile(indexPath, document))
+    if (!KrUIReadMachineXml(indexPath, document, nullptr, nullptr))
         return files;
     const CKrXmlElement* index = document.root->tagName() == QLatin1String("workspaceoverrides")
                                      ? document.root.get()

@@ -168,6 +168,18 @@ public:
     // the target, else writes this workspace there.
     void CreateReferenceCopy(const CKrString& target);
 
+    // --- difference files ("ovverides") ----------------------------------------------
+    // Writes how this workspace differs from `base`: name, description and
+    // status bar as root attributes when they differ, then the sections of
+    // dock windows, menus, toolbars and ribbon tabs that have records. The
+    // old file stays when the new one cannot be written (false).
+    bool SaveOverrides(const CKrUIWorkspaceImpl& base, const CKrString& path);
+    // Applies a difference file to the reference lists, name, description,
+    // status bar and dock windows (the resolved items are not touched). A
+    // file that cannot be read changes nothing (false); one that does not
+    // parse is reported and changes nothing (false).
+    bool LoadOverrides(const CKrString& path);
+
 private:
     // Where a reference that did not resolve stood, to be written back there.
     template <class R>
@@ -221,6 +233,21 @@ private:
     // saved over it.
     QString m_unsavedPath;
 };
+
+// The records of one reference section of a workspace difference file:
+// "added" ("index") and "moved" ("new_index") in the order of the new list,
+// then "removed" in the order of the base list; a tab record carries its
+// "panel" children. True when any record was appended.
+bool WriteItemReferenceOverrides(CKrXmlElement& section, const OdArray<CKrUIItemReference>& now,
+                                 const OdArray<CKrUIItemReference>& base);
+bool WriteRibbonTabReferenceOverrides(CKrXmlElement& section, const OdArray<CKrUIRibbonTabReference>& now,
+                                      const OdArray<CKrUIRibbonTabReference>& base);
+// Applies one section's records to the list: every "removed", then the
+// "added" and "moved" references in increasing order of their places (a
+// later record of a place wins; a place past the end appends). A record
+// with a negative place is skipped, and the log says so.
+void ApplyItemReferenceOverrides(const CKrXmlElement& section, OdArray<CKrUIItemReference>& list);
+void ApplyRibbonTabReferenceOverrides(const CKrXmlElement& section, OdArray<CKrUIRibbonTabReference>& list);
 
 // The overlay files that the workspace overlay index lists for the product
 // version and the workspace name, in its order (existing files only).

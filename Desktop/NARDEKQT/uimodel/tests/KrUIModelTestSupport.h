@@ -141,14 +141,34 @@ public:
         accelerator->SetDefinition(definition);
         return accelerator;
     }
+    CKrUIButton* CreateButton(CKrUIItemDefinition* definition, int number, const CKrString&) override
+    {
+        calls << QStringLiteral("CreateButton");
+        return NewKrUIButton(definition, number);
+    }
+    CKrUIDoubleClickAction* CreateDoubleClickAction(const CKrString& className, const CKrString&) override
+    {
+        calls << QStringLiteral("CreateDoubleClickAction");
+        return NewKrUIDoubleClickAction(className);
+    }
+    CKrUITempOverrideKey* CreateTempOverrideKey(const CKrString& uid) override
+    {
+        calls << QStringLiteral("CreateTempOverrideKey");
+        return NewKrUITempOverrideKey(uid);
+    }
     // The manager's search: the groups in order, the first accelerator of
-    // the shortcut's key other than `keep` leaves its collection.
+    // the shortcut's key other than `keep` leaves its collection, else the
+    // first temporary override key.
     CKrUIItem* UnbindShortcut(const QKeySequence& key, CKrUIItem* keep) override
     {
-        for (CKrUIGroup* group : groups)
+        for (CKrUIGroup* group : groups) {
             if (CKrUIAccelerator* lost =
                     group->GetAccelerators()->DetachByKeySequence(key, dynamic_cast<CKrUIAccelerator*>(keep)))
                 return lost;
+            if (CKrUITempOverrideKey* lost = group->GetTempOverrideKeys()->DetachByKeySequence(
+                    key, dynamic_cast<CKrUITempOverrideKey*>(keep)))
+                return lost;
+        }
         return nullptr;
     }
     CKrUIGroup* GetRuntimeGroup() const override { return runtimeGroup; }
@@ -321,8 +341,11 @@ public:
     OdInt16 GetDocumentId() const override { return id; }
     CKrEditorTracker* GetEditorTrackerObject() const override { return tracker; }
     CKrCommandsHistory* GetCommandsHistory() const override { return &history; }
+    bool IsCommandActive() const override { return commandActive; }
 
     OdDbDatabasePtr database;
+    // A command is running in the document.
+    bool commandActive = false;
     OdInt16 id = 1;
     mutable CKrCommandsHistory history;
     // The in-place editor that owns the input, or null.
@@ -444,6 +467,7 @@ public:
     CKrHostAppServices* GetHostAppServices() const override { return host; }
     CKrProfileManager& GetProfileManager() override { return profiles; }
     int GetColorTheme() const override { return theme; }
+    CKrString GetDefaultFilesVersion() override { return defaultFilesVersion; }
     void PrintString(const CKrString& text) override { printed << text; }
     int ShowAlert(const CKrString& text, const CKrString& title, unsigned flags) override
     {
@@ -459,6 +483,8 @@ public:
     std::vector<Command> sent;
     UIModelTestProfiles profiles;
     int theme = 0;
+    // "Product/version" of the default files, which overlay indexes name.
+    CKrString defaultFilesVersion;
     std::vector<Alert> alerts;
     // The lines printed to the command line.
     QStringList printed;

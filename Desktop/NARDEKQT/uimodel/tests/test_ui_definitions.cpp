@@ -221,7 +221,7 @@ TEST_CASE("definition override records")
                          "</definitions>"));
 
     // Applying: "removed" and an "added" of a present id only fill the
-    // replacement map; "changed" keeps a present icon name; "added" without
+    // replacement map; "changed" replaces a present icon name; "added" without
     // a definition adds nothing.
     CKrUIItemDefinitionCollectionImpl::ReplacementMap replacements;
     base.ApplyOverrides(*parse(R"(<o>
@@ -243,7 +243,7 @@ TEST_CASE("definition override records")
     CHECK(replacements.at(base.FindImpl(CKrString("ID_SAME")))->GetName() == QStringLiteral("twin"));
     CKrUIItemDefinitionCollectionImpl::DeleteReplacements(replacements);
     base.ApplyOverrides(*parse(R"(<o><changed id="ID_NAMED" darkIconName="third.png"/></o>)"), replacements);
-    CHECK(named->GetDarkIconName(resource) == QStringLiteral("other.png"));
+    CHECK(named->GetDarkIconName(resource) == QStringLiteral("third.png"));
 }
 
 TEST_CASE("CUI macros become definitions; their images are translated or borrowed")

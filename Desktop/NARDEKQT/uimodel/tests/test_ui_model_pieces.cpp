@@ -1,10 +1,8 @@
-#include "KrTempOverrideKey.h"
 #include "KrUIClickRecorder.h"
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QMainWindow>
 #include <QMouseEvent>
-#include <QShortcut>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -49,25 +47,4 @@ TEST_CASE("every press is described by the element it hits")
     RecordUIClick(close, &release);
     CHECK(told.size() == 4);
     SetUIClickSink(old);
-}
-
-TEST_CASE("a temporary override key acts only with the window-wide context")
-{
-    QWidget window;
-    {
-        CKrTempOverrideKey key(QKeySequence(Qt::Key_Shift), &window);
-        CHECK(CKrTempOverrideKey::All().contains(&key));
-        CHECK(key.GetContext() == CKrTempOverrideKey::kWidgetOnly);
-        key.SetContext(CKrTempOverrideKey::kWindowWide);
-        CHECK(key.GetShortcut()->context() == Qt::WindowShortcut);
-        key.SetContext(CKrTempOverrideKey::kWidgetOnly);
-        CHECK(key.GetShortcut()->context() == Qt::WidgetShortcut);
-    }
-    CHECK(CKrTempOverrideKey::All().isEmpty());
-    // A key whose widget went first stays safe to use and to destroy.
-    auto* owner = new QWidget;
-    CKrTempOverrideKey orphan(QKeySequence(Qt::Key_F8), owner);
-    delete owner;
-    orphan.SetContext(CKrTempOverrideKey::kWindowWide);
-    CHECK(orphan.GetContext() == CKrTempOverrideKey::kWidgetOnly);
 }

@@ -174,8 +174,8 @@ TEST_CASE("reading a workspace: translations, base and merge modes")
     REQUIRE(workspace.FurtherQuickAccessBars().length() == 2);
     CHECK(workspace.FurtherQuickAccessBars()[1].uid == CKrString("q3"));
     CHECK(workspace.FurtherSystemMenus().length() == 1);
-    // An overlay without name or description empties them.
-    CHECK(workspace.GetName().isEmpty());
+    // An overlay without name or description leaves them as they were.
+    CHECK(workspace.GetName() == CKrString("W"));
 }
 
 TEST_CASE("a damaged workspace file is kept aside and reported; saves never lose the file")
