@@ -30,6 +30,20 @@ public:
     virtual void EndGetPoint(int /*result*/, CKrUserIO* /*io*/, const OdGePoint3d& /*point*/) {}
     virtual void BeginGetString(CKrUserIO* /*io*/) {}
     virtual void EndGetString(int /*result*/, CKrUserIO* /*io*/, const CKrString& /*text*/) {}
+    virtual void BeginGetDistance(CKrUserIO* /*io*/) {}
+    virtual void EndGetDistance(int /*result*/, CKrUserIO* /*io*/, double /*value*/) {}
+    virtual void BeginGetAngle(CKrUserIO* /*io*/) {}
+    virtual void EndGetAngle(int /*result*/, CKrUserIO* /*io*/, double /*value*/) {}
+    virtual void BeginGetOrientation(CKrUserIO* /*io*/) {}
+    virtual void EndGetOrientation(int /*result*/, CKrUserIO* /*io*/, double /*value*/) {}
+    virtual void BeginGetInteger(const int* /*defaultValue*/, CKrUserIO* /*io*/) {}
+    virtual void EndGetInteger(int /*result*/, CKrUserIO* /*io*/, int /*value*/) {}
+    virtual void BeginGetKeyword(CKrUserIO* /*io*/) {}
+    virtual void EndGetKeyword(int /*result*/, CKrUserIO* /*io*/, const CKrString& /*keyword*/) {}
+    // A point modifier (an object-snap override, a filter, ...) starts and
+    // ends at a point prompt.
+    virtual void BeginPointModifier(CKrUserIO* /*io*/) {}
+    virtual void EndPointModifier(CKrUserIO* /*io*/, const CKrString& /*keyword*/) {}
 };
 
 // One input request: a prompt being asked.
