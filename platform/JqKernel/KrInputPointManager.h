@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+class OdDbObjectId;
 class QEvent;
 class QObject;
 
@@ -168,6 +169,12 @@ public:
     // Points that object tracking starts from.
     virtual void AddOtrackBasePoint(const OdGePoint3d& point, bool /*temporary*/) { m_otrackBase.push_back(point); }
     virtual int GetOtrackBasePointCount() const { return int(m_otrackBase.size()); }
+    // The entities under the primary point (within the pick box), nearest
+    // first; a manager that picks nothing adds none.
+    virtual void GetEntitiesUnderCursor(std::vector<OdDbObjectId>& /*ids*/) const {}
+    // The direction the active view looks along (plan view: down the Z
+    // axis, given as +Z).
+    virtual OdGeVector3d GetViewDirection() const { return OdGeVector3d(0.0, 0.0, 1.0); }
     // The snap modes in force (OSMODE bits) while the manager computes.
     virtual int GetCurrentOSMODE() const { return m_osmode; }
     virtual void SetCurrentOSMODE(int osmode) { m_osmode = osmode; }

@@ -5,6 +5,7 @@
 #include "KrSystemServices.h"
 #include "KrUnitsFormatter.h"
 #include "KrUserIOImpl.h"
+#include "KrUserIOExtendedIntersectionTracker.h"
 #include "KrUserIOTracker.h"
 #include "OdResBuf.h"
 #include <QCoreApplication>
@@ -232,10 +233,38 @@ int CKrGetPointModifier::GeneralPick(int mode, OdGePoint3d& point)
 
 int CKrGetPointModifier::IntersectionPick(int mode, OdGePoint3d& point)
 {
-    // TODO(input): the extended-intersection tracker of the two curves
-    // picked (first and second pick) once the input point manager picks
-    // entities through the view; until then the snap at the pick counts.
-    return GeneralPick(mode, point);
+    const CKrString prompt(QStringLiteral("\n") + modifierTr("of "));
+    CKrUserIOExtendedIntersectionTracker tracker(m_tracker, mode);
+    const CKrOsnapModeScope scope(m_io, mode);
+    CKrInputPointManager* points = m_io.GetInputPointManager();
+    OdGePoint3d picked;
+    int code = ReadPoint(prompt, picked, &tracker);
+    if (code != kRtNorm)
+        return code;
+    // The curves are looked for where the pick was.
+    if (points) {
+        points->SetPrimaryPoint(picked, false);
+        tracker.Compute(points, points->GetViewDirection());
+    }
+    if (tracker.IsFound()) {
+        point = tracker.GetResultPoint();
+        return kRtNorm;
+    }
+    if (points && tracker.HasFirstCurve()) {
+        const CKrOsnapModeScope second(m_io, mode);
+        tracker.SetSecondStage(true);
+        code = ReadPoint(CKrString(modifierTr("and ")), picked, &tracker);
+        if (code != kRtNorm)
+            return code;
+        points->SetPrimaryPoint(picked, false);
+        tracker.Compute(points, points->GetViewDirection());
+        if (tracker.IsFound()) {
+            point = tracker.GetResultPoint();
+            return kRtNorm;
+        }
+    }
+    ReportNotFound(mode);
+    return kRtNone;
 }
 
 // --- Filters, from-point, mid-point, temporary tracking point -----------------------------------

@@ -275,7 +275,7 @@ void CKrUserIOImpl::ProcessTypedInput(const CKrString& typed, CKrCommandExpressi
     const CKrKeywordTable* keywords = GetCurrentKeywords();
     if (keywords)
         keywords->Match(text, matched, indices);
-    m_lastInput = matched;
+    m_lastInput = indices.isEmpty() ? text : matched;
     // TODO(input): an ambiguous answer goes to the clarification dialogue
     // (ResolveAmbiguousKeyword); until then it stays text.
     if (indices.size() == 1)
@@ -395,6 +395,8 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
         (void)pickDrag; // TODO(input): pick-drag of a selection with the main tracker's drag.
         bool parsedPoint = false;
         OdGePoint3d parsed;
+        // A modifier's cancel or error was shown where it happened.
+        bool shown = false;
         if (answer.GetBuffer()->restype() == kRtString) {
             const CKrString text = cutTypedText(answer.GetBuffer());
             m_lastInput = text;
@@ -405,6 +407,7 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
                 ProcessTypedInput(text, answer, wrapper, trackers, true);
                 if (answer.GetBuffer()->restype() == kRt3dPoint)
                     answer.SetUCS(false);
+                shown = answer.GetBuffer()->restype() == kRtCancel || answer.GetBuffer()->restype() == kRtError;
             }
         }
         const std::uint32_t flags = GetRequestFlags();
@@ -459,7 +462,8 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
         }
         case kRtCancel:
         case kRtError:
-            EchoAnswer(answer);
+            if (!shown)
+                EchoAnswer(answer);
             return code = type;
         case 5027:
             return code = 5027;

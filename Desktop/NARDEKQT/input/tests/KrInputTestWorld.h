@@ -82,8 +82,16 @@ public:
                     }
         return false;
     }
+    // The entities whose hit point is within one unit of the primary point.
+    void GetEntitiesUnderCursor(std::vector<OdDbObjectId>& ids) const override
+    {
+        for (const auto& [at, id] : hits)
+            if (at.distanceTo(GetPrimaryPoint()) <= 1.0)
+                ids.push_back(id);
+    }
     OdGePoint3d cursor;
     std::vector<std::pair<OdGePoint3d, OdGePoint3d>> segments;
+    std::vector<std::pair<OdGePoint3d, OdDbObjectId>> hits;
 };
 
 class InputTestDocument : public CKrDocumentStub
