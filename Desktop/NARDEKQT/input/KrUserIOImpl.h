@@ -93,6 +93,14 @@ public:
                  OdGePoint3d* result, CKrEdInputTracker* tracker = nullptr,
                  const CKrString& invalidMessage = CKrString(), bool lineFlag = false,
                  const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr);
+    // The opposite corner of a rectangle from the first corner (basePoint,
+    // which must be given); relative input starts at the first corner.
+    // LASTPOINT is the first corner after 5100, unchanged after anything
+    // else.
+    int GetCorner(const CKrString& prompt, const OdGePoint3d* defaultPoint, const OdGePoint3d* basePoint,
+                  OdGePoint3d* result, CKrEdInputTracker* tracker = nullptr,
+                  const CKrString& invalidMessage = CKrString(), const CKrTrackerList* trackers = nullptr,
+                  const OdGePlane* plane = nullptr);
     // The answer loop of a point request inside a request of the caller.
     int GetPointInternal(bool pickDrag, const CKrString& prompt, const OdGePoint3d* defaultPoint, OdGePoint3d* result,
                          CKrTracker* wrapper, const CKrString& invalidMessage, const CKrTrackerList* trackers);
@@ -114,6 +122,13 @@ public:
                   const CKrRange<double>* range = nullptr, CKrEdInputTracker* tracker = nullptr,
                   const CKrString& invalidMessage = CKrString(), bool lineFlag = false,
                   const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr);
+    // GetAngle with the default and the answer measured in the arbitrary
+    // axis frame of the plane's normal (the plane given, else the working
+    // plane).
+    int GetAngleInOcs(const CKrString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                      double* result, const CKrRange<double>* range = nullptr, CKrEdInputTracker* tracker = nullptr,
+                      const CKrString& invalidMessage = CKrString(), bool lineFlag = false,
+                      const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr);
     // A whole number within the range.
     int GetInt(const CKrString& prompt, const int* defaultValue, int* result, const CKrRange<int>* range = nullptr,
                CKrEdInputTracker* tracker = nullptr, const CKrString& invalidMessage = CKrString(),

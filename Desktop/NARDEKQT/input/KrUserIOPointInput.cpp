@@ -794,3 +794,136 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
         return code = kRtNorm;
     }
 }
+
+// --- Corners ------------------------------------------------------------------------------------
+
+int CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d* defaultPoint, const OdGePoint3d* basePoint,
+                             OdGePoint3d* result, CKrEdInputTracker* tracker, const CKrString& invalidMessage,
+                             const CKrTrackerList* trackers, const OdGePlane* plane)
+{
+    const RequestScope request(*this);
+    const KrGetPointCall arguments{&prompt, defaultPoint, basePoint, result};
+    const KrInputCallScope call(&arguments);
+    CKrInputPointManager* points = GetInputPointManager();
+    if (plane) {
+        if (points)
+            points->SetWorkingPlane(*plane);
+        m_requestKeywords.back().flags |= 0x400;
+    }
+    NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetCorner(this); });
+    SetPromptText(prompt, false);
+    OdGePoint3d value;
+    int code = kRtError;
+    CKrDatabase* database = pointInputDatabase(m_document);
+    const OdGePoint3d remembered = database ? database->getLASTPOINT() : OdGePoint3d();
+    const auto end = gsl::finally([&] {
+        if (database && code != kRtNorm)
+            database->UpdateLastPoint(remembered);
+        if (result)
+            *result = value;
+        NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetCorner(code, this, value); });
+    });
+    if (!basePoint)
+        return code = kRtError;
+    const OdGePoint3d corner = *basePoint;
+    const std::uint32_t requestFlags = GetRequestFlags();
+    CKrFrameTracker frame(corner, requestFlags == 0xFFFFFFFFu ? 0 : (requestFlags & 0x20) ? -1 : -2);
+    frame.DisableSelection(true);
+    CKrTrackerList withFrame = trackers ? *trackers : CKrTrackerList();
+    withFrame.push_back(&frame);
+    if (database)
+        database->UpdateLastPoint(corner);
+    CKrUnitsFormatter& formatter = GetUnitsFormatter();
+    for (;;) {
+        CKrUserIOTracker wrapper(tracker);
+        CKrCommandExpression answer = ReadAnswer(prompt, 12, true, &wrapper, &withFrame);
+        if (answer.GetBuffer()->restype() == kRtString)
+            ProcessTypedInput(cutTypedText(answer.GetBuffer()), answer, &frame, &withFrame, true);
+        const std::uint32_t flags = GetRequestFlags();
+        const int type = answer.GetBuffer()->restype();
+        switch (type) {
+        case kRtKeyword:
+            EchoAnswer(answer);
+            m_lastInput = CKrString(answer.GetBuffer()->getString());
+            return code = kRtKeyword;
+        case kRtString: {
+            EchoAnswer(answer);
+            const CKrString text = CKrString(answer.GetBuffer()->getString());
+            OdGePoint3d typed;
+            double number = 0;
+            if (formatter.StringToPoint(typed, text.toOdString(), nullptr, &corner) == kRtNorm) {
+                answer.SetBuffer(OdResBuf::newRb(kRt3dPoint, typed));
+            } else if (formatter.StringToReal(text.toOdString(), number, false, true) == kRtNorm) {
+                answer.SetBuffer(OdResBuf::newRb(kRtReal, number));
+            } else if (text.isEmpty()) {
+                if (defaultPoint) {
+                    value = *defaultPoint;
+                    return code = kRtNorm;
+                }
+                if ((flags & 0x80) || !(flags & 0x01))
+                    return code = kRtKeyword;
+            } else if (flags & 0x80) {
+                return code = kRtKeyword;
+            }
+            break;
+        }
+        case kRtCancel:
+        case kRtError:
+            EchoAnswer(answer);
+            return code = type;
+        case 5027:
+            return code = 5027;
+        case kRtPoint2d:
+        case kRt3dPoint:
+            break;
+        case kRtReal:
+            EchoAnswer(answer);
+            m_lastInput = answerTextForm(answer.GetBuffer());
+            break;
+        case kRtShort:
+        case kRtLong:
+            EchoAnswer(answer);
+            m_lastInput = answerTextForm(answer.GetBuffer());
+            answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
+            break;
+        default: {
+            const CKrString form = answerTextForm(answer.GetBuffer());
+            if (form.isEmpty())
+                return code = kRtError;
+            answer.SetBuffer(OdResBuf::newRb(kRtString, form.toOdString()));
+            break;
+        }
+        }
+        if (m_lastInput.isEmpty())
+            m_lastInput = answerTextForm(answer.GetBuffer());
+        const int judged = answer.GetBuffer()->restype();
+        if (judged == kRtReal) {
+            if (flags & 0x80)
+                return code = kRtKeyword;
+            // A distance from the first corner toward the cursor.
+            const OdGePoint3d toward = points ? points->GetRubberLinePoint() : corner;
+            const OdGeVector3d v = toward - corner;
+            const double d = answer.GetBuffer()->getDouble();
+            value = v.length() > OdGeContext::gTol.equalPoint() ? corner + v * (d / v.length()) : corner;
+            if (CheckLimits(value))
+                return code = kRtNorm;
+            WriteInputMessage(GetValueCheckMessage(5));
+            continue;
+        }
+        if (judged == kRtPoint2d || judged == kRt3dPoint) {
+            // Taken as it comes: a corner is not converted from user
+            // coordinates.
+            value = answer.GetBuffer()->getPoint3d();
+            if (CheckLimits(value))
+                return code = kRtNorm;
+            WriteInputMessage(GetValueCheckMessage(5));
+        }
+        const CKrKeywordTable* keywords = GetCurrentKeywords();
+        WriteInputMessage(!invalidMessage.isEmpty()
+                              ? invalidMessage
+                              : CKrString(QStringLiteral("\n")
+                                          + pointInputTr(keywords && !keywords->IsEmpty()
+                                                             ? "Point or option keyword required."
+                                                             : "Invalid point.")));
+    }
+}

@@ -34,3 +34,23 @@ private:
     bool m_firstFlag;
     bool m_secondFlag;
 };
+
+// The rubber-band rectangle of a corner request, from its first corner.
+class CKrFrameTracker : public CKrTracker
+{
+public:
+    // colourMode: -1 with input flag 0x20, -2 without (the two frame
+    // colours of window and crossing selection).
+    CKrFrameTracker(const OdGePoint3d& corner, int colourMode) : m_corner(corner), m_colourMode(colourMode) {}
+    const char* GetName() const override { return "CKrFrameTracker"; }
+    const OdGePoint3d& GetCorner() const { return m_corner; }
+    int GetColourMode() const { return m_colourMode; }
+    // A corner request only draws the frame: it selects nothing.
+    void DisableSelection(bool off) { m_selectionDisabled = off; }
+    bool IsSelectionDisabled() const { return m_selectionDisabled; }
+
+private:
+    OdGePoint3d m_corner;
+    int m_colourMode;
+    bool m_selectionDisabled = false;
+};

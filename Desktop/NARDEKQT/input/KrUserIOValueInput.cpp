@@ -543,3 +543,50 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
         return code = kRtNorm;
     }
 }
+
+namespace {
+// The angle from a to b turning about the axis, 0 up to 2 pi.
+double valueAngleAbout(const OdGeVector3d& a, const OdGeVector3d& b, const OdGeVector3d& axis)
+{
+    double angle = std::atan2(a.crossProduct(b).dotProduct(axis.normal()), a.dotProduct(b));
+    if (angle < 0)
+        angle += 2 * M_PI;
+    return angle;
+}
+} // namespace
+
+int CKrUserIOImpl::GetAngleInOcs(const CKrString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                                 double* result, const CKrRange<double>*, CKrEdInputTracker* tracker,
+                                 const CKrString& invalidMessage, bool lineFlag, const CKrTrackerList* trackers,
+                                 const OdGePlane* plane)
+{
+    OdGePlane frame;
+    if (plane)
+        frame = *plane;
+    else if (CKrInputPointManager* points = GetInputPointManager())
+        frame = points->GetWorkingPlane();
+    OdGePoint3d origin;
+    OdGeVector3d xAxis, yAxis;
+    frame.getCoordSystem(origin, xAxis, yAxis);
+    const OdGeVector3d normal = xAxis.crossProduct(yAxis);
+    const OdGeVector3d worldX(1, 0, 0);
+    const OdGeVector3d worldZ(0, 0, 1);
+    double converted = 0;
+    if (defaultValue) {
+        OdGeVector3d v = worldX;
+        v.transformBy(OdGeMatrix3d::rotation(*defaultValue, worldZ));
+        v.transformBy(OdGeMatrix3d::planeToWorld(normal));
+        converted = valueAngleAbout(xAxis, v, normal);
+    }
+    double angle = 0;
+    const int code = GetAngle(prompt, defaultValue ? &converted : nullptr, basePoint, &angle, nullptr, tracker,
+                              invalidMessage, lineFlag, trackers, plane);
+    if (code != kRtNorm)
+        return code;
+    OdGeVector3d w = xAxis;
+    w.transformBy(OdGeMatrix3d::rotation(angle, normal));
+    w.transformBy(OdGeMatrix3d::worldToPlane(normal));
+    if (result)
+        *result = valueAngleAbout(worldX, w, worldZ);
+    return code;
+}

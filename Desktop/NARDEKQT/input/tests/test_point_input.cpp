@@ -272,3 +272,52 @@ TEST_CASE("integer and keyword input: ranges, script values and defaults" * kKrR
     CHECK(io.GetKeyword("K", "", &keyword) == -5005);
     CHECK(keyword.isEmpty());
 }
+
+TEST_CASE("corner input: relative to the first corner, direct distance and LASTPOINT" * kKrRunnerOnly)
+{
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    InputTestDatabase* db = world.document->Database();
+    db->lastPoint = OdGePoint3d(9, 9, 9);
+    const OdGePoint3d corner(1, 1, 0);
+    OdGePoint3d point;
+    world.services.script.answers << pointTyped("@2,3");
+    CHECK(io.GetCorner("C", nullptr, &corner, &point) == 5100);
+    CHECK(pointText(point) == "3,4,0");
+    CHECK(pointText(db->lastPoint) == "1,1,0");
+
+    db->lastPoint = OdGePoint3d(9, 9, 9);
+    world.services.script.answers << OdResBuf::newRb(kRtCancel);
+    CHECK(io.GetCorner("C", nullptr, &corner, &point) == -5002);
+    CHECK(pointText(db->lastPoint) == "9,9,9");
+
+    // An integer from a script is a distance toward the cursor.
+    world.document->points.cursor = OdGePoint3d(1, 5, 0);
+    world.services.script.answers << OdResBuf::newRb(kRtShort, OdInt16(300));
+    CHECK(io.GetCorner("C", nullptr, &corner, &point) == 5100);
+    CHECK(pointText(point) == "1,301,0");
+
+    world.services.commandWindow.clear();
+    world.services.script.answers << pointTyped("what") << pointPicked(4, 4);
+    CHECK(io.GetCorner("C", nullptr, &corner, &point) == 5100);
+    CHECK(pointMessages(world, {"C"}) == QStringList{"\nInvalid point."});
+}
+
+TEST_CASE("angles in a plane's own frame" * kKrRunnerOnly)
+{
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    double value = 0;
+    // The world's plane: the same angle as a plain angle request.
+    world.services.script.answers << pointPicked(0, 0) << pointPicked(0, 1);
+    CHECK(io.GetAngleInOcs("A", nullptr, nullptr, &value) == 5100);
+    CHECK(value == doctest::Approx(M_PI / 2));
+    // A tilted plane: the default comes back as it went in, through the
+    // plane's frame and back.
+    const OdGePlane tilted(OdGePoint3d(1, 2, 3), OdGeVector3d(1, -2, 0.5));
+    const double fallback = 0.7;
+    world.services.script.answers << pointTyped("");
+    CHECK(io.GetAngleInOcs("A", &fallback, nullptr, &value, nullptr, nullptr, CKrString(), false, nullptr, &tilted)
+          == 5100);
+    CHECK(value == doctest::Approx(0.7));
+}
