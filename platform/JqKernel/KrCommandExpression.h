@@ -113,6 +113,10 @@ public:
     bool IsPrepared() const { return m_prepared; }
     void SetPrepared(bool on) { m_prepared = on; }
     // Input of a command that repeats until cancelled.
+    // A point answer given in the user coordinate system (a script's or
+    // LISP's point); typed and picked points are in world coordinates.
+    bool IsUCS() const { return m_ucs; }
+    void SetUCS(bool on) { m_ucs = on; }
     bool IsContinuousCommand() const { return m_continuous; }
     void SetContinuousCommand(bool on) { m_continuous = on; }
 
@@ -124,6 +128,7 @@ private:
     bool m_resumed = false;
     bool m_continuous = false;
     bool m_prepared = false;
+    bool m_ucs = false;
 };
 using CKrCommandExpressionPtr = std::shared_ptr<CKrCommandExpression>;
 

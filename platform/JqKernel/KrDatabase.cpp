@@ -18,6 +18,7 @@ void CKrDatabase::ApplyMeasurementDefaults() { notTheProgramDatabase("ApplyMeasu
 CKrDatabaseHistory* CKrDatabase::GetDatabaseHistory() const { notTheProgramDatabase("GetDatabaseHistory"); }
 void CKrDatabase::AddHeaderReactor(CKrDatabaseReactor*) { notTheProgramDatabase("AddHeaderReactor"); }
 void CKrDatabase::RemoveHeaderReactor(CKrDatabaseReactor*) { notTheProgramDatabase("RemoveHeaderReactor"); }
+bool CKrDatabase::UpdateLastPoint(const OdGePoint3d&) { notTheProgramDatabase("UpdateLastPoint"); }
 
 #define KR_DB_DEFINE_ACCESSORS(NAME, ID, TYPE, ...)                           \
     TYPE CKrDatabase::get##NAME() const { notTheProgramDatabase("get" #NAME); } \

@@ -38,6 +38,10 @@ class CKrDatabase : public OdDbDatabase
     // added; the database does not own them. A reactor is added once.
     virtual void AddHeaderReactor(CKrDatabaseReactor* reactor);
     virtual void RemoveHeaderReactor(CKrDatabaseReactor* reactor);
+    // After point input: the point becomes LASTPOINT quietly (no events, no
+    // undo record) while a command of the program runs in the drawing's
+    // document; otherwise nothing changes. Always true.
+    virtual bool UpdateLastPoint(const OdGePoint3d& point);
 
     // The getter and setter of every drawing variable (KrDatabaseVariables.h).
     // A setter answers false, changing nothing, when the variable refuses

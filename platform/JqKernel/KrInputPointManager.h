@@ -5,7 +5,9 @@
 // tracking point that it handles itself).
 #include "OdGe.h"
 #include <functional>
+#include <vector>
 
+class OdDbObjectId;
 class QEvent;
 class QObject;
 
@@ -15,6 +17,18 @@ class CKrTracker
 {
 public:
     virtual ~CKrTracker() = default;
+    // The tracker's class name, by which requests tell trackers apart;
+    // empty for a tracker that needs none.
+    virtual const char* GetName() const { return ""; }
+};
+
+// A command's own tracker of a point or value request: it may draw a
+// preview of what the answer would make, and is told the final point.
+class CKrEdInputTracker : public CKrTracker
+{
+public:
+    virtual void setValueFinal(const OdGePoint3d& /*point*/) {}
+    virtual void EnablePreview(bool /*on*/) {}
 };
 
 class CKrInputPointManager
@@ -94,7 +108,91 @@ public:
     virtual void RemoveTracker(CKrTracker* /*tracker*/) {}
     virtual bool HasTracker(const CKrTracker* /*tracker*/) const { return false; }
 
+    // --- What point requests ask of the manager ----------------------------
+    // A manager without a drawing of its own keeps these plain values: the
+    // base point, OSMODE and the switches as set, no snap or ortho point
+    // unless one was set, and the cursor as the rubber band's end.
+
+    // The base point of the rubber band (null clears it).
+    virtual void SetBasePoint(const OdGePoint3d* point)
+    {
+        m_hasBasePoint = point != nullptr;
+        if (point)
+            m_basePoint = *point;
+    }
+    virtual bool GetBasePoint(OdGePoint3d& point) const
+    {
+        if (m_hasBasePoint)
+            point = m_basePoint;
+        return m_hasBasePoint;
+    }
+    // Where the rubber band ends: the cursor.
+    virtual OdGePoint3d GetRubberLinePoint() const { return GetCursorPoint(); }
+    // The plane points are given in for the current request.
+    virtual void SetWorkingPlane(const OdGePlane& /*plane*/) {}
+    // The current object-snap point and its snap mode (the OsnapMode
+    // numbers: 1 end point, 2 midpoint, 3 centre, ...); with `compute` it
+    // is found anew at the primary point. False when there is none.
+    virtual bool GetOsnapPoint(bool /*compute*/, OdGePoint3d& point, int& mode)
+    {
+        if (m_hasSnap) {
+            point = m_snapPoint;
+            mode = m_snapMode;
+        }
+        return m_hasSnap;
+    }
+    // Makes a point the current snap point (null: none).
+    virtual void SetOsnapPoint(const OdGePoint3d* point, int mode)
+    {
+        m_hasSnap = point != nullptr;
+        if (point) {
+            m_snapPoint = *point;
+            m_snapMode = mode;
+        }
+    }
+    // The point the snaps are looked for at: the cursor unless set.
+    virtual void SetPrimaryPoint(const OdGePoint3d& point, bool /*update*/)
+    {
+        m_primary = point;
+        m_hasPrimary = true;
+    }
+    virtual OdGePoint3d GetPrimaryPoint() const { return m_hasPrimary ? m_primary : GetCursorPoint(); }
+    // The cursor point forced along the ortho directions; false when the
+    // manager has none.
+    virtual bool GetOrthoPoint(OdGePoint3d& /*point*/) const { return false; }
+    virtual bool IsOsnapCalculationEnabled() const { return m_osnapOn; }
+    virtual void EnableOsnapCalculation(bool on) { m_osnapOn = on; }
+    virtual bool IsOtrackCalculationEnabled() const { return m_otrackOn; }
+    virtual void EnableOtrackCalculation(bool on) { m_otrackOn = on; }
+    // The object-tracking point (false without one).
+    virtual bool GetOtrackPoint(OdGePoint3d& /*point*/) const { return false; }
+    // Points that object tracking starts from.
+    virtual void AddOtrackBasePoint(const OdGePoint3d& point, bool /*temporary*/) { m_otrackBase.push_back(point); }
+    virtual int GetOtrackBasePointCount() const { return int(m_otrackBase.size()); }
+    // The entities under the primary point (within the pick box), nearest
+    // first; a manager that picks nothing adds none.
+    virtual void GetEntitiesUnderCursor(std::vector<OdDbObjectId>& /*ids*/) const {}
+    // The direction the active view looks along (plan view: down the Z
+    // axis, given as +Z).
+    virtual OdGeVector3d GetViewDirection() const { return OdGeVector3d(0.0, 0.0, 1.0); }
+    // The snap modes in force (OSMODE bits) while the manager computes.
+    virtual int GetCurrentOSMODE() const { return m_osmode; }
+    virtual void SetCurrentOSMODE(int osmode) { m_osmode = osmode; }
+
     // Decides whether a press or release over the view is taken here.
     using PressHook = std::function<bool(QEvent* event)>;
     virtual void SetPressHook(PressHook hook) = 0;
+
+private:
+    OdGePoint3d m_basePoint;
+    OdGePoint3d m_snapPoint;
+    OdGePoint3d m_primary;
+    std::vector<OdGePoint3d> m_otrackBase;
+    int m_snapMode = 0;
+    int m_osmode = 0;
+    bool m_hasBasePoint = false;
+    bool m_hasSnap = false;
+    bool m_hasPrimary = false;
+    bool m_osnapOn = true;
+    bool m_otrackOn = true;
 };

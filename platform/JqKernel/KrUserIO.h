@@ -30,6 +30,22 @@ public:
     virtual void EndGetPoint(int /*result*/, CKrUserIO* /*io*/, const OdGePoint3d& /*point*/) {}
     virtual void BeginGetString(CKrUserIO* /*io*/) {}
     virtual void EndGetString(int /*result*/, CKrUserIO* /*io*/, const CKrString& /*text*/) {}
+    virtual void BeginGetCorner(CKrUserIO* /*io*/) {}
+    virtual void EndGetCorner(int /*result*/, CKrUserIO* /*io*/, const OdGePoint3d& /*point*/) {}
+    virtual void BeginGetDistance(CKrUserIO* /*io*/) {}
+    virtual void EndGetDistance(int /*result*/, CKrUserIO* /*io*/, double /*value*/) {}
+    virtual void BeginGetAngle(CKrUserIO* /*io*/) {}
+    virtual void EndGetAngle(int /*result*/, CKrUserIO* /*io*/, double /*value*/) {}
+    virtual void BeginGetOrientation(CKrUserIO* /*io*/) {}
+    virtual void EndGetOrientation(int /*result*/, CKrUserIO* /*io*/, double /*value*/) {}
+    virtual void BeginGetInteger(const int* /*defaultValue*/, CKrUserIO* /*io*/) {}
+    virtual void EndGetInteger(int /*result*/, CKrUserIO* /*io*/, int /*value*/) {}
+    virtual void BeginGetKeyword(CKrUserIO* /*io*/) {}
+    virtual void EndGetKeyword(int /*result*/, CKrUserIO* /*io*/, const CKrString& /*keyword*/) {}
+    // A point modifier (an object-snap override, a filter, ...) starts and
+    // ends at a point prompt.
+    virtual void BeginPointModifier(CKrUserIO* /*io*/) {}
+    virtual void EndPointModifier(CKrUserIO* /*io*/, const CKrString& /*keyword*/) {}
 };
 
 // One input request: a prompt being asked.
@@ -72,8 +88,8 @@ public:
     // Waits for a text answer: a string (5005), or -5002 cancel, -5001
     // error, 5000 none.
     virtual OdResBufPtr GetString(const CKrString& prompt) = 0;
-    // A picked point, or typed "x,y" or "x,y,z" (asked again until valid);
-    // other results as they come.
+    // The point request with no default and no base point: a 3D point
+    // (world coordinates) for 5100, else a buffer of the result code.
     virtual OdResBufPtr GetPoint(const CKrString& prompt) = 0;
     // One wait: the prompt is written; input already queued answers at
     // once; otherwise events 1265 and 1266 frame the modal loop, and the

@@ -5,6 +5,7 @@
 #include "KrInternal.h"
 #include "OdError.h"
 #include <QCoreApplication>
+#include <cmath>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -315,3 +316,38 @@ CKrString CKrUtils::quoteString(const CKrString& text, bool onOwnLine)
 CKrString CKrUtils::getKwdOptionColor() { return QStringLiteral("#4a90d9"); }
 
 CKrString CKrUtils::getKwdDefaultColor() { return QStringLiteral("#d98c1a"); }
+
+namespace {
+double krUtilsNormalAngle(double a)
+{
+    a = std::fmod(a, 2 * M_PI);
+    if (a < 0)
+        a += 2 * M_PI;
+    // A value a rounding step below 2 pi reads as 0.
+    return a >= 2 * M_PI ? 0.0 : a;
+}
+} // namespace
+
+bool CKrUtils::ConvertAngle(double& out, double value, int unitKind)
+{
+    if (!std::isfinite(value))
+        return false;
+    switch (unitKind) {
+    case 0:
+    case 1:
+    case 4: out = value * M_PI / 180.0; return true;
+    case 2: out = value * M_PI / 200.0; return true;
+    case 3: out = value; return true;
+    default: return false;
+    }
+}
+
+double CKrUtils::getRemAngleOf(double direction, bool clockwise, double baseAngle)
+{
+    return krUtilsNormalAngle(clockwise ? baseAngle - direction : direction - baseAngle);
+}
+
+double CKrUtils::getOrientationOf(double angle, bool clockwise, double)
+{
+    return krUtilsNormalAngle(clockwise ? -angle : angle);
+}

@@ -72,6 +72,19 @@ public:
     // Colours of keyword lists in prompts (colour texts for a font tag):
     // the keywords and a default value among them, and a default value
     // shown on its own.
+    // A value in the angle units of the kind (AUNITS: 0, 1 and 4 degrees,
+    // 2 grads, 3 radians) in radians; false, `out` unchanged, for another
+    // kind or a value that is not finite.
+    static bool ConvertAngle(double& out, double value, int unitKind);
+    // An absolute direction (radians counter-clockwise from the world X
+    // axis) as the angle measured from the base angle, clockwise when asked;
+    // 0 up to 2 pi.
+    static double getRemAngleOf(double direction, bool clockwise, double baseAngle);
+    // An angle measured from the world X axis, clockwise when asked, as
+    // the absolute direction; 0 up to 2 pi. (The base angle plays no part
+    // in an orientation.)
+    static double getOrientationOf(double angle, bool clockwise, double baseAngle);
+
     static CKrString getKwdOptionColor();
     static CKrString getKwdDefaultColor();
 

@@ -97,8 +97,7 @@ bool Run::AskPoint(const QString& prompt, OdGePoint3d& point) const
 {
     if (!io)
         throw OdEdCancel();
-    // TODO(input): the point request of the user-input service (object
-    // snaps, tracking, relative input).
+    // The user-input service's point request (modifiers, relative input).
     const OdResBufPtr answer = io->GetPoint(CKrString(prompt));
     const int type = answer ? answer->restype() : kRtCancel;
     if (type == kRtCancel || type == kRtError)

@@ -263,6 +263,11 @@ bool UpdateLastPoint(OdDbDatabase* database, const OdGePoint3d& point)
     return true;
 }
 
+bool CKrDatabaseImpl::UpdateLastPoint(const OdGePoint3d& point)
+{
+    return ::UpdateLastPoint(this, point);
+}
+
 // --- TILEMODE ------------------------------------------------------------------------------
 
 bool CKrDatabaseImpl::getTILEMODE() const

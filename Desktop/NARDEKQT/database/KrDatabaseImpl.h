@@ -80,6 +80,7 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
     void ApplyMeasurementDefaults() override;
     CKrDatabaseHistory* GetDatabaseHistory() const override;
     void AddHeaderReactor(CKrDatabaseReactor* reactor) override;
+    bool UpdateLastPoint(const OdGePoint3d& point) override;
     void RemoveHeaderReactor(CKrDatabaseReactor* reactor) override;
     const std::set<OdDbObjectId>& GetReferenceSet() const override { return m_markedIds; }
 

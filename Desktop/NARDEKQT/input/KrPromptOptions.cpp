@@ -21,9 +21,3 @@ bool KrHasPromptOptions(int kind)
 {
     return promptOptions().count(kind) != 0;
 }
-
-std::deque<KrPointModifier>& KrPointModifierQueue()
-{
-    static std::deque<KrPointModifier> queue;
-    return queue;
-}

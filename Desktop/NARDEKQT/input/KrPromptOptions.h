@@ -1,14 +1,7 @@
 #pragma once
-// Tracking options of prompts by prompt kind, and the queue of typed point
-// modifiers.
-#include <array>
-#include <deque>
+// Tracking options of prompts by prompt kind.
 
 // The tracking-option mask of a prompt kind (kinds 0 to 15 are preset). A
 // kind not in the table reads 0 and is added with 0.
 int KrGetPromptOptions(int kind);
 bool KrHasPromptOptions(int kind);
-
-// Typed point modifiers waiting to be applied: three integers each.
-using KrPointModifier = std::array<int, 3>;
-std::deque<KrPointModifier>& KrPointModifierQueue();

@@ -75,29 +75,12 @@ QString userIoTr(const char* context, const char* text)
 }
 
 // The argument records that the Get requests register with the API helper.
-struct KrGetPointArguments
-{
-    const CKrString* prompt;
-};
 struct KrGetStringArguments
 {
     const CKrString* prompt;
 };
 } // namespace
 
-template <class F>
-void CKrUserIOImpl::NotifyReactors(F&& notify)
-{
-    // A reactor removed meanwhile is not called; one added is first called
-    // by the next notification.
-    const QList<CKrInputContextReactor*> reactors = m_reactors;
-    for (int i = 0; i < reactors.size(); ++i) {
-        CKrInputContextReactor* reactor = reactors.at(i);
-        const bool registered = (i < m_reactors.size() && m_reactors.at(i) == reactor) || m_reactors.contains(reactor);
-        if (registered)
-            notify(reactor);
-    }
-}
 
 OdResBufPtr CKrUserIOImpl::WaitForInput(const CKrString& prompt, bool pickOnPress, bool pickOnRelease)
 {
@@ -377,38 +360,9 @@ OdResBufPtr CKrUserIOImpl::GetString(const CKrString& prompt)
 
 OdResBufPtr CKrUserIOImpl::GetPoint(const CKrString& prompt)
 {
-    static const QRegularExpression coordinates(QStringLiteral(
-        "^\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*,\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)"
-        "\\s*(?:,\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?))?\\s*$"));
-    const std::uint32_t flags = TakePendingFlags();
-    const KrGetPointArguments arguments{&prompt};
-    const KrInputCallScope call(&arguments);
-    NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetPoint(this); });
-    OdResBufPtr result;
-    const auto end = gsl::finally([&] {
-        const bool point = result && result->restype() == kRt3dPoint;
-        const int code = result ? (point ? int(kRtNorm) : result->restype()) : int(kRtError);
-        const OdGePoint3d value = point ? result->getPoint3d() : OdGePoint3d();
-        NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetPoint(code, this, value); });
-    });
-    for (;;) {
-        CKrCommandExpression answer = Wait(prompt, true, false, 4, flags);
-        if (!answer.GetBuffer())
-            answer.SetBuffer(OdResBuf::newRb(kRtNone));
-        if (answer.GetBuffer()->restype() == kRtString) {
-            const QRegularExpressionMatch m = coordinates.match(answer.GetBuffer()->getString());
-            if (!m.hasMatch()) {
-                Write(CKrString(userIoTr("CKrUserIOImpl", "\nInvalid point.\n")));
-                continue;
-            }
-            answer.SetBuffer(OdResBuf::newRb(
-                kRt3dPoint, OdGePoint3d(m.captured(1).toDouble(), m.captured(2).toDouble(),
-                                        m.captured(3).isEmpty() ? 0.0 : m.captured(3).toDouble())));
-        }
-        result = answer.GetBuffer();
-        EchoAnswer(answer);
-        return result;
-    }
+    OdGePoint3d point;
+    const int code = GetPoint(prompt, nullptr, nullptr, &point);
+    return code == kRtNorm ? OdResBuf::newRb(kRt3dPoint, point) : OdResBuf::newRb(code);
 }
 
 void CKrUserIOImpl::FireBeginQuiescentState()

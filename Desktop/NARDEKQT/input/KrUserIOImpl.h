@@ -12,6 +12,10 @@
 #include <vector>
 
 class CKrSelectionSet;
+class CKrUnitsFormatter;
+class CKrInputPointManager;
+class CKrEdInputTracker;
+class OdGePlane;
 
 class CKrUserIOImpl : public CKrUserIO
 {
@@ -74,6 +78,100 @@ public:
     int MessageBoxPrompt(bool showBox, const CKrString& message, const CKrString& caption, unsigned type);
     int GetString(bool allowSpaces, const CKrString& prompt, const CKrString& defaultText, CKrString* result,
                   CKrTracker* tracker = nullptr, const CKrTrackerList* trackers = nullptr);
+    // --- Point and value requests -------------------------------------------
+    // Each is one request with the keywords and input flags InitGet set for
+    // it; the result codes are 5100 with the value, -5005 for a keyword (the
+    // last input text) or an answer the flags accept as one, -5002 cancel,
+    // -5001 error, 5027 an interrupted wait. Refused answers are shown their
+    // message and asked again.
+
+    // A point: picked, typed (absolute, relative to the base point or
+    // LASTPOINT, polar), a number typed as a distance along the cursor
+    // direction, or a point modifier's. LASTPOINT is the point after 5100
+    // and unchanged after anything else.
+    int GetPoint(const CKrString& prompt, const OdGePoint3d* defaultPoint, const OdGePoint3d* basePoint,
+                 OdGePoint3d* result, CKrEdInputTracker* tracker = nullptr,
+                 const CKrString& invalidMessage = CKrString(), bool lineFlag = false,
+                 const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr);
+    // The opposite corner of a rectangle from the first corner (basePoint,
+    // which must be given); relative input starts at the first corner.
+    // LASTPOINT is the first corner after 5100, unchanged after anything
+    // else.
+    int GetCorner(const CKrString& prompt, const OdGePoint3d* defaultPoint, const OdGePoint3d* basePoint,
+                  OdGePoint3d* result, CKrEdInputTracker* tracker = nullptr,
+                  const CKrString& invalidMessage = CKrString(), const CKrTrackerList* trackers = nullptr,
+                  const OdGePlane* plane = nullptr);
+    // The answer loop of a point request inside a request of the caller.
+    int GetPointInternal(bool pickDrag, const CKrString& prompt, const OdGePoint3d* defaultPoint, OdGePoint3d* result,
+                         CKrTracker* wrapper, const CKrString& invalidMessage, const CKrTrackerList* trackers);
+    // A distance: a typed number, or two points (the first may be the
+    // caller's base point). LASTPOINT is unchanged.
+    int GetDist(const CKrString& prompt, const double* defaultValue, const OdGePoint3d* basePoint, double* result,
+                const CKrRange<double>* range = nullptr, CKrEdInputTracker* tracker = nullptr,
+                const CKrString& invalidMessage = CKrString(), bool lineFlag = false,
+                const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr);
+    // An angle measured from the drawing's base angle (GetAngle) or an
+    // absolute orientation (GetOrient): typed, or the direction of two
+    // points in the working plane. The range and the line flag are taken
+    // and not used.
+    int GetAngle(const CKrString& prompt, const double* defaultValue, const OdGePoint3d* basePoint, double* result,
+                 const CKrRange<double>* range = nullptr, CKrEdInputTracker* tracker = nullptr,
+                 const CKrString& invalidMessage = CKrString(), bool lineFlag = false,
+                 const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr);
+    int GetOrient(const CKrString& prompt, const double* defaultValue, const OdGePoint3d* basePoint, double* result,
+                  const CKrRange<double>* range = nullptr, CKrEdInputTracker* tracker = nullptr,
+                  const CKrString& invalidMessage = CKrString(), bool lineFlag = false,
+                  const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr);
+    // GetAngle with the default and the answer measured in the arbitrary
+    // axis frame of the plane's normal (the plane given, else the working
+    // plane).
+    int GetAngleInOcs(const CKrString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                      double* result, const CKrRange<double>* range = nullptr, CKrEdInputTracker* tracker = nullptr,
+                      const CKrString& invalidMessage = CKrString(), bool lineFlag = false,
+                      const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr);
+    // A whole number within the range.
+    int GetInt(const CKrString& prompt, const int* defaultValue, int* result, const CKrRange<int>* range = nullptr,
+               CKrEdInputTracker* tracker = nullptr, const CKrString& invalidMessage = CKrString(),
+               const CKrTrackerList* trackers = nullptr);
+    // One of the request's keywords: 5100 with it (an empty answer gives the
+    // default in upper case).
+    int GetKeyword(const CKrString& prompt, const CKrString& defaultKeyword, CKrString* result,
+                   CKrEdInputTracker* tracker = nullptr, const CKrTrackerList* trackers = nullptr);
+    // The keyword table of the innermost request, or null.
+    const CKrKeywordTable* GetCurrentKeywords() const;
+    // Typed text that the prompt's own parser did not take: a point
+    // modifier (when allowed) answers with its point, a keyword of the
+    // request becomes a keyword answer, anything else stays text.
+    void ProcessTypedInput(const CKrString& text, CKrCommandExpression& answer, CKrTracker* tracker,
+                           const CKrTrackerList* trackers, bool modifiersAllowed);
+    // Whether a point may be answered: inside the drawing limits while
+    // LIMCHECK is on, unless input flag 0x08 is set.
+    bool CheckLimits(const OdGePoint3d& point) const;
+    // The drawing's units formatter (of the document's database).
+    CKrUnitsFormatter& GetUnitsFormatter();
+    // The input point manager of the document, or null.
+    CKrInputPointManager* GetInputPointManager() const;
+    CKrDocument* GetDocument() const { return m_document; }
+    // The input flags of the innermost point or value request.
+    std::uint32_t GetRequestFlags() const { return m_requestKeywords.empty() ? 0 : m_requestKeywords.back().flags; }
+    // What a modifier's own prompts offer in place of the request's
+    // keywords, for as long as it lives.
+    class CKrTemporaryKeywords
+    {
+    public:
+        CKrTemporaryKeywords(CKrUserIOImpl& io, std::uint32_t flags, const CKrKeywordArray* keywords = nullptr);
+        ~CKrTemporaryKeywords();
+        CKrTemporaryKeywords(const CKrTemporaryKeywords&) = delete;
+        CKrTemporaryKeywords& operator=(const CKrTemporaryKeywords&) = delete;
+
+    private:
+        CKrUserIOImpl& m_io;
+        std::optional<CKrKeywordSet> m_saved;
+    };
+    void SetLastInputText(const CKrString& text) { m_lastInput = text; }
+    void FireBeginPointModifier();
+    void FireEndPointModifier(const CKrString& keyword);
+
     // The prompt text to the command line (listeners' prompt operation).
     void Write(const CKrString& text) override;
     void GetRawInput(bool pickOnPress, bool ignoreWhiteSpace, CKrTracker* tracker, OdResBufPtr& out,
@@ -136,7 +234,31 @@ private:
     // document's working set), or null.
     CKrSelectionSet* CurrentSelectionSet() const;
 
+    // One read of a point or value request: the request's keywords and
+    // flags are offered to the wait.
+    CKrCommandExpression ReadAnswer(const CKrString& prompt, int kind, bool pickOnPress, CKrTracker* tracker,
+                                    const CKrTrackerList* trackers);
+    // Opens a point or value request: the keywords InitGet set become the
+    // request's until RequestScope ends.
+    struct RequestScope
+    {
+        explicit RequestScope(CKrUserIOImpl& io);
+        ~RequestScope();
+        RequestScope(const RequestScope&) = delete;
+        RequestScope& operator=(const RequestScope&) = delete;
+        CKrUserIOImpl& io;
+    };
+    // The point a typed distance gives along the cursor direction.
+    OdGePoint3d DirectDistancePoint(double distance);
+    int GetAngleOrOrient(bool orientation, const CKrString& prompt, const double* defaultValue,
+                         const OdGePoint3d* basePoint, double* result, CKrEdInputTracker* tracker,
+                         const CKrString& invalidMessage, const CKrTrackerList* trackers, const OdGePlane* plane);
+    // Writes a refusal to the command window (and the dynamic-input tip).
+    void RefuseAnswer(const CKrString& message) { WriteInputMessage(message); }
+
     CKrDocument* m_document;
+    std::vector<CKrKeywordSet> m_requestKeywords;
+    std::unique_ptr<CKrUnitsFormatter> m_formatter;
     // A request with the keywords it offers.
     struct Request : CKrInputContext
     {
@@ -155,3 +277,17 @@ private:
     // has been answered or the document becomes quiescent.
     bool m_rawPending = false;
 };
+
+template <class F>
+inline void CKrUserIOImpl::NotifyReactors(F&& notify)
+{
+    // A reactor removed meanwhile is not called; one added is first called
+    // by the next notification.
+    const QList<CKrInputContextReactor*> reactors = m_reactors;
+    for (int i = 0; i < reactors.size(); ++i) {
+        CKrInputContextReactor* reactor = reactors.at(i);
+        const bool registered = (i < m_reactors.size() && m_reactors.at(i) == reactor) || m_reactors.contains(reactor);
+        if (registered)
+            notify(reactor);
+    }
+}

@@ -1,15 +1,16 @@
 #include "KrReactorDocuments.h"
 #include "KrCommandToken.h"
 #include "KrDocumentManager.h"
+#include "KrInputPointManager.h"
 #include "KrSystemServices.h"
 #include "OdEdCommandStack.h"
 
 namespace {
 // A document of the document manager with the faces it has so far: its
 // database, its C API object, its command context and its modeless mark.
-// TODO(input): the pick-first selection set and the snap settings of the
-// input point manager. Until they exist the document answers "none" for
-// them, and its command tokens carry no flag of the kernel's.
+// TODO(input): the pick-first selection set. Until it exists the document
+// answers "none" for it, and its command tokens carry no flag of the
+// kernel's. The snap settings go to the document's input point manager.
 class CKrManagedDocument : public CKrReactorDocument
 {
 public:
@@ -54,9 +55,18 @@ public:
     void RedrawDevice() override { m_document->Redraw(); }
     bool HasGraphicsModel() const override { return false; }
     void ApplyFieldDisplayChanges() override {}
-    void SetCurrentOSMODE(unsigned) override {}
+    void SetCurrentOSMODE(unsigned osmode) override
+    {
+        if (CKrInputPointManager* points = m_document->GetInputPointManager())
+            points->SetCurrentOSMODE(int(osmode));
+    }
+    // The manager reads ORTHOMODE itself when it forces a point.
     void EnableOrthoCalculation(bool) override {}
-    void EnableOtrackCalculation(bool) override {}
+    void EnableOtrackCalculation(bool on) override
+    {
+        if (CKrInputPointManager* points = m_document->GetInputPointManager())
+            points->EnableOtrackCalculation(on);
+    }
     void SetModelessOperation(bool on) override { m_document->SetModelessOperation(on); }
     void SetDocumentTitle(const CKrString&, bool) override {}
 

@@ -7,6 +7,8 @@
 #include "KrPrivateHeap.h"
 #include "KrResBufVariant.h"
 #include "KrUnitsFormatter.h"
+#include "KrUtils.h"
+#include <cmath>
 #include "OdaKit.h"
 #include <cstdint>
 #include <doctest/doctest.h>
@@ -138,4 +140,114 @@ TEST_CASE("the units formatter uses the drawing's precision")
     db->initHeaderVar(OdString("LUPREC"), OdResBuf::newRb(70, OdInt16(2)).get());
     formatter.SetKrDatabase(db.get());
     CHECK(formatter.FormatDistance(2.0 / 3) == "0.67");
+}
+
+TEST_CASE("the units formatter reads typed points, whole numbers and angles")
+{
+    auto db = OdRxObjectImpl<PlainKernelDatabase>::createObject();
+    const auto setPoint = [&](const char* name, const OdGePoint3d& p) {
+        db->initHeaderVar(OdString(name), OdResBuf::newRb(10, p).get());
+    };
+    const auto setInt = [&](const char* name, int v) {
+        db->initHeaderVar(OdString(name), OdResBuf::newRb(70, OdInt16(v)).get());
+    };
+    CKrUnitsFormatter formatter;
+    formatter.SetKrDatabase(db.get());
+    setPoint("LASTPOINT", OdGePoint3d(1, 1, 1));
+
+    SUBCASE("points")
+    {
+        const OdGePoint3d base(10, 10, 0);
+        struct Row
+        {
+            const char* text;
+            bool withBase;
+            int code;
+            OdGePoint3d point;
+        };
+        const double r2 = std::sqrt(2.0);
+        const Row rows[] = {
+            {"3,4", false, 5100, {3, 4, 0}},
+            {" 1.5 , -2 , 3e1 ", false, 5100, {1.5, -2, 30}},
+            {"@1,2", true, 5100, {11, 12, 0}},
+            {"@1,2", false, 5100, {2, 3, 1}},       // from LASTPOINT
+            {"@", true, 5100, {10, 10, 0}},
+            {"5<90", false, 5100, {0, 5, 0}},
+            {"@2<45", true, 5100, {10 + r2, 10 + r2, 0}},
+            {"@3<180", false, 5100, {-2, 1, 1}},
+            {"1", false, -5001, {}},
+            {"1,2,3,4", false, -5001, {}},
+            {"a,b", false, -5001, {}},
+            {"", false, -5001, {}},
+            {"5<", false, -5001, {}},
+        };
+        for (const Row& row : rows) {
+            CAPTURE(row.text);
+            OdGePoint3d point(-7, -7, -7);
+            CHECK(formatter.StringToPoint(point, OdString(row.text), nullptr, row.withBase ? &base : nullptr) == row.code);
+            if (row.code == 5100)
+                CHECK(point.distanceTo(row.point) < 1e-9);
+            else
+                CHECK(point.distanceTo(OdGePoint3d(-7, -7, -7)) == 0.0);
+        }
+        // A moved user coordinate system: typed points are its, the
+        // answer is in world coordinates; "*" types world coordinates.
+        setPoint("UCSORG", OdGePoint3d(100, 0, 0));
+        setPoint("UCSXDIR", OdGePoint3d(0, 1, 0));
+        setPoint("UCSYDIR", OdGePoint3d(-1, 0, 0));
+        OdGePoint3d point;
+        CHECK(formatter.StringToPoint(point, OdString("1,2"), nullptr, nullptr) == 5100);
+        CHECK(point.distanceTo(OdGePoint3d(98, 1, 0)) < 1e-9);
+        CHECK(formatter.PointToUCS(point).distanceTo(OdGePoint3d(1, 2, 0)) < 1e-9);
+        CHECK(formatter.StringToPoint(point, OdString("*1,2"), nullptr, nullptr) == 5100);
+        CHECK(point.distanceTo(OdGePoint3d(1, 2, 0)) < 1e-9);
+    }
+    SUBCASE("whole numbers")
+    {
+        int value = 99;
+        CHECK(formatter.StringToInt(OdString(" -42 "), value) == 5100);
+        CHECK(value == -42);
+        for (const char* bad : {"2.5", "3000000000", "", "1e3", "x"}) {
+            CAPTURE(bad);
+            CHECK(formatter.StringToInt(OdString(bad), value) == -5001);
+        }
+        CHECK(value == -42);
+    }
+    SUBCASE("angles")
+    {
+        struct Row
+        {
+            const char* text;
+            int kind;
+            double degrees;
+        };
+        const Row rows[] = {
+            {"45", 0, 45},      {"45d30'", 1, 45.5}, {"10d0'36\"", 1, 10.01}, {"50g", -1, 45},
+            {"100", 2, 90},     {"1.5r", -1, 1.5 * 180 / M_PI}, {"N45dE", 4, 45}, {"S45dW", 4, 225},
+            {"N", 4, 90},       {"N30dW", 4, 120},  {"-90", 0, 270},
+        };
+        for (const Row& row : rows) {
+            CAPTURE(row.text);
+            double value = -1;
+            CHECK(formatter.StringToAngle(OdString(row.text), row.kind, value, nullptr, false) == 5100);
+            CHECK(value * 180 / M_PI == doctest::Approx(row.degrees));
+        }
+        double value = -1;
+        CHECK(formatter.StringToAngle(OdString("abc"), 0, value, nullptr, false) == -5001);
+        CHECK(value == -1);
+        // The typed angle counts from ANGBASE in ANGDIR; an orientation only
+        // takes the direction.
+        db->initHeaderVar(OdString("ANGBASE"), OdResBuf::newRb(50, M_PI / 2).get());
+        setInt("ANGDIR", 1);
+        CHECK(formatter.StringToAngle(OdString("30"), 0, value, nullptr, false) == 5100);
+        CHECK(value * 180 / M_PI == doctest::Approx(60));
+        CHECK(formatter.StringToOrient(OdString("30"), 0, value, 0, 0.0) == 5100);
+        CHECK(value * 180 / M_PI == doctest::Approx(30));
+        CHECK(CKrUtils::getOrientationOf(value, true, M_PI / 2) * 180 / M_PI == doctest::Approx(330));
+        CHECK(CKrUtils::getRemAngleOf(M_PI / 3, true, M_PI / 2) * 180 / M_PI == doctest::Approx(30));
+        double radians = 0;
+        CHECK(CKrUtils::ConvertAngle(radians, 200, 2));
+        CHECK(radians == doctest::Approx(M_PI));
+        CHECK_FALSE(CKrUtils::ConvertAngle(radians, 1, 7));
+    }
 }

@@ -9,6 +9,7 @@
 #include "KrDocumentManagerStub.h"
 #include "KrDocumentStub.h"
 #include "KrHostAppServicesImpl.h"
+#include "KrInputPointManagerStub.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
 #include <QStringList>
@@ -39,10 +40,64 @@ public:
     QStringList changes;
 };
 
+// A drawing that keeps LASTPOINT (the program's database class keeps it
+// only while one of its commands runs).
+class InputTestDatabase : public CKrDatabase
+{
+public:
+    OdGePoint3d getLASTPOINT() const override { return lastPoint; }
+    bool setLASTPOINT(OdGePoint3d value) override
+    {
+        lastPoint = value;
+        return true;
+    }
+    bool UpdateLastPoint(const OdGePoint3d& point) override
+    {
+        lastPoint = point;
+        return true;
+    }
+    void setInt(const char* name, int value) { setHeaderVar(OdString(name), OdResBuf::newRb(70, OdInt16(value)).get()); }
+    void setPoint(const char* name, const OdGePoint3d& value) { setHeaderVar(OdString(name), OdResBuf::newRb(10, value).get()); }
+    OdGePoint3d lastPoint;
+};
+
+// An input point manager whose cursor the case moves, and whose snap
+// finds the end points of the case's segments within one unit of the
+// primary point, when OSMODE asks for end points.
+class InputTestPoints : public CKrInputPointManagerStub
+{
+public:
+    OdGePoint3d GetCursorPoint() const override { return cursor; }
+    bool GetOsnapPoint(bool compute, OdGePoint3d& point, int& mode) override
+    {
+        if (!compute)
+            return CKrInputPointManagerStub::GetOsnapPoint(false, point, mode);
+        if (GetCurrentOSMODE() & 1)
+            for (const auto& [a, b] : segments)
+                for (const OdGePoint3d& end : {a, b})
+                    if (end.distanceTo(GetPrimaryPoint()) <= 1.0) {
+                        point = end;
+                        mode = 1;
+                        return true;
+                    }
+        return false;
+    }
+    // The entities whose hit point is within one unit of the primary point.
+    void GetEntitiesUnderCursor(std::vector<OdDbObjectId>& ids) const override
+    {
+        for (const auto& [at, id] : hits)
+            if (at.distanceTo(GetPrimaryPoint()) <= 1.0)
+                ids.push_back(id);
+    }
+    OdGePoint3d cursor;
+    std::vector<std::pair<OdGePoint3d, OdGePoint3d>> segments;
+    std::vector<std::pair<OdGePoint3d, OdDbObjectId>> hits;
+};
+
 class InputTestDocument : public CKrDocumentStub
 {
 public:
-    InputTestDocument() : database(OdRxObjectImpl<CKrDatabase>::createObject())
+    InputTestDocument() : database(OdRxObjectImpl<InputTestDatabase>::createObject())
     {
         database->initialize(OdDb::kEnglish); // its tables and standard records
     }
@@ -51,12 +106,14 @@ public:
     CKrString* GetInputBuffer() override { return &pending; }
     CKrEditorTracker* GetEditorTrackerObject() const override { return editor; }
     void SetEditorTrackerObject(CKrEditorTracker* tracker) override { editor = tracker; }
-    CKrDatabase* Database() const { return static_cast<CKrDatabase*>(database.get()); }
+    InputTestDatabase* Database() const { return static_cast<InputTestDatabase*>(database.get()); }
+    CKrInputPointManager* GetInputPointManager() const override { return &points; }
 
     OdDbDatabasePtr database;
     mutable OdStaticRxObject<CKrCommandContextImpl> context{this};
     CKrString pending;
     CKrEditorTracker* editor = nullptr;
+    mutable InputTestPoints points;
 };
 
 // Answers queued as a script would queue them: each wait takes the next.

@@ -1,0 +1,929 @@
+// Point, distance, angle, integer and keyword requests of the user-input
+// service, and typed text at their prompts.
+#include "KrDatabase.h"
+#include "KrDocumentManager.h"
+#include "KrGetPointModifier.h"
+#include "KrInputPointManager.h"
+#include "KrInterfaces.h"
+#include "KrKeywordArray.h"
+#include "KrSystemServices.h"
+#include "KrCommandToken.h"
+#include "KrUnitsFormatter.h"
+#include "KrUserIOImpl.h"
+#include "KrUserIOTracker.h"
+#include "KrUtils.h"
+#include "OdGeTol.h"
+#include <QCoreApplication>
+#include <cmath>
+#include <gsl/gsl>
+#include <limits>
+
+namespace {
+QString pointInputTr(const char* text) { return QCoreApplication::translate("CKrUserIOImpl", text); }
+
+// Typed answer text without its trailing blanks, then its trailing line
+// feeds.
+CKrString cutTypedText(const OdResBufPtr& answer)
+{
+    QString text = answer->getString();
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return CKrString(text);
+}
+
+// An answer's text form (what the command line shows of it).
+CKrString answerTextForm(const OdResBufPtr& answer) { return answer ? CKrString(KrShownValueText(*answer)) : CKrString(); }
+
+// The drawing of a document, when it is the program's kind.
+CKrDatabase* pointInputDatabase(CKrDocument* document)
+{
+    const OdDbDatabasePtr database = document ? document->GetDatabase() : OdDbDatabasePtr();
+    return dynamic_cast<CKrDatabase*>(database.get());
+}
+
+// The argument records that requests register with the API helper while
+// they run.
+struct KrGetPointCall
+{
+    const CKrString* prompt;
+    const OdGePoint3d* defaultPoint;
+    const OdGePoint3d* basePoint;
+    OdGePoint3d* result;
+};
+struct KrGetValueCall
+{
+    const CKrString* prompt;
+    const void* defaultValue;
+    const void* result;
+};
+
+constexpr double kPositiveRangeMin = 2.2250738585072014e-308;
+constexpr double kPositiveRangeMax = 1.7976931348623157e308;
+} // namespace
+
+// --- Request set-up and reading -----------------------------------------------------------------
+
+CKrUserIOImpl::RequestScope::RequestScope(CKrUserIOImpl& owner) : io(owner)
+{
+    io.m_requestKeywords.push_back(io.m_pending ? *io.m_pending : CKrKeywordSet{});
+    io.m_pending.reset();
+}
+
+CKrUserIOImpl::RequestScope::~RequestScope() { io.m_requestKeywords.pop_back(); }
+
+CKrUserIOImpl::CKrTemporaryKeywords::CKrTemporaryKeywords(CKrUserIOImpl& io, std::uint32_t flags,
+                                                          const CKrKeywordArray* keywords)
+    : m_io(io)
+{
+    if (m_io.m_requestKeywords.empty())
+        return;
+    m_saved = m_io.m_requestKeywords.back();
+    CKrKeywordSet temporary{flags, {}};
+    if (keywords)
+        temporary.table.SetKeywords(*keywords);
+    m_io.m_requestKeywords.back() = std::move(temporary);
+}
+
+CKrUserIOImpl::CKrTemporaryKeywords::~CKrTemporaryKeywords()
+{
+    if (m_saved && !m_io.m_requestKeywords.empty())
+        m_io.m_requestKeywords.back() = std::move(*m_saved);
+}
+
+CKrCommandExpression CKrUserIOImpl::ReadAnswer(const CKrString& prompt, int kind, bool pickOnPress,
+                                               CKrTracker* tracker, const CKrTrackerList* trackers)
+{
+    const CKrKeywordSet keywords = m_requestKeywords.empty() ? CKrKeywordSet{} : m_requestKeywords.back();
+    m_pending = keywords;
+    m_lastInput.clear();
+    CKrCommandExpression answer = Wait(prompt, pickOnPress, false, kind, keywords.flags, tracker, trackers);
+    m_pending.reset();
+    if (!answer.GetBuffer())
+        answer.SetBuffer(OdResBuf::newRb(kRtNone));
+    return answer;
+}
+
+const CKrKeywordTable* CKrUserIOImpl::GetCurrentKeywords() const
+{
+    return m_requestKeywords.empty() ? nullptr : &m_requestKeywords.back().table;
+}
+
+CKrUnitsFormatter& CKrUserIOImpl::GetUnitsFormatter()
+{
+    if (!m_formatter)
+        m_formatter = std::make_unique<OdStaticRxObject<CKrUnitsFormatter>>();
+    // The document's drawing, whichever it is at the time.
+    m_formatter->SetKrDatabase(pointInputDatabase(m_document));
+    return *m_formatter;
+}
+
+CKrInputPointManager* CKrUserIOImpl::GetInputPointManager() const
+{
+    return m_document ? m_document->GetInputPointManager() : nullptr;
+}
+
+bool CKrUserIOImpl::CheckLimits(const OdGePoint3d& point) const
+{
+    if (GetRequestFlags() & 0x08)
+        return true;
+    CKrDatabase* database = pointInputDatabase(m_document);
+    const OdString check("LIMCHECK");
+    if (!database || !database->hasHeaderVar(check) || database->headerVar(check)->getInt32() != 1)
+        return true;
+    const OdString minName("LIMMIN");
+    const OdString maxName("LIMMAX");
+    if (!database->hasHeaderVar(minName) || !database->hasHeaderVar(maxName))
+        return true;
+    const OdGePoint2d low = database->headerVar(minName)->getPoint2d();
+    const OdGePoint2d high = database->headerVar(maxName)->getPoint2d();
+    return point.x >= low.x && point.x <= high.x && point.y >= low.y && point.y <= high.y;
+}
+
+void CKrUserIOImpl::FireBeginPointModifier()
+{
+    NotifyReactors([this](CKrInputContextReactor* r) { r->BeginPointModifier(this); });
+}
+
+void CKrUserIOImpl::FireEndPointModifier(const CKrString& keyword)
+{
+    NotifyReactors([&](CKrInputContextReactor* r) { r->EndPointModifier(this, keyword); });
+}
+
+// --- Typed text ---------------------------------------------------------------------------------
+
+namespace {
+// The point modifiers a typed text of m characters (without "_") may name.
+CKrKeywordArray pointModifierKeywords(int m)
+{
+    const auto local = [](const char* text) {
+        return CKrString(QCoreApplication::translate(
+            "CKrUserIOImpl", text, "[PROCESS MODIFIER] Command Option: Upper- and Lowercase letters are relevant."));
+    };
+    CKrKeywordArray keywords;
+    const auto add = [&](const char* global, const char* source) { keywords.push_back(CKrString(global), local(source)); };
+    if (m > 1) {
+        add("_.X,.X", ".X,.X");
+        add("_.Y,.Y", ".Y,.Y");
+        add("_.Z,.Z", ".Z,.Z");
+        add("_TT", "TT");
+        add("_TK", "TK");
+    }
+    if (m > 2) {
+        add("_.XY,.XY", ".XY,.XY");
+        add("_.XZ,.XZ", ".XZ,.XZ");
+        add("_.YZ,.YZ", ".YZ,.YZ");
+        add("_FROm", "FROm");
+        add("_MTP", "MTP");
+        add("_M2P,M2P", "M2P,M2P");
+        add("_TRAcking", "TRAcking");
+        add("_ENDpoint", "ENDpoint");
+        add("_MIDpoint", "MIDpoint");
+        add("_GCENter", "GCENter");
+        add("_INTersection", "INTersection");
+        add("_EXTension", "EXTension");
+        add("_APPint", "APPint");
+        add("_CENter", "CENter");
+        add("_NODe", "NODe");
+        add("_QUAdrant", "QUAdrant");
+        add("_INSert", "INSert");
+        add("_PERpend", "PERpend");
+        add("_TANgent", "TANgent");
+        add("_NEArest", "NEArest");
+        add("_PARallel", "PARallel");
+        add("_NONe", "NONe");
+    }
+    if (m > 3)
+        add("_.XYZ,.XYZ", ".XYZ,.XYZ");
+    return keywords;
+}
+
+int filterMask(const CKrString& keyword)
+{
+    static const std::pair<const char*, int> masks[] = {{"_.X", 0x100},  {"_.Y", 0x200},  {"_.Z", 0x400},
+                                                        {"_.XY", 0x300}, {"_.XZ", 0x500}, {"_.YZ", 0x600},
+                                                        {"_.XYZ", 0x700}};
+    for (const auto& [name, mask] : masks)
+        if (keyword.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return mask;
+    return 0;
+}
+
+bool keywordIs(const CKrString& keyword, const char* name)
+{
+    return keyword.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+void CKrUserIOImpl::ProcessTypedInput(const CKrString& typed, CKrCommandExpression& answer, CKrTracker* tracker,
+                                      const CKrTrackerList* trackers, bool modifiersAllowed)
+{
+    CKrString text = typed;
+    if (modifiersAllowed) {
+        // Filter trackers of an enclosing filter are not handed on.
+        CKrTrackerList filtered;
+        if (trackers)
+            for (CKrTracker* t : *trackers)
+                if (QString::fromLatin1(t->GetName()).compare(QLatin1String("CKrFilterTracker"), Qt::CaseInsensitive))
+                    filtered.push_back(t);
+        const int m = QString(text).remove(QLatin1Char('_')).size();
+        CKrKeywordTable modifiers;
+        modifiers.SetKeywords(pointModifierKeywords(m));
+        CKrString keyword;
+        OdArray<int> indices;
+        modifiers.Match(text, keyword, indices);
+        if (indices.size() == 1) {
+            FireBeginPointModifier();
+            EchoAnswer(CKrCommandExpression(OdResBuf::newRb(kRtString, text.toOdString()), answer.GetParserData()));
+            CKrGetPointModifier modifier(*this, tracker, &filtered);
+            OdGePoint3d point;
+            int code = kRtError;
+            if (const int mask = filterMask(keyword))
+                code = modifier.RunCoordinateFilter(mask, point);
+            else if (keywordIs(keyword, "_FROm"))
+                code = modifier.RunFromPoint(point);
+            else if (keywordIs(keyword, "_MTP") || keywordIs(keyword, "_M2P"))
+                code = modifier.RunMidPoint(point);
+            else if (keywordIs(keyword, "_TT"))
+                code = modifier.RunTemporaryTrackingPoint(point);
+            else if (keywordIs(keyword, "_TRAcking") || keywordIs(keyword, "_TK"))
+                // TODO(input): tracking with the command base's tracking
+                // tracker; until it exists the modifier is refused.
+                code = kRtError;
+            else if (CKrGetPointModifier::IsOsnapOverride(keyword))
+                code = modifier.RunOsnapOverride(keyword, point);
+            FireEndPointModifier(keyword);
+            if (code == kRtNorm) {
+                answer.SetBuffer(OdResBuf::newRb(kRt3dPoint, point));
+                answer.SetUCS(false);
+                return;
+            }
+            if (code != kRtKeyword) {
+                answer.SetBuffer(OdResBuf::newRb(code));
+                return;
+            }
+            // A word typed at the modifier's own prompt goes on to the
+            // request's keywords.
+            text = m_lastInput;
+        }
+        // TODO(input): custom object snaps named by the typed text, with the
+        // render base's custom snap manager.
+    }
+    CKrString matched;
+    OdArray<int> indices;
+    const CKrKeywordTable* keywords = GetCurrentKeywords();
+    if (keywords)
+        keywords->Match(text, matched, indices);
+    m_lastInput = indices.isEmpty() ? text : matched;
+    // TODO(input): an ambiguous answer goes to the clarification dialogue
+    // (ResolveAmbiguousKeyword); until then it stays text.
+    if (indices.size() == 1)
+        answer.SetBuffer(OdResBuf::newRb(kRtKeyword, matched.toOdString()));
+    else
+        answer.SetBuffer(OdResBuf::newRb(kRtString, text.toOdString()));
+}
+
+// --- Points -------------------------------------------------------------------------------------
+
+int CKrUserIOImpl::GetPoint(const CKrString& prompt, const OdGePoint3d* defaultPoint, const OdGePoint3d* basePoint,
+                            OdGePoint3d* result, CKrEdInputTracker* tracker, const CKrString& invalidMessage,
+                            bool lineFlag, const CKrTrackerList* trackers, const OdGePlane* plane)
+{
+    const RequestScope request(*this);
+    const KrGetPointCall arguments{&prompt, defaultPoint, basePoint, result};
+    const KrInputCallScope call(&arguments);
+    SetPromptText(prompt, false);
+    CKrInputPointManager* points = GetInputPointManager();
+    if (points)
+        points->SetBasePoint(basePoint);
+    if (plane) {
+        if (points)
+            points->SetWorkingPlane(*plane);
+        m_requestKeywords.back().flags |= 0x400;
+    }
+    CKrDatabase* database = pointInputDatabase(m_document);
+    if (!database)
+        return kRtError;
+    std::unique_ptr<CKrTracker> wrapper;
+    if (basePoint)
+        wrapper = std::make_unique<CKrUserIOLineTracker>(tracker, *basePoint, (GetRequestFlags() & 0x20) != 0,
+                                                          lineFlag);
+    else
+        wrapper = std::make_unique<CKrUserIOTracker>(tracker);
+    OdGePoint3d remembered = database->getLASTPOINT();
+    if (basePoint)
+        database->setLASTPOINT(*basePoint);
+    bool pickDrag = false;
+    if (trackers)
+        for (CKrTracker* t : *trackers)
+            if (qstrcmp(t->GetName(), "CKrPickDragEnablerTracker") == 0) {
+                pickDrag = true;
+                break;
+            }
+    OdGePoint3d answered;
+    int code = kRtError;
+    {
+        // LASTPOINT is put back (or moved to the answer) also when the
+        // request ends by an exception.
+        const auto updateLastPoint = gsl::finally([&] {
+            if (code == kRtNorm)
+                remembered = answered;
+            database->UpdateLastPoint(remembered);
+        });
+        code = GetPointInternal(pickDrag, prompt, defaultPoint, &answered, wrapper.get(), invalidMessage, trackers);
+        if (code == kRtNorm && tracker)
+            tracker->setValueFinal(answered);
+    }
+    if (result && code == kRtNorm)
+        *result = answered;
+    return code;
+}
+
+OdGePoint3d CKrUserIOImpl::DirectDistancePoint(double distance)
+{
+    CKrDatabase* database = pointInputDatabase(m_document);
+    CKrInputPointManager* points = GetInputPointManager();
+    OdGePoint3d start = database ? database->getLASTPOINT() : OdGePoint3d();
+    OdGePoint3d direction = start;
+    if (points) {
+        // TODO(input): an object-tracking point and its curves decide the
+        // start point once the input point manager tracks them.
+        OdGePoint3d base;
+        if (points->GetBasePoint(base))
+            start = base;
+        int mode = 0;
+        OdGePoint3d snap;
+        OdGePoint3d ortho;
+        if (points->GetOsnapPoint(false, snap, mode))
+            direction = snap;
+        else if (GetUnitsFormatter().IntVariable("ORTHOMODE", 0) != 0 && points->GetOrthoPoint(ortho))
+            direction = ortho;
+        else
+            direction = points->GetRubberLinePoint();
+    }
+    const OdGeVector3d v = direction - start;
+    const double length = v.length();
+    if (!(length > OdGeContext::gTol.equalPoint()))
+        return start;
+    return start + v * (distance / length);
+}
+
+int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, const OdGePoint3d* defaultPoint,
+                                    OdGePoint3d* result, CKrTracker* wrapper, const CKrString& invalidMessage,
+                                    const CKrTrackerList* trackers)
+{
+    SetPromptText(prompt, false);
+    NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetPoint(this); });
+    OdGePoint3d value;
+    int code = kRtError;
+    const auto end = gsl::finally([&] {
+        // TODO(actions): the action recorder's RecordInputResult while it
+        // records.
+        if (result)
+            *result = value;
+        NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetPoint(code, this, value); });
+    });
+    CKrUnitsFormatter& formatter = GetUnitsFormatter();
+    const auto fromAnswer = [&](const CKrCommandExpression& answer) {
+        const OdGePoint3d p = answer.GetBuffer()->getPoint3d();
+        return answer.IsUCS() ? formatter.PointFromUCS(p) : p;
+    };
+    for (;;) {
+        // The word "drag" and the read step do not say which modifier runs.
+        CKrCommandExpression answer = ReadAnswer(prompt, 4, true, wrapper, trackers);
+        (void)pickDrag; // TODO(input): pick-drag of a selection with the main tracker's drag.
+        bool parsedPoint = false;
+        OdGePoint3d parsed;
+        // A modifier's cancel or error was shown where it happened.
+        bool shown = false;
+        if (answer.GetBuffer()->restype() == kRtString) {
+            const CKrString text = cutTypedText(answer.GetBuffer());
+            m_lastInput = text;
+            if (formatter.StringToPoint(parsed, text.toOdString(), nullptr, nullptr) == kRtNorm) {
+                parsedPoint = true;
+                answer.SetBuffer(OdResBuf::newRb(kRtString, text.toOdString()));
+            } else {
+                ProcessTypedInput(text, answer, wrapper, trackers, true);
+                if (answer.GetBuffer()->restype() == kRt3dPoint)
+                    answer.SetUCS(false);
+                shown = answer.GetBuffer()->restype() == kRtCancel || answer.GetBuffer()->restype() == kRtError;
+            }
+        }
+        const std::uint32_t flags = GetRequestFlags();
+        const int type = answer.GetBuffer()->restype();
+        switch (type) {
+        case kRtNone: {
+            const auto top = KrTopPointModifier();
+            if (top && top->kind == 6)
+                return code = kRtNone;
+            break;
+        }
+        case kRtKeyword:
+            EchoAnswer(answer);
+            m_lastInput = CKrString(answer.GetBuffer()->getString());
+            return code = kRtKeyword;
+        case kRtString: {
+            EchoAnswer(answer);
+            const CKrString text = CKrString(answer.GetBuffer()->getString());
+            if (text.compare(pointInputTr("drag"), Qt::CaseInsensitive) == 0
+                || text.compare(QLatin1String("_drag"), Qt::CaseInsensitive) == 0
+                || text.compare(QLatin1String("drag"), Qt::CaseInsensitive) == 0) {
+                if (wrapper && QString::fromLatin1(wrapper->GetName())
+                                       .compare(QLatin1String("CKrUserIOTracker"), Qt::CaseInsensitive) == 0)
+                    if (CKrEdInputTracker* user = static_cast<CKrUserIOTracker*>(wrapper)->GetUserTracker())
+                        user->EnablePreview(true);
+                continue;
+            }
+            if (parsedPoint) {
+                answer.SetBuffer(OdResBuf::newRb(kRt3dPoint, parsed));
+                answer.SetUCS(false);
+                break;
+            }
+            const int units = formatter.IntVariable("LUNITS", 2);
+            const bool second = units == 3 || units == 4
+                                || (units == 2 && !text.contains(QLatin1Char('\'')) && !text.contains(QLatin1Char('"')));
+            double number = 0;
+            if (formatter.StringToReal(text.toOdString(), number, false, second) == kRtNorm) {
+                answer.SetBuffer(OdResBuf::newRb(kRtReal, number));
+                break;
+            }
+            if (text.isEmpty()) {
+                if (defaultPoint) {
+                    value = *defaultPoint;
+                    return code = kRtNorm;
+                }
+                if ((flags & 0x80) || !(flags & 0x01))
+                    return code = kRtKeyword;
+            } else if (flags & 0x80) {
+                return code = kRtKeyword;
+            }
+            break;
+        }
+        case kRtCancel:
+        case kRtError:
+            if (!shown)
+                EchoAnswer(answer);
+            return code = type;
+        case 5027:
+            return code = 5027;
+        case kRtPoint2d:
+        case kRt3dPoint:
+            break;
+        case kRtReal:
+            EchoAnswer(answer);
+            m_lastInput = answerTextForm(answer.GetBuffer());
+            break;
+        case kRtShort:
+        case kRtLong:
+            EchoAnswer(answer);
+            m_lastInput = answerTextForm(answer.GetBuffer());
+            answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
+            break;
+        case -5003:
+            break;
+        default: {
+            // TODO(input): the input callback of a selection request.
+            const CKrString form = answerTextForm(answer.GetBuffer());
+            if (form.isEmpty())
+                return code = kRtError;
+            answer.SetBuffer(OdResBuf::newRb(kRtString, form.toOdString()));
+            break;
+        }
+        }
+        // Judge the answer.
+        if (m_lastInput.isEmpty())
+            m_lastInput = answerTextForm(answer.GetBuffer());
+        const int judged = answer.GetBuffer()->restype();
+        if (judged == kRtReal) {
+            const auto top = KrTopPointModifier();
+            if ((flags & 0x80) && !(top && top->kind == 6))
+                return code = kRtKeyword;
+            value = DirectDistancePoint(answer.GetBuffer()->getDouble());
+            if (CheckLimits(value))
+                return code = kRtNorm;
+            WriteInputMessage(GetValueCheckMessage(5));
+            continue;
+        }
+        if (judged == kRtPoint2d || judged == kRt3dPoint) {
+            value = fromAnswer(answer);
+            if (CheckLimits(value))
+                return code = kRtNorm;
+            WriteInputMessage(GetValueCheckMessage(5));
+            continue;
+        }
+        const CKrKeywordTable* keywords = GetCurrentKeywords();
+        WriteInputMessage(!invalidMessage.isEmpty()
+                              ? invalidMessage
+                              : CKrString(QStringLiteral("\n")
+                                          + pointInputTr(keywords && !keywords->IsEmpty()
+                                                             ? "Point or option keyword required."
+                                                             : "Invalid point.")));
+        SetPromptText(prompt, false);
+    }
+}
+
+// --- Distances ----------------------------------------------------------------------------------
+
+int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, const OdGePoint3d* basePoint,
+                           double* result, const CKrRange<double>* range, CKrEdInputTracker* tracker,
+                           const CKrString& invalidMessage, bool lineFlag, const CKrTrackerList* trackers,
+                           const OdGePlane* plane)
+{
+    const RequestScope request(*this);
+    const KrGetValueCall arguments{&prompt, defaultValue, result};
+    const KrInputCallScope call(&arguments);
+    CKrInputPointManager* points = GetInputPointManager();
+    if (plane) {
+        if (points)
+            points->SetWorkingPlane(*plane);
+        m_requestKeywords.back().flags |= 0x400;
+    }
+    SetPromptText(prompt, false);
+    NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetDistance(this); });
+    double value = 0.0;
+    int code = kRtError;
+    CKrDatabase* database = pointInputDatabase(m_document);
+    const OdGePoint3d remembered = database ? database->getLASTPOINT() : OdGePoint3d();
+    const auto end = gsl::finally([&] {
+        if (database)
+            database->UpdateLastPoint(remembered);
+        if (result)
+            *result = value;
+        NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetDistance(code, this, value); });
+    });
+    CKrUnitsFormatter& formatter = GetUnitsFormatter();
+    const CKrKeywordTable* keywords = GetCurrentKeywords();
+    const bool withKeywords = keywords && !keywords->IsEmpty();
+    const auto message = [](const char* plain, const char* keyworded, bool with) {
+        return CKrString(QStringLiteral("\n") + pointInputTr(with ? keyworded : plain));
+    };
+    const auto rangeMessage = [&](bool positiveWording) {
+        if (positiveWording && range->minimum == kPositiveRangeMin && range->maximum == kPositiveRangeMax)
+            return message("Requires a positive non zero value.", "Requires a positive non zero value, or option keyword.",
+                           withKeywords);
+        const QString text = pointInputTr(withKeywords ? "Requires a number between %1 and %2, or option keyword."
+                                                       : "Requires a number between %1 and %2.");
+        return CKrString(QStringLiteral("\n") + text.arg(range->minimum, 0, 'g').arg(range->maximum, 0, 'g'));
+    };
+
+    OdGePoint3d first;
+    bool haveFirst = false;
+    if (basePoint) {
+        first = *basePoint;
+        haveFirst = true;
+        if (database)
+            database->UpdateLastPoint(first);
+    }
+    // First stage: a number, or the first point.
+    while (!haveFirst) {
+        CKrCommandExpression answer = ReadAnswer(prompt, 13, true, nullptr, trackers);
+        OdGePoint3d parsedPoint;
+        bool parsed = false;
+        bool isPoint = false;
+        if (answer.GetBuffer()->restype() == kRtString) {
+            const CKrString text = cutTypedText(answer.GetBuffer());
+            if (formatter.StringToPoint(parsedPoint, text.toOdString(), nullptr, nullptr) == kRtNorm) {
+                parsed = isPoint = true;
+            } else if (formatter.StringToReal(text.toOdString(), value, false, true) == kRtNorm) {
+                parsed = true;
+            }
+            if (parsed)
+                answer.SetBuffer(OdResBuf::newRb(kRtString, text.toOdString()));
+            else
+                ProcessTypedInput(text, answer, nullptr, trackers, true);
+        }
+        const std::uint32_t flags = GetRequestFlags();
+        const int type = answer.GetBuffer()->restype();
+        switch (type) {
+        case kRtKeyword:
+            EchoAnswer(answer);
+            m_lastInput = CKrString(answer.GetBuffer()->getString());
+            return code = kRtKeyword;
+        case kRtString: {
+            EchoAnswer(answer);
+            const CKrString text = CKrString(answer.GetBuffer()->getString());
+            if (parsed) {
+                answer.SetBuffer(isPoint ? OdResBuf::newRb(kRt3dPoint, parsedPoint) : OdResBuf::newRb(kRtReal, value));
+                break;
+            }
+            if (text.isEmpty()) {
+                if (defaultValue) {
+                    value = *defaultValue;
+                    return code = kRtNorm;
+                }
+                if ((flags & 0x80) || !(flags & 0x01))
+                    return code = kRtKeyword;
+            } else if (flags & 0x80) {
+                m_lastInput = text;
+                return code = kRtKeyword;
+            }
+            break;
+        }
+        case kRtCancel:
+        case kRtError:
+            EchoAnswer(answer);
+            return code = type;
+        case 5027:
+            return code = 5027;
+        case kRtPoint2d:
+        case kRt3dPoint:
+            break;
+        case kRtReal:
+            EchoAnswer(answer);
+            break;
+        case kRtShort:
+        case kRtLong:
+            EchoAnswer(answer);
+            answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
+            break;
+        default: {
+            const CKrString form = answerTextForm(answer.GetBuffer());
+            if (form.isEmpty())
+                return code = kRtError;
+            answer.SetBuffer(OdResBuf::newRb(kRtString, form.toOdString()));
+            break;
+        }
+        }
+        m_lastInput = answerTextForm(answer.GetBuffer());
+        const int judged = answer.GetBuffer()->restype();
+        if (judged == kRtPoint2d || judged == kRt3dPoint) {
+            first = answer.GetBuffer()->getPoint3d();
+            if (answer.IsUCS())
+                first = formatter.PointFromUCS(first);
+            haveFirst = true;
+            break;
+        }
+        if (judged != kRtReal) {
+            WriteInputMessage(!invalidMessage.isEmpty()
+                                  ? invalidMessage
+                                  : message("Requires valid numeric distance or two points.",
+                                            "Requires valid numeric distance or two points, or option keyword.",
+                                            withKeywords));
+            continue;
+        }
+        value = answer.GetBuffer()->getDouble();
+        if ((value == 0.0 && (flags & 0x02)) || (value < 0.0 && (flags & 0x04))) {
+            WriteInputMessage(ValueCheckMessage(2, flags, false));
+            continue;
+        }
+        if (range && (value < range->minimum || value > range->maximum)) {
+            WriteInputMessage(rangeMessage(true));
+            continue;
+        }
+        return code = kRtNorm;
+    }
+
+    // Second stage: the second point, or the distance itself.
+    const CKrString secondPrompt = basePoint ? prompt : CKrString(pointInputTr("Specify second point: "));
+    if (points)
+        points->SetBasePoint(&first);
+    CKrUserIOLineTracker line(tracker, first, (GetRequestFlags() & 0x20) != 0, lineFlag);
+    for (;;) {
+        // TODO(input): the dynamic-input tracker is re-initialised before
+        // each wait once it exists.
+        CKrCommandExpression answer = ReadAnswer(secondPrompt, 13, true, &line, trackers);
+        OdGePoint3d parsedPoint;
+        bool isPoint = false;
+        if (answer.GetBuffer()->restype() == kRtString) {
+            const CKrString text = cutTypedText(answer.GetBuffer());
+            if (formatter.StringToPoint(parsedPoint, text.toOdString(), nullptr, &first) == kRtNorm) {
+                isPoint = true;
+                answer.SetBuffer(OdResBuf::newRb(kRtString, text.toOdString()));
+            } else {
+                ProcessTypedInput(text, answer, &line, trackers, true);
+            }
+        }
+        const std::uint32_t flags = GetRequestFlags();
+        const int type = answer.GetBuffer()->restype();
+        switch (type) {
+        case kRtKeyword:
+            EchoAnswer(answer);
+            m_lastInput = CKrString(answer.GetBuffer()->getString());
+            return code = kRtKeyword;
+        case kRtCancel:
+        case kRtError:
+            EchoAnswer(answer);
+            return code = type;
+        case 5027:
+            return code = 5027;
+        case kRtPoint2d:
+        case kRt3dPoint:
+            break;
+        case kRtString: {
+            EchoAnswer(answer);
+            const CKrString text = CKrString(answer.GetBuffer()->getString());
+            double number = 0;
+            if (isPoint) {
+                answer.SetBuffer(OdResBuf::newRb(kRt3dPoint, parsedPoint));
+            } else if (formatter.StringToReal(text.toOdString(), number, false, true) == kRtNorm) {
+                answer.SetBuffer(OdResBuf::newRb(kRtReal, number));
+            } else if (text.isEmpty()) {
+                if (defaultValue) {
+                    value = *defaultValue;
+                    return code = kRtNorm;
+                }
+                if ((flags & 0x80) || !(flags & 0x01))
+                    return code = kRtKeyword;
+            } else if (flags & 0x80) {
+                m_lastInput = text;
+                return code = kRtKeyword;
+            }
+            break;
+        }
+        case kRtReal:
+            EchoAnswer(answer);
+            break;
+        case kRtShort:
+        case kRtLong:
+            EchoAnswer(answer);
+            answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
+            break;
+        default: {
+            const CKrString form = answerTextForm(answer.GetBuffer());
+            if (form.isEmpty())
+                return code = kRtError;
+            m_lastInput = form;
+            return code = kRtKeyword;
+        }
+        }
+        m_lastInput = answerTextForm(answer.GetBuffer());
+        const int judged = answer.GetBuffer()->restype();
+        if (judged == kRtReal) {
+            const double number = answer.GetBuffer()->getDouble();
+            if (number < 0.0 && (flags & 0x04)) {
+                if (!basePoint) {
+                    value = -number;
+                    return code = kRtNorm;
+                }
+                WriteInputMessage(ValueCheckMessage(2, flags, false));
+                continue;
+            }
+            if (number == 0.0 && (flags & 0x02)) {
+                WriteInputMessage(ValueCheckMessage(2, flags, false));
+                continue;
+            }
+            if (range && (number < range->minimum || number > range->maximum)) {
+                WriteInputMessage(rangeMessage(false));
+                continue;
+            }
+            value = number;
+            return code = kRtNorm;
+        }
+        if (judged != kRtPoint2d && judged != kRt3dPoint) {
+            WriteInputMessage(!invalidMessage.isEmpty()
+                                  ? invalidMessage
+                                  : message("Requires valid numeric distance or second point.",
+                                            "Requires valid numeric distance or second point, or option keyword.",
+                                            withKeywords));
+            continue;
+        }
+        OdGePoint3d second = answer.GetBuffer()->getPoint3d();
+        if (answer.IsUCS())
+            second = formatter.PointFromUCS(second);
+        OdGePoint3d from = first;
+        if (flags & 0x40) {
+            from.z = 0.0;
+            second.z = 0.0;
+        }
+        if ((flags & 0x02) && odgeIsEqualTo(from, second)) {
+            WriteInputMessage(ValueCheckMessage(2, flags, false));
+            continue;
+        }
+        value = from.distanceTo(second);
+        return code = kRtNorm;
+    }
+}
+
+// --- Corners ------------------------------------------------------------------------------------
+
+int CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d* defaultPoint, const OdGePoint3d* basePoint,
+                             OdGePoint3d* result, CKrEdInputTracker* tracker, const CKrString& invalidMessage,
+                             const CKrTrackerList* trackers, const OdGePlane* plane)
+{
+    const RequestScope request(*this);
+    const KrGetPointCall arguments{&prompt, defaultPoint, basePoint, result};
+    const KrInputCallScope call(&arguments);
+    CKrInputPointManager* points = GetInputPointManager();
+    if (plane) {
+        if (points)
+            points->SetWorkingPlane(*plane);
+        m_requestKeywords.back().flags |= 0x400;
+    }
+    NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetCorner(this); });
+    SetPromptText(prompt, false);
+    OdGePoint3d value;
+    int code = kRtError;
+    CKrDatabase* database = pointInputDatabase(m_document);
+    const OdGePoint3d remembered = database ? database->getLASTPOINT() : OdGePoint3d();
+    const auto end = gsl::finally([&] {
+        if (database && code != kRtNorm)
+            database->UpdateLastPoint(remembered);
+        if (result)
+            *result = value;
+        NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetCorner(code, this, value); });
+    });
+    if (!basePoint)
+        return code = kRtError;
+    const OdGePoint3d corner = *basePoint;
+    const std::uint32_t requestFlags = GetRequestFlags();
+    CKrFrameTracker frame(corner, requestFlags == 0xFFFFFFFFu ? 0 : (requestFlags & 0x20) ? -1 : -2);
+    frame.DisableSelection(true);
+    CKrTrackerList withFrame = trackers ? *trackers : CKrTrackerList();
+    withFrame.push_back(&frame);
+    if (database)
+        database->UpdateLastPoint(corner);
+    CKrUnitsFormatter& formatter = GetUnitsFormatter();
+    for (;;) {
+        CKrUserIOTracker wrapper(tracker);
+        CKrCommandExpression answer = ReadAnswer(prompt, 12, true, &wrapper, &withFrame);
+        if (answer.GetBuffer()->restype() == kRtString)
+            ProcessTypedInput(cutTypedText(answer.GetBuffer()), answer, &frame, &withFrame, true);
+        const std::uint32_t flags = GetRequestFlags();
+        const int type = answer.GetBuffer()->restype();
+        switch (type) {
+        case kRtKeyword:
+            EchoAnswer(answer);
+            m_lastInput = CKrString(answer.GetBuffer()->getString());
+            return code = kRtKeyword;
+        case kRtString: {
+            EchoAnswer(answer);
+            const CKrString text = CKrString(answer.GetBuffer()->getString());
+            OdGePoint3d typed;
+            double number = 0;
+            if (formatter.StringToPoint(typed, text.toOdString(), nullptr, &corner) == kRtNorm) {
+                answer.SetBuffer(OdResBuf::newRb(kRt3dPoint, typed));
+            } else if (formatter.StringToReal(text.toOdString(), number, false, true) == kRtNorm) {
+                answer.SetBuffer(OdResBuf::newRb(kRtReal, number));
+            } else if (text.isEmpty()) {
+                if (defaultPoint) {
+                    value = *defaultPoint;
+                    return code = kRtNorm;
+                }
+                if ((flags & 0x80) || !(flags & 0x01))
+                    return code = kRtKeyword;
+            } else if (flags & 0x80) {
+                return code = kRtKeyword;
+            }
+            break;
+        }
+        case kRtCancel:
+        case kRtError:
+            EchoAnswer(answer);
+            return code = type;
+        case 5027:
+            return code = 5027;
+        case kRtPoint2d:
+        case kRt3dPoint:
+            break;
+        case kRtReal:
+            EchoAnswer(answer);
+            m_lastInput = answerTextForm(answer.GetBuffer());
+            break;
+        case kRtShort:
+        case kRtLong:
+            EchoAnswer(answer);
+            m_lastInput = answerTextForm(answer.GetBuffer());
+            answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
+            break;
+        default: {
+            const CKrString form = answerTextForm(answer.GetBuffer());
+            if (form.isEmpty())
+                return code = kRtError;
+            answer.SetBuffer(OdResBuf::newRb(kRtString, form.toOdString()));
+            break;
+        }
+        }
+        if (m_lastInput.isEmpty())
+            m_lastInput = answerTextForm(answer.GetBuffer());
+        const int judged = answer.GetBuffer()->restype();
+        if (judged == kRtReal) {
+            if (flags & 0x80)
+                return code = kRtKeyword;
+            // A distance from the first corner toward the cursor.
+            const OdGePoint3d toward = points ? points->GetRubberLinePoint() : corner;
+            const OdGeVector3d v = toward - corner;
+            const double d = answer.GetBuffer()->getDouble();
+            value = v.length() > OdGeContext::gTol.equalPoint() ? corner + v * (d / v.length()) : corner;
+            if (CheckLimits(value))
+                return code = kRtNorm;
+            WriteInputMessage(GetValueCheckMessage(5));
+            continue;
+        }
+        if (judged == kRtPoint2d || judged == kRt3dPoint) {
+            // Taken as it comes: a corner is not converted from user
+            // coordinates.
+            value = answer.GetBuffer()->getPoint3d();
+            if (CheckLimits(value))
+                return code = kRtNorm;
+            WriteInputMessage(GetValueCheckMessage(5));
+        }
+        const CKrKeywordTable* keywords = GetCurrentKeywords();
+        WriteInputMessage(!invalidMessage.isEmpty()
+                              ? invalidMessage
+                              : CKrString(QStringLiteral("\n")
+                                          + pointInputTr(keywords && !keywords->IsEmpty()
+                                                             ? "Point or option keyword required."
+                                                             : "Invalid point.")));
+    }
+}

@@ -1,0 +1,245 @@
+#include "KrGetPointModifier.h"
+#include "KrInputTestWorld.h"
+#include "KrTestSupport.h"
+#include "KrUserIOImpl.h"
+#include <doctest/doctest.h>
+
+namespace {
+OdResBufPtr modifierTyped(const char* text) { return OdResBuf::newRb(kRtString, OdString(text)); }
+OdResBufPtr modifierPicked(double x, double y, double z = 0)
+{
+    return OdResBuf::newRb(kRt3dPoint, OdGePoint3d(x, y, z));
+}
+
+std::string modifierPointText(const OdGePoint3d& p)
+{
+    return QStringLiteral("%1,%2,%3").arg(p.x, 0, 'g', 12).arg(p.y, 0, 'g', 12).arg(p.z, 0, 'g', 12).toStdString();
+}
+
+// Counts the modifiers that start and end, with the keyword they end with.
+class ModifierReactor : public CKrInputContextReactor
+{
+public:
+    void BeginPointModifier(CKrUserIO*) override { ++begun; }
+    void EndPointModifier(CKrUserIO*, const CKrString& keyword) override { ended << keyword; }
+    int begun = 0;
+    QStringList ended;
+};
+} // namespace
+
+TEST_CASE("point modifiers typed at a point prompt" * kKrRunnerOnly)
+{
+    struct Row
+    {
+        const char* name;
+        QList<OdResBufPtr> answers;
+        int code;
+        const char* point;
+        // Prompts and messages after the point prompt's own, in order.
+        QStringList shown;
+        QStringList modifiers;
+    };
+    const Row rows[] = {
+        {"end point", {modifierTyped("end"), modifierPicked(9.6, 0.2)}, 5100, "10,0,0", {"\nof "}, {"_ENDpoint"}},
+        {"end point in any language", {modifierTyped("_end"), modifierPicked(0.3, 0)}, 5100, "0,0,0", {"\nof "},
+         {"_ENDpoint"}},
+        {"no end point near the pick",
+         {modifierTyped("end"), modifierPicked(5, 5), modifierPicked(2, 2)},
+         5100,
+         "2,2,0",
+         {"\nof ", "\nNo End point found for specified point.", "\nInvalid point."},
+         {"_ENDpoint"}},
+        {"two letters are no modifier", {modifierTyped("en"), modifierPicked(1, 1)}, 5100, "1,1,0",
+         {"\nInvalid point."}, {}},
+        {"X filter", {modifierTyped(".x"), modifierPicked(1, 2, 3), modifierPicked(7, 8, 9)}, 5100, "1,8,9",
+         {"\nof ", "(need YZ) "}, {"_.X"}},
+        {"XY filter and a typed Z", {modifierTyped(".xy"), modifierPicked(1, 2, 3), modifierTyped("5")}, 5100,
+         "1,2,5", {"\nof ", "(need Z) "}, {"_.XY"}},
+        {"XYZ filter", {modifierTyped(".xyz"), modifierPicked(4, 5, 6)}, 5100, "4,5,6", {"\nof "}, {"_.XYZ"}},
+        {"Y typed at the X filter's prompt",
+         {modifierTyped(".x"), modifierTyped(".y"), modifierPicked(1, 2, 3), modifierPicked(7, 8, 9)},
+         5100,
+         "7,2,9",
+         {"\nof ", "\nof ", "(need XZ) "},
+         {"_.Y", "_.X"}},
+        // The same filter again repeats the pass: no coordinate comes from
+        // the origin the nested filter answers with.
+        {"X typed at the X filter's prompt",
+         {modifierTyped(".x"), modifierTyped(".x"), modifierPicked(1, 2, 3), modifierPicked(7, 8, 9)},
+         5100,
+         "1,8,9",
+         {"\nof ", "\nof ", "(need YZ) "},
+         {"_.X", "_.X"}},
+        {"mid between two points", {modifierTyped("m2p"), modifierPicked(0, 0, 0), modifierPicked(10, 4, 2)}, 5100,
+         "5,2,1", {"\nFirst point of mid", "\nSecond point of mid"}, {"_M2P"}},
+        {"mtp", {modifierTyped("MTP"), modifierPicked(0, 0, 0), modifierPicked(2, 2, 2)}, 5100, "1,1,1",
+         {"\nFirst point of mid", "\nSecond point of mid"}, {"_MTP"}},
+        {"from a base point", {modifierTyped("fro"), modifierPicked(10, 10, 0), modifierTyped("@5,0")}, 5100,
+         "15,10,0", {"\nBase point", "(Offset)"}, {"_FROm"}},
+        {"an override at an override's prompt",
+         {modifierTyped("end"), modifierTyped("mid"), modifierPicked(3, 3)},
+         5100,
+         "3,3,0",
+         {"\nof ", "\nInvalid point."},
+         {"_MIDpoint", "_ENDpoint"}},
+        {"cancel inside a modifier", {modifierTyped("end"), OdResBuf::newRb(kRtCancel)}, -5002, "0,0,0",
+         {"\nof ", "*Cancel*\n"}, {"_ENDpoint"}},
+        {"temporary tracking point", {modifierTyped("tt"), modifierPicked(4, 4), modifierPicked(1, 1)}, 5100,
+         "1,1,0", {"\nSpecify temporary point: ", "\nInvalid point."}, {"_TT"}},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        InputTestWorld world;
+        world.document->points.segments.push_back({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)});
+        world.document->points.SetCurrentOSMODE(37);
+        CKrUserIOImpl io(world.document.get());
+        ModifierReactor reactor;
+        io.AddInputContextReactor(&reactor);
+        world.services.script.answers = row.answers;
+        OdGePoint3d point;
+        CHECK(io.GetPoint("P", nullptr, nullptr, &point) == row.code);
+        if (row.code == 5100)
+            CHECK(modifierPointText(point) == row.point);
+        CHECK(world.services.script.answers.isEmpty());
+        QStringList shown = world.services.commandWindow;
+        shown.removeAll("P");
+        shown.removeAll("\n");
+        for (const OdResBufPtr& answer : row.answers)
+            if (answer->restype() == kRtString)
+                shown.removeAll(QString(answer->getString()) + "\n");
+        CHECK(shown.join('|').toStdString() == row.shown.join('|').toStdString());
+        CHECK(reactor.ended.join('|').toStdString() == row.modifiers.join('|').toStdString());
+        CHECK(reactor.begun == row.modifiers.size());
+        // Every way out leaves the snap modes and the modifier stack as
+        // they were.
+        CHECK(world.document->points.GetCurrentOSMODE() == 37);
+        CHECK(KrPointModifierCount() == 0);
+    }
+}
+
+TEST_CASE("point modifiers: override modes, display names and where modifiers are offered" * kKrRunnerOnly)
+{
+    struct Row
+    {
+        const char* keyword;
+        int code;
+        int mode;
+    };
+    const Row rows[] = {
+        {"_ENDpoint", 5100, 1}, {"_CENter", 5100, 3}, {"_GCENter", 5100, 11}, {"_INTersection", 5100, 6},
+        {"_APPint", 5100, 12},  {"_NONe", 5100, 0},   {"_PER", 5100, 8},      {"_N", -5001, -1},
+        {"_X", -5001, -1},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.keyword);
+        int mode = -1;
+        CHECK(CKrGetPointModifier::OverrideMode(row.keyword, mode) == row.code);
+        CHECK(mode == row.mode);
+    }
+    CHECK(CKrGetPointModifier::OsnapDisplayName(1) == "End point");
+    CHECK(CKrGetPointModifier::OsnapDisplayName(12) == "Virtual intersection");
+    CHECK(CKrGetPointModifier::OsnapDisplayName(16) == "ESnaps");
+
+    // A real-number prompt offers no modifiers: the text is the request's
+    // keyword or stays text.
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    world.services.script.answers << modifierTyped("end");
+    io.InitGet(0, {"_Endless"}, {"ENDless"});
+    double value = 0;
+    CHECK(io.GetDouble("N", nullptr, &value) == -5005);
+    CHECK(io.GetLastKeyword() == "_Endless");
+
+    // A prompt keyword typed at an override's prompt ends the override and
+    // answers the outer prompt.
+    world.services.script.answers << modifierTyped("end") << modifierTyped("Lo");
+    io.InitGet(0, {"_Loop"}, {"Loop"});
+    OdGePoint3d point;
+    CHECK(io.GetPoint("P", nullptr, nullptr, &point) == -5005);
+    CHECK(io.GetLastKeyword() == "_Loop");
+    CHECK(KrPointModifierCount() == 0);
+
+    // "None" takes the pick as it is.
+    world.services.script.answers << modifierTyped("non") << modifierPicked(9.9, 0.1);
+    world.document->points.segments.push_back({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)});
+    CHECK(io.GetPoint("P", nullptr, nullptr, &point) == 5100);
+    CHECK(modifierPointText(point) == "9.9,0.1,0");
+}
+
+#include "OdDbEntities.h"
+
+namespace {
+OdDbObjectId modifierAddLine(InputTestWorld& world, const OdGePoint3d& a, const OdGePoint3d& b)
+{
+    OdSmartPtr<OdDbLine> line = OdRxObjectImpl<OdDbLine>::createObject();
+    line->setStartPoint(a);
+    line->setEndPoint(b);
+    return world.document->database->addOdDbObject(line.get());
+}
+
+OdDbObjectId modifierAddCircle(InputTestWorld& world, const OdGePoint3d& center, double radius)
+{
+    OdSmartPtr<OdDbCircle> circle = OdRxObjectImpl<OdDbCircle>::createObject();
+    circle->setCenter(center);
+    circle->setRadius(radius);
+    return world.document->database->addOdDbObject(circle.get());
+}
+} // namespace
+
+TEST_CASE("intersection overrides: two picks, the curves extended, the point nearest the cursor" * kKrRunnerOnly)
+{
+    // Expected points from ezdxf.math (intersection_line_line_2d with
+    // virtual=True, ConstructionCircle.intersect_ray).
+    struct Row
+    {
+        const char* name;
+        const char* keyword;
+        OdGePoint3d secondPick;
+        int code;
+        const char* point;
+        QStringList shown;
+    };
+    const Row rows[] = {
+        {"lines meeting beyond their ends", "int", {9.5, 0.5, 0}, 5100, "5,5,0", {"\nof ", "and "}},
+        {"parallel lines", "int", {0.5, 2, 0}, 5100, "1,1,0",
+         {"\nof ", "and ", "\nNo Intersection found for specified point.", "\nInvalid point."}},
+        {"circle and line, the right point", "int", {3, 3, 0}, 5100, "4,3,0", {"\nof ", "and "}},
+        {"circle and line, the left point", "int", {-3, 3, 0}, 5100, "-4,3,0", {"\nof ", "and "}},
+        {"skew lines crossing in the view", "app", {2, 8, 5}, 5100, "5,5,0", {"\nof ", "and "}},
+    };
+    for (const Row& row : rows) {
+        const std::string name = row.name;
+        CAPTURE(name);
+        InputTestWorld world;
+        InputTestPoints& points = world.document->points;
+        points.hits.push_back({OdGePoint3d(0.5, 0.5, 0), modifierAddLine(world, {0, 0, 0}, {1, 1, 0})});
+        points.hits.push_back({OdGePoint3d(9.5, 0.5, 0), modifierAddLine(world, {10, 0, 0}, {9, 1, 0})});
+        points.hits.push_back({OdGePoint3d(0.5, 2, 0), modifierAddLine(world, {0, 2, 0}, {1, 2, 0})});
+        points.hits.push_back({OdGePoint3d(0.5, -3, 0), modifierAddLine(world, {0, -3, 0}, {1, -3, 0})});
+        points.hits.push_back({OdGePoint3d(0, -5, 0), modifierAddCircle(world, {0, 0, 0}, 5)});
+        points.hits.push_back({OdGePoint3d(3, 3, 0), modifierAddLine(world, {-10, 3, 0}, {-9, 3, 0})});
+        points.hits.push_back({OdGePoint3d(-3, 3, 0), modifierAddLine(world, {-10, 3, 0}, {-9, 3, 0})});
+        points.hits.push_back({OdGePoint3d(8, 8, 0), modifierAddLine(world, {0, 0, 0}, {10, 10, 0})});
+        points.hits.push_back({OdGePoint3d(2, 8, 5), modifierAddLine(world, {0, 10, 5}, {10, 0, 5})});
+        points.SetCurrentOSMODE(5);
+        const OdGePoint3d first = row.keyword == std::string("app")               ? OdGePoint3d(8, 8, 0)
+                                  : row.secondPick.distanceTo({0.5, 2, 0}) < 1e-9 ? OdGePoint3d(0.5, -3, 0)
+                                  : row.secondPick.x == 9.5                       ? OdGePoint3d(0.5, 0.5, 0)
+                                                                                  : OdGePoint3d(0, -5, 0);
+        CKrUserIOImpl io(world.document.get());
+        world.services.script.answers << modifierTyped(row.keyword) << modifierPicked(first.x, first.y, first.z)
+                                      << modifierPicked(row.secondPick.x, row.secondPick.y, row.secondPick.z)
+                                      << modifierPicked(1, 1);
+        OdGePoint3d point;
+        CHECK(io.GetPoint("P", nullptr, nullptr, &point) == row.code);
+        CHECK(modifierPointText(point) == row.point);
+        QStringList shown = world.services.commandWindow;
+        shown.removeAll("P");
+        shown.removeAll("\n");
+        CHECK(shown.join('|').toStdString() == row.shown.join('|').toStdString());
+        CHECK(points.GetCurrentOSMODE() == 5);
+        // The last answer is left for nobody when the override took its
+        // point from the two picks.
+        CHECK(world.services.script.answers.size() == (row.shown.size() == 2 ? 1 : 0));
+    }
+}
