@@ -1,6 +1,7 @@
 // The module object of "ExtCommands": loading it registers the commands,
 // watches the documents and starts the autosave; unloading takes them away.
 #include "KrExtCommands.h"
+#include "KrActiveDocument.h"
 #include "KrExtCommandsSupport.h"
 #include "KrHelp.h"
 #include "KrLogger.h"
@@ -173,7 +174,7 @@ int CKrExtAutoSave::Tick(const QDateTime& now)
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
                                    [&](const Entry& e) { return !manager.IsOpenDocument(e.document); }),
                     m_entries.end());
-    const int minutes = HostInt("SAVETIME", 10);
+    const int minutes = KrReadVariableNumber("SAVETIME", 10);
     if (minutes <= 0)
         return 0;
     const QString folder = HostText("SAVEFILEPATH");

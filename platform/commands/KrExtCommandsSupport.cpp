@@ -1,4 +1,5 @@
 #include "KrExtCommands.h"
+#include "KrActiveDocument.h"
 #include "KrExtCommandsSupport.h"
 #include "KrHostAppServices.h"
 #include "KrExpressionParser.h"
@@ -111,7 +112,7 @@ bool Run::AskPoint(const QString& prompt, OdGePoint3d& point) const
 QString Run::AskYesNoCancel(const QString& question) const
 {
     const bool dialog =
-        HostInt("FILEDIA", 1) != 0 && !(document && document->IsScriptRunning()) && services->GetMainWidget();
+        KrReadVariableNumber("FILEDIA", 1) != 0 && !(document && document->IsScriptRunning()) && services->GetMainWidget();
     if (dialog) {
         constexpr unsigned kYesNoCancelQuestion = 0x3 | 0x20;
         constexpr int kIdYes = 6;
@@ -129,20 +130,6 @@ QString Run::AskYesNoCancel(const QString& question) const
     if (answer == keywords[2])
         throw OdEdCancel();
     return answer;
-}
-
-int HostInt(const char* name, int fallback)
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
-    if (!host)
-        return fallback;
-    try {
-        const OdResBufPtr value = host->GetVariable(OdString(name));
-        return value ? int(value->getInt64()) : fallback;
-    } catch (const OdError&) {
-        return fallback;
-    }
 }
 
 QString HostText(const char* name)

@@ -56,8 +56,7 @@ struct Run
 // The keyword that the answer names, or empty (ambiguous or none).
 QString MatchKeyword(const QString& answer, const QStringList& keywords);
 
-// A host variable as a number (fallback without one) / as a text.
-int HostInt(const char* name, int fallback);
+// A host variable as a text.
 QString HostText(const char* name);
 
 // The program's drawing of the document, or null.

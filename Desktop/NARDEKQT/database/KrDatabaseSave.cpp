@@ -3,6 +3,7 @@
 // step, so that the target always holds a whole drawing, the old or the
 // new one.
 #include "KrDatabaseImpl.h"
+#include "KrActiveDocument.h"
 #include "KrEditor.h"
 #include "KrFileBuf.h"
 #include "KrFileData.h"
@@ -46,21 +47,6 @@ std::function<void(const CKrString&)>& fileInUseNotifier()
 {
     static std::function<void(const CKrString&)> notifier;
     return notifier;
-}
-
-// A host variable as a number; `fallback` without host services or value.
-int hostNumber(const char* name, int fallback)
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
-    if (!host)
-        return fallback;
-    try {
-        const OdResBufPtr value = host->GetVariable(OdString(name));
-        return value ? value->getInt16() : fallback;
-    } catch (const OdError&) {
-        return fallback;
-    }
 }
 
 std::function<QString()>& backupFolderQuery()
@@ -361,10 +347,10 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
         if (kitWriter) {
             try {
                 saveLog("pFile->open - Begin");
-                const bool preview = dwgLike && hostNumber("RASTERPREVIEW", 0) != 0;
+                const bool preview = dwgLike && KrReadVariableNumber("RASTERPREVIEW", 0) != 0;
                 const OdInt32 version =
                     saveData->GetFileVersion() < OdDb::kDHL_1009 ? OdInt32(OdDb::kDHL_1032) : saveData->GetFileVersion();
-                const int precision = hostNumber("DXFPREC", 16);
+                const int precision = KrReadVariableNumber("DXFPREC", 16);
                 {
                     CKrFileBufPtr file = CKrFileBuf::createObject();
                     if (!file->Open(CKrString(tempPath), Oda::kFileRead | Oda::kFileWrite, Oda::kCreateAlways,

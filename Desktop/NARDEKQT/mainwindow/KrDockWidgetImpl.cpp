@@ -1,13 +1,13 @@
 #include "KrDockWidgetImpl.h"
 #include "KrApplication.h"
 #include "KrMainFrame.h"
-#include "KrMainWindowSupport.h"
+#include "KrActiveDocument.h"
 #include <QAction>
 #include <QMainWindow>
 
 bool KrIsNewPaletteGeneration()
 {
-    static const bool newGeneration = (KrMainWindowReadVariable("DEBUGMODE2") & 0x4000000) == 0;
+    static const bool newGeneration = (KrReadVariableNumber("DEBUGMODE2") & 0x4000000) == 0;
     return newGeneration;
 }
 

@@ -1,3 +1,4 @@
+#include "KrActiveDocument.h"
 #include "KrMainWindowImpl.h"
 #include "KrToolBarsImpl.h"
 #include "KrOpenFilesEvent.h"
@@ -186,7 +187,7 @@ void CKrMainWindowImpl::OnLockDockingToolbar()
 {
     if (!qobject_cast<QAction*>(sender()))
         return;
-    const qint32 value = KrMainWindowReadVariable("LOCKUI") ^ 1;
+    const qint32 value = KrReadVariableNumber("LOCKUI") ^ 1;
     mainWindowSend(0, {"'_LOCKUI"}, &value);
 }
 
@@ -194,7 +195,7 @@ void CKrMainWindowImpl::OnLockFloatingToolbar()
 {
     if (!qobject_cast<QAction*>(sender()))
         return;
-    const qint32 value = KrMainWindowReadVariable("LOCKUI") ^ 4;
+    const qint32 value = KrReadVariableNumber("LOCKUI") ^ 4;
     mainWindowSend(0, {"'_LOCKUI"}, &value);
 }
 
@@ -299,7 +300,7 @@ QMenu* CKrMainWindowImpl::createPopupMenu()
                 submenu->addAction(toggle);
         }
         menu->addSeparator();
-        const qint32 lock = KrMainWindowReadVariable("LOCKUI");
+        const qint32 lock = KrReadVariableNumber("LOCKUI");
         QMenu* lockMenu = menu->addMenu(tr("Lock Location"));
         QAction* floating = lockMenu->addAction(tr("Floating Toolbars"));
         floating->setCheckable(true);

@@ -1,6 +1,6 @@
 #include "KrMainWindowLayout.h"
 #include "KrMainWindowImpl.h"
-#include "KrMainWindowSupport.h"
+#include "KrActiveDocument.h"
 #include "KrMainWindowTables.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
@@ -503,7 +503,7 @@ CKrSystemFiles* layoutFiles()
 // The recovery marker in the profile's temporary folder.
 bool layoutRecoveryWaiting(CKrSystemFiles* files)
 {
-    if (!files || KrMainWindowReadVariable("RECOVERYMODE") != 2)
+    if (!files || KrReadVariableNumber("RECOVERYMODE") != 2)
         return false;
     QString folder = files->GetTempPath();
     if (folder.isEmpty())

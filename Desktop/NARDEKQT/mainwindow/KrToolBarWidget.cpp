@@ -1,4 +1,5 @@
 // The widget of a classic toolbar and its close button.
+#include "KrActiveDocument.h"
 #include "KrCommandLine.h"
 #include "KrCommandWindow.h"
 #include "KrMainFrame.h"
@@ -108,7 +109,7 @@ CKrToolBarWidget::CKrToolBarWidget(QWidget* window, CKrToolBarImpl* owner)
     setContextMenuPolicy(Qt::DefaultContextMenu);
     setAcceptDrops(true);
     setFloatable(true);
-    if (KrMainWindowReadVariable("LOCKUI") & 1)
+    if (KrReadVariableNumber("LOCKUI") & 1)
         setMovable(false);
     connect(this, &QToolBar::movableChanged, this, &CKrToolBarWidget::OnMovableChanged);
     connect(this, &QToolBar::orientationChanged, this, &CKrToolBarWidget::OnOrientationChanged);
@@ -238,7 +239,7 @@ bool CKrToolBarWidget::event(QEvent* event)
     // indicator, and a release there hands the toolbar to the matrix.
     if (event->type() == QEvent::MouseButtonRelease) {
         if (isFloating() && !(m_owner && m_owner->GetItem() && m_owner->GetItem()->IsInToolMatrix()))
-            setMovable(!(KrMainWindowReadVariable("LOCKUI") & 4));
+            setMovable(!(KrReadVariableNumber("LOCKUI") & 4));
         const QList<QWidget*> children = findChildren<QWidget*>();
         for (QWidget* child : children)
             child->setAttribute(Qt::WA_UnderMouse, false);

@@ -1,3 +1,4 @@
+#include "KrActiveDocument.h"
 #include "KrToolBarsImpl.h"
 #include "KrMainWindowImpl.h"
 #include "KrMainWindowLayout.h"
@@ -250,7 +251,7 @@ void CKrToolBarImpl::ApplyLock()
 {
     if (!m_widget)
         return;
-    const qint32 lock = KrMainWindowReadVariable("LOCKUI");
+    const qint32 lock = KrReadVariableNumber("LOCKUI");
     if (m_widget->isFloating() && !(m_item && m_item->IsInToolMatrix())) {
         m_widget->setMovable(!(lock & 4));
         m_widget->setAllowedAreas(lock & 1 ? Qt::NoToolBarArea : Qt::AllToolBarAreas);

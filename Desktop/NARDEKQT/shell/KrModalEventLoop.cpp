@@ -1,4 +1,5 @@
 #include "KrModalEventLoop.h"
+#include "KrActiveDocument.h"
 #include "KrInputPointManager.h"
 #include "KrApplicationImpl.h"
 #include "KrCommandToken.h"
@@ -41,24 +42,6 @@ OdResBufPtr pointResult(CKrInputPointManager* points)
     return OdResBuf::newRb(kRt3dPoint, CKrCursor::GetFinalPoint(points));
 }
 } // namespace
-
-qint32 KrReadIntVariable(const char* name)
-{
-    const OdString key = OdString(QString::fromLatin1(name));
-    if (OdSysVarInfoPtr info = odSysVarDictionary()->getInfo(key)) {
-        CKrDocument* active = activeDocument();
-        try {
-            return info->getValue(active ? active->GetDatabase().get() : nullptr)->getInt32();
-        } catch (const OdError&) {
-            return 0;
-        }
-    }
-    CKrSystemServices* services = GetKrSystemServices();
-    const CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
-    if (host && host->HasVariable(key))
-        return host->GetVariable(key)->getInt32();
-    return 0;
-}
 
 CKrModalEventLoop::CKrModalEventLoop(QObject* parent) : QEventLoop(parent)
 {
@@ -148,8 +131,8 @@ bool CKrModalEventLoop::eventFilter(QObject* receiver, QEvent* event)
 
     if (type != QEvent::Gesture && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
         return QEventLoop::eventFilter(receiver, event);
-    const bool touchDebug = (KrReadIntVariable("DEBUGMODE2") & kTouchDebugBit) != 0;
-    bool touch = KrReadIntVariable("TOUCHSCREENMODE") != 0;
+    const bool touchDebug = (KrReadVariableNumber("DEBUGMODE2") & kTouchDebugBit) != 0;
+    bool touch = KrReadVariableNumber("TOUCHSCREENMODE") != 0;
     QWidget* view = document ? document->FindViewWidget() : nullptr;
     CKrInputPointManager* points = m_document ? m_document->GetInputPointManager() : nullptr;
 

@@ -52,7 +52,3 @@ private:
     bool m_delegate = false;
     CKrNoteEditorTracker* m_textEditorTracker = nullptr;
 };
-
-// An integer system variable by name (the kit's variable dictionary, then
-// the host services); 0 when neither knows it.
-qint32 KrReadIntVariable(const char* name);

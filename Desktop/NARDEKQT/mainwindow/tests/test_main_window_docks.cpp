@@ -3,7 +3,7 @@
 #include "KrCommandWindow.h"
 #include "KrDockWidgetImpl.h"
 #include "KrMainWindowImpl.h"
-#include "KrMainWindowSupport.h"
+#include "KrActiveDocument.h"
 #include "KrTestSupport.h"
 #include "KrUtils.h"
 #include "OdSysVarDict.h"
@@ -51,7 +51,7 @@ TEST_CASE("the command window's dock is a named dock of the run's palette kind")
         variable, OdSysVarInfo::createObject(
                       variable, [&debugMode](OdDbDatabase*) { return OdResBuf::newRb(kRtLong, debugMode); },
                       [&debugMode](OdDbDatabase*, const OdResBuf* v) { debugMode = v->getInt32(); }));
-    CHECK(KrMainWindowReadVariable("DEBUGMODE2") == debugMode);
+    CHECK(KrReadVariableNumber("DEBUGMODE2") == debugMode);
     const bool answer = KrIsNewPaletteGeneration();
     CHECK(KrIsNewPaletteGeneration() == answer);
     if (previous)
