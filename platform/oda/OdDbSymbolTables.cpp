@@ -105,16 +105,16 @@ void OdDbSymbolTableRecord::dxfInFields(OdDbDxfInFiler* filer)
     const OdString before = m_name;
     m_name.clear();
     m_flags = 0;
-    bool haveName = false;
-    bool haveFlags = false;
+    // A name or flags given twice: the last one holds, as for the other
+    // fields and as other readers take it. Kept, the first would come
+    // back as the record's own on the next read (written before the
+    // field), and the record would change on every save.
     while (filer->nextItem()) {
         const int code = filer->code();
-        if (code == 2 && !haveName) {
+        if (code == 2) {
             m_name = filer->rdString();
-            haveName = true;
-        } else if (code == 70 && !haveFlags) {
+        } else if (code == 70) {
             m_flags = filer->rdInt16();
-            haveFlags = true;
         } else if (!dxfInRecordField(filer)) {
             filer->keep();
         }

@@ -1,7 +1,8 @@
 // dxffuzz: a random-mutation driver for the kit's DXF reader and writer,
 // built with the address and undefined-behaviour sanitizers.
 //
-// dxffuzz [--check read|roundtrip] [--seconds N] [--seed N] [--seeds DIR]… [--out DIR]
+// dxffuzz [--check read|roundtrip] [--seconds N | --iterations N] [--seed N] [--seeds DIR]… [--out DIR]
+// dxffuzz [--check read|roundtrip] --input FILE [--out DIR]
 //
 // Takes the drawings of the seed folders (and a few of its own), mutates
 // them at random (bytes, lines, group codes, values, cuts, splices) and
@@ -17,7 +18,10 @@
 // Anything else (another exception, a hang of more than 20 seconds, a
 // sanitizer report) saves the input to DIR (by default the current folder)
 // as dxffuzz-<seed>-<iteration>.dxf and ends the run with a failure. The
-// same seed gives the same inputs.
+// same seed gives the same inputs; --iterations N checks the seed drawings
+// and N mutants, whatever the machine's speed (--seconds runs until the
+// time is up). --input checks one file (a saved failure) and, when its
+// saves differ, writes the three saves to DIR as dxffuzz-save-1.dxf, -2 and -3.
 #include "OdaKit.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -33,11 +37,13 @@
 #include <sanitizer/common_interface_defs.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 QByteArray g_input;
 QString g_out = QStringLiteral(".");
+bool g_replay = false;
 unsigned long long g_seed = 0;
 std::atomic<unsigned long long> g_iteration{0};
 std::atomic<long long> g_startedAt{0};
@@ -300,6 +306,13 @@ bool checkRoundTrip(const QByteArray& bytes)
         third->writeFile(last.get(), OdDb::kDxf, version);
         if (last->data() != second->data()) {
             std::fprintf(stderr, "dxffuzz: the %s file changes on every save\n", name);
+            if (g_replay)
+                for (const auto& save : {std::make_pair(1, out->data()), std::make_pair(2, second->data()),
+                                         std::make_pair(3, last->data())}) {
+                    QFile file(QDir(g_out).filePath(QStringLiteral("dxffuzz-save-%1.dxf").arg(save.first)));
+                    if (file.open(QIODevice::WriteOnly))
+                        file.write(save.second);
+                }
             return false;
         }
     }
@@ -316,6 +329,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
     double seconds = 5.0;
+    long long iterations = -1; // mutants; -1: as many as the time allows
+    QString input;
     bool roundTrip = false;
     g_seed = std::random_device()();
     QStringList seedDirs;
@@ -325,6 +340,10 @@ int main(int argc, char** argv)
             roundTrip = QByteArray(argv[i + 1]) == "roundtrip";
         else if (option == "--seconds")
             seconds = std::atof(argv[i + 1]);
+        else if (option == "--iterations")
+            iterations = std::strtoll(argv[i + 1], nullptr, 10);
+        else if (option == "--input")
+            input = QString::fromLocal8Bit(argv[i + 1]);
         else if (option == "--seed")
             g_seed = std::strtoull(argv[i + 1], nullptr, 10);
         else if (option == "--seeds")
@@ -332,10 +351,23 @@ int main(int argc, char** argv)
         else if (option == "--out")
             g_out = QString::fromLocal8Bit(argv[i + 1]);
         else {
-            std::fprintf(stderr, "usage: dxffuzz [--check read|roundtrip] [--seconds N] [--seed N] [--seeds DIR]... "
-                                 "[--out DIR]\n");
+            std::fprintf(stderr, "usage: dxffuzz [--check read|roundtrip] [--seconds N | --iterations N] [--seed N] "
+                                 "[--seeds DIR]... [--out DIR]\n"
+                                 "       dxffuzz [--check read|roundtrip] --input FILE [--out DIR]\n");
             return 2;
         }
+    }
+    if (!input.isEmpty()) {
+        QFile file(input);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "dxffuzz: can't read %s\n", qPrintable(input));
+            return 2;
+        }
+        g_input = file.readAll();
+        g_replay = true;
+        const bool ok = roundTrip ? checkRoundTrip(g_input) : checkOne(g_input);
+        std::printf("dxffuzz: %s: %s\n", qPrintable(input), ok ? "no failure" : "FAILED");
+        return ok ? 0 : 1;
     }
     std::vector<QByteArray> corpus{ownSeed(0), ownSeed(1)};
     for (const QString& dir : seedDirs)
@@ -359,13 +391,22 @@ int main(int argc, char** argv)
         }
     });
 
-    std::printf("dxffuzz: %s, seed %llu, %zu drawings, %.0f s\n", roundTrip ? "read, write, read" : "read", g_seed,
-                corpus.size(), seconds);
+    if (iterations >= 0)
+        std::printf("dxffuzz: %s, seed %llu, %zu drawings, %lld mutants\n", roundTrip ? "read, write, read" : "read",
+                    g_seed, corpus.size(), iterations);
+    else
+        std::printf("dxffuzz: %s, seed %llu, %zu drawings, %.0f s\n", roundTrip ? "read, write, read" : "read", g_seed,
+                    corpus.size(), seconds);
     std::mt19937_64 rng(g_seed);
     const long long end = nowMs() + (long long)(seconds * 1000.0);
     bool ok = true;
     // Every drawing as it is first, then mutants.
-    for (unsigned long long i = 0; ok && (i < corpus.size() || nowMs() < end); ++i) {
+    const auto more = [&](unsigned long long i) {
+        if (i < corpus.size())
+            return true;
+        return iterations >= 0 ? i < corpus.size() + (unsigned long long)iterations : nowMs() < end;
+    };
+    for (unsigned long long i = 0; ok && more(i); ++i) {
         g_iteration = i;
         g_input = i < corpus.size() ? corpus[i] : mutate(corpus[rng() % corpus.size()], rng, corpus);
         g_startedAt = nowMs();

@@ -23,7 +23,7 @@ hours=${2:-4}
 jobs=${3:-2}
 here=$(cd "$(dirname "$0")" && pwd)
 out=${4:-$(mktemp -d "${TMPDIR:-/tmp}/dxffuzz.XXXXXX")}
-fuzz="$build/bin/dxffuzz"
+fuzz="$(cd "$build" && pwd)/bin/dxffuzz"
 [ -x "$fuzz" ] || { echo "no $fuzz: build the target dxffuzz first" >&2; exit 2; }
 mkdir -p "$out/seeds"
 corpus=${KR_DXF_CORPUS_SCRIPT:-$here/make_dxf_corpus.py}
