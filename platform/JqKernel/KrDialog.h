@@ -12,6 +12,12 @@ public:
     // dynamic property "styleclass" = "darkDialog".
     explicit CKrDialog(QWidget* parent = nullptr, bool kernelStyle = true, Qt::WindowFlags flags = Qt::WindowFlags());
     bool HasKernelStyle() const { return m_kernelStyle; }
+    // The settings group that dialogs keep their state under in the current
+    // profile ("dialog_data/"; a dialog's own group follows it: its object
+    // name).
+    static QString GetGroupName() { return QStringLiteral("dialog_data/"); }
+    // The help topic of the dialog; 0 for none.
+    virtual int GetHelpId() const { return 0; }
 
 private:
     bool m_kernelStyle;

@@ -68,3 +68,27 @@ CKrPDFSettingsContext* GetPDFSettingsContext()
     static CKrPDFSettingsContext context;
     return &context;
 }
+
+QRectF CKrExportSettings::ConvertUnits(const QRectF& rect, OdDbPlotSettings::PlotPaperUnits from,
+                                       OdDbPlotSettings::PlotPaperUnits to, double dpiX, double dpiY)
+{
+    // Everything goes through inches.
+    auto toInches = [from](double value, double dpi) {
+        switch (from) {
+        case OdDbPlotSettings::kMillimeters: return value / 25.4;
+        case OdDbPlotSettings::kPixels: return dpi > 0.0 ? value / dpi : 0.0;
+        default: return value;
+        }
+    };
+    auto fromInches = [to](double value, double dpi) {
+        switch (to) {
+        case OdDbPlotSettings::kMillimeters: return value * 25.4;
+        case OdDbPlotSettings::kPixels: return dpi > 0.0 ? value * dpi : 0.0;
+        default: return value;
+        }
+    };
+    if (from == to)
+        return rect;
+    return QRectF(fromInches(toInches(rect.x(), dpiX), dpiX), fromInches(toInches(rect.y(), dpiY), dpiY),
+                  fromInches(toInches(rect.width(), dpiX), dpiX), fromInches(toInches(rect.height(), dpiY), dpiY));
+}

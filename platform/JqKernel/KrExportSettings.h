@@ -4,7 +4,9 @@
 // stamp text, and how a device shades the layout it plots.
 #include "KrString.h"
 #include "OdDbDictionary.h"
+#include "OdDbPlotSettingsValidator.h"
 #include "OdGsModule.h"
+#include <QRectF>
 
 // A rectangle of the paper record, corners in the record's units.
 struct CKrPaperRect
@@ -57,6 +59,11 @@ public:
     // A length from one unit to another at a resolution of dpi dots per
     // inch; 0 for pixels at a resolution of 0 or less.
     static double ConvertUnits(double value, Units from, Units to, int dpi);
+    // A rectangle from one paper unit of plot settings to another (inches,
+    // millimetres, pixels), pixels at dpiX across and dpiY down; a
+    // resolution of 0 or less makes pixels 0.
+    static QRectF ConvertUnits(const QRectF& rect, OdDbPlotSettings::PlotPaperUnits from,
+                               OdDbPlotSettings::PlotPaperUnits to, double dpiX, double dpiY);
     // The layout being exported.
     const OdDbObjectId& GetLayoutId() const { return m_layoutId; }
     void SetLayoutId(const OdDbObjectId& id) { m_layoutId = id; }

@@ -113,9 +113,9 @@ public:
 
     static CKrLanguageManager& GetLanguageManager();
 
-    // The screen's scale: the primary screen's logical dots per inch over
-    // 96, 1 without a screen (JqKernelGui). A factor set with SetDpiFactor
-    // (tests) stands for it; 0 gives the screen's back.
+    // The screen's scale: KrHighDPIUtils::GetDPIFactor of the primary
+    // screen (JqKernelGui). A factor set with SetDpiFactor (tests) stands
+    // for it; 0 gives the screen's back.
     static double dpiFactor();
     static void SetDpiFactor(double factor);
 

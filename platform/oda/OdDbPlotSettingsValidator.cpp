@@ -105,3 +105,14 @@ OdResult OdDbPlotSettingsValidator2::setShadePlotCustomDpi(OdDbPlotSettings* set
     settings->m_shadeDpi = OdInt16(dpi);
     return eOk;
 }
+
+OdResult OdDbPlotSettingsValidator2::setPlotPaperUnits(OdDbPlotSettings* settings,
+                                                        OdDbPlotSettings::PlotPaperUnits units)
+{
+    if (!settings)
+        return eNullPtr;
+    if (int(units) < 0 || int(units) > 2)
+        return eInvalidInput;
+    settings->m_paperUnits = units;
+    return eOk;
+}

@@ -21,16 +21,31 @@ class OdDbPlotSettings : public OdRxObject
         k180degrees = 2,
         k270degrees = 3,
     };
+    // The units the paper is shown in.
+    enum PlotPaperUnits : int
+    {
+        kInches = 0,
+        kMillimeters = 1,
+        kPixels = 2,
+    };
     // The 15 bits of layout flags that a drawing file keeps.
     static constexpr OdUInt32 kLayoutFlagsMask = 0x7FFF;
 
-    // A new record: ISO A4 (210 x 297 mm) without margins, no rotation,
+    // A new record: ISO A4 (210 x 297 mm) shown in millimetres, without
+    // margins, no rotation,
     // an empty window, no flags, 300 dpi for shaded plots.
     double paperWidth() const { return m_paperWidth; }
     double paperHeight() const { return m_paperHeight; }
     // Left, bottom, right and top margins.
     void getMargins(double& left, double& bottom, double& right, double& top) const;
     PlotRotation plotRotation() const { return m_rotation; }
+    // The paper's width and height in millimetres.
+    void getPlotPaperSize(double& width, double& height) const
+    {
+        width = m_paperWidth;
+        height = m_paperHeight;
+    }
+    PlotPaperUnits plotPaperUnits() const { return m_paperUnits; }
     void getPlotWindowArea(OdGePoint2d& lowerLeft, OdGePoint2d& upperRight) const;
     OdUInt32 layoutFlags() const { return m_layoutFlags; }
     OdInt16 shadePlotCustomDpi() const { return m_shadeDpi; }
@@ -42,6 +57,7 @@ private:
     double m_paperHeight = 297.0;
     double m_margins[4] = {0.0, 0.0, 0.0, 0.0};
     PlotRotation m_rotation = k0degrees;
+    PlotPaperUnits m_paperUnits = kMillimeters;
     OdGePoint2d m_windowMin;
     OdGePoint2d m_windowMax;
     OdUInt32 m_layoutFlags = 0;
@@ -79,6 +95,8 @@ class OdDbPlotSettingsValidator2 : public OdDbPlotSettingsValidator
     // area on the paper.
     virtual OdResult setPaperMargins(OdDbPlotSettings* settings, double left, double bottom, double right,
                                      double top);
+    // The units the paper is shown in: 0 to 2.
+    virtual OdResult setPlotPaperUnits(OdDbPlotSettings* settings, OdDbPlotSettings::PlotPaperUnits units);
     // Resolution of shaded plots: 100 to 32767 dpi.
     virtual OdResult setShadePlotCustomDpi(OdDbPlotSettings* settings, OdUInt64 dpi);
 };

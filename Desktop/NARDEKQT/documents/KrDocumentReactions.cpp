@@ -4,6 +4,7 @@
 #include "KrDebugSettings.h"
 #include "KrDisplayDevice.h"
 #include "KrDocumentImpl.h"
+#include "KrHighDPIUtils.h"
 #include "KrDocumentsSupport.h"
 #include "KrThreadUtils.h"
 #include "KrDrawingVariableBodies.h"
@@ -196,10 +197,7 @@ bool CKrDocumentImpl::UpdateLayoutThumbnail(const OdDbObjectId& layoutId)
     CKrDisplayDeviceBase* device = GetDevice();
     if (!KrThumbnailWanted(flags, model) || !device)
         return false;
-    const double dpi = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                           ? qGuiApp->devicePixelRatio()
-                           : 1.0;
-    const int side = KrThumbnailSide(dpi);
+    const int side = KrThumbnailSide(KrHighDPIUtils::GetDPIFactor());
     QImage image(side, side, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     device->RenderToImage(image);

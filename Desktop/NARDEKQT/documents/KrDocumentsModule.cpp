@@ -1,6 +1,7 @@
 #include "KrDocumentsModule.h"
 #include "KrDlgPassword.h"
 #include "KrDocumentManagerImpl.h"
+#include "KrProxyNotice.h"
 #include "KrXrefSymbolsReactor.h"
 
 std::unique_ptr<CKrDocumentManager> CreateKrDocumentManager()
@@ -28,11 +29,27 @@ void KrUnregisterDocumentClass()
     CKrDocumentImpl::rxUninit();
 }
 
-bool KrAskDrawingPassword(const CKrString& fileName, QWidget* parent, CKrString& password)
+bool KrAskDrawingPassword(const CKrString& fileName, CKrString& password)
 {
-    CKrDlgPassword dialog(fileName, parent);
+    CKrDlgPassword dialog(fileName);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    password = dialog.GetPassword();
+    password = CKrString(dialog.GetPassword());
     return true;
+}
+
+int KrRunProxyInfoDialog(CKrDocument* document, int proxyShow, int& choice)
+{
+    CKrDlgProxyInfo dialog(document ? document->GetDocumentWidget() : nullptr, proxyShow);
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    choice = -1;
+    dialog.GetProxyGraphicsMode(choice);
+    return 1;
+}
+
+void KrRegisterProxyInfoDialog(bool on)
+{
+    CKrProxyNotice::SetDialogRunner(on ? CKrProxyNotice::DialogRunner(&KrRunProxyInfoDialog)
+                                       : CKrProxyNotice::DialogRunner());
 }

@@ -16,9 +16,20 @@ std::unique_ptr<CKrDocumentManager> CreateKrDocumentManager();
 std::unique_ptr<CKrDocumentManagerReactor> CreateKrDocumentManagerReactor();
 std::unique_ptr<CKrDocumentManagerReactor> CreateKrXrefSymbolsReactor();
 
-// Asks for the password of a drawing file in the password dialog; false
-// when the user cancels.
-bool KrAskDrawingPassword(const CKrString& fileName, QWidget* parent, CKrString& password);
+// Asks for the password of a drawing file in the password dialog (a
+// window of its own, no parent); the password comes upper-cased. False when
+// the user cancels.
+bool KrAskDrawingPassword(const CKrString& fileName, CKrString& password);
+
+// The proxy information dialog over the document's drawing window, with
+// PROXYSHOW preselected: 1 when accepted, with the choice (-1 none made),
+// else 0. Registered as the proxy notice's dialog in a GUI run
+// (KrRegisterProxyInfoDialog; false removes it again).
+int KrRunProxyInfoDialog(CKrDocument* document, int proxyShow, int& choice);
+void KrRegisterProxyInfoDialog(bool on);
+// The print preview window as the export library's preview dialog (false
+// removes it again).
+void KrRegisterPreviewDialog(bool on);
 
 // Registers / removes the run-time class of the program's documents
 // ("CKrDocumentImpl", application "KRARX"); OdError 315 when registered

@@ -17,14 +17,13 @@ public:
     static void Destroy();
     static CKrProxyNotice* Get();
 
-    // The proxy information dialog, which the user interface registers: it
+    // The proxy information dialog, which the system services register: it
     // is shown over the document's window with PROXYSHOW preselected and
     // answers 1 when accepted, with the choice (0 no proxy graphics, 1 the
     // graphics, 2 the bounding box; -1 none chosen). The user interface
-    // registers it in a GUI run only; without one nothing is shown. Answers
+    // register it in a GUI run only; without one nothing is shown. Answers
     // the runner it replaces.
     using DialogRunner = std::function<int(CKrDocument* document, int proxyShow, int& choice)>;
-    // TODO(shell): a GUI run registers the proxy information dialog here.
     static DialogRunner SetDialogRunner(DialogRunner runner);
 
     // A new document with a database waits to become active.

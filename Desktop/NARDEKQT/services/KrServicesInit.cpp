@@ -506,6 +506,7 @@ void CKrSystemServicesImpl::OnDWGDirectInitialized()
         {"block editor reactor", [this] { CreateBlockEditorReactor(); }},
         {"note classes", [] { registerNoteClasses(); }},
         {"proxy notice", [this, &run] { CreateProxyNotice(run); }},
+        {"print preview window", [] { KrRegisterPreviewDialog(true); }},
         {"modules, rows 38-49", [this, &run] { LoadModuleRows38To49(run); }},
     });
 }
@@ -786,8 +787,10 @@ void CKrSystemServicesImpl::CreateBlockEditorReactor()
 
 void CKrSystemServicesImpl::CreateProxyNotice(const CKrStartRun& run)
 {
-    if (run.gui)
-        CKrProxyNotice::Create(*m_documents);
+    if (!run.gui)
+        return;
+    CKrProxyNotice::Create(*m_documents);
+    KrRegisterProxyInfoDialog(true);
 }
 
 void CKrSystemServicesImpl::LoadModuleRows38To49(CKrStartRun& run)

@@ -219,8 +219,10 @@ void unloadServiceModules(bool gui)
 
 void destroyProxyNotice(bool gui)
 {
-    if (gui)
-        CKrProxyNotice::Destroy();
+    if (!gui)
+        return;
+    KrRegisterProxyInfoDialog(false);
+    CKrProxyNotice::Destroy();
 }
 
 void stopAutomationOleServer()
@@ -320,6 +322,7 @@ void CKrSystemServicesImpl::OnDWGDirectUninitialized()
         {"overrules", [this] { RemoveOverrules(); }},
         {"run-time classes", [] { unregisterRuntimeClasses(); }},
         {"proxy notice", [&run] { destroyProxyNotice(run.gui); }},
+        {"print preview window", [] { KrRegisterPreviewDialog(false); }},
         {"host services", [this] { m_parts->hostServices.release(); }},
         {"extensions", [this] { RemoveExtensions(); }},
     });

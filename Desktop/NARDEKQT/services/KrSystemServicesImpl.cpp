@@ -85,7 +85,7 @@ bool CKrSystemServicesImpl::GetPassword(const CKrString& file, bool /*reserved*/
     bool accepted = false;
     CKrString entered;
     KrThreadUtils::Task::StaticExecuteInMainThread(
-        [&] { accepted = KrAskDrawingPassword(file, GetMainWidget(), entered); });
+        [&] { accepted = KrAskDrawingPassword(file, entered); });
     if (!accepted)
         throw OdError(OdResult(294), OdString("No password given for %1").arg(file));
     password = OdString(entered);

@@ -1,4 +1,5 @@
 #include "KrDlgWelcome.h"
+#include "KrHighDPIUtils.h"
 #include "KrApplicationImpl.h"
 #include "KrAutoUpdate.h"
 #include "KrColorTheme.h"
@@ -164,10 +165,7 @@ void CKrDlgWelcome::DeleteWebView()
 
 void CKrDlgWelcome::applySizeRule()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const double scale = screen->logicalDotsPerInch() / 96.0;
+    const double scale = KrHighDPIUtils::GetDPIFactor(this);
     setMinimumSize(int(scale * 884), int(scale * 506));
 }
 

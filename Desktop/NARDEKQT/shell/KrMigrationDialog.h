@@ -24,7 +24,7 @@ public:
 
     // The choices, also after a cancel.
     CKrMigrationOptions GetOptions() const;
-    virtual int GetHelpId() const { return 3078; }
+    int GetHelpId() const override { return 3078; }
 
     // Shows a help file at a help id; by default the file is opened with the
     // desktop's viewer. Tests replace it.

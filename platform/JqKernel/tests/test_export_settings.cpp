@@ -42,6 +42,35 @@ TEST_CASE("export settings: lengths convert through inches at the resolution")
     CHECK(printable.width() == doctest::Approx(200.0));
 }
 
+TEST_CASE("export settings: a paper rectangle converts between the plot settings' units, x and y at their own resolution")
+{
+    using P = OdDbPlotSettings;
+    struct Case
+    {
+        QRectF rect;
+        P::PlotPaperUnits from, to;
+        double dpiX, dpiY;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        // A4 at 300 dpi: 2480.3 x 3507.9 pixels.
+        {QRectF(0, 0, 210, 297), P::kMillimeters, P::kPixels, 300, 300, QRectF(0, 0, 2480.315, 3507.874)},
+        {QRectF(1, 2, 8.5, 11), P::kInches, P::kPixels, 100, 50, QRectF(100, 100, 850, 550)},
+        {QRectF(0, 0, 254, 127), P::kPixels, P::kMillimeters, 254, 127, QRectF(0, 0, 25.4, 25.4)},
+        {QRectF(0, 0, 25.4, 50.8), P::kMillimeters, P::kInches, 0, 0, QRectF(0, 0, 1, 2)},
+        {QRectF(0, 0, 10, 10), P::kMillimeters, P::kPixels, 0, -1, QRectF(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.from);
+        CAPTURE(c.to);
+        const QRectF got = CKrExportSettings::ConvertUnits(c.rect, c.from, c.to, c.dpiX, c.dpiY);
+        CHECK(got.x() == doctest::Approx(c.expected.x()).epsilon(1e-4));
+        CHECK(got.y() == doctest::Approx(c.expected.y()).epsilon(1e-4));
+        CHECK(got.width() == doctest::Approx(c.expected.width()).epsilon(1e-4));
+        CHECK(got.height() == doctest::Approx(c.expected.height()).epsilon(1e-4));
+    }
+}
+
 TEST_CASE("a print stamp is possible only where the current configuration's plotter allows one")
 {
     class Manager : public CKrPlotConfigManager

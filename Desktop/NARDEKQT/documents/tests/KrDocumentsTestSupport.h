@@ -77,11 +77,14 @@ public:
     void PrintString(const CKrString& text) override { output << text; }
     void WriteMessage(const CKrString& text, CKrDocument*) override { messages << text; }
     void WriteToCommandWindow(const CKrString& text, CKrDocument*, bool) override { echo << text; }
-    int ShowAlert(const CKrString& text, const CKrString& title, unsigned) override
+    // Alerts are kept with their flags; the answer is the next scripted
+    // one, else 1 (OK).
+    int ShowAlert(const CKrString& text, const CKrString& title, unsigned flags) override
     {
         alerts << text;
         alertTitles << title;
-        return 1;
+        alertFlags << flags;
+        return alertAnswers.isEmpty() ? 1 : alertAnswers.takeFirst();
     }
 
     OdResBufPtr SendStringToExecute(CKrDocument* document, const CKrExpressionParserData* data,
@@ -196,6 +199,8 @@ public:
     // Posts answered with an error without running them.
     int failPosts = 0;
     QStringList output;
+    QList<unsigned> alertFlags;
+    QList<int> alertAnswers;
     QStringList messages;
     QStringList echo;
     QStringList alerts;

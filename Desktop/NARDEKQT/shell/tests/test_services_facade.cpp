@@ -3,6 +3,7 @@
 #include "KrHvtWrapper.h"
 #include "KrLogger.h"
 #include "KrTestUtils.h"
+#include "KrUtils.h"
 #include "KrMainWindowImpl.h"
 #include "KrRibbonBarImpl.h"
 #include "KrServicesTestKit.h"
@@ -13,6 +14,7 @@
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -241,28 +243,58 @@ TEST_CASE("a file can be created where a real create works; an existing file alw
     CHECK_FALSE(QFile::exists(dir.filePath(QStringLiteral("gone.dwg"))));
 }
 
-TEST_CASE("the password dialog gives the entered password or refuses with 294")
+// The secret never leaves the dialog but as the answer: no message of the
+// program's, no log file.
+namespace {
+QStringList g_passwordCaseMessages;
+void passwordCaseMessages(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_passwordCaseMessages << text;
+}
+} // namespace
+
+TEST_CASE("the password dialog gives the entered password upper-cased, refuses with 294 and logs nothing of it")
 {
     CKrSystemServicesImpl services(nullptr);
-    auto answer = [](bool accept) {
-        QTimer::singleShot(0, [accept] {
+    QString shownTitle, shownLabel;
+    auto answer = [&](bool accept) {
+        QTimer::singleShot(0, [accept, &shownTitle, &shownLabel] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
-            dialog->findChild<QLineEdit*>()->setText(QStringLiteral("s3cret"));
+            shownTitle = dialog->windowTitle();
+            if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("label")))
+                shownLabel = label->text();
+            dialog->findChild<QLineEdit*>(QStringLiteral("lePassword"))->setText(QStringLiteral("MiXed s3cret"));
             accept ? dialog->accept() : dialog->reject();
         });
     };
+    g_passwordCaseMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(passwordCaseMessages);
     OdString password;
     answer(true);
-    CHECK(services.GetPassword(CKrString("a.dwg"), false, password));
-    CHECK(password == "s3cret");
+    const bool given = services.GetPassword(CKrString("a.dwg"), false, password);
     answer(false);
+    int code = 0;
     try {
         services.GetPassword(CKrString("a.dwg"), false, password);
-        FAIL("no error");
     } catch (const OdError& e) {
-        CHECK(e.code() == 294);
+        code = e.code();
+    }
+    qInstallMessageHandler(previous);
+    CHECK(given);
+    CHECK(password == "MIXED S3CRET");
+    CHECK(code == 294);
+    CHECK(shownTitle == QStringLiteral("Password"));
+    CHECK(shownLabel == QStringLiteral("Enter password to open drawing:"));
+    for (const QString& message : g_passwordCaseMessages)
+        CHECK_FALSE(message.contains(QStringLiteral("s3cret"), Qt::CaseInsensitive));
+    const QDir logs(QString(CKrUtils::userDataRoot()) + QStringLiteral("/logs"));
+    for (const QString& name : logs.entryList(QDir::Files)) {
+        QFile file(logs.filePath(name));
+        REQUIRE(file.open(QIODevice::ReadOnly));
+        CAPTURE(name);
+        CHECK_FALSE(file.readAll().toLower().contains("s3cret"));
     }
 }
 
