@@ -53,7 +53,9 @@ struct Run
     QString AskYesNoCancel(const QString& question) const;
 };
 
-// The keyword that the answer names, or empty (ambiguous or none).
+// The keyword that the answer names, or empty (ambiguous or none): the
+// whole keyword, its shortcut (the letters before its first small one), or
+// a beginning that only one keyword has; any letter case.
 QString MatchKeyword(const QString& answer, const QStringList& keywords);
 
 // A host variable as a number (fallback without one) / as a text.

@@ -189,42 +189,120 @@ CKrDatabase* undoDatabase(const Run& run)
     return database;
 }
 
+// UNDOCTL: bit 1 undo is on, bit 2 only the last command can be undone
+// (Control One), bit 8 a group is open (the database's answer).
+constexpr OdInt16 kUndoOn = 1;
+constexpr OdInt16 kUndoOne = 2;
+
+bool undoIsOn(const Run& run, CKrDatabase* database)
+{
+    if (database->getUNDOCTL() & kUndoOn)
+        return true;
+    run.Say(tr("Undo is switched off (UNDO Control All switches it on)."));
+    return false;
+}
+
+// An open group ends (all its levels): what it holds becomes one step.
+void endGroup(CKrDatabase* database)
+{
+    while (database->isUndoBlockStarted())
+        database->endUndoBlock();
+}
+
 void undoSteps(const Run& run, int count)
 {
     CKrDatabase* database = undoDatabase(run);
-    if ((database->getUNDOCTL() & 1) == 0) {
-        run.Say(tr("Undo is switched off (UNDO Control All switches it on)."));
+    if (!undoIsOn(run, database))
         return;
-    }
+    endGroup(database);
     int done = 0;
     for (; done < count; ++done) {
-        if (!database->hasUndo()) {
+        if (!database->hasUndo() || !database->undo()) {
             run.Say(tr("Everything has been undone"));
             break;
         }
-        database->undo();
     }
     if (done > 0)
         run.document->Redraw();
 }
 
+void undoBack(const Run& run, CKrDatabase* database)
+{
+    if (!database->hasUndoMark()) {
+        const QString answer = run.AskKeyword(tr("This will undo everything. OK? [Yes/No] <Y>: "),
+                                              {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Yes"));
+        if (answer == QLatin1String("No"))
+            return;
+    }
+    endGroup(database);
+    if (database->undoBack())
+        run.Say(tr("Mark encountered"));
+    else
+        run.Say(tr("Everything has been undone"));
+    run.document->Redraw();
+}
+
+void undoControl(const Run& run, CKrDatabase* database)
+{
+    const QString choice = run.AskKeyword(tr("Enter an UNDO control option [All/None/One] <All>: "),
+                                          {QStringLiteral("All"), QStringLiteral("None"), QStringLiteral("One")},
+                                          QStringLiteral("All"));
+    const OdInt16 control = database->getUNDOCTL();
+    if (choice == QLatin1String("All")) {
+        database->setUNDOCTL(OdInt16((control | kUndoOn) & ~kUndoOne));
+        return;
+    }
+    // None and One end any group and forget what could be undone.
+    endGroup(database);
+    if (choice == QLatin1String("None"))
+        database->setUNDOCTL(OdInt16(control & ~(kUndoOn | kUndoOne)));
+    else
+        database->setUNDOCTL(OdInt16(control | kUndoOn | kUndoOne));
+    database->clearUndo();
+}
+
 void undoCommand(const Run& run)
 {
-    const QStringList keywords{QStringLiteral("Control")};
+    CKrDatabase* database = undoDatabase(run);
+    const bool one = (database->getUNDOCTL() & (kUndoOn | kUndoOne)) == (kUndoOn | kUndoOne);
+    // With Control One only the last command can be undone: no groups and
+    // no marks.
+    const QStringList keywords = one ? QStringList{QStringLiteral("Control")}
+                                     : QStringList{QStringLiteral("Control"), QStringLiteral("BEgin"),
+                                                   QStringLiteral("End"), QStringLiteral("Mark"),
+                                                   QStringLiteral("Back")};
+    const QString prompt = one ? tr("Enter the number of operations to undo or [Control] <1>: ")
+                               : tr("Enter the number of operations to undo or [Control/BEgin/End/Mark/Back] <1>: ");
     QString typed;
-    const QString keyword =
-        run.AskKeyword(tr("Enter the number of operations to undo or [Control] <1>: "), keywords, QString(), &typed);
+    const QString keyword = run.AskKeyword(prompt, keywords, QString(), &typed);
     if (keyword == QLatin1String("Control")) {
-        const QString choice = run.AskKeyword(tr("Enter an UNDO control option [All/None] <All>: "),
-                                              {QStringLiteral("All"), QStringLiteral("None")}, QStringLiteral("All"));
-        CKrDatabase* database = undoDatabase(run);
-        const OdInt16 control = database->getUNDOCTL();
-        if (choice == QLatin1String("None")) {
-            database->setUNDOCTL(OdInt16(control & ~1));
-            database->clearUndo();
-        } else {
-            database->setUNDOCTL(OdInt16(control | 1));
+        undoControl(run, database);
+        return;
+    }
+    if (!keyword.isEmpty() && !undoIsOn(run, database))
+        return;
+    if (keyword == QLatin1String("BEgin")) {
+        // A group begun while one is open ends that one first.
+        endGroup(database);
+        database->startUndoBlock();
+        return;
+    }
+    if (keyword == QLatin1String("End")) {
+        if (!database->isUndoBlockStarted())
+            run.Say(tr("No undo group is open."));
+        endGroup(database);
+        return;
+    }
+    if (keyword == QLatin1String("Mark")) {
+        if (database->isUndoBlockStarted()) {
+            run.Say(tr("A mark is not set inside a group (UNDO End ends it)."));
+            return;
         }
+        database->setUndoMark();
+        return;
+    }
+    if (keyword == QLatin1String("Back")) {
+        undoBack(run, database);
         return;
     }
     int count = 1;
@@ -236,7 +314,7 @@ void undoCommand(const Run& run)
             return;
         }
     }
-    undoSteps(run, count);
+    undoSteps(run, one ? 1 : count);
 }
 
 void uCommand(const Run& run)

@@ -153,7 +153,8 @@ TEST_CASE("save formats: the answers of the format option, and the target's suff
     CHECK(dxf.version == OdDb::kDHL_1015);
 }
 
-TEST_CASE("keywords are matched by an unambiguous beginning in any letter case, with or without the '_'")
+TEST_CASE("keywords are matched by their shortcut or an unambiguous beginning in any letter case, with or without "
+          "the '_'")
 {
     const QStringList keywords{"Yes", "No", "Cancel", "Number"};
     struct Row
@@ -166,6 +167,15 @@ TEST_CASE("keywords are matched by an unambiguous beginning in any letter case, 
     for (const Row& row : rows) {
         CAPTURE(row.answer);
         CHECK(KrExt::MatchKeyword(QString::fromLatin1(row.answer), keywords) == QLatin1String(row.keyword));
+    }
+    // A shortcut (the capitals) names its keyword where a beginning would
+    // be ambiguous.
+    const QStringList undo{"Auto", "Control", "BEgin", "End", "Mark", "Back"};
+    const Row undoRows[] = {{"b", "Back"}, {"BE", "BEgin"}, {"_be", "BEgin"}, {"bac", "Back"}, {"Beg", "BEgin"},
+                            {"e", "End"},  {"bx", ""}};
+    for (const Row& row : undoRows) {
+        CAPTURE(row.answer);
+        CHECK(KrExt::MatchKeyword(QString::fromLatin1(row.answer), undo) == QLatin1String(row.keyword));
     }
 }
 
