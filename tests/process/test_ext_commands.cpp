@@ -115,6 +115,13 @@ TEST_CASE("OPEN, ZOOM E, SAVEAS DXF 2000 under a new name and CLOSE: the copy re
     s.run(QStringLiteral("OPEN;%1;").arg(source));
     CHECK(s.openDrawing() == QLatin1String("r2018_rich.dxf"));
     s.run(QStringLiteral("ZOOM;E;"));
+    // Center takes a point and a height or a factor; a paper scale (nXP)
+    // needs a layout viewport, which model space is not.
+    s.run(QStringLiteral("ZOOM;C;10,10;50;"));
+    s.run(QStringLiteral("'ZOOM;C;10,10;2x;"));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("Requires")));
+    s.run(QStringLiteral("ZOOM;2XP;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("applies in a layout viewport only")));
     // A name with a blank is quoted, as at any prompt that ends at a blank
     // (the closing quote ends the answer).
     s.run(QStringLiteral("SAVEAS;F;2000;\"%1\"").arg(copy));
