@@ -26,8 +26,10 @@ F copied(const F& query)
 
 bool KrIsUndoBlockStarted(const OdDbDatabase* database)
 {
+    if (!database)
+        return false;
     const auto query = copied(g_undoBlockQuery);
-    return database && query && query(database);
+    return query ? query(database) : database->isUndoBlockStarted();
 }
 
 void KrSetUndoBlockQuery(std::function<bool(const OdDbDatabase*)> query)

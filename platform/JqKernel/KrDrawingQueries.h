@@ -9,9 +9,8 @@ class OdDbDatabase;
 // the header); true for no database.
 bool KrIsModelLayoutActive(const OdDbDatabase* database);
 
-// Whether an undo group is open in the drawing (begun and not yet ended).
-// The drawing kit's answer once a query is set; without one no group is
-// ever open.
+// Whether an undo group is open in the drawing (begun and not yet ended):
+// the drawing's own answer, or that of the query set in its place.
 bool KrIsUndoBlockStarted(const OdDbDatabase* database);
 void KrSetUndoBlockQuery(std::function<bool(const OdDbDatabase*)> query);
 

@@ -47,6 +47,10 @@ public:
     virtual bool IsMinimized() const = 0;
     virtual bool IsNoSheetSetManager() const = 0;
     virtual bool IsIgnoreAll() const = 0;
+    // The ignore-all switch (/ia) was given, and no /sa after it. The flag
+    // itself is on by default; only a program started with the switch hides
+    // its message boxes and leaves its drawing frames hidden.
+    virtual bool IsIgnoreAllGiven() const = 0;
     virtual bool IsImportPrintConfig() const = 0;
     virtual bool IsPerformanceMonitor() const = 0;
     virtual bool IsPerformanceLog() const = 0;

@@ -63,10 +63,27 @@ QString MatchKeyword(const QString& answer, const QStringList& keywords)
         text.remove(0, 1);
     if (text.isEmpty())
         return QString();
-    QString found;
-    for (const QString& keyword : keywords) {
+    for (const QString& keyword : keywords)
         if (keyword.compare(text, Qt::CaseInsensitive) == 0)
             return keyword;
+    // A keyword's shortcut is what comes before its first small letter
+    // ("Back" B, "BEgin" BE): typed whole it names the one keyword whose
+    // shortcut it is.
+    QString found;
+    int shortcuts = 0;
+    for (const QString& keyword : keywords) {
+        int length = 0;
+        while (length < keyword.size() && !keyword[length].isLower())
+            ++length;
+        if (length > 0 && keyword.leftRef(length).compare(text, Qt::CaseInsensitive) == 0) {
+            found = keyword;
+            ++shortcuts;
+        }
+    }
+    if (shortcuts == 1)
+        return found;
+    found.clear();
+    for (const QString& keyword : keywords) {
         if (keyword.startsWith(text, Qt::CaseInsensitive)) {
             if (!found.isEmpty())
                 return QString(); // more than one begins so

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+class OdGsView;
+
 namespace KrExt {
 
 inline QString tr(const char* text)
@@ -53,7 +55,9 @@ struct Run
     QString AskYesNoCancel(const QString& question) const;
 };
 
-// The keyword that the answer names, or empty (ambiguous or none).
+// The keyword that the answer names, or empty (ambiguous or none): the
+// whole keyword, its shortcut (the letters before its first small one), or
+// a beginning that only one keyword has; any letter case.
 QString MatchKeyword(const QString& answer, const QStringList& keywords);
 
 // A host variable as a text.
@@ -70,6 +74,21 @@ QString ShownName(CKrDocument* document);
 void AddDocumentCommands(std::vector<OdEdCommandPtr>& commands);
 void AddViewCommands(std::vector<OdEdCommandPtr>& commands);
 void AddUndoCommands(std::vector<OdEdCommandPtr>& commands);
+
+// A ZOOM scale answer: a number alone (a height where one is asked for,
+// else a factor), followed by X (relative to what is shown) or by XP
+// (relative to the paper of a layout viewport); any letter case. False for
+// anything but a positive number.
+enum class ZoomScale
+{
+    Plain,
+    Shown,
+    Paper
+};
+bool ParseZoomScale(const QString& text, double& factor, ZoomScale& scale);
+// Shows the point in the view's middle with the visible height (the view's
+// direction and aspect kept).
+void ShowCentered(OdGsView* view, const OdGePoint3d& center, double height);
 
 // The view commands keep each document's previous views until it goes.
 void ForgetViews(CKrDocument* document);

@@ -3,6 +3,7 @@
 // drawing's undo history.
 #include "KrExtCommands.h"
 #include "KrExtCommandsSupport.h"
+#include "OdDbEntities.h"
 #include "OdGiExtents.h"
 #include "OdGsDevices.h"
 #include "OdGsView.h"
@@ -67,15 +68,65 @@ bool zoomToDrawing(OdGsView* view)
                             OdGePoint2d(eye.maxPoint().x, eye.maxPoint().y));
 }
 
-// A factor typed as "2", "2x" or "2X"; false for anything else.
-bool zoomFactor(const QString& text, double& factor)
+} // namespace
+
+namespace KrExt {
+bool ParseZoomScale(const QString& text, double& factor, ZoomScale& scale)
 {
     QString t = text.trimmed();
-    if (t.endsWith(QLatin1Char('x'), Qt::CaseInsensitive))
+    scale = ZoomScale::Plain;
+    if (t.endsWith(QLatin1String("xp"), Qt::CaseInsensitive)) {
+        t.chop(2);
+        scale = ZoomScale::Paper;
+    } else if (t.endsWith(QLatin1Char('x'), Qt::CaseInsensitive)) {
         t.chop(1);
+        scale = ZoomScale::Shown;
+    }
     bool ok = false;
     factor = t.toDouble(&ok);
     return ok && factor > 0 && std::isfinite(factor);
+}
+
+void ShowCentered(OdGsView* view, const OdGePoint3d& center, double height)
+{
+    const double scale = height / view->visibleFieldHeight();
+    const OdGeVector3d toCamera = view->position() - view->target();
+    view->setView(center + toCamera, center, view->upVector(), view->fieldWidth() * scale,
+                  view->fieldHeight() * scale);
+}
+} // namespace KrExt
+
+namespace {
+
+// The height of the layout viewport that the view shows model space in
+// (sheet units); 0 when the view is no such viewport's (model space on its
+// own, or a layout's sheet).
+double paperHeightOf(OdGsView* view)
+{
+    const OdDbObjectPtr object = KrOpenForReadOrNull(OdDbObjectId(view->viewportObjectId()));
+    const OdDbViewport* viewport = dynamic_cast<const OdDbViewport*>(object.get());
+    return viewport && viewport->number() > 1 && viewport->height() > 0 ? viewport->height() : 0.0;
+}
+
+// The visible height of model space that a scale answer asks for; 0, having
+// said why, for none.
+double zoomHeight(const Run& run, OdGsView* view, double factor, ZoomScale scale, bool factorIsHeight)
+{
+    const double shown = view->visibleFieldHeight();
+    switch (scale) {
+    case ZoomScale::Plain:
+        // A plain number is a height where one is asked for (Center), else
+        // a factor of the whole drawing's view, here of what is shown.
+        return factorIsHeight ? factor : shown / factor;
+    case ZoomScale::Shown:
+        return shown / factor;
+    case ZoomScale::Paper:
+        if (const double paper = paperHeightOf(view))
+            return paper / factor;
+        run.Say(tr("A scale relative to paper space (nXP) applies in a layout viewport only."));
+        return 0.0;
+    }
+    return 0.0;
 }
 
 void zoomCommand(const Run& run)
@@ -83,25 +134,54 @@ void zoomCommand(const Run& run)
     OdGsView* view = viewOf(run);
     if (!view)
         return;
-    const QStringList keywords{QStringLiteral("All"),      QStringLiteral("Extents"), QStringLiteral("Fit"),
-                               QStringLiteral("Previous"), QStringLiteral("Scale"),   QStringLiteral("Window"),
-                               QStringLiteral("In"),       QStringLiteral("Out")};
+    const QStringList keywords{QStringLiteral("All"),      QStringLiteral("Center"), QStringLiteral("Extents"),
+                               QStringLiteral("Fit"),      QStringLiteral("Previous"), QStringLiteral("Scale"),
+                               QStringLiteral("Window"),   QStringLiteral("In"),     QStringLiteral("Out")};
     QString typed;
-    QString keyword = run.AskKeyword(
-        tr("Enter a scale factor (n or nX) or [All/Extents/Previous/Scale/Window/In/Out] <Extents>: "), keywords,
-        QStringLiteral("Extents"), &typed);
+    QString keyword = run.AskKeyword(tr("Enter a scale factor (nX or nXP) or "
+                                        "[All/Center/Extents/Previous/Scale/Window/In/Out] <Extents>: "),
+                                     keywords, QStringLiteral("Extents"), &typed);
     double factor = 0;
+    ZoomScale scale = ZoomScale::Plain;
+    if (keyword == QLatin1String("Center")) {
+        OdGePoint3d center;
+        if (!run.AskPoint(tr("Specify center point: "), center))
+            return;
+        double height = 0;
+        while (height <= 0) {
+            typed = run.Ask(tr("Enter magnification or height <%1>: ").arg(view->visibleFieldHeight()));
+            if (typed.isEmpty())
+                height = view->visibleFieldHeight();
+            else if (!ParseZoomScale(typed, factor, scale))
+                run.Say(tr("Requires a positive number, or one followed by X or XP."));
+            else if ((height = zoomHeight(run, view, factor, scale, true)) <= 0)
+                return;
+        }
+        rememberView(run, view);
+        ShowCentered(view, center, height);
+        viewChanged(run, view);
+        return;
+    }
     if (keyword == QLatin1String("Scale")) {
         for (;;) {
-            typed = run.Ask(tr("Enter a scale factor (n or nX): "));
+            typed = run.Ask(tr("Enter a scale factor (nX or nXP): "));
             if (typed.isEmpty())
                 return;
-            if (zoomFactor(typed, factor))
+            if (ParseZoomScale(typed, factor, scale))
                 break;
-            run.Say(tr("Requires a positive number, or one followed by X."));
+            run.Say(tr("Requires a positive number, or one followed by X or XP."));
         }
-    } else if (keyword.isEmpty() && !zoomFactor(typed, factor)) {
+    } else if (keyword.isEmpty() && !ParseZoomScale(typed, factor, scale)) {
         run.Say(tr("Invalid option keyword."));
+        return;
+    }
+    if (scale == ZoomScale::Paper) {
+        const double height = zoomHeight(run, view, factor, scale, false);
+        if (height <= 0)
+            return;
+        rememberView(run, view);
+        ShowCentered(view, view->target(), height);
+        viewChanged(run, view);
         return;
     }
     if (keyword == QLatin1String("Previous")) {
@@ -189,42 +269,120 @@ CKrDatabase* undoDatabase(const Run& run)
     return database;
 }
 
+// UNDOCTL: bit 1 undo is on, bit 2 only the last command can be undone
+// (Control One), bit 8 a group is open (the database's answer).
+constexpr OdInt16 kUndoOn = 1;
+constexpr OdInt16 kUndoOne = 2;
+
+bool undoIsOn(const Run& run, CKrDatabase* database)
+{
+    if (database->getUNDOCTL() & kUndoOn)
+        return true;
+    run.Say(tr("Undo is switched off (UNDO Control All switches it on)."));
+    return false;
+}
+
+// An open group ends (all its levels): what it holds becomes one step.
+void endGroup(CKrDatabase* database)
+{
+    while (database->isUndoBlockStarted())
+        database->endUndoBlock();
+}
+
 void undoSteps(const Run& run, int count)
 {
     CKrDatabase* database = undoDatabase(run);
-    if ((database->getUNDOCTL() & 1) == 0) {
-        run.Say(tr("Undo is switched off (UNDO Control All switches it on)."));
+    if (!undoIsOn(run, database))
         return;
-    }
+    endGroup(database);
     int done = 0;
     for (; done < count; ++done) {
-        if (!database->hasUndo()) {
+        if (!database->hasUndo() || !database->undo()) {
             run.Say(tr("Everything has been undone"));
             break;
         }
-        database->undo();
     }
     if (done > 0)
         run.document->Redraw();
 }
 
+void undoBack(const Run& run, CKrDatabase* database)
+{
+    if (!database->hasUndoMark()) {
+        const QString answer = run.AskKeyword(tr("This will undo everything. OK? [Yes/No] <Y>: "),
+                                              {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("Yes"));
+        if (answer == QLatin1String("No"))
+            return;
+    }
+    endGroup(database);
+    if (database->undoBack())
+        run.Say(tr("Mark encountered"));
+    else
+        run.Say(tr("Everything has been undone"));
+    run.document->Redraw();
+}
+
+void undoControl(const Run& run, CKrDatabase* database)
+{
+    const QString choice = run.AskKeyword(tr("Enter an UNDO control option [All/None/One] <All>: "),
+                                          {QStringLiteral("All"), QStringLiteral("None"), QStringLiteral("One")},
+                                          QStringLiteral("All"));
+    const OdInt16 control = database->getUNDOCTL();
+    if (choice == QLatin1String("All")) {
+        database->setUNDOCTL(OdInt16((control | kUndoOn) & ~kUndoOne));
+        return;
+    }
+    // None and One end any group and forget what could be undone.
+    endGroup(database);
+    if (choice == QLatin1String("None"))
+        database->setUNDOCTL(OdInt16(control & ~(kUndoOn | kUndoOne)));
+    else
+        database->setUNDOCTL(OdInt16(control | kUndoOn | kUndoOne));
+    database->clearUndo();
+}
+
 void undoCommand(const Run& run)
 {
-    const QStringList keywords{QStringLiteral("Control")};
+    CKrDatabase* database = undoDatabase(run);
+    const bool one = (database->getUNDOCTL() & (kUndoOn | kUndoOne)) == (kUndoOn | kUndoOne);
+    // With Control One only the last command can be undone: no groups and
+    // no marks.
+    const QStringList keywords = one ? QStringList{QStringLiteral("Control")}
+                                     : QStringList{QStringLiteral("Control"), QStringLiteral("BEgin"),
+                                                   QStringLiteral("End"), QStringLiteral("Mark"),
+                                                   QStringLiteral("Back")};
+    const QString prompt = one ? tr("Enter the number of operations to undo or [Control] <1>: ")
+                               : tr("Enter the number of operations to undo or [Control/BEgin/End/Mark/Back] <1>: ");
     QString typed;
-    const QString keyword =
-        run.AskKeyword(tr("Enter the number of operations to undo or [Control] <1>: "), keywords, QString(), &typed);
+    const QString keyword = run.AskKeyword(prompt, keywords, QString(), &typed);
     if (keyword == QLatin1String("Control")) {
-        const QString choice = run.AskKeyword(tr("Enter an UNDO control option [All/None] <All>: "),
-                                              {QStringLiteral("All"), QStringLiteral("None")}, QStringLiteral("All"));
-        CKrDatabase* database = undoDatabase(run);
-        const OdInt16 control = database->getUNDOCTL();
-        if (choice == QLatin1String("None")) {
-            database->setUNDOCTL(OdInt16(control & ~1));
-            database->clearUndo();
-        } else {
-            database->setUNDOCTL(OdInt16(control | 1));
+        undoControl(run, database);
+        return;
+    }
+    if (!keyword.isEmpty() && !undoIsOn(run, database))
+        return;
+    if (keyword == QLatin1String("BEgin")) {
+        // A group begun while one is open ends that one first.
+        endGroup(database);
+        database->startUndoBlock();
+        return;
+    }
+    if (keyword == QLatin1String("End")) {
+        if (!database->isUndoBlockStarted())
+            run.Say(tr("No undo group is open."));
+        endGroup(database);
+        return;
+    }
+    if (keyword == QLatin1String("Mark")) {
+        if (database->isUndoBlockStarted()) {
+            run.Say(tr("A mark is not set inside a group (UNDO End ends it)."));
+            return;
         }
+        database->setUndoMark();
+        return;
+    }
+    if (keyword == QLatin1String("Back")) {
+        undoBack(run, database);
         return;
     }
     int count = 1;
@@ -236,7 +394,7 @@ void undoCommand(const Run& run)
             return;
         }
     }
-    undoSteps(run, count);
+    undoSteps(run, one ? 1 : count);
 }
 
 void uCommand(const Run& run)

@@ -91,6 +91,8 @@ constexpr OdUInt64 kLastHandle = ~OdUInt64(0);
 // name of its class followed by its bytes.
 constexpr OdUInt32 kStepTag = 1;
 constexpr OdUInt32 kRecordTag = 2;
+// A mark between two steps (no bytes).
+constexpr OdUInt32 kMarkTag = 3;
 
 // A header value in an undo record: type code, kind of value, value.
 void writeValue(OdDbDwgFiler* filer, const OdResBuf& rb)
@@ -288,6 +290,9 @@ struct OdDbDatabase::Undo
     bool disabled = false;
     // The next record given to the controller begins an undo step.
     bool stepPending = true;
+    // Marks the controller holds, and the depth of open groups.
+    int marks = 0;
+    int blockDepth = 0;
     // Objects whose fields the step holds already.
     QSet<OdUInt64> recordedFields;
     // Steps that redo replays, the last first; each step in written order.
@@ -719,6 +724,7 @@ void OdDbDatabase::setUndoController(OdDbUndoController* controller)
     u.redoSteps.clear();
     u.recordedFields.clear();
     u.stepPending = true;
+    u.marks = 0;
 }
 
 OdDbUndoController* OdDbDatabase::undoController() const { return m_undo->controller.get(); }
@@ -775,8 +781,65 @@ void OdDbDatabase::startUndoRecord()
     Undo& u = *m_undo;
     if (u.filer)
         u.filer->flush();
+    // Inside a group everything joins the group's step.
+    if (u.blockDepth > 0)
+        return;
     u.stepPending = true;
     u.recordedFields.clear();
+}
+
+void OdDbDatabase::startUndoBlock()
+{
+    Undo& u = *m_undo;
+    if (u.blockDepth++ > 0)
+        return;
+    if (u.filer)
+        u.filer->flush();
+    u.stepPending = true;
+    u.recordedFields.clear();
+}
+
+void OdDbDatabase::endUndoBlock()
+{
+    Undo& u = *m_undo;
+    if (u.blockDepth == 0 || --u.blockDepth > 0)
+        return;
+    if (u.filer)
+        u.filer->flush();
+    u.stepPending = true;
+    u.recordedFields.clear();
+}
+
+bool OdDbDatabase::isUndoBlockStarted() const { return m_undo->blockDepth > 0; }
+
+void OdDbDatabase::setUndoMark()
+{
+    Undo& u = *m_undo;
+    if (u.replaying || u.aborting)
+        throw OdError(eInvalidContext, OdString("A mark can't be set during an undo"));
+    if (u.filer)
+        u.filer->flush();
+    if (!u.recording())
+        return;
+    OdSmartPtr<OdFlatMemStream> nothing = OdFlatMemStream::createNew();
+    u.controller->PushRecord(nothing.get(), 0, kMarkTag);
+    ++u.marks;
+    u.stepPending = true;
+    u.recordedFields.clear();
+}
+
+bool OdDbDatabase::hasUndoMark() const { return m_undo->controller && m_undo->marks > 0; }
+
+bool OdDbDatabase::undoBack()
+{
+    for (;;) {
+        bool markReached = false;
+        const bool undone = replay(false, true, &markReached);
+        if (markReached)
+            return true;
+        if (!undone && !hasUndo())
+            return false;
+    }
 }
 
 bool OdDbDatabase::hasUndo() const
@@ -801,6 +864,7 @@ void OdDbDatabase::clearUndo()
     u.redoSteps.clear();
     u.recordedFields.clear();
     u.stepPending = true;
+    u.marks = 0;
 }
 
 bool OdDbDatabase::undo() { return replay(false); }
@@ -809,7 +873,7 @@ bool OdDbDatabase::redo() { return replay(true); }
 
 bool OdDbDatabase::isUndoing() const { return m_undo->replaying; }
 
-bool OdDbDatabase::replay(bool redoing)
+bool OdDbDatabase::replay(bool redoing, bool stopAtMark, bool* markReached)
 {
     Undo& u = *m_undo;
     if (u.replaying || u.aborting)
@@ -839,6 +903,19 @@ bool OdDbDatabase::replay(bool redoing)
                 const OdUInt32 tag = u.controller->PopRecord(bytes.get());
                 if (tag == kStepTag)
                     break;
+                if (tag == kMarkTag) {
+                    u.marks = std::max(0, u.marks - 1);
+                    // Marks above the step go; a mark below a step's
+                    // records cannot be (each step begins with its tag).
+                    if (stopAtMark && step.empty()) {
+                        if (markReached)
+                            *markReached = true;
+                        u.stepPending = true;
+                        u.recordedFields.clear();
+                        return false;
+                    }
+                    continue;
+                }
                 if (tag != kRecordTag)
                     continue; // not the database's
                 bytes->seek(0, OdDb::kSeekFromStart);
@@ -882,7 +959,8 @@ bool OdDbDatabase::replay(bool redoing)
         failure = replayFailure;
     if (failure)
         std::rethrow_exception(failure);
-    return true;
+    // Only marks (or nothing of the database's) were taken off.
+    return !step.empty();
 }
 
 // --- transactions -----------------------------------------------------------------

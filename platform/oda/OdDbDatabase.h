@@ -443,6 +443,24 @@ class OdDbDatabase : public OdDbObject
     bool undo();
     // Redoes the step undone last, the same way.
     bool redo();
+
+    // Marks and groups of undo steps. A mark sits between two steps: undo()
+    // passes over (and forgets) the marks above the step it takes back, and
+    // undoBack() takes back every step above the newest mark and the mark
+    // with them. Without an undo controller or with recording off a mark is
+    // not set. Both throw OdError(eInvalidContext) as undo() does.
+    void setUndoMark();
+    bool hasUndoMark() const;
+    // True when a mark ended the walk; false when there was none and every
+    // step was taken back.
+    bool undoBack();
+    // While a group is open (begun and not yet ended; groups nest, the
+    // outermost counts) startUndoRecord() begins no new step: what is
+    // recorded from the begin to the end is one step. An end without a
+    // begin changes nothing.
+    void startUndoBlock();
+    void endUndoBlock();
+    bool isUndoBlockStarted() const;
     // True while undo or redo replays records.
     bool isUndoing() const;
     // Replays one undo record of the class `cls`, the filer at its start.
@@ -477,7 +495,9 @@ private:
     void recordErased(const OdDbObject* object, bool wasErased);
     void notifyErased(const OdDbObject* object, bool erased);
     void recordObjectFields(const OdDbObject* object);
-    bool replay(bool redoing);
+    // stopAtMark: the walk ends at the newest mark (undoBack); markReached
+    // tells whether it did.
+    bool replay(bool redoing, bool stopAtMark = false, bool* markReached = nullptr);
 
     std::unique_ptr<Table> m_table;
     std::unique_ptr<Undo> m_undo;

@@ -115,6 +115,13 @@ TEST_CASE("OPEN, ZOOM E, SAVEAS DXF 2000 under a new name and CLOSE: the copy re
     s.run(QStringLiteral("OPEN;%1;").arg(source));
     CHECK(s.openDrawing() == QLatin1String("r2018_rich.dxf"));
     s.run(QStringLiteral("ZOOM;E;"));
+    // Center takes a point and a height or a factor; a paper scale (nXP)
+    // needs a layout viewport, which model space is not.
+    s.run(QStringLiteral("ZOOM;C;10,10;50;"));
+    s.run(QStringLiteral("'ZOOM;C;10,10;2x;"));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("Requires")));
+    s.run(QStringLiteral("ZOOM;2XP;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("applies in a layout viewport only")));
     // A name with a blank is quoted, as at any prompt that ends at a blank
     // (the closing quote ends the answer).
     s.run(QStringLiteral("SAVEAS;F;2000;\"%1\"").arg(copy));
@@ -221,7 +228,8 @@ TEST_CASE("CLOSE asks about a changed drawing: Cancel keeps it, No closes withou
     s.velmc->finish();
 }
 
-TEST_CASE("UNDO 2 takes two variable settings back, REDO sets the last again, U after OPEN changes nothing and says so" *
+TEST_CASE("UNDO 2 takes two variable settings back, REDO sets the last again, U after OPEN changes nothing and says "
+          "so; Back stops at a Mark, a Begin/End group is one step, Control One keeps the last command only" *
           doctest::skip(kExtNoEzdxf))
 {
     ExtSession s;
@@ -252,6 +260,32 @@ TEST_CASE("UNDO 2 takes two variable settings back, REDO sets the last again, U 
     // A command since the undo ends what could be redone.
     s.run(QStringLiteral("REDO;"));
     CHECK(s.lastHistory().contains(QStringLiteral("Nothing to redo")));
+
+    // Mark and Back: what came after the mark goes, what came before stays.
+    s.run(QStringLiteral("LTSCALE;7;"));
+    s.run(QStringLiteral("UNDO;M;"));
+    s.run(QStringLiteral("LTSCALE;8;"));
+    s.run(QStringLiteral("SETVAR;TEXTSIZE;9;"));
+    s.run(QStringLiteral("UNDO;B;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Mark encountered")));
+    CHECK(s.value(QStringLiteral("LTSCALE")) == QLatin1String("7"));
+    CHECK(s.value(QStringLiteral("TEXTSIZE")) == textsize);
+    // Begin and End: the commands between them are one step.
+    s.run(QStringLiteral("UNDO;BE;"));
+    s.run(QStringLiteral("LTSCALE;9;"));
+    s.run(QStringLiteral("SETVAR;TEXTSIZE;10;"));
+    s.run(QStringLiteral("UNDO;E;"));
+    s.run(QStringLiteral("U;"));
+    CHECK(s.value(QStringLiteral("LTSCALE")) == QLatin1String("7"));
+    CHECK(s.value(QStringLiteral("TEXTSIZE")) == textsize);
+    // Control One: only the last command can be undone.
+    s.run(QStringLiteral("UNDO;C;O;"));
+    s.run(QStringLiteral("LTSCALE;11;"));
+    s.run(QStringLiteral("LTSCALE;12;"));
+    s.run(QStringLiteral("UNDO;3;"));
+    s.run(QStringLiteral("U;"));
+    CHECK(s.lastHistory().contains(QStringLiteral("Everything has been undone")));
+    CHECK(s.value(QStringLiteral("LTSCALE")) == QLatin1String("11"));
     s.velmc->signal(SIGTERM);
     s.velmc->finish();
 }

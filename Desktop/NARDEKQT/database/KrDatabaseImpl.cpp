@@ -630,8 +630,13 @@ void CKrDatabaseImpl::SetLastCommandName(const CKrString& name)
     } else if ((undoControl & 0x20) && IsLayerCommandName(name) && IsLayerCommandName(m_commandName)) {
         sameStep = true;
     }
-    if (!sameStep)
+    if (!sameStep) {
+        // With flag 2 (UNDO Control One) only the command that starts now
+        // can be undone: the steps before it go.
+        if ((undoControl & 0x2) && !isUndoBlockStarted() && !isUndoing())
+            clearUndo();
         startUndoRecord();
+    }
     SetCommandName(name.toOdString());
 }
 

@@ -99,7 +99,9 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
     // starts a new undo step; with UNDOCTL flag 16 a zoom or pan command
     // after another joins the step of the one before (an automatic zoom
     // after an automatic zoom records nothing at all), and with UNDOCTL
-    // flag 32 a layer dialog command after another joins it too.
+    // flag 32 a layer dialog command after another joins it too. With flag
+    // 2 (only one command can be undone) a new step first forgets the ones
+    // before it.
     void SetLastCommandName(const CKrString& name);
     // Records the last command name and stores the new one, in the current
     // undo step.

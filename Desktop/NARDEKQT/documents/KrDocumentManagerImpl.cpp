@@ -686,7 +686,7 @@ void CKrDocumentManagerImpl::CheckAndReportXrefFileNotFound(OdDbDatabase* databa
     CKrSystemServices* services = GetKrSystemServices();
     CKrApplication* application = GetKrApplication();
     const bool quiet = (application && (application->IsEmbedding() ||
-                                        application->GetStartupSwitches().IsIgnoreAll())) ||
+                                        application->GetStartupSwitches().IsIgnoreAllGiven())) ||
                        CKrEventHelperInfo::Get().IsInsideCOM() || !IsGuiApplication();
     if (quiet) {
         if (services)

@@ -24,7 +24,7 @@ CKrDocumentWindowManager* reactorWindowManager()
 bool messageBoxesHidden()
 {
     CKrApplication* app = GetKrApplication();
-    return app && app->GetStartupSwitches().IsIgnoreAll();
+    return app && app->GetStartupSwitches().IsIgnoreAllGiven();
 }
 
 bool embedding()

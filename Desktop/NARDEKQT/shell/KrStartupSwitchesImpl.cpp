@@ -252,9 +252,11 @@ bool CKrStartupSwitchesImpl::Apply(Switch s, const QString& text)
         break;
     case Switch::IgnoreAll:
         m_ignoreAll = true;
+        m_ignoreAllGiven = true;
         break;
     case Switch::SetAll:
         m_ignoreAll = false;
+        m_ignoreAllGiven = false;
         break;
     case Switch::Drawing: {
         m_lastDrawing = WithoutTrailingSpace(text);

@@ -50,6 +50,7 @@ public:
     bool IsMinimized() const override { return m_minimized; }
     bool IsNoSheetSetManager() const override { return m_noSheetSetManager; }
     bool IsIgnoreAll() const override { return m_ignoreAll; }
+    bool IsIgnoreAllGiven() const override { return m_ignoreAllGiven; }
     bool IsImportPrintConfig() const override { return m_importPrintConfig; }
     bool IsPerformanceMonitor() const override { return m_performanceMonitor; }
     bool IsPerformanceLog() const override { return m_performanceLog; }
@@ -109,6 +110,7 @@ private:
     QStringList m_loadModules;
     mutable std::set<Member> m_queried;
     bool m_ignoreAll = true;
+    bool m_ignoreAllGiven = false;
     bool m_importPrintConfig = false;
     bool m_embedding = false;
     bool m_performanceMonitor = false;

@@ -8,6 +8,7 @@
 #include "KrFileData.h"
 #include "OdDbDatabase.h"
 #include "OdEdCommandStack.h"
+#include "OdGsView.h"
 #include "OdRxDynamicLinker.h"
 #include <QDir>
 #include <QFile>
@@ -153,7 +154,8 @@ TEST_CASE("save formats: the answers of the format option, and the target's suff
     CHECK(dxf.version == OdDb::kDHL_1015);
 }
 
-TEST_CASE("keywords are matched by an unambiguous beginning in any letter case, with or without the '_'")
+TEST_CASE("keywords are matched by their shortcut or an unambiguous beginning in any letter case, with or without "
+          "the '_'")
 {
     const QStringList keywords{"Yes", "No", "Cancel", "Number"};
     struct Row
@@ -167,6 +169,57 @@ TEST_CASE("keywords are matched by an unambiguous beginning in any letter case, 
         CAPTURE(row.answer);
         CHECK(KrExt::MatchKeyword(QString::fromLatin1(row.answer), keywords) == QLatin1String(row.keyword));
     }
+    // A shortcut (the capitals) names its keyword where a beginning would
+    // be ambiguous.
+    const QStringList undo{"Auto", "Control", "BEgin", "End", "Mark", "Back"};
+    const Row undoRows[] = {{"b", "Back"}, {"BE", "BEgin"}, {"_be", "BEgin"}, {"bac", "Back"}, {"Beg", "BEgin"},
+                            {"e", "End"},  {"bx", ""}};
+    for (const Row& row : undoRows) {
+        CAPTURE(row.answer);
+        CHECK(KrExt::MatchKeyword(QString::fromLatin1(row.answer), undo) == QLatin1String(row.keyword));
+    }
+}
+
+TEST_CASE("ZOOM scale answers: n, nX and nXP in any letter case; Center shows its point in the middle at the height")
+{
+    struct Row
+    {
+        const char* answer;
+        bool valid;
+        double factor;
+        KrExt::ZoomScale scale;
+    };
+    const Row rows[] = {
+        {"2", true, 2, KrExt::ZoomScale::Plain},    {" 0.5x", true, 0.5, KrExt::ZoomScale::Shown},
+        {"3XP", true, 3, KrExt::ZoomScale::Paper},  {"1.5xP", true, 1.5, KrExt::ZoomScale::Paper},
+        {"0", false, 0, KrExt::ZoomScale::Plain},   {"-2x", false, 0, KrExt::ZoomScale::Shown},
+        {"x", false, 0, KrExt::ZoomScale::Shown},   {"2px", false, 0, KrExt::ZoomScale::Shown},
+        {"inf", false, 0, KrExt::ZoomScale::Plain}, {"", false, 0, KrExt::ZoomScale::Plain},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.answer);
+        double factor = 0;
+        KrExt::ZoomScale scale = KrExt::ZoomScale::Plain;
+        REQUIRE(KrExt::ParseZoomScale(QString::fromLatin1(row.answer), factor, scale) == row.valid);
+        if (row.valid) {
+            CHECK(factor == doctest::Approx(row.factor));
+            CHECK(scale == row.scale);
+        }
+    }
+
+    // A view twice as wide as high, looking along +Z at 5,5.
+    OdGsView view;
+    view.setDeviceSize(200, 100);
+    REQUIRE(view.zoomWindow({0, 0}, {10, 10}));
+    const OdGeVector3d direction = view.viewDirection();
+    KrExt::ShowCentered(&view, OdGePoint3d(40, -20, 0), 4.0);
+    CHECK(view.target().isEqualTo(OdGePoint3d(40, -20, 0)));
+    CHECK(view.viewDirection().isEqualTo(direction));
+    CHECK(view.visibleFieldHeight() == doctest::Approx(4.0));
+    CHECK(view.visibleFieldWidth() == doctest::Approx(8.0));
+    const OdGePoint2d middle = view.worldToDevice(OdGePoint3d(40, -20, 0));
+    CHECK(middle.x == doctest::Approx(100.0));
+    CHECK(middle.y == doctest::Approx(50.0));
 }
 
 TEST_CASE("autosave files: in the folder, by the drawing's base name, apart for drawings of one name in "

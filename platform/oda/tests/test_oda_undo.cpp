@@ -268,3 +268,76 @@ TEST_CASE("clearing the undo history forgets undo and redo, and the next change 
     CHECK(db->headerVar(OdString("USERS1"))->getString() == "one");
     CHECK_FALSE(db->undo());
 }
+
+TEST_CASE("marks and groups: undo passes over marks, undoBack stops at the newest, a group is one step")
+{
+    OdSmartPtr<OdTestUndoMemory> controller;
+    OdDbDatabasePtr db = recordingDatabase(controller);
+    const auto users1 = [&] { return QString(db->headerVar(OdString("USERS1"))->getString()); };
+    const auto step = [&](const char* value) {
+        db->startUndoRecord();
+        db->setHeaderVar(OdString("USERS1"), text(value).get());
+    };
+    CHECK_FALSE(db->hasUndoMark());
+    step("one");
+    db->setUndoMark();
+    CHECK(db->hasUndoMark());
+    step("two");
+    step("three");
+    db->setUndoMark();
+    db->setUndoMark(); // two marks in a row: the newest ends the walk
+    step("four");
+
+    REQUIRE(db->undoBack());
+    CHECK(users1() == "three");
+    CHECK(db->hasUndoMark());
+    REQUIRE(db->undoBack()); // the second mark of the pair, nothing undone
+    CHECK(users1() == "three");
+    REQUIRE(db->undoBack());
+    CHECK(users1() == "one");
+    CHECK_FALSE(db->hasUndoMark());
+    // A change after the walk is a step of its own, apart from "one".
+    step("five");
+    REQUIRE(db->undo());
+    CHECK(users1() == "one");
+    // Without a mark undoBack takes everything back.
+    CHECK_FALSE(db->undoBack());
+    CHECK_FALSE(db->hasHeaderVar(OdString("USERS1")));
+    CHECK_FALSE(db->hasUndo());
+
+    // A group: the steps begun inside it are one; an end too many changes
+    // nothing; a plain undo forgets the mark above the step it takes.
+    step("a");
+    db->setUndoMark();
+    CHECK_FALSE(db->isUndoBlockStarted());
+    db->startUndoBlock();
+    db->startUndoBlock();
+    CHECK(db->isUndoBlockStarted());
+    step("b");
+    db->endUndoBlock();
+    CHECK(db->isUndoBlockStarted());
+    step("c");
+    db->endUndoBlock();
+    db->endUndoBlock();
+    CHECK_FALSE(db->isUndoBlockStarted());
+    step("d");
+    REQUIRE(db->undo());
+    CHECK(users1() == "c");
+    REQUIRE(db->undo());
+    CHECK(users1() == "a");
+    CHECK(db->hasUndoMark());
+    REQUIRE(db->undo());
+    CHECK_FALSE(db->hasHeaderVar(OdString("USERS1")));
+    CHECK_FALSE(db->hasUndoMark());
+    REQUIRE(db->redo());
+    REQUIRE(db->redo());
+    CHECK(users1() == "c");
+
+    // Clearing the history forgets the marks; with recording off none is set.
+    db->setUndoMark();
+    db->clearUndo();
+    CHECK_FALSE(db->hasUndoMark());
+    db->disableUndoRecording(true);
+    db->setUndoMark();
+    CHECK_FALSE(db->hasUndoMark());
+}

@@ -115,6 +115,32 @@ TEST_CASE("the command marker joins zoom, pan and layer commands to the step bef
     }
 }
 
+TEST_CASE("the command marker keeps one step with UNDOCTL flag 2, and commands inside an undo group share one")
+{
+    KrUndoReplay::Services services;
+    CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
+    auto controller = OdRxObjectImpl<CKrUndoControllerImpl>::createObject();
+    db->setUndoController(controller.get());
+    db->m_UNDOCTL.m_value = OdInt16(1 | 2);
+    for (const char* name : {"LINE", "ARC", "CIRCLE"})
+        db->SetLastCommandName(CKrString(QString::fromLatin1(name)));
+    db->startUndoRecord();
+    REQUIRE(db->undo());
+    CHECK_FALSE(db->undo()); // the steps of LINE and ARC went
+    CHECK(services.commandLine == QStringList({"\nUndo CIRCLE"}));
+    CHECK(db->redo()); // what the last undo took back comes again
+
+    services.commandLine.clear();
+    db->m_UNDOCTL.m_value = 1;
+    db->SetLastCommandName(CKrString(QStringLiteral("LINE")));
+    db->startUndoBlock();
+    db->SetLastCommandName(CKrString(QStringLiteral("ARC")));
+    db->SetLastCommandName(CKrString(QStringLiteral("CIRCLE")));
+    db->endUndoBlock();
+    REQUIRE(db->undo());
+    CHECK(services.commandLine == QStringList({"\nUndo CIRCLE", "\nUndo ARC"}));
+}
+
 TEST_CASE("a coordinate system changes as one: one record, one UCSNAME event before and after, undone whole")
 {
     CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();

@@ -247,6 +247,11 @@ TEST_CASE_FIXTURE(Isolated, "switches: flags")
     CHECK_FALSE(Parse({"/sa"})->IsIgnoreAll());
     CHECK(Parse({"/sa", "/ia"})->IsIgnoreAll());
     CHECK_FALSE(Parse({"/ia", "-SA"})->IsIgnoreAll());
+    // On by default, but given only when the last of /ia and /sa is /ia:
+    // only that hides message boxes and drawing frames.
+    CHECK_FALSE(Parse({"a.dwg"})->IsIgnoreAllGiven());
+    CHECK(Parse({"/sa", "/IA"})->IsIgnoreAllGiven());
+    CHECK_FALSE(Parse({"/ia", "/sa"})->IsIgnoreAllGiven());
 
     // Accepted and without effect here.
     const auto dpi = Parse({"/dpiunaware"});

@@ -199,16 +199,17 @@ TEST_CASE("an entry that is no dictionary variable reads as the fallback")
 TEST_CASE("UNDOCTL shows the live undo state and steers recording")
 {
     BodiesFixture f;
-    bool groupOpen = false;
-    KrSetUndoBlockQuery([&](const OdDbDatabase*) { return groupOpen; });
     CHECK(f.db->getUNDOCTL() == 53);
-    groupOpen = true;
+    f.db->startUndoBlock(); // an undo group of the drawing
     CHECK(f.db->getUNDOCTL() == (53 | 8));
     REQUIRE(f.db->setUNDOCTL(8 | 4)); // bit 8 stored, recording switched off
     CHECK(f.db->isUndoRecordingDisabled());
     CHECK(f.db->getUNDOCTL() == (8 | 4));
-    groupOpen = false;
+    f.db->endUndoBlock();
     CHECK(f.db->getUNDOCTL() == 4);
+    // A query set in the drawing's place answers for it.
+    KrSetUndoBlockQuery([](const OdDbDatabase*) { return true; });
+    CHECK(f.db->getUNDOCTL() == (4 | 8));
     KrSetUndoBlockQuery(nullptr);
     REQUIRE(f.db->setUNDOCTL(0));
     CHECK(f.db->isUndoRecordingDisabled());

@@ -1,0 +1,249 @@
+// velmc on a virtual X server (xvfb-run), typed at with xdotool as a person
+// types: OPEN and a drawing's name, then ZOOM E; a screenshot of the screen
+// then holds the drawing as the kit's bitmap device draws it at its extents.
+#include "KrInkShare.h"
+#include "KrProcessTestKit.h"
+#include "OdGsDevices.h"
+#include "OdaKit.h"
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+#include <csignal>
+#include <functional>
+#include <doctest/doctest.h>
+
+using namespace KrProcessTest;
+
+namespace {
+// The case photographs an X server's screen (its CTest test runs it under
+// xvfb-run); on the runner's offscreen platform it is skipped.
+const bool kScreenNoX = qgetenv("QT_QPA_PLATFORM") != "xcb" || qEnvironmentVariableIsEmpty("DISPLAY");
+
+// Runs xdotool; false when it failed.
+bool screenXdotool(const QStringList& arguments, QString* output = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    const bool ran = process.waitForStarted(kLimitMs) && process.waitForFinished(kLimitMs) &&
+                     process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput());
+    return ran;
+}
+
+// Types the text and Enter into the window that has the keyboard.
+void screenType(const QString& text)
+{
+    CHECK(screenXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}));
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+}
+
+QImage screenShot()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The drawing view on the screen: the rows and columns that are mostly of
+// the screen's most common colour (the view's background). Null when there
+// is no such area.
+QRect screenViewArea(const QImage& screen, QRgb& background)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < screen.height(); y += 4)
+        for (int x = 0; x < screen.width(); x += 4)
+            ++counts[screen.pixel(x, y)];
+    background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    const auto mostly = [&](int count, int of) { return count * 2 > of; };
+    int top = -1, bottom = -1, left = -1, right = -1;
+    for (int y = 0; y < screen.height(); ++y) {
+        int n = 0;
+        for (int x = 0; x < screen.width(); ++x)
+            n += screen.pixel(x, y) == background;
+        if (mostly(n, screen.width())) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    if (top < 0)
+        return QRect();
+    for (int x = 0; x < screen.width(); ++x) {
+        int n = 0;
+        for (int y = top; y <= bottom; ++y)
+            n += screen.pixel(x, y) == background;
+        if (mostly(n, bottom - top + 1)) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    }
+    return left < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// TODO(commandline): keys typed into the drawing view are to reach the
+// command line; until then the case clicks into the command line first.
+// Clicks into the command line, as a person does before typing: the first
+// band of rows below the drawing view that are mostly white (the prompt
+// line's background; a lone white row is a frame's edge). False when there
+// is none.
+bool screenClickCommandLine()
+{
+    const QImage screen = screenShot();
+    QRgb background = 0;
+    const QRect view = screenViewArea(screen, background);
+    if (view.isNull())
+        return false;
+    int band = 0;
+    for (int y = view.bottom() + 1; y < screen.height(); ++y) {
+        int white = 0;
+        for (int x = 0; x < screen.width(); ++x)
+            white += screen.pixel(x, y) == qRgb(255, 255, 255);
+        band = white * 2 > screen.width() ? band + 1 : 0;
+        if (band == 8)
+            return screenXdotool({QStringLiteral("mousemove"), QString::number(screen.width() / 2),
+                                  QString::number(y - 4), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    return false;
+}
+
+// The drawing's model space at its extents, drawn by the kit's bitmap
+// device at the size.
+QImage screenBitmapPicture(const QString& path, const QSize& size)
+{
+    OdStaticRxObject<OdDbHostAppServices> services;
+    const OdDbDatabasePtr database = services.readFile(OdString(path));
+    OdSmartPtr<OdGsBitmapDevice> device = OdGsBitmapDevice::createObject();
+    device->onSize(OdGsDCRect(0, size.width(), 0, size.height()));
+    device->setLogicalPalette(odcmAcadPalette(ODRGB(0, 0, 0)), 256);
+    device->setBackgroundColor(ODRGB(0, 0, 0));
+    OdGsViewPtr view = device->createView();
+    device->addView(view.get());
+    OdDbObjectPtr modelSpace;
+    REQUIRE(database->getModelSpaceId().openObject(modelSpace) == eOk);
+    view->add(dynamic_cast<OdGiDrawable*>(modelSpace.get()), nullptr);
+    static_cast<OdGsViewImpl*>(view.get())->zoomToExtents();
+    device->update();
+    return device->image().convertToFormat(QImage::Format_RGB32);
+}
+
+struct ScreenMatch
+{
+    QRect area;              // the drawing view on the screen
+    int shownInk = 0;        // ink pixels of the screen's view
+    int ink = 0;             // ink pixels of the device's picture
+    double shownNear = 0;    // share of the screen's ink near the picture's
+    double expectedNear = 0; // share of the picture's ink near the screen's
+    bool matches() const { return ink > 100 && shownNear >= 0.95 && expectedNear >= 0.95; }
+};
+
+ScreenMatch screenCompare(const QImage& shown, QRgb shownBackground, const QImage& expected)
+{
+    const QRgb expectedBackground = expected.pixel(0, 0);
+    const auto shownInk =
+        KrInkShare(shown, expected, [shownBackground](QRgb p) { return p != shownBackground; });
+    const auto expectedInk =
+        KrInkShare(expected, shown, [expectedBackground](QRgb p) { return p != expectedBackground; });
+    ScreenMatch match;
+    match.shownInk = shownInk.first;
+    match.ink = expectedInk.first;
+    match.shownNear = shownInk.second;
+    match.expectedNear = expectedInk.second;
+    return match;
+}
+} // namespace
+
+TEST_CASE("typing OPEN and a drawing's name, then ZOOM E, shows the drawing as the bitmap device draws it" *
+          doctest::skip(kScreenNoX))
+{
+    Folders folders;
+    const QString plan = folders.path(QStringLiteral("plan.dxf"));
+    {
+        QFile file(plan);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        // A red line across a green circle.
+        file.write("0\nSECTION\n2\nENTITIES\n"
+                   "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n60\n31\n0\n"
+                   "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n30\n30\n0\n40\n20\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    }
+    Velmc velmc(folders, QStringLiteral("a"), {}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+
+    // Waits until the screen's drawing view is in the state `done` asks
+    // for; the view's last comparison with the bitmap device's picture.
+    QImage expected;
+    const auto waitForScreen = [&](const std::function<bool(const ScreenMatch&)>& done) {
+        ScreenMatch match;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QThread::msleep(200);
+            const QImage screen = screenShot();
+            QRgb background = 0;
+            const QRect area = screenViewArea(screen, background);
+            if (area.width() < 200 || area.height() < 200) {
+                match = ScreenMatch();
+                continue;
+            }
+            if (expected.size() != area.size())
+                expected = screenBitmapPicture(plan, area.size());
+            match = screenCompare(screen.copy(area), background, expected);
+            match.area = area;
+        } while (!done(match) && waited.elapsed() < kLimitMs);
+        return match;
+    };
+
+    // The main window takes the keyboard once its first drawing shows.
+    QString windows;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kLimitMs &&
+           !screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                           QString::number(velmc.pid())},
+                          &windows))
+        QThread::msleep(100);
+    const QString main = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    REQUIRE_FALSE(main.isEmpty());
+    REQUIRE(screenXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main}));
+    REQUIRE_MESSAGE(!waitForScreen([](const ScreenMatch& m) { return !m.area.isNull(); }).area.isNull(),
+                    velmc.report());
+
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("OPEN"));
+    screenType(plan);
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"") + plan), velmc.report());
+    // The opened drawing is on the screen (and has taken the keyboard).
+    const ScreenMatch opened = waitForScreen([](const ScreenMatch& m) { return m.shownInk > 100; });
+    REQUIRE(opened.shownInk > 100);
+
+    // Away from the extents first (a small window at the line's start), so
+    // that only ZOOM E brings the whole drawing back.
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("ZOOM"));
+    screenType(QStringLiteral("C"));
+    screenType(QStringLiteral("0,0"));
+    screenType(QStringLiteral("10"));
+    const ScreenMatch away = waitForScreen([](const ScreenMatch& m) { return m.shownInk > 0 && !m.matches(); });
+    CHECK_FALSE(away.matches());
+
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("ZOOM"));
+    screenType(QStringLiteral("E"));
+    const ScreenMatch shown = waitForScreen([](const ScreenMatch& m) { return m.matches(); });
+    CAPTURE(shown.ink);
+    CAPTURE(shown.shownNear);
+    CAPTURE(shown.expectedNear);
+    CHECK(shown.matches());
+    velmc.signal(SIGTERM);
+    velmc.finish();
+}
