@@ -2,10 +2,16 @@
 // The list of recent commands of a document, oldest first, with a browse
 // cursor that the command window moves through it (Up and Down). The cursor
 // stands between entries: 0 before the first, the count behind the last.
+#include "KrHistoryCommand.h"
 #include "KrString.h"
 #include "OdResBuf.h"
 #include <QList>
 #include <QStringList>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class CKrDocument;
 
 class CKrCommandsHistory
 {
@@ -47,9 +53,36 @@ public:
     // The next GetPreviousValue starts from the most recent value again.
     void ResetValueCursor() { m_valueCursor = m_values.size(); }
 
+    // The document whose records these are (its id goes with each line of
+    // the session history); the owning document sets it.
+    void SetDocument(const CKrDocument* document) { m_document = document; }
+
+    // Command records. A record begun while another is open becomes its
+    // child; a top-level one is kept and written to the session history
+    // ("[document id] {time stamp} text"), unless bit 0x2000 of the host
+    // variable DEBUGMODE2 is set. Null closes the current record.
+    void BeginCommandRecord(const CKrString& localName, const CKrString& globalName, OdInt32 flags);
+    void EndCommandRecord();
+    // A record for text that named no command: no names, flags -1, the text
+    // its first input. An empty text closes the current record.
+    void BeginUnknownCommandRecord(const CKrString& text);
+    // The innermost open record, or null.
+    CKrHistoryCommand* GetCurrentRecord() const { return m_openRecords.empty() ? nullptr : m_openRecords.back(); }
+    // Once the top-level records exceed the maximum
+    // (CKrHistoryCommand::GetMaxHistorySize) by a fifth, the oldest go
+    // until the maximum plus the open records remain.
+    void TrimRecords();
+    const std::vector<std::unique_ptr<CKrHistoryCommand>>& GetRecords() const { return m_records; }
+
 private:
+    void AddRecord(std::unique_ptr<CKrHistoryCommand> record);
+    void WriteSessionLine(const CKrHistoryCommand& record) const;
+
     QStringList m_commands;
     int m_cursor = 0;
     QList<OdResBufPtr> m_values;
     int m_valueCursor = 0;
+    std::vector<std::unique_ptr<CKrHistoryCommand>> m_records;
+    std::deque<CKrHistoryCommand*> m_openRecords;
+    const CKrDocument* m_document = nullptr;
 };
