@@ -136,6 +136,7 @@ CKrDocumentImpl::CKrDocumentImpl()
 {
     m_hvtWrapper->SetDocument(this);
     m_actionRecorder.SetDocument(this);
+    m_commandsHistory.SetDocument(this);
     const int lines = HistoryLineCount();
     // Windows and texts need the GUI.
     if (IsGuiApplication()) {
