@@ -3,6 +3,7 @@
 #include "KrApplication.h"
 #include "KrActionRecorder.h"
 #include "KrCommandWindow.h"
+#include "KrCommandsHistory.h"
 #include "KrCustBlockUtils.h"
 #include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
@@ -318,6 +319,15 @@ OdResBufPtr CKrCommandParser::EvaluateLISPToken(const CKrCommandToken& token, co
     if (running)
         running->SetKind(2);
     if (CKrLISPKernel* kernel = document->GetLISPKernel()) {
+        // The expression is a record of its own while it runs (none for a
+        // secret entry).
+        CKrCommandsHistory* history = data.IsSecret() ? nullptr : document->GetCommandsHistory();
+        if (history)
+            history->BeginUnknownCommandRecord(CKrString(parserTrimmed(text)));
+        const auto closeRecord = gsl::finally([&] {
+            if (history)
+                history->EndCommandRecord();
+        });
         try {
             OdResBufPtr value;
             if (!kernel->Evaluate(CKrString(text), value, wanted))
@@ -516,8 +526,15 @@ OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, 
                 if (!command)
                     parserCancelScripts();
             }
+            // A secret entry leaves no command record: its text and the
+            // answers given to it are never written anywhere.
+            CKrCommandsHistory* history = document && !secret ? document->GetCommandsHistory() : nullptr;
             if (!command) {
                 const QString help = QKeySequence(QKeySequence::HelpContents).toString(QKeySequence::NativeText);
+                if (history) {
+                    history->BeginUnknownCommandRecord(token.GetCommandName());
+                    history->EndCommandRecord();
+                }
                 if (secret) {
                     // A secret entry's text is never shown, and what follows
                     // it is not run as commands either.
@@ -540,6 +557,14 @@ OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, 
                 const auto popFlag = gsl::finally([&] {
                     if (flagged)
                         document->PopModelessFlag();
+                });
+                if (history)
+                    history->BeginCommandRecord(CKrString(command->localName()), CKrString(command->globalName()),
+                                                command->flags());
+                // The record closes however the command ends.
+                const auto closeRecord = gsl::finally([&] {
+                    if (history)
+                        history->EndCommandRecord();
                 });
                 stack->executeCommand(command.get(), context);
                 out = parserRb(kRtNorm);
