@@ -2,6 +2,7 @@
 #include "KrCommandContextImpl.h"
 #include "KrCommandLine.h"
 #include "KrCommandParser.h"
+#include "KrCommandsHistory.h"
 #include "KrCommandWindow.h"
 #include "KrCustomEvent.h"
 #include "KrDocumentStub.h"
@@ -16,6 +17,7 @@
 #include "KrRoutingTestSupport.h"
 #include "KrSelectionSet.h"
 #include "KrScriptEngineTestSupport.h"
+#include "KrSession.h"
 #include "KrUserIOImpl.h"
 #include <QKeyEvent>
 #include <QTimer>
@@ -216,6 +218,70 @@ TEST_CASE_FIXTURE(RoutingFixture, "an unknown name is reported in one message, y
                            .arg(QKeySequence(QKeySequence::HelpContents).toString(QKeySequence::NativeText))}));
     CHECK(scripts.stops == 1);
     services().RemoveOutputListener(&output);
+}
+
+namespace {
+// Records the session's history for the scope.
+class CmdProcSession : public CKrSession
+{
+public:
+    CmdProcSession() : m_old(krSession()) { krSetSession(this); }
+    ~CmdProcSession() override { krSetSession(m_old); }
+    CKrString GetSessionFolder() const override { return CKrString(); }
+    void CmdHistory(const CKrString& text) override { lines << text; }
+    QStringList lines;
+
+private:
+    CKrSession* m_old;
+};
+} // namespace
+
+TEST_CASE_FIXTURE(RoutingFixture, "each command and unknown name is a closed command record, a command run inside "
+                                  "another its child; a secret entry leaves none")
+{
+    CmdProcSession session;
+    CKrCommandsHistory* history = document->GetCommandsHistory();
+    REQUIRE(history);
+    const CKrHistoryCommand* openInside = nullptr;
+    AddCommand(QStringLiteral("CPRECIN"), [&](OdEdCommandContext*) { openInside = history->GetCurrentRecord(); },
+               OdEdCommand::kTransparent);
+    AddCommand(QStringLiteral("CPRECOUT"),
+               [&](OdEdCommandContext*) { cmdProcToken(document, cmdProcText("'CPRECIN")); });
+    AddCommand(QStringLiteral("CPRECFAIL"), [](OdEdCommandContext*) { throw OdError(eInvalidInput); });
+    AddCommand(QStringLiteral("CPRECPW"), [](OdEdCommandContext*) {});
+    CKrExpressionParserData secret;
+    secret.SetSecret(true);
+    const size_t before = history->GetRecords().size();
+
+    cmdProcToken(document, cmdProcText("CPRECOUT"));
+    cmdProcToken(document, cmdProcText("CPRECFAIL"));
+    cmdProcToken(document, cmdProcText("CPRECNOSUCH"));
+    cmdProcToken(document, cmdProcText("CPRECPW"), secret);
+    cmdProcToken(document, cmdProcText("CPRECSECRET"), secret);
+
+    // Each record is closed however its command ended.
+    CHECK(history->GetCurrentRecord() == nullptr);
+    const auto& records = history->GetRecords();
+    REQUIRE(records.size() == before + 3);
+    const CKrHistoryCommand& outer = *records[before];
+    CHECK(QString(outer.GetGlobalName()) == QStringLiteral("CPRECOUT"));
+    REQUIRE(outer.GetChildren().size() == 1);
+    CHECK(openInside == outer.GetChildren()[0].get());
+    CHECK(QString(outer.GetChildren()[0]->GetGlobalName()) == QStringLiteral("CPRECIN"));
+    CHECK(QString(records[before + 1]->GetGlobalName()) == QStringLiteral("CPRECFAIL"));
+    // An unknown name: no names, flags -1, the text its input.
+    CHECK(QString(records[before + 2]->GetGlobalName()).isEmpty());
+    CHECK(records[before + 2]->GetFlags() == -1);
+    CHECK(records[before + 2]->GetText() == QStringLiteral("CPRECNOSUCH\n"));
+
+    // Only the top-level records reach the session's history.
+    const QString prefix = QStringLiteral("[%1] {").arg(document->GetDocumentId());
+    REQUIRE(session.lines.size() == 3);
+    for (const QString& line : session.lines)
+        CHECK(line.startsWith(prefix));
+    CHECK(session.lines[0].endsWith(QStringLiteral("} CPRECOUT")));
+    CHECK(session.lines[1].endsWith(QStringLiteral("} CPRECFAIL")));
+    CHECK(session.lines[2].endsWith(QStringLiteral("} CPRECNOSUCH")));
 }
 
 TEST_CASE_FIXTURE(RoutingFixture, "the C interface is told when a command starts and how it ended; cancel and error end repeat mode")
@@ -574,8 +640,10 @@ public:
     OdDbDatabasePtr GetDatabase() const override { return m_database; }
     CKrCommandContext* GetCommandContext() const override { return &context; }
     CKrLISPKernel* GetLISPKernel() const override { return &kernel; }
+    CKrCommandsHistory* GetCommandsHistory() const override { return &history; }
     mutable OdStaticRxObject<CKrCommandContextImpl> context{this};
     mutable CmdProcLispKernel kernel;
+    mutable CKrCommandsHistory history;
 
 private:
     OdDbDatabasePtr m_database;
@@ -634,6 +702,12 @@ TEST_CASE_FIXTURE(RoutingFixture, "a LISP expression goes to the document's LISP
         if (row.commandWaits)
             lisp.context.PopToken();
     }
+    // Each evaluation was a record of its own, closed again, also after an
+    // error.
+    REQUIRE(lisp.history.GetRecords().size() == std::size(rows));
+    for (const auto& record : lisp.history.GetRecords())
+        CHECK(record->GetText() == QStringLiteral("(+ 1 2)\n"));
+    CHECK(lisp.history.GetCurrentRecord() == nullptr);
 
     // Inside a context that runs within another (an evaluation already
     // nested), nothing is evaluated and the token comes off again.
