@@ -64,7 +64,8 @@ void CKrHistoryCommand::AppendText(QString& text, int depth) const
     if (!QString(m_localName).isEmpty())
         parts << QString(m_localName);
     for (const CKrHistoryArg& input : m_inputs)
-        parts << input.GetText();
+        if (const QString part = input.GetText(); !part.isEmpty())
+            parts << part;
     text += QString(depth * 2, QLatin1Char(' ')) + parts.join(QLatin1Char(' ')) + QLatin1Char('\n');
     for (const auto& child : m_children)
         child->AppendText(text, depth + 1);

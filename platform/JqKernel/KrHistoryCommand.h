@@ -36,7 +36,8 @@ public:
     const std::vector<std::unique_ptr<CKrHistoryCommand>>& GetChildren() const { return m_children; }
 
     // The record as text: the local name (or, for a record without a name,
-    // nothing) followed by its inputs, separated by spaces; each child on a
+    // nothing) followed by its inputs that have a text (a cancel has none),
+    // separated by spaces; each child on a
     // line of its own, indented by two spaces per level; a final line feed.
     QString GetText() const;
 

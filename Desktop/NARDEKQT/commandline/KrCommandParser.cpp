@@ -214,7 +214,8 @@ OdResBufPtr CKrCommandParser::ProcessToken(const OdResBufPtr& in)
         return parserRb(kRtNone);
 
     if (text.isEmpty() && context && !pending) {
-        text = context->GetLastCommand();
+        CKrCommandsHistory* history = document->GetCommandsHistory();
+        text = history ? QString(history->GetLastCommand(false)) : QString();
         if (text.isEmpty())
             text = QStringLiteral("_HELP");
     }
@@ -271,6 +272,15 @@ void CKrCommandParser::Record(const CKrString& text)
         recorder->RecordInput(text);
 }
 
+void CKrCommandParser::RememberToken(const CKrCommandToken& token)
+{
+    // A secret entry is never remembered.
+    CKrDocument* document = Document();
+    CKrCommandsHistory* history = document ? document->GetCommandsHistory() : nullptr;
+    if (history && !GetParserData().IsSecret())
+        history->AddCommand(token);
+}
+
 void CKrCommandParser::DropRest()
 {
     if (const CKrCommandExpressionPtr& expression = GetExpression())
@@ -283,6 +293,7 @@ OdResBufPtr CKrCommandParser::EvaluateLISP(const CKrCommandToken& token)
     if (!document)
         return parserRb(kRtError);
     CKrCommandContext* context = document->GetCommandContext();
+    RememberToken(token);
     ParserTokenScope scope(context, token);
     EchoText(token.GetToken());
     // The evaluation runs in an execution context of its own, inside the one
@@ -394,6 +405,7 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
     if (command && IsRefused(*command, document, context))
         return OdResBufPtr();
 
+    RememberToken(token);
     ParserTokenScope scope(context, token);
     if (command && (command->flags() & kSuppressOutput)) {
         SuppressCommandNames();
@@ -568,9 +580,6 @@ OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, 
                 });
                 stack->executeCommand(command.get(), context);
                 out = parserRb(kRtNorm);
-                if (context && !token.IsQuoted() && !token.IsSetVarCommand() && !secret &&
-                    !(command->flags() & kKrCommandNoRepeat))
-                    context->SetLastCommand(token.GetToken());
             }
         } catch (const OdEdCancel&) {
             out = parserRb(kRtCancel);

@@ -395,6 +395,7 @@ void CKrDocumentImpl::Deactivate()
             // A database without the program's header reactors.
         }
         m_inputPoints->RemoveInputContextReactor(&m_historyReactor);
+        m_inputPoints->RemoveInputContextReactor(&m_commandsHistory);
         // TODO(input): the user-input service releases its input state
         // (ReleaseInputState) here.
     }
@@ -469,6 +470,8 @@ void CKrDocumentImpl::AttachDatabase(const CKrDatabasePtr& database)
     }
 
     m_inputPoints->AddInputContextReactor(&m_historyReactor);
+    // The command history remembers the answers of the prompts.
+    m_inputPoints->AddInputContextReactor(&m_commandsHistory);
     m_inputPoints->AddTracker(&m_lastPointTracker, true);
 
     if (m_manager && m_manager->FindDocumentByDatabase(m_database.get()) == this)

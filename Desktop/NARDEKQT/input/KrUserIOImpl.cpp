@@ -6,6 +6,7 @@
 #include "KrPromptOptions.h"
 #include "KrCommandParser.h"
 #include "KrCommandToken.h"
+#include "KrCommandsHistory.h"
 #include "KrCommandWindow.h"
 #include "KrInputPointManager.h"
 #include "KrInterfaces.h"
@@ -347,6 +348,15 @@ void CKrUserIOImpl::EchoAnswer(const CKrCommandExpression& answer)
     services->WriteToCommandWindow(CKrString(text), m_document, false);
 }
 
+void CKrUserIOImpl::RecordAnswer(const CKrCommandExpression& answer)
+{
+    m_answerPrivate = answer.GetParserData().IsSecret();
+    CKrCommandsHistory* history = m_document ? m_document->GetCommandsHistory() : nullptr;
+    CKrHistoryCommand* record = history ? history->GetCurrentRecord() : nullptr;
+    if (record && !m_answerPrivate && answer.GetBuffer())
+        record->AddInput(CKrHistoryArg(answer.GetBuffer()));
+}
+
 OdResBufPtr CKrUserIOImpl::GetString(const CKrString& prompt)
 {
     const std::uint32_t flags = TakePendingFlags();
@@ -359,7 +369,9 @@ OdResBufPtr CKrUserIOImpl::GetString(const CKrString& prompt)
         const CKrString text = result && result->restype() == kRtString ? CKrString(result->getString()) : CKrString();
         NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetString(code, this, text); });
     });
+    m_answerPrivate = false;
     const CKrCommandExpression answer = Wait(prompt, false, false, 5, flags);
+    RecordAnswer(answer);
     result = answer.GetBuffer() ? answer.GetBuffer() : OdResBuf::newRb(kRtNone);
     EchoAnswer(answer);
     return result;
@@ -381,8 +393,10 @@ OdResBufPtr CKrUserIOImpl::GetPoint(const CKrString& prompt)
         const OdGePoint3d value = point ? result->getPoint3d() : OdGePoint3d();
         NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetPoint(code, this, value); });
     });
+    m_answerPrivate = false;
     for (;;) {
         CKrCommandExpression answer = Wait(prompt, true, false, 4, flags);
+        RecordAnswer(answer);
         if (!answer.GetBuffer())
             answer.SetBuffer(OdResBuf::newRb(kRtNone));
         if (answer.GetBuffer()->restype() == kRtString) {

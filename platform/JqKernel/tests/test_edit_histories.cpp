@@ -7,30 +7,6 @@
 #include "OdDxfCode.h"
 #include <doctest/doctest.h>
 
-TEST_CASE("the command history browses upwards and a step back always gives the newest entry")
-{
-    CKrCommandsHistory history;
-    CHECK(history.GetLastCommand(true).isEmpty());
-    CHECK(history.GetLastCommand(false).isEmpty());
-    history.AddCommand(CKrString("LINE"));
-    history.AddCommand(CKrString());
-    history.AddCommand(CKrString("CIRCLE"));
-    history.AddCommand(CKrString("MOVE"));
-    CHECK(history.GetCount() == 3);
-    CHECK(history.GetLastCommand(false) == "MOVE");
-    CHECK(history.GetLastCommand(false) == "CIRCLE");
-    CHECK(history.GetLastCommand(false) == "LINE");
-    CHECK(history.GetLastCommand(false) == "LINE"); // stays at the first
-    CHECK(history.GetNextCommand() == "CIRCLE");
-    CHECK(history.GetLastCommand(true) == "MOVE");
-    CHECK(history.GetLastCommand(true) == "MOVE");
-    CHECK(history.GetCursor() == 3);
-    CHECK(history.GetNextCommand().isEmpty());
-    for (int i = 0; i < CKrCommandsHistory::kMaxEntries + 5; ++i)
-        history.AddCommand(CKrString(QString::number(i)));
-    CHECK(history.GetCount() == CKrCommandsHistory::kMaxEntries);
-}
-
 TEST_CASE("edit names lock and unlock the innermost open edit's external references")
 {
     CKrRefEditHistoryBase history;
@@ -122,4 +98,92 @@ TEST_CASE("records are trimmed once they exceed the maximum by a fifth, never th
     for (int i = 0; i < 300; ++i)
         history.BeginUnknownCommandRecord(CKrString("x")), history.EndCommandRecord();
     CHECK(history.GetRecords().size() == 401);
+}
+
+namespace {
+// A user-input service whose last answer may be private.
+struct KrPrivateAnswers : CKrUserIO
+{
+    bool isPrivate = false;
+    bool IsAnswerPrivate() const override { return isPrivate; }
+    OdResBufPtr GetString(const CKrString&) override { return OdResBufPtr(); }
+    OdResBufPtr GetPoint(const CKrString&) override { return OdResBufPtr(); }
+    OdResBufPtr WaitForInput(const CKrString&, bool, bool) override { return OdResBufPtr(); }
+    void Write(const CKrString&) override {}
+    void GetRawInput(bool, bool, CKrTracker*, OdResBufPtr&, const CKrTrackerList*) override {}
+    void WaitForEditorInput(bool, bool, CKrNoteEditorTracker*, CKrCommandExpression&, const CKrTrackerList*) override {}
+    void InitGet(std::uint32_t) override {}
+    std::uint32_t GetInputFlags() const override { return 0; }
+    CKrInputContext* GetCurrentInputContext() const override { return nullptr; }
+    bool IsPending() const override { return false; }
+    bool IsWaiting() const override { return false; }
+    void SetTextEditorTracker(CKrNoteEditorTracker*) override {}
+    CKrNoteEditorTracker* GetTextEditorTracker() const override { return nullptr; }
+    void FireBeginQuiescentState() override {}
+    void FireEndQuiescentState() override {}
+    void AddInputContextReactor(CKrInputContextReactor*) override {}
+    void RemoveInputContextReactor(CKrInputContextReactor*) override {}
+};
+
+QString krValueText(const OdResBufPtr& value)
+{
+    if (!value)
+        return QStringLiteral("null");
+    return CKrHistoryArg(value).GetText();
+}
+} // namespace
+
+TEST_CASE("prompt answers are remembered per prompt kind and browsed with Up and Down")
+{
+    CKrCommandsHistory history;
+    KrPrivateAnswers io;
+    auto point = [&](int result, double x) {
+        history.BeginGetPoint(&io);
+        CHECK(history.GetActiveList() == CKrCommandsHistory::kPoints);
+        history.EndGetPoint(result, &io, OdGePoint3d(x, 0, 0));
+        CHECK(history.GetActiveList() == -1);
+    };
+    point(kRtNorm, 1);
+    point(kRtNorm, 2);
+    point(kRtNorm, 2); // the same point twice: remembered once
+    point(kRtCancel, 3); // a cancelled prompt remembers nothing
+    io.isPrivate = true;
+    point(kRtNorm, 4); // nor does a private answer
+    io.isPrivate = false;
+    history.BeginGetString(&io);
+    history.EndGetString(kRtNorm, &io, CKrString("text"));
+    CHECK(history.GetValueCount(CKrCommandsHistory::kPoints) == 2);
+    CHECK(history.GetValueCount(CKrCommandsHistory::kStrings) == 1);
+
+    // At the idle prompt Up and Down browse the command names: none yet.
+    CHECK_FALSE(history.GetPreviousValue(false));
+    CHECK_FALSE(history.GetNextValue(false));
+
+    // A point prompt browses the points: newest first, staying at the
+    // oldest; Down at the newest gives null.
+    history.BeginGetPoint(&io);
+    CHECK_FALSE(history.GetNextValue(true));
+    QStringList seen;
+    for (int i = 0; i < 3; ++i)
+        seen << krValueText(history.GetPreviousValue(true));
+    seen << krValueText(history.GetNextValue(true)) << krValueText(history.GetNextValue(true))
+         << krValueText(history.GetPreviousValue(true));
+    CHECK(seen == QStringList({"2,0,0", "1,0,0", "1,0,0", "2,0,0", "null", "2,0,0"}));
+    // The end of the prompt resets the cursor: the first Up gives the newest
+    // value again.
+    history.EndGetPoint(kRtCancel, &io, OdGePoint3d());
+    history.BeginGetPoint(&io);
+    history.GetPreviousValue(true);
+    history.EndGetPoint(kRtCancel, &io, OdGePoint3d());
+    history.BeginGetPoint(&io);
+    CHECK(krValueText(history.GetPreviousValue(true)) == "2,0,0");
+    history.EndGetPoint(kRtCancel, &io, OdGePoint3d());
+
+    history.AddValue(CKrCommandsHistory::kCommandNames, OdResBuf::newRb(kRtString, "LINE"));
+    CHECK(krValueText(history.GetPreviousValue(false)) == "LINE");
+    // Clear empties every list.
+    history.Clear();
+    for (int list = 0; list < CKrCommandsHistory::kValueListCount; ++list)
+        CHECK(history.GetValueCount(CKrCommandsHistory::ValueList(list)) == 0);
+    CHECK_FALSE(history.GetPreviousValue(false));
 }

@@ -57,6 +57,11 @@ int cmdProcType(const OdResBufPtr& rb)
     return rb ? rb->restype() : 0;
 }
 
+QString krProcValueText(const OdResBufPtr& rb)
+{
+    return rb ? KrShownValueText(*rb) : QStringLiteral("null");
+}
+
 // A document without a drawing, with a command context.
 class CmdProcBareDocument : public CKrDocumentStub
 {
@@ -282,6 +287,128 @@ TEST_CASE_FIXTURE(RoutingFixture, "each command and unknown name is a closed com
     CHECK(session.lines[0].endsWith(QStringLiteral("} CPRECOUT")));
     CHECK(session.lines[1].endsWith(QStringLiteral("} CPRECFAIL")));
     CHECK(session.lines[2].endsWith(QStringLiteral("} CPRECNOSUCH")));
+}
+
+TEST_CASE_FIXTURE(RoutingFixture, "a command's answers go to its record and to the value lists of their prompt "
+                                  "kinds, a secret answer to neither")
+{
+    KR_REQUIRE_EVENT_LOOPS();
+    CKrCommandsHistory* history = document->GetCommandsHistory();
+    REQUIRE(history);
+    history->Clear();
+    CKrExpressionParserData secret;
+    secret.SetSecret(true);
+    auto answer = [&](const char* text, const CKrExpressionParserData* data) {
+        QTimer::singleShot(0, [=] { SubmitCommandExpression(document, data, cmdProcText(text), false); });
+    };
+    AddCommand(QStringLiteral("CPRECASK"), [&](OdEdCommandContext* ctx) {
+        CKrUserIO* io = dynamic_cast<CKrCommandContext*>(ctx)->userIO();
+        answer("10,10", nullptr);
+        io->GetPoint(CKrString("Point: "));
+        answer("pw", &secret);
+        io->GetString(CKrString("Password: "));
+        answer("open", nullptr);
+        io->GetString(CKrString("Name: "));
+    });
+    const size_t before = history->GetRecords().size();
+    cmdProcToken(document, cmdProcText("CPRECASK"));
+    REQUIRE(history->GetRecords().size() == before + 1);
+    CHECK(history->GetRecords().back()->GetText() == QStringLiteral("CPRECASK 10,10 open\n"));
+    CHECK(history->GetValueCount(CKrCommandsHistory::kPoints) == 1);
+    REQUIRE(history->GetValueCount(CKrCommandsHistory::kStrings) == 1);
+    // The string prompt's list offers the one remembered string.
+    history->BeginGetString(document->GetUserIO());
+    const OdResBufPtr remembered = history->GetPreviousValue(false);
+    history->EndGetString(kRtCancel, document->GetUserIO(), CKrString());
+    REQUIRE(remembered);
+    CHECK(remembered->getString() == "open");
+}
+
+TEST_CASE_FIXTURE(RoutingFixture, "the history remembers entered commands: the last command, the recent commands "
+                                  "and the command names, by where and how they were entered")
+{
+    KR_REQUIRE_EVENT_LOOPS();
+    CKrCommandsHistory* history = document->GetCommandsHistory();
+    REQUIRE(history);
+    history->Clear();
+    AddCommand(QStringLiteral("CPHONE"), [](OdEdCommandContext*) {});
+    AddCommand(QStringLiteral("+CPHPLUS"), [](OdEdCommandContext*) {});
+    AddCommand(QStringLiteral("CPHQUIET"), [](OdEdCommandContext*) {}, 0x800000);
+    AddCommand(QStringLiteral("CPHZOOM"), [](OdEdCommandContext*) {}, OdEdCommand::kTransparent);
+    OdResBufPtr pointAnswer;
+    AddCommand(QStringLiteral("CPHASK"), [&](OdEdCommandContext* ctx) {
+        QTimer::singleShot(0, [&] {
+            cmdProcToken(document, cmdProcText("'CPHZOOM"));
+            SubmitCommandExpression(document, nullptr, cmdProcText("5,5"), false);
+        });
+        pointAnswer = dynamic_cast<CKrCommandContext*>(ctx)->userIO()->GetPoint(CKrString("Point: "));
+    });
+    CKrExpressionParserData secret;
+    secret.SetSecret(true);
+    auto names = [&] {
+        QStringList out;
+        history->ResetValueCursor();
+        for (int i = 0; i < history->GetValueCount(CKrCommandsHistory::kCommandNames); ++i)
+            out.prepend(QString(history->GetPreviousValue(false)->getString()));
+        history->ResetValueCursor();
+        return out;
+    };
+
+    struct Row
+    {
+        const char* entered;
+        bool secret;
+        const char* last;    // the last command afterwards
+        const char* recent;  // the newest recent command afterwards
+        const char* names;   // the command-name list afterwards
+    };
+    const Row rows[] = {
+        {"CPHONE", false, "CPHONE", "CPHONE", "CPHONE"},
+        {"cphone", false, "CPHONE", "CPHONE", "CPHONE"}, // the same name once in a row
+        // A leading "+" goes.
+        {"+CPHPLUS", false, "CPHPLUS", "CPHPLUS", "CPHONE CPHPLUS"},
+        // A name not echoed is not remembered, nor is unknown text a command.
+        {"CPHQUIET", false, "CPHPLUS", "CPHPLUS", "CPHONE CPHPLUS"},
+        {"CPHNOSUCH", false, "CPHPLUS", "CPHPLUS", "CPHONE CPHPLUS CPHNOSUCH"},
+        // A secret entry leaves nothing.
+        {"CPHONE", true, "CPHPLUS", "CPHPLUS", "CPHONE CPHPLUS CPHNOSUCH"},
+        // A transparent command inside another is a command name but never
+        // the last or a recent command.
+        {"CPHASK", false, "CPHASK", "CPHASK", "CPHONE CPHPLUS CPHNOSUCH CPHASK CPHZOOM"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.entered);
+        CKrExpressionParserData data;
+        if (row.secret)
+            data.SetSecret(true);
+        cmdProcToken(document, cmdProcText(row.entered), data);
+        CHECK(QString(history->GetLastCommand(false)) == QString::fromLatin1(row.last));
+        CHECK(QString(history->GetLastCommand(true)) == QString::fromLatin1(row.recent));
+        CHECK(names().join(QLatin1Char(' ')) == QString::fromLatin1(row.names));
+    }
+    // The transparent command's name went to the waiting point prompt's list
+    // too, before its answer.
+    REQUIRE(cmdProcType(pointAnswer) == kRt3dPoint);
+    history->BeginGetPoint(document->GetUserIO());
+    CHECK(krProcValueText(history->GetPreviousValue(false)) == QStringLiteral("5,5,0"));
+    CHECK(krProcValueText(history->GetPreviousValue(false)) == QStringLiteral("CPHZOOM"));
+    history->EndGetPoint(kRtCancel, document->GetUserIO(), OdGePoint3d());
+
+    // An empty entry repeats the last command.
+    int runs = 0;
+    AddCommand(QStringLiteral("CPHAGAIN"), [&](OdEdCommandContext*) { ++runs; });
+    cmdProcToken(document, cmdProcText("CPHAGAIN"));
+    cmdProcToken(document, cmdProcText(""));
+    CHECK(runs == 2);
+
+    // While a script runs, a command's answers are not remembered.
+    KrShellTest::FakeScriptEngine scripts;
+    scripts.active = true;
+    const int points = history->GetValueCount(CKrCommandsHistory::kPoints);
+    cmdProcToken(document, cmdProcText("CPHASK"));
+    CHECK(cmdProcType(pointAnswer) == kRt3dPoint);
+    CHECK(history->GetValueCount(CKrCommandsHistory::kPoints) == points);
+    CHECK(QString(history->GetLastCommand(false)) == QStringLiteral("CPHASK"));
 }
 
 TEST_CASE_FIXTURE(RoutingFixture, "the C interface is told when a command starts and how it ended; cancel and error end repeat mode")
