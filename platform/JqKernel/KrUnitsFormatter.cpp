@@ -2,6 +2,7 @@
 #include "KrDatabase.h"
 #include <algorithm>
 #include <cmath>
+#include <QLocale>
 
 int CKrUnitsFormatter::precision(const char* name, int fallback) const
 {
@@ -22,4 +23,16 @@ OdString CKrUnitsFormatter::FormatAngle(double radians) const
     if (degrees < 0)
         degrees += 360.0;
     return OdString(QString::number(degrees, 'f', precision("AUPREC", 0)));
+}
+
+int CKrUnitsFormatter::StringToReal(const OdString& text, double& value, bool, bool) const
+{
+    // TODO(input): the drawing's other linear units (feet and inches,
+    // fractions) with the coordinate grammar.
+    bool ok = false;
+    const double parsed = QLocale::c().toDouble(QString(text).trimmed(), &ok);
+    if (!ok || !std::isfinite(parsed))
+        return -5001;
+    value = parsed;
+    return 5100;
 }

@@ -17,6 +17,11 @@ public:
 
     OdString FormatDistance(double value) const;
     OdString FormatAngle(double radians) const;
+    // Reads a typed number (blanks around it allowed, nothing else): 5100
+    // and the value, else -5001 and value unchanged. The two switches are
+    // the callers' (units and expressions); decimal numbers read the same
+    // under both.
+    int StringToReal(const OdString& text, double& value, bool unitsAllowed, bool expressionsAllowed) const;
 
 private:
     int precision(const char* name, int fallback) const;

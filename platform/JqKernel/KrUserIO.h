@@ -54,10 +54,20 @@ struct CKrInputContext
     int switches = 0;
 };
 
+class CKrKeywordArray;
+
 class CKrUserIO
 {
 public:
     virtual ~CKrUserIO() = default;
+
+    // An inclusive range of accepted values.
+    template <class T>
+    struct CKrRange
+    {
+        T minimum;
+        T maximum;
+    };
 
     // Waits for a text answer: a string (5005), or -5002 cancel, -5001
     // error, 5000 none.
@@ -91,6 +101,33 @@ public:
     // The input flags for the next request; it takes them over, and the
     // requests after it start with none.
     virtual void InitGet(std::uint32_t flags) = 0;
+    // The same with the keywords the next request offers, as (global,
+    // local) specification pairs or two parallel lists. Every InitGet
+    // empties the keyword list note; these two also the prompt text.
+    virtual void InitGet(std::uint32_t flags, const CKrKeywordArray& keywords) = 0;
+    virtual void InitGet(std::uint32_t flags, const std::vector<CKrString>& globals,
+                         const std::vector<CKrString>& locals) = 0;
+    // The text shown in italics after the keywords of the next prompts;
+    // answers the previous note.
+    virtual CKrString SetKeywordListNote(const CKrString& note) = 0;
+    // The prompt currently shown; SetPromptText writes it to the command
+    // window first when print is set and the text is not empty.
+    virtual CKrString GetPromptText() const = 0;
+    virtual void SetPromptText(const CKrString& text, bool print) = 0;
+    // The text of the last answer (a keyword answer: its global keyword).
+    virtual const CKrString& GetLastKeyword() const = 0;
+
+    // Prompt texts for the next request: a line feed, a "Default:" line
+    // when there is a default, an "Options:" line with the keywords set by
+    // InitGet, and the bold message. Empty without a GUI.
+    virtual CKrString FormatPrompt(const CKrString& message) = 0;
+    virtual CKrString FormatPromptWithDefaultText(const CKrString& message, const CKrString& defaultText) = 0;
+    virtual CKrString FormatTextPrompt(const CKrString& message, const CKrString* defaultText) = 0;
+    virtual CKrString FormatTextPromptWithHint(const CKrString& message, const CKrString* defaultText,
+                                               const CKrString& hint) = 0;
+    virtual CKrString FormatAnglePrompt(const CKrString& message, const double* defaultValue, bool flag) = 0;
+    virtual CKrString FormatConfirmPrompt(const CKrString& question, const CKrString* defaultAnswer) = 0;
+    virtual CKrString FormatOptionPrompt(const CKrString* defaultText, const CKrString* message) = 0;
     // The innermost request's input flags; 0 without a request.
     virtual std::uint32_t GetInputFlags() const = 0;
 

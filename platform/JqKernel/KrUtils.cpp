@@ -311,3 +311,7 @@ CKrString CKrUtils::quoteString(const CKrString& text, bool onOwnLine)
         quoted += QLatin1Char('\n');
     return CKrString(quoted);
 }
+
+CKrString CKrUtils::getKwdOptionColor() { return QStringLiteral("#4a90d9"); }
+
+CKrString CKrUtils::getKwdDefaultColor() { return QStringLiteral("#d98c1a"); }

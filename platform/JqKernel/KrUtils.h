@@ -69,6 +69,12 @@ private:
 class CKrUtils : public CKrUtilsBase
 {
 public:
+    // Colours of keyword lists in prompts (colour texts for a font tag):
+    // the keywords and a default value among them, and a default value
+    // shown on its own.
+    static CKrString getKwdOptionColor();
+    static CKrString getKwdDefaultColor();
+
     static CKrString applicationDirPath();
     static CKrString applicationFilePath();
     static void SetApplicationDirPath(const CKrString& path);

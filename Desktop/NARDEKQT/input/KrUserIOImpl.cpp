@@ -13,8 +13,14 @@
 #include "KrNoteEditorTracker.h"
 #include "KrSelectionSet.h"
 #include "KrSystemServices.h"
+#include "KrTestUtils.h"
+#include "KrUnitsFormatter.h"
+#include "KrDatabase.h"
+#include "OdDbDatabase.h"
 #include "KrUtils.h"
 #include <QCoreApplication>
+#include <QThread>
+#include "KrKeywordArray.h"
 #include <gsl/gsl>
 #include <type_traits>
 #include <utility>
@@ -40,7 +46,7 @@ std::uint32_t CKrUserIOImpl::GetInputFlags() const
 
 std::uint32_t CKrUserIOImpl::TakePendingFlags()
 {
-    return std::exchange(m_pendingFlags, 0);
+    return m_pending ? std::exchange(m_pending->flags, 0) : 0;
 }
 
 int CKrUserIOImpl::RequestSwitches(int kind, std::uint32_t inputFlags)
@@ -121,8 +127,12 @@ CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPre
         if (CKrSelectionSet* selection = CurrentSelectionSet())
             selection->SetIsAbortAllowed(false);
     // The request lives for the wait, also when it ends by an exception.
-    m_requests.push_back(std::make_unique<CKrInputContext>());
-    CKrInputContext* request = m_requests.back().get();
+    m_requests.push_back(std::make_unique<Request>());
+    Request* request = m_requests.back().get();
+    if (m_pending) {
+        request->keywords = std::move(m_pending->table);
+        m_pending.reset();
+    }
     const auto popRequest = gsl::finally([this] { m_requests.pop_back(); });
     request->prompt = prompt;
     request->kind = kind;
@@ -441,4 +451,482 @@ void CKrUserIOImpl::RemoveInputContextReactor(CKrInputContextReactor* reactor)
 std::unique_ptr<CKrUserIO> CreateKrUserIO(CKrDocument* document)
 {
     return std::make_unique<CKrUserIOImpl>(document);
+}
+
+void CKrUserIOImpl::InitGet(std::uint32_t flags)
+{
+    m_pending = CKrKeywordSet{flags, {}};
+    m_keywordListNote.clear();
+}
+
+void CKrUserIOImpl::InitGet(std::uint32_t flags, const CKrKeywordArray& keywords)
+{
+    InitGet(flags);
+    m_pending->table.SetKeywords(keywords);
+    m_promptText.clear();
+}
+
+void CKrUserIOImpl::InitGet(std::uint32_t flags, const std::vector<CKrString>& globals,
+                            const std::vector<CKrString>& locals)
+{
+    InitGet(flags);
+    m_pending->table.SetKeywords(CKrKeywordTable::Strings(globals.begin(), globals.end()),
+                                 CKrKeywordTable::Strings(locals.begin(), locals.end()));
+    m_promptText.clear();
+}
+
+void CKrUserIOImpl::SetPromptText(const CKrString& text, bool print)
+{
+    if (print && !text.isEmpty())
+        Write(text);
+    m_promptText = text;
+    // TODO(input): hand the text to the dynamic-input tracker (updatePrompt)
+    // while no script runs, once the tracker exists.
+}
+
+const CKrKeywordTable& CKrUserIOImpl::GetPromptKeywords()
+{
+    if (m_pending)
+        return m_pending->table;
+    if (!m_requests.empty())
+        return m_requests.back()->keywords;
+    m_pending.emplace();
+    return m_pending->table;
+}
+
+namespace {
+QString promptTr(const char* text) { return QCoreApplication::translate("CKrUserIOImpl", text); }
+
+// The "Default:" line of a prompt for the value text.
+CKrString defaultLine(const CKrString& value)
+{
+    return promptTr("Default:") + QStringLiteral(" ")
+           + QStringLiteral("<font color=\"%1\">").arg(CKrUtils::getKwdDefaultColor(), 0, QLatin1Char(' '))
+           + QStringLiteral("<b>") + value + QStringLiteral("</b></font><br> ");
+}
+
+bool hasText(const CKrString* text) { return text && !text->isEmpty(); }
+
+// A header variable of the drawing, read by name; null without a drawing.
+OdResBufPtr drawingVariable(CKrDocument* document, const char* name)
+{
+    const OdDbDatabasePtr database = document ? document->GetDatabase() : OdDbDatabasePtr();
+    return database ? database->getSysVar(OdString(name)) : OdResBufPtr();
+}
+} // namespace
+
+CKrString CKrUserIOImpl::OptionsLine()
+{
+    const CKrString list = GetPromptKeywords().FormatOptionList(&m_keywordListNote);
+    if (list.isEmpty())
+        return {};
+    return promptTr("Options:") + QStringLiteral(" ") + list + QStringLiteral(" ") + promptTr("or")
+           + QStringLiteral("<br>");
+}
+
+CKrString CKrUserIOImpl::MessageLine(const CKrString& message, const CKrString* hint)
+{
+    CKrString line = QStringLiteral("<b>") + message;
+    if (hint)
+        line += QStringLiteral(" (") + *hint + QStringLiteral(")");
+    return line + QStringLiteral("&raquo;</b> ");
+}
+
+CKrString CKrUserIOImpl::FormatPrompt(const CKrString& message)
+{
+    if (!CKrTestUtils::IsGUIEnabled())
+        return {};
+    return QStringLiteral("\n") + OptionsLine() + MessageLine(message);
+}
+
+CKrString CKrUserIOImpl::FormatPromptWithDefaultText(const CKrString& message, const CKrString& defaultText)
+{
+    if (!CKrTestUtils::IsGUIEnabled())
+        return {};
+    return QStringLiteral("\n") + OptionsLine() + MessageLine(message, &defaultText);
+}
+
+CKrString CKrUserIOImpl::FormatTextPromptWithHint(const CKrString& message, const CKrString* defaultText,
+                                                  const CKrString& hint)
+{
+    if (!hasText(defaultText))
+        return FormatPrompt(message);
+    if (!CKrTestUtils::IsGUIEnabled())
+        return {};
+    return QStringLiteral("\n") + defaultLine(*defaultText) + OptionsLine() + MessageLine(message, &hint);
+}
+
+CKrString CKrUserIOImpl::FormatTextPrompt(const CKrString& message, const CKrString* defaultText)
+{
+    if (!hasText(defaultText))
+        return FormatPrompt(message);
+    if (!CKrTestUtils::IsGUIEnabled())
+        return {};
+    CKrString prompt = QStringLiteral("\n") + defaultLine(*defaultText);
+    const CKrString list = GetPromptKeywords().FormatOptionListOr(&m_keywordListNote);
+    if (!list.isEmpty())
+        prompt += promptTr("Options:") + QStringLiteral(" ") + list + QStringLiteral("<br>");
+    return prompt + MessageLine(message);
+}
+
+CKrString CKrUserIOImpl::FormatAnglePrompt(const CKrString& message, const double* defaultValue, bool flag)
+{
+    if (!defaultValue)
+        return FormatPrompt(message);
+    if (!CKrTestUtils::IsGUIEnabled())
+        return {};
+    CKrString value;
+    if (*defaultValue == 6.283185307179586) {
+        // A full circle reads the same in every angle unit.
+        const OdResBufPtr units = drawingVariable(m_document, "AUNITS");
+        switch (units ? units->getInt32() : -1) {
+        case 0: value = QStringLiteral("360"); break;
+        case 1: value = QStringLiteral("360d"); break;
+        case 2: value = QStringLiteral("400g"); break;
+        case 3: {
+            const OdResBufPtr precision = drawingVariable(m_document, "AUPREC");
+            value = QString::number(*defaultValue, 'f', precision ? precision->getInt32() : 0) + QStringLiteral("r");
+            break;
+        }
+        case 4: value = QStringLiteral("N 90d E"); break;
+        default: break;
+        }
+    } else {
+        // TODO(input): the units formatter's AngleToString with the flag;
+        // until it exists an angle default gives no prompt.
+        (void)flag;
+        return {};
+    }
+    return QStringLiteral("\n") + defaultLine(value) + OptionsLine() + MessageLine(message);
+}
+
+CKrString CKrUserIOImpl::FormatConfirmPrompt(const CKrString& question, const CKrString* defaultAnswer)
+{
+    if (!CKrTestUtils::IsGUIEnabled())
+        return {};
+    const CKrString list = GetPromptKeywords().FormatOptionListOr(&m_keywordListNote);
+    CKrString prompt = QStringLiteral("\n");
+    CKrString shown = question;
+    if (hasText(defaultAnswer)) {
+        prompt += defaultLine(*defaultAnswer);
+        if (!question.isEmpty() && !question.endsWith(QLatin1Char('.')) && !question.endsWith(QLatin1Char('?')))
+            shown += QLatin1Char('.');
+    }
+    return prompt + promptTr("Confirm:") + QStringLiteral(" <b>") + shown + QStringLiteral("</b><br><b>")
+           + promptTr("Specify") + QStringLiteral(" ") + list + QStringLiteral("&raquo;</b> ");
+}
+
+CKrString CKrUserIOImpl::FormatOptionPrompt(const CKrString* defaultText, const CKrString* message)
+{
+    if (!CKrTestUtils::IsGUIEnabled())
+        return {};
+    const CKrString list = GetPromptKeywords().FormatOptionListOr(&m_keywordListNote);
+    CKrString prompt = QStringLiteral("\n");
+    if (hasText(defaultText))
+        prompt += defaultLine(*defaultText);
+    return prompt + promptTr("Options:") + QStringLiteral(" ") + list + QStringLiteral("<br><b>")
+           + (message ? *message : CKrString(promptTr("Specify option"))) + QStringLiteral("&raquo;</b> ");
+}
+
+CKrString CKrUserIOImpl::GetValueCheckMessage(int kind) const
+{
+    const OdResBufPtr check = kind == 5 || kind == 6 ? drawingVariable(m_document, "LIMCHECK") : OdResBufPtr();
+    return ValueCheckMessage(kind, GetInputFlags(), check && check->getInt32() == 1);
+}
+
+CKrString CKrUserIOImpl::ValueCheckMessage(int kind, std::uint32_t flags, bool limitsChecked)
+{
+    const CKrString error = QStringLiteral("\nERROR!");
+    const auto message = [](const char* text) { return CKrString(QStringLiteral("\n") + promptTr(text)); };
+    switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+        if ((flags & 0x02) && (flags & 0x04))
+            return message("Value must be positive and nonzero.");
+        if (flags & 0x02)
+            return message("Value must be nonzero.");
+        if (flags & 0x04)
+            return message("Value must be positive.");
+        return error;
+    case 3:
+    case 4:
+        return (flags & 0x02) ? message("Value must be nonzero.") : error;
+    case 5:
+    case 6:
+        return limitsChecked ? message("Outside drawing boundaries") + QStringLiteral("\n") : error;
+    default:
+        return error;
+    }
+}
+
+void CKrUserIOImpl::MatchTypedKeyword(CKrCommandExpression& answer, const CKrKeywordTable& keywords)
+{
+    const CKrString typed = CKrString(answer.GetBuffer()->getString());
+    CKrString matched;
+    OdArray<int> indices;
+    keywords.Match(typed, matched, indices);
+    m_lastInput = matched;
+    // TODO(input): an ambiguous answer goes to the clarification dialogue
+    // (ResolveAmbiguousKeyword); until then it stays text.
+    if (indices.size() == 1)
+        answer.SetBuffer(OdResBuf::newRb(kRtKeyword, matched.toOdString()));
+}
+
+int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CKrString& defaultText,
+                             CKrString* result, CKrTracker* tracker, const CKrTrackerList* trackers)
+{
+    // Every read of this request offers the keywords InitGet set for it.
+    const CKrKeywordSet keywords = m_pending ? *m_pending : CKrKeywordSet{};
+    m_pending.reset();
+    const KrGetStringArguments arguments{&prompt};
+    const KrInputCallScope call(&arguments);
+    CKrString text;
+    int code = kRtError;
+    SetPromptText(prompt, false);
+    NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetString(this); });
+    const auto end = gsl::finally([&] {
+        if (result)
+            *result = text;
+        NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetString(code, this, text); });
+    });
+    for (;;) {
+        m_pending = keywords;
+        m_lastInput.clear();
+        CKrCommandExpression answer = Wait(prompt, false, false, 5, keywords.flags, tracker, trackers);
+        m_pending.reset();
+        if (!answer.GetBuffer())
+            answer.SetBuffer(OdResBuf::newRb(kRtNone));
+        if (answer.GetBuffer()->restype() == kRtString) {
+            QString typed = answer.GetBuffer()->getString();
+            if (!allowSpaces)
+                while (typed.endsWith(QLatin1Char(' ')))
+                    typed.chop(1);
+            while (typed.endsWith(QLatin1Char('\n')))
+                typed.chop(1);
+            if (typed.size() >= 2 && typed.startsWith(QLatin1Char('"')) && typed.endsWith(QLatin1Char('"')))
+                typed = typed.mid(1, typed.size() - 2);
+            answer.SetBuffer(OdResBuf::newRb(kRtString, OdString(typed)));
+            MatchTypedKeyword(answer, keywords.table);
+        }
+        switch (answer.GetBuffer()->restype()) {
+        case kRtKeyword:
+            EchoAnswer(answer);
+            m_lastInput = text = CKrString(answer.GetBuffer()->getString());
+            return code = kRtKeyword;
+        case kRtString:
+            EchoAnswer(answer);
+            text = CKrString(answer.GetBuffer()->getString());
+            if (!text.isEmpty())
+                return code = kRtNorm;
+            if (!defaultText.isEmpty()) {
+                text = defaultText;
+                return code = kRtNorm;
+            }
+            return code = kRtKeyword;
+        case kRtCancel:
+        case kRtError:
+            EchoAnswer(answer);
+            return code = answer.GetBuffer()->restype();
+        case 5027:
+            return code = 5027;
+        case kRtShort:
+            EchoAnswer(answer);
+            text = QString::number(answer.GetBuffer()->getInt16());
+            return code = kRtNorm;
+        default:
+            if (CKrSystemServices* services = GetKrSystemServices())
+                services->WriteToCommandWindow(CKrString(QStringLiteral("\n") + promptTr("Invalid string value.")),
+                                               m_document, false);
+            // TODO(input): also the dynamic-input tracker's error prompt.
+            break;
+        }
+    }
+}
+
+void CKrUserIOImpl::WriteInputMessage(const CKrString& message)
+{
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->WriteToCommandWindow(message, m_document, false);
+    // TODO(input): also the dynamic-input tracker's error prompt.
+}
+
+int CKrUserIOImpl::GetDouble(const CKrString& prompt, const double* defaultValue, double* result,
+                             const CKrRange<double>* range, CKrTracker* tracker, const CKrString& invalidMessage,
+                             const CKrTrackerList* trackers)
+{
+    const CKrKeywordSet keywords = m_pending ? *m_pending : CKrKeywordSet{};
+    m_pending.reset();
+    double value = 0.0;
+    if (result && result != defaultValue)
+        *result = 0.0;
+    int code = kRtError;
+    const auto end = gsl::finally([&] {
+        if (result)
+            *result = value;
+    });
+    SetPromptText(prompt, false);
+    // TODO(input): the drawing's own units formatter, held by its database.
+    OdStaticRxObject<CKrUnitsFormatter> formatter;
+    const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
+    formatter.SetKrDatabase(dynamic_cast<CKrDatabase*>(database.get()));
+    const std::uint32_t flags = keywords.flags;
+    const bool withKeywords = !keywords.table.IsEmpty();
+    for (;;) {
+        m_pending = keywords;
+        m_lastInput.clear();
+        CKrCommandExpression answer = Wait(prompt, false, false, 7, flags, tracker, trackers);
+        m_pending.reset();
+        if (!answer.GetBuffer())
+            answer.SetBuffer(OdResBuf::newRb(kRtNone));
+        if (answer.GetBuffer()->restype() == kRtString) {
+            QString typed = answer.GetBuffer()->getString();
+            while (typed.endsWith(QLatin1Char(' ')))
+                typed.chop(1);
+            while (typed.endsWith(QLatin1Char('\n')))
+                typed.chop(1);
+            answer.SetBuffer(OdResBuf::newRb(kRtString, OdString(typed)));
+            MatchTypedKeyword(answer, keywords.table);
+        }
+        bool isReal = false;
+        switch (answer.GetBuffer()->restype()) {
+        case kRtKeyword:
+            EchoAnswer(answer);
+            m_lastInput = CKrString(answer.GetBuffer()->getString());
+            return code = kRtKeyword;
+        case kRtString: {
+            EchoAnswer(answer);
+            const CKrString typed = CKrString(answer.GetBuffer()->getString());
+            if (formatter.StringToReal(typed.toOdString(), value, true, true) == kRtNorm) {
+                isReal = true;
+            } else if (typed.isEmpty()) {
+                if (defaultValue) {
+                    value = *defaultValue;
+                    return code = kRtNorm;
+                }
+                if ((flags & 0x80) || !(flags & 0x01))
+                    return code = kRtKeyword;
+            } else if (flags & 0x80) {
+                m_lastInput = typed;
+                return code = kRtKeyword;
+            }
+            break;
+        }
+        case kRtCancel:
+        case kRtError:
+            EchoAnswer(answer);
+            return code = answer.GetBuffer()->restype();
+        case 5027:
+            return code = 5027;
+        case kRtReal:
+        case kRtShort:
+        case kRtLong:
+            EchoAnswer(answer);
+            value = answer.GetBuffer()->getDouble();
+            isReal = true;
+            break;
+        default:
+            break;
+        }
+        if (!isReal) {
+            WriteInputMessage(!invalidMessage.isEmpty()
+                                  ? invalidMessage
+                                  : CKrString(QStringLiteral("\n")
+                                              + promptTr(withKeywords ? "Requires numeric value or option keyword."
+                                                                      : "Requires numeric value.")));
+            continue;
+        }
+        if ((value == 0.0 && (flags & 0x02)) || (value < 0.0 && (flags & 0x04))) {
+            WriteInputMessage(ValueCheckMessage(1, flags, false));
+            continue;
+        }
+        if (range && (value < range->minimum || value > range->maximum)) {
+            const QString text = promptTr(withKeywords ? "Requires a number between %1 and %2, or option keyword."
+                                                       : "Requires a number between %1 and %2.");
+            WriteInputMessage(QStringLiteral("\n") + text.arg(range->minimum, 0, 'g').arg(range->maximum, 0, 'g'));
+            continue;
+        }
+        return code = kRtNorm;
+    }
+}
+
+namespace {
+// Shows an alert on the GUI thread, also when asked from another thread
+// (the caller blocks until it is answered); 2 (Cancel) when no GUI thread
+// can show it.
+int showAlertOnGuiThread(CKrSystemServices* services, const CKrString& message, const CKrString& caption,
+                         unsigned type)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return 2;
+    if (QThread::currentThread() == app->thread())
+        return services->ShowAlert(message, caption, type);
+    int button = 2;
+    const bool shown = QMetaObject::invokeMethod(
+        app, [&] { button = services->ShowAlert(message, caption, type); }, Qt::BlockingQueuedConnection);
+    return shown ? button : 2;
+}
+} // namespace
+
+int CKrUserIOImpl::MessageBoxPrompt(bool showBox, const CKrString& message, const CKrString& caption, unsigned type)
+{
+    if (showBox) {
+        CKrSystemServices* services = GetKrSystemServices();
+        if (!services)
+            return kRtCancel;
+        static const char* const answers[] = {nullptr, "_OK", nullptr, "_ABORT", "_RETRY", "_IGNORE", "_YES", "_NO"};
+        const int button = showAlertOnGuiThread(services, message, caption, type);
+        if (button == 2)
+            return kRtCancel;
+        if (button < 1 || button > 7 || !answers[button])
+            return kRtError;
+        m_lastInput = QString::fromLatin1(answers[button]);
+        return kRtKeyword;
+    }
+    const auto local = [](const char* text) {
+        return CKrString(QCoreApplication::translate(
+            "CKrUserIOImpl", text, "[MESSAGE BOX] Command Option: Upper- and Lowercase letters are relevant."));
+    };
+    const unsigned set = type & 0xF;
+    CKrKeywordArray keywords;
+    const auto add = [&](const char* word) { keywords.push_back(QStringLiteral("_") + word, local(word)); };
+    if (set == 9) {
+        add("Save");
+        add("Discard");
+    }
+    if (set == 0 || set == 1)
+        add("OK");
+    if (set == 1 || set == 3 || set == 5 || set == 9)
+        add("Cancel");
+    if (set == 3 || set == 4) {
+        add("Yes");
+        add("No");
+    }
+    if (set == 2)
+        add("Abort");
+    if (set == 2 || set == 5)
+        add("Retry");
+    if (set == 2)
+        add("Ignore");
+    InitGet(0, keywords);
+    const CKrString prompt = FormatPrompt(message);
+    if (set == 9) {
+        // Accepted although the prompt does not show them.
+        add("Yes");
+        add("No");
+    }
+    // TODO(input): the keyword request (GetKeyword) in place of this loop.
+    for (;;) {
+        InitGet(0, keywords);
+        CKrString answer;
+        const int code = GetString(false, prompt, CKrString(), &answer);
+        if (code == kRtKeyword && answer.isEmpty())
+            return kRtNone;
+        if (code == kRtKeyword)
+            return answer.compare(QLatin1String("_Cancel"), Qt::CaseInsensitive) == 0 ? int(kRtCancel) : code;
+        if (code != kRtNorm)
+            return code;
+        WriteInputMessage(QStringLiteral("\n") + promptTr("Invalid option keyword."));
+    }
 }

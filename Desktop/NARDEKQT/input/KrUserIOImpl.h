@@ -3,9 +3,11 @@
 // waits in a modal event loop until a point is picked, queued input answers
 // or the wait is cancelled.
 #include "KrCommandExpression.h"
+#include "KrKeywordTable.h"
 #include "KrUserIO.h"
 #include <QList>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,7 +19,30 @@ public:
     explicit CKrUserIOImpl(CKrDocument* document);
     ~CKrUserIOImpl() override;
 
-    void InitGet(std::uint32_t flags) override { m_pendingFlags = flags; }
+    void InitGet(std::uint32_t flags) override;
+    void InitGet(std::uint32_t flags, const CKrKeywordArray& keywords) override;
+    void InitGet(std::uint32_t flags, const std::vector<CKrString>& globals,
+                 const std::vector<CKrString>& locals) override;
+    CKrString SetKeywordListNote(const CKrString& note) override { return std::exchange(m_keywordListNote, note); }
+    CKrString GetPromptText() const override { return m_promptText; }
+    void SetPromptText(const CKrString& text, bool print) override;
+    const CKrString& GetLastKeyword() const override { return m_lastInput; }
+    // The keywords a prompt being built shows: those InitGet set for the
+    // next request, else the innermost request's.
+    const CKrKeywordTable& GetPromptKeywords();
+
+    CKrString FormatPrompt(const CKrString& message) override;
+    CKrString FormatPromptWithDefaultText(const CKrString& message, const CKrString& defaultText) override;
+    CKrString FormatTextPrompt(const CKrString& message, const CKrString* defaultText) override;
+    CKrString FormatTextPromptWithHint(const CKrString& message, const CKrString* defaultText,
+                                       const CKrString& hint) override;
+    CKrString FormatAnglePrompt(const CKrString& message, const double* defaultValue, bool flag) override;
+    CKrString FormatConfirmPrompt(const CKrString& question, const CKrString* defaultAnswer) override;
+    CKrString FormatOptionPrompt(const CKrString* defaultText, const CKrString* message) override;
+    // The message a numeric request shows for a value its input flags
+    // refuse (kinds 0 to 4) or a point outside the drawing limits (5, 6).
+    CKrString GetValueCheckMessage(int kind) const;
+    static CKrString ValueCheckMessage(int kind, std::uint32_t flags, bool limitsChecked);
     std::uint32_t GetInputFlags() const override;
     CKrInputContext* GetCurrentInputContext() const override;
     bool IsPending() const override { return !m_requests.empty() || m_rawPending; }
@@ -27,6 +52,29 @@ public:
     OdResBufPtr WaitForInput(const CKrString& prompt, bool pickOnPress, bool pickOnRelease) override;
     OdResBufPtr GetString(const CKrString& prompt) override;
     OdResBufPtr GetPoint(const CKrString& prompt) override;
+    // A text answer in result: 5100 for a text (an empty answer gives the
+    // default when there is one), -5005 for a keyword of the request (its
+    // global keyword) or an empty answer without default, -5002, -5001 or
+    // 5027 as they come. Blanks end the answer unless allowSpaces; an
+    // answer in double quotes loses them. Other answers are refused with
+    // "Invalid string value." and asked again.
+    // A real number in result: 5100 with the value (an empty answer gives
+    // the default), -5005 for a keyword or an empty answer the flags allow,
+    // -5002, -5001 or 5027 as they come. Values the input flags (0x02 zero,
+    // 0x04 negative) or the range refuse, and answers that are no number,
+    // are refused with a message (invalidMessage when given) and asked
+    // again.
+    int GetDouble(const CKrString& prompt, const double* defaultValue, double* result,
+                  const CKrRange<double>* range = nullptr, CKrTracker* tracker = nullptr,
+                  const CKrString& invalidMessage = CKrString(), const CKrTrackerList* trackers = nullptr);
+    // A question as a message box (showBox; the answer's keyword, such as
+    // "_YES", becomes the last input text) or as keywords of the button set
+    // (type & 0xF) on the command line. -5005 for an answer, -5002 for
+    // Cancel. A box asked from another thread is shown on the GUI thread;
+    // when that cannot be done the answer is -5002, never an unseen OK.
+    int MessageBoxPrompt(bool showBox, const CKrString& message, const CKrString& caption, unsigned type);
+    int GetString(bool allowSpaces, const CKrString& prompt, const CKrString& defaultText, CKrString* result,
+                  CKrTracker* tracker = nullptr, const CKrTrackerList* trackers = nullptr);
     // The prompt text to the command line (listeners' prompt operation).
     void Write(const CKrString& text) override;
     void GetRawInput(bool pickOnPress, bool ignoreWhiteSpace, CKrTracker* tracker, OdResBufPtr& out,
@@ -73,21 +121,39 @@ private:
     template <class F>
     void NotifyReactors(F&& notify);
     // The flags InitGet set, which only the next request gets.
+    // (Wait takes the pending keywords into its request.)
     std::uint32_t TakePendingFlags();
     // A wait's trackers go to the input point manager in place of those of
     // the wait it runs inside; RemoveTrackers takes them off again and
     // brings the enclosing wait's back.
     void InstallTrackers(CKrTracker* tracker, const CKrTrackerList* trackers);
     void RemoveTrackers(CKrTracker* tracker, const CKrTrackerList* trackers);
+    // A typed answer that matches one of the keywords becomes a keyword
+    // answer (-5005) with the global keyword; any other stays text.
+    void MatchTypedKeyword(CKrCommandExpression& answer, const CKrKeywordTable& keywords);
+    // Writes a refusal to the command window.
+    void WriteInputMessage(const CKrString& message);
+    // The options line and the message line of a prompt.
+    CKrString OptionsLine();
+    static CKrString MessageLine(const CKrString& message, const CKrString* hint = nullptr);
     // The selection set that a selection in progress works in (the
     // document's working set), or null.
     CKrSelectionSet* CurrentSelectionSet() const;
 
     CKrDocument* m_document;
-    std::vector<std::unique_ptr<CKrInputContext>> m_requests;
+    // A request with the keywords it offers.
+    struct Request : CKrInputContext
+    {
+        CKrKeywordTable keywords;
+    };
+    std::vector<std::unique_ptr<Request>> m_requests;
     QList<CKrInputContextReactor*> m_reactors;
     CKrNoteEditorTracker* m_textEditorTracker = nullptr;
-    std::uint32_t m_pendingFlags = 0;
+    // What InitGet set for the next request, which takes it over.
+    std::optional<CKrKeywordSet> m_pending;
+    CKrString m_keywordListNote;
+    CKrString m_promptText;
+    CKrString m_lastInput;
     std::vector<TrackerEntry> m_trackerStack;
     // Left by GetRawInput: a prompt counts as pending until the next request
     // has been answered or the document becomes quiescent.

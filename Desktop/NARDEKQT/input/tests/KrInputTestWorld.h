@@ -12,6 +12,7 @@
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
 #include <QStringList>
+#include <QThread>
 #include <memory>
 
 #define KR_INPUT_TEST_HOST_VARIABLE(NAME, T)           \
@@ -34,6 +35,7 @@ public:
     KR_INPUT_TEST_HOST_VARIABLE(OSMODE, OdInt16)
     KR_INPUT_TEST_HOST_VARIABLE(DYNASNAP, OdInt16)
     KR_INPUT_TEST_HOST_VARIABLE(DYNMODE, OdInt16)
+    KR_INPUT_TEST_HOST_VARIABLE(LANGUAGE, OdInt32)
     QStringList changes;
 };
 
@@ -57,20 +59,49 @@ public:
     CKrEditorTracker* editor = nullptr;
 };
 
+// Answers queued as a script would queue them: each wait takes the next.
+class InputTestScript : public CKrExecutionContext
+{
+public:
+    CKrExpressionParser* GetExpressionParser() override { return nullptr; }
+    OdResBufPtr Execute() override { return {}; }
+    int GetKind() const override { return 0; }
+    void SetKind(int) override {}
+    void GetNextExpression(CKrCommandExpression& out) override
+    {
+        if (!answers.isEmpty())
+            out.SetBuffer(answers.takeFirst());
+    }
+    QList<OdResBufPtr> answers;
+};
+
 class InputTestServices : public CKrSystemServicesStub
 {
 public:
     CKrHostAppServices* GetHostAppServices() const override { return host; }
     CKrDocumentManager& GetDocumentManager() override { return manager; }
     void WriteToCommandLine(const CKrString& text, CKrDocument*) override { commandLine << text; }
+    void WriteToCommandWindow(const CKrString& text, CKrDocument*, bool) override { commandWindow << text; }
     OdResBufPtr SendStringToActiveDocument(const CKrExpressionParserData*, const OdResBufPtr& chain) override
     {
         posted << chain;
         return {};
     }
+    int ShowAlert(const CKrString& text, const CKrString&, unsigned) override
+    {
+        alerts << text;
+        alertThreads << QThread::currentThread();
+        return alertButton;
+    }
+    QStringList alerts;
+    QList<QThread*> alertThreads;
+    int alertButton = 1;
+    CKrExecutionContext* GetCommandExecutionContext() const override { return const_cast<InputTestScript*>(&script); }
     CKrHostAppServices* host = nullptr;
+    InputTestScript script;
     CKrDocumentManagerStub manager;
     QStringList commandLine;
+    QStringList commandWindow;
     QList<OdResBufPtr> posted;
 };
 

@@ -1,0 +1,161 @@
+#include "KrInputTestWorld.h"
+#include "KrKeywordArray.h"
+#include "KrUserIOImpl.h"
+#include "KrUtils.h"
+#include "OdDbDatabase.h"
+#include <doctest/doctest.h>
+
+namespace {
+
+QString promptOption(const QString& body)
+{
+    return QStringLiteral("<font color=\"%1\">").arg(CKrUtils::getKwdOptionColor()) + body + "</font>";
+}
+
+QString promptDefault(const QString& value)
+{
+    return "Default: " + QStringLiteral("<font color=\"%1\">").arg(CKrUtils::getKwdDefaultColor()) + "<b>" + value
+           + "</b></font><br> ";
+}
+
+// The environment switch that runs the program without a GUI, for one case.
+struct PromptNoGui
+{
+    PromptNoGui() { qputenv("ATFNOGUI", "1"); }
+    ~PromptNoGui() { qunsetenv("ATFNOGUI"); }
+};
+
+} // namespace
+
+TEST_CASE("prompts: a line feed, the default and options lines, the bold message")
+{
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    const CKrString yes("Yes"), empty;
+    CHECK(io.FormatPrompt("Pick") == "\n<b>Pick&raquo;</b> ");
+    CHECK(io.FormatPromptWithDefaultText("Pick", "") == "\n<b>Pick ()&raquo;</b> ");
+    CHECK(io.FormatTextPrompt("Name", &empty) == "\n<b>Name&raquo;</b> ");
+    CHECK(io.FormatTextPromptWithHint("Name", nullptr, "hint") == "\n<b>Name&raquo;</b> ");
+    CHECK(io.FormatTextPromptWithHint("Name", &yes, "hint") == "\n" + promptDefault("Yes") + "<b>Name (hint)&raquo;</b> ");
+
+    const QString two = promptOption("<u>Y</u>es") + ", " + promptOption("<u>N</u>o");
+    const QString twoOr = promptOption("<u>Y</u>es") + " or " + promptOption("<u>N</u>o");
+    io.InitGet(0, {"_Yes", "_No"}, {"Yes", "No"});
+    CHECK(io.FormatPrompt("Go on") == "\nOptions: " + two + " or<br><b>Go on&raquo;</b> ");
+    CHECK(io.FormatTextPrompt("Go on", &yes) == "\n" + promptDefault("Yes") + "Options: " + twoOr + "<br><b>Go on&raquo;</b> ");
+    CHECK(io.FormatOptionPrompt(nullptr, nullptr) == "\nOptions: " + twoOr + "<br><b>Specify option&raquo;</b> ");
+
+    // The note follows the keywords in italics; the next InitGet drops it.
+    io.SetKeywordListNote("all");
+    CHECK(io.FormatPrompt("Go on") == "\nOptions: " + two + ", " + promptOption("<i>all</i>") + " or<br><b>Go on&raquo;</b> ");
+    io.InitGet(0);
+    CHECK(io.FormatOptionPrompt(&yes, nullptr) == "\n" + promptDefault("Yes") + "Options: <br><b>Specify option&raquo;</b> ");
+}
+
+TEST_CASE("confirm prompts end the question with a full stop only with a default")
+{
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    io.InitGet(0, {"_Yes", "_No"}, {"Yes", "No"});
+    const QString list = promptOption("<u>Y</u>es") + " or " + promptOption("<u>N</u>o");
+    const CKrString yes("Yes");
+    struct Row
+    {
+        const char* question;
+        bool withDefault;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"Save it", true, "Save it."}, {"Save it?", true, "Save it?"}, {"Done.", true, "Done."},
+        {"", true, ""},                {"Save it", false, "Save it"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.question);
+        const QString expected = "\n" + (row.withDefault ? promptDefault("Yes") : QString()) + "Confirm: <b>"
+                                 + row.shown + "</b><br><b>Specify " + list + "&raquo;</b> ";
+        CHECK(io.FormatConfirmPrompt(row.question, row.withDefault ? &yes : nullptr) == expected);
+    }
+}
+
+TEST_CASE("a full circle default is written in the drawing's angle unit")
+{
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    const double fullCircle = 6.283185307179586;
+    const std::pair<int, const char*> rows[] = {{0, "360"}, {1, "360d"}, {2, "400g"}, {3, "6.2832r"}, {4, "N 90d E"}};
+    world.document->database->setSysVar("AUPREC", OdResBuf::newRb(kRtShort, OdInt16(4)));
+    for (const auto& [units, text] : rows) {
+        CAPTURE(units);
+        world.document->database->setSysVar("AUNITS", OdResBuf::newRb(kRtShort, OdInt16(units)));
+        CHECK(io.FormatAnglePrompt("Angle", &fullCircle, false) == "\n" + promptDefault(text) + "<b>Angle&raquo;</b> ");
+    }
+    CHECK(io.FormatAnglePrompt("Angle", nullptr, false) == "\n<b>Angle&raquo;</b> ");
+}
+
+TEST_CASE("without a GUI every prompt format is empty")
+{
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    PromptNoGui noGui;
+    const CKrString text("t");
+    const double angle = 1.0;
+    CHECK(io.FormatPrompt("m").isEmpty());
+    CHECK(io.FormatPromptWithDefaultText("m", "t").isEmpty());
+    CHECK(io.FormatTextPrompt("m", &text).isEmpty());
+    CHECK(io.FormatTextPromptWithHint("m", &text, "h").isEmpty());
+    CHECK(io.FormatAnglePrompt("m", &angle, false).isEmpty());
+    CHECK(io.FormatConfirmPrompt("q", &text).isEmpty());
+    CHECK(io.FormatOptionPrompt(&text, nullptr).isEmpty());
+}
+
+TEST_CASE("InitGet: keywords empty the prompt text, flags alone keep it; the next request takes them")
+{
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    io.SetPromptText("Pick", false);
+    CHECK(world.services.commandWindow.isEmpty());
+    io.SetPromptText("Pick", true);
+    CHECK(world.services.commandWindow == QStringList{"Pick"});
+    io.InitGet(1);
+    CHECK(io.GetPromptText() == "Pick");
+    CKrKeywordArray keywords;
+    keywords.push_back("_Yes", "Ja");
+    io.InitGet(1, keywords);
+    CHECK(io.GetPromptText().isEmpty());
+    CHECK(io.GetPromptKeywords().LocalKeywords().value(0) == "Ja");
+}
+
+TEST_CASE("value-check messages follow the request's input flags")
+{
+    struct Row
+    {
+        int kind;
+        std::uint32_t flags;
+        bool limitsChecked;
+        const char* message;
+    };
+    const Row rows[] = {
+        {2, 0x06, false, "\nValue must be positive and nonzero."},
+        {2, 0x02, false, "\nValue must be nonzero."},
+        {1, 0x04, false, "\nValue must be positive."},
+        {0, 0x01, false, "\nERROR!"},
+        {2, 0x00, false, "\nERROR!"},
+        {3, 0x02, false, "\nValue must be nonzero."},
+        {4, 0x04, false, "\nERROR!"},
+        {5, 0x00, true, "\nOutside drawing boundaries\n"},
+        {6, 0x06, false, "\nERROR!"},
+        {9, 0x02, true, "\nERROR!"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.kind);
+        CAPTURE(row.flags);
+        CHECK(CKrUserIOImpl::ValueCheckMessage(row.kind, row.flags, row.limitsChecked) == row.message);
+    }
+    // The service reads LIMCHECK of its drawing.
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    world.document->database->setSysVar("LIMCHECK", OdResBuf::newRb(kRtShort, OdInt16(1)));
+    CHECK(io.GetValueCheckMessage(5) == "\nOutside drawing boundaries\n");
+    world.document->database->setSysVar("LIMCHECK", OdResBuf::newRb(kRtShort, OdInt16(0)));
+    CHECK(io.GetValueCheckMessage(6) == "\nERROR!");
+}
