@@ -684,6 +684,7 @@ int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CK
     CKrString text;
     int code = kRtError;
     SetPromptText(prompt, false);
+    m_answerPrivate = false;
     NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetString(this); });
     const auto end = gsl::finally([&] {
         if (result)
@@ -694,6 +695,7 @@ int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CK
         m_pending = keywords;
         m_lastInput.clear();
         CKrCommandExpression answer = Wait(prompt, false, false, 5, keywords.flags, tracker, trackers);
+        RecordAnswer(answer);
         m_pending.reset();
         if (!answer.GetBuffer())
             answer.SetBuffer(OdResBuf::newRb(kRtNone));
@@ -776,6 +778,7 @@ int CKrUserIOImpl::GetDouble(const CKrString& prompt, const double* defaultValue
         m_pending = keywords;
         m_lastInput.clear();
         CKrCommandExpression answer = Wait(prompt, false, false, 7, flags, tracker, trackers);
+        RecordAnswer(answer);
         m_pending.reset();
         if (!answer.GetBuffer())
             answer.SetBuffer(OdResBuf::newRb(kRtNone));

@@ -101,30 +101,6 @@ TEST_CASE("records are trimmed once they exceed the maximum by a fifth, never th
 }
 
 namespace {
-// A user-input service whose last answer may be private.
-struct KrPrivateAnswers : CKrUserIO
-{
-    bool isPrivate = false;
-    bool IsAnswerPrivate() const override { return isPrivate; }
-    OdResBufPtr GetString(const CKrString&) override { return OdResBufPtr(); }
-    OdResBufPtr GetPoint(const CKrString&) override { return OdResBufPtr(); }
-    OdResBufPtr WaitForInput(const CKrString&, bool, bool) override { return OdResBufPtr(); }
-    void Write(const CKrString&) override {}
-    void GetRawInput(bool, bool, CKrTracker*, OdResBufPtr&, const CKrTrackerList*) override {}
-    void WaitForEditorInput(bool, bool, CKrNoteEditorTracker*, CKrCommandExpression&, const CKrTrackerList*) override {}
-    void InitGet(std::uint32_t) override {}
-    std::uint32_t GetInputFlags() const override { return 0; }
-    CKrInputContext* GetCurrentInputContext() const override { return nullptr; }
-    bool IsPending() const override { return false; }
-    bool IsWaiting() const override { return false; }
-    void SetTextEditorTracker(CKrNoteEditorTracker*) override {}
-    CKrNoteEditorTracker* GetTextEditorTracker() const override { return nullptr; }
-    void FireBeginQuiescentState() override {}
-    void FireEndQuiescentState() override {}
-    void AddInputContextReactor(CKrInputContextReactor*) override {}
-    void RemoveInputContextReactor(CKrInputContextReactor*) override {}
-};
-
 QString krValueText(const OdResBufPtr& value)
 {
     if (!value)
@@ -136,22 +112,21 @@ QString krValueText(const OdResBufPtr& value)
 TEST_CASE("prompt answers are remembered per prompt kind and browsed with Up and Down")
 {
     CKrCommandsHistory history;
-    KrPrivateAnswers io;
+    // (A private answer, which the user-input service marks, is left out:
+    // the command processing tests show it with the real service.)
+    CKrUserIO* io = nullptr;
     auto point = [&](int result, double x) {
-        history.BeginGetPoint(&io);
+        history.BeginGetPoint(io);
         CHECK(history.GetActiveList() == CKrCommandsHistory::kPoints);
-        history.EndGetPoint(result, &io, OdGePoint3d(x, 0, 0));
+        history.EndGetPoint(result, io, OdGePoint3d(x, 0, 0));
         CHECK(history.GetActiveList() == -1);
     };
     point(kRtNorm, 1);
     point(kRtNorm, 2);
     point(kRtNorm, 2); // the same point twice: remembered once
     point(kRtCancel, 3); // a cancelled prompt remembers nothing
-    io.isPrivate = true;
-    point(kRtNorm, 4); // nor does a private answer
-    io.isPrivate = false;
-    history.BeginGetString(&io);
-    history.EndGetString(kRtNorm, &io, CKrString("text"));
+    history.BeginGetString(io);
+    history.EndGetString(kRtNorm, io, CKrString("text"));
     CHECK(history.GetValueCount(CKrCommandsHistory::kPoints) == 2);
     CHECK(history.GetValueCount(CKrCommandsHistory::kStrings) == 1);
 
@@ -161,7 +136,7 @@ TEST_CASE("prompt answers are remembered per prompt kind and browsed with Up and
 
     // A point prompt browses the points: newest first, staying at the
     // oldest; Down at the newest gives null.
-    history.BeginGetPoint(&io);
+    history.BeginGetPoint(io);
     CHECK_FALSE(history.GetNextValue(true));
     QStringList seen;
     for (int i = 0; i < 3; ++i)
@@ -171,13 +146,13 @@ TEST_CASE("prompt answers are remembered per prompt kind and browsed with Up and
     CHECK(seen == QStringList({"2,0,0", "1,0,0", "1,0,0", "2,0,0", "null", "2,0,0"}));
     // The end of the prompt resets the cursor: the first Up gives the newest
     // value again.
-    history.EndGetPoint(kRtCancel, &io, OdGePoint3d());
-    history.BeginGetPoint(&io);
+    history.EndGetPoint(kRtCancel, io, OdGePoint3d());
+    history.BeginGetPoint(io);
     history.GetPreviousValue(true);
-    history.EndGetPoint(kRtCancel, &io, OdGePoint3d());
-    history.BeginGetPoint(&io);
+    history.EndGetPoint(kRtCancel, io, OdGePoint3d());
+    history.BeginGetPoint(io);
     CHECK(krValueText(history.GetPreviousValue(true)) == "2,0,0");
-    history.EndGetPoint(kRtCancel, &io, OdGePoint3d());
+    history.EndGetPoint(kRtCancel, io, OdGePoint3d());
 
     history.AddValue(CKrCommandsHistory::kCommandNames, OdResBuf::newRb(kRtString, "LINE"));
     CHECK(krValueText(history.GetPreviousValue(false)) == "LINE");
