@@ -50,9 +50,6 @@ class CKrCommandContext : public OdEdCommandContext
     virtual CKrString GetCommandName() const = 0;
     // The running command names from the outermost ("LINE'ZOOM").
     virtual CKrString GetCommandNames() const = 0;
-    // The last command run, repeated by an empty input line.
-    virtual const CKrString& GetLastCommand() const = 0;
-    virtual void SetLastCommand(const CKrString& text) = 0;
     virtual int GetStateValue() const = 0;
     virtual void SetStateValue(int state) = 0;
 

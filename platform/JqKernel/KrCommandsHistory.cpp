@@ -1,74 +1,236 @@
 #include "KrCommandsHistory.h"
+#include "KrCommandToken.h"
+#include "KrDocumentManager.h"
+#include "KrHostAppServices.h"
+#include "KrServices.h"
+#include "KrSession.h"
+#include "KrSystemServices.h"
+#include "OdDxfCode.h"
+#include <algorithm>
 
-void CKrCommandsHistory::AddCommand(const CKrString& command)
+void CKrCommandsHistory::AddCommand(const CKrCommandToken& token)
 {
-    const QString text = command;
-    if (text.isEmpty())
+    // Bit of a command's flags: its name is not echoed (nor remembered).
+    constexpr OdInt32 kNameNotEchoed = 0x800000;
+    CKrCommandContext* context = m_document ? m_document->GetCommandContext() : nullptr;
+    const bool lispActive = context && context->IsLISPActive();
+    const bool scriptRunning = m_document && m_document->IsScriptRunning();
+    const bool idle = !context || context->IsEmpty();
+    const OdEdCommandPtr& command = token.GetCommand();
+    bool lastMark = false;
+    if (command) {
+        const bool named = !(command->flags() & kNameNotEchoed);
+        m_recording = named && !lispActive && !scriptRunning;
+        lastMark = named && !lispActive && idle && !(command->flags() & kKrCommandNoRepeat);
+    } else if (token.IsLISP()) {
+        if (!lispActive && !scriptRunning)
+            m_recording = true;
+    } else {
+        m_recording = false;
+        if (idle)
+            AddValue(kCommandNames, OdResBuf::newRb(kRtString, token.GetToken().toOdString()));
+    }
+
+    QString name = token.GetToken();
+    while (name.endsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char('\n')))
+        name.chop(1);
+    if (command && !token.IsSetVarCommand() && !QString(command->groupName()).contains(QLatin1String("LISP"))) {
+        name = command->localName();
+        if (name.startsWith(QLatin1Char('+')) && name.compare(QLatin1String("+OPTIONS"), Qt::CaseInsensitive) != 0)
+            name.remove(0, 1);
+    }
+    if (lastMark)
+        m_lastCommand = CKrString(name);
+    if (!m_recording)
         return;
-    m_commands.append(text);
-    while (m_commands.size() > kMaxEntries)
-        m_commands.removeFirst();
-    m_cursor = m_commands.size();
+    // An internal command (kKrCommandNoRepeat) is no recent command either.
+    if (command && idle && !(command->flags() & kKrCommandNoRepeat) && !name.isEmpty() &&
+        (m_commands.isEmpty() || m_commands.last() != name)) {
+        m_commands.append(name);
+        while (m_commands.size() > kMaxEntries)
+            m_commands.removeFirst();
+    }
+    if (token.IsLISP() && name.startsWith(QLatin1String("(C:"), Qt::CaseInsensitive) && name.size() > 3)
+        name = name.mid(3).chopped(1);
+    const OdResBufPtr value = OdResBuf::newRb(kRtString, OdString(name));
+    AddValue(kCommandNames, value);
+    if (m_activeList > kCommandNames)
+        AddValue(ValueList(m_activeList), value);
 }
 
 CKrString CKrCommandsHistory::GetLastCommand(bool stepBack)
 {
-    if (m_commands.isEmpty())
-        return CKrString();
-    if (stepBack) {
-        m_cursor = m_commands.size();
-        return CKrString(m_commands.last());
-    }
-    if (m_cursor > 0)
-        --m_cursor;
-    return CKrString(m_commands.at(m_cursor));
-}
-
-CKrString CKrCommandsHistory::GetNextCommand()
-{
-    if (m_cursor >= m_commands.size())
-        return CKrString();
-    ++m_cursor;
-    return m_cursor < m_commands.size() ? CKrString(m_commands.at(m_cursor)) : CKrString();
+    if (!stepBack)
+        return m_lastCommand;
+    return CKrString(m_commands.isEmpty() ? QString() : m_commands.last());
 }
 
 void CKrCommandsHistory::Clear()
 {
     m_commands.clear();
-    m_cursor = 0;
+    for (ValueListData& list : m_lists)
+        list = ValueListData();
 }
 
-void CKrCommandsHistory::AddInputValue(const OdResBufPtr& value)
+void CKrCommandsHistory::AddValue(ValueList list, const OdResBufPtr& value)
 {
-    if (!value)
+    if (!value || list < 0 || list >= kValueListCount)
         return;
-    m_values.append(value);
-    while (m_values.size() > kMaxEntries)
-        m_values.removeFirst();
-    m_valueCursor = m_values.size();
+    ValueListData& data = m_lists[list];
+    const OdResBufPtr& last = data.values.isEmpty() ? OdResBufPtr() : data.values.last();
+    if (last && last->restype() == value->restype() && last->value() == value->value())
+        return;
+    data.values.append(value);
+    while (data.values.size() > kMaxEntries)
+        data.values.removeFirst();
+    data.cursor = data.values.size();
 }
 
-bool CKrCommandsHistory::GetPreviousValue(OdResBufPtr& out, int /*flag*/)
+bool CKrCommandsHistory::CanBrowse() const
 {
-    if (m_values.isEmpty())
-        return false;
-    if (m_valueCursor > 0)
-        --m_valueCursor;
-    out = m_values.at(m_valueCursor);
-    return true;
+    // A document without a drawing has nothing to offer.
+    return !m_document || m_document->GetDatabase();
 }
 
 OdResBufPtr CKrCommandsHistory::GetPreviousValue(bool /*showPoint*/)
 {
-    OdResBufPtr out;
-    GetPreviousValue(out, 0);
-    return out;
+    ValueListData& list = BrowsedList();
+    if (!CanBrowse() || list.values.isEmpty())
+        return OdResBufPtr();
+    list.cursor = std::min(list.cursor, int(list.values.size()));
+    if (list.cursor > 0)
+        --list.cursor;
+    return list.values.at(list.cursor);
 }
 
 OdResBufPtr CKrCommandsHistory::GetNextValue(bool /*showPoint*/)
 {
-    if (m_values.isEmpty() || m_valueCursor >= m_values.size())
+    ValueListData& list = BrowsedList();
+    if (!CanBrowse() || list.values.isEmpty())
         return OdResBufPtr();
-    ++m_valueCursor;
-    return m_valueCursor < m_values.size() ? m_values.at(m_valueCursor) : OdResBufPtr();
+    list.cursor = std::min(list.cursor + 1, int(list.values.size()));
+    return list.cursor < list.values.size() ? list.values.at(list.cursor) : OdResBufPtr();
+}
+
+void CKrCommandsHistory::ResetValueCursor()
+{
+    for (ValueListData& list : m_lists)
+        list.cursor = list.values.size();
+}
+
+void CKrCommandsHistory::EndPrompt()
+{
+    ResetValueCursor();
+    m_activeList = -1;
+}
+
+void CKrCommandsHistory::EndValuePrompt(ValueList list, int result, CKrUserIO* io, const OdResBufPtr& value)
+{
+    if (result == kRtNorm && m_recording && !(io && io->IsAnswerPrivate()))
+        AddValue(list, value);
+    EndPrompt();
+}
+
+void CKrCommandsHistory::BeginGetPoint(CKrUserIO*)
+{
+    m_activeList = kPoints;
+}
+
+void CKrCommandsHistory::EndGetPoint(int result, CKrUserIO* io, const OdGePoint3d& point)
+{
+    EndValuePrompt(kPoints, result, io, OdResBuf::newRb(kRt3dPoint, point));
+}
+
+void CKrCommandsHistory::BeginGetString(CKrUserIO*)
+{
+    m_activeList = kStrings;
+}
+
+void CKrCommandsHistory::EndGetString(int result, CKrUserIO* io, const CKrString& text)
+{
+    EndValuePrompt(kStrings, result, io, OdResBuf::newRb(kRtString, text.toOdString()));
+}
+
+namespace {
+// Bit of DEBUGMODE2 that keeps command records out of the session history.
+constexpr OdInt32 kKrNoSessionHistoryBit = 0x2000;
+
+bool KrSessionHistoryOff()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    const CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    const OdString name(QStringLiteral("DEBUGMODE2"));
+    if (!host || !host->HasVariable(name))
+        return false;
+    const OdResBufPtr value = host->GetVariable(name);
+    return value && (value->getInt32() & kKrNoSessionHistoryBit) != 0;
+}
+} // namespace
+
+void CKrCommandsHistory::BeginCommandRecord(const CKrString& localName, const CKrString& globalName, OdInt32 flags)
+{
+    AddRecord(CKrHistoryCommand::Create(localName, globalName, flags));
+}
+
+void CKrCommandsHistory::EndCommandRecord()
+{
+    if (!m_openRecords.empty())
+        m_openRecords.pop_back();
+}
+
+void CKrCommandsHistory::BeginUnknownCommandRecord(const CKrString& text)
+{
+    if (text.isEmpty()) {
+        EndCommandRecord();
+        return;
+    }
+    std::unique_ptr<CKrHistoryCommand> record = CKrHistoryCommand::Create(CKrString(), CKrString(), -1);
+    record->AddInput(CKrHistoryArg(OdResBuf::newRb(kRtString, text.toOdString())));
+    AddRecord(std::move(record));
+}
+
+void CKrCommandsHistory::AddRecord(std::unique_ptr<CKrHistoryCommand> record)
+{
+    CKrHistoryCommand* added = record.get();
+    if (CKrHistoryCommand* current = GetCurrentRecord()) {
+        current->AddChild(std::move(record));
+    } else {
+        m_records.push_back(std::move(record));
+        WriteSessionLine(*added);
+    }
+    m_openRecords.push_back(added);
+    TrimRecords();
+}
+
+void CKrCommandsHistory::TrimRecords()
+{
+    const int maximum = CKrHistoryCommand::GetMaxHistorySize();
+    if (maximum <= 0 || double(m_records.size()) <= 1.2 * maximum)
+        return;
+    // Open records are never deleted: the oldest top-level records that are
+    // not open go first.
+    size_t keep = size_t(maximum) + m_openRecords.size();
+    auto isOpen = [this](const CKrHistoryCommand* record) {
+        return std::find(m_openRecords.begin(), m_openRecords.end(), record) != m_openRecords.end();
+    };
+    for (auto it = m_records.begin(); it != m_records.end() && m_records.size() > keep;) {
+        if (isOpen(it->get()))
+            ++it;
+        else
+            it = m_records.erase(it);
+    }
+}
+
+void CKrCommandsHistory::WriteSessionLine(const CKrHistoryCommand& record) const
+{
+    CKrSession* session = krSession();
+    if (!session || KrSessionHistoryOff())
+        return;
+    QString text = record.GetText();
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    if (m_document)
+        text = QStringLiteral("[%2] {%3} %1")
+                   .arg(text, QString::number(m_document->GetDocumentId()), CKrHistoryCommand::GetHistoryTimestamp());
+    session->CmdHistory(CKrString(text));
 }

@@ -153,6 +153,9 @@ public:
     virtual bool IsPending() const = 0;
     // The innermost request waits in a modal loop.
     virtual bool IsWaiting() const = 0;
+    // The answer the last request read must not be remembered (it came with
+    // the secret mark): its End event leaves it out of the value lists.
+    virtual bool IsAnswerPrivate() const { return false; }
 
     // While an in-place text editor owns the input, waits hand it the events.
     virtual void SetTextEditorTracker(CKrNoteEditorTracker* tracker) = 0;

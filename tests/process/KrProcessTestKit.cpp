@@ -160,7 +160,7 @@ void EnableCommandChannel(const Folders& folders, const QString& name)
     QDir().mkpath(folders.appData(name));
     QFile settings(folders.appData(name) + QStringLiteral("/debug_settings.ini"));
     if (settings.open(QIODevice::WriteOnly))
-        settings.write("commandchannel=1\n");
+        settings.write("commandchannel=1\ncommandtranscript=1\n");
 }
 
 bool SendCommand(const Folders& folders, const QString& name, const QString& text, quint64 tag)

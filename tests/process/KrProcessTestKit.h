@@ -89,11 +89,14 @@ private:
 bool InOrder(const QStringList& phases, const QStringList& expected);
 
 // The command channel of the process called name: enabled by its debug
-// settings before it starts; a text sent to the running instance (false when
+// settings before it starts, together with the transcript of its command
+// window (kTranscriptFile in its session folder: every line the window
+// shows, as plain text); a text sent to the running instance (false when
 // its window was not found or the text not taken). The sender waits until
 // the text has been handled. The tag tells a hand-over text (a drawing's
 // name) from a command.
 void EnableCommandChannel(const Folders& folders, const QString& name);
+inline const QString kTranscriptFile = QStringLiteral("transcript.txt");
 bool SendCommand(const Folders& folders, const QString& name, const QString& text, quint64 tag = 1);
 
 // Runs python3 with ezdxf (the one the build found; empty when it has

@@ -22,7 +22,7 @@ TEST_CASE("an enabled command channel runs a command sent by the same user")
     CHECK(SendCommand(folders, QStringLiteral("a"), QStringLiteral("BAR"), 0xBAD0BAD0u));
     // Each answer came after the message was handled; the command itself
     // runs from the input pump.
-    CHECK_MESSAGE(velmc.waitForSessionFile(QStringLiteral("history.txt"), QStringLiteral("Unrecognized command FOO")),
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Unrecognized command FOO")),
                   velmc.report());
     velmc.signal(SIGTERM);
     velmc.finish();
@@ -30,7 +30,14 @@ TEST_CASE("an enabled command channel runs a command sent by the same user")
     const QString log = velmc.log();
     CHECK(log.contains(QStringLiteral("Command channel: FOO")));
     CHECK_FALSE(log.contains(QStringLiteral("Command channel: BAR")));
-    CHECK_FALSE(folders.sessionFile(QStringLiteral("a"), QStringLiteral("history.txt")).contains(QStringLiteral("BAR")));
+    CHECK_FALSE(folders.sessionFile(QStringLiteral("a"), kTranscriptFile).contains(QStringLiteral("BAR")));
+    // The session's history keeps the command records, each with its
+    // document's id and a time stamp: FOO named no command.
+    const QString records = folders.sessionFile(QStringLiteral("a"), QStringLiteral("history.txt"));
+    CAPTURE(records.toStdString());
+    CHECK(records.contains(QRegularExpression(QStringLiteral("^\\[[0-9]+\\] \\{[0-9: -]+\\} FOO$"),
+                                              QRegularExpression::MultilineOption)));
+    CHECK_FALSE(records.contains(QStringLiteral("BAR")));
 }
 
 TEST_CASE("a drawing opened at the start is a log record; its header variables are asked for and set by name, "
@@ -62,10 +69,10 @@ TEST_CASE("a drawing opened at the start is a log record; its header variables a
     // The last one ends the line of the one before it in the history.
     for (const char* typed : {"LTSCALE;2.5;", "LTSCALE;2.5;", "DBMOD", "DWGNAME", "KRNOSUCH"})
         CHECK(SendCommand(folders, QStringLiteral("a"), QString::fromLatin1(typed)));
-    REQUIRE_MESSAGE(velmc.waitForSessionFile(QStringLiteral("history.txt"),
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile,
                                              QStringLiteral("Unrecognized command KRNOSUCH")),
                     velmc.report());
-    const QString history = folders.sessionFile(QStringLiteral("a"), QStringLiteral("history.txt"));
+    const QString history = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
     CAPTURE(history.toStdString());
     // The drawing's value, then the value set.
     CHECK(history.contains(QStringLiteral("Enter new value for LTSCALE <3>: ")));

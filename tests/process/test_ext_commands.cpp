@@ -40,10 +40,10 @@ struct ExtSession
     {
         const QString mark = QStringLiteral("KRMARK%1").arg(++marks);
         send(mark);
-        REQUIRE_MESSAGE(velmc->waitForSessionFile(QStringLiteral("history.txt"), QStringLiteral("command ") + mark),
+        REQUIRE_MESSAGE(velmc->waitForSessionFile(kTranscriptFile, QStringLiteral("command ") + mark),
                         velmc->report());
     }
-    QString history() const { return folders.sessionFile(QStringLiteral("a"), QStringLiteral("history.txt")); }
+    QString history() const { return folders.sessionFile(QStringLiteral("a"), kTranscriptFile); }
     // The history after the last mark.
     QString lastHistory() const
     {

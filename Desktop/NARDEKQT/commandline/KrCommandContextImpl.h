@@ -29,8 +29,6 @@ public:
     CKrString GetCommandName() const override;
     CKrString GetCommandNames() const override;
 
-    const CKrString& GetLastCommand() const override { return m_lastCommand; }
-    void SetLastCommand(const CKrString& text) override { m_lastCommand = text; }
     int GetStateValue() const override { return m_state; }
     void SetStateValue(int state) override { m_state = state; }
 
@@ -44,7 +42,6 @@ public:
 private:
     CKrDocument* m_document;
     QVector<CKrCommandToken> m_tokens;
-    CKrString m_lastCommand;
     OdResBufPtr m_repeatExpression;
     int m_state = 0;
     bool m_repeat = false;

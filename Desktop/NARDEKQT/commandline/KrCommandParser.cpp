@@ -3,6 +3,7 @@
 #include "KrApplication.h"
 #include "KrActionRecorder.h"
 #include "KrCommandWindow.h"
+#include "KrCommandsHistory.h"
 #include "KrCustBlockUtils.h"
 #include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
@@ -213,7 +214,8 @@ OdResBufPtr CKrCommandParser::ProcessToken(const OdResBufPtr& in)
         return parserRb(kRtNone);
 
     if (text.isEmpty() && context && !pending) {
-        text = context->GetLastCommand();
+        CKrCommandsHistory* history = document->GetCommandsHistory();
+        text = history ? QString(history->GetLastCommand(false)) : QString();
         if (text.isEmpty())
             text = QStringLiteral("_HELP");
     }
@@ -270,6 +272,15 @@ void CKrCommandParser::Record(const CKrString& text)
         recorder->RecordInput(text);
 }
 
+void CKrCommandParser::RememberToken(const CKrCommandToken& token)
+{
+    // A secret entry is never remembered.
+    CKrDocument* document = Document();
+    CKrCommandsHistory* history = document ? document->GetCommandsHistory() : nullptr;
+    if (history && !GetParserData().IsSecret())
+        history->AddCommand(token);
+}
+
 void CKrCommandParser::DropRest()
 {
     if (const CKrCommandExpressionPtr& expression = GetExpression())
@@ -282,6 +293,7 @@ OdResBufPtr CKrCommandParser::EvaluateLISP(const CKrCommandToken& token)
     if (!document)
         return parserRb(kRtError);
     CKrCommandContext* context = document->GetCommandContext();
+    RememberToken(token);
     ParserTokenScope scope(context, token);
     EchoText(token.GetToken());
     // The evaluation runs in an execution context of its own, inside the one
@@ -318,6 +330,15 @@ OdResBufPtr CKrCommandParser::EvaluateLISPToken(const CKrCommandToken& token, co
     if (running)
         running->SetKind(2);
     if (CKrLISPKernel* kernel = document->GetLISPKernel()) {
+        // The expression is a record of its own while it runs (none for a
+        // secret entry).
+        CKrCommandsHistory* history = data.IsSecret() ? nullptr : document->GetCommandsHistory();
+        if (history)
+            history->BeginUnknownCommandRecord(CKrString(parserTrimmed(text)));
+        const auto closeRecord = gsl::finally([&] {
+            if (history)
+                history->EndCommandRecord();
+        });
         try {
             OdResBufPtr value;
             if (!kernel->Evaluate(CKrString(text), value, wanted))
@@ -384,6 +405,7 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
     if (command && IsRefused(*command, document, context))
         return OdResBufPtr();
 
+    RememberToken(token);
     ParserTokenScope scope(context, token);
     if (command && (command->flags() & kSuppressOutput)) {
         SuppressCommandNames();
@@ -516,8 +538,15 @@ OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, 
                 if (!command)
                     parserCancelScripts();
             }
+            // A secret entry leaves no command record: its text and the
+            // answers given to it are never written anywhere.
+            CKrCommandsHistory* history = document && !secret ? document->GetCommandsHistory() : nullptr;
             if (!command) {
                 const QString help = QKeySequence(QKeySequence::HelpContents).toString(QKeySequence::NativeText);
+                if (history) {
+                    history->BeginUnknownCommandRecord(token.GetCommandName());
+                    history->EndCommandRecord();
+                }
                 if (secret) {
                     // A secret entry's text is never shown, and what follows
                     // it is not run as commands either.
@@ -541,11 +570,16 @@ OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, 
                     if (flagged)
                         document->PopModelessFlag();
                 });
+                if (history)
+                    history->BeginCommandRecord(CKrString(command->localName()), CKrString(command->globalName()),
+                                                command->flags());
+                // The record closes however the command ends.
+                const auto closeRecord = gsl::finally([&] {
+                    if (history)
+                        history->EndCommandRecord();
+                });
                 stack->executeCommand(command.get(), context);
                 out = parserRb(kRtNorm);
-                if (context && !token.IsQuoted() && !token.IsSetVarCommand() && !secret &&
-                    !(command->flags() & kKrCommandNoRepeat))
-                    context->SetLastCommand(token.GetToken());
             }
         } catch (const OdEdCancel&) {
             out = parserRb(kRtCancel);

@@ -72,6 +72,8 @@ private:
     void Record(const CKrString& text);
     // Drops what is left of the expression.
     void DropRest();
+    // The document's history is told of the token before it is pushed.
+    void RememberToken(const CKrCommandToken& token);
     // After a LISP or command token: when no command runs any more in the
     // document, the first of the application's deferred expressions is
     // posted to it.

@@ -3,6 +3,7 @@
 #include "KrCommandLineScriptHandler.h"
 #include "KrCommandLineTables.h"
 #include "KrCommandToken.h"
+#include "KrDebugSettings.h"
 #include "KrExpressionParser.h"
 #include "KrHostAppServices.h"
 #include "KrLogger.h"
@@ -20,6 +21,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QMenu>
 #include <QMimeData>
@@ -100,6 +103,24 @@ void removeTrailingSpaces(QString& text)
 }
 
 constexpr int kMaxLastPrompt = 32767;
+
+// With the developer setting "commandtranscript", every finished line of the
+// command window is appended as plain text to "transcript.txt" in the
+// session folder, so that a test driving a running program can read what it
+// printed. It holds only what the window shows (a secret entry is shown as a
+// line end alone).
+void windowTranscribe(const QString& html)
+{
+    if (!CKrDebugSettings::IsValueSet(CKrString(QStringLiteral("commandtranscript"))))
+        return;
+    CKrSession* session = krSession();
+    const QString folder = session ? QString(session->GetSessionFolder()) : QString();
+    if (folder.isEmpty())
+        return;
+    QFile file(QDir(folder).filePath(QStringLiteral("transcript.txt")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(QTextDocumentFragment::fromHtml(html).toPlainText().toUtf8() + '\n');
+}
 } // namespace
 
 // --- HTML helpers ------------------------------------------------------------
@@ -376,11 +397,9 @@ void CKrCommandWindow::AppendHistoryLine(const QString& line, CKrDocument* docum
 {
     if (line.isEmpty() || !document)
         return;
-    // TODO(commandline): the session's history takes the command records'
-    // top-level lines ("[%2] {%3} %1") once the documents keep command
-    // records; until then it takes each finished line as it reads.
-    if (CKrSession* session = krSession())
-        session->CmdHistory(CKrString(QTextDocumentFragment::fromHtml(line).toPlainText()));
+    // The session's history takes the documents' top-level command records,
+    // not the lines shown here.
+    windowTranscribe(line);
     if (state.outputDeferred) {
         state.pendingLines.append(line);
         update();

@@ -136,6 +136,7 @@ CKrDocumentImpl::CKrDocumentImpl()
 {
     m_hvtWrapper->SetDocument(this);
     m_actionRecorder.SetDocument(this);
+    m_commandsHistory.SetDocument(this);
     const int lines = HistoryLineCount();
     // Windows and texts need the GUI.
     if (IsGuiApplication()) {
@@ -394,6 +395,7 @@ void CKrDocumentImpl::Deactivate()
             // A database without the program's header reactors.
         }
         m_inputPoints->RemoveInputContextReactor(&m_historyReactor);
+        m_inputPoints->RemoveInputContextReactor(&m_commandsHistory);
         // TODO(input): the user-input service releases its input state
         // (ReleaseInputState) here.
     }
@@ -468,6 +470,8 @@ void CKrDocumentImpl::AttachDatabase(const CKrDatabasePtr& database)
     }
 
     m_inputPoints->AddInputContextReactor(&m_historyReactor);
+    // The command history remembers the answers of the prompts.
+    m_inputPoints->AddInputContextReactor(&m_commandsHistory);
     m_inputPoints->AddTracker(&m_lastPointTracker, true);
 
     if (m_manager && m_manager->FindDocumentByDatabase(m_database.get()) == this)

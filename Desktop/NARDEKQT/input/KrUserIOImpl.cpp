@@ -6,6 +6,7 @@
 #include "KrPromptOptions.h"
 #include "KrCommandParser.h"
 #include "KrCommandToken.h"
+#include "KrCommandsHistory.h"
 #include "KrCommandWindow.h"
 #include "KrInputPointManager.h"
 #include "KrInterfaces.h"
@@ -340,6 +341,15 @@ void CKrUserIOImpl::EchoAnswer(const CKrCommandExpression& answer)
     services->WriteToCommandWindow(CKrString(text), m_document, false);
 }
 
+void CKrUserIOImpl::RecordAnswer(const CKrCommandExpression& answer)
+{
+    m_answerPrivate = answer.GetParserData().IsSecret();
+    CKrCommandsHistory* history = m_document ? m_document->GetCommandsHistory() : nullptr;
+    CKrHistoryCommand* record = history ? history->GetCurrentRecord() : nullptr;
+    if (record && !m_answerPrivate && answer.GetBuffer())
+        record->AddInput(CKrHistoryArg(answer.GetBuffer()));
+}
+
 OdResBufPtr CKrUserIOImpl::GetString(const CKrString& prompt)
 {
     const std::uint32_t flags = TakePendingFlags();
@@ -352,7 +362,9 @@ OdResBufPtr CKrUserIOImpl::GetString(const CKrString& prompt)
         const CKrString text = result && result->restype() == kRtString ? CKrString(result->getString()) : CKrString();
         NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetString(code, this, text); });
     });
+    m_answerPrivate = false;
     const CKrCommandExpression answer = Wait(prompt, false, false, 5, flags);
+    RecordAnswer(answer);
     result = answer.GetBuffer() ? answer.GetBuffer() : OdResBuf::newRb(kRtNone);
     EchoAnswer(answer);
     return result;
@@ -624,6 +636,7 @@ int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CK
     CKrString text;
     int code = kRtError;
     SetPromptText(prompt, false);
+    m_answerPrivate = false;
     NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetString(this); });
     const auto end = gsl::finally([&] {
         if (result)
@@ -634,6 +647,7 @@ int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CK
         m_pending = keywords;
         m_lastInput.clear();
         CKrCommandExpression answer = Wait(prompt, false, false, 5, keywords.flags, tracker, trackers);
+        RecordAnswer(answer);
         m_pending.reset();
         if (!answer.GetBuffer())
             answer.SetBuffer(OdResBuf::newRb(kRtNone));
@@ -716,6 +730,7 @@ int CKrUserIOImpl::GetDouble(const CKrString& prompt, const double* defaultValue
         m_pending = keywords;
         m_lastInput.clear();
         CKrCommandExpression answer = Wait(prompt, false, false, 7, flags, tracker, trackers);
+        RecordAnswer(answer);
         m_pending.reset();
         if (!answer.GetBuffer())
             answer.SetBuffer(OdResBuf::newRb(kRtNone));

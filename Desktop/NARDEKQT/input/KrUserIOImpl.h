@@ -51,6 +51,7 @@ public:
     CKrInputContext* GetCurrentInputContext() const override;
     bool IsPending() const override { return !m_requests.empty() || m_rawPending; }
     bool IsWaiting() const override;
+    bool IsAnswerPrivate() const override { return m_answerPrivate; }
 
     OdResBufPtr WaitForInput(const CKrString& prompt, bool pickOnPress, bool pickOnRelease) override;
     OdResBufPtr GetString(const CKrString& prompt) override;
@@ -201,6 +202,9 @@ public:
     // line feed when the command window shows the typed text already, when
     // there is no command window, or for a secret entry.
     void EchoAnswer(const CKrCommandExpression& answer);
+    // An answer read for a command goes to the command's open record of the
+    // document's history, unless it came with the secret mark.
+    void RecordAnswer(const CKrCommandExpression& answer);
 
     void SetTextEditorTracker(CKrNoteEditorTracker* tracker) override { m_textEditorTracker = tracker; }
     CKrNoteEditorTracker* GetTextEditorTracker() const override { return m_textEditorTracker; }
@@ -276,6 +280,8 @@ private:
     // Left by GetRawInput: a prompt counts as pending until the next request
     // has been answered or the document becomes quiescent.
     bool m_rawPending = false;
+    // The answer read last came with the secret mark.
+    bool m_answerPrivate = false;
 };
 
 template <class F>

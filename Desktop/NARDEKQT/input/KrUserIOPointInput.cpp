@@ -98,8 +98,10 @@ CKrCommandExpression CKrUserIOImpl::ReadAnswer(const CKrString& prompt, int kind
     const CKrKeywordSet keywords = m_requestKeywords.empty() ? CKrKeywordSet{} : m_requestKeywords.back();
     m_pending = keywords;
     m_lastInput.clear();
+    m_answerPrivate = false;
     CKrCommandExpression answer = Wait(prompt, pickOnPress, false, kind, keywords.flags, tracker, trackers);
     m_pending.reset();
+    RecordAnswer(answer);
     if (!answer.GetBuffer())
         answer.SetBuffer(OdResBuf::newRb(kRtNone));
     return answer;

@@ -460,8 +460,8 @@ void AddRecentInputMenu(const QString& title, QMenu* menu)
     const OdDbDatabasePtr database = document->GetDatabase();
     QStringList values;
     for (int read = 0; read < 10; ++read) {
-        OdResBufPtr value;
-        const QString text = history->GetPreviousValue(value, 0) ? inputText(value, database.get()) : QString();
+        const OdResBufPtr value = history->GetPreviousValue(false);
+        const QString text = value ? inputText(value, database.get()) : QString();
         if (read == 0 && text.isEmpty())
             break;
         if (!text.isEmpty() && !values.contains(text))

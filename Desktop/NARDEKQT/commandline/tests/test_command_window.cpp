@@ -287,8 +287,8 @@ TEST_CASE_FIXTURE(WinFixture, "the command line's keys")
     }
     SUBCASE("Up and Down browse the remembered values")
     {
-        document->commands.AddInputValue(OdResBuf::newRb(kRtString, OdString("first")));
-        document->commands.AddInputValue(OdResBuf::newRb(kRtString, OdString("second")));
+        document->commands.AddValue(CKrCommandsHistory::kCommandNames, OdResBuf::newRb(kRtString, OdString("first")));
+        document->commands.AddValue(CKrCommandsHistory::kCommandNames, OdResBuf::newRb(kRtString, OdString("second")));
         const char* expected[] = {"second", "first", "first"}; // stays at the oldest
         for (const char* text : expected) {
             winKey(line, Qt::Key_Up);

@@ -1,5 +1,6 @@
 // The document manager: numbers, the list, activation, closing, new
 // drawings and the reactors' events.
+#include "KrCommandsHistory.h"
 #include "KrDocumentStub.h"
 #include "KrDocumentsTestSupport.h"
 #include "KrFileData.h"
@@ -177,7 +178,8 @@ TEST_CASE("a new drawing posts its initialisation command, and a failed one leav
     }
     CHECK_FALSE(item);
     // An empty entry never repeats the initialisation command.
-    CHECK(made->GetCommandContext()->GetLastCommand().isEmpty());
+    REQUIRE(made->GetCommandsHistory());
+    CHECK(made->GetCommandsHistory()->GetLastCommand(false).isEmpty());
 
     // The command fails: the new document goes without destroy events.
     ManagerEventLog log;

@@ -6,11 +6,14 @@
 #include "KrInputPointManagerImpl.h"
 #include "KrPreferencesImpl.h"
 #include "KrProfileStubs.h"
+#include "KrServices.h"
+#include "KrSession.h"
 #include "KrWorkingSelectionSet.h"
 #include "KrXrefSymbolsReactor.h"
 #include "OdDbDrawables.h"
 #include "OdDbXrefGraph.h"
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -119,6 +122,45 @@ TEST_CASE("the command history keeps 25 to 4096 lines, by the system preference"
     w.profiles = nullptr;
     std::shared_ptr<CKrDocumentImpl> plain = w.manager->CreateDocumentObject();
     CHECK(plain->GetCommandHistoryDocument()->maximumBlockCount() == 100);
+}
+
+namespace {
+struct KrDocumentSessionLines : CKrSession
+{
+    QStringList lines;
+    CKrSession* previous = krSession();
+    KrDocumentSessionLines() { krSetSession(this); }
+    ~KrDocumentSessionLines() override { krSetSession(previous); }
+    CKrString GetSessionFolder() const override { return CKrString(); }
+    void CmdHistory(const CKrString& text) override { lines << text; }
+};
+} // namespace
+
+TEST_CASE("a top-level command record goes to the session history with the document's id and a time stamp, "
+          "unless DEBUGMODE2 has 0x2000")
+{
+    KrDocumentsWorld w;
+    KrDocumentSessionLines session;
+    std::shared_ptr<CKrDocumentImpl> document = w.manager->CreateDocumentObject();
+    document->SetDocumentId(2);
+    CKrCommandsHistory* history = document->GetCommandsHistory();
+    REQUIRE(history);
+    history->BeginCommandRecord(CKrString("LINE"), CKrString("LINE"), 0);
+    history->BeginCommandRecord(CKrString("ZOOM"), CKrString("ZOOM"), 1); // a child: not written
+    history->EndCommandRecord();
+    history->EndCommandRecord();
+    REQUIRE(session.lines.size() == 1);
+    const QRegularExpression line(QStringLiteral(R"(^\[2\] \{\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\} LINE$)"));
+    CHECK_MESSAGE(line.match(session.lines.first()).hasMatch(), session.lines.first().toStdString());
+
+    const OdString debugMode2(QStringLiteral("DEBUGMODE2"));
+    const OdResBufPtr before = w.host->GetVariable(debugMode2);
+    w.host->SetVariable(debugMode2, OdResBuf::newRb(kRtLong, OdInt32(0x2000 | 0x1)));
+    history->BeginUnknownCommandRecord(CKrString("FOO"));
+    history->EndCommandRecord();
+    w.host->SetVariable(debugMode2, before);
+    CHECK(session.lines.size() == 1);
+    CHECK(history->GetRecords().size() == 2); // kept, only not written
 }
 
 TEST_CASE("activation and reset register and remove the trackers and the layout face" * kKrRunnerOnly)

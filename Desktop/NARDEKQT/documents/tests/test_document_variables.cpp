@@ -284,10 +284,11 @@ TEST_CASE("CMDACTIVE, CMDNAMES and PREVCMD report the drawing's document" * kKrR
     context->SetLISPActive(false);
     context->PopToken();
 
-    document->GetCommandsHistory()->AddCommand(CKrString("CIRCLE"));
-    document->GetCommandsHistory()->AddCommand(CKrString("LINE"));
-    CHECK(read<4145, OdString>(database) == "LINE");
-    CHECK(read<4145, OdString>(database) == "LINE");
+    // PREVCMD: the newest recent command, read as often as asked.
+    CHECK(read<4145, OdString>(database) == "");
+    document->GetCommandsHistory()->AddCommand(CKrCommandToken(CKrString("docline")));
+    CHECK(read<4145, OdString>(database) == "DOCLINE");
+    CHECK(read<4145, OdString>(database) == "DOCLINE");
     odedRegCmds()->removeCmd(command.get());
 }
 

@@ -1,9 +1,11 @@
 #include "KrCommandParser.h"
 #include "KrCommandWindow.h"
+#include "KrDebugSettings.h"
 #include "KrMainWindowImpl.h"
 #include "KrRoutingTestSupport.h"
 #include "KrSession.h"
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <thread>
 
 using namespace KrRoutingTest;
@@ -22,13 +24,28 @@ class HistorySession : public CKrSession
 public:
     HistorySession() : m_old(krSession()) { krSetSession(this); }
     ~HistorySession() override { krSetSession(m_old); }
-    CKrString GetSessionFolder() const override { return CKrString(); }
+    CKrString GetSessionFolder() const override { return CKrString(folder.path()); }
     void CmdHistory(const CKrString& text) override { lines << text; }
     QStringList lines;
+    QTemporaryDir folder;
 
 private:
     CKrSession* m_old;
 };
+
+// Turns the command window's transcript on for the scope.
+struct TranscriptOn
+{
+    const CKrString key{QStringLiteral("commandtranscript")};
+    TranscriptOn() { CKrDebugSettings::Set(key, CKrString(QStringLiteral("1"))); }
+    ~TranscriptOn() { CKrDebugSettings::Unset(key); }
+};
+
+QString outputTestReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 // Makes a parser of the document the running one for the scope.
 struct RunningParser
@@ -52,15 +69,22 @@ TEST_CASE_FIXTURE(RoutingFixture, "command-line output reaches the command windo
     Output output;
     services().AddOutputListener(&output);
 
+    {
+        // The developer transcript holds each finished line as shown.
+        TranscriptOn transcript;
+        services().WriteMessage(CKrString("a<b>c"));
+    }
     services().WriteMessage(CKrString("abc"));
     services().WriteToCommandLine(CKrString("abc"));
-    CHECK(output.messages == QStringList({"\nabc\n", "abc"}));
+    CHECK(output.messages == QStringList({"\na<b>c\n", "\nabc\n", "abc"}));
     // The idle prompt ends its line before the message; a text without a
     // line feed joins the prompt line, which the next idle prompt ends.
-    CHECK(commandWindow->GetHistoryText() == QStringLiteral("Command:\nabc\nCommand: abc"));
+    CHECK(commandWindow->GetHistoryText() == QStringLiteral("Command:\na<b>c\nCommand:\nabc\nCommand: abc"));
     CHECK(commandWindow->GetPromptLineText() == QStringLiteral("Command: "));
-    // Each finished line goes to the session's history.
-    CHECK(history.lines == QStringList({"Command:", "abc", "Command: abc"}));
+    // The session's history takes command records, not printed lines.
+    CHECK(history.lines.isEmpty());
+    CHECK(outputTestReadFile(history.folder.filePath(QStringLiteral("transcript.txt"))) ==
+          QStringLiteral("Command:\na<b>c\n"));
 
     output.messages.clear();
     SUBCASE("the running parser suppresses output, except the command window's own")

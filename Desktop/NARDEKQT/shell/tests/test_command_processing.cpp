@@ -2,6 +2,7 @@
 #include "KrCommandContextImpl.h"
 #include "KrCommandLine.h"
 #include "KrCommandParser.h"
+#include "KrCommandsHistory.h"
 #include "KrCommandWindow.h"
 #include "KrCustomEvent.h"
 #include "KrDocumentStub.h"
@@ -16,6 +17,7 @@
 #include "KrRoutingTestSupport.h"
 #include "KrSelectionSet.h"
 #include "KrScriptEngineTestSupport.h"
+#include "KrSession.h"
 #include "KrUserIOImpl.h"
 #include <QKeyEvent>
 #include <QTimer>
@@ -53,6 +55,11 @@ OdResBufPtr cmdProcText(const char* text)
 int cmdProcType(const OdResBufPtr& rb)
 {
     return rb ? rb->restype() : 0;
+}
+
+QString krProcValueText(const OdResBufPtr& rb)
+{
+    return rb ? KrShownValueText(*rb) : QStringLiteral("null");
 }
 
 // A document without a drawing, with a command context.
@@ -216,6 +223,192 @@ TEST_CASE_FIXTURE(RoutingFixture, "an unknown name is reported in one message, y
                            .arg(QKeySequence(QKeySequence::HelpContents).toString(QKeySequence::NativeText))}));
     CHECK(scripts.stops == 1);
     services().RemoveOutputListener(&output);
+}
+
+namespace {
+// Records the session's history for the scope.
+class CmdProcSession : public CKrSession
+{
+public:
+    CmdProcSession() : m_old(krSession()) { krSetSession(this); }
+    ~CmdProcSession() override { krSetSession(m_old); }
+    CKrString GetSessionFolder() const override { return CKrString(); }
+    void CmdHistory(const CKrString& text) override { lines << text; }
+    QStringList lines;
+
+private:
+    CKrSession* m_old;
+};
+} // namespace
+
+TEST_CASE_FIXTURE(RoutingFixture, "each command and unknown name is a closed command record, a command run inside "
+                                  "another its child; a secret entry leaves none")
+{
+    CmdProcSession session;
+    CKrCommandsHistory* history = document->GetCommandsHistory();
+    REQUIRE(history);
+    const CKrHistoryCommand* openInside = nullptr;
+    AddCommand(QStringLiteral("CPRECIN"), [&](OdEdCommandContext*) { openInside = history->GetCurrentRecord(); },
+               OdEdCommand::kTransparent);
+    AddCommand(QStringLiteral("CPRECOUT"),
+               [&](OdEdCommandContext*) { cmdProcToken(document, cmdProcText("'CPRECIN")); });
+    AddCommand(QStringLiteral("CPRECFAIL"), [](OdEdCommandContext*) { throw OdError(eInvalidInput); });
+    AddCommand(QStringLiteral("CPRECPW"), [](OdEdCommandContext*) {});
+    CKrExpressionParserData secret;
+    secret.SetSecret(true);
+    const size_t before = history->GetRecords().size();
+
+    cmdProcToken(document, cmdProcText("CPRECOUT"));
+    cmdProcToken(document, cmdProcText("CPRECFAIL"));
+    cmdProcToken(document, cmdProcText("CPRECNOSUCH"));
+    cmdProcToken(document, cmdProcText("CPRECPW"), secret);
+    cmdProcToken(document, cmdProcText("CPRECSECRET"), secret);
+
+    // Each record is closed however its command ended.
+    CHECK(history->GetCurrentRecord() == nullptr);
+    const auto& records = history->GetRecords();
+    REQUIRE(records.size() == before + 3);
+    const CKrHistoryCommand& outer = *records[before];
+    CHECK(QString(outer.GetGlobalName()) == QStringLiteral("CPRECOUT"));
+    REQUIRE(outer.GetChildren().size() == 1);
+    CHECK(openInside == outer.GetChildren()[0].get());
+    CHECK(QString(outer.GetChildren()[0]->GetGlobalName()) == QStringLiteral("CPRECIN"));
+    CHECK(QString(records[before + 1]->GetGlobalName()) == QStringLiteral("CPRECFAIL"));
+    // An unknown name: no names, flags -1, the text its input.
+    CHECK(QString(records[before + 2]->GetGlobalName()).isEmpty());
+    CHECK(records[before + 2]->GetFlags() == -1);
+    CHECK(records[before + 2]->GetText() == QStringLiteral("CPRECNOSUCH\n"));
+
+    // Only the top-level records reach the session's history.
+    const QString prefix = QStringLiteral("[%1] {").arg(document->GetDocumentId());
+    REQUIRE(session.lines.size() == 3);
+    for (const QString& line : session.lines)
+        CHECK(line.startsWith(prefix));
+    CHECK(session.lines[0].endsWith(QStringLiteral("} CPRECOUT")));
+    CHECK(session.lines[1].endsWith(QStringLiteral("} CPRECFAIL")));
+    CHECK(session.lines[2].endsWith(QStringLiteral("} CPRECNOSUCH")));
+}
+
+TEST_CASE_FIXTURE(RoutingFixture, "a command's answers go to its record and to the value lists of their prompt "
+                                  "kinds, a secret answer to neither")
+{
+    KR_REQUIRE_EVENT_LOOPS();
+    CKrCommandsHistory* history = document->GetCommandsHistory();
+    REQUIRE(history);
+    history->Clear();
+    CKrExpressionParserData secret;
+    secret.SetSecret(true);
+    auto answer = [&](const char* text, const CKrExpressionParserData* data) {
+        QTimer::singleShot(0, [=] { SubmitCommandExpression(document, data, cmdProcText(text), false); });
+    };
+    AddCommand(QStringLiteral("CPRECASK"), [&](OdEdCommandContext* ctx) {
+        CKrUserIO* io = dynamic_cast<CKrCommandContext*>(ctx)->userIO();
+        answer("10,10", nullptr);
+        io->GetPoint(CKrString("Point: "));
+        answer("pw", &secret);
+        io->GetString(CKrString("Password: "));
+        answer("open", nullptr);
+        io->GetString(CKrString("Name: "));
+    });
+    const size_t before = history->GetRecords().size();
+    cmdProcToken(document, cmdProcText("CPRECASK"));
+    REQUIRE(history->GetRecords().size() == before + 1);
+    CHECK(history->GetRecords().back()->GetText() == QStringLiteral("CPRECASK 10,10 open\n"));
+    CHECK(history->GetValueCount(CKrCommandsHistory::kPoints) == 1);
+    REQUIRE(history->GetValueCount(CKrCommandsHistory::kStrings) == 1);
+    // The string prompt's list offers the one remembered string.
+    history->BeginGetString(document->GetUserIO());
+    const OdResBufPtr remembered = history->GetPreviousValue(false);
+    history->EndGetString(kRtCancel, document->GetUserIO(), CKrString());
+    REQUIRE(remembered);
+    CHECK(remembered->getString() == "open");
+}
+
+TEST_CASE_FIXTURE(RoutingFixture, "the history remembers entered commands: the last command, the recent commands "
+                                  "and the command names, by where and how they were entered")
+{
+    KR_REQUIRE_EVENT_LOOPS();
+    CKrCommandsHistory* history = document->GetCommandsHistory();
+    REQUIRE(history);
+    history->Clear();
+    AddCommand(QStringLiteral("CPHONE"), [](OdEdCommandContext*) {});
+    AddCommand(QStringLiteral("+CPHPLUS"), [](OdEdCommandContext*) {});
+    AddCommand(QStringLiteral("CPHQUIET"), [](OdEdCommandContext*) {}, 0x800000);
+    AddCommand(QStringLiteral("CPHZOOM"), [](OdEdCommandContext*) {}, OdEdCommand::kTransparent);
+    OdResBufPtr pointAnswer;
+    AddCommand(QStringLiteral("CPHASK"), [&](OdEdCommandContext* ctx) {
+        QTimer::singleShot(0, [&] {
+            cmdProcToken(document, cmdProcText("'CPHZOOM"));
+            SubmitCommandExpression(document, nullptr, cmdProcText("5,5"), false);
+        });
+        pointAnswer = dynamic_cast<CKrCommandContext*>(ctx)->userIO()->GetPoint(CKrString("Point: "));
+    });
+    CKrExpressionParserData secret;
+    secret.SetSecret(true);
+    auto names = [&] {
+        QStringList out;
+        history->ResetValueCursor();
+        for (int i = 0; i < history->GetValueCount(CKrCommandsHistory::kCommandNames); ++i)
+            out.prepend(QString(history->GetPreviousValue(false)->getString()));
+        history->ResetValueCursor();
+        return out;
+    };
+
+    struct Row
+    {
+        const char* entered;
+        bool secret;
+        const char* last;    // the last command afterwards
+        const char* recent;  // the newest recent command afterwards
+        const char* names;   // the command-name list afterwards
+    };
+    const Row rows[] = {
+        {"CPHONE", false, "CPHONE", "CPHONE", "CPHONE"},
+        {"cphone", false, "CPHONE", "CPHONE", "CPHONE"}, // the same name once in a row
+        // A leading "+" goes.
+        {"+CPHPLUS", false, "CPHPLUS", "CPHPLUS", "CPHONE CPHPLUS"},
+        // A name not echoed is not remembered, nor is unknown text a command.
+        {"CPHQUIET", false, "CPHPLUS", "CPHPLUS", "CPHONE CPHPLUS"},
+        {"CPHNOSUCH", false, "CPHPLUS", "CPHPLUS", "CPHONE CPHPLUS CPHNOSUCH"},
+        // A secret entry leaves nothing.
+        {"CPHONE", true, "CPHPLUS", "CPHPLUS", "CPHONE CPHPLUS CPHNOSUCH"},
+        // A transparent command inside another is a command name but never
+        // the last or a recent command.
+        {"CPHASK", false, "CPHASK", "CPHASK", "CPHONE CPHPLUS CPHNOSUCH CPHASK CPHZOOM"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.entered);
+        CKrExpressionParserData data;
+        if (row.secret)
+            data.SetSecret(true);
+        cmdProcToken(document, cmdProcText(row.entered), data);
+        CHECK(QString(history->GetLastCommand(false)) == QString::fromLatin1(row.last));
+        CHECK(QString(history->GetLastCommand(true)) == QString::fromLatin1(row.recent));
+        CHECK(names().join(QLatin1Char(' ')) == QString::fromLatin1(row.names));
+    }
+    // The transparent command's name went to the waiting point prompt's list
+    // too, before its answer.
+    REQUIRE(cmdProcType(pointAnswer) == kRt3dPoint);
+    history->BeginGetPoint(document->GetUserIO());
+    CHECK(krProcValueText(history->GetPreviousValue(false)) == QStringLiteral("5,5,0"));
+    CHECK(krProcValueText(history->GetPreviousValue(false)) == QStringLiteral("CPHZOOM"));
+    history->EndGetPoint(kRtCancel, document->GetUserIO(), OdGePoint3d());
+
+    // An empty entry repeats the last command.
+    int runs = 0;
+    AddCommand(QStringLiteral("CPHAGAIN"), [&](OdEdCommandContext*) { ++runs; });
+    cmdProcToken(document, cmdProcText("CPHAGAIN"));
+    cmdProcToken(document, cmdProcText(""));
+    CHECK(runs == 2);
+
+    // While a script runs, a command's answers are not remembered.
+    KrShellTest::FakeScriptEngine scripts;
+    scripts.active = true;
+    const int points = history->GetValueCount(CKrCommandsHistory::kPoints);
+    cmdProcToken(document, cmdProcText("CPHASK"));
+    CHECK(cmdProcType(pointAnswer) == kRt3dPoint);
+    CHECK(history->GetValueCount(CKrCommandsHistory::kPoints) == points);
+    CHECK(QString(history->GetLastCommand(false)) == QStringLiteral("CPHASK"));
 }
 
 TEST_CASE_FIXTURE(RoutingFixture, "the C interface is told when a command starts and how it ended; cancel and error end repeat mode")
@@ -574,8 +767,10 @@ public:
     OdDbDatabasePtr GetDatabase() const override { return m_database; }
     CKrCommandContext* GetCommandContext() const override { return &context; }
     CKrLISPKernel* GetLISPKernel() const override { return &kernel; }
+    CKrCommandsHistory* GetCommandsHistory() const override { return &history; }
     mutable OdStaticRxObject<CKrCommandContextImpl> context{this};
     mutable CmdProcLispKernel kernel;
+    mutable CKrCommandsHistory history;
 
 private:
     OdDbDatabasePtr m_database;
@@ -634,6 +829,12 @@ TEST_CASE_FIXTURE(RoutingFixture, "a LISP expression goes to the document's LISP
         if (row.commandWaits)
             lisp.context.PopToken();
     }
+    // Each evaluation was a record of its own, closed again, also after an
+    // error.
+    REQUIRE(lisp.history.GetRecords().size() == std::size(rows));
+    for (const auto& record : lisp.history.GetRecords())
+        CHECK(record->GetText() == QStringLiteral("(+ 1 2)\n"));
+    CHECK(lisp.history.GetCurrentRecord() == nullptr);
 
     // Inside a context that runs within another (an evaluation already
     // nested), nothing is evaluated and the token comes off again.

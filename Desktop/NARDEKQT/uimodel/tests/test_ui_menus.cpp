@@ -4,6 +4,7 @@
 #include "KrCloudBrowser.h"
 #include "KrDbExtension.h"
 #include "KrIconHandler.h"
+#include "KrCommandToken.h"
 #include "KrKitExtensions.h"
 #include "KrProductStyle.h"
 #include "KrToolBars.h"
@@ -219,15 +220,24 @@ TEST_CASE("the repeat entry runs the last command, and the customization keeps w
     OdStaticRxObject<OdDbHostAppServices> kit;
     OdDbDatabasePtr drawing = kit.createDatabase(false);
     UIModelDocument* document = world.services.documents.add(drawing);
-    document->history.AddCommand(CKrString("circle"));
-    document->history.AddCommand(CKrString("line"));
-    document->history.GetLastCommand(false); // browsing up: the cursor stands on "line"
-    const int cursor = document->history.GetCursor();
+    struct RecentCommand : OdEdCommand
+    {
+        OdString name;
+        const OdString groupName() const override { return OdString("KR_TEST_UIMENUS"); }
+        const OdString globalName() const override { return name; }
+        void execute(OdEdCommandContext*) override {}
+    };
+    for (const char* name : {"circle", "line"}) {
+        OdSmartPtr<RecentCommand> command = OdRxObjectImpl<RecentCommand>::createObject();
+        command->name = OdString(name);
+        odedRegCmds()->addCommand(command.get());
+        document->history.AddCommand(CKrCommandToken(CKrString(name)));
+    }
+    odedRegCmds()->removeGroup(OdString("KR_TEST_UIMENUS"));
     clearMenu(menu);
     AddToMenu(repeatEntry, &menu);
     CHECK(menu.actions().last()->text() == QStringLiteral("Repeat LINE"));
     CHECK(repeat->GetCommand() == QStringLiteral("LINE "));
-    CHECK(document->history.GetCursor() == cursor);
 
     // The last-used style entry shows the style's name; the item keeps its own.
     struct Styles : CKrDbExtension
@@ -338,8 +348,10 @@ TEST_CASE("the recent-input submenu lists at most ten distinct values, newest fi
     UIModelDocument* document = world.services.documents.add();
     AddRecentInputMenu(QStringLiteral("Recent Input"), &menu);
     CHECK(menu.actions().isEmpty());
-    for (const char* value : {"1", "2", "3", "2", "4", "5", "6", "7", "8", "9", "10", "11", "12", "12"})
-        document->history.AddInputValue(OdResBuf::newRb(5005, value));
+    // The same value twice in a row is kept once; the menu lists a value
+    // met again further back only once.
+    for (const char* value : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "11", "12", "12"})
+        document->history.AddValue(CKrCommandsHistory::kCommandNames, OdResBuf::newRb(5005, value));
     for (int opening = 0; opening < 2; ++opening) {
         clearMenu(menu);
         AddRecentInputMenu(QStringLiteral("Recent Input"), &menu);
@@ -347,7 +359,7 @@ TEST_CASE("the recent-input submenu lists at most ten distinct values, newest fi
         QMenu* values = menu.actions().first()->menu();
         REQUIRE(values);
         CHECK(values->title() == QStringLiteral("Recent Input"));
-        CHECK(entries(*values) == QStringList({"12", "11", "10", "9", "8", "7", "6", "5", "4"}));
+        CHECK(entries(*values) == QStringList({"12", "11", "10", "9", "8", "7", "6", "5"}));
     }
     menu.actions().first()->menu()->actions().at(1)->trigger();
     REQUIRE(world.services.sent.size() == 1);
