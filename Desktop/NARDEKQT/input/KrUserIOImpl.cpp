@@ -380,6 +380,9 @@ OdResBufPtr CKrUserIOImpl::GetPoint(const CKrString& prompt)
     static const QRegularExpression coordinates(QStringLiteral(
         "^\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*,\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)"
         "\\s*(?:,\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?))?\\s*$"));
+    // The request's keywords answer as keywords (its own copy: the wait
+    // takes the pending ones over).
+    const CKrKeywordTable keywords = m_pending ? m_pending->table : CKrKeywordTable();
     const std::uint32_t flags = TakePendingFlags();
     const KrGetPointArguments arguments{&prompt};
     const KrInputCallScope call(&arguments);
@@ -395,7 +398,32 @@ OdResBufPtr CKrUserIOImpl::GetPoint(const CKrString& prompt)
         CKrCommandExpression answer = Wait(prompt, true, false, 4, flags);
         if (!answer.GetBuffer())
             answer.SetBuffer(OdResBuf::newRb(kRtNone));
+        if (answer.GetBuffer()->restype() == kRtKeyword)
+            m_lastInput = CKrString(answer.GetBuffer()->getString());
         if (answer.GetBuffer()->restype() == kRtString) {
+            // TODO(input): the point-input core replaces this reading of a
+            // typed answer (an empty answer and the request's keywords come
+            // back as keyword answers, as the selection expects).
+            QString typed = answer.GetBuffer()->getString();
+            while (typed.endsWith(QLatin1Char(' ')) || typed.endsWith(QLatin1Char('\n')))
+                typed.chop(1);
+            if (typed.isEmpty()) {
+                m_lastInput.clear();
+                answer.SetBuffer(OdResBuf::newRb(kRtKeyword, OdString()));
+                result = answer.GetBuffer();
+                EchoAnswer(answer);
+                return result;
+            }
+            answer.SetBuffer(OdResBuf::newRb(kRtString, OdString(typed)));
+            MatchTypedKeyword(answer, keywords);
+            if (answer.GetBuffer()->restype() == kRtKeyword || (flags & 0x80)) {
+                if (answer.GetBuffer()->restype() != kRtKeyword)
+                    answer.SetBuffer(OdResBuf::newRb(kRtKeyword, OdString(typed)));
+                m_lastInput = CKrString(answer.GetBuffer()->getString());
+                result = answer.GetBuffer();
+                EchoAnswer(answer);
+                return result;
+            }
             const QRegularExpressionMatch m = coordinates.match(answer.GetBuffer()->getString());
             if (!m.hasMatch()) {
                 Write(CKrString(userIoTr("CKrUserIOImpl", "\nInvalid point.\n")));

@@ -107,6 +107,27 @@ public:
     void SetTextEditorTracker(CKrNoteEditorTracker* tracker) override { m_textEditorTracker = tracker; }
     CKrNoteEditorTracker* GetTextEditorTracker() const override { return m_textEditorTracker; }
 
+    // Entity selection (KrSelectionRequest.cpp).
+    int DoSSGet(int mode, CKrSelectionSet* set, int optionFlags, const CKrString& prompt,
+                const CKrString& removePrompt, const CKrSelectionFilter* filter, std::vector<OdGePoint3d>* points,
+                bool single, int removeFlags, const CKrTrackerList* trackers) override;
+    int DoEntsel(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter* filter, OdGePoint3d& point,
+                 bool& pointReturned, int optionFlags, int removeFlags, const CKrTrackerList* trackers) override;
+    int DoEntselKeepPickfirst(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter* filter,
+                              OdGePoint3d& point, bool& pointReturned, int optionFlags, int removeFlags,
+                              const CKrTrackerList* trackers) override;
+    // The last input text (cleared by the selection between its steps).
+    void SetLastInput(const CKrString& text) { m_lastInput = text; }
+    // Takes what InitGet set for the next request (a request that asks
+    // several times keeps it for each of its reads).
+    std::optional<CKrKeywordSet> TakePendingKeywords() { return std::exchange(m_pending, std::nullopt); }
+    // The document's previous selection (the last one not cancelled).
+    const std::vector<OdDbObjectId>& GetPreviousSelection() const { return m_previousSelection; }
+    void SetPreviousSelection(std::vector<OdDbObjectId> ids) { m_previousSelection = std::move(ids); }
+    // Whether selections print what they found (on again after each).
+    bool IsPrintSelectionResults() const { return m_printSelectionResults; }
+    void SetPrintSelectionResults(bool on) { m_printSelectionResults = on; }
+
     void FireBeginQuiescentState() override;
     void FireEndQuiescentState() override;
     void AddInputContextReactor(CKrInputContextReactor* reactor) override;
@@ -154,4 +175,6 @@ private:
     // Left by GetRawInput: a prompt counts as pending until the next request
     // has been answered or the document becomes quiescent.
     bool m_rawPending = false;
+    std::vector<OdDbObjectId> m_previousSelection;
+    bool m_printSelectionResults = true;
 };
