@@ -11,10 +11,15 @@ class QObject;
 
 // A tracker of a document's input: told of the cursor and the input events
 // by the input point manager it is registered with.
+struct CKrHitTestInfo;
+
 class CKrTracker
 {
 public:
     virtual ~CKrTracker() = default;
+    // An event of the view that the trackers before this one left; true
+    // when this tracker handled it.
+    virtual bool DoAction(CKrHitTestInfo& /*info*/) { return false; }
 };
 
 class CKrInputPointManager

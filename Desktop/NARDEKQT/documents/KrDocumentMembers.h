@@ -12,18 +12,6 @@
 
 class CKrDocument;
 
-// The default mouse tracker of a document.
-// TODO(input): the main tracker of the user-input subsystem replaces this.
-class CKrMainTracker : public CKrTracker
-{
-public:
-    explicit CKrMainTracker(CKrDocument* document) : m_document(document) {}
-    CKrDocument* GetDocument() const { return m_document; }
-
-private:
-    CKrDocument* m_document;
-};
-
 // The tracker of the contextual ribbon tabs; the document registers it
 // with its input point manager while the product shows the ribbon.
 // TODO(ribbon): the ribbon's CKrRibbonTracker replaces this.
