@@ -4,6 +4,7 @@
 #include "KrCommandWindow.h"
 #include "KrDatabaseModule.h"
 #include "KrDocumentManager.h"
+#include "KrGeometryDrag.h"
 #include "KrHitTestInfo.h"
 #include "KrHostAppServices.h"
 #include "KrMainFrame.h"
@@ -18,7 +19,8 @@
 #include "KrViSelectionSet.h"
 #include "OdDbDatabase.h"
 #include "OdGsView.h"
-#include <QCoreApplication>
+#include <QApplication>
+#include <QWidget>
 #include <cmath>
 
 namespace {
@@ -312,8 +314,19 @@ bool CKrMainTracker::Act(CKrHitTestInfo& info, bool& endDrag)
             }
             return true;
         }
-        // TODO(input): a hold of the left button over the drag set starts
-        // the drag of geometry.
+        // A hold of the left button on what was picked drags it, while the
+        // view has the keyboard focus.
+        QWidget* widget = m_document->FindViewWidget();
+        if (m_dragSet && m_dragSet->GetCount() > 0 && info.leftHeld && !info.firstBlocking && widget
+            && QApplication::focusWidget() == widget) {
+            // TODO(input): the innermost request's drag flag is raised for
+            // the drag once requests carry one.
+            const std::vector<OdDbObjectId> ids = m_dragSet->GetIdArray();
+            m_dragSet->Clear();
+            CKrGeometryDrag::StartDragGeometry(
+                m_document, ids, view->deviceToWorld(OdGePoint2d(info.cursor.x(), info.cursor.y())));
+            return true;
+        }
         return false;
     }
     return false;
