@@ -61,6 +61,11 @@ public slots:
 signals:
     void needToShow();
 
+public:
+    // The system preference TopLevelMode of the current profile (off
+    // without one); read when the window is built and by the layout record.
+    static bool TopLevelModePreference();
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -88,9 +93,6 @@ private:
     // Shows the docks that were asked to show before the window could show
     // them.
     void ShowWaitingDocks();
-    // The system preference TopLevelMode of the current profile (off
-    // without one); read once, when the window is built.
-    static bool TopLevelModePreference();
 
     QMdiArea* m_mdiArea = nullptr;
     CKrDocumentWindowManager* m_windowManager = nullptr; // a child of the window

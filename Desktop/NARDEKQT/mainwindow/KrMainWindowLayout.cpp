@@ -1,4 +1,5 @@
 #include "KrMainWindowLayout.h"
+#include "KrMainWindowImpl.h"
 #include "KrMainWindowSupport.h"
 #include "KrMainWindowTables.h"
 #include "KrPreferences.h"
@@ -32,22 +33,6 @@ CKrUI* layoutUI()
 {
     CKrSystemServices* services = GetKrSystemServices();
     return services ? services->GetUI() : nullptr;
-}
-
-// The system preference of documents as top-level windows (off without a
-// current profile).
-bool layoutTopLevelMode()
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    if (!services)
-        return false;
-    try {
-        CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
-        CKrPreferencesSystem* system = profile ? profile->GetPreferences().GetSystem() : nullptr;
-        return system && system->GetTopLevelMode();
-    } catch (const OdError&) {
-        return false;
-    }
 }
 
 QWidget* layoutWidgetOf(const CKrDockWidget* dock)
@@ -154,7 +139,7 @@ void CKrMainWindowLayoutImpl::LoadFromWorkspace(int parts, bool reset)
         return;
     CKrUIWorkspace* workspace = nullptr;
     if (m_kind == 0 && ui->GetRuntimeGroup()) {
-        if (layoutTopLevelMode())
+        if (CKrMainWindowImpl::TopLevelModePreference())
             return;
         workspace = ui->GetStartupWorkspace();
     } else {
@@ -378,7 +363,7 @@ bool CKrMainWindowLayoutImpl::ReadLegacyState(const QByteArray& bytes)
     stream >> marker >> version;
     if (stream.status() != QDataStream::Ok || marker != 255 || version != 0)
         return false;
-    const bool topLevelMode = layoutTopLevelMode();
+    const bool topLevelMode = CKrMainWindowImpl::TopLevelModePreference();
     while (!stream.atEnd()) {
         uchar section = 0;
         stream >> section;

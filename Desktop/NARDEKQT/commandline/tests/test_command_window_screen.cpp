@@ -1,34 +1,27 @@
 #include "KrCommandWindowTestSupport.h"
+#include "KrInkShare.h"
 #include "KrOutputWindow.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTextEdit>
+#include <QWindow>
+#include <functional>
 #include <doctest/doctest.h>
 
 using namespace KrCommandWindowTest;
 
 namespace {
-// The share of one picture's ink (pixels off the background) that lies
-// within two pixels of ink in the other.
-double screenInkShare(const QImage& from, const QImage& to, QRgb background, int* inkCount)
+// Runs the event loop until `done` answers true (5 s at most), then a few
+// rounds more for the paints it set off.
+void settle(const std::function<bool()>& done)
 {
-    int ink = 0, matched = 0;
-    for (int y = 0; y < from.height(); ++y)
-        for (int x = 0; x < from.width(); ++x) {
-            if (from.pixel(x, y) == background)
-                continue;
-            ++ink;
-            bool near = false;
-            for (int dy = -2; dy <= 2 && !near; ++dy)
-                for (int dx = -2; dx <= 2 && !near; ++dx) {
-                    const int u = x + dx, v = y + dy;
-                    near = u >= 0 && v >= 0 && u < to.width() && v < to.height() && to.pixel(u, v) != background;
-                }
-            matched += near;
-        }
-    if (inkCount)
-        *inkCount = ink;
-    return ink ? double(matched) / ink : 0.0;
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 } // namespace
 
@@ -43,9 +36,13 @@ TEST_CASE_FIXTURE(WinFixture, "the command window as the user sees it: its histo
     window.show();
     window.PutString(CKrString("Command: LINE\nSpecify point: 10,10\n<b>typed</b>\n"), document.get());
     window.PutString(CKrString("\n<b>Next point</b> &raquo; "), document.get(), true);
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    QWidget* pane = window.GetOutputWindow();
+    // The pane takes the waiting lines in when it paints, once the window
+    // is on the screen: wait for that, not for a number of event rounds.
+    CKrOutputWindow* pane = window.GetOutputWindow();
+    settle([&] {
+        return window.windowHandle() && window.windowHandle()->isExposed() &&
+               pane->toPlainText().contains(QStringLiteral("<b>typed</b>"));
+    });
     REQUIRE(pane->height() > 40);
     const QImage shown = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
@@ -58,17 +55,19 @@ TEST_CASE_FIXTURE(WinFixture, "the command window as the user sees it: its histo
     reference.setPlainText(QStringLiteral("Command: LINE\nSpecify point: 10,10\n<b>typed</b>"));
     reference.resize(pane->size());
     reference.show();
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    settle([&] { return reference.windowHandle() && reference.windowHandle()->isExposed(); });
     const QImage expected = reference.grab().toImage().convertToFormat(QImage::Format_RGB32);
     REQUIRE(shown.size() == expected.size());
 
     const QRgb back = background.rgb();
     CHECK(shown.pixel(shown.width() / 2, shown.height() - 3) == back);
-    int shownInk = 0, expectedInk = 0;
-    CHECK(screenInkShare(shown, expected, back, &shownInk) >= 0.95);
-    CHECK(screenInkShare(expected, shown, back, &expectedInk) >= 0.95);
-    CHECK(expectedInk > 200);
+    // Each picture's ink lies within 2 pixels of the other's.
+    const auto isInk = [back](QRgb p) { return p != back; };
+    const auto shownInk = KrInkShare(shown, expected, isInk);
+    const auto expectedInk = KrInkShare(expected, shown, isInk);
+    CHECK(shownInk.second >= 0.95);
+    CHECK(expectedInk.second >= 0.95);
+    CHECK(expectedInk.first > 200);
 
     // The prompt line shows its prompt on the same background.
     const QImage line = window.GetCommandLine()->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -5,6 +5,7 @@
 // sees in a drawing window.
 #include "KrDocumentWindowImpl.h"
 #include "KrDocumentWindowsTestSupport.h"
+#include "KrInkShare.h"
 #include "KrApplication.h"
 #include "KrCommandsHistory.h"
 #include "KrSystemLogTail.h"
@@ -328,25 +329,9 @@ TEST_CASE("a drawing window shows its drawing: the screen device's picture match
     // Ink: pixels that differ from the background. Each picture's ink must
     // lie within 2 pixels of the other's.
     const QRgb background = expected.pixel(0, 0);
-    auto inkShare = [&](const QImage& from, const QImage& to) {
-        int ink = 0, matched = 0;
-        for (int y = 0; y < from.height(); ++y)
-            for (int x = 0; x < from.width(); ++x) {
-                if (from.pixel(x, y) == background)
-                    continue;
-                ++ink;
-                bool near = false;
-                for (int dy = -2; dy <= 2 && !near; ++dy)
-                    for (int dx = -2; dx <= 2 && !near; ++dx) {
-                        const int u = x + dx, v = y + dy;
-                        near = u >= 0 && v >= 0 && u < to.width() && v < to.height() && to.pixel(u, v) != background;
-                    }
-                matched += near;
-            }
-        return std::make_pair(ink, ink ? double(matched) / ink : 0.0);
-    };
-    const auto shownInk = inkShare(shown, expected);
-    const auto expectedInk = inkShare(expected, shown);
+    const auto isInk = [background](QRgb p) { return p != background; };
+    const auto shownInk = KrInkShare(shown, expected, isInk);
+    const auto expectedInk = KrInkShare(expected, shown, isInk);
     CHECK(expectedInk.first > 100); // the line and the circle are drawn
     CHECK(shownInk.second >= 0.97);
     CHECK(expectedInk.second >= 0.97);

@@ -4,6 +4,7 @@
 #include "KrContainingFolder.h"
 #include "test_drawing_tabs.h"
 #include "KrDocumentTabBar.h"
+#include "KrInkShare.h"
 #include "KrDocumentWindowsTestSupport.h"
 #include "KrDrawingPreview.h"
 #include "KrDrawingTabCtrl.h"
@@ -758,25 +759,8 @@ TEST_CASE("the layout preview shows the drawing's picture made by the bitmap dev
     // Ink: pixels away from the black background; each picture's ink lies
     // within 2 pixels of the other's.
     auto ink = [](QRgb p) { return qRed(p) + qGreen(p) + qBlue(p) > 120; };
-    auto share = [&](const QImage& from, const QImage& to) {
-        int total = 0, matched = 0;
-        for (int y = 0; y < from.height(); ++y)
-            for (int x = 0; x < from.width(); ++x) {
-                if (!ink(from.pixel(x, y)))
-                    continue;
-                ++total;
-                bool near = false;
-                for (int dy = -2; dy <= 2 && !near; ++dy)
-                    for (int dx = -2; dx <= 2 && !near; ++dx) {
-                        const int u = x + dx, v = y + dy;
-                        near = u >= 0 && v >= 0 && u < to.width() && v < to.height() && ink(to.pixel(u, v));
-                    }
-                matched += near;
-            }
-        return std::make_pair(total, total ? double(matched) / total : 0.0);
-    };
-    const auto expectedInk = share(expected, shot);
-    const auto shownInk = share(shot, expected);
+    const auto expectedInk = KrInkShare(expected, shot, ink);
+    const auto shownInk = KrInkShare(shot, expected, ink);
     CHECK(expectedInk.first > 100);
     CHECK(expectedInk.second >= 0.97);
     CHECK(shownInk.second >= 0.97);

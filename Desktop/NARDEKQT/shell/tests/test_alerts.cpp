@@ -33,6 +33,7 @@ TEST_CASE_FIXTURE(RoutingFixture, "an alert shows the arrow on the active drawin
 
     // A view inside a window that had no cursor of its own has none afterwards either: it shows its
     // window's again.
+    QWidget* const home = view->parentWidget();
     QWidget window;
     window.setCursor(Qt::PointingHandCursor);
     view->setParent(&window);
@@ -42,7 +43,8 @@ TEST_CASE_FIXTURE(RoutingFixture, "an alert shows the arrow on the active drawin
     CHECK(whileOpen == Qt::ArrowCursor);
     CHECK_FALSE(view->testAttribute(Qt::WA_SetCursor));
     CHECK(view->cursor().shape() == Qt::PointingHandCursor);
-    view->setParent(nullptr);
+    // Back into its drawing window, which destroys it with the drawing.
+    view->setParent(home);
 }
 
 TEST_CASE("an alert's icon: the standard kind, and the dark style's picture of it")
