@@ -2,10 +2,6 @@
 // The kernel's face of a selection set of a document: the objects selected,
 // in the order they were added, each once.
 #include "OdDbObject.h"
-#include <functional>
-
-// Which entities a selection may take: null or empty takes every entity.
-using CKrSelectionFilter = std::function<bool(const OdDbObjectId&)>;
 
 class CKrSelectionSet
 {

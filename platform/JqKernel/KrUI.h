@@ -1,5 +1,4 @@
 #pragma once
-#include <QPoint>
 // The kernel's view of the UI manager (customization files, menus, toolbars
 // and the ribbon) and of the ribbon builder with its ribbon bar. The
 // application implements them.
@@ -129,16 +128,6 @@ public:
     // `group` when given).
     virtual bool LoadResourceFile(const CKrString& /*path*/, CKrUIGroup** /*group*/ = nullptr) { return false; }
     virtual void ClearInterface() = 0;
-    // Mouse-button actions of the customization: button 2 right, 3 middle;
-    // modifiers 0 none, 1 Shift, 2 Ctrl, 3 both (0 also applies the
-    // SHORTCUTMENU rules). A context menu for the entities of the pickfirst
-    // set: true when one was shown. The double-click action of the entity
-    // under the cursor: true when one ran.
-    // TODO(uimanager): the UI manager runs the customization's actions and
-    // menus; until then none runs and no menu is shown.
-    virtual void RunMouseButtonAction(int /*button*/, int /*modifiers*/) {}
-    virtual bool CreateEntityContextMenu() { return false; }
-    virtual bool GetDoubleClickAction(const QPoint& /*cursor*/) { return false; }
     // The no-document state (1 while no drawing is open) and its flag.
     virtual void SetNoDocumentState(int state, int flag) = 0;
     virtual int GetNoDocumentState() const = 0;

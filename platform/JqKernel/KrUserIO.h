@@ -4,7 +4,6 @@
 // input, and it waits in a modal event loop until a point is picked, queued
 // input answers or the wait is cancelled.
 #include "KrString.h"
-#include "KrSelectionSet.h"
 #include "OdResBuf.h"
 #include <vector>
 
@@ -142,35 +141,6 @@ public:
     // While an in-place text editor owns the input, waits hand it the events.
     virtual void SetTextEditorTracker(CKrNoteEditorTracker* tracker) = 0;
     virtual CKrNoteEditorTracker* GetTextEditorTracker() const = 0;
-
-    // Entity selection into the set (see CKrSelectionRequest): mode word
-    // (low byte the mode, 0x100 single, 0x200 nested, 0x400 point-only),
-    // the option keywords offered, the prompts (empty: the standard ones),
-    // the filter and the given points (either may be null). 5100 entities
-    // selected, 5000 none, -5001 error, -5002 cancel, -5005 a keyword that
-    // the selection did not take (GetLastKeyword).
-    virtual int DoSSGet(int /*mode*/, CKrSelectionSet* /*set*/, int /*optionFlags*/, const CKrString& /*prompt*/,
-                        const CKrString& /*removePrompt*/, const CKrSelectionFilter* /*filter*/,
-                        std::vector<OdGePoint3d>* /*points*/, bool /*single*/, int /*removeFlags*/,
-                        const CKrTrackerList* /*trackers*/)
-    {
-        return -5001;
-    }
-    // One entity by one pick, and the point picked; the keep-pickfirst form
-    // leaves the document's pickfirst set alone.
-    virtual int DoEntsel(const CKrString& /*prompt*/, CKrSelectionSet* /*set*/, const CKrSelectionFilter* /*filter*/,
-                         OdGePoint3d& /*point*/, bool& /*pointReturned*/, int /*optionFlags*/, int /*removeFlags*/,
-                         const CKrTrackerList* /*trackers*/)
-    {
-        return -5001;
-    }
-    virtual int DoEntselKeepPickfirst(const CKrString& /*prompt*/, CKrSelectionSet* /*set*/,
-                                      const CKrSelectionFilter* /*filter*/, OdGePoint3d& /*point*/,
-                                      bool& /*pointReturned*/, int /*optionFlags*/, int /*removeFlags*/,
-                                      const CKrTrackerList* /*trackers*/)
-    {
-        return -5001;
-    }
 
     // The service's document became the active one.
     virtual void DocumentActivated() {}

@@ -3,6 +3,7 @@
 // the records of the selections that made the set (a selection starts, the
 // objects it found are merged in, it ends). Ending a selection keeps its
 // record until the set is cleared.
+#include "KrSelectionFilter.h"
 #include "KrSelectionSet.h"
 #include "OdGe.h"
 #include <cstddef>

@@ -292,12 +292,6 @@ class OdDbDatabase : public OdDbObject
     void writeFile(const OdString& fileName, OdDb::SaveType fileType, OdDb::DwgVersion version,
                    bool saveThumbnailImage = false, int dxfPrecision = 16);
 
-    // A new database of this one's host services holding the given
-    // entities of this drawing (and the tables and blocks they may use),
-    // its INSBASE at the base point. Proxy entities among them throw
-    // OdError(OdResult(209)); an entity of another database eInvalidInput.
-    OdSmartPtr<OdDbDatabase> wblock(const OdArray<OdDbObjectId>& ids, const OdGePoint3d& basePoint);
-
     // The header of DWG-style streams beyond the named variables.
     OdDbHeaderStorage& headerStorage() { return *m_headerStorage; }
     const OdDbHeaderStorage& headerStorage() const { return *m_headerStorage; }

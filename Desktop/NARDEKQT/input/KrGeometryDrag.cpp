@@ -8,6 +8,7 @@
 #include "KrViSelectionSet.h"
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
+#include "OdWblock.h"
 #include "OdStreamBuf.h"
 #include <QCoreApplication>
 #include <QDataStream>
@@ -161,7 +162,7 @@ int CKrGeometryDrag::StartDragGeometry(CKrDocument* document, const std::vector<
     // clone reactor) once the kit tells the end of a deep clone.
     OdDbDatabasePtr block;
     try {
-        block = database->wblock(idArray, basePoint);
+        block = odDbWblock(database.get(), idArray, basePoint);
     } catch (const OdError& error) {
         if (error.code() == OdResult(209))
             krDragMessage(krDragTr("Command rejected due to proxy entities."));

@@ -12,7 +12,7 @@
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
 #include "KrSystemServices.h"
-#include "KrUI.h"
+#include "KrUIMouseActions.h"
 #include "KrUserIO.h"
 #include "KrUtils.h"
 #include "KrViGate.h"
@@ -231,7 +231,7 @@ bool CKrMainTracker::RightRelease(CKrHitTestInfo& /*info*/, bool& endDrag)
         endDrag = false;
         return true;
     }
-    CKrUI* ui = services ? services->GetUI() : nullptr;
+    CKrUIMouseActions* ui = services ? KrUIMouseActions(services->GetUI()) : nullptr;
     if (!(ui && ui->CreateEntityContextMenu()) && ui)
         ui->RunMouseButtonAction(2, 0);
     m_buttonConsumed = false;
@@ -248,7 +248,7 @@ bool CKrMainTracker::Act(CKrHitTestInfo& info, bool& endDrag)
         return false;
     }
     CKrHostAppServices* host = krMainHost();
-    CKrUI* ui = services ? services->GetUI() : nullptr;
+    CKrUIMouseActions* ui = services ? KrUIMouseActions(services->GetUI()) : nullptr;
     const int modifiers = (info.shift ? 1 : 0) | (info.ctrl ? 2 : 0);
     const bool pan = info.moveEvent && info.middleHeld && !info.shift && !info.ctrl;
 

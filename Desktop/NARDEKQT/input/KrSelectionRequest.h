@@ -5,6 +5,7 @@
 // option keywords and ends with Enter.
 #include "KrKeywordArray.h"
 #include "KrKeywordTable.h"
+#include "KrSelectionFilter.h"
 #include "KrSelectionSet.h"
 #include "KrUserIO.h"
 #include "OdGe.h"

@@ -4,6 +4,7 @@
 // or the wait is cancelled.
 #include "KrCommandExpression.h"
 #include "KrKeywordTable.h"
+#include "KrSelectionUserIO.h"
 #include "KrUserIO.h"
 #include <QList>
 #include <memory>
@@ -13,7 +14,7 @@
 
 class CKrSelectionSet;
 
-class CKrUserIOImpl : public CKrUserIO
+class CKrUserIOImpl : public CKrUserIO, public CKrSelectionUserIO
 {
 public:
     explicit CKrUserIOImpl(CKrDocument* document);

@@ -1,33 +1,33 @@
 // Writing entities out into a new drawing: the drawing is copied through
 // DXF in memory, and every entity of its layouts that is not one of the
 // given ones is erased from the copy.
-#include "OdDbDatabase.h"
+#include "OdWblock.h"
 #include "OdDbDrawables.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbProxy.h"
 #include "OdStreamBuf.h"
 #include <set>
 
-OdDbDatabasePtr OdDbDatabase::wblock(const OdArray<OdDbObjectId>& ids, const OdGePoint3d& basePoint)
+OdDbDatabasePtr odDbWblock(OdDbDatabase* source, const OdArray<OdDbObjectId>& ids, const OdGePoint3d& basePoint)
 {
-    if (!appServices())
+    if (!source || !source->appServices())
         throw OdError(eNullPtr, OdString("A database without host services writes no block"));
     std::set<OdUInt64> wanted;
     for (unsigned i = 0; i < ids.length(); ++i) {
         OdDbObjectPtr object;
         if (ids[i].isNull() || ids[i].openObject(object, OdDb::kForRead) != eOk)
             continue;
-        if (object->database() != this)
+        if (object->database() != source)
             throw OdError(eInvalidInput, OdString("The entity is not of this drawing"));
         if (dynamic_cast<OdDbProxyEntity*>(object.get()))
             throw OdError(OdResult(209), OdString("Proxy entities are not written out"));
         wanted.insert(OdUInt64(object->objectId().getHandle()));
     }
     OdSmartPtr<OdFlatMemStream> stream = OdFlatMemStream::createNew();
-    writeFile(stream.get(), OdDb::kDxf, OdDb::kDHL_CURRENT, false, 16);
+    source->writeFile(stream.get(), OdDb::kDxf, OdDb::kDHL_CURRENT, false, 16);
     stream->seek(0, OdDb::kSeekFromStart);
     // The kit's own reading: a host's override may hand the drawing on.
-    OdDbDatabasePtr copy = appServices()->OdDbHostAppServices::readFile(stream.get());
+    OdDbDatabasePtr copy = source->appServices()->OdDbHostAppServices::readFile(stream.get());
     if (copy.isNull())
         throw OdError(eNullPtr, OdString("The drawing could not be copied"));
     // What the layouts show, outside the given entities, goes.
