@@ -13,6 +13,8 @@ class QObject;
 
 // A tracker of a document's input: told of the cursor and the input events
 // by the input point manager it is registered with.
+struct CKrHitTestInfo;
+
 class CKrTracker
 {
 public:
@@ -20,6 +22,9 @@ public:
     // The tracker's class name, by which requests tell trackers apart;
     // empty for a tracker that needs none.
     virtual const char* GetName() const { return ""; }
+    // An event of the view that the trackers before this one left; true
+    // when this tracker handled it.
+    virtual bool DoAction(CKrHitTestInfo& /*info*/) { return false; }
 };
 
 // A command's own tracker of a point or value request: it may draw a

@@ -3,6 +3,7 @@
 // the records of the selections that made the set (a selection starts, the
 // objects it found are merged in, it ends). Ending a selection keeps its
 // record until the set is cleared.
+#include "KrSelectionFilter.h"
 #include "KrSelectionSet.h"
 #include "OdGe.h"
 #include <cstddef>
@@ -65,7 +66,73 @@ public:
     // Drops the objects and the selection records.
     void Clear() override;
 
+    // The members in order, and a new list of members in place of them
+    // (null and repeated ids are left out).
+    std::vector<OdDbObjectId> GetIdArray() const { return m_ids; }
+    void SetIdArray(const std::vector<OdDbObjectId>& ids);
+    // A copy of the set saved aside and brought back (the main selection
+    // set keeps one; the base keeps none and restores nothing).
+    virtual void Save() {}
+    virtual void Restore() {}
+
+    // What the selections below do with what they find: add it (the
+    // default), remove it (remove mode), or add what is not a member and
+    // remove what is (toggle mode, outside remove mode).
+    bool IsRemoveMode() const { return m_removeMode; }
+    void SetRemoveMode(bool on) { m_removeMode = on; }
+    bool IsToggleMode() const { return m_toggleMode; }
+    void SetToggleMode(bool on) { m_toggleMode = on; }
+    // Flags of the selections of a request, kept for it (0x4 while all
+    // entities are taken, 0x8 nested, 0x10 invalid entries dropped at its
+    // end, 0x100 one entity).
+    int GetRemoveFlags() const { return m_removeFlags; }
+    void SetRemoveFlags(int flags) { m_removeFlags = flags; }
+    // The filter of the request that selects into the set.
+    const CKrSelectionFilter& GetFilter() const { return m_filter; }
+    void SetFilter(CKrSelectionFilter filter) { m_filter = std::move(filter); }
+    void ClearObjectFilters() { m_filter = nullptr; }
+    // How many entities the last selection below found (before merging).
+    int GetFound() const { return m_found; }
+
+    // Selections through a view, given in world points. Each merges what
+    // it finds that passes the filter and answers whether it found any;
+    // without a view nothing is found.
+    // The entities under the pick box of the aperture (world units) about
+    // the point; oneEntity takes only the topmost.
+    bool SelectByPoint(const OdGePoint3d& point, double aperture, OdGsView* view, const CKrSelectionFilter& filter,
+                       bool oneEntity);
+    // A window drawn from left to right takes what lies inside, one drawn
+    // from right to left also what it crosses.
+    bool SelectByBox(const OdGePoint3d& first, const OdGePoint3d& second, OdGsView* view,
+                     const CKrSelectionFilter& filter);
+    bool SelectByWindow(const OdGePoint3d& first, const OdGePoint3d& second, OdGsView* view,
+                        const CKrSelectionFilter& filter);
+    bool SelectByCrossingWindow(const OdGePoint3d& first, const OdGePoint3d& second, OdGsView* view,
+                                const CKrSelectionFilter& filter);
+    bool SelectByPolygon(const std::vector<OdGePoint3d>& points, OdGsView* view, const CKrSelectionFilter& filter);
+    bool SelectByCrossingPolygon(const std::vector<OdGePoint3d>& points, OdGsView* view,
+                                 const CKrSelectionFilter& filter);
+    bool SelectByFence(const std::vector<OdGePoint3d>& points, OdGsView* view, const CKrSelectionFilter& filter);
+    // The entity added last to the drawing's current space.
+    bool SelectLast();
+    // Every entity of the drawing's current space.
+    bool SelectAll(const CKrSelectionFilter& filter);
+    // The given entities (a previous selection, a group's members) that
+    // still exist in the drawing.
+    bool SelectIds(const std::vector<OdDbObjectId>& ids, const CKrSelectionFilter& filter);
+
 private:
+    bool SelectThroughView(const std::vector<OdGePoint3d>& points, OdGsView* view, int mode,
+                           const CKrSelectionFilter& filter, bool oneEntity);
+    // Merges what a selection found as the modes ask; the found count.
+    bool MergeFound(const std::vector<OdDbObjectId>& ids, const CKrSelectionFilter& filter);
+
+    bool m_removeMode = false;
+    bool m_toggleMode = false;
+    int m_removeFlags = 0;
+    CKrSelectionFilter m_filter;
+    int m_found = 0;
+
     CKrDocument* m_document;
     std::vector<OdDbObjectId> m_ids;
     std::vector<SelectionRecord> m_records;

@@ -332,7 +332,7 @@ bool CKrDocumentImpl::IsInBlockEditor() const
 
 void CKrDocumentImpl::Activate()
 {
-    m_inputPoints->SetDefaultTracker(&m_mainTracker);
+    m_inputPoints->SetDefaultTracker(m_mainTracker.get());
     CKrHostAppServices* host = KrDocumentsHost();
     const bool ribbonKept = host && (OdUInt32(host->getDEBUGMODE()) & 0x40000000u) != 0;
     if (KrResourcesOrDefault().featureRibbonUI() && !ribbonKept && !m_ribbonTracker.IsRegistered()) {

@@ -11,6 +11,7 @@
 #include "KrDatabaseReactor.h"
 #include "KrDocumentManager.h"
 #include "KrDocumentMembers.h"
+#include "KrInputModule.h"
 #include "KrDocumentWindowImpl.h"
 #include "KrLayoutManagerReactor.h"
 #include "KrUserIO.h"
@@ -150,7 +151,7 @@ public:
     // Pending input text of the menu-macro parser.
     CKrString* GetInputBuffer() override { return &m_inputBuffer; }
     CKrDisplayContext* GetDisplayContext() const { return m_displayContext; }
-    CKrMainTracker& GetMainTracker() { return m_mainTracker; }
+    CKrTracker& GetMainTracker() { return *m_mainTracker; }
     CKrRibbonTracker& GetRibbonTracker() { return m_ribbonTracker; }
     // Replaces the drawing without any attach step.
     void SetDatabase(const CKrDatabasePtr& database) { m_database = database; }
@@ -236,7 +237,7 @@ private:
     std::unique_ptr<CKrInputPointManagerImpl> m_inputPoints;
     mutable CKrLISPKernelImpl m_lispKernel{this};
     bool m_closed = false;
-    CKrMainTracker m_mainTracker{this};
+    std::unique_ptr<CKrTracker> m_mainTracker = CreateKrMainTracker(this);
     CKrRibbonTracker m_ribbonTracker;
     QList<CKrCommandExpressionPtr> m_runExpressions;
     QList<CKrCommandExpressionPtr> m_pausedExpressions;

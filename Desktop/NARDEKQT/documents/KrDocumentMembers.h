@@ -12,18 +12,6 @@
 
 class CKrDocument;
 
-// The default mouse tracker of a document.
-// TODO(input): the main tracker of the user-input subsystem replaces this.
-class CKrMainTracker : public CKrTracker
-{
-public:
-    explicit CKrMainTracker(CKrDocument* document) : m_document(document) {}
-    CKrDocument* GetDocument() const { return m_document; }
-
-private:
-    CKrDocument* m_document;
-};
-
 // The tracker of the contextual ribbon tabs; the document registers it
 // with its input point manager while the product shows the ribbon.
 // TODO(ribbon): the ribbon's CKrRibbonTracker replaces this.
@@ -87,10 +75,32 @@ private:
     bool m_recording = false;
 };
 
-// The pickfirst (noun-verb) selection set of a document.
-// TODO(input): the user-input subsystem's CKrMainSelectionSet replaces this.
+// The pickfirst (noun-verb) selection set of a document. A command that
+// takes it over saves a copy, which Restore brings back into an empty set.
+// TODO(input): removing an entity whose grip is hot clears the grip point,
+// and an ended selection tells the editor's reactors (pickfirstModified),
+// once the input point manager and the kit's editor have them.
 class CKrMainSelectionSet : public CKrSelectionSetImplPrivate
 {
 public:
     explicit CKrMainSelectionSet(CKrDocument* document) : CKrSelectionSetImplPrivate(document, false, false) {}
+    // Keeps a copy of the members (in place of an earlier copy).
+    void Save() override
+    {
+        m_saved = GetIdArray();
+        m_hasSaved = true;
+    }
+    // An empty set takes the saved members back; the copy goes either way.
+    void Restore() override
+    {
+        if (m_hasSaved && GetCount() == 0)
+            SetIdArray(m_saved);
+        m_saved.clear();
+        m_hasSaved = false;
+    }
+    bool HasSaved() const { return m_hasSaved; }
+
+private:
+    std::vector<OdDbObjectId> m_saved;
+    bool m_hasSaved = false;
 };

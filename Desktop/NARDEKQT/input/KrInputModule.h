@@ -11,3 +11,7 @@ std::unique_ptr<CKrUserIO> CreateKrUserIO(CKrDocument* document);
 // (idempotent), and lets go of them again.
 void KrRegisterInputHistories();
 void KrUnregisterInputHistories();
+
+class CKrTracker;
+// The default tracker of a document's view (see CKrMainTracker).
+std::unique_ptr<CKrTracker> CreateKrMainTracker(CKrDocument* document);

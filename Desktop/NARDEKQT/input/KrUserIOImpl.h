@@ -4,6 +4,7 @@
 // or the wait is cancelled.
 #include "KrCommandExpression.h"
 #include "KrKeywordTable.h"
+#include "KrSelectionUserIO.h"
 #include "KrUserIO.h"
 #include <QList>
 #include <memory>
@@ -17,7 +18,7 @@ class CKrInputPointManager;
 class CKrEdInputTracker;
 class OdGePlane;
 
-class CKrUserIOImpl : public CKrUserIO
+class CKrUserIOImpl : public CKrUserIO, public CKrSelectionUserIO
 {
 public:
     explicit CKrUserIOImpl(CKrDocument* document);
@@ -169,7 +170,6 @@ public:
         CKrUserIOImpl& m_io;
         std::optional<CKrKeywordSet> m_saved;
     };
-    void SetLastInputText(const CKrString& text) { m_lastInput = text; }
     void FireBeginPointModifier();
     void FireEndPointModifier(const CKrString& keyword);
 
@@ -208,6 +208,27 @@ public:
 
     void SetTextEditorTracker(CKrNoteEditorTracker* tracker) override { m_textEditorTracker = tracker; }
     CKrNoteEditorTracker* GetTextEditorTracker() const override { return m_textEditorTracker; }
+
+    // Entity selection (KrSelectionRequest.cpp).
+    int DoSSGet(int mode, CKrSelectionSet* set, int optionFlags, const CKrString& prompt,
+                const CKrString& removePrompt, const CKrSelectionFilter* filter, std::vector<OdGePoint3d>* points,
+                bool single, int removeFlags, const CKrTrackerList* trackers) override;
+    int DoEntsel(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter* filter, OdGePoint3d& point,
+                 bool& pointReturned, int optionFlags, int removeFlags, const CKrTrackerList* trackers) override;
+    int DoEntselKeepPickfirst(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter* filter,
+                              OdGePoint3d& point, bool& pointReturned, int optionFlags, int removeFlags,
+                              const CKrTrackerList* trackers) override;
+    // The last input text (cleared by the selection between its steps).
+    void SetLastInput(const CKrString& text) { m_lastInput = text; }
+    // Takes what InitGet set for the next request (a request that asks
+    // several times keeps it for each of its reads).
+    std::optional<CKrKeywordSet> TakePendingKeywords() { return std::exchange(m_pending, std::nullopt); }
+    // The document's previous selection (the last one not cancelled).
+    const std::vector<OdDbObjectId>& GetPreviousSelection() const { return m_previousSelection; }
+    void SetPreviousSelection(std::vector<OdDbObjectId> ids) { m_previousSelection = std::move(ids); }
+    // Whether selections print what they found (on again after each).
+    bool IsPrintSelectionResults() const { return m_printSelectionResults; }
+    void SetPrintSelectionResults(bool on) { m_printSelectionResults = on; }
 
     void FireBeginQuiescentState() override;
     void FireEndQuiescentState() override;
@@ -282,6 +303,8 @@ private:
     bool m_rawPending = false;
     // The answer read last came with the secret mark.
     bool m_answerPrivate = false;
+    std::vector<OdDbObjectId> m_previousSelection;
+    bool m_printSelectionResults = true;
 };
 
 template <class F>

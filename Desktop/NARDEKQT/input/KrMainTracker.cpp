@@ -1,0 +1,338 @@
+#include "KrMainTracker.h"
+#include "KrCommandToken.h"
+#include "KrCommandLine.h"
+#include "KrCommandWindow.h"
+#include "KrDatabaseModule.h"
+#include "KrDocumentManager.h"
+#include "KrGeometryDrag.h"
+#include "KrHitTestInfo.h"
+#include "KrHostAppServices.h"
+#include "KrMainFrame.h"
+#include "KrMouseWheelAccumulator.h"
+#include "KrPreferences.h"
+#include "KrProfileManager.h"
+#include "KrSystemServices.h"
+#include "KrUIMouseActions.h"
+#include "KrUserIO.h"
+#include "KrUtils.h"
+#include "KrViGate.h"
+#include "KrViSelectionSet.h"
+#include "OdDbDatabase.h"
+#include "OdGsView.h"
+#include <QApplication>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+CKrHostAppServices* krMainHost()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetHostAppServices() : nullptr;
+}
+
+void krMainPost(const OdResBufPtr& chain, const CKrExpressionParserData& data)
+{
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->PostCommand(&data, chain);
+}
+
+CKrExpressionParserData krMainFlags(std::initializer_list<int> flags)
+{
+    CKrExpressionParserData data;
+    for (int flag : flags)
+        data.setFlag(std::size_t(flag), 1);
+    return data;
+}
+
+// A chain of the buffers, in order.
+OdResBufPtr krMainChain(std::initializer_list<OdResBufPtr> items)
+{
+    OdResBufPtr head, tail;
+    for (const OdResBufPtr& item : items) {
+        if (head.isNull())
+            head = item;
+        else
+            tail->setNext(item);
+        tail = item;
+    }
+    return head;
+}
+
+bool krMainEntityMoveEnabled()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return false;
+    try {
+        CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
+        CKrPreferencesEntityMove* move = profile ? profile->GetPreferences().GetEntityMove() : nullptr;
+        return move && move->GetEntityMoveEnabled();
+    } catch (const OdError&) {
+        return false;
+    }
+}
+} // namespace
+
+void CKrMainTracker::DragSetDeleter::operator()(CKrSelectionSetImplPrivate* set) const { delete set; }
+
+CKrMainTracker::CKrMainTracker(CKrDocument* document) : m_document(document)
+{
+    if (document)
+        m_dragSet.reset(CViReveroVaroGateImpl::Get().CreateSelectionSetImpl(document, false, false));
+}
+
+CKrMainTracker::~CKrMainTracker() = default;
+
+double CKrMainTracker::WheelZoomFactor(int delta)
+{
+    CKrHostAppServices* host = krMainHost();
+    const double step = (host ? host->getZOOMFACTOR() : 60) / 100.0 + 1.0;
+    if (host && host->getZOOMWHEEL() == 1)
+        delta = -delta;
+    int accumulated = CKrMouseWheelAccumulator::getAccumulatedDelta() + delta;
+    double factor = 1.0;
+    while (std::abs(accumulated) >= 120) {
+        if (accumulated > 0) {
+            factor *= step;
+            accumulated -= 120;
+        } else {
+            factor /= step;
+            accumulated += 120;
+        }
+    }
+    CKrMouseWheelAccumulator::setAccumulatedDelta(accumulated);
+    return factor;
+}
+
+bool CKrMainTracker::CommandActive() const
+{
+    const CKrCommandContext* context = m_document ? m_document->GetCommandContext() : nullptr;
+    return context && !context->IsEmpty();
+}
+
+bool CKrMainTracker::DoAction(CKrHitTestInfo& info)
+{
+    bool endDrag = true;
+    const bool handled = Act(info, endDrag);
+    if (info.draggedGeometry && endDrag)
+        info.EndDragEvent();
+    return handled;
+}
+
+bool CKrMainTracker::WheelZoom(const CKrHitTestInfo& info, OdGsView* view)
+{
+    const double factor = WheelZoomFactor(info.wheelDelta);
+    if (factor == 1.0)
+        return true;
+    // TODO(graphics): the navigation view's interactive change frames the
+    // zoom once views have one.
+    if (!CommandActive())
+        if (OdDbDatabasePtr database = m_document->GetDatabase())
+            KrSetDatabaseCommandName(database.get(), OdString("INTELLIZOOM"));
+    // The point under the cursor stays where it is.
+    view->zoomAt(factor, OdGePoint2d(info.cursor.x(), info.cursor.y()));
+    return true;
+}
+
+bool CKrMainTracker::LeftPress(const CKrHitTestInfo& info, OdGsView* view)
+{
+    // TODO(input): the viewport under the cursor becomes current (CVPORT),
+    // the C API's mouse hook and grips are served, once the input point
+    // manager reports them.
+    if (info.firstBlocking || info.secondBlocking || info.selectionBlocking)
+        return true;
+    auto* pickfirst = dynamic_cast<CKrSelectionSetImplPrivate*>(m_document->GetSelectionSet());
+    CKrHostAppServices* host = krMainHost();
+    if (pickfirst) {
+        if (pickfirst->IsRemoveMode())
+            pickfirst->SetToggleMode(false);
+        else if (info.shift && host && host->getPICKADD() != 0)
+            pickfirst->SetRemoveMode(true);
+        else
+            pickfirst->SetToggleMode(info.shift);
+    }
+    const OdGePoint3d point = view->deviceToWorld(OdGePoint2d(info.cursor.x(), info.cursor.y()));
+    // What a hold would drag: the pickfirst set when the entity under the
+    // cursor is in it, else with the preference that entity as well.
+    OdDbObjectId under;
+    if (m_dragSet) {
+        m_dragSet->Clear();
+        CKrSelectionSetImplPrivate probe(m_document, false, false);
+        const double pickbox = host ? host->getPICKBOX() : 3;
+        if (probe.SelectByPoint(point, pickbox / view->pixelsPerUnit(), view, nullptr, true))
+            under = probe.GetAt(0);
+        if (!under.isNull() && pickfirst) {
+            if (pickfirst->Contains(under)) {
+                m_dragSet->SetIdArray(pickfirst->GetIdArray());
+            } else if (krMainEntityMoveEnabled()) {
+                m_dragSet->SetIdArray(pickfirst->GetIdArray());
+                m_dragSet->Append(under);
+            }
+        }
+    }
+    if (CKrSystemServices* services = GetKrSystemServices()) {
+        const CKrExpressionParserData data;
+        services->SendStringToActiveDocument(
+            &data, krMainChain({OdResBuf::newRb(kRtString, OdString("._MAINSELECT ")),
+                                OdResBuf::newRb(kRt3dPoint, point)}));
+    }
+    if (pickfirst) {
+        pickfirst->SetToggleMode(false);
+        if (m_dragSet && m_dragSet->GetCount() > 0 && !pickfirst->Contains(under))
+            m_dragSet->Clear();
+    }
+    return true;
+}
+
+bool CKrMainTracker::Escape()
+{
+    if (CommandActive())
+        return false;
+    if (CKrSelectionSet* pickfirst = m_document->GetSelectionSet())
+        pickfirst->Clear();
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->WriteToCommandLine(
+            CKrUtils::quoteString(CKrString(QCoreApplication::translate("CKrMainTracker", "Cancel")), true),
+            nullptr);
+    if (CKrUserIO* io = m_document->GetUserIO()) {
+        io->FireEndQuiescentState();
+        io->FireBeginQuiescentState();
+    }
+    return true;
+}
+
+bool CKrMainTracker::RightRelease(CKrHitTestInfo& /*info*/, bool& endDrag)
+{
+    // TODO(addins): with the C API's mouse hook the release is posted as
+    // its event 2.
+    if (m_buttonConsumed) {
+        m_buttonConsumed = false;
+        return false;
+    }
+    CKrHostAppServices* host = krMainHost();
+    const int shortcut = host ? host->getSHORTCUTMENU() : 0;
+    if (shortcut & 0x20) {
+        endDrag = false;
+        return false;
+    }
+    CKrSystemServices* services = GetKrSystemServices();
+    if (shortcut & 0x10) {
+        // A quick click is Enter for what was typed.
+        // TODO(input): with DYNMODE above 0 the dynamic-input tracker's text
+        // goes first, once the tracker exists.
+        CKrString typed;
+        CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+        if (CKrCommandWindow* window = frame ? frame->GetCommandWindow() : nullptr)
+            if (CKrCommandLine* line = window->GetCommandLine())
+                typed = line->GetInputText();
+        krMainPost(krMainChain({OdResBuf::newRb(kRtString, OdString(QString(typed) + QStringLiteral("\n"))),
+                                OdResBuf::newRb(kRtNone)}),
+                   CKrExpressionParserData());
+        endDrag = false;
+        return true;
+    }
+    CKrUIMouseActions* ui = services ? KrUIMouseActions(services->GetUI()) : nullptr;
+    if (!(ui && ui->CreateEntityContextMenu()) && ui)
+        ui->RunMouseButtonAction(2, 0);
+    m_buttonConsumed = false;
+    return true;
+}
+
+bool CKrMainTracker::Act(CKrHitTestInfo& info, bool& endDrag)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrDocument* active = services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+    OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
+    if (!m_document || !view || (info.document && info.document != m_document) || active != m_document) {
+        endDrag = false;
+        return false;
+    }
+    CKrHostAppServices* host = krMainHost();
+    CKrUIMouseActions* ui = services ? KrUIMouseActions(services->GetUI()) : nullptr;
+    const int modifiers = (info.shift ? 1 : 0) | (info.ctrl ? 2 : 0);
+    const bool pan = info.moveEvent && info.middleHeld && !info.shift && !info.ctrl;
+
+    if (info.wheelEvent)
+        return WheelZoom(info, view);
+    // TODO(input): touch gestures pan and zoom once the input point manager
+    // reports them.
+    if (info.leftPress)
+        return LeftPress(info, view);
+    if (info.leftRelease) {
+        // TODO(input): the dragging preview of a drag is released here.
+        return true;
+    }
+    if (info.escape)
+        return Escape();
+    if (info.middlePress || pan) {
+        if (modifiers != 0) {
+            if (ui)
+                ui->RunMouseButtonAction(3, modifiers);
+        } else if (host && host->getMBUTTONPAN() == 0) {
+            if (ui)
+                ui->RunMouseButtonAction(3, 0);
+        } else {
+            krMainPost(krMainChain({OdResBuf::newRb(kRtString, OdString("'._PAN_INTERNAL")),
+                                    OdResBuf::newRb(kRtNone)}),
+                       krMainFlags({0, 1, 2, 5, 6, 8}));
+        }
+        return true;
+    }
+    if (info.middleDoubleClick) {
+        krMainPost(krMainChain({OdResBuf::newRb(kRtString, OdString("'._ZOOM")),
+                                OdResBuf::newRb(kRtString, OdString("_FIT")), OdResBuf::newRb(kRtNone)}),
+                   krMainFlags({0, 1, 2, 5, 6}));
+        return false;
+    }
+    if (info.middleRelease)
+        return false;
+    if (info.rightPress) {
+        m_buttonConsumed = false;
+        if (modifiers != 0) {
+            if (ui)
+                ui->RunMouseButtonAction(2, modifiers);
+            m_buttonConsumed = true;
+            info.continuousTimerStopped = true;
+        }
+        return true;
+    }
+    if (info.rightRelease)
+        return RightRelease(info, endDrag);
+    if (info.leftDoubleClick) {
+        endDrag = false;
+        // TODO(input): a double click in another viewport makes it current.
+        if (ui)
+            ui->GetDoubleClickAction(info.cursor);
+        return true;
+    }
+    if (info.holdEvent) {
+        if (info.rightHeld) {
+            if (host && (host->getSHORTCUTMENU() & 0x10)) {
+                m_buttonConsumed = true;
+                if (!(ui && ui->CreateEntityContextMenu()) && ui)
+                    ui->RunMouseButtonAction(2, 0);
+            }
+            return true;
+        }
+        // A hold of the left button on what was picked drags it, while the
+        // view has the keyboard focus.
+        QWidget* widget = m_document->FindViewWidget();
+        if (m_dragSet && m_dragSet->GetCount() > 0 && info.leftHeld && !info.firstBlocking && widget
+            && QApplication::focusWidget() == widget) {
+            // TODO(input): the innermost request's drag flag is raised for
+            // the drag once requests carry one.
+            const std::vector<OdDbObjectId> ids = m_dragSet->GetIdArray();
+            m_dragSet->Clear();
+            CKrGeometryDrag::StartDragGeometry(
+                m_document, ids, view->deviceToWorld(OdGePoint2d(info.cursor.x(), info.cursor.y())));
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+std::unique_ptr<CKrTracker> CreateKrMainTracker(CKrDocument* document)
+{
+    return std::make_unique<CKrMainTracker>(document);
+}

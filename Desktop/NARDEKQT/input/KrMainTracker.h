@@ -1,0 +1,48 @@
+#pragma once
+// The default tracker of a document's view: outside prompts it zooms with
+// the wheel, pans with the middle button, picks entities into the
+// pickfirst set, cancels with Escape, and turns right clicks, double
+// clicks and holds into posted commands and the UI manager's actions.
+#include "KrInputPointManager.h"
+#include <memory>
+
+class CKrDocument;
+class CKrSelectionSetImplPrivate;
+class OdGsView;
+
+class CKrMainTracker : public CKrTracker
+{
+public:
+    explicit CKrMainTracker(CKrDocument* document);
+    ~CKrMainTracker() override;
+    CKrMainTracker(const CKrMainTracker&) = delete;
+    CKrMainTracker& operator=(const CKrMainTracker&) = delete;
+
+    static const char* GetName() { return "CKrMainTracker"; }
+    CKrDocument* GetDocument() const { return m_document; }
+    bool DoAction(CKrHitTestInfo& info) override;
+
+    // What a hold of the left button would drag.
+    CKrSelectionSetImplPrivate* GetDragSet() const { return m_dragSet.get(); }
+    bool IsButtonConsumed() const { return m_buttonConsumed; }
+
+    // The zoom of a wheel delta: the factor of the whole notches counted
+    // so far (the rest stays in the program's accumulator); 1 for none.
+    static double WheelZoomFactor(int delta);
+
+private:
+    bool Act(CKrHitTestInfo& info, bool& endDrag);
+    bool WheelZoom(const CKrHitTestInfo& info, OdGsView* view);
+    bool LeftPress(const CKrHitTestInfo& info, OdGsView* view);
+    bool Escape();
+    bool RightRelease(CKrHitTestInfo& info, bool& endDrag);
+    bool CommandActive() const;
+
+    CKrDocument* m_document;
+    struct DragSetDeleter
+    {
+        void operator()(CKrSelectionSetImplPrivate* set) const;
+    };
+    std::unique_ptr<CKrSelectionSetImplPrivate, DragSetDeleter> m_dragSet;
+    bool m_buttonConsumed = false;
+};

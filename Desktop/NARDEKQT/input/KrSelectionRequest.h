@@ -1,0 +1,91 @@
+#pragma once
+// One entity selection of a document's user-input service: the direct
+// modes (last, all, a window of given corners ...) and the interactive
+// loop in which the user picks, opens windows, polygons and fences, types
+// option keywords and ends with Enter.
+#include "KrKeywordArray.h"
+#include "KrKeywordTable.h"
+#include "KrSelectionFilter.h"
+#include "KrSelectionSet.h"
+#include "KrUserIO.h"
+#include "OdGe.h"
+#include <vector>
+
+class CKrDocument;
+class CKrSelectionSetImplPrivate;
+class CKrUserIOImpl;
+class OdGsView;
+
+// The option keywords a selection offers for its option flags (0x1
+// Window, 0x2 Last, 0x4 Crossing, 0x10 BOX, 0x8 ALL, 0x20 Fence and
+// CRossline, 0x40 WPolygon, 0x80 CPolygon, 0x100 EGroup, 0x1000 Add,
+// 0x2000 Remove, 0x4000 Multiple, 0x8000 Previous, 0x10000 Undo, 0x20000
+// AUto, 0x40000 SIngle), as (global, local) pairs in the table's order.
+// SUbobject (0x80000) and Object (0x100000) are not offered: there is no
+// sub-entity selection to switch to.
+CKrKeywordArray KrSelectionOptionKeywords(int optionFlags);
+
+class CKrSelectionRequest
+{
+public:
+    CKrSelectionRequest(CKrUserIOImpl& io, CKrDocument* document);
+
+    int DoSSGet(int mode, CKrSelectionSet* set, int optionFlags, const CKrString& prompt,
+                const CKrString& removePrompt, const CKrSelectionFilter* filter, std::vector<OdGePoint3d>* points,
+                bool single, int removeFlags);
+    int SelectSingleEntity(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter* filter,
+                           OdGePoint3d& point, bool& pointReturned, int optionFlags, int removeFlags,
+                           bool keepPickfirst);
+
+private:
+    using Ids = std::vector<OdDbObjectId>;
+
+    int RunSelection(int mode, int optionFlags, bool& single);
+    int RunInteractiveSelection(int mode, int optionFlags, bool& single, const OdGePoint3d* firstPoint);
+    void BuildSelectionKeywords(int optionFlags);
+    bool DispatchSelectionOption(int& mode, bool& single, int& result);
+    void SelectGroupByName();
+    int PickOrWindowStep(const OdGePoint3d& point, int mode);
+    int WindowFromPoint(const OdGePoint3d& point, int mode);
+    int GatherPointSeries(std::vector<OdGePoint3d>& series, int mode);
+
+    // A point through the service's point request with the keywords and
+    // input flags; 5100 with the point, -5005 a keyword or an empty answer
+    // (the last input text), -5002, -5001. Entity names and points that
+    // queued input hands over are taken into the set and the supplied
+    // point.
+    int AskPoint(const CKrString& prompt, std::uint32_t flags, const CKrKeywordArray& keywords, OdGePoint3d& point);
+    // Takes the entities and the point of a queued answer list; false for
+    // an item it cannot hold.
+    bool TakeSuppliedInput(const OdResBuf* answer);
+
+    void PrintResults();
+    void Write(const CKrString& text);
+    bool SystemOutputSuppressed() const;
+    OdGsView* ActiveView() const;
+    double PickAperture() const;
+    void RecordUndo();
+    int HostInt(const char* name) const;
+
+    CKrUserIOImpl& m_io;
+    CKrDocument* m_document;
+    CKrSelectionSetImplPrivate* m_set = nullptr;
+    CKrSelectionFilter m_filter;
+    std::vector<OdGePoint3d> m_localPoints;
+    std::vector<OdGePoint3d>* m_points = &m_localPoints;
+    CKrString m_prompt, m_removePrompt;
+    bool m_pointOnly = false;
+    bool m_entitySelect = false;
+    bool m_keepPickfirst = false;
+    // The caller's own keywords (InitGet before the request).
+    CKrKeywordTable m_callerKeywords;
+    std::uint32_t m_callerFlags = 0;
+    // The options alone, and the options with the caller's keywords.
+    CKrKeywordTable m_selectionTable;
+    CKrKeywordArray m_merged;
+    // One copy of the members per recorded step.
+    std::vector<Ids> m_undo;
+    bool m_entitiesSupplied = false;
+    bool m_pointSupplied = false;
+    OdGePoint3d m_suppliedPoint;
+};

@@ -1,0 +1,153 @@
+// Dragging geometry: the drag data read back byte by byte (big-endian
+// counts, QVariant fields and doubles), the temporary drawing and its
+// removal, the in-process reading that wants this run's token, and one
+// drag at a time.
+#include "KrEditor.h"
+#include "KrGeometryDrag.h"
+#include "KrSelectionTestWorld.h"
+#include "KrTestSupport.h"
+#include "OdDbHostAppServices.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <cstring>
+#include <gsl/gsl>
+
+namespace {
+// Big-endian reading, independent of QDataStream.
+struct DragBytes
+{
+    QByteArray bytes;
+    int at = 0;
+    quint64 take(int n)
+    {
+        quint64 v = 0;
+        for (int i = 0; i < n; ++i)
+            v = (v << 8) | quint8(bytes.at(at++));
+        return v;
+    }
+    double takeDouble()
+    {
+        const quint64 bits = take(8);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+    bool done() const { return at == bytes.size(); }
+};
+
+struct DragSaveWatcher : CKrEditorReactor
+{
+    void beginSaveEx(OdDbDatabase*, const OdString&, OdInt32 type, OdInt32 version) override
+    {
+        events << QStringLiteral("begin %1 %2").arg(type).arg(version);
+    }
+    void saveComplete(OdDbDatabase*, const OdString&) override { events << "complete"; }
+    void abortSave(OdDbDatabase*) override { events << "abort"; }
+    QStringList events;
+};
+} // namespace
+
+TEST_CASE("geometry drag: the drag data, the temporary drawing and its removal" * kKrRunnerOnly)
+{
+    SelWorld w;
+    w.document->database->setAppServices(&w.world.host);
+    DragSaveWatcher watcher;
+    CKrEditorPtr editor = CKrEditor::createObject();
+    editor->addReactor(&watcher);
+    const OdEditorPtr previous = odedSetEditor(editor);
+    const auto restore = gsl::finally([&] { odedSetEditor(previous); });
+
+    const OdGePoint3d base(1.5, -2, 0.25);
+    QString file;
+    int nested = 0;
+    const auto exec = [&](QMimeData* data, bool here) {
+        REQUIRE(data);
+        CHECK(data->text() == "._DROPGEOMETRY");
+        REQUIRE(data->urls().size() == 1);
+        file = data->urls().first().toLocalFile();
+        CHECK(QFileInfo(file).suffix() == "dxf");
+        CHECK(QFileInfo(file).exists());
+        CHECK(QFile(file).permissions() == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                            QFileDevice::WriteUser));
+        CHECK(data->data("DATABASE").startsWith(CKrGeometryDrag::RunToken()));
+        CHECK_FALSE(data->data("DATABASE").contains(QByteArray::number(quintptr(w.document->database.get()))));
+
+        DragBytes entities{data->data("ENTITIES")};
+        CHECK(entities.take(4) == 2);
+        for (const OdDbObjectId& id : {w.a, w.c}) {
+            CHECK(entities.take(4) == 5);    // QVariant of an unsigned 64-bit integer
+            CHECK(entities.take(1) == 0);    // not null
+            CHECK(entities.take(8) == quint64(OdUInt64(id.getHandle())));
+        }
+        CHECK(entities.done());
+        DragBytes point{data->data("BASE_POINT")};
+        CHECK(point.take(4) == 3);
+        CHECK(point.takeDouble() == 1.5);
+        CHECK(point.takeDouble() == -2);
+        CHECK(point.takeDouble() == 0.25);
+        CHECK(point.done());
+
+        // The drawing holds the dragged entities, its base at the base point.
+        OdStaticRxObject<OdDbHostAppServices> reader;
+        OdDbDatabasePtr dragged = reader.readFile(OdString(file));
+        REQUIRE(dragged);
+        OdDbObjectPtr space;
+        REQUIRE(dragged->getModelSpaceId().openObject(space) == eOk);
+        CHECK(static_cast<OdDbBlockTableRecord*>(space.get())->entityCount() == 2);
+        CHECK(dragged->getSysVar(OdString("INSBASE"))->getPoint3d() == base);
+
+        // In this process with the token: the entities and the base point.
+        std::vector<OdDbObjectId> ids;
+        OdGePoint3d at;
+        CHECK(CKrGeometryDrag::ReadInProcess(data, true, w.document.get(), ids, at));
+        CHECK(ids == SelIds{w.a, w.c});
+        CHECK(at == base);
+        // Offered by another program, or with another token: not ours.
+        CHECK_FALSE(CKrGeometryDrag::ReadInProcess(data, false, w.document.get(), ids, at));
+        QMimeData forged;
+        forged.setData("DATABASE", "0123:" + QByteArray::number(w.document->GetDocumentId()));
+        forged.setData("ENTITIES", data->data("ENTITIES"));
+        forged.setData("BASE_POINT", data->data("BASE_POINT"));
+        CHECK_FALSE(CKrGeometryDrag::ReadInProcess(&forged, true, w.document.get(), ids, at));
+
+        // A second hold during the drag starts nothing.
+        nested = CKrGeometryDrag::StartDragGeometry(w.document.get(), {w.b}, base, [](QMimeData*) { return true; });
+        return here;
+    };
+
+    SUBCASE("dropped in this process: the drawing goes at once")
+    {
+        CHECK(CKrGeometryDrag::StartDragGeometry(w.document.get(), {w.a, w.c}, base,
+                                                 [&](QMimeData* d) { return exec(d, true); }) == 5100);
+        CHECK(nested == -5001);
+        CHECK_FALSE(QFileInfo(file).exists());
+        CHECK(w.document->pickfirst->GetIdArray() == SelIds{w.a, w.c});
+    }
+    SUBCASE("dropped elsewhere: the drawing stays until the session ends")
+    {
+        CHECK(CKrGeometryDrag::StartDragGeometry(w.document.get(), {w.a, w.c}, base,
+                                                 [&](QMimeData* d) { return exec(d, false); }) == 5100);
+        CHECK(QFileInfo(file).exists());
+        CHECK(CKrGeometryDrag::PendingFiles() == std::vector<QString>{file});
+        CKrGeometryDrag::RemovePendingFiles();
+        CHECK_FALSE(QFileInfo(file).exists());
+    }
+    // A save that began was ended.
+    CHECK(watcher.events.count("complete") + watcher.events.count("abort") ==
+          watcher.events.filter("begin").size());
+    editor->removeReactor(&watcher);
+}
+
+TEST_CASE("geometry drag: handles that name no live entity are left out" * kKrRunnerOnly)
+{
+    SelWorld w;
+    QMimeData* data = CKrGeometryDrag::BuildMimeData(w.document.get(), {w.a, w.b}, OdGePoint3d(), "/nonexistent.dxf");
+    const std::unique_ptr<QMimeData> owned(data);
+    w.b.openObject(OdDb::kForWrite)->erase(true);
+    std::vector<OdDbObjectId> ids;
+    OdGePoint3d at;
+    CHECK(CKrGeometryDrag::ReadInProcess(data, true, w.document.get(), ids, at));
+    CHECK(ids == SelIds{w.a});
+}

@@ -1,0 +1,148 @@
+// The main tracker: wheel zoom in whole notches about the cursor, Escape
+// outside commands, the posted pan, zoom and quick right click, and the pick
+// that fills the drag set.
+#include "KrHitTestInfo.h"
+#include "KrMainTracker.h"
+#include "KrMouseWheelAccumulator.h"
+#include "KrSelectionTestWorld.h"
+#include "KrTestSupport.h"
+#include <cmath>
+
+namespace {
+struct TrackerQuiescence : CKrInputContextReactor
+{
+    void beginQuiescentState(CKrDocument*) override { events << "begin"; }
+    void endQuiescentState(CKrDocument*) override { events << "end"; }
+    QStringList events;
+};
+
+QStringList trackerTexts(const OdResBufPtr& chain)
+{
+    QStringList out;
+    for (const OdResBuf* rb = chain.get(); rb; rb = rb->next().get())
+        out << (rb->restype() == kRtString ? QString(rb->getString()) : QString::number(rb->restype()));
+    return out;
+}
+} // namespace
+
+TEST_CASE("main tracker: wheel deltas add up to whole notches; ZOOMWHEEL 1 reverses" * kKrRunnerOnly)
+{
+    SelWorld w;
+    struct Row
+    {
+        int zoomwheel;
+        std::vector<int> deltas;
+        std::vector<double> factors;
+    };
+    const Row rows[] = {
+        {0, {40, 40, 40}, {1.0, 1.0, 1.6}},
+        {0, {120, -240}, {1.6, 1 / (1.6 * 1.6)}},
+        {1, {120}, {1 / 1.6}},
+        {0, {-60, 300}, {1.0, 1.6 * 1.6}},
+    };
+    for (const Row& row : rows) {
+        CKrMouseWheelAccumulator::setAccumulatedDelta(0);
+        w.world.host.setZOOMWHEEL(OdInt16(row.zoomwheel));
+        for (size_t i = 0; i < row.deltas.size(); ++i) {
+            CAPTURE(i);
+            CHECK(CKrMainTracker::WheelZoomFactor(row.deltas[i]) == doctest::Approx(row.factors[i]));
+        }
+    }
+    CKrMouseWheelAccumulator::setAccumulatedDelta(0);
+}
+
+TEST_CASE("main tracker: a notch zooms by ZOOMFACTOR about the point under the cursor" * kKrRunnerOnly)
+{
+    SelWorld w;
+    CKrMouseWheelAccumulator::setAccumulatedDelta(0);
+    w.world.host.setZOOMFACTOR(60);
+    w.world.host.setZOOMWHEEL(0);
+    CKrMainTracker tracker(w.document.get());
+    const QPoint cursor(100, 50);
+    const OdGePoint3d before = w.view->deviceToWorld(OdGePoint2d(cursor.x(), cursor.y()));
+    const double width = w.view->visibleFieldWidth();
+    CKrHitTestInfo info;
+    info.wheelEvent = true;
+    info.wheelDelta = 120;
+    info.cursor = cursor;
+    CHECK(tracker.DoAction(info));
+    CHECK(w.view->visibleFieldWidth() == doctest::Approx(width / 1.6));
+    const OdGePoint3d after = w.view->deviceToWorld(OdGePoint2d(cursor.x(), cursor.y()));
+    CHECK(after.x == doctest::Approx(before.x));
+    CHECK(after.y == doctest::Approx(before.y));
+}
+
+TEST_CASE("main tracker: Escape outside commands, middle button, double click and quick right click" * kKrRunnerOnly)
+{
+    SelWorld w;
+    CKrMainTracker tracker(w.document.get());
+    SUBCASE("Escape clears the pickfirst set and tells the cancel")
+    {
+        TrackerQuiescence quiescence;
+        CKrUserIO* io = w.document->GetUserIO();
+        REQUIRE(io);
+        io->AddInputContextReactor(&quiescence);
+        w.document->pickfirst->Append(w.a);
+        CKrHitTestInfo info;
+        info.escape = true;
+        CHECK(tracker.DoAction(info));
+        CHECK(w.document->pickfirst->GetCount() == 0);
+        CHECK(w.services.commandLine == QStringList{"*Cancel*\n"});
+        CHECK(quiescence.events == QStringList{"end", "begin"});
+        io->RemoveInputContextReactor(&quiescence);
+    }
+    SUBCASE("the middle button pans with MBUTTONPAN 1; a middle double click zooms to fit")
+    {
+        w.world.host.setMBUTTONPAN(1);
+        CKrHitTestInfo press;
+        press.middlePress = true;
+        CHECK(tracker.DoAction(press));
+        CKrHitTestInfo twice;
+        twice.middleDoubleClick = true;
+        CHECK_FALSE(tracker.DoAction(twice));
+        REQUIRE(w.services.postedCommands.size() == 2);
+        CHECK(trackerTexts(w.services.postedCommands[0]) == QStringList{"'._PAN_INTERNAL", "5000"});
+        CHECK(trackerTexts(w.services.postedCommands[1]) == QStringList{"'._ZOOM", "_FIT", "5000"});
+        for (int flag : {0, 1, 2, 5, 6})
+            CHECK(w.services.postedData[1].flag(size_t(flag)) == 1);
+        CHECK(w.services.postedData[0].flag(8) == 1);
+        CHECK(w.services.postedData[1].flag(8) == 0);
+    }
+    SUBCASE("SHORTCUTMENU 0x10: a quick right click is Enter; after a held right button the release does nothing")
+    {
+        w.world.host.setSHORTCUTMENU(0x10);
+        CKrHitTestInfo release;
+        release.rightRelease = true;
+        CHECK(tracker.DoAction(release));
+        REQUIRE(w.services.postedCommands.size() == 1);
+        CHECK(trackerTexts(w.services.postedCommands[0]) == QStringList{"\n", "5000"});
+        CKrHitTestInfo hold;
+        hold.holdEvent = true;
+        hold.rightHeld = true;
+        CHECK(tracker.DoAction(hold));
+        CHECK(tracker.IsButtonConsumed());
+        CHECK_FALSE(tracker.DoAction(release));
+        CHECK(w.services.postedCommands.size() == 1);
+    }
+}
+
+TEST_CASE("main tracker: a left press sends the pick and keeps what a hold would drag" * kKrRunnerOnly)
+{
+    SelWorld w;
+    CKrMainTracker tracker(w.document.get());
+    w.document->pickfirst->Append(w.a);
+    w.document->pickfirst->Append(w.b);
+    const OdGePoint2d onA = w.view->worldToDevice(OdGePoint3d(5, 0, 0));
+    CKrHitTestInfo press;
+    press.leftPress = true;
+    press.cursor = QPoint(int(std::lround(onA.x)), int(std::lround(onA.y)));
+    CHECK(tracker.DoAction(press));
+    REQUIRE(w.services.posted.size() == 1);
+    CHECK(trackerTexts(w.services.posted[0]).first() == "._MAINSELECT ");
+    CHECK(w.services.posted[0]->next()->getPoint3d().x == doctest::Approx(5).epsilon(0.05));
+    CHECK(tracker.GetDragSet()->GetIdArray() == SelIds{w.a, w.b});
+    // On nothing, nothing would be dragged.
+    press.cursor = QPoint(5, 5);
+    CHECK(tracker.DoAction(press));
+    CHECK(tracker.GetDragSet()->GetCount() == 0);
+}

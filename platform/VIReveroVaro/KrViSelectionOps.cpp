@@ -1,0 +1,175 @@
+// The selections of a selection set: through a view (pick box, windows,
+// polygons, fence) and from the drawing (last, all, given ids), merged as
+// the set's remove and toggle modes ask.
+#include "KrDocumentManager.h"
+#include "KrViSelectionSet.h"
+#include "OdDbDatabase.h"
+#include "OdDbDrawables.h"
+#include "OdGsView.h"
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// The entity behind the id, when it exists and is not erased.
+bool krViLiveEntity(const OdDbObjectId& id)
+{
+    if (id.isNull())
+        return false;
+    OdDbObjectPtr object;
+    if (id.openObject(object, OdDb::kForRead) != eOk || object.isNull() || object->isErased())
+        return false;
+    return dynamic_cast<OdDbEntity*>(object.get()) != nullptr;
+}
+
+// The block that holds what the drawing shows now: the active layout's,
+// else model space.
+OdDbObjectId krViCurrentSpace(const OdDbDatabasePtr& database)
+{
+    if (database.isNull())
+        return OdDbObjectId();
+    const OdDbObjectId active = database->getActiveLayoutBTRId();
+    return active.isNull() ? database->getModelSpaceId() : active;
+}
+
+std::vector<OdDbObjectId> krViEntitiesOf(const OdDbObjectId& block)
+{
+    std::vector<OdDbObjectId> ids;
+    OdDbObjectPtr object;
+    if (block.isNull() || block.openObject(object, OdDb::kForRead) != eOk)
+        return ids;
+    if (auto* record = dynamic_cast<OdDbBlockTableRecord*>(object.get())) {
+        const OdArray<OdDbObjectId> entities = record->entityIds();
+        for (unsigned i = 0; i < entities.length(); ++i)
+            ids.push_back(entities[i]);
+    }
+    return ids;
+}
+} // namespace
+
+void CKrSelectionSetImplPrivate::SetIdArray(const std::vector<OdDbObjectId>& ids)
+{
+    m_ids.clear();
+    for (const OdDbObjectId& id : ids)
+        if (!id.isNull() && !Contains(id))
+            m_ids.push_back(id);
+}
+
+bool CKrSelectionSetImplPrivate::MergeFound(const std::vector<OdDbObjectId>& ids, const CKrSelectionFilter& filter)
+{
+    CKrTemporarySet found(*this);
+    for (const OdDbObjectId& id : ids)
+        if (!filter || filter(id))
+            found.AddEntity(id, {}, 1);
+    m_found = int(found.GetEntries().size());
+    if (m_removeMode) {
+        MergeImpl(found, false);
+    } else if (m_toggleMode) {
+        for (const CKrTemporarySet::Entry& entry : found.GetEntries())
+            if (!Remove(entry.id))
+                m_ids.push_back(entry.id);
+    } else {
+        MergeImpl(found, true);
+    }
+    return m_found > 0;
+}
+
+bool CKrSelectionSetImplPrivate::SelectThroughView(const std::vector<OdGePoint3d>& points, OdGsView* view, int mode,
+                                                   const CKrSelectionFilter& filter, bool oneEntity)
+{
+    m_found = 0;
+    if (!view || points.empty())
+        return false;
+    std::vector<OdGePoint2d> pixels;
+    for (const OdGePoint3d& p : points)
+        pixels.push_back(view->worldToDevice(p));
+    std::vector<OdDbObjectId> ids;
+    for (const OdGsPickedPath& path : view->pick(pixels.data(), int(pixels.size()), OdGsView::SelectionMode(mode))) {
+        const OdDbObjectId id(path.top());
+        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    }
+    // The topmost entity is the one drawn last.
+    if (oneEntity && ids.size() > 1)
+        ids.erase(ids.begin(), ids.end() - 1);
+    return MergeFound(ids, filter);
+}
+
+bool CKrSelectionSetImplPrivate::SelectByPoint(const OdGePoint3d& point, double aperture, OdGsView* view,
+                                               const CKrSelectionFilter& filter, bool oneEntity)
+{
+    if (!view)
+        return (m_found = 0) != 0;
+    const int before = view->pickBoxSize();
+    const double pixels = aperture * view->pixelsPerUnit();
+    view->setPickBoxSize(std::isfinite(pixels) ? int(std::lround(std::min(pixels, 1000.0))) : before);
+    const bool found = SelectThroughView({point}, view, OdGsView::kPoint, filter, oneEntity);
+    view->setPickBoxSize(before);
+    return found;
+}
+
+bool CKrSelectionSetImplPrivate::SelectByBox(const OdGePoint3d& first, const OdGePoint3d& second, OdGsView* view,
+                                             const CKrSelectionFilter& filter)
+{
+    if (view && view->worldToDevice(second).x < view->worldToDevice(first).x)
+        return SelectByCrossingWindow(first, second, view, filter);
+    return SelectByWindow(first, second, view, filter);
+}
+
+bool CKrSelectionSetImplPrivate::SelectByWindow(const OdGePoint3d& first, const OdGePoint3d& second, OdGsView* view,
+                                                const CKrSelectionFilter& filter)
+{
+    return SelectThroughView({first, second}, view, OdGsView::kWindow, filter, false);
+}
+
+bool CKrSelectionSetImplPrivate::SelectByCrossingWindow(const OdGePoint3d& first, const OdGePoint3d& second,
+                                                        OdGsView* view, const CKrSelectionFilter& filter)
+{
+    return SelectThroughView({first, second}, view, OdGsView::kCrossing, filter, false);
+}
+
+bool CKrSelectionSetImplPrivate::SelectByPolygon(const std::vector<OdGePoint3d>& points, OdGsView* view,
+                                                 const CKrSelectionFilter& filter)
+{
+    return SelectThroughView(points, view, OdGsView::kWPoly, filter, false);
+}
+
+bool CKrSelectionSetImplPrivate::SelectByCrossingPolygon(const std::vector<OdGePoint3d>& points, OdGsView* view,
+                                                         const CKrSelectionFilter& filter)
+{
+    return SelectThroughView(points, view, OdGsView::kCPoly, filter, false);
+}
+
+bool CKrSelectionSetImplPrivate::SelectByFence(const std::vector<OdGePoint3d>& points, OdGsView* view,
+                                               const CKrSelectionFilter& filter)
+{
+    return SelectThroughView(points, view, OdGsView::kFence, filter, false);
+}
+
+bool CKrSelectionSetImplPrivate::SelectLast()
+{
+    const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
+    const std::vector<OdDbObjectId> entities = krViEntitiesOf(krViCurrentSpace(database));
+    for (auto it = entities.rbegin(); it != entities.rend(); ++it)
+        if (krViLiveEntity(*it))
+            return MergeFound({*it}, nullptr);
+    return MergeFound({}, nullptr);
+}
+
+bool CKrSelectionSetImplPrivate::SelectAll(const CKrSelectionFilter& filter)
+{
+    const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
+    std::vector<OdDbObjectId> live;
+    for (const OdDbObjectId& id : krViEntitiesOf(krViCurrentSpace(database)))
+        if (krViLiveEntity(id))
+            live.push_back(id);
+    return MergeFound(live, filter);
+}
+
+bool CKrSelectionSetImplPrivate::SelectIds(const std::vector<OdDbObjectId>& ids, const CKrSelectionFilter& filter)
+{
+    std::vector<OdDbObjectId> live;
+    for (const OdDbObjectId& id : ids)
+        if (krViLiveEntity(id))
+            live.push_back(id);
+    return MergeFound(live, filter);
+}
