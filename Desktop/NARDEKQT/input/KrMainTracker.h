@@ -18,7 +18,7 @@ public:
     CKrMainTracker(const CKrMainTracker&) = delete;
     CKrMainTracker& operator=(const CKrMainTracker&) = delete;
 
-    static const char* GetName() { return "CKrMainTracker"; }
+    const char* GetName() const override { return "CKrMainTracker"; }
     CKrDocument* GetDocument() const { return m_document; }
     bool DoAction(CKrHitTestInfo& info) override;
 
