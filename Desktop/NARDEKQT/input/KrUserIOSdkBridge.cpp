@@ -1,0 +1,140 @@
+#include "KrUserIOSdkBridge.h"
+#include "KrCommandPromptState.h"
+#include "KrKeywordArray.h"
+#include "KrUserIOImpl.h"
+#include "OdError.h"
+
+namespace {
+// The kit's keyword string as the service's keyword pairs; a string whose
+// local and global lists differ in length gives none.
+CKrKeywordArray sdkBridgeKeywords(const OdString& keywords)
+{
+    CKrKeywordArray array;
+    if (KrParseKeywordList(CKrString(keywords), array) != 5100)
+        array.clear();
+    return array;
+}
+
+CKrString sdkBridgePrompt(const OdString& prompt) { return CKrString(KrCommandLineEncodeHTML(prompt)); }
+
+[[noreturn]] void sdkBridgeFail(const char* operation)
+{
+    throw OdError(eInvalidInput, OdString(QStringLiteral("error in %1()").arg(QLatin1String(operation))));
+}
+} // namespace
+
+bool CKrUserIOSdkBridge::ThrowForInputResult(int result, const CKrString& lastInput, const CKrKeywordArray& keywords)
+{
+    if (result == -5002)
+        throw OdEdCancel();
+    if (result == -5005) {
+        for (int i = 0; i < keywords.size(); ++i)
+            if (!lastInput.isEmpty() && lastInput.compare(keywords.global(i), Qt::CaseInsensitive) == 0)
+                throw OdEdKeyword(i, OdString(keywords.global(i)));
+        return true;
+    }
+    return result == 5100;
+}
+
+int CKrUserIOSdkBridge::getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int)
+{
+    const CKrKeywordArray array = sdkBridgeKeywords(keywords);
+    m_io.InitGet(0, array);
+    const CKrString defaultKeyword =
+        defaultIndex >= 0 && defaultIndex < array.size() ? array.global(defaultIndex) : CKrString();
+    CKrString answer;
+    const int rc = m_io.GetKeyword(sdkBridgePrompt(prompt), defaultKeyword, &answer);
+    try {
+        if (rc == 5100) {
+            // The keyword request's answer is one of the request's keywords:
+            // its index among the kit's, or an error when it is none of them.
+            ThrowForInputResult(-5005, answer, array);
+            sdkBridgeFail("getKeyword");
+        }
+        if (ThrowForInputResult(rc, m_io.GetLastKeyword(), array) && rc == -5005)
+            return -1;
+    } catch (const OdEdKeyword& keyword) {
+        return keyword.keywordIndex();
+    }
+    sdkBridgeFail("getKeyword");
+}
+
+int CKrUserIOSdkBridge::getInt(const OdString& prompt, int, int defaultValue, const OdString& keywords)
+{
+    const CKrKeywordArray array = sdkBridgeKeywords(keywords);
+    m_io.InitGet(0, array);
+    int result = 0;
+    const int rc = m_io.GetInt(sdkBridgePrompt(prompt), &defaultValue, &result);
+    if (!ThrowForInputResult(rc, m_io.GetLastKeyword(), array))
+        sdkBridgeFail("getInt");
+    return result;
+}
+
+double CKrUserIOSdkBridge::getReal(const OdString& prompt, int, double defaultValue, const OdString& keywords)
+{
+    const CKrKeywordArray array = sdkBridgeKeywords(keywords);
+    m_io.InitGet(0, array);
+    double result = 0.0;
+    const int rc = m_io.GetDouble(sdkBridgePrompt(prompt), &defaultValue, &result);
+    if (!ThrowForInputResult(rc, m_io.GetLastKeyword(), array))
+        sdkBridgeFail("getReal");
+    return result;
+}
+
+OdString CKrUserIOSdkBridge::getString(const OdString& prompt, int options, const OdString& defaultValue,
+                                       const OdString& keywords)
+{
+    const CKrKeywordArray array = sdkBridgeKeywords(keywords);
+    CKrString result;
+    int rc = 0;
+    for (;;) {
+        // Options bit 1 (refuse an empty answer) is the request's input flag 1.
+        m_io.InitGet((options & 2) ? 1u : 0u, array);
+        rc = m_io.GetString((options & 1) != 0, sdkBridgePrompt(prompt), CKrString(defaultValue), &result);
+        // The text request takes an empty answer without default as an
+        // empty keyword answer; the caller refused that, so it asks again.
+        if (!(options & 2) || rc != -5005 || !result.isEmpty())
+            break;
+    }
+    if (!ThrowForInputResult(rc, m_io.GetLastKeyword(), array))
+        sdkBridgeFail("getString");
+    return OdString(result);
+}
+
+void CKrUserIOSdkBridge::putString(const OdString& text) { m_io.Write(CKrString(text)); }
+
+OdGePoint3d CKrUserIOSdkBridge::getPoint(const OdString& prompt, int, const OdGePoint3d* defaultValue,
+                                         const OdString& keywords)
+{
+    const CKrKeywordArray array = sdkBridgeKeywords(keywords);
+    m_io.InitGet(0, array);
+    OdGePoint3d result = OdGePoint3d::kOrigin;
+    const int rc = m_io.GetPoint(sdkBridgePrompt(prompt), defaultValue, nullptr, &result);
+    if (!ThrowForInputResult(rc, m_io.GetLastKeyword(), array))
+        sdkBridgeFail("getPoint");
+    return result;
+}
+
+double CKrUserIOSdkBridge::getAngle(const OdString& prompt, int, double defaultValue, const OdString& keywords)
+{
+    const CKrKeywordArray array = sdkBridgeKeywords(keywords);
+    m_io.InitGet(0, array);
+    // A keyword answer the kit does not know returns the caller's default
+    // (the request's result is only meaningful after 5100).
+    double result = defaultValue;
+    const int rc = m_io.GetAngle(sdkBridgePrompt(prompt), &defaultValue, nullptr, &result);
+    if (!ThrowForInputResult(rc, m_io.GetLastKeyword(), array))
+        sdkBridgeFail("getAngle");
+    return rc == 5100 ? result : defaultValue;
+}
+
+double CKrUserIOSdkBridge::getDist(const OdString& prompt, int, double defaultValue, const OdString& keywords)
+{
+    const CKrKeywordArray array = sdkBridgeKeywords(keywords);
+    m_io.InitGet(0, array);
+    double result = defaultValue;
+    const int rc = m_io.GetDist(sdkBridgePrompt(prompt), &defaultValue, nullptr, &result);
+    if (!ThrowForInputResult(rc, m_io.GetLastKeyword(), array))
+        sdkBridgeFail("getDist");
+    return rc == 5100 ? result : defaultValue;
+}
