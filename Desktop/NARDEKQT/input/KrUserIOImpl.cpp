@@ -757,16 +757,8 @@ int CKrUserIOImpl::GetDouble(const CKrString& prompt, const double* defaultValue
             const CKrString typed = CKrString(answer.GetBuffer()->getString());
             if (formatter.StringToReal(typed.toOdString(), value, true, true) == kRtNorm) {
                 isReal = true;
-            } else if (typed.isEmpty()) {
-                if (defaultValue) {
-                    value = *defaultValue;
-                    return code = kRtNorm;
-                }
-                if ((flags & 0x80) || !(flags & 0x01))
-                    return code = kRtKeyword;
-            } else if (flags & 0x80) {
-                m_lastInput = typed;
-                return code = kRtKeyword;
+            } else if (const int rule = TypedTextAnswer(typed, defaultValue, value, flags)) {
+                return code = rule;
             }
             break;
         }

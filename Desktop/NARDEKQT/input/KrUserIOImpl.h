@@ -273,6 +273,29 @@ private:
         RequestScope& operator=(const RequestScope&) = delete;
         CKrUserIOImpl& io;
     };
+    // The rule for typed text that a request's own parser did not take. An
+    // empty answer gives the default (5100, written to value) when there is
+    // one, else -5005 when the input flags let it through (0x80 any answer,
+    // or 0x01 not set). Other text is a -5005 answer under 0x80 when the
+    // request takes arbitrary text, and then becomes the last input text
+    // when keepText. 0 when the text is refused.
+    template <class T>
+    int TypedTextAnswer(const CKrString& text, const T* defaultValue, T& value, std::uint32_t flags,
+                        bool arbitraryText = true, bool keepText = true)
+    {
+        if (text.isEmpty()) {
+            if (defaultValue) {
+                value = *defaultValue;
+                return 5100;
+            }
+            return ((flags & 0x80) || !(flags & 0x01)) ? -5005 : 0;
+        }
+        if (!arbitraryText || !(flags & 0x80))
+            return 0;
+        if (keepText)
+            m_lastInput = text;
+        return -5005;
+    }
     // The point a typed distance gives along the cursor direction.
     OdGePoint3d DirectDistancePoint(double distance);
     int GetAngleOrOrient(bool orientation, const CKrString& prompt, const double* defaultValue,

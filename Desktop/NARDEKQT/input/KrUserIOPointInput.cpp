@@ -427,15 +427,8 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
                 answer.SetBuffer(OdResBuf::newRb(kRtReal, number));
                 break;
             }
-            if (text.isEmpty()) {
-                if (defaultPoint) {
-                    value = *defaultPoint;
-                    return code = kRtNorm;
-                }
-                if ((flags & 0x80) || !(flags & 0x01))
-                    return code = kRtKeyword;
-            } else if (flags & 0x80) {
-                return code = kRtKeyword;
+            if (const int rule = TypedTextAnswer(text, defaultPoint, value, flags, true, false)) {
+                return code = rule;
             }
             break;
         }
@@ -591,16 +584,8 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
                 answer.SetBuffer(isPoint ? OdResBuf::newRb(kRt3dPoint, parsedPoint) : OdResBuf::newRb(kRtReal, value));
                 break;
             }
-            if (text.isEmpty()) {
-                if (defaultValue) {
-                    value = *defaultValue;
-                    return code = kRtNorm;
-                }
-                if ((flags & 0x80) || !(flags & 0x01))
-                    return code = kRtKeyword;
-            } else if (flags & 0x80) {
-                m_lastInput = text;
-                return code = kRtKeyword;
+            if (const int rule = TypedTextAnswer(text, defaultValue, value, flags)) {
+                return code = rule;
             }
             break;
         }
@@ -702,16 +687,8 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
                 answer.SetBuffer(OdResBuf::newRb(kRt3dPoint, parsedPoint));
             } else if (formatter.StringToReal(text.toOdString(), number, false, true) == kRtNorm) {
                 answer.SetBuffer(OdResBuf::newRb(kRtReal, number));
-            } else if (text.isEmpty()) {
-                if (defaultValue) {
-                    value = *defaultValue;
-                    return code = kRtNorm;
-                }
-                if ((flags & 0x80) || !(flags & 0x01))
-                    return code = kRtKeyword;
-            } else if (flags & 0x80) {
-                m_lastInput = text;
-                return code = kRtKeyword;
+            } else if (const int rule = TypedTextAnswer(text, defaultValue, value, flags)) {
+                return code = rule;
             }
             break;
         }
@@ -839,15 +816,8 @@ int CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d* default
                 answer.SetBuffer(OdResBuf::newRb(kRt3dPoint, typed));
             } else if (formatter.StringToReal(text.toOdString(), number, false, true) == kRtNorm) {
                 answer.SetBuffer(OdResBuf::newRb(kRtReal, number));
-            } else if (text.isEmpty()) {
-                if (defaultPoint) {
-                    value = *defaultPoint;
-                    return code = kRtNorm;
-                }
-                if ((flags & 0x80) || !(flags & 0x01))
-                    return code = kRtKeyword;
-            } else if (flags & 0x80) {
-                return code = kRtKeyword;
+            } else if (const int rule = TypedTextAnswer(text, defaultPoint, value, flags, true, false)) {
+                return code = rule;
             }
             break;
         }

@@ -89,16 +89,8 @@ int CKrUserIOImpl::GetInt(const CKrString& prompt, const int* defaultValue, int*
                 answer.SetBuffer(OdResBuf::newRb(kRtLong, OdInt32(parsed)));
                 break;
             }
-            if (text.isEmpty()) {
-                if (defaultValue) {
-                    value = *defaultValue;
-                    return code = kRtNorm;
-                }
-                if ((flags & 0x80) || !(flags & 0x01))
-                    return code = kRtKeyword;
-            } else if (flags & 0x80) {
-                m_lastInput = text;
-                return code = kRtKeyword;
+            if (const int rule = TypedTextAnswer(text, defaultValue, value, flags)) {
+                return code = rule;
             }
             break;
         }
@@ -330,17 +322,8 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
                 answer.SetBuffer(OdResBuf::newRb(kRt3dPoint, point));
             } else if (typedAngle(text, angle)) {
                 answer.SetBuffer(OdResBuf::newRb(kRtAngle, angle));
-            } else if (text.isEmpty()) {
-                if (defaultValue) {
-                    value = *defaultValue;
-                    return code = kRtNorm;
-                }
-                if ((flags & 0x80) || !(flags & 0x01))
-                    return code = kRtKeyword;
-                invalid = true;
-            } else if (flags & 0x80) {
-                m_lastInput = text;
-                return code = kRtKeyword;
+            } else if (const int rule = TypedTextAnswer(text, defaultValue, value, flags)) {
+                return code = rule;
             } else {
                 invalid = true;
             }
@@ -426,14 +409,8 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
                 answer.SetBuffer(OdResBuf::newRb(kRtAngle, number));
             } else if (!basePoint && formatter.StringToReal(text.toOdString(), number, false, true) == kRtNorm) {
                 answer.SetBuffer(OdResBuf::newRb(kRtReal, number));
-            } else if (text.isEmpty()) {
-                if (defaultValue) {
-                    value = *defaultValue;
-                    return code = kRtNorm;
-                }
-                if ((flags & 0x80) || !(flags & 0x01))
-                    return code = kRtKeyword;
-                invalid = true;
+            } else if (const int rule = TypedTextAnswer(text, defaultValue, value, flags, false)) {
+                return code = rule;
             } else {
                 // Text that is no value is refused here whatever 0x80 says.
                 invalid = true;
