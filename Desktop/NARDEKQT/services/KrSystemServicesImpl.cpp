@@ -1,6 +1,7 @@
 // The facade's own operations: construction, the members it hands out and
 // the small services it answers itself.
 #include "KrSystemServicesImpl.h"
+#include "OdCodePage.h"
 #include "KrUndoControllers.h"
 #include "KrActionsModule.h"
 #include "KrAddinsModule.h"
@@ -34,7 +35,9 @@ CKrSystemServicesImpl::CKrSystemServicesImpl(CKrApplication* application, CKrSys
       m_loadExtendedApi(std::move(parts.loadExtendedApi)),
       m_askPerformanceConsent(std::move(parts.askPerformanceConsent))
 {
-    m_systemCodePage = m_odaServices.systemCodePage();
+    // The system code page is the program's narrow encoding (the kit's
+    // system services ask these services for it, so it is not asked back).
+    m_systemCodePage = CP_UTF_8;
     m_odaServices.SetModuleHandler(m_parts->moduleHandler.get());
     // The kernel knows one module handler: the first services made keep it.
     if (!GetKrModuleHandler())

@@ -85,3 +85,9 @@ TEST_CASE("output reaches each listener once, messages framed by line feeds")
     services.WriteMessage(CKrString(QStringLiteral("gone")));
     CHECK(collector.messages == QStringList({QStringLiteral("\nabc\n"), QStringLiteral("abc")}));
 }
+
+TEST_CASE("the system code page is the program's narrow encoding, as the kit sees it too")
+{
+    CKrSystemServicesImpl services(nullptr);
+    CHECK(services.GetSystemCodePage() == 46); // UTF-8
+}
