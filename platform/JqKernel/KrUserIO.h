@@ -42,6 +42,10 @@ public:
     virtual void EndGetInteger(int /*result*/, CKrUserIO* /*io*/, int /*value*/) {}
     virtual void BeginGetKeyword(CKrUserIO* /*io*/) {}
     virtual void EndGetKeyword(int /*result*/, CKrUserIO* /*io*/, const CKrString& /*keyword*/) {}
+    virtual void BeginGetFileName(CKrUserIO* /*io*/) {}
+    virtual void EndGetFileName(int /*result*/, CKrUserIO* /*io*/, const CKrString& /*name*/) {}
+    virtual void BeginGetFileNames(CKrUserIO* /*io*/) {}
+    virtual void EndGetFileNames(int /*result*/, CKrUserIO* /*io*/, const std::vector<CKrString>& /*names*/) {}
     // A point modifier (an object-snap override, a filter, ...) starts and
     // ends at a point prompt.
     virtual void BeginPointModifier(CKrUserIO* /*io*/) {}
@@ -72,6 +76,27 @@ struct CKrInputContext
 
 class CKrKeywordArray;
 
+// What a file-name request hands on to the system services' file dialog
+// (GetFileNameEx, GetFileNames) when the dialog asks.
+struct CKrFileNameDialog
+{
+    quint64 owner = 0;
+    // The dialog's kind (0 open, 1 save).
+    int type = 0;
+    CKrString title;
+    CKrString defaultName;
+    // The filter: descriptions and patterns.
+    CKrString extensions;
+    // The name the dialog remembers its settings by.
+    CKrString dialogName;
+    int* filterIndex = nullptr;
+    CKrString* folder = nullptr;
+    unsigned flags = 0;
+    // The code page of the files chosen (the list request's "CODEPAGE"
+    // option sets it too).
+    int* codePage = nullptr;
+};
+
 class CKrUserIO
 {
 public:
@@ -100,6 +125,29 @@ public:
     virtual OdResBufPtr WaitForInput(const CKrString& prompt, bool pickOnPress, bool pickOnRelease) = 0;
     // Writes a prompt text to the command line.
     virtual void Write(const CKrString& text) = 0;
+
+    // A file name (request kind 14). With *dialog set the file dialog asks
+    // (an answer queued by a script stands in for it: its text without
+    // trailing blanks and one pair of surrounding quotes, the default for
+    // an empty one); otherwise the command line asks, where a lone "~"
+    // sets *dialog and asks the dialog. 5100 with the name, -5005 for an
+    // empty answer without default, -5002 and -5001 as they come; -5001 at
+    // once without a result string. A service that cannot ask answers
+    // -5001.
+    virtual int GetFileName(bool* /*dialog*/, const CKrString& /*prompt*/, const CKrString& /*defaultName*/,
+                            const CKrFileNameDialog& /*dialogArgs*/, CKrString* /*fileName*/)
+    {
+        return -5001;
+    }
+    // The same for a list of names: a name typed is appended unless the
+    // list holds it already; the option "CODEPAGE" asks for the code page
+    // of the files first. Names chosen in the dialog go to the session's
+    // command history.
+    virtual int GetFileNames(bool* /*dialog*/, const CKrString& /*prompt*/, const CKrString& /*defaultName*/,
+                             const CKrFileNameDialog& /*dialogArgs*/, std::vector<CKrString>* /*fileNames*/)
+    {
+        return -5001;
+    }
 
     // One answer of any kind (request kind 15) while the caller's tracker
     // and the trackers of the list (either may be null) see the input; the

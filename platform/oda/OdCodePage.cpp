@@ -1,4 +1,5 @@
 #include "OdCodePage.h"
+#include "OdCharMapper.h"
 #include <QTextCodec>
 
 namespace {
@@ -126,4 +127,22 @@ QByteArray odCodePageFromUnicode(const OdString& text, OdCodePageId id, bool* ok
     if (ok)
         *ok = true;
     return bytes;
+}
+
+OdResult OdCharMapper::codepageIdToDesc(OdCodePageId id, OdString& desc)
+{
+    const char* name = odCodePageName(id);
+    if (!name)
+        return eInvalidInput;
+    desc = OdString(QString::fromLatin1(name));
+    return eOk;
+}
+
+OdResult OdCharMapper::codepageDescToId(const OdString& desc, OdCodePageId& id)
+{
+    const OdCodePageId found = odCodePageByName(desc);
+    if (found == CP_UNDEFINED)
+        return eInvalidInput;
+    id = found;
+    return eOk;
 }

@@ -25,6 +25,12 @@ public:
                                const OdString& keywords = OdString()) = 0;
     virtual void putString(const OdString& text) = 0;
     virtual void putError(const OdString& text) { putString(text); }
+    // A file name: options bit 0 asks for one to save (else to open); the
+    // caption, default extension and filter ("Description|*.ext") are the
+    // dialog's, fileName the default name.
+    virtual OdString getFilePath(const OdString& prompt, int options = 0, const OdString& dialogCaption = OdString(),
+                                 const OdString& defExt = OdString(), const OdString& fileName = OdString(),
+                                 const OdString& filter = OdString(), const OdString& keywords = OdString()) = 0;
     virtual OdGePoint3d getPoint(const OdString& prompt, int options = 0, const OdGePoint3d* defaultValue = nullptr,
                                  const OdString& keywords = OdString()) = 0;
     virtual double getAngle(const OdString& prompt, int options = 0, double defaultValue = 0.0,

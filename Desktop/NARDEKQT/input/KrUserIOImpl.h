@@ -80,6 +80,11 @@ public:
     int MessageBoxPrompt(bool showBox, const CKrString& message, const CKrString& caption, unsigned type);
     int GetString(bool allowSpaces, const CKrString& prompt, const CKrString& defaultText, CKrString* result,
                   CKrTracker* tracker = nullptr, const CKrTrackerList* trackers = nullptr);
+    // --- File names (KrUserIOFileNameInput.cpp) -----------------------------
+    int GetFileName(bool* dialog, const CKrString& prompt, const CKrString& defaultName,
+                    const CKrFileNameDialog& dialogArgs, CKrString* fileName) override;
+    int GetFileNames(bool* dialog, const CKrString& prompt, const CKrString& defaultName,
+                     const CKrFileNameDialog& dialogArgs, std::vector<CKrString>* fileNames) override;
     // --- Point and value requests -------------------------------------------
     // Each is one request with the keywords and input flags InitGet set for
     // it; the result codes are 5100 with the value, -5005 for a keyword (the
@@ -296,6 +301,19 @@ private:
             m_lastInput = text;
         return -5005;
     }
+    // The request of a file-name operation, for as long as it runs.
+    struct FileNameRequestScope
+    {
+        explicit FileNameRequestScope(CKrUserIOImpl& io);
+        ~FileNameRequestScope();
+        FileNameRequestScope(const FileNameRequestScope&) = delete;
+        FileNameRequestScope& operator=(const FileNameRequestScope&) = delete;
+        CKrUserIOImpl& io;
+    };
+    // The answer a script queued for a file dialog (queued false when none
+    // is): 5100 with the name (the default for an empty text), -5005 for an
+    // empty text without default, -5001 for a cancel or an error.
+    int ScriptFileName(const CKrString& defaultName, CKrString& name, bool& queued);
     // The point a typed distance gives along the cursor direction.
     OdGePoint3d DirectDistancePoint(double distance);
     int GetAngleOrOrient(bool orientation, const CKrString& prompt, const double* defaultValue,

@@ -1,6 +1,8 @@
 #include "KrUserIOSdkBridge.h"
 #include "KrCommandPromptState.h"
 #include "KrKeywordArray.h"
+#include "KrHostAppServices.h"
+#include "KrSystemServices.h"
 #include "KrUserIOImpl.h"
 #include "OdError.h"
 
@@ -59,82 +61,101 @@ int CKrUserIOSdkBridge::getKeyword(const OdString& prompt, const OdString& keywo
     sdkBridgeFail("getKeyword");
 }
 
-int CKrUserIOSdkBridge::getInt(const OdString& prompt, int, int defaultValue, const OdString& keywords)
+template <class Request>
+int CKrUserIOSdkBridge::Bridged(const char* operation, std::uint32_t flags, const OdString& keywords,
+                                Request&& request)
 {
     const CKrKeywordArray array = sdkBridgeKeywords(keywords);
-    m_io.InitGet(0, array);
-    int result = 0;
-    const int rc = m_io.GetInt(sdkBridgePrompt(prompt), &defaultValue, &result);
+    m_io.InitGet(flags, array);
+    const int rc = request(array);
     if (!ThrowForInputResult(rc, m_io.GetLastKeyword(), array))
-        sdkBridgeFail("getInt");
+        sdkBridgeFail(operation);
+    return rc;
+}
+
+int CKrUserIOSdkBridge::getInt(const OdString& prompt, int, int defaultValue, const OdString& keywords)
+{
+    int result = 0;
+    Bridged("getInt", 0, keywords,
+            [&](const CKrKeywordArray&) { return m_io.GetInt(sdkBridgePrompt(prompt), &defaultValue, &result); });
     return result;
 }
 
 double CKrUserIOSdkBridge::getReal(const OdString& prompt, int, double defaultValue, const OdString& keywords)
 {
-    const CKrKeywordArray array = sdkBridgeKeywords(keywords);
-    m_io.InitGet(0, array);
     double result = 0.0;
-    const int rc = m_io.GetDouble(sdkBridgePrompt(prompt), &defaultValue, &result);
-    if (!ThrowForInputResult(rc, m_io.GetLastKeyword(), array))
-        sdkBridgeFail("getReal");
+    Bridged("getReal", 0, keywords,
+            [&](const CKrKeywordArray&) { return m_io.GetDouble(sdkBridgePrompt(prompt), &defaultValue, &result); });
     return result;
 }
 
 OdString CKrUserIOSdkBridge::getString(const OdString& prompt, int options, const OdString& defaultValue,
                                        const OdString& keywords)
 {
-    const CKrKeywordArray array = sdkBridgeKeywords(keywords);
+    // Options bit 1 (refuse an empty answer) is the request's input flag 1.
+    const std::uint32_t flags = (options & 2) ? 1u : 0u;
     CKrString result;
-    int rc = 0;
-    for (;;) {
-        // Options bit 1 (refuse an empty answer) is the request's input flag 1.
-        m_io.InitGet((options & 2) ? 1u : 0u, array);
-        rc = m_io.GetString((options & 1) != 0, sdkBridgePrompt(prompt), CKrString(defaultValue), &result);
+    Bridged("getString", flags, keywords, [&](const CKrKeywordArray& array) {
+        int rc = m_io.GetString((options & 1) != 0, sdkBridgePrompt(prompt), CKrString(defaultValue), &result);
         // The text request takes an empty answer without default as an
         // empty keyword answer; the caller refused that, so it asks again.
-        if (!(options & 2) || rc != -5005 || !result.isEmpty())
-            break;
-    }
-    if (!ThrowForInputResult(rc, m_io.GetLastKeyword(), array))
-        sdkBridgeFail("getString");
+        while ((options & 2) && rc == -5005 && result.isEmpty()) {
+            m_io.InitGet(flags, array);
+            rc = m_io.GetString((options & 1) != 0, sdkBridgePrompt(prompt), CKrString(defaultValue), &result);
+        }
+        return rc;
+    });
     return OdString(result);
 }
 
 void CKrUserIOSdkBridge::putString(const OdString& text) { m_io.Write(CKrString(text)); }
 
+OdString CKrUserIOSdkBridge::getFilePath(const OdString& prompt, int options, const OdString& dialogCaption,
+                                         const OdString& defExt, const OdString& fileName, const OdString& filter,
+                                         const OdString& keywords)
+{
+    CKrString result;
+    Bridged("getFilePath", 0, keywords, [&](const CKrKeywordArray&) {
+        // FILEDIA chooses between the dialog and the command line.
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+        bool dialog = host && host->getFILEDIA();
+        CKrFileNameDialog args;
+        args.type = (options & 1) ? 1 : 0; // save, else open
+        args.title = CKrString(dialogCaption);
+        args.defaultName = CKrString(defExt);
+        args.extensions = CKrString(QString(filter).replace(QLatin1Char('|'), QLatin1Char('&')));
+        return m_io.GetFileName(&dialog, CKrString(prompt), CKrString(fileName), args, &result);
+    });
+    return OdString(result);
+}
+
 OdGePoint3d CKrUserIOSdkBridge::getPoint(const OdString& prompt, int, const OdGePoint3d* defaultValue,
                                          const OdString& keywords)
 {
-    const CKrKeywordArray array = sdkBridgeKeywords(keywords);
-    m_io.InitGet(0, array);
     OdGePoint3d result = OdGePoint3d::kOrigin;
-    const int rc = m_io.GetPoint(sdkBridgePrompt(prompt), defaultValue, nullptr, &result);
-    if (!ThrowForInputResult(rc, m_io.GetLastKeyword(), array))
-        sdkBridgeFail("getPoint");
+    Bridged("getPoint", 0, keywords, [&](const CKrKeywordArray&) {
+        return m_io.GetPoint(sdkBridgePrompt(prompt), defaultValue, nullptr, &result);
+    });
     return result;
 }
 
 double CKrUserIOSdkBridge::getAngle(const OdString& prompt, int, double defaultValue, const OdString& keywords)
 {
-    const CKrKeywordArray array = sdkBridgeKeywords(keywords);
-    m_io.InitGet(0, array);
     // A keyword answer the kit does not know returns the caller's default
     // (the request's result is only meaningful after 5100).
     double result = defaultValue;
-    const int rc = m_io.GetAngle(sdkBridgePrompt(prompt), &defaultValue, nullptr, &result);
-    if (!ThrowForInputResult(rc, m_io.GetLastKeyword(), array))
-        sdkBridgeFail("getAngle");
+    const int rc = Bridged("getAngle", 0, keywords, [&](const CKrKeywordArray&) {
+        return m_io.GetAngle(sdkBridgePrompt(prompt), &defaultValue, nullptr, &result);
+    });
     return rc == 5100 ? result : defaultValue;
 }
 
 double CKrUserIOSdkBridge::getDist(const OdString& prompt, int, double defaultValue, const OdString& keywords)
 {
-    const CKrKeywordArray array = sdkBridgeKeywords(keywords);
-    m_io.InitGet(0, array);
     double result = defaultValue;
-    const int rc = m_io.GetDist(sdkBridgePrompt(prompt), &defaultValue, nullptr, &result);
-    if (!ThrowForInputResult(rc, m_io.GetLastKeyword(), array))
-        sdkBridgeFail("getDist");
+    const int rc = Bridged("getDist", 0, keywords, [&](const CKrKeywordArray&) {
+        return m_io.GetDist(sdkBridgePrompt(prompt), &defaultValue, nullptr, &result);
+    });
     return rc == 5100 ? result : defaultValue;
 }

@@ -3,6 +3,7 @@
 // the kit's requests becomes the service's own request, so kit commands get
 // the same prompts, keywords and command-line behaviour as the program's.
 #include "OdEdUserIO.h"
+#include <cstdint>
 
 class CKrUserIOImpl;
 class CKrKeywordArray;
@@ -22,6 +23,9 @@ public:
     OdString getString(const OdString& prompt, int options = 0, const OdString& defaultValue = OdString(),
                        const OdString& keywords = OdString()) override;
     void putString(const OdString& text) override;
+    OdString getFilePath(const OdString& prompt, int options = 0, const OdString& dialogCaption = OdString(),
+                         const OdString& defExt = OdString(), const OdString& fileName = OdString(),
+                         const OdString& filter = OdString(), const OdString& keywords = OdString()) override;
     OdGePoint3d getPoint(const OdString& prompt, int options = 0, const OdGePoint3d* defaultValue = nullptr,
                          const OdString& keywords = OdString()) override;
     double getAngle(const OdString& prompt, int options = 0, double defaultValue = 0.0,
@@ -36,5 +40,12 @@ public:
     static bool ThrowForInputResult(int result, const CKrString& lastInput, const CKrKeywordArray& keywords);
 
 private:
+    // One bridged request: the kit's keywords offered with the input flags,
+    // the service's request run (given the keyword pairs), and its result
+    // turned into the kit's exceptions, an OdError naming the operation for
+    // a failure. Answers the request's result code.
+    template <class Request>
+    int Bridged(const char* operation, std::uint32_t flags, const OdString& keywords, Request&& request);
+
     CKrUserIOImpl& m_io;
 };

@@ -154,6 +154,33 @@ public:
     QList<QThread*> alertThreads;
     int alertButton = 1;
     CKrExecutionContext* GetCommandExecutionContext() const override { return const_cast<InputTestScript*>(&script); }
+    // The file dialog: records what it was asked and answers dialogNames
+    // (5100), or -5002 when there are none.
+    int GetFileNameEx(int& result, CKrString* fileName, quint64, int type, const CKrString& title,
+                      const CKrString& defaultName, const CKrString& extensions, const CKrString&, int*, CKrString*,
+                      unsigned, int*, std::shared_ptr<CKrCommonFileItem>*, bool) override
+    {
+        dialogs << QStringList{QString::number(type), title, defaultName, extensions};
+        result = dialogNames.isEmpty() ? -5002 : 5100;
+        if (fileName && !dialogNames.isEmpty())
+            *fileName = CKrString(dialogNames.first());
+        return result;
+    }
+    int GetFileNames(int& result, std::vector<CKrString>* fileNames, quint64, int type, const CKrString& title,
+                     const CKrString& defaultName, const CKrString& extensions, const CKrString&, int*, CKrString*,
+                     unsigned, int*) override
+    {
+        dialogs << QStringList{QString::number(type), title, defaultName, extensions};
+        result = dialogNames.isEmpty() ? -5002 : 5100;
+        if (fileNames)
+            for (const QString& name : dialogNames)
+                fileNames->push_back(CKrString(name));
+        return result;
+    }
+    int GetSystemCodePage() const override { return systemCodePage; }
+    QList<QStringList> dialogs;
+    QStringList dialogNames;
+    int systemCodePage = 46;
     CKrHostAppServices* host = nullptr;
     InputTestScript script;
     CKrDocumentManagerStub manager;
