@@ -6,6 +6,7 @@
 // same words with "_" in front); "Ja Nein _Yes No" pairs the local words
 // before the "_" with the global words after it.
 #include "OdGe.h"
+#include "OdSelectionSet.h"
 #include "OdString.h"
 
 class OdEdUserIO
@@ -37,4 +38,9 @@ public:
                             const OdString& keywords = OdString()) = 0;
     virtual double getDist(const OdString& prompt, int options = 0, double defaultValue = 0.0,
                            const OdString& keywords = OdString()) = 0;
+    // Entities of the drawing chosen by the user; an empty set when none
+    // was chosen.
+    virtual OdSelectionSetPtr select(const OdString& prompt = OdString(), int options = 0,
+                                     const OdSelectionSet* defaultValue = nullptr,
+                                     const OdString& keywords = OdString()) = 0;
 };

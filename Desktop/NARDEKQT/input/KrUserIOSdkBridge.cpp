@@ -4,6 +4,8 @@
 #include "KrHostAppServices.h"
 #include "KrSystemServices.h"
 #include "KrUserIOImpl.h"
+#include "KrViSelectionSet.h"
+#include "OdDbDatabase.h"
 #include "OdError.h"
 
 namespace {
@@ -158,4 +160,23 @@ double CKrUserIOSdkBridge::getDist(const OdString& prompt, int, double defaultVa
         return m_io.GetDist(sdkBridgePrompt(prompt), &defaultValue, nullptr, &result);
     });
     return rc == 5100 ? result : defaultValue;
+}
+
+OdSelectionSetPtr CKrUserIOSdkBridge::select(const OdString& prompt, int, const OdSelectionSet*,
+                                             const OdString& keywords)
+{
+    CKrDocument* document = m_io.GetDocument();
+    CKrSelectionSetImplPrivate working(document, false, false);
+    std::vector<OdGePoint3d> points;
+    Bridged("select", 8, keywords, [&](const CKrKeywordArray&) {
+        const int rc = m_io.DoSSGet(1, &working, 0x7F1FF, sdkBridgePrompt(prompt), CKrString(), nullptr, &points,
+                                    false, 105, nullptr);
+        // Nothing selected is an empty set, not a failure.
+        return rc == 5000 ? 5100 : rc;
+    });
+    const OdDbDatabasePtr database = document ? document->GetDatabase() : OdDbDatabasePtr();
+    const OdDbSelectionSetPtr result = OdDbSelectionSet::createObject(database.get());
+    for (const OdDbObjectId& id : working.GetIdArray())
+        result->append(id);
+    return OdSelectionSetPtr(result.get());
 }

@@ -33,6 +33,10 @@ public:
     double getDist(const OdString& prompt, int options = 0, double defaultValue = 0.0,
                    const OdString& keywords = OdString()) override;
 
+    OdSelectionSetPtr select(const OdString& prompt = OdString(), int options = 0,
+                             const OdSelectionSet* defaultValue = nullptr,
+                             const OdString& keywords = OdString()) override;
+
     // A request's result as the kit sees it: -5002 throws OdEdCancel;
     // -5005 whose last input text is (ignoring case) the global keyword of
     // a pair throws OdEdKeyword with the pair's index. True for 5100 and

@@ -5,6 +5,7 @@
 #include "KrSelectionRequest.h"
 #include "KrTestSupport.h"
 #include "KrUserIOImpl.h"
+#include "KrUserIOSdkBridge.h"
 #include "KrViSelectionSet.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
@@ -261,4 +262,24 @@ TEST_CASE("single-entity selection: a pick, Enter refused by flag 0x1, queued en
         CHECK(w.members() == SelIds{w.b});
         CHECK(w.document->pickfirst->GetCount() == 1);
     }
+}
+
+TEST_CASE("kit input bridge: select answers the entities chosen, and an empty set when none was" * kKrRunnerOnly)
+{
+    SelWorld w;
+    CKrUserIOSdkBridge bridge{*w.io};
+    w.answer({selPoint(5, 0), selPoint(25, 0), selText("")});
+    const OdSelectionSetPtr chosen = bridge.select("Pick");
+    REQUIRE(chosen);
+    CHECK(chosen->objectIdArray() == SelIds{w.a, w.b});
+    CHECK(w.members().empty()); // the request's own set is not the caller's
+
+    w.answer({selText("")});
+    const OdSelectionSetPtr none = bridge.select("Pick");
+    REQUIRE(none);
+    CHECK(none->numEntities() == 0);
+
+    w.answer({OdResBuf::newRb(kRtCancel)});
+    CHECK_THROWS_AS(bridge.select("Pick"), OdEdCancel);
+    CHECK(!w.io->IsPending());
 }
