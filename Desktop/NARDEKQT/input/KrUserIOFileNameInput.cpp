@@ -39,33 +39,31 @@ CKrUserIOImpl::FileNameRequestScope::FileNameRequestScope(CKrUserIOImpl& owner) 
 
 CKrUserIOImpl::FileNameRequestScope::~FileNameRequestScope() { io.m_requests.pop_back(); }
 
-int CKrUserIOImpl::ScriptFileName(const CKrString& defaultName, CKrString& name, bool& queued)
+int CKrUserIOImpl::DialogFileNames(const CKrString& defaultName, const std::function<void(const CKrString&)>& store,
+                                   const std::function<int(CKrSystemServices&)>& show)
 {
     m_lastInput.clear();
-    queued = false;
     CKrExecutionContext* pump = CKrExecutionContext::GetActiveKrExecutionContext();
     CKrSystemServices* services = GetKrSystemServices();
     if (!pump && services)
         pump = services->GetCommandExecutionContext();
-    if (!pump)
-        return 0;
     CKrCommandExpression answer;
-    pump->GetNextExpression(answer);
+    if (pump)
+        pump->GetNextExpression(answer);
     if (answer.IsEmpty() || answer.GetBuffer()->restype() == kRtNone)
-        return 0;
-    queued = true;
+        return services ? show(*services) : int(kRtError);
+    // A script answers in place of the dialog.
     RecordAnswer(answer);
     const int type = answer.GetBuffer()->restype();
     if (type == kRtCancel || type == kRtError)
         return kRtError;
-    name = krFileNameScriptText(answer.GetBuffer());
-    if (!name.isEmpty())
-        return kRtNorm;
-    if (!defaultName.isEmpty()) {
+    CKrString name = krFileNameScriptText(answer.GetBuffer());
+    if (name.isEmpty())
         name = defaultName;
-        return kRtNorm;
-    }
-    return kRtKeyword;
+    if (name.isEmpty())
+        return kRtKeyword;
+    store(name);
+    return kRtNorm;
 }
 
 int CKrUserIOImpl::GetFileName(bool* dialog, const CKrString& prompt, const CKrString& defaultName,
@@ -80,25 +78,18 @@ int CKrUserIOImpl::GetFileName(bool* dialog, const CKrString& prompt, const CKrS
     if (!fileName)
         return code;
     const auto showDialog = [&] {
-        bool queued = false;
-        CKrString scripted;
-        const int scriptCode = ScriptFileName(defaultName, scripted, queued);
-        if (queued) {
-            if (scriptCode == kRtNorm)
-                *fileName = name = scripted;
-            return scriptCode;
-        }
-        CKrSystemServices* services = GetKrSystemServices();
-        if (!services)
-            return int(kRtError);
-        int dialogResult = kRtError;
-        const int result = services->GetFileNameEx(
-            dialogResult, fileName, dialogArgs.owner, dialogArgs.type, dialogArgs.title, dialogArgs.defaultName,
-            dialogArgs.extensions, dialogArgs.dialogName, dialogArgs.filterIndex, dialogArgs.folder,
-            dialogArgs.flags, dialogArgs.codePage, nullptr, false);
-        if (result == kRtNorm)
-            name = *fileName;
-        return result;
+        return DialogFileNames(
+            defaultName, [&](const CKrString& scripted) { *fileName = name = scripted; },
+            [&](CKrSystemServices& services) {
+                int dialogResult = kRtError;
+                const int result = services.GetFileNameEx(
+                    dialogResult, fileName, dialogArgs.owner, dialogArgs.type, dialogArgs.title,
+                    dialogArgs.defaultName, dialogArgs.extensions, dialogArgs.dialogName, dialogArgs.filterIndex,
+                    dialogArgs.folder, dialogArgs.flags, dialogArgs.codePage, nullptr, false);
+                if (result == kRtNorm)
+                    name = *fileName;
+                return result;
+            });
     };
     if (dialog && *dialog)
         return code = showDialog();
@@ -133,22 +124,15 @@ int CKrUserIOImpl::GetFileNames(bool* dialog, const CKrString& prompt, const CKr
     if (!fileNames)
         return code;
     const auto showDialog = [&] {
-        bool queued = false;
-        CKrString scripted;
-        const int scriptCode = ScriptFileName(defaultName, scripted, queued);
-        if (queued) {
-            if (scriptCode == kRtNorm)
-                fileNames->push_back(scripted);
-            return scriptCode;
-        }
-        CKrSystemServices* services = GetKrSystemServices();
-        if (!services)
-            return int(kRtError);
-        int dialogResult = kRtError;
-        return services->GetFileNames(dialogResult, fileNames, dialogArgs.owner, dialogArgs.type, dialogArgs.title,
-                                      dialogArgs.defaultName, dialogArgs.extensions, dialogArgs.dialogName,
-                                      dialogArgs.filterIndex, dialogArgs.folder, dialogArgs.flags,
-                                      dialogArgs.codePage);
+        return DialogFileNames(
+            defaultName, [&](const CKrString& scripted) { fileNames->push_back(scripted); },
+            [&](CKrSystemServices& services) {
+                int dialogResult = kRtError;
+                return services.GetFileNames(dialogResult, fileNames, dialogArgs.owner, dialogArgs.type,
+                                             dialogArgs.title, dialogArgs.defaultName, dialogArgs.extensions,
+                                             dialogArgs.dialogName, dialogArgs.filterIndex, dialogArgs.folder,
+                                             dialogArgs.flags, dialogArgs.codePage);
+            });
     };
     if (dialog && *dialog)
         return code = showDialog();

@@ -7,12 +7,14 @@
 #include "KrSelectionUserIO.h"
 #include "KrUserIO.h"
 #include <QList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class CKrSelectionSet;
+class CKrSystemServices;
 class CKrUnitsFormatter;
 class CKrInputPointManager;
 class CKrEdInputTracker;
@@ -310,10 +312,12 @@ private:
         FileNameRequestScope& operator=(const FileNameRequestScope&) = delete;
         CKrUserIOImpl& io;
     };
-    // The answer a script queued for a file dialog (queued false when none
-    // is): 5100 with the name (the default for an empty text), -5005 for an
-    // empty text without default, -5001 for a cancel or an error.
-    int ScriptFileName(const CKrString& defaultName, CKrString& name, bool& queued);
+    // The file dialog's answer: a script's queued answer stands in for the
+    // dialog (5100 with the name stored, the default for an empty text;
+    // -5005 for an empty text without default; -5001 for a cancel or an
+    // error); without one show asks the system services' dialog.
+    int DialogFileNames(const CKrString& defaultName, const std::function<void(const CKrString&)>& store,
+                        const std::function<int(CKrSystemServices&)>& show);
     // The point a typed distance gives along the cursor direction.
     OdGePoint3d DirectDistancePoint(double distance);
     int GetAngleOrOrient(bool orientation, const CKrString& prompt, const double* defaultValue,
