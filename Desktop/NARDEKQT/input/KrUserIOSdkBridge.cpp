@@ -40,14 +40,16 @@ bool CKrUserIOSdkBridge::ThrowForInputResult(int result, const CKrString& lastIn
     return result == 5100;
 }
 
-int CKrUserIOSdkBridge::getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int)
+int CKrUserIOSdkBridge::getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex, int,
+                                   OdEdInputTracker* tracker)
 {
+    CKrDDUserTracker wrapper(tracker);
     const CKrKeywordArray array = sdkBridgeKeywords(keywords);
     m_io.InitGet(0, array);
     const CKrString defaultKeyword =
         defaultIndex >= 0 && defaultIndex < array.size() ? array.global(defaultIndex) : CKrString();
     CKrString answer;
-    const int rc = m_io.GetKeyword(sdkBridgePrompt(prompt), defaultKeyword, &answer);
+    const int rc = m_io.GetKeyword(sdkBridgePrompt(prompt), defaultKeyword, &answer, &wrapper);
     try {
         if (rc == 5100) {
             // The keyword request's answer is one of the request's keywords:
@@ -75,35 +77,42 @@ int CKrUserIOSdkBridge::Bridged(const char* operation, std::uint32_t flags, cons
     return rc;
 }
 
-int CKrUserIOSdkBridge::getInt(const OdString& prompt, int, int defaultValue, const OdString& keywords)
+int CKrUserIOSdkBridge::getInt(const OdString& prompt, int, int defaultValue, const OdString& keywords,
+                               OdEdInputTracker* tracker)
 {
+    CKrDDUserTracker wrapper(tracker);
     int result = 0;
     Bridged("getInt", 0, keywords,
-            [&](const CKrKeywordArray&) { return m_io.GetInt(sdkBridgePrompt(prompt), &defaultValue, &result); });
+            [&](const CKrKeywordArray&) { return m_io.GetInt(sdkBridgePrompt(prompt), &defaultValue, &result, nullptr, &wrapper); });
     return result;
 }
 
-double CKrUserIOSdkBridge::getReal(const OdString& prompt, int, double defaultValue, const OdString& keywords)
+double CKrUserIOSdkBridge::getReal(const OdString& prompt, int, double defaultValue, const OdString& keywords,
+                                   OdEdInputTracker* tracker)
 {
+    CKrDDUserTracker wrapper(tracker);
     double result = 0.0;
     Bridged("getReal", 0, keywords,
-            [&](const CKrKeywordArray&) { return m_io.GetDouble(sdkBridgePrompt(prompt), &defaultValue, &result); });
+            [&](const CKrKeywordArray&) { return m_io.GetDouble(sdkBridgePrompt(prompt), &defaultValue, &result, nullptr, &wrapper); });
     return result;
 }
 
 OdString CKrUserIOSdkBridge::getString(const OdString& prompt, int options, const OdString& defaultValue,
-                                       const OdString& keywords)
+                                       const OdString& keywords, OdEdInputTracker* tracker)
 {
+    CKrDDUserTracker wrapper(tracker);
     // Options bit 1 (refuse an empty answer) is the request's input flag 1.
     const std::uint32_t flags = (options & 2) ? 1u : 0u;
     CKrString result;
     Bridged("getString", flags, keywords, [&](const CKrKeywordArray& array) {
-        int rc = m_io.GetString((options & 1) != 0, sdkBridgePrompt(prompt), CKrString(defaultValue), &result);
+        int rc = m_io.GetString((options & 1) != 0, sdkBridgePrompt(prompt), CKrString(defaultValue), &result,
+                                &wrapper);
         // The text request takes an empty answer without default as an
         // empty keyword answer; the caller refused that, so it asks again.
         while ((options & 2) && rc == -5005 && result.isEmpty()) {
             m_io.InitGet(flags, array);
-            rc = m_io.GetString((options & 1) != 0, sdkBridgePrompt(prompt), CKrString(defaultValue), &result);
+            rc = m_io.GetString((options & 1) != 0, sdkBridgePrompt(prompt), CKrString(defaultValue), &result,
+                                &wrapper);
         }
         return rc;
     });
@@ -133,31 +142,36 @@ OdString CKrUserIOSdkBridge::getFilePath(const OdString& prompt, int options, co
 }
 
 OdGePoint3d CKrUserIOSdkBridge::getPoint(const OdString& prompt, int, const OdGePoint3d* defaultValue,
-                                         const OdString& keywords)
+                                         const OdString& keywords, OdEdInputTracker* tracker)
 {
+    CKrDDPointTracker wrapper(tracker);
     OdGePoint3d result = OdGePoint3d::kOrigin;
     Bridged("getPoint", 0, keywords, [&](const CKrKeywordArray&) {
-        return m_io.GetPoint(sdkBridgePrompt(prompt), defaultValue, nullptr, &result);
+        return m_io.GetPoint(sdkBridgePrompt(prompt), defaultValue, nullptr, &result, &wrapper);
     });
     return result;
 }
 
-double CKrUserIOSdkBridge::getAngle(const OdString& prompt, int, double defaultValue, const OdString& keywords)
+double CKrUserIOSdkBridge::getAngle(const OdString& prompt, int, double defaultValue, const OdString& keywords,
+                                    OdEdInputTracker* tracker)
 {
+    CKrDDUserTracker wrapper(tracker);
     // A keyword answer the kit does not know returns the caller's default
     // (the request's result is only meaningful after 5100).
     double result = defaultValue;
     const int rc = Bridged("getAngle", 0, keywords, [&](const CKrKeywordArray&) {
-        return m_io.GetAngle(sdkBridgePrompt(prompt), &defaultValue, nullptr, &result);
+        return m_io.GetAngle(sdkBridgePrompt(prompt), &defaultValue, nullptr, &result, nullptr, &wrapper);
     });
     return rc == 5100 ? result : defaultValue;
 }
 
-double CKrUserIOSdkBridge::getDist(const OdString& prompt, int, double defaultValue, const OdString& keywords)
+double CKrUserIOSdkBridge::getDist(const OdString& prompt, int, double defaultValue, const OdString& keywords,
+                                   OdEdInputTracker* tracker)
 {
+    CKrDDUserTracker wrapper(tracker);
     double result = defaultValue;
     const int rc = Bridged("getDist", 0, keywords, [&](const CKrKeywordArray&) {
-        return m_io.GetDist(sdkBridgePrompt(prompt), &defaultValue, nullptr, &result);
+        return m_io.GetDist(sdkBridgePrompt(prompt), &defaultValue, nullptr, &result, nullptr, &wrapper);
     });
     return rc == 5100 ? result : defaultValue;
 }

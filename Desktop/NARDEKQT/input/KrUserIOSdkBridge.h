@@ -2,6 +2,7 @@
 // The kit's input interface over a document's user-input service: each of
 // the kit's requests becomes the service's own request, so kit commands get
 // the same prompts, keywords and command-line behaviour as the program's.
+#include "KrInputPointManager.h"
 #include "OdEdUserIO.h"
 #include <cstdint>
 
@@ -9,29 +10,70 @@ class CKrUserIOImpl;
 class CKrKeywordArray;
 class CKrString;
 
+// A kit caller's tracker (may be null) as the service's tracker of a
+// request: it draws in the views the wait hands it.
+class CKrDDUserTracker : public CKrEdInputTracker, public OdEdInputTracker
+{
+public:
+    explicit CKrDDUserTracker(OdEdInputTracker* tracker) : m_tracker(tracker) {}
+    const char* GetName() const override { return "CKrDDUserTracker"; }
+    int addDrawables(OdGsView* view) override { return m_tracker ? m_tracker->addDrawables(view) : 0; }
+    void removeDrawables(OdGsView* view) override
+    {
+        if (m_tracker)
+            m_tracker->removeDrawables(view);
+    }
+    // Lives on the stack of the request: counting does nothing.
+    void addRef() override {}
+    void release() override {}
+
+private:
+    OdEdInputTracker* m_tracker;
+};
+
+// The same for a point request: a point tracker of the caller is told the
+// point answered.
+class CKrDDPointTracker : public CKrDDUserTracker
+{
+public:
+    explicit CKrDDPointTracker(OdEdInputTracker* tracker)
+        : CKrDDUserTracker(tracker), m_pointTracker(dynamic_cast<OdEdPointTracker*>(tracker))
+    {
+    }
+    const char* GetName() const override { return "CKrDDPointTracker"; }
+    void setValueFinal(const OdGePoint3d& point) override
+    {
+        if (m_pointTracker)
+            m_pointTracker->setValue(point);
+    }
+
+private:
+    OdEdPointTracker* m_pointTracker;
+};
+
 class CKrUserIOSdkBridge : public OdEdUserIO
 {
 public:
     explicit CKrUserIOSdkBridge(CKrUserIOImpl& io) : m_io(io) {}
 
     int getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex = -1,
-                   int options = 0) override;
+                   int options = 0, OdEdInputTracker* tracker = nullptr) override;
     int getInt(const OdString& prompt, int options = 0, int defaultValue = 0,
-               const OdString& keywords = OdString()) override;
+               const OdString& keywords = OdString(), OdEdInputTracker* tracker = nullptr) override;
     double getReal(const OdString& prompt, int options = 0, double defaultValue = 0.0,
-                   const OdString& keywords = OdString()) override;
+                   const OdString& keywords = OdString(), OdEdInputTracker* tracker = nullptr) override;
     OdString getString(const OdString& prompt, int options = 0, const OdString& defaultValue = OdString(),
-                       const OdString& keywords = OdString()) override;
+                       const OdString& keywords = OdString(), OdEdInputTracker* tracker = nullptr) override;
     void putString(const OdString& text) override;
     OdString getFilePath(const OdString& prompt, int options = 0, const OdString& dialogCaption = OdString(),
                          const OdString& defExt = OdString(), const OdString& fileName = OdString(),
                          const OdString& filter = OdString(), const OdString& keywords = OdString()) override;
     OdGePoint3d getPoint(const OdString& prompt, int options = 0, const OdGePoint3d* defaultValue = nullptr,
-                         const OdString& keywords = OdString()) override;
+                         const OdString& keywords = OdString(), OdEdInputTracker* tracker = nullptr) override;
     double getAngle(const OdString& prompt, int options = 0, double defaultValue = 0.0,
-                    const OdString& keywords = OdString()) override;
+                    const OdString& keywords = OdString(), OdEdInputTracker* tracker = nullptr) override;
     double getDist(const OdString& prompt, int options = 0, double defaultValue = 0.0,
-                   const OdString& keywords = OdString()) override;
+                   const OdString& keywords = OdString(), OdEdInputTracker* tracker = nullptr) override;
 
     OdSelectionSetPtr select(const OdString& prompt = OdString(), int options = 0,
                              const OdSelectionSet* defaultValue = nullptr,

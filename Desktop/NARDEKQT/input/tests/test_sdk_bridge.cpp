@@ -150,3 +150,40 @@ TEST_CASE("kit input bridge: text requests, blanks and empty answers" * kKrRunne
     CHECK(t.world.services.commandWindow.contains("hello"));
     CHECK(t.world.services.commandWindow.contains("oops"));
 }
+
+TEST_CASE("kit input bridge: the caller's tracker draws through the request's, a point tracker gets the point" *
+          kKrRunnerOnly)
+{
+    struct SdkPointTracker : OdEdPointTracker
+    {
+        int addDrawables(OdGsView*) override { return ++added; }
+        void removeDrawables(OdGsView*) override { ++removed; }
+        void setValue(const OdGePoint3d& point) override { values.push_back(point); }
+        int added = 0;
+        int removed = 0;
+        std::vector<OdGePoint3d> values;
+    };
+    OdStaticRxObject<SdkPointTracker> sdk;
+    SdkBridgeWorld t;
+    t.answer({sdkBridgeTyped("3,4")});
+    CHECK(t.bridge.getPoint("P", 0, nullptr, OdString(), &sdk) == OdGePoint3d(3, 4, 0));
+    REQUIRE(sdk.values.size() == 1);
+    CHECK(sdk.values[0] == OdGePoint3d(3, 4, 0));
+    // A cancelled request gives the tracker no point.
+    t.answer({OdResBuf::newRb(kRtCancel)});
+    CHECK_THROWS_AS(t.bridge.getPoint("P", 0, nullptr, OdString(), &sdk), OdEdCancel);
+    CHECK(sdk.values.size() == 1);
+    t.answer({sdkBridgeTyped("5")});
+    CHECK(t.bridge.getDist("D", 0, 1.0, OdString(), &sdk) == doctest::Approx(5.0));
+    CHECK(sdk.values.size() == 1);
+
+    // Drawing goes to the caller's tracker; without one nothing is drawn.
+    CKrDDUserTracker wrapper(&sdk);
+    CHECK(wrapper.addDrawables(nullptr) == 1);
+    wrapper.removeDrawables(nullptr);
+    CHECK(sdk.removed == 1);
+    CKrDDPointTracker none(nullptr);
+    CHECK(none.addDrawables(nullptr) == 0);
+    none.setValueFinal(OdGePoint3d(1, 1, 0));
+    CHECK(!t.io.IsPending());
+}
