@@ -485,7 +485,12 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
         case -5003:
             break;
         default: {
-            // TODO(input): the input callback of a selection request.
+            // Entities from queued input (a name, or a list with a point):
+            // the caller that reads whole answers (the selection) takes them.
+            if (type == kRtEntName || type == kRtListBegin) {
+                m_suppliedAnswer = answer.GetBuffer();
+                return code = kRtError;
+            }
             const CKrString form = answerTextForm(answer.GetBuffer());
             if (form.isEmpty())
                 return code = kRtError;
