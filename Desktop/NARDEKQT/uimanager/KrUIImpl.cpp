@@ -1,9 +1,7 @@
 #include "KrUIImpl.h"
 #include "KrApplication.h"
 #include "KrApplicationPeers.h"
-#include "KrDIESELParser.h"
 #include "KrUIMenuBuilder.h"
-#include "KrUIMenuItemImpl.h"
 #include "KrActiveDocument.h"
 #include "KrDebugSettings.h"
 #include "KrFileSystem.h"
@@ -611,14 +609,6 @@ void CKrUIImpl::CreateMenu(QWidget* menuWidget)
     CKrUIMenuItemCollection* menus = workspace ? workspace->GetMenus() : nullptr;
     if (!menus)
         return;
-    CKrDocument* document = nullptr;
-    if (CKrSystemServices* services = GetKrSystemServices()) {
-        try {
-            document = services->GetDocumentManager().GetActiveDocument();
-        } catch (const OdError&) {
-            document = nullptr;
-        }
-    }
     CKrTabletUtils* tablet = CKrTabletUtils::Get();
     const bool tabletDevice = tablet && tablet->DeviceAvailable();
     CKrApplication* application = GetKrApplication();
@@ -641,13 +631,9 @@ void CKrUIImpl::CreateMenu(QWidget* menuWidget)
                 menu = candidate;
         if (!menu)
             menu = new CKrMenuImpl(item, menuWidget, 0);
-        CKrDIESELParser diesel(document, 1);
-        CKrString title;
-        bool disabled = false;
-        bool checked = false;
-        ParseMenuLabelPrefix(diesel.ParseString(item->GetName()), title, disabled, checked);
-        menu->setTitle(title);
-        menu->setEnabled(!disabled);
+        const CKrMenuLabel label = KrEvaluateMenuLabel(item->GetName());
+        menu->setTitle(label.text);
+        menu->setEnabled(!label.disabled);
         if (menuBar)
             menuBar->addMenu(menu);
         else
