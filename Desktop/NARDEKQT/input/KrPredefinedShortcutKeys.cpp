@@ -1,4 +1,5 @@
 #include "KrPredefinedShortcutKeys.h"
+#include "KrCommandWindow.h"
 #include "KrDisplayDevice.h"
 #include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
@@ -56,9 +57,11 @@ void fkeyAct(CKrSystemServices& services, CKrHostAppServices& host, CKrDocument&
 {
     switch (key) {
     case Qt::Key_F2:
-        // TODO(commandline): the command window's second window is hidden
-        // when it has the focus (SecondWindowHasFocus), else shown
-        // (ShowSecondWindow), through the main frame.
+        // The floating command window: hidden while it has the focus, else
+        // shown (and made the first time).
+        if (CKrMainFrame* frame = services.GetMainFrame())
+            if (CKrCommandWindow* window = frame->GetCommandWindow())
+                window->ShowSecondWindow(!window->SecondWindowHasFocus());
         break;
     case Qt::Key_F3: {
         const int osmode = host.getOSMODE();

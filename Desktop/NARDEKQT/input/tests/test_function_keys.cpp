@@ -1,8 +1,12 @@
 // The fixed function keys.
 #include "KrInputTestWorld.h"
+#include "KrCommandLine.h"
+#include "KrCommandWindow.h"
+#include "KrMainFrameStub.h"
 #include "KrNoteEditorTracker.h"
 #include "KrPredefinedShortcutKeys.h"
 #include "OdSysVarDict.h"
+#include <QApplication>
 #include <QKeySequence>
 #include "KrTestSupport.h"
 #include <doctest/doctest.h>
@@ -93,4 +97,36 @@ TEST_CASE("F1 posts help, also with no drawing, unless a text is edited in place
     CHECK(type == 5005);
     KrRunPredefinedShortcut(Qt::Key_F4);
     CHECK(world.host.TABMODE == 0);
+}
+
+namespace {
+class FKeyFrame : public CKrMainFrameStub
+{
+public:
+    CKrCommandWindow* GetCommandWindow() const override { return window; }
+    CKrCommandWindow* window = nullptr;
+};
+} // namespace
+
+TEST_CASE("F2 shows the second command window, and hides it while it has the focus")
+{
+    InputTestWorld world;
+    CKrCommandWindow window;
+    FKeyFrame frame;
+    frame.window = &window;
+    world.services.frame = &frame;
+    KrRunPredefinedShortcut(Qt::Key_F2);
+    CKrCommandWindow* second = window.GetSecondWindow();
+    REQUIRE(second);
+    CHECK(second->isVisible());
+    QApplication::setActiveWindow(second);
+    second->GetCommandLine()->setFocus();
+    QCoreApplication::processEvents();
+    REQUIRE(window.SecondWindowHasFocus());
+    KrRunPredefinedShortcut(Qt::Key_F2);
+    CHECK_FALSE(second->isVisible());
+    // Without the focus F2 shows it again.
+    KrRunPredefinedShortcut(Qt::Key_F2);
+    CHECK(second->isVisible());
+    world.services.frame = nullptr;
 }
