@@ -13,8 +13,9 @@
 #include <vector>
 
 namespace {
-// ERRNO kept as the program's database keeps it.
-class SelTestDatabase : public CKrDatabase
+// ERRNO kept as the program's database keeps it (LASTPOINT as the input
+// cases' drawing keeps it).
+class SelTestDatabase : public InputTestDatabase
 {
 public:
     OdInt16 getERRNO() const override { return m_errno; }
