@@ -13,9 +13,8 @@
 #include <vector>
 
 namespace {
-// ERRNO kept as the program's database keeps it (LASTPOINT as the input
-// cases' drawing keeps it).
-class SelTestDatabase : public InputTestDatabase
+// ERRNO and LASTPOINT kept as the program's database keeps them.
+class SelTestDatabase : public CKrDatabase
 {
 public:
     OdInt16 getERRNO() const override { return m_errno; }
@@ -24,9 +23,17 @@ public:
         m_errno = value;
         return true;
     }
+    OdGePoint3d getLASTPOINT() const override { return m_lastPoint; }
+    bool setLASTPOINT(OdGePoint3d value) override
+    {
+        m_lastPoint = value;
+        return true;
+    }
+    bool UpdateLastPoint(const OdGePoint3d& point) override { return setLASTPOINT(point); }
 
 private:
     OdInt16 m_errno = 0;
+    OdGePoint3d m_lastPoint;
 };
 
 class SelTestDocument : public InputTestDocument
