@@ -8,6 +8,7 @@
 #include "KrPredefinedShortcut.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
+#include "KrTableEditor.h"
 #include "OdSysVarDict.h"
 #include <QCoreApplication>
 #include <QKeySequence>
@@ -154,8 +155,13 @@ void KrRunPredefinedShortcut(int key)
         if (key != Qt::Key_F2)
             return;
     }
-    // TODO(documents): a key that the active table editor's content manager
-    // takes (ProcessShortcuts) goes there while the document edits a table.
+    // While a table of the drawing is edited, its editor may take the key.
+    if (CKrTableEditorManager* tables = GetKrTableEditorManager(); tables && tables->IsInTableEdit(document)) {
+        CKrTableEditor* table = tables->GetActiveEditor();
+        KrContentManager* content = table ? table->ContentManager() : nullptr;
+        if (content && content->ProcessShortcuts(QKeySequence(key)))
+            return;
+    }
     const OdDbDatabasePtr database = document ? document->GetDatabase() : OdDbDatabasePtr();
     CKrHostAppServices* host = services->GetHostAppServices();
     bool updateViews = true;

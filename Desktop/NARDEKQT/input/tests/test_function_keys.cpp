@@ -5,6 +5,7 @@
 #include "KrMainFrameStub.h"
 #include "KrNoteEditorTracker.h"
 #include "KrPredefinedShortcutKeys.h"
+#include "KrTableEditor.h"
 #include "OdSysVarDict.h"
 #include <QApplication>
 #include <QKeySequence>
@@ -97,6 +98,50 @@ TEST_CASE("F1 posts help, also with no drawing, unless a text is edited in place
     CHECK(type == 5005);
     KrRunPredefinedShortcut(Qt::Key_F4);
     CHECK(world.host.TABMODE == 0);
+}
+
+namespace {
+// A table editor whose content manager takes the keys it is told to.
+class FKeyTables : public CKrTableEditorManager, public CKrTableEditor, public KrContentManager
+{
+public:
+    bool IsInTableEdit(CKrDocument* document) const override { return document && document == editing; }
+    CKrTableEditor* GetActiveEditor() const override { return const_cast<FKeyTables*>(this); }
+    KrContentManager* ContentManager() override { return this; }
+    bool ProcessShortcuts(const QKeySequence& key) override
+    {
+        offered << key.toString();
+        return take;
+    }
+    CKrDocument* editing = nullptr;
+    bool take = true;
+    QStringList offered;
+};
+} // namespace
+
+TEST_CASE("a function key goes to the table being edited first, and acts only when the table editor leaves it")
+{
+    InputTestWorld world;
+    FKeyTables tables;
+    CKrTableEditorManager* previous = GetKrTableEditorManager();
+    SetKrTableEditorManager(&tables);
+    const int before = world.host.TABMODE;
+    // No table edited: the key is not offered and acts.
+    KrRunPredefinedShortcut(Qt::Key_F4);
+    CHECK(tables.offered.isEmpty());
+    const int toggled = world.host.TABMODE;
+    CHECK(toggled != before);
+    // Taken by the table editor: nothing else happens.
+    tables.editing = world.document.get();
+    KrRunPredefinedShortcut(Qt::Key_F4);
+    CHECK(tables.offered == QStringList({"F4"}));
+    CHECK(world.host.TABMODE == toggled);
+    // Left by it: the key acts.
+    tables.take = false;
+    KrRunPredefinedShortcut(Qt::Key_F4);
+    CHECK(tables.offered == QStringList({"F4", "F4"}));
+    CHECK(world.host.TABMODE == before);
+    SetKrTableEditorManager(previous);
 }
 
 namespace {
