@@ -10,10 +10,13 @@
 #include "KrSelectionSet.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
+#include "KrUI.h"
 #include "OdDbDatabase.h"
 #include "OdDbSymbolTables.h"
 #include "OdSysVarDict.h"
 #include <QCoreApplication>
+#include <QCursor>
+#include <memory>
 
 namespace {
 
@@ -364,11 +367,42 @@ CKrString* CKrMacroParser::PendingInput() const
     return document ? document->GetInputBuffer() : nullptr;
 }
 
-void CKrMacroParser::ShowPopupMenu(const QString& /*token*/)
+void CKrMacroParser::ShowPopupMenu(const QString& token)
 {
-    // TODO(uimanager): the cursor-menu words: "$P0=alias" assigns the popup
-    // menu of that alias (looked up in the UI groups) to the cursor menu and
-    // "$P0=*" shows it at the mouse position.
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrUI* ui = services ? services->GetUI() : nullptr;
+    if (!ui)
+        return;
+    QString rest = token;
+    while (!rest.isEmpty()) {
+        // A word runs to the first blank after its first character.
+        const int blank = rest.indexOf(QLatin1Char(' '), 1);
+        const QString word = blank < 0 ? rest : rest.left(blank);
+        rest = blank < 0 ? QString() : rest.mid(blank + 1);
+        const int equals = word.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        int from = equals + 1;
+        while (from < word.size() && word.at(from) == QLatin1Char('='))
+            ++from;
+        const QString value = word.mid(from).trimmed();
+        bool isNumber = false;
+        const int readSlot = word.left(equals).toInt(&isNumber, 10);
+        const int slot = isNumber ? readSlot : 0;
+        if (value == QLatin1String("*")) {
+            // Only the cursor menu (slot 0) is ever shown.
+            if (CKrUIMenuItem* menu = ui->GetPopupMenu(0))
+                ui->PopupMenuAt(menu, QCursor::pos());
+            continue;
+        }
+        CKrUIMenuItem* found = nullptr;
+        const std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(ui->GetGroups());
+        if (groups)
+            for (groups->First(); !groups->IsDone() && !found; groups->Next())
+                if (CKrUIGroup* group = groups->Current())
+                    found = group->FindMenuByAlias(CKrString(value));
+        ui->SetPopupMenu(slot, found);
+    }
 }
 
 void CKrMacroParser::CancelInput()
