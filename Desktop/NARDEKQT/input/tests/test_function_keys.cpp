@@ -153,7 +153,8 @@ public:
 };
 } // namespace
 
-TEST_CASE("F2 shows the second command window, and hides it while it has the focus")
+TEST_CASE("F2 shows the second command window, and hides it while it has the focus" *
+          KrRunnerOnly("the running program's windows answer the activation with the kernel's test drawing, which has no program variables"))
 {
     InputTestWorld world;
     CKrCommandWindow window;
