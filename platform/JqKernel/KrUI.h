@@ -15,6 +15,7 @@
 
 class CKrSettings;
 class QMainWindow;
+class QPoint;
 class QKeySequence;
 class QToolBar;
 class QWidget;
@@ -302,6 +303,15 @@ public:
     // the first group in the manager's order that has one; null for an empty
     // id or when there is none.
     virtual CKrUIItemDefinition* GetItemDefinition(const CKrString& groupName, const CKrString& id) const = 0;
+
+    // --- the cursor menu of menu macros ("$P0=alias", "$P0=*") -------------------
+    // Only area 0, the cursor menu, is kept; other areas are ignored.
+    virtual void SetPopupMenu(int /*area*/, CKrUIMenuItem* /*menu*/) {}
+    virtual CKrUIMenuItem* GetPopupMenu(int /*area*/) const { return nullptr; }
+    // Builds the menu of the item on the main window and pops it up at the
+    // screen position; it deletes itself once hidden. False when no menu
+    // could be built (no item, no main window).
+    virtual bool PopupMenuAt(CKrUIMenuItem* /*menu*/, const QPoint& /*globalPos*/) { return false; }
 
     // --- the workspaces ----------------------------------------------------------
     // A new workspace of the name and file (status bar shown, menu bar off,

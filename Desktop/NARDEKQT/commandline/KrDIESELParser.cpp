@@ -63,12 +63,22 @@ private:
 
 // An argument evaluated and read as a real ("%lf"): leading white space
 // skipped, text after the number ignored.
-bool dieselReadReal(DieselContext& ctx, const QString& argument, double& value)
+// An argument evaluated to a narrow copy that the C library's number readers
+// take; false when the argument does not evaluate.
+bool dieselEvaluateAscii(DieselContext& ctx, const QString& argument, QByteArray& ascii)
 {
     QString text;
     if (!dieselEvaluateText(ctx, argument, text))
         return false;
-    const QByteArray ascii = text.toLatin1();
+    ascii = text.toLatin1();
+    return true;
+}
+
+bool dieselReadReal(DieselContext& ctx, const QString& argument, double& value)
+{
+    QByteArray ascii;
+    if (!dieselEvaluateAscii(ctx, argument, ascii))
+        return false;
     DieselCLocale c;
     char* end = nullptr;
     value = std::strtod(ascii.constData(), &end);
@@ -80,10 +90,9 @@ bool dieselReadReal(DieselContext& ctx, const QString& argument, double& value)
 // 32-bit range does not read.
 bool dieselReadInt(DieselContext& ctx, const QString& argument, int& value)
 {
-    QString text;
-    if (!dieselEvaluateText(ctx, argument, text))
+    QByteArray ascii;
+    if (!dieselEvaluateAscii(ctx, argument, ascii))
         return false;
-    const QByteArray ascii = text.toLatin1();
     DieselCLocale c;
     char* end = nullptr;
     errno = 0;

@@ -1,4 +1,5 @@
 #include "KrMacroParser.h"
+#include "KrCommandLine.h"
 #include "KrCommandToken.h"
 #include "KrCommandWindow.h"
 #include "KrDIESELParser.h"
@@ -9,10 +10,13 @@
 #include "KrSelectionSet.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
+#include "KrUI.h"
 #include "OdDbDatabase.h"
 #include "OdDbSymbolTables.h"
 #include "OdSysVarDict.h"
 #include <QCoreApplication>
+#include <QCursor>
+#include <memory>
 
 namespace {
 
@@ -177,6 +181,7 @@ OdResBufPtr CKrMacroParser::ProcessToken(const OdResBufPtr& in)
     bool cancelSeen = false;
     bool clearPending = false;
     QString detached;
+    QString echo;
     QChar lineEnd;
     bool submit = false;
     OdResBufPtr out = macroResult(kRtNone);
@@ -185,6 +190,8 @@ OdResBufPtr CKrMacroParser::ProcessToken(const OdResBufPtr& in)
         AppendPendingInput(text);
         if (!document)
             detached += text;
+        else if (!IsCommandNamesSuppressed() && !IsCommandOutputSuppressed())
+            echo += text;
     };
     while (token) {
         if (token->restype() != kRtString) {
@@ -252,7 +259,16 @@ OdResBufPtr CKrMacroParser::ProcessToken(const OdResBufPtr& in)
             ToggleGridMode();
             out = macroResult(kRtNone);
         } else if (upper == QLatin1String("^H")) {
-            Backspace();
+            // Text collected in this pass is not on the command line yet:
+            // it is taken back here; else what the line shows.
+            if (!echo.isEmpty()) {
+                echo.chop(1);
+                if (CKrString* pending = PendingInput())
+                    if (!pending->isEmpty())
+                        pending->chop(1);
+            } else {
+                Backspace();
+            }
             out = macroString(QString(QChar(8)));
         } else if (upper == QLatin1String("^O") || upper == QLatin1String("^P") || upper == QLatin1String("^Q") ||
                    upper == QLatin1String("^T") || upper == QLatin1String("^V") || upper == QLatin1String("^W")) {
@@ -307,9 +323,15 @@ OdResBufPtr CKrMacroParser::ProcessToken(const OdResBufPtr& in)
             GetExpression()->ClearBuffer();
         return out;
     }
-    // TODO(commandline): the collected text is shown after the prompt of
-    // the document's prompt state (CKrCommandWindow::GetPromptState and
-    // RefreshPromptLine) until a line end submits it.
+    // The collected text stays on the command line after the prompt (as
+    // text already handed on) until a line end submits it.
+    if (document && !echo.isEmpty() && !clearPending)
+        if (CKrCommandWindow* window = CommandWindow())
+            if (CKrPromptState* state = window->GetPromptState(document))
+                if (CKrCommandLine* line = window->GetCommandLine()) {
+                    state->committed += echo;
+                    line->RefreshPromptLine(true);
+                }
     if (clearPending)
         if (CKrString* pending = PendingInput())
             pending->clear();
@@ -329,8 +351,12 @@ void CKrMacroParser::AppendPendingInput(const QString& text)
     CKrDocument* document = GetDocument();
     if (!document)
         return;
+    // What the user typed joins the line; with nothing typed the line
+    // keeps the macro text it shows.
     if (CKrCommandWindow* window = CommandWindow())
-        window->CommitInput(document);
+        if (const CKrPromptState* state = window->GetPromptState(document);
+            state && (!state->input.isEmpty() || !state->completion.isEmpty()))
+            window->CommitInput(document);
     if (CKrString* pending = PendingInput())
         pending->append(text);
 }
@@ -341,11 +367,42 @@ CKrString* CKrMacroParser::PendingInput() const
     return document ? document->GetInputBuffer() : nullptr;
 }
 
-void CKrMacroParser::ShowPopupMenu(const QString& /*token*/)
+void CKrMacroParser::ShowPopupMenu(const QString& token)
 {
-    // TODO(uimanager): the cursor-menu words: "$P0=alias" assigns the popup
-    // menu of that alias (looked up in the UI groups) to the cursor menu and
-    // "$P0=*" shows it at the mouse position.
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrUI* ui = services ? services->GetUI() : nullptr;
+    if (!ui)
+        return;
+    QString rest = token;
+    while (!rest.isEmpty()) {
+        // A word runs to the first blank after its first character.
+        const int blank = rest.indexOf(QLatin1Char(' '), 1);
+        const QString word = blank < 0 ? rest : rest.left(blank);
+        rest = blank < 0 ? QString() : rest.mid(blank + 1);
+        const int equals = word.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        int from = equals + 1;
+        while (from < word.size() && word.at(from) == QLatin1Char('='))
+            ++from;
+        const QString value = word.mid(from).trimmed();
+        bool isNumber = false;
+        const int readSlot = word.left(equals).toInt(&isNumber, 10);
+        const int slot = isNumber ? readSlot : 0;
+        if (value == QLatin1String("*")) {
+            // Only the cursor menu (slot 0) is ever shown.
+            if (CKrUIMenuItem* menu = ui->GetPopupMenu(0))
+                ui->PopupMenuAt(menu, QCursor::pos());
+            continue;
+        }
+        CKrUIMenuItem* found = nullptr;
+        const std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(ui->GetGroups());
+        if (groups)
+            for (groups->First(); !groups->IsDone() && !found; groups->Next())
+                if (CKrUIGroup* group = groups->Current())
+                    found = group->FindMenuByAlias(CKrString(value));
+        ui->SetPopupMenu(slot, found);
+    }
 }
 
 void CKrMacroParser::CancelInput()
@@ -466,11 +523,25 @@ void CKrMacroParser::ToggleMenuEcho()
 
 void CKrMacroParser::Backspace()
 {
-    // TODO(commandline): with the prompt state, a character typed on the
-    // command line is taken back there first.
-    if (CKrString* pending = PendingInput())
-        if (!pending->isEmpty())
-            pending->chop(1);
+    CKrDocument* document = GetDocument();
+    if (!document)
+        return;
+    CKrCommandWindow* window = CommandWindow();
+    CKrCommandLine* line = window ? window->GetCommandLine() : nullptr;
+    CKrPromptState* state = window ? window->GetPromptState(document) : nullptr;
+    if (line && state && !QString(line->GetInputText()).isEmpty()) {
+        // What the user typed is taken back first.
+        if (!state->input.isEmpty())
+            state->input.chop(1);
+    } else {
+        if (CKrString* pending = PendingInput())
+            if (!pending->isEmpty())
+                pending->chop(1);
+        if (state && !state->committed.isEmpty())
+            state->committed.chop(1);
+    }
+    if (line && state)
+        line->RefreshPromptLine(true);
 }
 
 void CKrMacroParser::NextViewport()

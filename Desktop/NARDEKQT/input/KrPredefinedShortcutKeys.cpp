@@ -1,4 +1,5 @@
 #include "KrPredefinedShortcutKeys.h"
+#include "KrCommandWindow.h"
 #include "KrDisplayDevice.h"
 #include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
@@ -7,6 +8,7 @@
 #include "KrPredefinedShortcut.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
+#include "KrTableEditor.h"
 #include "OdSysVarDict.h"
 #include <QCoreApplication>
 #include <QKeySequence>
@@ -56,9 +58,11 @@ void fkeyAct(CKrSystemServices& services, CKrHostAppServices& host, CKrDocument&
 {
     switch (key) {
     case Qt::Key_F2:
-        // TODO(commandline): the command window's second window is hidden
-        // when it has the focus (SecondWindowHasFocus), else shown
-        // (ShowSecondWindow), through the main frame.
+        // The floating command window: hidden while it has the focus, else
+        // shown (and made the first time).
+        if (CKrMainFrame* frame = services.GetMainFrame())
+            if (CKrCommandWindow* window = frame->GetCommandWindow())
+                window->ShowSecondWindow(!window->SecondWindowHasFocus());
         break;
     case Qt::Key_F3: {
         const int osmode = host.getOSMODE();
@@ -151,8 +155,13 @@ void KrRunPredefinedShortcut(int key)
         if (key != Qt::Key_F2)
             return;
     }
-    // TODO(documents): a key that the active table editor's content manager
-    // takes (ProcessShortcuts) goes there while the document edits a table.
+    // While a table of the drawing is edited, its editor may take the key.
+    if (CKrTableEditorManager* tables = GetKrTableEditorManager(); tables && tables->IsInTableEdit(document)) {
+        CKrTableEditor* table = tables->GetActiveEditor();
+        KrContentManager* content = table ? table->ContentManager() : nullptr;
+        if (content && content->ProcessShortcuts(QKeySequence(key)))
+            return;
+    }
     const OdDbDatabasePtr database = document ? document->GetDatabase() : OdDbDatabasePtr();
     CKrHostAppServices* host = services->GetHostAppServices();
     bool updateViews = true;

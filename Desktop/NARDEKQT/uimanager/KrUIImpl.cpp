@@ -20,6 +20,9 @@
 #include "KrTimer.h"
 #include "KrUIFilesLock.h"
 #include "KrUIManagerModule.h"
+#include "KrUIMenuBuilder.h"
+#include "KrUIModelServices.h"
+#include "KrMainFrame.h"
 #include "KrUIModel.h"
 #include "KrUILiveSide.h"
 #include "KrUIRibbonFrameImpl.h"
@@ -1178,6 +1181,18 @@ void CKrUIImpl::SetPopupMenu(int area, CKrUIMenuItem* menu)
 CKrUIMenuItem* CKrUIImpl::GetPopupMenu(int area) const
 {
     return area == 0 ? m_popupMenu : nullptr;
+}
+
+bool CKrUIImpl::PopupMenuAt(CKrUIMenuItem* menu, const QPoint& globalPos)
+{
+    CKrMainFrame* frame = KrUIMainFrame();
+    QWidget* parent = frame ? frame->GetWidget() : nullptr;
+    if (!menu || !parent)
+        return false;
+    auto* widget = new CKrMenuImpl(menu, parent, 0);
+    QObject::connect(widget, &QMenu::aboutToHide, widget, &QObject::deleteLater);
+    widget->popup(globalPos);
+    return true;
 }
 
 std::unique_ptr<CKrUI> CreateKrUI()

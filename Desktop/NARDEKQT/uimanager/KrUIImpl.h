@@ -232,8 +232,9 @@ public:
     const QMap<QString, QString>& ResourceFiles() const { return m_resourceFiles; }
 
     // --- the menu-macro parser's pull-down menu (area 0 only) ------------------------
-    void SetPopupMenu(int area, CKrUIMenuItem* menu);
-    CKrUIMenuItem* GetPopupMenu(int area) const;
+    void SetPopupMenu(int area, CKrUIMenuItem* menu) override;
+    CKrUIMenuItem* GetPopupMenu(int area) const override;
+    bool PopupMenuAt(CKrUIMenuItem* menu, const QPoint& globalPos) override;
 
 private:
     // Deletes every loaded group.

@@ -136,6 +136,7 @@ class InputTestServices : public CKrSystemServicesStub
 {
 public:
     CKrHostAppServices* GetHostAppServices() const override { return host; }
+    CKrMainFrame* GetMainFrame() const override { return frame; }
     CKrDocumentManager& GetDocumentManager() override { return manager; }
     void WriteToCommandLine(const CKrString& text, CKrDocument*) override { commandLine << text; }
     void WriteToCommandWindow(const CKrString& text, CKrDocument*, bool) override { commandWindow << text; }
@@ -182,6 +183,7 @@ public:
     QStringList dialogNames;
     int systemCodePage = 46;
     CKrHostAppServices* host = nullptr;
+    CKrMainFrame* frame = nullptr;
     InputTestScript script;
     CKrDocumentManagerStub manager;
     QStringList commandLine;

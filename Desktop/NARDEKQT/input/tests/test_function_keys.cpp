@@ -1,8 +1,13 @@
 // The fixed function keys.
 #include "KrInputTestWorld.h"
+#include "KrCommandLine.h"
+#include "KrCommandWindow.h"
+#include "KrMainFrameStub.h"
 #include "KrNoteEditorTracker.h"
 #include "KrPredefinedShortcutKeys.h"
+#include "KrTableEditor.h"
 #include "OdSysVarDict.h"
+#include <QApplication>
 #include <QKeySequence>
 #include "KrTestSupport.h"
 #include <doctest/doctest.h>
@@ -93,4 +98,81 @@ TEST_CASE("F1 posts help, also with no drawing, unless a text is edited in place
     CHECK(type == 5005);
     KrRunPredefinedShortcut(Qt::Key_F4);
     CHECK(world.host.TABMODE == 0);
+}
+
+namespace {
+// A table editor whose content manager takes the keys it is told to.
+class FKeyTables : public CKrTableEditorManager, public CKrTableEditor, public KrContentManager
+{
+public:
+    bool IsInTableEdit(CKrDocument* document) const override { return document && document == editing; }
+    CKrTableEditor* GetActiveEditor() const override { return const_cast<FKeyTables*>(this); }
+    KrContentManager* ContentManager() override { return this; }
+    bool ProcessShortcuts(const QKeySequence& key) override
+    {
+        offered << key.toString();
+        return take;
+    }
+    CKrDocument* editing = nullptr;
+    bool take = true;
+    QStringList offered;
+};
+} // namespace
+
+TEST_CASE("a function key goes to the table being edited first, and acts only when the table editor leaves it")
+{
+    InputTestWorld world;
+    FKeyTables tables;
+    CKrTableEditorManager* previous = GetKrTableEditorManager();
+    SetKrTableEditorManager(&tables);
+    const int before = world.host.TABMODE;
+    // No table edited: the key is not offered and acts.
+    KrRunPredefinedShortcut(Qt::Key_F4);
+    CHECK(tables.offered.isEmpty());
+    const int toggled = world.host.TABMODE;
+    CHECK(toggled != before);
+    // Taken by the table editor: nothing else happens.
+    tables.editing = world.document.get();
+    KrRunPredefinedShortcut(Qt::Key_F4);
+    CHECK(tables.offered == QStringList({"F4"}));
+    CHECK(world.host.TABMODE == toggled);
+    // Left by it: the key acts.
+    tables.take = false;
+    KrRunPredefinedShortcut(Qt::Key_F4);
+    CHECK(tables.offered == QStringList({"F4", "F4"}));
+    CHECK(world.host.TABMODE == before);
+    SetKrTableEditorManager(previous);
+}
+
+namespace {
+class FKeyFrame : public CKrMainFrameStub
+{
+public:
+    CKrCommandWindow* GetCommandWindow() const override { return window; }
+    CKrCommandWindow* window = nullptr;
+};
+} // namespace
+
+TEST_CASE("F2 shows the second command window, and hides it while it has the focus" *
+          KrRunnerOnly("the running program's windows answer the activation with the kernel's test drawing, which has no program variables"))
+{
+    InputTestWorld world;
+    CKrCommandWindow window;
+    FKeyFrame frame;
+    frame.window = &window;
+    world.services.frame = &frame;
+    KrRunPredefinedShortcut(Qt::Key_F2);
+    CKrCommandWindow* second = window.GetSecondWindow();
+    REQUIRE(second);
+    CHECK(second->isVisible());
+    QApplication::setActiveWindow(second);
+    second->GetCommandLine()->setFocus();
+    QCoreApplication::processEvents();
+    REQUIRE(window.SecondWindowHasFocus());
+    KrRunPredefinedShortcut(Qt::Key_F2);
+    CHECK_FALSE(second->isVisible());
+    // Without the focus F2 shows it again.
+    KrRunPredefinedShortcut(Qt::Key_F2);
+    CHECK(second->isVisible());
+    world.services.frame = nullptr;
 }

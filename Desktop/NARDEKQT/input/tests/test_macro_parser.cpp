@@ -1,7 +1,10 @@
 // The menu-macro parser: one step of the command execution loop per case
 // row, each with a parser of its own, as the loop makes them.
 #include "KrInputTestWorld.h"
+#include "KrCommandLine.h"
+#include "KrCommandWindow.h"
 #include "KrMacroParser.h"
+#include "KrMainFrameStub.h"
 #include "OdDbSymbolTables.h"
 #include "OdSysVarDict.h"
 #include "KrTestSupport.h"
@@ -250,4 +253,64 @@ TEST_CASE("menu macros without a document collect their line on their own")
     MacroRun run(nullptr, "^E_OPEN ");
     CHECK(run.step() == 5100);
     CHECK(run.lines == QStringList({"_OPEN"}));
+}
+
+namespace {
+class MacroLineFrame : public CKrMainFrameStub
+{
+public:
+    CKrCommandWindow* GetCommandWindow() const override { return window; }
+    CKrCommandWindow* window = nullptr;
+};
+} // namespace
+
+TEST_CASE("menu macros: unfinished text shows after the prompt and ^H takes it back")
+{
+    InputTestWorld world;
+    InputTestDocument& document = *world.document;
+    CKrCommandWindow window;
+    MacroLineFrame frame;
+    frame.window = &window;
+    world.services.frame = &frame;
+    REQUIRE(window.GetPromptState(&document));
+    const QString prompt = window.GetPromptLineText();
+
+    // "_LI" then ^H within one step: the line shows what is pending.
+    MacroRun first(&document, "_LI^H");
+    while (first.step() != 0) {
+    }
+    CHECK(QString(*document.GetInputBuffer()) == "_L");
+    CHECK(window.GetPromptLineText() == prompt + "_L");
+
+    // A second macro adds to the same line (nothing typed is committed over it).
+    MacroRun second(&document, "NE^H");
+    while (second.step() != 0) {
+    }
+    CHECK(QString(*document.GetInputBuffer()) == "_LN");
+    CHECK(window.GetPromptLineText() == prompt + "_LN");
+
+    // ^H takes back the typed character first, then the macro's.
+    window.GetCommandLine()->SetInputText(CKrString(QStringLiteral("x")), true);
+    CHECK(window.GetPromptLineText() == prompt + "_LNx");
+    MacroRun third(&document, "^H");
+    while (third.step() != 0) {
+    }
+    CHECK(QString(*document.GetInputBuffer()) == "_LN");
+    CHECK(window.GetPromptLineText() == prompt + "_LN");
+    MacroRun fourth(&document, "^H");
+    while (fourth.step() != 0) {
+    }
+    CHECK(QString(*document.GetInputBuffer()) == "_L");
+    CHECK(window.GetPromptLineText() == prompt + "_L");
+
+    // A pause drops the pending text: the line does not show it either.
+    document.GetInputBuffer()->clear();
+    window.GetPromptState(&document)->committed.clear();
+    window.GetCommandLine()->RefreshPromptLine(true);
+    MacroRun paused(&document, "_AB\\");
+    while (paused.step() != 0) {
+    }
+    CHECK(document.GetInputBuffer()->isEmpty());
+    CHECK(window.GetPromptLineText() == prompt);
+    world.services.frame = nullptr;
 }

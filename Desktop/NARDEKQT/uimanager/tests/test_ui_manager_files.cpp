@@ -4,6 +4,9 @@
 #include "KrDebugSettings.h"
 #include "KrFileSystem.h"
 #include "KrLogger.h"
+#include "KrCommandToken.h"
+#include "KrMacroParser.h"
+#include "KrMainFrameStub.h"
 #include "KrMessageBox.h"
 #include "KrOleEmbedding.h"
 #include "KrInterfaces.h"
@@ -17,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QLockFile>
 #include <QProcess>
 #include <QCursor>
@@ -802,4 +806,69 @@ TEST_CASE("input poll, icon resource files, the API's UI hook and the classic-wo
     loaded.SetRibbonBar(nullptr);
     SetKrRibbonUI(previousRibbon);
     SetKrAPIHelper(previousHelper);
+}
+
+namespace {
+// A main frame with a window of its own, which the cursor menu is made on.
+class UICursorMenuFrame : public CKrMainFrameStub
+{
+public:
+    QWidget* GetWidget() override { return &window; }
+    QWidget window;
+};
+
+// One step of a menu macro without a document, as the command loop runs it.
+void uiRunMacroStep(const QString& macro)
+{
+    const auto expression = std::make_shared<CKrCommandExpression>(OdResBuf::newRb(kDxfText, OdString(macro)),
+                                                                   CKrExpressionParserData());
+    CKrMacroParser parser(nullptr, expression);
+    const OdResBufPtr token = parser.GetToken();
+    REQUIRE(token);
+    parser.ProcessToken(token);
+}
+} // namespace
+
+TEST_CASE("menu macros: a cursor-menu word assigns a group's popup by its alias and pops it up at the mouse")
+{
+    UIFilesWorld world;
+    CKrUIImpl& ui = *world.ui;
+    UICursorMenuFrame frame;
+    world.services.frame = &frame;
+    CKrUIGroup* first = ui.CreateGroup(CKrString("First"), CKrString());
+    CKrUIGroup* second = ui.CreateGroup(CKrString("Second"), CKrString());
+    REQUIRE(ui.AddGroup(first));
+    REQUIRE(ui.AddGroup(second));
+    CKrUIMenuItem* popup = ui.CreateMenuItem(0, CKrString(), CKrString(), CKrString("POP"));
+    CKrUIMenuItem* other = ui.CreateMenuItem(0, CKrString(), CKrString(), CKrString("OTHER"));
+    second->SetMenuAlias(CKrString("POP5"), popup);
+    second->SetMenuAlias(CKrString("POP6"), other);
+
+    // The group prefix is not compared; a later word of the same macro
+    // shows what an earlier one assigned.
+    uiRunMacroStep(QStringLiteral("$P0=ANY.POP5 $P0=*"));
+    CHECK(ui.GetPopupMenu(0) == popup);
+    QMenu* shown = frame.window.findChild<QMenu*>();
+    REQUIRE(shown != nullptr);
+    CHECK(shown->isVisible());
+    shown->hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CHECK(frame.window.findChild<QMenu*>() == nullptr);
+
+    // "==" and blanks around the value are dropped; a numbered slot other
+    // than 0 is not kept.
+    uiRunMacroStep(QStringLiteral("$P0==POP6"));
+    CHECK(ui.GetPopupMenu(0) == other);
+    uiRunMacroStep(QStringLiteral("3=POP5"));
+    CHECK(ui.GetPopupMenu(0) == other);
+
+    // An alias no group knows empties the cursor menu, which then shows nothing.
+    uiRunMacroStep(QStringLiteral("$P0=NOSUCH"));
+    CHECK(ui.GetPopupMenu(0) == nullptr);
+    uiRunMacroStep(QStringLiteral("$P0=*"));
+    CHECK(frame.window.findChild<QMenu*>() == nullptr);
+
+    world.services.frame = nullptr;
+    ui.DeleteMenuItem(popup);
+    ui.DeleteMenuItem(other);
 }
