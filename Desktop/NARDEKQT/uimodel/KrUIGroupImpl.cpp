@@ -5,6 +5,7 @@
 #include "KrUI.h"
 #include "KrUIModel.h"
 #include "KrUIOverrides.h"
+#include "KrToolBars.h"
 #include "KrUtils.h"
 #include "KrXmlTree.h"
 #include "KrXmlWarning.h"
@@ -196,7 +197,7 @@ bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& override
     bool result = false;
     if (suffix == QLatin1String("cui")) {
         m_definitions.SetResourceLibrary(FindResourceLibrary(path));
-        result = ImportCUIFile(path);
+        result = ImportCUIFile(path, QString());
     } else if (xml) {
         m_definitions.SetResourceLibrary(FindResourceLibrary(path));
         result = LoadXMLFile(path, false);
@@ -291,14 +292,113 @@ bool CKrUIGroupImpl::LoadOverlayFiles(const CKrString& indexPath)
     return true;
 }
 
-bool CKrUIGroupImpl::ImportCUIFile(const CKrString& path)
+bool CKrUIGroupImpl::ImportCUIFile(const CKrString& path, const QString& resourceText)
 {
     CKrXmlDocument document;
     if (!KrReadXmlFile(path, document))
         return false;
-    // TODO(uimodel): the other kinds' CUI readers (menus, toolbars, keys,
-    // buttons, workspaces ...) run here too.
-    return m_definitions.ImportCUI(*document.root, QString());
+    return ImportCUIElement(*document.root, resourceText);
+}
+
+namespace {
+
+const CKrXmlElement kNoCuiElement;
+
+// The element itself when it has that name, else its first descendant of
+// that name; an empty element when there is none, which imports nothing.
+const CKrXmlElement& cuiSelfOrDescendant(const CKrXmlElement& element, const QString& name)
+{
+    if (element.tagName() == name)
+        return element;
+    const CKrXmlElement* found = element.firstDescendant(name);
+    return found ? *found : kNoCuiElement;
+}
+
+const CKrXmlElement& cuiDescendant(const CKrXmlElement& element, const QString& name)
+{
+    const CKrXmlElement* found = element.firstDescendant(name);
+    return found ? *found : kNoCuiElement;
+}
+
+} // namespace
+
+bool CKrUIGroupImpl::ImportCUIElement(const CKrXmlElement& element, const QString& resourceText)
+{
+    const QString menuGroup = QStringLiteral("MenuGroup");
+    const QString nameAttribute = QStringLiteral("Name");
+    if (element.tagName() == menuGroup && element.hasAttribute(nameAttribute)) {
+        m_name = CKrString(element.attribute(nameAttribute));
+    } else if (const CKrXmlElement* group = element.firstDescendant(menuGroup);
+               group && group->hasAttribute(nameAttribute)) {
+        m_name = CKrString(group->attribute(nameAttribute));
+    }
+
+    for (const CKrXmlElement* macros : element.descendants(QStringLiteral("MacroGroup")))
+        m_definitions.ImportCUI(*macros, resourceText);
+
+    const std::vector<CKrXmlElement*> menuRoots = element.descendants(QStringLiteral("MenuRoot"));
+    if (menuRoots.empty())
+        ImportMenuRoot(element);
+    for (const CKrXmlElement* menuRoot : menuRoots)
+        ImportMenuRoot(*menuRoot);
+
+    // TODO(uimanager): ribbon panels, tabs (with their panel references), tab
+    // selectors and quick access bars are imported here once the ribbon
+    // kinds' CUI readers are reachable from the model.
+    return true;
+}
+
+void CKrUIGroupImpl::ImportMenuRoot(const CKrXmlElement& menuRoot)
+{
+    m_accelerators.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("AcceleratorRoot")), this);
+    m_tempOverrideKeys.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("OverrideRoot")), this);
+    // The first four button groups are the plain, Shift, Ctrl and Ctrl+Shift
+    // clicks, of the mouse and then of the tablet.
+    const std::pair<const char*, ButtonSet> buttonRoots[] = {{"MouseButtonRoot", kButtonsMouse},
+                                                             {"DigitizerButtonRoot", kButtonsTablet}};
+    for (const auto& [rootName, first] : buttonRoots) {
+        const std::vector<CKrXmlElement*> groups =
+            cuiDescendant(menuRoot, QString::fromLatin1(rootName)).descendants(QStringLiteral("ButtonGroup"));
+        for (int i = 0; i < 4 && i < int(groups.size()); ++i)
+            m_buttons[first + i].ImportCUI(*groups[size_t(i)], this);
+    }
+    // TODO(uimodel): the pop-up menus ("PopMenuRoot") come with the menu
+    // items' CUI reader, the tablet menus ("TabletMenuRoot") with their kind.
+    ImportToolbars(cuiSelfOrDescendant(menuRoot, QStringLiteral("ToolbarRoot")));
+    m_doubleClickActions.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("DoubleClickRoot")), this);
+}
+
+void CKrUIGroupImpl::ImportToolbars(const CKrXmlElement& toolbarRoot)
+{
+    for (const CKrXmlElement* element : toolbarRoot.childElements(QStringLiteral("Toolbar"))) {
+        CKrUIToolbarItemImpl* toolbar =
+            KrUIToolbarItemImpl(KrUICreateToolbarItem(CKrUIToolbarItem::kButton, CKrString()));
+        toolbar->ImportCUI(*element, this);
+        if (element->attribute(QStringLiteral("ToolbarVisible")).compare(QLatin1String("hide"), Qt::CaseInsensitive) == 0)
+            toolbar->SetOnByDefault(false);
+        if (!m_toolbars.Add(toolbar))
+            KrUIDeleteToolbarItem(toolbar);
+    }
+    // Flyouts name their toolbar by alias; of two toolbars with one alias the
+    // later one wins.
+    std::map<CKrString, CKrString> byAlias;
+    for (CKrUIToolbarItem* toolbar : m_toolbars.Items())
+        for (const CKrString& alias : toolbar->GetAliases())
+            byAlias[alias] = toolbar->GetUID();
+    CKrToolBars* toolBars = krToolBars();
+    for (CKrUIToolbarItem* toolbar : m_toolbars.Items()) {
+        CKrUIToolbarItemCollection* items = toolbar->GetItems();
+        for (int i = 0; i < items->GetCount(); ++i) {
+            CKrUIToolbarItem* item = items->GetAt(i);
+            if (item->GetType() == CKrUIToolbarItem::kFlyout) {
+                const auto found = byAlias.find(item->GetFlyoutTarget());
+                if (found != byAlias.end())
+                    item->SetFlyoutTarget(found->second);
+            }
+            if (!toolbar->IsOnByDefault() && toolBars)
+                toolBars->SetToolBarVisible(toolbar, false);
+        }
+    }
 }
 
 bool CKrUIGroupImpl::LoadXMLFile(const CKrString& path, bool merge)

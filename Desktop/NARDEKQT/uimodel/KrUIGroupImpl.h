@@ -155,13 +155,22 @@ public:
     // replace its content.
     bool LoadOverrides(const CKrString& path);
 
+    // Fills the group from a CUI element (a "MenuGroup" or a document
+    // holding one): its name, the definitions of every "MacroGroup" (image
+    // names prefixed with `resourceText`), then every "MenuRoot"'s keys,
+    // buttons, toolbars and double-click actions. Always true.
+    bool ImportCUIElement(const CKrXmlElement& element, const QString& resourceText);
+
 protected:
     // Reads one section (null when the file has none); ReadXML calls it in
     // file order, with the "ribbon" element for kRibbon.
     virtual bool ReadSection(Section section, const CKrXmlElement* element, bool merge);
 
 private:
-    bool ImportCUIFile(const CKrString& path);
+    // False, with nothing added, for a file that does not parse.
+    bool ImportCUIFile(const CKrString& path, const QString& resourceText = QString());
+    void ImportMenuRoot(const CKrXmlElement& menuRoot);
+    void ImportToolbars(const CKrXmlElement& toolbarRoot);
     // Reads the overlay files the index lists on top of the group, in order;
     // one that may not be trusted is skipped, one that does not parse is
     // reported and ends the reading (false).

@@ -252,7 +252,7 @@ TEST_CASE("LoadFile reads each kind of file; an import is saved beside its sourc
         CAPTURE(c.file);
         world.host.debugMode = c.debugMode;
         const QString source = folder.path(QString::fromLatin1(c.file));
-        REQUIRE(writeBytes(source, R"(<CUI><MenuMacro UID="ID_CUI"><Macro><Name>n</Name></Macro></MenuMacro></CUI>)"));
+        REQUIRE(writeBytes(source, R"(<CUI><MacroGroup><MenuMacro UID="ID_CUI"><Macro><Name>n</Name></Macro></MenuMacro></MacroGroup></CUI>)"));
         const QString beside = folder.path(QFileInfo(source).baseName() + QStringLiteral(".xml"));
         if (!c.written)
             REQUIRE(writeBytes(beside, keep));
@@ -411,4 +411,69 @@ TEST_CASE("the resource library is searched in the support folders, then beside 
     world.profile.files.support.clear();
     CHECK(group.FindResourceLibrary(file) == folder.path(QStringLiteral("files/app.rcc")));
     CHECK(group.FindResourceLibrary(CKrString(folder.path(QStringLiteral("files/only.xml")))).isEmpty());
+}
+
+TEST_CASE("a CUI file fills every kind it holds; one that does not parse adds nothing")
+{
+    UIModelWorld world;
+    Folder folder;
+    const QString source = folder.path(QStringLiteral("custom.cui"));
+    REQUIRE(writeBytes(source, R"(<?xml version="1.0"?>
+<CustSection><MenuGroup Name="CUSTOM">
+ <MacroGroup Name="M">
+  <MenuMacro UID="ID_LINE"><Macro><Name>Line</Name></Macro></MenuMacro>
+  <MenuMacro UID="ID_PAN"><Macro><Name>Pan</Name></Macro></MenuMacro>
+ </MacroGroup>
+ <MenuRoot>
+  <AcceleratorRoot><MenuAccelerator UID="ACC1"><Accelerator><KeyCombo accKeys="CTRL" AccelChar="L"/>
+   <MenuItem><MacroRef MenuMacroID="ID_LINE"/></MenuItem></Accelerator></MenuAccelerator></AcceleratorRoot>
+  <MouseButtonRoot>
+   <ButtonGroup><ButtonItem><MenuItem><MacroRef MenuMacroID="ID_PAN"/></MenuItem></ButtonItem></ButtonGroup>
+   <ButtonGroup><ButtonItem><MenuItem><MacroRef MenuMacroID="ID_LINE"/></MenuItem></ButtonItem>
+    <ButtonItem><MenuItem><MacroRef MenuMacroID="ID_PAN"/></MenuItem></ButtonItem></ButtonGroup>
+  </MouseButtonRoot>
+  <ToolbarRoot>
+   <Toolbar UID="TB_A"><Alias>DRAW</Alias><Name>A</Name>
+    <ToolbarButton UID="B1"><Name>Line</Name><MacroRef MenuMacroID="ID_LINE"/></ToolbarButton></Toolbar>
+   <Toolbar UID="TB_B"><Alias>DRAW</Alias><Name>B</Name></Toolbar>
+   <Toolbar UID="TB_C" ToolbarVisible="Hide"><Name>C</Name>
+    <ToolbarFlyout UID="F1" pTargetAlias="DRAW"/><ToolbarFlyout UID="F2" pTargetAlias="NOBODY"/></Toolbar>
+  </ToolbarRoot>
+  <DoubleClickRoot><DoubleClickAction UID="DC1"><Name>Hatch</Name>
+   <MenuItem><MacroRef MenuMacroID="ID_LINE"/></MenuItem></DoubleClickAction></DoubleClickRoot>
+ </MenuRoot>
+</MenuGroup></CustSection>
+)"));
+    CKrUIGroupImpl group{CKrString(), CKrString()};
+    REQUIRE(group.LoadFile(CKrString(source)));
+    CHECK(group.GetName() == QStringLiteral("CUSTOM"));
+    CHECK(group.Definitions().GetCount() == 2);
+    CHECK(group.Accelerators().GetCount() == 1);
+    CHECK(group.Buttons(CKrUIGroup::kButtonsMouse).GetCount() == 1);
+    CHECK(group.Buttons(CKrUIGroup::kButtonsMouseShift).GetCount() == 2);
+    CHECK(group.Buttons(CKrUIGroup::kButtonsMouseCtrl).GetCount() == 0);
+    CHECK(group.DoubleClickActions().GetCount() == 1);
+    REQUIRE(group.Toolbars().GetCount() == 3);
+    CKrUIToolbarItem* hidden = group.Toolbars().FindById(CKrString("TB_C"));
+    REQUIRE(hidden);
+    CHECK(group.Toolbars().FindById(CKrString("TB_A"))->IsOnByDefault());
+    CHECK_FALSE(hidden->IsOnByDefault());
+    // Of two toolbars with one alias, the flyout points to the later; an
+    // alias nobody has stays as it is.
+    REQUIRE(hidden->GetItems()->GetCount() == 2);
+    CHECK(hidden->GetItems()->GetAt(0)->GetFlyoutTarget() == QStringLiteral("TB_B"));
+    CHECK(hidden->GetItems()->GetAt(1)->GetFlyoutTarget() == QStringLiteral("NOBODY"));
+    const QByteArray saved = readBytes(folder.path(QStringLiteral("custom.xml")));
+    for (const char* text : {"ID_PAN", "accelerator=\"Ctrl+L\"", "definition_ref=\"TB_B\"", "name=\"Hatch\""}) {
+        CAPTURE(std::string(text));
+        CHECK(saved.contains(text));
+    }
+
+    const QString broken = folder.path(QStringLiteral("broken.cui"));
+    REQUIRE(writeBytes(broken, "<CustSection><MenuGroup Name=\"X\"><MacroGroup>"));
+    CKrUIGroupImpl other{CKrString("KEEP"), CKrString()};
+    CHECK_FALSE(other.LoadFile(CKrString(broken)));
+    CHECK(other.GetName() == QStringLiteral("KEEP"));
+    CHECK(other.Definitions().GetCount() == 0);
+    CHECK_FALSE(QFileInfo::exists(folder.path(QStringLiteral("broken.xml"))));
 }
