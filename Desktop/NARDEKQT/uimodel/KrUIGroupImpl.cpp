@@ -212,8 +212,7 @@ bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& override
     } else if (suffix == QLatin1String("cuix")) {
         if (!(KrUIDebugMode() & kKrDebugModePlainUI)) {
             m_definitions.SetResourceLibrary(FindResourceLibrary(path));
-            // TODO(uimodel): the CUIX import reads the archive's CUI files.
-            qCInfo(lcGroup).noquote() << "CUIX files are not imported yet:" << path;
+            result = ImportCUIX(path);
         }
     }
 

@@ -169,6 +169,11 @@ protected:
 private:
     // False, with nothing added, for a file that does not parse.
     bool ImportCUIFile(const CKrString& path, const QString& resourceText = QString());
+    // Unpacks the archive's CUI files and images: the CUI files fill the
+    // group, the images go to "<base name>_Resources" beside the archive.
+    // False without a current profile or temporary folder, and for an
+    // archive that cannot be read.
+    bool ImportCUIX(const CKrString& path);
     void ImportMenuRoot(const CKrXmlElement& menuRoot);
     void ImportToolbars(const CKrXmlElement& toolbarRoot);
     // Reads the overlay files the index lists on top of the group, in order;

@@ -4,6 +4,7 @@
 #include "KrUIGroupImpl.h"
 #include "KrUIModelTestSupport.h"
 #include "KrUtils.h"
+#include "KrZip.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -476,4 +477,90 @@ TEST_CASE("a CUI file fills every kind it holds; one that does not parse adds no
     CHECK(other.GetName() == QStringLiteral("KEEP"));
     CHECK(other.Definitions().GetCount() == 0);
     CHECK_FALSE(QFileInfo::exists(folder.path(QStringLiteral("broken.xml"))));
+}
+
+namespace {
+// A customization archive made the way the program reads them.
+bool writeCuix(const QString& path, const std::vector<std::pair<QString, QByteArray>>& entries)
+{
+    CKrZipWriter writer(path);
+    for (const auto& [name, data] : entries)
+        if (!writer.AddFile(name, data))
+            return false;
+    return writer.Close();
+}
+
+QStringList folderEntries(const QString& path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+} // namespace
+
+TEST_CASE("a CUIX archive fills the group from its CUI files and puts its images beside it")
+{
+    UIModelWorld world;
+    Folder folder;
+    const QString temp = folder.path(QStringLiteral("temp"));
+    const QString packs = folder.path(QStringLiteral("packs"));
+    REQUIRE(QDir().mkpath(temp));
+    REQUIRE(QDir().mkpath(packs));
+    world.profile.files.temp = CKrString(temp + QLatin1Char('/'));
+    // Files that a crafted entry name might reach: beside the temporary
+    // folder of the import, beside the archive and one level higher.
+    for (const QString& victim : {QDir(temp).filePath("x.cui"), QDir(packs).filePath("x.png"),
+                                  folder.path(QStringLiteral("x.png"))})
+        REQUIRE(writeBytes(victim, "victim"));
+
+    const QByteArray cui = R"(<CustSection><MenuGroup Name="PACK"><MacroGroup>
+<MenuMacro UID="ID_ONE"><Macro><Name>One</Name><LargeImage Name="img one.png"/></Macro></MenuMacro>
+</MacroGroup></MenuGroup></CustSection>)";
+    const QString archive = QDir(packs).filePath(QStringLiteral("Pack.cuix"));
+    REQUIRE(writeCuix(archive, {{"Pack.cui", cui},
+                                {"img%20one.png", "PNG1"},
+                                {"empty.png", ""},
+                                {"notes.txt", "text"},
+                                {"sub/deep.png", "deep"},
+                                {"../x.cui", "<CustSection/>"},
+                                {"C:x.png", "evil"},
+                                {"/abs.png", "evil"},
+                                {"..%2Fx.png", "decoded"},
+                                {"%2E%2E", "dots"}}));
+    CKrUIGroupImpl group{CKrString(), CKrString()};
+    REQUIRE(group.LoadFile(CKrString(archive)));
+    CHECK(group.GetName() == QStringLiteral("PACK"));
+    CHECK(group.Definitions().GetCount() == 1);
+    const QString resources = QDir(packs).filePath(QStringLiteral("Pack_Resources"));
+    CHECK(readBytes(QDir(resources).filePath(QStringLiteral("img one.png"))) == "PNG1");
+    // "..%2Fx.png" keeps only its file name; "%2E%2E" is no name at all.
+    CHECK(folderEntries(resources) == QStringList{"img one.png", "x.png"});
+    CHECK(readBytes(QDir(resources).filePath(QStringLiteral("x.png"))) == "decoded");
+    const QByteArray saved = readBytes(QDir(packs).filePath(QStringLiteral("Pack.xml")));
+    CHECK(saved.contains("./Pack_Resources/img one.png"));
+    // Nothing was written or deleted outside the temporary and resource
+    // folders, and the unpacking folder is gone.
+    CHECK(folderEntries(temp) == QStringList{"x.cui"});
+    CHECK(readBytes(QDir(temp).filePath("x.cui")) == "victim");
+    CHECK(folderEntries(packs) == QStringList{"Pack.cuix", "Pack.xml", "Pack_Resources", "x.png"});
+    CHECK(readBytes(QDir(packs).filePath("x.png")) == "victim");
+    CHECK(readBytes(folder.path(QStringLiteral("x.png"))) == "victim");
+
+    // A second import keeps the image already there.
+    REQUIRE(writeCuix(archive, {{"Pack.cui", cui}, {"img%20one.png", "PNG2"}}));
+    CKrUIGroupImpl again{CKrString(), CKrString()};
+    CHECK(again.LoadFile(CKrString(archive)));
+    CHECK(readBytes(QDir(resources).filePath(QStringLiteral("img one.png"))) == "PNG1");
+    CHECK(folderEntries(temp) == QStringList{"x.cui"});
+
+    // An archive that cannot be read, or no profile to unpack with: false,
+    // and no group file beside it.
+    const QString bad = QDir(packs).filePath(QStringLiteral("Bad.cuix"));
+    REQUIRE(writeBytes(bad, "no archive"));
+    CKrUIGroupImpl unreadable{CKrString(), CKrString()};
+    CHECK_FALSE(unreadable.LoadFile(CKrString(bad)));
+    CHECK_FALSE(QFileInfo::exists(QDir(packs).filePath(QStringLiteral("Bad.xml"))));
+    REQUIRE(writeCuix(QDir(packs).filePath(QStringLiteral("Lone.cuix")), {{"Lone.cui", cui}}));
+    world.services.profiles.profile = nullptr;
+    CKrUIGroupImpl profileless{CKrString(), CKrString()};
+    CHECK_FALSE(profileless.LoadFile(CKrString(QDir(packs).filePath(QStringLiteral("Lone.cuix")))));
+    CHECK_FALSE(QFileInfo::exists(QDir(packs).filePath(QStringLiteral("Lone.xml"))));
 }
