@@ -10,6 +10,7 @@
 #include "KrXmlTree.h"
 #include "KrXmlWarning.h"
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -361,10 +362,48 @@ void CKrUIGroupImpl::ImportMenuRoot(const CKrXmlElement& menuRoot)
         for (int i = 0; i < 4 && i < int(groups.size()); ++i)
             m_buttons[first + i].ImportCUI(*groups[size_t(i)], this);
     }
-    // TODO(uimodel): the pop-up menus ("PopMenuRoot") come with the menu
-    // items' CUI reader, the tablet menus ("TabletMenuRoot") with their kind.
+    ImportPopMenus(cuiSelfOrDescendant(menuRoot, QStringLiteral("PopMenuRoot")));
+    // TODO(uimodel): the tablet menus ("TabletMenuRoot") come with their kind.
     ImportToolbars(cuiSelfOrDescendant(menuRoot, QStringLiteral("ToolbarRoot")));
     m_doubleClickActions.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("DoubleClickRoot")), this);
+}
+
+namespace {
+// Whether the alias names a context menu: "POP" and a number from 501 to 511.
+bool cuiIsContextMenuAlias(const QString& alias)
+{
+    if (!alias.startsWith(QLatin1String("POP")) || alias.size() == 3)
+        return false;
+    for (int i = 3; i < alias.size(); ++i)
+        if (alias[i] < QLatin1Char('0') || alias[i] > QLatin1Char('9'))
+            return false;
+    const int number = alias.midRef(3).toInt();
+    return number >= 501 && number <= 511;
+}
+} // namespace
+
+void CKrUIGroupImpl::ImportPopMenus(const CKrXmlElement& popMenuRoot)
+{
+    // Pop-up menus without alias are reached only through the references
+    // of the others.
+    CKrUIMenuItemCollectionImpl unaliased;
+    for (const CKrXmlElement* element : popMenuRoot.childElements(QStringLiteral("PopMenu"))) {
+        CKrUIMenuItemImpl* popup = KrUIMenuItemImpl(KrUICreateMenuItem(0, CKrString(), CKrString(), CKrString()));
+        popup->ImportCUI(*element, this);
+        const OdArray<CKrString>& aliases = popup->GetAliases();
+        CKrUIMenuItemCollectionImpl* target = &m_menus;
+        if (aliases.isEmpty())
+            target = &unaliased;
+        else if (std::any_of(aliases.begin(), aliases.end(), [](const CKrString& a) { return cuiIsContextMenuAlias(a); }))
+            target = &m_contextMenus;
+        if (!target->Add(popup))
+            KrUIDeleteMenuItem(popup);
+    }
+    for (CKrUIMenuItemCollectionImpl* list : {&m_contextMenus, &m_menus}) {
+        const OdArray<CKrUIMenuItemImpl*> popups = list->Items();
+        for (CKrUIMenuItemImpl* popup : popups)
+            popup->ResolveMenuRefs(unaliased);
+    }
 }
 
 void CKrUIGroupImpl::ImportToolbars(const CKrXmlElement& toolbarRoot)

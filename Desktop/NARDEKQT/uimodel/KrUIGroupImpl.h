@@ -175,6 +175,7 @@ private:
     // archive that cannot be read.
     bool ImportCUIX(const CKrString& path);
     void ImportMenuRoot(const CKrXmlElement& menuRoot);
+    void ImportPopMenus(const CKrXmlElement& popMenuRoot);
     void ImportToolbars(const CKrXmlElement& toolbarRoot);
     // Reads the overlay files the index lists on top of the group, in order;
     // one that may not be trusted is skipped, one that does not parse is

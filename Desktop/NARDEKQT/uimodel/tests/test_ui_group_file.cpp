@@ -564,3 +564,76 @@ TEST_CASE("a CUIX archive fills the group from its CUI files and puts its images
     CHECK_FALSE(profileless.LoadFile(CKrString(QDir(packs).filePath(QStringLiteral("Lone.cuix")))));
     CHECK_FALSE(QFileInfo::exists(QDir(packs).filePath(QStringLiteral("Lone.xml"))));
 }
+
+TEST_CASE("a CUI file's pop-up menus go to the menus or context menus and take over the popups they refer to")
+{
+    UIModelWorld world;
+    Folder folder;
+    const QString source = folder.path(QStringLiteral("pop.cui"));
+    REQUIRE(writeBytes(source, R"(<CustSection><MenuGroup Name="POPS">
+ <MacroGroup>
+  <MenuMacro UID="ID_LINE"><Macro><Name>Line</Name></Macro></MenuMacro>
+  <MenuMacro UID="ID_PAN"><Macro><Name>Pan</Name></Macro></MenuMacro>
+ </MacroGroup>
+ <MenuRoot><PopMenuRoot>
+  <PopMenu UID="P501"><Alias>POP501</Alias><Alias>EXTRA</Alias><Name>Context</Name>
+   <PopMenuItem UID="E1"><NameRef>Line</NameRef><MacroRef MenuMacroID="ID_LINE"/></PopMenuItem></PopMenu>
+  <PopMenu UID="PLOW"><Alias>pop501</Alias><Name>Lower</Name>
+   <PopMenuItem UID="S1" IsSeparator="true"><MacroRef MenuMacroID="ID_LINE"/></PopMenuItem>
+   <PopMenuItem UID="E2" IsSeparator="True"><NameRef>Pan</NameRef><MacroRef MenuMacroID="ID_PAN"/></PopMenuItem>
+   <PopMenuItem UID="E3"><NameRef>Gone</NameRef><MacroRef MenuMacroID="ID_NOBODY"/></PopMenuItem>
+   <PopMenuRef UID="R1" pUID="Q"/>
+   <PopMenuItem UID="E4"><NameRef>Last</NameRef><MacroRef MenuMacroID="ID_LINE"/></PopMenuItem></PopMenu>
+  <PopMenu UID="P512"><Alias>POP512</Alias><Name>Five twelve</Name>
+   <PopMenuRef UID="R2" pUID="Q"/></PopMenu>
+  <PopMenu UID="Q"><Name>Sub</Name>
+   <PopMenuItem UID="QE1"><NameRef>Line</NameRef><MacroRef MenuMacroID="ID_LINE"/></PopMenuItem>
+   <PopMenuRef UID="R3" pUID="Q2"/></PopMenu>
+  <PopMenu UID="Q2"><Name>Deep</Name>
+   <PopMenuItem UID="QE2"><NameRef>Pan</NameRef><MacroRef MenuMacroID="ID_PAN"/></PopMenuItem></PopMenu>
+  <PopMenu UID="LOST"><Name>Nobody refers to me</Name></PopMenu>
+ </PopMenuRoot></MenuRoot>
+</MenuGroup></CustSection>)"));
+    CKrUIGroupImpl group{CKrString(), CKrString()};
+    REQUIRE(group.LoadFile(CKrString(source)));
+
+    REQUIRE(group.ContextMenus().GetCount() == 1);
+    CKrUIMenuItemImpl* context = group.ContextMenus().Items()[0];
+    CHECK(context->GetUID() == QStringLiteral("P501"));
+    CHECK(group.FindMenuByAlias(CKrString("POP501")) == context);
+    CHECK(group.FindMenuByAlias(CKrString("EXTRA")) == context);
+    // POP512 and pop501 are menus; the popups without alias are gone.
+    REQUIRE(group.Menus().GetCount() == 2);
+    CKrUIMenuItemImpl* lower = group.Menus().Items()[0];
+    CKrUIMenuItemImpl* p512 = group.Menus().Items()[1];
+    CHECK(p512->GetUID() == QStringLiteral("P512"));
+    CHECK(lower->GetUID() == QStringLiteral("PLOW"));
+
+    // Separator wins over its macro, "True" is no separator, an unknown
+    // macro drops the entry, the reference took over Q (and Q's own
+    // reference took over Q2).
+    const OdArray<CKrUIMenuItemImpl*>& entries = lower->Children().Items();
+    REQUIRE(entries.size() == 4);
+    CHECK(entries[0]->IsSeparator());
+    CHECK(entries[1]->GetName() == QStringLiteral("Pan"));
+    CHECK_FALSE(entries[1]->IsSeparator());
+    CKrUIMenuItemImpl* taken = entries[2];
+    CHECK(taken->GetUID() == QStringLiteral("R1"));
+    CHECK(taken->GetName() == QStringLiteral("Sub"));
+    REQUIRE(taken->Children().GetCount() == 2);
+    CHECK(taken->Children().Items()[0]->GetUID() == QStringLiteral("QE1"));
+    CHECK(taken->Children().Items()[0]->GetParentImpl() == taken);
+    CKrUIMenuItemImpl* deep = taken->Children().Items()[1];
+    CHECK(deep->GetName() == QStringLiteral("Deep"));
+    REQUIRE(deep->Children().GetCount() == 1);
+    CHECK(deep->Children().Items()[0]->GetName() == QStringLiteral("Pan"));
+    CHECK(entries[3]->GetUID() == QStringLiteral("E4"));
+    // The second reference to Q stays an empty entry.
+    REQUIRE(p512->Children().GetCount() == 1);
+    CHECK(p512->Children().Items()[0]->GetName().isEmpty());
+    CHECK(p512->Children().Items()[0]->IsEmpty());
+
+    const QByteArray saved = readBytes(folder.path(QStringLiteral("pop.xml")));
+    CHECK(saved.contains("Deep"));
+    CHECK_FALSE(saved.contains("Nobody refers to me"));
+}
