@@ -74,6 +74,7 @@ CKrUIGroupImpl::CKrUIGroupImpl(const CKrString& name, const CKrString& fileName)
     m_contextMenus.SetGroup(this);
     m_accelerators.SetGroup(this);
     m_doubleClickActions.SetGroup(this);
+    m_tabletMenus.SetGroup(this);
     for (CKrUIButtonsCollectionImpl& buttons : m_buttons)
         buttons.SetGroup(this);
     m_tempOverrideKeys.SetGroup(this);
@@ -91,6 +92,7 @@ CKrUIGroupImpl::CKrUIGroupImpl()
     m_contextMenus.SetGroupOwned(true);
     m_accelerators.SetGroup(this);
     m_doubleClickActions.SetGroup(this);
+    m_tabletMenus.SetGroup(this);
     for (CKrUIButtonsCollectionImpl& buttons : m_buttons)
         buttons.SetGroup(this);
     m_tempOverrideKeys.SetGroup(this);
@@ -363,8 +365,8 @@ void CKrUIGroupImpl::ImportMenuRoot(const CKrXmlElement& menuRoot)
             m_buttons[first + i].ImportCUI(*groups[size_t(i)], this);
     }
     ImportPopMenus(cuiSelfOrDescendant(menuRoot, QStringLiteral("PopMenuRoot")));
-    // TODO(uimodel): the tablet menus ("TabletMenuRoot") come with their kind.
     ImportToolbars(cuiSelfOrDescendant(menuRoot, QStringLiteral("ToolbarRoot")));
+    m_tabletMenus.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("TabletMenuRoot")), this);
     m_doubleClickActions.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("DoubleClickRoot")), this);
 }
 
@@ -499,7 +501,7 @@ bool CKrUIGroupImpl::ReadSection(Section section, const CKrXmlElement* element, 
     case kMouseShiftClicks:
     case kMouseCtrlClicks:
     case kMouseCtrlShiftClicks: return m_buttons[kButtonsMouse + (section - kMouseClicks)].ReadXML(element, this, merge);
-    case kTabletMenus: return m_tabletMenus.ReadXML(element, merge);
+    case kTabletMenus: return m_tabletMenus.ReadXML(element, this, merge);
     case kTabletClicks:
     case kTabletShiftClicks:
     case kTabletCtrlClicks:

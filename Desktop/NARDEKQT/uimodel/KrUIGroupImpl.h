@@ -21,6 +21,7 @@
 #include "KrUIInterimSections.h"
 #include "KrUIItemDefinitionImpl.h"
 #include "KrUIMenuItemImpl.h"
+#include "KrUITabletMenuImpl.h"
 #include "KrUITempOverrideKeyImpl.h"
 #include "KrUIToolbarItemImpl.h"
 #include <memory>
@@ -82,6 +83,7 @@ public:
     CKrUIItemDefinitionCollection* GetItemDefinitions() override { return &m_definitions; }
     CKrUIMenuItemCollection* GetMenus() override { return &m_menus; }
     CKrUIMenuItemCollection* GetContextMenus() override { return &m_contextMenus; }
+    CKrUITabletMenusCollection* GetTabletMenus() override { return &m_tabletMenus; }
     CKrUIToolbarItemCollection* GetToolbars() override { return &m_toolbars; }
     CKrUIToolbarItemCollection* GetSecondaryToolbars() override { return &m_secondaryToolbars; }
     CKrUIAcceleratorsCollection* GetAccelerators() override { return &m_accelerators; }
@@ -116,6 +118,7 @@ public:
     CKrUIItemDefinitionCollectionImpl& Definitions() { return m_definitions; }
     CKrUIMenuItemCollectionImpl& Menus() { return m_menus; }
     CKrUIMenuItemCollectionImpl& ContextMenus() { return m_contextMenus; }
+    CKrUITabletMenusCollectionImpl& TabletMenus() { return m_tabletMenus; }
     CKrUIToolbarItemCollectionImpl& Toolbars() { return m_toolbars; }
     CKrUIAcceleratorsCollectionImpl& Accelerators() { return m_accelerators; }
     CKrUIButtonsCollectionImpl& Buttons(ButtonSet set) { return m_buttons[set]; }
@@ -196,7 +199,7 @@ private:
     CKrUIMenuItemCollectionImpl m_contextMenus;
     CKrUIDoubleClickActionsCollectionImpl m_doubleClickActions;
     CKrUIAcceleratorsCollectionImpl m_accelerators;
-    CKrUIOpaqueSection m_tabletMenus;
+    CKrUITabletMenusCollectionImpl m_tabletMenus;
     // The mouse buttons, then the tablet buttons (ButtonSet order).
     CKrUIButtonsCollectionImpl m_buttons[kButtonSetCount];
     CKrUITempOverrideKeysCollectionImpl m_tempOverrideKeys;
