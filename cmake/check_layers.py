@@ -69,7 +69,7 @@ LOWER_LIBRARIES = {
 # Folders whose files form a lower library, all but the named ones, which
 # stay at the folder's layer (base names without extension).
 UPPER_FILES = {
-    "Desktop/NARDEKQT/uimodel": (1, {"KrTempOverrideKey", "KrUIClickRecorder", "KrUIActions", "KrUIActionStates",
+    "Desktop/NARDEKQT/uimodel": (1, {"KrTempOverrideKey", "KrUIClickLog", "KrUIActions", "KrUIActionStates",
                                      "KrUIMenuBuilder", "KrUIMenuActions", "KrUIMenuServices",
                                      "KrUIShortcuts", "KrUIDefinitionControls"}),
 }
@@ -178,7 +178,7 @@ def self_test():
         # the customization model sits at the model layer, its UI library
         # above the services
         "Desktop/NARDEKQT/uimodel/KrUIModelThing.cpp": '#include "KrServicesThing.h"\n',
-        "Desktop/NARDEKQT/uimodel/KrUIClickRecorder.cpp": '#include "KrServicesThing.h"\n',
+        "Desktop/NARDEKQT/uimodel/KrUIClickLog.cpp": '#include "KrServicesThing.h"\n',
         # OpenCASCADE outside the modeler's sources: in another library, in
         # the modeler's header, in its tests; allowed in its sources
         "Desktop/NARDEKQT/kithooks/KrSolidThing.cpp": '#include <TopoDS_Shape.hxx>\n',
