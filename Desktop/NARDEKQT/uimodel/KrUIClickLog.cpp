@@ -22,6 +22,20 @@
 #include <vector>
 
 namespace {
+// Whether the object is of the class or derives from it, named without
+// its namespace (the classes of other folders are known by name only).
+bool clickInherits(const QObject* object, const char* className)
+{
+    const QLatin1String wanted(className);
+    for (const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass()) {
+        const QLatin1String name(meta->className());
+        if (name == wanted || (name.endsWith(wanted) && name.size() > wanted.size() + 1 &&
+                               name.right(wanted.size() + 2).startsWith(QLatin1String("::"))))
+            return true;
+    }
+    return false;
+}
+
 // What a click is described by.
 struct ClickInfo
 {
@@ -53,7 +67,7 @@ struct ClickInfo
     QObject* FirstAncestorInheriting(const char* className) const
     {
         for (QObject* ancestor : ancestors)
-            if (ancestor->inherits(className))
+            if (clickInherits(ancestor, className))
                 return ancestor;
         return nullptr;
     }
@@ -112,7 +126,7 @@ QString clickContainer(QObject* ancestor)
     }
     if (qobject_cast<QToolBar*>(ancestor))
         return QStringLiteral("Toolbar");
-    if (ancestor->inherits("CKrDrawingTabCtrl"))
+    if (clickInherits(ancestor, "CKrDrawingTabCtrl"))
         return QStringLiteral("Drawing Tab");
     if (auto* tabs = qobject_cast<QTabWidget*>(ancestor))
         return QLatin1String("Tab: ") + tabs->tabText(tabs->currentIndex());
@@ -129,7 +143,7 @@ bool clickClassify(QWidget* widget, QMouseEvent* event, ClickInfo& info)
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         info.text = button->text();
         if (info.text.isEmpty() && info.objectName.isEmpty() && parent &&
-            parent->inherits("NewCKrPaletteTitleBarWidget")) {
+            clickInherits(parent, "NewCKrPaletteTitleBarWidget")) {
             const int position = parent->children().indexOf(widget);
             if (position == 1)
                 info.text = QStringLiteral("Autohide button");

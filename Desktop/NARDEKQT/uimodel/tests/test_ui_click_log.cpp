@@ -25,6 +25,8 @@
 #include <QTreeView>
 #include <doctest/doctest.h>
 
+using namespace KrClickLogStandIns;
+
 namespace {
 // The main window's docks as the kernel knows them.
 class ClickLogDock : public CKrDockWidget
@@ -215,7 +217,7 @@ TEST_CASE("widget kinds: title-bar buttons, tabs, menus, sliders and the cells o
     auto* ribbonSlider = new CKrRibbonSliderBaseImpl(&window);
     ribbonSlider->setObjectName(QStringLiteral("zoom"));
     auto* slider = new QSlider(ribbonSlider);
-    CHECK(clickLine(slider) == QStringLiteral("ClickEvent: [CKrRibbonSliderBaseImpl] (zoom) \"\" <> {}"));
+    CHECK(clickLine(slider) == QStringLiteral("ClickEvent: [KrClickLogStandIns::CKrRibbonSliderBaseImpl] (zoom) \"\" <> {}"));
 
     // Cells by row and column, never by their texts.
     QStandardItemModel model(3, 3);

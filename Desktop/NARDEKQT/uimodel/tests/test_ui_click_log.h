@@ -3,6 +3,9 @@
 // which the log knows by class name only.
 #include <QWidget>
 
+// In a namespace of their own: the program links the real classes too.
+namespace KrClickLogStandIns {
+
 class NewCKrPaletteTitleBarWidget : public QWidget
 {
     Q_OBJECT
@@ -23,3 +26,4 @@ class CKrRibbonSliderBaseImpl : public QWidget
 public:
     using QWidget::QWidget;
 };
+} // namespace KrClickLogStandIns
