@@ -364,6 +364,8 @@ public:
     virtual int GetPageCount() const { return 0; }
     virtual int GetCurrentPageIndex() const { return 0; }
     virtual void SetCurrentPageIndex(int /*index*/) {}
+    // The title of the current page; empty without a page.
+    virtual QString GetCurrentPageTitle() const { return QString(); }
     // Paints the ribbon again.
     virtual void Repaint() {}
     // Whether the classic workspace (menus and toolbars, no ribbon tabs) is

@@ -490,6 +490,69 @@ public:
     virtual CKrUIDoubleClickAction* FindByClass(const CKrString& className) const = 0;
 };
 
+// A tablet menu: a grid of rows x columns command cells (at most 32766
+// cells), each naming a definition or nothing. Every filled cell counts as
+// one user of its definition.
+class CKrUITabletMenu : public CKrUIItem
+{
+public:
+    virtual int GetRowsNumber() const = 0;
+    // False, changing nothing, for a negative number or more than 32766
+    // cells; rows taken away release their definitions.
+    virtual bool SetRowsNumber(int rows) = 0;
+    virtual int GetColumnsNumber() const = 0;
+    virtual bool SetColumnsNumber(int columns) = 0;
+    // Null for an empty cell or a position outside the grid.
+    virtual CKrUIItemDefinition* GetItem(int row, int column) const = 0;
+    // False for a position outside the grid.
+    virtual bool SetItem(int row, int column, CKrUIItemDefinition* definition) = 0;
+    // The name of the definition of the first cell; empty without one.
+    virtual CKrString GetFirstItemName() const = 0;
+};
+
+// A group's tablet menus; Remove empties the menu's grid.
+class CKrUITabletMenusCollection : public CKrUICollection<CKrUITabletMenu>
+{
+};
+
+// An image menu (a title and a grid of columns x rows, no definition) or
+// one of its entries (a definition, an image library and an image name), or
+// a separator among the entries.
+class CKrUIImageItemCollection;
+class CKrUIImageItem : public CKrUIItem
+{
+public:
+    virtual const CKrString& GetName() const = 0;
+    virtual void SetName(const CKrString& name) = 0;
+    virtual const CKrString& GetDialogTitleName() const = 0;
+    virtual void SetDialogTitleName(const CKrString& title) = 0;
+    virtual const CKrString& GetImageLibrary() const = 0;
+    virtual void SetImageLibrary(const CKrString& library) = 0;
+    virtual const CKrString& GetImage() const = 0;
+    virtual void SetImage(const CKrString& image) = 0;
+    virtual void SetDefinition(CKrUIItemDefinition* definition) = 0;
+    virtual CKrUIItemDefinition* GetDefinition() const = 0;
+    // Not owned; nothing in the model sets it.
+    virtual void* GetAttachedObject() const = 0;
+    virtual CKrUIImageItemCollection* GetItems() = 0;
+    virtual bool IsSeparator() const = 0;
+    // Clears the definition and the name.
+    virtual void MakeSeparator() = 0;
+    virtual int GetColumns() const = 0;
+    virtual void SetColumns(int columns) = 0;
+    virtual int GetRows() const = 0;
+    virtual void SetRows(int rows) = 0;
+};
+
+class CKrUIImageItemCollection : public CKrUICollection<CKrUIImageItem>
+{
+public:
+    // Empties the collection; with `destroy` the items lose their
+    // definitions and are destroyed.
+    virtual void Clear(bool destroy) = 0;
+    virtual bool Contains(const CKrUIImageItem* item) const = 0;
+};
+
 // A temporary override key: held down, it submits its down macro; the up
 // macro belongs to its release. While the main window exists, a key that is
 // not obsolete and is no plain function key has a live shortcut.
@@ -681,8 +744,8 @@ public:
     virtual CKrUIButtonsCollection* GetButtons(ButtonSet set) = 0;
     virtual CKrUIDoubleClickActionsCollection* GetDoubleClickActions() = 0;
     virtual CKrUITempOverrideKeysCollection* GetTempOverrideKeys() = 0;
-    // TODO(uimodel): the collections of tablet and image menus come with
-    // their kinds.
+    virtual CKrUITabletMenusCollection* GetTabletMenus() = 0;
+    virtual CKrUIImageItemCollection* GetImageMenus() = 0;
     // The ribbon's definitions.
     virtual CKrUIRibbonPanelCollection* GetRibbonPanels() = 0;
     virtual CKrUIRibbonTabCollection* GetRibbonTabs() = 0;

@@ -8,7 +8,7 @@
 #include "KrMainFrame.h"
 #include "KrModalEventLoop.h"
 #include "KrResBufList.h"
-#include "KrUIClickRecorder.h"
+#include "KrUIClickLog.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -174,7 +174,7 @@ bool CKrEventFilter::Dispatch(CKrApplication* app, QObject* receiver, QEvent* ev
     }
     switch (type) {
     case QEvent::MouseButtonPress:
-        RecordUIClick(receiver, event);
+        LogClickEvent(receiver, static_cast<QMouseEvent*>(event));
         return ModalLoopStep(receiver, event);
     case kEvtOpenRequest:
         OpenRequest(app, event);
