@@ -37,6 +37,18 @@ CKrPreferencesMatrixToolbar* matrixPreferences()
 }
 
 constexpr int kMatrixColumnGap = 3;
+
+CKrDocumentManager* matrixDocumentManager()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return nullptr;
+    try {
+        return &services->GetDocumentManager();
+    } catch (const OdError&) {
+        return nullptr;
+    }
+}
 } // namespace
 
 CKrMatrixToolbarImpl::CKrMatrixToolbarImpl(QWidget* parent) : QWidget(parent)
@@ -66,10 +78,15 @@ CKrMatrixToolbarImpl::CKrMatrixToolbarImpl(QWidget* parent) : QWidget(parent)
     }
     m_listLayout = nullptr;
     BuildLayouts();
+    m_documents = matrixDocumentManager();
+    if (m_documents)
+        m_documents->AddReactor(this);
 }
 
 CKrMatrixToolbarImpl::~CKrMatrixToolbarImpl()
 {
+    if (m_documents && m_documents == matrixDocumentManager())
+        m_documents->RemoveReactor(this);
     if (CKrPreferencesMatrixToolbar* prefs = matrixPreferences()) {
         prefs->SetExtendedView(!m_smallView);
         prefs->SetPreferredColumnCount(m_visibleColumnCount);
@@ -749,4 +766,24 @@ void CKrMatrixToolbarImpl::DocumentToBeDestroyed()
     if (m_smallView)
         m_visibleColumnCount = VisibleColumns();
     m_rowsPlaced = false;
+}
+
+namespace {
+bool matrixOneDocument()
+{
+    CKrDocumentManager* documents = matrixDocumentManager();
+    return documents && documents->GetDocumentCount() == 1;
+}
+} // namespace
+
+void CKrMatrixToolbarImpl::DocumentCreated(CKrDocument*)
+{
+    if (matrixOneDocument())
+        DocumentCreated();
+}
+
+void CKrMatrixToolbarImpl::DocumentToBeDestroyed(CKrDocument*)
+{
+    if (matrixOneDocument())
+        DocumentToBeDestroyed();
 }

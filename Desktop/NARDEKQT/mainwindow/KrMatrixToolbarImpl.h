@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <vector>
 
+class CKrDocumentManager;
 class CKrMatrixToolbarWidget;
 class CKrToolMatrixColumn;
 class CKrUIToolbarItem;
@@ -52,6 +53,10 @@ public:
     // The first (last) document of the document manager came (is going).
     void DocumentCreated();
     void DocumentToBeDestroyed();
+    // The document manager's notifications, acted on while it holds exactly
+    // one document.
+    void DocumentCreated(CKrDocument* document) override;
+    void DocumentToBeDestroyed(CKrDocument* document) override;
     // The column width W for the toolbar icon size.
     int ColumnWidth() const;
 
@@ -119,6 +124,8 @@ private:
     int m_visibleColumnCount = 1;
     QVBoxLayout* m_listLayout = nullptr;
     QString m_toggleArrows;
+    // The document manager the matrix listens to.
+    CKrDocumentManager* m_documents = nullptr;
     mutable int m_columnWidth = -1;
     mutable int m_columnWidthIconSize = -1;
 };

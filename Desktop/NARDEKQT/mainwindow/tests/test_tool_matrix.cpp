@@ -351,3 +351,87 @@ TEST_CASE("tool matrix column: rows fit below the chevron, ranges and chevron ar
     CHECK_FALSE(fresh.IsChevronExpanded());
     CHECK(fresh.ChevronArrows() == "up");
 }
+
+TEST_CASE("tool matrix, small view: overflowing rows open a column beside the dock; hiding pulls them back")
+{
+    MatrixTestActions actions;
+    QMainWindow window;
+    window.resize(800, 400);
+    auto* dock = new QDockWidget(&window);
+    auto* matrix = new CKrMatrixToolbarImpl(nullptr);
+    dock->setWidget(matrix);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    window.show();
+    QApplication::processEvents();
+    if (!matrix->IsSmallView())
+        matrix->toggleSmallView();
+    QApplication::processEvents();
+    matrix->DocumentCreated();
+    REQUIRE(matrix->Columns().size() == 1);
+    const int W = matrix->ColumnWidth();
+    std::vector<std::unique_ptr<MatrixTestItem>> items;
+    for (int i = 0; i < 60 && matrix->Columns().size() < 2; ++i) {
+        items.push_back(std::make_unique<MatrixTestItem>(QByteArray("T").append(QByteArray::number(i)).constData(),
+                                                         "Toolbar"));
+        items.back()->child("A").child("B").child("").child("C");
+        REQUIRE(matrix->AddToolBar(items.back().get(), -1));
+        QApplication::processEvents();
+    }
+    REQUIRE(matrix->Columns().size() == 2);
+    CKrToolMatrixColumn* first = matrix->Columns()[0];
+    CKrToolMatrixColumn* second = matrix->Columns()[1];
+    CHECK(second->minimumWidth() == W + 3);
+    CHECK(second->maximumWidth() == W + 3);
+    CHECK(second->HasSeparatorLine());
+    CHECK_FALSE(first->HasSeparatorLine());
+    CHECK(first->IsChevronVisible());
+    // Docked: the second column stands beside the dock, over the window,
+    // towards the drawings (left of a right dock).
+    CHECK(second->parentWidget() == &window);
+    second->show();
+    CHECK(second->mapToGlobal(QPoint(0, 0)).x() < first->mapToGlobal(QPoint(0, 0)).x());
+    const int inFirst = first->RowCount();
+    REQUIRE(second->RowCount() == 1);
+    CKrMatrixToolbarWidget* moved = second->RowAt(0);
+
+    // Hiding a row of the first column pulls the row back; the emptied
+    // column goes and the first column's chevron hides.
+    matrix->SetToolBarVisible(first->RowAt(0)->GetItem()->GetUID(), false);
+    CHECK(first->ContainsRow(moved));
+    CHECK(first->RowCount() == inFirst + 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    REQUIRE(matrix->Columns().size() == 1);
+    CHECK_FALSE(first->IsChevronVisible());
+}
+
+TEST_CASE("tool matrix, small view: the visible column count comes back with the next first document")
+{
+    QMainWindow window;
+    auto* dock = new QDockWidget(&window);
+    auto* matrix = new CKrMatrixToolbarImpl(nullptr);
+    dock->setWidget(matrix);
+    window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    dock->setFloating(true);
+    window.show();
+    if (!matrix->IsSmallView())
+        matrix->toggleSmallView();
+    matrix->DocumentCreated();
+    std::vector<std::unique_ptr<MatrixTestItem>> items;
+    for (int i = 0; i < 200 && matrix->Columns().size() < 3; ++i) {
+        items.push_back(std::make_unique<MatrixTestItem>(QByteArray("V").append(QByteArray::number(i)).constData(),
+                                                         "Toolbar"));
+        REQUIRE(matrix->AddToolBar(items.back().get(), -1));
+    }
+    REQUIRE(matrix->Columns().size() == 3);
+    for (CKrToolMatrixColumn* column : matrix->Columns())
+        column->show();
+    matrix->DocumentToBeDestroyed();
+    CHECK(matrix->VisibleColumnCount() == 3);
+    for (CKrToolMatrixColumn* column : matrix->Columns())
+        column->hide();
+    matrix->DocumentCreated();
+    int shown = 0;
+    for (CKrToolMatrixColumn* column : matrix->Columns())
+        shown += column->isHidden() ? 0 : 1;
+    CHECK(shown == 3);
+}
