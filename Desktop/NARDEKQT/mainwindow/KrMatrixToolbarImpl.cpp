@@ -787,3 +787,145 @@ void CKrMatrixToolbarImpl::DocumentToBeDestroyed(CKrDocument*)
     if (matrixOneDocument())
         DocumentToBeDestroyed();
 }
+
+// ---------------------------------------------------------------------------
+// Dragging classic toolbars over the matrix
+
+bool CKrMatrixToolbarImpl::IsOverMatrix(const QPoint& point) const
+{
+    QDockWidget* dock = Dock();
+    if (!dock || !parentWidget())
+        return false;
+    QRect frame = frameGeometry();
+    if (!dock->isFloating()) {
+        auto* main = qobject_cast<QMainWindow*>(dock->parentWidget());
+        if (main && main->dockWidgetArea(dock) == Qt::RightDockWidgetArea)
+            frame.setRight(frame.right() - 1);
+        else
+            frame.setLeft(frame.left() + 1);
+    }
+    if (frame.contains(parentWidget()->mapFromGlobal(point)))
+        return true;
+    if (!m_smallView)
+        return false;
+    for (size_t i = 1; i < m_columns.size(); ++i) {
+        CKrToolMatrixColumn* column = m_columns[i];
+        QWidget* parent = column->parentWidget();
+        if (parent && column->frameGeometry().contains(parent->mapFromGlobal(point)))
+            return true;
+    }
+    return false;
+}
+
+CKrMatrixToolbarWidget* CKrMatrixToolbarImpl::ClosestRow(const QPoint& point, bool& before) const
+{
+    CKrMatrixToolbarWidget* best = nullptr;
+    int bestDistance = 0;
+    before = false;
+    for (CKrMatrixToolbarWidget* row : m_rows) {
+        if (!row || !row->isVisible())
+            continue;
+        const QPoint centre = row->mapToGlobal(row->rect().center());
+        const int quarter = row->height() / 4;
+        const QPoint above(centre.x(), centre.y() - quarter);
+        const QPoint below(centre.x(), centre.y() + quarter);
+        const int up = (above - point).manhattanLength();
+        const int down = (below - point).manhattanLength();
+        if (!best || up < bestDistance) {
+            best = row;
+            bestDistance = up;
+            before = true;
+        }
+        if (down < bestDistance) {
+            best = row;
+            bestDistance = down;
+            before = false;
+        }
+    }
+    return best;
+}
+
+void CKrMatrixToolbarImpl::HideDropIndicator()
+{
+    m_dropIndicator->hide();
+    if (QWidget* parent = m_dropIndicator->parentWidget())
+        if (parent->layout())
+            parent->layout()->removeWidget(m_dropIndicator);
+    for (CKrToolMatrixColumn* column : m_columns)
+        if (QLayout* layout = column->findChild<QVBoxLayout*>())
+            layout->removeWidget(m_dropIndicator);
+    if (m_listLayout)
+        m_listLayout->removeWidget(m_dropIndicator);
+}
+
+bool CKrMatrixToolbarImpl::ShowDropIndicator(const QPoint& point)
+{
+    HideDropIndicator();
+    QBoxLayout* target = m_smallView ? nullptr : m_listLayout;
+    int position = 0;
+    if (IsOverMatrix(point)) {
+        bool before = false;
+        if (CKrMatrixToolbarWidget* row = ClosestRow(point, before)) {
+            if (m_smallView) {
+                QWidget* column = row->parentWidget();
+                target = column ? column->findChild<QVBoxLayout*>() : nullptr;
+                if (column && column->layout() && column->layout()->indexOf(row) >= 0)
+                    target = qobject_cast<QBoxLayout*>(column->layout());
+            }
+            position = target ? target->indexOf(row) + (before ? 0 : 1) : 0;
+        } else if (m_smallView) {
+            if (!m_columns.empty()) {
+                target = qobject_cast<QBoxLayout*>(m_columns.front()->layout());
+                const int rows = m_columns.front()->RowCount();
+                position = rows == 0 ? 0 : rows - 1;
+            }
+        } else if (target) {
+            position = target->count() <= 1 ? 0 : target->count() - 1;
+        }
+    }
+    if (!target)
+        return false;
+    target->insertWidget(qMax(position, 0), m_dropIndicator);
+    m_dropIndicator->show();
+    return true;
+}
+
+bool CKrMatrixToolbarImpl::DragOverMatrix(const QPoint& point, CKrToolBar*)
+{
+    if (!m_smallView && parentWidget() && m_scrollArea) {
+        const QPoint at = parentWidget()->mapFromGlobal(point);
+        const QRect frame = frameGeometry();
+        int bottomBand = 17;
+        if (m_toggleButton->isVisible())
+            bottomBand += m_toggleButton->height();
+        QScrollBar* bar = m_scrollArea->verticalScrollBar();
+        if (frame.contains(at) && at.y() > frame.bottom() - bottomBand)
+            bar->setValue(bar->value() + bar->singleStep());
+        else if (frame.contains(at) && at.y() < frame.top() + 17)
+            bar->setValue(bar->value() - bar->singleStep());
+    }
+    return ShowDropIndicator(point);
+}
+
+bool CKrMatrixToolbarImpl::DropToolBar(const QPoint& point, CKrToolBar* toolBar)
+{
+    HideDropIndicator();
+    m_dropIndicator->setParent(nullptr);
+    if (!IsOverMatrix(point) || !toolBar || !toolBar->GetItem())
+        return false;
+    CKrUIToolbarItem* item = toolBar->GetItem();
+    bool before = false;
+    int position = 0;
+    if (CKrMatrixToolbarWidget* row = ClosestRow(point, before))
+        position = IndexOfRow(row) + (before ? 0 : 1);
+    CKrToolBars* toolBars = krToolBars();
+    if (toolBars)
+        toolBars->SetToolBarVisible(item, false);
+    AddToolBar(item, position);
+    RenumberRows();
+    if (toolBars)
+        toolBars->SetToolBarVisible(item, true);
+    item->SetVisibleInToolMatrix(true);
+    SetToolBarVisible(item->GetUID(), true);
+    return true;
+}

@@ -57,6 +57,15 @@ public:
     // one document.
     void DocumentCreated(CKrDocument* document) override;
     void DocumentToBeDestroyed(CKrDocument* document) override;
+    // Dragging a classic toolbar over the matrix (global points).
+    bool IsOverMatrix(const QPoint& point) const;
+    bool ShowDropIndicator(const QPoint& point);
+    void HideDropIndicator();
+    bool DragOverMatrix(const QPoint& point, CKrToolBar* toolBar);
+    // The toolbar becomes a row next to the closest one; false when the
+    // point is not over the matrix.
+    bool DropToolBar(const QPoint& point, CKrToolBar* toolBar);
+    QFrame* DropIndicator() const { return m_dropIndicator; }
     // The column width W for the toolbar icon size.
     int ColumnWidth() const;
 
@@ -108,6 +117,9 @@ private:
     int AvailableHeight() const;
     int VisibleColumns() const;
     void UpdateArrowIcons();
+    // The visible row whose upper or lower reference point is closest;
+    // `before` tells which.
+    CKrMatrixToolbarWidget* ClosestRow(const QPoint& point, bool& before) const;
     void UpdateToggleEnabled();
 
     bool m_relayoutInProgress = false;

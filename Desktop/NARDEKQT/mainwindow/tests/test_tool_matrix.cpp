@@ -7,7 +7,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMainWindow>
+#include <QDockWidget>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QToolButton>
 #include <doctest/doctest.h>
 #include <memory>
@@ -434,4 +439,90 @@ TEST_CASE("tool matrix, small view: the visible column count comes back with the
     for (CKrToolMatrixColumn* column : matrix->Columns())
         shown += column->isHidden() ? 0 : 1;
     CHECK(shown == 3);
+}
+
+namespace {
+// A classic toolbar as the matrix sees it when it is dropped.
+struct MatrixTestToolBar : CKrToolBar
+{
+    CKrUIToolbarItem* item;
+    explicit MatrixTestToolBar(CKrUIToolbarItem* i) : item(i) {}
+    CKrUIToolbarItem* GetItem() const override { return item; }
+    void DestroyWidget(bool) override {}
+    bool HasWidget() const override { return false; }
+    void SetMovable(bool) override {}
+    void SetToggleChecked(bool) override {}
+};
+} // namespace
+
+TEST_CASE("tool matrix, large view: a toolbar dropped below the last row ends the list; the edge scrolls; short drags stay")
+{
+    MatrixTestActions actions;
+    QMainWindow window;
+    window.resize(800, 500);
+    window.setCentralWidget(new QWidget);
+    auto* dock = new QDockWidget(&window);
+    auto* matrix = new CKrMatrixToolbarImpl(nullptr);
+    dock->setWidget(matrix);
+    window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    window.show();
+    if (matrix->IsSmallView())
+        matrix->toggleSmallView();
+    matrix->DocumentCreated();
+    std::vector<std::unique_ptr<MatrixTestItem>> items;
+    for (int i = 0; i < 3; ++i) {
+        items.push_back(std::make_unique<MatrixTestItem>(QByteArray("L").append(QByteArray::number(i)).constData(),
+                                                         "Toolbar"));
+        items.back()->child("A").child("B");
+        REQUIRE(matrix->AddToolBar(items.back().get(), -1));
+    }
+    QApplication::processEvents();
+    CKrMatrixToolbarWidget* last = matrix->Rows().back();
+    const QPoint belowLast = last->mapToGlobal(QPoint(last->width() / 2, last->height() + 4));
+    REQUIRE(matrix->IsOverMatrix(belowLast));
+    CHECK(matrix->ShowDropIndicator(belowLast));
+    CHECK(matrix->DropIndicator()->isVisibleTo(matrix));
+    MatrixTestItem dropped("Dropped", "Dropped");
+    MatrixTestToolBar toolBar(&dropped);
+    REQUIRE(matrix->DropToolBar(belowLast, &toolBar));
+    CHECK_FALSE(matrix->DropIndicator()->isVisible());
+    CHECK(matrix->IndexOfToolBar(CKrString("Dropped")) == 3);
+    CHECK(dropped.GetMatrixIndex() == 3);
+    QVBoxLayout* list = matrix->ListLayout();
+    REQUIRE(list->count() == 5);
+    CHECK(list->itemAt(3)->widget() == matrix->FindToolBarWidget(CKrString("Dropped")));
+    CHECK(list->itemAt(4)->spacerItem() != nullptr);
+    // Far from the matrix nothing is dropped.
+    MatrixTestItem away("Away", "Away");
+    MatrixTestToolBar awayBar(&away);
+    CHECK_FALSE(matrix->DropToolBar(window.mapToGlobal(QPoint(790, 490)), &awayBar));
+    CHECK_FALSE(away.IsInToolMatrix());
+
+    // Near the bottom edge the list scrolls down one step.
+    for (int i = 0; i < 30; ++i) {
+        items.push_back(std::make_unique<MatrixTestItem>(QByteArray("M").append(QByteArray::number(i)).constData(),
+                                                         "Toolbar"));
+        items.back()->child("A").child("B");
+        matrix->AddToolBar(items.back().get(), -1);
+    }
+    QApplication::processEvents();
+    QScrollBar* bar = matrix->ScrollArea()->verticalScrollBar();
+    REQUIRE(bar->maximum() > bar->singleStep());
+    bar->setValue(0);
+    const QPoint nearBottom =
+        matrix->mapToGlobal(QPoint(matrix->width() / 2, matrix->height() - matrix->ToggleButton()->height() - 5));
+    matrix->DragOverMatrix(nearBottom, nullptr);
+    CHECK(bar->value() == bar->singleStep());
+    matrix->HideDropIndicator();
+
+    // A press on a row and a move no longer than the start-drag distance
+    // leaves the toolbar in the matrix.
+    CKrMatrixToolbarWidget* row = matrix->Rows().front();
+    const QPoint at(5, 5);
+    matrixTestClick(row, QEvent::MouseButtonPress, at);
+    const QPoint near = at + QPoint(QApplication::startDragDistance(), 0);
+    QMouseEvent move(QEvent::MouseMove, near, row->mapToGlobal(near), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &move);
+    CHECK(matrix->Rows().front() == row);
+    CHECK(row->GetItem()->IsInToolMatrix());
 }
