@@ -402,7 +402,7 @@ bool CKrMatrixToolbarWidget::event(QEvent* event)
         CKrMainFrame* frame = app ? app->GetMainFrame() : nullptr;
         CKrStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
         if (bar)
-            bar->SetMessageText(CKrString(static_cast<QStatusTipEvent*>(event)->tip()), true);
+            bar->SetText(CKrString(static_cast<QStatusTipEvent*>(event)->tip()), true);
         else
             event->ignore();
     }

@@ -6,6 +6,11 @@
 #include "KrPaletteImpl.h"
 #include "KrPaletteSetImpl.h"
 #include "KrSystemServicesStub.h"
+#include "KrDocumentManagerStub.h"
+#include "KrProfileStubs.h"
+#include "KrMainWindowLayout.h"
+#include "KrUIStub.h"
+#include "KrDockableItems.h"
 #include "KrWebView.h"
 #include <QDockWidget>
 #include <QGraphicsOpacityEffect>
@@ -22,7 +27,17 @@ class PaletteTestServices : public CKrSystemServicesStub
 {
 public:
     CKrMainFrame* GetMainFrame() const override { return frame; }
+    CKrUI* GetUI() override { return &ui; }
+    CKrDocumentManager& GetDocumentManager() override { return documents; }
+    CKrProfileManager& GetProfileManager() override { return profiles; }
     CKrMainFrame* frame = nullptr;
+    CKrDocumentManagerStub documents;
+    CKrProfileManagerStub profiles;
+    struct UI : CKrUIStub
+    {
+        CKrMainWindowLayoutImpl layout{1};
+        CKrMainWindowLayout& GetMainWindowLayout(int) override { return layout; }
+    } ui;
 };
 
 struct PaletteTestWorld
@@ -225,4 +240,34 @@ TEST_CASE("control bar: a dock of the given name; deleting the bar removes its d
     CHECK(world.docksNamed("ViewerDock") == 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CHECK(dock.isNull());
+}
+
+TEST_CASE("dockable items: the program's creator makes them; RestoreLayout needs a floating or docked record")
+{
+    CKrDockableItemCreator* creator = CKrDockableItems::GetCreator();
+    REQUIRE(creator);
+    std::unique_ptr<CKrPalette> palette(CKrDockableItems::CreatePalette());
+    CHECK(dynamic_cast<CKrPaletteImpl*>(palette.get()));
+
+    PaletteTestWorld world;
+    std::unique_ptr<CKrPaletteSet> set(CKrDockableItems::CreatePaletteSet());
+    REQUIRE(set);
+    REQUIRE(set->Create(CKrString("Restored"), 2, 15, 200, 300));
+    std::unique_ptr<CKrPaletteSet> other(CKrDockableItems::CreatePaletteSet());
+    REQUIRE(other->Create(CKrString("Other"), 2, 15, 200, 300));
+    CHECK_FALSE(set->RestoreLayout());
+    world.services.ui.layout.Save(world.window.get(), 2, true);
+    DockWidgetData* record = world.services.ui.layout.FindDockWidgetData(CKrString("Restored"));
+    REQUIRE(record);
+    record->floating = false;
+    record->dockpos = 0;
+    CHECK_FALSE(set->RestoreLayout());
+    record->dockpos = 1;
+    DockWidgetData* otherRecord = world.services.ui.layout.FindDockWidgetData(CKrString("Other"));
+    REQUIRE(otherRecord);
+    otherRecord->floating = true;
+    CHECK(set->RestoreLayout());
+    CHECK(world.window->dockWidgetArea(qobject_cast<QDockWidget*>(set->GetDockWidget())) == Qt::LeftDockWidgetArea);
+    // Only that dock is restored.
+    CHECK_FALSE(qobject_cast<QDockWidget*>(other->GetDockWidget())->isFloating());
 }
