@@ -108,6 +108,7 @@ public:
 
 // The UI manager; it also follows the documents as a document-manager
 // reactor.
+class QAction;
 class CKrUI : public CKrDocumentManagerReactor
 {
 public:
@@ -129,6 +130,12 @@ public:
     // `group` when given).
     virtual bool LoadResourceFile(const CKrString& /*path*/, CKrUIGroup** /*group*/ = nullptr) { return false; }
     virtual void ClearInterface() = 0;
+    // One keyword action per keyword of the active document's current
+    // prompt ("_FENCE" left out), made with the parent; triggered, an action
+    // answers the prompt with its keyword. Empty without a document or
+    // keywords.
+    // TODO(uimanager): the manager builds the actions from the prompt.
+    virtual QList<QAction*> BuildKeywordActions(QObject* /*parent*/) { return {}; }
     // The no-document state (1 while no drawing is open) and its flag.
     virtual void SetNoDocumentState(int state, int flag) = 0;
     virtual int GetNoDocumentState() const = 0;

@@ -6,13 +6,17 @@
 // action that shows its definition's name, runs the definition through its
 // context when triggered, remembers what it was made for, and, when told
 // to, disables itself while a command runs.
+#include "KrDocumentManager.h"
 #include <QWidgetAction>
 
 class CKrDocument;
 class CKrUIItemDefinition;
 class OdDbObjectId;
 
-class CKrUIControl
+// A control that follows the command stack and, as a document-manager
+// reactor, the documents; the document notifications do nothing unless
+// the control overrides them and registers itself with the manager.
+class CKrUIControl : public CKrDocumentManagerReactor
 {
 public:
     virtual ~CKrUIControl() = default;

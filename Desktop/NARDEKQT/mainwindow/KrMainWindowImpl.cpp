@@ -1,6 +1,7 @@
 #include "KrActiveDocument.h"
 #include "KrMainWindowImpl.h"
 #include "KrToolBarsImpl.h"
+#include "KrMatrixToolbarImpl.h"
 #include "KrOpenFilesEvent.h"
 #include "KrMainWindowModule.h"
 #include "KrMainWindowSupport.h"
@@ -109,6 +110,8 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
         setCentralWidget(m_mdiArea);
     }
     m_toolBars = std::make_unique<CKrToolBarsImpl>(this);
+    m_matrix = new CKrMatrixToolbarImpl(this);
+    m_matrix->hide();
     setDockNestingEnabled(false);
     setDockOptions(QMainWindow::ForceTabbedDocks);
     m_commandWindow = new CKrCommandWindow(nullptr);
@@ -150,6 +153,8 @@ CKrMainWindowImpl::~CKrMainWindowImpl()
 }
 
 CKrToolBars* CKrMainWindowImpl::GetToolBars() const { return m_toolBars.get(); }
+
+CKrMatrixToolbar* CKrMainWindowImpl::GetMatrixToolbar() const { return m_matrix.data(); }
 
 namespace {
 // Sends the command list to the active document as if typed: the cancels

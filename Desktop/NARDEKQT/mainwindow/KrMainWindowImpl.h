@@ -9,6 +9,7 @@
 
 class CKrDockWidgetImpl;
 class CKrToolBarsImpl;
+class CKrMatrixToolbarImpl;
 
 class CKrMainWindowImpl : public QMainWindow, public CKrMainFrame
 {
@@ -38,6 +39,7 @@ public:
     QString GetWindowTitle() const override { return windowTitle(); }
     CKrDocumentWindowManager* GetDocumentWindowManager() const override { return m_windowManager; }
     CKrToolBars* GetToolBars() const override;
+    CKrMatrixToolbar* GetMatrixToolbar() const override;
 
     // The named docks.
     QWidget* CreateDockWidget(QWidget* content, Qt::DockWidgetArea area, Qt::DockWidgetAreas allowedAreas,
@@ -119,6 +121,10 @@ private:
     bool m_tearingDown = false;
     // The live classic toolbars; made with the window, gone before it.
     std::unique_ptr<CKrToolBarsImpl> m_toolBars;
+    // The tool matrix; a child of the window.
+    // TODO(mainwindow): the "MatrixToolbarWindow" dock holds it, and the
+    // options toolbar gets its dock ("OptionToolBar") or floating window.
+    QPointer<CKrMatrixToolbarImpl> m_matrix;
     QStringList m_drawingsToOpen;
     bool m_uiReady = false;
     bool m_busy = false;
