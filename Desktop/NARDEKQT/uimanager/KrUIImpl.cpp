@@ -16,6 +16,7 @@
 #include "KrSystemServices.h"
 #include "KrTimer.h"
 #include "KrUIFilesLock.h"
+#include "KrUILegacyMenuImport.h"
 #include "KrUIManagerModule.h"
 #include "KrUIModel.h"
 #include "KrUILiveSide.h"
@@ -899,11 +900,16 @@ CKrUIGroup* CKrUIImpl::CreateRuntimeGroup(const CKrString& name)
     return group;
 }
 
-bool CKrUIImpl::ImportLegacyMenuFile(CKrUIGroup* /*group*/, const CKrString& path)
+bool CKrUIImpl::ImportLegacyMenuFile(CKrUIGroup* group, const CKrString& path)
 {
-    // TODO(uimanager): the importers of legacy menu files ("mnu", "mns",
-    // "mnp", "mni").
-    qCInfo(lcUIManager).noquote() << "Legacy menu files are not imported yet:" << path;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("mnu") || suffix == QLatin1String("mns"))
+        return CKrMenuFileImporter(group).Import(path);
+    if (suffix == QLatin1String("mnp"))
+        return CKrPaletteFileImporter().Import(path, group);
+    // TODO(uimodel): image menu files ("mni") are imported once the model
+    // has the image-menu kind.
+    qCInfo(lcUIManager).noquote() << "Image menu files are not imported yet:" << path;
     return false;
 }
 

@@ -101,3 +101,9 @@ bool KrUIWorkspaceHasRibbonTabs(CKrUIWorkspace* workspace);
 // definitions; an id the group has keeps its definition. False for a group
 // that is not the model's.
 bool KrUIReadGroupDefinitions(CKrUIGroup* group, const CKrXmlElement& element);
+// The icon resource file the group's definitions carry (set by LoadFile
+// before an import); empty for a group that is not the model's.
+CKrString KrUIGroupResourceLibrary(CKrUIGroup* group);
+// The first of the group's image menus whose "name" equals the name
+// ignoring case: its name as stored, or empty when there is none.
+CKrString KrUIGroupFindImageMenu(CKrUIGroup* group, const CKrString& name);

@@ -35,3 +35,22 @@ bool KrUIReadGroupDefinitions(CKrUIGroup* group, const CKrXmlElement& element)
     auto* impl = dynamic_cast<CKrUIGroupImpl*>(group);
     return impl && impl->Definitions().ReadXML(element, false);
 }
+
+CKrString KrUIGroupResourceLibrary(CKrUIGroup* group)
+{
+    auto* impl = dynamic_cast<CKrUIGroupImpl*>(group);
+    return impl ? impl->Definitions().GetResourceLibrary() : CKrString();
+}
+
+CKrString KrUIGroupFindImageMenu(CKrUIGroup* group, const CKrString& name)
+{
+    auto* impl = dynamic_cast<CKrUIGroupImpl*>(group);
+    if (!impl || name.isEmpty())
+        return CKrString();
+    for (const CKrXmlElement* menu : impl->ImageMenus().Items()) {
+        const QString stored = menu->attribute(QStringLiteral("name"));
+        if (stored.compare(name, Qt::CaseInsensitive) == 0)
+            return CKrString(stored);
+    }
+    return CKrString();
+}
