@@ -146,6 +146,7 @@ public:
     CKrUIGroup* CreateGroup(const CKrString& name, const CKrString& fileName) override;
     CKrUIGroup* CreateRuntimeGroup(const CKrString& name) override;
     bool ImportLegacyMenuFile(CKrUIGroup* group, const CKrString& path) override;
+    int MenuCommand(const CKrString& command, CKrString& result) override;
     bool AddGroup(CKrUIGroup* group) override;
     bool RenameGroupKey(CKrUIGroup* group, const CKrString& name) override;
     CKrUIGroup* GetGroup(const CKrString& name) const override;
@@ -275,4 +276,13 @@ private:
     QList<QPointer<QToolBar>> m_toolBars;
     QPointer<QWidget> m_ribbonBar;
     QPointer<QWidget> m_classicMenuBar;
+    // The menu commands' selections: the image menu ("I=group.name", kept
+    // by names; `m_imageMenuFound` while the group had it) and the cursor
+    // menu ("P0=group.alias", a context menu found again by its group's
+    // name and its UID).
+    CKrString m_selectedImageGroup;
+    CKrString m_selectedImageMenu;
+    bool m_imageMenuFound = false;
+    CKrString m_cursorMenuGroup;
+    CKrString m_cursorMenuUid;
 };
