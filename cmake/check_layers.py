@@ -4,7 +4,8 @@
 The libraries form layers, lowest first:
   0 platform   platform/oda (and its graphics library oda/gs), platform/win,
              platform/JqKernel, platform/RIDodovezuRova, platform/VIReveroVaro
-             and platform/commands (stand-ins), platform/modeler (the modeler)
+             and platform/commands (stand-ins), platform/modeler (the modeler),
+             platform/zip (the ZIP archive reader and writer)
   1 model      database, sysvars, hostapp, preferences, kithooks, capi, actions,
                the customization model of uimodel (all of the folder but its
                UI library), and the lower libraries of shell (settings store,
@@ -27,6 +28,9 @@ by the sources (*.cpp) of platform/modeler only: never by a header, not even
 the modeler's own, nor by any other library or test, so that their weight
 stays in the one library that wraps them.
 
+libzip's headers ("zip.h", "zipconf.h") are likewise included by the sources
+of platform/zip only.
+
 usage: check_layers.py SOURCE_ROOT      report every violation, exit 1 on any
        check_layers.py --self-test      plant violations in a scratch tree and
                                         make sure each one is reported
@@ -39,7 +43,7 @@ import tempfile
 FOLDER_LAYERS = {
     "platform/oda": 0, "platform/oda/gs": 0, "platform/win": 0, "platform/JqKernel": 0,
     "platform/RIDodovezuRova": 0, "platform/VIReveroVaro": 0, "platform/modeler": 0,
-    "platform/commands": 0,
+    "platform/commands": 0, "platform/zip": 0,
     "Desktop/NARDEKQT/database": 1, "Desktop/NARDEKQT/sysvars": 1, "Desktop/NARDEKQT/hostapp": 1,
     "Desktop/NARDEKQT/preferences": 1, "Desktop/NARDEKQT/kithooks": 1, "Desktop/NARDEKQT/capi": 1,
     "Desktop/NARDEKQT/actions": 1,
@@ -73,6 +77,8 @@ UPPER_FILES = {
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 ANY_INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^>"]+)[>"]', re.M)
 OCCT_FOLDER = "platform/modeler"
+ZIP_FOLDER = "platform/zip"
+LIBZIP_HEADERS = {"zip.h", "zipconf.h"}
 
 
 def is_occt_header(included):
@@ -134,6 +140,10 @@ def check(root):
         for included in ANY_INCLUDE.findall(text):
             if is_occt_header(included) and not occt_allowed:
                 problems.append("%s includes OpenCASCADE's %s (only %s's sources may)" % (path, included, OCCT_FOLDER))
+        zip_allowed = folder == ZIP_FOLDER and not test and path.endswith(".cpp")
+        for included in re.findall(r'^\s*#\s*include\s+<([^>]+)>', text, re.M):
+            if included in LIBZIP_HEADERS and not zip_allowed:
+                problems.append("%s includes libzip's %s (only %s's sources may)" % (path, included, ZIP_FOLDER))
         for included in INCLUDE.findall(text):
             name = os.path.basename(included)
             targets = headers.get(name)
@@ -176,6 +186,10 @@ def self_test():
         "platform/modeler/KrModelerThing.h": '#include <opencascade/gp_Pnt.hxx>\n',
         "platform/modeler/tests/test_modeler_thing.cpp": '#include <gp_Pnt.hxx>\n',
         "platform/modeler/KrModelerThing.cpp": '#include <BRep_Tool.hxx>\n#include "KrModelerThing.h"\n',
+        # libzip outside the zip wrapper's sources; allowed in its sources
+        "Desktop/NARDEKQT/uimodel/KrUIZipThing.cpp": '#include <zip.h>\n',
+        "platform/zip/KrZipThing.h": '#include <zipconf.h>\n',
+        "platform/zip/KrZipThing.cpp": '#include <zip.h>\n',
     }
     with tempfile.TemporaryDirectory() as root:
         for path, text in planted.items():
@@ -192,6 +206,8 @@ def self_test():
         "platform/oda/OdSolidThing.h includes OpenCASCADE's BRep_Tool.hxx",
         "platform/modeler/KrModelerThing.h includes OpenCASCADE's opencascade/gp_Pnt.hxx",
         "platform/modeler/tests/test_modeler_thing.cpp includes OpenCASCADE's gp_Pnt.hxx",
+        "Desktop/NARDEKQT/uimodel/KrUIZipThing.cpp includes libzip's zip.h",
+        "platform/zip/KrZipThing.h includes libzip's zipconf.h",
     ]
     missing = [e for e in expected if not any(p.startswith(e) for p in problems)]
     extra = [p for p in problems if not any(p.startswith(e) for e in expected)]

@@ -5,11 +5,12 @@
 # python3-matplotlib: the picture comparison draws the corpus with ezdxf's drawing add-on;
 # libocct-*-dev and libtbb-dev: the modeler's OpenCASCADE, whose CMake targets link TBB;
 # locales: a comma-decimal locale (de_DE.UTF-8) for the tests of C-locale numbers;
-# xdotool: the screen test types into velmc on the virtual X server).
+# xdotool: the screen test types into velmc on the virtual X server;
+# libzip-dev: the packed customization files, read through platform/zip).
 set -euo pipefail
 packages=(cmake ninja-build ccache g++ lld pkg-config
           qtbase5-dev qtbase5-private-dev libqt5svg5-dev qttools5-dev-tools
-          libboost-dev libboost-container-dev libmsgsl-dev doctest-dev libssl-dev xvfb xauth xdotool libxml2-utils dbus-daemon
+          libboost-dev libboost-container-dev libmsgsl-dev doctest-dev libssl-dev libzip-dev xvfb xauth xdotool libxml2-utils dbus-daemon
           python3 python3-ezdxf python3-matplotlib
           libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libtbb-dev
           locales)

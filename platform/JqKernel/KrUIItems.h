@@ -490,6 +490,31 @@ public:
     virtual CKrUIDoubleClickAction* FindByClass(const CKrString& className) const = 0;
 };
 
+// A tablet menu: a grid of rows x columns command cells (at most 32766
+// cells), each naming a definition or nothing. Every filled cell counts as
+// one user of its definition.
+class CKrUITabletMenu : public CKrUIItem
+{
+public:
+    virtual int GetRowsNumber() const = 0;
+    // False, changing nothing, for a negative number or more than 32766
+    // cells; rows taken away release their definitions.
+    virtual bool SetRowsNumber(int rows) = 0;
+    virtual int GetColumnsNumber() const = 0;
+    virtual bool SetColumnsNumber(int columns) = 0;
+    // Null for an empty cell or a position outside the grid.
+    virtual CKrUIItemDefinition* GetItem(int row, int column) const = 0;
+    // False for a position outside the grid.
+    virtual bool SetItem(int row, int column, CKrUIItemDefinition* definition) = 0;
+    // The name of the definition of the first cell; empty without one.
+    virtual CKrString GetFirstItemName() const = 0;
+};
+
+// A group's tablet menus; Remove empties the menu's grid.
+class CKrUITabletMenusCollection : public CKrUICollection<CKrUITabletMenu>
+{
+};
+
 // A temporary override key: held down, it submits its down macro; the up
 // macro belongs to its release. While the main window exists, a key that is
 // not obsolete and is no plain function key has a live shortcut.
@@ -681,8 +706,8 @@ public:
     virtual CKrUIButtonsCollection* GetButtons(ButtonSet set) = 0;
     virtual CKrUIDoubleClickActionsCollection* GetDoubleClickActions() = 0;
     virtual CKrUITempOverrideKeysCollection* GetTempOverrideKeys() = 0;
-    // TODO(uimodel): the collections of tablet and image menus come with
-    // their kinds.
+    virtual CKrUITabletMenusCollection* GetTabletMenus() = 0;
+    // TODO(uimodel): the collection of image menus comes with its kind.
     // The ribbon's definitions.
     virtual CKrUIRibbonPanelCollection* GetRibbonPanels() = 0;
     virtual CKrUIRibbonTabCollection* GetRibbonTabs() = 0;

@@ -5,10 +5,12 @@
 #include "KrUI.h"
 #include "KrUIModel.h"
 #include "KrUIOverrides.h"
+#include "KrToolBars.h"
 #include "KrUtils.h"
 #include "KrXmlTree.h"
 #include "KrXmlWarning.h"
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -72,6 +74,7 @@ CKrUIGroupImpl::CKrUIGroupImpl(const CKrString& name, const CKrString& fileName)
     m_contextMenus.SetGroup(this);
     m_accelerators.SetGroup(this);
     m_doubleClickActions.SetGroup(this);
+    m_tabletMenus.SetGroup(this);
     for (CKrUIButtonsCollectionImpl& buttons : m_buttons)
         buttons.SetGroup(this);
     m_tempOverrideKeys.SetGroup(this);
@@ -89,6 +92,7 @@ CKrUIGroupImpl::CKrUIGroupImpl()
     m_contextMenus.SetGroupOwned(true);
     m_accelerators.SetGroup(this);
     m_doubleClickActions.SetGroup(this);
+    m_tabletMenus.SetGroup(this);
     for (CKrUIButtonsCollectionImpl& buttons : m_buttons)
         buttons.SetGroup(this);
     m_tempOverrideKeys.SetGroup(this);
@@ -196,7 +200,7 @@ bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& override
     bool result = false;
     if (suffix == QLatin1String("cui")) {
         m_definitions.SetResourceLibrary(FindResourceLibrary(path));
-        result = ImportCUIFile(path);
+        result = ImportCUIFile(path, QString());
     } else if (xml) {
         m_definitions.SetResourceLibrary(FindResourceLibrary(path));
         result = LoadXMLFile(path, false);
@@ -223,8 +227,7 @@ bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& override
     } else if (suffix == QLatin1String("cuix")) {
         if (!(KrUIDebugMode() & kKrDebugModePlainUI)) {
             m_definitions.SetResourceLibrary(FindResourceLibrary(path));
-            // TODO(uimodel): the CUIX import reads the archive's CUI files.
-            qCInfo(lcGroup).noquote() << "CUIX files are not imported yet:" << path;
+            result = ImportCUIX(path);
         }
     }
 
@@ -303,14 +306,151 @@ bool CKrUIGroupImpl::LoadOverlayFiles(const CKrString& indexPath)
     return true;
 }
 
-bool CKrUIGroupImpl::ImportCUIFile(const CKrString& path)
+bool CKrUIGroupImpl::ImportCUIFile(const CKrString& path, const QString& resourceText)
 {
     CKrXmlDocument document;
     if (!KrReadXmlFile(path, document))
         return false;
-    // TODO(uimodel): the other kinds' CUI readers (menus, toolbars, keys,
-    // buttons, workspaces ...) run here too.
-    return m_definitions.ImportCUI(*document.root, QString());
+    return ImportCUIElement(*document.root, resourceText);
+}
+
+namespace {
+
+const CKrXmlElement kNoCuiElement;
+
+// The element itself when it has that name, else its first descendant of
+// that name; an empty element when there is none, which imports nothing.
+const CKrXmlElement& cuiSelfOrDescendant(const CKrXmlElement& element, const QString& name)
+{
+    if (element.tagName() == name)
+        return element;
+    const CKrXmlElement* found = element.firstDescendant(name);
+    return found ? *found : kNoCuiElement;
+}
+
+const CKrXmlElement& cuiDescendant(const CKrXmlElement& element, const QString& name)
+{
+    const CKrXmlElement* found = element.firstDescendant(name);
+    return found ? *found : kNoCuiElement;
+}
+
+} // namespace
+
+bool CKrUIGroupImpl::ImportCUIElement(const CKrXmlElement& element, const QString& resourceText)
+{
+    const QString menuGroup = QStringLiteral("MenuGroup");
+    const QString nameAttribute = QStringLiteral("Name");
+    if (element.tagName() == menuGroup && element.hasAttribute(nameAttribute)) {
+        m_name = CKrString(element.attribute(nameAttribute));
+    } else if (const CKrXmlElement* group = element.firstDescendant(menuGroup);
+               group && group->hasAttribute(nameAttribute)) {
+        m_name = CKrString(group->attribute(nameAttribute));
+    }
+
+    for (const CKrXmlElement* macros : element.descendants(QStringLiteral("MacroGroup")))
+        m_definitions.ImportCUI(*macros, resourceText);
+
+    const std::vector<CKrXmlElement*> menuRoots = element.descendants(QStringLiteral("MenuRoot"));
+    if (menuRoots.empty())
+        ImportMenuRoot(element);
+    for (const CKrXmlElement* menuRoot : menuRoots)
+        ImportMenuRoot(*menuRoot);
+
+    // TODO(uimanager): ribbon panels, tabs (with their panel references), tab
+    // selectors and quick access bars are imported here once the ribbon
+    // kinds' CUI readers are reachable from the model.
+    return true;
+}
+
+void CKrUIGroupImpl::ImportMenuRoot(const CKrXmlElement& menuRoot)
+{
+    m_accelerators.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("AcceleratorRoot")), this);
+    m_tempOverrideKeys.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("OverrideRoot")), this);
+    // The first four button groups are the plain, Shift, Ctrl and Ctrl+Shift
+    // clicks, of the mouse and then of the tablet.
+    const std::pair<const char*, ButtonSet> buttonRoots[] = {{"MouseButtonRoot", kButtonsMouse},
+                                                             {"DigitizerButtonRoot", kButtonsTablet}};
+    for (const auto& [rootName, first] : buttonRoots) {
+        const std::vector<CKrXmlElement*> groups =
+            cuiDescendant(menuRoot, QString::fromLatin1(rootName)).descendants(QStringLiteral("ButtonGroup"));
+        for (int i = 0; i < 4 && i < int(groups.size()); ++i)
+            m_buttons[first + i].ImportCUI(*groups[size_t(i)], this);
+    }
+    ImportPopMenus(cuiSelfOrDescendant(menuRoot, QStringLiteral("PopMenuRoot")));
+    ImportToolbars(cuiSelfOrDescendant(menuRoot, QStringLiteral("ToolbarRoot")));
+    m_tabletMenus.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("TabletMenuRoot")), this);
+    m_doubleClickActions.ImportCUI(cuiDescendant(menuRoot, QStringLiteral("DoubleClickRoot")), this);
+}
+
+namespace {
+// Whether the alias names a context menu: "POP" and a number from 501 to 511.
+bool cuiIsContextMenuAlias(const QString& alias)
+{
+    if (!alias.startsWith(QLatin1String("POP")) || alias.size() == 3)
+        return false;
+    for (int i = 3; i < alias.size(); ++i)
+        if (alias[i] < QLatin1Char('0') || alias[i] > QLatin1Char('9'))
+            return false;
+    const int number = alias.midRef(3).toInt();
+    return number >= 501 && number <= 511;
+}
+} // namespace
+
+void CKrUIGroupImpl::ImportPopMenus(const CKrXmlElement& popMenuRoot)
+{
+    // Pop-up menus without alias are reached only through the references
+    // of the others.
+    CKrUIMenuItemCollectionImpl unaliased;
+    for (const CKrXmlElement* element : popMenuRoot.childElements(QStringLiteral("PopMenu"))) {
+        CKrUIMenuItemImpl* popup = KrUIMenuItemImpl(KrUICreateMenuItem(0, CKrString(), CKrString(), CKrString()));
+        popup->ImportCUI(*element, this);
+        const OdArray<CKrString>& aliases = popup->GetAliases();
+        CKrUIMenuItemCollectionImpl* target = &m_menus;
+        if (aliases.isEmpty())
+            target = &unaliased;
+        else if (std::any_of(aliases.begin(), aliases.end(), [](const CKrString& a) { return cuiIsContextMenuAlias(a); }))
+            target = &m_contextMenus;
+        if (!target->Add(popup))
+            KrUIDeleteMenuItem(popup);
+    }
+    for (CKrUIMenuItemCollectionImpl* list : {&m_contextMenus, &m_menus}) {
+        const OdArray<CKrUIMenuItemImpl*> popups = list->Items();
+        for (CKrUIMenuItemImpl* popup : popups)
+            popup->ResolveMenuRefs(unaliased);
+    }
+}
+
+void CKrUIGroupImpl::ImportToolbars(const CKrXmlElement& toolbarRoot)
+{
+    for (const CKrXmlElement* element : toolbarRoot.childElements(QStringLiteral("Toolbar"))) {
+        CKrUIToolbarItemImpl* toolbar =
+            KrUIToolbarItemImpl(KrUICreateToolbarItem(CKrUIToolbarItem::kButton, CKrString()));
+        toolbar->ImportCUI(*element, this);
+        if (element->attribute(QStringLiteral("ToolbarVisible")).compare(QLatin1String("hide"), Qt::CaseInsensitive) == 0)
+            toolbar->SetOnByDefault(false);
+        if (!m_toolbars.Add(toolbar))
+            KrUIDeleteToolbarItem(toolbar);
+    }
+    // Flyouts name their toolbar by alias; of two toolbars with one alias the
+    // later one wins.
+    std::map<CKrString, CKrString> byAlias;
+    for (CKrUIToolbarItem* toolbar : m_toolbars.Items())
+        for (const CKrString& alias : toolbar->GetAliases())
+            byAlias[alias] = toolbar->GetUID();
+    CKrToolBars* toolBars = krToolBars();
+    for (CKrUIToolbarItem* toolbar : m_toolbars.Items()) {
+        CKrUIToolbarItemCollection* items = toolbar->GetItems();
+        for (int i = 0; i < items->GetCount(); ++i) {
+            CKrUIToolbarItem* item = items->GetAt(i);
+            if (item->GetType() == CKrUIToolbarItem::kFlyout) {
+                const auto found = byAlias.find(item->GetFlyoutTarget());
+                if (found != byAlias.end())
+                    item->SetFlyoutTarget(found->second);
+            }
+            if (!toolbar->IsOnByDefault() && toolBars)
+                toolBars->SetToolBarVisible(toolbar, false);
+        }
+    }
 }
 
 bool CKrUIGroupImpl::LoadXMLFile(const CKrString& path, bool merge)
@@ -373,7 +513,7 @@ bool CKrUIGroupImpl::ReadSection(Section section, const CKrXmlElement* element, 
     case kMouseShiftClicks:
     case kMouseCtrlClicks:
     case kMouseCtrlShiftClicks: return m_buttons[kButtonsMouse + (section - kMouseClicks)].ReadXML(element, this, merge);
-    case kTabletMenus: return m_tabletMenus.ReadXML(element, merge);
+    case kTabletMenus: return m_tabletMenus.ReadXML(element, this, merge);
     case kTabletClicks:
     case kTabletShiftClicks:
     case kTabletCtrlClicks:

@@ -21,6 +21,7 @@
 #include "KrUIInterimSections.h"
 #include "KrUIItemDefinitionImpl.h"
 #include "KrUIMenuItemImpl.h"
+#include "KrUITabletMenuImpl.h"
 #include "KrUITempOverrideKeyImpl.h"
 #include "KrUIToolbarItemImpl.h"
 #include <memory>
@@ -82,6 +83,7 @@ public:
     CKrUIItemDefinitionCollection* GetItemDefinitions() override { return &m_definitions; }
     CKrUIMenuItemCollection* GetMenus() override { return &m_menus; }
     CKrUIMenuItemCollection* GetContextMenus() override { return &m_contextMenus; }
+    CKrUITabletMenusCollection* GetTabletMenus() override { return &m_tabletMenus; }
     CKrUIToolbarItemCollection* GetToolbars() override { return &m_toolbars; }
     CKrUIToolbarItemCollection* GetSecondaryToolbars() override { return &m_secondaryToolbars; }
     CKrUIAcceleratorsCollection* GetAccelerators() override { return &m_accelerators; }
@@ -118,6 +120,7 @@ public:
     const CKrUIOpaqueSection& ImageMenus() const { return m_imageMenus; }
     CKrUIMenuItemCollectionImpl& Menus() { return m_menus; }
     CKrUIMenuItemCollectionImpl& ContextMenus() { return m_contextMenus; }
+    CKrUITabletMenusCollectionImpl& TabletMenus() { return m_tabletMenus; }
     CKrUIToolbarItemCollectionImpl& Toolbars() { return m_toolbars; }
     CKrUIAcceleratorsCollectionImpl& Accelerators() { return m_accelerators; }
     CKrUIButtonsCollectionImpl& Buttons(ButtonSet set) { return m_buttons[set]; }
@@ -157,13 +160,28 @@ public:
     // replace its content.
     bool LoadOverrides(const CKrString& path);
 
+    // Fills the group from a CUI element (a "MenuGroup" or a document
+    // holding one): its name, the definitions of every "MacroGroup" (image
+    // names prefixed with `resourceText`), then every "MenuRoot"'s keys,
+    // buttons, toolbars and double-click actions. Always true.
+    bool ImportCUIElement(const CKrXmlElement& element, const QString& resourceText);
+
 protected:
     // Reads one section (null when the file has none); ReadXML calls it in
     // file order, with the "ribbon" element for kRibbon.
     virtual bool ReadSection(Section section, const CKrXmlElement* element, bool merge);
 
 private:
-    bool ImportCUIFile(const CKrString& path);
+    // False, with nothing added, for a file that does not parse.
+    bool ImportCUIFile(const CKrString& path, const QString& resourceText = QString());
+    // Unpacks the archive's CUI files and images: the CUI files fill the
+    // group, the images go to "<base name>_Resources" beside the archive.
+    // False without a current profile or temporary folder, and for an
+    // archive that cannot be read.
+    bool ImportCUIX(const CKrString& path);
+    void ImportMenuRoot(const CKrXmlElement& menuRoot);
+    void ImportPopMenus(const CKrXmlElement& popMenuRoot);
+    void ImportToolbars(const CKrXmlElement& toolbarRoot);
     // Reads the overlay files the index lists on top of the group, in order;
     // one that may not be trusted is skipped, one that does not parse is
     // reported and ends the reading (false).
@@ -183,7 +201,7 @@ private:
     CKrUIMenuItemCollectionImpl m_contextMenus;
     CKrUIDoubleClickActionsCollectionImpl m_doubleClickActions;
     CKrUIAcceleratorsCollectionImpl m_accelerators;
-    CKrUIOpaqueSection m_tabletMenus;
+    CKrUITabletMenusCollectionImpl m_tabletMenus;
     // The mouse buttons, then the tablet buttons (ButtonSet order).
     CKrUIButtonsCollectionImpl m_buttons[kButtonSetCount];
     CKrUITempOverrideKeysCollectionImpl m_tempOverrideKeys;

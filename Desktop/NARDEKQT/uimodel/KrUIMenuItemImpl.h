@@ -122,6 +122,22 @@ public:
     bool ReadXML(const CKrXmlElement& element, CKrUIGroup* group, bool merge);
     // Appends the item's "menu" element with its children. True.
     bool WriteXML(CKrXmlElement& parent) const;
+    // --- CUI pop-up menus -----------------------------------------------------------
+    // Fills this popup from a "PopMenu" element: UID, aliases (entered into
+    // the group's alias map), name, and its "PopMenuItem" and "PopMenuRef"
+    // entries in order. The result means nothing (false).
+    bool ImportCUI(const CKrXmlElement& popMenu, CKrUIGroup* group);
+    // Fills this item as one "PopMenuItem" entry; false (drop it) without a
+    // group or when its "MacroRef" names no definition of the group.
+    bool ImportCUIMenuItem(const CKrXmlElement& popMenuItem, CKrUIGroup* group);
+    // Every child standing for another popup takes over the first popup of
+    // `unaliased` with that UID, which leaves the list and is destroyed;
+    // then the child's own references are resolved the same way.
+    void ResolveMenuRefs(CKrUIMenuItemCollectionImpl& unaliased);
+    // The entry gets the popup's name, definition, type, keys, obsolete
+    // flag and aliases, and the popup's children move to it (the popup is
+    // left without children). The entry keeps its UID, group and parent.
+    static void TakeOverReferencedMenu(CKrUIMenuItemImpl& entry, CKrUIMenuItemImpl& popup);
     // A "changed" record: name, definition (looked up in every group),
     // type, alias records and the children's records standing in it.
     void ApplyChanges(const CKrXmlElement& changed);

@@ -207,6 +207,16 @@ KrPathList KrUISupportPaths()
     return files ? files->GetSupportPaths() : KrPathList();
 }
 
+bool KrUITempPath(CKrString* folder)
+{
+    CKrProfile* profile = currentProfile();
+    if (!profile)
+        return false;
+    CKrSystemFiles* files = profile->GetSystemFiles();
+    *folder = files ? files->GetTempPath() : CKrString();
+    return true;
+}
+
 CKrString KrUIExpandAlias(const CKrString& text)
 {
     CKrProfile* profile = currentProfile();

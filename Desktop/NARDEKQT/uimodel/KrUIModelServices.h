@@ -65,6 +65,9 @@ void KrUIShowWarning(const QString& text);
 // The current profile's support folders, in search order; empty without a
 // current profile.
 KrPathList KrUISupportPaths();
+// Whether there is a current profile, and its temporary-files folder
+// ("temp_path", possibly empty) in `folder`.
+bool KrUITempPath(CKrString* folder);
 // The command the current profile's aliases give for the text; empty
 // without a profile or alias.
 CKrString KrUIExpandAlias(const CKrString& text);

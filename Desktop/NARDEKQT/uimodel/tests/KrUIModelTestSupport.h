@@ -290,7 +290,9 @@ class UIModelTestFiles : public CKrSystemFilesStub
 {
 public:
     KrPathList GetSupportPaths() const override { return support; }
+    CKrString GetTempPath() const override { return temp; }
     KrPathList support;
+    CKrString temp;
 };
 
 // A recent-file list in list order.

@@ -4,6 +4,7 @@
 #include "KrUIGroupImpl.h"
 #include "KrUIModelTestSupport.h"
 #include "KrUtils.h"
+#include "KrZip.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -252,7 +253,7 @@ TEST_CASE("LoadFile reads each kind of file; an import is saved beside its sourc
         CAPTURE(c.file);
         world.host.debugMode = c.debugMode;
         const QString source = folder.path(QString::fromLatin1(c.file));
-        REQUIRE(writeBytes(source, R"(<CUI><MenuMacro UID="ID_CUI"><Macro><Name>n</Name></Macro></MenuMacro></CUI>)"));
+        REQUIRE(writeBytes(source, R"(<CUI><MacroGroup><MenuMacro UID="ID_CUI"><Macro><Name>n</Name></Macro></MenuMacro></MacroGroup></CUI>)"));
         const QString beside = folder.path(QFileInfo(source).baseName() + QStringLiteral(".xml"));
         if (!c.written)
             REQUIRE(writeBytes(beside, keep));
@@ -411,4 +412,228 @@ TEST_CASE("the resource library is searched in the support folders, then beside 
     world.profile.files.support.clear();
     CHECK(group.FindResourceLibrary(file) == folder.path(QStringLiteral("files/app.rcc")));
     CHECK(group.FindResourceLibrary(CKrString(folder.path(QStringLiteral("files/only.xml")))).isEmpty());
+}
+
+TEST_CASE("a CUI file fills every kind it holds; one that does not parse adds nothing")
+{
+    UIModelWorld world;
+    Folder folder;
+    const QString source = folder.path(QStringLiteral("custom.cui"));
+    REQUIRE(writeBytes(source, R"(<?xml version="1.0"?>
+<CustSection><MenuGroup Name="CUSTOM">
+ <MacroGroup Name="M">
+  <MenuMacro UID="ID_LINE"><Macro><Name>Line</Name></Macro></MenuMacro>
+  <MenuMacro UID="ID_PAN"><Macro><Name>Pan</Name></Macro></MenuMacro>
+ </MacroGroup>
+ <MenuRoot>
+  <AcceleratorRoot><MenuAccelerator UID="ACC1"><Accelerator><KeyCombo accKeys="CTRL" AccelChar="L"/>
+   <MenuItem><MacroRef MenuMacroID="ID_LINE"/></MenuItem></Accelerator></MenuAccelerator></AcceleratorRoot>
+  <MouseButtonRoot>
+   <ButtonGroup><ButtonItem><MenuItem><MacroRef MenuMacroID="ID_PAN"/></MenuItem></ButtonItem></ButtonGroup>
+   <ButtonGroup><ButtonItem><MenuItem><MacroRef MenuMacroID="ID_LINE"/></MenuItem></ButtonItem>
+    <ButtonItem><MenuItem><MacroRef MenuMacroID="ID_PAN"/></MenuItem></ButtonItem></ButtonGroup>
+  </MouseButtonRoot>
+  <ToolbarRoot>
+   <Toolbar UID="TB_A"><Alias>DRAW</Alias><Name>A</Name>
+    <ToolbarButton UID="B1"><Name>Line</Name><MacroRef MenuMacroID="ID_LINE"/></ToolbarButton></Toolbar>
+   <Toolbar UID="TB_B"><Alias>DRAW</Alias><Name>B</Name></Toolbar>
+   <Toolbar UID="TB_C" ToolbarVisible="Hide"><Name>C</Name>
+    <ToolbarFlyout UID="F1" pTargetAlias="DRAW"/><ToolbarFlyout UID="F2" pTargetAlias="NOBODY"/></Toolbar>
+  </ToolbarRoot>
+  <DoubleClickRoot><DoubleClickAction UID="DC1"><Name>Hatch</Name>
+   <MenuItem><MacroRef MenuMacroID="ID_LINE"/></MenuItem></DoubleClickAction></DoubleClickRoot>
+ </MenuRoot>
+</MenuGroup></CustSection>
+)"));
+    CKrUIGroupImpl group{CKrString(), CKrString()};
+    REQUIRE(group.LoadFile(CKrString(source)));
+    CHECK(group.GetName() == QStringLiteral("CUSTOM"));
+    CHECK(group.Definitions().GetCount() == 2);
+    CHECK(group.Accelerators().GetCount() == 1);
+    CHECK(group.Buttons(CKrUIGroup::kButtonsMouse).GetCount() == 1);
+    CHECK(group.Buttons(CKrUIGroup::kButtonsMouseShift).GetCount() == 2);
+    CHECK(group.Buttons(CKrUIGroup::kButtonsMouseCtrl).GetCount() == 0);
+    CHECK(group.DoubleClickActions().GetCount() == 1);
+    REQUIRE(group.Toolbars().GetCount() == 3);
+    CKrUIToolbarItem* hidden = group.Toolbars().FindById(CKrString("TB_C"));
+    REQUIRE(hidden);
+    CHECK(group.Toolbars().FindById(CKrString("TB_A"))->IsOnByDefault());
+    CHECK_FALSE(hidden->IsOnByDefault());
+    // Of two toolbars with one alias, the flyout points to the later; an
+    // alias nobody has stays as it is.
+    REQUIRE(hidden->GetItems()->GetCount() == 2);
+    CHECK(hidden->GetItems()->GetAt(0)->GetFlyoutTarget() == QStringLiteral("TB_B"));
+    CHECK(hidden->GetItems()->GetAt(1)->GetFlyoutTarget() == QStringLiteral("NOBODY"));
+    const QByteArray saved = readBytes(folder.path(QStringLiteral("custom.xml")));
+    for (const char* text : {"ID_PAN", "accelerator=\"Ctrl+L\"", "definition_ref=\"TB_B\"", "name=\"Hatch\""}) {
+        CAPTURE(std::string(text));
+        CHECK(saved.contains(text));
+    }
+
+    const QString broken = folder.path(QStringLiteral("broken.cui"));
+    REQUIRE(writeBytes(broken, "<CustSection><MenuGroup Name=\"X\"><MacroGroup>"));
+    CKrUIGroupImpl other{CKrString("KEEP"), CKrString()};
+    CHECK_FALSE(other.LoadFile(CKrString(broken)));
+    CHECK(other.GetName() == QStringLiteral("KEEP"));
+    CHECK(other.Definitions().GetCount() == 0);
+    CHECK_FALSE(QFileInfo::exists(folder.path(QStringLiteral("broken.xml"))));
+}
+
+namespace {
+// A customization archive made the way the program reads them.
+bool writeCuix(const QString& path, const std::vector<std::pair<QString, QByteArray>>& entries)
+{
+    CKrZipWriter writer(path);
+    for (const auto& [name, data] : entries)
+        if (!writer.AddFile(name, data))
+            return false;
+    return writer.Close();
+}
+
+QStringList folderEntries(const QString& path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+} // namespace
+
+TEST_CASE("a CUIX archive fills the group from its CUI files and puts its images beside it")
+{
+    UIModelWorld world;
+    Folder folder;
+    const QString temp = folder.path(QStringLiteral("temp"));
+    const QString packs = folder.path(QStringLiteral("packs"));
+    REQUIRE(QDir().mkpath(temp));
+    REQUIRE(QDir().mkpath(packs));
+    world.profile.files.temp = CKrString(temp + QLatin1Char('/'));
+    // Files that a crafted entry name might reach: beside the temporary
+    // folder of the import, beside the archive and one level higher.
+    for (const QString& victim : {QDir(temp).filePath("x.cui"), QDir(packs).filePath("x.png"),
+                                  folder.path(QStringLiteral("x.png"))})
+        REQUIRE(writeBytes(victim, "victim"));
+
+    const QByteArray cui = R"(<CustSection><MenuGroup Name="PACK"><MacroGroup>
+<MenuMacro UID="ID_ONE"><Macro><Name>One</Name><LargeImage Name="img one.png"/></Macro></MenuMacro>
+</MacroGroup></MenuGroup></CustSection>)";
+    const QString archive = QDir(packs).filePath(QStringLiteral("Pack.cuix"));
+    REQUIRE(writeCuix(archive, {{"Pack.cui", cui},
+                                {"img%20one.png", "PNG1"},
+                                {"empty.png", ""},
+                                {"notes.txt", "text"},
+                                {"sub/deep.png", "deep"},
+                                {"../x.cui", "<CustSection/>"},
+                                {"C:x.png", "evil"},
+                                {"/abs.png", "evil"},
+                                {"..%2Fx.png", "decoded"},
+                                {"%2E%2E", "dots"}}));
+    CKrUIGroupImpl group{CKrString(), CKrString()};
+    REQUIRE(group.LoadFile(CKrString(archive)));
+    CHECK(group.GetName() == QStringLiteral("PACK"));
+    CHECK(group.Definitions().GetCount() == 1);
+    const QString resources = QDir(packs).filePath(QStringLiteral("Pack_Resources"));
+    CHECK(readBytes(QDir(resources).filePath(QStringLiteral("img one.png"))) == "PNG1");
+    // "..%2Fx.png" keeps only its file name; "%2E%2E" is no name at all.
+    CHECK(folderEntries(resources) == QStringList{"img one.png", "x.png"});
+    CHECK(readBytes(QDir(resources).filePath(QStringLiteral("x.png"))) == "decoded");
+    const QByteArray saved = readBytes(QDir(packs).filePath(QStringLiteral("Pack.xml")));
+    CHECK(saved.contains("./Pack_Resources/img one.png"));
+    // Nothing was written or deleted outside the temporary and resource
+    // folders, and the unpacking folder is gone.
+    CHECK(folderEntries(temp) == QStringList{"x.cui"});
+    CHECK(readBytes(QDir(temp).filePath("x.cui")) == "victim");
+    CHECK(folderEntries(packs) == QStringList{"Pack.cuix", "Pack.xml", "Pack_Resources", "x.png"});
+    CHECK(readBytes(QDir(packs).filePath("x.png")) == "victim");
+    CHECK(readBytes(folder.path(QStringLiteral("x.png"))) == "victim");
+
+    // A second import keeps the image already there.
+    REQUIRE(writeCuix(archive, {{"Pack.cui", cui}, {"img%20one.png", "PNG2"}}));
+    CKrUIGroupImpl again{CKrString(), CKrString()};
+    CHECK(again.LoadFile(CKrString(archive)));
+    CHECK(readBytes(QDir(resources).filePath(QStringLiteral("img one.png"))) == "PNG1");
+    CHECK(folderEntries(temp) == QStringList{"x.cui"});
+
+    // An archive that cannot be read, or no profile to unpack with: false,
+    // and no group file beside it.
+    const QString bad = QDir(packs).filePath(QStringLiteral("Bad.cuix"));
+    REQUIRE(writeBytes(bad, "no archive"));
+    CKrUIGroupImpl unreadable{CKrString(), CKrString()};
+    CHECK_FALSE(unreadable.LoadFile(CKrString(bad)));
+    CHECK_FALSE(QFileInfo::exists(QDir(packs).filePath(QStringLiteral("Bad.xml"))));
+    REQUIRE(writeCuix(QDir(packs).filePath(QStringLiteral("Lone.cuix")), {{"Lone.cui", cui}}));
+    world.services.profiles.profile = nullptr;
+    CKrUIGroupImpl profileless{CKrString(), CKrString()};
+    CHECK_FALSE(profileless.LoadFile(CKrString(QDir(packs).filePath(QStringLiteral("Lone.cuix")))));
+    CHECK_FALSE(QFileInfo::exists(QDir(packs).filePath(QStringLiteral("Lone.xml"))));
+}
+
+TEST_CASE("a CUI file's pop-up menus go to the menus or context menus and take over the popups they refer to")
+{
+    UIModelWorld world;
+    Folder folder;
+    const QString source = folder.path(QStringLiteral("pop.cui"));
+    REQUIRE(writeBytes(source, R"(<CustSection><MenuGroup Name="POPS">
+ <MacroGroup>
+  <MenuMacro UID="ID_LINE"><Macro><Name>Line</Name></Macro></MenuMacro>
+  <MenuMacro UID="ID_PAN"><Macro><Name>Pan</Name></Macro></MenuMacro>
+ </MacroGroup>
+ <MenuRoot><PopMenuRoot>
+  <PopMenu UID="P501"><Alias>POP501</Alias><Alias>EXTRA</Alias><Name>Context</Name>
+   <PopMenuItem UID="E1"><NameRef>Line</NameRef><MacroRef MenuMacroID="ID_LINE"/></PopMenuItem></PopMenu>
+  <PopMenu UID="PLOW"><Alias>pop501</Alias><Name>Lower</Name>
+   <PopMenuItem UID="S1" IsSeparator="true"><MacroRef MenuMacroID="ID_LINE"/></PopMenuItem>
+   <PopMenuItem UID="E2" IsSeparator="True"><NameRef>Pan</NameRef><MacroRef MenuMacroID="ID_PAN"/></PopMenuItem>
+   <PopMenuItem UID="E3"><NameRef>Gone</NameRef><MacroRef MenuMacroID="ID_NOBODY"/></PopMenuItem>
+   <PopMenuRef UID="R1" pUID="Q"/>
+   <PopMenuItem UID="E4"><NameRef>Last</NameRef><MacroRef MenuMacroID="ID_LINE"/></PopMenuItem></PopMenu>
+  <PopMenu UID="P512"><Alias>POP512</Alias><Name>Five twelve</Name>
+   <PopMenuRef UID="R2" pUID="Q"/></PopMenu>
+  <PopMenu UID="Q"><Name>Sub</Name>
+   <PopMenuItem UID="QE1"><NameRef>Line</NameRef><MacroRef MenuMacroID="ID_LINE"/></PopMenuItem>
+   <PopMenuRef UID="R3" pUID="Q2"/></PopMenu>
+  <PopMenu UID="Q2"><Name>Deep</Name>
+   <PopMenuItem UID="QE2"><NameRef>Pan</NameRef><MacroRef MenuMacroID="ID_PAN"/></PopMenuItem></PopMenu>
+  <PopMenu UID="LOST"><Name>Nobody refers to me</Name></PopMenu>
+ </PopMenuRoot></MenuRoot>
+</MenuGroup></CustSection>)"));
+    CKrUIGroupImpl group{CKrString(), CKrString()};
+    REQUIRE(group.LoadFile(CKrString(source)));
+
+    REQUIRE(group.ContextMenus().GetCount() == 1);
+    CKrUIMenuItemImpl* context = group.ContextMenus().Items()[0];
+    CHECK(context->GetUID() == QStringLiteral("P501"));
+    CHECK(group.FindMenuByAlias(CKrString("POP501")) == context);
+    CHECK(group.FindMenuByAlias(CKrString("EXTRA")) == context);
+    // POP512 and pop501 are menus; the popups without alias are gone.
+    REQUIRE(group.Menus().GetCount() == 2);
+    CKrUIMenuItemImpl* lower = group.Menus().Items()[0];
+    CKrUIMenuItemImpl* p512 = group.Menus().Items()[1];
+    CHECK(p512->GetUID() == QStringLiteral("P512"));
+    CHECK(lower->GetUID() == QStringLiteral("PLOW"));
+
+    // Separator wins over its macro, "True" is no separator, an unknown
+    // macro drops the entry, the reference took over Q (and Q's own
+    // reference took over Q2).
+    const OdArray<CKrUIMenuItemImpl*>& entries = lower->Children().Items();
+    REQUIRE(entries.size() == 4);
+    CHECK(entries[0]->IsSeparator());
+    CHECK(entries[1]->GetName() == QStringLiteral("Pan"));
+    CHECK_FALSE(entries[1]->IsSeparator());
+    CKrUIMenuItemImpl* taken = entries[2];
+    CHECK(taken->GetUID() == QStringLiteral("R1"));
+    CHECK(taken->GetName() == QStringLiteral("Sub"));
+    REQUIRE(taken->Children().GetCount() == 2);
+    CHECK(taken->Children().Items()[0]->GetUID() == QStringLiteral("QE1"));
+    CHECK(taken->Children().Items()[0]->GetParentImpl() == taken);
+    CKrUIMenuItemImpl* deep = taken->Children().Items()[1];
+    CHECK(deep->GetName() == QStringLiteral("Deep"));
+    REQUIRE(deep->Children().GetCount() == 1);
+    CHECK(deep->Children().Items()[0]->GetName() == QStringLiteral("Pan"));
+    CHECK(entries[3]->GetUID() == QStringLiteral("E4"));
+    // The second reference to Q stays an empty entry.
+    REQUIRE(p512->Children().GetCount() == 1);
+    CHECK(p512->Children().Items()[0]->GetName().isEmpty());
+    CHECK(p512->Children().Items()[0]->IsEmpty());
+
+    const QByteArray saved = readBytes(folder.path(QStringLiteral("pop.xml")));
+    CHECK(saved.contains("Deep"));
+    CHECK_FALSE(saved.contains("Nobody refers to me"));
 }
