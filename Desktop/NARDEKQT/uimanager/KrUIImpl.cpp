@@ -19,6 +19,7 @@
 #include "KrUILegacyMenuImport.h"
 #include "KrUIManagerModule.h"
 #include "KrUIModel.h"
+#include "KrUIModelServices.h"
 #include "KrUILiveSide.h"
 #include "KrUIRibbonFrameImpl.h"
 #include "KrUIRibbonTabsImpl.h"
@@ -424,8 +425,10 @@ bool CKrUIImpl::LoadResourceFile(const CKrString& path, CKrUIGroup** out)
     }
     if (out)
         *out = group;
-    // TODO(uimodel): a "cuix" archive's workspace root file is imported with
-    // the CUIX import.
+    // A packed customization file brings its workspace root along.
+    if (QFileInfo(resolved).suffix().compare(QLatin1String("cuix"), Qt::CaseInsensitive) == 0 &&
+        !(KrUIDebugMode() & kKrDebugModePlainUI))
+        ExtractCuix(CKrString(resolved));
     if (CKrAPIHelper* helper = GetKrAPIHelper())
         if (CKrAPIUIHook* hook = helper->GetUIHook())
             hook->OnCustomizationFileLoaded(CKrString(resolved));
@@ -454,7 +457,13 @@ CKrString CKrUIImpl::GroupTargetFile(const CKrUIGroup* group)
 {
     if (!group)
         return CKrString();
-    return group->GetSourcePath().isEmpty() ? group->GetFileName() : group->GetSourcePath();
+    const QString source = group->GetSourcePath().isEmpty() ? group->GetFileName() : group->GetSourcePath();
+    // A group of a CUI or legacy file is written as the XML file beside it,
+    // never over its source.
+    const QFileInfo info(source);
+    if (source.isEmpty() || info.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
+        return CKrString(source);
+    return CKrString(QDir::toNativeSeparators(QDir(info.path()).filePath(info.baseName() + QLatin1String(".xml"))));
 }
 
 bool CKrUIImpl::SaveInterface()

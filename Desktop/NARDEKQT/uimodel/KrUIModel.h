@@ -104,6 +104,9 @@ bool KrUIReadGroupDefinitions(CKrUIGroup* group, const CKrXmlElement& element);
 // The icon resource file the group's definitions carry (set by LoadFile
 // before an import); empty for a group that is not the model's.
 CKrString KrUIGroupResourceLibrary(CKrUIGroup* group);
+// Fills the group from a CUI "MenuGroup" element; false for a group that is
+// not the model's.
+bool KrUIImportCUIGroup(CKrUIGroup* group, const CKrXmlElement& menuGroup);
 // The first of the group's image menus whose "name" equals the name
 // ignoring case: its name as stored, or empty when there is none.
 CKrString KrUIGroupFindImageMenu(CKrUIGroup* group, const CKrString& name);

@@ -54,3 +54,9 @@ CKrString KrUIGroupFindImageMenu(CKrUIGroup* group, const CKrString& name)
     }
     return CKrString();
 }
+
+bool KrUIImportCUIGroup(CKrUIGroup* group, const CKrXmlElement& menuGroup)
+{
+    auto* impl = dynamic_cast<CKrUIGroupImpl*>(group);
+    return impl && impl->ImportCUIElement(menuGroup, QString());
+}

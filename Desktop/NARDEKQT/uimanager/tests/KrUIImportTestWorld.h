@@ -22,16 +22,33 @@ public:
     QStringList expressions;
 };
 
+// A profile whose file locations also name workspace folders.
+class UIImportFiles : public UIModelTestFiles
+{
+public:
+    KrPathList GetWorkspacePaths() const override { return workspaces; }
+    KrPathList workspaces;
+};
+
+class UIImportProfile : public UIModelTestProfile
+{
+public:
+    CKrSystemFiles* GetSystemFiles() override { return &importFiles; }
+    UIImportFiles importFiles;
+};
+
 struct UIImportWorld
 {
     QTemporaryDir dir;
     OdStaticRxObject<UIModelTestHost> host;
-    UIModelTestProfile profile;
+    UIImportProfile profile;
     UIImportServices services;
     std::unique_ptr<CKrUIImpl> ui;
     CKrSystemServices* previousServices = GetKrSystemServices();
     CKrMessageBox::Hook previousBoxes = CKrMessageBox::GetHook();
     QStringList boxes;
+    // What a question box is answered.
+    QMessageBox::StandardButton answer = QMessageBox::No;
 
     UIImportWorld()
     {
@@ -40,9 +57,9 @@ struct UIImportWorld
         services.profiles.profile = &profile;
         SetKrSystemServices(&services);
         CKrMessageBox::SetHook(
-            [this](QMessageBox::Icon, const QString&, const QString& text, QMessageBox::StandardButtons) {
+            [this](QMessageBox::Icon icon, const QString&, const QString& text, QMessageBox::StandardButtons) {
                 boxes << text;
-                return QMessageBox::Ok;
+                return icon == QMessageBox::Question ? answer : QMessageBox::Ok;
             });
         ui = std::make_unique<CKrUIImpl>();
         services.ui = ui.get();
