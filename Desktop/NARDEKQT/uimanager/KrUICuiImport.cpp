@@ -148,7 +148,7 @@ bool CKrUIImpl::ImportCUI(const CKrString& path, bool asMainGroup)
 
 QString CKrUIImpl::ResolveCuiPartialFile(const QString& text, const QString& cuiPath) const
 {
-    // Written on another system: "\\" separates folders.
+    // Written on another system: a backslash separates folders.
     QString path = text.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (path.isEmpty())
         return QString();
