@@ -515,6 +515,44 @@ class CKrUITabletMenusCollection : public CKrUICollection<CKrUITabletMenu>
 {
 };
 
+// An image menu (a title and a grid of columns x rows, no definition) or
+// one of its entries (a definition, an image library and an image name), or
+// a separator among the entries.
+class CKrUIImageItemCollection;
+class CKrUIImageItem : public CKrUIItem
+{
+public:
+    virtual const CKrString& GetName() const = 0;
+    virtual void SetName(const CKrString& name) = 0;
+    virtual const CKrString& GetDialogTitleName() const = 0;
+    virtual void SetDialogTitleName(const CKrString& title) = 0;
+    virtual const CKrString& GetImageLibrary() const = 0;
+    virtual void SetImageLibrary(const CKrString& library) = 0;
+    virtual const CKrString& GetImage() const = 0;
+    virtual void SetImage(const CKrString& image) = 0;
+    virtual void SetDefinition(CKrUIItemDefinition* definition) = 0;
+    virtual CKrUIItemDefinition* GetDefinition() const = 0;
+    // Not owned; nothing in the model sets it.
+    virtual void* GetAttachedObject() const = 0;
+    virtual CKrUIImageItemCollection* GetItems() = 0;
+    virtual bool IsSeparator() const = 0;
+    // Clears the definition and the name.
+    virtual void MakeSeparator() = 0;
+    virtual int GetColumns() const = 0;
+    virtual void SetColumns(int columns) = 0;
+    virtual int GetRows() const = 0;
+    virtual void SetRows(int rows) = 0;
+};
+
+class CKrUIImageItemCollection : public CKrUICollection<CKrUIImageItem>
+{
+public:
+    // Empties the collection; with `destroy` the items lose their
+    // definitions and are destroyed.
+    virtual void Clear(bool destroy) = 0;
+    virtual bool Contains(const CKrUIImageItem* item) const = 0;
+};
+
 // A temporary override key: held down, it submits its down macro; the up
 // macro belongs to its release. While the main window exists, a key that is
 // not obsolete and is no plain function key has a live shortcut.
@@ -707,7 +745,7 @@ public:
     virtual CKrUIDoubleClickActionsCollection* GetDoubleClickActions() = 0;
     virtual CKrUITempOverrideKeysCollection* GetTempOverrideKeys() = 0;
     virtual CKrUITabletMenusCollection* GetTabletMenus() = 0;
-    // TODO(uimodel): the collection of image menus comes with its kind.
+    virtual CKrUIImageItemCollection* GetImageMenus() = 0;
     // The ribbon's definitions.
     virtual CKrUIRibbonPanelCollection* GetRibbonPanels() = 0;
     virtual CKrUIRibbonTabCollection* GetRibbonTabs() = 0;

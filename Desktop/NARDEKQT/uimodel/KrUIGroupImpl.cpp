@@ -75,6 +75,7 @@ CKrUIGroupImpl::CKrUIGroupImpl(const CKrString& name, const CKrString& fileName)
     m_accelerators.SetGroup(this);
     m_doubleClickActions.SetGroup(this);
     m_tabletMenus.SetGroup(this);
+    m_imageMenus.SetGroup(this);
     for (CKrUIButtonsCollectionImpl& buttons : m_buttons)
         buttons.SetGroup(this);
     m_tempOverrideKeys.SetGroup(this);
@@ -93,6 +94,7 @@ CKrUIGroupImpl::CKrUIGroupImpl()
     m_accelerators.SetGroup(this);
     m_doubleClickActions.SetGroup(this);
     m_tabletMenus.SetGroup(this);
+    m_imageMenus.SetGroup(this);
     for (CKrUIButtonsCollectionImpl& buttons : m_buttons)
         buttons.SetGroup(this);
     m_tempOverrideKeys.SetGroup(this);
@@ -520,7 +522,10 @@ bool CKrUIGroupImpl::ReadSection(Section section, const CKrXmlElement* element, 
     case kTabletCtrlShiftClicks:
         return m_buttons[kButtonsTablet + (section - kTabletClicks)].ReadXML(element, this, merge);
     case kTempOverrideKeys: return m_tempOverrideKeys.ReadXML(element, this, merge);
-    case kImageMenus: return m_imageMenus.ReadXML(element, merge);
+    case kImageMenus:
+        if (!merge)
+            m_imageMenus.Clear(true);
+        return !element || m_imageMenus.ReadXML(element, this, merge);
     case kMiddleButtonDoubleClickAction:
     case kSectionCount: break;
     }
@@ -656,8 +661,7 @@ bool CKrUIGroupImpl::SaveOverrides(const CKrUIGroupImpl& base, const CKrString& 
         m_buttons[kButtonsMouse + i].WriteOverrides(section(kOverrideButtonSections[i]),
                                                     base.m_buttons[kButtonsMouse + i]);
     m_tempOverrideKeys.WriteOverrides(section("temp_override_keys"), base.m_tempOverrideKeys);
-    // TODO(uimodel): the image menus write their records here.
-    section("imagemenus");
+    m_imageMenus.WriteOverrides(section("imagemenus"), base.m_imageMenus);
 
     return KrUIWriteDifferenceFile(document, path, lcGroup());
 }
@@ -700,6 +704,8 @@ bool CKrUIGroupImpl::LoadOverrides(const CKrString& path)
             m_buttons[kButtonsMouse + i].ApplyOverrides(*records);
     if (const CKrXmlElement* records = section("temp_override_keys"))
         m_tempOverrideKeys.ApplyOverrides(*records);
+    if (const CKrXmlElement* records = section("imagemenus"))
+        m_imageMenus.ApplyOverrides(*records);
     // The definitions change last, once the items the records took away have
     // let go of theirs.
     m_definitions.ApplyReplacements(replacements);

@@ -18,6 +18,7 @@
 #include "KrUIAcceleratorImpl.h"
 #include "KrUIButtonImpl.h"
 #include "KrUIDoubleClickActionImpl.h"
+#include "KrUIImageItemImpl.h"
 #include "KrUIInterimSections.h"
 #include "KrUIItemDefinitionImpl.h"
 #include "KrUIMenuItemImpl.h"
@@ -84,6 +85,7 @@ public:
     CKrUIMenuItemCollection* GetMenus() override { return &m_menus; }
     CKrUIMenuItemCollection* GetContextMenus() override { return &m_contextMenus; }
     CKrUITabletMenusCollection* GetTabletMenus() override { return &m_tabletMenus; }
+    CKrUIImageItemCollection* GetImageMenus() override { return &m_imageMenus; }
     CKrUIToolbarItemCollection* GetToolbars() override { return &m_toolbars; }
     CKrUIToolbarItemCollection* GetSecondaryToolbars() override { return &m_secondaryToolbars; }
     CKrUIAcceleratorsCollection* GetAccelerators() override { return &m_accelerators; }
@@ -121,6 +123,7 @@ public:
     CKrUIMenuItemCollectionImpl& Menus() { return m_menus; }
     CKrUIMenuItemCollectionImpl& ContextMenus() { return m_contextMenus; }
     CKrUITabletMenusCollectionImpl& TabletMenus() { return m_tabletMenus; }
+    CKrUIImageItemCollectionImpl& ImageMenus() { return m_imageMenus; }
     CKrUIToolbarItemCollectionImpl& Toolbars() { return m_toolbars; }
     CKrUIAcceleratorsCollectionImpl& Accelerators() { return m_accelerators; }
     CKrUIButtonsCollectionImpl& Buttons(ButtonSet set) { return m_buttons[set]; }
@@ -206,7 +209,7 @@ private:
     CKrUIButtonsCollectionImpl m_buttons[kButtonSetCount];
     CKrUITempOverrideKeysCollectionImpl m_tempOverrideKeys;
     CKrUIItemDefinition* m_middleButtonAction = nullptr;
-    CKrUIOpaqueSection m_imageMenus;
+    CKrUIImageItemCollectionImpl m_imageMenus;
     CKrString m_name;
     CKrString m_id;
     CKrString m_fileName;

@@ -2,8 +2,6 @@
 // What a group keeps of the item kinds that are not modelled yet: their
 // section elements' items as opaque copies, written back unchanged, so
 // that a group file survives a load and a save whole.
-// TODO(uimodel): image menus replace their opaque
-// section with their collection.
 // TODO(uimanager): the group takes its panels, tabs and tab selectors from
 // the UI manager's ribbon definitions (CKrUIRibbonPanelCollectionImpl,
 // CKrUIRibbonTabCollectionImpl, CKrUIRibbonTabSelectorCollectionImpl, made

@@ -153,6 +153,12 @@ public:
     // Writes the references as they stand, without comments; false on
     // failure (the old file stays). The file name is not touched.
     bool SaveXMLFile(const CKrString& path);
+    // Fills the workspace just made from a CUI "Workspace" element: its
+    // menus, toolbars, quick access bar and ribbon tabs, found in the loaded
+    // groups by their CUI group names (ignoring case) and UIDs (exactly).
+    // A quick access bar naming no loaded group is the main group's first.
+    // The references follow at the next Save. True.
+    bool ImportCUI(const CKrXmlElement& workspace);
     // Reads one workspace file's document element, merging or not. True.
     bool ReadXML(const CKrXmlElement& root, bool merge);
     // Appends the inner "workspace" element with every section. True.

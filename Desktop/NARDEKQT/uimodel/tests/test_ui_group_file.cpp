@@ -71,7 +71,12 @@ const QByteArray kRich = R"(<?xml version="1.0" encoding="UTF-8"?>
       <ribbonquickaccessbar UID="Q1"/>
     </ribbon>
     <shortcut_keys><shortcut uid="MA1" definition_ref="id_line" name="Line" accelerator="Ctrl+L"/></shortcut_keys>
-    <imagemenus><imagemenu uid="IMI1"/></imagemenus>
+    <tablet_menus><menu rows_num="1" columns_num="2"><row><item definition_ref="id_line"/><item/></row></menu></tablet_menus>
+    <imagemenus><imagemenu UID="IMI1" name="Bilder" dialog_title_name="Wähle" columns="2">
+      <imagemenu UID="IMI2" name="Linie" definition_ref="ID_LINE" imagelib="a.ilb" image="l"/>
+      <imagemenu IsSeparator="true"/>
+      <imagemenu UID="IMI3" name="Sub" rows="1"><imagemenu UID="IMI4" definition_ref="ID_CJK"/></imagemenu>
+    </imagemenu></imagemenus>
   </group>
 </ui>
 )";
@@ -170,7 +175,15 @@ TEST_CASE("a group file loads into a new group and saves to the same bytes")
     CHECK((panel > 0 && panel < tab && tab < bar && bar < menu));
     CHECK(text.contains(QStringLiteral(
         "<shortcut uid=\"MA1\" definition_ref=\"ID_LINE\" name=\"Line\" accelerator=\"Ctrl+L\"/>")));
-    CHECK(text.contains(QStringLiteral("<imagemenu uid=\"IMI1\"/>")));
+    CHECK(text.contains(QStringLiteral(
+        "<menu rows_num=\"1\" columns_num=\"2\">\n                <row>\n                    <item "
+        "definition_ref=\"ID_LINE\"/>\n                    <item definition_ref=\"\"/>\n")));
+    CHECK(text.contains(QStringLiteral(
+        "<imagemenu UID=\"IMI1\" name=\"Bilder\" definition_ref=\"\" dialog_title_name=\"Wähle\" columns=\"2\" "
+        "rows=\"4\">\n")));
+    CHECK(text.contains(QStringLiteral("<imagemenu IsSeparator=\"true\"/>\n")));
+    CHECK(text.contains(QStringLiteral("<imagemenu UID=\"IMI4\" name=\"\" definition_ref=\"ID_CJK\" imagelib=\"\" "
+                                       "image=\"\"/>\n")));
 }
 
 TEST_CASE("reading a group file's sections")

@@ -626,3 +626,76 @@ TEST_CASE("the reference copies of a workspace come from the shipped workspace o
     CHECK(readBytes(folder.path(QStringLiteral("user/Drafting.bak"))) == "shipped");
     CHECK(readBytes(folder.path(QStringLiteral("user/Drafting.original"))) == "shipped");
 }
+
+namespace {
+// A loaded group of the UI manager filled from a group file's text.
+CKrUIGroupImpl* wsCuiGroup(UIModelWorld& world, const char* name, const QByteArray& groupFile)
+{
+    auto* group = static_cast<CKrUIGroupImpl*>(world.group(QString::fromLatin1(name)));
+    CKrXmlDocument document;
+    REQUIRE(KrReadXml(groupFile, document));
+    REQUIRE(group->ReadXML(*document.root, false));
+    return group;
+}
+} // namespace
+
+TEST_CASE("a CUI workspace takes its menus, toolbars, bar and tabs from the loaded groups")
+{
+    UIModelWorld world;
+    QTemporaryDir dir;
+    CKrUIGroupImpl* main = wsCuiGroup(world, "MAIN", R"(<ui><group name="MAIN" id="{main}">
+  <ribbon><ribbonquickaccessbar UID="QMAIN"/><ribbonquickaccessbar UID="QMAIN2"/></ribbon></group></ui>)");
+    main->SetMainGroup(true);
+    CKrUIGroupImpl* custom = wsCuiGroup(world, "CUSTOM", R"(<ui><group name="CUSTOM" id="{custom}">
+  <menus><menu UID="M1" name="File"/><menu UID="M2" name="Edit"/></menus>
+  <toolbars><toolbar UID="T1" name="Draw"/></toolbars>
+  <ribbon><ribbontab UID="TAB1" title="Home"/><ribbonquickaccessbar UID="Q1"/></ribbon></group></ui>)");
+    const auto importWorkspace = [&](const QByteArray& text, const QString& name) {
+        auto* workspace = static_cast<CKrUIWorkspaceImpl*>(
+            NewKrUIWorkspace(CKrString(name), CKrString(dir.filePath(name + QStringLiteral(".xml")))));
+        CKrXmlDocument document;
+        REQUIRE(KrReadXml(text, document));
+        CHECK(workspace->ImportCUI(*document.root));
+        return std::unique_ptr<CKrUIWorkspaceImpl>(workspace);
+    };
+
+    // Group names ignore case, UIDs do not; a second bar reference is not
+    // read.
+    const std::unique_ptr<CKrUIWorkspaceImpl> full = importWorkspace(R"(<Workspace><Name>Full</Name>
+  <WSPopRoot><WSPop MenuGroup="custom" pUID="M2"/><WSPop MenuGroup="CUSTOM" pUID="m1"/>
+   <WSPop MenuGroup="NOBODY" pUID="M1"/><WSPop MenuGroup="CUSTOM" pUID="M1"/></WSPopRoot>
+  <WSToolbarRoot><WSToolbar MenuGroup="Custom" pUID="T1"/></WSToolbarRoot>
+  <WSQuickAccessToolbarRoot><WSQuickAccessToolbarReference MenuGroup="custom" ToolbarId="Q1"/>
+   <WSQuickAccessToolbarReference MenuGroup="MAIN" ToolbarId="QMAIN2"/></WSQuickAccessToolbarRoot>
+  <WSRibbonRoot><WSRibbonTabSourceReference MenuGroup="CUSTOM" TabId="TAB1"/>
+   <WSRibbonTabSourceReference MenuGroup="CUSTOM" TabId="tab1"/></WSRibbonRoot>
+</Workspace>)",
+                                                                      QStringLiteral("Full"));
+    REQUIRE(full->Menus().GetCount() == 2);
+    CHECK(full->Menus().Items()[0]->GetUID() == QStringLiteral("M2"));
+    CHECK(full->Menus().Items()[1]->GetUID() == QStringLiteral("M1"));
+    CHECK(full->Toolbars().GetCount() == 1);
+    CHECK(full->GetRibbonTabs()->GetCount() == 1);
+    REQUIRE(full->GetQuickAccessBar());
+    CHECK(full->GetQuickAccessBar()->GetUID() == QStringLiteral("Q1"));
+    CHECK(full->CurrentQuickAccessBar().groupId == custom->GetId());
+    // The next save writes the references by group id.
+    REQUIRE(full->Save());
+    const QByteArray saved = readBytes(dir.filePath(QStringLiteral("Full.xml")));
+    CHECK(saved.contains("{custom}"));
+    CHECK(saved.contains("M2"));
+
+    // A bar naming no loaded group, or no bar reference at all: the main
+    // group's first bar; no ribbon root: no tabs.
+    for (const QByteArray& text :
+         {QByteArray(R"(<Workspace><WSQuickAccessToolbarRoot><WSQuickAccessToolbarReference MenuGroup="ELSE"
+                        ToolbarId="Q1"/></WSQuickAccessToolbarRoot></Workspace>)"),
+          QByteArray("<Workspace/>")}) {
+        const std::unique_ptr<CKrUIWorkspaceImpl> bare = importWorkspace(text, QStringLiteral("Bare"));
+        REQUIRE(bare->GetQuickAccessBar());
+        CHECK(bare->GetQuickAccessBar()->GetUID() == QStringLiteral("QMAIN"));
+        CHECK(bare->CurrentQuickAccessBar().groupId == main->GetId());
+        CHECK(bare->GetRibbonTabs()->GetCount() == 0);
+        CHECK(bare->Menus().GetCount() == 0);
+    }
+}
