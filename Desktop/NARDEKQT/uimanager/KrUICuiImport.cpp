@@ -251,10 +251,7 @@ bool CKrUIImpl::ImportCUIDocument(const CKrXmlDocument& document, const QString&
             delete workspace;
             continue;
         }
-        // TODO(uimodel): the workspace's content (menus, toolbars, ribbon
-        // tabs, docks) is read from the element with the workspace's CUI
-        // import; until then it starts empty.
-        result = true;
+        result = KrUIImportCUIWorkspace(workspace, *element) || result;
     }
     return result;
 }

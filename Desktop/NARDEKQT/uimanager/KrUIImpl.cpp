@@ -916,9 +916,8 @@ bool CKrUIImpl::ImportLegacyMenuFile(CKrUIGroup* group, const CKrString& path)
         return CKrMenuFileImporter(group).Import(path);
     if (suffix == QLatin1String("mnp"))
         return CKrPaletteFileImporter().Import(path, group);
-    // TODO(uimodel): image menu files ("mni") are imported once the model
-    // has the image-menu kind.
-    qCInfo(lcUIManager).noquote() << "Image menu files are not imported yet:" << path;
+    if (suffix == QLatin1String("mni"))
+        return CKrImageMenuFileImporter().Import(path, group);
     return false;
 }
 

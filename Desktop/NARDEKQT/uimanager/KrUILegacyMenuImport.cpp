@@ -72,6 +72,39 @@ QString withoutCancels(QString macro)
     return macro.remove(QLatin1String("^P")).remove(QLatin1String("^C"));
 }
 
+// The definition id of an image-menu entry: its text and its macro's
+// command name.
+CKrString imageEntryId(const QString& text, const QString& macro)
+{
+    QString id = QStringLiteral("ID_IMI_") + QString(text).replace(QLatin1Char(' '), QLatin1Char('_')) +
+                 QLatin1Char('_') + withoutCancels(macro).section(QLatin1Char(';'), 0, 0);
+    return CKrString(id.remove(QLatin1Char('&')).remove(QLatin1Char('.')).toUpper());
+}
+
+// The group's definition of the id, made with the command, name and
+// description when there is none.
+CKrUIItemDefinition* imageEntryDefinition(CKrUI* ui, CKrUIGroup* group, const CKrString& id, const CKrString& command,
+                                          const CKrString& text)
+{
+    if (CKrUIItemDefinition* known = group->GetItemDefinitions()->Find(id))
+        return known;
+    CKrUIItemDefinition* definition = ui->CreateItemDefinition(id);
+    definition->SetCommand(command);
+    definition->SetName(text);
+    definition->SetDescription(text);
+    if (group->GetItemDefinitions()->Add(definition))
+        return definition;
+    ui->DeleteItemDefinition(definition);
+    return nullptr;
+}
+
+CKrUIImageItem* blankImageEntry()
+{
+    CKrUIImageItem* blank = NewKrUIImageItem(CKrString(), CKrString());
+    blank->MakeSeparator();
+    return blank;
+}
+
 // A definition of the group with the id, or with a new UID when another
 // definition holds the id already (different macros may strip to one id).
 CKrUIItemDefinition* newGroupDefinition(CKrUI* ui, CKrUIGroup* group, const CKrString& id)
@@ -308,9 +341,8 @@ bool CKrMenuFileImporter::ImportSections()
             continue;
         else if (upper.contains(QLatin1String("TOOLBARS")))
             ImportToolbars();
-        // TODO(uimodel): "IMAGE" and "ICON" sections fill the group's image
-        // menus once the model has the image-menu kind; until then they are
-        // skipped like any other section.
+        else if (upper.contains(QLatin1String("IMAGE")) || upper.contains(QLatin1String("ICON")))
+            result = ImportImageSection() && result;
     }
     return result;
 }
@@ -635,6 +667,90 @@ void CKrMenuFileImporter::ImportToolbars()
     complete();
 }
 
+bool CKrMenuFileImporter::ImportImageSection()
+{
+    CKrUIImageItem* current = nullptr;
+    const auto append = [&current](CKrUIImageItem* entry) {
+        // Entries before the first image menu have none to go into.
+        if (!current || !current->GetItems()->Add(entry))
+            delete entry;
+    };
+    while (ReadLogicalLine()) {
+        const QString line = trimmedLeft(m_line);
+        if (line.isEmpty() || line.startsWith(QLatin1Char('/')))
+            continue;
+        if (line.startsWith(QLatin1String("***"))) {
+            PushBack();
+            return true;
+        }
+        if (line.startsWith(QLatin1String("**"))) {
+            CKrUIImageItem* menu = NewKrUIImageItem(CKrString(trimmedRight(line.mid(2))), CKrString());
+            if (!m_group->GetImageMenus()->Add(menu)) {
+                delete menu;
+                continue;
+            }
+            current = menu;
+            continue;
+        }
+        const int lastClose = line.lastIndexOf(QLatin1Char(']'));
+        const QString after = lastClose < 0 ? QString() : line.mid(lastClose + 1).trimmed();
+        if (after.isEmpty()) {
+            const QString title = between(line, QLatin1Char('['), QLatin1Char(']')).trimmed();
+            if (!title.isEmpty() && !title.contains(QLatin1String("--")) &&
+                title.compare(QLatin1String("blank"), Qt::CaseInsensitive) != 0) {
+                if (!current)
+                    return false;
+                current->SetDialogTitleName(CKrString(title));
+            } else {
+                append(blankImageEntry());
+            }
+            continue;
+        }
+        const int open = line.indexOf(QLatin1Char('['));
+        const QString label = open < 0 || open > lastClose ? QString() : line.mid(open + 1, lastClose - open - 1);
+        const QString macro = QString(after).replace(QLatin1String("^^"), QLatin1String("^C^C"));
+        if (label.contains(QLatin1String("--"))) {
+            append(blankImageEntry());
+            continue;
+        }
+        QString library;
+        QString slide;
+        QString text;
+        if (label.contains(QLatin1Char('(')) || label.contains(QLatin1Char(')'))) {
+            const int paren = label.indexOf(QLatin1Char('('));
+            library = paren < 0 ? QString() : label.left(paren);
+            const QString inside = between(label, QLatin1Char('('), QLatin1Char(')'));
+            const int comma = inside.indexOf(QLatin1Char(','));
+            slide = comma < 0 ? inside : inside.left(comma);
+            text = comma < 0 ? inside : inside.mid(comma + 1);
+        } else if (label.contains(QLatin1Char(','))) {
+            slide = label.section(QLatin1Char(','), 0, 0);
+            text = label.section(QLatin1Char(','), 1);
+        } else if (label.startsWith(QLatin1Char(' '))) {
+            text = label;
+        } else {
+            slide = text = label;
+        }
+        library = library.trimmed();
+        slide = slide.trimmed();
+        text = text.trimmed();
+        if (text.isEmpty())
+            continue;
+        CKrUIImageItem* entry = NewKrUIImageItem(CKrString(text), CKrString());
+        if (!library.isEmpty()) {
+            if (!library.endsWith(QLatin1String(".slb"), Qt::CaseInsensitive))
+                library += QLatin1String(".slb");
+            entry->SetImageLibrary(CKrString(library));
+        }
+        entry->SetImage(CKrString(slide));
+        const auto rewritten = RewriteImageMenuMacro(CKrString(macro), m_group->GetName());
+        entry->SetDefinition(imageEntryDefinition(m_ui, m_group, imageEntryId(text, macro),
+                                                  rewritten ? *rewritten : CKrString(macro), CKrString(text)));
+        append(entry);
+    }
+    return true;
+}
+
 // --- resource scripts ---------------------------------------------------------
 
 bool CKrMenuFileImporter::ImportResourceMenu(CKrUIMenuItemCollection* collection, const QString& firstLine,
@@ -749,6 +865,124 @@ CKrString CKrMenuFileImporter::MakeDieselLabelPrefix(const CKrString& flag)
     else if (op.isEmpty() || op == QLatin1String("="))
         op = QStringLiteral("eq");
     return CKrString(QStringLiteral("$(if, $(%1,$(getvar,%2),%3),%4,)").arg(op, parts.at(1), value, mark));
+}
+
+// ---------------------------------------------------------------------------
+// Image menu files
+
+std::optional<CKrString> CKrImageMenuFileImporter::RewriteIconMenuMacro(const CKrString& macro)
+{
+    const QString copy = QString(macro).remove(QLatin1String("^C"));
+    if (!copy.startsWith(QLatin1String("ICONMENU"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const int first = copy.indexOf(QLatin1Char(';'));
+    const int second = first < 0 ? -1 : copy.indexOf(QLatin1Char(';'), first + 1);
+    if (second < 0)
+        return std::nullopt;
+    const QString library = copy.mid(first + 1, second - first - 1);
+    const QString slide = copy.mid(second + 1).trimmed();
+    if (slide.isEmpty())
+        return std::nullopt;
+    return CKrString(QStringLiteral("^C^CIMAGEMENU;%1;%2;").arg(library, slide));
+}
+
+bool CKrImageMenuFileImporter::Import(const CKrString& path, CKrUIGroup* group)
+{
+    CKrUI* ui = legacyMenuUI();
+    const CKrString baseName(QFileInfo(path).completeBaseName());
+    if (!group || !ui || !QFileInfo(path).isFile() || ui->GetGroup(baseName))
+        return false;
+    CKrLegacyTextFile file;
+    if (!file.Read(path))
+        return false;
+    // Logical lines: a line ending in "+" goes on in the next one.
+    QStringList lines;
+    for (int i = 0; i < file.Lines().size(); ++i) {
+        QString line = file.Lines().at(i);
+        while (line.endsWith(QLatin1Char('+')) && i + 1 < file.Lines().size() &&
+               line.size() <= kKrLegacyMenuMaxLineLength)
+            line = line.left(line.size() - 1) + file.Lines().at(++i);
+        lines << line;
+    }
+    const auto keyword = [](const QString& line, const char* word) {
+        return line.startsWith(QLatin1String(word), Qt::CaseInsensitive);
+    };
+    bool iconMenu = false;
+    for (const QString& line : lines) {
+        const QString text = trimmedLeft(line);
+        if (!text.startsWith(QLatin1Char('/')) &&
+            text.section(QLatin1Char(' '), 0, 0).compare(QLatin1String("ICONMENU"), Qt::CaseInsensitive) == 0)
+            iconMenu = true;
+    }
+    if (!iconMenu)
+        return false;
+
+    group->SetName(baseName);
+    bool inBlock = false;
+    CKrUIImageItem* current = nullptr;
+    const auto number = [](const QString& text, int skip, int& value) {
+        bool ok = false;
+        const int read = text.mid(skip).trimmed().toInt(&ok);
+        if (ok)
+            value = read;
+        return ok;
+    };
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (keyword(line, "BEGIN")) {
+            inBlock = true;
+        } else if (keyword(line, "END")) {
+            inBlock = false;
+        } else if (keyword(line, "CAPTION")) {
+            if (current)
+                current->SetDialogTitleName(CKrString(between(line, QLatin1Char('"'), QLatin1Char('"'))));
+        } else if (keyword(line, "COLUMNS") || keyword(line, "LINES")) {
+            const bool columns = keyword(line, "COLUMNS");
+            int value = 0;
+            if (current && number(line, columns ? 7 : 5, value)) {
+                if (columns)
+                    current->SetColumns(value);
+                else
+                    current->SetRows(value);
+            }
+        } else if (keyword(line, "MENUNAME")) {
+            CKrUIImageItem* menu = NewKrUIImageItem(CKrString(between(line, QLatin1Char('"'), QLatin1Char('"'))),
+                                                    CKrString());
+            if (group->GetImageMenus()->Add(menu))
+                current = menu;
+            else
+                delete menu;
+        } else if (keyword(line, "MENUITEM") && inBlock) {
+            const QString label = between(line, QLatin1Char('"'), QLatin1Char('"'));
+            CKrUIImageItem* entry = NewKrUIImageItem(CKrString(label), CKrString());
+            const int firstComma = line.indexOf(QLatin1Char(','));
+            const int secondComma = firstComma < 0 ? -1 : line.indexOf(QLatin1Char(','), firstComma + 1);
+            QString image = firstComma < 0 ? QString()
+                                           : (secondComma < 0 ? line.mid(firstComma + 1)
+                                                              : line.mid(firstComma + 1, secondComma - firstComma - 1))
+                                                 .trimmed();
+            if (image.contains(QLatin1Char('('))) {
+                QString library = image.left(image.indexOf(QLatin1Char('('))).trimmed();
+                if (!library.endsWith(QLatin1String(".ilb"), Qt::CaseInsensitive) &&
+                    !library.endsWith(QLatin1String(".slb"), Qt::CaseInsensitive))
+                    library += QLatin1String(".ilb");
+                entry->SetImageLibrary(CKrString(library));
+                image = between(image, QLatin1Char('('), QLatin1Char(')')).trimmed();
+            }
+            entry->SetImage(CKrString(image));
+            QString macro = secondComma < 0 ? QString() : line.mid(secondComma + 1).trimmed();
+            macro.remove(QLatin1String("[FCMD]")).replace(QLatin1String("^^"), QLatin1String("^C^C"));
+            const auto rewritten = RewriteIconMenuMacro(CKrString(macro));
+            entry->SetDefinition(imageEntryDefinition(ui, group, imageEntryId(label, macro),
+                                                      rewritten ? *rewritten : CKrString(macro), CKrString(label)));
+            CKrUIImageItemCollection* target = current ? current->GetItems() : group->GetImageMenus();
+            if (!target->Add(entry))
+                delete entry;
+        }
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

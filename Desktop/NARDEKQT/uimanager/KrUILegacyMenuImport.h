@@ -59,6 +59,7 @@ private:
     void ImportPopSection(int number);
     int ImportPopItems(CKrUIMenuItemCollection* parent);
     void ImportToolbars();
+    bool ImportImageSection();
     bool ImportResourceMenu(CKrUIMenuItemCollection* collection, const QString& firstLine, const CKrString& topLabel,
                             const CKrString& baseName);
     void ImportResourceMenuItem(CKrUIMenuItem* item, const QString& rest, const CKrString& topLabel,
@@ -74,6 +75,19 @@ private:
     CKrString m_baseName;
     bool m_pushedBack = false;
     int m_depth = 0;
+};
+
+// An image menu file ("mni"): dialogs of slide images, each entry bound to
+// a command definition. The group takes the file's base name.
+class CKrImageMenuFileImporter
+{
+public:
+    // False for a missing or refused file, a file without "ICONMENU" line
+    // and when a loaded group has the file's base name.
+    bool Import(const CKrString& path, CKrUIGroup* group);
+    // "ICONMENU;library;slide" runs the image menu through the IMAGEMENU
+    // command; nothing for another macro.
+    static std::optional<CKrString> RewriteIconMenuMacro(const CKrString& macro);
 };
 
 // A palette menu ("mnp"): each palette a toolbar, each button a toolbar

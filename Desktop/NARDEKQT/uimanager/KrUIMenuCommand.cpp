@@ -88,7 +88,10 @@ int CKrUIImpl::MenuCommand(const CKrString& commandIn, CKrString& result)
             m_selectedImageGroup = CKrString(command.mid(equals + 1, dot - equals - 1).trimmed());
             m_selectedImageMenu = CKrString(command.mid(dot + 1).trimmed());
             CKrUIGroup* group = m_selectedImageGroup.isEmpty() ? nullptr : GetGroup(m_selectedImageGroup);
-            m_imageMenuFound = group && !KrUIGroupFindImageMenu(group, m_selectedImageMenu).isEmpty();
+            m_imageMenuFound = false;
+            CKrUIImageItemCollection* menus = group ? group->GetImageMenus() : nullptr;
+            for (unsigned i = 0; menus && i < menus->GetCount() && !m_imageMenuFound; ++i)
+                m_imageMenuFound = menus->GetAt(i)->GetName().compare(m_selectedImageMenu, Qt::CaseInsensitive) == 0;
         }
     } else if (section == QLatin1Char('P') && command.size() > 1 && command.at(1) == QLatin1Char('0') &&
                (command.size() == 2 || !command.at(2).isDigit())) {

@@ -118,8 +118,6 @@ public:
     bool SaveXMLFile(const CKrString& path) override;
 
     CKrUIItemDefinitionCollectionImpl& Definitions() { return m_definitions; }
-    // The image menus, kept as their elements.
-    const CKrUIOpaqueSection& ImageMenus() const { return m_imageMenus; }
     CKrUIMenuItemCollectionImpl& Menus() { return m_menus; }
     CKrUIMenuItemCollectionImpl& ContextMenus() { return m_contextMenus; }
     CKrUITabletMenusCollectionImpl& TabletMenus() { return m_tabletMenus; }

@@ -107,6 +107,8 @@ CKrString KrUIGroupResourceLibrary(CKrUIGroup* group);
 // Fills the group from a CUI "MenuGroup" element; false for a group that is
 // not the model's.
 bool KrUIImportCUIGroup(CKrUIGroup* group, const CKrXmlElement& menuGroup);
-// The first of the group's image menus whose "name" equals the name
-// ignoring case: its name as stored, or empty when there is none.
-CKrString KrUIGroupFindImageMenu(CKrUIGroup* group, const CKrString& name);
+// A new image menu or image-menu entry of the name.
+CKrUIImageItem* NewKrUIImageItem(const CKrString& name, const CKrString& uid);
+// Fills a workspace just made from a CUI "Workspace" element; false for a
+// workspace that is not the model's.
+bool KrUIImportCUIWorkspace(CKrUIWorkspace* workspace, const CKrXmlElement& element);

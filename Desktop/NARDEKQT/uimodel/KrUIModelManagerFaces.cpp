@@ -1,5 +1,6 @@
 // What the UI manager asks of the model's objects beyond their faces.
 #include "KrUIGroupImpl.h"
+#include "KrUIImageItemImpl.h"
 #include "KrUIModel.h"
 #include "KrUIWorkspaceImpl.h"
 
@@ -42,17 +43,15 @@ CKrString KrUIGroupResourceLibrary(CKrUIGroup* group)
     return impl ? impl->Definitions().GetResourceLibrary() : CKrString();
 }
 
-CKrString KrUIGroupFindImageMenu(CKrUIGroup* group, const CKrString& name)
+CKrUIImageItem* NewKrUIImageItem(const CKrString& name, const CKrString& uid)
 {
-    auto* impl = dynamic_cast<CKrUIGroupImpl*>(group);
-    if (!impl || name.isEmpty())
-        return CKrString();
-    for (const CKrXmlElement* menu : impl->ImageMenus().Items()) {
-        const QString stored = menu->attribute(QStringLiteral("name"));
-        if (stored.compare(name, Qt::CaseInsensitive) == 0)
-            return CKrString(stored);
-    }
-    return CKrString();
+    return new CKrUIImageItemImpl(name, uid);
+}
+
+bool KrUIImportCUIWorkspace(CKrUIWorkspace* workspace, const CKrXmlElement& element)
+{
+    auto* impl = dynamic_cast<CKrUIWorkspaceImpl*>(workspace);
+    return impl && impl->ImportCUI(element);
 }
 
 bool KrUIImportCUIGroup(CKrUIGroup* group, const CKrXmlElement& menuGroup)

@@ -353,3 +353,98 @@ END
     CHECK_FALSE(buttons->GetAt(3)->GetDefinition());
     delete group;
 }
+
+TEST_CASE("an image menu file gives image menus whose entries run the image menu command")
+{
+    UIImportWorld world;
+    const QString file = world.write(QStringLiteral("bolts.mni"), R"(ICONMENU
+MENUNAME "Fasteners"
+CAPTION "Choose a fastener"
+COLUMNS x
+LINES 3
+BEGIN
+  MENUITEM "Bolt", lib(slide), ^C^CICONMENU;lib;slide
+  MENUITEM "Nut", nuts.SLB(hex), ^^_NUT[FCMD]
+END
+MENUITEM "Outside", lib(out), ^C^C_out
+MENUNAME "More"
+BEGIN
+  MENUITEM "Bolt", lib(slide), ^C^CICONMENU;lib;slide
+END
+)");
+    CKrUIGroup* group = world.newGroup(file);
+    REQUIRE(CKrImageMenuFileImporter().Import(CKrString(file), group));
+    CHECK(group->GetName() == QLatin1String("bolts"));
+    CKrUIImageItemCollection* menus = group->GetImageMenus();
+    REQUIRE(menus->GetCount() == 2);
+    CKrUIImageItem* fasteners = menus->GetAt(0);
+    CHECK(fasteners->GetName() == QLatin1String("Fasteners"));
+    CHECK(fasteners->GetDialogTitleName() == QLatin1String("Choose a fastener"));
+    CHECK(fasteners->GetColumns() == 4); // "x" is no number: the default stays
+    CHECK(fasteners->GetRows() == 3);
+    REQUIRE(fasteners->GetItems()->GetCount() == 2);
+    CKrUIImageItem* bolt = fasteners->GetItems()->GetAt(0);
+    CHECK(bolt->GetImageLibrary() == QLatin1String("lib.ilb"));
+    CHECK(bolt->GetImage() == QLatin1String("slide"));
+    REQUIRE(bolt->GetDefinition());
+    CHECK(bolt->GetDefinition()->GetId() == QLatin1String("ID_IMI_BOLT_ICONMENU"));
+    CHECK(bolt->GetDefinition()->GetCommand() == QLatin1String("^C^CIMAGEMENU;lib;slide;"));
+    CKrUIImageItem* nut = fasteners->GetItems()->GetAt(1);
+    CHECK(nut->GetImageLibrary() == QLatin1String("nuts.SLB"));
+    CHECK(nut->GetDefinition()->GetCommand() == QLatin1String("^C^C_NUT"));
+    // An entry outside BEGIN and END is skipped; the same entry in another
+    // menu shares its definition.
+    REQUIRE(menus->GetAt(1)->GetItems()->GetCount() == 1);
+    CHECK(menus->GetAt(1)->GetItems()->GetAt(0)->GetDefinition() == bolt->GetDefinition());
+
+    // A second file of that base name is refused once the group is loaded.
+    REQUIRE(world.ui->AddGroup(group));
+    const QString second = world.write(QStringLiteral("other/bolts.mni"), "ICONMENU\n");
+    CKrUIGroup* again = world.newGroup(second);
+    CHECK_FALSE(CKrImageMenuFileImporter().Import(CKrString(second), again));
+    CHECK(again->GetImageMenus()->GetCount() == 0);
+    delete again;
+}
+
+TEST_CASE("a text menu's image sections fill image menus")
+{
+    UIImportWorld world;
+    const QString file = world.write(QStringLiteral("img.mnu"), R"(***MENUGROUP=IMG
+***IMAGE
+**BOLTS
+[Pick a bolt]
+[lib(hex,Hex bolt)]^C^C_hex
+[ A text only]^C^C_text
+[--]
+[square]$I=IMG.BOLTS $I=*
+***POP1
+[Menu]
+[Bolts]$I=BOLTS $I=*
+)");
+    CKrUIGroup* group = world.newGroup(file);
+    REQUIRE(CKrMenuFileImporter(group).Import(CKrString(file)));
+    REQUIRE(group->GetImageMenus()->GetCount() == 1);
+    CKrUIImageItem* bolts = group->GetImageMenus()->GetAt(0);
+    CHECK(bolts->GetName() == QLatin1String("BOLTS"));
+    CHECK(bolts->GetDialogTitleName() == QLatin1String("Pick a bolt"));
+    CKrUIImageItemCollection* entries = bolts->GetItems();
+    REQUIRE(entries->GetCount() == 4);
+    CHECK(entries->GetAt(0)->GetName() == QLatin1String("Hex bolt"));
+    CHECK(entries->GetAt(0)->GetImageLibrary() == QLatin1String("lib.slb"));
+    CHECK(entries->GetAt(0)->GetImage() == QLatin1String("hex"));
+    CHECK(entries->GetAt(0)->GetDefinition()->GetId() == QLatin1String("ID_IMI_HEX_BOLT__HEX"));
+    CHECK(entries->GetAt(1)->GetImage().isEmpty());
+    CHECK(entries->GetAt(2)->IsSeparator());
+    CHECK(entries->GetAt(3)->GetDefinition()->GetCommand() == QLatin1String("^C^C_IMAGEMENU;IMG;BOLTS;"));
+    CHECK(group->GetMenus()->GetAt(0)->GetItems()->GetAt(0)->GetDefinition()->GetCommand() ==
+          QLatin1String("^C^C_IMAGEMENU;IMG;BOLTS;"));
+    delete group;
+
+    // A title line before any image menu fails the import; later sections
+    // still load.
+    const QString early = world.write(QStringLiteral("early.mnu"), "***MENUGROUP=EARLY\n***IMAGE\n[Title]\n***POP1\n[M]\n[a]^C^Ca\n");
+    CKrUIGroup* second = world.newGroup(early);
+    CHECK_FALSE(CKrMenuFileImporter(second).Import(CKrString(early)));
+    CHECK(second->GetMenus()->GetCount() == 1);
+    delete second;
+}
