@@ -281,6 +281,12 @@ public:
     // into the group; false when the file's kind has no importer or the
     // import fails.
     virtual bool ImportLegacyMenuFile(CKrUIGroup* group, const CKrString& path) = 0;
+    // Runs one menu command of the C interface ("P2.4=~", "G<group>.<id>=?",
+    // "P3=+<group>.<alias>", "I=<group>.<name>", "I=*", "M=$(...)"): 5100
+    // done (a query's answer in `result`), 5000 nothing to do, -5001 an
+    // error (an empty DIESEL value, a position or item number that is no
+    // number of 1 or more).
+    virtual int MenuCommand(const CKrString& command, CKrString& result) = 0;
 
     // --- the loaded groups ----------------------------------------------------
     // Takes the group over under its name; false, adding nothing, when a

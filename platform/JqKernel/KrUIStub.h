@@ -68,6 +68,7 @@ public:
     CKrUIGroup* CreateGroup(const CKrString&, const CKrString&) override { throw OdError(eNotImplemented); }
     CKrUIGroup* CreateRuntimeGroup(const CKrString&) override { throw OdError(eNotImplemented); }
     bool ImportLegacyMenuFile(CKrUIGroup*, const CKrString&) override { return false; }
+    int MenuCommand(const CKrString&, CKrString&) override { return 5000; }
     bool AddGroup(CKrUIGroup*) override { return false; }
     bool RenameGroupKey(CKrUIGroup*, const CKrString&) override { return false; }
     CKrUIGroup* GetGroup(const CKrString&) const override { return nullptr; }

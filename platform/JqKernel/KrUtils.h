@@ -5,6 +5,8 @@
 #include <QList>
 
 class QIcon;
+class QByteArray;
+class QFile;
 
 class CKrUtilsBase
 {
@@ -154,6 +156,17 @@ public:
     // Turns the exception in flight into a system-log record and answers its
     // text; meant for catch blocks (outside one it answers "No exception").
     static CKrString Lippincott();
+
+    // The text codec a legacy text file (a menu, a script) is read with,
+    // told from its first bytes without moving the file's position: a byte
+    // order mark gives "UTF-16LE", "UTF-16BE" or "UTF-8"; text that is valid
+    // UTF-8 gives "UTF-8"; any other text the legacy code page (by default
+    // "windows-1252"). Empty for a file that is not open for reading.
+    static CKrString DetermineCharFormat(QFile* file);
+    static CKrString DetermineCharFormat(const QByteArray& bytes);
+    // The legacy code page's codec name (an unknown name is refused).
+    static bool SetLegacyCodePage(const CKrString& codecName);
+    static CKrString GetLegacyCodePage();
 
     // A short notice of the command line, set off from the text around it:
     // the text between two asterisks ("*Cancel*"); with onOwnLine a line

@@ -19,11 +19,13 @@
 #include "KrSystemServices.h"
 #include "KrTimer.h"
 #include "KrUIFilesLock.h"
+#include "KrUILegacyMenuImport.h"
 #include "KrUIManagerModule.h"
 #include "KrUIMenuBuilder.h"
 #include "KrUIModelServices.h"
 #include "KrMainFrame.h"
 #include "KrUIModel.h"
+#include "KrUIModelServices.h"
 #include "KrUILiveSide.h"
 #include "KrUIRibbonFrameImpl.h"
 #include "KrUIRibbonTabsImpl.h"
@@ -430,8 +432,10 @@ bool CKrUIImpl::LoadResourceFile(const CKrString& path, CKrUIGroup** out)
     }
     if (out)
         *out = group;
-    // TODO(uimodel): a "cuix" archive's workspace root file is imported with
-    // the CUIX import.
+    // A packed customization file brings its workspace root along.
+    if (QFileInfo(resolved).suffix().compare(QLatin1String("cuix"), Qt::CaseInsensitive) == 0 &&
+        !(KrUIDebugMode() & kKrDebugModePlainUI))
+        ExtractCuix(CKrString(resolved));
     if (CKrAPIHelper* helper = GetKrAPIHelper())
         if (CKrAPIUIHook* hook = helper->GetUIHook())
             hook->OnCustomizationFileLoaded(CKrString(resolved));
@@ -460,7 +464,13 @@ CKrString CKrUIImpl::GroupTargetFile(const CKrUIGroup* group)
 {
     if (!group)
         return CKrString();
-    return group->GetSourcePath().isEmpty() ? group->GetFileName() : group->GetSourcePath();
+    const QString source = group->GetSourcePath().isEmpty() ? group->GetFileName() : group->GetSourcePath();
+    // A group of a CUI or legacy file is written as the XML file beside it,
+    // never over its source.
+    const QFileInfo info(source);
+    if (source.isEmpty() || info.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
+        return CKrString(source);
+    return CKrString(QDir::toNativeSeparators(QDir(info.path()).filePath(info.baseName() + QLatin1String(".xml"))));
 }
 
 bool CKrUIImpl::SaveInterface()
@@ -947,11 +957,15 @@ CKrUIGroup* CKrUIImpl::CreateRuntimeGroup(const CKrString& name)
     return group;
 }
 
-bool CKrUIImpl::ImportLegacyMenuFile(CKrUIGroup* /*group*/, const CKrString& path)
+bool CKrUIImpl::ImportLegacyMenuFile(CKrUIGroup* group, const CKrString& path)
 {
-    // TODO(uimanager): the importers of legacy menu files ("mnu", "mns",
-    // "mnp", "mni").
-    qCInfo(lcUIManager).noquote() << "Legacy menu files are not imported yet:" << path;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("mnu") || suffix == QLatin1String("mns"))
+        return CKrMenuFileImporter(group).Import(path);
+    if (suffix == QLatin1String("mnp"))
+        return CKrPaletteFileImporter().Import(path, group);
+    if (suffix == QLatin1String("mni"))
+        return CKrImageMenuFileImporter().Import(path, group);
     return false;
 }
 

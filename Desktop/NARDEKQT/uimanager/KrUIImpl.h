@@ -24,6 +24,7 @@
 #include <vector>
 
 class CKrUILiveSide;
+class CKrXmlDocument;
 
 // The context every definition made without one gets: it posts the
 // definition's command macro to the active drawing.
@@ -153,6 +154,7 @@ public:
     CKrUIGroup* CreateGroup(const CKrString& name, const CKrString& fileName) override;
     CKrUIGroup* CreateRuntimeGroup(const CKrString& name) override;
     bool ImportLegacyMenuFile(CKrUIGroup* group, const CKrString& path) override;
+    int MenuCommand(const CKrString& command, CKrString& result) override;
     bool AddGroup(CKrUIGroup* group) override;
     bool RenameGroupKey(CKrUIGroup* group, const CKrString& name) override;
     CKrUIGroup* GetGroup(const CKrString& name) const override;
@@ -218,6 +220,20 @@ public:
     static void CheckMenuChildren(CKrUIMenuItem* menu);
     static void LogWorkspaceData(CKrUIWorkspace* workspace);
 
+    // --- CUI and CUIX import ------------------------------------------------------------
+    // Imports the archive's "WorkspaceRoot.cui" (its root entry of exactly
+    // that name, read into memory) as if it lay beside the archive. False
+    // without a current profile; true otherwise, also when the archive is
+    // unreadable (reported) or has no such entry.
+    bool ExtractCuix(const CKrString& archive);
+    // Loads the partial files the CUI file names, adds a group per menu
+    // group and a workspace per workspace; true when one of them imported.
+    // False without a main window, for a missing file, and for one that does
+    // not parse (reported).
+    bool ImportCUI(const CKrString& path, bool asMainGroup);
+    // The largest workspace root an archive may hold.
+    static constexpr qint64 kCuixRootMaxBytes = qint64(32) << 20;
+
     // --- input poll ------------------------------------------------------------------
     bool IsInputPending(bool mouseMove, bool wheel, bool buttons, bool keys) override;
     void ResetInputCheck() override;
@@ -250,6 +266,11 @@ private:
     // resolved: the path, the file search, then beside the main file;
     // empty when none exists.
     QString ResolvePartialPath(const CKrString& path) const;
+    bool ImportCUIDocument(const CKrXmlDocument& document, const QString& cuiPath, bool asMainGroup);
+    // A partial file a CUI file names: "\" read as "/", relative to the CUI
+    // file's folder, a drive path by its file name; one outside that folder
+    // and the support folders only when the user says so (else empty).
+    QString ResolveCuiPartialFile(const QString& text, const QString& cuiPath) const;
     template <class F>
     void NotifyReactors(F notify);
 
@@ -283,4 +304,14 @@ private:
     QList<QPointer<QToolBar>> m_toolBars;
     QPointer<QWidget> m_ribbonBar;
     QPointer<QWidget> m_classicMenuBar;
+    // The menu commands' selections: the image menu ("I=group.name", kept
+    // by names; `m_imageMenuFound` while the group had it) and the cursor
+    // menu ("P0=group.alias", a context menu found again by its group's
+    // name and its UID).
+    CKrString m_selectedImageGroup;
+    CKrString m_selectedImageMenu;
+    bool m_imageMenuFound = false;
+    CKrString m_cursorMenuGroup;
+    CKrString m_cursorMenuUid;
+    int m_cuiImportDepth = 0;
 };

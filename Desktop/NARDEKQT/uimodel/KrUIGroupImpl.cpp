@@ -212,8 +212,20 @@ bool CKrUIGroupImpl::LoadFile(const CKrString& pathIn, const CKrString& override
                suffix == QLatin1String("mnp") || suffix == QLatin1String("mni")) {
         if (suffix != QLatin1String("mnp") && suffix != QLatin1String("mni"))
             m_definitions.SetResourceLibrary(FindResourceLibrary(path));
+        // The group converted before is the one in use (with the edits saved
+        // to it) until the legacy file is newer; the former conversion then
+        // stays as a backup.
+        const QFileInfo converted(m_sourcePath);
+        if (converted.isFile() && converted.lastModified() >= info.lastModified())
+            return LoadXMLFile(m_sourcePath, false);
         CKrUI* ui = KrUIManager();
         result = ui && ui->ImportLegacyMenuFile(this, CKrString(path));
+        if (result && converted.isFile()) {
+            const QString backup = companion(m_sourcePath, QStringLiteral(".bak"));
+            QFile::remove(backup);
+            if (!QFile::copy(m_sourcePath, backup))
+                qCWarning(lcGroup).noquote() << "No backup of" << m_sourcePath << "could be kept";
+        }
     } else if (suffix == QLatin1String("cuix")) {
         if (!(KrUIDebugMode() & kKrDebugModePlainUI)) {
             m_definitions.SetResourceLibrary(FindResourceLibrary(path));

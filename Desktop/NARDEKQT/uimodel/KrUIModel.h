@@ -101,3 +101,14 @@ bool KrUIWorkspaceHasRibbonTabs(CKrUIWorkspace* workspace);
 // definitions; an id the group has keeps its definition. False for a group
 // that is not the model's.
 bool KrUIReadGroupDefinitions(CKrUIGroup* group, const CKrXmlElement& element);
+// The icon resource file the group's definitions carry (set by LoadFile
+// before an import); empty for a group that is not the model's.
+CKrString KrUIGroupResourceLibrary(CKrUIGroup* group);
+// Fills the group from a CUI "MenuGroup" element; false for a group that is
+// not the model's.
+bool KrUIImportCUIGroup(CKrUIGroup* group, const CKrXmlElement& menuGroup);
+// A new image menu or image-menu entry of the name.
+CKrUIImageItem* NewKrUIImageItem(const CKrString& name, const CKrString& uid);
+// Fills a workspace just made from a CUI "Workspace" element; false for a
+// workspace that is not the model's.
+bool KrUIImportCUIWorkspace(CKrUIWorkspace* workspace, const CKrXmlElement& element);

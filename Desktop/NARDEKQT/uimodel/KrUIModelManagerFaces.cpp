@@ -1,5 +1,6 @@
 // What the UI manager asks of the model's objects beyond their faces.
 #include "KrUIGroupImpl.h"
+#include "KrUIImageItemImpl.h"
 #include "KrUIModel.h"
 #include "KrUIWorkspaceImpl.h"
 
@@ -34,4 +35,27 @@ bool KrUIReadGroupDefinitions(CKrUIGroup* group, const CKrXmlElement& element)
 {
     auto* impl = dynamic_cast<CKrUIGroupImpl*>(group);
     return impl && impl->Definitions().ReadXML(element, false);
+}
+
+CKrString KrUIGroupResourceLibrary(CKrUIGroup* group)
+{
+    auto* impl = dynamic_cast<CKrUIGroupImpl*>(group);
+    return impl ? impl->Definitions().GetResourceLibrary() : CKrString();
+}
+
+CKrUIImageItem* NewKrUIImageItem(const CKrString& name, const CKrString& uid)
+{
+    return new CKrUIImageItemImpl(name, uid);
+}
+
+bool KrUIImportCUIWorkspace(CKrUIWorkspace* workspace, const CKrXmlElement& element)
+{
+    auto* impl = dynamic_cast<CKrUIWorkspaceImpl*>(workspace);
+    return impl && impl->ImportCUI(element);
+}
+
+bool KrUIImportCUIGroup(CKrUIGroup* group, const CKrXmlElement& menuGroup)
+{
+    auto* impl = dynamic_cast<CKrUIGroupImpl*>(group);
+    return impl && impl->ImportCUIElement(menuGroup, QString());
 }
