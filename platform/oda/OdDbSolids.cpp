@@ -300,11 +300,12 @@ void OdDbModelerEntity::dxfInFields(OdDbDxfInFiler* filer)
     while (filer->nextItem()) {
         if (filer->inSubclass("AcDbModelerGeometry"))
             inModeler = true;
-        if (inModeler && filer->code() == 70)
+        const bool body = filer->inSubclass("AcDbModelerGeometry");
+        if (body && filer->code() == 70)
             filer->rdInt16(); // the format's version, written again
-        else if (inModeler && (filer->code() == 1 || filer->code() == 3))
+        else if (body && (filer->code() == 1 || filer->code() == 3))
             groups.append(filer->code(), filer->rdRawUtf8());
-        else
+        else if (!inModeler || body || !dxfInKind(filer))
             filer->keep();
     }
     m_body = bodyFromText(bodyText(groups, 0, groups.size()));
@@ -652,6 +653,25 @@ KR_SOLID_MARKERS(OdDbSweptSurface, "AcDbModelerGeometry", "AcDbSurface", "AcDbSw
 KR_SOLID_MARKERS(OdDbLoftedSurface, "AcDbModelerGeometry", "AcDbSurface", "AcDbLoftedSurface")
 KR_SOLID_MARKERS(OdDbRevolvedSurface, "AcDbModelerGeometry", "AcDbSurface", "AcDbRevolvedSurface")
 
+namespace kr_kit_surface_groups {
+
+// A transform matrix of a surface kind: 16 groups of the code, row by row
+// (the identity: the kinds' bodies are made where they stand).
+void writeIdentity(OdDbDxfOutFiler* filer, int code)
+{
+    for (int i = 0; i < 16; ++i)
+        filer->wrDouble(code, i % 5 == 0 ? 1.0 : 0.0);
+}
+
+} // namespace kr_kit_surface_groups
+
+bool OdDbSurface::dxfInKind(OdDbDxfInFiler* filer)
+{
+    if (!filer->inSubclass("AcDbSurface"))
+        dxfInKindGroup(filer);
+    return true;
+}
+
 void OdDbSurface::dxfOutFields(OdDbDxfOutFiler* filer) const
 {
     OdDbModelerEntity::dxfOutFields(filer);
@@ -684,9 +704,27 @@ OdResult OdDbExtrudedSurface::createExtrudedSurface(OdDbEntity* sweepEntity, con
 
 void OdDbExtrudedSurface::dxfOutKind(OdDbDxfOutFiler* filer) const
 {
+    using kr_kit_surface_groups::writeIdentity;
     filer->wrSubclassMarker("AcDbExtrudedSurface");
     filer->wrInt32(90, 1);
     filer->wrVector3d(10, m_direction);
+    writeIdentity(filer, 40);
+    for (int code : {42, 43, 44, 45, 48, 49})
+        filer->wrDouble(code, 0.0);
+    writeIdentity(filer, 46);
+    writeIdentity(filer, 47);
+    filer->wrBool(290, false);
+    filer->wrInt16(70, 0);
+    filer->wrInt16(71, 0);
+    for (int code : {292, 293, 294, 295, 296})
+        filer->wrBool(code, false);
+    filer->wrVector3d(11, OdGeVector3d());
+}
+
+void OdDbExtrudedSurface::dxfInKindGroup(OdDbDxfInFiler* filer)
+{
+    if (filer->code() == 10)
+        m_direction = filer->rdVector3d();
 }
 
 OdResult OdDbSweptSurface::createSweptSurface(OdDbEntity* sweepEntity, OdDbEntity* pathEntity,
@@ -715,10 +753,36 @@ OdResult OdDbSweptSurface::createSweptSurface(OdDbEntity* sweepEntity, OdDbEntit
 
 void OdDbSweptSurface::dxfOutKind(OdDbDxfOutFiler* filer) const
 {
+    using kr_kit_surface_groups::writeIdentity;
     filer->wrSubclassMarker("AcDbSweptSurface");
-    filer->wrInt32(90, 1);
+    filer->wrInt32(90, 0);
+    filer->wrInt32(91, 0);
+    writeIdentity(filer, 40);
+    writeIdentity(filer, 41);
     filer->wrDouble(42, m_options.draftAngle());
+    for (int code : {43, 44, 45})
+        filer->wrDouble(code, 0.0);
+    filer->wrDouble(48, 1.0);
+    filer->wrDouble(49, 0.0);
+    writeIdentity(filer, 46);
+    writeIdentity(filer, 47);
+    filer->wrBool(290, false);
     filer->wrInt16(70, OdInt16(m_options.align()));
+    filer->wrInt16(71, 0);
+    filer->wrBool(292, m_options.alignStart());
+    for (int code : {293, 294, 295, 296})
+        filer->wrBool(code, false);
+    filer->wrVector3d(11, OdGeVector3d());
+}
+
+void OdDbSweptSurface::dxfInKindGroup(OdDbDxfInFiler* filer)
+{
+    switch (filer->code()) {
+    case 42: m_options.setDraftAngle(filer->rdDouble()); break;
+    case 70: m_options.setAlign(int(filer->rdInt16())); break;
+    case 292: m_options.setAlignStart(filer->rdBool()); break;
+    default: break;
+    }
 }
 
 OdResult OdDbLoftedSurface::createLoftedSurface(const OdDbEntityPtrArray& crossSections,
@@ -748,6 +812,7 @@ OdResult OdDbLoftedSurface::createLoftedSurface(const OdDbEntityPtrArray& crossS
 void OdDbLoftedSurface::dxfOutKind(OdDbDxfOutFiler* filer) const
 {
     filer->wrSubclassMarker("AcDbLoftedSurface");
+    kr_kit_surface_groups::writeIdentity(filer, 40);
     filer->wrInt16(70, OdInt16(m_options.normal()));
     filer->wrDouble(41, m_options.draftStart());
     filer->wrDouble(42, m_options.draftEnd());
@@ -755,7 +820,28 @@ void OdDbLoftedSurface::dxfOutKind(OdDbDxfOutFiler* filer) const
     filer->wrDouble(44, m_options.draftEndMag());
     filer->wrBool(290, m_options.arcLengthParam());
     filer->wrBool(291, m_options.noTwist());
-    filer->wrBool(293, m_options.closed());
+    filer->wrBool(292, true);
+    filer->wrBool(293, true);
+    filer->wrBool(294, m_options.closed());
+    filer->wrBool(295, false);
+    filer->wrBool(296, m_options.ruled());
+    filer->wrBool(297, false);
+}
+
+void OdDbLoftedSurface::dxfInKindGroup(OdDbDxfInFiler* filer)
+{
+    switch (filer->code()) {
+    case 70: m_options.setNormal(int(filer->rdInt16())); break;
+    case 41: m_options.setDraftStart(filer->rdDouble()); break;
+    case 42: m_options.setDraftEnd(filer->rdDouble()); break;
+    case 43: m_options.setDraftStartMag(filer->rdDouble()); break;
+    case 44: m_options.setDraftEndMag(filer->rdDouble()); break;
+    case 290: m_options.setArcLengthParam(filer->rdBool()); break;
+    case 291: m_options.setNoTwist(filer->rdBool()); break;
+    case 294: m_options.setClosed(filer->rdBool()); break;
+    case 296: m_options.setRuled(filer->rdBool()); break;
+    default: break;
+    }
 }
 
 OdResult OdDbRevolvedSurface::createRevolvedSurface(OdDbEntity* revolveEntity, const OdGePoint3d& axisPoint,
@@ -793,6 +879,22 @@ void OdDbRevolvedSurface::dxfOutKind(OdDbDxfOutFiler* filer) const
     filer->wrPoint3d(10, m_axisPoint);
     filer->wrVector3d(11, m_axisDir);
     filer->wrDouble(40, m_angle);
+    filer->wrDouble(41, 0.0);
+    kr_kit_surface_groups::writeIdentity(filer, 42);
+    for (int code : {43, 44, 45, 46})
+        filer->wrDouble(code, 0.0);
+    filer->wrBool(290, false);
+    filer->wrBool(291, false);
+}
+
+void OdDbRevolvedSurface::dxfInKindGroup(OdDbDxfInFiler* filer)
+{
+    switch (filer->code()) {
+    case 10: m_axisPoint = filer->rdPoint3d(); break;
+    case 11: m_axisDir = filer->rdVector3d(); break;
+    case 40: m_angle = filer->rdDouble(); break;
+    default: break;
+    }
 }
 
 // --- 3D faces ------------------------------------------------------------------

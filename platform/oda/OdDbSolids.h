@@ -157,6 +157,9 @@ class OdDbModelerEntity : public OdDbEntity
 
 protected:
     void dxfOutBody(OdDbDxfOutFiler* filer) const;
+    // Takes a group of a subclass after "AcDbModelerGeometry" that the
+    // class writes itself; false keeps it as it came.
+    virtual bool dxfInKind(OdDbDxfInFiler* /*filer*/) { return false; }
     // Called after the body changed.
     virtual void bodyChanged() {}
     // A body from the "AcDbModelerGeometry" groups' text, when it is this
@@ -243,8 +246,13 @@ class OdDbSurface : public OdDbModelerEntity
 
 protected:
     // The kind's subclass marker ("AcDbExtrudedSurface", ...) and its
-    // groups.
+    // groups, in the format's full layout (its transform matrices
+    // included, which other readers require).
     virtual void dxfOutKind(OdDbDxfOutFiler* /*filer*/) const {}
+    // The groups of "AcDbSurface" and of the kind's subclass: the class
+    // writes them all again, so none is kept.
+    bool dxfInKind(OdDbDxfInFiler* filer) override;
+    virtual void dxfInKindGroup(OdDbDxfInFiler* /*filer*/) {}
 };
 
 class OdDbExtrudedSurface : public OdDbSurface
@@ -261,6 +269,7 @@ class OdDbExtrudedSurface : public OdDbSurface
 
 protected:
     void dxfOutKind(OdDbDxfOutFiler* filer) const override;
+    void dxfInKindGroup(OdDbDxfInFiler* filer) override;
 
 private:
     OdGeVector3d m_direction;
@@ -279,6 +288,7 @@ class OdDbSweptSurface : public OdDbSurface
 
 protected:
     void dxfOutKind(OdDbDxfOutFiler* filer) const override;
+    void dxfInKindGroup(OdDbDxfInFiler* filer) override;
 
 private:
     OdDbSweepOptions m_options;
@@ -299,6 +309,7 @@ class OdDbLoftedSurface : public OdDbSurface
 
 protected:
     void dxfOutKind(OdDbDxfOutFiler* filer) const override;
+    void dxfInKindGroup(OdDbDxfInFiler* filer) override;
 
 private:
     OdDbLoftOptions m_options;
@@ -320,6 +331,7 @@ class OdDbRevolvedSurface : public OdDbSurface
 
 protected:
     void dxfOutKind(OdDbDxfOutFiler* filer) const override;
+    void dxfInKindGroup(OdDbDxfInFiler* filer) override;
 
 private:
     OdGePoint3d m_axisPoint;

@@ -7,6 +7,10 @@
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices.h"
 #include "OdRxDynamicLinker.h"
+#include "OdTestUndoMemory.h"
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
 #include <clocale>
@@ -404,6 +408,82 @@ TEST_CASE("regions and surfaces are read back as regions and surfaces")
     CHECK(first<OdDbRegion>(again.get()));
     CHECK(first<OdDbSurface>(again.get()));
     CHECK(d.bytes("kinds-again.dxf").contains("EXTRUDEDSURFACE"));
+}
+
+TEST_CASE("another program's DXF reader reads the bodies written here")
+{
+    if (QString::fromUtf8(KR_MODELER_EZDXF_PYTHON).isEmpty()) {
+        doctest::skip();
+        MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+        return;
+    }
+    loadModeler();
+    Drawing d;
+    d.add(box().get());
+    OdArray<OdRxObjectPtr> regions;
+    REQUIRE(OdDbRegion::createFromCurves(OdArray<OdRxObjectPtr>{OdRxObjectPtr(rectangle(0, 0, 4, 5).get())}, regions)
+            == eOk);
+    d.add(OdDbEntity::cast(regions[0].get()));
+    OdDbExtrudedSurfacePtr surface = OdRxObjectImpl<OdDbExtrudedSurface>::createObject();
+    REQUIRE(surface->createExtrudedSurface(line({0, 0, 0}, {10, 0, 0}).get(), {0, 0, 5}, OdDbSweepOptions()) == eOk);
+    const OdDbObjectId surfaceId = d.add(surface.get());
+    OdDb3dSolidPtr cylinder = OdRxObjectImpl<OdDb3dSolid>::createObject();
+    REQUIRE(cylinder->createExtrudedSolid(circle({20, 0, 0}, 1).get(), {0, 0, 5}, OdDbSweepOptions()) == eOk);
+    d.add(cylinder.get());
+    OdDbRevolvedSurfacePtr turned = OdRxObjectImpl<OdDbRevolvedSurface>::createObject();
+    REQUIRE(turned->createRevolvedSurface(line({2, 0, 0}, {2, 1, 0}).get(), {0, 0, 0}, {0, 1, 0}, 2 * kPi, 0,
+                                          OdDbRevolveOptions())
+            == eOk);
+    d.add(turned.get());
+    OdDbSweptSurfacePtr swept = OdRxObjectImpl<OdDbSweptSurface>::createObject();
+    REQUIRE(swept->createSweptSurface(circle({0, 0, 0}, 1).get(), line({0, 0, 0}, {0, 0, 10}).get(),
+                                      OdDbSweepOptions())
+            == eOk);
+    d.add(swept.get());
+    OdDbLoftedSurfacePtr lofted = OdRxObjectImpl<OdDbLoftedSurface>::createObject();
+    REQUIRE(lofted->createLoftedSurface(OdDbEntityPtrArray{OdDbEntityPtr(circle({0, 0, 0}, 1).get()),
+                                                           OdDbEntityPtr(circle({0, 0, 4}, 1).get())},
+                                        OdDbEntityPtrArray(), nullptr, OdDbLoftOptions())
+            == eOk);
+    d.add(lofted.get());
+    // A change undone: the surface's own groups are read back from the
+    // undo record, not kept and written twice.
+    OdStaticRxObject<OdTestUndoMemory> undo;
+    d.db->setUndoController(&undo);
+    d.db->startUndoRecord();
+    {
+        OdDbObjectPtr changed = surfaceId.openObject(OdDb::kForWrite);
+        REQUIRE(static_cast<OdDbEntity*>(changed.get())->transformBy(OdGeMatrix3d::translation({0, 0, 1})) == eOk);
+    }
+    REQUIRE(d.db->undo());
+    CHECK(surface->getSweepVec() == OdGeVector3d(0, 0, 5));
+    double undoneArea = 0;
+    REQUIRE(surface->getArea(undoneArea) == eOk);
+    CHECK(undoneArea == doctest::Approx(50).epsilon(1e-4));
+    d.db->setUndoController(nullptr);
+    // Written, read (the file's surfaces kept as their groups) and written
+    // again.
+    d.saveAndRead(d.saveAndRead(d.db.get(), "first.dxf").get(), "bodies.dxf");
+
+    const QString listing = d.dir.filePath(QStringLiteral("bodies.txt"));
+    QProcess python;
+    python.start(QString::fromUtf8(KR_MODELER_EZDXF_PYTHON),
+                 {QString::fromUtf8(KR_MODELER_EZDXF_SCRIPT), d.dir.filePath(QStringLiteral("bodies.dxf")), listing});
+    REQUIRE(python.waitForFinished(120000));
+    INFO(python.readAllStandardError().toStdString());
+    REQUIRE(python.exitCode() == 0);
+    QFile file(listing);
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    REQUIRE(lines.size() > 1);
+    CHECK(lines[0] == QStringLiteral("audit 0"));
+
+    // Every kind in its place, the surfaces' transform matrices included
+    // (without them ezdxf refuses the whole file). The bodies' text itself
+    // is this program's own, measured by the cases above.
+    CHECK(lines.mid(1).join(QLatin1Char(',')) == QStringLiteral("entity 3DSOLID,entity REGION,entity EXTRUDEDSURFACE,"
+                                                                "entity 3DSOLID,entity REVOLVEDSURFACE,"
+                                                                "entity SWEPTSURFACE,entity LOFTEDSURFACE,"));
 }
 
 } // namespace kit_solid_cases
