@@ -2,6 +2,7 @@
 // The kernel's face of a selection set of a document: the objects selected,
 // in the order they were added, each once.
 #include "OdDbObject.h"
+#include <vector>
 
 class CKrSelectionSet
 {
@@ -15,6 +16,12 @@ public:
     virtual bool Append(const OdDbObjectId& id) = 0;
     virtual bool Remove(const OdDbObjectId& id) = 0;
     virtual void Clear() = 0;
+
+    // What the last selection into the set found in the viewports of paper
+    // space, one set per viewport in the order found (sets owned by this one).
+    // TODO(input): the selection request fills these once picks through
+    // paper-space viewports are here; until then there are none.
+    virtual std::vector<const CKrSelectionSet*> GetPaperSpaceResults() const { return {}; }
 
     // Whether a selection running in the set may be aborted by the user:
     // on while a prompt waits for input, off for the requests nested in it.

@@ -373,7 +373,10 @@ OdResBufPtr CKrUserIOImpl::GetString(const CKrString& prompt)
 OdResBufPtr CKrUserIOImpl::GetPoint(const CKrString& prompt)
 {
     OdGePoint3d point;
+    m_suppliedAnswer.release();
     const int code = GetPoint(prompt, nullptr, nullptr, &point);
+    if (code == kRtError && !m_suppliedAnswer.isNull())
+        return std::exchange(m_suppliedAnswer, OdResBufPtr());
     return code == kRtNorm ? OdResBuf::newRb(kRt3dPoint, point) : OdResBuf::newRb(code);
 }
 

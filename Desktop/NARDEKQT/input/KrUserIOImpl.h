@@ -303,6 +303,9 @@ private:
     bool m_rawPending = false;
     // The answer read last came with the secret mark.
     bool m_answerPrivate = false;
+    // Entities that queued input gave a point request, for GetPoint's
+    // whole-answer form.
+    OdResBufPtr m_suppliedAnswer;
     std::vector<OdDbObjectId> m_previousSelection;
     bool m_printSelectionResults = true;
 };

@@ -9,6 +9,7 @@
 #include "KrSystemServices.h"
 #include "KrCommandToken.h"
 #include "KrUnitsFormatter.h"
+#include "KrUserIOAnswerText.h"
 #include "KrUserIOImpl.h"
 #include "KrUserIOTracker.h"
 #include "KrUtils.h"
@@ -19,30 +20,6 @@
 #include <limits>
 
 namespace {
-QString pointInputTr(const char* text) { return QCoreApplication::translate("CKrUserIOImpl", text); }
-
-// Typed answer text without its trailing blanks, then its trailing line
-// feeds.
-CKrString cutTypedText(const OdResBufPtr& answer)
-{
-    QString text = answer->getString();
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return CKrString(text);
-}
-
-// An answer's text form (what the command line shows of it).
-CKrString answerTextForm(const OdResBufPtr& answer) { return answer ? CKrString(KrShownValueText(*answer)) : CKrString(); }
-
-// The drawing of a document, when it is the program's kind.
-CKrDatabase* pointInputDatabase(CKrDocument* document)
-{
-    const OdDbDatabasePtr database = document ? document->GetDatabase() : OdDbDatabasePtr();
-    return dynamic_cast<CKrDatabase*>(database.get());
-}
-
 // The argument records that requests register with the API helper while
 // they run.
 struct KrGetPointCall
@@ -117,7 +94,7 @@ CKrUnitsFormatter& CKrUserIOImpl::GetUnitsFormatter()
     if (!m_formatter)
         m_formatter = std::make_unique<OdStaticRxObject<CKrUnitsFormatter>>();
     // The document's drawing, whichever it is at the time.
-    m_formatter->SetKrDatabase(pointInputDatabase(m_document));
+    m_formatter->SetKrDatabase(KrUserIOText::programDatabase(m_document));
     return *m_formatter;
 }
 
@@ -130,7 +107,7 @@ bool CKrUserIOImpl::CheckLimits(const OdGePoint3d& point) const
 {
     if (GetRequestFlags() & 0x08)
         return true;
-    CKrDatabase* database = pointInputDatabase(m_document);
+    CKrDatabase* database = KrUserIOText::programDatabase(m_document);
     const OdString check("LIMCHECK");
     if (!database || !database->hasHeaderVar(check) || database->headerVar(check)->getInt32() != 1)
         return true;
@@ -304,7 +281,7 @@ int CKrUserIOImpl::GetPoint(const CKrString& prompt, const OdGePoint3d* defaultP
             points->SetWorkingPlane(*plane);
         m_requestKeywords.back().flags |= 0x400;
     }
-    CKrDatabase* database = pointInputDatabase(m_document);
+    CKrDatabase* database = KrUserIOText::programDatabase(m_document);
     if (!database)
         return kRtError;
     std::unique_ptr<CKrTracker> wrapper;
@@ -344,7 +321,7 @@ int CKrUserIOImpl::GetPoint(const CKrString& prompt, const OdGePoint3d* defaultP
 
 OdGePoint3d CKrUserIOImpl::DirectDistancePoint(double distance)
 {
-    CKrDatabase* database = pointInputDatabase(m_document);
+    CKrDatabase* database = KrUserIOText::programDatabase(m_document);
     CKrInputPointManager* points = GetInputPointManager();
     OdGePoint3d start = database ? database->getLASTPOINT() : OdGePoint3d();
     OdGePoint3d direction = start;
@@ -400,7 +377,7 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
         // A modifier's cancel or error was shown where it happened.
         bool shown = false;
         if (answer.GetBuffer()->restype() == kRtString) {
-            const CKrString text = cutTypedText(answer.GetBuffer());
+            const CKrString text = KrUserIOText::cutTyped(answer.GetBuffer());
             m_lastInput = text;
             if (formatter.StringToPoint(parsed, text.toOdString(), nullptr, nullptr) == kRtNorm) {
                 parsedPoint = true;
@@ -428,7 +405,7 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
         case kRtString: {
             EchoAnswer(answer);
             const CKrString text = CKrString(answer.GetBuffer()->getString());
-            if (text.compare(pointInputTr("drag"), Qt::CaseInsensitive) == 0
+            if (text.compare(KrUserIOText::tr("drag"), Qt::CaseInsensitive) == 0
                 || text.compare(QLatin1String("_drag"), Qt::CaseInsensitive) == 0
                 || text.compare(QLatin1String("drag"), Qt::CaseInsensitive) == 0) {
                 if (wrapper && QString::fromLatin1(wrapper->GetName())
@@ -474,19 +451,24 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
             break;
         case kRtReal:
             EchoAnswer(answer);
-            m_lastInput = answerTextForm(answer.GetBuffer());
+            m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
             break;
         case kRtShort:
         case kRtLong:
             EchoAnswer(answer);
-            m_lastInput = answerTextForm(answer.GetBuffer());
+            m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
             answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
             break;
         case -5003:
             break;
         default: {
-            // TODO(input): the input callback of a selection request.
-            const CKrString form = answerTextForm(answer.GetBuffer());
+            // Entities from queued input (a name, or a list with a point):
+            // the caller that reads whole answers (the selection) takes them.
+            if (type == kRtEntName || type == kRtListBegin) {
+                m_suppliedAnswer = answer.GetBuffer();
+                return code = kRtError;
+            }
+            const CKrString form = KrUserIOText::shownForm(answer.GetBuffer());
             if (form.isEmpty())
                 return code = kRtError;
             answer.SetBuffer(OdResBuf::newRb(kRtString, form.toOdString()));
@@ -495,7 +477,7 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
         }
         // Judge the answer.
         if (m_lastInput.isEmpty())
-            m_lastInput = answerTextForm(answer.GetBuffer());
+            m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
         const int judged = answer.GetBuffer()->restype();
         if (judged == kRtReal) {
             const auto top = KrTopPointModifier();
@@ -518,7 +500,7 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
         WriteInputMessage(!invalidMessage.isEmpty()
                               ? invalidMessage
                               : CKrString(QStringLiteral("\n")
-                                          + pointInputTr(keywords && !keywords->IsEmpty()
+                                          + KrUserIOText::tr(keywords && !keywords->IsEmpty()
                                                              ? "Point or option keyword required."
                                                              : "Invalid point.")));
         SetPromptText(prompt, false);
@@ -545,7 +527,7 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
     NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetDistance(this); });
     double value = 0.0;
     int code = kRtError;
-    CKrDatabase* database = pointInputDatabase(m_document);
+    CKrDatabase* database = KrUserIOText::programDatabase(m_document);
     const OdGePoint3d remembered = database ? database->getLASTPOINT() : OdGePoint3d();
     const auto end = gsl::finally([&] {
         if (database)
@@ -558,13 +540,13 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
     const CKrKeywordTable* keywords = GetCurrentKeywords();
     const bool withKeywords = keywords && !keywords->IsEmpty();
     const auto message = [](const char* plain, const char* keyworded, bool with) {
-        return CKrString(QStringLiteral("\n") + pointInputTr(with ? keyworded : plain));
+        return CKrString(QStringLiteral("\n") + KrUserIOText::tr(with ? keyworded : plain));
     };
     const auto rangeMessage = [&](bool positiveWording) {
         if (positiveWording && range->minimum == kPositiveRangeMin && range->maximum == kPositiveRangeMax)
             return message("Requires a positive non zero value.", "Requires a positive non zero value, or option keyword.",
                            withKeywords);
-        const QString text = pointInputTr(withKeywords ? "Requires a number between %1 and %2, or option keyword."
+        const QString text = KrUserIOText::tr(withKeywords ? "Requires a number between %1 and %2, or option keyword."
                                                        : "Requires a number between %1 and %2.");
         return CKrString(QStringLiteral("\n") + text.arg(range->minimum, 0, 'g').arg(range->maximum, 0, 'g'));
     };
@@ -584,7 +566,7 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
         bool parsed = false;
         bool isPoint = false;
         if (answer.GetBuffer()->restype() == kRtString) {
-            const CKrString text = cutTypedText(answer.GetBuffer());
+            const CKrString text = KrUserIOText::cutTyped(answer.GetBuffer());
             if (formatter.StringToPoint(parsedPoint, text.toOdString(), nullptr, nullptr) == kRtNorm) {
                 parsed = isPoint = true;
             } else if (formatter.StringToReal(text.toOdString(), value, false, true) == kRtNorm) {
@@ -640,14 +622,14 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
             answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
             break;
         default: {
-            const CKrString form = answerTextForm(answer.GetBuffer());
+            const CKrString form = KrUserIOText::shownForm(answer.GetBuffer());
             if (form.isEmpty())
                 return code = kRtError;
             answer.SetBuffer(OdResBuf::newRb(kRtString, form.toOdString()));
             break;
         }
         }
-        m_lastInput = answerTextForm(answer.GetBuffer());
+        m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
         const int judged = answer.GetBuffer()->restype();
         if (judged == kRtPoint2d || judged == kRt3dPoint) {
             first = answer.GetBuffer()->getPoint3d();
@@ -677,7 +659,7 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
     }
 
     // Second stage: the second point, or the distance itself.
-    const CKrString secondPrompt = basePoint ? prompt : CKrString(pointInputTr("Specify second point: "));
+    const CKrString secondPrompt = basePoint ? prompt : CKrString(KrUserIOText::tr("Specify second point: "));
     if (points)
         points->SetBasePoint(&first);
     CKrUserIOLineTracker line(tracker, first, (GetRequestFlags() & 0x20) != 0, lineFlag);
@@ -688,7 +670,7 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
         OdGePoint3d parsedPoint;
         bool isPoint = false;
         if (answer.GetBuffer()->restype() == kRtString) {
-            const CKrString text = cutTypedText(answer.GetBuffer());
+            const CKrString text = KrUserIOText::cutTyped(answer.GetBuffer());
             if (formatter.StringToPoint(parsedPoint, text.toOdString(), nullptr, &first) == kRtNorm) {
                 isPoint = true;
                 answer.SetBuffer(OdResBuf::newRb(kRtString, text.toOdString()));
@@ -742,14 +724,14 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
             answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
             break;
         default: {
-            const CKrString form = answerTextForm(answer.GetBuffer());
+            const CKrString form = KrUserIOText::shownForm(answer.GetBuffer());
             if (form.isEmpty())
                 return code = kRtError;
             m_lastInput = form;
             return code = kRtKeyword;
         }
         }
-        m_lastInput = answerTextForm(answer.GetBuffer());
+        m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
         const int judged = answer.GetBuffer()->restype();
         if (judged == kRtReal) {
             const double number = answer.GetBuffer()->getDouble();
@@ -816,7 +798,7 @@ int CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d* default
     SetPromptText(prompt, false);
     OdGePoint3d value;
     int code = kRtError;
-    CKrDatabase* database = pointInputDatabase(m_document);
+    CKrDatabase* database = KrUserIOText::programDatabase(m_document);
     const OdGePoint3d remembered = database ? database->getLASTPOINT() : OdGePoint3d();
     const auto end = gsl::finally([&] {
         if (database && code != kRtNorm)
@@ -840,7 +822,7 @@ int CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d* default
         CKrUserIOTracker wrapper(tracker);
         CKrCommandExpression answer = ReadAnswer(prompt, 12, true, &wrapper, &withFrame);
         if (answer.GetBuffer()->restype() == kRtString)
-            ProcessTypedInput(cutTypedText(answer.GetBuffer()), answer, &frame, &withFrame, true);
+            ProcessTypedInput(KrUserIOText::cutTyped(answer.GetBuffer()), answer, &frame, &withFrame, true);
         const std::uint32_t flags = GetRequestFlags();
         const int type = answer.GetBuffer()->restype();
         switch (type) {
@@ -880,16 +862,16 @@ int CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d* default
             break;
         case kRtReal:
             EchoAnswer(answer);
-            m_lastInput = answerTextForm(answer.GetBuffer());
+            m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
             break;
         case kRtShort:
         case kRtLong:
             EchoAnswer(answer);
-            m_lastInput = answerTextForm(answer.GetBuffer());
+            m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
             answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
             break;
         default: {
-            const CKrString form = answerTextForm(answer.GetBuffer());
+            const CKrString form = KrUserIOText::shownForm(answer.GetBuffer());
             if (form.isEmpty())
                 return code = kRtError;
             answer.SetBuffer(OdResBuf::newRb(kRtString, form.toOdString()));
@@ -897,7 +879,7 @@ int CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d* default
         }
         }
         if (m_lastInput.isEmpty())
-            m_lastInput = answerTextForm(answer.GetBuffer());
+            m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
         const int judged = answer.GetBuffer()->restype();
         if (judged == kRtReal) {
             if (flags & 0x80)
@@ -924,7 +906,7 @@ int CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d* default
         WriteInputMessage(!invalidMessage.isEmpty()
                               ? invalidMessage
                               : CKrString(QStringLiteral("\n")
-                                          + pointInputTr(keywords && !keywords->IsEmpty()
+                                          + KrUserIOText::tr(keywords && !keywords->IsEmpty()
                                                              ? "Point or option keyword required."
                                                              : "Invalid point.")));
     }

@@ -6,6 +6,7 @@
 #include "KrInputPointManager.h"
 #include "KrInterfaces.h"
 #include "KrUnitsFormatter.h"
+#include "KrUserIOAnswerText.h"
 #include "KrUserIOImpl.h"
 #include "KrUserIOTracker.h"
 #include "KrUtils.h"
@@ -15,26 +16,6 @@
 #include <gsl/gsl>
 
 namespace {
-QString valueInputTr(const char* text) { return QCoreApplication::translate("CKrUserIOImpl", text); }
-
-CKrString valueCutText(const OdResBufPtr& answer)
-{
-    QString text = answer->getString();
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return CKrString(text);
-}
-
-CKrString valueTextForm(const OdResBufPtr& answer) { return answer ? CKrString(KrShownValueText(*answer)) : CKrString(); }
-
-CKrDatabase* valueInputDatabase(CKrDocument* document)
-{
-    const OdDbDatabasePtr database = document ? document->GetDatabase() : OdDbDatabasePtr();
-    return dynamic_cast<CKrDatabase*>(database.get());
-}
-
 struct KrGetIntCall
 {
     const CKrString* prompt;
@@ -85,13 +66,13 @@ int CKrUserIOImpl::GetInt(const CKrString& prompt, const int* defaultValue, int*
         const char* text = pair ? (withKeywords ? "Requires %1 or %2 only, or option keyword." : "Requires %1 or %2 only.")
                                 : (withKeywords ? "Requires an integer between %1 and %2, or an option keyword."
                                                 : "Requires an integer between %1 and %2.");
-        return CKrString(QStringLiteral("\n") + valueInputTr(text).arg(range->minimum).arg(range->maximum));
+        return CKrString(QStringLiteral("\n") + KrUserIOText::tr(text).arg(range->minimum).arg(range->maximum));
     };
     for (;;) {
         CKrUserIOTracker wrapper(tracker);
         CKrCommandExpression answer = ReadAnswer(prompt, 8, false, &wrapper, trackers);
         if (answer.GetBuffer()->restype() == kRtString)
-            ProcessTypedInput(valueCutText(answer.GetBuffer()), answer, nullptr, trackers, false);
+            ProcessTypedInput(KrUserIOText::cutTyped(answer.GetBuffer()), answer, nullptr, trackers, false);
         const std::uint32_t flags = GetRequestFlags();
         const int type = answer.GetBuffer()->restype();
         switch (type) {
@@ -129,7 +110,7 @@ int CKrUserIOImpl::GetInt(const CKrString& prompt, const int* defaultValue, int*
             return code = 5027;
         case kRtReal: {
             EchoAnswer(answer);
-            m_lastInput = valueTextForm(answer.GetBuffer());
+            m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
             const double real = answer.GetBuffer()->getDouble();
             if (!(real <= 2147483647.0 && real >= -2147483648.0))
                 return code = kRtError;
@@ -148,14 +129,14 @@ int CKrUserIOImpl::GetInt(const CKrString& prompt, const int* defaultValue, int*
             EchoAnswer(answer);
             break;
         default: {
-            const CKrString form = valueTextForm(answer.GetBuffer());
+            const CKrString form = KrUserIOText::shownForm(answer.GetBuffer());
             if (form.isEmpty())
                 return code = kRtError;
             m_lastInput = form;
             return code = kRtKeyword;
         }
         }
-        m_lastInput = valueTextForm(answer.GetBuffer());
+        m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
         if (answer.GetBuffer()->restype() == kRtLong) {
             value = answer.GetBuffer()->getInt32();
             if ((value == 0 && (flags & 0x02)) || (value < 0 && (flags & 0x04))) {
@@ -173,7 +154,7 @@ int CKrUserIOImpl::GetInt(const CKrString& prompt, const int* defaultValue, int*
             WriteInputMessage(rangeText());
         else
             WriteInputMessage(CKrString(QStringLiteral("\n")
-                                        + valueInputTr(withKeywords ? "Requires an integer value or option keyword."
+                                        + KrUserIOText::tr(withKeywords ? "Requires an integer value or option keyword."
                                                                     : "Requires an integer value.")));
     }
 }
@@ -203,7 +184,7 @@ int CKrUserIOImpl::GetKeyword(const CKrString& prompt, const CKrString& defaultK
         CKrUserIOTracker wrapper(tracker);
         CKrCommandExpression answer = ReadAnswer(prompt, 6, false, &wrapper, trackers);
         if (answer.GetBuffer()->restype() == kRtString)
-            ProcessTypedInput(valueCutText(answer.GetBuffer()), answer, nullptr, trackers, false);
+            ProcessTypedInput(KrUserIOText::cutTyped(answer.GetBuffer()), answer, nullptr, trackers, false);
         const std::uint32_t flags = GetRequestFlags();
         const int type = answer.GetBuffer()->restype();
         switch (type) {
@@ -234,7 +215,7 @@ int CKrUserIOImpl::GetKeyword(const CKrString& prompt, const CKrString& defaultK
         default:
             break;
         }
-        WriteInputMessage(CKrString(QStringLiteral("\n") + valueInputTr("Invalid option keyword.")));
+        WriteInputMessage(CKrString(QStringLiteral("\n") + KrUserIOText::tr("Invalid option keyword.")));
     }
 }
 
@@ -277,7 +258,7 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
         else
             r->BeginGetAngle(this);
     });
-    CKrDatabase* database = valueInputDatabase(m_document);
+    CKrDatabase* database = KrUserIOText::programDatabase(m_document);
     const OdGePoint3d remembered = database ? database->getLASTPOINT() : OdGePoint3d();
     // An angle works on its own value, written back on success only; an
     // orientation writes the caller's value on every way out.
@@ -331,7 +312,7 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
         CKrUserIOTracker wrapper(tracker);
         CKrCommandExpression answer = ReadAnswer(prompt, kind, true, &wrapper, trackers);
         if (answer.GetBuffer()->restype() == kRtString)
-            ProcessTypedInput(valueCutText(answer.GetBuffer()), answer, nullptr, trackers, true);
+            ProcessTypedInput(KrUserIOText::cutTyped(answer.GetBuffer()), answer, nullptr, trackers, true);
         const std::uint32_t flags = GetRequestFlags();
         const int type = answer.GetBuffer()->restype();
         bool invalid = false;
@@ -392,7 +373,7 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
             break;
         }
         if (m_lastInput.isEmpty())
-            m_lastInput = valueTextForm(answer.GetBuffer());
+            m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
         const int judged = answer.GetBuffer()->restype();
         if (!invalid && judged == kRtAngle) {
             value = finalAngle(answer.GetBuffer()->getDouble());
@@ -411,12 +392,12 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
                                : (withKeywords ? "Requires valid numeric angle or two points, or option keyword."
                                                : "Requires valid numeric angle or two points.");
         WriteInputMessage(!invalidMessage.isEmpty() ? invalidMessage
-                                                    : CKrString(QStringLiteral("\n") + valueInputTr(text)));
+                                                    : CKrString(QStringLiteral("\n") + KrUserIOText::tr(text)));
     }
 
     const CKrString secondPrompt =
         basePoint ? prompt
-                  : CKrString(QStringLiteral("<b>") + valueInputTr("Specify second point") + QStringLiteral("</b>&raquo;"));
+                  : CKrString(QStringLiteral("<b>") + KrUserIOText::tr("Specify second point") + QStringLiteral("</b>&raquo;"));
     if (points)
         points->SetBasePoint(&first);
     if (database)
@@ -425,7 +406,7 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
     for (;;) {
         CKrCommandExpression answer = ReadAnswer(secondPrompt, kind, true, &line, trackers);
         if (answer.GetBuffer()->restype() == kRtString)
-            ProcessTypedInput(valueCutText(answer.GetBuffer()), answer, &line, trackers, true);
+            ProcessTypedInput(KrUserIOText::cutTyped(answer.GetBuffer()), answer, &line, trackers, true);
         const std::uint32_t flags = GetRequestFlags();
         const int type = answer.GetBuffer()->restype();
         bool invalid = false;
@@ -489,7 +470,7 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
             break;
         }
         default: {
-            const CKrString form = valueTextForm(answer.GetBuffer());
+            const CKrString form = KrUserIOText::shownForm(answer.GetBuffer());
             if (form.isEmpty())
                 return code = kRtError;
             m_lastInput = form;
@@ -497,7 +478,7 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
         }
         }
         if (m_lastInput.isEmpty())
-            m_lastInput = valueTextForm(answer.GetBuffer());
+            m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
         const int judged = answer.GetBuffer()->restype();
         if (!invalid && judged == kRtAngle) {
             value = finalAngle(answer.GetBuffer()->getDouble());
@@ -527,7 +508,7 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
             const char* text = withKeywords ? "Requires a valid numeric angle or a second point, or an option keyword."
                                             : "Requires a valid numeric angle or a second point.";
             WriteInputMessage(!invalidMessage.isEmpty() ? invalidMessage
-                                                        : CKrString(QStringLiteral("\n") + valueInputTr(text)));
+                                                        : CKrString(QStringLiteral("\n") + KrUserIOText::tr(text)));
             continue;
         }
         OdGeMatrix3d toPlane;

@@ -188,6 +188,12 @@ public:
     // The file type and version of the save format at SAVEFILTERINDEX, or of
     // the first format when the index lies past the formats offered.
     void GetDefaultSaveFormat(int& fileType, int& version) override;
+    // An object selection in the active document through its user input.
+    // When nothing was selected in model space but the selection answered
+    // 5100, the first paper-space result that holds objects becomes the set.
+    // -5001 without an active document, user input or set.
+    int SelectObjects(CKrSelectionSet*& set, const CKrString& prompt, void* arrayArgument,
+                      const OdArray<OdGePoint3d>& points, void* lastArgument, int& removeFlags) override;
     // The editor's reactors hear of the modeless operation "PROPERTY_VALUE"
     // on the GUI thread; nothing without an editor. An editor of another
     // class throws OdError_NotThatKindOfClass.

@@ -3,6 +3,7 @@
 #include "KrColorPickerAccess.h"
 #include "KrColorText.h"
 #include "KrCryptLib.h"
+#include "KrDocumentManager.h"
 #include "KrEvalWatcherManager.h"
 #include "KrFileData.h"
 #include "KrHelp.h"
@@ -12,6 +13,8 @@
 #include "KrMainFrame.h"
 #include "KrProfileManager.h"
 #include "KrSaveFormats.h"
+#include "KrSelectionSet.h"
+#include "KrSelectionUserIO.h"
 #include "KrSystemFiles.h"
 #include "KrSystemServices.h"
 #include "KrUI.h"
@@ -264,4 +267,50 @@ int CKrWvAPIHelperImpl::IsPointInPolygon(const OdGePoint2d& point, const OdGePoi
                                          const OdGeTol& tolerance)
 {
     return OdGeClipUtils::isPointBelongPoly(point, vertices, count, tolerance);
+}
+
+int CKrWvAPIHelperImpl::SelectObjects(CKrSelectionSet*& set, const CKrString& prompt, void* /*arrayArgument*/,
+                                      const OdArray<OdGePoint3d>& points, void* /*lastArgument*/, int& removeFlags)
+{
+    constexpr int kNormal = 5100;
+    constexpr int kError = -5001;
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrDocument* document = nullptr;
+    if (services) {
+        try {
+            document = services->GetDocumentManager().GetActiveDocument();
+        } catch (const OdError&) {
+            document = nullptr;
+        }
+    }
+    // Nothing was selected: a caller reading 5100 here would take its set,
+    // unchanged, for the user's choice.
+    CKrSelectionUserIO* io = document ? KrSelectionUserIO(document->GetUserIO()) : nullptr;
+    if (!io || !set)
+        return kError;
+    // The first given point, or none.
+    std::vector<OdGePoint3d> given;
+    if (!points.isEmpty())
+        given.push_back(points[0]);
+    // TODO(input): the caller's opaque array and last arguments have no
+    // counterpart on the selection face; they are not passed on.
+    int result = io->DoSSGet(0, set, 0, prompt, CKrString(), nullptr, given.empty() ? nullptr : &given, false,
+                             removeFlags, nullptr);
+    // Only a selection that ended normally falls back to what it found
+    // through paper-space viewports; a cancel or an error stays what it is.
+    if (result == kNormal && set->GetCount() == 0) {
+        for (const CKrSelectionSet* paper : set->GetPaperSpaceResults()) {
+            if (!paper || paper->GetCount() == 0)
+                continue;
+            std::vector<OdDbObjectId> ids;
+            for (int i = 0; i < paper->GetCount(); ++i)
+                ids.push_back(paper->GetAt(i));
+            set->Clear();
+            for (const OdDbObjectId& id : ids)
+                set->Append(id);
+            result = kNormal;
+            break;
+        }
+    }
+    return result;
 }

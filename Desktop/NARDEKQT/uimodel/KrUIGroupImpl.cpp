@@ -507,25 +507,14 @@ bool CKrUIGroupImpl::SaveOverrides(const CKrUIGroupImpl& base, const CKrString& 
     // TODO(uimodel): the image menus write their records here.
     section("imagemenus");
 
-    QString error;
-    if (!KrWriteFileReplacing(KrWriteXml(document, 4), path, path + QLatin1String(".bak2"), &error)) {
-        qCWarning(lcGroup).noquote() << "The difference file" << path << "was not written:" << error;
-        return false;
-    }
-    return true;
+    return KrUIWriteDifferenceFile(document, path, lcGroup());
 }
 
 bool CKrUIGroupImpl::LoadOverrides(const CKrString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
-        return false;
     CKrXmlDocument document;
-    CKrXmlError error;
-    if (!KrReadXmlFile(path, document, &error)) {
-        KrUIShowWarning(KrUIXmlErrorText(error, path));
+    if (!KrUIReadDifferenceFile(path, document))
         return false;
-    }
     const CKrXmlElement& root = *document.root;
     const auto section = [&root](const char* name) { return root.firstDescendant(QString::fromLatin1(name)); };
 

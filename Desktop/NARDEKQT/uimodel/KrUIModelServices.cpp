@@ -1,4 +1,5 @@
 #include "KrUIModelServices.h"
+#include "KrFileSystem.h"
 #include "KrHostAppServices.h"
 #include "KrMainFrame.h"
 #include "KrProfileManager.h"
@@ -264,6 +265,29 @@ QString KrUIXmlErrorText(const CKrXmlError& error, const QString& path)
         .arg(error.line)
         .arg(error.column)
         .arg(path);
+}
+
+bool KrUIReadDifferenceFile(const QString& path, CKrXmlDocument& document)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return false;
+    CKrXmlError error;
+    if (!KrReadXmlFile(path, document, &error)) {
+        KrUIShowWarning(KrUIXmlErrorText(error, path));
+        return false;
+    }
+    return true;
+}
+
+bool KrUIWriteDifferenceFile(const CKrXmlDocument& document, const QString& path, const QLoggingCategory& category)
+{
+    QString error;
+    if (!KrWriteFileReplacing(KrWriteXml(document, 4), path, path + QLatin1String(".bak2"), &error)) {
+        qCWarning(category).noquote() << "The difference file" << path << "was not written:" << error;
+        return false;
+    }
+    return true;
 }
 
 QString KrUIKeepFileAside(const QString& path)

@@ -84,6 +84,7 @@ CKrString KrUIProductVersion();
 
 struct CKrXmlError;
 struct CKrXmlDocument;
+class QLoggingCategory;
 // Reads a machine-wide file (an overlay index, an overlay) only when no
 // other user can have written it (it and its folder belong to root or to
 // this user, and neither is writable by group or others). False with
@@ -92,6 +93,13 @@ struct CKrXmlDocument;
 bool KrUIReadMachineXml(const QString& path, CKrXmlDocument& document, CKrXmlError* error, bool* untrusted);
 // The warning text of a file that did not parse.
 QString KrUIXmlErrorText(const CKrXmlError& error, const QString& path);
+// Reads a difference file: false when it is no readable file, and false
+// with the warning box when it does not parse.
+bool KrUIReadDifferenceFile(const QString& path, CKrXmlDocument& document);
+// Writes a difference file in place of the old one (through a temporary
+// ".bak2" beside it, so a failed write leaves the old file); false, logged
+// under the category, when it could not be written.
+bool KrUIWriteDifferenceFile(const CKrXmlDocument& document, const QString& path, const QLoggingCategory& category);
 // Moves a file that failed to load out of the way under a free name beside
 // it ("<file>.error", ".error.1", ...); the new name, or empty when there
 // was no file or it could not be moved.

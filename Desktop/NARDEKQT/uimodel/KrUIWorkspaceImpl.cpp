@@ -839,25 +839,14 @@ bool CKrUIWorkspaceImpl::SaveOverrides(const CKrUIWorkspaceImpl& base, const CKr
     section("ribbons", [&](CKrXmlElement& e) {
         return WriteRibbonTabReferenceOverrides(e, m_ribbonTabRefs, base.m_ribbonTabRefs);
     });
-    QString error;
-    if (!KrWriteFileReplacing(KrWriteXml(document, 4), path, path + QLatin1String(".bak2"), &error)) {
-        qCWarning(lcWorkspace).noquote() << "The difference file" << path << "was not written:" << error;
-        return false;
-    }
-    return true;
+    return KrUIWriteDifferenceFile(document, path, lcWorkspace());
 }
 
 bool CKrUIWorkspaceImpl::LoadOverrides(const CKrString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
-        return false;
     CKrXmlDocument document;
-    CKrXmlError error;
-    if (!KrReadXmlFile(path, document, &error)) {
-        KrUIShowWarning(KrUIXmlErrorText(error, path));
+    if (!KrUIReadDifferenceFile(path, document))
         return false;
-    }
     const CKrXmlElement& root = *document.root;
     if (root.hasAttribute(QStringLiteral("name")))
         m_name = root.attribute(QStringLiteral("name"));

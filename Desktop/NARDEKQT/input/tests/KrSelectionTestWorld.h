@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace {
-// ERRNO kept as the program's database keeps it.
+// ERRNO and LASTPOINT kept as the program's database keeps them.
 class SelTestDatabase : public CKrDatabase
 {
 public:
@@ -23,9 +23,17 @@ public:
         m_errno = value;
         return true;
     }
+    OdGePoint3d getLASTPOINT() const override { return m_lastPoint; }
+    bool setLASTPOINT(OdGePoint3d value) override
+    {
+        m_lastPoint = value;
+        return true;
+    }
+    bool UpdateLastPoint(const OdGePoint3d& point) override { return setLASTPOINT(point); }
 
 private:
     OdInt16 m_errno = 0;
+    OdGePoint3d m_lastPoint;
 };
 
 class SelTestDocument : public InputTestDocument
