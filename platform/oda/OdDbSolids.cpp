@@ -279,8 +279,73 @@ bool OdDbModelerEntity::subWorldDraw(OdGiWorldDraw* worldDraw) const
     return true;
 }
 
-OdModelerGeometryPtr OdDbModelerEntity::bodyFromText(const std::string& text)
+namespace kr_kit_body_text {
+
+// Body text in the modeler groups goes through the format's character map
+// (the one other DXF readers, python3-ezdxf among them, undo before they read
+// a body's lines): a space stays, '@' and '_' trade places, 'A' to '^' run
+// backwards ('A' becomes '^' and a space), every other character flips the
+// bits 0x5F. It is its own way back for printable ASCII only.
+bool mapsBack(const std::string& text)
 {
+    for (const char c : text)
+        if (c != '\n' && (c < 0x20 || c > 0x7E))
+            return false;
+    return true;
+}
+
+std::string encodeLine(std::string_view line)
+{
+    std::string out;
+    out.reserve(line.size() + 8);
+    for (const char c : line) {
+        if (c == ' ')
+            out += ' ';
+        else if (c == '_')
+            out += '@';
+        else if (c == '@')
+            out += '_';
+        else if (c >= 'A' && c <= '^') {
+            out += char(0x9F - c);
+            if (c == 'A')
+                out += ' ';
+        } else
+            out += char(c ^ 0x5F);
+    }
+    return out;
+}
+
+std::string decodeText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == ' ')
+            out += c;
+        else if (c == '@')
+            out += '_';
+        else if (c == '_')
+            out += '@';
+        else if (c >= 'A' && c <= '^') {
+            out += char(0x9F - c);
+            if (c == '^' && i + 1 < text.size() && text[i + 1] == ' ')
+                ++i;
+        } else
+            out += char(c ^ 0x5F);
+    }
+    return out;
+}
+
+} // namespace kr_kit_body_text
+
+OdModelerGeometryPtr OdDbModelerEntity::bodyFromText(const std::string& stored)
+{
+    // This kit's bodies are written through the format's character map;
+    // drawings written before that hold the text as it is.
+    const std::string decoded =
+        stored.rfind(odModelerTextMarker(), 0) == 0 ? std::string() : kr_kit_body_text::decodeText(stored);
+    const std::string& text = decoded.empty() ? stored : decoded;
     if (text.rfind(odModelerTextMarker(), 0) != 0)
         return OdModelerGeometryPtr();
     const OdModelerGeometryCreatorPtr creator = modeler();
@@ -333,15 +398,19 @@ void OdDbModelerEntity::bodyGroups(const OdModelerGeometry* body, OdDxfGroupList
     std::string text;
     if (!body || body->write(text) != eOk)
         return;
+    // A text the character map cannot carry (none the modeler writes) is
+    // written as it is; the reader takes both.
+    const bool mapped = kr_kit_body_text::mapsBack(text);
     size_t from = 0;
     while (from < text.size()) {
         size_t end = text.find('\n', from);
         if (end == std::string::npos)
             end = text.size();
-        const std::string_view line(text.data() + from, end - from);
+        const std::string stored = mapped ? kr_kit_body_text::encodeLine(std::string_view(text.data() + from, end - from))
+                                          : text.substr(from, end - from);
         // Lines past 255 characters go on in groups 3.
-        for (size_t part = 0; part == 0 || part < line.size(); part += 255)
-            groups.append(part == 0 ? 1 : 3, line.substr(part, 255));
+        for (size_t part = 0; part == 0 || part < stored.size(); part += 255)
+            groups.append(part == 0 ? 1 : 3, stored.substr(part, 255));
         from = end + 1;
     }
 }

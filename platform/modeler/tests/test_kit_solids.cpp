@@ -349,14 +349,46 @@ TEST_CASE("bodies are stored in DXF and read back")
         std::setlocale(LC_NUMERIC, saved.c_str());
         CHECK(volumeOf(first<OdDb3dSolid>(comma.get()).get()) == doctest::Approx(1000).epsilon(1e-4));
     }
+    SUBCASE("the text as it was written before it went through the character map")
+    {
+        // The body's groups 1 in plain text, one line each.
+        std::string plain;
+        REQUIRE(solid->body()->write(plain) == eOk);
+        const QStringList lines = QString::fromLatin1(d.bytes("box.dxf")).split(QLatin1Char('\n'));
+        QStringList legacy;
+        int i = 0;
+        while (i < lines.size() && lines[i].trimmed() != QLatin1String("AcDbModelerGeometry"))
+            legacy << lines[i++];
+        REQUIRE(i + 2 < lines.size());
+        legacy << lines[i++] << lines[i++] << lines[i++]; // the marker and the version
+        while (i + 1 < lines.size() && (lines[i].trimmed() == QLatin1String("1") || lines[i].trimmed() == QLatin1String("3")))
+            i += 2;
+        QStringList plainLines = QString::fromStdString(plain).split(QLatin1Char('\n'));
+        if (plainLines.last().isEmpty())
+            plainLines.removeLast();
+        for (const QString& line : plainLines)
+            legacy << QStringLiteral("  1") << line;
+        legacy << lines.mid(i);
+        QFile file(d.dir.filePath(QStringLiteral("legacy.dxf")));
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(legacy.join(QLatin1Char('\n')).toLatin1());
+        file.close();
+        OdDbDatabasePtr old = d.services.readFile(OdString(file.fileName()));
+        REQUIRE(first<OdDb3dSolid>(old.get()));
+        CHECK(volumeOf(first<OdDb3dSolid>(old.get()).get()) == doctest::Approx(1000).epsilon(1e-4));
+    }
     SUBCASE("another modeler's data: kept as it came, operations refused")
     {
         const QByteArray text = d.bytes("box.dxf");
-        // The body's text replaced by another modeler's.
+        // The body's text in the file goes through the format's character
+        // map: "KrBRep 1" is stored as "T-]M:/ n". It is replaced by
+        // another modeler's header, "21800 0 1 0" mapped.
+        const char* const storedMarker = "T-]M:/ n";
+        CHECK_FALSE(text.contains(odModelerTextMarker()));
         QByteArray foreign = text;
-        const int at = foreign.indexOf(odModelerTextMarker());
+        const int at = foreign.indexOf(storedMarker);
         REQUIRE(at > 0);
-        foreign.replace(at, int(strlen(odModelerTextMarker())), "21800 0 1 0");
+        foreign.replace(at, int(strlen(storedMarker)), "mngoo o n o");
         QFile file(d.dir.filePath(QStringLiteral("foreign.dxf")));
         REQUIRE(file.open(QIODevice::WriteOnly));
         file.write(foreign);
@@ -373,8 +405,8 @@ TEST_CASE("bodies are stored in DXF and read back")
         kept.release();
         d.saveAndRead(other.get(), "foreign-again.dxf");
         const QByteArray again = d.bytes("foreign-again.dxf");
-        CHECK(again.contains("21800 0 1 0"));
-        CHECK_FALSE(again.contains(odModelerTextMarker()));
+        CHECK(again.contains("mngoo o n o"));
+        CHECK_FALSE(again.contains(storedMarker));
     }
 }
 
@@ -484,6 +516,35 @@ TEST_CASE("another program's DXF reader reads the bodies written here")
     CHECK(lines.mid(1).join(QLatin1Char(',')) == QStringLiteral("entity 3DSOLID,entity REGION,entity EXTRUDEDSURFACE,"
                                                                 "entity 3DSOLID,entity REVOLVEDSURFACE,"
                                                                 "entity SWEPTSURFACE,entity LOFTEDSURFACE,"));
+
+    // Up to R2010 other readers take a body's text from its groups 1 and 3
+    // through the format's character map: ezdxf reads this program's text,
+    // and the drawing ezdxf saves again gives the same bodies back here.
+    d.db->writeFile(OdString(d.dir.filePath(QStringLiteral("bodies2010.dxf"))), OdDb::kDxf, OdDb::kDHL_1024);
+    QProcess again;
+    again.start(QString::fromUtf8(KR_MODELER_EZDXF_PYTHON),
+                {QString::fromUtf8(KR_MODELER_EZDXF_SCRIPT), d.dir.filePath(QStringLiteral("bodies2010.dxf")), listing,
+                 d.dir.filePath(QStringLiteral("ezdxf2010.dxf"))});
+    REQUIRE(again.waitForFinished(120000));
+    INFO(again.readAllStandardError().toStdString());
+    REQUIRE(again.exitCode() == 0);
+    QFile file2010(listing);
+    REQUIRE(file2010.open(QIODevice::ReadOnly));
+    CHECK(QString::fromUtf8(file2010.readAll()).split(QLatin1Char('\n')).mid(1).join(QLatin1Char(','))
+          == QStringLiteral("entity 3DSOLID | KrBRep 1 solid,entity REGION | KrBRep 1 region,"
+                            "entity EXTRUDEDSURFACE | KrBRep 1 surface,entity 3DSOLID | KrBRep 1 solid,"
+                            "entity REVOLVEDSURFACE | KrBRep 1 surface,entity SWEPTSURFACE | KrBRep 1 surface,"
+                            "entity LOFTEDSURFACE | KrBRep 1 surface,"));
+    OdDbDatabasePtr fromEzdxf = d.services.readFile(OdString(d.dir.filePath(QStringLiteral("ezdxf2010.dxf"))));
+    REQUIRE(fromEzdxf);
+    const OdSmartPtr<OdDb3dSolid> boxBack = first<OdDb3dSolid>(fromEzdxf.get());
+    REQUIRE(boxBack);
+    CHECK(volumeOf(boxBack.get()) == doctest::Approx(1000).epsilon(1e-4));
+    const OdSmartPtr<OdDbRegion> regionBack = first<OdDbRegion>(fromEzdxf.get());
+    REQUIRE(regionBack);
+    double regionArea = 0;
+    REQUIRE(regionBack->getArea(regionArea) == eOk);
+    CHECK(regionArea == doctest::Approx(20).epsilon(1e-4));
 }
 
 } // namespace kit_solid_cases
