@@ -5,7 +5,8 @@
 // the registered modeler (odrxModelerGeometryCreator); without one, or
 // on a body it cannot read, they answer a failure and change nothing.
 // A body made here is written in the entity's "AcDbModelerGeometry"
-// groups as the modeler's text, its first line odModelerTextMarker().
+// groups as the modeler's text, its first line odModelerTextMarker(),
+// through the format's character map for body text (read either way).
 // Included by OdDbEntities.h.
 #include "OdDbEntities.h"
 #include "OdDxfGroups.h"
@@ -149,10 +150,12 @@ class OdDbModelerEntity : public OdDbEntity
     void dxfOutFields(OdDbDxfOutFiler* filer) const override;
 
     // The groups of the "AcDbModelerGeometry" subclass after its marker:
-    // the format's version (70) and the body's text as lines of group 1
-    // (parts past 255 characters in group 3).
+    // the format's version (70) and the body's text, through the format's
+    // character map, as lines of group 1 (parts past 255 characters in
+    // group 3).
     static void bodyGroups(const OdModelerGeometry* body, OdDxfGroupList& groups);
-    // The text of those groups (lines of group 1, continued by group 3).
+    // The text of those groups as stored (lines of group 1, continued by
+    // group 3); bodyFromText undoes the character map.
     static std::string bodyText(const OdDxfGroupList& groups, int from, int to);
 
 protected:
