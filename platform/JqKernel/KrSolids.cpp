@@ -2,6 +2,7 @@
 #include "KrCurves.h"
 #include "OdDbPolylines.h"
 #include "OdRxServiceDictionary.h"
+#include <algorithm>
 #include <cmath>
 
 namespace kr_kernel_solids {
@@ -133,57 +134,107 @@ void appendLines(OdModelerWire& wire, const OdArray<OdGePoint3d>& points)
         wire.push_back(OdModelerEdge::line(points[i], points[i + 1]));
 }
 
-// The wall's outline in the curve's plane; false for curves that take no
-// wall.
+// Twice the signed area of a polygon seen along the normal.
+double polygonTwiceArea(const OdArray<OdGePoint3d>& points, const OdGeVector3d& normal)
+{
+    OdGeVector3d sum;
+    for (unsigned i = 0; i < points.size(); ++i)
+        sum += (points[i] - points[0]).crossProduct(points[(i + 1) % points.size()] - points[0]);
+    return sum.dotProduct(normal);
+}
+
+OdModelerWire closedPolygon(const OdArray<OdGePoint3d>& points)
+{
+    OdModelerWire wire;
+    OdArray<OdGePoint3d> loop = points;
+    loop.push_back(points.front());
+    appendLines(wire, loop);
+    return wire;
+}
+
+// The wall's outline in the curve's plane, the outer loop first (a closed
+// curve gives a ring of two loops); false for curves that take no wall.
 bool wallOutline(const OdDbCurve* curve, const OdGeVector3d& normal, double first, double second,
-                 OdModelerWire& outline)
+                 OdArray<OdModelerWire>& loops)
 {
     auto* c = const_cast<OdDbCurve*>(curve);
     OdArray<OdGePoint3d> run;
+    bool closed = false;
     if (const auto* line = OdDbLine::cast(c)) {
         run.push_back(line->startPoint());
         run.push_back(line->endPoint());
     } else if (const auto* pline = OdDbPolyline::cast(c)) {
-        if (pline->isClosed())
-            return false;
+        closed = pline->isClosed();
         for (unsigned i = 0; i < pline->numVerts(); ++i) {
-            if (i + 1 < pline->numVerts() && pline->getBulgeAt(i) != 0.0)
+            if ((closed || i + 1 < pline->numVerts()) && pline->getBulgeAt(i) != 0.0)
                 return false;
             const OdGePoint3d p = pline->worldPoint(i);
             if (run.isEmpty() || run.back().distanceTo(p) > 1e-12)
                 run.push_back(p);
         }
-    } else if (const auto* arc = OdDbArc::cast(c)) {
+        // A last vertex on the first closes the run as well.
+        if (run.size() > 2 && run.front().distanceTo(run.back()) <= 1e-12) {
+            run.removeAt(run.size() - 1);
+            closed = true;
+        }
+        if (closed && run.size() < 3)
+            return false;
+    } else if (OdDbCircle::cast(c)) {
         // Concentric arcs: a left offset is towards the centre when the
         // arc turns counter-clockwise about the normal.
-        const OdGeVector3d own = arc->normal().normal();
+        const auto* arc = OdDbArc::cast(c);
+        const auto* circle = arc ? nullptr : OdDbCircle::cast(c);
+        const auto* round = OdDbCircle::cast(c);
+        const OdGeVector3d own = round->normal().normal();
+        const OdGePoint3d center = round->center();
+        const double radius = round->radius();
         const double sense = own.dotProduct(normal) >= 0.0 ? 1.0 : -1.0;
-        const double r1 = arc->radius() - sense * first, r2 = arc->radius() - sense * second;
+        const double r1 = radius - sense * first, r2 = radius - sense * second;
         if (!(r1 > 0.0) || !(r2 > 0.0))
             return false;
-        double start = arc->startAngle(), end = arc->endAngle();
-        while (end <= start)
-            end += 6.283185307179586;
+        double start = 0.0, end = 6.283185307179586;
+        if (arc) {
+            start = arc->startAngle();
+            end = arc->endAngle();
+            while (end <= start)
+                end += 6.283185307179586;
+        }
         const OdGeVector3d ref = odgeArbitraryXAxis(own);
-        const OdModelerEdge outer = OdModelerEdge::arc(arc->center(), own, ref, r1, start, end);
-        const OdModelerEdge inner = OdModelerEdge::arc(arc->center(), own, ref, r2, start, end);
+        const OdModelerEdge outer = OdModelerEdge::arc(center, own, ref, std::max(r1, r2), start, end);
+        const OdModelerEdge inner = OdModelerEdge::arc(center, own, ref, std::min(r1, r2), start, end);
+        if (circle) {
+            loops.push_back(OdModelerWire{outer});
+            loops.push_back(OdModelerWire{inner});
+            return true;
+        }
+        OdModelerWire outline;
         outline.push_back(outer);
         outline.push_back(OdModelerEdge::line(outer.endPoint(), inner.endPoint()));
         // The modeler joins edges by their ends whichever way they run.
         outline.push_back(inner);
         outline.push_back(OdModelerEdge::line(inner.startPoint(), outer.startPoint()));
+        loops.push_back(outline);
         return true;
     } else
         return false;
     if (run.size() < 2)
         return false;
-    const OdArray<OdGePoint3d> a = KrCurvesHelper::OffsetStraightRun(run, normal, first, false);
-    const OdArray<OdGePoint3d> b = KrCurvesHelper::OffsetStraightRun(run, normal, second, false);
+    const OdArray<OdGePoint3d> a = KrCurvesHelper::OffsetStraightRun(run, normal, first, closed);
+    const OdArray<OdGePoint3d> b = KrCurvesHelper::OffsetStraightRun(run, normal, second, closed);
+    if (closed) {
+        // Two loops, the wider one outside.
+        const bool aOuter = std::fabs(polygonTwiceArea(a, normal)) >= std::fabs(polygonTwiceArea(b, normal));
+        loops.push_back(closedPolygon(aOuter ? a : b));
+        loops.push_back(closedPolygon(aOuter ? b : a));
+        return true;
+    }
     OdArray<OdGePoint3d> loop = a;
     for (unsigned i = b.size(); i-- > 0;)
         loop.push_back(b[i]);
     loop.push_back(a.front());
+    OdModelerWire outline;
     appendLines(outline, loop);
+    loops.push_back(outline);
     return true;
 }
 
@@ -236,13 +287,13 @@ OdDb3dSolidPtr MakeWall(const OdDbCurve* curve, const OdGePlane& /*workingPlane*
     }
     double first = 0.0, second = 0.0;
     wallOffsets(thickness, side, first, second);
-    OdModelerWire outline;
-    if (!wallOutline(curve, normal.normal(), first, second, outline)) {
+    OdArray<OdModelerWire> loops;
+    if (!wallOutline(curve, normal.normal(), first, second, loops)) {
         status = eNotImplemented;
         return OdDb3dSolidPtr();
     }
     OdModelerGeometryPtr region, body;
-    status = creator->makeRegion(OdArray<OdModelerWire>{outline}, region);
+    status = creator->makeRegion(loops, region);
     if (status == eOk)
         status = region->extrude(up, 0.0, body);
     if (status == eOk && checkValid && !body->isValid())

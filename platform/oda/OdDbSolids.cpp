@@ -279,8 +279,73 @@ bool OdDbModelerEntity::subWorldDraw(OdGiWorldDraw* worldDraw) const
     return true;
 }
 
-OdModelerGeometryPtr OdDbModelerEntity::bodyFromText(const std::string& text)
+namespace kr_kit_body_text {
+
+// Body text in the modeler groups goes through the format's character map
+// (the one other DXF readers, python3-ezdxf among them, undo before they read
+// a body's lines): a space stays, '@' and '_' trade places, 'A' to '^' run
+// backwards ('A' becomes '^' and a space), every other character flips the
+// bits 0x5F. It is its own way back for printable ASCII only.
+bool mapsBack(const std::string& text)
 {
+    for (const char c : text)
+        if (c != '\n' && (c < 0x20 || c > 0x7E))
+            return false;
+    return true;
+}
+
+std::string encodeLine(std::string_view line)
+{
+    std::string out;
+    out.reserve(line.size() + 8);
+    for (const char c : line) {
+        if (c == ' ')
+            out += ' ';
+        else if (c == '_')
+            out += '@';
+        else if (c == '@')
+            out += '_';
+        else if (c >= 'A' && c <= '^') {
+            out += char(0x9F - c);
+            if (c == 'A')
+                out += ' ';
+        } else
+            out += char(c ^ 0x5F);
+    }
+    return out;
+}
+
+std::string decodeText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == ' ')
+            out += c;
+        else if (c == '@')
+            out += '_';
+        else if (c == '_')
+            out += '@';
+        else if (c >= 'A' && c <= '^') {
+            out += char(0x9F - c);
+            if (c == '^' && i + 1 < text.size() && text[i + 1] == ' ')
+                ++i;
+        } else
+            out += char(c ^ 0x5F);
+    }
+    return out;
+}
+
+} // namespace kr_kit_body_text
+
+OdModelerGeometryPtr OdDbModelerEntity::bodyFromText(const std::string& stored)
+{
+    // This kit's bodies are written through the format's character map;
+    // drawings written before that hold the text as it is.
+    const std::string decoded =
+        stored.rfind(odModelerTextMarker(), 0) == 0 ? std::string() : kr_kit_body_text::decodeText(stored);
+    const std::string& text = decoded.empty() ? stored : decoded;
     if (text.rfind(odModelerTextMarker(), 0) != 0)
         return OdModelerGeometryPtr();
     const OdModelerGeometryCreatorPtr creator = modeler();
@@ -300,11 +365,12 @@ void OdDbModelerEntity::dxfInFields(OdDbDxfInFiler* filer)
     while (filer->nextItem()) {
         if (filer->inSubclass("AcDbModelerGeometry"))
             inModeler = true;
-        if (inModeler && filer->code() == 70)
+        const bool body = filer->inSubclass("AcDbModelerGeometry");
+        if (body && filer->code() == 70)
             filer->rdInt16(); // the format's version, written again
-        else if (inModeler && (filer->code() == 1 || filer->code() == 3))
+        else if (body && (filer->code() == 1 || filer->code() == 3))
             groups.append(filer->code(), filer->rdRawUtf8());
-        else
+        else if (!inModeler || body || !dxfInKind(filer))
             filer->keep();
     }
     m_body = bodyFromText(bodyText(groups, 0, groups.size()));
@@ -332,15 +398,19 @@ void OdDbModelerEntity::bodyGroups(const OdModelerGeometry* body, OdDxfGroupList
     std::string text;
     if (!body || body->write(text) != eOk)
         return;
+    // A text the character map cannot carry (none the modeler writes) is
+    // written as it is; the reader takes both.
+    const bool mapped = kr_kit_body_text::mapsBack(text);
     size_t from = 0;
     while (from < text.size()) {
         size_t end = text.find('\n', from);
         if (end == std::string::npos)
             end = text.size();
-        const std::string_view line(text.data() + from, end - from);
+        const std::string stored = mapped ? kr_kit_body_text::encodeLine(std::string_view(text.data() + from, end - from))
+                                          : text.substr(from, end - from);
         // Lines past 255 characters go on in groups 3.
-        for (size_t part = 0; part == 0 || part < line.size(); part += 255)
-            groups.append(part == 0 ? 1 : 3, line.substr(part, 255));
+        for (size_t part = 0; part == 0 || part < stored.size(); part += 255)
+            groups.append(part == 0 ? 1 : 3, stored.substr(part, 255));
         from = end + 1;
     }
 }
@@ -652,6 +722,25 @@ KR_SOLID_MARKERS(OdDbSweptSurface, "AcDbModelerGeometry", "AcDbSurface", "AcDbSw
 KR_SOLID_MARKERS(OdDbLoftedSurface, "AcDbModelerGeometry", "AcDbSurface", "AcDbLoftedSurface")
 KR_SOLID_MARKERS(OdDbRevolvedSurface, "AcDbModelerGeometry", "AcDbSurface", "AcDbRevolvedSurface")
 
+namespace kr_kit_surface_groups {
+
+// A transform matrix of a surface kind: 16 groups of the code, row by row
+// (the identity: the kinds' bodies are made where they stand).
+void writeIdentity(OdDbDxfOutFiler* filer, int code)
+{
+    for (int i = 0; i < 16; ++i)
+        filer->wrDouble(code, i % 5 == 0 ? 1.0 : 0.0);
+}
+
+} // namespace kr_kit_surface_groups
+
+bool OdDbSurface::dxfInKind(OdDbDxfInFiler* filer)
+{
+    if (!filer->inSubclass("AcDbSurface"))
+        dxfInKindGroup(filer);
+    return true;
+}
+
 void OdDbSurface::dxfOutFields(OdDbDxfOutFiler* filer) const
 {
     OdDbModelerEntity::dxfOutFields(filer);
@@ -684,9 +773,27 @@ OdResult OdDbExtrudedSurface::createExtrudedSurface(OdDbEntity* sweepEntity, con
 
 void OdDbExtrudedSurface::dxfOutKind(OdDbDxfOutFiler* filer) const
 {
+    using kr_kit_surface_groups::writeIdentity;
     filer->wrSubclassMarker("AcDbExtrudedSurface");
     filer->wrInt32(90, 1);
     filer->wrVector3d(10, m_direction);
+    writeIdentity(filer, 40);
+    for (int code : {42, 43, 44, 45, 48, 49})
+        filer->wrDouble(code, 0.0);
+    writeIdentity(filer, 46);
+    writeIdentity(filer, 47);
+    filer->wrBool(290, false);
+    filer->wrInt16(70, 0);
+    filer->wrInt16(71, 0);
+    for (int code : {292, 293, 294, 295, 296})
+        filer->wrBool(code, false);
+    filer->wrVector3d(11, OdGeVector3d());
+}
+
+void OdDbExtrudedSurface::dxfInKindGroup(OdDbDxfInFiler* filer)
+{
+    if (filer->code() == 10)
+        m_direction = filer->rdVector3d();
 }
 
 OdResult OdDbSweptSurface::createSweptSurface(OdDbEntity* sweepEntity, OdDbEntity* pathEntity,
@@ -715,10 +822,36 @@ OdResult OdDbSweptSurface::createSweptSurface(OdDbEntity* sweepEntity, OdDbEntit
 
 void OdDbSweptSurface::dxfOutKind(OdDbDxfOutFiler* filer) const
 {
+    using kr_kit_surface_groups::writeIdentity;
     filer->wrSubclassMarker("AcDbSweptSurface");
-    filer->wrInt32(90, 1);
+    filer->wrInt32(90, 0);
+    filer->wrInt32(91, 0);
+    writeIdentity(filer, 40);
+    writeIdentity(filer, 41);
     filer->wrDouble(42, m_options.draftAngle());
+    for (int code : {43, 44, 45})
+        filer->wrDouble(code, 0.0);
+    filer->wrDouble(48, 1.0);
+    filer->wrDouble(49, 0.0);
+    writeIdentity(filer, 46);
+    writeIdentity(filer, 47);
+    filer->wrBool(290, false);
     filer->wrInt16(70, OdInt16(m_options.align()));
+    filer->wrInt16(71, 0);
+    filer->wrBool(292, m_options.alignStart());
+    for (int code : {293, 294, 295, 296})
+        filer->wrBool(code, false);
+    filer->wrVector3d(11, OdGeVector3d());
+}
+
+void OdDbSweptSurface::dxfInKindGroup(OdDbDxfInFiler* filer)
+{
+    switch (filer->code()) {
+    case 42: m_options.setDraftAngle(filer->rdDouble()); break;
+    case 70: m_options.setAlign(int(filer->rdInt16())); break;
+    case 292: m_options.setAlignStart(filer->rdBool()); break;
+    default: break;
+    }
 }
 
 OdResult OdDbLoftedSurface::createLoftedSurface(const OdDbEntityPtrArray& crossSections,
@@ -748,6 +881,7 @@ OdResult OdDbLoftedSurface::createLoftedSurface(const OdDbEntityPtrArray& crossS
 void OdDbLoftedSurface::dxfOutKind(OdDbDxfOutFiler* filer) const
 {
     filer->wrSubclassMarker("AcDbLoftedSurface");
+    kr_kit_surface_groups::writeIdentity(filer, 40);
     filer->wrInt16(70, OdInt16(m_options.normal()));
     filer->wrDouble(41, m_options.draftStart());
     filer->wrDouble(42, m_options.draftEnd());
@@ -755,7 +889,28 @@ void OdDbLoftedSurface::dxfOutKind(OdDbDxfOutFiler* filer) const
     filer->wrDouble(44, m_options.draftEndMag());
     filer->wrBool(290, m_options.arcLengthParam());
     filer->wrBool(291, m_options.noTwist());
-    filer->wrBool(293, m_options.closed());
+    filer->wrBool(292, true);
+    filer->wrBool(293, true);
+    filer->wrBool(294, m_options.closed());
+    filer->wrBool(295, false);
+    filer->wrBool(296, m_options.ruled());
+    filer->wrBool(297, false);
+}
+
+void OdDbLoftedSurface::dxfInKindGroup(OdDbDxfInFiler* filer)
+{
+    switch (filer->code()) {
+    case 70: m_options.setNormal(int(filer->rdInt16())); break;
+    case 41: m_options.setDraftStart(filer->rdDouble()); break;
+    case 42: m_options.setDraftEnd(filer->rdDouble()); break;
+    case 43: m_options.setDraftStartMag(filer->rdDouble()); break;
+    case 44: m_options.setDraftEndMag(filer->rdDouble()); break;
+    case 290: m_options.setArcLengthParam(filer->rdBool()); break;
+    case 291: m_options.setNoTwist(filer->rdBool()); break;
+    case 294: m_options.setClosed(filer->rdBool()); break;
+    case 296: m_options.setRuled(filer->rdBool()); break;
+    default: break;
+    }
 }
 
 OdResult OdDbRevolvedSurface::createRevolvedSurface(OdDbEntity* revolveEntity, const OdGePoint3d& axisPoint,
@@ -793,6 +948,22 @@ void OdDbRevolvedSurface::dxfOutKind(OdDbDxfOutFiler* filer) const
     filer->wrPoint3d(10, m_axisPoint);
     filer->wrVector3d(11, m_axisDir);
     filer->wrDouble(40, m_angle);
+    filer->wrDouble(41, 0.0);
+    kr_kit_surface_groups::writeIdentity(filer, 42);
+    for (int code : {43, 44, 45, 46})
+        filer->wrDouble(code, 0.0);
+    filer->wrBool(290, false);
+    filer->wrBool(291, false);
+}
+
+void OdDbRevolvedSurface::dxfInKindGroup(OdDbDxfInFiler* filer)
+{
+    switch (filer->code()) {
+    case 10: m_axisPoint = filer->rdPoint3d(); break;
+    case 11: m_axisDir = filer->rdVector3d(); break;
+    case 40: m_angle = filer->rdDouble(); break;
+    default: break;
+    }
 }
 
 // --- 3D faces ------------------------------------------------------------------

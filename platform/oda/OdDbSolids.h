@@ -5,7 +5,8 @@
 // the registered modeler (odrxModelerGeometryCreator); without one, or
 // on a body it cannot read, they answer a failure and change nothing.
 // A body made here is written in the entity's "AcDbModelerGeometry"
-// groups as the modeler's text, its first line odModelerTextMarker().
+// groups as the modeler's text, its first line odModelerTextMarker(),
+// through the format's character map for body text (read either way).
 // Included by OdDbEntities.h.
 #include "OdDbEntities.h"
 #include "OdDxfGroups.h"
@@ -149,14 +150,19 @@ class OdDbModelerEntity : public OdDbEntity
     void dxfOutFields(OdDbDxfOutFiler* filer) const override;
 
     // The groups of the "AcDbModelerGeometry" subclass after its marker:
-    // the format's version (70) and the body's text as lines of group 1
-    // (parts past 255 characters in group 3).
+    // the format's version (70) and the body's text, through the format's
+    // character map, as lines of group 1 (parts past 255 characters in
+    // group 3).
     static void bodyGroups(const OdModelerGeometry* body, OdDxfGroupList& groups);
-    // The text of those groups (lines of group 1, continued by group 3).
+    // The text of those groups as stored (lines of group 1, continued by
+    // group 3); bodyFromText undoes the character map.
     static std::string bodyText(const OdDxfGroupList& groups, int from, int to);
 
 protected:
     void dxfOutBody(OdDbDxfOutFiler* filer) const;
+    // Takes a group of a subclass after "AcDbModelerGeometry" that the
+    // class writes itself; false keeps it as it came.
+    virtual bool dxfInKind(OdDbDxfInFiler* /*filer*/) { return false; }
     // Called after the body changed.
     virtual void bodyChanged() {}
     // A body from the "AcDbModelerGeometry" groups' text, when it is this
@@ -243,8 +249,13 @@ class OdDbSurface : public OdDbModelerEntity
 
 protected:
     // The kind's subclass marker ("AcDbExtrudedSurface", ...) and its
-    // groups.
+    // groups, in the format's full layout (its transform matrices
+    // included, which other readers require).
     virtual void dxfOutKind(OdDbDxfOutFiler* /*filer*/) const {}
+    // The groups of "AcDbSurface" and of the kind's subclass: the class
+    // writes them all again, so none is kept.
+    bool dxfInKind(OdDbDxfInFiler* filer) override;
+    virtual void dxfInKindGroup(OdDbDxfInFiler* /*filer*/) {}
 };
 
 class OdDbExtrudedSurface : public OdDbSurface
@@ -261,6 +272,7 @@ class OdDbExtrudedSurface : public OdDbSurface
 
 protected:
     void dxfOutKind(OdDbDxfOutFiler* filer) const override;
+    void dxfInKindGroup(OdDbDxfInFiler* filer) override;
 
 private:
     OdGeVector3d m_direction;
@@ -279,6 +291,7 @@ class OdDbSweptSurface : public OdDbSurface
 
 protected:
     void dxfOutKind(OdDbDxfOutFiler* filer) const override;
+    void dxfInKindGroup(OdDbDxfInFiler* filer) override;
 
 private:
     OdDbSweepOptions m_options;
@@ -299,6 +312,7 @@ class OdDbLoftedSurface : public OdDbSurface
 
 protected:
     void dxfOutKind(OdDbDxfOutFiler* filer) const override;
+    void dxfInKindGroup(OdDbDxfInFiler* filer) override;
 
 private:
     OdDbLoftOptions m_options;
@@ -320,6 +334,7 @@ class OdDbRevolvedSurface : public OdDbSurface
 
 protected:
     void dxfOutKind(OdDbDxfOutFiler* filer) const override;
+    void dxfInKindGroup(OdDbDxfInFiler* filer) override;
 
 private:
     OdGePoint3d m_axisPoint;

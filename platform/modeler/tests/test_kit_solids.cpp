@@ -7,6 +7,10 @@
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices.h"
 #include "OdRxDynamicLinker.h"
+#include "OdTestUndoMemory.h"
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
 #include <clocale>
@@ -345,14 +349,46 @@ TEST_CASE("bodies are stored in DXF and read back")
         std::setlocale(LC_NUMERIC, saved.c_str());
         CHECK(volumeOf(first<OdDb3dSolid>(comma.get()).get()) == doctest::Approx(1000).epsilon(1e-4));
     }
+    SUBCASE("the text as it was written before it went through the character map")
+    {
+        // The body's groups 1 in plain text, one line each.
+        std::string plain;
+        REQUIRE(solid->body()->write(plain) == eOk);
+        const QStringList lines = QString::fromLatin1(d.bytes("box.dxf")).split(QLatin1Char('\n'));
+        QStringList legacy;
+        int i = 0;
+        while (i < lines.size() && lines[i].trimmed() != QLatin1String("AcDbModelerGeometry"))
+            legacy << lines[i++];
+        REQUIRE(i + 2 < lines.size());
+        legacy << lines[i++] << lines[i++] << lines[i++]; // the marker and the version
+        while (i + 1 < lines.size() && (lines[i].trimmed() == QLatin1String("1") || lines[i].trimmed() == QLatin1String("3")))
+            i += 2;
+        QStringList plainLines = QString::fromStdString(plain).split(QLatin1Char('\n'));
+        if (plainLines.last().isEmpty())
+            plainLines.removeLast();
+        for (const QString& line : plainLines)
+            legacy << QStringLiteral("  1") << line;
+        legacy << lines.mid(i);
+        QFile file(d.dir.filePath(QStringLiteral("legacy.dxf")));
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(legacy.join(QLatin1Char('\n')).toLatin1());
+        file.close();
+        OdDbDatabasePtr old = d.services.readFile(OdString(file.fileName()));
+        REQUIRE(first<OdDb3dSolid>(old.get()));
+        CHECK(volumeOf(first<OdDb3dSolid>(old.get()).get()) == doctest::Approx(1000).epsilon(1e-4));
+    }
     SUBCASE("another modeler's data: kept as it came, operations refused")
     {
         const QByteArray text = d.bytes("box.dxf");
-        // The body's text replaced by another modeler's.
+        // The body's text in the file goes through the format's character
+        // map: "KrBRep 1" is stored as "T-]M:/ n". It is replaced by
+        // another modeler's header, "21800 0 1 0" mapped.
+        const char* const storedMarker = "T-]M:/ n";
+        CHECK_FALSE(text.contains(odModelerTextMarker()));
         QByteArray foreign = text;
-        const int at = foreign.indexOf(odModelerTextMarker());
+        const int at = foreign.indexOf(storedMarker);
         REQUIRE(at > 0);
-        foreign.replace(at, int(strlen(odModelerTextMarker())), "21800 0 1 0");
+        foreign.replace(at, int(strlen(storedMarker)), "mngoo o n o");
         QFile file(d.dir.filePath(QStringLiteral("foreign.dxf")));
         REQUIRE(file.open(QIODevice::WriteOnly));
         file.write(foreign);
@@ -369,8 +405,8 @@ TEST_CASE("bodies are stored in DXF and read back")
         kept.release();
         d.saveAndRead(other.get(), "foreign-again.dxf");
         const QByteArray again = d.bytes("foreign-again.dxf");
-        CHECK(again.contains("21800 0 1 0"));
-        CHECK_FALSE(again.contains(odModelerTextMarker()));
+        CHECK(again.contains("mngoo o n o"));
+        CHECK_FALSE(again.contains(storedMarker));
     }
 }
 
@@ -404,6 +440,111 @@ TEST_CASE("regions and surfaces are read back as regions and surfaces")
     CHECK(first<OdDbRegion>(again.get()));
     CHECK(first<OdDbSurface>(again.get()));
     CHECK(d.bytes("kinds-again.dxf").contains("EXTRUDEDSURFACE"));
+}
+
+TEST_CASE("another program's DXF reader reads the bodies written here")
+{
+    if (QString::fromUtf8(KR_MODELER_EZDXF_PYTHON).isEmpty()) {
+        doctest::skip();
+        MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+        return;
+    }
+    loadModeler();
+    Drawing d;
+    d.add(box().get());
+    OdArray<OdRxObjectPtr> regions;
+    REQUIRE(OdDbRegion::createFromCurves(OdArray<OdRxObjectPtr>{OdRxObjectPtr(rectangle(0, 0, 4, 5).get())}, regions)
+            == eOk);
+    d.add(OdDbEntity::cast(regions[0].get()));
+    OdDbExtrudedSurfacePtr surface = OdRxObjectImpl<OdDbExtrudedSurface>::createObject();
+    REQUIRE(surface->createExtrudedSurface(line({0, 0, 0}, {10, 0, 0}).get(), {0, 0, 5}, OdDbSweepOptions()) == eOk);
+    const OdDbObjectId surfaceId = d.add(surface.get());
+    OdDb3dSolidPtr cylinder = OdRxObjectImpl<OdDb3dSolid>::createObject();
+    REQUIRE(cylinder->createExtrudedSolid(circle({20, 0, 0}, 1).get(), {0, 0, 5}, OdDbSweepOptions()) == eOk);
+    d.add(cylinder.get());
+    OdDbRevolvedSurfacePtr turned = OdRxObjectImpl<OdDbRevolvedSurface>::createObject();
+    REQUIRE(turned->createRevolvedSurface(line({2, 0, 0}, {2, 1, 0}).get(), {0, 0, 0}, {0, 1, 0}, 2 * kPi, 0,
+                                          OdDbRevolveOptions())
+            == eOk);
+    d.add(turned.get());
+    OdDbSweptSurfacePtr swept = OdRxObjectImpl<OdDbSweptSurface>::createObject();
+    REQUIRE(swept->createSweptSurface(circle({0, 0, 0}, 1).get(), line({0, 0, 0}, {0, 0, 10}).get(),
+                                      OdDbSweepOptions())
+            == eOk);
+    d.add(swept.get());
+    OdDbLoftedSurfacePtr lofted = OdRxObjectImpl<OdDbLoftedSurface>::createObject();
+    REQUIRE(lofted->createLoftedSurface(OdDbEntityPtrArray{OdDbEntityPtr(circle({0, 0, 0}, 1).get()),
+                                                           OdDbEntityPtr(circle({0, 0, 4}, 1).get())},
+                                        OdDbEntityPtrArray(), nullptr, OdDbLoftOptions())
+            == eOk);
+    d.add(lofted.get());
+    // A change undone: the surface's own groups are read back from the
+    // undo record, not kept and written twice.
+    OdStaticRxObject<OdTestUndoMemory> undo;
+    d.db->setUndoController(&undo);
+    d.db->startUndoRecord();
+    {
+        OdDbObjectPtr changed = surfaceId.openObject(OdDb::kForWrite);
+        REQUIRE(static_cast<OdDbEntity*>(changed.get())->transformBy(OdGeMatrix3d::translation({0, 0, 1})) == eOk);
+    }
+    REQUIRE(d.db->undo());
+    CHECK(surface->getSweepVec() == OdGeVector3d(0, 0, 5));
+    double undoneArea = 0;
+    REQUIRE(surface->getArea(undoneArea) == eOk);
+    CHECK(undoneArea == doctest::Approx(50).epsilon(1e-4));
+    d.db->setUndoController(nullptr);
+    // Written, read (the file's surfaces kept as their groups) and written
+    // again.
+    d.saveAndRead(d.saveAndRead(d.db.get(), "first.dxf").get(), "bodies.dxf");
+
+    const QString listing = d.dir.filePath(QStringLiteral("bodies.txt"));
+    QProcess python;
+    python.start(QString::fromUtf8(KR_MODELER_EZDXF_PYTHON),
+                 {QString::fromUtf8(KR_MODELER_EZDXF_SCRIPT), d.dir.filePath(QStringLiteral("bodies.dxf")), listing});
+    REQUIRE(python.waitForFinished(120000));
+    INFO(python.readAllStandardError().toStdString());
+    REQUIRE(python.exitCode() == 0);
+    QFile file(listing);
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    REQUIRE(lines.size() > 1);
+    CHECK(lines[0] == QStringLiteral("audit 0"));
+
+    // Every kind in its place, the surfaces' transform matrices included
+    // (without them ezdxf refuses the whole file). The bodies' text itself
+    // is this program's own, measured by the cases above.
+    CHECK(lines.mid(1).join(QLatin1Char(',')) == QStringLiteral("entity 3DSOLID,entity REGION,entity EXTRUDEDSURFACE,"
+                                                                "entity 3DSOLID,entity REVOLVEDSURFACE,"
+                                                                "entity SWEPTSURFACE,entity LOFTEDSURFACE,"));
+
+    // Up to R2010 other readers take a body's text from its groups 1 and 3
+    // through the format's character map: ezdxf reads this program's text,
+    // and the drawing ezdxf saves again gives the same bodies back here.
+    d.db->writeFile(OdString(d.dir.filePath(QStringLiteral("bodies2010.dxf"))), OdDb::kDxf, OdDb::kDHL_1024);
+    QProcess again;
+    again.start(QString::fromUtf8(KR_MODELER_EZDXF_PYTHON),
+                {QString::fromUtf8(KR_MODELER_EZDXF_SCRIPT), d.dir.filePath(QStringLiteral("bodies2010.dxf")), listing,
+                 d.dir.filePath(QStringLiteral("ezdxf2010.dxf"))});
+    REQUIRE(again.waitForFinished(120000));
+    INFO(again.readAllStandardError().toStdString());
+    REQUIRE(again.exitCode() == 0);
+    QFile file2010(listing);
+    REQUIRE(file2010.open(QIODevice::ReadOnly));
+    CHECK(QString::fromUtf8(file2010.readAll()).split(QLatin1Char('\n')).mid(1).join(QLatin1Char(','))
+          == QStringLiteral("entity 3DSOLID | KrBRep 1 solid,entity REGION | KrBRep 1 region,"
+                            "entity EXTRUDEDSURFACE | KrBRep 1 surface,entity 3DSOLID | KrBRep 1 solid,"
+                            "entity REVOLVEDSURFACE | KrBRep 1 surface,entity SWEPTSURFACE | KrBRep 1 surface,"
+                            "entity LOFTEDSURFACE | KrBRep 1 surface,"));
+    OdDbDatabasePtr fromEzdxf = d.services.readFile(OdString(d.dir.filePath(QStringLiteral("ezdxf2010.dxf"))));
+    REQUIRE(fromEzdxf);
+    const OdSmartPtr<OdDb3dSolid> boxBack = first<OdDb3dSolid>(fromEzdxf.get());
+    REQUIRE(boxBack);
+    CHECK(volumeOf(boxBack.get()) == doctest::Approx(1000).epsilon(1e-4));
+    const OdSmartPtr<OdDbRegion> regionBack = first<OdDbRegion>(fromEzdxf.get());
+    REQUIRE(regionBack);
+    double regionArea = 0;
+    REQUIRE(regionBack->getArea(regionArea) == eOk);
+    CHECK(regionArea == doctest::Approx(20).epsilon(1e-4));
 }
 
 } // namespace kit_solid_cases

@@ -324,6 +324,66 @@ TEST_CASE("wall: along a copy of the curve run the other way")
     CHECK(line->endPoint() == OdGePoint3d(10, 0, 0));
 }
 
+TEST_CASE("wall: closed curves give rings")
+{
+    Drawing d;
+    // A closed square, and the same square without the flag, its last
+    // vertex on the first.
+    OdDbPolylinePtr square = OdRxObjectImpl<OdDbPolyline>::createObject();
+    OdDbPolylinePtr returning = OdRxObjectImpl<OdDbPolyline>::createObject();
+    for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 10), OdGePoint2d(0, 10)}) {
+        square->addVertexAt(square->numVerts(), p);
+        returning->addVertexAt(returning->numVerts(), p);
+    }
+    square->setClosed(true);
+    returning->addVertexAt(4, {0, 0});
+    OdSmartPtr<OdDbCircle> circle = OdRxObjectImpl<OdDbCircle>::createObject();
+    circle->setCenter({0, 0, 0});
+    circle->setRadius(5);
+    const double pi = 3.141592653589793;
+    struct Case
+    {
+        const char* name;
+        OdDbCurve* curve;
+        // The ring's area with the wall centred, inside and outside the
+        // curve (thickness 0.2).
+        double centred, inside, outside;
+        OdGePoint3d min, max; // the centred wall's box
+    };
+    const Case cases[] = {
+        {"closed square", square.get(), 10.2 * 10.2 - 9.8 * 9.8, 100 - 9.6 * 9.6, 10.4 * 10.4 - 100,
+         {-0.1, -0.1, 0}, {10.1, 10.1, 3}},
+        {"last vertex on the first", returning.get(), 10.2 * 10.2 - 9.8 * 9.8, 100 - 9.6 * 9.6, 10.4 * 10.4 - 100,
+         {-0.1, -0.1, 0}, {10.1, 10.1, 3}},
+        {"circle", circle.get(), pi * (5.1 * 5.1 - 4.9 * 4.9), pi * (25 - 4.8 * 4.8), pi * (5.2 * 5.2 - 25),
+         {-5.1, -5.1, 0}, {5.1, 5.1, 3}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        const OdDb3dSolidPtr centred =
+            d.helper.CreateWallSolid(nullptr, d.db.get(), OdDbObjectId(), OdDbCurvePtr(c.curve), 3, 0.2, 0);
+        REQUIRE(centred);
+        CHECK(closeTo(volumeOf(centred.get()), 3 * c.centred));
+        const OdGeExtents3d box = extentsOf(centred.get());
+        CHECK(nearPoint(box.minPoint(), c.min));
+        CHECK(nearPoint(box.maxPoint(), c.max));
+        // Left and right: one side inside the curve, the other outside,
+        // whichever way the curve runs.
+        const OdDb3dSolidPtr left =
+            d.helper.CreateWallSolid(nullptr, d.db.get(), OdDbObjectId(), OdDbCurvePtr(c.curve), 3, 0.2, 1);
+        const OdDb3dSolidPtr right =
+            d.helper.CreateWallSolid(nullptr, d.db.get(), OdDbObjectId(), OdDbCurvePtr(c.curve), 3, 0.2, 2);
+        REQUIRE(left);
+        REQUIRE(right);
+        const double small = std::min(volumeOf(left.get()), volumeOf(right.get()));
+        const double large = std::max(volumeOf(left.get()), volumeOf(right.get()));
+        CHECK(closeTo(small, 3 * c.inside));
+        CHECK(closeTo(large, 3 * c.outside));
+    }
+    // A centred wall thicker than the circle is wide: no wall.
+    CHECK_FALSE(d.helper.CreateWallSolid(nullptr, d.db.get(), OdDbObjectId(), OdDbCurvePtr(circle.get()), 3, 12, 0));
+}
+
 TEST_CASE("revolution: solids by Pappus, surfaces, order and dropped entities")
 {
     struct Case
