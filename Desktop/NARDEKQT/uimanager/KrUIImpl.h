@@ -6,8 +6,11 @@
 // files and writes them back under the customization lock, makes and
 // deletes every object of the customization model (telling the UI reactors
 // of those other modules follow), and runs definitions through its context.
+// It switches between the document and the no-document state, the clean
+// screen and the deferred reload, keeps the main window's layouts, and
+// answers the mouse (buttons, right click, double click).
 // TODO(uimanager): building menus, toolbars and the ribbon from the
-// workspace in force, the document states and the deferred reload. What the
+// workspace in force. What the
 // manager keeps besides is its state, the main-window layout records, the
 // toolbars registered with it and the ribbon bar with the classic menu bar
 // it replaced.

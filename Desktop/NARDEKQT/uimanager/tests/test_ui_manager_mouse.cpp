@@ -1,12 +1,18 @@
 // The UI manager's mouse actions: the buttons of the groups by modifier
 // set, and the double-click actions chosen by the selected object's kind.
+#include "KrMainFrameStub.h"
 #include "KrSelectionSet.h"
+#include "KrTestSupport.h"
+#include "KrUIMenuBuilder.h"
 #include "KrUIFilesTestWorld.h"
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices.h"
+#include <QPointer>
+#include <QWidget>
 #include <doctest/doctest.h>
+#include <functional>
 
 namespace {
 class UIMouseSelection : public CKrSelectionSet
@@ -156,4 +162,104 @@ TEST_CASE("double click: DBLCLKEDIT, the selection and the object's kind choose 
     CHECK(world.context.executed.isEmpty());
     CHECK(world.ui->RunDoubleClickAction(QPoint(), false));
     CHECK(world.context.executed == QStringList({"B_LINE"}));
+}
+
+namespace {
+// A main frame that is a plain widget.
+class UIMouseFrame : public QWidget, public CKrMainFrameStub
+{
+public:
+    QWidget* GetWidget() override { return this; }
+};
+
+// A context menu of the kind (and object name) with entries of the names.
+void uiMouseContextMenu(CKrUIImpl& ui, CKrUIGroup* group, int kind, const char* objectName, QStringList entries)
+{
+    CKrUIMenuItem* menu = ui.CreateMenuItem(kind, CKrString(objectName), CKrString(), CKrString());
+    for (const QString& name : entries) {
+        CKrUIMenuItem* entry = ui.CreateMenuItem(0, CKrString(), CKrString(), CKrString());
+        entry->SetName(CKrString(name));
+        REQUIRE(menu->GetItems()->Add(entry));
+    }
+    REQUIRE(group->GetContextMenus()->Add(menu));
+}
+
+QStringList uiMouseEntries(CKrUIMenuItem* menu)
+{
+    QStringList names;
+    for (unsigned i = 0; menu && i < menu->GetItems()->GetCount(); ++i)
+        names << (menu->GetItems()->GetAt(i)->IsSeparator() ? QStringLiteral("-")
+                                                            : QString(menu->GetItems()->GetAt(i)->GetName()));
+    return names;
+}
+} // namespace
+
+TEST_CASE("context menus: the groups' menus merge in name order; object menus by name or pattern")
+{
+    UIMouseWorld world;
+    CKrUIGroup* b = world.group("B");
+    CKrUIGroup* a = world.group("A");
+    uiMouseContextMenu(*world.ui, b, CKrUIMenuItem::kContextSelection, "", {"B1"});
+    uiMouseContextMenu(*world.ui, a, CKrUIMenuItem::kContextSelection, "", {"A1", "A2"});
+    uiMouseContextMenu(*world.ui, a, CKrUIMenuItem::kContextObject, "line", {"OnlyLine"});
+    uiMouseContextMenu(*world.ui, b, CKrUIMenuItem::kContextObject, "^(LINE|ARC)$", {"Curves"});
+
+    std::unique_ptr<CKrUIMenuItem, std::function<void(CKrUIMenuItem*)>> edit(
+        world.ui->CreateContextMenu(CKrUIMenuItem::kContextSelection, CKrString(), CKrString()),
+        [&world](CKrUIMenuItem* item) { world.ui->DeleteMenuItem(item); });
+    CHECK(uiMouseEntries(edit.get()) == QStringList({"A1", "A2", "B1"}));
+    // Copies: the groups' own items are never handed out.
+    CHECK(edit->GetItems()->GetAt(0) != a->GetContextMenus()->GetAt(0)->GetItems()->GetAt(0));
+
+    struct Case
+    {
+        const char* name;
+        QStringList entries;
+    } cases[] = {
+        {"LINE", {"OnlyLine", "Curves"}}, // its own name (any case) and the pattern
+        {"ARC", {"Curves"}},
+        {"LIN", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        CKrUIMenuItem* object = world.ui->CreateContextMenu(CKrUIMenuItem::kContextObject, CKrString(c.name), CKrString());
+        CHECK(uiMouseEntries(object) == c.entries);
+        if (object)
+            world.ui->DeleteMenuItem(object);
+    }
+}
+
+TEST_CASE("context menus: the right click shows the edit menu with the object menu; the sixth deletes the first" *
+          kKrRunnerOnly)
+{
+    UIMouseWorld world;
+    UIMouseFrame frame;
+    world.services.frame = &frame;
+    CKrUIGroup* a = world.group("A");
+    uiMouseContextMenu(*world.ui, a, CKrUIMenuItem::kContextSelection, "", {"Erase"});
+    uiMouseContextMenu(*world.ui, a, CKrUIMenuItem::kContextObject, "LINE", {"Lengthen"});
+    uiMouseContextMenu(*world.ui, a, CKrUIMenuItem::kContextDefault, "", {"Repeat"});
+
+    // Nothing selected and SHORTCUTMENU 0: not handled (the button's action
+    // runs instead).
+    world.host.setSHORTCUTMENU(0);
+    CHECK_FALSE(world.ui->CreateEntityContextMenu());
+    world.host.setSHORTCUTMENU(1);
+    CHECK(world.ui->CreateEntityContextMenu());
+    // Objects selected but the edit menu switched off.
+    world.select({world.line});
+    CHECK_FALSE(world.ui->CreateEntityContextMenu());
+    world.host.setSHORTCUTMENU(2);
+    CHECK(world.ui->CreateEntityContextMenu());
+    QList<QPointer<CKrMenuImpl>> shown;
+    for (CKrMenuImpl* menu : frame.findChildren<CKrMenuImpl*>())
+        shown << menu;
+    REQUIRE(shown.size() == 2);
+    CHECK(uiMouseEntries(shown.last()->GetItem()) == QStringList({"Erase", "-", "Lengthen"}));
+    for (int i = 0; i < 4; ++i)
+        CHECK(world.ui->CreateEntityContextMenu());
+    CHECK(world.ui->GetShownContextMenuCount() == 5);
+    CHECK(shown.first().isNull());
+    world.services.frame = nullptr;
 }
