@@ -8,8 +8,9 @@
 // of those other modules follow), and runs definitions through its context.
 // It switches between the document and the no-document state, the clean
 // screen and the deferred reload, keeps the main window's layouts, and
-// answers the mouse (buttons, right click, double click).
-// TODO(uimanager): building menus, toolbars and the ribbon from the
+// answers the mouse (buttons, right click, double click). The menus of the
+// workspace in force are built into the menu bar.
+// TODO(uimanager): building toolbars, shortcuts and the ribbon from the
 // workspace in force. What the
 // manager keeps besides is its state, the main-window layout records, the
 // toolbars registered with it and the ribbon bar with the classic menu bar
@@ -100,6 +101,12 @@ public:
     bool IsDocumentLayoutEmpty() const override;
     void LoadInterface() override;
     bool IsInterfaceLoaded() const override { return m_loaded; }
+    // One pull-down menu per menu of the current workspace, in order, added
+    // to the widget (a menu bar, else its actions): the label is evaluated
+    // and a leading "~" disables the menu; a menu built before for the same
+    // item among the widget's children is used again. The tablet menu
+    // ("ID_MnTablet") needs a tablet device; the File menu ("ID_MnFile") is
+    // left out for an automation server with the simplified interface.
     void CreateMenu(QWidget* menuWidget) override;
     void CreateToolBars(QMainWindow* window) override;
     bool SaveXMLFile() override;
