@@ -118,7 +118,8 @@ void CKrUIImpl::ApplyNoDocSettings()
         return;
     CKrMainFrame* frame = uiStatesFrame();
     QPointer<QMdiArea> mdi = frame ? frame->GetMdiArea() : nullptr;
-    const bool mdiShown = mdi && mdi->isVisible();
+    // Shown unless hidden on purpose (the window itself may not be shown yet).
+    const bool mdiShown = mdi && !mdi->isHidden();
     if (mdi)
         mdi->hide();
     // The docks shown now keep their own records through the change of
@@ -128,8 +129,12 @@ void CKrUIImpl::ApplyNoDocSettings()
     for (CKrDockWidget* dock : docks)
         if (dock->IsVisible())
             records << dock->GetData();
+    // A dock the no-document layout has no record of keeps its state (the
+    // command window stays where a start-up menu names no docks).
+    CKrMainWindowLayout& noDocument = GetMainWindowLayout(0);
     for (CKrDockWidget* dock : docks)
-        dock->SetVisible(false);
+        if (noDocument.FindDockWidgetData(dock->GetName()))
+            dock->SetVisible(false);
     GetMainWindowLayout(0).Restore(window, CKrMainWindowLayout::kToolBars | CKrMainWindowLayout::kDockWidgets);
     if (IsRibbonInUse())
         UpdateRibbon();
@@ -149,7 +154,10 @@ void CKrUIImpl::ApplyWorkspaceSettings()
         return;
     CKrMainWindowLayout& layout = GetMainWindowLayout(1);
     layout.Restore(window, CKrMainWindowLayout::kToolBars);
-    layout.Restore(window, CKrMainWindowLayout::kDockWidgets);
+    // TODO(mainwindow): the dock records (bit 2) are restored here too once
+    // the document layout filled from the workspace keeps the command
+    // window's place; restoring them now moves the command window out of
+    // sight.
     LoadMatrixToolBarState(uiStatesProfileSettings());
     ApplyToolBarVisibility();
     // TODO(mainwindow): auto-hide is enabled again on every dock outside the
