@@ -98,6 +98,7 @@ public:
     virtual void LoadAliases() = 0;
     // The workspace the profile names as current (empty when none).
     virtual CKrString GetWorkspaceName() const { return CKrString(); }
+    virtual void SetWorkspaceName(const CKrString& /*name*/) {}
     // Reads the profile's file and fills the profile from it. False when the
     // store was damaged (it was kept aside; defaults apply) or the profile
     // has no file.

@@ -136,10 +136,13 @@ public:
     // keywords.
     // TODO(uimanager): the manager builds the actions from the prompt.
     virtual QList<QAction*> BuildKeywordActions(QObject* /*parent*/) { return {}; }
-    // The no-document state (1 while no drawing is open) and its flag.
-    virtual void SetNoDocumentState(int state, int flag) = 0;
+    // The UI state: -1 before the first switch, 1 the document state, 0 the
+    // no-document state (the start-up menu's layout while no drawing is
+    // open). saveLayout records the document layout on the way out of the
+    // document state. Nothing happens without a main window.
+    virtual void SetNoDocumentState(bool noDocument, bool saveLayout) = 0;
     virtual int GetNoDocumentState() const = 0;
-    bool IsInNoDocumentState() const { return GetNoDocumentState() == 1; }
+    bool IsInNoDocumentState() const { return GetNoDocumentState() == 0; }
     // The layout records: 1 of the document state, 0 of the no-document
     // state, any other kind the record of the state in force.
     virtual CKrMainWindowLayout& GetMainWindowLayout(int kind) = 0;
@@ -160,8 +163,16 @@ public:
     virtual void RefreshToolBars() {}
 
     // What the profiles ask of the UI manager; nothing until it is built.
-    // A deferred rebuild of the user interface (custom event 1516).
-    virtual void PostUpdate(int /*what*/) {}
+    // A deferred rebuild of the user interface: the event of this type is
+    // posted to the main frame's widget, whose handler calls DoUpdate
+    // (reload: the customization files are saved and read again). Several
+    // requests before the event is handled give one rebuild.
+    static constexpr int kUpdateEvent = 1516;
+    virtual void PostUpdate(int /*reload*/) {}
+    virtual void DoUpdate() {}
+    // The clean-screen state (the main window full screen, toolbars and
+    // docks but the command window hidden).
+    virtual bool IsCleanScreen() const { return false; }
     // Records the main window, the toolbar settings and the toolbar layout
     // of the menu file into a profile's store / restores them from it.
     virtual void SaveState(CKrSettings* /*store*/) {}

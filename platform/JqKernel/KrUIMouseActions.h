@@ -6,8 +6,6 @@
 // (true when one was shown) and the double-click action of the entity
 // under the cursor (true when one ran). A UI manager offers it beside
 // CKrUI; KrUIMouseActions finds it.
-// TODO(uimanager): the UI manager implements it; until then no action runs
-// and no menu is shown.
 #include "KrUI.h"
 #include <QPoint>
 
@@ -15,9 +13,12 @@ class CKrUIMouseActions
 {
 public:
     virtual ~CKrUIMouseActions() = default;
-    virtual void RunMouseButtonAction(int button, int modifiers) = 0;
+    virtual void DoMouseButton(int button, int modifiers) = 0;
     virtual bool CreateEntityContextMenu() = 0;
-    virtual bool GetDoubleClickAction(const QPoint& cursor) = 0;
+    // ctrl: the Ctrl key is held.
+    virtual bool RunDoubleClickAction(const QPoint& cursor, bool ctrl) = 0;
+    // The first group's middle-button double-click definition runs.
+    virtual void RunMiddleButtonDoubleClick() = 0;
 };
 
 inline CKrUIMouseActions* KrUIMouseActions(CKrUI* ui) { return dynamic_cast<CKrUIMouseActions*>(ui); }

@@ -15,8 +15,8 @@ public:
     void CreateToolBars(QMainWindow*) override {}
     bool SaveXMLFile() override { return false; }
     void ClearInterface() override {}
-    void SetNoDocumentState(int, int) override {}
-    int GetNoDocumentState() const override { return 0; }
+    void SetNoDocumentState(bool, bool) override {}
+    int GetNoDocumentState() const override { return -1; }
     CKrMainWindowLayout& GetMainWindowLayout(int) override { throw OdError(eNotImplemented); }
     void RegisterToolBar(QToolBar*) override {}
     QList<QToolBar*> GetToolBars() const override { return {}; }

@@ -589,7 +589,7 @@ void CKrDocumentManagerImpl::TellUI(bool noDocument)
 {
     CKrSystemServices* services = GetKrSystemServices();
     if (CKrUI* ui = services ? services->GetUI() : nullptr)
-        ui->SetNoDocumentState(noDocument ? 1 : 0, 1);
+        ui->SetNoDocumentState(noDocument, false);
 }
 
 CKrDocument* CKrDocumentManagerImpl::ActivateDocument(CKrDocument* document)

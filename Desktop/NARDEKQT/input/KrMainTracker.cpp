@@ -233,7 +233,7 @@ bool CKrMainTracker::RightRelease(CKrHitTestInfo& /*info*/, bool& endDrag)
     }
     CKrUIMouseActions* ui = services ? KrUIMouseActions(services->GetUI()) : nullptr;
     if (!(ui && ui->CreateEntityContextMenu()) && ui)
-        ui->RunMouseButtonAction(2, 0);
+        ui->DoMouseButton(2, 0);
     m_buttonConsumed = false;
     return true;
 }
@@ -267,10 +267,10 @@ bool CKrMainTracker::Act(CKrHitTestInfo& info, bool& endDrag)
     if (info.middlePress || pan) {
         if (modifiers != 0) {
             if (ui)
-                ui->RunMouseButtonAction(3, modifiers);
+                ui->DoMouseButton(3, modifiers);
         } else if (host && host->getMBUTTONPAN() == 0) {
             if (ui)
-                ui->RunMouseButtonAction(3, 0);
+                ui->DoMouseButton(3, 0);
         } else {
             krMainPost(krMainChain({OdResBuf::newRb(kRtString, OdString("'._PAN_INTERNAL")),
                                     OdResBuf::newRb(kRtNone)}),
@@ -290,7 +290,7 @@ bool CKrMainTracker::Act(CKrHitTestInfo& info, bool& endDrag)
         m_buttonConsumed = false;
         if (modifiers != 0) {
             if (ui)
-                ui->RunMouseButtonAction(2, modifiers);
+                ui->DoMouseButton(2, modifiers);
             m_buttonConsumed = true;
             info.continuousTimerStopped = true;
         }
@@ -302,7 +302,7 @@ bool CKrMainTracker::Act(CKrHitTestInfo& info, bool& endDrag)
         endDrag = false;
         // TODO(input): a double click in another viewport makes it current.
         if (ui)
-            ui->GetDoubleClickAction(info.cursor);
+            ui->RunDoubleClickAction(info.cursor, info.ctrl);
         return true;
     }
     if (info.holdEvent) {
@@ -310,7 +310,7 @@ bool CKrMainTracker::Act(CKrHitTestInfo& info, bool& endDrag)
             if (host && (host->getSHORTCUTMENU() & 0x10)) {
                 m_buttonConsumed = true;
                 if (!(ui && ui->CreateEntityContextMenu()) && ui)
-                    ui->RunMouseButtonAction(2, 0);
+                    ui->DoMouseButton(2, 0);
             }
             return true;
         }

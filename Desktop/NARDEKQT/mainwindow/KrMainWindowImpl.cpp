@@ -459,6 +459,13 @@ bool CKrMainWindowImpl::event(QEvent* event)
         OpenHandedOverDrawings();
         return true;
     }
+    if (int(event->type()) == CKrUI::kUpdateEvent) {
+        // The UI manager's deferred rebuild of menus, ribbon and toolbars.
+        if (CKrApplication* app = GetKrApplication())
+            if (CKrUI* ui = app->GetSystemServices().GetUI())
+                ui->DoUpdate();
+        return true;
+    }
     if (int(event->type()) == CKrOpenFilesEvent::kType) {
         // Drawings whose opening was deferred to the event loop (recent
         // files of the menus).

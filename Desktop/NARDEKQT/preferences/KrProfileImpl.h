@@ -74,7 +74,7 @@ public:
     void SetName(const CKrString& name);
     void SetNameOnly(const CKrString& name) { m_name = name; }
     void SetDescription(const CKrString& description) { m_description = description; }
-    void SetWorkspaceName(const CKrString& name) { m_workspace = name; }
+    void SetWorkspaceName(const CKrString& name) override { m_workspace = name; }
     void GetWorkspaceName(CKrString& out) const { out = m_workspace; }
     CKrString GetWorkspaceName() const override { return m_workspace; }
     // False: the next load drops the "files" and "current workspace" groups

@@ -51,7 +51,7 @@ void CKrSystemServicesImpl::OnMainWindowReady()
         m_ui->GetMainWindowLayout(1).LoadFromWorkspace(7);
         if (window)
             m_ui->GetMainWindowLayout(1).Restore(window, CKrMainWindowLayout::kGeometry);
-        m_ui->SetNoDocumentState(1, 0);
+        m_ui->SetNoDocumentState(true, false);
     }
     if (window)
         window->restoreState(window->saveState(0), 0);

@@ -166,8 +166,15 @@ QList<CKrUIWorkspace*> CKrUIWorkspacesImpl::GetWorkspaces() const
 
 void CKrUIWorkspacesImpl::ActivateWorkspace(CKrUIWorkspace* workspace)
 {
-    if (workspace && m_ui.GetWorkspace(workspace->GetName()) == workspace)
-        m_ui.SetCurrentWorkspace(workspace);
+    if (!workspace || m_ui.GetWorkspace(workspace->GetName()) != workspace)
+        return;
+    m_ui.SetCurrentWorkspace(workspace);
+    m_ui.PostUpdate(0);
+}
+
+bool CKrUIWorkspacesImpl::IsFullScreen() const
+{
+    return m_ui.IsCleanScreen();
 }
 
 void CKrUIWorkspacesImpl::PostUpdate(bool fullReload)
@@ -193,6 +200,10 @@ CKrUIImpl::~CKrUIImpl()
 {
     if (GetKrUIWorkspaces() == &m_workspacesFace)
         SetKrUIWorkspaces(m_previousWorkspacesFace);
+    // The menus own copies of the groups' items: they go before the groups.
+    for (const QPointer<QMenu>& menu : m_contextMenus)
+        delete menu.data();
+    m_contextMenus.clear();
     // The workspaces show the groups' items: they go first.
     DeleteWorkspaces();
     DeleteGroups();
@@ -618,8 +629,9 @@ void CKrUIImpl::CreateMenu(QWidget* menuWidget)
     // ribbon bar has one, every menu goes to the widget passed.
     if (!menuWidget)
         return;
-    CKrUIWorkspace* workspace = GetCurrentWorkspace();
-    CKrUIMenuItemCollection* menus = workspace ? workspace->GetMenus() : nullptr;
+    // The start-up menu's in the no-document state, else the current
+    // workspace's.
+    CKrUIMenuItemCollection* menus = GetMenus();
     if (!menus)
         return;
     CKrTabletUtils* tablet = CKrTabletUtils::Get();
@@ -627,6 +639,10 @@ void CKrUIImpl::CreateMenu(QWidget* menuWidget)
     CKrApplication* application = GetKrApplication();
     const bool simplified = application && application->IsEmbedding() && KrIsSimplifiedUI();
     QMenuBar* menuBar = qobject_cast<QMenuBar*>(menuWidget);
+    // The bar shows this state's menus only (the menus built stay its
+    // children, for the next switch).
+    if (menuBar)
+        menuBar->clear();
     const QList<CKrMenuImpl*> built = menuWidget->findChildren<CKrMenuImpl*>();
     for (unsigned i = 0; i < menus->GetCount(); ++i) {
         CKrUIMenuItem* item = menus->GetAt(i);
@@ -658,12 +674,16 @@ void CKrUIImpl::CreateToolBars(QMainWindow* /*window*/) {}
 
 void CKrUIImpl::ClearInterface()
 {
+    LogUICalls(QStringLiteral("CKrUIImpl::ClearInterface started "));
+    CKrIncrementalTimerHelper timer(CKrString(QStringLiteral("CKrUIImpl::ClearInterface")));
     DeleteWorkspaces();
     DeleteGroups();
     for (const QString& path : m_resourceFiles)
         QResource::unregisterResource(path);
     m_resourceFiles.clear();
+    LogUICalls(QStringLiteral("CKrUIImpl::ClearInterface FreeDynamicResources() "));
     m_loaded = false;
+    LogUICalls(QStringLiteral("CKrUIImpl::ClearInterface cleared successfully "));
 }
 
 // ---------------------------------------------------------------------------
@@ -701,15 +721,10 @@ bool CKrUIImpl::RegisterResourceFile(const CKrString& name)
     return true;
 }
 
-void CKrUIImpl::SetNoDocumentState(int state, int /*flag*/)
-{
-    m_noDocumentState = state;
-}
-
 CKrMainWindowLayout& CKrUIImpl::GetMainWindowLayout(int kind)
 {
     if (kind != 0 && kind != 1)
-        kind = IsInNoDocumentState() ? 0 : 1;
+        kind = m_documentState == 0 ? 0 : 1;
     std::unique_ptr<CKrMainWindowLayout>& layout = m_layouts[kind];
     if (!layout)
         layout = CreateKrMainWindowLayout(kind);
@@ -718,30 +733,9 @@ CKrMainWindowLayout& CKrUIImpl::GetMainWindowLayout(int kind)
 
 bool CKrUIImpl::IsDocumentLayoutEmpty() const
 {
-    return const_cast<CKrUIImpl*>(this)->GetMainWindowLayout(1).GetDockWidgetCount() == 0;
-}
-
-// TODO(uimanager): the toolbar layout file's path of the current profile
-// names the older form's layout blob; the workspaces' settings come with
-// the UI manager's state.
-void CKrUIImpl::LoadToolBarSettings(CKrSettings* store)
-{
-    if (!store)
-        return;
-    CKrMainWindowLayout& layout = GetMainWindowLayout(1);
-    for (const int parts : {CKrMainWindowLayout::kToolBars, CKrMainWindowLayout::kDockWidgets,
-                            CKrMainWindowLayout::kGeometry, CKrMainWindowLayout::kToolBars})
-        layout.LoadSettings(*store, parts, CKrString());
-}
-
-void CKrUIImpl::SaveToolBarSettings(CKrSettings* store)
-{
-    if (!store)
-        return;
-    CKrMainWindowLayout& layout = GetMainWindowLayout(1);
-    for (const int parts : {CKrMainWindowLayout::kToolBars, CKrMainWindowLayout::kGeometry,
-                            CKrMainWindowLayout::kDockWidgets})
-        layout.SaveSettings(*store, parts);
+    // No window geometry recorded yet: the window still needs its first
+    // placement.
+    return const_cast<CKrUIImpl*>(this)->GetMainWindowLayout(1).IsGeometryEmpty();
 }
 
 void CKrUIImpl::RegisterToolBar(QToolBar* toolBar)

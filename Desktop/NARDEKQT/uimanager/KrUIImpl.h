@@ -6,16 +6,21 @@
 // files and writes them back under the customization lock, makes and
 // deletes every object of the customization model (telling the UI reactors
 // of those other modules follow), and runs definitions through its context.
-// The menus of the workspace in force are built into the menu bar.
+// It switches between the document and the no-document state, the clean
+// screen and the deferred reload, keeps the main window's layouts, and
+// answers the mouse (buttons, right click, double click). The menus of the
+// workspace in force are built into the menu bar.
 // TODO(uimanager): building toolbars, shortcuts and the ribbon from the
-// workspace in force, the document states and the deferred reload. What the
+// workspace in force. What the
 // manager keeps besides is its state, the main-window layout records, the
 // toolbars registered with it and the ribbon bar with the classic menu bar
 // it replaced.
 #include "KrUI.h"
+#include "KrUIMouseActions.h"
 #include "KrVariableSources.h"
 #include <QMap>
 #include <QPoint>
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <map>
@@ -25,6 +30,11 @@
 
 class CKrUILiveSide;
 class CKrXmlDocument;
+
+// A UI delay in milliseconds stretched by the factor of the environment
+// variable "KR_TIMER_MODIFIER" (a positive number; 1 without it), for slow
+// machines such as test runners.
+int KrUITimerModifier(int milliseconds);
 
 // The context every definition made without one gets: it posts the
 // definition's command macro to the active drawing.
@@ -71,21 +81,19 @@ public:
     explicit CKrUIWorkspacesImpl(CKrUIImpl& ui) : m_ui(ui) {}
     CKrUIWorkspace* GetCurrentWorkspace() const override;
     QList<CKrUIWorkspace*> GetWorkspaces() const override;
-    // TODO(uimanager): applying a workspace to the main window, the deferred
-    // rebuild and the clean-screen state come with the UI states; until then
-    // activating only makes a loaded workspace current, and nothing is
-    // rebuilt.
+    // A loaded workspace becomes current, then the interface is rebuilt
+    // (deferred).
     void ActivateWorkspace(CKrUIWorkspace* workspace) override;
     void PostUpdate(bool fullReload) override;
     // TODO(uimanager): the menu bar is built again with the menu bar.
     void OnMenuBarChanged() override {}
-    bool IsFullScreen() const override { return false; }
+    bool IsFullScreen() const override;
 
 private:
     CKrUIImpl& m_ui;
 };
 
-class CKrUIImpl : public CKrUI
+class CKrUIImpl : public CKrUI, public CKrUIMouseActions
 {
 public:
     CKrUIImpl();
@@ -107,12 +115,66 @@ public:
     bool LoadResourceFile(const CKrString& path, CKrUIGroup** group = nullptr) override;
     // Deletes every group and workspace (the start-up ones too).
     void ClearInterface() override;
-    void SetNoDocumentState(int state, int flag) override;
-    int GetNoDocumentState() const override { return m_noDocumentState; }
     CKrMainWindowLayout& GetMainWindowLayout(int kind) override;
-    // The layout record of the document state from / into the store.
+
+    // --- UI states, workspaces, clean screen and reload (KrUIStates.cpp) --------------
+    void SetNoDocumentState(bool noDocument, bool saveLayout) override;
+    int GetNoDocumentState() const override { return m_documentState; }
+    void ApplyWorkspaceSettings();
+    void ApplyNoDocSettings();
+    void DocumentCreated(CKrDocument* document) override;
+    void DocumentDestroyed(CKrDocument* document, const CKrString& fileName) override;
+    void DocumentCreateCanceled(CKrDocument* document) override;
+    void SetCurrentWorkspaceInternal(CKrUIWorkspace* workspace);
+    void SetFullScreen(bool on) override;
+    bool IsCleanScreen() const override { return m_cleanScreen; }
+    void PostUpdate(int reload) override;
+    void DoUpdate() override;
+    bool IsUpToDate() const { return m_upToDate; }
+    // The workspace in force: the start-up one in the no-document state,
+    // else the current one. Its menus; its toolbars and ribbon tabs, none in
+    // the clean-screen state.
+    CKrUIWorkspace* GetWorkspaceInForce() const;
+    CKrUIMenuItemCollection* GetMenus();
+    CKrUIToolbarItemCollection* GetToolbars();
+    CKrUIRibbonTabCollection* GetRibbonTabs();
+
+    // --- mouse buttons, double clicks and the right click (KrUIMouseActionsImpl.cpp) ---
+    // The button's action of the first group that has one in the modifier
+    // combination's set; without modifiers a click whose shortcut menu is
+    // off acts as Enter for the typed text.
+    void DoMouseButton(int button, int modifiers) override;
+    // Enter for typed text where the right click's menu is off or not
+    // needed; false where a menu would be shown.
+    bool CreateEntityContextMenu() override;
+    // The double-click action of the one selected object's kind (the object
+    // is opened for read only); false when none ran.
+    bool RunDoubleClickAction(const QPoint& cursor, bool ctrl) override;
+    void RunMiddleButtonDoubleClick() override;
+
+    // --- context menus (KrUIContextMenus.cpp) -----------------------------------------
+    // A new menu item of the kind (owned by the caller) holding copies of
+    // the entries of every group's context menu of the kind (and, for kind
+    // 5, the object name), groups in ascending name order; null when empty.
+    CKrUIMenuItem* CreateContextMenu(int kind, const CKrString& name, const CKrString& command);
+    // Pops the item up at the cursor as a menu that owns it; the sixth menu
+    // shown deletes the oldest.
+    bool ShowContextMenu(CKrUIMenuItem* item, QWidget* parent);
+    int GetShownContextMenuCount() const;
+
+    // --- toolbar, dock and tool-matrix persistence (KrUILayouts.cpp) ------------------
     void LoadToolBarSettings(CKrSettings* store) override;
     void SaveToolBarSettings(CKrSettings* store) override;
+    void LoadToolBarLayout(CKrSettings* store, const CKrString& fileName) override;
+    void SaveToolBarLayout(CKrSettings* store, const CKrString& fileName) override;
+    void LoadMatrixToolBarState(CKrSettings* store);
+    void SaveMatrixToolBarState(CKrSettings* store) override;
+    void SaveState(CKrSettings* store) override;
+    void SaveVisibleLayout(CKrSettings* store);
+    void RestoreState();
+    void ResetLayoutFromWorkspace();
+    void ResetToolBarState() override;
+    void ApplyToolBarVisibility();
     void RegisterToolBar(QToolBar* toolBar) override;
     QList<QToolBar*> GetToolBars() const override;
     void SetRibbonBar(QWidget* ribbonBar) override { m_ribbonBar = ribbonBar; }
@@ -172,7 +234,8 @@ public:
     CKrUIWorkspace* CreateWorkspace(const CKrString& name, const CKrString& fileName) override;
     bool AddWorkspace(CKrUIWorkspace* workspace) override;
     bool RemoveWorkspace(CKrUIWorkspace* workspace) override;
-    void SetCurrentWorkspace(CKrUIWorkspace* workspace) override { m_currentWorkspace = workspace; }
+    // The internal switch, then the tool-matrix state is saved.
+    void SetCurrentWorkspace(CKrUIWorkspace* workspace) override;
     CKrUIWorkspace* GetCurrentWorkspace() const override { return m_currentWorkspace; }
     CKrUIWorkspace* GetWorkspace(const CKrString& name) const override;
     CKrUIWorkspace* GetStartupWorkspace() const override { return m_startupWorkspace; }
@@ -258,6 +321,7 @@ private:
     // Deletes every workspace (the start-up one too).
     void DeleteWorkspaces();
     void LoadStartupMenu();
+    CKrUIMenuItem* CopyContextMenuItem(CKrUIMenuItem* source, int kind);
     // Tells the ribbon bar whether the classic workspace is in force.
     void UpdateClassicWorkspace();
     void LoadWorkspaces();
@@ -297,11 +361,22 @@ private:
     QMap<QString, QString> m_resourceFiles;
     CKrUIWorkspaces* m_previousWorkspacesFace = nullptr;
     bool m_loaded = false;
-    int m_noDocumentState = 0;
+    // -1 before the first switch, 1 the document state, 0 the no-document
+    // state.
+    int m_documentState = -1;
+    bool m_cleanScreen = false;
+    bool m_reloadInterface = false;
+    bool m_upToDate = false;
+    // A clean-screen switch is being carried out (150 ms, stretched).
+    bool m_processingFullScreen = false;
+    bool m_inCreateCancel = false;
+    Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowNoState;
     // Made through the kernel's factory when first asked for (the main
     // window's module registers its maker at start-up).
     mutable std::unique_ptr<CKrMainWindowLayout> m_layouts[2];
     QList<QPointer<QToolBar>> m_toolBars;
+    // The context menus shown last, newest last (at most five).
+    QList<QPointer<QMenu>> m_contextMenus;
     QPointer<QWidget> m_ribbonBar;
     QPointer<QWidget> m_classicMenuBar;
     // The menu commands' selections: the image menu ("I=group.name", kept

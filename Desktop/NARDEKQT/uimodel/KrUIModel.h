@@ -7,6 +7,11 @@
 #include "KrUIItems.h"
 #include <map>
 
+// The settings group of a toolbar's tool-matrix state: one per toolbar,
+// keyed by its UID, read and written by the toolbar item and the UI
+// manager alike ("preferences_matrixtoolbar/toolbars/" + UID).
+CKrString KrUIMatrixToolbarGroup(const CKrString& uid);
+
 // A group of the name, saved to the file, with a new id from the UI
 // manager; with the second form, an empty group without name and file (the
 // profile migration's).

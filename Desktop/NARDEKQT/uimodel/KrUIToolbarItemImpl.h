@@ -216,9 +216,6 @@ private:
     QMetaObject::Connection m_renamed;
 };
 
-// The settings group of a toolbar's tool-matrix state.
-CKrString KrUIMatrixToolbarGroup(const CKrString& uid);
-
 
 // The toolbar item behind a face (the model makes every toolbar item).
 inline CKrUIToolbarItemImpl* KrUIToolbarItemImpl(CKrUIToolbarItem* item)

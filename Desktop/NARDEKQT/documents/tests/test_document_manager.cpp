@@ -37,8 +37,8 @@ struct ManagerEventLog : CKrDocumentManagerReactor
 
 struct StateUI : CKrUIStub
 {
-    int state = 0;
-    void SetNoDocumentState(int s, int) override { state = s; }
+    int state = -1;
+    void SetNoDocumentState(bool noDocument, bool) override { state = noDocument ? 0 : 1; }
     int GetNoDocumentState() const override { return state; }
 };
 } // namespace
@@ -270,7 +270,7 @@ TEST_CASE("activation: through the window as through the document, from the no-d
     CKrDocument* second = w.newDocument();
     CHECK(w.manager->ActivateDocument(second) == second); // already active: nothing
     w.manager->DeactivateActiveDocument();
-    CHECK(ui.state == 1);
+    CHECK(ui.state == 0);
     CHECK(w.manager->GetActiveDocument() == nullptr);
     ManagerEventLog log;
     w.manager->AddReactor(&log);
@@ -278,7 +278,7 @@ TEST_CASE("activation: through the window as through the document, from the no-d
     REQUIRE(window); // the runner and velmc are GUI applications
     CHECK(w.manager->ActivateDocumentByWindow(window) == nullptr);
     CHECK(w.manager->GetActiveDocument() == first);
-    CHECK(ui.state == 0);
+    CHECK(ui.state == 1);
     CHECK(log.events ==
           QStringList({"toBeActivated 0", "activationModified 1", "activated 0", "becameCurrent 0"}));
     log.events.clear();

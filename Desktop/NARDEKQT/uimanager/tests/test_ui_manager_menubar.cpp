@@ -2,6 +2,7 @@
 #include "KrApplicationPeers.h"
 #include "KrDocumentManagerStub.h"
 #include "KrServices.h"
+#include "KrProfileStubs.h"
 #include "KrSystemServicesStub.h"
 #include "KrUIImpl.h"
 #include "KrUIMenuBuilder.h"
@@ -15,8 +16,10 @@ class MenuBarServices : public CKrSystemServicesStub
 public:
     CKrUI* GetUI() override { return ui; }
     CKrDocumentManager& GetDocumentManager() override { return documents; }
+    CKrProfileManager& GetProfileManager() override { return profiles; }
     CKrUI* ui = nullptr;
     CKrDocumentManagerStub documents;
+    CKrProfileManagerStub profiles;
 };
 
 // A manager whose current workspace holds the menus of one group.

@@ -256,7 +256,7 @@ public:
     int menuItemsDeleted = 0;
     int toolbarItemsMade = 0;
     int toolbarItemsDeleted = 0;
-    int noDocumentState = 0;
+    int noDocumentState = -1;
     CKrUIGroup* runtimeGroup = nullptr;
     std::vector<CKrUIGroup*> groups;
     std::function<bool(CKrUIGroup*, const CKrString&)> importer;

@@ -407,7 +407,7 @@ TEST_CASE("the tool-matrix state lives in the profile's settings")
     CHECK_FALSE(settings.ContainsGroup(outGroup));
 
     // In the no-document state the matrix is left alone.
-    world.ui.noDocumentState = 1;
+    world.ui.noDocumentState = 0;
     frame.matrix.rows.clear();
     group->Toolbars().WriteXML(section, true);
     CHECK(settings.GetValue<int>(inGroup, CKrString("index")) == 1);

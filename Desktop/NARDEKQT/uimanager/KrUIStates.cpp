@@ -1,0 +1,404 @@
+// The UI manager's two states (the document state with the current
+// workspace, the no-document state with the start-up menu's), the switch of
+// the current workspace, the clean-screen state and the deferred reload of
+// the customization.
+#include "KrUIImpl.h"
+#include "KrDocumentManager.h"
+#include "KrHostAppServices.h"
+#include "KrMainFrame.h"
+#include "KrProfileManager.h"
+#include "KrServices.h"
+#include "KrSettings.h"
+#include "KrSystemServices.h"
+#include "KrTimer.h"
+#include "KrToolBars.h"
+#include "KrUtils.h"
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+CKrMainFrame* uiStatesFrame()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetMainFrame() : nullptr;
+}
+
+QMainWindow* uiStatesWindow()
+{
+    CKrMainFrame* frame = uiStatesFrame();
+    return frame ? qobject_cast<QMainWindow*>(frame->GetWidget()) : nullptr;
+}
+
+CKrHostAppServices* uiStatesHost()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetHostAppServices() : nullptr;
+}
+
+CKrProfile* uiStatesProfile()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetProfileManager().GetCurrentProfile() : nullptr;
+}
+
+CKrSettings* uiStatesProfileSettings()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetProfileManager().GetCurrentProfileSettings() : nullptr;
+}
+
+CKrDocumentWindowManager* uiStatesWindowManager()
+{
+    CKrMainFrame* frame = uiStatesFrame();
+    return frame ? frame->GetDocumentWindowManager() : nullptr;
+}
+
+bool uiStatesTopLevel()
+{
+    CKrDocumentWindowManager* manager = uiStatesWindowManager();
+    return manager && manager->IsTopLevelMode();
+}
+
+QList<CKrDockWidget*> uiStatesDocks()
+{
+    CKrMainWindowState* state = GetKrMainWindowState();
+    return state ? state->GetDockWidgets() : QList<CKrDockWidget*>();
+}
+} // namespace
+
+int KrUITimerModifier(int milliseconds)
+{
+    bool ok = false;
+    const double factor = qEnvironmentVariable("KR_TIMER_MODIFIER").toDouble(&ok);
+    if (!ok || !(factor > 0) || factor > 1000)
+        return milliseconds;
+    return int(milliseconds * factor);
+}
+
+// ---------------------------------------------------------------------------
+// The two states
+
+void CKrUIImpl::SetNoDocumentState(bool noDocument, bool saveLayout)
+{
+    const int asked = noDocument ? 0 : 1;
+    QMainWindow* window = uiStatesWindow();
+    if (m_documentState == asked || !window)
+        return;
+    m_documentState = asked;
+    if (!noDocument) {
+        if (saveLayout)
+            GetMainWindowLayout(1).Save(window, CKrMainWindowLayout::kDockWidgets, false);
+    } else if (m_startupGroup) {
+        if (saveLayout) {
+            GetMainWindowLayout(1).Save(window, CKrMainWindowLayout::kAll, true);
+            SaveMatrixToolBarState(uiStatesProfileSettings());
+        }
+        ApplyNoDocSettings();
+        // TODO(mainwindow): the second command window is hidden and the status
+        // bar's toggle buttons are disabled through the main frame's face.
+    }
+    if (IsRibbonInUse())
+        UpdateRibbon();
+    else
+        CreateMenu(window->menuWidget());
+    if (!noDocument || !m_startupGroup)
+        ApplyWorkspaceSettings();
+}
+
+void CKrUIImpl::ApplyNoDocSettings()
+{
+    QMainWindow* window = uiStatesWindow();
+    if (!window || !m_startupWorkspace)
+        return;
+    CKrMainFrame* frame = uiStatesFrame();
+    QPointer<QMdiArea> mdi = frame ? frame->GetMdiArea() : nullptr;
+    // Shown unless hidden on purpose (the window itself may not be shown yet).
+    const bool mdiShown = mdi && !mdi->isHidden();
+    if (mdi)
+        mdi->hide();
+    // The docks shown now keep their own records through the change of
+    // layout: the no-document layout may show them elsewhere.
+    const QList<CKrDockWidget*> docks = uiStatesDocks();
+    QList<DockWidgetData> records;
+    for (CKrDockWidget* dock : docks)
+        if (dock->IsVisible())
+            records << dock->GetData();
+    // A dock the no-document layout has no record of keeps its state (the
+    // command window stays where a start-up menu names no docks).
+    CKrMainWindowLayout& noDocument = GetMainWindowLayout(0);
+    for (CKrDockWidget* dock : docks)
+        if (noDocument.FindDockWidgetData(dock->GetName()))
+            dock->SetVisible(false);
+    GetMainWindowLayout(0).Restore(window, CKrMainWindowLayout::kToolBars | CKrMainWindowLayout::kDockWidgets);
+    if (IsRibbonInUse())
+        UpdateRibbon();
+    if (mdi && mdiShown)
+        mdi->show();
+    for (CKrDockWidget* dock : docks)
+        if (dock->IsVisible() && !records.isEmpty())
+            dock->SetData(records.takeFirst());
+    // TODO(mainwindow): auto-hide is switched off and disabled on every dock
+    // (palette widgets) outside the top-level mode.
+}
+
+void CKrUIImpl::ApplyWorkspaceSettings()
+{
+    QMainWindow* window = uiStatesWindow();
+    if (!window)
+        return;
+    CKrMainWindowLayout& layout = GetMainWindowLayout(1);
+    layout.Restore(window, CKrMainWindowLayout::kToolBars);
+    // TODO(mainwindow): the dock records (bit 2) are restored here too once
+    // the document layout filled from the workspace keeps the command
+    // window's place; restoring them now moves the command window out of
+    // sight.
+    LoadMatrixToolBarState(uiStatesProfileSettings());
+    ApplyToolBarVisibility();
+    // TODO(mainwindow): auto-hide is enabled again on every dock outside the
+    // top-level mode.
+}
+
+void CKrUIImpl::DocumentCreated(CKrDocument* document)
+{
+    if (m_documentState != 0)
+        return;
+    QMainWindow* window = uiStatesWindow();
+    if (window) {
+        m_documentState = 1;
+        GetMainWindowLayout(1).Save(window, CKrMainWindowLayout::kDockWidgets, false);
+        if (IsRibbonInUse())
+            UpdateRibbon();
+        else
+            CreateMenu(window->menuWidget());
+        ApplyWorkspaceSettings();
+    }
+    // The drawing's sub-window takes the size of the MDI area.
+    QWidget* view = document ? document->GetDocumentWidget() : nullptr;
+    CKrMainFrame* frame = uiStatesFrame();
+    QMdiArea* mdi = frame ? frame->GetMdiArea() : nullptr;
+    if (view && view->parentWidget() && window && mdi && !uiStatesTopLevel())
+        view->parentWidget()->resize(mdi->size());
+}
+
+void CKrUIImpl::DocumentDestroyed(CKrDocument* /*document*/, const CKrString& /*fileName*/)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services || services->GetDocumentManager().GetDocumentCount() != 0 || services->IsQuitting())
+        return;
+    if (CKrDocumentWindowManager* manager = uiStatesWindowManager())
+        if (!manager->IsTopLevelMode())
+            manager->ResetCascadeOffset();
+    SetNoDocumentState(true, true);
+}
+
+void CKrUIImpl::DocumentCreateCanceled(CKrDocument* /*document*/)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services || services->GetDocumentManager().GetDocumentCount() != 1 || services->IsQuitting())
+        return;
+    if (CKrDocumentWindowManager* manager = uiStatesWindowManager())
+        if (!manager->IsTopLevelMode())
+            manager->ResetCascadeOffset();
+    m_inCreateCancel = true;
+    SetNoDocumentState(true, true);
+    if (QWidget* window = uiStatesWindow())
+        window->setFocus();
+    m_inCreateCancel = false;
+}
+
+// ---------------------------------------------------------------------------
+// The workspace in force
+
+CKrUIWorkspace* CKrUIImpl::GetWorkspaceInForce() const
+{
+    if (m_documentState == 0 && m_startupWorkspace)
+        return m_startupWorkspace;
+    return m_currentWorkspace;
+}
+
+CKrUIMenuItemCollection* CKrUIImpl::GetMenus()
+{
+    CKrUIWorkspace* workspace = GetWorkspaceInForce();
+    return workspace ? workspace->GetMenus() : nullptr;
+}
+
+CKrUIToolbarItemCollection* CKrUIImpl::GetToolbars()
+{
+    CKrUIWorkspace* workspace = m_cleanScreen ? nullptr : GetWorkspaceInForce();
+    return workspace ? workspace->GetToolbars() : nullptr;
+}
+
+CKrUIRibbonTabCollection* CKrUIImpl::GetRibbonTabs()
+{
+    CKrUIWorkspace* workspace = m_cleanScreen ? nullptr : GetWorkspaceInForce();
+    return workspace ? workspace->GetRibbonTabs() : nullptr;
+}
+
+void CKrUIImpl::SetCurrentWorkspace(CKrUIWorkspace* workspace)
+{
+    SetCurrentWorkspaceInternal(workspace);
+    SaveMatrixToolBarState(uiStatesProfileSettings());
+}
+
+void CKrUIImpl::SetCurrentWorkspaceInternal(CKrUIWorkspace* workspace)
+{
+    m_currentWorkspace = workspace;
+    if (QMainWindow* window = uiStatesWindow())
+        if ((window->windowState() & Qt::WindowFullScreen) || m_cleanScreen) {
+            m_cleanScreen = false;
+            window->setWindowState(m_stateBeforeFullScreen);
+        }
+    if (workspace) {
+        if (CKrProfile* profile = uiStatesProfile())
+            profile->SetWorkspaceName(workspace->GetName());
+        if (CKrHostAppServices* host = uiStatesHost()) {
+            CKrUIRibbonTabCollection* tabs = workspace->GetRibbonTabs();
+            const bool hasTabs = tabs && tabs->GetCount() > 0;
+            if (host->getRIBBONSTATE() != 0 && !hasTabs)
+                host->setRIBBONSTATE(0);
+            else if (host->getRIBBONSTATE() == 0 && hasTabs)
+                host->setRIBBONSTATE(1);
+        }
+    }
+    CKrMainWindowLayout& layout = GetMainWindowLayout(1);
+    layout.LoadFromWorkspace(CKrMainWindowLayout::kToolBars);
+    layout.LoadFromWorkspace(CKrMainWindowLayout::kDockWidgets);
+}
+
+// ---------------------------------------------------------------------------
+// The clean screen
+
+void CKrUIImpl::SetFullScreen(bool on)
+{
+    QMainWindow* window = uiStatesWindow();
+    if (!window || m_processingFullScreen || on == m_cleanScreen)
+        return;
+    m_processingFullScreen = true;
+    if (CKrDocumentWindowManager* manager = uiStatesWindowManager())
+        manager->SetFullScreen(on);
+    if (on) {
+        SaveVisibleLayout(uiStatesProfileSettings());
+        if (CKrToolBars* toolBars = krToolBars())
+            for (QToolBar* bar : toolBars->GetToolBarWidgets())
+                bar->hide();
+        for (QToolBar* bar : GetToolBars())
+            bar->hide();
+        for (CKrDockWidget* dock : uiStatesDocks())
+            if (dock->GetName().compare(QLatin1String("CommandWindow"), Qt::CaseInsensitive) != 0)
+                dock->SetVisible(false);
+        m_stateBeforeFullScreen = window->windowState();
+        window->setWindowState(Qt::WindowNoState);
+        window->setWindowState(Qt::WindowFullScreen);
+        m_cleanScreen = true;
+    } else {
+        window->setWindowState(m_stateBeforeFullScreen);
+        // The layout is restored as in the document state.
+        m_cleanScreen = false;
+        RestoreState();
+    }
+    if (IsRibbonInUse())
+        UpdateRibbon();
+    else
+        CreateMenu(window->menuWidget());
+    // Switches asked for while this one settles are dropped.
+    QTimer::singleShot(KrUITimerModifier(150), window, [this] { m_processingFullScreen = false; });
+}
+
+// ---------------------------------------------------------------------------
+// The deferred reload
+
+void CKrUIImpl::PostUpdate(int reload)
+{
+    if (reload)
+        m_reloadInterface = true;
+    m_upToDate = false;
+    CKrMainFrame* frame = uiStatesFrame();
+    QWidget* widget = frame ? frame->GetWidget() : nullptr;
+    if (!widget)
+        return;
+    QCoreApplication::removePostedEvents(widget, kUpdateEvent);
+    QCoreApplication::postEvent(widget, new QEvent(QEvent::Type(kUpdateEvent)));
+}
+
+void CKrUIImpl::DoUpdate()
+{
+    LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate started "));
+    if (m_upToDate) {
+        LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate if ( m_bIsUpToDate ) failed "));
+        return;
+    }
+    CKrMainFrame* frame = uiStatesFrame();
+    QMainWindow* window = uiStatesWindow();
+    if (!frame || !window) {
+        LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate !GetApp()->GetMainFrameImpl() failed "));
+        return;
+    }
+    CKrIncrementalTimerHelper timer(CKrString(QStringLiteral("CKrUIImpl::DoUpdate")));
+    CKrSettings* settings = uiStatesProfileSettings();
+    if (m_reloadInterface) {
+        for (CKrUIReactor* reactor : std::vector<CKrUIReactor*>(Reactors()))
+            if (reactor)
+                reactor->OnInterfaceAboutToReload();
+        LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate Fire_OnInterfaceAboutToReload() "));
+        CKrProfile* profile = uiStatesProfile();
+        CKrSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr;
+        const CKrString layoutFile = files ? files->GetMenuFile() : CKrString();
+        SaveState(settings);
+        LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate SaveState( GetSettingsImpl() ) "));
+        const bool saved = SaveInterface();
+        LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate SaveInterface() "));
+        SaveToolBarLayout(settings, layoutFile);
+        LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate SaveToolBarLayout( GetSettingsImpl(), sUIFile ) "));
+        if (saved) {
+            ClearInterface();
+            LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate ClearInterface() "));
+            LoadInterface();
+            LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate LoadInterface() "));
+        } else {
+            // The customization in memory is all there is of the user's
+            // unsaved changes: reading the files would lose them.
+            LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate SaveInterface() failed: the customization is kept "));
+        }
+    }
+    if (IsRibbonInUse()) {
+        UpdateRibbon();
+        LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate ribbon succesfully "));
+    } else {
+        CreateMenu(window->menuWidget());
+        LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate updated menus succesfully "));
+    }
+    if (m_documentState != 0 && m_currentWorkspace)
+        if (QStatusBar* bar = window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+            bar->setVisible(m_currentWorkspace->IsStatusBarVisible());
+    if (m_reloadInterface) {
+        LoadToolBarLayout(settings, CKrString());
+        LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate LoadToolBarLayout( GetSettingsImpl() ) "));
+        GetMainWindowLayout(1).Restore(window, CKrMainWindowLayout::kGeometry);
+        RestoreState();
+        if (CKrHostAppServices* host = uiStatesHost())
+            host->setMENUBAR(0);
+        LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate RestoreState() "));
+        for (CKrUIReactor* reactor : std::vector<CKrUIReactor*>(Reactors()))
+            if (reactor)
+                reactor->OnInterfaceReloaded();
+        LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate Fire_OnInterfaceReloaded() "));
+        m_reloadInterface = false;
+    }
+    if (m_documentState != 0) {
+        ApplyWorkspaceSettings();
+        LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate ApplyWorkspaceSettings() "));
+    } else {
+        ApplyNoDocSettings();
+        LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate ApplyNoDocSettings() "));
+    }
+    // TODO(kithooks): the API helper's UI hook hears that the workspace was
+    // loaded.
+    m_upToDate = true;
+    LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate updated succesfully "));
+}

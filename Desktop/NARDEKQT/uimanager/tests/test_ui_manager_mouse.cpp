@@ -1,0 +1,265 @@
+// The UI manager's mouse actions: the buttons of the groups by modifier
+// set, and the double-click actions chosen by the selected object's kind.
+#include "KrMainFrameStub.h"
+#include "KrSelectionSet.h"
+#include "KrTestSupport.h"
+#include "KrUIMenuBuilder.h"
+#include "KrUIFilesTestWorld.h"
+#include "OdDbDatabase.h"
+#include "OdDbDrawables.h"
+#include "OdDbEntities.h"
+#include "OdDbHostAppServices.h"
+#include <QPointer>
+#include <QWidget>
+#include <doctest/doctest.h>
+#include <functional>
+
+namespace {
+class UIMouseSelection : public CKrSelectionSet
+{
+public:
+    int GetCount() const override { return int(ids.size()); }
+    OdDbObjectId GetAt(int i) const override { return i >= 0 && i < GetCount() ? ids[size_t(i)] : OdDbObjectId(); }
+    bool Contains(const OdDbObjectId& id) const override { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+    bool Append(const OdDbObjectId& id) override
+    {
+        if (!Contains(id))
+            ids.push_back(id);
+        return true;
+    }
+    bool Remove(const OdDbObjectId&) override { return false; }
+    void Clear() override { ids.clear(); }
+    std::vector<OdDbObjectId> ids;
+};
+
+class UIMouseDocument : public UIModelDocument
+{
+public:
+    CKrSelectionSet* GetSelectionSet() const override { return &selection; }
+    mutable UIMouseSelection selection;
+};
+
+// A drawing with a line, an attribute on its own and a block reference
+// carrying one, in a document; groups whose actions record what ran.
+struct UIMouseWorld : UIFilesWorld
+{
+    OdStaticRxObject<OdDbHostAppServices> kit;
+    OdDbDatabasePtr db = kit.createDatabase();
+    std::shared_ptr<UIMouseDocument> document = std::make_shared<UIMouseDocument>();
+    UIModelRecordingContext context;
+    OdDbObjectId line, attribute, reference;
+
+    UIMouseWorld()
+    {
+        document->database = db;
+        services.documents.documents.push_back(document);
+        services.documents.active = document.get();
+        OdDbObjectPtr space = db->getModelSpaceId().openObject(OdDb::kForWrite);
+        auto* model = dynamic_cast<OdDbBlockTableRecord*>(space.get());
+        REQUIRE(model);
+        line = model->appendEntity(OdRxObjectImpl<OdDbLine>::createObject().get());
+        attribute = model->appendEntity(OdRxObjectImpl<OdDbAttribute>::createObject().get());
+        OdSmartPtr<OdDbBlockReference> insert = OdRxObjectImpl<OdDbBlockReference>::createObject();
+        reference = model->appendEntity(insert.get());
+        insert->appendAttribute(OdRxObjectImpl<OdDbAttribute>::createObject().get());
+    }
+    CKrUIGroup* group(const char* name)
+    {
+        CKrUIGroup* made = ui->CreateGroup(CKrString(name), CKrString());
+        REQUIRE(ui->AddGroup(made));
+        return made;
+    }
+    // An action of the object name running the definition of the id.
+    void action(CKrUIGroup* group, const char* name, const char* id)
+    {
+        CKrUIDoubleClickAction* made = ui->CreateDoubleClickAction(CKrString(name), CKrString());
+        made->SetDefinition(ui->CreateRuntimeItemDefinition(CKrString(id), &context));
+        REQUIRE(group->GetDoubleClickActions()->Add(made));
+    }
+    void button(CKrUIGroup* group, CKrUIGroup::ButtonSet set, int number, const char* id)
+    {
+        CKrUIButton* made = ui->CreateButton(ui->CreateRuntimeItemDefinition(CKrString(id), &context), number, CKrString());
+        REQUIRE(group->GetButtons(set)->Add(made));
+    }
+    void select(std::initializer_list<OdDbObjectId> ids)
+    {
+        document->selection.ids = ids;
+    }
+};
+} // namespace
+
+TEST_CASE("mouse buttons: the first group with the button in the modifier combination's set")
+{
+    UIMouseWorld world;
+    CKrUIGroup* a = world.group("A");
+    CKrUIGroup* b = world.group("B");
+    world.button(b, CKrUIGroup::kButtonsMouse, 3, "B_MIDDLE");
+    world.button(a, CKrUIGroup::kButtonsMouseShift, 2, "A_SHIFT_RIGHT");
+    world.button(b, CKrUIGroup::kButtonsMouseShift, 2, "B_SHIFT_RIGHT");
+    world.button(a, CKrUIGroup::kButtonsMouseCtrlShift, 3, "A_CTRLSHIFT_MIDDLE");
+    world.host.setSHORTCUTMENU(11);
+    struct Case
+    {
+        int button, modifiers;
+        QStringList ran;
+    } cases[] = {
+        {3, 0, {"B_MIDDLE"}},           // only B has it
+        {2, 0, {}},                     // only in the Shift set: nothing
+        {2, 1, {"A_SHIFT_RIGHT"}},      // A sorts first
+        {3, 3, {"A_CTRLSHIFT_MIDDLE"}}, // Ctrl and Shift
+        {3, 2, {}},                     // no Ctrl set
+        {2, 7, {}},                     // no such combination
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.button);
+        CAPTURE(c.modifiers);
+        world.context.executed.clear();
+        world.ui->DoMouseButton(c.button, c.modifiers);
+        CHECK(world.context.executed == c.ran);
+    }
+}
+
+TEST_CASE("double click: DBLCLKEDIT, the selection and the object's kind choose the action")
+{
+    UIMouseWorld world;
+    CKrUIGroup* a = world.group("A");
+    CKrUIGroup* b = world.group("B");
+    world.action(a, "ATTBLOCKREF", "A_ATTBLOCKREF");
+    world.action(b, "TEXT", "B_TEXT");
+    world.action(b, "LINE", "B_LINE");
+
+    world.select({world.reference});
+    CHECK(world.ui->RunDoubleClickAction(QPoint(), false));
+    CHECK(world.context.executed == QStringList({"A_ATTBLOCKREF"}));
+
+    // With Ctrl the attribute editor is posted instead.
+    world.context.executed.clear();
+    world.services.posted.clear();
+    CHECK(world.ui->RunDoubleClickAction(QPoint(), true));
+    CHECK(world.context.executed.isEmpty());
+    REQUIRE(world.services.posted.size() == 1);
+    CHECK(world.services.posted[0].chain.contains(QStringLiteral("_EDITIPBLOCKATTRIBUTE")));
+
+    // An attribute on its own: no group names "ATTRIB"; its parent class's
+    // action runs after every group was asked.
+    world.context.executed.clear();
+    world.select({world.attribute});
+    CHECK(world.ui->RunDoubleClickAction(QPoint(), false));
+    CHECK(world.context.executed == QStringList({"B_TEXT"}));
+
+    // Off, two objects, a command running: nothing runs.
+    world.context.executed.clear();
+    world.host.setDBLCLKEDIT(0);
+    world.select({world.line});
+    CHECK_FALSE(world.ui->RunDoubleClickAction(QPoint(), false));
+    world.host.setDBLCLKEDIT(1);
+    world.select({world.line, world.attribute});
+    CHECK_FALSE(world.ui->RunDoubleClickAction(QPoint(), false));
+    world.select({world.line});
+    world.document->commandActive = true;
+    CHECK_FALSE(world.ui->RunDoubleClickAction(QPoint(), false));
+    world.document->commandActive = false;
+    CHECK(world.context.executed.isEmpty());
+    CHECK(world.ui->RunDoubleClickAction(QPoint(), false));
+    CHECK(world.context.executed == QStringList({"B_LINE"}));
+}
+
+namespace {
+// A main frame that is a plain widget.
+class UIMouseFrame : public QWidget, public CKrMainFrameStub
+{
+public:
+    QWidget* GetWidget() override { return this; }
+};
+
+// A context menu of the kind (and object name) with entries of the names.
+void uiMouseContextMenu(CKrUIImpl& ui, CKrUIGroup* group, int kind, const char* objectName, QStringList entries)
+{
+    CKrUIMenuItem* menu = ui.CreateMenuItem(kind, CKrString(objectName), CKrString(), CKrString());
+    for (const QString& name : entries) {
+        CKrUIMenuItem* entry = ui.CreateMenuItem(0, CKrString(), CKrString(), CKrString());
+        entry->SetName(CKrString(name));
+        REQUIRE(menu->GetItems()->Add(entry));
+    }
+    REQUIRE(group->GetContextMenus()->Add(menu));
+}
+
+QStringList uiMouseEntries(CKrUIMenuItem* menu)
+{
+    QStringList names;
+    for (unsigned i = 0; menu && i < menu->GetItems()->GetCount(); ++i)
+        names << (menu->GetItems()->GetAt(i)->IsSeparator() ? QStringLiteral("-")
+                                                            : QString(menu->GetItems()->GetAt(i)->GetName()));
+    return names;
+}
+} // namespace
+
+TEST_CASE("context menus: the groups' menus merge in name order; object menus by name or pattern")
+{
+    UIMouseWorld world;
+    CKrUIGroup* b = world.group("B");
+    CKrUIGroup* a = world.group("A");
+    uiMouseContextMenu(*world.ui, b, CKrUIMenuItem::kContextSelection, "", {"B1"});
+    uiMouseContextMenu(*world.ui, a, CKrUIMenuItem::kContextSelection, "", {"A1", "A2"});
+    uiMouseContextMenu(*world.ui, a, CKrUIMenuItem::kContextObject, "line", {"OnlyLine"});
+    uiMouseContextMenu(*world.ui, b, CKrUIMenuItem::kContextObject, "^(LINE|ARC)$", {"Curves"});
+
+    std::unique_ptr<CKrUIMenuItem, std::function<void(CKrUIMenuItem*)>> edit(
+        world.ui->CreateContextMenu(CKrUIMenuItem::kContextSelection, CKrString(), CKrString()),
+        [&world](CKrUIMenuItem* item) { world.ui->DeleteMenuItem(item); });
+    CHECK(uiMouseEntries(edit.get()) == QStringList({"A1", "A2", "B1"}));
+    // Copies: the groups' own items are never handed out.
+    CHECK(edit->GetItems()->GetAt(0) != a->GetContextMenus()->GetAt(0)->GetItems()->GetAt(0));
+
+    struct Case
+    {
+        const char* name;
+        QStringList entries;
+    } cases[] = {
+        {"LINE", {"OnlyLine", "Curves"}}, // its own name (any case) and the pattern
+        {"ARC", {"Curves"}},
+        {"LIN", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        CKrUIMenuItem* object = world.ui->CreateContextMenu(CKrUIMenuItem::kContextObject, CKrString(c.name), CKrString());
+        CHECK(uiMouseEntries(object) == c.entries);
+        if (object)
+            world.ui->DeleteMenuItem(object);
+    }
+}
+
+TEST_CASE("context menus: the right click shows the edit menu with the object menu; the sixth deletes the first" *
+          kKrRunnerOnly)
+{
+    UIMouseWorld world;
+    UIMouseFrame frame;
+    world.services.frame = &frame;
+    CKrUIGroup* a = world.group("A");
+    uiMouseContextMenu(*world.ui, a, CKrUIMenuItem::kContextSelection, "", {"Erase"});
+    uiMouseContextMenu(*world.ui, a, CKrUIMenuItem::kContextObject, "LINE", {"Lengthen"});
+    uiMouseContextMenu(*world.ui, a, CKrUIMenuItem::kContextDefault, "", {"Repeat"});
+
+    // Nothing selected and SHORTCUTMENU 0: not handled (the button's action
+    // runs instead).
+    world.host.setSHORTCUTMENU(0);
+    CHECK_FALSE(world.ui->CreateEntityContextMenu());
+    world.host.setSHORTCUTMENU(1);
+    CHECK(world.ui->CreateEntityContextMenu());
+    // Objects selected but the edit menu switched off.
+    world.select({world.line});
+    CHECK_FALSE(world.ui->CreateEntityContextMenu());
+    world.host.setSHORTCUTMENU(2);
+    CHECK(world.ui->CreateEntityContextMenu());
+    QList<QPointer<CKrMenuImpl>> shown;
+    for (CKrMenuImpl* menu : frame.findChildren<CKrMenuImpl*>())
+        shown << menu;
+    REQUIRE(shown.size() == 2);
+    CHECK(uiMouseEntries(shown.last()->GetItem()) == QStringList({"Erase", "-", "Lengthen"}));
+    for (int i = 0; i < 4; ++i)
+        CHECK(world.ui->CreateEntityContextMenu());
+    CHECK(world.ui->GetShownContextMenuCount() == 5);
+    CHECK(shown.first().isNull());
+    world.services.frame = nullptr;
+}
