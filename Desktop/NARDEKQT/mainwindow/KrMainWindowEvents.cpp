@@ -25,6 +25,7 @@
 #include "KrUI.h"
 #include "KrUIItems.h"
 #include "KrUtils.h"
+#include "OdEditor.h"
 #include "OdError.h"
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -132,6 +133,42 @@ void mwEmitUnblocked(CKrMainWindowImpl* window)
     window->blockSignals(wasBlocked);
 }
 } // namespace
+
+// Tells the window when a command ends, so that drawings handed over
+// meanwhile open.
+class CKrMainWindowImpl::PendingFilesWatcher : public OdEditorReactor
+{
+public:
+    explicit PendingFilesWatcher(CKrMainWindowImpl* window) : m_window(window) {}
+    void commandEnded(const OdString&) override { Post(); }
+    void commandCancelled(const OdString&) override { Post(); }
+    void commandFailed(const OdString&) override { Post(); }
+    // Owned by the window; the editor's references do not own it.
+    void addRef() override {}
+    void release() override {}
+
+private:
+    void Post()
+    {
+        if (!m_window->m_drawingsToOpen.isEmpty())
+            QCoreApplication::postEvent(m_window, new QEvent(QEvent::Type(kEvtOpenHandedOver)));
+    }
+    CKrMainWindowImpl* m_window;
+};
+
+void CKrMainWindowImpl::WatchCommandsForPendingFiles(bool watch)
+{
+    OdEditorPtr editor = odedEditor();
+    if (watch && !m_pendingFilesWatcher) {
+        m_pendingFilesWatcher = std::make_unique<PendingFilesWatcher>(this);
+        if (editor)
+            editor->addReactor(m_pendingFilesWatcher.get());
+    } else if (!watch && m_pendingFilesWatcher) {
+        if (editor)
+            editor->removeReactor(m_pendingFilesWatcher.get());
+        m_pendingFilesWatcher.reset();
+    }
+}
 
 QSize CKrMainWindowImpl::MinimumSizeFloor()
 {

@@ -134,6 +134,7 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
     resize(1024, 720);
     setAcceptDrops(true);
     m_uiResetter = std::make_unique<CKrDelayedUIResetter>();
+    WatchCommandsForPendingFiles(true);
     if (CKrApplication* app = GetKrApplication())
         app->SetMainFrame(this);
 }
@@ -141,6 +142,7 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
 CKrMainWindowImpl::~CKrMainWindowImpl()
 {
     m_tearingDown = true;
+    WatchCommandsForPendingFiles(false);
     m_uiResetter.reset();
     m_toolBars.reset();
     if (GetKrMainWindowState() == &m_state)

@@ -144,6 +144,8 @@ private:
     bool IsAcceptableDrop(const QMimeData* mime) const;
     // Handles the window's own event types; false for the others.
     bool HandleWindowEvent(QEvent* event);
+    // Pending drawings wait while a command runs; its end lets them open.
+    void WatchCommandsForPendingFiles(bool watch);
     // Shows the docks that were asked to show before the window could show
     // them.
     void ShowWaitingDocks();
@@ -172,4 +174,6 @@ private:
     int m_savedMinimumHeight = 0;
     bool m_adjustingMinimumSize = false;
     std::unique_ptr<CKrDelayedUIResetter> m_uiResetter;
+    class PendingFilesWatcher;
+    std::unique_ptr<PendingFilesWatcher> m_pendingFilesWatcher;
 };

@@ -9,6 +9,8 @@
 #include "KrMainWindowImpl.h"
 #include "KrOpenFilesEvent.h"
 #include "KrProtocolHandler.h"
+#include "KrEditor.h"
+#include "OdEditor.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -141,6 +143,13 @@ TEST_CASE("posted drawings: queued while blocked, opened at the path found, repo
     Services& services = world.services;
     services.found = {{"a.dwg", "/support/a.dwg"}, {"b.dwg", "/support/b.dwg"}, {"c.dwg", "/support/c.dwg"},
                       {"lib.lsp", "/support/lib.lsp"}};
+    // The window hears of command ends through the editor.
+    struct EditorScope
+    {
+        OdSmartPtr<CKrEditor> editor = CKrEditor::createObject();
+        OdEditorPtr previous = odedSetEditor(OdEditorPtr(editor));
+        ~EditorScope() { odedSetEditor(previous); }
+    } editorScope;
     CKrMainWindowImpl window;
 
     // A modal window of another window blocks: the paths wait, and open
@@ -176,9 +185,10 @@ TEST_CASE("posted drawings: queued while blocked, opened at the path found, repo
     window.handleMessage(eventsTestArgs({"/opt/velmc", "/tmp/d.dwg"}), result);
     QCoreApplication::processEvents();
     CHECK(services.documents.opened.isEmpty());
+    // The command's end lets them open.
     active->commandActive = false;
-    QEvent open{QEvent::Type(kEvtOpenHandedOver)};
-    QCoreApplication::sendEvent(&window, &open);
+    editorScope.editor->fire_commandEnded(OdString("LINE"));
+    QCoreApplication::processEvents();
     CHECK(services.documents.opened == QStringList({"/tmp/d.dwg"}));
 }
 
