@@ -42,9 +42,14 @@ public:
     void InitializeTablet(QWidget* window);
     void UnInitializeTablet();
     QWidget* GetWindow() const { return m_window; }
+    // Whether a tablet device is attached. This system has no tablet
+    // interface: false unless set (tests set a device).
+    bool DeviceAvailable() const { return m_deviceAvailable; }
+    void SetDeviceAvailable(bool available) { m_deviceAvailable = available; }
 
 private:
     QWidget* m_window = nullptr;
+    bool m_deviceAvailable = false;
 };
 
 // The dimension palette's manager.

@@ -5,11 +5,13 @@
 #include <QList>
 #include <Qt>
 #include <QStringList>
+#include <QtGlobal>
 
 class CKrCommandWindow;
 class CKrMatrixToolbar;
 class CKrToolBars;
 class QDockWidget;
+class QLabel;
 class QMainWindow;
 class QMdiArea;
 class QWidget;
@@ -19,23 +21,37 @@ class CKrStatusBar
 {
 public:
     virtual ~CKrStatusBar() = default;
-    // Shows the progress bar (reset) and the message as status text.
-    virtual void ProgressStart(const CKrString& message) = 0;
-    // A percentage from 0 to 100; only while progress is on.
-    virtual void ProgressSetValue(double percent) = 0;
-    // Hides the progress bar; the status text becomes a single blank.
-    virtual void ProgressStop() = 0;
-    // The text of the message label (message true) or of the second label.
-    // A bar without them answers an empty text.
-    virtual CKrString GetMessageText(bool /*message*/) const { return CKrString(); }
-    // Shows the text in the message label (message true) or in the second
-    // label; an empty text brings the bar's standing text back. A bar
-    // without them ignores it.
-    virtual void SetMessageText(const CKrString& /*text*/, bool /*message*/) {}
-    // Shows the status bar's own layout tabs (true) or the widget that stands
-    // in their place (false), refreshing the tabs when they are shown. A bar
-    // without layout tabs ignores it.
-    virtual void ShowLayoutTabs(bool /*show*/) {}
+    // Shows the progress bar (reset) in place of the coordinate read-out and
+    // the caption as status text.
+    virtual void BeginProgress(const CKrString& caption) = 0;
+    // Hides the progress bar, shows the read-out again and blanks the status
+    // text and the read-out.
+    virtual void EndProgress() = 0;
+    // A percentage from 0 to 100, truncated toward zero; only while progress
+    // is on.
+    virtual void SetProgress(double percent) = 0;
+    // The text of the left status label (left true) or of the coordinate
+    // read-out. A bar without them answers an empty text.
+    virtual CKrString GetText(bool /*left*/) const { return CKrString(); }
+    // Shows the text in the left status label (left true; an empty text
+    // brings the bar's standing text back) or in the coordinate read-out,
+    // which widens for a longer text and never narrows. A bar without them
+    // ignores it.
+    // TODO(mainwindow): SetCoordinates (a point formatted by the units
+    // formatter) comes with the coordinate read-out's COORDS handling.
+    virtual void SetText(const CKrString& /*text*/, bool /*left*/) {}
+    // The bar as a widget; null for a bar that is none.
+    virtual QWidget* GetWidget() { return nullptr; }
+    // The bar's native window id (asking makes the bar a native widget);
+    // 0 without a widget. (A WId, which is a quintptr; this header
+    // does without the GUI module.)
+    virtual quintptr GetWindowId() { return 0; }
+    // The coordinate read-out for 1, null for every other value.
+    virtual QLabel* GetLabel(int /*which*/) { return nullptr; }
+    // Shows the bar's model and sheet buttons (true) or hides them while the
+    // drawing's layout tabs stand in their place (false). A bar without them
+    // ignores it.
+    virtual void ShowModelSheetButtons(bool /*show*/) {}
 };
 
 // How the main window shows the drawings: in its MDI area, or (top-level

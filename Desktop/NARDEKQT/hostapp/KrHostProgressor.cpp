@@ -45,7 +45,7 @@ void CKrProgressor::start(const OdString& label)
     record()->startTime = m_clock();
     if (main)
         if (CKrStatusBar* bar = m_statusBar())
-            bar->ProgressStart(CKrString(label));
+            bar->BeginProgress(CKrString(label));
 }
 
 void CKrProgressor::setLimit(int max)
@@ -74,7 +74,7 @@ void CKrProgressor::meterProgress()
     if (now == before || !main)
         return;
     if (CKrStatusBar* bar = m_statusBar())
-        bar->ProgressSetValue(double(now));
+        bar->SetProgress(double(now));
 }
 
 void CKrProgressor::stop()
@@ -84,7 +84,7 @@ void CKrProgressor::stop()
         return;
     }
     if (CKrStatusBar* bar = m_statusBar())
-        bar->ProgressStop();
+        bar->EndProgress();
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_records.size() > 100)
         m_records.clear();

@@ -79,8 +79,8 @@ public:
     {
         if (!m_bar)
             return;
-        m_previous = m_bar->GetMessageText(true);
-        m_bar->SetMessageText(
+        m_previous = m_bar->GetText(true);
+        m_bar->SetText(
             CKrString(QCoreApplication::translate("CODASystemServices", "Loading %1...").arg(path)), true);
         repaint();
     }
@@ -88,7 +88,7 @@ public:
     {
         if (!m_bar)
             return;
-        m_bar->SetMessageText(m_previous, true);
+        m_bar->SetText(m_previous, true);
         repaint();
     }
     LoadingStatus(const LoadingStatus&) = delete;

@@ -1,18 +1,49 @@
 #include "KrStatusBar.h"
+#include "KrProductStyle.h"
+#include "KrQtProgressBar.h"
+#include "KrSystemServices.h"
 #include "KrThreadUtils.h"
 #include <QLabel>
 #include <QMainWindow>
-#include <QProgressBar>
 #include <QStatusBar>
 
+namespace {
+// The size-hint width of a label holding the text, in the label's font.
+int statusBarLabelWidth(const QLabel* like, const QString& text)
+{
+    QLabel probe(text);
+    probe.setFont(like->font());
+    return probe.sizeHint().width();
+}
+} // namespace
+
 CKrStatusBarImpl::CKrStatusBarImpl(QStatusBar* bar)
-    : QObject(bar), m_bar(bar), m_text(new QLabel(bar)), m_progress(new QProgressBar(bar))
+    : QObject(bar), m_bar(bar), m_text(new QLabel(bar)), m_coordinates(new QLabel(bar)), m_progress(new CKrQtProgressBar)
 {
     setObjectName(QStringLiteral("CKrStatusBarImpl"));
+    m_text->setObjectName(QStringLiteral("left_label"));
+    m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_bar->addWidget(m_text, 1);
+    // TODO(mainwindow): the drafting toggle groups, the annotation area and
+    // the model and sheet buttons stand between the status text and the
+    // coordinates.
+    m_coordinates->setObjectName(QStringLiteral("right_label"));
+    m_coordinates->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    m_coordinates->setMinimumWidth(statusBarLabelWidth(m_coordinates, CoordinatesSample()));
+    m_bar->addPermanentWidget(m_coordinates, 1);
+
+    CKrSystemServices* services = GetKrSystemServices();
+    if (services && services->GetColorTheme() >= 2)
+        m_progress->setStyleSheet(QStringLiteral("QProgressBar {    border: 1px solid black;    border-radius: 0px;"
+                                                 "    color: white;    text-align: center;"
+                                                 "    background: transparent;}"
+                                                 "QProgressBar::chunk{    background-color: %1;}")
+                                      .arg(KrProductStyle::GetQuorelColor(0).name()));
     m_progress->setRange(0, 100);
-    m_progress->setMaximumWidth(200);
-    m_bar->addPermanentWidget(m_progress);
+    m_progress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_progress->setFocusPolicy(Qt::NoFocus);
+    m_progress->setAlignment(Qt::AlignCenter);
+    m_bar->addPermanentWidget(m_progress, 1);
     m_progress->hide();
 }
 
@@ -31,7 +62,44 @@ QString CKrStatusBarImpl::GetStatusText() const
     return m_text->text();
 }
 
-void CKrStatusBarImpl::ProgressStart(const CKrString& message)
+CKrString CKrStatusBarImpl::GetText(bool left) const
+{
+    return CKrString(left ? m_text->text() : m_coordinates->text());
+}
+
+void CKrStatusBarImpl::SetText(const CKrString& text, bool left)
+{
+    const QString shown = text;
+    if (left) {
+        // TODO(mainwindow): an empty text shows the product text, and a text
+        // wider than the room is elided with the whole text as tool tip.
+        m_text->setText(shown);
+        return;
+    }
+    // The read-out widens for a longer text and never narrows, so that the
+    // bar does not jump while the cursor moves.
+    const int width = statusBarLabelWidth(m_coordinates, shown);
+    if (m_coordinates->width() < width)
+        m_coordinates->setMinimumWidth(width);
+    m_coordinates->setText(shown);
+}
+
+QWidget* CKrStatusBarImpl::GetWidget()
+{
+    return m_bar;
+}
+
+quintptr CKrStatusBarImpl::GetWindowId()
+{
+    return m_bar->winId();
+}
+
+QLabel* CKrStatusBarImpl::GetLabel(int which)
+{
+    return which == 1 ? m_coordinates : nullptr;
+}
+
+void CKrStatusBarImpl::BeginProgress(const CKrString& caption)
 {
     if (!KrThreadUtils::IsMainThread())
         return;
@@ -43,29 +111,32 @@ void CKrStatusBarImpl::ProgressStart(const CKrString& message)
     QWidget* window = m_bar->window();
     const bool updates = window->updatesEnabled();
     window->setUpdatesEnabled(false);
-    if (m_swapped)
-        m_swapped->hide();
+    m_coordinates->hide();
     m_progress->reset();
     m_progress->show();
-    m_text->setText(message);
     window->setUpdatesEnabled(updates);
+    SetText(caption, true);
 }
 
-void CKrStatusBarImpl::ProgressSetValue(double percent)
+void CKrStatusBarImpl::SetProgress(double percent)
 {
     if (!KrThreadUtils::IsMainThread() || !m_progressOn)
         return;
     m_progress->setValue(int(qBound(0.0, percent, 100.0)));
 }
 
-void CKrStatusBarImpl::ProgressStop()
+void CKrStatusBarImpl::EndProgress()
 {
     if (!KrThreadUtils::IsMainThread() || !m_startedWithInterface)
         return;
+    QWidget* window = m_bar->window();
+    const bool updates = window->updatesEnabled();
+    window->setUpdatesEnabled(false);
     m_progress->hide();
-    if (m_swapped)
-        m_swapped->show();
-    m_text->setText(QStringLiteral(" "));
+    m_coordinates->show();
+    window->setUpdatesEnabled(updates);
+    SetText(CKrString(QStringLiteral(" ")), true);
+    SetText(CKrString(QStringLiteral(" ")), false);
     m_progressOn = false;
     m_startedWithInterface = false;
 }

@@ -1,44 +1,51 @@
 #pragma once
-// Progress shown in the main window's status bar.
+// The main window's status bar as the kernel sees it.
 #include "KrMainFrame.h"
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
 
 class QMainWindow;
+class CKrQtProgressBar;
 class QLabel;
-class QProgressBar;
 class QStatusBar;
 
-// Progress on a QStatusBar. Everything happens on the GUI thread only;
-// calls from other threads are ignored. A disabled status bar (no user
-// interface) only records that progress is off.
+// The kernel's face of a QStatusBar: the left status text
+// ("left_label"), the coordinate read-out ("right_label") and a progress bar
+// that takes the read-out's place while it runs. Progress happens on the GUI
+// thread only; calls from other threads are ignored. A disabled status bar
+// (no user interface) only records that progress is off.
 class CKrStatusBarImpl : public QObject, public CKrStatusBar
 {
     Q_OBJECT
 public:
-    // Adds the status text and a hidden progress bar to the status bar; a
-    // child of it.
+    // Adds the status text, the coordinate read-out and a hidden progress
+    // bar to the status bar; a child of it.
     explicit CKrStatusBarImpl(QStatusBar* bar);
 
     // The progress face of a main window's status bar (made on first use).
     static CKrStatusBarImpl* ForMainWindow(QMainWindow* window);
 
-    void ProgressStart(const CKrString& message) override;
-    void ProgressSetValue(double percent) override;
-    void ProgressStop() override;
+    void BeginProgress(const CKrString& caption) override;
+    void EndProgress() override;
+    void SetProgress(double percent) override;
+    CKrString GetText(bool left) const override;
+    void SetText(const CKrString& text, bool left) override;
+    QWidget* GetWidget() override;
+    quintptr GetWindowId() override;
+    QLabel* GetLabel(int which) override;
 
-    // A widget of the bar that gives way to the progress bar while it shows.
-    void SetSwappedWidget(QWidget* widget) { m_swapped = widget; }
     bool IsProgressOn() const { return m_progressOn; }
-    QProgressBar* GetProgressBar() const { return m_progress; }
+    CKrQtProgressBar* GetProgressBar() const { return m_progress; }
     QString GetStatusText() const;
+
+    // The sample the coordinate read-out is at least as wide as.
+    static QString CoordinatesSample() { return QStringLiteral("10000.0000, 10000.0000, 0.0000"); }
 
 private:
     QStatusBar* m_bar;
     QLabel* m_text;
-    QProgressBar* m_progress;
-    QPointer<QWidget> m_swapped;
+    QLabel* m_coordinates;
+    CKrQtProgressBar* m_progress;
     bool m_progressOn = false;
     bool m_startedWithInterface = false;
 };

@@ -223,7 +223,7 @@ bool CKrToolBarWidget::event(QEvent* event)
         CKrMainFrame* frame = toolBarMainFrame();
         CKrStatusBar* statusBar = frame ? frame->GetStatusBar() : nullptr;
         if (statusBar)
-            statusBar->SetMessageText(CKrString(static_cast<QStatusTipEvent*>(event)->tip()), true);
+            statusBar->SetText(CKrString(static_cast<QStatusTipEvent*>(event)->tip()), true);
         else
             event->ignore();
         break;

@@ -80,7 +80,7 @@ void CKrPreferencesDisplayImpl::SetDisplayLayoutTabs(const bool& on)
     forEachDocumentWindow([&](CKrDocumentWindow& window) { window.ShowSheetTabs(on && !editingBlock); });
     if (CKrMainFrame* frame = mainFrame())
         if (CKrStatusBar* statusBar = frame->GetStatusBar())
-            statusBar->ShowLayoutTabs(!on && !editingBlock);
+            statusBar->ShowModelSheetButtons(!on && !editingBlock);
 }
 
 OdInt32 CKrPreferencesDisplayImpl::GetTextWinBackgrndColor() const

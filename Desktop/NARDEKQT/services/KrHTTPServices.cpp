@@ -82,11 +82,11 @@ int HTTPServices::DownloadFile(const CKrString& url, const CKrString& targetPath
         return E_FAIL;
     }
     if (CKrStatusBar* bar = StatusBar())
-        bar->ProgressStart(CKrString(tr("Downloading file: %1").arg(url)));
+        bar->BeginProgress(CKrString(tr("Downloading file: %1").arg(url)));
     if (!m_succeeded && !m_failed)
         loop->exec(QEventLoop::ExcludeUserInputEvents);
     if (CKrStatusBar* bar = StatusBar())
-        bar->ProgressStop();
+        bar->EndProgress();
     delete loop;
 
     if (!m_succeeded && !m_failed) {
@@ -140,7 +140,7 @@ void HTTPServices::ReplyFinished(QNetworkReply* reply)
         return;
     }
     if (CKrStatusBar* bar = StatusBar())
-        bar->ProgressStart(CKrString(tr("Downloading file: %1").arg(next.toString())));
+        bar->BeginProgress(CKrString(tr("Downloading file: %1").arg(next.toString())));
 }
 
 void HTTPServices::ReplyProgress(qint64 received, qint64 total)
@@ -148,5 +148,5 @@ void HTTPServices::ReplyProgress(qint64 received, qint64 total)
     if (total < 1)
         return;
     if (CKrStatusBar* bar = StatusBar())
-        bar->ProgressSetValue(double(received * 100 / total));
+        bar->SetProgress(double(received * 100 / total));
 }

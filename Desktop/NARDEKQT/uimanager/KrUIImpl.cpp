@@ -1,4 +1,7 @@
 #include "KrUIImpl.h"
+#include "KrApplication.h"
+#include "KrApplicationPeers.h"
+#include "KrUIMenuBuilder.h"
 #include "KrActiveDocument.h"
 #include "KrDebugSettings.h"
 #include "KrFileSystem.h"
@@ -33,6 +36,7 @@
 #include <QLoggingCategory>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QResource>
 #include <QToolBar>
@@ -594,7 +598,48 @@ bool CKrUIImpl::IsRibbonInUse()
     return KrResourcesOrDefault().featureRibbonUI() && !plain;
 }
 
-void CKrUIImpl::CreateMenu(QWidget* /*menuWidget*/) {}
+void CKrUIImpl::CreateMenu(QWidget* menuWidget)
+{
+    // TODO(ribbon): in ribbon mode without a visible menu bar the menus of
+    // the partial groups go to the ribbon's application menu; until the
+    // ribbon bar has one, every menu goes to the widget passed.
+    if (!menuWidget)
+        return;
+    CKrUIWorkspace* workspace = GetCurrentWorkspace();
+    CKrUIMenuItemCollection* menus = workspace ? workspace->GetMenus() : nullptr;
+    if (!menus)
+        return;
+    CKrTabletUtils* tablet = CKrTabletUtils::Get();
+    const bool tabletDevice = tablet && tablet->DeviceAvailable();
+    CKrApplication* application = GetKrApplication();
+    const bool simplified = application && application->IsEmbedding() && KrIsSimplifiedUI();
+    QMenuBar* menuBar = qobject_cast<QMenuBar*>(menuWidget);
+    const QList<CKrMenuImpl*> built = menuWidget->findChildren<CKrMenuImpl*>();
+    for (unsigned i = 0; i < menus->GetCount(); ++i) {
+        CKrUIMenuItem* item = menus->GetAt(i);
+        if (!item || item->IsObsolete())
+            continue;
+        const CKrString& id = item->GetUID();
+        if (simplified && id.compare(QLatin1String("ID_MnFile"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (!tabletDevice && id.compare(QLatin1String("ID_MnTablet"), Qt::CaseInsensitive) == 0)
+            continue;
+        // A menu built before for this definition is used again.
+        CKrMenuImpl* menu = nullptr;
+        for (CKrMenuImpl* candidate : built)
+            if (candidate->GetItem() == item && candidate->GetKind() == 0)
+                menu = candidate;
+        if (!menu)
+            menu = new CKrMenuImpl(item, menuWidget, 0);
+        const CKrMenuLabel label = KrEvaluateMenuLabel(item->GetName());
+        menu->setTitle(label.text);
+        menu->setEnabled(!label.disabled);
+        if (menuBar)
+            menuBar->addMenu(menu);
+        else
+            menuWidget->addAction(menu->menuAction());
+    }
+}
 
 void CKrUIImpl::CreateToolBars(QMainWindow* /*window*/) {}
 

@@ -6,7 +6,8 @@
 // files and writes them back under the customization lock, makes and
 // deletes every object of the customization model (telling the UI reactors
 // of those other modules follow), and runs definitions through its context.
-// TODO(uimanager): building menus, toolbars and the ribbon from the
+// The menus of the workspace in force are built into the menu bar.
+// TODO(uimanager): building toolbars, shortcuts and the ribbon from the
 // workspace in force, the document states and the deferred reload. What the
 // manager keeps besides is its state, the main-window layout records, the
 // toolbars registered with it and the ribbon bar with the classic menu bar
@@ -92,6 +93,12 @@ public:
     bool IsDocumentLayoutEmpty() const override;
     void LoadInterface() override;
     bool IsInterfaceLoaded() const override { return m_loaded; }
+    // One pull-down menu per menu of the current workspace, in order, added
+    // to the widget (a menu bar, else its actions): the label is evaluated
+    // and a leading "~" disables the menu; a menu built before for the same
+    // item among the widget's children is used again. The tablet menu
+    // ("ID_MnTablet") needs a tablet device; the File menu ("ID_MnFile") is
+    // left out for an automation server with the simplified interface.
     void CreateMenu(QWidget* menuWidget) override;
     void CreateToolBars(QMainWindow* window) override;
     bool SaveXMLFile() override;

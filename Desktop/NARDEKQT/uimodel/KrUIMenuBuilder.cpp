@@ -42,30 +42,6 @@ QString menuText(const char* text)
     return QCoreApplication::translate("CKrUIMenuItemImpl", text);
 }
 
-// A menu label: evaluated, then split into its text and prefix.
-struct Label
-{
-    CKrString text;
-    bool disabled = false;
-    bool checked = false;
-};
-
-Label evaluatedLabel(const CKrString& name)
-{
-    // The label is a DIESEL expression of the active document (quiet).
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrDocument* document = nullptr;
-    try {
-        document = services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
-    } catch (const OdError&) {
-        document = nullptr;
-    }
-    CKrDIESELParser diesel(document, 1);
-    Label label;
-    ParseMenuLabelPrefix(diesel.ParseString(name), label.text, label.disabled, label.checked);
-    return label;
-}
-
 // Every property that QMenu itself declares takes the value of a new menu.
 void resetMenu(QMenu* menu)
 {
@@ -233,7 +209,7 @@ bool addPopup(CKrUIMenuItemImpl& item, QMenu* menu)
     menu->addMenu(submenu);
     if (CKrUIItemDefinition* definition = item.GetDefinition())
         submenu->setIcon(definition->GetIcon(CKrUtils::GetToolbarsIconSize()));
-    const Label label = evaluatedLabel(item.GetName());
+    const CKrMenuLabel label = KrEvaluateMenuLabel(item.GetName());
     submenu->setTitle(label.text);
     if (label.disabled && (ACTIVE_DOCUMENT() || !runsWithoutDocument(item)))
         submenu->setEnabled(false);
@@ -262,7 +238,7 @@ void addCommandEntry(CKrUIMenuItemImpl& item, QMenu* menu)
         action->setVisible(document && document->GetCommandContext() && selectionHasTextField(document));
     }
 
-    const Label parsed = evaluatedLabel(label);
+    const CKrMenuLabel parsed = KrEvaluateMenuLabel(label);
     QString text = parsed.text;
     const CKrString shortcut = GetShortcutText(&item);
     if (!shortcut.isEmpty())
@@ -321,6 +297,22 @@ QString inputText(const OdResBufPtr& value, OdDbDatabase* database)
 
 // ---------------------------------------------------------------------------
 // The submenu
+
+CKrMenuLabel KrEvaluateMenuLabel(const CKrString& name)
+{
+    // The label is a DIESEL expression of the active document (quiet).
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrDocument* document = nullptr;
+    try {
+        document = services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+    } catch (const OdError&) {
+        document = nullptr;
+    }
+    CKrDIESELParser diesel(document, 1);
+    CKrMenuLabel label;
+    ParseMenuLabelPrefix(diesel.ParseString(name), label.text, label.disabled, label.checked);
+    return label;
+}
 
 CKrMenuImpl::CKrMenuImpl(CKrUIMenuItem* item, QWidget* parent, int kind) : QMenu(parent), m_item(item), m_kind(kind)
 {

@@ -10,6 +10,16 @@
 #include "KrUIItems.h"
 #include <QMenu>
 
+// A menu label evaluated on the active document (DIESEL, quiet) and split
+// into its text and prefix.
+struct CKrMenuLabel
+{
+    CKrString text;
+    bool disabled = false;
+    bool checked = false;
+};
+CKrMenuLabel KrEvaluateMenuLabel(const CKrString& name);
+
 // The submenu of a menu item: each time it is about to show it clears
 // itself and adds the item's children that are not obsolete.
 class CKrMenuImpl : public QMenu

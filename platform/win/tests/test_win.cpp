@@ -286,6 +286,9 @@ TEST_CASE("a window closes connections that stay silent or announce too much")
     }
     SUBCASE("a message of the largest size arrives; one byte more is not sent")
     {
+        // A megabyte may pause longer than the short idle limit on a busy
+        // machine; idling is the first subcase's matter.
+        recorder.window.setIdleTimeout(60000);
         long result = 0;
         CHECK(sendFromWorker(title, 7, QByteArray(int(KrWin::kMaxCopyDataBytes), 'a'), &result));
         CHECK(recorder.calls == 1);

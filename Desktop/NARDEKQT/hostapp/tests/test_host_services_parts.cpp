@@ -143,9 +143,9 @@ namespace {
 struct Bar : CKrStatusBar
 {
     QStringList shown;
-    void ProgressStart(const CKrString& message) override { shown << QStringLiteral("start ") + message; }
-    void ProgressSetValue(double percent) override { shown << QString::number(percent); }
-    void ProgressStop() override { shown << QStringLiteral("stop"); }
+    void BeginProgress(const CKrString& message) override { shown << QStringLiteral("start ") + message; }
+    void SetProgress(double percent) override { shown << QString::number(percent); }
+    void EndProgress() override { shown << QStringLiteral("stop"); }
 };
 
 int staticDepth()

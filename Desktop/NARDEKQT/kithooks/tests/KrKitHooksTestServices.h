@@ -14,11 +14,11 @@
 class CKrTestStatusBar : public CKrStatusBar
 {
 public:
-    void ProgressStart(const CKrString&) override {}
-    void ProgressSetValue(double) override {}
-    void ProgressStop() override {}
-    CKrString GetMessageText(bool message) const override { return message ? text : CKrString(); }
-    void SetMessageText(const CKrString& t, bool message) override
+    void BeginProgress(const CKrString&) override {}
+    void SetProgress(double) override {}
+    void EndProgress() override {}
+    CKrString GetText(bool message) const override { return message ? text : CKrString(); }
+    void SetText(const CKrString& t, bool message) override
     {
         if (!message)
             return;

@@ -1,41 +1,131 @@
+#include "KrQtProgressBar.h"
 #include "KrStatusBar.h"
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMainWindow>
-#include <QProgressBar>
 #include <QStatusBar>
+#include <QThread>
 #include <doctest/doctest.h>
 
-TEST_CASE("status bar progress shows, moves and stops; a disabled bar shows nothing")
+namespace {
+QLabel* statusBarTestCoordinates(QMainWindow& window)
+{
+    return window.statusBar()->findChild<QLabel*>(QStringLiteral("right_label"));
+}
+} // namespace
+
+TEST_CASE("status bar progress takes the coordinates' place, counts and blanks both texts when it ends")
 {
     QMainWindow window;
     CKrStatusBarImpl* bar = CKrStatusBarImpl::ForMainWindow(&window);
     REQUIRE(bar);
     CHECK(CKrStatusBarImpl::ForMainWindow(&window) == bar);
     CHECK(CKrStatusBarImpl::ForMainWindow(nullptr) == nullptr);
-    auto* coordinates = new QLabel(QStringLiteral("0,0"));
-    window.statusBar()->addWidget(coordinates);
-    bar->SetSwappedWidget(coordinates);
+    CKrStatusBar* face = bar;
+    QLabel* coordinates = statusBarTestCoordinates(window);
+    REQUIRE(coordinates);
+    CHECK(window.statusBar()->findChild<QLabel*>(QStringLiteral("left_label")));
     window.show();
+    face->SetText(CKrString(QStringLiteral("1.0000, 2.0000, 0.0000")), false);
 
-    bar->ProgressSetValue(40); // not started: ignored
+    face->SetProgress(40); // not started: ignored
     CHECK(bar->GetProgressBar()->value() == -1);
-    bar->ProgressStart(CKrString(QStringLiteral("Downloading file: x")));
+    face->BeginProgress(CKrString(QStringLiteral("Downloading file: x")));
     CHECK(bar->IsProgressOn());
     CHECK(bar->GetProgressBar()->isVisible());
     CHECK_FALSE(coordinates->isVisible());
-    CHECK(bar->GetStatusText() == "Downloading file: x");
-    bar->ProgressSetValue(42.7);
+    CHECK(face->GetText(true) == "Downloading file: x");
+    face->SetProgress(99.9);
+    CHECK(bar->GetProgressBar()->value() == 99);
+    face->SetProgress(42.7);
     CHECK(bar->GetProgressBar()->value() == 42);
-    bar->ProgressStop();
+
+    // Calls from another thread are ignored, not queued.
+    QThread* worker = QThread::create([face] {
+        face->SetProgress(80);
+        face->EndProgress();
+        face->BeginProgress(CKrString(QStringLiteral("worker")));
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    CHECK(bar->GetProgressBar()->value() == 42);
+    CHECK(bar->GetProgressBar()->isVisible());
+    CHECK(face->GetText(true) == "Downloading file: x");
+
+    face->EndProgress();
     CHECK_FALSE(bar->IsProgressOn());
     CHECK_FALSE(bar->GetProgressBar()->isVisible());
     CHECK(coordinates->isVisible());
-    CHECK(bar->GetStatusText() == " ");
+    CHECK(face->GetText(true) == " ");
+    CHECK(face->GetText(false) == " ");
 
     window.statusBar()->setEnabled(false);
-    bar->ProgressStart(CKrString(QStringLiteral("hidden")));
+    face->BeginProgress(CKrString(QStringLiteral("hidden")));
     CHECK_FALSE(bar->IsProgressOn());
     CHECK_FALSE(bar->GetProgressBar()->isVisible());
-    bar->ProgressStop();
-    CHECK(bar->GetStatusText() == " ");
+    CHECK(face->GetText(true) == " ");
+    face->EndProgress();
+    CHECK(coordinates->isVisible());
+}
+
+TEST_CASE("status bar coordinate read-out: its label, and a width that grows and never shrinks")
+{
+    QMainWindow window;
+    CKrStatusBar* face = CKrStatusBarImpl::ForMainWindow(&window);
+    QLabel* coordinates = statusBarTestCoordinates(window);
+    REQUIRE(coordinates);
+    CHECK(face->GetLabel(1) == coordinates);
+    CHECK(face->GetLabel(0) == nullptr);
+    CHECK(face->GetLabel(2) == nullptr);
+    CHECK(face->GetWidget() == window.statusBar());
+
+    const QFontMetrics metrics(coordinates->font());
+    const int sample = metrics.horizontalAdvance(QStringLiteral("10000.0000, 10000.0000, 0.0000"));
+    CHECK(coordinates->minimumWidth() >= sample);
+    window.show();
+
+    const QString wide = QStringLiteral("1234567890.1234, 1234567890.1234, 1234567890.1234");
+    face->SetText(CKrString(wide), false);
+    CHECK(face->GetText(false) == wide);
+    const int widened = coordinates->minimumWidth();
+    CHECK(widened >= metrics.horizontalAdvance(wide));
+    window.resize(window.width() + widened, window.height()); // room for the wider label
+    QCoreApplication::processEvents();
+    face->SetText(CKrString(QStringLiteral("1, 2, 0")), false);
+    CHECK(coordinates->minimumWidth() >= widened);
+    CHECK(face->GetText(false) == "1, 2, 0");
+
+    face->SetText(CKrString(QStringLiteral("Ready")), true);
+    CHECK(face->GetText(true) == "Ready");
+    CHECK(face->GetText(false) == "1, 2, 0");
+}
+
+TEST_CASE("status bar progress bar shows a plain caption as its busy text, and only then")
+{
+    struct Row
+    {
+        int maximum;
+        const char* format;
+        int value;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {0, "Loading drawing", 0, "Loading drawing"}, // busy, plain caption
+        {0, "%p%", 0, ""},                            // busy, a placeholder
+        {0, "Item %v", 0, ""},
+        {0, "%m items", 0, ""},
+        {100, "%p%", 42, "42%"}, // counting: the bar's own text
+        {100, "Loading drawing", -1, ""}, // not started, not busy
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.format);
+        CAPTURE(row.maximum);
+        CKrQtProgressBar progress;
+        progress.setRange(0, row.maximum);
+        progress.setFormat(QString::fromLatin1(row.format));
+        if (row.value >= 0)
+            progress.setValue(row.value);
+        CHECK(progress.text() == QString::fromLatin1(row.shown));
+    }
 }

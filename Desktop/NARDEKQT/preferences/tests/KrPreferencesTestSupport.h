@@ -120,10 +120,10 @@ public:
 class FakeStatusBar : public CKrStatusBar
 {
 public:
-    void ProgressStart(const CKrString&) override {}
-    void ProgressSetValue(double) override {}
-    void ProgressStop() override {}
-    void ShowLayoutTabs(bool show) override { layoutTabs = show; }
+    void BeginProgress(const CKrString&) override {}
+    void SetProgress(double) override {}
+    void EndProgress() override {}
+    void ShowModelSheetButtons(bool show) override { layoutTabs = show; }
     int layoutTabs = -1;
 };
 

@@ -209,9 +209,9 @@ namespace {
 struct StatusRecorder : CKrStatusBar
 {
     QStringList calls;
-    void ProgressStart(const CKrString& message) override { calls << "start " + message; }
-    void ProgressSetValue(double value) override { calls << QStringLiteral("value %1").arg(value); }
-    void ProgressStop() override { calls << "stop"; }
+    void BeginProgress(const CKrString& message) override { calls << "start " + message; }
+    void SetProgress(double value) override { calls << QStringLiteral("value %1").arg(value); }
+    void EndProgress() override { calls << "stop"; }
 };
 } // namespace
 

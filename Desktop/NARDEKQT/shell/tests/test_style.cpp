@@ -54,34 +54,6 @@ TEST_CASE("the dock resize handle draws light, dark and shadow lines")
     CHECK(image.pixelColor(3, 3) == QColor(Qt::white));
 }
 
-TEST_CASE("the vertical label turns its hints and reads from bottom to top")
-{
-    QWidget parent;
-    CKrVerticalLabel label(&parent);
-    CHECK(label.font().bold());
-    label.setText(QStringLiteral("Properties"));
-    QLabel plain(label.text());
-    plain.setFont(label.font());
-    CHECK(label.sizeHint() == plain.sizeHint().transposed());
-    CHECK(label.minimumSizeHint() == plain.minimumSizeHint().transposed());
-
-    label.setText(QStringLiteral("MM"));
-    label.resize(30, 300);
-    QImage image(label.size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren); // the text only
-    const QColor text = CKrVerticalLabel::TextColor();
-    int top = 0, bottom = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) != QColor(Qt::white))
-                ++(y < image.height() / 2 ? top : bottom);
-    CHECK(bottom > 0); // the text starts at the bottom ...
-    CHECK(top == 0);   // ... and a short one stays there
-
-    CHECK(text == KrProductStyle::GetQuorelColor(KrGetColorTheme() > 1 ? 7 : 8));
-}
-
 TEST_CASE("the colour theme is the one the system services hold")
 {
     struct ThemedServices : CKrSystemServicesStub

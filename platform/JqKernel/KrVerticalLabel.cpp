@@ -1,6 +1,6 @@
 #include "KrVerticalLabel.h"
-#include "KrColorTheme.h"
 #include "KrProductStyle.h"
+#include "KrSystemServices.h"
 #include <QPainter>
 
 CKrVerticalLabel::CKrVerticalLabel(QWidget* parent) : QLabel(parent)
@@ -22,7 +22,9 @@ QSize CKrVerticalLabel::minimumSizeHint() const
 
 QColor CKrVerticalLabel::TextColor()
 {
-    return KrProductStyle::GetQuorelColor(KrGetColorTheme() > 1 ? 7 : 8);
+    const CKrSystemServices* services = GetKrSystemServices();
+    const int theme = services ? services->GetColorTheme() : 0;
+    return KrProductStyle::GetQuorelColor(theme > 1 ? 7 : 8);
 }
 
 void CKrVerticalLabel::paintEvent(QPaintEvent*)
