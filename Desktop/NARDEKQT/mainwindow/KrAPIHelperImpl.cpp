@@ -4,6 +4,7 @@
 #include "KrColorText.h"
 #include "KrDialog.h"
 #include "KrMainFrame.h"
+#include "KrMainWindowModule.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrUI.h"
@@ -132,4 +133,9 @@ CKrUIRibbonTab* CKrAPIHelperImpl::GetCurrentRibbonTab() const
     // TODO(ribbon): the current page's title names the current workspace's
     // tab once the ribbon bar tells its current page.
     return nullptr;
+}
+
+std::unique_ptr<CKrAPIHelper> CreateKrAPIHelper()
+{
+    return std::make_unique<CKrAPIHelperImpl>();
 }

@@ -383,7 +383,12 @@ void CKrMainWindowImpl::keyPressEvent(QKeyEvent* event)
         return;
     QKeyEvent* previous = g_mwForwardedKey;
     g_mwForwardedKey = event;
-    QCoreApplication::sendEvent(line, event);
+    try {
+        QCoreApplication::sendEvent(line, event);
+    } catch (const OdError&) {
+        // A failure of the typed input's processing stays with it: it
+        // cannot travel through Qt's event dispatch.
+    }
     g_mwForwardedKey = previous;
 }
 
