@@ -17,6 +17,8 @@ enum KrCustomEventType : int
     kEvtOpenRequest = 1280,
     kEvtCloseDocument = 1283,
     kEvtExit = 1284,
+    // An information box with the QString that the event owns (payload).
+    kEvtInformation = 1293,
     kEvtReleaseDocument = 1297,
     kEvtCheckXrefs = 1304,
     kEvtRunCallable = 1305,

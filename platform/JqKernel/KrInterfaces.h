@@ -5,9 +5,19 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <QtGlobal>
 #include <cstddef>
 #include <memory>
 
+class CKrCallable;
+class CKrUIGroup;
+class CKrUIRibbonTab;
+class CKrUIWorkspace;
+class OdCmEntityColor;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QWidget;
 
 // The allocator through which the kernel takes memory.
@@ -108,17 +118,41 @@ public:
 
 class CKrHostAppServices;
 
-// The optional MFC-compatibility UI module "KRMFCUI". Every operation does
-// nothing while the module is not loaded.
+// The application object of the optional compatibility UI module
+// "KRMFCUI", reached through its exported C function "GetKrMFCUI". Only the
+// order of its operations is fixed; the module defines what they do.
+class CKrMFCUIApp
+{
+public:
+    virtual void* Operation0() = 0;
+    virtual void* Operation1() = 0;
+    virtual void* Initialize() = 0;
+    virtual void* Uninitialize() = 0;
+    virtual void* SetResourceModule(void* module) = 0;
+    virtual void* Operation5(void* value) = 0;
+    virtual void* Operation6(quint32 value) = 0;
+    virtual void* Operation7(void* value) = 0;
+
+protected:
+    ~CKrMFCUIApp() = default;
+};
+
+// The loader of the optional compatibility UI module "KRMFCUI". Every
+// forwarding operation does nothing and answers null while the module is
+// not loaded or lacks its entry.
 class CKrMFCUI
 {
 public:
     virtual ~CKrMFCUI() = default;
     virtual bool Load() = 0;
-    virtual void Initialize() = 0;
-    virtual void Uninitialize() = 0;
     virtual void Unload() = 0;
     virtual bool IsLoaded() const = 0;
+    // The module's application object, asked anew at every call.
+    virtual CKrMFCUIApp* GetApp() const = 0;
+    virtual void* Initialize() = 0;
+    virtual void* Uninitialize() = 0;
+    // The resource module on top of the document manager's stack.
+    virtual void* SetResourceModule(void* module) = 0;
 };
 
 // The action-macro manager: the macros ("*.am" files) of the action folder,
@@ -166,12 +200,46 @@ public:
     virtual void OnCustomizationFileLoaded(const CKrString& path) = 0;
 };
 
+// Takes over the main window's drag-and-drop events while registered with
+// the API helper.
+class CKrDragDropHandler
+{
+public:
+    virtual ~CKrDragDropHandler() = default;
+    virtual void dragEnterEvent(QDragEnterEvent* event) = 0;
+    virtual void dragLeaveEvent(QDragLeaveEvent* event) = 0;
+    virtual void dragMoveEvent(QDragMoveEvent* event) = 0;
+    virtual void dropEvent(QDropEvent* event) = 0;
+};
+
 class CKrAPIHelper
 {
 public:
     virtual ~CKrAPIHelper() = default;
     virtual CKrNativeEventHook* GetNativeEventHook() const = 0;
     virtual CKrIdleHook* GetIdleHook() const = 0;
+    // The drag-and-drop handler; null while none is registered.
+    virtual CKrDragDropHandler* GetDragDropHandler() const { return nullptr; }
+    virtual void SetDragDropHandler(CKrDragDropHandler* /*handler*/) {}
+    // Runs the task on the GUI thread and deletes it: at once on that
+    // thread, else later through the application object's event 1305.
+    virtual void RunInMainThread(CKrCallable* task);
+    // Whether the caller runs on the application's (GUI) thread.
+    virtual bool IsMainThread() const;
+    // Writes the group to the path (empty: its own file), keeping the file
+    // it replaces as path + ".bak" when asked; false, the file as it was,
+    // when anything fails.
+    virtual bool SaveGroupFile(CKrUIGroup* /*group*/, bool /*keepBackup*/, const CKrString& /*path*/) { return false; }
+    // Runs the colour dialog on the colour; 1 when a colour was picked and
+    // set, the dialog's result when it was cancelled, 0 when the answer
+    // names no colour or no dialog could be shown.
+    virtual int PickColor(OdCmEntityColor& /*color*/, bool /*flag*/) { return 0; }
+    // The UI manager's workspaces in name order; null out of range.
+    virtual int GetWorkspaceCount() const { return 0; }
+    virtual CKrUIWorkspace* GetWorkspaceAt(int /*index*/) const { return nullptr; }
+    // The current workspace's ribbon tab shown as the ribbon's current page;
+    // null while the ribbon is off.
+    virtual CKrUIRibbonTab* GetCurrentRibbonTab() const { return nullptr; }
     // Null unless a client asked to be told.
     virtual CKrAPIUIHook* GetUIHook() const { return nullptr; }
 

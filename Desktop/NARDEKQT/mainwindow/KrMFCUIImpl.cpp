@@ -1,45 +1,17 @@
 #include "KrMFCUIImpl.h"
 #include "KrMainWindowModule.h"
-#include "KrApplication.h"
+#include "KrModuleLibrary.h"
 #include "KrWinLibrary.h"
 
 namespace {
-// Entry points of the module.
-using GetUiFn = void* (*)();
-using UiFn = void (*)(void*);
+using GetMFCUIAppFn = CKrMFCUIApp* (*)();
 } // namespace
-
-CKrMFCUIImpl::~CKrMFCUIImpl()
-{
-    Unload();
-}
 
 bool CKrMFCUIImpl::Load()
 {
-    if (m_module)
-        return true;
-    m_module = KrLoadLibrary(QStringLiteral("KRMFCUI.DLL"));
     if (!m_module)
-        return false;
-    auto getUi = reinterpret_cast<GetUiFn>(KrWin::GetProcAddress(m_module, "GetKrMFCUI"));
-    m_ui = getUi ? getUi() : nullptr;
-    return true;
-}
-
-void CKrMFCUIImpl::Initialize()
-{
-    if (!m_module || !m_ui)
-        return;
-    if (auto init = reinterpret_cast<UiFn>(KrWin::GetProcAddress(m_module, "KrMFCUIInitialize")))
-        init(m_ui);
-}
-
-void CKrMFCUIImpl::Uninitialize()
-{
-    if (!m_module || !m_ui)
-        return;
-    if (auto uninit = reinterpret_cast<UiFn>(KrWin::GetProcAddress(m_module, "KrMFCUIUninitialize")))
-        uninit(m_ui);
+        m_module = KrLoadModuleLibrary(CKrString(QStringLiteral("KRMFCUI.DLL")));
+    return m_module != nullptr;
 }
 
 void CKrMFCUIImpl::Unload()
@@ -48,7 +20,32 @@ void CKrMFCUIImpl::Unload()
         return;
     KrWin::FreeLibrary(m_module);
     m_module = nullptr;
-    m_ui = nullptr;
+}
+
+CKrMFCUIApp* CKrMFCUIImpl::GetApp() const
+{
+    if (!m_module)
+        return nullptr;
+    auto entry = reinterpret_cast<GetMFCUIAppFn>(KrWin::GetProcAddress(m_module, "GetKrMFCUI"));
+    return entry ? entry() : nullptr;
+}
+
+void* CKrMFCUIImpl::Initialize()
+{
+    CKrMFCUIApp* app = GetApp();
+    return app ? app->Initialize() : nullptr;
+}
+
+void* CKrMFCUIImpl::Uninitialize()
+{
+    CKrMFCUIApp* app = GetApp();
+    return app ? app->Uninitialize() : nullptr;
+}
+
+void* CKrMFCUIImpl::SetResourceModule(void* module)
+{
+    CKrMFCUIApp* app = GetApp();
+    return app ? app->SetResourceModule(module) : nullptr;
 }
 
 std::unique_ptr<CKrMFCUI> CreateKrMFCUI()

@@ -11,6 +11,7 @@
 #include "KrVariableSources.h"
 #include "KrApplication.h"
 #include "KrCommandWindow.h"
+#include "KrDelayedUIResetter.h"
 #include "KrDockWidgetImpl.h"
 #include "KrDocumentManager.h"
 #include "KrPreferences.h"
@@ -134,6 +135,9 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
                 [this, &toggle](bool checked) { SwitchDrawingAid(QString::fromLatin1(toggle.name), checked); });
     }
     resize(1024, 720);
+    setAcceptDrops(true);
+    m_uiResetter = std::make_unique<CKrDelayedUIResetter>();
+    WatchCommandsForPendingFiles(true);
     if (CKrApplication* app = GetKrApplication())
         app->SetMainFrame(this);
 }
@@ -141,6 +145,8 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
 CKrMainWindowImpl::~CKrMainWindowImpl()
 {
     m_tearingDown = true;
+    WatchCommandsForPendingFiles(false);
+    m_uiResetter.reset();
     m_toolBars.reset();
     if (GetKrMainWindowState() == &m_state)
         SetKrMainWindowState(m_previousState);
@@ -416,49 +422,10 @@ CKrStatusBar* CKrMainWindowImpl::GetStatusBar()
     return CKrStatusBarImpl::ForMainWindow(this);
 }
 
-void CKrMainWindowImpl::handleMessage(const QString& message, bool& result)
-{
-    result = false;
-    // "arg0" "arg1" ... : drop the outer quotes and split at quote-blank-quote.
-    // The blank after the closing quote would otherwise stay on the last
-    // argument and hide a switch given last.
-    QString text = message;
-    while (!text.isEmpty() && text.back().isSpace())
-        text.chop(1);
-    const int first = text.indexOf(QLatin1Char('"'));
-    if (first >= 0)
-        text.remove(first, 1);
-    const int last = text.lastIndexOf(QLatin1Char('"'));
-    if (last >= 0)
-        text.remove(last, 1);
-    const QStringList args = text.split(QStringLiteral("\" \""));
-    CKrApplication* app = GetKrApplication();
-    const QStringList drawings = KrParseStartupSwitches(args)->GetDrawingFiles();
-    if (!drawings.isEmpty() && !drawings.first().isEmpty()) {
-        if (app && !m_busy) {
-            OdResBufPtr cancel = OdResBuf::newRb(kRtCancel);
-            cancel->setNext(OdResBuf::newRb(kRtNone));
-            app->GetSystemServices().SendCommandArgs(nullptr, cancel);
-        }
-        m_drawingsToOpen << drawings;
-        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(kOpenHandedOverEvent)));
-        result = true;
-        emit needToShow();
-        return;
-    }
-    if (message == QLatin1String("ResetAppUi")) {
-        // TODO(uimanager): reset the saved layout of the user interface; it
-        // keeps none yet.
-        result = true;
-    }
-}
-
 bool CKrMainWindowImpl::event(QEvent* event)
 {
-    if (int(event->type()) == kOpenHandedOverEvent) {
-        OpenHandedOverDrawings();
+    if (HandleWindowEvent(event))
         return true;
-    }
     if (int(event->type()) == CKrUI::kUpdateEvent) {
         // The UI manager's deferred rebuild of menus, ribbon and toolbars.
         if (CKrApplication* app = GetKrApplication())
@@ -466,32 +433,7 @@ bool CKrMainWindowImpl::event(QEvent* event)
                 ui->DoUpdate();
         return true;
     }
-    if (int(event->type()) == CKrOpenFilesEvent::kType) {
-        // Drawings whose opening was deferred to the event loop (recent
-        // files of the menus).
-        if (CKrApplication* app = GetKrApplication())
-            for (const QString& path : static_cast<CKrOpenFilesEvent*>(event)->GetPaths())
-                app->GetSystemServices().GetDocumentManager().OpenDocument(CKrString(path));
-        return true;
-    }
     return QMainWindow::event(event);
-}
-
-void CKrMainWindowImpl::OpenHandedOverDrawings()
-{
-    CKrApplication* app = GetKrApplication();
-    const QStringList drawings = m_drawingsToOpen;
-    m_drawingsToOpen.clear();
-    if (!app)
-        return;
-    CKrDocumentManager& documents = app->GetSystemServices().GetDocumentManager();
-    for (const QString& name : drawings) {
-        // A drawing that is open already is shown, not read a second time.
-        if (CKrDocument* open = documents.FindDocumentByPath(CKrString(name)))
-            documents.ActivateDocument(open);
-        else
-            documents.OpenDocument(CKrString(name));
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -6,7 +6,11 @@
 #include "KrVariableSources.h"
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 
+class QMimeData;
+
+class CKrDelayedUIResetter;
 class CKrDockWidgetImpl;
 class CKrToolBarsImpl;
 class CKrMatrixToolbarImpl;
@@ -80,6 +84,22 @@ public:
 
 signals:
     void needToShow();
+    // The system goes to sleep (suspendOS) or woke up (resumeOS).
+    void suspendOS();
+    void resumeOS();
+
+public:
+    // Opens the drawings waiting in the pending list, one after another,
+    // unless an open is in progress already.
+    void OpenPendingFiles();
+    // The last step of a reset of the user interface: the default
+    // workspace again, the command window cleared.
+    void ResetToDefaultWorkspace();
+    // What a second start asks for a reset goes to this object.
+    CKrDelayedUIResetter* GetDelayedUIResetter() const { return m_uiResetter.get(); }
+    // The floor of the window's size while it is resized (640 x 480 at
+    // the screen's scale).
+    static QSize MinimumSizeFloor();
 
 public:
     // The system preference TopLevelMode of the current profile (off
@@ -89,6 +109,15 @@ public:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The window's own events (KrMainWindowEvents.cpp).
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // What the system variables and the customization read of the window,
@@ -109,7 +138,16 @@ private:
         CKrMainWindowImpl* m_window;
     };
 
-    void OpenHandedOverDrawings();
+    // Event 1278: the drawings of the list, or the pending list while the
+    // window is blocked or opening.
+    void OpenDrawingList(const QStringList& paths);
+    // Event 1293: the message in a box unless the program runs without one.
+    void ShowInformation(const QString& message);
+    bool IsAcceptableDrop(const QMimeData* mime) const;
+    // Handles the window's own event types; false for the others.
+    bool HandleWindowEvent(QEvent* event);
+    // Pending drawings wait while a command runs; its end lets them open.
+    void WatchCommandsForPendingFiles(bool watch);
     // Shows the docks that were asked to show before the window could show
     // them.
     void ShowWaitingDocks();
@@ -133,4 +171,15 @@ private:
     // lives gives the registration back when it goes).
     CKrMainWindowState* m_previousState = nullptr;
     QList<QPointer<QWidget>> m_docksToShow;
+    // A modal window of another window is open (WindowBlocked).
+    bool m_windowBlocked = false;
+    // The re-entrancy guard of the pending opens.
+    bool m_openingPendingFiles = false;
+    // The window's own minimum while the resize floor holds; 0 otherwise.
+    int m_savedMinimumWidth = 0;
+    int m_savedMinimumHeight = 0;
+    bool m_adjustingMinimumSize = false;
+    std::unique_ptr<CKrDelayedUIResetter> m_uiResetter;
+    class PendingFilesWatcher;
+    std::unique_ptr<PendingFilesWatcher> m_pendingFilesWatcher;
 };

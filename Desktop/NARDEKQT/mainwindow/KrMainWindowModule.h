@@ -12,6 +12,10 @@
 // while it exists.
 std::unique_ptr<CKrMainFrame> CreateKrMainWindow();
 
+// The application's API helper; it registers itself with SetKrAPIHelper
+// while it lives.
+std::unique_ptr<CKrAPIHelper> CreateKrAPIHelper();
+
 // The loader of the optional MFC-compatibility UI module.
 std::unique_ptr<CKrMFCUI> CreateKrMFCUI();
 

@@ -17,8 +17,6 @@
 #include <exception>
 
 namespace {
-CKrProtocolHandler* g_cloudHandler = nullptr;
-CKrProtocolHandler* g_bimHandler = nullptr;
 
 void logFailure(int type, const QString& what)
 {
@@ -114,12 +112,12 @@ std::vector<CKrModalEventLoop*>& CKrEventFilter::ModalLoops()
 
 void CKrEventFilter::SetCloudProtocolHandler(CKrProtocolHandler* handler)
 {
-    g_cloudHandler = handler;
+    SetKrCloudStorageProtocolHandler(handler);
 }
 
 void CKrEventFilter::SetBimProtocolHandler(CKrProtocolHandler* handler)
 {
-    g_bimHandler = handler;
+    SetKrBIMProtocolHandler(handler);
 }
 
 bool CKrEventFilter::IsMainWindowBlocked(QWidget* mainWindow)
@@ -209,12 +207,12 @@ bool CKrEventFilter::Dispatch(CKrApplication* app, QObject* receiver, QEvent* ev
         return true;
     case kEvtCloudRequest:
         // No table editor exists in this program, so no table edit is cancelled.
-        if (g_cloudHandler)
-            g_cloudHandler->ProcessPendingRequest();
+        if (CKrProtocolHandler* handler = GetKrCloudStorageProtocolHandler())
+            handler->ProcessPendingRequest();
         return ModalLoopStep(receiver, event);
     case kEvtBimRequest:
-        if (g_bimHandler)
-            g_bimHandler->ProcessPendingRequest();
+        if (CKrProtocolHandler* handler = GetKrBIMProtocolHandler())
+            handler->ProcessPendingRequest();
         return ModalLoopStep(receiver, event);
     case kEvtDeferredExpression:
         DeferredExpressionEvent(app);

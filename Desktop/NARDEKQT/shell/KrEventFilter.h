@@ -2,6 +2,7 @@
 // The application-wide event filter: it sees every event of every object
 // first, dispatches the program's custom events and hands input events to
 // the innermost waiting loop of the right document.
+#include "KrProtocolHandler.h"
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -33,13 +34,6 @@ private:
     bool m_posted = false;
 };
 
-// A protocol handler (cloud storage, BIM) with pending requests.
-class CKrProtocolHandler
-{
-public:
-    virtual ~CKrProtocolHandler() = default;
-    virtual void ProcessPendingRequest() = 0;
-};
 
 // Posts event 1297 with a counted reference to the active document: what
 // the application's dispatch does for every event on a thread other than the

@@ -1,5 +1,4 @@
 #include "KrMain.h"
-#include "KrAPIHelperImpl.h"
 #include "KrActionsModule.h"
 #include "KrAddinsModule.h"
 #include "KrColorTheme.h"
@@ -287,7 +286,7 @@ private:
     char** const m_argv;
     std::optional<CKrSessionImpl> m_session;
     std::unique_ptr<CKrLispHelperUtils> m_lispHelperUtils;
-    std::optional<CKrAPIHelperImpl> m_apiHelper;
+    std::unique_ptr<CKrAPIHelper> m_apiHelper;
     std::optional<doctest::Context> m_testContext;
     std::optional<CKrExtendedApiModule> m_extendedApi;
     std::unique_ptr<CKrMFCUI> m_mfcui;
@@ -334,7 +333,7 @@ std::vector<CKrStep> CKrMainRun::StartSteps()
         {"Qt message handler", [] { qInstallMessageHandler(KrQtMessageHandler); }},
         {"allocator", [] { CreateKernelAllocator(); }},
         {"LISP utilities", [this] { m_lispHelperUtils = CreateKrLispHelperUtils(); }},
-        {"API helper", [this] { m_apiHelper.emplace(); }},
+        {"API helper", [this] { m_apiHelper = CreateKrAPIHelper(); }},
         {"early exception handlers", [] { KrInstallEarlyExceptionHandlers(); }},
         {"kernel", [] { krInit(); }},
         {"test framework", [this] { SetUpTestFramework(); }},

@@ -9,6 +9,7 @@
 #include "KrServicesTestKit.h"
 #include "KrSystemServicesImpl.h"
 #include <QApplication>
+#include "KrCustomEvent.h"
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
@@ -346,7 +347,11 @@ TEST_CASE("the interface lock nests, spares exempt docks and ignores an unmatche
     CHECK(properties->isEnabled());
     CHECK(menuBar->isEnabled());
     CHECK(window.centralWidget()->contextMenuPolicy() == Qt::DefaultContextMenu);
-    CHECK(closeAccepted(window));
+    // Unlocked, the close reaches the window, which never closes by itself:
+    // it asks the application to exit instead (the main window's own cases
+    // show that request).
+    CHECK_FALSE(closeAccepted(window));
+    QCoreApplication::removePostedEvents(&window, kEvtExit);
 
     services.DisableUserInterface(false, false, false, false); // unmatched
     CHECK(CKrSystemServicesImpl::GetUserInterfaceLockCount() == 0);
