@@ -488,7 +488,8 @@ TEST_CASE("the recent-file context menu opens the file it was made for, from the
     // The list changes before the event loop gets to the request.
     world.profile.recent.files.insert(world.profile.recent.files.begin(), CKrString("/d/new.dwg"));
     CHECK(world.frame.window.opened.isEmpty());
-    QTest::qWait(20);
+    // However busy the machine, the request arrives through the event loop.
+    CHECK(QTest::qWaitFor([&] { return !world.frame.window.opened.isEmpty(); }, 5000));
     CHECK(world.frame.window.opened == QStringList({"/d/b.dwg"}));
 
     menu.actions().at(1)->trigger();

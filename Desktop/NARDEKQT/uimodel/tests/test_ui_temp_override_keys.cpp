@@ -3,6 +3,7 @@
 // into the command line while no command runs, and the submission of the
 // down macro with the drawing kernel's handler.
 #include "KrCommandLine.h"
+#include "KrTestSupport.h"
 #include "KrTempOverrideHandler.h"
 #include "KrTempOverrideKey.h"
 #include "KrUIGroupImpl.h"
@@ -110,7 +111,8 @@ TEST_CASE("a key whose window went first stays safe to use and to destroy")
     delete key;
 }
 
-TEST_CASE("Shift plus a character of a MAIN key: typed while no command runs, run during a command")
+TEST_CASE("Shift plus a character of a MAIN key: typed while no command runs, run during a command" *
+          KrRunnerOnly("the running program's windows answer the activation with the kernel's test drawing, which has no program variables"))
 {
     TokWorld world;
     TokHandler handler;
