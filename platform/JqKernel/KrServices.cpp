@@ -1,4 +1,7 @@
 #include "KrServices.h"
+#include "KrDocumentManagerLookup.h"
+#include "KrSystemServices.h"
+#include "OdError.h"
 #include "KrInterfaces.h"
 #include "KrLogger.h"
 #include <atomic>
@@ -46,4 +49,16 @@ KrInputCallScope::~KrInputCallScope()
 {
     if (m_helper)
         m_helper->PopInputCall();
+}
+
+CKrDocumentManager* KrFindDocumentManager()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return nullptr;
+    try {
+        return &services->GetDocumentManager();
+    } catch (const OdError&) {
+        return nullptr;
+    }
 }

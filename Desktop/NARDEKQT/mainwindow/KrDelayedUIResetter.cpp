@@ -1,4 +1,5 @@
 #include "KrDelayedUIResetter.h"
+#include "KrDocumentManagerLookup.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
 #include "KrCommandExpression.h"
@@ -34,14 +35,7 @@ CKrHostAppServices* resetHost()
 
 CKrDocumentManager* resetDocuments()
 {
-    CKrSystemServices* services = GetKrSystemServices();
-    if (!services)
-        return nullptr;
-    try {
-        return &services->GetDocumentManager();
-    } catch (const OdError&) {
-        return nullptr;
-    }
+    return KrFindDocumentManager();
 }
 
 // Posts two cancels and the command (none: the cancels alone) for the

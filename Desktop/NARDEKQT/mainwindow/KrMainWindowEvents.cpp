@@ -2,6 +2,7 @@
 // posted by other parts, the information box, the resize floor, closing,
 // typed keys for the command line, and files dropped on the window.
 #include "KrApplication.h"
+#include "KrDocumentManagerLookup.h"
 #include "KrCommandExpression.h"
 #include "KrCommandLine.h"
 #include "KrCommandWindow.h"
@@ -83,14 +84,7 @@ bool mwIsDrawingFile(const QString& path)
 
 CKrDocumentManager* mwDocuments()
 {
-    CKrSystemServices* services = GetKrSystemServices();
-    if (!services)
-        return nullptr;
-    try {
-        return &services->GetDocumentManager();
-    } catch (const OdError&) {
-        return nullptr;
-    }
+    return KrFindDocumentManager();
 }
 
 void mwOpenDocument(const QString& path)

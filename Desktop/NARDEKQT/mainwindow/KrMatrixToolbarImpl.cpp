@@ -1,4 +1,5 @@
 #include "KrMatrixToolbarImpl.h"
+#include "KrDocumentManagerLookup.h"
 #include "KrMainWindowImpl.h"
 #include "KrMatrixToolbarWidget.h"
 #include "KrToolMatrixColumn.h"
@@ -40,14 +41,7 @@ constexpr int kMatrixColumnGap = 3;
 
 CKrDocumentManager* matrixDocumentManager()
 {
-    CKrSystemServices* services = GetKrSystemServices();
-    if (!services)
-        return nullptr;
-    try {
-        return &services->GetDocumentManager();
-    } catch (const OdError&) {
-        return nullptr;
-    }
+    return KrFindDocumentManager();
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // The value bodies of the drawing variables and of the application-wide
 // variables that report the state of the documents.
 #include "KrDrawingVariableBodies.h"
+#include "KrDocumentManagerLookup.h"
 #include "KrARXEngine.h"
 #include "KrCommandToken.h"
 #include "KrCommandsHistory.h"
@@ -36,14 +37,7 @@ const OdString kDrawingVariableDictionary("AcDbVariableDictionary");
 // have one.
 CKrDocumentManager* drawingDocumentManager()
 {
-    CKrSystemServices* services = GetKrSystemServices();
-    if (!services)
-        return nullptr;
-    try {
-        return &services->GetDocumentManager();
-    } catch (const OdError&) {
-        return nullptr;
-    }
+    return KrFindDocumentManager();
 }
 
 // The open document of the database, or null.
