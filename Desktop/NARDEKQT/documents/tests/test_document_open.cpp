@@ -299,14 +299,29 @@ TEST_CASE("the password of an open is never echoed, kept, logged or recorded" * 
     KrDocumentsWorld w;
     QTemporaryDir dir;
     const QString secret = QStringLiteral("(s3cret) 'ZOOM ^C");
+    // The recorder goes with its document (the missing file's document is
+    // cancelled), so what it holds is taken before that.
     struct Recording : CKrDocumentManagerReactor
     {
         CKrActionRecorder* recorder = nullptr;
+        bool started = false;
+        QStringList kept;
         void DocumentCreateStarted(CKrDocument* d) override
         {
             recorder = d->GetActionRecorder();
             recorder->StartRecording();
+            started = true;
         }
+        void keep(CKrDocument* d)
+        {
+            if (recorder && d->GetActionRecorder() == recorder) {
+                kept += recorder->GetRecordedInput();
+                recorder = nullptr;
+            }
+        }
+        void DocumentCreateCanceled(CKrDocument* d) override { keep(d); }
+        void DocumentToBeDestroyed(CKrDocument* d) override { keep(d); }
+        QStringList input() const { return recorder ? kept + recorder->GetRecordedInput() : kept; }
     } recording;
     w.manager->AddReactor(&recording);
     const int logBefore = systemLog().size();
@@ -315,11 +330,12 @@ TEST_CASE("the password of an open is never echoed, kept, logged or recorded" * 
     for (const QString& path : {good, missing}) {
         CAPTURE(path);
         w.posts.clear();
+        recording.started = false;
         w.manager->OpenDocument(CKrString(path), nullptr, CKrOpenDocumentRequest::FromMode(0), OdString(secret));
         REQUIRE(w.posts.size() == 1);
         CHECK(w.posts[0].data.IsSecret());
-        REQUIRE(recording.recorder);
-        for (const QString& recorded : recording.recorder->GetRecordedInput())
+        REQUIRE(recording.started);
+        for (const QString& recorded : recording.input())
             CHECK_FALSE(recorded.contains(QStringLiteral("s3cret")));
     }
     for (const QStringList* shown : {&w.echo, &w.messages, &w.output, &w.alerts})
