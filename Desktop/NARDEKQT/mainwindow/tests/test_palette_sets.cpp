@@ -140,9 +140,10 @@ TEST_CASE("palette set: Dock records the area, the size only with both lengths; 
 TEST_CASE("palette set: listeners hear tab changes once, clicks on other tabs only; removing reads no stale entry")
 {
     PaletteTestWorld world;
+    // The pages outlive the set that lists them.
+    PaletteTestPage a("A"), b("B"), c("C");
     CKrPaletteSetImpl set;
     REQUIRE(set.Create(CKrString("Tools"), 2, 15, 200, 300));
-    PaletteTestPage a("A"), b("B"), c("C");
     set.AddPalette(&a);
     set.AddPalette(&b);
     set.AddPalette(&c);
