@@ -44,6 +44,8 @@ public:
         database = OdRxObjectImpl<SelTestDatabase>::createObject();
         database->initialize(OdDb::kEnglish);
     }
+    // The selection cases' database is not the input cases' one.
+    SelTestDatabase* Database() const { return static_cast<SelTestDatabase*>(database.get()); }
     OdGsView* GetActiveView() const override { return view; }
     CKrSelectionSet* GetSelectionSet() const override { return pickfirst.get(); }
     CKrUserIO* GetUserIO() const override { return userIO; }
