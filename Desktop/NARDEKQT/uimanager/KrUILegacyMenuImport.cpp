@@ -1,5 +1,5 @@
 #include "KrUILegacyMenuImport.h"
-#include "KrDIESELParser.h"
+#include "KrUIMenuBuilder.h"
 #include "KrDocumentManager.h"
 #include "KrSystemServices.h"
 #include "KrServices.h"
@@ -119,25 +119,6 @@ void addGroupDefinition(CKrUI* ui, CKrUIGroup* group, CKrUIItemDefinition* defin
 {
     if (!group->GetItemDefinitions()->Add(definition))
         ui->DeleteItemDefinition(definition);
-}
-
-// The evaluated label of a menu entry, without its "~" or "!." mark.
-CKrString evaluatedMenuLabel(const CKrString& label)
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrDocument* document = nullptr;
-    try {
-        document = services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
-    } catch (const OdError&) {
-        document = nullptr;
-    }
-    CKrDIESELParser diesel(document, 1);
-    QString text = diesel.ParseString(label);
-    if (text.startsWith(QLatin1Char('~')))
-        text.remove(0, 1);
-    else if (text.startsWith(QLatin1String("!.")))
-        text.remove(0, 2);
-    return CKrString(text);
 }
 
 void addShortcut(CKrUI* ui, CKrUIGroup* group, CKrUIItemDefinition* definition, const CKrString& name,
@@ -505,7 +486,7 @@ int CKrMenuFileImporter::ImportPopItems(CKrUIMenuItemCollection* parent)
             }
         }
         if (definition && tab >= 0)
-            addShortcut(m_ui, m_group, definition, evaluatedMenuLabel(CKrString(label)), shortcut);
+            addShortcut(m_ui, m_group, definition, KrEvaluateMenuLabel(CKrString(label)).text, shortcut);
         item->SetDefinition(definition);
         if (label.startsWith(QLatin1Char('/'))) {
             label.replace(QLatin1Char('/'), QLatin1Char('&'));
