@@ -55,6 +55,9 @@ public:
     // The live toolbar whose item's object name equals the name ignoring
     // case, else null.
     virtual CKrToolBar* FindToolBar(const CKrString& objectName) const = 0;
+    // The live toolbar of the item, made (and registered) when it has none
+    // yet; null where toolbars cannot be made.
+    virtual CKrToolBar* CreateToolBar(CKrUIToolbarItem* /*item*/) { return nullptr; }
     // Whether the item's live toolbar is shown; false without one.
     virtual bool IsToolBarVisible(const CKrUIToolbarItem* item) const = 0;
     // Shows or hides the item's toolbar, building it on first use.

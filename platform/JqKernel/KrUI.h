@@ -161,6 +161,16 @@ public:
     // Rebuilds the toolbars of every workspace so that they take the current
     // icon size; nothing without a main window.
     virtual void RefreshToolBars() {}
+    // Toolbars the maker's modules make at run time: one in the main group
+    // shown at once (answers its toolbar name), one added to a named group
+    // (null when no group bears the name), and their removal.
+    virtual CKrString CreateRuntimeToolBar(const CKrString& /*name*/) { return CKrString(); }
+    virtual CKrUIToolbarItem* AddRuntimeToolBar(const CKrString& /*name*/, const CKrString& /*groupName*/)
+    {
+        return nullptr;
+    }
+    virtual void RemoveRuntimeToolBar(const CKrString& /*name*/) {}
+    virtual void RemoveToolBar(CKrUIToolbarItem* /*toolbar*/) {}
 
     // What the profiles ask of the UI manager; nothing until it is built.
     // A deferred rebuild of the user interface: the event of this type is
@@ -189,6 +199,9 @@ public:
     virtual void RemoveHook(CKrUIHook* /*hook*/) {}
     virtual void AddUIReactor(CKrUIReactor* /*reactor*/) {}
     virtual void RemoveUIReactor(CKrUIReactor* /*reactor*/) {}
+    // Tells the UI reactors that the menu item is about to be shown (a menu
+    // fills itself from it next).
+    virtual void NotifyMenuAboutToBeFilled(CKrUIMenuItem* /*menu*/) {}
     // Input waiting for the program (for long-running code of other
     // modules): true when the cursor moved since ResetInputCheck (asked for
     // with mouseMove), else what the input-poll handler finds.

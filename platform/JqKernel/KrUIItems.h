@@ -393,6 +393,9 @@ public:
     // The group's id, "_" and the UID: the name under which the main
     // window's toolbar registry finds the live toolbar.
     virtual const CKrString& GetObjectName() const = 0;
+    // The UI manager names the toolbars it builds (a runtime toolbar
+    // "ID_TbRuntime" and its name).
+    virtual void SetObjectName(const CKrString& name) = 0;
 };
 
 // The ordered items of a toolbar, or a group's or a workspace's toolbars.

@@ -154,6 +154,7 @@ public:
     CKrToolBarsImpl& operator=(const CKrToolBarsImpl&) = delete;
 
     CKrToolBar* FindToolBar(const CKrString& objectName) const override { return Find(objectName); }
+    CKrToolBar* CreateToolBar(CKrUIToolbarItem* item) override { return item ? Obtain(item) : nullptr; }
     CKrToolBarImpl* Find(const CKrString& objectName) const;
     // The live toolbar made for the item, else the one of its object name
     // (an empty name matches none).

@@ -204,9 +204,13 @@ CKrUIImpl::~CKrUIImpl()
     for (const QPointer<QMenu>& menu : m_contextMenus)
         delete menu.data();
     m_contextMenus.clear();
+    delete m_cursorPopup.data();
     // The workspaces show the groups' items: they go first.
     DeleteWorkspaces();
     DeleteGroups();
+    for (CKrUIToolbarItem* toolbar : m_orphanToolbars)
+        DeleteToolbarItem(toolbar);
+    m_orphanToolbars.clear();
     KrUISetLiveSide(m_previousLiveSide);
     if (m_classicMenuBar && !m_classicMenuBar->parent())
         delete m_classicMenuBar.data();
@@ -670,14 +674,16 @@ void CKrUIImpl::CreateMenu(QWidget* menuWidget)
     }
 }
 
-void CKrUIImpl::CreateToolBars(QMainWindow* /*window*/) {}
-
 void CKrUIImpl::ClearInterface()
 {
     LogUICalls(QStringLiteral("CKrUIImpl::ClearInterface started "));
     CKrIncrementalTimerHelper timer(CKrString(QStringLiteral("CKrUIImpl::ClearInterface")));
     DeleteWorkspaces();
     DeleteGroups();
+    const std::vector<CKrUIToolbarItem*> orphans = std::move(m_orphanToolbars);
+    m_orphanToolbars.clear();
+    for (CKrUIToolbarItem* toolbar : orphans)
+        DeleteToolbarItem(toolbar);
     for (const QString& path : m_resourceFiles)
         QResource::unregisterResource(path);
     m_resourceFiles.clear();
@@ -867,6 +873,8 @@ void CKrUIImpl::DeleteMenuItem(CKrUIMenuItem* item)
     if (m_popupMenu == item)
         m_popupMenu = nullptr;
     NotifyReactors([&](CKrUIReactor* r) { r->OnMenuItemAboutToBeDeleted(item); });
+    // The menus built for it (or for its entries) let it go.
+    CKrMenuImpl::ForgetItem(item);
     delete item;
 }
 

@@ -20,6 +20,7 @@
 #include "KrVariableSources.h"
 #include <QMap>
 #include <QPoint>
+#include <QSize>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
@@ -30,6 +31,7 @@
 
 class CKrUILiveSide;
 class CKrXmlDocument;
+class QMenuBar;
 
 // A UI delay in milliseconds stretched by the factor of the environment
 // variable "KR_TIMER_MODIFIER" (a positive number; 1 without it), for slow
@@ -85,8 +87,8 @@ public:
     // (deferred).
     void ActivateWorkspace(CKrUIWorkspace* workspace) override;
     void PostUpdate(bool fullReload) override;
-    // TODO(uimanager): the menu bar is built again with the menu bar.
-    void OnMenuBarChanged() override {}
+    // The menu bar is built again (MENUBAR was set).
+    void OnMenuBarChanged() override;
     bool IsFullScreen() const override;
 
 private:
@@ -109,7 +111,39 @@ public:
     // ("ID_MnTablet") needs a tablet device; the File menu ("ID_MnFile") is
     // left out for an automation server with the simplified interface.
     void CreateMenu(QWidget* menuWidget) override;
+    // --- toolbars (KrUIToolBarsBuild.cpp) ----------------------------------------------
+    // A live toolbar for every toolbar item of the groups (the start-up
+    // group's last), named by the group's id, "_" and its UID; none twice.
     void CreateToolBars(QMainWindow* window) override;
+    // The shown classic toolbars take the icon size of the preferences.
+    void RefreshToolBars() override;
+    // Square, 24 or 20 by "UseLargeToolbarsButtons"; (-1, -1) without a
+    // profile.
+    static QSize GetToolBarIconSize();
+    CKrString CreateRuntimeToolBar(const CKrString& name) override;
+    CKrUIToolbarItem* AddRuntimeToolBar(const CKrString& name, const CKrString& groupName) override;
+    void RemoveRuntimeToolBar(const CKrString& name) override;
+    void RemoveToolBar(CKrUIToolbarItem* toolbar) override;
+
+    // --- the menu bar after a change (KrUIMenuBar.cpp) ---------------------------------
+    // The main window's classic menu bar (kept by the manager while the
+    // ribbon is the window's menu widget), or null.
+    QMenuBar* GetMainMenuBar() const;
+    // The menu bar is cleared and built again; with the ribbon in use it is
+    // shown over the ribbon while the workspace has menus, else hidden.
+    void UpdateMenus();
+    // After MENUBAR was set: the menu bar again, and the ribbon's "Menu"
+    // entry shown exactly while MENUBAR is 0.
+    void OnMenuBarChanged();
+    // After the menu definitions changed: the ribbon (RIBBONSTATE 0) or the
+    // menu bar is built again.
+    void RefreshMenus();
+    // Pops the selected cursor menu ("P0=group.alias") up at the pointer as
+    // a menu of copies of its entries, each UID once, owned by the menu;
+    // false without one (or without entries or main window).
+    bool PopupCursorMenu();
+    // The manager's workspaces as the system variables see them.
+    CKrUIWorkspaces& GetWorkspacesFace() { return m_workspacesFace; }
     bool SaveXMLFile() override;
     bool SaveInterface() override;
     bool LoadResourceFile(const CKrString& path, CKrUIGroup** group = nullptr) override;
@@ -225,6 +259,9 @@ public:
     CKrUIGroup* GetMainGroup() const override { return m_mainGroup; }
     CKrUIGroup* GetRuntimeGroup() const override { return m_runtimeGroup; }
     CKrUIGroup* GetStartupGroup() const override { return m_startupGroup; }
+    // The first group in the manager's order that says it is the main one
+    // (it need not be the first group).
+    CKrUIGroup* FindMainGroupInOrder() const;
     // Over the loaded groups, then the start-up group when asked.
     CKrUIIterator<CKrUIGroup>* GetGroups(bool withStartup);
     bool RemoveGroup(const CKrString& name) override;
@@ -254,7 +291,7 @@ public:
     const std::vector<CKrUIReactor*>& Reactors() const { return m_reactors; }
     void NotifyToolBarVisibilityChanged(CKrUIToolbarItem* toolbar, bool visible);
     void NotifyToolBarWidgetCreated(CKrUIToolbarItem* toolbar, QToolBar* widget);
-    void NotifyMenuAboutToBeFilled(CKrUIMenuItem* menu);
+    void NotifyMenuAboutToBeFilled(CKrUIMenuItem* menu) override;
     void NotifyRibbonControlCreated(const CKrString& controlId, QWidget* widget);
 
     // --- loading and saving (beyond the kernel's face) ------------------------------
@@ -388,5 +425,8 @@ private:
     bool m_imageMenuFound = false;
     CKrString m_cursorMenuGroup;
     CKrString m_cursorMenuUid;
+    QPointer<QMenu> m_cursorPopup;
+    // Runtime toolbars made while no main group was loaded.
+    std::vector<CKrUIToolbarItem*> m_orphanToolbars;
     int m_cuiImportDepth = 0;
 };

@@ -106,9 +106,7 @@ int CKrUIImpl::MenuCommand(const CKrString& commandIn, CKrString& result)
                 }
         } else if (dot < 0 && command.size() == 4 && command.at(2) == QLatin1Char('=') &&
                    command.at(3) == QLatin1Char('*')) {
-            // TODO(uimanager): the selected cursor menu pops up at the
-            // cursor (a copy of its children, each UID once) with the
-            // context menus' pop-up menu.
+            PopupCursorMenu();
         }
     } else if (section == QLatin1Char('P')) {
         const int dot = command.indexOf(QLatin1Char('.'));
@@ -132,7 +130,7 @@ int CKrUIImpl::MenuCommand(const CKrString& commandIn, CKrString& result)
                     bar->Add(menu);
                 else
                     bar->InsertAfter(position == 1 ? nullptr : bar->GetAt(unsigned(position - 2)), menu);
-                m_workspacesFace.OnMenuBarChanged();
+                RefreshMenus();
             }
         } else {
             int position = 0;
@@ -204,10 +202,10 @@ int CKrUIImpl::MenuCommand(const CKrString& commandIn, CKrString& result)
                 label.prepend(QLatin1String("!."));
             if (label != targetItem->GetName()) {
                 targetItem->SetName(CKrString(label));
-                m_workspacesFace.OnMenuBarChanged();
+                RefreshMenus();
             }
         } else if (targetMenu && !targetItem && value == QLatin1String("-") && bar && bar->Remove(targetMenu)) {
-            m_workspacesFace.OnMenuBarChanged();
+            RefreshMenus();
         }
     }
 

@@ -1,4 +1,9 @@
 #include "KrUIMenuBuilder.h"
+#include "KrCommandToken.h"
+#include "OdRxDynamicLinker.h"
+#include "KrKernelFeatures.h"
+#include "KrMainFrame.h"
+#include "KrHostAppServices.h"
 #include "KrActiveDocument.h"
 #include "KrCloudBrowser.h"
 #include "KrCommandsHistory.h"
@@ -30,11 +35,13 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QMetaProperty>
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace {
 QString menuText(const char* text)
@@ -314,22 +321,146 @@ CKrMenuLabel KrEvaluateMenuLabel(const CKrString& name)
     return label;
 }
 
-CKrMenuImpl::CKrMenuImpl(CKrUIMenuItem* item, QWidget* parent, int kind) : QMenu(parent), m_item(item), m_kind(kind)
+namespace {
+// Every menu built, so that a menu item about to be deleted can be taken
+// from the menus that show it.
+std::set<CKrMenuImpl*>& liveMenus()
 {
-    connect(this, &QMenu::aboutToShow, this, &CKrMenuImpl::Rebuild);
+    static std::set<CKrMenuImpl*> menus;
+    return menus;
 }
 
-void CKrMenuImpl::Rebuild()
+int menuHostVariable(OdInt16 (CKrHostAppServices::*getter)() const)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    return host ? (host->*getter)() : 0;
+}
+
+void showMenuStatus(const QString& text)
+{
+    CKrMainFrame* frame = KrUIMainFrame();
+    if (CKrStatusBar* bar = frame ? frame->GetStatusBar() : nullptr)
+        bar->SetText(CKrString(text), true);
+}
+
+// Whether the dimension bounding-box entry acts on the selection: a box
+// service switched on for the active drawing and a selected object that is
+// a box.
+bool boundingBoxEntryApplies(const CKrDimBoundingBoxes& service)
+{
+    CKrDocument* document = ACTIVE_DOCUMENT();
+    OdDbDatabasePtr database = document ? document->GetDatabase() : OdDbDatabasePtr();
+    if (!database || !service.HasBoundingBoxes(database.get()))
+        return false;
+    for (const OdDbObjectId& id : KrSelectedObjects(document))
+        if (service.IsBoundingBox(id))
+            return true;
+    return false;
+}
+
+// The run-time rules of a child by its definition's id; false leaves it
+// out. The bounding-box entry's label follows the selection.
+bool menuChildAllowed(CKrUIMenuItem* child)
+{
+    CKrUIItemDefinition* definition = child->GetDefinition();
+    if (!definition)
+        return true;
+    const QString id = definition->GetId();
+    auto is = [&id](const char* name) { return id.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("ID_VSTAMANAGER"))
+        // No macro IDE host here beyond the resources' switch.
+        return KrResourcesApiVsta();
+    if (is("ID_WvADDINS")) {
+        OdRxDynamicLinker* linker = odrxDynamicLinker();
+        return linker && !linker->getModule(OdString(QStringLiteral("wvApi"))).isNull();
+    }
+    if (is("ID_WINDOWS_CASCADE") || is("ID_WINDOWS_TILE_HORZ") || is("ID_WINDOWS_TILE_VERT")) {
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+        return !(host && (host->getDEBUGMODE() & 0x400000));
+    }
+    if (is("ID_DIMBOUNDINGBOXESCM")) {
+        const CKrDimBoundingBoxes* service = GetKrDimBoundingBoxes();
+        if (!service)
+            return false;
+        const CKrString label = child->GetName();
+        if (!label.isEmpty()) {
+            const bool applies = boundingBoxEntryApplies(*service);
+            const bool disabled = label.startsWith(QLatin1Char('~'));
+            if (applies && disabled)
+                child->SetName(CKrString(label.mid(1)));
+            else if (!applies && !disabled)
+                child->SetName(CKrString(QLatin1Char('~') + label));
+        }
+    }
+    return true;
+}
+
+// A command runs in the active drawing, or LISP is on its command stack.
+bool menuCommandMode(CKrDocument* document)
+{
+    const CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
+    return document && (document->IsCommandActive() || (context && (!context->IsEmpty() || context->IsLISPActive())));
+}
+} // namespace
+
+CKrMenuImpl::CKrMenuImpl(CKrUIMenuItem* item, QWidget* parent, int kind) : QMenu(parent), m_item(item), m_kind(kind)
+{
+    liveMenus().insert(this);
+    connect(this, &QMenu::aboutToShow, this, &CKrMenuImpl::Populate);
+    connect(this, &QMenu::aboutToHide, this, &CKrMenuImpl::OnHide);
+    connect(this, &QMenu::hovered, this, &CKrMenuImpl::OnHover);
+}
+
+CKrMenuImpl::~CKrMenuImpl()
+{
+    liveMenus().erase(this);
+    if (m_ownsItem && m_item) {
+        CKrUIMenuItem* item = m_item;
+        m_item = nullptr;
+        if (CKrUI* ui = KrUIManager())
+            ui->DeleteMenuItem(item);
+        else
+            delete item;
+    }
+}
+
+void CKrMenuImpl::ForgetItem(CKrUIMenuItem* item)
+{
+    if (!item)
+        return;
+    // (Its entries are deleted through the factory too, each told apart.)
+    if (liveMenus().empty())
+        return;
+    const std::set<CKrMenuImpl*> menus = liveMenus();
+    for (CKrMenuImpl* menu : menus) {
+        if (!liveMenus().count(menu) || menu->m_item != item)
+            continue;
+        menu->m_item = nullptr;
+        menu->m_ownsItem = false;
+        menu->clear();
+        menu->deleteLater();
+    }
+}
+
+void CKrMenuImpl::Populate()
 {
     clear();
     if (!m_item)
         return;
+    const bool recentInput = m_recentInput && (m_kind == 2 || m_kind == 3 || m_kind == 4 || m_kind == 6) &&
+                             (menuHostVariable(&CKrHostAppServices::getINPUTHISTORYMODE) & 7) != 0;
+    // The UI reactors may change the item before it is read.
+    if (CKrUI* ui = KrUIManager())
+        ui->NotifyMenuAboutToBeFilled(m_item);
+    if (!m_item)
+        return;
     CKrUIMenuItemCollection* children = m_item->GetItems();
-    const bool recentInput = m_recentInput && (m_kind == 2 || m_kind == 3 || m_kind == 4 || m_kind == 6);
     bool inputAdded = false;
     for (unsigned i = 0; i < children->GetCount(); ++i) {
         CKrUIMenuItem* child = children->GetAt(i);
-        if (child->IsObsolete())
+        if (!child || !menuChildAllowed(child) || child->IsObsolete())
             continue;
         if (recentInput && !inputAdded && child->IsSeparator()) {
             AddRecentInputMenu(menuText("Recent Input"), this);
@@ -339,6 +470,46 @@ void CKrMenuImpl::Rebuild()
     }
     if (recentInput && !inputAdded)
         AddRecentInputMenu(menuText("Recent Input"), this);
+    // The current prompt's keywords in command menus while a command runs.
+    const int shortcutMenu = menuHostVariable(&CKrHostAppServices::getSHORTCUTMENU);
+    if ((m_kind == 6 || m_kind == 4) && (shortcutMenu & (8 | 4)) && menuCommandMode(ACTIVE_DOCUMENT())) {
+        CKrUI* ui = KrUIManager();
+        const QList<QAction*> keywords = ui ? ui->BuildKeywordActions(this) : QList<QAction*>();
+        addSeparator();
+        for (QAction* keyword : keywords)
+            addAction(keyword);
+    }
+}
+
+bool CKrMenuImpl::PopulateSubMenus()
+{
+    for (QObject* child : children()) {
+        auto* menu = qobject_cast<CKrMenuImpl*>(child);
+        if (!menu)
+            continue;
+        menu->Populate();
+        menu->PopulateSubMenus();
+    }
+    return true;
+}
+
+void CKrMenuImpl::OnHide()
+{
+    showMenuStatus(QString());
+}
+
+void CKrMenuImpl::OnHover(QAction* action)
+{
+    if (action)
+        showMenuStatus(action->statusTip());
+}
+
+void CKrMenuImpl::mouseMoveEvent(QMouseEvent* event)
+{
+    QAction* action = actionAt(event->pos());
+    if (!action || action->isSeparator())
+        showMenuStatus(QString());
+    QMenu::mouseMoveEvent(event);
 }
 
 // ---------------------------------------------------------------------------

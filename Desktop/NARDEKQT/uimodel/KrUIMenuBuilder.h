@@ -20,8 +20,10 @@ struct CKrMenuLabel
 };
 CKrMenuLabel KrEvaluateMenuLabel(const CKrString& name);
 
-// The submenu of a menu item: each time it is about to show it clears
-// itself and adds the item's children that are not obsolete.
+// The Qt menu of a menu item: each time it is about to show it throws its
+// actions away and adds the item's children again, so that entries whose
+// state depends on the moment are current. While it is open the status bar
+// shows the help text of the entry under the pointer.
 class CKrMenuImpl : public QMenu
 {
     Q_OBJECT
@@ -29,22 +31,41 @@ public:
     // The kind is the menu's use: 0 for the menu bar's menus and popups,
     // else the context menu's type.
     CKrMenuImpl(CKrUIMenuItem* item, QWidget* parent, int kind);
+    // An owning menu deletes its (temporary) item through the UI manager.
+    ~CKrMenuImpl() override;
     CKrUIMenuItem* GetItem() const { return m_item; }
     int GetKind() const { return m_kind; }
+    void SetOwnsItem(bool owns) { m_ownsItem = owns; }
+    bool OwnsItem() const { return m_ownsItem; }
     // Context menus of types 2, 3, 4 and 6 put the recent-input submenu in
-    // front of their first separator (at the end without one) while this is
-    // allowed.
-    // TODO(uimanager): the UI manager allows it by the host's context-menu
-    // setting and adds its own filters of the children.
+    // front of their first separator (at the end without one) while
+    // INPUTHISTORYMODE has one of its bits 1, 2 or 4 set; this switches it
+    // off for the menu.
     void SetRecentInputAllowed(bool allowed) { m_recentInput = allowed; }
+    // Fills this menu's nested menus (their actions exist afterwards), depth
+    // first; true.
+    bool PopulateSubMenus();
+    // The item is about to be deleted: every menu built for it lets it go,
+    // shows nothing from then on and is deleted later.
+    static void ForgetItem(CKrUIMenuItem* item);
 
 public slots:
-    void Rebuild();
+    // Rebuilds the actions from the item's children.
+    void Populate();
+    void Rebuild() { Populate(); }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private slots:
+    void OnHide();
+    void OnHover(QAction* action);
 
 private:
     CKrUIMenuItem* m_item;
     int m_kind;
-    bool m_recentInput = false;
+    bool m_recentInput = true;
+    bool m_ownsItem = false;
 };
 
 // Adds the item's Qt form to the menu; false, adding nothing, for an

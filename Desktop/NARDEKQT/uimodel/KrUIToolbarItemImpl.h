@@ -128,7 +128,7 @@ public:
     // becomes group-owned) and keeps the definition in the group.
     void SetGroup(CKrUIGroup* group) override;
 
-    void SetObjectName(const CKrString& name) { m_objectName = name; }
+    void SetObjectName(const CKrString& name) override { m_objectName = name; }
     void SetType(int kind) { m_kind = kind; }
     bool GetUseIcon() const { return m_useIcon; }
     void SetUseIcon(bool use) { m_useIcon = use; }

@@ -1,0 +1,219 @@
+#include "KrUICommandLocator.h"
+#include "KrMainFrame.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include "KrToolBars.h"
+#include "KrUIActions.h"
+#include "KrUIImpl.h"
+#include "KrUIMenuBuilder.h"
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <memory>
+
+namespace {
+using ModelPath = QList<void*>;
+
+// The macro's "^C", "+", "-", "_" and "'" read as blanks.
+QString locatorCleanMacro(QString macro)
+{
+    static const QRegularExpression marks(QStringLiteral("(\\^\\w|\\+|\\-|\\_|\\')"));
+    QString previous;
+    do {
+        previous = macro;
+        macro.replace(marks, QStringLiteral(" "));
+    } while (macro != previous);
+    return macro;
+}
+
+// The command's pattern with the command inserted literally; false for a
+// pattern that does not compile (never for an escaped name, but checked).
+bool locatorFind(const QString& text, const QString& command, const QString& tail)
+{
+    const QRegularExpression pattern(QStringLiteral("(^|\\s|\\W)") + QRegularExpression::escape(command) + tail);
+    return pattern.isValid() && pattern.match(text).hasMatch();
+}
+
+QString locatorMenuCommand(CKrUIMenuItem* item)
+{
+    CKrUIItemDefinition* definition = item ? item->GetDefinition() : nullptr;
+    return definition ? QString(definition->GetCommand()) : QString();
+}
+
+QString locatorToolbarCommand(CKrUIToolbarItem* item)
+{
+    CKrUIItemDefinition* definition = item ? item->GetDefinition() : nullptr;
+    return definition ? QString(definition->GetCommand()) : QString();
+}
+
+void locatorWalkMenu(CKrUIMenuItem* item, const QString& command, QList<QList<CKrUIMenuItem*>>& paths,
+                     QList<CKrUIMenuItem*> path)
+{
+    if (!item)
+        return;
+    path << item;
+    if (CKrCommandLocator::CommandMatchesMacro(locatorMenuCommand(item), command))
+        paths << path;
+    CKrUIMenuItemCollection* children = item->GetItems();
+    for (unsigned i = 0; children && i < children->GetCount(); ++i)
+        locatorWalkMenu(children->GetAt(i), command, paths, path);
+}
+
+void locatorWalkToolbar(CKrUIToolbarItem* item, const QString& command, QList<QList<CKrUIToolbarItem*>>& paths,
+                        QList<CKrUIToolbarItem*> path)
+{
+    if (!item)
+        return;
+    path << item;
+    if (CKrCommandLocator::CommandMatchesMacro(locatorToolbarCommand(item), command))
+        paths << path;
+    CKrUIToolbarItemCollection* children = item->GetItems();
+    for (unsigned i = 0; children && i < children->GetCount(); ++i)
+        locatorWalkToolbar(children->GetAt(i), command, paths, path);
+}
+
+// The candidates in the order they are tried: those whose command takes no
+// argument first, each side in its own order.
+template <class Item, class CommandOf>
+QList<QList<Item*>> locatorPreferred(const QList<QList<Item*>>& paths, const QString& command, CommandOf commandOf)
+{
+    QList<QList<Item*>> plain;
+    QList<QList<Item*>> withArgument;
+    for (const QList<Item*>& path : paths)
+        (CKrCommandLocator::CommandHasArgument(commandOf(path.last()), command) ? withArgument : plain) << path;
+    return plain + withArgument;
+}
+
+CKrMenuImpl* locatorMenuOf(QObject* under, CKrUIMenuItem* item)
+{
+    for (CKrMenuImpl* menu : under->findChildren<CKrMenuImpl*>())
+        if (menu->GetItem() == item)
+            return menu;
+    return nullptr;
+}
+
+// The menu path's widgets: the bar, and per menu the action opening it and
+// the menu, then the command's action. Empty when one is missing.
+CKrCommandLocator::Path locatorMenuWidgets(QMenuBar* bar, const QList<CKrUIMenuItem*>& path)
+{
+    QList<QWidget*> menus{bar};
+    for (int i = 0; i + 1 < path.size(); ++i) {
+        CKrMenuImpl* menu = locatorMenuOf(menus.last(), path.at(i));
+        if (!menu)
+            return {};
+        menus << menu;
+    }
+    QAction* last = nullptr;
+    const quint64 key = quint64(reinterpret_cast<quintptr>(path.last()));
+    for (QAction* action : menus.last()->actions())
+        if (KrUIActionData(action) == key && !action->menu())
+            last = action;
+    if (!last || menus.size() < 2)
+        return {};
+    CKrCommandLocator::Path widgets{bar};
+    for (int i = 1; i < menus.size(); ++i) {
+        QAction* opener = nullptr;
+        for (QAction* action : menus.at(i - 1)->actions())
+            if (action->menu() == menus.at(i))
+                opener = action;
+        if (!opener)
+            return {};
+        widgets << opener << menus.at(i);
+    }
+    widgets << last;
+    return widgets;
+}
+
+// A toolbar path: the shown toolbar's widget and the button's action; only
+// a toolbar and one of its own buttons.
+CKrCommandLocator::Path locatorToolbarWidgets(const QList<CKrUIToolbarItem*>& path)
+{
+    CKrToolBars* toolBars = krToolBars();
+    if (path.size() != 2 || !toolBars)
+        return {};
+    CKrUIToolbarItem* toolbar = path.at(0);
+    if (!toolBars->FindToolBar(toolbar->GetObjectName()) || !toolBars->IsToolBarVisible(toolbar))
+        return {};
+    QToolBar* widget = nullptr;
+    for (QToolBar* candidate : toolBars->GetToolBarWidgets())
+        if (candidate && QString(toolbar->GetObjectName()).compare(candidate->objectName(), Qt::CaseInsensitive) == 0)
+            widget = candidate;
+    CKrUIItemDefinition* definition = path.at(1)->GetDefinition();
+    if (!widget || !definition)
+        return {};
+    const quint64 key = quint64(reinterpret_cast<quintptr>(definition));
+    for (QAction* action : widget->actions())
+        if (KrUIActionData(action) == key)
+            return {widget, action};
+    return {};
+}
+} // namespace
+
+bool CKrCommandLocator::CommandMatchesMacro(const QString& macro, const QString& command)
+{
+    if (command.isEmpty())
+        return false;
+    return locatorFind(locatorCleanMacro(macro.toLower()), command.toLower(), QStringLiteral("($|\\s|\\W)"));
+}
+
+bool CKrCommandLocator::CommandHasArgument(const QString& macro, const QString& command)
+{
+    const QString name = command.toLower();
+    if (name.isEmpty())
+        return false;
+    for (const QString& part : macro.toLower().split(QLatin1Char(','), QString::SkipEmptyParts))
+        if (part.contains(name) &&
+            locatorFind(locatorCleanMacro(part), name, QStringLiteral("(\\s)[a-zA-Z0-9]+($)")))
+            return true;
+    return false;
+}
+
+bool CKrCommandLocator::LocateCommand(const QString& command, QList<Path>& result)
+{
+    result.clear();
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    auto* window = frame ? qobject_cast<QMainWindow*>(frame->GetWidget()) : nullptr;
+    auto* ui = services ? dynamic_cast<CKrUIImpl*>(services->GetUI()) : nullptr;
+    QMenuBar* bar = ui ? ui->GetMainMenuBar() : nullptr;
+    if (!window || !bar)
+        return false;
+    // Dynamic menus get their actions before they are searched.
+    for (QObject* child : bar->children())
+        if (auto* menu = qobject_cast<CKrMenuImpl*>(child)) {
+            menu->Populate();
+            menu->PopulateSubMenus();
+        }
+
+    // Menus of the current workspace.
+    QList<QList<CKrUIMenuItem*>> menuPaths;
+    CKrUIWorkspace* workspace = ui->GetCurrentWorkspace();
+    CKrUIMenuItemCollection* menus = workspace ? workspace->GetMenus() : nullptr;
+    for (unsigned i = 0; menus && i < menus->GetCount(); ++i)
+        locatorWalkMenu(menus->GetAt(i), command, menuPaths, {});
+    for (const QList<CKrUIMenuItem*>& path : locatorPreferred(menuPaths, command, locatorMenuCommand)) {
+        const Path widgets = locatorMenuWidgets(bar, path);
+        if (!widgets.isEmpty()) {
+            result << widgets;
+            break;
+        }
+    }
+
+    // Toolbars of every loaded group.
+    QList<QList<CKrUIToolbarItem*>> toolbarPaths;
+    std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(ui->GetGroups());
+    for (; groups && !groups->IsDone(); groups->Next()) {
+        CKrUIToolbarItemCollection* toolbars = groups->Current()->GetToolbars();
+        for (unsigned i = 0; toolbars && i < toolbars->GetCount(); ++i)
+            locatorWalkToolbar(toolbars->GetAt(i), command, toolbarPaths, {});
+    }
+    const QList<QList<CKrUIToolbarItem*>> preferred = locatorPreferred(toolbarPaths, command, locatorToolbarCommand);
+    if (!preferred.isEmpty()) {
+        const Path widgets = locatorToolbarWidgets(preferred.first());
+        if (!widgets.isEmpty())
+            result << widgets;
+    }
+    return !result.isEmpty();
+}

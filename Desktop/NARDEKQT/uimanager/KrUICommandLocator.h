@@ -1,0 +1,28 @@
+#pragma once
+// Where a command can be started in the running interface: a pull-down menu
+// entry of the menu bar and a button of a shown classic toolbar, each as a
+// path of Qt objects from the outermost container to the control that runs
+// the command.
+#include <QList>
+#include <QString>
+
+class QObject;
+
+class CKrCommandLocator
+{
+public:
+    using Path = QList<QObject*>;
+    // Empties the result and fills it (menu path, then toolbar path); true
+    // when it holds a path. Nothing without a main window and menu bar.
+    // TODO(ribbon): the ribbon's paths (tabs, panels, split buttons, the
+    // quick access bar and the application menu) go first once the ribbon
+    // bar builds pages named by their tabs.
+    bool LocateCommand(const QString& command, QList<Path>& result);
+    // The macro runs the command: with its "^C", "+", "-", "_" and "'" read
+    // as blanks, the command (taken literally, letter case aside) stands
+    // between blanks, other non-word characters or the ends.
+    static bool CommandMatchesMacro(const QString& macro, const QString& command);
+    // A ","-separated part of the macro that holds the command ends with
+    // the command followed by a blank and one word.
+    static bool CommandHasArgument(const QString& macro, const QString& command);
+};

@@ -1,0 +1,153 @@
+// The menu bar after a change: built again with the workspace in force,
+// placed over the ribbon when the ribbon is in use, refreshed after the menu
+// definitions changed and after MENUBAR was set; the cursor menu of the
+// menu commands popped up at the pointer.
+#include "KrUIImpl.h"
+#include "KrHostAppServices.h"
+#include "KrMainFrame.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include "KrUIMenuBuilder.h"
+#include "KrUtils.h"
+#include <QCursor>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <set>
+
+namespace {
+QMainWindow* uiMenuBarWindow()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    return frame ? qobject_cast<QMainWindow*>(frame->GetWidget()) : nullptr;
+}
+
+CKrHostAppServices* uiMenuBarHost()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetHostAppServices() : nullptr;
+}
+} // namespace
+
+QMenuBar* CKrUIImpl::GetMainMenuBar() const
+{
+    QMainWindow* window = uiMenuBarWindow();
+    if (!window)
+        return nullptr;
+    // While the ribbon is the window's menu widget the classic bar stays
+    // with the manager.
+    if (auto* classic = qobject_cast<QMenuBar*>(m_classicMenuBar.data()))
+        return classic;
+    QWidget* widget = window->menuWidget();
+    if (widget && widget == m_ribbonBar.data())
+        return nullptr;
+    return qobject_cast<QMenuBar*>(widget);
+}
+
+void CKrUIImpl::UpdateMenus()
+{
+    QMainWindow* window = uiMenuBarWindow();
+    QMenuBar* bar = GetMainMenuBar();
+    if (!window || !bar)
+        return;
+    bar->clear();
+    CreateMenu(bar);
+    CKrUIMenuItemCollection* menus = GetMenus();
+    QWidget* ribbon = m_ribbonBar.data();
+    if (IsRibbonInUse()) {
+        if (menus && menus->GetCount() != 0) {
+            bar->show();
+            bar->adjustSize();
+            // Over the ribbon's lower edge, from the quick access bar's x to
+            // 60 scaled pixels short of the ribbon's right end.
+            if (ribbon) {
+                // TODO(ribbon): the quick access bar's place comes from the
+                // ribbon bar's own bar once it has one.
+                const int x = 0;
+                bar->move(x, ribbon->sizeHint().height() - bar->height());
+                bar->resize(qMax(0, ribbon->width() - x - CKrUtils::dpiScaled(60)), bar->height());
+            }
+        } else {
+            bar->hide();
+        }
+    }
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    CKrDocumentWindowManager* windows = frame ? frame->GetDocumentWindowManager() : nullptr;
+    if (windows && windows->IsTopLevelMode() && bar->isVisible())
+        bar->setFixedSize(bar->size());
+    // TODO(ribbon): without ribbon tabs the ribbon bar shrinks to its title
+    // row, down to the application button's lower edge.
+}
+
+void CKrUIImpl::OnMenuBarChanged()
+{
+    if (QMenuBar* bar = GetMainMenuBar()) {
+        bar->clear();
+        CreateMenu(bar);
+    }
+    QWidget* ribbon = m_ribbonBar.data();
+    if (!uiMenuBarWindow() || !ribbon)
+        return;
+    // TODO(ribbon): the ribbon makes its application menu when it has none
+    // yet, and lays itself out again.
+    CKrHostAppServices* host = uiMenuBarHost();
+    const bool menuBarOff = !host || host->getMENUBAR() == 0;
+    if (auto* menuAction = ribbon->findChild<QAction*>(QStringLiteral("Menu")))
+        menuAction->setVisible(menuBarOff);
+}
+
+void CKrUIImpl::RefreshMenus()
+{
+    if (!IsRibbonInUse()) {
+        UpdateMenus();
+        return;
+    }
+    CKrHostAppServices* host = uiMenuBarHost();
+    if (host && host->getRIBBONSTATE() == 0) {
+        UpdateRibbon();
+        // TODO(ribbon): the ribbon's full rebuild ends in the menu bar itself
+        // (a workspace without tabs); until it does, the bar is built here.
+        UpdateMenus();
+        return;
+    }
+    // TODO(ribbon): with the ribbon shown only its application menu is made
+    // again (CreateSystemMenu).
+}
+
+bool CKrUIImpl::PopupCursorMenu()
+{
+    CKrUIGroup* group = m_cursorMenuGroup.isEmpty() ? nullptr : GetGroup(m_cursorMenuGroup);
+    CKrUIMenuItemCollection* menus = group ? group->GetContextMenus() : nullptr;
+    CKrUIMenuItem* cursorMenu = nullptr;
+    for (unsigned i = 0; menus && i < menus->GetCount() && !cursorMenu; ++i)
+        if (menus->GetAt(i)->GetUID() == m_cursorMenuUid)
+            cursorMenu = menus->GetAt(i);
+    CKrUIMenuItemCollection* children = cursorMenu ? cursorMenu->GetItems() : nullptr;
+    QMainWindow* window = uiMenuBarWindow();
+    if (!children || children->GetCount() == 0 || !window)
+        return false;
+    // A temporary menu of copies, each UID once (an entry without UID, such
+    // as a separator, every time).
+    CKrUIMenuItem* popup = CreateMenuItem(0, CKrString(), CKrString(), CKrString());
+    std::set<CKrString> copied;
+    for (unsigned i = 0; i < children->GetCount(); ++i) {
+        CKrUIMenuItem* child = children->GetAt(i);
+        if (!child || (!child->GetUID().isEmpty() && !copied.insert(child->GetUID()).second))
+            continue;
+        popup->GetItems()->Add(CopyContextMenuItem(child, 0));
+    }
+    // One cursor menu at a time: the one popped up before goes with its
+    // temporary item.
+    delete m_cursorPopup.data();
+    auto* menu = new CKrMenuImpl(popup, window, 0);
+    menu->SetOwnsItem(true);
+    m_cursorPopup = menu;
+    menu->popup(QCursor::pos());
+    return true;
+}
+
+void CKrUIWorkspacesImpl::OnMenuBarChanged()
+{
+    m_ui.OnMenuBarChanged();
+}

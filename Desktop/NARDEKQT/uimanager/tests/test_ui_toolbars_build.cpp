@@ -1,0 +1,296 @@
+// The classic toolbars the UI manager makes for the groups' toolbar items,
+// their icon size, and the toolbars modules add and remove at run time.
+#include "KrMainFrameStub.h"
+#include "KrPreferencesImpl.h"
+#include "KrToolBars.h"
+#include "KrUIActions.h"
+#include "KrUICommandLocator.h"
+#include "KrUIImportTestWorld.h"
+#include <QMenuBar>
+#include <QMainWindow>
+#include <QToolBar>
+#include <memory>
+#include <vector>
+
+namespace {
+class BuildToolBar : public CKrToolBar
+{
+public:
+    explicit BuildToolBar(CKrUIToolbarItem* item) : m_item(item) {}
+    CKrUIToolbarItem* GetItem() const override { return m_item; }
+    void DestroyWidget(bool) override {}
+    bool HasWidget() const override { return true; }
+    void SetMovable(bool) override {}
+    void SetToggleChecked(bool) override {}
+
+private:
+    CKrUIToolbarItem* m_item;
+};
+
+// A registry that records what it is asked to make and show; each toolbar
+// has a widget of its name.
+class BuildToolBars : public CKrToolBars
+{
+public:
+    explicit BuildToolBars(QMainWindow* window) : m_window(window) {}
+    CKrToolBar* FindToolBar(const CKrString& name) const override
+    {
+        for (const auto& bar : bars)
+            if (QString(bar->GetItem()->GetObjectName()).compare(name, Qt::CaseInsensitive) == 0)
+                return bar.get();
+        return nullptr;
+    }
+    CKrToolBar* CreateToolBar(CKrUIToolbarItem* item) override
+    {
+        bars.push_back(std::make_unique<BuildToolBar>(item));
+        auto* widget = new QToolBar(m_window);
+        widget->setObjectName(item->GetObjectName());
+        for (unsigned i = 0; i < item->GetItems()->GetCount(); ++i)
+            if (QAction* action = KrUICreateAction(item->GetItems()->GetAt(i)->GetDefinition())) {
+                action->setParent(widget);
+                widget->addAction(action);
+            }
+        widgets << widget;
+        return bars.back().get();
+    }
+    bool IsToolBarVisible(const CKrUIToolbarItem* item) const override { return visible.contains(item); }
+    void SetToolBarVisible(CKrUIToolbarItem* item, bool on) override
+    {
+        visible.removeAll(item);
+        if (on)
+            visible << item;
+    }
+    void RemoveToolBar(CKrToolBar* toolBar) override
+    {
+        for (auto it = bars.begin(); it != bars.end(); ++it)
+            if (it->get() == toolBar) {
+                bars.erase(it);
+                return;
+            }
+    }
+    QList<QToolBar*> GetToolBarWidgets() const override { return widgets; }
+    QStringList names() const
+    {
+        QStringList list;
+        for (const auto& bar : bars)
+            list << bar->GetItem()->GetObjectName();
+        return list;
+    }
+    std::vector<std::unique_ptr<BuildToolBar>> bars;
+    QList<QToolBar*> widgets;
+    QList<const CKrUIToolbarItem*> visible;
+
+private:
+    QMainWindow* m_window;
+};
+
+class BuildWindow : public QMainWindow, public CKrMainFrameStub
+{
+public:
+    BuildWindow() { setMenuBar(new QMenuBar(this)); }
+    QWidget* GetWidget() override { return this; }
+    CKrToolBars* GetToolBars() const override { return toolBars; }
+    CKrToolBars* toolBars = nullptr;
+};
+
+class BuildProfile : public UIImportProfile
+{
+public:
+    CKrPreferences& GetPreferences() override { return preferences; }
+    CKrPreferencesImpl preferences;
+};
+
+struct ToolBarsWorld : UIImportWorld
+{
+    BuildWindow window;
+    BuildToolBars toolBars{&window};
+    BuildProfile buildProfile;
+    ToolBarsWorld()
+    {
+        window.toolBars = &toolBars;
+        services.frame = &window;
+        services.profiles.profile = &buildProfile;
+    }
+    ~ToolBarsWorld()
+    {
+        ui->ClearInterface();
+        services.frame = nullptr;
+        services.profiles.profile = &profile;
+    }
+    // A group of the name and id with toolbars of the UIDs, loaded.
+    CKrUIGroup* load(const char* name, const char* id, const QString& toolbars, bool main = false,
+                     const QString& more = QString())
+    {
+        const QString file = write(QLatin1String(name) + QStringLiteral(".xml"),
+                                   QStringLiteral("<?xml version='1.0' encoding='UTF-8'?><ui><group name='%1' id='%2'>"
+                                                  "%4<toolbars>%3</toolbars></group></ui>")
+                                       .arg(QLatin1String(name), QLatin1String(id), toolbars, more)
+                                       .toUtf8());
+        CKrUIGroup* group = nullptr;
+        REQUIRE(ui->LoadResourceFile(CKrString(file), &group));
+        group->SetMainGroup(main);
+        return group;
+    }
+};
+} // namespace
+
+TEST_CASE("toolbars: one per toolbar item and group, never twice, named by group id and UID")
+{
+    ToolBarsWorld world;
+    world.load("A", "GA", QStringLiteral("<toolbar UID='TB' name='Draw'/>"));
+    world.load("B", "GB", QStringLiteral("<toolbar UID='TB' name='Draw'/><toolbar UID='TB2' name='Modify'/>"));
+    world.ui->CreateToolBars(&world.window);
+    world.ui->CreateToolBars(&world.window);
+    CHECK(world.toolBars.names() == QStringList({"GA_TB", "GB_TB", "GB_TB2"}));
+}
+
+TEST_CASE("runtime toolbars: in the main group wherever it stands, in a named group, removed again")
+{
+    ToolBarsWorld world;
+    world.load("A", "GA", QString());
+    CKrUIGroup* main = world.load("Z", "GZ", QString(), true);
+
+    CHECK(world.ui->CreateRuntimeToolBar(CKrString(QStringLiteral("X"))) == QLatin1String("GZ_X"));
+    REQUIRE(world.toolBars.FindToolBar(CKrString(QStringLiteral("GZ_X"))) != nullptr);
+    CKrUIToolbarItem* made = world.toolBars.FindToolBar(CKrString(QStringLiteral("GZ_X")))->GetItem();
+    CHECK(main->GetToolbars()->Contains(made));
+    CHECK(world.toolBars.IsToolBarVisible(made));
+
+    CHECK(world.ui->AddRuntimeToolBar(CKrString(QStringLiteral("Y")), CKrString(QStringLiteral("nobody"))) ==
+          nullptr);
+    // The group's name compares exactly.
+    CHECK(world.ui->AddRuntimeToolBar(CKrString(QStringLiteral("Y")), CKrString(QStringLiteral("a"))) == nullptr);
+    CKrUIToolbarItem* added = world.ui->AddRuntimeToolBar(CKrString(QStringLiteral("Y")), CKrString(QStringLiteral("A")));
+    REQUIRE(added != nullptr);
+    CHECK(added->GetObjectName() == QLatin1String("ID_TbRuntimeY"));
+    CHECK(world.ui->GetGroup(CKrString(QStringLiteral("A")))->GetToolbars()->Contains(added));
+    CHECK(world.toolBars.names() == QStringList({"GZ_X"}));
+
+    world.ui->RemoveRuntimeToolBar(CKrString(QStringLiteral("GZ_X")));
+    CHECK(world.toolBars.names().isEmpty());
+    CHECK(main->GetToolbars()->GetCount() == 0);
+    world.ui->RemoveRuntimeToolBar(CKrString(QStringLiteral("GZ_X"))); // nothing of that name any more
+}
+
+TEST_CASE("a runtime toolbar without a main group is named by \"_\" and kept until the interface is cleared")
+{
+    ToolBarsWorld world;
+    CHECK(world.ui->CreateRuntimeToolBar(CKrString(QStringLiteral("X"))) == QLatin1String("_X"));
+    CHECK(world.toolBars.names() == QStringList({"_X"}));
+    world.ui->ClearInterface();
+    CHECK(world.toolBars.names().isEmpty());
+}
+
+TEST_CASE("toolbar icon size by the display preferences; shown toolbars take it, hidden ones are left")
+{
+    ToolBarsWorld world;
+    CKrPreferencesDisplay* display = world.buildProfile.preferences.GetDisplay();
+    display->SetUseLargeToolbarsButtons(false);
+    CHECK(CKrUIImpl::GetToolBarIconSize() == QSize(20, 20));
+    display->SetUseLargeToolbarsButtons(true);
+    CHECK(CKrUIImpl::GetToolBarIconSize() == QSize(24, 24));
+
+    world.load("A", "GA", QStringLiteral("<toolbar UID='T1' name='One'/><toolbar UID='T2' name='Two'/>"
+                                         "<toolbar UID='T3' name='Three'/>"));
+    world.ui->CreateToolBars(&world.window);
+    CKrUIToolbarItemCollection* toolbars = world.ui->GetGroup(CKrString(QStringLiteral("A")))->GetToolbars();
+    for (QToolBar* widget : world.toolBars.widgets)
+        widget->setIconSize(QSize(7, 7));
+    world.toolBars.SetToolBarVisible(toolbars->GetAt(0), true);
+    world.toolBars.SetToolBarVisible(toolbars->GetAt(1), true);
+    toolbars->GetAt(1)->SetObsolete(true); // hidden
+    world.ui->RefreshToolBars();
+    QList<QSize> sizes;
+    for (QToolBar* widget : world.toolBars.widgets)
+        sizes << widget->iconSize();
+    CHECK(sizes == QList<QSize>({QSize(24, 24), QSize(7, 7), QSize(7, 7)}));
+
+    world.services.profiles.profile = nullptr;
+    CHECK(CKrUIImpl::GetToolBarIconSize() == QSize(-1, -1));
+}
+
+TEST_CASE("the command locator: the macro test, and a command's menu and shown toolbar paths")
+{
+    const struct
+    {
+        const char* macro;
+        const char* command;
+        bool matches;
+        bool argument;
+    } cases[] = {
+        {"^C^C_LINE", "line", true, false},
+        {"^C^C_PLINE", "line", false, false},
+        {"'_LINE", "LINE", true, false},
+        {"^C^C_LINE 5", "line", true, true},
+        {"^C^C_LINE;5", "line", true, false},
+        {"_ZOOM,_LINE 5", "line", true, true},
+        // Names holding pattern characters stand for themselves only.
+        {"^C^Ca.b", "a.b", true, false},
+        {"^C^Caxb", "a.b", false, false},
+        {"^C^Cx(y)", "x(y)", true, false},
+        {"^C^C_LINE", ".*", false, false},
+        {"^C^C_LINE", "", false, false},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.macro);
+        CAPTURE(c.command);
+        CHECK(CKrCommandLocator::CommandMatchesMacro(QLatin1String(c.macro), QLatin1String(c.command)) == c.matches);
+        CHECK(CKrCommandLocator::CommandHasArgument(QLatin1String(c.macro), QLatin1String(c.command)) == c.argument);
+    }
+
+    ToolBarsWorld world;
+    const QString group = QStringLiteral(
+        "<definitions><definition id='ID_L5' name='L5' command='^C^C_LINE 5'/>"
+        "<definition id='ID_L' name='Line' command='^C^C_LINE'/>"
+        "<definition id='ID_PL' name='PLine' command='^C^C_PLINE'/></definitions>"
+        "<menus><menu UID='M1' name='Draw'><menu UID='e1' name='L5' definition_ref='ID_L5'/>"
+        "<menu UID='e2' name='Line' definition_ref='ID_L'/></menu></menus>");
+    const QString toolbars = QStringLiteral(
+        "<toolbar UID='T1' name='Draw'><toolbar UID='B1' name='Line' definition_ref='ID_L'/></toolbar>"
+        "<toolbar UID='T2' name='Hidden'><toolbar UID='B2' name='PLine' definition_ref='ID_PL'/></toolbar>");
+    auto build = [&] {
+        CKrUIGroup* loaded = world.load("A", "GA", toolbars, true, group);
+        CKrUIWorkspace* workspace =
+            world.ui->CreateWorkspace(CKrString(QStringLiteral("WS")), CKrString(world.path(QStringLiteral("ws.xml"))));
+        REQUIRE(world.ui->AddWorkspace(workspace));
+        world.ui->SetCurrentWorkspace(workspace);
+        workspace->GetMenus()->Add(loaded->GetMenus()->GetAt(0));
+        world.ui->UpdateMenus();
+        world.ui->CreateToolBars(&world.window);
+        world.toolBars.SetToolBarVisible(loaded->GetToolbars()->GetAt(0), true);
+        return loaded;
+    };
+    auto texts = [](const CKrCommandLocator::Path& path) {
+        QStringList list;
+        for (QObject* object : path) {
+            if (auto* action = qobject_cast<QAction*>(object))
+                list << QStringLiteral("action:") + action->text();
+            else if (auto* menu = qobject_cast<QMenu*>(object))
+                list << QStringLiteral("menu:") + menu->title();
+            else
+                list << QLatin1String(object->metaObject()->className()) + QLatin1Char(':') + object->objectName();
+        }
+        return list;
+    };
+    build();
+    CKrCommandLocator locator;
+    QList<CKrCommandLocator::Path> paths;
+    REQUIRE(locator.LocateCommand(QStringLiteral("line"), paths));
+    REQUIRE(paths.size() == 2);
+    // The entry without argument is reported; then the shown toolbar.
+    CHECK(texts(paths.at(0)) ==
+          QStringList({"QMenuBar:", "action:Draw", "menu:Draw", "action:Line"}));
+    CHECK(texts(paths.at(1)) == QStringList({"QToolBar:GA_T1", "action:Line"}));
+    // Only on a hidden toolbar: not found.
+    CHECK_FALSE(locator.LocateCommand(QStringLiteral("pline"), paths));
+    CHECK(paths.isEmpty());
+
+    // A reload deletes the items the bar's menus were built for: they are
+    // neither refreshed nor searched.
+    world.ui->ClearInterface();
+    world.toolBars.widgets.clear();
+    build();
+    REQUIRE(locator.LocateCommand(QStringLiteral("line"), paths));
+    CHECK(texts(paths.at(0)) ==
+          QStringList({"QMenuBar:", "action:Draw", "menu:Draw", "action:Line"}));
+}
