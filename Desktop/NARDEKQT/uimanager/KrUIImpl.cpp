@@ -961,6 +961,7 @@ CKrUIGroup* CKrUIImpl::CreateRuntimeGroup(const CKrString& name)
 
 bool CKrUIImpl::ImportLegacyMenuFile(CKrUIGroup* group, const CKrString& path)
 {
+    KrUIApplyUserLegacyCodePage();
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("mnu") || suffix == QLatin1String("mns"))
         return CKrMenuFileImporter(group).Import(path);

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLoggingCategory>
+#include <QLocale>
 #include <QTextCodec>
 
 namespace {
@@ -1059,4 +1060,19 @@ bool CKrPaletteFileImporter::Import(const CKrString& path, CKrUIGroup* group)
         }
     }
     return true;
+}
+
+void KrUIApplyUserLegacyCodePage()
+{
+    const QTextCodec* locale = QTextCodec::codecForLocale();
+    if (!locale)
+        return;
+    const QByteArray name = locale->name();
+    // The C locale names no code page of the user's.
+    if (QLocale().language() == QLocale::C)
+        return;
+    if (locale->mibEnum() == 106 || name.compare("System", Qt::CaseInsensitive) == 0 ||
+        locale->mibEnum() == 1014 || locale->mibEnum() == 1013 || locale->mibEnum() == 1015)
+        return; // UTF-8 and the UTF-16 forms are no legacy code pages
+    CKrUtils::SetLegacyCodePage(CKrString(QString::fromLatin1(name)));
 }

@@ -19,6 +19,12 @@ class CKrUIMenuItem;
 class CKrUIMenuItemCollection;
 
 constexpr qint64 kKrLegacyMenuMaxBytes = qint64(16) << 20;
+
+// Legacy files without a byte-order mark that are not UTF-8 are read in the
+// code page of the user's locale (LANG, LC_CTYPE, LC_ALL) when that is an
+// 8-bit one; under a UTF-8 locale the legacy code page stays as set
+// (windows-1252 unless set otherwise).
+void KrUIApplyUserLegacyCodePage();
 constexpr int kKrLegacyMenuMaxLineLength = 65536;
 
 // The physical lines of a legacy text file, decoded, without line ends.

@@ -4,6 +4,8 @@
 // them, which then carries the user's edits.
 #include "KrUIImportTestWorld.h"
 #include "KrUILegacyMenuImport.h"
+#include "KrUtils.h"
+#include <QLocale>
 #include <QDateTime>
 #include <QFile>
 #include <QTextCodec>
@@ -284,6 +286,39 @@ TEST_CASE("a text menu in any of its encodings and line ends gives the same labe
                   QStringList{QStringLiteral("Cr\u00e8me br\u00fbl\u00e9e \u00e0 la carte")});
             delete group;
         }
+}
+
+TEST_CASE("a legacy file in no Unicode form is read in the code page of the user's locale")
+{
+    UIImportWorld world;
+    QTextCodec* const previousLocale = QTextCodec::codecForLocale();
+    const CKrString previousPage = CKrUtils::GetLegacyCodePage();
+    const QLocale previousDefault;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QByteArray bytes = "***MENUGROUP=RU\n***POP1\n[\xCC\xE5\xED\xFE]\n[\xEF]^C^Cx\n";
+    const struct
+    {
+        const char* locale;
+        const char* expected;
+    } cases[] = {
+        {"windows-1251", "\u041c\u0435\u043d\u044e"},
+        // Under a UTF-8 locale the legacy code page stays windows-1252.
+        {"UTF-8", "\u00cc\u00e5\u00ed\u00fe"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.locale);
+        CKrUtils::SetLegacyCodePage(CKrString(QStringLiteral("windows-1252")));
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName(c.locale));
+        const QString file = world.write(QStringLiteral("ru.mnu"), bytes);
+        CKrUIGroup* group = world.newGroup(file);
+        REQUIRE(world.ui->ImportLegacyMenuFile(group, CKrString(file)));
+        REQUIRE(group->GetMenus()->GetCount() == 1);
+        CHECK(group->GetMenus()->GetAt(0)->GetName() == QString::fromUtf8(c.expected));
+        delete group;
+    }
+    QTextCodec::setCodecForLocale(previousLocale);
+    QLocale::setDefault(previousDefault);
+    CKrUtils::SetLegacyCodePage(previousPage);
 }
 
 TEST_CASE("legacy menu files that are too large or too long in a line are refused with a warning")
