@@ -294,3 +294,49 @@ TEST_CASE("the command locator: the macro test, and a command's menu and shown t
     CHECK(texts(paths.at(0)) ==
           QStringList({"QMenuBar:", "action:Draw", "menu:Draw", "action:Line"}));
 }
+
+TEST_CASE("the shipped main file loads quietly, builds its menus, toolbar and keys and saves to the same bytes")
+{
+    const QDir shipped(QStringLiteral(KR_SHIPPED_DEFAULT_FILES "/UI"));
+    const struct
+    {
+        const char* language;
+        QStringList menus;
+    } cases[] = {
+        {"en", {"&File", "&Edit", "&View", "&Help"}},
+        {"de", {"&Datei", "&Bearbeiten", "&Ansicht", "&Hilfe"}},
+        {"fr", {"&Fichier", "&Edition", "&Affichage", "&Aide"}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.language);
+        ToolBarsWorld world;
+        const QByteArray bytes = readBytes(shipped.filePath(QLatin1String(c.language) + "/application.xml"));
+        const QString file = world.write(QStringLiteral("application.xml"), bytes);
+        CKrUIGroup* main = nullptr;
+        REQUIRE(world.ui->LoadResourceFile(CKrString(file), &main));
+        CHECK(world.boxes.isEmpty());
+        CHECK(main->GetName() == QLatin1String("MAIN"));
+        CKrUIWorkspace* workspace =
+            world.ui->CreateWorkspace(CKrString(QStringLiteral("WS")), CKrString(world.path(QStringLiteral("ws.xml"))));
+        REQUIRE(world.ui->AddWorkspace(workspace));
+        world.ui->SetCurrentWorkspace(workspace);
+        world.ui->AddGroupItemsToWorkspace(main, workspace);
+        world.ui->UpdateMenus();
+        QStringList titles;
+        for (QAction* action : world.window.menuBar()->actions())
+            titles << action->text();
+        CHECK(titles == c.menus);
+        world.ui->CreateToolBars(&world.window);
+        CHECK(world.toolBars.names() == QStringList({QString(main->GetId()) + QStringLiteral("_ID_TbStandard")}));
+        // The usual keys run the usual commands.
+        QStringList keys;
+        CKrUIAcceleratorsCollection* accelerators = main->GetAccelerators();
+        for (unsigned i = 0; i < accelerators->GetCount(); ++i)
+            keys << accelerators->GetAt(i)->GetDefinition()->GetCommand() + QLatin1Char('=') +
+                        accelerators->GetAt(i)->GetKeySequence().toString(QKeySequence::PortableText);
+        CHECK(keys == QStringList({"^C^C_NEW=Ctrl+N", "^C^C_OPEN=Ctrl+O", "^C^C_QSAVE=Ctrl+S", "^C^C_UNDO 1=Ctrl+Z",
+                                   "^C^C_REDO=Ctrl+Y", "'_HELP=F1"}));
+        REQUIRE(world.ui->SaveXMLFile());
+        CHECK(readBytes(file) == bytes);
+    }
+}
