@@ -120,6 +120,10 @@ public:
     // Square, 24 or 20 by "UseLargeToolbarsButtons"; (-1, -1) without a
     // profile.
     static QSize GetToolBarIconSize();
+    // The ribbon style's icon sizes: big buttons "Large"/"SmallRibbonBigButtonIconSize"
+    // (32, 32), small buttons "Large"/"SmallRibbonSmallButtonIconSize" (24, 20).
+    static QSize GetRibbonBigButtonIconSize();
+    static QSize GetRibbonSmallButtonIconSize();
     CKrString CreateRuntimeToolBar(const CKrString& name) override;
     CKrUIToolbarItem* AddRuntimeToolBar(const CKrString& name, const CKrString& groupName) override;
     void RemoveRuntimeToolBar(const CKrString& name) override;

@@ -41,18 +41,37 @@ void uiCreateGroupToolBars(CKrUIGroup* group, CKrToolBars* toolBars)
 }
 } // namespace
 
-QSize CKrUIImpl::GetToolBarIconSize()
+namespace {
+// A square icon size read from the active profile's display preferences by
+// "UseLargeToolbarsButtons"; (-1, -1) without a profile.
+QSize uiDisplayIconSize(int (CKrPreferencesDisplay::*large)() const, int (CKrPreferencesDisplay::*small)() const)
 {
     CKrSystemServices* services = GetKrSystemServices();
     CKrProfile* profile = services ? services->GetProfileManager().GetActiveProfile() : nullptr;
-    if (!profile)
-        return QSize(-1, -1);
-    CKrPreferencesDisplay* display = profile->GetPreferences().GetDisplay();
+    CKrPreferencesDisplay* display = profile ? profile->GetPreferences().GetDisplay() : nullptr;
     if (!display)
         return QSize(-1, -1);
-    const int size = display->GetUseLargeToolbarsButtons() ? display->GetLargeToolbarsIconSize()
-                                                           : display->GetSmallToolbarsIconSize();
+    const int size = display->GetUseLargeToolbarsButtons() ? (display->*large)() : (display->*small)();
     return QSize(size, size);
+}
+} // namespace
+
+QSize CKrUIImpl::GetToolBarIconSize()
+{
+    return uiDisplayIconSize(&CKrPreferencesDisplay::GetLargeToolbarsIconSize,
+                             &CKrPreferencesDisplay::GetSmallToolbarsIconSize);
+}
+
+QSize CKrUIImpl::GetRibbonBigButtonIconSize()
+{
+    return uiDisplayIconSize(&CKrPreferencesDisplay::GetLargeRibbonBigButtonIconSize,
+                             &CKrPreferencesDisplay::GetSmallRibbonBigButtonIconSize);
+}
+
+QSize CKrUIImpl::GetRibbonSmallButtonIconSize()
+{
+    return uiDisplayIconSize(&CKrPreferencesDisplay::GetLargeRibbonSmallButtonIconSize,
+                             &CKrPreferencesDisplay::GetSmallRibbonSmallButtonIconSize);
 }
 
 void CKrUIImpl::CreateToolBars(QMainWindow* /*window*/)

@@ -187,8 +187,12 @@ TEST_CASE("toolbar icon size by the display preferences; shown toolbars take it,
     CKrPreferencesDisplay* display = world.buildProfile.preferences.GetDisplay();
     display->SetUseLargeToolbarsButtons(false);
     CHECK(CKrUIImpl::GetToolBarIconSize() == QSize(20, 20));
+    CHECK(CKrUIImpl::GetRibbonBigButtonIconSize() == QSize(32, 32));
+    CHECK(CKrUIImpl::GetRibbonSmallButtonIconSize() == QSize(20, 20));
     display->SetUseLargeToolbarsButtons(true);
     CHECK(CKrUIImpl::GetToolBarIconSize() == QSize(24, 24));
+    CHECK(CKrUIImpl::GetRibbonBigButtonIconSize() == QSize(32, 32));
+    CHECK(CKrUIImpl::GetRibbonSmallButtonIconSize() == QSize(24, 24));
 
     world.load("A", "GA", QStringLiteral("<toolbar UID='T1' name='One'/><toolbar UID='T2' name='Two'/>"
                                          "<toolbar UID='T3' name='Three'/>"));
@@ -207,6 +211,7 @@ TEST_CASE("toolbar icon size by the display preferences; shown toolbars take it,
 
     world.services.profiles.profile = nullptr;
     CHECK(CKrUIImpl::GetToolBarIconSize() == QSize(-1, -1));
+    CHECK(CKrUIImpl::GetRibbonSmallButtonIconSize() == QSize(-1, -1));
 }
 
 TEST_CASE("the command locator: the macro test, and a command's menu and shown toolbar paths")
