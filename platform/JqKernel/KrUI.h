@@ -171,6 +171,8 @@ public:
     }
     virtual void RemoveRuntimeToolBar(const CKrString& /*name*/) {}
     virtual void RemoveToolBar(CKrUIToolbarItem* /*toolbar*/) {}
+    // LOCKUI changed: the classic toolbars take the lock again.
+    virtual void OnLockUIChanged() {}
 
     // What the profiles ask of the UI manager; nothing until it is built.
     // A deferred rebuild of the user interface: the event of this type is

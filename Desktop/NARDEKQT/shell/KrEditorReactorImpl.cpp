@@ -309,9 +309,9 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
         }
     }
     if (var == QLatin1String("LOCKUI")) {
-        // TODO(uimanager): through the UI manager's OnLockUIChanged.
-        if (CKrToolBars* toolBars = krToolBars())
-            toolBars->ApplyLock();
+        CKrSystemServices* services = GetKrSystemServices();
+        if (CKrUI* ui = services ? services->GetUI() : nullptr)
+            ui->OnLockUIChanged();
     }
     // TODO(mainwindow): PICKADD refreshes the properties window and DGNFRAME
     // the underlays; neither exists yet.

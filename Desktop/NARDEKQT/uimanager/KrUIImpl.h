@@ -128,6 +128,9 @@ public:
     CKrUIToolbarItem* AddRuntimeToolBar(const CKrString& name, const CKrString& groupName) override;
     void RemoveRuntimeToolBar(const CKrString& name) override;
     void RemoveToolBar(CKrUIToolbarItem* toolbar) override;
+    // The registry's toolbars take LOCKUI again; nothing without a main
+    // window.
+    void OnLockUIChanged() override;
 
     // --- the menu bar after a change (KrUIMenuBar.cpp) ---------------------------------
     // The main window's classic menu bar (kept by the manager while the

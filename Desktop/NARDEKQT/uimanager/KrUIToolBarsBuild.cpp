@@ -196,3 +196,11 @@ void CKrUIImpl::RemoveToolBar(CKrUIToolbarItem* toolbar)
         matrix->RemoveToolBar(toolbar->GetUID());
     DeleteToolbarItem(toolbar);
 }
+
+void CKrUIImpl::OnLockUIChanged()
+{
+    if (!uiToolBarsWindow())
+        return;
+    if (CKrToolBars* toolBars = krToolBars())
+        toolBars->ApplyLock();
+}

@@ -475,7 +475,8 @@ void CKrMenuImpl::Populate()
     if ((m_kind == 6 || m_kind == 4) && (shortcutMenu & (8 | 4)) && menuCommandMode(ACTIVE_DOCUMENT())) {
         CKrUI* ui = KrUIManager();
         const QList<QAction*> keywords = ui ? ui->BuildKeywordActions(this) : QList<QAction*>();
-        addSeparator();
+        if (!keywords.isEmpty())
+            addSeparator();
         for (QAction* keyword : keywords)
             addAction(keyword);
     }

@@ -111,6 +111,8 @@ struct MatrixTestItem : CKrUIToolbarItem
     int GetDockColumn() const override { return -1; }
     void SetDockColumn(int) override {}
     const CKrString& GetObjectName() const override { return uid; }
+    // Named by its UID here.
+    void SetObjectName(const CKrString&) override {}
 };
 
 // Buttons act with a plain action named after the button; B of a

@@ -85,6 +85,7 @@ struct RegistryTestItem : CKrUIToolbarItem
     int GetDockColumn() const override { return -1; }
     void SetDockColumn(int) override {}
     const CKrString& GetObjectName() const override { return objectName; }
+    void SetObjectName(const CKrString& name) override { objectName = name; }
 };
 
 // A main window, its registry and the document layout record the registry

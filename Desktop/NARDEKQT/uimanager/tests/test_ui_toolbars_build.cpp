@@ -69,6 +69,8 @@ public:
             }
     }
     QList<QToolBar*> GetToolBarWidgets() const override { return widgets; }
+    void ApplyLock() override { ++locks; }
+    int locks = 0;
     QStringList names() const
     {
         QStringList list;
@@ -142,6 +144,9 @@ TEST_CASE("toolbars: one per toolbar item and group, never twice, named by group
     world.ui->CreateToolBars(&world.window);
     world.ui->CreateToolBars(&world.window);
     CHECK(world.toolBars.names() == QStringList({"GA_TB", "GB_TB", "GB_TB2"}));
+    // LOCKUI's change reaches the registry's toolbars.
+    world.ui->OnLockUIChanged();
+    CHECK(world.toolBars.locks == 1);
 }
 
 TEST_CASE("runtime toolbars: in the main group wherever it stands, in a named group, removed again")
