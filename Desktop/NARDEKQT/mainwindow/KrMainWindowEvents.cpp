@@ -9,6 +9,7 @@
 #include "KrCustomEvent.h"
 #include "KrDelayedUIResetter.h"
 #include "KrDocumentManager.h"
+#include "KrEditor.h"
 #include "KrHostAppServices.h"
 #include "KrActiveDocument.h"
 #include "KrInterfaces.h"
@@ -26,9 +27,12 @@
 #include "KrUI.h"
 #include "KrUIItems.h"
 #include "KrUtils.h"
+#include "KrWinPower.h"
 #include "OdEditor.h"
 #include "OdError.h"
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDBusConnection>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -36,6 +40,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QUrl>
@@ -232,6 +237,47 @@ void CKrMainWindowImpl::handleMessage(const QString& message, bool& result)
 }
 
 // ---------------------------------------------------------------------------
+// The system's events
+
+namespace {
+// The program's editor, which tells its reactors of the main frame's
+// events; null while the kit's own editor stands there.
+CKrEditor* mwEditor()
+{
+    return dynamic_cast<CKrEditor*>(odedEditor().get());
+}
+} // namespace
+
+void CKrMainWindowImpl::ConnectSystemEvents()
+{
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, &CKrMainWindowImpl::onApplicationStateChanged);
+    // The power broadcast: logind on the system bus.
+    m_powerEvents = new KrWin::CKrPowerEvents(this);
+    connect(m_powerEvents, &KrWin::CKrPowerEvents::suspending, this, &CKrMainWindowImpl::suspendOS);
+    connect(m_powerEvents, &KrWin::CKrPowerEvents::resumed, this, &CKrMainWindowImpl::resumeOS);
+    m_powerEvents->Listen(QDBusConnection::systemBus());
+}
+
+void CKrMainWindowImpl::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    CKrEditor* editor = mwEditor();
+    if (!editor)
+        return;
+    if (state == Qt::ApplicationActive)
+        editor->fire_appActivated();
+    else if (state == Qt::ApplicationInactive)
+        editor->fire_appDeactivated();
+}
+
+void CKrMainWindowImpl::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (CKrEditor* editor = mwEditor())
+        editor->fire_mainFrameMovedOrResized(this, true);
+}
+
+// ---------------------------------------------------------------------------
 // The window's own event types
 
 bool CKrMainWindowImpl::HandleWindowEvent(QEvent* event)
@@ -239,10 +285,18 @@ bool CKrMainWindowImpl::HandleWindowEvent(QEvent* event)
     switch (int(event->type())) {
     case QEvent::WindowBlocked:
         m_windowBlocked = true;
+        if (CKrEditor* editor = mwEditor())
+            editor->fire_beginModalState();
         return false;
     case QEvent::WindowUnblocked:
         m_windowBlocked = false;
+        if (CKrEditor* editor = mwEditor())
+            editor->fire_endModalState();
         QCoreApplication::postEvent(this, new QEvent(QEvent::Type(kEvtOpenHandedOver)));
+        return false;
+    case QEvent::WindowStateChange:
+        if (CKrEditor* editor = mwEditor())
+            editor->fire_windowStateChanged(1, int(windowState()));
         return false;
     case CKrOpenFilesEvent::kType:
         if (auto* open = dynamic_cast<CKrOpenFilesEvent*>(event))
@@ -408,6 +462,8 @@ void CKrMainWindowImpl::resizeEvent(QResizeEvent* event)
         m_adjustingMinimumSize = false;
     }
     QMainWindow::resizeEvent(event);
+    if (CKrEditor* editor = mwEditor())
+        editor->fire_mainFrameMovedOrResized(this, false);
 }
 
 // ---------------------------------------------------------------------------

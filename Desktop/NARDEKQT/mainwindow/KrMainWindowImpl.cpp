@@ -137,6 +137,7 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
     resize(1024, 720);
     setAcceptDrops(true);
     m_uiResetter = std::make_unique<CKrDelayedUIResetter>();
+    ConnectSystemEvents();
     WatchCommandsForPendingFiles(true);
     if (CKrApplication* app = GetKrApplication())
         app->SetMainFrame(this);
