@@ -10,6 +10,7 @@
 #include "KrDelayedUIResetter.h"
 #include "KrDocumentManager.h"
 #include "KrEditor.h"
+#include "KrEventHelperInfo.h"
 #include "KrHostAppServices.h"
 #include "KrActiveDocument.h"
 #include "KrInterfaces.h"
@@ -27,6 +28,7 @@
 #include "KrUI.h"
 #include "KrUIItems.h"
 #include "KrUtils.h"
+#include "KrRenderDeviceGL.h"
 #include "KrWinPower.h"
 #include "OdEditor.h"
 #include "OdError.h"
@@ -43,6 +45,7 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -242,6 +245,9 @@ void CKrMainWindowImpl::handleMessage(const QString& message, bool& result)
 namespace {
 // The program's editor, which tells its reactors of the main frame's
 // events; null while the kit's own editor stands there.
+// The pause before an update request that had to wait comes again.
+constexpr int kUpdateRetryMs = 50;
+
 CKrEditor* mwEditor()
 {
     return dynamic_cast<CKrEditor*>(odedEditor().get());
@@ -257,6 +263,27 @@ void CKrMainWindowImpl::ConnectSystemEvents()
     connect(m_powerEvents, &KrWin::CKrPowerEvents::suspending, this, &CKrMainWindowImpl::suspendOS);
     connect(m_powerEvents, &KrWin::CKrPowerEvents::resumed, this, &CKrMainWindowImpl::resumeOS);
     m_powerEvents->Listen(QDBusConnection::systemBus());
+}
+
+bool CKrMainWindowImpl::LockForUpdate(std::unique_lock<QMutex>& guard)
+{
+    if (!CKrEventHelperInfo::Get().IsPaintEvent()) {
+        std::unique_lock<QMutex> lock(CKrGLPrintContext::m_angleMutex, std::try_to_lock);
+        if (lock.owns_lock()) {
+            guard = std::move(lock);
+            return true;
+        }
+    }
+    // Come back after a pause instead of spinning through the event queue
+    // for the whole print; one retry at a time.
+    if (!m_updateRetryPending) {
+        m_updateRetryPending = true;
+        QTimer::singleShot(kUpdateRetryMs, this, [this] {
+            m_updateRetryPending = false;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
+        });
+    }
+    return false;
 }
 
 void CKrMainWindowImpl::onApplicationStateChanged(Qt::ApplicationState state)

@@ -425,6 +425,11 @@ CKrStatusBar* CKrMainWindowImpl::GetStatusBar()
 
 bool CKrMainWindowImpl::event(QEvent* event)
 {
+    // An update waits while a paint runs or a print holds the GL context;
+    // it is handled with the context held.
+    std::unique_lock<QMutex> printGuard;
+    if (event->type() == QEvent::UpdateRequest && !LockForUpdate(printGuard))
+        return true;
     if (HandleWindowEvent(event))
         return true;
     if (int(event->type()) == CKrUI::kUpdateEvent) {

@@ -3,12 +3,14 @@
 // command lines handed over by second instances and opens their drawings.
 #include "KrMainFrame.h"
 #include <memory>
+#include <mutex>
 #include "KrVariableSources.h"
 #include <QMainWindow>
 #include <QPointer>
 #include <QSize>
 
 class QMimeData;
+class QMutex;
 
 class CKrDelayedUIResetter;
 class CKrDockWidgetImpl;
@@ -190,6 +192,10 @@ private:
     bool m_adjustingMinimumSize = false;
     std::unique_ptr<CKrDelayedUIResetter> m_uiResetter;
     KrWin::CKrPowerEvents* m_powerEvents = nullptr;
+    // Takes the print's GL context for an update request; false, with a
+    // retry scheduled, while a paint runs or a print holds it.
+    bool LockForUpdate(std::unique_lock<QMutex>& guard);
+    bool m_updateRetryPending = false;
     // Hears the application's state and the system's power events.
     void ConnectSystemEvents();
     class PendingFilesWatcher;
