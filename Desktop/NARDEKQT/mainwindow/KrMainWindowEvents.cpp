@@ -2,6 +2,8 @@
 // posted by other parts, the information box, the resize floor, closing,
 // typed keys for the command line, and files dropped on the window.
 #include "KrApplication.h"
+#include "KrApplicationPeers.h"
+#include "KrDesignResource.h"
 #include "KrDocumentManagerLookup.h"
 #include "KrCommandExpression.h"
 #include "KrCommandLine.h"
@@ -22,6 +24,7 @@
 #include "KrResources.h"
 #include "KrServices.h"
 #include "KrStartupSwitches.h"
+#include "KrTableEditor.h"
 #include "KrSwitchesParser.h"
 #include "KrSystemServices.h"
 #include "KrTestUtils.h"
@@ -32,6 +35,7 @@
 #include "KrWinPower.h"
 #include "OdEditor.h"
 #include "OdError.h"
+#include "OdRxDynamicLinker.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDBusConnection>
@@ -114,6 +118,20 @@ void mwCancelCommand()
         return;
     OdResBufPtr cancel = OdResBuf::newRb(kRtCancel);
     cancel->setNext(OdResBuf::newRb(kRtNone));
+    const CKrExpressionParserData data;
+    services->SendCommandArgs(&data, cancel);
+}
+
+// A table edited in place in the active document ends first ("^C^C").
+void mwEndTableEditing()
+{
+    CKrTableEditorManager* tables = GetKrTableEditorManager();
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrDocument* active = ACTIVE_DOCUMENT();
+    if (!tables || !services || !active || !tables->IsInTableEdit(active))
+        return;
+    OdResBufPtr cancel = OdResBuf::newRb(kRtCancel);
+    cancel->setNext(OdResBuf::newRb(kRtCancel))->setNext(OdResBuf::newRb(kRtNone));
     const CKrExpressionParserData data;
     services->SendCommandArgs(&data, cancel);
 }
@@ -369,6 +387,15 @@ void CKrMainWindowImpl::OpenDrawingList(const QStringList& paths)
         // Files that run code are opened from a user's drop only.
         if (mwIsCodeFile(found))
             continue;
+        // A sheet set goes to the sheet-set manager while its module is
+        // loaded (nothing opens without its interface).
+        if (mwSuffix(found) == QLatin1String("dst") &&
+            odrxDynamicLinker()->isModuleLoaded(OdString(QStringLiteral("KrSheetGroupManager")))) {
+            if (CKrSheetSetInterface* sheetSets = GetKrSheetSetInterface())
+                sheetSets->Open(CKrString(found), true);
+            continue;
+        }
+        mwEndTableEditing();
         const bool wasOpening = m_openingPendingFiles;
         m_openingPendingFiles = true;
         try {
@@ -588,14 +615,17 @@ void CKrMainWindowImpl::dropEvent(QDropEvent* event)
                 if (CKrDocument* document = documents->GetDocument(i); document && document->GetDocumentWidget() == widget)
                     onDrawing = true;
     if (!onDrawing) {
+        const bool designResourceData = HasDesignResourceData(mime);
+        const bool designResourceFile = mime->hasFormat(QString::fromLatin1(kKrDesignResourceFileFormat));
         for (const QUrl& url : mime->urls()) {
             const QString path = url.toLocalFile();
             // Only what the drag offered is opened (a text file dropped
             // with a drawing stays out).
             if (path.isEmpty() || !mwIsDroppable(path))
                 continue;
-            // TODO(mainwindow): design resource data opens only with its
-            // file format once the render base reports it.
+            // Design resource data opens only when it comes as a file.
+            if (designResourceData && !designResourceFile)
+                continue;
             if (mwIsCodeFile(path) && !mwMayLoadCode(path))
                 continue;
             mwOpenDocument(path);
