@@ -12,6 +12,25 @@ void CKrAutoUpdateManager::SetMessagesOnboard(std::vector<QVariantMap> messages)
     m_onboard = std::move(messages);
 }
 
+bool CKrAutoUpdateManager::ShowAppCastDialog(const QString& id)
+{
+    AppCastDialog dialog;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        dialog = m_appCastDialog;
+    }
+    if (!dialog)
+        return false;
+    dialog(id);
+    return true;
+}
+
+void CKrAutoUpdateManager::SetAppCastDialog(AppCastDialog dialog)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_appCastDialog = std::move(dialog);
+}
+
 CKrAutoUpdateManager* GetKrAutoUpdateManager()
 {
     static CKrAutoUpdateManager manager;

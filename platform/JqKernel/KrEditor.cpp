@@ -1,4 +1,5 @@
 #include "KrEditor.h"
+#include "KrKitExtensions.h"
 
 KR_RX_DEFINE_MEMBERS(CKrEditor, OdEditorImpl, OdString("VIReveroVaro"))
 
@@ -75,6 +76,48 @@ void CKrEditor::fire_windowStateChanged(int kind, int state)
     forEachReactor([&](OdRxEventReactor* r) {
         if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r))
             reactor->windowStateChanged(kind, state);
+    });
+}
+
+void CKrEditor::fire_beginModalState()
+{
+    forEachReactor([](OdRxEventReactor* r) {
+        if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r))
+            reactor->beginModalState();
+    });
+}
+
+void CKrEditor::fire_endModalState()
+{
+    forEachReactor([](OdRxEventReactor* r) {
+        if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r))
+            reactor->endModalState();
+    });
+}
+
+void CKrEditor::fire_appActivated()
+{
+    forEachReactor([](OdRxEventReactor* r) {
+        if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r))
+            reactor->appActivated();
+    });
+}
+
+void CKrEditor::fire_appDeactivated()
+{
+    forEachReactor([](OdRxEventReactor* r) {
+        if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r))
+            reactor->appDeactivated();
+    });
+}
+
+void CKrEditor::fire_mainFrameMovedOrResized(QWidget* window, bool moved)
+{
+    CKrDbCoreExtension::StaticExecuteInMainThread([this, window, moved] {
+        forEachReactor([window, moved](OdRxEventReactor* r) {
+            if (auto* reactor = dynamic_cast<CKrEditorReactor*>(r))
+                reactor->mainFrameMovedOrResized(window, moved);
+        });
     });
 }
 

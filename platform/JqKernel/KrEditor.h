@@ -33,6 +33,15 @@ public:
     // A window changed its state (Qt::WindowStates); kind 0 is a drawing
     // window.
     virtual void windowStateChanged(int /*kind*/, int /*state*/) {}
+    // A modal window of another window opened / closed over the main
+    // window.
+    virtual void beginModalState() {}
+    virtual void endModalState() {}
+    // The application became the active one / lost that.
+    virtual void appActivated() {}
+    virtual void appDeactivated() {}
+    // The main window moved (moved true) or was resized.
+    virtual void mainFrameMovedOrResized(QWidget* /*window*/, bool /*moved*/) {}
     // A save of the drawing begins, before the kit's beginSave: the target
     // file, its file type (CKrFileData::FileType) and its version.
     virtual void beginSaveEx(OdDbDatabase* /*database*/, const OdString& /*fileName*/, OdInt32 /*fileType*/,
@@ -72,6 +81,13 @@ class CKrEditor : public OdEditorImpl
     void fire_cancelDwgOpen(const OdString& fileName);
     void fire_closeAborted(OdDbDatabase* database);
     void fire_windowStateChanged(int kind, int state);
+    void fire_beginModalState();
+    void fire_endModalState();
+    void fire_appActivated();
+    void fire_appDeactivated();
+    // Told on the GUI thread (the kit's main-thread hook runs it there and
+    // returns when it has run).
+    void fire_mainFrameMovedOrResized(QWidget* window, bool moved);
     // Tells the program's reactors of the editor (the program's, or the
     // kit's own editor that stands in its place) that a set was made.
     static void fire_selectionSetCreated(OdEditorImpl& editor, CKrSelectionSet* set);

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 #include <QtGlobal>
+#include <qcontainerfwd.h>
+#include <qnamespace.h>
 #include <cstddef>
 #include <memory>
 
@@ -19,6 +21,7 @@ class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QWidget;
+class QVariant;
 
 // The allocator through which the kernel takes memory.
 class CKrAlloc
@@ -170,10 +173,55 @@ public:
 };
 
 
+// The one door through which the maker's command modules reach the main
+// window, its docks, the drawing tabs and the notification centre. Every
+// operation finds its object itself; a missing window, tab bar, document or
+// item makes it do nothing and answer false, -1 or null.
+class CKrUIItem;
+class CKrUIWorkspace;
+class CKrDocument;
 class CKrNARDEKQTGate
 {
 public:
     virtual ~CKrNARDEKQTGate() = default;
+    virtual bool CreateToolBars() = 0;
+    virtual QWidget* GetPropertiesWindow() const = 0;
+    // True while this run uses the new generation of palettes; fixed at the
+    // first question (bit 0x4000000 of DEBUGMODE2 clear).
+    virtual bool IsNewPaletteGeneration() = 0;
+    virtual CKrString GetStartupUrl() const = 0;
+    virtual CKrString GetStartupBimUrl() const = 0;
+    // Auto-hide of a new-generation palette; other widgets are ignored.
+    virtual void EnablePaletteAutohideButton(QWidget* widget, bool enable) = 0;
+    virtual bool IsPaletteAutohidden(QWidget* widget) const = 0;
+    virtual void SetPaletteAutohide(QWidget* widget, bool on) = 0;
+    // The same on the first docked, visible new-generation palette of the
+    // main window's dock area.
+    virtual void EnableDockAreaAutohideButton(Qt::DockWidgetArea area, bool enable) = 0;
+    virtual bool IsDockAreaAutohidden(Qt::DockWidgetArea area) const = 0;
+    virtual void SetDockAreaAutohide(Qt::DockWidgetArea area, bool on) = 0;
+    virtual void RefreshRibbonStyle() = 0;
+    // The drawing tabs (only while FILETABSTATE is on and the tab bar
+    // exists); the window title follows in any case.
+    virtual void UpdateActiveDocumentTitles() = 0;
+    virtual void UpdateDocumentTabIcon(CKrDocument* document) = 0;
+    virtual QList<CKrString> GetDockWidgetNames() const = 0;
+    virtual void UpdateDocumentTabText(CKrDocument* document, const QString& text) = 0;
+    virtual int GetDocumentIdAtTab(int index) const = 0;
+    virtual int GetTabIndexOfDocument(int id) const = 0;
+    virtual bool MoveDocumentTab(int from, int to) = 0;
+    virtual void RefreshQuiescentState() = 0;
+    virtual bool IsEmbedding() const = 0;
+    virtual bool IsUISuppressed() const = 0;
+    virtual bool IsHeadless() const = 0;
+    virtual void UpdateDocumentTitleAndStatusBar(CKrDocument* document) = 0;
+    // Kinds 2 (row), 8 (separator) and unknown kinds are left alone.
+    virtual void DisableRibbonItem(CKrUIItem* item, bool disable) = 0;
+    // One notification per announcement id (compared without case).
+    virtual void AddAppCastNotification(const QMap<QString, QVariant>& info) = 0;
+    virtual void SaveDockLayout() = 0;
+    virtual bool GetMenuBarState(CKrUIWorkspace* workspace) const = 0;
+    virtual CKrUIWorkspace* SetMenuBarState(CKrUIWorkspace* workspace, int state) = 0;
 };
 
 // Hooks that the maker's libraries may register with the API helper.

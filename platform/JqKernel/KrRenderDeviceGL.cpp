@@ -141,3 +141,5 @@ bool WriteGLInfoFile(const CKrString& fileName, const std::optional<CKrString>& 
 }
 
 } // namespace GLDriver
+
+QMutex CKrGLPrintContext::m_angleMutex;

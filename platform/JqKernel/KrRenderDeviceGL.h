@@ -4,6 +4,7 @@
 // of the drawing views' display contexts), each with the highlight types it
 // supports.
 #include "KrString.h"
+#include <QMutex>
 #include <optional>
 
 namespace GLDriver {
@@ -87,3 +88,12 @@ KR_RENDER_GATE(CKrRenderDeviceGLESGate, 0x2)
 KR_RENDER_GATE(CKrRenderDeviceGLES30Gate, 0x7)
 KR_RENDER_GATE(CKrRenderDeviceQPainterGate, 0x2)
 #undef KR_RENDER_GATE
+
+// The GL context shared with printing: a print that renders through it
+// holds the mutex for its duration. The GUI thread never waits for it: it
+// tries the lock and comes back later.
+class CKrGLPrintContext
+{
+public:
+    static QMutex m_angleMutex;
+};

@@ -264,6 +264,16 @@ public:
     {
         RecordEnabled(item, enable);
     }
+    virtual void EnableRibbonControl(CKrUIRibbonControl* item, bool enable) { RecordEnabled(item, enable); }
+    virtual void EnableRibbonGalleryControl(CKrUIRibbonGalleryControl* item, bool enable)
+    {
+        RecordEnabled(item, enable);
+    }
+    virtual void EnableRibbonRowPanel(CKrUIRibbonRowPanel* item, bool enable) { RecordEnabled(item, enable); }
+    // TODO(uimanager): the ribbon page (panel) follows and the tab (panel)
+    // records its state once tabs and panels keep one.
+    virtual void EnableRibbonTab(CKrUIRibbonTab* /*tab*/, bool /*enable*/) {}
+    virtual void EnableRibbonPanel(CKrUIRibbonPanel* /*panel*/, bool /*enable*/) {}
     // A new menu item of the type with its keys and UID (a context menu of
     // a type other than 0 made without UID gets a new one); never null.
     virtual CKrUIMenuItem* CreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,

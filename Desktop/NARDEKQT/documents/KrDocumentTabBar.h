@@ -11,6 +11,7 @@
 #include "KrDebugSettings.h"
 #include "KrDocumentManager.h"
 #include "KrDocumentManagerImpl.h"
+#include "KrDrawingTabBar.h"
 #include "KrDrawingPreview.h"
 #include "KrEditor.h"
 #include "OdRxObject.h"
@@ -36,7 +37,8 @@ class CKrDocumentTabBar : public QTabBar,
                           public OdStaticRxObject<CKrEditorReactor>,
                           public CKrLayoutPreviewInterface,
                           public CKrDebugSettings::IReactor,
-                          public CKrDocumentTabs
+                          public CKrDocumentTabs,
+                          public CKrDrawingTabBar
 {
     Q_OBJECT
 public:
@@ -48,15 +50,16 @@ public:
 
     // -42 for the start page tab, else the tab's document number; -1 when
     // the index has no readable data.
-    int GetDocumentIdAt(int index) const;
+    int GetDocumentIdAt(int index) const override;
     // The tab of the number (-42: the start page tab); -1 when none.
-    int GetTabIndexOf(int id) const;
+    int GetTabIndexOf(int id) const override;
     bool SwitchToDocument(int id) override;
     void AddDocumentTab(CKrDocument* document);
     void AddStartPageTab();
-    bool UpdateTabText(CKrDocument* document, const QString& newName);
-    void UpdateAllTabTexts();
-    void UpdateTabIcon(CKrDocument* document);
+    bool UpdateTabText(CKrDocument* document, const QString& newName) override;
+    void UpdateAllTabTexts() override;
+    void UpdateTabIcon(CKrDocument* document) override;
+    QTabBar* GetTabBar() override { return this; }
     void RefreshLayout();
     void ActivateNextTab(bool forward);
     CKrDocument* GetNextDocumentAfterClose(CKrDocument* document) override;

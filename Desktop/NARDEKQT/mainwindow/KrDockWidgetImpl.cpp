@@ -1,4 +1,5 @@
 #include "KrDockWidgetImpl.h"
+#include "KrNARDEKQTGateImpl.h"
 #include "KrApplication.h"
 #include "KrMainFrame.h"
 #include "KrActiveDocument.h"
@@ -7,8 +8,7 @@
 
 bool KrIsNewPaletteGeneration()
 {
-    static const bool newGeneration = (KrReadVariableNumber("DEBUGMODE2") & 0x4000000) == 0;
-    return newGeneration;
+    return KrNARDEKQTGateInstance().IsNewPaletteGeneration();
 }
 
 namespace {
@@ -21,6 +21,34 @@ CKrMainFrame* dockMainFrame(const QWidget* dock)
     return app ? app->GetMainFrame() : nullptr;
 }
 } // namespace
+
+QList<NewCKrPaletteWidget*> NewCKrPaletteWidget::TabGroup()
+{
+    QList<NewCKrPaletteWidget*> group{this};
+    if (auto* window = qobject_cast<QMainWindow*>(parentWidget())) {
+        for (QDockWidget* dock : window->tabifiedDockWidgets(this)) {
+            if (auto* palette = qobject_cast<NewCKrPaletteWidget*>(dock))
+                group << palette;
+        }
+    }
+    return group;
+}
+
+void NewCKrPaletteWidget::SetAutohide(bool on)
+{
+    for (NewCKrPaletteWidget* palette : TabGroup()) {
+        if (palette->m_autohide == on)
+            continue;
+        palette->m_autohide = on;
+        emit palette->autohideStateChanged(on);
+    }
+}
+
+void NewCKrPaletteWidget::SetAutohideButtonEnabled(bool enabled)
+{
+    for (NewCKrPaletteWidget* palette : TabGroup())
+        palette->m_autohideButtonEnabled = enabled;
+}
 
 // ---------------------------------------------------------------------------
 // The interim palette

@@ -46,6 +46,21 @@ class NewCKrPaletteWidget : public CKrPaletteWidgetBase
     Q_OBJECT
 public:
     using CKrPaletteWidgetBase::CKrPaletteWidgetBase;
+    // Auto-hide, for the palette and the palettes tabified with it: the
+    // flag, and whether its pin button may be pressed.
+    // TODO(mainwindow): collapsing to the auto-hide strip and expanding
+    // again come with the new generation's auto-hide layout.
+    bool IsAutohideOn() const { return m_autohide; }
+    void SetAutohide(bool on);
+    bool IsAutohideButtonEnabled() const { return m_autohideButtonEnabled; }
+    void SetAutohideButtonEnabled(bool enabled);
+
+private:
+    // The palette and the palettes of its tab group.
+    QList<NewCKrPaletteWidget*> TabGroup();
+
+    bool m_autohide = false;
+    bool m_autohideButtonEnabled = true;
 };
 
 class OldCKrPaletteWidget : public CKrPaletteWidgetBase

@@ -2,6 +2,8 @@
 // posted by other parts, the information box, the resize floor, closing,
 // typed keys for the command line, and files dropped on the window.
 #include "KrApplication.h"
+#include "KrApplicationPeers.h"
+#include "KrDesignResource.h"
 #include "KrDocumentManagerLookup.h"
 #include "KrCommandExpression.h"
 #include "KrCommandLine.h"
@@ -9,6 +11,8 @@
 #include "KrCustomEvent.h"
 #include "KrDelayedUIResetter.h"
 #include "KrDocumentManager.h"
+#include "KrEditor.h"
+#include "KrEventHelperInfo.h"
 #include "KrHostAppServices.h"
 #include "KrActiveDocument.h"
 #include "KrInterfaces.h"
@@ -20,15 +24,21 @@
 #include "KrResources.h"
 #include "KrServices.h"
 #include "KrStartupSwitches.h"
+#include "KrTableEditor.h"
 #include "KrSwitchesParser.h"
 #include "KrSystemServices.h"
 #include "KrTestUtils.h"
 #include "KrUI.h"
 #include "KrUIItems.h"
 #include "KrUtils.h"
+#include "KrRenderDeviceGL.h"
+#include "KrWinPower.h"
 #include "OdEditor.h"
 #include "OdError.h"
+#include "OdRxDynamicLinker.h"
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDBusConnection>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -36,8 +46,10 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -106,6 +118,20 @@ void mwCancelCommand()
         return;
     OdResBufPtr cancel = OdResBuf::newRb(kRtCancel);
     cancel->setNext(OdResBuf::newRb(kRtNone));
+    const CKrExpressionParserData data;
+    services->SendCommandArgs(&data, cancel);
+}
+
+// A table edited in place in the active document ends first ("^C^C").
+void mwEndTableEditing()
+{
+    CKrTableEditorManager* tables = GetKrTableEditorManager();
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrDocument* active = ACTIVE_DOCUMENT();
+    if (!tables || !services || !active || !tables->IsInTableEdit(active))
+        return;
+    OdResBufPtr cancel = OdResBuf::newRb(kRtCancel);
+    cancel->setNext(OdResBuf::newRb(kRtCancel))->setNext(OdResBuf::newRb(kRtNone));
     const CKrExpressionParserData data;
     services->SendCommandArgs(&data, cancel);
 }
@@ -232,6 +258,71 @@ void CKrMainWindowImpl::handleMessage(const QString& message, bool& result)
 }
 
 // ---------------------------------------------------------------------------
+// The system's events
+
+namespace {
+// The program's editor, which tells its reactors of the main frame's
+// events; null while the kit's own editor stands there.
+// The pause before an update request that had to wait comes again.
+constexpr int kUpdateRetryMs = 50;
+
+CKrEditor* mwEditor()
+{
+    return dynamic_cast<CKrEditor*>(odedEditor().get());
+}
+} // namespace
+
+void CKrMainWindowImpl::ConnectSystemEvents()
+{
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, &CKrMainWindowImpl::onApplicationStateChanged);
+    // The power broadcast: logind on the system bus.
+    m_powerEvents = new KrWin::CKrPowerEvents(this);
+    connect(m_powerEvents, &KrWin::CKrPowerEvents::suspending, this, &CKrMainWindowImpl::suspendOS);
+    connect(m_powerEvents, &KrWin::CKrPowerEvents::resumed, this, &CKrMainWindowImpl::resumeOS);
+    m_powerEvents->Listen(QDBusConnection::systemBus());
+}
+
+bool CKrMainWindowImpl::LockForUpdate(std::unique_lock<QMutex>& guard)
+{
+    if (!CKrEventHelperInfo::Get().IsPaintEvent()) {
+        std::unique_lock<QMutex> lock(CKrGLPrintContext::m_angleMutex, std::try_to_lock);
+        if (lock.owns_lock()) {
+            guard = std::move(lock);
+            return true;
+        }
+    }
+    // Come back after a pause instead of spinning through the event queue
+    // for the whole print; one retry at a time.
+    if (!m_updateRetryPending) {
+        m_updateRetryPending = true;
+        QTimer::singleShot(kUpdateRetryMs, this, [this] {
+            m_updateRetryPending = false;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
+        });
+    }
+    return false;
+}
+
+void CKrMainWindowImpl::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    CKrEditor* editor = mwEditor();
+    if (!editor)
+        return;
+    if (state == Qt::ApplicationActive)
+        editor->fire_appActivated();
+    else if (state == Qt::ApplicationInactive)
+        editor->fire_appDeactivated();
+}
+
+void CKrMainWindowImpl::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (CKrEditor* editor = mwEditor())
+        editor->fire_mainFrameMovedOrResized(this, true);
+}
+
+// ---------------------------------------------------------------------------
 // The window's own event types
 
 bool CKrMainWindowImpl::HandleWindowEvent(QEvent* event)
@@ -239,10 +330,18 @@ bool CKrMainWindowImpl::HandleWindowEvent(QEvent* event)
     switch (int(event->type())) {
     case QEvent::WindowBlocked:
         m_windowBlocked = true;
+        if (CKrEditor* editor = mwEditor())
+            editor->fire_beginModalState();
         return false;
     case QEvent::WindowUnblocked:
         m_windowBlocked = false;
+        if (CKrEditor* editor = mwEditor())
+            editor->fire_endModalState();
         QCoreApplication::postEvent(this, new QEvent(QEvent::Type(kEvtOpenHandedOver)));
+        return false;
+    case QEvent::WindowStateChange:
+        if (CKrEditor* editor = mwEditor())
+            editor->fire_windowStateChanged(1, int(windowState()));
         return false;
     case CKrOpenFilesEvent::kType:
         if (auto* open = dynamic_cast<CKrOpenFilesEvent*>(event))
@@ -288,6 +387,15 @@ void CKrMainWindowImpl::OpenDrawingList(const QStringList& paths)
         // Files that run code are opened from a user's drop only.
         if (mwIsCodeFile(found))
             continue;
+        // A sheet set goes to the sheet-set manager while its module is
+        // loaded (nothing opens without its interface).
+        if (mwSuffix(found) == QLatin1String("dst") &&
+            odrxDynamicLinker()->isModuleLoaded(OdString(QStringLiteral("KrSheetGroupManager")))) {
+            if (CKrSheetSetInterface* sheetSets = GetKrSheetSetInterface())
+                sheetSets->Open(CKrString(found), true);
+            continue;
+        }
+        mwEndTableEditing();
         const bool wasOpening = m_openingPendingFiles;
         m_openingPendingFiles = true;
         try {
@@ -408,6 +516,8 @@ void CKrMainWindowImpl::resizeEvent(QResizeEvent* event)
         m_adjustingMinimumSize = false;
     }
     QMainWindow::resizeEvent(event);
+    if (CKrEditor* editor = mwEditor())
+        editor->fire_mainFrameMovedOrResized(this, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -505,14 +615,17 @@ void CKrMainWindowImpl::dropEvent(QDropEvent* event)
                 if (CKrDocument* document = documents->GetDocument(i); document && document->GetDocumentWidget() == widget)
                     onDrawing = true;
     if (!onDrawing) {
+        const bool designResourceData = HasDesignResourceData(mime);
+        const bool designResourceFile = mime->hasFormat(QString::fromLatin1(kKrDesignResourceFileFormat));
         for (const QUrl& url : mime->urls()) {
             const QString path = url.toLocalFile();
             // Only what the drag offered is opened (a text file dropped
             // with a drawing stays out).
             if (path.isEmpty() || !mwIsDroppable(path))
                 continue;
-            // TODO(mainwindow): design resource data opens only with its
-            // file format once the render base reports it.
+            // Design resource data opens only when it comes as a file.
+            if (designResourceData && !designResourceFile)
+                continue;
             if (mwIsCodeFile(path) && !mwMayLoadCode(path))
                 continue;
             mwOpenDocument(path);

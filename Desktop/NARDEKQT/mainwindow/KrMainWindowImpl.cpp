@@ -137,6 +137,7 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
     resize(1024, 720);
     setAcceptDrops(true);
     m_uiResetter = std::make_unique<CKrDelayedUIResetter>();
+    ConnectSystemEvents();
     WatchCommandsForPendingFiles(true);
     if (CKrApplication* app = GetKrApplication())
         app->SetMainFrame(this);
@@ -424,6 +425,11 @@ CKrStatusBar* CKrMainWindowImpl::GetStatusBar()
 
 bool CKrMainWindowImpl::event(QEvent* event)
 {
+    // An update waits while a paint runs or a print holds the GL context;
+    // it is handled with the context held.
+    std::unique_lock<QMutex> printGuard;
+    if (event->type() == QEvent::UpdateRequest && !LockForUpdate(printGuard))
+        return true;
     if (HandleWindowEvent(event))
         return true;
     if (int(event->type()) == CKrUI::kUpdateEvent) {

@@ -3,17 +3,22 @@
 // command lines handed over by second instances and opens their drawings.
 #include "KrMainFrame.h"
 #include <memory>
+#include <mutex>
 #include "KrVariableSources.h"
 #include <QMainWindow>
 #include <QPointer>
 #include <QSize>
 
 class QMimeData;
+class QMutex;
 
 class CKrDelayedUIResetter;
 class CKrDockWidgetImpl;
 class CKrToolBarsImpl;
 class CKrMatrixToolbarImpl;
+namespace KrWin {
+class CKrPowerEvents;
+}
 
 class CKrMainWindowImpl : public QMainWindow, public CKrMainFrame
 {
@@ -75,6 +80,8 @@ public slots:
     void OnLockDockingToolbar();
     void OnLockFloatingToolbar();
     void OnSwitchUserInterfaceStyle();
+    // The application became active or inactive: the editor is told.
+    void onApplicationStateChanged(Qt::ApplicationState state);
 
 public:
     // The window's context menu: its docks with check marks, one submenu of
@@ -95,6 +102,9 @@ public:
     // The last step of a reset of the user interface: the default
     // workspace again, the command window cleared.
     void ResetToDefaultWorkspace();
+    // The system's sleep and wake-up as the window hears them (they
+    // become suspendOS and resumeOS).
+    KrWin::CKrPowerEvents* GetPowerEvents() const { return m_powerEvents; }
     // What a second start asks for a reset goes to this object.
     CKrDelayedUIResetter* GetDelayedUIResetter() const { return m_uiResetter.get(); }
     // The floor of the window's size while it is resized (640 x 480 at
@@ -114,6 +124,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -180,6 +191,13 @@ private:
     int m_savedMinimumHeight = 0;
     bool m_adjustingMinimumSize = false;
     std::unique_ptr<CKrDelayedUIResetter> m_uiResetter;
+    KrWin::CKrPowerEvents* m_powerEvents = nullptr;
+    // Takes the print's GL context for an update request; false, with a
+    // retry scheduled, while a paint runs or a print holds it.
+    bool LockForUpdate(std::unique_lock<QMutex>& guard);
+    bool m_updateRetryPending = false;
+    // Hears the application's state and the system's power events.
+    void ConnectSystemEvents();
     class PendingFilesWatcher;
     std::unique_ptr<PendingFilesWatcher> m_pendingFilesWatcher;
 };

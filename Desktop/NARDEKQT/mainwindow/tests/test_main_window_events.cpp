@@ -1,6 +1,7 @@
 // The main window's events: what a second start hands over, drawings
 // posted for opening, the resize floor, closing, typed keys and drops.
 #include "KrAPIHelperImpl.h"
+#include "KrApplicationPeers.h"
 #include "KrCommandLine.h"
 #include "KrCommandWindow.h"
 #include "KrCustomEvent.h"
@@ -10,6 +11,8 @@
 #include "KrOpenFilesEvent.h"
 #include "KrProtocolHandler.h"
 #include "KrEditor.h"
+#include "KrTableEditor.h"
+#include "OdRxDynamicLinker.h"
 #include "OdEditor.h"
 #include <QApplication>
 #include <QCloseEvent>
@@ -330,6 +333,16 @@ TEST_CASE("drops: drawings and code files are taken, templates and drops during 
     CHECK(drop(*eventsTestMime({lisp})));
     CHECK(services.documents.opened == QStringList({lisp}));
 
+    // Design resource data opens only when it comes as a file.
+    services.documents.opened.clear();
+    auto resource = eventsTestMime({drawing});
+    resource->setData(QStringLiteral("application/nardek.DR.Block"), "block");
+    CHECK(drop(*resource));
+    CHECK(services.documents.opened.isEmpty());
+    resource->setData(QStringLiteral("application/nardek.DR.File"), "file");
+    CHECK(drop(*resource));
+    CHECK(services.documents.opened == QStringList({drawing}));
+
     // Geometry dragged between drawings is ignored here.
     services.documents.opened.clear();
     auto geometry = eventsTestMime({drawing});
@@ -377,4 +390,72 @@ TEST_CASE("drops: drawings and code files are taken, templates and drops during 
     QCoreApplication::sendEvent(&window, &handedDrop);
     CHECK(handler.calls == QStringList({"enter", "move", "leave", "enter", "drop"}));
     CHECK(services.documents.opened.isEmpty());
+}
+
+namespace {
+class EventsTestSheetSets : public CKrSheetSetInterface
+{
+public:
+    void Open(const CKrString& fileName, bool show) override
+    {
+        opened << QString(fileName) + (show ? QLatin1String(" shown") : QLatin1String(""));
+    }
+    QStringList opened;
+};
+
+class EventsTestTables : public CKrTableEditorManager
+{
+public:
+    bool IsInTableEdit(CKrDocument* document) const override { return document == editing; }
+    CKrTableEditor* GetActiveEditor() const override { return nullptr; }
+    CKrDocument* editing = nullptr;
+};
+} // namespace
+
+TEST_CASE("posted sheet sets go to the sheet-set manager while its module is loaded; a table edit ends first" *
+          kRunnerOnly)
+{
+    Scope world;
+    Services& services = world.services;
+    services.found = {{"set.dst", "/support/set.dst"}, {"a.dwg", "/support/a.dwg"}};
+    CKrMainWindowImpl window;
+    const OdString module(QStringLiteral("KrSheetGroupManager"));
+    const auto post = [&window](const QStringList& paths) {
+        CKrOpenFilesEvent event(nullptr, paths);
+        QCoreApplication::sendEvent(&window, &event);
+    };
+
+    // Without the sheet-set module the file opens as any other.
+    REQUIRE_FALSE(odrxDynamicLinker()->isModuleLoaded(module));
+    post({"set.dst"});
+    CHECK(services.documents.opened == QStringList({"/support/set.dst"}));
+
+    services.documents.opened.clear();
+    odrxDynamicLinker()->setModuleAvailability(module, OdRxModuleAvailability::kPresent);
+    REQUIRE(odrxDynamicLinker()->loadModule(module));
+    post({"set.dst"}); // no interface: nothing opens
+    EventsTestSheetSets sheetSets;
+    SetKrSheetSetInterface(&sheetSets);
+    post({"set.dst"});
+    SetKrSheetSetInterface(nullptr);
+    odrxDynamicLinker()->unloadModule(module);
+    odrxDynamicLinker()->setModuleAvailability(module, OdRxModuleAvailability::kDefault);
+    CHECK(sheetSets.opened == QStringList({"/support/set.dst shown"}));
+    CHECK(services.documents.opened.isEmpty());
+
+    // A table edited in place in the active document is ended ("^C^C")
+    // before a drawing opens; in another document it is left alone.
+    EventsTestTables tables;
+    CKrTableEditorManager* previousTables = GetKrTableEditorManager();
+    SetKrTableEditorManager(&tables);
+    Document* active = services.documents.Add(QStringLiteral("active.dwg"));
+    services.documents.active = active;
+    tables.editing = services.documents.Add(QStringLiteral("other.dwg"));
+    post({"a.dwg"});
+    CHECK(services.sent.isEmpty());
+    tables.editing = active;
+    post({"a.dwg"});
+    SetKrTableEditorManager(previousTables);
+    CHECK(services.sent == QStringList({QStringLiteral("-5002 -5002 5000")}));
+    CHECK(services.documents.opened == QStringList({"/support/a.dwg", "/support/a.dwg"}));
 }

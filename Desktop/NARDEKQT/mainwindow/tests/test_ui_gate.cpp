@@ -1,0 +1,332 @@
+// The UI gate: the palette-generation answer fixed at the first question,
+// the drawing tabs behind their guards, the app-cast notification, the
+// ribbon item dispatch and the first palette of a dock area.
+#include "KrAutoUpdate.h"
+#include "KrDockWidgetImpl.h"
+#include "KrDrawingTabBar.h"
+#include "KrMainWindowEventsWorld.h"
+#include "KrMainWindowImpl.h"
+#include "KrNARDEKQTGateImpl.h"
+#include "KrNotifications.h"
+#include "KrUIStub.h"
+#include "OdSysVarDict.h"
+#include <QApplication>
+#include <QMdiArea>
+#include <QTabBar>
+#include <doctest/doctest.h>
+
+namespace {
+// A 32-bit system variable held by the case for its scope.
+class GateTestVariable
+{
+public:
+    GateTestVariable(const char* name, qint32 value) : m_name(name), m_value(value)
+    {
+        m_previous = odSysVarDictionary()->getInfo(m_name);
+        odSysVarDictionary()->putInfo(
+            m_name, OdSysVarInfo::createObject(
+                        m_name, [this](OdDbDatabase*) { return OdResBuf::newRb(kRtLong, m_value); },
+                        [this](OdDbDatabase*, const OdResBuf* v) { m_value = v->getInt32(); }));
+    }
+    ~GateTestVariable()
+    {
+        if (m_previous)
+            odSysVarDictionary()->putInfo(m_name, m_previous);
+        else
+            odSysVarDictionary()->remove(m_name);
+    }
+    void Set(qint32 value) { m_value = value; }
+
+private:
+    OdString m_name;
+    qint32 m_value;
+    OdSysVarInfoPtr m_previous;
+};
+
+// The system services of the event cases, handing out a main window.
+struct GateTestServices : KrMainWindowEventsWorld::Services
+{
+    CKrMainFrame* GetMainFrame() const override { return frame; }
+    CKrUI* GetUI() override { return ui; }
+    CKrMainFrame* frame = nullptr;
+    CKrUI* ui = nullptr;
+};
+
+struct GateTestScope
+{
+    GateTestServices services;
+    CKrSystemServices* previous = GetKrSystemServices();
+    GateTestScope() { SetKrSystemServices(&services); }
+    ~GateTestScope() { SetKrSystemServices(previous); }
+};
+
+// A drawing tab bar whose tabs carry document numbers.
+class GateTestTabBar : public QTabBar, public CKrDrawingTabBar
+{
+public:
+    explicit GateTestTabBar(QWidget* parent) : QTabBar(parent) {}
+    QTabBar* GetTabBar() override { return this; }
+    int GetDocumentIdAt(int index) const override
+    {
+        return index >= 0 && index < count() ? tabData(index).toInt() : -1;
+    }
+    int GetTabIndexOf(int id) const override
+    {
+        for (int index = 0; index < count(); ++index)
+            if (tabData(index).toInt() == id)
+                return index;
+        return -1;
+    }
+    void UpdateAllTabTexts() override { ++allTextUpdates; }
+    void UpdateTabIcon(CKrDocument*) override { ++iconUpdates; }
+    bool UpdateTabText(CKrDocument*, const QString& text) override
+    {
+        texts << text;
+        return true;
+    }
+    void AddTab(const QString& text, int id) { setTabData(addTab(text), id); }
+    int allTextUpdates = 0;
+    int iconUpdates = 0;
+    QStringList texts;
+};
+
+class GateTestDocumentWindow : public CKrDocumentWindow
+{
+public:
+    void ShowScrollBars(bool) override {}
+    void ShowSheetTabs(bool) override {}
+    void UpdateTitle() override { ++titleUpdates; }
+    int titleUpdates = 0;
+};
+
+class GateTestDocument : public KrMainWindowEventsWorld::Document
+{
+public:
+    using Document::Document;
+    CKrDocumentWindow* GetDocumentWindow() const override { return &window; }
+    mutable GateTestDocumentWindow window;
+};
+
+// A ribbon item of any kind.
+class GateTestRibbonItem : public CKrUIRibbonItem
+{
+public:
+    explicit GateTestRibbonItem(int kind) : m_kind(kind) {}
+    const CKrString& GetUID() const override { return m_uid; }
+    void SetUID(const CKrString& uid) override { m_uid = uid; }
+    bool IsObsolete() const override { return false; }
+    void SetObsolete(bool) override {}
+    bool IsRuntime() const override { return true; }
+    void SetGroup(CKrUIGroup*) override {}
+    CKrUIGroup* GetGroup() const override { return nullptr; }
+    int GetType() const override { return m_kind; }
+
+private:
+    int m_kind;
+    CKrString m_uid;
+};
+
+// The UI manager's enable calls as "operation:enable".
+class GateTestUI : public CKrUIStub
+{
+public:
+    void EnableRibbonTab(CKrUIRibbonTab*, bool enable) override { record("tab", enable); }
+    void EnableRibbonPanel(CKrUIRibbonPanel*, bool enable) override { record("panel", enable); }
+    void EnableRibbonSplitButton(CKrUIRibbonSplitButton*, bool enable) override { record("split", enable); }
+    void EnableRibbonCommandButton(CKrUIRibbonCommandButton*, bool enable) override { record("command", enable); }
+    void EnableRibbonControl(CKrUIRibbonControl*, bool enable) override { record("control", enable); }
+    void EnableRibbonGalleryControl(CKrUIRibbonGalleryControl*, bool enable) override { record("gallery", enable); }
+    void EnableRibbonRowPanel(CKrUIRibbonRowPanel*, bool enable) override { record("rowpanel", enable); }
+    void EnableRibbonButton(CKrUIRibbonButton*, bool enable) override { record("button", enable); }
+    void EnableRibbonToggleButton(CKrUIRibbonToggleButton*, bool enable) override { record("toggle", enable); }
+    void EnableRibbonDataBoundDropDown(CKrUIRibbonDataBoundDropDown*, bool enable) override
+    {
+        record("dropdown", enable);
+    }
+    QStringList calls;
+
+private:
+    void record(const char* operation, bool enable)
+    {
+        calls << QString::fromLatin1(operation) + (enable ? QLatin1String(":1") : QLatin1String(":0"));
+    }
+};
+
+// The notification centre for the scope.
+struct GateTestNotifications
+{
+    KrNotifications::CKrNotificationManager manager;
+    KrNotifications::CKrNotificationManager* previous = KrNotifications::GetKrNotificationManager();
+    GateTestNotifications() { KrNotifications::SetKrNotificationManager(&manager); }
+    ~GateTestNotifications() { KrNotifications::SetKrNotificationManager(previous); }
+};
+} // namespace
+
+TEST_CASE("the palette generation is fixed by DEBUGMODE2 at the gate's first question")
+{
+    CHECK(GetKrNARDEKQTGate() == &KrNARDEKQTGateInstance());
+    CHECK(KrIsNewPaletteGeneration() == KrNARDEKQTGateInstance().IsNewPaletteGeneration());
+
+    GateTestVariable debugMode("DEBUGMODE2", 0x4000000 | 1);
+    CKrNARDEKQTGateImpl firstRun;
+    CHECK_FALSE(firstRun.IsNewPaletteGeneration());
+    debugMode.Set(0);
+    CHECK_FALSE(firstRun.IsNewPaletteGeneration()); // for the rest of the run
+    CKrNARDEKQTGateImpl nextRun;
+    CHECK(nextRun.IsNewPaletteGeneration());
+    debugMode.Set(0x4000000);
+    CHECK(nextRun.IsNewPaletteGeneration());
+}
+
+TEST_CASE("the drawing tabs are reached only while FILETABSTATE is on" * KrMainWindowEventsWorld::kRunnerOnly)
+{
+    GateTestScope scope;
+    CKrMainWindowImpl window;
+    scope.services.frame = &window;
+    REQUIRE(window.GetMdiArea());
+    auto* tabs = new GateTestTabBar(window.GetMdiArea());
+    tabs->AddTab(QStringLiteral("a.dwg"), 3);
+    tabs->AddTab(QStringLiteral("b.dwg"), 5);
+    auto document = std::make_shared<GateTestDocument>(QStringLiteral("a.dwg"));
+    scope.services.documents.active = document.get();
+    CKrNARDEKQTGateImpl& gate = KrNARDEKQTGateInstance();
+
+    GateTestVariable fileTabs("FILETABSTATE", 1);
+    CHECK(gate.GetDocumentIdAtTab(1) == 5);
+    CHECK(gate.GetTabIndexOfDocument(5) == 1);
+    CHECK(gate.GetDocumentIdAtTab(7) == -1);
+    // Out of range on either side moves nothing.
+    for (const auto& move : {std::make_pair(0, 2), std::make_pair(-1, 0), std::make_pair(1, -1)}) {
+        CAPTURE(move.first);
+        CAPTURE(move.second);
+        CHECK_FALSE(gate.MoveDocumentTab(move.first, move.second));
+        CHECK(tabs->tabText(0) == QStringLiteral("a.dwg"));
+    }
+    CHECK(gate.MoveDocumentTab(1, 0));
+    CHECK(tabs->tabText(0) == QStringLiteral("b.dwg"));
+    CHECK(gate.GetDocumentIdAtTab(0) == 5);
+    gate.UpdateActiveDocumentTitles();
+    CHECK(document->window.titleUpdates == 1);
+    CHECK(tabs->allTextUpdates == 1);
+
+    fileTabs.Set(0);
+    CHECK(gate.GetDocumentIdAtTab(0) == -1);
+    CHECK(gate.GetTabIndexOfDocument(5) == -1);
+    CHECK_FALSE(gate.MoveDocumentTab(1, 0));
+    gate.UpdateActiveDocumentTitles();
+    gate.UpdateDocumentTabIcon(document.get());
+    gate.UpdateDocumentTabText(document.get(), QStringLiteral("c.dwg"));
+    CHECK(document->window.titleUpdates == 2); // the window title still follows
+    CHECK(tabs->allTextUpdates == 1);
+    CHECK(tabs->iconUpdates == 0);
+    CHECK(tabs->texts.isEmpty());
+    CHECK(tabs->tabText(0) == QStringLiteral("b.dwg"));
+}
+
+TEST_CASE("an update announcement is notified once per id, with its title as plain text")
+{
+    QString dialogShown;
+    GetKrAutoUpdateManager()->SetAppCastDialog([&dialogShown](const QString& id) { dialogShown = id; });
+    CKrNARDEKQTGateImpl& gate = KrNARDEKQTGateInstance();
+
+    // Without a notification centre nothing happens.
+    gate.AddAppCastNotification({{QStringLiteral("id"), QStringLiteral("x")}});
+
+    KrNotifications::IKrNotification* notification = nullptr;
+    {
+        GateTestNotifications centre;
+        {
+            QVariantMap info{{QStringLiteral("id"), QStringLiteral("Release-7")},
+                             {QStringLiteral("title"), QStringLiteral("<b>7.0</b> is out")}};
+            gate.AddAppCastNotification(info);
+            info[QStringLiteral("id")] = QStringLiteral("RELEASE-7");
+            gate.AddAppCastNotification(info);
+        }
+        REQUIRE(centre.manager.GetNotifications().size() == 1);
+        notification = centre.manager.GetNotifications().front();
+        CHECK(notification->GetCaption() == QStringLiteral("New update"));
+        CHECK(notification->GetText() == QStringLiteral("<b>7.0</b> is out"));
+        CHECK(notification->GetTextFormat() == Qt::PlainText);
+        CHECK(notification->GetUserData(QStringLiteral("id")).toString() == QStringLiteral("Release-7"));
+        CHECK(notification->GetActionCaptions() == QStringList{QStringLiteral("See more")});
+        // The map that made it is gone; the action still knows its id.
+        CHECK(notification->TriggerAction(QStringLiteral("See more")));
+        CHECK(dialogShown == QStringLiteral("Release-7"));
+
+        // Without an id: the first is shown, later ones without an id are not.
+        gate.AddAppCastNotification({{QStringLiteral("title"), QStringLiteral("a")}});
+        gate.AddAppCastNotification({{QStringLiteral("title"), QStringLiteral("b")}});
+        CHECK(centre.manager.GetNotifications().size() == 2);
+    }
+    GetKrAutoUpdateManager()->SetAppCastDialog({});
+}
+
+TEST_CASE("a ribbon item is enabled or disabled by its kind; rows and separators are left alone" * KrMainWindowEventsWorld::kRunnerOnly)
+{
+    GateTestScope scope;
+    GateTestUI ui;
+    scope.services.ui = &ui;
+    CKrNARDEKQTGateImpl& gate = KrNARDEKQTGateInstance();
+    const struct
+    {
+        int kind;
+        const char* call;
+    } cases[] = {{0, "tab"},    {1, "panel"},     {2, nullptr},  {3, "split"},  {4, "command"},
+                 {5, "control"}, {6, "gallery"},  {7, "rowpanel"}, {8, nullptr}, {9, "button"},
+                 {10, "toggle"}, {11, "dropdown"}, {12, nullptr}, {99, nullptr}};
+    for (const auto& c : cases) {
+        CAPTURE(c.kind);
+        ui.calls.clear();
+        GateTestRibbonItem item(c.kind);
+        gate.DisableRibbonItem(&item, true);
+        gate.DisableRibbonItem(&item, false);
+        if (c.call)
+            CHECK(ui.calls == QStringList{QString::fromLatin1(c.call) + QLatin1String(":0"),
+                                         QString::fromLatin1(c.call) + QLatin1String(":1")});
+        else
+            CHECK(ui.calls.isEmpty());
+    }
+    ui.calls.clear();
+    gate.DisableRibbonItem(nullptr, true);
+    CHECK(ui.calls.isEmpty());
+}
+
+TEST_CASE("a dock area answers for its first docked, visible palette of the new generation" * KrMainWindowEventsWorld::kRunnerOnly)
+{
+    GateTestScope scope;
+    CKrMainWindowImpl window;
+    scope.services.frame = &window;
+    window.show();
+    window.SetUIReady();
+    CKrNARDEKQTGateImpl& gate = KrNARDEKQTGateInstance();
+    const Qt::DockWidgetArea area = Qt::LeftDockWidgetArea;
+
+    auto* floating = new NewCKrDockWidgetWin(&window);
+    window.addDockWidget(area, floating);
+    floating->show();
+    floating->setFloating(true);
+    floating->SetAutohide(true);
+    CHECK_FALSE(gate.IsDockAreaAutohidden(area)); // only a floating palette
+
+    auto* hidden = new NewCKrDockWidgetWin(&window);
+    window.addDockWidget(area, hidden);
+    hidden->SetAutohide(true);
+    hidden->hide();
+    auto* plain = new QDockWidget(&window);
+    window.addDockWidget(area, plain);
+    plain->show();
+    auto* palette = new NewCKrDockWidgetWin(&window);
+    window.addDockWidget(area, palette);
+    palette->show();
+    CHECK_FALSE(gate.IsDockAreaAutohidden(area));
+
+    gate.SetDockAreaAutohide(area, true);
+    CHECK(palette->IsAutohideOn());
+    CHECK(gate.IsDockAreaAutohidden(area));
+    CHECK(gate.IsPaletteAutohidden(palette));
+    CHECK_FALSE(gate.IsPaletteAutohidden(plain));
+    gate.EnableDockAreaAutohideButton(area, false);
+    CHECK_FALSE(palette->IsAutohideButtonEnabled());
+    CHECK(hidden->IsAutohideButtonEnabled());
+    CHECK_FALSE(gate.IsDockAreaAutohidden(Qt::RightDockWidgetArea));
+}
