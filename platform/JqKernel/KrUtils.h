@@ -145,6 +145,9 @@ public:
     // pixels for high-density screens itself).
     static int dpiScaled(int pixels);
     static void SetDpiScale(double factor);
+    // A timer interval the program's widgets wait for (palette show and
+    // hide delays, the clean-screen toggle), in milliseconds: unchanged.
+    static int TimerModifier(int milliseconds) { return milliseconds; }
 
     // Whether the file is a compiled file of shapes (not a font of
     // characters); false when it cannot be read.
