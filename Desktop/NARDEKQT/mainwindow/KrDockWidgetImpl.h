@@ -120,6 +120,7 @@ public:
     void SetData(const DockWidgetData& data) override;
     // The icon is the title strip's custom icon as well.
     void SetIcon(const QIcon& icon) override;
+    void SetAutohideDisabled(bool disabled) override { OldCKrPaletteWidget::SetAutohideDisabled(disabled); }
 };
 
 // The dock of the top-level windows mode: a tool window of its own.

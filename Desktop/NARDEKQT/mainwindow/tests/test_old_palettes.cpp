@@ -1,6 +1,7 @@
 // The old-generation palettes: docking rules, joining tab groups, title
 // bars and their menu, auto-hide, the saved-layout record and the
 // disabled auto-hide of the no-document state.
+#include "KrDockWidgetImpl.h"
 #include "KrDocumentManagerStub.h"
 #include "KrIconHandler.h"
 #include "KrOldPaletteWidget.h"
@@ -690,4 +691,16 @@ TEST_CASE("disabled auto-hide brings a collapsed palette back into its dock and 
     CHECK_FALSE(palette->VerticalTitleBar()->PinButton()->isEnabled());
     palette->SetAutohideDisabled(false);
     CHECK(palette->VerticalTitleBar()->PinButton()->isEnabled());
+}
+
+TEST_CASE("the old dock's kernel face holds auto-hide off on its palette")
+{
+    OldPalWorld world;
+    auto* dock = new OldCKrDockWidgetWin(world.window.get());
+    CKrDockWidget* face = dock;
+    face->SetAutohideDisabled(true);
+    CHECK(dock->IsAutohideDisabled());
+    face->SetAutohideDisabled(false);
+    CHECK_FALSE(dock->IsAutohideDisabled());
+    delete dock;
 }
