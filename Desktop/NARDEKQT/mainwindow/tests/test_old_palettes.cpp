@@ -8,6 +8,7 @@
 #include "KrProfileStubs.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
+#include "KrTestSupport.h"
 #include "KrUIModel.h"
 #include "KrUIStub.h"
 #include "KrVerticalLabel.h"
@@ -25,6 +26,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
+#include <QThread>
 #include <QVBoxLayout>
 #include <cstring>
 #include <doctest/doctest.h>
@@ -703,4 +705,68 @@ TEST_CASE("the old dock's kernel face holds auto-hide off on its palette")
     face->SetAutohideDisabled(false);
     CHECK_FALSE(dock->IsAutohideDisabled());
     delete dock;
+}
+
+TEST_CASE("old palettes on screen: a tabbed auto-hide pair expanded over the drawing area, then only the strip" *
+          kKrRunnerOnly)
+{
+    OldPalWorld world;
+    world.window->resize(900, 600);
+    QWidget* drawing = world.window->centralWidget();
+    drawing->setAutoFillBackground(true);
+    QPalette white = drawing->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    drawing->setPalette(white);
+    const QColor green(40, 160, 90);
+    const auto makeContent = [&green] {
+        auto* content = new QWidget;
+        content->setAutoFillBackground(true);
+        QPalette colours = content->palette();
+        colours.setColor(QPalette::Window, green);
+        content->setPalette(colours);
+        content->setMinimumSize(120, 200);
+        return content;
+    };
+    OldCKrPaletteWidget* first = world.make("Layers", Qt::RightDockWidgetArea, makeContent());
+    OldCKrPaletteWidget* second = world.make("Properties", Qt::RightDockWidgetArea, makeContent());
+    REQUIRE(world.window->tabifiedDockWidgets(first).contains(second));
+    second->raise();
+    second->ToggleAutohideState();
+    REQUIRE(first->IsAutohideEnabled());
+    REQUIRE(second->IsContentInWrapper());
+    second->Wrapper()->setFixedWidth(220);
+    second->PlaceWrapper();
+    OldPalWorld::settle();
+
+    // Expanded: strip at the window's right, the wrapper left of it over the
+    // drawing area, the content's colour inside, the resize band at the
+    // wrapper's free (left) edge.
+    const QImage shot = world.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect wrapper = second->Wrapper()->geometry();
+    const QRect strip(second->VerticalTitleBar()->mapTo(world.window.get(), QPoint(0, 0)),
+                      second->VerticalTitleBar()->size());
+    CHECK(wrapper.right() < strip.left());
+    CHECK(wrapper.width() == 220);
+    const int band =
+        world.window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, world.window.get());
+    const QPoint inside = wrapper.center() + QPoint(band, 0);
+    CHECK(QColor(shot.pixel(inside)) == green);
+    CHECK(QColor(shot.pixel(wrapper.left(), wrapper.center().y())) != green);
+    CHECK(QColor(shot.pixel(strip.center())) != green);
+    CHECK(QColor(shot.pixel(strip.center())) != QColor(Qt::white));
+
+    // The pointer leaves: after the hide delay only the strip is left.
+    QCursor::setPos(QPoint(-4000, -4000));
+    oldPalPlain(second->Wrapper(), QEvent::Leave);
+    REQUIRE(second->IsLeaveTimerActive());
+    for (int i = 0; i < 300 && !second->IsCollapsed(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    REQUIRE(second->IsCollapsed());
+    CHECK(first->IsCollapsed());
+    OldPalWorld::settle();
+    const QImage after = world.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    CHECK(QColor(after.pixel(inside)) == QColor(Qt::white));
+    CHECK(QColor(after.pixel(strip.center())) == QColor(shot.pixel(strip.center())));
 }
