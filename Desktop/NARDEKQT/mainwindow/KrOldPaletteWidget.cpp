@@ -108,11 +108,24 @@ void OldCKrPaletteWidget::SetContent(QWidget* content)
     if (content && m_content)
         return;
     if (!content) {
-        SetContentInWrapper(false);
+        // The content is taken out: its parent is the caller's (a content
+        // still in the wrapper comes back to the palette), and the palette
+        // leaves the wrapper mode without moving it again.
+        QWidget* old = m_content;
         m_content = nullptr;
+        if (m_contentInWrapper) {
+            m_contentInWrapper = false;
+            setExtraFeature(ContentInWrapper1 | ContentInWrapper2, false);
+            if (m_wrapper)
+                m_wrapper->hide();
+        }
+        m_collapsed = false;
+        if (old && m_wrapper && old->parentWidget() == m_wrapper) {
+            old->hide();
+            old->setParent(this);
+        }
         m_contentGeometry->SetTarget(nullptr);
-        delete m_resizeHandler;
-        m_resizeHandler = nullptr;
+        delete m_resizeHandler.data();
         arrange();
         return;
     }

@@ -141,7 +141,7 @@ public:
     OldCKrPaletteTitleBarWidget* VerticalTitleBar() const { return m_verticalTitleBar; }
     QFrame* HorizontalTitleBar() const { return m_horizontalTitleBar; }
     OldCKrWrapperWidget* Wrapper() const { return m_wrapper; }
-    OldCKrDockWidgetResizeHandler* ResizeHandler() const { return m_resizeHandler; }
+    OldCKrDockWidgetResizeHandler* ResizeHandler() const { return m_resizeHandler.data(); }
     // Custom icon of the strip, given through the dock interface.
     void SetCustomIcon(const QIcon& icon);
     // The palette's (or in wrapper mode the wrapper's) visible region is
@@ -210,7 +210,8 @@ private:
 
     OldCKrPaletteTitleBarWidget* m_verticalTitleBar = nullptr;
     QFrame* m_horizontalTitleBar = nullptr;
-    OldCKrDockWidgetResizeHandler* m_resizeHandler = nullptr;
+    // A child of the content: it goes with it.
+    QPointer<OldCKrDockWidgetResizeHandler> m_resizeHandler;
     bool m_autohideEnabled = false;
     bool m_contextMenuOpen = false;
     bool m_collapsed = false;

@@ -695,6 +695,27 @@ TEST_CASE("disabled auto-hide brings a collapsed palette back into its dock and 
     CHECK(palette->VerticalTitleBar()->PinButton()->isEnabled());
 }
 
+TEST_CASE("a content taken out of an auto-hide palette stays the caller's")
+{
+    OldPalWorld world;
+    auto* content = new OldPalTestContent;
+    OldCKrPaletteWidget* palette = world.make("P", Qt::RightDockWidgetArea, content);
+    palette->SetAutohide(true);
+    palette->Collapse();
+    REQUIRE(content->parentWidget() == palette->Wrapper());
+    // As the main window takes a dock's content out: parent first.
+    content->setParent(nullptr);
+    palette->SetContent(nullptr);
+    CHECK(content->parentWidget() == nullptr);
+    CHECK_FALSE(palette->IsContentInWrapper());
+    CHECK(palette->GetContent() == nullptr);
+    CHECK(palette->ResizeHandler() == nullptr);
+    delete palette;
+    // Still there: the palette took nothing with it.
+    CHECK(content->text() == QStringLiteral("content"));
+    delete content;
+}
+
 TEST_CASE("the old dock's kernel face holds auto-hide off on its palette")
 {
     OldPalWorld world;
