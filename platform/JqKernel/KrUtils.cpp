@@ -351,3 +351,12 @@ double CKrUtils::getOrientationOf(double angle, bool clockwise, double)
 {
     return krUtilsNormalAngle(clockwise ? -angle : angle);
 }
+
+int CKrUtils::TimerModifier(int milliseconds)
+{
+    bool ok = false;
+    const double factor = qEnvironmentVariable("KR_TIMER_MODIFIER").toDouble(&ok);
+    if (!ok || !(factor > 0) || factor > 1000)
+        return milliseconds;
+    return int(milliseconds * factor);
+}

@@ -145,6 +145,11 @@ public:
     // pixels for high-density screens itself).
     static int dpiScaled(int pixels);
     static void SetDpiScale(double factor);
+    // A timer interval the program's widgets wait for (palette show and
+    // hide delays, the clean-screen toggle), in milliseconds: scaled by the
+    // factor in KR_TIMER_MODIFIER when it holds one above 0 and up to 1000,
+    // else unchanged.
+    static int TimerModifier(int milliseconds);
 
     // Whether the file is a compiled file of shapes (not a font of
     // characters); false when it cannot be read.

@@ -91,6 +91,10 @@ public:
     // Applies the record: as a plain window, moved to (x, y), resized to
     // (w, h), and shown when the record or IsDefaultVisible says so.
     virtual void SetData(const DockWidgetData& data);
+    // A palette's auto-hide held off (the no-document state): expanded,
+    // its content in the dock and its pin disabled; false gives the pin
+    // back. Docks without auto-hide do nothing.
+    virtual void SetAutohideDisabled(bool /*disabled*/) {}
 
     // What the dock window (a QDockWidget for the main window's docks)
     // answers, read through its properties.

@@ -138,6 +138,12 @@ OldCKrDockWidgetWin::OldCKrDockWidgetWin(QWidget* parent, Qt::WindowFlags flags)
 {
 }
 
+void OldCKrDockWidgetWin::SetIcon(const QIcon& icon)
+{
+    setWindowIcon(icon);
+    SetCustomIcon(icon);
+}
+
 void OldCKrDockWidgetWin::SetData(const DockWidgetData& data)
 {
     hide();

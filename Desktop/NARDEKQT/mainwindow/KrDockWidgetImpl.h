@@ -5,6 +5,7 @@
 // while documents are top-level windows, a tool window of its own
 // (CKrDockWidgetMac). Which generation a run uses is fixed at the first
 // question (KrIsNewPaletteGeneration).
+#include "KrOldPaletteWidget.h"
 #include "KrVariableSources.h"
 #include <QDockWidget>
 #include <QMainWindow>
@@ -17,10 +18,10 @@ class QAction;
 // rest of the run.
 bool KrIsNewPaletteGeneration();
 
-// TODO(mainwindow): the palette widgets of the two generations (title bars,
-// auto-hide, tab groups, resizing) replace this plain dock window, which
+// TODO(mainwindow): the new generation's palette widget (title bar,
+// auto-hide, tab groups, resizing) replaces this plain dock window, which
 // holds the content and applies a record of position, size, visibility
-// and dock area.
+// and dock area. The old generation's is OldCKrPaletteWidget.
 class CKrPaletteWidgetBase : public QDockWidget
 {
     Q_OBJECT
@@ -61,13 +62,6 @@ private:
 
     bool m_autohide = false;
     bool m_autohideButtonEnabled = true;
-};
-
-class OldCKrPaletteWidget : public CKrPaletteWidgetBase
-{
-    Q_OBJECT
-public:
-    using CKrPaletteWidgetBase::CKrPaletteWidgetBase;
 };
 
 // The generic half: the lower-cased name, the description, the icon file
@@ -139,6 +133,9 @@ public:
     OldCKrDockWidgetWin(QWidget* parent, Qt::WindowFlags flags = Qt::WindowFlags());
     // Hides first, then applies the record.
     void SetData(const DockWidgetData& data) override;
+    // The icon is the title strip's custom icon as well.
+    void SetIcon(const QIcon& icon) override;
+    void SetAutohideDisabled(bool disabled) override { OldCKrPaletteWidget::SetAutohideDisabled(disabled); }
 };
 
 // The dock of the top-level windows mode: a tool window of its own.

@@ -29,6 +29,11 @@ public:
     void SetTarget(QWidget* target) { m_target = target; }
     QWidget* GetTarget() const { return m_target; }
     bool IsStored() const { return m_stored; }
+    // The recorded limits (-1 before the first Store).
+    int MinimumWidth() const { return m_minWidth; }
+    int MinimumHeight() const { return m_minHeight; }
+    int MaximumWidth() const { return m_maxWidth; }
+    int MaximumHeight() const { return m_maxHeight; }
 
     // Records the target's limits and marks it. forceMarker false leaves a
     // tool matrix unmarked (it sizes itself).

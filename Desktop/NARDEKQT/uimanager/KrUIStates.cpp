@@ -72,14 +72,7 @@ QList<CKrDockWidget*> uiStatesDocks()
 }
 } // namespace
 
-int KrUITimerModifier(int milliseconds)
-{
-    bool ok = false;
-    const double factor = qEnvironmentVariable("KR_TIMER_MODIFIER").toDouble(&ok);
-    if (!ok || !(factor > 0) || factor > 1000)
-        return milliseconds;
-    return int(milliseconds * factor);
-}
+int KrUITimerModifier(int milliseconds) { return CKrUtils::TimerModifier(milliseconds); }
 
 // ---------------------------------------------------------------------------
 // The two states
@@ -143,8 +136,12 @@ void CKrUIImpl::ApplyNoDocSettings()
     for (CKrDockWidget* dock : docks)
         if (dock->IsVisible() && !records.isEmpty())
             dock->SetData(records.takeFirst());
-    // TODO(mainwindow): auto-hide is switched off and disabled on every dock
-    // (palette widgets) outside the top-level mode.
+    // Auto-hide is switched off and held off on every dock outside the
+    // top-level mode.
+    // TODO(mainwindow): the new generation's palettes take it too.
+    if (!uiStatesTopLevel())
+        for (CKrDockWidget* dock : uiStatesDocks())
+            dock->SetAutohideDisabled(true);
 }
 
 void CKrUIImpl::ApplyWorkspaceSettings()
@@ -160,8 +157,10 @@ void CKrUIImpl::ApplyWorkspaceSettings()
     // sight.
     LoadMatrixToolBarState(uiStatesProfileSettings());
     ApplyToolBarVisibility();
-    // TODO(mainwindow): auto-hide is enabled again on every dock outside the
-    // top-level mode.
+    // Auto-hide is allowed again on every dock outside the top-level mode.
+    if (!uiStatesTopLevel())
+        for (CKrDockWidget* dock : uiStatesDocks())
+            dock->SetAutohideDisabled(false);
 }
 
 void CKrUIImpl::DocumentCreated(CKrDocument* document)

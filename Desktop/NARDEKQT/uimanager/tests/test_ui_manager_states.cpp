@@ -40,6 +40,8 @@ public:
     explicit UIStatesDock(QDockWidget* dock) : m_dock(dock) {}
     CKrString GetName() const override { return CKrString(m_dock->objectName()); }
     QObject* GetDockWidget() const override { return m_dock; }
+    void SetAutohideDisabled(bool disabled) override { autohideDisabled = disabled; }
+    bool autohideDisabled = false;
     QObject* GetContentWidget() const override { return m_dock->widget(); }
 
 private:
@@ -159,6 +161,9 @@ TEST_CASE("states: unset, no-document and document; the workspace in force; the 
     ui.SetNoDocumentState(true, false);
     CHECK(ui.GetNoDocumentState() == 0);
     CHECK(ui.IsInNoDocumentState());
+    // Auto-hide is held off on every dock while no document is open.
+    for (const auto& dock : world.dockFaces)
+        CHECK(dock->autohideDisabled);
     CHECK(&ui.GetMainWindowLayout(5) == &ui.GetMainWindowLayout(0));
     // The start-up menu's workspace is in force although a current one exists.
     CHECK(ui.GetMenus() == ui.GetStartupWorkspace()->GetMenus());
@@ -172,6 +177,8 @@ TEST_CASE("states: unset, no-document and document; the workspace in force; the 
     ui.DocumentCreated(&document);
     CHECK(ui.GetNoDocumentState() == 1);
     CHECK(ui.GetMenus() == ui.GetCurrentWorkspace()->GetMenus());
+    for (const auto& dock : world.dockFaces)
+        CHECK_FALSE(dock->autohideDisabled);
     ui.DocumentCreated(&document); // already there: nothing
     CHECK(ui.GetNoDocumentState() == 1);
 

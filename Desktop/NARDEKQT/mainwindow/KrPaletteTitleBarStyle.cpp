@@ -1,0 +1,64 @@
+#include "KrPaletteTitleBarStyle.h"
+#include "KrProductStyle.h"
+#include "KrSystemServices.h"
+#include "KrServices.h"
+#include <QFrame>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+int KrPaletteColorScheme()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetColorTheme() : 0;
+}
+
+void KrApplyPaletteTitleBarStyle(QFrame* frame, QPushButton* pinButton, QPushButton* closeButton)
+{
+    frame->setFrameShape(QFrame::Box);
+    const QColor hover = KrProductStyle::GetQuorelColor(3);
+    if (KrPaletteColorScheme() < 2) {
+        frame->setStyleSheet(QStringLiteral("QFrame#CKrPaletteTitleBarWidget { background-color:silver; color: black; "
+                                            "border: 1px solid gray; }"));
+        if (pinButton)
+            pinButton->setStyleSheet(QStringLiteral("QPushButton:checked { border: 1px solid black; } "
+                                                    "QPushButton:pressed { border: 1px solid black; } "
+                                                    "QPushButton:hover{ border: 1px solid rgb(%1,%2,%3); }")
+                                         .arg(hover.red())
+                                         .arg(hover.green())
+                                         .arg(hover.blue()));
+    } else {
+        frame->setStyleSheet(QString());
+        if (pinButton)
+            pinButton->setStyleSheet(
+                QStringLiteral("QPushButton:checked{ border: 1px solid black; background-color: black; } "
+                               "QPushButton:pressed { border: 1px solid black; background-color: black; } "
+                               "QPushButton:hover { border: 1px solid rgb(%1,%2,%3);  background-color: rgb(%4,%5,%6); }")
+                    .arg(hover.red())
+                    .arg(hover.green())
+                    .arg(hover.blue())
+                    .arg(hover.red())
+                    .arg(hover.green())
+                    .arg(hover.blue()));
+    }
+    if (closeButton)
+        closeButton->setIcon(frame->style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, frame->parentWidget()));
+}
+
+bool KrPaintPaletteTitleBar(QFrame* frame)
+{
+    if (KrPaletteColorScheme() == 0)
+        return false;
+    QPainter painter(frame);
+    QStyleOptionFrame option;
+    option.initFrom(frame);
+    option.frameShape = frame->frameShape();
+    option.lineWidth = frame->lineWidth();
+    option.midLineWidth = frame->midLineWidth();
+    option.state |= QStyle::State_Sunken;
+    painter.fillRect(frame->rect().adjusted(0, 0, -3, -1), KrProductStyle::GetQuorelColor(1));
+    option.rect = frame->rect().adjusted(0, 0, -2, 0);
+    frame->style()->drawControl(QStyle::CE_ShapedFrame, &option, &painter, frame);
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The look shared by the vertical title bars of both palette generations
+// ("CKrPaletteTitleBarWidget" frames with a pin and a close button): the
+// style sheets by colour scheme and the frame's paint.
+class QFrame;
+class QPushButton;
+
+// The colour scheme the title bars follow: the system services' colour
+// theme (0 plain, 1 light, 2 and above dark); 0 without services.
+int KrPaletteColorScheme();
+
+// Box frame, style sheets of frame and pin button by scheme, and the
+// close button's standard icon. Run by the title bar's showEvent.
+void KrApplyPaletteTitleBarStyle(QFrame* frame, QPushButton* pinButton, QPushButton* closeButton);
+
+// The frame's paint in schemes above 0: filled with colour role 1 (short
+// of 3 pixels on the right and 1 at the bottom) and framed. False in the
+// plain scheme 0, which paints as a plain QFrame (the caller's base paint).
+bool KrPaintPaletteTitleBar(QFrame* frame);
