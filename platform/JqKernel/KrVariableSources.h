@@ -91,6 +91,10 @@ public:
     // Applies the record: as a plain window, moved to (x, y), resized to
     // (w, h), and shown when the record or IsDefaultVisible says so.
     virtual void SetData(const DockWidgetData& data);
+    // Switches auto-hide off and keeps it off (true), or allows it again;
+    // a dock without auto-hide (the default) has nothing to switch.
+    // TODO(mainwindow): the palette widgets' auto-hide follows.
+    virtual void SetAutohideDisabled(bool /*disabled*/) {}
 
     // What the dock window (a QDockWidget for the main window's docks)
     // answers, read through its properties.
