@@ -126,17 +126,24 @@ struct UICtxServices
     }
 };
 
-void uiCtxXData(const OdDbObjectId& id, const char* application, std::initializer_list<const char*> texts)
+void uiCtxXDataItems(const OdDbObjectId& id, const char* application, const std::vector<OdResBufPtr>& items)
 {
     OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
     OdResBufPtr head = OdResBuf::newRb(1001, OdString(application));
     OdResBufPtr last = head;
-    for (const char* text : texts) {
-        OdResBufPtr item = OdResBuf::newRb(1000, OdString(text));
+    for (const OdResBufPtr& item : items) {
         last->setNext(item);
         last = item;
     }
     object->setXData(head.get());
+}
+
+void uiCtxXData(const OdDbObjectId& id, const char* application, std::initializer_list<const char*> texts)
+{
+    std::vector<OdResBufPtr> items;
+    for (const char* text : texts)
+        items.push_back(OdResBuf::newRb(1000, OdString(text)));
+    uiCtxXDataItems(id, application, items);
 }
 
 // A block of the name (with the record flags) and a reference to it, with
@@ -259,6 +266,13 @@ TEST_CASE("context menus: the selection's kind names the object menu")
         uiCtxXData(block->objectId(), "AcDbDynamicBlockGUID", {"{guid2}"});
         services.customBlocks.custom = block->objectId();
     }
+    // A changed reference shows an anonymous block that names the dynamic
+    // block by its handle.
+    OdDbObjectId anonymousBlock;
+    const OdDbObjectId changed = uiCtxInsert(world, "*U7", 0, false, &anonymousBlock);
+    uiCtxXDataItems(anonymousBlock, "AcDbBlockRepBTag",
+                    {OdResBuf::newRb(1070, OdInt16(1)),
+                     OdResBuf::newRb(1005, OdString(QString::number(quint64(OdUInt64(dynamicBlock.getHandle())), 16)))});
     const OdDbObjectId xref = uiCtxInsert(world, "SITE", 4, false);
     const OdDbObjectId cloud = uiCtxInsert(world, "CLOUDBLOCK", 0, true);
     uiCtxXData(cloud, "PE_CLOUD", {"x"});
@@ -283,6 +297,7 @@ TEST_CASE("context menus: the selection's kind names the object menu")
     } cases[] = {
         {"block with attributes, dynamic", {attDynamic}, "ATTDYNBLOCK"},
         {"dynamic custom block", {dynamic}, "CUSTBLOCK"},
+        {"changed dynamic block", {changed}, "DYNBLOCK"},
         {"external reference", {xref}, "XREF"},
         {"cloud (before its attributes)", {cloud}, "CLOUD"},
         {"note with attachment", {note}, "VNOTE"},
@@ -394,6 +409,11 @@ TEST_CASE("context menus: the edit menu's dimension, annotation-scaling and lead
     REQUIRE(a->GetContextMenus()->Add(object));
     const OdDbObjectId line2 = world.append(OdRxObjectImpl<OdDbLine>::createObject().get());
     const OdDbObjectId dimension = world.append(OdRxObjectImpl<OdDbDimension>::createObject().get());
+    const OdDbObjectId annotative = world.append(OdRxObjectImpl<OdDbLine>::createObject().get());
+    uiCtxXDataItems(annotative, "AcadAnnotative",
+                    {OdResBuf::newRb(1000, OdString("AnnotativeData")), OdResBuf::newRb(1002, OdString("{")),
+                     OdResBuf::newRb(1070, OdInt16(1)), OdResBuf::newRb(1070, OdInt16(1)),
+                     OdResBuf::newRb(1002, OdString("}"))});
 
     const auto shownEntries = [&]() {
         QList<CKrMenuImpl*> menus = frame.findChildren<CKrMenuImpl*>();
@@ -408,6 +428,8 @@ TEST_CASE("context menus: the edit menu's dimension, annotation-scaling and lead
         // One line: the annotation-scaling entry stays, disabled (a line is
         // not annotative); no dimension: no extension-line entry.
         {{world.line}, {"Erase", "-", "~AnnotationScaling", "AddLeader", "Lengthen"}},
+        // An annotative line: the scaling entry enabled.
+        {{annotative}, {"Erase", "-", "AnnotationScaling", "AddLeader", "Lengthen"}},
         // Two lines: neither the scaling nor the leader entry.
         {{world.line, line2}, {"Erase", "-", "Lengthen"}},
         // A rotated dimension: its extension lines, disabled (no automatic
