@@ -6,7 +6,9 @@
 #include "KrConstraints.h"
 #include "KrDoubleClickEdit.h"
 #include "KrResources.h"
+#include "OdDbMLeader.h"
 #include "OdDbTable.h"
+#include "OdGeTol.h"
 #include "OdGsView.h"
 #include "OdRxProtocolExtension.h"
 
@@ -94,6 +96,28 @@ bool uiDoubleClickMechanical()
 bool uiDoubleClickHatchNeedsAction(const OdDbHatch* hatch)
 {
     return !hatch->associative();
+}
+} // namespace
+
+namespace {
+// Whether the point, projected onto the multileader's plane along the view
+// direction, lies in the box of its content (widened by the point
+// tolerance).
+bool uiDoubleClickInContent(const OdDbMLeader* leader, CKrDocument* document, const OdGePoint3d& point)
+{
+    OdGeExtents3d box;
+    if (leader->contentType() == OdDbMLeader::kNoneContent || leader->getContentGeomExtents(box) != eOk)
+        return false;
+    const OdGsView* view = document->GetActiveView();
+    const OdGeVector3d direction = view ? view->viewDirection() : leader->plane().normal();
+    OdGePoint3d projected;
+    if (!leader->plane().intersectWith(point, direction, projected))
+        projected = leader->plane().closestPointTo(point);
+    const double tol = OdGeContext::gTol.equalPoint();
+    const OdGePoint3d& low = box.minPoint();
+    const OdGePoint3d& high = box.maxPoint();
+    return projected.x >= low.x - tol && projected.x <= high.x + tol && projected.y >= low.y - tol &&
+           projected.y <= high.y + tol && projected.z >= low.z - tol && projected.z <= high.z + tol;
 }
 } // namespace
 
@@ -200,10 +224,11 @@ bool CKrUIImpl::RunDoubleClickAction(const QPoint& cursor, bool ctrl)
             // without an action).
             if (hatch && (uiDoubleClickHatchNeedsAction(hatch) || (uiDoubleClickMechanical() && !hatch->associative())))
                 chosen = uiDoubleClickFind(group, QStringLiteral("HATCH"));
+        } else if (cls->isDerivedFrom(OdDbMLeader::desc())) {
+            const auto* leader = dynamic_cast<const OdDbMLeader*>(object.get());
+            if (leader && uiDoubleClickInContent(leader, document, point))
+                chosen = uiDoubleClickFind(group, QStringLiteral("MULTIEADERCONTENTEDIT"));
         }
-        // TODO(uimanager): a double click inside a multileader's content
-        // runs "MULTIEADERCONTENTEDIT" once the kit's multileader has its
-        // content, plane and extents.
         if (!chosen)
             chosen = uiDoubleClickFind(group, ownName);
         if (!chosen)

@@ -12,6 +12,7 @@
 #include "KrToolBars.h"
 #include "KrUIActions.h"
 #include "OdDbHatch.h"
+#include "OdDbMLeader.h"
 #include "OdDbSymbolTables.h"
 #include "OdRxProtocolExtension.h"
 #include <QAction>
@@ -472,6 +473,18 @@ TEST_CASE("double click: special objects, the class's own edit and the component
     uiCtxXData(note, "FILE_ATTACHMENT", {"note.txt"});
     const OdDbObjectId dimension = world.append(OdRxObjectImpl<OdDbDimension>::createObject().get());
     services.constraints.constrained = {dimension};
+    // Multileaders with text in the plane z = 0; the click (no view: the
+    // origin) lies in the first one's content only.
+    world.action(b, "MULTIEADERCONTENTEDIT", "B_CONTENTEDIT");
+    world.action(b, "MULTILEADER", "B_MULTILEADER");
+    const auto leader = [&world](const OdGePoint3d& low, const OdGePoint3d& high) {
+        OdSmartPtr<OdDbMLeader> made = OdRxObjectImpl<OdDbMLeader>::createObject();
+        made->setContentType(OdDbMLeader::kMTextContent);
+        made->setContentGeomExtents(OdGeExtents3d(low, high));
+        return world.append(made.get());
+    };
+    const OdDbObjectId clickedText = leader(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 5, 0));
+    const OdDbObjectId otherText = leader(OdGePoint3d(20, 20, 0), OdGePoint3d(30, 30, 0));
 
     struct Case
     {
@@ -479,6 +492,8 @@ TEST_CASE("double click: special objects, the class's own edit and the component
         OdDbObjectId id;
         QStringList ran;
     } cases[] = {
+        {"a multileader's content", clickedText, {"B_CONTENTEDIT"}},
+        {"a multileader beside its content", otherText, {"B_MULTILEADER"}},
         {"a cloud runs the first group's CLOUD once", cloud, {"A_CLOUD"}},
         // A has TB_ENTITY but no TB_EDITFRAME: it yields nothing, B answers.
         {"a title-block frame", frameBlock, {"B_TB_EDITFRAME"}},
