@@ -156,7 +156,7 @@ bool CKrUIImpl::RunDoubleClickAction(const QPoint& cursor, bool ctrl)
     for (; !it->IsDone(); it->Next()) {
         CKrUIGroup* group = it->Current();
         CKrUIDoubleClickAction* chosen = nullptr;
-        bool ruled = false; // a rule gave the group's answer (or its lack)
+        bool ruled = false; // a note or title block gave the group's action
         if (cls->isDerivedFrom(OdDbBlockReference::desc())) {
             const auto* reference = dynamic_cast<const OdDbBlockReference*>(object.get());
             if (!reference)
@@ -195,22 +195,23 @@ bool CKrUIImpl::RunDoubleClickAction(const QPoint& cursor, bool ctrl)
                         return true;
                     }
                 }
-                CKrAssocPatternUtils* patterns = CKrAssocPatternUtils::Get();
-                if (patterns && patterns->IsPattern(id))
-                    chosen = uiDoubleClickFind(group, QStringLiteral("EDITPATTERN_UI"));
-                if (!chosen) {
-                    CKrUIDoubleClickAction* own = uiDoubleClickFind(group, ownName);
-                    CKrUIItemDefinition* definition = own ? own->GetDefinition() : nullptr;
-                    const QString macro = definition ? QString(definition->GetCommand()) : QString();
-                    if (macro.compare(QLatin1String("^C^C_EDITCOMPONENT"), Qt::CaseInsensitive) == 0) {
-                        document->GetSelectionSet()->Clear();
-                        OdResBufPtr head = OdResBuf::newRb(1000, OdString(macro));
-                        OdResBufPtr at = OdResBuf::newRb(5009, point);
-                        head->setNext(at);
-                        at->setNext(OdResBuf::newRb(kRtNone));
-                        uiMousePost(head);
-                        return true;
-                    }
+            }
+            // A pattern's edit replaces what was found (also by none).
+            CKrAssocPatternUtils* patterns = CKrAssocPatternUtils::Get();
+            if (patterns && patterns->IsPattern(id))
+                chosen = uiDoubleClickFind(group, QStringLiteral("EDITPATTERN_UI"));
+            if (!chosen) {
+                CKrUIDoubleClickAction* own = uiDoubleClickFind(group, ownName);
+                CKrUIItemDefinition* definition = own ? own->GetDefinition() : nullptr;
+                const QString macro = definition ? QString(definition->GetCommand()) : QString();
+                if (macro.compare(QLatin1String("^C^C_EDITCOMPONENT"), Qt::CaseInsensitive) == 0) {
+                    document->GetSelectionSet()->Clear();
+                    OdResBufPtr head = OdResBuf::newRb(1000, OdString(macro));
+                    OdResBufPtr at = OdResBuf::newRb(5009, point);
+                    head->setNext(at);
+                    at->setNext(OdResBuf::newRb(kRtNone));
+                    uiMousePost(head);
+                    return true;
                 }
             }
         } else if (cls->isDerivedFrom(OdDbDimension::desc())) {
