@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <QSize>
+class CKrUIContextMenuExtension;
+
 // The kernel's add-in engine, when a module provides one: it runs the
 // commands of compiled add-ins.
 class CKrARXEngine
@@ -16,6 +18,9 @@ public:
     // below the drawing area (none: 0 x 0).
     virtual QSize GetTopBarSize() const { return QSize(0, 0); }
     virtual QSize GetBottomBarSize() const { return QSize(0, 0); }
+    // Whether the context-menu extension is one of the engine's add-ins'
+    // (the default: none is).
+    virtual bool ClaimsContextMenuExtension(const CKrUIContextMenuExtension* /*extension*/) const { return false; }
 };
 
 // The registered engine (not owned), or null while no module provides one.

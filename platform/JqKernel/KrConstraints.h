@@ -39,6 +39,15 @@ public:
     virtual OdUInt64 Call5(OdUInt64 a) = 0;
     // The evaluator; null when the module has none.
     virtual CKrConstraintEvaluator* GetEvaluator() = 0;
+    // Whether the object is a dimension that stands for a dimensional
+    // constraint (then *derived tells a reference, derived constraint);
+    // the default: none is.
+    virtual bool IsConstrainedDimension(const OdDbObjectId& /*dimension*/, bool* derived = nullptr)
+    {
+        if (derived)
+            *derived = false;
+        return false;
+    }
 };
 
 // Any thread.

@@ -35,6 +35,9 @@ public:
     // Whether the document is in the block editor (the default: no).
     virtual bool IsInBlockEditor(CKrDocument* /*document*/) { return false; }
     virtual bool AcceptsBlock(CKrDocument* /*document*/, const OdDbObjectId& /*block*/) { return false; }
+    // Whether the block (a block record) is a custom block (the default:
+    // no).
+    virtual bool IsCustomBlock(const OdDbObjectId& /*block*/) { return false; }
 
 private:
     static CKrCustBlockUtils*& instance()

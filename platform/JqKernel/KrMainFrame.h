@@ -52,6 +52,10 @@ public:
     // drawing's layout tabs stand in their place (false). A bar without them
     // ignores it.
     virtual void ShowModelSheetButtons(bool /*show*/) {}
+    // Enables or disables the toggle buttons of the drawing settings (they
+    // mean nothing while no drawing is open). The default has none.
+    // TODO(mainwindow): the status bar's toggle buttons follow.
+    virtual void EnableButtons(bool /*enable*/) {}
 };
 
 // How the main window shows the drawings: in its MDI area, or (top-level

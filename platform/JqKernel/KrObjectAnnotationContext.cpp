@@ -1,5 +1,6 @@
 #include "KrObjectAnnotationContext.h"
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
 #include "OdResBuf.h"
 
 bool CKrObjectAnnotationContext::ValidateAndFixANNOTATIVEDWG(OdDbDatabase* database)
@@ -21,4 +22,46 @@ bool CKrObjectAnnotationContext::ValidateAndFixANNOTATIVEDWG(OdDbDatabase* datab
     }
     database->initHeaderVar(name, OdResBuf::newRb(70, OdInt16(0)).get());
     return true;
+}
+
+bool CKrObjectAnnotationContext::IsAnnotative(const OdDbObject* object)
+{
+    if (!object)
+        return false;
+    OdResBufPtr item = object->xData(OdString("AcadAnnotative"));
+    // The application's name, then "AnnotativeData", "{", the version and
+    // the flag.
+    int index = 0;
+    bool named = false;
+    for (item = item.isNull() ? item : item->next(); !item.isNull(); item = item->next(), ++index) {
+        if (index == 0) {
+            named = item->restype() == 1000 && item->getString() == OdString("AnnotativeData");
+            if (!named)
+                return false;
+        } else if (index == 3) {
+            return item->restype() == 1070 && item->getInt16() == 1;
+        }
+    }
+    return false;
+}
+
+OdArray<OdDbObjectId> CKrObjectAnnotationContext::GetScales(const OdDbObject* object, int /*filter*/)
+{
+    OdArray<OdDbObjectId> scales;
+    if (!object)
+        return scales;
+    try {
+        OdDbObjectId id = object->extensionDictionary();
+        for (const char* name : {"AcDbContextDataManager", "ACDB_ANNOTATIONSCALES"}) {
+            OdDbObjectPtr opened = id.openObject(OdDb::kForRead);
+            const auto* dictionary = dynamic_cast<const OdDbDictionary*>(opened.get());
+            id = dictionary ? dictionary->getAt(OdString(name)) : OdDbObjectId();
+        }
+        OdDbObjectPtr opened = id.openObject(OdDb::kForRead);
+        if (const auto* dictionary = dynamic_cast<const OdDbDictionary*>(opened.get()))
+            for (const OdDbDictionary::Entry& entry : dictionary->entries())
+                scales.append(entry.id);
+    } catch (...) {
+    }
+    return scales;
 }

@@ -98,12 +98,28 @@ public:
     virtual void OnRibbonControlCreated(const CKrString& /*controlId*/, QWidget* /*widget*/) {}
 };
 
-// A contributor of context-menu entries.
-// TODO(uimanager): the entries it is asked for come with the context menus.
-class CKrUIHook
+// A contributor of context-menu entries, registered with the UI manager by
+// the module that owns it (never deleted by the manager). Each time a
+// context menu is built it is asked for its entries and then told that the
+// request is over.
+class CKrUIContextMenuExtension
 {
 public:
-    virtual ~CKrUIHook() = default;
+    virtual ~CKrUIContextMenuExtension() = default;
+    // A new item (owned by the menu from then on) for the menu of the name
+    // and the selected objects, or null: with an empty label its children
+    // join the menu, else the item joins it as a submenu.
+    virtual CKrUIMenuItem* Contribute(const CKrString& /*menuName*/, const OdArray<OdDbObjectId>& /*ids*/)
+    {
+        return nullptr;
+    }
+    // After every Contribute request.
+    virtual void Finish() {}
+};
+
+// A contributor of the default-mode context menu's entries.
+class CKrUIHook : public CKrUIContextMenuExtension
+{
 };
 
 // The UI manager; it also follows the documents as a document-manager
@@ -173,6 +189,13 @@ public:
     virtual void RemoveToolBar(CKrUIToolbarItem* /*toolbar*/) {}
     // LOCKUI changed: the classic toolbars take the lock again.
     virtual void OnLockUIChanged() {}
+    // The viewport toolbar: the toolbar builder hands over the items of the
+    // last toolbar it built with one of the viewport toolbar ids ("TTB_47"
+    // to "TTB_50", "TTB_511", "TTB_512"); their tiled-viewport items and
+    // scale list then follow the active layout (called when a toolbar
+    // changes, a document is activated and TILEMODE changes).
+    virtual void SetViewportToolBarItems(CKrUIToolbarItemCollection* /*items*/) {}
+    virtual void UpdateToolBarViewportItems() {}
 
     // What the profiles ask of the UI manager; nothing until it is built.
     // A deferred rebuild of the user interface: the event of this type is
@@ -204,6 +227,15 @@ public:
     // Tells the UI reactors that the menu item is about to be shown (a menu
     // fills itself from it next).
     virtual void NotifyMenuAboutToBeFilled(CKrUIMenuItem* /*menu*/) {}
+    // The extensions of the edit-mode and object menus, by menu name (any
+    // letter case; several per name, in registration order, a pair once),
+    // and of the command-mode menu, one per command name (any letter case).
+    virtual void AddContextMenuExtension(const CKrString& /*name*/, CKrUIContextMenuExtension* /*extension*/) {}
+    virtual void RemoveContextMenuExtension(const CKrString& /*name*/, CKrUIContextMenuExtension* /*extension*/) {}
+    virtual void SetCommandContextMenuExtension(const CKrString& /*command*/, CKrUIContextMenuExtension* /*extension*/)
+    {
+    }
+    virtual void RemoveCommandContextMenuExtension(const CKrString& /*command*/) {}
     // Input waiting for the program (for long-running code of other
     // modules): true when the cursor moved since ResetInputCheck (asked for
     // with mouseMove), else what the input-poll handler finds.

@@ -7,6 +7,8 @@
 class QIcon;
 class QByteArray;
 class QFile;
+class OdDbDatabase;
+class OdDbObjectId;
 
 class CKrUtilsBase
 {
@@ -154,9 +156,20 @@ public:
     // Whether the file is a compiled file of shapes (not a font of
     // characters); false when it cannot be read.
     static bool IsShapeFile(const CKrString& fileName);
-    // Dynamic blocks: the drawings here carry no dynamic block data, so
-    // their support is off and references answer their own block.
-    static bool IsDynBlockSupportEnabled() { return false; }
+    // Dynamic blocks: their support is off unless switched on (no module
+    // edits dynamic blocks yet); references then answer their own block.
+    static bool IsDynBlockSupportEnabled() { return dynBlockSupport(); }
+    static void SetDynBlockSupportEnabled(bool on) { dynBlockSupport() = on; }
+    // The dynamic block a block reference shows: the block that the
+    // anonymous block of a changed reference names (extended data
+    // "AcDbBlockRepBTag", a handle), else the reference's own block when it
+    // is a dynamic block (extended data "AcDbDynamicBlockGUID"); null for
+    // any other object and any other block.
+    static OdDbObjectId GetDynBlockId(const OdDbObjectId& reference);
+    // Whether the drawing splits dimensions automatically where other
+    // objects cross them: the answer of the query a module sets, else no.
+    static bool IsAutoSplitDimEnabled(const OdDbDatabase* database);
+    static void SetAutoSplitDimQuery(bool (*query)(const OdDbDatabase*));
 
     // Turns the exception in flight into a system-log record and answers its
     // text; meant for catch blocks (outside one it answers "No exception").
@@ -177,4 +190,11 @@ public:
     // the text between two asterisks ("*Cancel*"); with onOwnLine a line
     // feed follows, so that the notice ends its line.
     static CKrString quoteString(const CKrString& text, bool onOwnLine);
+
+private:
+    static bool& dynBlockSupport()
+    {
+        static bool on = false;
+        return on;
+    }
 };

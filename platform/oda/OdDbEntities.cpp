@@ -1246,6 +1246,7 @@ enum ViewportPresent : OdUInt8
     kVpViewHeight = 8,
     kVpTwist = 16,
     kVpStatusFlags = 32,
+    kVpShadePlot = 64,
 };
 } // namespace
 
@@ -1289,6 +1290,20 @@ void OdDbViewport::setViewHeight(double height)
     m_present |= kVpViewHeight;
 }
 
+void OdDbViewport::setStatusFlag(OdInt32 flag, bool set)
+{
+    assertWriteEnabled();
+    m_statusFlags = set ? (m_statusFlags | flag) : (m_statusFlags & ~flag);
+    m_present |= kVpStatusFlags;
+}
+
+void OdDbViewport::setShadePlot(OdInt16 mode)
+{
+    assertWriteEnabled();
+    m_shadePlot = mode;
+    m_present |= kVpShadePlot;
+}
+
 void OdDbViewport::dxfInFields(OdDbDxfInFiler* filer)
 {
     m_center = m_viewTarget = OdGePoint3d();
@@ -1299,6 +1314,7 @@ void OdDbViewport::dxfInFields(OdDbDxfInFiler* filer)
     m_viewHeight = 1.0;
     m_twist = 0.0;
     m_statusFlags = 0;
+    m_shadePlot = 0;
     m_present = 0;
     while (filer->nextItem()) {
         switch (filer->code()) {
@@ -1331,6 +1347,10 @@ void OdDbViewport::dxfInFields(OdDbDxfInFiler* filer)
             m_statusFlags = filer->rdInt32();
             m_present |= kVpStatusFlags;
             break;
+        case 170:
+            m_shadePlot = filer->rdInt16();
+            m_present |= kVpShadePlot;
+            break;
         default: filer->keep(); break;
         }
     }
@@ -1357,6 +1377,8 @@ void OdDbViewport::dxfOutFields(OdDbDxfOutFiler* filer) const
         filer->wrDouble(51, m_twist);
     if (m_present & kVpStatusFlags)
         filer->wrInt32(90, m_statusFlags);
+    if (m_present & kVpShadePlot)
+        filer->wrInt16(170, m_shadePlot);
 }
 
 // --- DWG class numbers ------------------------------------------------------------

@@ -691,6 +691,19 @@ class OdDbViewport : public OdDbEntity
     OdGePoint3d viewTarget() const { return m_viewTarget; }
     double twistAngle() const { return m_twist; }
     OdInt32 statusFlags() const { return m_statusFlags; }
+    // The status flags' switches (group 90): the viewport is off (0x20000),
+    // its zoom is locked (0x4000), it is clipped by an entity of another
+    // shape than its rectangle (0x10000).
+    bool isOn() const { return !(m_statusFlags & kVpFlagOff); }
+    void setOn(bool on) { setStatusFlag(kVpFlagOff, !on); }
+    bool isLocked() const { return (m_statusFlags & kVpFlagLocked) != 0; }
+    void setLocked(bool locked) { setStatusFlag(kVpFlagLocked, locked); }
+    bool isNonRectClipOn() const { return (m_statusFlags & kVpFlagNonRectClip) != 0; }
+    void setNonRectClipOn(bool on) { setStatusFlag(kVpFlagNonRectClip, on); }
+    // How it plots (group 170): 0 as displayed, 1 wireframe, 2 hidden,
+    // 3 rendered, others the kit's further modes.
+    OdInt16 shadePlot() const { return m_shadePlot; }
+    void setShadePlot(OdInt16 mode);
     // The number of sides of a circle drawn in the viewport (1 to 32767).
     OdUInt16 circleSides() const { return m_circleSides; }
     void setCircleSides(OdUInt16 sides);
@@ -718,6 +731,14 @@ private:
     OdInt32 m_statusFlags = 0;
     OdUInt8 m_present = 0;
     OdUInt16 m_circleSides = 1000;
+    OdInt16 m_shadePlot = 0;
+    enum : OdInt32
+    {
+        kVpFlagLocked = 0x4000,
+        kVpFlagNonRectClip = 0x10000,
+        kVpFlagOff = 0x20000,
+    };
+    void setStatusFlag(OdInt32 flag, bool set);
 };
 
 // An overrule of how entities of a class transform and explode.

@@ -7,6 +7,7 @@
 #include "KrSystemServices.h"
 #include "KrTestUtils.h"
 #include "KrToolBarsImpl.h"
+#include "KrUI.h"
 #include "KrUIItems.h"
 #include "KrUtils.h"
 #include <QAbstractButton>
@@ -229,8 +230,10 @@ bool CKrToolBarWidget::event(QEvent* event)
         break;
     }
     case QEvent::ToolBarChange:
-        // TODO(uimanager): the UI manager updates the viewport toolbar's
-        // items (UpdateToolBarViewportItems).
+        // The viewport toolbar's items follow the active layout.
+        if (CKrSystemServices* services = GetKrSystemServices())
+            if (CKrUI* ui = services->GetUI())
+                ui->UpdateToolBarViewportItems();
         break;
     default:
         break;

@@ -118,7 +118,9 @@ void CKrToolBarImpl::CreateWidget(int flags)
     widget->setWindowTitle(QString(m_item->GetName()));
     // TODO(mainwindow): the toolbar's buttons, controls and flyouts
     // (FillToolBar), once the customization model hands out the live
-    // actions of its toolbar items.
+    // actions of its toolbar items; the filler hands the items of a viewport
+    // toolbar ("TTB_47" to "TTB_50", "TTB_511", "TTB_512") to the UI manager
+    // (SetViewportToolBarItems) and posts QEvent::ToolBarChange.
     widget->resize(widget->sizeHint());
     // TODO(uimanager): the UI manager tells its reactors that the widget of
     // the item was made (NotifyToolBarCreated).

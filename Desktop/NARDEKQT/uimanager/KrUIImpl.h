@@ -29,7 +29,9 @@
 #include <set>
 #include <vector>
 
+class CKrSelectionSet;
 class CKrUILiveSide;
+class OdRxClass;
 class CKrXmlDocument;
 class QMenuBar;
 
@@ -166,6 +168,8 @@ public:
     void DocumentCreated(CKrDocument* document) override;
     void DocumentDestroyed(CKrDocument* document, const CKrString& fileName) override;
     void DocumentCreateCanceled(CKrDocument* document) override;
+    // The viewport toolbar's items follow the activated drawing's layout.
+    void DocumentActivated(CKrDocument* /*document*/) override { UpdateToolBarViewportItems(); }
     void SetCurrentWorkspaceInternal(CKrUIWorkspace* workspace);
     void SetFullScreen(bool on) override;
     bool IsCleanScreen() const override { return m_cleanScreen; }
@@ -196,8 +200,27 @@ public:
     // --- context menus (KrUIContextMenus.cpp) -----------------------------------------
     // A new menu item of the kind (owned by the caller) holding copies of
     // the entries of every group's context menu of the kind (and, for kind
-    // 5, the object name), groups in ascending name order; null when empty.
-    CKrUIMenuItem* CreateContextMenu(int kind, const CKrString& name, const CKrString& command);
+    // 5, the object name), groups in ascending name order, then the entries
+    // the hooks (kind 2), the object extensions of the name (kinds 3 and 5)
+    // or the command's extension (kind 4) contribute; null when empty.
+    CKrUIMenuItem* CreateContextMenu(int kind, const CKrString& name, const CKrString& command,
+                                     const OdArray<OdDbObjectId>& ids = OdArray<OdDbObjectId>());
+    void AddContextMenuExtension(const CKrString& name, CKrUIContextMenuExtension* extension) override;
+    void RemoveContextMenuExtension(const CKrString& name, CKrUIContextMenuExtension* extension) override;
+    void SetCommandContextMenuExtension(const CKrString& command, CKrUIContextMenuExtension* extension) override;
+    void RemoveCommandContextMenuExtension(const CKrString& command) override;
+    // The object menu's name for the selection (KrUIObjectNames.cpp): the
+    // DXF name of the selection's common class, or the name of its kind
+    // (a viewport in paper space, a cloud, a block with attributes, an
+    // external reference, a dynamic or custom block, a pattern, a
+    // constrained dimension, a hatch); empty without a common class. cls
+    // is the class the name was chosen for.
+    static QString GetContextObjectName(CKrDocument* document, const CKrSelectionSet& selection,
+                                        const OdRxClass*& cls);
+    // Marks ("!." before the label) the entries of the menu whose ids
+    // tell the viewport's state (on, off, locked, unlocked, shade plot);
+    // nothing unless the class is or derives from the viewport class.
+    static void MarkViewportStateItems(CKrUIMenuItem* menu, const OdRxClass* cls, const OdDbObjectId& viewport);
     // Pops the item up at the cursor as a menu that owns it; the sixth menu
     // shown deletes the oldest.
     bool ShowContextMenu(CKrUIMenuItem* item, QWidget* parent);
@@ -216,6 +239,12 @@ public:
     void ResetLayoutFromWorkspace();
     void ResetToolBarState() override;
     void ApplyToolBarVisibility();
+    // The tiled-viewport items of the viewport toolbar (the last toolbar
+    // built with one of the viewport toolbar ids) are enabled, its scale
+    // list disabled, while a paper layout is active, and the other way
+    // round in the model layout (KrUIViewportItems.cpp).
+    void UpdateToolBarViewportItems() override;
+    void SetViewportToolBarItems(CKrUIToolbarItemCollection* items) override { m_viewportToolBarItems = items; }
     void RegisterToolBar(QToolBar* toolBar) override;
     QList<QToolBar*> GetToolBars() const override;
     void SetRibbonBar(QWidget* ribbonBar) override { m_ribbonBar = ribbonBar; }
@@ -421,6 +450,13 @@ private:
     QList<QPointer<QToolBar>> m_toolBars;
     // The context menus shown last, newest last (at most five).
     QList<QPointer<QMenu>> m_contextMenus;
+    // Context-menu contributions (not owned): by upper-cased menu name
+    // (several each, in order) and by upper-cased command name (one each).
+    std::vector<std::pair<CKrString, CKrUIContextMenuExtension*>> m_contextMenuExtensions;
+    std::map<CKrString, CKrUIContextMenuExtension*> m_commandContextMenuExtensions;
+    // The viewport toolbar's items as the toolbar builder handed them over
+    // (used only while a loaded group's toolbar still holds them).
+    CKrUIToolbarItemCollection* m_viewportToolBarItems = nullptr;
     QPointer<QWidget> m_ribbonBar;
     QPointer<QWidget> m_classicMenuBar;
     // The menu commands' selections: the image menu ("I=group.name", kept

@@ -1,143 +1,16 @@
 // What the UI manager does for the mouse in a drawing view: the buttons of
 // the customization groups, the right click that acts as Enter, and the
 // double-click actions chosen by the kind of the selected object.
-#include "KrUIImpl.h"
-#include "KrCommandLine.h"
-#include "KrCommandToken.h"
-#include "KrCommandWindow.h"
-#include "KrDocumentManager.h"
-#include "KrHostAppServices.h"
-#include "KrMainFrame.h"
-#include "KrSelectionSet.h"
-#include "KrServices.h"
-#include "KrSystemServices.h"
-#include "KrUserIO.h"
-#include "OdDbDrawables.h"
-#include "OdDbEntities.h"
-#include "OdDbHatch.h"
-#include "OdDbObject.h"
-#include "OdResBuf.h"
-#include <QRegularExpression>
-#include <memory>
-
-namespace {
-CKrDocument* uiMouseDocument()
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    return services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
-}
-
-int uiMouseVariable(OdInt16 (CKrHostAppServices::*getter)() const, int fallback)
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
-    return host ? (host->*getter)() : fallback;
-}
-
-// A command runs in the document, or LISP is on its command stack.
-bool uiMouseCommandMode(CKrDocument* document)
-{
-    const CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
-    return document && (document->IsCommandActive() || (context && (!context->IsEmpty() || context->IsLISPActive())));
-}
-
-int uiMouseSelectionCount(CKrDocument* document)
-{
-    CKrSelectionSet* set = document ? document->GetSelectionSet() : nullptr;
-    return set ? set->GetCount() : 0;
-}
-
-// The text typed on the command line; null without a command window.
-bool uiMouseTypedText(CKrString& text)
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
-    CKrCommandWindow* window = frame ? frame->GetCommandWindow() : nullptr;
-    CKrCommandLine* line = window ? window->GetCommandLine() : nullptr;
-    if (!line)
-        return false;
-    text = line->GetInputText();
-    return true;
-}
-
-// Sends (type, text) and the end marker to the active document.
-void uiMouseSend(int type, const CKrString& text)
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    if (!services)
-        return;
-    OdResBufPtr head = OdResBuf::newRb(type, OdString(QString(text)));
-    head->setNext(OdResBuf::newRb(kRtNone));
-    CKrExpressionParserData data;
-    services->SendCommandArgs(&data, head);
-}
-
-void uiMousePost(const OdResBufPtr& head)
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    if (!services)
-        return;
-    CKrExpressionParserData data;
-    services->PostCommand(&data, head);
-}
-
-void uiMouseRun(CKrUIItemDefinition* definition)
-{
-    if (!definition)
-        return;
-    if (CKrUIContext* context = definition->GetContext())
-        context->Execute(definition);
-}
-
-// Whether the prompt waiting offers options ("[A/B]").
-bool uiMousePromptHasOptions(CKrDocument* document)
-{
-    CKrUserIO* io = document ? document->GetUserIO() : nullptr;
-    if (!io)
-        return false;
-    static const QRegularExpression options(QStringLiteral("\\[[^\\]]+\\]"));
-    return options.match(io->GetPromptText()).hasMatch();
-}
-
-// The DXF name of objects of the class: the name an object of it reports;
-// for a class the kit makes no objects of (a base class), its name without
-// the kit's prefix, upper-cased ("OdDbText" TEXT, "OdDbCurve" CURVE).
-QString uiMouseClassDxfName(const OdRxClass* cls)
-{
-    if (!cls)
-        return QString();
-    if (cls->constructor()) {
-        OdRxObjectPtr made = cls->create();
-        if (const OdDbObject* object = dynamic_cast<const OdDbObject*>(made.get()))
-            return QString(object->dxfName());
-    }
-    QString name = QString(cls->name());
-    if (name.startsWith(QLatin1String("OdDb")))
-        name.remove(0, 4);
-    return name.toUpper();
-}
-// The most derived class that every selected object is of; null when an
-// object does not open.
-const OdRxClass* uiMouseCommonClass(const CKrSelectionSet& selection)
-{
-    const OdRxClass* common = nullptr;
-    for (int i = 0; i < selection.GetCount(); ++i) {
-        OdDbObjectPtr object;
-        try {
-            object = selection.GetAt(i).openObject(OdDb::kForRead);
-        } catch (...) {
-        }
-        if (object.isNull())
-            return nullptr;
-        const OdRxClass* cls = object->isA();
-        if (!common)
-            common = cls;
-        while (common && !cls->isDerivedFrom(common))
-            common = common->myParent();
-    }
-    return common;
-}
-} // namespace
+#include "KrUIMouseSupport.h"
+#include "KrAssocPatternUtils.h"
+#include "KrConstraints.h"
+#include "KrDoubleClickEdit.h"
+#include "KrResources.h"
+#include "OdDbMLeader.h"
+#include "OdDbTable.h"
+#include "OdGeTol.h"
+#include "OdGsView.h"
+#include "OdRxProtocolExtension.h"
 
 void CKrUIImpl::DoMouseButton(int button, int modifiers)
 {
@@ -182,133 +55,183 @@ void CKrUIImpl::RunMiddleButtonDoubleClick()
         }
 }
 
-bool CKrUIImpl::CreateEntityContextMenu()
+namespace {
+CKrUIDoubleClickAction* uiDoubleClickFind(CKrUIGroup* group, const QString& name)
 {
-    SetPopupMenu(0, nullptr);
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
-    QWidget* window = frame ? frame->GetWidget() : nullptr;
-    if (!window)
-        return false;
-    CKrDocument* document = uiMouseDocument();
-    if (!document)
-        return false;
-    const int shortcut = uiMouseVariable(&CKrHostAppServices::getSHORTCUTMENU, 0);
-    CKrString typed;
-    uiMouseTypedText(typed);
-    if (uiMouseCommandMode(document)) {
-        if ((shortcut & 8) && !uiMousePromptHasOptions(document) && !(shortcut & 4)) {
-            uiMouseSend(kRtString, typed.isEmpty() ? CKrString(QStringLiteral(";"))
-                                                   : CKrString(QString(typed) + QLatin1Char('\n')));
-            return true;
-        }
-        // TODO(uimanager): a command whose flags carry bit 0x10000000 gets its
-        // menu with both bits clear, and the running command's name chooses
-        // its extension.
-        if (!(shortcut & 8) && !(shortcut & 4))
-            return false;
-        return ShowContextMenu(CreateContextMenu(CKrUIMenuItem::kContextCommand, CKrString(), CKrString()), window);
-    }
-    CKrSelectionSet* selection = document->GetSelectionSet();
-    if (!selection || selection->GetCount() == 0) {
-        // TODO(input): with DYNMODE above 0 the dynamic-input tracker's text
-        // is sent first, once the tracker exists.
-        if (!typed.isEmpty()) {
-            uiMouseSend(kRtString, CKrString(QString(typed) + QLatin1Char('\n')));
-            return true;
-        }
-        if (shortcut == 0 || !(shortcut & 1))
-            return false;
-        return ShowContextMenu(CreateContextMenu(CKrUIMenuItem::kContextDefault, CKrString(), CKrString()), window);
-    }
-    if (!(shortcut & 2))
-        return false;
-    CKrUIMenuItem* edit = CreateContextMenu(CKrUIMenuItem::kContextSelection, CKrString(), CKrString());
-    if (!edit)
-        return false;
-    // The object menu of the selection's common class joins after a
-    // separator.
-    // TODO(uimanager): the object names of blocks with attributes, external
-    // references, clouds, dynamic blocks, viewports, constrained dimensions
-    // and the annotation-scaling and leader entries' rules.
-    const QString name = uiMouseClassDxfName(uiMouseCommonClass(*selection));
-    if (CKrUIMenuItem* object = name.isEmpty() ? nullptr
-                                               : CreateContextMenu(CKrUIMenuItem::kContextObject, CKrString(name), CKrString())) {
-        CKrUIMenuItem* separator = CreateMenuItem(0, CKrString(), CKrString(), CKrString());
-        separator->MakeSeparator();
-        edit->GetItems()->Add(separator);
-        std::vector<CKrUIMenuItem*> moved;
-        for (unsigned i = 0; i < object->GetItems()->GetCount(); ++i)
-            moved.push_back(object->GetItems()->GetAt(i));
-        object->GetItems()->Clear(false);
-        for (CKrUIMenuItem* entry : moved)
-            edit->GetItems()->Add(entry);
-        DeleteMenuItem(object);
-    }
-    return ShowContextMenu(edit, window);
+    CKrUIDoubleClickActionsCollection* actions = group->GetDoubleClickActions();
+    return actions && !name.isEmpty() ? actions->FindByClass(CKrString(name)) : nullptr;
 }
 
-bool CKrUIImpl::RunDoubleClickAction(const QPoint& /*cursor*/, bool ctrl)
+// The drawing point under the screen point in the document's active view;
+// the origin without a view.
+OdGePoint3d uiDoubleClickPoint(CKrDocument* document, const QPoint& cursor)
+{
+    OdGsView* view = document->GetActiveView();
+    QWidget* widget = document->FindViewWidget();
+    if (!view)
+        return OdGePoint3d();
+    const QPoint local = widget ? widget->mapFromGlobal(cursor) : cursor;
+    return view->deviceToWorld(OdGePoint2d(local.x(), local.y()));
+}
+
+// The sixth result buffer (the application name being the first) of the
+// object's extended data of the application is the text.
+bool uiDoubleClickXDataText(const OdDbObject* object, const char* application, int position, const char* text)
+{
+    OdResBufPtr item = object->xData(OdString(application));
+    for (int i = 1; i < position && !item.isNull(); ++i)
+        item = item->next();
+    return !item.isNull() && item->restype() == 1000 && item->getString() == OdString(text);
+}
+
+bool uiDoubleClickMechanical()
+{
+    CKrResources* resources = GetKrResources();
+    return resources && resources->featureMechanical();
+}
+
+// The hatch is left to the ribbon's contextual hatch tab unless the
+// action "HATCH" edits it: the tab refuses hatches that are not
+// associative with their boundaries.
+bool uiDoubleClickHatchNeedsAction(const OdDbHatch* hatch)
+{
+    return !hatch->associative();
+}
+} // namespace
+
+namespace {
+// Whether the point, projected onto the multileader's plane along the view
+// direction, lies in the box of its content (widened by the point
+// tolerance).
+bool uiDoubleClickInContent(const OdDbMLeader* leader, CKrDocument* document, const OdGePoint3d& point)
+{
+    OdGeExtents3d box;
+    if (leader->contentType() == OdDbMLeader::kNoneContent || leader->getContentGeomExtents(box) != eOk)
+        return false;
+    const OdGsView* view = document->GetActiveView();
+    const OdGeVector3d direction = view ? view->viewDirection() : leader->plane().normal();
+    OdGePoint3d projected;
+    if (!leader->plane().intersectWith(point, direction, projected))
+        projected = leader->plane().closestPointTo(point);
+    const double tol = OdGeContext::gTol.equalPoint();
+    const OdGePoint3d& low = box.minPoint();
+    const OdGePoint3d& high = box.maxPoint();
+    return projected.x >= low.x - tol && projected.x <= high.x + tol && projected.y >= low.y - tol &&
+           projected.y <= high.y + tol && projected.z >= low.z - tol && projected.z <= high.z + tol;
+}
+} // namespace
+
+bool CKrUIImpl::RunDoubleClickAction(const QPoint& cursor, bool ctrl)
 {
     if (uiMouseVariable(&CKrHostAppServices::getDBLCLKEDIT, 1) == 0)
         return false;
     CKrDocument* document = uiMouseDocument();
     if (!document || uiMouseCommandMode(document) || uiMouseSelectionCount(document) != 1)
         return false;
+    const CKrSelectionSet& selection = *document->GetSelectionSet();
+    const OdDbObjectId id = selection.GetAt(0);
+    const OdGePoint3d point = uiDoubleClickPoint(document, cursor);
     // Read only: the action that runs opens the object for its edit; an
     // object of a locked layer or of a read-only drawing still gets it.
     OdDbObjectPtr object;
     try {
-        object = document->GetSelectionSet()->GetAt(0).openObject(OdDb::kForRead);
+        object = id.openObject(OdDb::kForRead);
     } catch (...) {
         return false;
     }
     if (object.isNull())
         return false;
-    // TODO(uimanager): the kernel's double-click edit extension of the
-    // object's class, title-block frames, notes with attachments,
-    // associative patterns, constraint dimensions and multileader contents
-    // come with those services.
-    const OdRxClass* cls = object->isA();
-    const auto action = [](CKrUIGroup* group, const QString& name) -> CKrUIDoubleClickAction* {
-        CKrUIDoubleClickActionsCollection* actions = group->GetDoubleClickActions();
-        return actions && !name.isEmpty() ? actions->FindByClass(CKrString(name)) : nullptr;
-    };
-    const QString ownName = QString(object->dxfName());
+    // The class's own double-click edit, when a module attached one.
+    OdRxObjectPtr extension = odrxGetX(object->isA(), CKrDoubleClickEdit::desc());
+    if (auto* edit = dynamic_cast<CKrDoubleClickEdit*>(extension.get())) {
+        edit->startEdit(dynamic_cast<OdDbEntity*>(object.get()), point);
+        edit->finishEdit();
+        return true;
+    }
+    const OdRxClass* cls = uiMouseCommonClass(selection);
+    if (!cls)
+        cls = object->isA();
+    const QString ownName = cls == object->isA() ? QString(object->dxfName()) : uiMouseClassDxfName(cls);
     std::unique_ptr<CKrUIIterator<CKrUIGroup>> it(GetGroups(false));
     for (; !it->IsDone(); it->Next()) {
         CKrUIGroup* group = it->Current();
         CKrUIDoubleClickAction* chosen = nullptr;
-        if (const OdDbBlockReference* reference = dynamic_cast<const OdDbBlockReference*>(object.get())) {
-            if (!reference->attributeIds().isEmpty()) {
-                if (ctrl) {
-                    OdResBufPtr head = OdResBuf::newRb(kRtString, OdString("_EDITIPBLOCKATTRIBUTE"));
-                    head->setNext(OdResBuf::newRb(kRtNone));
+        bool ruled = false; // a note or title block gave the group's action
+        if (cls->isDerivedFrom(OdDbBlockReference::desc())) {
+            const auto* reference = dynamic_cast<const OdDbBlockReference*>(object.get());
+            if (!reference)
+                return false;
+            OdDbObjectPtr block = uiMouseBlockOf(reference);
+            if (uiMouseBlockName(block.get()) == QLatin1String("VNOTE") &&
+                uiMouseHasXData(object.get(), "FILE_ATTACHMENT")) {
+                chosen = uiDoubleClickFind(group, QStringLiteral("VNOTE"));
+                ruled = chosen != nullptr;
+            }
+            if (!ruled && uiDoubleClickMechanical() && uiMouseHasXData(object.get(), "TB_S_MPD")) {
+                chosen = uiDoubleClickFind(group, QStringLiteral("TB_ENTITY"));
+                if (uiDoubleClickXDataText(object.get(), "TB_S_MPD", 6, "TB_EDITFRAME"))
+                    chosen = uiDoubleClickFind(group, QStringLiteral("TB_EDITFRAME"));
+                if (!chosen)
+                    continue; // this group yields nothing
+                ruled = true;
+            }
+            if (!ruled) {
+                if (dynamic_cast<const OdDbTable*>(object.get()))
+                    return true;
+                if (!reference->attributeIds().isEmpty()) {
+                    if (ctrl) {
+                        OdResBufPtr head = OdResBuf::newRb(kRtString, OdString("_EDITIPBLOCKATTRIBUTE"));
+                        head->setNext(OdResBuf::newRb(kRtNone));
+                        uiMousePost(head);
+                        return true;
+                    }
+                    chosen = uiDoubleClickFind(group, QStringLiteral("ATTBLOCKREF"));
+                }
+                if (!chosen && uiMouseIsXrefBlock(block.get()))
+                    chosen = uiDoubleClickFind(group, QStringLiteral("XREF"));
+                if (!chosen && uiMouseHasXData(object.get(), "PE_CLOUD")) {
+                    if (CKrUIDoubleClickAction* cloud = uiDoubleClickFind(group, QStringLiteral("CLOUD"))) {
+                        uiMouseRun(cloud->GetDefinition());
+                        return true;
+                    }
+                }
+            }
+            // A pattern's edit replaces what was found (also by none).
+            CKrAssocPatternUtils* patterns = CKrAssocPatternUtils::Get();
+            if (patterns && patterns->IsPattern(id))
+                chosen = uiDoubleClickFind(group, QStringLiteral("EDITPATTERN_UI"));
+            if (!chosen) {
+                CKrUIDoubleClickAction* own = uiDoubleClickFind(group, ownName);
+                CKrUIItemDefinition* definition = own ? own->GetDefinition() : nullptr;
+                const QString macro = definition ? QString(definition->GetCommand()) : QString();
+                if (macro.compare(QLatin1String("^C^C_EDITCOMPONENT"), Qt::CaseInsensitive) == 0) {
+                    document->GetSelectionSet()->Clear();
+                    OdResBufPtr head = OdResBuf::newRb(1000, OdString(macro));
+                    OdResBufPtr at = OdResBuf::newRb(5009, point);
+                    head->setNext(at);
+                    at->setNext(OdResBuf::newRb(kRtNone));
                     uiMousePost(head);
                     return true;
                 }
-                chosen = action(group, QStringLiteral("ATTBLOCKREF"));
             }
-            if (!chosen) {
-                // An external reference's block begins with flag 4.
-                OdDbObjectPtr block = reference->blockTableRecord().openObject(OdDb::kForRead);
-                const OdDbBlockTableRecord* record = dynamic_cast<const OdDbBlockTableRecord*>(block.get());
-                OdDbObjectPtr begin = record ? record->blockBeginId().openObject(OdDb::kForRead) : OdDbObjectPtr();
-                const OdDbBlockBegin* head = dynamic_cast<const OdDbBlockBegin*>(begin.get());
-                if (head && (head->blockFlags() & 4))
-                    chosen = action(group, QStringLiteral("XREF"));
-            }
-            if (!chosen && !object->xData(OdString("PE_CLOUD")).isNull()) {
-                if (CKrUIDoubleClickAction* cloud = action(group, QStringLiteral("CLOUD"))) {
-                    uiMouseRun(cloud->GetDefinition());
-                    return true;
-                }
-            }
-        } else if (dynamic_cast<const OdDbHatch*>(object.get())) {
-            chosen = action(group, QStringLiteral("HATCH"));
+        } else if (cls->isDerivedFrom(OdDbDimension::desc())) {
+            CKrConstraintUtils* constraints = GetConstraintUtils();
+            if (constraints && constraints->IsConstrainedDimension(id))
+                chosen = uiDoubleClickFind(group, QStringLiteral("DIMENSIONCONSTRAINED"));
+        } else if (cls->isDerivedFrom(OdDbHatch::desc())) {
+            const auto* hatch = dynamic_cast<const OdDbHatch*>(object.get());
+            // TODO(ribbon): while the contextual tabs are on and the ribbon
+            // shows, a hatch the hatch tab takes is left to it (true
+            // without an action).
+            if (hatch && (uiDoubleClickHatchNeedsAction(hatch) || (uiDoubleClickMechanical() && !hatch->associative())))
+                chosen = uiDoubleClickFind(group, QStringLiteral("HATCH"));
+        } else if (cls->isDerivedFrom(OdDbMLeader::desc())) {
+            const auto* leader = dynamic_cast<const OdDbMLeader*>(object.get());
+            if (leader && uiDoubleClickInContent(leader, document, point))
+                chosen = uiDoubleClickFind(group, QStringLiteral("MULTIEADERCONTENTEDIT"));
         }
         if (!chosen)
-            chosen = action(group, ownName);
+            chosen = uiDoubleClickFind(group, ownName);
         if (!chosen)
             continue;
         uiMouseRun(chosen->GetDefinition());
@@ -319,7 +242,7 @@ bool CKrUIImpl::RunDoubleClickAction(const QPoint& /*cursor*/, bool ctrl)
     for (; !again->IsDone(); again->Next())
         for (const OdRxClass* walk = cls; walk; walk = walk->myParent()) {
             const QString name = walk == cls ? ownName : uiMouseClassDxfName(walk);
-            if (CKrUIDoubleClickAction* found = action(again->Current(), name)) {
+            if (CKrUIDoubleClickAction* found = uiDoubleClickFind(again->Current(), name)) {
                 uiMouseRun(found->GetDefinition());
                 return true;
             }

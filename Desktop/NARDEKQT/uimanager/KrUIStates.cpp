@@ -3,6 +3,7 @@
 // the current workspace, the clean-screen state and the deferred reload of
 // the customization.
 #include "KrUIImpl.h"
+#include "KrCommandWindow.h"
 #include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
 #include "KrMainFrame.h"
@@ -70,6 +71,20 @@ QList<CKrDockWidget*> uiStatesDocks()
     CKrMainWindowState* state = GetKrMainWindowState();
     return state ? state->GetDockWidgets() : QList<CKrDockWidget*>();
 }
+
+// What serves a drawing only: the status bar's toggle buttons, and the
+// second command window (hidden when no drawing is open, never shown here).
+void uiStatesShowDrawingControls(bool drawing)
+{
+    CKrMainFrame* frame = uiStatesFrame();
+    if (!frame)
+        return;
+    if (!drawing)
+        if (CKrCommandWindow* commandWindow = frame->GetCommandWindow())
+            commandWindow->ShowSecondWindow(false);
+    if (CKrStatusBar* statusBar = frame->GetStatusBar())
+        statusBar->EnableButtons(drawing);
+}
 } // namespace
 
 int KrUITimerModifier(int milliseconds) { return CKrUtils::TimerModifier(milliseconds); }
@@ -93,15 +108,16 @@ void CKrUIImpl::SetNoDocumentState(bool noDocument, bool saveLayout)
             SaveMatrixToolBarState(uiStatesProfileSettings());
         }
         ApplyNoDocSettings();
-        // TODO(mainwindow): the second command window is hidden and the status
-        // bar's toggle buttons are disabled through the main frame's face.
+        uiStatesShowDrawingControls(false);
     }
     if (IsRibbonInUse())
         UpdateRibbon();
     else
         CreateMenu(window->menuWidget());
-    if (!noDocument || !m_startupGroup)
+    if (!noDocument || !m_startupGroup) {
         ApplyWorkspaceSettings();
+        uiStatesShowDrawingControls(true);
+    }
 }
 
 void CKrUIImpl::ApplyNoDocSettings()
@@ -176,6 +192,7 @@ void CKrUIImpl::DocumentCreated(CKrDocument* document)
         else
             CreateMenu(window->menuWidget());
         ApplyWorkspaceSettings();
+        uiStatesShowDrawingControls(true);
     }
     // The drawing's sub-window takes the size of the MDI area.
     QWidget* view = document ? document->GetDocumentWidget() : nullptr;

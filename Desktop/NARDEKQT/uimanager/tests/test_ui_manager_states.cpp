@@ -13,13 +13,27 @@
 #include <QElapsedTimer>
 #include <QToolBar>
 #include <doctest/doctest.h>
+#include <set>
 
 namespace {
+// A status bar that keeps whether its toggle buttons are enabled.
+class UIStatesStatusBar : public CKrStatusBar
+{
+public:
+    void BeginProgress(const CKrString&) override {}
+    void EndProgress() override {}
+    void SetProgress(double) override {}
+    void EnableButtons(bool enable) override { buttons = enable ? 1 : 0; }
+    int buttons = -1;
+};
+
 // The main window of a case: a QMainWindow that is its own frame.
 class UIStatesWindow : public QMainWindow, public CKrMainFrameStub
 {
 public:
     QWidget* GetWidget() override { return this; }
+    CKrStatusBar* GetStatusBar() override { return &statusBar; }
+    UIStatesStatusBar statusBar;
     bool event(QEvent* e) override
     {
         if (int(e->type()) == CKrUI::kUpdateEvent) {
@@ -43,6 +57,8 @@ public:
     void SetAutohideDisabled(bool disabled) override { autohideDisabled = disabled; }
     bool autohideDisabled = false;
     QObject* GetContentWidget() const override { return m_dock->widget(); }
+    void SetAutohideDisabled(bool disabled) override { autohideDisabled = disabled ? 1 : 0; }
+    int autohideDisabled = -1;
 
 private:
     QDockWidget* m_dock;
@@ -200,6 +216,30 @@ TEST_CASE("states: unset, no-document and document; the workspace in force; the 
     ui.SetNoDocumentState(false, false);
     ui.DocumentCreateCanceled(&document);
     CHECK(ui.GetNoDocumentState() == 1);
+}
+
+TEST_CASE("states: the drawing's status-bar buttons and the docks' auto-hide follow the state" * kKrRunnerOnly)
+{
+    UIStatesWorld world;
+    CKrUIImpl& ui = world.load();
+    const auto autohide = [&world]() {
+        std::set<int> states;
+        for (const auto& dock : world.dockFaces)
+            states.insert(dock->autohideDisabled);
+        return states;
+    };
+    ui.SetNoDocumentState(true, false);
+    CHECK(world.window.statusBar.buttons == 0);
+    CHECK(autohide() == std::set<int>{1});
+    auto document = std::make_shared<UIModelDocument>();
+    ui.DocumentCreated(document.get());
+    CHECK(world.window.statusBar.buttons == 1);
+    CHECK(autohide() == std::set<int>{0});
+    ui.SetNoDocumentState(true, false);
+    CHECK(world.window.statusBar.buttons == 0);
+    ui.SetNoDocumentState(false, false);
+    CHECK(world.window.statusBar.buttons == 1);
+    CHECK(autohide() == std::set<int>{0});
 }
 
 TEST_CASE("states: nothing switches without a main window")

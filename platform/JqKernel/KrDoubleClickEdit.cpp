@@ -1,0 +1,3 @@
+#include "KrDoubleClickEdit.h"
+
+ODKIT_DEFINE_MEMBERS(CKrDoubleClickEdit, OdRxObject, nullptr)
