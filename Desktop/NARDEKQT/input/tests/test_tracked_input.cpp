@@ -77,6 +77,27 @@ TEST_CASE("tracked input for the C interface: the list's first element says what
     }
 }
 
+TEST_CASE("C interface input with the user coordinate system's origin at 10,0: world and user points" *
+          kKrRunnerOnly)
+{
+    {
+        InputTestWorld world;
+        CKrUserIOImpl io(world.document.get());
+        world.document->Database()->setHeaderVar(OdString("UCSORG"),
+                                                 OdResBuf::newRb(10, OdGePoint3d(10, 0, 0)).get());
+        world.services.script.answers << OdResBuf::newRb(kRt3dPoint, OdGePoint3d(11, 2, 0));
+        hvt_resbufW* list = io.GetTrackedInput(CKrString(QStringLiteral("Point: ")), 0);
+        CHECK(trackedListText(list).toStdString() == "(5003 4)(5009 11,2,0)(5009 1,2,0)(5005 )(5003 3)");
+        KrHvtFreeList(list);
+        // Typed coordinates are the user's: the graphic read gives them back.
+        world.services.script.answers << trackedTyped("1,2");
+        int type = 0;
+        hvt_resbufW buffer;
+        CHECK(io.GrRead(0, &type, &buffer, 0) == 5100);
+        CHECK(trackedListText(&buffer).toStdString() == "(5009 1,2,0)");
+    }
+}
+
 TEST_CASE("graphic read for the C interface: keys, typed text and points by the event that ended the read" *
           kKrRunnerOnly)
 {
