@@ -88,6 +88,11 @@ public:
         if (!space)
             throw OdError(eNotApplicable, OdString("The drawing has no current space"));
         entry->second.push_back(space->appendEntity(entity.get()));
+        // The points are the session's: a save writes the drawing without
+        // them and brings them back afterwards.
+        CKrLayErpHandler::RegisterItem(
+            database, kKrInferenceSaveItem, [this](OdDbDatabase* db) { SetSaved(db, true); },
+            [this](OdDbDatabase* db) { SetSaved(db, false); });
     }
 
     void AddTrackingPoints(OdDbDatabase* database, OdGsView* view, CKrHitTestInfo* info) override
@@ -112,6 +117,7 @@ public:
             if (const OdDbObjectPtr object = krInferenceOpen(id, OdDb::kForWrite))
                 object->erase(true);
         entry->second.clear();
+        CKrLayErpHandler::UnregisterItem(database, kKrInferenceSaveItem);
         const OdDbObjectPtr rootObject = krInferenceOpen(database->getNamedObjectsDictionaryId(), OdDb::kForWrite);
         OdDbDictionary* root = OdDbDictionary::cast(rootObject.get());
         const OdDbObjectId dictionaryId = root ? root->getAt(OdString(KR_INFERENCE_POINTS)) : OdDbObjectId();
@@ -162,14 +168,12 @@ public:
 
     void RegisterDatabase(OdDbDatabase* database) override
     {
-        if (!database || m_points.count(database))
+        if (!database)
             return;
-        m_points.emplace(database, std::vector<OdDbObjectId>());
-        // The points are the session's: a save writes the drawing without
-        // them and brings them back afterwards.
-        CKrLayErpHandler::RegisterItem(
-            database, kKrInferenceSaveItem, [this](OdDbDatabase* db) { SetSaved(db, true); },
-            [this](OdDbDatabase* db) { SetSaved(db, false); });
+        // A drawing made where one that went unannounced lived starts empty.
+        m_points[database].clear();
+        m_takenForSave.erase(database);
+        CKrLayErpHandler::UnregisterItem(database, kKrInferenceSaveItem);
     }
 
     void UnregisterDatabase(OdDbDatabase* database) override

@@ -117,9 +117,16 @@ TEST_CASE("inference points: points on their locked layer with the application's
     CHECK(inferenceModelPoints(database).empty());
     CHECK_FALSE(root->has(OdString(CKrInferencePointManager::KR_INFERENCE_POINTS)));
 
+    // A drawing registered anew (one made where another lived) starts with
+    // no points of its own listed.
+    manager->AddPoint(database, first);
+    manager->RegisterDatabase(database);
+    manager->ErasePoints(database);
+    CHECK(inferenceModelPoints(database).size() == 1);
+
     // A drawing let go of takes no more points.
     manager->UnregisterDatabase(database);
     manager->AddPoint(database, first);
-    CHECK(inferenceModelPoints(database).empty());
+    CHECK(inferenceModelPoints(database).size() == 1);
     CHECK(CKrLayErpHandler::GetFirstItemName(database).isEmpty());
 }
