@@ -25,6 +25,7 @@ class CKrExecutionContext;
 class CKrFormatIO;
 class CKrGeometryClipper;
 class CKrHostAppServices;
+class CKrInferencePointManager;
 class CKrMainFrame;
 class CKrOleServer;
 // The macro IDE integration (there is no macro IDE module on this platform).
@@ -78,6 +79,9 @@ public:
     // The editor reactor and the grip update reactor that the initialisation
     // adds to the kit's editor and the shut-down removes.
     virtual OdEditorReactor* GetEditorReactor() = 0;
+    // The inference points of the open drawings; null for services without
+    // them.
+    virtual CKrInferencePointManager* GetInferencePointManager() { return nullptr; }
     virtual OdEditorReactor* GetGripUpdateReactor() = 0;
     // The trusted-folder check (null when these services do not own it).
     virtual CKrSecurity* GetSecurity() const = 0;

@@ -9,9 +9,9 @@
 // Every prompt goes through the user-input service of the document the
 // command runs in, so that a script, a macro and the command line answer
 // it alike.
-// TODO(input): with FILEDIA 1 the file names come from the file-name
-// requests of the user-input service (its file dialog); until then they are
-// typed at a text prompt whatever FILEDIA says.
+// File names come from the user-input service's file-name request: with
+// FILEDIA 1 its file dialog (a script's answer stands in for it), with
+// FILEDIA 0 typed on the command line.
 #include "KrString.h"
 #include "OdaCommon.h"
 #include "OdRxDynamicLinker.h"

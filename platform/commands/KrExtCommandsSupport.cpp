@@ -3,6 +3,7 @@
 #include "KrExtCommandsSupport.h"
 #include "KrHostAppServices.h"
 #include "KrExpressionParser.h"
+#include "KrKeywordArray.h"
 #include "KrUserIO.h"
 #include "OdDxfCode.h"
 #include <QFileInfo>
@@ -147,6 +148,70 @@ QString Run::AskYesNoCancel(const QString& question) const
     if (answer == keywords[2])
         throw OdEdCancel();
     return answer;
+}
+
+Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
+{
+    FileNameAnswer out;
+    const bool dialogWanted = KrReadVariableNumber("FILEDIA", 1) != 0 && services->GetMainWidget();
+    CKrFileNameDialog args;
+    args.type = question.save ? 1 : 0;
+    args.title = CKrString(question.message);
+    args.defaultName = CKrString(question.defaultName);
+    args.extensions = CKrString(QStringLiteral("dxf;dwg"));
+    args.dialogName = CKrString(QStringLiteral("ExtCommands"));
+    if (!io) {
+        // No document: the command's expression answers; a dialog when it
+        // holds no further word.
+        CKrExpressionParser* parser = CKrExpressionParser::GetStaticExpressionParser();
+        const bool scripted =
+            parser && !parser->GetDocument() && parser->GetExpression() && !parser->GetExpression()->IsEmpty();
+        if (!scripted && dialogWanted) {
+            int result = -5001;
+            CKrString chosen;
+            if (services->GetFileNameEx(result, &chosen, 0, args.type, args.title, args.defaultName, args.extensions,
+                                        args.dialogName, nullptr, nullptr, 0, nullptr, nullptr, false) != kRtNorm)
+                throw OdEdCancel();
+            out.name = chosen;
+            out.dialog = true;
+            return out;
+        }
+        QString prompt = question.message;
+        if (!question.keywords.isEmpty())
+            prompt += QStringLiteral(" [") + question.keywords.join(QLatin1Char('/')) + QLatin1Char(']');
+        if (!question.defaultName.isEmpty())
+            prompt += QStringLiteral(" <") + question.defaultName + QLatin1Char('>');
+        const QString answer = Ask(prompt + QStringLiteral(": "));
+        out.keyword = MatchKeyword(answer, question.keywords);
+        if (out.keyword.isEmpty())
+            out.name = answer.isEmpty() ? question.defaultName : answer;
+        return out;
+    }
+    bool dialog = dialogWanted;
+    if (!dialog && !question.keywords.isEmpty()) {
+        // The file-name request's string prompt offers them.
+        CKrKeywordArray keywords;
+        for (const QString& keyword : question.keywords)
+            keywords.push_back(CKrString(QLatin1Char('_') + keyword), CKrString(keyword));
+        io->InitGet(0, keywords);
+    }
+    CKrString name;
+    const int code =
+        io->GetFileName(&dialog, CKrString(question.message), CKrString(question.defaultName), args, &name);
+    out.dialog = dialog;
+    if (code == kRtNorm) {
+        out.name = QString(name).trimmed();
+        return out;
+    }
+    if (code == kRtKeyword) {
+        // A keyword, or an empty line with no name to offer.
+        QString keyword = io->GetLastKeyword();
+        if (keyword.startsWith(QLatin1Char('_')))
+            keyword.remove(0, 1);
+        out.keyword = MatchKeyword(keyword, question.keywords);
+        return out;
+    }
+    throw OdEdCancel();
 }
 
 QString HostText(const char* name)

@@ -53,6 +53,27 @@ struct Run
     // on the command line; a dialog instead when FILEDIA is on, no script
     // runs and the program has its main window.
     QString AskYesNoCancel(const QString& question) const;
+
+    // A file name. With FILEDIA on and the program's main window the file
+    // dialog of the system services asks (an answer that a script or a
+    // macro queued stands in for it); otherwise the command line asks, with
+    // the keywords as the prompt's options, and a lone "~" opens the dialog
+    // there. Without a document the next word of the command's expression
+    // answers, or the dialog when there is none. Cancel throws OdEdCancel.
+    struct FileNameQuestion
+    {
+        QString message;      // the prompt's message, without options
+        QString defaultName;  // the answer of an empty line (may be empty)
+        bool save = false;    // a save dialog (else an open dialog)
+        QStringList keywords; // options offered on the command line
+    };
+    struct FileNameAnswer
+    {
+        QString name;    // empty for a keyword or an empty line
+        QString keyword; // the keyword chosen, or empty
+        bool dialog = false; // the dialog (or the answer standing in for it) gave the name
+    };
+    FileNameAnswer AskFileName(const FileNameQuestion& question) const;
 };
 
 // The keyword that the answer names, or empty (ambiguous or none): the

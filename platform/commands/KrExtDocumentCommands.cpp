@@ -147,6 +147,13 @@ QString offeredName(CKrDocument* document)
     return QDir::current().filePath(info.completeBaseName() + QStringLiteral(".dxf"));
 }
 
+// The path is the file the document's drawing was read from or saved to.
+bool isOwnFile(CKrDocument* document, const QString& path)
+{
+    const QString own = QFileInfo(QString(document->GetFileName())).canonicalFilePath();
+    return !own.isEmpty() && own == QFileInfo(path).canonicalFilePath();
+}
+
 // Asks for a name and a format and saves; false (having said why) when the
 // drawing was not saved.
 bool saveAs(const Run& run, CKrDocument* document)
@@ -159,20 +166,34 @@ bool saveAs(const Run& run, CKrDocument* document)
                                      QStringLiteral("2007"), QStringLiteral("2010"), QStringLiteral("2013"),
                                      QStringLiteral("2018"), QStringLiteral("DWG")};
     for (;;) {
-        QString typed;
-        const QString keyword = run.AskKeyword(tr("Save drawing as or [Format] <%1>: ").arg(offered),
-                                               {QStringLiteral("Format")}, QString(), &typed);
-        if (keyword == QLatin1String("Format")) {
+        Run::FileNameQuestion question;
+        question.message = tr("Save drawing as");
+        question.defaultName = QDir::toNativeSeparators(offered);
+        question.save = true;
+        question.keywords = QStringList{QStringLiteral("Format")};
+        const Run::FileNameAnswer answer = run.AskFileName(question);
+        if (answer.keyword == QLatin1String("Format")) {
             const QString name = run.AskKeyword(tr("Enter file format [R12/2000/2004/2007/2010/2013/2018/DWG] <2018>: "),
                                                 formatKeywords, QStringLiteral("2018"));
             formatChosen = KrExtFormatFromName(name, chosen);
             continue;
         }
         QString error;
-        const QString path = KrExtCheckedPath(typed.isEmpty() ? offered : typed, &error);
+        const QString path = KrExtCheckedPath(answer.name.isEmpty() ? offered : answer.name, &error);
         if (path.isEmpty()) {
             run.Say(tr("The drawing was not saved: %1").arg(error));
             return false;
+        }
+        // A name typed on the command line that names another file asks
+        // before that file is replaced (the file dialog asks by itself).
+        if (!answer.dialog && QFileInfo::exists(path) && !isOwnFile(document, path)) {
+            const QString replace =
+                run.AskKeyword(tr("%1 already exists. Replace it? [Yes/No] <No>: ").arg(QDir::toNativeSeparators(path)),
+                               {QStringLiteral("Yes"), QStringLiteral("No")}, QStringLiteral("No"));
+            if (replace != QLatin1String("Yes")) {
+                run.Say(tr("The drawing was not saved."));
+                return false;
+            }
         }
         const KrExtSaveFormat format = formatChosen ? chosen : KrExtFormatForTarget(path, preferred);
         if (!KrExtSaveDocument(document, path, format, &error)) {
@@ -276,12 +297,17 @@ void newCommand(const Run& run)
 
 void openCommand(const Run& run)
 {
-    QString typed;
-    const QString keyword = run.AskKeyword(tr("Enter name of drawing to open or [Read-only]: "),
-                                           {QStringLiteral("Read-only")}, QString(), &typed);
-    const bool readOnly = keyword == QLatin1String("Read-only");
-    if (readOnly)
-        typed = run.Ask(tr("Enter name of drawing to open read-only: "));
+    Run::FileNameQuestion question;
+    question.message = tr("Enter name of drawing to open");
+    question.keywords = QStringList{QStringLiteral("Read-only")};
+    Run::FileNameAnswer answer = run.AskFileName(question);
+    const bool readOnly = answer.keyword == QLatin1String("Read-only");
+    if (readOnly) {
+        question.message = tr("Enter name of drawing to open read-only");
+        question.keywords.clear();
+        answer = run.AskFileName(question);
+    }
+    const QString typed = answer.name;
     if (typed.isEmpty())
         return;
     QString error;

@@ -183,7 +183,7 @@ TEST_CASE("CLOSE asks about a changed drawing: Cancel keeps it, No closes withou
         s.run(QStringLiteral("NEW"));
         s.run(QStringLiteral("LTSCALE;3;"));
         s.run(QStringLiteral("QSAVE;\"%1\"").arg(named));
-        CHECK(s.history().contains(QStringLiteral("Save drawing as or [Format] <")));
+        CHECK(s.history().contains(QStringLiteral("Options: Format\nSave drawing as\u00bb")));
         CHECK(s.openDrawing() == QLatin1String("new plan.dxf"));
         REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT),
                          {QStringLiteral("header"), named, QStringLiteral("$LTSCALE")}, &output) == 0);
@@ -213,7 +213,7 @@ TEST_CASE("CLOSE asks about a changed drawing: Cancel keeps it, No closes withou
         const QString link = s.folders.path(QStringLiteral("link.dxf"));
         extCopy(corpus, "r12_basic.dxf", target);
         REQUIRE(QFile::link(target, link));
-        s.run(QStringLiteral("SAVEAS;%1;").arg(link));
+        s.run(QStringLiteral("SAVEAS;%1;Y;").arg(link));
         CHECK(QFileInfo(link).isSymLink());
         REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT),
                          {QStringLiteral("header"), target, QStringLiteral("$LTSCALE")}, &output) == 0);
@@ -224,6 +224,51 @@ TEST_CASE("CLOSE asks about a changed drawing: Cancel keeps it, No closes withou
         s.run(QStringLiteral("SAVEAS;%1\x07.dxf;").arg(s.folders.path(QStringLiteral("bell"))));
         CHECK(s.lastHistory().contains(QStringLiteral("A file name holds no control characters.")));
     }
+    s.velmc->signal(SIGTERM);
+    s.velmc->finish();
+}
+
+TEST_CASE("file names: a typed name of another drawing asks before it is replaced; with FILEDIA 1 the answer that "
+          "follows the command stands in for the file dialog" *
+          doctest::skip(kExtNoEzdxf))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString corpus = extCorpus(s.folders);
+    const QString plan = extCopy(corpus, "r2018_rich.dxf", s.folders.path(QStringLiteral("plan.dxf")));
+    const QString other = extCopy(corpus, "r12_basic.dxf", s.folders.path(QStringLiteral("other.dxf")));
+    const QByteArray otherBefore = extFileHash(other);
+    s.run(QStringLiteral("OPEN;%1;").arg(plan));
+    s.run(QStringLiteral("LTSCALE;4;"));
+
+    // No keeps the other file; Yes replaces it; the drawing's own file asks nothing.
+    s.run(QStringLiteral("SAVEAS;%1;N;").arg(other));
+    CHECK(s.lastHistory().contains(QStringLiteral("%1 already exists. Replace it? [Yes/No] <No>: ").arg(other)));
+    CHECK(extFileHash(other) == otherBefore);
+    CHECK(s.openDrawing() == QLatin1String("plan.dxf"));
+    s.run(QStringLiteral("SAVEAS;%1;Y;").arg(other));
+    CHECK(s.openDrawing() == QLatin1String("other.dxf"));
+    QString output;
+    REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("header"), other, QStringLiteral("$LTSCALE")},
+                     &output) == 0);
+    CHECK(output.trimmed().toDouble() == 4.0);
+    s.run(QStringLiteral("LTSCALE;5;"));
+    s.run(QStringLiteral("SAVEAS;%1;").arg(other));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("Replace it?")));
+
+    // The dialog's stand-in: the next answer, quotes and trailing blanks
+    // taken off; the prompt is not asked on the command line.
+    s.run(QStringLiteral("FILEDIA;1;"));
+    const QString third = s.folders.path(QStringLiteral("third plan.dxf"));
+    s.run(QStringLiteral("SAVEAS;\"%1\"").arg(third));
+    CHECK_FALSE(s.lastHistory().contains(QStringLiteral("Save drawing as")));
+    CHECK(s.openDrawing() == QLatin1String("third plan.dxf"));
+    REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("header"), third, QStringLiteral("$LTSCALE")},
+                     &output) == 0);
+    CHECK(output.trimmed().toDouble() == 5.0);
+    s.run(QStringLiteral("CLOSE"));
+    s.run(QStringLiteral("OPEN;%1;").arg(plan));
+    CHECK(s.openDrawing() == QLatin1String("plan.dxf"));
     s.velmc->signal(SIGTERM);
     s.velmc->finish();
 }

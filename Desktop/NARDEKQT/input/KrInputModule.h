@@ -15,3 +15,8 @@ void KrUnregisterInputHistories();
 class CKrTracker;
 // The default tracker of a document's view (see CKrMainTracker).
 std::unique_ptr<CKrTracker> CreateKrMainTracker(CKrDocument* document);
+
+class CKrInferencePointManager;
+// The inference points of the program's drawings (the system services own
+// the one manager).
+std::unique_ptr<CKrInferencePointManager> CreateKrInferencePointManager();

@@ -1,6 +1,7 @@
 // File-name requests: one name or a list, from the system services' file
 // dialog or typed on the command line.
 #include "KrCommandHistory.h"
+#include "KrExpressionParser.h"
 #include "KrKeywordArray.h"
 #include "KrSystemServices.h"
 #include "KrUserIOAnswerText.h"
@@ -28,28 +29,28 @@ CKrString krFileNameScriptText(const OdResBufPtr& answer)
 }
 } // namespace
 
-CKrUserIOImpl::FileNameRequestScope::FileNameRequestScope(CKrUserIOImpl& owner) : io(owner)
+CKrUserIOImpl::FileNameRequestScope::FileNameRequestScope(CKrUserIOImpl& owner) : request(owner, 14)
 {
-    auto request = std::make_unique<Request>();
-    request->kind = 14;
-    request->switches = RequestSwitches(14, 0);
-    request->executionContext = CKrExecutionContext::GetActiveKrExecutionContext();
-    io.m_requests.push_back(std::move(request));
+    parser = CKrExpressionParser::GetStaticExpressionParser();
+    if (parser) {
+        parserIgnoredBlanks = parser->GetIgnoreWhiteSpace();
+        parser->SetIgnoreWhiteSpace(true);
+    }
 }
 
-CKrUserIOImpl::FileNameRequestScope::~FileNameRequestScope() { io.m_requests.pop_back(); }
+CKrUserIOImpl::FileNameRequestScope::~FileNameRequestScope()
+{
+    // The parser may have ended with the expression it read.
+    if (parser && CKrExpressionParser::GetStaticExpressionParser() == parser)
+        parser->SetIgnoreWhiteSpace(parserIgnoredBlanks);
+}
 
 int CKrUserIOImpl::DialogFileNames(const CKrString& defaultName, const std::function<void(const CKrString&)>& store,
                                    const std::function<int(CKrSystemServices&)>& show)
 {
     m_lastInput.clear();
-    CKrExecutionContext* pump = CKrExecutionContext::GetActiveKrExecutionContext();
     CKrSystemServices* services = GetKrSystemServices();
-    if (!pump && services)
-        pump = services->GetCommandExecutionContext();
-    CKrCommandExpression answer;
-    if (pump)
-        pump->GetNextExpression(answer);
+    const CKrCommandExpression answer = NextQueuedAnswer();
     if (answer.IsEmpty() || answer.GetBuffer()->restype() == kRtNone)
         return services ? show(*services) : int(kRtError);
     // A script answers in place of the dialog.

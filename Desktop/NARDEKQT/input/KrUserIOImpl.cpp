@@ -457,7 +457,7 @@ CKrString defaultLine(const CKrString& value)
 {
     return promptTr("Default:") + QStringLiteral(" ")
            + QStringLiteral("<font color=\"%1\">").arg(CKrUtils::getKwdDefaultColor(), 0, QLatin1Char(' '))
-           + QStringLiteral("<b>") + value + QStringLiteral("</b></font><br> ");
+           + QStringLiteral("<b>") + QString(value).toHtmlEscaped() + QStringLiteral("</b></font><br> ");
 }
 
 bool hasText(const CKrString* text) { return text && !text->isEmpty(); }

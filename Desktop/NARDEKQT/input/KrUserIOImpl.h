@@ -3,6 +3,7 @@
 // waits in a modal event loop until a point is picked, queued input answers
 // or the wait is cancelled.
 #include "KrCommandExpression.h"
+#include "KrInputPointManager.h"
 #include "KrKeywordTable.h"
 #include "KrSelectionUserIO.h"
 #include "KrUserIO.h"
@@ -12,6 +13,67 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+class CKrExpressionParser;
+struct hvt_resbufW;
+
+// The C interface's input tracker: it follows the cursor while tracked
+// input waits and marks what it saw: a drag (a move with the first button
+// held) and a key typed over the view.
+class CKrHvtInputTracker : public CKrTracker
+{
+public:
+    explicit CKrHvtInputTracker(int flags) : m_flags(flags) {}
+    const char* GetName() const override { return "CKrHvtInputTracker"; }
+    bool DoAction(CKrHitTestInfo& info) override;
+    int GetFlags() const { return m_flags; }
+    bool IsDragged() const { return m_dragged; }
+    // TODO(input): key events over the view reach the trackers once the
+    // view's input routing hands them on; until then no key is seen.
+    bool IsKeyed() const { return m_keyed; }
+    const CKrString& GetKeyText() const { return m_keyText; }
+
+private:
+    int m_flags;
+    bool m_dragged = false;
+    bool m_keyed = false;
+    CKrString m_keyText;
+};
+
+// The graphic read's tracker: it classifies the event that ends the read
+// (result kind 1 the first button, 2 the second, 0 a move or anything else)
+// and remembers a key typed over the view. It is armed until it has seen
+// one such event; one graphic read's tracker exists at a time.
+class CKrHvtGrReadTracker : public CKrTracker
+{
+public:
+    CKrHvtGrReadTracker(int flags, int tracking, const int* cursorType);
+    ~CKrHvtGrReadTracker() override;
+    CKrHvtGrReadTracker(const CKrHvtGrReadTracker&) = delete;
+    CKrHvtGrReadTracker& operator=(const CKrHvtGrReadTracker&) = delete;
+    const char* GetName() const override { return "CKrHvtGrReadTracker"; }
+    bool DoAction(CKrHitTestInfo& info) override;
+    // A key typed over the view while the read waits.
+    // TODO(input): the view's key events reach it once the view's input
+    // routing hands them to the trackers.
+    void KeySeen(const CKrString& text);
+    // The tracker of the graphic read that waits, or null.
+    static CKrHvtGrReadTracker* Current();
+    int GetResultKind() const { return m_resultKind; }
+    int GetCursorType() const { return m_cursorType; }
+    bool IsKeySeen() const { return m_keySeen; }
+    const CKrString& GetKeyText() const { return m_keyText; }
+
+private:
+    int m_flags;
+    int m_tracking;
+    int m_cursorType = 0;
+    int m_resultKind = 0;
+    bool m_keySeen = false;
+    CKrString m_keyText;
+    bool m_armed = true;
+    CKrHvtGrReadTracker* m_outer = nullptr;
+};
 
 class CKrSelectionSet;
 class CKrSystemServices;
@@ -87,6 +149,25 @@ public:
                     const CKrFileNameDialog& dialogArgs, CKrString* fileName) override;
     int GetFileNames(bool* dialog, const CKrString& prompt, const CKrString& defaultName,
                      const CKrFileNameDialog& dialogArgs, std::vector<CKrString>* fileNames) override;
+    // --- The C interface (KrUserIOTrackedInput.cpp) --------------------------
+    // The C interface's graphic read: one raw event without a prompt
+    // (request kind 15). A key the tracker saw gives type 2 and its
+    // character code (5003; 0 for an empty text), other typed text type 2
+    // and the text (5005, a string of the caller's, freed with
+    // KrHvtFreeString); typed or picked coordinates give type 3, 25 or 5
+    // (first button, second button, else) and the point in user
+    // coordinates (5009). A point outside the limits is refused and the
+    // read waits again. 5100, -5002 or -5001; a null buffer sets ERRNO 81
+    // and answers -5001. With trackFlags 0x4 *type gives the cursor kind.
+    int GrRead(int trackFlags, int* type, hvt_resbufW* result, int tracking);
+    // One answer while the C interface's input tracker follows the cursor,
+    // as a new list of the C interface (free it with KrHvtFreeList) whose
+    // first element, a 16-bit integer, says what it is: 0 error, 1 cancel,
+    // 2 a number (then a pick answers with it), 4 a point (world and user
+    // coordinates), 8 text or a keyword answer, 32 key text, 512 a keyword
+    // of the request typed. Null, with ERRNO 122, for no list; ERRNO 81 when
+    // the list cannot be made; 0 otherwise.
+    hvt_resbufW* GetTrackedInput(const CKrString& prompt, int trackerFlags);
     // --- Point and value requests -------------------------------------------
     // Each is one request with the keywords and input flags InitGet set for
     // it; the result codes are 5100 with the value, -5005 for a keyword (the
@@ -303,6 +384,18 @@ private:
             m_lastInput = text;
         return -5005;
     }
+    // A request of the kind, for as long as the scope lives.
+    struct KindRequestScope
+    {
+        KindRequestScope(CKrUserIOImpl& io, int kind);
+        ~KindRequestScope();
+        KindRequestScope(const KindRequestScope&) = delete;
+        KindRequestScope& operator=(const KindRequestScope&) = delete;
+        CKrUserIOImpl& io;
+    };
+    // The next answer queued by a script, a macro or typed ahead (empty for
+    // none), from the active execution context.
+    CKrCommandExpression NextQueuedAnswer();
     // The request of a file-name operation, for as long as it runs.
     struct FileNameRequestScope
     {
@@ -310,7 +403,11 @@ private:
         ~FileNameRequestScope();
         FileNameRequestScope(const FileNameRequestScope&) = delete;
         FileNameRequestScope& operator=(const FileNameRequestScope&) = delete;
-        CKrUserIOImpl& io;
+        KindRequestScope request;
+        // The parser of the running expression reads a file name whole:
+        // blanks do not end it while the request asks.
+        CKrExpressionParser* parser = nullptr;
+        bool parserIgnoredBlanks = false;
     };
     // The file dialog's answer: a script's queued answer stands in for the
     // dialog (5100 with the name stored, the default for an empty text;

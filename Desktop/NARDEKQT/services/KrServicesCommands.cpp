@@ -140,8 +140,14 @@ void CKrSystemServicesImpl::WriteToCommandWindow(const CKrString& text, CKrDocum
     if (!onGuiThread())
         return printOnGuiThread(this, document,
                                 [this, text, document, message] { WriteToCommandWindow(text, document, message); });
+    // The user-input service's prompt formatters build HTML (a coloured
+    // default, the options, the bold message ending in the guillemet); any
+    // other text is shown as written.
+    const QString& shown = text;
+    const bool formattedPrompt =
+        shown.contains(QLatin1String("&raquo;")) && shown.contains(QLatin1String("<b>"));
     if (CKrCommandWindow* window = CommandWindow())
-        window->PutString(text, OutputDocument(document));
+        window->PutString(text, OutputDocument(document), formattedPrompt);
     NotifyListeners(text, document, message);
 }
 

@@ -6,6 +6,7 @@
 #include "KrEditor.h"
 #include "KrHostAppServices.h"
 #include "KrHvtWrapper.h"
+#include "KrInferencePointManager.h"
 #include "KrInterfaces.h"
 #include "KrKitHookObjects.h"
 #include "KrServicesExtensions.h"
@@ -90,4 +91,6 @@ struct CKrSystemServicesImpl::CKrFacadeParts
     std::unique_ptr<CKrCivilEnablersSettingReactor> civilReactor;
     // Refuses the main window's close requests while the interface is locked.
     std::unique_ptr<QObject> closeGuard;
+    // The inference points of the open drawings.
+    std::unique_ptr<CKrInferencePointManager> inferencePoints;
 };

@@ -10,6 +10,7 @@
 #include "KrHostAppModule.h"
 #include "KrLogger.h"
 #include "KrPreferencesModule.h"
+#include "KrInputModule.h"
 #include "KrServicesParts.h"
 #include "KrServicesVersion.h"
 #include "KrSystemFilesImpl.h"
@@ -54,8 +55,14 @@ CKrSystemServicesImpl::CKrSystemServicesImpl(CKrApplication* application, CKrSys
 
 CKrSystemServicesImpl::CKrFacadeParts::CKrFacadeParts()
     : documentReactor(CreateKrDocumentManagerReactor()), xrefReactor(CreateKrXrefSymbolsReactor()), io(CreateKrIO()),
-      actionMacros(CreateKrActionMacroManager()), moduleHandler(CreateKrModuleHandler())
+      actionMacros(CreateKrActionMacroManager()), moduleHandler(CreateKrModuleHandler()),
+      inferencePoints(CreateKrInferencePointManager())
 {
+}
+
+CKrInferencePointManager* CKrSystemServicesImpl::GetInferencePointManager()
+{
+    return m_parts ? m_parts->inferencePoints.get() : nullptr;
 }
 
 CKrSystemServicesImpl::CKrFacadeParts::~CKrFacadeParts() = default;

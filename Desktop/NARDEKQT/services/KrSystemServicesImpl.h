@@ -115,6 +115,7 @@ public:
     bool IsAutoNew() const override;
     void UpdateAllDocuments() override { m_documents->UpdateAllDocuments(); }
     OdEditorReactor* GetEditorReactor() override { return m_editorReactor.get(); }
+    CKrInferencePointManager* GetInferencePointManager() override;
     OdEditorReactor* GetGripUpdateReactor() override { return m_gripReactor.get(); }
     // The trusted-folder check, registered with the kernel while these
     // services are the first made.

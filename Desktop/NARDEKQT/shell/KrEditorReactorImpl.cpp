@@ -1,4 +1,5 @@
 #include "KrEditorReactorImpl.h"
+#include "KrInferencePointManager.h"
 #include "KrPlotSettings.h"
 #include "KrSettings.h"
 #include "KrSystemFiles.h"
@@ -170,10 +171,18 @@ void CKrEditorReactorImpl::initialDwgFileOpenComplete(OdDbDatabase* /*db*/)
     // of the drawing; drawings carry neither yet.
 }
 
-void CKrEditorReactorImpl::databaseConstructed(OdDbDatabase* /*db*/) {}
+void CKrEditorReactorImpl::databaseConstructed(OdDbDatabase* db)
+{
+    if (CKrSystemServices* services = GetKrSystemServices())
+        if (CKrInferencePointManager* points = services->GetInferencePointManager())
+            points->RegisterDatabase(db);
+}
 
 void CKrEditorReactorImpl::databaseToBeDestroyed(OdDbDatabase* db)
 {
+    if (CKrSystemServices* services = GetKrSystemServices())
+        if (CKrInferencePointManager* points = services->GetInferencePointManager())
+            points->UnregisterDatabase(db);
     CKrPlotSettingsManager::GetManager()->ReleaseDatabase(db);
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include "KrExpressionParser.h"
 // What the user-input cases put in place of the program: host services
 // whose variables are plain values of the case, system services that
 // record what is written to the command line and what is posted, a
@@ -41,10 +43,17 @@ public:
 };
 
 // A drawing that keeps LASTPOINT (the program's database class keeps it
-// only while one of its commands runs).
+// only while one of its commands runs) and ERRNO.
 class InputTestDatabase : public CKrDatabase
 {
 public:
+    OdInt16 getERRNO() const override { return errorNumber; }
+    bool setERRNO(OdInt16 value) override
+    {
+        errorNumber = value;
+        return true;
+    }
+    OdInt16 errorNumber = 0;
     OdGePoint3d getLASTPOINT() const override { return lastPoint; }
     bool setLASTPOINT(OdGePoint3d value) override
     {
@@ -126,10 +135,14 @@ public:
     void SetKind(int) override {}
     void GetNextExpression(CKrCommandExpression& out) override
     {
+        if (beforeNext)
+            beforeNext();
         if (!answers.isEmpty())
             out.SetBuffer(answers.takeFirst());
     }
     QList<OdResBufPtr> answers;
+    // Runs before each answer is taken (what the view would do meanwhile).
+    std::function<void()> beforeNext;
 };
 
 class InputTestServices : public CKrSystemServicesStub
@@ -162,6 +175,8 @@ public:
                       unsigned, int*, std::shared_ptr<CKrCommonFileItem>*, bool) override
     {
         dialogs << QStringList{QString::number(type), title, defaultName, extensions};
+        const CKrExpressionParser* parser = CKrExpressionParser::GetStaticExpressionParser();
+        dialogParserKeptBlanks << (parser && parser->GetIgnoreWhiteSpace());
         result = dialogNames.isEmpty() ? -5002 : 5100;
         if (fileName && !dialogNames.isEmpty())
             *fileName = CKrString(dialogNames.first());
@@ -180,6 +195,9 @@ public:
     }
     int GetSystemCodePage() const override { return systemCodePage; }
     QList<QStringList> dialogs;
+    // Per single-name dialog: the running expression's parser read blanks
+    // as part of a word then.
+    QList<bool> dialogParserKeptBlanks;
     QStringList dialogNames;
     int systemCodePage = 46;
     CKrHostAppServices* host = nullptr;

@@ -13,27 +13,10 @@
 #include <vector>
 
 namespace {
-// ERRNO and LASTPOINT kept as the program's database keeps them.
-class SelTestDatabase : public CKrDatabase
+// The selection cases' own drawing type (ERRNO and LASTPOINT kept as the
+// input cases' drawing keeps them).
+class SelTestDatabase : public InputTestDatabase
 {
-public:
-    OdInt16 getERRNO() const override { return m_errno; }
-    bool setERRNO(OdInt16 value) override
-    {
-        m_errno = value;
-        return true;
-    }
-    OdGePoint3d getLASTPOINT() const override { return m_lastPoint; }
-    bool setLASTPOINT(OdGePoint3d value) override
-    {
-        m_lastPoint = value;
-        return true;
-    }
-    bool UpdateLastPoint(const OdGePoint3d& point) override { return setLASTPOINT(point); }
-
-private:
-    OdInt16 m_errno = 0;
-    OdGePoint3d m_lastPoint;
 };
 
 class SelTestDocument : public InputTestDocument

@@ -96,6 +96,26 @@ TEST_CASE("file-name request: command line, \"~\" and a script's answer to the d
         CHECK(!t.io.IsPending());
     }
 
+    SUBCASE("the running expression's parser reads a name with blanks whole while the request asks")
+    {
+        FileNameWorld w;
+        struct NoTokens : CKrExpressionParser
+        {
+            NoTokens() : CKrExpressionParser(nullptr, nullptr) {}
+            OdResBufPtr ProcessToken(const OdResBufPtr&) override { return {}; }
+        } parser;
+        CKrExpressionParser* previous = CKrExpressionParser::GetStaticExpressionParser();
+        CKrExpressionParser::SetStaticExpressionParser(&parser);
+        parser.SetIgnoreWhiteSpace(false);
+        w.world.services.dialogNames = QStringList{QStringLiteral("/d/a b.dxf")};
+        bool dialog = true;
+        CKrString name;
+        CHECK(w.io.GetFileName(&dialog, "Name", "", CKrFileNameDialog(), &name) == 5100);
+        CHECK(w.world.services.dialogParserKeptBlanks == QList<bool>{true});
+        CHECK_FALSE(parser.GetIgnoreWhiteSpace());
+        CKrExpressionParser::SetStaticExpressionParser(previous);
+    }
+
     // No result string: -5001 at once, with both events and no request left.
     FileNameWorld t;
     bool dialog = true;

@@ -1,0 +1,324 @@
+// Tracked input for the C interface: one answer of any kind (a point, a
+// number, a keyword or text) while the C interface's input tracker follows
+// the cursor, returned as a result-buffer list of the C interface.
+#include "KrExpressionParser.h"
+#include "KrHitTestInfo.h"
+#include "KrHvtResBuf.h"
+#include "KrInputPointManager.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include "KrUnitsFormatter.h"
+#include "KrUserIOAnswerText.h"
+#include "KrUserIOImpl.h"
+#include <gsl/gsl>
+
+bool CKrHvtInputTracker::DoAction(CKrHitTestInfo& info)
+{
+    // A move with the first button held drags.
+    if (info.moveEvent && info.leftHeld)
+        m_dragged = true;
+    return false;
+}
+
+CKrUserIOImpl::KindRequestScope::KindRequestScope(CKrUserIOImpl& owner, int kind) : io(owner)
+{
+    auto request = std::make_unique<Request>();
+    request->kind = kind;
+    request->switches = RequestSwitches(kind, 0);
+    request->executionContext = CKrExecutionContext::GetActiveKrExecutionContext();
+    io.m_requests.push_back(std::move(request));
+}
+
+CKrUserIOImpl::KindRequestScope::~KindRequestScope() { io.m_requests.pop_back(); }
+
+CKrCommandExpression CKrUserIOImpl::NextQueuedAnswer()
+{
+    CKrExecutionContext* pump = CKrExecutionContext::GetActiveKrExecutionContext();
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!pump && services)
+        pump = services->GetCommandExecutionContext();
+    CKrCommandExpression answer;
+    if (pump)
+        pump->GetNextExpression(answer);
+    return answer;
+}
+
+hvt_resbufW* CKrUserIOImpl::GetTrackedInput(const CKrString& prompt, int trackerFlags)
+{
+    const RequestScope keywords(*this); // the keywords InitGet set
+    const KindRequestScope request(*this, 15);
+    CKrDatabase* drawing = KrUserIOText::programDatabase(m_document);
+    CKrString text;          // the text of the answers, kept from pass to pass
+    bool numberRead = false; // a number was typed: a pick answers with it
+    double number = 0.0;
+    bool dragged = false;
+    bool keyed = false;
+    // How the request ended: 0 error, 1 cancel, 2 number, 4 point, 8 text
+    // or keyword, 32 key text, 512 keyword in typed text.
+    int outcome = 0;
+    OdGePoint3d point;
+    CKrUnitsFormatter& units = GetUnitsFormatter();
+
+    // A point the limits take ends the request; true when it did.
+    const auto takePoint = [&](const OdGePoint3d& candidate) {
+        if (!CheckLimits(candidate)) {
+            WriteInputMessage(GetValueCheckMessage(5));
+            return false;
+        }
+        point = candidate;
+        outcome = numberRead ? 2 : 4;
+        return true;
+    };
+    const auto textOutcome = [&] { return keyed ? 32 : 8; };
+
+    for (bool asking = true; asking;) {
+        SetPromptText(prompt, false);
+        m_lastInput.clear();
+        CKrCommandExpression answer = NextQueuedAnswer();
+        if (!answer.IsEmpty() && answer.GetBuffer()->restype() != kRtNone) {
+            const CKrExpressionParser* parser = CKrExpressionParser::GetStaticExpressionParser();
+            if (!(parser && parser->IsCommandOutputSuppressed()))
+                Write(prompt);
+        } else {
+            CKrHvtInputTracker tracker(trackerFlags);
+            answer = Wait(prompt, true, false, 15, 0, &tracker, nullptr);
+            dragged = tracker.IsDragged();
+            keyed = tracker.IsKeyed();
+            if (keyed)
+                answer.SetBuffer(OdResBuf::newRb(kRtString, OdString(tracker.GetKeyText())));
+        }
+        if (answer.IsEmpty())
+            answer.SetBuffer(OdResBuf::newRb(kRtError));
+        RecordAnswer(answer);
+        const OdResBufPtr buffer = answer.GetBuffer();
+        const int type = buffer->restype();
+        const auto cutText = [](const QString& typed) {
+            QString cut = typed;
+            while (cut.endsWith(QLatin1Char(' ')))
+                cut.chop(1);
+            while (cut.endsWith(QLatin1Char('\n')))
+                cut.chop(1);
+            return CKrString(cut);
+        };
+        text = cutText(text);
+        m_lastInput = text;
+        OdGePoint3d candidate;
+        switch (type) {
+        case kRtKeyword:
+            EchoAnswer(answer);
+            m_lastInput = CKrString(buffer->getString());
+            outcome = textOutcome();
+            asking = false;
+            continue;
+        case kRtCancel:
+            EchoAnswer(answer);
+            outcome = 1;
+            asking = false;
+            continue;
+        case kRtError:
+            EchoAnswer(answer);
+            outcome = 0;
+            asking = false;
+            continue;
+        case kRtPoint2d:
+        case kRt3dPoint:
+            asking = !takePoint(buffer->getPoint3d());
+            continue;
+        case kRtString:
+            EchoAnswer(answer);
+            text = cutText(buffer->getString());
+            break;
+        default:
+            text = cutText(KrUserIOText::shownForm(buffer));
+            break;
+        }
+        m_lastInput = text;
+        if (units.StringToPoint(candidate, OdString(text), nullptr, nullptr) == kRtNorm) {
+            asking = !takePoint(candidate);
+            continue;
+        }
+        if (text.isEmpty()) {
+            outcome = textOutcome();
+            asking = false;
+            continue;
+        }
+        // Point modifiers and the request's keywords.
+        CKrCommandExpression typed;
+        ProcessTypedInput(text, typed, nullptr, nullptr, true);
+        const OdResBufPtr processed = typed.GetBuffer();
+        const int processedType = processed ? processed->restype() : kRtString;
+        if (processedType == kRtKeyword) {
+            outcome = 512;
+            asking = false;
+            continue;
+        }
+        if (processedType == kRtPoint2d || processedType == kRt3dPoint) {
+            asking = !takePoint(processed->getPoint3d());
+            continue;
+        }
+        if (processedType != kRtString)
+            continue; // anything else asks again
+        text = CKrString(processed->getString());
+        int flags = 0;
+        if (units.StringToPoint(candidate, OdString(text), &flags, nullptr) == kRtNorm) {
+            asking = !takePoint(candidate);
+            continue;
+        }
+        double value = 0.0;
+        if (units.StringToReal(OdString(text), value, false, true) == kRtNorm) {
+            // Remembered for the rest of the request; a pick answers with it.
+            number = value;
+            numberRead = true;
+            continue;
+        }
+        outcome = textOutcome();
+        asking = false;
+    }
+
+    if (drawing)
+        drawing->setERRNO(0);
+    hvt_resbufW* list = nullptr;
+    switch (outcome) {
+    case 0: list = KrHvtBuildList({KrHvtListItem::Short(0)}); break;
+    case 1: list = KrHvtBuildList({KrHvtListItem::Short(1)}); break;
+    case 2:
+        list = KrHvtBuildList({KrHvtListItem::Short(2), KrHvtListItem::Real(number), KrHvtListItem::Text(text),
+                               KrHvtListItem::Short(2)});
+        break;
+    case 4:
+        list = KrHvtBuildList({KrHvtListItem::Short(4), KrHvtListItem::Point(point),
+                               KrHvtListItem::Point(units.PointToUCS(point)), KrHvtListItem::Text(text),
+                               KrHvtListItem::Short(dragged ? 5 : 3)});
+        break;
+    case 8:
+    case 32:
+        list = KrHvtBuildList({KrHvtListItem::Short(outcome), KrHvtListItem::Text(text), KrHvtListItem::Short(2)});
+        break;
+    case 512:
+        list = KrHvtBuildList({KrHvtListItem::Short(512), KrHvtListItem::Text(text),
+                               KrHvtListItem::Text(m_lastInput), KrHvtListItem::Short(1), KrHvtListItem::Short(2)});
+        break;
+    default:
+        if (drawing)
+            drawing->setERRNO(122);
+        return nullptr;
+    }
+    if (!list && drawing)
+        drawing->setERRNO(81);
+    return list;
+}
+
+// --- The graphic read ---------------------------------------------------------------------------
+
+namespace {
+CKrHvtGrReadTracker*& krCurrentGrReadTracker()
+{
+    static CKrHvtGrReadTracker* current = nullptr;
+    return current;
+}
+} // namespace
+
+CKrHvtGrReadTracker::CKrHvtGrReadTracker(int flags, int tracking, const int* cursorType)
+    : m_flags(flags), m_tracking(tracking), m_cursorType((flags & 0x4) && cursorType ? *cursorType : 0),
+      m_outer(krCurrentGrReadTracker())
+{
+    krCurrentGrReadTracker() = this;
+}
+
+CKrHvtGrReadTracker::~CKrHvtGrReadTracker() { krCurrentGrReadTracker() = m_outer; }
+
+CKrHvtGrReadTracker* CKrHvtGrReadTracker::Current() { return krCurrentGrReadTracker(); }
+
+bool CKrHvtGrReadTracker::DoAction(CKrHitTestInfo& info)
+{
+    if (!m_armed)
+        return false;
+    if (info.leftPress || info.leftRelease || info.rightPress || info.rightRelease || info.middlePress) {
+        m_resultKind = info.leftPress || info.leftRelease ? 1 : (info.rightPress || info.rightRelease ? 2 : 0);
+        m_armed = false;
+    } else if (info.moveEvent && m_tracking) {
+        m_resultKind = 0;
+        m_armed = false;
+    }
+    return false;
+}
+
+void CKrHvtGrReadTracker::KeySeen(const CKrString& text)
+{
+    if (!m_armed)
+        return;
+    m_keySeen = true;
+    m_keyText = text;
+    m_armed = false;
+}
+
+int CKrUserIOImpl::GrRead(int trackFlags, int* type, hvt_resbufW* result, int tracking)
+{
+    const KindRequestScope request(*this, 15);
+    CKrDatabase* drawing = KrUserIOText::programDatabase(m_document);
+    if (drawing)
+        drawing->setERRNO(0);
+    if (!result) {
+        if (drawing)
+            drawing->setERRNO(81);
+        return kRtError;
+    }
+    CKrUnitsFormatter& units = GetUnitsFormatter();
+    for (;;) {
+        m_lastInput.clear();
+        CKrHvtGrReadTracker tracker(trackFlags, tracking, type);
+        CKrCommandExpression answer = NextQueuedAnswer();
+        if (answer.IsEmpty() || answer.GetBuffer()->restype() == kRtNone)
+            answer = Wait(CKrString(), true, false, 15, 0, &tracker, nullptr);
+        if (answer.IsEmpty())
+            answer.SetBuffer(OdResBuf::newRb(kRtError));
+        // A key the tracker saw answers with the key's text.
+        if (answer.GetBuffer()->restype() != kRtCancel && tracker.IsKeySeen())
+            answer.SetBuffer(OdResBuf::newRb(kRtString, OdString(tracker.GetKeyText())));
+        RecordAnswer(answer);
+        const OdResBufPtr buffer = answer.GetBuffer();
+        const int answerType = buffer->restype();
+        if (answerType == kRtCancel)
+            return kRtCancel;
+        if (answerType == kRtError) {
+            EchoAnswer(answer);
+            return kRtError;
+        }
+        OdGePoint3d point;
+        bool isPoint = false;
+        CKrString text;
+        if (answerType == kRtPoint2d || answerType == kRt3dPoint) {
+            point = buffer->getPoint3d();
+            isPoint = true;
+        } else {
+            text = answerType == kRtString ? KrUserIOText::cutTyped(buffer)
+                                           : CKrString(QString(KrUserIOText::shownForm(buffer)).trimmed());
+            m_lastInput = text;
+            int flags = 0;
+            isPoint = !text.isEmpty() && units.StringToPoint(point, OdString(text), &flags, nullptr) == kRtNorm;
+        }
+        if (!isPoint) {
+            // A keyboard result.
+            if (type)
+                *type = 2;
+            if (tracker.IsKeySeen()) {
+                result->restype = 5003;
+                const QString& typed = text;
+                result->resval.rint = typed.isEmpty() ? std::int16_t(0) : std::int16_t(typed.at(0).unicode());
+            } else {
+                result->restype = 5005;
+                result->resval.rstring = KrHvtCopyString(text);
+            }
+            return kRtNorm;
+        }
+        if (!CheckLimits(point)) {
+            WriteInputMessage(GetValueCheckMessage(5));
+            continue;
+        }
+        if (type) {
+            const int kind = tracker.GetResultKind();
+            *type = kind == 1 ? 3 : (kind == 2 ? 25 : 5);
+        }
+        return KrHvtGetPoint(units.PointToUCS(point), result);
+    }
+}

@@ -1,0 +1,157 @@
+// Tracked input for the C interface: what each kind of answer gives as the
+// C interface's list.
+#include "KrHitTestInfo.h"
+#include "KrHvtResBuf.h"
+#include "KrInputTestWorld.h"
+#include "KrKeywordArray.h"
+#include "KrTestSupport.h"
+#include "KrUserIOImpl.h"
+#include <doctest/doctest.h>
+
+namespace {
+// The list as "(type value)…": points as x,y,z, reals and integers as
+// numbers, texts as they are.
+QString trackedListText(const hvt_resbufW* list)
+{
+    QString out;
+    for (const hvt_resbufW* b = list; b; b = b->rbnext) {
+        QString value;
+        switch (b->restype) {
+        case 5001: value = QString::number(b->resval.rreal); break;
+        case 5003: value = QString::number(b->resval.rint); break;
+        case 5005: value = KrHvtText(b); break;
+        case 5009:
+            value = QStringLiteral("%1,%2,%3")
+                        .arg(b->resval.rpoint[0])
+                        .arg(b->resval.rpoint[1])
+                        .arg(b->resval.rpoint[2]);
+            break;
+        default: break;
+        }
+        out += QStringLiteral("(%1 %2)").arg(b->restype).arg(value);
+    }
+    return out;
+}
+
+OdResBufPtr trackedTyped(const char* text) { return OdResBuf::newRb(kRtString, OdString(text)); }
+} // namespace
+
+TEST_CASE("tracked input for the C interface: the list's first element says what was answered" * kKrRunnerOnly)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<OdResBufPtr> answers;
+        const char* list;
+    };
+    const Row rows[] = {
+        {"a pick", {OdResBuf::newRb(kRt3dPoint, OdGePoint3d(1, 2, 0))}, "(5003 4)(5009 1,2,0)(5009 1,2,0)(5005 )(5003 3)"},
+        {"Esc", {OdResBuf::newRb(kRtCancel)}, "(5003 1)"},
+        {"an error", {OdResBuf::newRb(kRtError)}, "(5003 0)"},
+        {"a typed point", {trackedTyped("4,5  ")}, "(5003 4)(5009 4,5,0)(5009 4,5,0)(5005 4,5)(5003 3)"},
+        {"a typed number, then a pick", {trackedTyped("2.5"), OdResBuf::newRb(kRt3dPoint, OdGePoint3d(1, 2, 0))},
+         "(5003 2)(5001 2.5)(5005 2.5)(5003 2)"},
+        {"empty text", {trackedTyped("")}, "(5003 8)(5005 )(5003 2)"},
+        {"other text", {trackedTyped("hello")}, "(5003 8)(5005 hello)(5003 2)"},
+        {"a keyword typed", {trackedTyped("n")}, "(5003 512)(5005 n)(5005 _No)(5003 1)(5003 2)"},
+        {"a keyword answer", {OdResBuf::newRb(kRtKeyword, OdString("_Yes"))}, "(5003 8)(5005 )(5003 2)"},
+    };
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        InputTestWorld world;
+        CKrUserIOImpl io(world.document.get());
+        for (const OdResBufPtr& answer : row.answers)
+            world.services.script.answers << answer;
+        world.document->Database()->setERRNO(7);
+        CKrKeywordArray keywords;
+        keywords.push_back(CKrString(QStringLiteral("_Yes")), CKrString(QStringLiteral("Yes")));
+        keywords.push_back(CKrString(QStringLiteral("_No")), CKrString(QStringLiteral("No")));
+        io.InitGet(0, keywords);
+        hvt_resbufW* list = io.GetTrackedInput(CKrString(QStringLiteral("Point or option: ")), 0);
+        CHECK(trackedListText(list).toStdString() == std::string(row.list));
+        KrHvtFreeList(list);
+        CHECK(world.document->Database()->getERRNO() == 0);
+        CHECK(world.services.script.answers.isEmpty());
+        CHECK_FALSE(io.IsPending());
+        CHECK(io.GetCurrentKeywords() == nullptr);
+    }
+}
+
+TEST_CASE("C interface input with the user coordinate system's origin at 10,0: world and user points" *
+          kKrRunnerOnly)
+{
+    {
+        InputTestWorld world;
+        CKrUserIOImpl io(world.document.get());
+        world.document->Database()->setHeaderVar(OdString("UCSORG"),
+                                                 OdResBuf::newRb(10, OdGePoint3d(10, 0, 0)).get());
+        world.services.script.answers << OdResBuf::newRb(kRt3dPoint, OdGePoint3d(11, 2, 0));
+        hvt_resbufW* list = io.GetTrackedInput(CKrString(QStringLiteral("Point: ")), 0);
+        CHECK(trackedListText(list).toStdString() == "(5003 4)(5009 11,2,0)(5009 1,2,0)(5005 )(5003 3)");
+        KrHvtFreeList(list);
+        // Typed coordinates are the user's: the graphic read gives them back.
+        world.services.script.answers << trackedTyped("1,2");
+        int type = 0;
+        hvt_resbufW buffer;
+        CHECK(io.GrRead(0, &type, &buffer, 0) == 5100);
+        CHECK(trackedListText(&buffer).toStdString() == "(5009 1,2,0)");
+    }
+}
+
+TEST_CASE("graphic read for the C interface: keys, typed text and points by the event that ended the read" *
+          kKrRunnerOnly)
+{
+    struct Row
+    {
+        const char* name;
+        OdResBufPtr answer;
+        int event;       // 0 none, 1 first button, 2 second button, 3 a key (the answer's text)
+        int result;      // the read's result
+        int type;        // the type code written
+        const char* buf; // the result buffer, as the list above shows it
+    };
+    const Row rows[] = {
+        {"a key", trackedTyped("a"), 3, 5100, 2, "(5003 97)"},
+        {"a key with no text", trackedTyped(""), 3, 5100, 2, "(5003 0)"},
+        {"typed text", trackedTyped("word"), 0, 5100, 2, "(5005 word)"},
+        {"coordinates, first button", trackedTyped("1,2"), 1, 5100, 3, "(5009 1,2,0)"},
+        {"coordinates, second button", trackedTyped("1,2"), 2, 5100, 25, "(5009 1,2,0)"},
+        {"coordinates, no button", trackedTyped("1,2"), 0, 5100, 5, "(5009 1,2,0)"},
+        {"a pick", OdResBuf::newRb(kRt3dPoint, OdGePoint3d(3, 4, 0)), 1, 5100, 3, "(5009 3,4,0)"},
+        {"Esc", OdResBuf::newRb(kRtCancel), 0, -5002, -1, "(0 )"},
+    };
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        InputTestWorld world;
+        CKrUserIOImpl io(world.document.get());
+        world.services.script.answers << row.answer;
+        world.services.script.beforeNext = [&row] {
+            CKrHvtGrReadTracker* tracker = CKrHvtGrReadTracker::Current();
+            REQUIRE(tracker);
+            CKrHitTestInfo info;
+            info.leftPress = row.event == 1;
+            info.rightPress = row.event == 2;
+            if (row.event == 3)
+                tracker->KeySeen(CKrString(QString(row.answer->getString())));
+            else
+                tracker->DoAction(info);
+        };
+        int type = -1;
+        hvt_resbufW buffer;
+        CHECK(io.GrRead(0, &type, &buffer, 0) == row.result);
+        CHECK(type == row.type);
+        CHECK(trackedListText(&buffer).toStdString() == std::string(row.buf));
+        if (buffer.restype == 5005)
+            KrHvtFreeString(buffer.resval.rstring);
+        CHECK_FALSE(io.IsPending());
+        CHECK(CKrHvtGrReadTracker::Current() == nullptr);
+    }
+
+    // No buffer: ERRNO 81 and an error, no request left behind.
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    int type = 0;
+    CHECK(io.GrRead(0, &type, nullptr, 0) == -5001);
+    CHECK(world.document->Database()->getERRNO() == 81);
+    CHECK_FALSE(io.IsPending());
+}
