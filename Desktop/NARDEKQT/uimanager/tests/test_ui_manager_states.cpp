@@ -54,8 +54,6 @@ public:
     explicit UIStatesDock(QDockWidget* dock) : m_dock(dock) {}
     CKrString GetName() const override { return CKrString(m_dock->objectName()); }
     QObject* GetDockWidget() const override { return m_dock; }
-    void SetAutohideDisabled(bool disabled) override { autohideDisabled = disabled; }
-    bool autohideDisabled = false;
     QObject* GetContentWidget() const override { return m_dock->widget(); }
     void SetAutohideDisabled(bool disabled) override { autohideDisabled = disabled ? 1 : 0; }
     int autohideDisabled = -1;
