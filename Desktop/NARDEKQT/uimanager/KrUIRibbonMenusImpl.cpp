@@ -1,7 +1,6 @@
 #include "KrUIRibbonMenusImpl.h"
 #include "KrUI.h"
 #include "KrUIInterimSections.h"
-#include "KrUIItemDefinitionImpl.h"
 #include "KrUIModelServices.h"
 #include "KrUIOverrides.h"
 #include "KrUIRibbonFrameImpl.h"
@@ -231,11 +230,10 @@ void CKrUIRibbonQuickAccessBarItemImpl::SetDefinition(CKrUIItemDefinition* defin
     // An action shows one definition: another one gets a new action.
     if (GetDefinition() != before)
         DropAction();
-    if (auto* bound = dynamic_cast<CKrUIItemDefinitionImpl*>(GetDefinition()))
-        m_nameConnection = QObject::connect(bound, &CKrUIItemDefinitionImpl::NameChanged, this, [this](const QString& name) {
-            if (m_action)
-                m_action->setProperty("text", name);
-        });
+    m_nameConnection = KrUIConnectDefinitionName(GetDefinition(), this, [this](const QString& name) {
+        if (m_action)
+            m_action->setProperty("text", name);
+    });
 }
 
 void CKrUIRibbonQuickAccessBarItemImpl::SetEnabled(bool enabled)

@@ -3,8 +3,7 @@
 // possibly holding entries of its own) and the application menu's items
 // (nested: command entries, sub-pages and separators), with their file
 // forms, overlay records and CUI import.
-#include "KrUIItemImpl.h"
-#include "KrUICollectionImpl.h"
+#include "KrUIItemBases.h"
 #include "KrUIRibbonItems.h"
 #include <QObject>
 #include <QPointer>

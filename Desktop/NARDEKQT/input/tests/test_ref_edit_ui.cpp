@@ -70,6 +70,15 @@ public:
     CKrUIGroup* main = nullptr;
 };
 
+// The two variables as plain values (the program's own bodies of them reach
+// the drawing's edit history).
+class RefEditHost : public InputTestHost
+{
+public:
+    KR_INPUT_TEST_HOST_VARIABLE(REFEDITNAME, OdString)
+    KR_INPUT_TEST_HOST_VARIABLE(RIBBONSTATE, OdInt16)
+};
+
 class RefEditServices : public InputTestServices
 {
 public:
@@ -86,6 +95,7 @@ public:
 struct RefEditWorld
 {
     InputTestWorld input;
+    OdStaticRxObject<RefEditHost> host;
     RefEditServices services;
     CKrMainFrameStub frame;
     RefEditBar bar;
@@ -100,7 +110,7 @@ struct RefEditWorld
     RefEditWorld()
     {
         qunsetenv("ATFINSTANCEID");
-        services.host = &input.host;
+        services.host = &host;
         services.manager.document = input.document;
         services.frame = &frame;
         services.ui = &ui;
@@ -121,7 +131,7 @@ struct RefEditWorld
         REQUIRE(main->LoadXMLFile(CKrString(path), false));
         REQUIRE(main->GetRibbonTabs()->GetCount() == 2);
         ui.main = main.get();
-        input.host.setRIBBONSTATE(1);
+        host.setRIBBONSTATE(1);
     }
     ~RefEditWorld()
     {
@@ -146,7 +156,7 @@ TEST_CASE("Component-edit tabs follow REFEDITNAME while the ribbon is on")
     SUBCASE("an edit shows the edit tab on its own page and the close tab's panels on every page")
     {
         world.bar.shown[1] = true;
-        world.input.host.setREFEDITNAME(OdString(u"XREF1"));
+        world.host.setREFEDITNAME(OdString(u"XREF1"));
         CHECK(ShowEditComponentRibbonTab(false));
         CHECK(IsEditComponentRibbonTabShown());
         CHECK(world.bar.calls == QStringList{QStringLiteral("remove 1"), QStringLiteral("add ID_TabEditComponent 2"),
@@ -155,32 +165,32 @@ TEST_CASE("Component-edit tabs follow REFEDITNAME while the ribbon is on")
         CHECK_FALSE(ShowEditComponentRibbonTab(false));
         // Still editing: the tabs stay.
         CHECK_FALSE(HideEditComponentRibbonTab());
-        world.input.host.setREFEDITNAME(OdString());
+        world.host.setREFEDITNAME(OdString());
         CHECK(HideEditComponentRibbonTab());
         CHECK_FALSE(IsEditComponentRibbonTabShown());
         CHECK(world.bar.calls.last() == QLatin1String("remove 2"));
     }
     SUBCASE("EDITPATTERN never shows them, and ends an edit like an empty name")
     {
-        world.input.host.setREFEDITNAME(OdString(u"EDITPATTERN"));
+        world.host.setREFEDITNAME(OdString(u"EDITPATTERN"));
         CHECK_FALSE(ShowEditComponentRibbonTab(false));
         CHECK(world.bar.calls.isEmpty());
-        world.input.host.setREFEDITNAME(OdString(u"X"));
+        world.host.setREFEDITNAME(OdString(u"X"));
         REQUIRE(ShowEditComponentRibbonTab(false));
-        world.input.host.setREFEDITNAME(OdString(u"editpattern"));
+        world.host.setREFEDITNAME(OdString(u"editpattern"));
         CHECK(HideEditComponentRibbonTab());
     }
     SUBCASE("with the ribbon off the hide operation always removes the tabs of kind 2")
     {
-        world.input.host.setREFEDITNAME(OdString(u"X"));
-        world.input.host.setRIBBONSTATE(0);
+        world.host.setREFEDITNAME(OdString(u"X"));
+        world.host.setRIBBONSTATE(0);
         CHECK_FALSE(ShowEditComponentRibbonTab(false));
         CHECK(HideEditComponentRibbonTab());
         CHECK(world.bar.calls == QStringList{QStringLiteral("remove 2")});
     }
     SUBCASE("the automated-test mode never shows them and always takes them away")
     {
-        world.input.host.setREFEDITNAME(OdString(u"X"));
+        world.host.setREFEDITNAME(OdString(u"X"));
         qputenv("ATFINSTANCEID", "1");
         CHECK_FALSE(ShowEditComponentRibbonTab(false));
         CHECK(HideEditComponentRibbonTab());
@@ -189,7 +199,7 @@ TEST_CASE("Component-edit tabs follow REFEDITNAME while the ribbon is on")
     SUBCASE("without the custom-block utilities nothing is shown")
     {
         CKrCustBlockUtils::Set(nullptr);
-        world.input.host.setREFEDITNAME(OdString(u"X"));
+        world.host.setREFEDITNAME(OdString(u"X"));
         CHECK_FALSE(ShowEditComponentRibbonTab(true));
         CHECK(world.bar.calls.isEmpty());
     }
@@ -198,12 +208,16 @@ TEST_CASE("Component-edit tabs follow REFEDITNAME while the ribbon is on")
 TEST_CASE("The reference editor's UI reactor exists once and leaves the document manager")
 {
     InputTestWorld world;
-    CHECK(GetRefEditUIReactor() == nullptr);
+    // Inside the running program its services have made one already: the
+    // case leaves that one in place.
+    const bool own = GetRefEditUIReactor() == nullptr;
     CreateRefEditUIReactor();
     void* first = GetRefEditUIReactor();
     REQUIRE(first);
     CreateRefEditUIReactor();
     CHECK(GetRefEditUIReactor() == first);
+    if (!own)
+        return;
     DestroyRefEditUIReactor();
     CHECK(GetRefEditUIReactor() == nullptr);
     DestroyRefEditUIReactor();
