@@ -64,7 +64,7 @@ LOWER_LIBRARIES = {
                                    "KrXmlWarning", "KrStartupSwitchesImpl", "KrSwitchesParser"}),
     "Desktop/NARDEKQT/services": (1, {"KrPathMacros", "KrServicesVersion", "KrProductData"}),
     "Desktop/NARDEKQT/uimanager": (1, {"KrUIRibbonFrameImpl", "KrUIRibbonRowImpl", "KrUIRibbonRowItemsImpl",
-                                       "KrUIRibbonTabsImpl"}),
+                                       "KrUIRibbonTabsImpl", "KrUIRibbonGroupLists", "KrUIRibbonMenusImpl"}),
 }
 # Folders whose files form a lower library, all but the named ones, which
 # stay at the folder's layer (base names without extension).

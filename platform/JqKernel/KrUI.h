@@ -14,7 +14,9 @@
 #include <memory>
 
 class CKrSettings;
+class CKrUIRibbonLists;
 class QMainWindow;
+class QObject;
 class QPoint;
 class QKeySequence;
 class QToolBar;
@@ -286,6 +288,22 @@ public:
     // Destroys a panel with its rows, whatever tab shows it (the tabs that
     // show it must have let it go); null is ignored.
     virtual void DeleteRibbonPanel(CKrUIRibbonPanel* panel) = 0;
+    // The ribbon definitions of a new group (KrUIRibbonLists.h), owned by
+    // the group; null where there are none (the group then keeps its ribbon
+    // sections as read).
+    virtual CKrUIRibbonLists* CreateRibbonLists(CKrUIGroup* /*group*/) { return nullptr; }
+    // A new quick access bar / bar entry / application-menu item with the
+    // UID (an empty one stays empty); null where the ribbon definitions
+    // make their own. DeleteItem destroys a bar and an application-menu
+    // item; an entry goes through DeleteRibbonQuickAccessBarItem, which
+    // takes it off the ribbon's quick access toolbar first.
+    virtual CKrUIRibbonQuickAccessBar* CreateRibbonQuickAccessBar(const CKrString& /*uid*/) { return nullptr; }
+    virtual CKrUIRibbonQuickAccessBarItem* CreateRibbonQuickAccessBarItem(const CKrString& /*uid*/) { return nullptr; }
+    virtual CKrUIRibbonSystemMenuItem* CreateRibbonSystemMenuItem(const CKrString& /*uid*/) { return nullptr; }
+    virtual void DeleteRibbonQuickAccessBarItem(CKrUIRibbonQuickAccessBarItem* item) { DeleteItem(item); }
+    // A new QAction for the definition, owned by the caller; null where no
+    // actions are made (no widgets).
+    virtual QObject* CreateDefinitionAction(CKrUIItemDefinition* /*definition*/) { return nullptr; }
     // The ribbon's run-time state of a row item: the live widget follows,
     // and the item records the state. Each answers by recording it.
     virtual void EnableRibbonButton(CKrUIRibbonButton* item, bool enable) { RecordEnabled(item, enable); }
@@ -453,6 +471,20 @@ public:
     // in force.
     virtual void setClassicWSpace(bool /*classic*/) {}
     virtual bool isClassicWSpace() const { return false; }
+    // Drops the quick access toolbar's actions of the entry before the
+    // entry is deleted, so that the toolbar keeps no deleted entry.
+    virtual void RemoveQuickAccessItem(CKrUIRibbonQuickAccessBarItem* /*item*/) {}
+    // Contextual pages, of kind 1 (the tools of what is selected) or 2
+    // (component editing). AddContextualTab opens the tab as a new page of
+    // the kind and makes it current, or, for a tab whose panels join
+    // existing pages, adds its panels to the current page (to every page
+    // with allPages); without force nothing happens while a page or panels
+    // of the kind are shown.
+    virtual void AddContextualTab(CKrUIRibbonTab* /*tab*/, int /*kind*/, bool /*force*/, bool /*allPages*/) {}
+    // Removes the pages and panels of the kind and makes the page current
+    // again that was current before they came.
+    virtual void RemoveContextualPages(int /*kind*/) {}
+    virtual bool IsContextualTabShown(int /*kind*/ = 1) const { return false; }
 };
 
 // Builds the ribbon for the program and the maker's libraries.

@@ -10,6 +10,7 @@
 
 class QIcon;
 class QKeySequence;
+class QObject;
 class CKrUIGroup;
 class CKrUIItemDefinition;
 class CKrUIMenuItem;
@@ -193,9 +194,8 @@ public:
 // The ribbon's definitions as groups hold them and workspaces refer to them:
 // panels, tabs (each showing some of its group's panels), quick access bars
 // and the items of the application (system) menu.
-// TODO(uimanager): the quick access bars and the application menu bring
-// their full faces (entries, sub-items); the panels' and tabs' texts and
-// rows are on the UI manager's definitions until the group holds them.
+// The panels' and tabs' texts and rows are on the UI manager's definitions
+// (its core library); the kernel shows what the workspaces need.
 class CKrUIRibbonPanel : public CKrUIRibbonItem
 {
 public:
@@ -211,18 +211,67 @@ class CKrUIRibbonTab : public CKrUIRibbonItem
 public:
     // The panels the tab shows, in order: its group's panels, not owned.
     virtual CKrUIRibbonPanelCollection* GetPanels() = 0;
+    // Shown as a contextual tab, its panels join the ribbon's existing
+    // pages instead of making a page of their own (never saved).
+    virtual bool JoinsExistingPages() const { return false; }
+    virtual void SetJoinsExistingPages(bool /*join*/) {}
 };
 
 using CKrUIRibbonTabCollection = CKrUICollection<CKrUIRibbonTab>;
 
-class CKrUIRibbonQuickAccessBar : public CKrUIItem
+// An entry of a quick access bar: a command definition, or the workspace
+// switcher; it may hold entries of its own (a drop-down).
+class CKrUIRibbonQuickAccessBarItem : public CKrUIRibbonItem
 {
+public:
+    // The bar whose entry list holds it; null for sub-entries.
+    virtual CKrUIRibbonItem* GetOwner() const = 0;
+    virtual CKrUICollection<CKrUIRibbonQuickAccessBarItem>* GetItems() = 0;
+    virtual CKrUIItemDefinition* GetDefinition() const = 0;
+    // Binds the definition (null unbinds); once the entry has a group, the
+    // definition is one of that group (a copy is added when needed).
+    virtual void SetDefinition(CKrUIItemDefinition* definition) = 0;
+    virtual bool IsWorkspaceControl() const = 0;
+    virtual bool IsVisible() const = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual bool IsEnabled() const = 0;
+    // Also the state of the entry's action.
+    virtual void SetEnabled(bool enabled) = 0;
+    // The entry's QAction (the entry owns it): made on first use and again
+    // only when the entry is bound to another definition; it carries the
+    // definition's name. Null while unbound.
+    virtual QObject* GetAction() = 0;
+};
+
+using CKrUIRibbonQuickAccessBarItemCollection = CKrUICollection<CKrUIRibbonQuickAccessBarItem>;
+
+// A named quick access bar: its entries in order.
+class CKrUIRibbonQuickAccessBar : public CKrUIRibbonItem
+{
+public:
+    virtual const CKrString& GetName() const = 0;
+    virtual void SetName(const CKrString& name) = 0;
+    virtual CKrUIRibbonQuickAccessBarItemCollection* GetItems() = 0;
 };
 
 using CKrUIRibbonQuickAccessBarCollection = CKrUICollection<CKrUIRibbonQuickAccessBar>;
 
-class CKrUIRibbonSystemMenuItem : public CKrUIItem
+// An item of the application menu: a command entry (bound), a sub-page
+// (unbound, named) or a separator (neither); the item "RSM" is the
+// standard root whose sub-items form the menu.
+class CKrUIRibbonSystemMenuItem : public CKrUIRibbonItem
 {
+public:
+    virtual const CKrString& GetName() const = 0;
+    virtual void SetName(const CKrString& name) = 0;
+    // The item whose sub-items hold it; null in a group's list.
+    virtual CKrUIRibbonSystemMenuItem* GetOwner() const = 0;
+    virtual CKrUICollection<CKrUIRibbonSystemMenuItem>* GetItems() = 0;
+    virtual CKrUIItemDefinition* GetDefinition() const = 0;
+    virtual void SetDefinition(CKrUIItemDefinition* definition) = 0;
+    virtual bool IsSeparator() const = 0;
+    // Shown in the application menu's bottom row.
+    virtual bool IsAtBottom() const = 0;
 };
 
 using CKrUIRibbonSystemMenuItemCollection = CKrUICollection<CKrUIRibbonSystemMenuItem>;
@@ -675,6 +724,9 @@ public:
     // (ignoring case; else the UI manager's runtime group of that name);
     // with a name no such group has, nothing changes. Null clears it.
     virtual void SetQuickAccessBar(CKrUIRibbonQuickAccessBar* bar, const CKrString& groupName) = 0;
+    // Makes the item the application menu in use, named by the id of its
+    // group; null changes nothing.
+    virtual void SetSystemMenu(CKrUIRibbonSystemMenuItem* /*item*/, const CKrString& /*groupId*/) {}
     // The dock records, first brought in line with the main window's docks.
     virtual CKrUIDockableWindowCollection* GetDockableWindows() = 0;
     virtual bool IsStatusBarVisible() const = 0;

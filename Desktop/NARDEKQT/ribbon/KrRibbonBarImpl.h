@@ -1,6 +1,9 @@
 #pragma once
 // The ribbon bar of the main window, the ribbon builder and the block
 // editor's UI reactor.
+#include <QPointer>
+#include <map>
+#include <vector>
 #include "KrUI.h"
 #include "OdEditor.h"
 #include <QWidget>
@@ -25,8 +28,41 @@ public:
     // workspace; until it has tabs, the switch is only kept.
     void setClassicWSpace(bool classic) override { m_classicWorkspace = classic; }
     bool isClassicWSpace() const override { return m_classicWorkspace; }
+    // TODO(ribbon): the quick access toolbar's map from actions to entries
+    // forgets the entry; until the ribbon has a quick access toolbar there
+    // is nothing to forget.
+    void RemoveQuickAccessItem(CKrUIRibbonQuickAccessBarItem* /*item*/) override {}
+
+    // The pages: a child widget each, named by its tab's UID, holding one
+    // child widget per shown panel, named by the panel's UID.
+    // TODO(ribbon): the ribbon widgets build the ordinary pages (kind 0),
+    // their rows and items; this bar holds the contextual ones.
+    int GetPageCount() const override { return int(m_pages.size()); }
+    int GetCurrentPageIndex() const override { return m_current; }
+    void SetCurrentPageIndex(int index) override;
+    QString GetCurrentPageTitle() const override;
+    void AddContextualTab(CKrUIRibbonTab* tab, int kind, bool force, bool allPages) override;
+    void RemoveContextualPages(int kind) override;
+    bool IsContextualTabShown(int kind = 1) const override;
+    // The page's widget and kind (0 ordinary, 1 or 2 contextual).
+    QWidget* GetPage(int index) const;
+    int GetPageKind(int index) const;
 
 private:
+    struct Page
+    {
+        QWidget* widget;
+        int kind;
+    };
+    // A widget per panel the tab shows (hidden panels left out).
+    void AddPanels(QWidget* page, CKrUIRibbonTab* tab, int kind);
+
+    std::vector<Page> m_pages;
+    int m_current = -1;
+    // Per contextual kind: the page current before its first page came.
+    std::map<int, int> m_currentBefore;
+    // Panels joined to existing pages, with their kind.
+    std::vector<std::pair<QPointer<QWidget>, int>> m_joinedPanels;
     bool m_classicWorkspace = false;
     bool m_frameTheme = false;
     bool m_titleBarVisible = true;

@@ -6,6 +6,7 @@
 #include "KrCommandToken.h"
 #include "KrInputModule.h"
 #include "KrPredefinedShortcutKeys.h"
+#include "KrRefEditUI.h"
 #include "KrDatabaseModule.h"
 #include "KrDebugSettings.h"
 #include "KrDemandLoad.h"
@@ -783,6 +784,7 @@ void CKrSystemServicesImpl::CreateBlockEditorReactor()
 {
     if (m_ribbonUI)
         m_ribbonUI->CreateBEditUIReactor();
+    CreateRefEditUIReactor();
 }
 
 void CKrSystemServicesImpl::CreateProxyNotice(const CKrStartRun& run)

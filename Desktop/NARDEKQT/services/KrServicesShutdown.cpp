@@ -17,6 +17,7 @@
 #include "KrMouseHook.h"
 #include "KrProfileManager.h"
 #include "KrProxyNotice.h"
+#include "KrRefEditUI.h"
 #include "KrStartupSwitches.h"
 #include "KrSetVarValidator.h"
 #include "KrSteps.h"
@@ -365,6 +366,7 @@ void CKrSystemServicesImpl::DestroyBlockEditorReactor()
 {
     if (m_ribbonUI)
         m_ribbonUI->DestroyBEditUIReactor();
+    DestroyRefEditUIReactor();
 }
 
 // The next start compares the system language with this one.

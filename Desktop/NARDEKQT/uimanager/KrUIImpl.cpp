@@ -1,4 +1,7 @@
 #include "KrUIImpl.h"
+#include "KrUIRibbonGroupLists.h"
+#include "KrUIActions.h"
+#include <QAction>
 #include "KrApplication.h"
 #include "KrApplicationPeers.h"
 #include "KrUIMenuBuilder.h"
@@ -468,8 +471,11 @@ void CKrUIImpl::LoadDefaultRibbon(CKrUIGroup* group)
     const CKrXmlElement* definitions = document.root->firstDescendant(QStringLiteral("definitions"));
     if (definitions)
         KrUIReadGroupDefinitions(group, *definitions);
-    // TODO(uimanager): the "systemmenu" of the built-in ribbon ("RSM") is read
-    // into the group's system-menu items with the ribbon definitions.
+    // The built-in application menu ("RSM"), unless the group has one.
+    auto* items = dynamic_cast<CKrUIRibbonSystemMenuItemCollectionImpl*>(group->GetRibbonSystemMenuItems());
+    const CKrXmlElement* menu = document.root->firstDescendant(QStringLiteral("systemmenu"));
+    if (items && menu && !items->FindItem(CKrString(QStringLiteral("RSM"))))
+        items->ReadXML(*menu, group, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -852,6 +858,41 @@ CKrUIRibbonTabSelector* CKrUIImpl::CreateRibbonTabSelector(const CKrString& uid)
     return NewKrUIRibbonTabSelector(uid.isEmpty() ? CreateUID() : uid);
 }
 
+CKrUIRibbonLists* CKrUIImpl::CreateRibbonLists(CKrUIGroup* group)
+{
+    return KrUIMakeRibbonGroupLists(group);
+}
+
+CKrUIRibbonQuickAccessBar* CKrUIImpl::CreateRibbonQuickAccessBar(const CKrString& uid)
+{
+    return NewKrUIRibbonQuickAccessBar(uid);
+}
+
+CKrUIRibbonQuickAccessBarItem* CKrUIImpl::CreateRibbonQuickAccessBarItem(const CKrString& uid)
+{
+    return NewKrUIRibbonQuickAccessBarItem(uid);
+}
+
+CKrUIRibbonSystemMenuItem* CKrUIImpl::CreateRibbonSystemMenuItem(const CKrString& uid)
+{
+    return NewKrUIRibbonSystemMenuItem(uid);
+}
+
+void CKrUIImpl::DeleteRibbonQuickAccessBarItem(CKrUIRibbonQuickAccessBarItem* item)
+{
+    if (!item)
+        return;
+    CKrRibbonUI* ribbonUI = GetKrRibbonUI();
+    if (CKrRibbonBar* bar = ribbonUI && m_ribbonBar ? ribbonUI->AsRibbonBar(m_ribbonBar) : nullptr)
+        bar->RemoveQuickAccessItem(item);
+    delete item;
+}
+
+QObject* CKrUIImpl::CreateDefinitionAction(CKrUIItemDefinition* definition)
+{
+    return KrUICreateAction(definition);
+}
+
 void CKrUIImpl::DeleteRibbonPanel(CKrUIRibbonPanel* panel)
 {
     // Whatever tab shows it: the group's list that owns it lets it go.
@@ -1127,6 +1168,8 @@ void CKrUIImpl::AddGroupItemsToWorkspace(CKrUIGroup* group, CKrUIWorkspace* work
         workspace->GetRibbonTabs()->Add(group->GetRibbonTabs()->GetAt(i));
     if (group->GetRibbonQuickAccessBars()->GetCount() != 0)
         workspace->SetQuickAccessBar(group->GetRibbonQuickAccessBars()->GetAt(0), group->GetName());
+    if (group->GetRibbonSystemMenuItems()->GetCount() != 0)
+        workspace->SetSystemMenu(group->GetRibbonSystemMenuItems()->GetAt(0), group->GetId());
 }
 
 // ---------------------------------------------------------------------------
@@ -1226,9 +1269,15 @@ CKrUIWorkspace* CKrUIImpl::CreateWorkspace(const CKrString& name, const CKrStrin
 
 bool CKrUIImpl::AddWorkspace(CKrUIWorkspace* workspace)
 {
-    // TODO(uimanager): while the ribbon is in use, a workspace without system
-    // menu gets the main group's "RSM" with the ribbon definitions.
-    return workspace && m_workspaces.emplace(workspace->GetName(), workspace).second;
+    if (!workspace || !m_workspaces.emplace(workspace->GetName(), workspace).second)
+        return false;
+    // While the ribbon is in use, a workspace without application menu
+    // shows the main group's.
+    if (IsRibbonInUse() && !workspace->GetSystemMenu() && m_mainGroup)
+        if (CKrUIRibbonSystemMenuItem* root =
+                FindUIItemById(m_mainGroup->GetRibbonSystemMenuItems(), CKrString(QStringLiteral("RSM"))))
+            workspace->SetSystemMenu(root, m_mainGroup->GetId());
+    return true;
 }
 
 CKrUIWorkspace* CKrUIImpl::GetWorkspace(const CKrString& name) const

@@ -266,6 +266,13 @@ public:
     CKrUIRibbonTab* CreateRibbonTab(const CKrString& uid) override;
     CKrUIRibbonTabSelector* CreateRibbonTabSelector(const CKrString& uid) override;
     void DeleteRibbonPanel(CKrUIRibbonPanel* panel) override;
+    CKrUIRibbonLists* CreateRibbonLists(CKrUIGroup* group) override;
+    CKrUIRibbonQuickAccessBar* CreateRibbonQuickAccessBar(const CKrString& uid) override;
+    CKrUIRibbonQuickAccessBarItem* CreateRibbonQuickAccessBarItem(const CKrString& uid) override;
+    CKrUIRibbonSystemMenuItem* CreateRibbonSystemMenuItem(const CKrString& uid) override;
+    // The ribbon bar forgets the entry first.
+    void DeleteRibbonQuickAccessBarItem(CKrUIRibbonQuickAccessBarItem* item) override;
+    QObject* CreateDefinitionAction(CKrUIItemDefinition* definition) override;
     // TODO(uimanager): the enable operations of the ribbon's row items
     // (CKrUI's, which record the state in the item) change the live ribbon
     // widget too once the ribbon is built from the definitions.
@@ -332,11 +339,11 @@ public:
 
     // --- loading and saving (beyond the kernel's face) ------------------------------
     // Appends the group's menus, toolbars and ribbon tabs to the workspace's
-    // and makes the group's first quick access bar the workspace's.
-    // TODO(uimanager): the group's first system-menu item becomes the
-    // workspace's with the ribbon definitions.
+    // and makes the group's first quick access bar and application-menu
+    // item the workspace's.
     void AddGroupItemsToWorkspace(CKrUIGroup* group, CKrUIWorkspace* workspace);
-    // Reads the built-in ribbon's command definitions into the group.
+    // Reads the built-in ribbon's command definitions into the group, and
+    // its application menu "RSM" when the group has none.
     void LoadDefaultRibbon(CKrUIGroup* group);
     // Whether the group's file is never written (it did not load, so its
     // bytes are the user's to keep).

@@ -149,6 +149,8 @@ public:
     void SetVisible(bool visible) { m_visible = visible; }
     bool IsEnabled() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool JoinsExistingPages() const override { return m_joinsPages; }
+    void SetJoinsExistingPages(bool join) override { m_joinsPages = join; }
 
     // From a "RibbonTabSource" element (the panel references are the
     // importer's).
@@ -167,6 +169,7 @@ private:
     bool m_visible = true;
     bool m_enabled = true;
     bool m_defaultDisplay = true;
+    bool m_joinsPages = false;
 };
 
 CKrUIRibbonTabImpl* KrUIRibbonTabImpl(CKrUIRibbonTab* tab);

@@ -66,10 +66,7 @@ CKrUIGroupImpl::CKrUIGroupImpl(const CKrString& name, const CKrString& fileName)
     m_menus.SetGroupOwned(true);
     m_toolbars.SetGroup(this);
     m_toolbars.SetGroupOwned(true);
-    m_ribbonTabs.SetGroup(this);
-    m_ribbonPanels.SetGroup(this);
-    m_ribbonQuickAccessBars.SetGroup(this);
-    m_ribbonSystemMenuItems.SetGroup(this);
+    MakeRibbonLists();
     m_ribbonHelpMenuItems.SetGroup(this);
     m_contextMenus.SetGroup(this);
     m_accelerators.SetGroup(this);
@@ -99,10 +96,15 @@ CKrUIGroupImpl::CKrUIGroupImpl()
         buttons.SetGroup(this);
     m_tempOverrideKeys.SetGroup(this);
     // A tab finds its panels in its group.
-    m_ribbonTabs.SetGroup(this);
-    m_ribbonPanels.SetGroup(this);
-    m_ribbonQuickAccessBars.SetGroup(this);
-    m_ribbonSystemMenuItems.SetGroup(this);
+    MakeRibbonLists();
+}
+
+void CKrUIGroupImpl::MakeRibbonLists()
+{
+    CKrUI* ui = KrUIManager();
+    m_ribbon.reset(ui ? ui->CreateRibbonLists(this) : nullptr);
+    if (!m_ribbon)
+        m_ribbon = std::make_unique<CKrUIInterimRibbonLists>(this);
 }
 
 CKrUIGroupImpl::~CKrUIGroupImpl()
@@ -358,9 +360,7 @@ bool CKrUIGroupImpl::ImportCUIElement(const CKrXmlElement& element, const QStrin
     for (const CKrXmlElement* menuRoot : menuRoots)
         ImportMenuRoot(*menuRoot);
 
-    // TODO(uimanager): ribbon panels, tabs (with their panel references), tab
-    // selectors and quick access bars are imported here once the ribbon
-    // kinds' CUI readers are reachable from the model.
+    m_ribbon->ImportCUI(element);
     return true;
 }
 
@@ -502,12 +502,8 @@ bool CKrUIGroupImpl::ReadSection(Section section, const CKrXmlElement* element, 
     case kDefinitions: return !element || m_definitions.ReadXML(*element, merge);
     case kMenus: return !element || m_menus.ReadXML(*element, this, merge);
     case kToolbars: return m_toolbars.ReadXML(element, this, true, merge);
-    case kRibbonTabSelectors: return m_ribbonTabSelectors.ReadXML(element, merge);
-    case kRibbon:
-        return m_ribbonPanels.ReadXML(element, merge) && m_ribbonTabs.ReadXML(element, merge) &&
-               m_ribbonQuickAccessBars.ReadXML(element, merge) &&
-               m_ribbonSystemMenuItems.ReadXML(
-                   element ? element->firstDescendant(QStringLiteral("systemmenu")) : nullptr, merge);
+    case kRibbonTabSelectors: return !element || m_ribbon->ReadTabSelectors(*element, merge);
+    case kRibbon: return m_ribbon->ReadRibbon(element, merge);
     case kContextMenus: return !element || m_contextMenus.ReadXML(*element, this, merge);
     case kDoubleClickActions: return m_doubleClickActions.ReadXML(element, this, merge);
     case kShortcutKeys: return m_accelerators.ReadXML(element, this, merge);
@@ -587,12 +583,8 @@ bool CKrUIGroupImpl::WriteXML(CKrXmlElement& root)
     const auto section = [&group](Section s) -> CKrXmlElement& { return group.appendElement(SectionName(s)); };
     m_menus.WriteXML(section(kMenus));
     m_toolbars.WriteXML(section(kToolbars), true);
-    m_ribbonTabSelectors.WriteXML(section(kRibbonTabSelectors));
-    CKrXmlElement& ribbon = section(kRibbon);
-    m_ribbonPanels.WriteXML(ribbon);
-    m_ribbonTabs.WriteXML(ribbon);
-    m_ribbonQuickAccessBars.WriteXML(ribbon);
-    m_ribbonSystemMenuItems.WriteXML(ribbon.appendElement(QStringLiteral("systemmenu")));
+    m_ribbon->WriteTabSelectors(section(kRibbonTabSelectors));
+    m_ribbon->WriteRibbon(section(kRibbon));
     m_contextMenus.WriteXML(section(kContextMenus));
     m_doubleClickActions.WriteXML(section(kDoubleClickActions));
     m_accelerators.WriteXML(section(kShortcutKeys));
@@ -651,9 +643,8 @@ bool CKrUIGroupImpl::SaveOverrides(const CKrUIGroupImpl& base, const CKrString& 
     m_definitions.WriteOverrides(section("definitions"), base.m_definitions);
     m_menus.WriteOverrides(section("menus"), base.m_menus);
     m_toolbars.WriteOverrides(section("toolbars"), base.m_toolbars, true);
-    // TODO(uimanager): the ribbon definitions write their records here.
-    for (const char* name : {"ribbonpanels", "ribbontabs", "ribbonsQA", "ribbonsSM"})
-        section(name);
+    for (int i = 0; i < CKrUIRibbonLists::kOverlaySectionCount; ++i)
+        m_ribbon->WriteOverrides(i, section(CKrUIRibbonLists::OverlaySectionName(i)), *base.m_ribbon);
     m_accelerators.WriteOverrides(section("accelerators"), base.m_accelerators);
     m_doubleClickActions.WriteOverrides(section("double_click_actions"), base.m_doubleClickActions);
     m_contextMenus.WriteOverrides(section("context_menus"), base.m_contextMenus);
@@ -693,6 +684,9 @@ bool CKrUIGroupImpl::LoadOverrides(const CKrString& path)
         m_menus.ApplyOverrides(*records);
     if (const CKrXmlElement* records = section("toolbars"))
         m_toolbars.ApplyOverrides(*records, true);
+    for (int i = 0; i < CKrUIRibbonLists::kOverlaySectionCount; ++i)
+        if (const CKrXmlElement* records = section(CKrUIRibbonLists::OverlaySectionName(i)))
+            m_ribbon->ApplyOverrides(i, *records);
     if (const CKrXmlElement* records = section("accelerators"))
         m_accelerators.ApplyOverrides(*records);
     if (const CKrXmlElement* records = section("double_click_actions"))

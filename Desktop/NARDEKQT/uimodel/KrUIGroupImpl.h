@@ -92,10 +92,10 @@ public:
     CKrUIButtonsCollection* GetButtons(ButtonSet set) override;
     CKrUIDoubleClickActionsCollection* GetDoubleClickActions() override { return &m_doubleClickActions; }
     CKrUITempOverrideKeysCollection* GetTempOverrideKeys() override { return &m_tempOverrideKeys; }
-    CKrUIRibbonPanelCollection* GetRibbonPanels() override { return &m_ribbonPanels; }
-    CKrUIRibbonTabCollection* GetRibbonTabs() override { return &m_ribbonTabs; }
-    CKrUIRibbonQuickAccessBarCollection* GetRibbonQuickAccessBars() override { return &m_ribbonQuickAccessBars; }
-    CKrUIRibbonSystemMenuItemCollection* GetRibbonSystemMenuItems() override { return &m_ribbonSystemMenuItems; }
+    CKrUIRibbonPanelCollection* GetRibbonPanels() override { return m_ribbon->GetPanels(); }
+    CKrUIRibbonTabCollection* GetRibbonTabs() override { return m_ribbon->GetTabs(); }
+    CKrUIRibbonQuickAccessBarCollection* GetRibbonQuickAccessBars() override { return m_ribbon->GetQuickAccessBars(); }
+    CKrUIRibbonSystemMenuItemCollection* GetRibbonSystemMenuItems() override { return m_ribbon->GetSystemMenuItems(); }
     CKrUIRibbonHelpMenuItemCollection* GetRibbonHelpMenuItems() override { return &m_ribbonHelpMenuItems; }
     CKrUIItemDefinition* GetMiddleButtonDoubleClickAction() const override { return m_middleButtonAction; }
     void SetMiddleButtonDoubleClickAction(CKrUIItemDefinition* definition) override;
@@ -127,6 +127,9 @@ public:
     CKrUIButtonsCollectionImpl& Buttons(ButtonSet set) { return m_buttons[set]; }
     CKrUIDoubleClickActionsCollectionImpl& DoubleClickActions() { return m_doubleClickActions; }
     CKrUITempOverrideKeysCollectionImpl& TempOverrideKeys() { return m_tempOverrideKeys; }
+    // The ribbon definitions: the UI manager's, or the sections as read.
+    CKrUIRibbonLists& Ribbon() { return *m_ribbon; }
+    const CKrUIRibbonLists& Ribbon() const { return *m_ribbon; }
     // A new help-menu entry with the definition of the command id that the
     // UI manager finds in any group (none for an empty or unknown id).
     CKrUIRibbonHelpMenuItem* CreateHelpMenuItem(const CKrString& commandId);
@@ -187,18 +190,18 @@ private:
     // one that may not be trusted is skipped, one that does not parse is
     // reported and ends the reading (false).
     bool LoadOverlayFiles(const CKrString& indexPath);
+    // The UI manager's ribbon definitions for this group, else the interim.
+    void MakeRibbonLists();
 
     OdArray<CKrString> m_partialFiles;
     CKrUIItemDefinitionCollectionImpl m_definitions;
     CKrUIMenuItemCollectionImpl m_menus;
     CKrUIToolbarItemCollectionImpl m_toolbars;
     CKrUIToolbarItemCollectionImpl m_secondaryToolbars;
-    CKrUIRibbonTabSectionImpl m_ribbonTabs{QStringLiteral("ribbontab")};
-    CKrUIRibbonPanelSectionImpl m_ribbonPanels{QStringLiteral("ribbonpanel")};
-    CKrUIRibbonQuickAccessBarSectionImpl m_ribbonQuickAccessBars{QStringLiteral("ribbonquickaccessbar")};
-    CKrUIRibbonSystemMenuSectionImpl m_ribbonSystemMenuItems{QStringLiteral("systemmenuitem")};
+    // Made by the constructors (never null); before the help menu, whose
+    // items go first.
+    std::unique_ptr<CKrUIRibbonLists> m_ribbon;
     CKrUIRibbonHelpMenuItemCollectionImpl m_ribbonHelpMenuItems;
-    CKrUIOpaqueSection m_ribbonTabSelectors{QStringLiteral("ribbontabselector")};
     CKrUIMenuItemCollectionImpl m_contextMenus;
     CKrUIDoubleClickActionsCollectionImpl m_doubleClickActions;
     CKrUIAcceleratorsCollectionImpl m_accelerators;

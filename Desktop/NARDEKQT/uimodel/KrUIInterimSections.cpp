@@ -64,3 +64,26 @@ void KrUIForgetRibbonItem(CKrUIGroup* group, CKrUIRibbonPanel* panel)
             while (tab->GetPanels()->Remove(panel)) {
             }
 }
+
+CKrUIInterimRibbonLists::CKrUIInterimRibbonLists(CKrUIGroup* group)
+{
+    m_panels.SetGroup(group);
+    m_tabs.SetGroup(group);
+    m_quickAccessBars.SetGroup(group);
+    m_systemMenuItems.SetGroup(group);
+}
+
+bool CKrUIInterimRibbonLists::ReadRibbon(const CKrXmlElement* section, bool merge)
+{
+    return m_panels.ReadXML(section, merge) && m_tabs.ReadXML(section, merge) &&
+           m_quickAccessBars.ReadXML(section, merge) &&
+           m_systemMenuItems.ReadXML(section ? section->firstDescendant(QStringLiteral("systemmenu")) : nullptr, merge);
+}
+
+void CKrUIInterimRibbonLists::WriteRibbon(CKrXmlElement& section) const
+{
+    m_panels.WriteXML(section);
+    m_tabs.WriteXML(section);
+    m_quickAccessBars.WriteXML(section);
+    m_systemMenuItems.WriteXML(section.appendElement(QStringLiteral("systemmenu")));
+}

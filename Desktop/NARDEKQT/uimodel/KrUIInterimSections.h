@@ -2,15 +2,13 @@
 // What a group keeps of the item kinds that are not modelled yet: their
 // section elements' items as opaque copies, written back unchanged, so
 // that a group file survives a load and a save whole.
-// TODO(uimanager): the group takes its panels, tabs and tab selectors from
-// the UI manager's ribbon definitions (CKrUIRibbonPanelCollectionImpl,
-// CKrUIRibbonTabCollectionImpl, CKrUIRibbonTabSelectorCollectionImpl, made
-// through the manager's factory) in place of the tab selectors' opaque
-// section and the interim panels and tabs below; the quick access bars and
-// system-menu items kept as their elements, and the help-menu item, become
-// the ribbon's.
+// A group made without the UI manager's ribbon definitions (the model's own
+// tools: the profile migration, the model's cases) keeps its ribbon sections
+// this way (CKrUIInterimRibbonLists); the UI manager's groups hold the real
+// definitions (CKrUI::CreateRibbonLists).
 #include "KrUICollectionImpl.h"
 #include "KrUIItemImpl.h"
+#include "KrUIRibbonLists.h"
 #include "KrXmlTree.h"
 #include <memory>
 #include <vector>
@@ -113,13 +111,56 @@ public:
     void ReadElement(const CKrXmlElement& element, CKrUIGroup* group) override;
     int GetType() const override { return kTab; }
     CKrUIRibbonPanelCollection* GetPanels() override { return &m_panels; }
+    bool JoinsExistingPages() const override { return m_joinsPages; }
+    void SetJoinsExistingPages(bool join) override { m_joinsPages = join; }
 
 private:
     CKrUIViewCollectionImpl<CKrUIRibbonPanelCollection> m_panels;
+    bool m_joinsPages = false;
 };
 
-using CKrUIRibbonQuickAccessBarImpl = CKrUIRibbonElementItem<CKrUIRibbonQuickAccessBar>;
-using CKrUIRibbonSystemMenuItemImpl = CKrUIRibbonElementItem<CKrUIRibbonSystemMenuItem>;
+// A quick access bar / an application-menu item kept as its element: its
+// name from the element, no entries or sub-items, unbound.
+class CKrUIRibbonQuickAccessBarElementImpl : public CKrUIRibbonElementItem<CKrUIRibbonQuickAccessBar>
+{
+public:
+    void ReadElement(const CKrXmlElement& element, CKrUIGroup* group) override
+    {
+        CKrUIRibbonElementItem::ReadElement(element, group);
+        m_name = CKrString(element.attribute(QStringLiteral("name")));
+    }
+    int GetType() const override { return kQuickAccessBar; }
+    const CKrString& GetName() const override { return m_name; }
+    void SetName(const CKrString& name) override { m_name = name; }
+    CKrUIRibbonQuickAccessBarItemCollection* GetItems() override { return &m_items; }
+
+private:
+    CKrString m_name;
+    CKrUIViewCollectionImpl<CKrUIRibbonQuickAccessBarItemCollection> m_items;
+};
+
+class CKrUIRibbonSystemMenuItemElementImpl : public CKrUIRibbonElementItem<CKrUIRibbonSystemMenuItem>
+{
+public:
+    void ReadElement(const CKrXmlElement& element, CKrUIGroup* group) override
+    {
+        CKrUIRibbonElementItem::ReadElement(element, group);
+        m_name = CKrString(element.attribute(QStringLiteral("name")));
+    }
+    int GetType() const override { return kApplicationMenuItem; }
+    const CKrString& GetName() const override { return m_name; }
+    void SetName(const CKrString& name) override { m_name = name; }
+    CKrUIRibbonSystemMenuItem* GetOwner() const override { return nullptr; }
+    CKrUICollection<CKrUIRibbonSystemMenuItem>* GetItems() override { return &m_items; }
+    CKrUIItemDefinition* GetDefinition() const override { return nullptr; }
+    void SetDefinition(CKrUIItemDefinition*) override {}
+    bool IsSeparator() const override { return m_name.isEmpty(); }
+    bool IsAtBottom() const override { return false; }
+
+private:
+    CKrString m_name;
+    CKrUIViewCollectionImpl<CKrUICollection<CKrUIRibbonSystemMenuItem>> m_items;
+};
 
 // A group's list of one ribbon definition kind, read from the direct child
 // elements of the item's name. An element whose UID an item has already,
@@ -179,6 +220,39 @@ private:
 using CKrUIRibbonPanelSectionImpl = CKrUIRibbonSectionImpl<CKrUIRibbonPanel, CKrUIRibbonPanelElementImpl>;
 using CKrUIRibbonTabSectionImpl = CKrUIRibbonSectionImpl<CKrUIRibbonTab, CKrUIRibbonTabElementImpl>;
 using CKrUIRibbonQuickAccessBarSectionImpl =
-    CKrUIRibbonSectionImpl<CKrUIRibbonQuickAccessBar, CKrUIRibbonQuickAccessBarImpl>;
+    CKrUIRibbonSectionImpl<CKrUIRibbonQuickAccessBar, CKrUIRibbonQuickAccessBarElementImpl>;
 using CKrUIRibbonSystemMenuSectionImpl =
-    CKrUIRibbonSectionImpl<CKrUIRibbonSystemMenuItem, CKrUIRibbonSystemMenuItemImpl>;
+    CKrUIRibbonSectionImpl<CKrUIRibbonSystemMenuItem, CKrUIRibbonSystemMenuItemElementImpl>;
+
+// The ribbon sections of a group without the ribbon definitions: panels,
+// tabs, quick access bars and system-menu items as their elements, the tab
+// selectors opaque; no overlay records and no CUI import.
+class CKrUIInterimRibbonLists : public CKrUIRibbonLists
+{
+public:
+    explicit CKrUIInterimRibbonLists(CKrUIGroup* group);
+
+    CKrUIRibbonPanelCollection* GetPanels() override { return &m_panels; }
+    CKrUIRibbonTabCollection* GetTabs() override { return &m_tabs; }
+    CKrUIRibbonTabSelectorCollection* GetTabSelectors() override { return nullptr; }
+    CKrUIRibbonQuickAccessBarCollection* GetQuickAccessBars() override { return &m_quickAccessBars; }
+    CKrUIRibbonSystemMenuItemCollection* GetSystemMenuItems() override { return &m_systemMenuItems; }
+    bool ReadTabSelectors(const CKrXmlElement& section, bool merge) override
+    {
+        return m_tabSelectors.ReadXML(&section, merge);
+    }
+    void WriteTabSelectors(CKrXmlElement& section) const override { m_tabSelectors.WriteXML(section); }
+    bool ReadRibbon(const CKrXmlElement* section, bool merge) override;
+    void WriteRibbon(CKrXmlElement& section) const override;
+    void ApplyOverrides(int, const CKrXmlElement&) override {}
+    bool WriteOverrides(int, CKrXmlElement&, const CKrUIRibbonLists&) const override { return false; }
+    void ImportCUI(const CKrXmlElement&) override {}
+
+private:
+    // Tabs go before the panels they show.
+    CKrUIRibbonPanelSectionImpl m_panels{QStringLiteral("ribbonpanel")};
+    CKrUIRibbonTabSectionImpl m_tabs{QStringLiteral("ribbontab")};
+    CKrUIRibbonQuickAccessBarSectionImpl m_quickAccessBars{QStringLiteral("ribbonquickaccessbar")};
+    CKrUIRibbonSystemMenuSectionImpl m_systemMenuItems{QStringLiteral("systemmenuitem")};
+    CKrUIOpaqueSection m_tabSelectors{QStringLiteral("ribbontabselector")};
+};

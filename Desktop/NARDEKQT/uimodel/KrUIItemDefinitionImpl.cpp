@@ -1,4 +1,5 @@
 #include "KrUIItemDefinitionImpl.h"
+#include "KrUIItemBases.h"
 #include "KrIconHandler.h"
 #include "KrServices.h"
 #include "KrUI.h"
@@ -597,4 +598,13 @@ bool CKrUIItemDefinitionCollectionImpl::ImportCUI(const CKrXmlElement& root, con
             Discard(definition);
     }
     return true;
+}
+
+QMetaObject::Connection KrUIConnectDefinitionName(CKrUIItemDefinition* definition, QObject* context,
+                                                  std::function<void(const QString&)> onName)
+{
+    auto* bound = dynamic_cast<CKrUIItemDefinitionImpl*>(definition);
+    if (!bound || !context)
+        return QMetaObject::Connection();
+    return QObject::connect(bound, &CKrUIItemDefinitionImpl::NameChanged, context, std::move(onName));
 }

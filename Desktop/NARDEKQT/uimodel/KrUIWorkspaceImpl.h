@@ -106,7 +106,7 @@ public:
     // --- quick access bar and system menu -------------------------------------------
     // Makes the item the system menu in use, named by the group id (taken as
     // given); null changes nothing.
-    void SetSystemMenu(CKrUIRibbonSystemMenuItem* item, const CKrString& groupId);
+    void SetSystemMenu(CKrUIRibbonSystemMenuItem* item, const CKrString& groupId) override;
     // Drop the reference of that UID and group id (both empty: the current
     // one); when the current one goes, the first further one takes its
     // place (the current pair is emptied without one) and the object in use

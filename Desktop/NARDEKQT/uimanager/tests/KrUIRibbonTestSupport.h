@@ -5,6 +5,7 @@
 // small helpers to read elements from text and write them back as text.
 #include "KrUIModelTestSupport.h"
 #include "KrUIRibbonRowItemsImpl.h"
+#include "KrUIRibbonGroupLists.h"
 #include "KrUIRibbonTabsImpl.h"
 #include "KrXmlTree.h"
 #include <QByteArray>
@@ -46,6 +47,16 @@ public:
     {
         return NewKrUIRibbonTabSelector(uid.isEmpty() ? CreateUID() : uid);
     }
+    CKrUIRibbonLists* CreateRibbonLists(CKrUIGroup* group) override { return KrUIMakeRibbonGroupLists(group); }
+    // A stand-in for the definition's action (the ribbon definitions set
+    // its "text" and "enabled" properties).
+    QObject* CreateDefinitionAction(CKrUIItemDefinition* definition) override
+    {
+        auto* action = new QObject;
+        action->setObjectName(definition->GetId());
+        ++actionsMade;
+        return action;
+    }
     void DeleteRibbonPanel(CKrUIRibbonPanel* panel) override
     {
         if (panel)
@@ -75,6 +86,7 @@ public:
     int itemsDeleted = 0;
     int panelsMade = 0;
     int panelsDeleted = 0;
+    int actionsMade = 0;
     // "Kind on" / "Kind off" per enable request.
     QStringList enables;
 
