@@ -1,7 +1,9 @@
 #pragma once
 // A UI manager for tests: every operation answers nothing (null, false, 0,
 // empty), and what it would hand out by reference or make throws
-// OdError(eNotImplemented). Tests override what they use.
+// OdError(eNotImplemented); what it is asked to delete it deletes, as the
+// collections that hand their items over expect. Tests override what they
+// use.
 #include "KrUI.h"
 #include "OdError.h"
 
@@ -31,25 +33,25 @@ public:
     {
         throw OdError(eNotImplemented);
     }
-    void DeleteItemDefinition(CKrUIItemDefinition*) override {}
+    void DeleteItemDefinition(CKrUIItemDefinition* item) override { delete item; }
     bool RemoveItemDefinition(CKrUIItemDefinition*) override { return false; }
     CKrUIRibbonHelpMenuItem* CreateRibbonHelpMenuItem(const CKrString&) override { throw OdError(eNotImplemented); }
-    void DeleteItem(CKrUIItem*) override {}
+    void DeleteItem(CKrUIItem* item) override { delete item; }
     CKrUIRibbonRow* CreateRibbonRow(const CKrString&) override { throw OdError(eNotImplemented); }
     CKrUIRibbonRowItem* CreateRibbonRowItem(int, const CKrString&) override { throw OdError(eNotImplemented); }
-    void DeleteRibbonRowItem(CKrUIRibbonRowItem*) override {}
+    void DeleteRibbonRowItem(CKrUIRibbonRowItem* item) override { delete item; }
     CKrUIRibbonPanel* CreateRibbonPanel(const CKrString&) override { throw OdError(eNotImplemented); }
     CKrUIRibbonTab* CreateRibbonTab(const CKrString&) override { throw OdError(eNotImplemented); }
     CKrUIRibbonTabSelector* CreateRibbonTabSelector(const CKrString&) override { throw OdError(eNotImplemented); }
-    void DeleteRibbonPanel(CKrUIRibbonPanel*) override {}
+    void DeleteRibbonPanel(CKrUIRibbonPanel* item) override { delete item; }
     CKrUIMenuItem* CreateMenuItem(int, const CKrString&, const CKrString&, const CKrString&) override
     {
         throw OdError(eNotImplemented);
     }
-    void DeleteMenuItem(CKrUIMenuItem*) override {}
+    void DeleteMenuItem(CKrUIMenuItem* item) override { delete item; }
     CKrUIToolbarItem* CreateToolbarItem(int, const CKrString&) override { throw OdError(eNotImplemented); }
     CKrUIToolbarItem* CreateRuntimeToolbarItem(int) override { throw OdError(eNotImplemented); }
-    void DeleteToolbarItem(CKrUIToolbarItem*) override {}
+    void DeleteToolbarItem(CKrUIToolbarItem* item) override { delete item; }
     CKrUIAccelerator* CreateAccelerator(CKrUIItemDefinition*, const CKrString&) override
     {
         throw OdError(eNotImplemented);

@@ -119,6 +119,12 @@ void KrEnterTestSandbox(char** argv)
     set("TMPDIR", root + "/tmp");
     set("KR_HOLVANE_APPDATA_DIR", root + "/appdata");
     set("MPLCONFIGDIR", home + "/.config/matplotlib");
+    // No session bus: the user's is not the tests' to use, and without an
+    // address the bus library starts one of its own on the X server of a
+    // screen test (Qt's accessibility bridge asks for it), whose connection
+    // stays open until the process ends. The bus's usual place in the
+    // runtime folder, which stays empty, fails at once instead.
+    set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/run/bus");
     set(kFolderVariable, root);
     set(kOwnerVariable, pid);
 

@@ -6,8 +6,9 @@
 // user data root) already sees it:
 //   HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME, XDG_CACHE_HOME,
 //   XDG_RUNTIME_DIR (mode 0700), TMPDIR, the application's user data
-//   folder KR_HOLVANE_APPDATA_DIR, and MPLCONFIGDIR (where python's
-//   plotting library, which DXF libraries load, keeps its cache).
+//   folder KR_HOLVANE_APPDATA_DIR, MPLCONFIGDIR (where python's
+//   plotting library, which DXF libraries load, keeps its cache), and
+//   DBUS_SESSION_BUS_ADDRESS (a bus in the runtime folder, where none runs).
 // Processes the tests start inherit them, and a runner started inside a
 // sandbox (KR_TEST_SANDBOX set, as under a debugger with prepared folders)
 // stays in it.

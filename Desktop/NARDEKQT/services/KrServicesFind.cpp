@@ -593,13 +593,22 @@ void CKrSystemServicesImpl::DeleteNetworkManager(CKrNetworkAccessManagerImpl* ma
 
 void CKrSystemServicesImpl::StartNetworking()
 {
-    auto* manager = new CKrNetworkAccessManagerImpl;
-    m_networkManager.reset(manager);
-    manager->LoadConfiguration();
+    m_networkingStarted = true;
+}
+
+CKrNetworkAccessManagerImpl* CKrSystemServicesImpl::GetNetworkAccessManager() const
+{
+    if (!m_networkManager && m_networkingStarted) {
+        auto* manager = new CKrNetworkAccessManagerImpl;
+        m_networkManager.reset(manager);
+        manager->LoadConfiguration();
+    }
+    return m_networkManager.get();
 }
 
 void CKrSystemServicesImpl::StopNetworking()
 {
+    m_networkingStarted = false;
     if (m_networkManager)
         m_networkManager->SaveConfiguration();
     m_networkManager.reset();

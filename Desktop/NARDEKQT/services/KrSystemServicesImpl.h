@@ -173,11 +173,15 @@ public:
     OdDbDatabase* GetFindFileAttachTarget() const override { return m_findFileAttachTarget; }
     void RemoveDownloadedFiles() override;
     // The network access manager; null before StartNetworking and after
-    // StopNetworking.
-    class CKrNetworkAccessManagerImpl* GetNetworkAccessManager() const { return m_networkManager.get(); }
-    // Creates the network access manager and loads its configuration.
+    // StopNetworking. Between them the first call creates it and loads its
+    // configuration: Qt's network manager loads its network plugins when
+    // made, which a start without web access need not wait for.
+    class CKrNetworkAccessManagerImpl* GetNetworkAccessManager() const;
+    // From now on the network access manager is handed out (made on first
+    // use).
     void StartNetworking();
-    // Saves its configuration and deletes it.
+    // Saves the configuration of the manager, if one was made, and deletes
+    // it; none is handed out afterwards.
     void StopNetworking();
     // Takes over a manager (tests); a previous one is deleted unsaved.
     void SetNetworkAccessManager(class CKrNetworkAccessManagerImpl* manager);
@@ -360,8 +364,9 @@ private:
     std::atomic<OdDbDatabase*> m_findFileAttachTarget{nullptr};
     QString m_downloadFolder;
     int m_downloadCount = 0;
-    std::unique_ptr<class CKrNetworkAccessManagerImpl, void (*)(class CKrNetworkAccessManagerImpl*)> m_networkManager{
-        nullptr, &CKrSystemServicesImpl::DeleteNetworkManager};
+    mutable std::unique_ptr<class CKrNetworkAccessManagerImpl, void (*)(class CKrNetworkAccessManagerImpl*)>
+        m_networkManager{nullptr, &CKrSystemServicesImpl::DeleteNetworkManager};
+    bool m_networkingStarted = false;
 
     // --- file locations, dialog folders and versions --------------------------
     CKrString m_savedFolder; // the remembered save folder

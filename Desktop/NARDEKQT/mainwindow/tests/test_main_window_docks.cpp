@@ -109,6 +109,7 @@ TEST_CASE("dock indices: a name keeps its index for the run unless another dock 
     // Another dock took the index: the returning name gets the next free one.
     CHECK(window.RemoveDockWidget(again));
     delete again;
+    delete content; // a removed dock hands its content back
     QWidget* taker = dockTestMake(window, "IndexTakerDock", new QLabel);
     taker->setProperty("index", firstIndex);
     QWidget* back = dockTestMake(window, "IndexFirstDock", new QLabel);

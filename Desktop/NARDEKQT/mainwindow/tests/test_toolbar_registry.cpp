@@ -4,6 +4,7 @@
 #include "KrMainWindowImpl.h"
 #include "KrMainWindowLayout.h"
 #include "KrToolBarsImpl.h"
+#include "KrTestSupport.h"
 #include "OdSysVarDict.h"
 #include <QAction>
 #include <QComboBox>
@@ -208,7 +209,7 @@ TEST_CASE("toolbar registry: applying the layout hides, then shows and places ag
           Qt::BottomToolBarArea);
 }
 
-TEST_CASE("toolbar registry: recording the live toolbars into the layout")
+TEST_CASE("toolbar registry: recording the live toolbars into the layout" * kKrRunnerOnly)
 {
     RegistryTestWorld world;
     RegistryTestItem first("G_First");

@@ -1,3 +1,4 @@
+#include "KrCookieJar.h"
 #include "KrDatabaseHistoryImpl.h"
 #include "KrFindFileDatabaseCache.h"
 #include "KrHTTPServices.h"
@@ -9,6 +10,7 @@
 #include "KrUtils.h"
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <doctest/doctest.h>
 
 namespace {
@@ -271,6 +273,22 @@ TEST_CASE("download: redirects, failures and empty bodies")
     HTTPServices download;
     download.SetNetworkAccessManager(&manager);
     CHECK(download.DownloadFile(CKrString("ftp://127.0.0.1/x"), CKrString(target)) == E_FAIL);
+}
+
+TEST_CASE("the network access manager is made at its first use between the start and the end of networking")
+{
+    KrNetworkStateGuard guard;
+    ServicesScope scope;
+    CKrSystemServicesImpl& services = scope.services;
+    CHECK(services.GetNetworkAccessManager() == nullptr);
+    services.StartNetworking();
+    CKrNetworkAccessManagerImpl* made = services.GetNetworkAccessManager();
+    REQUIRE(made);
+    // Made with its configuration: the cookie jar is the program's.
+    CHECK(qobject_cast<CKrCookieJar*>(made->GetQNetworkAccessManager()->cookieJar()));
+    CHECK(services.GetNetworkAccessManager() == made);
+    services.StopNetworking();
+    CHECK(services.GetNetworkAccessManager() == nullptr);
 }
 
 TEST_CASE("file search downloads an allowed URL once into a private folder")

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <doctest/doctest.h>
+#include <vector>
 
 class UIMouseSelection : public CKrSelectionSet
 {
@@ -48,6 +49,7 @@ struct UIMouseWorld : UIFilesWorld
     std::shared_ptr<UIMouseDocument> document = std::make_shared<UIMouseDocument>();
     UIModelRecordingContext context;
     OdDbObjectId line, attribute, reference;
+    std::vector<CKrUIItemDefinition*> runtimeDefinitions;
 
     UIMouseWorld()
     {
@@ -77,16 +79,33 @@ struct UIMouseWorld : UIFilesWorld
         REQUIRE(ui->AddGroup(made));
         return made;
     }
+    ~UIMouseWorld()
+    {
+        // Runtime definitions belong to their maker, the case: they go after
+        // the groups whose actions and buttons refer to them.
+        ui->ClearInterface();
+        ui.reset();
+        services.ui = nullptr;
+        for (CKrUIItemDefinition* definition : runtimeDefinitions)
+            delete definition;
+    }
+    UIMouseWorld(const UIMouseWorld&) = delete;
+    UIMouseWorld& operator=(const UIMouseWorld&) = delete;
+    CKrUIItemDefinition* runtimeDefinition(const char* id)
+    {
+        runtimeDefinitions.push_back(ui->CreateRuntimeItemDefinition(CKrString(id), &context));
+        return runtimeDefinitions.back();
+    }
     // An action of the object name running the definition of the id.
     void action(CKrUIGroup* group, const char* name, const char* id)
     {
         CKrUIDoubleClickAction* made = ui->CreateDoubleClickAction(CKrString(name), CKrString());
-        made->SetDefinition(ui->CreateRuntimeItemDefinition(CKrString(id), &context));
+        made->SetDefinition(runtimeDefinition(id));
         REQUIRE(group->GetDoubleClickActions()->Add(made));
     }
     void button(CKrUIGroup* group, CKrUIGroup::ButtonSet set, int number, const char* id)
     {
-        CKrUIButton* made = ui->CreateButton(ui->CreateRuntimeItemDefinition(CKrString(id), &context), number, CKrString());
+        CKrUIButton* made = ui->CreateButton(runtimeDefinition(id), number, CKrString());
         REQUIRE(group->GetButtons(set)->Add(made));
     }
     void select(std::initializer_list<OdDbObjectId> ids)

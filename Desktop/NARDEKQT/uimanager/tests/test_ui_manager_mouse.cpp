@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <doctest/doctest.h>
 #include <functional>
+#include <vector>
 
 
 TEST_CASE("mouse buttons: the first group with the button in the modifier combination's set")

@@ -262,10 +262,13 @@ TEST_CASE("the current workspace: RIBBONSTATE follows its ribbon tabs, the profi
     CHECK(world.host.getRIBBONSTATE() == 0);
     CHECK(world.profile.workspaceName == QStringLiteral("WS"));
 
+    // The workspace only shows the tab: the case, its maker, deletes it.
     CKrUIRibbonTab* tab = ui.CreateRibbonTab(CKrString("TAB1"));
     REQUIRE(workspace->GetRibbonTabs()->Add(tab));
     ui.SetCurrentWorkspace(workspace);
     CHECK(world.host.getRIBBONSTATE() == 1);
+    CHECK(workspace->GetRibbonTabs()->Remove(tab));
+    ui.DeleteItem(tab);
 }
 
 TEST_CASE("reload: posted requests give one update that saves, clears and loads" * kKrRunnerOnly)
@@ -302,7 +305,8 @@ TEST_CASE("reload: posted requests give one update that saves, clears and loads"
 
     // Up to date: an event of its own does nothing.
     reactor.told.clear();
-    QCoreApplication::sendEvent(&world.window, new QEvent(QEvent::Type(CKrUI::kUpdateEvent)));
+    QEvent update(QEvent::Type(CKrUI::kUpdateEvent));
+    QCoreApplication::sendEvent(&world.window, &update);
     CHECK(reactor.told.isEmpty());
     ui.RemoveUIReactor(&reactor);
 }

@@ -273,7 +273,8 @@ TEST_CASE("toolbar items: separators, renaming, insertion, removal and clearing"
         CHECK_FALSE(items.Add(a));
         CHECK_FALSE(items.Add(nullptr));
         std::unique_ptr<CKrUIToolbarItemImpl> stranger(button(QStringLiteral("S")));
-        CHECK_FALSE(items.InsertAfter(stranger.get(), button(QStringLiteral("never"))));
+        std::unique_ptr<CKrUIToolbarItemImpl> refused(button(QStringLiteral("never")));
+        CHECK_FALSE(items.InsertAfter(stranger.get(), refused.get()));
         CHECK(tbNames(items) == QStringList{"B", "-", "A", "Z"});
 
         // A list that no group owns (a workspace's) gives no UID.

@@ -1,21 +1,21 @@
 // A compatibility UI module for the loader's tests: its application object
 // answers the calls it gets, so a test sees that they arrived.
-#include <cstdint>
+#include "KrInterfaces.h"
 
 namespace {
-// The module's own declaration; only the order of the operations is shared
-// with the program.
-class TestMFCUIApp
+// The program's interface, so that the object is what the program calls
+// (its type information is the program's, see the module's CMake lines).
+class TestMFCUIApp final : public CKrMFCUIApp
 {
 public:
-    virtual void* Operation0() { return nullptr; }
-    virtual void* Operation1() { return nullptr; }
-    virtual void* Initialize() { return &initialized; }
-    virtual void* Uninitialize() { return &uninitialized; }
-    virtual void* SetResourceModule(void* module) { return module; }
-    virtual void* Operation5(void* value) { return value; }
-    virtual void* Operation6(std::uint32_t) { return nullptr; }
-    virtual void* Operation7(void* value) { return value; }
+    void* Operation0() override { return nullptr; }
+    void* Operation1() override { return nullptr; }
+    void* Initialize() override { return &initialized; }
+    void* Uninitialize() override { return &uninitialized; }
+    void* SetResourceModule(void* module) override { return module; }
+    void* Operation5(void* value) override { return value; }
+    void* Operation6(quint32) override { return nullptr; }
+    void* Operation7(void* value) override { return value; }
 
     int initialized = 1;
     int uninitialized = 2;
@@ -24,7 +24,7 @@ public:
 TestMFCUIApp g_testMfcuiApp;
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) TestMFCUIApp* GetKrMFCUI()
+extern "C" __attribute__((visibility("default"))) CKrMFCUIApp* GetKrMFCUI()
 {
     return &g_testMfcuiApp;
 }
