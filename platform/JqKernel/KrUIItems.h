@@ -383,6 +383,9 @@ public:
     virtual void SetVisibleInToolMatrix(bool visible) = 0;
     virtual int GetRows() const = 0;
     virtual void SetRows(int rows) = 0;
+    // A toolbar shows its own definition's icon on the flyouts that name it
+    // ("use_icon").
+    virtual bool GetUseIcon() const { return false; }
     virtual const CKrString& GetFlyoutTarget() const = 0;
     // A non-empty target makes the item a flyout.
     virtual void SetFlyoutTarget(const CKrString& target) = 0;
