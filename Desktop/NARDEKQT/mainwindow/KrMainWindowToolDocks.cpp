@@ -3,6 +3,7 @@
 #include "KrMainWindowImpl.h"
 #include "KrMatrixToolbarImpl.h"
 #include "KrOptionToolBar.h"
+#include "KrToolBarsImpl.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
 #include "KrSystemServices.h"
@@ -74,6 +75,8 @@ void CKrMainWindowImpl::CreateOptionsAndMatrixDocks()
 
     if (!m_matrix)
         return;
+    if (m_toolBars)
+        m_toolBars->SetMatrix(m_matrix);
     const QString icon = toolDocksMatrixIcon();
     m_matrixDock = CreateDockWidget(
         m_matrix, Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,

@@ -1,5 +1,6 @@
 #include "KrActiveDocument.h"
 #include "KrToolBarsImpl.h"
+#include "KrMatrixToolbarImpl.h"
 #include "KrMainWindowImpl.h"
 #include "KrMainWindowLayout.h"
 #include "KrMainWindowSupport.h"
@@ -462,10 +463,16 @@ void CKrToolBarsImpl::ShowOrHide(CKrToolBarImpl* toolBar, bool visible, int flag
     if (item && item->IsInToolMatrix()) {
         toolBar->DestroyWidget(flags != 0);
         CKrMatrixToolbar* matrix = Matrix();
-        if (matrix && matrix->IndexOfToolBar(item->GetUID()) < 0 && !visible)
-            item->SetVisibleInToolMatrix(false);
-        // TODO(mainwindow): the tool matrix takes the item in at its matrix
-        // position when it is shown and the matrix does not hold it yet.
+        auto* rows = dynamic_cast<CKrMatrixToolbarImpl*>(matrix);
+        if (matrix && matrix->IndexOfToolBar(item->GetUID()) < 0) {
+            // Shown, the matrix takes the item in at its matrix position.
+            if (visible && rows)
+                rows->AddToolBar(item, item->GetMatrixIndex());
+            else if (!visible)
+                item->SetVisibleInToolMatrix(false);
+        }
+        if (rows)
+            rows->SetToolBarVisible(item->GetUID(), visible);
         item->SetVisibleInToolMatrix(visible);
     } else if (visible) {
         toolBar->CreateWidget(flags);

@@ -3,6 +3,8 @@
 #include "KrMainWindowImpl.h"
 #include "KrMatrixToolbarImpl.h"
 #include "KrOptionToolBar.h"
+#include "KrToolBarsImpl.h"
+#include "KrUIToolbarItemImpl.h"
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
@@ -89,4 +91,28 @@ TEST_CASE("main window: a prompt's options reach the options toolbar through the
         CHECK_FALSE(made[2].isNull());
     }
     CKrOptionToolBar::SetKeywordSource({});
+}
+
+TEST_CASE("main window: a toolbar of the tool matrix shown through the registry gets its row at its matrix position")
+{
+    CKrMainWindowImpl window;
+    auto* matrix = dynamic_cast<CKrMatrixToolbarImpl*>(window.GetMatrixToolbar());
+    REQUIRE(matrix);
+    CKrUIToolbarItemImpl item(CKrUIToolbarItem::kButton, CKrString("TB_ROWS"));
+    item.SetName(CKrString("Rows"));
+    item.SetObjectName(CKrString("TB_ROWS"));
+    item.SetInToolMatrix(true);
+    item.SetMatrixIndex(2);
+    CKrToolBars* registry = window.GetToolBars();
+    REQUIRE(registry);
+    registry->SetToolBarVisible(&item, true);
+    CHECK(matrix->IndexOfToolBar(CKrString("TB_ROWS")) == 2);
+    CHECK(item.IsVisibleInToolMatrix());
+    CHECK(registry->IsToolBarVisible(&item));
+    // Hidden, the row stays and only the flag changes.
+    registry->SetToolBarVisible(&item, false);
+    CHECK(matrix->IndexOfToolBar(CKrString("TB_ROWS")) == 2);
+    CHECK_FALSE(item.IsVisibleInToolMatrix());
+    matrix->RemoveToolBar(CKrString("TB_ROWS"));
+    CHECK(matrix->IndexOfToolBar(CKrString("TB_ROWS")) == -1);
 }
