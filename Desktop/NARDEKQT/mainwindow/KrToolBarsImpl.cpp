@@ -1,6 +1,7 @@
 #include "KrActiveDocument.h"
 #include "KrToolBarsImpl.h"
 #include "KrMatrixToolbarImpl.h"
+#include "KrToolBarFill.h"
 #include "KrMainWindowImpl.h"
 #include "KrMainWindowLayout.h"
 #include "KrMainWindowSupport.h"
@@ -117,10 +118,7 @@ void CKrToolBarImpl::CreateWidget(int flags)
     widget->setFloatable(true);
     widget->setObjectName(QString(m_item->GetObjectName()));
     widget->setWindowTitle(QString(m_item->GetName()));
-    // TODO(mainwindow): the toolbar's buttons, controls and flyouts
-    // (FillToolBar), once the customization model hands out the live
-    // actions of its toolbar items.
-    widget->resize(widget->sizeHint());
+    KrFillToolBar(widget, m_item);
     // TODO(uimanager): the UI manager tells its reactors that the widget of
     // the item was made (NotifyToolBarCreated).
     m_toggle->setChecked(true);

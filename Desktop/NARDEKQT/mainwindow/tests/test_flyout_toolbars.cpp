@@ -3,6 +3,7 @@
 #include "KrFlyoutToolButton.h"
 #include "KrMatrixToolbarWidget.h"
 #include "KrSystemServicesStub.h"
+#include "KrToolBarFill.h"
 #include "KrUIGroupImpl.h"
 #include "KrUIStub.h"
 #include "KrUIToolbarItemImpl.h"
@@ -233,4 +234,30 @@ TEST_CASE("flyout chain: A's popup holds the flyout to B, whose popup leaves out
     // The nested default comes after A's own first command: Line stays.
     CHECK(button.defaultAction()->text() == "Line");
     CHECK(nested[0]->defaultAction()->text() == "Arc");
+}
+
+TEST_CASE("classic toolbar filling: commands, separators and flyouts in order; a flyout without target is left out")
+{
+    FlyoutTestWorld world;
+    CKrUIGroupImpl* group = world.group("G");
+    CKrUIToolbarItemImpl* toolbar = world.toolbar(group, "TB_MAIN", nullptr, {"Line", "-", ">TB_B", ">Missing"});
+    world.toolbar(group, "TB_B", nullptr, {"Arc", "Circle"});
+    QToolBar bar;
+    bar.setOrientation(Qt::Horizontal);
+    CHECK(KrFillToolBar(&bar, toolbar));
+    const QList<QAction*> actions = bar.actions();
+    REQUIRE(actions.size() == 3);
+    CHECK(actions[0]->text() == "Line");
+    CHECK(actions[1]->isSeparator());
+    auto* flyout = qobject_cast<CKrFlyoutToolButton*>(bar.widgetForAction(actions[2]));
+    REQUIRE(flyout);
+    CHECK(flyout->defaultAction()->text() == "Arc");
+    // The popup stands across the toolbar.
+    bar.show();
+    flyout->showFlyout();
+    CHECK(flyout->GetFlyoutToolBar()->orientation() == Qt::Vertical);
+    flyout->hideMenu();
+    CHECK_FALSE(flyout->GetFlyoutToolBar()->isVisible());
+    actions[0]->trigger();
+    CHECK(world.triggered == QStringList{"Line"});
 }
