@@ -51,7 +51,7 @@ public:
     // floating "OptionsWidget" window (options toolbar mode 1; no dock
     // interface then). The tool matrix's "MatrixToolbarWindow" dock, null
     // without a matrix.
-    CKrOptionToolBar* GetOptionToolBar() const { return m_optionToolBar; }
+    CKrOptionToolBar* GetOptionToolBar() const;
     QWidget* GetOptionsDock() const { return m_optionsDock; }
     QWidget* GetOptionsWindow() const { return m_optionsWindow; }
     QWidget* GetToolMatrixDock() const { return m_matrixDock; }

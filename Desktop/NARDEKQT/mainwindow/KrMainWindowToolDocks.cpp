@@ -99,6 +99,8 @@ void CKrMainWindowImpl::CreateOptionsAndMatrixDocks()
                          SLOT(onDockLocationChanged(Qt::DockWidgetArea)));
 }
 
+CKrOptionToolBar* CKrMainWindowImpl::GetOptionToolBar() const { return m_optionToolBar.data(); }
+
 void CKrMainWindowImpl::UpdateOptionsToolbar()
 {
     if (m_optionToolBar && !m_tearingDown)
