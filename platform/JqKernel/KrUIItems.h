@@ -383,9 +383,6 @@ public:
     virtual void SetVisibleInToolMatrix(bool visible) = 0;
     virtual int GetRows() const = 0;
     virtual void SetRows(int rows) = 0;
-    // A toolbar shows its own definition's icon on the flyouts that name it
-    // ("use_icon").
-    virtual bool GetUseIcon() const { return false; }
     virtual const CKrString& GetFlyoutTarget() const = 0;
     // A non-empty target makes the item a flyout.
     virtual void SetFlyoutTarget(const CKrString& target) = 0;
@@ -396,6 +393,9 @@ public:
     // The group's id, "_" and the UID: the name under which the main
     // window's toolbar registry finds the live toolbar.
     virtual const CKrString& GetObjectName() const = 0;
+    // A toolbar shows its own definition's icon on the flyouts that name it
+    // ("use_icon").
+    virtual bool GetUseIcon() const { return false; }
 };
 
 // The ordered items of a toolbar, or a group's or a workspace's toolbars.

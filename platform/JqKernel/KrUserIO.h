@@ -179,12 +179,6 @@ public:
     // window first when print is set and the text is not empty.
     virtual CKrString GetPromptText() const = 0;
     virtual void SetPromptText(const CKrString& text, bool print) = 0;
-    // The options of the prompt now shown as (display text, keyword) pairs,
-    // in order, read back from the prompt text. With fallBack, a prompt that
-    // lists none while an entity selection waits, or while a request takes
-    // arbitrary input (input flag 0x100 or INITGETFLAG 1), gives the
-    // innermost request's local keywords.
-    virtual std::vector<std::pair<CKrString, CKrString>> GetPromptOptions(bool /*fallBack*/) const { return {}; }
     // The text of the last answer (a keyword answer: its global keyword).
     virtual const CKrString& GetLastKeyword() const = 0;
 
@@ -223,4 +217,11 @@ public:
     virtual void FireEndQuiescentState() = 0;
     virtual void AddInputContextReactor(CKrInputContextReactor* reactor) = 0;
     virtual void RemoveInputContextReactor(CKrInputContextReactor* reactor) = 0;
+
+    // The options of the prompt now shown as (display text, keyword) pairs,
+    // in order, read back from the prompt text. With fallBack, a prompt that
+    // lists none while an entity selection waits, or while a request takes
+    // arbitrary input (input flag 0x100 or INITGETFLAG 1), gives the
+    // innermost request's local keywords.
+    virtual std::vector<std::pair<CKrString, CKrString>> GetPromptOptions(bool /*fallBack*/) const { return {}; }
 };
