@@ -6,6 +6,7 @@
 #include "KrMatrixToolbarImpl.h"
 #include "KrMatrixToolbarWidget.h"
 #include "KrOptionToolBar.h"
+#include "KrTestSupport.h"
 #include "KrToolMatrixColumn.h"
 #include "KrUIItems.h"
 #include <QAction>
@@ -126,7 +127,8 @@ QImage toolDocksPart(const QImage& windowGrab, QWidget* window, QWidget* widget)
 }
 } // namespace
 
-TEST_CASE("the tool matrix and the options toolbar as the user sees them: two columns beside the dock, Yes and No")
+TEST_CASE("the tool matrix and the options toolbar as the user sees them: two columns beside the dock, Yes and No" *
+          KrRunnerOnly{"the running program's own main window and docks stand where this case's window is grabbed"})
 {
     CKrOptionToolBar::SetKeywordSource([](QObject* parent) {
         return QList<QAction*>{new QAction(QStringLiteral("&Yes"), parent), new QAction(QStringLiteral("&No"), parent)};
