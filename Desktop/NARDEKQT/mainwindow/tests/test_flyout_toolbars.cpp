@@ -3,6 +3,7 @@
 #include "KrFlyoutToolButton.h"
 #include "KrMatrixToolbarWidget.h"
 #include "KrSystemServicesStub.h"
+#include "KrTestSupport.h"
 #include "KrToolBarFill.h"
 #include "KrUIGroupImpl.h"
 #include "KrUIStub.h"
@@ -185,7 +186,8 @@ TEST_CASE("flyout default: the first command after separators; use_icon without 
     CHECK(iconButton.icon().isNull());
 }
 
-TEST_CASE("flyout choice: the picked command runs and becomes the button's; a later click runs it again")
+TEST_CASE("flyout choice: the picked command runs and becomes the button's; a later click runs it again" *
+          KrRunnerOnly{"it runs the event loop while the case's stand-in services replace the running program's"})
 {
     FlyoutTestWorld world;
     CKrUIGroupImpl* group = world.group("G");
