@@ -144,7 +144,6 @@ public:
     // text window colours) again; nothing without a command window.
     virtual void ApplyCommandWindowDisplaySettings() {}
     // The Options toolbar shows the options of the prompt now waiting.
-    // TODO(mainwindow): the Options toolbar refreshes its buttons.
     virtual void UpdateOptionsToolbar() {}
     // What a click on a toggle does: sets the aid's system variable as a
     // transparent command of the active document.
@@ -159,7 +158,6 @@ public:
 
     // The registry of live classic toolbars and the tool matrix, null while
     // the window has none.
-    // TODO(mainwindow): the main window hands out its tool matrix.
     virtual CKrToolBars* GetToolBars() const { return nullptr; }
     virtual CKrMatrixToolbar* GetMatrixToolbar() const { return nullptr; }
     // The properties window, null without one.

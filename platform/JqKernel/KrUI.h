@@ -149,11 +149,12 @@ public:
     virtual bool LoadResourceFile(const CKrString& /*path*/, CKrUIGroup** /*group*/ = nullptr) { return false; }
     virtual void ClearInterface() = 0;
     // One keyword action per keyword of the active document's current
-    // prompt ("_FENCE" left out), made with the parent; triggered, an action
-    // answers the prompt with its keyword. Empty without a document or
-    // keywords.
-    // TODO(uimanager): the manager builds the actions from the prompt.
-    virtual QList<QAction*> BuildKeywordActions(QObject* /*parent*/) { return {}; }
+    // prompt, made with the parent; triggered, an action answers the prompt
+    // with its keyword. For a toolbar (the options toolbar) "_FENCE" is
+    // left out, and a selection or a request taking arbitrary input offers
+    // its request's keywords when the prompt lists none. Empty without a
+    // document or keywords.
+    virtual QList<QAction*> BuildKeywordActions(QObject* /*parent*/, bool /*toolbar*/ = true) { return {}; }
     // The UI state: -1 before the first switch, 1 the document state, 0 the
     // no-document state (the start-up menu's layout while no drawing is
     // open). saveLayout records the document layout on the way out of the

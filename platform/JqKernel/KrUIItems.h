@@ -445,6 +445,9 @@ public:
     // The UI manager names the toolbars it builds (a runtime toolbar
     // "ID_TbRuntime" and its name).
     virtual void SetObjectName(const CKrString& name) = 0;
+    // A toolbar shows its own definition's icon on the flyouts that name it
+    // ("use_icon").
+    virtual bool GetUseIcon() const { return false; }
 };
 
 // The ordered items of a toolbar, or a group's or a workspace's toolbars.

@@ -5,6 +5,7 @@
 // input answers or the wait is cancelled.
 #include "KrString.h"
 #include "OdResBuf.h"
+#include <utility>
 #include <vector>
 
 class CKrCommandExpression;
@@ -216,4 +217,11 @@ public:
     virtual void FireEndQuiescentState() = 0;
     virtual void AddInputContextReactor(CKrInputContextReactor* reactor) = 0;
     virtual void RemoveInputContextReactor(CKrInputContextReactor* reactor) = 0;
+
+    // The options of the prompt now shown as (display text, keyword) pairs,
+    // in order, read back from the prompt text. With fallBack, a prompt that
+    // lists none while an entity selection waits, or while a request takes
+    // arbitrary input (input flag 0x100 or INITGETFLAG 1), gives the
+    // innermost request's local keywords.
+    virtual std::vector<std::pair<CKrString, CKrString>> GetPromptOptions(bool /*fallBack*/) const { return {}; }
 };

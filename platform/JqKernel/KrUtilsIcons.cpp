@@ -3,6 +3,7 @@
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrUtils.h"
+#include "OdError.h"
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -12,8 +13,14 @@
 int CKrUtils::GetToolbarsIconSize()
 {
     CKrSystemServices* services = GetKrSystemServices();
-    CKrProfile* profile = services ? services->GetProfileManager().GetActiveProfile() : nullptr;
-    CKrPreferencesDisplay* display = profile ? profile->GetPreferences().GetDisplay() : nullptr;
+    CKrPreferencesDisplay* display = nullptr;
+    try {
+        CKrProfile* profile = services ? services->GetProfileManager().GetActiveProfile() : nullptr;
+        display = profile ? profile->GetPreferences().GetDisplay() : nullptr;
+    } catch (const OdError&) {
+        // A profile whose preferences cannot be read gives the default.
+        display = nullptr;
+    }
     if (!display)
         return 20;
     return display->GetUseLargeToolbarsButtons() ? display->GetLargeToolbarsIconSize()

@@ -96,6 +96,8 @@ public:
     CKrString GetPromptText() const override { return m_promptText; }
     void SetPromptText(const CKrString& text, bool print) override;
     const CKrString& GetLastKeyword() const override { return m_lastInput; }
+    // KrPromptKeywords.cpp.
+    std::vector<std::pair<CKrString, CKrString>> GetPromptOptions(bool fallBack) const override;
     // The keywords a prompt being built shows: those InitGet set for the
     // next request, else the innermost request's.
     const CKrKeywordTable& GetPromptKeywords();

@@ -76,7 +76,36 @@ DockWidgetData CKrPaletteWidgetBase::GetDockWidgetData() const
     if (const auto* window = qobject_cast<const QMainWindow*>(parentWidget()))
         if (!data.floating)
             data.dockpos = int(window->dockWidgetArea(const_cast<CKrPaletteWidgetBase*>(this)));
+    if (m_pending) {
+        data.pending = true;
+        data.w = m_pendingSize.width();
+        data.h = m_pendingSize.height();
+    }
     return data;
+}
+
+void CKrPaletteWidgetBase::ApplyPendingSize()
+{
+    m_pending = false;
+    if (m_pendingSize.width() <= 0 || m_pendingSize.height() <= 0)
+        return;
+    auto* window = qobject_cast<QMainWindow*>(parentWidget());
+    if (isFloating() || !window) {
+        resize(m_pendingSize);
+        return;
+    }
+    const Qt::DockWidgetArea area = window->dockWidgetArea(this);
+    if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea)
+        window->resizeDocks({this}, {m_pendingSize.width()}, Qt::Horizontal);
+    else if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea)
+        window->resizeDocks({this}, {m_pendingSize.height()}, Qt::Vertical);
+}
+
+void CKrPaletteWidgetBase::showEvent(QShowEvent* event)
+{
+    QDockWidget::showEvent(event);
+    if (m_pending)
+        ApplyPendingSize();
 }
 
 void CKrPaletteWidgetBase::SetDockWidgetData(const DockWidgetData& data)
@@ -90,7 +119,11 @@ void CKrPaletteWidgetBase::SetDockWidgetData(const DockWidgetData& data)
     }
     if (data.w > 0 && data.h > 0)
         resize(data.w, data.h);
+    m_pending = data.pending;
+    m_pendingSize = QSize(data.w, data.h);
     setVisible(data.visible);
+    if (m_pending && isVisible())
+        ApplyPendingSize();
 }
 
 // ---------------------------------------------------------------------------

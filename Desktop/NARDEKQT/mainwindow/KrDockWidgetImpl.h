@@ -38,8 +38,15 @@ signals:
     void dragStarted();
     void dragFinished();
 
+protected:
+    // A record marked pending gives its size when the palette next shows.
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void ApplyPendingSize();
     QPointer<QWidget> m_content;
+    bool m_pending = false;
+    QSize m_pendingSize;
 };
 
 class NewCKrPaletteWidget : public CKrPaletteWidgetBase

@@ -124,6 +124,7 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
         CKrString(QCoreApplication::translate("CKrMainWindowImpl", "Command Window")), CKrString("CommandWindow"),
         344, 18, -1, -1, -1, 120, true, false, false, CKrString(),
         CKrString(QCoreApplication::translate("CKrMainWindowImpl", "Shows or hides the command line window")));
+    CreateOptionsAndMatrixDocks();
     for (const StatusToggle& toggle : kStatusToggles) {
         auto* button = new QToolButton(statusBar());
         button->setObjectName(QString::fromLatin1(toggle.name));
@@ -615,7 +616,7 @@ QWidget* CKrMainWindowImpl::CreateDockWidget(QWidget* content, Qt::DockWidgetAre
         // wrapper sizes the wrappers of its tab group.
         if (dockWidget->isFloating())
             widget->resize(width, height);
-        else
+        else if (width > 0)
             resizeDocks({dockWidget}, {width}, Qt::Horizontal);
     }
     return widget;

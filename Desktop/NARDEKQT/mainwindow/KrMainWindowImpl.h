@@ -19,6 +19,7 @@ class CKrMatrixToolbarImpl;
 namespace KrWin {
 class CKrPowerEvents;
 }
+class CKrOptionToolBar;
 
 class CKrMainWindowImpl : public QMainWindow, public CKrMainFrame
 {
@@ -49,6 +50,19 @@ public:
     CKrDocumentWindowManager* GetDocumentWindowManager() const override { return m_windowManager; }
     CKrToolBars* GetToolBars() const override;
     CKrMatrixToolbar* GetMatrixToolbar() const override;
+    // The options toolbar shows the options of the prompt now waiting.
+    void UpdateOptionsToolbar() override;
+    // The options toolbar and its dock: the "OptionToolBar" dock, or the
+    // floating "OptionsWidget" window (options toolbar mode 1; no dock
+    // interface then). The tool matrix's "MatrixToolbarWindow" dock, null
+    // without a matrix.
+    CKrOptionToolBar* GetOptionToolBar() const;
+    QWidget* GetOptionsDock() const { return m_optionsDock; }
+    QWidget* GetOptionsWindow() const { return m_optionsWindow; }
+    QWidget* GetToolMatrixDock() const { return m_matrixDock; }
+    // Shows and raises the tool matrix's dock, or hides it; nothing without
+    // a matrix.
+    void ShowToolMatrix(bool show);
 
     // The named docks.
     QWidget* CreateDockWidget(QWidget* content, Qt::DockWidgetArea area, Qt::DockWidgetAreas allowedAreas,
@@ -171,9 +185,14 @@ private:
     // The live classic toolbars; made with the window, gone before it.
     std::unique_ptr<CKrToolBarsImpl> m_toolBars;
     // The tool matrix; a child of the window.
-    // TODO(mainwindow): the "MatrixToolbarWindow" dock holds it, and the
-    // options toolbar gets its dock ("OptionToolBar") or floating window.
     QPointer<CKrMatrixToolbarImpl> m_matrix;
+    // Made by the constructor (KrMainWindowToolDocks.cpp): the options
+    // toolbar in its dock or floating window, and the tool matrix's dock.
+    void CreateOptionsAndMatrixDocks();
+    QPointer<CKrOptionToolBar> m_optionToolBar;
+    QPointer<QWidget> m_optionsDock;
+    QPointer<QWidget> m_optionsWindow;
+    QPointer<QWidget> m_matrixDock;
     QStringList m_drawingsToOpen;
     bool m_uiReady = false;
     bool m_busy = false;

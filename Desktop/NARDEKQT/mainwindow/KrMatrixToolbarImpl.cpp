@@ -1,4 +1,5 @@
 #include "KrMatrixToolbarImpl.h"
+#include "KrDockWidgetImpl.h"
 #include "KrDocumentManagerLookup.h"
 #include "KrMainWindowImpl.h"
 #include "KrMatrixToolbarWidget.h"
@@ -125,8 +126,10 @@ int CKrMatrixToolbarImpl::ColumnWidth() const
         m_columnWidth = 2 * probe.sizeHint().width() + 7;
         m_columnWidthIconSize = iconSize;
     }
-    // TODO(mainwindow): a palette dock adds its title strip's width (new
-    // generation: its title-bar widget; old: TitleBarWidth).
+    // A palette dock adds the width of its title strip.
+    if (auto* palette = qobject_cast<CKrPaletteWidgetBase*>(Dock()))
+        if (QWidget* titleBar = palette->titleBarWidget())
+            return m_columnWidth + titleBar->width();
     return m_columnWidth;
 }
 

@@ -1,4 +1,6 @@
 #include "KrMatrixToolbarWidget.h"
+#include "KrFlowLayout.h"
+#include "KrFlyoutToolButton.h"
 #include "KrApplication.h"
 #include "KrMainFrame.h"
 #include "KrToolBarsImpl.h"
@@ -108,17 +110,11 @@ CKrMatrixToolbarWidget::ActionSource& matrixRowActionSource()
     return source;
 }
 
-// (Layout for the grids.)
-// TODO(mainwindow): the wrapping flow layout of the flyout toolbars
-// (CKrFlowLayout) replaces these boxes; until then a row lays its buttons
-// out in one line.
-QBoxLayout* matrixRowGrid(QWidget* area, int spacing)
+// The button areas wrap their buttons into as many lines as the row's
+// width needs.
+CKrFlowLayout* matrixRowGrid(QWidget* area, int verticalSpacing)
 {
-    auto* layout = new QHBoxLayout(area);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(spacing);
-    layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return layout;
+    return new CKrFlowLayout(area, 1, 1, verticalSpacing, -1);
 }
 
 void matrixRowClear(QWidget* area)
@@ -132,6 +128,12 @@ void matrixRowClear(QWidget* area)
 } // namespace
 
 void CKrMatrixToolbarWidget::SetActionSource(ActionSource source) { matrixRowActionSource() = std::move(source); }
+
+QAction* KrToolbarItemAction(CKrUIToolbarItem* child, QObject* owner)
+{
+    const CKrMatrixToolbarWidget::ActionSource& source = matrixRowActionSource();
+    return source ? source(child, owner) : matrixRowMakeAction(child, owner);
+}
 
 CKrMatrixToolbarWidget::CKrMatrixToolbarWidget(bool /*flag*/, QWidget* parent) : QWidget(parent), m_ui(new Ui)
 {
@@ -205,7 +207,7 @@ CKrMatrixToolbarWidget::CKrMatrixToolbarWidget(bool /*flag*/, QWidget* parent) :
     m_margin = 1;
     m_groupSpacing = ui.separator->sizeHint().width() + 2 * m_margin;
     matrixRowGrid(ui.buttonWidget, 1)->invalidate();
-    matrixRowGrid(ui.groupButtonWidget, 1)->invalidate();
+    matrixRowGrid(ui.groupButtonWidget, m_groupSpacing)->invalidate();
 
     ui.frame->show();
     ui.separator->hide();
@@ -297,9 +299,22 @@ void CKrMatrixToolbarWidget::syncToolbar()
             groupButton = nullptr;
             continue;
         }
-        // Controls do not show in the matrix.
-        // TODO(mainwindow): a flyout gets the flyout tool buttons of the
-        // classic toolbars (CKrFlyoutToolButton), one for each view.
+        // Controls do not show in the matrix; a flyout shows a flyout button
+        // in each view.
+        if (child->GetType() == CKrUIToolbarItem::kFlyout) {
+            auto* large = new CKrFlyoutToolButton(child, ui.buttonWidget);
+            if (!large->GetFlyoutToolBar()) {
+                delete large;
+                continue;
+            }
+            auto* small = new CKrFlyoutToolButton(child, ui.groupButtonWidget);
+            SetupButton(large, false);
+            SetupButton(small, true);
+            ui.buttonWidget->layout()->addWidget(large);
+            ui.groupButtonWidget->layout()->addWidget(small);
+            groupButton = nullptr;
+            continue;
+        }
         if (child->GetType() != CKrUIToolbarItem::kButton)
             continue;
         QAction* action = source ? source(child, ui.actions) : matrixRowMakeAction(child, ui.actions);

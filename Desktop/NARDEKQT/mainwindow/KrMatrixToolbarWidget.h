@@ -107,6 +107,11 @@ private:
     int m_groupSpacing = 0;
 };
 
+// The live action of a toolbar's button (made with the owner): the row's
+// action source when one is set, else the definition's plain action; null
+// without a definition.
+QAction* KrToolbarItemAction(CKrUIToolbarItem* child, QObject* owner);
+
 // Tears the item's classic toolbar off the matrix at the point; whether it
 // now has a widget of its own.
 bool KrTearOffMatrixRow(CKrUIToolbarItem* item, const QPoint& globalPos);

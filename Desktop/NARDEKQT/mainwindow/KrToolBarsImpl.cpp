@@ -1,5 +1,7 @@
 #include "KrActiveDocument.h"
 #include "KrToolBarsImpl.h"
+#include "KrMatrixToolbarImpl.h"
+#include "KrToolBarFill.h"
 #include "KrMainWindowImpl.h"
 #include "KrMainWindowLayout.h"
 #include "KrMainWindowSupport.h"
@@ -116,12 +118,7 @@ void CKrToolBarImpl::CreateWidget(int flags)
     widget->setFloatable(true);
     widget->setObjectName(QString(m_item->GetObjectName()));
     widget->setWindowTitle(QString(m_item->GetName()));
-    // TODO(mainwindow): the toolbar's buttons, controls and flyouts
-    // (FillToolBar), once the customization model hands out the live
-    // actions of its toolbar items; the filler hands the items of a viewport
-    // toolbar ("TTB_47" to "TTB_50", "TTB_511", "TTB_512") to the UI manager
-    // (SetViewportToolBarItems) and posts QEvent::ToolBarChange.
-    widget->resize(widget->sizeHint());
+    KrFillToolBar(widget, m_item);
     // TODO(uimanager): the UI manager tells its reactors that the widget of
     // the item was made (NotifyToolBarCreated).
     m_toggle->setChecked(true);
@@ -464,10 +461,16 @@ void CKrToolBarsImpl::ShowOrHide(CKrToolBarImpl* toolBar, bool visible, int flag
     if (item && item->IsInToolMatrix()) {
         toolBar->DestroyWidget(flags != 0);
         CKrMatrixToolbar* matrix = Matrix();
-        if (matrix && matrix->IndexOfToolBar(item->GetUID()) < 0 && !visible)
-            item->SetVisibleInToolMatrix(false);
-        // TODO(mainwindow): the tool matrix takes the item in at its matrix
-        // position when it is shown and the matrix does not hold it yet.
+        auto* rows = dynamic_cast<CKrMatrixToolbarImpl*>(matrix);
+        if (matrix && matrix->IndexOfToolBar(item->GetUID()) < 0) {
+            // Shown, the matrix takes the item in at its matrix position.
+            if (visible && rows)
+                rows->AddToolBar(item, item->GetMatrixIndex());
+            else if (!visible)
+                item->SetVisibleInToolMatrix(false);
+        }
+        if (rows)
+            rows->SetToolBarVisible(item->GetUID(), visible);
         item->SetVisibleInToolMatrix(visible);
     } else if (visible) {
         toolBar->CreateWidget(flags);

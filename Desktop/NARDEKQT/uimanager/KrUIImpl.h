@@ -158,6 +158,8 @@ public:
     bool LoadResourceFile(const CKrString& path, CKrUIGroup** group = nullptr) override;
     // Deletes every group and workspace (the start-up ones too).
     void ClearInterface() override;
+    // KrUIKeywordActions.cpp.
+    QList<QAction*> BuildKeywordActions(QObject* parent, bool toolbar = true) override;
     CKrMainWindowLayout& GetMainWindowLayout(int kind) override;
 
     // --- UI states, workspaces, clean screen and reload (KrUIStates.cpp) --------------

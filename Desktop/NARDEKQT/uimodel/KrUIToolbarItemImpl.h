@@ -130,7 +130,7 @@ public:
 
     void SetObjectName(const CKrString& name) override { m_objectName = name; }
     void SetType(int kind) { m_kind = kind; }
-    bool GetUseIcon() const { return m_useIcon; }
+    bool GetUseIcon() const override { return m_useIcon; }
     void SetUseIcon(bool use) { m_useIcon = use; }
     CKrUIToolbarItemImpl* GetParentImpl() const { return m_parent; }
     void SetParent(CKrUIToolbarItemImpl* parent) { m_parent = parent; }

@@ -34,7 +34,8 @@ TEST_CASE("the command window's dock is a named dock of the run's palette kind")
     CHECK(command->GetWidget()->objectName() == QStringLiteral("CommandWindow"));
     CHECK(command->GetWidget()->minimumSize() == QSize(344, 18));
     CHECK(window.dockOptions() == QMainWindow::ForceTabbedDocks);
-    CHECK(window.GetDockWidgets().size() == 1);
+    // The command window's, the options toolbar's and the tool matrix's.
+    CHECK(window.GetDockWidgets().size() == 3);
     // The window is the program's main window for the system variables.
     REQUIRE(GetKrMainWindowState());
     CHECK(GetKrMainWindowState()->GetDockWidgets() == window.GetDockWidgets());
@@ -77,10 +78,10 @@ TEST_CASE("a named dock is made once: the name finds it in any letter case, no c
                                   CKrString("tip")) == dock);
     CHECK(dock->windowTitle() == QStringLiteral("Props"));
     CHECK(window.GetDockWidgetOf(dock)->GetDescription() == QStringLiteral("tip"));
-    CHECK(window.GetDockWidgets().size() == 2);
+    CHECK(window.GetDockWidgets().size() == 4);
 
     CHECK(dockTestMake(window, "Nothing", nullptr) == nullptr);
-    CHECK(window.GetDockWidgets().size() == 2);
+    CHECK(window.GetDockWidgets().size() == 4);
     QLabel plain;
     CHECK_FALSE(window.RemoveDockWidget(&plain));
 }
@@ -100,7 +101,7 @@ TEST_CASE("dock indices: a name keeps its index for the run unless another dock 
     CHECK(window.GetDockWidgetOf(first)->GetContentWidget() == nullptr);
     CHECK(content->parent() == nullptr);
     CHECK(first->parent() == nullptr);
-    CHECK(window.GetDockWidgets().size() == 2);
+    CHECK(window.GetDockWidgets().size() == 4);
     delete first;
 
     QWidget* again = dockTestMake(window, "IndexFirstDock", content);

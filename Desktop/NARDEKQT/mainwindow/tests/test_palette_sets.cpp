@@ -12,6 +12,7 @@
 #include "KrUIStub.h"
 #include "KrDockableItems.h"
 #include "KrWebView.h"
+#include <QApplication>
 #include <QDockWidget>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -130,8 +131,19 @@ TEST_CASE("palette set: Dock records the area, the size only with both lengths; 
     CHECK(after.dockpos == 8);
     CHECK(after.w == 200);
     CHECK(after.h == 300);
-    // (The plain dock window keeps no pending flag of its own: its record
-    // is read back from the widget.)
+    CHECK(after.pending);
+    // The size waits for the palette to show, then the record is no longer
+    // pending.
+    set.Dock(8);
+    CHECK(dock->GetData().pending);
+    world.window->resize(900, 800);
+    world.window->show();
+    QDockWidget* widget = world.dockOf(set);
+    widget->show();
+    QApplication::processEvents();
+    CHECK(widget->isVisible());
+    CHECK_FALSE(dock->GetData().pending);
+    CHECK(widget->height() == 300);
     set.Dock(0);
     CHECK(dock->GetData().floating);
     CHECK(set.GetDockArea() == 0);

@@ -1,0 +1,279 @@
+#include "KrFlyoutToolButton.h"
+#include "KrMainFrame.h"
+#include "KrMatrixToolbarWidget.h"
+#include "KrSystemServices.h"
+#include "KrUI.h"
+#include "KrUIItems.h"
+#include "KrUtils.h"
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTimerEvent>
+#include <QToolTip>
+#include <memory>
+
+namespace {
+CKrUI* flyoutUI()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetUI() : nullptr;
+}
+
+CKrUIToolbarItem* flyoutFindInGroup(CKrUIGroup* group, const CKrString& text)
+{
+    CKrUIToolbarItemCollection* toolbars = group ? group->GetToolbars() : nullptr;
+    if (!toolbars)
+        return nullptr;
+    if (CKrUIToolbarItem* byAlias = toolbars->FindByAlias(text))
+        return byAlias;
+    return toolbars->FindById(text);
+}
+} // namespace
+
+CKrUIToolbarItem* CKrFlyoutToolButton::FindTargetToolbar(const CKrString& reference, CKrUIToolbarItem* item)
+{
+    CKrUI* ui = flyoutUI();
+    const int dot = reference.indexOf(QLatin1Char('.'));
+    if (dot > 0 && ui)
+        if (CKrUIToolbarItem* found = flyoutFindInGroup(ui->GetGroup(reference.left(dot)), reference.mid(dot + 1)))
+            return found;
+    if (item)
+        if (CKrUIToolbarItem* found = flyoutFindInGroup(item->GetGroup(), reference))
+            return found;
+    if (!ui)
+        return nullptr;
+    std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(ui->GetGroups());
+    if (!groups)
+        return nullptr;
+    for (groups->First(); !groups->IsDone(); groups->Next())
+        if (CKrUIToolbarItem* found = flyoutFindInGroup(groups->Current(), reference))
+            return found;
+    return nullptr;
+}
+
+CKrFlyoutToolButton::CKrFlyoutToolButton(CKrUIToolbarItem* item, QWidget* parent) : QToolButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    m_targetReference = item ? item->GetFlyoutTarget() : CKrString();
+    CKrUIToolbarItem* target = item ? FindTargetToolbar(m_targetReference, item) : nullptr;
+    if (!target || target->IsObsolete())
+        return;
+    m_flyoutToolBar = new CKrFlyoutToolBar(this);
+    m_usesToolbarIcon = target->GetUseIcon();
+    CKrUIItemDefinition* targetDefinition = target->GetDefinition();
+    bool first = true;
+    CKrUIToolbarItemCollection* children = target->GetItems();
+    const unsigned count = children ? children->GetCount() : 0;
+    for (unsigned i = 0; i < count; ++i) {
+        CKrUIToolbarItem* child = children->GetAt(i);
+        if (!child)
+            continue;
+        if (child->GetType() == CKrUIToolbarItem::kButton) {
+            if (child->IsSeparator()) {
+                m_flyoutToolBar->addSeparator();
+                continue;
+            }
+            QAction* action = KrToolbarItemAction(child, m_flyoutToolBar);
+            if (!action)
+                continue;
+            action->setParent(m_flyoutToolBar);
+            m_flyoutToolBar->addAction(action);
+            if (first) {
+                first = false;
+                ApplyDefaultActionRule(action, targetDefinition != nullptr);
+            }
+        } else if (child->GetType() == CKrUIToolbarItem::kFlyout) {
+            // A flyout never holds itself or one that encloses it.
+            if (IsInFlyoutChain(child->GetFlyoutTarget()))
+                continue;
+            auto* nested = new CKrFlyoutToolButton(child, m_flyoutToolBar);
+            if (!nested->GetFlyoutToolBar()) {
+                delete nested;
+                continue;
+            }
+            m_flyoutToolBar->addWidget(nested);
+            ApplyDefaultActionRule(nested->defaultAction(), targetDefinition != nullptr);
+        }
+    }
+    if (targetDefinition && m_usesToolbarIcon)
+        setIcon(targetDefinition->GetIcon(CKrUtils::GetToolbarsIconSize()));
+    setMenu(new QMenu(this));
+}
+
+CKrFlyoutToolButton::~CKrFlyoutToolButton() { m_popupTimer.stop(); }
+
+void CKrFlyoutToolButton::ApplyDefaultActionRule(QAction* candidate, bool targetHasDefinition)
+{
+    if (!targetHasDefinition && !m_usesToolbarIcon && !defaultAction() && candidate)
+        setDefaultAction(candidate);
+}
+
+bool CKrFlyoutToolButton::IsInFlyoutChain(const CKrString& reference) const
+{
+    for (const QObject* object = this; object; object = object->parent()) {
+        if (const auto* button = qobject_cast<const CKrFlyoutToolButton*>(object))
+            if (button->m_targetReference == reference)
+                return true;
+    }
+    return false;
+}
+
+void CKrFlyoutToolButton::showMenu()
+{
+    if (menu())
+        showFlyout();
+}
+
+void CKrFlyoutToolButton::hideMenu()
+{
+    if (menu() && m_flyoutToolBar)
+        m_flyoutToolBar->hide();
+}
+
+void CKrFlyoutToolButton::showFlyout()
+{
+    m_popupTimer.stop();
+    if (!m_flyoutToolBar)
+        return;
+    auto* toolBar = qobject_cast<QToolBar*>(parentWidget());
+    if (toolBar)
+        m_flyoutToolBar->setOrientation(toolBar->orientation() == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal);
+    m_flyoutToolBar->adjustSize();
+    int offset = 0;
+    bool addExtent = true;
+    if (toolBar) {
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+        auto* window = frame ? qobject_cast<QMainWindow*>(frame->GetWidget()) : nullptr;
+        const Qt::ToolBarArea area = window ? window->toolBarArea(toolBar) : Qt::NoToolBarArea;
+        if (area == Qt::RightToolBarArea) {
+            offset = m_flyoutToolBar->width();
+            addExtent = false;
+        } else if (area == Qt::BottomToolBarArea) {
+            offset = m_flyoutToolBar->height();
+            addExtent = false;
+        }
+    }
+    QPoint at = mapToGlobal(QPoint(0, 0));
+    if (m_flyoutToolBar->orientation() == Qt::Horizontal)
+        at.rx() += (addExtent ? width() : 0) - offset;
+    else
+        at.ry() += (addExtent ? height() : 0) - offset;
+    m_flyoutToolBar->move(at);
+    m_flyoutToolBar->show();
+}
+
+void CKrFlyoutToolButton::mousePressEvent(QMouseEvent* event)
+{
+    if (!menu() || popupMode() == QToolButton::MenuButtonPopup)
+        return;
+    const int delay = style()->styleHint(QStyle::SH_ToolButton_PopupDelay, nullptr, this);
+    if (delay > 0 && !m_popupTimer.isActive() && popupMode() == QToolButton::DelayedPopup)
+        m_popupTimer.start(delay, this);
+    else if (delay == 0 || popupMode() == QToolButton::InstantPopup)
+        showFlyout();
+    QAbstractButton::mousePressEvent(event);
+}
+
+void CKrFlyoutToolButton::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_popupTimer.timerId())
+        showFlyout();
+    else
+        QToolButton::timerEvent(event);
+}
+
+void CKrFlyoutToolButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_popupTimer.stop();
+    if (!m_flyoutToolBar)
+        return;
+    m_flyoutToolBar->hide();
+    QPointer<QAction> action = m_flyoutToolBar->ChosenAction();
+    m_flyoutToolBar->ClearChoice();
+    if (!action) {
+        const QPoint at = parentWidget() ? mapTo(parentWidget(), event->pos()) : event->pos();
+        if (!geometry().contains(at)) {
+            QAbstractButton::mouseReleaseEvent(event);
+            return;
+        }
+        action = defaultAction();
+    }
+    if (!m_usesToolbarIcon) {
+        setDefaultAction(nullptr);
+        QToolButton::mouseReleaseEvent(event);
+        if (action)
+            setDefaultAction(action);
+    } else {
+        QToolButton::mouseReleaseEvent(event);
+    }
+    if (auto* enclosing = qobject_cast<CKrFlyoutToolBar*>(parentWidget()))
+        enclosing->SetChosenAction(action);
+    else if (action)
+        action->trigger();
+}
+
+CKrFlyoutToolBar::CKrFlyoutToolBar(QWidget* parent) : QToolBar(parent)
+{
+    setObjectName(QStringLiteral("flyoutToolbar"));
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    setOrientation(Qt::Vertical);
+    setWindowFlags(windowFlags() | Qt::Popup);
+    hide();
+}
+
+bool CKrFlyoutToolBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+        if (CKrStatusBar* bar = frame ? frame->GetStatusBar() : nullptr)
+            bar->SetText(static_cast<QStatusTipEvent*>(event)->tip(), true);
+        return true;
+    }
+    if (event->type() == QEvent::Show)
+        ClearChoice();
+    return QToolBar::event(event);
+}
+
+void CKrFlyoutToolBar::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget* child = childAt(event->pos());
+    if (m_hoveredWidget && child != m_hoveredWidget) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(m_hoveredWidget, &leave);
+    }
+    if (!child) {
+        QWidget* under = QApplication::widgetAt(event->globalPos());
+        if (under && under != parentWidget() && qobject_cast<CKrFlyoutToolBar*>(under->parentWidget()))
+            hide();
+        return;
+    }
+    m_hoveredWidget = child;
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(child, &enter);
+    auto* flyout = qobject_cast<CKrFlyoutToolButton*>(child);
+    if (!flyout || child == parentWidget())
+        QToolTip::showText(child->mapToGlobal(QPoint(child->width(), 0)), child->toolTip(), child);
+    else if (flyout->menu())
+        flyout->showFlyout();
+}
+
+void CKrFlyoutToolBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_hoveredWidget) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(m_hoveredWidget, &leave);
+        m_hoveredWidget = nullptr;
+    }
+    if (!m_chosenAction)
+        m_chosenAction = actionAt(event->pos());
+    if (QWidget* button = parentWidget()) {
+        QMouseEvent forwarded(event->type(), button->mapFromGlobal(event->globalPos()), event->globalPos(),
+                              event->button(), event->buttons(), event->modifiers());
+        QApplication::sendEvent(button, &forwarded);
+    }
+}

@@ -1,0 +1,265 @@
+// Flyout buttons: the target toolbar's lookup, the default command, the
+// popup's choice and the chain that stops a flyout holding itself.
+#include "KrFlyoutToolButton.h"
+#include "KrMatrixToolbarWidget.h"
+#include "KrSystemServicesStub.h"
+#include "KrTestSupport.h"
+#include "KrToolBarFill.h"
+#include "KrUIGroupImpl.h"
+#include "KrUIStub.h"
+#include "KrUIToolbarItemImpl.h"
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <doctest/doctest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+// The loaded groups, in order.
+struct FlyoutTestGroups : CKrUIIterator<CKrUIGroup>
+{
+    std::vector<CKrUIGroup*> list;
+    size_t at = 0;
+    bool IsDone() const override { return at >= list.size(); }
+    void Next() override { ++at; }
+    void First() override { at = 0; }
+    CKrUIGroup* Current() const override { return at < list.size() ? list[at] : nullptr; }
+};
+
+struct FlyoutTestUI : CKrUIStub
+{
+    std::vector<std::unique_ptr<CKrUIGroupImpl>> groups;
+    int uids = 0;
+    CKrString CreateUID() override { return CKrString(QStringLiteral("{flyout-%1}").arg(++uids)); }
+    CKrUIGroup* GetGroup(const CKrString& name) const override
+    {
+        for (const auto& group : groups)
+            if (group->GetName().compare(name, Qt::CaseInsensitive) == 0)
+                return group.get();
+        return nullptr;
+    }
+    CKrUIIterator<CKrUIGroup>* GetGroups() override
+    {
+        auto* it = new FlyoutTestGroups;
+        for (const auto& group : groups)
+            it->list.push_back(group.get());
+        return it;
+    }
+};
+
+struct FlyoutTestServices : CKrSystemServicesStub
+{
+    CKrUI* GetUI() override { return &ui; }
+    FlyoutTestUI ui;
+};
+
+// Groups with toolbars whose buttons act with plain actions named after
+// them; every trigger is recorded.
+struct FlyoutTestWorld
+{
+    FlyoutTestServices services;
+    CKrSystemServices* previous = GetKrSystemServices();
+    QStringList triggered;
+
+    FlyoutTestWorld()
+    {
+        SetKrSystemServices(&services);
+        CKrMatrixToolbarWidget::SetActionSource([this](CKrUIToolbarItem* child, QObject* owner) {
+            auto* action = new QAction(QString(child->GetName()), owner);
+            const QString name = child->GetName();
+            QObject::connect(action, &QAction::triggered, [this, name] { triggered << name; });
+            return action;
+        });
+    }
+    ~FlyoutTestWorld()
+    {
+        CKrMatrixToolbarWidget::SetActionSource({});
+        SetKrSystemServices(previous);
+    }
+    CKrUIGroupImpl* group(const char* name)
+    {
+        services.ui.groups.push_back(std::make_unique<CKrUIGroupImpl>(CKrString(name), CKrString()));
+        return services.ui.groups.back().get();
+    }
+    // A toolbar of the group; "-" makes a separator, ">ref" a flyout.
+    CKrUIToolbarItemImpl* toolbar(CKrUIGroupImpl* group, const char* uid, const char* alias,
+                                  std::initializer_list<const char*> children)
+    {
+        auto* made = new CKrUIToolbarItemImpl(CKrUIToolbarItem::kButton, CKrString(uid));
+        made->SetName(CKrString(uid));
+        if (alias)
+            made->AddAlias(CKrString(alias));
+        int n = 0;
+        for (const char* text : children) {
+            const QString child = QString::fromLatin1(text);
+            auto* item = new CKrUIToolbarItemImpl(CKrUIToolbarItem::kButton,
+                                                  CKrString(QStringLiteral("%1_%2").arg(uid).arg(n++)));
+            if (child.startsWith('>')) {
+                item->SetType(CKrUIToolbarItem::kFlyout);
+                item->SetFlyoutTarget(CKrString(child.mid(1)));
+                item->SetName(CKrString(child));
+            } else if (child != "-") {
+                item->SetName(CKrString(child));
+            }
+            REQUIRE(made->GetItems()->Add(item));
+        }
+        REQUIRE(group->GetToolbars()->Add(made));
+        return made;
+    }
+    // A flyout item of the group pointing at the reference.
+    std::unique_ptr<CKrUIToolbarItemImpl> flyout(CKrUIGroupImpl* group, const char* reference)
+    {
+        auto item = std::make_unique<CKrUIToolbarItemImpl>(CKrUIToolbarItem::kFlyout, CKrString("FLY"));
+        item->SetFlyoutTarget(CKrString(reference));
+        item->SetGroup(group);
+        return item;
+    }
+};
+
+void flyoutTestRelease(QWidget* widget, const QPoint& at)
+{
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+} // namespace
+
+TEST_CASE("flyout lookup: group.toolbar first (alias, then UID), then the whole reference in the own group and all")
+{
+    FlyoutTestWorld world;
+    CKrUIGroupImpl* own = world.group("Own");
+    CKrUIGroupImpl* other = world.group("Other");
+    CKrUIToolbarItemImpl* inOther = world.toolbar(other, "TB_DRAW", "DRAWALIAS", {"Line"});
+    CKrUIToolbarItemImpl* dotted = world.toolbar(other, "Other.TB_DRAW", nullptr, {"Arc"});
+    CKrUIToolbarItemImpl* ownDotted = world.toolbar(own, ".TB_DRAW", nullptr, {"Circle"});
+    CKrUIToolbarItemImpl* ownPlain = world.toolbar(own, "TB_MODIFY", nullptr, {"Move"});
+    auto probe = world.flyout(own, "x");
+    struct Row
+    {
+        const char* reference;
+        CKrUIToolbarItem* expected;
+    } rows[] = {
+        {"OTHER.DRAWALIAS", inOther},    // the group in any case, by alias
+        {"other.TB_DRAW", inOther},      // by UID in the named group
+        {"Nogroup.TB_DRAW", nullptr},    // the whole reference is searched then
+        {".TB_DRAW", ownDotted},         // a leading dot names no group
+        {"TB_MODIFY", ownPlain},         // the own group
+        {"DRAWALIAS", inOther},          // every group in turn
+        {"Missing", nullptr},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.reference);
+        CHECK(CKrFlyoutToolButton::FindTargetToolbar(CKrString(row.reference), probe.get()) == row.expected);
+    }
+    CHECK(dotted != nullptr);
+    // Obsolete or missing targets give no popup.
+    inOther->SetObsolete(true);
+    CKrFlyoutToolButton obsolete(world.flyout(own, "DRAWALIAS").get(), nullptr);
+    CHECK(obsolete.GetFlyoutToolBar() == nullptr);
+    CKrFlyoutToolButton missing(world.flyout(own, "Missing").get(), nullptr);
+    CHECK(missing.GetFlyoutToolBar() == nullptr);
+}
+
+TEST_CASE("flyout default: the first command after separators; use_icon without definition gives none")
+{
+    FlyoutTestWorld world;
+    CKrUIGroupImpl* group = world.group("G");
+    world.toolbar(group, "TB_A", nullptr, {"-", "Line", "Arc"});
+    CKrUIToolbarItemImpl* iconic = world.toolbar(group, "TB_I", nullptr, {"Circle"});
+    iconic->SetUseIcon(true);
+
+    auto item = world.flyout(group, "TB_A");
+    CKrFlyoutToolButton button(item.get(), nullptr);
+    REQUIRE(button.GetFlyoutToolBar());
+    CHECK(button.GetFlyoutToolBar()->objectName() == "flyoutToolbar");
+    REQUIRE(button.defaultAction());
+    CHECK(button.defaultAction()->text() == "Line");
+    CHECK(button.menu() != nullptr);
+    CHECK(button.GetFlyoutToolBar()->actions().size() == 3);
+
+    auto iconItem = world.flyout(group, "TB_I");
+    CKrFlyoutToolButton iconButton(iconItem.get(), nullptr);
+    REQUIRE(iconButton.GetFlyoutToolBar());
+    CHECK(iconButton.UsesToolbarIcon());
+    CHECK(iconButton.defaultAction() == nullptr);
+    CHECK(iconButton.icon().isNull());
+}
+
+TEST_CASE("flyout choice: the picked command runs and becomes the button's; a later click runs it again" *
+          KrRunnerOnly{"it runs the event loop while the case's stand-in services replace the running program's"})
+{
+    FlyoutTestWorld world;
+    CKrUIGroupImpl* group = world.group("G");
+    world.toolbar(group, "TB_A", nullptr, {"Line", "Arc", "Circle"});
+    auto item = world.flyout(group, "TB_A");
+    QWidget host;
+    auto* button = new CKrFlyoutToolButton(item.get(), &host);
+    button->setGeometry(0, 0, 30, 30);
+    host.resize(100, 100);
+    host.show();
+    CKrFlyoutToolBar* popup = button->GetFlyoutToolBar();
+    REQUIRE(popup);
+    button->showFlyout();
+    QApplication::processEvents();
+    CHECK(popup->isVisible());
+    QAction* third = popup->actions().at(2);
+    flyoutTestRelease(popup, popup->actionGeometry(third).center());
+    CHECK_FALSE(popup->isVisible());
+    CHECK(world.triggered == QStringList{"Circle"});
+    CHECK(button->defaultAction() == third);
+
+    // A release on the button without a choice runs its command; outside
+    // it runs nothing.
+    flyoutTestRelease(button, QPoint(5, 5));
+    CHECK(world.triggered == QStringList({"Circle", "Circle"}));
+    flyoutTestRelease(button, QPoint(80, 80));
+    CHECK(world.triggered.size() == 2);
+}
+
+TEST_CASE("flyout chain: A's popup holds the flyout to B, whose popup leaves out the flyout back to A")
+{
+    FlyoutTestWorld world;
+    CKrUIGroupImpl* group = world.group("G");
+    world.toolbar(group, "TB_A", nullptr, {"Line", ">TB_B"});
+    world.toolbar(group, "TB_B", nullptr, {">TB_A", "Arc"});
+    auto item = world.flyout(group, "TB_A");
+    CKrFlyoutToolButton button(item.get(), nullptr);
+    REQUIRE(button.GetFlyoutToolBar());
+    const QList<CKrFlyoutToolButton*> nested =
+        button.GetFlyoutToolBar()->findChildren<CKrFlyoutToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+    REQUIRE(nested.size() == 1);
+    CHECK(nested[0]->GetTargetReference() == "TB_B");
+    CHECK(nested[0]->IsInFlyoutChain(CKrString("TB_A")));
+    CHECK(nested[0]->GetFlyoutToolBar()->findChildren<CKrFlyoutToolButton*>().isEmpty());
+    CHECK(nested[0]->GetFlyoutToolBar()->actions().size() == 1);
+    // The nested default comes after A's own first command: Line stays.
+    CHECK(button.defaultAction()->text() == "Line");
+    CHECK(nested[0]->defaultAction()->text() == "Arc");
+}
+
+TEST_CASE("classic toolbar filling: commands, separators and flyouts in order; a flyout without target is left out")
+{
+    FlyoutTestWorld world;
+    CKrUIGroupImpl* group = world.group("G");
+    CKrUIToolbarItemImpl* toolbar = world.toolbar(group, "TB_MAIN", nullptr, {"Line", "-", ">TB_B", ">Missing"});
+    world.toolbar(group, "TB_B", nullptr, {"Arc", "Circle"});
+    QToolBar bar;
+    bar.setOrientation(Qt::Horizontal);
+    CHECK(KrFillToolBar(&bar, toolbar));
+    const QList<QAction*> actions = bar.actions();
+    REQUIRE(actions.size() == 3);
+    CHECK(actions[0]->text() == "Line");
+    CHECK(actions[1]->isSeparator());
+    auto* flyout = qobject_cast<CKrFlyoutToolButton*>(bar.widgetForAction(actions[2]));
+    REQUIRE(flyout);
+    CHECK(flyout->defaultAction()->text() == "Arc");
+    // The popup stands across the toolbar.
+    bar.show();
+    flyout->showFlyout();
+    CHECK(flyout->GetFlyoutToolBar()->orientation() == Qt::Vertical);
+    flyout->hideMenu();
+    CHECK_FALSE(flyout->GetFlyoutToolBar()->isVisible());
+    actions[0]->trigger();
+    CHECK(world.triggered == QStringList{"Line"});
+}
