@@ -117,6 +117,7 @@ struct ToolDocksScreenItem : CKrUIToolbarItem
     int GetDockColumn() const override { return -1; }
     void SetDockColumn(int) override {}
     const CKrString& GetObjectName() const override { return uid; }
+    void SetObjectName(const CKrString&) override {}
 };
 
 // The part of the window's grab that the widget covers.
