@@ -36,6 +36,13 @@ bool KrUITabletMenuSizeAllowed(qint64 rows, qint64 columns)
     return rows == 0 || columns <= kKrTabletMenuCellLimit / rows;
 }
 
+CKrUITabletMenuImpl::~CKrUITabletMenuImpl()
+{
+    for (Row& row : m_rows)
+        for (CKrUIItemDefinition*& cell : row)
+            krTabletRelease(cell);
+}
+
 void CKrUITabletMenuImpl::PadGrid()
 {
     if (m_rows.size() < size_t(m_rowsNumber))

@@ -23,9 +23,10 @@ class CKrUITabletMenuImpl : public CKrUIItemImpl<CKrUITabletMenu>
 {
 public:
     CKrUITabletMenuImpl() = default;
-    // Frees the grid; the definitions' use counts stay as they are (the
-    // collection's Remove releases them).
-    ~CKrUITabletMenuImpl() override = default;
+    // Lets go of the definitions in its cells, as every item that refers to a
+    // definition does, so that a group's definitions are no longer in use
+    // when its definition collection deletes them.
+    ~CKrUITabletMenuImpl() override;
     CKrUITabletMenuImpl(const CKrUITabletMenuImpl&) = delete;
     CKrUITabletMenuImpl& operator=(const CKrUITabletMenuImpl&) = delete;
 

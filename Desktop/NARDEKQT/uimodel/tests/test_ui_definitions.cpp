@@ -208,7 +208,10 @@ TEST_CASE("definition override records")
         <definition id="id_named" name="new"/>
         <definition id="ID_ICON" darkIconName="/nowhere/missing.png"/>
         <definition id="ID_ADDED" command="x"/></d>)"), false);
-    REQUIRE(user.Add(world.ui.CreateRuntimeItemDefinition(CKrString("ID_RUNTIME"), nullptr)));
+    // A runtime definition belongs to whoever made it: taken out and deleted
+    // below, once the records are written.
+    CKrUIItemDefinition* runtime = world.ui.CreateRuntimeItemDefinition(CKrString("ID_RUNTIME"), nullptr);
+    REQUIRE(user.Add(runtime));
 
     CKrXmlElement records(QStringLiteral("definitions"));
     CHECK(user.WriteOverrides(records, base));
@@ -219,6 +222,8 @@ TEST_CASE("definition override records")
                          "<changed id=\"id_named\" name=\"new\"/>"
                          "<removed id=\"ID_GONE\"/>"
                          "</definitions>"));
+    CHECK(user.Remove(runtime));
+    delete runtime;
 
     // Applying: "removed" and an "added" of a present id only fill the
     // replacement map; "changed" replaces a present icon name; "added" without

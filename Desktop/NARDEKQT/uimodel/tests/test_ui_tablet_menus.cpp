@@ -5,6 +5,7 @@
 #include "KrXmlTree.h"
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace {
 CKrUIItemDefinition* tabletDefinition(CKrUIGroupImpl& group, const char* id, const char* name)
@@ -94,6 +95,28 @@ TEST_CASE("a tablet menu's grid keeps within 32766 cells and counts its definiti
     CHECK(line->GetUseCount() == 0);
     CHECK_THROWS(group.TabletMenus().GetAt(0));
     delete held;
+}
+
+TEST_CASE("a group's tablet menus let go of their definitions when the group goes")
+{
+    UIModelWorld world;
+    // A runtime definition outlives the group, so that its use count can be
+    // read afterwards; the group's own definition is deleted with it only
+    // when no item uses it any more.
+    std::unique_ptr<CKrUIItemDefinition> runtime(
+        world.ui.CreateRuntimeItemDefinition(CKrString("ID_RT"), nullptr));
+    auto group = std::make_unique<CKrUIGroupImpl>(CKrString("G"), CKrString());
+    REQUIRE(group->Definitions().Add(runtime.get()));
+    auto* menu = new CKrUITabletMenuImpl();
+    REQUIRE(menu->SetRowsNumber(1));
+    REQUIRE(menu->SetColumnsNumber(2));
+    REQUIRE(group->TabletMenus().Add(menu));
+    REQUIRE(menu->SetItem(0, 0, runtime.get()));
+    REQUIRE(menu->SetItem(0, 1, runtime.get()));
+    CHECK(runtime->GetUseCount() == 2);
+    group.reset();
+    CHECK(runtime->GetUseCount() == 0);
+    CHECK(KrUIDefinitionImpl(runtime.get())->GetGroup() == nullptr);
 }
 
 TEST_CASE("tablet menus of a group file are read as stored and written in their size")
