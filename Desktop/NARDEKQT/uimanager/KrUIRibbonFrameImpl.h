@@ -116,25 +116,6 @@ public:
         return -1;
     }
 
-protected:
-    // Places the item without further rules (index past the end appends).
-    void Place(T* item, unsigned index)
-    {
-        auto& items = this->Items();
-        if (index >= items.length())
-            items.append(item);
-        else
-            items.insert(items.begin() + index, item);
-    }
-    // A UID that no item of the list has.
-    CKrString FreshUID() const
-    {
-        CKrString uid = KrUICreateUID();
-        while (this->HasUID(uid))
-            uid = KrUICreateUID();
-        return uid;
-    }
-
 private:
     CKrUIRibbonItem* m_owner;
     bool m_assignUids = false;

@@ -306,18 +306,11 @@ bool CKrUIRibbonQuickAccessBarItemCollectionImpl::InsertAt(CKrUIRibbonQuickAcces
     auto* item = dynamic_cast<CKrUIRibbonQuickAccessBarItemImpl*>(face);
     if (!item || Items().contains(item))
         return false;
-    if (item->GetUID().isEmpty() && !item->IsWorkspaceControl()) {
-        CKrString uid = KrUICreateUID();
-        while (HasUID(uid))
-            uid = KrUICreateUID();
-        item->SetUID(uid);
-    }
+    if (item->GetUID().isEmpty() && !item->IsWorkspaceControl())
+        item->SetUID(FreshUID());
     if (!item->GetGroup() && GetGroup())
         item->SetGroup(GetGroup());
-    if (index >= Items().length())
-        Items().append(item);
-    else
-        Items().insert(Items().begin() + index, item);
+    Place(item, index);
     item->SetOwner(m_owner);
     return true;
 }
@@ -478,18 +471,11 @@ bool CKrUIRibbonQuickAccessBarCollectionImpl::InsertAt(CKrUIRibbonQuickAccessBar
     auto* bar = dynamic_cast<CKrUIRibbonQuickAccessBarImpl*>(face);
     if (!bar || Items().contains(bar))
         return false;
-    if (bar->GetUID().isEmpty()) {
-        CKrString uid = KrUICreateUID();
-        while (HasUID(uid))
-            uid = KrUICreateUID();
-        bar->SetUID(uid);
-    }
+    if (bar->GetUID().isEmpty())
+        bar->SetUID(FreshUID());
     if (!bar->GetGroup() && GetGroup())
         bar->SetGroup(GetGroup());
-    if (index >= Items().length())
-        Items().append(bar);
-    else
-        Items().insert(Items().begin() + index, bar);
+    Place(bar, index);
     return true;
 }
 
@@ -658,18 +644,11 @@ bool CKrUIRibbonSystemMenuItemCollectionImpl::InsertAt(CKrUIRibbonSystemMenuItem
     auto* item = dynamic_cast<CKrUIRibbonSystemMenuItemImpl*>(face);
     if (!item || Items().contains(item))
         return false;
-    if (item->GetUID().isEmpty() && !item->IsSeparator()) {
-        CKrString uid = KrUICreateUID();
-        while (HasUID(uid))
-            uid = KrUICreateUID();
-        item->SetUID(uid);
-    }
+    if (item->GetUID().isEmpty() && !item->IsSeparator())
+        item->SetUID(FreshUID());
     if (!item->GetGroup() && GetGroup())
         item->SetGroup(GetGroup());
-    if (index >= Items().length())
-        Items().append(item);
-    else
-        Items().insert(Items().begin() + index, item);
+    Place(item, index);
     item->SetOwner(m_owner);
     return true;
 }
