@@ -4,6 +4,7 @@
 #include "OdRxServiceDictionary.h"
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kr_kernel_solids {
 
@@ -152,6 +153,249 @@ OdModelerWire closedPolygon(const OdArray<OdGePoint3d>& points)
     return wire;
 }
 
+using WallPt = OdGePoint3d; // z stays 0 in the wall plane's frame
+
+// One segment of a bulged polyline, or its offset, in the 2D frame of the
+// wall's plane: a line, or an arc about a centre turning counter-clockwise
+// (sense 1) or clockwise (sense -1) from its start to its end.
+struct WallSegment
+{
+    WallPt start, end, center;
+    double radius = 0.0;
+    int sense = 0; // 0 for a line
+};
+
+OdGeVector3d wallLeftOf(const OdGeVector3d& along) { return OdGeVector3d(-along.y, along.x, 0.0); }
+
+// The segment moved by that distance to its left; false when an arc's
+// radius would vanish.
+bool wallOffsetSegment(const WallSegment& s, double distance, WallSegment& moved)
+{
+    moved = s;
+    if (s.sense == 0) {
+        const OdGeVector3d shift = wallLeftOf((s.end - s.start).normal()) * distance;
+        moved.start = s.start + shift;
+        moved.end = s.end + shift;
+        return true;
+    }
+    // The left of a counter-clockwise arc is towards its centre.
+    moved.radius = s.radius - s.sense * distance;
+    if (!(moved.radius > 1e-9))
+        return false;
+    moved.start = s.center + (s.start - s.center).normal() * moved.radius;
+    moved.end = s.center + (s.end - s.center).normal() * moved.radius;
+    return true;
+}
+
+// The crossings of the two segments' whole lines or circles.
+OdArray<WallPt> wallCrossings(const WallSegment& a, const WallSegment& b)
+{
+    OdArray<WallPt> points;
+    if (a.sense == 0 && b.sense == 0) {
+        const OdGeVector3d da = a.end - a.start, db = b.end - b.start;
+        const double den = da.x * db.y - da.y * db.x;
+        if (std::fabs(den) > 1e-12 * da.length() * db.length()) {
+            const OdGeVector3d w = b.start - a.start;
+            points.push_back(a.start + da * ((w.x * db.y - w.y * db.x) / den));
+        }
+        return points;
+    }
+    if (a.sense == 0 || b.sense == 0) {
+        const WallSegment& line = a.sense == 0 ? a : b;
+        const WallSegment& circle = a.sense == 0 ? b : a;
+        const OdGeVector3d u = (line.end - line.start).normal();
+        const double t0 = (circle.center - line.start).dotProduct(u);
+        const WallPt foot = line.start + u * t0;
+        const double h2 = circle.radius * circle.radius - (circle.center - foot).dotProduct(circle.center - foot);
+        if (h2 >= 0.0) {
+            const double h = std::sqrt(h2);
+            points.push_back(foot + u * h);
+            points.push_back(foot - u * h);
+        }
+        return points;
+    }
+    const OdGeVector3d between = b.center - a.center;
+    const double d = between.length();
+    if (d < 1e-12 || d > a.radius + b.radius || d < std::fabs(a.radius - b.radius))
+        return points;
+    const double along = (d * d + a.radius * a.radius - b.radius * b.radius) / (2 * d);
+    const double h = std::sqrt(std::max(0.0, a.radius * a.radius - along * along));
+    const OdGeVector3d u = between / d;
+    const WallPt foot = a.center + u * along;
+    points.push_back(foot + wallLeftOf(u) * h);
+    points.push_back(foot - wallLeftOf(u) * h);
+    return points;
+}
+
+// One side of the wall: the segments offset and joined where they meet
+// (trimmed to their crossing nearest the vertex, bridged by a line where
+// they part without one); false when an arc's offset vanishes.
+bool wallOffsetSide(const std::vector<WallSegment>& run, bool closed, double distance, double reach,
+                    std::vector<WallSegment>& side)
+{
+    side.clear();
+    for (const WallSegment& s : run) {
+        WallSegment moved;
+        if (!wallOffsetSegment(s, distance, moved))
+            return false;
+        side.push_back(moved);
+    }
+    const size_t n = side.size();
+    const size_t joins = closed ? n : n - 1;
+    std::vector<bool> bridged(n, false);
+    for (size_t k = 0; k < joins; ++k) {
+        WallSegment& a = side[k];
+        WallSegment& b = side[(k + 1) % n];
+        if (a.end.distanceTo(b.start) <= 1e-9)
+            continue;
+        const WallPt vertex = run[k].end;
+        const OdArray<WallPt> crossings = wallCrossings(a, b);
+        const WallPt* best = nullptr;
+        for (const WallPt& p : crossings)
+            if (p.distanceTo(vertex) <= reach && (!best || p.distanceTo(vertex) < best->distanceTo(vertex)))
+                best = &p;
+        if (best) {
+            a.end = *best;
+            b.start = *best;
+        } else
+            bridged[k] = true;
+    }
+    // The lines that bridge joins without a crossing, each after its
+    // segment, so that the side runs end to end.
+    std::vector<WallSegment> joined;
+    for (size_t k = 0; k < n; ++k) {
+        joined.push_back(side[k]);
+        if (bridged[k]) {
+            WallSegment bridge;
+            bridge.start = side[k].end;
+            bridge.end = side[(k + 1) % n].start;
+            joined.push_back(bridge);
+        }
+    }
+    side.swap(joined);
+    return true;
+}
+
+// The polyline's segments in the wall plane's 2D frame; false for a
+// polyline that does not lie in a plane facing the wall's normal.
+bool wallBulgedRun(const OdDbPolyline* pline, const OdGeVector3d& normal, OdGePoint3d& origin, OdGeVector3d& xAxis,
+                   OdGeVector3d& yAxis, std::vector<WallSegment>& run, bool& closed)
+{
+    const OdGeVector3d own = pline->normal().normal();
+    const double facing = own.dotProduct(normal);
+    if (std::fabs(facing) < 1.0 - 1e-9 || pline->numVerts() < 2)
+        return false;
+    origin = pline->worldPoint(0);
+    xAxis = odgeArbitraryXAxis(normal);
+    yAxis = normal.crossProduct(xAxis).normal();
+    auto flat = [&](const OdGePoint3d& p) {
+        return WallPt((p - origin).dotProduct(xAxis), (p - origin).dotProduct(yAxis), 0.0);
+    };
+    closed = pline->isClosed();
+    const unsigned count = pline->numVerts();
+    const unsigned segments = closed ? count : count - 1;
+    for (unsigned i = 0; i < segments; ++i) {
+        WallSegment s;
+        s.start = flat(pline->worldPoint(i));
+        s.end = flat(pline->worldPoint((i + 1) % count));
+        const double chord = s.start.distanceTo(s.end);
+        if (chord <= 1e-12)
+            continue;
+        // A positive bulge turns counter-clockwise about the polyline's own
+        // normal; seen along the wall's normal the sense follows the facing.
+        const double bulge = pline->getBulgeAt(i) * (facing > 0 ? 1.0 : -1.0);
+        if (bulge != 0.0) {
+            const OdGeVector3d u = (s.end - s.start) / chord;
+            const WallPt mid(0.5 * (s.start.x + s.end.x), 0.5 * (s.start.y + s.end.y), 0.0);
+            s.center = mid + wallLeftOf(u) * (chord / 2 * (1 - bulge * bulge) / (2 * bulge));
+            s.radius = chord / 2 * (1 + bulge * bulge) / (2 * std::fabs(bulge));
+            s.sense = bulge > 0 ? 1 : -1;
+        }
+        run.push_back(s);
+    }
+    if (!closed && run.size() > 0 && run.front().start.distanceTo(run.back().end) <= 1e-12)
+        closed = true;
+    return !run.empty() && (!closed || run.size() > 1);
+}
+
+// Twice the signed area inside a closed run, its arcs' segments included.
+double wallRunTwiceArea(const std::vector<WallSegment>& run)
+{
+    double sum = 0.0;
+    for (const WallSegment& s : run) {
+        sum += s.start.x * s.end.y - s.end.x * s.start.y;
+        if (s.sense != 0) {
+            const double half = std::asin(std::min(1.0, s.start.distanceTo(s.end) / (2 * s.radius)));
+            // The arc's included angle: the long way round when its centre
+            // lies on the side it bulges to.
+            const OdGeVector3d u = (s.end - s.start).normal();
+            const bool major = (s.center - s.start).dotProduct(wallLeftOf(u)) * s.sense < 0;
+            const double angle = major ? 2 * (3.141592653589793 - half) : 2 * half;
+            sum += s.sense * s.radius * s.radius * (angle - std::sin(angle));
+        }
+    }
+    return sum;
+}
+
+OdModelerWire wallEdges(const std::vector<WallSegment>& side, const OdGePoint3d& origin, const OdGeVector3d& xAxis,
+                        const OdGeVector3d& yAxis, const OdGeVector3d& normal)
+{
+    auto lift = [&](const WallPt& p) { return origin + xAxis * p.x + yAxis * p.y; };
+    OdModelerWire wire;
+    for (const WallSegment& s : side) {
+        if (s.sense == 0) {
+            wire.push_back(OdModelerEdge::line(lift(s.start), lift(s.end)));
+            continue;
+        }
+        // Counter-clockwise from the start, or from the end for a clockwise
+        // arc: the modeler joins edges whichever way they run.
+        const WallPt& from = s.sense > 0 ? s.start : s.end;
+        const WallPt& to = s.sense > 0 ? s.end : s.start;
+        const double a0 = std::atan2(from.y - s.center.y, from.x - s.center.x);
+        double a1 = std::atan2(to.y - s.center.y, to.x - s.center.x);
+        while (a1 <= a0)
+            a1 += 6.283185307179586;
+        wire.push_back(OdModelerEdge::arc(lift(s.center), normal, xAxis, s.radius, a0, a1));
+    }
+    return wire;
+}
+
+// The outline of a wall along a polyline with arc segments: the two offset
+// sides joined by the end caps when open, two loops when closed.
+bool wallBulgedOutline(const OdDbPolyline* pline, const OdGeVector3d& normal, double first, double second,
+                       OdArray<OdModelerWire>& loops)
+{
+    OdGePoint3d origin;
+    OdGeVector3d xAxis, yAxis;
+    std::vector<WallSegment> run, a, b;
+    bool closed = false;
+    if (!wallBulgedRun(pline, normal, origin, xAxis, yAxis, run, closed))
+        return false;
+    const double reach = 10 * (std::fabs(first) + std::fabs(second)) + 1e-9;
+    if (!wallOffsetSide(run, closed, first, reach, a) || !wallOffsetSide(run, closed, second, reach, b))
+        return false;
+    if (closed) {
+        // Left of a counter-clockwise run is inside: the side moved less to
+        // the left is outside.
+        const bool ccw = wallRunTwiceArea(run) > 0;
+        const bool aOuter = ccw ? first < second : first > second;
+        loops.push_back(wallEdges(aOuter ? a : b, origin, xAxis, yAxis, normal));
+        loops.push_back(wallEdges(aOuter ? b : a, origin, xAxis, yAxis, normal));
+        return true;
+    }
+    // One side forward, the end cap, the other side back, the start cap:
+    // the edges in the order they join.
+    auto lift = [&](const WallPt& p) { return origin + xAxis * p.x + yAxis * p.y; };
+    OdModelerWire outline = wallEdges(a, origin, xAxis, yAxis, normal);
+    const OdModelerWire other = wallEdges(b, origin, xAxis, yAxis, normal);
+    outline.push_back(OdModelerEdge::line(lift(a.back().end), lift(b.back().end)));
+    for (unsigned i = other.size(); i-- > 0;)
+        outline.push_back(other[i]);
+    outline.push_back(OdModelerEdge::line(lift(b.front().start), lift(a.front().start)));
+    loops.push_back(outline);
+    return true;
+}
+
 // The wall's outline in the curve's plane, the outer loop first (a closed
 // curve gives a ring of two loops); false for curves that take no wall.
 bool wallOutline(const OdDbCurve* curve, const OdGeVector3d& normal, double first, double second,
@@ -165,9 +409,10 @@ bool wallOutline(const OdDbCurve* curve, const OdGeVector3d& normal, double firs
         run.push_back(line->endPoint());
     } else if (const auto* pline = OdDbPolyline::cast(c)) {
         closed = pline->isClosed();
-        for (unsigned i = 0; i < pline->numVerts(); ++i) {
+        for (unsigned i = 0; i < pline->numVerts(); ++i)
             if ((closed || i + 1 < pline->numVerts()) && pline->getBulgeAt(i) != 0.0)
-                return false;
+                return wallBulgedOutline(pline, normal, first, second, loops);
+        for (unsigned i = 0; i < pline->numVerts(); ++i) {
             const OdGePoint3d p = pline->worldPoint(i);
             if (run.isEmpty() || run.back().distanceTo(p) > 1e-12)
                 run.push_back(p);

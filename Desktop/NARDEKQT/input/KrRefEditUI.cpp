@@ -1,6 +1,7 @@
 #include "KrRefEditUI.h"
 #include "KrCustBlockUtils.h"
 #include "KrDocumentManager.h"
+#include "KrEditorDocumentsReactor.h"
 #include "KrHostAppServices.h"
 #include "KrSystemServices.h"
 #include "KrServices.h"
@@ -34,16 +35,9 @@ class CKrRefEditUIReactor : public OdEditorReactor, public CKrDocumentManagerRea
 {
 };
 
-struct RefEditRegistration
+CKrEditorDocumentsReactor<CKrRefEditUIReactor>& refEditRegistration()
 {
-    OdStaticRxObject<CKrRefEditUIReactor>* reactor = nullptr;
-    OdEditorPtr editor;
-    CKrDocumentManager* documents = nullptr;
-};
-
-RefEditRegistration& refEditRegistration()
-{
-    static RefEditRegistration r;
+    static CKrEditorDocumentsReactor<CKrRefEditUIReactor> r;
     return r;
 }
 } // namespace
@@ -109,35 +103,15 @@ bool IsEditComponentRibbonTabShown()
 
 void CreateRefEditUIReactor()
 {
-    RefEditRegistration& r = refEditRegistration();
-    if (r.reactor)
-        return;
-    r.reactor = new OdStaticRxObject<CKrRefEditUIReactor>();
-    r.editor = odedEditor();
-    if (r.editor)
-        r.editor->addReactor(r.reactor);
-    if (CKrSystemServices* services = GetKrSystemServices()) {
-        r.documents = &services->GetDocumentManager();
-        r.documents->AddReactor(r.reactor);
-    }
+    refEditRegistration().Create();
 }
 
 void DestroyRefEditUIReactor()
 {
-    RefEditRegistration& r = refEditRegistration();
-    if (!r.reactor)
-        return;
-    // Unregistered first: neither the editor nor the document manager keeps
-    // a pointer to the deleted reactor.
-    if (r.editor)
-        r.editor->removeReactor(r.reactor);
-    if (r.documents)
-        r.documents->RemoveReactor(r.reactor);
-    delete r.reactor;
-    r = RefEditRegistration();
+    refEditRegistration().Destroy();
 }
 
 void* GetRefEditUIReactor()
 {
-    return refEditRegistration().reactor;
+    return refEditRegistration().Get();
 }

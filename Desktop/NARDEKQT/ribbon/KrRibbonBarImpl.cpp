@@ -1,4 +1,5 @@
 #include "KrRibbonBarImpl.h"
+#include "KrEditorDocumentsReactor.h"
 #include "KrRibbonModule.h"
 #include "KrSystemServices.h"
 #include <QMainWindow>
@@ -97,53 +98,26 @@ bool CKrRibbonBarImpl::IsContextualTabShown(int kind) const
 }
 
 namespace {
-struct BEditRegistration
+CKrEditorDocumentsReactor<CKrBEditUIReactor>& registration()
 {
-    OdStaticRxObject<CKrBEditUIReactor>* reactor = nullptr;
-    OdEditorPtr editor;
-    CKrDocumentManager* documents = nullptr;
-};
-
-BEditRegistration& registration()
-{
-    static BEditRegistration r;
+    static CKrEditorDocumentsReactor<CKrBEditUIReactor> r;
     return r;
 }
 } // namespace
 
 void CKrRibbonUIImpl::CreateBEditUIReactor()
 {
-    BEditRegistration& r = registration();
-    if (r.reactor)
-        return;
-    r.reactor = new OdStaticRxObject<CKrBEditUIReactor>();
-    r.editor = odedEditor();
-    if (r.editor)
-        r.editor->addReactor(r.reactor);
-    if (CKrSystemServices* services = GetKrSystemServices()) {
-        r.documents = &services->GetDocumentManager();
-        r.documents->AddReactor(r.reactor);
-    }
+    registration().Create();
 }
 
 void CKrRibbonUIImpl::DestroyBEditUIReactor()
 {
-    BEditRegistration& r = registration();
-    if (!r.reactor)
-        return;
-    // Unregistered first, so that neither the editor nor the document
-    // manager keeps a pointer to the deleted reactor.
-    if (r.editor)
-        r.editor->removeReactor(r.reactor);
-    if (r.documents)
-        r.documents->RemoveReactor(r.reactor);
-    delete r.reactor;
-    r = BEditRegistration();
+    registration().Destroy();
 }
 
 CKrBEditUIReactor* GetBEditUIReactor()
 {
-    return registration().reactor;
+    return registration().Get();
 }
 
 CKrRibbonBar* CKrRibbonUIImpl::CreateRibbonBar(QMainWindow* window)

@@ -116,25 +116,6 @@ public:
         return -1;
     }
 
-protected:
-    // Places the item without further rules (index past the end appends).
-    void Place(T* item, unsigned index)
-    {
-        auto& items = this->Items();
-        if (index >= items.length())
-            items.append(item);
-        else
-            items.insert(items.begin() + index, item);
-    }
-    // A UID that no item of the list has.
-    CKrString FreshUID() const
-    {
-        CKrString uid = KrUICreateUID();
-        while (this->HasUID(uid))
-            uid = KrUICreateUID();
-        return uid;
-    }
-
 private:
     CKrUIRibbonItem* m_owner;
     bool m_assignUids = false;
@@ -144,3 +125,31 @@ private:
 // number, no number 0; a negative one is placed past the end (appended,
 // before the others are placed).
 int KrUIRibbonRecordPosition(const QString& text);
+
+// The record algorithms' view of a ribbon list whose items carry a UID and
+// read, apply and write their own records. A list whose items need more
+// (how a record makes an item, how one is released, a different change
+// step) says so in a member of the same name in its own view.
+template <class Item, class List>
+class CKrUIRibbonListRecords
+{
+public:
+    explicit CKrUIRibbonListRecords(List& list) : m_list(list) {}
+
+    QString RecordKey() const { return QStringLiteral("UID"); }
+    bool Ordered() const { return true; }
+    CKrString Key(const Item& item) const { return item.GetUID(); }
+    const CKrUIItemDefinition* Definition(const Item&) const { return nullptr; }
+    int Position(const QString& text) const { return KrUIRibbonRecordPosition(text); }
+    bool Add(Item*) { return false; }
+    void Remove(Item* item) { m_list.Remove(item); }
+    void ApplyChanges(Item& item, const CKrXmlElement& record) { item.ApplyChanged(record); }
+    bool WriteChanges(const Item& item, const Item& base, CKrXmlElement& record) const
+    {
+        return item.WriteChanges(record, base);
+    }
+    void Write(const Item& item, CKrXmlElement& record, const CKrString&) const { item.WriteXML(record); }
+
+protected:
+    List& m_list;
+};

@@ -31,95 +31,46 @@ CKrUIItemDefinition* menusAnyDefinition(const CKrString& id)
 }
 
 // The record algorithms' view of an entry list.
-class QuickAccessItemRecords
+class QuickAccessItemRecords : public CKrUIRibbonListRecords<CKrUIRibbonQuickAccessBarItemImpl, CKrUIRibbonQuickAccessBarItemCollectionImpl>
 {
 public:
-    explicit QuickAccessItemRecords(CKrUIRibbonQuickAccessBarItemCollectionImpl& list) : m_list(list) {}
-    QString RecordKey() const { return kMenusUid; }
-    bool Ordered() const { return true; }
-    CKrString Key(const CKrUIRibbonQuickAccessBarItemImpl& item) const { return item.GetUID(); }
+    using CKrUIRibbonListRecords::CKrUIRibbonListRecords;
     const CKrUIItemDefinition* Definition(const CKrUIRibbonQuickAccessBarItemImpl& item) const
     {
         return item.GetDefinition();
     }
-    int Position(const QString& text) const { return KrUIRibbonRecordPosition(text); }
     CKrUIRibbonQuickAccessBarItemImpl* MakeFromRecord(const CKrXmlElement& record)
     {
         return m_list.MakeRead(record.firstChildElement(kMenusEntryElement));
     }
-    bool Add(CKrUIRibbonQuickAccessBarItemImpl*) { return false; }
-    void Remove(CKrUIRibbonQuickAccessBarItemImpl* item) { m_list.Remove(item); }
     void Destroy(CKrUIRibbonQuickAccessBarItemImpl* item) { KrUIRibbonDeleteQuickAccessBarItem(item); }
-    void ApplyChanges(CKrUIRibbonQuickAccessBarItemImpl& item, const CKrXmlElement& record) { item.ApplyChanged(record); }
-    bool WriteChanges(const CKrUIRibbonQuickAccessBarItemImpl& item, const CKrUIRibbonQuickAccessBarItemImpl& base,
-                      CKrXmlElement& record) const
-    {
-        return item.WriteChanges(record, base);
-    }
-    void Write(const CKrUIRibbonQuickAccessBarItemImpl& item, CKrXmlElement& record, const CKrString&) const
-    {
-        item.WriteXML(record);
-    }
-
-private:
-    CKrUIRibbonQuickAccessBarItemCollectionImpl& m_list;
 };
 
-class QuickAccessBarRecords
+class QuickAccessBarRecords : public CKrUIRibbonListRecords<CKrUIRibbonQuickAccessBarImpl, CKrUIRibbonQuickAccessBarCollectionImpl>
 {
 public:
-    explicit QuickAccessBarRecords(CKrUIRibbonQuickAccessBarCollectionImpl& list) : m_list(list) {}
-    QString RecordKey() const { return kMenusUid; }
-    bool Ordered() const { return true; }
-    CKrString Key(const CKrUIRibbonQuickAccessBarImpl& bar) const { return bar.GetUID(); }
-    const CKrUIItemDefinition* Definition(const CKrUIRibbonQuickAccessBarImpl&) const { return nullptr; }
-    int Position(const QString& text) const { return KrUIRibbonRecordPosition(text); }
+    using CKrUIRibbonListRecords::CKrUIRibbonListRecords;
     CKrUIRibbonQuickAccessBarImpl* MakeFromRecord(const CKrXmlElement& record)
     {
         return m_list.MakeRead(record.firstChildElement(kMenusBarElement));
     }
-    bool Add(CKrUIRibbonQuickAccessBarImpl*) { return false; }
-    void Remove(CKrUIRibbonQuickAccessBarImpl* bar) { m_list.Remove(bar); }
     void Destroy(CKrUIRibbonQuickAccessBarImpl* bar) { KrUIDeleteItem(bar); }
-    void ApplyChanges(CKrUIRibbonQuickAccessBarImpl& bar, const CKrXmlElement& record) { bar.ApplyChanged(record); }
-    bool WriteChanges(const CKrUIRibbonQuickAccessBarImpl& bar, const CKrUIRibbonQuickAccessBarImpl& base,
-                      CKrXmlElement& record) const
-    {
-        return bar.WriteChanges(record, base);
-    }
-    void Write(const CKrUIRibbonQuickAccessBarImpl& bar, CKrXmlElement& record, const CKrString&) const
-    {
-        bar.WriteXML(record);
-    }
-
-private:
-    CKrUIRibbonQuickAccessBarCollectionImpl& m_list;
 };
 
-class SystemMenuRecords
+class SystemMenuRecords : public CKrUIRibbonListRecords<CKrUIRibbonSystemMenuItemImpl, CKrUIRibbonSystemMenuItemCollectionImpl>
 {
 public:
-    explicit SystemMenuRecords(CKrUIRibbonSystemMenuItemCollectionImpl& list) : m_list(list) {}
-    QString RecordKey() const { return kMenusUid; }
-    bool Ordered() const { return true; }
-    CKrString Key(const CKrUIRibbonSystemMenuItemImpl& item) const { return item.GetUID(); }
+    using CKrUIRibbonListRecords::CKrUIRibbonListRecords;
     const CKrUIItemDefinition* Definition(const CKrUIRibbonSystemMenuItemImpl& item) const
     {
         return item.GetDefinition();
     }
-    int Position(const QString& text) const { return KrUIRibbonRecordPosition(text); }
     // A record without element adds a separator.
     CKrUIRibbonSystemMenuItemImpl* MakeFromRecord(const CKrXmlElement& record)
     {
         return m_list.MakeRead(record.firstChildElement(kMenusSystemElement));
     }
-    bool Add(CKrUIRibbonSystemMenuItemImpl*) { return false; }
-    void Remove(CKrUIRibbonSystemMenuItemImpl* item) { m_list.Remove(item); }
     void Destroy(CKrUIRibbonSystemMenuItemImpl* item) { KrUIDeleteItem(item); }
-    void ApplyChanges(CKrUIRibbonSystemMenuItemImpl& item, const CKrXmlElement& record) { item.ApplyChanged(record); }
-
-private:
-    CKrUIRibbonSystemMenuItemCollectionImpl& m_list;
 };
 
 // A CUI command id of the standard quick access items, as this system's.
@@ -355,18 +306,11 @@ bool CKrUIRibbonQuickAccessBarItemCollectionImpl::InsertAt(CKrUIRibbonQuickAcces
     auto* item = dynamic_cast<CKrUIRibbonQuickAccessBarItemImpl*>(face);
     if (!item || Items().contains(item))
         return false;
-    if (item->GetUID().isEmpty() && !item->IsWorkspaceControl()) {
-        CKrString uid = KrUICreateUID();
-        while (HasUID(uid))
-            uid = KrUICreateUID();
-        item->SetUID(uid);
-    }
+    if (item->GetUID().isEmpty() && !item->IsWorkspaceControl())
+        item->SetUID(FreshUID());
     if (!item->GetGroup() && GetGroup())
         item->SetGroup(GetGroup());
-    if (index >= Items().length())
-        Items().append(item);
-    else
-        Items().insert(Items().begin() + index, item);
+    Place(item, index);
     item->SetOwner(m_owner);
     return true;
 }
@@ -527,18 +471,11 @@ bool CKrUIRibbonQuickAccessBarCollectionImpl::InsertAt(CKrUIRibbonQuickAccessBar
     auto* bar = dynamic_cast<CKrUIRibbonQuickAccessBarImpl*>(face);
     if (!bar || Items().contains(bar))
         return false;
-    if (bar->GetUID().isEmpty()) {
-        CKrString uid = KrUICreateUID();
-        while (HasUID(uid))
-            uid = KrUICreateUID();
-        bar->SetUID(uid);
-    }
+    if (bar->GetUID().isEmpty())
+        bar->SetUID(FreshUID());
     if (!bar->GetGroup() && GetGroup())
         bar->SetGroup(GetGroup());
-    if (index >= Items().length())
-        Items().append(bar);
-    else
-        Items().insert(Items().begin() + index, bar);
+    Place(bar, index);
     return true;
 }
 
@@ -707,18 +644,11 @@ bool CKrUIRibbonSystemMenuItemCollectionImpl::InsertAt(CKrUIRibbonSystemMenuItem
     auto* item = dynamic_cast<CKrUIRibbonSystemMenuItemImpl*>(face);
     if (!item || Items().contains(item))
         return false;
-    if (item->GetUID().isEmpty() && !item->IsSeparator()) {
-        CKrString uid = KrUICreateUID();
-        while (HasUID(uid))
-            uid = KrUICreateUID();
-        item->SetUID(uid);
-    }
+    if (item->GetUID().isEmpty() && !item->IsSeparator())
+        item->SetUID(FreshUID());
     if (!item->GetGroup() && GetGroup())
         item->SetGroup(GetGroup());
-    if (index >= Items().length())
-        Items().append(item);
-    else
-        Items().insert(Items().begin() + index, item);
+    Place(item, index);
     item->SetOwner(m_owner);
     return true;
 }

@@ -68,32 +68,15 @@ private:
 };
 
 // The record algorithms' view of a row list.
-class RibbonRowRecords
+class RibbonRowRecords : public CKrUIRibbonListRecords<CKrUIRibbonRowImpl, CKrUIRibbonRowCollectionImpl>
 {
 public:
-    explicit RibbonRowRecords(CKrUIRibbonRowCollectionImpl& list) : m_list(list) {}
-
-    QString RecordKey() const { return kRibbonUid; }
-    bool Ordered() const { return true; }
-    CKrString Key(const CKrUIRibbonRowImpl& row) const { return row.GetUID(); }
-    const CKrUIItemDefinition* Definition(const CKrUIRibbonRowImpl&) const { return nullptr; }
-    int Position(const QString& text) const { return KrUIRibbonRecordPosition(text); }
+    using CKrUIRibbonListRecords::CKrUIRibbonListRecords;
     CKrUIRibbonRowImpl* MakeFromRecord(const CKrXmlElement& record)
     {
         return m_list.MakeRead(record.firstChildElement(kRibbonRowElement));
     }
-    bool Add(CKrUIRibbonRowImpl*) { return false; }
-    void Remove(CKrUIRibbonRowImpl* row) { m_list.Remove(row); }
     void Destroy(CKrUIRibbonRowImpl* row) { KrUIRibbonDeleteRow(row); }
-    void ApplyChanges(CKrUIRibbonRowImpl& row, const CKrXmlElement& record) { row.ApplyChanged(record); }
-    bool WriteChanges(const CKrUIRibbonRowImpl& row, const CKrUIRibbonRowImpl& base, CKrXmlElement& record) const
-    {
-        return row.WriteChanges(record, base);
-    }
-    void Write(const CKrUIRibbonRowImpl& row, CKrXmlElement& record, const CKrString&) const { row.WriteXML(record); }
-
-private:
-    CKrUIRibbonRowCollectionImpl& m_list;
 };
 } // namespace
 

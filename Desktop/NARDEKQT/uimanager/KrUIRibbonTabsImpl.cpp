@@ -95,68 +95,31 @@ CKrString tabsFirstText(const CKrXmlElement& element, const char* name)
 }
 
 // The record algorithms' view of a group's panels.
-class RibbonPanelRecords
+class RibbonPanelRecords : public CKrUIRibbonListRecords<CKrUIRibbonPanelImpl, CKrUIRibbonPanelCollectionImpl>
 {
 public:
-    explicit RibbonPanelRecords(CKrUIRibbonPanelCollectionImpl& list) : m_list(list) {}
-
-    QString RecordKey() const { return kTabsUid; }
-    bool Ordered() const { return true; }
-    CKrString Key(const CKrUIRibbonPanelImpl& panel) const { return panel.GetUID(); }
-    const CKrUIItemDefinition* Definition(const CKrUIRibbonPanelImpl&) const { return nullptr; }
-    int Position(const QString& text) const { return KrUIRibbonRecordPosition(text); }
+    using CKrUIRibbonListRecords::CKrUIRibbonListRecords;
     CKrUIRibbonPanelImpl* MakeFromRecord(const CKrXmlElement& record)
     {
         return m_list.MakeRead(record.firstChildElement(kTabsPanelElement));
     }
-    bool Add(CKrUIRibbonPanelImpl*) { return false; }
-    void Remove(CKrUIRibbonPanelImpl* panel) { m_list.Remove(panel); }
     void Destroy(CKrUIRibbonPanelImpl* panel) { KrUIRibbonDeletePanel(panel); }
-    void ApplyChanges(CKrUIRibbonPanelImpl& panel, const CKrXmlElement& record) { panel.ApplyChanged(record); }
-    bool WriteChanges(const CKrUIRibbonPanelImpl& panel, const CKrUIRibbonPanelImpl& base,
-                      CKrXmlElement& record) const
-    {
-        return panel.WriteChanges(record, base);
-    }
-    void Write(const CKrUIRibbonPanelImpl& panel, CKrXmlElement& record, const CKrString&) const
-    {
-        panel.WriteXML(record);
-    }
-
-private:
-    CKrUIRibbonPanelCollectionImpl& m_list;
 };
 
 // The record algorithms' view of a group's tabs.
-class RibbonTabRecords
+class RibbonTabRecords : public CKrUIRibbonListRecords<CKrUIRibbonTabImpl, CKrUIRibbonTabCollectionImpl>
 {
 public:
-    explicit RibbonTabRecords(CKrUIRibbonTabCollectionImpl& list) : m_list(list) {}
-
-    QString RecordKey() const { return kTabsUid; }
-    bool Ordered() const { return true; }
-    CKrString Key(const CKrUIRibbonTabImpl& tab) const { return tab.GetUID(); }
-    const CKrUIItemDefinition* Definition(const CKrUIRibbonTabImpl&) const { return nullptr; }
-    int Position(const QString& text) const { return KrUIRibbonRecordPosition(text); }
+    using CKrUIRibbonListRecords::CKrUIRibbonListRecords;
     CKrUIRibbonTabImpl* MakeFromRecord(const CKrXmlElement& record)
     {
         return m_list.MakeRead(record.firstChildElement(kTabsTabElement));
     }
-    bool Add(CKrUIRibbonTabImpl*) { return false; }
-    void Remove(CKrUIRibbonTabImpl* tab) { m_list.Remove(tab); }
     void Destroy(CKrUIRibbonTabImpl* tab) { KrUIDeleteItem(tab); }
     void ApplyChanges(CKrUIRibbonTabImpl& tab, const CKrXmlElement& record)
     {
         tab.ApplyChanged(record, m_list.PanelSource());
     }
-    bool WriteChanges(const CKrUIRibbonTabImpl& tab, const CKrUIRibbonTabImpl& base, CKrXmlElement& record) const
-    {
-        return tab.WriteChanges(record, base);
-    }
-    void Write(const CKrUIRibbonTabImpl& tab, CKrXmlElement& record, const CKrString&) const { tab.WriteXML(record); }
-
-private:
-    CKrUIRibbonTabCollectionImpl& m_list;
 };
 } // namespace
 

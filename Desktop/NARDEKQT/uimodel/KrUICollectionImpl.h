@@ -40,12 +40,8 @@ public:
             return false;
         if (!item->GetGroup() && m_group)
             item->SetGroup(m_group);
-        if (item->GetUID().isEmpty()) {
-            CKrString uid = KrUICreateUID();
-            while (HasUID(uid))
-                uid = KrUICreateUID();
-            item->SetUID(uid);
-        }
+        if (item->GetUID().isEmpty())
+            item->SetUID(FreshUID());
         m_items.append(item);
         return true;
     }
@@ -77,6 +73,22 @@ public:
 
 protected:
     virtual bool Accepts(const T& /*item*/) const { return true; }
+    // A UID that no item of the list has.
+    CKrString FreshUID() const
+    {
+        CKrString uid = KrUICreateUID();
+        while (HasUID(uid))
+            uid = KrUICreateUID();
+        return uid;
+    }
+    // Places the item without further rules (an index past the end appends).
+    void Place(T* item, unsigned index)
+    {
+        if (index >= m_items.length())
+            m_items.append(item);
+        else
+            m_items.insert(m_items.begin() + index, item);
+    }
 
 private:
     OdArray<T*> m_items;

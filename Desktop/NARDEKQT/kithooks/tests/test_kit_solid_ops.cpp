@@ -384,6 +384,86 @@ TEST_CASE("wall: closed curves give rings")
     CHECK_FALSE(d.helper.CreateWallSolid(nullptr, d.db.get(), OdDbObjectId(), OdDbCurvePtr(circle.get()), 3, 12, 0));
 }
 
+TEST_CASE("wall: polylines with arc segments follow the arcs on both sides")
+{
+    Drawing d;
+    const double pi = 3.141592653589793;
+    // A straight run of 10 then a half circle of radius 5 turning left
+    // (bulge 1), tangent at the join: the centre line is 10 + 5 pi long.
+    OdDbPolylinePtr hook = OdRxObjectImpl<OdDbPolyline>::createObject();
+    hook->addVertexAt(0, {0, 0});
+    hook->addVertexAt(1, {10, 0}, 1.0);
+    hook->addVertexAt(2, {10, 10});
+    // A straight run of 10 then a quarter circle of radius 5 turning right
+    // (bulge -tan(pi/8)), tangent at the join.
+    OdDbPolylinePtr bend = OdRxObjectImpl<OdDbPolyline>::createObject();
+    bend->addVertexAt(0, {0, 0});
+    bend->addVertexAt(1, {0, 10}, -std::tan(pi / 8));
+    bend->addVertexAt(2, {5, 15});
+    // A closed stadium: two straight runs of 10 and two half circles of
+    // radius 5.
+    OdDbPolylinePtr stadium = OdRxObjectImpl<OdDbPolyline>::createObject();
+    stadium->addVertexAt(0, {0, 0});
+    stadium->addVertexAt(1, {10, 0}, 1.0);
+    stadium->addVertexAt(2, {10, 10});
+    stadium->addVertexAt(3, {0, 10}, 1.0);
+    stadium->setClosed(true);
+    struct Case
+    {
+        const char* name;
+        OdDbCurve* curve;
+        // The outline's area with the wall centred, on the arcs' inner and
+        // outer sides (thickness 0.2): straight strips plus annulus parts.
+        double centred, inner, outer;
+        OdGePoint3d min, max; // the centred wall's box
+    };
+    const Case cases[] = {
+        {"line and half circle", hook.get(), 0.2 * (10 + 5 * pi), 2 + pi / 2 * (25 - 4.8 * 4.8),
+         2 + pi / 2 * (5.2 * 5.2 - 25), {0, -0.1, 0}, {15.1, 10.1, 3}},
+        {"line and quarter circle", bend.get(), 0.2 * (10 + 2.5 * pi), 2 + pi / 4 * (25 - 4.8 * 4.8),
+         2 + pi / 4 * (5.2 * 5.2 - 25), {-0.1, 0, 0}, {5, 15.1, 3}},
+        {"closed stadium", stadium.get(), 0.2 * (20 + 10 * pi), 4 + pi * (25 - 4.8 * 4.8),
+         4 + pi * (5.2 * 5.2 - 25), {-5.1, -0.1, 0}, {15.1, 10.1, 3}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        const OdDb3dSolidPtr centred =
+            d.helper.CreateWallSolid(nullptr, d.db.get(), OdDbObjectId(), OdDbCurvePtr(c.curve), 3, 0.2, 0);
+        REQUIRE(centred);
+        CHECK(closeTo(volumeOf(centred.get()), 3 * c.centred));
+        const OdGeExtents3d box = extentsOf(centred.get());
+        CHECK(nearPoint(box.minPoint(), c.min));
+        CHECK(nearPoint(box.maxPoint(), c.max));
+        const OdDb3dSolidPtr left =
+            d.helper.CreateWallSolid(nullptr, d.db.get(), OdDbObjectId(), OdDbCurvePtr(c.curve), 3, 0.2, 1);
+        const OdDb3dSolidPtr right =
+            d.helper.CreateWallSolid(nullptr, d.db.get(), OdDbObjectId(), OdDbCurvePtr(c.curve), 3, 0.2, 2);
+        REQUIRE(left);
+        REQUIRE(right);
+        CHECK(closeTo(std::min(volumeOf(left.get()), volumeOf(right.get())), 3 * c.inner));
+        CHECK(closeTo(std::max(volumeOf(left.get()), volumeOf(right.get())), 3 * c.outer));
+    }
+
+    // A square corner from a line into a half circle: the sides meet where
+    // their offsets cross, so the volume stays near thickness x height x
+    // the centre line's length (exact for straight mitred corners).
+    OdDbPolylinePtr corner = OdRxObjectImpl<OdDbPolyline>::createObject();
+    corner->addVertexAt(0, {0, 0});
+    corner->addVertexAt(1, {10, 0}, 1.0);
+    corner->addVertexAt(2, {20, 0});
+    const OdDb3dSolidPtr cornered =
+        d.helper.CreateWallSolid(nullptr, d.db.get(), OdDbObjectId(), OdDbCurvePtr(corner.get()), 3, 0.2, 0);
+    REQUIRE(cornered);
+    CHECK(cornered->isValid());
+    CHECK(std::fabs(volumeOf(cornered.get()) - 0.6 * (10 + 5 * pi)) < 0.01 * 0.6 * (10 + 5 * pi));
+
+    // An arc tighter than the wall is thick on its inner side: no wall.
+    OdDbPolylinePtr tight = OdRxObjectImpl<OdDbPolyline>::createObject();
+    tight->addVertexAt(0, {0, 0}, 1.0);
+    tight->addVertexAt(1, {0.1, 0});
+    CHECK_FALSE(d.helper.CreateWallSolid(nullptr, d.db.get(), OdDbObjectId(), OdDbCurvePtr(tight.get()), 3, 0.2, 0));
+}
+
 TEST_CASE("revolution: solids by Pappus, surfaces, order and dropped entities")
 {
     struct Case
