@@ -30,6 +30,24 @@ CKrUIItemDefinition* menusAnyDefinition(const CKrString& id)
     return ui && !id.isEmpty() ? ui->GetItemDefinition(CKrString(), id) : nullptr;
 }
 
+// Takes in an item just read from its element. With an item of its UID in
+// the list already (a merge), that one reads the element again and the new
+// one goes, the existing one too when the element makes it obsolete; else
+// the new one joins the list unless it is obsolete or refused.
+template <class List, class Item>
+void menusTakeRead(List& list, Item* item, Item* existing, const CKrXmlElement& element, CKrUIGroup* group)
+{
+    if (existing) {
+        KrUIDeleteItem(item);
+        existing->ReadXML(element, group, true);
+        if (existing->IsObsolete() && list.Remove(existing))
+            KrUIDeleteItem(existing);
+        return;
+    }
+    if (item->IsObsolete() || !list.Add(item))
+        KrUIDeleteItem(item);
+}
+
 // The record algorithms' view of an entry list.
 class QuickAccessItemRecords : public CKrUIRibbonListRecords<CKrUIRibbonQuickAccessBarItemImpl, CKrUIRibbonQuickAccessBarItemCollectionImpl>
 {
@@ -511,15 +529,7 @@ bool CKrUIRibbonQuickAccessBarCollectionImpl::ReadXML(const CKrXmlElement& eleme
             merge && !bar->GetUID().isEmpty()
                 ? static_cast<CKrUIRibbonQuickAccessBarImpl*>(FindUIItemById(this, bar->GetUID()))
                 : nullptr;
-        if (existing) {
-            KrUIDeleteItem(bar);
-            existing->ReadXML(*child, group, true);
-            if (existing->IsObsolete() && Remove(existing))
-                KrUIDeleteItem(existing);
-            continue;
-        }
-        if (bar->IsObsolete() || !Add(bar))
-            KrUIDeleteItem(bar);
+        menusTakeRead(*this, bar, existing, *child, group);
     }
     return true;
 }
@@ -695,15 +705,7 @@ bool CKrUIRibbonSystemMenuItemCollectionImpl::ReadXML(const CKrXmlElement& eleme
         item->SetGroup(group);
         item->ReadXML(*child, group, merge);
         // A separator's element is read into the first item without UID.
-        if (CKrUIRibbonSystemMenuItemImpl* existing = merge ? FindItem(item->GetUID()) : nullptr) {
-            KrUIDeleteItem(item);
-            existing->ReadXML(*child, group, true);
-            if (existing->IsObsolete() && Remove(existing))
-                KrUIDeleteItem(existing);
-            continue;
-        }
-        if (item->IsObsolete() || !Add(item))
-            KrUIDeleteItem(item);
+        menusTakeRead(*this, item, merge ? FindItem(item->GetUID()) : nullptr, *child, group);
     }
     return true;
 }
