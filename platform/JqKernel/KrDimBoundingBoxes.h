@@ -41,6 +41,12 @@ public:
     }
     // The service may adjust an enabled menu action of one of its entries.
     virtual void AdjustMenuAction(const QString& /*id*/, QObject* /*action*/) const {}
+    // Whether the feature is available for the drawing, whether its boxes
+    // are shown, and showing or hiding them.
+    virtual bool IsAvailable(OdDbDatabase* /*database*/) const { return false; }
+    virtual bool IsShown(OdDbDatabase* /*database*/) const { return false; }
+    virtual void Show(OdDbDatabase* /*database*/) {}
+    virtual void Hide(OdDbDatabase* /*database*/) {}
 };
 
 // The registered service (not owned), or null while no module provides it.

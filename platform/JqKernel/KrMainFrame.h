@@ -2,12 +2,14 @@
 // The kernel's face of the main window (its frame) and of its status bar.
 // The main window implements both; the application object knows the frame.
 #include "KrString.h"
+#include "OdGe.h"
 #include <QList>
 #include <Qt>
 #include <QStringList>
 #include <QtGlobal>
 
 class CKrCommandWindow;
+class CKrDocument;
 class CKrMatrixToolbar;
 class CKrToolBars;
 class QDockWidget;
@@ -37,8 +39,6 @@ public:
     // brings the bar's standing text back) or in the coordinate read-out,
     // which widens for a longer text and never narrows. A bar without them
     // ignores it.
-    // TODO(mainwindow): SetCoordinates (a point formatted by the units
-    // formatter) comes with the coordinate read-out's COORDS handling.
     virtual void SetText(const CKrString& /*text*/, bool /*left*/) {}
     // The bar as a widget; null for a bar that is none.
     virtual QWidget* GetWidget() { return nullptr; }
@@ -52,10 +52,17 @@ public:
     // drawing's layout tabs stand in their place (false). A bar without them
     // ignores it.
     virtual void ShowModelSheetButtons(bool /*show*/) {}
-    // Enables or disables the toggle buttons of the drawing settings (they
-    // mean nothing while no drawing is open). The default has none.
-    // TODO(mainwindow): the status bar's toggle buttons follow.
+    // Shows (a drawing is open) or hides the drafting buttons and the
+    // read-out. The default has none.
     virtual void EnableButtons(bool /*enable*/) {}
+    // Shows the point in the coordinate read-out, formatted by the active
+    // drawing's units; relative to the point (secondPoint - point) when
+    // COORDS is 2, relativeAllowed is true and a second point is given.
+    virtual void SetCoordinates(const OdGePoint3d& /*point*/, bool /*relativeAllowed*/,
+                                const OdGePoint3d* /*secondPoint*/) {}
+    // Refreshes the buttons and labels from the document when it is the
+    // active one.
+    virtual void UpdateFromDocument(CKrDocument* /*document*/) {}
 };
 
 // How the main window shows the drawings: in its MDI area, or (top-level
@@ -134,10 +141,11 @@ public:
     // Takes the command line a second instance handed over; result tells
     // whether it was taken.
     virtual void HandleMessage(const QString& message, bool& result) = 0;
-    // Sets the status bar's toggle button of that object name ("ESNAP",
-    // "ORTHO", "POLAR", "ETRACK", "QINPUT") checked or not, with its
-    // signals blocked; nothing without the button or while the window is
-    // torn down.
+    // Sets the status bar's toggle button of that object name ("SNAP",
+    // "GRID", "ORTHO", "POLAR", "ESNAP", "ETRACK", "QINPUT", "LWT",
+    // "Dynamic CCS") checked or not, with its signals blocked; nothing
+    // without the button, while the bar is suspended or while the window
+    // is torn down.
     virtual void SetStatusBarToggle(const QString& name, bool checked) = 0;
     virtual bool IsStatusBarToggleChecked(const QString& name) const = 0;
     // The command window takes the display preferences (text font and size,
@@ -145,8 +153,11 @@ public:
     virtual void ApplyCommandWindowDisplaySettings() {}
     // The Options toolbar shows the options of the prompt now waiting.
     virtual void UpdateOptionsToolbar() {}
-    // What a click on a toggle does: sets the aid's system variable as a
-    // transparent command of the active document.
+    // What a click on a toggle does: runs the status bar's slot of the
+    // button of that object name ("SNAP", "GRID", "ORTHO", "POLAR",
+    // "ESNAP", "3DESNAP", "ETRACK", "QINPUT", "CYCLINGSELECTION", "LWT",
+    // "Dynamic CCS", "DBBSHOW", "ANNOMONITOR") with the wanted state; the
+    // slot writes the variable. Nothing without a status bar.
     virtual void SwitchDrawingAid(const QString& name, bool on) = 0;
     // The main window's title (the title of message boxes about it).
     virtual QString GetWindowTitle() const { return QString(); }

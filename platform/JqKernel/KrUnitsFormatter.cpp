@@ -234,6 +234,32 @@ OdGePoint3d CKrUnitsFormatter::PointFromUCS(const OdGePoint3d& ucs) const
     return origin + x * ucs.x + y * ucs.y + z * ucs.z;
 }
 
+void CKrUnitsFormatter::PointToString(OdString& text, const OdGePoint3d& value, bool relative, int /*units*/,
+                                      int decimals, char separator) const
+{
+    // TODO(input): the drawing's other linear units (feet and inches,
+    // fractions), as StringToReal reads them.
+    OdGePoint3d shown = PointToUCS(value);
+    if (relative) {
+        const OdGePoint3d origin = PointToUCS(OdGePoint3d());
+        shown = OdGePoint3d(shown.x - origin.x, shown.y - origin.y, shown.z - origin.z);
+    }
+    const int places = decimals < 0 ? precision("LUPREC", 4) : std::clamp(decimals, 0, 8);
+    const QString joint = QString(QLatin1Char(separator)) + QLatin1Char(' ');
+    // A value that rounds to zero shows as 0, not as -0.
+    const auto number = [places](double v) {
+        const QString digits = QString::number(v, 'f', places);
+        return digits.startsWith(QLatin1Char('-')) && digits.count(QLatin1Char('0')) == digits.size() - 1 -
+                                                             (digits.contains(QLatin1Char('.')) ? 1 : 0)
+                   ? digits.mid(1)
+                   : digits;
+    };
+    QString result = number(shown.x) + joint + number(shown.y) + joint + number(shown.z);
+    if (relative)
+        result.prepend(QLatin1Char('@'));
+    text = OdString(result);
+}
+
 int CKrUnitsFormatter::StringToAngle(const OdString& typed, int unitKind, double& value, int* flags, bool) const
 {
     if (flags)

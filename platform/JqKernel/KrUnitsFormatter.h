@@ -44,6 +44,14 @@ public:
     void PointToUCS(OdGePoint3d& out, const OdGePoint3d& world) const { out = PointToUCS(world); }
     void PointFromUCS(OdGePoint3d& out, const OdGePoint3d& ucs) const { out = PointFromUCS(ucs); }
 
+    // A point as the coordinate read-out shows it: its user coordinates
+    // (a relative value, a vector, is only turned into the user axes) as
+    // distances joined by the separator and a blank, a relative one after
+    // an "@" (as StringToPoint reads it back). Units -1: the drawing's;
+    // precision -1: LUPREC, else 0 to 8 decimals.
+    void PointToString(OdString& text, const OdGePoint3d& value, bool relative, int units, int precision,
+                       char separator) const;
+
     // Reads a typed angle in the unit kind (AUNITS: 0 decimal degrees, 1
     // degrees/minutes/seconds "12d30'15\"", 2 grads "50g", 3 radians "1.2r",
     // 4 surveyor's bearing "N45d30'E"; -1 any of them, told apart by their

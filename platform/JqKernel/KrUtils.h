@@ -136,7 +136,7 @@ public:
     // The icon of the kernel's icon table by number (the file commands'
     // pictures: 5 new, 6 new with frame, 7 open, 8 open from cloud, 12 to 15
     // save, save all, save as, save to cloud, 18 to 22 close, close all,
-    // close others, first, last, 72 the current item), taken from the
+    // close others, first, last, 71 the pop-up arrow, 72 the current item), taken from the
     // desktop's icon theme; empty for other numbers, without a GUI and when
     // the theme has no such picture. The
     // flag is the callers' and changes nothing here.
@@ -190,6 +190,15 @@ public:
     // the text between two asterisks ("*Cancel*"); with onOwnLine a line
     // feed follows, so that the notice ends its line.
     static CKrString quoteString(const CKrString& text, bool onOwnLine);
+
+    // The OSMODE bit of an object-snap mode (1 endpoint = 1, 2 midpoint = 2,
+    // ... 14 parallel = 8192, 15 "snaps off" = 16384, the bit that suppresses
+    // the running snaps); 0 for any other mode.
+    static int ConvertToOSMODE(int osnapMode);
+    // Whether the dynamic coordinate system is offered (its status-bar
+    // button): false unless a module that provides it said so.
+    static bool isDynamicUcsEnabled();
+    static void SetDynamicUcsEnabled(bool enabled);
 
 private:
     static bool& dynBlockSupport()

@@ -70,6 +70,9 @@ QIcon CKrUtils::GetIcon(int id, int size, bool /*flag*/)
     case 22:
         name = "go-last";
         break;
+    case 71:
+        name = "go-up"; // the pop-up arrow of the status bar's buttons
+        break;
     case 72:
         name = "object-select";
         break;

@@ -527,8 +527,10 @@ void CKrDocumentImpl::RefreshStatusBar()
     } catch (const OdError&) {
         // A drawing that does not answer leaves the toggles.
     }
-    // TODO(mainwindow): the status bar refreshes its other toggles and
-    // labels (MODEL or SHEET, ORTHO, POLAR, QINPUT, scale) for the document.
+    // The rest of the bar (ORTHO, POLAR, QINPUT, the model state ...) from
+    // the document.
+    if (CKrStatusBar* statusBar = frame->GetStatusBar())
+        statusBar->UpdateFromDocument(this);
 }
 
 void CKrDocumentImpl::OnBeginQuiescentState()

@@ -92,20 +92,17 @@ void fkeyAct(CKrSystemServices& services, CKrHostAppServices& host, CKrDocument&
             CKrString(QStringLiteral(" &lt;") + fkeyTr(kPlanes[plane]) + QStringLiteral("&gt;\r")), &document);
         break;
     }
-    // TODO(mainwindow): F6, F7 and F9 go through the status bar's DUCS, GRID
-    // and SNAP buttons (SwitchDrawingAid) once it has them; until then the
-    // variables are switched here.
     case Qt::Key_F6:
-        host.setUCSDETECT(OdInt16(host.getUCSDETECT() == 0 ? 1 : 0));
+        fkeyToggle(services, "Dynamic CCS", host.getUCSDETECT() == 0);
         break;
     case Qt::Key_F7:
-        fkeySetDrawingValue(database, "GRIDMODE", fkeyDrawingValue(database, "GRIDMODE") == 0 ? 1 : 0);
+        fkeyToggle(services, "GRID", fkeyDrawingValue(database, "GRIDMODE") == 0);
         break;
     case Qt::Key_F8:
         fkeyToggle(services, "ORTHO", fkeyDrawingValue(database, "ORTHOMODE") == 0);
         break;
     case Qt::Key_F9:
-        fkeySetDrawingValue(database, "SNAPMODE", fkeyDrawingValue(database, "SNAPMODE") == 0 ? 1 : 0);
+        fkeyToggle(services, "SNAP", fkeyDrawingValue(database, "SNAPMODE") == 0);
         break;
     case Qt::Key_F10:
         fkeyToggle(services, "POLAR", (host.getDYNASNAP() & 8) == 0);

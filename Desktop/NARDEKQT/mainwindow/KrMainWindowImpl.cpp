@@ -39,36 +39,6 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-namespace {
-// The drawing-aid toggles of the status bar: object name, caption, and the
-// system variable with the bit that the toggle switches (0: the value is
-// 0 or 1; -1: the sign of the value).
-struct StatusToggle
-{
-    const char* name;
-    const char* caption;
-    const char* variable;
-    int bit;
-    bool bitMeansOff;
-};
-const StatusToggle kStatusToggles[] = {
-    {"ESNAP", "OSNAP", "OSMODE", 0x4000, true},   {"ORTHO", "ORTHO", "ORTHOMODE", 0, false},
-    {"POLAR", "POLAR", "DYNASNAP", 0x8, false},   {"ETRACK", "OTRACK", "DYNASNAP", 0x10, false},
-    {"QINPUT", "DYN", "DYNMODE", -1, false},
-};
-
-// The variable's value after switching the aid on or off.
-int switchedValue(const StatusToggle& t, int current, bool on)
-{
-    if (t.bit == 0)
-        return on ? 1 : 0;
-    if (t.bit < 0) {
-        const int magnitude = current == 0 ? 3 : std::abs(current);
-        return on ? magnitude : -magnitude;
-    }
-    return on != t.bitMeansOff ? current | t.bit : current & ~t.bit;
-}
-} // namespace
 
 bool CKrMainWindowImpl::TopLevelModePreference()
 {
@@ -125,16 +95,8 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
         344, 18, -1, -1, -1, 120, true, false, false, CKrString(),
         CKrString(QCoreApplication::translate("CKrMainWindowImpl", "Shows or hides the command line window")));
     CreateOptionsAndMatrixDocks();
-    for (const StatusToggle& toggle : kStatusToggles) {
-        auto* button = new QToolButton(statusBar());
-        button->setObjectName(QString::fromLatin1(toggle.name));
-        button->setText(QString::fromLatin1(toggle.caption));
-        button->setCheckable(true);
-        button->setAutoRaise(true);
-        statusBar()->addPermanentWidget(button);
-        connect(button, &QToolButton::clicked, this,
-                [this, &toggle](bool checked) { SwitchDrawingAid(QString::fromLatin1(toggle.name), checked); });
-    }
+    // The status bar with the drafting toggles, the read-out and progress.
+    setStatusBar(new CKrStatusBarImpl(this));
     resize(1024, 720);
     setAcceptDrops(true);
     m_uiResetter = std::make_unique<CKrDelayedUIResetter>();
@@ -378,45 +340,22 @@ void CKrMainWindowImpl::SetStatusBarToggle(const QString& name, bool checked)
 {
     if (m_tearingDown)
         return;
-    auto* button = statusBar()->findChild<QToolButton*>(name, Qt::FindDirectChildrenOnly);
-    if (!button)
-        return;
-    const QSignalBlocker block(button);
-    button->setChecked(checked);
+    if (auto* bar = qobject_cast<CKrStatusBarImpl*>(statusBar()))
+        bar->SetToggleChecked(name, checked);
 }
 
 void CKrMainWindowImpl::SwitchDrawingAid(const QString& name, bool on)
 {
-    const StatusToggle* toggle = nullptr;
-    for (const StatusToggle& t : kStatusToggles)
-        if (name == QLatin1String(t.name))
-            toggle = &t;
-    CKrApplication* app = GetKrApplication();
-    const OdString variable = toggle ? OdString(QString::fromLatin1(toggle->variable)) : OdString();
-    const OdSysVarInfoPtr info = toggle ? odSysVarDictionary()->getInfo(variable) : OdSysVarInfoPtr();
-    if (!app || !info) {
-        SetStatusBarToggle(name, !on); // nothing to switch
+    if (m_tearingDown)
         return;
-    }
-    CKrSystemServices& services = app->GetSystemServices();
-    CKrDocument* document = services.GetDocumentManager().GetActiveDocument();
-    try {
-        const int current = info->getValue(document ? document->GetDatabase().get() : nullptr)->getInt32();
-        // The variable is set as a transparent command, as if typed.
-        CKrExpressionParserData data;
-        data.SetCommandLineText(true);
-        const QString text =
-            QStringLiteral("'_.%1\n%2\n").arg(variable).arg(switchedValue(*toggle, current, on));
-        services.SendStringToExecute(document, &data, OdResBuf::newRb(kDxfText, OdString(text)));
-    } catch (const OdError&) {
-        SetStatusBarToggle(name, !on);
-    }
+    if (auto* bar = qobject_cast<CKrStatusBarImpl*>(statusBar()))
+        bar->RunToggle(name, on);
 }
 
 bool CKrMainWindowImpl::IsStatusBarToggleChecked(const QString& name) const
 {
-    auto* button = statusBar()->findChild<QToolButton*>(name, Qt::FindDirectChildrenOnly);
-    return button && button->isChecked();
+    auto* bar = qobject_cast<CKrStatusBarImpl*>(statusBar());
+    return bar && bar->IsToggleChecked(name);
 }
 
 CKrStatusBar* CKrMainWindowImpl::GetStatusBar()

@@ -44,7 +44,7 @@ public:
     void HandleMessage(const QString& message, bool& result) override { handleMessage(message, result); }
     void SetStatusBarToggle(const QString& name, bool checked) override;
     bool IsStatusBarToggleChecked(const QString& name) const override;
-    // Without the variable the button goes back.
+    // The status bar's toggle slot of that button (what a click does).
     void SwitchDrawingAid(const QString& name, bool on) override;
     QString GetWindowTitle() const override { return windowTitle(); }
     CKrDocumentWindowManager* GetDocumentWindowManager() const override { return m_windowManager; }

@@ -260,8 +260,9 @@ void CKrNARDEKQTGateImpl::UpdateDocumentTitleAndStatusBar(CKrDocument* document)
         return;
     if (CKrDocumentWindow* window = document->GetDocumentWindow())
         window->UpdateTitle();
-    // TODO(mainwindow): the status bar refreshes itself from the document
-    // once it follows documents.
+    if (CKrMainFrame* frame = gateMainFrame())
+        if (CKrStatusBar* statusBar = frame->GetStatusBar())
+            statusBar->UpdateFromDocument(document);
 }
 
 void CKrNARDEKQTGateImpl::DisableRibbonItem(CKrUIItem* item, bool disable)

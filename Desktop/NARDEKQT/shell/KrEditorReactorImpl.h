@@ -6,6 +6,7 @@
 // C applications about saves and attaches.
 #include "KrEditor.h"
 #include "KrReactorDocuments.h"
+#include "KrUtils.h"
 #include "OdArray.h"
 #include "OdEdCommandStack.h"
 #include <functional>
@@ -62,7 +63,7 @@ public:
     // feeds and without leading apostrophes, underscores and points.
     static OdString SetVarCommandName(const CKrString& tokenText);
     // The OSMODE bit of an object-snap mode (1-based).
-    static unsigned OsnapModeBit(int mode) { return 1u << (mode - 1); }
+    static unsigned OsnapModeBit(int mode) { return unsigned(CKrUtils::ConvertToOSMODE(mode)); }
 
 protected:
     // Where the reactor finds what it works on (tests replace them).

@@ -62,14 +62,26 @@ TEST_CASE("F3, F4, F6, F7, F9 and F12 on the host's and the drawing's switches" 
     CHECK(world.host.TABMODE == 1);
     KrRunPredefinedShortcut(Qt::Key_F4);
     CHECK(world.host.TABMODE == 0);
-    KrRunPredefinedShortcut(Qt::Key_F6);
-    CHECK(world.host.UCSDETECT == 1);
+    // F6, F7 and F9 run the status bar's toggles with the negated state.
+    struct Toggles : CKrMainFrameStub
+    {
+        void SwitchDrawingAid(const QString& name, bool on) override
+        {
+            switched << name + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
+        }
+        QStringList switched;
+    } frame;
+    world.services.frame = &frame;
+    world.host.UCSDETECT = 0;
     const int grid = fkeyValue(db, "GRIDMODE");
     const int snap = fkeyValue(db, "SNAPMODE");
+    KrRunPredefinedShortcut(Qt::Key_F6);
     KrRunPredefinedShortcut(Qt::Key_F7);
     KrRunPredefinedShortcut(Qt::Key_F9);
-    CHECK(fkeyValue(db, "GRIDMODE") == !grid);
-    CHECK(fkeyValue(db, "SNAPMODE") == !snap);
+    CHECK(frame.switched == QStringList({QStringLiteral("Dynamic CCS on"),
+                                         QStringLiteral("GRID ") + (grid ? "off" : "on"),
+                                         QStringLiteral("SNAP ") + (snap ? "off" : "on")}));
+    world.services.frame = nullptr;
 
     // F12 turns dynamic input on from 0 without the status bar.
     KrRunPredefinedShortcut(Qt::Key_F12);

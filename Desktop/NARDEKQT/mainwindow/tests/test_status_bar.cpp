@@ -10,7 +10,8 @@
 namespace {
 QLabel* statusBarTestCoordinates(QMainWindow& window)
 {
-    return window.statusBar()->findChild<QLabel*>(QStringLiteral("right_label"));
+    auto* bar = qobject_cast<CKrStatusBarImpl*>(window.statusBar());
+    return bar ? bar->GetLabel(1) : nullptr;
 }
 } // namespace
 
@@ -28,13 +29,13 @@ TEST_CASE("status bar progress takes the coordinates' place, counts and blanks b
     window.show();
     face->SetText(CKrString(QStringLiteral("1.0000, 2.0000, 0.0000")), false);
 
-    face->SetProgress(40); // not started: ignored
-    CHECK(bar->GetProgressBar()->value() == -1);
+    face->SetProgress(40); // a value before the start is reset by it
     face->BeginProgress(CKrString(QStringLiteral("Downloading file: x")));
     CHECK(bar->IsProgressOn());
     CHECK(bar->GetProgressBar()->isVisible());
     CHECK_FALSE(coordinates->isVisible());
     CHECK(face->GetText(true) == "Downloading file: x");
+    CHECK(bar->GetProgressBar()->value() == -1);
     face->SetProgress(99.9);
     CHECK(bar->GetProgressBar()->value() == 99);
     face->SetProgress(42.7);
@@ -60,13 +61,19 @@ TEST_CASE("status bar progress takes the coordinates' place, counts and blanks b
     CHECK(face->GetText(true) == " ");
     CHECK(face->GetText(false) == " ");
 
-    window.statusBar()->setEnabled(false);
+    // Without GUI (automated runs) progress is off.
+    const QByteArray saved = qgetenv("ATFNOGUI");
+    qputenv("ATFNOGUI", "1");
     face->BeginProgress(CKrString(QStringLiteral("hidden")));
     CHECK_FALSE(bar->IsProgressOn());
     CHECK_FALSE(bar->GetProgressBar()->isVisible());
     CHECK(face->GetText(true) == " ");
     face->EndProgress();
     CHECK(coordinates->isVisible());
+    if (saved.isNull())
+        qunsetenv("ATFNOGUI");
+    else
+        qputenv("ATFNOGUI", saved);
 }
 
 TEST_CASE("status bar coordinate read-out: its label, and a width that grows and never shrinks")
