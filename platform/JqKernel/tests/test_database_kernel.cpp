@@ -251,3 +251,27 @@ TEST_CASE("the units formatter reads typed points, whole numbers and angles")
         CHECK_FALSE(CKrUtils::ConvertAngle(radians, 1, 7));
     }
 }
+
+TEST_CASE("the units formatter writes points as the coordinate read-out shows them")
+{
+    auto db = OdRxObjectImpl<PlainKernelDatabase>::createObject();
+    CKrUnitsFormatter formatter;
+    formatter.SetKrDatabase(db.get());
+    OdString text;
+    formatter.PointToString(text, OdGePoint3d(10000, 10000, 0), false, -1, -1, ',');
+    CHECK(text == "10000.0000, 10000.0000, 0.0000");
+    formatter.PointToString(text, OdGePoint3d(3, -4, -0.00001), true, -1, -1, ',');
+    CHECK(text == "@3.0000, -4.0000, 0.0000"); // no "-0.0000"
+    formatter.PointToString(text, OdGePoint3d(1.25, 2, 0), false, -1, 1, ';');
+    CHECK(text == "1.3; 2.0; 0.0");
+    // The user coordinate system: a point at its origin reads 0, a vector
+    // only turns with the axes.
+    db->initHeaderVar(OdString("UCSORG"), OdResBuf::newRb(10, OdGePoint3d(5, 5, 0)).get());
+    db->initHeaderVar(OdString("UCSXDIR"), OdResBuf::newRb(10, OdGePoint3d(0, 1, 0)).get());
+    db->initHeaderVar(OdString("UCSYDIR"), OdResBuf::newRb(10, OdGePoint3d(-1, 0, 0)).get());
+    db->initHeaderVar(OdString("LUPREC"), OdResBuf::newRb(70, OdInt16(2)).get());
+    formatter.PointToString(text, OdGePoint3d(5, 5, 0), false, -1, -1, ',');
+    CHECK(text == "0.00, 0.00, 0.00");
+    formatter.PointToString(text, OdGePoint3d(0, 2, 0), true, -1, -1, ',');
+    CHECK(text == "@2.00, 0.00, 0.00");
+}
