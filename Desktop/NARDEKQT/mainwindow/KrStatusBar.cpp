@@ -68,6 +68,11 @@ CKrStatusBarImpl::CKrStatusBarImpl(QWidget* parent) : QStatusBar(parent)
     m_leftLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     addWidget(m_leftLabel, 1);
 
+    // The controls of their own classes come first: they may make the MODEL
+    // toggle, the model and sheet group and the annotation area, which the
+    // bar then places instead of making plain ones.
+    CreateControls();
+
     m_group1Frame = statusBarGroup(this, "hbox_1");
     QLayout* group1 = m_group1Frame->layout();
     m_snapButton = addToggle(group1, "SNAP", QT_TR_NOOP("Snap [F9]"), QT_TR_NOOP("Snap"));
@@ -88,48 +93,57 @@ CKrStatusBarImpl::CKrStatusBarImpl(QWidget* parent) : QStatusBar(parent)
     m_cycselButton =
         addToggle(group2, "CYCLINGSELECTION", QT_TR_NOOP("Cycling Selection [CTRL+W]"), QT_TR_NOOP("Cycling Selection"));
     m_lwtButton = addToggle(group2, "LWT", nullptr, QT_TR_NOOP("LWeight"));
-    m_modelToggleButton = addToggle(group2, "MODEL", nullptr, QT_TR_NOOP("MODEL"));
+    if (m_modelToggleButton)
+        group2->addWidget(m_modelToggleButton);
+    else
+        m_modelToggleButton = addToggle(group2, "MODEL", nullptr, QT_TR_NOOP("MODEL"));
     if (CKrUtils::isDynamicUcsEnabled())
         m_dynamicCcsButton = addToggle(group2, "Dynamic CCS", nullptr, QT_TR_NOOP("Dynamic CCS"));
     m_annoMonitorButton = addToggle(group2, "ANNOMONITOR", QT_TR_NOOP("Annotation Monitor"), QT_TR_NOOP("AMonitor"));
     addWidget(m_group2Frame, 0);
 
     // The annotation area: its button opens the annotation scale menu.
-    m_group4Frame = statusBarGroup(this, "hbox_4");
-    m_annotationButton = new QToolButton(m_group4Frame);
-    m_annotationButton->setObjectName(QStringLiteral("Annotation"));
-    m_annotationButton->setFocusPolicy(Qt::NoFocus);
-    statusBarArrowButton(m_annotationButton, tr("Annotation"));
-    m_group4Frame->layout()->addWidget(m_annotationButton);
-    m_annotationScaleLabel = new QLabel(m_group4Frame);
-    m_annotationScaleLabel->setObjectName(QStringLiteral("right_label"));
-    m_annotationScaleLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
-    m_annotationScaleLabel->setTextFormat(Qt::RichText);
-    m_group4Frame->layout()->addWidget(m_annotationScaleLabel);
-    m_annotationMenu = new QMenu(this);
-    m_annotationMenu->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    m_annotationMenu->setLayoutDirection(Qt::LeftToRight);
-    m_annotationMenu->installEventFilter(this);
+    if (!m_group4Frame) {
+        m_group4Frame = statusBarGroup(this, "hbox_4");
+        m_annotationButton = new QToolButton(m_group4Frame);
+        m_annotationButton->setObjectName(QStringLiteral("Annotation"));
+        m_annotationButton->setFocusPolicy(Qt::NoFocus);
+        statusBarArrowButton(m_annotationButton, tr("Annotation"));
+        m_group4Frame->layout()->addWidget(m_annotationButton);
+        m_annotationScaleLabel = new QLabel(m_group4Frame);
+        m_annotationScaleLabel->setObjectName(QStringLiteral("right_label"));
+        m_annotationScaleLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+        m_annotationScaleLabel->setTextFormat(Qt::RichText);
+        m_group4Frame->layout()->addWidget(m_annotationScaleLabel);
+        m_annotationMenu = new QMenu(this);
+        m_annotationMenu->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        m_annotationMenu->setLayoutDirection(Qt::LeftToRight);
+    }
+    if (m_annotationMenu)
+        m_annotationMenu->installEventFilter(this);
     addWidget(m_group4Frame, 0);
 
     // The model and sheet buttons, shown while the drawing windows show no
     // layout tabs.
-    m_group3Widget = new QWidget(this);
-    auto* group3 = new QHBoxLayout(m_group3Widget);
-    group3->setObjectName(QStringLiteral("hbox_3"));
-    group3->setContentsMargins(1, 1, 1, 1);
-    m_modelButton = new QToolButton(m_group3Widget);
-    m_modelButton->setObjectName(QStringLiteral("Model"));
-    m_modelButton->setText(tr("Model"));
-    m_modelButton->setFocusPolicy(Qt::NoFocus);
-    group3->addWidget(m_modelButton);
-    m_sheetButton = new QToolButton(m_group3Widget);
-    m_sheetButton->setObjectName(QStringLiteral("Sheet"));
-    m_sheetButton->setFocusPolicy(Qt::NoFocus);
-    statusBarArrowButton(m_sheetButton, tr("Sheet"));
-    group3->addWidget(m_sheetButton);
+    if (!m_group3Widget) {
+        m_group3Widget = new QWidget(this);
+        auto* group3 = new QHBoxLayout(m_group3Widget);
+        group3->setObjectName(QStringLiteral("hbox_3"));
+        group3->setContentsMargins(1, 1, 1, 1);
+        m_modelButton = new QToolButton(m_group3Widget);
+        m_modelButton->setObjectName(QStringLiteral("Model"));
+        m_modelButton->setText(tr("Model"));
+        m_modelButton->setFocusPolicy(Qt::NoFocus);
+        group3->addWidget(m_modelButton);
+        m_sheetButton = new QToolButton(m_group3Widget);
+        m_sheetButton->setObjectName(QStringLiteral("Sheet"));
+        m_sheetButton->setFocusPolicy(Qt::NoFocus);
+        statusBarArrowButton(m_sheetButton, tr("Sheet"));
+        group3->addWidget(m_sheetButton);
+    }
     for (QToolButton* b : {m_modelButton, m_sheetButton})
-        connect(b, &QWidget::customContextMenuRequested, this, &CKrStatusBarImpl::DisplayContextMenu);
+        if (b)
+            connect(b, &QWidget::customContextMenuRequested, this, &CKrStatusBarImpl::DisplayContextMenu);
     addWidget(m_group3Widget, 0);
     m_group3Widget->setVisible(!KrStatusBarVariables::DisplayLayoutTabs());
 
@@ -192,8 +206,6 @@ CKrStatusBarImpl::CKrStatusBarImpl(QWidget* parent) : QStatusBar(parent)
     }
     connect(m_coordinatesLabel, &QWidget::customContextMenuRequested, this, &CKrStatusBarImpl::DisplayContextMenu);
     setFocusPolicy(Qt::NoFocus);
-
-    CreateControls();
 }
 
 CKrStatusBarImpl::~CKrStatusBarImpl()

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QStatusBar>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,38 @@ public:
     // The kernel's ShowModelSheetButtons and the MODEL toggle's state.
     virtual void ShowModelSheetButtons(bool /*show*/) {}
     virtual void SetMODELState(bool /*paperSpace*/) {}
+};
+
+// The same as hooks: each one that is set is called.
+struct CKrStatusBarHooks : CKrStatusBarControls
+{
+    std::function<void(CKrDocument*)> updateFromDocument;
+    std::function<void(bool)> enableButtons;
+    std::function<bool(const CKrString&)> setStatusText;
+    std::function<void(bool)> showModelSheetButtons;
+    std::function<void(bool)> setMODELState;
+
+    void UpdateFromDocument(CKrDocument* document) override
+    {
+        if (updateFromDocument)
+            updateFromDocument(document);
+    }
+    void EnableButtons(bool show) override
+    {
+        if (enableButtons)
+            enableButtons(show);
+    }
+    bool SetStatusText(const CKrString& text) override { return setStatusText && setStatusText(text); }
+    void ShowModelSheetButtons(bool show) override
+    {
+        if (showModelSheetButtons)
+            showModelSheetButtons(show);
+    }
+    void SetMODELState(bool paperSpace) override
+    {
+        if (setMODELState)
+            setMODELState(paperSpace);
+    }
 };
 
 class CKrStatusBarImpl : public QStatusBar, public CKrStatusBar

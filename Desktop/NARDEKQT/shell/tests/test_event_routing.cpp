@@ -1,6 +1,7 @@
 #include "KrCommandContextImpl.h"
 #include "KrCustomEvent.h"
 #include "KrEventFilter.h"
+#include "KrHostAppServices.h"
 #include "KrInputPointManagerImpl.h"
 #include "KrMainWindowImpl.h"
 #include "KrModalEventLoop.h"
@@ -307,19 +308,28 @@ TEST_CASE_FIXTURE(RoutingFixture, "a press synthesized from touch picks no point
     }
 }
 
-TEST_CASE_FIXTURE(RoutingFixture, "a status bar toggle sets its aid's variable through the command line")
+TEST_CASE_FIXTURE(RoutingFixture, "a status bar toggle runs the bar's slot, which writes the aid's variable at once")
 {
-    VariableScope dynasnap("DYNASNAP", 0x20);
-    VariableScope osmode("OSMODE", 0x4001);
-    CKrMainWindowImpl window;
-    window.SwitchDrawingAid(QStringLiteral("POLAR"), true);
-    CHECK(dynasnap.value == 0x28);
-    window.SwitchDrawingAid(QStringLiteral("POLAR"), false);
-    CHECK(dynasnap.value == 0x20);
-    window.SwitchDrawingAid(QStringLiteral("ESNAP"), true); // the bit means "off"
-    CHECK(osmode.value == 0x0001);
-    CHECK(document->GetCommandContext()->IsEmpty());
-    CHECK(document->GetInputList1().isEmpty());
+    CKrHostAppServices* host = services().GetHostAppServices();
+    REQUIRE(host);
+    const OdInt16 dynasnap = host->getDYNASNAP();
+    const OdInt16 osmode = host->getOSMODE();
+    host->setDYNASNAP(0x20);
+    host->setOSMODE(0x4001);
+    {
+        CKrMainWindowImpl window;
+        window.SwitchDrawingAid(QStringLiteral("POLAR"), true);
+        CHECK(host->getDYNASNAP() == 0x28);
+        window.SwitchDrawingAid(QStringLiteral("POLAR"), false);
+        CHECK(host->getDYNASNAP() == 0x20);
+        window.SwitchDrawingAid(QStringLiteral("ESNAP"), true); // the bit means "off"
+        CHECK(host->getOSMODE() == 0x0001);
+        // Nothing went through the command line.
+        CHECK(document->GetCommandContext()->IsEmpty());
+        CHECK(document->GetInputList1().isEmpty());
+    }
+    host->setDYNASNAP(dynasnap);
+    host->setOSMODE(osmode);
 }
 
 TEST_CASE_FIXTURE(RoutingFixture, "custom events: documents, callables, holders, open requests and exit")
