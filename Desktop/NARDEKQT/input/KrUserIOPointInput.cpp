@@ -1,5 +1,6 @@
 // Point, distance, angle, integer and keyword requests of the user-input
 // service, and typed text at their prompts.
+#include "KrARXEngine.h"
 #include "KrActionRecorder.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
@@ -49,7 +50,18 @@ CKrUserIOImpl::RequestScope::RequestScope(CKrUserIOImpl& owner) : io(owner)
     io.m_pending.reset();
 }
 
-CKrUserIOImpl::RequestScope::~RequestScope() { io.m_requestKeywords.pop_back(); }
+CKrUserIOImpl::RequestScope::~RequestScope()
+{
+    CKrKeywordSet keywords = std::move(io.m_requestKeywords.back());
+    io.m_requestKeywords.pop_back();
+    // An outermost request whose keywords carry flag 0x4000 hands them on to
+    // the next request, unless an add-in engine runs.
+    const CKrARXEngine* engine = GetKrARXEngine();
+    if (io.m_requestKeywords.empty() && !(engine && engine->IsActive()) && (keywords.flags & 0x4000) &&
+        !keywords.table.IsEmpty())
+        io.m_pending = std::move(keywords);
+    io.SetPrintSelectionResults(true);
+}
 
 CKrUserIOImpl::CKrTemporaryKeywords::CKrTemporaryKeywords(CKrUserIOImpl& io, std::uint32_t flags,
                                                           const CKrKeywordArray* keywords)

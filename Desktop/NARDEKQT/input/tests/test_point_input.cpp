@@ -398,3 +398,25 @@ TEST_CASE("a point request's end reaches the recording action recorder" * kKrRun
     CHECK(io.GetPoint("P", nullptr, nullptr, &point) == -5002);
     CHECK(recorder.ends.join('|').toStdString() == "5100  3,4|-5005 _Window 0,0|-5002  0,0");
 }
+
+TEST_CASE("keywords with flag 0x4000 serve the next request too" * kKrRunnerOnly)
+{
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    CKrString keyword;
+    world.services.script.answers << pointTyped("l") << pointTyped("l") << pointTyped("f");
+    io.InitGet(0x4000, {"_Last", "_First"}, {"Last", "First"});
+    CHECK(io.GetKeyword("K", "", &keyword) == 5100);
+    CHECK(keyword == "_Last");
+    // No InitGet: the same keywords again.
+    CHECK(io.GetKeyword("K", "", &keyword) == 5100);
+    CHECK(keyword == "_Last");
+    CHECK(io.GetKeyword("K", "", &keyword) == 5100);
+    CHECK(keyword == "_First");
+
+    // Without the flag the next request has no keywords.
+    world.services.script.answers << pointTyped("l") << pointTyped("");
+    io.InitGet(0, {"_Last"}, {"Last"});
+    CHECK(io.GetKeyword("K", "", &keyword) == 5100);
+    CHECK(io.GetKeyword("K", "", &keyword) == -5005);
+}
