@@ -4,6 +4,7 @@
 // names and answers to prompts), never input marked secret.
 #include "KrString.h"
 #include "KrVariableSources.h"
+#include "OdGe.h"
 #include <QStringList>
 #include <vector>
 
@@ -28,4 +29,9 @@ public:
     // Appends a custom action of that kind (13: a sheet renamed, old and
     // new name) to the records, while recording.
     virtual void AddCustomAction(int /*kind*/, const std::vector<CKrCustomActionData>& /*data*/) {}
+
+    // How a point or keyword request of the recorded interaction ended:
+    // its result code, the keyword it answered (for -5005) and the point
+    // (for 5100). A recorder without interaction records keeps nothing.
+    virtual void RecordInputResult(int /*code*/, const CKrString& /*keyword*/, const OdGePoint3d& /*point*/) {}
 };

@@ -151,6 +151,56 @@ void CKrCommandsHistory::EndGetString(int result, CKrUserIO* io, const CKrString
     EndValuePrompt(kStrings, result, io, OdResBuf::newRb(kRtString, text.toOdString()));
 }
 
+void CKrCommandsHistory::BeginGetCorner(CKrUserIO*)
+{
+    m_activeList = kPoints;
+}
+
+void CKrCommandsHistory::EndGetCorner(int result, CKrUserIO* io, const OdGePoint3d& point)
+{
+    EndValuePrompt(kPoints, result, io, OdResBuf::newRb(kRt3dPoint, point));
+}
+
+void CKrCommandsHistory::BeginGetAngle(CKrUserIO*)
+{
+    m_activeList = kAngles;
+}
+
+void CKrCommandsHistory::EndGetAngle(int result, CKrUserIO* io, double value)
+{
+    EndValuePrompt(kAngles, result, io, OdResBuf::newRb(kRtAngle, value));
+}
+
+void CKrCommandsHistory::BeginGetDistance(CKrUserIO*)
+{
+    m_activeList = kDistances;
+}
+
+void CKrCommandsHistory::EndGetDistance(int result, CKrUserIO* io, double value)
+{
+    EndValuePrompt(kDistances, result, io, OdResBuf::newRb(kRtReal, value));
+}
+
+void CKrCommandsHistory::BeginGetOrientation(CKrUserIO*)
+{
+    m_activeList = kOrientations;
+}
+
+void CKrCommandsHistory::EndGetOrientation(int result, CKrUserIO* io, double value)
+{
+    EndValuePrompt(kOrientations, result, io, OdResBuf::newRb(kRtAngle, value));
+}
+
+void CKrCommandsHistory::BeginGetInteger(const int*, CKrUserIO*)
+{
+    m_activeList = kIntegers;
+}
+
+void CKrCommandsHistory::EndGetInteger(int result, CKrUserIO* io, int value)
+{
+    EndValuePrompt(kIntegers, result, io, OdResBuf::newRb(kRtLong, OdInt32(value)));
+}
+
 namespace {
 // Bit of DEBUGMODE2 that keeps command records out of the session history.
 constexpr OdInt32 kKrNoSessionHistoryBit = 0x2000;

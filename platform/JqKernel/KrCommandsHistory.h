@@ -55,6 +55,10 @@ public:
         kCommandNames,
         kPoints,
         kStrings,
+        kAngles,
+        kDistances,
+        kOrientations,
+        kIntegers,
         kValueListCount
     };
     // Appends a value unless it equals the list's last one; the list's
@@ -82,6 +86,18 @@ public:
     void EndGetPoint(int result, CKrUserIO* io, const OdGePoint3d& point) override;
     void BeginGetString(CKrUserIO* io) override;
     void EndGetString(int result, CKrUserIO* io, const CKrString& text) override;
+    // Corners go to the point list; angles and orientations (as angles,
+    // 5004), distances (reals, 5001) and integers (5010) to their own.
+    void BeginGetCorner(CKrUserIO* io) override;
+    void EndGetCorner(int result, CKrUserIO* io, const OdGePoint3d& point) override;
+    void BeginGetAngle(CKrUserIO* io) override;
+    void EndGetAngle(int result, CKrUserIO* io, double value) override;
+    void BeginGetDistance(CKrUserIO* io) override;
+    void EndGetDistance(int result, CKrUserIO* io, double value) override;
+    void BeginGetOrientation(CKrUserIO* io) override;
+    void EndGetOrientation(int result, CKrUserIO* io, double value) override;
+    void BeginGetInteger(const int* defaultValue, CKrUserIO* io) override;
+    void EndGetInteger(int result, CKrUserIO* io, int value) override;
 
     // The document whose records these are (its id goes with each line of
     // the session history); the owning document sets it.

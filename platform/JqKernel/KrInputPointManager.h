@@ -3,6 +3,7 @@
 // cursor over the document's view, takes the program's custom input events,
 // and tells whether it consumed an event (a press may belong to a grip or
 // tracking point that it handles itself).
+#include "KrOsnapPoints.h"
 #include "OdGe.h"
 #include <functional>
 #include <vector>
@@ -138,8 +139,27 @@ public:
     // The current object-snap point and its snap mode (the OsnapMode
     // numbers: 1 end point, 2 midpoint, 3 centre, ...); with `compute` it
     // is found anew at the primary point. False when there is none.
-    virtual bool GetOsnapPoint(bool /*compute*/, OdGePoint3d& point, int& mode)
+    // Computing asks the kernel's snap points of the entities under the
+    // cursor for the OSMODE in force, perpendicular and tangent snaps
+    // starting from the base point.
+    virtual bool GetOsnapPoint(bool compute, OdGePoint3d& point, int& mode)
     {
+        if (compute) {
+            std::vector<OdDbObjectId> ids;
+            GetEntitiesUnderCursor(ids);
+            OdGePoint3d base;
+            const bool hasBase = GetBasePoint(base);
+            OdGePoint3d found;
+            int foundMode = 0;
+            m_hasSnap = IsOsnapCalculationEnabled() &&
+                        KrCurvesHelper::FindOsnapPoint(ids, GetCurrentOSMODE(), GetPrimaryPoint(),
+                                                       hasBase ? &base : nullptr, GetViewDirection(), found,
+                                                       foundMode);
+            if (m_hasSnap) {
+                m_snapPoint = found;
+                m_snapMode = foundMode;
+            }
+        }
         if (m_hasSnap) {
             point = m_snapPoint;
             mode = m_snapMode;

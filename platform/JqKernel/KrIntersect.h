@@ -39,6 +39,12 @@ int intersectCurveCurve(const OdDbEntity* first, const OdDbEntity* second, Exten
                         const OdGeExtents3d* extents, const OdGeTol& tolerance, bool unique, bool tangents,
                         bool append);
 
+// A copy of a line, or of a circle or arc whose plane faces the plane's
+// normal, laid flat onto the plane along its normal (what the curve looks
+// like seen along that direction); null for other curves and for a circle
+// or arc that would flatten into an ellipse.
+OdDbEntityPtr ProjectCurveOntoPlane(const OdDbEntity* entity, const OdGePlane& plane);
+
 // --- 2D tests of device points (picking and clipping) ----------------------
 
 // The part of the segment a-b inside the rectangle (edges included) as the

@@ -199,4 +199,25 @@ public:
     {
         return eNotImplemented;
     }
+
+    // The object-snap points of one mode (the OdDb::OsnapMode numbers) of
+    // the entity, appended to `points`: the pick point, the point that
+    // perpendicular and tangent snaps start from and the view's world-to-eye
+    // matrix (its Z axis is the view direction). The default knows no
+    // entity (eNotApplicable).
+    virtual OdResult GetOsnapPoints(const OdDbEntity* /*entity*/, int /*mode*/, const OdGePoint3d& /*pick*/,
+                                    const OdGePoint3d& /*last*/, const OdGeMatrix3d& /*worldToEye*/,
+                                    OdArray<OdGePoint3d>& /*points*/)
+    {
+        return eNotApplicable;
+    }
+    // The intersections of two entities (an OdDb::Intersect value: which
+    // of them are extended), appended to `points`; with a projection
+    // normal both are first laid flat onto the plane through the origin
+    // square to it. The default intersects nothing (eNotApplicable).
+    virtual OdResult IntersectEntities(const OdDbEntity* /*first*/, const OdDbEntity* /*second*/, int /*intersect*/,
+                                       const OdGePlane* /*projection*/, OdArray<OdGePoint3d>& /*points*/)
+    {
+        return eNotApplicable;
+    }
 };

@@ -576,3 +576,32 @@ OdResult OdDbSplineImpl::getArea(double& area) const
     area = outlineArea(std::vector<OdGePoint3d>(samples.begin(), samples.end()));
     return std::isfinite(area) ? eOk : eInvalidInput;
 }
+
+// ---------------------------------------------------------------------------
+// Object snaps and intersections: the entity library's
+
+OdResult OdDbEntity::getOsnapPoints(OdDb::OsnapMode mode, OdGsMarker /*gsSelectionMark*/,
+                                    const OdGePoint3d& pickPoint, const OdGePoint3d& lastPoint,
+                                    const OdGeMatrix3d& worldToEye, OdArray<OdGePoint3d>& snapPoints) const
+{
+    CKrDbExtension* extension = GetKrDbExtension();
+    return extension ? extension->GetOsnapPoints(this, int(mode), pickPoint, lastPoint, worldToEye, snapPoints)
+                     : eNotApplicable;
+}
+
+OdResult OdDbEntity::intersectWith(const OdDbEntity* other, OdDb::Intersect type, OdArray<OdGePoint3d>& points,
+                                   OdGsMarker /*thisGsMarker*/, OdGsMarker /*otherGsMarker*/) const
+{
+    CKrDbExtension* extension = GetKrDbExtension();
+    return extension && other ? extension->IntersectEntities(this, other, int(type), nullptr, points)
+                              : eNotApplicable;
+}
+
+OdResult OdDbEntity::intersectWith(const OdDbEntity* other, OdDb::Intersect type, const OdGePlane& projectionPlane,
+                                   OdArray<OdGePoint3d>& points, OdGsMarker /*thisGsMarker*/,
+                                   OdGsMarker /*otherGsMarker*/) const
+{
+    CKrDbExtension* extension = GetKrDbExtension();
+    return extension && other ? extension->IntersectEntities(this, other, int(type), &projectionPlane, points)
+                              : eNotApplicable;
+}

@@ -19,6 +19,32 @@
 // colour, layer, line type and scale, line weight and transparency, and
 // each kind's subWorldDraw draws its geometry (OdDbEntityDraw.cpp). A kind
 // without one draws nothing.
+namespace OdDb {
+// The object-snap modes.
+enum OsnapMode : int
+{
+    kOsModeEnd = 1,
+    kOsModeMid = 2,
+    kOsModeCen = 3,
+    kOsModeNode = 4,
+    kOsModeQuad = 5,
+    kOsModeIntersec = 6,
+    kOsModeIns = 7,
+    kOsModePerp = 8,
+    kOsModeTan = 9,
+    kOsModeNear = 10,
+    kOsModeApint = 12,
+};
+// Which operands of an intersection are extended.
+enum Intersect : int
+{
+    kOnBothOperands = 0,
+    kExtendThis = 1,
+    kExtendArg = 2,
+    kExtendBoth = 3,
+};
+} // namespace OdDb
+
 class OdDbEntity : public OdDbObject, public virtual OdGiDrawable
 {
     ODKIT_DECLARE_MEMBERS(OdDbEntity)
@@ -112,6 +138,26 @@ class OdDbEntity : public OdDbObject, public virtual OdGiDrawable
     void dxfCommonGroups(OdDxfGroupList& out, OdDb::DwgVersion version) const;
     // A common property from a kept group's text.
     void dxfCommonFromText(int code, std::string_view text, const OdString& string);
+
+    // The object-snap points of the mode for the pick point (`last`: where
+    // perpendicular and tangent snaps start; the matrix maps world to eye
+    // coordinates of the view), appended to `snapPoints`, as the entity
+    // library computes them; eNotApplicable for kinds it does not know or
+    // without the library. The selection marker is not used.
+    OdResult getOsnapPoints(OdDb::OsnapMode mode, OdGsMarker gsSelectionMark, const OdGePoint3d& pickPoint,
+                            const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                            OdArray<OdGePoint3d>& snapPoints) const;
+    // The points where the entity and the other one meet, appended to
+    // `points`: within both, or with this one, the other or both extended
+    // (lines without end, arcs to their circles); the second form
+    // intersects them as seen laid flat on the plane's direction. The
+    // entity library's, eNotApplicable without it or for kinds it does not
+    // intersect.
+    OdResult intersectWith(const OdDbEntity* other, OdDb::Intersect type, OdArray<OdGePoint3d>& points,
+                           OdGsMarker thisGsMarker = 0, OdGsMarker otherGsMarker = 0) const;
+    OdResult intersectWith(const OdDbEntity* other, OdDb::Intersect type, const OdGePlane& projectionPlane,
+                           OdArray<OdGePoint3d>& points, OdGsMarker thisGsMarker = 0,
+                           OdGsMarker otherGsMarker = 0) const;
 
 protected:
     enum Flags : OdUInt8

@@ -67,10 +67,18 @@ public:
     void AddCustomAction(int kind, const std::vector<CKrCustomActionData>& data) override;
     // The custom actions recorded, each as its kind then its values.
     const QList<QStringList>& GetCustomActions() const { return m_customActions; }
+    // While recording: "_ADD" and "_REMOVE" change the selection mode of
+    // the interaction, another keyword is kept as a text value with status
+    // -5005, and any other result but 5100 becomes its return status.
+    void RecordInputResult(int code, const CKrString& keyword, const OdGePoint3d& point) override;
+    // What the interaction records hold so far: "mode ADD", "text <value>
+    // -5005" or "status <code>", oldest first.
+    const QStringList& GetInputResults() const { return m_results; }
 
 private:
     CKrDocument* m_document = nullptr;
     QStringList m_input;
+    QStringList m_results;
     QList<QStringList> m_customActions;
     bool m_recording = false;
 };

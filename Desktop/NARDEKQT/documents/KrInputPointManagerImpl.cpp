@@ -1,9 +1,13 @@
 #include "KrInputPointManagerImpl.h"
+#include "KrActiveDocument.h"
 #include "KrDocumentManager.h"
 #include "KrDocumentsModule.h"
 #include "KrUserIO.h"
+#include "OdGsView.h"
 #include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 CKrInputPointManagerImpl::CKrInputPointManagerImpl(CKrDocument* document) : m_document(document) {}
 
@@ -32,6 +36,34 @@ void CKrInputPointManagerImpl::GetWorkingPlaneSystem(OdGePoint3d& origin, OdGeVe
     origin = o;
     xAxis = xv;
     yAxis = yv;
+}
+
+void CKrInputPointManagerImpl::GetEntitiesUnderCursor(std::vector<OdDbObjectId>& ids) const
+{
+    OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
+    if (!view)
+        return;
+    const OdGePoint2d device = view->worldToDevice(GetPrimaryPoint());
+    if (!std::isfinite(device.x) || !std::isfinite(device.y))
+        return;
+    // The view's own pick box is put back afterwards.
+    const int before = view->pickBoxSize();
+    view->setPickBoxSize(std::clamp(int(KrReadVariableNumber("APERTURE", 10)), 1, 50));
+    const std::vector<OdGsPickedPath> paths = view->pick(&device, 1, OdGsView::kPoint);
+    view->setPickBoxSize(before);
+    // Drawn last is on top: it comes first.
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
+        const OdDbObjectId id(it->top());
+        if (!id.isNull() && std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    }
+}
+
+OdGeVector3d CKrInputPointManagerImpl::GetViewDirection() const
+{
+    OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
+    const OdGeVector3d direction = view ? view->viewDirection() : OdGeVector3d();
+    return direction.length() > 0.0 ? direction : CKrInputPointManager::GetViewDirection();
 }
 
 bool CKrInputPointManagerImpl::HandleEvent(QObject* receiver, QEvent* event)

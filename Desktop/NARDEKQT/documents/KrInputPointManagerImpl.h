@@ -28,6 +28,12 @@ public:
 
     void SetPressHook(PressHook hook) override { m_pressHook = std::move(hook); }
 
+    // The entities of the active view within the snap aperture (APERTURE
+    // pixels) of the primary point, through the view's picking, topmost
+    // first; and the direction that view looks along.
+    void GetEntitiesUnderCursor(std::vector<OdDbObjectId>& ids) const override;
+    OdGeVector3d GetViewDirection() const override;
+
     // The current space's coordinate system (UCSORG, UCSXDIR, UCSYDIR, or
     // the paper-space ones on a layout sheet), world XY without a drawing
     // or for axes that make no plane.

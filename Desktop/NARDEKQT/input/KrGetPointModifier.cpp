@@ -3,6 +3,7 @@
 #include "KrDocumentManager.h"
 #include "KrInputPointManager.h"
 #include "KrSystemServices.h"
+#include "KrTrackingTracker.h"
 #include "KrUnitsFormatter.h"
 #include "KrUserIOImpl.h"
 #include "KrUserIOExtendedIntersectionTracker.h"
@@ -241,9 +242,14 @@ int CKrGetPointModifier::IntersectionPick(int mode, OdGePoint3d& point)
     int code = ReadPoint(prompt, picked, &tracker);
     if (code != kRtNorm)
         return code;
-    // The curves are looked for where the pick was.
+    // The curves are looked for where the pick was; a crossing right there
+    // is the running snap point (found anew at the pick, as a manager that
+    // follows the cursor would have it).
     if (points) {
         points->SetPrimaryPoint(picked, false);
+        OdGePoint3d atPick;
+        int atPickMode = 0;
+        points->GetOsnapPoint(true, atPick, atPickMode);
         tracker.Compute(points, points->GetViewDirection());
     }
     if (tracker.IsFound()) {
@@ -400,4 +406,53 @@ int CKrGetPointModifier::RunTemporaryTrackingPoint(OdGePoint3d& point)
     point = tracked;
     // The interrupted prompt asks again, with the new tracking point.
     return kRtNone;
+}
+
+int CKrGetPointModifier::RunTracking(OdGePoint3d& point)
+{
+    const CKrUserIOImpl::CKrTemporaryKeywords keywords(m_io, 0x80);
+    const KrModifierRecordScope record(m_io, 4, 0, -1);
+    point = OdGePoint3d();
+    CKrInputPointManager* points = m_io.GetInputPointManager();
+    if (points)
+        points->EnableOtrackCalculation(false);
+    OdGePoint3d current;
+    int code = ReadPoint(CKrString(QStringLiteral("\n") + modifierTr("First temporary point")), current, nullptr);
+    if (code != kRtNorm)
+        return code;
+    OdGePoint3d origin;
+    OdGeVector3d xAxis(1.0, 0.0, 0.0), yAxis(0.0, 1.0, 0.0);
+    if (points)
+        points->GetWorkingPlaneSystem(origin, xAxis, yAxis);
+    const CKrString prompt(QStringLiteral("\n") + modifierTr("Next point (Press ENTER to end inferencing) "));
+    CKrUnitsFormatter& formatter = m_io.GetUnitsFormatter();
+    OdGeVector3d direction = xAxis;
+    for (;;) {
+        // Each step starts from the last tracking point, going on the way
+        // the last step went until the cursor turns it.
+        CKrTrackingTracker tracker(current, xAxis, yAxis);
+        tracker.SetDirection(direction);
+        const auto keepDirection = gsl::finally([&] { direction = tracker.GetDirection(); });
+        OdGePoint3d next;
+        code = ReadPoint(prompt, next, &tracker);
+        if (code == kRtNone) {
+            // Enter: the last tracking point answers.
+            point = current;
+            return kRtNorm;
+        }
+        if (code == kRtKeyword) {
+            const CKrString text = m_io.GetLastKeyword();
+            double distance = 0.0;
+            if (text.isEmpty()) {
+                point = current;
+                return kRtNorm;
+            }
+            if (formatter.StringToReal(text.toOdString(), distance, false, true) == kRtNorm)
+                current = tracker.GetTrackingPoint(distance);
+            continue;
+        }
+        if (code != kRtNorm)
+            return code;
+        current = tracker.GetTrackingPoint(next);
+    }
 }

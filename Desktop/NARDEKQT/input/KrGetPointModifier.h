@@ -50,6 +50,10 @@ public:
     int RunFromPoint(OdGePoint3d& point);
     int RunMidPoint(OdGePoint3d& point);
     int RunTemporaryTrackingPoint(OdGePoint3d& point);
+    // Tracking: a first point, then points along the working plane's axes
+    // from the last one (a typed distance goes that far along the current
+    // direction) until Enter answers the last tracking point.
+    int RunTracking(OdGePoint3d& point);
 
 private:
     int ReadPoint(const CKrString& prompt, OdGePoint3d& point, CKrTracker* tracker);

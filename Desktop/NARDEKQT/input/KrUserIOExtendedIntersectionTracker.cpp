@@ -1,5 +1,8 @@
 #include "KrUserIOExtendedIntersectionTracker.h"
+#include "KrCurvesHelper.h"
 #include "KrIntersect.h"
+#include "KrOsnapPoints.h"
+#include "OdDbPolylines.h"
 #include "OdDbEntities.h"
 #include "OdGeTol.h"
 #include <cmath>
@@ -24,40 +27,38 @@ OdDbObjectId extendedCurveUnderCursor(CKrInputPointManager* points)
     return found;
 }
 
-// A copy of a line or of a circle or arc lying across the view direction,
-// flattened onto the plane through the origin across that direction; null
-// for a curve that does not flatten to its own kind.
-OdDbEntityPtr extendedFlattened(OdDbEntity* entity, const OdGeVector3d& direction)
+// The segment of a polyline nearest the pick (as seen along the view
+// direction) as a line or arc of its own; any other entity as it is.
+OdDbEntityPtr extendedSegmentAt(OdDbEntity* entity, const OdGePoint3d& pick, const OdGeVector3d& viewDirection)
 {
-    const OdGeVector3d n = direction.normal();
-    const auto flatten = [&](const OdGePoint3d& p) { return p - n * (p - OdGePoint3d()).dotProduct(n); };
-    if (const OdDbLine* line = OdDbLine::cast(entity)) {
-        OdSmartPtr<OdDbLine> copy = OdRxObjectImpl<OdDbLine>::createObject();
-        copy->setStartPoint(flatten(line->startPoint()));
-        copy->setEndPoint(flatten(line->endPoint()));
-        return copy;
+    OdArray<KrCurvesHelper::GePolylineSegment3d> segments;
+    if (!entity || KrCurvesHelper::ExplodePolylineToGeCurves(entity, segments) != eOk || segments.isEmpty())
+        return entity;
+    const OdGeVector3d n = viewDirection.length() > 0.0 ? viewDirection.normal() : OdGeVector3d(0.0, 0.0, 1.0);
+    OdDbEntityPtr best;
+    double bestDistance = std::numeric_limits<double>::max();
+    for (const KrCurvesHelper::GePolylineSegment3d& segment : segments) {
+        OdDbEntityPtr piece;
+        if (segment.type == 1)
+            piece = OdRxObjectImpl<OdDbLine>::createObject();
+        else
+            piece = OdRxObjectImpl<OdDbArc>::createObject();
+        const OdGeEntity3d& curve = segment.type == 1 ? static_cast<const OdGeEntity3d&>(segment.line)
+                                                      : static_cast<const OdGeEntity3d&>(segment.arc);
+        if (KrCurvesHelper::ConvertToDbObject(curve, piece.get()) != eOk)
+            continue;
+        OdArray<OdGePoint3d> nearest;
+        KrCurvesHelper::GetOsnapPoints(piece.get(), KrCurvesHelper::kOsModeNear, pick, pick, n, nearest);
+        for (const OdGePoint3d& p : nearest) {
+            const OdGeVector3d d = p - pick;
+            const double distance = (d - n * d.dotProduct(n)).length();
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = piece;
+            }
+        }
     }
-    if (const OdDbCircle* circle = OdDbCircle::cast(entity)) {
-        if (circle->normal().crossProduct(n).length() > 1e-9)
-            return OdDbEntityPtr();
-        OdSmartPtr<OdDbCircle> copy = OdRxObjectImpl<OdDbCircle>::createObject();
-        copy->setCenter(flatten(circle->center()));
-        copy->setRadius(circle->radius());
-        copy->setNormal(circle->normal());
-        return copy;
-    }
-    if (const OdDbArc* arc = OdDbArc::cast(entity)) {
-        if (arc->normal().crossProduct(n).length() > 1e-9)
-            return OdDbEntityPtr();
-        OdSmartPtr<OdDbArc> copy = OdRxObjectImpl<OdDbArc>::createObject();
-        copy->setCenter(flatten(arc->center()));
-        copy->setRadius(arc->radius());
-        copy->setNormal(arc->normal());
-        copy->setStartAngle(arc->startAngle());
-        copy->setEndAngle(arc->endAngle());
-        return copy;
-    }
-    return OdDbEntityPtr();
+    return best.isNull() ? OdDbEntityPtr(entity) : best;
 }
 } // namespace
 
@@ -86,16 +87,19 @@ void CKrUserIOExtendedIntersectionTracker::Compute(CKrInputPointManager* points,
     m_secondPick = primary;
     if (m_secondCurve.isNull() || m_firstCurve.isNull())
         return;
-    // TODO(input): a polyline is cut down to its segment at each pick.
     const OdDbObjectPtr firstObject = m_firstCurve.openObject();
     const OdDbObjectPtr secondObject = m_secondCurve.openObject();
-    OdDbEntityPtr first = OdDbEntity::cast(firstObject.get());
-    OdDbEntityPtr second = OdDbEntity::cast(secondObject.get());
+    // A polyline counts with its segment at the pick.
+    OdDbEntityPtr first = extendedSegmentAt(OdDbEntity::cast(firstObject.get()), m_firstPick, viewDirection);
+    OdDbEntityPtr second = extendedSegmentAt(OdDbEntity::cast(secondObject.get()), m_secondPick, viewDirection);
     if (!first || !second)
         return;
     if (m_mode == 12) {
-        first = extendedFlattened(first.get(), viewDirection);
-        second = extendedFlattened(second.get(), viewDirection);
+        // Both laid flat onto the plane through the origin across the
+        // view direction.
+        const OdGePlane plane(OdGePoint3d(), viewDirection);
+        first = KrIntersect::ProjectCurveOntoPlane(first.get(), plane);
+        second = KrIntersect::ProjectCurveOntoPlane(second.get(), plane);
         if (!first || !second)
             return;
     }

@@ -622,8 +622,18 @@ void CKrUserIOImpl::MatchTypedKeyword(CKrCommandExpression& answer, const CKrKey
     OdArray<int> indices;
     keywords.Match(typed, matched, indices);
     m_lastInput = matched;
-    // TODO(input): an ambiguous answer goes to the clarification dialogue
-    // (ResolveAmbiguousKeyword); until then it stays text.
+    // Several fitting options are clarified; an answer that stays unclear
+    // is taken as text.
+    if (indices.size() > 1) {
+        CKrString chosen;
+        if (ResolveAmbiguousKeyword(keywords, indices, chosen) != kRtNorm) {
+            m_lastInput = typed;
+            return;
+        }
+        m_lastInput = matched = chosen;
+        answer.SetBuffer(OdResBuf::newRb(kRtKeyword, matched.toOdString()));
+        return;
+    }
     if (indices.size() == 1)
         answer.SetBuffer(OdResBuf::newRb(kRtKeyword, matched.toOdString()));
 }

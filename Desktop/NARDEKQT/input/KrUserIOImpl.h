@@ -295,6 +295,11 @@ public:
     // An answer read for a command goes to the command's open record of the
     // document's history, unless it came with the secret mark.
     void RecordAnswer(const CKrCommandExpression& answer);
+    // Asks which of the candidate entries of the table a typed answer
+    // meant: 5100 with the chosen global keyword in `answer`; -5002 on
+    // cancel, -5001 for an error or an answer that fits none, 5027 for a
+    // modeless interruption.
+    int ResolveAmbiguousKeyword(const CKrKeywordTable& table, const OdArray<int>& candidates, CKrString& answer);
 
     void SetTextEditorTracker(CKrNoteEditorTracker* tracker) override { m_textEditorTracker = tracker; }
     CKrNoteEditorTracker* GetTextEditorTracker() const override { return m_textEditorTracker; }

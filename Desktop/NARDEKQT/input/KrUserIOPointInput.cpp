@@ -1,5 +1,7 @@
 // Point, distance, angle, integer and keyword requests of the user-input
 // service, and typed text at their prompts.
+#include "KrARXEngine.h"
+#include "KrActionRecorder.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
 #include "KrGetPointModifier.h"
@@ -48,7 +50,18 @@ CKrUserIOImpl::RequestScope::RequestScope(CKrUserIOImpl& owner) : io(owner)
     io.m_pending.reset();
 }
 
-CKrUserIOImpl::RequestScope::~RequestScope() { io.m_requestKeywords.pop_back(); }
+CKrUserIOImpl::RequestScope::~RequestScope()
+{
+    CKrKeywordSet keywords = std::move(io.m_requestKeywords.back());
+    io.m_requestKeywords.pop_back();
+    // An outermost request whose keywords carry flag 0x4000 hands them on to
+    // the next request, unless an add-in engine runs.
+    const CKrARXEngine* engine = GetKrARXEngine();
+    if (io.m_requestKeywords.empty() && !(engine && engine->IsActive()) && (keywords.flags & 0x4000) &&
+        !keywords.table.IsEmpty())
+        io.m_pending = std::move(keywords);
+    io.SetPrintSelectionResults(true);
+}
 
 CKrUserIOImpl::CKrTemporaryKeywords::CKrTemporaryKeywords(CKrUserIOImpl& io, std::uint32_t flags,
                                                           const CKrKeywordArray* keywords)
@@ -227,9 +240,7 @@ void CKrUserIOImpl::ProcessTypedInput(const CKrString& typed, CKrCommandExpressi
             else if (keywordIs(keyword, "_TT"))
                 code = modifier.RunTemporaryTrackingPoint(point);
             else if (keywordIs(keyword, "_TRAcking") || keywordIs(keyword, "_TK"))
-                // TODO(input): tracking with the command base's tracking
-                // tracker; until it exists the modifier is refused.
-                code = kRtError;
+                code = modifier.RunTracking(point);
             else if (CKrGetPointModifier::IsOsnapOverride(keyword))
                 code = modifier.RunOsnapOverride(keyword, point);
             FireEndPointModifier(keyword);
@@ -255,8 +266,19 @@ void CKrUserIOImpl::ProcessTypedInput(const CKrString& typed, CKrCommandExpressi
     if (keywords)
         keywords->Match(text, matched, indices);
     m_lastInput = indices.isEmpty() ? text : matched;
-    // TODO(input): an ambiguous answer goes to the clarification dialogue
-    // (ResolveAmbiguousKeyword); until then it stays text.
+    if (indices.size() > 1 && keywords) {
+        // Several fitting options are clarified; an answer that stays
+        // unclear is taken as text.
+        CKrString chosen;
+        if (ResolveAmbiguousKeyword(*keywords, indices, chosen) == kRtNorm) {
+            m_lastInput = chosen;
+            answer.SetBuffer(OdResBuf::newRb(kRtKeyword, chosen.toOdString()));
+        } else {
+            m_lastInput = text;
+            answer.SetBuffer(OdResBuf::newRb(kRtString, text.toOdString()));
+        }
+        return;
+    }
     if (indices.size() == 1)
         answer.SetBuffer(OdResBuf::newRb(kRtKeyword, matched.toOdString()));
     else
@@ -357,10 +379,11 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
     OdGePoint3d value;
     int code = kRtError;
     const auto end = gsl::finally([&] {
-        // TODO(actions): the action recorder's RecordInputResult while it
-        // records.
         if (result)
             *result = value;
+        if (CKrActionRecorder* recorder = m_document ? m_document->GetActionRecorder() : nullptr;
+            recorder && recorder->IsRecording())
+            recorder->RecordInputResult(code, code == kRtKeyword ? m_lastInput : CKrString(), value);
         NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetPoint(code, this, value); });
     });
     CKrUnitsFormatter& formatter = GetUnitsFormatter();

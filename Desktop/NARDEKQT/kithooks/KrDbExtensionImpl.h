@@ -92,6 +92,12 @@ public:
     // answers false without asking the kernel.
     bool IntersectWithGeCurve(const OdDbEntity* entity, const OdGeEntity3d* curve, int unused,
                               OdArray<OdGePoint3d>* points) override;
+    // The kernel's snap points (the view direction is the eye's Z axis in
+    // world coordinates) and its intersection of curves.
+    OdResult GetOsnapPoints(const OdDbEntity* entity, int mode, const OdGePoint3d& pick, const OdGePoint3d& last,
+                            const OdGeMatrix3d& worldToEye, OdArray<OdGePoint3d>& points) override;
+    OdResult IntersectEntities(const OdDbEntity* first, const OdDbEntity* second, int intersect,
+                               const OdGePlane* projection, OdArray<OdGePoint3d>& points) override;
 
     // The kernel's constraint utilities; 0, null or false without them.
     OdUInt64 ConstraintCall1(OdUInt64 a, OdUInt64 b, OdUInt64 c, bool flag) override;

@@ -9,6 +9,7 @@
 #include "KrHostAppServices.h"
 #include "KrInputPointManager.h"
 #include "KrIntersect.h"
+#include "KrOsnapPoints.h"
 #include "KrPaperProperties.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
@@ -84,6 +85,38 @@ bool CKrDbExtensionImpl::IntersectWithGeCurve(const OdDbEntity* entity, const Od
         KrIntersect::intersectCurveCurve(entity, line.get(), KrIntersect::kExtendNone, KrIntersect::kExtendNone,
                                          nullptr, points, nullptr, OdGeContext::gTol, true, true, true);
     return found > 0;
+}
+
+OdResult CKrDbExtensionImpl::GetOsnapPoints(const OdDbEntity* entity, int mode, const OdGePoint3d& pick,
+                                            const OdGePoint3d& last, const OdGeMatrix3d& worldToEye,
+                                            OdArray<OdGePoint3d>& points)
+{
+    bool invertible = true;
+    const OdGeMatrix3d eyeToWorld = worldToEye.inverse(&invertible);
+    const OdGeVector3d direction = invertible ? eyeToWorld * OdGeVector3d(0.0, 0.0, 1.0) : OdGeVector3d(0.0, 0.0, 1.0);
+    return KrCurvesHelper::GetOsnapPoints(entity, mode, pick, last, direction, points);
+}
+
+OdResult CKrDbExtensionImpl::IntersectEntities(const OdDbEntity* first, const OdDbEntity* second, int intersect,
+                                               const OdGePlane* projection, OdArray<OdGePoint3d>& points)
+{
+    if (intersect < OdDb::kOnBothOperands || intersect > OdDb::kExtendBoth)
+        return eInvalidInput;
+    OdDbEntityPtr flatFirst, flatSecond;
+    if (projection) {
+        flatFirst = KrIntersect::ProjectCurveOntoPlane(first, *projection);
+        flatSecond = KrIntersect::ProjectCurveOntoPlane(second, *projection);
+        if (flatFirst.isNull() || flatSecond.isNull())
+            return eNotApplicable;
+        first = flatFirst.get();
+        second = flatSecond.get();
+    }
+    const auto extend = [](bool on) { return on ? KrIntersect::kExtendBoth : KrIntersect::kExtendNone; };
+    const int found = KrIntersect::intersectCurveCurve(
+        first, second, extend(intersect == OdDb::kExtendThis || intersect == OdDb::kExtendBoth),
+        extend(intersect == OdDb::kExtendArg || intersect == OdDb::kExtendBoth), nullptr, &points, nullptr,
+        OdGeContext::gTol, true, true, true);
+    return found < 0 ? eNotApplicable : eOk;
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "KrSession.h"
 #include "OdDxfCode.h"
 #include <doctest/doctest.h>
+#include <functional>
 
 TEST_CASE("edit names lock and unlock the innermost open edit's external references")
 {
@@ -161,4 +162,50 @@ TEST_CASE("prompt answers are remembered per prompt kind and browsed with Up and
     for (int list = 0; list < CKrCommandsHistory::kValueListCount; ++list)
         CHECK(history.GetValueCount(CKrCommandsHistory::ValueList(list)) == 0);
     CHECK_FALSE(history.GetPreviousValue(false));
+}
+
+TEST_CASE("corners, angles, distances, orientations and integers fill their own lists")
+{
+    CKrCommandsHistory history;
+    CKrUserIO* io = nullptr;
+    history.BeginGetCorner(io);
+    CHECK(history.GetActiveList() == CKrCommandsHistory::kPoints);
+    history.EndGetCorner(kRtNorm, io, OdGePoint3d(4, 5, 0));
+    struct Row
+    {
+        const char* name;
+        CKrCommandsHistory::ValueList list;
+        std::function<void()> begin;
+        std::function<void(int, double)> end;
+        int type;
+    };
+    const Row rows[] = {
+        {"angle", CKrCommandsHistory::kAngles, [&] { history.BeginGetAngle(io); },
+         [&](int r, double v) { history.EndGetAngle(r, io, v); }, kRtAngle},
+        {"distance", CKrCommandsHistory::kDistances, [&] { history.BeginGetDistance(io); },
+         [&](int r, double v) { history.EndGetDistance(r, io, v); }, kRtReal},
+        {"orientation", CKrCommandsHistory::kOrientations, [&] { history.BeginGetOrientation(io); },
+         [&](int r, double v) { history.EndGetOrientation(r, io, v); }, kRtAngle},
+        {"integer", CKrCommandsHistory::kIntegers, [&] { history.BeginGetInteger(nullptr, io); },
+         [&](int r, double v) { history.EndGetInteger(r, io, int(v)); }, kRtLong},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        row.begin();
+        CHECK(history.GetActiveList() == row.list);
+        row.end(kRtNorm, 2.0);
+        CHECK(history.GetActiveList() == -1);
+        row.begin();
+        row.end(kRtCancel, 3.0); // nothing remembered
+        row.begin();
+        row.end(kRtNorm, 2.0); // the same value again: once
+        CHECK(history.GetValueCount(row.list) == 1);
+        row.begin();
+        const OdResBufPtr value = history.GetPreviousValue(false);
+        REQUIRE(value);
+        CHECK(value->restype() == row.type);
+        CHECK(value->getDouble() == 2.0);
+        row.end(kRtCancel, 0.0);
+    }
+    CHECK(history.GetValueCount(CKrCommandsHistory::kPoints) == 1);
 }

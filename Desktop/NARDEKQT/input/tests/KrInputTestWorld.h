@@ -72,15 +72,16 @@ public:
 
 // An input point manager whose cursor the case moves, and whose snap
 // finds the end points of the case's segments within one unit of the
-// primary point, when OSMODE asks for end points.
+// primary point, when OSMODE asks for end points (or, with `kernelSnaps`,
+// the kernel's snap points of the entities hit).
 class InputTestPoints : public CKrInputPointManagerStub
 {
 public:
     OdGePoint3d GetCursorPoint() const override { return cursor; }
     bool GetOsnapPoint(bool compute, OdGePoint3d& point, int& mode) override
     {
-        if (!compute)
-            return CKrInputPointManagerStub::GetOsnapPoint(false, point, mode);
+        if (!compute || kernelSnaps)
+            return CKrInputPointManagerStub::GetOsnapPoint(compute, point, mode);
         if (GetCurrentOSMODE() & 1)
             for (const auto& [a, b] : segments)
                 for (const OdGePoint3d& end : {a, b})
@@ -99,6 +100,8 @@ public:
                 ids.push_back(id);
     }
     OdGePoint3d cursor;
+    // Set: the kernel's snap points of the entities hit answer instead.
+    bool kernelSnaps = false;
     std::vector<std::pair<OdGePoint3d, OdGePoint3d>> segments;
     std::vector<std::pair<OdGePoint3d, OdDbObjectId>> hits;
 };
@@ -117,12 +120,14 @@ public:
     void SetEditorTrackerObject(CKrEditorTracker* tracker) override { editor = tracker; }
     InputTestDatabase* Database() const { return static_cast<InputTestDatabase*>(database.get()); }
     CKrInputPointManager* GetInputPointManager() const override { return &points; }
+    CKrActionRecorder* GetActionRecorder() const override { return recorder; }
 
     OdDbDatabasePtr database;
     mutable OdStaticRxObject<CKrCommandContextImpl> context{this};
     CKrString pending;
     CKrEditorTracker* editor = nullptr;
     mutable InputTestPoints points;
+    CKrActionRecorder* recorder = nullptr;
 };
 
 // Answers queued as a script would queue them: each wait takes the next.

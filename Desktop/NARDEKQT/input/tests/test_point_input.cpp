@@ -1,3 +1,4 @@
+#include "KrActionRecorder.h"
 #include "KrInputTestWorld.h"
 #include "KrTestSupport.h"
 #include "KrUserIOImpl.h"
@@ -320,4 +321,102 @@ TEST_CASE("angles in a plane's own frame" * kKrRunnerOnly)
     CHECK(io.GetAngleInOcs("A", &fallback, nullptr, &value, nullptr, nullptr, CKrString(), false, nullptr, &tilted)
           == 5100);
     CHECK(value == doctest::Approx(0.7));
+}
+
+TEST_CASE("an answer that fits several keywords is clarified" * kKrRunnerOnly)
+{
+    struct Row
+    {
+        const char* name;
+        QList<OdResBufPtr> answers;
+        const char* keyword;
+        bool invalidShown;
+    };
+    const Row rows[] = {
+        {"the longer answer decides", {pointTyped("s"), pointTyped("si")}, "_SIngle", false},
+        {"an empty answer asks again", {pointTyped("s"), pointTyped(""), pointTyped("su")}, "_SUbobject", true},
+        {"still ambiguous asks again", {pointTyped("s"), pointTyped("s"), pointTyped("su")}, "_SUbobject", false},
+        // Unclear in the end: the typed text is taken as text, which no
+        // keyword fits, and the request asks again.
+        {"an answer that fits none", {pointTyped("s"), pointTyped("x"), pointTyped("c")}, "_Crossing", true},
+        {"cancel at the clarification", {pointTyped("s"), OdResBuf::newRb(kRtCancel), pointTyped("c")}, "_Crossing",
+         true},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        InputTestWorld world;
+        CKrUserIOImpl io(world.document.get());
+        world.services.script.answers = row.answers;
+        io.InitGet(0, {"_SIngle", "_SUbobject", "_Crossing"}, {"SIngle", "SUbobject", "Crossing"});
+        CKrString keyword;
+        CHECK(io.GetKeyword("K", "", &keyword) == 5100);
+        CHECK(keyword.toStdString() == row.keyword);
+        CHECK(world.services.script.answers.isEmpty());
+        const QStringList& shown = world.services.commandWindow;
+        CHECK(shown.contains("\nAmbiguous response, please clarify..."));
+        CHECK(shown.contains("\nSIngle or SUbobject? "));
+        CHECK(shown.contains("\nInvalid option keyword.") == row.invalidShown);
+    }
+}
+
+namespace {
+// Keeps each request end it is told, while it records.
+class ResultRecorder : public CKrActionRecorder
+{
+public:
+    bool IsRecording() const override { return recording; }
+    bool IsPlaying() const override { return false; }
+    void StartRecording() override { recording = true; }
+    void StopRecording() override { recording = false; }
+    void RecordInput(const CKrString&) override {}
+    QStringList GetRecordedInput() const override { return {}; }
+    void RecordInputResult(int code, const CKrString& keyword, const OdGePoint3d& point) override
+    {
+        ends << QStringLiteral("%1 %2 %3,%4").arg(code).arg(keyword).arg(point.x).arg(point.y);
+    }
+    bool recording = false;
+    QStringList ends;
+};
+} // namespace
+
+TEST_CASE("a point request's end reaches the recording action recorder" * kKrRunnerOnly)
+{
+    InputTestWorld world;
+    ResultRecorder recorder;
+    world.document->recorder = &recorder;
+    CKrUserIOImpl io(world.document.get());
+    OdGePoint3d point;
+    world.services.script.answers << pointTyped("1,2");
+    CHECK(io.GetPoint("P", nullptr, nullptr, &point) == 5100);
+    CHECK(recorder.ends.isEmpty()); // not recording
+
+    recorder.recording = true;
+    world.services.script.answers << pointTyped("3,4") << pointTyped("w") << OdResBuf::newRb(kRtCancel);
+    CHECK(io.GetPoint("P", nullptr, nullptr, &point) == 5100);
+    io.InitGet(0, {"_Window"}, {"Window"});
+    CHECK(io.GetPoint("P", nullptr, nullptr, &point) == -5005);
+    CHECK(io.GetPoint("P", nullptr, nullptr, &point) == -5002);
+    CHECK(recorder.ends.join('|').toStdString() == "5100  3,4|-5005 _Window 0,0|-5002  0,0");
+}
+
+TEST_CASE("keywords with flag 0x4000 serve the next request too" * kKrRunnerOnly)
+{
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    CKrString keyword;
+    world.services.script.answers << pointTyped("l") << pointTyped("l") << pointTyped("f");
+    io.InitGet(0x4000, {"_Last", "_First"}, {"Last", "First"});
+    CHECK(io.GetKeyword("K", "", &keyword) == 5100);
+    CHECK(keyword == "_Last");
+    // No InitGet: the same keywords again.
+    CHECK(io.GetKeyword("K", "", &keyword) == 5100);
+    CHECK(keyword == "_Last");
+    CHECK(io.GetKeyword("K", "", &keyword) == 5100);
+    CHECK(keyword == "_First");
+
+    // Without the flag the next request has no keywords.
+    world.services.script.answers << pointTyped("l") << pointTyped("");
+    io.InitGet(0, {"_Last"}, {"Last"});
+    CHECK(io.GetKeyword("K", "", &keyword) == 5100);
+    CHECK(io.GetKeyword("K", "", &keyword) == -5005);
 }

@@ -243,3 +243,155 @@ TEST_CASE("intersection overrides: two picks, the curves extended, the point nea
         CHECK(world.services.script.answers.size() == (row.shown.size() == 2 ? 1 : 0));
     }
 }
+
+TEST_CASE("overrides snap to the drawing's entities through the kernel's snap points" * kKrRunnerOnly)
+{
+    // Expected points worked by hand from the geometry.
+    struct Row
+    {
+        const char* name;
+        const char* keyword;
+        OdGePoint3d pick;
+        const char* point;
+        QStringList shown;
+    };
+    const Row rows[] = {
+        {"middle of a line", "mid", {4, 1.7, 0}, "5,2,0", {"\nof "}},
+        {"nearer end of a line", "endp", {8, 3.1, 0}, "10,4,0", {"\nof "}},
+        {"centre of a circle picked on its rim", "cen", {30, 25, 0}, "30,20,0", {"\nof "}},
+        {"quadrant nearest the pick", "qua", {33, 24.5, 0}, "30,25,0", {"\nof "}},
+        {"nearest point of a line", "nea", {-20, 0.4, 0}, "-20,0,0", {"\nto "}},
+        {"middle of a polyline's bulge", "mid", {45.2, -4.9, 0}, "45,-5,0", {"\nof "}},
+        {"node of a point", "nod", {60.3, 0, 0}, "60,0,0", {"\nof "}},
+        {"insertion of a text", "ins", {70.5, 0.2, 0}, "70,0,0", {"\nof "}},
+        {"crossing of two lines at the pick", "int", {-40, 0.1, 0}, "-40,0,0", {"\nof "}},
+        {"nothing under the pick",
+         "end",
+         {100, 100, 0},
+         "101,101,0",
+         {"\nof ", "\nNo End point found for specified point.", "\nInvalid point."}},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        InputTestWorld world;
+        InputTestPoints& points = world.document->points;
+        points.kernelSnaps = true;
+        OdDbDatabase* db = world.document->database.get();
+        const auto hit = [&](const OdGePoint3d& at, OdDbEntity* entity) {
+            points.hits.push_back({at, db->addOdDbObject(entity)});
+        };
+        points.hits.push_back({{4, 1.7, 0}, modifierAddLine(world, {0, 0, 0}, {10, 4, 0})});
+        points.hits.push_back({{8, 3.1, 0}, modifierAddLine(world, {0, 0, 0}, {10, 4, 0})});
+        points.hits.push_back({{30, 25, 0}, modifierAddCircle(world, {30, 20, 0}, 5)});
+        points.hits.push_back({{33, 24.5, 0}, modifierAddCircle(world, {30, 20, 0}, 5)});
+        points.hits.push_back({{-20, 0.4, 0}, modifierAddLine(world, {-30, 0, 0}, {-10, 0, 0})});
+        OdSmartPtr<OdDbPolyline> polyline = OdRxObjectImpl<OdDbPolyline>::createObject();
+        polyline->addVertexAt(0, OdGePoint2d(40, 0), 1.0); // half circle through (45,-5)
+        polyline->addVertexAt(1, OdGePoint2d(50, 0), 0.0);
+        hit({45.2, -4.9, 0}, polyline.get());
+        OdSmartPtr<OdDbPoint> node = OdRxObjectImpl<OdDbPoint>::createObject();
+        node->setPosition(OdGePoint3d(60, 0, 0));
+        hit({60.3, 0, 0}, node.get());
+        OdSmartPtr<OdDbText> text = OdRxObjectImpl<OdDbText>::createObject();
+        text->setTextString(OdString("A"));
+        text->setPosition(OdGePoint3d(70, 0, 0));
+        hit({70.5, 0.2, 0}, text.get());
+        points.hits.push_back({{-40, 0.1, 0}, modifierAddLine(world, {-45, 0, 0}, {-35, 0, 0})});
+        points.hits.push_back({{-40, 0.1, 0}, modifierAddLine(world, {-40, -5, 0}, {-40, 5, 0})});
+        points.SetCurrentOSMODE(0);
+        CKrUserIOImpl io(world.document.get());
+        world.services.script.answers << modifierTyped(row.keyword) << modifierPicked(row.pick.x, row.pick.y)
+                                      << modifierPicked(101, 101);
+        OdGePoint3d point;
+        CHECK(io.GetPoint("P", nullptr, nullptr, &point) == 5100);
+        CHECK(modifierPointText(point) == row.point);
+        QStringList shown = world.services.commandWindow;
+        shown.removeAll("P");
+        shown.removeAll("\n");
+        shown.removeAll(QString(row.keyword) + "\n");
+        CHECK(shown.join('|').toStdString() == row.shown.join('|').toStdString());
+        CHECK(points.GetCurrentOSMODE() == 0);
+    }
+}
+
+TEST_CASE("tracking walks from a first point along the plane's axes until Enter" * kKrRunnerOnly)
+{
+    struct Row
+    {
+        const char* name;
+        QList<OdResBufPtr> answers;
+        int code;
+        const char* point;
+    };
+    const Row rows[] = {
+        {"Enter right after the first point answers it", {modifierTyped("tk"), modifierPicked(1, 1), modifierTyped("")},
+         5100, "1,1,0"},
+        // Before any pick the direction is the plane's X axis.
+        {"a typed distance goes along the current direction",
+         {modifierTyped("tra"), modifierPicked(1, 1), modifierTyped("10"), modifierTyped("")}, 5100, "11,1,0"},
+        // (1,1) to (2,9) lies nearest +Y: the pick projects to (1,9); then 3
+        // more along +Y.
+        {"a pick turns the direction and projects onto it",
+         {modifierTyped("tk"), modifierPicked(1, 1), modifierPicked(2, 9), modifierTyped("3"), modifierTyped("")},
+         5100, "1,12,0"},
+        {"along -X", {modifierTyped("tk"), modifierPicked(5, 5), modifierPicked(-4, 6), modifierTyped("")}, 5100,
+         "-4,5,0"},
+        {"a word that is no number is passed over",
+         {modifierTyped("tk"), modifierPicked(1, 1), modifierTyped("abc"), modifierTyped("")}, 5100, "1,1,0"},
+        {"cancel ends tracking", {modifierTyped("tk"), modifierPicked(1, 1), OdResBuf::newRb(kRtCancel)}, -5002,
+         nullptr},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        InputTestWorld world;
+        CKrUserIOImpl io(world.document.get());
+        world.services.script.answers = row.answers;
+        OdGePoint3d point;
+        CHECK(io.GetPoint("P", nullptr, nullptr, &point) == row.code);
+        if (row.point)
+            CHECK(modifierPointText(point) == row.point);
+        CHECK(world.services.script.answers.isEmpty());
+        CHECK(KrPointModifierCount() == 0);
+        const QStringList shown = world.services.commandWindow;
+        CHECK(shown.contains("\nFirst temporary point"));
+    }
+}
+
+TEST_CASE("the extended intersection takes a polyline's segment at the pick" * kKrRunnerOnly)
+{
+    // The polyline (0,0)-(10,0)-(10,10); its second segment lies on x = 10,
+    // its first on y = 0 (worked by hand).
+    struct Row
+    {
+        const char* name;
+        OdGePoint3d polylinePick;
+        OdGePoint3d linePick;
+        const char* point;
+    };
+    const Row rows[] = {
+        {"the upright segment and a level line", {10, 3, 0}, {20.5, 5, 0}, "10,5,0"},
+        {"the level segment and an upright line", {5, 0, 0}, {30, 1.5, 0}, "30,0,0"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        InputTestWorld world;
+        InputTestPoints& points = world.document->points;
+        points.kernelSnaps = true;
+        OdSmartPtr<OdDbPolyline> polyline = OdRxObjectImpl<OdDbPolyline>::createObject();
+        polyline->addVertexAt(0, OdGePoint2d(0, 0));
+        polyline->addVertexAt(1, OdGePoint2d(10, 0));
+        polyline->addVertexAt(2, OdGePoint2d(10, 10));
+        const OdDbObjectId polylineId = world.document->database->addOdDbObject(polyline.get());
+        points.hits.push_back({{10, 3, 0}, polylineId});
+        points.hits.push_back({{5, 0, 0}, polylineId});
+        points.hits.push_back({{20.5, 5, 0}, modifierAddLine(world, {20, 5, 0}, {21, 5, 0})});
+        points.hits.push_back({{30, 1.5, 0}, modifierAddLine(world, {30, 1, 0}, {30, 2, 0})});
+        CKrUserIOImpl io(world.document.get());
+        world.services.script.answers << modifierTyped("int") << modifierPicked(row.polylinePick.x, row.polylinePick.y)
+                                      << modifierPicked(row.linePick.x, row.linePick.y);
+        OdGePoint3d point;
+        CHECK(io.GetPoint("P", nullptr, nullptr, &point) == 5100);
+        CHECK(modifierPointText(point) == row.point);
+        CHECK(world.services.script.answers.isEmpty());
+    }
+}

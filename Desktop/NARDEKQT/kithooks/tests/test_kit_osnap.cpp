@@ -1,0 +1,285 @@
+// Object-snap points and intersections of the kit's entities, answered by
+// the kernel through the entity hook. Expected points are worked by hand
+// from the geometry (noted beside each row).
+#include "KrDbExtensionImpl.h"
+#include "KrKitExtensions.h"
+#include "OdDbEntities.h"
+#include "OdDbPolylines.h"
+#include <algorithm>
+#include <cmath>
+#include <doctest/doctest.h>
+#include <vector>
+
+namespace {
+
+// The hook installed for a case, the previous one put back afterwards.
+class OsnapHookScope
+{
+public:
+    OsnapHookScope() : m_previous(GetKrDbExtension()) { SetKrDbExtension(&m_hook); }
+    ~OsnapHookScope() { SetKrDbExtension(m_previous); }
+
+private:
+    CKrDbExtensionImpl m_hook;
+    CKrDbExtension* m_previous;
+};
+
+bool osnapSamePoints(const OdArray<OdGePoint3d>& actual, std::vector<OdGePoint3d> expected, double tol = 1e-6)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (const OdGePoint3d& p : actual) {
+        auto it = std::find_if(expected.begin(), expected.end(),
+                               [&](const OdGePoint3d& q) { return q.distanceTo(p) <= tol; });
+        if (it == expected.end())
+            return false;
+        expected.erase(it);
+    }
+    return true;
+}
+
+std::string osnapDescribe(const OdArray<OdGePoint3d>& points)
+{
+    std::string text;
+    for (const OdGePoint3d& p : points)
+        text += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ") ";
+    return text;
+}
+
+OdDbEntityPtr osnapLine(const OdGePoint3d& a, const OdGePoint3d& b)
+{
+    OdSmartPtr<OdDbLine> entity = OdRxObjectImpl<OdDbLine>::createObject();
+    entity->setStartPoint(a);
+    entity->setEndPoint(b);
+    return entity;
+}
+
+OdDbEntityPtr osnapCircle(const OdGePoint3d& center, double radius)
+{
+    OdSmartPtr<OdDbCircle> entity = OdRxObjectImpl<OdDbCircle>::createObject();
+    entity->setCenter(center);
+    entity->setRadius(radius);
+    return entity;
+}
+
+OdDbEntityPtr osnapArc(const OdGePoint3d& center, double radius, double start, double end)
+{
+    OdSmartPtr<OdDbArc> entity = OdRxObjectImpl<OdDbArc>::createObject();
+    entity->setCenter(center);
+    entity->setRadius(radius);
+    entity->setStartAngle(start);
+    entity->setEndAngle(end);
+    return entity;
+}
+
+OdDbEntityPtr osnapEllipse(double startParam, double endParam)
+{
+    // Centre at the origin, major radius 4 along X, minor radius 2.
+    OdSmartPtr<OdDbEllipse> entity = OdRxObjectImpl<OdDbEllipse>::createObject();
+    entity->set(OdGePoint3d(), OdGeVector3d(0, 0, 1), OdGeVector3d(4, 0, 0), 0.5, startParam, endParam);
+    return entity;
+}
+
+// (0,0) with bulge 1 (a half circle turning counter-clockwise, centre
+// (5,0), radius 5, through (5,-5)) to (10,0), then straight to (10,10).
+OdDbEntityPtr osnapBulgedPolyline()
+{
+    OdSmartPtr<OdDbPolyline> entity = OdRxObjectImpl<OdDbPolyline>::createObject();
+    entity->addVertexAt(0, OdGePoint2d(0, 0), 1.0);
+    entity->addVertexAt(1, OdGePoint2d(10, 0), 0.0);
+    entity->addVertexAt(2, OdGePoint2d(10, 10), 0.0);
+    return entity;
+}
+
+OdDbEntityPtr osnapPointAt(const OdGePoint3d& at)
+{
+    OdSmartPtr<OdDbPoint> entity = OdRxObjectImpl<OdDbPoint>::createObject();
+    entity->setPosition(at);
+    return entity;
+}
+
+OdDbEntityPtr osnapText(const OdGePoint3d& position, OdInt16 horizontal, const OdGePoint3d& alignment)
+{
+    OdSmartPtr<OdDbText> entity = OdRxObjectImpl<OdDbText>::createObject();
+    entity->setTextString(OdString("A"));
+    entity->setPosition(position);
+    entity->setHorizontalMode(horizontal);
+    entity->setAlignmentPoint(alignment);
+    return entity;
+}
+
+OdDbEntityPtr osnapMText(const OdGePoint3d& location)
+{
+    OdSmartPtr<OdDbMText> entity = OdRxObjectImpl<OdDbMText>::createObject();
+    entity->setLocation(location);
+    return entity;
+}
+
+OdDbEntityPtr osnapBlockReference(const OdGePoint3d& position)
+{
+    OdSmartPtr<OdDbBlockReference> entity = OdRxObjectImpl<OdDbBlockReference>::createObject();
+    entity->setPosition(position);
+    return entity;
+}
+
+constexpr double kOsnapPi = 3.141592653589793;
+const double kOsnapRoot3Half = std::sqrt(3.0) / 2.0;
+const double kOsnapRoot2Half = std::sqrt(2.0) / 2.0;
+
+} // namespace
+
+TEST_CASE("the kit's entities answer their snap points of every mode")
+{
+    const OsnapHookScope hook;
+    struct Case
+    {
+        const char* name;
+        OdDbEntityPtr entity;
+        OdDb::OsnapMode mode;
+        OdGePoint3d pick;
+        OdGePoint3d last;
+        std::vector<OdGePoint3d> expected;
+    };
+    const OdDbEntityPtr slanted = osnapLine({0, 0, 0}, {10, 4, 0});
+    const OdDbEntityPtr round = osnapCircle({1, 2, 0}, 5.0);
+    const OdDbEntityPtr quarter = osnapArc({0, 0, 0}, 5.0, 0.0, kOsnapPi / 2);
+    const OdDbEntityPtr bulged = osnapBulgedPolyline();
+    const OdDbEntityPtr fullEllipse = osnapEllipse(0.0, 2 * kOsnapPi);
+    const OdDbEntityPtr ellipseArc = osnapEllipse(-kOsnapPi / 4, kOsnapPi / 4);
+    const Case cases[] = {
+        {"line ends", slanted, OdDb::kOsModeEnd, {9, 3, 0}, {}, {{0, 0, 0}, {10, 4, 0}}},
+        {"line middle", slanted, OdDb::kOsModeMid, {}, {}, {{5, 2, 0}}},
+        // t = (3,5).(10,4) / |(10,4)|^2 = 50/116 = 25/58.
+        {"nearest on a line", slanted, OdDb::kOsModeNear, {3, 5, 0}, {}, {{250.0 / 58, 100.0 / 58, 0}}},
+        {"nearest beyond a line's end is the end", slanted, OdDb::kOsModeNear, {20, 0, 0}, {}, {{10, 4, 0}}},
+        // t = (0,10).(10,4) / 116 = 10/29.
+        {"perpendicular foot on a line", slanted, OdDb::kOsModePerp, {}, {0, 10, 0}, {{100.0 / 29, 40.0 / 29, 0}}},
+        {"no perpendicular foot beyond a line's end", slanted, OdDb::kOsModePerp, {}, {30, 0, 0}, {}},
+        {"a line has no centre", slanted, OdDb::kOsModeCen, {}, {}, {}},
+        // Seen from above, the line's middle lies under the pick.
+        {"nearest on a rising line, as seen from above", osnapLine({0, 0, 0}, {10, 0, 10}), OdDb::kOsModeNear,
+         {5, 1, 100}, {}, {{5, 0, 5}}},
+        {"circle centre", round, OdDb::kOsModeCen, {}, {}, {{1, 2, 0}}},
+        {"circle quadrants", round, OdDb::kOsModeQuad, {}, {}, {{6, 2, 0}, {1, 7, 0}, {-4, 2, 0}, {1, -3, 0}}},
+        {"a circle has no ends", round, OdDb::kOsModeEnd, {}, {}, {}},
+        {"nearest on a circle", round, OdDb::kOsModeNear, {1, 12, 0}, {}, {{1, 7, 0}}},
+        {"perpendicular on a circle: both points on the line through the centre", round, OdDb::kOsModePerp, {},
+         {11, 2, 0}, {{6, 2, 0}, {-4, 2, 0}}},
+        // From 10 away, radius 5: the tangent points lie 60 degrees off.
+        {"tangents to a circle", round, OdDb::kOsModeTan, {}, {11, 2, 0},
+         {{3.5, 2 + 5 * kOsnapRoot3Half, 0}, {3.5, 2 - 5 * kOsnapRoot3Half, 0}}},
+        {"no tangent from inside a circle", round, OdDb::kOsModeTan, {}, {2, 2, 0}, {}},
+        {"arc ends", quarter, OdDb::kOsModeEnd, {}, {}, {{5, 0, 0}, {0, 5, 0}}},
+        {"arc middle", quarter, OdDb::kOsModeMid, {}, {}, {{5 * kOsnapRoot2Half, 5 * kOsnapRoot2Half, 0}}},
+        {"arc quadrants on the arc only", quarter, OdDb::kOsModeQuad, {}, {}, {{5, 0, 0}, {0, 5, 0}}},
+        {"nearest off an arc's sweep is its nearer end", quarter, OdDb::kOsModeNear, {-3, -4, 0}, {},
+         {{5, 0, 0}}},
+        {"only the tangent point on the arc", quarter, OdDb::kOsModeTan, {}, {10, 0, 0},
+         {{2.5, 5 * kOsnapRoot3Half, 0}}},
+        {"polyline ends of each segment", bulged, OdDb::kOsModeEnd, {}, {},
+         {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 10, 0}}},
+        {"polyline middles: the bulge's and the straight segment's", bulged, OdDb::kOsModeMid, {}, {},
+         {{5, -5, 0}, {10, 5, 0}}},
+        {"polyline centre of its arc segment", bulged, OdDb::kOsModeCen, {}, {}, {{5, 0, 0}}},
+        {"nearest on a polyline: on its bulge", bulged, OdDb::kOsModeNear, {5, -9, 0}, {}, {{5, -5, 0}}},
+        {"ellipse quadrants", fullEllipse, OdDb::kOsModeQuad, {}, {}, {{4, 0, 0}, {0, 2, 0}, {-4, 0, 0}, {0, -2, 0}}},
+        {"nearest on an ellipse", fullEllipse, OdDb::kOsModeNear, {0, 5, 0}, {}, {{0, 2, 0}}},
+        {"ellipse centre", fullEllipse, OdDb::kOsModeCen, {}, {}, {{0, 0, 0}}},
+        {"elliptical arc ends", ellipseArc, OdDb::kOsModeEnd, {}, {},
+         {{4 * kOsnapRoot2Half, -2 * kOsnapRoot2Half, 0}, {4 * kOsnapRoot2Half, 2 * kOsnapRoot2Half, 0}}},
+        // The arc is symmetric about the major axis: half its length is there.
+        {"elliptical arc middle", ellipseArc, OdDb::kOsModeMid, {}, {}, {{4, 0, 0}}},
+        {"node of a point", osnapPointAt({3, 4, 5}), OdDb::kOsModeNode, {}, {}, {{3, 4, 5}}},
+        {"a line has no node", slanted, OdDb::kOsModeNode, {}, {}, {}},
+        {"insertion of left text", osnapText({1, 1, 0}, 0, {9, 9, 0}), OdDb::kOsModeIns, {}, {}, {{1, 1, 0}}},
+        {"insertion of centred text is its alignment point", osnapText({1, 1, 0}, 1, {5, 1, 0}), OdDb::kOsModeIns, {},
+         {}, {{5, 1, 0}}},
+        {"insertion of paragraph text", osnapMText({2, 3, 0}), OdDb::kOsModeIns, {}, {}, {{2, 3, 0}}},
+        {"insertion of a block reference", osnapBlockReference({7, 8, 0}), OdDb::kOsModeIns, {}, {}, {{7, 8, 0}}},
+    };
+    const OdGeMatrix3d plan; // world and eye axes agree
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        OdArray<OdGePoint3d> points;
+        CHECK(c.entity->getOsnapPoints(c.mode, 0, c.pick, c.last, plan, points) == eOk);
+        CAPTURE(osnapDescribe(points));
+        CHECK(osnapSamePoints(points, c.expected));
+    }
+}
+
+TEST_CASE("nearest follows the view direction; unknown kinds and a missing library find nothing")
+{
+    {
+        const OsnapHookScope hook;
+        // Looking along X the line (0,0,0)-(10,10,0) is seen as running up
+        // the screen; the pick at height 5 meets its middle.
+        const OdGeMatrix3d alongX = OdGeMatrix3d::worldToPlane(OdGeVector3d(1, 0, 0));
+        OdArray<OdGePoint3d> points;
+        CHECK(osnapLine({0, 0, 0}, {10, 10, 0})->getOsnapPoints(OdDb::kOsModeNear, 0, {100, 5, 0}, {}, alongX, points) ==
+              eOk);
+        CHECK(osnapSamePoints(points, {{5, 5, 0}}));
+
+        OdSmartPtr<OdDbRay> ray = OdRxObjectImpl<OdDbRay>::createObject();
+        points.clear();
+        CHECK(ray->getOsnapPoints(OdDb::kOsModeEnd, 0, {}, {}, OdGeMatrix3d(), points) == eNotApplicable);
+        CHECK(points.isEmpty());
+    }
+    CKrDbExtension* previous = GetKrDbExtension();
+    SetKrDbExtension(nullptr);
+    OdArray<OdGePoint3d> points;
+    const OdResult without = osnapLine({0, 0, 0}, {1, 0, 0})->getOsnapPoints(OdDb::kOsModeEnd, 0, {}, {}, OdGeMatrix3d(),
+                                                                         points);
+    SetKrDbExtension(previous);
+    CHECK(without == eNotApplicable);
+    CHECK(points.isEmpty());
+}
+
+TEST_CASE("the kit's intersections extend the operands asked for, and intersect as seen along a plane's normal")
+{
+    const OsnapHookScope hook;
+    const OdDbEntityPtr shortLine = osnapLine({0, 0, 0}, {1, 0, 0});
+    const OdDbEntityPtr across = osnapLine({5, -1, 0}, {5, 2, 0});
+    const OdDbEntityPtr above = osnapLine({5, 1, 0}, {5, 2, 0});
+    struct Case
+    {
+        const char* name;
+        const OdDbEntity* first;
+        const OdDbEntity* second;
+        OdDb::Intersect type;
+        std::vector<OdGePoint3d> expected;
+    };
+    const Case cases[] = {
+        {"within both: apart", shortLine.get(), across.get(), OdDb::kOnBothOperands, {}},
+        {"this one extended reaches the other", shortLine.get(), across.get(), OdDb::kExtendThis, {{5, 0, 0}}},
+        {"the other extended does not reach this one", shortLine.get(), across.get(), OdDb::kExtendArg, {}},
+        {"this one extended misses the other's segment", shortLine.get(), above.get(), OdDb::kExtendThis, {}},
+        {"both extended", shortLine.get(), above.get(), OdDb::kExtendBoth, {{5, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        OdArray<OdGePoint3d> points;
+        CHECK(c.first->intersectWith(c.second, c.type, points) == eOk);
+        CAPTURE(osnapDescribe(points));
+        CHECK(osnapSamePoints(points, c.expected));
+    }
+
+    // Skew lines pass each other in space but cross as seen from above, on
+    // the plane through the origin.
+    const OdDbEntityPtr low = osnapLine({0, 0, 0}, {10, 0, 0});
+    const OdDbEntityPtr high = osnapLine({5, -5, 3}, {5, 5, 3});
+    OdArray<OdGePoint3d> points;
+    CHECK(low->intersectWith(high.get(), OdDb::kOnBothOperands, points) == eOk);
+    CHECK(points.isEmpty());
+    CHECK(low->intersectWith(high.get(), OdDb::kOnBothOperands, OdGePlane(OdGePoint3d(), OdGeVector3d(0, 0, 1)),
+                             points) == eOk);
+    CHECK(osnapSamePoints(points, {{5, 0, 0}}));
+    // A circle standing edge-on to the plane would flatten to a line: not
+    // intersected here.
+    OdSmartPtr<OdDbCircle> standing = OdRxObjectImpl<OdDbCircle>::createObject();
+    standing->setRadius(2.0);
+    standing->setNormal(OdGeVector3d(1, 0, 0));
+    points.clear();
+    CHECK(low->intersectWith(standing.get(), OdDb::kOnBothOperands, OdGePlane(OdGePoint3d(), OdGeVector3d(0, 0, 1)),
+                             points) == eNotApplicable);
+    CHECK(points.isEmpty());
+}

@@ -1,0 +1,361 @@
+#include "KrOsnapPoints.h"
+#include "KrCurvesHelper.h"
+#include "KrIntersect.h"
+#include "OdDbPolylines.h"
+#include "OdGeTol.h"
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kAngleTol = 1e-10;
+
+bool finitePoint(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The view direction as a unit vector (plan view for a null one).
+OdGeVector3d unitDirection(const OdGeVector3d& direction)
+{
+    const double length = direction.length();
+    return length > 1e-300 && std::isfinite(length) ? direction / length : OdGeVector3d(0.0, 0.0, 1.0);
+}
+
+// The part of the vector across the view direction.
+OdGeVector3d across(const OdGeVector3d& v, const OdGeVector3d& n) { return v - n * v.dotProduct(n); }
+
+// The distance of two points as the screen shows it.
+double screenDistance(const OdGePoint3d& a, const OdGePoint3d& b, const OdGeVector3d& n)
+{
+    return across(a - b, n).length();
+}
+
+// Whether the angle lies on the sweep from start to end (end above start).
+bool angleOnSweep(double angle, double start, double end)
+{
+    if (end - start >= kTwoPi - kAngleTol)
+        return true;
+    double a = std::fmod(angle - start, kTwoPi);
+    if (a < 0.0)
+        a += kTwoPi;
+    return a <= end - start + kAngleTol || a >= kTwoPi - kAngleTol;
+}
+
+// The pick point moved along the view direction into the plane (straight
+// down onto it when the plane stands edge-on to the view).
+OdGePoint3d pickInPlane(const OdGePoint3d& pick, const OdGePoint3d& origin, const OdGeVector3d& normal,
+                        const OdGeVector3d& n)
+{
+    const double facing = n.dotProduct(normal);
+    if (std::fabs(facing) > 1e-9)
+        return pick + n * ((origin - pick).dotProduct(normal) / facing);
+    return pick - normal * (pick - origin).dotProduct(normal);
+}
+
+// The angle of a point of the arc's plane, measured from its reference
+// direction about its normal; false at the centre.
+bool angleInArcPlane(const OdGeCircArc3d& arc, const OdGePoint3d& point, double& angle)
+{
+    const OdGeVector3d v = point - arc.center();
+    const OdGeVector3d x = arc.refVec();
+    const OdGeVector3d y = arc.normal().crossProduct(x);
+    const double u = v.dotProduct(x), w = v.dotProduct(y);
+    if (std::hypot(u, w) <= 1e-12 * std::max(1.0, arc.radius()))
+        return false;
+    angle = std::atan2(w, u);
+    return true;
+}
+
+void lineSnaps(const OdGePoint3d& a, const OdGePoint3d& b, int mode, const OdGePoint3d& pick, const OdGePoint3d& last,
+               const OdGeVector3d& n, OdArray<OdGePoint3d>& points)
+{
+    switch (mode) {
+    case KrCurvesHelper::kOsModeEnd:
+        points.push_back(a);
+        points.push_back(b);
+        break;
+    case KrCurvesHelper::kOsModeMid:
+        points.push_back(a + (b - a) * 0.5);
+        break;
+    case KrCurvesHelper::kOsModeNear: {
+        const OdGeVector3d d = across(b - a, n);
+        const double len2 = d.dotProduct(d);
+        double t = len2 > 0.0 ? across(pick - a, n).dotProduct(d) / len2 : 0.0;
+        t = std::min(1.0, std::max(0.0, t));
+        points.push_back(a + (b - a) * t);
+        break;
+    }
+    case KrCurvesHelper::kOsModePerp: {
+        const OdGeVector3d d = b - a;
+        const double len2 = d.dotProduct(d);
+        if (!(len2 > 0.0))
+            break;
+        const double t = (last - a).dotProduct(d) / len2;
+        if (t >= -1e-12 && t <= 1.0 + 1e-12)
+            points.push_back(a + d * t);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void arcSnaps(const OdGeCircArc3d& arc, int mode, const OdGePoint3d& pick, const OdGePoint3d& last,
+              const OdGeVector3d& n, OdArray<OdGePoint3d>& points)
+{
+    const double start = arc.startAng(), end = arc.endAng();
+    const bool full = end - start >= kTwoPi - kAngleTol;
+    const auto pushOnArc = [&](double angle) {
+        if (angleOnSweep(angle, start, end))
+            points.push_back(arc.evalPoint(angle));
+    };
+    switch (mode) {
+    case KrCurvesHelper::kOsModeEnd:
+        if (!full) {
+            points.push_back(arc.evalPoint(start));
+            points.push_back(arc.evalPoint(end));
+        }
+        break;
+    case KrCurvesHelper::kOsModeMid:
+        if (!full)
+            points.push_back(arc.evalPoint((start + end) * 0.5));
+        break;
+    case KrCurvesHelper::kOsModeCen:
+        points.push_back(arc.center());
+        break;
+    case KrCurvesHelper::kOsModeQuad:
+        for (int k = 0; k < 4; ++k)
+            pushOnArc(k * kPi * 0.5);
+        break;
+    case KrCurvesHelper::kOsModeNear: {
+        double angle = start;
+        if (!angleInArcPlane(arc, pickInPlane(pick, arc.center(), arc.normal(), n), angle) ||
+            !angleOnSweep(angle, start, end)) {
+            // Off the sweep: the nearer end.
+            const OdGePoint3d s = arc.evalPoint(start), e = arc.evalPoint(end);
+            points.push_back(screenDistance(s, pick, n) <= screenDistance(e, pick, n) ? s : e);
+            break;
+        }
+        points.push_back(arc.evalPoint(angle));
+        break;
+    }
+    case KrCurvesHelper::kOsModePerp: {
+        double angle = 0.0;
+        const OdGePoint3d foot = last - arc.normal() * (last - arc.center()).dotProduct(arc.normal());
+        if (!angleInArcPlane(arc, foot, angle))
+            break;
+        pushOnArc(angle);
+        pushOnArc(angle + kPi);
+        break;
+    }
+    case KrCurvesHelper::kOsModeTan: {
+        double angle = 0.0;
+        const OdGePoint3d foot = last - arc.normal() * (last - arc.center()).dotProduct(arc.normal());
+        if (!angleInArcPlane(arc, foot, angle))
+            break;
+        const double d = foot.distanceTo(arc.center());
+        if (!(d > arc.radius() * (1.0 + 1e-12)))
+            break;
+        const double alpha = std::acos(arc.radius() / d);
+        pushOnArc(angle + alpha);
+        pushOnArc(angle - alpha);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The parameter of the elliptical arc that halves its length.
+double ellipseMidParameter(const OdGeEllipArc3d& arc)
+{
+    const double a = arc.majorRadius(), b = arc.minorRadius();
+    const double start = arc.startAng(), end = arc.endAng();
+    const auto speed = [&](double t) { return std::hypot(a * std::sin(t), b * std::cos(t)); };
+    constexpr int kSteps = 4096;
+    const double h = (end - start) / kSteps;
+    double lengths[kSteps + 1];
+    lengths[0] = 0.0;
+    for (int i = 1; i <= kSteps; ++i) {
+        // Simpson's rule on each step.
+        const double t0 = start + h * (i - 1);
+        lengths[i] = lengths[i - 1] + h / 6.0 * (speed(t0) + 4.0 * speed(t0 + h * 0.5) + speed(t0 + h));
+    }
+    const double half = lengths[kSteps] * 0.5;
+    for (int i = 1; i <= kSteps; ++i)
+        if (lengths[i] >= half) {
+            const double piece = lengths[i] - lengths[i - 1];
+            const double f = piece > 0.0 ? (half - lengths[i - 1]) / piece : 0.0;
+            return start + h * (i - 1 + f);
+        }
+    return (start + end) * 0.5;
+}
+
+void ellipseSnaps(const OdGeEllipArc3d& arc, int mode, const OdGePoint3d& pick, const OdGeVector3d& n,
+                  OdArray<OdGePoint3d>& points)
+{
+    const double start = arc.startAng(), end = arc.endAng();
+    const bool full = end - start >= kTwoPi - kAngleTol;
+    switch (mode) {
+    case KrCurvesHelper::kOsModeEnd:
+        if (!full) {
+            points.push_back(arc.evalPoint(start));
+            points.push_back(arc.evalPoint(end));
+        }
+        break;
+    case KrCurvesHelper::kOsModeMid:
+        if (!full)
+            points.push_back(arc.evalPoint(ellipseMidParameter(arc)));
+        break;
+    case KrCurvesHelper::kOsModeCen:
+        points.push_back(arc.center());
+        break;
+    case KrCurvesHelper::kOsModeQuad:
+        for (int k = 0; k < 4; ++k)
+            if (angleOnSweep(k * kPi * 0.5, start, end))
+                points.push_back(arc.evalPoint(k * kPi * 0.5));
+        break;
+    case KrCurvesHelper::kOsModeNear: {
+        const OdGeVector3d normal = arc.majorAxis().crossProduct(arc.minorAxis());
+        OdGePoint3d closest;
+        if (KrCurvesHelper::GetClosestPointTo(arc, pickInPlane(pick, arc.center(), normal, n), closest,
+                                              OdGeContext::gTol))
+            points.push_back(closest);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int KrCurvesHelper::OsnapModeBit(int mode)
+{
+    return mode >= 1 && mode <= 14 ? 1 << (mode - 1) : 0;
+}
+
+OdResult KrCurvesHelper::GetOsnapPoints(const OdDbEntity* entity, int mode, const OdGePoint3d& pick,
+                                        const OdGePoint3d& last, const OdGeVector3d& viewDirection,
+                                        OdArray<OdGePoint3d>& points)
+{
+    if (!entity)
+        return eNotApplicable;
+    auto* object = const_cast<OdDbEntity*>(entity);
+    const OdGeVector3d n = unitDirection(viewDirection);
+    const unsigned before = points.length();
+    OdResult result = eOk;
+    if (const OdDbLine* line = OdDbLine::cast(object)) {
+        lineSnaps(line->startPoint(), line->endPoint(), mode, pick, last, n, points);
+    } else if (const OdDbArc* arc = OdDbArc::cast(object)) {
+        OdGeCircArc3d curve;
+        if (KrCurvesHelper::ConvertToGeCurve(*arc, curve))
+            arcSnaps(curve, mode, pick, last, n, points);
+    } else if (const OdDbCircle* circle = OdDbCircle::cast(object)) {
+        OdGeCircArc3d curve;
+        if (KrCurvesHelper::ConvertToGeCurve(*circle, curve))
+            arcSnaps(curve, mode, pick, last, n, points);
+    } else if (const OdDbEllipse* ellipse = OdDbEllipse::cast(object)) {
+        OdGeEllipArc3d curve;
+        if (KrCurvesHelper::ConvertToGeCurve(*ellipse, curve))
+            ellipseSnaps(curve, mode, pick, n, points);
+    } else if (OdDbPolyline::cast(object) || OdDb2dPolyline::cast(object)) {
+        OdArray<GePolylineSegment3d> segments;
+        if (KrCurvesHelper::ExplodePolylineToGeCurves(entity, segments) != eOk)
+            return eNotApplicable;
+        OdArray<OdGePoint3d> all;
+        for (const GePolylineSegment3d& segment : segments) {
+            if (segment.type == 1)
+                lineSnaps(segment.line.startPoint(), segment.line.endPoint(), mode, pick, last, n, all);
+            else
+                arcSnaps(segment.arc, mode, pick, last, n, all);
+        }
+        if (mode == kOsModeNear && !all.isEmpty()) {
+            // The nearest of the segments' nearest points.
+            const OdGePoint3d* best = &all[0];
+            for (const OdGePoint3d& p : all)
+                if (screenDistance(p, pick, n) < screenDistance(*best, pick, n))
+                    best = &p;
+            points.push_back(*best);
+        } else {
+            for (const OdGePoint3d& p : all)
+                points.push_back(p);
+        }
+    } else if (const OdDbPoint* point = OdDbPoint::cast(object)) {
+        if (mode == kOsModeNode)
+            points.push_back(point->position());
+    } else if (const OdDbText* text = OdDbText::cast(object)) {
+        if (mode == kOsModeIns) {
+            // Left-aligned on the base line, aligned and fitted text start
+            // at the insertion point; other justifications at the
+            // alignment point.
+            const int h = text->horizontalMode(), v = text->verticalMode();
+            const bool atPosition = (h == 0 && v == 0) || (v == 0 && (h == 3 || h == 5));
+            points.push_back(atPosition ? text->position() : text->alignmentPoint());
+        }
+    } else if (const OdDbMText* mtext = OdDbMText::cast(object)) {
+        if (mode == kOsModeIns)
+            points.push_back(mtext->location());
+    } else if (const OdDbBlockReference* reference = OdDbBlockReference::cast(object)) {
+        if (mode == kOsModeIns)
+            points.push_back(reference->position());
+    } else {
+        result = eNotApplicable;
+    }
+    // Nothing that is not a number leaves here.
+    for (unsigned i = points.length(); i > before; --i)
+        if (!finitePoint(points[i - 1]))
+            points.removeAt(i - 1);
+    return result;
+}
+
+bool KrCurvesHelper::FindOsnapPoint(const std::vector<OdDbObjectId>& entities, int osmode, const OdGePoint3d& pick,
+                                    const OdGePoint3d* last, const OdGeVector3d& viewDirection, OdGePoint3d& point,
+                                    int& mode)
+{
+    if ((osmode & 16384) != 0 || entities.empty())
+        return false;
+    const OdGeVector3d n = unitDirection(viewDirection);
+    std::vector<OdDbEntityPtr> opened;
+    for (const OdDbObjectId& id : entities) {
+        const OdDbObjectPtr object = id.openObject();
+        if (OdDbEntity* entity = object.isNull() ? nullptr : OdDbEntity::cast(object.get()))
+            opened.emplace_back(entity);
+    }
+    double best = std::numeric_limits<double>::max();
+    bool found = false;
+    const auto consider = [&](const OdArray<OdGePoint3d>& candidates, int candidateMode) {
+        for (const OdGePoint3d& p : candidates) {
+            const double d = screenDistance(p, pick, n);
+            if (d < best) {
+                best = d;
+                point = p;
+                mode = candidateMode;
+                found = true;
+            }
+        }
+    };
+    for (int m = kOsModeEnd; m <= kOsModeNear; ++m) {
+        if ((osmode & OsnapModeBit(m)) == 0)
+            continue;
+        if (m == kOsModeIntersec) {
+            for (size_t i = 0; i < opened.size(); ++i)
+                for (size_t j = i + 1; j < opened.size(); ++j) {
+                    OdArray<OdGePoint3d> crossings;
+                    if (KrIntersect::intersectCurveCurve(opened[i].get(), opened[j].get(), KrIntersect::kExtendNone,
+                                                         KrIntersect::kExtendNone, nullptr, &crossings, nullptr,
+                                                         OdGeContext::gTol, true, true, false) > 0)
+                        consider(crossings, m);
+                }
+            continue;
+        }
+        if ((m == kOsModePerp || m == kOsModeTan) && !last)
+            continue;
+        for (const OdDbEntityPtr& entity : opened) {
+            OdArray<OdGePoint3d> candidates;
+            GetOsnapPoints(entity.get(), m, pick, last ? *last : pick, n, candidates);
+            consider(candidates, m);
+        }
+    }
+    return found;
+}

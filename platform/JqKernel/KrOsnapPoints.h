@@ -1,0 +1,66 @@
+#pragma once
+// The object-snap points of drawing entities: end, mid, centre, node,
+// quadrant, insertion, perpendicular, tangent and nearest points of lines,
+// arcs, circles, polylines (bulged segments as arcs), ellipses, points,
+// texts and block references; and the snap point the running modes find
+// among the entities under the cursor. All points are in world
+// coordinates; "near" is measured across the view direction, as the
+// screen shows it.
+#include "OdArray.h"
+#include "OdDbEntities.h"
+#include <vector>
+
+namespace KrCurvesHelper {
+
+// The snap modes (the numbers of the drawing kit's OsnapMode).
+enum OsnapMode : int
+{
+    kOsModeEnd = 1,
+    kOsModeMid = 2,
+    kOsModeCen = 3,
+    kOsModeNode = 4,
+    kOsModeQuad = 5,
+    kOsModeIntersec = 6,
+    kOsModeIns = 7,
+    kOsModePerp = 8,
+    kOsModeTan = 9,
+    kOsModeNear = 10,
+};
+
+// The OSMODE bit of a snap mode (1 end, 2 mid, 4 centre, 8 node,
+// 16 quadrant, 32 intersection, 64 insert, 128 perpendicular,
+// 256 tangent, 512 nearest, 1024 geometric centre, 2048 apparent
+// intersection, 4096 extension, 8192 parallel); 0 for other numbers.
+int OsnapModeBit(int mode);
+
+// The snap points of one mode of the entity, appended to `points`:
+// - end: the ends of lines, arcs, open ellipses and of every polyline
+//   segment; mid: their middles (an arc's at half its sweep, an
+//   elliptical arc's at half its length); centre: of arcs, circles,
+//   ellipses and of the polyline's arc segments;
+// - quadrant: the points at 0, 90, 180 and 270 degrees of circles, arcs
+//   and ellipses (arcs: those on the arc), measured in the curve's own
+//   plane from its reference direction (an ellipse: its major axis);
+// - node: a point entity's position; insert: a text's insertion point
+//   (its alignment point when it is not left-aligned on the base line),
+//   a paragraph text's location, a block reference's position;
+// - nearest: the point of the curve nearest the pick point as seen along
+//   the view direction; perpendicular: the feet of the perpendicular from
+//   `last` on lines and segments (within them) and on circles and arcs;
+//   tangent: the points where a line from `last` touches a circle or arc
+//   (`last` outside it, in or above its plane).
+// eOk when the entity is of a kind this knows (even when it has no point
+// of this mode), eNotApplicable otherwise.
+OdResult GetOsnapPoints(const OdDbEntity* entity, int mode, const OdGePoint3d& pick, const OdGePoint3d& last,
+                        const OdGeVector3d& viewDirection, OdArray<OdGePoint3d>& points);
+
+// The snap point that the OSMODE bits find among the entities at the pick
+// point: of all modes' points (intersection: the crossings of two of the
+// entities, within their ends) the one nearest the pick point across the
+// view direction, with its mode. `last` (when given) is the point that
+// perpendicular and tangent snaps start from. False when none is found or
+// OSMODE has its off bit (16384).
+bool FindOsnapPoint(const std::vector<OdDbObjectId>& entities, int osmode, const OdGePoint3d& pick,
+                    const OdGePoint3d* last, const OdGeVector3d& viewDirection, OdGePoint3d& point, int& mode);
+
+} // namespace KrCurvesHelper
