@@ -10,6 +10,9 @@
 #include "KrUnitsFormatter.h"
 #include "KrUserIOAnswerText.h"
 #include "KrUserIOImpl.h"
+#include "KrUserImageTracker.h"
+#include "KrDocumentManager.h"
+#include <algorithm>
 #include <gsl/gsl>
 
 bool CKrHvtInputTracker::DoAction(CKrHitTestInfo& info)
@@ -321,4 +324,37 @@ int CKrUserIOImpl::GrRead(int trackFlags, int* type, hvt_resbufW* result, int tr
         }
         return KrHvtGetPoint(units.PointToUCS(point), result);
     }
+}
+
+// --- The C interface's images -------------------------------------------------------------------
+
+CKrUserImageTracker* CKrUserIOImpl::InstallUserImage(const OdGePoint3d& first, const OdGePoint3d& second,
+                                                     KrUserImageCallback callback, void* data)
+{
+    CKrInputPointManager* points = GetInputPointManager();
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!m_document || !points || !services)
+        return nullptr;
+    auto image = std::make_unique<CKrUserImageTracker>(m_document);
+    image->SetImage(first, second, callback, data);
+    points->AddTracker(image.get(), true);
+    services->GetDocumentManager().AddReactor(image.get());
+    m_userImages.push_back(std::move(image));
+    return m_userImages.back().get();
+}
+
+bool CKrUserIOImpl::RemoveUserImage(CKrUserImageTracker* image)
+{
+    const auto it = std::find_if(m_userImages.begin(), m_userImages.end(),
+                                 [image](const std::unique_ptr<CKrUserImageTracker>& held) { return held.get() == image; });
+    if (!image || it == m_userImages.end())
+        return false;
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->GetDocumentManager().RemoveReactor(image);
+    // A document about to go has let its trackers go already.
+    if (image->GetDocument())
+        if (CKrInputPointManager* points = GetInputPointManager())
+            points->RemoveTracker(image);
+    m_userImages.erase(it);
+    return true;
 }
