@@ -30,8 +30,13 @@ public:
     bool DoAction(CKrHitTestInfo& info) override;
     int GetFlags() const { return m_flags; }
     bool IsDragged() const { return m_dragged; }
-    // TODO(input): key events over the view reach the trackers once the
-    // view's input routing hands them on; until then no key is seen.
+    // A key typed over the document's view while the input waits (the
+    // service's key watch tells it).
+    void KeySeen(const CKrString& text)
+    {
+        m_keyed = true;
+        m_keyText = text;
+    }
     bool IsKeyed() const { return m_keyed; }
     const CKrString& GetKeyText() const { return m_keyText; }
 
@@ -55,10 +60,10 @@ public:
     CKrHvtGrReadTracker& operator=(const CKrHvtGrReadTracker&) = delete;
     const char* GetName() const override { return "CKrHvtGrReadTracker"; }
     bool DoAction(CKrHitTestInfo& info) override;
-    // A key typed over the view while the read waits.
-    // TODO(input): the view's key events reach it once the view's input
-    // routing hands them to the trackers.
+    // A key typed over the document's view while the read waits (the
+    // service's key watch tells it); only an armed tracker takes it.
     void KeySeen(const CKrString& text);
+    bool IsArmed() const { return m_armed; }
     // The tracker of the graphic read that waits, or null.
     static CKrHvtGrReadTracker* Current();
     int GetResultKind() const { return m_resultKind; }

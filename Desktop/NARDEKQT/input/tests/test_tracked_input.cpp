@@ -9,6 +9,10 @@
 #include "KrAPIUserInput.h"
 #include "KrUserImageTracker.h"
 #include <doctest/doctest.h>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <utility>
 #include <algorithm>
 
 namespace {
@@ -183,7 +187,12 @@ public:
 class CapiDocument : public InputTestDocument
 {
 public:
+    CapiDocument() { inside.setParent(&view); }
     CKrUserIO* GetUserIO() const override { return io; }
+    QWidget* FindViewWidget() const override { return const_cast<QWidget*>(&view); }
+    QWidget view;
+    QWidget inside; // a widget inside the view (keys reach it when it has the focus)
+    QWidget outside;
     CKrInputPointManager* GetInputPointManager() const override { return &capiPoints; }
     CKrUserIO* io = nullptr;
     mutable CapiPoints capiPoints;
@@ -208,7 +217,16 @@ class CapiServices : public InputTestServices
 {
 public:
     CKrDocumentManager& GetDocumentManager() override { return capiManager; }
+    // What is queued for a document answers the next read, as the
+    // document's queue would hand it over.
+    OdResBufPtr SendStringToExecute(CKrDocument*, const CKrExpressionParserData*, const OdResBufPtr& chain) override
+    {
+        script.answers << chain;
+        queued << chain;
+        return {};
+    }
     CapiManager capiManager;
+    QList<OdResBufPtr> queued;
 };
 
 struct CapiWorld
@@ -290,4 +308,69 @@ TEST_CASE("the C interface's input functions ask the active document's user-inpu
         const double corner[2] = {0, 0};
         CHECK(KrAPISetUserImage(corner, corner, &capiNoPaint, nullptr) == nullptr);
     }
+}
+
+TEST_CASE("keys typed over the view reach the C interface's reads, not the command line" * kKrRunnerOnly)
+{
+    CapiWorld world;
+    // Sends a key to the widget; true when a read took it (and queued its
+    // text for the document).
+    const auto press = [&world](QWidget& widget, Qt::Key key, const QString& text) {
+        const int before = world.services.queued.size();
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(&widget, &event);
+        return world.services.queued.size() > before;
+    };
+    struct Row
+    {
+        const char* name;
+        QWidget CapiDocument::*widget;
+        Qt::Key key;
+        const char* text;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"a key over the view", &CapiDocument::view, Qt::Key_A, "a", true},
+        {"a key over a widget inside the view", &CapiDocument::inside, Qt::Key_B, "b", true},
+        {"a key elsewhere", &CapiDocument::outside, Qt::Key_C, "c", false},
+        {"Escape stays the command line's", &CapiDocument::view, Qt::Key_Escape, "\x1b", false},
+    };
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        world.services.queued.clear();
+        bool taken = false;
+        bool sent = false;
+        world.services.script.beforeNext = [&] {
+            if (std::exchange(sent, true))
+                return;
+            taken = press(world.document.get()->*row.widget, row.key, QString::fromLatin1(row.text));
+            if (!taken) // the read ends with a pick instead
+                world.services.script.answers << OdResBuf::newRb(kRt3dPoint, OdGePoint3d(1, 1, 0));
+        };
+        int type = 0;
+        hvt_resbufW buffer;
+        CHECK(world.io->GrRead(0, &type, &buffer, 0) == 5100);
+        CHECK(taken == row.taken);
+        CHECK(type == (row.taken ? 2 : 5)); // a queued point saw no button
+        if (row.taken) {
+            CHECK(trackedListText(&buffer).toStdString() == QStringLiteral("(5003 %1)").arg(int(row.text[0])).toStdString());
+            REQUIRE(world.services.queued.size() == 1);
+            CHECK(QString(world.services.queued.first()->getString()) == QString::fromLatin1(row.text));
+        } else {
+            CHECK(world.services.queued.isEmpty());
+        }
+    }
+    // Tracked input: the key's text with the key mark.
+    world.services.queued.clear();
+    bool sent = false;
+    world.services.script.beforeNext = [&] {
+        if (!std::exchange(sent, true))
+            CHECK(press(world.document->view, Qt::Key_Q, QStringLiteral("q")));
+    };
+    hvt_resbufW* list = world.io->GetTrackedInput(CKrString(QStringLiteral("Point: ")), 0);
+    CHECK(trackedListText(list).toStdString() == "(5003 32)(5005 q)(5003 2)");
+    KrHvtFreeList(list);
+    world.services.script.beforeNext = nullptr;
+    // No read waits: the view's keys go their usual way.
+    CHECK_FALSE(press(world.document->view, Qt::Key_Z, QStringLiteral("z")));
 }
