@@ -1,4 +1,5 @@
-# Writes paper_viewports.dxf with python3-ezdxf (an independent writer):
+# Writes paper_viewports.dxf with python3-ezdxf (an independent writer; run
+# it with the system python3 that has the package):
 # the sheet "Layout1" current (TILEMODE 0) with its own viewport (number 1)
 # and three viewports numbered 3, 5 and 2 in drawing order; "Layout2" holds
 # a viewport numbered 9.
