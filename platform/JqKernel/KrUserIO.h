@@ -4,6 +4,8 @@
 // input, and it waits in a modal event loop until a point is picked, queued
 // input answers or the wait is cancelled.
 #include "KrString.h"
+#include "KrUserImage.h"
+#include "OdGe.h"
 #include "OdResBuf.h"
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@ class CKrExecutionContext;
 class CKrNoteEditorTracker;
 class CKrTracker;
 class CKrUserIO;
+struct hvt_resbufW;
 
 // The trackers a caller has a wait install beside its own tracker.
 using CKrTrackerList = std::vector<CKrTracker*>;
@@ -224,4 +227,22 @@ public:
     // arbitrary input (input flag 0x100 or INITGETFLAG 1), gives the
     // innermost request's local keywords.
     virtual std::vector<std::pair<CKrString, CKrString>> GetPromptOptions(bool /*fallBack*/) const { return {}; }
+
+    // --- The C interface's input (a service without it answers errors) -------
+    // The graphic read: one raw event without a prompt, as a type code and
+    // a buffer of the C interface.
+    virtual int GrRead(int /*trackFlags*/, int* /*type*/, hvt_resbufW* /*result*/, int /*tracking*/) { return -5001; }
+    // One answer of any kind while the C interface's input tracker follows
+    // the cursor, as a new list of the C interface (or null).
+    virtual hvt_resbufW* GetTrackedInput(const CKrString& /*prompt*/, int /*trackerFlags*/) { return nullptr; }
+    // Shows the client's image in the rectangle of world corners (the
+    // client paints it through the routine) until RemoveUserImage; the
+    // answer names the image, null when the service shows none.
+    virtual CKrUserImageTracker* InstallUserImage(const OdGePoint3d& /*first*/, const OdGePoint3d& /*second*/,
+                                                  KrUserImageCallback /*callback*/, void* /*data*/)
+    {
+        return nullptr;
+    }
+    // Takes an image of InstallUserImage away; false when it names none.
+    virtual bool RemoveUserImage(CKrUserImageTracker* /*image*/) { return false; }
 };

@@ -7,6 +7,7 @@
 // Keyword strings: "Yes No" are local keywords (their global ones are the
 // same words with "_" in front); "Ja Nein _Yes No" pairs the local words
 // before the "_" with the global words after it.
+#include "OdCmColor.h"
 #include "OdEdInputTracker.h"
 #include "OdGe.h"
 #include "OdSelectionSet.h"
@@ -46,4 +47,17 @@ public:
     virtual OdSelectionSetPtr select(const OdString& prompt = OdString(), int options = 0,
                                      const OdSelectionSet* defaultValue = nullptr,
                                      const OdString& keywords = OdString()) = 0;
+};
+
+// The database's additions to the input interface.
+class OdDbUserIO : public OdEdUserIO
+{
+public:
+    // A colour (by layer, by block, an index of the palette or a true
+    // colour), as a new colour object; the arguments after the prompt are
+    // not used.
+    virtual OdSharedPtr<OdCmColorBase> getCmColor(const OdString& prompt, int options = 0,
+                                                  const OdCmColorBase* defaultValue = nullptr,
+                                                  const OdString& keywords = OdString(),
+                                                  OdEdInputTracker* tracker = nullptr) = 0;
 };

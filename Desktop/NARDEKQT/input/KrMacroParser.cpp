@@ -12,6 +12,8 @@
 #include "KrSystemServices.h"
 #include "KrUI.h"
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
 #include "OdDbSymbolTables.h"
 #include "OdSysVarDict.h"
 #include <QCoreApplication>
@@ -562,9 +564,18 @@ void CKrMacroParser::NextViewport()
             if (record && record->getName().compare(OdString("*ACTIVE"), Qt::CaseInsensitive) == 0)
                 numbers << 2 + numbers.size();
         }
+    } else {
+        // A paper layout: its viewports in drawing order, the sheet's own
+        // (number 1) left out.
+        const OdDbObjectPtr layoutObject = database->currentLayoutId().openObject();
+        if (const auto* layout = dynamic_cast<const OdDbLayout*>(layoutObject.get()))
+            for (const OdDbObjectId& id : layout->getViewportArray()) {
+                const OdDbObjectPtr object = id.openObject();
+                const auto* viewport = dynamic_cast<const OdDbViewport*>(object.get());
+                if (viewport && viewport->number() > 1)
+                    numbers << viewport->number();
+            }
     }
-    // TODO(documents): in a paper layout the numbers of the device's views'
-    // viewport entities (greater than 1) are walked.
     if (numbers.size() < 2)
         return;
     int current = 0;

@@ -1,7 +1,11 @@
 #pragma once
 // Trackers that own a document's input for a while, and the in-place text
-// (note) editor's tracker with its manager.
+// (note) editor's tracker.
+#include "KrNoteEditorManager.h"
+#include "OdDbEntities.h"
+#include "OdGe.h"
 #include <QObject>
+#include <QString>
 
 class QEvent;
 class QKeySequence;
@@ -20,27 +24,30 @@ public:
 
 // The in-place text editor: while it owns the input, a waiting prompt hands
 // it the events; it may end the wait (done) with an expression.
+// Built on a text (single-line text or paragraph text) it edits the text:
+// typed characters go to the end, Backspace takes the last one back, Enter
+// (Ctrl+Enter with a multi-line configuration, where Enter starts a new
+// paragraph) writes the text into the entity and ends with 5100. Escape
+// ends with a cancel and leaves the entity as it was.
 class CKrNoteEditorTracker : public CKrEditorTracker
 {
 public:
+    CKrNoteEditorTracker() = default;
+    // The entity, the editor mode, the working plane, the caller's bool and
+    // int (kept for the editor) and the configuration (the default one when
+    // null).
+    CKrNoteEditorTracker(const OdDbEntityPtr& entity, int mode, const OdGePlane& plane, bool flag, int value,
+                         std::shared_ptr<CKrNoteEditorConfig> config);
     // True when it consumed the event.
     virtual bool eventFilter(QObject* receiver, QEvent* event, bool& done, CKrCommandExpression& expression);
-};
 
-// One open note editor.
-class CKrNoteEditor
-{
-public:
-    virtual ~CKrNoteEditor() = default;
-    // 1 while it edits.
-    virtual int GetState() const = 0;
-    virtual bool eventFilter(QObject* receiver, QEvent* event, bool& done, CKrCommandExpression& expression) = 0;
-};
+    // The text as edited so far (paragraphs of a multi-line text as "\P").
+    const QString& GetText() const { return m_text; }
+    int GetMode() const { return m_mode; }
 
-// The note editor manager: the current editor, or null.
-class CKrNoteEditorManager
-{
-public:
-    static CKrNoteEditor* GetCurrentEditor();
-    static void SetCurrentEditor(CKrNoteEditor* editor);
+private:
+    OdDbEntityPtr m_entity;
+    int m_mode = 0;
+    std::shared_ptr<CKrNoteEditorConfig> m_config = CKrNoteEditorConfig::DefaultConfig();
+    QString m_text;
 };

@@ -1,4 +1,5 @@
 #include "KrUserIOImpl.h"
+#include "KrUserImageTracker.h"
 #include "KrApplication.h"
 #include "KrCustomEvent.h"
 #include "KrDocumentManager.h"
@@ -31,7 +32,12 @@
 
 CKrUserIOImpl::CKrUserIOImpl(CKrDocument* document) : m_document(document) {}
 
-CKrUserIOImpl::~CKrUserIOImpl() = default;
+CKrUserIOImpl::~CKrUserIOImpl()
+{
+    // The images go with the service.
+    while (!m_userImages.empty())
+        RemoveUserImage(m_userImages.back().get());
+}
 
 CKrInputContext* CKrUserIOImpl::GetCurrentInputContext() const
 {
@@ -271,6 +277,18 @@ void CKrUserIOImpl::WaitForEditorInput(bool pickOnPress, bool pickOnRelease, CKr
     if (services && services->IsQuitting()) {
         answer.SetBuffer(OdResBuf::newRb(kRtCancel));
         return;
+    }
+    // Input queued before the wait (the rest of a script) answers at once,
+    // as the loop would hand it over.
+    for (;;) {
+        CKrCommandExpression queued = NextQueuedAnswer();
+        if (queued.IsEmpty())
+            break;
+        const int type = queued.GetBuffer()->restype();
+        if (type != kRtNone && type != kRtNorm) {
+            answer = queued;
+            return;
+        }
     }
     CKrApplication* application = GetKrApplication();
     const std::unique_ptr<CKrInputLoop> loop = application ? application->CreateInputLoop() : nullptr;

@@ -7,6 +7,8 @@
 #include "KrKeywordTable.h"
 #include "KrSelectionUserIO.h"
 #include "KrUserIO.h"
+#include "KrNoteEditorManager.h"
+#include "OdDbEntities.h"
 #include <QList>
 #include <functional>
 #include <memory>
@@ -28,8 +30,13 @@ public:
     bool DoAction(CKrHitTestInfo& info) override;
     int GetFlags() const { return m_flags; }
     bool IsDragged() const { return m_dragged; }
-    // TODO(input): key events over the view reach the trackers once the
-    // view's input routing hands them on; until then no key is seen.
+    // A key typed over the document's view while the input waits (the
+    // service's key watch tells it).
+    void KeySeen(const CKrString& text)
+    {
+        m_keyed = true;
+        m_keyText = text;
+    }
     bool IsKeyed() const { return m_keyed; }
     const CKrString& GetKeyText() const { return m_keyText; }
 
@@ -53,10 +60,10 @@ public:
     CKrHvtGrReadTracker& operator=(const CKrHvtGrReadTracker&) = delete;
     const char* GetName() const override { return "CKrHvtGrReadTracker"; }
     bool DoAction(CKrHitTestInfo& info) override;
-    // A key typed over the view while the read waits.
-    // TODO(input): the view's key events reach it once the view's input
-    // routing hands them to the trackers.
+    // A key typed over the document's view while the read waits (the
+    // service's key watch tells it); only an armed tracker takes it.
     void KeySeen(const CKrString& text);
+    bool IsArmed() const { return m_armed; }
     // The tracker of the graphic read that waits, or null.
     static CKrHvtGrReadTracker* Current();
     int GetResultKind() const { return m_resultKind; }
@@ -77,6 +84,7 @@ private:
 
 class CKrSelectionSet;
 class CKrSystemServices;
+class CKrUserImageTracker;
 class CKrUnitsFormatter;
 class CKrInputPointManager;
 class CKrEdInputTracker;
@@ -161,7 +169,7 @@ public:
     // coordinates (5009). A point outside the limits is refused and the
     // read waits again. 5100, -5002 or -5001; a null buffer sets ERRNO 81
     // and answers -5001. With trackFlags 0x4 *type gives the cursor kind.
-    int GrRead(int trackFlags, int* type, hvt_resbufW* result, int tracking);
+    int GrRead(int trackFlags, int* type, hvt_resbufW* result, int tracking) override;
     // One answer while the C interface's input tracker follows the cursor,
     // as a new list of the C interface (free it with KrHvtFreeList) whose
     // first element, a 16-bit integer, says what it is: 0 error, 1 cancel,
@@ -169,7 +177,36 @@ public:
     // coordinates), 8 text or a keyword answer, 32 key text, 512 a keyword
     // of the request typed. Null, with ERRNO 122, for no list; ERRNO 81 when
     // the list cannot be made; 0 otherwise.
-    hvt_resbufW* GetTrackedInput(const CKrString& prompt, int trackerFlags);
+    hvt_resbufW* GetTrackedInput(const CKrString& prompt, int trackerFlags) override;
+    // The C interface's image: an image tracker of the document, added to
+    // its input point manager after the other trackers and registered with
+    // the document manager, owned here until removed (or until the service
+    // goes).
+    CKrUserImageTracker* InstallUserImage(const OdGePoint3d& first, const OdGePoint3d& second,
+                                          KrUserImageCallback callback, void* data) override;
+    bool RemoveUserImage(CKrUserImageTracker* image) override;
+    int GetUserImageCount() const { return int(m_userImages.size()); }
+    // --- In-place text editing (KrUserIONoteEditing.cpp) ---------------------
+    // Edits the text entity in place with the note editor. A registered
+    // note-editor manager that handles the mode gets the whole editing
+    // (RunNoteEditor, the two pointers its start's extra argument and
+    // unused); otherwise the input module's editor runs as the tracker of
+    // the editor wait. A text off screen is brought into view (twice its
+    // size) and the view goes back afterwards unless the user moved it
+    // meanwhile; mode 3 never moves the view. While it edits, the dock
+    // panels are disabled and the temporary override keys fire only in
+    // their own widget. 5100 edited, 5000 ended by a point, -5002 cancel,
+    // -5001 an error, no drawing, or a failure before any result.
+    int EditNote(const OdDbEntityPtr& entity, int mode, int value, void* extra, void* unused,
+                 const CKrTrackerList* trackers, bool flag);
+    // The same with the caller's configuration (editor mode 8); the view
+    // goes back in any case.
+    int EditNoteWithConfig(const OdDbEntityPtr& entity, const std::shared_ptr<CKrNoteEditorConfig>& config,
+                           int value, void* unused, const CKrTrackerList* trackers, void* unused2, bool flag);
+    // The editing by the note-editor manager: its start, its tracker's
+    // wait, its end. Results as EditNote.
+    int RunNoteEditor(const OdDbEntityPtr& entity, int mode, int value, void* extra,
+                      const CKrTrackerList* trackers, void* unused, bool flag);
     // --- Point and value requests -------------------------------------------
     // Each is one request with the keywords and input flags InitGet set for
     // it; the result codes are 5100 with the value, -5005 for a keyword (the
@@ -427,6 +464,13 @@ private:
     int GetAngleOrOrient(bool orientation, const CKrString& prompt, const double* defaultValue,
                          const OdGePoint3d* basePoint, double* result, CKrEdInputTracker* tracker,
                          const CKrString& invalidMessage, const CKrTrackerList* trackers, const OdGePlane* plane);
+    // The in-place editing of EditNote and EditNoteWithConfig (fitOnlyOutside:
+    // EditNote's rule that the view goes back only when the user left it).
+    int EditNoteInPlace(const OdDbEntityPtr& entity, const std::shared_ptr<CKrNoteEditorConfig>& config, int mode,
+                        int value, const CKrTrackerList* trackers, bool flag, bool keepUserView);
+    // The editor wait repeated until an answer ends the editing: 5100,
+    // 5000 for a point, -5002 or -5001 (each echoed).
+    int NoteEditorAnswer(CKrNoteEditorTracker* tracker, const CKrTrackerList* trackers);
     // Writes a refusal to the command window (and the dynamic-input tip).
     void RefuseAnswer(const CKrString& message) { WriteInputMessage(message); }
 
@@ -439,6 +483,7 @@ private:
         CKrKeywordTable keywords;
     };
     std::vector<std::unique_ptr<Request>> m_requests;
+    std::vector<std::unique_ptr<CKrUserImageTracker>> m_userImages;
     QList<CKrInputContextReactor*> m_reactors;
     CKrNoteEditorTracker* m_textEditorTracker = nullptr;
     // What InitGet set for the next request, which takes it over.

@@ -4,6 +4,7 @@
 #include "KrHostAppServices.h"
 #include "KrSystemServices.h"
 #include "KrUserIOImpl.h"
+#include "KrColorPrompt.h"
 #include "KrViSelectionSet.h"
 #include "OdDbDatabase.h"
 #include "OdError.h"
@@ -193,4 +194,14 @@ OdSelectionSetPtr CKrUserIOSdkBridge::select(const OdString& prompt, int, const 
     for (const OdDbObjectId& id : working.GetIdArray())
         result->append(id);
     return OdSelectionSetPtr(result.get());
+}
+
+OdSharedPtr<OdCmColorBase> CKrUserIOSdkBridge::getCmColor(const OdString& prompt, int, const OdCmColorBase*,
+                                                          const OdString&, OdEdInputTracker*)
+{
+    OdCmEntityColor color;
+    const int rc = GetColor(&m_io, color, true, true, CKrString(prompt), true, false);
+    if (!ThrowForInputResult(rc, m_io.GetLastKeyword(), CKrKeywordArray()))
+        sdkBridgeFail("getCmColor");
+    return std::make_shared<OdCmColor>(color);
 }

@@ -51,7 +51,7 @@ private:
     OdEdPointTracker* m_pointTracker;
 };
 
-class CKrUserIOSdkBridge : public OdEdUserIO
+class CKrUserIOSdkBridge : public OdDbUserIO
 {
 public:
     explicit CKrUserIOSdkBridge(CKrUserIOImpl& io) : m_io(io) {}
@@ -78,6 +78,12 @@ public:
     OdSelectionSetPtr select(const OdString& prompt = OdString(), int options = 0,
                              const OdSelectionSet* defaultValue = nullptr,
                              const OdString& keywords = OdString()) override;
+    // The colour prompt on the service (by layer until answered); an empty
+    // or unknown keyword answer gives by layer.
+    OdSharedPtr<OdCmColorBase> getCmColor(const OdString& prompt, int options = 0,
+                                          const OdCmColorBase* defaultValue = nullptr,
+                                          const OdString& keywords = OdString(),
+                                          OdEdInputTracker* tracker = nullptr) override;
 
     // A request's result as the kit sees it: -5002 throws OdEdCancel;
     // -5005 whose last input text is (ignoring case) the global keyword of

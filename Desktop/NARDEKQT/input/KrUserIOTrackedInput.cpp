@@ -10,7 +10,61 @@
 #include "KrUnitsFormatter.h"
 #include "KrUserIOAnswerText.h"
 #include "KrUserIOImpl.h"
+#include "KrUserImageTracker.h"
+#include "KrDocumentManager.h"
+#include <algorithm>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <functional>
 #include <gsl/gsl>
+
+namespace {
+// While a read of the C interface waits, a key typed over the document's
+// view (its text; Escape stays the command line's cancel) goes to the
+// read's tracker instead of the command line, and its text is queued for
+// the document as the answer that ends the wait.
+class KrViewKeyWatch : public QObject
+{
+public:
+    // take: whether the tracker takes the key (it is told there).
+    KrViewKeyWatch(CKrDocument* document, std::function<bool(const CKrString&)> take)
+        : m_document(document), m_take(std::move(take))
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(this);
+    }
+    ~KrViewKeyWatch() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+    }
+    KrViewKeyWatch(const KrViewKeyWatch&) = delete;
+    KrViewKeyWatch& operator=(const KrViewKeyWatch&) = delete;
+
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QWidget* view = m_document ? m_document->FindViewWidget() : nullptr;
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        if (!view || !widget || (widget != view && !view->isAncestorOf(widget)) || key->text().isEmpty() ||
+            key->key() == Qt::Key_Escape)
+            return false;
+        const CKrString text(key->text());
+        if (!m_take(text))
+            return false;
+        if (CKrSystemServices* services = GetKrSystemServices())
+            services->SendStringToExecute(m_document, nullptr, OdResBuf::newRb(kRtString, OdString(text)));
+        return true;
+    }
+
+private:
+    CKrDocument* m_document;
+    std::function<bool(const CKrString&)> m_take;
+};
+} // namespace
 
 bool CKrHvtInputTracker::DoAction(CKrHitTestInfo& info)
 {
@@ -74,19 +128,25 @@ hvt_resbufW* CKrUserIOImpl::GetTrackedInput(const CKrString& prompt, int tracker
     for (bool asking = true; asking;) {
         SetPromptText(prompt, false);
         m_lastInput.clear();
+        CKrHvtInputTracker tracker(trackerFlags);
+        const KrViewKeyWatch keys(m_document, [&tracker](const CKrString& key) {
+            if (tracker.IsKeyed())
+                return false; // the wait's answer is queued already
+            tracker.KeySeen(key);
+            return true;
+        });
         CKrCommandExpression answer = NextQueuedAnswer();
         if (!answer.IsEmpty() && answer.GetBuffer()->restype() != kRtNone) {
             const CKrExpressionParser* parser = CKrExpressionParser::GetStaticExpressionParser();
             if (!(parser && parser->IsCommandOutputSuppressed()))
                 Write(prompt);
         } else {
-            CKrHvtInputTracker tracker(trackerFlags);
             answer = Wait(prompt, true, false, 15, 0, &tracker, nullptr);
             dragged = tracker.IsDragged();
-            keyed = tracker.IsKeyed();
-            if (keyed)
-                answer.SetBuffer(OdResBuf::newRb(kRtString, OdString(tracker.GetKeyText())));
         }
+        keyed = tracker.IsKeyed();
+        if (keyed)
+            answer.SetBuffer(OdResBuf::newRb(kRtString, OdString(tracker.GetKeyText())));
         if (answer.IsEmpty())
             answer.SetBuffer(OdResBuf::newRb(kRtError));
         RecordAnswer(answer);
@@ -267,6 +327,12 @@ int CKrUserIOImpl::GrRead(int trackFlags, int* type, hvt_resbufW* result, int tr
     for (;;) {
         m_lastInput.clear();
         CKrHvtGrReadTracker tracker(trackFlags, tracking, type);
+        const KrViewKeyWatch keys(m_document, [&tracker](const CKrString& key) {
+            if (!tracker.IsArmed())
+                return false;
+            tracker.KeySeen(key);
+            return true;
+        });
         CKrCommandExpression answer = NextQueuedAnswer();
         if (answer.IsEmpty() || answer.GetBuffer()->restype() == kRtNone)
             answer = Wait(CKrString(), true, false, 15, 0, &tracker, nullptr);
@@ -321,4 +387,37 @@ int CKrUserIOImpl::GrRead(int trackFlags, int* type, hvt_resbufW* result, int tr
         }
         return KrHvtGetPoint(units.PointToUCS(point), result);
     }
+}
+
+// --- The C interface's images -------------------------------------------------------------------
+
+CKrUserImageTracker* CKrUserIOImpl::InstallUserImage(const OdGePoint3d& first, const OdGePoint3d& second,
+                                                     KrUserImageCallback callback, void* data)
+{
+    CKrInputPointManager* points = GetInputPointManager();
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!m_document || !points || !services)
+        return nullptr;
+    auto image = std::make_unique<CKrUserImageTracker>(m_document);
+    image->SetImage(first, second, callback, data);
+    points->AddTracker(image.get(), true);
+    services->GetDocumentManager().AddReactor(image.get());
+    m_userImages.push_back(std::move(image));
+    return m_userImages.back().get();
+}
+
+bool CKrUserIOImpl::RemoveUserImage(CKrUserImageTracker* image)
+{
+    const auto it = std::find_if(m_userImages.begin(), m_userImages.end(),
+                                 [image](const std::unique_ptr<CKrUserImageTracker>& held) { return held.get() == image; });
+    if (!image || it == m_userImages.end())
+        return false;
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->GetDocumentManager().RemoveReactor(image);
+    // A document about to go has let its trackers go already.
+    if (image->GetDocument())
+        if (CKrInputPointManager* points = GetInputPointManager())
+            points->RemoveTracker(image);
+    m_userImages.erase(it);
+    return true;
 }

@@ -5,6 +5,7 @@
 // client's routine paints, and each draw shows it at the rectangle's place.
 #include "KrDocumentManager.h"
 #include "KrInputPointManager.h"
+#include "KrUserImage.h"
 #include <QImage>
 #include <array>
 #include <cstdint>
@@ -14,22 +15,13 @@ class OdGsView;
 class QPainter;
 class CKrUserImageTracker;
 
-// What the client paints on: an opaque handle to a 32-bit image, reached
+// The image the client paints on (KrUserImage, an opaque handle), reached
 // with KrUserImageSurface; the client draws on it with QPainter.
-struct KrUserImage;
 QImage* KrUserImageSurface(KrUserImage* image);
 
-// The client's routine: the tracker, the image, (0, pixel height), (pixel
-// width, 0), the first and second corners' x and y (twice), two zeros and
-// the client's data. Its result is not used.
-using KrUserImageCallback = int (*)(CKrUserImageTracker* tracker, KrUserImage* image,
-                                    std::array<std::int32_t, 2> origin, std::array<std::int32_t, 2> extent,
-                                    const double* first, const double* second, const double* firstAgain,
-                                    const double* secondAgain, int, int, void* data);
-
-// TODO(capi): the C interface builds it for the document of the call, adds
-// it to the document's input point manager and registers it with the
-// document manager; until then nothing installs it.
+// The C interface installs it through the document's user-input service
+// (InstallUserImage), which adds it to the document's input point manager
+// and registers it with the document manager.
 // TODO(input): the input point manager's draw pass calls Update and
 // DrawTracker of the trackers it holds once it has one.
 class CKrUserImageTracker : public CKrTracker, public CKrDocumentManagerReactor
@@ -54,6 +46,8 @@ public:
     void DocumentToBeDestroyed(CKrDocument* document) override;
 
     bool IsEnabled() const { return m_enabled; }
+    // The document whose views show the image; null once it went.
+    CKrDocument* GetDocument() const { return m_document; }
     // The image's size in pixels; (-1, -1) when there is no image.
     int GetPixelWidth() const { return m_pixelWidth; }
     int GetPixelHeight() const { return m_pixelHeight; }

@@ -7,6 +7,10 @@
 #include "KrMainFrameStub.h"
 #include "OdDbSymbolTables.h"
 #include "OdSysVarDict.h"
+#include "KrDrawingQueries.h"
+#include "OdStreamBuf.h"
+#include <QDir>
+#include <QFileInfo>
 #include "KrTestSupport.h"
 #include <doctest/doctest.h>
 
@@ -243,6 +247,28 @@ TEST_CASE("menu macros: control sequences toggle drawing aids and the menu echo"
             MacroRun run(&document, "^V");
             run.step();
             CHECK(macroDrawingValue(db, "CVPORT") == to);
+        }
+    }
+    SUBCASE("^V walks the viewports of the current paper layout, the sheet's own left out")
+    {
+        // Written by python3-ezdxf (data/paper_viewports.py): "Layout1" is
+        // current with the sheet's viewport 1 and viewports 3, 5, 2 in
+        // drawing order; "Layout2" holds viewport 9.
+        const QString file = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/paper_viewports.dxf"));
+        OdSmartPtr<InputTestDatabase> paper = OdRxObjectImpl<InputTestDatabase>::createObject();
+        paper->setAppServices(&world.host);
+        OdStreamBufPtr stream = OdFileBuf::open(OdString(file), Oda::kFileRead, Oda::kOpenExisting);
+        paper->readFile(stream.get());
+        document.database = paper;
+        REQUIRE_FALSE(KrIsModelLayoutActive(paper.get()));
+        for (const auto& [from, to] : {std::pair{3, 5}, std::pair{5, 2}, std::pair{2, 3}, std::pair{1, 1},
+                                       std::pair{9, 9}}) {
+            INFO(from);
+            macroSetDrawingValue(paper.get(), "CVPORT", from);
+            REQUIRE(macroDrawingValue(paper.get(), "CVPORT") == from);
+            MacroRun run(&document, "^V");
+            run.step();
+            CHECK(macroDrawingValue(paper.get(), "CVPORT") == to);
         }
     }
 }

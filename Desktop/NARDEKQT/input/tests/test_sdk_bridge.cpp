@@ -110,6 +110,7 @@ TEST_CASE("kit input bridge: values, keywords as exceptions and failures by name
         {"error in getPoint()", [](CKrUserIOSdkBridge& b) { b.getPoint("P"); }},
         {"error in getAngle()", [](CKrUserIOSdkBridge& b) { b.getAngle("A"); }},
         {"error in getDist()", [](CKrUserIOSdkBridge& b) { b.getDist("D"); }},
+        {"error in getCmColor()", [](CKrUserIOSdkBridge& b) { b.getCmColor("C"); }},
     };
     for (const Failure& f : failures) {
         CAPTURE(f.text);
@@ -185,5 +186,38 @@ TEST_CASE("kit input bridge: the caller's tracker draws through the request's, a
     CKrDDPointTracker none(nullptr);
     CHECK(none.addDrawables(nullptr) == 0);
     none.setValueFinal(OdGePoint3d(1, 1, 0));
+    CHECK(!t.io.IsPending());
+}
+
+TEST_CASE("kit input bridge: colours as the colour dialogs write them" * kKrRunnerOnly)
+{
+    SdkBridgeWorld t;
+    struct Row
+    {
+        std::vector<const char*> answers;
+        OdCmEntityColor expected;
+        int refusals; // "Invalid color." lines
+    };
+    const Row rows[] = {
+        {{"ByBlock"}, OdCmEntityColor::byMethod(OdCmEntityColor::kByBlock), 0},
+        {{"bylayer"}, OdCmEntityColor::byMethod(OdCmEntityColor::kByLayer), 0},
+        {{"1"}, OdCmEntityColor::byACI(1), 0},
+        {{"255,128,0"}, OdCmEntityColor(255, 128, 0), 0},
+        {{"257", "red", "256,0,0", "7"}, OdCmEntityColor::byACI(7), 3},
+        {{""}, OdCmEntityColor(), 0}, // an empty answer: by layer
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.answers.front());
+        t.world.services.commandWindow.clear();
+        for (const char* answer : row.answers)
+            t.answer({sdkBridgeTyped(answer)});
+        const OdSharedPtr<OdCmColorBase> color = t.bridge.getCmColor("Color: ");
+        REQUIRE(bool(color));
+        CHECK(color->entityColor() == row.expected);
+        CHECK(t.world.services.commandWindow.filter("Invalid color.").size() == row.refusals);
+        CHECK(t.world.services.script.answers.isEmpty());
+    }
+    t.answer({OdResBuf::newRb(kRtKeyword, OdString("_Other"))});
+    CHECK(t.bridge.getCmColor("Color: ", 0, nullptr, "First")->colorMethod() == OdCmEntityColor::kByLayer);
     CHECK(!t.io.IsPending());
 }

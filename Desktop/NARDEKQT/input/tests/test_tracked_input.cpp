@@ -6,7 +6,14 @@
 #include "KrKeywordArray.h"
 #include "KrTestSupport.h"
 #include "KrUserIOImpl.h"
+#include "KrAPIUserInput.h"
+#include "KrUserImageTracker.h"
 #include <doctest/doctest.h>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <utility>
+#include <algorithm>
 
 namespace {
 // The list as "(type value)…": points as x,y,z, reals and integers as
@@ -154,4 +161,216 @@ TEST_CASE("graphic read for the C interface: keys, typed text and points by the 
     CHECK(io.GrRead(0, &type, nullptr, 0) == -5001);
     CHECK(world.document->Database()->getERRNO() == 81);
     CHECK_FALSE(io.IsPending());
+}
+
+namespace {
+// The kernel's faces as the C interface meets them: a document whose
+// user-input service is the case's, a points manager and a document
+// manager that keep what is added to them.
+class CapiPoints : public InputTestPoints
+{
+public:
+    void AddTracker(CKrTracker* tracker, bool last) override { trackers.push_back({tracker, last}); }
+    void RemoveTracker(CKrTracker* tracker) override
+    {
+        trackers.erase(std::remove_if(trackers.begin(), trackers.end(),
+                                      [tracker](const auto& held) { return held.first == tracker; }),
+                       trackers.end());
+    }
+    bool HasTracker(const CKrTracker* tracker) const override
+    {
+        return std::any_of(trackers.begin(), trackers.end(), [tracker](const auto& held) { return held.first == tracker; });
+    }
+    std::vector<std::pair<CKrTracker*, bool>> trackers;
+};
+
+class CapiDocument : public InputTestDocument
+{
+public:
+    CapiDocument() { inside.setParent(&view); }
+    CKrUserIO* GetUserIO() const override { return io; }
+    QWidget* FindViewWidget() const override { return const_cast<QWidget*>(&view); }
+    QWidget view;
+    QWidget inside; // a widget inside the view (keys reach it when it has the focus)
+    QWidget outside;
+    CKrInputPointManager* GetInputPointManager() const override { return &capiPoints; }
+    CKrUserIO* io = nullptr;
+    mutable CapiPoints capiPoints;
+};
+
+class CapiManager : public CKrDocumentManagerStub
+{
+public:
+    void AddReactor(CKrDocumentManagerReactor* reactor) override { reactors.push_back(reactor); }
+    void RemoveReactor(CKrDocumentManagerReactor* reactor) override
+    {
+        reactors.erase(std::remove(reactors.begin(), reactors.end(), reactor), reactors.end());
+    }
+    bool HasReactor(CKrDocumentManagerReactor* reactor) const override
+    {
+        return std::find(reactors.begin(), reactors.end(), reactor) != reactors.end();
+    }
+    std::vector<CKrDocumentManagerReactor*> reactors;
+};
+
+class CapiServices : public InputTestServices
+{
+public:
+    CKrDocumentManager& GetDocumentManager() override { return capiManager; }
+    // What is queued for a document answers the next read, as the
+    // document's queue would hand it over.
+    OdResBufPtr SendStringToExecute(CKrDocument*, const CKrExpressionParserData*, const OdResBufPtr& chain) override
+    {
+        script.answers << chain;
+        queued << chain;
+        return {};
+    }
+    CapiManager capiManager;
+    QList<OdResBufPtr> queued;
+};
+
+struct CapiWorld
+{
+    InputTestWorld input;
+    CapiServices services;
+    std::shared_ptr<CapiDocument> document = std::make_shared<CapiDocument>();
+    std::unique_ptr<CKrUserIOImpl> io = std::make_unique<CKrUserIOImpl>(document.get());
+    CapiWorld()
+    {
+        services.host = &input.host;
+        services.capiManager.document = document;
+        document->io = io.get();
+        SetKrSystemServices(&services);
+    }
+    ~CapiWorld()
+    {
+        io.reset();
+        SetKrSystemServices(&input.services);
+    }
+    CapiWorld(const CapiWorld&) = delete;
+    CapiWorld& operator=(const CapiWorld&) = delete;
+};
+
+int capiNoPaint(CKrUserImageTracker*, KrUserImage*, std::array<std::int32_t, 2>, std::array<std::int32_t, 2>,
+                const double*, const double*, const double*, const double*, int, int, void*)
+{
+    return 0;
+}
+} // namespace
+
+TEST_CASE("the C interface's input functions ask the active document's user-input service" * kKrRunnerOnly)
+{
+    CapiWorld world;
+    SUBCASE("graphic read and tracked input")
+    {
+        world.services.script.answers << trackedTyped("1,2") << OdResBuf::newRb(kRt3dPoint, OdGePoint3d(3, 4, 0));
+        int type = 0;
+        hvt_resbufW buffer;
+        CHECK(KrAPIGrRead(0, &type, &buffer, 0) == 5100);
+        CHECK(type == 5);
+        CHECK(trackedListText(&buffer).toStdString() == "(5009 1,2,0)");
+        hvt_resbufW* list = KrAPIGetTrackedInput(u"Point: ", 0);
+        CHECK(trackedListText(list).toStdString() == "(5003 4)(5009 3,4,0)(5009 3,4,0)(5005 )(5003 3)");
+        KrHvtFreeList(list);
+        CHECK_FALSE(world.io->IsPending());
+    }
+    SUBCASE("an image is shown after the other trackers until it is taken away, and goes with the service")
+    {
+        const double first[2] = {0, 0}, second[2] = {20, 10};
+        CKrUserImageTracker* image = KrAPISetUserImage(first, second, &capiNoPaint, nullptr);
+        REQUIRE(image);
+        CHECK(image->IsEnabled());
+        CHECK(image->GetDocument() == world.document.get());
+        REQUIRE(world.document->capiPoints.trackers.size() == 1);
+        CHECK(world.document->capiPoints.trackers.front() == std::pair<CKrTracker*, bool>(image, true));
+        CHECK(world.services.capiManager.HasReactor(image));
+        CHECK(KrAPIRemoveUserImage(image));
+        CHECK(world.document->capiPoints.trackers.empty());
+        CHECK(world.services.capiManager.reactors.empty());
+        CHECK_FALSE(KrAPIRemoveUserImage(image)); // gone already
+        CHECK_FALSE(KrAPIRemoveUserImage(nullptr));
+
+        CKrUserImageTracker* kept = KrAPISetUserImage(first, second, &capiNoPaint, nullptr);
+        REQUIRE(kept);
+        // The document about to go lets the image go from its side.
+        kept->DocumentToBeDestroyed(world.document.get());
+        CHECK_FALSE(kept->IsEnabled());
+        world.io.reset();
+        CHECK(world.services.capiManager.reactors.empty());
+    }
+    SUBCASE("without an active document nothing is asked")
+    {
+        world.services.capiManager.document.reset();
+        int type = 0;
+        hvt_resbufW buffer;
+        CHECK(KrAPIGrRead(0, &type, &buffer, 0) == -5001);
+        CHECK(KrAPIGetTrackedInput(u"Point: ", 0) == nullptr);
+        const double corner[2] = {0, 0};
+        CHECK(KrAPISetUserImage(corner, corner, &capiNoPaint, nullptr) == nullptr);
+    }
+}
+
+TEST_CASE("keys typed over the view reach the C interface's reads, not the command line" * kKrRunnerOnly)
+{
+    CapiWorld world;
+    // Sends a key to the widget; true when a read took it (and queued its
+    // text for the document).
+    const auto press = [&world](QWidget& widget, Qt::Key key, const QString& text) {
+        const int before = world.services.queued.size();
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(&widget, &event);
+        return world.services.queued.size() > before;
+    };
+    struct Row
+    {
+        const char* name;
+        QWidget CapiDocument::*widget;
+        Qt::Key key;
+        const char* text;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"a key over the view", &CapiDocument::view, Qt::Key_A, "a", true},
+        {"a key over a widget inside the view", &CapiDocument::inside, Qt::Key_B, "b", true},
+        {"a key elsewhere", &CapiDocument::outside, Qt::Key_C, "c", false},
+        {"Escape stays the command line's", &CapiDocument::view, Qt::Key_Escape, "\x1b", false},
+    };
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        world.services.queued.clear();
+        bool taken = false;
+        bool sent = false;
+        world.services.script.beforeNext = [&] {
+            if (std::exchange(sent, true))
+                return;
+            taken = press(world.document.get()->*row.widget, row.key, QString::fromLatin1(row.text));
+            if (!taken) // the read ends with a pick instead
+                world.services.script.answers << OdResBuf::newRb(kRt3dPoint, OdGePoint3d(1, 1, 0));
+        };
+        int type = 0;
+        hvt_resbufW buffer;
+        CHECK(world.io->GrRead(0, &type, &buffer, 0) == 5100);
+        CHECK(taken == row.taken);
+        CHECK(type == (row.taken ? 2 : 5)); // a queued point saw no button
+        if (row.taken) {
+            CHECK(trackedListText(&buffer).toStdString() == QStringLiteral("(5003 %1)").arg(int(row.text[0])).toStdString());
+            REQUIRE(world.services.queued.size() == 1);
+            CHECK(QString(world.services.queued.first()->getString()) == QString::fromLatin1(row.text));
+        } else {
+            CHECK(world.services.queued.isEmpty());
+        }
+    }
+    // Tracked input: the key's text with the key mark.
+    world.services.queued.clear();
+    bool sent = false;
+    world.services.script.beforeNext = [&] {
+        if (!std::exchange(sent, true))
+            CHECK(press(world.document->view, Qt::Key_Q, QStringLiteral("q")));
+    };
+    hvt_resbufW* list = world.io->GetTrackedInput(CKrString(QStringLiteral("Point: ")), 0);
+    CHECK(trackedListText(list).toStdString() == "(5003 32)(5005 q)(5003 2)");
+    KrHvtFreeList(list);
+    world.services.script.beforeNext = nullptr;
+    // No read waits: the view's keys go their usual way.
+    CHECK_FALSE(press(world.document->view, Qt::Key_Z, QStringLiteral("z")));
 }

@@ -1,0 +1,22 @@
+#pragma once
+// The C interface's input functions: they ask the user-input service of the
+// active document (the document of the call).
+#include "KrHvtResBuf.h"
+#include "KrUserImage.h"
+
+class CKrUserImageTracker;
+
+// The graphic read (see CKrUserIO::GrRead); -5001 without an active
+// document.
+int KrAPIGrRead(int trackFlags, int* type, hvt_resbufW* result, int tracking);
+// Tracked input with the prompt (UTF-16, null-terminated; null is an empty
+// prompt) as a new list (free it with KrHvtFreeList); null without an
+// active document.
+hvt_resbufW* KrAPIGetTrackedInput(const char16_t* prompt, int trackerFlags);
+// Shows the client's image in the rectangle of the two corners (x and y
+// each, z 0) of the active document until KrAPIRemoveUserImage; null when
+// no document shows it.
+CKrUserImageTracker* KrAPISetUserImage(const double first[2], const double second[2], KrUserImageCallback callback,
+                                       void* data);
+// Takes the image away; false when the active document shows no such image.
+bool KrAPIRemoveUserImage(CKrUserImageTracker* image);
