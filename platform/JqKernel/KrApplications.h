@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+class CKrDocument;
+
 // One add-in: its module and what its installer announced about it.
 class CKrAppInfo
 {
@@ -65,4 +67,8 @@ public:
     // Frees every loaded module.
     virtual void UnloadAll() = 0;
     virtual int GetLoadedCount() const = 0;
+    // Called by the command parser after a document's initialising command
+    // ended without a cancel: the document's start-up add-ins and the
+    // start-up script (switch "b", run by the first document only).
+    virtual void LoadDocumentStartupApplications(CKrDocument* document) { (void)document; }
 };

@@ -18,6 +18,10 @@ QString KrShownValueText(const OdResBuf& value);
 // the last command (an empty entry never repeats it), as an internal
 // command that runs only with the arguments of its caller.
 constexpr OdInt32 kKrCommandNoRepeat = 0x20000000;
+// A command flag: once the command has ended without a cancel, the
+// document's start-up applications are loaded (the initialising command
+// of a new or opened drawing carries it).
+constexpr OdUInt32 kKrCommandLoadsStartupApplications = 0x80000000u;
 
 // What a command of a document runs in.
 class CKrCommandContext : public OdEdCommandContext

@@ -11,6 +11,7 @@
 
 class CKrDatabaseHistory;
 class CKrFileData;
+class CKrRecentlyErased;
 class CKrDatabaseReactor;
 class CKrDatabase;
 using CKrDatabasePtr = OdSmartPtr<CKrDatabase>;
@@ -79,6 +80,9 @@ class CKrDatabase : public OdDbDatabase
     // The objects that the program keeps referenced, in id order; a purge
     // must keep them.
     virtual const std::set<OdDbObjectId>& GetReferenceSet() const;
+    // The entities the last erasing command removed (what "_UNDELETE"
+    // brings back); null for a drawing that keeps no such list.
+    virtual CKrRecentlyErased* GetRecentlyErased() const { return nullptr; }
 };
 
 // Keeps the undo records of one database for the drawing kit. A record, as

@@ -84,7 +84,8 @@ public:
     const OdString globalName() const override { return OdString("DOCINIT"); }
     // Without its caller's arguments the command cannot run: an empty entry
     // never repeats it.
-    OdInt32 flags() const override { return kKrCommandNoRepeat; }
+    // Once the drawing is in, the document's start-up applications load.
+    OdInt32 flags() const override { return OdInt32(OdUInt32(kKrCommandNoRepeat) | kKrCommandLoadsStartupApplications); }
 
     void execute(OdEdCommandContext* ctx) override
     {

@@ -158,7 +158,7 @@ Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
     args.type = question.save ? 1 : 0;
     args.title = CKrString(question.message);
     args.defaultName = CKrString(question.defaultName);
-    args.extensions = CKrString(QStringLiteral("dxf;dwg"));
+    args.extensions = CKrString(question.extensions);
     args.dialogName = CKrString(QStringLiteral("ExtCommands"));
     if (!io) {
         // No document: the command's expression answers; a dialog when it

@@ -66,6 +66,7 @@ struct Run
         QString defaultName;  // the answer of an empty line (may be empty)
         bool save = false;    // a save dialog (else an open dialog)
         QStringList keywords; // options offered on the command line
+        QString extensions = QStringLiteral("dxf;dwg"); // the dialog's file types
     };
     struct FileNameAnswer
     {

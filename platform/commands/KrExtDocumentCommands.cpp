@@ -1,9 +1,10 @@
 // The document commands: NEW, OPEN, SETACTIVEDOCUMENT, CLOSE, CLOSEALL,
-// QSAVE, SAVE, SAVEAS, EXIT and QUIT; and SETVAR and HELP.
+// QSAVE, SAVE, SAVEAS, EXIT and QUIT; SETVAR, HELP and LOADSCRIPT.
 #include "KrExtCommands.h"
 #include "KrExtCommandsSupport.h"
 #include "KrFileData.h"
 #include "KrHelp.h"
+#include "KrInterfaces.h"
 #include "KrLogger.h"
 #include "KrProfileManager.h"
 #include "KrSaveFormats.h"
@@ -287,6 +288,40 @@ void logCommand(const QString& text)
 
 // --- the commands ----------------------------------------------------------------
 
+// Runs a script file: its lines are replayed as typed input once the
+// command has ended. A name without a suffix is taken with ".scr"; a name
+// not found as typed is looked for along the support paths.
+void loadScriptCommand(const Run& run)
+{
+    Run::FileNameQuestion question;
+    question.message = tr("Enter script file name");
+    question.extensions = QStringLiteral("scr");
+    const QString typed = run.AskFileName(question).name;
+    if (typed.isEmpty())
+        return;
+    QString name = typed;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".scr");
+    QString error;
+    QString path = KrExtCheckedPath(name, &error);
+    if (!path.isEmpty() && !QFileInfo(path).isFile() && QFileInfo(name).isRelative()) {
+        const QString found = run.services->FindFile(CKrString(name));
+        if (!found.isEmpty())
+            path = KrExtCheckedPath(found, &error);
+    }
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        run.Say(path.isEmpty() ? error : tr("Cannot find script %1").arg(QDir::toNativeSeparators(name)));
+        throw OdError(eFileNotFound, OdString(path.isEmpty() ? error : name));
+    }
+    CKrScriptEngine* engine = GetKrScriptEngine();
+    // The engine refuses a file the security settings do not trust, and
+    // one it cannot read.
+    if (!engine || !engine->RunScript(CKrString(path))) {
+        run.Say(tr("Cannot run script %1.").arg(QDir::toNativeSeparators(path)));
+        throw OdError(eCantOpenFile, OdString(path));
+    }
+}
+
 void newCommand(const Run& run)
 {
     // The document manager takes the template the preferences name, or its
@@ -456,5 +491,6 @@ void AddDocumentCommands(std::vector<OdEdCommandPtr>& commands)
     commands.push_back(MakeCommand("QUIT", exitCommand, anywhere));
     commands.push_back(MakeCommand("SETVAR", setVarCommand, OdEdCommand::kTransparent));
     commands.push_back(MakeCommand("HELP", helpCommand, OdEdCommand::kTransparent | anywhere));
+    commands.push_back(MakeCommand("LOADSCRIPT", loadScriptCommand, anywhere));
 }
 } // namespace KrExt

@@ -3,6 +3,7 @@
 // drawing's undo history.
 #include "KrExtCommands.h"
 #include "KrExtCommandsSupport.h"
+#include "KrInputHistoryFactory.h"
 #include "OdDbEntities.h"
 #include "OdGiExtents.h"
 #include "OdGsDevices.h"
@@ -413,6 +414,33 @@ void redoCommand(const Run& run)
     run.document->Redraw();
 }
 
+// Brings back the entities the last erasing command removed (the
+// drawing's recently-erased list).
+void undeleteCommand(const Run& run)
+{
+    CKrDatabase* database = undoDatabase(run);
+    CKrRecentlyErased* erased = database->GetRecentlyErased();
+    const std::vector<OdDbObjectId> ids = erased ? erased->GetIds() : std::vector<OdDbObjectId>();
+    // What is brought back once is forgotten (a second UNDELETE finds
+    // nothing).
+    if (erased)
+        erased->Clear();
+    int restored = 0;
+    for (const OdDbObjectId& id : ids) {
+        OdDbObjectPtr object;
+        if (id.isNull() || id.openObject(object, OdDb::kForWrite, true) != eOk || !object)
+            continue;
+        if (object->erase(false) == eOk)
+            ++restored;
+    }
+    if (restored == 0) {
+        run.Say(tr("Nothing to undelete"));
+        return;
+    }
+    run.Say(restored == 1 ? tr("1 found") : tr("%1 found").arg(restored));
+    run.document->Redraw();
+}
+
 } // namespace
 
 namespace KrExt {
@@ -429,6 +457,7 @@ void AddUndoCommands(std::vector<OdEdCommandPtr>& commands)
     commands.push_back(MakeCommand("UNDO", undoCommand, OdEdCommand::kNoUndoMarker));
     commands.push_back(MakeCommand("U", uCommand, OdEdCommand::kNoUndoMarker));
     commands.push_back(MakeCommand("REDO", redoCommand, OdEdCommand::kNoUndoMarker));
+    commands.push_back(MakeCommand("UNDELETE", undeleteCommand));
 }
 
 void ForgetViews(CKrDocument* document)

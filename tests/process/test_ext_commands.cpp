@@ -16,14 +16,20 @@ const bool kExtNoEzdxf = QStringLiteral(KR_EZDXF_PYTHON).isEmpty();
 // A velmc with its command channel, at its command prompt.
 struct ExtSession
 {
-    Folders folders;
+    Folders ownFolders;
+    const Folders& folders;
     std::unique_ptr<Velmc> velmc;
     int marks = 0;
 
-    ExtSession()
+    ExtSession() : ExtSession(ownFolders, {}, {}, true) {}
+    // A velmc in the given folders (whose command channel is enabled) with
+    // start-up arguments and environment.
+    ExtSession(const Folders& in, const QStringList& args, const QMap<QString, QString>& env, bool enable = false)
+        : folders(in)
     {
-        EnableCommandChannel(folders, QStringLiteral("a"));
-        velmc = std::make_unique<Velmc>(folders, QStringLiteral("a"), QStringList{});
+        if (enable)
+            EnableCommandChannel(folders, QStringLiteral("a"));
+        velmc = std::make_unique<Velmc>(folders, QStringLiteral("a"), args, env);
         REQUIRE(velmc->started());
         REQUIRE_MESSAGE(velmc->waitForLog(QStringLiteral("| Execute Application\n")), velmc->report());
         // Questions and file names on the command line.
@@ -369,4 +375,45 @@ TEST_CASE("EXIT asks about each changed drawing: Cancel keeps the program and bo
     const QString log = s.velmc->log();
     CHECK(log.contains(QStringLiteral("Exit Done")));
     CHECK(s.folders.sessionFolder(QStringLiteral("a")).contains(QStringLiteral("/good/")));
+}
+
+namespace {
+void extWriteScript(const QString& path, const QByteArray& lines)
+{
+    QFile file(path);
+    REQUIRE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines);
+}
+} // namespace
+
+TEST_CASE("A start-up script (/b) runs in the first drawing only; LOADSCRIPT runs a trusted script")
+{
+    Folders folders;
+    // The scripts lie below a folder the security settings trust.
+    const QString trusted = folders.path(QStringLiteral("programs"));
+    REQUIRE(QDir().mkpath(trusted + QStringLiteral("/scripts")));
+    const QString startup = trusted + QStringLiteral("/scripts/set up.scr");
+    extWriteScript(startup, "USERI1\n7\n");
+    extWriteScript(trusted + QStringLiteral("/scripts/later.scr"), "USERI2\n5\n");
+    extWriteScript(folders.path(QStringLiteral("untrusted.scr")), "USERI3\n9\n");
+
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    ExtSession s(folders, {QStringLiteral("/b"), trusted + QStringLiteral("/scripts/set up")},
+                 {{QStringLiteral("PROGRAMFILES"), trusted}});
+    INFO("history:\n" << s.history().toStdString());
+    // The switch names the script without its suffix and with a blank.
+    CHECK(s.value(QStringLiteral("USERI1")) == QLatin1String("7"));
+
+    s.run(QStringLiteral("NEW"));
+    CHECK(s.value(QStringLiteral("USERI1")) == QLatin1String("0"));
+
+    s.run(QStringLiteral("LOADSCRIPT;\"%1\";").arg(trusted + QStringLiteral("/scripts/later")));
+    CHECK(s.value(QStringLiteral("USERI2")) == QLatin1String("5"));
+
+    s.run(QStringLiteral("LOADSCRIPT;%1;").arg(folders.path(QStringLiteral("untrusted.scr"))));
+    CHECK(s.lastHistory().contains(QStringLiteral("Cannot run script")));
+    CHECK(s.value(QStringLiteral("USERI3")) == QLatin1String("0"));
+
+    s.run(QStringLiteral("LOADSCRIPT;%1;").arg(folders.path(QStringLiteral("nosuch"))));
+    CHECK(s.lastHistory().contains(QStringLiteral("Cannot find script")));
 }

@@ -1,5 +1,11 @@
 #include "KrAddinsImpl.h"
 #include "KrApplication.h"
+#include "KrCommandExpression.h"
+#include "KrDocumentManager.h"
+#include "OdDxfCode.h"
+#include "KrServices.h"
+#include "KrStartupSwitches.h"
+#include "KrSystemServices.h"
 #include "KrLogger.h"
 #include "KrModuleLibrary.h"
 #include "KrWinLibrary.h"
@@ -99,6 +105,47 @@ int CKrApplicationsImpl::GetLoadedCount() const
     for (const auto& app : m_apps)
         count += app->IsLoaded() ? 1 : 0;
     return count;
+}
+
+void CKrApplicationsImpl::LoadDocumentStartupApplications(CKrDocument* document)
+{
+    if (!document || !document->GetDatabase())
+        return;
+    // TODO(addins): the document's LISP start-up, its menu LISP files and
+    // the start-up add-ins by kind ("acad.rx", "startup.rx", the "ld"
+    // switch, LSPALOAD) come with the add-in manager.
+    CKrApplication* application = GetKrApplication();
+    if (!application)
+        return;
+    // Headless too: the start-up script runs in the first document only.
+    CKrString& script = application->GetStartupSwitches().GetScriptFile();
+    if (script.isEmpty())
+        return;
+    const QString path = script;
+    script.clear();
+    // The path ends the command's one word: a line break or another control
+    // character in it would start further commands of its own.
+    for (const QChar c : path) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
+            KR_LOG("vc-system-logfile", "vc_system_logfile.log", "Addins", 0x21, 1,
+                   QStringLiteral("Start-up script not run: its name holds a control character"));
+            return;
+        }
+    }
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return;
+    CKrExpressionParserData data;
+    data.setFlag(0, 0);
+    data.setFlag(1, 1);
+    // A blank would end the name's word: such a name is quoted (the
+    // closing quote ends the answer).
+    const QString word = path.contains(QLatin1Char(' ')) && !path.contains(QLatin1Char('"'))
+                             ? QLatin1Char('"') + path + QLatin1Char('"')
+                             : path;
+    OdResBufPtr chain = OdResBuf::newRb(kDxfText, OdString(QStringLiteral("_LOADSCRIPT ") + word + QLatin1Char('\n')));
+    chain->setNext(OdResBuf::newRb(kRtNone));
+    services->SendStringToExecute(document, &data, chain);
 }
 
 std::unique_ptr<CKrApplications> CreateKrApplications()

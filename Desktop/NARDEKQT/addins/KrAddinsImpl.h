@@ -69,6 +69,7 @@ public:
     void LoadStartupApps() override;
     void UnloadAll() override;
     int GetLoadedCount() const override;
+    void LoadDocumentStartupApplications(CKrDocument* document) override;
 
 private:
     std::vector<std::unique_ptr<CKrAppInfoImpl>> m_apps;

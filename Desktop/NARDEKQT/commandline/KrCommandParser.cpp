@@ -2,6 +2,7 @@
 #include "KrARXEngine.h"
 #include "KrApplication.h"
 #include "KrActionRecorder.h"
+#include "KrApplications.h"
 #include "KrCommandWindow.h"
 #include "KrCommandsHistory.h"
 #include "KrCustBlockUtils.h"
@@ -466,8 +467,17 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
     if (context && command && !cancelled &&
         QString(command->globalName()).compare(QLatin1String("_REPEAT"), Qt::CaseInsensitive) == 0)
         context->SetRepeatActive(true);
-    // TODO(addins): a command with bit 0x80000000 that was not cancelled
-    // loads the document's start-up applications (LoadDocumentStartupApplications).
+    // A document's initialising command that was not cancelled loads its
+    // start-up add-ins and the start-up script.
+    if (command && (OdUInt32(command->flags()) & kKrCommandLoadsStartupApplications) && !cancelled && document) {
+        if (CKrSystemServices* services = GetKrSystemServices()) {
+            try {
+                services->GetApplications().LoadDocumentStartupApplications(document);
+            } catch (const OdError&) {
+                // Services without an add-in manager.
+            }
+        }
+    }
     return out;
 }
 

@@ -228,7 +228,7 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
     CKrUnitsFormatter* GetUnitsFormatter() const;
     CKrFileData* GetFileData() const override { return m_fileData.get(); }
     CKrGsModel* GetGsModel() const override { return m_gsModel.get(); }
-    CKrRecentlyErased* GetRecentlyErased() const { return m_recentlyErased.get(); }
+    CKrRecentlyErased* GetRecentlyErased() const override { return m_recentlyErased.get(); }
     CKrCloudReactor* GetCloudReactor() const { return m_cloudReactor.get(); }
     const CKrPrivateHeapResource& GetMemoryResource() const { return m_heap; }
     // The start of the user timer and the elapsed time last computed.

@@ -54,8 +54,8 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
     CHECK(linker->isStandInModule(name));
 
     const QStringList expected{"NEW",  "OPEN", "SETACTIVEDOCUMENT", "CLOSE", "CLOSEALL", "QSAVE", "SAVE",
-                               "SAVEAS", "EXIT", "QUIT", "SETVAR", "HELP", "ZOOM", "PAN", "REGEN",
-                               "UNDO", "U", "REDO"};
+                               "SAVEAS", "EXIT", "QUIT", "SETVAR", "HELP", "LOADSCRIPT", "ZOOM", "PAN", "REGEN",
+                               "UNDO", "U", "REDO", "UNDELETE"};
     CHECK(KrExtCommandNames() == expected);
     for (const QString& command : expected) {
         CAPTURE(command.toStdString());
