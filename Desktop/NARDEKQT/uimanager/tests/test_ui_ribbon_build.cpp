@@ -8,6 +8,7 @@
 #include "KrMainFrameStub.h"
 #include "KrRibbonModule.h"
 #include "KrUIImportTestWorld.h"
+#include "KrUIRibbonMenusImpl.h"
 #include "KrUIRibbonTabsImpl.h"
 #include <QAction>
 #include <QLayout>
@@ -371,4 +372,144 @@ TEST_CASE("pages and groups are found by whole ids, and the live widgets follow 
     CHECK_FALSE(home->IsVisible());
     world.ui->EnableRibbonTab(myHome, false);
     CHECK(world.pageNames() == QStringList({"G.MyHome (disabled)", "G.Home (hidden)"}));
+}
+
+TEST_CASE("in ribbon mode the partial groups' menus go to the application menu while documents may be open")
+{
+    RibbonBuildWorld world;
+    CKrUIGroup* partial = world.addGroup("P", "Id_Partial");
+    auto addMenu = [&](CKrUIGroup* owner, const char* uid, const char* name) {
+        CKrUIMenuItem* menu = world.ui->CreateMenuItem(0, CKrString(), CKrString(), CKrString(uid));
+        menu->SetName(CKrString(name));
+        REQUIRE(owner->GetMenus()->Add(menu));
+        REQUIRE(world.workspace->GetMenus()->Add(menu));
+    };
+    addMenu(world.group, "ID_MnFile", "&File");
+    addMenu(partial, "ID_MnDraw", "~Draw");
+    QMenu* application = world.bar->GetApplicationMenu();
+    REQUIRE(application);
+    auto titles = [](const QList<QAction*>& actions) {
+        QStringList list;
+        for (QAction* action : actions)
+            if (action->menu())
+                list << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+        return list;
+    };
+
+    struct Case
+    {
+        const char* name;
+        int menuBar;
+        bool noDocumentState;
+        bool document;
+        QStringList inApplicationMenu;
+        QStringList inMenuBar;
+    };
+    const std::vector<Case> cases = {
+        {"MENUBAR 0 with a document: the partial group's menus", 0, false, true, {"Draw (disabled)"}, {}},
+        {"MENUBAR 1: all into the menu bar", 1, false, true, {}, {"&File", "Draw (disabled)"}},
+        {"the no-document state without documents: the menu bar", 0, true, false, {}, {"&File", "Draw (disabled)"}},
+        {"the no-document state with a document open: the application menu", 0, true, true, {"Draw (disabled)"}, {}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        world.ui->SetRibbonBar(nullptr);
+        world.ui->SetNoDocumentState(c.noDocumentState, false);
+        world.ui->SetRibbonBar(world.bar->GetWidget());
+        world.ribbonServices.documents.documents.clear();
+        if (c.document)
+            world.openDocument();
+        world.host.setRIBBONSTATE(1);
+        world.host.setMENUBAR(OdInt16(c.menuBar));
+        application->clear();
+        world.classic->clear();
+        world.ui->CreateMenu(world.classic);
+        CHECK(titles(application->actions()) == c.inApplicationMenu);
+        CHECK(titles(world.classic->actions()) == c.inMenuBar);
+    }
+    // Building twice reuses the menu objects.
+    const QList<CKrMenuImpl*> before = world.classic->findChildren<CKrMenuImpl*>();
+    world.ui->CreateMenu(world.classic);
+    CHECK(world.classic->findChildren<CKrMenuImpl*>() == before);
+    world.ribbonServices.documents.documents.clear();
+}
+
+TEST_CASE("the quick access bar and the application menu of the workspace in force")
+{
+    RibbonBuildWorld world;
+    auto definition = [&](const char* id, const char* name) {
+        CKrUIItemDefinition* made = world.ui->CreateItemDefinition(CKrString(id));
+        made->SetName(CKrString(name));
+        REQUIRE(world.group->GetItemDefinitions()->Add(made));
+        return made;
+    };
+    CKrUIItemDefinition* save = definition("ID_Save", "Save");
+    CKrUIItemDefinition* open = definition("ID_Open", "Open");
+    CKrUIItemDefinition* exit = definition("ID_Exit", "Exit");
+
+    CKrUIRibbonQuickAccessBar* bar = world.ui->CreateRibbonQuickAccessBar(CKrString("QAB"));
+    REQUIRE(bar);
+    REQUIRE(world.group->GetRibbonQuickAccessBars()->Add(bar));
+    CKrUIRibbonQuickAccessBarItem* saveEntry = world.ui->CreateRibbonQuickAccessBarItem(CKrString("Q1"));
+    REQUIRE(bar->GetItems()->Add(saveEntry));
+    saveEntry->SetDefinition(save);
+    CKrUIRibbonQuickAccessBarItem* openEntry = world.ui->CreateRibbonQuickAccessBarItem(CKrString("Q2"));
+    REQUIRE(bar->GetItems()->Add(openEntry));
+    openEntry->SetDefinition(open);
+    openEntry->SetVisible(false);
+    world.workspace->SetQuickAccessBar(bar, world.group->GetName());
+
+    // RSM: Open, a separator, a sub-page "Recent" with Save, Exit at the bottom.
+    CKrUIRibbonSystemMenuItem* root = world.ui->CreateRibbonSystemMenuItem(CKrString("RSM"));
+    REQUIRE(world.group->GetRibbonSystemMenuItems()->Add(root));
+    auto addSystemItem = [&](CKrUIRibbonSystemMenuItem* owner, const char* uid, const char* name,
+                             CKrUIItemDefinition* bound) {
+        CKrUIRibbonSystemMenuItem* item = world.ui->CreateRibbonSystemMenuItem(CKrString(uid));
+        item->SetName(CKrString(name));
+        REQUIRE(owner->GetItems()->Add(item));
+        item->SetDefinition(bound);
+        return item;
+    };
+    addSystemItem(root, "S1", "Open...", open);
+    addSystemItem(root, "S2", "", nullptr);
+    CKrUIRibbonSystemMenuItem* recent = addSystemItem(root, "S3", "Recent", nullptr);
+    addSystemItem(recent, "S4", "Save", save);
+    static_cast<CKrUIRibbonSystemMenuItemImpl*>(addSystemItem(root, "S5", "Exit", exit))->SetAtBottom(true);
+    world.workspace->SetSystemMenu(root, world.group->GetId());
+
+    world.addTab("T1", "Home");
+    world.ui->UpdateRibbon();
+    world.ui->RebuildRibbon();
+
+    auto* toolbar = qobject_cast<QToolBar*>(world.bar->GetQuickAccessBar());
+    REQUIRE(toolbar);
+    QStringList shown;
+    for (QAction* action : toolbar->actions())
+        shown << action->text() + (action->isVisible() ? QString() : QStringLiteral(" (hidden)"));
+    CHECK(shown == QStringList({"Save", "Open (hidden)", "Menu"}));
+
+    QStringList menu;
+    for (QAction* action : world.bar->GetApplicationMenu()->actions()) {
+        if (action->isSeparator())
+            menu << QStringLiteral("--");
+        else if (action->menu())
+            menu << action->text() + QStringLiteral(" >") + QString::number(action->menu()->actions().size());
+        else
+            menu << action->text();
+    }
+    CHECK(menu == QStringList({"Open...", "--", "Recent >1", "--", "Exit"}));
+
+    // The entry shown again on the bar keeps that state through the clean-up.
+    qobject_cast<QAction*>(openEntry->GetAction())->setVisible(true);
+    world.bar->CleanUp();
+    CHECK(openEntry->IsVisible());
+    CHECK(toolbar->actions().isEmpty());
+
+    // An entry about to go leaves the toolbar first.
+    world.ui->RebuildRibbon();
+    REQUIRE(toolbar->actions().contains(qobject_cast<QAction*>(saveEntry->GetAction())));
+    REQUIRE(bar->GetItems()->Remove(saveEntry));
+    world.ui->DeleteRibbonQuickAccessBarItem(saveEntry);
+    world.bar->CleanUp();
+    CHECK(toolbar->actions().isEmpty());
 }
