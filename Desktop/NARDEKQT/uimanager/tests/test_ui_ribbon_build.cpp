@@ -264,6 +264,12 @@ TEST_CASE("emptying the ribbon, the light rebuild and the automated-test mode")
     CHECK(world.bar->GetPageCount() == 0);
     world.ui->UpdateRibbon();
     CHECK(world.pageNames() == QStringList({"G.T1", "G.T2"}));
+
+    // The deferred update empties the ribbon and builds it again.
+    world.workspace->GetRibbonTabs()->Remove(world.group->GetRibbonTabs()->GetAt(0));
+    world.ui->PostUpdate(0);
+    world.ui->DoUpdate();
+    CHECK(world.pageNames() == QStringList({"G.T2"}));
 }
 
 TEST_CASE("pages and groups are found by whole ids, and the live widgets follow the definitions")
