@@ -216,6 +216,11 @@ void CKrUIImpl::RebuildRibbon()
         updateRibbonFrame(false);
         UpdateMenus();
     }
+    // The quick access bar and the application button come with the pages
+    // (a reload emptied them, and only a later light rebuild would fill
+    // them again).
+    if (ribbonState() != 0)
+        bar->BuildQuickAccessBar(true);
     if (CKrTestUtils::IsGUIEnabled())
         if (CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr)
             if (CKrCommandWindow* command = frame->GetCommandWindow())

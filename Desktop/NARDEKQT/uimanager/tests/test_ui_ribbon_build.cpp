@@ -11,6 +11,8 @@
 #include "KrUIRibbonMenusImpl.h"
 #include "KrUIRibbonTabsImpl.h"
 #include <QAction>
+#include <QDir>
+#include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
@@ -518,4 +520,49 @@ TEST_CASE("the quick access bar and the application menu of the workspace in for
     world.ui->DeleteRibbonQuickAccessBarItem(saveEntry);
     world.bar->CleanUp();
     CHECK(toolbar->actions().isEmpty());
+}
+
+TEST_CASE("the shipped main file builds its ribbon page, quick access bar and application menu")
+{
+    const QDir shipped(QStringLiteral(KR_SHIPPED_DEFAULT_FILES "/UI"));
+    const struct
+    {
+        const char* language;
+        QStringList groups;
+        QStringList quickAccess;
+        const char* firstEntry;
+    } cases[] = {
+        {"en", {"File", "Edit", "View"}, {"New", "Open", "Save", "Undo", "Redo", "Menu"}, "New"},
+        {"de", {"Datei", "Bearbeiten", "Ansicht"}, {"Neu", "Öffnen", "Speichern", "Rückgängig", "Wiederherstellen", "Menu"}, "Neu"},
+        {"fr", {"Fichier", "Edition", "Affichage"}, {"Nouveau", "Ouvrir", "Enregistrer", "Annuler", "Rétablir", "Menu"}, "Nouveau"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.language);
+        RibbonBuildWorld world;
+        const QByteArray bytes = readBytes(shipped.filePath(QLatin1String(c.language) + "/application.xml"));
+        const QString file = world.write(QStringLiteral("application.xml"), bytes);
+        CKrUIGroup* main = nullptr;
+        REQUIRE(world.ui->LoadResourceFile(CKrString(file), &main));
+        CHECK(world.boxes.isEmpty());
+        world.ui->AddGroupItemsToWorkspace(main, world.workspace);
+        world.ui->UpdateRibbon();
+        CHECK(world.host.getRIBBONSTATE() == 1);
+        REQUIRE(world.pageNames() == QStringList({"MAIN.RBN_T_HOME"}));
+        QStringList groups;
+        for (QWidget* group : world.bar->GetPage(0)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            groups << group->findChild<QLabel*>()->text();
+        CHECK(groups == c.groups);
+        QStringList quickAccess;
+        for (QAction* action : qobject_cast<QToolBar*>(world.bar->GetQuickAccessBar())->actions())
+            quickAccess << action->text();
+        CHECK(quickAccess == c.quickAccess);
+        const QList<QAction*> application = world.bar->GetApplicationMenu()->actions();
+        REQUIRE(application.size() == 9);
+        CHECK(application.first()->text() == QString::fromUtf8(c.firstEntry));
+        CHECK(application.last()->objectName() == QStringLiteral("RSM_EXIT"));
+        REQUIRE(main->SaveXMLFile(CKrString(file)));
+        CHECK(readBytes(file) == bytes);
+        if (readBytes(file) != bytes)
+            writeBytes(QStringLiteral("/tmp/rib61-saved-%1.xml").arg(QLatin1String(c.language)), readBytes(file));
+    }
 }
