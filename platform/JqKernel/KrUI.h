@@ -307,7 +307,8 @@ public:
     // actions are made (no widgets).
     virtual QObject* CreateDefinitionAction(CKrUIItemDefinition* /*definition*/) { return nullptr; }
     // The ribbon's run-time state of a row item: the live widget follows,
-    // and the item records the state. Each answers by recording it.
+    // and the item records the state (the UI manager records it only when
+    // the item's widget is on the ribbon). Here each records it.
     virtual void EnableRibbonButton(CKrUIRibbonButton* item, bool enable) { RecordEnabled(item, enable); }
     virtual void EnableRibbonCommandButton(CKrUIRibbonCommandButton* item, bool enable) { RecordEnabled(item, enable); }
     virtual void EnableRibbonSplitButton(CKrUIRibbonSplitButton* item, bool enable) { RecordEnabled(item, enable); }
@@ -322,8 +323,8 @@ public:
         RecordEnabled(item, enable);
     }
     virtual void EnableRibbonRowPanel(CKrUIRibbonRowPanel* item, bool enable) { RecordEnabled(item, enable); }
-    // TODO(uimanager): the ribbon page (panel) follows and the tab (panel)
-    // records its state once tabs and panels keep one.
+    // The ribbon page (group) of the tab (panel) follows, and the tab
+    // (panel) keeps the state, once the UI manager builds the ribbon.
     virtual void EnableRibbonTab(CKrUIRibbonTab* /*tab*/, bool /*enable*/) {}
     virtual void EnableRibbonPanel(CKrUIRibbonPanel* /*panel*/, bool /*enable*/) {}
     // A new menu item of the type with its keys and UID (a context menu of
