@@ -19,6 +19,7 @@ class QMainWindow;
 class QObject;
 class QPoint;
 class QKeySequence;
+class QMenu;
 class QToolBar;
 class QWidget;
 
@@ -306,7 +307,8 @@ public:
     // actions are made (no widgets).
     virtual QObject* CreateDefinitionAction(CKrUIItemDefinition* /*definition*/) { return nullptr; }
     // The ribbon's run-time state of a row item: the live widget follows,
-    // and the item records the state. Each answers by recording it.
+    // and the item records the state (the UI manager records it only when
+    // the item's widget is on the ribbon). Here each records it.
     virtual void EnableRibbonButton(CKrUIRibbonButton* item, bool enable) { RecordEnabled(item, enable); }
     virtual void EnableRibbonCommandButton(CKrUIRibbonCommandButton* item, bool enable) { RecordEnabled(item, enable); }
     virtual void EnableRibbonSplitButton(CKrUIRibbonSplitButton* item, bool enable) { RecordEnabled(item, enable); }
@@ -321,8 +323,8 @@ public:
         RecordEnabled(item, enable);
     }
     virtual void EnableRibbonRowPanel(CKrUIRibbonRowPanel* item, bool enable) { RecordEnabled(item, enable); }
-    // TODO(uimanager): the ribbon page (panel) follows and the tab (panel)
-    // records its state once tabs and panels keep one.
+    // The ribbon page (group) of the tab (panel) follows, and the tab
+    // (panel) keeps the state, once the UI manager builds the ribbon.
     virtual void EnableRibbonTab(CKrUIRibbonTab* /*tab*/, bool /*enable*/) {}
     virtual void EnableRibbonPanel(CKrUIRibbonPanel* /*panel*/, bool /*enable*/) {}
     // A new menu item of the type with its keys and UID (a context menu of
@@ -436,6 +438,11 @@ public:
     // The view over the workspaces; never null.
     virtual CKrUIWorkspaceCollection* GetWorkspaceCollection() = 0;
 
+    // The quick access bar and the application menu of the workspace in
+    // force (null while it has none).
+    virtual CKrUIRibbonQuickAccessBar* GetRibbonQuickAccessBar() { return nullptr; }
+    virtual CKrUIRibbonSystemMenuItem* GetRibbonSystemMenu() { return nullptr; }
+
 protected:
     static void RecordEnabled(CKrUIRibbonRowItem* item, bool enable)
     {
@@ -486,6 +493,55 @@ public:
     // again that was current before they came.
     virtual void RemoveContextualPages(int /*kind*/) {}
     virtual bool IsContextualTabShown(int /*kind*/ = 1) const { return false; }
+
+    // --- the pages built from the workspace in force ------------------------
+    // Set when the bar is made and before a full rebuild; a finished build
+    // clears it.
+    virtual bool IsRebuildPending() const { return false; }
+    virtual void SetRebuildPending(bool /*pending*/) {}
+    // The page widget and its kind (0 ordinary, 1 or 2 contextual); null and
+    // -1 out of range.
+    virtual QWidget* GetPage(int /*index*/) const { return nullptr; }
+    virtual int GetPageKind(int /*index*/) const { return -1; }
+    // Whether the page's tab is shown (a page that is not current is out of
+    // sight either way).
+    virtual bool IsPageVisible(int /*index*/) const { return false; }
+    // A new ordinary page behind the others, titled and named, holding one
+    // group widget per shown panel of the tab (named by the panel's id) with
+    // its rows and their item widgets (named by the items' ids). Null where
+    // the bar makes no pages.
+    virtual QWidget* AddPage(CKrUIRibbonTab* /*tab*/, const QString& /*title*/, const QString& /*name*/)
+    {
+        return nullptr;
+    }
+    // Removes every page (and the menus added to the bar itself).
+    virtual void ClearPages() {}
+    // Minimized, only the tabs show.
+    virtual void SetMinimized(bool /*minimized*/) {}
+    virtual bool IsMinimized() const { return false; }
+    // The quick access entries keep their actions' visibility; the quick
+    // access toolbar is emptied.
+    virtual void CleanUp() {}
+    // True: remembers every page's enabled state and disables the pages;
+    // false: gives every page its remembered state back (later pages are
+    // enabled) and forgets the states.
+    virtual void StorePageStates(bool /*store*/) {}
+    // The application button's menu from the application-menu item.
+    virtual void SetupSystemButton(CKrUIRibbonSystemMenuItem* /*item*/) {}
+    // The quick access toolbar from the bar's entries.
+    virtual void CreateWorkspaceControls(CKrUIRibbonQuickAccessBar* /*bar*/) {}
+    // The quick access toolbar and application button of the workspace in
+    // force; with the extras, the help button, the minimize toggle and the
+    // "Menu" action too (CreateSystemMenu).
+    virtual void BuildQuickAccessBar(bool /*extras*/) {}
+    virtual void CreateSystemMenu() {}
+    // The application button's menu and the "Menu" action, or null.
+    virtual QMenu* GetApplicationMenu() const { return nullptr; }
+    virtual QAction* GetMenuAction() const { return nullptr; }
+    // The quick access toolbar, or null.
+    virtual QWidget* GetQuickAccessBar() const { return nullptr; }
+    // The application button, or null.
+    virtual QWidget* GetSystemButton() const { return nullptr; }
 };
 
 // Builds the ribbon for the program and the maker's libraries.

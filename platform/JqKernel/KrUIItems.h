@@ -12,6 +12,7 @@ class QIcon;
 class QKeySequence;
 class QObject;
 class CKrUIGroup;
+class CKrUIRibbonTabSelector;
 class CKrUIItemDefinition;
 class CKrUIMenuItem;
 
@@ -165,6 +166,17 @@ using CKrUIRibbonHelpMenuItemCollection = CKrUICollection<CKrUIRibbonHelpMenuIte
 
 // What every ribbon definition shares: the item of the customization and
 // its kind.
+template <class T>
+class CKrUIRibbonItemCollection;
+class CKrUIRibbonRow;
+
+// The empty text the faces answer where an item has none.
+inline const CKrString& KrUIEmptyText()
+{
+    static const CKrString empty;
+    return empty;
+}
+
 class CKrUIRibbonItem : public CKrUIItem
 {
 public:
@@ -202,6 +214,15 @@ public:
     // The ribbon leaves hidden panels out.
     virtual bool IsHidden() const = 0;
     virtual void SetHidden(bool hidden) = 0;
+    // The title, the rows, and the run-time states the ribbon shows the
+    // panel in (never saved); a panel kept as read has no title or rows and
+    // is always shown and enabled.
+    virtual const CKrString& GetName() const { return KrUIEmptyText(); }
+    virtual CKrUIRibbonItemCollection<CKrUIRibbonRow>* GetRows() { return nullptr; }
+    virtual bool IsVisible() const { return true; }
+    virtual void SetVisible(bool /*visible*/) {}
+    virtual bool IsEnabled() const { return true; }
+    virtual void SetEnabled(bool /*enabled*/) {}
 };
 
 using CKrUIRibbonPanelCollection = CKrUICollection<CKrUIRibbonPanel>;
@@ -215,6 +236,14 @@ public:
     // pages instead of making a page of their own (never saved).
     virtual bool JoinsExistingPages() const { return false; }
     virtual void SetJoinsExistingPages(bool /*join*/) {}
+    // The page title, and the run-time states the ribbon shows the page in
+    // (never saved); a tab kept as read has no title and is always shown
+    // and enabled.
+    virtual const CKrString& GetText() const { return KrUIEmptyText(); }
+    virtual bool IsVisible() const { return true; }
+    virtual void SetVisible(bool /*visible*/) {}
+    virtual bool IsEnabled() const { return true; }
+    virtual void SetEnabled(bool /*enabled*/) {}
 };
 
 using CKrUIRibbonTabCollection = CKrUICollection<CKrUIRibbonTab>;
@@ -851,4 +880,6 @@ public:
     virtual bool LoadFile(const CKrString& path, const CKrString& overrideListPath = CKrString()) = 0;
     virtual bool LoadXMLFile(const CKrString& path, bool merge) = 0;
     virtual bool SaveXMLFile(const CKrString& path) = 0;
+    // The ribbon's tab selectors; null where the group keeps them as read.
+    virtual CKrUICollection<CKrUIRibbonTabSelector>* GetRibbonTabSelectors() { return nullptr; }
 };

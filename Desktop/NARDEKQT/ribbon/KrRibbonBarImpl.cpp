@@ -2,17 +2,361 @@
 #include "KrEditorDocumentsReactor.h"
 #include "KrRibbonModule.h"
 #include "KrSystemServices.h"
+#include "KrHostAppServices.h"
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
 
-CKrRibbonBarImpl::CKrRibbonBarImpl(QMainWindow* window) : QWidget(window)
+namespace {
+CKrUI* ribbonUI()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetUI() : nullptr;
+}
+
+// A row item's widget: a button for the button kinds, a drop-down for the
+// split button, a nested stack of rows for the row panel, a line for the
+// separator; null for a command button that is hidden.
+QWidget* makeRowItemWidget(CKrUIRibbonRowItem* item, QWidget* parent);
+
+void fillRow(CKrRibbonRowBaseImpl* row, CKrUIRibbonRow* definition)
+{
+    row->setObjectName(definition->GetUID());
+    CKrUIRibbonRowItemCollection* items = definition->GetItems();
+    for (unsigned i = 0; items && i < items->GetCount(); ++i)
+        if (QWidget* widget = makeRowItemWidget(items->GetAt(i), row))
+            row->layout()->addWidget(widget);
+    static_cast<QHBoxLayout*>(row->layout())->addStretch();
+}
+
+QAction* definitionAction(CKrUIItemDefinition* definition, QObject* owner)
+{
+    CKrUI* ui = ribbonUI();
+    QObject* made = ui && definition ? ui->CreateDefinitionAction(definition) : nullptr;
+    auto* action = qobject_cast<QAction*>(made);
+    if (action)
+        action->setParent(owner);
+    else
+        delete made;
+    return action;
+}
+
+QWidget* makeRowItemWidget(CKrUIRibbonRowItem* item, QWidget* parent)
+{
+    if (!item)
+        return nullptr;
+    QWidget* widget = nullptr;
+    switch (item->GetType()) {
+    case CKrUIRibbonItem::kSplitButton: {
+        auto* split = new CKrRibbonSplitButtonBaseImpl(parent);
+        CKrUIRibbonRowItemCollection* entries = static_cast<CKrUIRibbonSplitButton*>(item)->GetItems();
+        for (unsigned i = 0; entries && i < entries->GetCount(); ++i) {
+            CKrUIRibbonRowItem* entry = entries->GetAt(i);
+            QAction* action = nullptr;
+            if (entry->GetType() == CKrUIRibbonItem::kCommandButton) {
+                auto* button = static_cast<CKrUIRibbonCommandButton*>(entry);
+                if (button->IsHidden())
+                    continue;
+                action = definitionAction(button->GetDefinition(), split);
+            }
+            if (!action) {
+                action = new QAction(split);
+                action->setSeparator(entry->GetType() == CKrUIRibbonItem::kSeparator);
+            }
+            if (!entry->GetText().isEmpty())
+                action->setText(entry->GetText());
+            action->setObjectName(entry->GetId());
+            action->setEnabled(entry->IsEnabled());
+            action->setVisible(entry->IsVisible());
+            split->addAction(action);
+            if (!split->defaultAction() && !action->isSeparator())
+                split->setDefaultAction(action);
+        }
+        if (!item->GetText().isEmpty())
+            split->setText(item->GetText());
+        widget = split;
+        break;
+    }
+    case CKrUIRibbonItem::kCommandButton: {
+        auto* button = static_cast<CKrUIRibbonCommandButton*>(item);
+        if (button->IsHidden())
+            return nullptr;
+        auto* tool = new QToolButton(parent);
+        if (QAction* action = definitionAction(button->GetDefinition(), tool))
+            tool->setDefaultAction(action);
+        if (!item->GetText().isEmpty())
+            tool->setText(item->GetText());
+        tool->setToolTip(button->GetTip());
+        widget = tool;
+        break;
+    }
+    case CKrUIRibbonItem::kRowPanel: {
+        auto* panel = new QWidget(parent);
+        auto* layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        CKrUIRibbonRowCollection* rows = static_cast<CKrUIRibbonRowPanel*>(item)->GetRows();
+        for (unsigned i = 0; rows && i < rows->GetCount(); ++i) {
+            auto* row = new CKrRibbonRowBaseImpl(panel);
+            fillRow(row, rows->GetAt(i));
+            layout->addWidget(row);
+        }
+        widget = panel;
+        break;
+    }
+    case CKrUIRibbonItem::kSeparator: {
+        auto* line = new QFrame(parent);
+        line->setFrameShape(QFrame::VLine);
+        widget = line;
+        break;
+    }
+    case CKrUIRibbonItem::kGallery: {
+        auto* combo = new QComboBox(parent);
+        combo->setToolTip(static_cast<CKrUIRibbonGalleryControl*>(item)->GetTip());
+        widget = combo;
+        break;
+    }
+    case CKrUIRibbonItem::kToggleButton:
+    case CKrUIRibbonItem::kButton:
+    case CKrUIRibbonItem::kDataBoundDropDown:
+    case CKrUIRibbonItem::kControl:
+    default: {
+        auto* tool = new QToolButton(parent);
+        tool->setText(item->GetText());
+        tool->setCheckable(item->GetType() == CKrUIRibbonItem::kToggleButton);
+        if (item->GetType() == CKrUIRibbonItem::kDataBoundDropDown)
+            tool->setPopupMode(QToolButton::InstantPopup);
+        widget = tool;
+        break;
+    }
+    }
+    widget->setObjectName(item->GetId());
+    widget->setEnabled(item->IsEnabled());
+    if (!item->IsVisible())
+        widget->setVisible(false);
+    return widget;
+}
+
+// A group widget per shown panel of the tab, added to the page; each is
+// handed to `added`.
+template <class Added>
+void addPanelGroups(QWidget* page, CKrUIRibbonTab* tab, Added added)
+{
+    CKrUIRibbonPanelCollection* panels = tab ? tab->GetPanels() : nullptr;
+    for (unsigned i = 0; panels && i < panels->GetCount(); ++i) {
+        CKrUIRibbonPanel* panel = panels->GetAt(i);
+        if (!panel || panel->IsHidden())
+            continue;
+        auto* group = new QWidget(page);
+        group->setObjectName(panel->GetUID());
+        auto* layout = new QVBoxLayout(group);
+        layout->setContentsMargins(2, 2, 2, 2);
+        CKrUIRibbonRowCollection* rows = panel->GetRows();
+        for (unsigned r = 0; rows && r < rows->GetCount(); ++r) {
+            auto* row = new CKrRibbonRowBaseImpl(group);
+            fillRow(row, rows->GetAt(r));
+            layout->addWidget(row);
+        }
+        auto* title = new QLabel(panel->GetName(), group);
+        title->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(title);
+        group->setEnabled(panel->IsEnabled());
+        if (!panel->IsVisible())
+            group->setVisible(false);
+        if (auto* pageLayout = qobject_cast<QBoxLayout*>(page->layout()))
+            pageLayout->insertWidget(pageLayout->count() - 1, group);
+        added(group);
+    }
+}
+
+// Every page's enabled state while the pages are held disabled.
+std::vector<bool>& storedPageStates()
+{
+    static std::vector<bool> states;
+    return states;
+}
+
+// An application-menu item's sub-items into the menu: a bound item is a
+// command entry, a separator a separator, the standard root "RSM" gives its
+// own sub-items at this level, any other item a sub-page.
+void fillSystemMenu(QMenu* menu, CKrUIRibbonSystemMenuItem* item, std::vector<QAction*>& bottom, bool top)
+{
+    CKrUICollection<CKrUIRibbonSystemMenuItem>* items = item ? item->GetItems() : nullptr;
+    for (unsigned i = 0; items && i < items->GetCount(); ++i) {
+        CKrUIRibbonSystemMenuItem* sub = items->GetAt(i);
+        if (!sub)
+            continue;
+        if (sub->GetUID() == QLatin1String("RSM")) {
+            fillSystemMenu(menu, sub, bottom, top);
+        } else if (CKrUIItemDefinition* definition = sub->GetDefinition()) {
+            QAction* action = definitionAction(definition, menu);
+            if (!action)
+                continue;
+            action->setText(sub->GetName());
+            action->setStatusTip(definition->GetDescription());
+            action->setObjectName(sub->GetUID());
+            if (top && sub->IsAtBottom())
+                bottom.push_back(action);
+            else
+                menu->addAction(action);
+        } else if (sub->IsSeparator()) {
+            menu->addSeparator();
+        } else {
+            QMenu* page = menu->addMenu(sub->GetName());
+            page->setObjectName(sub->GetUID());
+            page->setMinimumWidth(296);
+            std::vector<QAction*> none;
+            fillSystemMenu(page, sub, none, false);
+        }
+    }
+}
+} // namespace
+
+CKrRibbonTabImpl::CKrRibbonTabImpl(CKrRibbonBarImpl* bar, const QString& title, int kind)
+    : QWidget(nullptr), m_bar(bar), m_kind(kind)
+{
+    setWindowTitle(title);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch();
+}
+
+void CKrRibbonTabImpl::setVisible(bool visible)
+{
+    m_shown = visible;
+    if (m_bar)
+        m_bar->PageStateChanged(this);
+}
+
+void CKrRibbonTabImpl::Present(bool current)
+{
+    QWidget::setVisible(current && m_shown);
+}
+
+void CKrRibbonTabImpl::CreatePanels(CKrUIRibbonTab* tab)
+{
+    addPanelGroups(this, tab, [](QWidget*) {});
+}
+
+void CKrRibbonTabImpl::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && m_bar)
+        m_bar->PageStateChanged(this);
+}
+
+CKrRibbonRowBaseImpl::CKrRibbonRowBaseImpl(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+CKrRibbonSplitButtonBaseImpl::CKrRibbonSplitButtonBaseImpl(QWidget* parent) : QToolButton(parent)
+{
+    setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+CKrRibbonBarImpl::CKrRibbonBarImpl(QMainWindow* window) : QMenuBar(window)
 {
     setObjectName(QStringLiteral("RibbonBar"));
+    setNativeMenuBar(false);
+    m_corner = new QWidget(this);
+    auto* cornerLayout = new QHBoxLayout(m_corner);
+    cornerLayout->setContentsMargins(0, 0, 0, 0);
+    m_systemButton = new QToolButton(m_corner);
+    m_systemButton->setObjectName(QStringLiteral("SystemButton"));
+    m_systemButton->setText(tr("Application"));
+    m_systemButton->setPopupMode(QToolButton::InstantPopup);
+    m_appMenu = new QMenu(m_systemButton);
+    m_appMenu->setObjectName(QStringLiteral("ApplicationMenu"));
+    m_systemButton->setMenu(m_appMenu);
+    cornerLayout->addWidget(m_systemButton);
+    m_quickAccess = new QToolBar(m_corner);
+    m_quickAccess->setObjectName(QStringLiteral("QuickAccessBar"));
+    cornerLayout->addWidget(m_quickAccess);
+    setCornerWidget(m_corner, Qt::TopLeftCorner);
+
+    m_content = new QWidget(this);
+    auto* contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    m_tabBar = new QTabBar(m_content);
+    m_tabBar->setObjectName(QStringLiteral("RibbonTabs"));
+    contentLayout->addWidget(m_tabBar);
+    m_pageArea = new QWidget(m_content);
+    auto* pages = new QGridLayout(m_pageArea);
+    pages->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(m_pageArea);
+    connect(m_tabBar, &QTabBar::tabBarClicked, this, [this](int index) { SetCurrentPageIndex(index); });
+}
+
+CKrRibbonBarImpl::~CKrRibbonBarImpl()
+{
+    // The entries own their actions: the toolbar lets them go first.
+    CleanUp();
+    for (const Page& page : m_pages)
+        delete page.widget;
+    m_pages.clear();
+}
+
+void CKrRibbonBarImpl::setClassicWSpace(bool classic)
+{
+    m_classicWorkspace = classic;
+    m_content->setVisible(!classic);
+    updateGeometry();
+}
+
+int CKrRibbonBarImpl::IndexOf(const CKrRibbonTabImpl* page) const
+{
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i].widget == page)
+            return int(i);
+    return -1;
+}
+
+void CKrRibbonBarImpl::PageStateChanged(CKrRibbonTabImpl* page)
+{
+    const int index = IndexOf(page);
+    if (index < 0)
+        return;
+    m_tabBar->setTabVisible(index, page->IsTabShown());
+    m_tabBar->setTabEnabled(index, page->isEnabled());
+    page->Present(index == m_current && !m_minimized);
+}
+
+void CKrRibbonBarImpl::PresentPages()
+{
+    for (int i = 0; i < GetPageCount(); ++i)
+        m_pages[size_t(i)].widget->Present(i == m_current && !m_minimized);
+    if (m_current >= 0)
+        m_tabBar->setCurrentIndex(m_current);
+    m_pageArea->setVisible(!m_minimized);
+    updateGeometry();
+}
+
+void CKrRibbonBarImpl::AppendPage(CKrRibbonTabImpl* page)
+{
+    page->setParent(m_pageArea);
+    static_cast<QGridLayout*>(m_pageArea->layout())->addWidget(page, 0, 0);
+    m_pages.push_back(Page{page, page->GetKind()});
+    m_tabBar->addTab(page->windowTitle());
+    PageStateChanged(page);
 }
 
 void CKrRibbonBarImpl::SetCurrentPageIndex(int index)
 {
-    if (index >= 0 && index < GetPageCount())
+    if (index >= 0 && index < GetPageCount()) {
         m_current = index;
+        PresentPages();
+    }
 }
 
 QString CKrRibbonBarImpl::GetCurrentPageTitle() const
@@ -30,18 +374,44 @@ int CKrRibbonBarImpl::GetPageKind(int index) const
     return index >= 0 && index < GetPageCount() ? m_pages[size_t(index)].kind : -1;
 }
 
-void CKrRibbonBarImpl::AddPanels(QWidget* page, CKrUIRibbonTab* tab, int kind)
+bool CKrRibbonBarImpl::IsPageVisible(int index) const
 {
-    CKrUIRibbonPanelCollection* panels = tab->GetPanels();
-    for (unsigned i = 0; panels && i < panels->GetCount(); ++i) {
-        CKrUIRibbonPanel* panel = panels->GetAt(i);
-        if (!panel || panel->IsHidden())
-            continue;
-        auto* group = new QWidget(page);
-        group->setObjectName(panel->GetUID());
-        if (kind != 0 && tab->JoinsExistingPages())
-            m_joinedPanels.emplace_back(group, kind);
-    }
+    return index >= 0 && index < GetPageCount() && m_pages[size_t(index)].widget->IsTabShown();
+}
+
+QWidget* CKrRibbonBarImpl::AddPage(CKrUIRibbonTab* tab, const QString& title, const QString& name)
+{
+    auto* page = new CKrRibbonTabImpl(this, title, 0);
+    page->setObjectName(name);
+    AppendPage(page);
+    page->CreatePanels(tab);
+    if (m_current < 0)
+        m_current = 0;
+    PresentPages();
+    return page;
+}
+
+void CKrRibbonBarImpl::ClearPages()
+{
+    std::vector<Page> pages;
+    pages.swap(m_pages);
+    while (m_tabBar->count() > 0)
+        m_tabBar->removeTab(m_tabBar->count() - 1);
+    for (const Page& page : pages)
+        delete page.widget;
+    m_joinedPanels.clear();
+    m_currentBefore.clear();
+    m_current = -1;
+    clear();
+    updateGeometry();
+}
+
+void CKrRibbonBarImpl::SetMinimized(bool minimized)
+{
+    m_minimized = minimized;
+    if (m_minimizeAction)
+        m_minimizeAction->setChecked(minimized);
+    PresentPages();
 }
 
 void CKrRibbonBarImpl::AddContextualTab(CKrUIRibbonTab* tab, int kind, bool force, bool allPages)
@@ -51,16 +421,18 @@ void CKrRibbonBarImpl::AddContextualTab(CKrUIRibbonTab* tab, int kind, bool forc
     if (tab->JoinsExistingPages()) {
         for (int i = 0; i < GetPageCount(); ++i)
             if (allPages || i == m_current)
-                AddPanels(m_pages[size_t(i)].widget, tab, kind);
+                addPanelGroups(m_pages[size_t(i)].widget, tab,
+                               [&](QWidget* group) { m_joinedPanels.emplace_back(group, kind); });
         return;
     }
     m_currentBefore.emplace(kind, m_current);
-    auto* page = new QWidget(this);
+    const QString title = tab->GetText().isEmpty() ? QString(tab->GetUID()) : QString(tab->GetText());
+    auto* page = new CKrRibbonTabImpl(this, title, kind);
     page->setObjectName(tab->GetUID());
-    page->setWindowTitle(tab->GetUID());
-    AddPanels(page, tab, kind);
-    m_pages.push_back(Page{page, kind});
+    AppendPage(page);
+    page->CreatePanels(tab);
     m_current = GetPageCount() - 1;
+    PresentPages();
 }
 
 void CKrRibbonBarImpl::RemoveContextualPages(int kind)
@@ -74,8 +446,10 @@ void CKrRibbonBarImpl::RemoveContextualPages(int kind)
         }
     }
     while (!m_pages.empty() && m_pages.back().kind == kind) {
-        delete m_pages.back().widget;
+        CKrRibbonTabImpl* page = m_pages.back().widget;
         m_pages.pop_back();
+        m_tabBar->removeTab(GetPageCount());
+        delete page;
     }
     const auto before = m_currentBefore.find(kind);
     if (before != m_currentBefore.end()) {
@@ -84,6 +458,7 @@ void CKrRibbonBarImpl::RemoveContextualPages(int kind)
     }
     if (m_current >= GetPageCount())
         m_current = GetPageCount() - 1;
+    PresentPages();
 }
 
 bool CKrRibbonBarImpl::IsContextualTabShown(int kind) const
@@ -95,6 +470,224 @@ bool CKrRibbonBarImpl::IsContextualTabShown(int kind) const
         if (joined.second == kind && joined.first)
             return true;
     return false;
+}
+
+void CKrRibbonBarImpl::RemoveQuickAccessItem(CKrUIRibbonQuickAccessBarItem* item)
+{
+    QAction* action = nullptr;
+    for (const auto& entry : m_quickAccessMap)
+        if (entry.second == item)
+            action = entry.first;
+    if (!action)
+        return;
+    m_quickAccess->removeAction(action);
+    m_quickAccessMap.erase(std::remove_if(m_quickAccessMap.begin(), m_quickAccessMap.end(),
+                                          [action](const auto& entry) { return entry.first == action; }),
+                           m_quickAccessMap.end());
+}
+
+void CKrRibbonBarImpl::CleanUp()
+{
+    for (const auto& entry : m_quickAccessMap) {
+        entry.second->SetVisible(entry.first->isVisible());
+        m_quickAccess->removeAction(entry.first);
+    }
+    m_quickAccessMap.clear();
+    for (QAction* dropDown : m_quickAccessDropDowns)
+        delete dropDown;
+    m_quickAccessDropDowns.clear();
+    m_quickAccess->clear();
+}
+
+void CKrRibbonBarImpl::StorePageStates(bool store)
+{
+    std::vector<bool>& states = storedPageStates();
+    if (store) {
+        for (const Page& page : m_pages) {
+            states.push_back(page.widget->isEnabled());
+            page.widget->setEnabled(false);
+        }
+        return;
+    }
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        m_pages[i].widget->setEnabled(i < states.size() ? bool(states[i]) : true);
+    states.clear();
+}
+
+void CKrRibbonBarImpl::SetupSystemButton(CKrUIRibbonSystemMenuItem* item)
+{
+    m_appMenu->clear();
+    for (QObject* child : m_appMenu->children())
+        if (qobject_cast<QAction*>(child) || qobject_cast<QMenu*>(child))
+            delete child;
+    std::vector<QAction*> bottom;
+    fillSystemMenu(m_appMenu, item, bottom, true);
+    if (!bottom.empty()) {
+        m_appMenu->addSeparator()->setObjectName(QStringLiteral("BottomRow"));
+        for (QAction* action : bottom)
+            m_appMenu->addAction(action);
+    }
+}
+
+void CKrRibbonBarImpl::CreateWorkspaceControls(CKrUIRibbonQuickAccessBar* bar)
+{
+    CKrUIRibbonQuickAccessBarItemCollection* entries = bar ? bar->GetItems() : nullptr;
+    for (unsigned i = 0; entries && i < entries->GetCount(); ++i) {
+        CKrUIRibbonQuickAccessBarItem* entry = entries->GetAt(i);
+        if (!entry)
+            continue;
+        CKrUICollection<CKrUIRibbonQuickAccessBarItem>* subs = entry->GetItems();
+        if (subs && subs->GetCount() != 0) {
+            auto* button = new QToolButton(m_quickAccess);
+            button->setObjectName(entry->GetUID());
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+            for (unsigned s = 0; s < subs->GetCount(); ++s)
+                if (auto* action = qobject_cast<QAction*>(subs->GetAt(s)->GetAction()))
+                    button->addAction(action);
+            if (!button->actions().isEmpty()) {
+                QAction* first = button->actions().first();
+                button->setIcon(first->icon());
+                button->setToolTip(first->toolTip());
+                connect(button, &QToolButton::clicked, first, &QAction::trigger);
+            }
+            m_quickAccessDropDowns.push_back(m_quickAccess->addWidget(button));
+            continue;
+        }
+        auto* action = qobject_cast<QAction*>(entry->GetAction());
+        if (!action)
+            continue;
+        m_quickAccess->addAction(action);
+        action->setVisible(entry->IsVisible());
+        m_quickAccessMap.emplace_back(action, entry);
+    }
+}
+
+void CKrRibbonBarImpl::BuildQuickAccessBar(bool extras)
+{
+    CleanUp();
+    setMinimumHeight(28);
+    CKrUI* ui = ribbonUI();
+    SetupSystemButton(ui ? ui->GetRibbonSystemMenu() : nullptr);
+    CreateWorkspaceControls(ui ? ui->GetRibbonQuickAccessBar() : nullptr);
+    if (extras)
+        CreateSystemMenu();
+}
+
+void CKrRibbonBarImpl::CreateSystemMenu()
+{
+    CKrUI* ui = ribbonUI();
+    // The help button: the main group's help-menu items.
+    if (!m_helpButton) {
+        m_helpButton = new QToolButton(m_corner);
+        m_helpButton->setObjectName(QStringLiteral("HelpButton"));
+        m_helpButton->setText(tr("Help"));
+        m_helpButton->setPopupMode(QToolButton::MenuButtonPopup);
+        m_helpMenu = new QMenu(m_helpButton);
+        m_helpButton->setMenu(m_helpMenu);
+        m_corner->layout()->addWidget(m_helpButton);
+    }
+    m_helpMenu->clear();
+    qDeleteAll(m_helpMenu->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly));
+    CKrUIGroup* main = ui ? ui->GetMainGroup() : nullptr;
+    CKrUIRibbonHelpMenuItemCollection* help = main ? main->GetRibbonHelpMenuItems() : nullptr;
+    QAction* opensHelp = nullptr;
+    for (unsigned i = 0; help && i < help->GetCount(); ++i) {
+        CKrUIRibbonHelpMenuItem* item = help->GetAt(i);
+        CKrUIItemDefinition* definition = item ? item->GetDefinition() : nullptr;
+        QAction* action = definition && !definition->GetId().isEmpty() ? definitionAction(definition, m_helpMenu)
+                                                                      : nullptr;
+        if (!action) {
+            m_helpMenu->addSeparator();
+            continue;
+        }
+        const QString name = definition->GetName();
+        const bool checked = name.startsWith(QLatin1String("!."));
+        action->setText(checked ? name.mid(2) : name);
+        action->setCheckable(checked);
+        action->setChecked(checked);
+        m_helpMenu->addAction(action);
+        if (!opensHelp)
+            opensHelp = action;
+    }
+    // The button itself runs the first help entry (the help window).
+    m_helpButton->setDefaultAction(opensHelp);
+    if (!opensHelp)
+        m_helpButton->setText(tr("Help"));
+
+    if (!m_minimizeAction) {
+        m_minimizeAction = new QAction(tr("Minimize the Ribbon"), this);
+        m_minimizeAction->setObjectName(QStringLiteral("MinimizeRibbon"));
+        m_minimizeAction->setCheckable(true);
+        m_minimizeAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+F1")));
+        m_minimizeAction->setShortcutContext(Qt::WindowShortcut);
+        connect(m_minimizeAction, &QAction::toggled, this, [this](bool on) {
+            if (on != m_minimized)
+                SetMinimized(on);
+        });
+        m_corner->addAction(m_minimizeAction);
+    }
+    m_minimizeAction->setChecked(m_minimized);
+
+    // "Menu": the classic menus as a drop-down of the quick access bar.
+    if (!m_menuAction) {
+        m_menuAction = new QAction(tr("Menu"), this);
+        m_menuAction->setObjectName(QStringLiteral("Menu"));
+        m_menuActionMenu = new QMenu(this);
+        m_menuAction->setMenu(m_menuActionMenu);
+    }
+    if (!m_quickAccess->actions().contains(m_menuAction))
+        m_quickAccess->addAction(m_menuAction);
+    m_menuActionMenu->clear();
+    if (!ui)
+        return;
+    CKrHostAppServices* host = GetKrSystemServices() ? GetKrSystemServices()->GetHostAppServices() : nullptr;
+    QWidget* classic = ui->GetClassicMenuBar();
+    const bool toClassic = classic && (ui->IsInNoDocumentState() || (host && host->getMENUBAR() != 0));
+    QWidget* target = toClassic ? classic : static_cast<QWidget*>(this);
+    ui->CreateMenu(target);
+    for (QAction* action : target->actions())
+        if (action->menu())
+            m_menuActionMenu->addAction(action);
+}
+
+QWidget* CKrRibbonBarImpl::GetQuickAccessBar() const
+{
+    return m_quickAccess;
+}
+
+QWidget* CKrRibbonBarImpl::GetSystemButton() const
+{
+    return m_systemButton;
+}
+
+int CKrRibbonBarImpl::MenuRowHeight() const
+{
+    return QMenuBar::sizeHint().height();
+}
+
+QSize CKrRibbonBarImpl::sizeHint() const
+{
+    const QSize menuRow = QMenuBar::sizeHint();
+    const QSize content = m_content->isHidden() ? QSize(0, 0) : m_content->sizeHint();
+    return QSize(qMax(menuRow.width(), content.width()), menuRow.height() + content.height());
+}
+
+QSize CKrRibbonBarImpl::minimumSizeHint() const
+{
+    const QSize content = m_content->isHidden() ? QSize(0, 0) : m_content->minimumSizeHint();
+    return QSize(QMenuBar::minimumSizeHint().width(), QMenuBar::minimumSizeHint().height() + content.height());
+}
+
+int CKrRibbonBarImpl::heightForWidth(int width) const
+{
+    return QMenuBar::heightForWidth(width) + (m_content->isHidden() ? 0 : m_content->sizeHint().height());
+}
+
+void CKrRibbonBarImpl::resizeEvent(QResizeEvent* event)
+{
+    QMenuBar::resizeEvent(event);
+    const int top = MenuRowHeight();
+    m_content->setGeometry(0, top, width(), qMax(0, height() - top));
 }
 
 namespace {

@@ -6,14 +6,73 @@
 #include <vector>
 #include "KrUI.h"
 #include "OdEditor.h"
+#include <QMenuBar>
+#include <QToolButton>
 #include <QWidget>
 
 class QMainWindow;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QToolBar;
+class QToolButton;
+class CKrRibbonBarImpl;
 
-class CKrRibbonBarImpl : public QWidget, public CKrRibbonBar
+// A page of the ribbon bar: an ordinary page (kind 0) or a contextual one
+// (1 or 2), holding one group widget per panel. Its tab is shown or hidden
+// with setVisible (the page itself shows only while it is current) and
+// enabled with setEnabled.
+class CKrRibbonTabImpl : public QWidget
 {
+    Q_OBJECT
+public:
+    CKrRibbonTabImpl(CKrRibbonBarImpl* bar, const QString& title, int kind = 0);
+    int GetKind() const { return m_kind; }
+    bool IsTabShown() const { return m_shown; }
+    void setVisible(bool visible) override;
+    // One group widget per shown panel of the tab, named by the panel's id,
+    // with the panel's rows and their items.
+    void CreatePanels(CKrUIRibbonTab* tab);
+    // Shows the page when it is current and its tab is shown.
+    void Present(bool current);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    CKrRibbonBarImpl* m_bar;
+    int m_kind;
+    bool m_shown = true;
+};
+
+// A row of a panel: its layout holds the row items' widgets, named by the
+// items' ids, and ends with a stretch.
+class CKrRibbonRowBaseImpl : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CKrRibbonRowBaseImpl(QWidget* parent);
+};
+
+// A split button: one action per entry, named by the entry's id; the first
+// entry is the button's own action.
+class CKrRibbonSplitButtonBaseImpl : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit CKrRibbonSplitButtonBaseImpl(QWidget* parent);
+};
+
+// The ribbon bar of the main window: a menu bar (the classic menus may be
+// put on its menu row) whose top-left corner holds the application button,
+// the quick access toolbar and the help button, with the tabs and the pages
+// below the menu row.
+class CKrRibbonBarImpl : public QMenuBar, public CKrRibbonBar
+{
+    Q_OBJECT
 public:
     explicit CKrRibbonBarImpl(QMainWindow* window);
+    ~CKrRibbonBarImpl() override;
 
     QWidget* GetWidget() override { return this; }
     bool IsFrameThemeEnabled() const override { return m_frameTheme; }
@@ -24,38 +83,61 @@ public:
     void SetKeyTipsEnabled(bool on) override { m_keyTips = on; }
     void UpdateEnable(bool enable) override { m_ribbonEnabled = enable; }
     bool IsRibbonEnabled() const override { return m_ribbonEnabled; }
-    // TODO(ribbon): the ribbon shows or hides its tabs for the classic
-    // workspace; until it has tabs, the switch is only kept.
-    void setClassicWSpace(bool classic) override { m_classicWorkspace = classic; }
+    // The classic workspace hides the tabs and pages.
+    void setClassicWSpace(bool classic) override;
     bool isClassicWSpace() const override { return m_classicWorkspace; }
-    // TODO(ribbon): the quick access toolbar's map from actions to entries
-    // forgets the entry; until the ribbon has a quick access toolbar there
-    // is nothing to forget.
-    void RemoveQuickAccessItem(CKrUIRibbonQuickAccessBarItem* /*item*/) override {}
+    void RemoveQuickAccessItem(CKrUIRibbonQuickAccessBarItem* item) override;
 
-    // The pages: a child widget each, named by its tab's UID, holding one
-    // child widget per shown panel, named by the panel's UID.
-    // TODO(ribbon): the ribbon widgets build the ordinary pages (kind 0),
-    // their rows and items; this bar holds the contextual ones.
     int GetPageCount() const override { return int(m_pages.size()); }
     int GetCurrentPageIndex() const override { return m_current; }
     void SetCurrentPageIndex(int index) override;
     QString GetCurrentPageTitle() const override;
+    void Repaint() override { update(); }
     void AddContextualTab(CKrUIRibbonTab* tab, int kind, bool force, bool allPages) override;
     void RemoveContextualPages(int kind) override;
     bool IsContextualTabShown(int kind = 1) const override;
-    // The page's widget and kind (0 ordinary, 1 or 2 contextual).
-    QWidget* GetPage(int index) const;
-    int GetPageKind(int index) const;
+
+    bool IsRebuildPending() const override { return m_rebuildPending; }
+    void SetRebuildPending(bool pending) override { m_rebuildPending = pending; }
+    QWidget* GetPage(int index) const override;
+    int GetPageKind(int index) const override;
+    bool IsPageVisible(int index) const override;
+    QWidget* AddPage(CKrUIRibbonTab* tab, const QString& title, const QString& name) override;
+    void ClearPages() override;
+    void SetMinimized(bool minimized) override;
+    bool IsMinimized() const override { return m_minimized; }
+    void CleanUp() override;
+    void StorePageStates(bool store) override;
+    void SetupSystemButton(CKrUIRibbonSystemMenuItem* item) override;
+    void CreateWorkspaceControls(CKrUIRibbonQuickAccessBar* bar) override;
+    void BuildQuickAccessBar(bool extras) override;
+    void CreateSystemMenu() override;
+    QMenu* GetApplicationMenu() const override { return m_appMenu; }
+    QAction* GetMenuAction() const override { return m_menuAction; }
+    QWidget* GetQuickAccessBar() const override;
+    QWidget* GetSystemButton() const override;
+
+    // The menu row, then the tabs and (unless minimized) the current page.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+    // A page's tab follows its shown and enabled states.
+    void PageStateChanged(CKrRibbonTabImpl* page);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Page
     {
-        QWidget* widget;
+        CKrRibbonTabImpl* widget;
         int kind;
     };
-    // A widget per panel the tab shows (hidden panels left out).
-    void AddPanels(QWidget* page, CKrUIRibbonTab* tab, int kind);
+    void AppendPage(CKrRibbonTabImpl* page);
+    void PresentPages();
+    int IndexOf(const CKrRibbonTabImpl* page) const;
+    int MenuRowHeight() const;
 
     std::vector<Page> m_pages;
     int m_current = -1;
@@ -63,6 +145,24 @@ private:
     std::map<int, int> m_currentBefore;
     // Panels joined to existing pages, with their kind.
     std::vector<std::pair<QPointer<QWidget>, int>> m_joinedPanels;
+    QWidget* m_corner = nullptr;
+    QToolButton* m_systemButton = nullptr;
+    QMenu* m_appMenu = nullptr;
+    QToolBar* m_quickAccess = nullptr;
+    // The quick access toolbar's actions and the entries they show.
+    std::vector<std::pair<QAction*, CKrUIRibbonQuickAccessBarItem*>> m_quickAccessMap;
+    // Drop-down buttons the toolbar made for entries with sub-entries.
+    std::vector<QAction*> m_quickAccessDropDowns;
+    QToolButton* m_helpButton = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QAction* m_minimizeAction = nullptr;
+    QAction* m_menuAction = nullptr;
+    QMenu* m_menuActionMenu = nullptr;
+    QWidget* m_content = nullptr;
+    QTabBar* m_tabBar = nullptr;
+    QWidget* m_pageArea = nullptr;
+    bool m_rebuildPending = true;
+    bool m_minimized = false;
     bool m_classicWorkspace = false;
     bool m_frameTheme = false;
     bool m_titleBarVisible = true;

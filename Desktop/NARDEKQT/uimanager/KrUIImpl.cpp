@@ -634,11 +634,21 @@ bool CKrUIImpl::IsRibbonInUse()
 
 void CKrUIImpl::CreateMenu(QWidget* menuWidget)
 {
-    // TODO(ribbon): in ribbon mode without a visible menu bar the menus of
-    // the partial groups go to the ribbon's application menu; until the
-    // ribbon bar has one, every menu goes to the widget passed.
     if (!menuWidget)
         return;
+    // In ribbon mode without a visible menu bar the menus of the partial
+    // groups go to the ribbon's application menu (while documents are or
+    // may be open).
+    QMenu* applicationMenu = nullptr;
+    if (CKrHostAppServices* host = uiHost(); host && IsRibbonInUse() && host->getRIBBONSTATE() != 0 &&
+                                             host->getMENUBAR() == 0) {
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+        CKrRibbonBar* ribbon = GetRibbonBarFace();
+        if (frame && frame->GetWidget() && ribbon &&
+            (m_documentState != 0 || services->GetDocumentManager().GetDocumentCount() > 0))
+            applicationMenu = ribbon->GetApplicationMenu();
+    }
     // The start-up menu's in the no-document state, else the current
     // workspace's.
     CKrUIMenuItemCollection* menus = GetMenus();
@@ -659,6 +669,9 @@ void CKrUIImpl::CreateMenu(QWidget* menuWidget)
         if (!item || item->IsObsolete())
             continue;
         const CKrString& id = item->GetUID();
+        if (applicationMenu && item->GetGroup() &&
+            item->GetGroup()->GetId().compare(QLatin1String("Id_MainGroup"), Qt::CaseInsensitive) == 0)
+            continue;
         if (simplified && id.compare(QLatin1String("ID_MnFile"), Qt::CaseInsensitive) == 0)
             continue;
         if (!tabletDevice && id.compare(QLatin1String("ID_MnTablet"), Qt::CaseInsensitive) == 0)
@@ -673,7 +686,9 @@ void CKrUIImpl::CreateMenu(QWidget* menuWidget)
         const CKrMenuLabel label = KrEvaluateMenuLabel(item->GetName());
         menu->setTitle(label.text);
         menu->setEnabled(!label.disabled);
-        if (menuBar)
+        if (applicationMenu)
+            applicationMenu->addMenu(menu);
+        else if (menuBar)
             menuBar->addMenu(menu);
         else
             menuWidget->addAction(menu->menuAction());

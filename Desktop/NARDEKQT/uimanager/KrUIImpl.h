@@ -10,8 +10,8 @@
 // screen and the deferred reload, keeps the main window's layouts, and
 // answers the mouse (buttons, right click, double click). The menus of the
 // workspace in force are built into the menu bar.
-// TODO(uimanager): building toolbars, shortcuts and the ribbon from the
-// workspace in force. What the
+// The toolbars, shortcuts and the ribbon are built from the workspace in
+// force. What the
 // manager keeps besides is its state, the main-window layout records, the
 // toolbars registered with it and the ribbon bar with the classic menu bar
 // it replaced.
@@ -275,9 +275,58 @@ public:
     // The ribbon bar forgets the entry first.
     void DeleteRibbonQuickAccessBarItem(CKrUIRibbonQuickAccessBarItem* item) override;
     QObject* CreateDefinitionAction(CKrUIItemDefinition* definition) override;
-    // TODO(uimanager): the enable operations of the ribbon's row items
-    // (CKrUI's, which record the state in the item) change the live ribbon
-    // widget too once the ribbon is built from the definitions.
+
+    // --- the ribbon built from the workspace in force (KrUIRibbonBuild.cpp) ---
+    // A full rebuild: the ribbon bar's rebuild flag set, then RebuildRibbon.
+    void UpdateRibbon() override;
+    // The light path (quick access bar, application button, page states)
+    // while the rebuild flag is clear, else the full one: the ribbon or the
+    // menu bar by the workspace's tabs, RIBBONSTATE following. Nothing off
+    // the GUI thread, without main window or ribbon bar, or in the
+    // automated-test mode.
+    void RebuildRibbon();
+    // One page per tab of the workspace in force (the tabs of the first
+    // group's tab selectors are contextual and get none); false while the
+    // rebuild flag is clear or without workspace or tabs.
+    bool CreateRibbon(CKrRibbonBar* bar);
+    // Empties the ribbon while its rebuild flag is set.
+    void ClearRibbon();
+    // The ribbon bar of the main window, or null.
+    CKrRibbonBar* GetRibbonBarFace() const;
+    // The last page whose name is the tab id or ends with "." and the id.
+    QWidget* FindRibbonPage(const CKrString& tabId) const;
+    // The last group of the page named by the panel id (ignoring case).
+    QWidget* FindRibbonGroup(const CKrString& panelId, QWidget* page) const;
+    // The tab and panel an item stands on, and whether a split button
+    // holds it; empty ids where its parents do not reach a panel.
+    void GetRibbonItemLocation(CKrUIRibbonItem* item, CKrString& tabId, CKrString& panelId, bool& inSplitButton) const;
+    // The live widget (or split-button action) follows, and the item keeps
+    // the state, only when the widget was found.
+    void EnableRibbonButton(CKrUIRibbonButton* item, bool enable) override;
+    void EnableRibbonCommandButton(CKrUIRibbonCommandButton* item, bool enable) override;
+    void EnableRibbonSplitButton(CKrUIRibbonSplitButton* item, bool enable) override;
+    void EnableRibbonToggleButton(CKrUIRibbonToggleButton* item, bool enable) override;
+    void EnableRibbonDataBoundDropDown(CKrUIRibbonDataBoundDropDown* item, bool enable) override;
+    void EnableRibbonControl(CKrUIRibbonControl* item, bool enable) override;
+    void EnableRibbonGalleryControl(CKrUIRibbonGalleryControl* item, bool enable) override;
+    void EnableRibbonRowPanel(CKrUIRibbonRowPanel* item, bool enable) override;
+    void EnableRibbonTab(CKrUIRibbonTab* tab, bool enable) override;
+    void EnableRibbonPanel(CKrUIRibbonPanel* panel, bool enable) override;
+    void ShowRibbonRowItem(CKrUIRibbonRowItem* item, bool show);
+    void ShowRibbonButton(CKrUIRibbonButton* item, bool show) { ShowRibbonRowItem(item, show); }
+    void ShowRibbonCommandButton(CKrUIRibbonCommandButton* item, bool show) { ShowRibbonRowItem(item, show); }
+    void ShowRibbonSplitButton(CKrUIRibbonSplitButton* item, bool show) { ShowRibbonRowItem(item, show); }
+    void ShowRibbonToggleButton(CKrUIRibbonToggleButton* item, bool show) { ShowRibbonRowItem(item, show); }
+    void ShowRibbonDataBoundDropDown(CKrUIRibbonDataBoundDropDown* item, bool show) { ShowRibbonRowItem(item, show); }
+    void ShowRibbonControl(CKrUIRibbonControl* item, bool show) { ShowRibbonRowItem(item, show); }
+    void ShowRibbonGalleryControl(CKrUIRibbonGalleryControl* item, bool show) { ShowRibbonRowItem(item, show); }
+    void ShowRibbonRowPanel(CKrUIRibbonRowPanel* item, bool show) { ShowRibbonRowItem(item, show); }
+    void ShowRibbonTab(CKrUIRibbonTab* tab, bool show);
+    void ShowRibbonPanel(CKrUIRibbonPanel* panel, bool show);
+    // The quick access bar and application menu of the workspace in force.
+    CKrUIRibbonQuickAccessBar* GetRibbonQuickAccessBar() override;
+    CKrUIRibbonSystemMenuItem* GetRibbonSystemMenu() override;
+
     CKrUIMenuItem* CreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
                                   const CKrString& uid) override;
     void DeleteMenuItem(CKrUIMenuItem* item) override;

@@ -61,9 +61,9 @@ void CKrUIImpl::UpdateMenus()
             // Over the ribbon's lower edge, from the quick access bar's x to
             // 60 scaled pixels short of the ribbon's right end.
             if (ribbon) {
-                // TODO(ribbon): the quick access bar's place comes from the
-                // ribbon bar's own bar once it has one.
-                const int x = 0;
+                CKrRibbonBar* face = GetRibbonBarFace();
+                QWidget* quickAccess = face ? face->GetQuickAccessBar() : nullptr;
+                const int x = quickAccess ? quickAccess->mapTo(ribbon, QPoint(0, 0)).x() : 0;
                 bar->move(x, ribbon->sizeHint().height() - bar->height());
                 bar->resize(qMax(0, ribbon->width() - x - CKrUtils::dpiScaled(60)), bar->height());
             }
@@ -76,8 +76,15 @@ void CKrUIImpl::UpdateMenus()
     CKrDocumentWindowManager* windows = frame ? frame->GetDocumentWindowManager() : nullptr;
     if (windows && windows->IsTopLevelMode() && bar->isVisible())
         bar->setFixedSize(bar->size());
-    // TODO(ribbon): without ribbon tabs the ribbon bar shrinks to its title
-    // row, down to the application button's lower edge.
+    // Without ribbon tabs the ribbon bar shrinks to its title row, down to
+    // the application button's lower edge.
+    CKrRibbonBar* face = GetRibbonBarFace();
+    QWidget* systemButton = face ? face->GetSystemButton() : nullptr;
+    CKrUIRibbonTabCollection* tabs = GetRibbonTabs();
+    if (ribbon && systemButton && (!tabs || tabs->GetCount() == 0)) {
+        const QPoint corner = systemButton->mapTo(ribbon, QPoint(0, 0));
+        ribbon->resize(ribbon->width(), corner.y() + systemButton->height());
+    }
 }
 
 void CKrUIImpl::OnMenuBarChanged()
@@ -89,12 +96,14 @@ void CKrUIImpl::OnMenuBarChanged()
     QWidget* ribbon = m_ribbonBar.data();
     if (!uiMenuBarWindow() || !ribbon)
         return;
-    // TODO(ribbon): the ribbon makes its application menu when it has none
-    // yet, and lays itself out again.
+    CKrRibbonBar* face = GetRibbonBarFace();
+    if (face && !face->GetMenuAction())
+        face->CreateSystemMenu();
     CKrHostAppServices* host = uiMenuBarHost();
     const bool menuBarOff = !host || host->getMENUBAR() == 0;
     if (auto* menuAction = ribbon->findChild<QAction*>(QStringLiteral("Menu")))
         menuAction->setVisible(menuBarOff);
+    ribbon->updateGeometry();
 }
 
 void CKrUIImpl::RefreshMenus()
@@ -104,15 +113,19 @@ void CKrUIImpl::RefreshMenus()
         return;
     }
     CKrHostAppServices* host = uiMenuBarHost();
+    CKrRibbonBar* face = GetRibbonBarFace();
     if (host && host->getRIBBONSTATE() == 0) {
-        UpdateRibbon();
-        // TODO(ribbon): the ribbon's full rebuild ends in the menu bar itself
-        // (a workspace without tabs); until it does, the bar is built here.
-        UpdateMenus();
+        // The full rebuild ends in the menu bar (a workspace without tabs)
+        // or turns the ribbon on; without a ribbon bar the menu bar is built.
+        if (face && uiMenuBarWindow())
+            UpdateRibbon();
+        else
+            UpdateMenus();
         return;
     }
-    // TODO(ribbon): with the ribbon shown only its application menu is made
-    // again (CreateSystemMenu).
+    // With the ribbon shown only its application menu is made again.
+    if (face && uiMenuBarWindow())
+        face->CreateSystemMenu();
 }
 
 bool CKrUIImpl::PopupCursorMenu()

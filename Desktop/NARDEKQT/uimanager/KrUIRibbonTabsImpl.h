@@ -27,7 +27,7 @@ public:
     // Hands the group to the rows, which then give new rows UIDs.
     void SetGroup(CKrUIGroup* group) override;
 
-    const CKrString& GetName() const { return m_name; }
+    const CKrString& GetName() const override { return m_name; }
     void SetName(const CKrString& name) { m_name = name; }
     const CKrString& GetDescription() const { return m_description; }
     void SetDescription(const CKrString& description) { m_description = description; }
@@ -36,15 +36,16 @@ public:
     OdArray<CKrString>& Aliases() { return m_aliases; }
     const OdArray<CKrString>& Aliases() const { return m_aliases; }
     CKrUIRibbonRowCollectionImpl& Rows() { return m_rows; }
+    CKrUIRibbonRowCollection* GetRows() override { return &m_rows; }
     const CKrUIRibbonRowCollectionImpl& Rows() const { return m_rows; }
     // The tab whose panel list last took the panel in (null: none).
     CKrUIRibbonItem* GetTab() const { return m_tab; }
     void SetTab(CKrUIRibbonItem* tab) { m_tab = tab; }
     // Run-time states of the ribbon, never saved.
-    bool IsVisible() const { return m_visible; }
-    void SetVisible(bool visible) { m_visible = visible; }
-    bool IsEnabled() const { return m_enabled; }
-    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool IsVisible() const override { return m_visible; }
+    void SetVisible(bool visible) override { m_visible = visible; }
+    bool IsEnabled() const override { return m_enabled; }
+    void SetEnabled(bool enabled) override { m_enabled = enabled; }
 
     // From a "RibbonPanelSource" element of a CUI file.
     bool ImportCUI(const CKrXmlElement& element, CKrUIGroup* group);
@@ -138,17 +139,17 @@ public:
 
     const CKrString& GetName() const { return m_name; }
     void SetName(const CKrString& name) { m_name = name; }
-    const CKrString& GetText() const { return m_text; }
+    const CKrString& GetText() const override { return m_text; }
     void SetText(const CKrString& text) { m_text = text; }
     int GetDisplayType() const { return m_displayType; }
     void SetDisplayType(int type) { m_displayType = type; }
     bool GetDefaultDisplay() const { return m_defaultDisplay; }
     void SetDefaultDisplay(bool display) { m_defaultDisplay = display; }
     const CKrUIRibbonPanelCollectionImpl& Panels() const { return m_panels; }
-    bool IsVisible() const { return m_visible; }
-    void SetVisible(bool visible) { m_visible = visible; }
-    bool IsEnabled() const { return m_enabled; }
-    void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool IsVisible() const override { return m_visible; }
+    void SetVisible(bool visible) override { m_visible = visible; }
+    bool IsEnabled() const override { return m_enabled; }
+    void SetEnabled(bool enabled) override { m_enabled = enabled; }
     bool JoinsExistingPages() const override { return m_joinsPages; }
     void SetJoinsExistingPages(bool join) override { m_joinsPages = join; }
 

@@ -111,7 +111,7 @@ void CKrUIImpl::SetNoDocumentState(bool noDocument, bool saveLayout)
         uiStatesShowDrawingControls(false);
     }
     if (IsRibbonInUse())
-        UpdateRibbon();
+        RebuildRibbon();
     else
         CreateMenu(window->menuWidget());
     if (!noDocument || !m_startupGroup) {
@@ -146,7 +146,7 @@ void CKrUIImpl::ApplyNoDocSettings()
             dock->SetVisible(false);
     GetMainWindowLayout(0).Restore(window, CKrMainWindowLayout::kToolBars | CKrMainWindowLayout::kDockWidgets);
     if (IsRibbonInUse())
-        UpdateRibbon();
+        RebuildRibbon();
     if (mdi && mdiShown)
         mdi->show();
     for (CKrDockWidget* dock : docks)
@@ -188,7 +188,7 @@ void CKrUIImpl::DocumentCreated(CKrDocument* document)
         m_documentState = 1;
         GetMainWindowLayout(1).Save(window, CKrMainWindowLayout::kDockWidgets, false);
         if (IsRibbonInUse())
-            UpdateRibbon();
+            RebuildRibbon();
         else
             CreateMenu(window->menuWidget());
         ApplyWorkspaceSettings();
@@ -319,7 +319,7 @@ void CKrUIImpl::SetFullScreen(bool on)
         RestoreState();
     }
     if (IsRibbonInUse())
-        UpdateRibbon();
+        RebuildRibbon();
     else
         CreateMenu(window->menuWidget());
     // Switches asked for while this one settles are dropped.
@@ -365,6 +365,12 @@ void CKrUIImpl::DoUpdate()
         CKrProfile* profile = uiStatesProfile();
         CKrSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr;
         const CKrString layoutFile = files ? files->GetMenuFile() : CKrString();
+        // The quick access entries keep their shown states, and the toolbar
+        // lets their actions go before the entries do.
+        if (CKrRibbonBar* ribbon = GetRibbonBarFace()) {
+            ribbon->CleanUp();
+            LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate GetApp()->GetMainFrameImpl()->GetRibbonBarImpl()->CleanUp() "));
+        }
         SaveState(settings);
         LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate SaveState( GetSettingsImpl() ) "));
         const bool saved = SaveInterface();
@@ -381,6 +387,13 @@ void CKrUIImpl::DoUpdate()
             // unsaved changes: reading the files would lose them.
             LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate SaveInterface() failed: the customization is kept "));
         }
+    }
+    // The pages go (their widgets show definitions of the old load).
+    if (CKrRibbonBar* ribbon = GetRibbonBarFace()) {
+        ribbon->SetRebuildPending(true);
+        ClearRibbon();
+        LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate ClearRibbon() "));
+        ribbon->Repaint();
     }
     if (IsRibbonInUse()) {
         UpdateRibbon();

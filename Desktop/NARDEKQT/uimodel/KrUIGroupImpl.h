@@ -96,6 +96,7 @@ public:
     CKrUIRibbonTabCollection* GetRibbonTabs() override { return m_ribbon->GetTabs(); }
     CKrUIRibbonQuickAccessBarCollection* GetRibbonQuickAccessBars() override { return m_ribbon->GetQuickAccessBars(); }
     CKrUIRibbonSystemMenuItemCollection* GetRibbonSystemMenuItems() override { return m_ribbon->GetSystemMenuItems(); }
+    CKrUIRibbonTabSelectorCollection* GetRibbonTabSelectors() override { return m_ribbon->GetTabSelectors(); }
     CKrUIRibbonHelpMenuItemCollection* GetRibbonHelpMenuItems() override { return &m_ribbonHelpMenuItems; }
     CKrUIItemDefinition* GetMiddleButtonDoubleClickAction() const override { return m_middleButtonAction; }
     void SetMiddleButtonDoubleClickAction(CKrUIItemDefinition* definition) override;

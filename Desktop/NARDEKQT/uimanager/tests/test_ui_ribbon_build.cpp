@@ -1,0 +1,568 @@
+// The ribbon built from the workspace in force on the program's ribbon bar:
+// the pages of the tabs, RIBBONSTATE and the menu bar, emptying the ribbon,
+// the live widgets enabled and shown, the menus in ribbon mode, and the
+// quick access bar and application menu.
+#include "KrApplicationPeers.h"
+#include "KrConstraints.h"
+#include "KrDebugSettings.h"
+#include "KrMainFrameStub.h"
+#include "KrRibbonModule.h"
+#include "KrUIImportTestWorld.h"
+#include "KrUIRibbonMenusImpl.h"
+#include "KrUIRibbonTabsImpl.h"
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <functional>
+
+namespace {
+class RibbonBuildWindow : public QMainWindow, public CKrMainFrameStub
+{
+public:
+    QWidget* GetWidget() override { return this; }
+};
+
+class RibbonBuildServices : public UIImportServices
+{
+public:
+    void UpdateRibbonFrame(bool enable) override { frames << enable; }
+    QList<bool> frames;
+};
+
+// A window with the program's ribbon bar over a manager whose current
+// workspace shows the tabs of group "G".
+struct RibbonBuildWorld : UIImportWorld
+{
+    RibbonBuildServices ribbonServices;
+    RibbonBuildWindow window;
+    std::unique_ptr<CKrRibbonUI> ribbonUI = CreateKrRibbonUI();
+    CKrRibbonUI* previousRibbonUI = GetKrRibbonUI();
+    CKrRibbonBar* bar = nullptr;
+    QMenuBar* classic = new QMenuBar;
+    CKrUIGroup* group = nullptr;
+    CKrUIWorkspace* workspace = nullptr;
+
+    RibbonBuildWorld()
+    {
+        // The world's own services, recording the ribbon frame's switches.
+        ribbonServices.host = &host;
+        ribbonServices.profiles.profile = &profile;
+        ribbonServices.ui = ui.get();
+        ribbonServices.frame = &window;
+        SetKrSystemServices(&ribbonServices);
+        SetKrRibbonUI(ribbonUI.get());
+        bar = ribbonUI->CreateRibbonBar(&window);
+        window.setMenuWidget(bar->GetWidget());
+        ui->SetRibbonBar(bar->GetWidget());
+        ui->SetClassicMenuBar(classic);
+        group = addGroup("G", "Id_MainGroup");
+        workspace = ui->CreateWorkspace(CKrString("WS"), CKrString());
+        REQUIRE(ui->AddWorkspace(workspace));
+        ui->SetCurrentWorkspace(workspace);
+    }
+    ~RibbonBuildWorld()
+    {
+        ui->SetRibbonBar(nullptr);
+        // The manager deletes the classic bar it holds.
+        ui->SetClassicMenuBar(nullptr);
+        SetKrRibbonUI(previousRibbonUI);
+        SetKrSystemServices(&services);
+        CKrDebugSettings::Unset(CKrString("startpage"));
+    }
+    CKrUIGroup* addGroup(const char* name, const char* id)
+    {
+        CKrUIGroup* added = ui->CreateGroup(CKrString(name), CKrString());
+        added->SetId(CKrString(id));
+        REQUIRE(ui->AddGroup(added));
+        return added;
+    }
+    CKrUIRibbonTab* addTab(const char* uid, const char* text, CKrUIGroup* owner = nullptr, bool shown = true)
+    {
+        owner = owner ? owner : group;
+        CKrUIRibbonTab* tab = ui->CreateRibbonTab(CKrString(uid));
+        KrUIRibbonTabImpl(tab)->SetText(CKrString(text));
+        REQUIRE(owner->GetRibbonTabs()->Add(tab));
+        if (shown)
+            REQUIRE(workspace->GetRibbonTabs()->Add(tab));
+        return tab;
+    }
+    CKrUIRibbonPanel* addPanel(CKrUIRibbonTab* tab, const char* uid)
+    {
+        CKrUIRibbonPanel* panel = ui->CreateRibbonPanel(CKrString(uid));
+        REQUIRE(tab->GetGroup()->GetRibbonPanels()->Add(panel));
+        REQUIRE(tab->GetPanels()->Add(panel));
+        return panel;
+    }
+    CKrUIRibbonRow* addRow(CKrUIRibbonPanel* panel)
+    {
+        CKrUIRibbonRow* row = ui->CreateRibbonRow(CKrString());
+        REQUIRE(panel->GetRows()->Add(row));
+        return row;
+    }
+    CKrUIRibbonRowItem* addItem(CKrUIRibbonRowItemCollection* items, int kind, const char* id)
+    {
+        CKrUIRibbonRowItem* item = ui->CreateRibbonRowItem(kind, CKrString());
+        item->SetId(CKrString(id));
+        REQUIRE(items->Add(item));
+        return item;
+    }
+    QStringList pageNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < bar->GetPageCount(); ++i)
+            names << bar->GetPage(i)->objectName() + (bar->IsPageVisible(i) ? QString() : QStringLiteral(" (hidden)")) +
+                         (bar->GetPage(i)->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+        return names;
+    }
+    void openDocument() { ribbonServices.documents.documents.push_back(std::make_shared<UIModelDocument>()); }
+};
+
+// The widget of the id below the page's group.
+QWidget* ribbonBuildWidget(QWidget* page, const char* id)
+{
+    return page ? page->findChild<QWidget*>(QString::fromLatin1(id)) : nullptr;
+}
+
+class RibbonBuildConstraints : public CKrConstraintUtils
+{
+public:
+    OdUInt64 Call1(OdUInt64, OdUInt64, OdUInt64, bool) override { return 0; }
+    OdUInt64 Call2(OdUInt64) override { return 0; }
+    OdUInt64 Call3(OdUInt64, OdUInt64) override { return 0; }
+    OdUInt64 Call4(OdUInt64, OdUInt64) override { return 0; }
+    OdUInt64 Call5(OdUInt64) override { return 0; }
+    CKrConstraintEvaluator* GetEvaluator() override { return nullptr; }
+};
+} // namespace
+
+TEST_CASE("a full rebuild follows the workspace: pages of the tabs and RIBBONSTATE, or the menu bar")
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(RibbonBuildWorld&)> setup;
+        int ribbonState;
+        QStringList pages;
+        bool minimized;
+    };
+    const std::vector<Case> cases = {
+        {"a workspace without tabs turns the ribbon off",
+         [](RibbonBuildWorld& w) { w.host.setRIBBONSTATE(1); }, 0, {}, true},
+        {"a workspace with tabs turns it on, one page per tab by group and id",
+         [](RibbonBuildWorld& w) {
+             w.addTab("T1", "Home");
+             w.addTab("T2", "Insert")->SetEnabled(false);
+             w.addTab("T3", "View")->SetVisible(false);
+         },
+         1, {"G.T1", "G.T2 (disabled)", "G.T3 (hidden)"}, false},
+        {"the first group's selectors keep their tabs off the pages, a later group's do not",
+         [](RibbonBuildWorld& w) {
+             CKrUIGroup* later = w.addGroup("Z", "Id_Z");
+             w.addTab("T1", "Home");
+             w.addTab("T2", "Edit");
+             w.addTab("T3", "Later", later);
+             CKrUIRibbonTabSelector* first = w.ui->CreateRibbonTabSelector(CKrString("S1"));
+             first->AddTabs(CKrString("T2"));
+             REQUIRE(w.group->GetRibbonTabSelectors()->Add(first));
+             CKrUIRibbonTabSelector* second = w.ui->CreateRibbonTabSelector(CKrString("S2"));
+             second->AddTabs(CKrString("T3,T1"));
+             REQUIRE(later->GetRibbonTabSelectors()->Add(second));
+         },
+         1, {"G.T1", "Z.T3"}, false},
+        {"input devices only with a tablet device, parametric only with constraint utilities",
+         [](RibbonBuildWorld& w) {
+             w.addTab("T1", "Home");
+             w.addTab("id_inputdevices", "Devices");
+             w.addTab("ID_TabParametric", "Parametric");
+         },
+         1, {"G.T1"}, false},
+        {"no document, the no-document state and a hidden last page: minimized, the menu bar, no page",
+         [](RibbonBuildWorld& w) {
+             w.addTab("T1", "Home");
+             w.ui->SetRibbonBar(nullptr);
+             w.ui->SetNoDocumentState(true, false);
+             w.ui->SetRibbonBar(w.bar->GetWidget());
+         },
+         0, {}, true},
+        {"the same with \"startpage\" set builds the pages",
+         [](RibbonBuildWorld& w) {
+             w.addTab("T1", "Home");
+             w.ui->SetRibbonBar(nullptr);
+             w.ui->SetNoDocumentState(true, false);
+             w.ui->SetRibbonBar(w.bar->GetWidget());
+             CKrDebugSettings::Set(CKrString("startpage"), CKrString("1"));
+         },
+         1, {"G.T1"}, false},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        RibbonBuildWorld world;
+        c.setup(world);
+        world.ui->UpdateRibbon();
+        CHECK(world.host.getRIBBONSTATE() == c.ribbonState);
+        CHECK(world.pageNames() == c.pages);
+        CHECK(world.bar->IsMinimized() == c.minimized);
+        CHECK(world.bar->IsRebuildPending() == c.pages.isEmpty());
+    }
+}
+
+TEST_CASE("the tablet and constraint tabs come with their device and utilities")
+{
+    RibbonBuildWorld world;
+    world.addTab("ID_InputDevices", "Devices");
+    world.addTab("ID_TabParametric", "Parametric");
+    // Neither yet.
+    world.ui->UpdateRibbon();
+    CHECK(world.pageNames() == QStringList());
+    CKrTabletUtils::Create()->SetDeviceAvailable(true);
+    RibbonBuildConstraints constraints;
+    CKrConstraintUtils* previous = GetConstraintUtils();
+    SetConstraintUtils(&constraints);
+    world.ui->UpdateRibbon();
+    SetConstraintUtils(previous);
+    CKrTabletUtils::Destroy();
+    CHECK(world.pageNames() == QStringList({"G.ID_InputDevices", "G.ID_TabParametric"}));
+}
+
+TEST_CASE("emptying the ribbon, the light rebuild and the automated-test mode")
+{
+    RibbonBuildWorld world;
+    world.addTab("T1", "Home");
+    world.ui->UpdateRibbon();
+    REQUIRE(world.pageNames() == QStringList({"G.T1"}));
+
+    // The rebuild flag is clear: the pages stay.
+    world.ui->ClearRibbon();
+    CHECK(world.pageNames() == QStringList({"G.T1"}));
+
+    // The light path in the no-document state holds the pages disabled and
+    // gives them their states back after.
+    world.ui->SetRibbonBar(nullptr);
+    world.ui->SetNoDocumentState(true, false);
+    world.ui->SetRibbonBar(world.bar->GetWidget());
+    world.ui->RebuildRibbon();
+    CHECK(world.pageNames() == QStringList({"G.T1 (disabled)"}));
+    world.ui->SetRibbonBar(nullptr);
+    world.ui->SetNoDocumentState(false, false);
+    world.ui->SetRibbonBar(world.bar->GetWidget());
+    world.ui->RebuildRibbon();
+    CHECK(world.pageNames() == QStringList({"G.T1"}));
+
+    // In the automated-test mode nothing is rebuilt.
+    world.addTab("T2", "More");
+    world.bar->SetRebuildPending(true);
+    qputenv("ATFINSTANCEID", "7");
+    world.ui->RebuildRibbon();
+    qunsetenv("ATFINSTANCEID");
+    CHECK(world.pageNames() == QStringList({"G.T1"}));
+
+    // With the flag set the ribbon empties, and the next rebuild has both.
+    world.ui->ClearRibbon();
+    CHECK(world.bar->GetPageCount() == 0);
+    world.ui->UpdateRibbon();
+    CHECK(world.pageNames() == QStringList({"G.T1", "G.T2"}));
+
+    // The deferred update empties the ribbon and builds it again.
+    world.workspace->GetRibbonTabs()->Remove(world.group->GetRibbonTabs()->GetAt(0));
+    world.ui->PostUpdate(0);
+    world.ui->DoUpdate();
+    CHECK(world.pageNames() == QStringList({"G.T2"}));
+}
+
+TEST_CASE("pages and groups are found by whole ids, and the live widgets follow the definitions")
+{
+    RibbonBuildWorld world;
+    CKrUIRibbonTab* myHome = world.addTab("MyHome", "Mine");
+    CKrUIRibbonTab* home = world.addTab("Home", "Home");
+    CKrUIRibbonPanel* draw = world.addPanel(home, "P_Draw");
+    CKrUIRibbonRow* row = world.addRow(draw);
+    auto* line = world.addItem(row->GetItems(), CKrUIRibbonItem::kCommandButton, "ID_Line");
+    auto* split = static_cast<CKrUIRibbonSplitButton*>(
+        world.addItem(row->GetItems(), CKrUIRibbonItem::kSplitButton, "ID_CircleSplit"));
+    auto* circle = world.addItem(split->GetItems(), CKrUIRibbonItem::kCommandButton, "ID_Circle");
+    auto* arc = world.addItem(split->GetItems(), CKrUIRibbonItem::kCommandButton, "ID_Arc");
+    // Rows of one item: the built row ends with a stretch, so its item is
+    // found; a row whose layout holds the item alone is not searched.
+    auto* solo = world.addItem(world.addRow(draw)->GetItems(), CKrUIRibbonItem::kButton, "ID_Solo");
+    auto* lonely = world.addItem(world.addRow(draw)->GetItems(), CKrUIRibbonItem::kButton, "ID_Lonely");
+    CKrUIRibbonPanel* unshown = world.addPanel(myHome, "P_Off");
+    unshown->SetHidden(true);
+    auto* offPage = world.addItem(world.addRow(unshown)->GetItems(), CKrUIRibbonItem::kButton, "ID_OffPage");
+    auto* parentless = static_cast<CKrUIRibbonButton*>(world.ui->CreateRibbonRowItem(CKrUIRibbonItem::kButton, CKrString()));
+    parentless->SetId(CKrString("ID_Solo"));
+    world.ui->UpdateRibbon();
+    REQUIRE(world.pageNames() == QStringList({"G.MyHome", "G.Home"}));
+
+    // Home is not G.MyHome; the group by its id in any case.
+    QWidget* page = world.ui->FindRibbonPage(CKrString("Home"));
+    REQUIRE(page);
+    CHECK(page->objectName() == QStringLiteral("G.Home"));
+    CHECK(world.ui->FindRibbonPage(CKrString("G.Home")) == page);
+    CHECK(world.ui->FindRibbonPage(CKrString("ome")) == nullptr);
+    CHECK(world.ui->FindRibbonPage(CKrString()) == nullptr);
+    CHECK(world.ui->FindRibbonGroup(CKrString("p_draw"), page) == ribbonBuildWidget(page, "P_Draw"));
+    CHECK(world.ui->FindRibbonGroup(CKrString("p_draw"), nullptr) == nullptr);
+
+    CKrString tabId, panelId;
+    bool inSplit = false;
+    world.ui->GetRibbonItemLocation(arc, tabId, panelId, inSplit);
+    CHECK(tabId == QStringLiteral("Home"));
+    CHECK(panelId == QStringLiteral("P_Draw"));
+    CHECK(inSplit);
+    world.ui->GetRibbonItemLocation(line, tabId, panelId, inSplit);
+    CHECK(panelId == QStringLiteral("P_Draw"));
+    CHECK_FALSE(inSplit);
+    world.ui->GetRibbonItemLocation(parentless, tabId, panelId, inSplit);
+    CHECK(tabId.isEmpty());
+
+    QAction* arcAction = nullptr;
+    for (QAction* action : ribbonBuildWidget(page, "ID_CircleSplit")->actions())
+        if (action->objectName() == QStringLiteral("ID_Arc"))
+            arcAction = action;
+    REQUIRE(arcAction);
+    QLayout* lonelyRow = ribbonBuildWidget(page, "ID_Lonely")->parentWidget()->layout();
+    REQUIRE(lonelyRow->count() == 2);
+    delete lonelyRow->takeAt(1);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> act;
+        std::function<bool()> widgetState;
+        std::function<bool()> storedState;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"an item in a split button disables the split button's action",
+         [&] { world.ui->EnableRibbonCommandButton(static_cast<CKrUIRibbonCommandButton*>(arc), false); },
+         [&] { return arcAction->isEnabled(); }, [&] { return arc->IsEnabled(); }, false},
+        {"a row widget by its id is hidden",
+         [&] { world.ui->ShowRibbonCommandButton(static_cast<CKrUIRibbonCommandButton*>(line), false); },
+         [&] { return !ribbonBuildWidget(page, "ID_Line")->isHidden(); }, [&] { return line->IsVisible(); }, false},
+        {"a button alone in its row (with the row's stretch) is found",
+         [&] { world.ui->EnableRibbonButton(static_cast<CKrUIRibbonButton*>(solo), false); },
+         [&] { return ribbonBuildWidget(page, "ID_Solo")->isEnabled(); }, [&] { return solo->IsEnabled(); }, false},
+        {"a row of a single layout item is not searched",
+         [&] { world.ui->EnableRibbonButton(static_cast<CKrUIRibbonButton*>(lonely), false); },
+         [&] { return ribbonBuildWidget(page, "ID_Lonely")->isEnabled(); }, [&] { return lonely->IsEnabled(); }, true},
+        {"an item whose widget is not on the ribbon keeps its state",
+         [&] { world.ui->EnableRibbonButton(static_cast<CKrUIRibbonButton*>(offPage), false); },
+         [&] { return ribbonBuildWidget(world.ui->FindRibbonPage(CKrString("MyHome")), "ID_OffPage") == nullptr; },
+         [&] { return offPage->IsEnabled(); }, true},
+        {"an item without parent finds nothing",
+         [&] { world.ui->EnableRibbonButton(parentless, true); world.ui->EnableRibbonButton(parentless, false); },
+         [&] { return !ribbonBuildWidget(page, "ID_Solo")->isEnabled(); }, [&] { return parentless->IsEnabled(); }, true},
+        {"~Run on a command button shown on the ribbon disables its widget",
+         [&] { line->SetText(CKrString("~Run")); },
+         [&] { return ribbonBuildWidget(page, "ID_Line")->isEnabled(); }, [&] { return line->IsEnabled(); }, false},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        c.act();
+        CHECK(c.widgetState() == c.expected);
+        CHECK(c.storedState() == c.expected);
+    }
+    CHECK(line->GetText() == QStringLiteral("Run"));
+    CHECK(circle->IsEnabled());
+    world.ui->DeleteRibbonRowItem(parentless);
+
+    // Tabs and panels: the page and the group follow, the definition keeps it.
+    world.ui->EnableRibbonPanel(draw, false);
+    CHECK_FALSE(ribbonBuildWidget(page, "P_Draw")->isEnabled());
+    CHECK_FALSE(draw->IsEnabled());
+    world.ui->ShowRibbonTab(home, false);
+    CHECK(world.pageNames() == QStringList({"G.MyHome", "G.Home (hidden)"}));
+    CHECK_FALSE(home->IsVisible());
+    world.ui->EnableRibbonTab(myHome, false);
+    CHECK(world.pageNames() == QStringList({"G.MyHome (disabled)", "G.Home (hidden)"}));
+}
+
+TEST_CASE("in ribbon mode the partial groups' menus go to the application menu while documents may be open")
+{
+    RibbonBuildWorld world;
+    CKrUIGroup* partial = world.addGroup("P", "Id_Partial");
+    auto addMenu = [&](CKrUIGroup* owner, const char* uid, const char* name) {
+        CKrUIMenuItem* menu = world.ui->CreateMenuItem(0, CKrString(), CKrString(), CKrString(uid));
+        menu->SetName(CKrString(name));
+        REQUIRE(owner->GetMenus()->Add(menu));
+        REQUIRE(world.workspace->GetMenus()->Add(menu));
+    };
+    addMenu(world.group, "ID_MnFile", "&File");
+    addMenu(partial, "ID_MnDraw", "~Draw");
+    QMenu* application = world.bar->GetApplicationMenu();
+    REQUIRE(application);
+    auto titles = [](const QList<QAction*>& actions) {
+        QStringList list;
+        for (QAction* action : actions)
+            if (action->menu())
+                list << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+        return list;
+    };
+
+    struct Case
+    {
+        const char* name;
+        int menuBar;
+        bool noDocumentState;
+        bool document;
+        QStringList inApplicationMenu;
+        QStringList inMenuBar;
+    };
+    const std::vector<Case> cases = {
+        {"MENUBAR 0 with a document: the partial group's menus", 0, false, true, {"Draw (disabled)"}, {}},
+        {"MENUBAR 1: all into the menu bar", 1, false, true, {}, {"&File", "Draw (disabled)"}},
+        {"the no-document state without documents: the menu bar", 0, true, false, {}, {"&File", "Draw (disabled)"}},
+        {"the no-document state with a document open: the application menu", 0, true, true, {"Draw (disabled)"}, {}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        world.ui->SetRibbonBar(nullptr);
+        world.ui->SetNoDocumentState(c.noDocumentState, false);
+        world.ui->SetRibbonBar(world.bar->GetWidget());
+        world.ribbonServices.documents.documents.clear();
+        if (c.document)
+            world.openDocument();
+        world.host.setRIBBONSTATE(1);
+        world.host.setMENUBAR(OdInt16(c.menuBar));
+        application->clear();
+        world.classic->clear();
+        world.ui->CreateMenu(world.classic);
+        CHECK(titles(application->actions()) == c.inApplicationMenu);
+        CHECK(titles(world.classic->actions()) == c.inMenuBar);
+    }
+    // Building twice reuses the menu objects.
+    const QList<CKrMenuImpl*> before = world.classic->findChildren<CKrMenuImpl*>();
+    world.ui->CreateMenu(world.classic);
+    CHECK(world.classic->findChildren<CKrMenuImpl*>() == before);
+    world.ribbonServices.documents.documents.clear();
+}
+
+TEST_CASE("the quick access bar and the application menu of the workspace in force")
+{
+    RibbonBuildWorld world;
+    auto definition = [&](const char* id, const char* name) {
+        CKrUIItemDefinition* made = world.ui->CreateItemDefinition(CKrString(id));
+        made->SetName(CKrString(name));
+        REQUIRE(world.group->GetItemDefinitions()->Add(made));
+        return made;
+    };
+    CKrUIItemDefinition* save = definition("ID_Save", "Save");
+    CKrUIItemDefinition* open = definition("ID_Open", "Open");
+    CKrUIItemDefinition* exit = definition("ID_Exit", "Exit");
+
+    CKrUIRibbonQuickAccessBar* bar = world.ui->CreateRibbonQuickAccessBar(CKrString("QAB"));
+    REQUIRE(bar);
+    REQUIRE(world.group->GetRibbonQuickAccessBars()->Add(bar));
+    CKrUIRibbonQuickAccessBarItem* saveEntry = world.ui->CreateRibbonQuickAccessBarItem(CKrString("Q1"));
+    REQUIRE(bar->GetItems()->Add(saveEntry));
+    saveEntry->SetDefinition(save);
+    CKrUIRibbonQuickAccessBarItem* openEntry = world.ui->CreateRibbonQuickAccessBarItem(CKrString("Q2"));
+    REQUIRE(bar->GetItems()->Add(openEntry));
+    openEntry->SetDefinition(open);
+    openEntry->SetVisible(false);
+    world.workspace->SetQuickAccessBar(bar, world.group->GetName());
+
+    // RSM: Open, a separator, a sub-page "Recent" with Save, Exit at the bottom.
+    CKrUIRibbonSystemMenuItem* root = world.ui->CreateRibbonSystemMenuItem(CKrString("RSM"));
+    REQUIRE(world.group->GetRibbonSystemMenuItems()->Add(root));
+    auto addSystemItem = [&](CKrUIRibbonSystemMenuItem* owner, const char* uid, const char* name,
+                             CKrUIItemDefinition* bound) {
+        CKrUIRibbonSystemMenuItem* item = world.ui->CreateRibbonSystemMenuItem(CKrString(uid));
+        item->SetName(CKrString(name));
+        REQUIRE(owner->GetItems()->Add(item));
+        item->SetDefinition(bound);
+        return item;
+    };
+    addSystemItem(root, "S1", "Open...", open);
+    addSystemItem(root, "S2", "", nullptr);
+    CKrUIRibbonSystemMenuItem* recent = addSystemItem(root, "S3", "Recent", nullptr);
+    addSystemItem(recent, "S4", "Save", save);
+    static_cast<CKrUIRibbonSystemMenuItemImpl*>(addSystemItem(root, "S5", "Exit", exit))->SetAtBottom(true);
+    world.workspace->SetSystemMenu(root, world.group->GetId());
+
+    world.addTab("T1", "Home");
+    world.ui->UpdateRibbon();
+    world.ui->RebuildRibbon();
+
+    auto* toolbar = qobject_cast<QToolBar*>(world.bar->GetQuickAccessBar());
+    REQUIRE(toolbar);
+    QStringList shown;
+    for (QAction* action : toolbar->actions())
+        shown << action->text() + (action->isVisible() ? QString() : QStringLiteral(" (hidden)"));
+    CHECK(shown == QStringList({"Save", "Open (hidden)", "Menu"}));
+
+    QStringList menu;
+    for (QAction* action : world.bar->GetApplicationMenu()->actions()) {
+        if (action->isSeparator())
+            menu << QStringLiteral("--");
+        else if (action->menu())
+            menu << action->text() + QStringLiteral(" >") + QString::number(action->menu()->actions().size());
+        else
+            menu << action->text();
+    }
+    CHECK(menu == QStringList({"Open...", "--", "Recent >1", "--", "Exit"}));
+
+    // The entry shown again on the bar keeps that state through the clean-up.
+    qobject_cast<QAction*>(openEntry->GetAction())->setVisible(true);
+    world.bar->CleanUp();
+    CHECK(openEntry->IsVisible());
+    CHECK(toolbar->actions().isEmpty());
+
+    // An entry about to go leaves the toolbar first.
+    world.ui->RebuildRibbon();
+    REQUIRE(toolbar->actions().contains(qobject_cast<QAction*>(saveEntry->GetAction())));
+    REQUIRE(bar->GetItems()->Remove(saveEntry));
+    world.ui->DeleteRibbonQuickAccessBarItem(saveEntry);
+    world.bar->CleanUp();
+    CHECK(toolbar->actions().isEmpty());
+}
+
+TEST_CASE("the shipped main file builds its ribbon page, quick access bar and application menu")
+{
+    const QDir shipped(QStringLiteral(KR_SHIPPED_DEFAULT_FILES "/UI"));
+    const struct
+    {
+        const char* language;
+        QStringList groups;
+        QStringList quickAccess;
+        const char* firstEntry;
+    } cases[] = {
+        {"en", {"File", "Edit", "View"}, {"New", "Open", "Save", "Undo", "Redo", "Menu"}, "New"},
+        {"de", {"Datei", "Bearbeiten", "Ansicht"}, {"Neu", "Öffnen", "Speichern", "Rückgängig", "Wiederherstellen", "Menu"}, "Neu"},
+        {"fr", {"Fichier", "Edition", "Affichage"}, {"Nouveau", "Ouvrir", "Enregistrer", "Annuler", "Rétablir", "Menu"}, "Nouveau"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.language);
+        RibbonBuildWorld world;
+        const QByteArray bytes = readBytes(shipped.filePath(QLatin1String(c.language) + "/application.xml"));
+        const QString file = world.write(QStringLiteral("application.xml"), bytes);
+        CKrUIGroup* main = nullptr;
+        REQUIRE(world.ui->LoadResourceFile(CKrString(file), &main));
+        CHECK(world.boxes.isEmpty());
+        world.ui->AddGroupItemsToWorkspace(main, world.workspace);
+        world.ui->UpdateRibbon();
+        CHECK(world.host.getRIBBONSTATE() == 1);
+        REQUIRE(world.pageNames() == QStringList({"MAIN.RBN_T_HOME"}));
+        QStringList groups;
+        for (QWidget* group : world.bar->GetPage(0)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            groups << group->findChild<QLabel*>()->text();
+        CHECK(groups == c.groups);
+        QStringList quickAccess;
+        for (QAction* action : qobject_cast<QToolBar*>(world.bar->GetQuickAccessBar())->actions())
+            quickAccess << action->text();
+        CHECK(quickAccess == c.quickAccess);
+        const QList<QAction*> application = world.bar->GetApplicationMenu()->actions();
+        REQUIRE(application.size() == 9);
+        CHECK(application.first()->text() == QString::fromUtf8(c.firstEntry));
+        CHECK(application.last()->objectName() == QStringLiteral("RSM_EXIT"));
+        REQUIRE(main->SaveXMLFile(CKrString(file)));
+        CHECK(readBytes(file) == bytes);
+        if (readBytes(file) != bytes)
+            writeBytes(QStringLiteral("/tmp/rib61-saved-%1.xml").arg(QLatin1String(c.language)), readBytes(file));
+    }
+}
