@@ -3,6 +3,7 @@
 // data root, once-only dialog switches, languages and the catch-all handler.
 #include "KrString.h"
 #include <QList>
+#include <QPoint>
 
 class QIcon;
 class QByteArray;
@@ -190,6 +191,10 @@ public:
     // the text between two asterisks ("*Cancel*"); with onOwnLine a line
     // feed follows, so that the notice ends its line.
     static CKrString quoteString(const CKrString& text, bool onOwnLine);
+
+    // Whether the point (global, in logical pixels) lies on the available
+    // geometry of one of the screens; false without a GUI.
+    static bool isPointOnVisibleScreen(const QPoint& point);
 
 private:
     static bool& dynBlockSupport()
