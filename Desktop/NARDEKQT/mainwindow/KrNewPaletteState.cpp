@@ -133,6 +133,11 @@ void NewCKrPaletteWidget::RestoreDockWidgetData(const DockWidgetData& data)
         SetAutohide(false);
     if (!window)
         return;
+    // A dock just placed has no size in its area until the layout ran.
+    if (QLayout* layout = window->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
     if (m_flags & NewPalVerticalTitle)
         window->resizeDocks({this}, {data.w}, Qt::Horizontal);
     else if (m_flags & NewPalHorizontalTitle)
@@ -173,7 +178,8 @@ void NewCKrPaletteWidget::setVisible(bool visible)
     if (visible) {
         const bool wasClosed = m_flags & NewPalClosed;
         m_flags &= ~quint32(NewPalClosed);
-        if (wasClosed || (!shownBefore && m_storedState.pending)) {
+            if (wasClosed || (!shownBefore && m_storedState.pending)) {
+            bool restored = false;
             if (!wasClosed || !shownBefore) {
                 const DockWidgetData record = m_storedState;
                 const Qt::DockWidgetArea area = Qt::DockWidgetArea(record.dockpos);
@@ -189,9 +195,12 @@ void NewCKrPaletteWidget::setVisible(bool visible)
                 if (apply) {
                     onDockLocationChanged(area);
                     RestoreDockWidgetData(record);
+                    restored = record.floating || record.dockpos != 0;
                 }
             }
-            if (window) {
+            // Adding it again would drop the size just restored: Qt places a
+            // dock added anew at its default size.
+            if (window && !restored) {
                 const Qt::DockWidgetArea area = window->dockWidgetArea(this);
                 if (area != Qt::NoDockWidgetArea && !isFloating())
                     window->addDockWidget(area, this);

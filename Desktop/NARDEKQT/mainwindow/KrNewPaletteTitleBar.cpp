@@ -8,6 +8,7 @@
 #include "KrSystemServices.h"
 #include "KrUI.h"
 #include "KrUtils.h"
+#include "OdError.h"
 #include "KrVerticalLabel.h"
 #include <QApplication>
 #include <QLabel>
@@ -20,11 +21,17 @@
 #include <QVBoxLayout>
 
 namespace {
+// The display preferences; none while no profile answers (the defaults
+// hold then).
 CKrPreferencesDisplay* newTitleDisplay()
 {
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrProfile* profile = services ? services->GetProfileManager().GetActiveProfile() : nullptr;
-    return profile ? profile->GetPreferences().GetDisplay() : nullptr;
+    try {
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrProfile* profile = services ? services->GetProfileManager().GetActiveProfile() : nullptr;
+        return profile ? profile->GetPreferences().GetDisplay() : nullptr;
+    } catch (const OdError&) {
+        return nullptr;
+    }
 }
 } // namespace
 

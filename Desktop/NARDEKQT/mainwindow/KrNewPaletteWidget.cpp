@@ -10,6 +10,7 @@
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrUtils.h"
+#include "OdError.h"
 #include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
@@ -28,11 +29,17 @@ QColor newPalPenColor()
     return KrPaletteColorScheme() < 2 ? QColor(137, 140, 149) : KrProductStyle::GetQuorelColor(8);
 }
 
+// The display preferences; none while no profile answers (the defaults
+// hold then).
 CKrPreferencesDisplay* newPalDisplay()
 {
-    CKrSystemServices* services = GetKrSystemServices();
-    CKrProfile* profile = services ? services->GetProfileManager().GetActiveProfile() : nullptr;
-    return profile ? profile->GetPreferences().GetDisplay() : nullptr;
+    try {
+        CKrSystemServices* services = GetKrSystemServices();
+        CKrProfile* profile = services ? services->GetProfileManager().GetActiveProfile() : nullptr;
+        return profile ? profile->GetPreferences().GetDisplay() : nullptr;
+    } catch (const OdError&) {
+        return nullptr;
+    }
 }
 } // namespace
 
