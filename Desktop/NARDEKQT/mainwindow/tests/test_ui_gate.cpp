@@ -325,6 +325,14 @@ TEST_CASE("a dock area answers for its first docked, visible palette of the new 
 
     gate.SetDockAreaAutohide(area, true);
     CHECK(palette->IsAutohideOn());
+    // Switched on, the palette collapses to its strip at once; off, it
+    // expands first.
+    CHECK(palette->IsCollapsed());
+    gate.SetDockAreaAutohide(area, false);
+    CHECK_FALSE(palette->IsAutohideOn());
+    CHECK_FALSE(palette->IsCollapsed());
+    CHECK_FALSE(palette->IsContentInWrapper());
+    gate.SetDockAreaAutohide(area, true);
     CHECK(gate.IsDockAreaAutohidden(area));
     CHECK(gate.IsPaletteAutohidden(palette));
     CHECK_FALSE(gate.IsPaletteAutohidden(plain));
