@@ -2,6 +2,7 @@
 // the delayed show and hide, the size limits, the state record, dragging
 // and tab records, the title strip's look and menu, and what a person sees.
 #include "KrDockWidgetImpl.h"
+#include "KrDocumentManagerStub.h"
 #include "KrIconHandler.h"
 #include "KrNewPaletteWidget.h"
 #include "KrPaletteTitleBarStyle.h"
@@ -46,8 +47,10 @@ class NewPalServices : public CKrSystemServicesStub
 public:
     int GetColorTheme() const override { return theme; }
     CKrProfileManager& GetProfileManager() override { return profiles; }
+    CKrDocumentManager& GetDocumentManager() override { return documents; }
     int theme = 1;
     NewPalProfiles profiles;
+    CKrDocumentManagerStub documents;
 };
 
 struct NewPalWorld
