@@ -21,6 +21,10 @@ public:
     // Whether the context-menu extension is one of the engine's add-ins'
     // (the default: none is).
     virtual bool ClaimsContextMenuExtension(const CKrUIContextMenuExtension* /*extension*/) const { return false; }
+    // Told with true before palettes expand from their title strips and
+    // with false afterwards, and after a palette's content left its
+    // auto-hide panel (the default: nothing to do).
+    virtual void NotifyPalettesExpanding(bool /*expanding*/) {}
 };
 
 // The registered engine (not owned), or null while no module provides one.

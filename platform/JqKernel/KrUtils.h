@@ -3,6 +3,7 @@
 // data root, once-only dialog switches, languages and the catch-all handler.
 #include "KrString.h"
 #include <QList>
+#include <QPoint>
 
 class QIcon;
 class QByteArray;
@@ -199,6 +200,9 @@ public:
     // button): false unless a module that provides it said so.
     static bool isDynamicUcsEnabled();
     static void SetDynamicUcsEnabled(bool enabled);
+    // Whether the point (global, in logical pixels) lies on the available
+    // geometry of one of the screens; false without a GUI.
+    static bool isPointOnVisibleScreen(const QPoint& point);
 
 private:
     static bool& dynBlockSupport()

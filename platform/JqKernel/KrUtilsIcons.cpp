@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 #include <cmath>
 
 int CKrUtils::GetToolbarsIconSize()
@@ -99,4 +100,14 @@ int CKrUtils::dpiScaled(int pixels)
 void CKrUtils::SetDpiScale(double factor)
 {
     krDpiScale() = factor > 0 ? factor : 1.0;
+}
+
+bool CKrUtils::isPointOnVisibleScreen(const QPoint& point)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().contains(point))
+            return true;
+    return false;
 }

@@ -22,110 +22,6 @@ CKrMainFrame* dockMainFrame(const QWidget* dock)
 }
 } // namespace
 
-QList<NewCKrPaletteWidget*> NewCKrPaletteWidget::TabGroup()
-{
-    QList<NewCKrPaletteWidget*> group{this};
-    if (auto* window = qobject_cast<QMainWindow*>(parentWidget())) {
-        for (QDockWidget* dock : window->tabifiedDockWidgets(this)) {
-            if (auto* palette = qobject_cast<NewCKrPaletteWidget*>(dock))
-                group << palette;
-        }
-    }
-    return group;
-}
-
-void NewCKrPaletteWidget::SetAutohide(bool on)
-{
-    for (NewCKrPaletteWidget* palette : TabGroup()) {
-        if (palette->m_autohide == on)
-            continue;
-        palette->m_autohide = on;
-        emit palette->autohideStateChanged(on);
-    }
-}
-
-void NewCKrPaletteWidget::SetAutohideButtonEnabled(bool enabled)
-{
-    for (NewCKrPaletteWidget* palette : TabGroup())
-        palette->m_autohideButtonEnabled = enabled;
-}
-
-// ---------------------------------------------------------------------------
-// The interim palette
-
-CKrPaletteWidgetBase::CKrPaletteWidgetBase(QWidget* parent, Qt::WindowFlags flags) : QDockWidget(parent, flags) {}
-
-void CKrPaletteWidgetBase::SetContent(QWidget* content)
-{
-    // A second content needs the first one taken out (null) before.
-    if (content && m_content)
-        return;
-    m_content = content;
-    setWidget(content);
-}
-
-DockWidgetData CKrPaletteWidgetBase::GetDockWidgetData() const
-{
-    DockWidgetData data;
-    data.x = pos().x();
-    data.y = pos().y();
-    data.w = width();
-    data.h = height();
-    data.visible = isVisible();
-    data.floating = isFloating();
-    if (const auto* window = qobject_cast<const QMainWindow*>(parentWidget()))
-        if (!data.floating)
-            data.dockpos = int(window->dockWidgetArea(const_cast<CKrPaletteWidgetBase*>(this)));
-    if (m_pending) {
-        data.pending = true;
-        data.w = m_pendingSize.width();
-        data.h = m_pendingSize.height();
-    }
-    return data;
-}
-
-void CKrPaletteWidgetBase::ApplyPendingSize()
-{
-    m_pending = false;
-    if (m_pendingSize.width() <= 0 || m_pendingSize.height() <= 0)
-        return;
-    auto* window = qobject_cast<QMainWindow*>(parentWidget());
-    if (isFloating() || !window) {
-        resize(m_pendingSize);
-        return;
-    }
-    const Qt::DockWidgetArea area = window->dockWidgetArea(this);
-    if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea)
-        window->resizeDocks({this}, {m_pendingSize.width()}, Qt::Horizontal);
-    else if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea)
-        window->resizeDocks({this}, {m_pendingSize.height()}, Qt::Vertical);
-}
-
-void CKrPaletteWidgetBase::showEvent(QShowEvent* event)
-{
-    QDockWidget::showEvent(event);
-    if (m_pending)
-        ApplyPendingSize();
-}
-
-void CKrPaletteWidgetBase::SetDockWidgetData(const DockWidgetData& data)
-{
-    auto* window = qobject_cast<QMainWindow*>(parentWidget());
-    if (data.floating) {
-        setFloating(true);
-        move(data.x, data.y);
-    } else if (window && data.dockpos != 0 && window->dockWidgetArea(this) != Qt::DockWidgetArea(data.dockpos)) {
-        window->addDockWidget(Qt::DockWidgetArea(data.dockpos), this);
-    }
-    if (data.w > 0 && data.h > 0)
-        resize(data.w, data.h);
-    m_pending = data.pending;
-    m_pendingSize = QSize(data.w, data.h);
-    setVisible(data.visible);
-    if (m_pending && isVisible())
-        ApplyPendingSize();
-}
-
 // ---------------------------------------------------------------------------
 // The docks
 
@@ -164,6 +60,19 @@ template class CKrPaletteDockWidget<OldCKrPaletteWidget>;
 NewCKrDockWidgetWin::NewCKrDockWidgetWin(QWidget* parent, Qt::WindowFlags flags)
     : CKrPaletteDockWidget<NewCKrPaletteWidget>(parent, flags)
 {
+}
+
+void NewCKrDockWidgetWin::SetIcon(const QIcon& icon)
+{
+    CKrPaletteDockWidget<NewCKrPaletteWidget>::SetIcon(icon);
+    VerticalTitleBar()->SetIcon(icon);
+}
+
+void NewCKrDockWidgetWin::SetIconFileName(const QString& fileName)
+{
+    CKrPaletteDockWidget<NewCKrPaletteWidget>::SetIconFileName(fileName);
+    VerticalTitleBar()->SetIconName(fileName);
+    UpdateCustomIcon();
 }
 
 OldCKrDockWidgetWin::OldCKrDockWidgetWin(QWidget* parent, Qt::WindowFlags flags)

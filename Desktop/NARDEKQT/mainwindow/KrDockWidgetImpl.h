@@ -5,6 +5,7 @@
 // while documents are top-level windows, a tool window of its own
 // (CKrDockWidgetMac). Which generation a run uses is fixed at the first
 // question (KrIsNewPaletteGeneration).
+#include "KrNewPaletteWidget.h"
 #include "KrOldPaletteWidget.h"
 #include "KrVariableSources.h"
 #include <QDockWidget>
@@ -17,59 +18,6 @@ class QAction;
 // 0x4000000 of DEBUGMODE2 clear when first asked; the answer holds for the
 // rest of the run.
 bool KrIsNewPaletteGeneration();
-
-// TODO(mainwindow): the new generation's palette widget (title bar,
-// auto-hide, tab groups, resizing) replaces this plain dock window, which
-// holds the content and applies a record of position, size, visibility
-// and dock area. The old generation's is OldCKrPaletteWidget.
-class CKrPaletteWidgetBase : public QDockWidget
-{
-    Q_OBJECT
-public:
-    explicit CKrPaletteWidgetBase(QWidget* parent, Qt::WindowFlags flags);
-    DockWidgetData GetDockWidgetData() const;
-    void SetDockWidgetData(const DockWidgetData& data);
-    QWidget* GetContent() const { return m_content; }
-    void SetContent(QWidget* content);
-
-signals:
-    void tabified(bool tabified);
-    void autohideStateChanged(bool autohide);
-    void dragStarted();
-    void dragFinished();
-
-protected:
-    // A record marked pending gives its size when the palette next shows.
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void ApplyPendingSize();
-    QPointer<QWidget> m_content;
-    bool m_pending = false;
-    QSize m_pendingSize;
-};
-
-class NewCKrPaletteWidget : public CKrPaletteWidgetBase
-{
-    Q_OBJECT
-public:
-    using CKrPaletteWidgetBase::CKrPaletteWidgetBase;
-    // Auto-hide, for the palette and the palettes tabified with it: the
-    // flag, and whether its pin button may be pressed.
-    // TODO(mainwindow): collapsing to the auto-hide strip and expanding
-    // again come with the new generation's auto-hide layout.
-    bool IsAutohideOn() const { return m_autohide; }
-    void SetAutohide(bool on);
-    bool IsAutohideButtonEnabled() const { return m_autohideButtonEnabled; }
-    void SetAutohideButtonEnabled(bool enabled);
-
-private:
-    // The palette and the palettes of its tab group.
-    QList<NewCKrPaletteWidget*> TabGroup();
-
-    bool m_autohide = false;
-    bool m_autohideButtonEnabled = true;
-};
 
 // The generic half: the lower-cased name, the description, the icon file
 // and the two flags.
@@ -131,6 +79,12 @@ class NewCKrDockWidgetWin : public CKrPaletteDockWidget<NewCKrPaletteWidget>
     Q_OBJECT
 public:
     NewCKrDockWidgetWin(QWidget* parent, Qt::WindowFlags flags = Qt::WindowFlags());
+    // The icon and its file name are the title strip's too (the name picks
+    // the tab's custom icon).
+    void SetIcon(const QIcon& icon) override;
+    void SetIconFileName(const QString& fileName) override;
+    bool IsOnTop() const override { return Flags() & NewPalOnTop; }
+    void SetAutohideDisabled(bool disabled) override { NewCKrPaletteWidget::SetAutohideDisabled(disabled); }
 };
 
 class OldCKrDockWidgetWin : public CKrPaletteDockWidget<OldCKrPaletteWidget>

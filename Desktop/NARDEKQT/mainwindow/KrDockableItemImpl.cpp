@@ -120,9 +120,12 @@ void KrDockableItemSetFloatingGeometry(QWidget* content, int x, int y, int width
 
 int KrDockableItemTitleBarWidth(QWidget* content)
 {
-    // TODO(mainwindow): the palette title bars of the two generations give
-    // their width; the plain dock window has none.
-    (void)content;
+    CKrDockWidget* dock = KrDockableItemsFindDock(content);
+    QObject* widget = dock ? dock->GetDockWidget() : nullptr;
+    if (auto* palette = qobject_cast<NewCKrPaletteWidget*>(widget))
+        return palette->Matches(NewPalVerticalTitle) ? palette->TitleStripWidth() : 0;
+    if (auto* old = qobject_cast<OldCKrPaletteWidget*>(widget))
+        return old->TitleBarWidth();
     return 0;
 }
 

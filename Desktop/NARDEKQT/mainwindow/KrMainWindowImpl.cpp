@@ -551,10 +551,11 @@ QWidget* CKrMainWindowImpl::CreateDockWidget(QWidget* content, Qt::DockWidgetAre
     if (!qobject_cast<NewCKrDockWidgetWin*>(widget)) {
         widget->resize(width, height);
     } else if (!recorded && tabifiedDockWidgets(dockWidget).isEmpty()) {
-        // TODO(mainwindow): a palette whose content sits in the auto-hide
-        // wrapper sizes the wrappers of its tab group.
+        auto* palette = qobject_cast<NewCKrPaletteWidget*>(widget);
         if (dockWidget->isFloating())
             widget->resize(width, height);
+        else if (palette && palette->IsContentInWrapper())
+            palette->SetGroupWrapperSize(QSize(width, height));
         else if (width > 0)
             resizeDocks({dockWidget}, {width}, Qt::Horizontal);
     }

@@ -127,7 +127,7 @@ int CKrMatrixToolbarImpl::ColumnWidth() const
         m_columnWidthIconSize = iconSize;
     }
     // A palette dock adds the width of its title strip.
-    if (auto* palette = qobject_cast<CKrPaletteWidgetBase*>(Dock()))
+    if (auto* palette = qobject_cast<NewCKrPaletteWidget*>(Dock()))
         if (QWidget* titleBar = palette->titleBarWidget())
             return m_columnWidth + titleBar->width();
     return m_columnWidth;
@@ -317,8 +317,14 @@ void CKrMatrixToolbarImpl::UpdateGeometry()
         dock->setMinimumSize(6 * probe.sizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 7, 100);
         dock->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    // TODO(mainwindow): a palette dock re-places its auto-hide wrappers
-    // (PlaceGroupWrappers / PlaceWrapper).
+    // A palette dock re-places its auto-hide wrappers.
+    if (auto* palette = qobject_cast<NewCKrPaletteWidget*>(dock)) {
+        if (palette->Matches(NewPalVerticalTitle) && palette->IsContentInWrapper())
+            palette->PlaceGroupWrappers();
+    } else if (auto* old = qobject_cast<OldCKrPaletteWidget*>(dock)) {
+        if (old->HasVerticalTitleBar())
+            old->PlaceWrapper();
+    }
     m_relayoutInProgress = before;
 }
 

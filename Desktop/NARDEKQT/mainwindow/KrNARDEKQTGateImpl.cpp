@@ -108,8 +108,13 @@ bool CKrNARDEKQTGateImpl::IsPaletteAutohidden(QWidget* widget) const
 
 void CKrNARDEKQTGateImpl::SetPaletteAutohide(QWidget* widget, bool on)
 {
-    if (auto* palette = qobject_cast<NewCKrPaletteWidget*>(widget))
+    if (auto* palette = qobject_cast<NewCKrPaletteWidget*>(widget)) {
         palette->SetAutohide(on);
+        if (on)
+            palette->Collapse();
+        else
+            palette->Expand();
+    }
 }
 
 NewCKrPaletteWidget* CKrNARDEKQTGateImpl::FirstPaletteOfArea(Qt::DockWidgetArea area)

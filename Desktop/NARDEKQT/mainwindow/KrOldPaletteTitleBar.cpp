@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-KrOldPaletteMenuRunner oldTitleMenuRunner = nullptr;
 
 // One row of the known-palette table: a content class or an object name,
 // and a command, a file pair or a kernel icon.
@@ -71,7 +70,7 @@ bool oldTitleDarkIcons()
 }
 } // namespace
 
-void KrSetOldPaletteMenuRunner(KrOldPaletteMenuRunner runner) { oldTitleMenuRunner = runner; }
+void KrSetOldPaletteMenuRunner(KrOldPaletteMenuRunner runner) { KrSetPaletteMenuRunner(runner); }
 
 // ---------------------------------------------------------------------------
 // The vertical strip
@@ -135,16 +134,7 @@ void OldCKrPaletteTitleBarWidget::SetCustomIcon(const QIcon& icon)
 
 void OldCKrPaletteTitleBarWidget::UpdateAutohideButton(bool on)
 {
-    const QString file = on ? QStringLiteral(":/images/svg_icons/dark/AutohidePalettes/un_pin.svg")
-                            : QStringLiteral(":/images/svg_icons/dark/AutohidePalettes/pin.svg");
-    if (KrPaletteColorScheme() >= 2) {
-        m_pinButton->setIcon(QIcon(file));
-    } else {
-        const int side = CKrUtils::dpiScaled(20);
-        QImage image = QIcon(file).pixmap(QSize(side, side), QIcon::Normal, QIcon::Off).toImage();
-        image.invertPixels(QImage::InvertRgb);
-        m_pinButton->setIcon(QIcon(QPixmap::fromImage(image)));
-    }
+    m_pinButton->setIcon(KrPalettePinIcon(on));
     m_pinButton->setChecked(on);
     m_pinButton->setToolTip(on ? tr("Auto-hide OFF") : tr("Auto-hide ON"));
 }
@@ -239,10 +229,7 @@ void OldCKrPaletteTitleBarWidget::onAutohideButtonContextMenuRequested(const QPo
 
     m_palette->SetContextMenuOpen(true);
     const QPoint global = m_pinButton->mapToGlobal(pos);
-    if (oldTitleMenuRunner)
-        oldTitleMenuRunner(menu, global);
-    else
-        menu->exec(global);
+    KrRunPaletteMenu(menu, global);
     menu->deleteLater();
 }
 

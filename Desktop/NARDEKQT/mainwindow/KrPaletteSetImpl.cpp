@@ -153,12 +153,37 @@ QSize CKrPaletteSetImpl::GetMinimumSize() const { return m_content ? m_content->
 
 QSize CKrPaletteSetImpl::GetMaximumSize() const { return m_content ? m_content->maximumSize() : QSize(); }
 
-// TODO(mainwindow): collapsing to the title strip, the delayed show and
-// switching auto-hide of a visible palette belong to the palette widgets of
-// the two generations; the plain dock window has no title strip.
-bool CKrPaletteSetImpl::IsCollapsed() const { return false; }
+bool CKrPaletteSetImpl::IsCollapsed() const
+{
+    CKrDockWidget* dock = KrDockableItemsFindDock(m_content);
+    QObject* widget = dock ? dock->GetDockWidget() : nullptr;
+    if (auto* palette = qobject_cast<NewCKrPaletteWidget*>(widget))
+        return palette->IsCollapsed();
+    if (auto* old = qobject_cast<OldCKrPaletteWidget*>(widget))
+        return old->IsCollapsed();
+    return false;
+}
 
-void CKrPaletteSetImpl::SetCollapsed(bool, bool) {}
+void CKrPaletteSetImpl::SetCollapsed(bool collapse, bool showDelayed)
+{
+    CKrDockWidget* dock = KrDockableItemsFindDock(m_content);
+    QObject* widget = dock ? dock->GetDockWidget() : nullptr;
+    if (auto* palette = qobject_cast<NewCKrPaletteWidget*>(widget)) {
+        if (collapse)
+            palette->Collapse();
+        else if (showDelayed)
+            palette->RequestShow();
+        else
+            palette->Expand();
+    } else if (auto* old = qobject_cast<OldCKrPaletteWidget*>(widget)) {
+        if (collapse)
+            old->Collapse();
+        else if (showDelayed)
+            old->StartEnterTimer();
+        else
+            old->Expand();
+    }
+}
 
 bool CKrPaletteSetImpl::IsAutohideOn() const
 {

@@ -2,7 +2,12 @@
 #include "KrProductStyle.h"
 #include "KrSystemServices.h"
 #include "KrServices.h"
+#include "KrUtils.h"
 #include <QFrame>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -61,4 +66,30 @@ bool KrPaintPaletteTitleBar(QFrame* frame)
     option.rect = frame->rect().adjusted(0, 0, -2, 0);
     frame->style()->drawControl(QStyle::CE_ShapedFrame, &option, &painter, frame);
     return true;
+}
+
+QIcon KrPalettePinIcon(bool on)
+{
+    const QString file = on ? QStringLiteral(":/images/svg_icons/dark/AutohidePalettes/un_pin.svg")
+                            : QStringLiteral(":/images/svg_icons/dark/AutohidePalettes/pin.svg");
+    if (KrPaletteColorScheme() >= 2)
+        return QIcon(file);
+    const int side = CKrUtils::dpiScaled(20);
+    QImage image = QIcon(file).pixmap(QSize(side, side), QIcon::Normal, QIcon::Off).toImage();
+    image.invertPixels(QImage::InvertRgb);
+    return QIcon(QPixmap::fromImage(image));
+}
+
+namespace {
+KrPaletteMenuRunner paletteMenuRunner = nullptr;
+}
+
+void KrSetPaletteMenuRunner(KrPaletteMenuRunner runner) { paletteMenuRunner = runner; }
+
+void KrRunPaletteMenu(QMenu* menu, const QPoint& globalPos)
+{
+    if (paletteMenuRunner)
+        paletteMenuRunner(menu, globalPos);
+    else
+        menu->exec(globalPos);
 }

@@ -17,3 +17,17 @@ void KrApplyPaletteTitleBarStyle(QFrame* frame, QPushButton* pinButton, QPushBut
 // of 3 pixels on the right and 1 at the bottom) and framed. False in the
 // plain scheme 0, which paints as a plain QFrame (the caller's base paint).
 bool KrPaintPaletteTitleBar(QFrame* frame);
+
+class QIcon;
+class QMenu;
+class QPoint;
+// The pin button's icon for the auto-hide state: the dark SVG (pin, or
+// un_pin while auto-hide is on) in the dark scheme, else the same picture
+// rendered at 20 scaled pixels with its colours inverted.
+QIcon KrPalettePinIcon(bool on);
+
+// Runs a title strip's pin menu at the global point: QMenu::exec, unless a
+// test installed a runner that looks at the menu instead.
+using KrPaletteMenuRunner = void (*)(QMenu* menu, const QPoint& globalPos);
+void KrSetPaletteMenuRunner(KrPaletteMenuRunner runner);
+void KrRunPaletteMenu(QMenu* menu, const QPoint& globalPos);

@@ -154,7 +154,6 @@ void CKrUIImpl::ApplyNoDocSettings()
             dock->SetData(records.takeFirst());
     // Auto-hide is switched off and held off on every dock outside the
     // top-level mode.
-    // TODO(mainwindow): the new generation's palettes take it too.
     if (!uiStatesTopLevel())
         for (CKrDockWidget* dock : uiStatesDocks())
             dock->SetAutohideDisabled(true);

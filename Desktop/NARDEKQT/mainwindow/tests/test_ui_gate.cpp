@@ -302,6 +302,7 @@ TEST_CASE("a dock area answers for its first docked, visible palette of the new 
     const Qt::DockWidgetArea area = Qt::LeftDockWidgetArea;
 
     auto* floating = new NewCKrDockWidgetWin(&window);
+    floating->SetContent(new QWidget);
     window.addDockWidget(area, floating);
     floating->show();
     floating->setFloating(true);
@@ -309,6 +310,7 @@ TEST_CASE("a dock area answers for its first docked, visible palette of the new 
     CHECK_FALSE(gate.IsDockAreaAutohidden(area)); // only a floating palette
 
     auto* hidden = new NewCKrDockWidgetWin(&window);
+    hidden->SetContent(new QWidget);
     window.addDockWidget(area, hidden);
     hidden->SetAutohide(true);
     hidden->hide();
@@ -316,12 +318,21 @@ TEST_CASE("a dock area answers for its first docked, visible palette of the new 
     window.addDockWidget(area, plain);
     plain->show();
     auto* palette = new NewCKrDockWidgetWin(&window);
+    palette->SetContent(new QWidget);
     window.addDockWidget(area, palette);
     palette->show();
     CHECK_FALSE(gate.IsDockAreaAutohidden(area));
 
     gate.SetDockAreaAutohide(area, true);
     CHECK(palette->IsAutohideOn());
+    // Switched on, the palette collapses to its strip at once; off, it
+    // expands first.
+    CHECK(palette->IsCollapsed());
+    gate.SetDockAreaAutohide(area, false);
+    CHECK_FALSE(palette->IsAutohideOn());
+    CHECK_FALSE(palette->IsCollapsed());
+    CHECK_FALSE(palette->IsContentInWrapper());
+    gate.SetDockAreaAutohide(area, true);
     CHECK(gate.IsDockAreaAutohidden(area));
     CHECK(gate.IsPaletteAutohidden(palette));
     CHECK_FALSE(gate.IsPaletteAutohidden(plain));
