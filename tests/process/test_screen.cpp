@@ -368,6 +368,26 @@ TEST_CASE("in the drawing view a click selects the line under it, Escape lets it
     const Look zoomed = waitFor([](const Look& l) { return l.match.shownInk > 0 && !l.match.matches(); });
     CHECK_FALSE(zoomed.match.matches());
     CHECK(zoomed.match.shownInk > 0);
+
+    // The middle button held and moved drags the drawing along.
+    const QImage before = waitFor([](const Look& l) { return !l.view.isNull(); }).view;
+    const QPoint from = shown.area.center();
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                           QStringLiteral("mousedown"), QStringLiteral("2")}));
+    for (int step = 1; step <= 4; ++step) {
+        QThread::msleep(100);
+        REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(from.x() + 25 * step),
+                               QString::number(from.y() + 10 * step)}));
+    }
+    QThread::msleep(200);
+    REQUIRE(screenXdotool({QStringLiteral("mouseup"), QStringLiteral("2")}));
+    const Look panned = waitFor([&before](const Look& l) {
+        return !l.view.isNull() && l.view.size() == before.size() &&
+               !screenCompare(l.view, l.view.pixel(0, 0), before).matches();
+    });
+    REQUIRE(panned.view.size() == before.size());
+    CHECK_FALSE(screenCompare(panned.view, panned.view.pixel(0, 0), before).matches());
+    CHECK(screenCompare(panned.view, panned.view.pixel(0, 0), before).shownInk > 0);
     velmc.signal(SIGTERM);
     velmc.finish();
 }

@@ -7,6 +7,9 @@
 #include "KrSelectionTestWorld.h"
 #include "KrTestSupport.h"
 #include "KrDeviceViews.h"
+#include "KrExtCommands.h"
+#include "OdEdCommandStack.h"
+#include "OdRxDynamicLinker.h"
 #include "KrDisplayDevice.h"
 #include "OdDbEntities.h"
 #include "OdaKit.h"
@@ -236,4 +239,54 @@ TEST_CASE("main tracker: a click into another viewport makes it current without 
     CHECK(trackerTexts(chain) == QStringList({"-5002", "-5002", "CVPORT", "5003", "5000"}));
     CHECK(chain->next()->next()->next()->getInt16() == 3);
     w.document->device = nullptr;
+}
+
+TEST_CASE("MAINSELECT: the click's entity joins the pickfirst set, a click beside every entity opens a window, "
+          "Shift removes, PICKADD 0 replaces" * kKrRunnerOnly)
+{
+    const OdString module(kKrExtCommandsModule);
+    OdRxDynamicLinker* linker = odrxDynamicLinker();
+    const bool programs = odrxHasModuleFactory(module) && linker->isModuleLoaded(module);
+    KrRegisterExtCommandsModule();
+    REQUIRE(linker->loadApp(module));
+    const OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString("MAINSELECT"));
+    REQUIRE(command);
+
+    struct Row
+    {
+        const char* name;
+        int pickadd;
+        bool remove;               // the tracker's Shift with PICKADD not 0
+        std::vector<int> before;   // 0 A, 1 B, 2 C
+        std::vector<OdGePoint3d> answers;
+        std::vector<int> after;
+    };
+    const Row rows[] = {
+        {"a pick adds", 2, false, {1}, {{5, 0.1, 0}}, {1, 0}},
+        {"a window from left to right takes what lies inside", 2, false, {}, {{-5, -5, 0}, {35, 5, 0}}, {0, 1}},
+        {"a window from right to left also what it crosses", 2, false, {}, {{25, 5, 0}, {5, -5, 0}}, {0, 1}},
+        {"Shift removes", 1, true, {0, 1}, {{5, 0, 0}}, {1}},
+        {"PICKADD 0 replaces", 0, false, {0, 1}, {{50, 5, 0}}, {2}},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        SelWorld w;
+        w.world.host.setPICKADD(OdInt16(row.pickadd));
+        const OdDbObjectId all[] = {w.a, w.b, w.c};
+        for (int i : row.before)
+            w.document->pickfirst->Append(all[i]);
+        w.document->pickfirst->SetRemoveMode(row.remove);
+        for (const OdGePoint3d& point : row.answers)
+            w.answer({OdResBuf::newRb(kRt3dPoint, point)});
+        command->execute(&w.document->context);
+        w.document->pickfirst->SetRemoveMode(false);
+        SelIds expected;
+        for (int i : row.after)
+            expected.push_back(all[i]);
+        CHECK(w.document->pickfirst->GetIdArray() == expected);
+        CHECK(w.services.script.answers.isEmpty());
+    }
+    CHECK(linker->unloadModule(module) == !programs);
+    if (!programs)
+        KrUnregisterExtCommandsModule();
 }
