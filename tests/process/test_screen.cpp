@@ -276,8 +276,10 @@ TEST_CASE("in the drawing view a click selects the line under it, Escape lets it
                    "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n40\n30\n0\n40\n15\n"
                    "0\nENDSEC\n0\nEOF\n");
     }
-    Velmc velmc(folders, QStringLiteral("a"), {}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+    // The drawing is opened from the command line of the program.
+    Velmc velmc(folders, QStringLiteral("a"), {plan}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
     REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"")), velmc.report());
     REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
     QString windows;
     QElapsedTimer clock;
@@ -319,10 +321,6 @@ TEST_CASE("in the drawing view a click selects the line under it, Escape lets it
         return look;
     };
     REQUIRE_MESSAGE(!waitFor([](const Look& l) { return !l.area.isNull(); }).area.isNull(), velmc.report());
-    REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("OPEN"));
-    screenType(plan);
-    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"") + plan), velmc.report());
     REQUIRE(screenClickCommandLine());
     screenType(QStringLiteral("ZOOM"));
     screenType(QStringLiteral("E"));
