@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+class OdDbObjectId;
+
 class CKrCommandExpression;
 class CKrDocument;
 class CKrExecutionContext;
@@ -54,6 +56,10 @@ public:
     // ends at a point prompt.
     virtual void BeginPointModifier(CKrUserIO* /*io*/) {}
     virtual void EndPointModifier(CKrUserIO* /*io*/, const CKrString& /*keyword*/) {}
+    // An entity selection into a set starts, and ends with its result and
+    // the set's members (also after a cancel).
+    virtual void BeginSSGet(CKrUserIO* /*io*/) {}
+    virtual void EndSSGet(int /*result*/, CKrUserIO* /*io*/, const std::vector<OdDbObjectId>& /*ids*/) {}
 };
 
 // One input request: a prompt being asked.

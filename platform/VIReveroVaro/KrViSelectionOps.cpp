@@ -52,6 +52,7 @@ void CKrSelectionSetImplPrivate::SetIdArray(const std::vector<OdDbObjectId>& ids
     for (const OdDbObjectId& id : ids)
         if (!id.isNull() && !Contains(id))
             m_ids.push_back(id);
+    UpdateHighlight();
 }
 
 bool CKrSelectionSetImplPrivate::MergeFound(const std::vector<OdDbObjectId>& ids, const CKrSelectionFilter& filter)
@@ -65,8 +66,9 @@ bool CKrSelectionSetImplPrivate::MergeFound(const std::vector<OdDbObjectId>& ids
         MergeImpl(found, false);
     } else if (m_toggleMode) {
         for (const CKrTemporarySet::Entry& entry : found.GetEntries())
-            if (!Remove(entry.id))
+            if (!RemoveId(entry.id))
                 m_ids.push_back(entry.id);
+        UpdateHighlight();
     } else {
         MergeImpl(found, true);
     }

@@ -1,5 +1,7 @@
 #include "KrViSelectionSet.h"
+#include "KrDocumentManager.h"
 #include "OdAlloc.h"
+#include "OdGsView.h"
 #include <algorithm>
 
 CKrSelectionSetImplPrivate::CKrSelectionSetImplPrivate(CKrDocument* document, bool nestedEntSelect,
@@ -43,9 +45,10 @@ void CKrSelectionSetImplPrivate::MergeImpl(const CKrTemporarySet& set, bool add)
             if (!Contains(entry.id))
                 m_ids.push_back(entry.id);
         } else {
-            Remove(entry.id);
+            RemoveId(entry.id);
         }
     }
+    UpdateHighlight();
 }
 
 OdDbObjectId CKrSelectionSetImplPrivate::GetAt(int index) const
@@ -73,7 +76,7 @@ bool CKrSelectionSetImplPrivate::Append(const std::vector<OdDbObjectId>& ids)
     return std::all_of(ids.begin(), ids.end(), [this](const OdDbObjectId& id) { return id.isNull() || Contains(id); });
 }
 
-bool CKrSelectionSetImplPrivate::Remove(const OdDbObjectId& id)
+bool CKrSelectionSetImplPrivate::RemoveId(const OdDbObjectId& id)
 {
     const auto it = std::find(m_ids.begin(), m_ids.end(), id);
     if (it == m_ids.end())
@@ -82,10 +85,56 @@ bool CKrSelectionSetImplPrivate::Remove(const OdDbObjectId& id)
     return true;
 }
 
+bool CKrSelectionSetImplPrivate::Remove(const OdDbObjectId& id)
+{
+    const bool removed = RemoveId(id);
+    if (removed)
+        UpdateHighlight();
+    return removed;
+}
+
 void CKrSelectionSetImplPrivate::Clear()
 {
     m_ids.clear();
     m_records.clear();
+    UpdateHighlight();
+}
+
+void CKrSelectionSetImplPrivate::SetHighlightEnabled(bool on)
+{
+    if (on == m_highlight)
+        return;
+    m_highlight = on;
+    OdGsView* view = !on && m_document ? m_document->GetActiveView() : nullptr;
+    if (view && !view->highlighted().empty()) {
+        view->clearHighlight();
+        m_document->Redraw();
+    }
+    UpdateHighlight();
+}
+
+void CKrSelectionSetImplPrivate::UpdateHighlight()
+{
+    if (!m_highlight || !m_document)
+        return;
+    OdGsView* view = m_document->GetActiveView();
+    if (!view)
+        return;
+    std::vector<OdDbStub*> shown;
+    for (const OdGsPickedPath& path : view->highlighted())
+        shown.push_back(path.top());
+    std::vector<OdDbStub*> wanted;
+    for (const OdDbObjectId& id : m_ids)
+        wanted.push_back(static_cast<OdDbStub*>(id));
+    if (shown == wanted)
+        return;
+    view->clearHighlight();
+    for (OdDbStub* stub : wanted) {
+        OdGsPickedPath path;
+        path.ids.push_back(stub);
+        view->highlight(path, true);
+    }
+    m_document->Redraw();
 }
 
 void CKrTemporarySet::AddEntity(const OdDbObjectId& id, const std::vector<OdInt64>& markers, int flags)

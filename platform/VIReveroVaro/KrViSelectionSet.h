@@ -121,7 +121,19 @@ public:
     // still exist in the drawing.
     bool SelectIds(const std::vector<OdDbObjectId>& ids, const CKrSelectionFilter& filter);
 
+    // The members are shown highlighted in the document's active view
+    // while highlighting is on (the pickfirst set's is; other sets show
+    // nothing); the view is drawn again when what it shows changes.
+    void SetHighlightEnabled(bool on);
+    bool IsHighlightEnabled() const { return m_highlight; }
+
 private:
+    // Takes the member out without touching the view.
+    bool RemoveId(const OdDbObjectId& id);
+    // The view's highlighted entities become the members.
+    void UpdateHighlight();
+    bool m_highlight = false;
+
     bool SelectThroughView(const std::vector<OdGePoint3d>& points, OdGsView* view, int mode,
                            const CKrSelectionFilter& filter, bool oneEntity);
     // Merges what a selection found as the modes ask; the found count.

@@ -38,6 +38,7 @@ std::vector<OdEdCommandPtr> makeCommands()
     AddDocumentCommands(commands);
     AddViewCommands(commands);
     AddUndoCommands(commands);
+    AddSelectCommands(commands);
     return commands;
 }
 

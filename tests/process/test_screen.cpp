@@ -247,3 +247,145 @@ TEST_CASE("typing OPEN and a drawing's name, then ZOOM E, shows the drawing as t
     velmc.signal(SIGTERM);
     velmc.finish();
 }
+
+namespace {
+// Pixels of the view area that are of the line's red.
+int screenRedInk(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            n += qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90;
+        }
+    return n;
+}
+} // namespace
+
+TEST_CASE("in the drawing view a click selects the line under it, Escape lets it go, and the wheel zooms" *
+          doctest::skip(kScreenNoX))
+{
+    Folders folders;
+    const QString plan = folders.path(QStringLiteral("picked.dxf"));
+    {
+        QFile file(plan);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        // A red line and, away from it, a green circle.
+        file.write("0\nSECTION\n2\nENTITIES\n"
+                   "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n0\n31\n0\n"
+                   "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n40\n30\n0\n40\n15\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    }
+    // The drawing is opened from the command line of the program.
+    Velmc velmc(folders, QStringLiteral("a"), {plan}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"")), velmc.report());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+    QString windows;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kLimitMs &&
+           !screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                           QString::number(velmc.pid())},
+                          &windows))
+        QThread::msleep(100);
+    const QString main = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    REQUIRE_FALSE(main.isEmpty());
+    REQUIRE(screenXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main}));
+
+    // Waits until the view on the screen is as `done` asks; the last look.
+    struct Look
+    {
+        QRect area;
+        QImage view;
+        ScreenMatch match;
+    };
+    QImage expected;
+    const auto waitFor = [&](const std::function<bool(const Look&)>& done) {
+        Look look;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QThread::msleep(200);
+            const QImage screen = screenShot();
+            QRgb background = 0;
+            look = Look();
+            look.area = screenViewArea(screen, background);
+            if (look.area.width() < 200 || look.area.height() < 200)
+                continue;
+            look.view = screen.copy(look.area);
+            if (expected.size() != look.area.size())
+                expected = screenBitmapPicture(plan, look.area.size());
+            look.match = screenCompare(look.view, background, expected);
+        } while (!done(look) && waited.elapsed() < kLimitMs);
+        return look;
+    };
+    REQUIRE_MESSAGE(!waitFor([](const Look& l) { return !l.area.isNull(); }).area.isNull(), velmc.report());
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("ZOOM"));
+    screenType(QStringLiteral("E"));
+    const Look shown = waitFor([](const Look& l) { return l.match.matches(); });
+    REQUIRE(shown.match.matches());
+    const int red = screenRedInk(shown.view);
+    REQUIRE(red > 100);
+
+    // A point of the line a fifth along, as the bitmap device draws it.
+    QPoint onLine;
+    int left = expected.width(), right = -1;
+    for (int x = 0; x < expected.width(); ++x)
+        for (int y = 0; y < expected.height(); ++y)
+            if (qRed(expected.pixel(x, y)) > 200 && qGreen(expected.pixel(x, y)) < 90) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    REQUIRE(right > left);
+    const int pickX = left + (right - left) / 5;
+    for (int y = 0; y < expected.height() && onLine.isNull(); ++y)
+        if (qRed(expected.pixel(pickX, y)) > 200 && qGreen(expected.pixel(pickX, y)) < 90)
+            onLine = QPoint(pickX, y);
+    REQUIRE_FALSE(onLine.isNull());
+    const QPoint click = shown.area.topLeft() + onLine;
+
+    // The click selects the line: it is drawn dashed, with less red ink.
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
+                           QStringLiteral("click"), QStringLiteral("1")}));
+    const Look picked = waitFor([red](const Look& l) { return l.area.isValid() && screenRedInk(l.view) < red * 0.85; });
+    CAPTURE(red);
+    CHECK(screenRedInk(picked.view) < red * 0.85);
+    // Escape (the view has the keyboard after the click) lets it go again.
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    const Look released = waitFor([red](const Look& l) { return screenRedInk(l.view) >= red * 0.97; });
+    CHECK(screenRedInk(released.view) >= red * 0.97);
+    CHECK(released.match.matches());
+
+    // Two notches of the wheel toward the user zoom in about the cursor:
+    // the view no longer shows the extents.
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(shown.area.center().x()),
+                           QString::number(shown.area.center().y()), QStringLiteral("click"),
+                           QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("4")}));
+    const Look zoomed = waitFor([](const Look& l) { return l.match.shownInk > 0 && !l.match.matches(); });
+    CHECK_FALSE(zoomed.match.matches());
+    CHECK(zoomed.match.shownInk > 0);
+
+    // The middle button held and moved drags the drawing along.
+    const QImage before = waitFor([](const Look& l) { return !l.view.isNull(); }).view;
+    const QPoint from = shown.area.center();
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                           QStringLiteral("mousedown"), QStringLiteral("2")}));
+    for (int step = 1; step <= 4; ++step) {
+        QThread::msleep(100);
+        REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(from.x() + 25 * step),
+                               QString::number(from.y() + 10 * step)}));
+    }
+    QThread::msleep(200);
+    REQUIRE(screenXdotool({QStringLiteral("mouseup"), QStringLiteral("2")}));
+    const Look panned = waitFor([&before](const Look& l) {
+        return !l.view.isNull() && l.view.size() == before.size() &&
+               !screenCompare(l.view, l.view.pixel(0, 0), before).matches();
+    });
+    REQUIRE(panned.view.size() == before.size());
+    CHECK_FALSE(screenCompare(panned.view, panned.view.pixel(0, 0), before).matches());
+    CHECK(screenCompare(panned.view, panned.view.pixel(0, 0), before).shownInk > 0);
+    velmc.signal(SIGTERM);
+    velmc.finish();
+}

@@ -91,7 +91,11 @@ private:
 class CKrMainSelectionSet : public CKrSelectionSetImplPrivate
 {
 public:
-    explicit CKrMainSelectionSet(CKrDocument* document) : CKrSelectionSetImplPrivate(document, false, false) {}
+    // Its members are shown highlighted in the document's view.
+    explicit CKrMainSelectionSet(CKrDocument* document) : CKrSelectionSetImplPrivate(document, false, false)
+    {
+        SetHighlightEnabled(true);
+    }
     // Keeps a copy of the members (in place of an earlier copy).
     void Save() override
     {

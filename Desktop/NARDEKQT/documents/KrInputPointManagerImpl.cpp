@@ -2,6 +2,8 @@
 #include "KrActiveDocument.h"
 #include "KrDocumentManager.h"
 #include "KrDocumentsModule.h"
+#include "KrHitTestInfo.h"
+#include "KrViewInputEvents.h"
 #include "KrUserIO.h"
 #include "OdGsView.h"
 #include <QMouseEvent>
@@ -118,4 +120,42 @@ void CKrInputPointManagerImpl::RemoveInputContextReactor(CKrInputContextReactor*
 {
     if (CKrUserIO* io = m_document ? m_document->GetUserIO() : nullptr)
         io->RemoveInputContextReactor(reactor);
+}
+
+CKrInputPointManagerImpl::~CKrInputPointManagerImpl() = default;
+
+void CKrInputPointManagerImpl::SetDefaultTracker(CKrTracker* tracker)
+{
+    m_defaultTracker = tracker;
+    if (!tracker) {
+        if (m_viewEvents)
+            m_viewEvents->Attach(nullptr);
+        return;
+    }
+    if (!m_viewEvents)
+        m_viewEvents = std::make_unique<CKrViewInputEvents>([this](CKrHitTestInfo& info) { return OfferToTrackers(info); });
+    m_viewEvents->Attach(m_document ? m_document->FindViewWidget() : nullptr);
+}
+
+bool CKrInputPointManagerImpl::OfferToTrackers(CKrHitTestInfo& info)
+{
+    if (!info.document)
+        info.document = m_document;
+    if (info.moveEvent) {
+        QWidget* view = m_document ? m_document->FindViewWidget() : nullptr;
+        m_cursor = OdGePoint3d(info.cursor.x(), view ? view->height() - info.cursor.y() : info.cursor.y(), 0.0);
+    }
+    // A tracker may go while another one acts: each is asked only while it
+    // is still registered.
+    const QList<CKrTracker*> trackers = m_trackers;
+    for (CKrTracker* tracker : trackers)
+        if (m_trackers.contains(tracker) && tracker->DoAction(info))
+            return true;
+    if (!m_defaultTracker)
+        return false;
+    CKrUserIO* io = m_document ? m_document->GetUserIO() : nullptr;
+    const bool leftButton = info.leftPress || info.leftRelease || info.leftDoubleClick || (info.holdEvent && info.leftHeld);
+    if (leftButton && io && io->IsPending())
+        return false;
+    return m_defaultTracker->DoAction(info);
 }

@@ -3,9 +3,12 @@
 #include "KrInputPointManager.h"
 #include <QHash>
 #include <QList>
+#include <memory>
 
 class CKrDocument;
 class CKrInputContextReactor;
+class CKrViewInputEvents;
+struct CKrHitTestInfo;
 
 class CKrInputPointManagerImpl : public CKrInputPointManager
 {
@@ -44,7 +47,10 @@ public:
     // once, a tracker added with `last` after the others).
     // The waits of the user-input service add their trackers here for the
     // time they wait.
-    void SetDefaultTracker(CKrTracker* tracker) { m_defaultTracker = tracker; }
+    // The default tracker hears the view's events that no other tracker
+    // takes, from its setting (the document's activation) until it is
+    // taken away (null).
+    void SetDefaultTracker(CKrTracker* tracker);
     CKrTracker* GetDefaultTracker() const { return m_defaultTracker; }
     void AddTracker(CKrTracker* tracker, bool last) override;
     void RemoveTracker(CKrTracker* tracker) override { m_trackers.removeAll(tracker); }
@@ -66,6 +72,16 @@ public:
     void OnIdle() { ++m_idleCount; }
     int GetIdleCount() const { return m_idleCount; }
 
+    // An event of the view for the trackers: those added first, in order,
+    // then the default tracker; true when one handled it. While a prompt
+    // of the document asks, the left button's events belong to the prompt
+    // and are not offered to the default tracker.
+    bool OfferToTrackers(CKrHitTestInfo& info);
+    // The view events that the trackers hear (null before the first
+    // default tracker).
+    CKrViewInputEvents* GetViewEvents() const { return m_viewEvents.get(); }
+    ~CKrInputPointManagerImpl() override;
+
 private:
     CKrTracker* m_defaultTracker = nullptr;
     QList<CKrTracker*> m_trackers;
@@ -81,4 +97,5 @@ private:
     bool m_interacting = false;
     bool m_skip = false;
     bool m_tracking = true;
+    std::unique_ptr<CKrViewInputEvents> m_viewEvents;
 };

@@ -3,12 +3,14 @@
 #include "KrCommandLine.h"
 #include "KrCommandWindow.h"
 #include "KrDatabaseModule.h"
+#include "KrDeviceViews.h"
+#include "KrDisplayDevice.h"
 #include "KrDocumentManager.h"
 #include "KrGeometryDrag.h"
 #include "KrHitTestInfo.h"
 #include "KrHostAppServices.h"
 #include "KrMainFrame.h"
-#include "KrMouseWheelAccumulator.h"
+#include "KrHighDPIUtils.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
 #include "KrSystemServices.h"
@@ -18,6 +20,7 @@
 #include "KrViGate.h"
 #include "KrViSelectionSet.h"
 #include "OdDbDatabase.h"
+#include "OdDbEntities.h"
 #include "OdGsView.h"
 #include <QApplication>
 #include <QWidget>
@@ -89,7 +92,10 @@ double CKrMainTracker::WheelZoomFactor(int delta)
     const double step = (host ? host->getZOOMFACTOR() : 60) / 100.0 + 1.0;
     if (host && host->getZOOMWHEEL() == 1)
         delta = -delta;
-    int accumulated = CKrMouseWheelAccumulator::getAccumulatedDelta() + delta;
+    // One accumulator serves every view of the program (the print
+    // preview's as well).
+    CKrMouseWheelAccumulator& accumulator = CKrMouseWheelAccumulator::instance();
+    int accumulated = accumulator.getAccumulatedDelta(delta);
     double factor = 1.0;
     while (std::abs(accumulated) >= 120) {
         if (accumulated > 0) {
@@ -100,7 +106,7 @@ double CKrMainTracker::WheelZoomFactor(int delta)
             accumulated += 120;
         }
     }
-    CKrMouseWheelAccumulator::setAccumulatedDelta(accumulated);
+    accumulator.setAccumulatedDelta(accumulated);
     return factor;
 }
 
@@ -131,14 +137,82 @@ bool CKrMainTracker::WheelZoom(const CKrHitTestInfo& info, OdGsView* view)
             KrSetDatabaseCommandName(database.get(), OdString("INTELLIZOOM"));
     // The point under the cursor stays where it is.
     view->zoomAt(factor, OdGePoint2d(info.cursor.x(), info.cursor.y()));
+    m_document->Redraw();
     return true;
+}
+
+OdGsView* CKrMainTracker::ViewUnderCursor(const QPoint& cursor, int* number) const
+{
+    if (number)
+        *number = 0;
+    auto* views = dynamic_cast<CKrDeviceViews*>(m_document ? m_document->GetDevice() : nullptr);
+    if (!views)
+        return nullptr;
+    for (int i = views->numViews() - 1; i >= 0; --i) {
+        OdGsView* view = views->viewAt(i);
+        if (!view)
+            continue;
+        OdGsDCRect rect;
+        view->getViewport(rect);
+        if (cursor.x() < rect.m_min.x || cursor.x() >= rect.m_max.x || cursor.y() < rect.m_min.y ||
+            cursor.y() >= rect.m_max.y)
+            continue;
+        if (number)
+            *number = ViewportNumberOf(view);
+        return view;
+    }
+    return nullptr;
+}
+
+int CKrMainTracker::ViewportNumberOf(const OdGsView* view) const
+{
+    auto* views = dynamic_cast<CKrDeviceViews*>(m_document ? m_document->GetDevice() : nullptr);
+    for (int i = 0; views && i < views->numViews(); ++i) {
+        if (views->viewAt(i) != view)
+            continue;
+        OdGsClientViewInfo client;
+        views->clientViewInfo(i, client);
+        OdDbObjectPtr object;
+        if (!client.viewportObjectId.isNull() && client.viewportObjectId.openObject(object) == eOk)
+            if (auto* viewport = dynamic_cast<OdDbViewport*>(object.get()))
+                return viewport->number();
+        return 0;
+    }
+    return 0;
+}
+
+bool CKrMainTracker::CommandKeepsViewport() const
+{
+    const CKrCommandContext* context = m_document ? m_document->GetCommandContext() : nullptr;
+    const CKrCommandToken* top = context ? context->GetTopToken() : nullptr;
+    return top && top->GetCommand() && (OdUInt32(top->GetCommand()->flags()) & 0x8000000u) != 0;
 }
 
 bool CKrMainTracker::LeftPress(const CKrHitTestInfo& info, OdGsView* view)
 {
-    // TODO(input): the viewport under the cursor becomes current (CVPORT),
-    // the C API's mouse hook and grips are served, once the input point
-    // manager reports them.
+    // A click into another viewport of a layout makes it current and picks
+    // nothing; a click on the sheet beside the viewports does nothing.
+    if (ViewportNumberOf(view) != 1) {
+        int number = 0;
+        OdGsView* under = ViewUnderCursor(info.cursor, &number);
+        if (under && under != view) {
+            if (number == 1)
+                return true;
+            if (!CommandKeepsViewport() && number > 1) {
+                if (OdDbDatabasePtr database = m_document->GetDatabase()) {
+                    try {
+                        database->setSysVar(OdString("CVPORT"), OdResBuf::newRb(kRtShort, OdInt16(number)));
+                    } catch (const OdError&) {
+                        // A number the device does not know stays unset.
+                    }
+                }
+                m_document->Redraw();
+            }
+            return true;
+        }
+    }
+    // TODO(input): the C API's mouse hook and grips are served once the
+    // input point manager reports them.
     if (info.firstBlocking || info.secondBlocking || info.selectionBlocking)
         return true;
     auto* pickfirst = dynamic_cast<CKrSelectionSetImplPrivate*>(m_document->GetSelectionSet());
@@ -300,9 +374,20 @@ bool CKrMainTracker::Act(CKrHitTestInfo& info, bool& endDrag)
         return RightRelease(info, endDrag);
     if (info.leftDoubleClick) {
         endDrag = false;
-        // TODO(input): a double click in another viewport makes it current.
-        if (ui)
-            ui->RunDoubleClickAction(info.cursor, info.ctrl);
+        // The double-click action serves the current viewport (or the
+        // sheet); a double click into another viewport makes it current.
+        int number = 0;
+        OdGsView* under = ViewUnderCursor(info.cursor, &number);
+        if (under == view || ViewportNumberOf(view) == 1 || !under) {
+            const bool handled = ui && ui->RunDoubleClickAction(info.cursor, info.ctrl);
+            if (handled || under == view || !under)
+                return true;
+        }
+        if (number > 0 && !CommandKeepsViewport())
+            krMainPost(krMainChain({OdResBuf::newRb(kRtCancel), OdResBuf::newRb(kRtCancel),
+                                    OdResBuf::newRb(kRtString, OdString("CVPORT")),
+                                    OdResBuf::newRb(kRtShort, OdInt16(number)), OdResBuf::newRb(kRtNone)}),
+                       CKrExpressionParserData());
         return true;
     }
     if (info.holdEvent) {

@@ -4,6 +4,7 @@
 // pickfirst set, cancels with Escape, and turns right clicks, double
 // clicks and holds into posted commands and the UI manager's actions.
 #include "KrInputPointManager.h"
+#include <QPoint>
 #include <memory>
 
 class CKrDocument;
@@ -37,6 +38,14 @@ private:
     bool Escape();
     bool RightRelease(CKrHitTestInfo& info, bool& endDrag);
     bool CommandActive() const;
+    // The view of the document's device under the cursor (the last one
+    // whose viewport holds it), or null; its viewport's number (1 the
+    // paper sheet itself, 0 unknown).
+    OdGsView* ViewUnderCursor(const QPoint& cursor, int* number) const;
+    // The innermost running command may not switch viewports (flag
+    // 0x8000000).
+    bool CommandKeepsViewport() const;
+    int ViewportNumberOf(const OdGsView* view) const;
 
     CKrDocument* m_document;
     struct DragSetDeleter

@@ -2,7 +2,9 @@
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
 #include "KrExpressionParser.h"
+#include "KrHitTestInfo.h"
 #include "KrHostAppServices.h"
+#include "KrInputPointManager.h"
 #include "KrSystemServices.h"
 #include "KrUserIOImpl.h"
 #include "KrViSelectionSet.h"
@@ -14,6 +16,23 @@
 #include <gsl/gsl>
 
 namespace {
+// Follows the Shift key through the events of the document's view while a
+// selection waits; it takes no event.
+class CKrShiftTracker : public CKrTracker
+{
+public:
+    const char* GetName() const override { return "CKrShiftTracker"; }
+    bool DoAction(CKrHitTestInfo& info) override
+    {
+        m_shift = info.shift;
+        return false;
+    }
+    bool IsShiftHeld() const { return m_shift; }
+
+private:
+    bool m_shift = false;
+};
+
 QString krSelTr(const char* text) { return QCoreApplication::translate("CKrUserIOImpl", text); }
 
 QString krSelKeywordTr(const char* text)
@@ -377,8 +396,15 @@ int CKrSelectionRequest::RunInteractiveSelection(int startMode, int optionFlags,
         if (!usePickfirst)
             pickfirst->Clear();
     }
-    // TODO(input): the shift tracker reports the shift state of a pick; until
-    // the main tracker passes it, a pick never toggles.
+    // The Shift key of the view's events, for the pick steps of the loop.
+    CKrShiftTracker shiftTracker;
+    CKrInputPointManager* points = m_document ? m_document->GetInputPointManager() : nullptr;
+    if (points)
+        points->AddTracker(&shiftTracker, false);
+    const auto removeShiftTracker = gsl::finally([&] {
+        if (points)
+            points->RemoveTracker(&shiftTracker);
+    });
     BuildSelectionKeywords(optionFlags);
     m_undo.clear();
     const auto releaseUndo = gsl::finally([this] { m_undo.clear(); });
@@ -439,9 +465,24 @@ int CKrSelectionRequest::RunInteractiveSelection(int startMode, int optionFlags,
             }
         }
 
-        // One pick step; a shift-removal would last this step only.
+        // One pick step. Shift removes (PICKADD not 0) or toggles (PICKADD
+        // 0) for this step only, while the Remove option lasts until Add.
         int stepResult = 5100;
         {
+            bool resetRemove = false;
+            if (m_set->IsRemoveMode() || m_entitySelect || m_set->IsNestedEntSelect()) {
+                m_set->SetToggleMode(false);
+            } else {
+                resetRemove = true;
+                if (host && host->getPICKADD() != 0)
+                    m_set->SetRemoveMode(shiftTracker.IsShiftHeld());
+                else
+                    m_set->SetToggleMode(shiftTracker.IsShiftHeld());
+            }
+            const auto endRemove = gsl::finally([&] {
+                if (resetRemove)
+                    m_set->SetRemoveMode(false);
+            });
             CKrHostAppServices* h = host;
             const OdInt32 savedPickauto = h ? h->getPICKAUTO() : 0;
             if (impliedWindow && h)
@@ -651,9 +692,8 @@ int CKrSelectionRequest::PickOrWindowStep(const OdGePoint3d& point, int mode)
 
     const int pickadd = host ? host->getPICKADD() : 2;
     const int pickauto = host ? host->getPICKAUTO() : 0;
-    // TODO(input): the hit-test information of the pick may ask to keep
-    // the selection (PICKADD 0 with shift).
-    if (pickadd == 0 && !m_set->IsRemoveMode() && mode != 14)
+    // With PICKADD 0 a pick replaces the selection, unless Shift toggles.
+    if (pickadd == 0 && !m_set->IsRemoveMode() && !m_set->IsToggleMode() && mode != 14)
         m_set->Clear();
     bool hit = false;
     if (mode == 14 || (mode == 1 && !(pickauto >= 0 && (pickauto & 0x2)))) {
@@ -802,8 +842,21 @@ int CKrUserIOImpl::DoSSGet(int mode, CKrSelectionSet* set, int optionFlags, cons
 {
     // TODO(input): the caller's trackers run beside the selection's once the
     // point-input core takes a tracker list.
+    // The input-context reactors hear a selection into a set of the render
+    // base's (other sets are refused at once).
+    auto* target = dynamic_cast<CKrSelectionSetImplPrivate*>(set);
+    if (target)
+        NotifyReactors([this](CKrInputContextReactor* r) { r->BeginSSGet(this); });
+    int result = -5001;
+    const auto ended = gsl::finally([&] {
+        if (target) {
+            const std::vector<OdDbObjectId> ids = target->GetIdArray();
+            NotifyReactors([&](CKrInputContextReactor* r) { r->EndSSGet(result, this, ids); });
+        }
+    });
     CKrSelectionRequest request(*this, m_document);
-    return request.DoSSGet(mode, set, optionFlags, prompt, removePrompt, filter, points, single, removeFlags);
+    result = request.DoSSGet(mode, set, optionFlags, prompt, removePrompt, filter, points, single, removeFlags);
+    return result;
 }
 
 int CKrUserIOImpl::DoEntsel(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter* filter,

@@ -32,6 +32,14 @@ public:
     OdGsView* GetActiveView() const override { return view; }
     CKrSelectionSet* GetSelectionSet() const override { return pickfirst.get(); }
     CKrUserIO* GetUserIO() const override { return userIO; }
+    // A case's own input point manager (trackers and their events).
+    CKrInputPointManager* GetInputPointManager() const override
+    {
+        return ownPoints ? ownPoints : InputTestDocument::GetInputPointManager();
+    }
+    CKrInputPointManager* ownPoints = nullptr;
+    CKrDisplayDeviceBase* GetDevice() const override { return device; }
+    CKrDisplayDeviceBase* device = nullptr;
     CKrUserIO* userIO = nullptr;
     OdGsView* view = nullptr;
     std::unique_ptr<CKrSelectionSetImplPrivate> pickfirst;

@@ -3,9 +3,18 @@
 // that fills the drag set.
 #include "KrHitTestInfo.h"
 #include "KrMainTracker.h"
-#include "KrMouseWheelAccumulator.h"
+#include "KrHighDPIUtils.h"
 #include "KrSelectionTestWorld.h"
 #include "KrTestSupport.h"
+#include "KrDeviceViews.h"
+#include "KrExtCommands.h"
+#include "OdEdCommandStack.h"
+#include "OdRxDynamicLinker.h"
+#include "KrDisplayDevice.h"
+#include "OdDbEntities.h"
+#include "OdaKit.h"
+#include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 
 namespace {
@@ -41,20 +50,20 @@ TEST_CASE("main tracker: wheel deltas add up to whole notches; ZOOMWHEEL 1 rever
         {0, {-60, 300}, {1.0, 1.6 * 1.6}},
     };
     for (const Row& row : rows) {
-        CKrMouseWheelAccumulator::setAccumulatedDelta(0);
+        CKrMouseWheelAccumulator::instance().setAccumulatedDelta(0);
         w.world.host.setZOOMWHEEL(OdInt16(row.zoomwheel));
         for (size_t i = 0; i < row.deltas.size(); ++i) {
             CAPTURE(i);
             CHECK(CKrMainTracker::WheelZoomFactor(row.deltas[i]) == doctest::Approx(row.factors[i]));
         }
     }
-    CKrMouseWheelAccumulator::setAccumulatedDelta(0);
+    CKrMouseWheelAccumulator::instance().setAccumulatedDelta(0);
 }
 
 TEST_CASE("main tracker: a notch zooms by ZOOMFACTOR about the point under the cursor" * kKrRunnerOnly)
 {
     SelWorld w;
-    CKrMouseWheelAccumulator::setAccumulatedDelta(0);
+    CKrMouseWheelAccumulator::instance().setAccumulatedDelta(0);
     w.world.host.setZOOMFACTOR(60);
     w.world.host.setZOOMWHEEL(0);
     CKrMainTracker tracker(w.document.get());
@@ -145,4 +154,139 @@ TEST_CASE("main tracker: a left press sends the pick and keeps what a hold would
     press.cursor = QPoint(5, 5);
     CHECK(tracker.DoAction(press));
     CHECK(tracker.GetDragSet()->GetCount() == 0);
+}
+
+TEST_CASE("main tracker: a click into another viewport makes it current without picking; a double click there "
+          "posts CVPORT" * kKrRunnerOnly)
+{
+    SelWorld w;
+    // Viewport entities numbered 2 and 3 (as a layout's), read from a file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("viewports.dxf"));
+    {
+        QFile file(path);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nENTITIES\n"
+                   "0\nVIEWPORT\n8\n0\n10\n5\n20\n5\n30\n0\n40\n10\n41\n10\n68\n1\n69\n2\n"
+                   "0\nVIEWPORT\n8\n0\n10\n15\n20\n5\n30\n0\n40\n10\n41\n10\n68\n1\n69\n3\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    }
+    OdStaticRxObject<OdDbHostAppServices> services;
+    const OdDbDatabasePtr layouts = services.readFile(OdString(path));
+    REQUIRE(layouts);
+    std::vector<OdDbObjectId> viewports;
+    {
+        OdDbObjectPtr space;
+        REQUIRE(layouts->getModelSpaceId().openObject(space) == eOk);
+        const OdArray<OdDbObjectId> ids = static_cast<OdDbBlockTableRecord*>(space.get())->entityIds();
+        for (unsigned i = 0; i < ids.length(); ++i)
+            viewports.push_back(ids[i]);
+    }
+    REQUIRE(viewports.size() == 2);
+
+    // The active view on the left half of the device, a second one on the
+    // right half.
+    struct TwoViews : CKrDisplayDeviceBase, CKrDeviceViews
+    {
+        std::vector<OdGsView*> views;
+        std::vector<OdDbObjectId> ids;
+        bool isViewportNumberAdded(OdInt16 number) const override { return number == 2 || number == 3; }
+        void Update() override {}
+        void Rebuild() override {}
+        void Regenerate(const OdDbObjectId&) override {}
+        void DropLayout(const OdDbObjectId&) override {}
+        void SetCurrentLayout(const OdDbObjectId&) override {}
+        OdDbObjectId GetCurrentLayout() const override { return OdDbObjectId(); }
+        void RenderToImage(QImage&) override {}
+        OdUInt32 GetBackgroundColor() const override { return 0; }
+        int numViews() const override { return int(views.size()); }
+        OdGsView* viewAt(int index) const override { return views.at(size_t(index)); }
+        void clientViewInfo(int index, OdGsClientViewInfo& info) const override
+        {
+            info.viewportObjectId = ids.at(size_t(index));
+        }
+    } device;
+    OdGsViewPtr right = w.device->createView();
+    w.device->addView(right.get());
+    w.view->setViewport(OdGePoint2d(0, 0), OdGePoint2d(0.5, 1));
+    right->setViewport(OdGePoint2d(0.5, 0), OdGePoint2d(1, 1));
+    device.views = {w.view.get(), right.get()};
+    device.ids = viewports;
+    w.document->device = &device;
+    CKrMainTracker tracker(w.document.get());
+
+    // A press in the right viewport switches to it and sends no pick.
+    w.services.posted.clear();
+    CKrHitTestInfo press;
+    press.leftPress = true;
+    press.cursor = QPoint(300, 100);
+    CHECK(tracker.DoAction(press));
+    CHECK(w.services.posted.isEmpty());
+    // A press in the current one picks.
+    press.cursor = QPoint(100, 100);
+    CHECK(tracker.DoAction(press));
+    REQUIRE(w.services.posted.size() == 1);
+    CHECK(trackerTexts(w.services.posted.at(0)).value(0) == QLatin1String("._MAINSELECT "));
+
+    // A double click in the right viewport: two cancels, CVPORT and its number.
+    w.services.postedCommands.clear();
+    CKrHitTestInfo twice;
+    twice.leftDoubleClick = true;
+    twice.cursor = QPoint(300, 100);
+    CHECK(tracker.DoAction(twice));
+    REQUIRE(w.services.postedCommands.size() == 1);
+    const OdResBufPtr chain = w.services.postedCommands.at(0);
+    CHECK(trackerTexts(chain) == QStringList({"-5002", "-5002", "CVPORT", "5003", "5000"}));
+    CHECK(chain->next()->next()->next()->getInt16() == 3);
+    w.document->device = nullptr;
+}
+
+TEST_CASE("MAINSELECT: the click's entity joins the pickfirst set, a click beside every entity opens a window, "
+          "Shift removes, PICKADD 0 replaces" * kKrRunnerOnly)
+{
+    const OdString module(kKrExtCommandsModule);
+    OdRxDynamicLinker* linker = odrxDynamicLinker();
+    const bool programs = odrxHasModuleFactory(module) && linker->isModuleLoaded(module);
+    KrRegisterExtCommandsModule();
+    REQUIRE(linker->loadApp(module));
+    const OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString("MAINSELECT"));
+    REQUIRE(command);
+
+    struct Row
+    {
+        const char* name;
+        int pickadd;
+        bool remove;               // the tracker's Shift with PICKADD not 0
+        std::vector<int> before;   // 0 A, 1 B, 2 C
+        std::vector<OdGePoint3d> answers;
+        std::vector<int> after;
+    };
+    const Row rows[] = {
+        {"a pick adds", 2, false, {1}, {{5, 0.1, 0}}, {1, 0}},
+        {"a window from left to right takes what lies inside", 2, false, {}, {{-5, -5, 0}, {35, 5, 0}}, {0, 1}},
+        {"a window from right to left also what it crosses", 2, false, {}, {{25, 5, 0}, {5, -5, 0}}, {0, 1}},
+        {"Shift removes", 1, true, {0, 1}, {{5, 0, 0}}, {1}},
+        {"PICKADD 0 replaces", 0, false, {0, 1}, {{50, 5, 0}}, {2}},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        SelWorld w;
+        w.world.host.setPICKADD(OdInt16(row.pickadd));
+        const OdDbObjectId all[] = {w.a, w.b, w.c};
+        for (int i : row.before)
+            w.document->pickfirst->Append(all[i]);
+        w.document->pickfirst->SetRemoveMode(row.remove);
+        for (const OdGePoint3d& point : row.answers)
+            w.answer({OdResBuf::newRb(kRt3dPoint, point)});
+        command->execute(&w.document->context);
+        w.document->pickfirst->SetRemoveMode(false);
+        SelIds expected;
+        for (int i : row.after)
+            expected.push_back(all[i]);
+        CHECK(w.document->pickfirst->GetIdArray() == expected);
+        CHECK(w.services.script.answers.isEmpty());
+    }
+    CHECK(linker->unloadModule(module) == !programs);
+    if (!programs)
+        KrUnregisterExtCommandsModule();
 }

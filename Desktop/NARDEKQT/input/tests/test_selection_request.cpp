@@ -2,6 +2,7 @@
 // interactive loop, windows, polygons and fences, and single-entity picks,
 // on a drawing of two lines and a circle seen through a bitmap view.
 #include "KrSelectionTestWorld.h"
+#include "KrHitTestInfo.h"
 #include "KrSelectionRequest.h"
 #include "KrTestSupport.h"
 #include "KrUserIOImpl.h"
@@ -10,6 +11,7 @@
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
 #include "OdGsDevices.h"
+#include <algorithm>
 #include <doctest/doctest.h>
 
 
@@ -282,4 +284,104 @@ TEST_CASE("kit input bridge: select answers the entities chosen, and an empty se
     w.answer({OdResBuf::newRb(kRtCancel)});
     CHECK_THROWS_AS(bridge.select("Pick"), OdEdCancel);
     CHECK(!w.io->IsPending());
+}
+
+TEST_CASE("selection: the input-context reactors hear each selection begin and end with its result and members" *
+          kKrRunnerOnly)
+{
+    struct Reactor : CKrInputContextReactor
+    {
+        QStringList heard;
+        std::vector<OdDbObjectId> ids;
+        void BeginSSGet(CKrUserIO*) override { heard << QStringLiteral("begin"); }
+        void EndSSGet(int result, CKrUserIO*, const std::vector<OdDbObjectId>& members) override
+        {
+            heard << QStringLiteral("end %1").arg(result);
+            ids = members;
+        }
+    };
+    SelWorld w;
+    Reactor reactor;
+    w.io->AddInputContextReactor(&reactor);
+    std::vector<OdGePoint3d> box{{-5, -5, 0}, {15, 5, 0}};
+    CHECK(w.select(12, &box) == 5100);
+    CHECK(reactor.heard == QStringList({"begin", "end 5100"}));
+    CHECK(reactor.ids == SelIds{w.a});
+    // A cancel at the prompt still ends (the set is cleared).
+    reactor.heard.clear();
+    w.answer({OdResBuf::newRb(kRtCancel)});
+    CHECK(w.select(1) == -5002);
+    CHECK(reactor.heard == QStringList({"begin", "end -5002"}));
+    CHECK(reactor.ids.empty());
+    // A set that is not the render base's is refused without a word.
+    reactor.heard.clear();
+    struct OtherSet : CKrSelectionSet
+    {
+        int GetCount() const override { return 0; }
+        OdDbObjectId GetAt(int) const override { return OdDbObjectId(); }
+        bool Contains(const OdDbObjectId&) const override { return false; }
+        bool Append(const OdDbObjectId&) override { return false; }
+        bool Remove(const OdDbObjectId&) override { return false; }
+        void Clear() override {}
+    } other;
+    CHECK(w.io->DoSSGet(7, &other, 0, "Pick", "", nullptr, nullptr, false, 0, nullptr) == -5001);
+    CHECK(reactor.heard.isEmpty());
+    w.io->RemoveInputContextReactor(&reactor);
+}
+
+TEST_CASE("selection: Shift at a pick removes with PICKADD 1 and toggles with PICKADD 0, for that pick only" *
+          kKrRunnerOnly)
+{
+    // The view's events that the selection's trackers hear: Shift held.
+    struct ShiftPoints : InputTestPoints
+    {
+        bool shift = true;
+        std::vector<CKrTracker*> trackers;
+        void AddTracker(CKrTracker* tracker, bool) override
+        {
+            trackers.push_back(tracker);
+            CKrHitTestInfo info;
+            info.leftPress = true;
+            info.shift = shift;
+            CHECK_FALSE(tracker->DoAction(info));
+        }
+        void RemoveTracker(CKrTracker* tracker) override
+        {
+            trackers.erase(std::remove(trackers.begin(), trackers.end(), tracker), trackers.end());
+        }
+    };
+    struct Row
+    {
+        const char* name;
+        int pickadd;
+        bool shift;
+        std::vector<int> expected; // after a pick on A and a pick on C, starting from A and B (0 A, 1 B, 2 C)
+    };
+    const Row rows[] = {
+        {"PICKADD 2 with Shift removes A; C is not a member", 2, true, {1}},
+        {"PICKADD 1 without Shift adds", 1, false, {0, 1, 2}},
+        {"PICKADD 0 with Shift toggles A out and C in, keeping B", 0, true, {1, 2}},
+        {"PICKADD 0 without Shift: each pick replaces", 0, false, {2}},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        SelWorld w;
+        ShiftPoints points;
+        points.shift = row.shift;
+        w.document->ownPoints = &points;
+        w.world.host.setPICKADD(row.pickadd);
+        w.set->Append(w.a);
+        w.set->Append(w.b);
+        w.answer({selPoint(5, 0), selPoint(55, 0), selText("")});
+        CHECK(w.select(1) == 5100);
+        SelIds expected;
+        const OdDbObjectId all[] = {w.a, w.b, w.c};
+        for (int i : row.expected)
+            expected.push_back(all[i]);
+        CHECK(w.members() == expected);
+        // A Shift removal lasts one pick; the tracker goes with the request.
+        CHECK_FALSE(w.set->IsRemoveMode());
+        CHECK(points.trackers.empty());
+        w.document->ownPoints = nullptr;
+    }
 }

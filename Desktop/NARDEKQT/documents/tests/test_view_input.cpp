@@ -1,0 +1,222 @@
+// What a drawing view's events do: the document's input point manager
+// turns its mouse, wheel and Escape events into hit-test information for
+// its trackers (those added first, the main tracker last), and the
+// pickfirst set's members are shown highlighted in the view.
+#include "KrDocumentWindowsTestSupport.h"
+#include "KrHitTestInfo.h"
+#include "KrInputPointManagerImpl.h"
+#include "KrHighDPIUtils.h"
+#include "KrViewInputEvents.h"
+#include "OdDbEntities.h"
+#include "OdGsView.h"
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+namespace {
+struct RecordingTracker : CKrTracker
+{
+    std::vector<CKrHitTestInfo> seen;
+    bool takes = false;
+    bool DoAction(CKrHitTestInfo& info) override
+    {
+        seen.push_back(info);
+        return takes;
+    }
+};
+
+OdDbObjectId addLine(CKrDocument* document, const OdGePoint3d& from, const OdGePoint3d& to)
+{
+    OdDbObjectPtr model = document->GetDatabase()->getModelSpaceId().openObject(OdDb::kForWrite);
+    auto line = OdRxObjectImpl<OdDbLine>::createObject();
+    line->setStartPoint(from);
+    line->setEndPoint(to);
+    return OdDbBlockTableRecord::cast(model.get())->appendEntity(line.get());
+}
+
+// A drawing opened in a shown main window, with a view to click into.
+struct ViewWorld : KrWindowsWorld
+{
+    QTemporaryDir dir;
+    CKrDocumentImpl* document = nullptr;
+    QWidget* view = nullptr;
+    OdGsView* gsView = nullptr;
+    CKrInputPointManagerImpl* points = nullptr;
+    ViewWorld()
+    {
+        mainFrame.resize(900, 700);
+        mainFrame.show();
+        const QString path = writeDrawing(dir.filePath(QStringLiteral("view.dxf")));
+        document = static_cast<CKrDocumentImpl*>(manager->OpenDocument(CKrString(path)));
+        REQUIRE(document);
+        view = document->FindViewWidget();
+        gsView = document->GetActiveView();
+        points = static_cast<CKrInputPointManagerImpl*>(document->GetInputPointManager());
+        REQUIRE(view);
+        REQUIRE(gsView);
+    }
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        QMouseEvent event(type, QPointF(at), button, held, keys);
+        QCoreApplication::sendEvent(view, &event);
+    }
+    bool wheel(QPoint at, int delta)
+    {
+        QWheelEvent event(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &event);
+        return event.isAccepted();
+    }
+};
+} // namespace
+
+TEST_CASE("a drawing view's events reach the document's trackers as hit-test information, the main tracker last" *
+          kKrRunnerOnly)
+{
+    ViewWorld w;
+    RecordingTracker recorder;
+    w.points->AddTracker(&recorder, false);
+
+    SUBCASE("a left press with Shift: the added tracker sees it, then the main tracker picks at the point")
+    {
+        w.posts.clear();
+        w.mouse(QEvent::MouseButtonPress, QPoint(30, 40), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+        REQUIRE(recorder.seen.size() == 1);
+        const CKrHitTestInfo& press = recorder.seen[0];
+        CHECK(press.leftPress);
+        CHECK(press.leftHeld);
+        CHECK(press.shift);
+        CHECK_FALSE(press.ctrl);
+        CHECK_FALSE(press.rightPress);
+        CHECK(press.cursor == QPoint(30, 40));
+        CHECK(press.document == w.document);
+        REQUIRE(w.posts.size() == 1);
+        CHECK(KrWindowsWorld::texts(w.posts[0]) == QStringList({"._MAINSELECT ", "<point>"}));
+        const OdGePoint3d sent = w.posts[0].chain->next()->getPoint3d();
+        CHECK(sent.distanceTo(w.gsView->deviceToWorld(OdGePoint2d(30, 40))) < 1e-9);
+        // The button stays down: one hold event reports it held.
+        REQUIRE(w.points->GetViewEvents()->IsHoldPending());
+        w.points->GetViewEvents()->FireHold();
+        REQUIRE(recorder.seen.size() == 2);
+        CHECK(recorder.seen[1].holdEvent);
+        CHECK(recorder.seen[1].leftHeld);
+        CHECK_FALSE(recorder.seen[1].rightHeld);
+        CHECK(recorder.seen[1].cursor == QPoint(30, 40));
+        // The release ends the hold.
+        w.mouse(QEvent::MouseButtonPress, QPoint(31, 40), Qt::LeftButton, Qt::LeftButton);
+        w.mouse(QEvent::MouseButtonRelease, QPoint(31, 40), Qt::LeftButton, Qt::NoButton);
+        CHECK(recorder.seen.back().leftRelease);
+        CHECK_FALSE(recorder.seen.back().leftHeld);
+        CHECK_FALSE(w.points->GetViewEvents()->IsHoldPending());
+    }
+
+    SUBCASE("a wheel notch zooms by ZOOMFACTOR about the cursor; moves, the middle button and double clicks")
+    {
+        w.host->setZOOMFACTOR(60);
+        w.host->setZOOMWHEEL(0);
+        CKrMouseWheelAccumulator::instance().setAccumulatedDelta(0);
+        const double width = w.gsView->fieldWidth();
+        const OdGePoint3d under = w.gsView->deviceToWorld(OdGePoint2d(100, 80));
+        CHECK(w.wheel(QPoint(100, 80), 120));
+        REQUIRE_FALSE(recorder.seen.empty());
+        CHECK(recorder.seen.back().wheelEvent);
+        CHECK(recorder.seen.back().wheelDelta == 120);
+        CHECK(width / w.gsView->fieldWidth() == doctest::Approx(1.6));
+        CHECK(w.gsView->deviceToWorld(OdGePoint2d(100, 80)).distanceTo(under) < 1e-6 * width);
+
+        w.mouse(QEvent::MouseMove, QPoint(5, 6), Qt::NoButton, Qt::MiddleButton, Qt::ControlModifier);
+        CHECK(recorder.seen.back().moveEvent);
+        CHECK(recorder.seen.back().middleHeld);
+        CHECK(recorder.seen.back().ctrl);
+        w.mouse(QEvent::MouseButtonDblClick, QPoint(5, 6), Qt::MiddleButton, Qt::MiddleButton);
+        CHECK(recorder.seen.back().middleDoubleClick);
+        w.mouse(QEvent::MouseButtonPress, QPoint(5, 6), Qt::RightButton, Qt::RightButton);
+        CHECK(recorder.seen.back().rightPress);
+        w.points->GetViewEvents()->FireHold();
+        CHECK(recorder.seen.back().holdEvent);
+        CHECK(recorder.seen.back().rightHeld);
+        CHECK_FALSE(recorder.seen.back().leftHeld);
+    }
+
+    SUBCASE("Escape with no command clears the pickfirst set; other keys tell the trackers nothing")
+    {
+        const OdDbObjectId line = addLine(w.document, OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0));
+        CKrSelectionSet* pickfirst = w.document->GetSelectionSet();
+        REQUIRE(pickfirst);
+        REQUIRE(pickfirst->Append(line));
+        const size_t before = recorder.seen.size();
+        QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(w.view, &letter);
+        CHECK(recorder.seen.size() == before);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.view, &escape);
+        REQUIRE(recorder.seen.size() == before + 1);
+        CHECK(recorder.seen.back().escape);
+        CHECK(pickfirst->GetCount() == 0);
+    }
+
+    SUBCASE("a tracker that takes an event keeps it from the main tracker; after the reset nobody hears the view")
+    {
+        recorder.takes = true;
+        w.posts.clear();
+        w.mouse(QEvent::MouseButtonPress, QPoint(30, 40), Qt::LeftButton, Qt::LeftButton);
+        CHECK(recorder.seen.size() == 1);
+        CHECK(w.posts.empty());
+        recorder.takes = false;
+        w.points->SetDefaultTracker(nullptr);
+        const size_t before = recorder.seen.size();
+        w.mouse(QEvent::MouseButtonPress, QPoint(30, 40), Qt::LeftButton, Qt::LeftButton);
+        CHECK(recorder.seen.size() == before);
+        CHECK(w.posts.empty());
+        // The document's activation brings the main tracker back.
+        w.document->Activate();
+        w.mouse(QEvent::MouseButtonPress, QPoint(30, 40), Qt::LeftButton, Qt::LeftButton);
+        CHECK(w.posts.size() == 1);
+    }
+    w.points->RemoveTracker(&recorder);
+}
+
+TEST_CASE("the pickfirst set's members are shown highlighted in the active view, other sets' are not" *
+          kKrRunnerOnly)
+{
+    ViewWorld w;
+    const OdDbObjectId first = addLine(w.document, OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0));
+    const OdDbObjectId second = addLine(w.document, OdGePoint3d(0, 5, 0), OdGePoint3d(10, 5, 0));
+    const auto shown = [&w] {
+        std::vector<OdDbStub*> stubs;
+        for (const OdGsPickedPath& path : w.gsView->highlighted())
+            stubs.push_back(path.top());
+        return stubs;
+    };
+    auto* pickfirst = dynamic_cast<CKrSelectionSetImplPrivate*>(w.document->GetSelectionSet());
+    REQUIRE(pickfirst);
+    CHECK(pickfirst->IsHighlightEnabled());
+    pickfirst->Append(first);
+    pickfirst->Append(second);
+    CHECK(shown() == std::vector<OdDbStub*>{first, second});
+    pickfirst->Remove(first);
+    CHECK(shown() == std::vector<OdDbStub*>{second});
+    // Toggling through a selection takes the second out and puts the first in.
+    pickfirst->SetToggleMode(true);
+    pickfirst->SelectIds({first, second}, nullptr);
+    pickfirst->SetToggleMode(false);
+    CHECK(shown() == std::vector<OdDbStub*>{first});
+    pickfirst->Clear();
+    CHECK(shown().empty());
+    pickfirst->SetIdArray({second});
+    CHECK(shown() == std::vector<OdDbStub*>{second});
+    // Switched off, the set shows nothing; switched on again, its members.
+    pickfirst->SetHighlightEnabled(false);
+    CHECK(shown().empty());
+    pickfirst->SetHighlightEnabled(true);
+    CHECK(shown() == std::vector<OdDbStub*>{second});
+    pickfirst->Clear();
+
+    // A set of its own (the main tracker's drag set) changes nothing shown.
+    CKrSelectionSetImplPrivate other(w.document, false, false);
+    other.Append(first);
+    CHECK(shown().empty());
+}

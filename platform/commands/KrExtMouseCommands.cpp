@@ -1,0 +1,141 @@
+// The commands that the drawing view's main tracker posts.
+//
+// MAINSELECT: what a click into the drawing view does while no command
+// runs. The main tracker posts it with the clicked point; the entity under
+// the pick box goes into the pickfirst set, and a click beside every entity
+// opens a window from that point to the opposite corner (drawn to the right
+// it takes what lies inside, to the left also what it crosses). The
+// pickfirst set's remove and toggle modes, which the tracker sets from the
+// Shift key, decide whether the entities are added, removed or toggled;
+// with PICKADD 0 a plain selection replaces the set.
+//
+// PAN_INTERNAL: the middle button's pan. While the button stays down the
+// drawing follows the cursor; its release ends the pan.
+#include "KrExtCommands.h"
+#include "KrActiveDocument.h"
+#include "KrExtCommandsSupport.h"
+#include "KrViSelectionSet.h"
+#include "OdGsView.h"
+#include <QCursor>
+#include <algorithm>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+using namespace KrExt;
+
+namespace {
+
+constexpr OdInt32 kNameNotEchoed = 0x800000;
+
+int hostNumber(const char* name, int fallback)
+{
+    return int(KrReadVariableNumber(name, fallback));
+}
+
+void mainSelectCommand(const Run& run)
+{
+    OdGePoint3d point;
+    if (!run.AskPoint(QString(), point))
+        return;
+    auto* pickfirst = dynamic_cast<CKrSelectionSetImplPrivate*>(run.document->GetSelectionSet());
+    OdGsView* view = run.document->GetActiveView();
+    if (!pickfirst || !view || view->pixelsPerUnit() <= 0.0)
+        return;
+    CKrSelectionSetImplPrivate found(run.document, false, false);
+    const double aperture = std::max(hostNumber("PICKBOX", 3), 0) / view->pixelsPerUnit();
+    if (!found.SelectByPoint(point, aperture, view, nullptr, true)) {
+        OdGePoint3d opposite;
+        if (!run.AskPoint(tr("Specify opposite corner: "), opposite))
+            return;
+        found.SelectByBox(point, opposite, view, nullptr);
+    }
+    if (hostNumber("PICKADD", 2) == 0 && !pickfirst->IsRemoveMode() && !pickfirst->IsToggleMode())
+        pickfirst->Clear();
+    pickfirst->SelectIds(found.GetIdArray(), nullptr);
+}
+
+// Follows the view's mouse moves while the middle button is down.
+class PanFollower : public QObject
+{
+public:
+    PanFollower(CKrDocument* document, OdGsView* view, QWidget* widget)
+        : m_document(document), m_view(view), m_widget(widget), m_last(widget->mapFromGlobal(QCursor::pos()))
+    {
+        widget->installEventFilter(this);
+        // A release that the view never saw (outside the window) ends it too.
+        m_check.setInterval(100);
+        connect(&m_check, &QTimer::timeout, this, [this] {
+            if (!m_widget || !(QGuiApplication::mouseButtons() & Qt::MiddleButton))
+                m_loop.quit();
+        });
+        m_check.start();
+    }
+    ~PanFollower() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    void Run() { m_loop.exec(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_widget.data())
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) {
+            m_loop.quit();
+            return true;
+        }
+        if (event->type() != QEvent::MouseMove)
+            return false;
+        const QPoint at = static_cast<QMouseEvent*>(event)->pos();
+        if (!(static_cast<QMouseEvent*>(event)->buttons() & Qt::MiddleButton)) {
+            m_loop.quit();
+            return false;
+        }
+        // The point that was under the cursor follows it.
+        const OdGePoint3d from = m_view->deviceToWorld(OdGePoint2d(m_last.x(), m_last.y()));
+        const OdGePoint3d to = m_view->deviceToWorld(OdGePoint2d(at.x(), at.y()));
+        m_last = at;
+        if (!from.isEqualTo(to)) {
+            m_view->pan(from - to);
+            m_document->Redraw();
+        }
+        return true;
+    }
+
+private:
+    CKrDocument* m_document;
+    OdGsView* m_view;
+    QPointer<QWidget> m_widget;
+    QPoint m_last;
+    QEventLoop m_loop;
+    QTimer m_check;
+};
+
+void panInternalCommand(const Run& run)
+{
+    QWidget* widget = run.document->FindViewWidget();
+    OdGsView* view = run.document->GetActiveView();
+    // Posted by a press that is over by now: nothing to follow.
+    if (!widget || !view || !(QGuiApplication::mouseButtons() & Qt::MiddleButton))
+        return;
+    PanFollower follower(run.document, view, widget);
+    follower.Run();
+}
+
+} // namespace
+
+namespace KrExt {
+void AddSelectCommands(std::vector<OdEdCommandPtr>& commands)
+{
+    commands.push_back(MakeCommand("MAINSELECT", mainSelectCommand, kNameNotEchoed | OdEdCommand::kNoUndoMarker));
+    commands.push_back(MakeCommand("PAN_INTERNAL", panInternalCommand,
+                                   OdEdCommand::kTransparent | kNameNotEchoed | OdEdCommand::kNoUndoMarker));
+}
+} // namespace KrExt
