@@ -1,4 +1,6 @@
 #include "KrStatusBar.h"
+#include "KrModelSheetControls.h"
+#include "KrStatusText.h"
 #include "KrProductStyle.h"
 #include "KrQtProgressBar.h"
 #include "KrSystemServices.h"
@@ -24,9 +26,14 @@ CKrStatusBarImpl::CKrStatusBarImpl(QStatusBar* bar)
     m_text->setObjectName(QStringLiteral("left_label"));
     m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_bar->addWidget(m_text, 1);
+    m_statusText = new CKrStatusText(m_text, m_bar);
     // TODO(mainwindow): the drafting toggle groups, the annotation area and
     // the model and sheet buttons stand between the status text and the
     // coordinates.
+    // TODO(mainwindow): the MODEL toggle stands in the second toggle group.
+    m_modelSheet = new CKrModelSheetControls(m_bar);
+    m_bar->addWidget(m_modelSheet->GetModelToggleButton(), 0);
+    m_bar->addWidget(m_modelSheet->GetGroup3Widget(), 0);
     m_coordinates->setObjectName(QStringLiteral("right_label"));
     m_coordinates->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     m_coordinates->setMinimumWidth(statusBarLabelWidth(m_coordinates, CoordinatesSample()));
@@ -71,9 +78,7 @@ void CKrStatusBarImpl::SetText(const CKrString& text, bool left)
 {
     const QString shown = text;
     if (left) {
-        // TODO(mainwindow): an empty text shows the product text, and a text
-        // wider than the room is elided with the whole text as tool tip.
-        m_text->setText(shown);
+        m_statusText->SetText(text);
         return;
     }
     // The read-out widens for a longer text and never narrows, so that the
@@ -92,6 +97,11 @@ QWidget* CKrStatusBarImpl::GetWidget()
 quintptr CKrStatusBarImpl::GetWindowId()
 {
     return m_bar->winId();
+}
+
+void CKrStatusBarImpl::ShowModelSheetButtons(bool show)
+{
+    m_modelSheet->ShowModelSheetButtons(show);
 }
 
 QLabel* CKrStatusBarImpl::GetLabel(int which)

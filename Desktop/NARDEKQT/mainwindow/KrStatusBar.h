@@ -5,7 +5,9 @@
 #include <QWidget>
 
 class QMainWindow;
+class CKrModelSheetControls;
 class CKrQtProgressBar;
+class CKrStatusText;
 class QLabel;
 class QStatusBar;
 
@@ -33,6 +35,7 @@ public:
     QWidget* GetWidget() override;
     quintptr GetWindowId() override;
     QLabel* GetLabel(int which) override;
+    void ShowModelSheetButtons(bool show) override;
 
     bool IsProgressOn() const { return m_progressOn; }
     CKrQtProgressBar* GetProgressBar() const { return m_progress; }
@@ -41,6 +44,10 @@ public:
     // The sample the coordinate read-out is at least as wide as.
     static QString CoordinatesSample() { return QStringLiteral("10000.0000, 10000.0000, 0.0000"); }
 
+    // The MODEL toggle with the model and sheet pair, and the left-hand text.
+    CKrModelSheetControls* GetModelSheetControls() const { return m_modelSheet; }
+    CKrStatusText* GetStatusTextControl() const { return m_statusText; }
+
 private:
     QStatusBar* m_bar;
     QLabel* m_text;
@@ -48,4 +55,6 @@ private:
     CKrQtProgressBar* m_progress;
     bool m_progressOn = false;
     bool m_startedWithInterface = false;
+    CKrModelSheetControls* m_modelSheet = nullptr;
+    CKrStatusText* m_statusText = nullptr;
 };
