@@ -10,6 +10,7 @@
 class CKrCommandWindow;
 class CKrMatrixToolbar;
 class CKrToolBars;
+class OdDbDatabase;
 class QDockWidget;
 class QLabel;
 class QMainWindow;
@@ -56,6 +57,13 @@ public:
     // mean nothing while no drawing is open). The default has none.
     // TODO(mainwindow): the status bar's toggle buttons follow.
     virtual void EnableButtons(bool /*enable*/) {}
+    // After a change of a system variable of the database (null: of the
+    // host): the status text shows MODEMACRO anew. A bar without it ignores
+    // it.
+    virtual void RefreshAfterSysVarChange(OdDbDatabase* /*database*/) {}
+    // The MODEL toggle names the space the drawing works in: "SHEET" when
+    // paperActive, else "MODEL". A bar without it ignores it.
+    virtual void SetMODELState(bool /*paperActive*/) {}
 };
 
 // How the main window shows the drawings: in its MDI area, or (top-level

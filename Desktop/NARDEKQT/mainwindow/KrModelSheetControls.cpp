@@ -141,12 +141,7 @@ CKrModelSheetControls::CKrModelSheetControls(QWidget* bar)
 
 bool CKrModelSheetControls::IsModelSpaceActive(const OdDbDatabase* database)
 {
-    if (!database || KrIsModelLayoutActive(database))
-        return true;
-    // On a sheet: model space while one of its viewports is current
-    // (CVPORT above 1).
-    const OdString key("CVPORT");
-    return database->hasHeaderVar(key) && database->headerVar(key)->getInt16() > 1;
+    return KrIsModelSpaceActive(database);
 }
 
 void CKrModelSheetControls::OnMODELButton(bool)

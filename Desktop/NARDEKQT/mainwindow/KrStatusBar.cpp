@@ -104,6 +104,19 @@ void CKrStatusBarImpl::ShowModelSheetButtons(bool show)
     m_modelSheet->ShowModelSheetButtons(show);
 }
 
+void CKrStatusBarImpl::RefreshAfterSysVarChange(OdDbDatabase* database)
+{
+    if (!KrThreadUtils::IsMainThread())
+        return;
+    // TODO(mainwindow): the annotation scale text is refreshed first.
+    m_statusText->RefreshAfterSysVarChange(database);
+}
+
+void CKrStatusBarImpl::SetMODELState(bool paperActive)
+{
+    m_modelSheet->SetMODELState(paperActive);
+}
+
 QLabel* CKrStatusBarImpl::GetLabel(int which)
 {
     return which == 1 ? m_coordinates : nullptr;

@@ -36,6 +36,8 @@ public:
     quintptr GetWindowId() override;
     QLabel* GetLabel(int which) override;
     void ShowModelSheetButtons(bool show) override;
+    void RefreshAfterSysVarChange(OdDbDatabase* database) override;
+    void SetMODELState(bool paperActive) override;
 
     bool IsProgressOn() const { return m_progressOn; }
     CKrQtProgressBar* GetProgressBar() const { return m_progress; }
