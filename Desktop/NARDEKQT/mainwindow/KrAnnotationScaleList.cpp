@@ -69,7 +69,9 @@ void CKrQtWidgetAnnotationScaleList::FillScaleNames(const QStringList& names, co
         auto* item = new QListWidgetItem(blank, name, listWidget);
         item->setToolTip(name);
         if (name == current) {
-            item->setIcon(CKrUtils::GetIcon(72, 16, false));
+            // Every row keeps a 16-pixel icon, so that the rows are of one height.
+            const QIcon mark = CKrUtils::GetIcon(72, 16, false);
+            item->setIcon(mark.isNull() ? blank : mark);
             remembered = item;
         }
         if (names.size() < 100)

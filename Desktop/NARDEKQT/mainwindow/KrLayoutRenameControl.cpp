@@ -5,6 +5,8 @@
 #include "OdDbDatabase.h"
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
 
 CKrLayoutRenameControl::CKrLayoutRenameControl(int tabIndex, QWidget* parent)
     : QLineEdit(parent), m_tabIndex(tabIndex)
@@ -90,8 +92,16 @@ void CKrLayoutRenameControl::focusOutEvent(QFocusEvent* event)
 
 void CKrLayoutRenameControl::contextMenuEvent(QContextMenuEvent* event)
 {
+    // The line edit's own handler only pops the menu up and returns; the
+    // menu runs here until it closes, so that the focus it takes is no loss.
     const bool wasBusy = m_busy;
     m_busy = true;
-    QLineEdit::contextMenuEvent(event);
-    m_busy = wasBusy;
+    QPointer<CKrLayoutRenameControl> self(this);
+    QMenu* menu = createStandardContextMenu();
+    if (menu) {
+        menu->exec(event->globalPos());
+        delete menu;
+    }
+    if (self)
+        m_busy = wasBusy;
 }

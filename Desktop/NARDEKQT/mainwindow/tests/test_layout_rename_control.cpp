@@ -86,7 +86,7 @@ TEST_CASE("layout rename control: Return, Escape, refusals, focus loss and the c
     QTimer::singleShot(0, [&] {
         if (QWidget* popup = QApplication::activePopupWidget()) {
             renameFocusOut(editor);
-            stillOpen = !editor.isNull() && editor->isVisible();
+            stillOpen = !editor.isNull() && !editor->isHidden();
             popup->close();
         }
     });

@@ -31,7 +31,7 @@ TEST_CASE("sheet menu: the drawing's sheets sorted without the model, the curren
     QStatusBar bar;
     CKrModelSheetControls controls(&bar);
     bar.addWidget(controls.GetGroup3Widget());
-    bar.resize(600, 30);
+    bar.setGeometry(100, 500, 600, 30); // room above for the menu
     bar.show();
     controls.ShowModelSheetButtons(true);
     CHECK(controls.GetGroup3Widget()->isVisible());
