@@ -148,9 +148,9 @@ void CKrModelSheetControls::OnMODELButton(bool)
 {
     modelSheetGuarded([] {
         OdDbDatabasePtr database = modelSheetDatabase();
-        if (!ACTIVE_DOCUMENT())
+        if (!database)
             return;
-        if (!database || KrIsModelLayoutActive(database.get())) {
+        if (KrIsModelLayoutActive(database.get())) {
             const OdInt32 off = 0;
             modelSheetPost({QStringLiteral("._TILEMODE")}, &off, false);
         } else if (IsModelSpaceActive(database.get())) {
@@ -244,7 +244,9 @@ void CKrModelSheetControls::BuildSheetMenu(QWidget* parent)
         const auto* layout = opened.isNull() ? nullptr : OdDbLayout::cast(opened.get());
         if (!layout || layout->getBlockTableRecordId() == modelSpace)
             continue;
-        auto* action = new QAction(QString(layout->getLayoutName()), parent);
+        // The menu owns its entries, so that clearing it for the next
+        // popup deletes them.
+        auto* action = new QAction(QString(layout->getLayoutName()), m_sheetMenu);
         action->setData(QVariant(qlonglong(OdUInt64(entry.id.getHandle()))));
         connect(action, &QAction::triggered, this, &CKrModelSheetControls::OnSetCurrentLayout);
         if (layout->getBlockTableRecordId() == active) {
