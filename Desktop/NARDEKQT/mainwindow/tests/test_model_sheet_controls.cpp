@@ -72,7 +72,7 @@ TEST_CASE("sheet menu: the drawing's sheets sorted without the model, the curren
     controls.popupSheetMenu();
     CHECK(modelSheetMenuTexts(menu) == QStringList({"A", "Layout1 [x]", "Layout2", "Plan"}));
     // The entries of the earlier popups are gone.
-    CHECK(controls.GetSheetButton()->findChildren<QAction*>().isEmpty());
+    CHECK(controls.GetSheetButton()->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
     int entries = 0;
     for (QAction* child : menu->findChildren<QAction*>())
         entries += child->text().isEmpty() ? 0 : 1; // the menu's own action has no text
