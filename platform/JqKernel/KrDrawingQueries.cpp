@@ -11,6 +11,14 @@ bool KrIsModelLayoutActive(const OdDbDatabase* database)
     return !database->hasHeaderVar(key) || database->headerVar(key)->getInt16() != 0;
 }
 
+bool KrIsModelSpaceActive(const OdDbDatabase* database)
+{
+    if (KrIsModelLayoutActive(database))
+        return true;
+    const OdString key("CVPORT");
+    return database->hasHeaderVar(key) && database->headerVar(key)->getInt16() > 1;
+}
+
 namespace {
 std::mutex g_queryMutex;
 std::function<bool(const OdDbDatabase*)> g_undoBlockQuery;

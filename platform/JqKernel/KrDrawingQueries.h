@@ -19,3 +19,8 @@ void KrSetUndoBlockQuery(std::function<bool(const OdDbDatabase*)> query);
 // modal widget while it runs as the GUI application); false without one.
 bool KrIsModalDialogOpen();
 void KrSetModalDialogQuery(std::function<bool()> query);
+
+// Whether the drawing works in model space: the model layout, or a sheet
+// working inside one of its viewports (CVPORT above 1); true for no
+// database.
+bool KrIsModelSpaceActive(const OdDbDatabase* database);

@@ -12,6 +12,7 @@ class CKrCommandWindow;
 class CKrDocument;
 class CKrMatrixToolbar;
 class CKrToolBars;
+class OdDbDatabase;
 class QDockWidget;
 class QLabel;
 class QMainWindow;
@@ -63,6 +64,13 @@ public:
     // Refreshes the buttons and labels from the document when it is the
     // active one.
     virtual void UpdateFromDocument(CKrDocument* /*document*/) {}
+    // After a change of a system variable of the database (null: of the
+    // host): the status text shows MODEMACRO anew. A bar without it ignores
+    // it.
+    virtual void RefreshAfterSysVarChange(OdDbDatabase* /*database*/) {}
+    // The MODEL toggle names the space the drawing works in: "SHEET" when
+    // paperActive, else "MODEL". A bar without it ignores it.
+    virtual void SetMODELState(bool /*paperActive*/) {}
 };
 
 // How the main window shows the drawings: in its MDI area, or (top-level

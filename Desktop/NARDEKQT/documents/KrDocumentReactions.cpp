@@ -6,6 +6,7 @@
 #include "KrDocumentImpl.h"
 #include "KrHighDPIUtils.h"
 #include "KrDocumentsSupport.h"
+#include "KrDrawingQueries.h"
 #include "KrThreadUtils.h"
 #include "KrDrawingVariableBodies.h"
 #include "KrKernelFeatures.h"
@@ -89,6 +90,12 @@ void CKrDocumentImpl::OnHeaderSysVarChanged(const OdDbDatabase* database, const 
         if (services)
             services->WriteToCommandLine(CKrString(QCoreApplication::translate("CKrDocumentImpl", text)));
     };
+    if (name == QLatin1String("TILEMODE")) {
+        // The status bar's MODEL toggle names the space the drawing works in.
+        if (CKrMainFrame* frame = documentMainFrame())
+            if (CKrStatusBar* bar = frame->GetStatusBar())
+                bar->SetMODELState(!KrIsModelSpaceActive(database));
+    }
     if (name == QLatin1String("GRIDMODE")) {
         needOwn();
         if (CKrMainFrame* frame = documentMainFrame())

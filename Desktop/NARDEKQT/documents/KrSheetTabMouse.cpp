@@ -4,12 +4,13 @@
 // arrow.
 #include "KrSheetTabWidget.h"
 #include "KrDocumentsSupport.h"
-#include "KrLayoutRenameControl.h"
+#include "KrLayoutRenameEditor.h"
 #include "KrSheetTabStyle.h"
 #include "KrTestUtils.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -192,16 +193,19 @@ void CKrTabBar::onDblClick()
     if (m_pressedTab < 1)
         return;
     const QString name = LayoutNameOf(m_pressedTab);
-    auto* editor = new CKrLayoutRenameControl(m_pressedTab, this);
+    CKrLayoutRenameEditor* face = KrCreateLayoutRenameEditor(m_pressedTab, this);
+    QLineEdit* editor = face ? face->GetLineEdit() : nullptr;
+    if (!editor)
+        return;
     QFont bold = font();
     bold.setWeight(75);
     editor->setFont(bold);
-    connect(editor, &CKrLayoutRenameControl::textChanged, this, &CKrTabBar::OnTabRenamingTextChanged);
+    connect(editor, SIGNAL(textChanged(QString, int)), this, SLOT(OnTabRenamingTextChanged(QString, int)));
     connect(editor, &QLineEdit::editingFinished, this, &CKrTabBar::OnTabRenamingFinished);
     editor->setFrame(false);
     editor->selectAll();
     editor->show();
-    editor->SetName(name);
+    face->SetStartName(name);
     editor->selectAll();
     if (CKrTestUtils::IsGUIEnabled())
         editor->setFocus();

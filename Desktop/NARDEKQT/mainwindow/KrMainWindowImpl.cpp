@@ -1,5 +1,6 @@
 #include "KrActiveDocument.h"
 #include "KrMainWindowImpl.h"
+#include "KrLayoutRenameControl.h"
 #include "KrToolBarsImpl.h"
 #include "KrMatrixToolbarImpl.h"
 #include "KrOpenFilesEvent.h"
@@ -63,6 +64,9 @@ void CKrMainWindowImpl::ApplyCommandWindowDisplaySettings()
 CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
     setObjectName(QStringLiteral("MainWindow"));
+    // The sheet tabs of the drawing windows rename layouts in place with the
+    // main window's editor.
+    CKrLayoutRenameControl::RegisterEditorFactory();
     // The docks made below find their layout records through it.
     m_previousState = GetKrMainWindowState();
     SetKrMainWindowState(&m_state);

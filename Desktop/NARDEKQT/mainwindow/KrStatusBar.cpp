@@ -1,6 +1,7 @@
 #include "KrStatusBar.h"
 #include "KrDimBoundingBoxes.h"
 #include "KrDocumentManager.h"
+#include "KrDrawingQueries.h"
 #include "KrObjectRenderer.h"
 #include "KrProductStyle.h"
 #include "KrQtProgressBar.h"
@@ -355,7 +356,9 @@ void CKrStatusBarImpl::UpdateFromDocument(CKrDocument* document)
             m_dbbButton->setChecked(boxes && boxes->IsAvailable(database) && boxes->IsShown(database));
             m_dbbButton->setVisible(boxes != nullptr);
         }
-        SetMODELState(database->getActiveLayoutBTRId() != database->getModelSpaceId());
+        // Paper space is active on a sheet unless one of its viewports is
+        // current.
+        SetMODELState(!KrIsModelSpaceActive(database));
         // The toggles from their variables, in this order; POLAR is only
         // cleared by ORTHO, never set here.
         bool state = false;
@@ -417,6 +420,14 @@ void CKrStatusBarImpl::SetMODELState(bool paperSpace)
         return;
     for (const auto& controls : m_controls)
         controls->SetMODELState(paperSpace);
+}
+
+void CKrStatusBarImpl::RefreshAfterSysVarChange(OdDbDatabase* database)
+{
+    if (m_suspended || !KrThreadUtils::IsMainThread())
+        return;
+    for (const auto& controls : m_controls)
+        controls->RefreshAfterSysVarChange(database);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,9 @@
 #include <vector>
 
 class CKrDocument;
+class CKrModelSheetControls;
+class CKrStatusText;
+class OdDbDatabase;
 class CKrQtProgressBar;
 class QFrame;
 class QLabel;
@@ -40,6 +43,8 @@ public:
     // The kernel's ShowModelSheetButtons and the MODEL toggle's state.
     virtual void ShowModelSheetButtons(bool /*show*/) {}
     virtual void SetMODELState(bool /*paperSpace*/) {}
+    // After a change of a system variable (database null: of the host).
+    virtual void RefreshAfterSysVarChange(OdDbDatabase* /*database*/) {}
 };
 
 // The same as hooks: each one that is set is called.
@@ -50,6 +55,7 @@ struct CKrStatusBarHooks : CKrStatusBarControls
     std::function<bool(const CKrString&)> setStatusText;
     std::function<void(bool)> showModelSheetButtons;
     std::function<void(bool)> setMODELState;
+    std::function<void(OdDbDatabase*)> refreshAfterSysVarChange;
 
     void UpdateFromDocument(CKrDocument* document) override
     {
@@ -71,6 +77,11 @@ struct CKrStatusBarHooks : CKrStatusBarControls
     {
         if (setMODELState)
             setMODELState(paperSpace);
+    }
+    void RefreshAfterSysVarChange(OdDbDatabase* database) override
+    {
+        if (refreshAfterSysVarChange)
+            refreshAfterSysVarChange(database);
     }
 };
 
@@ -100,9 +111,10 @@ public:
     void EnableButtons(bool show) override;
     void SetCoordinates(const OdGePoint3d& point, bool relativeAllowed, const OdGePoint3d* secondPoint) override;
     void UpdateFromDocument(CKrDocument* document) override;
-
     // The MODEL toggle's state (the model/sheet controls set its text).
-    void SetMODELState(bool paperSpace);
+    void SetMODELState(bool paperSpace) override;
+    // The status text follows MODEMACRO after a variable changed.
+    void RefreshAfterSysVarChange(OdDbDatabase* database) override;
 
     // The setters of the way back: the button takes the state with its
     // signals blocked; nothing while suspended or without the button.
@@ -124,7 +136,8 @@ public:
     bool IsToggleChecked(const QString& name) const;
 
     // --- for the controls of their own classes --------------------------------
-    // Called once at the end of the construction: makes those controls.
+    // Called once in the construction, after the left label and before the
+    // groups are built: makes those controls.
     void CreateControls();
     // The bar owns the controls it is given.
     void AddControls(CKrStatusBarControls* controls);
@@ -137,6 +150,10 @@ public:
     QToolButton* AnnotationButton() const { return m_annotationButton; }
     QLabel* AnnotationScaleLabel() const { return m_annotationScaleLabel; }
     QMenu* AnnotationMenu() const { return m_annotationMenu; }
+    // The model and sheet controls and the status text's control the bar
+    // made in CreateControls.
+    CKrModelSheetControls* GetModelSheetControls() const { return m_modelSheetControls; }
+    CKrStatusText* GetStatusTextControl() const { return m_statusTextControl; }
     QWidgetAction* ScaleListAction() const { return m_scaleListAction; }
     void SetScaleListAction(QWidgetAction* action) { m_scaleListAction = action; }
     bool AnnotationButtonPressed() const { return m_annotationButtonPressed; }
@@ -238,6 +255,8 @@ private:
     QFrame* m_group4Frame = nullptr;
     QLabel* m_annotationScaleLabel = nullptr;
     bool m_annotationButtonPressed = false;
+    CKrModelSheetControls* m_modelSheetControls = nullptr;
+    CKrStatusText* m_statusTextControl = nullptr;
 
     bool m_progressOn = false;
     QPointer<QMenu> m_lastMenu;

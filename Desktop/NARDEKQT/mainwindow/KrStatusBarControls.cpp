@@ -1,5 +1,8 @@
 // The place where the status bar's controls of their own classes are made.
 #include "KrStatusBar.h"
+#include "KrActiveDocument.h"
+#include "KrModelSheetControls.h"
+#include "KrStatusText.h"
 
 // Runs in the construction right after the left label, before the bar
 // builds its groups. A control class may set the members it makes
@@ -10,10 +13,40 @@
 // hooks with AddControls.
 void CKrStatusBarImpl::CreateControls()
 {
-    // TODO(mainwindow): the model and sheet controls (the MODEL toggle, the
-    // Model and Sheet buttons and the sheet menu).
-    // TODO(mainwindow): the status text (product text, MODEMACRO, block
-    // editing) in the left label.
+    // The MODEL toggle (placed in the second group) and the model and sheet
+    // pair with the sheet menu (group 3). The bar connects the pair's
+    // context menus itself.
+    auto* modelSheet = new CKrModelSheetControls(this);
+    modelSheet->SetSuspendedQuery([this] { return m_suspended; });
+    m_modelSheetControls = modelSheet;
+    m_modelToggleButton = modelSheet->GetModelToggleButton();
+    m_group3Widget = modelSheet->GetGroup3Widget();
+    m_modelButton = modelSheet->GetModelButton();
+    m_sheetButton = modelSheet->GetSheetButton();
+
+    // The left label's text: a handed text, MODEMACRO, the in-place editing
+    // notice or the product text.
+    auto* text = new CKrStatusText(m_leftLabel, this);
+    text->SetSuspendedQuery([this] { return m_suspended; });
+    m_statusTextControl = text;
+
+    auto* hooks = new CKrStatusBarHooks;
+    hooks->updateFromDocument = [modelSheet, text](CKrDocument*) {
+        modelSheet->UpdateModelSheetButtons();
+        if (ACTIVE_DOCUMENT())
+            text->RefreshFromMODEMACRO();
+    };
+    hooks->enableButtons = [text](bool) { text->ShowProductText(); };
+    hooks->setStatusText = [text](const CKrString& t) {
+        text->SetText(t);
+        return true;
+    };
+    hooks->showModelSheetButtons = [modelSheet](bool show) { modelSheet->ShowModelSheetButtons(show); };
+    hooks->setMODELState = [modelSheet](bool paperSpace) { modelSheet->SetMODELState(paperSpace); };
+    hooks->refreshAfterSysVarChange = [text](OdDbDatabase* database) { text->RefreshAfterSysVarChange(database); };
+    AddControls(hooks);
+
     // TODO(mainwindow): the annotation scale area (the scale list in the
-    // annotation menu, the scale label).
+    // annotation menu, the scale label) once the drawing has annotation
+    // scales to fill it.
 }

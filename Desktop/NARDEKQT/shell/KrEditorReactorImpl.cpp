@@ -327,6 +327,11 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
 
     if (var == QLatin1String("MtMode") && host && (host->getMtMode() & 1))
         odrxDynamicLinker()->loadModule(OdString("ThreadPool"), true);
+    // The status bar's text follows MODEMACRO after every change.
+    if (CKrSystemServices* services = GetKrSystemServices())
+        if (CKrMainFrame* frame = services->GetMainFrame())
+            if (CKrStatusBar* bar = frame->GetStatusBar())
+                bar->RefreshAfterSysVarChange(db);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include "KrDocumentMembers.h"
 #include "KrDocumentsSupport.h"
 #include "KrLayoutControl.h"
-#include "KrLayoutRenameControl.h"
+#include "KrLayoutRenameEditor.h"
 #include "KrMessageBox.h"
 #include "KrPlotSettings.h"
 #include "KrSheetTabStyle.h"
@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,6 +29,62 @@
 #include <QTimer>
 
 namespace {
+// The editor of sheet names is the main window's; the tab bar's side of the
+// contract is checked with this small one: it renames on Return, reports
+// its text with the tab index and closes on Escape.
+class SheetTabsTestEditor : public QLineEdit, public CKrLayoutRenameEditor
+{
+    Q_OBJECT
+public:
+    SheetTabsTestEditor(int index, QWidget* parent) : QLineEdit(parent), m_index(index)
+    {
+        setAttribute(Qt::WA_DeleteOnClose, true);
+        setMaxLength(255);
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { emit textChanged(text, m_index); });
+    }
+    QLineEdit* GetLineEdit() override { return this; }
+    void SetStartName(const QString& name) override
+    {
+        m_name = name;
+        setText(name);
+    }
+
+signals:
+    void textChanged(const QString& text, int index);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return) {
+            CKrDocument* document = KrDocumentsActive();
+            if (document && CKrLayoutControl::Rename(document->GetDatabase().get(), OdString(m_name), OdString(text()))) {
+                QLineEdit::keyPressEvent(event);
+                close();
+            }
+            return;
+        }
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    int m_index;
+    QString m_name;
+};
+
+struct SheetTabsTestEditorScope
+{
+    SheetTabsTestEditorScope()
+    {
+        KrSetLayoutRenameEditorFactory(
+            [](int index, QWidget* parent) -> CKrLayoutRenameEditor* { return new SheetTabsTestEditor(index, parent); });
+    }
+    ~SheetTabsTestEditorScope() { KrSetLayoutRenameEditorFactory({}); }
+};
+
 // The command that the sheet tabs' chains run: it asks for the option and
 // its arguments and keeps what it was given.
 class SheetControlRecorder : public OdEdCommand
@@ -481,6 +538,7 @@ TEST_CASE("sheet tab mouse: delayed activation, Ctrl and Shift selection, drag a
           kKrRunnerOnly)
 {
     SheetTabsWorld w;
+    SheetTabsTestEditorScope editors;
     CKrDocument* document = w.newReadyDocument();
     REQUIRE(document);
     SheetTabsWorld::setLayouts(document, {{"Layout1", 1}, {"S2", 2}, {"S3", 3}, {"S4", 4}, {"S5", 5}});
@@ -549,7 +607,7 @@ TEST_CASE("sheet tab mouse: delayed activation, Ctrl and Shift selection, drag a
     sheetMouse(bar, QEvent::MouseButtonDblClick, bar->tabRect(2).center());
     sheetMouse(bar, QEvent::MouseButtonRelease, bar->tabRect(2).center());
     CHECK(bar->currentIndex() == 2);
-    auto* editor = bar->findChild<CKrLayoutRenameControl*>();
+    auto* editor = bar->findChild<SheetTabsTestEditor*>();
     REQUIRE(editor);
     CHECK(editor->text() == QLatin1String("S2"));
     CHECK(editor->maxLength() == 255);
@@ -560,14 +618,14 @@ TEST_CASE("sheet tab mouse: delayed activation, Ctrl and Shift selection, drag a
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(editor, &enter);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    CHECK(bar->findChild<CKrLayoutRenameControl*>() == nullptr);
+    CHECK(bar->findChild<SheetTabsTestEditor*>() == nullptr);
     CHECK_FALSE(document->GetDatabase()->findLayoutNamed(OdString("Plan")).isNull());
     CHECK(bar->tabText(2) == QLatin1String("Plan"));
     // Escape closes without renaming.
     sheetMouse(bar, QEvent::MouseButtonPress, bar->tabRect(2).center());
     sheetMouse(bar, QEvent::MouseButtonDblClick, bar->tabRect(2).center());
     sheetMouse(bar, QEvent::MouseButtonRelease, bar->tabRect(2).center());
-    editor = bar->findChild<CKrLayoutRenameControl*>();
+    editor = bar->findChild<SheetTabsTestEditor*>();
     REQUIRE(editor);
     editor->setText(QStringLiteral("Other"));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -590,7 +648,7 @@ TEST_CASE("sheet tab mouse: delayed activation, Ctrl and Shift selection, drag a
     sheetMouse(bar, QEvent::MouseButtonDblClick, bar->tabRect(0).center());
     sheetMouse(bar, QEvent::MouseButtonRelease, bar->tabRect(0).center());
     CHECK(bar->currentIndex() == 0);
-    CHECK(bar->findChild<CKrLayoutRenameControl*>() == nullptr);
+    CHECK(bar->findChild<SheetTabsTestEditor*>() == nullptr);
     CHECK(w.sheetPosts(from) == QList<QStringList>({{"_ACTIVATE", "Model"}}));
 }
 
@@ -861,3 +919,5 @@ TEST_CASE("the sheet tab widget fits its width to the window" * kKrRunnerOnly)
     CHECK_FALSE(tabs->GetTabBar()->usesScrollButtons());
     CHECK(tabs->width() > 300);
 }
+
+#include "test_sheet_tabs.moc"

@@ -1,3 +1,4 @@
+#include "KrModelSheetControls.h"
 #include "KrQtProgressBar.h"
 #include "KrStatusBar.h"
 #include <QFontMetrics>
@@ -5,6 +6,7 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QThread>
+#include <QToolButton>
 #include <doctest/doctest.h>
 
 namespace {
@@ -135,4 +137,45 @@ TEST_CASE("status bar progress bar shows a plain caption as its busy text, and o
             progress.setValue(row.value);
         CHECK(progress.text() == QString::fromLatin1(row.shown));
     }
+}
+
+TEST_CASE("status bar: the model and sheet controls and the status text are the bar's own")
+{
+    QMainWindow window;
+    CKrStatusBarImpl* bar = CKrStatusBarImpl::ForMainWindow(&window);
+    REQUIRE(bar);
+    REQUIRE(bar->GetModelSheetControls());
+    REQUIRE(bar->GetStatusTextControl());
+    CKrStatusBar* face = bar;
+    window.resize(1400, 300);
+    window.show();
+
+    // One MODEL toggle, the controls' own, in the second group; the pair is
+    // the controls' group 3.
+    CKrModelSheetControls* controls = bar->GetModelSheetControls();
+    QToolButton* toggle = bar->ModelToggleButton();
+    CHECK(toggle == controls->GetModelToggleButton());
+    CHECK(bar->findChildren<QToolButton*>(QStringLiteral("MODEL")).size() == 1);
+    CHECK(bar->Group2Frame()->isAncestorOf(toggle));
+    CHECK(bar->ModelSheetWidget() == controls->GetGroup3Widget());
+    CHECK(bar->ModelButton() == controls->GetModelButton());
+    CHECK(bar->SheetButton() == controls->GetSheetButton());
+
+    // The kernel's operations reach the controls.
+    face->SetMODELState(true);
+    CHECK(toggle->text() == QStringLiteral("SHEET"));
+    CHECK(toggle->isChecked());
+    face->SetMODELState(false);
+    CHECK(toggle->text() == QStringLiteral("MODEL"));
+    face->ShowModelSheetButtons(true);
+    CHECK_FALSE(toggle->isVisibleTo(bar));
+    CHECK(bar->ModelSheetWidget()->isVisibleTo(bar));
+    face->ShowModelSheetButtons(false);
+    CHECK(toggle->isVisibleTo(bar));
+    CHECK_FALSE(bar->ModelSheetWidget()->isVisibleTo(bar));
+
+    // The left text goes through the status text's control.
+    face->SetText(CKrString(QStringLiteral("handed")), true);
+    CHECK(face->GetText(true) == "handed");
+    CHECK(bar->LeftLabel()->toolTip() == QStringLiteral("handed"));
 }
