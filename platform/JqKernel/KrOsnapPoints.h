@@ -12,20 +12,18 @@
 
 namespace KrCurvesHelper {
 
-// The snap modes (the numbers of the drawing kit's OsnapMode).
-enum OsnapMode : int
-{
-    kOsModeEnd = 1,
-    kOsModeMid = 2,
-    kOsModeCen = 3,
-    kOsModeNode = 4,
-    kOsModeQuad = 5,
-    kOsModeIntersec = 6,
-    kOsModeIns = 7,
-    kOsModePerp = 8,
-    kOsModeTan = 9,
-    kOsModeNear = 10,
-};
+// The snap modes are the drawing kit's.
+using OsnapMode = OdDb::OsnapMode;
+using OdDb::kOsModeCen;
+using OdDb::kOsModeEnd;
+using OdDb::kOsModeIns;
+using OdDb::kOsModeIntersec;
+using OdDb::kOsModeMid;
+using OdDb::kOsModeNear;
+using OdDb::kOsModeNode;
+using OdDb::kOsModePerp;
+using OdDb::kOsModeQuad;
+using OdDb::kOsModeTan;
 
 // The OSMODE bit of a snap mode (1 end, 2 mid, 4 centre, 8 node,
 // 16 quadrant, 32 intersection, 64 insert, 128 perpendicular,

@@ -215,43 +215,11 @@ void OldCKrPaletteWidget::arrange()
 {
     QWidget* inner = m_contentInWrapper ? m_placeholder : m_content.data();
     if (m_verticalTitleBar && IsTitleStripOnRight()) {
-        if (!m_body) {
-            m_body = new QWidget(this);
-            auto* layout = new QHBoxLayout(m_body);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(0);
-        }
-        if (!m_emptyTitle) {
-            m_emptyTitle = new QWidget(this);
-            m_emptyTitle->setFixedSize(0, 0);
-        }
-        auto* layout = static_cast<QHBoxLayout*>(m_body->layout());
-        while (QLayoutItem* item = layout->takeAt(0))
-            delete item;
-        if (inner) {
-            if (inner->parentWidget() != m_body)
-                inner->setParent(m_body);
-            layout->addWidget(inner, 1);
-            inner->setVisible(inner != m_placeholder || m_contentInWrapper);
-        }
-        if (m_verticalTitleBar->parentWidget() != m_body)
-            m_verticalTitleBar->setParent(m_body);
-        layout->addWidget(m_verticalTitleBar);
-        m_verticalTitleBar->show();
-        if (titleBarWidget() != m_emptyTitle)
-            setTitleBarWidget(m_emptyTitle);
-        if (widget() != m_body)
-            setWidget(m_body);
-        m_body->show();
+        KrPlaceStripOnRight(this, m_body, m_emptyTitle, inner, inner != m_placeholder || m_contentInWrapper,
+                            m_verticalTitleBar);
         return;
     }
-    if (m_body && widget() == m_body) {
-        auto* layout = static_cast<QHBoxLayout*>(m_body->layout());
-        while (QLayoutItem* item = layout->takeAt(0))
-            delete item;
-        setWidget(nullptr);
-        m_body->hide();
-    }
+    KrTakeStripBody(this, m_body);
     if (m_verticalTitleBar) {
         if (m_verticalTitleBar->parentWidget() != this)
             m_verticalTitleBar->setParent(this);

@@ -2,12 +2,12 @@
 // One palette: a web view page or a hosted native window, shown as one tab
 // of a palette set. The palette owns its content.
 #include "KrDockableItems.h"
+#include "KrWebView.h"
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
 class CKrPaletteSetImpl;
-class CKrWebView;
 
 class CKrPaletteImpl : public CKrPalette
 {

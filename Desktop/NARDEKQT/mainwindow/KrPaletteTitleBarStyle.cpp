@@ -3,7 +3,9 @@
 #include "KrSystemServices.h"
 #include "KrServices.h"
 #include "KrUtils.h"
+#include <QDockWidget>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
@@ -92,4 +94,54 @@ void KrRunPaletteMenu(QMenu* menu, const QPoint& globalPos)
         paletteMenuRunner(menu, globalPos);
     else
         menu->exec(globalPos);
+}
+
+namespace {
+void clearStripBody(QWidget* body)
+{
+    auto* layout = static_cast<QHBoxLayout*>(body->layout());
+    while (QLayoutItem* item = layout->takeAt(0))
+        delete item;
+}
+} // namespace
+
+void KrPlaceStripOnRight(QDockWidget* dock, QWidget*& body, QWidget*& emptyTitle, QWidget* inner, bool innerVisible,
+                         QWidget* strip)
+{
+    if (!body) {
+        body = new QWidget(dock);
+        auto* layout = new QHBoxLayout(body);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    if (!emptyTitle) {
+        emptyTitle = new QWidget(dock);
+        emptyTitle->setFixedSize(0, 0);
+    }
+    clearStripBody(body);
+    auto* layout = static_cast<QHBoxLayout*>(body->layout());
+    if (inner) {
+        if (inner->parentWidget() != body)
+            inner->setParent(body);
+        layout->addWidget(inner, 1);
+        inner->setVisible(innerVisible);
+    }
+    if (strip->parentWidget() != body)
+        strip->setParent(body);
+    layout->addWidget(strip);
+    strip->show();
+    if (dock->titleBarWidget() != emptyTitle)
+        dock->setTitleBarWidget(emptyTitle);
+    if (dock->widget() != body)
+        dock->setWidget(body);
+    body->show();
+}
+
+void KrTakeStripBody(QDockWidget* dock, QWidget* body)
+{
+    if (!body || dock->widget() != body)
+        return;
+    clearStripBody(body);
+    dock->setWidget(nullptr);
+    body->hide();
 }

@@ -31,3 +31,15 @@ QIcon KrPalettePinIcon(bool on);
 using KrPaletteMenuRunner = void (*)(QMenu* menu, const QPoint& globalPos);
 void KrSetPaletteMenuRunner(KrPaletteMenuRunner runner);
 void KrRunPaletteMenu(QMenu* menu, const QPoint& globalPos);
+
+class QDockWidget;
+class QWidget;
+// Qt puts a vertical title bar on the left only: a strip on the right sits
+// inside the dock's widget as [inner | strip] under an empty title bar.
+// The body and the empty title are made on first use as the dock's
+// children; the inner widget (may be null) is shown when innerVisible.
+void KrPlaceStripOnRight(QDockWidget* dock, QWidget*& body, QWidget*& emptyTitle, QWidget* inner, bool innerVisible,
+                         QWidget* strip);
+// Takes the [inner | strip] body out of the dock again, when it is the
+// dock's widget.
+void KrTakeStripBody(QDockWidget* dock, QWidget* body);
