@@ -2,11 +2,26 @@
 #include "KrEditorDocumentsReactor.h"
 #include "KrRibbonModule.h"
 #include "KrSystemServices.h"
+#include <QAction>
 #include <QMainWindow>
+#include <QToolBar>
 
 CKrRibbonBarImpl::CKrRibbonBarImpl(QMainWindow* window) : QWidget(window)
 {
     setObjectName(QStringLiteral("RibbonBar"));
+    m_quickAccessBar = new QToolBar(this);
+    m_quickAccessBar->setObjectName(QStringLiteral("QuickAccessBar"));
+    m_quickAccessBar->setMovable(false);
+    m_showHideAction = m_quickAccessBar->addAction(QString());
+    m_showHideAction->setObjectName(QStringLiteral("ShowHideMenuBar"));
+    m_quickAccessBar->adjustSize();
+}
+
+void CKrRibbonBarImpl::SetSystemDefaultMenuBarVisible(bool visible)
+{
+    m_systemMenuBarVisible = visible;
+    if (m_systemMenuBar)
+        m_systemMenuBar->setVisible(visible);
 }
 
 void CKrRibbonBarImpl::SetCurrentPageIndex(int index)

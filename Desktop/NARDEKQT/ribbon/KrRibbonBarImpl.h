@@ -8,7 +8,9 @@
 #include "OdEditor.h"
 #include <QWidget>
 
+class QAction;
 class QMainWindow;
+class QToolBar;
 
 class CKrRibbonBarImpl : public QWidget, public CKrRibbonBar
 {
@@ -47,6 +49,15 @@ public:
     // The page's widget and kind (0 ordinary, 1 or 2 contextual).
     QWidget* GetPage(int index) const;
     int GetPageKind(int index) const;
+    // TODO(ribbon): the ribbon's own quick access bar and system menu bar;
+    // until then a plain toolbar holds the show/hide action, and the menu
+    // bar is only kept with its visibility.
+    void SetSystemDefaultMenuBar(QWidget* menuBar) override { m_systemMenuBar = menuBar; }
+    QWidget* GetSystemDefaultMenuBar() const override { return m_systemMenuBar; }
+    void SetSystemDefaultMenuBarVisible(bool visible) override;
+    bool IsSystemDefaultMenuBarVisible() const override { return m_systemMenuBarVisible; }
+    QAction* GetQuickAccessShowHideAction() const override { return m_showHideAction; }
+    QToolBar* GetQuickAccessBar() const { return m_quickAccessBar; }
 
 private:
     struct Page
@@ -68,6 +79,10 @@ private:
     bool m_titleBarVisible = true;
     bool m_keyTips = false;
     bool m_ribbonEnabled = false;
+    QPointer<QWidget> m_systemMenuBar;
+    bool m_systemMenuBarVisible = false;
+    QToolBar* m_quickAccessBar = nullptr;
+    QAction* m_showHideAction = nullptr;
 };
 
 // The block editor's UI reactor: an editor reactor and a document-manager
