@@ -91,12 +91,18 @@ void CKrMainWindowImpl::CreateMenuAndRibbonBars()
     auto* menuBar = new CKrMenuBarImpl(this);
     menuBar->setObjectName(QStringLiteral("MenuBar"));
     m_menuBar = menuBar;
-    CKrRibbonUI* ribbonUI = IsRibbonUIOn() ? GetKrRibbonUI() : nullptr;
-    CKrRibbonBar* ribbon = ribbonUI ? ribbonUI->CreateRibbonBar(this) : nullptr;
-    if (!ribbon) {
+    if (!IsRibbonUIOn()) {
         // The classic menus; the ribbon is off for the whole run.
         if (host)
             host->setRIBBONSTATE(0);
+        setMenuBar(menuBar);
+        return;
+    }
+    CKrRibbonUI* ribbonUI = GetKrRibbonUI();
+    CKrRibbonBar* ribbon = ribbonUI ? ribbonUI->CreateRibbonBar(this) : nullptr;
+    if (!ribbon) {
+        // TODO(ribbon): without the ribbon builder registered the menu bar
+        // stands in the window until the system services bring the ribbon.
         setMenuBar(menuBar);
         return;
     }

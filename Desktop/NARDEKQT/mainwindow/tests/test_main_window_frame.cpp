@@ -206,6 +206,20 @@ TEST_CASE("main window construction: classic or ribbon menu bar, the menu bar ac
         CHECK(ribbon->menuBarVisible == (c.menuBar == 0));
     }
 
+    // The ribbon on but no ribbon builder: the menu bar stands in the
+    // window, RIBBONSTATE is left alone.
+    {
+        CKrRibbonUI* registered = GetKrRibbonUI();
+        SetKrRibbonUI(nullptr);
+        scope.services.host.setDEBUGMODE(0);
+        scope.services.host.setRIBBONSTATE(1);
+        CKrMainWindowImpl window;
+        CHECK(window.GetRibbonBar() == nullptr);
+        CHECK(window.menuWidget() == window.GetMenuBar());
+        CHECK(scope.services.host.getRIBBONSTATE() == 1);
+        SetKrRibbonUI(registered);
+    }
+
     // The docks, each in its area with its own index.
     scope.services.host.setDEBUGMODE(0x40000000);
     CKrMainWindowImpl window;
