@@ -10,7 +10,7 @@
 set -euo pipefail
 packages=(cmake ninja-build ccache g++ lld pkg-config
           qtbase5-dev qtbase5-private-dev libqt5svg5-dev qttools5-dev-tools
-          libboost-dev libboost-container-dev libmsgsl-dev doctest-dev libssl-dev libzip-dev xvfb xauth xdotool libxml2-utils dbus-daemon
+          libboost-dev libboost-container-dev libmsgsl-dev doctest-dev libssl-dev libzip-dev xvfb xauth xdotool libxml2-utils dbus-daemon fonts-dejavu-core
           python3 python3-ezdxf python3-matplotlib
           libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libtbb-dev
           locales)

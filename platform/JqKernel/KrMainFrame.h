@@ -135,10 +135,8 @@ public:
     virtual CKrCommandWindow* GetCommandWindow() const = 0;
     virtual QDockWidget* GetCommandWindowDock() const = 0;
     // The command window's input line has the keyboard focus.
-    // TODO(mainwindow): the main window answers from its command window.
     virtual bool IsCommandLineFocused() const { return false; }
     // The second (floating) command window exists and has the keyboard focus.
-    // TODO(mainwindow): the main window answers from its second command window.
     virtual bool IsSecondCommandWindowFocused() const { return false; }
     virtual void SetUIReady() = 0;
     virtual bool IsUIReady() const = 0;
@@ -172,7 +170,7 @@ public:
     // The title becomes the product name of the host application services
     // followed directly by the suffix (SetWindowTitle).
     virtual void SetTitleSuffix(const QString& suffix);
-    // TODO(mainwindow): the main window shows the title as its window title.
+    // The main window shows the title as its window title.
     virtual void SetWindowTitle(const QString& /*title*/) {}
 
     // The registry of live classic toolbars and the tool matrix, null while
@@ -180,7 +178,6 @@ public:
     virtual CKrToolBars* GetToolBars() const { return nullptr; }
     virtual CKrMatrixToolbar* GetMatrixToolbar() const { return nullptr; }
     // The properties window, null without one.
-    // TODO(mainwindow): the main window's properties window.
     virtual QWidget* GetPropertiesWindow() const { return nullptr; }
     // True while the clean-screen toggle is being carried out.
     virtual bool IsProcessingFullScreen() const { return false; }
@@ -206,6 +203,37 @@ public:
     // Takes the dock out of the window, its content out of the dock; neither
     // is deleted. False for a widget that is no dock of the window.
     virtual bool RemoveDockWidget(QWidget* /*dock*/) { return false; }
+
+    // The classic menu bar widget (in both modes); null without one.
+    virtual QWidget* GetMenuBar() const { return nullptr; }
+    // Native window ids (a WId, which is a quintptr; asking makes the widget
+    // native): the main window's, the command line's and the command
+    // history pane's; 0 without the widget.
+    virtual quintptr GetWindowHandle() { return 0; }
+    virtual quintptr GetCommandLineHandle() { return 0; }
+    virtual quintptr GetCommandHistoryHandle() { return 0; }
+    // The command window's input line; null without a command window.
+    virtual QWidget* GetCommandLine() const { return nullptr; }
+    // The text typed in the command line now; empty without one.
+    virtual CKrString GetCommandLineText() const { return CKrString(); }
+    // Posts (queues) one key press carrying the text to the command line.
+    virtual void PostTextToCommandLine(const CKrString& /*text*/) {}
+    // Shows and raises the properties dock (the command line keeps the
+    // keyboard focus), or hides it.
+    virtual void ShowPropertiesWindow(bool /*show*/) {}
+    // Shows the command dock, or closes it through its close handling
+    // (which may ask first).
+    virtual void ShowCommandWindow(bool /*show*/) {}
+    // Shows and raises the tool matrix's dock, or hides it; nothing without
+    // a matrix.
+    virtual void ShowToolMatrix(bool /*show*/) {}
+    // Clears the command window's history pane.
+    virtual void ClearCommandHistory() {}
+    // Shows or hides the second (floating) command window.
+    virtual void ShowSecondCommandWindow(bool /*show*/) {}
+    // The scroll bars of the active drawing's window; null without one.
+    virtual QWidget* GetHorizontalScrollBar() const { return nullptr; }
+    virtual QWidget* GetVerticalScrollBar() const { return nullptr; }
 };
 
 // The status bar of the application's main window; null without one.

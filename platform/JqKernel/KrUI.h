@@ -542,6 +542,15 @@ public:
     virtual QWidget* GetQuickAccessBar() const { return nullptr; }
     // The application button, or null.
     virtual QWidget* GetSystemButton() const { return nullptr; }
+    // The classic menu bar the ribbon shows as its system menu bar, and
+    // whether it shows it.
+    virtual void SetSystemDefaultMenuBar(QWidget* /*menuBar*/) {}
+    virtual QWidget* GetSystemDefaultMenuBar() const { return nullptr; }
+    virtual void SetSystemDefaultMenuBarVisible(bool /*visible*/) {}
+    virtual bool IsSystemDefaultMenuBarVisible() const { return false; }
+    // The quick access bar's action that shows or hides the menu bar; null
+    // without a quick access bar.
+    virtual QAction* GetQuickAccessShowHideAction() const { return nullptr; }
 };
 
 // Builds the ribbon for the program and the maker's libraries.

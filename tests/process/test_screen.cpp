@@ -65,14 +65,23 @@ QRect screenViewArea(const QImage& screen, QRgb& background)
             background = it.key();
         }
     const auto mostly = [&](int count, int of) { return count * 2 > of; };
+    // The longest run of such rows, across gaps of a few rows (a drawn line
+    // that runs along a row): a frame's edge of the same colour further down
+    // (the dark scheme's palette borders) is not the view.
     int top = -1, bottom = -1, left = -1, right = -1;
+    int runTop = -1, runBottom = -1;
     for (int y = 0; y < screen.height(); ++y) {
         int n = 0;
         for (int x = 0; x < screen.width(); ++x)
             n += screen.pixel(x, y) == background;
-        if (mostly(n, screen.width())) {
-            top = top < 0 ? y : top;
-            bottom = y;
+        if (!mostly(n, screen.width()))
+            continue;
+        if (runTop < 0 || y - runBottom > 4)
+            runTop = y;
+        runBottom = y;
+        if (top < 0 || runBottom - runTop > bottom - top) {
+            top = runTop;
+            bottom = runBottom;
         }
     }
     if (top < 0)
@@ -91,10 +100,12 @@ QRect screenViewArea(const QImage& screen, QRgb& background)
 
 // TODO(commandline): keys typed into the drawing view are to reach the
 // command line; until then the case clicks into the command line first.
-// Clicks into the command line, as a person does before typing: the first
-// band of rows below the drawing view that are mostly white (the prompt
-// line's background; a lone white row is a frame's edge). False when there
-// is none.
+// Clicks into the command line, as a person does before typing: the prompt
+// line is the lowest band of rows below the drawing view that are mostly of
+// one colour other than the window's own (the colour of the status bar at
+// the screen's bottom). Its colour follows the colour theme (white in the
+// light one), so it is found by its place, not its colour. A band is at
+// least 8 rows high (a lone row is a frame's edge). False when there is none.
 bool screenClickCommandLine()
 {
     const QImage screen = screenShot();
@@ -102,17 +113,35 @@ bool screenClickCommandLine()
     const QRect view = screenViewArea(screen, background);
     if (view.isNull())
         return false;
-    int band = 0;
-    for (int y = view.bottom() + 1; y < screen.height(); ++y) {
-        int white = 0;
+    // The colour most of the row is of; 0 with alpha 0 when there is none.
+    const auto rowColour = [&](int y) {
+        QHash<QRgb, int> counts;
         for (int x = 0; x < screen.width(); ++x)
-            white += screen.pixel(x, y) == qRgb(255, 255, 255);
-        band = white * 2 > screen.width() ? band + 1 : 0;
-        if (band == 8)
-            return screenXdotool({QStringLiteral("mousemove"), QString::number(screen.width() / 2),
-                                  QString::number(y - 4), QStringLiteral("click"), QStringLiteral("1")});
+            ++counts[screen.pixel(x, y)];
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() * 2 > screen.width())
+                return it.key();
+        return QRgb(0);
+    };
+    QRgb window = 0;
+    for (int y = screen.height() - 1; y > view.bottom() && window == 0; --y)
+        window = rowColour(y);
+    int found = -1;
+    int band = 0;
+    QRgb bandColour = 0;
+    for (int y = view.bottom() + 1; y < screen.height(); ++y) {
+        const QRgb colour = rowColour(y);
+        band = colour != 0 && colour != window && (band == 0 || colour == bandColour) ? band + 1 : 0;
+        if (band == 0 && colour != 0 && colour != window)
+            band = 1;
+        bandColour = colour;
+        if (band >= 8)
+            found = y - band / 2;
     }
-    return false;
+    if (found < 0)
+        return false;
+    return screenXdotool({QStringLiteral("mousemove"), QString::number(screen.width() / 2), QString::number(found),
+                          QStringLiteral("click"), QStringLiteral("1")});
 }
 
 // The drawing's model space at its extents, drawn by the kit's bitmap

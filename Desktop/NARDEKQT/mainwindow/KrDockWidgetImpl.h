@@ -13,6 +13,8 @@
 #include <QPointer>
 
 class QAction;
+class QCloseEvent;
+class QKeyEvent;
 
 // Whether this run's docks are palettes of the new generation: bit
 // 0x4000000 of DEBUGMODE2 clear when first asked; the answer holds for the
@@ -49,6 +51,14 @@ private:
     bool m_persistent = false;
 };
 
+// What closing a dock does first: the command window's dock asks before
+// it goes (not while LISP runs or no drawing is open); a dock that closes
+// says so on the command line. False when the close was refused.
+bool KrDockWidgetOnClose(CKrDockWidgetImpl& dock, QCloseEvent* event);
+// A key typed in a floating dock goes to the main window (activated, unless
+// the dock is the layer manager); true when it was taken.
+bool KrDockWidgetOnKeyPress(CKrDockWidgetImpl& dock, QKeyEvent* event);
+
 // A palette dock of either generation.
 template <class Palette>
 class CKrPaletteDockWidget : public Palette, public CKrDockWidgetImpl
@@ -69,6 +79,18 @@ public:
     // A show is refused while the main window is hidden; a floating dock
     // shown over a visible main window becomes a dialog-like window.
     void setVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (KrDockWidgetOnClose(*this, event))
+            Palette::closeEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!KrDockWidgetOnKeyPress(*this, event))
+            Palette::keyPressEvent(event);
+    }
 
 private:
     QString m_iconFileName;
@@ -112,6 +134,18 @@ public:
     QAction* GetToggleViewAction() override;
     // Nothing shows before the main window's user interface is ready.
     void setVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (KrDockWidgetOnClose(*this, event))
+            QMainWindow::closeEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!KrDockWidgetOnKeyPress(*this, event))
+            QMainWindow::keyPressEvent(event);
+    }
 
 signals:
     void topLevelChanged(bool floating);

@@ -32,6 +32,7 @@
 #include <QCoreApplication>
 #include <QAction>
 #include <QDockWidget>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QEvent>
@@ -70,7 +71,12 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
     // The docks made below find their layout records through it.
     m_previousState = GetKrMainWindowState();
     SetKrMainWindowState(&m_state);
-    if (CKrResources* resources = GetKrResources())
+    ApplyUserInterfaceStyle();
+    // The product name of the host application services, with no suffix yet.
+    CKrSystemServices* titleServices = GetKrSystemServices();
+    if (titleServices && titleServices->GetHostAppServices())
+        SetTitleSuffix(QString());
+    else if (CKrResources* resources = GetKrResources())
         setWindowTitle(resources->appProgramNamePretty());
     // The drawing windows' manager makes its workspace area the central
     // widget in MDI mode; without one (or in top-level mode) a bare area
@@ -87,9 +93,11 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
     m_toolBars = std::make_unique<CKrToolBarsImpl>(this);
     m_matrix = new CKrMatrixToolbarImpl(this);
     m_matrix->hide();
+    m_commandWindow = new CKrCommandWindow(nullptr);
+    CreateMenuAndRibbonBars();
     setDockNestingEnabled(false);
     setDockOptions(QMainWindow::ForceTabbedDocks);
-    m_commandWindow = new CKrCommandWindow(nullptr);
+    CreatePropertiesDock();
     // TODO(uimanager): the workspace's dock records place and show the
     // command window; until they do, it is shown where no record says
     // otherwise.
@@ -103,6 +111,13 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
     setStatusBar(new CKrStatusBarImpl(this));
     resize(1024, 720);
     setAcceptDrops(true);
+    setAnimated(false);
+    if (layout())
+        layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setTabPosition(Qt::LeftDockWidgetArea, QTabWidget::West);
+    setTabPosition(Qt::RightDockWidgetArea, QTabWidget::East);
+    CreateCommandWindowShortcut();
     m_uiResetter = std::make_unique<CKrDelayedUIResetter>();
     ConnectSystemEvents();
     WatchCommandsForPendingFiles(true);

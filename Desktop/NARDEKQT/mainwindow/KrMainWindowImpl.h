@@ -6,6 +6,7 @@
 #include <mutex>
 #include "KrVariableSources.h"
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QSize>
 
@@ -62,7 +63,7 @@ public:
     QWidget* GetToolMatrixDock() const { return m_matrixDock; }
     // Shows and raises the tool matrix's dock, or hides it; nothing without
     // a matrix.
-    void ShowToolMatrix(bool show);
+    void ShowToolMatrix(bool show) override;
 
     // The named docks.
     QWidget* CreateDockWidget(QWidget* content, Qt::DockWidgetArea area, Qt::DockWidgetAreas allowedAreas,
@@ -152,12 +153,12 @@ private:
     public:
         explicit State(CKrMainWindowImpl* window) : m_window(window) {}
         QList<CKrDockWidget*> GetDockWidgets() const override { return m_window->GetDockWidgets(); }
-        QObject* GetPropertiesWindow() const override { return nullptr; }
+        QObject* GetPropertiesWindow() const override { return m_window->m_propertiesWindow; }
         QObject* GetCommandWindow() const override;
-        // TODO(ribbon): the ribbon bar's system menu bar and quick access bar.
-        bool HasRibbonMenuBarControls() const override { return false; }
-        void SetSystemMenuBarVisible(bool) override {}
-        void SetMenuBarActionText(const QString&) override {}
+        // The ribbon bar's system menu bar and quick access bar.
+        bool HasRibbonMenuBarControls() const override;
+        void SetSystemMenuBarVisible(bool visible) override;
+        void SetMenuBarActionText(const QString& text) override;
 
     private:
         CKrMainWindowImpl* m_window;
@@ -219,4 +220,59 @@ private:
     void ConnectSystemEvents();
     class PendingFilesWatcher;
     std::unique_ptr<PendingFilesWatcher> m_pendingFilesWatcher;
+
+public:
+    // The frame's command window, properties and handle operations
+    // (KrMainWindowFrame.cpp).
+    QWidget* GetMenuBar() const override;
+    quintptr GetWindowHandle() override;
+    quintptr GetCommandLineHandle() override;
+    quintptr GetCommandHistoryHandle() override;
+    QWidget* GetCommandLine() const override;
+    CKrString GetCommandLineText() const override;
+    void PostTextToCommandLine(const CKrString& text) override;
+    void ShowPropertiesWindow(bool show) override;
+    void ShowCommandWindow(bool show) override;
+    bool IsCommandLineFocused() const override;
+    bool IsSecondCommandWindowFocused() const override;
+    void ClearCommandHistory() override;
+    void ShowSecondCommandWindow(bool show) override;
+    void SetWindowTitle(const QString& title) override { setWindowTitle(title); }
+    QWidget* GetPropertiesWindow() const override;
+    // The properties dock ("PropertyWindow").
+    QWidget* GetPropertiesDock() const { return m_propertiesDock; }
+    // The ribbon bar; null in the classic mode.
+    QWidget* GetRibbonBar() const { return m_ribbonBar; }
+    // Whether this run shows the ribbon: the resources offer it and bit
+    // 0x40000000 of DEBUGMODE is clear.
+    static bool IsRibbonUIOn();
+    // Ctrl+9: shows the command window when it is closed, else closes it
+    // (through the dock's close handling).
+    void ToggleCommandWindow();
+
+private:
+    // Made by the constructor (KrMainWindowFrame.cpp): the style value, the
+    // ribbon or classic menu bar, the properties window and its dock, the
+    // command window's shortcut.
+    void ApplyUserInterfaceStyle();
+    void CreateMenuAndRibbonBars();
+    void CreatePropertiesDock();
+    void CreateCommandWindowShortcut();
+    void RecordUserInterfaceStyle();
+    QPointer<QWidget> m_propertiesWindow;
+    QPointer<QWidget> m_propertiesDock;
+    QPointer<QWidget> m_menuBar;
+    QPointer<QWidget> m_ribbonBar;
+};
+
+// The classic menu bar: while the ribbon is on, a paint of a rectangle
+// outside the bar paints nothing.
+class CKrMenuBarImpl : public QMenuBar
+{
+    Q_OBJECT
+public:
+    explicit CKrMenuBarImpl(QWidget* parent) : QMenuBar(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };

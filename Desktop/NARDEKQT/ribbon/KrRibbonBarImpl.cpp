@@ -3,6 +3,7 @@
 #include "KrRibbonModule.h"
 #include "KrSystemServices.h"
 #include "KrHostAppServices.h"
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -283,6 +284,11 @@ CKrRibbonBarImpl::CKrRibbonBarImpl(QMainWindow* window) : QMenuBar(window)
     m_quickAccess->setObjectName(QStringLiteral("QuickAccessBar"));
     cornerLayout->addWidget(m_quickAccess);
     setCornerWidget(m_corner, Qt::TopLeftCorner);
+    // Shows or hides the system menu bar; the main window gives it its text
+    // and its command.
+    m_showHideAction = new QAction(tr("Show Menu Bar"), this);
+    m_showHideAction->setObjectName(QStringLiteral("ShowHideMenuBar"));
+    m_quickAccess->addAction(m_showHideAction);
 
     m_content = new QWidget(this);
     auto* contentLayout = new QVBoxLayout(m_content);
@@ -349,6 +355,13 @@ void CKrRibbonBarImpl::AppendPage(CKrRibbonTabImpl* page)
     m_pages.push_back(Page{page, page->GetKind()});
     m_tabBar->addTab(page->windowTitle());
     PageStateChanged(page);
+}
+
+void CKrRibbonBarImpl::SetSystemDefaultMenuBarVisible(bool visible)
+{
+    m_systemMenuBarVisible = visible;
+    if (m_systemMenuBar)
+        m_systemMenuBar->setVisible(visible);
 }
 
 void CKrRibbonBarImpl::SetCurrentPageIndex(int index)
@@ -569,6 +582,7 @@ void CKrRibbonBarImpl::BuildQuickAccessBar(bool extras)
     CKrUI* ui = ribbonUI();
     SetupSystemButton(ui ? ui->GetRibbonSystemMenu() : nullptr);
     CreateWorkspaceControls(ui ? ui->GetRibbonQuickAccessBar() : nullptr);
+    m_quickAccess->addAction(m_showHideAction);
     if (extras)
         CreateSystemMenu();
 }

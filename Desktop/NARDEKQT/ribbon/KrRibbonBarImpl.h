@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+class QAction;
 class QMainWindow;
 class QMenu;
 class QStackedWidget;
@@ -128,6 +129,14 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
+    // The classic menu bar the ribbon shows as its system menu bar, with its
+    // visibility, and the quick access toolbar's action that shows or hides it.
+    void SetSystemDefaultMenuBar(QWidget* menuBar) override { m_systemMenuBar = menuBar; }
+    QWidget* GetSystemDefaultMenuBar() const override { return m_systemMenuBar; }
+    void SetSystemDefaultMenuBarVisible(bool visible) override;
+    bool IsSystemDefaultMenuBarVisible() const override { return m_systemMenuBarVisible; }
+    QAction* GetQuickAccessShowHideAction() const override { return m_showHideAction; }
+
 private:
     struct Page
     {
@@ -168,6 +177,10 @@ private:
     bool m_titleBarVisible = true;
     bool m_keyTips = false;
     bool m_ribbonEnabled = false;
+    QPointer<QWidget> m_systemMenuBar;
+    bool m_systemMenuBarVisible = false;
+    // Shows or hides the system menu bar; kept on the quick access toolbar.
+    QAction* m_showHideAction = nullptr;
 };
 
 // The block editor's UI reactor: an editor reactor and a document-manager

@@ -1,4 +1,6 @@
 #include "KrEditorReactorImpl.h"
+#include "KrMainFrame.h"
+#include "KrPropertiesWindow.h"
 #include "KrInferencePointManager.h"
 #include "KrPlotSettings.h"
 #include "KrSettings.h"
@@ -322,8 +324,9 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
         if (CKrUI* ui = services ? services->GetUI() : nullptr)
             ui->OnLockUIChanged();
     }
-    // TODO(mainwindow): PICKADD refreshes the properties window and DGNFRAME
-    // the underlays; neither exists yet.
+    if (var == QLatin1String("PICKADD"))
+        RefreshPropertiesWindow();
+    // TODO(documents): DGNFRAME refreshes the underlays once they exist.
 
     if (var == QLatin1String("MtMode") && host && (host->getMtMode() & 1))
         odrxDynamicLinker()->loadModule(OdString("ThreadPool"), true);
@@ -332,6 +335,14 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
         if (CKrMainFrame* frame = services->GetMainFrame())
             if (CKrStatusBar* bar = frame->GetStatusBar())
                 bar->RefreshAfterSysVarChange(db);
+}
+
+void CKrEditorReactorImpl::RefreshPropertiesWindow()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    if (auto* properties = qobject_cast<CKrPropertiesWindow*>(frame ? frame->GetPropertiesWindow() : nullptr))
+        properties->UpdateProperties();
 }
 
 // ---------------------------------------------------------------------------
@@ -355,9 +366,9 @@ void CKrEditorReactorImpl::commandWillStart(OdEdCommand* cmd, OdEdCommandContext
     const bool topLevel = tokens == 1 || (tokens >= 2 && document->IsLISPActive());
     if (top.present && top.refersToCommand && topLevel && !(flags & kUsesPickset) && !(flags & kNoPicksetRelease) &&
         document->HasSelectionSet()) {
-        // TODO(mainwindow): refresh the properties window for a set that was
-        // not empty; there is no properties window yet.
         document->ClearSelectionSet();
+        // The properties window showed the set that is gone now.
+        RefreshPropertiesWindow();
     }
 }
 

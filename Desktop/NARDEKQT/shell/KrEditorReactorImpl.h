@@ -86,6 +86,9 @@ protected:
     virtual void ClearMenuFileLocation();
 
 private:
+    // The properties window reads the active drawing's selection again;
+    // nothing without one.
+    static void RefreshPropertiesWindow();
     void SetStatusToggle(const char* name, bool checked);
     void PostCommandRefresh(CKrReactorDocument& document);
     void PostDocumentEvent(int type, CKrReactorDocument& document);

@@ -34,8 +34,9 @@ TEST_CASE("the command window's dock is a named dock of the run's palette kind")
     CHECK(command->GetWidget()->objectName() == QStringLiteral("CommandWindow"));
     CHECK(command->GetWidget()->minimumSize() == QSize(344, 18));
     CHECK(window.dockOptions() == QMainWindow::ForceTabbedDocks);
-    // The command window's, the options toolbar's and the tool matrix's.
-    CHECK(window.GetDockWidgets().size() == 3);
+    // The properties', the command window's, the options toolbar's and the
+    // tool matrix's.
+    CHECK(window.GetDockWidgets().size() == 4);
     // The window is the program's main window for the system variables.
     REQUIRE(GetKrMainWindowState());
     CHECK(GetKrMainWindowState()->GetDockWidgets() == window.GetDockWidgets());
@@ -64,16 +65,19 @@ TEST_CASE("the command window's dock is a named dock of the run's palette kind")
 TEST_CASE("a named dock is made once: the name finds it in any letter case, no content and no dock make nothing")
 {
     CKrMainWindowImpl window;
-    auto* content = new QLabel(QStringLiteral("properties"));
-    QWidget* dock = dockTestMake(window, "PropertyWindow", content);
+    QWidget* dock = window.GetPropertiesDock();
     REQUIRE(dock);
+    QWidget* properties = window.GetPropertiesWindow();
+    REQUIRE(properties);
+    // The name finds the window's own properties dock: no second dock.
+    CHECK(dockTestMake(window, "PropertyWindow", properties) == dock);
     CHECK(dock->objectName() == QStringLiteral("PropertyWindow"));
     CHECK(window.GetDockWidgetOf(dock)->GetName() == QStringLiteral("propertywindow"));
-    CHECK(window.GetDockWidgetOf(dock)->GetContentWidget() == content);
+    CHECK(window.GetDockWidgetOf(dock)->GetContentWidget() == properties);
     CHECK(window.dockWidgetArea(qobject_cast<QDockWidget*>(dock)) == Qt::RightDockWidgetArea);
 
-    // Found again by name: no second dock; title and description follow.
-    CHECK(window.CreateDockWidget(content, Qt::LeftDockWidgetArea, Qt::AllDockWidgetAreas, CKrString("Props"),
+    // Found again by name: title and description follow.
+    CHECK(window.CreateDockWidget(properties, Qt::LeftDockWidgetArea, Qt::AllDockWidgetAreas, CKrString("Props"),
                                   CKrString("propertywindow"), 0, 0, -1, -1, -1, -1, true, false, false, CKrString(),
                                   CKrString("tip")) == dock);
     CHECK(dock->windowTitle() == QStringLiteral("Props"));
@@ -101,7 +105,7 @@ TEST_CASE("dock indices: a name keeps its index for the run unless another dock 
     CHECK(window.GetDockWidgetOf(first)->GetContentWidget() == nullptr);
     CHECK(content->parent() == nullptr);
     CHECK(first->parent() == nullptr);
-    CHECK(window.GetDockWidgets().size() == 4);
+    CHECK(window.GetDockWidgets().size() == 5);
     delete first;
 
     QWidget* again = dockTestMake(window, "IndexFirstDock", content);

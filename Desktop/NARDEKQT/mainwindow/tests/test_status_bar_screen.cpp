@@ -13,9 +13,11 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <doctest/doctest.h>
 #include <cmath>
 #include <functional>
@@ -82,6 +84,7 @@ TEST_CASE("status bar on screen: toggles, annotation area and read-out, then pro
                                    OdResBuf::newRb(kRtShort, OdInt16(1)).get());
     odSysVarDictionary()->setValue(document->database.get(), OdString("SNAPMODE"),
                                    OdResBuf::newRb(kRtShort, OdInt16(0)).get());
+    scope.services.host.setCOLORTHEME(0);
 
     CKrMainWindowImpl window;
     window.resize(1200, 500);
@@ -93,6 +96,10 @@ TEST_CASE("status bar on screen: toggles, annotation area and read-out, then pro
     bar->UpdateFromDocument(document.get());
     bar->SetText(CKrString("Ready"), true);
     bar->SetText(CKrString("1250.5000, 310.2500, 0.0000"), false);
+    statusScreenSettle([] { return false; });
+    // The window's layout sets no size constraint: the window is made wide
+    // enough for the whole bar, as the constraint would.
+    window.resize(std::max(window.width(), window.layout()->minimumSize().width()), 500);
     statusScreenSettle([] { return false; });
     REQUIRE(bar->isVisible());
     CHECK(bar->findChild<QToolButton*>(QStringLiteral("GRID"))->isChecked());

@@ -3,6 +3,10 @@
 #include "KrExtensionsImpl.h"
 #include "KrFileData.h"
 #include "KrHostAppServicesImpl.h"
+#include "KrMainFrameStub.h"
+#include "KrPropertiesWindow.h"
+#include "KrSystemServicesStub.h"
+#include "KrTestSupport.h"
 #include "KrReactorTestSupport.h"
 #include "KrServices.h"
 #include "KrUtils.h"
@@ -166,6 +170,47 @@ TEST_CASE("a starting command releases the pick-first selection only at the top 
         reactor.commandWillStart(&cmd, &ctx); // the context's document, not an active one
         CHECK(doc.calls.contains(QStringLiteral("clear")) == c.cleared);
     }
+}
+
+TEST_CASE("the properties window reads the selection again after a released pick-first set and a PICKADD change" *
+          KrRunnerOnly("it replaces the system services, which the running program's own window uses"))
+{
+    struct Frame : CKrMainFrameStub
+    {
+        CKrPropertiesWindow* properties = nullptr;
+        QWidget* GetPropertiesWindow() const override { return properties; }
+    } frame;
+    struct Services : CKrSystemServicesStub
+    {
+        CKrMainFrame* frame = nullptr;
+        CKrMainFrame* GetMainFrame() const override { return frame; }
+    } services;
+    CKrPropertiesWindow properties;
+    frame.properties = &properties;
+    services.frame = &frame;
+    CKrSystemServices* previous = GetKrSystemServices();
+    SetKrSystemServices(&services);
+
+    OdStaticRxObject<TestEditorReactor> reactor;
+    FakeReactorDocument doc;
+    FakeCommandContext ctx;
+    reactor.documents.contexts << std::make_pair(static_cast<OdEdCommandContext*>(&ctx), &doc);
+    doc.tokens = 1;
+    doc.top = {};
+    doc.top.present = true;
+    doc.top.refersToCommand = true;
+    doc.hasSelection = true;
+    FakeCommand keeps("KEEPS", 0x2);
+    reactor.commandWillStart(&keeps, &ctx);
+    CHECK(properties.GetUpdateCount() == 0);
+    FakeCommand releases("RELEASES", 0);
+    reactor.commandWillStart(&releases, &ctx);
+    CHECK(properties.GetUpdateCount() == 1);
+    reactor.sysVarChanged(nullptr, OdString("PICKADD"));
+    CHECK(properties.GetUpdateCount() == 2);
+    reactor.sysVarChanged(nullptr, OdString("PICKBOX"));
+    CHECK(properties.GetUpdateCount() == 2);
+    SetKrSystemServices(previous);
 }
 
 TEST_CASE("after a command the display is updated and the post-command event goes out unless LISP or a script runs")

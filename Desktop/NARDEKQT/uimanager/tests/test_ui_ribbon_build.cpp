@@ -494,7 +494,19 @@ TEST_CASE("the quick access bar and the application menu of the workspace in for
     QStringList shown;
     for (QAction* action : toolbar->actions())
         shown << action->text() + (action->isVisible() ? QString() : QStringLiteral(" (hidden)"));
-    CHECK(shown == QStringList({"Save", "Open (hidden)", "Menu"}));
+    CHECK(shown == QStringList({"Save", "Open (hidden)", "Show Menu Bar", "Menu"}));
+    // The show/hide action on the toolbar is the one the window is given;
+    // the system menu bar follows the visibility set.
+    CHECK(toolbar->actions().contains(world.bar->GetQuickAccessShowHideAction()));
+    QWidget systemMenuBar;
+    world.bar->SetSystemDefaultMenuBar(&systemMenuBar);
+    world.bar->SetSystemDefaultMenuBarVisible(false);
+    CHECK(world.bar->GetSystemDefaultMenuBar() == &systemMenuBar);
+    CHECK_FALSE(world.bar->IsSystemDefaultMenuBarVisible());
+    CHECK(systemMenuBar.isHidden());
+    world.bar->SetSystemDefaultMenuBarVisible(true);
+    CHECK(world.bar->IsSystemDefaultMenuBarVisible());
+    CHECK_FALSE(systemMenuBar.isHidden());
 
     QStringList menu;
     for (QAction* action : world.bar->GetApplicationMenu()->actions()) {
@@ -532,9 +544,9 @@ TEST_CASE("the shipped main file builds its ribbon page, quick access bar and ap
         QStringList quickAccess;
         const char* firstEntry;
     } cases[] = {
-        {"en", {"File", "Edit", "View"}, {"New", "Open", "Save", "Undo", "Redo", "Menu"}, "New"},
-        {"de", {"Datei", "Bearbeiten", "Ansicht"}, {"Neu", "Öffnen", "Speichern", "Rückgängig", "Wiederherstellen", "Menu"}, "Neu"},
-        {"fr", {"Fichier", "Edition", "Affichage"}, {"Nouveau", "Ouvrir", "Enregistrer", "Annuler", "Rétablir", "Menu"}, "Nouveau"},
+        {"en", {"File", "Edit", "View"}, {"New", "Open", "Save", "Undo", "Redo", "Show Menu Bar", "Menu"}, "New"},
+        {"de", {"Datei", "Bearbeiten", "Ansicht"}, {"Neu", "Öffnen", "Speichern", "Rückgängig", "Wiederherstellen", "Show Menu Bar", "Menu"}, "Neu"},
+        {"fr", {"Fichier", "Edition", "Affichage"}, {"Nouveau", "Ouvrir", "Enregistrer", "Annuler", "Rétablir", "Show Menu Bar", "Menu"}, "Nouveau"},
     };
     for (const auto& c : cases) {
         CAPTURE(c.language);

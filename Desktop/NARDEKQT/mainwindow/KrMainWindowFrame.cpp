@@ -1,0 +1,260 @@
+// The main window's bars, its properties window and the frame operations
+// around the command window.
+#include "KrActiveDocument.h"
+#include "KrCommandLine.h"
+#include "KrCommandWindow.h"
+#include "KrOutputWindow.h"
+#include "KrDockWidgetImpl.h"
+#include "KrHostAppServices.h"
+#include "KrMainWindowImpl.h"
+#include "KrPropertiesWindow.h"
+#include "KrResources.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include "KrUI.h"
+#include "OdError.h"
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QShortcut>
+
+namespace {
+CKrHostAppServices* frameHost()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetHostAppServices() : nullptr;
+}
+
+QString frameTr(const char* text) { return QCoreApplication::translate("CKrMainWindowImpl", text); }
+
+// "_MENUBAR" with the value as a short, as if typed.
+void frameSendMenuBar(qint16 value)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return;
+    OdResBufPtr head = OdResBuf::newRb(kRtString, OdString("_MENUBAR"));
+    OdResBufPtr number = OdResBuf::newRb(kRtShort, value);
+    head->setNext(number);
+    number->setNext(OdResBuf::newRb(kRtNone));
+    services->SendCommandArgs(nullptr, head);
+}
+} // namespace
+
+namespace {
+CKrRibbonBar* frameRibbonBar(QWidget* widget)
+{
+    CKrRibbonUI* ribbonUI = widget ? GetKrRibbonUI() : nullptr;
+    return ribbonUI ? ribbonUI->AsRibbonBar(widget) : nullptr;
+}
+} // namespace
+
+bool CKrMainWindowImpl::State::HasRibbonMenuBarControls() const
+{
+    CKrRibbonBar* ribbon = frameRibbonBar(m_window->m_ribbonBar);
+    return ribbon && ribbon->GetQuickAccessShowHideAction();
+}
+
+void CKrMainWindowImpl::State::SetSystemMenuBarVisible(bool visible)
+{
+    if (CKrRibbonBar* ribbon = frameRibbonBar(m_window->m_ribbonBar))
+        ribbon->SetSystemDefaultMenuBarVisible(visible);
+}
+
+void CKrMainWindowImpl::State::SetMenuBarActionText(const QString& text)
+{
+    CKrRibbonBar* ribbon = frameRibbonBar(m_window->m_ribbonBar);
+    if (QAction* action = ribbon ? ribbon->GetQuickAccessShowHideAction() : nullptr)
+        action->setText(text);
+}
+
+bool CKrMainWindowImpl::IsRibbonUIOn()
+{
+    return KrResourcesOrDefault().featureRibbonUI() && !(KrReadVariableNumber("DEBUGMODE") & 0x40000000);
+}
+
+void CKrMainWindowImpl::ApplyUserInterfaceStyle()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return;
+    const bool dark = KrResourcesOrDefault().appDarkStyleSupported() && KrReadVariableNumber("COLORTHEME") != 0;
+    services->SetColorTheme(dark ? 3 : 0);
+}
+
+void CKrMainWindowImpl::CreateMenuAndRibbonBars()
+{
+    CKrHostAppServices* host = frameHost();
+    auto* menuBar = new CKrMenuBarImpl(this);
+    menuBar->setObjectName(QStringLiteral("MenuBar"));
+    m_menuBar = menuBar;
+    if (!IsRibbonUIOn()) {
+        // The classic menus; the ribbon is off for the whole run.
+        if (host)
+            host->setRIBBONSTATE(0);
+        setMenuBar(menuBar);
+        return;
+    }
+    CKrRibbonUI* ribbonUI = GetKrRibbonUI();
+    CKrRibbonBar* ribbon = ribbonUI ? ribbonUI->CreateRibbonBar(this) : nullptr;
+    if (!ribbon) {
+        // TODO(ribbon): without the ribbon builder registered the menu bar
+        // stands in the window until the system services bring the ribbon.
+        setMenuBar(menuBar);
+        return;
+    }
+    // TODO(ribbon): the ribbon kit's own bar replaces the interim ribbon
+    // widget; the window takes it as its menu widget as the system services
+    // do when the ribbon comes back.
+    m_ribbonBar = ribbon->GetWidget();
+    setMenuWidget(m_ribbonBar);
+    ribbon->SetTitleBarVisible(false);
+    ribbon->SetFrameThemeEnabled(true);
+    setMinimumWidth(200);
+    const bool menuBarShown = KrReadVariableNumber("MENUBAR") != 0;
+    ribbon->SetSystemDefaultMenuBar(menuBar);
+    ribbon->SetSystemDefaultMenuBarVisible(menuBarShown);
+    if (QAction* action = ribbon->GetQuickAccessShowHideAction()) {
+        action->setText(menuBarShown ? frameTr("Hide Menu Bar") : frameTr("Show Menu Bar"));
+        connect(action, &QAction::triggered, this,
+                [] { frameSendMenuBar(KrReadVariableNumber("MENUBAR") == 0 ? 1 : 0); });
+    }
+    if (CKrSystemServices* services = GetKrSystemServices())
+        if (CKrUI* ui = services->GetUI()) {
+            ui->SetRibbonBar(m_ribbonBar);
+            ui->SetClassicMenuBar(menuBar);
+        }
+}
+
+void CKrMenuBarImpl::paintEvent(QPaintEvent* event)
+{
+    if (CKrMainWindowImpl::IsRibbonUIOn() && !event->rect().intersects(rect()))
+        return;
+    QMenuBar::paintEvent(event);
+}
+
+void CKrMainWindowImpl::CreatePropertiesDock()
+{
+    auto* properties = new CKrPropertiesWindow(nullptr);
+    properties->SetDisabledOnCommand(true);
+    m_propertiesWindow = properties;
+    m_propertiesDock = CreateDockWidget(
+        properties, Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
+        CKrString(frameTr("Properties")), CKrString("PropertyWindow"), 300, 142, -1, -1, -1, -1, false, false, false,
+        CKrString(), CKrString(frameTr("Controls properties of existing entities:  PROPERTIES")));
+    // Shown, the palette reads the selection again.
+    if (auto* dock = qobject_cast<QDockWidget*>(m_propertiesDock))
+        connect(dock, &QDockWidget::visibilityChanged, properties, [properties](bool visible) {
+            if (visible)
+                properties->UpdateProperties();
+        });
+}
+
+void CKrMainWindowImpl::CreateCommandWindowShortcut()
+{
+    // From the drawing, a floating dock or the window itself.
+    auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+9")), this);
+    shortcut->setObjectName(QStringLiteral("CommandWindowShortcut"));
+    shortcut->setContext(Qt::ApplicationShortcut);
+    connect(shortcut, &QShortcut::activated, this, &CKrMainWindowImpl::ToggleCommandWindow);
+}
+
+void CKrMainWindowImpl::ToggleCommandWindow()
+{
+    // Not while a modal dialog holds the input.
+    if (QApplication::activeModalWidget() || !m_commandDock)
+        return;
+    ShowCommandWindow(m_commandDock->isHidden());
+}
+
+QWidget* CKrMainWindowImpl::GetMenuBar() const { return m_menuBar; }
+
+QWidget* CKrMainWindowImpl::GetPropertiesWindow() const { return m_propertiesWindow; }
+
+quintptr CKrMainWindowImpl::GetWindowHandle() { return quintptr(winId()); }
+
+QWidget* CKrMainWindowImpl::GetCommandLine() const
+{
+    return m_commandWindow ? m_commandWindow->GetCommandLine() : nullptr;
+}
+
+quintptr CKrMainWindowImpl::GetCommandLineHandle()
+{
+    QWidget* line = GetCommandLine();
+    return line ? quintptr(line->winId()) : 0;
+}
+
+quintptr CKrMainWindowImpl::GetCommandHistoryHandle()
+{
+    QWidget* history = m_commandWindow ? static_cast<QWidget*>(m_commandWindow->GetOutputWindow()) : nullptr;
+    return history ? quintptr(history->winId()) : 0;
+}
+
+CKrString CKrMainWindowImpl::GetCommandLineText() const
+{
+    CKrCommandLine* line = m_commandWindow ? m_commandWindow->GetCommandLine() : nullptr;
+    return line ? line->GetInputText() : CKrString();
+}
+
+void CKrMainWindowImpl::PostTextToCommandLine(const CKrString& text)
+{
+    if (QWidget* line = GetCommandLine())
+        QCoreApplication::postEvent(line, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, text, false, 1));
+}
+
+void CKrMainWindowImpl::ShowPropertiesWindow(bool show)
+{
+    if (!m_propertiesDock)
+        return;
+    if (!show) {
+        m_propertiesDock->hide();
+        return;
+    }
+    m_propertiesDock->show();
+    m_propertiesDock->raise();
+    // The keyboard stays with the command line.
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    if (QWidget* line = frame ? frame->GetCommandLine() : nullptr)
+        line->activateWindow();
+}
+
+void CKrMainWindowImpl::ShowCommandWindow(bool show)
+{
+    if (!m_commandDock)
+        return;
+    if (show) {
+        m_commandDock->show();
+        m_commandDock->raise();
+    } else {
+        m_commandDock->close();
+    }
+}
+
+bool CKrMainWindowImpl::IsCommandLineFocused() const
+{
+    if (!m_commandWindow)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == m_commandWindow || m_commandWindow->isAncestorOf(focus));
+}
+
+bool CKrMainWindowImpl::IsSecondCommandWindowFocused() const
+{
+    return m_commandWindow && m_commandWindow->SecondWindowHasFocus();
+}
+
+void CKrMainWindowImpl::ClearCommandHistory()
+{
+    if (m_commandWindow)
+        m_commandWindow->ClearOutput();
+}
+
+void CKrMainWindowImpl::ShowSecondCommandWindow(bool show)
+{
+    if (m_commandWindow)
+        m_commandWindow->ShowSecondWindow(show);
+}

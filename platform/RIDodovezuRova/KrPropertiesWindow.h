@@ -1,0 +1,27 @@
+#pragma once
+// The properties palette's content as the main window hosts it. This is a
+// stand-in of the widget library's palette: it names what is selected in
+// the active drawing (the count of its pickfirst set) and refreshes that
+// text when asked; while a command runs it disables itself when told to.
+#include "KrUIControls.h"
+#include <QWidget>
+
+class QLabel;
+
+class CKrPropertiesWindow : public QWidget, public CKrUIControl
+{
+    Q_OBJECT
+public:
+    explicit CKrPropertiesWindow(QWidget* parent = nullptr);
+    // Reads the active drawing's pickfirst set again and shows what it holds.
+    void UpdateProperties();
+    // The text shown ("No selection", "1 object selected", ...).
+    QString GetSelectionText() const;
+    // How often the properties were read since the window was made.
+    int GetUpdateCount() const { return m_updates; }
+    void OnCommandRunning(bool running) override;
+
+private:
+    QLabel* m_label = nullptr;
+    int m_updates = 0;
+};
