@@ -322,13 +322,8 @@ CKrUIRibbonQuickAccessBarItemCollectionImpl::~CKrUIRibbonQuickAccessBarItemColle
 bool CKrUIRibbonQuickAccessBarItemCollectionImpl::InsertAt(CKrUIRibbonQuickAccessBarItem* face, unsigned index)
 {
     auto* item = dynamic_cast<CKrUIRibbonQuickAccessBarItemImpl*>(face);
-    if (!item || Items().contains(item))
+    if (!item || !PlaceNew(item, index, !item->IsWorkspaceControl()))
         return false;
-    if (item->GetUID().isEmpty() && !item->IsWorkspaceControl())
-        item->SetUID(FreshUID());
-    if (!item->GetGroup() && GetGroup())
-        item->SetGroup(GetGroup());
-    Place(item, index);
     item->SetOwner(m_owner);
     return true;
 }
@@ -486,15 +481,7 @@ bool CKrUIRibbonQuickAccessBarImpl::ImportCUI(const CKrXmlElement& element, CKrU
 
 bool CKrUIRibbonQuickAccessBarCollectionImpl::InsertAt(CKrUIRibbonQuickAccessBar* face, unsigned index)
 {
-    auto* bar = dynamic_cast<CKrUIRibbonQuickAccessBarImpl*>(face);
-    if (!bar || Items().contains(bar))
-        return false;
-    if (bar->GetUID().isEmpty())
-        bar->SetUID(FreshUID());
-    if (!bar->GetGroup() && GetGroup())
-        bar->SetGroup(GetGroup());
-    Place(bar, index);
-    return true;
+    return PlaceNew(dynamic_cast<CKrUIRibbonQuickAccessBarImpl*>(face), index, true);
 }
 
 bool CKrUIRibbonQuickAccessBarCollectionImpl::Remove(CKrUIRibbonQuickAccessBar* face)
@@ -652,13 +639,8 @@ CKrUIRibbonSystemMenuItemImpl* CKrUIRibbonSystemMenuItemImpl::Clone() const
 bool CKrUIRibbonSystemMenuItemCollectionImpl::InsertAt(CKrUIRibbonSystemMenuItem* face, unsigned index)
 {
     auto* item = dynamic_cast<CKrUIRibbonSystemMenuItemImpl*>(face);
-    if (!item || Items().contains(item))
+    if (!item || !PlaceNew(item, index, !item->IsSeparator()))
         return false;
-    if (item->GetUID().isEmpty() && !item->IsSeparator())
-        item->SetUID(FreshUID());
-    if (!item->GetGroup() && GetGroup())
-        item->SetGroup(GetGroup());
-    Place(item, index);
     item->SetOwner(m_owner);
     return true;
 }

@@ -416,15 +416,10 @@ CKrUIRibbonRowCollectionImpl::~CKrUIRibbonRowCollectionImpl()
 
 bool CKrUIRibbonRowCollectionImpl::InsertAt(CKrUIRibbonRow* face, unsigned index)
 {
-    CKrUIRibbonRowImpl* row = KrUIRibbonRowImpl(face);
-    if (!row || Contains(row))
-        return false;
     // Every row of a list has a UID, so that the overlays can name it.
-    if (row->GetUID().isEmpty())
-        row->SetUID(FreshUID());
-    if (!row->GetGroup() && GetGroup())
-        row->SetGroup(GetGroup());
-    Place(row, index);
+    CKrUIRibbonRowImpl* row = KrUIRibbonRowImpl(face);
+    if (!PlaceNew(row, index, true))
+        return false;
     row->SetOwner(Owner());
     return true;
 }

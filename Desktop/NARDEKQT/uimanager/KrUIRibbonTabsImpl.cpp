@@ -577,15 +577,7 @@ CKrUIRibbonTabCollectionImpl::~CKrUIRibbonTabCollectionImpl()
 
 bool CKrUIRibbonTabCollectionImpl::InsertAt(CKrUIRibbonTab* face, unsigned index)
 {
-    CKrUIRibbonTabImpl* tab = KrUIRibbonTabImpl(face);
-    if (!tab || Contains(tab))
-        return false;
-    if (tab->GetUID().isEmpty() && AssignsUIDs())
-        tab->SetUID(FreshUID());
-    if (!tab->GetGroup() && GetGroup())
-        tab->SetGroup(GetGroup());
-    Place(tab, index);
-    return true;
+    return PlaceNew(KrUIRibbonTabImpl(face), index, AssignsUIDs());
 }
 
 bool CKrUIRibbonTabCollectionImpl::Remove(CKrUIRibbonTab* face)

@@ -89,6 +89,20 @@ protected:
         else
             m_items.insert(m_items.begin() + index, item);
     }
+    // Places an item that is not in the list yet: a fresh UID when it
+    // wants one and has none, the list's group when it has none. False
+    // when the item is in the list already.
+    bool PlaceNew(T* item, unsigned index, bool wantsUID)
+    {
+        if (!item || m_items.contains(item))
+            return false;
+        if (wantsUID && item->GetUID().isEmpty())
+            item->SetUID(FreshUID());
+        if (!item->GetGroup() && m_group)
+            item->SetGroup(m_group);
+        Place(item, index);
+        return true;
+    }
 
 private:
     OdArray<T*> m_items;
