@@ -4,6 +4,8 @@
 #include "KrSettings.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
+#include <QObject>
+#include <QPointer>
 #include <memory>
 #include <mutex>
 
@@ -220,6 +222,36 @@ CKrSheetSetInterface* GetKrSheetSetInterface()
 void SetKrSheetSetInterface(CKrSheetSetInterface* sheetSets)
 {
     g_sheetSets = sheetSets;
+}
+
+namespace {
+CKrToolPaletteManager* g_toolPalettes = nullptr;
+// The handler may go on its own (it is a QObject of the block library).
+QPointer<QObject>& blockLibraryHandler()
+{
+    static QPointer<QObject> handler;
+    return handler;
+}
+} // namespace
+
+CKrToolPaletteManager* GetKrToolPaletteManager()
+{
+    return g_toolPalettes;
+}
+
+void SetKrToolPaletteManager(CKrToolPaletteManager* manager)
+{
+    g_toolPalettes = manager;
+}
+
+QObject* GetBlockLibEventHandlerInterface()
+{
+    return blockLibraryHandler().data();
+}
+
+void SetBlockLibEventHandlerInterface(QObject* handler)
+{
+    blockLibraryHandler() = handler;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <QStringList>
 
+class QObject;
 class QWidget;
 class CKrDocumentManager;
 class CKrProfile;
@@ -151,3 +152,23 @@ void SetKrSheetSetInterface(CKrSheetSetInterface* sheetSets);
 // False, with both empty, when none was recorded.
 bool GetLastNewFileTemplatePath(CKrProfile* profile, CKrString& folder, CKrString& name);
 void SetLastNewFileTemplatePath(CKrProfile* profile, const CKrString& folder, const CKrString& name);
+
+// The tool palettes' manager: it may take data dragged onto a drawing
+// window (a tool dragged out of a palette).
+class CKrToolPaletteManager
+{
+public:
+    virtual ~CKrToolPaletteManager() = default;
+    // Whether the dragged data is a palette's (perform false), or takes it
+    // (perform true).
+    virtual bool Drop(const QMimeData* data, bool perform) = 0;
+};
+
+CKrToolPaletteManager* GetKrToolPaletteManager();
+void SetKrToolPaletteManager(CKrToolPaletteManager* manager);
+
+// The block library's event handler: it takes the block-library items
+// dropped on drawing windows as events 1313 (CKrBlockLibraryEvent). Null
+// while no block library runs.
+QObject* GetBlockLibEventHandlerInterface();
+void SetBlockLibEventHandlerInterface(QObject* handler);

@@ -24,6 +24,7 @@ enum KrCustomEventType : int
     kEvtRunCallable = 1305,
     kEvtCloudRequest = 1308,
     kEvtModelessInterrupt = 1309,
+    kEvtBlockLibrary = 1313,
     kEvtBimRequest = 1320,
     kEvtDeferredExpression = 1512,
     kEvtStartupFiles = 1515,
@@ -83,4 +84,30 @@ struct CKrOpenRequest
     // Matched to the file names by index; missing ones are null.
     QList<std::shared_ptr<CKrOpenObserver>> observers;
     QStringList fileNames;
+};
+
+// What a block-library drop hands to the block library's event handler:
+// the item's text (what followed the marker "BLOCKLIBRARY_").
+class CKrEventDataBlockLibrary
+{
+public:
+    explicit CKrEventDataBlockLibrary(const QString& item) : m_item(item) {}
+    const QString& GetItem() const { return m_item; }
+
+private:
+    QString m_item;
+};
+
+// Event 1313 for the block library's event handler, with the active
+// document; it owns its CKrEventDataBlockLibrary (the payload), which goes
+// with the event whether or not it was delivered.
+class CKrBlockLibraryEvent : public CKrCustomEvent
+{
+public:
+    CKrBlockLibraryEvent(CKrDocument* document, const QString& item)
+        : CKrCustomEvent(kEvtBlockLibrary, document, new CKrEventDataBlockLibrary(item)) {}
+    ~CKrBlockLibraryEvent() override { delete GetData(); }
+    CKrBlockLibraryEvent(const CKrBlockLibraryEvent&) = delete;
+    CKrBlockLibraryEvent& operator=(const CKrBlockLibraryEvent&) = delete;
+    CKrEventDataBlockLibrary* GetData() const { return static_cast<CKrEventDataBlockLibrary*>(GetPayload()); }
 };

@@ -8,13 +8,29 @@
 #include <functional>
 #include <vector>
 
+class CKrDocument;
+class CKrInputPointManager;
 class OdDbObjectId;
+class OdGsView;
 class QEvent;
 class QObject;
+class QPainter;
+class QWidget;
 
 // A tracker of a document's input: told of the cursor and the input events
 // by the input point manager it is registered with.
 struct CKrHitTestInfo;
+
+// What a tracker's update and draw passes see: the document, its input
+// point manager, the active view and the widget that shows it (each may
+// be null).
+struct CKrTrackerContext
+{
+    CKrDocument* document = nullptr;
+    CKrInputPointManager* points = nullptr;
+    OdGsView* view = nullptr;
+    QWidget* widget = nullptr;
+};
 
 class CKrTracker
 {
@@ -26,6 +42,12 @@ public:
     // An event of the view that the trackers before this one left; true
     // when this tracker handled it.
     virtual bool DoAction(CKrHitTestInfo& /*info*/) { return false; }
+    // The input point manager's update pass: every tracker it holds sees
+    // each event of the view before the event is offered. A tracker that
+    // draws asks the context's widget for a repaint.
+    virtual void Update(const CKrTrackerContext& /*context*/, CKrHitTestInfo& /*info*/) {}
+    // The manager's draw pass: the painter paints over the drawn view.
+    virtual void DrawTracker(const CKrTrackerContext& /*context*/, QPainter& /*painter*/) {}
 };
 
 // A command's own tracker of a point or value request: it may draw a

@@ -181,12 +181,56 @@ void CKrDisplayDevice::Detach()
     m_detached = true;
     if (m_view)
         m_view->eraseAll();
-    if (auto* screen = dynamic_cast<OdGsScreenDevice*>(m_device.get()))
+    if (auto* screen = dynamic_cast<OdGsScreenDevice*>(m_device.get())) {
+        screen->setOverlay({});
         screen->setWidget(nullptr);
+    }
     if (m_context && m_context->GetDevice() == this)
         m_context->SetDevice(nullptr);
     m_context = nullptr;
     m_database = nullptr;
+}
+
+void CKrDisplayDevice::SetWidgetBound(bool bound)
+{
+    auto* screen = dynamic_cast<OdGsScreenDevice*>(m_device.get());
+    if (m_detached || !screen || !m_context)
+        return;
+    CKrDisplayWidget* widget = m_context->GetWidget();
+    if (bound) {
+        if (screen->widget() != widget)
+            screen->setWidget(widget);
+        m_context->SetDevice(this);
+    } else {
+        if (screen->widget())
+            screen->setWidget(nullptr);
+        if (m_context->GetDevice() == this)
+            m_context->SetDevice(nullptr);
+    }
+}
+
+bool CKrDisplayDevice::IsWidgetBound() const
+{
+    auto* screen = dynamic_cast<OdGsScreenDevice*>(m_device.get());
+    return !m_detached && screen && m_context && screen->widget() &&
+           screen->widget() == static_cast<QObject*>(m_context->GetWidget());
+}
+
+QImage CKrDisplayDevice::Picture() const
+{
+    auto* paint = dynamic_cast<OdGsPaintDevice*>(m_device.get());
+    if (m_detached || !paint || m_device->width() <= 0 || m_device->height() <= 0)
+        return QImage();
+    QImage picture(m_device->width(), m_device->height(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&picture);
+    paint->paint(painter, true);
+    return picture;
+}
+
+void CKrDisplayDevice::SetOverlay(std::function<void(QPainter&)> overlay)
+{
+    if (auto* screen = dynamic_cast<OdGsScreenDevice*>(m_device.get()))
+        screen->setOverlay(std::move(overlay));
 }
 
 bool CKrDisplayDevice::isViewportNumberAdded(OdInt16 number) const

@@ -10,10 +10,13 @@
 #include "OdGsModule.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
+#include <functional>
 #include <vector>
 
 class CKrDisplayContext;
 class CKrDisplayDevice;
+class QImage;
+class QPainter;
 
 // Told what happens to a display device (none of the calls needs to be
 // answered).
@@ -67,6 +70,20 @@ public:
     int GetUpdateCount() const { return m_updates; }
     // The kit's device.
     OdGsDevice* GetGsDevice() const { return m_device.get(); }
+    // The context the device was made for (null: a bitmap device, or
+    // detached).
+    CKrDisplayContext* GetContext() const { return m_context; }
+    // A screen device paints into its context's widget only while bound
+    // (from its making on); a shared context lets one device at a time
+    // hold the widget. Nothing for a bitmap device or once detached.
+    void SetWidgetBound(bool bound);
+    bool IsWidgetBound() const;
+    // A picture of the device's views as they are now, drawn completely
+    // (null without a size or once detached).
+    QImage Picture() const;
+    // What the screen shows over the drawing, painted with each paint of
+    // the widget (an empty function: nothing).
+    void SetOverlay(std::function<void(QPainter&)> overlay);
 
     // CKrDisplayDeviceBase
     bool isViewportNumberAdded(OdInt16 number) const override;

@@ -1,4 +1,5 @@
 #include "KrViGate.h"
+#include "KrSharedDisplayContext.h"
 #include "KrViSelectionSet.h"
 
 CViReveroVaroGateImpl& CViReveroVaroGateImpl::Get()
@@ -20,8 +21,22 @@ CKrSelectionSetImplPrivate* CViReveroVaroGateImpl::CreateSelectionSetImpl(CKrDoc
     return new CKrSelectionSetImplPrivate(document, nestedEntSelect, subentitySelection);
 }
 
-CKrDisplayDevicePtr CViReveroVaroGateImpl::CreateDisplayDevice(CKrDocument* /*document*/, OdDbDatabase* database,
+CKrDisplayDevicePtr CViReveroVaroGateImpl::CreateDisplayDevice(CKrDocument* document, OdDbDatabase* database,
                                                                CKrDisplayContext* context)
 {
-    return CKrDisplayDevice::Create(database, context);
+    CKrDisplayDevicePtr device = CKrDisplayDevice::Create(database, context);
+    if (const std::shared_ptr<CKrSharedDisplayContext> shared = m_shared.lock();
+        device && shared && context && context == shared->GetDisplayContext())
+        shared->Register(document, device.get());
+    return device;
+}
+
+std::shared_ptr<CKrSharedDisplayContext> CViReveroVaroGateImpl::GetSharedDisplayContext()
+{
+    std::shared_ptr<CKrSharedDisplayContext> shared = m_shared.lock();
+    if (!shared) {
+        shared = std::make_shared<CKrSharedDisplayContext>();
+        m_shared = shared;
+    }
+    return shared;
 }

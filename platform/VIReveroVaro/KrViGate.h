@@ -3,10 +3,12 @@
 // of documents, and answers the highlight question of the kernel's gate.
 #include "KrVariableSources.h"
 #include "KrViDisplayDevice.h"
+#include <memory>
 
 class CKrDocument;
 class CKrDisplayContext;
 class CKrSelectionSetImplPrivate;
+class CKrSharedDisplayContext;
 
 class CViReveroVaroGateImpl : public CViReveroVaroGate
 {
@@ -25,4 +27,11 @@ public:
     // database.
     virtual CKrDisplayDevicePtr CreateDisplayDevice(CKrDocument* document, OdDbDatabase* database,
                                                     CKrDisplayContext* context);
+    // The display context that drawing windows share: made on the first
+    // request, gone with the last holder. A device made for its context
+    // is registered with it for the document.
+    std::shared_ptr<CKrSharedDisplayContext> GetSharedDisplayContext();
+
+private:
+    std::weak_ptr<CKrSharedDisplayContext> m_shared;
 };

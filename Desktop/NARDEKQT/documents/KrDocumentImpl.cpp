@@ -163,8 +163,9 @@ CKrDocumentImpl::~CKrDocumentImpl()
 {
     m_lispKernel.ReleaseEngine();
     if (CKrDocumentWindowImpl* window = m_window.data()) {
-        window->DetachDocument();
+        // The device is let go for this document before the window forgets it.
         window->ReleaseDevice();
+        window->DetachDocument();
         window->deleteLater();
     }
     m_window.clear();
@@ -447,6 +448,8 @@ void CKrDocumentImpl::AttachDatabase(const CKrDatabasePtr& database)
     m_device = CViReveroVaroGateImpl::Get().CreateDisplayDevice(this, m_database.get(), context);
     if (m_device) {
         m_device->AddReactor(&m_deviceReactor);
+        // The trackers draw over the drawing with each paint of the view.
+        m_device->SetOverlay([points = m_inputPoints.get()](QPainter& painter) { points->DrawTrackers(painter); });
         // TODO(input): the user-input service's device-reactor face is
         // registered here as well.
         m_inputPoints->InitializeDeviceReactor();

@@ -6,6 +6,9 @@
 #include "KrDatabase.h"
 #include "KrDisplayContext.h"
 #include "KrDisplayDevice.h"
+#include "KrDocumentWindowImpl.h"
+#include "KrSharedDisplayContext.h"
+#include "KrViDisplayDevice.h"
 #include "KrDocInitCommand.h"
 #include "KrDrawingQueries.h"
 #include "KrEditor.h"
@@ -294,8 +297,16 @@ void CKrDocumentManagerImpl::SetActive(CKrDocument* document)
 {
     m_active = document;
     const std::shared_ptr<CKrDocument> ref = GetDocumentRef(document);
-    std::lock_guard<std::mutex> lock(m_activeMutex);
-    m_activeRef = ref;
+    {
+        std::lock_guard<std::mutex> lock(m_activeMutex);
+        m_activeRef = ref;
+    }
+    // A view shared by the drawing windows serves the active drawing (its
+    // window takes it back when the window manager makes it live).
+    if (auto* window = document ? dynamic_cast<CKrDocumentWindowImpl*>(document->GetDocumentWindow()) : nullptr)
+        if (CKrSharedDisplayContext* shared = window->GetSharedDisplayContext();
+            shared && shared->GetCurrentDocument() != document && shared->GetDevice(document))
+            shared->UseFor(document);
 }
 
 void CKrDocumentManagerImpl::QueueInput(CKrDocument* document, const CKrCommandExpressionPtr& expression)
@@ -564,7 +575,11 @@ void CKrDocumentManagerImpl::CloseDocument(CKrDocument* document)
             next = GetDocument(GetDocumentCount() - 1);
         SetActive(next);
     }
-    if (CKrDisplayContext* context = closing->GetDisplayContext())
+    // A context shared with other windows may be serving another document
+    // by now: only a device of the closing document (or none) is let go.
+    if (CKrDisplayContext* context = closing->GetDisplayContext();
+        context && (!context->GetDevice() ||
+                    static_cast<CKrDisplayDeviceBase*>(context->GetDevice()) == closing->GetDevice()))
         context->Release();
     if (!m_destroyEventsSuppressed)
         Deliver([closing, &fileName](CKrDocumentManagerReactor* r) { r->DocumentDestroyed(closing, fileName); });

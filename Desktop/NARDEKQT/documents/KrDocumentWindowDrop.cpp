@@ -3,6 +3,9 @@
 // process, sheet sets and block-library items. Every drop becomes a command
 // chain posted to the window's own document.
 #include "KrApplicationPeers.h"
+#include "KrCustomEvent.h"
+#include "KrDesignResource.h"
+#include "KrInputPointManagerImpl.h"
 #include "KrDocumentWindowImpl.h"
 #include "KrDocumentsSupport.h"
 #include "KrInputPointManager.h"
@@ -103,7 +106,11 @@ bool CKrDocumentWindowImpl::CanAcceptDrop(const QMimeData* data, const QObject* 
     }
     if (data->hasFormat(QLatin1String(GeometryMimeType())))
         return source != nullptr;
+    if (HasDesignResourceData(data))
+        return true;
     if (CKrSheetSetInterface* sheetSets = GetKrSheetSetInterface(); sheetSets && sheetSets->Drop(data, false))
+        return true;
+    if (CKrToolPaletteManager* palettes = GetKrToolPaletteManager(); palettes && palettes->Drop(data, false))
         return true;
     return data->hasText();
 }
@@ -133,6 +140,14 @@ void CKrDocumentWindowImpl::dragMoveEvent(QDragMoveEvent* event)
     if (!CanAcceptDrop(event->mimeData(), event->source()))
         return;
     event->acceptProposedAction();
+    NotifyDragToInput(event);
+}
+
+void CKrDocumentWindowImpl::NotifyDragToInput(QDropEvent* event)
+{
+    auto* points = m_document ? dynamic_cast<CKrInputPointManagerImpl*>(m_document->GetInputPointManager()) : nullptr;
+    if (points)
+        points->OnDragEvent(mapToGlobal(event->pos()));
 }
 
 void CKrDocumentWindowImpl::dragLeaveEvent(QDragLeaveEvent* event)
@@ -163,12 +178,30 @@ void CKrDocumentWindowImpl::dropEvent(QDropEvent* event)
 {
     RestoreCursorType();
     ArmCursorRefresh();
+    NotifyDragToInput(event);
     const QMimeData* data = event->mimeData();
     if (!data) {
         event->acceptProposedAction();
         return;
     }
+    if (HasDesignResourceData(data)) {
+        // The design resource module takes it, when it loads.
+        OdRxDynamicLinker* linker = odrxDynamicLinker();
+        const OdRxModulePtr module = linker ? linker->loadModule(OdString("KrDesignResources"), true) : OdRxModulePtr();
+        if (auto* resources = dynamic_cast<CKrDesignResourcesModule*>(module.get())) {
+            resources->Drop(data, m_document);
+            event->acceptProposedAction();
+            return;
+        }
+        // A module of that name that takes no design resources is let go.
+        if (module)
+            linker->unloadModule(OdString("KrDesignResources"));
+    }
     if (CKrSheetSetInterface* sheetSets = GetKrSheetSetInterface(); sheetSets && sheetSets->Drop(data, true)) {
+        event->acceptProposedAction();
+        return;
+    }
+    if (CKrToolPaletteManager* palettes = GetKrToolPaletteManager(); palettes && palettes->Drop(data, true)) {
         event->acceptProposedAction();
         return;
     }
@@ -207,8 +240,11 @@ void CKrDocumentWindowImpl::dropEvent(QDropEvent* event)
         if (text.compare(QLatin1String("._DROPGEOMETRY"), Qt::CaseInsensitive) == 0)
             return;
         if (text.contains(QLatin1String(kBlockLibraryMarker))) {
-            // TODO(addins): the block library's event handler takes the
-            // item (KrBlockLibraryItem of the text); none exists yet.
+            // The block library takes what follows the marker, for the
+            // active document.
+            if (QObject* handler = GetBlockLibEventHandlerInterface())
+                QCoreApplication::postEvent(handler, new CKrBlockLibraryEvent(KrDocumentsActive(),
+                                                                              KrBlockLibraryItem(text)));
             return;
         }
     }

@@ -7,6 +7,10 @@
 #include "KrDatabase.h"
 #include "KrDisplayContext.h"
 #include "KrDocumentsSupport.h"
+#include "KrGLDriverInfo.h"
+#include "KrInputPointManagerImpl.h"
+#include "KrSharedDisplayContext.h"
+#include "KrViGate.h"
 #include "KrEditor.h"
 #include "KrFileData.h"
 #include "KrHistoryStack.h"
@@ -29,6 +33,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -84,9 +89,17 @@ CKrDocumentWindowImpl::CKrDocumentWindowImpl(CKrDocument* document) : m_document
     m_horizontal = new QScrollBar(Qt::Horizontal, m_bottomBar);
     m_horizontal->setObjectName(QStringLiteral("HorizontalScrollBar"));
 
-    // The own display context's view comes before the snapshot view, which
-    // lies above it while it is shown.
-    m_context = std::make_unique<CKrDisplayContext>(this);
+    // The display device: a context shared with the other windows for the
+    // graphics back-ends that keep one (its view stands in the window of
+    // the document it serves), else the window's own. The own context's
+    // view comes before the snapshot view, which lies above it while it is
+    // shown.
+    CKrHostAppServices* host = KrDocumentsHost();
+    const int engine = host ? int(host->getRENDERENGINE()) : 0;
+    if ((engine == 2 || engine == 5) && CKrGLDriverInfo::getGraphicsMode() != 3)
+        m_shared = CViReveroVaroGateImpl::Get().GetSharedDisplayContext();
+    else
+        m_context = std::make_unique<CKrDisplayContext>(this);
     m_snapshotView = new QGraphicsView(this);
     m_snapshotView->setObjectName(QStringLiteral("SnapshotView"));
     m_snapshotView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -147,6 +160,14 @@ CKrDocumentWindowImpl::~CKrDocumentWindowImpl()
     if (m_startupTimer >= 0)
         killTimer(m_startupTimer);
     ReleaseDevice();
+    // The shared view stays the context's when its window goes.
+    if (m_shared)
+        m_shared->ReleaseHost(this);
+}
+
+CKrDisplayContext* CKrDocumentWindowImpl::GetDisplayContext() const
+{
+    return m_shared ? m_shared->GetDisplayContext() : m_context.get();
 }
 
 void CKrDocumentWindowImpl::DetachDocument()
@@ -161,7 +182,8 @@ void CKrDocumentWindowImpl::DetachDocument()
 
 QWidget* CKrDocumentWindowImpl::DisplayWidget() const
 {
-    return m_context ? m_context->GetWidget() : nullptr;
+    CKrDisplayContext* context = GetDisplayContext();
+    return context ? context->GetWidget() : nullptr;
 }
 
 // --- layout ------------------------------------------------------------------------
@@ -208,8 +230,12 @@ void CKrDocumentWindowImpl::ArrangeWindows()
         UpdateTitle();
     }
     m_bottomBar->setVisible(scrollBars || sheetTabs);
-    if (QWidget* view = DisplayWidget(); view && view->parentWidget() == this)
+    if (QWidget* view = DisplayWidget(); view && view->parentWidget() == this) {
         view->setGeometry(0, 0, w, drawingHeight);
+        // A shared view that came into the window lies beneath the rest.
+        if (m_shared)
+            view->lower();
+    }
     m_snapshotView->setGeometry(0, 0, w, drawingHeight);
     m_vertical->raise();
 }
@@ -427,17 +453,43 @@ void CKrDocumentWindowImpl::UpdateTitle()
 
 void CKrDocumentWindowImpl::SetDeviceActive(bool live)
 {
-    // The own display context is this window's alone: nothing to switch,
+    // An own display context is this window's alone: nothing to switch,
     // the live view stays in front.
-    // TODO(documents): with a shared display context (RENDERENGINE 2 or 5)
-    // the snapshot view covers the view while the context serves another
-    // document, and the window takes the context back when it is live.
-    (void)live;
+    if (!m_document || !m_shared)
+        return;
+    CKrDocument* serve = m_document;
+    if (!live) {
+        // The window lets go: it keeps a picture of its drawing, and the
+        // context goes on serving whom it served.
+        serve = m_shared->GetCurrentDocument();
+        if (m_live) {
+            if (auto* points = dynamic_cast<CKrInputPointManagerImpl*>(m_document->GetInputPointManager()))
+                points->RefreshHitTestInfo();
+            m_shared->UseFor(m_document);
+            m_snapshotItem->setPixmap(QPixmap::fromImage(m_shared->GrabPicture()));
+        }
+    }
+    m_live = live;
+    m_deviceInitialised = true;
+    m_shared->UseFor(serve);
+    ArrangeWindows();
+    QWidget* view = DisplayWidget();
+    if (view)
+        view->show();
+    m_snapshotView->setVisible(!live);
+    if (live && view) {
+        // The view sees the pointer again where it is.
+        const QPoint at = view->mapFromGlobal(QCursor::pos());
+        QCoreApplication::postEvent(view, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(at), Qt::LeftButton,
+                                                          Qt::LeftButton, Qt::NoModifier));
+    }
 }
 
 void CKrDocumentWindowImpl::ReleaseDevice()
 {
-    if (m_context)
+    if (m_shared)
+        m_shared->DestroyFor(m_document);
+    else if (m_context)
         m_context->Release();
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CKrDisplayContext;
+class CKrSharedDisplayContext;
 class QDragEnterEvent;
 class QDropEvent;
 class QGraphicsPixmapItem;
@@ -43,7 +44,14 @@ public:
     CKrDocument* GetDocument() const { return m_document; }
     // The document goes: the window forgets it.
     void DetachDocument();
-    CKrDisplayContext* GetDisplayContext() const { return m_context.get(); }
+    // The shared context's display context while one is held, else the
+    // window's own.
+    CKrDisplayContext* GetDisplayContext() const;
+    // The display context shared with other windows (RENDERENGINE 2 or 5
+    // outside the painter-only graphics mode); null with an own context.
+    CKrSharedDisplayContext* GetSharedDisplayContext() const { return m_shared.get(); }
+    // Whether the live device is in front (SetDeviceActive).
+    bool IsDeviceLive() const { return m_live; }
     // Sets the title from the path (see ComposeTitle).
     void SetDocumentTitle(const QString& path, bool readOnly);
     Qt::WindowStates GetPreferredWindowState() const { return m_preferredState; }
@@ -104,6 +112,8 @@ private:
     void NotifyMovedOrResized(bool moved);
     QWidget* DisplayWidget() const;
     void ArmCursorRefresh();
+    // The document's input point manager follows a drag over the window.
+    void NotifyDragToInput(QDropEvent* event);
 
     QString m_displayPath;
     QString m_titleSource;
@@ -114,6 +124,7 @@ private:
     CKrSheetTabWidget* m_sheetTabs = nullptr;
     QWidget* m_sheetContainer = nullptr;
     std::unique_ptr<CKrDisplayContext> m_context;
+    std::shared_ptr<CKrSharedDisplayContext> m_shared;
     QGraphicsView* m_snapshotView = nullptr;
     QGraphicsScene* m_snapshotScene = nullptr;
     QGraphicsPixmapItem* m_snapshotItem = nullptr;

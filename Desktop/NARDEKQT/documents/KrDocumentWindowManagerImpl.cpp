@@ -175,6 +175,10 @@ void CKrDocumentWindowManagerImpl::ActivateDocumentWindow(QWidget* window)
             drawing->SetDeviceActive(true);
         return;
     }
+    // A frame's drawing goes live as a sub-window's does (with a view that
+    // the windows share, the view moves into this frame).
+    if (auto* drawing = qobject_cast<CKrDocumentWindowImpl*>(window))
+        drawing->SetDeviceActive(true);
     m_activeFrame = qobject_cast<QMainWindow*>(window->parentWidget());
     if (!m_activeFrame)
         return;

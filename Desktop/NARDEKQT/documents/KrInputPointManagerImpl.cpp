@@ -1,7 +1,9 @@
 #include "KrInputPointManagerImpl.h"
 #include "KrActiveDocument.h"
 #include "KrDocumentManager.h"
+#include "KrDocumentWindowImpl.h"
 #include "KrDocumentsModule.h"
+#include "KrSharedDisplayContext.h"
 #include "KrHitTestInfo.h"
 #include "KrViewInputEvents.h"
 #include "KrUserIO.h"
@@ -133,7 +135,13 @@ void CKrInputPointManagerImpl::SetDefaultTracker(CKrTracker* tracker)
         return;
     }
     if (!m_viewEvents)
-        m_viewEvents = std::make_unique<CKrViewInputEvents>([this](CKrHitTestInfo& info) { return OfferToTrackers(info); });
+        m_viewEvents = std::make_unique<CKrViewInputEvents>([this](CKrHitTestInfo& info) {
+            // A view shared with other documents speaks for the one it serves.
+            if (!IsViewServingDocument())
+                return false;
+            UpdateTrackerPass(info);
+            return OfferToTrackers(info);
+        });
     m_viewEvents->Attach(m_document ? m_document->FindViewWidget() : nullptr);
 }
 
@@ -158,4 +166,63 @@ bool CKrInputPointManagerImpl::OfferToTrackers(CKrHitTestInfo& info)
     if (leftButton && io && io->IsPending())
         return false;
     return m_defaultTracker->DoAction(info);
+}
+
+CKrTrackerContext CKrInputPointManagerImpl::GetTrackerContext() const
+{
+    CKrTrackerContext context;
+    context.document = m_document;
+    context.points = const_cast<CKrInputPointManagerImpl*>(this);
+    context.view = m_document ? m_document->GetActiveView() : nullptr;
+    context.widget = m_document ? m_document->FindViewWidget() : nullptr;
+    return context;
+}
+
+void CKrInputPointManagerImpl::UpdateTrackerPass(CKrHitTestInfo& info)
+{
+    if (!info.document)
+        info.document = m_document;
+    const CKrTrackerContext context = GetTrackerContext();
+    // A tracker may go while another one updates.
+    const QList<CKrTracker*> trackers = m_trackers;
+    for (CKrTracker* tracker : trackers)
+        if (m_trackers.contains(tracker))
+            tracker->Update(context, info);
+    if (m_defaultTracker)
+        m_defaultTracker->Update(context, info);
+}
+
+void CKrInputPointManagerImpl::DrawTrackers(QPainter& painter)
+{
+    const CKrTrackerContext context = GetTrackerContext();
+    const QList<CKrTracker*> trackers = m_trackers;
+    for (CKrTracker* tracker : trackers)
+        if (m_trackers.contains(tracker))
+            tracker->DrawTracker(context, painter);
+    if (m_defaultTracker)
+        m_defaultTracker->DrawTracker(context, painter);
+}
+
+void CKrInputPointManagerImpl::RefreshHitTestInfo()
+{
+    ++m_hitTestRefreshes;
+    m_hitTestDocument = m_document;
+    if (m_viewEvents)
+        m_viewEvents->StopContinuousEventTimer();
+}
+
+bool CKrInputPointManagerImpl::IsViewServingDocument() const
+{
+    auto* window = m_document ? dynamic_cast<CKrDocumentWindowImpl*>(m_document->GetDocumentWindow()) : nullptr;
+    CKrSharedDisplayContext* shared = window ? window->GetSharedDisplayContext() : nullptr;
+    return !shared || shared->GetCurrentDocument() == m_document;
+}
+
+void CKrInputPointManagerImpl::OnDragEvent(const QPoint& globalPosition)
+{
+    QWidget* view = m_document ? m_document->FindViewWidget() : nullptr;
+    if (!view || !IsViewServingDocument())
+        return;
+    const QPoint at = view->mapFromGlobal(globalPosition);
+    m_cursor = OdGePoint3d(at.x(), view->height() - at.y(), 0.0);
 }

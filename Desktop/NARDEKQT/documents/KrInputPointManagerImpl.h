@@ -8,6 +8,7 @@
 class CKrDocument;
 class CKrInputContextReactor;
 class CKrViewInputEvents;
+class QPainter;
 struct CKrHitTestInfo;
 
 class CKrInputPointManagerImpl : public CKrInputPointManager
@@ -80,6 +81,26 @@ public:
     // The view events that the trackers hear (null before the first
     // default tracker).
     CKrViewInputEvents* GetViewEvents() const { return m_viewEvents.get(); }
+    // What the trackers' passes see: the document, this manager, the
+    // active view and the view widget.
+    CKrTrackerContext GetTrackerContext() const;
+    // The update pass: every tracker (those added, then the default one)
+    // sees the event before it is offered.
+    void UpdateTrackerPass(CKrHitTestInfo& info);
+    // The draw pass over the drawn view: each tracker draws with the
+    // painter, in the order of the update pass.
+    void DrawTrackers(QPainter& painter);
+    // The hit-test information starts afresh (the window lets go of a
+    // shared view): no hold event is pending and it belongs to this
+    // document. Answers how often it ran.
+    void RefreshHitTestInfo();
+    int GetHitTestRefreshCount() const { return m_hitTestRefreshes; }
+    // A drag over the drawing window at the global position: the cursor
+    // point follows it (the drop's point is where it went down).
+    void OnDragEvent(const QPoint& globalPosition);
+    // Whether the view's events are this document's: always with a view of
+    // its own; with a shared view only while the view serves it.
+    bool IsViewServingDocument() const;
     ~CKrInputPointManagerImpl() override;
 
 private:
@@ -88,6 +109,7 @@ private:
     CKrDocument* m_hitTestDocument = nullptr;
     bool m_deviceReactor = false;
     int m_idleCount = 0;
+    int m_hitTestRefreshes = 0;
 
     CKrDocument* m_document;
     QHash<int, int> m_eventCounts;

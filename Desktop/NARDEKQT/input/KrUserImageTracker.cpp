@@ -3,6 +3,7 @@
 #include "OdGsView.h"
 #include <QPainter>
 #include <QPointF>
+#include <QWidget>
 #include <QVector>
 #include <algorithm>
 #include <cmath>
@@ -91,7 +92,11 @@ void CKrUserImageTracker::DrawTracker(QPainter& painter, OdGsView* view, const O
 {
     if (!m_enabled || !view || !HasImage())
         return;
-    if (!krImageParallel(planeYAxis, view->viewDirection())) {
+    // The image stands upright on screen: it fits the working plane only
+    // while the plane's second axis points up the view (a plan view of the
+    // world plane has both along Y; the view's line of sight is never
+    // along an axis of the plane it looks at square on).
+    if (!krImageParallel(planeYAxis, view->upVector())) {
         // The outline of the rectangle, clipped by the painter to the view.
         const OdGePoint3d corners[] = {m_first, OdGePoint3d(m_first.x, m_second.y, 0.0), m_second,
                                        OdGePoint3d(m_second.x, m_first.y, 0.0)};
@@ -112,6 +117,24 @@ void CKrUserImageTracker::DrawTracker(QPainter& painter, OdGsView* view, const O
     const double second[2] = {m_second.x, m_second.y};
     m_callback(this, m_image.get(), {0, m_pixelHeight}, {m_pixelWidth, 0}, first, second, first, second, 0, 0, m_data);
     painter.drawImage(krImageDevicePoint(view, OdGePoint3d(m_first.x, m_second.y, 0.0)), m_image->surface);
+}
+
+void CKrUserImageTracker::Update(const CKrTrackerContext& context, CKrHitTestInfo& /*info*/)
+{
+    Update(context.view);
+    if (m_enabled && context.widget)
+        context.widget->update();
+}
+
+void CKrUserImageTracker::DrawTracker(const CKrTrackerContext& context, QPainter& painter)
+{
+    if (!context.view)
+        return;
+    OdGePoint3d origin;
+    OdGeVector3d xAxis(1, 0, 0), yAxis(0, 1, 0);
+    if (context.points)
+        context.points->GetWorkingPlaneSystem(origin, xAxis, yAxis);
+    DrawTracker(painter, context.view, yAxis);
 }
 
 void CKrUserImageTracker::DocumentToBeDestroyed(CKrDocument* document)

@@ -21,9 +21,8 @@ QImage* KrUserImageSurface(KrUserImage* image);
 
 // The C interface installs it through the document's user-input service
 // (InstallUserImage), which adds it to the document's input point manager
-// and registers it with the document manager.
-// TODO(input): the input point manager's draw pass calls Update and
-// DrawTracker of the trackers it holds once it has one.
+// and registers it with the document manager; the manager's update pass
+// makes the image for the view of each event and its draw pass shows it.
 class CKrUserImageTracker : public CKrTracker, public CKrDocumentManagerReactor
 {
 public:
@@ -40,9 +39,14 @@ public:
     void Update(OdGsView* view);
     // Shows the image at the rectangle's place (the client paints it
     // first); the rectangle's outline instead while the working plane's
-    // second axis is not parallel to the view's direction. Nothing without
+    // second axis is not parallel to the view's up direction. Nothing without
     // an image or when disabled.
     void DrawTracker(QPainter& painter, OdGsView* view, const OdGeVector3d& planeYAxis);
+    // The input point manager's passes: the image for the context's view
+    // (and a repaint of its widget while enabled); the image with the
+    // working plane of the context's input point manager.
+    void Update(const CKrTrackerContext& context, CKrHitTestInfo& info) override;
+    void DrawTracker(const CKrTrackerContext& context, QPainter& painter) override;
     void DocumentToBeDestroyed(CKrDocument* document) override;
 
     bool IsEnabled() const { return m_enabled; }

@@ -932,6 +932,7 @@ struct OdGsScreenDevice::Impl : QObject
     QPaintDevice* surface = nullptr;
     QImage picture;
     double slice = 0.03;
+    std::function<void(QPainter&)> overlay;
     bool updating = false;
     bool again = false;
     // Picks get their index built once the drawing has been still a moment
@@ -960,6 +961,11 @@ struct OdGsScreenDevice::Impl : QObject
             QPainter painter(surface);
             if (!picture.isNull())
                 painter.drawImage(0, 0, picture);
+            if (overlay) {
+                painter.save();
+                overlay(painter);
+                painter.restore();
+            }
             return true;
         }
         if (event->type() == QEvent::Resize && surface) {
@@ -1054,6 +1060,15 @@ void OdGsScreenDevice::update(OdGsDCRect*)
 bool OdGsScreenDevice::isUpdating() const
 {
     return d && d->updating;
+}
+
+void OdGsScreenDevice::setOverlay(std::function<void(QPainter&)> overlay)
+{
+    if (!d)
+        return;
+    d->overlay = std::move(overlay);
+    if (d->widget)
+        QMetaObject::invokeMethod(d->widget.data(), "update");
 }
 
 const QImage& OdGsScreenDevice::image() const

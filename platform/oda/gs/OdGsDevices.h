@@ -12,6 +12,7 @@
 #include "OdGsPainter.h"
 #include <QImage>
 #include <QSize>
+#include <functional>
 #include <memory>
 
 class OdDbDatabase;
@@ -147,6 +148,9 @@ public:
     const QImage& image() const;
     // How long one piece may record, in seconds (0.03 by default).
     void setSliceSeconds(double seconds);
+    // What the widget's paint shows over the picture (an empty function:
+    // nothing); the painter paints on the widget.
+    void setOverlay(std::function<void(QPainter&)> overlay);
 
 private:
     struct Impl;

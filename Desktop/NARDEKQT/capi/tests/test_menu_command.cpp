@@ -1,6 +1,9 @@
 // The C interface's menu command reports success only for the UI manager's
-// 5100, and never asks it about an empty command.
+// 5100, and never asks it about an empty command; the function table lists
+// the interface's functions.
+#include "KrAPIFunctionTable.h"
 #include "KrAPIMenuCommand.h"
+#include "KrAPIUserInput.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
 #include "KrUIStub.h"
@@ -52,6 +55,43 @@ TEST_CASE("the C interface's menu command answers 5100 only for the manager's 51
     CHECK(result == QLatin1String("~"));
     ui.asked.clear();
     CHECK(KrAPIMenuCommand(CKrString(), result) == -5001);
+    CHECK(ui.asked.isEmpty());
+    SetKrSystemServices(previous);
+}
+
+TEST_CASE("the C interface's function table lists its functions; its menu command speaks UTF-16")
+{
+    const KrAPIFunctionTable* table = KrAPIGetFunctionTable();
+    REQUIRE(table);
+    CHECK(table == KrAPIGetFunctionTable());
+    CHECK(table->size == sizeof(KrAPIFunctionTable));
+    CHECK(table->version == 1);
+    CHECK(bool(table->grRead == &KrAPIGrRead));
+    CHECK(bool(table->getTrackedInput == &KrAPIGetTrackedInput));
+    CHECK(bool(table->removeUserImage == &KrAPIRemoveUserImage));
+    CHECK(bool(table->freeList == &KrHvtFreeList));
+    CHECK(bool(table->freeString == &KrHvtFreeString));
+    REQUIRE(bool(table->setUserImage));
+    REQUIRE(bool(table->menuCommand));
+
+    MenuCommandUI ui;
+    MenuCommandServices services;
+    CKrSystemServices* previous = GetKrSystemServices();
+    SetKrSystemServices(&services);
+    services.ui = &ui;
+    char16_t* result = reinterpret_cast<char16_t*>(&ui); // overwritten on every path
+    CHECK(table->menuCommand(u"P1.1=\u00e9?", &result) == 5100);
+    CHECK(ui.asked == QStringList{QString::fromUtf8("P1.1=\xC3\xA9?")});
+    REQUIRE(result);
+    CHECK(QString::fromUtf16(result) == QLatin1String("~"));
+    table->freeString(result);
+    ui.answer = 5000;
+    CHECK(table->menuCommand(u"P1.1=?", &result) == -5001);
+    CHECK(result == nullptr);
+    ui.asked.clear();
+    CHECK(table->menuCommand(nullptr, &result) == -5001);
+    CHECK(result == nullptr);
+    CHECK(table->menuCommand(u"", nullptr) == -5001);
     CHECK(ui.asked.isEmpty());
     SetKrSystemServices(previous);
 }

@@ -3,7 +3,16 @@
 // keyboard post, the workspace area's drawing tabs and sub-window rules,
 // the document-manager reactor's frames and cursors, and what a person
 // sees in a drawing window.
+#include "KrApplicationPeers.h"
+#include "KrCommandToken.h"
+#include "KrCustomEvent.h"
+#include "KrDesignResource.h"
 #include "KrDocumentWindowImpl.h"
+#include "KrGLDriverInfo.h"
+#include "KrInputPointManagerImpl.h"
+#include "KrSharedDisplayContext.h"
+#include "KrDisplayContext.h"
+#include "KrHitTestInfo.h"
 #include "KrDocumentWindowsTestSupport.h"
 #include "KrInkShare.h"
 #include "KrApplication.h"
@@ -14,7 +23,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QMenu>
 #include <QScrollBar>
 #include <QMimeData>
@@ -266,6 +279,14 @@ TEST_CASE("the workspace area follows FILETABSTATE and full screen, and keeps it
 TEST_CASE("the reactor shows the first frame maximised, the next like the active one, and sets the view's cursor" *
           kKrRunnerOnly)
 {
+    // Each drawing with a view of its own (the painter-only graphics).
+    const int mode = CKrGLDriverInfo::getGraphicsMode();
+    CKrGLDriverInfo::setGraphicsMode(GRAPHICS_MODE_QPAINTER);
+    struct Restore
+    {
+        int mode;
+        ~Restore() { CKrGLDriverInfo::setGraphicsMode(mode); }
+    } restore{mode};
     KrWindowsWorld w;
     w.mainFrame.show();
     w.host->setCURSORTYPE(0);
@@ -524,4 +545,321 @@ TEST_CASE("top-level frames: typed keys go to the main window, the close button 
     }
     CHECK_FALSE(window->IsStartupTimerRunning());
     CHECK(window->isEnabled());
+}
+
+namespace {
+// The design resource module of a case: it keeps what was dropped.
+struct CaseDesignResources : CKrDesignResourcesModule
+{
+    static QStringList& dropped()
+    {
+        static QStringList formats;
+        return formats;
+    }
+    static CKrDocument*& target()
+    {
+        static CKrDocument* document = nullptr;
+        return document;
+    }
+    void Drop(const QMimeData* data, CKrDocument* document) override
+    {
+        dropped() << data->formats();
+        target() = document;
+    }
+};
+
+// A tool palette manager that takes its own format.
+struct CasePalettes : CKrToolPaletteManager
+{
+    int asked = 0, taken = 0;
+    bool Drop(const QMimeData* data, bool perform) override
+    {
+        if (!data->hasFormat(QStringLiteral("application/x-case-tool")))
+            return false;
+        ++(perform ? taken : asked);
+        return true;
+    }
+};
+
+// The block library's handler: it keeps the items of its events.
+struct CaseBlockLibrary : QObject
+{
+    QStringList items;
+    QList<CKrDocument*> documents;
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::Type(kEvtBlockLibrary))
+            return QObject::event(event);
+        auto* library = static_cast<CKrBlockLibraryEvent*>(event);
+        items << library->GetData()->GetItem();
+        documents << library->GetDocument();
+        return true;
+    }
+};
+} // namespace
+
+TEST_CASE("drops on a drawing window: a running command refuses every drag; design resources, tool palettes and the "
+          "block library take their data; the drop point follows the drag" * kKrRunnerOnly)
+{
+    KrWindowsWorld w;
+    CKrDocument* document = w.newDocument();
+    REQUIRE(document);
+    CKrDocumentWindowImpl* window = drawingWindowOf(document);
+    QTemporaryDir dir;
+    const QString drawing = KrDocumentsWorld::writeBytes(dir.filePath(QStringLiteral("a.dwg")), "0");
+    w.posts.clear();
+    // Drags the data over the window and drops it; answers whether the
+    // drag and the drop were accepted.
+    const auto dragAndDrop = [window](QMimeData& data) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(window, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        QCoreApplication::sendEvent(window, &drop);
+        return std::make_pair(enter.isAccepted(), drop.isAccepted());
+    };
+
+    SUBCASE("a running command refuses whatever is dragged")
+    {
+        CKrCommandContext* context = static_cast<CKrDocumentImpl*>(document)->GetCommandContext();
+        REQUIRE(context);
+        context->PushToken(CKrCommandToken(CKrString("LINE")));
+        QMimeData files, text;
+        files.setUrls({QUrl::fromLocalFile(drawing)});
+        text.setText(QStringLiteral("some text"));
+        for (QMimeData* data : {&files, &text}) {
+            w.host->setCURSORTYPE(0);
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            enter.setAccepted(false);
+            QCoreApplication::sendEvent(window, &enter);
+            CHECK_FALSE(enter.isAccepted());
+            CHECK(window->GetSavedCursorTypes().empty());
+            CHECK(w.host->getCURSORTYPE() == 0);
+        }
+        context->PopToken();
+        CHECK(window->CanAcceptDrop(&files, nullptr));
+    }
+    SUBCASE("design resource data goes to the design resource module when it loads")
+    {
+        QMimeData data;
+        data.setData(QStringLiteral("application/nardek.DR.Block"), QByteArrayLiteral("chair"));
+        // Without the module the data is taken by nothing.
+        CHECK(dragAndDrop(data) == std::make_pair(true, false));
+        CHECK(w.posts.empty());
+        odrxRegisterModuleFactory(OdString("KrDesignResources"),
+                                  [] { return OdRxModulePtr(OdRxObjectImpl<CaseDesignResources>::createObject()); });
+        CaseDesignResources::dropped().clear();
+        CHECK(dragAndDrop(data) == std::make_pair(true, true));
+        CHECK(CaseDesignResources::dropped() == QStringList{QStringLiteral("application/nardek.DR.Block")});
+        CHECK(CaseDesignResources::target() == document);
+        CHECK(w.posts.empty());
+        odrxDynamicLinker()->unloadModule(OdString("KrDesignResources"));
+        odrxUnregisterModuleFactory(OdString("KrDesignResources"));
+    }
+    SUBCASE("a tool palette's data goes to the tool palette manager")
+    {
+        CasePalettes palettes;
+        SetKrToolPaletteManager(&palettes);
+        QMimeData data;
+        data.setData(QStringLiteral("application/x-case-tool"), QByteArrayLiteral("tool"));
+        CHECK(dragAndDrop(data) == std::make_pair(true, true));
+        CHECK(palettes.asked >= 1);
+        CHECK(palettes.taken == 1);
+        SetKrToolPaletteManager(nullptr);
+        CHECK(dragAndDrop(data) == std::make_pair(false, false));
+        CHECK(palettes.taken == 1);
+    }
+    SUBCASE("a block-library item reaches the block library's handler as an event, without what precedes the marker")
+    {
+        CaseBlockLibrary library;
+        SetBlockLibEventHandlerInterface(&library);
+        QMimeData data;
+        data.setText(QStringLiteral("from elsewhere BLOCKLIBRARY_chair 2"));
+        CHECK(dragAndDrop(data) == std::make_pair(true, false));
+        QCoreApplication::processEvents();
+        CHECK(library.items == QStringList{QStringLiteral("chair 2")});
+        CHECK(library.documents == QList<CKrDocument*>{document});
+        CHECK(w.posts.empty());
+        SetBlockLibEventHandlerInterface(nullptr);
+        dragAndDrop(data);
+        QCoreApplication::processEvents();
+        CHECK(library.items.size() == 1);
+    }
+    SUBCASE("the document's cursor point follows a drag over the window: the drop's point is where it went down")
+    {
+        QWidget* view = document->FindViewWidget();
+        REQUIRE(view);
+        QMimeData data;
+        data.setText(QStringLiteral("nothing to take"));
+        const auto cursor = [document] { return document->GetInputPointManager()->GetCursorPoint(); };
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        REQUIRE(enter.isAccepted());
+        QDragMoveEvent move(QPoint(40, 30), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        CHECK(cursor().x == doctest::Approx(40));
+        CHECK(cursor().y == doctest::Approx(view->height() - 30));
+        QDropEvent drop(QPointF(60, 70), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        CHECK(cursor().x == doctest::Approx(60));
+        CHECK(cursor().y == doctest::Approx(view->height() - 70));
+    }
+}
+
+namespace {
+struct CountingTracker : CKrTracker
+{
+    int seen = 0;
+    bool DoAction(CKrHitTestInfo&) override
+    {
+        ++seen;
+        return false;
+    }
+};
+
+// Red ink: pixels clearly red.
+int redPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 80 && c.blue() < 80)
+                ++count;
+        }
+    return count;
+}
+} // namespace
+
+TEST_CASE("drawing windows share one display context with RENDERENGINE 2 or 5: the view stands in the active "
+          "drawing's window, the others show a picture of theirs" * kKrRunnerOnly)
+{
+    const int mode = CKrGLDriverInfo::getGraphicsMode();
+    struct Restore
+    {
+        int mode;
+        ~Restore() { CKrGLDriverInfo::setGraphicsMode(mode); }
+    } restore{mode};
+
+    SUBCASE("which context a window takes")
+    {
+        const struct
+        {
+            int engine, graphicsMode;
+            bool shared;
+        } rows[] = {{2, GRAPHICS_MODE_CORE, true}, {5, GRAPHICS_MODE_GLES, true}, {2, GRAPHICS_MODE_QPAINTER, false},
+                    {0, GRAPHICS_MODE_CORE, false}, {1, GRAPHICS_MODE_CORE, false}};
+        for (const auto& row : rows) {
+            CAPTURE(row.engine);
+            CAPTURE(row.graphicsMode);
+            KrWindowsWorld w;
+            w.host->setRENDERENGINE(OdInt16(row.engine));
+            CKrGLDriverInfo::setGraphicsMode(row.graphicsMode);
+            CKrDocument* first = w.newDocument();
+            CKrDocument* second = w.newDocument();
+            REQUIRE(first);
+            REQUIRE(second);
+            CHECK((drawingWindowOf(first)->GetSharedDisplayContext() != nullptr) == row.shared);
+            CHECK((first->FindViewWidget() == second->FindViewWidget()) == row.shared);
+        }
+    }
+
+    SUBCASE("switching between two drawings")
+    {
+        KrWindowsWorld w;
+        w.mainFrame.resize(1000, 700);
+        w.mainFrame.show();
+        w.host->setRENDERENGINE(2);
+        CKrGLDriverInfo::setGraphicsMode(GRAPHICS_MODE_CORE);
+        auto* first = static_cast<CKrDocumentImpl*>(w.newDocument());
+        REQUIRE(first);
+        {
+            OdDbObjectPtr model = first->GetDatabase()->getModelSpaceId().openObject(OdDb::kForWrite);
+            auto line = OdRxObjectImpl<OdDbLine>::createObject();
+            line->setStartPoint(OdGePoint3d(0, 0, 0));
+            line->setEndPoint(OdGePoint3d(100, 60, 0));
+            line->setColorIndex(1);
+            OdDbBlockTableRecord::cast(model.get())->appendEntity(line.get());
+        }
+        first->ForwardToDevice(3, 0, 0);
+        first->RefreshDevice();
+        auto* second = static_cast<CKrDocumentImpl*>(w.newDocument());
+        REQUIRE(second);
+        CKrDocumentWindowImpl* a = drawingWindowOf(first);
+        CKrDocumentWindowImpl* b = drawingWindowOf(second);
+        CKrSharedDisplayContext* shared = a->GetSharedDisplayContext();
+        REQUIRE(shared);
+        CHECK(b->GetSharedDisplayContext() == shared);
+        QPointer<QWidget> view = first->FindViewWidget();
+        REQUIRE(view);
+        const auto served = [shared](CKrDocumentImpl* document) {
+            return static_cast<CKrDisplayDeviceBase*>(shared->GetDisplayContext()->GetDevice()) == document->GetDevice();
+        };
+        const auto snapshot = [](CKrDocumentWindowImpl* window) {
+            auto* item = qgraphicsitem_cast<QGraphicsPixmapItem*>(window->GetSnapshotView()->scene()->items().value(0));
+            return item ? item->pixmap().toImage() : QImage();
+        };
+
+        // The second drawing is active: the view is in its window and paints
+        // its drawing; the first window shows the picture of its line.
+        CHECK(shared->GetCurrentDocument() == second);
+        CHECK(view->parentWidget() == b);
+        CHECK(served(second));
+        CHECK(b->IsDeviceLive());
+        CHECK_FALSE(b->GetSnapshotView()->isVisibleTo(b));
+        CHECK_FALSE(a->IsDeviceLive());
+        CHECK(a->GetSnapshotView()->isVisibleTo(a));
+        CHECK(redPixels(snapshot(a)) > 50);
+        auto* firstPoints = static_cast<CKrInputPointManagerImpl*>(first->GetInputPointManager());
+        auto* secondPoints = static_cast<CKrInputPointManagerImpl*>(second->GetInputPointManager());
+        CHECK(firstPoints->GetHitTestRefreshCount() >= 1);
+
+        // The view's events are the served drawing's alone.
+        CountingTracker firstTracker, secondTracker;
+        firstPoints->AddTracker(&firstTracker, false);
+        secondPoints->AddTracker(&secondTracker, false);
+        const auto move = [&view](QPoint at) {
+            QMouseEvent event(QEvent::MouseMove, QPointF(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &event);
+        };
+        move(QPoint(20, 20));
+        CHECK(firstTracker.seen == 0);
+        CHECK(secondTracker.seen >= 1);
+
+        // Back to the first: the view moves into its window and paints the
+        // line again; the second window now shows its picture.
+        w.manager->ActivateDocument(first);
+        CHECK(shared->GetCurrentDocument() == first);
+        CHECK(view->parentWidget() == a);
+        CHECK(served(first));
+        CHECK(a->IsDeviceLive());
+        CHECK_FALSE(a->GetSnapshotView()->isVisibleTo(a));
+        CHECK(b->GetSnapshotView()->isVisibleTo(b));
+        CHECK(redPixels(snapshot(b)) == 0);
+        CHECK(redPixels(static_cast<CKrDisplayDevice*>(first->GetDevice())->Picture()) > 50);
+        const int before = secondTracker.seen;
+        move(QPoint(30, 30));
+        CHECK(firstTracker.seen >= 1);
+        CHECK(secondTracker.seen == before);
+        firstPoints->RemoveTracker(&firstTracker);
+        secondPoints->RemoveTracker(&secondTracker);
+
+        // Closing the other drawing leaves the view with the first; the
+        // context and its view go with the last window.
+        w.manager->CloseDocument(second);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        REQUIRE(view);
+        CHECK(view->parentWidget() == a);
+        CHECK(served(first));
+        w.manager->CloseDocument(first);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CHECK_FALSE(view);
+        auto* third = static_cast<CKrDocumentImpl*>(w.newDocument());
+        REQUIRE(third);
+        CKrSharedDisplayContext* next = drawingWindowOf(third)->GetSharedDisplayContext();
+        REQUIRE(next);
+        CHECK(third->FindViewWidget()->parentWidget() == drawingWindowOf(third));
+        CHECK(next->GetCurrentDocument() == third);
+    }
 }

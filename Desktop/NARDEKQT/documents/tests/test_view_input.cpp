@@ -2,16 +2,19 @@
 // turns its mouse, wheel and Escape events into hit-test information for
 // its trackers (those added first, the main tracker last), and the
 // pickfirst set's members are shown highlighted in the view.
+#include "KrAPIUserInput.h"
 #include "KrDocumentWindowsTestSupport.h"
 #include "KrHitTestInfo.h"
 #include "KrInputPointManagerImpl.h"
 #include "KrHighDPIUtils.h"
+#include "KrUserImageTracker.h"
 #include "KrViewInputEvents.h"
 #include "OdDbEntities.h"
 #include "OdGsView.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -219,4 +222,107 @@ TEST_CASE("the pickfirst set's members are shown highlighted in the active view,
     CKrSelectionSetImplPrivate other(w.document, false, false);
     other.Append(first);
     CHECK(shown().empty());
+}
+
+namespace {
+struct ImageCalls
+{
+    int calls = 0;
+    std::array<std::int32_t, 2> extent{};
+};
+
+int paintGreen(CKrUserImageTracker*, KrUserImage* image, std::array<std::int32_t, 2>, std::array<std::int32_t, 2> extent,
+               const double*, const double*, const double*, const double*, int, int, void* data)
+{
+    auto* calls = static_cast<ImageCalls*>(data);
+    ++calls->calls;
+    calls->extent = extent;
+    if (QImage* surface = KrUserImageSurface(image))
+        surface->fill(QColor(0, 255, 0));
+    return 0;
+}
+
+bool isGreen(const QColor& c)
+{
+    return c.green() > 200 && c.red() < 60 && c.blue() < 60;
+}
+
+// A tracker that counts its passes and marks the view's top left corner.
+struct PassTracker : CKrTracker
+{
+    int updates = 0, draws = 0;
+    CKrTrackerContext seen;
+    void Update(const CKrTrackerContext& context, CKrHitTestInfo&) override
+    {
+        ++updates;
+        seen = context;
+    }
+    void DrawTracker(const CKrTrackerContext&, QPainter& painter) override
+    {
+        ++draws;
+        painter.fillRect(QRect(0, 0, 4, 4), QColor(255, 0, 255));
+    }
+};
+} // namespace
+
+TEST_CASE("the input point manager's passes: trackers see each view event and draw over the drawing; the C "
+          "interface's image shows in its rectangle" * kKrRunnerOnly)
+{
+    ViewWorld w;
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    SUBCASE("update and draw passes")
+    {
+        PassTracker tracker;
+        w.points->AddTracker(&tracker, false);
+        w.mouse(QEvent::MouseMove, QPoint(40, 50), Qt::NoButton, Qt::NoButton);
+        CHECK(tracker.updates == 1);
+        CHECK(tracker.seen.document == w.document);
+        CHECK(tracker.seen.points == w.points);
+        CHECK(tracker.seen.view == w.gsView);
+        CHECK(tracker.seen.widget == w.view);
+        const QImage shown = w.view->grab().toImage();
+        CHECK(tracker.draws >= 1);
+        CHECK(shown.pixelColor(1, 1) == QColor(255, 0, 255));
+        w.points->RemoveTracker(&tracker);
+        const int draws = tracker.draws;
+        w.view->grab();
+        CHECK(tracker.draws == draws);
+    }
+    SUBCASE("the C interface's image")
+    {
+        // A rectangle around the view's middle, a quarter of the view wide.
+        const OdGePoint3d target = w.gsView->target();
+        const double fw = w.gsView->fieldWidth(), fh = w.gsView->fieldHeight();
+        const double first[2] = {target.x - fw / 8, target.y - fh / 8};
+        const double second[2] = {target.x + fw / 8, target.y + fh / 8};
+        ImageCalls calls;
+        CKrUserImageTracker* image = KrAPISetUserImage(first, second, &paintGreen, &calls);
+        REQUIRE(image);
+        CHECK(w.points->HasTracker(image));
+        // Before any event of the view there is no image to show.
+        CHECK_FALSE(image->HasImage());
+        w.mouse(QEvent::MouseMove, QPoint(10, 10), Qt::NoButton, Qt::NoButton);
+        CHECK(image->HasImage());
+        settle();
+        const QImage shown = w.view->grab().toImage();
+        CHECK(calls.calls >= 1);
+        const OdGePoint2d tl = w.gsView->worldToDevice(OdGePoint3d(first[0], second[1], 0));
+        const QPointF topLeft(tl.x, tl.y);
+        const OdGePoint2d br = w.gsView->worldToDevice(OdGePoint3d(second[0], first[1], 0));
+        const QPointF bottomRight(br.x, br.y);
+        const QRectF rect(topLeft, bottomRight);
+        CHECK(calls.extent[0] == doctest::Approx(rect.width()).epsilon(0.02));
+        CHECK(isGreen(shown.pixelColor(rect.center().toPoint())));
+        CHECK(isGreen(shown.pixelColor((rect.topLeft() + QPointF(3, 3)).toPoint())));
+        CHECK_FALSE(isGreen(shown.pixelColor((rect.topLeft() - QPointF(5, 5)).toPoint())));
+        CHECK_FALSE(isGreen(shown.pixelColor((rect.bottomRight() + QPointF(5, 5)).toPoint())));
+        // Taken away: the view shows the drawing alone again.
+        CHECK(KrAPIRemoveUserImage(image));
+        w.mouse(QEvent::MouseMove, QPoint(12, 10), Qt::NoButton, Qt::NoButton);
+        settle();
+        CHECK_FALSE(isGreen(w.view->grab().toImage().pixelColor(rect.center().toPoint())));
+    }
 }

@@ -152,6 +152,17 @@ TEST_CASE("kit input bridge: text requests, blanks and empty answers" * kKrRunne
     CHECK(t.world.services.commandWindow.contains("oops"));
 }
 
+TEST_CASE("kit input bridge: a selection that ends with nothing chosen is an empty set" * kKrRunnerOnly)
+{
+    SdkBridgeWorld t;
+    t.answer({sdkBridgeTyped("")});
+    OdSelectionSetPtr chosen;
+    CHECK_NOTHROW(chosen = t.bridge.select("Select objects: "));
+    REQUIRE(chosen);
+    CHECK(chosen->numEntities() == 0);
+    CHECK_FALSE(t.io.IsPending());
+}
+
 TEST_CASE("kit input bridge: the caller's tracker draws through the request's, a point tracker gets the point" *
           kKrRunnerOnly)
 {

@@ -80,7 +80,7 @@ TEST_CASE("image tracker: the image follows the rectangle's size on screen up to
         QImage canvas(1000, 800, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::white);
         QPainter painter(&canvas);
-        tracker.DrawTracker(painter, v.view.get(), OdGeVector3d(0, 0, 1));
+        tracker.DrawTracker(painter, v.view.get(), OdGeVector3d(0, 1, 0));
         painter.end();
         CHECK(calls.calls == (row.width > 0 ? 1 : 0));
         if (row.width > 0) {
@@ -113,12 +113,18 @@ TEST_CASE("image tracker: the client's image at the rectangle's top left corner,
     };
     // The origin is the middle of the view (500, 400); the rectangle's top
     // left corner (0, 10) lies 100 pixels above it.
-    QImage shown = draw(OdGeVector3d(0, 0, 1));
+    // The world plane seen in plan: its second axis points up the view.
+    QImage shown = draw(OdGeVector3d(0, 1, 0));
     CHECK(calls.calls == 1);
     CHECK(shown.pixelColor(600, 350) == QColor(Qt::red));
     CHECK(shown.pixelColor(450, 350) == QColor(Qt::white));
 
-    shown = draw(OdGeVector3d(0, 1, 0));
+    // A plane whose second axis runs along the line of sight (or across
+    // the screen) gets the outline.
+    shown = draw(OdGeVector3d(0, 0, 1));
+    CHECK(calls.calls == 1);
+    CHECK(shown.pixelColor(600, 350) == QColor(Qt::white));
+    shown = draw(OdGeVector3d(1, 0, 0));
     CHECK(calls.calls == 1);
     CHECK(shown.pixelColor(600, 350) == QColor(Qt::white));
     CHECK(shown.pixelColor(600, 400) != QColor(Qt::white)); // the lower edge
@@ -130,6 +136,6 @@ TEST_CASE("image tracker: the client's image at the rectangle's top left corner,
     CHECK_FALSE(tracker.IsEnabled());
     tracker.Update(v.view.get());
     CHECK_FALSE(tracker.HasImage());
-    shown = draw(OdGeVector3d(0, 0, 1));
+    shown = draw(OdGeVector3d(0, 1, 0));
     CHECK(calls.calls == 1);
 }

@@ -91,3 +91,13 @@ TEST_CASE("the system code page is the program's narrow encoding, as the kit see
     CKrSystemServicesImpl services(nullptr);
     CHECK(services.GetSystemCodePage() == 46); // UTF-8
 }
+
+TEST_CASE("the services hand out the inference point manager they make")
+{
+    CKrSystemServicesImpl services(nullptr);
+    CKrInferencePointManager* points = services.GetInferencePointManager();
+    REQUIRE(points);
+    CHECK(points == services.GetInferencePointManager());
+    CKrSystemServicesImpl other(nullptr);
+    CHECK(other.GetInferencePointManager() != points);
+}

@@ -1,0 +1,33 @@
+#include "KrAPIFunctionTable.h"
+#include "KrAPIMenuCommand.h"
+#include "KrAPIUserInput.h"
+
+namespace {
+int krTableMenuCommand(const char16_t* command, char16_t** result)
+{
+    if (result)
+        *result = nullptr;
+    if (!command)
+        return -5001;
+    CKrString answer;
+    const int code = KrAPIMenuCommand(CKrString(QString::fromUtf16(command)), answer);
+    if (result && code == 5100 && !answer.isEmpty())
+        *result = KrHvtCopyString(answer);
+    return code;
+}
+
+CKrUserImageTracker* krTableSetUserImage(const double* first, const double* second, KrUserImageCallback callback,
+                                         void* data)
+{
+    return KrAPISetUserImage(first, second, callback, data);
+}
+} // namespace
+
+const KrAPIFunctionTable* KrAPIGetFunctionTable()
+{
+    static const KrAPIFunctionTable table = {
+        sizeof(KrAPIFunctionTable), 1, &KrAPIGrRead, &KrAPIGetTrackedInput, &krTableSetUserImage,
+        &KrAPIRemoveUserImage,      &krTableMenuCommand, &KrHvtFreeList, &KrHvtFreeString,
+    };
+    return &table;
+}
