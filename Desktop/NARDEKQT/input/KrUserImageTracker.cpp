@@ -51,8 +51,10 @@ bool CKrUserImageTracker::HasImage() const { return m_image && !m_image->surface
 
 void CKrUserImageTracker::Update(OdGsView* view)
 {
-    // The image of the previous scale goes, whether or not one was made.
-    m_image.reset();
+    // The image of the previous scale goes, whether or not one is made (an
+    // image of the same size is cleared and used again: the update runs
+    // with every move of the pointer).
+    std::unique_ptr<KrUserImage> previous = std::move(m_image);
     m_pixelWidth = m_pixelHeight = -1;
     if (!m_enabled || !view)
         return;
@@ -78,8 +80,11 @@ void CKrUserImageTracker::Update(OdGsView* view)
         return;
     m_pixelWidth = int(std::min(k, double(kKrUserImageMost)));
     m_pixelHeight = int(std::min(l, double(kKrUserImageMost)));
-    auto image = std::make_unique<KrUserImage>();
-    image->surface = QImage(m_pixelWidth, m_pixelHeight, QImage::Format_ARGB32_Premultiplied);
+    std::unique_ptr<KrUserImage> image = std::move(previous);
+    if (!image || image->surface.size() != QSize(m_pixelWidth, m_pixelHeight)) {
+        image = std::make_unique<KrUserImage>();
+        image->surface = QImage(m_pixelWidth, m_pixelHeight, QImage::Format_ARGB32_Premultiplied);
+    }
     if (image->surface.isNull()) {
         m_pixelWidth = m_pixelHeight = -1;
         return;

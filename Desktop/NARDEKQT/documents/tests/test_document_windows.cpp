@@ -765,6 +765,25 @@ TEST_CASE("drawing windows share one display context with RENDERENGINE 2 or 5: t
         }
     }
 
+    SUBCASE("frames of their own: the view follows the active frame too")
+    {
+        KrWindowsWorld w(true);
+        w.host->setRENDERENGINE(5);
+        CKrGLDriverInfo::setGraphicsMode(GRAPHICS_MODE_CORE);
+        CKrDocument* first = w.newDocument();
+        CKrDocument* second = w.newDocument();
+        REQUIRE(first);
+        REQUIRE(second);
+        QWidget* view = first->FindViewWidget();
+        REQUIRE(view);
+        CHECK(view->parentWidget() == second->GetDocumentWidget());
+        w.manager->ActivateDocument(first);
+        CHECK(view->parentWidget() == first->GetDocumentWidget());
+        CHECK(drawingWindowOf(first)->IsDeviceLive());
+        CHECK_FALSE(drawingWindowOf(second)->IsDeviceLive());
+        CHECK(drawingWindowOf(second)->GetSnapshotView()->isVisibleTo(drawingWindowOf(second)));
+    }
+
     SUBCASE("switching between two drawings")
     {
         KrWindowsWorld w;
