@@ -10,9 +10,15 @@
 #include <qnamespace.h>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 class CKrCallable;
+class CKrTracker;
+using CKrTrackerList = std::vector<CKrTracker*>;
+class OdDbEntity;
+class OdEdCommandContext;
 class CKrUIGroup;
+class CKrUIMenuItem;
 class CKrUIRibbonTab;
 class CKrUIWorkspace;
 class OdCmEntityColor;
@@ -222,6 +228,22 @@ public:
     virtual void SaveDockLayout() = 0;
     virtual bool GetMenuBarState(CKrUIWorkspace* workspace) const = 0;
     virtual CKrUIWorkspace* SetMenuBarState(CKrUIWorkspace* workspace, int state) = 0;
+    // In-place editing of a text entity by the input service of the command
+    // context (the further arguments are that service's); -5001 without one.
+    virtual int EditNoteEntity(OdEdCommandContext* context, OdDbEntity* entity, int mode, int value,
+                               void* extra, void* unused, const CKrTrackerList* trackers, bool flag) = 0;
+    virtual void ResetLayoutFromWorkspace() = 0;
+    // The UI state into the current profile's settings.
+    virtual void SaveUIState() = 0;
+    // The MDI area's margins again, for the FILETABSTATE now in force.
+    virtual void ApplyFileTabState() = 0;
+    // Auto-hide of an old-generation palette; other widgets are ignored. The
+    // area form switches every old palette of the widget's dock area.
+    virtual void EnableOldPaletteAutohideButton(QWidget* widget, bool enable) = 0;
+    virtual bool IsOldPaletteAutohidden(QWidget* widget) const = 0;
+    virtual void SetOldPaletteAreaAutohide(QWidget* widget, bool on) = 0;
+    // Through the UI manager; a null item or no UI manager: nothing.
+    virtual void DisableMenuItem(CKrUIMenuItem* item, bool disable) = 0;
 };
 
 // Hooks that the maker's libraries may register with the API helper.

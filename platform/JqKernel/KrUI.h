@@ -442,6 +442,16 @@ public:
     // force (null while it has none).
     virtual CKrUIRibbonQuickAccessBar* GetRibbonQuickAccessBar() { return nullptr; }
     virtual CKrUIRibbonSystemMenuItem* GetRibbonSystemMenu() { return nullptr; }
+    // The main window's docks and toolbars as the workspace in force lays
+    // them out.
+    virtual void ResetLayoutFromWorkspace() {}
+    // The menu entry's enabled state, kept with the entry (a disabled
+    // entry's label starts with "~").
+    virtual void EnableMenuItem(CKrUIMenuItem* item, bool enable)
+    {
+        if (item)
+            item->SetEnabled(enable);
+    }
 
 protected:
     static void RecordEnabled(CKrUIRibbonRowItem* item, bool enable)

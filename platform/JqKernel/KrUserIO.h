@@ -11,6 +11,8 @@
 #include <vector>
 
 class OdDbObjectId;
+class OdDbEntity;
+template <class T> class OdSmartPtr;
 
 class CKrCommandExpression;
 class CKrDocument;
@@ -251,4 +253,12 @@ public:
     }
     // Takes an image of InstallUserImage away; false when it names none.
     virtual bool RemoveUserImage(CKrUserImageTracker* /*image*/) { return false; }
+
+    // In-place editing of a text entity (the note editor): 5100 edited,
+    // 5000 ended by a point, -5002 cancel, -5001 an error or no editor.
+    virtual int EditNote(const OdSmartPtr<OdDbEntity>& /*entity*/, int /*mode*/, int /*value*/, void* /*extra*/,
+                         void* /*unused*/, const CKrTrackerList* /*trackers*/, bool /*flag*/)
+    {
+        return -5001;
+    }
 };

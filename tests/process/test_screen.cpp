@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <doctest/doctest.h>
@@ -415,6 +416,120 @@ TEST_CASE("in the drawing view a click selects the line under it, Escape lets it
     REQUIRE(panned.view.size() == before.size());
     CHECK_FALSE(screenCompare(panned.view, panned.view.pixel(0, 0), before).matches());
     CHECK(screenCompare(panned.view, panned.view.pixel(0, 0), before).shownInk > 0);
+    velmc.signal(SIGTERM);
+    velmc.finish();
+}
+
+namespace {
+// The title of the X window.
+QString screenWindowName(const QString& window)
+{
+    QString name;
+    screenXdotool({QStringLiteral("getwindowname"), window}, &name);
+    return name.trimmed();
+}
+} // namespace
+
+TEST_CASE("a second start with /resetui leaves one new drawing, maximized; the three drawings open before are "
+          "closed" *
+          doctest::skip(kScreenNoX))
+{
+    Folders folders;
+    // Three drawings, each with ink of its own.
+    QStringList drawings;
+    const char* const entities[] = {
+        "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n60\n31\n0\n",
+        "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n30\n30\n0\n40\n20\n",
+        "0\nLINE\n8\n0\n62\n5\n10\n0\n20\n60\n30\n0\n11\n100\n21\n0\n31\n0\n"};
+    for (int i = 0; i < 3; ++i) {
+        drawings << folders.path(QStringLiteral("reset%1.dxf").arg(i + 1));
+        QFile file(drawings.back());
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("0\nSECTION\n2\nENTITIES\n") + entities[i] + "0\nENDSEC\n0\nEOF\n");
+    }
+    Velmc velmc(folders, QStringLiteral("a"), drawings, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kLimitMs && velmc.log().count(QStringLiteral("Opened drawing \"")) < 3)
+        QThread::msleep(100);
+    REQUIRE_MESSAGE(velmc.log().count(QStringLiteral("Opened drawing \"")) == 3, velmc.report());
+    QString windows;
+    while (clock.elapsed() < kLimitMs &&
+           !screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                           QString::number(velmc.pid())},
+                          &windows))
+        QThread::msleep(100);
+    const QString main = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    REQUIRE_FALSE(main.isEmpty());
+    REQUIRE(screenXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main}));
+
+    // Waits until the screen's drawing view is as `done` asks.
+    struct Look
+    {
+        QRect area;
+        int ink = 0;
+        QString title;
+    };
+    const auto waitFor = [&](const std::function<bool(const Look&)>& done) {
+        Look look;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QThread::msleep(200);
+            const QImage screen = screenShot();
+            QRgb background = 0;
+            look = Look();
+            look.title = screenWindowName(main);
+            look.area = screenViewArea(screen, background);
+            if (look.area.isNull())
+                continue;
+            const QImage view = screen.copy(look.area);
+            for (int y = 0; y < view.height(); ++y)
+                for (int x = 0; x < view.width(); ++x)
+                    look.ink += view.pixel(x, y) != background;
+        } while (!done(look) && waited.elapsed() < kLimitMs);
+        return look;
+    };
+    const QStringList names{QStringLiteral("reset1.dxf"), QStringLiteral("reset2.dxf"), QStringLiteral("reset3.dxf")};
+    const auto namesAny = [&names](const QString& title) {
+        return std::any_of(names.cbegin(), names.cend(), [&title](const QString& n) { return title.contains(n); });
+    };
+    // The last drawing opened is the active one, with its ink on the screen.
+    const Look before = waitFor([](const Look& l) { return l.ink > 100 && l.title.contains(QLatin1String("reset3")); });
+    CAPTURE(before.title.toStdString());
+    REQUIRE(before.ink > 100);
+
+    // The second start asks the running instance to reset its user interface.
+    {
+        Velmc second(folders, QStringLiteral("second"), {QStringLiteral("/resetui")},
+                     {{QStringLiteral("KR_HOLVANE_APPDATA_DIR"), folders.appData(QStringLiteral("a"))},
+                      {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+        REQUIRE(second.started());
+        CHECK_MESSAGE(second.finish() == 0, second.report());
+    }
+    // One new, empty drawing, maximized: the view fills most of the screen's
+    // width, and the title names none of the three drawings.
+    const Look after = waitFor([&](const Look& l) {
+        return !l.title.isEmpty() && !namesAny(l.title) && l.ink == 0 && l.area.width() * 10 > 1280 * 6;
+    });
+    CAPTURE(after.title.toStdString());
+    CAPTURE(after.ink);
+    CAPTURE(after.area.width());
+    CHECK_FALSE(namesAny(after.title));
+    CHECK(after.ink == 0);
+    CHECK(after.area.width() * 10 > 1280 * 6);
+    CHECK(after.area.height() * 10 > before.area.height() * 9);
+
+    // Closing it leaves no drawing: none of the three comes forward.
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("CLOSE"));
+    QThread::msleep(1000);
+    const Look closed = waitFor([&](const Look& l) { return l.title != after.title; });
+    CAPTURE(closed.title.toStdString());
+    CHECK(closed.title != after.title);
+    CHECK_FALSE(namesAny(closed.title));
     velmc.signal(SIGTERM);
     velmc.finish();
 }

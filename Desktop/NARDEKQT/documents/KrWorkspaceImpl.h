@@ -28,7 +28,7 @@ public:
     // children, to all its descendant widgets.
     static void SendScreenChangeEvent(QWidget* widget);
     bool ShowStartPage();
-    void ApplyFileTabState();
+    Q_INVOKABLE void ApplyFileTabState();
     void SetInPlaceBorderSpace(const QMargins& margins);
     void SetFullScreen(bool on);
     void ShowDrawingTabCtrl();

@@ -198,7 +198,7 @@ public:
     // their own widget. 5100 edited, 5000 ended by a point, -5002 cancel,
     // -5001 an error, no drawing, or a failure before any result.
     int EditNote(const OdDbEntityPtr& entity, int mode, int value, void* extra, void* unused,
-                 const CKrTrackerList* trackers, bool flag);
+                 const CKrTrackerList* trackers, bool flag) override;
     // The same with the caller's configuration (editor mode 8); the view
     // goes back in any case.
     int EditNoteWithConfig(const OdDbEntityPtr& entity, const std::shared_ptr<CKrNoteEditorConfig>& config,

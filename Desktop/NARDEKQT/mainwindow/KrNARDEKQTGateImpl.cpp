@@ -8,6 +8,9 @@
 #include "KrDrawingTabBar.h"
 #include "KrMainFrame.h"
 #include "KrNotifications.h"
+#include "KrOldPaletteWidget.h"
+#include "KrProfileManager.h"
+#include "OdDbEntities.h"
 #include "KrServices.h"
 #include "KrStartupSwitches.h"
 #include "KrSystemServices.h"
@@ -356,4 +359,78 @@ CKrUIWorkspace* CKrNARDEKQTGateImpl::SetMenuBarState(CKrUIWorkspace* workspace, 
     if (workspace)
         workspace->SetMenuBarState(state != 0);
     return workspace;
+}
+
+int CKrNARDEKQTGateImpl::EditNoteEntity(OdEdCommandContext* context, OdDbEntity* entity, int mode, int value,
+                                        void* extra, void* unused, const CKrTrackerList* trackers, bool flag)
+{
+    CKrCommandContext* commands = context ? CKrCommandContext::cast(context) : nullptr;
+    CKrUserIO* userIO = commands ? commands->userIO() : nullptr;
+    if (!userIO)
+        return -5001;
+    return userIO->EditNote(OdDbEntityPtr(entity), mode, value, extra, unused, trackers, flag);
+}
+
+void CKrNARDEKQTGateImpl::ResetLayoutFromWorkspace()
+{
+    if (CKrUI* ui = gateUI())
+        ui->ResetLayoutFromWorkspace();
+}
+
+void CKrNARDEKQTGateImpl::SaveUIState()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrUI* ui = services ? services->GetUI() : nullptr;
+    if (!ui)
+        return;
+    if (CKrSettings* store = services->GetProfileManager().GetCurrentProfileSettings())
+        ui->SaveState(store);
+}
+
+void CKrNARDEKQTGateImpl::ApplyFileTabState()
+{
+    // The MDI area of the documents recomputes its margins itself.
+    CKrMainFrame* frame = gateMainFrame();
+    if (QMdiArea* area = frame ? frame->GetMdiArea() : nullptr)
+        QMetaObject::invokeMethod(area, "ApplyFileTabState", Qt::DirectConnection);
+}
+
+void CKrNARDEKQTGateImpl::EnableOldPaletteAutohideButton(QWidget* widget, bool enable)
+{
+    if (auto* palette = qobject_cast<OldCKrPaletteWidget*>(widget))
+        palette->SetAutohideButtonEnabled(enable);
+}
+
+bool CKrNARDEKQTGateImpl::IsOldPaletteAutohidden(QWidget* widget) const
+{
+    auto* palette = qobject_cast<OldCKrPaletteWidget*>(widget);
+    return palette && palette->IsAutohideEnabled();
+}
+
+void CKrNARDEKQTGateImpl::SetOldPaletteAreaAutohide(QWidget* widget, bool on)
+{
+    // The dock the widget is, or sits in.
+    QMainWindow* window = gateMainWindow();
+    QDockWidget* dock = nullptr;
+    for (QWidget* w = widget; w && !dock; w = w->parentWidget())
+        dock = qobject_cast<QDockWidget*>(w);
+    if (!window || !dock)
+        return;
+    const Qt::DockWidgetArea area = window->dockWidgetArea(dock);
+    for (OldCKrPaletteWidget* palette : window->findChildren<OldCKrPaletteWidget*>()) {
+        if (window->dockWidgetArea(palette) != area)
+            continue;
+        palette->SetAutohide(on);
+        if (on)
+            palette->Collapse();
+        else
+            palette->Expand();
+    }
+}
+
+void CKrNARDEKQTGateImpl::DisableMenuItem(CKrUIMenuItem* item, bool disable)
+{
+    CKrUI* ui = gateUI();
+    if (item && ui)
+        ui->EnableMenuItem(item, !disable);
 }

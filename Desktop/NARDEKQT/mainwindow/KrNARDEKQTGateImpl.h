@@ -41,6 +41,15 @@ public:
     void SaveDockLayout() override;
     bool GetMenuBarState(CKrUIWorkspace* workspace) const override;
     CKrUIWorkspace* SetMenuBarState(CKrUIWorkspace* workspace, int state) override;
+    int EditNoteEntity(OdEdCommandContext* context, OdDbEntity* entity, int mode, int value, void* extra,
+                       void* unused, const CKrTrackerList* trackers, bool flag) override;
+    void ResetLayoutFromWorkspace() override;
+    void SaveUIState() override;
+    void ApplyFileTabState() override;
+    void EnableOldPaletteAutohideButton(QWidget* widget, bool enable) override;
+    bool IsOldPaletteAutohidden(QWidget* widget) const override;
+    void SetOldPaletteAreaAutohide(QWidget* widget, bool on) override;
+    void DisableMenuItem(CKrUIMenuItem* item, bool disable) override;
 
     // The drawing tab bar: only while the UI is not suppressed, the main
     // window has an MDI area, FILETABSTATE is on and the bar exists.

@@ -238,7 +238,7 @@ public:
     void SaveState(CKrSettings* store) override;
     void SaveVisibleLayout(CKrSettings* store);
     void RestoreState();
-    void ResetLayoutFromWorkspace();
+    void ResetLayoutFromWorkspace() override;
     void ResetToolBarState() override;
     void ApplyToolBarVisibility();
     // The tiled-viewport items of the viewport toolbar (the last toolbar

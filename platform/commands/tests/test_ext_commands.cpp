@@ -53,7 +53,7 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
     CHECK(linker->lastRequest().resultText() == "stand-in");
     CHECK(linker->isStandInModule(name));
 
-    const QStringList expected{"NEW",  "OPEN", "SETACTIVEDOCUMENT", "CLOSE", "CLOSEALL", "QSAVE", "SAVE",
+    const QStringList expected{"NEW",   "SMARTNEW", "REPLACENEW", "RNEW", "OPEN", "SETACTIVEDOCUMENT", "CLOSE", "CLOSEALL", "QSAVE", "SAVE",
                                "SAVEAS", "EXIT", "QUIT", "SETVAR", "HELP", "LOADSCRIPT", "ZOOM", "PAN", "REGEN",
                                "UNDO", "U", "REDO", "UNDELETE", "MAINSELECT", "PAN_INTERNAL"};
     CHECK(KrExtCommandNames() == expected);

@@ -8,11 +8,15 @@
 #include "KrMainWindowImpl.h"
 #include "KrNARDEKQTGateImpl.h"
 #include "KrNotifications.h"
+#include "KrOldPaletteWidget.h"
 #include "KrUIStub.h"
 #include "OdSysVarDict.h"
 #include <QApplication>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QTabBar>
+#include <utility>
+#include <vector>
 #include <doctest/doctest.h>
 
 namespace {
@@ -341,3 +345,117 @@ TEST_CASE("a dock area answers for its first docked, visible palette of the new 
     CHECK(hidden->IsAutohideButtonEnabled());
     CHECK_FALSE(gate.IsDockAreaAutohidden(Qt::RightDockWidgetArea));
 }
+
+namespace {
+// A UI manager that counts the layout resets it is asked for.
+struct GateTestLayoutUI : CKrUIStub
+{
+    void ResetLayoutFromWorkspace() override { ++resets; }
+    void EnableMenuItem(CKrUIMenuItem* item, bool enable) override { menuStates.emplace_back(item, enable); }
+    int resets = 0;
+    std::vector<std::pair<CKrUIMenuItem*, bool>> menuStates;
+};
+
+// An MDI area as the documents make it: it recomputes its margins itself.
+class GateTestMdiArea : public QMdiArea
+{
+    Q_OBJECT
+public:
+    using QMdiArea::QMdiArea;
+    Q_INVOKABLE void ApplyFileTabState() { ++applied; }
+    int applied = 0;
+};
+
+// A main window that hands out the test's MDI area.
+class GateTestMdiWindow : public CKrMainWindowImpl
+{
+public:
+    QMdiArea* GetMdiArea() const override { return area; }
+    QMdiArea* area = nullptr;
+};
+} // namespace
+
+TEST_CASE("the gate hands the layout reset to the UI manager and the file-tab state to the MDI area; note editing "
+          "needs a command context" *
+          KrMainWindowEventsWorld::kRunnerOnly)
+{
+    GateTestScope scope;
+    CKrNARDEKQTGateImpl& gate = KrNARDEKQTGateInstance();
+    GateTestMdiWindow window;
+    auto* area = new GateTestMdiArea(&window);
+    window.area = area;
+    // Without a UI manager or a main window nothing happens.
+    gate.ResetLayoutFromWorkspace();
+    gate.ApplyFileTabState();
+    CHECK(area->applied == 0);
+    scope.services.frame = &window;
+    gate.ApplyFileTabState();
+    CHECK(area->applied == 1);
+
+    GateTestLayoutUI ui;
+    scope.services.ui = &ui;
+    gate.ResetLayoutFromWorkspace();
+    CHECK(ui.resets == 1);
+
+    CHECK(gate.EditNoteEntity(nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, false) == -5001);
+
+    // A menu entry is enabled or disabled by the UI manager (the negation
+    // of the gate's argument); a null entry never reaches it.
+    int entry = 0;
+    auto* item = reinterpret_cast<CKrUIMenuItem*>(&entry); // only passed on, never used
+    gate.DisableMenuItem(item, true);
+    gate.DisableMenuItem(item, false);
+    gate.DisableMenuItem(nullptr, true);
+    CHECK(ui.menuStates == std::vector<std::pair<CKrUIMenuItem*, bool>>{{item, false}, {item, true}});
+}
+
+TEST_CASE("old-generation palettes: the pin button, the auto-hide query and a whole dock area switched at once" *
+          KrMainWindowEventsWorld::kRunnerOnly)
+{
+    GateTestScope scope;
+    CKrMainWindowImpl window;
+    scope.services.frame = &window;
+    window.resize(900, 700);
+    window.show();
+    window.SetUIReady();
+    CKrNARDEKQTGateImpl& gate = KrNARDEKQTGateInstance();
+    const auto make = [&window](Qt::DockWidgetArea area) {
+        auto* palette = new OldCKrPaletteWidget(&window);
+        palette->setAllowedAreas(Qt::AllDockWidgetAreas);
+        palette->SetContent(new QWidget);
+        window.addDockWidget(area, palette);
+        palette->show();
+        return palette;
+    };
+    OldCKrPaletteWidget* first = make(Qt::RightDockWidgetArea);
+    OldCKrPaletteWidget* second = make(Qt::RightDockWidgetArea);
+    OldCKrPaletteWidget* other = make(Qt::LeftDockWidgetArea);
+    QApplication::processEvents();
+
+    auto* plain = new QWidget;
+    CHECK_FALSE(gate.IsOldPaletteAutohidden(plain));
+    gate.EnableOldPaletteAutohideButton(plain, false); // not a palette: ignored
+    delete plain;
+
+    // A widget inside a palette names the palette's area.
+    gate.SetOldPaletteAreaAutohide(first->widget(), true);
+    CHECK(gate.IsOldPaletteAutohidden(first));
+    CHECK(gate.IsOldPaletteAutohidden(second));
+    CHECK(first->IsCollapsed());
+    CHECK(second->IsCollapsed());
+    CHECK_FALSE(gate.IsOldPaletteAutohidden(other));
+    CHECK_FALSE(other->IsCollapsed());
+
+    gate.SetOldPaletteAreaAutohide(second, false);
+    CHECK_FALSE(gate.IsOldPaletteAutohidden(first));
+    CHECK_FALSE(first->IsCollapsed());
+    CHECK_FALSE(second->IsCollapsed());
+
+    REQUIRE(other->VerticalTitleBar());
+    gate.EnableOldPaletteAutohideButton(other, false);
+    CHECK_FALSE(other->VerticalTitleBar()->PinButton()->isEnabled());
+    gate.EnableOldPaletteAutohideButton(other, true);
+    CHECK(other->VerticalTitleBar()->PinButton()->isEnabled());
+}
+
+#include "test_ui_gate.moc"
