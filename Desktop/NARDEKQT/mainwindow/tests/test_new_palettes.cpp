@@ -858,7 +858,12 @@ TEST_CASE("the dock tabs show the palettes' pictures, alone while ICONS_ONLY say
     CHECK(iconsOnly[1] < titled[1] - titleWidth / 2);
     CHECK(iconsOnly[1] >= 24);
     CHECK(iconsOnly[2] == titled[2]);
+    const QImage titledShown = shown;
     shown = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("KR_SCREEN_DUMP")) {
+        titledShown.save(QStringLiteral("/tmp/dock_tabs_titled.png"));
+        shown.save(QStringLiteral("/tmp/dock_tabs_icons.png"));
+    }
     CHECK(newPalColourCount(shown, bar->tabRect(i1), qRgb(255, 0, 0)) >= 16 * 16);
     CHECK(newPalColourCount(shown, bar->tabRect(i2), qRgb(0, 0, 255)) >= 24 * 24);
 
