@@ -139,18 +139,26 @@ public:
             return false;
         if (event->type() == QEvent::MouseMove) {
             static_cast<QObject*>(m_dock)->event(event);
-            if (m_dock->isWindow())
+            // A drag that ended some other way (the dock let the pointer
+            // go) is no longer followed.
+            if (QWidget::mouseGrabber() != m_dock)
+                finish();
+            else if (m_dock->isWindow())
                 m_dock->move(m_dock->pos() - m_shift);
             return true;
         }
-        if (event->type() == QEvent::MouseButtonRelease) {
-            m_dock->removeEventFilter(this);
-            deleteLater();
-        }
+        if (event->type() == QEvent::MouseButtonRelease)
+            finish();
         return false;
     }
 
 private:
+    void finish()
+    {
+        m_dock->removeEventFilter(this);
+        deleteLater();
+    }
+
     QDockWidget* m_dock;
     QPoint m_shift;
 };

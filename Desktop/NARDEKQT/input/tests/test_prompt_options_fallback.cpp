@@ -64,7 +64,11 @@ TEST_CASE("prompt options: a waiting arbitrary-input request whose prompt shows 
 {
     InputTestWorld world;
     FallbackApplication application;
-    CKrApplication* previous = GetKrApplication();
+    struct Restore
+    {
+        CKrApplication* previous = GetKrApplication();
+        ~Restore() { SetKrApplication(previous); }
+    } restore;
     SetKrApplication(&application);
     CKrUserIOImpl io(world.document.get());
 
@@ -97,5 +101,4 @@ TEST_CASE("prompt options: a waiting arbitrary-input request whose prompt shows 
     // Once the request is over nothing falls back.
     CHECK(io.GetPromptOptions(true).empty());
     application.during = nullptr;
-    SetKrApplication(previous);
 }

@@ -10,6 +10,7 @@
 #include "KrToolBarsImpl.h"
 #include "KrUIToolbarItemImpl.h"
 #include "KrSystemServicesStub.h"
+#include "KrTestSupport.h"
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -214,10 +215,15 @@ void toolDocksMouse(QWidget* w, QEvent::Type type, const QPoint& at)
 }
 } // namespace
 
-TEST_CASE("main window: a shown classic toolbar moved into the tool matrix hides; a long drag of its row tears it off")
+TEST_CASE("main window: a shown classic toolbar moved into the tool matrix hides; a long drag of its row tears it off" *
+          KrRunnerOnly{"it shows windows while the case's stand-in services replace the running program's"})
 {
     ToolDocksServices services;
-    CKrSystemServices* previous = GetKrSystemServices();
+    struct Restore
+    {
+        CKrSystemServices* previous = GetKrSystemServices();
+        ~Restore() { SetKrSystemServices(previous); }
+    } restore;
     SetKrSystemServices(&services);
     {
         CKrMainWindowImpl window;
@@ -264,5 +270,4 @@ TEST_CASE("main window: a shown classic toolbar moved into the tool matrix hides
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         services.frame = nullptr;
     }
-    SetKrSystemServices(previous);
 }

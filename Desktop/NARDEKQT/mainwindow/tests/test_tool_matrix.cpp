@@ -556,7 +556,11 @@ struct MatrixTestServices : CKrSystemServicesStub
 TEST_CASE("tool matrix: the view and the visible column count come back after a restart")
 {
     MatrixTestServices services;
-    CKrSystemServices* previous = GetKrSystemServices();
+    struct Restore
+    {
+        CKrSystemServices* previous = GetKrSystemServices();
+        ~Restore() { SetKrSystemServices(previous); }
+    } restore;
     SetKrSystemServices(&services);
     CKrPreferencesMatrixToolbar* prefs = services.profiles.profile.preferences.GetMatrixToolbar();
     REQUIRE(prefs);
@@ -602,5 +606,4 @@ TEST_CASE("tool matrix: the view and the visible column count come back after a 
         CHECK_FALSE(matrix.IsSmallView());
         REQUIRE(matrix.ListLayout());
     }
-    SetKrSystemServices(previous);
 }
