@@ -5,6 +5,7 @@
 #include "KrActiveDocument.h"
 #include <QAction>
 #include <QMainWindow>
+#include <QMoveEvent>
 
 bool KrIsNewPaletteGeneration()
 {
@@ -75,6 +76,12 @@ void NewCKrDockWidgetWin::SetIconFileName(const QString& fileName)
     UpdateCustomIcon();
 }
 
+void NewCKrDockWidgetWin::moveEvent(QMoveEvent* event)
+{
+    CKrPaletteDockWidget<NewCKrPaletteWidget>::moveEvent(event);
+    emit positionChanged(event->oldPos(), event->pos());
+}
+
 OldCKrDockWidgetWin::OldCKrDockWidgetWin(QWidget* parent, Qt::WindowFlags flags)
     : CKrPaletteDockWidget<OldCKrPaletteWidget>(parent, flags)
 {
@@ -90,6 +97,12 @@ void OldCKrDockWidgetWin::SetData(const DockWidgetData& data)
 {
     hide();
     CKrPaletteDockWidget<OldCKrPaletteWidget>::SetData(data);
+}
+
+void OldCKrDockWidgetWin::moveEvent(QMoveEvent* event)
+{
+    CKrPaletteDockWidget<OldCKrPaletteWidget>::moveEvent(event);
+    emit positionChanged(event->oldPos(), event->pos());
 }
 
 CKrDockWidgetMac::CKrDockWidgetMac(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
@@ -117,6 +130,12 @@ void CKrDockWidgetMac::setVisible(bool visible)
     QMainWindow::setVisible(visible);
     if (isVisible() != before)
         emit visibilityChanged(isVisible());
+}
+
+void CKrDockWidgetMac::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    emit positionChanged(event->oldPos(), event->pos());
 }
 
 void CKrDockWidgetMac::OnToggleViewAction()

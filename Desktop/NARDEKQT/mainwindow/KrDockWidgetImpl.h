@@ -15,6 +15,7 @@
 class QAction;
 class QCloseEvent;
 class QKeyEvent;
+class QMoveEvent;
 
 // Whether this run's docks are palettes of the new generation: bit
 // 0x4000000 of DEBUGMODE2 clear when first asked; the answer holds for the
@@ -107,6 +108,13 @@ public:
     void SetIconFileName(const QString& fileName) override;
     bool IsOnTop() const override { return Flags() & NewPalOnTop; }
     void SetAutohideDisabled(bool disabled) override { NewCKrPaletteWidget::SetAutohideDisabled(disabled); }
+
+signals:
+    // Emitted after each move with the old and the new position.
+    void positionChanged(QPoint fromPos, QPoint toPos);
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
 };
 
 class OldCKrDockWidgetWin : public CKrPaletteDockWidget<OldCKrPaletteWidget>
@@ -119,6 +127,12 @@ public:
     // The icon is the title strip's custom icon as well.
     void SetIcon(const QIcon& icon) override;
     void SetAutohideDisabled(bool disabled) override { OldCKrPaletteWidget::SetAutohideDisabled(disabled); }
+
+signals:
+    void positionChanged(QPoint fromPos, QPoint toPos);
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
 };
 
 // The dock of the top-level windows mode: a tool window of its own.
@@ -146,12 +160,14 @@ protected:
         if (!KrDockWidgetOnKeyPress(*this, event))
             QMainWindow::keyPressEvent(event);
     }
+    void moveEvent(QMoveEvent* event) override;
 
 signals:
     void topLevelChanged(bool floating);
     void visibilityChanged(bool visible);
     void dockLocationChanged(Qt::DockWidgetArea area);
     void tabified(bool tabified);
+    void positionChanged(QPoint fromPos, QPoint toPos);
 
 private slots:
     void OnToggleViewAction();

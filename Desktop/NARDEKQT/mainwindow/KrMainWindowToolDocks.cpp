@@ -1,4 +1,5 @@
 // The main window's options toolbar and tool matrix docks.
+#include "KrDockTabStyle.h"
 #include "KrDockWidgetImpl.h"
 #include "KrMainWindowImpl.h"
 #include "KrMatrixToolbarImpl.h"
@@ -51,6 +52,8 @@ void CKrMainWindowImpl::CreateOptionsAndMatrixDocks()
     const int optionsMode = display ? display->GetOptionsToolbarMode() : 0;
     setProperty("Dockwidgets_Always_Show_TabBar", true);
     setProperty("ICONS_ONLY", display ? display->GetPaletteIcons() : true);
+    // The dock tabs show the palettes' pictures, alone while ICONS_ONLY says so.
+    KrInstallDockTabStyle(this);
 
     m_optionToolBar = new CKrOptionToolBar(nullptr);
     if (optionsMode == 1) {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -129,8 +130,36 @@ void NewCKrPaletteTitleBarWidget::mousePressEvent(QMouseEvent* event)
 {
     QFrame::mousePressEvent(event);
     event->ignore();
-    if (NewCKrPaletteWidget* owner = palette())
+    NewCKrPaletteWidget* owner = palette();
+    if (owner)
         NewCKrPaletteDragSupport::Instance()->TitleBarPressed(owner);
+    // On the right edge the strip lies inside the dock's widget: it keeps
+    // the press and starts the dock's drag itself once the pointer moves.
+    m_rightPress = QPoint();
+    if (owner && parentWidget() != owner && event->button() == Qt::LeftButton) {
+        m_rightPress = event->globalPos();
+        event->accept();
+    }
+}
+
+void NewCKrPaletteTitleBarWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    QFrame::mouseMoveEvent(event);
+    NewCKrPaletteWidget* owner = palette();
+    if (m_rightPress.isNull() || !owner || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->globalPos() - m_rightPress).manhattanLength() <= QApplication::startDragDistance())
+        return;
+    const QPoint press = m_rightPress;
+    m_rightPress = QPoint();
+    event->accept();
+    KrStartRightStripDrag(owner, owner->m_emptyTitle, press, event->globalPos());
+}
+
+void NewCKrPaletteTitleBarWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_rightPress = QPoint();
+    QFrame::mouseReleaseEvent(event);
 }
 
 void NewCKrPaletteTitleBarWidget::mouseDoubleClickEvent(QMouseEvent* event)

@@ -502,12 +502,17 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     NewCKrPaletteWidget* palette() const;
+    // Where a press on the strip on the right edge began (null when none):
+    // a move further than the start-drag distance drags the palette.
+    QPoint m_rightPress;
     int m_iconWidth = 16;
     int m_iconHeight = 16;
     int m_pinMarginWidth = 4;

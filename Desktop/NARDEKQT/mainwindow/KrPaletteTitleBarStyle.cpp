@@ -3,7 +3,11 @@
 #include "KrSystemServices.h"
 #include "KrServices.h"
 #include "KrUtils.h"
+#include <QApplication>
 #include <QDockWidget>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMouseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -97,6 +101,68 @@ void KrRunPaletteMenu(QMenu* menu, const QPoint& globalPos)
 }
 
 namespace {
+// The empty title bar over a [inner | strip] body: no width, except a pixel
+// while a drag from the strip is being started.
+class CKrPaletteEmptyTitle : public QWidget
+{
+public:
+    explicit CKrPaletteEmptyTitle(QWidget* parent) : QWidget(parent) {}
+    QSize sizeHint() const override { return QSize(m_grip, 0); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    void SetGrip(QWidget* dock, int grip)
+    {
+        m_grip = grip;
+        setFixedWidth(grip);
+        if (QLayout* layout = dock->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+    }
+
+private:
+    int m_grip = 0;
+};
+
+// Keeps a dock dragged from its right strip under the pointer: each move of
+// the drag runs the dock's own handling, then shifts the floating dock by
+// the distance between the grabbed place and the place Qt's drag holds.
+class CKrRightStripDrag : public QObject
+{
+public:
+    CKrRightStripDrag(QDockWidget* dock, const QPoint& shift) : QObject(dock), m_dock(dock), m_shift(shift)
+    {
+        dock->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_dock)
+            return false;
+        if (event->type() == QEvent::MouseMove) {
+            static_cast<QObject*>(m_dock)->event(event);
+            // A drag that ended some other way (the dock let the pointer
+            // go) is no longer followed.
+            if (QWidget::mouseGrabber() != m_dock)
+                finish();
+            else if (m_dock->isWindow())
+                m_dock->move(m_dock->pos() - m_shift);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease)
+            finish();
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        m_dock->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QDockWidget* m_dock;
+    QPoint m_shift;
+};
+
 void clearStripBody(QWidget* body)
 {
     auto* layout = static_cast<QHBoxLayout*>(body->layout());
@@ -115,7 +181,7 @@ void KrPlaceStripOnRight(QDockWidget* dock, QWidget*& body, QWidget*& emptyTitle
         layout->setSpacing(0);
     }
     if (!emptyTitle) {
-        emptyTitle = new QWidget(dock);
+        emptyTitle = new CKrPaletteEmptyTitle(dock);
         emptyTitle->setFixedSize(0, 0);
     }
     clearStripBody(body);
@@ -144,4 +210,38 @@ void KrTakeStripBody(QDockWidget* dock, QWidget* body)
     clearStripBody(body);
     dock->setWidget(nullptr);
     body->hide();
+}
+
+bool KrStartRightStripDrag(QDockWidget* dock, QWidget* emptyTitle, const QPoint& pressGlobal, const QPoint& nowGlobal)
+{
+    auto* grip = dynamic_cast<CKrPaletteEmptyTitle*>(emptyTitle);
+    if (!dock || !grip || dock->titleBarWidget() != emptyTitle || !qobject_cast<QMainWindow*>(dock->parentWidget()))
+        return false;
+    if (!(dock->features() & QDockWidget::DockWidgetMovable) && !dock->isFloating())
+        return false;
+    const Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
+    const QPoint grabbed = dock->mapFromGlobal(pressGlobal);
+    grip->SetGrip(dock, 1);
+    const QRect area = grip->geometry();
+    const QPoint at(area.left(), qBound(area.left(), grabbed.y(), qMax(area.left(), dock->height() - 1 - area.left())));
+    QMouseEvent press(QEvent::MouseButtonPress, at, dock->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, modifiers);
+    // Straight to the dock's handling: the drag support's filters heard the
+    // strip's own press already.
+    static_cast<QObject*>(dock)->event(&press);
+    grip->SetGrip(dock, 0);
+    if (!press.isAccepted())
+        return false;
+    auto* drag = new CKrRightStripDrag(dock, grabbed - at);
+    QMouseEvent move(QEvent::MouseMove, dock->mapFromGlobal(nowGlobal), nowGlobal, Qt::NoButton, Qt::LeftButton,
+                     modifiers);
+    QApplication::sendEvent(dock, &move);
+    if (QWidget::mouseGrabber() == dock)
+        return true;
+    // No drag came of it: the press is taken back.
+    QMouseEvent release(QEvent::MouseButtonRelease, dock->mapFromGlobal(nowGlobal), nowGlobal, Qt::LeftButton,
+                        Qt::NoButton, modifiers);
+    static_cast<QObject*>(dock)->event(&release);
+    dock->removeEventFilter(drag);
+    delete drag;
+    return false;
 }

@@ -43,3 +43,12 @@ void KrPlaceStripOnRight(QDockWidget* dock, QWidget*& body, QWidget*& emptyTitle
 // Takes the [inner | strip] body out of the dock again, when it is the
 // dock's widget.
 void KrTakeStripBody(QDockWidget* dock, QWidget* body);
+
+class QPoint;
+// Starts the dock's own drag from a strip on its right edge, which lies out
+// of reach of Qt's title area (the left edge): for the moment of one press
+// the empty title bar is a pixel wide and takes the press, then the move to
+// nowGlobal starts the drag. While the drag lasts the dock stays under the
+// pointer at the place the strip was grabbed (pressGlobal). False when the
+// dock cannot be moved or no drag started.
+bool KrStartRightStripDrag(QDockWidget* dock, QWidget* emptyTitle, const QPoint& pressGlobal, const QPoint& nowGlobal);

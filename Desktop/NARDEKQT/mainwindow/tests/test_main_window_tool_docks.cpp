@@ -1,17 +1,27 @@
 // The main window's options toolbar and tool matrix docks.
 #include "KrDockWidgetImpl.h"
 #include "KrMainWindowImpl.h"
+#include "KrMainWindowLayout.h"
 #include "KrMatrixToolbarImpl.h"
+#include "KrMatrixToolbarWidget.h"
+#include "KrNewPaletteWidget.h"
+#include "KrToolMatrixColumn.h"
 #include "KrOptionToolBar.h"
 #include "KrToolBarsImpl.h"
 #include "KrUIToolbarItemImpl.h"
+#include "KrSystemServicesStub.h"
+#include "KrTestSupport.h"
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 #include <doctest/doctest.h>
+#include <memory>
+#include <vector>
 
 TEST_CASE("main window: the options toolbar sits in the top dock, the tool matrix in its own dock on the right")
 {
@@ -115,4 +125,149 @@ TEST_CASE("main window: a toolbar of the tool matrix shown through the registry 
     CHECK_FALSE(item.IsVisibleInToolMatrix());
     matrix->RemoveToolBar(CKrString("TB_ROWS"));
     CHECK(matrix->IndexOfToolBar(CKrString("TB_ROWS")) == -1);
+}
+
+namespace {
+// A toolbar of the tool matrix with two buttons.
+CKrUIToolbarItemImpl* toolDocksBar(std::vector<std::unique_ptr<CKrUIToolbarItemImpl>>& items, int i)
+{
+    const CKrString id(QStringLiteral("TB_COL%1").arg(i));
+    items.push_back(std::make_unique<CKrUIToolbarItemImpl>(CKrUIToolbarItem::kButton, id));
+    CKrUIToolbarItemImpl* bar = items.back().get();
+    bar->SetName(CKrString(QStringLiteral("Bar %1").arg(i)));
+    bar->SetObjectName(id);
+    bar->SetVisibleInToolMatrix(true);
+    return bar;
+}
+} // namespace
+
+TEST_CASE("main window: the tool matrix hears its palette: a move places the columns again, auto-hide forces the "
+          "large view")
+{
+    CKrMainWindowImpl window;
+    // The matrix alone in the right area.
+    QWidget* properties = window.GetPropertiesDock();
+    REQUIRE(window.RemoveDockWidget(properties));
+    std::unique_ptr<QWidget> removed(properties);
+    window.resize(1000, 700);
+    window.show();
+    window.SetUIReady();
+    auto* palette = qobject_cast<NewCKrPaletteWidget*>(window.GetToolMatrixDock());
+    REQUIRE(palette);
+    auto* matrix = dynamic_cast<CKrMatrixToolbarImpl*>(window.GetMatrixToolbar());
+    REQUIRE(matrix);
+    palette->show();
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+    REQUIRE(palette->isVisible());
+    if (!matrix->IsSmallView())
+        matrix->toggleSmallView();
+    matrix->DocumentCreated();
+    std::vector<std::unique_ptr<CKrUIToolbarItemImpl>> items;
+    for (int i = 0; i < 1000 && matrix->Columns().size() < 2; ++i)
+        REQUIRE(matrix->AddToolBar(toolDocksBar(items, i), -1));
+    REQUIRE(matrix->Columns().size() == 2);
+    CKrToolMatrixColumn* first = matrix->Columns()[0];
+    CKrToolMatrixColumn* second = matrix->Columns()[1];
+    second->show();
+    REQUIRE(second->parentWidget() == &window);
+
+    // The dock's own move (positionChanged) takes the detached column along.
+    const int firstBefore = first->mapTo(&window, QPoint(0, 0)).x();
+    const int secondBefore = second->x();
+    palette->move(palette->x() - 40, palette->y());
+    REQUIRE(first->mapTo(&window, QPoint(0, 0)).x() == firstBefore - 40);
+    CHECK(second->x() == secondBefore - 40);
+
+    // Auto-hide switched on by the palette: the large view, the toggle
+    // disabled; the palette's wrapper stands beside its strip towards the
+    // drawing area.
+    palette->SetAutohide(true);
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+    CHECK_FALSE(matrix->IsSmallView());
+    CHECK(matrix->Columns().empty());
+    CHECK_FALSE(matrix->ToggleButton()->isEnabled());
+    REQUIRE(palette->IsContentInWrapper());
+    const QRect strip(palette->mapTo(&window, QPoint(0, 0)), palette->size());
+    CHECK(palette->Wrapper()->geometry().right() + 1 == strip.left());
+    // Switched off again: the toggle comes back, the view stays large.
+    palette->SetAutohide(false);
+    CHECK(matrix->ToggleButton()->isEnabled());
+    CHECK_FALSE(matrix->IsSmallView());
+}
+
+namespace {
+// The main window as the program's main frame, so that the rows reach the
+// toolbar registry.
+class ToolDocksServices : public CKrSystemServicesStub
+{
+public:
+    CKrMainFrame* GetMainFrame() const override { return frame; }
+    CKrMainFrame* frame = nullptr;
+};
+
+void toolDocksMouse(QWidget* w, QEvent::Type type, const QPoint& at)
+{
+    QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+} // namespace
+
+TEST_CASE("main window: a shown classic toolbar moved into the tool matrix hides; a long drag of its row tears it off" *
+          KrRunnerOnly{"it shows windows while the case's stand-in services replace the running program's"})
+{
+    ToolDocksServices services;
+    struct Restore
+    {
+        CKrSystemServices* previous = GetKrSystemServices();
+        ~Restore() { SetKrSystemServices(previous); }
+    } restore;
+    SetKrSystemServices(&services);
+    {
+        CKrMainWindowImpl window;
+        services.frame = &window;
+        window.resize(900, 600);
+        window.show();
+        window.SetUIReady();
+        auto* matrix = dynamic_cast<CKrMatrixToolbarImpl*>(window.GetMatrixToolbar());
+        auto* registry = dynamic_cast<CKrToolBarsImpl*>(window.GetToolBars());
+        REQUIRE(matrix);
+        REQUIRE(registry);
+        CKrMainWindowLayoutImpl layout(1);
+        registry->SetLayoutSource([&layout](int) { return &layout; });
+        CKrUIToolbarItemImpl item(CKrUIToolbarItem::kButton, CKrString("TB_TEAR"));
+        item.SetName(CKrString("Tear"));
+        item.SetObjectName(CKrString("TB_TEAR"));
+        registry->SetToolBarVisible(&item, true);
+        CKrToolBarImpl* classic = registry->FindByItem(&item);
+        REQUIRE(classic);
+        REQUIRE(classic->HasWidget());
+        REQUIRE(classic->GetWidget()->isVisible());
+
+        REQUIRE(matrix->AddToolBar(&item, 0));
+        CHECK(item.IsInToolMatrix());
+        CHECK_FALSE((classic->HasWidget() && classic->GetWidget()->isVisible()));
+        item.SetVisibleInToolMatrix(true);
+
+        // A move no longer than the start-drag distance keeps the row; a
+        // longer one tears the toolbar off where the pointer is.
+        CKrMatrixToolbarWidget* row = matrix->FindToolBarWidget(CKrString("TB_TEAR"));
+        REQUIRE(row);
+        const QPoint at(5, 5);
+        toolDocksMouse(row, QEvent::MouseButtonPress, at);
+        toolDocksMouse(row, QEvent::MouseMove, at + QPoint(QApplication::startDragDistance(), 0));
+        CHECK(matrix->IndexOfToolBar(CKrString("TB_TEAR")) == 0);
+        toolDocksMouse(row, QEvent::MouseMove, at + QPoint(QApplication::startDragDistance() + 30, 0));
+        CHECK(matrix->IndexOfToolBar(CKrString("TB_TEAR")) == -1);
+        CHECK_FALSE(item.IsInToolMatrix());
+        CKrToolBarImpl* torn = registry->FindByItem(&item);
+        REQUIRE(torn);
+        REQUIRE(torn->HasWidget());
+        CHECK(torn->GetWidget()->isWindow());
+        CHECK(torn->GetWidget()->isVisible());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        services.frame = nullptr;
+    }
 }

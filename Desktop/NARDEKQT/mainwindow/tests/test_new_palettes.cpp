@@ -1,6 +1,7 @@
 // The new-generation palettes: docking and tabbing, auto-hide geometry,
 // the delayed show and hide, the size limits, the state record, dragging
 // and tab records, the title strip's look and menu, and what a person sees.
+#include "KrDockTabStyle.h"
 #include "KrDockWidgetImpl.h"
 #include "KrDocumentManagerStub.h"
 #include "KrIconHandler.h"
@@ -27,8 +28,10 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QThread>
+#include <QWindow>
 #include <doctest/doctest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 struct NewPalProfile : CKrProfileStub
@@ -292,6 +295,24 @@ TEST_CASE("new palettes' auto-hide geometry: strip, wrapper beside it, size limi
         delete palette;
     }
 
+    SUBCASE("a tab group where one docked member has no vertical strip does not switch")
+    {
+        NewCKrPaletteWidget* left = world.make("G1", Qt::LeftDockWidgetArea);
+        NewCKrPaletteWidget* top = world.make("G2", Qt::TopDockWidgetArea);
+        REQUIRE_FALSE((top->Flags() & NewPalVerticalTitle));
+        // Joined to the left group without hearing of its new area, it keeps
+        // its horizontal title bar.
+        top->blockSignals(true);
+        world.window->tabifyDockWidget(left, top);
+        top->blockSignals(false);
+        NewPalWorld::settle();
+        REQUIRE(world.window->tabifiedDockWidgets(left).contains(top));
+        REQUIRE_FALSE((top->Flags() & NewPalVerticalTitle));
+        left->SetAutohide(true);
+        CHECK_FALSE(left->IsAutohideOn());
+        CHECK_FALSE(top->IsAutohideOn());
+        CHECK_FALSE(left->IsContentInWrapper());
+    }
     SUBCASE("disabling auto-hide on a collapsed palette expands it, switches it off and disables the pin")
     {
         NewCKrPaletteWidget* palette = world.make("D", Qt::LeftDockWidgetArea);
@@ -532,6 +553,39 @@ TEST_CASE("new palettes' drags, side widths, the separator's shortcut guard and 
         CHECK(finished.isEmpty());
         CHECK(drag->State() == 0);
     }
+    SUBCASE("a palette docked right is dragged by its strip on the right edge, held where it was grabbed")
+    {
+        NewCKrPaletteWidget* palette = world.make("D5", Qt::RightDockWidgetArea);
+        REQUIRE((palette->Flags() & NewPalStripRight));
+        NewCKrPaletteTitleBarWidget* strip = palette->VerticalTitleBar();
+        REQUIRE(strip->parentWidget() != palette);
+        NewPalHeard& started = *newPalListen(palette, &NewCKrPaletteWidget::dragStarted);
+        NewPalHeard& finished = *newPalListen(palette, &NewCKrPaletteWidget::dragFinished);
+        const QPoint grab(strip->width() / 2, 60);
+        const QPoint grabGlobal = strip->mapToGlobal(grab);
+        const QPoint inPalette = palette->mapFromGlobal(grabGlobal);
+        REQUIRE(inPalette.x() > palette->width() / 2);
+        newPalMouse(strip, QEvent::MouseButtonPress, grab);
+        // No further than the start-drag distance: still docked.
+        newPalMouse(strip, QEvent::MouseMove, grab - QPoint(QApplication::startDragDistance(), 0));
+        CHECK_FALSE(palette->isFloating());
+        newPalMouse(strip, QEvent::MouseMove, grab - QPoint(250, -20));
+        REQUIRE(palette->isFloating());
+        CHECK(QWidget::mouseGrabber() == palette);
+        const QMargins frame = palette->windowHandle() ? palette->windowHandle()->frameMargins() : QMargins();
+        const QPoint pointer = grabGlobal - QPoint(250, -20);
+        CHECK(palette->pos() == pointer - inPalette - QPoint(frame.left(), frame.top()));
+        // The dock has the pointer now; it follows, still held at the grab.
+        const QPoint further = pointer - QPoint(40, 10);
+        newPalMouse(palette, QEvent::MouseMove, palette->mapFromGlobal(further));
+        CHECK(palette->pos() == further - inPalette - QPoint(frame.left(), frame.top()));
+        CHECK_FALSE(started.isEmpty());
+        newPalMouse(palette, QEvent::MouseButtonRelease, palette->mapFromGlobal(further));
+        NewPalWorld::settle();
+        CHECK(QWidget::mouseGrabber() == nullptr);
+        CHECK(palette->isFloating());
+        CHECK_FALSE(finished.isEmpty());
+    }
     SUBCASE("a drag that ends docked leaves the preserved floating places as they were")
     {
         NewCKrPaletteWidget* palette = world.make("D2", Qt::LeftDockWidgetArea);
@@ -727,4 +781,96 @@ TEST_CASE("new palettes on screen: a tabbed auto-hide pair expanded over the dra
     const QImage after = world.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     CHECK(QColor(after.pixel(inside)) == QColor(Qt::white));
     CHECK(QColor(after.pixel(strip.center())) == QColor(shot.pixel(strip.center())));
+}
+
+namespace {
+// The visible tab bar of the window that holds the palette's tab.
+QTabBar* newPalTabBarOf(QMainWindow* window, NewCKrPaletteWidget* palette, int* index)
+{
+    for (QTabBar* bar : window->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+        for (int i = 0; bar->isVisible() && i < bar->count(); ++i)
+            if (KrDockOfTab(bar, i) == palette) {
+                *index = i;
+                return bar;
+            }
+    return nullptr;
+}
+// Pixels of the colour inside the rectangle of the widget's grab.
+int newPalColourCount(const QImage& image, const QRect& rect, QRgb colour)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += image.pixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST_CASE("the dock tabs show the palettes' pictures, alone while ICONS_ONLY says so; a tab bar's own setting wins")
+{
+    NewPalWorld world;
+    QMainWindow* window = world.window.get();
+    window->setProperty("ICONS_ONLY", false);
+    KrInstallDockTabStyle(window);
+    NewCKrPaletteWidget* first = world.make("One", Qt::LeftDockWidgetArea);
+    QPixmap red(16, 16);
+    red.fill(QColor(255, 0, 0));
+    first->setWindowIcon(QIcon(red));
+    NewCKrPaletteWidget* second = world.make("Two", Qt::LeftDockWidgetArea);
+    QPixmap blue(24, 24);
+    blue.fill(QColor(0, 0, 255));
+    second->setProperty("Dockwidgets_CustomIcon", QIcon(blue));
+    second->setProperty("Dockwidgets_CustomIconSize", 24);
+    NewCKrPaletteWidget* third = world.make("Six", Qt::LeftDockWidgetArea);
+    int i1 = -1, i2 = -1, i3 = -1;
+    QTabBar* bar = newPalTabBarOf(window, first, &i1);
+    REQUIRE(bar);
+    REQUIRE(newPalTabBarOf(window, second, &i2) == bar);
+    REQUIRE(newPalTabBarOf(window, third, &i3) == bar);
+    CHECK(bar->style()->inherits("CKrDockTabStyle"));
+    // Qt's own tab data is the dock's address (a detail of Qt 5.15 that
+    // the tabs rely on); the tooltip names the palette.
+    CHECK(bar->tabData(i1).value<quintptr>() == reinterpret_cast<quintptr>(static_cast<QDockWidget*>(first)));
+    CHECK(bar->tabToolTip(i1) == QStringLiteral("One"));
+
+    const auto widths = [&] {
+        NewPalWorld::settle();
+        return std::vector<int>{bar->tabRect(i1).width(), bar->tabRect(i2).width(), bar->tabRect(i3).width()};
+    };
+    const int titleWidth = bar->fontMetrics().horizontalAdvance(QStringLiteral("Two"));
+    // With titles: the picture goes before the title.
+    window->setProperty("ICONS_ONLY", false);
+    const std::vector<int> titled = widths();
+    CHECK(titled[0] > titleWidth + 16);
+    CHECK(titled[1] > titleWidth + 24);
+    CHECK(titled[2] > titleWidth);
+    QImage shown = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    CHECK(newPalColourCount(shown, bar->tabRect(i1), qRgb(255, 0, 0)) >= 16 * 16);
+    CHECK(newPalColourCount(shown, bar->tabRect(i2), qRgb(0, 0, 255)) >= 24 * 24);
+    CHECK(newPalColourCount(shown, bar->tabRect(i2), qRgb(255, 0, 0)) == 0);
+
+    // Icons only: the tabs with a picture shrink to it; the third, without
+    // one, keeps its title.
+    window->setProperty("ICONS_ONLY", true);
+    const std::vector<int> iconsOnly = widths();
+    CHECK(iconsOnly[0] < titled[0] - titleWidth / 2);
+    CHECK(iconsOnly[0] >= 16);
+    CHECK(iconsOnly[1] < titled[1] - titleWidth / 2);
+    CHECK(iconsOnly[1] >= 24);
+    CHECK(iconsOnly[2] == titled[2]);
+    const QImage titledShown = shown;
+    shown = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("KR_SCREEN_DUMP")) {
+        titledShown.save(QStringLiteral("/tmp/dock_tabs_titled.png"));
+        shown.save(QStringLiteral("/tmp/dock_tabs_icons.png"));
+    }
+    CHECK(newPalColourCount(shown, bar->tabRect(i1), qRgb(255, 0, 0)) >= 16 * 16);
+    CHECK(newPalColourCount(shown, bar->tabRect(i2), qRgb(0, 0, 255)) >= 24 * 24);
+
+    // The tab bar's own property wins while it is set; removed, the window's
+    // counts again.
+    bar->setProperty("ICONS_ONLY", false);
+    CHECK(widths()[0] == titled[0]);
+    bar->setProperty("ICONS_ONLY", QVariant());
+    CHECK(widths()[0] == iconsOnly[0]);
 }

@@ -181,12 +181,9 @@ TEST_CASE("the tool matrix and the options toolbar as the user sees them: two co
     CKrOptionToolBar* options = window.GetOptionToolBar();
     toolDocksSettle([&] { return second->isVisible() && options->KeywordBar()->actions().size() == 2; });
 
-    // The dock settled where the properties' tab stack had left the area
-    // wide; a moved palette says so to the matrix, which places its columns
-    // again.
-    // TODO(mainwindow): the new generation's palette sends positionChanged
-    // itself when it moves.
-    REQUIRE(QMetaObject::invokeMethod(matrix, "positionChanged", Q_ARG(QPoint, QPoint()), Q_ARG(QPoint, QPoint())));
+    // The dock settles where the properties' tab stack had left the area
+    // wide; the moved dock says so to the matrix (positionChanged), which
+    // places its columns again.
     toolDocksSettle([] { return false; });
     // Docked right, the second column stands beside the dock towards the
     // drawing area.

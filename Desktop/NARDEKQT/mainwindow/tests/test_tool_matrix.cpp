@@ -4,6 +4,10 @@
 #include "KrMatrixToolbarWidget.h"
 #include "KrToolMatrixColumn.h"
 #include "KrUIItems.h"
+#include "KrPreferencesImpl.h"
+#include "KrProfileStubs.h"
+#include "KrServices.h"
+#include "KrSystemServicesStub.h"
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -527,4 +531,79 @@ TEST_CASE("tool matrix, large view: a toolbar dropped below the last row ends th
     QApplication::sendEvent(row, &move);
     CHECK(matrix->Rows().front() == row);
     CHECK(row->GetItem()->IsInToolMatrix());
+}
+
+namespace {
+// The current profile's preferences, where the matrix keeps its view and
+// column count.
+struct MatrixTestProfile : CKrProfileStub
+{
+    CKrPreferencesImpl preferences;
+    CKrPreferences& GetPreferences() override { return preferences; }
+};
+struct MatrixTestProfiles : CKrProfileManagerStub
+{
+    MatrixTestProfile profile;
+    CKrProfile* GetActiveProfile() const override { return const_cast<MatrixTestProfile*>(&profile); }
+};
+struct MatrixTestServices : CKrSystemServicesStub
+{
+    MatrixTestProfiles profiles;
+    CKrProfileManager& GetProfileManager() override { return profiles; }
+};
+} // namespace
+
+TEST_CASE("tool matrix: the view and the visible column count come back after a restart")
+{
+    MatrixTestServices services;
+    struct Restore
+    {
+        CKrSystemServices* previous = GetKrSystemServices();
+        ~Restore() { SetKrSystemServices(previous); }
+    } restore;
+    SetKrSystemServices(&services);
+    CKrPreferencesMatrixToolbar* prefs = services.profiles.profile.preferences.GetMatrixToolbar();
+    REQUIRE(prefs);
+    prefs->SetExtendedView(false);
+    prefs->SetPreferredColumnCount(1);
+    {
+        QMainWindow window;
+        auto* dock = new QDockWidget(&window);
+        auto* matrix = new CKrMatrixToolbarImpl(nullptr);
+        dock->setWidget(matrix);
+        window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        dock->setFloating(true);
+        window.show();
+        REQUIRE(matrix->IsSmallView());
+        matrix->DocumentCreated();
+        std::vector<std::unique_ptr<MatrixTestItem>> items;
+        for (int i = 0; i < 200 && matrix->Columns().size() < 3; ++i) {
+            items.push_back(std::make_unique<MatrixTestItem>(
+                QByteArray("P").append(QByteArray::number(i)).constData(), "Toolbar"));
+            REQUIRE(matrix->AddToolBar(items.back().get(), -1));
+        }
+        REQUIRE(matrix->Columns().size() == 3);
+        for (CKrToolMatrixColumn* column : matrix->Columns())
+            column->show();
+        // The last document closes with three columns shown; then the
+        // program ends.
+        matrix->DocumentToBeDestroyed();
+        delete dock;
+    }
+    CHECK_FALSE(prefs->GetExtendedView());
+    CHECK(prefs->GetPreferredColumnCount() == 3);
+    {
+        // Started again: the small view with three columns to show.
+        CKrMatrixToolbarImpl matrix(nullptr);
+        CHECK(matrix.IsSmallView());
+        CHECK(matrix.VisibleColumnCount() == 3);
+        // Ended in the large view.
+        matrix.toggleSmallView();
+    }
+    CHECK(prefs->GetExtendedView());
+    {
+        CKrMatrixToolbarImpl matrix(nullptr);
+        CHECK_FALSE(matrix.IsSmallView());
+        REQUIRE(matrix.ListLayout());
+    }
 }

@@ -1,0 +1,104 @@
+// The options a waiting request offers when its prompt shows none: its own
+// keywords, for arbitrary-input requests only.
+#include "KrApplication.h"
+#include "KrInputTestWorld.h"
+#include "KrUserIOImpl.h"
+#include "OdError.h"
+#include <doctest/doctest.h>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+using Options = std::vector<std::pair<CKrString, CKrString>>;
+
+// The application's input loop: runs the case's look while the request
+// waits, then cancels.
+class FallbackLoop : public CKrInputLoop
+{
+public:
+    explicit FallbackLoop(std::function<void()>& during) : m_during(during) {}
+    void SetDocument(CKrDocument*) override {}
+    void SetPickOnPress(bool) override {}
+    void SetPickOnRelease(bool) override {}
+    void SetDelegate(bool, CKrNoteEditorTracker*) override {}
+    int Run() override
+    {
+        if (m_during)
+            m_during();
+        m_expression.SetBuffer(OdResBuf::newRb(kRtCancel));
+        return 0;
+    }
+    const CKrCommandExpression& GetExpression() const override { return m_expression; }
+
+private:
+    std::function<void()>& m_during;
+    CKrCommandExpression m_expression;
+};
+
+class FallbackApplication : public CKrApplication
+{
+public:
+    CKrSystemServices& GetSystemServices() override { return *GetKrSystemServices(); }
+    CKrStartupSwitches& GetStartupSwitches() override { throw OdError(eNotImplemented); }
+    bool IsEmbedding() const override { return false; }
+    void SetStartupComplete() override {}
+    bool IsStartupComplete() const override { return true; }
+    void SetTranslators(const OdArray<QTranslator*>&) override {}
+    void ReleaseATFBomb() override {}
+    QMainWindow* GetMainWindow() const override { return nullptr; }
+    CKrMainFrame* GetMainFrame() const override { return nullptr; }
+    void SetMainFrame(CKrMainFrame*) override {}
+    QList<DeferredEntry>& GetDeferredQueue() override { return deferred; }
+    QList<CKrCommandExpressionPtr>& GetExpressionList() override { return expressions; }
+    std::unique_ptr<CKrInputLoop> CreateInputLoop() override { return std::make_unique<FallbackLoop>(during); }
+    void* LoadLibrary(const QString&) override { return nullptr; }
+
+    QList<DeferredEntry> deferred;
+    QList<CKrCommandExpressionPtr> expressions;
+    std::function<void()> during;
+};
+} // namespace
+
+TEST_CASE("prompt options: a waiting arbitrary-input request whose prompt shows no options offers its keywords")
+{
+    InputTestWorld world;
+    FallbackApplication application;
+    struct Restore
+    {
+        CKrApplication* previous = GetKrApplication();
+        ~Restore() { SetKrApplication(previous); }
+    } restore;
+    SetKrApplication(&application);
+    CKrUserIOImpl io(world.document.get());
+
+    struct Row
+    {
+        const char* name;
+        std::uint32_t flags;
+        bool fallBack;
+        Options expected;
+    };
+    const Options yesNo{{CKrString("Yes"), CKrString("Yes")}, {CKrString("No"), CKrString("No")}};
+    const Row rows[] = {{"arbitrary input, with fallback", 0x100, true, yesNo},
+                        {"arbitrary input, without fallback", 0x100, false, {}},
+                        {"no arbitrary input", 0, true, {}}};
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        Options seen{{CKrString("unset"), CKrString()}};
+        bool pending = false;
+        application.during = [&] {
+            pending = io.IsPending();
+            seen = io.GetPromptOptions(row.fallBack);
+        };
+        io.InitGet(row.flags, {"_Yes", "_No"}, {"Yes", "No"});
+        OdGePoint3d point;
+        CHECK(io.GetPoint(CKrString("\nPick a point:"), nullptr, nullptr, &point, nullptr, CKrString(), false, nullptr,
+                          nullptr) == kRtCancel);
+        CHECK(pending);
+        CHECK(seen == row.expected);
+    }
+    // Once the request is over nothing falls back.
+    CHECK(io.GetPromptOptions(true).empty());
+    application.during = nullptr;
+}
