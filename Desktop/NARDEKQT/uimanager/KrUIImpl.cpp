@@ -980,6 +980,22 @@ void CKrUIImpl::DeleteMenuItem(CKrUIMenuItem* item)
     if (m_popupMenu == item)
         m_popupMenu = nullptr;
     NotifyReactors([&](CKrUIReactor* r) { r->OnMenuItemAboutToBeDeleted(item); });
+    // No list keeps pointing at it: the menu that holds it, the loaded
+    // groups' menus and context menus, every workspace's menus.
+    if (CKrUIMenuItem* parent = item->GetParent())
+        parent->GetItems()->Remove(item);
+    {
+        std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(GetGroups(true));
+        for (; !groups->IsDone(); groups->Next())
+            if (CKrUIGroup* group = groups->Current()) {
+                group->GetMenus()->Remove(item);
+                group->GetContextMenus()->Remove(item);
+            }
+        std::unique_ptr<CKrUIIterator<CKrUIWorkspace>> workspaces(GetAllWorkspaces(true));
+        for (; !workspaces->IsDone(); workspaces->Next())
+            if (CKrUIWorkspace* workspace = workspaces->Current())
+                workspace->GetMenus()->Remove(item);
+    }
     // The menus built for it (or for its entries) let it go.
     CKrMenuImpl::ForgetItem(item);
     delete item;

@@ -69,6 +69,31 @@ TEST_CASE("a deleted toolbar leaves its toolbar, its group and every workspace")
     ui.RemoveUIReactor(&reactor);
 }
 
+TEST_CASE("a deleted menu item leaves its menu, its group and every workspace")
+{
+    UIFilesWorld world;
+    CKrUIImpl& ui = *world.ui;
+    CKrUIGroup* group = ui.CreateGroup(CKrString("G"), CKrString(world.path(QStringLiteral("g.xml"))));
+    REQUIRE(ui.AddGroup(group));
+    CKrUIMenuItem* menu = ui.CreateMenuItem(0, CKrString(), CKrString(), CKrString("M1"));
+    REQUIRE(group->GetMenus()->Add(menu));
+    CKrUIMenuItem* context = ui.CreateMenuItem(2, CKrString(), CKrString(), CKrString("C1"));
+    REQUIRE(group->GetContextMenus()->Add(context));
+    CKrUIMenuItem* entry = ui.CreateMenuItem(0, CKrString(), CKrString(), CKrString("E1"));
+    REQUIRE(menu->GetItems()->Add(entry));
+    CKrUIWorkspace* workspace = ui.CreateWorkspace(CKrString("W"), CKrString());
+    REQUIRE(ui.AddWorkspace(workspace));
+    REQUIRE(workspace->GetMenus()->Add(menu));
+
+    ui.DeleteMenuItem(entry);
+    CHECK(menu->GetItems()->GetCount() == 0);
+    ui.DeleteMenuItem(context);
+    CHECK(group->GetContextMenus()->GetCount() == 0);
+    ui.DeleteMenuItem(menu);
+    CHECK(group->GetMenus()->GetCount() == 0);
+    CHECK(workspace->GetMenus()->GetCount() == 0);
+}
+
 TEST_CASE("RemoveWorkspace takes only the workspace loaded under its name")
 {
     UIFilesWorld world;
