@@ -458,6 +458,14 @@ public:
     // that its visibility changed.
     virtual void NotifyToolBarWidgetCreated(CKrUIToolbarItem* /*toolbar*/, QToolBar* /*widget*/) {}
     virtual void NotifyToolBarVisibilityChanged(CKrUIToolbarItem* /*toolbar*/, bool /*visible*/) {}
+    // A preview of the panel's rows on the parent for the customization
+    // editor of other modules; null where none is made.
+    // TODO(ribbon): the ribbon widgets build the preview group.
+    virtual QWidget* CreateRibbonPanelPreview(CKrUIRibbonPanel* /*panel*/, QWidget* /*parent*/,
+                                              QObject* /*treeOwner*/, const CKrString& /*selectedId*/)
+    {
+        return nullptr;
+    }
 
 protected:
     static void RecordEnabled(CKrUIRibbonRowItem* item, bool enable)

@@ -329,6 +329,12 @@ public:
     CKrUIRibbonSystemMenuItem* GetRibbonSystemMenu() override;
     // The main group's help-menu entries; null without main group.
     CKrUIRibbonHelpMenuItemCollection* GetRibbonHelpMenuItems() override;
+    // The stored enabled / visible state of a ribbon tab or panel; false
+    // for null.
+    static bool IsRibbonTabEnabled(const CKrUIRibbonTab* tab) { return tab && tab->IsEnabled(); }
+    static bool IsRibbonTabVisible(const CKrUIRibbonTab* tab) { return tab && tab->IsVisible(); }
+    static bool IsRibbonPanelEnabled(const CKrUIRibbonPanel* panel) { return panel && panel->IsEnabled(); }
+    static bool IsRibbonPanelVisible(const CKrUIRibbonPanel* panel) { return panel && panel->IsVisible(); }
     CKrUITabletMenu* CreateTabletMenu() override;
     CKrUIImageItem* CreateImageItem(const CKrString& name, const CKrString& uid) override;
 

@@ -180,6 +180,24 @@ TEST_CASE("the factory's tablet menus and image entries, and the main group's he
     CHECK(image->GetUID() == QLatin1String("IM1"));
     ui.DeleteItem(image);
 
+    // The stored states of ribbon tabs and panels; false for none.
+    CKrUIRibbonTab* tab = ui.CreateRibbonTab(CKrString());
+    CKrUIRibbonPanel* panel = ui.CreateRibbonPanel(CKrString());
+    CHECK(CKrUIImpl::IsRibbonTabEnabled(tab));
+    CHECK(CKrUIImpl::IsRibbonPanelVisible(panel));
+    tab->SetEnabled(false);
+    tab->SetVisible(false);
+    panel->SetEnabled(false);
+    CHECK_FALSE(CKrUIImpl::IsRibbonTabEnabled(tab));
+    CHECK_FALSE(CKrUIImpl::IsRibbonTabVisible(tab));
+    CHECK_FALSE(CKrUIImpl::IsRibbonPanelEnabled(panel));
+    CHECK(CKrUIImpl::IsRibbonPanelVisible(panel));
+    CHECK_FALSE(CKrUIImpl::IsRibbonTabEnabled(nullptr));
+    CHECK_FALSE(CKrUIImpl::IsRibbonPanelVisible(nullptr));
+    CHECK(ui.CreateRibbonPanelPreview(panel, nullptr, nullptr, CKrString()) == nullptr);
+    ui.DeleteItem(tab);
+    ui.DeleteRibbonPanel(panel);
+
     CHECK(ui.GetRibbonHelpMenuItems() == nullptr);
     CKrUIGroup* main = ui.CreateGroup(CKrString("MAIN"), CKrString(world.path(QStringLiteral("main.xml"))));
     main->SetMainGroup(true);
