@@ -458,6 +458,13 @@ public:
     // that its visibility changed.
     virtual void NotifyToolBarWidgetCreated(CKrUIToolbarItem* /*toolbar*/, QToolBar* /*widget*/) {}
     virtual void NotifyToolBarVisibilityChanged(CKrUIToolbarItem* /*toolbar*/, bool /*visible*/) {}
+    // Stores the flag in the item's disabled mark (nothing for null); the
+    // UI gate passes the negation of its enable argument.
+    virtual void SetMenuItemDisabled(CKrUIMenuItem* item, bool disabled)
+    {
+        if (item)
+            item->SetDisabled(disabled);
+    }
     // A preview of the panel's rows on the parent for the customization
     // editor of other modules; null where none is made.
     // TODO(ribbon): the ribbon widgets build the preview group.

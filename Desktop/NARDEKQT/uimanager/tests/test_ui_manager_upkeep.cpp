@@ -198,6 +198,17 @@ TEST_CASE("the factory's tablet menus and image entries, and the main group's he
     ui.DeleteItem(tab);
     ui.DeleteRibbonPanel(panel);
 
+    // The disabled mark of a menu item; the label stays as it was.
+    CKrUIMenuItem* item = ui.CreateMenuItem(0, CKrString(), CKrString(), CKrString("M1"));
+    item->SetName(CKrString("Plot"));
+    ui.SetMenuItemDisabled(item, true);
+    CHECK(item->IsDisabled());
+    CHECK(item->GetName() == QLatin1String("Plot"));
+    ui.SetMenuItemDisabled(item, false);
+    CHECK_FALSE(item->IsDisabled());
+    ui.SetMenuItemDisabled(nullptr, true);
+    ui.DeleteMenuItem(item);
+
     CHECK(ui.GetRibbonHelpMenuItems() == nullptr);
     CKrUIGroup* main = ui.CreateGroup(CKrString("MAIN"), CKrString(world.path(QStringLiteral("main.xml"))));
     main->SetMainGroup(true);
