@@ -422,8 +422,9 @@ public:
     // Takes it over under its name; false, adding nothing, when the name is
     // taken.
     virtual bool AddWorkspace(CKrUIWorkspace* workspace) = 0;
-    // Forgets the workspace of its name and deletes the workspace's file;
-    // false when no workspace has its name. The object is not destroyed.
+    // Forgets the workspace and deletes the workspace's file; false when it
+    // is not the workspace loaded under its name (another object of that
+    // name stays loaded). The object is not destroyed.
     virtual bool RemoveWorkspace(CKrUIWorkspace* workspace) = 0;
     virtual void SetCurrentWorkspace(CKrUIWorkspace* workspace) = 0;
     virtual CKrUIWorkspace* GetCurrentWorkspace() const = 0;
@@ -451,6 +452,36 @@ public:
     {
         if (item)
             item->SetEnabled(enable);
+    }
+
+    // A new empty tablet menu / image-menu entry of the name with the UID;
+    // DeleteItem destroys them. Null where the model makes its own.
+    virtual CKrUITabletMenu* CreateTabletMenu() { return nullptr; }
+    virtual CKrUIImageItem* CreateImageItem(const CKrString& /*name*/, const CKrString& /*uid*/) { return nullptr; }
+    // The ribbon help menu's entries of the main group, or null without one.
+    virtual CKrUIRibbonHelpMenuItemCollection* GetRibbonHelpMenuItems() { return nullptr; }
+    // Registers the compiled Qt resource file of the name once (the path
+    // itself, else a file of the custom icon folder); false when none was
+    // found or it did not register.
+    virtual bool RegisterResourceFile(const CKrString& /*name*/) { return false; }
+    // Tell the UI reactors that the live widget of a toolbar item was made /
+    // that its visibility changed.
+    virtual void NotifyToolBarWidgetCreated(CKrUIToolbarItem* /*toolbar*/, QToolBar* /*widget*/) {}
+    virtual void NotifyToolBarVisibilityChanged(CKrUIToolbarItem* /*toolbar*/, bool /*visible*/) {}
+    // Stores the flag in the item's disabled mark (nothing for null); the
+    // UI gate passes the negation of its enable argument.
+    virtual void SetMenuItemDisabled(CKrUIMenuItem* item, bool disabled)
+    {
+        if (item)
+            item->SetDisabled(disabled);
+    }
+    // A preview of the panel's rows on the parent for the customization
+    // editor of other modules; null where none is made.
+    // TODO(ribbon): the ribbon widgets build the preview group.
+    virtual QWidget* CreateRibbonPanelPreview(CKrUIRibbonPanel* /*panel*/, QWidget* /*parent*/,
+                                              QObject* /*treeOwner*/, const CKrString& /*selectedId*/)
+    {
+        return nullptr;
     }
 
 protected:

@@ -6,6 +6,7 @@
 #include "KrServices.h"
 #include "KrSystemFiles.h"
 #include "KrSystemServices.h"
+#include "KrUI.h"
 #include "KrUtils.h"
 #include <QDir>
 #include <QFileInfo>
@@ -133,9 +134,12 @@ const QIcon& CKrIconHandlerImpl::GetIcon(const CKrString& name, int size, const 
         if (key.isEmpty()) {
             m_iconCache.insert(key, QIcon());
         } else {
-            // TODO(uimanager): a named resource is registered as a Qt
-            // resource file by the UI manager once the kernel's CKrUI offers
-            // it; a file icon does not need it.
+            // A named resource is a compiled Qt resource file that the UI
+            // manager registers (once) before the file is read.
+            if (!QString(resource).isEmpty())
+                if (CKrSystemServices* services = GetKrSystemServices())
+                    if (CKrUI* ui = services->GetUI())
+                        ui->RegisterResourceFile(resource);
             const QPixmap image(key);
             if (!image.isNull())
                 return *m_iconCache.insert(key, QIcon(key));

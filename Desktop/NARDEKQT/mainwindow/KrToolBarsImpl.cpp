@@ -119,8 +119,8 @@ void CKrToolBarImpl::CreateWidget(int flags)
     widget->setObjectName(QString(m_item->GetObjectName()));
     widget->setWindowTitle(QString(m_item->GetName()));
     KrFillToolBar(widget, m_item);
-    // TODO(uimanager): the UI manager tells its reactors that the widget of
-    // the item was made (NotifyToolBarCreated).
+    if (CKrUI* ui = toolBarsUI())
+        ui->NotifyToolBarWidgetCreated(m_item, widget);
     m_toggle->setChecked(true);
     if (!m_registry.Layout(-1)) {
         // Nothing says where it goes: it stays out of sight.
@@ -478,8 +478,8 @@ void CKrToolBarsImpl::ShowOrHide(CKrToolBarImpl* toolBar, bool visible, int flag
         toolBar->DestroyWidget(flags != 0);
     }
     toolBar->SetToggleChecked(visible);
-    // TODO(uimanager): the UI manager hears that the item's visibility
-    // changed (NotifyToolBarVisibilityChanged).
+    if (CKrUI* ui = item ? toolBarsUI() : nullptr)
+        ui->NotifyToolBarVisibilityChanged(item, visible);
 }
 
 void CKrToolBarsImpl::SetToolBarsVisible(const std::vector<CKrToolBarImpl*>& toolBars, bool visible, int flags,

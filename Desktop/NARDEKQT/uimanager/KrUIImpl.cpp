@@ -28,6 +28,7 @@
 #include "KrUIModelServices.h"
 #include "KrMainFrame.h"
 #include "KrUIModel.h"
+#include "KrUIInterimSections.h"
 #include "KrUIModelServices.h"
 #include "KrUILiveSide.h"
 #include "KrUIRibbonFrameImpl.h"
@@ -50,6 +51,7 @@
 #include <QToolBar>
 #include <QUuid>
 #include <algorithm>
+#include <utility>
 
 namespace {
 Q_LOGGING_CATEGORY(lcUIManager, "velmc.uimanager")
@@ -201,6 +203,8 @@ CKrUIImpl::CKrUIImpl()
 
 CKrUIImpl::~CKrUIImpl()
 {
+    if (CKrCIP* usageData = GetKrCIP())
+        usageData->UnregisterRecorder(&m_usageRecorder);
     if (GetKrUIWorkspaces() == &m_workspacesFace)
         SetKrUIWorkspaces(m_previousWorkspacesFace);
     // The menus own copies of the groups' items: they go before the groups.
@@ -211,9 +215,10 @@ CKrUIImpl::~CKrUIImpl()
     // The workspaces show the groups' items: they go first.
     DeleteWorkspaces();
     DeleteGroups();
-    for (CKrUIToolbarItem* toolbar : m_orphanToolbars)
-        DeleteToolbarItem(toolbar);
+    const std::vector<CKrUIToolbarItem*> orphans = std::move(m_orphanToolbars);
     m_orphanToolbars.clear();
+    for (CKrUIToolbarItem* toolbar : orphans)
+        DeleteToolbarItem(toolbar);
     KrUISetLiveSide(m_previousLiveSide);
     if (m_classicMenuBar && !m_classicMenuBar->parent())
         delete m_classicMenuBar.data();
@@ -231,8 +236,8 @@ void CKrUIImpl::LoadInterface()
     // the old or the new file.
     if (!lock.IsHeld())
         qCWarning(lcUIManager) << "The customization files are read without the lock of the other instance";
-    // TODO(actions): the UI usage recorder registers with the usage-data
-    // service here.
+    if (CKrCIP* usageData = GetKrCIP())
+        usageData->RegisterRecorder(&m_usageRecorder);
     m_loaded = true;
     LoadStartupMenu();
 
@@ -315,10 +320,8 @@ void CKrUIImpl::LoadStartupMenu()
         return;
     }
     // A load without ClearInterface replaces the start-up menu.
-    delete m_startupWorkspace;
-    m_startupWorkspace = nullptr;
-    delete m_startupGroup;
-    m_startupGroup = nullptr;
+    delete std::exchange(m_startupWorkspace, nullptr);
+    delete std::exchange(m_startupGroup, nullptr);
     CKrUIGroup* group = CreateGroup(CKrString(), CKrString());
     if (!group->LoadXMLFile(CKrString(path), false)) {
         delete group;
@@ -596,8 +599,26 @@ void CKrUIImpl::LogUIGroupData(CKrUIGroup* group)
         LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData %1 child count is %2")
                        .arg(toolbars->GetAt(i)->GetName())
                        .arg(toolbars->GetAt(i)->GetItems()->GetCount()));
-    // TODO(uimanager): the ribbon tabs, panels and rows are traced with the
-    // ribbon definitions.
+    CKrUIRibbonTabCollection* tabs = group->GetRibbonTabs();
+    const unsigned tabCount = tabs ? tabs->GetCount() : 0;
+    LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData group tab count is %1").arg(tabCount));
+    for (unsigned i = 0; i < tabCount; ++i) {
+        CKrUIRibbonTab* tab = tabs->GetAt(i);
+        LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData %1 child count is %2")
+                       .arg(tab->GetText(), QString::number(tab->GetPanels() ? tab->GetPanels()->GetCount() : 0)));
+    }
+    CKrUIRibbonPanelCollection* panels = group->GetRibbonPanels();
+    const unsigned panelCount = panels ? panels->GetCount() : 0;
+    LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData group panel count is %1").arg(panelCount));
+    for (unsigned i = 0; i < panelCount; ++i) {
+        CKrUIRibbonRowCollection* rows = panels->GetAt(i)->GetRows();
+        for (unsigned r = 0; rows && r < rows->GetCount(); ++r) {
+            CKrUIRibbonRow* row = rows->GetAt(r);
+            LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData row child count is %1")
+                           .arg(row->GetItems() ? row->GetItems()->GetCount() : 0));
+            CheckRowData(row);
+        }
+    }
     LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData logged succesfully "));
 }
 
@@ -613,6 +634,30 @@ void CKrUIImpl::CheckMenuChildren(CKrUIMenuItem* menu)
     LogUICalls(QStringLiteral("CKrUIImpl::CheckMenuChildren checked succesfully "));
 }
 
+void CKrUIImpl::CheckRowData(CKrUIRibbonRow* row)
+{
+    LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData started "));
+    CKrUIRibbonRowItemCollection* items = row ? row->GetItems() : nullptr;
+    for (unsigned i = 0; items && i < items->GetCount(); ++i) {
+        CKrUIRibbonRowItem* item = items->GetAt(i);
+        if (!item)
+            continue;
+        if (item->GetType() == CKrUIRibbonItem::kSplitButton) {
+            auto* split = dynamic_cast<CKrUIRibbonSplitButton*>(item);
+            LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData splitButton child count is %1")
+                           .arg(split && split->GetItems() ? split->GetItems()->GetCount() : 0));
+        } else if (item->GetType() == CKrUIRibbonItem::kRowPanel) {
+            auto* panel = dynamic_cast<CKrUIRibbonRowPanel*>(item);
+            CKrUIRibbonRowCollection* rows = panel ? panel->GetRows() : nullptr;
+            LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData row panel child count is %1")
+                           .arg(rows ? rows->GetCount() : 0));
+            for (unsigned r = 0; rows && r < rows->GetCount(); ++r)
+                CheckRowData(rows->GetAt(r));
+        }
+    }
+    LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData logged succesfully "));
+}
+
 void CKrUIImpl::LogWorkspaceData(CKrUIWorkspace* workspace)
 {
     LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData started "));
@@ -620,8 +665,14 @@ void CKrUIImpl::LogWorkspaceData(CKrUIWorkspace* workspace)
                    .arg(workspace->GetMenus()->GetCount()));
     LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData workspace toolbar count is %1")
                    .arg(workspace->GetToolbars()->GetCount()));
-    // TODO(uimanager): the workspace's ribbon tabs are traced with the ribbon
-    // definitions.
+    CKrUIRibbonTabCollection* tabs = workspace->GetRibbonTabs();
+    const unsigned tabCount = tabs ? tabs->GetCount() : 0;
+    LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData workspace tab count is %1").arg(tabCount));
+    for (unsigned i = 0; i < tabCount; ++i) {
+        CKrUIRibbonTab* tab = tabs->GetAt(i);
+        LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData %1 child count is %2")
+                       .arg(tab->GetText(), QString::number(tab->GetPanels() ? tab->GetPanels()->GetCount() : 0)));
+    }
     LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData logged succesfully "));
 }
 
@@ -929,6 +980,22 @@ void CKrUIImpl::DeleteMenuItem(CKrUIMenuItem* item)
     if (m_popupMenu == item)
         m_popupMenu = nullptr;
     NotifyReactors([&](CKrUIReactor* r) { r->OnMenuItemAboutToBeDeleted(item); });
+    // No list keeps pointing at it: the menu that holds it, the loaded
+    // groups' menus and context menus, every workspace's menus.
+    if (CKrUIMenuItem* parent = item->GetParent())
+        parent->GetItems()->Remove(item);
+    {
+        std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(GetGroups(true));
+        for (; !groups->IsDone(); groups->Next())
+            if (CKrUIGroup* group = groups->Current()) {
+                group->GetMenus()->Remove(item);
+                group->GetContextMenus()->Remove(item);
+            }
+        std::unique_ptr<CKrUIIterator<CKrUIWorkspace>> workspaces(GetAllWorkspaces(true));
+        for (; !workspaces->IsDone(); workspaces->Next())
+            if (CKrUIWorkspace* workspace = workspaces->Current())
+                workspace->GetMenus()->Remove(item);
+    }
     // The menus built for it (or for its entries) let it go.
     CKrMenuImpl::ForgetItem(item);
     delete item;
@@ -953,6 +1020,30 @@ void CKrUIImpl::DeleteToolbarItem(CKrUIToolbarItem* item)
     if (!item)
         return;
     NotifyReactors([&](CKrUIReactor* r) { r->OnToolbarAboutToBeDeleted(item); });
+    // Nothing keeps pointing at it: the list of the toolbar that holds it,
+    // the loaded groups' lists (their own, not the group the item names,
+    // which may be gone), every workspace's lists, the runtime toolbars kept
+    // without group and the viewport toolbar's remembered list.
+    if (CKrUIToolbarItem* parent = item->GetParent())
+        parent->GetItems()->Remove(item);
+    {
+        std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(GetGroups(true));
+        for (; !groups->IsDone(); groups->Next())
+            if (CKrUIGroup* group = groups->Current()) {
+                group->GetToolbars()->Remove(item);
+                group->GetSecondaryToolbars()->Remove(item);
+            }
+        std::unique_ptr<CKrUIIterator<CKrUIWorkspace>> workspaces(GetAllWorkspaces(true));
+        for (; !workspaces->IsDone(); workspaces->Next())
+            if (CKrUIWorkspace* workspace = workspaces->Current()) {
+                workspace->GetToolbars()->Remove(item);
+                workspace->GetSecondaryToolbars()->Remove(item);
+            }
+    }
+    m_orphanToolbars.erase(std::remove(m_orphanToolbars.begin(), m_orphanToolbars.end(), item),
+                           m_orphanToolbars.end());
+    if (m_viewportToolBarItems == item->GetItems())
+        m_viewportToolBarItems = nullptr;
     // The live toolbar built for this very item leaves the main window.
     if (CKrToolBars* toolBars = krToolBars())
         if (CKrToolBar* live = toolBars->FindToolBar(item->GetObjectName()); live && live->GetItem() == item)
@@ -970,6 +1061,21 @@ CKrUIAccelerator* CKrUIImpl::CreateAccelerator(CKrUIItemDefinition* definition, 
 CKrUIButton* CKrUIImpl::CreateButton(CKrUIItemDefinition* definition, int number, const CKrString& /*text*/)
 {
     return NewKrUIButton(definition, number);
+}
+
+CKrUITabletMenu* CKrUIImpl::CreateTabletMenu()
+{
+    return NewKrUITabletMenu();
+}
+
+CKrUIImageItem* CKrUIImpl::CreateImageItem(const CKrString& name, const CKrString& uid)
+{
+    return NewKrUIImageItem(name, uid);
+}
+
+CKrUIRibbonHelpMenuItemCollection* CKrUIImpl::GetRibbonHelpMenuItems()
+{
+    return m_mainGroup ? m_mainGroup->GetRibbonHelpMenuItems() : nullptr;
 }
 
 CKrUIDoubleClickAction* CKrUIImpl::CreateDoubleClickAction(const CKrString& className, const CKrString& /*unused*/)
@@ -1102,8 +1208,9 @@ void CKrUIImpl::DeleteGroups()
     m_unsavedGroups.clear();
     for (const auto& entry : groups)
         delete entry.second;
-    delete m_startupGroup;
-    m_startupGroup = nullptr;
+    // Out of reach before it goes: its items leave the loaded lists as they
+    // are deleted.
+    delete std::exchange(m_startupGroup, nullptr);
 }
 
 void CKrUIImpl::DeleteWorkspaces()
@@ -1113,8 +1220,7 @@ void CKrUIImpl::DeleteWorkspaces()
     m_currentWorkspace = nullptr;
     for (const auto& entry : workspaces)
         delete entry.second;
-    delete m_startupWorkspace;
-    m_startupWorkspace = nullptr;
+    delete std::exchange(m_startupWorkspace, nullptr);
 }
 
 bool CKrUIImpl::RemoveGroup(const CKrString& name)
@@ -1134,15 +1240,31 @@ bool CKrUIImpl::RemoveGroup(const CKrString& name)
         for (unsigned i = 0; i < group->GetRibbonTabs()->GetCount(); ++i)
             workspace->GetRibbonTabs()->Remove(group->GetRibbonTabs()->GetAt(i));
     }
-    // TODO(uimanager): the menu bar and the ribbon are built again, and the
-    // group's quick access bars and system-menu items leave the workspaces,
-    // with the menu bar and ribbon builders.
+    UpdateMenus();
     if (CKrToolBars* toolBars = krToolBars())
         for (unsigned i = 0; i < group->GetToolbars()->GetCount(); ++i) {
             CKrUIToolbarItem* item = group->GetToolbars()->GetAt(i);
             if (CKrToolBar* live = toolBars->FindToolBar(item->GetObjectName()); live && live->GetItem() == item)
                 toolBars->RemoveToolBar(live);
         }
+    // The workspaces that use one of the group's quick access bars or
+    // application menus let it go (and point at nothing of the group).
+    const CKrString groupId = group->GetId();
+    CKrUIRibbonQuickAccessBarCollection* bars = group->GetRibbonQuickAccessBars();
+    CKrUIRibbonSystemMenuItemCollection* menus = group->GetRibbonSystemMenuItems();
+    std::vector<CKrUIWorkspace*> users = workspaces;
+    if (m_startupWorkspace)
+        users.push_back(m_startupWorkspace);
+    for (CKrUIWorkspace* workspace : users) {
+        for (unsigned i = 0; bars && i < bars->GetCount(); ++i)
+            KrUIWorkspaceRemoveQuickAccessBar(workspace, bars->GetAt(i)->GetUID(), groupId);
+        for (unsigned i = 0; menus && i < menus->GetCount(); ++i)
+            KrUIWorkspaceRemoveSystemMenu(workspace, menus->GetAt(i)->GetUID(), groupId);
+    }
+    for (unsigned i = 0; bars && i < bars->GetCount(); ++i)
+        KrUIForgetRibbonItem(group, static_cast<CKrUIItem*>(bars->GetAt(i)));
+    for (unsigned i = 0; menus && i < menus->GetCount(); ++i)
+        KrUIForgetRibbonItem(group, static_cast<CKrUIItem*>(menus->GetAt(i)));
     // Workspaces left empty are dropped from memory; their files stay (only
     // an explicit RemoveWorkspace deletes a workspace's file).
     for (CKrUIWorkspace* workspace : workspaces) {
@@ -1155,6 +1277,8 @@ bool CKrUIImpl::RemoveGroup(const CKrString& name)
         m_workspaces.erase(workspace->GetName());
         delete workspace;
     }
+    if (IsRibbonInUse())
+        UpdateRibbon();
     if (m_mainGroup)
         m_mainGroup->RemovePartialFile(group->GetFileName());
     m_groups.erase(found);
@@ -1316,8 +1440,12 @@ CKrString CKrUIImpl::GetCurrentWorkspaceName() const
 
 bool CKrUIImpl::RemoveWorkspace(CKrUIWorkspace* workspace)
 {
-    if (!workspace || !m_workspaces.erase(workspace->GetName()))
+    // Only the workspace loaded under its name goes: another object of the
+    // same name is not loaded, and the loaded one stays owned here.
+    const auto found = workspace ? m_workspaces.find(workspace->GetName()) : m_workspaces.end();
+    if (found == m_workspaces.end() || found->second != workspace)
         return false;
+    m_workspaces.erase(found);
     if (m_currentWorkspace == workspace)
         m_currentWorkspace = nullptr;
     workspace->RemoveFile();

@@ -17,6 +17,7 @@
 // it replaced.
 #include "KrUI.h"
 #include "KrUIMouseActions.h"
+#include "KrUIUsageRecorder.h"
 #include "KrVariableSources.h"
 #include <QMap>
 #include <QPoint>
@@ -326,6 +327,16 @@ public:
     // The quick access bar and application menu of the workspace in force.
     CKrUIRibbonQuickAccessBar* GetRibbonQuickAccessBar() override;
     CKrUIRibbonSystemMenuItem* GetRibbonSystemMenu() override;
+    // The main group's help-menu entries; null without main group.
+    CKrUIRibbonHelpMenuItemCollection* GetRibbonHelpMenuItems() override;
+    // The stored enabled / visible state of a ribbon tab or panel; false
+    // for null.
+    static bool IsRibbonTabEnabled(const CKrUIRibbonTab* tab) { return tab && tab->IsEnabled(); }
+    static bool IsRibbonTabVisible(const CKrUIRibbonTab* tab) { return tab && tab->IsVisible(); }
+    static bool IsRibbonPanelEnabled(const CKrUIRibbonPanel* panel) { return panel && panel->IsEnabled(); }
+    static bool IsRibbonPanelVisible(const CKrUIRibbonPanel* panel) { return panel && panel->IsVisible(); }
+    CKrUITabletMenu* CreateTabletMenu() override;
+    CKrUIImageItem* CreateImageItem(const CKrString& name, const CKrString& uid) override;
 
     CKrUIMenuItem* CreateMenuItem(int type, const CKrString& objectClass, const CKrString& secondKey,
                                   const CKrString& uid) override;
@@ -383,8 +394,8 @@ public:
     void RemoveUIReactor(CKrUIReactor* reactor) override;
     const std::vector<CKrUIHook*>& Hooks() const { return m_hooks; }
     const std::vector<CKrUIReactor*>& Reactors() const { return m_reactors; }
-    void NotifyToolBarVisibilityChanged(CKrUIToolbarItem* toolbar, bool visible);
-    void NotifyToolBarWidgetCreated(CKrUIToolbarItem* toolbar, QToolBar* widget);
+    void NotifyToolBarVisibilityChanged(CKrUIToolbarItem* toolbar, bool visible) override;
+    void NotifyToolBarWidgetCreated(CKrUIToolbarItem* toolbar, QToolBar* widget) override;
     void NotifyMenuAboutToBeFilled(CKrUIMenuItem* menu) override;
     void NotifyRibbonControlCreated(const CKrString& controlId, QWidget* widget);
 
@@ -412,6 +423,8 @@ public:
     // children, a menu's tree, a workspace's counts.
     static void LogUIGroupData(CKrUIGroup* group);
     static void CheckMenuChildren(CKrUIMenuItem* menu);
+    // A ribbon row's split buttons and row panels (down their rows).
+    static void CheckRowData(CKrUIRibbonRow* row);
     static void LogWorkspaceData(CKrUIWorkspace* workspace);
 
     // --- CUI and CUIX import ------------------------------------------------------------
@@ -438,7 +451,7 @@ public:
     // Registers the compiled resource file of the name (a path, or a file of
     // the custom icon folder) once; false when none was found or it did not
     // register. ClearInterface unregisters them all.
-    bool RegisterResourceFile(const CKrString& name);
+    bool RegisterResourceFile(const CKrString& name) override;
     const QMap<QString, QString>& ResourceFiles() const { return m_resourceFiles; }
 
     // --- the menu-macro parser's pull-down menu (area 0 only) ------------------------
@@ -530,4 +543,12 @@ private:
     // Runtime toolbars made while no main group was loaded.
     std::vector<CKrUIToolbarItem*> m_orphanToolbars;
     int m_cuiImportDepth = 0;
+
+public:
+    // The usage-data recorder of the UI state (registered with the
+    // usage-data service at every load).
+    CKrCIPUIRecorder& GetUsageRecorder() { return m_usageRecorder; }
+
+private:
+    CKrCIPUIRecorder m_usageRecorder{*this};
 };

@@ -101,7 +101,7 @@ CKrUIItemDefinition* imageEntryDefinition(CKrUI* ui, CKrUIGroup* group, const CK
 
 CKrUIImageItem* blankImageEntry()
 {
-    CKrUIImageItem* blank = NewKrUIImageItem(CKrString(), CKrString());
+    CKrUIImageItem* blank = KrUICreateImageItem(CKrString(), CKrString());
     blank->MakeSeparator();
     return blank;
 }
@@ -666,7 +666,7 @@ bool CKrMenuFileImporter::ImportImageSection()
             return true;
         }
         if (line.startsWith(QLatin1String("**"))) {
-            CKrUIImageItem* menu = NewKrUIImageItem(CKrString(trimmedRight(line.mid(2))), CKrString());
+            CKrUIImageItem* menu = KrUICreateImageItem(CKrString(trimmedRight(line.mid(2))), CKrString());
             if (!m_group->GetImageMenus()->Add(menu)) {
                 delete menu;
                 continue;
@@ -718,7 +718,7 @@ bool CKrMenuFileImporter::ImportImageSection()
         text = text.trimmed();
         if (text.isEmpty())
             continue;
-        CKrUIImageItem* entry = NewKrUIImageItem(CKrString(text), CKrString());
+        CKrUIImageItem* entry = KrUICreateImageItem(CKrString(text), CKrString());
         if (!library.isEmpty()) {
             if (!library.endsWith(QLatin1String(".slb"), Qt::CaseInsensitive))
                 library += QLatin1String(".slb");
@@ -930,7 +930,7 @@ bool CKrImageMenuFileImporter::Import(const CKrString& path, CKrUIGroup* group)
                     current->SetRows(value);
             }
         } else if (keyword(line, "MENUNAME")) {
-            CKrUIImageItem* menu = NewKrUIImageItem(CKrString(between(line, QLatin1Char('"'), QLatin1Char('"'))),
+            CKrUIImageItem* menu = KrUICreateImageItem(CKrString(between(line, QLatin1Char('"'), QLatin1Char('"'))),
                                                     CKrString());
             if (group->GetImageMenus()->Add(menu))
                 current = menu;
@@ -938,7 +938,7 @@ bool CKrImageMenuFileImporter::Import(const CKrString& path, CKrUIGroup* group)
                 delete menu;
         } else if (keyword(line, "MENUITEM") && inBlock) {
             const QString label = between(line, QLatin1Char('"'), QLatin1Char('"'));
-            CKrUIImageItem* entry = NewKrUIImageItem(CKrString(label), CKrString());
+            CKrUIImageItem* entry = KrUICreateImageItem(CKrString(label), CKrString());
             const int firstComma = line.indexOf(QLatin1Char(','));
             const int secondComma = firstComma < 0 ? -1 : line.indexOf(QLatin1Char(','), firstComma + 1);
             QString image = firstComma < 0 ? QString()

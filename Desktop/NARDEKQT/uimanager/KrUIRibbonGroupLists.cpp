@@ -147,8 +147,16 @@ void CKrUIRibbonGroupLists::ImportCUI(const CKrXmlElement& element)
             selector->ImportCUI(*source);
             m_selectors.Add(selector);
         }
-    bool anyBar = false;
-    for (const CKrXmlElement* source : element.descendants(QStringLiteral("QuickAccessToolbar"))) {
+    // Quick access bars come only from a file of quick access bars: the
+    // element is their root ("QuickAccessToolbarRoot", its own children).
+    // Such a group brings the application menu along: a copy of the first
+    // item of the group "MAIN".
+    QString rootName = element.tagName();
+    rootName = rootName.mid(rootName.indexOf(QLatin1Char(':')) + 1);
+    const std::vector<CKrXmlElement*> sources = rootName == QLatin1String("QuickAccessToolbarRoot")
+                                                    ? element.childElements(QStringLiteral("QuickAccessToolbar"))
+                                                    : std::vector<CKrXmlElement*>();
+    for (const CKrXmlElement* source : sources) {
         CKrUIRibbonQuickAccessBarImpl* bar = KrUIRibbonMakeQuickAccessBar(CKrString());
         if (!bar)
             continue;
@@ -156,12 +164,8 @@ void CKrUIRibbonGroupLists::ImportCUI(const CKrXmlElement& element)
         bar->ImportCUI(*source, m_group);
         if (!m_quickAccessBars.Add(bar))
             KrUIDeleteItem(bar);
-        else
-            anyBar = true;
     }
-    // A group with its own quick access bars brings the application menu
-    // along: a copy of the first item of the group "MAIN".
-    CKrUIGroup* main = ui && anyBar ? ui->GetGroup(CKrString(QStringLiteral("MAIN"))) : nullptr;
+    CKrUIGroup* main = ui && !sources.empty() ? ui->GetGroup(CKrString(QStringLiteral("MAIN"))) : nullptr;
     CKrUIRibbonSystemMenuItemCollection* mainItems = main && main != m_group ? main->GetRibbonSystemMenuItems() : nullptr;
     auto* first = mainItems ? dynamic_cast<CKrUIRibbonSystemMenuItemImpl*>(mainItems->GetAt(0)) : nullptr;
     if (CKrUIRibbonSystemMenuItemImpl* copy = first ? first->Clone() : nullptr) {

@@ -1,4 +1,5 @@
 #include "KrUIImageItemImpl.h"
+#include "KrUIModelServices.h"
 #include "KrUI.h"
 #include "KrUIOverrides.h"
 #include "KrXmlTree.h"
@@ -25,10 +26,13 @@ CKrString imageDefinitionId(const CKrUIImageItemImpl& item)
     return definition ? definition->GetId() : CKrString();
 }
 
-// A new item of the UI manager's kind.
-// TODO(uimanager): made through CKrUIImpl::CreateImageItem (name, UID).
+// A new item from the UI manager's factory (KrUIDeleteItem destroys it).
 CKrUIImageItemImpl* imageNewItem(const CKrString& uid)
 {
+    CKrUIImageItem* made = KrUICreateImageItem(CKrString(), uid);
+    if (auto* item = dynamic_cast<CKrUIImageItemImpl*>(made))
+        return item;
+    KrUIDeleteItem(made);
     return new CKrUIImageItemImpl(CKrString(), uid);
 }
 

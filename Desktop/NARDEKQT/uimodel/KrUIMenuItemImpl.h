@@ -86,6 +86,8 @@ public:
     bool IsChecked() const override;
     void SetChecked(bool checked) override;
     void SetEnabled(bool enabled) override;
+    bool IsDisabled() const override { return m_disabled; }
+    void SetDisabled(bool disabled) override { m_disabled = disabled; }
     // Stores the group, hands it down the children (whose collection
     // becomes group-owned) and keeps the definition in the group.
     void SetGroup(CKrUIGroup* group) override;
@@ -156,6 +158,7 @@ private:
     OdArray<CKrString> m_aliases;
     CKrString m_referenceUid;
     bool m_enabled = true;
+    bool m_disabled = false;
     bool m_checkMark = false;
     std::shared_ptr<void> m_life = std::make_shared<int>(0);
 };

@@ -102,6 +102,11 @@ bool KrUISaveWorkspace(CKrUIWorkspace* workspace);
 bool KrUIWorkspaceIsEmpty(CKrUIWorkspace* workspace);
 // Whether the workspace shows ribbon tabs.
 bool KrUIWorkspaceHasRibbonTabs(CKrUIWorkspace* workspace);
+// The workspace drops its reference to the quick access bar / application
+// menu of the UID in the group of the id (the next one it names, if any,
+// takes its place); nothing when it names none such.
+void KrUIWorkspaceRemoveQuickAccessBar(CKrUIWorkspace* workspace, const CKrString& uid, const CKrString& groupId);
+void KrUIWorkspaceRemoveSystemMenu(CKrUIWorkspace* workspace, const CKrString& uid, const CKrString& groupId);
 // Reads the "definition" elements below the element into the group's
 // definitions; an id the group has keeps its definition. False for a group
 // that is not the model's.
@@ -114,6 +119,8 @@ CKrString KrUIGroupResourceLibrary(CKrUIGroup* group);
 bool KrUIImportCUIGroup(CKrUIGroup* group, const CKrXmlElement& menuGroup);
 // A new image menu or image-menu entry of the name.
 CKrUIImageItem* NewKrUIImageItem(const CKrString& name, const CKrString& uid);
+// A new empty tablet menu.
+CKrUITabletMenu* NewKrUITabletMenu();
 // Fills a workspace just made from a CUI "Workspace" element; false for a
 // workspace that is not the model's.
 bool KrUIImportCUIWorkspace(CKrUIWorkspace* workspace, const CKrXmlElement& element);

@@ -1,6 +1,7 @@
 // What the UI manager asks of the model's objects beyond their faces.
 #include "KrUIGroupImpl.h"
 #include "KrUIImageItemImpl.h"
+#include "KrUITabletMenuImpl.h"
 #include "KrUIModel.h"
 #include "KrUIWorkspaceImpl.h"
 
@@ -31,6 +32,18 @@ bool KrUIWorkspaceHasRibbonTabs(CKrUIWorkspace* workspace)
     return impl && impl->GetRibbonTabs()->GetCount() != 0;
 }
 
+void KrUIWorkspaceRemoveQuickAccessBar(CKrUIWorkspace* workspace, const CKrString& uid, const CKrString& groupId)
+{
+    if (auto* impl = dynamic_cast<CKrUIWorkspaceImpl*>(workspace); impl && !(uid.isEmpty() && groupId.isEmpty()))
+        impl->RemoveQuickAccessBar(uid, groupId);
+}
+
+void KrUIWorkspaceRemoveSystemMenu(CKrUIWorkspace* workspace, const CKrString& uid, const CKrString& groupId)
+{
+    if (auto* impl = dynamic_cast<CKrUIWorkspaceImpl*>(workspace); impl && !(uid.isEmpty() && groupId.isEmpty()))
+        impl->RemoveSystemMenu(uid, groupId);
+}
+
 bool KrUIReadGroupDefinitions(CKrUIGroup* group, const CKrXmlElement& element)
 {
     auto* impl = dynamic_cast<CKrUIGroupImpl*>(group);
@@ -46,6 +59,11 @@ CKrString KrUIGroupResourceLibrary(CKrUIGroup* group)
 CKrUIImageItem* NewKrUIImageItem(const CKrString& name, const CKrString& uid)
 {
     return new CKrUIImageItemImpl(name, uid);
+}
+
+CKrUITabletMenu* NewKrUITabletMenu()
+{
+    return new CKrUITabletMenuImpl();
 }
 
 bool KrUIImportCUIWorkspace(CKrUIWorkspace* workspace, const CKrXmlElement& element)

@@ -148,6 +148,22 @@ CKrUITempOverrideKey* KrUICreateTempOverrideKey(const CKrString& uid)
     return NewKrUITempOverrideKey(uid);
 }
 
+CKrUITabletMenu* KrUICreateTabletMenu()
+{
+    if (CKrUI* ui = KrUIManager())
+        if (CKrUITabletMenu* menu = ui->CreateTabletMenu())
+            return menu;
+    return NewKrUITabletMenu();
+}
+
+CKrUIImageItem* KrUICreateImageItem(const CKrString& name, const CKrString& uid)
+{
+    if (CKrUI* ui = KrUIManager())
+        if (CKrUIImageItem* item = ui->CreateImageItem(name, uid))
+            return item;
+    return NewKrUIImageItem(name, uid);
+}
+
 CKrMainFrame* KrUIMainFrame()
 {
     CKrSystemServices* services = GetKrSystemServices();

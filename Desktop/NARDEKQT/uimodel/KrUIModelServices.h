@@ -42,6 +42,10 @@ CKrUIAccelerator* KrUICreateAccelerator(CKrUIItemDefinition* definition, const C
 CKrUIButton* KrUICreateButton(CKrUIItemDefinition* definition, int number);
 CKrUIDoubleClickAction* KrUICreateDoubleClickAction(const CKrString& className);
 CKrUITempOverrideKey* KrUICreateTempOverrideKey(const CKrString& uid);
+// A tablet menu / image-menu entry made by the UI manager; without one by
+// the model itself. KrUIDeleteItem destroys them.
+CKrUITabletMenu* KrUICreateTabletMenu();
+CKrUIImageItem* KrUICreateImageItem(const CKrString& name, const CKrString& uid);
 
 // The main window's frame, null before the main window exists (the live
 // objects of the model are neither made nor changed then).

@@ -1,4 +1,5 @@
 #include "KrUITabletMenuImpl.h"
+#include "KrUIModelServices.h"
 #include "KrTestUtils.h"
 #include "KrXmlTree.h"
 #include <QLoggingCategory>
@@ -21,10 +22,13 @@ qint64 krTabletSize(const QString& text)
     return ok ? value : 0;
 }
 
-// A new menu of the UI manager's kind.
-// TODO(uimanager): made and destroyed through CKrUIImpl::CreateTabletMenu.
+// A new menu from the UI manager's factory (KrUIDeleteItem destroys it).
 CKrUITabletMenuImpl* krNewTabletMenu()
 {
+    CKrUITabletMenu* made = KrUICreateTabletMenu();
+    if (auto* menu = dynamic_cast<CKrUITabletMenuImpl*>(made))
+        return menu;
+    KrUIDeleteItem(made);
     return new CKrUITabletMenuImpl();
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "KrProfileStubs.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
+#include "KrUIStub.h"
 #include "KrUtils.h"
 #include <QDir>
 #include <QImage>
@@ -34,11 +35,25 @@ public:
     CKrProfile* profile = nullptr;
 };
 
+// A UI manager that records the resource files it is asked to register.
+class IconHandlerUI : public CKrUIStub
+{
+public:
+    bool RegisterResourceFile(const CKrString& name) override
+    {
+        registered << name;
+        return true;
+    }
+    QStringList registered;
+};
+
 class IconHandlerServices : public CKrSystemServicesStub
 {
 public:
     CKrProfileManager& GetProfileManager() override { return profiles; }
+    CKrUI* GetUI() override { return ui; }
     IconHandlerProfiles profiles;
+    CKrUI* ui = nullptr;
 };
 
 // Folders custom/, support1/, support2/ and program/ (holding the program
@@ -177,4 +192,18 @@ TEST_CASE("an icon known only to a resource library is cached under its bare nam
     // Asked again without the library, the cached entry answers.
     CHECK_FALSE(handler.GetIcon(CKrString("icons/square.png"), 16, CKrString()).isNull());
     CHECK(handler.GetIcon(CKrString("icons/none.png"), 16, CKrString(rcc)).isNull());
+}
+
+TEST_CASE("a named resource library is registered with the UI manager before the file is read")
+{
+    IconHandlerWorld world;
+    IconHandlerUI ui;
+    world.services.ui = &ui;
+    world.image("custom", "plain.png");
+    CKrIconHandlerImpl handler;
+    handler.GetIcon(CKrString("plain.png"), 16, CKrString());
+    CHECK(ui.registered.isEmpty());
+    const QString rcc = QStringLiteral(KR_TEST_ICON_LIBRARY);
+    CHECK_FALSE(handler.GetIcon(CKrString("icons/square.png"), 16, CKrString(rcc)).isNull());
+    CHECK(ui.registered == QStringList{rcc});
 }

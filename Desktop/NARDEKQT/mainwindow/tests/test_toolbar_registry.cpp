@@ -4,6 +4,9 @@
 #include "KrMainWindowImpl.h"
 #include "KrMainWindowLayout.h"
 #include "KrToolBarsImpl.h"
+#include "KrServices.h"
+#include "KrSystemServicesStub.h"
+#include "KrUIStub.h"
 #include "KrTestSupport.h"
 #include "OdSysVarDict.h"
 #include <QAction>
@@ -154,6 +157,38 @@ TEST_CASE("toolbar registry: one live toolbar per item, shown and hidden by the 
     CHECK(world.shown(other));
     CHECK(other.visibleInMatrix);
     CHECK_FALSE(world.registry->Find(CKrString("G_Other"))->HasWidget());
+}
+
+TEST_CASE("toolbar registry: the UI manager hears of made widgets and of shown and hidden toolbars")
+{
+    struct RecordingUI : CKrUIStub
+    {
+        void NotifyToolBarWidgetCreated(CKrUIToolbarItem* toolbar, QToolBar* widget) override
+        {
+            told << QStringLiteral("made %1 %2").arg(toolbar->GetObjectName(), widget->objectName());
+        }
+        void NotifyToolBarVisibilityChanged(CKrUIToolbarItem* toolbar, bool visible) override
+        {
+            told << QStringLiteral("%1 %2").arg(visible ? "shown" : "hidden", QString(toolbar->GetObjectName()));
+        }
+        QStringList told;
+    } ui;
+    struct Services : CKrSystemServicesStub
+    {
+        CKrUI* GetUI() override { return ui; }
+        CKrUI* ui = nullptr;
+    } services;
+    services.ui = &ui;
+    CKrSystemServices* previous = GetKrSystemServices();
+    SetKrSystemServices(&services);
+    {
+        RegistryTestWorld world;
+        RegistryTestItem draw("G_Draw");
+        world.registry->SetToolBarVisible(&draw, true);
+        world.registry->SetToolBarVisible(&draw, false);
+        CHECK(ui.told == QStringList({"made G_Draw G_Draw", "shown G_Draw", "hidden G_Draw"}));
+    }
+    SetKrSystemServices(previous);
 }
 
 TEST_CASE("toolbar registry: removing a toolbar leaves nothing registered for its item")

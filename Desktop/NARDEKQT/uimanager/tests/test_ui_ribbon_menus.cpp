@@ -191,8 +191,8 @@ TEST_CASE("Quick access bars from CUI files: standard ids, the workspace control
     CKrUIGroupImpl* main = menusGroup(world, QStringLiteral("MAIN"), kMenusIds);
     REQUIRE(main->ReadXML(*ribbonXml(QLatin1String(kMenusFile)), false));
     CKrUIGroupImpl* custom = menusGroup(world, QStringLiteral("CUSTOM"), {QStringLiteral("ID_U")});
-    const auto cui = ribbonXml(QStringLiteral(
-        "<MenuGroup Name='CUSTOM'><RibbonRoot><QuickAccessToolbarRoot>"
+    const QString bars = QStringLiteral(
+        "<QuickAccessToolbarRoot>"
         "<QuickAccessToolbar UID='QAT1'><Name>Quick</Name>"
         "<QuickAccessToolbarStandardItem UID='a' Id='AcQATUndo'/>"
         "<quickaccesstoolbarstandarditem UID='b' Id='acqatmatchprop'/>"
@@ -200,7 +200,17 @@ TEST_CASE("Quick access bars from CUI files: standard ids, the workspace control
         "<RibbonCommandButton UID='d' MenuMacroID='ID_NOWHERE'/>"
         "<RibbonCommandButton UID='e' MenuMacroID='ID_OPEN'/>"
         "<RibbonSeparator UID='f'/>"
-        "</QuickAccessToolbar></QuickAccessToolbarRoot></RibbonRoot></MenuGroup>"));
+        "</QuickAccessToolbar></QuickAccessToolbarRoot>");
+    // Only a document of quick access bars brings bars (and the application
+    // menu of MAIN); the same bars inside a menu group's file bring nothing.
+    CKrUIGroupImpl* other = menusGroup(world, QStringLiteral("OTHER"), {QStringLiteral("ID_U")});
+    REQUIRE(other->ImportCUIElement(
+        *ribbonXml(QStringLiteral("<MenuGroup Name='OTHER'><RibbonRoot>") + bars +
+                   QStringLiteral("</RibbonRoot></MenuGroup>")),
+        QString()));
+    CHECK(other->GetRibbonQuickAccessBars()->GetCount() == 0);
+    CHECK(other->GetRibbonSystemMenuItems()->GetCount() == 0);
+    const auto cui = ribbonXml(bars);
     REQUIRE(custom->ImportCUIElement(*cui, QString()));
 
     REQUIRE(custom->GetRibbonQuickAccessBars()->GetCount() == 1);

@@ -396,9 +396,21 @@ public:
     void UpdateAllDocuments() override {}
     void CheckAndReportXrefFileNotFound(OdDbDatabase*) override {}
     void QueueInput(CKrDocument*, const CKrCommandExpressionPtr&) override {}
-    void AddReactor(CKrDocumentManagerReactor*) override {}
-    void RemoveReactor(CKrDocumentManagerReactor*) override {}
-    bool HasReactor(CKrDocumentManagerReactor*) const override { return false; }
+    // The reactors are kept (never told: the cases call them).
+    void AddReactor(CKrDocumentManagerReactor* reactor) override
+    {
+        if (!HasReactor(reactor))
+            reactors.push_back(reactor);
+    }
+    void RemoveReactor(CKrDocumentManagerReactor* reactor) override
+    {
+        reactors.erase(std::remove(reactors.begin(), reactors.end(), reactor), reactors.end());
+    }
+    bool HasReactor(CKrDocumentManagerReactor* reactor) const override
+    {
+        return std::find(reactors.begin(), reactors.end(), reactor) != reactors.end();
+    }
+    std::vector<CKrDocumentManagerReactor*> reactors;
 
     // A new open document (the active one when it is the first).
     UIModelDocument* add(const OdDbDatabasePtr& database = OdDbDatabasePtr(), OdInt16 id = 1)
