@@ -446,12 +446,12 @@ public:
     // The main window's docks and toolbars as the workspace in force lays
     // them out.
     virtual void ResetLayoutFromWorkspace() {}
-    // The menu entry's enabled state, kept with the entry (a disabled
-    // entry's label starts with "~").
+    // The menu entry's enabled state, kept in the entry's disabled mark
+    // (nothing for null); its label stays as it is.
     virtual void EnableMenuItem(CKrUIMenuItem* item, bool enable)
     {
         if (item)
-            item->SetEnabled(enable);
+            item->SetDisabled(!enable);
     }
 
     // A new empty tablet menu / image-menu entry of the name with the UID;
@@ -468,13 +468,6 @@ public:
     // that its visibility changed.
     virtual void NotifyToolBarWidgetCreated(CKrUIToolbarItem* /*toolbar*/, QToolBar* /*widget*/) {}
     virtual void NotifyToolBarVisibilityChanged(CKrUIToolbarItem* /*toolbar*/, bool /*visible*/) {}
-    // Stores the flag in the item's disabled mark (nothing for null); the
-    // UI gate passes the negation of its enable argument.
-    virtual void SetMenuItemDisabled(CKrUIMenuItem* item, bool disabled)
-    {
-        if (item)
-            item->SetDisabled(disabled);
-    }
     // A preview of the panel's rows on the parent for the customization
     // editor of other modules; null where none is made.
     // TODO(ribbon): the ribbon widgets build the preview group.

@@ -362,7 +362,7 @@ public:
     // Removes a leading "~" (true) or puts one in front of the name (false).
     virtual void SetEnabled(bool enabled) = 0;
     // The disabled mark that other modules store on the item (through the UI
-    // manager's SetMenuItemDisabled); the label is not touched.
+    // manager's EnableMenuItem); the label is not touched.
     virtual bool IsDisabled() const { return false; }
     virtual void SetDisabled(bool /*disabled*/) {}
 };

@@ -234,6 +234,9 @@ void addCommandEntry(CKrUIMenuItemImpl& item, QMenu* menu)
         (id == QLatin1String("ID_BIM_SECTION_PLAN") || id == QLatin1String("ID_BIM_SECTION_SECTION") ||
          id == QLatin1String("ID_BIM_SECTION_ELEVATION") || id == QLatin1String("ID_BIM_SECTION_DETAIL")))
         action->setEnabled(item.GetEnabledState());
+    // Another module disabled the entry (the UI manager's EnableMenuItem).
+    if (item.IsDisabled())
+        action->setEnabled(false);
     // The last-used dimension styles show the style's name that the state
     // rules gave the action; the item's own name stays as loaded.
     CKrString label = item.GetName();

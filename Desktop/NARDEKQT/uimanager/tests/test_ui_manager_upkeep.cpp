@@ -201,12 +201,12 @@ TEST_CASE("the factory's tablet menus and image entries, and the main group's he
     // The disabled mark of a menu item; the label stays as it was.
     CKrUIMenuItem* item = ui.CreateMenuItem(0, CKrString(), CKrString(), CKrString("M1"));
     item->SetName(CKrString("Plot"));
-    ui.SetMenuItemDisabled(item, true);
+    ui.EnableMenuItem(item, false);
     CHECK(item->IsDisabled());
     CHECK(item->GetName() == QLatin1String("Plot"));
-    ui.SetMenuItemDisabled(item, false);
+    ui.EnableMenuItem(item, true);
     CHECK_FALSE(item->IsDisabled());
-    ui.SetMenuItemDisabled(nullptr, true);
+    ui.EnableMenuItem(nullptr, false);
     ui.DeleteMenuItem(item);
 
     CHECK(ui.GetRibbonHelpMenuItems() == nullptr);
