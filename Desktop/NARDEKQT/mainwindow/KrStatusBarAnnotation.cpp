@@ -30,6 +30,7 @@
 #include <QWidgetAction>
 #include <QWidgetItem>
 #include <cmath>
+#include <vector>
 
 namespace {
 const char* const kContext = "CKrStatusBarImpl";
@@ -255,14 +256,22 @@ void CKrQtWidgetAnnotationScaleList::ChooseScale(const QString& name, bool fit)
             setVariable = true;
         }
     } else {
-        // On the sheet: every selected viewport takes the scale.
+        // On the sheet: every selected viewport takes the scale. The whole
+        // selection is looked at first, so that an object that is no entity
+        // leaves every viewport as it was.
+        std::vector<OdDbObjectId> viewports;
+        CKrSelectionSet* selection = document->GetSelectionSet();
+        for (int i = 0; selection && i < selection->GetCount(); ++i) {
+            const OdDbObjectPtr object = annotationEntity(selection->GetAt(i), OdDb::kForRead);
+            if (dynamic_cast<const OdDbViewport*>(object.get()))
+                viewports.push_back(selection->GetAt(i));
+        }
         annotationUndoName(db);
         setVariable = true;
         const OdDbAnnotationScalePtr scale = fit ? OdDbAnnotationScalePtr()
                                                  : CKrObjectAnnotationContext::GetByName(db, CKrString(name));
-        CKrSelectionSet* selection = document->GetSelectionSet();
-        for (int i = 0; selection && i < selection->GetCount(); ++i) {
-            OdDbObjectPtr object = annotationEntity(selection->GetAt(i), OdDb::kForWrite);
+        for (const OdDbObjectId& id : viewports) {
+            OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
             auto* viewport = dynamic_cast<OdDbViewport*>(object.get());
             if (!viewport)
                 continue;
