@@ -11,6 +11,10 @@
 #include "OdStreamBuf.h"
 #include "KrObjectAnnotationContext.h"
 #include <QAction>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include "KrUtils.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -401,4 +405,68 @@ TEST_CASE("choosing a scale: inside a viewport, on the sheet for the selected vi
     bar.popupAnnotationScaleListWidget();
     CHECK(w.world.services.lines.size() == 2);
     CHECK(w.customScale(2) == doctest::Approx(0.5));
+}
+
+TEST_CASE("annotation menu on the button: popup beside the button, keys hand over between list and menu, closing "
+          "unchecks the button; icon 71 from the program's resources" *
+          kStatusControlsRunnerOnly)
+{
+    const bool registered = QResource::registerResource(QStringLiteral(KR_PROGRAM_RESOURCES));
+    ScaleWorld w;
+    w.setHeader("TILEMODE", 1);
+    CKrStatusBarImpl bar;
+    bar.setGeometry(100, 600, 900, 30);
+    bar.show();
+    bar.EnableButtons(true);
+    QToolButton* button = bar.AnnotationButton();
+    QMenu* menu = bar.AnnotationMenu();
+    // The annotation and sheet buttons show the program's pop-up arrow.
+    CHECK_FALSE(button->icon().isNull());
+    CHECK_FALSE(bar.SheetButton()->icon().isNull());
+    CHECK(button->icon().pixmap(16).toImage() == CKrUtils::GetIcon(71, 16, false).pixmap(16).toImage());
+
+    // A click on the unchecked button checks it and pops the menu up.
+    button->click();
+    REQUIRE(button->isChecked());
+    REQUIRE(menu->isVisible());
+    auto* list = qobject_cast<CKrQtWidgetAnnotationScaleList*>(bar.ScaleListAction()->defaultWidget());
+    REQUIRE(list);
+    CHECK(list->parentWidget() == menu);
+    // The menu opens above the button when it does not fit below it.
+    const QPoint buttonTop = button->mapToGlobal(QPoint(0, 0));
+    if (buttonTop.y() + button->height() + menu->height() > QGuiApplication::primaryScreen()->availableGeometry().height()) {
+        CHECK(menu->pos().y() < buttonTop.y());
+        CHECK(menu->geometry().bottom() <= buttonTop.y());
+    }
+
+    const auto key = [&](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->GetListWidget(), &press);
+    };
+    // Down from the last row moves to "Scale list...", Up from the first to
+    // the menu's last entry.
+    const int rows = list->GetListWidget()->count();
+    for (int i = 0; i < rows; ++i)
+        key(Qt::Key_Down);
+    CHECK(list->GetCurrentItem() == list->GetListWidget()->item(rows - 1));
+    key(Qt::Key_Down);
+    REQUIRE(menu->activeAction());
+    CHECK(menu->activeAction()->text() == QLatin1String("Scale list..."));
+    list->GetListWidget()->clearSelection();
+    key(Qt::Key_Down); // nothing selected: the first row
+    key(Qt::Key_Up);
+    REQUIRE(menu->activeAction());
+    CHECK(menu->activeAction()->text() == QLatin1String("Automatically add scale to annotative entities"));
+
+    // Escape in the list closes the menu, which unchecks the button.
+    key(Qt::Key_Escape);
+    CHECK_FALSE(menu->isVisible());
+    CHECK_FALSE(button->isChecked());
+    // A checked button whose popup is asked for again gets a fresh list.
+    button->click();
+    REQUIRE(menu->isVisible());
+    CHECK(bar.ScaleListAction()->defaultWidget() != nullptr);
+    menu->hide();
+    if (registered)
+        QResource::unregisterResource(QStringLiteral(KR_PROGRAM_RESOURCES));
 }
