@@ -3,6 +3,7 @@
 #include "KrDocumentManager.h"
 #include "KrDocumentsModule.h"
 #include "KrHitTestInfo.h"
+#include "KrHostAppServices.h"
 #include "KrMainFrame.h"
 #include "KrSystemServices.h"
 #include "OdError.h"
@@ -169,10 +170,11 @@ void CKrInputPointManagerImpl::ShowCursorCoordinates(const QPoint& cursor) const
     // The read-out follows the pointer while COORDS is on: the point under
     // it in the current coordinate system, relative to the base point with
     // COORDS 2 while a command has one.
-    const int coords = int(KrReadVariableNumber("COORDS", 1));
+    CKrSystemServices* services = GetKrSystemServices();
+    const CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    const int coords = host ? int(host->getCOORDS()) : 1;
     if (coords == 0 || !m_document)
         return;
-    CKrSystemServices* services = GetKrSystemServices();
     CKrDocumentManager* documents = nullptr;
     try {
         documents = services ? &services->GetDocumentManager() : nullptr;
