@@ -75,10 +75,11 @@ TEST_CASE_FIXTURE(RoutingFixture, "ANNOTATIVEINTERNAL sets CANNOSCALE by a scale
 
     CKrHostAppServices* host = services().GetHostAppServices();
     REQUIRE(host);
-    host->setANNOAUTOSCALE(-3);
-    const OdInt32 three = 3;
-    post({"_ANNOTATIVEINTERNAL", "ANNOAUTOSCALE"}, &three);
-    CHECK(host->getANNOAUTOSCALE() == 3);
+    host->setSELECTIONANNODISPLAY(1);
+    const OdInt32 off = 0;
+    post({"_ANNOTATIVEINTERNAL", "SELECTIONANNODISPLAY"}, &off);
+    CHECK(host->getSELECTIONANNODISPLAY() == 0);
+    host->setSELECTIONANNODISPLAY(1);
 
     services().RemoveOutputListener(&output);
     if (!loaded)
