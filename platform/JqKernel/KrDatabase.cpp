@@ -35,6 +35,7 @@ OdString CKrDatabase::GetFileDataName() const
 bool CKrDatabase::LockFile(bool) { notTheProgramDatabase("LockFile"); }
 bool CKrDatabase::IsTitled() const { notTheProgramDatabase("IsTitled"); }
 void CKrDatabase::SetTitled(bool) { notTheProgramDatabase("SetTitled"); }
+void CKrDatabase::RecordUndoName(const CKrString&) { notTheProgramDatabase("RecordUndoName"); }
 
 CKrDatabasePtr CKrDatabase::LoadFile(const CKrString& path, const OdCodePageId* codePage, const OdString& password)
 {

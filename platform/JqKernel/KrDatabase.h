@@ -83,6 +83,9 @@ class CKrDatabase : public OdDbDatabase
     // The entities the last erasing command removed (what "_UNDELETE"
     // brings back); null for a drawing that keeps no such list.
     virtual CKrRecentlyErased* GetRecentlyErased() const { return nullptr; }
+    // Starts an undo step under that name, as a command that starts does
+    // (the name becomes the last command name).
+    virtual void RecordUndoName(const CKrString& name);
 };
 
 // Keeps the undo records of one database for the drawing kit. A record, as

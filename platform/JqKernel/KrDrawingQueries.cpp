@@ -1,5 +1,8 @@
 #include "KrDrawingQueries.h"
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntities.h"
+#include "OdDbSymbolTables.h"
 #include "OdResBuf.h"
 #include <mutex>
 
@@ -56,4 +59,43 @@ void KrSetModalDialogQuery(std::function<bool()> query)
 {
     std::lock_guard<std::mutex> lock(g_queryMutex);
     g_modalDialogQuery = std::move(query);
+}
+
+OdDbObjectId KrGetActiveViewportId(const OdDbDatabase* database)
+{
+    if (!database)
+        return OdDbObjectId();
+    if (KrIsModelLayoutActive(database)) {
+        const OdDbObjectPtr tableObject = database->getViewportTableId().openObject();
+        const auto* table = dynamic_cast<const OdDbSymbolTable*>(tableObject.get());
+        if (!table)
+            return OdDbObjectId();
+        for (const OdDbObjectId& id : table->recordIds()) {
+            const OdDbObjectPtr object = id.openObject();
+            const auto* record = dynamic_cast<const OdDbSymbolTableRecord*>(object.get());
+            if (record && record->getName().compare(OdString("*ACTIVE"), Qt::CaseInsensitive) == 0)
+                return id;
+        }
+        return OdDbObjectId();
+    }
+    const OdString key("CVPORT");
+    const int current = database->hasHeaderVar(key) ? database->headerVar(key)->getInt16() : 1;
+    const OdDbObjectPtr layoutObject = database->currentLayoutId().openObject();
+    const auto* layout = dynamic_cast<const OdDbLayout*>(layoutObject.get());
+    if (!layout)
+        return OdDbObjectId();
+    for (const OdDbObjectId& id : layout->getViewportArray()) {
+        const OdDbObjectPtr object = id.openObject();
+        const auto* viewport = dynamic_cast<const OdDbViewport*>(object.get());
+        if (viewport && viewport->number() == current)
+            return id;
+    }
+    return OdDbObjectId();
+}
+
+OdDbObjectId KrGetActiveBlockId(const OdDbDatabase* database)
+{
+    if (!database)
+        return OdDbObjectId();
+    return KrIsModelSpaceActive(database) ? database->getModelSpaceId() : database->getActiveLayoutBTRId();
 }

@@ -24,3 +24,13 @@ void KrSetModalDialogQuery(std::function<bool()> query);
 // working inside one of its viewports (CVPORT above 1); true for no
 // database.
 bool KrIsModelSpaceActive(const OdDbDatabase* database);
+
+// The viewport the drawing works in: on a sheet the viewport entity of the
+// current layout whose number is CVPORT (the sheet's own, number 1, while
+// paper space is active); in the model layout the "*Active" viewport
+// record. Null without one.
+class OdDbObjectId;
+OdDbObjectId KrGetActiveViewportId(const OdDbDatabase* database);
+// The block the drawing works in: model space in the model layout or
+// inside a sheet's viewport, else the sheet's paper-space block.
+OdDbObjectId KrGetActiveBlockId(const OdDbDatabase* database);

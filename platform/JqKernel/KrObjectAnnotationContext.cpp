@@ -2,6 +2,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdResBuf.h"
+#include <atomic>
 
 bool CKrObjectAnnotationContext::ValidateAndFixANNOTATIVEDWG(OdDbDatabase* database)
 {
@@ -64,4 +65,40 @@ OdArray<OdDbObjectId> CKrObjectAnnotationContext::GetScales(const OdDbObject* ob
     } catch (...) {
     }
     return scales;
+}
+
+namespace {
+std::atomic<bool> g_xrefScalesIncluded{false};
+} // namespace
+
+std::vector<CKrString> CKrObjectAnnotationContext::GetScales(int /*filter*/) const
+{
+    std::vector<CKrString> names;
+    const OdDbDatabase* database = m_database;
+    const bool xrefs = IsXrefScalesIncluded();
+    for (const OdDbObjectId& id : odDbScaleIds(database)) {
+        const OdDbAnnotationScalePtr scale = OdDbAnnotationScale::of(id);
+        if (!scale)
+            continue;
+        const QString name = scale->name();
+        if (!xrefs && name.contains(QLatin1String("_XREF")))
+            continue;
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+bool CKrObjectAnnotationContext::IsXrefScalesIncluded() { return g_xrefScalesIncluded.load(); }
+
+void CKrObjectAnnotationContext::SetXrefScalesIncluded(bool included) { g_xrefScalesIncluded.store(included); }
+
+OdDbAnnotationScalePtr CKrObjectAnnotationContext::GetByName(OdDbDatabase* database, const CKrString& name)
+{
+    return OdDbAnnotationScale::of(odDbFindScale(database, OdString(name)));
+}
+
+double CKrObjectAnnotationContext::GetScaleValue(OdDbDatabase* database, const CKrString& name)
+{
+    const OdDbAnnotationScalePtr scale = GetByName(database, name);
+    return scale ? scale->scale() : 0.0;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Annotation state of a drawing and of its objects.
+#include "KrString.h"
 #include "OdArray.h"
 #include "OdDbObject.h"
+#include "OdDbScale.h"
+#include <vector>
 
 class OdDbDatabase;
 
@@ -21,4 +24,31 @@ public:
     // "ACDB_ANNOTATIONSCALES" (filter 2: those of annotation scales, all
     // here); empty for an object that carries none.
     static OdArray<OdDbObjectId> GetScales(const OdDbObject* object, int filter);
+
+    // The context of a viewport (of its drawing: the drawing's scale list).
+    CKrObjectAnnotationContext() = default;
+    explicit CKrObjectAnnotationContext(const OdDbObjectId& viewportId)
+        : m_database(viewportId.isNull() ? nullptr : viewportId.database())
+    {
+    }
+    // The same for the drawing itself (a drawing without an active
+    // viewport).
+    explicit CKrObjectAnnotationContext(const OdDbDatabase* database) : m_database(database) {}
+    // The names of the drawing's annotation scales in the list's order;
+    // those of external references (names holding "_XREF") only while
+    // reference scales are included. Filter 0 asks for all of them.
+    std::vector<CKrString> GetScales(int filter) const;
+    // Whether the lists show the scales of external references; one
+    // setting for the whole program, off at first.
+    static bool IsXrefScalesIncluded();
+    static void SetXrefScalesIncluded(bool included);
+    // The drawing's scale of that name (letter case ignored); null when
+    // none.
+    static OdDbAnnotationScalePtr GetByName(OdDbDatabase* database, const CKrString& name);
+    // Its value (paper over drawing units); 0 when the drawing has no such
+    // scale.
+    static double GetScaleValue(OdDbDatabase* database, const CKrString& name);
+
+private:
+    const OdDbDatabase* m_database = nullptr;
 };

@@ -41,6 +41,20 @@ QIcon CKrUtils::GetIcon(int id, int size, bool /*flag*/)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return QIcon();
+    // The status bar's icons come with the program's resources, drawn for
+    // the light or the dark scheme (the UI style value 2 and above).
+    if (id == 71 || id == 72) {
+        CKrSystemServices* services = GetKrSystemServices();
+        const bool dark = services && services->GetColorTheme() >= 2;
+        const QString file = QStringLiteral(":/images/svg_icons/%1/statusbar/%2.svg")
+                                 .arg(dark ? QLatin1String("dark") : QLatin1String("light"),
+                                      id == 71 ? QLatin1String("popupArrow") : QLatin1String("currentScale"));
+        if (QFileInfo(file).isFile()) {
+            const QIcon icon(file);
+            if (!icon.pixmap(size > 0 ? size : 16).isNull())
+                return icon;
+        }
+    }
     // The icon table by number, as names of the desktop's icon theme.
     const char* name = nullptr;
     switch (id) {

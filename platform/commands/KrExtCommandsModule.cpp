@@ -39,6 +39,7 @@ std::vector<OdEdCommandPtr> makeCommands()
     AddViewCommands(commands);
     AddUndoCommands(commands);
     AddSelectCommands(commands);
+    AddAnnotationCommands(commands);
     return commands;
 }
 

@@ -97,6 +97,8 @@ void AddDocumentCommands(std::vector<OdEdCommandPtr>& commands);
 void AddViewCommands(std::vector<OdEdCommandPtr>& commands);
 void AddUndoCommands(std::vector<OdEdCommandPtr>& commands);
 void AddSelectCommands(std::vector<OdEdCommandPtr>& commands);
+// ANNOTATIVEINTERNAL (KrExtAnnotationCommands.cpp).
+void AddAnnotationCommands(std::vector<OdEdCommandPtr>& commands);
 
 // A ZOOM scale answer: a number alone (a height where one is asked for,
 // else a factor), followed by X (relative to what is shown) or by XP

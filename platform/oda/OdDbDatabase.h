@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 
+class OdDbAnnotationScale;
 class OdDbDatabase;
 class OdDbHostAppServices;
 class OdStreamBuf;
@@ -368,6 +369,15 @@ class OdDbDatabase : public OdDbObject
     // table-style dictionary; null when neither exists.
     OdDbObjectId getCTABLESTYLE() const;
     void setCTABLESTYLE(const OdDbObjectId& style);
+    // The current annotation scale (CANNOSCALE): the scale of the list
+    // named by the dictionary variable "CANNOSCALE" of
+    // "AcDbVariableDictionary"; null when the name is missing or names no
+    // scale of the list. The setter stores the scale's name there (making
+    // the variable dictionary when needed), with the header change events
+    // of "CANNOSCALE"; a scale that is not one of this drawing's throws
+    // OdError(eInvalidInput). OdDbScale.cpp.
+    OdSmartPtr<OdDbAnnotationScale> getCANNOSCALE() const;
+    void setCANNOSCALE(const OdDbAnnotationScale* scale);
 
     // Dates and times of the header (zero when the header lacks them). The
     // odDbSet... functions below store them without events or undo record.

@@ -1316,8 +1316,12 @@ void OdDbViewport::dxfInFields(OdDbDxfInFiler* filer)
     m_statusFlags = 0;
     m_shadePlot = 0;
     m_present = 0;
+    m_standardScale = kCustomScale;
+    m_annotationScale = OdDbObjectId();
     while (filer->nextItem()) {
         switch (filer->code()) {
+        case 75: m_standardScale = filer->rdInt16() == kScaleToFit ? kScaleToFit : kCustomScale; break;
+        case 349: m_annotationScale = filer->rdObjectId(); break;
         case 10: m_center = filer->rdPoint3d(); break;
         case 40: m_width = filer->rdDouble(); break;
         case 41: m_height = filer->rdDouble(); break;
@@ -1379,6 +1383,10 @@ void OdDbViewport::dxfOutFields(OdDbDxfOutFiler* filer) const
         filer->wrInt32(90, m_statusFlags);
     if (m_present & kVpShadePlot)
         filer->wrInt16(170, m_shadePlot);
+    if (m_standardScale != kCustomScale)
+        filer->wrInt16(75, m_standardScale);
+    if (!m_annotationScale.isNull())
+        filer->wrObjectId(349, m_annotationScale);
 }
 
 // --- DWG class numbers ------------------------------------------------------------

@@ -754,6 +754,28 @@ class OdDbViewport : public OdDbEntity
     OdUInt16 circleSides() const { return m_circleSides; }
     void setCircleSides(OdUInt16 sides);
 
+    // The viewport's scale: paper units per drawing unit, its height on the
+    // sheet over the height of the model view it shows (1 while the view
+    // height is 0). Setting a custom scale (above 0, else
+    // OdError(eInvalidInput)) changes the view height about the same view
+    // centre and makes the standard scale custom.
+    enum StandardScaleType : OdInt16
+    {
+        kScaleToFit = 0,
+        kCustomScale = 1,
+    };
+    double customScale() const;
+    void setCustomScale(double scale);
+    StandardScaleType standardScale() const { return StandardScaleType(m_standardScale); }
+    // Scale to fit shows the extents of the model space's entities whole
+    // (the view keeps its centre and height when model space has none);
+    // custom keeps the view as it is.
+    void setStandardScale(StandardScaleType type);
+    // The viewport's annotation scale: a SCALE object of the drawing (group
+    // 349 of the viewport's groups); null when it has none.
+    OdDbObjectId annotationScaleId() const { return m_annotationScale; }
+    void setAnnotationScaleId(const OdDbObjectId& scale);
+
     // The frame on the sheet (the sheet's own viewport, number 1, has
     // none); what it shows of model space is the graphics system's.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
@@ -778,6 +800,8 @@ private:
     OdUInt8 m_present = 0;
     OdUInt16 m_circleSides = 1000;
     OdInt16 m_shadePlot = 0;
+    OdInt16 m_standardScale = kCustomScale;
+    OdDbObjectId m_annotationScale;
     enum : OdInt32
     {
         kVpFlagLocked = 0x4000,

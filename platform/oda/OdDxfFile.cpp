@@ -3,6 +3,7 @@
 #include "OdDbKeptModeler.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
+#include "OdDbScale.h"
 #include "OdDbDrawables.h"
 #include "OdDbDxfFiler.h"
 #include "OdDbEntities.h"
@@ -77,6 +78,7 @@ OdDbObjectPtr dxfNewObject(const std::string_view type)
     if (type == "ACDBDICTIONARYWDFLT") return OdRxObjectImpl<OdDbDictionaryWithDefault>::createObject();
     if (type == "LAYOUT") return OdRxObjectImpl<OdDbLayout>::createObject();
     if (type == "DICTIONARYVAR") return OdRxObjectImpl<OdDbDictionaryVar>::createObject();
+    if (type == "SCALE") return OdRxObjectImpl<OdDbScale>::createObject();
     if (type == "ACAD_PROXY_OBJECT") return OdRxObjectImpl<OdDbProxyObject>::createObject();
     return OdRxObjectImpl<OdDbUnknownObject>::createObject(OdString(QString::fromUtf8(type.data(), int(type.size()))));
 }

@@ -103,6 +103,8 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
     // 2 (only one command can be undone) a new step first forgets the ones
     // before it.
     void SetLastCommandName(const CKrString& name);
+    // The same for an undo step that is no command's ("VIEWPORT SCALE").
+    void RecordUndoName(const CKrString& name) override { SetLastCommandName(name); }
     // Records the last command name and stores the new one, in the current
     // undo step.
     void SetCommandName(const OdString& name);

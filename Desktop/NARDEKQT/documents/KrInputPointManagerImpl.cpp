@@ -5,6 +5,10 @@
 #include "KrDocumentsModule.h"
 #include "KrSharedDisplayContext.h"
 #include "KrHitTestInfo.h"
+#include "KrHostAppServices.h"
+#include "KrMainFrame.h"
+#include "KrSystemServices.h"
+#include "OdError.h"
 #include "KrViewInputEvents.h"
 #include "KrUserIO.h"
 #include "OdGsView.h"
@@ -152,6 +156,7 @@ bool CKrInputPointManagerImpl::OfferToTrackers(CKrHitTestInfo& info)
     if (info.moveEvent) {
         QWidget* view = m_document ? m_document->FindViewWidget() : nullptr;
         m_cursor = OdGePoint3d(info.cursor.x(), view ? view->height() - info.cursor.y() : info.cursor.y(), 0.0);
+        ShowCursorCoordinates(info.cursor);
     }
     // A tracker may go while another one acts: each is asked only while it
     // is still registered.
@@ -225,4 +230,41 @@ void CKrInputPointManagerImpl::OnDragEvent(const QPoint& globalPosition)
         return;
     const QPoint at = view->mapFromGlobal(globalPosition);
     m_cursor = OdGePoint3d(at.x(), view->height() - at.y(), 0.0);
+}
+
+void CKrInputPointManagerImpl::ShowCursorCoordinates(const QPoint& cursor) const
+{
+    // The read-out follows the pointer while COORDS is on: the point under
+    // it in the current coordinate system, relative to the base point with
+    // COORDS 2 while a command has one.
+    CKrSystemServices* services = GetKrSystemServices();
+    const CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    const int coords = host ? int(host->getCOORDS()) : 1;
+    if (coords == 0 || !m_document)
+        return;
+    CKrDocumentManager* documents = nullptr;
+    try {
+        documents = services ? &services->GetDocumentManager() : nullptr;
+    } catch (const OdError&) {
+        documents = nullptr;
+    }
+    if (!documents || documents->GetActiveDocument() != m_document)
+        return;
+    CKrMainFrame* frame = services->GetMainFrame();
+    CKrStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
+    OdGsView* view = m_document->GetActiveView();
+    if (!bar || !view)
+        return;
+    const OdGePoint3d world = view->deviceToWorld(OdGePoint2d(cursor.x(), cursor.y()));
+    if (!odgeIsFinite(world))
+        return;
+    const OdGeMatrix3d toPlane = WorldToWorkingPlaneMatrix();
+    const OdGePoint3d point = toPlane * world;
+    OdGePoint3d base;
+    if (coords == 2 && GetBasePoint(base)) {
+        const OdGePoint3d from = toPlane * base;
+        bar->SetCoordinates(from, true, &point);
+    } else {
+        bar->SetCoordinates(point, false, nullptr);
+    }
 }

@@ -3,6 +3,7 @@
 #include "KrInputPointManager.h"
 #include <QHash>
 #include <QList>
+#include <QPoint>
 #include <memory>
 
 class CKrDocument;
@@ -78,6 +79,10 @@ public:
     // of the document asks, the left button's events belong to the prompt
     // and are not offered to the default tracker.
     bool OfferToTrackers(CKrHitTestInfo& info);
+    // The status bar's coordinate read-out shows the point under the
+    // pointer (a device position of the view) while this is the active
+    // document's manager and COORDS is not 0.
+    void ShowCursorCoordinates(const QPoint& cursor) const;
     // The view events that the trackers hear (null before the first
     // default tracker).
     CKrViewInputEvents* GetViewEvents() const { return m_viewEvents.get(); }

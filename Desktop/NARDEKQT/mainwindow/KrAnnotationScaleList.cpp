@@ -12,6 +12,10 @@
 #include <QPixmap>
 #include <QScreen>
 
+// KrStatusBarAnnotation.cpp: the choice made for the active drawing, a
+// failure told on the command line.
+void KrAnnotationChooseScaleGuarded(const QString& name, bool fit);
+
 namespace {
 QIcon annotationScaleBlankIcon()
 {
@@ -189,6 +193,7 @@ void CKrQtWidgetAnnotationScaleList::slot_itemClicked(QListWidgetItem* item)
     const QString name = item->text();
     const QVariant data = item->data(Qt::UserRole);
     const bool fit = data.isValid() && data.toInt() == 0;
+    KrAnnotationChooseScaleGuarded(name, fit);
     emit scaleChosen(name, fit);
     if (!fit)
         emit signal_updateScaleValue(name);

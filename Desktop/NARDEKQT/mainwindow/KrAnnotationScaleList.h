@@ -36,9 +36,17 @@ public:
     // current item. The list is as high as its rows and one average row
     // more, up to half the screen's height (always half from 100 scales).
     void FillScaleNames(const QStringList& names, const QString& current, bool onLayout);
+    // Fills the list for the active drawing: its scales (the current one
+    // of an external reference too while reference scales are hidden),
+    // "Scale to fit" first on a layout; nothing without a drawing.
+    void FillScales();
+    // Chooses the scale for the place the drawing works in: CANNOSCALE in
+    // the model layout, the viewport's scale inside a sheet's viewport, the
+    // selected viewports' scales on the sheet (see KrStatusBarAnnotation.cpp).
+    static void ChooseScale(const QString& name, bool fit);
     // Chooses the item that keyboard or mouse selected last, if any.
-    void ActivateCurrentItem();
-    void ClearSelection();
+    Q_INVOKABLE void ActivateCurrentItem();
+    Q_INVOKABLE void ClearSelection();
 
     QListWidget* GetListWidget() const { return listWidget; }
     QListWidgetItem* GetCurrentItem() const { return currentItem; }

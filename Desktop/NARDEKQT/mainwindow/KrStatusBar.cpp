@@ -1,5 +1,8 @@
 #include "KrStatusBar.h"
+#include "KrAnnotationScaleList.h"
+#include "KrCustBlockUtils.h"
 #include "KrDimBoundingBoxes.h"
+#include "KrObjectAnnotationContext.h"
 #include "KrDocumentManager.h"
 #include "KrDrawingQueries.h"
 #include "KrObjectRenderer.h"
@@ -120,8 +123,15 @@ CKrStatusBarImpl::CKrStatusBarImpl(QWidget* parent) : QStatusBar(parent)
         m_annotationMenu->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         m_annotationMenu->setLayoutDirection(Qt::LeftToRight);
     }
-    if (m_annotationMenu)
+    if (m_annotationMenu) {
         m_annotationMenu->installEventFilter(this);
+        connect(m_annotationMenu, &QMenu::triggered, this, &CKrStatusBarImpl::OnAnnotationActionClicked);
+        connect(m_annotationMenu, &QMenu::aboutToHide, this, &CKrStatusBarImpl::OnAnnotationMenuHide);
+    }
+    if (m_annotationButton)
+        connect(m_annotationButton, &QToolButton::clicked, this, &CKrStatusBarImpl::popupAnnotationScaleListWidget);
+    if (m_annotationScaleLabel)
+        m_annotationScaleLabelControl = new CKrAnnotationScaleLabel(m_annotationScaleLabel);
     addWidget(m_group4Frame, 0);
 
     // The model and sheet buttons, shown while the drawing windows show no
@@ -212,6 +222,7 @@ CKrStatusBarImpl::CKrStatusBarImpl(QWidget* parent) : QStatusBar(parent)
 CKrStatusBarImpl::~CKrStatusBarImpl()
 {
     m_controls.clear();
+    delete m_annotationScaleLabelControl;
 }
 
 QToolButton* CKrStatusBarImpl::addToggle(QLayout* layout, const char* name, const char* toolTip, const char* text)
@@ -359,6 +370,21 @@ void CKrStatusBarImpl::UpdateFromDocument(CKrDocument* document)
         // Paper space is active on a sheet unless one of its viewports is
         // current.
         SetMODELState(!KrIsModelSpaceActive(database));
+        // The annotation area: the scale shown anew, the area disabled while
+        // an annotative block is edited.
+        if (m_annotationButton) {
+            if (m_annotationMenu)
+                m_annotationMenu->hide();
+            refreshAnnotationScale();
+            bool enabled = true;
+            if (CKrCustBlockUtils* blocks = CKrCustBlockUtils::Get()) {
+                if (blocks->IsInBlockEditor(document)) {
+                    const OdDbObjectPtr block = KrGetActiveBlockId(database).openObject();
+                    enabled = !CKrObjectAnnotationContext::IsAnnotative(block.get());
+                }
+            }
+            m_group4Frame->setEnabled(enabled);
+        }
         // The toggles from their variables, in this order; POLAR is only
         // cleared by ORTHO, never set here.
         bool state = false;
@@ -373,6 +399,18 @@ void CKrStatusBarImpl::UpdateFromDocument(CKrDocument* document)
     }
     for (const auto& controls : m_controls)
         controls->UpdateFromDocument(document);
+    if (KrStatusBarVariables::ActiveDocument())
+        refreshAnnotationScale();
+}
+
+void CKrStatusBarImpl::refreshAnnotationScale()
+{
+    // A drawing the scale cannot be read of (an object of the selection
+    // that is no entity) leaves the label as it is.
+    try {
+        onUpdateScaleValue(GetCurrentAnnotationScaleText());
+    } catch (const OdError&) {
+    }
 }
 
 void CKrStatusBarImpl::EnableButtons(bool show)
@@ -426,6 +464,8 @@ void CKrStatusBarImpl::RefreshAfterSysVarChange(OdDbDatabase* database)
 {
     if (m_suspended || !KrThreadUtils::IsMainThread())
         return;
+    if (m_annotationButton && KrStatusBarVariables::ActiveDocument())
+        refreshAnnotationScale();
     for (const auto& controls : m_controls)
         controls->RefreshAfterSysVarChange(database);
 }

@@ -14,6 +14,7 @@
 class CKrDocument;
 class CKrModelSheetControls;
 class CKrStatusText;
+class CKrAnnotationScaleLabel;
 class OdDbDatabase;
 class CKrQtProgressBar;
 class QFrame;
@@ -200,6 +201,14 @@ public slots:
     // The context menus of the buttons and of the read-out.
     void DisplayContextMenu(const QPoint& position);
     void OnAction();
+    // The annotation area: the menu the button pops up (the drawing's
+    // annotation scales and the annotation switches) and the scale label.
+    void popupAnnotationScaleListWidget();
+    void OnAnnotationActionClicked(QAction* action);
+    void OnAnnotationMenuHide();
+    void OnActionWidgetHoverd(int actionType);
+    void OnListWidgetItemClicked();
+    void onUpdateScaleValue(const QString& value);
 
 public:
     // The context menu DisplayContextMenu would show for the widget, not
@@ -207,6 +216,19 @@ public:
     QMenu* BuildContextMenu(QWidget* sender);
     // The last menu DisplayContextMenu showed, while it lives.
     QMenu* LastContextMenu() const { return m_lastMenu; }
+    // Builds the annotation menu for the active document: the scale list
+    // where scales can be chosen, "Scale list...", the reference scales'
+    // switch with the list, and the three annotation switches.
+    void BuildAnnotationMenu();
+    // Where the annotation menu opens: above the button when it does not fit
+    // below it.
+    QPoint GetAnnotationMenuPosition() const;
+    // The current annotation scale as the label shows it: CANNOSCALE's name,
+    // the scale of the viewport worked in or of the selected viewports
+    // ("*VARIES*" when they differ); empty without an active drawing.
+    static CKrString GetCurrentAnnotationScaleText();
+    // The scale label's control.
+    CKrAnnotationScaleLabel* GetAnnotationScaleLabelControl() const { return m_annotationScaleLabelControl; }
 
 protected:
     bool event(QEvent* event) override;
@@ -221,6 +243,8 @@ private:
     template <class Body>
     void guarded(const char* name, Body body);
     void resyncButton(const char* name);
+    // The scale label shows the current annotation scale again.
+    void refreshAnnotationScale();
     void writeNotice(const char* notice, bool on);
 
     QLabel* m_leftLabel = nullptr;
@@ -257,6 +281,7 @@ private:
     bool m_annotationButtonPressed = false;
     CKrModelSheetControls* m_modelSheetControls = nullptr;
     CKrStatusText* m_statusTextControl = nullptr;
+    CKrAnnotationScaleLabel* m_annotationScaleLabelControl = nullptr;
 
     bool m_progressOn = false;
     QPointer<QMenu> m_lastMenu;

@@ -84,9 +84,11 @@ public:
     QWidget* GetWidget() override { return this; }
     QMdiArea* GetMdiArea() const override { return manager->GetWorkspaceArea(); }
     CKrDocumentWindowManager* GetDocumentWindowManager() const override { return manager; }
+    CKrStatusBar* GetStatusBar() override { return statusBar; }
 
     CKrDocumentWindowManagerImpl* manager;
     QWidget* commandWindow;
+    CKrStatusBar* statusBar = nullptr; // none unless a case gives one
 };
 
 // The trusted-folder policy of a case.

@@ -263,6 +263,25 @@ struct PassTracker : CKrTracker
         painter.fillRect(QRect(0, 0, 4, 4), QColor(255, 0, 255));
     }
 };
+
+struct CoordinatesBar : CKrStatusBar
+{
+    struct Call
+    {
+        OdGePoint3d point;
+        bool relativeAllowed;
+        bool second;
+        OdGePoint3d secondPoint;
+    };
+    std::vector<Call> calls;
+    void BeginProgress(const CKrString&) override {}
+    void EndProgress() override {}
+    void SetProgress(double) override {}
+    void SetCoordinates(const OdGePoint3d& point, bool relativeAllowed, const OdGePoint3d* secondPoint) override
+    {
+        calls.push_back({point, relativeAllowed, secondPoint != nullptr, secondPoint ? *secondPoint : OdGePoint3d()});
+    }
+};
 } // namespace
 
 TEST_CASE("the input point manager's passes: trackers see each view event and draw over the drawing; the C "
@@ -325,4 +344,44 @@ TEST_CASE("the input point manager's passes: trackers see each view event and dr
         settle();
         CHECK_FALSE(isGreen(w.view->grab().toImage().pixelColor(rect.center().toPoint())));
     }
+}
+
+TEST_CASE("the pointer over the drawing view feeds the status bar's coordinate read-out as COORDS asks" *
+          kKrRunnerOnly)
+{
+    ViewWorld w;
+    CoordinatesBar bar;
+    w.mainFrame.statusBar = &bar;
+    const OdGePoint3d under = w.gsView->deviceToWorld(OdGePoint2d(100, 80));
+
+    // COORDS 1: the point under the pointer, absolute.
+    w.host->setCOORDS(1);
+    w.mouse(QEvent::MouseMove, QPoint(100, 80), Qt::NoButton, Qt::NoButton);
+    REQUIRE(bar.calls.size() == 1);
+    CHECK(bar.calls[0].point.distanceTo(under) < 1e-9);
+    CHECK_FALSE(bar.calls[0].relativeAllowed);
+    CHECK_FALSE(bar.calls[0].second);
+
+    // COORDS 2 while a command has a base point: relative to it.
+    const OdGePoint3d base(1.0, 2.0, 0.0);
+    w.points->SetBasePoint(&base);
+    w.host->setCOORDS(2);
+    w.mouse(QEvent::MouseMove, QPoint(100, 80), Qt::NoButton, Qt::NoButton);
+    REQUIRE(bar.calls.size() == 2);
+    CHECK(bar.calls[1].point.distanceTo(base) < 1e-9);
+    CHECK(bar.calls[1].relativeAllowed);
+    REQUIRE(bar.calls[1].second);
+    CHECK(bar.calls[1].secondPoint.distanceTo(under) < 1e-9);
+    // Without the base point the read-out is absolute again.
+    w.points->SetBasePoint(nullptr);
+    w.mouse(QEvent::MouseMove, QPoint(100, 80), Qt::NoButton, Qt::NoButton);
+    REQUIRE(bar.calls.size() == 3);
+    CHECK_FALSE(bar.calls[2].second);
+
+    // COORDS 0: the read-out stays as it was.
+    w.host->setCOORDS(0);
+    w.mouse(QEvent::MouseMove, QPoint(120, 90), Qt::NoButton, Qt::NoButton);
+    CHECK(bar.calls.size() == 3);
+    w.host->setCOORDS(1);
+    w.mainFrame.statusBar = nullptr;
 }

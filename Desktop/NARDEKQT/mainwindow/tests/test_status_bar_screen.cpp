@@ -8,6 +8,8 @@
 #include "OdDbDatabase.h"
 #include "OdDbHostAppServices.h"
 #include "OdSysVarDict.h"
+#include "OdDbScale.h"
+#include <QResource>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -85,6 +87,12 @@ TEST_CASE("status bar on screen: toggles, annotation area and read-out, then pro
     odSysVarDictionary()->setValue(document->database.get(), OdString("SNAPMODE"),
                                    OdResBuf::newRb(kRtShort, OdInt16(0)).get());
     scope.services.host.setCOLORTHEME(0);
+    // The drawing's annotation scales, 1:100 current; the program's
+    // resources give the annotation button its pop-up arrow.
+    const bool resources = QResource::registerResource(QStringLiteral(KR_PROGRAM_RESOURCES));
+    odDbAddScale(document->database.get(), OdString("1:1"), 1, 1, true);
+    document->database->setCANNOSCALE(
+        OdDbAnnotationScale::of(odDbAddScale(document->database.get(), OdString("1:100"), 1, 100)).get());
 
     CKrMainWindowImpl window;
     window.resize(1200, 500);
@@ -151,10 +159,14 @@ TEST_CASE("status bar on screen: toggles, annotation area and read-out, then pro
         CHECK(statusScreenDifference(statusScreenPart(shown, &window, bar->AnnotationButton()),
                                      statusScreenAlone(&same, bar->AnnotationButton()->size())) < 6.0);
     }
-    for (QLabel* label : {bar->LeftLabel(), bar->CoordinatesLabel()}) {
+    // The annotation area shows the current scale in parentheses.
+    CHECK(bar->AnnotationScaleLabel()->text() == QLatin1String("(1:100)"));
+    CHECK_FALSE(bar->AnnotationButton()->icon().isNull());
+    for (QLabel* label : {bar->LeftLabel(), bar->CoordinatesLabel(), bar->AnnotationScaleLabel()}) {
         CAPTURE(label->text());
         QLabel same(label->text());
         same.setFont(label->font());
+        same.setTextFormat(label->textFormat());
         same.setAlignment(label->alignment());
         CHECK(statusScreenDifference(statusScreenPart(shown, &window, label),
                                      statusScreenAlone(&same, label->size())) < 6.0);
@@ -179,4 +191,6 @@ TEST_CASE("status bar on screen: toggles, annotation area and read-out, then pro
           6.0);
     bar->EndProgress();
     window.hide();
+    if (resources)
+        QResource::unregisterResource(QStringLiteral(KR_PROGRAM_RESOURCES));
 }
