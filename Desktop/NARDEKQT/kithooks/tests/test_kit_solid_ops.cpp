@@ -2,7 +2,9 @@
 // extrusions and walls, revolutions, sweeps, lofts, slices and sections,
 // their volumes and areas against the maths and what becomes of the
 // sources.
+#include "KrCommandBase.h"
 #include "KrKitPlaneDocument.h"
+#include "KrUtils.h"
 #include "KrModeler.h"
 #include "KrWvAPIHelperImpl.h"
 #include "OdDbDatabase.h"
@@ -833,6 +835,104 @@ TEST_CASE("shapes of the drawing's shape files and names of block references")
     CHECK(d.helper.GetBlockReferenceName(d.line({0, 0, 0}, {1, 0, 0})).isEmpty());
     CHECK(d.helper.GetBlockReferenceName(OdDbObjectId()).isEmpty());
     CHECK_FALSE(d.helper.IsDynBlockSupportEnabled());
+}
+
+TEST_CASE("dynamic block references answer the dynamic block's name while dynamic blocks are supported")
+{
+    Drawing d;
+    auto addBlock = [&](const char* name) {
+        OdDbObjectPtr blocks = d.db->getBlockTableId().openObject(OdDb::kForWrite);
+        OdSmartPtr<OdDbBlockTableRecord> block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+        block->setName(OdString(name));
+        return OdDbSymbolTable::cast(blocks.get())->add(block.get());
+    };
+    auto setXData = [](const OdDbObjectId& id, const char* application, const OdResBufPtr& item) {
+        OdResBufPtr head = OdResBuf::newRb(1001, OdString(application));
+        head->setNext(item);
+        id.openObject(OdDb::kForWrite)->setXData(head.get());
+    };
+    // "DOOR" is a dynamic block; "*U7" the anonymous block of a changed
+    // reference, which names "DOOR" by its handle.
+    const OdDbObjectId door = addBlock("DOOR");
+    setXData(door, "AcDbDynamicBlockGUID", OdResBuf::newRb(1000, OdString("{3F2504E0-4F89-11D3-9A0C-0305E82C3301}")));
+    const OdDbObjectId anonymous = addBlock("*U7");
+    OdResBufPtr tag = OdResBuf::newRb(1070, OdInt16(1));
+    tag->setNext(OdResBuf::newRb(1005, OdString(QString::number(quint64(OdUInt64(door.getHandle())), 16))));
+    setXData(anonymous, "AcDbBlockRepBTag", tag);
+    (void)addBlock("PLAIN");
+    auto reference = [&](const char* block) {
+        OdSmartPtr<OdDbBlockReference> insert = OdRxObjectImpl<OdDbBlockReference>::createObject();
+        insert->setBlockName(OdString(block));
+        return d.add(insert);
+    };
+    const OdDbObjectId changed = reference("*U7"), plain = reference("PLAIN"), direct = reference("DOOR");
+
+    struct Case
+    {
+        bool supported;
+        OdDbObjectId reference;
+        const char* name;
+    };
+    for (const Case& c : {Case{false, changed, "*U7"}, Case{true, changed, "DOOR"}, Case{true, direct, "DOOR"},
+                          Case{true, plain, "PLAIN"}, Case{false, plain, "PLAIN"}}) {
+        CAPTURE(c.name);
+        CKrUtils::SetDynBlockSupportEnabled(c.supported);
+        CHECK(d.helper.IsDynBlockSupportEnabled() == c.supported);
+        CHECK(d.helper.GetBlockReferenceName(c.reference) == QString::fromLatin1(c.name));
+    }
+    CKrUtils::SetDynBlockSupportEnabled(false);
+}
+
+TEST_CASE("block names, units texts, transforms and the command base's stand-ins")
+{
+    Drawing d;
+    // A fresh block name is one the table does not hold yet.
+    const CKrString first = d.helper.GenerateUniqueBlockName(d.db.get());
+    CHECK(first == QStringLiteral("A$C00000001"));
+    {
+        OdDbObjectPtr blocks = d.db->getBlockTableId().openObject(OdDb::kForWrite);
+        OdSmartPtr<OdDbBlockTableRecord> block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+        block->setName(first);
+        OdDbSymbolTable::cast(blocks.get())->add(block.get());
+    }
+    CHECK(d.helper.GenerateUniqueBlockName(d.db.get()) == QStringLiteral("A$C00000002"));
+    CHECK(d.helper.GenerateUniqueBlockName(nullptr).isEmpty());
+
+    // The stored numbers of the drawing units (INSUNITS).
+    struct Units
+    {
+        int value;
+        const char* text;
+    };
+    for (const Units& u : {Units{0, ""}, Units{1, "in"}, Units{2, "ft"}, Units{4, "mm"}, Units{5, "cm"},
+                           Units{6, "m"}, Units{7, "km"}, Units{10, "yd"}, Units{99, ""}, Units{-1, ""}})
+        CHECK(d.helper.GetUnitsScaleText(OdDb::UnitsValue(u.value)) == QString::fromUtf8(u.text));
+
+    // Transforms move the entities where they lie; ids of no entity, or
+    // none, change nothing.
+    CKrDatabase* program = nullptr; // the helper's drawing is a plain kit drawing
+    const OdDbObjectId line = d.line({0, 0, 0}, {10, 0, 0});
+    OdGeMatrix3d move;
+    move.setToTranslation(OdGeVector3d(0, 5, 0));
+    CHECK_FALSE(d.helper.TransformObjects(program, OdArray<OdDbObjectId>{line}, move));
+    CHECK(OdDbLine::cast(line.openObject().get())->startPoint() == OdGePoint3d(0, 0, 0));
+    CHECK_FALSE(CKrCommandBase::TransformSelectionSet(d.db.get(), {}, move, false));
+    CHECK_FALSE(CKrCommandBase::TransformSelectionSet(d.db.get(), {line}, move, true));
+    CHECK(OdDbLine::cast(line.openObject().get())->startPoint() == OdGePoint3d(0, 0, 0));
+    CHECK(CKrCommandBase::TransformSelectionSet(d.db.get(), {line}, move, false));
+    CHECK(OdDbLine::cast(line.openObject().get())->startPoint() == OdGePoint3d(0, 5, 0));
+    CHECK(OdDbLine::cast(line.openObject().get())->endPoint() == OdGePoint3d(10, 5, 0));
+    // An erased id among them: nothing moves.
+    const OdDbObjectId gone = d.line({0, 0, 0}, {1, 0, 0});
+    gone.openObject(OdDb::kForWrite)->erase(true);
+    CHECK_FALSE(CKrCommandBase::TransformSelectionSet(d.db.get(), {line, gone}, move, false));
+    CHECK(OdDbLine::cast(line.openObject().get())->startPoint() == OdGePoint3d(0, 5, 0));
+
+    // No command module handles attributes or flat projections here: the
+    // neutral answers, and nothing claims success.
+    CHECK(d.helper.HandleAttributeDefinitions(OdDbBlockTableRecordPtr(), OdDbBlockReferencePtr()) == 0);
+    CHECK_FALSE(d.helper.SynchronizeBlockAttributes(OdArray<OdDbObjectId>{line}));
+    CHECK(d.helper.FlatShot(OdDbBlockTableRecordPtr(), nullptr, OdArray<OdDbEntityPtr>()) == eNotImplemented);
 }
 
 TEST_CASE("curve operations: offsets, signed distances, smoothness and conversion")
