@@ -6,8 +6,8 @@ ODKIT_DEFINE_MEMBERS(OdDbHelix, OdDbSpline, nullptr)
 
 namespace {
 const double kHelixTwoPi = 6.283185307179586;
-// Cubic pieces to one turn: the radius is met within 4.2e-6 of itself.
-const int kHelixPiecesPerTurn = 8;
+// Cubic pieces to one turn.
+const int kHelixPiecesPerTurn = 16;
 const double kHelixMaxTurns = 10000.0;
 
 bool finitePoint(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
@@ -89,17 +89,17 @@ void OdDbHelix::makeCurve()
     const int pieces = std::max(1, int(std::ceil(m_turns * kHelixPiecesPerTurn - 1e-9)));
     const double step = total / pieces;
     // Each piece a cubic: its ends on the helix, its handles along the
-    // helix's tangents there. The turning part takes the handle length
-    // that fits a circular arc best, the rising and widening parts a third
-    // of the step, which they follow exactly.
-    const double turning = 4.0 / 3.0 * std::tan(step / 4.0);
+    // helix's tangents there, of the length that fits a circular arc best.
+    // The rise and the widening take the same length, so that they keep
+    // pace with the turning along the piece.
+    const double handleLength = 4.0 / 3.0 * std::tan(step / 4.0);
     const double widening = (m_topRadius - f.baseRadius) / total;
     const double rising = std::fabs(m_turnHeight) / kHelixTwoPi;
     auto handle = [&](double angle) {
         const OdGeVector3d out = f.x * std::cos(angle) + f.y * std::sin(angle);
         const OdGeVector3d along = f.y * std::cos(angle) - f.x * std::sin(angle);
         const double radius = f.baseRadius + widening * angle;
-        return (out * widening + f.z * rising) * (step / 3.0) + along * (radius * turning);
+        return (out * widening + f.z * rising + along * radius) * handleLength;
     };
     OdArray<OdGePoint3d> points;
     OdArray<double> knots{0.0, 0.0, 0.0, 0.0};

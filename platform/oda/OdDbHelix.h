@@ -4,8 +4,8 @@
 // the number of turns, the height of one turn and the sense of turning.
 // The radius changes evenly from the start point's distance to the axis
 // (the base radius) to the top radius. Its spline data are made from the
-// parameters (cubic pieces, eight to a turn, within a few millionths of
-// the radius), also when a drawing is read.
+// parameters (cubic pieces, sixteen to a turn, within a hundred-thousandth
+// of the radius), also when a drawing is read.
 #include "OdDbDrawables.h"
 
 class OdDbHelix : public OdDbSplineImpl
