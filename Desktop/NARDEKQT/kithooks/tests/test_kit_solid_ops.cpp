@@ -9,6 +9,7 @@
 #include "KrWvAPIHelperImpl.h"
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
+#include "OdDbHelix.h"
 #include "OdDbHostAppServices2.h"
 #include "OdDbPolylines.h"
 #include "OdError.h"
@@ -94,12 +95,20 @@ struct Drawing
     {
         return add(OdRxObjectImpl<OdDbText>::createObject());
     }
-    // A closed polyline of vertex entities (2D; 3D when it lies above
-    // the XY plane).
-    OdDbObjectId oldPolyline(std::initializer_list<OdGePoint3d> points, double z = 0.0)
+    // A closed polyline of vertex entities (2D; a 3D polyline when it lies
+    // above the XY plane).
+    OdDbObjectId oldPolyline(std::initializer_list<OdGePoint3d> points, double z = 0.0, bool closed = true)
     {
+        if (z != 0.0) {
+            OdDb3dPolylinePtr p = OdRxObjectImpl<OdDb3dPolyline>::createObject();
+            const OdDbObjectId id = add(p);
+            for (const OdGePoint3d& point : points)
+                p->appendPoint(OdGePoint3d(point.x, point.y, z));
+            p->setClosed(closed);
+            return id;
+        }
         OdSmartPtr<OdDb2dPolyline> p = OdRxObjectImpl<OdDb2dPolyline>::createObject();
-        p->setPolylineFlags(z == 0.0 ? 1 : 9);
+        p->setPolylineFlags(closed ? 1 : 0);
         const OdDbObjectId id = add(p);
         OdDbObjectPtr open = id.openObject(OdDb::kForWrite);
         for (const OdGePoint3d& point : points) {
@@ -108,6 +117,13 @@ struct Drawing
             OdDb2dPolyline::cast(open.get())->appendVertex(v.get());
         }
         return id;
+    }
+    OdDbObjectId helix(const OdGePoint3d& axisPoint, double radius, double turns, double turnHeight)
+    {
+        OdDbHelixPtr h = OdRxObjectImpl<OdDbHelix>::createObject();
+        REQUIRE(h->setHelix(axisPoint, {0, 0, 1}, axisPoint + OdGeVector3d(radius, 0, 0), radius, turns, turnHeight,
+                            true) == eOk);
+        return add(h);
     }
     // The 10 x 20 x 5 box from the origin, in the drawing.
     OdDbObjectId box()
@@ -324,6 +340,42 @@ TEST_CASE("wall: along a copy of the curve run the other way")
     }
     CHECK(line->startPoint() == OdGePoint3d(0, 0, 0));
     CHECK(line->endPoint() == OdGePoint3d(10, 0, 0));
+}
+
+TEST_CASE("wall: polylines of vertices run as their lightweight copies")
+{
+    // An L of legs 10 and 5, the wall centred, 0.2 thick and 3 high: its
+    // mitred outline has the thickness times the centre line's length, 15.
+    Drawing d;
+    struct Case
+    {
+        const char* name;
+        OdDbObjectId curve;
+        double z;
+    };
+    for (const Case& c : {Case{"3D polyline", d.oldPolyline({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}}, 2, false), 2},
+                          Case{"2D polyline", d.oldPolyline({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}}, 0, false), 0}}) {
+        CAPTURE(c.name);
+        const OdDbObjectPtr object = c.curve.openObject();
+        const OdDb3dSolidPtr wall = d.helper.CreateWallSolid(nullptr, d.db.get(), c.curve,
+                                                             OdDbCurvePtr(OdDbCurve::cast(object.get())), 3, 0.2, 0);
+        REQUIRE(wall);
+        CHECK(closeTo(volumeOf(wall.get()), 9));
+        const OdGeExtents3d box = extentsOf(wall.get());
+        CHECK(nearPoint(box.minPoint(), {0, -0.1, c.z}));
+        CHECK(nearPoint(box.maxPoint(), {10.1, 5, c.z + 3}));
+    }
+    // A 3D polyline that climbs lies in no plane facing the working plane:
+    // no wall.
+    const OdDbObjectId climbing = d.add(OdRxObjectImpl<OdDb3dPolyline>::createObject());
+    {
+        OdDbObjectPtr open = climbing.openObject(OdDb::kForWrite);
+        for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 1), OdGePoint3d(10, 5, 2)})
+            OdDb3dPolyline::cast(open.get())->appendPoint(p);
+    }
+    const OdDbObjectPtr object = climbing.openObject();
+    CHECK_FALSE(d.helper.CreateWallSolid(nullptr, d.db.get(), climbing, OdDbCurvePtr(OdDbCurve::cast(object.get())),
+                                         3, 0.2, 0));
 }
 
 TEST_CASE("wall: closed curves give rings")
@@ -557,6 +609,21 @@ TEST_CASE("sweep: profiles moved along a path that comes to them")
             }
         }
     }
+    {
+        // Along one turn of a helix of radius 5 rising 2: a tube of the
+        // circle's area times the helix's length, sqrt((2 pi 5)^2 + 2^2).
+        Drawing d;
+        const OdDbObjectId circle = d.circle({5, 5, 0}, 0.5);
+        OdDbObjectId path = d.helix({40, 0, 0}, 5, 1, 2);
+        OdArray<OdDbObjectId> ids{circle};
+        double draft = 0, mode = 0;
+        bool created = false;
+        const OdArray<OdRxObjectPtr> made = d.helper.SweepProfiles(nullptr, d.db.get(), ids, path, draft, mode, created);
+        REQUIRE(made.size() == 1);
+        CHECK(closeTo(volumeOf(made[0].get()), kOpsPi * 0.25 * std::sqrt(100 * kOpsPi * kOpsPi + 4)));
+        CHECK(d.erased(circle));
+        CHECK_FALSE(d.erased(path));
+    }
     Drawing d;
     const OdDbObjectId arc = d.arc({0, 0, 0}, 3, 0, kOpsPi);
     OdDbObjectId path = d.line({0, 0, 0}, {0, 0, 10});
@@ -652,6 +719,8 @@ TEST_CASE("loft: options, checks and what is erased")
         {"a point", {circle, d.add(OdRxObjectImpl<OdDbPoint>::createObject()), high}, {}, false},
         {"a sharp polyline path", {circle, high}, {d.polyline({{0, 0}, {5, 0}, {5, 5}}, false)}, true},
         {"a circle as guide", {circle, high}, {d.circle({0, 0, 2}, 3)}, false},
+        {"a helix as guide", {circle, high}, {d.helix({0, 0, 0}, 3, 1, 4)}, false},
+        {"a helix as section", {circle, d.helix({0, 0, 0}, 3, 1, 4)}, {}, false},
     };
     for (const Refused& r : refused) {
         CAPTURE(r.name);
@@ -662,6 +731,27 @@ TEST_CASE("loft: options, checks and what is erased")
                                           surface, pathMode, created));
         CHECK_FALSE(created);
         CHECK_FALSE(d.erased(circle));
+    }
+    // Guides make the modeler answer a status: the empty solid comes back,
+    // not created, nothing erased.
+    {
+        OdArray<OdDbObjectId> sections{circle, d.circle({0, 0, 4}, 1)}, guides{d.line({1, 0, 0}, {1, 0, 4})};
+        bool sectionsOnly = false, pathMode = false;
+        created = true;
+        const OdDbEntityPtr made = d.helper.LoftSections(nullptr, d.db.get(), sections, guides, fit, choice,
+                                                         sectionsOnly, a, b, m, n, surface, pathMode, created);
+        REQUIRE(made);
+        CHECK_FALSE(created);
+        CHECK(OdDb3dSolid::cast(made.get())->isNull());
+        CHECK_FALSE(d.erased(circle));
+    }
+    // A helix and a 3D polyline pass as paths (the lofting along them is
+    // the modeler's; what it makes is returned).
+    for (const OdDbObjectId& path : {d.helix({0, 0, 0}, 3, 1, 4), d.oldPolyline({{0, 0, 0}, {0, 0.5, 2}, {0, 0, 4}}, 1, false)}) {
+        OdArray<OdDbObjectId> sections{d.circle({0, 0, 0}, 1), d.circle({0, 0, 4}, 1)}, second{path};
+        bool sectionsOnly = false, pathMode = true;
+        CHECK(d.helper.LoftSections(nullptr, d.db.get(), sections, second, fit, choice, sectionsOnly, a, b, m, n,
+                                    surface, pathMode, created));
     }
 }
 
