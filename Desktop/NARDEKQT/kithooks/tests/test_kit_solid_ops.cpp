@@ -511,6 +511,35 @@ TEST_CASE("wall: polylines with arc segments follow the arcs on both sides")
     CHECK(cornered->isValid());
     CHECK(std::fabs(volumeOf(cornered.get()) - 0.6 * (10 + 5 * pi)) < 0.01 * 0.6 * (10 + 5 * pi));
 
+    // A straight run of 10 turning 150 degrees right into a quarter circle
+    // of radius 1 that turns left. On the outer side the offsets of the
+    // line and the arc do not meet: they carry on along their tangents to
+    // the mitre, 0.2 tan 75 degrees beyond the corner. The wall on that
+    // side alone: the strip 10 x 0.2, the mitre's kite 0.2^2 tan 75 and
+    // the quarter annulus from radius 0.8 to 1.
+    OdDbPolylinePtr turn = OdRxObjectImpl<OdDbPolyline>::createObject();
+    turn->addVertexAt(0, {0, 0});
+    turn->addVertexAt(1, {10, 0}, std::tan(pi / 8));
+    turn->addVertexAt(2, {10 - std::sin(pi / 12) * std::sqrt(2.0), -std::cos(pi / 12) * std::sqrt(2.0)});
+    const double tan75 = std::tan(5 * pi / 12);
+    double mitredVolume = 0, mitredReach = 0, otherReach = 0;
+    for (const int side : {1, 2}) {
+        const OdDb3dSolidPtr wall =
+            d.helper.CreateWallSolid(nullptr, d.db.get(), OdDbObjectId(), OdDbCurvePtr(turn.get()), 3, 0.2, side);
+        REQUIRE(wall);
+        CHECK(wall->isValid());
+        const double reach = extentsOf(wall.get()).maxPoint().x;
+        if (reach > mitredReach) {
+            otherReach = mitredReach;
+            mitredReach = reach;
+            mitredVolume = volumeOf(wall.get());
+        } else
+            otherReach = reach;
+    }
+    CHECK(mitredReach == doctest::Approx(10 + 0.2 * tan75).epsilon(1e-6));
+    CHECK(otherReach < 10.2);
+    CHECK(closeTo(mitredVolume, 3 * (2 + 0.04 * tan75 + pi / 4 * (1 - 0.64))));
+
     // An arc tighter than the wall is thick on its inner side: no wall.
     OdDbPolylinePtr tight = OdRxObjectImpl<OdDbPolyline>::createObject();
     tight->addVertexAt(0, {0, 0}, 1.0);
