@@ -250,6 +250,12 @@ const char* OdDb2dPolyline::kindMarker() const
     return "AcDb2dPolyline";
 }
 
+void OdDb2dPolyline::setElevation(double elevation)
+{
+    graphicsChanged();
+    m_elevation.z = elevation;
+}
+
 void OdDb2dPolyline::setPolylineFlags(OdInt16 flags)
 {
     graphicsChanged();

@@ -150,6 +150,7 @@ class OdDb2dPolyline : public OdDbCurve
     bool isPolygonMesh() const { return (m_polyFlags & 16) != 0; }
     bool isPolyFaceMesh() const { return (m_polyFlags & 64) != 0; }
     double elevation() const { return m_elevation.z; }
+    void setElevation(double elevation);
     double thickness() const { return m_thickness; }
     double defaultStartWidth() const { return m_startWidth; }
     double defaultEndWidth() const { return m_endWidth; }

@@ -95,25 +95,31 @@ struct Drawing
     {
         return add(OdRxObjectImpl<OdDbText>::createObject());
     }
-    // A closed polyline of vertex entities (2D; a 3D polyline when it lies
-    // above the XY plane).
+    // A polyline of vertex entities at the height: 2D (its elevation), or
+    // a 3D polyline (the points raised by it), by default when it lies
+    // above the XY plane.
     OdDbObjectId oldPolyline(std::initializer_list<OdGePoint3d> points, double z = 0.0, bool closed = true)
     {
-        if (z != 0.0) {
+        return oldPolyline(points, z, closed, z != 0.0);
+    }
+    OdDbObjectId oldPolyline(std::initializer_list<OdGePoint3d> points, double z, bool closed, bool threeD)
+    {
+        if (threeD) {
             OdDb3dPolylinePtr p = OdRxObjectImpl<OdDb3dPolyline>::createObject();
             const OdDbObjectId id = add(p);
             for (const OdGePoint3d& point : points)
-                p->appendPoint(OdGePoint3d(point.x, point.y, z));
+                p->appendPoint(OdGePoint3d(point.x, point.y, point.z + z));
             p->setClosed(closed);
             return id;
         }
         OdSmartPtr<OdDb2dPolyline> p = OdRxObjectImpl<OdDb2dPolyline>::createObject();
         p->setPolylineFlags(closed ? 1 : 0);
+        p->setElevation(z);
         const OdDbObjectId id = add(p);
         OdDbObjectPtr open = id.openObject(OdDb::kForWrite);
         for (const OdGePoint3d& point : points) {
             OdSmartPtr<OdDbVertex> v = OdRxObjectImpl<OdDbVertex>::createObject();
-            v->setPosition(OdGePoint3d(point.x, point.y, z));
+            v->setPosition(OdGePoint3d(point.x, point.y, 0.0));
             OdDb2dPolyline::cast(open.get())->appendVertex(v.get());
         }
         return id;
@@ -302,6 +308,25 @@ TEST_CASE("extrusion: solids and surfaces pulled from the working plane")
         REQUIRE(made.size() == 1);
         CHECK(closeTo(volumeOf(made[0].get()), 5 * kOpsPi));
         CHECK(d.erased(tilted));
+    }
+    SUBCASE("a 3D face is pulled as its region and never erased")
+    {
+        Drawing d;
+        OdDbFacePtr face = OdRxObjectImpl<OdDbFace>::createObject();
+        face->setVertexAt(0, {0, 0, 0});
+        face->setVertexAt(1, {3, 0, 0});
+        face->setVertexAt(2, {3, 3, 0});
+        face->setVertexAt(3, {0, 3, 0});
+        const OdDbObjectId faceId = d.add(face);
+        OdArray<OdDbObjectId> ids{faceId};
+        double height = 5, taper = 0;
+        bool surfaces = false, created = false;
+        const OdArray<OdRxObjectPtr> made =
+            d.helper.ExtrudeProfiles(nullptr, d.db.get(), ids, height, taper, surfaces, created);
+        REQUIRE(made.size() == 1);
+        CHECK(created);
+        CHECK(closeTo(volumeOf(made[0].get()), 45));
+        CHECK_FALSE(d.erased(faceId));
     }
     SUBCASE("a rectangle without area gives nothing and erases nothing")
     {
@@ -617,6 +642,9 @@ TEST_CASE("sweep: profiles moved along a path that comes to them")
                           Case{"minus zero", false, -0.0, 10 * kOpsPi}, Case{"surface", false, 1.0, 20 * kOpsPi}}) {
         CAPTURE(c.name);
         Drawing d;
+        // New solids take the drawing's current colour (red); surfaces keep
+        // what they were made with (by layer).
+        d.db->setCECOLOR(OdCmEntityColor::byACI(1));
         const OdDbObjectId circle = d.circle({5, 5, 0}, 1);
         OdDbObjectId path = c.arcPath ? d.arc({50, 0, 0}, 10, 0, kOpsPi / 2) : d.line({100, 0, 0}, {100, 0, 10});
         OdArray<OdDbObjectId> ids{circle};
@@ -626,6 +654,7 @@ TEST_CASE("sweep: profiles moved along a path that comes to them")
         REQUIRE(made.size() == 1);
         CHECK(created);
         CHECK(d.erased(circle));
+        CHECK(OdDbEntity::cast(made[0].get())->colorIndex() == (c.mode != 0.0 ? 256 : 1));
         if (c.mode != 0.0) {
             CHECK(OdDbSweptSurface::cast(made[0].get()));
             CHECK(closeTo(areaOf(made[0].get()), c.expected));
@@ -718,17 +747,20 @@ TEST_CASE("loft: options, checks and what is erased")
         REQUIRE(made);
         CHECK(closeTo(volumeOf(made.get()), 7));
     }
-    {
-        // Polylines of vertices (2D and 3D) loft as copies and stay.
+    for (const bool threeD : {false, true}) {
+        // Polylines of vertices (two 2D ones; a 2D and a 3D one) loft as
+        // their lightweight copies and stay: a 2 x 2 x 2 cube.
+        CAPTURE(threeD);
         Drawing d;
         const OdDbObjectId low = d.oldPolyline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
-        const OdDbObjectId high = d.oldPolyline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 2);
+        const OdDbObjectId high = d.oldPolyline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 2, true, threeD);
         OdArray<OdDbObjectId> sections{low, high}, none;
         const OdDbEntityPtr made = d.helper.LoftSections(nullptr, d.db.get(), sections, none, fit, choice, only, a, b,
                                                          m, n, surface, isPath, created);
         REQUIRE(made);
         CHECK(created);
         CHECK(closeTo(volumeOf(made.get()), 8));
+        CHECK(nearPoint(extentsOf(made.get()).maxPoint(), {2, 2, 2}));
         CHECK_FALSE(d.erased(low));
         CHECK_FALSE(d.erased(high));
     }
@@ -776,7 +808,7 @@ TEST_CASE("loft: options, checks and what is erased")
     }
     // A helix and a 3D polyline pass as paths (the lofting along them is
     // the modeler's; what it makes is returned).
-    for (const OdDbObjectId& path : {d.helix({0, 0, 0}, 3, 1, 4), d.oldPolyline({{0, 0, 0}, {0, 0.5, 2}, {0, 0, 4}}, 1, false)}) {
+    for (const OdDbObjectId& path : {d.helix({0, 0, 0}, 3, 1, 4), d.oldPolyline({{0, 0, 0}, {0, 0.5, 2}, {0, 0, 4}}, 0, false, true)}) {
         OdArray<OdDbObjectId> sections{d.circle({0, 0, 0}, 1), d.circle({0, 0, 4}, 1)}, second{path};
         bool sectionsOnly = false, pathMode = true;
         CHECK(d.helper.LoftSections(nullptr, d.db.get(), sections, second, fit, choice, sectionsOnly, a, b, m, n,
@@ -830,14 +862,18 @@ TEST_CASE("slicing and sections of the box")
         CAPTURE(c.name);
         Drawing d;
         const OdDbObjectId box = d.box();
+        OdDbEntity::cast(box.openObject(OdDb::kForWrite).get())->setColorIndex(3);
         const OdDbObjectId line = d.line({0, 0, 0}, {1, 0, 0});
         OdArray<OdDbObjectId> ids{line, box};
         const OdArray<OdRxObjectPtr> made = d.helper.SliceSolids(ids, OdDbObjectId(), plane, c.bothSides, c.keep);
         REQUIRE(made.size() == 1);
         if (c.result == 0)
             CHECK_FALSE(made[0]);
-        else
+        else {
             CHECK(closeTo(volumeOf(made[0].get()), c.result));
+            // The part cut off has the box's properties.
+            CHECK(OdDbEntity::cast(made[0].get())->colorIndex() == 3);
+        }
         CHECK(d.erased(box) == c.boxErased);
         if (!c.boxErased)
             CHECK(closeTo(volumeOf(box), 600));
@@ -849,7 +885,13 @@ TEST_CASE("slicing and sections of the box")
     CHECK(d.helper.SliceSolids(ids, OdDbObjectId(), plane, false, {0, 0, 2}).isEmpty());
     CHECK(d.helper.SectionSolids(ids, const_cast<OdGePlane*>(&plane)).isEmpty());
     ids = {box};
-    CHECK_THROWS_AS(d.helper.SliceSolids(ids, line, plane, false, {0, 0, 2}), OdError);
+    OdResult thrown = eOk;
+    try {
+        d.helper.SliceSolids(ids, line, plane, false, {0, 0, 2});
+    } catch (const OdError& e) {
+        thrown = e.code();
+    }
+    CHECK(thrown == eNotThatKindOfClass);
     CHECK(closeTo(volumeOf(box), 1000));
 
     OdGePlane section = plane;
@@ -871,6 +913,51 @@ TEST_CASE("slicing and sections of the box")
     ids = {gone, box};
     CHECK(d.helper.SliceSolids(ids, OdDbObjectId(), plane, true, {0, 0, 4}).size() == 1);
     CHECK(closeTo(volumeOf(box), 600));
+}
+
+TEST_CASE("a solid of a file whose body the modeler cannot read is refused and kept as it came")
+{
+    // The box written to a drawing, its body's text then replaced by
+    // another modeler's header (both as the format's character map
+    // stores them: "KrBRep 1" as "T-]M:/ n", "21800 0 1 0" as
+    // "mngoo o n o").
+    Drawing d;
+    d.box();
+    const QString path = d.dir.filePath(QStringLiteral("box.dxf"));
+    d.db->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032);
+    QFile file(path);
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const int at = text.indexOf("T-]M:/ n");
+    REQUIRE(at > 0);
+    text.replace(at, 8, "mngoo o n o");
+    const QString foreignPath = d.dir.filePath(QStringLiteral("foreign.dxf"));
+    QFile foreign(foreignPath);
+    REQUIRE(foreign.open(QIODevice::WriteOnly));
+    foreign.write(text);
+    foreign.close();
+    OdDbDatabasePtr other = d.services.readFile(OdString(foreignPath));
+    REQUIRE(other);
+    OdArray<OdDbObjectId> ids;
+    {
+        OdDbObjectPtr space = other->getModelSpaceId().openObject();
+        for (const OdDbObjectId& id : static_cast<OdDbBlockTableRecord*>(space.get())->entityIds())
+            if (OdDb3dSolid::cast(id.openObject().get()))
+                ids.push_back(id);
+    }
+    REQUIRE(ids.size() == 1);
+    const OdGePlane plane(OdGePoint3d(0, 0, 2), OdGeVector3d(0, 0, 1));
+    OdArray<OdRxObjectPtr> made;
+    CHECK_NOTHROW(made = d.helper.SliceSolids(ids, OdDbObjectId(), plane, true, {0, 0, 4}));
+    CHECK(made.isEmpty());
+    CHECK_FALSE(ids[0].isErased());
+    // Written again, the file's own data stand as they came.
+    const QString againPath = d.dir.filePath(QStringLiteral("foreign-again.dxf"));
+    other->writeFile(OdString(againPath), OdDb::kDxf, OdDb::kDHL_1032);
+    QFile again(againPath);
+    REQUIRE(again.open(QIODevice::ReadOnly));
+    CHECK(again.readAll().contains("mngoo o n o"));
 }
 
 namespace kit_solid_ops {
@@ -909,7 +996,7 @@ TEST_CASE("shapes of the drawing's shape files and names of block references")
         return file.fileName();
     };
     const QString first = write("first.shx", shapeFileBytes({{1, "BOX"}, {2, "STAR"}}));
-    const QString second = write("second.shx", shapeFileBytes({{7, "star"}}));
+    const QString second = write("second.shx", shapeFileBytes({{7, "star"}, {8, "BOX"}}));
     CHECK(d.helper.IsShapeFile(first));
     CHECK_FALSE(d.helper.IsShapeFile(d.dir.filePath(QStringLiteral("missing.shx"))));
 
@@ -930,7 +1017,8 @@ TEST_CASE("shapes of the drawing's shape files and names of block references")
     const OdDbObjectId styleB = addStyle("SHAPES_B", second);
     names = QStringList{QStringLiteral("old entry")};
     CHECK(d.helper.GetShapeNames(d.db, names));
-    CHECK(names == QStringList({QStringLiteral("BOX"), QStringLiteral("STAR"), QStringLiteral("star")}));
+    CHECK(names == QStringList({QStringLiteral("BOX"), QStringLiteral("STAR"), QStringLiteral("star"),
+                                QStringLiteral("BOX")}));
 
     OdDbObjectId style = styleB;
     OdInt16 number = 99;
