@@ -227,9 +227,37 @@ OdArray<WallPt> wallCrossings(const WallSegment& a, const WallSegment& b)
     return points;
 }
 
+// The direction a segment runs in at one of its points.
+OdGeVector3d wallTangentAt(const WallSegment& s, const WallPt& at)
+{
+    if (s.sense == 0)
+        return (s.end - s.start).normal();
+    return wallLeftOf((at - s.center).normal()) * double(s.sense);
+}
+
+// The mitre of a join whose offsets part without crossing: where the
+// first segment's tangent line at its end meets the second's at its
+// start, ahead of the one and behind the other; false when they meet
+// elsewhere or further than `reach` from the vertex.
+bool wallMitre(const WallSegment& a, const WallSegment& b, const WallPt& vertex, double reach, WallPt& mitre)
+{
+    const OdGeVector3d ta = wallTangentAt(a, a.end), tb = wallTangentAt(b, b.start);
+    const double den = ta.x * tb.y - ta.y * tb.x;
+    if (std::fabs(den) <= 1e-12)
+        return false;
+    const OdGeVector3d r = b.start - a.end;
+    const double ahead = (r.x * tb.y - r.y * tb.x) / den;
+    const double behind = (r.x * ta.y - r.y * ta.x) / den;
+    if (!(ahead > 1e-12) || !(behind < -1e-12))
+        return false;
+    mitre = a.end + ta * ahead;
+    return mitre.distanceTo(vertex) <= reach;
+}
+
 // One side of the wall: the segments offset and joined where they meet
-// (trimmed to their crossing nearest the vertex, bridged by a line where
-// they part without one); false when an arc's offset vanishes.
+// (trimmed to their crossing nearest the vertex; where they part without
+// one, carried on along their tangents to the mitre, or bridged by a line
+// when that lies too far); false when an arc's offset vanishes.
 bool wallOffsetSide(const std::vector<WallSegment>& run, bool closed, double distance, double reach,
                     std::vector<WallSegment>& side)
 {
@@ -242,7 +270,8 @@ bool wallOffsetSide(const std::vector<WallSegment>& run, bool closed, double dis
     }
     const size_t n = side.size();
     const size_t joins = closed ? n : n - 1;
-    std::vector<bool> bridged(n, false);
+    std::vector<bool> bridged(n, false), mitred(n, false);
+    std::vector<WallPt> mitres(n);
     for (size_t k = 0; k < joins; ++k) {
         WallSegment& a = side[k];
         WallSegment& b = side[(k + 1) % n];
@@ -257,15 +286,25 @@ bool wallOffsetSide(const std::vector<WallSegment>& run, bool closed, double dis
         if (best) {
             a.end = *best;
             b.start = *best;
-        } else
+        } else if (wallMitre(a, b, vertex, reach, mitres[k]))
+            mitred[k] = true;
+        else
             bridged[k] = true;
     }
-    // The lines that bridge joins without a crossing, each after its
-    // segment, so that the side runs end to end.
+    // The lines that mitre or bridge joins without a crossing, each after
+    // its segment, so that the side runs end to end.
     std::vector<WallSegment> joined;
     for (size_t k = 0; k < n; ++k) {
         joined.push_back(side[k]);
-        if (bridged[k]) {
+        if (mitred[k]) {
+            WallSegment in, out;
+            in.start = side[k].end;
+            in.end = mitres[k];
+            out.start = mitres[k];
+            out.end = side[(k + 1) % n].start;
+            joined.push_back(in);
+            joined.push_back(out);
+        } else if (bridged[k]) {
             WallSegment bridge;
             bridge.start = side[k].end;
             bridge.end = side[(k + 1) % n].start;

@@ -29,8 +29,11 @@ OdDb3dSolidPtr MakeSolidRevolve(const OdDbCurve* curve, const OdGePoint3d& axisP
 // A wall along the curve: its outline in the curve's plane `thickness`
 // wide (side 0 centred on the curve, 1 on its left, 2 on its right, looking
 // along it with the normal up), pulled `height` along the normal. Lines,
-// arcs and lightweight polylines of straight segments (open) take walls;
-// joints of a polyline are mitred. Null with a status for other curves.
+// arcs, circles and lightweight polylines (open or closed, with arc
+// segments) take walls; closed curves give rings. At a polyline's joints
+// the sides are trimmed where their offsets cross, else carried on along
+// their tangents to the mitre (within ten thicknesses of the vertex), else
+// bridged by a line. Null with a status for other curves.
 OdDb3dSolidPtr MakeWall(const OdDbCurve* curve, const OdGePlane& workingPlane, double height,
                         const OdGeVector3d& normal, double thickness, int side, OdResult& status, bool checkValid);
 

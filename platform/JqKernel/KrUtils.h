@@ -2,6 +2,7 @@
 // Kernel utilities: program location, environment, working folder, user
 // data root, once-only dialog switches, languages and the catch-all handler.
 #include "KrString.h"
+#include "OdDbUnits.h"
 #include <QList>
 #include <QPoint>
 
@@ -10,6 +11,7 @@ class QByteArray;
 class QFile;
 class OdDbDatabase;
 class OdDbObjectId;
+class OdDbBlockTableRecord;
 
 class CKrUtilsBase
 {
@@ -167,6 +169,15 @@ public:
     // is a dynamic block (extended data "AcDbDynamicBlockGUID"); null for
     // any other object and any other block.
     static OdDbObjectId GetDynBlockId(const OdDbObjectId& reference);
+    // The name a dynamic block shows (the name of a block with the extended
+    // data "AcDbDynamicBlockGUID"); empty for a null or any other block.
+    static CKrString GetDynBlockName(const OdDbBlockTableRecord* block);
+    // A block name that the drawing's block table does not hold yet ("A$C"
+    // and eight hexadecimal digits); empty without a drawing.
+    static CKrString GenerateUniqueBlockName(OdDbDatabase* database);
+    // The short text of drawing units ("mm", "in", "ft", ...); empty for
+    // undefined units and numbers outside the range.
+    static CKrString GetStringForUnitScalingFactorShort(OdDb::UnitsValue units);
     // Whether the drawing splits dimensions automatically where other
     // objects cross them: the answer of the query a module sets, else no.
     static bool IsAutoSplitDimEnabled(const OdDbDatabase* database);

@@ -59,3 +59,35 @@ void CKrUtils::SetAutoSplitDimQuery(bool (*query)(const OdDbDatabase*))
 {
     g_krAutoSplitDimQuery = query;
 }
+
+CKrString CKrUtils::GetDynBlockName(const OdDbBlockTableRecord* block)
+{
+    if (!block || block->xData(OdString("AcDbDynamicBlockGUID")).isNull())
+        return CKrString();
+    return CKrString(block->getName());
+}
+
+CKrString CKrUtils::GenerateUniqueBlockName(OdDbDatabase* database)
+{
+    if (!database)
+        return CKrString();
+    const OdDbObjectPtr object = database->getBlockTableId().openObject();
+    const auto* table = OdDbSymbolTable::cast(object.get());
+    for (OdUInt32 n = 1; table && n != 0; ++n) {
+        const QString name = QStringLiteral("A$C%1").arg(n, 8, 16, QLatin1Char('0')).toUpper();
+        if (!table->has(OdString(name)))
+            return CKrString(name);
+    }
+    return CKrString();
+}
+
+CKrString CKrUtils::GetStringForUnitScalingFactorShort(OdDb::UnitsValue units)
+{
+    static const char* const kShort[] = {"",   "in", "ft", "mi", "mm",  "cm",  "m",  "km",    "\u00b5in",
+                                         "mil", "yd", "\u00c5", "nm", "\u00b5m", "dm", "dam", "hm", "Gm",
+                                         "AU",  "ly", "pc", "US ft", "US in", "US yd", "US mi"};
+    const int index = int(units);
+    if (index < 0 || index >= int(sizeof(kShort) / sizeof(kShort[0])))
+        return CKrString();
+    return CKrString(QString::fromUtf8(kShort[index]));
+}

@@ -5,6 +5,7 @@
 #include "KrString.h"
 #include "OdDbDrawables.h"
 #include "OdDbHatch.h"
+#include "OdDbUnits.h"
 #include "OdGeTol.h"
 #include <QList>
 #include <QString>
@@ -38,8 +39,6 @@ public:
     virtual ~CKrWvAPIHelper() = default;
 
     // Coordinate systems, shapes, texts, layouts and save formats.
-    // TODO(kithooks): the argument lists below that are still marked "open"
-    // are fixed by the work of the shape, block and solid operations.
     virtual bool PushCurrentCCS(OdSmartPtr<CKrDatabase> /*database*/) { return false; }
     virtual bool GetPreviousCCS(OdSmartPtr<CKrDatabase> /*database*/, OdGeMatrix3d& /*matrix*/,
                                 OdDbObjectId& /*named*/, int& /*orthographic*/)
@@ -68,12 +67,19 @@ public:
         return 0;
     }
     virtual void UpdateDocumentTitleAndStatus(CKrDocument* /*document*/) {}
-    virtual bool TransformObjects(const OdArray<OdDbObjectId>& /*ids*/, const OdGeMatrix3d& /*matrix*/)
+    // The objects transformed by the matrix where they lie.
+    virtual bool TransformObjects(CKrDatabase* /*database*/, const OdArray<OdDbObjectId>& /*ids*/,
+                                  const OdGeMatrix3d& /*matrix*/)
     {
         return false;
-    } // open
-    virtual bool HandleAttributeDefinitions(const OdDbObjectId& /*blockReference*/) { return false; } // open
-    virtual bool SynchronizeBlockAttributes(const OdArray<OdDbObjectId>& /*references*/) { return false; } // open
+    }
+    // The block's attribute definitions handled for a new reference to it
+    // (the number of attributes made).
+    virtual int HandleAttributeDefinitions(OdDbBlockTableRecordPtr /*block*/, OdDbBlockReferencePtr /*reference*/)
+    {
+        return 0;
+    }
+    virtual bool SynchronizeBlockAttributes(const OdArray<OdDbObjectId>& /*references*/) { return false; }
 
     // Hatches. Each makes a new hatch, returned in every case; success
     // tells whether it was made. With noAppend nothing is added to the owner.
@@ -223,11 +229,13 @@ public:
         return {};
     }
     virtual OdArray<OdRxObjectPtr> SectionSolids(OdArray<OdDbObjectId> /*ids*/, OdGePlane* /*plane*/) { return {}; }
-    virtual CKrString GenerateUniqueBlockName(OdDbDatabase* /*database*/, const CKrString& /*base*/)
+    virtual CKrString GenerateUniqueBlockName(OdDbDatabase* /*database*/) { return CKrString(); }
+    // The entities projected flat into the block; an OdResult (0 when made).
+    virtual int FlatShot(OdDbBlockTableRecordPtr /*block*/, CKrDocument* /*document*/,
+                         const OdArray<OdDbEntityPtr>& /*entities*/)
     {
-        return CKrString();
-    } // open
-    virtual bool FlatShot(const OdArray<OdDbObjectId>& /*ids*/) { return false; } // open
+        return eNotImplemented;
+    }
     virtual OdSmartPtr<OdDb3dSolid> CreateWallSolid(CKrDocument* /*document*/, OdDbDatabase* /*database*/,
                                                     const OdDbObjectId& /*curveId*/, OdDbCurvePtr /*curve*/,
                                                     double /*height*/, double /*thickness*/, int /*side*/)
@@ -239,7 +247,7 @@ public:
         return false;
     }
     virtual bool IsPolylineSmooth(OdRxObjectPtr /*polyline*/) { return false; }
-    virtual CKrString GetUnitsScaleText(double /*scale*/) { return CKrString(); }                   // open
+    virtual CKrString GetUnitsScaleText(OdDb::UnitsValue /*units*/) { return CKrString(); }
     virtual bool IsDynBlockSupportEnabled() const { return false; }
     virtual void UpdateActiveDocumentTabs() {}
     // Plain storage for the module.

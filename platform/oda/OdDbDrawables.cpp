@@ -273,6 +273,19 @@ OdDbSplineImplPtr OdDbSplineImpl::createByFitPoints(const OdArray<OdGePoint3d>& 
     return spline;
 }
 
+void OdDbSplineImpl::setNurbsData(int degree, const OdArray<OdGePoint3d>& controlPoints, const OdArray<double>& knots)
+{
+    m_type = kControlPoints;
+    m_points = controlPoints;
+    m_degree = degree;
+    m_knots = knots;
+    m_weights.clear();
+    m_fitPoints.clear();
+    m_closed = m_periodic = false;
+    m_flags = 0;
+    m_hasTangents[0] = m_hasTangents[1] = false;
+}
+
 int OdDbSplineImpl::degree() const
 {
     if (m_points.isEmpty())
@@ -345,6 +358,8 @@ void OdDbSplineImpl::dxfInFields(OdDbDxfInFiler* filer)
     m_tangents[0] = m_tangents[1] = OdGeVector3d();
     m_tolerancesPresent = 0;
     while (filer->nextItem()) {
+        if (dxfInSubclassGroup(filer))
+            continue;
         const int code = filer->code();
         switch (code) {
         case 210:

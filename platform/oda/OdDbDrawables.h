@@ -177,6 +177,14 @@ public:
     void dwgOutFields(OdDbDwgFiler* filer) const override;
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
 
+protected:
+    // A group of a subclass after the spline's own that a derived class
+    // reads (true when it took it); the spline's reader asks it first.
+    virtual bool dxfInSubclassGroup(OdDbDxfInFiler* /*filer*/) { return false; }
+    // Replaces the curve by the non-rational NURBS data given (no fit
+    // points, not closed, not planar).
+    void setNurbsData(int degree, const OdArray<OdGePoint3d>& controlPoints, const OdArray<double>& knots);
+
 private:
     OdArray<double> knotVector() const;
     SplineType m_type = kControlPoints;

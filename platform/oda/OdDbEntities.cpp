@@ -1425,6 +1425,7 @@ OdRxClass* odDbRegisteredDwgClass(int dwgType)
     case OdDwgType::kRay: return OdDbRay::desc();
     case OdDwgType::kXline: return OdDbXline::desc();
     case OdDwgType::kPolyline2d: return OdDb2dPolyline::desc();
+    case OdDwgType::kPolyline3d: return OdDb3dPolyline::desc();
     case OdDwgType::kLayout: return OdDbLayout::desc();
     default: return nullptr;
     }

@@ -842,6 +842,7 @@ enum : int
     kCircle = 18,
     kLine = 19,
     kPolyline2d = 15,
+    kPolyline3d = 16,
     kPoint = 27,
     kRay = 40,
     kXline = 41,

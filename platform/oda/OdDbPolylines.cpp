@@ -5,6 +5,7 @@
 ODKIT_DEFINE_MEMBERS(OdDbPolyline, OdDbCurve, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDbVertex, OdDbEntity, nullptr)
 ODKIT_DEFINE_MEMBERS(OdDb2dPolyline, OdDbCurve, nullptr)
+ODKIT_DEFINE_MEMBERS(OdDb3dPolyline, OdDb2dPolyline, nullptr)
 
 namespace {
 const OdGeVector3d kPlineZAxis(0.0, 0.0, 1.0);
@@ -155,6 +156,12 @@ const char* const* OdDbVertex::dxfClassMarkers() const
     return markers;
 }
 
+void OdDbVertex::setVertexFlags(OdInt16 flags)
+{
+    graphicsChanged();
+    m_vertexFlags = flags;
+}
+
 void OdDbVertex::setPosition(const OdGePoint3d& p)
 {
     graphicsChanged();
@@ -241,6 +248,12 @@ const char* OdDb2dPolyline::kindMarker() const
     if (is3d())
         return "AcDb3dPolyline";
     return "AcDb2dPolyline";
+}
+
+void OdDb2dPolyline::setElevation(double elevation)
+{
+    graphicsChanged();
+    m_elevation.z = elevation;
 }
 
 void OdDb2dPolyline::setPolylineFlags(OdInt16 flags)
@@ -389,4 +402,37 @@ void OdDbPolyline::getArcSegAt(unsigned index, OdGeCircArc3d& arc) const
     const OdGeVector3d normal = odgeNormalized(m_normal);
     arc = OdGeCircArc3d(plineToWorld(c, m_elevation, m_normal), normal, odgeArbitraryXAxis(normal), radius, start,
                         end);
+}
+
+// --- 3D polylines ---------------------------------------------------------------
+
+OdDb3dPolyline::OdDb3dPolyline() { setPolylineFlags(8); }
+
+OdDbObjectId OdDb3dPolyline::appendPoint(const OdGePoint3d& point)
+{
+    OdSmartPtr<OdDbVertex> vertex = OdRxObjectImpl<OdDbVertex>::createObject();
+    vertex->setKindMarker(OdString("AcDb3dPolylineVertex"));
+    vertex->setVertexFlags(32);
+    vertex->setPosition(point);
+    return appendVertex(vertex.get());
+}
+
+void OdDb3dPolyline::setClosed(bool closed)
+{
+    setPolylineFlags(OdInt16((polylineFlags() & ~1) | 8 | (closed ? 1 : 0)));
+}
+
+OdResult OdDb3dPolyline::getPoints(OdArray<OdGePoint3d>& points) const
+{
+    points.clear();
+    for (const OdDbObjectId& id : vertexIds()) {
+        const OdDbObjectPtr object = id.openObject();
+        const auto* vertex = OdDbVertex::cast(object.get());
+        if (!vertex)
+            return eInvalidInput;
+        if (vertex->vertexFlags() & 16)
+            continue;
+        points.push_back(vertex->position());
+    }
+    return eOk;
 }

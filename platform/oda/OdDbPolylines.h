@@ -110,6 +110,7 @@ class OdDbVertex : public OdDbEntity
     // The vertex indices of a face record (groups 71 to 74).
     OdInt16 faceIndex(int i) const { return i >= 0 && i < 4 ? m_face[i] : 0; }
     const OdString& kindMarker() const { return m_kind; }
+    void setVertexFlags(OdInt16 flags);
 
     OdString dxfName() const override { return OdString("VERTEX"); }
     const char* const* dxfClassMarkers() const override;
@@ -149,6 +150,7 @@ class OdDb2dPolyline : public OdDbCurve
     bool isPolygonMesh() const { return (m_polyFlags & 16) != 0; }
     bool isPolyFaceMesh() const { return (m_polyFlags & 64) != 0; }
     double elevation() const { return m_elevation.z; }
+    void setElevation(double elevation);
     double thickness() const { return m_thickness; }
     double defaultStartWidth() const { return m_startWidth; }
     double defaultEndWidth() const { return m_endWidth; }
@@ -190,3 +192,22 @@ private:
 };
 
 using OdDb2dPolylinePtr = OdSmartPtr<OdDb2dPolyline>;
+
+// A 3D polyline: a polyline of vertex entities in space joined by straight
+// segments (its flags always hold 8). A drawing's POLYLINE whose flags say
+// 3D, and no mesh, is read as one.
+class OdDb3dPolyline : public OdDb2dPolyline
+{
+    ODKIT_DECLARE_MEMBERS(OdDb3dPolyline)
+
+    OdDb3dPolyline();
+    // Adds a vertex at the point (marked as a vertex of a 3D polyline); the
+    // polyline must be in a database, as for appendVertex.
+    OdDbObjectId appendPoint(const OdGePoint3d& point);
+    void setClosed(bool closed);
+    // The points of its vertices in order (frame points of a fitted
+    // polyline left out); eInvalidInput when a vertex does not open.
+    OdResult getPoints(OdArray<OdGePoint3d>& points) const;
+};
+
+using OdDb3dPolylinePtr = OdSmartPtr<OdDb3dPolyline>;

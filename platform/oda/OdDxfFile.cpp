@@ -7,6 +7,8 @@
 #include "OdDbDrawables.h"
 #include "OdDbDxfFiler.h"
 #include "OdDbEntities.h"
+#include "OdDbHelix.h"
+#include "OdDbPolylines.h"
 #include "OdDbHostAppServices2.h"
 #include "OdDxfCodec.h"
 #include "OdRxSystemServices.h"
@@ -50,6 +52,7 @@ OdDbObjectPtr dxfNewEntity(const std::string_view type)
     if (type == "SEQEND") return OdRxObjectImpl<OdDbSequenceEnd>::createObject();
     if (type == "ELLIPSE") return OdRxObjectImpl<OdDbEllipse>::createObject();
     if (type == "SPLINE") return OdRxObjectImpl<OdDbSplineImpl>::createObject();
+    if (type == "HELIX") return OdRxObjectImpl<OdDbHelix>::createObject();
     if (type == "HATCH") return OdRxObjectImpl<OdDbHatch>::createObject();
     if (type == "DIMENSION") return OdRxObjectImpl<OdDbDimension>::createObject();
     if (type == "VIEWPORT") return OdRxObjectImpl<OdDbViewport>::createObject();
@@ -207,6 +210,8 @@ private:
     void pushBack() { m_pending = true; }
     // The groups of the object whose "0 TYPE" was just read.
     void gather(int handleCode = 5);
+    // Whether the gathered POLYLINE is a 3D polyline (not a mesh).
+    bool polylineIs3d() const;
     std::string currentValue() const { return std::string(m_reader->value()); }
     [[noreturn]] void failAtType(OdResult code, const QString& message) const
     {
@@ -380,6 +385,18 @@ void OdDxfFileLoader::gather(int handleCode)
         m_in.addGroup(*m_reader);
     }
     m_in.locateHandleAndOwner(handleCode);
+}
+
+bool OdDxfFileLoader::polylineIs3d() const
+{
+    // The polyline's flags (its first group 70): 8 a 3D polyline, 16 and
+    // 64 the meshes, which are kept as polylines of vertices.
+    for (int i = 0; i < m_in.groupCount(); ++i)
+        if (m_in.group(i).code == 70) {
+            const OdInt64 flags = m_in.group(i).integer;
+            return (flags & 8) != 0 && (flags & (16 | 64)) == 0;
+        }
+    return false;
 }
 
 void OdDxfFileLoader::beginVersion(OdDb::DwgVersion version, const OdString& codePage)
@@ -696,7 +713,8 @@ OdDbBlockTableRecord* OdDxfFileLoader::layoutBlock(bool paper)
 void OdDxfFileLoader::readEntity(const std::string& type, OdDbBlockTableRecord* block)
 {
     gather();
-    OdDbObjectPtr object = dxfNewEntity(type);
+    OdDbObjectPtr object = type == "POLYLINE" && polylineIs3d() ? OdRxObjectImpl<OdDb3dPolyline>::createObject()
+                                                                  : dxfNewEntity(type);
     auto* entity = static_cast<OdDbEntity*>(object.get());
     m_in.readObject(entity);
     if (!block) {

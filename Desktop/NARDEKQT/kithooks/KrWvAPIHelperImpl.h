@@ -119,6 +119,15 @@ public:
     bool IsShapeFile(const CKrString& fileName) override;
     CKrString GetBlockReferenceName(const OdDbObjectId& reference) override;
     bool IsDynBlockSupportEnabled() const override;
+    // Blocks, attributes and transforms, handed to the command base and
+    // the kernel's utilities as they are.
+    bool TransformObjects(CKrDatabase* database, const OdArray<OdDbObjectId>& ids,
+                          const OdGeMatrix3d& matrix) override;
+    int HandleAttributeDefinitions(OdDbBlockTableRecordPtr block, OdDbBlockReferencePtr reference) override;
+    bool SynchronizeBlockAttributes(const OdArray<OdDbObjectId>& references) override;
+    CKrString GenerateUniqueBlockName(OdDbDatabase* database) override;
+    int FlatShot(OdDbBlockTableRecordPtr block, CKrDocument* document, const OdArray<OdDbEntityPtr>& entities) override;
+    CKrString GetUnitsScaleText(OdDb::UnitsValue units) override;
 
     // The profiles of the objects, closed and open, in their order:
     // regions, 3D faces (as regions) and planar curves that do not cross

@@ -1,5 +1,6 @@
-// The Wv API helper's shapes of the drawing's shape files and the names of
-// block references.
+// The Wv API helper's shapes of the drawing's shape files, the names of
+// block references and the block, attribute and transform operations.
+#include "KrCommandBase.h"
 #include "KrUtils.h"
 #include "KrWvAPIHelperImpl.h"
 #include "OdDbDrawables.h"
@@ -92,7 +93,52 @@ CKrString CKrWvAPIHelperImpl::GetBlockReferenceName(const OdDbObjectId& referenc
     if (blockReference->blockTableRecord().isNull() || blockReference->blockTableRecord().openObject(blockObject) != eOk)
         return CKrString();
     const auto* block = OdDbBlockTableRecord::cast(blockObject.get());
-    // Without dynamic block data (IsDynBlockSupportEnabled) the reference
-    // answers its own block's name.
-    return block ? CKrString(block->getName()) : CKrString();
+    if (!block)
+        return CKrString();
+    CKrString name(block->getName());
+    if (IsDynBlockSupportEnabled()) {
+        // A changed reference of a dynamic block shows the dynamic block's
+        // name, not the anonymous block it refers to.
+        OdDbObjectPtr dynamicObject;
+        const OdDbObjectId dynamicId = CKrUtils::GetDynBlockId(reference);
+        if (!dynamicId.isNull() && dynamicId.openObject(dynamicObject) == eOk)
+            if (const auto* dynamic = OdDbBlockTableRecord::cast(dynamicObject.get())) {
+                const CKrString dynamicName = CKrUtils::GetDynBlockName(dynamic);
+                if (!dynamicName.isEmpty())
+                    name = dynamicName;
+            }
+    }
+    return name;
+}
+
+bool CKrWvAPIHelperImpl::TransformObjects(CKrDatabase* database, const OdArray<OdDbObjectId>& ids,
+                                          const OdGeMatrix3d& matrix)
+{
+    return CKrCommandBase::TransformSelectionSet(database, ids, matrix, false);
+}
+
+int CKrWvAPIHelperImpl::HandleAttributeDefinitions(OdDbBlockTableRecordPtr block, OdDbBlockReferencePtr reference)
+{
+    return CKrCommandBase::PreAttDefHandling(block, reference);
+}
+
+bool CKrWvAPIHelperImpl::SynchronizeBlockAttributes(const OdArray<OdDbObjectId>& references)
+{
+    return CKrCommandBase::SynchronizeAttributes(references);
+}
+
+CKrString CKrWvAPIHelperImpl::GenerateUniqueBlockName(OdDbDatabase* database)
+{
+    return CKrUtils::GenerateUniqueBlockName(database);
+}
+
+int CKrWvAPIHelperImpl::FlatShot(OdDbBlockTableRecordPtr block, CKrDocument* document,
+                                 const OdArray<OdDbEntityPtr>& entities)
+{
+    return CKrInsertCommands::FlatShot(nullptr, block, document, CKrString(), entities);
+}
+
+CKrString CKrWvAPIHelperImpl::GetUnitsScaleText(OdDb::UnitsValue units)
+{
+    return CKrUtils::GetStringForUnitScalingFactorShort(units);
 }

@@ -11,6 +11,7 @@
 #include "KrSystemServices.h"
 #include "KrWvAPIHelperImpl.h"
 #include "OdDbDrawables.h"
+#include "OdDbHelix.h"
 #include "OdDbHostAppServices2.h"
 #include "OdDbPolylines.h"
 #include "OdError.h"
@@ -114,6 +115,7 @@ enum class LoftKind
     Polyline,
     OldPolyline,
     Spline,
+    Helix,
 };
 
 LoftKind loftKind(const OdRxObject* object)
@@ -131,12 +133,14 @@ LoftKind loftKind(const OdRxObject* object)
         return LoftKind::Polyline;
     if (OdDb2dPolyline::cast(o))
         return LoftKind::OldPolyline;
+    if (OdDbHelix::cast(o))
+        return LoftKind::Helix;
     if (OdDbSpline::cast(o) || dynamic_cast<const OdDbSplineImpl*>(object))
         return LoftKind::Spline;
     return LoftKind::Other;
 }
 
-bool acceptedAsSection(LoftKind kind) { return kind != LoftKind::Other; }
+bool acceptedAsSection(LoftKind kind) { return kind != LoftKind::Other && kind != LoftKind::Helix; }
 bool acceptedAsGuide(LoftKind kind)
 {
     return kind == LoftKind::Line || kind == LoftKind::Arc || kind == LoftKind::Ellipse || kind == LoftKind::Spline
@@ -373,8 +377,14 @@ OdSmartPtr<OdDb3dSolid> CKrWvAPIHelperImpl::CreateWallSolid(CKrDocument* documen
 {
     if (!curve)
         return OdDb3dSolidPtr();
-    // The caller's curve stays as it is: the wall runs along a copy.
-    const OdDbEntityPtr copy = KrCurvesHelper::CopyEntity(curve.get());
+    // The caller's curve stays as it is: the wall runs along a copy (a
+    // polyline of vertices along its lightweight copy).
+    OdDbEntityPtr copy;
+    OdDbPolylinePtr light;
+    if (OdDb2dPolyline::cast(curve.get()))
+        copy = KrCurvesHelper::ConvertToDbPolyline(curve.get(), light, false) ? OdDbEntityPtr(light) : OdDbEntityPtr();
+    else
+        copy = KrCurvesHelper::CopyEntity(curve.get());
     auto* clone = OdDbCurve::cast(copy.get());
     if (!clone)
         return OdDb3dSolidPtr();

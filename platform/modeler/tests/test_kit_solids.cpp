@@ -5,6 +5,8 @@
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
+#include "OdDbHelix.h"
+#include "OdDbPolylines.h"
 #include "OdDbHostAppServices.h"
 #include "OdRxDynamicLinker.h"
 #include "OdTestUndoMemory.h"
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
 #include <clocale>
+#include <cmath>
 #include <string>
 
 // Named, so that the helpers of the unity batch's other files do not
@@ -545,6 +548,117 @@ TEST_CASE("another program's DXF reader reads the bodies written here")
     double regionArea = 0;
     REQUIRE(regionBack->getArea(regionArea) == eOk);
     CHECK(regionArea == doctest::Approx(20).epsilon(1e-4));
+}
+
+namespace {
+// Runs the curves script of ezdxf; its listing's lines.
+QStringList ezdxfCurves(const QStringList& arguments)
+{
+    QProcess python;
+    python.start(QString::fromUtf8(KR_MODELER_EZDXF_PYTHON),
+                 QStringList{QString::fromUtf8(KR_MODELER_EZDXF_CURVES_SCRIPT)} + arguments);
+    REQUIRE(python.waitForFinished(120000));
+    INFO(python.readAllStandardError().toStdString());
+    REQUIRE(python.exitCode() == 0);
+    if (arguments.front() != QStringLiteral("read"))
+        return QStringList();
+    QFile file(arguments.back());
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool nearPoint(const OdGePoint3d& a, const OdGePoint3d& b) { return a.distanceTo(b) <= 1e-6; }
+} // namespace
+
+TEST_CASE("3D polylines and helixes: their own classes, in DXF as ezdxf reads and writes them")
+{
+    if (QString::fromUtf8(KR_MODELER_EZDXF_PYTHON).isEmpty()) {
+        doctest::skip();
+        MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+        return;
+    }
+    loadModeler();
+    Drawing d;
+    OdDb3dPolylinePtr poly = OdRxObjectImpl<OdDb3dPolyline>::createObject();
+    d.add(poly.get());
+    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 1), OdGePoint3d(4, 3, 2)})
+        poly->appendPoint(p);
+    poly->setClosed(true);
+    // Two turns of radius 5 rising 2 each; one and a half turns narrowing
+    // from 3 to 1, turning the other way, rising 4 each.
+    OdDbHelixPtr right = OdRxObjectImpl<OdDbHelix>::createObject();
+    REQUIRE(right->setHelix({0, 0, 0}, {0, 0, 1}, {5, 0, 0}, 5, 2, 2, true) == eOk);
+    d.add(right.get());
+    OdDbHelixPtr cone = OdRxObjectImpl<OdDbHelix>::createObject();
+    REQUIRE(cone->setHelix({10, 0, 0}, {0, 0, 1}, {13, 0, 0}, 1, 1.5, 4, false) == eOk);
+    d.add(cone.get());
+    // Values that make no helix are refused and change nothing.
+    CHECK(cone->setHelix({10, 0, 0}, {0, 0, 1}, {10, 0, 7}, 1, 1, 1, true) == eInvalidInput); // start on the axis
+    CHECK(cone->setHelix({10, 0, 0}, {0, 0, 0}, {13, 0, 0}, 1, 1, 1, true) == eInvalidInput);
+    CHECK(cone->setHelix({10, 0, 0}, {0, 0, 1}, {13, 0, 0}, 1, 0, 1, true) == eInvalidInput);
+    CHECK(cone->setHelix({10, 0, 0}, {0, 0, 1}, {13, 0, 0}, 1, 1e9, 1, true) == eInvalidInput);
+    CHECK(cone->turns() == 1.5);
+    CHECK(cone->baseRadius() == doctest::Approx(3));
+    CHECK(nearPoint(cone->pointAt(3 * kPi), {9, 0, 6}));
+    CHECK(nearPoint(right->pointAt(kPi / 2), {0, 5, 0.5}));
+    CHECK(nearPoint(cone->pointAt(kPi / 2), {10, -(3 - 2.0 / 6), 1}));
+
+    // Written here, read by ezdxf: a 3D polyline and helixes whose splines
+    // follow their parameters within a hundred-thousandth of the radius.
+    const OdDbDatabasePtr back = d.saveAndRead(d.db.get(), "curves.dxf");
+    const QString listing = d.dir.filePath(QStringLiteral("curves.txt"));
+    const QStringList lines = ezdxfCurves({QStringLiteral("read"), d.dir.filePath(QStringLiteral("curves.dxf")), listing});
+    REQUIRE(lines.size() == 4);
+    CHECK(lines[0] == QStringLiteral("audit 0"));
+    CHECK(lines[1] == QStringLiteral("polyline3d 1 0,0,0 4,0,1 4,3,2"));
+    const QStringList a = lines[2].split(QLatin1Char(' '));
+    REQUIRE(a.size() == 10);
+    CHECK(a.mid(0, 8).join(QLatin1Char(' ')) == QStringLiteral("helix 5 2 2 1 0,0,0 5,0,0 0,0,1"));
+    CHECK(a[8].toDouble() < 5e-6);
+    const QStringList b = lines[3].split(QLatin1Char(' '));
+    REQUIRE(b.size() == 10);
+    CHECK(b.mid(0, 8).join(QLatin1Char(' ')) == QStringLiteral("helix 1 1.5 4 0 10,0,0 13,0,0 0,0,1"));
+    CHECK(b[8].toDouble() < 3e-5);
+    const QStringList end = b[9].split(QLatin1Char(','));
+    REQUIRE(end.size() == 3);
+    CHECK(nearPoint({end[0].toDouble(), end[1].toDouble(), end[2].toDouble()}, {9, 0, 6}));
+
+    // Read back here as the same classes.
+    const OdSmartPtr<OdDb3dPolyline> polyBack = first<OdDb3dPolyline>(back.get());
+    REQUIRE(polyBack);
+    CHECK(polyBack->isClosed());
+    OdArray<OdGePoint3d> points;
+    REQUIRE(polyBack->getPoints(points) == eOk);
+    CHECK(points.size() == 3);
+    CHECK(first<OdDbHelix>(back.get()));
+
+    // Written by ezdxf, read here: the 3D polyline, and the helix made from
+    // its parameters (ezdxf's own spline strays 0.015 from them): a circle
+    // of radius 0.5 swept along it encloses its area times the helix's
+    // length, 2 turns of sqrt((2 pi 5)^2 + 2^2).
+    const QString written = d.dir.filePath(QStringLiteral("ezdxf-curves.dxf"));
+    ezdxfCurves({QStringLiteral("write"), written});
+    const OdDbDatabasePtr fromEzdxf = d.services.readFile(OdString(written));
+    REQUIRE(fromEzdxf);
+    const OdSmartPtr<OdDb3dPolyline> polyline = first<OdDb3dPolyline>(fromEzdxf.get());
+    REQUIRE(polyline);
+    CHECK(polyline->isClosed());
+    REQUIRE(polyline->getPoints(points) == eOk);
+    REQUIRE(points.size() == 4);
+    CHECK(points[2] == OdGePoint3d(4, 3, 2));
+    const OdSmartPtr<OdDbHelix> helix = first<OdDbHelix>(fromEzdxf.get());
+    REQUIRE(helix);
+    CHECK(helix->topRadius() == 5);
+    CHECK(helix->turns() == 2);
+    CHECK(helix->turnHeight() == 2);
+    CHECK(helix->isRightHanded());
+    OdDb3dSolidPtr tube = OdRxObjectImpl<OdDb3dSolid>::createObject();
+    OdDbSweepOptions options;
+    options.setAlign(OdDbSweepOptions::kTranslatePathToSweepEntity);
+    options.setAlignStart(true);
+    REQUIRE(tube->createSweptSolid(circle({30, 0, 0}, 0.5).get(), helix.get(), options) == eOk);
+    const double length = 2 * std::sqrt(std::pow(2 * kPi * 5, 2) + 4);
+    CHECK(volumeOf(tube.get()) == doctest::Approx(kPi * 0.25 * length).epsilon(1e-4));
 }
 
 } // namespace kit_solid_cases

@@ -2,11 +2,14 @@
 // extrusions and walls, revolutions, sweeps, lofts, slices and sections,
 // their volumes and areas against the maths and what becomes of the
 // sources.
+#include "KrCommandBase.h"
 #include "KrKitPlaneDocument.h"
+#include "KrUtils.h"
 #include "KrModeler.h"
 #include "KrWvAPIHelperImpl.h"
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
+#include "OdDbHelix.h"
 #include "OdDbHostAppServices2.h"
 #include "OdDbPolylines.h"
 #include "OdError.h"
@@ -92,20 +95,41 @@ struct Drawing
     {
         return add(OdRxObjectImpl<OdDbText>::createObject());
     }
-    // A closed polyline of vertex entities (2D; 3D when it lies above
-    // the XY plane).
-    OdDbObjectId oldPolyline(std::initializer_list<OdGePoint3d> points, double z = 0.0)
+    // A polyline of vertex entities at the height: 2D (its elevation), or
+    // a 3D polyline (the points raised by it), by default when it lies
+    // above the XY plane.
+    OdDbObjectId oldPolyline(std::initializer_list<OdGePoint3d> points, double z = 0.0, bool closed = true)
     {
+        return oldPolyline(points, z, closed, z != 0.0);
+    }
+    OdDbObjectId oldPolyline(std::initializer_list<OdGePoint3d> points, double z, bool closed, bool threeD)
+    {
+        if (threeD) {
+            OdDb3dPolylinePtr p = OdRxObjectImpl<OdDb3dPolyline>::createObject();
+            const OdDbObjectId id = add(p);
+            for (const OdGePoint3d& point : points)
+                p->appendPoint(OdGePoint3d(point.x, point.y, point.z + z));
+            p->setClosed(closed);
+            return id;
+        }
         OdSmartPtr<OdDb2dPolyline> p = OdRxObjectImpl<OdDb2dPolyline>::createObject();
-        p->setPolylineFlags(z == 0.0 ? 1 : 9);
+        p->setPolylineFlags(closed ? 1 : 0);
+        p->setElevation(z);
         const OdDbObjectId id = add(p);
         OdDbObjectPtr open = id.openObject(OdDb::kForWrite);
         for (const OdGePoint3d& point : points) {
             OdSmartPtr<OdDbVertex> v = OdRxObjectImpl<OdDbVertex>::createObject();
-            v->setPosition(OdGePoint3d(point.x, point.y, z));
+            v->setPosition(OdGePoint3d(point.x, point.y, 0.0));
             OdDb2dPolyline::cast(open.get())->appendVertex(v.get());
         }
         return id;
+    }
+    OdDbObjectId helix(const OdGePoint3d& axisPoint, double radius, double turns, double turnHeight)
+    {
+        OdDbHelixPtr h = OdRxObjectImpl<OdDbHelix>::createObject();
+        REQUIRE(h->setHelix(axisPoint, {0, 0, 1}, axisPoint + OdGeVector3d(radius, 0, 0), radius, turns, turnHeight,
+                            true) == eOk);
+        return add(h);
     }
     // The 10 x 20 x 5 box from the origin, in the drawing.
     OdDbObjectId box()
@@ -285,6 +309,25 @@ TEST_CASE("extrusion: solids and surfaces pulled from the working plane")
         CHECK(closeTo(volumeOf(made[0].get()), 5 * kOpsPi));
         CHECK(d.erased(tilted));
     }
+    SUBCASE("a 3D face is pulled as its region and never erased")
+    {
+        Drawing d;
+        OdDbFacePtr face = OdRxObjectImpl<OdDbFace>::createObject();
+        face->setVertexAt(0, {0, 0, 0});
+        face->setVertexAt(1, {3, 0, 0});
+        face->setVertexAt(2, {3, 3, 0});
+        face->setVertexAt(3, {0, 3, 0});
+        const OdDbObjectId faceId = d.add(face);
+        OdArray<OdDbObjectId> ids{faceId};
+        double height = 5, taper = 0;
+        bool surfaces = false, created = false;
+        const OdArray<OdRxObjectPtr> made =
+            d.helper.ExtrudeProfiles(nullptr, d.db.get(), ids, height, taper, surfaces, created);
+        REQUIRE(made.size() == 1);
+        CHECK(created);
+        CHECK(closeTo(volumeOf(made[0].get()), 45));
+        CHECK_FALSE(d.erased(faceId));
+    }
     SUBCASE("a rectangle without area gives nothing and erases nothing")
     {
         Drawing d;
@@ -322,6 +365,42 @@ TEST_CASE("wall: along a copy of the curve run the other way")
     }
     CHECK(line->startPoint() == OdGePoint3d(0, 0, 0));
     CHECK(line->endPoint() == OdGePoint3d(10, 0, 0));
+}
+
+TEST_CASE("wall: polylines of vertices run as their lightweight copies")
+{
+    // An L of legs 10 and 5, the wall centred, 0.2 thick and 3 high: its
+    // mitred outline has the thickness times the centre line's length, 15.
+    Drawing d;
+    struct Case
+    {
+        const char* name;
+        OdDbObjectId curve;
+        double z;
+    };
+    for (const Case& c : {Case{"3D polyline", d.oldPolyline({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}}, 2, false), 2},
+                          Case{"2D polyline", d.oldPolyline({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}}, 0, false), 0}}) {
+        CAPTURE(c.name);
+        const OdDbObjectPtr object = c.curve.openObject();
+        const OdDb3dSolidPtr wall = d.helper.CreateWallSolid(nullptr, d.db.get(), c.curve,
+                                                             OdDbCurvePtr(OdDbCurve::cast(object.get())), 3, 0.2, 0);
+        REQUIRE(wall);
+        CHECK(closeTo(volumeOf(wall.get()), 9));
+        const OdGeExtents3d box = extentsOf(wall.get());
+        CHECK(nearPoint(box.minPoint(), {0, -0.1, c.z}));
+        CHECK(nearPoint(box.maxPoint(), {10.1, 5, c.z + 3}));
+    }
+    // A 3D polyline that climbs lies in no plane facing the working plane:
+    // no wall.
+    const OdDbObjectId climbing = d.add(OdRxObjectImpl<OdDb3dPolyline>::createObject());
+    {
+        OdDbObjectPtr open = climbing.openObject(OdDb::kForWrite);
+        for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 1), OdGePoint3d(10, 5, 2)})
+            OdDb3dPolyline::cast(open.get())->appendPoint(p);
+    }
+    const OdDbObjectPtr object = climbing.openObject();
+    CHECK_FALSE(d.helper.CreateWallSolid(nullptr, d.db.get(), climbing, OdDbCurvePtr(OdDbCurve::cast(object.get())),
+                                         3, 0.2, 0));
 }
 
 TEST_CASE("wall: closed curves give rings")
@@ -457,6 +536,35 @@ TEST_CASE("wall: polylines with arc segments follow the arcs on both sides")
     CHECK(cornered->isValid());
     CHECK(std::fabs(volumeOf(cornered.get()) - 0.6 * (10 + 5 * pi)) < 0.01 * 0.6 * (10 + 5 * pi));
 
+    // A straight run of 10 turning 150 degrees right into a quarter circle
+    // of radius 1 that turns left. On the outer side the offsets of the
+    // line and the arc do not meet: they carry on along their tangents to
+    // the mitre, 0.2 tan 75 degrees beyond the corner. The wall on that
+    // side alone: the strip 10 x 0.2, the mitre's kite 0.2^2 tan 75 and
+    // the quarter annulus from radius 0.8 to 1.
+    OdDbPolylinePtr turn = OdRxObjectImpl<OdDbPolyline>::createObject();
+    turn->addVertexAt(0, {0, 0});
+    turn->addVertexAt(1, {10, 0}, std::tan(pi / 8));
+    turn->addVertexAt(2, {10 - std::sin(pi / 12) * std::sqrt(2.0), -std::cos(pi / 12) * std::sqrt(2.0)});
+    const double tan75 = std::tan(5 * pi / 12);
+    double mitredVolume = 0, mitredReach = 0, otherReach = 0;
+    for (const int side : {1, 2}) {
+        const OdDb3dSolidPtr wall =
+            d.helper.CreateWallSolid(nullptr, d.db.get(), OdDbObjectId(), OdDbCurvePtr(turn.get()), 3, 0.2, side);
+        REQUIRE(wall);
+        CHECK(wall->isValid());
+        const double reach = extentsOf(wall.get()).maxPoint().x;
+        if (reach > mitredReach) {
+            otherReach = mitredReach;
+            mitredReach = reach;
+            mitredVolume = volumeOf(wall.get());
+        } else
+            otherReach = reach;
+    }
+    CHECK(mitredReach == doctest::Approx(10 + 0.2 * tan75).epsilon(1e-6));
+    CHECK(otherReach < 10.2);
+    CHECK(closeTo(mitredVolume, 3 * (2 + 0.04 * tan75 + pi / 4 * (1 - 0.64))));
+
     // An arc tighter than the wall is thick on its inner side: no wall.
     OdDbPolylinePtr tight = OdRxObjectImpl<OdDbPolyline>::createObject();
     tight->addVertexAt(0, {0, 0}, 1.0);
@@ -534,6 +642,9 @@ TEST_CASE("sweep: profiles moved along a path that comes to them")
                           Case{"minus zero", false, -0.0, 10 * kOpsPi}, Case{"surface", false, 1.0, 20 * kOpsPi}}) {
         CAPTURE(c.name);
         Drawing d;
+        // New solids take the drawing's current colour (red); surfaces keep
+        // what they were made with (by layer).
+        d.db->setCECOLOR(OdCmEntityColor::byACI(1));
         const OdDbObjectId circle = d.circle({5, 5, 0}, 1);
         OdDbObjectId path = c.arcPath ? d.arc({50, 0, 0}, 10, 0, kOpsPi / 2) : d.line({100, 0, 0}, {100, 0, 10});
         OdArray<OdDbObjectId> ids{circle};
@@ -543,6 +654,7 @@ TEST_CASE("sweep: profiles moved along a path that comes to them")
         REQUIRE(made.size() == 1);
         CHECK(created);
         CHECK(d.erased(circle));
+        CHECK(OdDbEntity::cast(made[0].get())->colorIndex() == (c.mode != 0.0 ? 256 : 1));
         if (c.mode != 0.0) {
             CHECK(OdDbSweptSurface::cast(made[0].get()));
             CHECK(closeTo(areaOf(made[0].get()), c.expected));
@@ -554,6 +666,21 @@ TEST_CASE("sweep: profiles moved along a path that comes to them")
                 CHECK(nearPoint(box.maxPoint(), {6, 6, 10}));
             }
         }
+    }
+    {
+        // Along one turn of a helix of radius 5 rising 2: a tube of the
+        // circle's area times the helix's length, sqrt((2 pi 5)^2 + 2^2).
+        Drawing d;
+        const OdDbObjectId circle = d.circle({5, 5, 0}, 0.5);
+        OdDbObjectId path = d.helix({40, 0, 0}, 5, 1, 2);
+        OdArray<OdDbObjectId> ids{circle};
+        double draft = 0, mode = 0;
+        bool created = false;
+        const OdArray<OdRxObjectPtr> made = d.helper.SweepProfiles(nullptr, d.db.get(), ids, path, draft, mode, created);
+        REQUIRE(made.size() == 1);
+        CHECK(closeTo(volumeOf(made[0].get()), kOpsPi * 0.25 * std::sqrt(100 * kOpsPi * kOpsPi + 4)));
+        CHECK(d.erased(circle));
+        CHECK_FALSE(d.erased(path));
     }
     Drawing d;
     const OdDbObjectId arc = d.arc({0, 0, 0}, 3, 0, kOpsPi);
@@ -620,17 +747,20 @@ TEST_CASE("loft: options, checks and what is erased")
         REQUIRE(made);
         CHECK(closeTo(volumeOf(made.get()), 7));
     }
-    {
-        // Polylines of vertices (2D and 3D) loft as copies and stay.
+    for (const bool threeD : {false, true}) {
+        // Polylines of vertices (two 2D ones; a 2D and a 3D one) loft as
+        // their lightweight copies and stay: a 2 x 2 x 2 cube.
+        CAPTURE(threeD);
         Drawing d;
         const OdDbObjectId low = d.oldPolyline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
-        const OdDbObjectId high = d.oldPolyline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 2);
+        const OdDbObjectId high = d.oldPolyline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 2, true, threeD);
         OdArray<OdDbObjectId> sections{low, high}, none;
         const OdDbEntityPtr made = d.helper.LoftSections(nullptr, d.db.get(), sections, none, fit, choice, only, a, b,
                                                          m, n, surface, isPath, created);
         REQUIRE(made);
         CHECK(created);
         CHECK(closeTo(volumeOf(made.get()), 8));
+        CHECK(nearPoint(extentsOf(made.get()).maxPoint(), {2, 2, 2}));
         CHECK_FALSE(d.erased(low));
         CHECK_FALSE(d.erased(high));
     }
@@ -650,6 +780,8 @@ TEST_CASE("loft: options, checks and what is erased")
         {"a point", {circle, d.add(OdRxObjectImpl<OdDbPoint>::createObject()), high}, {}, false},
         {"a sharp polyline path", {circle, high}, {d.polyline({{0, 0}, {5, 0}, {5, 5}}, false)}, true},
         {"a circle as guide", {circle, high}, {d.circle({0, 0, 2}, 3)}, false},
+        {"a helix as guide", {circle, high}, {d.helix({0, 0, 0}, 3, 1, 4)}, false},
+        {"a helix as section", {circle, d.helix({0, 0, 0}, 3, 1, 4)}, {}, false},
     };
     for (const Refused& r : refused) {
         CAPTURE(r.name);
@@ -660,6 +792,27 @@ TEST_CASE("loft: options, checks and what is erased")
                                           surface, pathMode, created));
         CHECK_FALSE(created);
         CHECK_FALSE(d.erased(circle));
+    }
+    // Guides make the modeler answer a status: the empty solid comes back,
+    // not created, nothing erased.
+    {
+        OdArray<OdDbObjectId> sections{circle, d.circle({0, 0, 4}, 1)}, guides{d.line({1, 0, 0}, {1, 0, 4})};
+        bool sectionsOnly = false, pathMode = false;
+        created = true;
+        const OdDbEntityPtr made = d.helper.LoftSections(nullptr, d.db.get(), sections, guides, fit, choice,
+                                                         sectionsOnly, a, b, m, n, surface, pathMode, created);
+        REQUIRE(made);
+        CHECK_FALSE(created);
+        CHECK(OdDb3dSolid::cast(made.get())->isNull());
+        CHECK_FALSE(d.erased(circle));
+    }
+    // A helix and a 3D polyline pass as paths (the lofting along them is
+    // the modeler's; what it makes is returned).
+    for (const OdDbObjectId& path : {d.helix({0, 0, 0}, 3, 1, 4), d.oldPolyline({{0, 0, 0}, {0, 0.5, 2}, {0, 0, 4}}, 0, false, true)}) {
+        OdArray<OdDbObjectId> sections{d.circle({0, 0, 0}, 1), d.circle({0, 0, 4}, 1)}, second{path};
+        bool sectionsOnly = false, pathMode = true;
+        CHECK(d.helper.LoftSections(nullptr, d.db.get(), sections, second, fit, choice, sectionsOnly, a, b, m, n,
+                                    surface, pathMode, created));
     }
 }
 
@@ -709,14 +862,18 @@ TEST_CASE("slicing and sections of the box")
         CAPTURE(c.name);
         Drawing d;
         const OdDbObjectId box = d.box();
+        OdDbEntity::cast(box.openObject(OdDb::kForWrite).get())->setColorIndex(3);
         const OdDbObjectId line = d.line({0, 0, 0}, {1, 0, 0});
         OdArray<OdDbObjectId> ids{line, box};
         const OdArray<OdRxObjectPtr> made = d.helper.SliceSolids(ids, OdDbObjectId(), plane, c.bothSides, c.keep);
         REQUIRE(made.size() == 1);
         if (c.result == 0)
             CHECK_FALSE(made[0]);
-        else
+        else {
             CHECK(closeTo(volumeOf(made[0].get()), c.result));
+            // The part cut off has the box's properties.
+            CHECK(OdDbEntity::cast(made[0].get())->colorIndex() == 3);
+        }
         CHECK(d.erased(box) == c.boxErased);
         if (!c.boxErased)
             CHECK(closeTo(volumeOf(box), 600));
@@ -728,7 +885,13 @@ TEST_CASE("slicing and sections of the box")
     CHECK(d.helper.SliceSolids(ids, OdDbObjectId(), plane, false, {0, 0, 2}).isEmpty());
     CHECK(d.helper.SectionSolids(ids, const_cast<OdGePlane*>(&plane)).isEmpty());
     ids = {box};
-    CHECK_THROWS_AS(d.helper.SliceSolids(ids, line, plane, false, {0, 0, 2}), OdError);
+    OdResult thrown = eOk;
+    try {
+        d.helper.SliceSolids(ids, line, plane, false, {0, 0, 2});
+    } catch (const OdError& e) {
+        thrown = e.code();
+    }
+    CHECK(thrown == eNotThatKindOfClass);
     CHECK(closeTo(volumeOf(box), 1000));
 
     OdGePlane section = plane;
@@ -750,6 +913,51 @@ TEST_CASE("slicing and sections of the box")
     ids = {gone, box};
     CHECK(d.helper.SliceSolids(ids, OdDbObjectId(), plane, true, {0, 0, 4}).size() == 1);
     CHECK(closeTo(volumeOf(box), 600));
+}
+
+TEST_CASE("a solid of a file whose body the modeler cannot read is refused and kept as it came")
+{
+    // The box written to a drawing, its body's text then replaced by
+    // another modeler's header (both as the format's character map
+    // stores them: "KrBRep 1" as "T-]M:/ n", "21800 0 1 0" as
+    // "mngoo o n o").
+    Drawing d;
+    d.box();
+    const QString path = d.dir.filePath(QStringLiteral("box.dxf"));
+    d.db->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032);
+    QFile file(path);
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    const int at = text.indexOf("T-]M:/ n");
+    REQUIRE(at > 0);
+    text.replace(at, 8, "mngoo o n o");
+    const QString foreignPath = d.dir.filePath(QStringLiteral("foreign.dxf"));
+    QFile foreign(foreignPath);
+    REQUIRE(foreign.open(QIODevice::WriteOnly));
+    foreign.write(text);
+    foreign.close();
+    OdDbDatabasePtr other = d.services.readFile(OdString(foreignPath));
+    REQUIRE(other);
+    OdArray<OdDbObjectId> ids;
+    {
+        OdDbObjectPtr space = other->getModelSpaceId().openObject();
+        for (const OdDbObjectId& id : static_cast<OdDbBlockTableRecord*>(space.get())->entityIds())
+            if (OdDb3dSolid::cast(id.openObject().get()))
+                ids.push_back(id);
+    }
+    REQUIRE(ids.size() == 1);
+    const OdGePlane plane(OdGePoint3d(0, 0, 2), OdGeVector3d(0, 0, 1));
+    OdArray<OdRxObjectPtr> made;
+    CHECK_NOTHROW(made = d.helper.SliceSolids(ids, OdDbObjectId(), plane, true, {0, 0, 4}));
+    CHECK(made.isEmpty());
+    CHECK_FALSE(ids[0].isErased());
+    // Written again, the file's own data stand as they came.
+    const QString againPath = d.dir.filePath(QStringLiteral("foreign-again.dxf"));
+    other->writeFile(OdString(againPath), OdDb::kDxf, OdDb::kDHL_1032);
+    QFile again(againPath);
+    REQUIRE(again.open(QIODevice::ReadOnly));
+    CHECK(again.readAll().contains("mngoo o n o"));
 }
 
 namespace kit_solid_ops {
@@ -788,7 +996,7 @@ TEST_CASE("shapes of the drawing's shape files and names of block references")
         return file.fileName();
     };
     const QString first = write("first.shx", shapeFileBytes({{1, "BOX"}, {2, "STAR"}}));
-    const QString second = write("second.shx", shapeFileBytes({{7, "star"}}));
+    const QString second = write("second.shx", shapeFileBytes({{7, "star"}, {8, "BOX"}}));
     CHECK(d.helper.IsShapeFile(first));
     CHECK_FALSE(d.helper.IsShapeFile(d.dir.filePath(QStringLiteral("missing.shx"))));
 
@@ -809,7 +1017,8 @@ TEST_CASE("shapes of the drawing's shape files and names of block references")
     const OdDbObjectId styleB = addStyle("SHAPES_B", second);
     names = QStringList{QStringLiteral("old entry")};
     CHECK(d.helper.GetShapeNames(d.db, names));
-    CHECK(names == QStringList({QStringLiteral("BOX"), QStringLiteral("STAR"), QStringLiteral("star")}));
+    CHECK(names == QStringList({QStringLiteral("BOX"), QStringLiteral("STAR"), QStringLiteral("star"),
+                                QStringLiteral("BOX")}));
 
     OdDbObjectId style = styleB;
     OdInt16 number = 99;
@@ -833,6 +1042,104 @@ TEST_CASE("shapes of the drawing's shape files and names of block references")
     CHECK(d.helper.GetBlockReferenceName(d.line({0, 0, 0}, {1, 0, 0})).isEmpty());
     CHECK(d.helper.GetBlockReferenceName(OdDbObjectId()).isEmpty());
     CHECK_FALSE(d.helper.IsDynBlockSupportEnabled());
+}
+
+TEST_CASE("dynamic block references answer the dynamic block's name while dynamic blocks are supported")
+{
+    Drawing d;
+    auto addBlock = [&](const char* name) {
+        OdDbObjectPtr blocks = d.db->getBlockTableId().openObject(OdDb::kForWrite);
+        OdSmartPtr<OdDbBlockTableRecord> block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+        block->setName(OdString(name));
+        return OdDbSymbolTable::cast(blocks.get())->add(block.get());
+    };
+    auto setXData = [](const OdDbObjectId& id, const char* application, const OdResBufPtr& item) {
+        OdResBufPtr head = OdResBuf::newRb(1001, OdString(application));
+        head->setNext(item);
+        id.openObject(OdDb::kForWrite)->setXData(head.get());
+    };
+    // "DOOR" is a dynamic block; "*U7" the anonymous block of a changed
+    // reference, which names "DOOR" by its handle.
+    const OdDbObjectId door = addBlock("DOOR");
+    setXData(door, "AcDbDynamicBlockGUID", OdResBuf::newRb(1000, OdString("{3F2504E0-4F89-11D3-9A0C-0305E82C3301}")));
+    const OdDbObjectId anonymous = addBlock("*U7");
+    OdResBufPtr tag = OdResBuf::newRb(1070, OdInt16(1));
+    tag->setNext(OdResBuf::newRb(1005, OdString(QString::number(quint64(OdUInt64(door.getHandle())), 16))));
+    setXData(anonymous, "AcDbBlockRepBTag", tag);
+    (void)addBlock("PLAIN");
+    auto reference = [&](const char* block) {
+        OdSmartPtr<OdDbBlockReference> insert = OdRxObjectImpl<OdDbBlockReference>::createObject();
+        insert->setBlockName(OdString(block));
+        return d.add(insert);
+    };
+    const OdDbObjectId changed = reference("*U7"), plain = reference("PLAIN"), direct = reference("DOOR");
+
+    struct Case
+    {
+        bool supported;
+        OdDbObjectId reference;
+        const char* name;
+    };
+    for (const Case& c : {Case{false, changed, "*U7"}, Case{true, changed, "DOOR"}, Case{true, direct, "DOOR"},
+                          Case{true, plain, "PLAIN"}, Case{false, plain, "PLAIN"}}) {
+        CAPTURE(c.name);
+        CKrUtils::SetDynBlockSupportEnabled(c.supported);
+        CHECK(d.helper.IsDynBlockSupportEnabled() == c.supported);
+        CHECK(d.helper.GetBlockReferenceName(c.reference) == QString::fromLatin1(c.name));
+    }
+    CKrUtils::SetDynBlockSupportEnabled(false);
+}
+
+TEST_CASE("block names, units texts, transforms and the command base's stand-ins")
+{
+    Drawing d;
+    // A fresh block name is one the table does not hold yet.
+    const CKrString first = d.helper.GenerateUniqueBlockName(d.db.get());
+    CHECK(first == QStringLiteral("A$C00000001"));
+    {
+        OdDbObjectPtr blocks = d.db->getBlockTableId().openObject(OdDb::kForWrite);
+        OdSmartPtr<OdDbBlockTableRecord> block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+        block->setName(first);
+        OdDbSymbolTable::cast(blocks.get())->add(block.get());
+    }
+    CHECK(d.helper.GenerateUniqueBlockName(d.db.get()) == QStringLiteral("A$C00000002"));
+    CHECK(d.helper.GenerateUniqueBlockName(nullptr).isEmpty());
+
+    // The stored numbers of the drawing units (INSUNITS).
+    struct Units
+    {
+        int value;
+        const char* text;
+    };
+    for (const Units& u : {Units{0, ""}, Units{1, "in"}, Units{2, "ft"}, Units{4, "mm"}, Units{5, "cm"},
+                           Units{6, "m"}, Units{7, "km"}, Units{10, "yd"}, Units{99, ""}, Units{-1, ""}})
+        CHECK(d.helper.GetUnitsScaleText(OdDb::UnitsValue(u.value)) == QString::fromUtf8(u.text));
+
+    // Transforms move the entities where they lie; ids of no entity, or
+    // none, change nothing.
+    CKrDatabase* program = nullptr; // the helper's drawing is a plain kit drawing
+    const OdDbObjectId line = d.line({0, 0, 0}, {10, 0, 0});
+    OdGeMatrix3d move;
+    move.setToTranslation(OdGeVector3d(0, 5, 0));
+    CHECK_FALSE(d.helper.TransformObjects(program, OdArray<OdDbObjectId>{line}, move));
+    CHECK(OdDbLine::cast(line.openObject().get())->startPoint() == OdGePoint3d(0, 0, 0));
+    CHECK_FALSE(CKrCommandBase::TransformSelectionSet(d.db.get(), {}, move, false));
+    CHECK_FALSE(CKrCommandBase::TransformSelectionSet(d.db.get(), {line}, move, true));
+    CHECK(OdDbLine::cast(line.openObject().get())->startPoint() == OdGePoint3d(0, 0, 0));
+    CHECK(CKrCommandBase::TransformSelectionSet(d.db.get(), {line}, move, false));
+    CHECK(OdDbLine::cast(line.openObject().get())->startPoint() == OdGePoint3d(0, 5, 0));
+    CHECK(OdDbLine::cast(line.openObject().get())->endPoint() == OdGePoint3d(10, 5, 0));
+    // An erased id among them: nothing moves.
+    const OdDbObjectId gone = d.line({0, 0, 0}, {1, 0, 0});
+    gone.openObject(OdDb::kForWrite)->erase(true);
+    CHECK_FALSE(CKrCommandBase::TransformSelectionSet(d.db.get(), {line, gone}, move, false));
+    CHECK(OdDbLine::cast(line.openObject().get())->startPoint() == OdGePoint3d(0, 5, 0));
+
+    // No command module handles attributes or flat projections here: the
+    // neutral answers, and nothing claims success.
+    CHECK(d.helper.HandleAttributeDefinitions(OdDbBlockTableRecordPtr(), OdDbBlockReferencePtr()) == 0);
+    CHECK_FALSE(d.helper.SynchronizeBlockAttributes(OdArray<OdDbObjectId>{line}));
+    CHECK(d.helper.FlatShot(OdDbBlockTableRecordPtr(), nullptr, OdArray<OdDbEntityPtr>()) == eNotImplemented);
 }
 
 TEST_CASE("curve operations: offsets, signed distances, smoothness and conversion")
