@@ -217,6 +217,14 @@ public:
     // The text of the item associated with the object (a
     // CKrWvAPIItemOwner); the text stays as it was when there is none.
     void GetObjectText(void* object, QString& text) override;
+    // Through the command base's engines, made for the one call (FILLETRAD,
+    // CHAMFERA and CHAMFERB of the owner's drawing).
+    bool FilletEntities(CKrDocument* document, OdDbBlockTableRecord* owner, const OdArray<OdDbObjectId>& ids,
+                        const OdArray<OdGePoint3d>& picks) override;
+    bool ChamferEntities(CKrDocument* document, OdDbBlockTableRecord* owner, const OdArray<OdDbObjectId>& ids,
+                         const OdArray<OdGePoint3d>& picks) override;
+    bool FilletPolyline(CKrDocument* document, OdDbBlockTableRecord* owner, const OdDbObjectId& polyline) override;
+    bool ChamferPolyline(CKrDocument* document, OdDbBlockTableRecord* owner, const OdDbObjectId& polyline) override;
     // The query and the setter of the object whose interface part
     // (CKrWvAPIFlagInterface) is given: null, or an interface part of
     // another object, answers false and sets nothing.

@@ -6,6 +6,7 @@
 #include "KrDocumentManager.h"
 #include "KrEvalWatcherManager.h"
 #include "KrFileData.h"
+#include "KrFilletEngine.h"
 #include "KrHelp.h"
 #include "KrHostAppServices.h"
 #include "KrInterfaces.h"
@@ -99,6 +100,34 @@ void CKrWvAPIHelperImpl::MarkDockWidget(QWidget* widget)
     const CKrMainWindowState* state = GetKrMainWindowState();
     if (CKrDockWidget* dock = state ? state->FindDockWidgetAt(widget) : nullptr)
         dock->SetDefaultVisible(true);
+}
+
+bool CKrWvAPIHelperImpl::FilletEntities(CKrDocument* document, OdDbBlockTableRecord* owner,
+                                        const OdArray<OdDbObjectId>& ids, const OdArray<OdGePoint3d>& picks)
+{
+    CKrFilletEngine engine(document, owner, ids, picks);
+    return engine.FilletEntities();
+}
+
+bool CKrWvAPIHelperImpl::ChamferEntities(CKrDocument* document, OdDbBlockTableRecord* owner,
+                                         const OdArray<OdDbObjectId>& ids, const OdArray<OdGePoint3d>& picks)
+{
+    CKrChamferEngine engine(document, owner, ids, picks);
+    return engine.ChamferEntities();
+}
+
+bool CKrWvAPIHelperImpl::FilletPolyline(CKrDocument* document, OdDbBlockTableRecord* owner,
+                                        const OdDbObjectId& polyline)
+{
+    CKrFilletEngine engine(document, owner, polyline);
+    return engine.FilletPolyline();
+}
+
+bool CKrWvAPIHelperImpl::ChamferPolyline(CKrDocument* document, OdDbBlockTableRecord* owner,
+                                         const OdDbObjectId& polyline)
+{
+    CKrChamferEngine engine(document, owner, polyline);
+    return engine.ChamferPolyline();
 }
 
 void CKrWvAPIHelperImpl::GetObjectText(void* object, QString& text)
