@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStringListModel>
 #include <QWidget>
 
@@ -71,8 +72,14 @@ void CKrAutocompleteContainer::displayList(const QString& search, bool show)
     }
     const int rows = std::min(int(shown.size()), 8);
     const int rowHeight = std::max(m_view->sizeHintForRow(0), m_line->fontMetrics().height());
-    const QPoint below = m_line->mapToGlobal(QPoint(0, m_line->height()));
-    m_view->setGeometry(below.x(), below.y(), std::max(m_line->width() / 3, 160), rows * rowHeight + 4);
+    const int height = rows * rowHeight + 4;
+    QPoint at = m_line->mapToGlobal(QPoint(0, m_line->height()));
+    // Below the line, or above it where the screen ends first (the command
+    // line sits at the bottom of the main window).
+    if (const QScreen* screen = m_line->screen())
+        if (at.y() + height > screen->availableGeometry().bottom())
+            at = m_line->mapToGlobal(QPoint(0, -height));
+    m_view->setGeometry(at.x(), at.y(), std::max(m_line->width() / 3, 160), height);
     m_view->show();
 }
 

@@ -89,7 +89,189 @@ bool lineIntersection(V2 p, V2 d, V2 q, V2 e, V2& x)
     x = p + d * (cross(q - p, e) / denominator);
     return true;
 }
+// --- Fillets that involve an arc ------------------------------------------
+// A line or an arc as a whole line or circle, with what the fillet needs.
+struct Curve
+{
+    OdDbLine* line = nullptr;
+    OdDbArc* arc = nullptr;
+    V2 start, end;   // a line's ends
+    V2 centre;       // an arc's circle
+    double radius = 0.0;
+};
+
+bool curveOf(OdDbObject* object, Curve& curve)
+{
+    if (auto* line = OdDbLine::cast(object)) {
+        curve.line = line;
+        curve.start = v2(line->startPoint());
+        curve.end = v2(line->endPoint());
+        return length(curve.end - curve.start) > kTolerance;
+    }
+    if (auto* arc = OdDbArc::cast(object)) {
+        curve.arc = arc;
+        curve.centre = v2(arc->center());
+        curve.radius = arc->radius();
+        return curve.radius > kTolerance;
+    }
+    return false;
+}
+
+// Where a fillet circle of radius r touching the curve may have its
+// centre: two lines beside a line, two circles around an arc's circle.
+struct Locus
+{
+    bool isLine = true;
+    V2 point, direction; // a line
+    V2 centre;           // a circle
+    double radius = 0.0;
+};
+
+std::vector<Locus> lociOf(const Curve& curve, double r)
+{
+    std::vector<Locus> loci;
+    if (curve.line) {
+        const V2 along = unit(curve.end - curve.start);
+        const V2 normal{-along.y, along.x};
+        for (double side : {1.0, -1.0})
+            loci.push_back({true, curve.start + normal * (side * r), along, {}, 0.0});
+    } else {
+        loci.push_back({false, {}, {}, curve.centre, curve.radius + r});
+        if (curve.radius > r + kTolerance)
+            loci.push_back({false, {}, {}, curve.centre, curve.radius - r});
+    }
+    return loci;
+}
+
+void meet(const Locus& a, const Locus& b, std::vector<V2>& out)
+{
+    if (a.isLine && b.isLine) {
+        V2 x;
+        if (lineIntersection(a.point, a.direction, b.point, b.direction, x))
+            out.push_back(x);
+        return;
+    }
+    if (a.isLine != b.isLine) {
+        const Locus& line = a.isLine ? a : b;
+        const Locus& circle = a.isLine ? b : a;
+        const V2 foot = line.point + line.direction * dot(circle.centre - line.point, line.direction);
+        const double distance = length(circle.centre - foot);
+        if (distance > circle.radius + kTolerance)
+            return;
+        const double half = std::sqrt(std::max(0.0, circle.radius * circle.radius - distance * distance));
+        out.push_back(foot + line.direction * half);
+        out.push_back(foot - line.direction * half);
+        return;
+    }
+    const V2 between = b.centre - a.centre;
+    const double d = length(between);
+    if (d < kTolerance || d > a.radius + b.radius + kTolerance || d < std::fabs(a.radius - b.radius) - kTolerance)
+        return;
+    const double along = (a.radius * a.radius - b.radius * b.radius + d * d) / (2.0 * d);
+    const double half = std::sqrt(std::max(0.0, a.radius * a.radius - along * along));
+    const V2 u = unit(between);
+    const V2 base = a.centre + u * along;
+    const V2 across{-u.y, u.x};
+    out.push_back(base + across * half);
+    out.push_back(base - across * half);
+}
+
+V2 touchPoint(const Curve& curve, V2 centre)
+{
+    if (curve.line) {
+        const V2 along = unit(curve.end - curve.start);
+        return curve.start + along * dot(centre - curve.start, along);
+    }
+    return curve.centre + unit(centre - curve.centre) * curve.radius;
+}
+
+double normalAngle(double angle)
+{
+    angle = std::fmod(angle, 2.0 * M_PI);
+    return angle < 0.0 ? angle + 2.0 * M_PI : angle;
+}
+
+// Counter-clockwise from `from`, how far round `to` lies.
+double ccwFrom(double from, double to) { return normalAngle(to - from); }
+
+// Cuts (or lengthens) the curve at the touch point, keeping the part the
+// pick lies on.
+void trimAt(const Curve& curve, V2 touch, V2 pick, double z)
+{
+    if (curve.line) {
+        const OdGePoint3d at(touch.x, touch.y, z);
+        if (dot(pick - touch, curve.end - curve.start) > 0.0)
+            curve.line->setStartPoint(at);
+        else
+            curve.line->setEndPoint(at);
+        return;
+    }
+    const double from = normalAngle(curve.arc->startAngle());
+    const double sweep = ccwFrom(from, curve.arc->endAngle());
+    const double at = normalAngle(std::atan2(touch.y - curve.centre.y, touch.x - curve.centre.x));
+    const double picked = ccwFrom(from, std::atan2(pick.y - curve.centre.y, pick.x - curve.centre.x));
+    const double cut = ccwFrom(from, at);
+    if (cut <= sweep + kTolerance) {
+        // Inside the arc: the side with the pick stays.
+        if (picked < cut)
+            curve.arc->setEndAngle(at);
+        else
+            curve.arc->setStartAngle(at);
+        return;
+    }
+    // Beyond the arc: the nearer end reaches out to it.
+    if (cut - sweep < 2.0 * M_PI - cut)
+        curve.arc->setEndAngle(at);
+    else
+        curve.arc->setStartAngle(at);
+}
 } // namespace
+
+bool CKrCornerEngine::FilletCurves(double radius)
+{
+    if (!m_owner || m_ids.size() != 2 || m_picks.size() != 2 || radius <= 0.0)
+        return false;
+    const OdDbObjectPtr firstObject = m_ids[0].openObject(OdDb::kForWrite);
+    const OdDbObjectPtr secondObject = m_ids[1].openObject(OdDb::kForWrite);
+    Curve first, second;
+    if (firstObject.get() == secondObject.get() || !curveOf(firstObject.get(), first) ||
+        !curveOf(secondObject.get(), second) || (first.line && second.line))
+        return false; // two lines are joined at their corner only
+    const V2 pickA = v2(m_picks[0]), pickB = v2(m_picks[1]);
+    // Of every centre that touches both, the one whose touch points lie
+    // nearest the picks.
+    std::vector<V2> centres;
+    for (const Locus& a : lociOf(first, radius))
+        for (const Locus& b : lociOf(second, radius))
+            meet(a, b, centres);
+    if (centres.empty())
+        return false;
+    double best = 0.0;
+    V2 centre;
+    for (size_t i = 0; i < centres.size(); ++i) {
+        const double score = length(touchPoint(first, centres[i]) - pickA) + length(touchPoint(second, centres[i]) - pickB);
+        if (i == 0 || score < best) {
+            best = score;
+            centre = centres[i];
+        }
+    }
+    const V2 touchA = touchPoint(first, centre), touchB = touchPoint(second, centre);
+    const double z = first.line ? first.line->startPoint().z : first.arc->center().z;
+    trimAt(first, touchA, pickA, z);
+    trimAt(second, touchB, pickB, z);
+    auto arc = OdRxObjectImpl<OdDbArc>::createObject();
+    arc->setCenter(OdGePoint3d(centre.x, centre.y, z));
+    arc->setRadius(radius);
+    double from = std::atan2(touchA.y - centre.y, touchA.x - centre.x);
+    double to = std::atan2(touchB.y - centre.y, touchB.x - centre.x);
+    if (ccwFrom(from, to) > M_PI)
+        std::swap(from, to);
+    arc->setStartAngle(from);
+    arc->setEndAngle(to);
+    arc->setPropertiesFrom(OdDbEntity::cast(firstObject.get()));
+    m_owner->appendEntity(arc.get());
+    return true;
+}
 
 CKrCornerEngine::CKrCornerEngine(CKrDocument* document, OdDbBlockTableRecord* owner, const OdArray<OdDbObjectId>& ids,
                                  const OdArray<OdGePoint3d>& picks)
@@ -242,7 +424,10 @@ bool CKrCornerEngine::JoinPolylineVertices(const Cut& cut)
 bool CKrFilletEngine::FilletEntities()
 {
     const double radius = DrawingLength("FILLETRAD");
-    return JoinLines({radius, radius, true});
+    if (JoinLines({radius, radius, true}))
+        return true;
+    // Not two lines that meet: an arc among them is filleted as a circle.
+    return FilletCurves(radius);
 }
 
 bool CKrFilletEngine::FilletPolyline()

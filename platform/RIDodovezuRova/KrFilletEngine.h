@@ -5,9 +5,10 @@
 // or extended to meet), a chamfer by a line cutting CHAMFERA off the first
 // and CHAMFERB off the second (both 0: they meet). A lightweight polyline
 // gets the same at every vertex between two straight segments. The lines
-// lie in the XY plane of the world (their start's elevation); other kinds
-// of entity (arcs among them) are not joined: the engine answers false and
-// changes nothing.
+// lie in the XY plane of the world (their start's elevation). A fillet
+// (radius above 0) also joins a line and an arc, or two arcs; chamfers take
+// lines only. Other kinds of entity are not joined: the engine answers
+// false and changes nothing.
 #include "OdArray.h"
 #include "OdDbObject.h"
 #include "OdGe.h"
@@ -34,6 +35,10 @@ protected:
     };
     bool JoinLines(const Cut& cut);
     bool JoinPolylineVertices(const Cut& cut);
+    // A fillet of a line and an arc, or of two arcs: the arc of the radius
+    // touching both next to the picks; each is cut (or lengthened) at its
+    // touch point, keeping the part its pick lies on.
+    bool FilletCurves(double radius);
     // A length header variable of the owner's drawing (0 when missing).
     double DrawingLength(const char* name) const;
 

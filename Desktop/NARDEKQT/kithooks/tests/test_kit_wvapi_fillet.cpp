@@ -91,7 +91,7 @@ TEST_CASE("two lines are filleted or chamfered at the corner their picks lie bes
         }
     }
 
-    // Parallel lines, an arc and a wrong count join nothing.
+    // Parallel lines, an arc with a chamfer and a wrong count join nothing.
     CornerDrawing d;
     d.length("FILLETRAD", 1.0);
     OdArray<OdDbObjectId> parallel;
@@ -106,7 +106,7 @@ TEST_CASE("two lines are filleted or chamfered at the corner their picks lie bes
     OdArray<OdDbObjectId> withArc;
     withArc.push_back(parallel[0]);
     withArc.push_back(d.space->appendEntity(arc.get()));
-    CHECK_FALSE(d.helper.FilletEntities(nullptr, d.space, withArc, picks));
+    CHECK_FALSE(d.helper.ChamferEntities(nullptr, d.space, withArc, picks));
     withArc.resize(1);
     CHECK_FALSE(d.helper.ChamferEntities(nullptr, d.space, withArc, picks));
     CHECK(d.count() == 3);
@@ -162,4 +162,50 @@ TEST_CASE("a polyline's corners between straight segments are filleted or chamfe
     const OdDbObjectId id = d.space->appendEntity(polyline.get());
     CHECK_FALSE(d.helper.FilletPolyline(nullptr, d.space, id));
     CHECK_FALSE(d.helper.FilletPolyline(nullptr, d.space, d.db->getModelSpaceId())); // no polyline
+}
+
+TEST_CASE("a line and an arc are filleted by the arc touching both next to the picks")
+{
+    CornerDrawing d;
+    d.length("FILLETRAD", 1.0);
+    OdArray<OdDbObjectId> ids;
+    ids.push_back(d.line({-10, 0, 0}, {10, 0, 0}));
+    auto lower = OdRxObjectImpl<OdDbArc>::createObject();
+    lower->setCenter({0, 3, 0});
+    lower->setRadius(2.0);
+    lower->setStartAngle(M_PI);
+    lower->setEndAngle(2.0 * M_PI);
+    ids.push_back(d.space->appendEntity(lower.get()));
+    OdArray<OdGePoint3d> picks;
+    picks.push_back({-5, 0, 0});
+    picks.push_back({-std::sqrt(2.0), 3.0 - std::sqrt(2.0), 0});
+    REQUIRE(d.helper.FilletEntities(nullptr, d.space, ids, picks));
+
+    // The fillet's centre lies 1 above the line and 2 + 1 from the arc's:
+    // (-sqrt 5, 1). It touches the line at (-sqrt 5, 0) and the arc a
+    // third of the way from (0, 3) to it, scaled to 2.
+    const double root5 = std::sqrt(5.0);
+    const OdGePoint3d onArc(-2.0 * root5 / 3.0, 3.0 - 4.0 / 3.0, 0);
+    CHECK(cornerNear(d.open(ids[0])->startPoint(), {-10, 0, 0}));
+    CHECK(cornerNear(d.open(ids[0])->endPoint(), {-root5, 0, 0}));
+    {
+        const OdDbObjectPtr object = ids[1].openObject();
+        const OdDbArc* trimmed = OdDbArc::cast(object.get());
+        OdGePoint3d start, end;
+        trimmed->getStartPoint(start);
+        trimmed->getEndPoint(end);
+        CHECK(cornerNear(start, onArc)); // the part beyond the touch point is gone
+        CHECK(cornerNear(end, {2, 3, 0}));
+    }
+    REQUIRE(d.count() == 3);
+    const OdDbObjectPtr object = d.space->entityIds()[2].openObject();
+    const OdDbArc* fillet = OdDbArc::cast(object.get());
+    REQUIRE(fillet);
+    CHECK(cornerNear(fillet->center(), {-root5, 1, 0}));
+    CHECK(fillet->radius() == doctest::Approx(1.0));
+    OdGePoint3d start, end;
+    fillet->getStartPoint(start);
+    fillet->getEndPoint(end);
+    CHECK(cornerNear(start, {-root5, 0, 0}));
+    CHECK(cornerNear(end, onArc));
 }
