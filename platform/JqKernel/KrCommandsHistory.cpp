@@ -1,17 +1,23 @@
 #include "KrCommandsHistory.h"
 #include "KrCommandToken.h"
 #include "KrDocumentManager.h"
+#include "KrExpressionParser.h"
 #include "KrHostAppServices.h"
 #include "KrServices.h"
 #include "KrSession.h"
 #include "KrSystemServices.h"
 #include "OdDxfCode.h"
+#include "OdGi.h"
 #include <algorithm>
 
 void CKrCommandsHistory::AddCommand(const CKrCommandToken& token)
 {
     // Bit of a command's flags: its name is not echoed (nor remembered).
     constexpr OdInt32 kNameNotEchoed = 0x800000;
+    // Text read while the document's parser forgets its input changes
+    // nothing here.
+    if (IsHistoryDisabled())
+        return;
     CKrCommandContext* context = m_document ? m_document->GetCommandContext() : nullptr;
     const bool lispActive = context && context->IsLISPActive();
     const bool scriptRunning = m_document && m_document->IsScriptRunning();
@@ -92,24 +98,77 @@ bool CKrCommandsHistory::CanBrowse() const
     return !m_document || m_document->GetDatabase();
 }
 
-OdResBufPtr CKrCommandsHistory::GetPreviousValue(bool /*showPoint*/)
+bool CKrCommandsHistory::IsHistoryDisabled() const
+{
+    const CKrExpressionParser* parser = m_document ? m_document->GetCurrentExpressionParser() : nullptr;
+    return parser && parser->IsHistoryDisabled();
+}
+
+OdResBufPtr CKrCommandsHistory::BrowseKeyword(ValueListData& list, bool up)
+{
+    // The request that waits: the one whose Begin made the list active.
+    const CKrUserIO* io = m_promptIO;
+    const auto local = [&](int index) {
+        CKrString text;
+        const OdResBufPtr& value = list.values.at(index);
+        if (io && value && value->restype() == kRtString && io->KeywordToLocal(CKrString(value->getString()), text))
+            return OdResBuf::newRb(kRtString, text.toOdString());
+        return OdResBufPtr();
+    };
+    const int count = list.values.size();
+    list.cursor = std::min(list.cursor, count);
+    if (up) {
+        do {
+            if (list.cursor > 0)
+                --list.cursor;
+            if (list.cursor < count)
+                if (OdResBufPtr found = local(list.cursor))
+                    return found;
+        } while (list.cursor > 0);
+        // Nothing the request offers lies before: the first one forward.
+        return BrowseKeyword(list, false);
+    }
+    while (list.cursor < count) {
+        ++list.cursor;
+        if (list.cursor < count)
+            if (OdResBufPtr found = local(list.cursor))
+                return found;
+    }
+    return OdResBufPtr();
+}
+
+OdResBufPtr CKrCommandsHistory::GetPreviousValue(bool showPoint)
 {
     ValueListData& list = BrowsedList();
+    m_lastPointTracker.Clear();
     if (!CanBrowse() || list.values.isEmpty())
         return OdResBufPtr();
+    if (m_activeList == kKeywords)
+        return BrowseKeyword(list, true);
     list.cursor = std::min(list.cursor, int(list.values.size()));
     if (list.cursor > 0)
         --list.cursor;
-    return list.values.at(list.cursor);
+    const OdResBufPtr& value = list.values.at(list.cursor);
+    if (showPoint && value && value->restype() == kRt3dPoint)
+        m_lastPointTracker.Mark(value->getPoint3d());
+    return value;
 }
 
-OdResBufPtr CKrCommandsHistory::GetNextValue(bool /*showPoint*/)
+OdResBufPtr CKrCommandsHistory::GetNextValue(bool showPoint)
 {
     ValueListData& list = BrowsedList();
+    m_lastPointTracker.Clear();
     if (!CanBrowse() || list.values.isEmpty())
         return OdResBufPtr();
+    if (m_activeList == kKeywords)
+        return BrowseKeyword(list, false);
     list.cursor = std::min(list.cursor + 1, int(list.values.size()));
-    return list.cursor < list.values.size() ? list.values.at(list.cursor) : OdResBufPtr();
+    if (list.cursor >= list.values.size())
+        return OdResBufPtr();
+    const OdResBufPtr& value = list.values.at(list.cursor);
+    if (showPoint && value && value->restype() == kRt3dPoint)
+        m_lastPointTracker.Mark(value->getPoint3d());
+    return value;
 }
 
 void CKrCommandsHistory::ResetValueCursor()
@@ -121,12 +180,14 @@ void CKrCommandsHistory::ResetValueCursor()
 void CKrCommandsHistory::EndPrompt()
 {
     ResetValueCursor();
+    m_lastPointTracker.Clear();
     m_activeList = -1;
+    m_promptIO = nullptr;
 }
 
 void CKrCommandsHistory::EndValuePrompt(ValueList list, int result, CKrUserIO* io, const OdResBufPtr& value)
 {
-    if (result == kRtNorm && m_recording && !(io && io->IsAnswerPrivate()))
+    if (result == kRtNorm && m_recording && !(io && io->IsAnswerPrivate()) && !IsHistoryDisabled())
         AddValue(list, value);
     EndPrompt();
 }
@@ -143,12 +204,15 @@ void CKrCommandsHistory::EndGetPoint(int result, CKrUserIO* io, const OdGePoint3
 
 void CKrCommandsHistory::BeginGetString(CKrUserIO*)
 {
-    m_activeList = kStrings;
+    // A colour prompt reads its text as a string: its list stays active.
+    if (m_colorPrompts == 0)
+        m_activeList = kStrings;
 }
 
 void CKrCommandsHistory::EndGetString(int result, CKrUserIO* io, const CKrString& text)
 {
-    EndValuePrompt(kStrings, result, io, OdResBuf::newRb(kRtString, text.toOdString()));
+    if (m_colorPrompts == 0)
+        EndValuePrompt(kStrings, result, io, OdResBuf::newRb(kRtString, text.toOdString()));
 }
 
 void CKrCommandsHistory::BeginGetCorner(CKrUserIO*)
@@ -199,6 +263,51 @@ void CKrCommandsHistory::BeginGetInteger(const int*, CKrUserIO*)
 void CKrCommandsHistory::EndGetInteger(int result, CKrUserIO* io, int value)
 {
     EndValuePrompt(kIntegers, result, io, OdResBuf::newRb(kRtLong, OdInt32(value)));
+}
+
+void CKrCommandsHistory::BeginGetScaleFactor(CKrUserIO*)
+{
+    m_activeList = kScaleFactors;
+}
+
+void CKrCommandsHistory::EndGetScaleFactor(int result, CKrUserIO* io, double value)
+{
+    EndValuePrompt(kScaleFactors, result, io, OdResBuf::newRb(kRtReal, value));
+}
+
+void CKrCommandsHistory::BeginGetKeyword(CKrUserIO* io)
+{
+    m_activeList = kKeywords;
+    m_promptIO = io;
+}
+
+void CKrCommandsHistory::EndGetKeyword(int result, CKrUserIO* io, const CKrString& keyword)
+{
+    EndValuePrompt(kKeywords, result, io, OdResBuf::newRb(kRtString, keyword.toOdString()));
+}
+
+void CKrCommandsHistory::BeginGetColor(CKrUserIO*)
+{
+    ++m_colorPrompts;
+    m_activeList = kColors;
+}
+
+void CKrCommandsHistory::EndGetColor(int result, CKrUserIO* io, const OdCmEntityColor& color)
+{
+    if (m_colorPrompts > 0)
+        --m_colorPrompts;
+    const OdInt32 value = color.isByColor() ? OdInt32(color.serializeOut()) : OdInt32(color.colorIndex());
+    EndValuePrompt(kColors, result, io, OdResBuf::newRb(kRtLong, value));
+}
+
+void CKrCommandsHistory::BeginGetReal(CKrUserIO*)
+{
+    m_activeList = kReals;
+}
+
+void CKrCommandsHistory::EndGetReal(int result, CKrUserIO* io, double value)
+{
+    EndValuePrompt(kReals, result, io, OdResBuf::newRb(kRtReal, value));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // given at each kind of prompt (browsed with Up and Down), and the tree of
 // command records, whose top-level entries also go to the session history.
 #include "KrHistoryCommand.h"
+#include "KrLastPointTracker.h"
 #include "KrString.h"
 #include "KrUserIO.h"
 #include "OdResBuf.h"
@@ -59,6 +60,10 @@ public:
         kDistances,
         kOrientations,
         kIntegers,
+        kScaleFactors,
+        kKeywords,
+        kColors,
+        kReals,
         kValueListCount
     };
     // Appends a value unless it equals the list's last one; the list's
@@ -71,7 +76,11 @@ public:
     // no prompt waits): the value before the cursor, which steps back (and
     // stays at the oldest); the value behind it, which steps forward (null
     // once behind the newest). Null for an empty list and for a document
-    // without a drawing.
+    // without a drawing. With showPoint, a point value is marked by the
+    // last-point tracker (anything else marks nothing). At a keyword prompt
+    // only the remembered keywords that the waiting request offers are
+    // browsed, each answered as a string of its local keyword; Up past the
+    // oldest such keyword gives the first one forward from there.
     OdResBufPtr GetPreviousValue(bool showPoint);
     OdResBufPtr GetNextValue(bool showPoint);
     // Every list's cursor goes behind its last entry.
@@ -98,6 +107,25 @@ public:
     void EndGetOrientation(int result, CKrUserIO* io, double value) override;
     void BeginGetInteger(const int* defaultValue, CKrUserIO* io) override;
     void EndGetInteger(int result, CKrUserIO* io, int value) override;
+    // Scale factors and reals (5001), keywords (their global form, 5005),
+    // colours (5010: the palette index, 256 ByLayer and 0 ByBlock; a true
+    // colour as its stored form, the method 0xC2 in its top byte). A colour's text is read through
+    // a string prompt: its string events belong to the colour prompt.
+    void BeginGetScaleFactor(CKrUserIO* io) override;
+    void EndGetScaleFactor(int result, CKrUserIO* io, double value) override;
+    void BeginGetKeyword(CKrUserIO* io) override;
+    void EndGetKeyword(int result, CKrUserIO* io, const CKrString& keyword) override;
+    void BeginGetColor(CKrUserIO* io) override;
+    void EndGetColor(int result, CKrUserIO* io, const OdCmEntityColor& color) override;
+    void BeginGetReal(CKrUserIO* io) override;
+    void EndGetReal(int result, CKrUserIO* io, double value) override;
+
+    // Marks a browsed point (registered with the document's input point
+    // manager by the document).
+    CKrLastPointTracker* GetLastPointTracker() { return &m_lastPointTracker; }
+    // Whether what the document reads now is to be forgotten: the parser
+    // processing its current token reports IsHistoryDisabled.
+    bool IsHistoryDisabled() const;
 
     // The document whose records these are (its id goes with each line of
     // the session history); the owning document sets it.
@@ -136,10 +164,16 @@ private:
     void EndValuePrompt(ValueList list, int result, CKrUserIO* io, const OdResBufPtr& value);
     ValueListData& BrowsedList() { return m_lists[m_activeList >= 0 ? m_activeList : kCommandNames]; }
     bool CanBrowse() const;
+    OdResBufPtr BrowseKeyword(ValueListData& list, bool up);
 
     ValueListData m_lists[kValueListCount];
     int m_activeList = -1;
     std::vector<std::unique_ptr<CKrHistoryCommand>> m_records;
     std::deque<CKrHistoryCommand*> m_openRecords;
     const CKrDocument* m_document = nullptr;
+    CKrLastPointTracker m_lastPointTracker;
+    // Open colour prompts: their string prompts are part of them.
+    int m_colorPrompts = 0;
+    // The service whose keyword prompt waits (its keywords are browsed).
+    const CKrUserIO* m_promptIO = nullptr;
 };

@@ -52,6 +52,11 @@ public:
     void SetCommandNamesSuppressed(bool on) { m_namesSuppressed = on; }
     bool IsSystemOutputSuppressed() const { return m_systemOutputSuppressed; }
     void SuppressSystemOutput() { m_systemOutputSuppressed = true; }
+    // While set, nothing read through this parser is remembered: no
+    // command name or answer reaches the document's value lists, command
+    // records or session history.
+    bool IsHistoryDisabled() const { return m_historyDisabled; }
+    void SetHistoryDisabled(bool on) { m_historyDisabled = on; }
 
     const CKrExpressionParserData& GetParserData() const { return m_data; }
     void SetParserData(const CKrExpressionParserData& data) { m_data = data; }
@@ -79,4 +84,5 @@ private:
     bool m_outputSuppressed = false;
     bool m_namesSuppressed = false;
     bool m_systemOutputSuppressed = false;
+    bool m_historyDisabled = false;
 };

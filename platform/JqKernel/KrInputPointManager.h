@@ -230,6 +230,11 @@ public:
     using PressHook = std::function<bool(QEvent* event)>;
     virtual void SetPressHook(PressHook hook) = 0;
 
+    // The trackers want the keys typed into the command line for
+    // themselves: the line swallows them. A manager without such trackers
+    // wants none.
+    virtual bool GetSkipKeyboardInput() const { return false; }
+
 private:
     OdGePoint3d m_basePoint;
     OdGePoint3d m_snapPoint;

@@ -5,6 +5,7 @@
 #include "KrSelectionFilter.h"
 #include "KrUserIO.h"
 #include "OdGe.h"
+#include <cstdint>
 #include <vector>
 
 class CKrSelectionSet;
@@ -31,6 +32,36 @@ public:
     virtual int DoEntselKeepPickfirst(const CKrString& prompt, CKrSelectionSet* set,
                                       const CKrSelectionFilter* filter, OdGePoint3d& point, bool& pointReturned,
                                       int optionFlags, int removeFlags, const CKrTrackerList* trackers) = 0;
+
+    // The object selection the Wv API module asks for: the prompt, the set,
+    // the module's array argument, a pick point when present (in the
+    // coordinates the matrix maps to the world; null matrix: world), the
+    // further given points (may be null), the option flags, the remove
+    // flags and the module's last argument. With a point the objects under
+    // it are selected (point-only), else the user selects. The two
+    // arguments of the module mean nothing to this service: a service that
+    // understands them overrides this operation. Answers as DoSSGet.
+    virtual int SelectObjects(const CKrString& prompt, CKrSelectionSet* set, void* /*arrayArgument*/,
+                              const OdGePoint3d* point, bool pointPresent, const OdGeMatrix3d* matrix,
+                              std::vector<OdGePoint3d>* points, std::uint32_t optionFlags, std::uint32_t removeFlags,
+                              void* /*lastArgument*/)
+    {
+        constexpr int kUser = 1;
+        constexpr int kPointOnly = 0x400;
+        std::vector<OdGePoint3d> given;
+        if (points)
+            given = *points;
+        int mode = kUser;
+        if (pointPresent && point) {
+            OdGePoint3d world = *point;
+            if (matrix)
+                world.transformBy(*matrix);
+            given.insert(given.begin(), world);
+            mode |= kPointOnly;
+        }
+        return DoSSGet(mode, set, int(optionFlags), prompt, CKrString(), nullptr, &given, false, int(removeFlags),
+                       nullptr);
+    }
 };
 
 // The selection face of a user-input service; null when it has none.

@@ -13,6 +13,7 @@
 class OdDbObjectId;
 class OdDbEntity;
 template <class T> class OdSmartPtr;
+class OdCmEntityColor;
 
 class CKrCommandExpression;
 class CKrDocument;
@@ -62,6 +63,15 @@ public:
     // the set's members (also after a cancel).
     virtual void BeginSSGet(CKrUserIO* /*io*/) {}
     virtual void EndSSGet(int /*result*/, CKrUserIO* /*io*/, const std::vector<OdDbObjectId>& /*ids*/) {}
+    // Scale factor, colour and real-number prompts (the colour prompt asks
+    // for its text through a string prompt, whose events come between its
+    // own Begin and End).
+    virtual void BeginGetScaleFactor(CKrUserIO* /*io*/) {}
+    virtual void EndGetScaleFactor(int /*result*/, CKrUserIO* /*io*/, double /*value*/) {}
+    virtual void BeginGetColor(CKrUserIO* /*io*/) {}
+    virtual void EndGetColor(int /*result*/, CKrUserIO* /*io*/, const OdCmEntityColor& /*color*/) {}
+    virtual void BeginGetReal(CKrUserIO* /*io*/) {}
+    virtual void EndGetReal(int /*result*/, CKrUserIO* /*io*/, double /*value*/) {}
 };
 
 // One input request: a prompt being asked.
@@ -261,4 +271,12 @@ public:
     {
         return -5001;
     }
+
+    // A global keyword as the local keyword of the waiting request's
+    // keyword table; false when the request offers no such keyword.
+    virtual bool KeywordToLocal(const CKrString& /*global*/, CKrString& /*local*/) const { return false; }
+    // The colour prompt of the command base tells the service's reactors
+    // that it begins and how it ended.
+    virtual void FireBeginGetColor() {}
+    virtual void FireEndGetColor(int /*result*/, const OdCmEntityColor& /*color*/) {}
 };

@@ -153,3 +153,13 @@ std::int64_t KrCurrentProcessId()
 {
     return std::int64_t(::getpid());
 }
+
+CKrDockWidget* CKrMainWindowState::FindDockWidgetAt(const void* widget) const
+{
+    if (!widget)
+        return nullptr;
+    for (CKrDockWidget* dock : GetDockWidgets())
+        if (dock && static_cast<const void*>(dock->GetDockWidget()) == widget)
+            return dock;
+    return nullptr;
+}

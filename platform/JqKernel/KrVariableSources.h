@@ -106,6 +106,9 @@ public:
     // Shows or hides the dock window.
     void SetVisible(bool visible) const;
     CKrString GetWindowTitle() const;
+    // Makes the dock shown by default (IsDefaultVisible); docks that keep
+    // no such state ignore it.
+    virtual void SetDefaultVisible(bool /*on*/) {}
 };
 
 class CKrMainWindowState
@@ -117,6 +120,11 @@ public:
     virtual QList<CKrDockWidget*> GetDockWidgets() const = 0;
     // The first dock widget that hosts the widget, or null.
     virtual CKrDockWidget* FindDockWidgetOf(const QObject* content) const;
+    // The dock widget whose own window is the given widget, or null. The
+    // widget is known by its address only (a widget's QObject part starts
+    // where the widget does), so that code without the widgets library can
+    // ask.
+    CKrDockWidget* FindDockWidgetAt(const void* widget) const;
     virtual QObject* GetPropertiesWindow() const = 0;
     virtual QObject* GetCommandWindow() const = 0;
     // The ribbon's menu-bar controls: false when the window has no ribbon

@@ -282,6 +282,37 @@ public:
     virtual OdDbObjectPtr GetMLeaderTolerance(OdDbObject* /*mleader*/) { return OdDbObjectPtr(); }
 };
 
+// What the helper's object operations reach: an object with an associated
+// item that has a text (GetObjectText), and an object with a query and a
+// setter reached through its interface part (CallObjectQuery,
+// CallObjectSetter).
+class CKrWvAPITextItem
+{
+public:
+    virtual ~CKrWvAPITextItem() = default;
+    virtual CKrString GetText() const = 0;
+};
+
+class CKrWvAPIItemOwner
+{
+public:
+    virtual ~CKrWvAPIItemOwner() = default;
+    virtual const CKrWvAPITextItem* GetAssociatedItem() const = 0;
+};
+
+class CKrWvAPIFlagInterface
+{
+public:
+    virtual ~CKrWvAPIFlagInterface() = default;
+};
+
+class CKrWvAPIFlagObject : public CKrWvAPIFlagInterface
+{
+public:
+    virtual bool Query() const = 0;
+    virtual void Set(bool value) = 0;
+};
+
 void SetWvAPIHelper(CKrWvAPIHelper* helper);
 CKrWvAPIHelper* GetWvAPIHelper();
 

@@ -12,6 +12,8 @@ public:
     virtual ~KrContentManager() = default;
     // True when the editor took the key (the shortcut then runs nothing).
     virtual bool ProcessShortcuts(const QKeySequence& key) = 0;
+    // The editor took the last key typed: the command line swallows it.
+    virtual bool GetSkipLastKeyboardInput() const { return false; }
 };
 
 class CKrTableEditor

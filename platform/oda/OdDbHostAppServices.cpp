@@ -1,4 +1,5 @@
 #include "OdDbHostAppServices.h"
+#include "OdDbPlotSettingsValidator.h"
 #include "OdEditor.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,12 @@ OdString OdDbHostAppServices::findFile(const OdString& fileName, OdDbDatabase* d
             return QDir::toNativeSeparators(beside.absoluteFilePath());
     }
     return OdString();
+}
+
+OdDbPlotSettingsValidator* OdDbHostAppServices::plotSettingsValidator()
+{
+    static OdStaticRxObject<OdDbPlotSettingsValidator2> validator;
+    return &validator;
 }
 
 OdString OdDbHostAppServices::product()

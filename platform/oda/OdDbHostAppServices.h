@@ -8,6 +8,8 @@
 #include "OdSmartPtr.h"
 #include "OdStreamBuf.h"
 
+class OdDbPlotSettingsValidator;
+
 class OdDbHostAppServices : public OdRxObject
 {
     ODKIT_DECLARE_MEMBERS(OdDbHostAppServices)
@@ -60,6 +62,10 @@ class OdDbHostAppServices : public OdRxObject
     virtual OdInt16 getMtMode() const { return 0; }
     // The layout manager of the drawings of these services.
     OdDbLayoutManager* layoutManager() { return &m_layoutManager; }
+    // The validator through which plot settings of these services'
+    // drawings are changed; by default the kit's one process-wide
+    // validator (an OdDbPlotSettingsValidator2).
+    virtual OdDbPlotSettingsValidator* plotSettingsValidator();
 
 private:
     OdDbLayoutManager m_layoutManager;

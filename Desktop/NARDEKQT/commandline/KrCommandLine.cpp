@@ -1,19 +1,27 @@
 #include "KrCommandLine.h"
+#include "KrActiveDocument.h"
+#include "KrAutocomplete.h"
 #include "KrCommandLineScriptHandler.h"
 #include "KrCommandNameList.h"
 #include "KrCommandWindow.h"
 #include "KrCommandToken.h"
 #include "KrCommandsHistory.h"
 #include "KrHostAppServices.h"
+#include "KrInputPointManager.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
+#include "KrResources.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
+#include "KrTableEditor.h"
+#include "KrUI.h"
 #include "KrUtils.h"
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -42,6 +50,47 @@ bool lineInputHistoryAllowed()
     }
 }
 
+// The sixth option of the autocomplete preferences (AutoCorrect): on
+// without preferences.
+bool lineAutocompleteSelectionFollows()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return true;
+    try {
+        CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
+        CKrPreferencesAutocomplete* autocomplete = profile ? profile->GetPreferences().GetAutocomplete() : nullptr;
+        return !autocomplete || autocomplete->GetAutoCorrect();
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+// The ribbon shows key tips, and their test applies: it is skipped while
+// the resources have the ribbon feature and DEBUGMODE lacks 0x40000000.
+bool lineKeyTipsShown()
+{
+    constexpr qint32 kKeyTipTest = 0x40000000;
+    CKrResources* resources = GetKrResources();
+    if (resources && resources->featureRibbonUI() && !(KrReadVariableNumber("DEBUGMODE") & kKeyTipTest))
+        return false;
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrUI* ui = services ? services->GetUI() : nullptr;
+    QWidget* widget = ui ? ui->GetRibbonBar() : nullptr;
+    CKrRibbonUI* ribbonUI = GetKrRibbonUI();
+    CKrRibbonBar* ribbon = widget && ribbonUI ? ribbonUI->AsRibbonBar(widget) : nullptr;
+    return ribbon && ribbon->IsKeyTipsEnabled();
+}
+
+CKrAutocompleteContainer* lineContainer()
+{
+    CKrAutocompleteHandler* handler = CKrAutocompleteHandler::instance();
+    return handler ? handler->getContainer() : nullptr;
+}
+
+// An autocomplete entry's name: its text up to the first blank.
+QString lineEntryName(const QModelIndex& index) { return index.data().toString().section(QLatin1Char(' '), 0, 0); }
+
 QString lineValueText(const OdResBufPtr& value, CKrDocument* document)
 {
     if (!value)
@@ -64,12 +113,24 @@ CKrCommandLine::CKrCommandLine(CKrCommandWindow* window, QWidget* parent) : QTex
     const int margin = int(document()->documentMargin());
     document()->setDocumentMargin(0);
     setViewportMargins(margin, 0, margin, 0);
-    // TODO(input): the command base library's autocomplete list; the line
-    // completes with Tab meanwhile.
+    // The command base's autocomplete list offers the names Tab completes.
+    CKrAutocompleteHandler* handler = CKrAutocompleteHandler::create();
+    handler->SetEntrySource([] {
+        CKrCommandNameList& names = CKrCommandNameList::Instance();
+        if (!names.IsLoaded())
+            names.Load();
+        return names.GetNames();
+    });
+    connect(this, &QTextEdit::textChanged, this, &CKrCommandLine::onCommandLineTextChanged);
+    installEventFilter(this);
 }
 
 CKrCommandLine::~CKrCommandLine()
 {
+    if (CKrAutocompleteContainer* container = lineContainer())
+        if (container->GetAttachedWidget() == this)
+            container->popWidgetFromAutocomplete(nullptr, this);
+    CKrAutocompleteHandler::destroy();
     // The second window's line shares the main line's text, which stays.
     if (m_secondWindowLine)
         setDocument(nullptr);
@@ -135,6 +196,20 @@ void CKrCommandLine::RefreshPromptLine(bool blockSignals)
     CKrPromptState* state = ActiveState();
     if (!state)
         return;
+    // While the autocomplete list is up, the list keeps the line.
+    if (!m_programmaticChange) {
+        try {
+            CKrAutocompleteContainer* container = lineContainer();
+            if (container && IsServedBy(container) && container->isListVisible()) {
+                state->input.clear();
+                state->completion.clear();
+                state->tailHtml.clear();
+                return;
+            }
+        } catch (...) {
+            CKrUtils::Lippincott();
+        }
+    }
     if (state->outputDeferred) {
         m_window->InvalidatePrompt();
         m_inputCacheValid = true;
@@ -218,10 +293,34 @@ void CKrCommandLine::BrowseHistory(bool up)
     SetInputText(CKrString(lineValueText(value, document)), true);
 }
 
+bool CKrCommandLine::IsKeySwallowed(QKeyEvent* event) const
+{
+    CKrDocument* document = m_window->MainWindow()->GetDocument();
+    if (!document)
+        return false;
+    if (CKrInputPointManager* points = document->GetInputPointManager()) {
+        points->UpdateTrackers(event);
+        if (points->GetSkipKeyboardInput())
+            return true;
+    }
+    if (CKrTableEditorManager* tables = GetKrTableEditorManager())
+        if (tables->IsInTableEdit(document))
+            if (CKrTableEditor* editor = tables->GetActiveEditor())
+                if (KrContentManager* content = editor->ContentManager())
+                    if (content->GetSkipLastKeyboardInput())
+                        return true;
+    return event->key() != Qt::Key_Escape && lineKeyTipsShown();
+}
+
 void CKrCommandLine::keyPressEvent(QKeyEvent* event)
 {
-    // TODO(input): the input point manager and the dynamic-input tracker see
-    // the key first (UpdateTrackers, GetSkipKeyboardInput).
+    // The input point manager sees the key first; it, an in-place table
+    // editor or the ribbon's key tips may swallow it.
+    if (IsKeySwallowed(event)) {
+        event->accept();
+        return;
+    }
+    // TODO(input): the dynamic-input tracker takes part (DYNMODE above 0).
     CKrDocument* document = m_window->MainWindow()->GetDocument();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     QTextCursor cursor = textCursor();
@@ -336,6 +435,16 @@ void CKrCommandLine::keyPressEvent(QKeyEvent* event)
 
 bool CKrCommandLine::event(QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        CKrAutocompleteContainer* container = lineContainer();
+        if ((reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason) && container &&
+            container->isListVisible() && !container->GetMouseState() &&
+            !(QApplication::mouseButtons() & Qt::RightButton)) {
+            container->hideList();
+            return true;
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
@@ -381,4 +490,166 @@ void CKrCommandLine::insertFromMimeData(const QMimeData* source)
     if (!source || !source->hasText())
         return;
     InsertPlainText(source->text());
+}
+
+// --- The autocomplete list ------------------------------------------------------------------------
+
+QString CKrCommandLine::GetSearchText() const
+{
+    QString text = toPlainText();
+    text.remove(CKrCommandWindow::IdlePromptWord() + QStringLiteral(": "));
+    return text;
+}
+
+bool CKrCommandLine::IsServedBy(const CKrAutocompleteContainer* container) const
+{
+    if (!container)
+        return false;
+    if (container->GetAttachedWidget() == this)
+        return true;
+    const CKrCommandWindow* second = m_window->MainWindow()->GetSecondWindow();
+    return m_secondWindowLine && second && container->GetWindow() == second;
+}
+
+void CKrCommandLine::AttachToContainer(CKrAutocompleteContainer* container, QWidget* window)
+{
+    container->pushWidgetInAutocomplete(window, this);
+    QListView* view = container->GetListView();
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CKrCommandLine::slot_handleSelectionChanged, Qt::UniqueConnection);
+    connect(view, &QAbstractItemView::entered, this, &CKrCommandLine::slot_itemEntered, Qt::UniqueConnection);
+    connect(view, &QAbstractItemView::pressed, this, &CKrCommandLine::slot_processSearchItem, Qt::UniqueConnection);
+}
+
+void CKrCommandLine::onCommandLineTextChanged()
+{
+    CKrAutocompleteHandler* handler = CKrAutocompleteHandler::instance();
+    if (!handler)
+        return;
+    CKrCommandWindow* main = m_window->MainWindow();
+    CKrAutocompleteContainer* container = handler->getContainer();
+    if (main->SecondWindowHasFocus()) {
+        // Only the second window's line serves the list then.
+        CKrCommandWindow* second = main->GetSecondWindow();
+        if (!m_secondWindowLine || !second || !(second->isActiveWindow() || second->isWindow()))
+            return;
+        handler->SetSecondContainer(true);
+        if (container && container->GetWindow() != second) {
+            container->popWidgetFromAutocomplete(second, this);
+            handler->removeAutocompleteContainer();
+            container = nullptr;
+        }
+        if (!container)
+            container = handler->createAutocompleteContainer(second);
+        if (container->GetAttachedWidget() != this || container->isConnectionRemoved())
+            AttachToContainer(container, second);
+    } else {
+        if (m_secondWindowLine)
+            return;
+        handler->SetSecondContainer(false);
+        if (container && container->GetAttachedWidget() != this) {
+            container->popWidgetFromAutocomplete(m_window, this);
+            handler->removeAutocompleteContainer();
+            container = nullptr;
+        }
+        if (!container)
+            container = handler->createAutocompleteContainer(m_window);
+        if (isVisible() && (container->GetAttachedWidget() != this || container->isConnectionRemoved()))
+            AttachToContainer(container, m_window);
+    }
+    container->displayList(GetSearchText(), true);
+}
+
+void CKrCommandLine::slot_handleSelectionChanged(const QItemSelection& selected, const QItemSelection&)
+{
+    CKrAutocompleteContainer* container = lineContainer();
+    if (!container)
+        return;
+    const QModelIndexList indexes = selected.indexes();
+    if (indexes.isEmpty()) {
+        SetCompletion(CKrString());
+        return;
+    }
+    if ((!lineAutocompleteSelectionFollows() && !container->GetSelectionFlag()) || m_erasing)
+        return;
+    const QString entry = lineEntryName(indexes.first());
+    const QString search = container->GetSearchData();
+    if (!entry.startsWith(search, Qt::CaseInsensitive)) {
+        if (!container->GetSelectionFlag())
+            SetCompletion(CKrString(entry));
+        return;
+    }
+    SetCompletion(CKrString());
+    if (container->GetMouseState()) {
+        m_window->activateWindow();
+        return;
+    }
+    if (!IsServedBy(container))
+        return;
+    SetInputText(CKrString(entry), true);
+    // The part the list added is selected, so that typing goes on over it.
+    QTextCursor cursor = textCursor();
+    const int last = document()->characterCount() - 1;
+    cursor.setPosition(std::min(m_inputStart + int(search.size()), last));
+    cursor.setPosition(std::min(m_inputStart + int(entry.size()), last), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void CKrCommandLine::slot_itemEntered(const QModelIndex& index)
+{
+    if (index.isValid())
+        m_erasing = false;
+}
+
+void CKrCommandLine::slot_processSearchItem(const QModelIndex& index)
+{
+    CKrAutocompleteContainer* container = lineContainer();
+    if (!(QApplication::mouseButtons() & Qt::LeftButton) || !index.isValid() || !container ||
+        !container->isListVisible())
+        return;
+    container->ResetMouseState();
+    const QString entry = lineEntryName(index);
+    SetInputText(CKrString(entry), m_secondWindowLine);
+    container->hideList();
+    m_window->SubmitInput(CKrString(entry + QLatin1Char('\n')));
+}
+
+bool CKrCommandLine::eventFilter(QObject* watched, QEvent* event)
+{
+    CKrAutocompleteContainer* container = lineContainer();
+    if (watched != this || event->type() != QEvent::KeyPress || !container || container->isConnectionRemoved())
+        return QTextEdit::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    m_erasing = false;
+    container->ResetMouseState();
+    const bool ends = key->key() == Qt::Key_Space || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return ||
+                      key->key() == Qt::Key_Enter;
+    if (container->isListVisible()) {
+        if (ends) {
+            container->hideList();
+            QTextCursor cursor = textCursor();
+            cursor.setPosition(std::min(m_inputEnd, document()->characterCount() - 1));
+            setTextCursor(cursor);
+        }
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (IsServedBy(container)) {
+                container->ForwardKey(key->key());
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+        m_erasing = true;
+    if (ends)
+        container->removedAutoCompleteListNotification();
+    return QTextEdit::eventFilter(watched, event);
 }

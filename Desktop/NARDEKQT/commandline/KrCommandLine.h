@@ -5,8 +5,10 @@
 // walks the input history with Up and Down, completes names with Tab and
 // hands multi-line pastes to the script handler.
 #include "KrString.h"
+#include <QItemSelection>
 #include <QTextEdit>
 
+class CKrAutocompleteContainer;
 class CKrCommandWindow;
 struct CKrPromptState;
 
@@ -43,8 +45,24 @@ public:
     // A key the output pane passed on.
     bool HandleForwardedKey(QKeyEvent* event);
 
+    // The search text of the autocomplete list: the line's plain text
+    // without the idle prompt's prefix (its word followed by ": ").
+    QString GetSearchText() const;
+    // The autocomplete container serves this line (it is attached to it,
+    // or made for the second window that this line belongs to).
+    bool IsServedBy(const CKrAutocompleteContainer* container) const;
+
+public slots:
+    // The line's text changed: the autocomplete list follows it.
+    void onCommandLineTextChanged();
+    // The autocomplete list's selection, hovered entry and clicked entry.
+    void slot_handleSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void slot_itemEntered(const QModelIndex& index);
+    void slot_processSearchItem(const QModelIndex& index);
+
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -52,9 +70,17 @@ protected:
 private:
     CKrPromptState* ActiveState() const;
     void BrowseHistory(bool up);
+    // Whether the key is swallowed before the line sees it: the input
+    // point manager skips keyboard input, an in-place table editor took
+    // the key, or the ribbon shows key tips (not for Escape).
+    bool IsKeySwallowed(QKeyEvent* event) const;
+    // Attaches this line to the container and connects the list's signals.
+    void AttachToContainer(CKrAutocompleteContainer* container, QWidget* window);
 
     CKrCommandWindow* m_window;
     bool m_secondWindowLine = false;
+    // Backspace or Delete was pressed while the autocomplete list is on.
+    bool m_erasing = false;
     bool m_programmaticChange = false;
     qint32 m_inputStart = 0;
     qint32 m_inputEnd = 0;

@@ -322,12 +322,8 @@ void CKrCommandWindow::PutString(const CKrString& text, CKrDocument* document, b
     const bool idle = !context || context->IsEmpty();
     if (idle && (state->promptHtml.isEmpty() ||
                  (!text.isEmpty() && state->input.isEmpty() && state->committed.isEmpty()))) {
-        CKrHostAppServices* host = windowHost();
-        QString word = host ? QString(host->getCMDLNTEXT()) : QString();
-        // An empty word before the colon reads as broken.
-        if (word.isEmpty())
-            word = windowTr("Command");
-        ProcessText(QStringLiteral("\n%1: ").arg(KrCommandLineEncodeHTML(word)), document, *state, wroteLine);
+        ProcessText(QStringLiteral("\n%1: ").arg(KrCommandLineEncodeHTML(IdlePromptWord())), document, *state,
+                    wroteLine);
     }
     if (document != m_document)
         return;
@@ -696,6 +692,14 @@ void CKrCommandWindow::ShowSecondWindow(bool show)
     if (CKrTestUtils::IsGUIEnabled())
         m_secondWindow->setFocus(Qt::OtherFocusReason);
     m_secondWindow->m_output->ScrollToEnd();
+}
+
+QString CKrCommandWindow::IdlePromptWord()
+{
+    CKrHostAppServices* host = windowHost();
+    const QString word = host ? QString(host->getCMDLNTEXT()) : QString();
+    // An empty word before the colon reads as broken.
+    return word.isEmpty() ? windowTr("Command") : word;
 }
 
 bool CKrCommandWindow::SecondWindowHasFocus() const

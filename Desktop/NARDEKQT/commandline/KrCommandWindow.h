@@ -42,6 +42,9 @@ public:
     CKrCommandWindow* GetSecondWindow() const { return m_secondWindow; }
     bool IsSecondWindow() const { return m_isSecond; }
     bool SecondWindowHasFocus() const;
+    // The word of the idle prompt: CMDLNTEXT, or the translated "Command"
+    // while it is empty.
+    static QString IdlePromptWord();
     // Colours and font from the display preferences.
     void ApplyDisplaySettings();
     // The same from given colours and font.

@@ -380,7 +380,7 @@ void CKrDocumentImpl::Deactivate()
         if (m_manager && m_manager->FindDocumentByDatabase(m_database.get()) == this)
             m_manager->FireDatabaseDetached(this);
         m_hvtWrapper->SetDocument(nullptr);
-        m_inputPoints->RemoveTracker(&m_lastPointTracker);
+        m_inputPoints->RemoveTracker(m_commandsHistory.GetLastPointTracker());
         // TODO(input): the user-input service's own selection set and its
         // highlight tracker are cleared here.
         if (m_device) {
@@ -475,7 +475,7 @@ void CKrDocumentImpl::AttachDatabase(const CKrDatabasePtr& database)
     m_inputPoints->AddInputContextReactor(&m_historyReactor);
     // The command history remembers the answers of the prompts.
     m_inputPoints->AddInputContextReactor(&m_commandsHistory);
-    m_inputPoints->AddTracker(&m_lastPointTracker, true);
+    m_inputPoints->AddTracker(m_commandsHistory.GetLastPointTracker(), true);
 
     if (m_manager && m_manager->FindDocumentByDatabase(m_database.get()) == this)
         m_manager->FireDatabaseAttached(this);

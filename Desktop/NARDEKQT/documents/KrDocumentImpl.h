@@ -254,7 +254,6 @@ private:
     CKrDocumentLayoutReactor m_layoutReactor{*this};
     CKrDocumentHistoryReactor m_historyReactor{*this};
     CKrDeviceReactor m_deviceReactor;
-    CKrTracker m_lastPointTracker;
     CKrEditorTracker* m_editorTracker = nullptr;
     CKrDisplayDeviceBase* m_deviceOverride = nullptr;
     CKrDocumentManagerImpl* m_manager = nullptr;

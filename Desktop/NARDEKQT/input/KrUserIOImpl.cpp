@@ -22,6 +22,9 @@
 #include <QCoreApplication>
 #include <QThread>
 #include "KrKeywordArray.h"
+#include "KrExpressionParser.h"
+#include "KrKeywordTable.h"
+#include "OdGi.h"
 #include <gsl/gsl>
 #include <type_traits>
 #include <utility>
@@ -361,7 +364,10 @@ void CKrUserIOImpl::EchoAnswer(const CKrCommandExpression& answer)
 
 void CKrUserIOImpl::RecordAnswer(const CKrCommandExpression& answer)
 {
-    m_answerPrivate = answer.GetParserData().IsSecret();
+    // A secret, or anything read while the parser forgets its input, is
+    // remembered nowhere.
+    const CKrExpressionParser* parser = m_document ? m_document->GetCurrentExpressionParser() : nullptr;
+    m_answerPrivate = answer.GetParserData().IsSecret() || (parser && parser->IsHistoryDisabled());
     CKrCommandsHistory* history = m_document ? m_document->GetCommandsHistory() : nullptr;
     CKrHistoryCommand* record = history ? history->GetCurrentRecord() : nullptr;
     if (record && !m_answerPrivate && answer.GetBuffer())
@@ -408,6 +414,22 @@ void CKrUserIOImpl::FireBeginQuiescentState()
 void CKrUserIOImpl::FireEndQuiescentState()
 {
     NotifyReactors([this](CKrInputContextReactor* r) { r->endQuiescentState(m_document); });
+}
+
+bool CKrUserIOImpl::KeywordToLocal(const CKrString& global, CKrString& local) const
+{
+    const CKrKeywordTable* keywords = GetCurrentKeywords();
+    return keywords && keywords->GlobalToLocal(global, local);
+}
+
+void CKrUserIOImpl::FireBeginGetColor()
+{
+    NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetColor(this); });
+}
+
+void CKrUserIOImpl::FireEndGetColor(int result, const OdCmEntityColor& color)
+{
+    NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetColor(result, this, color); });
 }
 
 void CKrUserIOImpl::AddInputContextReactor(CKrInputContextReactor* reactor)
@@ -746,11 +768,13 @@ int CKrUserIOImpl::GetDouble(const CKrString& prompt, const double* defaultValue
     if (result && result != defaultValue)
         *result = 0.0;
     int code = kRtError;
+    SetPromptText(prompt, false);
+    NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetReal(this); });
     const auto end = gsl::finally([&] {
         if (result)
             *result = value;
+        NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetReal(code, this, value); });
     });
-    SetPromptText(prompt, false);
     // TODO(input): the drawing's own units formatter, held by its database.
     OdStaticRxObject<CKrUnitsFormatter> formatter;
     const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();

@@ -186,6 +186,10 @@ public:
                                           KrUserImageCallback callback, void* data) override;
     bool RemoveUserImage(CKrUserImageTracker* image) override;
     int GetUserImageCount() const { return int(m_userImages.size()); }
+    // Through the innermost request's keyword table.
+    bool KeywordToLocal(const CKrString& global, CKrString& local) const override;
+    void FireBeginGetColor() override;
+    void FireEndGetColor(int result, const OdCmEntityColor& color) override;
     // --- In-place text editing (KrUserIONoteEditing.cpp) ---------------------
     // Edits the text entity in place with the note editor. A registered
     // note-editor manager that handles the mode gets the whole editing

@@ -2,7 +2,10 @@
 #include "KrCCSInfo.h"
 #include "KrDatabase.h"
 #include "KrHistoryStack.h"
+#include "KrHostAppServices.h"
 #include "KrLayoutControl.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
 #include "KrWvAPIHelperImpl.h"
 #include "OdDbDictionary.h"
 #include "OdDbEntities.h"
@@ -55,8 +58,11 @@ bool CKrWvAPIHelperImpl::GetPreviousCCS(OdSmartPtr<CKrDatabase> database, OdGeMa
 
 void CKrWvAPIHelperImpl::FixEmptyLayouts(OdArray<OdDbObjectId> layouts, CKrDatabase* database)
 {
-    // TODO(hostapp): the host services hand out their plot-settings
-    // validator, which is asked for here first (its answer is not used).
+    // The host services' plot-settings validator is asked for first (its
+    // answer is not kept): a host makes it ready before layouts change.
+    if (CKrSystemServices* services = GetKrSystemServices())
+        if (CKrHostAppServices* host = services->GetHostAppServices())
+            (void)host->plotSettingsValidator();
     for (const OdDbObjectId& id : layouts)
     {
         const OdDbObjectPtr object = id.openObject(OdDb::kForWrite);

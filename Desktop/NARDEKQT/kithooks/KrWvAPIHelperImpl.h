@@ -213,6 +213,32 @@ public:
     OdDbObjectPtr GetMLeaderTolerance(OdDbObject* mleader) override;
     // The build's edition text, beginning with a blank.
     static QString EditionText();
+    // The document's drawing window updates its title and the main
+    // window's status bar follows the document; nothing without a main
+    // window.
+    void UpdateDocumentTitleAndStatus(CKrDocument* document) override;
+    // Through the UI gate (the active drawing's title and the drawing
+    // tabs); nothing without a gate.
+    void UpdateActiveDocumentTabs() override;
+    // A widget that is one of the main window's docks is shown by default
+    // from now on; other widgets are left alone.
+    void MarkDockWidget(QWidget* widget) override;
+    // The text of the item associated with the object (a
+    // CKrWvAPIItemOwner); the text stays as it was when there is none.
+    void GetObjectText(void* object, QString& text) override;
+    // Through the command base's engines, made for the one call (FILLETRAD,
+    // CHAMFERA and CHAMFERB of the owner's drawing).
+    bool FilletEntities(CKrDocument* document, OdDbBlockTableRecord* owner, const OdArray<OdDbObjectId>& ids,
+                        const OdArray<OdGePoint3d>& picks) override;
+    bool ChamferEntities(CKrDocument* document, OdDbBlockTableRecord* owner, const OdArray<OdDbObjectId>& ids,
+                         const OdArray<OdGePoint3d>& picks) override;
+    bool FilletPolyline(CKrDocument* document, OdDbBlockTableRecord* owner, const OdDbObjectId& polyline) override;
+    bool ChamferPolyline(CKrDocument* document, OdDbBlockTableRecord* owner, const OdDbObjectId& polyline) override;
+    // The query and the setter of the object whose interface part
+    // (CKrWvAPIFlagInterface) is given: null, or an interface part of
+    // another object, answers false and sets nothing.
+    bool CallObjectQuery(void* object) override;
+    void CallObjectSetter(void* object, bool value) override;
 
     // 1 inside the polygon, 2 on its boundary, 0 outside
     // (OdGeClipUtils::isPointBelongPoly).

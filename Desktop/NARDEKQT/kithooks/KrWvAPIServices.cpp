@@ -6,8 +6,12 @@
 #include "KrDocumentManager.h"
 #include "KrEvalWatcherManager.h"
 #include "KrFileData.h"
+#include "KrFilletEngine.h"
 #include "KrHelp.h"
 #include "KrHostAppServices.h"
+#include "KrInterfaces.h"
+#include "KrServices.h"
+#include "KrVariableSources.h"
 #include "KrKernelFeatures.h"
 #include "KrKitExtensions.h"
 #include "KrMainFrame.h"
@@ -69,6 +73,86 @@ void CKrWvAPIHelperImpl::UpdateMainWindowTitle(const bool& online)
     if (CKrMainFrame* frame = services->GetMainFrame())
         frame->SetTitleSuffix(suffix);
     ui->PostUpdate(0);
+}
+
+void CKrWvAPIHelperImpl::UpdateDocumentTitleAndStatus(CKrDocument* document)
+{
+    // Without a main window (a headless run) there is no title or status
+    // bar to refresh.
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+    if (!document || !frame)
+        return;
+    if (CKrDocumentWindow* window = document->GetDocumentWindow())
+        window->UpdateTitle();
+    if (CKrStatusBar* statusBar = frame->GetStatusBar())
+        statusBar->UpdateFromDocument(document);
+}
+
+void CKrWvAPIHelperImpl::UpdateActiveDocumentTabs()
+{
+    if (CKrNARDEKQTGate* gate = GetKrNARDEKQTGate())
+        gate->UpdateActiveDocumentTitles();
+}
+
+void CKrWvAPIHelperImpl::MarkDockWidget(QWidget* widget)
+{
+    const CKrMainWindowState* state = GetKrMainWindowState();
+    if (CKrDockWidget* dock = state ? state->FindDockWidgetAt(widget) : nullptr)
+        dock->SetDefaultVisible(true);
+}
+
+bool CKrWvAPIHelperImpl::FilletEntities(CKrDocument* document, OdDbBlockTableRecord* owner,
+                                        const OdArray<OdDbObjectId>& ids, const OdArray<OdGePoint3d>& picks)
+{
+    CKrFilletEngine engine(document, owner, ids, picks);
+    return engine.FilletEntities();
+}
+
+bool CKrWvAPIHelperImpl::ChamferEntities(CKrDocument* document, OdDbBlockTableRecord* owner,
+                                         const OdArray<OdDbObjectId>& ids, const OdArray<OdGePoint3d>& picks)
+{
+    CKrChamferEngine engine(document, owner, ids, picks);
+    return engine.ChamferEntities();
+}
+
+bool CKrWvAPIHelperImpl::FilletPolyline(CKrDocument* document, OdDbBlockTableRecord* owner,
+                                        const OdDbObjectId& polyline)
+{
+    CKrFilletEngine engine(document, owner, polyline);
+    return engine.FilletPolyline();
+}
+
+bool CKrWvAPIHelperImpl::ChamferPolyline(CKrDocument* document, OdDbBlockTableRecord* owner,
+                                         const OdDbObjectId& polyline)
+{
+    CKrChamferEngine engine(document, owner, polyline);
+    return engine.ChamferPolyline();
+}
+
+void CKrWvAPIHelperImpl::GetObjectText(void* object, QString& text)
+{
+    if (!object)
+        return;
+    const CKrWvAPIItemOwner* owner = static_cast<const CKrWvAPIItemOwner*>(object);
+    if (const CKrWvAPITextItem* item = owner->GetAssociatedItem())
+        text = item->GetText();
+}
+
+bool CKrWvAPIHelperImpl::CallObjectQuery(void* object)
+{
+    if (!object)
+        return false;
+    auto* flagObject = dynamic_cast<CKrWvAPIFlagObject*>(static_cast<CKrWvAPIFlagInterface*>(object));
+    return flagObject && flagObject->Query();
+}
+
+void CKrWvAPIHelperImpl::CallObjectSetter(void* object, bool value)
+{
+    if (!object)
+        return;
+    if (auto* flagObject = dynamic_cast<CKrWvAPIFlagObject*>(static_cast<CKrWvAPIFlagInterface*>(object)))
+        flagObject->Set(value);
 }
 
 CKrString CKrWvAPIHelperImpl::GetProfileDisplayName(CKrString stored) const
@@ -269,8 +353,8 @@ int CKrWvAPIHelperImpl::IsPointInPolygon(const OdGePoint2d& point, const OdGePoi
     return OdGeClipUtils::isPointBelongPoly(point, vertices, count, tolerance);
 }
 
-int CKrWvAPIHelperImpl::SelectObjects(CKrSelectionSet*& set, const CKrString& prompt, void* /*arrayArgument*/,
-                                      const OdArray<OdGePoint3d>& points, void* /*lastArgument*/, int& removeFlags)
+int CKrWvAPIHelperImpl::SelectObjects(CKrSelectionSet*& set, const CKrString& prompt, void* arrayArgument,
+                                      const OdArray<OdGePoint3d>& points, void* lastArgument, int& removeFlags)
 {
     constexpr int kNormal = 5100;
     constexpr int kError = -5001;
@@ -288,14 +372,13 @@ int CKrWvAPIHelperImpl::SelectObjects(CKrSelectionSet*& set, const CKrString& pr
     CKrSelectionUserIO* io = document ? KrSelectionUserIO(document->GetUserIO()) : nullptr;
     if (!io || !set)
         return kError;
-    // The first given point, or none.
-    std::vector<OdGePoint3d> given;
-    if (!points.isEmpty())
-        given.push_back(points[0]);
-    // TODO(input): the caller's opaque array and last arguments have no
-    // counterpart on the selection face; they are not passed on.
-    int result = io->DoSSGet(0, set, 0, prompt, CKrString(), nullptr, given.empty() ? nullptr : &given, false,
-                             removeFlags, nullptr);
+    // The first given point, or a point flagged absent.
+    const bool pointPresent = !points.isEmpty();
+    const OdGePoint3d point = pointPresent ? points[0] : OdGePoint3d();
+    const OdGeMatrix3d identity;
+    std::vector<OdGePoint3d> further;
+    int result = io->SelectObjects(prompt, set, arrayArgument, &point, pointPresent, &identity, &further, 0,
+                                   std::uint32_t(removeFlags), lastArgument);
     // Only a selection that ended normally falls back to what it found
     // through paper-space viewports; a cancel or an error stays what it is.
     if (result == kNormal && set->GetCount() == 0) {

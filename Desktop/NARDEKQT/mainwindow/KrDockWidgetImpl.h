@@ -33,7 +33,7 @@ public:
     CKrString GetName() const override { return m_name; }
     void SetDescription(const CKrString& description) { m_description = description; }
     CKrString GetDescription() const override { return m_description; }
-    void SetDefaultVisible(bool on) { m_defaultVisible = on; }
+    void SetDefaultVisible(bool on) override { m_defaultVisible = on; }
     bool IsDefaultVisible() const override { return m_defaultVisible; }
     void SetPersistent(bool on) { m_persistent = on; }
     bool IsPersistent() const override { return m_persistent; }

@@ -164,7 +164,7 @@ TEST_CASE("prompt answers are remembered per prompt kind and browsed with Up and
     CHECK_FALSE(history.GetPreviousValue(false));
 }
 
-TEST_CASE("corners, angles, distances, orientations and integers fill their own lists")
+TEST_CASE("corners, angles, distances, orientations, integers, scale factors and reals fill their own lists")
 {
     CKrCommandsHistory history;
     CKrUserIO* io = nullptr;
@@ -188,6 +188,10 @@ TEST_CASE("corners, angles, distances, orientations and integers fill their own 
          [&](int r, double v) { history.EndGetOrientation(r, io, v); }, kRtAngle},
         {"integer", CKrCommandsHistory::kIntegers, [&] { history.BeginGetInteger(nullptr, io); },
          [&](int r, double v) { history.EndGetInteger(r, io, int(v)); }, kRtLong},
+        {"scale factor", CKrCommandsHistory::kScaleFactors, [&] { history.BeginGetScaleFactor(io); },
+         [&](int r, double v) { history.EndGetScaleFactor(r, io, v); }, kRtReal},
+        {"real", CKrCommandsHistory::kReals, [&] { history.BeginGetReal(io); },
+         [&](int r, double v) { history.EndGetReal(r, io, v); }, kRtReal},
     };
     for (const Row& row : rows) {
         CAPTURE(row.name);

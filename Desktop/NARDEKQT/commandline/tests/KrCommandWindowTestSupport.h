@@ -27,6 +27,7 @@ public:
     QTextDocument* GetCommandHistoryDocument() const override { return &history; }
     CKrString* GetInputBuffer() override { return &buffer; }
     CKrCommandsHistory* GetCommandsHistory() const override { return &commands; }
+    CKrInputPointManager* GetInputPointManager() const override { return points; }
     // A command runs (its token is on the context) or none does.
     void SetBusy(bool busy)
     {
@@ -40,6 +41,7 @@ public:
     mutable QTextDocument history;
     CKrString buffer;
     mutable CKrCommandsHistory commands;
+    CKrInputPointManager* points = nullptr;
 };
 
 // What the command line posted: the document (null: the active one) and

@@ -121,6 +121,8 @@ public:
     InputTestDatabase* Database() const { return static_cast<InputTestDatabase*>(database.get()); }
     CKrInputPointManager* GetInputPointManager() const override { return &points; }
     CKrActionRecorder* GetActionRecorder() const override { return recorder; }
+    CKrExpressionParser* GetCurrentExpressionParser() const override { return parser; }
+    CKrCommandsHistory* GetCommandsHistory() const override { return commands; }
 
     OdDbDatabasePtr database;
     mutable OdStaticRxObject<CKrCommandContextImpl> context{this};
@@ -128,6 +130,10 @@ public:
     CKrEditorTracker* editor = nullptr;
     mutable InputTestPoints points;
     CKrActionRecorder* recorder = nullptr;
+    // The parser processing the document's token, or null.
+    CKrExpressionParser* parser = nullptr;
+    // The document's command history, or none.
+    CKrCommandsHistory* commands = nullptr;
 };
 
 // Answers queued as a script would queue them: each wait takes the next.

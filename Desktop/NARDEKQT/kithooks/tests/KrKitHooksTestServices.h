@@ -26,8 +26,11 @@ public:
         shown << t;
     }
 
+    void UpdateFromDocument(CKrDocument* document) override { updatedFrom << document; }
+
     CKrString text;
     QStringList shown;
+    QList<CKrDocument*> updatedFrom;
 };
 
 class CKrTestMainFrame : public CKrMainFrameStub

@@ -59,6 +59,17 @@ public:
         seenRemoveFlags = removeFlags;
         return answer;
     }
+    // Records the module's two arguments, then selects as every service.
+    int SelectObjects(const CKrString& prompt, CKrSelectionSet* set, void* arrayArgument, const OdGePoint3d* point,
+                      bool pointPresent, const OdGeMatrix3d* matrix, std::vector<OdGePoint3d>* points,
+                      std::uint32_t optionFlags, std::uint32_t removeFlags, void* lastArgument) override
+    {
+        seenArray = arrayArgument;
+        seenLast = lastArgument;
+        seenPresent = pointPresent;
+        return CKrSelectionUserIO::SelectObjects(prompt, set, arrayArgument, point, pointPresent, matrix, points,
+                                                 optionFlags, removeFlags, lastArgument);
+    }
     int DoEntsel(const CKrString&, CKrSelectionSet*, const CKrSelectionFilter*, OdGePoint3d&, bool&, int, int,
                  const CKrTrackerList*) override
     {
@@ -109,6 +120,9 @@ public:
     std::optional<OdGePoint3d> seenPoint;
     bool seenSingle = true;
     int seenRemoveFlags = -1;
+    void* seenArray = nullptr;
+    void* seenLast = nullptr;
+    bool seenPresent = false;
     CKrString keyword;
 };
 
@@ -165,16 +179,26 @@ TEST_CASE("object selection: the active document's input selects; paper space fi
         points.append(OdGePoint3d(1, 2, 3));
         points.append(OdGePoint3d(4, 5, 6));
         set.ids = {krWvSelId(8)};
-        CHECK(helper.SelectObjects(setPointer, CKrString("Pick"), nullptr, points, nullptr, removeFlags) == 5100);
+        int arrayArgument = 0, lastArgument = 0;
+        CHECK(helper.SelectObjects(setPointer, CKrString("Pick"), &arrayArgument, points, &lastArgument,
+                                   removeFlags) == 5100);
         CHECK(io.calls == 1);
         CHECK(io.seenPrompt == CKrString("Pick"));
         CHECK(io.seenRemoveFlags == 0x10);
-        CHECK((io.seenMode == 0 && io.seenOptions == 0 && !io.seenSingle));
+        // The module's own arguments reach the service unchanged.
+        CHECK(io.seenArray == &arrayArgument);
+        CHECK(io.seenLast == &lastArgument);
+        // A given point selects what lies under it (user mode, point-only).
+        CHECK(io.seenPresent);
+        CHECK((io.seenMode == (1 | 0x400) && io.seenOptions == 0 && !io.seenSingle));
         REQUIRE(io.seenPoint.has_value());
         CHECK(*io.seenPoint == OdGePoint3d(1, 2, 3));
         CHECK(set.ids == std::vector<OdDbObjectId>{krWvSelId(8)});
 
+        // An empty point array passes a point flagged absent: the user selects.
         CHECK(helper.SelectObjects(setPointer, CKrString("Pick"), nullptr, {}, nullptr, removeFlags) == 5100);
+        CHECK_FALSE(io.seenPresent);
+        CHECK(io.seenMode == 1);
         CHECK_FALSE(io.seenPoint.has_value());
     }
 

@@ -3,6 +3,11 @@
 #include "KrColorPickerAccess.h"
 #include "KrCryptLib.h"
 #include "KrDatabase.h"
+#include "KrDocumentStub.h"
+#include "KrInterfaces.h"
+#include "KrServices.h"
+#include "KrVariableSources.h"
+#include "KrWvAPILoader.h"
 #include "KrEvalWatcherManager.h"
 #include "KrExportParams.h"
 #include "KrHelp.h"
@@ -561,6 +566,18 @@ class LayoutDatabase : public CKrDatabase
 {
 };
 
+// Host services that count the requests for their plot-settings validator.
+class ValidatorHost : public CKrHostAppServicesImpl
+{
+public:
+    OdDbPlotSettingsValidator* plotSettingsValidator() override
+    {
+        ++requests;
+        return CKrHostAppServicesImpl::plotSettingsValidator();
+    }
+    int requests = 0;
+};
+
 // The viewports of the layout of that name.
 OdArray<OdDbObjectId> layoutViewports(OdDbDatabase* database, const char* name, OdDbObjectId* layoutId = nullptr)
 {
@@ -585,9 +602,15 @@ TEST_CASE("empty layouts get a viewport zoomed to the drawing's extents; an id o
     REQUIRE(layoutViewports(database.get(), "Layout1", &sheet).isEmpty());
     layoutViewports(database.get(), "Model", &model);
     CKrWvAPIHelperImpl helper;
+    OdStaticRxObject<ValidatorHost> host;
+    CKrTestServices services;
+    services.host = &host;
+    CKrTestServicesScope scope(&services);
 
-    // Nothing to do: nothing changes.
+    // Nothing to do: the validator is still requested, nothing changes.
     helper.FixEmptyLayouts(OdArray<OdDbObjectId>(), database.get());
+    CHECK(host.requests == 1);
+    CHECK(host.OdDbHostAppServices::plotSettingsValidator() != nullptr);
     CHECK(layoutViewports(database.get(), "Layout1").isEmpty());
 
     // The sheet first, then an id that is no layout: the sheet keeps its
@@ -789,4 +812,142 @@ TEST_CASE("points against a polygon: inside, on the boundary within the toleranc
     }
     CHECK(helper.IsPointInPolygon(OdGePoint2d(0.5, 0.5), l, 2, tol) == 0);
     CHECK(helper.IsPointInPolygon(OdGePoint2d(0.5, 0.5), nullptr, 6, tol) == 0);
+}
+
+namespace {
+class TitledWindow : public CKrDocumentWindow
+{
+public:
+    void ShowScrollBars(bool) override {}
+    void ShowSheetTabs(bool) override {}
+    void UpdateTitle() override { ++titles; }
+    int titles = 0;
+};
+
+class WindowedDocument : public CKrDocumentStub
+{
+public:
+    CKrDocumentWindow* GetDocumentWindow() const override { return window; }
+    CKrDocumentWindow* window = nullptr;
+};
+
+// A dock of the main window (its window a plain object here: the helper
+// knows the widget by its address only).
+class MarkedDock : public CKrDockWidget
+{
+public:
+    CKrString GetName() const override { return CKrString("marked"); }
+    QObject* GetDockWidget() const override { return const_cast<QObject*>(&window); }
+    QObject* GetContentWidget() const override { return nullptr; }
+    bool IsDefaultVisible() const override { return defaultVisible; }
+    void SetDefaultVisible(bool on) override { defaultVisible = on; }
+    bool defaultVisible = false;
+    QObject window;
+};
+
+class DockState : public CKrMainWindowState
+{
+public:
+    QList<CKrDockWidget*> GetDockWidgets() const override { return docks; }
+    QObject* GetPropertiesWindow() const override { return nullptr; }
+    QObject* GetCommandWindow() const override { return nullptr; }
+    bool HasRibbonMenuBarControls() const override { return false; }
+    void SetSystemMenuBarVisible(bool) override {}
+    void SetMenuBarActionText(const QString&) override {}
+    QList<CKrDockWidget*> docks;
+};
+
+struct TextItem : CKrWvAPITextItem
+{
+    CKrString GetText() const override { return CKrString("item text"); }
+};
+
+struct ItemOwner : CKrWvAPIItemOwner
+{
+    const CKrWvAPITextItem* GetAssociatedItem() const override { return item; }
+    const CKrWvAPITextItem* item = nullptr;
+};
+
+struct FlagBase
+{
+    virtual ~FlagBase() = default;
+    int padding = 7;
+};
+
+// The interface part lies after another base: the helper must find the
+// object from it.
+struct FlagObject : FlagBase, CKrWvAPIFlagObject
+{
+    bool Query() const override { return value; }
+    void Set(bool on) override { value = on; }
+    bool value = false;
+};
+} // namespace
+
+TEST_CASE("document title and status bar, docks and the objects' text and flag operations" * kKrRunnerOnly)
+{
+    CKrWvAPIHelperImpl helper;
+    TitledWindow window;
+    WindowedDocument document;
+    document.window = &window;
+
+    // Headless (no main window): nothing is refreshed, nothing breaks.
+    CKrTestServices services;
+    CKrTestServicesScope scope(&services);
+    helper.UpdateDocumentTitleAndStatus(&document);
+    CHECK(window.titles == 0);
+    // With the main window: the drawing window's title, then the status bar
+    // for the document.
+    CKrTestMainFrame frame;
+    services.frame = &frame;
+    helper.UpdateDocumentTitleAndStatus(&document);
+    CHECK(window.titles == 1);
+    CHECK(frame.bar.updatedFrom == QList<CKrDocument*>{&document});
+    // A document without a drawing window still refreshes the status bar.
+    document.window = nullptr;
+    helper.UpdateDocumentTitleAndStatus(&document);
+    CHECK(frame.bar.updatedFrom.size() == 2);
+    helper.UpdateDocumentTitleAndStatus(nullptr);
+    CHECK(frame.bar.updatedFrom.size() == 2);
+    // Without a UI gate the drawing tabs are left alone.
+    if (!GetKrNARDEKQTGate())
+        helper.UpdateActiveDocumentTabs();
+
+    MarkedDock dock, other;
+    QObject plain;
+    const auto asWidget = [](QObject* object) { return reinterpret_cast<QWidget*>(object); };
+    helper.MarkDockWidget(asWidget(&dock.window)); // no main window yet: nothing
+    CHECK_FALSE(dock.IsDefaultVisible());
+    DockState state;
+    state.docks = {&other, &dock};
+    CKrMainWindowState* previousState = GetKrMainWindowState();
+    SetKrMainWindowState(&state);
+    helper.MarkDockWidget(asWidget(&plain));
+    helper.MarkDockWidget(nullptr);
+    CHECK_FALSE(dock.IsDefaultVisible());
+    helper.MarkDockWidget(asWidget(&dock.window));
+    CHECK(dock.IsDefaultVisible());
+    CHECK_FALSE(other.IsDefaultVisible());
+    SetKrMainWindowState(previousState);
+
+    TextItem item;
+    ItemOwner owner;
+    QString text = QStringLiteral("as before");
+    helper.GetObjectText(&owner, text); // no item: unchanged
+    CHECK(text == "as before");
+    owner.item = &item;
+    helper.GetObjectText(&owner, text);
+    CHECK(text == "item text");
+    helper.GetObjectText(nullptr, text);
+    CHECK(text == "item text");
+
+    FlagObject flag;
+    CKrWvAPIFlagInterface* part = &flag;
+    CHECK_FALSE(helper.CallObjectQuery(part));
+    helper.CallObjectSetter(part, true);
+    CHECK(flag.value);
+    CHECK(helper.CallObjectQuery(part));
+    CHECK_FALSE(helper.CallObjectQuery(nullptr));
+    helper.CallObjectSetter(nullptr, false);
+    CHECK(flag.value);
 }

@@ -1,0 +1,27 @@
+#pragma once
+// The tracker of a document's command history that marks a remembered
+// point while the user browses the point list with Up and Down: the point
+// marked, or none.
+#include "KrInputPointManager.h"
+#include "OdGe.h"
+
+class CKrLastPointTracker : public CKrTracker
+{
+public:
+    const char* GetName() const override { return "CKrLastPointTracker"; }
+    void Mark(const OdGePoint3d& point)
+    {
+        m_point = point;
+        m_marked = true;
+    }
+    void Clear() { m_marked = false; }
+    bool IsMarked() const { return m_marked; }
+    // The marked point; meaningful while IsMarked.
+    const OdGePoint3d& GetPoint() const { return m_point; }
+    // TODO(input): the input point manager's draw pass draws the marked
+    // point as a cross in the views.
+
+private:
+    OdGePoint3d m_point;
+    bool m_marked = false;
+};
