@@ -1,11 +1,13 @@
 // startwatch: starts a program on the X display and prints, in
 // milliseconds, how long it took until it mapped its first ordinary
-// top-level window (one of type _NET_WM_WINDOW_TYPE_NORMAL: splash screens
-// and dialogs do not count). The program is then left alone for the settle
-// time (0 unless given), ended with SIGTERM (and SIGKILL when it is still
-// there after 10 seconds), and the time from the signal to its end follows
-// on the same line (-1 when it had to be killed), then the wall-clock time of
-// its end in milliseconds since 1970 (to compare with the times of a log).
+// top-level window (one whose first, preferred _NET_WM_WINDOW_TYPE is
+// _NET_WM_WINDOW_TYPE_NORMAL: splash screens and dialogs do not count, even
+// though they list the normal type as their fallback). The program is then
+// left alone for the settle time (0 unless given), ended with SIGTERM (and
+// SIGKILL when it is still there after 10 seconds), and the time from the
+// signal to its end follows on the same line (-1 when it had to be killed),
+// then the wall-clock time of its end in milliseconds since 1970 (to compare
+// with the times of a log).
 //
 //   startwatch [--timeout SECONDS] [--settle MILLISECONDS] -- PROGRAM [ARGS...]
 //
@@ -40,8 +42,11 @@ bool isNormalWindow(xcb_connection_t* c, xcb_window_t window, xcb_atom_t typeAto
     if (reply) {
         const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
         const int n = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
-        for (int i = 0; i < n; ++i)
-            found = found || types[i] == normal;
+        // The list is in the order of preference, and toolkits add
+        // "normal" at its end as the fallback for window managers that know
+        // no other type (Qt lists a splash screen as splash, then normal):
+        // only the first type tells what the window is.
+        found = n > 0 && types[0] == normal;
         std::free(reply);
     }
     return found;

@@ -28,6 +28,26 @@ TEST_CASE("a running velmc reports a named drawing it cannot find, and SIGTERM e
     CHECK(folders.sessionFolder(QStringLiteral("a")).contains(QStringLiteral("/sessions/good/session_")));
 }
 
+TEST_CASE("SIGTERM during the start-up, before the system services exist, ends velmc through its shut-down")
+{
+    // The signal's handler is installed just before the splash screen; the
+    // start-up processes events from then on (the splash, the profiles), so
+    // the close is taken up before the services of the drawing kit exist.
+    // It used to be lost there: the main window came up and stayed.
+    Folders folders;
+    Velmc velmc(folders, QStringLiteral("a"), {});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Show Splash screen")), velmc.report());
+    velmc.signal(SIGTERM);
+    const int status = velmc.finish();
+    INFO(velmc.report());
+    REQUIRE_MESSAGE(!velmc.crashed(), "velmc did not end after SIGTERM during its start-up");
+    CHECK(status == 0);
+    const QStringList phases = folders.phases(QStringLiteral("a"));
+    CHECK(InOrder(phases, {QStringLiteral("Uninitialize DWGDirect"), QStringLiteral("Exit Done")}));
+    CHECK(folders.sessionFolder(QStringLiteral("a")).contains(QStringLiteral("/sessions/good/session_")));
+}
+
 TEST_CASE("a second signal ends velmc at once")
 {
     Folders folders;

@@ -1,6 +1,8 @@
 // velmc as a process: the phases of its start and shut-down, and its exit status.
 #include "KrProcessTestKit.h"
+#include <QFile>
 #include <QRegularExpression>
+#include <csignal>
 #include <doctest/doctest.h>
 
 using namespace KrProcessTest;
@@ -77,4 +79,24 @@ TEST_CASE("NardekArgs replaces the switches while doctest keeps the process's ow
     CHECK(status == 0);
     CHECK(velmc.output().contains(QRegularExpression(QStringLiteral("test cases:\\s+1 \\|\\s+1 passed"))));
     CHECK_FALSE(folders.phases(QStringLiteral("a")).contains(QStringLiteral("Execute Application")));
+}
+
+TEST_CASE("an idle velmc has not loaded the modeler's library: solids load it when they are first made")
+{
+    // OpenCASCADE comes with the modeler's library file; a start without
+    // solids, regions or surfaces loads neither.
+    Folders folders;
+    Velmc velmc(folders, QStringLiteral("a"), {});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(velmc.pid()));
+    REQUIRE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    CHECK_FALSE(mapped.contains("libkrmodeler"));
+    CHECK_FALSE(mapped.contains("libTKernel"));
+    // The module "ModelerGeometry" itself loaded for real (a stand-in, a
+    // failure or a missing module would have its record).
+    CHECK_FALSE(velmc.log().contains(QStringLiteral("Module ModelerGeometry:")));
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
 }

@@ -466,6 +466,23 @@ void saveProbe(const QString& file, const QString& identity)
     settings->sync();
 }
 
+// Whether a file name is one of the GL libraries: "libGL*.so*",
+// "libEGL*.so*", "libOpenGL*.so*", "libgallium*.so*", "libvulkan*.so*" or
+// "libnvidia-gl*.so*", in any case. (Compared by hand: the library folders
+// hold thousands of files, and matching each against wildcard patterns was
+// a tenth of the program's start.)
+bool isDriverLibraryName(const QString& name)
+{
+    static const QLatin1String prefixes[] = {QLatin1String("libGL"),      QLatin1String("libEGL"),
+                                             QLatin1String("libOpenGL"),  QLatin1String("libgallium"),
+                                             QLatin1String("libvulkan"),  QLatin1String("libnvidia-gl")};
+    for (const QLatin1String& prefix : prefixes)
+        if (name.startsWith(prefix, Qt::CaseInsensitive) &&
+            name.indexOf(QLatin1String(".so"), prefix.size(), Qt::CaseInsensitive) >= 0)
+            return true;
+    return false;
+}
+
 // The GL libraries and driver modules of the library folders, by name,
 // size and modification time.
 void describeDriverFiles(QCryptographicHash& hash)
@@ -473,9 +490,6 @@ void describeDriverFiles(QCryptographicHash& hash)
     QStringList folders = qEnvironmentVariable("LD_LIBRARY_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
     folders << QStringLiteral("/usr/lib/x86_64-linux-gnu") << QStringLiteral("/lib/x86_64-linux-gnu")
             << QStringLiteral("/usr/lib/aarch64-linux-gnu") << QStringLiteral("/usr/lib64") << QStringLiteral("/usr/lib");
-    const QStringList libraries{QStringLiteral("libGL*.so*"), QStringLiteral("libEGL*.so*"),
-                                QStringLiteral("libOpenGL*.so*"), QStringLiteral("libgallium*.so*"),
-                                QStringLiteral("libvulkan*.so*"), QStringLiteral("libnvidia-gl*.so*")};
     const auto add = [&hash](const QFileInfo& info) {
         hash.addData(info.absoluteFilePath().toUtf8());
         hash.addData(QByteArray::number(info.size()) + ' ' +
@@ -485,8 +499,19 @@ void describeDriverFiles(QCryptographicHash& hash)
         const QDir dir(folder);
         if (!dir.exists())
             continue;
-        for (const QFileInfo& info : dir.entryInfoList(libraries, QDir::Files, QDir::Name))
-            add(info);
+        // The names first, unsorted and without their details; only the
+        // libraries are looked at closer.
+        QStringList libraries = dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                              QDir::NoSort);
+        libraries.erase(std::remove_if(libraries.begin(), libraries.end(),
+                                       [](const QString& name) { return !isDriverLibraryName(name); }),
+                        libraries.end());
+        std::sort(libraries.begin(), libraries.end());
+        for (const QString& name : libraries) {
+            const QFileInfo info(dir, name);
+            if (info.isFile())
+                add(info);
+        }
         for (const QFileInfo& info : QDir(dir.filePath(QStringLiteral("dri"))).entryInfoList(QDir::Files, QDir::Name))
             add(info);
     }

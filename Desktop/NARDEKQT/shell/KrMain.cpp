@@ -408,6 +408,11 @@ std::vector<CKrStep> CKrMainRun::InitialisationSteps()
              KrInstallProfileStartUp(ui);
          }},
         {"Initialize DWGDirect", [this] { InitializeDrawingSdk(); }},
+        // A termination signal that came before the system services existed.
+        {"early close request", [this] {
+             if (KrTakeEarlyCloseRequest())
+                 Services().Quit(0);
+         }},
         {"custom assertions", [] { UseCustomAssert(true); }},
         {"MFCUI and LISP module", [this] { LoadOptionalModules(); }},
         {"driver blacklist", [this] { CheckDriverBlacklistUnlessQuitting(); }},

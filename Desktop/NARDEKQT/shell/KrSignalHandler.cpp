@@ -28,14 +28,20 @@ extern "C" void onCloseSignal(int sig)
     errno = saved;
 }
 
+// A close asked for before the system services existed, for the start-up
+// to hand over to them (KrTakeEarlyCloseRequest).
+std::atomic<bool> g_earlyClose{false};
+
 // The program's own quit: the editor's reactors hear of it (and may refuse
 // it), the running event loops end and main goes through its shut-down.
+// Early in the start-up there is no event loop to end yet: the request waits
+// for the services instead of being lost.
 void quitProgram(int)
 {
     if (CKrSystemServices* services = GetKrSystemServices())
         services->Quit(0);
     else
-        QCoreApplication::quit();
+        g_earlyClose = true;
 }
 } // namespace
 
@@ -70,4 +76,9 @@ void KrInstallSignalHandlers(std::function<void(int signal)> closeRequest)
     action.sa_flags = SA_RESTART;
     for (int sig : kCloseSignals)
         ::sigaction(sig, &action, nullptr);
+}
+
+bool KrTakeEarlyCloseRequest()
+{
+    return g_earlyClose.exchange(false);
 }

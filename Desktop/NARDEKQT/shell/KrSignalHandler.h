@@ -11,3 +11,7 @@
 // handled by its event loop). closeRequest replaces the quit; it is called
 // on the GUI thread with the signal's number.
 void KrInstallSignalHandlers(std::function<void(int signal)> closeRequest = {});
+
+// Whether a signal asked to close before the system services existed (the
+// start-up then quits through them as soon as they do); answers it once.
+bool KrTakeEarlyCloseRequest();

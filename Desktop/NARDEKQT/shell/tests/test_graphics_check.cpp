@@ -563,6 +563,42 @@ TEST_CASE_FIXTURE(GraphicsFixture, "a remembered probe spares the probing until 
     CHECK(QFile::exists(cache + QStringLiteral(".damaged")));
 }
 
+TEST_CASE("the driver identity follows the GL libraries of the library path and no other file")
+{
+    QTemporaryDir libraries;
+    REQUIRE(libraries.isValid());
+    const QByteArray oldPath = qgetenv("LD_LIBRARY_PATH");
+    qputenv("LD_LIBRARY_PATH", QFile::encodeName(libraries.path()) + (oldPath.isEmpty() ? "" : ":" + oldPath));
+    const auto write = [&libraries](const char* name, const QByteArray& content) {
+        QFile file(libraries.filePath(QString::fromLatin1(name)));
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    write("libGL.so.1", "a");
+    const QString first = GraphicsDriverIdentity();
+    CHECK(GraphicsDriverIdentity() == first);
+    // Files that are no GL library leave it.
+    write("libfoo.so.1", "a");
+    write("libGL.txt", "a");
+    write("libEGLnotes", "a");
+    CHECK(GraphicsDriverIdentity() == first);
+    // A GL library that changes, or a new one, changes it.
+    write("libGL.so.1", "ab");
+    const QString second = GraphicsDriverIdentity();
+    CHECK(second != first);
+    write("libEGL_mesa.so.0", "a");
+    const QString third = GraphicsDriverIdentity();
+    CHECK(third != second);
+    // A module of the driver folder too.
+    QDir(libraries.path()).mkpath(QStringLiteral("dri"));
+    write("dri/swrast_dri.so", "a");
+    CHECK(GraphicsDriverIdentity() != third);
+    if (oldPath.isNull())
+        qunsetenv("LD_LIBRARY_PATH");
+    else
+        qputenv("LD_LIBRARY_PATH", oldPath);
+}
+
 TEST_CASE_FIXTURE(GraphicsFixture, "the driver check starts the back-end and writes the GL information")
 {
     OdStaticRxObject<CKrHostAppServicesImpl> host;
