@@ -443,6 +443,10 @@ public:
     virtual CKrUIRibbonQuickAccessBar* GetRibbonQuickAccessBar() { return nullptr; }
     virtual CKrUIRibbonSystemMenuItem* GetRibbonSystemMenu() { return nullptr; }
 
+    // The ribbon's row-item factory made the control of the id: the UI
+    // reactors hear of it.
+    virtual void NotifyRibbonControlCreated(const CKrString& /*controlId*/, QWidget* /*widget*/) {}
+
 protected:
     static void RecordEnabled(CKrUIRibbonRowItem* item, bool enable)
     {

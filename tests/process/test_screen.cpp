@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -415,6 +417,162 @@ TEST_CASE("in the drawing view a click selects the line under it, Escape lets it
     REQUIRE(panned.view.size() == before.size());
     CHECK_FALSE(screenCompare(panned.view, panned.view.pixel(0, 0), before).matches());
     CHECK(screenCompare(panned.view, panned.view.pixel(0, 0), before).shownInk > 0);
+    velmc.signal(SIGTERM);
+    velmc.finish();
+}
+
+namespace {
+// A text as the program draws it (its font: the platform's size with the
+// program's family), as a mask of the pixels its glyphs cover: true where
+// the text's ink is.
+std::vector<std::vector<bool>> screenTextMask(const QString& text)
+{
+    QFont font = QGuiApplication::font();
+    font.setFamily(QStringLiteral("Tahoma"));
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 8, metrics.height() + 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(4, 4 + metrics.ascent()), text);
+    }
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    std::vector<std::vector<bool>> mask(size_t(ink.height()), std::vector<bool>(size_t(ink.width()), false));
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            mask[size_t(y)][size_t(x)] = qGray(image.pixel(ink.x() + x, ink.y() + y)) < 128;
+    return mask;
+}
+
+// Where the screen shows the text within the area (its glyphs' box), dark
+// on light or light on dark; null when nowhere nine in ten of the mask's
+// pixels agree.
+QRect screenFindText(const QImage& screen, const QRect& area, const QString& text)
+{
+    const std::vector<std::vector<bool>> mask = screenTextMask(text);
+    if (mask.empty())
+        return QRect();
+    const int h = int(mask.size()), w = int(mask.front().size());
+    int inkCount = 0;
+    for (const auto& row : mask)
+        for (bool on : row)
+            inkCount += on;
+    QRect best;
+    int bestMiss = inkCount / 10 + 1;
+    for (int polarity = 0; polarity < 2; ++polarity) {
+        const auto ink = [&](int x, int y) {
+            const bool dark = qGray(screen.pixel(x, y)) < 128;
+            return polarity == 0 ? dark : !dark;
+        };
+        for (int y = area.top(); y + h <= area.bottom() + 1; ++y)
+            for (int x = area.left(); x + w <= area.right() + 1; ++x) {
+                int miss = 0;
+                for (int j = 0; j < h && miss < bestMiss; ++j)
+                    for (int i = 0; i < w && miss < bestMiss; ++i)
+                        miss += ink(x + i, y + j) != mask[size_t(j)][size_t(i)];
+                if (miss < bestMiss) {
+                    bestMiss = miss;
+                    best = QRect(x, y, w, h);
+                }
+            }
+    }
+    return best;
+}
+} // namespace
+
+TEST_CASE("with a drawing open the ribbon of the main customization shows; its Zoom Extents button zooms to the "
+          "extents" *
+          doctest::skip(kScreenNoX))
+{
+    Folders folders;
+    const QString plan = folders.path(QStringLiteral("ribbon.dxf"));
+    {
+        QFile file(plan);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        // A red line across a green circle.
+        file.write("0\nSECTION\n2\nENTITIES\n"
+                   "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n60\n31\n0\n"
+                   "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n30\n30\n0\n40\n20\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    }
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc velmc(folders, QStringLiteral("a"), {plan}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"")), velmc.report());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+    QString windows;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kLimitMs &&
+           !screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                           QString::number(velmc.pid())},
+                          &windows))
+        QThread::msleep(100);
+    const QString main = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    REQUIRE_FALSE(main.isEmpty());
+    REQUIRE(screenXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main}));
+
+    struct Look
+    {
+        QImage screen;
+        QRect area;
+        ScreenMatch match;
+    };
+    QImage expected;
+    const auto waitFor = [&](const std::function<bool(const Look&)>& done) {
+        Look look;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QThread::msleep(200);
+            look = Look();
+            look.screen = screenShot();
+            QRgb background = 0;
+            look.area = screenViewArea(look.screen, background);
+            if (look.area.width() < 200 || look.area.height() < 200)
+                continue;
+            if (expected.size() != look.area.size())
+                expected = screenBitmapPicture(plan, look.area.size());
+            look.match = screenCompare(look.screen.copy(look.area), background, expected);
+        } while (!done(look) && waited.elapsed() < kLimitMs);
+        return look;
+    };
+    REQUIRE_MESSAGE(!waitFor([](const Look& l) { return !l.area.isNull(); }).area.isNull(), velmc.report());
+
+    // Away from the extents first, so that only the button brings them back.
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("ZOOM"));
+    screenType(QStringLiteral("C"));
+    screenType(QStringLiteral("0,0"));
+    screenType(QStringLiteral("10"));
+    const Look away = waitFor([](const Look& l) { return l.match.shownInk > 0 && !l.match.matches(); });
+    REQUIRE_FALSE(away.match.matches());
+
+    // Above the drawing: the Home tab of the main customization, and on its
+    // page the View panel's buttons.
+    const QRect above(0, 0, away.screen.width(), away.area.top());
+    REQUIRE(above.height() > 60);
+    const QRect home = screenFindText(away.screen, above, QStringLiteral("Home"));
+    CHECK_FALSE(home.isNull());
+    const QRect zoom = screenFindText(away.screen, above, QStringLiteral("Zoom Extents"));
+    REQUIRE_FALSE(zoom.isNull());
+    CHECK_FALSE(screenFindText(away.screen, above, QStringLiteral("Zoom Window")).isNull());
+
+    // A click on it zooms to the extents, as the kit's bitmap device draws
+    // them, and the command line shows the zoom.
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(zoom.center().x()),
+                           QString::number(zoom.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+    const Look shown = waitFor([](const Look& l) { return l.match.matches(); });
+    CAPTURE(shown.match.shownNear);
+    CAPTURE(shown.match.expectedNear);
+    CHECK(shown.match.matches());
+    CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("_ZOOM _E")));
     velmc.signal(SIGTERM);
     velmc.finish();
 }

@@ -578,6 +578,37 @@ void CKrUIImpl::LogUICalls(const QString& message)
                                        krCurrentThreadId(), 0, 0, CKrString(QStringLiteral("uilogs.log"))});
 }
 
+namespace {
+// A tab's name in the traces (its text when it has no name).
+QString uiTraceTabName(CKrUIRibbonTab* tab)
+{
+    CKrUIRibbonTabImpl* impl = KrUIRibbonTabImpl(tab);
+    return impl && !impl->GetName().isEmpty() ? QString(impl->GetName()) : QString(tab->GetText());
+}
+
+// The items of a row that hold items of their own, row panels' rows too.
+void uiCheckRowData(CKrUIRibbonRow* row)
+{
+    CKrUIImpl::LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData started "));
+    CKrUIRibbonRowItemCollection* items = row ? row->GetItems() : nullptr;
+    for (unsigned i = 0; items && i < items->GetCount(); ++i) {
+        CKrUIRibbonRowItem* item = items->GetAt(i);
+        if (item->GetType() == CKrUIRibbonItem::kSplitButton) {
+            CKrUIRibbonRowItemCollection* entries = static_cast<CKrUIRibbonSplitButton*>(item)->GetItems();
+            CKrUIImpl::LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData splitButton child count is %1")
+                                      .arg(entries ? entries->GetCount() : 0));
+        } else if (item->GetType() == CKrUIRibbonItem::kRowPanel) {
+            CKrUIRibbonRowCollection* rows = static_cast<CKrUIRibbonRowPanel*>(item)->GetRows();
+            CKrUIImpl::LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData row panel child count is %1")
+                                      .arg(rows ? rows->GetCount() : 0));
+            for (unsigned r = 0; rows && r < rows->GetCount(); ++r)
+                uiCheckRowData(rows->GetAt(r));
+        }
+    }
+    CKrUIImpl::LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData logged succesfully "));
+}
+} // namespace
+
 void CKrUIImpl::LogUIGroupData(CKrUIGroup* group)
 {
     LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData started "));
@@ -596,8 +627,25 @@ void CKrUIImpl::LogUIGroupData(CKrUIGroup* group)
         LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData %1 child count is %2")
                        .arg(toolbars->GetAt(i)->GetName())
                        .arg(toolbars->GetAt(i)->GetItems()->GetCount()));
-    // TODO(uimanager): the ribbon tabs, panels and rows are traced with the
-    // ribbon definitions.
+    CKrUIRibbonTabCollection* tabs = group->GetRibbonTabs();
+    const unsigned tabCount = tabs ? tabs->GetCount() : 0;
+    LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData group tab count is %1").arg(tabCount));
+    for (unsigned i = 0; i < tabCount; ++i)
+        LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData %1 child count is %2")
+                       .arg(uiTraceTabName(tabs->GetAt(i)))
+                       .arg(tabs->GetAt(i)->GetPanels() ? tabs->GetAt(i)->GetPanels()->GetCount() : 0));
+    CKrUIRibbonPanelCollection* panels = group->GetRibbonPanels();
+    const unsigned panelCount = panels ? panels->GetCount() : 0;
+    LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData group panel count is %1").arg(panelCount));
+    for (unsigned i = 0; i < panelCount; ++i) {
+        CKrUIRibbonRowCollection* rows = panels->GetAt(i)->GetRows();
+        for (unsigned r = 0; rows && r < rows->GetCount(); ++r) {
+            CKrUIRibbonRow* row = rows->GetAt(r);
+            LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData row child count is %1")
+                           .arg(row->GetItems() ? row->GetItems()->GetCount() : 0));
+            uiCheckRowData(row);
+        }
+    }
     LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData logged succesfully "));
 }
 
@@ -620,8 +668,13 @@ void CKrUIImpl::LogWorkspaceData(CKrUIWorkspace* workspace)
                    .arg(workspace->GetMenus()->GetCount()));
     LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData workspace toolbar count is %1")
                    .arg(workspace->GetToolbars()->GetCount()));
-    // TODO(uimanager): the workspace's ribbon tabs are traced with the ribbon
-    // definitions.
+    CKrUIRibbonTabCollection* tabs = workspace->GetRibbonTabs();
+    const unsigned tabCount = tabs ? tabs->GetCount() : 0;
+    LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData workspace tab count is %1").arg(tabCount));
+    for (unsigned i = 0; i < tabCount; ++i)
+        LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData %1 child count is %2")
+                       .arg(uiTraceTabName(tabs->GetAt(i)))
+                       .arg(tabs->GetAt(i)->GetPanels() ? tabs->GetAt(i)->GetPanels()->GetCount() : 0));
     LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData logged succesfully "));
 }
 
@@ -905,7 +958,16 @@ void CKrUIImpl::DeleteRibbonQuickAccessBarItem(CKrUIRibbonQuickAccessBarItem* it
 
 QObject* CKrUIImpl::CreateDefinitionAction(CKrUIItemDefinition* definition)
 {
-    return KrUICreateAction(definition);
+    QAction* action = KrUICreateAction(definition);
+    // The action names its definition by address: when the definition goes
+    // before the action (a reload or a removed group while the ribbon still
+    // shows the button) the action forgets it and runs nothing.
+    if (auto* live = dynamic_cast<QObject*>(definition); action && live)
+        QObject::connect(live, &QObject::destroyed, action, [action] {
+            action->setData(QVariant());
+            action->setEnabled(false);
+        });
+    return action;
 }
 
 void CKrUIImpl::DeleteRibbonPanel(CKrUIRibbonPanel* panel)
@@ -1134,9 +1196,12 @@ bool CKrUIImpl::RemoveGroup(const CKrString& name)
         for (unsigned i = 0; i < group->GetRibbonTabs()->GetCount(); ++i)
             workspace->GetRibbonTabs()->Remove(group->GetRibbonTabs()->GetAt(i));
     }
-    // TODO(uimanager): the menu bar and the ribbon are built again, and the
-    // group's quick access bars and system-menu items leave the workspaces,
-    // with the menu bar and ribbon builders.
+    UpdateMenus();
+    // A workspace using one of the group's quick access bars lets it go (one
+    // using its application menu finds it no more once the group is gone).
+    for (CKrUIWorkspace* workspace : workspaces)
+        if (CKrUIRibbonQuickAccessBar* bar = workspace->GetQuickAccessBar(); bar && bar->GetGroup() == group)
+            workspace->SetQuickAccessBar(nullptr, CKrString());
     if (CKrToolBars* toolBars = krToolBars())
         for (unsigned i = 0; i < group->GetToolbars()->GetCount(); ++i) {
             CKrUIToolbarItem* item = group->GetToolbars()->GetAt(i);
@@ -1162,6 +1227,10 @@ bool CKrUIImpl::RemoveGroup(const CKrString& name)
     if (m_runtimeGroup == group)
         m_runtimeGroup = nullptr;
     delete group;
+    // The ribbon is built again once the group is gone, so that no button
+    // or application-menu entry keeps one of its definitions.
+    if (IsRibbonInUse())
+        UpdateRibbon();
     return true;
 }
 

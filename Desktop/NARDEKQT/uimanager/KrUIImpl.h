@@ -386,7 +386,7 @@ public:
     void NotifyToolBarVisibilityChanged(CKrUIToolbarItem* toolbar, bool visible);
     void NotifyToolBarWidgetCreated(CKrUIToolbarItem* toolbar, QToolBar* widget);
     void NotifyMenuAboutToBeFilled(CKrUIMenuItem* menu) override;
-    void NotifyRibbonControlCreated(const CKrString& controlId, QWidget* widget);
+    void NotifyRibbonControlCreated(const CKrString& controlId, QWidget* widget) override;
 
     // --- loading and saving (beyond the kernel's face) ------------------------------
     // Appends the group's menus, toolbars and ribbon tabs to the workspace's
@@ -531,3 +531,7 @@ private:
     std::vector<CKrUIToolbarItem*> m_orphanToolbars;
     int m_cuiImportDepth = 0;
 };
+
+// The name the ribbon builder gives the page of a tab: its group's name,
+// "." and the tab's UID (the bare UID for a tab without group).
+QString KrUIRibbonPageName(CKrUIRibbonTab* tab);
