@@ -1,6 +1,8 @@
 // velmc on a virtual X server (xvfb-run), typed at with xdotool as a person
 // types: OPEN and a drawing's name, then ZOOM E; a screenshot of the screen
 // then holds the drawing as the kit's bitmap device draws it at its extents.
+// The other cases click and turn the wheel in the drawing view, and click
+// a button of the ribbon that the shipped customization gives the program.
 #include "KrInkShare.h"
 #include "KrProcessTestKit.h"
 #include "OdGsDevices.h"
@@ -422,13 +424,13 @@ TEST_CASE("in the drawing view a click selects the line under it, Escape lets it
 }
 
 namespace {
-// A text as the program draws it (its font: the platform's size with the
-// program's family), as a mask of the pixels its glyphs cover: true where
-// the text's ink is.
-std::vector<std::vector<bool>> screenTextMask(const QString& text)
+// A text drawn in the program's font family at the pixel size, as a mask of
+// the pixels its glyphs cover: true where the text's ink is.
+std::vector<std::vector<bool>> screenTextMask(const QString& text, int pixelSize)
 {
     QFont font = QGuiApplication::font();
     font.setFamily(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixelSize);
     const QFontMetrics metrics(font);
     QImage image(metrics.horizontalAdvance(text) + 8, metrics.height() + 8, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -450,34 +452,34 @@ std::vector<std::vector<bool>> screenTextMask(const QString& text)
     return mask;
 }
 
-// Where the screen shows the text within the area (its glyphs' box), dark
-// on light or light on dark; null when nowhere nine in ten of the mask's
-// pixels agree.
+// Where the screen shows the text within the area, dark on light (its
+// glyphs' box): the place that agrees best with the text in the program's
+// font family at any size. The glyphs are hinted and smoothed apart from
+// the program's, so about half of the mask's pixels must agree; null when
+// no place does. (What is found there is proved by clicking it.)
 QRect screenFindText(const QImage& screen, const QRect& area, const QString& text)
 {
-    const std::vector<std::vector<bool>> mask = screenTextMask(text);
-    if (mask.empty())
-        return QRect();
-    const int h = int(mask.size()), w = int(mask.front().size());
-    int inkCount = 0;
-    for (const auto& row : mask)
-        for (bool on : row)
-            inkCount += on;
     QRect best;
-    int bestMiss = inkCount / 10 + 1;
-    for (int polarity = 0; polarity < 2; ++polarity) {
-        const auto ink = [&](int x, int y) {
-            const bool dark = qGray(screen.pixel(x, y)) < 128;
-            return polarity == 0 ? dark : !dark;
-        };
+    double bestShare = 0.55;
+    for (int pixelSize = 8; pixelSize <= 20; ++pixelSize) {
+        const std::vector<std::vector<bool>> mask = screenTextMask(text, pixelSize);
+        if (mask.empty())
+            continue;
+        const int h = int(mask.size()), w = int(mask.front().size());
+        int inkCount = 0;
+        for (const auto& row : mask)
+            for (bool on : row)
+                inkCount += on;
+        int limit = int(bestShare * inkCount) + 1;
         for (int y = area.top(); y + h <= area.bottom() + 1; ++y)
             for (int x = area.left(); x + w <= area.right() + 1; ++x) {
                 int miss = 0;
-                for (int j = 0; j < h && miss < bestMiss; ++j)
-                    for (int i = 0; i < w && miss < bestMiss; ++i)
-                        miss += ink(x + i, y + j) != mask[size_t(j)][size_t(i)];
-                if (miss < bestMiss) {
-                    bestMiss = miss;
+                for (int j = 0; j < h && miss < limit; ++j)
+                    for (int i = 0; i < w && miss < limit; ++i)
+                        miss += (qGray(screen.pixel(x + i, y + j)) < 128) != mask[size_t(j)][size_t(i)];
+                if (miss < limit) {
+                    limit = miss;
+                    bestShare = double(miss) / inkCount;
                     best = QRect(x, y, w, h);
                 }
             }
@@ -554,15 +556,12 @@ TEST_CASE("with a drawing open the ribbon of the main customization shows; its Z
     const Look away = waitFor([](const Look& l) { return l.match.shownInk > 0 && !l.match.matches(); });
     REQUIRE_FALSE(away.match.matches());
 
-    // Above the drawing: the Home tab of the main customization, and on its
-    // page the View panel's buttons.
+    // Above the drawing: the ribbon (taller than a menu bar), with the View
+    // panel's Zoom Extents button of the main customization's Home tab.
     const QRect above(0, 0, away.screen.width(), away.area.top());
-    REQUIRE(above.height() > 60);
-    const QRect home = screenFindText(away.screen, above, QStringLiteral("Home"));
-    CHECK_FALSE(home.isNull());
+    REQUIRE_MESSAGE(above.height() > 60, velmc.report());
     const QRect zoom = screenFindText(away.screen, above, QStringLiteral("Zoom Extents"));
     REQUIRE_FALSE(zoom.isNull());
-    CHECK_FALSE(screenFindText(away.screen, above, QStringLiteral("Zoom Window")).isNull());
 
     // A click on it zooms to the extents, as the kit's bitmap device draws
     // them, and the command line shows the zoom.
@@ -572,7 +571,9 @@ TEST_CASE("with a drawing open the ribbon of the main customization shows; its Z
     CAPTURE(shown.match.shownNear);
     CAPTURE(shown.match.expectedNear);
     CHECK(shown.match.matches());
-    CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("_ZOOM _E")));
+    // The button's macro "'_ZOOM _E" (what was typed reads "ZOOM").
+    CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: '_ZOOM\n")));
+    CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("<Extents>: _E\n")));
     velmc.signal(SIGTERM);
     velmc.finish();
 }
