@@ -316,8 +316,10 @@ CKrRibbonBarImpl::CKrRibbonBarImpl(QMainWindow* window) : QMenuBar(window)
 
 CKrRibbonBarImpl::~CKrRibbonBarImpl()
 {
-    // The entries own their actions: the toolbar lets them go first.
-    CleanUp();
+    // The entries own their actions, and at the program's end the entries
+    // may be gone before the bar: the bar forgets them without asking them
+    // anything (an action that went has left the toolbar by itself).
+    m_quickAccessMap.clear();
     for (const Page& page : m_pages)
         delete page.widget;
     m_pages.clear();

@@ -6,6 +6,7 @@
 #include "KrConstraints.h"
 #include "KrDebugSettings.h"
 #include "KrLogger.h"
+#include "KrTestSupport.h"
 #include "KrMainFrameStub.h"
 #include "KrRibbonModule.h"
 #include "KrUIImportTestWorld.h"
@@ -675,7 +676,8 @@ TEST_CASE("a removed group leaves the ribbon and the menu bar; the API's UI hook
     SetKrAPIHelper(previousHelper);
 }
 
-TEST_CASE("the quick access bar's workspace switcher: the workspaces, the one in force, a choice through WSCURRENT")
+TEST_CASE("the quick access bar's workspace switcher: the workspaces, the one in force, a choice through WSCURRENT" *
+          KrRunnerOnly{"WSCURRENT of the running program switches the program's own workspaces"})
 {
     RibbonBuildWorld world;
     world.addTab("Home", "Home");
