@@ -268,6 +268,9 @@ public:
     virtual ~CKrAPIUIHook() = default;
     // A further customization file was loaded as a group.
     virtual void OnCustomizationFileLoaded(const CKrString& path) = 0;
+    // The ribbon was built again from the workspace in force, or a reload
+    // of the customization has ended.
+    virtual void OnWorkSpaceLoaded() {}
 };
 
 // Takes over the main window's drag-and-drop events while registered with

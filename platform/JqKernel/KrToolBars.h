@@ -99,6 +99,11 @@ public:
     virtual bool IsShown() const = 0;
     // The matrix's window (one of the windows that take shortcut keys).
     virtual QWidget* GetWidget() const = 0;
+    // Fills the row of the toolbar item of the UID again from its item (at
+    // the toolbar icon size now in force); false when it has no row.
+    virtual bool SyncToolBar(const CKrString& /*uid*/) { return false; }
+    // Lays the rows out again (after their sizes changed).
+    virtual void LayoutRows() {}
 };
 
 // The main window's toolbar registry / tool matrix; null without main

@@ -477,6 +477,10 @@ public:
         return nullptr;
     }
 
+    // The ribbon's row-item factory made the control of the id: the UI
+    // reactors hear of it.
+    virtual void NotifyRibbonControlCreated(const CKrString& /*controlId*/, QWidget* /*widget*/) {}
+
 protected:
     static void RecordEnabled(CKrUIRibbonRowItem* item, bool enable)
     {

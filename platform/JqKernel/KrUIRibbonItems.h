@@ -213,3 +213,12 @@ public:
 };
 
 using CKrUIRibbonTabSelectorCollection = CKrUICollection<CKrUIRibbonTabSelector>;
+
+// The object name the ribbon gives a row item's widget (and a split
+// button's entry action): the item's id, or its UID when it has no id.
+inline CKrString KrUIRibbonItemName(const CKrUIRibbonRowItem* item)
+{
+    if (!item)
+        return CKrString();
+    return item->GetId().isEmpty() ? item->GetUID() : item->GetId();
+}

@@ -1,6 +1,8 @@
 // velmc on a virtual X server (xvfb-run), typed at with xdotool as a person
 // types: OPEN and a drawing's name, then ZOOM E; a screenshot of the screen
 // then holds the drawing as the kit's bitmap device draws it at its extents.
+// The other cases click and turn the wheel in the drawing view, and click
+// a button of the ribbon that the shipped customization gives the program.
 #include "KrInkShare.h"
 #include "KrProcessTestKit.h"
 #include "OdGsDevices.h"
@@ -9,6 +11,8 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -530,6 +534,161 @@ TEST_CASE("a second start with /resetui leaves one new drawing, maximized; the t
     CAPTURE(closed.title.toStdString());
     CHECK(closed.title != after.title);
     CHECK_FALSE(namesAny(closed.title));
+    velmc.signal(SIGTERM);
+    velmc.finish();
+}
+
+namespace {
+// A text drawn in the program's font family at the pixel size, as a mask of
+// the pixels its glyphs cover: true where the text's ink is.
+std::vector<std::vector<bool>> screenTextMask(const QString& text, int pixelSize)
+{
+    QFont font = QGuiApplication::font();
+    font.setFamily(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixelSize);
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 8, metrics.height() + 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(4, 4 + metrics.ascent()), text);
+    }
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    std::vector<std::vector<bool>> mask(size_t(ink.height()), std::vector<bool>(size_t(ink.width()), false));
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            mask[size_t(y)][size_t(x)] = qGray(image.pixel(ink.x() + x, ink.y() + y)) < 128;
+    return mask;
+}
+
+// Where the screen shows the text within the area, dark on light (its
+// glyphs' box): the place that agrees best with the text in the program's
+// font family at any size. The glyphs are hinted and smoothed apart from
+// the program's, so about half of the mask's pixels must agree; null when
+// no place does. (What is found there is proved by clicking it.)
+QRect screenFindText(const QImage& screen, const QRect& area, const QString& text)
+{
+    QRect best;
+    double bestShare = 0.55;
+    for (int pixelSize = 8; pixelSize <= 20; ++pixelSize) {
+        const std::vector<std::vector<bool>> mask = screenTextMask(text, pixelSize);
+        if (mask.empty())
+            continue;
+        const int h = int(mask.size()), w = int(mask.front().size());
+        int inkCount = 0;
+        for (const auto& row : mask)
+            for (bool on : row)
+                inkCount += on;
+        int limit = int(bestShare * inkCount) + 1;
+        for (int y = area.top(); y + h <= area.bottom() + 1; ++y)
+            for (int x = area.left(); x + w <= area.right() + 1; ++x) {
+                int miss = 0;
+                for (int j = 0; j < h && miss < limit; ++j)
+                    for (int i = 0; i < w && miss < limit; ++i)
+                        miss += (qGray(screen.pixel(x + i, y + j)) < 128) != mask[size_t(j)][size_t(i)];
+                if (miss < limit) {
+                    limit = miss;
+                    bestShare = double(miss) / inkCount;
+                    best = QRect(x, y, w, h);
+                }
+            }
+    }
+    return best;
+}
+} // namespace
+
+TEST_CASE("with a drawing open the ribbon of the main customization shows; its Zoom Extents button zooms to the "
+          "extents" *
+          doctest::skip(kScreenNoX))
+{
+    Folders folders;
+    const QString plan = folders.path(QStringLiteral("ribbon.dxf"));
+    {
+        QFile file(plan);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        // A red line across a green circle.
+        file.write("0\nSECTION\n2\nENTITIES\n"
+                   "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n60\n31\n0\n"
+                   "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n30\n30\n0\n40\n20\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    }
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc velmc(folders, QStringLiteral("a"), {plan}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"")), velmc.report());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+    QString windows;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kLimitMs &&
+           !screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                           QString::number(velmc.pid())},
+                          &windows))
+        QThread::msleep(100);
+    const QString main = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    REQUIRE_FALSE(main.isEmpty());
+    REQUIRE(screenXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main}));
+
+    struct Look
+    {
+        QImage screen;
+        QRect area;
+        ScreenMatch match;
+    };
+    QImage expected;
+    const auto waitFor = [&](const std::function<bool(const Look&)>& done) {
+        Look look;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QThread::msleep(200);
+            look = Look();
+            look.screen = screenShot();
+            QRgb background = 0;
+            look.area = screenViewArea(look.screen, background);
+            if (look.area.width() < 200 || look.area.height() < 200)
+                continue;
+            if (expected.size() != look.area.size())
+                expected = screenBitmapPicture(plan, look.area.size());
+            look.match = screenCompare(look.screen.copy(look.area), background, expected);
+        } while (!done(look) && waited.elapsed() < kLimitMs);
+        return look;
+    };
+    REQUIRE_MESSAGE(!waitFor([](const Look& l) { return !l.area.isNull(); }).area.isNull(), velmc.report());
+
+    // Away from the extents first, so that only the button brings them back.
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("ZOOM"));
+    screenType(QStringLiteral("C"));
+    screenType(QStringLiteral("0,0"));
+    screenType(QStringLiteral("10"));
+    const Look away = waitFor([](const Look& l) { return l.match.shownInk > 0 && !l.match.matches(); });
+    REQUIRE_FALSE(away.match.matches());
+
+    // Above the drawing: the ribbon (taller than a menu bar), with the View
+    // panel's Zoom Extents button of the main customization's Home tab.
+    const QRect above(0, 0, away.screen.width(), away.area.top());
+    REQUIRE_MESSAGE(above.height() > 60, velmc.report());
+    const QRect zoom = screenFindText(away.screen, above, QStringLiteral("Zoom Extents"));
+    REQUIRE_FALSE(zoom.isNull());
+
+    // A click on it zooms to the extents, as the kit's bitmap device draws
+    // them, and the command line shows the zoom.
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(zoom.center().x()),
+                           QString::number(zoom.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+    const Look shown = waitFor([](const Look& l) { return l.match.matches(); });
+    CAPTURE(shown.match.shownNear);
+    CAPTURE(shown.match.expectedNear);
+    CHECK(shown.match.matches());
+    // The button's macro "'_ZOOM _E" (what was typed reads "ZOOM").
+    CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: '_ZOOM\n")));
+    CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("<Extents>: _E\n")));
     velmc.signal(SIGTERM);
     velmc.finish();
 }

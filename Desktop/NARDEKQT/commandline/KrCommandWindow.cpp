@@ -198,7 +198,7 @@ CKrCommandWindow::CKrCommandWindow(QWidget* parent, bool isSecond)
         setFocusProxy(m_input);
         if (CKrSystemServices* services = GetKrSystemServices())
             if (CKrUI* ui = services->GetUI())
-                ui->CreateShortcuts(this); // TODO(uimanager): the shortcuts are made there.
+                ui->CreateShortcuts(this); // every group's keys, and the fixed function keys
         return;
     }
     RegisterReactor(true);

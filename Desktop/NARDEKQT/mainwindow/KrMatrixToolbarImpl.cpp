@@ -349,6 +349,15 @@ CKrMatrixToolbarWidget* CKrMatrixToolbarImpl::FindToolBarWidget(const CKrString&
     return index < 0 ? nullptr : m_rows[size_t(index)];
 }
 
+bool CKrMatrixToolbarImpl::SyncToolBar(const CKrString& uid)
+{
+    CKrMatrixToolbarWidget* row = FindToolBarWidget(uid);
+    if (!row)
+        return false;
+    row->syncToolbar();
+    return true;
+}
+
 bool CKrMatrixToolbarImpl::AddToolBar(CKrUIToolbarItem* item, int index)
 {
     if (!item)

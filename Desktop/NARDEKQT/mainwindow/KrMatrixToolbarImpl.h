@@ -34,6 +34,8 @@ public:
     bool IsShown() const override { return IsMatrixShown(); }
     QWidget* GetWidget() const override { return const_cast<CKrMatrixToolbarImpl*>(this); }
     void OnCommandRunning(bool) override {}
+    bool SyncToolBar(const CKrString& uid) override;
+    void LayoutRows() override { UpdateGeometry(); }
 
     // Puts a row for the item at the position (< 0: at the end; beyond the
     // end: reserved null positions before it). An item that has a row

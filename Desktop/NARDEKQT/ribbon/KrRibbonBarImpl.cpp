@@ -3,6 +3,10 @@
 #include "KrRibbonModule.h"
 #include "KrSystemServices.h"
 #include "KrHostAppServices.h"
+#include "KrDocumentManager.h"
+#include "KrPreferences.h"
+#include "KrProfileManager.h"
+#include "OdResBuf.h"
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
@@ -15,6 +19,8 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWidgetAction>
+#include <memory>
 #include <algorithm>
 
 namespace {
@@ -75,7 +81,7 @@ QWidget* makeRowItemWidget(CKrUIRibbonRowItem* item, QWidget* parent)
             }
             if (!entry->GetText().isEmpty())
                 action->setText(entry->GetText());
-            action->setObjectName(entry->GetId());
+            action->setObjectName(KrUIRibbonItemName(entry));
             action->setEnabled(entry->IsEnabled());
             action->setVisible(entry->IsVisible());
             split->addAction(action);
@@ -139,10 +145,14 @@ QWidget* makeRowItemWidget(CKrUIRibbonRowItem* item, QWidget* parent)
         break;
     }
     }
-    widget->setObjectName(item->GetId());
+    widget->setObjectName(KrUIRibbonItemName(item));
     widget->setEnabled(item->IsEnabled());
     if (!item->IsVisible())
         widget->setVisible(false);
+    // The modules that fill controls hear of each one made.
+    if (item->GetType() == CKrUIRibbonItem::kControl)
+        if (CKrUI* ui = ribbonUI())
+            ui->NotifyRibbonControlCreated(item->GetId(), widget);
     return widget;
 }
 
@@ -306,8 +316,10 @@ CKrRibbonBarImpl::CKrRibbonBarImpl(QMainWindow* window) : QMenuBar(window)
 
 CKrRibbonBarImpl::~CKrRibbonBarImpl()
 {
-    // The entries own their actions: the toolbar lets them go first.
-    CleanUp();
+    // The entries own their actions, and at the program's end the entries
+    // may be gone before the bar: the bar forgets them without asking them
+    // anything (an action that went has left the toolbar by itself).
+    m_quickAccessMap.clear();
     for (const Page& page : m_pages)
         delete page.widget;
     m_pages.clear();
@@ -542,8 +554,121 @@ void CKrRibbonBarImpl::SetupSystemButton(CKrUIRibbonSystemMenuItem* item)
     }
 }
 
+namespace {
+CKrPreferencesDisplay* ribbonDisplay()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrProfile* profile = services ? services->GetProfileManager().GetActiveProfile() : nullptr;
+    return profile ? profile->GetPreferences().GetDisplay() : nullptr;
+}
+
+bool ribbonWorkspaceVisible()
+{
+    CKrPreferencesDisplay* display = ribbonDisplay();
+    return !display || display->GetRibbonWorkspaceVisible();
+}
+
+// The UI manager's workspaces in name order, the start-up one left out.
+std::vector<CKrUIWorkspace*> ribbonWorkspaces(CKrUI* ui)
+{
+    std::vector<CKrUIWorkspace*> list;
+    std::unique_ptr<CKrUIIterator<CKrUIWorkspace>> all(ui ? ui->GetAllWorkspaces(false) : nullptr);
+    for (; all && !all->IsDone(); all->Next())
+        if (CKrUIWorkspace* workspace = all->Current(); workspace && workspace != ui->GetStartupWorkspace())
+            list.push_back(workspace);
+    return list;
+}
+} // namespace
+
+void CKrRibbonBarImpl::RefreshWorkspaceCombo()
+{
+    CKrUI* ui = ribbonUI();
+    const bool documentState = ui && !ui->IsInNoDocumentState();
+    if (!m_workspaceCombo && documentState) {
+        m_workspaceCombo = new QComboBox;
+        m_workspaceCombo->setObjectName(QStringLiteral("WorkspaceCombo"));
+        m_workspaceCombo->setFocusPolicy(Qt::NoFocus);
+        m_workspaceCombo->setMinimumContentsLength(22);
+        m_workspaceCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLength);
+        connect(m_workspaceCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &CKrRibbonBarImpl::ChangeWorkspace);
+        // The action owns the combo box; the toolbar only shows it.
+        auto* action = new QWidgetAction(this);
+        action->setObjectName(QStringLiteral("Workspace"));
+        action->setText(tr("Workspace"));
+        action->setDefaultWidget(m_workspaceCombo);
+        m_workspaceAction = action;
+    }
+    if (!m_workspaceCombo)
+        return;
+    if (!m_quickAccess->actions().contains(m_workspaceAction))
+        m_quickAccess->insertAction(m_quickAccess->actions().value(0), m_workspaceAction);
+    const bool blocked = m_workspaceCombo->blockSignals(true);
+    m_workspaceCombo->clear();
+    if (documentState) {
+        CKrUIWorkspace* current = ui->GetCurrentWorkspace();
+        for (CKrUIWorkspace* workspace : ribbonWorkspaces(ui)) {
+            m_workspaceCombo->addItem(workspace->GetLocalName(), QString(workspace->GetName()));
+            if (workspace == current)
+                m_workspaceCombo->setCurrentIndex(m_workspaceCombo->count() - 1);
+        }
+        m_workspaceAction->setVisible(ribbonWorkspaceVisible());
+        m_workspaceAction->setEnabled(true);
+    } else {
+        m_workspaceAction->setVisible(false);
+        m_workspaceAction->setEnabled(false);
+    }
+    m_workspaceCombo->blockSignals(blocked);
+}
+
+void CKrRibbonBarImpl::ChangeWorkspace(int index)
+{
+    CKrUI* ui = ribbonUI();
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    const std::vector<CKrUIWorkspace*> workspaces = ribbonWorkspaces(ui);
+    if (index < 0 || size_t(index) >= workspaces.size() || !host)
+        return;
+    CKrUIWorkspace* workspace = workspaces[size_t(index)];
+    const bool blocked = blockSignals(true);
+    const CKrString name = workspace->GetName();
+    try {
+        if (services->GetDocumentManager().GetActiveDocument()) {
+            CKrExpressionParserData data;
+            for (int i = 0; i < 2; ++i) {
+                OdResBufPtr cancel = OdResBuf::newRb(-5002);
+                cancel->setNext(OdResBuf::newRb(5000));
+                services->SendCommandArgs(&data, cancel);
+            }
+        }
+        host->setWSCURRENT(OdString(name));
+        const bool classic = name.compare(tr("Classic"), Qt::CaseInsensitive) == 0 || !workspace->GetRibbonTabs() ||
+                             workspace->GetRibbonTabs()->GetCount() == 0;
+        setClassicWSpace(classic);
+        if (classic) {
+            SetMinimized(true);
+            services->UpdateRibbonFrame(false);
+        }
+        host->setMENUBAR(workspace->GetMenuBarState() ? 1 : 0);
+    } catch (const OdError&) {
+        // The combo box shows the workspace in force again (below).
+    }
+    const QString now = host->getWSCURRENT();
+    if (m_workspaceCombo && now.compare(name, Qt::CaseInsensitive) != 0) {
+        const bool comboBlocked = m_workspaceCombo->blockSignals(true);
+        const int at = m_workspaceCombo->findData(now, Qt::UserRole, Qt::MatchFixedString);
+        if (at >= 0)
+            m_workspaceCombo->setCurrentIndex(at);
+        else
+            m_workspaceCombo->setEditText(now);
+        m_workspaceCombo->blockSignals(comboBlocked);
+    }
+    blockSignals(blocked);
+}
+
 void CKrRibbonBarImpl::CreateWorkspaceControls(CKrUIRibbonQuickAccessBar* bar)
 {
+    RefreshWorkspaceCombo();
     CKrUIRibbonQuickAccessBarItemCollection* entries = bar ? bar->GetItems() : nullptr;
     for (unsigned i = 0; entries && i < entries->GetCount(); ++i) {
         CKrUIRibbonQuickAccessBarItem* entry = entries->GetAt(i);

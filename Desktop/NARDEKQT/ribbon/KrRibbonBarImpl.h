@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QAction;
+class QComboBox;
 class QMainWindow;
 class QMenu;
 class QStackedWidget;
@@ -125,6 +126,15 @@ public:
 
     // A page's tab follows its shown and enabled states.
     void PageStateChanged(CKrRibbonTabImpl* page);
+    // The quick access bar's workspace switcher (made on the first build in
+    // the document state; null before) and the action that shows it.
+    QComboBox* GetWorkspaceCombo() const { return m_workspaceCombo; }
+    QAction* GetWorkspaceAction() const { return m_workspaceAction; }
+    // The combo box's choice: the workspace at the index (the UI manager's
+    // workspaces in name order, the start-up workspace left out) becomes
+    // current through WSCURRENT, after what runs in the active drawing is
+    // cancelled twice.
+    void ChangeWorkspace(int index);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -162,6 +172,9 @@ private:
     std::vector<std::pair<QAction*, CKrUIRibbonQuickAccessBarItem*>> m_quickAccessMap;
     // Drop-down buttons the toolbar made for entries with sub-entries.
     std::vector<QAction*> m_quickAccessDropDowns;
+    QComboBox* m_workspaceCombo = nullptr;
+    QAction* m_workspaceAction = nullptr;
+    void RefreshWorkspaceCombo();
     QToolButton* m_helpButton = nullptr;
     QMenu* m_helpMenu = nullptr;
     QAction* m_minimizeAction = nullptr;

@@ -51,6 +51,10 @@ CKrSystemServicesImpl::CKrSystemServicesImpl(CKrApplication* application, CKrSys
     // Like the module handler, the first services made keep the security.
     if (m_security && !GetKrSecurity())
         SetKrSecurity(m_security.get());
+    // The ribbon builder too: the main window makes its ribbon bar through
+    // it, and the UI manager reaches the bar's face through it.
+    if (m_ribbonUI && !GetKrRibbonUI())
+        SetKrRibbonUI(m_ribbonUI.get());
 }
 
 CKrSystemServicesImpl::CKrFacadeParts::CKrFacadeParts()
@@ -83,6 +87,8 @@ CKrSystemServicesImpl::~CKrSystemServicesImpl()
     if (m_security && GetKrSecurity() == m_security.get())
         SetKrSecurity(nullptr);
     m_security.reset();
+    if (m_ribbonUI && GetKrRibbonUI() == m_ribbonUI.get())
+        SetKrRibbonUI(nullptr);
     if (GetKrModuleHandler() == m_parts->moduleHandler.get())
         SetKrModuleHandler(nullptr);
     RemoveDownloadedFiles();

@@ -10,7 +10,9 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -149,6 +151,200 @@ CKrCommandLocator::Path locatorToolbarWidgets(const QList<CKrUIToolbarItem*>& pa
             return {widget, action};
     return {};
 }
+
+// --- the ribbon ---------------------------------------------------------------------
+
+using RibbonPath = QList<CKrUIRibbonItem*>;
+
+// The command of a ribbon item: a command button's, a quick access entry's
+// and an application-menu item's definition; a toggle button's through the
+// definition its reference names in the main group. Empty for the rest.
+QString locatorRibbonCommand(const CKrUIImpl& ui, CKrUIRibbonItem* item)
+{
+    CKrUIItemDefinition* definition = nullptr;
+    switch (item ? item->GetType() : -1) {
+    case CKrUIRibbonItem::kCommandButton:
+        definition = static_cast<CKrUIRibbonCommandButton*>(item)->GetDefinition();
+        break;
+    case CKrUIRibbonItem::kQuickAccessBarEntry:
+        definition = static_cast<CKrUIRibbonQuickAccessBarItem*>(item)->GetDefinition();
+        break;
+    case CKrUIRibbonItem::kApplicationMenuItem:
+        definition = static_cast<CKrUIRibbonSystemMenuItem*>(item)->GetDefinition();
+        break;
+    case CKrUIRibbonItem::kToggleButton: {
+        CKrUIGroup* main = ui.GetMainGroup();
+        const CKrString& ref = static_cast<CKrUIRibbonToggleButton*>(item)->GetDefinitionRef();
+        definition = main && !ref.isEmpty() ? main->GetItemDefinitions()->Find(ref) : nullptr;
+        break;
+    }
+    default:
+        break;
+    }
+    return definition ? QString(definition->GetCommand()) : QString();
+}
+
+template <class List, class Walk>
+void locatorEach(List* list, Walk walk)
+{
+    for (unsigned i = 0; list && i < list->GetCount(); ++i)
+        walk(list->GetAt(i));
+}
+
+// Descends by kind; every item whose command matches gives a path.
+void locatorWalkRibbon(const CKrUIImpl& ui, CKrUIRibbonItem* item, const QString& command,
+                       QList<RibbonPath>& paths, RibbonPath path)
+{
+    if (!item)
+        return;
+    path << item;
+    const auto down = [&](CKrUIRibbonItem* child) { locatorWalkRibbon(ui, child, command, paths, path); };
+    switch (item->GetType()) {
+    case CKrUIRibbonItem::kTab:
+        locatorEach(static_cast<CKrUIRibbonTab*>(item)->GetPanels(), down);
+        return;
+    case CKrUIRibbonItem::kPanel:
+        locatorEach(static_cast<CKrUIRibbonPanel*>(item)->GetRows(), down);
+        return;
+    case CKrUIRibbonItem::kRow:
+        locatorEach(static_cast<CKrUIRibbonRow*>(item)->GetItems(), down);
+        return;
+    case CKrUIRibbonItem::kRowPanel:
+        locatorEach(static_cast<CKrUIRibbonRowPanel*>(item)->GetRows(), down);
+        return;
+    case CKrUIRibbonItem::kSplitButton:
+        locatorEach(static_cast<CKrUIRibbonSplitButton*>(item)->GetItems(), down);
+        return;
+    case CKrUIRibbonItem::kQuickAccessBar:
+        locatorEach(static_cast<CKrUIRibbonQuickAccessBar*>(item)->GetItems(), down);
+        return;
+    case CKrUIRibbonItem::kApplicationMenuItem:
+        if (CKrCommandLocator::CommandMatchesMacro(locatorRibbonCommand(ui, item), command))
+            paths << path;
+        locatorEach(static_cast<CKrUIRibbonSystemMenuItem*>(item)->GetItems(), down);
+        return;
+    case CKrUIRibbonItem::kCommandButton:
+    case CKrUIRibbonItem::kQuickAccessBarEntry:
+    case CKrUIRibbonItem::kToggleButton:
+        if (CKrCommandLocator::CommandMatchesMacro(locatorRibbonCommand(ui, item), command))
+            paths << path;
+        return;
+    default:
+        return;
+    }
+}
+
+// The first descendant of `under` of the class whose object name is the
+// name (letter case aside), or null.
+template <class T>
+T* locatorDescendant(QObject* under, const QString& name)
+{
+    if (!under || name.isEmpty())
+        return nullptr;
+    for (T* child : under->findChildren<T*>())
+        if (child->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return child;
+    return nullptr;
+}
+
+// A ribbon path's widgets, outermost first; empty when one is missing.
+CKrCommandLocator::Path locatorRibbonWidgets(CKrRibbonBar* bar, const RibbonPath& path)
+{
+    CKrCommandLocator::Path widgets;
+    if (!bar || path.isEmpty())
+        return widgets;
+    CKrUIRibbonItem* root = path.first();
+    switch (root->GetType()) {
+    case CKrUIRibbonItem::kTab: {
+        const QString name = KrUIRibbonPageName(static_cast<CKrUIRibbonTab*>(root));
+        QWidget* page = nullptr;
+        for (int i = 0; i < bar->GetPageCount() && !page; ++i)
+            if (QWidget* candidate = bar->GetPage(i); candidate && candidate->objectName().compare(name, Qt::CaseInsensitive) == 0)
+                page = candidate;
+        auto* tabs = bar->GetWidget()->findChild<QTabBar*>();
+        if (!page || !tabs)
+            return {};
+        widgets << tabs << page;
+        QObject* last = page;
+        for (int i = 1; i < path.size(); ++i) {
+            CKrUIRibbonItem* item = path.at(i);
+            switch (item->GetType()) {
+            case CKrUIRibbonItem::kPanel:
+                last = locatorDescendant<QWidget>(last, item->GetUID());
+                break;
+            case CKrUIRibbonItem::kRow:
+            case CKrUIRibbonItem::kRowPanel:
+                continue;
+            case CKrUIRibbonItem::kSplitButton: {
+                auto* button =
+                    locatorDescendant<QToolButton>(last, KrUIRibbonItemName(static_cast<CKrUIRibbonRowItem*>(item)));
+                if (!button)
+                    return {};
+                widgets << button;
+                if (button->menu())
+                    widgets << button->menu();
+                last = button;
+                // The entry gives the button's action of its name (none
+                // added when there is none).
+                if (i + 1 < path.size()) {
+                    const QString entry = KrUIRibbonItemName(static_cast<CKrUIRibbonRowItem*>(path.at(++i)));
+                    for (QAction* action : button->actions())
+                        if (!entry.isEmpty() && action->objectName().compare(entry, Qt::CaseInsensitive) == 0) {
+                            widgets << action;
+                            break;
+                        }
+                }
+                continue;
+            }
+            default:
+                last = locatorDescendant<QObject>(last, KrUIRibbonItemName(static_cast<CKrUIRibbonRowItem*>(item)));
+                break;
+            }
+            if (!last)
+                return {};
+            widgets << last;
+        }
+        return widgets;
+    }
+    case CKrUIRibbonItem::kQuickAccessBar: {
+        QWidget* toolbar = bar->GetQuickAccessBar();
+        if (!toolbar || path.size() != 2)
+            return {};
+        auto* action = qobject_cast<QAction*>(static_cast<CKrUIRibbonQuickAccessBarItem*>(path.at(1))->GetAction());
+        if (!action || !toolbar->actions().contains(action))
+            return {};
+        return {toolbar, action};
+    }
+    case CKrUIRibbonItem::kApplicationMenuItem: {
+        QWidget* button = bar->GetSystemButton();
+        QMenu* menu = bar->GetApplicationMenu();
+        if (!button || !menu)
+            return {};
+        widgets << button << menu;
+        for (int i = 1; i < path.size(); ++i) {
+            const QString name = static_cast<CKrUIRibbonSystemMenuItem*>(path.at(i))->GetName();
+            QAction* found = nullptr;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && action->text() == name) {
+                    found = action;
+                    break;
+                }
+            if (!found)
+                return {};
+            widgets << found;
+            if (i + 1 < path.size()) {
+                menu = found->menu();
+                if (!menu)
+                    return {};
+                widgets << menu;
+            }
+        }
+        return widgets;
+    }
+    default:
+        return {};
+    }
+}
 } // namespace
 
 bool CKrCommandLocator::CommandMatchesMacro(const QString& macro, const QString& command)
@@ -187,9 +383,33 @@ bool CKrCommandLocator::LocateCommand(const QString& command, QList<Path>& resul
             menu->PopulateSubMenus();
         }
 
+    CKrUIWorkspace* workspace = ui->GetCurrentWorkspace();
+    // The ribbon: its tabs, its quick access bar and its application menu,
+    // one path from each.
+    if (workspace)
+        if (CKrRibbonBar* ribbon = ui->GetRibbonBarFace()) {
+            const auto ribbonCommand = [ui](CKrUIRibbonItem* item) { return locatorRibbonCommand(*ui, item); };
+            QList<QList<RibbonPath>> roots;
+            QList<RibbonPath> tabs;
+            locatorEach(workspace->GetRibbonTabs(),
+                        [&](CKrUIRibbonItem* tab) { locatorWalkRibbon(*ui, tab, command, tabs, {}); });
+            roots << tabs;
+            roots << QList<RibbonPath>();
+            locatorWalkRibbon(*ui, workspace->GetQuickAccessBar(), command, roots.last(), {});
+            roots << QList<RibbonPath>();
+            locatorWalkRibbon(*ui, workspace->GetSystemMenu(), command, roots.last(), {});
+            for (const QList<RibbonPath>& paths : roots) {
+                const QList<RibbonPath> preferred = locatorPreferred(paths, command, ribbonCommand);
+                if (preferred.isEmpty())
+                    continue;
+                const Path widgets = locatorRibbonWidgets(ribbon, preferred.first());
+                if (!widgets.isEmpty())
+                    result << widgets;
+            }
+        }
+
     // Menus of the current workspace.
     QList<QList<CKrUIMenuItem*>> menuPaths;
-    CKrUIWorkspace* workspace = ui->GetCurrentWorkspace();
     CKrUIMenuItemCollection* menus = workspace ? workspace->GetMenus() : nullptr;
     for (unsigned i = 0; menus && i < menus->GetCount(); ++i)
         locatorWalkMenu(menus->GetAt(i), command, menuPaths, {});

@@ -1,8 +1,9 @@
 #pragma once
-// Where a command can be started in the running interface: a pull-down menu
-// entry of the menu bar and a button of a shown classic toolbar, each as a
-// path of Qt objects from the outermost container to the control that runs
-// the command.
+// Where a command can be started in the running interface: a control of the
+// ribbon (a page's button, a quick access entry, an application-menu entry),
+// a pull-down menu entry of the menu bar and a button of a shown classic
+// toolbar, each as a path of Qt objects from the outermost container to the
+// control that runs the command.
 #include <QList>
 #include <QString>
 
@@ -12,11 +13,10 @@ class CKrCommandLocator
 {
 public:
     using Path = QList<QObject*>;
-    // Empties the result and fills it (menu path, then toolbar path); true
-    // when it holds a path. Nothing without a main window and menu bar.
-    // TODO(ribbon): the ribbon's paths (tabs, panels, split buttons, the
-    // quick access bar and the application menu) go first once the ribbon
-    // bar builds pages named by their tabs.
+    // Empties the result and fills it (the ribbon's paths - pages, quick
+    // access bar, application menu - then the menu path, then the toolbar
+    // path); true when it holds a path. Nothing without a main window and
+    // menu bar.
     bool LocateCommand(const QString& command, QList<Path>& result);
     // The macro runs the command: with its "^C", "+", "-", "_" and "'" read
     // as blanks, the command (taken literally, letter case aside) stands

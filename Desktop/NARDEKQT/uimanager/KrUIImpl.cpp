@@ -581,6 +581,37 @@ void CKrUIImpl::LogUICalls(const QString& message)
                                        krCurrentThreadId(), 0, 0, CKrString(QStringLiteral("uilogs.log"))});
 }
 
+namespace {
+// A tab's name in the traces (its text when it has no name).
+QString uiTraceTabName(CKrUIRibbonTab* tab)
+{
+    CKrUIRibbonTabImpl* impl = KrUIRibbonTabImpl(tab);
+    return impl && !impl->GetName().isEmpty() ? QString(impl->GetName()) : QString(tab->GetText());
+}
+
+// The items of a row that hold items of their own, row panels' rows too.
+void uiCheckRowData(CKrUIRibbonRow* row)
+{
+    CKrUIImpl::LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData started "));
+    CKrUIRibbonRowItemCollection* items = row ? row->GetItems() : nullptr;
+    for (unsigned i = 0; items && i < items->GetCount(); ++i) {
+        CKrUIRibbonRowItem* item = items->GetAt(i);
+        if (item->GetType() == CKrUIRibbonItem::kSplitButton) {
+            CKrUIRibbonRowItemCollection* entries = static_cast<CKrUIRibbonSplitButton*>(item)->GetItems();
+            CKrUIImpl::LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData splitButton child count is %1")
+                                      .arg(entries ? entries->GetCount() : 0));
+        } else if (item->GetType() == CKrUIRibbonItem::kRowPanel) {
+            CKrUIRibbonRowCollection* rows = static_cast<CKrUIRibbonRowPanel*>(item)->GetRows();
+            CKrUIImpl::LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData row panel child count is %1")
+                                      .arg(rows ? rows->GetCount() : 0));
+            for (unsigned r = 0; rows && r < rows->GetCount(); ++r)
+                uiCheckRowData(rows->GetAt(r));
+        }
+    }
+    CKrUIImpl::LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData logged succesfully "));
+}
+} // namespace
+
 void CKrUIImpl::LogUIGroupData(CKrUIGroup* group)
 {
     LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData started "));
@@ -602,11 +633,10 @@ void CKrUIImpl::LogUIGroupData(CKrUIGroup* group)
     CKrUIRibbonTabCollection* tabs = group->GetRibbonTabs();
     const unsigned tabCount = tabs ? tabs->GetCount() : 0;
     LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData group tab count is %1").arg(tabCount));
-    for (unsigned i = 0; i < tabCount; ++i) {
-        CKrUIRibbonTab* tab = tabs->GetAt(i);
+    for (unsigned i = 0; i < tabCount; ++i)
         LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData %1 child count is %2")
-                       .arg(tab->GetText(), QString::number(tab->GetPanels() ? tab->GetPanels()->GetCount() : 0)));
-    }
+                       .arg(uiTraceTabName(tabs->GetAt(i)))
+                       .arg(tabs->GetAt(i)->GetPanels() ? tabs->GetAt(i)->GetPanels()->GetCount() : 0));
     CKrUIRibbonPanelCollection* panels = group->GetRibbonPanels();
     const unsigned panelCount = panels ? panels->GetCount() : 0;
     LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData group panel count is %1").arg(panelCount));
@@ -616,7 +646,7 @@ void CKrUIImpl::LogUIGroupData(CKrUIGroup* group)
             CKrUIRibbonRow* row = rows->GetAt(r);
             LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData row child count is %1")
                            .arg(row->GetItems() ? row->GetItems()->GetCount() : 0));
-            CheckRowData(row);
+            uiCheckRowData(row);
         }
     }
     LogUICalls(QStringLiteral("CKrUIImpl::LogUIGroupData logged succesfully "));
@@ -634,30 +664,6 @@ void CKrUIImpl::CheckMenuChildren(CKrUIMenuItem* menu)
     LogUICalls(QStringLiteral("CKrUIImpl::CheckMenuChildren checked succesfully "));
 }
 
-void CKrUIImpl::CheckRowData(CKrUIRibbonRow* row)
-{
-    LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData started "));
-    CKrUIRibbonRowItemCollection* items = row ? row->GetItems() : nullptr;
-    for (unsigned i = 0; items && i < items->GetCount(); ++i) {
-        CKrUIRibbonRowItem* item = items->GetAt(i);
-        if (!item)
-            continue;
-        if (item->GetType() == CKrUIRibbonItem::kSplitButton) {
-            auto* split = dynamic_cast<CKrUIRibbonSplitButton*>(item);
-            LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData splitButton child count is %1")
-                           .arg(split && split->GetItems() ? split->GetItems()->GetCount() : 0));
-        } else if (item->GetType() == CKrUIRibbonItem::kRowPanel) {
-            auto* panel = dynamic_cast<CKrUIRibbonRowPanel*>(item);
-            CKrUIRibbonRowCollection* rows = panel ? panel->GetRows() : nullptr;
-            LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData row panel child count is %1")
-                           .arg(rows ? rows->GetCount() : 0));
-            for (unsigned r = 0; rows && r < rows->GetCount(); ++r)
-                CheckRowData(rows->GetAt(r));
-        }
-    }
-    LogUICalls(QStringLiteral("CKrUIImpl::CheckRowData logged succesfully "));
-}
-
 void CKrUIImpl::LogWorkspaceData(CKrUIWorkspace* workspace)
 {
     LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData started "));
@@ -668,11 +674,10 @@ void CKrUIImpl::LogWorkspaceData(CKrUIWorkspace* workspace)
     CKrUIRibbonTabCollection* tabs = workspace->GetRibbonTabs();
     const unsigned tabCount = tabs ? tabs->GetCount() : 0;
     LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData workspace tab count is %1").arg(tabCount));
-    for (unsigned i = 0; i < tabCount; ++i) {
-        CKrUIRibbonTab* tab = tabs->GetAt(i);
+    for (unsigned i = 0; i < tabCount; ++i)
         LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData %1 child count is %2")
-                       .arg(tab->GetText(), QString::number(tab->GetPanels() ? tab->GetPanels()->GetCount() : 0)));
-    }
+                       .arg(uiTraceTabName(tabs->GetAt(i)))
+                       .arg(tabs->GetAt(i)->GetPanels() ? tabs->GetAt(i)->GetPanels()->GetCount() : 0));
     LogUICalls(QStringLiteral("CKrUIImpl::LogWorkspaceData logged succesfully "));
 }
 
@@ -956,7 +961,16 @@ void CKrUIImpl::DeleteRibbonQuickAccessBarItem(CKrUIRibbonQuickAccessBarItem* it
 
 QObject* CKrUIImpl::CreateDefinitionAction(CKrUIItemDefinition* definition)
 {
-    return KrUICreateAction(definition);
+    QAction* action = KrUICreateAction(definition);
+    // The action names its definition by address: when the definition goes
+    // before the action (a reload or a removed group while the ribbon still
+    // shows the button) the action forgets it and runs nothing.
+    if (auto* live = dynamic_cast<QObject*>(definition); action && live)
+        QObject::connect(live, &QObject::destroyed, action, [action] {
+            action->setData(QVariant());
+            action->setEnabled(false);
+        });
+    return action;
 }
 
 void CKrUIImpl::DeleteRibbonPanel(CKrUIRibbonPanel* panel)
@@ -1277,8 +1291,6 @@ bool CKrUIImpl::RemoveGroup(const CKrString& name)
         m_workspaces.erase(workspace->GetName());
         delete workspace;
     }
-    if (IsRibbonInUse())
-        UpdateRibbon();
     if (m_mainGroup)
         m_mainGroup->RemovePartialFile(group->GetFileName());
     m_groups.erase(found);
@@ -1286,6 +1298,10 @@ bool CKrUIImpl::RemoveGroup(const CKrString& name)
     if (m_runtimeGroup == group)
         m_runtimeGroup = nullptr;
     delete group;
+    // The ribbon is built again once the group is gone, so that no button
+    // or application-menu entry keeps one of its definitions.
+    if (IsRibbonInUse())
+        UpdateRibbon();
     return true;
 }
 

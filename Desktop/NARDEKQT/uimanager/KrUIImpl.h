@@ -397,7 +397,7 @@ public:
     void NotifyToolBarVisibilityChanged(CKrUIToolbarItem* toolbar, bool visible) override;
     void NotifyToolBarWidgetCreated(CKrUIToolbarItem* toolbar, QToolBar* widget) override;
     void NotifyMenuAboutToBeFilled(CKrUIMenuItem* menu) override;
-    void NotifyRibbonControlCreated(const CKrString& controlId, QWidget* widget);
+    void NotifyRibbonControlCreated(const CKrString& controlId, QWidget* widget) override;
 
     // --- loading and saving (beyond the kernel's face) ------------------------------
     // Appends the group's menus, toolbars and ribbon tabs to the workspace's
@@ -423,8 +423,6 @@ public:
     // children, a menu's tree, a workspace's counts.
     static void LogUIGroupData(CKrUIGroup* group);
     static void CheckMenuChildren(CKrUIMenuItem* menu);
-    // A ribbon row's split buttons and row panels (down their rows).
-    static void CheckRowData(CKrUIRibbonRow* row);
     static void LogWorkspaceData(CKrUIWorkspace* workspace);
 
     // --- CUI and CUIX import ------------------------------------------------------------
@@ -552,3 +550,7 @@ public:
 private:
     CKrCIPUIRecorder m_usageRecorder{*this};
 };
+
+// The name the ribbon builder gives the page of a tab: its group's name,
+// "." and the tab's UID (the bare UID for a tab without group).
+QString KrUIRibbonPageName(CKrUIRibbonTab* tab);

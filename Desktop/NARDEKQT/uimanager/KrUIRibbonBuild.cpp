@@ -7,6 +7,7 @@
 #include "KrDebugSettings.h"
 #include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
+#include "KrInterfaces.h"
 #include "KrMainFrame.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
@@ -102,14 +103,19 @@ CKrUIRibbonItem* ribbonParent(CKrUIRibbonItem* item)
     }
 }
 
-// The page name of a tab: its group's name, "." and the tab id; the bare
-// id for a tab without group.
 QString ribbonPageName(CKrUIRibbonTab* tab)
 {
-    CKrUIGroup* group = tab->GetGroup();
-    return group ? QString(group->GetName()) + QLatin1Char('.') + tab->GetUID() : QString(tab->GetUID());
+    return KrUIRibbonPageName(tab);
 }
 } // namespace
+
+QString KrUIRibbonPageName(CKrUIRibbonTab* tab)
+{
+    CKrUIGroup* group = tab ? tab->GetGroup() : nullptr;
+    if (!tab)
+        return QString();
+    return group ? QString(group->GetName()) + QLatin1Char('.') + tab->GetUID() : QString(tab->GetUID());
+}
 
 CKrRibbonBar* CKrUIImpl::GetRibbonBarFace() const
 {
@@ -136,7 +142,9 @@ void CKrUIImpl::UpdateRibbon()
         return;
     bar->SetRebuildPending(true);
     RebuildRibbon();
-    // TODO(kithooks): the API helper's UI hook hears OnWorkSpaceLoaded.
+    if (CKrAPIHelper* helper = GetKrAPIHelper())
+        if (CKrAPIUIHook* hook = helper->GetUIHook())
+            hook->OnWorkSpaceLoaded();
 }
 
 void CKrUIImpl::RebuildRibbon()

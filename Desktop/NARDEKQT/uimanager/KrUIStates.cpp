@@ -6,6 +6,7 @@
 #include "KrCommandWindow.h"
 #include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
+#include "KrInterfaces.h"
 #include "KrMainFrame.h"
 #include "KrProfileManager.h"
 #include "KrServices.h"
@@ -425,8 +426,11 @@ void CKrUIImpl::DoUpdate()
         ApplyNoDocSettings();
         LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate ApplyNoDocSettings() "));
     }
-    // TODO(kithooks): the API helper's UI hook hears that the workspace was
-    // loaded.
+    if (CKrAPIHelper* helper = GetKrAPIHelper())
+        if (CKrAPIUIHook* hook = helper->GetUIHook()) {
+            hook->OnWorkSpaceLoaded();
+            LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate GetKrAPIHelper()->GetUIHook()->OnWorkSpaceLoaded() "));
+        }
     m_upToDate = true;
     LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate updated succesfully "));
 }

@@ -101,10 +101,13 @@ void CKrUIImpl::RefreshToolBars()
                 continue;
             if (toolbar->GetObjectName().isEmpty())
                 toolbar->SetObjectName(uiToolBarName(group, toolbar));
-            // TODO(mainwindow): a toolbar of the tool matrix is synchronised
-            // with its row once the matrix's face finds rows by toolbar.
-            if (toolbar->IsInToolMatrix())
+            // A toolbar of the tool matrix is filled again in its row and
+            // takes no icon size of its own.
+            if (toolbar->IsInToolMatrix()) {
+                if (CKrMatrixToolbar* matrix = krMatrixToolbar())
+                    matrix->SyncToolBar(toolbar->GetUID());
                 continue;
+            }
             if (toolBars && toolBars->FindToolBar(toolbar->GetObjectName()) && toolBars->IsToolBarVisible(toolbar))
                 shown << toolbar;
         }
@@ -115,6 +118,8 @@ void CKrUIImpl::RefreshToolBars()
         for (QToolBar* widget : widgets)
             if (widget && QString(toolbar->GetObjectName()).compare(widget->objectName(), Qt::CaseInsensitive) == 0)
                 widget->setIconSize(size);
+    if (CKrMatrixToolbar* matrix = krMatrixToolbar())
+        matrix->LayoutRows();
 }
 
 CKrUIGroup* CKrUIImpl::FindMainGroupInOrder() const

@@ -270,6 +270,9 @@ void KrUICreateShortcuts(QWidget* window)
     CKrUI* ui = KrUIManager();
     if (!window || !ui)
         return;
+    // Every group's accelerators, in the groups' order: two bindings of one
+    // key give two shortcuts of one name (either signal runs its command,
+    // so an ambiguous key still runs one of them).
     std::unique_ptr<CKrUIIterator<CKrUIGroup>> groups(ui->GetGroups());
     for (; groups && !groups->IsDone(); groups->Next()) {
         CKrUIAcceleratorsCollection* accelerators = groups->Current()->GetAccelerators();
@@ -278,13 +281,18 @@ void KrUICreateShortcuts(QWidget* window)
             const QKeySequence key = accelerator->GetKeySequence();
             if (accelerator->IsObsolete() || key.isEmpty())
                 continue;
-            // One shortcut per key: a later group's binding replaces it.
-            if (QShortcut* held = KrUIFindShortcut(window, key))
-                deleteShortcut(held);
             makeShortcut(*accelerator, key, window);
         }
     }
-    completeFunctionKeys(window);
+    // The main window's fixed function keys work on this window too: a key
+    // the main window keeps as a fixed one (found at any depth) is copied.
+    CKrMainFrame* frame = KrUIMainFrame();
+    QWidget* main = frame ? frame->GetWidget() : nullptr;
+    if (!main || main == window)
+        return;
+    for (int key = Qt::Key_F1; key <= Qt::Key_F12; ++key)
+        if (qobject_cast<CKrPredefinedShortcut*>(main->findChild<QShortcut*>(keyName(QKeySequence(key)))))
+            new CKrPredefinedShortcut(key, window, nullptr, nullptr, Qt::WindowShortcut);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,11 +2,13 @@
 // The live side of toolbar items and accelerators: the texts of a toolbar
 // button's action, and the shortcut keys. Every accelerator that is not
 // obsolete has one CKrShortcut per shortcut window, named with its key's
-// portable text ("Ctrl+K", "F2"); a window holds at most one shortcut of a
-// key, the latest binding's: the binding that held the key before loses it
-// (it leaves its collection, is kept, and the user reads which one in the
-// command line). Keys F1 to F12 that no accelerator claims keep their fixed
-// function (CKrPredefinedShortcut).
+// portable text ("Ctrl+K", "F2"). A binding given a key takes it over: the
+// binding that held the key before loses it (it leaves its collection, is
+// kept, and the user reads which one in the command line). Keys F1 to F12
+// that no accelerator claims keep their fixed function
+// (CKrPredefinedShortcut). A window made after the groups were read gets
+// every group's bindings as they are, two shortcuts for a key that two
+// groups bind.
 #include "KrUIItems.h"
 #include <QPointer>
 #include <QShortcut>
@@ -63,8 +65,10 @@ QShortcut* KrUIFindShortcut(QWidget* window, const QKeySequence& key);
 // In every shortcut window, the first shortcut of the key goes.
 void RemoveShortcuts(const QKeySequence& key);
 
-// The shortcuts of every group's accelerators, and the fixed function keys
-// that none claims, on a window made after the accelerators were read.
+// The shortcuts of every group's accelerators, and copies of the main
+// window's fixed function keys, on a window made after the accelerators
+// were read (the command window's second window, a drawing's top-level
+// window).
 void KrUICreateShortcuts(QWidget* window);
 
 // The action of a toolbar button shows the item's name (with the

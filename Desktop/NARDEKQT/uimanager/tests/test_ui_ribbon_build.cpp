@@ -5,12 +5,15 @@
 #include "KrApplicationPeers.h"
 #include "KrConstraints.h"
 #include "KrDebugSettings.h"
+#include "KrLogger.h"
+#include "KrTestSupport.h"
 #include "KrMainFrameStub.h"
 #include "KrRibbonModule.h"
 #include "KrUIImportTestWorld.h"
 #include "KrUIRibbonMenusImpl.h"
 #include "KrUIRibbonTabsImpl.h"
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
@@ -18,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <functional>
 
 namespace {
@@ -295,8 +299,20 @@ TEST_CASE("pages and groups are found by whole ids, and the live widgets follow 
     auto* offPage = world.addItem(world.addRow(unshown)->GetItems(), CKrUIRibbonItem::kButton, "ID_OffPage");
     auto* parentless = static_cast<CKrUIRibbonButton*>(world.ui->CreateRibbonRowItem(CKrUIRibbonItem::kButton, CKrString()));
     parentless->SetId(CKrString("ID_Solo"));
+    // The UI reactors hear of every control the ribbon makes.
+    world.addItem(world.addRow(draw)->GetItems(), CKrUIRibbonItem::kControl, "ID_LayerCombo");
+    struct ControlReactor : CKrUIReactor
+    {
+        void OnRibbonControlCreated(const CKrString& id, QWidget* widget) override { made << qMakePair(QString(id), widget); }
+        QList<QPair<QString, QWidget*>> made;
+    } reactor;
+    world.ui->AddUIReactor(&reactor);
     world.ui->UpdateRibbon();
+    world.ui->RemoveUIReactor(&reactor);
     REQUIRE(world.pageNames() == QStringList({"G.MyHome", "G.Home"}));
+    REQUIRE(reactor.made.size() == 1);
+    CHECK(reactor.made.front().first == QStringLiteral("ID_LayerCombo"));
+    CHECK(reactor.made.front().second == ribbonBuildWidget(world.bar->GetPage(1), "ID_LayerCombo"));
 
     // Home is not G.MyHome; the group by its id in any case.
     QWidget* page = world.ui->FindRibbonPage(CKrString("Home"));
@@ -494,7 +510,8 @@ TEST_CASE("the quick access bar and the application menu of the workspace in for
     QStringList shown;
     for (QAction* action : toolbar->actions())
         shown << action->text() + (action->isVisible() ? QString() : QStringLiteral(" (hidden)"));
-    CHECK(shown == QStringList({"Save", "Open (hidden)", "Show Menu Bar", "Menu"}));
+    CAPTURE(shown.join(QLatin1Char(',')));
+    CHECK(shown == QStringList({"Workspace", "Save", "Open (hidden)", "Show Menu Bar", "Menu"}));
     // The show/hide action on the toolbar is the one the window is given;
     // the system menu bar follows the visibility set.
     CHECK(toolbar->actions().contains(world.bar->GetQuickAccessShowHideAction()));
@@ -567,7 +584,8 @@ TEST_CASE("the shipped main file builds its ribbon page, quick access bar and ap
         QStringList quickAccess;
         for (QAction* action : qobject_cast<QToolBar*>(world.bar->GetQuickAccessBar())->actions())
             quickAccess << action->text();
-        CHECK(quickAccess == c.quickAccess);
+        CAPTURE(quickAccess.join(QLatin1Char(',')));
+        CHECK(quickAccess == QStringList({"Workspace"}) + c.quickAccess);
         const QList<QAction*> application = world.bar->GetApplicationMenu()->actions();
         REQUIRE(application.size() == 9);
         CHECK(application.first()->text() == QString::fromUtf8(c.firstEntry));
@@ -577,4 +595,181 @@ TEST_CASE("the shipped main file builds its ribbon page, quick access bar and ap
         if (readBytes(file) != bytes)
             writeBytes(QStringLiteral("/tmp/rib61-saved-%1.xml").arg(QLatin1String(c.language)), readBytes(file));
     }
+}
+
+namespace {
+class RibbonBuildAPIHelper : public CKrAPIHelper, public CKrAPIUIHook
+{
+public:
+    CKrNativeEventHook* GetNativeEventHook() const override { return nullptr; }
+    CKrIdleHook* GetIdleHook() const override { return nullptr; }
+    CKrAPIUIHook* GetUIHook() const override { return const_cast<RibbonBuildAPIHelper*>(this); }
+    void OnCustomizationFileLoaded(const CKrString&) override {}
+    void OnWorkSpaceLoaded() override { ++workspaceLoaded; }
+    int workspaceLoaded = 0;
+};
+} // namespace
+
+TEST_CASE("a removed group leaves the ribbon and the menu bar; the API's UI hook hears each rebuild; a definition "
+          "gone leaves its ribbon actions dead")
+{
+    RibbonBuildWorld world;
+    RibbonBuildAPIHelper helper;
+    CKrAPIHelper* previousHelper = GetKrAPIHelper();
+    SetKrAPIHelper(&helper);
+    world.addTab("Home", "Home");
+    world.openDocument();
+    const QString file = world.write(
+        QStringLiteral("p.xml"),
+        QByteArrayLiteral(
+            "<?xml version='1.0' encoding='UTF-8'?><ui><group name='P' id='GP'>"
+            "<definitions><definition id='ID_P' name='Plot' command='^C^C_PLOT'/>"
+            "<definition id='ID_Q' name='Publish' command='^C^C_PUBLISH'/></definitions>"
+            "<menus><menu UID='PM' name='Plot'><menu UID='PM1' name='Plot' definition_ref='ID_P'/></menu></menus>"
+            "<ribbon><ribbonpanel UID='PP' name='Plot'><ribbonrow UID='PR'>"
+            "<ribboncommandbutton UID='PB' text='Plot' definition_ref='ID_P'/>"
+            "<ribboncommandbutton UID='QB' text='Publish' definition_ref='ID_Q'/></ribbonrow></ribbonpanel>"
+            "<ribbontab UID='PT' name='Output' text='Output'><ribbonpanelref refId='PP'/></ribbontab>"
+            "<ribbonquickaccessbar UID='PQ' name='Quick'><ribbonquickaccessbaritem id='ID_P' visible='true'/>"
+            "</ribbonquickaccessbar></ribbon></group></ui>"));
+    CKrUIGroup* partial = nullptr;
+    REQUIRE(world.ui->LoadResourceFile(CKrString(file), &partial));
+    world.ui->AddGroupItemsToWorkspace(partial, world.workspace);
+    REQUIRE(world.workspace->GetQuickAccessBar());
+    world.ui->UpdateMenus();
+    world.ui->UpdateRibbon();
+    CHECK(helper.workspaceLoaded == 1);
+    REQUIRE(world.pageNames() == QStringList({"G.Home", "P.PT"}));
+    CHECK(world.workspace->GetMenus()->GetCount() == 1);
+
+    SUBCASE("the group goes: its page, menu and quick access bar go with it")
+    {
+        REQUIRE(world.ui->RemoveGroup(CKrString("P")));
+        CHECK(world.pageNames() == QStringList({"G.Home"}));
+        CHECK(world.workspace->GetMenus()->GetCount() == 0);
+        CHECK(world.classic->actions().isEmpty());
+        CHECK(world.workspace->GetQuickAccessBar() == nullptr);
+        CHECK(helper.workspaceLoaded == 2);
+    }
+    SUBCASE("the definition goes while the page shows its button")
+    {
+        QWidget* button = ribbonBuildWidget(world.bar->GetPage(1), "QB");
+        REQUIRE(button);
+        QAction* action = static_cast<QToolButton*>(button)->defaultAction();
+        REQUIRE(action);
+        CHECK(action->data().isValid());
+        CKrUIItemDefinition* definition = partial->GetItemDefinitions()->Find(CKrString("ID_Q"));
+        REQUIRE(definition);
+        // The button of the model lets it go (the page still shows it), the
+        // group drops it and it is deleted.
+        auto* item = static_cast<CKrUIRibbonCommandButton*>(
+            partial->GetRibbonPanels()->GetAt(0)->GetRows()->GetAt(0)->GetItems()->GetAt(1));
+        REQUIRE(item->GetDefinition() == definition);
+        item->SetDefinition(nullptr);
+        REQUIRE(world.ui->RemoveItemDefinition(definition));
+        world.ui->DeleteItemDefinition(definition);
+        CHECK_FALSE(action->data().isValid());
+        CHECK_FALSE(action->isEnabled());
+        action->trigger();
+        CHECK(world.ribbonServices.sent.empty());
+    }
+    SetKrAPIHelper(previousHelper);
+}
+
+TEST_CASE("the quick access bar's workspace switcher: the workspaces, the one in force, a choice through WSCURRENT" *
+          KrRunnerOnly{"WSCURRENT of the running program switches the program's own workspaces"})
+{
+    RibbonBuildWorld world;
+    world.addTab("Home", "Home");
+    CKrUIWorkspace* plain = world.ui->CreateWorkspace(CKrString("Plain"), CKrString());
+    REQUIRE(world.ui->AddWorkspace(plain));
+    plain->SetMenuBarState(true);
+    world.openDocument();
+    world.ui->UpdateRibbon();
+    auto* combo = world.bar->GetWidget()->findChild<QComboBox*>(QStringLiteral("WorkspaceCombo"));
+    REQUIRE(combo);
+    QStringList names;
+    for (int i = 0; i < combo->count(); ++i)
+        names << combo->itemText(i);
+    CHECK(names == QStringList({"Plain", "WS"}));
+    CHECK(combo->currentText() == QStringLiteral("WS"));
+    auto* toolbar = qobject_cast<QToolBar*>(world.bar->GetQuickAccessBar());
+    REQUIRE(toolbar);
+    QAction* action = toolbar->actions().value(0);
+    REQUIRE(action);
+    CHECK(action->objectName() == QStringLiteral("Workspace"));
+    CHECK(action->isVisible());
+    CHECK(action->isEnabled());
+
+    // Choosing the workspace without tabs: WSCURRENT names it, the ribbon
+    // takes the classic look and MENUBAR the workspace's menu-bar state.
+    world.host.setMENUBAR(0);
+    combo->setCurrentIndex(0);
+    CHECK(QString(world.host.getWSCURRENT()) == QStringLiteral("Plain"));
+    CHECK(world.bar->isClassicWSpace());
+    CHECK(world.bar->IsMinimized());
+    CHECK(world.host.getMENUBAR() == 1);
+    CHECK(world.ribbonServices.frames.last() == false);
+
+    // In the no-document state the switcher is hidden and disabled.
+    world.ui->SetNoDocumentState(true, false);
+    world.bar->BuildQuickAccessBar(false);
+    CHECK_FALSE(action->isVisible());
+    CHECK_FALSE(action->isEnabled());
+}
+
+TEST_CASE("the traces of a group's and a workspace's ribbon: tabs, panels, rows, split buttons and row panels")
+{
+    RibbonBuildWorld world;
+    const QString log = GetNewLogger().logFilePath(CKrString("uilogs.log"));
+    const CKrString logui("logui");
+    const CKrString before = CKrDebugSettings::Get(logui);
+    CKrUIRibbonTab* home = world.addTab("Home", "Home");
+    CKrUIRibbonPanel* panel = world.addPanel(home, "P1");
+    CKrUIRibbonRow* row = world.addRow(panel);
+    auto* split = static_cast<CKrUIRibbonSplitButton*>(world.addItem(row->GetItems(), CKrUIRibbonItem::kSplitButton, "S"));
+    world.addItem(split->GetItems(), CKrUIRibbonItem::kCommandButton, "S1");
+    world.addItem(split->GetItems(), CKrUIRibbonItem::kCommandButton, "S2");
+    auto* stack = static_cast<CKrUIRibbonRowPanel*>(world.addItem(row->GetItems(), CKrUIRibbonItem::kRowPanel, "RP"));
+    CKrUIRibbonRow* inner = world.ui->CreateRibbonRow(CKrString());
+    REQUIRE(stack->GetRows()->Add(inner));
+    world.addItem(inner->GetItems(), CKrUIRibbonItem::kButton, "B");
+    const auto linesNow = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))
+                                              : QStringList();
+    };
+    CKrDebugSettings::Set(logui, CKrString("enabled"));
+    const int skip = linesNow().size();
+    CKrUIImpl::LogUIGroupData(world.group);
+    CKrUIImpl::LogWorkspaceData(world.workspace);
+    CKrDebugSettings::Set(logui, before);
+    QStringList added;
+    for (const QString& line : linesNow().mid(skip - 1)) {
+        const int at = line.indexOf(QStringLiteral("CKrUIImpl::"));
+        if (at >= 0)
+            added << line.mid(at);
+    }
+    const QStringList expected = {
+        "CKrUIImpl::LogUIGroupData group tab count is 1",
+        "CKrUIImpl::LogUIGroupData Home child count is 1",
+        "CKrUIImpl::LogUIGroupData group panel count is 1",
+        "CKrUIImpl::LogUIGroupData row child count is 2",
+        "CKrUIImpl::CheckRowData started ",
+        "CKrUIImpl::CheckRowData splitButton child count is 2",
+        "CKrUIImpl::CheckRowData row panel child count is 1",
+        "CKrUIImpl::CheckRowData started ",
+        "CKrUIImpl::CheckRowData logged succesfully ",
+        "CKrUIImpl::CheckRowData logged succesfully ",
+        "CKrUIImpl::LogUIGroupData logged succesfully ",
+        "CKrUIImpl::LogWorkspaceData started ",
+        "CKrUIImpl::LogWorkspaceData workspace menu count is 0",
+        "CKrUIImpl::LogWorkspaceData workspace toolbar count is 0",
+        "CKrUIImpl::LogWorkspaceData workspace tab count is 1",
+        "CKrUIImpl::LogWorkspaceData Home child count is 1",
+        "CKrUIImpl::LogWorkspaceData logged succesfully ",
+    };
+    const int from = added.indexOf(expected.first());
+    REQUIRE(from >= 0);
+    CHECK(added.mid(from) == expected);
 }

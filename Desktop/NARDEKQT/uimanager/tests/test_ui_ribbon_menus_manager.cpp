@@ -38,8 +38,15 @@ TEST_CASE("The main group gets the built-in application menu once; workspaces wi
     // The built-in ribbon is a resource of the program.
     REQUIRE(QResource::registerResource(QStringLiteral(KR_PROGRAM_RESOURCES)));
     world.profile.locations.menuFile = CKrString(world.path(QStringLiteral("ui/main.xml")));
-    world.write(QStringLiteral("ui/main.xml"),
-                UIFilesWorld::groupXml(QStringLiteral("MAIN"), QStringLiteral("{00000000-0000-4000-8000-00000000000a}")));
+    // The main file defines the help menu's commands.
+    QByteArray mainXml =
+        UIFilesWorld::groupXml(QStringLiteral("MAIN"), QStringLiteral("{00000000-0000-4000-8000-00000000000a}"));
+    QByteArray helpDefinitions;
+    for (const char* id : {"ID_HELP", "ID_ONLINEHELP", "ID_LISP_REFERENCE", "ID_REPORTBUG", "ID_HOLVANESTORE",
+                           "ID_RIBANTO_ONLINE_STORE", "ID_ABOUT"})
+        helpDefinitions += QByteArray("<definition id='") + id + "' name='Help' command='^C^C_HELP'/>";
+    mainXml.replace("</definitions>", helpDefinitions + "</definitions>");
+    world.write(QStringLiteral("ui/main.xml"), mainXml);
     CKrUIImpl& ui = world.renew();
     ui.LoadInterface();
     CKrUIGroup* main = ui.GetMainGroup();
@@ -75,17 +82,18 @@ TEST_CASE("The main group gets the built-in application menu once; workspaces wi
                               QStringLiteral("-"),           QStringLiteral("ID_HOLVANESTORE"),
                               QStringLiteral("ID_RIBANTO_ONLINE_STORE"), QStringLiteral("-"),
                               QStringLiteral("ID_ABOUT")};
-    CHECK(ribbonMenusHelpIds(main).size() == help.size());
+    CHECK(ribbonMenusHelpIds(main) == help);
     CKrUIImpl& again = world.renew();
     again.LoadInterface();
     REQUIRE(again.GetMainGroup());
-    CHECK(ribbonMenusHelpIds(again.GetMainGroup()).size() == help.size());
+    CHECK(ribbonMenusHelpIds(again.GetMainGroup()) == help);
     // No saved file carries help items.
     REQUIRE(again.SaveXMLFile());
     QFile saved(world.path(QStringLiteral("ui/main.xml")));
     REQUIRE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
-    CHECK_FALSE(bytes.contains("ID_HOLVANESTORE"));
+    // (the command's definition names it once; no help item does)
+    CHECK(bytes.count("ID_HOLVANESTORE") == 1);
     CHECK(bytes.contains("<systemmenuitem UID=\"RSM\""));
 
     // Without the ribbon (DEBUGMODE bit 0x40000000) the help menu is empty.

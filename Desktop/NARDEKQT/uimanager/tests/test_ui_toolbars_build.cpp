@@ -2,13 +2,16 @@
 // their icon size, and the toolbars modules add and remove at run time.
 #include "KrMainFrameStub.h"
 #include "KrPreferencesImpl.h"
+#include "KrRibbonModule.h"
 #include "KrToolBars.h"
 #include "KrUIActions.h"
 #include "KrUICommandLocator.h"
 #include "KrUIImportTestWorld.h"
 #include <QMenuBar>
 #include <QMainWindow>
+#include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <memory>
 #include <vector>
 
@@ -92,7 +95,29 @@ public:
     BuildWindow() { setMenuBar(new QMenuBar(this)); }
     QWidget* GetWidget() override { return this; }
     CKrToolBars* GetToolBars() const override { return toolBars; }
+    CKrMatrixToolbar* GetMatrixToolbar() const override { return matrix; }
     CKrToolBars* toolBars = nullptr;
+    CKrMatrixToolbar* matrix = nullptr;
+};
+
+// A tool matrix that records which rows it is asked to fill again and how
+// often it lays them out.
+class BuildMatrix : public CKrMatrixToolbar
+{
+public:
+    void RemoveToolBar(const CKrString&) override {}
+    int IndexOfToolBar(const CKrString& uid) const override { return rows.indexOf(uid); }
+    bool IsShown() const override { return true; }
+    QWidget* GetWidget() const override { return nullptr; }
+    bool SyncToolBar(const CKrString& uid) override
+    {
+        synced << uid;
+        return rows.contains(uid);
+    }
+    void LayoutRows() override { ++layouts; }
+    QStringList rows;
+    QStringList synced;
+    int layouts = 0;
 };
 
 class BuildProfile : public UIImportProfile
@@ -208,11 +233,21 @@ TEST_CASE("toolbar icon size by the display preferences; shown toolbars take it,
     world.toolBars.SetToolBarVisible(toolbars->GetAt(0), true);
     world.toolBars.SetToolBarVisible(toolbars->GetAt(1), true);
     toolbars->GetAt(1)->SetObsolete(true); // hidden
+    // The third lives in the tool matrix: its row is filled again there and
+    // its own toolbar takes no size; the matrix lays its rows out again.
+    BuildMatrix matrix;
+    matrix.rows << QStringLiteral("T3");
+    world.window.matrix = &matrix;
+    world.toolBars.SetToolBarVisible(toolbars->GetAt(2), true);
+    toolbars->GetAt(2)->SetInToolMatrix(true);
     world.ui->RefreshToolBars();
     QList<QSize> sizes;
     for (QToolBar* widget : world.toolBars.widgets)
         sizes << widget->iconSize();
     CHECK(sizes == QList<QSize>({QSize(24, 24), QSize(7, 7), QSize(7, 7)}));
+    CHECK(matrix.synced == QStringList({"T3"}));
+    CHECK(matrix.layouts == 1);
+    world.window.matrix = nullptr;
 
     world.services.profiles.profile = nullptr;
     CHECK(CKrUIImpl::GetToolBarIconSize() == QSize(-1, -1));
@@ -349,4 +384,106 @@ TEST_CASE("the shipped main file loads quietly, builds its menus, toolbar and ke
         REQUIRE(world.ui->SaveXMLFile());
         CHECK(readBytes(file) == bytes);
     }
+}
+
+TEST_CASE("the locator: a command on the ribbon, in a menu and on a toolbar; the ribbon's paths first")
+{
+    ToolBarsWorld world;
+    // The program's ribbon bar beside the window's classic menu bar.
+    struct RibbonScope
+    {
+        ToolBarsWorld& world;
+        std::unique_ptr<CKrRibbonUI> ribbonUI = CreateKrRibbonUI();
+        CKrRibbonUI* previous = GetKrRibbonUI();
+        CKrRibbonBar* bar = nullptr;
+        explicit RibbonScope(ToolBarsWorld& w) : world(w)
+        {
+            SetKrRibbonUI(ribbonUI.get());
+            bar = ribbonUI->CreateRibbonBar(&world.window);
+            world.ui->SetRibbonBar(bar->GetWidget());
+        }
+        ~RibbonScope()
+        {
+            world.ui->SetRibbonBar(nullptr);
+            delete bar->GetWidget();
+            SetKrRibbonUI(previous);
+        }
+    } scope(world);
+    CKrRibbonBar* ribbon = scope.bar;
+    world.services.documents.documents.push_back(std::make_shared<UIModelDocument>());
+
+    const QString group = QStringLiteral(
+        "<definitions><definition id='ID_L5' name='L5' command='^C^C_LINE 5'/>"
+        "<definition id='ID_L' name='Line' command='^C^C_LINE'/>"
+        "<definition id='ID_C' name='Circle' command='^C^C_CIRCLE'/>"
+        "<definition id='ID_A' name='Arc' command='^C^C_ARC'/></definitions>"
+        "<menus><menu UID='M1' name='Draw'><menu UID='e2' name='Line' definition_ref='ID_L'/></menu></menus>"
+        "<ribbon><ribbonpanel UID='P1' name='Draw'>"
+        "<ribbonrow UID='R1'><ribbonsplitbutton UID='S1' text='Lines'>"
+        "<ribboncommandbutton UID='SB1' definition_ref='ID_L5'/><ribboncommandbutton UID='SB2' definition_ref='ID_L'/>"
+        "</ribbonsplitbutton></ribbonrow>"
+        "<ribbonrow UID='R2'><ribboncommandbutton UID='CB1' text='Circle' definition_ref='ID_C'/></ribbonrow>"
+        "</ribbonpanel>"
+        "<ribbonpanel UID='P2' name='Hidden' hidden='true'>"
+        "<ribbonrow UID='R3'><ribboncommandbutton UID='CB2' text='Circle' definition_ref='ID_C'/>"
+        "<ribboncommandbutton UID='CB3' text='Arc' definition_ref='ID_A'/></ribbonrow>"
+        "</ribbonpanel>"
+        "<ribbontab UID='HOME' name='Home' text='Home'><ribbonpanelref refId='P1'/><ribbonpanelref refId='P2'/></ribbontab>"
+        "<ribbonquickaccessbar UID='QAB' name='Quick'><ribbonquickaccessbaritem id='ID_L' visible='true'/>"
+        "</ribbonquickaccessbar>"
+        "<systemmenu><systemmenuitem UID='RSM' name='' definition_ref=''>"
+        "<systemmenuitem UID='RSM_D' name='Draw' definition_ref=''>"
+        "<systemmenuitem UID='RSM_L' name='Line' definition_ref='ID_L'/></systemmenuitem>"
+        "</systemmenuitem></systemmenu></ribbon>");
+    CKrUIGroup* loaded = world.load("A", "GA", QStringLiteral("<toolbar UID='T1' name='Draw'>"
+                                                              "<toolbar UID='B1' name='Line' definition_ref='ID_L'/>"
+                                                              "</toolbar>"),
+                                    true, group);
+    CKrUIWorkspace* workspace =
+        world.ui->CreateWorkspace(CKrString(QStringLiteral("WS")), CKrString(world.path(QStringLiteral("ws.xml"))));
+    REQUIRE(world.ui->AddWorkspace(workspace));
+    world.ui->SetCurrentWorkspace(workspace);
+    world.ui->AddGroupItemsToWorkspace(loaded, workspace);
+    world.ui->UpdateMenus();
+    world.ui->UpdateRibbon();
+    REQUIRE(ribbon->GetPageCount() == 1);
+    world.ui->CreateToolBars(&world.window);
+    world.toolBars.SetToolBarVisible(loaded->GetToolbars()->GetAt(0), true);
+
+    const auto texts = [](const CKrCommandLocator::Path& path) {
+        QStringList list;
+        for (QObject* object : path) {
+            if (auto* action = qobject_cast<QAction*>(object))
+                list << QStringLiteral("action:") + (action->objectName().isEmpty() ? action->text() : action->objectName());
+            else if (auto* menu = qobject_cast<QMenu*>(object))
+                list << QStringLiteral("menu:") + (menu->objectName().isEmpty() ? menu->title() : menu->objectName());
+            else
+                list << QLatin1String(object->metaObject()->className()) + QLatin1Char(':') + object->objectName();
+        }
+        return list;
+    };
+    CKrCommandLocator locator;
+    QList<CKrCommandLocator::Path> paths;
+    REQUIRE(locator.LocateCommand(QStringLiteral("line"), paths));
+    QStringList found;
+    for (const CKrCommandLocator::Path& path : paths)
+        found << texts(path).join(QLatin1Char(' '));
+    // The page's split button with the entry that takes no argument, the
+    // quick access entry, the application menu's entry in its sub-page,
+    // then the menu and the shown toolbar.
+    CHECK(found == QStringList({
+                       "QTabBar:RibbonTabs CKrRibbonTabImpl:A.HOME QWidget:P1 CKrRibbonSplitButtonBaseImpl:S1 action:SB2",
+                       "QToolBar:QuickAccessBar action:Line",
+                       "QToolButton:SystemButton menu:ApplicationMenu action:Draw menu:RSM_D action:RSM_L",
+                       "QMenuBar: action:Draw menu:Draw action:Line",
+                       "QToolBar:GA_T1 action:Line",
+                   }));
+    // A command button: the first candidate, on a shown panel.
+    REQUIRE(locator.LocateCommand(QStringLiteral("circle"), paths));
+    REQUIRE(paths.size() == 1);
+    CHECK(texts(paths.front()) == QStringList({"QTabBar:RibbonTabs", "CKrRibbonTabImpl:A.HOME", "QWidget:P1",
+                                               "QToolButton:CB1"}));
+    // Only on a hidden panel (which the page leaves out): not reported.
+    CHECK_FALSE(locator.LocateCommand(QStringLiteral("arc"), paths));
+    CHECK(paths.isEmpty());
 }

@@ -1,7 +1,7 @@
 // The live side of accelerators and toolbar buttons: one shortcut per key
-// and window, the binding that loses a key, the fixed function keys, what
-// a pressed key runs, shortcuts on later windows, and the texts of a
-// button's action.
+// and window as bindings change, the binding that loses a key, the fixed
+// function keys, what a pressed key runs, shortcuts on later windows, and
+// the texts of a button's action.
 #include "KrNoteEditorTracker.h"
 #include "KrPredefinedShortcut.h"
 #include "KrUIAcceleratorImpl.h"
@@ -200,25 +200,46 @@ TEST_CASE("pressing an accelerator's key")
     window.hide();
 }
 
-TEST_CASE("a window made later gets every group's shortcuts, one per key, and the free function keys")
+TEST_CASE("a window made later gets every group's shortcuts, a key of two groups twice, and the main window's fixed "
+          "function keys")
 {
     ShortcutWorld world;
     CKrUIGroupImpl* main = world.groupNamed(QStringLiteral("Main"));
     CKrUIGroupImpl* partial = world.groupNamed(QStringLiteral("Partial"));
     // Added without live windows, so both keep Ctrl+K.
     world.services.frame = nullptr;
-    world.bind(main, world.define(main, QStringLiteral("ID_A")), kCtrlK);
+    CKrUIAcceleratorImpl* first = world.bind(main, world.define(main, QStringLiteral("ID_A")), kCtrlK);
     CKrUIAcceleratorImpl* later = world.bind(partial, world.define(partial, QStringLiteral("ID_B")), kCtrlK);
     world.bind(partial, world.define(partial, QStringLiteral("ID_C")), QKeySequence(Qt::Key_F3));
     world.services.frame = &world.frame;
 
+    // The main window keeps no fixed key: none is copied.
+    {
+        QWidget window;
+        KrUICreateShortcuts(&window);
+        const QList<QShortcut*> live = shortcutsNamed(window, QStringLiteral("Ctrl+K"));
+        REQUIRE(live.size() == 2);
+        CHECK(static_cast<CKrShortcut*>(live.at(0))->GetOwner() == first);
+        CHECK(static_cast<CKrShortcut*>(live.at(1))->GetOwner() == later);
+        CHECK(qobject_cast<CKrShortcut*>(shortcutsNamed(window, QStringLiteral("F3")).value(0)));
+        CHECK(window.findChildren<CKrPredefinedShortcut*>().isEmpty());
+    }
+    // A fixed F1 of the main window (here on a child of it) is copied; F2,
+    // which the main window holds as an ordinary shortcut, is not.
+    QWidget child(&world.frame.window);
+    new CKrPredefinedShortcut(Qt::Key_F1, &child);
+    (new QShortcut(QKeySequence(Qt::Key_F2), &world.frame.window))->setObjectName(QStringLiteral("F2"));
     QWidget window;
     KrUICreateShortcuts(&window);
-    const QList<QShortcut*> live = shortcutsNamed(window, QStringLiteral("Ctrl+K"));
-    REQUIRE(live.size() == 1);
-    CHECK(static_cast<CKrShortcut*>(live.front())->GetOwner() == later);
-    CHECK(qobject_cast<CKrShortcut*>(shortcutsNamed(window, QStringLiteral("F3")).value(0)));
-    CHECK(window.findChildren<CKrPredefinedShortcut*>().size() == 11);
+    const QList<CKrPredefinedShortcut*> fixed = window.findChildren<CKrPredefinedShortcut*>();
+    REQUIRE(fixed.size() == 1);
+    CHECK(fixed.front()->GetKey() == Qt::Key_F1);
+    CHECK(fixed.front()->objectName() == QStringLiteral("F1"));
+    CHECK(fixed.front()->context() == Qt::WindowShortcut);
+    // The main window itself gets no second copy of its own keys.
+    const int before = world.frame.window.findChildren<CKrPredefinedShortcut*>().size();
+    KrUICreateShortcuts(&world.frame.window);
+    CHECK(world.frame.window.findChildren<CKrPredefinedShortcut*>().size() == before);
 }
 
 TEST_CASE("a toolbar button's action shows the item's texts and refreshes from its definition")
