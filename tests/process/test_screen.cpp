@@ -41,6 +41,24 @@ bool screenXdotool(const QStringList& arguments, QString* output = nullptr)
     return ran;
 }
 
+// The X window of velmc's main window, once it shows, with the keyboard
+// given to it; empty when none showed in time.
+QString screenFocusMainWindow(const Velmc& velmc)
+{
+    QString windows;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kLimitMs &&
+           !screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                           QString::number(velmc.pid())},
+                          &windows))
+        QThread::msleep(100);
+    const QString main = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    if (main.isEmpty() || !screenXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main}))
+        return QString();
+    return main;
+}
+
 // Types the text and Enter into the window that has the keyboard.
 void screenType(const QString& text)
 {
@@ -238,17 +256,8 @@ TEST_CASE("typing OPEN and a drawing's name, then ZOOM E, shows the drawing as t
     };
 
     // The main window takes the keyboard once its first drawing shows.
-    QString windows;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < kLimitMs &&
-           !screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                           QString::number(velmc.pid())},
-                          &windows))
-        QThread::msleep(100);
-    const QString main = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    const QString main = screenFocusMainWindow(velmc);
     REQUIRE_FALSE(main.isEmpty());
-    REQUIRE(screenXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main}));
     REQUIRE_MESSAGE(!waitForScreen([](const ScreenMatch& m) { return !m.area.isNull(); }).area.isNull(),
                     velmc.report());
 
@@ -315,17 +324,8 @@ TEST_CASE("in the drawing view a click selects the line under it, Escape lets it
     REQUIRE(velmc.started());
     REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"")), velmc.report());
     REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
-    QString windows;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < kLimitMs &&
-           !screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                           QString::number(velmc.pid())},
-                          &windows))
-        QThread::msleep(100);
-    const QString main = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    const QString main = screenFocusMainWindow(velmc);
     REQUIRE_FALSE(main.isEmpty());
-    REQUIRE(screenXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main}));
 
     // Waits until the view on the screen is as `done` asks; the last look.
     struct Look
@@ -459,15 +459,8 @@ TEST_CASE("a second start with /resetui leaves one new drawing, maximized; the t
     while (clock.elapsed() < kLimitMs && velmc.log().count(QStringLiteral("Opened drawing \"")) < 3)
         QThread::msleep(100);
     REQUIRE_MESSAGE(velmc.log().count(QStringLiteral("Opened drawing \"")) == 3, velmc.report());
-    QString windows;
-    while (clock.elapsed() < kLimitMs &&
-           !screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                           QString::number(velmc.pid())},
-                          &windows))
-        QThread::msleep(100);
-    const QString main = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    const QString main = screenFocusMainWindow(velmc);
     REQUIRE_FALSE(main.isEmpty());
-    REQUIRE(screenXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main}));
 
     // Waits until the screen's drawing view is as `done` asks.
     struct Look
@@ -623,17 +616,8 @@ TEST_CASE("with a drawing open the ribbon of the main customization shows; its Z
     REQUIRE(velmc.started());
     REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"")), velmc.report());
     REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
-    QString windows;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < kLimitMs &&
-           !screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                           QString::number(velmc.pid())},
-                          &windows))
-        QThread::msleep(100);
-    const QString main = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    const QString main = screenFocusMainWindow(velmc);
     REQUIRE_FALSE(main.isEmpty());
-    REQUIRE(screenXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main}));
 
     struct Look
     {

@@ -102,14 +102,7 @@ inline CKrExpressionParserData KrTabsParserData(bool flag8, bool flag11 = false)
 // the end marker (5000) when asked.
 inline OdResBufPtr KrTabsChain(int cancels, const QStringList& strings, bool endMarker)
 {
-    OdResBufPtr head, tail;
-    for (int i = 0; i < cancels; ++i)
-        KrAppendResBuf(head, tail, OdResBuf::newRb(kRtCancel));
-    for (const QString& s : strings)
-        KrAppendResBuf(head, tail, OdResBuf::newRb(kRtString, OdString(s)));
-    if (endMarker)
-        KrAppendResBuf(head, tail, OdResBuf::newRb(kRtNone));
-    return head;
+    return KrCommandList(cancels, strings, nullptr, endMarker);
 }
 
 // A macro as one typed text buffer (1000).

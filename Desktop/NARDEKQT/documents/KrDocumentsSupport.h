@@ -4,6 +4,7 @@
 #include "KrHostAppServices.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
+#include "KrResBufList.h"
 #include "KrMainFrame.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
@@ -37,16 +38,6 @@ inline CKrMainFrame* KrDocumentsMainFrame()
 {
     CKrSystemServices* services = GetKrSystemServices();
     return services ? services->GetMainFrame() : nullptr;
-}
-
-// Appends the buffer to the chain of head and tail.
-inline void KrAppendResBuf(OdResBufPtr& head, OdResBufPtr& tail, const OdResBufPtr& next)
-{
-    if (!head)
-        head = next;
-    else
-        tail->setNext(next);
-    tail = next;
 }
 
 // The current profile's preferences, or null.

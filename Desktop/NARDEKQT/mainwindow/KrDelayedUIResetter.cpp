@@ -1,4 +1,5 @@
 #include "KrDelayedUIResetter.h"
+#include "KrResBufList.h"
 #include "KrDocumentManagerLookup.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
@@ -45,16 +46,7 @@ void resetPost(const char* command)
     CKrSystemServices* services = GetKrSystemServices();
     if (!services)
         return;
-    OdResBufPtr head = OdResBuf::newRb(kRtCancel);
-    OdResBufPtr tail = head;
-    const auto append = [&tail](const OdResBufPtr& next) {
-        tail->setNext(next);
-        tail = next;
-    };
-    append(OdResBuf::newRb(kRtCancel));
-    if (command)
-        append(OdResBuf::newRb(kRtString, OdString(command)));
-    append(OdResBuf::newRb(kRtNone));
+    const OdResBufPtr head = KrCommandList(2, command ? QStringList{QString::fromUtf8(command)} : QStringList());
     // Posted with the parser record's two leading flags set.
     CKrExpressionParserData data;
     data.setFlag(0, 1);

@@ -1,4 +1,5 @@
 #include "KrActiveDocument.h"
+#include "KrResBufList.h"
 #include "KrMainWindowImpl.h"
 #include "KrLayoutRenameControl.h"
 #include "KrToolBarsImpl.h"
@@ -153,23 +154,10 @@ void mainWindowSend(int cancels, std::initializer_list<const char*> strings, con
     CKrSystemServices* services = GetKrSystemServices();
     if (!services)
         return;
-    OdResBufPtr head;
-    OdResBufPtr tail;
-    const auto append = [&head, &tail](const OdResBufPtr& next) {
-        if (tail)
-            tail->setNext(next);
-        else
-            head = next;
-        tail = next;
-    };
-    for (int i = 0; i < cancels; ++i)
-        append(OdResBuf::newRb(kRtCancel));
+    QStringList texts;
     for (const char* text : strings)
-        append(OdResBuf::newRb(kRtString, OdString(text)));
-    if (value)
-        append(OdResBuf::newRb(kRtLong, *value));
-    append(OdResBuf::newRb(kRtNone));
-    services->SendCommandArgs(nullptr, head);
+        texts << QString::fromUtf8(text);
+    services->SendCommandArgs(nullptr, KrCommandList(cancels, texts, value));
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "KrModelSheetControls.h"
+#include "KrResBufList.h"
 #include "KrActiveDocument.h"
 #include "KrCommandExpression.h"
 #include "KrDocumentManager.h"
@@ -70,18 +71,7 @@ void modelSheetPost(const QStringList& texts, const OdInt32* number, bool layout
     CKrSystemServices* services = GetKrSystemServices();
     if (!services)
         return;
-    OdResBufPtr head = OdResBuf::newRb(kRtCancel);
-    OdResBufPtr tail = head;
-    const auto append = [&tail](const OdResBufPtr& item) {
-        tail->setNext(item);
-        tail = item;
-    };
-    append(OdResBuf::newRb(kRtCancel));
-    for (const QString& text : texts)
-        append(OdResBuf::newRb(kRtString, OdString(text)));
-    if (number)
-        append(OdResBuf::newRb(kRtLong, *number));
-    append(OdResBuf::newRb(kRtNone));
+    const OdResBufPtr head = KrCommandList(2, texts, number);
     CKrExpressionParserData data;
     if (layoutActivation) {
         data.setFlag(8, 1);

@@ -2,6 +2,7 @@
 // (the drawing's annotation scales and the annotation switches), the
 // choice of a scale and the current scale's label.
 #include "KrAnnotationScaleList.h"
+#include "KrResBufList.h"
 #include "KrCommandExpression.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
@@ -108,18 +109,7 @@ void annotationPost(const QStringList& texts, const OdInt32* value)
     CKrSystemServices* services = GetKrSystemServices();
     if (!services)
         return;
-    OdResBufPtr head = OdResBuf::newRb(kRtCancel);
-    OdResBufPtr tail = head;
-    const auto append = [&tail](const OdResBufPtr& item) {
-        tail->setNext(item);
-        tail = item;
-    };
-    append(OdResBuf::newRb(kRtCancel));
-    for (const QString& text : texts)
-        append(OdResBuf::newRb(kRtString, OdString(text)));
-    if (value)
-        append(OdResBuf::newRb(kRtLong, *value));
-    append(OdResBuf::newRb(kRtNone));
+    const OdResBufPtr head = KrCommandList(2, texts, value);
     CKrExpressionParserData data;
     data.setFlag(1, 1);
     data.setFlag(8, 1);

@@ -2,6 +2,7 @@
 // program, run from the list the status bar's annotation menu posts: two
 // cancel markers, the setting's name and its value, literal.
 #include "KrCommandExpression.h"
+#include "KrResBufList.h"
 #include "KrExtCommands.h"
 #include "KrHostAppServices.h"
 #include "KrRoutingTestSupport.h"
@@ -21,19 +22,7 @@ struct AnnotativeOutput : CKrOutputListener
 
 OdResBufPtr annotativeList(const QStringList& texts, const OdInt32* value)
 {
-    OdResBufPtr head = OdResBuf::newRb(kRtCancel);
-    OdResBufPtr tail = head;
-    const auto append = [&tail](const OdResBufPtr& item) {
-        tail->setNext(item);
-        tail = item;
-    };
-    append(OdResBuf::newRb(kRtCancel));
-    for (const QString& text : texts)
-        append(OdResBuf::newRb(kRtString, OdString(text)));
-    if (value)
-        append(OdResBuf::newRb(kRtLong, *value));
-    append(OdResBuf::newRb(kRtNone));
-    return head;
+    return KrCommandList(2, texts, value);
 }
 } // namespace
 
