@@ -4,7 +4,7 @@
 #include "KrHostAppServices.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
-#include "KrResBufList.h"
+#include "KrCommandList.h"
 #include "KrMainFrame.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"

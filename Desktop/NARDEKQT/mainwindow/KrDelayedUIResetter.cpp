@@ -1,5 +1,5 @@
 #include "KrDelayedUIResetter.h"
-#include "KrResBufList.h"
+#include "KrCommandList.h"
 #include "KrDocumentManagerLookup.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"

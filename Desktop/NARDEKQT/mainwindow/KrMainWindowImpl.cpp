@@ -1,5 +1,5 @@
 #include "KrActiveDocument.h"
-#include "KrResBufList.h"
+#include "KrCommandList.h"
 #include "KrMainWindowImpl.h"
 #include "KrLayoutRenameControl.h"
 #include "KrToolBarsImpl.h"

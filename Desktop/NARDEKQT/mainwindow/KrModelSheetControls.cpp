@@ -1,5 +1,5 @@
 #include "KrModelSheetControls.h"
-#include "KrResBufList.h"
+#include "KrCommandList.h"
 #include "KrActiveDocument.h"
 #include "KrCommandExpression.h"
 #include "KrDocumentManager.h"

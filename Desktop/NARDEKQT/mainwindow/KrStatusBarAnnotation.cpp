@@ -2,7 +2,7 @@
 // (the drawing's annotation scales and the annotation switches), the
 // choice of a scale and the current scale's label.
 #include "KrAnnotationScaleList.h"
-#include "KrResBufList.h"
+#include "KrCommandList.h"
 #include "KrCommandExpression.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"

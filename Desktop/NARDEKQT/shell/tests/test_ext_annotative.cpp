@@ -2,7 +2,7 @@
 // program, run from the list the status bar's annotation menu posts: two
 // cancel markers, the setting's name and its value, literal.
 #include "KrCommandExpression.h"
-#include "KrResBufList.h"
+#include "KrCommandList.h"
 #include "KrExtCommands.h"
 #include "KrHostAppServices.h"
 #include "KrRoutingTestSupport.h"
