@@ -211,6 +211,41 @@ ScreenMatch screenCompare(const QImage& shown, QRgb shownBackground, const QImag
     match.expectedNear = expectedInk.second;
     return match;
 }
+
+// One look at the screen: the drawing view's area and picture, and its
+// comparison with the bitmap device's picture of the drawing.
+struct ScreenLook
+{
+    QImage screen;
+    QRect area;
+    QImage view;
+    ScreenMatch match;
+};
+
+// Looks at the screen every 200 ms until `done` holds or the limit passes;
+// the last look. The device's picture of the drawing at `plan` is made
+// again when the view's size changed.
+ScreenLook screenWaitFor(const QString& plan, QImage& expected, const std::function<bool(const ScreenLook&)>& done)
+{
+    ScreenLook look;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QThread::msleep(200);
+        look = ScreenLook();
+        look.screen = screenShot();
+        QRgb background = 0;
+        look.area = screenViewArea(look.screen, background);
+        if (look.area.width() < 200 || look.area.height() < 200)
+            continue;
+        look.view = look.screen.copy(look.area);
+        if (expected.size() != look.area.size())
+            expected = screenBitmapPicture(plan, look.area.size());
+        look.match = screenCompare(look.view, background, expected);
+        look.match.area = look.area;
+    } while (!done(look) && waited.elapsed() < kLimitMs);
+    return look;
+}
 } // namespace
 
 TEST_CASE("typing OPEN and a drawing's name, then ZOOM E, shows the drawing as the bitmap device draws it" *
@@ -235,24 +270,7 @@ TEST_CASE("typing OPEN and a drawing's name, then ZOOM E, shows the drawing as t
     // for; the view's last comparison with the bitmap device's picture.
     QImage expected;
     const auto waitForScreen = [&](const std::function<bool(const ScreenMatch&)>& done) {
-        ScreenMatch match;
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            QThread::msleep(200);
-            const QImage screen = screenShot();
-            QRgb background = 0;
-            const QRect area = screenViewArea(screen, background);
-            if (area.width() < 200 || area.height() < 200) {
-                match = ScreenMatch();
-                continue;
-            }
-            if (expected.size() != area.size())
-                expected = screenBitmapPicture(plan, area.size());
-            match = screenCompare(screen.copy(area), background, expected);
-            match.area = area;
-        } while (!done(match) && waited.elapsed() < kLimitMs);
-        return match;
+        return screenWaitFor(plan, expected, [&done](const ScreenLook& l) { return done(l.match); }).match;
     };
 
     // The main window takes the keyboard once its first drawing shows.
@@ -327,32 +345,10 @@ TEST_CASE("in the drawing view a click selects the line under it, Escape lets it
     const QString main = screenFocusMainWindow(velmc);
     REQUIRE_FALSE(main.isEmpty());
 
-    // Waits until the view on the screen is as `done` asks; the last look.
-    struct Look
-    {
-        QRect area;
-        QImage view;
-        ScreenMatch match;
-    };
+    using Look = ScreenLook;
     QImage expected;
     const auto waitFor = [&](const std::function<bool(const Look&)>& done) {
-        Look look;
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            QThread::msleep(200);
-            const QImage screen = screenShot();
-            QRgb background = 0;
-            look = Look();
-            look.area = screenViewArea(screen, background);
-            if (look.area.width() < 200 || look.area.height() < 200)
-                continue;
-            look.view = screen.copy(look.area);
-            if (expected.size() != look.area.size())
-                expected = screenBitmapPicture(plan, look.area.size());
-            look.match = screenCompare(look.view, background, expected);
-        } while (!done(look) && waited.elapsed() < kLimitMs);
-        return look;
+        return screenWaitFor(plan, expected, done);
     };
     REQUIRE_MESSAGE(!waitFor([](const Look& l) { return !l.area.isNull(); }).area.isNull(), velmc.report());
     REQUIRE(screenClickCommandLine());
@@ -619,30 +615,10 @@ TEST_CASE("with a drawing open the ribbon of the main customization shows; its Z
     const QString main = screenFocusMainWindow(velmc);
     REQUIRE_FALSE(main.isEmpty());
 
-    struct Look
-    {
-        QImage screen;
-        QRect area;
-        ScreenMatch match;
-    };
+    using Look = ScreenLook;
     QImage expected;
     const auto waitFor = [&](const std::function<bool(const Look&)>& done) {
-        Look look;
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            QThread::msleep(200);
-            look = Look();
-            look.screen = screenShot();
-            QRgb background = 0;
-            look.area = screenViewArea(look.screen, background);
-            if (look.area.width() < 200 || look.area.height() < 200)
-                continue;
-            if (expected.size() != look.area.size())
-                expected = screenBitmapPicture(plan, look.area.size());
-            look.match = screenCompare(look.screen.copy(look.area), background, expected);
-        } while (!done(look) && waited.elapsed() < kLimitMs);
-        return look;
+        return screenWaitFor(plan, expected, done);
     };
     REQUIRE_MESSAGE(!waitFor([](const Look& l) { return !l.area.isNull(); }).area.isNull(), velmc.report());
 
