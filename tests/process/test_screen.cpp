@@ -421,12 +421,23 @@ TEST_CASE("in the drawing view a click selects the line under it, Escape lets it
 }
 
 namespace {
-// The title of the X window.
-QString screenWindowName(const QString& window)
+// The titles of the process's visible X windows, one per line (the main
+// window's X window may be made again while the interface is rebuilt, so
+// it is looked up each time).
+QString screenWindowNames(qint64 pid)
 {
-    QString name;
-    screenXdotool({QStringLiteral("getwindowname"), window}, &name);
-    return name.trimmed();
+    QString windows;
+    if (!screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                        QString::number(pid)},
+                       &windows))
+        return QString();
+    QStringList names;
+    for (const QString& window : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString name;
+        if (screenXdotool({QStringLiteral("getwindowname"), window}, &name) && !name.trimmed().isEmpty())
+            names << name.trimmed();
+    }
+    return names.join(QLatin1Char('\n'));
 }
 } // namespace
 
@@ -474,7 +485,7 @@ TEST_CASE("a second start with /resetui leaves one new drawing, maximized; the t
             const QImage screen = screenShot();
             QRgb background = 0;
             look = Look();
-            look.title = screenWindowName(main);
+            look.title = screenWindowNames(velmc.pid());
             look.area = screenViewArea(screen, background);
             if (look.area.isNull())
                 continue;
@@ -508,6 +519,7 @@ TEST_CASE("a second start with /resetui leaves one new drawing, maximized; the t
         return !l.title.isEmpty() && !namesAny(l.title) && l.ink == 0 && l.area.width() * 10 > 1280 * 6;
     });
     CAPTURE(after.title.toStdString());
+    REQUIRE_FALSE(after.title.isEmpty());
     CAPTURE(after.ink);
     CAPTURE(after.area.width());
     CHECK_FALSE(namesAny(after.title));
