@@ -126,6 +126,10 @@ public:
     // the file, help and application commands that run without one and for
     // the definitions of the UI manager's runtime group.
     virtual bool RequiresDocument() const = 0;
+    // A new action of the definition (a QAction, or the command library's
+    // control for the few ids that have one), owned by the caller; null
+    // when none can be made (no live side).
+    virtual QObject* CreateAction() { return nullptr; }
 };
 
 // The definitions of a group, one per id ignoring case, in the order of
@@ -481,6 +485,10 @@ public:
     // A toolbar shows its own definition's icon on the flyouts that name it
     // ("use_icon").
     virtual bool GetUseIcon() const { return false; }
+    // The live object bound to the item, refreshed from its definition: a
+    // button's action (icon, texts and tips), a control's widget as it is;
+    // null for other kinds and while nothing is bound.
+    virtual QObject* RefreshAction() { return nullptr; }
 };
 
 // The ordered items of a toolbar, or a group's or a workspace's toolbars.

@@ -56,6 +56,13 @@ public:
     {
     }
     bool IsRedo() const { return GetKind() == 1; }
+    // Prepares the control for the tool matrix, whose rows show it through
+    // their own tool buttons: it remembers that it serves the matrix.
+    void MatrixToolbarWidgetInit() { m_inMatrix = true; }
+    bool IsMatrixToolbarWidget() const { return m_inMatrix; }
+
+private:
+    bool m_inMatrix = false;
 };
 
 class CKrComponentControl : public CKrControlAction

@@ -4,6 +4,7 @@
 #include "KrApplication.h"
 #include "KrMainFrame.h"
 #include "KrToolBarsImpl.h"
+#include "KrUIControls.h"
 #include "KrUIItems.h"
 #include "KrUtils.h"
 #include <QAction>
@@ -85,22 +86,20 @@ struct CKrMatrixToolbarWidget::Ui
 };
 
 namespace {
-// The button's action: the definition's, running it through its context.
-// TODO(mainwindow): the item's refreshed action of the customization model
-// (RefreshAction, CreateAction and the undo/redo control's matrix form)
-// replaces this plain one.
+// The button's action: the one bound to the item, refreshed from its
+// definition; else a new one that the definition makes, owned by the owner.
 QAction* matrixRowMakeAction(CKrUIToolbarItem* child, QObject* owner)
 {
+    if (auto* bound = qobject_cast<QAction*>(child->RefreshAction()))
+        return bound;
     CKrUIItemDefinition* definition = child->GetDefinition();
-    if (!definition)
+    QObject* made = definition ? definition->CreateAction() : nullptr;
+    auto* action = qobject_cast<QAction*>(made);
+    if (!action) {
+        delete made;
         return nullptr;
-    auto* action = new QAction(QString(child->GetName()), owner);
-    action->setIcon(definition->GetIcon(CKrUtils::GetToolbarsIconSize()));
-    action->setStatusTip(QString(definition->GetDescription()));
-    QObject::connect(action, &QAction::triggered, action, [definition] {
-        if (CKrUIContext* context = definition->GetContext())
-            context->Execute(definition);
-    });
+    }
+    action->setParent(owner);
     return action;
 }
 
@@ -320,6 +319,9 @@ void CKrMatrixToolbarWidget::syncToolbar()
         QAction* action = source ? source(child, ui.actions) : matrixRowMakeAction(child, ui.actions);
         if (!action)
             continue;
+        // The undo and redo controls show in the matrix through its buttons.
+        if (auto* undoRedo = dynamic_cast<CKrUndoRedoControl*>(action))
+            undoRedo->MatrixToolbarWidgetInit();
         auto* large = new QToolButton(ui.buttonWidget);
         auto* small = new QToolButton(ui.groupButtonWidget);
         large->setDefaultAction(action);

@@ -59,7 +59,8 @@ public:
     ~CKrMatrixToolbarWidget() override;
 
     // Where the rows take a button's action from (the child, the owner of
-    // the actions); empty: from the button's command definition.
+    // the actions); empty: the item's refreshed action, else its command
+    // definition's new one.
     using ActionSource = std::function<QAction*(CKrUIToolbarItem*, QObject*)>;
     static void SetActionSource(ActionSource source);
 
@@ -107,9 +108,9 @@ private:
     int m_groupSpacing = 0;
 };
 
-// The live action of a toolbar's button (made with the owner): the row's
-// action source when one is set, else the definition's plain action; null
-// without a definition.
+// The live action of a toolbar's button: the row's action source when one
+// is set, else the action bound to the item, refreshed, else a new one of
+// the item's definition (owned by the owner); null when there is neither.
 QAction* KrToolbarItemAction(CKrUIToolbarItem* child, QObject* owner);
 
 // Tears the item's classic toolbar off the matrix at the point; whether it

@@ -15,9 +15,9 @@ bool KrFillToolBar(QToolBar* toolBar, CKrUIToolbarItem* item)
             continue;
         // TODO(mainwindow): the viewport toolbars' list (TTB_47 ... TTB_512),
         // the file commands hidden while embedded with the simplified UI,
-        // controls (the definition's CreateControl) and the refreshed live
-        // action with its DIESEL label, once the customization model hands
-        // them out through the kernel.
+        // controls (the definition's CreateControl) and the action's DIESEL
+        // label, once the customization model hands them out through the
+        // kernel.
         switch (child->GetType()) {
         case CKrUIToolbarItem::kFlyout: {
             auto* button = new CKrFlyoutToolButton(child, toolBar);

@@ -1,5 +1,6 @@
 #include "KrUIItemDefinitionImpl.h"
 #include "KrUIItemBases.h"
+#include "KrUILiveSide.h"
 #include "KrIconHandler.h"
 #include "KrServices.h"
 #include "KrUI.h"
@@ -129,6 +130,12 @@ void CKrUIItemDefinitionImpl::SetLightIcon(const CKrString& name, const CKrStrin
 {
     m_iconResource = resource;
     m_lightIconName = name;
+}
+
+QObject* CKrUIItemDefinitionImpl::CreateAction()
+{
+    CKrUILiveSide* side = KrUILiveSide();
+    return side ? side->CreateAction(*this) : nullptr;
 }
 
 bool CKrUIItemDefinitionImpl::RequiresDocument() const

@@ -42,6 +42,8 @@ public:
     void SetDescription(const CKrString& description) override { m_description = description; }
     int GetUseCount() const override { return m_useCount; }
     bool RequiresDocument() const override;
+    // Made by the live side; null without one.
+    QObject* CreateAction() override;
 
     // One more / one fewer item refers to the definition. Nothing deletes a
     // definition when the count reaches 0.

@@ -38,6 +38,12 @@ public:
     virtual QObject* MakeTempOverrideKey(CKrUITempOverrideKeyImpl& /*key*/) { return nullptr; }
     // The live key's shortcut context (Qt::ShortcutContext).
     virtual void SetTempOverrideKeyContext(QObject* /*live*/, int /*context*/) {}
+
+    // The item's bound action refreshed from its definition (the control's
+    // widget for a control); null without one.
+    virtual QObject* RefreshAction(CKrUIToolbarItemImpl& /*item*/) { return nullptr; }
+    // A new action (or control) of the definition, owned by the caller.
+    virtual QObject* CreateAction(CKrUIItemDefinition& /*definition*/) { return nullptr; }
 };
 
 // The installed live side, or null.

@@ -83,6 +83,8 @@ class CKrUILiveSideImpl : public CKrUILiveSide
 {
 public:
     void UpdateActionText(CKrUIToolbarItemImpl& item) override { KrUIUpdateActionText(item); }
+    QObject* RefreshAction(CKrUIToolbarItemImpl& item) override { return KrUIRefreshAction(item); }
+    QObject* CreateAction(CKrUIItemDefinition& definition) override { return KrUICreateAction(&definition); }
 
     QObject* MakeTempOverrideKey(CKrUITempOverrideKeyImpl& key) override
     {

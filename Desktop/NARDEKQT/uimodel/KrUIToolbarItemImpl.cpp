@@ -116,6 +116,12 @@ void CKrUIToolbarItemImpl::SetName(const CKrString& name)
         live->UpdateActionText(*this);
 }
 
+QObject* CKrUIToolbarItemImpl::RefreshAction()
+{
+    CKrUILiveSide* side = KrUILiveSide();
+    return side ? side->RefreshAction(*this) : nullptr;
+}
+
 void CKrUIToolbarItemImpl::SetAction(QObject* action)
 {
     m_qtObject = action;

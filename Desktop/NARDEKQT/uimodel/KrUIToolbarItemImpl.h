@@ -131,6 +131,8 @@ public:
     void SetObjectName(const CKrString& name) override { m_objectName = name; }
     void SetType(int kind) { m_kind = kind; }
     bool GetUseIcon() const override { return m_useIcon; }
+    // Refreshed by the live side; null without one.
+    QObject* RefreshAction() override;
     void SetUseIcon(bool use) { m_useIcon = use; }
     CKrUIToolbarItemImpl* GetParentImpl() const { return m_parent; }
     void SetParent(CKrUIToolbarItemImpl* parent) { m_parent = parent; }

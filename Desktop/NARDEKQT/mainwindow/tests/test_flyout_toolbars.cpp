@@ -5,12 +5,17 @@
 #include "KrSystemServicesStub.h"
 #include "KrTestSupport.h"
 #include "KrToolBarFill.h"
+#include "KrUIControls.h"
 #include "KrUIGroupImpl.h"
+#include "KrUIItemDefinitionImpl.h"
+#include "KrUILiveSide.h"
 #include "KrUIStub.h"
 #include "KrUIToolbarItemImpl.h"
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QToolButton>
 #include <doctest/doctest.h>
 #include <memory>
 #include <vector>
@@ -262,4 +267,103 @@ TEST_CASE("classic toolbar filling: commands, separators and flyouts in order; a
     CHECK_FALSE(flyout->GetFlyoutToolBar()->isVisible());
     actions[0]->trigger();
     CHECK(world.triggered == QStringList{"Line"});
+}
+
+namespace {
+// The model's live side as the buttons see it: an item's bound action comes
+// back as it is, and a definition makes a plain action named after it, or
+// the undo control for ID_UNDO.
+struct ButtonActionLiveSide : CKrUILiveSide
+{
+    void UpdateActionText(CKrUIToolbarItemImpl&) override {}
+    void RebindShortcuts(CKrUIAcceleratorImpl&, const QKeySequence&) override {}
+    void RemoveShortcuts(const CKrUIAcceleratorImpl&, const QKeySequence&) override {}
+    void CompleteFunctionKeys() override {}
+    QObject* RefreshAction(CKrUIToolbarItemImpl& item) override { return item.GetQtObject(); }
+    QObject* CreateAction(CKrUIItemDefinition& definition) override
+    {
+        if (definition.GetId() == CKrString("ID_UNDO"))
+            return new CKrUndoRedoControl(nullptr, &definition, false);
+        return new QAction(QString(definition.GetName()), nullptr);
+    }
+};
+
+// A toolbar of a bound button, a button with a definition only, the undo
+// button and a named button with neither.
+struct ButtonActionWorld
+{
+    ButtonActionLiveSide side;
+    CKrUILiveSide* previous = KrUISetLiveSide(&side);
+    CKrUIItemDefinitionImpl line{CKrString("ID_LINE"), nullptr};
+    CKrUIItemDefinitionImpl undo{CKrString("ID_UNDO"), nullptr};
+    QPointer<QAction> bound = new QAction(QStringLiteral("Bound"), nullptr);
+    std::unique_ptr<CKrUIToolbarItemImpl> toolbar =
+        std::make_unique<CKrUIToolbarItemImpl>(CKrUIToolbarItem::kButton, CKrString("TB_ROW"));
+
+    ButtonActionWorld()
+    {
+        CKrMatrixToolbarWidget::SetActionSource({});
+        line.SetName(CKrString("Line"));
+        undo.SetName(CKrString("Undo"));
+        toolbar->SetName(CKrString("Row"));
+        add("Bound", &line)->SetAction(bound);
+        add("Made", &line);
+        add("Undo", &undo);
+        add("Neither", nullptr);
+    }
+    ~ButtonActionWorld()
+    {
+        toolbar.reset();
+        delete bound;
+        KrUISetLiveSide(previous);
+    }
+    CKrUIToolbarItemImpl* add(const char* name, CKrUIItemDefinition* definition)
+    {
+        auto* item = new CKrUIToolbarItemImpl(CKrUIToolbarItem::kButton, CKrString(name));
+        item->SetName(CKrString(name));
+        item->SetDefinition(definition);
+        REQUIRE(toolbar->GetItems()->Add(item));
+        return item;
+    }
+};
+} // namespace
+
+TEST_CASE("button actions: the item's bound action first, else the definition's new one; undo prepared in the matrix")
+{
+    ButtonActionWorld world;
+    QPointer<QAction> made;
+    {
+        CKrMatrixToolbarWidget row(false, nullptr);
+        row.BindItem(world.toolbar.get());
+        const QList<QToolButton*> buttons = row.LargeButtons();
+        REQUIRE(buttons.size() == 3);
+        // The bound action is shown as it is and stays its owner's.
+        CHECK(buttons[0]->defaultAction() == world.bound);
+        CHECK(world.bound->parent() == nullptr);
+        made = buttons[1]->defaultAction();
+        REQUIRE(made);
+        CHECK(made != world.bound);
+        CHECK(made->text() == "Line");
+        auto* undoRedo = dynamic_cast<CKrUndoRedoControl*>(buttons[2]->defaultAction());
+        REQUIRE(undoRedo);
+        CHECK(undoRedo->GetDefinition() == &world.undo);
+        CHECK(undoRedo->IsMatrixToolbarWidget());
+    }
+    // The row's own actions go with it; the bound one stays.
+    CHECK(made.isNull());
+    CHECK_FALSE(world.bound.isNull());
+
+    QToolBar bar;
+    CHECK(KrFillToolBar(&bar, world.toolbar.get()));
+    const QList<QAction*> actions = bar.actions();
+    REQUIRE(actions.size() == 3);
+    CHECK(actions[0] == world.bound);
+    CHECK(actions[1] != world.bound);
+    CHECK(actions[1]->text() == "Made");
+    auto* undoRedo = dynamic_cast<CKrUndoRedoControl*>(actions[2]);
+    REQUIRE(undoRedo);
+    // A classic toolbar does not prepare the control for the matrix.
+    CHECK_FALSE(undoRedo->IsMatrixToolbarWidget());
+    for (QAction* action : actions)
+        CHECK(action->parent() == &bar);
 }

@@ -5,6 +5,9 @@
 #include "KrUIActions.h"
 #include "KrUIControls.h"
 #include "KrUIItemDefinitionImpl.h"
+#include "KrUILiveSide.h"
+#include "KrUIShortcuts.h"
+#include "KrUIToolbarItemImpl.h"
 #include "KrUIMenuTestSupport.h"
 #include "OdDbSymbolTables.h"
 #include <QAction>
@@ -53,6 +56,46 @@ TEST_CASE("CreateAction makes the command library's controls by id and plain act
         CHECK(control->GetDefinition() == definition);
         CHECK(control->parent() == world.frame.GetWidget());
     }
+}
+
+TEST_CASE("through the kernel faces, items refresh their bound action and definitions make new ones")
+{
+    UIMenuWorld world;
+    CKrUIGroup* group = world.group(QStringLiteral("G"));
+    CKrUIItemDefinition* line = world.define(group, QStringLiteral("ID_LINE"), QString(), QStringLiteral("Line"));
+    line->SetDescription(CKrString("Draws lines"));
+    CKrUIItemDefinition* redo = world.define(group, QStringLiteral("id_redo"), QString(), QStringLiteral("Redo"));
+
+    CKrUIToolbarItemImpl impl;
+    CKrUIToolbarItem* item = &impl;
+    item->SetDefinition(line);
+    QAction bound(QStringLiteral("stale"), nullptr);
+    impl.SetAction(&bound);
+
+    // Without the live side the model hands out no live objects.
+    CKrUILiveSide* previous = KrUISetLiveSide(nullptr);
+    CHECK(item->RefreshAction() == nullptr);
+    CHECK(line->CreateAction() == nullptr);
+
+    KrUISetLiveSide(KrUIStandardLiveSide());
+    CHECK(item->RefreshAction() == &bound);
+    CHECK(bound.text() == QStringLiteral("Line"));
+    CHECK(bound.statusTip() == QStringLiteral("Draws lines"));
+
+    std::unique_ptr<QObject> plain(line->CreateAction());
+    auto* action = qobject_cast<QAction*>(plain.get());
+    REQUIRE(action);
+    CHECK(action != &bound);
+    CHECK(dynamic_cast<CKrControlAction*>(action) == nullptr);
+    CHECK(KrUIActionData(action) == quint64(reinterpret_cast<quintptr>(line)));
+    CHECK(action->text() == QStringLiteral("Line"));
+
+    std::unique_ptr<QObject> control(redo->CreateAction());
+    auto* undoRedo = dynamic_cast<CKrUndoRedoControl*>(control.get());
+    REQUIRE(undoRedo);
+    CHECK(undoRedo->IsRedo());
+    CHECK_FALSE(undoRedo->IsMatrixToolbarWidget());
+    KrUISetLiveSide(previous);
 }
 
 TEST_CASE("a plain action carries its definition, texts and tips, and runs it through the command window")
