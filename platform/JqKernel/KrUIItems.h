@@ -156,18 +156,6 @@ public:
     virtual CKrUIItemDefinition* FindByCommand(const CKrString& command) const = 0;
 };
 
-// An entry of the ribbon's help menu: a definition or, without one, a
-// separator.
-// TODO(uimanager): the ribbon definitions bring its full face.
-class CKrUIRibbonHelpMenuItem : public CKrUIItem
-{
-public:
-    virtual CKrUIItemDefinition* GetDefinition() const = 0;
-    virtual void SetDefinition(CKrUIItemDefinition* definition) = 0;
-};
-
-using CKrUIRibbonHelpMenuItemCollection = CKrUICollection<CKrUIRibbonHelpMenuItem>;
-
 // What every ribbon definition shares: the item of the customization and
 // its kind.
 template <class T>
@@ -308,6 +296,22 @@ public:
 };
 
 using CKrUIRibbonSystemMenuItemCollection = CKrUICollection<CKrUIRibbonSystemMenuItem>;
+
+// An entry of the ribbon's help menu (a flat list, never stored in a file):
+// a command entry (bound) or, unbound and without a name, a separator.
+class CKrUIRibbonHelpMenuItem : public CKrUIRibbonItem
+{
+public:
+    virtual CKrUIItemDefinition* GetDefinition() const = 0;
+    virtual void SetDefinition(CKrUIItemDefinition* definition) = 0;
+    virtual const CKrString& GetName() const = 0;
+    virtual void SetName(const CKrString& name) = 0;
+    // The owner of the list that holds it; null in a group's list.
+    virtual CKrUIRibbonItem* GetOwner() const = 0;
+    virtual bool IsSeparator() const = 0;
+};
+
+using CKrUIRibbonHelpMenuItemCollection = CKrUICollection<CKrUIRibbonHelpMenuItem>;
 
 class CKrUIMenuItemCollection;
 

@@ -22,6 +22,7 @@
 #include "KrUIInterimSections.h"
 #include "KrUIItemDefinitionImpl.h"
 #include "KrUIMenuItemImpl.h"
+#include "KrUIRibbonHelpMenuImpl.h"
 #include "KrUITabletMenuImpl.h"
 #include "KrUITempOverrideKeyImpl.h"
 #include "KrUIToolbarItemImpl.h"

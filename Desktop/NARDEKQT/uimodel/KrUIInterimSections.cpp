@@ -18,11 +18,6 @@ void CKrUIOpaqueSection::WriteXML(CKrXmlElement& section) const
         section.appendCopy(*item);
 }
 
-CKrUIRibbonHelpMenuItem* NewKrUIRibbonHelpMenuItem(const CKrString& uid)
-{
-    return new CKrUIRibbonHelpMenuItemImpl(uid);
-}
-
 // --- the interim ribbon definitions ----------------------------------------------------
 
 namespace {

@@ -48,18 +48,6 @@ private:
     std::vector<std::unique_ptr<CKrXmlElement>> m_items;
 };
 
-// An entry of the ribbon's help menu: a definition, or a separator without.
-class CKrUIRibbonHelpMenuItemImpl : public CKrHasDefinition<CKrUIItemImpl<CKrUIRibbonHelpMenuItem>>
-{
-public:
-    using CKrHasDefinition::CKrHasDefinition;
-};
-
-class CKrUIRibbonHelpMenuItemCollectionImpl
-    : public CKrUICollectionImpl<CKrUIRibbonHelpMenuItemCollection, CKrUIRibbonHelpMenuItemImpl>
-{
-};
-
 // A ribbon definition of a group's "ribbon" section, kept as its element:
 // what the workspaces and the ribbon need of it (UID, owning group, a
 // panel's hidden flag, a tab's panels) is read from the element, and the

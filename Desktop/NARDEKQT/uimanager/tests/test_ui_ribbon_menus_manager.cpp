@@ -15,8 +15,13 @@ QStringList ribbonMenusHelpIds(CKrUIGroup* group)
     QStringList ids;
     CKrUIRibbonHelpMenuItemCollection* help = group->GetRibbonHelpMenuItems();
     for (unsigned i = 0; i < help->GetCount(); ++i) {
-        CKrUIItemDefinition* definition = help->GetAt(i)->GetDefinition();
-        ids << (definition ? QString(definition->GetId()) : QStringLiteral("-"));
+        CKrUIRibbonHelpMenuItem* item = help->GetAt(i);
+        CHECK(item->GetType() == CKrUIRibbonItem::kHelpMenuItem);
+        CHECK(item->GetOwner() == nullptr);
+        CKrUIItemDefinition* definition = item->GetDefinition();
+        // Each item has a drawn UID, separators included.
+        CHECK_FALSE(item->GetUID().isEmpty());
+        ids << (definition ? QString(definition->GetId()) : item->IsSeparator() ? QStringLiteral("-") : QStringLiteral("?"));
     }
     return ids;
 }

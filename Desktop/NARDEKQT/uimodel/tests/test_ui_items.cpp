@@ -1,5 +1,6 @@
 // Items, collections, definition references, iterators and override records.
 #include "KrUIInterimSections.h"
+#include "KrUIRibbonHelpMenuImpl.h"
 #include "KrUIItemDefinitionImpl.h"
 #include "KrUIModelTestSupport.h"
 #include "KrUIOverrides.h"
@@ -81,8 +82,11 @@ TEST_CASE("items entering a collection take its group and a UID that none of its
     world.ui.uids = QStringList{QStringLiteral("{a}"), QStringLiteral("{a}"), QStringLiteral("{b}")};
     world.ui.calls.clear();
 
+    // Named, so that they are no separators (which keep their empty UID).
     Item* first = item(QString());
     Item* second = item(QString());
+    first->SetName(CKrString("First"));
+    second->SetName(CKrString("Second"));
     Item* named = item(QStringLiteral("{kept}"));
     CHECK_FALSE(items->Add(nullptr));
     REQUIRE(items->Add(first));
@@ -190,6 +194,85 @@ TEST_CASE("a collection destroys its items but leaves runtime items to their mak
     CHECK(world.ui.calls == QStringList{QStringLiteral("DeleteItem {owned}")});
     CHECK(runtime->GetUID() == QStringLiteral("{runtime}"));
     delete runtime;
+}
+
+TEST_CASE("help-menu items: ribbon items of kind 15; separators keep no UID; the list places, owns and unbinds")
+{
+    UIModelWorld world;
+    CKrUIGroup* group = world.group(QStringLiteral("G"));
+    CKrUIItemDefinition* help = world.ui.CreateItemDefinition(CKrString("ID_HELP"), nullptr);
+    REQUIRE(group->GetItemDefinitions()->Add(help));
+
+    // What the main group's list hands out is a ribbon item.
+    CKrUIRibbonHelpMenuItem* made = NewKrUIRibbonHelpMenuItem(CKrString());
+    CKrUIRibbonItem* asRibbonItem = made;
+    CHECK(asRibbonItem->GetType() == CKrUIRibbonItem::kHelpMenuItem);
+    CHECK(asRibbonItem->GetType() == 15);
+    CHECK(made->GetUID().isEmpty());
+    CHECK(made->GetOwner() == nullptr);
+
+    // A separator is unbound and unnamed; a name or a command makes an entry.
+    struct Case
+    {
+        const char* name;
+        bool bound;
+        bool separator;
+    };
+    for (const Case& c : {Case{"", false, true}, Case{"Named", false, false}, Case{"", true, false},
+                          Case{"!.Checked", true, false}}) {
+        CAPTURE(c.name);
+        Item probe{CKrString()};
+        probe.SetName(CKrString(c.name));
+        probe.SetDefinition(c.bound ? help : nullptr);
+        CHECK(probe.IsSeparator() == c.separator);
+        CHECK(probe.GetName() == QString::fromLatin1(c.name));
+        probe.SetDefinition(nullptr);
+    }
+
+    auto* list = static_cast<CKrUIRibbonHelpMenuItemCollectionImpl*>(group->GetRibbonHelpMenuItems());
+    world.ui.uids = QStringList{QStringLiteral("{a}"), QStringLiteral("{a}"), QStringLiteral("{b}")};
+    world.ui.calls.clear();
+    Item* entry = item(QString(), help);
+    Item* separator = item(QString());
+    Item* named = item(QString());
+    named->SetName(CKrString("Named"));
+    CHECK_FALSE(list->InsertAt(nullptr, 0));
+    REQUIRE(list->Add(entry));
+    CHECK_FALSE(list->Add(entry));
+    CHECK_FALSE(list->InsertAt(entry, 0));
+    REQUIRE(list->InsertAt(separator, 99)); // past the end: appended
+    REQUIRE(list->InsertAt(named, 0));
+    CHECK(list->GetCount() == 3);
+    CHECK(uids(list->Items()) == QStringList{QStringLiteral("{b}"), QStringLiteral("{a}"), QString()});
+    CHECK(world.ui.calls.count(QStringLiteral("CreateUID")) == 3);
+    CHECK(separator->GetUID().isEmpty());
+    CHECK(separator->GetGroup() == group);
+    CHECK(entry->GetOwner() == nullptr); // the group's list has no owner
+
+    // An owned list gives its owner; taking an item out unbinds it and
+    // leaves it alive; an item not in the list is refused untouched.
+    Item ownerItem{CKrString("{owner}")};
+    CKrUIRibbonHelpMenuItemCollectionImpl owned(&ownerItem);
+    Item* loose = item(QStringLiteral("{loose}"), help);
+    REQUIRE(owned.Add(loose));
+    CHECK(loose->GetOwner() == &ownerItem);
+    CHECK(help->GetUseCount() == 2);
+    CHECK_FALSE(list->Remove(loose));
+    CHECK(loose->GetDefinition() == help);
+    CHECK(loose->GetOwner() == &ownerItem);
+    REQUIRE(owned.Remove(loose));
+    CHECK(loose->GetOwner() == nullptr);
+    CHECK(loose->GetDefinition() == nullptr);
+    CHECK(owned.GetCount() == 0);
+    CHECK(help->GetUseCount() == 1);
+    delete loose;
+
+    REQUIRE(list->Remove(entry));
+    CHECK(entry->GetDefinition() == nullptr);
+    CHECK(help->GetUseCount() == 0);
+    CHECK(list->GetCount() == 2);
+    delete entry;
+    delete made;
 }
 
 TEST_CASE("an iterator visits the map in key order, then the extra object")
