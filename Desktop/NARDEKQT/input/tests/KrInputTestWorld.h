@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include "KrApplication.h"
 #include "KrExpressionParser.h"
 // What the user-input cases put in place of the program: host services
 // whose variables are plain values of the case, system services that
@@ -238,4 +239,29 @@ struct InputTestWorld
 
 private:
     CKrSystemServices* m_previous;
+};
+
+// An application for cases that run the input loop: each loop comes from
+// the case's `makeLoop`.
+class InputTestApplication : public CKrApplication
+{
+public:
+    CKrSystemServices& GetSystemServices() override { return *GetKrSystemServices(); }
+    CKrStartupSwitches& GetStartupSwitches() override { throw OdError(eNotImplemented); }
+    bool IsEmbedding() const override { return false; }
+    void SetStartupComplete() override {}
+    bool IsStartupComplete() const override { return true; }
+    void SetTranslators(const OdArray<QTranslator*>&) override {}
+    void ReleaseATFBomb() override {}
+    QMainWindow* GetMainWindow() const override { return nullptr; }
+    CKrMainFrame* GetMainFrame() const override { return nullptr; }
+    void SetMainFrame(CKrMainFrame*) override {}
+    QList<DeferredEntry>& GetDeferredQueue() override { return deferred; }
+    QList<CKrCommandExpressionPtr>& GetExpressionList() override { return expressions; }
+    std::unique_ptr<CKrInputLoop> CreateInputLoop() override { return makeLoop(); }
+    void* LoadLibrary(const QString&) override { return nullptr; }
+
+    QList<DeferredEntry> deferred;
+    QList<CKrCommandExpressionPtr> expressions;
+    std::function<std::unique_ptr<CKrInputLoop>()> makeLoop;
 };

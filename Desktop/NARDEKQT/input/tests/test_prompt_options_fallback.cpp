@@ -36,26 +36,10 @@ private:
     CKrCommandExpression m_expression;
 };
 
-class FallbackApplication : public CKrApplication
+class FallbackApplication : public InputTestApplication
 {
 public:
-    CKrSystemServices& GetSystemServices() override { return *GetKrSystemServices(); }
-    CKrStartupSwitches& GetStartupSwitches() override { throw OdError(eNotImplemented); }
-    bool IsEmbedding() const override { return false; }
-    void SetStartupComplete() override {}
-    bool IsStartupComplete() const override { return true; }
-    void SetTranslators(const OdArray<QTranslator*>&) override {}
-    void ReleaseATFBomb() override {}
-    QMainWindow* GetMainWindow() const override { return nullptr; }
-    CKrMainFrame* GetMainFrame() const override { return nullptr; }
-    void SetMainFrame(CKrMainFrame*) override {}
-    QList<DeferredEntry>& GetDeferredQueue() override { return deferred; }
-    QList<CKrCommandExpressionPtr>& GetExpressionList() override { return expressions; }
-    std::unique_ptr<CKrInputLoop> CreateInputLoop() override { return std::make_unique<FallbackLoop>(during); }
-    void* LoadLibrary(const QString&) override { return nullptr; }
-
-    QList<DeferredEntry> deferred;
-    QList<CKrCommandExpressionPtr> expressions;
+    FallbackApplication() { makeLoop = [this] { return std::make_unique<FallbackLoop>(during); }; }
     std::function<void()> during;
 };
 } // namespace
