@@ -273,6 +273,111 @@ bool CKrCornerEngine::FilletCurves(double radius)
     return true;
 }
 
+namespace {
+// Where a chamfer meets one of its curves: `distance` from the crossing x
+// along the part of the curve the pick keeps. False when the curve is not
+// that long there.
+struct ChamferEnd
+{
+    V2 point;
+    bool keepsStart = false; // a line keeps its start, an arc its start angle
+    double angle = 0.0;      // an arc's new end or start angle
+};
+
+bool chamferEnd(const Curve& curve, V2 x, V2 pick, double distance, ChamferEnd& end)
+{
+    if (curve.line) {
+        V2 leg;
+        double legLength = 0.0;
+        if (!legOf(*curve.line, x, pick, leg, legLength, end.keepsStart) || distance > legLength + kTolerance)
+            return false;
+        end.point = x + leg * distance;
+        return true;
+    }
+    const double r = curve.radius;
+    const double from = normalAngle(curve.arc->startAngle());
+    const double sweep = ccwFrom(from, curve.arc->endAngle());
+    const double atX = std::atan2(x.y - curve.centre.y, x.x - curve.centre.x);
+    const double cut = ccwFrom(from, atX);
+    const double picked = ccwFrom(from, std::atan2(pick.y - curve.centre.y, pick.x - curve.centre.x));
+    double available = 0.0;
+    if (cut <= sweep + kTolerance) {
+        // The crossing lies on the arc: the side with the pick stays.
+        end.keepsStart = picked < cut;
+        available = end.keepsStart ? cut * r : (sweep - cut) * r;
+    } else if (cut - sweep < 2.0 * M_PI - cut) {
+        end.keepsStart = true; // beyond the end, which reaches out to it
+        available = cut * r;
+    } else {
+        end.keepsStart = false; // before the start
+        available = (sweep + 2.0 * M_PI - cut) * r;
+    }
+    if (distance > available + kTolerance)
+        return false;
+    end.angle = end.keepsStart ? atX - distance / r : atX + distance / r;
+    end.point = curve.centre + V2{std::cos(end.angle), std::sin(end.angle)} * r;
+    return true;
+}
+
+void applyChamferEnd(const Curve& curve, const ChamferEnd& end, double z)
+{
+    if (curve.line) {
+        const OdGePoint3d at(end.point.x, end.point.y, z);
+        if (end.keepsStart)
+            curve.line->setEndPoint(at);
+        else
+            curve.line->setStartPoint(at);
+    } else if (end.keepsStart) {
+        curve.arc->setEndAngle(end.angle);
+    } else {
+        curve.arc->setStartAngle(end.angle);
+    }
+}
+
+std::vector<Locus> wholeCurve(const Curve& curve)
+{
+    if (curve.line)
+        return {{true, curve.start, unit(curve.end - curve.start), {}, 0.0}};
+    return {{false, {}, {}, curve.centre, curve.radius}};
+}
+} // namespace
+
+bool CKrCornerEngine::ChamferCurves(double first, double second)
+{
+    if (!m_owner || m_ids.size() != 2 || m_picks.size() != 2 || first < 0.0 || second < 0.0)
+        return false;
+    const OdDbObjectPtr firstObject = m_ids[0].openObject(OdDb::kForWrite);
+    const OdDbObjectPtr secondObject = m_ids[1].openObject(OdDb::kForWrite);
+    Curve a, b;
+    if (firstObject.get() == secondObject.get() || !curveOf(firstObject.get(), a) ||
+        !curveOf(secondObject.get(), b) || (a.line && b.line))
+        return false; // two lines are cut at their corner only
+    // The crossing of both (extended) curves nearest the picks.
+    std::vector<V2> crossings;
+    meet(wholeCurve(a).front(), wholeCurve(b).front(), crossings);
+    if (crossings.empty())
+        return false;
+    const V2 pickA = v2(m_picks[0]), pickB = v2(m_picks[1]);
+    V2 x = crossings.front();
+    for (const V2& c : crossings)
+        if (length(c - pickA) + length(c - pickB) < length(x - pickA) + length(x - pickB))
+            x = c;
+    ChamferEnd endA, endB;
+    if (!chamferEnd(a, x, pickA, first, endA) || !chamferEnd(b, x, pickB, second, endB))
+        return false;
+    const double z = a.line ? a.line->startPoint().z : a.arc->center().z;
+    applyChamferEnd(a, endA, z);
+    applyChamferEnd(b, endB, z);
+    if (first == 0.0 && second == 0.0)
+        return true; // they meet
+    auto line = OdRxObjectImpl<OdDbLine>::createObject();
+    line->setStartPoint(OdGePoint3d(endA.point.x, endA.point.y, z));
+    line->setEndPoint(OdGePoint3d(endB.point.x, endB.point.y, z));
+    line->setPropertiesFrom(OdDbEntity::cast(firstObject.get()));
+    m_owner->appendEntity(line.get());
+    return true;
+}
+
 CKrCornerEngine::CKrCornerEngine(CKrDocument* document, OdDbBlockTableRecord* owner, const OdArray<OdDbObjectId>& ids,
                                  const OdArray<OdGePoint3d>& picks)
     : m_document(document), m_owner(owner), m_ids(ids), m_picks(picks)
@@ -356,6 +461,175 @@ bool CKrCornerEngine::JoinLines(const Cut& cut)
     return true;
 }
 
+namespace {
+// A polyline segment from `start` to `end`: straight, or an arc of the
+// bulge (positive counter-clockwise) about `centre`.
+struct Segment
+{
+    V2 start, end;
+    double bulge = 0.0;
+    V2 centre;
+    double radius = 0.0;
+    double sense = 1.0;   // +1 counter-clockwise, -1 clockwise
+    double length = 0.0;  // along the segment
+
+    bool isLine() const { return bulge == 0.0; }
+};
+
+Segment segmentOf(V2 start, V2 end, double bulge)
+{
+    Segment s;
+    s.start = start;
+    s.end = end;
+    s.bulge = bulge;
+    const double chord = length(end - start);
+    if (bulge == 0.0 || chord < kTolerance) {
+        s.bulge = 0.0;
+        s.length = chord;
+        return s;
+    }
+    const double sweep = 4.0 * std::atan(std::fabs(bulge));
+    s.sense = bulge > 0.0 ? 1.0 : -1.0;
+    s.radius = chord / (2.0 * std::sin(sweep / 2.0));
+    // The centre lies on the chord's perpendicular, to the left of the way
+    // for a counter-clockwise arc of less than half a turn.
+    const V2 middle = (start + end) * 0.5;
+    const V2 along = unit(end - start);
+    const V2 left{-along.y, along.x};
+    const double apothem = (chord / 2.0) / std::tan(sweep / 2.0);
+    s.centre = middle + left * (apothem * s.sense);
+    s.length = sweep * s.radius;
+    return s;
+}
+
+// Of a point on the segment's line or circle: how far along the segment
+// it lies from the start (may be below 0 or beyond the length).
+double positionOn(const Segment& s, V2 p)
+{
+    if (s.isLine())
+        return dot(p - s.start, unit(s.end - s.start));
+    const double a0 = std::atan2(s.start.y - s.centre.y, s.start.x - s.centre.x);
+    const double a1 = std::atan2(p.y - s.centre.y, p.x - s.centre.x);
+    double turn = s.sense > 0.0 ? ccwFrom(a0, a1) : ccwFrom(a1, a0);
+    // A point off the arc is read from the nearer end: one just before
+    // the start would otherwise read as almost a whole turn.
+    if (turn * s.radius > s.length && (2.0 * M_PI - turn) * s.radius < turn * s.radius - s.length)
+        turn -= 2.0 * M_PI;
+    return turn * s.radius;
+}
+
+V2 pointAt(const Segment& s, double position)
+{
+    if (s.isLine())
+        return s.start + unit(s.end - s.start) * position;
+    const double a0 = std::atan2(s.start.y - s.centre.y, s.start.x - s.centre.x);
+    const double a = a0 + s.sense * position / s.radius;
+    return s.centre + V2{std::cos(a), std::sin(a)} * s.radius;
+}
+
+// The way the segment runs at a point of it.
+V2 directionAt(const Segment& s, V2 p)
+{
+    if (s.isLine())
+        return unit(s.end - s.start);
+    const V2 radial = unit(p - s.centre);
+    return V2{-radial.y, radial.x} * s.sense;
+}
+
+// The bulge of the part of the segment's arc from a to b (0 for a line).
+double partBulge(const Segment& s, V2 a, V2 b)
+{
+    if (s.isLine())
+        return 0.0;
+    const double from = std::atan2(a.y - s.centre.y, a.x - s.centre.x);
+    const double to = std::atan2(b.y - s.centre.y, b.x - s.centre.x);
+    const double sweep = s.sense > 0.0 ? ccwFrom(from, to) : ccwFrom(to, from);
+    return s.sense * std::tan(sweep / 4.0);
+}
+
+Locus lineLocus(V2 point, V2 direction) { return {true, point, direction, {}, 0.0}; }
+Locus circleLocus(V2 centre, double radius) { return {false, {}, {}, centre, radius}; }
+
+std::vector<Locus> segmentLoci(const Segment& s, double r)
+{
+    std::vector<Locus> loci;
+    if (s.isLine()) {
+        const V2 along = unit(s.end - s.start);
+        const V2 normal{-along.y, along.x};
+        for (double side : {1.0, -1.0})
+            loci.push_back(lineLocus(s.start + normal * (side * r), along));
+    } else {
+        loci.push_back(circleLocus(s.centre, s.radius + r));
+        if (s.radius > r + kTolerance)
+            loci.push_back(circleLocus(s.centre, s.radius - r));
+    }
+    return loci;
+}
+
+V2 touchOn(const Segment& s, V2 centre)
+{
+    if (s.isLine()) {
+        const V2 along = unit(s.end - s.start);
+        return s.start + along * dot(centre - s.start, along);
+    }
+    return s.centre + unit(centre - s.centre) * s.radius;
+}
+
+// The corner between `in` (ending at the vertex) and `out` (starting
+// there) with at least one arc: the cut ends on `in` no further back than
+// inLeft and on `out` no further on than outLeft. A fillet is the arc of
+// radius `first` touching both that the way runs through smoothly; a
+// chamfer cuts `first` back along `in` and `second` on along `out`.
+bool cutCurvedCorner(const Segment& in, double inLeft, const Segment& out, double outLeft, double first,
+                     double second, bool arc, Corner& corner)
+{
+    constexpr double kSmooth = 1e-9;
+    if (!arc) {
+        if (first > inLeft + kTolerance || second > outLeft + kTolerance)
+            return false;
+        corner.first = pointAt(in, in.length - first);
+        corner.second = pointAt(out, second);
+        corner.bulge = 0.0;
+        return true;
+    }
+    const double r = first;
+    std::vector<V2> centres;
+    for (const Locus& a : segmentLoci(in, r))
+        for (const Locus& b : segmentLoci(out, r))
+            meet(a, b, centres);
+    bool found = false;
+    double best = 0.0;
+    for (const V2& c : centres) {
+        const V2 a = touchOn(in, c), b = touchOn(out, c);
+        const double back = in.length - positionOn(in, a);
+        const double on = positionOn(out, b);
+        if (back < -kTolerance || back > inLeft + kTolerance || on < -kTolerance || on > outLeft + kTolerance ||
+            back + on < kTolerance)
+            continue;
+        // The way leaves `in` at a along the fillet and joins `out` at b.
+        const V2 radialA = unit(a - c), radialB = unit(b - c);
+        const V2 wayA = directionAt(in, a), wayB = directionAt(out, b);
+        const double sense = cross(radialA, wayA) > 0.0 ? 1.0 : -1.0;
+        const V2 filletA = V2{-radialA.y, radialA.x} * sense;
+        const V2 filletB = V2{-radialB.y, radialB.x} * sense;
+        if (dot(filletA, wayA) < 1.0 - kSmooth || dot(filletB, wayB) < 1.0 - kSmooth)
+            continue;
+        if (found && back + on >= best)
+            continue;
+        found = true;
+        best = back + on;
+        const double from = std::atan2(radialA.y, radialA.x), to = std::atan2(radialB.y, radialB.x);
+        const double sweep = sense > 0.0 ? ccwFrom(from, to) : ccwFrom(to, from);
+        corner.first = a;
+        corner.second = b;
+        corner.centre = c;
+        corner.radius = r;
+        corner.bulge = sense * std::tan(sweep / 4.0);
+    }
+    return found;
+}
+} // namespace
+
 bool CKrCornerEngine::JoinPolylineVertices(const Cut& cut)
 {
     const OdDbObjectPtr object = m_polyline.openObject(OdDb::kForWrite);
@@ -364,7 +638,9 @@ bool CKrCornerEngine::JoinPolylineVertices(const Cut& cut)
         return false;
     const unsigned count = polyline->numVerts();
     const bool closed = polyline->isClosed();
-    if (count < 3)
+    // A corner needs two segments: three vertices, or two closed (a line
+    // and an arc back).
+    if (count < (closed ? 2u : 3u))
         return false;
     struct Vertex
     {
@@ -377,9 +653,17 @@ bool CKrCornerEngine::JoinPolylineVertices(const Cut& cut)
         polyline->getPointAt(i, point);
         vertices.push_back({{point.x, point.y}, polyline->getBulgeAt(i)});
     }
+    // The original segment starting at each vertex.
+    std::vector<Segment> segments;
+    for (unsigned i = 0; i < count; ++i)
+        segments.push_back(segmentOf(vertices[i].point, vertices[(i + 1) % count].point, vertices[i].bulge));
     // What each segment has left after the cuts at its start.
     std::vector<double> used(count, 0.0);
+    // Each vertex of the result, and the original segment that starts
+    // there (-1 for a fillet's or chamfer's own): an arc segment cut at
+    // either end gets the bulge of what is left of it at the end.
     std::vector<Vertex> result;
+    std::vector<int> origin;
     bool changed = false;
     for (unsigned i = 0; i < count; ++i) {
         const bool inner = closed || (i > 0 && i + 1 < count);
@@ -387,33 +671,47 @@ bool CKrCornerEngine::JoinPolylineVertices(const Cut& cut)
         const unsigned next = (i + 1) % count;
         Corner corner;
         bool cutHere = false;
-        if (inner && vertices[previous].bulge == 0.0 && vertices[i].bulge == 0.0) {
+        if (inner && segments[previous].length > kTolerance && segments[i].length > kTolerance) {
             const V2 x = vertices[i].point;
-            const V2 toPrevious = vertices[previous].point - x;
-            const V2 toNext = vertices[next].point - x;
             // The previous segment may already have lost part to the cut at
             // its start (one still to come, around a closed polyline's end,
             // may take half); the next one keeps half for a cut at its end.
-            const double previousLeft =
-                previous > i ? length(toPrevious) / 2.0 : length(toPrevious) - used[previous];
+            const double previousLength = segments[previous].length;
+            const double previousLeft = previous > i ? previousLength / 2.0 : previousLength - used[previous];
             const bool nextIsCorner = closed || next + 1 < count;
-            const double nextLeft = nextIsCorner ? length(toNext) / 2.0 : length(toNext);
-            cutHere = cutCorner(x, unit(toPrevious), previousLeft, unit(toNext), nextLeft, cut.first,
-                                cut.arc ? cut.first : cut.second, cut.arc, corner);
+            const double nextLeft = nextIsCorner ? segments[i].length / 2.0 : segments[i].length;
+            const double second = cut.arc ? cut.first : cut.second;
+            if (segments[previous].isLine() && segments[i].isLine()) {
+                const V2 toPrevious = vertices[previous].point - x;
+                const V2 toNext = vertices[next].point - x;
+                cutHere = cutCorner(x, unit(toPrevious), previousLeft, unit(toNext), nextLeft, cut.first, second,
+                                    cut.arc, corner);
+            } else {
+                cutHere = cutCurvedCorner(segments[previous], previousLeft, segments[i], nextLeft, cut.first, second,
+                                          cut.arc, corner);
+            }
             if (cutHere)
-                used[i] = length(corner.second - x);
+                used[i] = segments[i].isLine() ? length(corner.second - x) : positionOn(segments[i], corner.second);
         }
         if (!cutHere) {
             result.push_back(vertices[i]);
+            origin.push_back(int(i));
             continue;
         }
         // The arc's bulge follows the polyline's way through the corner.
         result.push_back({corner.first, cut.arc ? corner.bulge : 0.0});
+        origin.push_back(-1);
         result.push_back({corner.second, vertices[i].bulge});
+        origin.push_back(int(i));
         changed = true;
     }
     if (!changed)
         return false;
+    for (size_t k = 0; k < result.size(); ++k) {
+        if (origin[k] < 0 || segments[origin[k]].isLine() || (!closed && k + 1 == result.size()))
+            continue;
+        result[k].bulge = partBulge(segments[origin[k]], result[k].point, result[(k + 1) % result.size()].point);
+    }
     while (polyline->numVerts() > 0)
         polyline->removeVertexAt(polyline->numVerts() - 1);
     for (unsigned i = 0; i < result.size(); ++i)
@@ -436,7 +734,14 @@ bool CKrFilletEngine::FilletPolyline()
     return JoinPolylineVertices({radius, radius, true});
 }
 
-bool CKrChamferEngine::ChamferEntities() { return JoinLines({DrawingLength("CHAMFERA"), DrawingLength("CHAMFERB"), false}); }
+bool CKrChamferEngine::ChamferEntities()
+{
+    const double first = DrawingLength("CHAMFERA"), second = DrawingLength("CHAMFERB");
+    if (JoinLines({first, second, false}))
+        return true;
+    // Not two lines that meet: an arc among them is cut along its length.
+    return ChamferCurves(first, second);
+}
 
 bool CKrChamferEngine::ChamferPolyline()
 {

@@ -4,11 +4,12 @@
 // a fillet by an arc of the drawing's FILLETRAD (0: the lines are trimmed
 // or extended to meet), a chamfer by a line cutting CHAMFERA off the first
 // and CHAMFERB off the second (both 0: they meet). A lightweight polyline
-// gets the same at every vertex between two straight segments. The lines
-// lie in the XY plane of the world (their start's elevation). A fillet
-// (radius above 0) also joins a line and an arc, or two arcs; chamfers take
-// lines only. Other kinds of entity are not joined: the engine answers
-// false and changes nothing.
+// gets the same at every vertex, also next to arc segments (a fillet there
+// is the arc touching both segments that the way runs through smoothly; a
+// chamfer is measured along each segment). The lines lie in the XY plane
+// of the world (their start's elevation). A fillet (radius above 0) or a
+// chamfer also joins a line and an arc, or two arcs. Other kinds of entity
+// are not joined: the engine answers false and changes nothing.
 #include "OdArray.h"
 #include "OdDbObject.h"
 #include "OdGe.h"
@@ -39,6 +40,11 @@ protected:
     // touching both next to the picks; each is cut (or lengthened) at its
     // touch point, keeping the part its pick lies on.
     bool FilletCurves(double radius);
+    // A chamfer of a line and an arc, or of two arcs: at the crossing of
+    // the (extended) curves nearest the picks, a line from `first` along
+    // the first curve's picked part (along the arc for an arc) to `second`
+    // along the second's; each curve is cut (or lengthened) there.
+    bool ChamferCurves(double first, double second);
     // A length header variable of the owner's drawing (0 when missing).
     double DrawingLength(const char* name) const;
 
