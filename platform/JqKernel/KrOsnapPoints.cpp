@@ -191,12 +191,77 @@ double ellipseMidParameter(const OdGeEllipArc3d& arc)
     return (start + end) * 0.5;
 }
 
-void ellipseSnaps(const OdGeEllipArc3d& arc, int mode, const OdGePoint3d& pick, const OdGeVector3d& n,
-                  OdArray<OdGePoint3d>& points)
+// The parameters t of the ellipse (a cos t, b sin t) where the point
+// (lx, ly) of its plane sees it at a right angle: the roots of
+// (b^2 - a^2) sin t cos t + a lx sin t - b ly cos t, found by sign changes
+// over the whole turn and halving.
+std::vector<double> ellipseFeet(double a, double b, double lx, double ly)
+{
+    const auto f = [&](double t) {
+        const double c = std::cos(t), s = std::sin(t);
+        return (b * b - a * a) * s * c + a * lx * s - b * ly * c;
+    };
+    constexpr int kSamples = 1440;
+    const double scale = std::max({a * a, b * b, std::fabs(a * lx), std::fabs(b * ly)});
+    std::vector<double> roots;
+    double t0 = 0.0, f0 = f(t0);
+    bool allZero = std::fabs(f0) <= 1e-12 * scale;
+    for (int i = 1; i <= kSamples; ++i) {
+        const double t1 = kTwoPi * i / kSamples;
+        const double f1 = f(t1);
+        allZero = allZero && std::fabs(f1) <= 1e-12 * scale;
+        if (f0 == 0.0) {
+            roots.push_back(t0);
+        } else if ((f0 < 0.0) != (f1 < 0.0) && f1 != 0.0) {
+            double lo = t0, hi = t1, flo = f0;
+            for (int k = 0; k < 80; ++k) {
+                const double mid = (lo + hi) * 0.5;
+                const double fm = f(mid);
+                if ((fm < 0.0) == (flo < 0.0)) {
+                    lo = mid;
+                    flo = fm;
+                } else {
+                    hi = mid;
+                }
+            }
+            roots.push_back((lo + hi) * 0.5);
+        }
+        t0 = t1;
+        f0 = f1;
+    }
+    // A circle seen from its centre is at a right angle everywhere: no
+    // one foot.
+    return allZero ? std::vector<double>() : roots;
+}
+
+void ellipseSnaps(const OdGeEllipArc3d& arc, int mode, const OdGePoint3d& pick, const OdGePoint3d& last,
+                  const OdGeVector3d& n, OdArray<OdGePoint3d>& points)
 {
     const double start = arc.startAng(), end = arc.endAng();
     const bool full = end - start >= kTwoPi - kAngleTol;
+    const double a = arc.majorRadius(), b = arc.minorRadius();
+    const OdGeVector3d toLast = last - arc.center();
+    const double lx = toLast.dotProduct(arc.majorAxis()), ly = toLast.dotProduct(arc.minorAxis());
     switch (mode) {
+    case KrCurvesHelper::kOsModePerp:
+        if (a > 0.0 && b > 0.0)
+            for (double t : ellipseFeet(a, b, lx, ly))
+                if (angleOnSweep(t, start, end))
+                    points.push_back(arc.evalPoint(t));
+        break;
+    case KrCurvesHelper::kOsModeTan: {
+        // The line from `last` touches the ellipse where
+        // b lx cos t + a ly sin t = a b: only from outside it.
+        const double r = std::hypot(b * lx, a * ly);
+        if (!(a > 0.0 && b > 0.0) || !(r > a * b * (1.0 + 1e-12)))
+            break;
+        const double phi = std::atan2(a * ly, b * lx);
+        const double alpha = std::acos(a * b / r);
+        for (double t : {phi + alpha, phi - alpha})
+            if (angleOnSweep(t, start, end))
+                points.push_back(arc.evalPoint(t));
+        break;
+    }
     case KrCurvesHelper::kOsModeEnd:
         if (!full) {
             points.push_back(arc.evalPoint(start));
@@ -225,6 +290,101 @@ void ellipseSnaps(const OdGeEllipArc3d& arc, int mode, const OdGePoint3d& pick, 
     }
     default:
         break;
+    }
+}
+
+// The centroid of the area a closed lightweight polyline encloses: the
+// polygon of its vertices plus, for each bulged segment, the circular
+// segment between chord and arc (added on the side the arc bulges to).
+// False for an open polyline or an area of no size.
+bool polylineCentroid(const OdDbPolyline& polyline, OdGePoint3d& centre)
+{
+    const unsigned count = polyline.numVerts();
+    if (!polyline.isClosed() || count < 2)
+        return false;
+    double area = 0.0, mx = 0.0, my = 0.0;
+    double size = 0.0;
+    for (unsigned i = 0; i < count; ++i) {
+        OdGePoint2d p, q;
+        polyline.getPointAt(i, p);
+        polyline.getPointAt((i + 1) % count, q);
+        size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
+        const double cross = p.x * q.y - q.x * p.y;
+        area += cross / 2.0;
+        mx += (p.x + q.x) * cross / 6.0;
+        my += (p.y + q.y) * cross / 6.0;
+        const double bulge = polyline.getBulgeAt(i);
+        const double chord = std::hypot(q.x - p.x, q.y - p.y);
+        if (bulge == 0.0 || !(chord > 0.0))
+            continue;
+        // A positive bulge runs counter-clockwise and lies right of the
+        // way from p to q.
+        const double sweep = 4.0 * std::atan(std::fabs(bulge));
+        const double radius = chord / (2.0 * std::sin(sweep / 2.0));
+        const double ux = (q.x - p.x) / chord, uy = (q.y - p.y) / chord;
+        const double sagitta = bulge * chord / 2.0;
+        const double arcMidX = (p.x + q.x) / 2.0 + uy * sagitta, arcMidY = (p.y + q.y) / 2.0 - ux * sagitta;
+        const double wx = uy * (bulge > 0.0 ? 1.0 : -1.0), wy = -ux * (bulge > 0.0 ? 1.0 : -1.0);
+        const double cx = arcMidX - wx * radius, cy = arcMidY - wy * radius;
+        const double piece = radius * radius / 2.0 * (sweep - std::sin(sweep));
+        const double s = std::sin(sweep / 2.0);
+        const double fromCentre = 4.0 * radius * s * s * s / (3.0 * (sweep - std::sin(sweep)));
+        const double signedPiece = bulge > 0.0 ? piece : -piece;
+        area += signedPiece;
+        mx += signedPiece * (cx + wx * fromCentre);
+        my += signedPiece * (cy + wy * fromCentre);
+    }
+    if (!(std::fabs(area) > 1e-12 * std::max(1.0, size * size)))
+        return false;
+    OdGeVector3d normal = polyline.normal();
+    if (!(normal.length() > 0.0))
+        normal = OdGeVector3d(0.0, 0.0, 1.0);
+    centre = OdGeMatrix3d::planeToWorld(normal) * OdGePoint3d(mx / area, my / area, polyline.elevation());
+    return true;
+}
+
+// Where the two curves cross as seen along the view direction, within
+// their ends: both laid flat onto the plane across the view, crossed
+// there, and each crossing taken back along the view onto the first
+// curve. Lines, arcs and circles.
+void apparentCrossings(const OdDbEntity* first, const OdDbEntity* second, const OdGeVector3d& n,
+                       OdArray<OdGePoint3d>& points)
+{
+    const OdGePlane plane(OdGePoint3d(), n);
+    const OdDbEntityPtr flatFirst = KrIntersect::ProjectCurveOntoPlane(first, plane);
+    const OdDbEntityPtr flatSecond = KrIntersect::ProjectCurveOntoPlane(second, plane);
+    if (!flatFirst || !flatSecond)
+        return;
+    OdArray<OdGePoint3d> flat;
+    if (KrIntersect::intersectCurveCurve(flatFirst.get(), flatSecond.get(), KrIntersect::kExtendNone,
+                                         KrIntersect::kExtendNone, nullptr, &flat, nullptr, OdGeContext::gTol, true,
+                                         true, false) <= 0)
+        return;
+    auto* object = const_cast<OdDbEntity*>(first);
+    for (const OdGePoint3d& p : flat) {
+        if (const OdDbLine* line = OdDbLine::cast(object)) {
+            // The point of the line that the sight line through p meets.
+            const OdGePoint3d a = line->startPoint();
+            const OdGeVector3d d = across(line->endPoint() - a, n);
+            const double len2 = d.dotProduct(d);
+            if (!(len2 > 0.0))
+                continue;
+            const double t = across(p - a, n).dotProduct(d) / len2;
+            points.push_back(a + (line->endPoint() - a) * t);
+        } else {
+            OdGePoint3d centre;
+            OdGeVector3d normal;
+            if (const OdDbArc* arc = OdDbArc::cast(object)) {
+                centre = arc->center();
+                normal = arc->normal();
+            } else if (const OdDbCircle* circle = OdDbCircle::cast(object)) {
+                centre = circle->center();
+                normal = circle->normal();
+            } else {
+                continue;
+            }
+            points.push_back(pickInPlane(p, centre, normal.normal(), n));
+        }
     }
 }
 
@@ -258,8 +418,16 @@ OdResult KrCurvesHelper::GetOsnapPoints(const OdDbEntity* entity, int mode, cons
     } else if (const OdDbEllipse* ellipse = OdDbEllipse::cast(object)) {
         OdGeEllipArc3d curve;
         if (KrCurvesHelper::ConvertToGeCurve(*ellipse, curve))
-            ellipseSnaps(curve, mode, pick, n, points);
+            ellipseSnaps(curve, mode, pick, last, n, points);
     } else if (OdDbPolyline::cast(object) || OdDb2dPolyline::cast(object)) {
+        if (mode == KrCurvesHelper::kOsModeGeomCen) {
+            if (const OdDbPolyline* polyline = OdDbPolyline::cast(object)) {
+                OdGePoint3d centre;
+                if (polylineCentroid(*polyline, centre))
+                    points.push_back(centre);
+            }
+            return eOk;
+        }
         OdArray<GePolylineSegment3d> segments;
         if (KrCurvesHelper::ExplodePolylineToGeCurves(entity, segments) != eOk)
             return eNotApplicable;
@@ -335,9 +503,18 @@ bool KrCurvesHelper::FindOsnapPoint(const std::vector<OdDbObjectId>& entities, i
             }
         }
     };
-    for (int m = kOsModeEnd; m <= kOsModeNear; ++m) {
+    for (int m = kOsModeEnd; m <= kOsModeApint; ++m) {
         if ((osmode & OsnapModeBit(m)) == 0)
             continue;
+        if (m == kOsModeApint) {
+            for (size_t i = 0; i < opened.size(); ++i)
+                for (size_t j = i + 1; j < opened.size(); ++j) {
+                    OdArray<OdGePoint3d> crossings;
+                    apparentCrossings(opened[i].get(), opened[j].get(), n, crossings);
+                    consider(crossings, m);
+                }
+            continue;
+        }
         if (m == kOsModeIntersec) {
             for (size_t i = 0; i < opened.size(); ++i)
                 for (size_t j = i + 1; j < opened.size(); ++j) {

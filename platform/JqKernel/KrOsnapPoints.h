@@ -24,6 +24,9 @@ using OdDb::kOsModeNode;
 using OdDb::kOsModePerp;
 using OdDb::kOsModeQuad;
 using OdDb::kOsModeTan;
+using OdDb::kOsModeApint;
+// The geometric centre of a closed polyline (the kit has no name for it).
+constexpr int kOsModeGeomCen = 11;
 
 // The OSMODE bit of a snap mode (1 end, 2 mid, 4 centre, 8 node,
 // 16 quadrant, 32 intersection, 64 insert, 128 perpendicular,
@@ -46,7 +49,10 @@ int OsnapModeBit(int mode);
 //   the view direction; perpendicular: the feet of the perpendicular from
 //   `last` on lines and segments (within them) and on circles and arcs;
 //   tangent: the points where a line from `last` touches a circle or arc
-//   (`last` outside it, in or above its plane).
+//   (`last` outside it, in or above its plane); both also of ellipses
+//   and elliptical arcs (the points on the arc only);
+// - geometric centre: the centroid of the area a closed polyline encloses
+//   (arc segments included), none for an area of no size.
 // eOk when the entity is of a kind this knows (even when it has no point
 // of this mode), eNotApplicable otherwise.
 OdResult GetOsnapPoints(const OdDbEntity* entity, int mode, const OdGePoint3d& pick, const OdGePoint3d& last,
@@ -54,8 +60,9 @@ OdResult GetOsnapPoints(const OdDbEntity* entity, int mode, const OdGePoint3d& p
 
 // The snap point that the OSMODE bits find among the entities at the pick
 // point: of all modes' points (intersection: the crossings of two of the
-// entities, within their ends) the one nearest the pick point across the
-// view direction, with its mode. `last` (when given) is the point that
+// entities, within their ends; apparent intersection: where two of them
+// cross as the view shows them, the point on the first of the two) the
+// one nearest the pick point across the view direction, with its mode. `last` (when given) is the point that
 // perpendicular and tangent snaps start from. False when none is found or
 // OSMODE has its off bit (16384).
 bool FindOsnapPoint(const std::vector<OdDbObjectId>& entities, int osmode, const OdGePoint3d& pick,

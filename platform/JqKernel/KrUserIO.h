@@ -22,6 +22,7 @@ class CKrNoteEditorTracker;
 class CKrTracker;
 class CKrUserIO;
 struct hvt_resbufW;
+class OdGsView;
 
 // The trackers a caller has a wait install beside its own tracker.
 using CKrTrackerList = std::vector<CKrTracker*>;
@@ -279,4 +280,10 @@ public:
     // that it begins and how it ended.
     virtual void FireBeginGetColor() {}
     virtual void FireEndGetColor(int /*result*/, const OdCmEntityColor& /*color*/) {}
+    // A zoom-style scale text ("2", "2x", "0.5xp", "1/4x") for the view:
+    // 5100 with the factor; an "XP" scale in a layout viewport sets the
+    // viewport's view height itself and answers 1. -5001, with nothing
+    // changed, for malformed text, a number that is not above 0 or a
+    // scale relative to limits of no size.
+    virtual int ParseScaleFactor(double* /*result*/, const CKrString& /*text*/, OdGsView* /*view*/) { return -5001; }
 };

@@ -1,4 +1,5 @@
 #include "OdRxProtocolExtension.h"
+#include "OdGsView.h"
 #include <QHash>
 #include <QPair>
 #include <mutex>
@@ -52,4 +53,45 @@ OdRxObjectPtr odrxGetX(const OdRxClass* cls, const OdRxClass* extensionClass)
             return *it;
     }
     return OdRxObjectPtr();
+}
+
+// --- The view protocol -------------------------------------------------------
+
+namespace {
+const OdGsView* gsViewOf(const OdRxObject* view) { return dynamic_cast<const OdGsView*>(view); }
+} // namespace
+
+bool OdAbstractViewPE::viewExtents(const OdRxObject* view, OdGeExtents3d& extents) const
+{
+    const OdGsView* gs = gsViewOf(view);
+    return gs && const_cast<OdGsView*>(gs)->viewExtents(extents) && extents.isValidExtents();
+}
+
+OdGeMatrix3d OdAbstractViewPE::eyeToWorld(const OdRxObject* view) const
+{
+    const OdGsView* gs = gsViewOf(view);
+    return gs ? gs->eyeToWorldMatrix() : OdGeMatrix3d();
+}
+
+double OdAbstractViewPE::fieldWidth(const OdRxObject* view) const
+{
+    const OdGsView* gs = gsViewOf(view);
+    return gs ? gs->visibleFieldWidth() : 0.0;
+}
+
+double OdAbstractViewPE::fieldHeight(const OdRxObject* view) const
+{
+    const OdGsView* gs = gsViewOf(view);
+    return gs ? gs->visibleFieldHeight() : 0.0;
+}
+
+const OdAbstractViewPE& OdAbstractViewPE::of(const OdRxObject* view)
+{
+    static OdStaticRxObject<OdAbstractViewPE> kit;
+    if (view) {
+        const OdRxObjectPtr own = odrxGetX(view->isA(), OdAbstractViewPE::desc());
+        if (const auto* pe = dynamic_cast<const OdAbstractViewPE*>(own.get()))
+            return *pe;
+    }
+    return kit;
 }

@@ -4,6 +4,7 @@
 // table holds a reference to each attached object.
 #include "OdRxKitClass.h"
 #include "OdSmartPtr.h"
+#include "OdGiExtents.h"
 
 // Attaches the extension and answers what was attached there before.
 // Throws OdError(eNullPtr) for a null argument.
@@ -14,9 +15,22 @@ OdRxObjectPtr odrxDelX(OdRxClass* cls, OdRxClass* extensionClass);
 OdRxObjectPtr odrxGetX(const OdRxClass* cls, const OdRxClass* extensionClass);
 
 // Extension classes of the views and layouts.
+// The view protocol answers what a view shows without making a view of its
+// own: the views it knows are the graphics system's (OdGsView); any other
+// object answers false, the identity and 0.
 class OdAbstractViewPE : public OdRxObject
 {
     ODKIT_DECLARE_MEMBERS(OdAbstractViewPE)
+    // The box of what the view shows, in eye coordinates; false when it
+    // shows nothing.
+    virtual bool viewExtents(const OdRxObject* view, OdGeExtents3d& extents) const;
+    // Eye coordinates to world coordinates.
+    virtual OdGeMatrix3d eyeToWorld(const OdRxObject* view) const;
+    // The size of the field the view shows, in drawing units.
+    virtual double fieldWidth(const OdRxObject* view) const;
+    virtual double fieldHeight(const OdRxObject* view) const;
+    // The protocol of the object's class, else the kit's default one.
+    static const OdAbstractViewPE& of(const OdRxObject* view);
 };
 
 class OdDbAbstractViewportData : public OdAbstractViewPE

@@ -154,6 +154,8 @@ public:
     int MessageBoxPrompt(bool showBox, const CKrString& message, const CKrString& caption, unsigned type);
     int GetString(bool allowSpaces, const CKrString& prompt, const CKrString& defaultText, CKrString* result,
                   CKrTracker* tracker = nullptr, const CKrTrackerList* trackers = nullptr);
+    // KrUserIOScaleFactor.cpp.
+    int ParseScaleFactor(double* result, const CKrString& text, OdGsView* view) override;
     // --- File names (KrUserIOFileNameInput.cpp) -----------------------------
     int GetFileName(bool* dialog, const CKrString& prompt, const CKrString& defaultName,
                     const CKrFileNameDialog& dialogArgs, CKrString* fileName) override;

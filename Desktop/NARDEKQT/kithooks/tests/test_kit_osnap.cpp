@@ -3,6 +3,10 @@
 // from the geometry (noted beside each row).
 #include "KrDbExtensionImpl.h"
 #include "KrKitExtensions.h"
+#include "KrOsnapPoints.h"
+#include "OdDbDatabase.h"
+#include "OdDbDrawables.h"
+#include "OdDbHostAppServices.h"
 #include "OdDbEntities.h"
 #include "OdDbPolylines.h"
 #include <algorithm>
@@ -122,6 +126,17 @@ OdDbEntityPtr osnapBlockReference(const OdGePoint3d& position)
     return entity;
 }
 
+// A closed polyline through the points, with a bulge on each segment.
+OdDbEntityPtr osnapClosedPolyline(const std::vector<OdGePoint2d>& points, const std::vector<double>& bulges,
+                                  bool closed = true)
+{
+    OdSmartPtr<OdDbPolyline> entity = OdRxObjectImpl<OdDbPolyline>::createObject();
+    for (unsigned i = 0; i < points.size(); ++i)
+        entity->addVertexAt(i, points[i], bulges[i]);
+    entity->setClosed(closed);
+    return entity;
+}
+
 constexpr double kOsnapPi = 3.141592653589793;
 const double kOsnapRoot3Half = std::sqrt(3.0) / 2.0;
 const double kOsnapRoot2Half = std::sqrt(2.0) / 2.0;
@@ -189,6 +204,28 @@ TEST_CASE("the kit's entities answer their snap points of every mode")
          {{4 * kOsnapRoot2Half, -2 * kOsnapRoot2Half, 0}, {4 * kOsnapRoot2Half, 2 * kOsnapRoot2Half, 0}}},
         // The arc is symmetric about the major axis: half its length is there.
         {"elliptical arc middle", ellipseArc, OdDb::kOsModeMid, {}, {}, {{4, 0, 0}}},
+        // From (8, 0) the tangent points of x^2/16 + y^2/4 = 1 lie on its
+        // polar x 8/16 = 1: x = 2, y = +-sqrt 3.
+        {"tangents to an ellipse", fullEllipse, OdDb::kOsModeTan, {}, {8, 0, 0},
+         {{2, std::sqrt(3.0), 0}, {2, -std::sqrt(3.0), 0}}},
+        {"no tangent from inside an ellipse", fullEllipse, OdDb::kOsModeTan, {}, {3, 0, 0}, {}},
+        {"no tangent point off an elliptical arc", ellipseArc, OdDb::kOsModeTan, {}, {8, 0, 0}, {}},
+        // From (0, 5): (b^2 - a^2) sin t cos t - b 5 cos t = 0 gives
+        // cos t = 0 and sin t = -5/6.
+        {"perpendicular feet on an ellipse", fullEllipse, OdDb::kOsModePerp, {}, {0, 5, 0},
+         {{0, 2, 0}, {0, -2, 0}, {2 * std::sqrt(11.0) / 3, -5.0 / 3, 0}, {-2 * std::sqrt(11.0) / 3, -5.0 / 3, 0}}},
+        {"perpendicular feet on an elliptical arc only", ellipseArc, OdDb::kOsModePerp, {}, {10, 0, 0}, {{4, 0, 0}}},
+        {"geometric centre of a closed square", osnapClosedPolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, 0, 0, 0}),
+         OdDb::OsnapMode(KrCurvesHelper::kOsModeGeomCen), {}, {}, {{5, 5, 0}}},
+        // Up the Y axis, then half a circle of radius 5 clockwise back
+        // down: a half disc, its centroid 4 r / (3 pi) off the diameter.
+        {"geometric centre of a half disc", osnapClosedPolyline({{0, 0}, {0, 10}}, {0, -1}),
+         OdDb::OsnapMode(KrCurvesHelper::kOsModeGeomCen), {}, {}, {{20.0 / (3 * kOsnapPi), 5, 0}}},
+        {"an open polyline has no geometric centre",
+         osnapClosedPolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, 0, 0, 0}, false),
+         OdDb::OsnapMode(KrCurvesHelper::kOsModeGeomCen), {}, {}, {}},
+        {"a closed polyline of no area has none", osnapClosedPolyline({{0, 0}, {10, 0}}, {0, 0}),
+         OdDb::OsnapMode(KrCurvesHelper::kOsModeGeomCen), {}, {}, {}},
         {"node of a point", osnapPointAt({3, 4, 5}), OdDb::kOsModeNode, {}, {}, {{3, 4, 5}}},
         {"a line has no node", slanted, OdDb::kOsModeNode, {}, {}, {}},
         {"insertion of left text", osnapText({1, 1, 0}, 0, {9, 9, 0}), OdDb::kOsModeIns, {}, {}, {{1, 1, 0}}},
@@ -282,4 +319,50 @@ TEST_CASE("the kit's intersections extend the operands asked for, and intersect 
     CHECK(low->intersectWith(standing.get(), OdDb::kOnBothOperands, OdGePlane(OdGePoint3d(), OdGeVector3d(0, 0, 1)),
                              points) == eNotApplicable);
     CHECK(points.isEmpty());
+}
+
+TEST_CASE("running snaps: apparent intersections as the view shows them, geometric centres")
+{
+    OdStaticRxObject<OdDbHostAppServices> kit;
+    OdDbDatabasePtr db = kit.createDatabase();
+    const OdDbObjectPtr spaceObject = db->getModelSpaceId().openObject(OdDb::kForWrite);
+    OdDbBlockTableRecord* space = OdDbBlockTableRecord::cast(spaceObject.get());
+    // Skew lines: they pass each other in space and cross as seen from
+    // above at x = 5, y = 0; the snap lies on the first of the two.
+    const OdDbObjectId low = space->appendEntity(osnapLine({0, 0, 0}, {10, 0, 0}).get());
+    const OdDbObjectId high = space->appendEntity(osnapLine({5, -5, 3}, {5, 5, 3}).get());
+    const OdDbObjectId shortHigh = space->appendEntity(osnapLine({5, 1, 3}, {5, 5, 3}).get());
+    const OdDbObjectId square =
+        space->appendEntity(osnapClosedPolyline({{20, 0}, {30, 0}, {30, 10}, {20, 10}}, {0, 0, 0, 0}).get());
+    const OdGeVector3d fromAbove(0, 0, 1);
+    struct Case
+    {
+        const char* name;
+        std::vector<OdDbObjectId> entities;
+        int osmode;
+        OdGePoint3d pick;
+        OdGeVector3d view;
+        bool found;
+        OdGePoint3d point;
+        int mode;
+    };
+    const Case cases[] = {
+        {"apparent intersection on the first", {low, high}, 2048, {5.2, 0.3, 0}, fromAbove, true, {5, 0, 0}, 12},
+        {"apparent intersection on the other first", {high, low}, 2048, {5.2, 0.3, 0}, fromAbove, true, {5, 0, 3}, 12},
+        {"no real intersection of skew lines", {low, high}, 32, {5.2, 0.3, 0}, fromAbove, false, {}, 0},
+        {"no apparent intersection where they do not cross on screen", {low, shortHigh}, 2048, {5, 0.5, 0}, fromAbove,
+         false, {}, 0},
+        {"geometric centre", {square}, 1024, {21, 1, 0}, fromAbove, true, {25, 5, 0}, 11},
+        {"snaps off", {low, high}, 2048 | 16384, {5, 0, 0}, fromAbove, false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        OdGePoint3d point(-1, -1, -1);
+        int mode = 0;
+        CHECK(KrCurvesHelper::FindOsnapPoint(c.entities, c.osmode, c.pick, nullptr, c.view, point, mode) == c.found);
+        if (c.found) {
+            CHECK(point.distanceTo(c.point) < 1e-9);
+            CHECK(mode == c.mode);
+        }
+    }
 }
