@@ -1,4 +1,6 @@
 #include "KrGetPointModifier.h"
+#include "KrCustomOsnapManager.h"
+#include "KrUtils.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
 #include "KrInputPointManager.h"
@@ -113,15 +115,37 @@ CKrOsnapModeScope::CKrOsnapModeScope(CKrUserIOImpl& io, int mode) : m_io(io)
     if (!points)
         return;
     m_saved = points->GetCurrentOSMODE();
-    // TODO(input): the custom snaps (mode 16) of the render base's custom
-    // snap manager are deactivated here and activated again afterwards.
+    m_savedCustom = KrActiveCustomOsnaps();
+    // A built-in mode snaps alone: the custom snaps rest meanwhile.
+    if (CKrUtils::ConvertToOSMODE(mode) != CKrUtils::ConvertToOSMODE(16)) {
+        m_customOff = true;
+        if (CKrCustomOsnapManager* custom = GetKrCustomOsnapManager())
+            for (const QString& name : m_savedCustom)
+                custom->deactivateOsnapMode(name);
+    }
     points->SetCurrentOSMODE(KrOsnapModeBits(mode));
 }
 
 CKrOsnapModeScope::~CKrOsnapModeScope()
 {
-    if (CKrInputPointManager* points = m_io.GetInputPointManager())
-        points->SetCurrentOSMODE(m_saved);
+    CKrInputPointManager* points = m_io.GetInputPointManager();
+    if (!points)
+        return;
+    if (m_customOff)
+        if (CKrCustomOsnapManager* custom = GetKrCustomOsnapManager())
+            for (const QString& name : m_savedCustom)
+                custom->activateOsnapMode(name);
+    points->SetCurrentOSMODE(m_saved);
+}
+
+QStringList KrActiveCustomOsnaps()
+{
+    QStringList active;
+    if (CKrCustomOsnapManager* custom = GetKrCustomOsnapManager())
+        for (const QString& name : custom->getAllModes())
+            if (custom->isActive(name))
+                active << name;
+    return active;
 }
 
 // --- The modifier -------------------------------------------------------------------------------
@@ -143,8 +167,17 @@ int CKrGetPointModifier::OverrideMode(const CKrString& keyword, int& mode)
             found = name.mode;
             ++count;
         }
-    // TODO(input): a custom snap mode of the keyword's name (mode 16) with
-    // the render base's custom snap manager.
+    // A custom snap of the keyword's name (as typed, or without the
+    // underscore that makes a word global).
+    if (CKrCustomOsnapManager* custom = GetKrCustomOsnapManager()) {
+        const QString name = keyword;
+        if (!name.isEmpty() &&
+            (custom->getCustomOsnapMode(name) ||
+             (name.startsWith(QLatin1Char('_')) && custom->getCustomOsnapMode(name.mid(1))))) {
+            found = 16;
+            ++count;
+        }
+    }
     if (count != 1)
         return kRtError;
     mode = found;

@@ -5,6 +5,7 @@
 #include "KrString.h"
 #include "KrUserIO.h"
 #include "OdGe.h"
+#include <QStringList>
 #include <optional>
 
 class CKrUserIOImpl;
@@ -79,7 +80,13 @@ public:
 private:
     CKrUserIOImpl& m_io;
     int m_saved = 0;
+    // The custom snaps active before, switched off for a built-in mode.
+    QStringList m_savedCustom;
+    bool m_customOff = false;
 };
+
+// The names of the active custom snaps, in the order they were added.
+QStringList KrActiveCustomOsnaps();
 
 // The OSMODE bit of a snap mode (0 for None and for custom snaps).
 int KrOsnapModeBits(int mode);

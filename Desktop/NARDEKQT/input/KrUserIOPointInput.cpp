@@ -5,6 +5,7 @@
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
 #include "KrGetPointModifier.h"
+#include "KrCustomOsnapManager.h"
 #include "KrInputPointManager.h"
 #include "KrInterfaces.h"
 #include "KrKeywordArray.h"
@@ -257,8 +258,39 @@ void CKrUserIOImpl::ProcessTypedInput(const CKrString& typed, CKrCommandExpressi
             // request's keywords.
             text = m_lastInput;
         }
-        // TODO(input): custom object snaps named by the typed text, with the
-        // render base's custom snap manager.
+        CKrCustomOsnapManager* custom = GetKrCustomOsnapManager();
+        if (indices.size() != 1 && !text.isEmpty() && custom && custom->getCustomOsnapMode(text)) {
+            // A custom snap's name: that snap alone for the pick, the
+            // active ones back afterwards, whatever the pick answers.
+            const QStringList active = KrActiveCustomOsnaps();
+            for (const QString& name : active)
+                custom->deactivateOsnapMode(name);
+            custom->activateOsnapMode(text);
+            FireBeginPointModifier();
+            EchoAnswer(CKrCommandExpression(OdResBuf::newRb(kRtString, text.toOdString()), answer.GetParserData()));
+            CKrGetPointModifier modifier(*this, tracker, &filtered);
+            OdGePoint3d point;
+            int code = kRtError;
+            {
+                const auto restore = gsl::finally([&] {
+                    custom->deactivateOsnapMode(text);
+                    for (const QString& name : active)
+                        custom->activateOsnapMode(name);
+                });
+                code = modifier.RunOsnapOverride(text, point);
+            }
+            FireEndPointModifier(text);
+            if (code == kRtNorm) {
+                answer.SetBuffer(OdResBuf::newRb(kRt3dPoint, point));
+                answer.SetUCS(false);
+                return;
+            }
+            if (code != kRtKeyword) {
+                answer.SetBuffer(OdResBuf::newRb(code));
+                return;
+            }
+            text = m_lastInput;
+        }
     }
     CKrString matched;
     OdArray<int> indices;

@@ -3,6 +3,7 @@
 #include "KrTestSupport.h"
 #include "KrUserIOImpl.h"
 #include <doctest/doctest.h>
+#include <gsl/gsl>
 
 namespace {
 OdResBufPtr modifierTyped(const char* text) { return OdResBuf::newRb(kRtString, OdString(text)); }
@@ -164,6 +165,74 @@ TEST_CASE("point modifiers: override modes, display names and where modifiers ar
     world.document->points.segments.push_back({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)});
     CHECK(io.GetPoint("P", nullptr, nullptr, &point) == 5100);
     CHECK(modifierPointText(point) == "9.9,0.1,0");
+}
+
+#include "KrCustomOsnapManager.h"
+
+TEST_CASE("custom snaps: an override rests them, a custom snap's name snaps with it alone" * kKrRunnerOnly)
+{
+    CKrCustomOsnapManager& custom = *GetKrCustomOsnapManager();
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        REQUIRE(custom.addCustomOsnapMode(name));
+    const auto removeModes = gsl::finally([&] {
+        for (const char* name : {"Alpha", "Beta", "Gamma"})
+            custom.removeCustomOsnapMode(name);
+    });
+    custom.activateOsnapMode("Alpha");
+    custom.activateOsnapMode("Beta");
+    const QStringList before{"Alpha", "Beta"};
+
+    int mode = -1;
+    CHECK(CKrGetPointModifier::OverrideMode("Gamma", mode) == 5100);
+    CHECK(mode == 16);
+    CHECK(CKrGetPointModifier::OverrideMode("_Gamma", mode) == 5100);
+    CHECK(CKrGetPointModifier::OverrideMode("Delta", mode) == -5001);
+
+    struct Row
+    {
+        const char* name;
+        QList<OdResBufPtr> answers;
+        int code;
+        QStringList activeAtPick; // the custom snaps on while the pick is read
+        QStringList shown;
+    };
+    const Row rows[] = {
+        {"a built-in override", {modifierTyped("end"), modifierPicked(9.6, 0.2)}, 5100, {}, {"\nof "}},
+        {"Esc at a built-in override", {modifierTyped("end"), OdResBuf::newRb(kRtCancel)}, -5002, {},
+         {"\nof ", "*Cancel*\n"}},
+        {"a custom snap by name, finding nothing",
+         {modifierTyped("Gamma"), modifierPicked(5, 5), OdResBuf::newRb(kRtCancel)},
+         -5002,
+         {"Gamma"},
+         {"\nof ", "\nNo ESnaps found for specified point.", "\nInvalid point.", "*Cancel*\n"}},
+        {"Esc at a custom snap", {modifierTyped("Gamma"), OdResBuf::newRb(kRtCancel)}, -5002, {"Gamma"},
+         {"\nof ", "*Cancel*\n"}},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        InputTestWorld world;
+        world.document->points.segments.push_back({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)});
+        world.document->points.SetCurrentOSMODE(37);
+        CKrUserIOImpl io(world.document.get());
+        world.services.script.answers = row.answers;
+        // What is active when the modifier's own answer (the second) is taken.
+        QList<QStringList> seen;
+        world.services.script.beforeNext = [&] { seen << KrActiveCustomOsnaps(); };
+        OdGePoint3d point;
+        CHECK(io.GetPoint("P", nullptr, nullptr, &point) == row.code);
+        REQUIRE(seen.size() >= 2);
+        CHECK(seen[1].join('|').toStdString() == row.activeAtPick.join('|').toStdString());
+        QStringList shown = world.services.commandWindow;
+        shown.removeAll("P");
+        shown.removeAll("\n");
+        for (const OdResBufPtr& answer : row.answers)
+            if (answer->restype() == kRtString)
+                shown.removeAll(QString(answer->getString()) + "\n");
+        CHECK(shown.join('|').toStdString() == row.shown.join('|').toStdString());
+        CHECK(KrActiveCustomOsnaps() == before);
+        CHECK(world.document->points.GetCurrentOSMODE() == 37);
+        CHECK(KrPointModifierCount() == 0);
+    }
 }
 
 #include "OdDbEntities.h"
