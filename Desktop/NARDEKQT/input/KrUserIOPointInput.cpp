@@ -6,6 +6,7 @@
 #include "KrDocumentManager.h"
 #include "KrGetPointModifier.h"
 #include "KrCustomOsnapManager.h"
+#include "KrHostAppServices.h"
 #include "KrInputPointManager.h"
 #include "KrInterfaces.h"
 #include "KrKeywordArray.h"
@@ -49,6 +50,17 @@ CKrUserIOImpl::RequestScope::RequestScope(CKrUserIOImpl& owner) : io(owner)
 {
     io.m_requestKeywords.push_back(io.m_pending ? *io.m_pending : CKrKeywordSet{});
     io.m_pending.reset();
+    // Each request of a drawing snaps with the program's OSMODE, the custom
+    // snaps' bit added while any of them is active.
+    CKrInputPointManager* points = io.GetInputPointManager();
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    if (points && host && io.m_document && io.m_document->GetDatabase()) {
+        int osmode = quint16(host->getOSMODE());
+        if (!KrActiveCustomOsnaps().isEmpty())
+            osmode |= CKrUtils::ConvertToOSMODE(16);
+        points->SetCurrentOSMODE(osmode);
+    }
 }
 
 CKrUserIOImpl::RequestScope::~RequestScope()

@@ -92,7 +92,7 @@ TEST_CASE("point modifiers typed at a point prompt" * kKrRunnerOnly)
         CAPTURE(row.name);
         InputTestWorld world;
         world.document->points.segments.push_back({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)});
-        world.document->points.SetCurrentOSMODE(37);
+        world.host.OSMODE = 37; // what each request starts from
         CKrUserIOImpl io(world.document.get());
         ModifierReactor reactor;
         io.AddInputContextReactor(&reactor);
@@ -212,7 +212,7 @@ TEST_CASE("custom snaps: an override rests them, a custom snap's name snaps with
         CAPTURE(row.name);
         InputTestWorld world;
         world.document->points.segments.push_back({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)});
-        world.document->points.SetCurrentOSMODE(37);
+        world.host.OSMODE = 37; // what each request starts from
         CKrUserIOImpl io(world.document.get());
         world.services.script.answers = row.answers;
         // What is active when the modifier's own answer (the second) is taken.
@@ -290,7 +290,7 @@ TEST_CASE("intersection overrides: two picks, the curves extended, the point nea
         points.hits.push_back({OdGePoint3d(-3, 3, 0), modifierAddLine(world, {-10, 3, 0}, {-9, 3, 0})});
         points.hits.push_back({OdGePoint3d(8, 8, 0), modifierAddLine(world, {0, 0, 0}, {10, 10, 0})});
         points.hits.push_back({OdGePoint3d(2, 8, 5), modifierAddLine(world, {0, 10, 5}, {10, 0, 5})});
-        points.SetCurrentOSMODE(5);
+        world.host.OSMODE = 5;
         const OdGePoint3d first = row.keyword == std::string("app")               ? OdGePoint3d(8, 8, 0)
                                   : row.secondPick.distanceTo({0.5, 2, 0}) < 1e-9 ? OdGePoint3d(0.5, -3, 0)
                                   : row.secondPick.x == 9.5                       ? OdGePoint3d(0.5, 0.5, 0)
@@ -367,7 +367,7 @@ TEST_CASE("overrides snap to the drawing's entities through the kernel's snap po
         hit({70.5, 0.2, 0}, text.get());
         points.hits.push_back({{-40, 0.1, 0}, modifierAddLine(world, {-45, 0, 0}, {-35, 0, 0})});
         points.hits.push_back({{-40, 0.1, 0}, modifierAddLine(world, {-40, -5, 0}, {-40, 5, 0})});
-        points.SetCurrentOSMODE(0);
+        world.host.OSMODE = 0;
         CKrUserIOImpl io(world.document.get());
         world.services.script.answers << modifierTyped(row.keyword) << modifierPicked(row.pick.x, row.pick.y)
                                       << modifierPicked(101, 101);
