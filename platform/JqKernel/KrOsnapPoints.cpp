@@ -346,7 +346,44 @@ bool polylineCentroid(const OdDbPolyline& polyline, OdGePoint3d& centre)
 // Where the two curves cross as seen along the view direction, within
 // their ends: both laid flat onto the plane across the view, crossed
 // there, and each crossing taken back along the view onto the first
-// curve. Lines, arcs and circles.
+// curve. Lines, arcs and circles (a polyline's segments are taken one by
+// one by apparentCrossingsOfPieces).
+void apparentCrossings(const OdDbEntity* first, const OdDbEntity* second, const OdGeVector3d& n,
+                       OdArray<OdGePoint3d>& points);
+
+// A polyline as its segments (lines and arcs), any other curve as itself.
+std::vector<OdDbEntityPtr> curvePieces(const OdDbEntity* entity)
+{
+    auto* object = const_cast<OdDbEntity*>(entity);
+    if (!OdDbPolyline::cast(object) && !OdDb2dPolyline::cast(object))
+        return {OdDbEntityPtr(object)};
+    std::vector<OdDbEntityPtr> pieces;
+    OdArray<KrCurvesHelper::GePolylineSegment3d> segments;
+    if (KrCurvesHelper::ExplodePolylineToGeCurves(entity, segments) != eOk)
+        return pieces;
+    for (const KrCurvesHelper::GePolylineSegment3d& segment : segments) {
+        OdDbEntityPtr piece;
+        if (segment.type == 1)
+            piece = OdRxObjectImpl<OdDbLine>::createObject();
+        else
+            piece = OdRxObjectImpl<OdDbArc>::createObject();
+        const OdGeEntity3d& curve = segment.type == 1 ? static_cast<const OdGeEntity3d&>(segment.line)
+                                                        : static_cast<const OdGeEntity3d&>(segment.arc);
+        if (KrCurvesHelper::ConvertToDbObject(curve, piece.get()) == eOk)
+            pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+// The apparent crossings of two curves, polylines segment by segment.
+void apparentCrossingsOfPieces(const OdDbEntity* first, const OdDbEntity* second, const OdGeVector3d& n,
+                               OdArray<OdGePoint3d>& points)
+{
+    for (const OdDbEntityPtr& a : curvePieces(first))
+        for (const OdDbEntityPtr& b : curvePieces(second))
+            apparentCrossings(a.get(), b.get(), n, points);
+}
+
 void apparentCrossings(const OdDbEntity* first, const OdDbEntity* second, const OdGeVector3d& n,
                        OdArray<OdGePoint3d>& points)
 {
@@ -510,7 +547,7 @@ bool KrCurvesHelper::FindOsnapPoint(const std::vector<OdDbObjectId>& entities, i
             for (size_t i = 0; i < opened.size(); ++i)
                 for (size_t j = i + 1; j < opened.size(); ++j) {
                     OdArray<OdGePoint3d> crossings;
-                    apparentCrossings(opened[i].get(), opened[j].get(), n, crossings);
+                    apparentCrossingsOfPieces(opened[i].get(), opened[j].get(), n, crossings);
                     consider(crossings, m);
                 }
             continue;

@@ -213,14 +213,21 @@ TEST_CASE("custom snaps: an override rests them, a custom snap's name snaps with
         InputTestWorld world;
         world.document->points.segments.push_back({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)});
         world.host.OSMODE = 37; // what each request starts from
+        world.document->points.SetCurrentOSMODE(0);
         CKrUserIOImpl io(world.document.get());
         world.services.script.answers = row.answers;
         // What is active when the modifier's own answer (the second) is taken.
         QList<QStringList> seen;
-        world.services.script.beforeNext = [&] { seen << KrActiveCustomOsnaps(); };
+        QList<int> osmodes;
+        world.services.script.beforeNext = [&] {
+            seen << KrActiveCustomOsnaps();
+            osmodes << world.document->points.GetCurrentOSMODE();
+        };
         OdGePoint3d point;
         CHECK(io.GetPoint("P", nullptr, nullptr, &point) == row.code);
         REQUIRE(seen.size() >= 2);
+        CHECK(osmodes[0] == 37);
+        CHECK(osmodes[1] == (row.activeAtPick.isEmpty() ? 1 : 0)); // the end bit, or none for a custom snap
         CHECK(seen[1].join('|').toStdString() == row.activeAtPick.join('|').toStdString());
         QStringList shown = world.services.commandWindow;
         shown.removeAll("P");

@@ -143,3 +143,36 @@ TEST_CASE("nXP scales in a layout viewport set its view height from its height o
     view.setViewportObjectId(paper->getPaperSpaceId());
     CHECK_THROWS_AS(io.ParseScaleFactor(&value, "2xp", &view), OdError_NotThatKindOfClass);
 }
+
+TEST_CASE("points against the drawing limits: edges included, off without LIMCHECK, passed under flag 0x08")
+{
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    InputTestDatabase* database = world.document->Database();
+    database->setPoint("LIMMIN", OdGePoint3d(0, 0, 0));
+    database->setPoint("LIMMAX", OdGePoint3d(10, 5, 0));
+    const struct
+    {
+        OdGePoint3d point;
+        bool inside;
+    } rows[] = {
+        {{0, 0, 0}, true},    {{10, 5, 0}, true},   {{10, 2, 0}, true}, {{5, 5, 100}, true}, // z is not tested
+        {{10.001, 2, 0}, false}, {{5, -0.1, 0}, false}, {{-1, 6, 0}, false},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.point.x);
+        CAPTURE(row.point.y);
+        database->setInt("LIMCHECK", 1);
+        CHECK(io.CheckLimits(row.point) == row.inside);
+        database->setInt("LIMCHECK", 0);
+        CHECK(io.CheckLimits(row.point));
+    }
+    // A request whose input flags hold 0x08 takes a point outside.
+    database->setInt("LIMCHECK", 1);
+    world.services.script.answers << OdResBuf::newRb(kRt3dPoint, OdGePoint3d(20, 20, 0));
+    io.InitGet(0x08);
+    OdGePoint3d point;
+    CHECK(io.GetPoint("P", nullptr, nullptr, &point) == 5100);
+    CHECK(point == OdGePoint3d(20, 20, 0));
+    CHECK(world.services.script.answers.isEmpty());
+}

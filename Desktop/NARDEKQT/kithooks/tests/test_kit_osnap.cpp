@@ -334,6 +334,7 @@ TEST_CASE("running snaps: apparent intersections as the view shows them, geometr
     const OdDbObjectId shortHigh = space->appendEntity(osnapLine({5, 1, 3}, {5, 5, 3}).get());
     const OdDbObjectId square =
         space->appendEntity(osnapClosedPolyline({{20, 0}, {30, 0}, {30, 10}, {20, 10}}, {0, 0, 0, 0}).get());
+    const OdDbObjectId across = space->appendEntity(osnapLine({25, -5, 3}, {25, 5, 3}).get());
     const OdGeVector3d fromAbove(0, 0, 1);
     struct Case
     {
@@ -352,6 +353,8 @@ TEST_CASE("running snaps: apparent intersections as the view shows them, geometr
         {"no real intersection of skew lines", {low, high}, 32, {5.2, 0.3, 0}, fromAbove, false, {}, 0},
         {"no apparent intersection where they do not cross on screen", {low, shortHigh}, 2048, {5, 0.5, 0}, fromAbove,
          false, {}, 0},
+        {"apparent intersection with a polyline's segment", {square, across}, 2048, {25.2, 0.3, 0}, fromAbove, true,
+         {25, 0, 0}, 12},
         {"geometric centre", {square}, 1024, {21, 1, 0}, fromAbove, true, {25, 5, 0}, 11},
         {"snaps off", {low, high}, 2048 | 16384, {5, 0, 0}, fromAbove, false, {}, 0},
     };
