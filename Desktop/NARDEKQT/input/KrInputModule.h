@@ -20,3 +20,7 @@ class CKrInferencePointManager;
 // The inference points of the program's drawings (the system services own
 // the one manager).
 std::unique_ptr<CKrInferencePointManager> CreateKrInferencePointManager();
+
+// Lets every document made from now on have its dynamic-input tooltip (the
+// kernel's dynamic-input document-manager reactor makes them).
+void KrRegisterDynamicInput();
