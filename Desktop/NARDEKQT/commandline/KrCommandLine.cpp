@@ -331,6 +331,9 @@ void CKrCommandLine::BrowseHistory(bool up, CKrDynamicInputTracker* tracker)
     if (!history || !lineInputHistoryAllowed())
         return;
     const OdResBufPtr value = up ? history->GetPreviousValue(true) : history->GetNextValue(true);
+    // The view shows the browsed point's mark, or loses it.
+    if (QWidget* view = document->FindViewWidget())
+        view->update();
     const QString text = lineValueText(value, *history);
     if (!tracker) {
         SetInputText(CKrString(text), true);
