@@ -1,5 +1,6 @@
 #include "KrApplicationPeers.h"
 #include "KrDocumentManager.h"
+#include "KrDynamicInputTracker.h"
 #include "KrProfileManager.h"
 #include "KrSettings.h"
 #include "KrServices.h"
@@ -58,7 +59,16 @@ private:
     bool m_registered = false;
 };
 
-CKrRegisteredReactor g_dynamicInput;
+// Gives each document its dynamic-input tracker for its lifetime.
+class CKrDynamicInputReactor : public CKrRegisteredReactor
+{
+public:
+    void DocumentCreated(CKrDocument* document) override { CKrDynamicInputTracker::CreateFor(document); }
+    void DocumentToBeDestroyed(CKrDocument* document) override { CKrDynamicInputTracker::DestroyFor(document); }
+    void DocumentCreateCanceled(CKrDocument* document) override { CKrDynamicInputTracker::DestroyFor(document); }
+};
+
+CKrDynamicInputReactor g_dynamicInput;
 CKrRegisteredReactor g_objects;
 CKrRegisteredReactor g_signatures;
 } // namespace
@@ -160,12 +170,19 @@ void CKrNoteSpell::UnInitialize()
 void CKrDynamicInputDocumentManagerReactor::Create()
 {
     g_dynamicInput.Register();
+    // Documents opened before the reactor get theirs now.
+    if (CKrSystemServices* services = GetKrSystemServices()) {
+        CKrDocumentManager& manager = services->GetDocumentManager();
+        for (int i = 0; i < manager.GetDocumentCount(); ++i)
+            CKrDynamicInputTracker::CreateFor(manager.GetDocument(i));
+    }
     told("CKrDynamicInputDocumentManagerReactor::Create");
 }
 
 void CKrDynamicInputDocumentManagerReactor::Destroy()
 {
     g_dynamicInput.Unregister();
+    CKrDynamicInputTracker::DestroyAll();
     told("CKrDynamicInputDocumentManagerReactor::Destroy");
 }
 

@@ -393,3 +393,17 @@ void CKrCommandsHistory::WriteSessionLine(const CKrHistoryCommand& record) const
                    .arg(text, QString::number(m_document->GetDocumentId()), CKrHistoryCommand::GetHistoryTimestamp());
     session->CmdHistory(CKrString(text));
 }
+
+namespace {
+CKrLastPointTracker::Drawer g_lastPointDrawer = nullptr;
+} // namespace
+
+void CKrLastPointTracker::SetDrawer(Drawer drawer)
+{
+    g_lastPointDrawer = drawer;
+}
+
+CKrLastPointTracker::Drawer CKrLastPointTracker::GetDrawer()
+{
+    return g_lastPointDrawer;
+}

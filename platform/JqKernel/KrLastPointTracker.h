@@ -18,8 +18,17 @@ public:
     bool IsMarked() const { return m_marked; }
     // The marked point; meaningful while IsMarked.
     const OdGePoint3d& GetPoint() const { return m_point; }
-    // TODO(input): the input point manager's draw pass draws the marked
-    // point as a cross in the views.
+    // The input point manager's draw pass: the marked point is drawn by the
+    // drawer that the user-input library installs (a cross in the view).
+    using Drawer = void (*)(const CKrLastPointTracker& tracker, const CKrTrackerContext& context, QPainter& painter);
+    static void SetDrawer(Drawer drawer);
+    static Drawer GetDrawer();
+    void DrawTracker(const CKrTrackerContext& context, QPainter& painter) override
+    {
+        if (m_marked)
+            if (const Drawer drawer = GetDrawer())
+                drawer(*this, context, painter);
+    }
 
 private:
     OdGePoint3d m_point;

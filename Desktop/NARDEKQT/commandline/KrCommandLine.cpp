@@ -6,6 +6,8 @@
 #include "KrCommandWindow.h"
 #include "KrCommandToken.h"
 #include "KrCommandsHistory.h"
+#include "KrColorText.h"
+#include "KrDynamicInputTracker.h"
 #include "KrHostAppServices.h"
 #include "KrInputPointManager.h"
 #include "KrPreferences.h"
@@ -19,7 +21,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QDockWidget>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMimeData>
@@ -91,12 +96,50 @@ CKrAutocompleteContainer* lineContainer()
 // An autocomplete entry's name: its text up to the first blank.
 QString lineEntryName(const QModelIndex& index) { return index.data().toString().section(QLatin1Char(' '), 0, 0); }
 
-QString lineValueText(const OdResBufPtr& value, CKrDocument* document)
+QString lineValueText(const OdResBufPtr& value, const CKrCommandsHistory& history)
 {
     if (!value)
         return QString();
-    (void)document;
+    // A remembered colour reads as the colour prompt takes it: ByLayer,
+    // ByBlock, a palette index, or a true colour's "red,green,blue".
+    if (history.GetActiveList() == CKrCommandsHistory::kColors && value->restype() == kRtLong) {
+        const OdInt32 stored = value->getInt32();
+        OdCmEntityColor color;
+        if ((OdUInt32(stored) >> 24) == OdUInt32(OdCmEntityColor::kByColor))
+            color.serializeIn(OdUInt32(stored));
+        else if (stored == 256)
+            color = OdCmEntityColor::byMethod(OdCmEntityColor::kByLayer);
+        else if (stored == 0)
+            color = OdCmEntityColor::byMethod(OdCmEntityColor::kByBlock);
+        else
+            color = OdCmEntityColor::byACI(OdInt16(stored));
+        const QString text = KrColorToText(color);
+        if (!text.isEmpty())
+            return text;
+    }
     return KrShownValueText(*value);
+}
+
+CKrCommandLine::WidgetAtFunction& lineWidgetAt()
+{
+    static CKrCommandLine::WidgetAtFunction function;
+    return function;
+}
+
+QWidget* lineWidgetUnderMouse()
+{
+    const QPoint position = QCursor::pos();
+    return lineWidgetAt() ? lineWidgetAt()(position) : QApplication::widgetAt(position);
+}
+
+bool lineWidgetWithin(const QWidget* widget, const QWidget* area)
+{
+    return widget && area && (widget == area || area->isAncestorOf(widget));
+}
+
+bool lineDynamicInputOn()
+{
+    return KrReadVariableNumber("DYNMODE") > 0;
 }
 } // namespace
 
@@ -281,16 +324,99 @@ bool CKrCommandLine::HandleForwardedKey(QKeyEvent* event)
     return event->isAccepted();
 }
 
-void CKrCommandLine::BrowseHistory(bool up)
+void CKrCommandLine::BrowseHistory(bool up, CKrDynamicInputTracker* tracker)
 {
     CKrDocument* document = m_window->MainWindow()->GetDocument();
     CKrCommandsHistory* history = document ? document->GetCommandsHistory() : nullptr;
     if (!history || !lineInputHistoryAllowed())
         return;
     const OdResBufPtr value = up ? history->GetPreviousValue(true) : history->GetNextValue(true);
-    // TODO(input): with the dynamic-input tracker, the value switches it to
-    // keyword input (or Down back to pointer input) in place of the line.
-    SetInputText(CKrString(lineValueText(value, document)), true);
+    // The view shows the browsed point's mark, or loses it.
+    if (QWidget* view = document->FindViewWidget())
+        view->update();
+    const QString text = lineValueText(value, *history);
+    if (!tracker) {
+        SetInputText(CKrString(text), true);
+        return;
+    }
+    // The tooltip shows the remembered value as keyword input.
+    if (value) {
+        tracker->SetSwitchToKeywordInput(true, CKrString(text));
+    } else if (!up && tracker->GetSwitchToKeywordInput()) {
+        tracker->SetSwitchToPointerInput(true);
+        tracker->updateTracker();
+    } else {
+        tracker->showKeywordList();
+    }
+}
+
+CKrDynamicInputTracker* CKrCommandLine::ShownDynamicInput() const
+{
+    CKrDocument* document = m_window->MainWindow()->GetDocument();
+    if (!document || !lineDynamicInputOn())
+        return nullptr;
+    CKrDynamicInputTracker* tracker = CKrDynamicInputTracker::GetTracker(document);
+    // A tooltip that is not on the screen takes no keys.
+    return tracker && tracker->IsShown() ? tracker : nullptr;
+}
+
+CKrDynamicInputTracker* CKrCommandLine::DynamicInputForKey(QKeyEvent* event, bool& done)
+{
+    done = false;
+    CKrDynamicInputTracker* tracker = ShownDynamicInput();
+    if (!tracker)
+        return nullptr;
+    CKrDocument* document = m_window->MainWindow()->GetDocument();
+    QWidget* under = lineWidgetUnderMouse();
+    QWidget* view = document ? document->FindViewWidget() : nullptr;
+    const bool overView = lineWidgetWithin(under, view);
+    const CKrCommandWindow* second = m_window->MainWindow()->GetSecondWindow();
+    const bool overSecondLine = second && lineWidgetWithin(under, second->GetCommandLine());
+    if (!document || overView || (!hasFocus() && !overSecondLine)) {
+        if (under && !overView && !tracker->isControlOpenedForEditing())
+            return nullptr;
+        if (!GetInputText().isEmpty() || tracker->getFocusToCmdExternally())
+            return nullptr;
+        return tracker;
+    }
+    if (!tracker->isControlOpenedForEditing() || overSecondLine)
+        return nullptr;
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)
+        return tracker;
+    if (tracker->sendEvent(event)) {
+        done = true;
+        return tracker;
+    }
+    return nullptr;
+}
+
+void KrDynamicInputFocusFromOutside(const CKrCommandWindow* window)
+{
+    if (!window || !lineDynamicInputOn())
+        return;
+    CKrDocument* document = window->MainWindow()->GetDocument();
+    CKrDynamicInputTracker* tracker = document ? CKrDynamicInputTracker::GetTracker(document) : nullptr;
+    if (!tracker)
+        return;
+    const auto* dock = qobject_cast<const QDockWidget*>(window->parentWidget());
+    if (window->isWindow() || (dock && dock->isFloating()))
+        tracker->setFocusToCmdExternally(true);
+}
+
+void CKrCommandLine::SetWidgetAtFunction(WidgetAtFunction function)
+{
+    lineWidgetAt() = std::move(function);
+}
+
+void CKrCommandLine::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (lineDynamicInputOn() && QApplication::focusWidget() != this)
+        if (CKrDynamicInputTracker* tracker = ShownDynamicInput())
+            if (tracker->inputMethodEvent(event)) {
+                event->accept();
+                return;
+            }
+    QTextEdit::inputMethodEvent(event);
 }
 
 bool CKrCommandLine::IsKeySwallowed(QKeyEvent* event) const
@@ -320,14 +446,24 @@ void CKrCommandLine::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // TODO(input): the dynamic-input tracker takes part (DYNMODE above 0).
+    // The dynamic-input tooltip takes part while it is on the screen.
+    bool dynamicDone = false;
+    CKrDynamicInputTracker* tracker = DynamicInputForKey(event, dynamicDone);
+    if (dynamicDone) {
+        event->accept();
+        return;
+    }
     CKrDocument* document = m_window->MainWindow()->GetDocument();
+    const bool lineHasInput = tracker && !GetInputText().isEmpty();
+    const auto trackerTakes = [&] { return tracker && tracker->processEvent(event, true, lineHasInput); };
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     QTextCursor cursor = textCursor();
     const int position = cursor.position();
     switch (event->key()) {
     case Qt::Key_Space:
         if (modifiers != Qt::NoModifier)
+            break;
+        if (tracker && tracker->isControlOpenedForEditing() && tracker->sendEvent(event))
             break;
         if (!GetInputText().isEmpty() || (QApplication::mouseButtons() & Qt::LeftButton))
             QTextEdit::keyPressEvent(event);
@@ -352,6 +488,8 @@ void CKrCommandLine::keyPressEvent(QKeyEvent* event)
                         nullptr);
                 services->SendCommandArgs(nullptr, OdResBuf::newRb(kRtCancel));
             }
+        if (tracker)
+            activateWindow();
         break;
     case Qt::Key_Tab: {
         CKrCommandNameList& names = CKrCommandNameList::Instance();
@@ -363,6 +501,8 @@ void CKrCommandLine::keyPressEvent(QKeyEvent* event)
         break;
     }
     case Qt::Key_Backspace: {
+        if (trackerTakes())
+            break;
         if (position > m_inputStart || cursor.hasSelection()) {
             if (cursor.selectionStart() >= m_inputStart)
                 QTextEdit::keyPressEvent(event);
@@ -385,6 +525,8 @@ void CKrCommandLine::keyPressEvent(QKeyEvent* event)
     }
     case Qt::Key_Enter:
     case Qt::Key_Return: {
+        if (tracker && tracker->isControlOpenedForEditing() && tracker->sendEvent(event))
+            break;
         // TODO(actions): the typed line is recorded for the usage data (origin 0).
         const QString text = QString(GetInputText()) + QLatin1Char('\n');
         m_window->SubmitInput(CKrString(text));
@@ -397,20 +539,26 @@ void CKrCommandLine::keyPressEvent(QKeyEvent* event)
         setTextCursor(cursor);
         break;
     case Qt::Key_Left:
+        if (trackerTakes())
+            break;
         if (position > m_inputStart)
             QTextEdit::keyPressEvent(event);
         break;
     case Qt::Key_Right:
+        if (trackerTakes())
+            break;
         if (position < m_inputEnd || cursor.hasSelection())
             QTextEdit::keyPressEvent(event);
         break;
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (!(modifiers & Qt::ShiftModifier) && document)
-            BrowseHistory(event->key() == Qt::Key_Up);
+            BrowseHistory(event->key() == Qt::Key_Up, tracker);
         break;
     case Qt::Key_A:
         if (modifiers & Qt::ControlModifier)
+            break;
+        if (trackerTakes())
             break;
         QTextEdit::keyPressEvent(event);
         break;
@@ -419,9 +567,13 @@ void CKrCommandLine::keyPressEvent(QKeyEvent* event)
             const QString text = QApplication::clipboard()->text();
             if (!text.isEmpty() && (lineClipboardHasUrls() || KrHandleMultiLinePaste(text)))
                 break;
+            if (trackerTakes())
+                break;
             QTextEdit::keyPressEvent(event);
             break;
         }
+        if (trackerTakes())
+            break;
         // Typing goes into the input span.
         if (!event->text().isEmpty() && event->text().at(0).isPrint() && position < m_inputStart) {
             cursor.setPosition(m_inputEnd);
@@ -435,6 +587,11 @@ void CKrCommandLine::keyPressEvent(QKeyEvent* event)
 
 bool CKrCommandLine::event(QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason)
+            KrDynamicInputFocusFromOutside(m_window);
+    }
     if (event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         CKrAutocompleteContainer* container = lineContainer();

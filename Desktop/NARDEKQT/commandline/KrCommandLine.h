@@ -7,9 +7,11 @@
 #include "KrString.h"
 #include <QItemSelection>
 #include <QTextEdit>
+#include <functional>
 
 class CKrAutocompleteContainer;
 class CKrCommandWindow;
+class CKrDynamicInputTracker;
 struct CKrPromptState;
 
 class CKrCommandLine : public QTextEdit
@@ -52,6 +54,11 @@ public:
     // or made for the second window that this line belongs to).
     bool IsServedBy(const CKrAutocompleteContainer* container) const;
 
+    // Finds the widget under the mouse for the dynamic-input rules (the
+    // application's widgetAt unless replaced; null restores it).
+    using WidgetAtFunction = std::function<QWidget*(const QPoint& globalPosition)>;
+    static void SetWidgetAtFunction(WidgetAtFunction function);
+
 public slots:
     // The line's text changed: the autocomplete list follows it.
     void onCommandLineTextChanged();
@@ -63,13 +70,20 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
     CKrPromptState* ActiveState() const;
-    void BrowseHistory(bool up);
+    void BrowseHistory(bool up, CKrDynamicInputTracker* tracker);
+    // The dynamic-input tracker that takes part in this key (null: none);
+    // `done` is set when it took the key already.
+    CKrDynamicInputTracker* DynamicInputForKey(QKeyEvent* event, bool& done);
+    // The tracker of the active document while dynamic input is on and
+    // its tooltip is on the screen.
+    CKrDynamicInputTracker* ShownDynamicInput() const;
     // Whether the key is swallowed before the line sees it: the input
     // point manager skips keyboard input, an in-place table editor took
     // the key, or the ribbon shows key tips (not for Escape).
@@ -87,3 +101,9 @@ private:
     bool m_inputCacheValid = false;
     qint32 m_lastCharacterCount = 0;
 };
+
+// The command line or its output pane took the focus by a click or by the
+// window's activation: while dynamic input is on and the command window is
+// a window of its own, the active document's tooltip learns that the focus
+// came from outside the view.
+void KrDynamicInputFocusFromOutside(const CKrCommandWindow* window);

@@ -1,8 +1,10 @@
 #include "KrOutputWindow.h"
 #include "KrCommandLine.h"
+#include "KrCommandWindow.h"
 #include "KrTestUtils.h"
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -67,6 +69,11 @@ void CKrOutputWindow::keyPressEvent(QKeyEvent* event)
 
 bool CKrOutputWindow::event(QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason)
+            KrDynamicInputFocusFromOutside(dynamic_cast<CKrCommandWindow*>(parentWidget()));
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Copy) ||

@@ -1,4 +1,6 @@
 #include "KrWorkspaceImpl.h"
+#include "KrActiveDocument.h"
+#include "KrDynamicInputTracker.h"
 #include "KrARXEngine.h"
 #include "KrApplication.h"
 #include "KrCommandToken.h"
@@ -393,9 +395,11 @@ bool CKrWorkspaceImpl::eventFilter(QObject* object, QEvent* event)
     if (!active || !(key->modifiers() & Qt::ControlModifier))
         return QMdiArea::eventFilter(object, event);
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-        // TODO(input): the dynamic-input tracker may take the switch while
-        // its editor can catch the focus (DYNMODE 0 or more).
-        const bool allowed = documentQuiescent(active) && !QApplication::activeModalWidget();
+        // The dynamic-input tooltip's editor allows the switch while it can
+        // take the focus (DYNMODE 0 or more).
+        const CKrDynamicInputTracker* dynamic = CKrDynamicInputTracker::GetTracker(active);
+        const bool allowed = (KrReadVariableNumber("DYNMODE") >= 0 && dynamic && dynamic->isEditorAvailableToCatchFocus()) ||
+                             (documentQuiescent(active) && !QApplication::activeModalWidget());
         if (allowed && type == QEvent::KeyPress) {
             CKrMainFrame* frame = KrDocumentsMainFrame();
             CKrDocumentWindowManager* manager = frame ? frame->GetDocumentWindowManager() : nullptr;

@@ -1,3 +1,7 @@
+#include "KrInputModule.h"
+#include "KrLastPointTracker.h"
+#include "OdGsView.h"
+#include <QPainter>
 #include "KrInputHistoriesImpl.h"
 #include "KrDatabase.h"
 #include <QDialog>
@@ -211,13 +215,30 @@ InputHistoryFactory& inputHistoryFactory()
 }
 } // namespace
 
+void KrDrawLastPointMark(const CKrLastPointTracker& tracker, const CKrTrackerContext& context, QPainter& painter)
+{
+    if (!tracker.IsMarked() || !context.view)
+        return;
+    OdGePoint3d device = tracker.GetPoint();
+    device.transformBy(context.view->worldToDeviceMatrix());
+    const QPointF at(device.x, device.y);
+    painter.save();
+    painter.setPen(QPen(QColor(255, 0, 0), 1.0));
+    painter.drawLine(at - QPointF(kKrLastPointMarkArm, 0), at + QPointF(kKrLastPointMarkArm, 0));
+    painter.drawLine(at - QPointF(0, kKrLastPointMarkArm), at + QPointF(0, kKrLastPointMarkArm));
+    painter.restore();
+}
+
 void KrRegisterInputHistories()
 {
     SetKrInputHistoryFactory(&inputHistoryFactory());
+    CKrLastPointTracker::SetDrawer(&KrDrawLastPointMark);
 }
 
 void KrUnregisterInputHistories()
 {
     if (&GetKrInputHistoryFactory() == &inputHistoryFactory())
         SetKrInputHistoryFactory(nullptr);
+    if (CKrLastPointTracker::GetDrawer() == &KrDrawLastPointMark)
+        CKrLastPointTracker::SetDrawer(nullptr);
 }

@@ -1,4 +1,6 @@
 #include "KrMainTracker.h"
+#include "KrActiveDocument.h"
+#include "KrDynamicInputTracker.h"
 #include "KrCommandToken.h"
 #include "KrCommandLine.h"
 #include "KrCommandWindow.h"
@@ -292,13 +294,21 @@ bool CKrMainTracker::RightRelease(CKrHitTestInfo& /*info*/, bool& endDrag)
     CKrSystemServices* services = GetKrSystemServices();
     if (shortcut & 0x10) {
         // A quick click is Enter for what was typed.
-        // TODO(input): with DYNMODE above 0 the dynamic-input tracker's text
-        // goes first, once the tracker exists.
+        // What was typed into the dynamic-input tooltip goes first.
         CKrString typed;
-        CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
-        if (CKrCommandWindow* window = frame ? frame->GetCommandWindow() : nullptr)
-            if (CKrCommandLine* line = window->GetCommandLine())
-                typed = line->GetInputText();
+        CKrDynamicInputTracker* dynamic = KrReadVariableNumber("DYNMODE") > 0
+                                              ? CKrDynamicInputTracker::GetTracker(ACTIVE_DOCUMENT())
+                                              : nullptr;
+        if (dynamic && dynamic->HasText()) {
+            dynamic->refereshInput();
+            typed = dynamic->GetText();
+            dynamic->SetSwitchToPointerInput(true);
+        } else {
+            CKrMainFrame* frame = services ? services->GetMainFrame() : nullptr;
+            if (CKrCommandWindow* window = frame ? frame->GetCommandWindow() : nullptr)
+                if (CKrCommandLine* line = window->GetCommandLine())
+                    typed = line->GetInputText();
+        }
         krMainPost(krMainChain({OdResBuf::newRb(kRtString, OdString(QString(typed) + QStringLiteral("\n"))),
                                 OdResBuf::newRb(kRtNone)}),
                    CKrExpressionParserData());

@@ -1,4 +1,6 @@
 #include "KrSelectionRequest.h"
+#include "KrActiveDocument.h"
+#include "KrDynamicInputTracker.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
 #include "KrExpressionParser.h"
@@ -283,6 +285,14 @@ int CKrSelectionRequest::RunSelection(int mode, int optionFlags, bool& single)
     } else {
         interactive = points.empty() || (windowMode && points.size() == 1);
     }
+    // A selection made without the user shows no dynamic-input tooltip.
+    CKrDocument* quietDocument = interactive ? nullptr : ACTIVE_DOCUMENT();
+    if (CKrDynamicInputTracker* dynamic = CKrDynamicInputTracker::GetTracker(quietDocument))
+        dynamic->AddSuppression();
+    const auto unsuppress = gsl::finally([quietDocument] {
+        if (CKrDynamicInputTracker* dynamic = CKrDynamicInputTracker::GetTracker(quietDocument))
+            dynamic->ReleaseSuppression();
+    });
     if (interactive) {
         if (windowMode && points.size() == 1) {
             const OdGePoint3d first = points.front();

@@ -3,6 +3,8 @@
 #include "KrApplication.h"
 #include "KrCustomEvent.h"
 #include "KrDocumentManager.h"
+#include "KrActiveDocument.h"
+#include "KrDynamicInputTracker.h"
 #include "KrInputModule.h"
 #include "KrPromptOptions.h"
 #include "KrCommandParser.h"
@@ -125,7 +127,14 @@ CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPre
         request->keywords = std::move(m_pending->table);
         m_pending.reset();
     }
-    const auto popRequest = gsl::finally([this] { m_requests.pop_back(); });
+    // The tooltip starts each request afresh and leaves with its prompt.
+    if (CKrDynamicInputTracker* dynamic = CKrDynamicInputTracker::GetTracker(ACTIVE_DOCUMENT()))
+        dynamic->ResetRequestState();
+    const auto popRequest = gsl::finally([this] {
+        if (CKrDynamicInputTracker* dynamic = CKrDynamicInputTracker::GetTracker(ACTIVE_DOCUMENT()))
+            dynamic->updatePrompt(CKrString());
+        m_requests.pop_back();
+    });
     request->prompt = prompt;
     request->kind = kind;
     request->inputFlags = inputFlags;
@@ -475,8 +484,33 @@ void CKrUserIOImpl::SetPromptText(const CKrString& text, bool print)
     if (print && !text.isEmpty())
         Write(text);
     m_promptText = text;
-    // TODO(input): hand the text to the dynamic-input tracker (updatePrompt)
-    // while no script runs, once the tracker exists.
+    // The tooltip shows the prompt, except for a script's requests.
+    CKrDynamicInputTracker* dynamic = CKrDynamicInputTracker::GetTracker(ACTIVE_DOCUMENT());
+    const CKrScriptEngine* scripts = GetKrScriptEngine();
+    if (dynamic && !(scripts && scripts->IsScriptActive()))
+        dynamic->updatePrompt(text);
+}
+
+void CKrUserIOImpl::ReinitializeDynamicInput(const CKrString& prompt, int mode)
+{
+    CKrDynamicInputTracker* dynamic = CKrDynamicInputTracker::GetTracker(m_document);
+    if (!dynamic)
+        return;
+    SetPromptText(prompt, false);
+    dynamic->reInitializeTracker(mode);
+}
+
+int CKrUserIOImpl::DistanceDynamicMode() const
+{
+    OdGePoint3d base;
+    const CKrInputPointManager* points = m_document ? m_document->GetInputPointManager() : nullptr;
+    return points && points->GetBasePoint(base) ? 4 : 9;
+}
+
+void CKrUserIOImpl::SetDynamicInputError(const CKrString& message)
+{
+    if (CKrDynamicInputTracker* dynamic = CKrDynamicInputTracker::GetTracker(ACTIVE_DOCUMENT()))
+        dynamic->setErrorPrompt(CKrString(QString(message).trimmed()));
 }
 
 const CKrKeywordTable& CKrUserIOImpl::GetPromptKeywords()
@@ -702,6 +736,9 @@ int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CK
         CKrCommandExpression answer = Wait(prompt, false, false, 5, keywords.flags, tracker, trackers);
         RecordAnswer(answer);
         m_pending.reset();
+        CKrDynamicInputTracker* dynamic = CKrDynamicInputTracker::GetTracker(ACTIVE_DOCUMENT());
+        if (dynamic)
+            dynamic->SetRequestFlag(2, dynamic->GetRequestFlag(1) && !dynamic->GetRequestFlag(0));
         if (!answer.GetBuffer())
             answer.SetBuffer(OdResBuf::newRb(kRtNone));
         if (answer.GetBuffer()->restype() == kRtString) {
@@ -728,6 +765,8 @@ int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CK
                 return code = kRtNorm;
             if (!defaultText.isEmpty()) {
                 text = defaultText;
+                if (dynamic)
+                    dynamic->SetRequestFlag(2, true);
                 return code = kRtNorm;
             }
             return code = kRtKeyword;
@@ -745,7 +784,7 @@ int CKrUserIOImpl::GetString(bool allowSpaces, const CKrString& prompt, const CK
             if (CKrSystemServices* services = GetKrSystemServices())
                 services->WriteToCommandWindow(CKrString(QStringLiteral("\n") + promptTr("Invalid string value.")),
                                                m_document, false);
-            // TODO(input): also the dynamic-input tracker's error prompt.
+            SetDynamicInputError(CKrString(promptTr("Invalid string value.")));
             break;
         }
     }
@@ -755,7 +794,7 @@ void CKrUserIOImpl::WriteInputMessage(const CKrString& message)
 {
     if (CKrSystemServices* services = GetKrSystemServices())
         services->WriteToCommandWindow(message, m_document, false);
-    // TODO(input): also the dynamic-input tracker's error prompt.
+    SetDynamicInputError(message);
 }
 
 int CKrUserIOImpl::GetDouble(const CKrString& prompt, const double* defaultValue, double* result,

@@ -75,6 +75,8 @@ private:
     int m_flags;
     int m_tracking;
     int m_cursorType = 0;
+    // The dynamic-input tooltip's visibility before the read.
+    bool m_savedDynamicVisibility = true;
     int m_resultKind = 0;
     bool m_keySeen = false;
     CKrString m_keyText;
@@ -388,8 +390,16 @@ private:
     // A typed answer that matches one of the keywords becomes a keyword
     // answer (-5005) with the global keyword; any other stays text.
     void MatchTypedKeyword(CKrCommandExpression& answer, const CKrKeywordTable& keywords);
-    // Writes a refusal to the command window.
+    // Writes a refusal to the command window and the dynamic-input tooltip.
     void WriteInputMessage(const CKrString& message);
+    // Shows a refusal in the active document's dynamic-input tooltip.
+    void SetDynamicInputError(const CKrString& message);
+    // Before a value request waits again: the prompt made current once more
+    // and the document's tooltip re-initialised for the kind of value (3
+    // angle, 4 distance from a base point, 5 orientation, 9 distance).
+    void ReinitializeDynamicInput(const CKrString& prompt, int mode);
+    // 4 while the input point manager has a base point, else 9.
+    int DistanceDynamicMode() const;
     // The options line and the message line of a prompt.
     CKrString OptionsLine();
     static CKrString MessageLine(const CKrString& message, const CKrString* hint = nullptr);

@@ -621,6 +621,7 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
     }
     // First stage: a number, or the first point.
     while (!haveFirst) {
+        ReinitializeDynamicInput(prompt, DistanceDynamicMode());
         CKrCommandExpression answer = ReadAnswer(prompt, 13, true, nullptr, trackers);
         OdGePoint3d parsedPoint;
         bool parsed = false;
@@ -716,8 +717,7 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
         points->SetBasePoint(&first);
     CKrUserIOLineTracker line(tracker, first, (GetRequestFlags() & 0x20) != 0, lineFlag);
     for (;;) {
-        // TODO(input): the dynamic-input tracker is re-initialised before
-        // each wait once it exists.
+        ReinitializeDynamicInput(secondPrompt, DistanceDynamicMode());
         CKrCommandExpression answer = ReadAnswer(secondPrompt, 13, true, &line, trackers);
         OdGePoint3d parsedPoint;
         bool isPoint = false;

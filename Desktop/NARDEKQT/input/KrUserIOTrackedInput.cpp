@@ -10,6 +10,8 @@
 #include "KrUnitsFormatter.h"
 #include "KrUserIOAnswerText.h"
 #include "KrUserIOImpl.h"
+#include "KrActiveDocument.h"
+#include "KrDynamicInputTracker.h"
 #include "KrUserImageTracker.h"
 #include "KrDocumentManager.h"
 #include <algorithm>
@@ -283,9 +285,19 @@ CKrHvtGrReadTracker::CKrHvtGrReadTracker(int flags, int tracking, const int* cur
       m_outer(krCurrentGrReadTracker())
 {
     krCurrentGrReadTracker() = this;
+    // The tooltip stays away from a read that shows no cursor (kind 1).
+    if (CKrDynamicInputTracker* dynamic = CKrDynamicInputTracker::GetTracker(ACTIVE_DOCUMENT())) {
+        m_savedDynamicVisibility = dynamic->trackerVisibility();
+        dynamic->setTrackerVisibility(m_cursorType != 1);
+    }
 }
 
-CKrHvtGrReadTracker::~CKrHvtGrReadTracker() { krCurrentGrReadTracker() = m_outer; }
+CKrHvtGrReadTracker::~CKrHvtGrReadTracker()
+{
+    if (CKrDynamicInputTracker* dynamic = CKrDynamicInputTracker::GetTracker(ACTIVE_DOCUMENT()))
+        dynamic->setTrackerVisibility(m_savedDynamicVisibility);
+    krCurrentGrReadTracker() = m_outer;
+}
 
 CKrHvtGrReadTracker* CKrHvtGrReadTracker::Current() { return krCurrentGrReadTracker(); }
 
@@ -334,8 +346,19 @@ int CKrUserIOImpl::GrRead(int trackFlags, int* type, hvt_resbufW* result, int tr
             return true;
         });
         CKrCommandExpression answer = NextQueuedAnswer();
-        if (answer.IsEmpty() || answer.GetBuffer()->restype() == kRtNone)
+        if (answer.IsEmpty() || answer.GetBuffer()->restype() == kRtNone) {
+            // While the read waits for the user the tooltip is hidden.
+            CKrDynamicInputTracker* dynamic = KrReadVariableNumber("DYNMODE") > 0
+                                                  ? CKrDynamicInputTracker::GetTracker(m_document)
+                                                  : nullptr;
+            if (dynamic)
+                dynamic->setHideTrackerWithInCommand(true);
+            const auto shown = gsl::finally([this, dynamic] {
+                if (dynamic && CKrDynamicInputTracker::GetTracker(m_document) == dynamic)
+                    dynamic->setHideTrackerWithInCommand(false);
+            });
             answer = Wait(CKrString(), true, false, 15, 0, &tracker, nullptr);
+        }
         if (answer.IsEmpty())
             answer.SetBuffer(OdResBuf::newRb(kRtError));
         // A key the tracker saw answers with the key's text.

@@ -302,6 +302,7 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
     const int kind = orientation ? 10 : 9;
     while (!haveFirst) {
         CKrUserIOTracker wrapper(tracker);
+        ReinitializeDynamicInput(prompt, orientation ? 5 : 3);
         CKrCommandExpression answer = ReadAnswer(prompt, kind, true, &wrapper, trackers);
         if (answer.GetBuffer()->restype() == kRtString)
             ProcessTypedInput(KrUserIOText::cutTyped(answer.GetBuffer()), answer, nullptr, trackers, true);
@@ -387,6 +388,7 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
         database->UpdateLastPoint(first);
     CKrUserIOLineTracker line(tracker, first, (GetRequestFlags() & 0x20) != 0, false);
     for (;;) {
+        ReinitializeDynamicInput(secondPrompt, orientation ? 5 : 3);
         CKrCommandExpression answer = ReadAnswer(secondPrompt, kind, true, &line, trackers);
         if (answer.GetBuffer()->restype() == kRtString)
             ProcessTypedInput(KrUserIOText::cutTyped(answer.GetBuffer()), answer, &line, trackers, true);

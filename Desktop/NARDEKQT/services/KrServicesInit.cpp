@@ -164,6 +164,8 @@ void registerDocumentClasses()
     // list of recently erased entities; the fixed function keys.
     KrRegisterInputHistories();
     KrRegisterPredefinedShortcutKeys();
+    // Each document's dynamic-input tooltip.
+    KrRegisterDynamicInput();
     for (const char* name : {"CKrDraggingPreview", "CKrDraggingPreviewOverride", "CKrEntityDraggingPreview",
                              "CKrMultiModesGripPE", "CKrEntityDimensionInfoPE", "CKrCommandDimExt"})
         KrRegisterNamedClass(name);

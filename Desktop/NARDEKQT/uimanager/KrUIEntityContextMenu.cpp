@@ -204,8 +204,12 @@ bool CKrUIImpl::CreateEntityContextMenu()
     uiMouseTypedText(typed);
     if (uiMouseCommandMode(document)) {
         if ((shortcut & 8) && !uiMousePromptHasOptions(document) && !(shortcut & 4)) {
-            uiMouseSend(kRtString, typed.isEmpty() ? CKrString(QStringLiteral(";"))
-                                                   : CKrString(QString(typed) + QLatin1Char('\n')));
+            CKrString dynamic;
+            if (uiMouseDynamicText(dynamic))
+                uiMouseSend(kRtString, CKrString(QString(dynamic) + QLatin1Char('\n')));
+            else
+                uiMouseSend(kRtString, typed.isEmpty() ? CKrString(QStringLiteral(";"))
+                                                       : CKrString(QString(typed) + QLatin1Char('\n')));
             return true;
         }
         if (!(shortcut & 8) && !(shortcut & 4) && !commandOwnMenu)
@@ -215,8 +219,12 @@ bool CKrUIImpl::CreateEntityContextMenu()
     }
     CKrSelectionSet* selection = document->GetSelectionSet();
     if (!selection || selection->GetCount() == 0) {
-        // TODO(input): with DYNMODE above 0 the dynamic-input tracker's text
-        // is sent first, once the tracker exists.
+        // What was typed into the dynamic-input tooltip goes first.
+        CKrString dynamic;
+        if (uiMouseDynamicText(dynamic)) {
+            uiMouseSend(kRtString, CKrString(QString(dynamic) + QLatin1Char('\n')));
+            return true;
+        }
         if (!typed.isEmpty()) {
             uiMouseSend(kRtString, CKrString(QString(typed) + QLatin1Char('\n')));
             return true;

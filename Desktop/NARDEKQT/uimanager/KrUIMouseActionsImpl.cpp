@@ -25,8 +25,11 @@ void CKrUIImpl::DoMouseButton(int button, int modifiers)
         else
             enter = !(shortcut & 1);
         CKrString typed;
-        // TODO(input): with DYNMODE above 0 the dynamic-input tracker's text
-        // goes first, once the tracker exists.
+        // What was typed into the dynamic-input tooltip goes first.
+        if (enter && uiMouseDynamicText(typed)) {
+            uiMouseSend(kRtString, CKrString(QString(typed) + QLatin1Char('\n')));
+            return;
+        }
         if (enter && uiMouseTypedText(typed)) {
             uiMouseSend(1000, CKrString(QString(typed) + QLatin1Char(' ')));
             return;

@@ -6,6 +6,8 @@
 #include "KrCommandToken.h"
 #include "KrCommandWindow.h"
 #include "KrDocumentManager.h"
+#include "KrActiveDocument.h"
+#include "KrDynamicInputTracker.h"
 #include "KrHostAppServices.h"
 #include "KrMainFrame.h"
 #include "KrSelectionSet.h"
@@ -57,6 +59,20 @@ inline bool uiMouseTypedText(CKrString& text)
     if (!line)
         return false;
     text = line->GetInputText();
+    return true;
+}
+
+// The text typed into the active document's dynamic-input tooltip, made
+// current first; false while dynamic input is off or nothing was typed.
+inline bool uiMouseDynamicText(CKrString& text)
+{
+    if (KrReadVariableNumber("DYNMODE") <= 0)
+        return false;
+    CKrDynamicInputTracker* tracker = CKrDynamicInputTracker::GetTracker(ACTIVE_DOCUMENT());
+    if (!tracker || !tracker->HasText())
+        return false;
+    tracker->refereshInput();
+    text = tracker->GetText();
     return true;
 }
 

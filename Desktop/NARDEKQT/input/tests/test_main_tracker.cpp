@@ -1,6 +1,7 @@
 // The main tracker: wheel zoom in whole notches about the cursor, Escape
 // outside commands, the posted pan, zoom and quick right click, and the pick
 // that fills the drag set.
+#include "KrDynamicInputTrackerStub.h"
 #include "KrHitTestInfo.h"
 #include "KrMainTracker.h"
 #include "KrHighDPIUtils.h"
@@ -132,6 +133,24 @@ TEST_CASE("main tracker: Escape outside commands, middle button, double click an
         CHECK(tracker.IsButtonConsumed());
         CHECK_FALSE(tracker.DoAction(release));
         CHECK(w.services.postedCommands.size() == 1);
+
+        // What was typed into the dynamic-input tooltip goes instead, while
+        // dynamic input is on.
+        CKrDynamicInputTracker::SetCreator([](CKrDocument*) { return std::make_unique<CKrDynamicInputTrackerStub>(); });
+        auto* typed = static_cast<CKrDynamicInputTrackerStub*>(CKrDynamicInputTracker::CreateFor(w.document.get()));
+        REQUIRE(typed);
+        for (const int dynmode : {0, 1}) {
+            CAPTURE(dynmode);
+            w.world.host.setDYNMODE(OdInt16(dynmode));
+            typed->text = QStringLiteral("10,20");
+            w.services.postedCommands.clear();
+            CHECK(tracker.DoAction(release));
+            REQUIRE(w.services.postedCommands.size() == 1);
+            CHECK(trackerTexts(w.services.postedCommands[0]).first() == (dynmode ? "10,20\n" : "\n"));
+            CHECK(typed->refreshed == dynmode);
+        }
+        CKrDynamicInputTracker::DestroyFor(w.document.get());
+        CKrDynamicInputTracker::SetCreator(nullptr);
     }
 }
 

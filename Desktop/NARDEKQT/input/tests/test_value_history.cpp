@@ -2,6 +2,11 @@
 // service: keywords, reals and colours fill their own lists, keywords are
 // browsed in the waiting prompt's own language, and nothing read while the
 // parser forgets its input is remembered.
+#include "KrInputModule.h"
+#include "OdGsModule.h"
+#include "OdGsView.h"
+#include <QImage>
+#include <QPainter>
 #include "KrColorPrompt.h"
 #include "KrCommandsHistory.h"
 #include "KrInputTestWorld.h"
@@ -225,6 +230,36 @@ TEST_CASE("browsing points marks the browsed point; other values and the prompt'
     CHECK_FALSE(marker->IsMarked());
     w.history.GetPreviousValue(true);
     CHECK(marker->IsMarked());
+
+    // The draw pass shows the mark as a cross in the view: a plan view of
+    // 1000 x 800 pixels over 100 x 80 units around the origin puts (3,4)
+    // at pixel (530,360).
+    const CKrLastPointTracker::Drawer previousDrawer = CKrLastPointTracker::GetDrawer();
+    CKrLastPointTracker::SetDrawer(&KrDrawLastPointMark);
+    OdGsDevicePtr device = OdRxObjectImpl<OdGsDevice>::createObject();
+    device->onSize(OdGsDCRect(0, 1000, 0, 800));
+    OdGsViewPtr view = device->createView();
+    device->addView(view.get());
+    view->setView(OdGePoint3d(0, 0, 1), OdGePoint3d(0, 0, 0), OdGeVector3d(0, 1, 0), 100, 80);
+    CKrTrackerContext context;
+    context.view = view.get();
+    const auto drawn = [&] {
+        QImage image(1000, 800, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        marker->DrawTracker(context, painter);
+        return image;
+    };
+    const QImage marked = drawn();
+    const QRgb red = qRgb(255, 0, 0);
+    for (const QPoint at : {QPoint(530, 360), QPoint(524, 360), QPoint(536, 360), QPoint(530, 354), QPoint(530, 366)})
+        CHECK(marked.pixel(at) == red);
+    for (const QPoint off : {QPoint(538, 360), QPoint(530, 368), QPoint(533, 363), QPoint(500, 400)})
+        CHECK(marked.pixel(off) == qRgb(255, 255, 255));
+
     w.history.EndGetPoint(-5002, &w.io, OdGePoint3d());
     CHECK_FALSE(marker->IsMarked());
+    const QImage unmarked = drawn();
+    CHECK(unmarked.pixel(530, 360) == qRgb(255, 255, 255));
+    CKrLastPointTracker::SetDrawer(previousDrawer);
 }

@@ -1,6 +1,7 @@
 // The UI manager's mouse actions: the buttons of the groups by modifier
 // set, and the double-click actions chosen by the selected object's kind.
 #include "KrUIMouseTestWorld.h"
+#include "KrDynamicInputTrackerStub.h"
 #include "KrMainFrameStub.h"
 #include "KrSelectionSet.h"
 #include "KrTestSupport.h"
@@ -161,5 +162,47 @@ TEST_CASE("context menus: the right click shows the edit menu with the object me
         CHECK(world.ui->CreateEntityContextMenu());
     CHECK(world.ui->GetShownContextMenuCount() == 5);
     CHECK(shown.first().isNull());
+    world.services.frame = nullptr;
+}
+
+TEST_CASE("a right click acting as Enter sends what was typed into the dynamic-input tooltip first" * kKrRunnerOnly)
+{
+    UIMouseWorld world;
+    UIMouseFrame frame;
+    world.services.frame = &frame;
+    CKrDynamicInputTracker::SetCreator([](CKrDocument*) { return std::make_unique<CKrDynamicInputTrackerStub>(); });
+    auto* tooltip = static_cast<CKrDynamicInputTrackerStub*>(CKrDynamicInputTracker::CreateFor(world.document.get()));
+    REQUIRE(tooltip);
+    struct Row
+    {
+        const char* name;
+        int dynmode;
+        const char* typed;
+        bool contextMenu; // through the context menu's Enter, else the button's
+        std::vector<QString> sent;
+    } rows[] = {
+        {"button, dynamic input on", 1, "10,20", false, {"5005 10,20\n|5000"}},
+        {"button, nothing typed", 1, "", false, {}},
+        {"button, dynamic input off", 0, "10,20", false, {}},
+        {"context menu, dynamic input on", 2, "@5<45", true, {"5005 @5<45\n|5000"}},
+        {"context menu, dynamic input off", -1, "@5<45", true, {}},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        world.host.setDYNMODE(OdInt16(row.dynmode));
+        world.host.setSHORTCUTMENU(0); // nothing selected: the right click is Enter
+        tooltip->text = QString::fromLatin1(row.typed);
+        world.services.sent.clear();
+        if (row.contextMenu)
+            world.ui->CreateEntityContextMenu();
+        else
+            world.ui->DoMouseButton(2, 0);
+        std::vector<QString> sent;
+        for (const auto& command : world.services.sent)
+            sent.push_back(command.chain);
+        CHECK(sent == row.sent);
+    }
+    CKrDynamicInputTracker::DestroyFor(world.document.get());
+    CKrDynamicInputTracker::SetCreator(nullptr);
     world.services.frame = nullptr;
 }
