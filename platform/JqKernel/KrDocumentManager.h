@@ -47,6 +47,9 @@ public:
     virtual void SetDeviceActive(bool /*live*/) {}
     // The device lets go of the window (the document is about to go).
     virtual void ReleaseDevice() {}
+    // The window's scroll bars; null for a window without them.
+    virtual QWidget* GetHorizontalScrollBarWidget() const { return nullptr; }
+    virtual QWidget* GetVerticalScrollBarWidget() const { return nullptr; }
 };
 
 class CKrDocument

@@ -186,6 +186,8 @@ public:
 class CKrUIItem;
 class CKrUIWorkspace;
 class CKrDocument;
+class CKrQtNetworkAccess;
+class QNetworkAccessManager;
 class CKrNARDEKQTGate
 {
 public:
@@ -244,6 +246,16 @@ public:
     virtual void SetOldPaletteAreaAutohide(QWidget* widget, bool on) = 0;
     // Through the UI manager; a null item or no UI manager: nothing.
     virtual void DisableMenuItem(CKrUIMenuItem* item, bool disable) = 0;
+    // The Qt network access manager that the application's network manager
+    // holds; null for null.
+    virtual QNetworkAccessManager* GetQtNetworkAccessManager(CKrQtNetworkAccess* manager) const = 0;
+    // Switches auto-hide of a new-generation palette's tab group with the
+    // group's auto-hide buttons disabled meanwhile (an expanded group
+    // collapses first when switched off); true, also when the mode was
+    // already the one asked for. False, nothing changed, for other widgets.
+    virtual bool SwitchPaletteGroupAutohide(QWidget* widget, bool on) = 0;
+    // A new-generation palette in auto-hide mode, expanded now.
+    virtual bool IsPaletteExpanded(QWidget* widget) const = 0;
 };
 
 // Hooks that the maker's libraries may register with the API helper.

@@ -9,6 +9,8 @@
 #include <QtGlobal>
 
 class CKrCommandWindow;
+class CKrUIDockWidget;
+class CKrUIObject;
 class CKrDocument;
 class CKrMatrixToolbar;
 class CKrToolBars;
@@ -18,6 +20,17 @@ class QLabel;
 class QMainWindow;
 class QMdiArea;
 class QWidget;
+
+// What the command window shows: whether it and the second (floating)
+// window are visible, and the lines of their history panes (-1 without a
+// second window).
+struct KrCommandWindowState
+{
+    bool visible = false;
+    bool secondVisible = false;
+    int lines = 0;
+    int secondLines = -1;
+};
 
 // The kernel's face of the status bar.
 class CKrStatusBar
@@ -234,6 +247,26 @@ public:
     // The scroll bars of the active drawing's window; null without one.
     virtual QWidget* GetHorizontalScrollBar() const { return nullptr; }
     virtual QWidget* GetVerticalScrollBar() const { return nullptr; }
+
+    // The command window's state: 5100 with the record filled; -5001, the
+    // record untouched, without a command window.
+    virtual int GetCommandWindowState(KrCommandWindowState& /*state*/) const { return -5001; }
+    // A named dock around a UI object's handle (CreateDockWidget with the
+    // handle as content; a handle that is no widget counts as none). Null
+    // for a null object; else a new dock object, owned by the caller, whose
+    // handle is the dock's widget (null when no dock was made).
+    virtual CKrUIDockWidget* CreateUIDockWidget(CKrUIObject* /*object*/, Qt::DockWidgetArea /*area*/,
+                                                Qt::DockWidgetAreas /*allowedAreas*/, const CKrString& /*title*/,
+                                                const CKrString& /*name*/, int /*minimumWidth*/,
+                                                int /*minimumHeight*/, int /*maximumWidth*/, int /*maximumHeight*/,
+                                                int /*initialWidth*/, int /*initialHeight*/, bool /*visible*/,
+                                                bool /*defaultVisible*/, bool /*persistent*/,
+                                                const CKrString& /*iconFile*/, const CKrString& /*description*/)
+    {
+        return nullptr;
+    }
+    // RemoveDockWidget on the object's handle.
+    virtual void RemoveUIDockWidget(CKrUIObject* /*object*/) {}
 };
 
 // The status bar of the application's main window; null without one.

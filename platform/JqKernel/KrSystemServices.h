@@ -55,6 +55,7 @@ public:
     virtual void OnPrompt(const CKrString& text, CKrDocument* document) = 0;
 };
 
+class CKrQtNetworkAccess;
 class CKrSystemServices
 {
 public:
@@ -222,4 +223,7 @@ public:
     virtual CKrVSTA* GetVstaIntegration() const { return nullptr; }
     virtual void SetOleServer(CKrOleServer* server) = 0;
     virtual bool ExportOleData(QMimeData* data, const OdRxObjectPtr& object, int width, int height) = 0;
+    // The application's network manager as the kernel sees it (made on
+    // first use while networking runs); null without one.
+    virtual CKrQtNetworkAccess* GetNetworkAccess() const { return nullptr; }
 };

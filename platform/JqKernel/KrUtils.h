@@ -144,6 +144,15 @@ public:
     // the theme has no such picture. The
     // flag is the callers' and changes nothing here.
     static QIcon GetIcon(int id, int size, bool flag);
+    // The file of a picture of the program's own resources below the root
+    // (":/images"): the scalable picture drawn for the colour scheme in
+    // force (the UI style value 2 and above is dark), root/svg_icons/<light
+    // or dark>/<folder><name>.svg, else the light scheme's. A window's icon
+    // (windowType 1: docks and palettes, whose title bars show it small)
+    // may also be the small picture root/small_icons/<folder><name>.png.
+    // Empty when no such file exists (windowType 0 and 1 only).
+    static CKrString getIconPath(const CKrString& name, const CKrString& folder, const CKrString& root,
+                                 int windowType);
 
     // Logical pixels of a size the program's widgets are laid out with,
     // scaled by the factor of the display (1 unless set: Qt scales logical

@@ -5,6 +5,7 @@
 #include "KrUtils.h"
 #include "OdError.h"
 #include <QFileInfo>
+#include <QStringList>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -124,4 +125,24 @@ bool CKrUtils::isPointOnVisibleScreen(const QPoint& point)
         if (screen->availableGeometry().contains(point))
             return true;
     return false;
+}
+
+CKrString CKrUtils::getIconPath(const CKrString& name, const CKrString& folder, const CKrString& root, int windowType)
+{
+    if (QString(name).isEmpty() || (windowType != 0 && windowType != 1))
+        return CKrString();
+    CKrSystemServices* services = GetKrSystemServices();
+    const bool dark = services && services->GetColorTheme() >= 2;
+    const QString base = QString(root);
+    const QString relative = QString(folder) + QString(name);
+    QStringList candidates;
+    if (dark)
+        candidates << base + QStringLiteral("/svg_icons/dark/") + relative + QStringLiteral(".svg");
+    candidates << base + QStringLiteral("/svg_icons/light/") + relative + QStringLiteral(".svg");
+    if (windowType == 1)
+        candidates << base + QStringLiteral("/small_icons/") + relative + QStringLiteral(".png");
+    for (const QString& candidate : qAsConst(candidates))
+        if (QFileInfo(candidate).isFile())
+            return CKrString(candidate);
+    return CKrString();
 }

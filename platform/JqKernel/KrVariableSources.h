@@ -38,6 +38,9 @@ public:
     virtual ~CViReveroVaroGate() = default;
     // Whether the detected graphics hardware can show that highlight type.
     virtual bool IsHighlightSupported(int highlightType) const = 0;
+    // The render base draws without the GL context that prints use: the
+    // main window's updates need not wait for a print.
+    virtual bool DrawsWithoutPrintContext() const { return false; }
 };
 CViReveroVaroGate* GetViReveroVaroGate();
 // TODO(shell): the graphics start-up registers a gate over the render device it chose.

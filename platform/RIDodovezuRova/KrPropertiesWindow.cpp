@@ -46,3 +46,33 @@ void CKrPropertiesWindow::OnCommandRunning(bool running)
     if (IsDisabledOnCommand())
         setEnabled(!running);
 }
+
+void CKrPropertiesWindow::addCustomWidget(QWidget* widget)
+{
+    if (!widget || GetCustomWidgets().contains(widget))
+        return;
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    // Before the closing stretch.
+    box->insertWidget(box->count() - 1, widget);
+    m_customWidgets << widget;
+    widget->show();
+}
+
+void CKrPropertiesWindow::removeCustomWidget(QWidget* widget)
+{
+    if (!widget || !GetCustomWidgets().contains(widget))
+        return;
+    layout()->removeWidget(widget);
+    widget->hide();
+    widget->setParent(nullptr);
+    m_customWidgets.removeAll(widget);
+}
+
+QList<QWidget*> CKrPropertiesWindow::GetCustomWidgets() const
+{
+    QList<QWidget*> widgets;
+    for (const QPointer<QWidget>& widget : m_customWidgets)
+        if (widget)
+            widgets << widget;
+    return widgets;
+}

@@ -4,6 +4,8 @@
 // the active drawing (the count of its pickfirst set) and refreshes that
 // text when asked; while a command runs it disables itself when told to.
 #include "KrUIControls.h"
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -20,8 +22,15 @@ public:
     // How often the properties were read since the window was made.
     int GetUpdateCount() const { return m_updates; }
     void OnCommandRunning(bool running) override;
+    // Widgets of other modules shown below the selection text, in the order
+    // added (a widget once; null is ignored). Removing one gives it no
+    // parent and does not delete it.
+    void addCustomWidget(QWidget* widget);
+    void removeCustomWidget(QWidget* widget);
+    QList<QWidget*> GetCustomWidgets() const;
 
 private:
     QLabel* m_label = nullptr;
     int m_updates = 0;
+    QList<QPointer<QWidget>> m_customWidgets;
 };

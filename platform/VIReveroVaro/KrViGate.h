@@ -31,7 +31,12 @@ public:
     // request, gone with the last holder. A device made for its context
     // is registered with it for the document.
     std::shared_ptr<CKrSharedDisplayContext> GetSharedDisplayContext();
+    // Off unless the graphics start-up chose a device that draws without
+    // the prints' GL context.
+    bool DrawsWithoutPrintContext() const override { return m_withoutPrintContext; }
+    void SetDrawsWithoutPrintContext(bool on) { m_withoutPrintContext = on; }
 
 private:
+    bool m_withoutPrintContext = false;
     std::weak_ptr<CKrSharedDisplayContext> m_shared;
 };

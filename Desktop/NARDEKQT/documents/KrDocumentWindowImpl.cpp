@@ -203,6 +203,10 @@ void CKrDocumentWindowImpl::ShowSheetTabs(bool show)
     ArrangeWindows();
 }
 
+QWidget* CKrDocumentWindowImpl::GetHorizontalScrollBarWidget() const { return m_horizontal; }
+
+QWidget* CKrDocumentWindowImpl::GetVerticalScrollBarWidget() const { return m_vertical; }
+
 void CKrDocumentWindowImpl::ArrangeWindows()
 {
     const int w = width();

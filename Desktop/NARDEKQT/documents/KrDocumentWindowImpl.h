@@ -59,6 +59,9 @@ public:
     bool IsStartupTimerRunning() const { return m_startupTimer >= 0; }
     QScrollBar* GetHorizontalScrollBar() const { return m_horizontal; }
     QScrollBar* GetVerticalScrollBar() const { return m_vertical; }
+    // The same as the kernel sees them.
+    QWidget* GetHorizontalScrollBarWidget() const override;
+    QWidget* GetVerticalScrollBarWidget() const override;
     QWidget* GetBottomBar() const { return m_bottomBar; }
     QWidget* GetSheetTabContainer() const { return m_sheetContainer; }
     QGraphicsView* GetSnapshotView() const { return m_snapshotView; }

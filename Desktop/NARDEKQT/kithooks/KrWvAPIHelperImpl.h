@@ -223,6 +223,11 @@ public:
     // A widget that is one of the main window's docks is shown by default
     // from now on; other widgets are left alone.
     void MarkDockWidget(QWidget* widget) override;
+    // Through the UI gate: auto-hide of a new-generation palette's tab
+    // group, and whether such a palette is auto-hidden and expanded now;
+    // false for other widgets and without a gate.
+    bool SetPaletteAutoHide(QWidget* widget, bool autoHide) override;
+    bool IsPaletteExpanded(QWidget* widget) const override;
     // The text of the item associated with the object (a
     // CKrWvAPIItemOwner); the text stays as it was when there is none.
     void GetObjectText(void* object, QString& text) override;

@@ -102,6 +102,18 @@ void CKrWvAPIHelperImpl::MarkDockWidget(QWidget* widget)
         dock->SetDefaultVisible(true);
 }
 
+bool CKrWvAPIHelperImpl::SetPaletteAutoHide(QWidget* widget, bool autoHide)
+{
+    CKrNARDEKQTGate* gate = GetKrNARDEKQTGate();
+    return gate && gate->SwitchPaletteGroupAutohide(widget, autoHide);
+}
+
+bool CKrWvAPIHelperImpl::IsPaletteExpanded(QWidget* widget) const
+{
+    const CKrNARDEKQTGate* gate = GetKrNARDEKQTGate();
+    return gate && gate->IsPaletteExpanded(widget);
+}
+
 bool CKrWvAPIHelperImpl::FilletEntities(CKrDocument* document, OdDbBlockTableRecord* owner,
                                         const OdArray<OdDbObjectId>& ids, const OdArray<OdGePoint3d>& picks)
 {

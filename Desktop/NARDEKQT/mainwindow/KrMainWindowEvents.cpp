@@ -17,6 +17,7 @@
 #include "KrActiveDocument.h"
 #include "KrInterfaces.h"
 #include "KrMainWindowImpl.h"
+#include "KrVariableSources.h"
 #include "KrMainWindowLayout.h"
 #include "KrMessageBox.h"
 #include "KrOpenFilesEvent.h"
@@ -285,6 +286,10 @@ void CKrMainWindowImpl::ConnectSystemEvents()
 
 bool CKrMainWindowImpl::LockForUpdate(std::unique_lock<QMutex>& guard)
 {
+    // A render base that draws without the prints' GL context never waits.
+    if (const CViReveroVaroGate* gate = GetViReveroVaroGate())
+        if (gate->DrawsWithoutPrintContext())
+            return true;
     if (!CKrEventHelperInfo::Get().IsPaintEvent()) {
         std::unique_lock<QMutex> lock(CKrGLPrintContext::m_angleMutex, std::try_to_lock);
         if (lock.owns_lock()) {

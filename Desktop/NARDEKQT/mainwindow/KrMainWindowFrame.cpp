@@ -12,6 +12,7 @@
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrUI.h"
+#include "KrUtils.h"
 #include "OdError.h"
 #include <QAction>
 #include <QApplication>
@@ -144,7 +145,7 @@ void CKrMainWindowImpl::CreatePropertiesDock()
     m_propertiesDock = CreateDockWidget(
         properties, Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
         CKrString(frameTr("Properties")), CKrString("PropertyWindow"), 300, 142, -1, -1, -1, -1, false, false, false,
-        CKrString(), CKrString(frameTr("Controls properties of existing entities:  PROPERTIES")));
+        CKrUtils::getIconPath(CKrString("properties"), CKrString("command/"), CKrString(":/images"), 1), CKrString(frameTr("Controls properties of existing entities:  PROPERTIES")));
     // Shown, the palette reads the selection again.
     if (auto* dock = qobject_cast<QDockWidget*>(m_propertiesDock))
         connect(dock, &QDockWidget::visibilityChanged, properties, [properties](bool visible) {

@@ -99,17 +99,19 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
     setDockNestingEnabled(false);
     setDockOptions(QMainWindow::ForceTabbedDocks);
     CreatePropertiesDock();
+    RegisterCustomServices();
     // TODO(uimanager): the workspace's dock records place and show the
     // command window; until they do, it is shown where no record says
     // otherwise.
     m_commandDock = CreateDockWidget(
         m_commandWindow, Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea,
         CKrString(QCoreApplication::translate("CKrMainWindowImpl", "Command Window")), CKrString("CommandWindow"),
-        344, 18, -1, -1, -1, 120, true, false, false, CKrString(),
+        344, 18, -1, -1, -1, 120, true, false, false,
+        CKrUtils::getIconPath(CKrString("command_prompt"), CKrString("command/"), CKrString(":/images"), 1),
         CKrString(QCoreApplication::translate("CKrMainWindowImpl", "Shows or hides the command line window")));
     CreateOptionsAndMatrixDocks();
     // The status bar with the drafting toggles, the read-out and progress.
-    setStatusBar(new CKrStatusBarImpl(this));
+    CreateStatusBar();
     resize(1024, 720);
     setAcceptDrops(true);
     setAnimated(false);
@@ -119,6 +121,7 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
     setTabPosition(Qt::LeftDockWidgetArea, QTabWidget::West);
     setTabPosition(Qt::RightDockWidgetArea, QTabWidget::East);
     CreateCommandWindowShortcut();
+    RecordUserInterfaceStyle();
     m_uiResetter = std::make_unique<CKrDelayedUIResetter>();
     ConnectSystemEvents();
     WatchCommandsForPendingFiles(true);
@@ -131,6 +134,7 @@ CKrMainWindowImpl::~CKrMainWindowImpl()
     m_tearingDown = true;
     WatchCommandsForPendingFiles(false);
     m_uiResetter.reset();
+    UnregisterCustomServices();
     m_toolBars.reset();
     if (GetKrMainWindowState() == &m_state)
         SetKrMainWindowState(m_previousState);
@@ -347,7 +351,7 @@ void CKrMainWindowImpl::SetStatusBarToggle(const QString& name, bool checked)
 {
     if (m_tearingDown)
         return;
-    if (auto* bar = qobject_cast<CKrStatusBarImpl*>(statusBar()))
+    if (auto* bar = GetStatusBarImpl())
         bar->SetToggleChecked(name, checked);
 }
 
@@ -355,18 +359,20 @@ void CKrMainWindowImpl::SwitchDrawingAid(const QString& name, bool on)
 {
     if (m_tearingDown)
         return;
-    if (auto* bar = qobject_cast<CKrStatusBarImpl*>(statusBar()))
+    if (auto* bar = GetStatusBarImpl())
         bar->RunToggle(name, on);
 }
 
 bool CKrMainWindowImpl::IsStatusBarToggleChecked(const QString& name) const
 {
-    auto* bar = qobject_cast<CKrStatusBarImpl*>(statusBar());
+    auto* bar = GetStatusBarImpl();
     return bar && bar->IsToggleChecked(name);
 }
 
 CKrStatusBar* CKrMainWindowImpl::GetStatusBar()
 {
+    if (m_statusBar)
+        return m_statusBar;
     return CKrStatusBarImpl::ForMainWindow(this);
 }
 

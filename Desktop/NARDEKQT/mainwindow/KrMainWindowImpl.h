@@ -14,6 +14,9 @@ class QMimeData;
 class QMutex;
 
 class CKrDelayedUIResetter;
+class CKrCustomImageTransformHelper;
+class CKrCustomPropertiesWidgetManager;
+class CKrStatusBarImpl;
 class CKrDockWidgetImpl;
 class CKrToolBarsImpl;
 class CKrMatrixToolbarImpl;
@@ -263,6 +266,36 @@ private:
     QPointer<QWidget> m_propertiesDock;
     QPointer<QWidget> m_menuBar;
     QPointer<QWidget> m_ribbonBar;
+
+public:
+    // The command window's state, the active drawing's scroll bars and the
+    // docks around UI objects (KrMainWindowUIDocks.cpp).
+    int GetCommandWindowState(KrCommandWindowState& state) const override;
+    QWidget* GetHorizontalScrollBar() const override;
+    QWidget* GetVerticalScrollBar() const override;
+    CKrUIDockWidget* CreateUIDockWidget(CKrUIObject* object, Qt::DockWidgetArea area,
+                                        Qt::DockWidgetAreas allowedAreas, const CKrString& title,
+                                        const CKrString& name, int minimumWidth, int minimumHeight, int maximumWidth,
+                                        int maximumHeight, int initialWidth, int initialHeight, bool visible,
+                                        bool defaultVisible, bool persistent, const CKrString& iconFile,
+                                        const CKrString& description) override;
+    void RemoveUIDockWidget(CKrUIObject* object) override;
+    // The status bar: in the window, or (top-level mode) in the command
+    // window's tool window.
+    CKrStatusBarImpl* GetStatusBarImpl() const;
+
+private:
+    // Made by the constructor (KrMainWindowUIDocks.cpp): the status bar in
+    // its place, the managers of the properties window's custom widgets and
+    // of the current image transform (registered while the window lives).
+    void CreateStatusBar();
+    void RegisterCustomServices();
+    void UnregisterCustomServices();
+    QPointer<CKrStatusBarImpl> m_statusBar;
+    std::unique_ptr<CKrCustomPropertiesWidgetManager> m_customPropertiesWidgets;
+    std::unique_ptr<CKrCustomImageTransformHelper> m_imageTransformHelper;
+    CKrCustomPropertiesWidgetManager* m_previousPropertiesWidgets = nullptr;
+    CKrCustomImageTransformHelper* m_previousImageTransformHelper = nullptr;
 };
 
 // The classic menu bar: while the ribbon is on, a paint of a rectangle

@@ -8,6 +8,7 @@
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
 #include "KrSystemServices.h"
+#include "KrUtils.h"
 #include "OdError.h"
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -37,13 +38,6 @@ void toolDocksConnect(QObject* dock, const char* signal, QObject* matrix, const 
         QObject::connect(dock, signal, matrix, slot);
 }
 
-QString toolDocksMatrixIcon()
-{
-    const CKrSystemServices* services = GetKrSystemServices();
-    const bool light = !services || services->GetColorTheme() < 2;
-    return QStringLiteral(":/images/svg_icons/%1/matrixtoolbar/tool_matrix.svg")
-        .arg(light ? QStringLiteral("light") : QStringLiteral("dark"));
-}
 } // namespace
 
 void CKrMainWindowImpl::CreateOptionsAndMatrixDocks()
@@ -80,11 +74,10 @@ void CKrMainWindowImpl::CreateOptionsAndMatrixDocks()
         return;
     if (m_toolBars)
         m_toolBars->SetMatrix(m_matrix);
-    const QString icon = toolDocksMatrixIcon();
     m_matrixDock = CreateDockWidget(
         m_matrix, Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
         CKrString(QCoreApplication::translate("CKrMainWindowImpl", "Tool Matrix")), CKrString("MatrixToolbarWindow"),
-        -1, -1, -1, -1, -1, -1, false, false, false, CKrString(QFile::exists(icon) ? icon : QString()),
+        -1, -1, -1, -1, -1, -1, false, false, false, CKrUtils::getIconPath(CKrString("tool_matrix"), CKrString("matrixtoolbar/"), CKrString(":/images"), 0),
         CKrString(QCoreApplication::translate("CKrMainWindowImpl", "Shows or hides the matrix toolbar")));
     if (!m_matrixDock)
         return;

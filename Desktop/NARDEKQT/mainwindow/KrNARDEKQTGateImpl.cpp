@@ -9,6 +9,7 @@
 #include "KrMainFrame.h"
 #include "KrNotifications.h"
 #include "KrOldPaletteWidget.h"
+#include "KrNetworkAccess.h"
 #include "KrProfileManager.h"
 #include "OdDbEntities.h"
 #include "KrServices.h"
@@ -433,4 +434,28 @@ void CKrNARDEKQTGateImpl::DisableMenuItem(CKrUIMenuItem* item, bool disable)
     CKrUI* ui = gateUI();
     if (item && ui)
         ui->EnableMenuItem(item, !disable);
+}
+
+QNetworkAccessManager* CKrNARDEKQTGateImpl::GetQtNetworkAccessManager(CKrQtNetworkAccess* manager) const
+{
+    return manager ? manager->GetQtNetworkAccessManager() : nullptr;
+}
+
+bool CKrNARDEKQTGateImpl::SwitchPaletteGroupAutohide(QWidget* widget, bool on)
+{
+    auto* palette = qobject_cast<NewCKrPaletteWidget*>(widget);
+    if (!palette)
+        return false;
+    palette->SetAutohideButtonEnabled(false);
+    if (!on && palette->IsAutohideOn() && !palette->IsCollapsed())
+        palette->Collapse();
+    palette->SetAutohide(on);
+    palette->SetAutohideButtonEnabled(true);
+    return true;
+}
+
+bool CKrNARDEKQTGateImpl::IsPaletteExpanded(QWidget* widget) const
+{
+    auto* palette = qobject_cast<NewCKrPaletteWidget*>(widget);
+    return palette && palette->IsAutohideOn() && !palette->IsCollapsed();
 }

@@ -50,6 +50,9 @@ public:
     bool IsOldPaletteAutohidden(QWidget* widget) const override;
     void SetOldPaletteAreaAutohide(QWidget* widget, bool on) override;
     void DisableMenuItem(CKrUIMenuItem* item, bool disable) override;
+    QNetworkAccessManager* GetQtNetworkAccessManager(CKrQtNetworkAccess* manager) const override;
+    bool SwitchPaletteGroupAutohide(QWidget* widget, bool on) override;
+    bool IsPaletteExpanded(QWidget* widget) const override;
 
     // The drawing tab bar: only while the UI is not suppressed, the main
     // window has an MDI area, FILETABSTATE is on and the bar exists.

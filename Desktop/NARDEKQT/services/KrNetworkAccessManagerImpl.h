@@ -3,6 +3,7 @@
 // the proxy configuration ("ProxyServerConfig.xml"), a disk cache, the
 // persistent cookie jar, a watchdog per reply, one resend through the
 // system proxy, credential prompts and the request log "net_access.txt".
+#include "KrNetworkAccess.h"
 #include "KrString.h"
 #include <QAuthenticator>
 #include <QMap>
@@ -49,8 +50,8 @@ struct CKrNetworkRequestData
     QByteArray body;
 };
 
-// The kernel's face of the manager.
-class CKrNetworkAccessManager : public QObject
+// The services' face of the manager (the kernel sees its Qt manager).
+class CKrNetworkAccessManager : public QObject, public CKrQtNetworkAccess
 {
     Q_OBJECT
 public:
@@ -109,6 +110,7 @@ public:
     QMetaObject::Connection ConnectProxyUpdated(const std::function<void(const QNetworkProxy&)>& callback) override;
 
     QNetworkAccessManager* GetQNetworkAccessManager() const { return m_manager; }
+    QNetworkAccessManager* GetQtNetworkAccessManager() const override { return m_manager; }
     QList<QNetworkCookie> GetAllCookies() const;
     // Reads the proxy configuration and settles the proxy, then makes the
     // disk cache and loads the cookie jar.

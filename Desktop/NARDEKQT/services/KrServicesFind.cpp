@@ -606,6 +606,8 @@ CKrNetworkAccessManagerImpl* CKrSystemServicesImpl::GetNetworkAccessManager() co
     return m_networkManager.get();
 }
 
+CKrQtNetworkAccess* CKrSystemServicesImpl::GetNetworkAccess() const { return GetNetworkAccessManager(); }
+
 void CKrSystemServicesImpl::StopNetworking()
 {
     m_networkingStarted = false;

@@ -177,6 +177,7 @@ public:
     // configuration: Qt's network manager loads its network plugins when
     // made, which a start without web access need not wait for.
     class CKrNetworkAccessManagerImpl* GetNetworkAccessManager() const;
+    CKrQtNetworkAccess* GetNetworkAccess() const override;
     // From now on the network access manager is handed out (made on first
     // use).
     void StartNetworking();

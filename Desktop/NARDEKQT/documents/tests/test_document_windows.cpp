@@ -471,6 +471,11 @@ TEST_CASE("drawing window layout and scroll bars: the view fills what the bars l
     const int t = window->GetBottomBar()->height();
     CHECK(view->geometry() == QRect(0, 0, 600, 400 - t));
     CHECK(window->GetVerticalScrollBar()->geometry() == QRect(600 - t, 0, t, 400 - t));
+    // The kernel's face of the window hands out the same bars.
+    const CKrDocumentWindow* face = document->GetDocumentWindow();
+    REQUIRE(face);
+    CHECK(face->GetHorizontalScrollBarWidget() == window->GetHorizontalScrollBar());
+    CHECK(face->GetVerticalScrollBarWidget() == window->GetVerticalScrollBar());
     display->SetDisplayScrollBars(false);
     display->SetDisplayLayoutTabs(false);
     CHECK(view->geometry() == QRect(0, 0, 600, 400));

@@ -5,6 +5,7 @@
 #include "KrDatabase.h"
 #include "KrDocumentStub.h"
 #include "KrInterfaces.h"
+#include "KrNARDEKQTGateStub.h"
 #include "KrServices.h"
 #include "KrVariableSources.h"
 #include "KrWvAPILoader.h"
@@ -950,4 +951,37 @@ TEST_CASE("document title and status bar, docks and the objects' text and flag o
     CHECK_FALSE(helper.CallObjectQuery(nullptr));
     helper.CallObjectSetter(nullptr, false);
     CHECK(flag.value);
+}
+
+TEST_CASE("palette auto-hide and the expanded query go through the UI gate; without a gate they answer false")
+{
+    struct Gate : CKrNARDEKQTGateStub
+    {
+        bool SwitchPaletteGroupAutohide(QWidget* widget, bool on) override
+        {
+            switched.emplace_back(widget, on);
+            return widget == palette;
+        }
+        bool IsPaletteExpanded(QWidget* widget) const override { return widget == palette && expanded; }
+        QWidget* palette = nullptr;
+        bool expanded = false;
+        std::vector<std::pair<QWidget*, bool>> switched;
+    } gate;
+    QObject paletteObject, otherObject;
+    const auto asWidget = [](QObject* object) { return reinterpret_cast<QWidget*>(object); };
+    gate.palette = asWidget(&paletteObject);
+    CKrWvAPIHelperImpl helper;
+    CKrNARDEKQTGate* previous = GetKrNARDEKQTGate();
+    SetKrNARDEKQTGate(nullptr);
+    CHECK_FALSE(helper.SetPaletteAutoHide(gate.palette, true));
+    CHECK_FALSE(helper.IsPaletteExpanded(gate.palette));
+    SetKrNARDEKQTGate(&gate);
+    CHECK(helper.SetPaletteAutoHide(gate.palette, true));
+    CHECK_FALSE(helper.SetPaletteAutoHide(asWidget(&otherObject), false));
+    CHECK(gate.switched == std::vector<std::pair<QWidget*, bool>>{{gate.palette, true}, {asWidget(&otherObject), false}});
+    CHECK_FALSE(helper.IsPaletteExpanded(gate.palette));
+    gate.expanded = true;
+    CHECK(helper.IsPaletteExpanded(gate.palette));
+    CHECK_FALSE(helper.IsPaletteExpanded(asWidget(&otherObject)));
+    SetKrNARDEKQTGate(previous);
 }

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include "KrVariableSources.h"
 #include <doctest/doctest.h>
 
 namespace {
@@ -145,4 +146,23 @@ TEST_CASE("an update request waits for a print holding the GL context without sp
     CHECK(counter.requests > afterPrint);
     CHECK(CKrGLPrintContext::m_angleMutex.tryLock());
     CKrGLPrintContext::m_angleMutex.unlock();
+
+    // A render base that draws without the prints' context: the request is
+    // handled at once while a print holds it, and nothing is retried.
+    struct UnsharedGate : CViReveroVaroGate
+    {
+        bool IsHighlightSupported(int) const override { return false; }
+        bool DrawsWithoutPrintContext() const override { return true; }
+    } gate;
+    CViReveroVaroGate* previousGate = GetViReveroVaroGate();
+    SetViReveroVaroGate(&gate);
+    CKrGLPrintContext::m_angleMutex.lock();
+    systemEventsWait(100);
+    counter.requests = 0;
+    QEvent unguarded(QEvent::UpdateRequest);
+    static_cast<QObject&>(window).event(&unguarded);
+    systemEventsWait(200);
+    CHECK(counter.requests == 0);
+    CKrGLPrintContext::m_angleMutex.unlock();
+    SetViReveroVaroGate(previousGate);
 }

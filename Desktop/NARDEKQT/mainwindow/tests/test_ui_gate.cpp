@@ -7,6 +7,7 @@
 #include "KrMainWindowEventsWorld.h"
 #include "KrMainWindowImpl.h"
 #include "KrNARDEKQTGateImpl.h"
+#include "KrNetworkAccess.h"
 #include "KrNotifications.h"
 #include "KrOldPaletteWidget.h"
 #include "KrUIStub.h"
@@ -344,6 +345,83 @@ TEST_CASE("a dock area answers for its first docked, visible palette of the new 
     CHECK_FALSE(palette->IsAutohideButtonEnabled());
     CHECK(hidden->IsAutohideButtonEnabled());
     CHECK_FALSE(gate.IsDockAreaAutohidden(Qt::RightDockWidgetArea));
+}
+
+TEST_CASE("a palette's tab group switches auto-hide with its buttons disabled meanwhile; expanded is asked of "
+          "auto-hidden palettes only" * KrMainWindowEventsWorld::kRunnerOnly)
+{
+    GateTestScope scope;
+    CKrMainWindowImpl window;
+    scope.services.frame = &window;
+    window.show();
+    window.SetUIReady();
+    CKrNARDEKQTGateImpl& gate = KrNARDEKQTGateInstance();
+    const Qt::DockWidgetArea area = Qt::LeftDockWidgetArea;
+    auto* first = new NewCKrDockWidgetWin(&window);
+    first->SetContent(new QWidget);
+    window.addDockWidget(area, first);
+    auto* second = new NewCKrDockWidgetWin(&window);
+    second->SetContent(new QWidget);
+    window.addDockWidget(area, second);
+    window.tabifyDockWidget(first, second);
+    first->show();
+    second->show();
+    QApplication::processEvents();
+
+    // No palette: false, nothing changed.
+    QPushButton plain(&window);
+    CHECK_FALSE(gate.SwitchPaletteGroupAutohide(&plain, true));
+    CHECK_FALSE(gate.SwitchPaletteGroupAutohide(nullptr, true));
+    CHECK_FALSE(gate.IsPaletteExpanded(&plain));
+    CHECK_FALSE(first->IsAutohideOn());
+
+    // Switched on, the whole tab group is auto-hidden; the buttons are
+    // enabled again afterwards, also when they were disabled before.
+    first->SetAutohideButtonEnabled(false);
+    REQUIRE_FALSE(first->IsAutohideButtonEnabled());
+    CHECK(gate.SwitchPaletteGroupAutohide(first, true));
+    CHECK(first->IsAutohideOn());
+    CHECK(second->IsAutohideOn());
+    CHECK(first->IsAutohideButtonEnabled());
+    CHECK(second->IsAutohideButtonEnabled());
+
+    // Expanded while auto-hidden; not expanded once collapsed.
+    first->Expand();
+    CHECK(gate.IsPaletteExpanded(first));
+    first->Collapse();
+    CHECK_FALSE(gate.IsPaletteExpanded(first));
+    first->Expand();
+    REQUIRE(gate.IsPaletteExpanded(first));
+
+    // Already auto-hidden: still true, buttons enabled, nothing else moves.
+    first->SetAutohideButtonEnabled(false);
+    CHECK(gate.SwitchPaletteGroupAutohide(second, true));
+    CHECK(first->IsAutohideOn());
+    CHECK(first->IsAutohideButtonEnabled());
+
+    // Switched off while expanded: the group leaves auto-hide (collapsed
+    // first), its content back in the docks.
+    CHECK(gate.SwitchPaletteGroupAutohide(first, false));
+    CHECK_FALSE(first->IsAutohideOn());
+    CHECK_FALSE(second->IsAutohideOn());
+    CHECK_FALSE(first->IsContentInWrapper());
+    CHECK_FALSE(gate.IsPaletteExpanded(first));
+    CHECK(first->IsAutohideButtonEnabled());
+}
+
+TEST_CASE("the gate hands out the Qt network manager that the application's manager holds")
+{
+    struct Access : CKrQtNetworkAccess
+    {
+        QNetworkAccessManager* GetQtNetworkAccessManager() const override { return manager; }
+        QNetworkAccessManager* manager = nullptr;
+    } access;
+    QObject held;
+    // Only compared, never used.
+    access.manager = reinterpret_cast<QNetworkAccessManager*>(&held);
+    CKrNARDEKQTGateImpl& gate = KrNARDEKQTGateInstance();
+    CHECK(gate.GetQtNetworkAccessManager(&access) == access.manager);
+    CHECK(gate.GetQtNetworkAccessManager(nullptr) == nullptr);
 }
 
 namespace {

@@ -287,8 +287,13 @@ TEST_CASE("the network access manager is made at its first use between the start
     // Made with its configuration: the cookie jar is the program's.
     CHECK(qobject_cast<CKrCookieJar*>(made->GetQNetworkAccessManager()->cookieJar()));
     CHECK(services.GetNetworkAccessManager() == made);
+    // The kernel's face hands out the same manager and its Qt manager.
+    const CKrSystemServices& kernelFace = services;
+    REQUIRE(kernelFace.GetNetworkAccess() == made);
+    CHECK(kernelFace.GetNetworkAccess()->GetQtNetworkAccessManager() == made->GetQNetworkAccessManager());
     services.StopNetworking();
     CHECK(services.GetNetworkAccessManager() == nullptr);
+    CHECK(kernelFace.GetNetworkAccess() == nullptr);
 }
 
 TEST_CASE("file search downloads an allowed URL once into a private folder")

@@ -1,0 +1,13 @@
+#pragma once
+// The kernel's face of the application's network access manager: what the
+// maker's modules may take from it without the system services' header.
+class QNetworkAccessManager;
+
+class CKrQtNetworkAccess
+{
+public:
+    virtual ~CKrQtNetworkAccess() = default;
+    // The Qt network access manager the object holds (and owns); null
+    // without one.
+    virtual QNetworkAccessManager* GetQtNetworkAccessManager() const = 0;
+};
