@@ -76,6 +76,18 @@ bool krMainEntityMoveEnabled()
 }
 } // namespace
 
+void CKrMainTracker::RemoveInvalidMembers(CKrSelectionSetImplPrivate& set)
+{
+    std::vector<OdDbObjectId> valid;
+    for (const OdDbObjectId& id : set.GetIdArray()) {
+        OdDbObjectPtr object;
+        if (!id.isNull() && id.openObject(object) == eOk && object && !object->isErased())
+            valid.push_back(id);
+    }
+    if (valid.size() != std::size_t(set.GetCount()))
+        set.SetIdArray(valid);
+}
+
 void CKrMainTracker::DragSetDeleter::operator()(CKrSelectionSetImplPrivate* set) const { delete set; }
 
 CKrMainTracker::CKrMainTracker(CKrDocument* document) : m_document(document)
@@ -211,11 +223,31 @@ bool CKrMainTracker::LeftPress(const CKrHitTestInfo& info, OdGsView* view)
             return true;
         }
     }
-    // TODO(input): the C API's mouse hook and grips are served once the
-    // input point manager reports them.
-    if (info.firstBlocking || info.secondBlocking || info.selectionBlocking)
+    // TODO(input): the C API's mouse hook is served once the C interface
+    // keeps one.
+    if (info.firstBlocking || info.secondBlocking)
         return true;
     auto* pickfirst = dynamic_cast<CKrSelectionSetImplPrivate*>(m_document->GetSelectionSet());
+    // A press on a grip edits by it: the grip command gets the grip point.
+    OdDbObjectId gripEntity;
+    OdGePoint3d grip;
+    CKrInputPointManager* points = m_document->GetInputPointManager();
+    if (points && points->GetGripPoint(gripEntity, grip)) {
+        CKrUserIO* io = m_document->GetUserIO();
+        if (io)
+            io->FireEndQuiescentState();
+        if (pickfirst && !info.shift)
+            RemoveInvalidMembers(*pickfirst);
+        if (pickfirst && pickfirst->GetCount() > 0)
+            krMainPost(krMainChain({OdResBuf::newRb(kRtString, OdString("._SNAPGRIP ")),
+                                    OdResBuf::newRb(kRt3dPoint, grip)}),
+                       krMainFlags({8}));
+        if (io)
+            io->FireBeginQuiescentState();
+        return true;
+    }
+    if (info.selectionBlocking)
+        return true;
     CKrHostAppServices* host = krMainHost();
     if (pickfirst) {
         if (pickfirst->IsRemoveMode())

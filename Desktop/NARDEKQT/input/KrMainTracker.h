@@ -30,6 +30,8 @@ public:
     // The zoom of a wheel delta: the factor of the whole notches counted
     // so far (the rest stays in the program's accumulator); 1 for none.
     static double WheelZoomFactor(int delta);
+    // Members that are erased or gone leave the set.
+    static void RemoveInvalidMembers(CKrSelectionSetImplPrivate& set);
 
 private:
     bool Act(CKrHitTestInfo& info, bool& endDrag);

@@ -290,3 +290,107 @@ TEST_CASE("MAINSELECT: the click's entity joins the pickfirst set, a click besid
     if (!programs)
         KrUnregisterExtCommandsModule();
 }
+
+TEST_CASE("main tracker: a press on a grip posts SNAPGRIP with the grip point instead of the pick; erased members "
+          "leave the pickfirst set first" * kKrRunnerOnly)
+{
+    SelWorld w;
+    CKrMainTracker tracker(w.document.get());
+    TrackerQuiescence quiescence;
+    w.io->AddInputContextReactor(&quiescence);
+    CKrInputPointManager* points = w.document->GetInputPointManager();
+    REQUIRE(points);
+    w.document->pickfirst->Append(w.a);
+    w.document->pickfirst->Append(w.b);
+    {
+        OdDbObjectPtr erased;
+        REQUIRE(w.b.openObject(erased, OdDb::kForWrite) == eOk);
+        erased->erase();
+    }
+    points->SetGripPoint(w.a, OdGePoint3d(10, 0, 0));
+    CKrHitTestInfo press;
+    press.leftPress = true;
+    press.cursor = QPoint(5, 5);
+    CHECK(tracker.DoAction(press));
+    CHECK(w.services.posted.isEmpty());
+    REQUIRE(w.services.postedCommands.size() == 1);
+    const OdResBufPtr chain = w.services.postedCommands[0];
+    CHECK(trackerTexts(chain) == QStringList{"._SNAPGRIP ", QString::number(kRt3dPoint)});
+    CHECK(chain->next()->getPoint3d().isEqualTo(OdGePoint3d(10, 0, 0)));
+    CHECK(w.services.postedData[0].flag(8) == 1);
+    CHECK(w.services.postedData[0].flag(6) == 0);
+    CHECK(quiescence.events == QStringList{"end", "begin"});
+    CHECK(w.document->pickfirst->GetIdArray() == SelIds{w.a});
+
+    // With Shift the set is left as it is; an empty set posts nothing.
+    w.document->pickfirst->Clear();
+    press.shift = true;
+    CHECK(tracker.DoAction(press));
+    CHECK(w.services.postedCommands.size() == 1);
+    CHECK(w.services.posted.isEmpty());
+    points->SetGripPoint(OdDbObjectId(), OdGePoint3d());
+    w.io->RemoveInputContextReactor(&quiescence);
+}
+
+TEST_CASE("SNAPGRIP: a line's end grip moves that end, another grip moves the entity; no grip there or a cancel "
+          "changes nothing" * kKrRunnerOnly)
+{
+    const OdString module(kKrExtCommandsModule);
+    OdRxDynamicLinker* linker = odrxDynamicLinker();
+    const bool programs = odrxHasModuleFactory(module) && linker->isModuleLoaded(module);
+    KrRegisterExtCommandsModule();
+    REQUIRE(linker->loadApp(module));
+    const OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString("SNAPGRIP"));
+    REQUIRE(command);
+
+    struct Row
+    {
+        const char* name;
+        std::vector<int> members; // 0 A (0,0)-(10,0), 1 B (20,0)-(30,0), 2 C about (50,0) radius 5
+        OdGePoint3d grip;
+        OdResBufPtr stretch;       // the answer to the stretch point
+        OdGePoint3d aStart, aEnd;  // line A afterwards
+        OdGePoint3d cCentre;       // circle C afterwards
+        int answersLeft;
+    };
+    const OdGePoint3d a0(0, 0, 0), a1(10, 0, 0), c0(50, 0, 0);
+    const Row rows[] = {
+        {"end grip", {0, 1}, a1, selPoint(12, 5), a0, {12, 5, 0}, c0, 0},
+        {"start grip", {0}, a0, selPoint(-2, 3), {-2, 3, 0}, a1, c0, 0},
+        {"middle grip", {0}, {5, 0, 0}, selPoint(5, 4), {0, 4, 0}, {10, 4, 0}, c0, 0},
+        {"circle's centre", {0, 2}, c0, selPoint(60, 1), a0, a1, {60, 1, 0}, 0},
+        {"no member's grip", {0}, {3, 0, 0}, selPoint(9, 9), a0, a1, c0, 1},
+        {"grip of a non-member", {0}, c0, selPoint(9, 9), a0, a1, c0, 1},
+        {"cancel", {0}, a1, OdResBuf::newRb(kRtCancel), a0, a1, c0, 0},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        SelWorld w;
+        const OdDbObjectId all[] = {w.a, w.b, w.c};
+        for (int i : row.members)
+            w.document->pickfirst->Append(all[i]);
+        w.answer({OdResBuf::newRb(kRt3dPoint, row.grip), row.stretch});
+        try {
+            command->execute(&w.document->context);
+        } catch (const OdEdCancel&) {
+        }
+        OdDbObjectPtr object;
+        REQUIRE(w.a.openObject(object) == eOk);
+        const auto* a = OdDbLine::cast(object.get());
+        CHECK(a->startPoint().isEqualTo(row.aStart));
+        CHECK(a->endPoint().isEqualTo(row.aEnd));
+        REQUIRE(w.c.openObject(object) == eOk);
+        CHECK(OdDbCircle::cast(object.get())->center().isEqualTo(row.cCentre));
+        CHECK(w.services.script.answers.size() == row.answersLeft);
+        // The grip is no longer hot and the rubber band gone, on every way out.
+        OdDbObjectId entity;
+        OdGePoint3d point;
+        CHECK_FALSE(w.document->GetInputPointManager()->GetGripPoint(entity, point));
+        CHECK_FALSE(w.document->GetInputPointManager()->GetBasePoint(point));
+        // The members stay selected.
+        CHECK(int(w.document->pickfirst->GetCount()) == int(row.members.size()));
+    }
+    CHECK(linker->unloadModule(module) == !programs);
+    if (!programs)
+        KrUnregisterExtCommandsModule();
+}
