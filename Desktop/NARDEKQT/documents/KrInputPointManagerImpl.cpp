@@ -107,7 +107,24 @@ bool CKrInputPointManagerImpl::HandleEvent(QObject* receiver, QEvent* event)
 
 OdGePoint3d CKrCursor::GetFinalPoint(const CKrInputPointManager* points)
 {
+    // A pick answers the drawing's point under the cursor, through the
+    // document's active view.
+    if (const auto* manager = dynamic_cast<const CKrInputPointManagerImpl*>(points)) {
+        OdGePoint3d world;
+        if (manager->CursorToWorld(world))
+            return world;
+    }
     return points ? points->GetCursorPoint() : OdGePoint3d();
+}
+
+bool CKrInputPointManagerImpl::CursorToWorld(OdGePoint3d& world) const
+{
+    OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
+    QWidget* widget = m_document ? m_document->FindViewWidget() : nullptr;
+    if (!view || !widget)
+        return false;
+    world = view->deviceToWorld(OdGePoint2d(m_cursor.x, widget->height() - m_cursor.y));
+    return odgeIsFinite(world);
 }
 
 void CKrInputPointManagerImpl::AddTracker(CKrTracker* tracker, bool last)

@@ -30,6 +30,9 @@ public:
     int GetTrackedMoveCount() const override { return m_trackedMoves; }
 
     OdGePoint3d GetCursorPoint() const override { return m_cursor; }
+    // The drawing's point under the cursor through the active view; false
+    // without a view.
+    bool CursorToWorld(OdGePoint3d& world) const;
 
     void SetPressHook(PressHook hook) override { m_pressHook = std::move(hook); }
 

@@ -4,6 +4,7 @@
 // pickfirst set's members are shown highlighted in the view.
 #include "KrAPIUserInput.h"
 #include "KrDocumentWindowsTestSupport.h"
+#include "KrDocumentsModule.h"
 #include "KrHitTestInfo.h"
 #include "KrInputPointManagerImpl.h"
 #include "KrHighDPIUtils.h"
@@ -460,4 +461,15 @@ TEST_CASE("grips: the pickfirst set's members show theirs; the one under the cur
     w.host->setGRIPS(2);
     w.host->setGRIPOBJLIMIT(100);
     pickfirst->Clear();
+}
+
+TEST_CASE("a pick answers the drawing's point under the cursor, not the view's pixel" * kKrRunnerOnly)
+{
+    ViewWorld w;
+    const QPoint at(120, 90);
+    w.mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    const OdGePoint3d expected = w.gsView->deviceToWorld(OdGePoint2d(at.x(), at.y()));
+    const OdGePoint3d picked = CKrCursor::GetFinalPoint(w.points);
+    CHECK(picked.isEqualTo(expected));
+    CHECK_FALSE(picked.isEqualTo(OdGePoint3d(at.x(), w.view->height() - at.y(), 0)));
 }

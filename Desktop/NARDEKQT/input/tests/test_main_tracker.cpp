@@ -3,6 +3,7 @@
 // that fills the drag set.
 #include "KrHitTestInfo.h"
 #include "KrMainTracker.h"
+#include "KrMouseHook.h"
 #include "KrHighDPIUtils.h"
 #include "KrSelectionTestWorld.h"
 #include "KrTestSupport.h"
@@ -393,4 +394,96 @@ TEST_CASE("SNAPGRIP: a line's end grip moves that end, another grip moves the en
     CHECK(linker->unloadModule(module) == !programs);
     if (!programs)
         KrUnregisterExtCommandsModule();
+}
+
+TEST_CASE("main tracker: the C interface's mouse hook gets the button events it wants as _MOUSEHOOK, whose command "
+          "hands the code and both points to the client" * kKrRunnerOnly)
+{
+    RegisterMouseHookCommand();
+    CKrMouseHookFace* hook = GetKrMouseHookFace();
+    REQUIRE(hook);
+    static int calls = 0;
+    static int seenCode = 0;
+    static double seen[6] = {};
+    calls = 0;
+    const KrMouseHookCallback client = [](int code, const double* first, const double* second) {
+        ++calls;
+        seenCode = code;
+        std::copy(first, first + 3, seen);
+        std::copy(second, second + 3, seen + 3);
+        return 5100;
+    };
+    struct Row
+    {
+        const char* name;
+        int mode;
+        int pickfirst;
+        bool blocking;
+        enum Event { LeftPress, MiddlePress, RightRelease } event;
+        int code;     // the hook's event, 0: the tracker's own handling
+        bool handled; // what DoAction answers for a hook event
+    };
+    const Row rows[] = {
+        {"left press with PICKFIRST 0", 7, 0, false, Row::LeftPress, 1, true},
+        {"left press with PICKFIRST 1 picks", 7, 1, false, Row::LeftPress, 0, true},
+        {"middle press", 4, 1, false, Row::MiddlePress, 4, false},
+        {"right release", 2, 1, false, Row::RightRelease, 2, false},
+        {"right release not wanted", 5, 1, false, Row::RightRelease, 0, true},
+        {"a blocked event", 7, 0, true, Row::LeftPress, 0, true},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        SelWorld w;
+        w.world.host.setPICKFIRST(row.pickfirst != 0);
+        w.world.host.setSHORTCUTMENU(0);
+        hook->SetMouseHook(client, row.mode);
+        CKrMainTracker tracker(w.document.get());
+        const OdGePoint2d at = w.view->worldToDevice(OdGePoint3d(40, 10, 0));
+        CKrHitTestInfo info;
+        info.cursor = QPoint(int(std::lround(at.x)), int(std::lround(at.y)));
+        info.firstBlocking = row.blocking;
+        info.leftPress = row.event == Row::LeftPress;
+        info.middlePress = row.event == Row::MiddlePress;
+        info.rightRelease = row.event == Row::RightRelease;
+        const bool handled = tracker.DoAction(info);
+        const auto hookPosts = [&w] {
+            QList<OdResBufPtr> found;
+            for (const OdResBufPtr& chain : w.services.postedCommands)
+                if (trackerTexts(chain).value(0) == QLatin1String("._MOUSEHOOK "))
+                    found << chain;
+            return found;
+        };
+        if (row.code == 0) {
+            CHECK(hookPosts().isEmpty());
+            continue;
+        }
+        CHECK(handled == row.handled);
+        REQUIRE(hookPosts().size() == 1);
+        CHECK(w.services.posted.isEmpty());
+        const OdResBufPtr chain = hookPosts().first();
+        CHECK(w.services.postedData.value(w.services.postedCommands.indexOf(chain)).flag(6) == 1);
+        REQUIRE(chain->next());
+        CHECK(chain->next()->restype() == kRtLong);
+        CHECK(chain->next()->getInt32() == row.code);
+        const OdGePoint3d world = chain->next()->next()->getPoint3d();
+        CHECK(world.x == doctest::Approx(40).epsilon(0.02));
+        CHECK(world.y == doctest::Approx(10).epsilon(0.05));
+        const OdGePoint3d eye = chain->next()->next()->next()->getPoint3d();
+        CHECK(eye.isEqualTo(w.view->viewingMatrix() * world));
+
+        // The command reads the code and the two points as its answers.
+        calls = 0;
+        w.answer({OdResBuf::newRb(kRtLong, OdInt32(row.code)), OdResBuf::newRb(kRt3dPoint, world),
+                  OdResBuf::newRb(kRt3dPoint, eye)});
+        const OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString("_MOUSEHOOK"));
+        REQUIRE(command);
+        command->execute(&w.document->context);
+        CHECK(calls == 1);
+        CHECK(seenCode == row.code);
+        CHECK(seen[0] == doctest::Approx(world.x));
+        CHECK(seen[4] == doctest::Approx(eye.y));
+        CHECK(w.services.script.answers.isEmpty());
+    }
+    hook->SetMouseHook(nullptr, 0);
+    UnregisterMouseHookCommand();
 }
