@@ -235,6 +235,26 @@ public:
     // wants none.
     virtual bool GetSkipKeyboardInput() const { return false; }
 
+    // --- Grips --------------------------------------------------------------
+    // The grip the cursor is on (or the hot one a grip edit works with):
+    // its entity and point. A manager that shows no grips has none unless
+    // one is set.
+    virtual bool GetGripPoint(OdDbObjectId& entity, OdGePoint3d& point) const
+    {
+        if (m_hasGrip) {
+            entity = m_gripEntity;
+            point = m_gripPoint;
+        }
+        return m_hasGrip;
+    }
+    // Makes a grip the current one (entity null: none).
+    virtual void SetGripPoint(const OdDbObjectId& entity, const OdGePoint3d& point)
+    {
+        m_hasGrip = !entity.isNull();
+        m_gripEntity = entity;
+        m_gripPoint = point;
+    }
+
 private:
     OdGePoint3d m_basePoint;
     OdGePoint3d m_snapPoint;
@@ -247,4 +267,7 @@ private:
     bool m_hasPrimary = false;
     bool m_osnapOn = true;
     bool m_otrackOn = true;
+    OdDbObjectId m_gripEntity;
+    OdGePoint3d m_gripPoint;
+    bool m_hasGrip = false;
 };

@@ -9,11 +9,19 @@
 // Shift key, decide whether the entities are added, removed or toggled;
 // with PICKADD 0 a plain selection replaces the set.
 //
+// SNAPGRIP: a press on a grip of the pickfirst set's entities. The main
+// tracker posts it with the grip point; the grip is hot while the command
+// asks for the stretch point (the rubber band starts at the grip), and then
+// every member with a grip there is edited by it: a line's end grip moves
+// that end, any other grip moves the whole entity. The set stays selected.
+//
 // PAN_INTERNAL: the middle button's pan. While the button stays down the
 // drawing follows the cursor; its release ends the pan.
 #include "KrExtCommands.h"
 #include "KrActiveDocument.h"
 #include "KrExtCommandsSupport.h"
+#include "KrGripPoints.h"
+#include "KrInputPointManager.h"
 #include "KrViSelectionSet.h"
 #include "OdGsView.h"
 #include <QCursor>
@@ -56,6 +64,74 @@ void mainSelectCommand(const Run& run)
     if (hostNumber("PICKADD", 2) == 0 && !pickfirst->IsRemoveMode() && !pickfirst->IsToggleMode())
         pickfirst->Clear();
     pickfirst->SelectIds(found.GetIdArray(), nullptr);
+}
+
+// The grip stays hot and the rubber band starts at it while the command
+// asks; both go on every way out.
+class HotGrip
+{
+public:
+    HotGrip(CKrInputPointManager* points, const OdDbObjectId& entity, const OdGePoint3d& grip) : m_points(points)
+    {
+        if (!m_points)
+            return;
+        m_hadBase = m_points->GetBasePoint(m_base);
+        m_points->SetGripPoint(entity, grip);
+        m_points->SetBasePoint(&grip);
+    }
+    ~HotGrip()
+    {
+        if (!m_points)
+            return;
+        m_points->SetGripPoint(OdDbObjectId(), OdGePoint3d());
+        m_points->SetBasePoint(m_hadBase ? &m_base : nullptr);
+    }
+    HotGrip(const HotGrip&) = delete;
+    HotGrip& operator=(const HotGrip&) = delete;
+
+private:
+    CKrInputPointManager* m_points;
+    OdGePoint3d m_base;
+    bool m_hadBase = false;
+};
+
+void snapGripCommand(const Run& run)
+{
+    OdGePoint3d grip;
+    if (!run.AskPoint(QString(), grip))
+        return;
+    CKrSelectionSet* pickfirst = run.document->GetSelectionSet();
+    if (!pickfirst || pickfirst->GetCount() == 0)
+        return;
+    // Grip points are found the same way each time; the tolerance only
+    // absorbs the rounding of the point's trip through the command.
+    const double tolerance = 1e-9 * std::max(1.0, grip.asVector().length());
+    std::vector<OdDbObjectId> edited;
+    for (int i = 0; i < pickfirst->GetCount(); ++i) {
+        OdDbObjectPtr object;
+        if (pickfirst->GetAt(i).openObject(object) != eOk || !object)
+            continue;
+        OdArray<OdGePoint3d> grips;
+        KrCurvesHelper::GetGripPoints(dynamic_cast<const OdDbEntity*>(object.get()), grips);
+        if (std::any_of(grips.begin(), grips.end(),
+                        [&](const OdGePoint3d& point) { return point.distanceTo(grip) <= tolerance; }))
+            edited.push_back(pickfirst->GetAt(i));
+    }
+    if (edited.empty())
+        return;
+    OdGePoint3d to;
+    {
+        const HotGrip hot(run.document->GetInputPointManager(), edited.front(), grip);
+        run.document->Redraw();
+        if (!run.AskPoint(tr("Specify stretch point: "), to))
+            return;
+    }
+    for (const OdDbObjectId& id : edited) {
+        OdDbObjectPtr object;
+        if (id.openObject(object, OdDb::kForWrite) == eOk && object)
+            KrCurvesHelper::MoveGripPoint(dynamic_cast<OdDbEntity*>(object.get()), grip, to - grip, tolerance);
+    }
+    run.document->Redraw();
 }
 
 // Follows the view's mouse moves while the middle button is down.
@@ -135,6 +211,7 @@ namespace KrExt {
 void AddSelectCommands(std::vector<OdEdCommandPtr>& commands)
 {
     commands.push_back(MakeCommand("MAINSELECT", mainSelectCommand, kNameNotEchoed | OdEdCommand::kNoUndoMarker));
+    commands.push_back(MakeCommand("SNAPGRIP", snapGripCommand, kNameNotEchoed));
     commands.push_back(MakeCommand("PAN_INTERNAL", panInternalCommand,
                                    OdEdCommand::kTransparent | kNameNotEchoed | OdEdCommand::kNoUndoMarker));
 }

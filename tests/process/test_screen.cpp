@@ -421,6 +421,133 @@ TEST_CASE("in the drawing view a click selects the line under it, Escape lets it
 }
 
 namespace {
+// Pixels of the colour (within a few steps of each channel) in the square
+// of the half size about the point.
+int screenColourNear(const QImage& image, const QPoint& at, int half, const QColor& colour)
+{
+    int n = 0;
+    for (int y = at.y() - half; y <= at.y() + half; ++y)
+        for (int x = at.x() - half; x <= at.x() + half; ++x) {
+            if (!image.valid(x, y))
+                continue;
+            const QRgb p = image.pixel(x, y);
+            n += std::abs(qRed(p) - colour.red()) < 8 && std::abs(qGreen(p) - colour.green()) < 8 &&
+                 std::abs(qBlue(p) - colour.blue()) < 8;
+        }
+    return n;
+}
+
+// The red line's ends in the picture: its leftmost and rightmost red pixels.
+std::pair<QPoint, QPoint> screenRedEnds(const QImage& image)
+{
+    QPoint left(image.width(), 0), right(-1, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 90 && qBlue(image.pixel(x, y)) < 90) {
+                if (x < left.x())
+                    left = QPoint(x, y);
+                if (x > right.x())
+                    right = QPoint(x, y);
+            }
+    return {left, right};
+}
+} // namespace
+
+TEST_CASE("in the drawing view a selected line shows its grips; a click on its end grip and a click beside it "
+          "stretch the end there" *
+          doctest::skip(kScreenNoX))
+{
+    Folders folders;
+    const QString plan = folders.path(QStringLiteral("grips.dxf"));
+    const QString moved = folders.path(QStringLiteral("moved.dxf"));
+    // A red line and, above it, a green circle; the moved drawing has the
+    // line's end at (100,50), inside the same extents.
+    const auto write = [](const QString& path, const char* end) {
+        QFile file(path);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("0\nSECTION\n2\nENTITIES\n"
+                              "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n") +
+                   end +
+                   "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n40\n30\n0\n40\n15\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    };
+    write(plan, "11\n100\n21\n0\n31\n0\n");
+    write(moved, "11\n100\n21\n50\n31\n0\n");
+    Velmc velmc(folders, QStringLiteral("a"), {plan}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"")), velmc.report());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+
+    using Look = ScreenLook;
+    QImage expected, expectedMoved;
+    const auto waitFor = [&](const std::function<bool(const Look&)>& done) {
+        return screenWaitFor(plan, expected, done);
+    };
+    REQUIRE_MESSAGE(!waitFor([](const Look& l) { return !l.area.isNull(); }).area.isNull(), velmc.report());
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("ZOOM"));
+    screenType(QStringLiteral("E"));
+    const Look shown = waitFor([](const Look& l) { return l.match.matches(); });
+    REQUIRE(shown.match.matches());
+    const int red = screenRedInk(shown.view);
+
+    // The line's ends as the bitmap device draws them; world (100,50) lies
+    // 50 units above the right end at the picture's scale.
+    const auto ends = screenRedEnds(expected);
+    REQUIRE(ends.second.x() - ends.first.x() > 100);
+    const double perUnit = (ends.second.x() - ends.first.x()) / 100.0;
+    const QPoint left = shown.area.topLeft() + ends.first, right = shown.area.topLeft() + ends.second;
+    const QPoint target = right - QPoint(0, int(std::lround(50 * perUnit)));
+    const QPoint pick = left + (right - left) / 5;
+    const auto xdo = [](const QStringList& arguments) { REQUIRE(screenXdotool(arguments)); };
+    const auto clickAt = [&xdo](const QPoint& at) {
+        xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        QThread::msleep(200);
+        xdo({QStringLiteral("click"), QStringLiteral("1")});
+    };
+
+    // A click on the line selects it: dashed, with blue grip squares (the
+    // palette's colour 160, GRIPCOLOR) at both ends.
+    const QColor gripBlue(0, 63, 255), hoverGreen(0, 255, 0);
+    clickAt(pick);
+    const Look picked = waitFor([&](const Look& l) {
+        return l.area.isValid() && screenRedInk(l.view) < red * 0.85 &&
+               screenColourNear(l.screen, right, 6, gripBlue) > 20;
+    });
+    CAPTURE(red);
+    CHECK(screenRedInk(picked.view) < red * 0.85);
+    CHECK(screenColourNear(picked.screen, left, 6, gripBlue) > 20);
+    CHECK(screenColourNear(picked.screen, right, 6, gripBlue) > 20);
+    CHECK(screenColourNear(picked.screen, target, 6, gripBlue) == 0);
+
+    // The pointer on the end grip turns it green (GRIPHOVER).
+    xdo({QStringLiteral("mousemove"), QString::number(right.x()), QString::number(right.y())});
+    const Look hovered = waitFor([&](const Look& l) { return screenColourNear(l.screen, right, 6, hoverGreen) > 20; });
+    CHECK(screenColourNear(hovered.screen, right, 6, hoverGreen) > 20);
+
+    // A click on it and a click 50 units above stretch the end there.
+    clickAt(right);
+    QThread::msleep(500);
+    clickAt(target);
+    QThread::msleep(1000);
+    // Let go of the selection and look at the drawing's extents: the
+    // screen now shows the moved drawing as the bitmap device draws it.
+    xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("ZOOM"));
+    screenType(QStringLiteral("E"));
+    const Look stretched =
+        screenWaitFor(moved, expectedMoved, [](const Look& l) { return l.match.matches(); });
+    CAPTURE(stretched.match.shownNear);
+    CAPTURE(stretched.match.expectedNear);
+    CHECK(stretched.match.matches());
+    CHECK_FALSE(screenCompare(stretched.view, stretched.view.pixel(0, 0), expected).matches());
+    velmc.signal(SIGTERM);
+    velmc.finish();
+}
+
+namespace {
 // The titles of the process's visible X windows, one per line (the main
 // window's X window may be made again while the interface is rebuilt, so
 // it is looked up each time).

@@ -1,30 +1,105 @@
 #include "KrMouseHook.h"
+#include "KrCommandToken.h"
+#include "KrHostAppServices.h"
+#include "KrSystemServices.h"
+#include "KrUserIO.h"
 #include "OdEdCommandStack.h"
+#include "OdError.h"
+#include <algorithm>
 #include <memory>
 
 namespace {
-// Hands the reactor's mode to its callback, when one is set.
+// Reads the event code and the two points that follow it and hands them
+// to the reactor.
 class CKrMouseHookCommand : public OdEdCommand
 {
 public:
     const OdString groupName() const override { return OdString("KRAPI"); }
     const OdString globalName() const override { return OdString("_MOUSEHOOK"); }
     OdInt32 flags() const override { return kTransparent | kNoUndoMarker; }
-    void execute(OdEdCommandContext*) override
+    void execute(OdEdCommandContext* ctx) override
     {
-        if (CKrMouseReactor* reactor = GetMouseReactor())
-            if (reactor->callback)
-                reactor->callback(reactor->mode);
+        auto* context = dynamic_cast<CKrCommandContext*>(ctx);
+        CKrUserIO* io = context ? context->userIO() : nullptr;
+        CKrMouseReactor* reactor = GetMouseReactor();
+        if (!io || !reactor)
+            return;
+        OdResBufPtr code;
+        io->GetRawInput(false, false, nullptr, code, nullptr);
+        if (!code || (code->restype() != kRtLong && code->restype() != kRtShort))
+            return;
+        OdGePoint3d points[2];
+        for (OdGePoint3d& point : points) {
+            const OdResBufPtr answer = io->GetPoint(CKrString());
+            if (!answer || answer->restype() != kRt3dPoint)
+                return;
+            point = answer->getPoint3d();
+        }
+        reactor->DispatchMouseEvent(code->getInt32(), points[0], points[1]);
     }
 };
 
 std::unique_ptr<CKrMouseReactor> g_reactor;
 OdEdCommandPtr g_command;
+
+CKrHostAppServices* mouseHookHost()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetHostAppServices() : nullptr;
+}
+
+// SHORTCUTMENU is 32 while the client's callback runs, and comes back on
+// every way out.
+class ShortcutMenuScope
+{
+public:
+    ShortcutMenuScope() : m_host(mouseHookHost())
+    {
+        if (m_host) {
+            m_saved = m_host->getSHORTCUTMENU();
+            m_host->setSHORTCUTMENU(32);
+        }
+    }
+    ~ShortcutMenuScope()
+    {
+        if (m_host)
+            m_host->setSHORTCUTMENU(m_saved);
+    }
+    ShortcutMenuScope(const ShortcutMenuScope&) = delete;
+    ShortcutMenuScope& operator=(const ShortcutMenuScope&) = delete;
+
+private:
+    CKrHostAppServices* m_host;
+    OdInt16 m_saved = 0;
+};
 } // namespace
+
+void CKrMouseReactor::SetMouseHook(KrMouseHookCallback client, int newMode)
+{
+    callback = client ? Callback(client) : Callback();
+    mode = std::clamp(int(OdInt16(newMode)), 0, 7);
+}
+
+int CKrMouseReactor::DispatchMouseEvent(int code, const OdGePoint3d& first, const OdGePoint3d& second)
+{
+    if (!callback || (code & mode) == 0)
+        return 5100;
+    const double a[3] = {first.x, first.y, first.z};
+    const double b[3] = {second.x, second.y, second.z};
+    const ShortcutMenuScope scope;
+    try {
+        return callback(code, a, b);
+    } catch (const OdError&) {
+        return -5001;
+    }
+}
 
 void RegisterMouseHookCommand()
 {
+    if (GetKrMouseHookFace() == g_reactor.get())
+        SetKrMouseHookFace(nullptr);
     g_reactor = std::make_unique<CKrMouseReactor>();
+    SetKrMouseHookFace(g_reactor.get());
     if (g_command)
         odedRegCmds()->removeCmd(g_command.get());
     g_command = OdRxObjectImpl<CKrMouseHookCommand>::createObject();
@@ -36,6 +111,8 @@ void UnregisterMouseHookCommand()
     if (g_command)
         odedRegCmds()->removeCmd(g_command.get());
     g_command.release();
+    if (GetKrMouseHookFace() == g_reactor.get())
+        SetKrMouseHookFace(nullptr);
     g_reactor.reset();
 }
 

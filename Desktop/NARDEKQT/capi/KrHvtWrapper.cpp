@@ -1,4 +1,6 @@
 #include "KrHvtWrapper.h"
+#include "KrDocumentManager.h"
+#include "OdDbDatabase.h"
 #include <QString>
 #include <cmath>
 #include <cstdio>
@@ -82,4 +84,26 @@ int CHvtWrapper::AngleToText(double angle, int mode, int precision, CKrString& t
     if (mode == 3)
         return hvtFormatted(angle, precision, "%.*f", "r", text);
     return -5001;
+}
+
+int CHvtWrapper::SetMouseHook(KrMouseHookCallback callback, int mode)
+{
+    CKrMouseHookFace* hook = GetKrMouseHookFace();
+    if (!hook)
+        return -5001;
+    hook->SetMouseHook(callback, mode);
+    return 5100;
+}
+
+int CHvtWrapper::ClearMouseHook()
+{
+    return SetMouseHook(nullptr, 0);
+}
+
+int CHvtWrapper::GetMouseHookMode() const
+{
+    const CKrMouseHookFace* hook = GetKrMouseHookFace();
+    if (!m_document || !m_document->GetDatabase() || !hook)
+        return -5001;
+    return hook->GetMouseHookMode();
 }

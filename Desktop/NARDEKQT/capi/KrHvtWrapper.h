@@ -2,6 +2,7 @@
 // The C API object: one for the application (no document) and one per
 // document. It tells whether the LISP evaluation in progress has opened
 // its undo record.
+#include "KrMouseHookFace.h"
 #include "KrString.h"
 #include "OdResBuf.h"
 #include <functional>
@@ -51,6 +52,16 @@ public:
     // interface's conversions.
     int RealToText(double value, int mode, int precision, CKrString& text) const;
     int AngleToText(double angle, int mode, int precision, CKrString& text) const;
+
+    // The process-wide mouse hook (no drawing needed): the client's
+    // callback with the events it wants (mode bits 1 left press, 2 right
+    // release, 4 middle press; below 0 taken as 0, above 7 as 7), which
+    // replaces any other client's. 5100, or -5001 while the program keeps
+    // no mouse hook. ClearMouseHook leaves no callback and mode 0.
+    int SetMouseHook(KrMouseHookCallback callback, int mode);
+    int ClearMouseHook();
+    // The hook's mode; -5001 without a drawing.
+    int GetMouseHookMode() const;
 
 private:
     void Notify(int code, const OdResBuf& value);

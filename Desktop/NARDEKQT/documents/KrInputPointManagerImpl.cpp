@@ -5,7 +5,10 @@
 #include "KrDocumentsModule.h"
 #include "KrSharedDisplayContext.h"
 #include "KrHitTestInfo.h"
+#include "KrGripPoints.h"
 #include "KrHostAppServices.h"
+#include "KrSelectionSet.h"
+#include "OdGi.h"
 #include "KrMainFrame.h"
 #include "KrSystemServices.h"
 #include "OdError.h"
@@ -13,6 +16,7 @@
 #include "KrUserIO.h"
 #include "OdGsView.h"
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -103,7 +107,24 @@ bool CKrInputPointManagerImpl::HandleEvent(QObject* receiver, QEvent* event)
 
 OdGePoint3d CKrCursor::GetFinalPoint(const CKrInputPointManager* points)
 {
+    // A pick answers the drawing's point under the cursor, through the
+    // document's active view.
+    if (const auto* manager = dynamic_cast<const CKrInputPointManagerImpl*>(points)) {
+        OdGePoint3d world;
+        if (manager->CursorToWorld(world))
+            return world;
+    }
     return points ? points->GetCursorPoint() : OdGePoint3d();
+}
+
+bool CKrInputPointManagerImpl::CursorToWorld(OdGePoint3d& world) const
+{
+    OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
+    QWidget* widget = m_document ? m_document->FindViewWidget() : nullptr;
+    if (!view || !widget)
+        return false;
+    world = view->deviceToWorld(OdGePoint2d(m_cursor.x, widget->height() - m_cursor.y));
+    return odgeIsFinite(world);
 }
 
 void CKrInputPointManagerImpl::AddTracker(CKrTracker* tracker, bool last)
@@ -158,6 +179,8 @@ bool CKrInputPointManagerImpl::OfferToTrackers(CKrHitTestInfo& info)
         m_cursor = OdGePoint3d(info.cursor.x(), view ? view->height() - info.cursor.y() : info.cursor.y(), 0.0);
         ShowCursorCoordinates(info.cursor);
     }
+    if (info.moveEvent || info.leftPress)
+        UpdateGripUnderCursor(info.cursor);
     // A tracker may go while another one acts: each is asked only while it
     // is still registered.
     const QList<CKrTracker*> trackers = m_trackers;
@@ -206,6 +229,7 @@ void CKrInputPointManagerImpl::DrawTrackers(QPainter& painter)
             tracker->DrawTracker(context, painter);
     if (m_defaultTracker)
         m_defaultTracker->DrawTracker(context, painter);
+    DrawGrips(painter);
 }
 
 void CKrInputPointManagerImpl::RefreshHitTestInfo()
@@ -267,4 +291,115 @@ void CKrInputPointManagerImpl::ShowCursorCoordinates(const QPoint& cursor) const
     } else {
         bar->SetCoordinates(point, false, nullptr);
     }
+}
+
+namespace {
+// A colour number of the drawing's palette as a colour.
+QColor krGripColor(const char* variable, int fallback)
+{
+    const int index = std::clamp(int(KrReadVariableNumber(variable, fallback)), 1, 255);
+    const ODCOLORREF colour = odcmAcadPalette(ODRGB(0, 0, 0))[index];
+    return QColor(ODGETRED(colour), ODGETGREEN(colour), ODGETBLUE(colour));
+}
+} // namespace
+
+std::vector<CKrInputPointManagerImpl::Grip> CKrInputPointManagerImpl::GetShownGrips() const
+{
+    std::vector<Grip> grips;
+    CKrSelectionSet* pickfirst = m_document ? m_document->GetSelectionSet() : nullptr;
+    if (!pickfirst || pickfirst->GetCount() == 0 || KrReadVariableNumber("GRIPS", 2) == 0)
+        return grips;
+    const int limit = int(KrReadVariableNumber("GRIPOBJLIMIT", 100));
+    if (limit > 0 && pickfirst->GetCount() > limit)
+        return grips;
+    for (int i = 0; i < pickfirst->GetCount(); ++i) {
+        const OdDbObjectId id = pickfirst->GetAt(i);
+        OdDbObjectPtr object;
+        if (id.isNull() || id.openObject(object) != eOk || !object)
+            continue;
+        OdArray<OdGePoint3d> points;
+        KrCurvesHelper::GetGripPoints(dynamic_cast<const OdDbEntity*>(object.get()), points);
+        for (const OdGePoint3d& point : points)
+            grips.push_back(Grip{id, point});
+    }
+    return grips;
+}
+
+bool CKrInputPointManagerImpl::GetGripPoint(OdDbObjectId& entity, OdGePoint3d& point) const
+{
+    OdDbObjectId id;
+    OdGePoint3d at;
+    if (!CKrInputPointManager::GetGripPoint(id, at))
+        return false;
+    // A grip goes with its entity's membership of the pickfirst set.
+    CKrSelectionSet* pickfirst = m_document ? m_document->GetSelectionSet() : nullptr;
+    if (!pickfirst || !pickfirst->Contains(id))
+        return false;
+    entity = id;
+    point = at;
+    return true;
+}
+
+void CKrInputPointManagerImpl::UpdateGripUnderCursor(const QPoint& cursor)
+{
+    CKrUserIO* io = m_document ? m_document->GetUserIO() : nullptr;
+    if (io && io->IsPending())
+        return;
+    OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
+    const double reach = std::clamp(int(KrReadVariableNumber("GRIPSIZE", 5)), 1, 255);
+    const Grip* nearest = nullptr;
+    std::vector<Grip> grips = view ? GetShownGrips() : std::vector<Grip>();
+    double best = 0.0;
+    for (const Grip& grip : grips) {
+        const OdGePoint2d at = view->worldToDevice(grip.point);
+        const double dx = std::fabs(at.x - cursor.x()), dy = std::fabs(at.y - cursor.y());
+        if (!(dx <= reach && dy <= reach))
+            continue;
+        if (!nearest || dx * dx + dy * dy < best) {
+            nearest = &grip;
+            best = dx * dx + dy * dy;
+        }
+    }
+    OdDbObjectId before;
+    OdGePoint3d beforePoint;
+    const bool had = CKrInputPointManager::GetGripPoint(before, beforePoint);
+    if (nearest)
+        SetGripPoint(nearest->entity, nearest->point);
+    else
+        SetGripPoint(OdDbObjectId(), OdGePoint3d());
+    const bool changed = had != (nearest != nullptr) || (nearest && (before != nearest->entity ||
+                                                                     !beforePoint.isEqualTo(nearest->point)));
+    if (changed)
+        if (QWidget* widget = m_document->FindViewWidget())
+            widget->update();
+}
+
+void CKrInputPointManagerImpl::DrawGrips(QPainter& painter) const
+{
+    OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
+    if (!view)
+        return;
+    const std::vector<Grip> grips = GetShownGrips();
+    if (grips.empty())
+        return;
+    const int size = std::clamp(int(KrReadVariableNumber("GRIPSIZE", 5)), 1, 255);
+    OdDbObjectId currentId;
+    OdGePoint3d current;
+    const bool hasCurrent = GetGripPoint(currentId, current);
+    CKrUserIO* io = m_document->GetUserIO();
+    const QColor cold = krGripColor("GRIPCOLOR", 160);
+    const QColor hover = krGripColor("GRIPHOVER", 3);
+    const QColor hot = krGripColor("GRIPHOT", 1);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const Grip& grip : grips) {
+        const OdGePoint2d at = view->worldToDevice(grip.point);
+        if (!std::isfinite(at.x) || !std::isfinite(at.y))
+            continue;
+        const bool isCurrent = hasCurrent && grip.point.isEqualTo(current);
+        const QColor fill = !isCurrent ? cold : (io && io->IsPending() ? hot : hover);
+        const QRect square(int(std::lround(at.x)) - size, int(std::lround(at.y)) - size, 2 * size + 1, 2 * size + 1);
+        painter.fillRect(square, fill);
+    }
+    painter.restore();
 }

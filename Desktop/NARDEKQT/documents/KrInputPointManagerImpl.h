@@ -30,6 +30,9 @@ public:
     int GetTrackedMoveCount() const override { return m_trackedMoves; }
 
     OdGePoint3d GetCursorPoint() const override { return m_cursor; }
+    // The drawing's point under the cursor through the active view; false
+    // without a view.
+    bool CursorToWorld(OdGePoint3d& world) const;
 
     void SetPressHook(PressHook hook) override { m_pressHook = std::move(hook); }
 
@@ -107,6 +110,25 @@ public:
     // its own; with a shared view only while the view serves it.
     bool IsViewServingDocument() const;
     ~CKrInputPointManagerImpl() override;
+
+    // Grips: while GRIPS is not 0, each member of the pickfirst set shows
+    // its grip points (not when the set has more members than a GRIPOBJLIMIT
+    // above 0), as squares of GRIPSIZE pixels either side in GRIPCOLOR; the
+    // grip the cursor is on in GRIPHOVER, the hot one (while a prompt works
+    // with it) in GRIPHOT.
+    struct Grip
+    {
+        OdDbObjectId entity;
+        OdGePoint3d point;
+    };
+    std::vector<Grip> GetShownGrips() const;
+    // The grip within GRIPSIZE pixels of the cursor (a device position of
+    // the view) becomes the current one, or none; while a prompt asks the
+    // current (hot) grip stays. The view is painted again when it changed.
+    void UpdateGripUnderCursor(const QPoint& cursor);
+    // The current grip, while its entity is still in the pickfirst set.
+    bool GetGripPoint(OdDbObjectId& entity, OdGePoint3d& point) const override;
+    void DrawGrips(QPainter& painter) const;
 
 private:
     CKrTracker* m_defaultTracker = nullptr;

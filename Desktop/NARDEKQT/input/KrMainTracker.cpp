@@ -12,6 +12,7 @@
 #include "KrHitTestInfo.h"
 #include "KrHostAppServices.h"
 #include "KrMainFrame.h"
+#include "KrMouseHookFace.h"
 #include "KrHighDPIUtils.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
@@ -77,6 +78,45 @@ bool krMainEntityMoveEnabled()
     }
 }
 } // namespace
+
+int CKrMainTracker::MouseHookCode(const CKrHitTestInfo& info)
+{
+    if (info.firstBlocking || info.secondBlocking)
+        return 0;
+    const CKrMouseHookFace* hook = GetKrMouseHookFace();
+    if (!hook || !hook->HasMouseHook())
+        return 0;
+    const int code = info.leftPress || info.leftRelease       ? 1
+                     : info.middlePress || info.middleRelease ? 4
+                     : info.rightPress || info.rightRelease   ? 2
+                                                              : 0;
+    return code & hook->GetMouseHookMode();
+}
+
+void CKrMainTracker::PostMouseHook(int code, const CKrHitTestInfo& info, OdGsView* view)
+{
+    // The point under the cursor becomes the primary point; the hook gets
+    // it in world and in the view's eye coordinates.
+    const OdGePoint3d point = view->deviceToWorld(OdGePoint2d(info.cursor.x(), info.cursor.y()));
+    if (CKrInputPointManager* points = m_document->GetInputPointManager())
+        points->SetPrimaryPoint(point, true);
+    krMainPost(krMainChain({OdResBuf::newRb(kRtString, OdString("._MOUSEHOOK ")),
+                            OdResBuf::newRb(kRtLong, OdInt32(code)), OdResBuf::newRb(kRt3dPoint, point),
+                            OdResBuf::newRb(kRt3dPoint, view->viewingMatrix() * point)}),
+               krMainFlags({6}));
+}
+
+void CKrMainTracker::RemoveInvalidMembers(CKrSelectionSetImplPrivate& set)
+{
+    std::vector<OdDbObjectId> valid;
+    for (const OdDbObjectId& id : set.GetIdArray()) {
+        OdDbObjectPtr object;
+        if (!id.isNull() && id.openObject(object) == eOk && object && !object->isErased())
+            valid.push_back(id);
+    }
+    if (valid.size() != std::size_t(set.GetCount()))
+        set.SetIdArray(valid);
+}
 
 void CKrMainTracker::DragSetDeleter::operator()(CKrSelectionSetImplPrivate* set) const { delete set; }
 
@@ -213,11 +253,36 @@ bool CKrMainTracker::LeftPress(const CKrHitTestInfo& info, OdGsView* view)
             return true;
         }
     }
-    // TODO(input): the C API's mouse hook and grips are served once the
-    // input point manager reports them.
-    if (info.firstBlocking || info.secondBlocking || info.selectionBlocking)
+    // A client of the C interface that wants left presses gets them while
+    // the pickfirst set is off.
+    CKrHostAppServices* hookHost = krMainHost();
+    if (MouseHookCode(info) != 0 && hookHost && !hookHost->getPICKFIRST()) {
+        PostMouseHook(1, info, view);
+        return true;
+    }
+    if (info.firstBlocking || info.secondBlocking)
         return true;
     auto* pickfirst = dynamic_cast<CKrSelectionSetImplPrivate*>(m_document->GetSelectionSet());
+    // A press on a grip edits by it: the grip command gets the grip point.
+    OdDbObjectId gripEntity;
+    OdGePoint3d grip;
+    CKrInputPointManager* points = m_document->GetInputPointManager();
+    if (points && points->GetGripPoint(gripEntity, grip)) {
+        CKrUserIO* io = m_document->GetUserIO();
+        if (io)
+            io->FireEndQuiescentState();
+        if (pickfirst && !info.shift)
+            RemoveInvalidMembers(*pickfirst);
+        if (pickfirst && pickfirst->GetCount() > 0)
+            krMainPost(krMainChain({OdResBuf::newRb(kRtString, OdString("._SNAPGRIP ")),
+                                    OdResBuf::newRb(kRt3dPoint, grip)}),
+                       krMainFlags({8}));
+        if (io)
+            io->FireBeginQuiescentState();
+        return true;
+    }
+    if (info.selectionBlocking)
+        return true;
     CKrHostAppServices* host = krMainHost();
     if (pickfirst) {
         if (pickfirst->IsRemoveMode())
@@ -277,10 +342,13 @@ bool CKrMainTracker::Escape()
     return true;
 }
 
-bool CKrMainTracker::RightRelease(CKrHitTestInfo& /*info*/, bool& endDrag)
+bool CKrMainTracker::RightRelease(CKrHitTestInfo& info, bool& endDrag)
 {
-    // TODO(addins): with the C API's mouse hook the release is posted as
-    // its event 2.
+    if (MouseHookCode(info) != 0) {
+        if (OdGsView* view = m_document->GetActiveView())
+            PostMouseHook(2, info, view);
+        return false;
+    }
     if (m_buttonConsumed) {
         m_buttonConsumed = false;
         return false;
@@ -349,6 +417,10 @@ bool CKrMainTracker::Act(CKrHitTestInfo& info, bool& endDrag)
     if (info.escape)
         return Escape();
     if (info.middlePress || pan) {
+        if (MouseHookCode(info) != 0) {
+            PostMouseHook(4, info, view);
+            return false;
+        }
         if (modifiers != 0) {
             if (ui)
                 ui->DoMouseButton(3, modifiers);

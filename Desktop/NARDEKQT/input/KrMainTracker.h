@@ -30,6 +30,8 @@ public:
     // The zoom of a wheel delta: the factor of the whole notches counted
     // so far (the rest stays in the program's accumulator); 1 for none.
     static double WheelZoomFactor(int delta);
+    // Members that are erased or gone leave the set.
+    static void RemoveInvalidMembers(CKrSelectionSetImplPrivate& set);
 
 private:
     bool Act(CKrHitTestInfo& info, bool& endDrag);
@@ -38,6 +40,10 @@ private:
     bool Escape();
     bool RightRelease(CKrHitTestInfo& info, bool& endDrag);
     bool CommandActive() const;
+    // The C interface's mouse hook: the event's code (1 left, 4 middle, 2
+    // right button) when a hook wants it, else 0; and its posting.
+    static int MouseHookCode(const CKrHitTestInfo& info);
+    void PostMouseHook(int code, const CKrHitTestInfo& info, OdGsView* view);
     // The view of the document's device under the cursor (the last one
     // whose viewport holds it), or null; its viewport's number (1 the
     // paper sheet itself, 0 unknown).

@@ -1,6 +1,9 @@
 #include "KrAutoModuleLoader.h"
 #include "KrBagFilerImpl.h"
+#include "KrHostAppServicesImpl.h"
 #include "KrMouseHook.h"
+#include "KrSystemServicesStub.h"
+#include "OdError.h"
 #include "KrServices.h"
 #include "OdEdCommandStack.h"
 #include <QStringList>
@@ -85,19 +88,77 @@ TEST_CASE("bag filers are made through their registered class only" * kKrRunnerO
     CKrBagFiler::rxUninit();
 }
 
-TEST_CASE("the mouse hook command lives between its registration and removal" * kKrRunnerOnly)
+namespace {
+// Services with host variables.
+struct HookServices : CKrSystemServicesStub
+{
+    mutable OdStaticRxObject<CKrHostAppServicesImpl> host;
+    CKrSystemServices* before = GetKrSystemServices();
+    HookServices() { SetKrSystemServices(this); }
+    ~HookServices() override { SetKrSystemServices(before); }
+    CKrHostAppServices* GetHostAppServices() const override { return &host; }
+};
+
+int g_hookCalls = 0;
+int g_hookShortcutMenu = -1;
+double g_hookPoints[6] = {};
+int recordingHook(int code, const double* first, const double* second)
+{
+    ++g_hookCalls;
+    if (CKrSystemServices* services = GetKrSystemServices())
+        if (CKrHostAppServices* host = services->GetHostAppServices())
+            g_hookShortcutMenu = host->getSHORTCUTMENU();
+    std::copy(first, first + 3, g_hookPoints);
+    std::copy(second, second + 3, g_hookPoints + 3);
+    return code == 4 ? -5002 : 5100;
+}
+int throwingHook(int, const double*, const double*)
+{
+    throw OdError(eInvalidInput);
+}
+} // namespace
+
+TEST_CASE("the mouse hook lives between its registration and removal; the mode is clamped, only wanted events "
+          "reach the callback, SHORTCUTMENU is 32 while it runs" * kKrRunnerOnly)
 {
     REQUIRE_FALSE(odedRegCmds()->lookupCmd(OdString("_MOUSEHOOK")));
     RegisterMouseHookCommand();
     REQUIRE(GetMouseReactor());
+    CHECK(GetKrMouseHookFace() == GetMouseReactor());
     CHECK(GetMouseReactor()->mode == 0);
-    OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString("_MOUSEHOOK"));
-    REQUIRE(command);
-    int seen = -1;
-    GetMouseReactor()->callback = [&](int mode) { seen = mode; };
-    command->execute(nullptr);
-    CHECK(seen == 0);
+    CHECK_FALSE(GetMouseReactor()->HasMouseHook());
+    REQUIRE(odedRegCmds()->lookupCmd(OdString("_MOUSEHOOK")));
+    // Outside a document's command the command has nothing to read.
+    odedRegCmds()->lookupCmd(OdString("_MOUSEHOOK"))->execute(nullptr);
+
+    CKrMouseHookFace* hook = GetKrMouseHookFace();
+    const std::pair<int, int> modes[] = {{9, 7}, {-1, 0}, {0x10003, 3}, {5, 5}};
+    for (const auto& mode : modes) {
+        hook->SetMouseHook(&recordingHook, mode.first);
+        CHECK(hook->GetMouseHookMode() == mode.second);
+    }
+    CHECK(hook->HasMouseHook());
+    HookServices world;
+    world.host.setSHORTCUTMENU(11);
+    g_hookCalls = 0;
+    // Mode 5: left presses and middle presses, not right releases.
+    CHECK(hook->DispatchMouseEvent(2, OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6)) == 5100);
+    CHECK(g_hookCalls == 0);
+    CHECK(hook->DispatchMouseEvent(4, OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6)) == -5002);
+    CHECK(g_hookCalls == 1);
+    CHECK(g_hookShortcutMenu == 32);
+    CHECK(world.host.getSHORTCUTMENU() == 11);
+    CHECK(std::vector<double>(g_hookPoints, g_hookPoints + 6) == std::vector<double>{1, 2, 3, 4, 5, 6});
+    // A callback's error answers -5001 and still puts SHORTCUTMENU back.
+    hook->SetMouseHook(&throwingHook, 1);
+    CHECK(hook->DispatchMouseEvent(1, OdGePoint3d(), OdGePoint3d()) == -5001);
+    CHECK(world.host.getSHORTCUTMENU() == 11);
+    hook->SetMouseHook(nullptr, 7);
+    CHECK_FALSE(hook->HasMouseHook());
+    CHECK(hook->DispatchMouseEvent(1, OdGePoint3d(), OdGePoint3d()) == 5100);
+
     UnregisterMouseHookCommand();
     CHECK_FALSE(odedRegCmds()->lookupCmd(OdString("_MOUSEHOOK")));
     CHECK(GetMouseReactor() == nullptr);
+    CHECK(GetKrMouseHookFace() == nullptr);
 }

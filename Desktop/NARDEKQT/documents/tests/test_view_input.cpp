@@ -4,6 +4,7 @@
 // pickfirst set's members are shown highlighted in the view.
 #include "KrAPIUserInput.h"
 #include "KrDocumentWindowsTestSupport.h"
+#include "KrDocumentsModule.h"
 #include "KrHitTestInfo.h"
 #include "KrInputPointManagerImpl.h"
 #include "KrHighDPIUtils.h"
@@ -384,4 +385,91 @@ TEST_CASE("the pointer over the drawing view feeds the status bar's coordinate r
     CHECK(bar.calls.size() == 3);
     w.host->setCOORDS(1);
     w.mainFrame.statusBar = nullptr;
+}
+
+TEST_CASE("grips: the pickfirst set's members show theirs; the one under the cursor is the current grip; GRIPS 0 "
+          "and GRIPOBJLIMIT hide them" * kKrRunnerOnly)
+{
+    ViewWorld w;
+    const OdDbObjectId line = addLine(w.document, OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0));
+    const OdDbObjectId other = addLine(w.document, OdGePoint3d(0, 5, 0), OdGePoint3d(10, 5, 0));
+    const auto at = [&w](const OdGePoint3d& point) {
+        const OdGePoint2d device = w.gsView->worldToDevice(point);
+        return QPoint(int(std::lround(device.x)), int(std::lround(device.y)));
+    };
+    const auto colourAt = [&w](const QPoint& pixel) {
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return w.view->grab().toImage().pixelColor(pixel);
+    };
+    // The standard colour palette: 160 (GRIPCOLOR), 3 (GRIPHOVER); a step
+    // of rounding either way is the same colour.
+    const QColor coldColour(0, 63, 255), hoverColour(0, 255, 0);
+    struct Near
+    {
+        QColor colour;
+        bool operator==(const QColor& c) const
+        {
+            return std::abs(c.red() - colour.red()) <= 2 && std::abs(c.green() - colour.green()) <= 2 &&
+                   std::abs(c.blue() - colour.blue()) <= 2;
+        }
+        bool operator!=(const QColor& c) const { return !(*this == c); }
+    };
+    const Near cold{coldColour}, hover{hoverColour};
+    auto* pickfirst = w.document->GetSelectionSet();
+    REQUIRE(pickfirst);
+    const QPoint start = at(OdGePoint3d(0, 0, 0)), middle = at(OdGePoint3d(5, 0, 0)), end = at(OdGePoint3d(10, 0, 0));
+    REQUIRE(std::abs(end.x() - start.x()) > 40);
+    CHECK(cold != colourAt(middle + QPoint(3, 3)));
+
+    pickfirst->Append(line);
+    // Ends and middle, a square of GRIPSIZE pixels either side.
+    CHECK(w.points->GetShownGrips().size() == 3);
+    for (const QPoint& grip : {start, middle, end}) {
+        CHECK(cold == colourAt(grip + QPoint(4, 4)));
+        CHECK(cold != colourAt(grip + QPoint(8, 8)));
+    }
+    // The cursor within GRIPSIZE pixels of the end: that grip is current.
+    w.mouse(QEvent::MouseMove, end + QPoint(3, -2), Qt::NoButton, Qt::NoButton);
+    OdDbObjectId entity;
+    OdGePoint3d grip;
+    REQUIRE(w.points->GetGripPoint(entity, grip));
+    CHECK(entity == line);
+    CHECK(grip.isEqualTo(OdGePoint3d(10, 0, 0)));
+    CHECK(hover == colourAt(end + QPoint(4, 4)));
+    CHECK(cold == colourAt(start + QPoint(4, 4)));
+    // Away from every grip there is none.
+    w.mouse(QEvent::MouseMove, end + QPoint(6, 0), Qt::NoButton, Qt::NoButton);
+    CHECK_FALSE(w.points->GetGripPoint(entity, grip));
+    // The current grip goes with its entity's membership.
+    w.mouse(QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton);
+    REQUIRE(w.points->GetGripPoint(entity, grip));
+    pickfirst->Remove(line);
+    CHECK_FALSE(w.points->GetGripPoint(entity, grip));
+    CHECK(cold != colourAt(start + QPoint(4, 4)));
+
+    pickfirst->Append(line);
+    pickfirst->Append(other);
+    CHECK(w.points->GetShownGrips().size() == 6);
+    w.host->setGRIPOBJLIMIT(1);
+    CHECK(w.points->GetShownGrips().empty());
+    w.host->setGRIPOBJLIMIT(0); // no limit
+    CHECK(w.points->GetShownGrips().size() == 6);
+    w.host->setGRIPS(0);
+    CHECK(w.points->GetShownGrips().empty());
+    CHECK(cold != colourAt(start + QPoint(4, 4)));
+    w.host->setGRIPS(2);
+    w.host->setGRIPOBJLIMIT(100);
+    pickfirst->Clear();
+}
+
+TEST_CASE("a pick answers the drawing's point under the cursor, not the view's pixel" * kKrRunnerOnly)
+{
+    ViewWorld w;
+    const QPoint at(120, 90);
+    w.mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    const OdGePoint3d expected = w.gsView->deviceToWorld(OdGePoint2d(at.x(), at.y()));
+    const OdGePoint3d picked = CKrCursor::GetFinalPoint(w.points);
+    CHECK(picked.isEqualTo(expected));
+    CHECK_FALSE(picked.isEqualTo(OdGePoint3d(at.x(), w.view->height() - at.y(), 0)));
 }

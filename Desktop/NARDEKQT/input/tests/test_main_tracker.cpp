@@ -4,6 +4,7 @@
 #include "KrDynamicInputTrackerStub.h"
 #include "KrHitTestInfo.h"
 #include "KrMainTracker.h"
+#include "KrMouseHook.h"
 #include "KrHighDPIUtils.h"
 #include "KrSelectionTestWorld.h"
 #include "KrTestSupport.h"
@@ -308,4 +309,200 @@ TEST_CASE("MAINSELECT: the click's entity joins the pickfirst set, a click besid
     CHECK(linker->unloadModule(module) == !programs);
     if (!programs)
         KrUnregisterExtCommandsModule();
+}
+
+TEST_CASE("main tracker: a press on a grip posts SNAPGRIP with the grip point instead of the pick; erased members "
+          "leave the pickfirst set first" * kKrRunnerOnly)
+{
+    SelWorld w;
+    CKrMainTracker tracker(w.document.get());
+    TrackerQuiescence quiescence;
+    w.io->AddInputContextReactor(&quiescence);
+    CKrInputPointManager* points = w.document->GetInputPointManager();
+    REQUIRE(points);
+    w.document->pickfirst->Append(w.a);
+    w.document->pickfirst->Append(w.b);
+    {
+        OdDbObjectPtr erased;
+        REQUIRE(w.b.openObject(erased, OdDb::kForWrite) == eOk);
+        erased->erase();
+    }
+    points->SetGripPoint(w.a, OdGePoint3d(10, 0, 0));
+    CKrHitTestInfo press;
+    press.leftPress = true;
+    press.cursor = QPoint(5, 5);
+    CHECK(tracker.DoAction(press));
+    CHECK(w.services.posted.isEmpty());
+    REQUIRE(w.services.postedCommands.size() == 1);
+    const OdResBufPtr chain = w.services.postedCommands[0];
+    CHECK(trackerTexts(chain) == QStringList{"._SNAPGRIP ", QString::number(kRt3dPoint)});
+    CHECK(chain->next()->getPoint3d().isEqualTo(OdGePoint3d(10, 0, 0)));
+    CHECK(w.services.postedData[0].flag(8) == 1);
+    CHECK(w.services.postedData[0].flag(6) == 0);
+    CHECK(quiescence.events == QStringList{"end", "begin"});
+    CHECK(w.document->pickfirst->GetIdArray() == SelIds{w.a});
+
+    // With Shift the set is left as it is; an empty set posts nothing.
+    w.document->pickfirst->Clear();
+    press.shift = true;
+    CHECK(tracker.DoAction(press));
+    CHECK(w.services.postedCommands.size() == 1);
+    CHECK(w.services.posted.isEmpty());
+    points->SetGripPoint(OdDbObjectId(), OdGePoint3d());
+    w.io->RemoveInputContextReactor(&quiescence);
+}
+
+TEST_CASE("SNAPGRIP: a line's end grip moves that end, another grip moves the entity; no grip there or a cancel "
+          "changes nothing" * kKrRunnerOnly)
+{
+    const OdString module(kKrExtCommandsModule);
+    OdRxDynamicLinker* linker = odrxDynamicLinker();
+    const bool programs = odrxHasModuleFactory(module) && linker->isModuleLoaded(module);
+    KrRegisterExtCommandsModule();
+    REQUIRE(linker->loadApp(module));
+    const OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString("SNAPGRIP"));
+    REQUIRE(command);
+
+    struct Row
+    {
+        const char* name;
+        std::vector<int> members; // 0 A (0,0)-(10,0), 1 B (20,0)-(30,0), 2 C about (50,0) radius 5
+        OdGePoint3d grip;
+        OdResBufPtr stretch;       // the answer to the stretch point
+        OdGePoint3d aStart, aEnd;  // line A afterwards
+        OdGePoint3d cCentre;       // circle C afterwards
+        int answersLeft;
+    };
+    const OdGePoint3d a0(0, 0, 0), a1(10, 0, 0), c0(50, 0, 0);
+    const Row rows[] = {
+        {"end grip", {0, 1}, a1, selPoint(12, 5), a0, {12, 5, 0}, c0, 0},
+        {"start grip", {0}, a0, selPoint(-2, 3), {-2, 3, 0}, a1, c0, 0},
+        {"middle grip", {0}, {5, 0, 0}, selPoint(5, 4), {0, 4, 0}, {10, 4, 0}, c0, 0},
+        {"circle's centre", {0, 2}, c0, selPoint(60, 1), a0, a1, {60, 1, 0}, 0},
+        {"no member's grip", {0}, {3, 0, 0}, selPoint(9, 9), a0, a1, c0, 1},
+        {"grip of a non-member", {0}, c0, selPoint(9, 9), a0, a1, c0, 1},
+        {"cancel", {0}, a1, OdResBuf::newRb(kRtCancel), a0, a1, c0, 0},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        SelWorld w;
+        const OdDbObjectId all[] = {w.a, w.b, w.c};
+        for (int i : row.members)
+            w.document->pickfirst->Append(all[i]);
+        w.answer({OdResBuf::newRb(kRt3dPoint, row.grip), row.stretch});
+        try {
+            command->execute(&w.document->context);
+        } catch (const OdEdCancel&) {
+        }
+        OdDbObjectPtr object;
+        REQUIRE(w.a.openObject(object) == eOk);
+        const auto* a = OdDbLine::cast(object.get());
+        CHECK(a->startPoint().isEqualTo(row.aStart));
+        CHECK(a->endPoint().isEqualTo(row.aEnd));
+        REQUIRE(w.c.openObject(object) == eOk);
+        CHECK(OdDbCircle::cast(object.get())->center().isEqualTo(row.cCentre));
+        CHECK(w.services.script.answers.size() == row.answersLeft);
+        // The grip is no longer hot and the rubber band gone, on every way out.
+        OdDbObjectId entity;
+        OdGePoint3d point;
+        CHECK_FALSE(w.document->GetInputPointManager()->GetGripPoint(entity, point));
+        CHECK_FALSE(w.document->GetInputPointManager()->GetBasePoint(point));
+        // The members stay selected.
+        CHECK(int(w.document->pickfirst->GetCount()) == int(row.members.size()));
+    }
+    CHECK(linker->unloadModule(module) == !programs);
+    if (!programs)
+        KrUnregisterExtCommandsModule();
+}
+
+TEST_CASE("main tracker: the C interface's mouse hook gets the button events it wants as _MOUSEHOOK, whose command "
+          "hands the code and both points to the client" * kKrRunnerOnly)
+{
+    RegisterMouseHookCommand();
+    CKrMouseHookFace* hook = GetKrMouseHookFace();
+    REQUIRE(hook);
+    static int calls = 0;
+    static int seenCode = 0;
+    static double seen[6] = {};
+    calls = 0;
+    const KrMouseHookCallback client = [](int code, const double* first, const double* second) {
+        ++calls;
+        seenCode = code;
+        std::copy(first, first + 3, seen);
+        std::copy(second, second + 3, seen + 3);
+        return 5100;
+    };
+    struct Row
+    {
+        const char* name;
+        int mode;
+        int pickfirst;
+        bool blocking;
+        enum Event { LeftPress, MiddlePress, RightRelease } event;
+        int code;     // the hook's event, 0: the tracker's own handling
+        bool handled; // what DoAction answers for a hook event
+    };
+    const Row rows[] = {
+        {"left press with PICKFIRST 0", 7, 0, false, Row::LeftPress, 1, true},
+        {"left press with PICKFIRST 1 picks", 7, 1, false, Row::LeftPress, 0, true},
+        {"middle press", 4, 1, false, Row::MiddlePress, 4, false},
+        {"right release", 2, 1, false, Row::RightRelease, 2, false},
+        {"right release not wanted", 5, 1, false, Row::RightRelease, 0, true},
+        {"a blocked event", 7, 0, true, Row::LeftPress, 0, true},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        SelWorld w;
+        w.world.host.setPICKFIRST(row.pickfirst != 0);
+        w.world.host.setSHORTCUTMENU(0);
+        hook->SetMouseHook(client, row.mode);
+        CKrMainTracker tracker(w.document.get());
+        const OdGePoint2d at = w.view->worldToDevice(OdGePoint3d(40, 10, 0));
+        CKrHitTestInfo info;
+        info.cursor = QPoint(int(std::lround(at.x)), int(std::lround(at.y)));
+        info.firstBlocking = row.blocking;
+        info.leftPress = row.event == Row::LeftPress;
+        info.middlePress = row.event == Row::MiddlePress;
+        info.rightRelease = row.event == Row::RightRelease;
+        const bool handled = tracker.DoAction(info);
+        const auto hookPosts = [&w] {
+            QList<OdResBufPtr> found;
+            for (const OdResBufPtr& chain : w.services.postedCommands)
+                if (trackerTexts(chain).value(0) == QLatin1String("._MOUSEHOOK "))
+                    found << chain;
+            return found;
+        };
+        if (row.code == 0) {
+            CHECK(hookPosts().isEmpty());
+            continue;
+        }
+        CHECK(handled == row.handled);
+        REQUIRE(hookPosts().size() == 1);
+        CHECK(w.services.posted.isEmpty());
+        const OdResBufPtr chain = hookPosts().first();
+        CHECK(w.services.postedData.value(w.services.postedCommands.indexOf(chain)).flag(6) == 1);
+        REQUIRE(chain->next());
+        CHECK(chain->next()->restype() == kRtLong);
+        CHECK(chain->next()->getInt32() == row.code);
+        const OdGePoint3d world = chain->next()->next()->getPoint3d();
+        CHECK(world.x == doctest::Approx(40).epsilon(0.02));
+        CHECK(world.y == doctest::Approx(10).epsilon(0.05));
+        const OdGePoint3d eye = chain->next()->next()->next()->getPoint3d();
+        CHECK(eye.isEqualTo(w.view->viewingMatrix() * world));
+
+        // The command reads the code and the two points as its answers.
+        calls = 0;
+        w.answer({OdResBuf::newRb(kRtLong, OdInt32(row.code)), OdResBuf::newRb(kRt3dPoint, world),
+                  OdResBuf::newRb(kRt3dPoint, eye)});
+        const OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString("_MOUSEHOOK"));
+        REQUIRE(command);
+        command->execute(&w.document->context);
+        CHECK(calls == 1);
+        CHECK(seenCode == row.code);
+        CHECK(seen[0] == doctest::Approx(world.x));
+        CHECK(seen[4] == doctest::Approx(eye.y));
+        CHECK(w.services.script.answers.isEmpty());
+    }
+    hook->SetMouseHook(nullptr, 0);
+    UnregisterMouseHookCommand();
 }
