@@ -73,8 +73,10 @@ int mouseClient(int, const double*, const double*)
 TEST_CASE("the C interface sets and clears the program's mouse hook without a drawing; its mode needs one")
 {
     CHvtWrapper application;
-    // While the program keeps no mouse hook nothing is set.
-    REQUIRE(GetKrMouseHookFace() == nullptr);
+    // While the program keeps no mouse hook nothing is set (the program's
+    // own hook, when it runs, comes back afterwards).
+    CKrMouseHookFace* const programs = GetKrMouseHookFace();
+    SetKrMouseHookFace(nullptr);
     CHECK(application.SetMouseHook(&mouseClient, 1) == -5001);
 
     RecordingMouseHook hook;
@@ -91,5 +93,5 @@ TEST_CASE("the C interface sets and clears the program's mouse hook without a dr
     CHECK(application.ClearMouseHook() == 5100);
     CHECK_FALSE(hook.HasMouseHook());
     CHECK(hook.mode == 0);
-    SetKrMouseHookFace(nullptr);
+    SetKrMouseHookFace(programs);
 }

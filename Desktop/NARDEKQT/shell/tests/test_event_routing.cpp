@@ -9,6 +9,7 @@
 #include "KrResBufList.h"
 #include "KrRoutingTestSupport.h"
 #include "KrUserIOImpl.h"
+#include "OdGsView.h"
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -303,8 +304,10 @@ TEST_CASE_FIXTURE(RoutingFixture, "a press synthesized from touch picks no point
         const OdResBufPtr answer = document->GetUserIO()->GetPoint(CKrString("Point: "));
         CHECK(pickedOnPress == c.pressPicks);
         REQUIRE(answer->restype() == kRt3dPoint);
-        CHECK(answer->getPoint3d().x == 10.0);
-        CHECK(answer->getPoint3d().y == 80.0); // y grows upwards from the bottom of the view
+        // The drawing's point under the pixel, through the active view.
+        OdGsView* gsView = document->GetActiveView();
+        REQUIRE(gsView);
+        CHECK(answer->getPoint3d().isEqualTo(gsView->deviceToWorld(OdGePoint2d(10, 20))));
     }
 }
 
