@@ -234,6 +234,10 @@ public:
     // The scroll bars of the active drawing's window; null without one.
     virtual QWidget* GetHorizontalScrollBar() const { return nullptr; }
     virtual QWidget* GetVerticalScrollBar() const { return nullptr; }
+    // Sets or clears what IsProcessingFullScreen answers: the clean-screen
+    // switch sets it, and its timer clears it again through the window's
+    // slot "EndProcessingFullScreen()". A frame without the flag ignores it.
+    virtual void SetProcessingFullScreen(bool /*processing*/) {}
 };
 
 // The status bar of the application's main window; null without one.

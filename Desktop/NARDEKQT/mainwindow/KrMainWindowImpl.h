@@ -263,6 +263,17 @@ private:
     QPointer<QWidget> m_propertiesDock;
     QPointer<QWidget> m_menuBar;
     QPointer<QWidget> m_ribbonBar;
+
+public:
+    // The clean-screen switch's flag (KrMainWindowFullScreenFlag.cpp).
+    bool IsProcessingFullScreen() const override { return m_processingFullScreen; }
+    void SetProcessingFullScreen(bool processing) override;
+public slots:
+    // Clears the flag (the switch's timer calls it).
+    void EndProcessingFullScreen();
+
+private:
+    bool m_processingFullScreen = false;
 };
 
 // The classic menu bar: while the ribbon is on, a paint of a rectangle

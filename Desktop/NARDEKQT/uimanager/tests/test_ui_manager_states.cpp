@@ -33,7 +33,10 @@ class UIStatesWindow : public QMainWindow, public CKrMainFrameStub
 public:
     QWidget* GetWidget() override { return this; }
     CKrStatusBar* GetStatusBar() override { return &statusBar; }
+    bool IsProcessingFullScreen() const override { return processing; }
+    void SetProcessingFullScreen(bool on) override { processing = on; }
     UIStatesStatusBar statusBar;
+    bool processing = false;
     bool event(QEvent* e) override
     {
         if (int(e->type()) == CKrUI::kUpdateEvent) {
@@ -367,10 +370,18 @@ TEST_CASE("clean screen: only the command window stays, toolbars hide, the windo
     ui.SaveState(world.settings.get());
     CHECK(ui.GetMainWindowLayout(1).GetGeometry() == geometry);
 
-    // A second switch within the guard time is dropped.
+    // A second switch within the guard time is dropped; the window holds
+    // the flag meanwhile (its own switches ask it).
+    CHECK(world.window.processing);
     ui.SetFullScreen(false);
     CHECK(ui.IsCleanScreen());
     uiStatesWait(KrUITimerModifier(150) + 100);
+    CHECK_FALSE(world.window.processing);
+    // While the window reports a switch of its own, none starts here.
+    world.window.processing = true;
+    ui.SetFullScreen(false);
+    CHECK(ui.IsCleanScreen());
+    world.window.processing = false;
     ui.SetFullScreen(false);
     CHECK_FALSE(ui.IsCleanScreen());
     CHECK(world.window.windowState() == before);
