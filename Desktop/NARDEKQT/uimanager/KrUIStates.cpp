@@ -167,10 +167,7 @@ void CKrUIImpl::ApplyWorkspaceSettings()
         return;
     CKrMainWindowLayout& layout = GetMainWindowLayout(1);
     layout.Restore(window, CKrMainWindowLayout::kToolBars);
-    // TODO(mainwindow): the dock records (bit 2) are restored here too once
-    // the document layout filled from the workspace keeps the command
-    // window's place; restoring them now moves the command window out of
-    // sight.
+    layout.Restore(window, CKrMainWindowLayout::kDockWidgets);
     LoadMatrixToolBarState(uiStatesProfileSettings());
     ApplyToolBarVisibility();
     // Auto-hide is allowed again on every dock outside the top-level mode.
