@@ -155,7 +155,6 @@ QStringList mleaderPlainLines(const QString& contents)
 OdDbMLeader::OdDbMLeader()
 {
     m_dxfName = OdString("MULTILEADER");
-    m_self = this;
     makeGroups();
 }
 
