@@ -267,6 +267,10 @@ public:
     }
     // RemoveDockWidget on the object's handle.
     virtual void RemoveUIDockWidget(CKrUIObject* /*object*/) {}
+    // Sets or clears what IsProcessingFullScreen answers: the clean-screen
+    // switch sets it, and its timer clears it again through the window's
+    // slot "EndProcessingFullScreen()". A frame without the flag ignores it.
+    virtual void SetProcessingFullScreen(bool /*processing*/) {}
 };
 
 // The status bar of the application's main window; null without one.

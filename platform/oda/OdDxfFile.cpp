@@ -8,6 +8,7 @@
 #include "OdDbDxfFiler.h"
 #include "OdDbEntities.h"
 #include "OdDbHelix.h"
+#include "OdDbMLeader.h"
 #include "OdDbPolylines.h"
 #include "OdDbHostAppServices2.h"
 #include "OdDxfCodec.h"
@@ -53,6 +54,7 @@ OdDbObjectPtr dxfNewEntity(const std::string_view type)
     if (type == "ELLIPSE") return OdRxObjectImpl<OdDbEllipse>::createObject();
     if (type == "SPLINE") return OdRxObjectImpl<OdDbSplineImpl>::createObject();
     if (type == "HELIX") return OdRxObjectImpl<OdDbHelix>::createObject();
+    if (type == "MULTILEADER") return OdRxObjectImpl<OdDbMLeader>::createObject();
     if (type == "HATCH") return OdRxObjectImpl<OdDbHatch>::createObject();
     if (type == "DIMENSION") return OdRxObjectImpl<OdDbDimension>::createObject();
     if (type == "VIEWPORT") return OdRxObjectImpl<OdDbViewport>::createObject();

@@ -296,6 +296,16 @@ private:
     std::unique_ptr<CKrCustomImageTransformHelper> m_imageTransformHelper;
     CKrCustomPropertiesWidgetManager* m_previousPropertiesWidgets = nullptr;
     CKrCustomImageTransformHelper* m_previousImageTransformHelper = nullptr;
+public:
+    // The clean-screen switch's flag (KrMainWindowFullScreenFlag.cpp).
+    bool IsProcessingFullScreen() const override { return m_processingFullScreen; }
+    void SetProcessingFullScreen(bool processing) override;
+public slots:
+    // Clears the flag (the switch's timer calls it).
+    void EndProcessingFullScreen();
+
+private:
+    bool m_processingFullScreen = false;
 };
 
 // The classic menu bar: while the ribbon is on, a paint of a rectangle

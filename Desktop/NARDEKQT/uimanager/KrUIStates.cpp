@@ -167,10 +167,7 @@ void CKrUIImpl::ApplyWorkspaceSettings()
         return;
     CKrMainWindowLayout& layout = GetMainWindowLayout(1);
     layout.Restore(window, CKrMainWindowLayout::kToolBars);
-    // TODO(mainwindow): the dock records (bit 2) are restored here too once
-    // the document layout filled from the workspace keeps the command
-    // window's place; restoring them now moves the command window out of
-    // sight.
+    layout.Restore(window, CKrMainWindowLayout::kDockWidgets);
     LoadMatrixToolBarState(uiStatesProfileSettings());
     ApplyToolBarVisibility();
     // Auto-hide is allowed again on every dock outside the top-level mode.
@@ -293,9 +290,13 @@ void CKrUIImpl::SetCurrentWorkspaceInternal(CKrUIWorkspace* workspace)
 void CKrUIImpl::SetFullScreen(bool on)
 {
     QMainWindow* window = uiStatesWindow();
-    if (!window || m_processingFullScreen || on == m_cleanScreen)
+    CKrMainFrame* frame = uiStatesFrame();
+    if (!window || m_processingFullScreen || (frame && frame->IsProcessingFullScreen()) || on == m_cleanScreen)
         return;
+    // The window's flag holds off its own switches (the shortcuts) too.
     m_processingFullScreen = true;
+    if (frame)
+        frame->SetProcessingFullScreen(true);
     if (CKrDocumentWindowManager* manager = uiStatesWindowManager())
         manager->SetFullScreen(on);
     if (on) {
@@ -323,7 +324,13 @@ void CKrUIImpl::SetFullScreen(bool on)
     else
         CreateMenu(window->menuWidget());
     // Switches asked for while this one settles are dropped.
-    QTimer::singleShot(KrUITimerModifier(150), window, [this] { m_processingFullScreen = false; });
+    QTimer::singleShot(KrUITimerModifier(150), window, [this, window] {
+        m_processingFullScreen = false;
+        if (window->metaObject()->indexOfSlot("EndProcessingFullScreen()") >= 0)
+            QMetaObject::invokeMethod(window, "EndProcessingFullScreen");
+        else if (CKrMainFrame* ended = uiStatesFrame())
+            ended->SetProcessingFullScreen(false);
+    });
 }
 
 // ---------------------------------------------------------------------------

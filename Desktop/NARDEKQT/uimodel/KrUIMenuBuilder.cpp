@@ -477,7 +477,7 @@ void CKrMenuImpl::Populate()
     const int shortcutMenu = menuHostVariable(&CKrHostAppServices::getSHORTCUTMENU);
     if ((m_kind == 6 || m_kind == 4) && (shortcutMenu & (8 | 4)) && menuCommandMode(ACTIVE_DOCUMENT())) {
         CKrUI* ui = KrUIManager();
-        const QList<QAction*> keywords = ui ? ui->BuildKeywordActions(this) : QList<QAction*>();
+        const QList<QAction*> keywords = ui ? ui->BuildKeywordActions(this, false) : QList<QAction*>();
         if (!keywords.isEmpty())
             addSeparator();
         for (QAction* keyword : keywords)

@@ -1,6 +1,7 @@
 // The keyword actions of the prompt now waiting.
 #include "KrUIFilesTestWorld.h"
 #include "KrUIMenuActions.h"
+#include "KrUIMenuBuilder.h"
 #include "KrUserIOImpl.h"
 #include <QAction>
 #include <QPointer>
@@ -50,5 +51,28 @@ TEST_CASE("keyword actions: one per option of the prompt, _FENCE only outside to
     // A prompt without options gives none.
     document->io.SetPromptText("\nSpecify next point:", false);
     CHECK(world.ui->BuildKeywordActions(&owner).isEmpty());
+    world.services.documents.active = nullptr;
+}
+
+TEST_CASE("keyword actions: a command menu lists every option of the prompt, _FENCE too")
+{
+    UIFilesWorld world;
+    auto document = std::make_shared<KeywordActionsDocument>();
+    document->commandActive = true;
+    world.services.documents.documents.push_back(document);
+    world.services.documents.active = document.get();
+    document->io.SetPromptText("\nSelect objects or [ Window/_Fence ]:", false);
+    world.host.setSHORTCUTMENU(4);
+    CKrUIMenuItem* item = world.ui->CreateMenuItem(CKrUIMenuItem::kContextCommand, CKrString(), CKrString(), CKrString());
+    {
+        CKrMenuImpl menu(item, nullptr, CKrUIMenuItem::kContextCommand);
+        menu.Populate();
+        QStringList texts;
+        for (QAction* action : menu.actions())
+            if (qobject_cast<CKrKeywordAction*>(action))
+                texts << action->text().remove(QLatin1Char('&'));
+        CHECK(texts == QStringList({"Window", "_Fence"}));
+    }
+    world.ui->DeleteItem(item);
     world.services.documents.active = nullptr;
 }

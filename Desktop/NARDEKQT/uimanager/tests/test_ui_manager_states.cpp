@@ -33,7 +33,10 @@ class UIStatesWindow : public QMainWindow, public CKrMainFrameStub
 public:
     QWidget* GetWidget() override { return this; }
     CKrStatusBar* GetStatusBar() override { return &statusBar; }
+    bool IsProcessingFullScreen() const override { return processing; }
+    void SetProcessingFullScreen(bool on) override { processing = on; }
     UIStatesStatusBar statusBar;
+    bool processing = false;
     bool event(QEvent* e) override
     {
         if (int(e->type()) == CKrUI::kUpdateEvent) {
@@ -151,6 +154,53 @@ struct UIStatesWorld : UIFilesWorld
         return names;
     }
 };
+// A layout record that keeps the docks' own records (the main window's
+// module, which has the program's record, is not linked here).
+class UIStatesLayout : public CKrMainWindowLayout
+{
+public:
+    explicit UIStatesLayout(int kind) : m_kind(kind) {}
+    int GetKind() const override { return m_kind; }
+    bool Restore(QWidget*, int parts, CKrDockWidget* onlyDock) override
+    {
+        if (parts & kDockWidgets)
+            for (CKrDockWidget* dock : GetKrMainWindowState()->GetDockWidgets())
+                if (DockWidgetData* record = FindDockWidgetData(dock->GetName()))
+                    if (!onlyDock || onlyDock == dock)
+                        dock->SetData(*record);
+        return true;
+    }
+    void Save(QWidget*, int parts, bool) override
+    {
+        if (parts & kDockWidgets)
+            for (CKrDockWidget* dock : GetKrMainWindowState()->GetDockWidgets())
+                m_docks[QString(dock->GetName()).toLower()] = dock->GetData();
+    }
+    void LoadFromWorkspace(int parts, bool) override
+    {
+        if (parts & kDockWidgets)
+            m_docks.clear();
+    }
+    DockWidgetData* FindDockWidgetData(const CKrString& name) override
+    {
+        const auto found = m_docks.find(QString(name).toLower());
+        return found == m_docks.end() ? nullptr : &found->second;
+    }
+    ToolBarData* GetToolBarData(const CKrString&, bool) override { return nullptr; }
+    int GetDockWidgetCount() const override { return int(m_docks.size()); }
+    bool IsGeometryEmpty() const override { return m_geometry.isEmpty(); }
+    const QByteArray& GetGeometry() const override { return m_geometry; }
+    void SetGeometry(const QByteArray& geometry) override { m_geometry = geometry; }
+    int GetScreenIndex() const override { return -1; }
+    void LoadSettings(CKrSettings&, int, CKrString) override {}
+    void SaveSettings(CKrSettings&, int) override {}
+
+private:
+    int m_kind;
+    std::map<QString, DockWidgetData> m_docks;
+    QByteArray m_geometry;
+};
+
 // Runs the event loop for the time.
 void uiStatesWait(int milliseconds)
 {
@@ -214,6 +264,31 @@ TEST_CASE("states: unset, no-document and document; the workspace in force; the 
     ui.SetNoDocumentState(false, false);
     ui.DocumentCreateCanceled(&document);
     CHECK(ui.GetNoDocumentState() == 1);
+}
+
+TEST_CASE("states: a new document after the last one closed gets the docks as they were" * kKrRunnerOnly)
+{
+    SetKrMainWindowLayoutFactory(
+        [](int kind) -> std::unique_ptr<CKrMainWindowLayout> { return std::make_unique<UIStatesLayout>(kind); });
+    {
+        UIStatesWorld world;
+        CKrUIImpl& ui = world.load();
+        ui.SetNoDocumentState(true, false);
+        auto document = std::make_shared<UIModelDocument>();
+        ui.DocumentCreated(document.get());
+        QApplication::processEvents();
+        REQUIRE(world.visibleDocks().size() == 3);
+        // Hidden while the drawing was open: the record of the last one's
+        // close keeps it hidden.
+        world.docks[1]->hide();
+        ui.DocumentDestroyed(document.get(), CKrString());
+        REQUIRE(ui.GetNoDocumentState() == 0);
+        world.docks[1]->show();
+        ui.SetNoDocumentState(false, false);
+        QApplication::processEvents();
+        CHECK(world.visibleDocks() == QStringList({"commandwindow", "ToolPalettes"}));
+    }
+    SetKrMainWindowLayoutFactory(nullptr);
 }
 
 TEST_CASE("states: the drawing's status-bar buttons and the docks' auto-hide follow the state" * kKrRunnerOnly)
@@ -367,10 +442,18 @@ TEST_CASE("clean screen: only the command window stays, toolbars hide, the windo
     ui.SaveState(world.settings.get());
     CHECK(ui.GetMainWindowLayout(1).GetGeometry() == geometry);
 
-    // A second switch within the guard time is dropped.
+    // A second switch within the guard time is dropped; the window holds
+    // the flag meanwhile (its own switches ask it).
+    CHECK(world.window.processing);
     ui.SetFullScreen(false);
     CHECK(ui.IsCleanScreen());
     uiStatesWait(KrUITimerModifier(150) + 100);
+    CHECK_FALSE(world.window.processing);
+    // While the window reports a switch of its own, none starts here.
+    world.window.processing = true;
+    ui.SetFullScreen(false);
+    CHECK(ui.IsCleanScreen());
+    world.window.processing = false;
     ui.SetFullScreen(false);
     CHECK_FALSE(ui.IsCleanScreen());
     CHECK(world.window.windowState() == before);
