@@ -13,8 +13,11 @@
 #include "KrUtils.h"
 #include "OdError.h"
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -214,9 +217,10 @@ void CKrToolBarImpl::DestroyWidget(bool /*flag*/)
         if (window && !widget->isWindow() && window->toolBarArea(widget) != Qt::NoToolBarArea)
             window->removeToolBar(widget);
         widget->setParent(nullptr);
-        // TODO(mainwindow): the item forgets its live actions and widgets
-        // (and those of the toolbars its flyouts reach) once the toolbar is
-        // filled from them.
+        // The item forgets the actions and controls that go with the widget,
+        // and so do the toolbars its flyouts reach.
+        if (m_item)
+            m_item->ClearQtObjects();
         widget->clear();
         widget->deleteLater();
         m_widget.clear();
@@ -316,6 +320,51 @@ void CKrToolBarImpl::DockAt(int code, int x, int y)
     default:
         break;
     }
+}
+
+bool CKrToolBarImpl::TearOffFromToolMatrix(const QPoint& globalPos)
+{
+    if (m_item && !m_item->IsMovable())
+        return true;
+    QMainWindow* window = m_registry.GetWindow();
+    CKrMatrixToolbar* matrix = m_registry.Matrix();
+    if (!window || !matrix || !m_item)
+        return false;
+    m_item->SetInToolMatrix(false);
+    // The model's item takes its row out itself; the row of an item that
+    // does not is taken out here.
+    if (matrix->IndexOfToolBar(m_item->GetUID()) >= 0)
+        matrix->RemoveToolBar(m_item->GetUID());
+    if (auto* rows = dynamic_cast<CKrMatrixToolbarImpl*>(matrix))
+        rows->RenumberRows();
+    CreateWidget(kKeepHidden | kKeepFloatPoint);
+    CKrToolBarWidget* widget = m_widget.data();
+    if (!widget)
+        return false;
+    // Qt's toolbar drag moves only a toolbar that the window's layout holds.
+    if (window->toolBarArea(widget) == Qt::NoToolBarArea)
+        window->addToolBar(widget);
+    widget->setFloatable(true);
+    widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    widget->setOrientation(Qt::Horizontal);
+    widget->move(globalPos);
+    widget->show();
+    // A press in the middle of the handle in front of the first button, at
+    // half the buttons' height, then a move to the point: Qt's drag of the
+    // toolbar takes over.
+    const QRect rect = widget->rect();
+    const QRect children = widget->childrenRect();
+    const auto halfUp = [](int sum) { return int(std::floor(sum / 2.0 + 0.5)); };
+    const QPoint press(halfUp(rect.left() + children.left()), halfUp(rect.top() + children.bottom()));
+    QMouseEvent down(QEvent::MouseButtonPress, press, widget->mapToGlobal(press), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &down);
+    if (m_widget) {
+        const QPoint to = widget->mapFromGlobal(globalPos);
+        QMouseEvent move(QEvent::MouseMove, to, globalPos, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
