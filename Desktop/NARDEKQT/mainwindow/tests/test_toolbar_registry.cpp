@@ -161,6 +161,8 @@ TEST_CASE("toolbar registry: one live toolbar per item, shown and hidden by the 
     CHECK(world.shown(other));
     CHECK(other.visibleInMatrix);
     CHECK_FALSE(world.registry->Find(CKrString("G_Other"))->HasWidget());
+    // A run-time toolbar without group is named "_" and its UID.
+    CHECK(CKrMainWindowImpl::GetToolBarObjectName(nullptr, &draw) == CKrString("_G_Draw"));
 }
 
 TEST_CASE("toolbar registry: the UI manager hears of made widgets and of shown and hidden toolbars")
