@@ -53,6 +53,52 @@ std::map<QString, ToolBarData>* toolBarRecords(CKrMainWindowLayout* layout)
     return impl ? &impl->ToolBarRecords() : nullptr;
 }
 
+// Where a toolbar of the window stands: its area, and the line and the
+// position along the line that the toolbar breaks give.
+struct ToolBarPlace
+{
+    CKrToolBarWidget* widget;
+    int area;
+    int row;
+    int column;
+};
+
+// The window's toolbars area by area (left, right, top, bottom), each area
+// in the window's own order: line by line, then along the line.
+std::vector<ToolBarPlace> toolBarPlaces(QMainWindow* window)
+{
+    std::vector<ToolBarPlace> places;
+    if (!window)
+        return places;
+    const QList<CKrToolBarWidget*> widgets =
+        window->findChildren<CKrToolBarWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const int area : {1, 2, 4, 8}) {
+        QList<CKrToolBarWidget*> inArea;
+        for (CKrToolBarWidget* widget : widgets)
+            if (window->toolBarArea(widget) == area)
+                inArea.append(widget);
+        const bool vertical = area == 1 || area == 2;
+        std::stable_sort(inArea.begin(), inArea.end(), [vertical](const QWidget* a, const QWidget* b) {
+            const QPoint pa = a->pos();
+            const QPoint pb = b->pos();
+            return vertical ? std::make_pair(pa.x(), pa.y()) < std::make_pair(pb.x(), pb.y())
+                            : std::make_pair(pa.y(), pa.x()) < std::make_pair(pb.y(), pb.x());
+        });
+        int row = 0;
+        int column = -1;
+        for (CKrToolBarWidget* widget : inArea) {
+            if (window->toolBarBreak(widget)) {
+                ++row;
+                column = 0;
+            } else {
+                ++column;
+            }
+            places.push_back({widget, area, row, column});
+        }
+    }
+    return places;
+}
+
 Qt::ToolBarArea toolBarAreaOf(int area)
 {
     switch (area) {
@@ -646,51 +692,26 @@ void CKrToolBarsImpl::RecordToolBarLayout(bool fromWorkspace, int kind, bool res
             for (auto& record : map)
                 record.second.visible = false;
         }
-        if (m_window) {
-            QList<CKrToolBarWidget*> widgets = m_window->findChildren<CKrToolBarWidget*>(QString(),
-                                                                                        Qt::FindDirectChildrenOnly);
-            for (const int area : {1, 2, 4, 8}) {
-                QList<CKrToolBarWidget*> inArea;
-                for (CKrToolBarWidget* widget : widgets)
-                    if (m_window->toolBarArea(widget) == area)
-                        inArea.append(widget);
-                // The window's own order: line by line, then along the line.
-                const bool vertical = area == 1 || area == 2;
-                std::stable_sort(inArea.begin(), inArea.end(), [vertical](const QWidget* a, const QWidget* b) {
-                    const QPoint pa = a->pos();
-                    const QPoint pb = b->pos();
-                    return vertical ? std::make_pair(pa.x(), pa.y()) < std::make_pair(pb.x(), pb.y())
-                                    : std::make_pair(pa.y(), pa.x()) < std::make_pair(pb.y(), pb.x());
-                });
-                int row = 0;
-                int column = -1;
-                for (CKrToolBarWidget* widget : inArea) {
-                    if (m_window->toolBarBreak(widget)) {
-                        ++row;
-                        column = 0;
-                    } else {
-                        ++column;
-                    }
-                    const auto owner = std::find_if(m_toolBars.begin(), m_toolBars.end(),
-                                                    [widget](const CKrToolBarImpl* t) { return t->GetWidget() == widget; });
-                    if (owner == m_toolBars.end() || !(*owner)->GetItem())
-                        continue;
-                    if ((onlyWidget && onlyWidget != widget) || (toolBar && toolBar != *owner))
-                        continue;
-                    const QString name = (*owner)->GetItem()->GetObjectName();
-                    if (isStartUpToolBar(name))
-                        continue;
-                    ToolBarData& record = map[toolBarKey(name)];
-                    record.valid = true;
-                    record.visible = true;
-                    record.dockRow = row;
-                    record.dockColumn = column;
-                    record.floating = widget->isFloating();
-                    record.x = widget->x();
-                    record.y = widget->y();
-                    record.dockArea = area;
-                }
-            }
+        for (const ToolBarPlace& place : toolBarPlaces(m_window)) {
+            CKrToolBarWidget* widget = place.widget;
+            const auto owner = std::find_if(m_toolBars.begin(), m_toolBars.end(),
+                                            [widget](const CKrToolBarImpl* t) { return t->GetWidget() == widget; });
+            if (owner == m_toolBars.end() || !(*owner)->GetItem())
+                continue;
+            if ((onlyWidget && onlyWidget != widget) || (toolBar && toolBar != *owner))
+                continue;
+            const QString name = (*owner)->GetItem()->GetObjectName();
+            if (isStartUpToolBar(name))
+                continue;
+            ToolBarData& record = map[toolBarKey(name)];
+            record.valid = true;
+            record.visible = true;
+            record.dockRow = place.row;
+            record.dockColumn = place.column;
+            record.floating = widget->isFloating();
+            record.x = widget->x();
+            record.y = widget->y();
+            record.dockArea = place.area;
         }
         if (updateWorkspace && toolBarsHaveProfile()) {
             CKrUI* ui = toolBarsUI();
@@ -769,8 +790,12 @@ bool CKrToolBarsImpl::GetToolBarState(const CKrString& name, ToolBarData& record
             record.y = widget->y();
         } else {
             record.dockArea = m_window->toolBarArea(const_cast<CKrToolBarWidget*>(widget));
+            for (const ToolBarPlace& place : toolBarPlaces(m_window))
+                if (place.widget == widget) {
+                    record.dockRow = place.row;
+                    record.dockColumn = place.column;
+                }
         }
     }
-    // TODO(mainwindow): the row and column of a docked toolbar.
     return true;
 }

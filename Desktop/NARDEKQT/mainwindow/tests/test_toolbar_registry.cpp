@@ -290,6 +290,8 @@ TEST_CASE("toolbar registry: recording the live toolbars into the layout" * kKrR
     ToolBarData state;
     REQUIRE(world.registry->GetToolBarState(CKrString("g_second"), state));
     CHECK((state.valid && state.visible && !state.floating && state.dockArea == 4));
+    CHECK(state.dockRow == 0);
+    CHECK(state.dockColumn == 1);
     CHECK_FALSE(world.registry->GetToolBarState(CKrString("G_Unknown"), state));
 }
 
