@@ -115,8 +115,9 @@ TEST_CASE("definition controls: the coordinate-system list, plain tool tips and 
     // Through the definition's face (a toolbar asks so): the live side makes
     // the toolbar's control with the toolbar as parent; none without a live
     // side, none for a parent that is no widget.
+    CKrUILiveSide* previous = KrUISetLiveSide(nullptr);
     CHECK(layer->CreateControl(&parent) == nullptr);
-    CKrUILiveSide* previous = KrUISetLiveSide(KrUIStandardLiveSide());
+    KrUISetLiveSide(KrUIStandardLiveSide());
     std::unique_ptr<QObject> made(layer->CreateControl(&parent));
     CHECK(dynamic_cast<CKrQtDetailedLayerComboBox*>(made.get()));
     CHECK(static_cast<QWidget*>(made.get())->parentWidget() == &parent);
