@@ -130,6 +130,10 @@ public:
     // control for the few ids that have one), owned by the caller; null
     // when none can be made (no live side).
     virtual QObject* CreateAction() { return nullptr; }
+    // The drop-down list widget the definition stands for (the current
+    // layer, colour, styles ...), made with the parent (a QWidget); null
+    // when the definition names no control or there is no live side.
+    virtual QObject* CreateControl(QObject* /*parent*/) { return nullptr; }
 };
 
 // The definitions of a group, one per id ignoring case, in the order of
@@ -493,6 +497,17 @@ public:
     // button's action (icon, texts and tips), a control's widget as it is;
     // null for other kinds and while nothing is bound.
     virtual QObject* RefreshAction() { return nullptr; }
+    // The live toolbar binds a button to its action (which then shows the
+    // item's texts) and a control to its widget; the item does not own them.
+    virtual void SetAction(QObject* /*action*/) {}
+    virtual void SetWidget(QObject* /*widget*/) {}
+    // Forgets the live objects of the toolbar, of its items and of the
+    // toolbars its flyouts open.
+    virtual void ClearQtObjects() {}
+    // The button's name is a DIESEL expression that the live toolbar
+    // evaluates on the active drawing (a leading "~" disables the button).
+    virtual bool IsDieselLabel() const { return false; }
+    virtual void SetDieselLabel(bool /*diesel*/) {}
 };
 
 // The ordered items of a toolbar, or a group's or a workspace's toolbars.

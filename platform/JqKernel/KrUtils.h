@@ -223,8 +223,18 @@ public:
     // Whether the point (global, in logical pixels) lies on the available
     // geometry of one of the screens; false without a GUI.
     static bool isPointOnVisibleScreen(const QPoint& point);
+    // The width of one caption button that the program draws in its own
+    // title area: 0 unless set, as the window manager draws the caption
+    // buttons outside the window on this platform.
+    static int captionWidth() { return captionWidthValue(); }
+    static void SetCaptionWidth(int width) { captionWidthValue() = width; }
 
 private:
+    static int& captionWidthValue()
+    {
+        static int width = 0;
+        return width;
+    }
     static bool& dynBlockSupport()
     {
         static bool on = false;

@@ -14,6 +14,7 @@
 #include "KrMessageBox.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
+#include "KrUI.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
@@ -95,6 +96,9 @@ void CKrDocumentImpl::OnHeaderSysVarChanged(const OdDbDatabase* database, const 
         if (CKrMainFrame* frame = documentMainFrame())
             if (CKrStatusBar* bar = frame->GetStatusBar())
                 bar->SetMODELState(!KrIsModelSpaceActive(database));
+        // The viewport toolbar's items follow the space.
+        if (CKrUI* ui = services ? services->GetUI() : nullptr)
+            ui->UpdateToolBarViewportItems();
     }
     if (name == QLatin1String("GRIDMODE")) {
         needOwn();

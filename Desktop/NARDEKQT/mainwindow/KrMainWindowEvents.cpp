@@ -521,6 +521,7 @@ void CKrMainWindowImpl::resizeEvent(QResizeEvent* event)
         m_adjustingMinimumSize = false;
     }
     QMainWindow::resizeEvent(event);
+    UpdateQuickAccessBarGeometry(event->size());
     if (CKrEditor* editor = mwEditor())
         editor->fire_mainFrameMovedOrResized(this, false);
 }

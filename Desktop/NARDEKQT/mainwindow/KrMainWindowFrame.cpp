@@ -53,6 +53,29 @@ CKrRibbonBar* frameRibbonBar(QWidget* widget)
 }
 } // namespace
 
+void CKrMainWindowImpl::UpdateQuickAccessBarGeometry(const QSize& newSize)
+{
+    CKrRibbonBar* ribbon = frameRibbonBar(m_ribbonBar);
+    QWidget* quickAccess = ribbon ? ribbon->GetQuickAccessBar() : nullptr;
+    QWidget* systemButton = ribbon ? ribbon->GetSystemButton() : nullptr;
+    if (!quickAccess || !systemButton)
+        return;
+    // No notification button shares the title area here.
+    const int notification = 0;
+    const int whole = isMaximized() || isFullScreen() ? m_ribbonBar->width() : newSize.width();
+    const int available = whole - systemButton->width() - 3 * CKrUtils::captionWidth() - notification;
+    quickAccess->setMaximumWidth(qMax(available > 100 ? available - 100 : available, 0));
+    quickAccess->adjustSize();
+    // The ribbon lays its title area out again.
+    QCoreApplication::postEvent(m_ribbonBar, new QEvent(QEvent::WindowTitleChange));
+}
+
+CKrString CKrMainWindowImpl::GetToolBarObjectName(CKrUIGroup* group, CKrUIToolbarItem* item)
+{
+    const QString id = group ? QString(group->GetId()) : QString();
+    return CKrString(id + QLatin1Char('_') + (item ? QString(item->GetUID()) : QString()));
+}
+
 bool CKrMainWindowImpl::State::HasRibbonMenuBarControls() const
 {
     CKrRibbonBar* ribbon = frameRibbonBar(m_window->m_ribbonBar);

@@ -15,6 +15,7 @@
 #include "KrCommandWindow.h"
 #include "KrDelayedUIResetter.h"
 #include "KrDockWidgetImpl.h"
+#include "KrCommandExpression.h"
 #include "KrDocumentManager.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
@@ -310,13 +311,30 @@ QMenu* CKrMainWindowImpl::createPopupMenu()
 
 void CKrMainWindowImpl::OnActiveDocumentChanged(QWidget* window)
 {
-    CKrApplication* app = GetKrApplication();
-    if (!app || !window || m_tearingDown)
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services || !window || m_tearingDown)
         return;
-    CKrDocumentManager& documents = app->GetSystemServices().GetDocumentManager();
+    CKrDocumentManager& documents = services->GetDocumentManager();
     CKrDocument* active = documents.GetActiveDocument();
-    if (!active || active->GetDocumentWidget() != window)
-        documents.ActivateDocumentByWindow(window);
+    if (active && active->GetDocumentWidget() == window)
+        return;
+    CKrDocument* shown = nullptr;
+    for (int i = 0; i < documents.GetDocumentCount() && !shown; ++i)
+        if (CKrDocument* document = documents.GetDocument(i); document && document->GetDocumentWidget() == window)
+            shown = document;
+    if (!shown)
+        return;
+    if (active && !active->GetDatabase().isNull() && !active->IsCommandActive()) {
+        // Idle: the switch runs as a command, as the window list's does.
+        const QString id = QString::asprintf("%i", int(quint16(shown->GetDocumentId())));
+        CKrExpressionParserData data;
+        data.SetDocumentSwitch(true);
+        services->SendCommandArgs(
+            &data, KrCommandList(2, {QStringLiteral("_SETACTIVEDOCUMENT"), QStringLiteral("_NU"), id}));
+        return;
+    }
+    // A command runs (or nothing is active): the document manager switches.
+    documents.ActivateDocumentByWindow(window);
 }
 
 void CKrMainWindowImpl::SetUIReady()

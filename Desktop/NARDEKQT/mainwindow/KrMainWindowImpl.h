@@ -117,6 +117,13 @@ public:
     // Opens the drawings waiting in the pending list, one after another,
     // unless an open is in progress already.
     void OpenPendingFiles();
+    // The ribbon's quick access bar keeps 100 pixels of the title area free
+    // (of the ribbon's width while maximized or full screen, else of the new
+    // size, less the application button and three caption buttons).
+    void UpdateQuickAccessBarGeometry(const QSize& newSize);
+    // The object name of a toolbar made at run time: the group's id (empty
+    // without group), "_" and the item's UID.
+    static CKrString GetToolBarObjectName(CKrUIGroup* group, CKrUIToolbarItem* item);
     // The last step of a reset of the user interface: the default
     // workspace again, the command window cleared.
     void ResetToDefaultWorkspace();

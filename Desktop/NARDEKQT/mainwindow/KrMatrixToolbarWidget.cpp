@@ -467,9 +467,5 @@ bool KrTearOffMatrixRow(CKrUIToolbarItem* item, const QPoint& globalPos)
     CKrToolBarImpl* toolBar = registry->FindByItem(item);
     if (!toolBar)
         toolBar = new CKrToolBarImpl(*registry, item);
-    // TODO(mainwindow): the classic toolbar's own tear-off from the matrix
-    // (TearOffFromToolMatrix) follows the pointer; until then it floats at
-    // the point where the drag left the row.
-    toolBar->DockAt(0, globalPos.x(), globalPos.y());
-    return toolBar->HasWidget();
+    return toolBar->TearOffFromToolMatrix(globalPos) && toolBar->HasWidget();
 }

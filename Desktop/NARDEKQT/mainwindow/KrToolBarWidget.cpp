@@ -4,6 +4,7 @@
 #include "KrCommandWindow.h"
 #include "KrMainFrame.h"
 #include "KrMainWindowSupport.h"
+#include "KrMatrixToolbarImpl.h"
 #include "KrSystemServices.h"
 #include "KrTestUtils.h"
 #include "KrToolBarsImpl.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStatusTipEvent>
 #include <QStyleOptionToolButton>
@@ -27,6 +29,21 @@ CKrMainFrame* toolBarMainFrame()
 {
     CKrSystemServices* services = GetKrSystemServices();
     return services ? services->GetMainFrame() : nullptr;
+}
+
+// The tool matrix and the main window of the toolbar's registry (else the
+// main frame's).
+CKrMatrixToolbar* toolBarMatrix(const CKrToolBarImpl* owner)
+{
+    return owner ? owner->GetRegistry().Matrix() : krMatrixToolbar();
+}
+
+QWidget* toolBarWindow(const CKrToolBarImpl* owner)
+{
+    if (owner)
+        return owner->GetRegistry().GetWindow();
+    CKrMainFrame* frame = toolBarMainFrame();
+    return frame ? frame->GetWidget() : nullptr;
 }
 
 bool toolBarDarkScheme()
@@ -238,8 +255,34 @@ bool CKrToolBarWidget::event(QEvent* event)
     default:
         break;
     }
-    // TODO(mainwindow): a drag over the tool matrix shows its drop
-    // indicator, and a release there hands the toolbar to the matrix.
+    if (event->type() == QEvent::MouseMove && isMovable()) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPos();
+        if (IsOverToolMatrix(at)) {
+            // Over the matrix the toolbar docks nowhere else; the matrix
+            // marks where it would go.
+            if (m_savedAllowedAreas == -1)
+                m_savedAllowedAreas = int(allowedAreas());
+            setAllowedAreas(Qt::NoToolBarArea);
+            auto* matrix = dynamic_cast<CKrMatrixToolbarImpl*>(toolBarMatrix(m_owner));
+            if (matrix && matrix->DragOverMatrix(at, m_owner)) {
+                raise();
+                event->accept();
+            }
+        } else if (m_savedAllowedAreas != -1) {
+            setAllowedAreas(Qt::ToolBarAreas(m_savedAllowedAreas));
+            m_savedAllowedAreas = -1;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease && isMovable()) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPos();
+        CKrMatrixToolbar* matrix = toolBarMatrix(m_owner);
+        if (matrix && matrix->IsShown() && IsOverToolMatrix(at)) {
+            if (auto* rows = dynamic_cast<CKrMatrixToolbarImpl*>(matrix))
+                rows->DropToolBar(at, m_owner);
+            setAllowedAreas(m_savedAllowedAreas == -1 ? Qt::AllToolBarAreas : Qt::ToolBarAreas(m_savedAllowedAreas));
+            m_savedAllowedAreas = -1;
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         if (isFloating() && !(m_owner && m_owner->GetItem() && m_owner->GetItem()->IsInToolMatrix()))
             setMovable(!(KrReadVariableNumber("LOCKUI") & 4));
@@ -248,6 +291,19 @@ bool CKrToolBarWidget::event(QEvent* event)
             child->setAttribute(Qt::WA_UnderMouse, false);
     }
     return result;
+}
+
+bool CKrToolBarWidget::IsOverToolMatrix(const QPoint& globalPos) const
+{
+    if ((KrReadVariableNumber("LOCKUI") & 1) || !toolBarWindow(m_owner))
+        return false;
+    auto* matrix = dynamic_cast<CKrMatrixToolbarImpl*>(toolBarMatrix(m_owner));
+    if (!matrix)
+        return false;
+    if (matrix->IsShown() && matrix->IsOverMatrix(globalPos))
+        return true;
+    matrix->HideDropIndicator();
+    return false;
 }
 
 void CKrToolBarWidget::keyPressEvent(QKeyEvent* event)

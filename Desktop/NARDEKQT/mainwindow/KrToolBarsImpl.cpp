@@ -13,8 +13,11 @@
 #include "KrUtils.h"
 #include "OdError.h"
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -48,6 +51,52 @@ std::map<QString, ToolBarData>* toolBarRecords(CKrMainWindowLayout* layout)
 {
     auto* impl = dynamic_cast<CKrMainWindowLayoutImpl*>(layout);
     return impl ? &impl->ToolBarRecords() : nullptr;
+}
+
+// Where a toolbar of the window stands: its area, and the line and the
+// position along the line that the toolbar breaks give.
+struct ToolBarPlace
+{
+    CKrToolBarWidget* widget;
+    int area;
+    int row;
+    int column;
+};
+
+// The window's toolbars area by area (left, right, top, bottom), each area
+// in the window's own order: line by line, then along the line.
+std::vector<ToolBarPlace> toolBarPlaces(QMainWindow* window)
+{
+    std::vector<ToolBarPlace> places;
+    if (!window)
+        return places;
+    const QList<CKrToolBarWidget*> widgets =
+        window->findChildren<CKrToolBarWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const int area : {1, 2, 4, 8}) {
+        QList<CKrToolBarWidget*> inArea;
+        for (CKrToolBarWidget* widget : widgets)
+            if (window->toolBarArea(widget) == area)
+                inArea.append(widget);
+        const bool vertical = area == 1 || area == 2;
+        std::stable_sort(inArea.begin(), inArea.end(), [vertical](const QWidget* a, const QWidget* b) {
+            const QPoint pa = a->pos();
+            const QPoint pb = b->pos();
+            return vertical ? std::make_pair(pa.x(), pa.y()) < std::make_pair(pb.x(), pb.y())
+                            : std::make_pair(pa.y(), pa.x()) < std::make_pair(pb.y(), pb.x());
+        });
+        int row = 0;
+        int column = -1;
+        for (CKrToolBarWidget* widget : inArea) {
+            if (window->toolBarBreak(widget)) {
+                ++row;
+                column = 0;
+            } else {
+                ++column;
+            }
+            places.push_back({widget, area, row, column});
+        }
+    }
+    return places;
 }
 
 Qt::ToolBarArea toolBarAreaOf(int area)
@@ -214,9 +263,10 @@ void CKrToolBarImpl::DestroyWidget(bool /*flag*/)
         if (window && !widget->isWindow() && window->toolBarArea(widget) != Qt::NoToolBarArea)
             window->removeToolBar(widget);
         widget->setParent(nullptr);
-        // TODO(mainwindow): the item forgets its live actions and widgets
-        // (and those of the toolbars its flyouts reach) once the toolbar is
-        // filled from them.
+        // The item forgets the actions and controls that go with the widget,
+        // and so do the toolbars its flyouts reach.
+        if (m_item)
+            m_item->ClearQtObjects();
         widget->clear();
         widget->deleteLater();
         m_widget.clear();
@@ -316,6 +366,51 @@ void CKrToolBarImpl::DockAt(int code, int x, int y)
     default:
         break;
     }
+}
+
+bool CKrToolBarImpl::TearOffFromToolMatrix(const QPoint& globalPos)
+{
+    if (m_item && !m_item->IsMovable())
+        return true;
+    QMainWindow* window = m_registry.GetWindow();
+    CKrMatrixToolbar* matrix = m_registry.Matrix();
+    if (!window || !matrix || !m_item)
+        return false;
+    m_item->SetInToolMatrix(false);
+    // The model's item takes its row out itself; the row of an item that
+    // does not is taken out here.
+    if (matrix->IndexOfToolBar(m_item->GetUID()) >= 0)
+        matrix->RemoveToolBar(m_item->GetUID());
+    if (auto* rows = dynamic_cast<CKrMatrixToolbarImpl*>(matrix))
+        rows->RenumberRows();
+    CreateWidget(kKeepHidden | kKeepFloatPoint);
+    CKrToolBarWidget* widget = m_widget.data();
+    if (!widget)
+        return false;
+    // Qt's toolbar drag moves only a toolbar that the window's layout holds.
+    if (window->toolBarArea(widget) == Qt::NoToolBarArea)
+        window->addToolBar(widget);
+    widget->setFloatable(true);
+    widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    widget->setOrientation(Qt::Horizontal);
+    widget->move(globalPos);
+    widget->show();
+    // A press in the middle of the handle in front of the first button, at
+    // half the buttons' height, then a move to the point: Qt's drag of the
+    // toolbar takes over.
+    const QRect rect = widget->rect();
+    const QRect children = widget->childrenRect();
+    const auto halfUp = [](int sum) { return int(std::floor(sum / 2.0 + 0.5)); };
+    const QPoint press(halfUp(rect.left() + children.left()), halfUp(rect.top() + children.bottom()));
+    QMouseEvent down(QEvent::MouseButtonPress, press, widget->mapToGlobal(press), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &down);
+    if (m_widget) {
+        const QPoint to = widget->mapFromGlobal(globalPos);
+        QMouseEvent move(QEvent::MouseMove, to, globalPos, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -597,51 +692,26 @@ void CKrToolBarsImpl::RecordToolBarLayout(bool fromWorkspace, int kind, bool res
             for (auto& record : map)
                 record.second.visible = false;
         }
-        if (m_window) {
-            QList<CKrToolBarWidget*> widgets = m_window->findChildren<CKrToolBarWidget*>(QString(),
-                                                                                        Qt::FindDirectChildrenOnly);
-            for (const int area : {1, 2, 4, 8}) {
-                QList<CKrToolBarWidget*> inArea;
-                for (CKrToolBarWidget* widget : widgets)
-                    if (m_window->toolBarArea(widget) == area)
-                        inArea.append(widget);
-                // The window's own order: line by line, then along the line.
-                const bool vertical = area == 1 || area == 2;
-                std::stable_sort(inArea.begin(), inArea.end(), [vertical](const QWidget* a, const QWidget* b) {
-                    const QPoint pa = a->pos();
-                    const QPoint pb = b->pos();
-                    return vertical ? std::make_pair(pa.x(), pa.y()) < std::make_pair(pb.x(), pb.y())
-                                    : std::make_pair(pa.y(), pa.x()) < std::make_pair(pb.y(), pb.x());
-                });
-                int row = 0;
-                int column = -1;
-                for (CKrToolBarWidget* widget : inArea) {
-                    if (m_window->toolBarBreak(widget)) {
-                        ++row;
-                        column = 0;
-                    } else {
-                        ++column;
-                    }
-                    const auto owner = std::find_if(m_toolBars.begin(), m_toolBars.end(),
-                                                    [widget](const CKrToolBarImpl* t) { return t->GetWidget() == widget; });
-                    if (owner == m_toolBars.end() || !(*owner)->GetItem())
-                        continue;
-                    if ((onlyWidget && onlyWidget != widget) || (toolBar && toolBar != *owner))
-                        continue;
-                    const QString name = (*owner)->GetItem()->GetObjectName();
-                    if (isStartUpToolBar(name))
-                        continue;
-                    ToolBarData& record = map[toolBarKey(name)];
-                    record.valid = true;
-                    record.visible = true;
-                    record.dockRow = row;
-                    record.dockColumn = column;
-                    record.floating = widget->isFloating();
-                    record.x = widget->x();
-                    record.y = widget->y();
-                    record.dockArea = area;
-                }
-            }
+        for (const ToolBarPlace& place : toolBarPlaces(m_window)) {
+            CKrToolBarWidget* widget = place.widget;
+            const auto owner = std::find_if(m_toolBars.begin(), m_toolBars.end(),
+                                            [widget](const CKrToolBarImpl* t) { return t->GetWidget() == widget; });
+            if (owner == m_toolBars.end() || !(*owner)->GetItem())
+                continue;
+            if ((onlyWidget && onlyWidget != widget) || (toolBar && toolBar != *owner))
+                continue;
+            const QString name = (*owner)->GetItem()->GetObjectName();
+            if (isStartUpToolBar(name))
+                continue;
+            ToolBarData& record = map[toolBarKey(name)];
+            record.valid = true;
+            record.visible = true;
+            record.dockRow = place.row;
+            record.dockColumn = place.column;
+            record.floating = widget->isFloating();
+            record.x = widget->x();
+            record.y = widget->y();
+            record.dockArea = place.area;
         }
         if (updateWorkspace && toolBarsHaveProfile()) {
             CKrUI* ui = toolBarsUI();
@@ -720,8 +790,12 @@ bool CKrToolBarsImpl::GetToolBarState(const CKrString& name, ToolBarData& record
             record.y = widget->y();
         } else {
             record.dockArea = m_window->toolBarArea(const_cast<CKrToolBarWidget*>(widget));
+            for (const ToolBarPlace& place : toolBarPlaces(m_window))
+                if (place.widget == widget) {
+                    record.dockRow = place.row;
+                    record.dockColumn = place.column;
+                }
         }
     }
-    // TODO(mainwindow): the row and column of a docked toolbar.
     return true;
 }

@@ -62,6 +62,13 @@ public:
     // Shows the toolbar when a show was refused while the window's
     // interface was not ready (and no hide came since).
     void ShowIfWaiting();
+    // Whether a drag at the global point is over the shown tool matrix
+    // (never while LOCKUI locks docked toolbars); off it, the matrix's drop
+    // mark goes.
+    bool IsOverToolMatrix(const QPoint& globalPos) const;
+    // The allowed areas kept while a drag is over the tool matrix; -1 while
+    // none are kept.
+    int SavedAllowedAreas() const { return m_savedAllowedAreas; }
 
 public slots:
     // Showing waits until the main window has its user interface ready.
@@ -83,6 +90,7 @@ private:
     CKrToolBarImpl* m_owner;
     CKrCloseButton* m_closeButton;
     bool m_showWaiting = false;
+    int m_savedAllowedAreas = -1;
 };
 
 // A live classic toolbar: made for one toolbar item, registered with the
@@ -122,6 +130,11 @@ public:
     // matrix. A toolbar in the matrix comes out first, unless its row is
     // missing or hidden (then nothing happens).
     void DockAt(int code, int x = 0, int y = 0);
+    // The user drags the toolbar's row out of the tool matrix: the toolbar
+    // leaves the matrix, floats at the point as a window of its own and
+    // Qt's own toolbar drag goes on from there. True, doing nothing, for a
+    // toolbar that may not move; false without main window or matrix.
+    bool TearOffFromToolMatrix(const QPoint& globalPos);
     CKrToolBarWidget* GetWidget() const { return m_widget.data(); }
     // The checkable entry that shows the toolbar.
     QAction* GetToggleAction() const { return m_toggle; }

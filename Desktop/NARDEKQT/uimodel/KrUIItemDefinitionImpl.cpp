@@ -138,6 +138,12 @@ QObject* CKrUIItemDefinitionImpl::CreateAction()
     return side ? side->CreateAction(*this) : nullptr;
 }
 
+QObject* CKrUIItemDefinitionImpl::CreateControl(QObject* parent)
+{
+    CKrUILiveSide* side = KrUILiveSide();
+    return side ? side->CreateControl(*this, parent) : nullptr;
+}
+
 bool CKrUIItemDefinitionImpl::RequiresDocument() const
 {
     static const char* const withoutDocument[] = {

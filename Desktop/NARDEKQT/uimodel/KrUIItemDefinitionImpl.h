@@ -44,6 +44,8 @@ public:
     bool RequiresDocument() const override;
     // Made by the live side; null without one.
     QObject* CreateAction() override;
+    // The control through the live side; null without one.
+    QObject* CreateControl(QObject* parent) override;
 
     // One more / one fewer item refers to the definition. Nothing deletes a
     // definition when the count reaches 0.

@@ -44,6 +44,9 @@ public:
     virtual QObject* RefreshAction(CKrUIToolbarItemImpl& /*item*/) { return nullptr; }
     // A new action (or control) of the definition, owned by the caller.
     virtual QObject* CreateAction(CKrUIItemDefinition& /*definition*/) { return nullptr; }
+    // The definition's control widget with the parent (a QWidget), owned by
+    // the caller; null when the definition names none.
+    virtual QObject* CreateControl(CKrUIItemDefinition& /*definition*/, QObject* /*parent*/) { return nullptr; }
 };
 
 // The installed live side, or null.

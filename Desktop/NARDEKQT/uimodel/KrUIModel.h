@@ -42,6 +42,9 @@ CKrUIWorkspace* NewKrUIWorkspace(const CKrString& name, const CKrString& fileNam
 // area of orientations 1, 2, 4 and 8, else floating (at the default
 // location for 16); dock row and column. Answers the record.
 ToolBarData& GetToolBarWidgetState(const CKrUIToolbarItem& item, ToolBarData& record);
+// Splits a label into its text and the leading mark: "~" disabled, "!."
+// checked (only the first mark counts).
+void ParseMenuLabelPrefix(const CKrString& label, CKrString& text, bool& disabled, bool& checked);
 // The UI manager's workspaces by name, and the view over them that it hands
 // out (it asks the UI manager to add, remove and make current).
 using KrUIWorkspaceMap = std::map<CKrString, CKrUIWorkspace*>;

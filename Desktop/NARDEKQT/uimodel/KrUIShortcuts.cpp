@@ -1,4 +1,5 @@
 #include "KrUIShortcuts.h"
+#include "KrUIDefinitionControls.h"
 #include "KrActiveDocument.h"
 #include "KrCommandWindow.h"
 #include "KrDocumentManager.h"
@@ -85,6 +86,13 @@ public:
     void UpdateActionText(CKrUIToolbarItemImpl& item) override { KrUIUpdateActionText(item); }
     QObject* RefreshAction(CKrUIToolbarItemImpl& item) override { return KrUIRefreshAction(item); }
     QObject* CreateAction(CKrUIItemDefinition& definition) override { return KrUICreateAction(&definition); }
+    QObject* CreateControl(CKrUIItemDefinition& definition, QObject* parent) override
+    {
+        auto* widget = qobject_cast<QWidget*>(parent);
+        if (parent && !widget)
+            return nullptr;
+        return KrUICreateControl(&definition, widget, false);
+    }
 
     QObject* MakeTempOverrideKey(CKrUITempOverrideKeyImpl& key) override
     {

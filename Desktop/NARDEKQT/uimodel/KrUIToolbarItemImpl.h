@@ -150,12 +150,15 @@ public:
     QObject* GetQtObject() const { return m_qtObject; }
     // The live toolbar binds a button to its action (which then shows the
     // item's texts) and a control to its widget.
-    void SetAction(QObject* action);
-    void SetWidget(QObject* widget) { m_qtObject = widget; }
+    void SetAction(QObject* action) override;
+    void SetWidget(QObject* widget) override { m_qtObject = widget; }
     // Forgets the live objects of the toolbar, of its items and of the
     // toolbars its flyouts open (each toolbar once, so that flyouts that
     // open one another end).
-    void ClearQtObjects();
+    void ClearQtObjects() override;
+    // Set by the program that makes the item; not stored in the group file.
+    bool IsDieselLabel() const override { return m_dieselLabel; }
+    void SetDieselLabel(bool diesel) override { m_dieselLabel = diesel; }
 
     // --- the "toolbar" element ---------------------------------------------------------
     // Fills the item from an element (see the file's frame above): UID,
@@ -193,6 +196,7 @@ private:
     void WriteMatrixState() const;
 
     bool m_useIcon = false;
+    bool m_dieselLabel = false;
     CKrUIToolbarItemImpl* m_parent = nullptr;
     CKrUIToolbarItemCollectionImpl m_children{this};
     CKrString m_name;

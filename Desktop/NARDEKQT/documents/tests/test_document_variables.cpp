@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QMap>
 #include <QStringList>
+#include "KrUIStub.h"
 #include <doctest/doctest.h>
 #include <memory>
 
@@ -373,6 +374,19 @@ TEST_CASE("header changes mark DBMOD and drive the display and the command line"
     REQUIRE(db->setDBMOD(0));
     document->OnObjectErased(nullptr, false);
     CHECK(db->getDBMOD() == 1);
+    // TILEMODE brings the viewport toolbar's items in line with the space;
+    // other variables do not.
+    struct ViewportUI : CKrUIStub
+    {
+        int updates = 0;
+        void UpdateToolBarViewportItems() override { ++updates; }
+    } ui;
+    f.ui = &ui;
+    document->OnHeaderSysVarChanged(db, OdString("LTSCALE"));
+    CHECK(ui.updates == 0);
+    db->setHeaderVar(OdString("TILEMODE"), OdResBuf::newRb(kRtShort, OdInt16(0)).get());
+    CHECK(ui.updates == 1);
+    f.ui = nullptr;
     document->SetDevice(nullptr);
 }
 

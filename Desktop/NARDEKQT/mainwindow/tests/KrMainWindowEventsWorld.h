@@ -42,8 +42,12 @@ public:
     explicit Document(const QString& name) { m_fileName = CKrString(name); }
     bool IsCommandActive() const override { return commandActive; }
     QWidget* GetDocumentWidget() const override { return widget; }
+    OdDbDatabasePtr GetDatabase() const override { return database; }
+    OdInt16 GetDocumentId() const override { return id; }
     bool commandActive = false;
     QWidget* widget = nullptr;
+    OdDbDatabasePtr database;
+    OdInt16 id = -1;
 };
 
 class Documents : public CKrDocumentManagerStub
@@ -86,6 +90,13 @@ public:
 
     std::vector<std::shared_ptr<Document>> list;
     Document* active = nullptr;
+    // The windows handed to the manager's own activation.
+    QList<QWidget*> activatedWindows;
+    CKrDocument* ActivateDocumentByWindow(QWidget* window) override
+    {
+        activatedWindows << window;
+        return active;
+    }
     QStringList opened;
     QStringList closed;
     std::vector<CKrOpenDocumentRequest> requests;

@@ -1,6 +1,10 @@
 // Flyout buttons: the target toolbar's lookup, the default command, the
 // popup's choice and the chain that stops a flyout holding itself.
 #include "KrFlyoutToolButton.h"
+#include "KrApplication.h"
+#include "KrServices.h"
+#include "KrVariableSources.h"
+#include "OdError.h"
 #include "KrMatrixToolbarWidget.h"
 #include "KrSystemServicesStub.h"
 #include "KrTestSupport.h"
@@ -12,6 +16,8 @@
 #include "KrUIStub.h"
 #include "KrUIToolbarItemImpl.h"
 #include <QAction>
+#include <QComboBox>
+#include <QToolBar>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -35,6 +41,9 @@ struct FlyoutTestGroups : CKrUIIterator<CKrUIGroup>
 struct FlyoutTestUI : CKrUIStub
 {
     std::vector<std::unique_ptr<CKrUIGroupImpl>> groups;
+    // The viewport toolbar lists handed over, in order.
+    std::vector<CKrUIToolbarItemCollection*> viewportLists;
+    void SetViewportToolBarItems(CKrUIToolbarItemCollection* items) override { viewportLists.push_back(items); }
     int uids = 0;
     CKrString CreateUID() override { return CKrString(QStringLiteral("{flyout-%1}").arg(++uids)); }
     CKrUIGroup* GetGroup(const CKrString& name) const override
@@ -366,4 +375,156 @@ TEST_CASE("button actions: the item's bound action first, else the definition's 
     CHECK_FALSE(undoRedo->IsMatrixToolbarWidget());
     for (QAction* action : actions)
         CHECK(action->parent() == &bar);
+}
+
+namespace {
+// The live side of the filling cases: a control for "control_layer".
+struct FillLiveSide : ButtonActionLiveSide
+{
+    QObject* CreateControl(CKrUIItemDefinition& definition, QObject* parent) override
+    {
+        if (definition.GetId() != CKrString("control_layer"))
+            return nullptr;
+        auto* combo = new QComboBox(qobject_cast<QWidget*>(parent));
+        combo->addItem(QStringLiteral("0"));
+        return combo;
+    }
+};
+
+// A run embedded in another program or not.
+struct FillTestApplication : CKrApplication
+{
+    CKrSystemServices& GetSystemServices() override { return *GetKrSystemServices(); }
+    CKrStartupSwitches& GetStartupSwitches() override { throw OdError(eNotImplemented); }
+    bool IsEmbedding() const override { return embedding; }
+    void SetStartupComplete() override {}
+    bool IsStartupComplete() const override { return true; }
+    void SetTranslators(const OdArray<QTranslator*>&) override {}
+    void ReleaseATFBomb() override {}
+    QMainWindow* GetMainWindow() const override { return nullptr; }
+    CKrMainFrame* GetMainFrame() const override { return nullptr; }
+    void SetMainFrame(CKrMainFrame*) override {}
+    QList<DeferredEntry>& GetDeferredQueue() override { return deferred; }
+    QList<CKrCommandExpressionPtr>& GetExpressionList() override { return expressions; }
+    std::unique_ptr<CKrInputLoop> CreateInputLoop() override { return nullptr; }
+    void* LoadLibrary(const QString&) override { return nullptr; }
+    bool embedding = false;
+    QList<DeferredEntry> deferred;
+    QList<CKrCommandExpressionPtr> expressions;
+};
+
+// Counts the events of one type that reach the object.
+struct FillEventCounter : QObject
+{
+    QEvent::Type type;
+    int count = 0;
+    explicit FillEventCounter(QEvent::Type t) : type(t) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == type;
+        return false;
+    }
+};
+
+// The toolbar of the filling cases: two viewport buttons, SAVE (its id in
+// lower case) and SAVEAS, a layer control and a DIESEL-labelled button.
+struct FillWorld
+{
+    FlyoutTestWorld flyouts;
+    FillLiveSide side;
+    CKrUILiveSide* previousSide = KrUISetLiveSide(&side);
+    FillTestApplication app;
+    CKrApplication* previousApp = GetKrApplication();
+    CKrUIItemDefinitionImpl tiles{CKrString("ID_-VIEWTILES_P_II"), nullptr};
+    CKrUIItemDefinitionImpl save{CKrString("id_save"), nullptr};
+    CKrUIItemDefinitionImpl saveAs{CKrString("ID_SAVEAS"), nullptr};
+    CKrUIItemDefinitionImpl layer{CKrString("control_layer"), nullptr};
+    std::unique_ptr<CKrUIToolbarItemImpl> toolbar =
+        std::make_unique<CKrUIToolbarItemImpl>(CKrUIToolbarItem::kButton, CKrString("TB_FILL"));
+    CKrUIToolbarItemImpl* control = nullptr;
+    CKrUIToolbarItemImpl* diesel = nullptr;
+
+    FillWorld()
+    {
+        CKrMatrixToolbarWidget::SetActionSource({});
+        SetKrApplication(&app);
+        add("TTB_49", "Tiles", &tiles);
+        add("TTB_512", "Tiles again", &tiles);
+        add("B_SAVE", "Save", &save);
+        add("B_SAVEAS", "Save as", &saveAs);
+        control = add("C_LAYER", "Layer", &layer);
+        control->SetType(CKrUIToolbarItem::kControl);
+        diesel = add("B_DIESEL", "~$(upper,text)", &saveAs);
+        diesel->SetDieselLabel(true);
+    }
+    ~FillWorld()
+    {
+        toolbar.reset();
+        KrSetSimplifiedUI(false);
+        SetKrApplication(previousApp);
+        KrUISetLiveSide(previousSide);
+    }
+    CKrUIToolbarItemImpl* add(const char* uid, const char* name, CKrUIItemDefinition* definition)
+    {
+        auto* item = new CKrUIToolbarItemImpl(CKrUIToolbarItem::kButton, CKrString(uid));
+        item->SetDefinition(definition);
+        item->SetName(CKrString(name));
+        REQUIRE(toolbar->GetItems()->Add(item));
+        return item;
+    }
+};
+
+QStringList fillTexts(const QToolBar& bar)
+{
+    QStringList texts;
+    for (QAction* action : bar.actions())
+        texts << (qobject_cast<QComboBox*>(bar.widgetForAction(action)) ? QStringLiteral("<combo>") : action->text());
+    return texts;
+}
+} // namespace
+
+TEST_CASE("classic toolbar filling: the viewport list once, file commands left to an embedding host, controls "
+          "only across, DIESEL labels")
+{
+    FillWorld world;
+    std::vector<CKrUIToolbarItemCollection*>& lists = world.flyouts.services.ui.viewportLists;
+    {
+        // Embedded with the simplified interface: SAVE goes, SAVEAS stays.
+        world.app.embedding = true;
+        KrSetSimplifiedUI(true);
+        QToolBar bar;
+        bar.setOrientation(Qt::Horizontal);
+        FillEventCounter changes(QEvent::ToolBarChange);
+        bar.installEventFilter(&changes);
+        CHECK(KrFillToolBar(&bar, world.toolbar.get()));
+        CHECK(fillTexts(bar) ==
+              QStringList({"Tiles", "Tiles again", "Save as", "<combo>", "~$(upper,text)"}));
+        // Two viewport buttons: one list handed over, one change posted.
+        CHECK(lists == std::vector<CKrUIToolbarItemCollection*>{world.toolbar->GetItems()});
+        QCoreApplication::sendPostedEvents(&bar, QEvent::ToolBarChange);
+        CHECK(changes.count == 1);
+        // The items hold what the toolbar shows.
+        QAction* last = bar.actions().last();
+        CHECK(world.diesel->GetQtObject() == last);
+        CHECK(world.control->GetQtObject() == bar.widgetForAction(bar.actions().at(3)));
+        // The evaluated label: its text without the mark, disabled.
+        CHECK(last->iconText() == "TEXT");
+        CHECK_FALSE(last->isEnabled());
+        CHECK(bar.actions().at(2)->isEnabled());
+    }
+    // The toolbar and its actions went: the items hold nothing.
+    CHECK(world.diesel->GetQtObject() == nullptr);
+    CHECK(world.control->GetQtObject() == nullptr);
+    {
+        // Not embedded (or not simplified): every command stays; a vertical
+        // toolbar gets no control.
+        KrSetSimplifiedUI(true);
+        world.app.embedding = false;
+        QToolBar bar;
+        bar.setOrientation(Qt::Vertical);
+        CHECK(KrFillToolBar(&bar, world.toolbar.get()));
+        CHECK(fillTexts(bar) == QStringList({"Tiles", "Tiles again", "Save", "Save as", "~$(upper,text)"}));
+        CHECK(world.control->GetQtObject() == nullptr);
+        CHECK(lists.size() == 2);
+    }
 }

@@ -12,6 +12,8 @@
 #include "KrProtocolHandler.h"
 #include "KrEditor.h"
 #include "KrTableEditor.h"
+#include "OdDbDatabase.h"
+#include "OdDbHostAppServices.h"
 #include "OdRxDynamicLinker.h"
 #include "OdEditor.h"
 #include <QApplication>
@@ -193,6 +195,45 @@ TEST_CASE("posted drawings: queued while blocked, opened at the path found, repo
     editorScope.editor->fire_commandEnded(OdString("LINE"));
     QCoreApplication::processEvents();
     CHECK(services.documents.opened == QStringList({"/tmp/d.dwg"}));
+}
+
+TEST_CASE("a drawing window activated while idle switches documents by command; busy, the manager switches" *
+          kRunnerOnly)
+{
+    Scope world;
+    Services& services = world.services;
+    OdStaticRxObject<OdDbHostAppServices> kit;
+    CKrMainWindowImpl window;
+    QWidget firstView;
+    QWidget secondView;
+    QWidget strangerView;
+    Document* first = services.documents.Add(QStringLiteral("first.dwg"));
+    Document* second = services.documents.Add(QStringLiteral("second.dwg"));
+    first->widget = &firstView;
+    first->database = kit.createDatabase();
+    first->id = 3;
+    second->widget = &secondView;
+    second->id = 700;
+    services.documents.active = first;
+
+    // The active document's own window, a window of no document and no
+    // window send nothing.
+    window.OnActiveDocumentChanged(&firstView);
+    window.OnActiveDocumentChanged(&strangerView);
+    window.OnActiveDocumentChanged(nullptr);
+    CHECK(services.sent.isEmpty());
+    CHECK(services.documents.activatedWindows.isEmpty());
+
+    window.OnActiveDocumentChanged(&secondView);
+    CHECK(services.sent == QStringList({"-5002 -5002 5005:_SETACTIVEDOCUMENT 5005:_NU 5005:700 5000"}));
+    CHECK(services.documents.activatedWindows.isEmpty());
+
+    // While a command runs nothing is sent.
+    services.sent.clear();
+    first->commandActive = true;
+    window.OnActiveDocumentChanged(&secondView);
+    CHECK(services.sent.isEmpty());
+    CHECK(services.documents.activatedWindows == QList<QWidget*>({&secondView}));
 }
 
 TEST_CASE("window events: the resize floor, closing, change events and typed keys" * kRunnerOnly)

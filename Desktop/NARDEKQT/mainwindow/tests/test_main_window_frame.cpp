@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include "KrUtils.h"
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QTest>
@@ -84,7 +85,10 @@ struct FrameRibbonBar : QWidget, CKrRibbonBar
     void SetSystemDefaultMenuBarVisible(bool visible) override { menuBarVisible = visible; }
     bool IsSystemDefaultMenuBarVisible() const override { return menuBarVisible; }
     QAction* GetQuickAccessShowHideAction() const override { return action; }
+    QWidget* GetQuickAccessBar() const override { return quickAccess; }
+    QWidget* GetSystemButton() const override { return systemButton; }
     QToolBar* quickAccess;
+    QWidget* systemButton = nullptr;
     QAction* action;
     QWidget* menuBar = nullptr;
     bool menuBarVisible = false;
@@ -273,6 +277,46 @@ TEST_CASE("main window construction: classic or ribbon menu bar, the menu bar ac
     CHECK(content->GetUpdateCount() > updates);
     window.ShowPropertiesWindow(false);
     CHECK(properties->isHidden());
+}
+
+TEST_CASE("the quick access bar leaves 100 pixels of the title area beside the application and caption buttons" *
+          kRunnerOnly)
+{
+    FrameScope scope;
+    scope.services.host.setMENUBAR(0);
+    scope.services.host.setRIBBONSTATE(1);
+    FrameRibbonScope ribbonScope;
+    CKrUtils::SetCaptionWidth(40);
+    CKrMainWindowImpl window;
+    auto* ribbon = dynamic_cast<FrameRibbonBar*>(window.GetRibbonBar());
+    REQUIRE(ribbon);
+    QWidget systemButton;
+    systemButton.resize(50, 20);
+    // Without an application button nothing is limited.
+    window.UpdateQuickAccessBarGeometry(QSize(1000, 700));
+    CHECK(ribbon->quickAccess->maximumWidth() == QWIDGETSIZE_MAX);
+    ribbon->systemButton = &systemButton;
+    struct Case
+    {
+        int width;
+        int limit;
+    } const cases[] = {
+        {1000, 730}, // 1000 - 50 - 3 x 40 = 830, less the 100 kept free
+        {260, 90},   // 90 available: no more is kept free
+        {100, 0},    // nothing available: nothing shown
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.width);
+        window.UpdateQuickAccessBarGeometry(QSize(c.width, 700));
+        CHECK(ribbon->quickAccess->maximumWidth() == c.limit);
+    }
+    // Maximized, the ribbon's own width counts.
+    window.setWindowState(Qt::WindowMaximized);
+    ribbon->resize(1000, 120);
+    window.UpdateQuickAccessBarGeometry(QSize(300, 700));
+    CHECK(ribbon->quickAccess->maximumWidth() == 730);
+    ribbon->systemButton = nullptr;
+    CKrUtils::SetCaptionWidth(0);
 }
 
 TEST_CASE("main window frame: the command line's text, posted text, handles, history and focus" * kRunnerOnly)

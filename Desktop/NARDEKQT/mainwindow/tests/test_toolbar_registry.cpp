@@ -4,6 +4,7 @@
 #include "KrMainWindowImpl.h"
 #include "KrMainWindowLayout.h"
 #include "KrToolBarsImpl.h"
+#include "KrMatrixToolbarImpl.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
 #include "KrUIStub.h"
@@ -15,6 +16,8 @@
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QMainWindow>
+#include <QDockWidget>
+#include <QApplication>
 #include <doctest/doctest.h>
 #include <memory>
 
@@ -33,6 +36,7 @@ struct RegistryTestItem : CKrUIToolbarItem
     int orientation = kTop;
     int matrixIndex = 3;
     bool onByDefault = false;
+    bool movable = true;
 
     explicit RegistryTestItem(const char* object, const char* display = "Tools")
         : uid(object), name(display), objectName(object)
@@ -61,7 +65,7 @@ struct RegistryTestItem : CKrUIToolbarItem
     void SetOnByDefault(bool on) override { onByDefault = on; }
     int GetOrientation() const override { return orientation; }
     void SetOrientation(int value) override { orientation = value; }
-    bool IsMovable() const override { return true; }
+    bool IsMovable() const override { return movable; }
     void SetMovable(bool) override {}
     int GetDefaultXLocation() const override { return 0; }
     void SetDefaultXLocation(int) override {}
@@ -157,6 +161,8 @@ TEST_CASE("toolbar registry: one live toolbar per item, shown and hidden by the 
     CHECK(world.shown(other));
     CHECK(other.visibleInMatrix);
     CHECK_FALSE(world.registry->Find(CKrString("G_Other"))->HasWidget());
+    // A run-time toolbar without group is named "_" and its UID.
+    CHECK(CKrMainWindowImpl::GetToolBarObjectName(nullptr, &draw) == CKrString("_G_Draw"));
 }
 
 TEST_CASE("toolbar registry: the UI manager hears of made widgets and of shown and hidden toolbars")
@@ -284,6 +290,8 @@ TEST_CASE("toolbar registry: recording the live toolbars into the layout" * kKrR
     ToolBarData state;
     REQUIRE(world.registry->GetToolBarState(CKrString("g_second"), state));
     CHECK((state.valid && state.visible && !state.floating && state.dockArea == 4));
+    CHECK(state.dockRow == 0);
+    CHECK(state.dockColumn == 1);
     CHECK_FALSE(world.registry->GetToolBarState(CKrString("G_Unknown"), state));
 }
 
@@ -580,4 +588,104 @@ TEST_CASE("classic toolbar: the toggle entry, combo boxes by orientation and a b
     toolBar->GetToggleAction()->trigger();
     CHECK_FALSE(item.onByDefault);
     CHECK_FALSE(world.shown(item));
+}
+
+namespace {
+// The registry's window with the tool matrix docked on the left.
+struct MatrixRegistryWorld : RegistryTestWorld
+{
+    CKrMatrixToolbarImpl* matrix = new CKrMatrixToolbarImpl(nullptr);
+    MatrixRegistryWorld()
+    {
+        window.setCentralWidget(new QWidget);
+        auto* dock = new QDockWidget(&window);
+        dock->setWidget(matrix);
+        window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        registry->SetMatrix(matrix);
+        window.show();
+        matrix->DocumentCreated();
+        QApplication::processEvents();
+    }
+    QPoint onMatrix() const { return matrix->mapToGlobal(matrix->rect().center()); }
+};
+
+void registrySendMouse(QWidget* widget, QEvent::Type type, const QPoint& global)
+{
+    QMouseEvent event(type, widget->mapFromGlobal(global), global, Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+} // namespace
+
+TEST_CASE("tear-off: a row dragged out of the matrix floats at the pointer in a window of its own, and Qt's "
+          "drag takes it on")
+{
+    MatrixRegistryWorld world;
+    RegistryTestItem torn("G_Torn");
+    REQUIRE(world.matrix->AddToolBar(&torn, -1));
+    CKrToolBarImpl* toolBar = new CKrToolBarImpl(*world.registry, &torn);
+    const QPoint at = world.window.mapToGlobal(QPoint(400, 300));
+    REQUIRE(toolBar->TearOffFromToolMatrix(at));
+    CHECK_FALSE(torn.IsInToolMatrix());
+    CHECK(world.matrix->IndexOfToolBar(CKrString("G_Torn")) == -1);
+    CKrToolBarWidget* widget = toolBar->GetWidget();
+    REQUIRE(widget);
+    CHECK(int(widget->windowFlags()) == 0xC0B);
+    CHECK(widget->isFloating());
+    CHECK(widget->orientation() == Qt::Horizontal);
+    CHECK(widget->isVisible());
+    // The press went to the middle of the handle at half the buttons'
+    // height: the drag keeps that point under the pointer.
+    const QRect children = widget->childrenRect();
+    const QPoint handle((children.left() + 1) / 2, (children.bottom() + 1) / 2);
+    CHECK(widget->pos() == at - handle);
+    registrySendMouse(widget, QEvent::MouseButtonRelease, at);
+    CHECK(widget->isFloating());
+
+    // A toolbar that may not move stays where it is; without a matrix
+    // nothing tears off.
+    RegistryTestItem fixed("G_Fixed");
+    fixed.movable = false;
+    REQUIRE(world.matrix->AddToolBar(&fixed, -1));
+    CKrToolBarImpl* fixedBar = new CKrToolBarImpl(*world.registry, &fixed);
+    CHECK(fixedBar->TearOffFromToolMatrix(at));
+    CHECK(fixed.IsInToolMatrix());
+    CHECK_FALSE(fixedBar->HasWidget());
+    RegistryTestWorld bare;
+    bare.registry->SetMatrix(nullptr);
+    RegistryTestItem loose("G_Loose");
+    loose.inMatrix = true;
+    CKrToolBarImpl* looseBar = new CKrToolBarImpl(*bare.registry, &loose);
+    if (!krMatrixToolbar())
+        CHECK_FALSE(looseBar->TearOffFromToolMatrix(at));
+}
+
+TEST_CASE("a toolbar dragged over the tool matrix docks nowhere else and marks its place; dropped, it joins the "
+          "matrix")
+{
+    MatrixRegistryWorld world;
+    RegistryTestItem row("G_Row");
+    REQUIRE(world.matrix->AddToolBar(&row, -1));
+    RegistryTestItem moving("G_Moving");
+    world.registry->SetToolBarVisible(&moving, true);
+    CKrToolBarWidget* widget = world.registry->Find(CKrString("G_Moving"))->GetWidget();
+    REQUIRE(widget);
+    widget->setAllowedAreas(Qt::TopToolBarArea | Qt::LeftToolBarArea);
+
+    registrySendMouse(widget, QEvent::MouseMove, world.onMatrix());
+    CHECK(widget->allowedAreas() == Qt::NoToolBarArea);
+    CHECK(widget->SavedAllowedAreas() == int(Qt::TopToolBarArea | Qt::LeftToolBarArea));
+    CHECK(world.matrix->DropIndicator()->isVisibleTo(world.matrix));
+    // Off the matrix the areas come back and the mark goes.
+    registrySendMouse(widget, QEvent::MouseMove, world.window.mapToGlobal(QPoint(700, 500)));
+    CHECK(widget->allowedAreas() == (Qt::TopToolBarArea | Qt::LeftToolBarArea));
+    CHECK(widget->SavedAllowedAreas() == -1);
+    CHECK_FALSE(world.matrix->DropIndicator()->isVisibleTo(world.matrix));
+
+    registrySendMouse(widget, QEvent::MouseMove, world.onMatrix());
+    registrySendMouse(widget, QEvent::MouseButtonRelease, world.onMatrix());
+    CHECK(world.matrix->IndexOfToolBar(CKrString("G_Moving")) >= 0);
+    CHECK(moving.IsInToolMatrix());
+    CHECK(widget->allowedAreas() == (Qt::TopToolBarArea | Qt::LeftToolBarArea));
+    CHECK(widget->SavedAllowedAreas() == -1);
 }

@@ -2,7 +2,9 @@
 // the arguments it is made with, and the settings every control gets.
 #include "KrComboControls.h"
 #include "KrUIDefinitionControls.h"
+#include "KrUILiveSide.h"
 #include "KrUIModelTestSupport.h"
+#include "KrUIShortcuts.h"
 #include <QWidget>
 #include <memory>
 #include <typeinfo>
@@ -109,4 +111,19 @@ TEST_CASE("definition controls: the coordinate-system list, plain tool tips and 
         CHECK(KrUICreateControl(other.get(), &parent, false) == nullptr);
     }
     CHECK(KrUICreateControl(nullptr, &parent, false) == nullptr);
+
+    // Through the definition's face (a toolbar asks so): the live side makes
+    // the toolbar's control with the toolbar as parent; none without a live
+    // side, none for a parent that is no widget.
+    CKrUILiveSide* previous = KrUISetLiveSide(nullptr);
+    CHECK(layer->CreateControl(&parent) == nullptr);
+    KrUISetLiveSide(KrUIStandardLiveSide());
+    std::unique_ptr<QObject> made(layer->CreateControl(&parent));
+    CHECK(dynamic_cast<CKrQtDetailedLayerComboBox*>(made.get()));
+    CHECK(static_cast<QWidget*>(made.get())->parentWidget() == &parent);
+    QObject notWidget;
+    CHECK(layer->CreateControl(&notWidget) == nullptr);
+    std::unique_ptr<CKrUIItemDefinition> line(control(QStringLiteral("ID_LINE")));
+    CHECK(line->CreateControl(&parent) == nullptr);
+    KrUISetLiveSide(previous);
 }
