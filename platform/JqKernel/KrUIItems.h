@@ -236,6 +236,10 @@ public:
     virtual void SetVisible(bool /*visible*/) {}
     virtual bool IsEnabled() const { return true; }
     virtual void SetEnabled(bool /*enabled*/) {}
+    // The tab's name ("name" in the customization file), which callers
+    // match against the title of the ribbon's current page; empty for a tab
+    // kept as read.
+    virtual const CKrString& GetName() const { return KrUIEmptyText(); }
 };
 
 using CKrUIRibbonTabCollection = CKrUICollection<CKrUIRibbonTab>;

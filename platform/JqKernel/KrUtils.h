@@ -214,6 +214,11 @@ public:
     // Whether the point (global, in logical pixels) lies on the available
     // geometry of one of the screens; false without a GUI.
     static bool isPointOnVisibleScreen(const QPoint& point);
+    // The developer switch of the ribbon's contextual tabs: bit 0x10000 of
+    // DEBUGMODE2 (read from the host application services; off without
+    // them). With it on the ribbon's own contextual tabs edit what they take
+    // (a hatch's double click is left to the hatch tab).
+    static bool IsEnabledDebugMode2_Contextual_Tabs();
 
 private:
     static bool& dynBlockSupport()

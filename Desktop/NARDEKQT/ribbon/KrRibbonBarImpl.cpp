@@ -1,6 +1,7 @@
 #include "KrRibbonBarImpl.h"
 #include "KrEditorDocumentsReactor.h"
 #include "KrRibbonModule.h"
+#include "KrRibbonStyles.h"
 #include "KrSystemServices.h"
 #include "KrHostAppServices.h"
 #include "KrDocumentManager.h"
@@ -8,6 +9,9 @@
 #include "KrProfileManager.h"
 #include "OdResBuf.h"
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -294,6 +298,8 @@ CKrRibbonBarImpl::CKrRibbonBarImpl(QMainWindow* window) : QMenuBar(window)
     m_quickAccess->setObjectName(QStringLiteral("QuickAccessBar"));
     cornerLayout->addWidget(m_quickAccess);
     setCornerWidget(m_corner, Qt::TopLeftCorner);
+    // Told when something else takes the corner and hides it.
+    m_corner->installEventFilter(this);
     // Shows or hides the system menu bar; the main window gives it its text
     // and its command.
     m_showHideAction = new QAction(tr("Show Menu Bar"), this);
@@ -316,6 +322,8 @@ CKrRibbonBarImpl::CKrRibbonBarImpl(QMainWindow* window) : QMenuBar(window)
 
 CKrRibbonBarImpl::~CKrRibbonBarImpl()
 {
+    if (m_filtering && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
     // The entries own their actions, and at the program's end the entries
     // may be gone before the bar: the bar forgets them without asking them
     // anything (an action that went has left the toolbar by itself).
@@ -829,6 +837,206 @@ void CKrRibbonBarImpl::resizeEvent(QResizeEvent* event)
     m_content->setGeometry(0, top, width(), qMax(0, height() - top));
 }
 
+void CKrRibbonBarImpl::KeepCornerSoon()
+{
+    // After whoever took the corner has finished (it shows its widget
+    // after placing it).
+    if (m_cornerCheckPosted)
+        return;
+    m_cornerCheckPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_cornerCheckPosted = false;
+        ReclaimCorner();
+    });
+}
+
+void CKrRibbonBarImpl::ReclaimCorner()
+{
+    QWidget* other = cornerWidget(Qt::TopLeftCorner);
+    if (other != m_corner) {
+        setCornerWidget(m_corner, Qt::TopLeftCorner);
+        // Left a hidden child of the bar: the drawing window takes it back
+        // or deletes it.
+        if (other)
+            other->hide();
+    }
+    if (m_corner->isHidden())
+        m_corner->show();
+}
+
+void CKrRibbonBarImpl::SetKeyTipsEnabled(bool on)
+{
+    m_keyTips = on;
+    if (!on)
+        ShowKeyTips(false);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (on && !m_filtering && app) {
+        app->installEventFilter(this);
+        m_filtering = true;
+    } else if (!on && m_filtering && app) {
+        app->removeEventFilter(this);
+        m_filtering = false;
+    }
+}
+
+std::vector<CKrRibbonBarImpl::KeyTip> CKrRibbonBarImpl::CollectKeyTips() const
+{
+    std::vector<KeyTip> tips;
+    auto* self = const_cast<CKrRibbonBarImpl*>(this);
+    const auto shown = [self](const QWidget* widget) { return widget && widget->isVisibleTo(self); };
+    const auto placeOf = [self](QWidget* widget) { return QRect(widget->mapTo(self, QPoint(0, 0)), widget->size()); };
+    if (shown(m_systemButton))
+        tips.push_back({QStringLiteral("F"), placeOf(m_systemButton), [this] {
+                            m_appMenu->popup(m_systemButton->mapToGlobal(QPoint(0, m_systemButton->height())));
+                        }});
+    int number = 1;
+    for (QAction* action : m_quickAccess->actions()) {
+        auto* button = qobject_cast<QToolButton*>(m_quickAccess->widgetForAction(action));
+        if (number > 9 || action->isSeparator() || !action->isVisible() || !shown(button))
+            continue;
+        tips.push_back({QString::number(number++), placeOf(button), [action] { action->trigger(); }});
+    }
+    if (shown(m_helpButton))
+        tips.push_back({QStringLiteral("H"), placeOf(m_helpButton), [button = m_helpButton] { button->click(); }});
+    if (shown(m_tabBar))
+        for (int i = 0; i < m_tabBar->count(); ++i) {
+            if (!m_tabBar->isTabVisible(i) || !m_tabBar->isTabEnabled(i))
+                continue;
+            // The first letter of the title that no tip has yet.
+            QString key;
+            for (const QChar c : m_tabBar->tabText(i).toUpper())
+                if (c.isLetter() && std::none_of(tips.begin(), tips.end(),
+                                                 [c](const KeyTip& tip) { return tip.key == QString(c); })) {
+                    key = QString(c);
+                    break;
+                }
+            if (!key.isEmpty())
+                tips.push_back({key, m_tabBar->tabRect(i).translated(m_tabBar->mapTo(this, QPoint(0, 0))),
+                                [this, i] { const_cast<CKrRibbonBarImpl*>(this)->SetCurrentPageIndex(i); }});
+        }
+    return tips;
+}
+
+void CKrRibbonBarImpl::ShowKeyTips(bool show)
+{
+    for (const QPointer<QWidget>& label : m_keyTipLabels)
+        delete label.data();
+    m_keyTipLabels.clear();
+    m_keyTipsShown.clear();
+    if (!show || !m_keyTips || !isVisible())
+        return;
+    m_keyTipsShown = CollectKeyTips();
+    for (const KeyTip& tip : m_keyTipsShown) {
+        auto* label = new QLabel(tip.key, this);
+        label->setObjectName(QStringLiteral("KeyTip_") + tip.key);
+        label->setFrameShape(QFrame::Box);
+        label->setAlignment(Qt::AlignCenter);
+        label->setAutoFillBackground(true);
+        label->setBackgroundRole(QPalette::ToolTipBase);
+        label->setForegroundRole(QPalette::ToolTipText);
+        label->adjustSize();
+        // Under the middle of what it marks.
+        const QRect& area = tip.area;
+        label->move(area.center().x() - label->width() / 2,
+                    qMin(area.bottom() - label->height() / 2, height() - label->height()));
+        label->show();
+        label->raise();
+        m_keyTipLabels.emplace_back(label);
+    }
+}
+
+QStringList CKrRibbonBarImpl::GetKeyTips() const
+{
+    QStringList keys;
+    for (const KeyTip& tip : m_keyTipsShown)
+        keys << tip.key;
+    return keys;
+}
+
+bool CKrRibbonBarImpl::HandleKeyTipKey(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        // Escape goes on to the command line as well.
+        ShowKeyTips(false);
+        return false;
+    }
+    const QString key = event->text().toUpper();
+    for (const KeyTip& tip : m_keyTipsShown)
+        if (!key.isEmpty() && tip.key == key) {
+            const std::function<void()> run = tip.run;
+            ShowKeyTips(false);
+            run();
+            return true;
+        }
+    return false;
+}
+
+bool CKrRibbonBarImpl::eventFilter(QObject* watched, QEvent* event)
+{
+    // Whoever hides the corner is about to put its own widget there.
+    if (watched == m_corner && event->type() == QEvent::Hide)
+        KeepCornerSoon();
+    if (m_keyTips && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window()) {
+        // An event that travels up to the parents is seen once: at the
+        // widget it was sent to.
+        static const QEvent* seen = nullptr;
+        static QEvent::Type seenType = QEvent::None;
+        static QPointer<QWidget> seenAt;
+        auto* at = static_cast<QWidget*>(watched);
+        const bool first =
+            event != seen || event->type() != seenType || !seenAt || at == seenAt || !at->isAncestorOf(seenAt);
+        if (first) {
+            seen = event;
+            seenType = event->type();
+            seenAt = at;
+        }
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            if (!first)
+                break;
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Alt && !key->isAutoRepeat() &&
+                (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier) {
+                m_altAlone = true;
+                break;
+            }
+            m_altAlone = false;
+            if (IsKeyTipsShowing() && HandleKeyTipKey(key))
+                return true;
+            break;
+        }
+        case QEvent::KeyRelease: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (first && key->key() == Qt::Key_Alt && m_altAlone && !key->isAutoRepeat()) {
+                m_altAlone = false;
+                ShowKeyTips(!IsKeyTipsShowing());
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonPress:
+            m_altAlone = false;
+            if (IsKeyTipsShowing())
+                ShowKeyTips(false);
+            break;
+        case QEvent::WindowDeactivate:
+            m_altAlone = false;
+            if (watched == window() && IsKeyTipsShowing())
+                ShowKeyTips(false);
+            break;
+        default:
+            break;
+        }
+        // The key tips stand for the menu bar's own Alt navigation: the
+        // keys of this window are not the menu bar's.
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+            event->type() == QEvent::ShortcutOverride)
+            return false;
+    }
+    return QMenuBar::eventFilter(watched, event);
+}
+
 namespace {
 CKrEditorDocumentsReactor<CKrBEditUIReactor>& registration()
 {
@@ -850,6 +1058,16 @@ void CKrRibbonUIImpl::DestroyBEditUIReactor()
 CKrBEditUIReactor* GetBEditUIReactor()
 {
     return registration().Get();
+}
+
+void CKrRibbonUIImpl::InitRibbonButtonStyle()
+{
+    ::InitRibbonButtonStyle();
+}
+
+void CKrRibbonUIImpl::InitRibbonLargeIconMenuStyle()
+{
+    ::InitRibbonLargeIconMenuStyle();
 }
 
 CKrRibbonBar* CKrRibbonUIImpl::CreateRibbonBar(QMainWindow* window)
