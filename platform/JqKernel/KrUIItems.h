@@ -793,6 +793,10 @@ public:
     // Deletes the workspace's file when it exists (the UI manager's removal
     // of a workspace).
     virtual void RemoveFile() = 0;
+    // Writes the workspace to its file / reads it from its file again;
+    // false when that fails or the workspace does not do it.
+    virtual bool SaveToFile() { return false; }
+    virtual bool LoadFromFile() { return false; }
 };
 
 // The UI manager's workspaces as other components see them: a view over

@@ -13,6 +13,13 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QComboBox>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QSaveFile>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -620,6 +627,8 @@ void CKrRibbonBarImpl::RefreshWorkspaceCombo()
             if (workspace == current)
                 m_workspaceCombo->setCurrentIndex(m_workspaceCombo->count() - 1);
         }
+        m_workspaceCombo->insertSeparator(m_workspaceCombo->count());
+        m_workspaceCombo->addItem(tr("Save current workspace..."));
         m_workspaceAction->setVisible(ribbonWorkspaceVisible());
         m_workspaceAction->setEnabled(true);
     } else {
@@ -629,8 +638,183 @@ void CKrRibbonBarImpl::RefreshWorkspaceCombo()
     m_workspaceCombo->blockSignals(blocked);
 }
 
+namespace {
+// What runs in the active drawing is cancelled twice.
+void ribbonCancelTwice(CKrSystemServices* services)
+{
+    if (!services->GetDocumentManager().GetActiveDocument())
+        return;
+    CKrExpressionParserData data;
+    for (int i = 0; i < 2; ++i) {
+        OdResBufPtr cancel = OdResBuf::newRb(-5002);
+        cancel->setNext(OdResBuf::newRb(5000));
+        services->SendCommandArgs(&data, cancel);
+    }
+}
+
+KrRibbonWorkspaceNameAsker& workspaceNameAsker()
+{
+    static KrRibbonWorkspaceNameAsker asker;
+    return asker;
+}
+
+// The workspace file's copy under the new name: the name element (the first
+// child of the first inner "workspace" element, or of the root) names it,
+// and the translations of the old name that follow it go.
+bool ribbonRenameWorkspaceFile(const QString& path, const QString& name)
+{
+    QFile file(path);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return false;
+    file.close();
+    const QDomElement root = document.documentElement();
+    QDomElement workspace = root.elementsByTagName(QStringLiteral("workspace")).item(0).toElement();
+    if (workspace.isNull())
+        workspace = root;
+    QDomElement first = workspace.firstChildElement();
+    if (first.tagName() == QLatin1String("name")) {
+        first.setAttribute(QStringLiteral("workspace_name"), name);
+        for (QDomElement next = first.nextSiblingElement(QStringLiteral("translation")); !next.isNull();) {
+            QDomElement after = next.nextSiblingElement(QStringLiteral("translation"));
+            workspace.removeChild(next);
+            next = after;
+        }
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(document.toByteArray(1));
+    return out.commit();
+}
+} // namespace
+
+void SetKrRibbonWorkspaceNameAsker(KrRibbonWorkspaceNameAsker asker)
+{
+    workspaceNameAsker() = std::move(asker);
+}
+
+void CKrRibbonBarImpl::ShowWorkspaceInCombo(const QString& name)
+{
+    if (!m_workspaceCombo)
+        return;
+    const bool blocked = m_workspaceCombo->blockSignals(true);
+    const int at = m_workspaceCombo->findData(name, Qt::UserRole, Qt::MatchFixedString);
+    if (at >= 0)
+        m_workspaceCombo->setCurrentIndex(at);
+    else
+        m_workspaceCombo->setEditText(name);
+    m_workspaceCombo->blockSignals(blocked);
+}
+
+void CKrRibbonBarImpl::SaveCurrentWorkspaceAs()
+{
+    CKrUI* ui = ribbonUI();
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    if (!ui || !host)
+        return;
+    const bool blocked = blockSignals(true);
+    // The entry does not stay chosen.
+    ShowWorkspaceInCombo(host->getWSCURRENT());
+    QString name;
+    const bool asked = workspaceNameAsker() ? workspaceNameAsker()(window(), name) : [&] {
+        bool ok = false;
+        name = QInputDialog::getText(window(), tr("Save Workspace"), tr("Name:"), QLineEdit::Normal, QString(), &ok);
+        return ok;
+    }();
+    name = name.trimmed();
+    // The name is a file name in the workspace folder: no folder part.
+    const bool plainName = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+                           name != QLatin1String(".") && name != QLatin1String("..");
+    CKrUIWorkspace* current = ui->GetCurrentWorkspace();
+    const QString currentFile = current ? QString(current->GetFileName()) : QString();
+    if (!asked || !plainName || !current || currentFile.isEmpty()) {
+        blockSignals(blocked);
+        return;
+    }
+    const QDir folder = QFileInfo(currentFile).absoluteDir();
+    const QString path = folder.filePath(name + QStringLiteral(".xml"));
+    CKrUIWorkspace* existing = ui->GetWorkspace(CKrString(name));
+    if (existing == current) {
+        // Its own name: the workspace is saved where it is.
+        current->GetDockableWindows()->UpdateFromDockWidgets();
+        current->SaveToFile();
+        blockSignals(blocked);
+        return;
+    }
+    if (existing) {
+        ui->RemoveWorkspace(existing);
+        for (const char* suffix : {".original", ".bak"})
+            QFile::remove(folder.filePath(name + QLatin1String(suffix)));
+    }
+    // The current workspace's file gets its content back at the end.
+    QByteArray kept;
+    bool hadFile = false;
+    const bool elsewhere = path.compare(currentFile, Qt::CaseInsensitive) != 0;
+    if (elsewhere) {
+        QFile file(currentFile);
+        hadFile = file.open(QIODevice::ReadOnly);
+        kept = hadFile ? file.readAll() : QByteArray();
+    }
+    // The dock windows as they are now, whatever the preference says.
+    CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
+    CKrPreferencesUser* user = profile ? profile->GetPreferences().GetUser() : nullptr;
+    const bool autoSave = user && user->GetAutoSaveOnSwitchingWorksapces();
+    if (user)
+        user->SetAutoSaveOnSwitchingWorksapces(true);
+    if (CKrUIDockableWindowCollection* docks = current->GetDockableWindows())
+        docks->UpdateFromDockWidgets();
+    if (user)
+        user->SetAutoSaveOnSwitchingWorksapces(autoSave);
+    const bool saved = current->SaveToFile() && QFile::copy(currentFile, path);
+    const auto restoreCurrent = [&] {
+        if (!elsewhere)
+            return;
+        if (hadFile) {
+            QSaveFile back(currentFile);
+            if (back.open(QIODevice::WriteOnly)) {
+                back.write(kept);
+                back.commit();
+            }
+        }
+        current->LoadFromFile();
+    };
+    if (!saved || !ribbonRenameWorkspaceFile(path, name)) {
+        restoreCurrent();
+        ShowWorkspaceInCombo(host->getWSCURRENT());
+        blockSignals(blocked);
+        return;
+    }
+    CKrUIWorkspace* made = ui->CreateWorkspace(CKrString(name), CKrString(path));
+    if (made) {
+        made->LoadFromFile();
+        if (ui->AddWorkspace(made))
+            made->SetMenuBarState(host->getMENUBAR() != 0);
+        else
+            delete made;
+    }
+    try {
+        ribbonCancelTwice(services);
+    } catch (const OdError&) {
+    }
+    restoreCurrent();
+    try {
+        host->setWSCURRENT(OdString(name));
+    } catch (const OdError&) {
+    }
+    RefreshWorkspaceCombo();
+    ShowWorkspaceInCombo(host->getWSCURRENT());
+    blockSignals(blocked);
+}
+
 void CKrRibbonBarImpl::ChangeWorkspace(int index)
 {
+    if (m_workspaceCombo && index >= 0 && index == m_workspaceCombo->count() - 1 &&
+        m_workspaceCombo->itemText(index).compare(tr("Save current workspace..."), Qt::CaseInsensitive) == 0) {
+        SaveCurrentWorkspaceAs();
+        return;
+    }
     CKrUI* ui = ribbonUI();
     CKrSystemServices* services = GetKrSystemServices();
     CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
@@ -641,14 +825,7 @@ void CKrRibbonBarImpl::ChangeWorkspace(int index)
     const bool blocked = blockSignals(true);
     const CKrString name = workspace->GetName();
     try {
-        if (services->GetDocumentManager().GetActiveDocument()) {
-            CKrExpressionParserData data;
-            for (int i = 0; i < 2; ++i) {
-                OdResBufPtr cancel = OdResBuf::newRb(-5002);
-                cancel->setNext(OdResBuf::newRb(5000));
-                services->SendCommandArgs(&data, cancel);
-            }
-        }
+        ribbonCancelTwice(services);
         host->setWSCURRENT(OdString(name));
         const bool classic = name.compare(tr("Classic"), Qt::CaseInsensitive) == 0 || !workspace->GetRibbonTabs() ||
                              workspace->GetRibbonTabs()->GetCount() == 0;

@@ -142,6 +142,12 @@ public:
     // current through WSCURRENT, after what runs in the active drawing is
     // cancelled twice.
     void ChangeWorkspace(int index);
+    // The switcher's last entry, "Save current workspace...": the current
+    // workspace saved under a name the user gives, in its folder, becomes
+    // the workspace in force; the current workspace's file keeps its
+    // content. The name is asked through the module's asker
+    // (SetKrRibbonWorkspaceNameAsker).
+    void SaveCurrentWorkspaceAs();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -208,6 +214,8 @@ private:
     QComboBox* m_workspaceCombo = nullptr;
     QAction* m_workspaceAction = nullptr;
     void RefreshWorkspaceCombo();
+    // The combo box shows the workspace of the name (signals blocked).
+    void ShowWorkspaceInCombo(const QString& name);
     QToolButton* m_helpButton = nullptr;
     QMenu* m_helpMenu = nullptr;
     QAction* m_minimizeAction = nullptr;
