@@ -1153,6 +1153,13 @@ bool CKrRibbonBarImpl::eventFilter(QObject* watched, QEvent* event)
     // Whoever hides the corner is about to put its own widget there.
     if (watched == m_corner && event->type() == QEvent::Hide)
         KeepCornerSoon();
+    // The menu bar centres its left corner in its whole height, which here
+    // holds the tabs and the page too: the corner belongs to the menu row.
+    if (watched == m_corner && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const int top = qMax(0, (MenuRowHeight() - m_corner->height()) / 2);
+        if (m_corner->y() != top)
+            m_corner->move(m_corner->x(), top);
+    }
     if (m_keyTips && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window()) {
         // An event that travels up to the parents is seen once: at the
         // widget it was sent to.

@@ -155,6 +155,16 @@ TEST_CASE("ribbon corner: a maximized drawing window leaves the application butt
     QApplication::processEvents();
     QWidget* corner = bar->GetQuickAccessBar()->parentWidget();
     REQUIRE(bar->cornerWidget(Qt::TopLeftCorner) == corner);
+    // A page makes the bar taller than its menu row; the corner stays in
+    // the row, above the tabs.
+    bar->AddPage(nullptr, QStringLiteral("Home"), QStringLiteral("G.Home"));
+    QApplication::processEvents();
+    const auto inMenuRow = [&] {
+        const QWidget* tabs = bar->findChild<QWidget*>(QStringLiteral("RibbonTabs"));
+        return tabs && corner->geometry().bottom() < tabs->mapTo(bar, QPoint(0, 0)).y();
+    };
+    CHECK(bar->height() > corner->height() + 20);
+    CHECK(inMenuRow());
 
     for (int round = 0; round < 2; ++round) {
         CAPTURE(round);
@@ -163,6 +173,7 @@ TEST_CASE("ribbon corner: a maximized drawing window leaves the application butt
         QApplication::processEvents();
         CHECK(bar->cornerWidget(Qt::TopLeftCorner) == corner);
         CHECK(corner->isVisible());
+        CHECK(inMenuRow());
         CHECK(bar->GetSystemButton()->isVisible());
         // The drawing's minimize, restore and close buttons.
         QWidget* buttons = bar->cornerWidget(Qt::TopRightCorner);
