@@ -666,7 +666,7 @@ TEST_CASE("with a drawing open the ribbon of the main customization shows; its Z
 }
 
 TEST_CASE("with the drawing window maximized the ribbon keeps its application button and quick access bar in its "
-          "top row" *
+          "top row; a click on the application button opens the application menu" *
           doctest::skip(kScreenNoX))
 {
     Folders folders;
@@ -707,8 +707,22 @@ TEST_CASE("with the drawing window maximized the ribbon keeps its application bu
     const QRect button = waitForText(QStringLiteral("Application"));
     REQUIRE_MESSAGE(!button.isNull(), velmc.report());
     CHECK(button.center().x() < above.width() / 4);
-    const QRect showMenuBar = waitForText(QStringLiteral("Show Menu Bar"));
-    REQUIRE_MESSAGE(!showMenuBar.isNull(), velmc.report());
+    CHECK_FALSE(waitForText(QStringLiteral("Show Menu Bar")).isNull());
+
+    // A click on the application button opens the application menu: its
+    // Exit entry shows where the drawing was.
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(button.center().x()),
+                           QString::number(button.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+    QRect exitEntry;
+    QElapsedTimer clock;
+    clock.start();
+    while (exitEntry.isNull() && clock.elapsed() < kLimitMs) {
+        QThread::msleep(300);
+        exitEntry = screenFindText(screenShot(), QRect(0, shown.area.top(), shown.area.width() / 2, 300),
+                                   QStringLiteral("Exit"));
+    }
+    CHECK_MESSAGE(!exitEntry.isNull(), velmc.report());
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
 
     velmc.signal(SIGTERM);
     velmc.finish();

@@ -557,8 +557,9 @@ void CKrRibbonBarImpl::StorePageStates(bool store)
 void CKrRibbonBarImpl::SetupSystemButton(CKrUIRibbonSystemMenuItem* item)
 {
     m_appMenu->clear();
+    // The menu's own action (the one the button opens the menu by) stays.
     for (QObject* child : m_appMenu->children())
-        if (qobject_cast<QAction*>(child) || qobject_cast<QMenu*>(child))
+        if ((qobject_cast<QAction*>(child) && child != m_appMenu->menuAction()) || qobject_cast<QMenu*>(child))
             delete child;
     std::vector<QAction*> bottom;
     fillSystemMenu(m_appMenu, item, bottom, true);
@@ -911,7 +912,9 @@ void CKrRibbonBarImpl::CreateSystemMenu()
         m_corner->layout()->addWidget(m_helpButton);
     }
     m_helpMenu->clear();
-    qDeleteAll(m_helpMenu->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly));
+    for (QAction* action : m_helpMenu->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+        if (action != m_helpMenu->menuAction())
+            delete action;
     CKrUIGroup* main = ui ? ui->GetMainGroup() : nullptr;
     CKrUIRibbonHelpMenuItemCollection* help = main ? main->GetRibbonHelpMenuItems() : nullptr;
     QAction* opensHelp = nullptr;

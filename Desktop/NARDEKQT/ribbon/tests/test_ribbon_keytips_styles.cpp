@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <doctest/doctest.h>
 
 namespace {
@@ -155,6 +156,16 @@ TEST_CASE("ribbon corner: a maximized drawing window leaves the application butt
     QApplication::processEvents();
     QWidget* corner = bar->GetQuickAccessBar()->parentWidget();
     REQUIRE(bar->cornerWidget(Qt::TopLeftCorner) == corner);
+    // Filled again, the application and help menus still open from their
+    // buttons.
+    bar->SetupSystemButton(nullptr);
+    bar->SetupSystemButton(nullptr);
+    bar->CreateSystemMenu();
+    bar->CreateSystemMenu();
+    CHECK(static_cast<QToolButton*>(bar->GetSystemButton())->menu() == bar->GetApplicationMenu());
+    auto* help = bar->findChild<QToolButton*>(QStringLiteral("HelpButton"));
+    REQUIRE(help);
+    CHECK(help->menu());
     // A page makes the bar taller than its menu row; the corner stays in
     // the row, above the tabs.
     bar->AddPage(nullptr, QStringLiteral("Home"), QStringLiteral("G.Home"));
