@@ -589,6 +589,13 @@ public:
     // The quick access bar's action that shows or hides the menu bar; null
     // without a quick access bar.
     virtual QAction* GetQuickAccessShowHideAction() const { return nullptr; }
+    // Key tips: while they are enabled, pressing and releasing Alt alone
+    // shows them (a letter over the application button, the quick access
+    // entries, the help button and each tab); a tip's key runs what it
+    // marks, Escape, a click or the window losing the keyboard put them away.
+    // Whether they show now (never while they are disabled).
+    virtual bool IsKeyTipsShowing() const { return false; }
+    virtual void ShowKeyTips(bool /*show*/) {}
 };
 
 // Builds the ribbon for the program and the maker's libraries.
@@ -604,4 +611,10 @@ public:
     // editor and the document manager; unregistered and deleted.
     virtual void CreateBEditUIReactor() = 0;
     virtual void DestroyBEditUIReactor() = 0;
+    // The shared styles of the ribbon's buttons and of its split buttons'
+    // large-icon menus: each made once per process with the ribbon theme of
+    // the UI style of that moment (CKrRibbonStyle::ThemeForUIStyle); later
+    // calls change nothing.
+    virtual void InitRibbonButtonStyle() {}
+    virtual void InitRibbonLargeIconMenuStyle() {}
 };

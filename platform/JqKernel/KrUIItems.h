@@ -240,6 +240,10 @@ public:
     virtual void SetVisible(bool /*visible*/) {}
     virtual bool IsEnabled() const { return true; }
     virtual void SetEnabled(bool /*enabled*/) {}
+    // The tab's name ("name" in the customization file), which callers
+    // match against the title of the ribbon's current page; empty for a tab
+    // kept as read.
+    virtual const CKrString& GetName() const { return KrUIEmptyText(); }
 };
 
 using CKrUIRibbonTabCollection = CKrUICollection<CKrUIRibbonTab>;
@@ -804,6 +808,10 @@ public:
     // Deletes the workspace's file when it exists (the UI manager's removal
     // of a workspace).
     virtual void RemoveFile() = 0;
+    // Writes the workspace to its file / reads it from its file again;
+    // false when that fails or the workspace does not do it.
+    virtual bool SaveToFile() { return false; }
+    virtual bool LoadFromFile() { return false; }
 };
 
 // The UI manager's workspaces as other components see them: a view over

@@ -791,3 +791,66 @@ TEST_CASE("with a drawing open the ribbon of the main customization shows; its Z
     velmc.signal(SIGTERM);
     velmc.finish();
 }
+
+TEST_CASE("with the drawing window maximized the ribbon keeps its application button and quick access bar in its "
+          "top row; a click on the application button opens the application menu" *
+          doctest::skip(kScreenNoX))
+{
+    Folders folders;
+    const QString plan = folders.path(QStringLiteral("corner.dxf"));
+    {
+        QFile file(plan);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nENTITIES\n"
+                   "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n60\n31\n0\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    }
+    Velmc velmc(folders, QStringLiteral("a"), {plan}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"")), velmc.report());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+
+    QImage expected;
+    // The drawing fills the area (its window is maximized) under the ribbon.
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    const QRect above(0, 0, shown.screen.width(), shown.area.top());
+    REQUIRE(above.height() > 60);
+    // The texts of the top-left corner in the ribbon's top row, above its
+    // tabs: the application button and the quick access bar's menu-bar entry.
+    const QRect topRow(0, 0, above.width() * 2 / 3, 30);
+    const auto waitForText = [&](const QString& text) {
+        QRect found;
+        QElapsedTimer clock;
+        clock.start();
+        while (found.isNull() && clock.elapsed() < kLimitMs) {
+            found = screenFindText(screenShot(), topRow, text);
+            if (found.isNull())
+                QThread::msleep(300);
+        }
+        return found;
+    };
+    const QRect button = waitForText(QStringLiteral("Application"));
+    REQUIRE_MESSAGE(!button.isNull(), velmc.report());
+    CHECK(button.center().x() < above.width() / 4);
+    CHECK_FALSE(waitForText(QStringLiteral("Show Menu Bar")).isNull());
+
+    // A click on the application button opens the application menu: its
+    // Exit entry shows where the drawing was.
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(button.center().x()),
+                           QString::number(button.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+    QRect exitEntry;
+    QElapsedTimer clock;
+    clock.start();
+    while (exitEntry.isNull() && clock.elapsed() < kLimitMs) {
+        QThread::msleep(300);
+        exitEntry = screenFindText(screenShot(), QRect(0, shown.area.top(), shown.area.width() / 2, 300),
+                                   QStringLiteral("Exit"));
+    }
+    CHECK_MESSAGE(!exitEntry.isNull(), velmc.report());
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+
+    velmc.signal(SIGTERM);
+    velmc.finish();
+}

@@ -71,20 +71,20 @@ bool lineAutocompleteSelectionFollows()
     }
 }
 
-// The ribbon shows key tips, and their test applies: it is skipped while
-// the resources have the ribbon feature and DEBUGMODE lacks 0x40000000.
+// The ribbon shows its key tips now. Only the ribbon user interface has
+// them: it is on while the resources have the ribbon feature and DEBUGMODE
+// lacks 0x40000000 (the switch to the classic menus).
 bool lineKeyTipsShown()
 {
-    constexpr qint32 kKeyTipTest = 0x40000000;
-    CKrResources* resources = GetKrResources();
-    if (resources && resources->featureRibbonUI() && !(KrReadVariableNumber("DEBUGMODE") & kKeyTipTest))
+    constexpr qint32 kClassicMenus = 0x40000000;
+    if (!KrResourcesOrDefault().featureRibbonUI() || (KrReadVariableNumber("DEBUGMODE") & kClassicMenus))
         return false;
     CKrSystemServices* services = GetKrSystemServices();
     CKrUI* ui = services ? services->GetUI() : nullptr;
     QWidget* widget = ui ? ui->GetRibbonBar() : nullptr;
     CKrRibbonUI* ribbonUI = GetKrRibbonUI();
     CKrRibbonBar* ribbon = widget && ribbonUI ? ribbonUI->AsRibbonBar(widget) : nullptr;
-    return ribbon && ribbon->IsKeyTipsEnabled();
+    return ribbon && ribbon->IsKeyTipsShowing();
 }
 
 CKrAutocompleteContainer* lineContainer()

@@ -130,8 +130,21 @@ CKrUIRibbonTab* CKrAPIHelperImpl::GetCurrentRibbonTab() const
 {
     if (KrReadVariableNumber("RIBBONSTATE") == 0)
         return nullptr;
-    // TODO(ribbon): the current page's title names the current workspace's
-    // tab once the ribbon bar tells its current page.
+    CKrUI* ui = apiHelperUI();
+    CKrRibbonUI* ribbonUI = GetKrRibbonUI();
+    QWidget* widget = ui ? ui->GetRibbonBar() : nullptr;
+    CKrRibbonBar* ribbon = widget && ribbonUI ? ribbonUI->AsRibbonBar(widget) : nullptr;
+    CKrUIWorkspace* workspace = ui ? ui->GetCurrentWorkspace() : nullptr;
+    CKrUIRibbonTabCollection* tabs = workspace ? workspace->GetRibbonTabs() : nullptr;
+    if (!ribbon || !tabs || ribbon->GetPageCount() == 0)
+        return nullptr;
+    // The current page's title names the tab (exactly, case and all).
+    const QString title = ribbon->GetCurrentPageTitle();
+    if (title.isEmpty())
+        return nullptr;
+    for (unsigned i = 0; i < tabs->GetCount(); ++i)
+        if (CKrUIRibbonTab* tab = tabs->GetAt(i); tab && QString(tab->GetName()) == title)
+            return tab;
     return nullptr;
 }
 

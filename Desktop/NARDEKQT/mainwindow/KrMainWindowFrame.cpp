@@ -9,6 +9,7 @@
 #include "KrMainWindowImpl.h"
 #include "KrPropertiesWindow.h"
 #include "KrResources.h"
+#include "KrRibbonStyle.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrUI.h"
@@ -111,6 +112,16 @@ void CKrMainWindowImpl::ApplyUserInterfaceStyle()
 
 void CKrMainWindowImpl::CreateMenuAndRibbonBars()
 {
+    // The application style with the theme of the UI style, and the
+    // ribbon's shared styles: with the ribbon, and in the classic mode when
+    // the dark style is offered.
+    if (IsRibbonUIOn() || KrResourcesOrDefault().appDarkStyleSupported()) {
+        if (CKrRibbonUI* ribbonUI = GetKrRibbonUI()) {
+            ribbonUI->InitRibbonButtonStyle();
+            ribbonUI->InitRibbonLargeIconMenuStyle();
+        }
+        CKrRibbonStyle::InstallApplicationStyle();
+    }
     CKrHostAppServices* host = frameHost();
     auto* menuBar = new CKrMenuBarImpl(this);
     menuBar->setObjectName(QStringLiteral("MenuBar"));

@@ -1,4 +1,5 @@
 #include "KrNARDEKQTGateImpl.h"
+#include "KrRibbonStyle.h"
 #include "KrActiveDocument.h"
 #include "KrApplication.h"
 #include "KrAutoUpdate.h"
@@ -152,11 +153,15 @@ void CKrNARDEKQTGateImpl::SetDockAreaAutohide(Qt::DockWidgetArea area, bool on)
 
 void CKrNARDEKQTGateImpl::RefreshRibbonStyle()
 {
-    QStyle* style = QApplication::style();
-    if (!style || !style->inherits("CKrRibbonStyle"))
+    auto* style = qobject_cast<CKrRibbonStyle*>(QApplication::style());
+    if (!style)
         return;
-    // TODO(mainwindow): the ribbon style's theme (15 light, 17 dark) and its
-    // shared button and large-icon menu styles, once the ribbon style exists.
+    style->SetTheme(CKrRibbonStyle::CurrentTheme());
+    // Made only when missing: an existing one keeps its theme.
+    if (CKrRibbonUI* ribbonUI = GetKrRibbonUI()) {
+        ribbonUI->InitRibbonButtonStyle();
+        ribbonUI->InitRibbonLargeIconMenuStyle();
+    }
     if (CKrUI* ui = gateUI())
         ui->PostUpdate(0);
     if (CKrMainFrame* frame = gateMainFrame()) {

@@ -1,6 +1,7 @@
 #include "KrRibbonBarImpl.h"
 #include "KrEditorDocumentsReactor.h"
 #include "KrRibbonModule.h"
+#include "KrRibbonStyles.h"
 #include "KrSystemServices.h"
 #include "KrHostAppServices.h"
 #include "KrDocumentManager.h"
@@ -8,7 +9,17 @@
 #include "KrProfileManager.h"
 #include "OdResBuf.h"
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QComboBox>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QSaveFile>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -294,6 +305,8 @@ CKrRibbonBarImpl::CKrRibbonBarImpl(QMainWindow* window) : QMenuBar(window)
     m_quickAccess->setObjectName(QStringLiteral("QuickAccessBar"));
     cornerLayout->addWidget(m_quickAccess);
     setCornerWidget(m_corner, Qt::TopLeftCorner);
+    // Told when something else takes the corner and hides it.
+    m_corner->installEventFilter(this);
     // Shows or hides the system menu bar; the main window gives it its text
     // and its command.
     m_showHideAction = new QAction(tr("Show Menu Bar"), this);
@@ -316,6 +329,8 @@ CKrRibbonBarImpl::CKrRibbonBarImpl(QMainWindow* window) : QMenuBar(window)
 
 CKrRibbonBarImpl::~CKrRibbonBarImpl()
 {
+    if (m_filtering && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
     // The entries own their actions, and at the program's end the entries
     // may be gone before the bar: the bar forgets them without asking them
     // anything (an action that went has left the toolbar by itself).
@@ -542,8 +557,9 @@ void CKrRibbonBarImpl::StorePageStates(bool store)
 void CKrRibbonBarImpl::SetupSystemButton(CKrUIRibbonSystemMenuItem* item)
 {
     m_appMenu->clear();
+    // The menu's own action (the one the button opens the menu by) stays.
     for (QObject* child : m_appMenu->children())
-        if (qobject_cast<QAction*>(child) || qobject_cast<QMenu*>(child))
+        if ((qobject_cast<QAction*>(child) && child != m_appMenu->menuAction()) || qobject_cast<QMenu*>(child))
             delete child;
     std::vector<QAction*> bottom;
     fillSystemMenu(m_appMenu, item, bottom, true);
@@ -612,6 +628,8 @@ void CKrRibbonBarImpl::RefreshWorkspaceCombo()
             if (workspace == current)
                 m_workspaceCombo->setCurrentIndex(m_workspaceCombo->count() - 1);
         }
+        m_workspaceCombo->insertSeparator(m_workspaceCombo->count());
+        m_workspaceCombo->addItem(tr("Save current workspace..."));
         m_workspaceAction->setVisible(ribbonWorkspaceVisible());
         m_workspaceAction->setEnabled(true);
     } else {
@@ -621,8 +639,183 @@ void CKrRibbonBarImpl::RefreshWorkspaceCombo()
     m_workspaceCombo->blockSignals(blocked);
 }
 
+namespace {
+// What runs in the active drawing is cancelled twice.
+void ribbonCancelTwice(CKrSystemServices* services)
+{
+    if (!services->GetDocumentManager().GetActiveDocument())
+        return;
+    CKrExpressionParserData data;
+    for (int i = 0; i < 2; ++i) {
+        OdResBufPtr cancel = OdResBuf::newRb(-5002);
+        cancel->setNext(OdResBuf::newRb(5000));
+        services->SendCommandArgs(&data, cancel);
+    }
+}
+
+KrRibbonWorkspaceNameAsker& workspaceNameAsker()
+{
+    static KrRibbonWorkspaceNameAsker asker;
+    return asker;
+}
+
+// The workspace file's copy under the new name: the name element (the first
+// child of the first inner "workspace" element, or of the root) names it,
+// and the translations of the old name that follow it go.
+bool ribbonRenameWorkspaceFile(const QString& path, const QString& name)
+{
+    QFile file(path);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return false;
+    file.close();
+    const QDomElement root = document.documentElement();
+    QDomElement workspace = root.elementsByTagName(QStringLiteral("workspace")).item(0).toElement();
+    if (workspace.isNull())
+        workspace = root;
+    QDomElement first = workspace.firstChildElement();
+    if (first.tagName() == QLatin1String("name")) {
+        first.setAttribute(QStringLiteral("workspace_name"), name);
+        for (QDomElement next = first.nextSiblingElement(QStringLiteral("translation")); !next.isNull();) {
+            QDomElement after = next.nextSiblingElement(QStringLiteral("translation"));
+            workspace.removeChild(next);
+            next = after;
+        }
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(document.toByteArray(1));
+    return out.commit();
+}
+} // namespace
+
+void SetKrRibbonWorkspaceNameAsker(KrRibbonWorkspaceNameAsker asker)
+{
+    workspaceNameAsker() = std::move(asker);
+}
+
+void CKrRibbonBarImpl::ShowWorkspaceInCombo(const QString& name)
+{
+    if (!m_workspaceCombo)
+        return;
+    const bool blocked = m_workspaceCombo->blockSignals(true);
+    const int at = m_workspaceCombo->findData(name, Qt::UserRole, Qt::MatchFixedString);
+    if (at >= 0)
+        m_workspaceCombo->setCurrentIndex(at);
+    else
+        m_workspaceCombo->setEditText(name);
+    m_workspaceCombo->blockSignals(blocked);
+}
+
+void CKrRibbonBarImpl::SaveCurrentWorkspaceAs()
+{
+    CKrUI* ui = ribbonUI();
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    if (!ui || !host)
+        return;
+    const bool blocked = blockSignals(true);
+    // The entry does not stay chosen.
+    ShowWorkspaceInCombo(host->getWSCURRENT());
+    QString name;
+    const bool asked = workspaceNameAsker() ? workspaceNameAsker()(window(), name) : [&] {
+        bool ok = false;
+        name = QInputDialog::getText(window(), tr("Save Workspace"), tr("Name:"), QLineEdit::Normal, QString(), &ok);
+        return ok;
+    }();
+    name = name.trimmed();
+    // The name is a file name in the workspace folder: no folder part.
+    const bool plainName = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+                           name != QLatin1String(".") && name != QLatin1String("..");
+    CKrUIWorkspace* current = ui->GetCurrentWorkspace();
+    const QString currentFile = current ? QString(current->GetFileName()) : QString();
+    if (!asked || !plainName || !current || currentFile.isEmpty()) {
+        blockSignals(blocked);
+        return;
+    }
+    const QDir folder = QFileInfo(currentFile).absoluteDir();
+    const QString path = folder.filePath(name + QStringLiteral(".xml"));
+    CKrUIWorkspace* existing = ui->GetWorkspace(CKrString(name));
+    if (existing == current) {
+        // Its own name: the workspace is saved where it is.
+        current->GetDockableWindows()->UpdateFromDockWidgets();
+        current->SaveToFile();
+        blockSignals(blocked);
+        return;
+    }
+    if (existing) {
+        ui->RemoveWorkspace(existing);
+        for (const char* suffix : {".original", ".bak"})
+            QFile::remove(folder.filePath(name + QLatin1String(suffix)));
+    }
+    // The current workspace's file gets its content back at the end.
+    QByteArray kept;
+    bool hadFile = false;
+    const bool elsewhere = path.compare(currentFile, Qt::CaseInsensitive) != 0;
+    if (elsewhere) {
+        QFile file(currentFile);
+        hadFile = file.open(QIODevice::ReadOnly);
+        kept = hadFile ? file.readAll() : QByteArray();
+    }
+    // The dock windows as they are now, whatever the preference says.
+    CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
+    CKrPreferencesUser* user = profile ? profile->GetPreferences().GetUser() : nullptr;
+    const bool autoSave = user && user->GetAutoSaveOnSwitchingWorksapces();
+    if (user)
+        user->SetAutoSaveOnSwitchingWorksapces(true);
+    if (CKrUIDockableWindowCollection* docks = current->GetDockableWindows())
+        docks->UpdateFromDockWidgets();
+    if (user)
+        user->SetAutoSaveOnSwitchingWorksapces(autoSave);
+    const bool saved = current->SaveToFile() && QFile::copy(currentFile, path);
+    const auto restoreCurrent = [&] {
+        if (!elsewhere)
+            return;
+        if (hadFile) {
+            QSaveFile back(currentFile);
+            if (back.open(QIODevice::WriteOnly)) {
+                back.write(kept);
+                back.commit();
+            }
+        }
+        current->LoadFromFile();
+    };
+    if (!saved || !ribbonRenameWorkspaceFile(path, name)) {
+        restoreCurrent();
+        ShowWorkspaceInCombo(host->getWSCURRENT());
+        blockSignals(blocked);
+        return;
+    }
+    CKrUIWorkspace* made = ui->CreateWorkspace(CKrString(name), CKrString(path));
+    if (made) {
+        made->LoadFromFile();
+        if (ui->AddWorkspace(made))
+            made->SetMenuBarState(host->getMENUBAR() != 0);
+        else
+            delete made;
+    }
+    try {
+        ribbonCancelTwice(services);
+    } catch (const OdError&) {
+    }
+    restoreCurrent();
+    try {
+        host->setWSCURRENT(OdString(name));
+    } catch (const OdError&) {
+    }
+    RefreshWorkspaceCombo();
+    ShowWorkspaceInCombo(host->getWSCURRENT());
+    blockSignals(blocked);
+}
+
 void CKrRibbonBarImpl::ChangeWorkspace(int index)
 {
+    if (m_workspaceCombo && index >= 0 && index == m_workspaceCombo->count() - 1 &&
+        m_workspaceCombo->itemText(index).compare(tr("Save current workspace..."), Qt::CaseInsensitive) == 0) {
+        SaveCurrentWorkspaceAs();
+        return;
+    }
     CKrUI* ui = ribbonUI();
     CKrSystemServices* services = GetKrSystemServices();
     CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
@@ -633,14 +826,7 @@ void CKrRibbonBarImpl::ChangeWorkspace(int index)
     const bool blocked = blockSignals(true);
     const CKrString name = workspace->GetName();
     try {
-        if (services->GetDocumentManager().GetActiveDocument()) {
-            CKrExpressionParserData data;
-            for (int i = 0; i < 2; ++i) {
-                OdResBufPtr cancel = OdResBuf::newRb(-5002);
-                cancel->setNext(OdResBuf::newRb(5000));
-                services->SendCommandArgs(&data, cancel);
-            }
-        }
+        ribbonCancelTwice(services);
         host->setWSCURRENT(OdString(name));
         const bool classic = name.compare(tr("Classic"), Qt::CaseInsensitive) == 0 || !workspace->GetRibbonTabs() ||
                              workspace->GetRibbonTabs()->GetCount() == 0;
@@ -726,7 +912,9 @@ void CKrRibbonBarImpl::CreateSystemMenu()
         m_corner->layout()->addWidget(m_helpButton);
     }
     m_helpMenu->clear();
-    qDeleteAll(m_helpMenu->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly));
+    for (QAction* action : m_helpMenu->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+        if (action != m_helpMenu->menuAction())
+            delete action;
     CKrUIGroup* main = ui ? ui->GetMainGroup() : nullptr;
     CKrUIRibbonHelpMenuItemCollection* help = main ? main->GetRibbonHelpMenuItems() : nullptr;
     QAction* opensHelp = nullptr;
@@ -829,6 +1017,213 @@ void CKrRibbonBarImpl::resizeEvent(QResizeEvent* event)
     m_content->setGeometry(0, top, width(), qMax(0, height() - top));
 }
 
+void CKrRibbonBarImpl::KeepCornerSoon()
+{
+    // After whoever took the corner has finished (it shows its widget
+    // after placing it).
+    if (m_cornerCheckPosted)
+        return;
+    m_cornerCheckPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_cornerCheckPosted = false;
+        ReclaimCorner();
+    });
+}
+
+void CKrRibbonBarImpl::ReclaimCorner()
+{
+    QWidget* other = cornerWidget(Qt::TopLeftCorner);
+    if (other != m_corner) {
+        setCornerWidget(m_corner, Qt::TopLeftCorner);
+        // Left a hidden child of the bar: the drawing window takes it back
+        // or deletes it.
+        if (other)
+            other->hide();
+    }
+    if (m_corner->isHidden())
+        m_corner->show();
+}
+
+void CKrRibbonBarImpl::SetKeyTipsEnabled(bool on)
+{
+    m_keyTips = on;
+    if (!on)
+        ShowKeyTips(false);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (on && !m_filtering && app) {
+        app->installEventFilter(this);
+        m_filtering = true;
+    } else if (!on && m_filtering && app) {
+        app->removeEventFilter(this);
+        m_filtering = false;
+    }
+}
+
+std::vector<CKrRibbonBarImpl::KeyTip> CKrRibbonBarImpl::CollectKeyTips() const
+{
+    std::vector<KeyTip> tips;
+    auto* self = const_cast<CKrRibbonBarImpl*>(this);
+    const auto shown = [self](const QWidget* widget) { return widget && widget->isVisibleTo(self); };
+    const auto placeOf = [self](QWidget* widget) { return QRect(widget->mapTo(self, QPoint(0, 0)), widget->size()); };
+    if (shown(m_systemButton))
+        tips.push_back({QStringLiteral("F"), placeOf(m_systemButton), [this] {
+                            m_appMenu->popup(m_systemButton->mapToGlobal(QPoint(0, m_systemButton->height())));
+                        }});
+    int number = 1;
+    for (QAction* action : m_quickAccess->actions()) {
+        auto* button = qobject_cast<QToolButton*>(m_quickAccess->widgetForAction(action));
+        if (number > 9 || action->isSeparator() || !action->isVisible() || !shown(button))
+            continue;
+        tips.push_back({QString::number(number++), placeOf(button), [action] { action->trigger(); }});
+    }
+    if (shown(m_helpButton))
+        tips.push_back({QStringLiteral("H"), placeOf(m_helpButton), [button = m_helpButton] { button->click(); }});
+    if (shown(m_tabBar))
+        for (int i = 0; i < m_tabBar->count(); ++i) {
+            if (!m_tabBar->isTabVisible(i) || !m_tabBar->isTabEnabled(i))
+                continue;
+            // The first letter of the title that no tip has yet.
+            QString key;
+            for (const QChar c : m_tabBar->tabText(i).toUpper())
+                if (c.isLetter() && std::none_of(tips.begin(), tips.end(),
+                                                 [c](const KeyTip& tip) { return tip.key == QString(c); })) {
+                    key = QString(c);
+                    break;
+                }
+            if (!key.isEmpty())
+                tips.push_back({key, m_tabBar->tabRect(i).translated(m_tabBar->mapTo(this, QPoint(0, 0))),
+                                [this, i] { const_cast<CKrRibbonBarImpl*>(this)->SetCurrentPageIndex(i); }});
+        }
+    return tips;
+}
+
+void CKrRibbonBarImpl::ShowKeyTips(bool show)
+{
+    for (const QPointer<QWidget>& label : m_keyTipLabels)
+        delete label.data();
+    m_keyTipLabels.clear();
+    m_keyTipsShown.clear();
+    if (!show || !m_keyTips || !isVisible())
+        return;
+    m_keyTipsShown = CollectKeyTips();
+    for (const KeyTip& tip : m_keyTipsShown) {
+        auto* label = new QLabel(tip.key, this);
+        label->setObjectName(QStringLiteral("KeyTip_") + tip.key);
+        label->setFrameShape(QFrame::Box);
+        label->setAlignment(Qt::AlignCenter);
+        label->setAutoFillBackground(true);
+        label->setBackgroundRole(QPalette::ToolTipBase);
+        label->setForegroundRole(QPalette::ToolTipText);
+        label->adjustSize();
+        // Under the middle of what it marks.
+        const QRect& area = tip.area;
+        label->move(area.center().x() - label->width() / 2,
+                    qMin(area.bottom() - label->height() / 2, height() - label->height()));
+        label->show();
+        label->raise();
+        m_keyTipLabels.emplace_back(label);
+    }
+}
+
+QStringList CKrRibbonBarImpl::GetKeyTips() const
+{
+    QStringList keys;
+    for (const KeyTip& tip : m_keyTipsShown)
+        keys << tip.key;
+    return keys;
+}
+
+bool CKrRibbonBarImpl::HandleKeyTipKey(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        // Escape goes on to the command line as well.
+        ShowKeyTips(false);
+        return false;
+    }
+    const QString key = event->text().toUpper();
+    for (const KeyTip& tip : m_keyTipsShown)
+        if (!key.isEmpty() && tip.key == key) {
+            const std::function<void()> run = tip.run;
+            ShowKeyTips(false);
+            run();
+            return true;
+        }
+    return false;
+}
+
+bool CKrRibbonBarImpl::eventFilter(QObject* watched, QEvent* event)
+{
+    // Whoever hides the corner is about to put its own widget there.
+    if (watched == m_corner && event->type() == QEvent::Hide)
+        KeepCornerSoon();
+    // The menu bar centres its left corner in its whole height, which here
+    // holds the tabs and the page too: the corner belongs to the menu row.
+    if (watched == m_corner && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const int top = qMax(0, (MenuRowHeight() - m_corner->height()) / 2);
+        if (m_corner->y() != top)
+            m_corner->move(m_corner->x(), top);
+    }
+    if (m_keyTips && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window()) {
+        // An event that travels up to the parents is seen once: at the
+        // widget it was sent to.
+        static const QEvent* seen = nullptr;
+        static QEvent::Type seenType = QEvent::None;
+        static QPointer<QWidget> seenAt;
+        auto* at = static_cast<QWidget*>(watched);
+        const bool first =
+            event != seen || event->type() != seenType || !seenAt || at == seenAt || !at->isAncestorOf(seenAt);
+        if (first) {
+            seen = event;
+            seenType = event->type();
+            seenAt = at;
+        }
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            if (!first)
+                break;
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Alt && !key->isAutoRepeat() &&
+                (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier) {
+                m_altAlone = true;
+                break;
+            }
+            m_altAlone = false;
+            if (IsKeyTipsShowing() && HandleKeyTipKey(key))
+                return true;
+            break;
+        }
+        case QEvent::KeyRelease: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (first && key->key() == Qt::Key_Alt && m_altAlone && !key->isAutoRepeat()) {
+                m_altAlone = false;
+                ShowKeyTips(!IsKeyTipsShowing());
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonPress:
+            m_altAlone = false;
+            if (IsKeyTipsShowing())
+                ShowKeyTips(false);
+            break;
+        case QEvent::WindowDeactivate:
+            m_altAlone = false;
+            if (watched == window() && IsKeyTipsShowing())
+                ShowKeyTips(false);
+            break;
+        default:
+            break;
+        }
+        // The key tips stand for the menu bar's own Alt navigation: the
+        // keys of this window are not the menu bar's.
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+            event->type() == QEvent::ShortcutOverride)
+            return false;
+    }
+    return QMenuBar::eventFilter(watched, event);
+}
+
 namespace {
 CKrEditorDocumentsReactor<CKrBEditUIReactor>& registration()
 {
@@ -850,6 +1245,16 @@ void CKrRibbonUIImpl::DestroyBEditUIReactor()
 CKrBEditUIReactor* GetBEditUIReactor()
 {
     return registration().Get();
+}
+
+void CKrRibbonUIImpl::InitRibbonButtonStyle()
+{
+    ::InitRibbonButtonStyle();
+}
+
+void CKrRibbonUIImpl::InitRibbonLargeIconMenuStyle()
+{
+    ::InitRibbonLargeIconMenuStyle();
 }
 
 CKrRibbonBar* CKrRibbonUIImpl::CreateRibbonBar(QMainWindow* window)

@@ -2,6 +2,8 @@
 // The ribbon bar of the main window, the ribbon builder and the block
 // editor's UI reactor.
 #include <QPointer>
+#include <QStringList>
+#include <functional>
 #include <map>
 #include <vector>
 #include "KrUI.h"
@@ -11,6 +13,7 @@
 #include <QWidget>
 
 class QAction;
+class QKeyEvent;
 class QComboBox;
 class QMainWindow;
 class QMenu;
@@ -82,7 +85,11 @@ public:
     bool IsTitleBarVisible() const override { return m_titleBarVisible; }
     void SetTitleBarVisible(bool visible) override { m_titleBarVisible = visible; }
     bool IsKeyTipsEnabled() const override { return m_keyTips; }
-    void SetKeyTipsEnabled(bool on) override { m_keyTips = on; }
+    void SetKeyTipsEnabled(bool on) override;
+    bool IsKeyTipsShowing() const override { return !m_keyTipLabels.empty(); }
+    void ShowKeyTips(bool show) override;
+    // The key tips shown now and what each runs (tests).
+    QStringList GetKeyTips() const;
     void UpdateEnable(bool enable) override { m_ribbonEnabled = enable; }
     bool IsRibbonEnabled() const override { return m_ribbonEnabled; }
     // The classic workspace hides the tabs and pages.
@@ -135,9 +142,18 @@ public:
     // current through WSCURRENT, after what runs in the active drawing is
     // cancelled twice.
     void ChangeWorkspace(int index);
+    // The switcher's last entry, "Save current workspace...": the current
+    // workspace saved under a name the user gives, in its folder, becomes
+    // the workspace in force; the current workspace's file keeps its
+    // content. The name is asked through the module's asker
+    // (SetKrRibbonWorkspaceNameAsker).
+    void SaveCurrentWorkspaceAs();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Key tips: Alt alone, their keys, Escape, clicks and the window losing
+    // the keyboard, seen for this bar's window; the corner kept (below).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The classic menu bar the ribbon shows as its system menu bar, with its
     // visibility, and the quick access toolbar's action that shows or hides it.
@@ -148,6 +164,29 @@ protected:
     QAction* GetQuickAccessShowHideAction() const override { return m_showHideAction; }
 
 private:
+    // A maximized drawing window puts its window buttons into the corners
+    // of the window's menu bar, which is this bar: its icon would take the
+    // top-left corner, where the application button, the quick access bar
+    // and the help button are. The bar keeps that corner (the drawing's
+    // minimize, restore and close buttons stay in the top-right one).
+    void ReclaimCorner();
+    void KeepCornerSoon();
+    bool m_cornerCheckPosted = false;
+
+    struct KeyTip
+    {
+        QString key;
+        // Where it shows under, in the bar's coordinates.
+        QRect area;
+        std::function<void()> run;
+    };
+    std::vector<KeyTip> CollectKeyTips() const;
+    bool HandleKeyTipKey(QKeyEvent* event);
+    std::vector<QPointer<QWidget>> m_keyTipLabels;
+    std::vector<KeyTip> m_keyTipsShown;
+    bool m_altAlone = false;
+    bool m_filtering = false;
+
     struct Page
     {
         CKrRibbonTabImpl* widget;
@@ -175,6 +214,8 @@ private:
     QComboBox* m_workspaceCombo = nullptr;
     QAction* m_workspaceAction = nullptr;
     void RefreshWorkspaceCombo();
+    // The combo box shows the workspace of the name (signals blocked).
+    void ShowWorkspaceInCombo(const QString& name);
     QToolButton* m_helpButton = nullptr;
     QMenu* m_helpMenu = nullptr;
     QAction* m_minimizeAction = nullptr;
@@ -210,6 +251,8 @@ public:
     CKrRibbonBar* AsRibbonBar(QWidget* widget) const override;
     void CreateBEditUIReactor() override;
     void DestroyBEditUIReactor() override;
+    void InitRibbonButtonStyle() override;
+    void InitRibbonLargeIconMenuStyle() override;
 };
 
 // The single block-editor UI reactor, or null.

@@ -2,10 +2,12 @@
 // the customization groups, the right click that acts as Enter, and the
 // double-click actions chosen by the kind of the selected object.
 #include "KrUIMouseSupport.h"
+#include "KrActiveDocument.h"
 #include "KrAssocPatternUtils.h"
 #include "KrConstraints.h"
 #include "KrDoubleClickEdit.h"
 #include "KrResources.h"
+#include "KrUtils.h"
 #include "OdDbMLeader.h"
 #include "OdDbTable.h"
 #include "OdGeTol.h"
@@ -223,10 +225,14 @@ bool CKrUIImpl::RunDoubleClickAction(const QPoint& cursor, bool ctrl)
                 chosen = uiDoubleClickFind(group, QStringLiteral("DIMENSIONCONSTRAINED"));
         } else if (cls->isDerivedFrom(OdDbHatch::desc())) {
             const auto* hatch = dynamic_cast<const OdDbHatch*>(object.get());
-            // TODO(ribbon): while the contextual tabs are on and the ribbon
-            // shows, a hatch the hatch tab takes is left to it (true
-            // without an action).
-            if (hatch && (uiDoubleClickHatchNeedsAction(hatch) || (uiDoubleClickMechanical() && !hatch->associative())))
+            const bool needsAction =
+                hatch && (uiDoubleClickHatchNeedsAction(hatch) || (uiDoubleClickMechanical() && !hatch->associative()));
+            // With the ribbon's own contextual tabs on and the ribbon shown,
+            // a hatch the hatch tab takes is left to it.
+            if (hatch && !needsAction && CKrUtils::IsEnabledDebugMode2_Contextual_Tabs() &&
+                KrReadVariableNumber("RIBBONSTATE") == 1)
+                return true;
+            if (needsAction)
                 chosen = uiDoubleClickFind(group, QStringLiteral("HATCH"));
         } else if (cls->isDerivedFrom(OdDbMLeader::desc())) {
             const auto* leader = dynamic_cast<const OdDbMLeader*>(object.get());

@@ -137,7 +137,7 @@ public:
     // Hands the group to the panel list (and through it to its panels).
     void SetGroup(CKrUIGroup* group) override;
 
-    const CKrString& GetName() const { return m_name; }
+    const CKrString& GetName() const override { return m_name; }
     void SetName(const CKrString& name) { m_name = name; }
     const CKrString& GetText() const override { return m_text; }
     void SetText(const CKrString& text) { m_text = text; }

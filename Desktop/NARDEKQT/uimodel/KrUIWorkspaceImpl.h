@@ -147,6 +147,8 @@ public:
     // the warning comments through a temporary file; false, leaving the old
     // file, when that fails.
     bool Save();
+    bool SaveToFile() override { return Save(); }
+    bool LoadFromFile() override { return Load(); }
     // Sets the file name, parses the file and reads it; false when it does
     // not parse. No resolution.
     bool LoadXMLFile(const CKrString& path, bool merge);

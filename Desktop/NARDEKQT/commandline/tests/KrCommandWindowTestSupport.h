@@ -64,7 +64,9 @@ class WinUI : public CKrUIStub
 {
 public:
     void CreateShortcuts(QWidget* window) override { shortcutWindows.append(window); }
+    QWidget* GetRibbonBar() const override { return ribbon; }
     QList<QWidget*> shortcutWindows;
+    QWidget* ribbon = nullptr;
 };
 
 class WinServices : public CKrSystemServicesStub
@@ -73,6 +75,7 @@ public:
     CKrDocumentManager& GetDocumentManager() override { return manager; }
     CKrMainFrame* GetMainFrame() const override { return const_cast<WinFrame*>(&frame); }
     CKrUI* GetUI() override { return &ui; }
+    CKrHostAppServices* GetHostAppServices() const override { return host; }
     OdResBufPtr SendStringToExecute(CKrDocument* document, const CKrExpressionParserData*,
                                     const OdResBufPtr& chain) override
     {
@@ -95,6 +98,7 @@ public:
     CKrDocumentManagerStub manager;
     WinFrame frame;
     WinUI ui;
+    CKrHostAppServices* host = nullptr;
     QList<WinPost> posts;
 };
 

@@ -2,6 +2,7 @@
 #include "KrAutocomplete.h"
 #include "KrCommandNameList.h"
 #include "KrCommandWindowTestSupport.h"
+#include "KrHostAppServicesImpl.h"
 #include "KrInputPointManagerStub.h"
 #include "KrTableEditor.h"
 #include "KrTestSupport.h"
@@ -170,4 +171,64 @@ TEST_CASE_FIXTURE(WinFixture, "keys are swallowed for the trackers and an in-pla
     CHECK(line->GetInputText() == QStringLiteral("qe"));
     SetKrTableEditorManager(previous);
     document->points = nullptr;
+}
+
+namespace {
+// A ribbon bar whose key tips show or not.
+struct TipRibbon : QWidget, CKrRibbonBar
+{
+    QWidget* GetWidget() override { return this; }
+    bool IsFrameThemeEnabled() const override { return false; }
+    void SetFrameThemeEnabled(bool) override {}
+    bool IsTitleBarVisible() const override { return false; }
+    void SetTitleBarVisible(bool) override {}
+    bool IsKeyTipsEnabled() const override { return true; }
+    void SetKeyTipsEnabled(bool) override {}
+    void UpdateEnable(bool) override {}
+    bool IsRibbonEnabled() const override { return true; }
+    bool IsKeyTipsShowing() const override { return showing; }
+    bool showing = false;
+};
+
+struct TipRibbonUI : CKrRibbonUI
+{
+    CKrRibbonBar* CreateRibbonBar(QMainWindow*) override { return nullptr; }
+    CKrRibbonBar* AsRibbonBar(QWidget* widget) const override { return dynamic_cast<TipRibbon*>(widget); }
+    void CreateBEditUIReactor() override {}
+    void DestroyBEditUIReactor() override {}
+};
+} // namespace
+
+TEST_CASE_FIXTURE(WinFixture, "keys are swallowed while the ribbon shows its key tips, Escape excepted" * kKrRunnerOnly)
+{
+    CKrCommandWindow window;
+    window.SetDocument(document.get());
+    CKrCommandLine* line = window.GetCommandLine();
+    TipRibbon ribbon;
+    TipRibbonUI ribbonUI;
+    CKrRibbonUI* previous = GetKrRibbonUI();
+    SetKrRibbonUI(&ribbonUI);
+    services.ui.ribbon = &ribbon;
+
+    // Enabled but not shown: the line types.
+    acKey(line, Qt::Key_Q, QStringLiteral("q"));
+    CHECK(line->GetInputText() == QStringLiteral("q"));
+    ribbon.showing = true;
+    acKey(line, Qt::Key_W, QStringLiteral("w"));
+    CHECK(line->GetInputText() == QStringLiteral("q"));
+    // Escape still reaches the line (it cancels).
+    services.posts.clear();
+    acKey(line, Qt::Key_Escape);
+    CHECK_FALSE(services.posts.isEmpty());
+    line->SetInputText(CKrString(), false);
+    // The classic menus (DEBUGMODE 0x40000000) have no key tips.
+    CKrHostAppServicesImpl host;
+    services.host = &host;
+    host.setDEBUGMODE(0x40000000);
+    acKey(line, Qt::Key_E, QStringLiteral("e"));
+    CHECK(line->GetInputText() == QStringLiteral("e"));
+    services.host = nullptr;
+
+    services.ui.ribbon = nullptr;
+    SetKrRibbonUI(previous);
 }

@@ -10,6 +10,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
+#include "OdDbHatch.h"
 #include "OdDbHostAppServices.h"
 #include <QPointer>
 #include <QWidget>
@@ -205,4 +206,41 @@ TEST_CASE("a right click acting as Enter sends what was typed into the dynamic-i
     CKrDynamicInputTracker::DestroyFor(world.document.get());
     CKrDynamicInputTracker::SetCreator(nullptr);
     world.services.frame = nullptr;
+}
+
+TEST_CASE("double click on a hatch: left to the ribbon's hatch tab only with its contextual tabs on and the ribbon "
+          "shown")
+{
+    UIMouseWorld world;
+    CKrUIGroup* a = world.group("A");
+    world.action(a, "HATCH", "A_HATCH");
+    OdSmartPtr<OdDbHatch> made = OdRxObjectImpl<OdDbHatch>::createObject();
+    const OdDbObjectId hatch = world.append(made.get());
+    world.select({hatch});
+    struct Case
+    {
+        int debugMode2, ribbonState;
+        bool associative;
+        QStringList ran;
+    } cases[] = {
+        {0x10000, 1, true, {}},           // the tab edits it: nothing runs
+        {0x10000, 1, false, {"A_HATCH"}}, // the tab refuses it
+        {0x10000, 0, true, {"A_HATCH"}},  // no ribbon shown
+        {0, 1, true, {"A_HATCH"}},        // the switch off
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.debugMode2);
+        CAPTURE(c.ribbonState);
+        CAPTURE(c.associative);
+        world.host.setDEBUGMODE2(c.debugMode2);
+        world.host.setRIBBONSTATE(OdInt16(c.ribbonState));
+        {
+            OdDbObjectPtr open = hatch.openObject(OdDb::kForWrite);
+            dynamic_cast<OdDbHatch*>(open.get())->setAssociative(c.associative);
+        }
+        world.context.executed.clear();
+        CHECK(world.ui->RunDoubleClickAction(QPoint(), false));
+        CHECK(world.context.executed == c.ran);
+    }
+    world.host.setDEBUGMODE2(0);
 }

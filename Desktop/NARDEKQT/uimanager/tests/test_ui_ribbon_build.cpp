@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
@@ -598,6 +600,12 @@ TEST_CASE("the shipped main file builds its ribbon page, quick access bar and ap
 }
 
 namespace {
+QByteArray ribbonBuildRead(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 class RibbonBuildAPIHelper : public CKrAPIHelper, public CKrAPIUIHook
 {
 public:
@@ -691,7 +699,8 @@ TEST_CASE("the quick access bar's workspace switcher: the workspaces, the one in
     QStringList names;
     for (int i = 0; i < combo->count(); ++i)
         names << combo->itemText(i);
-    CHECK(names == QStringList({"Plain", "WS"}));
+    // The workspaces, a separator, then the entry that saves the current one.
+    CHECK(names == QStringList({"Plain", "WS", "", "Save current workspace..."}));
     CHECK(combo->currentText() == QStringLiteral("WS"));
     auto* toolbar = qobject_cast<QToolBar*>(world.bar->GetQuickAccessBar());
     REQUIRE(toolbar);
@@ -716,6 +725,74 @@ TEST_CASE("the quick access bar's workspace switcher: the workspaces, the one in
     world.bar->BuildQuickAccessBar(false);
     CHECK_FALSE(action->isVisible());
     CHECK_FALSE(action->isEnabled());
+}
+
+TEST_CASE("the switcher's \"Save current workspace...\": the current workspace saved under a new name becomes the "
+          "one in force; one of that name is replaced; the current file keeps its content" *
+          KrRunnerOnly{"WSCURRENT of the running program switches the program's own workspaces"})
+{
+    RibbonBuildWorld world;
+    world.addTab("Home", "Home");
+    const QString wsFile = world.write(QStringLiteral("WS.xml"), QByteArray());
+    world.workspace->SetFileName(CKrString(wsFile));
+    REQUIRE(world.workspace->SaveToFile());
+    const QByteArray wsBytes = ribbonBuildRead(wsFile);
+    const QString plainFile = world.write(QStringLiteral("Plain.xml"), QByteArray());
+    CKrUIWorkspace* plain = world.ui->CreateWorkspace(CKrString("Plain"), CKrString(plainFile));
+    REQUIRE(world.ui->AddWorkspace(plain));
+    REQUIRE(plain->SaveToFile());
+    const QString folder = QFileInfo(wsFile).absolutePath();
+    world.write(QStringLiteral("Plain.bak"), "old");
+    world.write(QStringLiteral("Plain.original"), "old");
+    world.host.setWSCURRENT(OdString("WS"));
+    world.openDocument();
+    world.ui->UpdateRibbon();
+    auto* combo = world.bar->GetWidget()->findChild<QComboBox*>(QStringLiteral("WorkspaceCombo"));
+    REQUIRE(combo);
+    QString answer;
+    bool accept = false;
+    int asked = 0;
+    SetKrRibbonWorkspaceNameAsker([&](QWidget*, QString& name) {
+        ++asked;
+        name = answer;
+        return accept;
+    });
+
+    // Cancelled, an empty name or one with a folder part: nothing changes;
+    // the switcher shows WS.
+    for (const auto& c : {std::make_pair(false, QStringLiteral("New")), std::make_pair(true, QStringLiteral("  ")),
+                          std::make_pair(true, QStringLiteral("../New"))}) {
+        accept = c.first;
+        answer = c.second;
+        combo->setCurrentIndex(combo->count() - 1);
+        CHECK(combo->currentText() == QStringLiteral("WS"));
+        CHECK(QString(world.host.getWSCURRENT()) == QStringLiteral("WS"));
+    }
+    CHECK(asked == 3);
+    CHECK_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("New.xml"))));
+    CHECK_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("../New.xml"))));
+
+    // Under the name of the other workspace: that one goes with its copies,
+    // and a new Plain, read from the saved copy, is in force.
+    accept = true;
+    answer = QStringLiteral("Plain");
+    world.host.setMENUBAR(1);
+    combo->setCurrentIndex(combo->count() - 1);
+    CHECK(asked == 4);
+    CKrUIWorkspace* made = world.ui->GetWorkspace(CKrString("Plain"));
+    REQUIRE(made);
+    CHECK(made != plain);
+    CHECK(QString(made->GetFileName()) == plainFile);
+    CHECK(made->GetMenuBarState());
+    CHECK(QString(world.host.getWSCURRENT()) == QStringLiteral("Plain"));
+    CHECK(combo->currentText() == QStringLiteral("Plain"));
+    CHECK(ribbonBuildRead(plainFile).contains("workspace_name=\"Plain\""));
+    // The old reference copies went (the new workspace made its own).
+    CHECK(ribbonBuildRead(QDir(folder).filePath(QStringLiteral("Plain.bak"))) != "old");
+    CHECK(ribbonBuildRead(QDir(folder).filePath(QStringLiteral("Plain.original"))) != "old");
+    // The workspace that was current keeps its file as it was.
+    CHECK(ribbonBuildRead(wsFile) == wsBytes);
+    SetKrRibbonWorkspaceNameAsker({});
 }
 
 TEST_CASE("the traces of a group's and a workspace's ribbon: tabs, panels, rows, split buttons and row panels")

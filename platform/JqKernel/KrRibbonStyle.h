@@ -1,0 +1,39 @@
+#pragma once
+// The application style of the main window: the ribbon look over the style
+// in force when it is made (it takes that style over as its base, so the
+// program keeps its look), holding the ribbon theme of the UI style: 15 for
+// the light one, 17 for the dark one. The ribbon's shared button and menu
+// styles derive from it.
+#include <QProxyStyle>
+
+class CKrRibbonStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    enum Theme
+    {
+        kLightTheme = 15,
+        kDarkTheme = 17,
+    };
+    // Over the given base style (the style takes it over), or over the
+    // application's style: a CKrRibbonStyle in force lends its own base (a
+    // new copy of it by name), any other style in force is taken over.
+    explicit CKrRibbonStyle(QStyle* base = nullptr);
+
+    int GetTheme() const { return m_theme; }
+    void SetTheme(int theme) { m_theme = theme; }
+    // The theme of a UI style value (the system services' colour theme):
+    // 17 for any value but 0, else 15.
+    static int ThemeForUIStyle(int uiStyle) { return uiStyle != 0 ? kDarkTheme : kLightTheme; }
+    // The theme of the system services' UI style now (15 without services).
+    static int CurrentTheme();
+
+    // Makes the application style a CKrRibbonStyle of the current theme:
+    // the one in force is kept and given the theme, else a new one takes
+    // over the style in force and is installed. Null without an
+    // application.
+    static CKrRibbonStyle* InstallApplicationStyle();
+
+private:
+    int m_theme = kLightTheme;
+};
