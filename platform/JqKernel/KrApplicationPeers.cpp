@@ -63,7 +63,7 @@ private:
 class CKrDynamicInputReactor : public CKrRegisteredReactor
 {
 public:
-    void DocumentCreated(CKrDocument* document) override { CKrDynamicInputTracker::CreateFor(document); }
+    void DocumentCreated(CKrDocument* document) override { CKrDynamicInputTracker::CreateFor(document, true); }
     void DocumentToBeDestroyed(CKrDocument* document) override { CKrDynamicInputTracker::DestroyFor(document); }
     void DocumentCreateCanceled(CKrDocument* document) override { CKrDynamicInputTracker::DestroyFor(document); }
 };

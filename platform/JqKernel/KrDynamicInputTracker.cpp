@@ -3,6 +3,7 @@
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include <map>
+#include <vector>
 
 namespace {
 CKrDynamicInputTracker::Creator& dynamicCreator()
@@ -44,12 +45,18 @@ bool CKrDynamicInputTracker::HasCreator()
     return bool(dynamicCreator());
 }
 
-CKrDynamicInputTracker* CKrDynamicInputTracker::CreateFor(CKrDocument* document)
+CKrDynamicInputTracker* CKrDynamicInputTracker::CreateFor(CKrDocument* document, bool created)
 {
     if (!document)
         return nullptr;
-    if (CKrDynamicInputTracker* existing = GetTracker(document))
+    if (created) {
+        // A document is created once: an entry under its address belongs
+        // to a document that went without its events, whose input point
+        // manager went with it.
+        dynamicTrackers().erase(document);
+    } else if (CKrDynamicInputTracker* existing = GetTracker(document)) {
         return existing;
+    }
     if (!dynamicCreator())
         return nullptr;
     std::unique_ptr<CKrDynamicInputTracker> tracker = dynamicCreator()(document);
@@ -75,15 +82,18 @@ void CKrDynamicInputTracker::DestroyFor(CKrDocument* document)
 
 void CKrDynamicInputTracker::DestroyAll()
 {
-    auto& trackers = dynamicTrackers();
+    // Only the documents of the current manager are reached: a tracker of a
+    // document that the manager does not know may still be registered with
+    // that document's input point manager, so it stays until its document's
+    // own events remove it.
     CKrSystemServices* services = GetKrSystemServices();
-    while (!trackers.empty()) {
-        CKrDocument* document = trackers.begin()->first;
-        // A document that left without its events is not reached.
-        if (services && services->GetDocumentManager().IsOpenDocument(document)) {
-            DestroyFor(document);
-        } else {
-            trackers.erase(trackers.begin());
-        }
-    }
+    if (!services)
+        return;
+    CKrDocumentManager& manager = services->GetDocumentManager();
+    std::vector<CKrDocument*> open;
+    for (const auto& entry : dynamicTrackers())
+        if (manager.IsOpenDocument(entry.first))
+            open.push_back(entry.first);
+    for (CKrDocument* document : open)
+        DestroyFor(document);
 }

@@ -31,10 +31,13 @@ public:
     static bool HasCreator();
     // Makes the document's tracker (when there is a creator and it has
     // none) and registers it with the document's input point manager.
-    static CKrDynamicInputTracker* CreateFor(CKrDocument* document);
+    // `created`: the document was just created, so a tracker kept under its
+    // address is a leftover of an earlier document and is replaced.
+    static CKrDynamicInputTracker* CreateFor(CKrDocument* document, bool created = false);
     // Unregisters and deletes the document's tracker.
     static void DestroyFor(CKrDocument* document);
-    // Deletes every tracker (the reactor's end).
+    // Deletes the trackers of the current manager's open documents (the
+    // reactor's end).
     static void DestroyAll();
 
     const char* GetName() const override { return "CKrDynamicInputTracker"; }

@@ -7,6 +7,7 @@
 #include "KrMainFrame.h"
 #include "KrPromptKeywords.h"
 #include "KrSystemServices.h"
+#include "KrUserIO.h"
 #include "OdResBuf.h"
 #include <QApplication>
 #include <QClipboard>
@@ -233,8 +234,12 @@ bool CKrDynamicInputTrackerImpl::processEvent(QKeyEvent* event, bool /*typing*/,
         return false;
     if (isControlOpenedForEditing())
         return sendEvent(event);
-    // Only typing opens the editor.
+    // Only typing opens the editor, and only while a request waits for the
+    // user: text typed ahead of a request stays on the command line, where
+    // the request finds it queued.
     if (!dynamicTypedKey(event) || event->key() == Qt::Key_Space)
+        return false;
+    if (const CKrUserIO* io = m_document ? m_document->GetUserIO() : nullptr; io && !io->IsWaiting())
         return false;
     m_text = event->text();
     Repaint();

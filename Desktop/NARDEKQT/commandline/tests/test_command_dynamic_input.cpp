@@ -7,6 +7,7 @@
 #include "KrCommandWindowTestSupport.h"
 #include "KrDynamicInputTrackerStub.h"
 #include "KrHostAppServicesImpl.h"
+#include "KrInputPointManagerStub.h"
 #include "KrTestSupport.h"
 #include "OdRxObject.h"
 #include <QApplication>
@@ -210,4 +211,40 @@ TEST_CASE_FIXTURE(WinFixture, "a click on an autocomplete entry runs it" * kKrRu
     CHECK(services.posts.last().text == QStringLiteral("QZTWO\n"));
     window.hide();
     CKrCommandNameList::Instance().Reset();
+}
+
+TEST_CASE_FIXTURE(DynFixture, "tooltips of documents the current manager does not know stay registered; a new "
+                              "document at a known address gets a fresh one")
+{
+    // A document of another manager, whose input point manager holds its tooltip.
+    struct Points : CKrInputPointManagerStub
+    {
+        void AddTracker(CKrTracker* tracker, bool) override { held.append(tracker); }
+        void RemoveTracker(CKrTracker* tracker) override { held.removeAll(tracker); }
+        QList<CKrTracker*> held;
+    } points;
+    WinDocument other;
+    other.points = &points;
+    CKrDynamicInputTracker* first = CKrDynamicInputTracker::CreateFor(&other);
+    REQUIRE(first);
+    CHECK(points.held == QList<CKrTracker*>({first}));
+    CHECK(CKrDynamicInputTracker::CreateFor(&other) == first); // one per document
+
+    // The reactor's end: the open document's tooltip goes, the other stays
+    // where its input point manager can still reach it.
+    CKrDynamicInputTracker::DestroyAll();
+    CHECK(CKrDynamicInputTracker::GetTracker(document.get()) == nullptr);
+    CHECK(CKrDynamicInputTracker::GetTracker(&other) == first);
+    CHECK(points.held == QList<CKrTracker*>({first}));
+
+    // Created anew at that address (the old document went without its
+    // events): a fresh tooltip, registered.
+    points.held.clear();
+    CKrDynamicInputTracker* fresh = CKrDynamicInputTracker::CreateFor(&other, true);
+    REQUIRE(fresh);
+    CHECK(CKrDynamicInputTracker::GetTracker(&other) == fresh);
+    CHECK(points.held == QList<CKrTracker*>({fresh}));
+    CKrDynamicInputTracker::DestroyFor(&other);
+    CHECK(points.held.isEmpty());
+    CHECK(CKrDynamicInputTracker::GetTracker(&other) == nullptr);
 }

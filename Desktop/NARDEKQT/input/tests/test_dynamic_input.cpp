@@ -244,7 +244,8 @@ TEST_CASE("the user-input service tells the dynamic-input tooltip its prompts, r
     }
 }
 
-TEST_CASE("the dynamic-input tooltip as the user sees it: the prompt, the refusal and the typed text beside the cursor")
+TEST_CASE("the dynamic-input tooltip as the user sees it: the prompt, the refusal and the typed text beside the cursor" *
+          kKrRunnerOnly)
 {
     InputTestWorld world;
     world.host.DYNMODE = 1;
