@@ -151,6 +151,8 @@ TEST_CASE("the tool matrix and the options toolbar as the user sees them: two co
     // The matrix alone in the right area (the properties dock would share
     // its tab stack).
     QWidget* properties = window.GetPropertiesDock();
+    // The removed dock and its content, which it leaves without a parent.
+    std::unique_ptr<QWidget> removedContent(window.GetPropertiesWindow());
     REQUIRE(window.RemoveDockWidget(properties));
     std::unique_ptr<QWidget> removed(properties);
     window.resize(1000, 700);
