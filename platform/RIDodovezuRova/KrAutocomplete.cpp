@@ -30,7 +30,13 @@ CKrAutocompleteContainer::CKrAutocompleteContainer(QWidget* window) : m_window(w
     m_view->viewport()->installEventFilter(this);
 }
 
-CKrAutocompleteContainer::~CKrAutocompleteContainer() { delete m_view; }
+// The filter goes first: the viewport dies inside the list's destructor, when
+// the list is no longer a scroll area to ask for its viewport.
+CKrAutocompleteContainer::~CKrAutocompleteContainer()
+{
+    m_view->viewport()->removeEventFilter(this);
+    delete m_view;
+}
 
 void CKrAutocompleteContainer::pushWidgetInAutocomplete(QWidget* window, QWidget* line)
 {

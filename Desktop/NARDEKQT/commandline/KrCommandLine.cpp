@@ -175,8 +175,12 @@ CKrCommandLine::~CKrCommandLine()
             container->popWidgetFromAutocomplete(nullptr, this);
     CKrAutocompleteHandler::destroy();
     // The second window's line shares the main line's text, which stays.
-    if (m_secondWindowLine)
+    // Letting it go changes this line's text while its window is already
+    // being destroyed: no autocompletion for that change.
+    if (m_secondWindowLine) {
+        disconnect(this, &QTextEdit::textChanged, this, &CKrCommandLine::onCommandLineTextChanged);
         setDocument(nullptr);
+    }
 }
 
 CKrPromptState* CKrCommandLine::ActiveState() const

@@ -207,7 +207,9 @@ void NewCKrPaletteTabManager::onTabBarDestroyed(QObject* obj)
         it->valid = false;
         it.key()->AutohideHandler()->RemoveWatch(obj);
     }
-    m_useCounts.remove(static_cast<QTabBar*>(obj));
+    // By address: the destroyed object is no tab bar any more.
+    for (auto it = m_useCounts.begin(); it != m_useCounts.end();)
+        it = static_cast<QObject*>(it.key()) == obj ? m_useCounts.erase(it) : std::next(it);
 }
 
 // ---------------------------------------------------------------------------

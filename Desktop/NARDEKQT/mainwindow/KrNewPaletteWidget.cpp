@@ -74,6 +74,9 @@ NewCKrPaletteWidget::NewCKrPaletteWidget(QWidget* parent, Qt::WindowFlags flags)
 
 NewCKrPaletteWidget::~NewCKrPaletteWidget()
 {
+    // The auto-hide handler is a child and filters this palette's events
+    // until the children go, when the palette is no longer a palette.
+    m_autohideHandler->SetActive(false);
     delete m_preservedGeometry;
     m_preservedGeometry = nullptr;
     NewCKrPaletteTabManager::Instance()->Unregister(this);

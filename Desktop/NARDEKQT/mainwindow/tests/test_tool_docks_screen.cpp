@@ -14,6 +14,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolBar>
 #include <QWindow>
@@ -150,6 +151,8 @@ TEST_CASE("the tool matrix and the options toolbar as the user sees them: two co
     // The matrix alone in the right area (the properties dock would share
     // its tab stack).
     QWidget* properties = window.GetPropertiesDock();
+    // The removed dock and its content, which it leaves without a parent.
+    std::unique_ptr<QWidget> removedContent(window.GetPropertiesWindow());
     REQUIRE(window.RemoveDockWidget(properties));
     std::unique_ptr<QWidget> removed(properties);
     window.resize(1000, 700);
@@ -230,8 +233,10 @@ TEST_CASE("the tool matrix and the options toolbar as the user sees them: two co
     CHECK(columnInk.second >= 0.95);
 
     // The large view: the list in the dock, no column beside it any more.
+    // The small view's columns may be deleted with it.
+    const QPointer<CKrToolMatrixColumn> secondColumn(second);
     matrix->toggleSmallView();
-    toolDocksSettle([&] { return !second->isVisible() || matrix->Columns().empty(); });
+    toolDocksSettle([&] { return !secondColumn || !secondColumn->isVisible() || matrix->Columns().empty(); });
     CHECK_FALSE(matrix->IsSmallView());
     REQUIRE(matrix->ScrollArea());
     CHECK(matrix->ScrollArea()->isVisible());

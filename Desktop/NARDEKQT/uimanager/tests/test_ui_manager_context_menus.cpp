@@ -348,7 +348,7 @@ TEST_CASE("context menus: viewports in a paper layout get the viewport menu with
     for (const char* id : ids) {
         CKrUIMenuItem* entry = world.ui->CreateMenuItem(0, CKrString(), CKrString(), CKrString());
         entry->SetName(CKrString(QString(id).mid(14)));
-        entry->SetDefinition(world.ui->CreateRuntimeItemDefinition(CKrString(id), &world.context));
+        entry->SetDefinition(world.runtimeDefinition(id));
         (QString(id).contains(QLatin1String("SHADEPLOT")) ? submenu : menu)->GetItems()->Add(entry);
     }
     menu->GetItems()->Add(submenu);
@@ -524,7 +524,7 @@ TEST_CASE("double click: special objects, the class's own edit and the component
     // the selection is cleared.
     const OdDbObjectId component = uiCtxInsert(world, "PART", 0, false);
     CKrUIDoubleClickAction* insertAction = world.ui->CreateDoubleClickAction(CKrString("INSERT"), CKrString());
-    CKrUIItemDefinition* definition = world.ui->CreateRuntimeItemDefinition(CKrString("ID_EDITCOMPONENT"), &world.context);
+    CKrUIItemDefinition* definition = world.runtimeDefinition("ID_EDITCOMPONENT");
     definition->SetCommand(CKrString("^c^c_EditComponent"));
     insertAction->SetDefinition(definition);
     REQUIRE(a->GetDoubleClickActions()->Add(insertAction));

@@ -200,6 +200,10 @@ TEST_CASE("runtime toolbars: in the main group wherever it stands, in a named gr
     CHECK(world.toolBars.names().isEmpty());
     CHECK(main->GetToolbars()->GetCount() == 0);
     world.ui->RemoveRuntimeToolBar(CKrString(QStringLiteral("GZ_X"))); // nothing of that name any more
+
+    // A runtime item belongs to its maker, not to the group that lists it.
+    world.ui->GetGroup(CKrString(QStringLiteral("A")))->GetToolbars()->Remove(added);
+    world.ui->DeleteToolbarItem(added);
 }
 
 TEST_CASE("a runtime toolbar without a main group is named by \"_\" and kept until the interface is cleared")
