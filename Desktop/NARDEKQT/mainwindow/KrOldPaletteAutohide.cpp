@@ -302,7 +302,7 @@ void OldCKrPaletteWidget::SetGroupWrapperSize(QWidget* sender, QSize& size, bool
         return;
     int w = size.width();
     int h = size.height();
-    const bool fromWrapper = sender == m_wrapper;
+    const bool fromWrapper = sender == m_wrapperObject.data();
     const int extent = oldHideSeparatorExtent(parentWidget());
     const auto clampBy = [&](OldCKrPaletteWidget* palette) {
         if (fromWrapper) {
@@ -451,7 +451,7 @@ bool OldCKrPaletteWidget::autohideEventFilter(QObject* watched, QEvent* event)
         }
     }
     if (type == QEvent::Resize && !m_modeSwitching && m_contentInWrapper && !m_collapsed &&
-        (watched == this || watched == m_wrapper)) {
+        (watched == this || watched == m_wrapperObject.data())) {
         auto* resize = static_cast<QResizeEvent*>(event);
         QSize size = resize->size();
         SetGroupWrapperSize(static_cast<QWidget*>(watched), size, false);

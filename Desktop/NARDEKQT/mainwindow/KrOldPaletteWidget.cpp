@@ -67,6 +67,7 @@ OldCKrPaletteWidget::OldCKrPaletteWidget(QWidget* parent, Qt::WindowFlags flags)
     m_placeholder->hide();
 
     m_wrapper = new OldCKrWrapperWidget(this, parent);
+    m_wrapperObject = m_wrapper.data();
     // A main window's own layout takes no further widgets: the wrapper
     // stays a plain child placed by PlaceWrapper.
     m_wrapper->setAutoFillBackground(true);
@@ -657,7 +658,7 @@ bool OldCKrPaletteWidget::passResizeToGroup(QObject* watched, QResizeEvent* even
         oldPalLayoutRestore || m_collapsed)
         return false;
     const bool own = !m_contentInWrapper && watched == this;
-    const bool wrapper = m_contentInWrapper && watched == m_wrapper;
+    const bool wrapper = m_contentInWrapper && watched == m_wrapperObject.data();
     if (!(own || wrapper) || !isVisible() || !isDocked() || !IsShownOnScreen())
         return false;
     m_resizeGuard = this;

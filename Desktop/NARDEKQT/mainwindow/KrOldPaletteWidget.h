@@ -241,6 +241,9 @@ private:
     QPointer<QWidget> m_content;
     QWidget* m_placeholder = nullptr;
     QPointer<OldCKrWrapperWidget> m_wrapper;
+    // The same wrapper as a plain object: the event filters compare with it,
+    // so an event sent while the wrapper is being destroyed never casts it.
+    QPointer<QObject> m_wrapperObject;
     OldCKrPaletteWidget* m_resizeGuard = nullptr;
     int m_extraFeatures = 0;
     // The dock's widget while the strip is on the right: [content | strip];
