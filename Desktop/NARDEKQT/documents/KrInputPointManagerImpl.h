@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QPoint>
+#include <QTimer>
 #include <memory>
 
 class CKrDocument;
@@ -108,7 +109,14 @@ public:
     bool IsViewServingDocument() const;
     ~CKrInputPointManagerImpl() override;
 
+    // The cursor has rested where the last tracked move left it: the curve
+    // under it is acquired for the extension and parallel snaps
+    // (`AcquireOtrackCurve`). The rest timer calls it half a second after
+    // the last tracked move.
+    void OnCursorRest() { AcquireOtrackCurve(); }
+
 private:
+    QTimer m_restTimer;
     CKrTracker* m_defaultTracker = nullptr;
     QList<CKrTracker*> m_trackers;
     CKrDocument* m_hitTestDocument = nullptr;
