@@ -258,8 +258,9 @@ public:
         m_primary = savedPrimary;
         m_hasPrimary = hadPrimary;
         for (const OdDbObjectId& id : ids) {
-            const OdDbObjectPtr object = id.openObject();
-            if (object.isNull() || (!OdDbLine::cast(object.get()) && !OdDbArc::cast(object.get())))
+            OdDbObjectPtr object;
+            if (id.openObject(object) != eOk || object.isNull() ||
+                (!OdDbLine::cast(object.get()) && !OdDbArc::cast(object.get())))
                 continue;
             for (const OdDbObjectId& held : m_otrackCurves)
                 if (held == id)

@@ -576,7 +576,7 @@ bool KrCurvesHelper::FindOsnapPoint(const std::vector<OdDbObjectId>& entities, i
 
 bool KrCurvesHelper::TrackingPathPoint(const OdDbEntity* entity, int mode, const OdGePoint3d& cursor,
                                        const OdGePoint3d* base, const OdGeVector3d& viewDirection,
-                                       OdGePoint3d& point, bool& straight, OdGePoint3d& origin,
+                                       OdGePoint3d& point, OdGePoint3d& from, bool& straight, OdGePoint3d& origin,
                                        OdGeVector3d& direction)
 {
     if (!entity)
@@ -596,10 +596,12 @@ bool KrCurvesHelper::TrackingPathPoint(const OdDbEntity* entity, int mode, const
                 return false; // beside the line itself: no extension
             origin = a;
             point = a + d * t;
+            from = t < 0.0 ? a : a + d;
         } else if (mode == kOsModeParallel && base) {
             const double t = across(cursor - *base, n).dotProduct(seen) / len2;
             origin = *base;
             point = *base + d * t;
+            from = *base;
         } else {
             return false;
         }
@@ -621,6 +623,8 @@ bool KrCurvesHelper::TrackingPathPoint(const OdDbEntity* entity, int mode, const
         return false;
     straight = false;
     point = curve.evalPoint(angle);
+    const OdGePoint3d s = curve.evalPoint(start), e = curve.evalPoint(end);
+    from = s.distanceTo(point) <= e.distanceTo(point) ? s : e;
     return finitePoint(point);
 }
 
@@ -637,6 +641,7 @@ bool KrCurvesHelper::FindTrackingPoint(const std::vector<OdDbObjectId>& acquired
     struct Path
     {
         TrackingCurve curve;
+        OdGePoint3d point;
         bool straight = false;
         OdGePoint3d origin;
         OdGeVector3d direction;
@@ -644,18 +649,19 @@ bool KrCurvesHelper::FindTrackingPoint(const std::vector<OdDbObjectId>& acquired
     };
     std::vector<Path> paths;
     for (const OdDbObjectId& id : acquired) {
-        const OdDbObjectPtr object = id.openObject();
-        const OdDbEntity* entity = object.isNull() ? nullptr : OdDbEntity::cast(object.get());
+        OdDbObjectPtr object;
+        const OdDbEntity* entity = id.openObject(object) == eOk && !object.isNull() ? OdDbEntity::cast(object.get())
+                                                                                   : nullptr;
         if (!entity)
             continue; // erased meanwhile
         for (const int mode : {kOsModeExtension, kOsModeParallel}) {
             if ((osmode & OsnapModeBit(mode)) == 0)
                 continue;
             Path path;
-            if (!TrackingPathPoint(entity, mode, cursor, base, n, path.curve.snapPoint, path.straight, path.origin,
-                                   path.direction))
+            if (!TrackingPathPoint(entity, mode, cursor, base, n, path.point, path.curve.snapPoint, path.straight,
+                                   path.origin, path.direction))
                 continue;
-            path.distance = screenDistance(path.curve.snapPoint, cursor, n);
+            path.distance = screenDistance(path.point, cursor, n);
             if (path.distance > aperture)
                 continue;
             path.curve.id = id;
@@ -670,14 +676,13 @@ bool KrCurvesHelper::FindTrackingPoint(const std::vector<OdDbObjectId>& acquired
         if (paths[i].distance < paths[best].distance)
             best = i;
     first = paths[best].curve;
-    point = first.snapPoint;
+    point = paths[best].point;
     if (!second || !paths[best].straight)
         return true;
     // Where two straight paths cross as the view shows them, the point on
     // the first: the nearest such crossing within the aperture.
     const Path& a = paths[best];
     double nearest = aperture;
-    bool crossed = false;
     for (const Path& b : paths) {
         if (!b.straight || b.curve.id == a.curve.id)
             continue;
@@ -691,13 +696,8 @@ bool KrCurvesHelper::FindTrackingPoint(const std::vector<OdDbObjectId>& acquired
         if (!finitePoint(crossing) || d > nearest)
             continue;
         nearest = d;
-        crossed = true;
         point = crossing;
-        first.snapPoint = crossing;
         *second = b.curve;
-        second->snapPoint = crossing;
     }
-    if (!crossed)
-        first.snapPoint = a.curve.snapPoint;
     return true;
 }

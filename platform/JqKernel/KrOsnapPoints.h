@@ -78,14 +78,16 @@ bool FindOsnapPoint(const std::vector<OdDbObjectId>& entities, int osmode, const
 //   itself);
 // - parallel (14): the line through `base` parallel to a line (none
 //   without a base point).
-// A straight path also gives its origin and direction. False when the
-// entity has no path of the mode (only lines and arcs have one).
+// `from` is where the path leaves the curve (the end nearer the point;
+// for a parallel the base point). A straight path also gives its origin
+// and direction. False when the entity has no path of the mode (only
+// lines and arcs have one).
 bool TrackingPathPoint(const OdDbEntity* entity, int mode, const OdGePoint3d& cursor, const OdGePoint3d* base,
-                       const OdGeVector3d& viewDirection, OdGePoint3d& point, bool& straight, OdGePoint3d& origin,
-                       OdGeVector3d& direction);
+                       const OdGeVector3d& viewDirection, OdGePoint3d& point, OdGePoint3d& from, bool& straight,
+                       OdGePoint3d& origin, OdGeVector3d& direction);
 
-// A curve that object tracking follows, with the point of its path that
-// gives the tracking point and that path's snap mode.
+// A curve that object tracking follows: its snap point is where its path
+// leaves it (see TrackingPathPoint), with that path's snap mode.
 struct TrackingCurve
 {
     OdDbObjectId id;

@@ -551,3 +551,49 @@ TEST_CASE("extension and parallel snaps follow the curves the cursor rested on" 
         CHECK(points.GetCurrentOSMODE() == 0);
     }
 }
+
+TEST_CASE("a distance typed while a tracking path is followed runs from where the path leaves its curve" *
+          kKrRunnerOnly)
+{
+    // Worked by hand: a line (0,0)-(10,0) followed beyond (10,0); a 3-4-5
+    // line (0,20)-(4,23) followed in parallel through the base (100,0).
+    struct Row
+    {
+        const char* name;
+        int osmode;
+        OdGePoint3d rest;
+        OdGePoint3d cursor;
+        const OdGePoint3d* base;
+        bool tracking;
+        const char* typed;
+        OdGePoint3d point;
+    };
+    const OdGePoint3d fromBelow(14, -3, 0), parallelBase(100, 0, 0);
+    const Row rows[] = {
+        {"along the extension, from the line's end", 4096, {5, 0.2, 0}, {14, 0, 0}, nullptr, true, "5", {15, 0, 0}},
+        {"the base point while tracking is off", 4096, {5, 0.2, 0}, {14, 0, 0}, &fromBelow, false, "5", {14, 2, 0}},
+        {"along the parallel, from the base point", 8192, {2, 21.5, 0}, {108, 6, 0}, &parallelBase, true, "10",
+         {108, 6, 0}},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        InputTestWorld world;
+        InputTestPoints& points = world.document->points;
+        points.kernelSnaps = true;
+        points.hits.push_back({{5, 0.2, 0}, modifierAddLine(world, {0, 0, 0}, {10, 0, 0})});
+        points.hits.push_back({{2, 21.5, 0}, modifierAddLine(world, {0, 20, 0}, {4, 23, 0})});
+        world.host.OSMODE = OdInt16(row.osmode);
+        points.EnableOtrackCalculation(row.tracking);
+        world.services.script.beforeNext = [&] {
+            points.cursor = row.rest;
+            CHECK(points.AcquireOtrackCurve());
+            points.cursor = row.cursor;
+        };
+        CKrUserIOImpl io(world.document.get());
+        world.services.script.answers << modifierTyped(row.typed);
+        OdGePoint3d point;
+        CHECK(io.GetPoint("P", nullptr, row.base, &point) == 5100);
+        CHECK(point.distanceTo(row.point) < 1e-9);
+        CAPTURE(modifierPointText(point));
+    }
+}
