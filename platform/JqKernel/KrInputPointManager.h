@@ -255,7 +255,67 @@ public:
         m_gripPoint = point;
     }
 
+    // --- Object tracking of the extension and parallel snaps ---------------
+    // The cursor rests: while snaps are computed and OSMODE asks for
+    // extension or parallel snaps, the first line or arc under it is
+    // acquired (each once; the oldest of more than seven let go). True when
+    // one was acquired.
+    virtual bool AcquireOtrackCurve()
+    {
+        const int osmode = GetCurrentOSMODE();
+        if (!IsOsnapCalculationEnabled() || (osmode & 16384) != 0 ||
+            (osmode & (KrCurvesHelper::OsnapModeBit(KrCurvesHelper::kOsModeExtension) |
+                       KrCurvesHelper::OsnapModeBit(KrCurvesHelper::kOsModeParallel))) == 0)
+            return false;
+        // The entities under the cursor: the primary point is the cursor
+        // for the look and is put back afterwards.
+        const OdGePoint3d savedPrimary = m_primary;
+        const bool hadPrimary = m_hasPrimary;
+        m_primary = GetCursorPoint();
+        m_hasPrimary = true;
+        std::vector<OdDbObjectId> ids;
+        GetEntitiesUnderCursor(ids);
+        m_primary = savedPrimary;
+        m_hasPrimary = hadPrimary;
+        for (const OdDbObjectId& id : ids) {
+            OdDbObjectPtr object;
+            if (id.openObject(object) != eOk || object.isNull() ||
+                (!OdDbLine::cast(object.get()) && !OdDbArc::cast(object.get())))
+                continue;
+            for (const OdDbObjectId& held : m_otrackCurves)
+                if (held == id)
+                    return false;
+            m_otrackCurves.push_back(id);
+            if (m_otrackCurves.size() > 7)
+                m_otrackCurves.erase(m_otrackCurves.begin());
+            return true;
+        }
+        return false;
+    }
+    virtual int GetOtrackCurveCount() const { return int(m_otrackCurves.size()); }
+    virtual void ClearOtrackCurves() { m_otrackCurves.clear(); }
+    // How far (in drawing units) a tracking path may pass from the primary
+    // point to be followed.
+    virtual double GetOtrackAperture() const { return 1.0; }
+    // The object-tracking point at the primary point, with the curve whose
+    // path gives it and, where two paths cross there, the second curve
+    // (its id null otherwise): the extension and parallel paths of the
+    // acquired curves that OSMODE asks for, parallel ones through the base
+    // point (the kernel's FindTrackingPoint). False without one.
+    virtual bool GetOtrackPointAndCurves(OdGePoint3d& point, KrCurvesHelper::TrackingCurve& first,
+                                         KrCurvesHelper::TrackingCurve& second)
+    {
+        if (!IsOsnapCalculationEnabled() || m_otrackCurves.empty())
+            return false;
+        OdGePoint3d base;
+        const bool hasBase = GetBasePoint(base);
+        return KrCurvesHelper::FindTrackingPoint(m_otrackCurves, GetCurrentOSMODE(), GetPrimaryPoint(),
+                                                 hasBase ? &base : nullptr, GetViewDirection(),
+                                                 GetOtrackAperture(), point, first, &second);
+    }
+
 private:
+    std::vector<OdDbObjectId> m_otrackCurves;
     OdGePoint3d m_basePoint;
     OdGePoint3d m_snapPoint;
     OdGePoint3d m_primary;

@@ -573,3 +573,131 @@ bool KrCurvesHelper::FindOsnapPoint(const std::vector<OdDbObjectId>& entities, i
     }
     return found;
 }
+
+bool KrCurvesHelper::TrackingPathPoint(const OdDbEntity* entity, int mode, const OdGePoint3d& cursor,
+                                       const OdGePoint3d* base, const OdGeVector3d& viewDirection,
+                                       OdGePoint3d& point, OdGePoint3d& from, bool& straight, OdGePoint3d& origin,
+                                       OdGeVector3d& direction)
+{
+    if (!entity)
+        return false;
+    auto* object = const_cast<OdDbEntity*>(entity);
+    const OdGeVector3d n = unitDirection(viewDirection);
+    if (const OdDbLine* line = OdDbLine::cast(object)) {
+        const OdGePoint3d a = line->startPoint();
+        const OdGeVector3d d = line->endPoint() - a;
+        const OdGeVector3d seen = across(d, n);
+        const double len2 = seen.dotProduct(seen);
+        if (!(len2 > 1e-24) || !std::isfinite(len2))
+            return false;
+        if (mode == kOsModeExtension) {
+            const double t = across(cursor - a, n).dotProduct(seen) / len2;
+            if (t >= -1e-9 && t <= 1.0 + 1e-9)
+                return false; // beside the line itself: no extension
+            origin = a;
+            point = a + d * t;
+            from = t < 0.0 ? a : a + d;
+        } else if (mode == kOsModeParallel && base) {
+            const double t = across(cursor - *base, n).dotProduct(seen) / len2;
+            origin = *base;
+            point = *base + d * t;
+            from = *base;
+        } else {
+            return false;
+        }
+        straight = true;
+        direction = d;
+        return finitePoint(point);
+    }
+    if (mode != kOsModeExtension)
+        return false;
+    const OdDbArc* arc = OdDbArc::cast(object);
+    OdGeCircArc3d curve;
+    if (!arc || !KrCurvesHelper::ConvertToGeCurve(*arc, curve))
+        return false;
+    const double start = curve.startAng(), end = curve.endAng();
+    double angle = 0.0;
+    if (end - start >= kTwoPi - kAngleTol ||
+        !angleInArcPlane(curve, pickInPlane(cursor, curve.center(), curve.normal(), n), angle) ||
+        angleOnSweep(angle, start, end))
+        return false;
+    straight = false;
+    point = curve.evalPoint(angle);
+    const OdGePoint3d s = curve.evalPoint(start), e = curve.evalPoint(end);
+    from = s.distanceTo(point) <= e.distanceTo(point) ? s : e;
+    return finitePoint(point);
+}
+
+bool KrCurvesHelper::FindTrackingPoint(const std::vector<OdDbObjectId>& acquired, int osmode,
+                                       const OdGePoint3d& cursor, const OdGePoint3d* base,
+                                       const OdGeVector3d& viewDirection, double aperture, OdGePoint3d& point,
+                                       TrackingCurve& first, TrackingCurve* second)
+{
+    if ((osmode & 16384) != 0)
+        return false;
+    if (second)
+        *second = TrackingCurve();
+    const OdGeVector3d n = unitDirection(viewDirection);
+    struct Path
+    {
+        TrackingCurve curve;
+        OdGePoint3d point;
+        bool straight = false;
+        OdGePoint3d origin;
+        OdGeVector3d direction;
+        double distance = 0.0;
+    };
+    std::vector<Path> paths;
+    for (const OdDbObjectId& id : acquired) {
+        OdDbObjectPtr object;
+        const OdDbEntity* entity = id.openObject(object) == eOk && !object.isNull() ? OdDbEntity::cast(object.get())
+                                                                                   : nullptr;
+        if (!entity)
+            continue; // erased meanwhile
+        for (const int mode : {kOsModeExtension, kOsModeParallel}) {
+            if ((osmode & OsnapModeBit(mode)) == 0)
+                continue;
+            Path path;
+            if (!TrackingPathPoint(entity, mode, cursor, base, n, path.point, path.curve.snapPoint, path.straight,
+                                   path.origin, path.direction))
+                continue;
+            path.distance = screenDistance(path.point, cursor, n);
+            if (path.distance > aperture)
+                continue;
+            path.curve.id = id;
+            path.curve.snapMode = mode;
+            paths.push_back(path);
+        }
+    }
+    if (paths.empty())
+        return false;
+    size_t best = 0;
+    for (size_t i = 1; i < paths.size(); ++i)
+        if (paths[i].distance < paths[best].distance)
+            best = i;
+    first = paths[best].curve;
+    point = paths[best].point;
+    if (!second || !paths[best].straight)
+        return true;
+    // Where two straight paths cross as the view shows them, the point on
+    // the first: the nearest such crossing within the aperture.
+    const Path& a = paths[best];
+    double nearest = aperture;
+    for (const Path& b : paths) {
+        if (!b.straight || b.curve.id == a.curve.id)
+            continue;
+        const OdGeVector3d u1 = across(a.direction, n), u2 = across(b.direction, n);
+        const double denominator = u1.crossProduct(u2).dotProduct(n);
+        if (std::fabs(denominator) <= 1e-12 * u1.length() * u2.length())
+            continue; // parallel paths never cross
+        const double s = across(b.origin - a.origin, n).crossProduct(u2).dotProduct(n) / denominator;
+        const OdGePoint3d crossing = a.origin + a.direction * s;
+        const double d = screenDistance(crossing, cursor, n);
+        if (!finitePoint(crossing) || d > nearest)
+            continue;
+        nearest = d;
+        point = crossing;
+        *second = b.curve;
+    }
+    return true;
+}

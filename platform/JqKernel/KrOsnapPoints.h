@@ -27,6 +27,9 @@ using OdDb::kOsModeTan;
 using OdDb::kOsModeApint;
 // The geometric centre of a closed polyline (the kit has no name for it).
 constexpr int kOsModeGeomCen = 11;
+// The snaps along the paths of acquired curves: extension and parallel.
+constexpr int kOsModeExtension = 13;
+constexpr int kOsModeParallel = 14;
 
 // The OSMODE bit of a snap mode (1 end, 2 mid, 4 centre, 8 node,
 // 16 quadrant, 32 intersection, 64 insert, 128 perpendicular,
@@ -67,5 +70,40 @@ OdResult GetOsnapPoints(const OdDbEntity* entity, int mode, const OdGePoint3d& p
 // OSMODE has its off bit (16384).
 bool FindOsnapPoint(const std::vector<OdDbObjectId>& entities, int osmode, const OdGePoint3d& pick,
                     const OdGePoint3d* last, const OdGeVector3d& viewDirection, OdGePoint3d& point, int& mode);
+
+// The point of an acquired curve's tracking path nearest the cursor (as the
+// view shows it):
+// - extension (13): a line's own line beyond its ends, an arc's circle
+//   off its sweep (none for a circle or for the cursor beside the curve
+//   itself);
+// - parallel (14): the line through `base` parallel to a line (none
+//   without a base point).
+// `from` is where the path leaves the curve (the end nearer the point;
+// for a parallel the base point). A straight path also gives its origin
+// and direction. False when the entity has no path of the mode (only
+// lines and arcs have one).
+bool TrackingPathPoint(const OdDbEntity* entity, int mode, const OdGePoint3d& cursor, const OdGePoint3d* base,
+                       const OdGeVector3d& viewDirection, OdGePoint3d& point, OdGePoint3d& from, bool& straight,
+                       OdGePoint3d& origin, OdGeVector3d& direction);
+
+// A curve that object tracking follows: its snap point is where its path
+// leaves it (see TrackingPathPoint), with that path's snap mode.
+struct TrackingCurve
+{
+    OdDbObjectId id;
+    OdGePoint3d snapPoint;
+    int snapMode = 0;
+};
+
+// The tracking point that the extension (4096) and parallel (8192) bits
+// of OSMODE find for the acquired curves at the cursor: of the paths
+// passing within `aperture` of the cursor the nearest one gives the point
+// and the first curve; when the straight path of another curve also
+// passes within the aperture and crosses the first's (straight) path
+// within it, the crossing is the point and that curve the second. False
+// when none is found or OSMODE has its off bit (16384).
+bool FindTrackingPoint(const std::vector<OdDbObjectId>& acquired, int osmode, const OdGePoint3d& cursor,
+                       const OdGePoint3d* base, const OdGeVector3d& viewDirection, double aperture,
+                       OdGePoint3d& point, TrackingCurve& first, TrackingCurve* second);
 
 } // namespace KrCurvesHelper

@@ -21,7 +21,12 @@
 #include <algorithm>
 #include <cmath>
 
-CKrInputPointManagerImpl::CKrInputPointManagerImpl(CKrDocument* document) : m_document(document) {}
+CKrInputPointManagerImpl::CKrInputPointManagerImpl(CKrDocument* document) : m_document(document)
+{
+    m_restTimer.setSingleShot(true);
+    m_restTimer.setInterval(500);
+    QObject::connect(&m_restTimer, &QTimer::timeout, [this] { OnCursorRest(); });
+}
 
 void CKrInputPointManagerImpl::GetWorkingPlaneSystem(OdGePoint3d& origin, OdGeVector3d& xAxis,
                                                      OdGeVector3d& yAxis) const
@@ -98,8 +103,10 @@ bool CKrInputPointManagerImpl::HandleEvent(QObject* receiver, QEvent* event)
         return false;
     m_cursor = OdGePoint3d(mouse->localPos().x(), view->height() - mouse->localPos().y(), 0.0);
     if (move) {
-        if (m_tracking)
+        if (m_tracking) {
             ++m_trackedMoves;
+            m_restTimer.start();
+        }
         return false;
     }
     return m_pressHook && m_pressHook(event);

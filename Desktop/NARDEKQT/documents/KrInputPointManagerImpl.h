@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QPoint>
+#include <QTimer>
 #include <memory>
 
 class CKrDocument;
@@ -129,8 +130,14 @@ public:
     // The current grip, while its entity is still in the pickfirst set.
     bool GetGripPoint(OdDbObjectId& entity, OdGePoint3d& point) const override;
     void DrawGrips(QPainter& painter) const;
+    // The cursor has rested where the last tracked move left it: the curve
+    // under it is acquired for the extension and parallel snaps
+    // (`AcquireOtrackCurve`). The rest timer calls it half a second after
+    // the last tracked move.
+    void OnCursorRest() { AcquireOtrackCurve(); }
 
 private:
+    QTimer m_restTimer;
     CKrTracker* m_defaultTracker = nullptr;
     QList<CKrTracker*> m_trackers;
     CKrDocument* m_hitTestDocument = nullptr;

@@ -250,8 +250,31 @@ int CKrGetPointModifier::GeneralPick(int mode, OdGePoint3d& point)
     CKrInputPointManager* points = m_io.GetInputPointManager();
     OdGePoint3d snap;
     int snapMode = 0;
-    // TODO(input): extension and parallel (modes 13 and 14) come from the
-    // object-tracking point and its curves once the manager tracks them.
+    // Extension and parallel, and a custom snap while there is a tracking
+    // point: the path of a curve acquired while the cursor rested on it.
+    // The pick is put on that path (where two paths cross there, on the
+    // crossing); the curves must have been followed for this very mode.
+    const bool pathMode = mode == KrCurvesHelper::kOsModeExtension || mode == KrCurvesHelper::kOsModeParallel;
+    if (points && (pathMode || mode == 16)) {
+        OdGePoint3d tracked;
+        KrCurvesHelper::TrackingCurve first, second;
+        points->SetPrimaryPoint(picked, false);
+        const bool hasTracking = points->GetOtrackPointAndCurves(tracked, first, second);
+        if (pathMode || hasTracking) {
+            if (!hasTracking || first.snapMode != mode || (!second.id.isNull() && second.snapMode != mode)) {
+                ReportNotFound(mode);
+                return kRtNone;
+            }
+            // The acquired curves served this point; the next one starts
+            // afresh (a miss keeps them for the prompt's next try).
+            points->ClearOtrackCurves();
+            point = tracked;
+            return kRtNorm;
+        }
+    } else if (pathMode) {
+        ReportNotFound(mode);
+        return kRtNone;
+    }
     bool found = points && points->GetOsnapPoint(false, snap, snapMode);
     if (!found && points) {
         points->SetPrimaryPoint(picked, false);

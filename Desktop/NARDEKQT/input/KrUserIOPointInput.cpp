@@ -392,10 +392,16 @@ OdGePoint3d CKrUserIOImpl::DirectDistancePoint(double distance)
     OdGePoint3d start = database ? database->getLASTPOINT() : OdGePoint3d();
     OdGePoint3d direction = start;
     if (points) {
-        // TODO(input): an object-tracking point and its curves decide the
-        // start point once the input point manager tracks them.
+        // Following one tracking path, the distance runs from where the
+        // path leaves its curve (a parallel's from the base point).
         OdGePoint3d base;
-        if (points->GetBasePoint(base))
+        const bool hasBase = points->GetBasePoint(base);
+        OdGePoint3d tracked;
+        KrCurvesHelper::TrackingCurve first, second;
+        if (points->IsOtrackCalculationEnabled() && points->GetOtrackPointAndCurves(tracked, first, second) &&
+            second.id.isNull())
+            start = hasBase && first.snapMode == KrCurvesHelper::kOsModeParallel ? base : first.snapPoint;
+        else if (hasBase)
             start = base;
         int mode = 0;
         OdGePoint3d snap;

@@ -471,3 +471,129 @@ TEST_CASE("the extended intersection takes a polyline's segment at the pick" * k
         CHECK(world.services.script.answers.isEmpty());
     }
 }
+
+TEST_CASE("extension and parallel snaps follow the curves the cursor rested on" * kKrRunnerOnly)
+{
+    // Expected points worked by hand: the foot of the pick on the path
+    // (a line's own line, an arc's circle, the parallel through the base
+    // point), the crossing of two paths.
+    struct Row
+    {
+        const char* name;
+        const char* keyword;
+        std::vector<OdGePoint3d> rests; // where the cursor rests during the pick
+        OdGePoint3d pick;
+        bool withBase;
+        OdGePoint3d point;
+        QStringList shown;
+        int curvesLeft;
+    };
+    const OdGePoint3d onLine(5, 0.2, 0), onUpright(20, 7, 0), onArc(53.5, 3.5, 0), onDiagonal(5, 25, 0);
+    const QStringList missExt{"\nof ", "\nNo Extension found for specified point.", "\nInvalid point."};
+    const Row rows[] = {
+        {"beyond a line's end", "ext", {onLine}, {14, 0.6, 0}, false, {14, 0, 0}, {"\nof "}, 0},
+        {"behind a line's start", "ext", {onLine}, {-3, -0.5, 0}, false, {-3, 0, 0}, {"\nof "}, 0},
+        {"beside the line itself", "ext", {onLine, onLine}, {8, 0.5, 0}, false, {101, 101, 0}, missExt, 1},
+        {"too far from the path", "ext", {onLine}, {14, 1.5, 0}, false, {101, 101, 0}, missExt, 1},
+        {"nothing rested on", "ext", {}, {14, 0.6, 0}, false, {101, 101, 0}, missExt, 0},
+        {"where two extensions cross", "ext", {onLine, onUpright}, {20.3, -0.4, 0}, false, {20, 0, 0}, {"\nof "}, 0},
+        {"an arc's circle off its sweep", "ext", {onArc}, {44.6, 0, 0}, false, {45, 0, 0}, {"\nof "}, 0},
+        {"an arc's own sweep", "ext", {onArc}, {53.9, 3.9, 0}, false, {101, 101, 0}, missExt, 1},
+        {"a circle has no extension", "ext", {{0, -39, 0}}, {0, -41, 0}, false, {101, 101, 0}, missExt, 0},
+        {"parallel through the base point", "par", {onDiagonal}, {103.2, 2.6, 0}, true, {102.9, 2.9, 0}, {"\nto "}, 0},
+        {"parallel without a base point",
+         "par",
+         {onDiagonal},
+         {103.2, 2.6, 0},
+         false,
+         {101, 101, 0},
+         {"\nto ", "\nNo Parallel found for specified point.", "\nInvalid point."},
+         1},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        InputTestWorld world;
+        InputTestPoints& points = world.document->points;
+        points.kernelSnaps = true;
+        points.hits.push_back({onLine, modifierAddLine(world, {0, 0, 0}, {10, 0, 0})});
+        points.hits.push_back({onUpright, modifierAddLine(world, {20, 5, 0}, {20, 10, 0})});
+        points.hits.push_back({onDiagonal, modifierAddLine(world, {0, 20, 0}, {10, 30, 0})});
+        points.hits.push_back({{0, -39, 0}, modifierAddCircle(world, {0, -35, 0}, 4)});
+        OdSmartPtr<OdDbArc> arc = OdRxObjectImpl<OdDbArc>::createObject();
+        arc->setCenter(OdGePoint3d(50, 0, 0));
+        arc->setRadius(5);
+        arc->setStartAngle(0);
+        arc->setEndAngle(3.141592653589793 / 2);
+        points.hits.push_back({onArc, world.document->database->addOdDbObject(arc.get())});
+        // The cursor rests on the curves before each answer; only while the
+        // override asks for its mode is anything acquired (OSMODE 0 else).
+        world.host.OSMODE = 0;
+        world.services.script.beforeNext = [&] {
+            for (const OdGePoint3d& rest : row.rests) {
+                points.cursor = rest;
+                points.AcquireOtrackCurve();
+            }
+        };
+        CKrUserIOImpl io(world.document.get());
+        world.services.script.answers << modifierTyped(row.keyword) << modifierPicked(row.pick.x, row.pick.y)
+                                      << modifierPicked(101, 101);
+        const OdGePoint3d base(100, 0, 0);
+        OdGePoint3d point;
+        CHECK(io.GetPoint("P", nullptr, row.withBase ? &base : nullptr, &point) == 5100);
+        CHECK(point.distanceTo(row.point) < 1e-9);
+        CAPTURE(modifierPointText(point));
+        QStringList shown = world.services.commandWindow;
+        shown.removeAll("P");
+        shown.removeAll("\n");
+        shown.removeAll(QString(row.keyword) + "\n");
+        CHECK(shown.join('|').toStdString() == row.shown.join('|').toStdString());
+        CHECK(points.GetOtrackCurveCount() == row.curvesLeft);
+        CHECK(points.GetCurrentOSMODE() == 0);
+    }
+}
+
+TEST_CASE("a distance typed while a tracking path is followed runs from where the path leaves its curve" *
+          kKrRunnerOnly)
+{
+    // Worked by hand: a line (0,0)-(10,0) followed beyond (10,0); a 3-4-5
+    // line (0,20)-(4,23) followed in parallel through the base (100,0).
+    struct Row
+    {
+        const char* name;
+        int osmode;
+        OdGePoint3d rest;
+        OdGePoint3d cursor;
+        const OdGePoint3d* base;
+        bool tracking;
+        const char* typed;
+        OdGePoint3d point;
+    };
+    const OdGePoint3d fromBelow(14, -3, 0), parallelBase(100, 0, 0);
+    const Row rows[] = {
+        {"along the extension, from the line's end", 4096, {5, 0.2, 0}, {14, 0, 0}, nullptr, true, "5", {15, 0, 0}},
+        {"the base point while tracking is off", 4096, {5, 0.2, 0}, {14, 0, 0}, &fromBelow, false, "5", {14, 2, 0}},
+        {"along the parallel, from the base point", 8192, {2, 21.5, 0}, {108, 6, 0}, &parallelBase, true, "10",
+         {108, 6, 0}},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        InputTestWorld world;
+        InputTestPoints& points = world.document->points;
+        points.kernelSnaps = true;
+        points.hits.push_back({{5, 0.2, 0}, modifierAddLine(world, {0, 0, 0}, {10, 0, 0})});
+        points.hits.push_back({{2, 21.5, 0}, modifierAddLine(world, {0, 20, 0}, {4, 23, 0})});
+        world.host.OSMODE = OdInt16(row.osmode);
+        points.EnableOtrackCalculation(row.tracking);
+        world.services.script.beforeNext = [&] {
+            points.cursor = row.rest;
+            CHECK(points.AcquireOtrackCurve());
+            points.cursor = row.cursor;
+        };
+        CKrUserIOImpl io(world.document.get());
+        world.services.script.answers << modifierTyped(row.typed);
+        OdGePoint3d point;
+        CHECK(io.GetPoint("P", nullptr, row.base, &point) == 5100);
+        CHECK(point.distanceTo(row.point) < 1e-9);
+        CAPTURE(modifierPointText(point));
+    }
+}

@@ -369,3 +369,64 @@ TEST_CASE("running snaps: apparent intersections as the view shows them, geometr
         }
     }
 }
+
+TEST_CASE("tracking paths: extensions and parallels of acquired curves as the view shows them")
+{
+    OdStaticRxObject<OdDbHostAppServices> kit;
+    OdDbDatabasePtr db = kit.createDatabase();
+    const OdDbObjectPtr spaceObject = db->getModelSpaceId().openObject(OdDb::kForWrite);
+    OdDbBlockTableRecord* space = OdDbBlockTableRecord::cast(spaceObject.get());
+    const OdDbObjectId low = space->appendEntity(osnapLine({0, 0, 0}, {10, 0, 0}).get());
+    const OdDbObjectId twin = space->appendEntity(osnapLine({0, 0.5, 0}, {10, 0.5, 0}).get());
+    // Above the others and upright: its extension crosses low's at x = 20
+    // as seen from above.
+    const OdDbObjectId raised = space->appendEntity(osnapLine({20, 5, 3}, {20, 10, 3}).get());
+    const OdDbObjectId gone = space->appendEntity(osnapLine({0, -3, 0}, {10, -3, 0}).get());
+    gone.openObject(OdDb::kForWrite)->erase(true);
+    const OdGePoint3d base(0, 5, 0);
+    struct Case
+    {
+        const char* name;
+        std::vector<OdDbObjectId> acquired;
+        int osmode;
+        OdGePoint3d cursor;
+        const OdGePoint3d* base;
+        double aperture;
+        bool found;
+        OdGePoint3d point;
+        int mode;
+        OdGePoint3d from; // where the first curve's path leaves it
+        bool twoCurves;
+    };
+    const Case cases[] = {
+        // The cursor's height does not count: the foot as seen from above.
+        {"beyond the end", {low}, 4096, {14, 0.3, 7}, nullptr, 1.0, true, {14, 0, 0}, 13, {10, 0, 0}, false},
+        {"parallel paths never cross: the nearer", {twin, low}, 4096, {14, 0.2, 0}, nullptr, 1.0, true, {14, 0, 0},
+         13, {10, 0, 0}, false},
+        // raised's path (0.3 away) is nearer than low's (0.4): the crossing
+        // lies on raised, at its height; 0.5 away it is out of a smaller
+        // aperture.
+        {"crossing of two paths, on the nearer", {low, raised}, 4096, {20.3, -0.4, 0}, nullptr, 1.0, true, {20, 0, 3},
+         13, {20, 5, 3}, true},
+        {"crossing beyond the aperture", {low, raised}, 4096, {20.3, -0.4, 0}, nullptr, 0.45, true, {20, -0.4, 3}, 13,
+         {20, 5, 3}, false},
+        {"parallel through the base point", {low}, 8192, {3, 5.4, 0}, &base, 1.0, true, {3, 5, 0}, 14, {0, 5, 0},
+         false},
+        {"parallel without a base point", {low}, 8192, {3, 5.4, 0}, nullptr, 1.0, false, {}, 0, {}, false},
+        {"an erased curve is let go", {gone}, 4096, {14, -3, 0}, nullptr, 1.0, false, {}, 0, {}, false},
+        {"snaps off", {low}, 4096 | 16384, {14, 0, 0}, nullptr, 1.0, false, {}, 0, {}, false},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        OdGePoint3d point(-1, -1, -1);
+        KrCurvesHelper::TrackingCurve first, second;
+        CHECK(KrCurvesHelper::FindTrackingPoint(c.acquired, c.osmode, c.cursor, c.base, OdGeVector3d(0, 0, 1),
+                                                c.aperture, point, first, &second) == c.found);
+        if (c.found) {
+            CHECK(point.distanceTo(c.point) < 1e-9);
+            CHECK(first.snapMode == c.mode);
+            CHECK(first.snapPoint.distanceTo(c.from) < 1e-9);
+            CHECK(second.id.isNull() == !c.twoCurves);
+        }
+    }
+}
