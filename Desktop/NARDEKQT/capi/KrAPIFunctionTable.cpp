@@ -1,6 +1,9 @@
 #include "KrAPIFunctionTable.h"
 #include "KrAPIMenuCommand.h"
 #include "KrAPIUserInput.h"
+#include "KrActiveDocument.h"
+#include "KrHvtWrapper.h"
+#include "OdError.h"
 
 namespace {
 int krTableMenuCommand(const char16_t* command, char16_t** result)
@@ -21,6 +24,27 @@ CKrUserImageTracker* krTableSetUserImage(const double* first, const double* seco
 {
     return KrAPISetUserImage(first, second, callback, data);
 }
+
+int krTableSetMouseHook(KrMouseHookCallback callback, int mode)
+{
+    return CHvtWrapper().SetMouseHook(callback, mode);
+}
+
+int krTableClearMouseHook()
+{
+    return CHvtWrapper().ClearMouseHook();
+}
+
+int krTableGetMouseHookMode()
+{
+    CKrDocument* document = nullptr;
+    try {
+        document = ACTIVE_DOCUMENT();
+    } catch (const OdError&) {
+        // Services without a document manager: no active drawing.
+    }
+    return CHvtWrapper(document).GetMouseHookMode();
+}
 } // namespace
 
 const KrAPIFunctionTable* KrAPIGetFunctionTable()
@@ -28,6 +52,7 @@ const KrAPIFunctionTable* KrAPIGetFunctionTable()
     static const KrAPIFunctionTable table = {
         sizeof(KrAPIFunctionTable), 1, &KrAPIGrRead, &KrAPIGetTrackedInput, &krTableSetUserImage,
         &KrAPIRemoveUserImage,      &krTableMenuCommand, &KrHvtFreeList, &KrHvtFreeString,
+        &krTableSetMouseHook,       &krTableClearMouseHook, &krTableGetMouseHookMode,
     };
     return &table;
 }

@@ -5,6 +5,7 @@
 // strings that the table's functions hand out go back through its own
 // free functions.
 #include "KrHvtResBuf.h"
+#include "KrMouseHookFace.h"
 #include "KrUserImage.h"
 #include <cstdint>
 
@@ -29,6 +30,12 @@ struct KrAPIFunctionTable
     int (*menuCommand)(const char16_t* command, char16_t** result);
     void (*freeList)(hvt_resbufW* list);
     void (*freeString)(char16_t* text);
+    // The process-wide mouse hook (CHvtWrapper::SetMouseHook and
+    // ClearMouseHook: 5100, or -5001 while the program keeps no hook) and
+    // its mode as the active drawing sees it (-5001 without one).
+    int (*setMouseHook)(KrMouseHookCallback callback, int mode);
+    int (*clearMouseHook)();
+    int (*getMouseHookMode)();
 };
 
 // The program's table (never null; it lives as long as the program).

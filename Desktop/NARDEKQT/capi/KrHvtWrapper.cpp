@@ -1,6 +1,9 @@
 #include "KrHvtWrapper.h"
+#include "KrActiveDocument.h"
 #include "KrDocumentManager.h"
+#include "KrSelectionSet.h"
 #include "OdDbDatabase.h"
+#include "OdError.h"
 #include <QString>
 #include <cmath>
 #include <cstdio>
@@ -106,4 +109,32 @@ int CHvtWrapper::GetMouseHookMode() const
     if (!m_document || !m_document->GetDatabase() || !hook)
         return -5001;
     return hook->GetMouseHookMode();
+}
+
+void CHvtWrapper::SetDocument(CKrDocument* document)
+{
+    if (document != m_document)
+        m_selectionSets.ReleaseAll();
+    m_document = document;
+}
+
+int CHvtWrapper::GetPickfirstSet(OdAdsName& name)
+{
+    name = OdAdsName();
+    CKrDocument* document = nullptr;
+    try {
+        document = ACTIVE_DOCUMENT();
+    } catch (const OdError&) {
+        // Services without a document manager: no active document.
+    }
+    const CKrSelectionSet* pickfirst = document ? document->GetSelectionSet() : nullptr;
+    if (!pickfirst || pickfirst->GetCount() == 0)
+        return -5003;
+    auto copy = std::make_unique<CHvtPickSet>();
+    for (int i = 0; i < pickfirst->GetCount(); ++i)
+        copy->Append(pickfirst->GetAt(i));
+    CKrSelectionSet* set = copy.get();
+    m_selectionSets.Add(std::move(copy));
+    name = m_selectionSets.GetName(set);
+    return 5100;
 }

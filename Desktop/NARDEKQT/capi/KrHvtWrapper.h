@@ -2,6 +2,7 @@
 // The C API object: one for the application (no document) and one per
 // document. It tells whether the LISP evaluation in progress has opened
 // its undo record.
+#include "KrHvtSelectionSets.h"
 #include "KrMouseHookFace.h"
 #include "KrString.h"
 #include "OdResBuf.h"
@@ -22,7 +23,9 @@ public:
     explicit CHvtWrapper(CKrDocument* document = nullptr) : m_document(document) {}
 
     CKrDocument* GetDocument() const { return m_document; }
-    void SetDocument(CKrDocument* document) { m_document = document; }
+    // Another document (or none): the sets handed out for the old one are
+    // let go.
+    void SetDocument(CKrDocument* document);
 
     // A LISP evaluation starts, or ends or is cancelled: both clear the
     // per-evaluation flag.
@@ -63,6 +66,14 @@ public:
     // The hook's mode; -5001 without a drawing.
     int GetMouseHookMode() const;
 
+    // The selection sets handed out to clients, by name.
+    CHvtSelectionSets& GetSelectionSets() { return m_selectionSets; }
+    const CHvtSelectionSets& GetSelectionSets() const { return m_selectionSets; }
+    // A copy of the active document's pickfirst set, registered, and its
+    // name: 5100; -5003 (no name) without an active document or when its
+    // pickfirst set is empty.
+    int GetPickfirstSet(OdAdsName& name);
+
 private:
     void Notify(int code, const OdResBuf& value);
 
@@ -70,4 +81,5 @@ private:
     std::vector<std::pair<int, KrAPINoticeCallback>> m_callbacks;
     int m_nextCallbackId = 1;
     bool m_undoRecordStarted = false;
+    CHvtSelectionSets m_selectionSets;
 };

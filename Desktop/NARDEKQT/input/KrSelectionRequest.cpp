@@ -1,6 +1,7 @@
 #include "KrSelectionRequest.h"
 #include "KrActiveDocument.h"
 #include "KrDynamicInputTracker.h"
+#include "KrAPIPickSets.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
 #include "KrExpressionParser.h"
@@ -152,9 +153,27 @@ bool CKrSelectionRequest::TakeSuppliedInput(const OdResBuf* answer)
                 m_set->Append(id);
             break;
         }
-        // TODO(capi): a pick set (5007) names a selection set of the C API,
-        // found through its GetSSPtr; its ids (the first alone when the set
-        // selects one entity, remove flag 0x100) become the set's.
+        case kRtPickSet: {
+            // A set the C interface handed out, by its name; a name it does
+            // not hold is not an answer here. The client's set is only
+            // read: with one entity wanted (remove flag 0x100) its first
+            // member alone is taken.
+            const CKrSelectionSet* picks = KrFindAPIPickSet(item->getName());
+            if (!picks)
+                return false;
+            m_entitiesSupplied = true;
+            Ids ids;
+            for (int i = 0; i < picks->GetCount(); ++i) {
+                const OdDbObjectId id = picks->GetAt(i);
+                // Only members of this drawing.
+                if (!id.isNull() && !database.isNull() && id.database() == database.get())
+                    ids.push_back(id);
+                if (!ids.empty() && (m_set->GetRemoveFlags() & 0x100))
+                    break;
+            }
+            m_set->SetIdArray(ids);
+            break;
+        }
         default:
             return false;
         }
@@ -181,6 +200,7 @@ int CKrSelectionRequest::AskPoint(const CKrString& prompt, std::uint32_t flags, 
     case kRtCancel:
         return -5002;
     case kRtEntName:
+    case kRtPickSet:
     case kRtListBegin:
         // Queued input answered with entities (and a point): the requester
         // reads what was supplied.

@@ -528,9 +528,9 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
         case -5003:
             break;
         default: {
-            // Entities from queued input (a name, or a list with a point):
+            // Entities from queued input (a name, a pick set, or a list with a point):
             // the caller that reads whole answers (the selection) takes them.
-            if (type == kRtEntName || type == kRtListBegin) {
+            if (type == kRtEntName || type == kRtPickSet || type == kRtListBegin) {
                 m_suppliedAnswer = answer.GetBuffer();
                 return code = kRtError;
             }

@@ -3,6 +3,7 @@
 // on a drawing of two lines and a circle seen through a bitmap view.
 #include "KrSelectionTestWorld.h"
 #include "KrHitTestInfo.h"
+#include "KrHvtSelectionSets.h"
 #include "KrSelectionRequest.h"
 #include "KrTestSupport.h"
 #include "KrUserIOImpl.h"
@@ -263,6 +264,58 @@ TEST_CASE("single-entity selection: a pick, Enter refused by flag 0x1, queued en
         CHECK(w.io->DoEntselKeepPickfirst("Pick one", w.set.get(), nullptr, point, returned, 0, 0, nullptr) == 5100);
         CHECK(w.members() == SelIds{w.b});
         CHECK(w.document->pickfirst->GetCount() == 1);
+    }
+}
+
+TEST_CASE("selection: a pick set the C interface handed out answers by its name" * kKrRunnerOnly)
+{
+    // The client's set holds C and A (and a member of another drawing);
+    // the C interface's registry names it.
+    CHvtSelectionSets registry;
+    auto picks = std::make_unique<CHvtPickSet>();
+    CHvtPickSet* client = picks.get();
+    auto otherDrawing = OdRxObjectImpl<SelTestDatabase>::createObject();
+    otherDrawing->initialize(OdDb::kEnglish);
+    OdDbObjectPtr otherSpace;
+    REQUIRE(otherDrawing->getModelSpaceId().openObject(otherSpace, OdDb::kForWrite) == eOk);
+    auto foreign = OdRxObjectImpl<OdDbLine>::createObject();
+    client->Append(static_cast<OdDbBlockTableRecord*>(otherSpace.get())->appendEntity(foreign.get()));
+    registry.Add(std::move(picks));
+    const OdAdsName name = registry.GetName(client);
+    auto pickSet = [&name] { return OdResBuf::newRb(kRtPickSet, name); };
+    OdGePoint3d point;
+    bool returned = false;
+
+    SUBCASE("a selection takes the members of this drawing")
+    {
+        SelWorld w;
+        client->Append(w.c);
+        client->Append(w.a);
+        // The request asks again after the set until Enter.
+        w.answer({pickSet(), selText("")});
+        CHECK(w.io->DoSSGet(1, w.set.get(), 0, CKrString(), CKrString(), nullptr, nullptr, false, 0, nullptr) == 5100);
+        CHECK(w.members() == SelIds{w.c, w.a});
+    }
+    SUBCASE("one entity wanted: the first member alone, the client's set left whole")
+    {
+        SelWorld w;
+        client->Append(w.c);
+        client->Append(w.a);
+        w.answer({pickSet()});
+        CHECK(w.io->DoEntsel("Pick one", w.set.get(), nullptr, point, returned, 0, 0x100, nullptr) == 5100);
+        CHECK(w.members() == SelIds{w.c});
+        CHECK_FALSE(returned);
+        CHECK(client->GetCount() == 3);
+    }
+    SUBCASE("a released name is no answer")
+    {
+        SelWorld w;
+        client->Append(w.a);
+        REQUIRE(registry.ReleaseByName(name) == 5100);
+        CHECK(KrFindAPIPickSet(name) == nullptr);
+        w.answer({OdResBuf::newRb(kRtPickSet, name)});
+        CHECK(w.io->DoEntsel("Pick one", w.set.get(), nullptr, point, returned, 0, 0x100, nullptr) == -5001);
+        CHECK(w.members().empty());
     }
 }
 

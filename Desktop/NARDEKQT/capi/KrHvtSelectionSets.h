@@ -1,0 +1,74 @@
+#pragma once
+// The selection sets a C interface object handed out to its clients, each
+// under a two-word name, until the client releases it (by use count) or
+// the object lets go of its document. The registry owns its sets. Names
+// are serial numbers of this run (first word, the second 0): a name a
+// client sends back is only ever looked up here, never taken for an
+// address.
+#include "KrAPIPickSets.h"
+#include "KrSelectionSet.h"
+#include <map>
+#include <memory>
+#include <vector>
+
+// A plain set of object ids for the sets the C interface makes itself.
+class CHvtPickSet : public CKrSelectionSet
+{
+public:
+    int GetCount() const override { return int(m_ids.size()); }
+    OdDbObjectId GetAt(int index) const override;
+    bool Contains(const OdDbObjectId& id) const override;
+    bool Append(const OdDbObjectId& id) override;
+    bool Remove(const OdDbObjectId& id) override;
+    void Clear() override { m_ids.clear(); }
+
+private:
+    std::vector<OdDbObjectId> m_ids;
+};
+
+class CHvtSelectionSets : public CKrAPIPickSets
+{
+public:
+    CHvtSelectionSets();
+    ~CHvtSelectionSets() override;
+    CHvtSelectionSets(const CHvtSelectionSets&) = delete;
+    CHvtSelectionSets& operator=(const CHvtSelectionSets&) = delete;
+
+    // Registers the set (the registry owns it from now on) with use count
+    // 0; a set already registered gets its count raised by one. 5100, or
+    // -5001 for a null set.
+    int Add(std::unique_ptr<CKrSelectionSet> set);
+    int Add(CKrSelectionSet* registered);
+    // The name of a registered set ({0, 0} for any other).
+    OdAdsName GetName(const CKrSelectionSet* set) const;
+    // The registered set of the name, or null.
+    CKrSelectionSet* Find(const OdAdsName& name) const;
+    CKrSelectionSet* FindPickSet(const OdAdsName& name) const override { return Find(name); }
+    // The set at that place of the registration order, or null.
+    CKrSelectionSet* GetAt(unsigned index) const;
+    int GetCount() const { return int(m_order.size()); }
+    // Raises a registered set's use count: 5100, or -5001 for an unknown
+    // name.
+    int AddRefByName(const OdAdsName& name);
+    // With a use count above 1 the count goes down; otherwise the set
+    // leaves the registry and is deleted. 5100, or -5001 for a set or name
+    // that is not registered.
+    int Release(CKrSelectionSet* set);
+    int ReleaseByName(const OdAdsName& name);
+    // Every set is emptied and deleted (the object lets go of its
+    // document).
+    void ReleaseAll();
+
+private:
+    struct Entry
+    {
+        std::unique_ptr<CKrSelectionSet> set;
+        std::int32_t uses = 0;
+        OdInt64 serial = 0;
+    };
+    std::vector<Entry>::iterator FindEntry(const CKrSelectionSet* set);
+    std::vector<Entry>::const_iterator FindEntry(const CKrSelectionSet* set) const;
+
+    // In registration order.
+    std::vector<Entry> m_order;
+};
