@@ -15,11 +15,23 @@
 // every member with a grip there is edited by it: a line's end grip moves
 // that end, any other grip moves the whole entity. The set stays selected.
 //
+// DROPGEOMETRY: geometry dragged out of a drawing window of this process
+// and dropped on a drawing. The drawing window posts it with the drop
+// point, the drop action and the id of the drop waiting in the kernel's
+// drop registry; the dragged entities still in their drawing are copied
+// into this drawing's current space, moved by the drop point minus the
+// drag's base point (a move within one drawing moves the entities
+// themselves). An id that names no waiting drop changes nothing. The
+// copies are taken back by undo like any command's changes.
+//
 // PAN_INTERNAL: the middle button's pan. While the button stays down the
 // drawing follows the cursor; its release ends the pan.
 #include "KrExtCommands.h"
 #include "KrActiveDocument.h"
 #include "KrExtCommandsSupport.h"
+#include "KrCurves.h"
+#include "OdDbDrawables.h"
+#include "KrGeometryDrop.h"
 #include "KrGripPoints.h"
 #include "KrInputPointManager.h"
 #include "KrViSelectionSet.h"
@@ -134,6 +146,55 @@ void snapGripCommand(const Run& run)
     run.document->Redraw();
 }
 
+void dropGeometryCommand(const Run& run)
+{
+    OdGePoint3d point;
+    if (!run.AskPoint(QString(), point))
+        return;
+    const QString action = run.Ask(QString()).toUpper();
+    KrGeometryDrop::Payload drop;
+    if (!KrGeometryDrop::Take(run.Ask(QString()), drop))
+        return;
+    CKrDocument* source = run.Documents().GetDocumentById(drop.sourceDocument);
+    const OdDbDatabasePtr from = source ? source->GetDatabase() : OdDbDatabasePtr();
+    const OdDbDatabasePtr to = run.document->GetDatabase();
+    if (from.isNull() || to.isNull())
+        return;
+    const OdGeMatrix3d move = OdGeMatrix3d::translation(point - drop.basePoint);
+    const bool moveHere = from == to && action == QLatin1String("MOVE");
+    OdDbObjectPtr spaceObject;
+    if (!moveHere && to->getActiveLayoutBTRId().openObject(spaceObject, OdDb::kForWrite) != eOk)
+        return;
+    auto* space = dynamic_cast<OdDbBlockTableRecord*>(spaceObject.get());
+    if (!moveHere && !space)
+        return;
+    int left = 0;
+    for (OdUInt64 handle : drop.handles) {
+        const OdDbObjectId id = from->getOdDbObjectId(OdDbHandle(handle));
+        OdDbObjectPtr object;
+        if (id.isNull() || id.openObject(object, moveHere ? OdDb::kForWrite : OdDb::kForRead) != eOk
+            || object->isErased())
+            continue;
+        auto* entity = dynamic_cast<OdDbEntity*>(object.get());
+        if (!entity)
+            continue;
+        if (moveHere) {
+            if (entity->transformBy(move) != eOk)
+                ++left;
+            continue;
+        }
+        const OdDbEntityPtr copy = KrCurvesHelper::CopyEntity(entity);
+        if (copy.isNull() || copy->transformBy(move) != eOk) {
+            ++left;
+            continue;
+        }
+        space->appendEntity(copy.get());
+    }
+    if (left > 0)
+        run.Say(tr("%1 object(s) could not be dropped.").arg(left));
+    run.document->Redraw();
+}
+
 // Follows the view's mouse moves while the middle button is down.
 class PanFollower : public QObject
 {
@@ -214,5 +275,6 @@ void AddSelectCommands(std::vector<OdEdCommandPtr>& commands)
     commands.push_back(MakeCommand("SNAPGRIP", snapGripCommand, kNameNotEchoed));
     commands.push_back(MakeCommand("PAN_INTERNAL", panInternalCommand,
                                    OdEdCommand::kTransparent | kNameNotEchoed | OdEdCommand::kNoUndoMarker));
+    commands.push_back(MakeCommand("DROPGEOMETRY", dropGeometryCommand, kNameNotEchoed));
 }
 } // namespace KrExt

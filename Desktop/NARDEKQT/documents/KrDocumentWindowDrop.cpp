@@ -5,6 +5,7 @@
 #include "KrApplicationPeers.h"
 #include "KrCustomEvent.h"
 #include "KrDesignResource.h"
+#include "KrGeometryDrop.h"
 #include "KrInputPointManagerImpl.h"
 #include "KrDocumentWindowImpl.h"
 #include "KrDocumentsSupport.h"
@@ -16,12 +17,10 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFileInfo>
-#include <QHash>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
-#include <QUuid>
 
 namespace {
 const char* const kBlockLibraryMarker = "BLOCKLIBRARY_";
@@ -52,12 +51,6 @@ bool acceptedDropSuffix(const QString& lower)
     return lower == QLatin1String("dst") && sheetGroupModuleLoaded();
 }
 
-QHash<QString, QByteArray>& geometryPayloads()
-{
-    static QHash<QString, QByteArray> payloads;
-    return payloads;
-}
-
 // The text as a LISP string literal: backslashes and double quotes escaped.
 QString lispStringLiteral(const QString& text)
 {
@@ -68,21 +61,42 @@ QString lispStringLiteral(const QString& text)
 }
 } // namespace
 
-const char* CKrDocumentWindowImpl::GeometryMimeType()
+bool CKrDocumentWindowImpl::DropGeometry(const QMimeData* data, bool fromThisProcess, Qt::DropActions action)
 {
-    return "application/x-velmc-drawing-geometry";
-}
-
-QString CKrDocumentWindowImpl::RegisterGeometryPayload(const QByteArray& payload)
-{
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    geometryPayloads().insert(id, payload);
-    return id;
-}
-
-QByteArray CKrDocumentWindowImpl::TakeGeometryPayload(const QString& id)
-{
-    return geometryPayloads().take(id);
+    OdInt16 source = -1;
+    std::vector<OdUInt64> handles;
+    OdGePoint3d base;
+    if (!fromThisProcess || !m_document || !KrGeometryDrop::ReadLiveDrag(data, source, handles, base))
+        return false;
+    // The drop lands on the drawing's point under the cursor.
+    auto* points = dynamic_cast<CKrInputPointManagerImpl*>(m_document->GetInputPointManager());
+    OdGePoint3d point;
+    if (!points || !points->CursorToWorld(point))
+        return false;
+    KrGeometryDrop::Payload payload;
+    payload.sourceDocument = source;
+    payload.handles = handles;
+    payload.basePoint = base;
+    const QString id = KrGeometryDrop::Register(payload);
+    QString verb;
+    if (action & Qt::MoveAction)
+        verb = QStringLiteral("MOVE");
+    else if (action & Qt::CopyAction)
+        verb = QStringLiteral("COPY");
+    else if (action & Qt::LinkAction)
+        verb = QStringLiteral("LINK");
+    OdResBufPtr head = OdResBuf::newRb(kRtString, OdString("._DROPGEOMETRY "));
+    OdResBufPtr tail = head;
+    KrAppendResBuf(head, tail, OdResBuf::newRb(kRt3dPoint, point));
+    KrAppendResBuf(head, tail, OdResBuf::newRb(kRtString, OdString(verb)));
+    KrAppendResBuf(head, tail, OdResBuf::newRb(kRtString, OdString(QLatin1Char(' ') + id)));
+    CKrExpressionParserData parserData;
+    parserData.setFlag(8, 1);
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return false;
+    services->SendStringToExecute(m_document, &parserData, head);
+    return true;
 }
 
 QString KrBlockLibraryItem(const QString& text)
@@ -104,7 +118,8 @@ bool CKrDocumentWindowImpl::CanAcceptDrop(const QMimeData* data, const QObject* 
         if (dot >= 0 && acceptedDropSuffix(name.mid(dot + 1).toLower()))
             return true;
     }
-    if (data->hasFormat(QLatin1String(GeometryMimeType())))
+    if (data->hasText() && data->text().compare(QLatin1String("._DROPGEOMETRY"), Qt::CaseInsensitive) == 0
+        && data->hasFormat(QStringLiteral("DATABASE")))
         return source != nullptr;
     if (HasDesignResourceData(data))
         return true;
@@ -141,6 +156,17 @@ void CKrDocumentWindowImpl::dragMoveEvent(QDragMoveEvent* event)
         return;
     event->acceptProposedAction();
     NotifyDragToInput(event);
+    // Geometry of this drawing follows the cursor while it is dragged.
+    if (auto* points = m_document ? dynamic_cast<CKrInputPointManagerImpl*>(m_document->GetInputPointManager())
+                                  : nullptr)
+        points->ShowDragPreview(event->mimeData());
+}
+
+void CKrDocumentWindowImpl::HideDragPreview()
+{
+    if (auto* points = m_document ? dynamic_cast<CKrInputPointManagerImpl*>(m_document->GetInputPointManager())
+                                  : nullptr)
+        points->HideDragPreview();
 }
 
 void CKrDocumentWindowImpl::NotifyDragToInput(QDropEvent* event)
@@ -154,6 +180,7 @@ void CKrDocumentWindowImpl::dragLeaveEvent(QDragLeaveEvent* event)
 {
     event->accept();
     RestoreCursorType();
+    HideDragPreview();
 }
 
 void CKrDocumentWindowImpl::ArmCursorRefresh()
@@ -179,6 +206,7 @@ void CKrDocumentWindowImpl::dropEvent(QDropEvent* event)
     RestoreCursorType();
     ArmCursorRefresh();
     NotifyDragToInput(event);
+    HideDragPreview();
     const QMimeData* data = event->mimeData();
     if (!data) {
         event->acceptProposedAction();
@@ -205,40 +233,15 @@ void CKrDocumentWindowImpl::dropEvent(QDropEvent* event)
         event->acceptProposedAction();
         return;
     }
-    // Geometry only from drawing windows of this process: the payload stays
-    // here and the command gets its id (never an address or an outside
-    // path).
-    if (data->hasFormat(QLatin1String(GeometryMimeType()))) {
-        if (!event->source())
-            return;
-        const QString id = RegisterGeometryPayload(data->data(QLatin1String(GeometryMimeType())));
-        QString action;
-        if (event->dropAction() & Qt::MoveAction)
-            action = QStringLiteral("MOVE");
-        else if (event->dropAction() & Qt::CopyAction)
-            action = QStringLiteral("COPY");
-        else if (event->dropAction() & Qt::LinkAction)
-            action = QStringLiteral("LINK");
-        OdGePoint3d point;
-        if (m_document && m_document->GetInputPointManager())
-            point = m_document->GetInputPointManager()->GetCursorPoint();
-        OdResBufPtr head = OdResBuf::newRb(kRtString, OdString("._DROPGEOMETRY "));
-        OdResBufPtr tail = head;
-        KrAppendResBuf(head, tail, OdResBuf::newRb(kRt3dPoint, point));
-        KrAppendResBuf(head, tail, OdResBuf::newRb(kRtString, OdString(action)));
-        KrAppendResBuf(head, tail, OdResBuf::newRb(kRtString, OdString(QLatin1Char(' ') + id)));
-        CKrExpressionParserData parserData;
-        parserData.setFlag(8, 1);
-        if (CKrSystemServices* services = GetKrSystemServices())
-            services->SendStringToExecute(m_document, &parserData, head);
-        return;
-    }
     const QList<QUrl> urls = data->urls();
     if (data->hasText()) {
         const QString text = data->text();
-        // A plain-text geometry marker from elsewhere is not taken.
-        if (text.compare(QLatin1String("._DROPGEOMETRY"), Qt::CaseInsensitive) == 0)
+        // Geometry only out of a drawing window of this process, from the
+        // drag that runs; the marker from elsewhere is not taken.
+        if (text.compare(QLatin1String("._DROPGEOMETRY"), Qt::CaseInsensitive) == 0) {
+            DropGeometry(data, event->source() != nullptr, event->dropAction());
             return;
+        }
         if (text.contains(QLatin1String(kBlockLibraryMarker))) {
             // The block library takes what follows the marker, for the
             // active document.

@@ -82,14 +82,16 @@ public:
     // The saved CURSORTYPE values of drags in progress.
     const std::vector<int>& GetSavedCursorTypes() const { return m_savedCursorTypes; }
 
-    // The private mime type of geometry dragged out of a drawing window of
-    // this process; its payload is the id of an entry in the registry.
-    static const char* GeometryMimeType();
-    // Keeps a geometry payload until its drop command takes it; answers
-    // its id. TakeGeometryPayload answers and forgets it (empty when the
-    // id is unknown).
-    static QString RegisterGeometryPayload(const QByteArray& payload);
-    static QByteArray TakeGeometryPayload(const QString& id);
+    // Geometry dragged out of a drawing window of this process (the drag
+    // data's text "._DROPGEOMETRY"): taken only from a drag source of this
+    // process (fromThisProcess) whose data are those of the drag that runs
+    // now; the entities still in their drawing wait in the kernel's drop
+    // registry, and "._DROPGEOMETRY " is posted with the drop point (the
+    // drawing's point under the cursor), "MOVE", "COPY" or "LINK" and the
+    // drop's id. The marker text alone runs nothing. True when posted.
+    bool DropGeometry(const QMimeData* data, bool fromThisProcess, Qt::DropActions action);
+    // The preview of dragged geometry goes (the drag left or dropped).
+    void HideDragPreview();
 
 public slots:
     void DisplayScrollBarContextMenu(const QPoint& position);

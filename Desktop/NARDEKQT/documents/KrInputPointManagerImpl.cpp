@@ -5,6 +5,7 @@
 #include "KrDocumentsModule.h"
 #include "KrSharedDisplayContext.h"
 #include "KrHitTestInfo.h"
+#include "KrGeometryDrop.h"
 #include "KrGripPoints.h"
 #include "KrHostAppServices.h"
 #include "KrSelectionSet.h"
@@ -15,6 +16,8 @@
 #include "KrViewInputEvents.h"
 #include "KrUserIO.h"
 #include "OdGsView.h"
+#include "OdGsModule.h"
+#include "OdGsPainter.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -236,7 +239,76 @@ void CKrInputPointManagerImpl::DrawTrackers(QPainter& painter)
             tracker->DrawTracker(context, painter);
     if (m_defaultTracker)
         m_defaultTracker->DrawTracker(context, painter);
+    DrawDragPreview(painter);
     DrawGrips(painter);
+}
+
+bool CKrInputPointManagerImpl::ShowDragPreview(const QMimeData* data)
+{
+    const bool had = !m_dragIds.empty();
+    m_dragIds.clear();
+    OdInt16 source = -1;
+    std::vector<OdUInt64> handles;
+    OdGePoint3d base;
+    const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
+    if (!database.isNull() && KrGeometryDrop::ReadLiveDrag(data, source, handles, base)
+        && source == m_document->GetDocumentId()) {
+        for (OdUInt64 handle : handles) {
+            const OdDbObjectId id = database->getOdDbObjectId(OdDbHandle(handle));
+            OdDbObjectPtr object;
+            if (!id.isNull() && id.openObject(object) == eOk && !object->isErased()
+                && dynamic_cast<OdDbEntity*>(object.get()))
+                m_dragIds.push_back(id);
+        }
+        m_dragBase = base;
+    }
+    if (had || !m_dragIds.empty())
+        if (QWidget* widget = m_document ? m_document->FindViewWidget() : nullptr)
+            widget->update();
+    return !m_dragIds.empty();
+}
+
+void CKrInputPointManagerImpl::HideDragPreview()
+{
+    if (m_dragIds.empty())
+        return;
+    m_dragIds.clear();
+    if (QWidget* widget = m_document ? m_document->FindViewWidget() : nullptr)
+        widget->update();
+}
+
+void CKrInputPointManagerImpl::DrawDragPreview(QPainter& painter) const
+{
+    if (m_dragIds.empty() || KrReadVariableNumber("DRAGMODE", 2) < 2)
+        return;
+    OdGsView* view = m_document->GetActiveView();
+    QWidget* widget = m_document->FindViewWidget();
+    OdGePoint3d at;
+    const OdDbDatabasePtr database = m_document->GetDatabase();
+    if (!view || !widget || database.isNull() || !CursorToWorld(at))
+        return;
+    // The kit's graphics draw the entities as the view does, through the
+    // view's transform after the move to the cursor.
+    OdGsWalkSettings settings;
+    settings.database = database.get();
+    settings.worldToDevice = view->worldToDeviceMatrix() * OdGeMatrix3d::translation(at - m_dragBase);
+    settings.deviceMax = OdGePoint2d(std::max(widget->width(), 1), std::max(widget->height(), 1));
+    int colours = 0;
+    settings.palette = view->device() ? view->device()->getLogicalPalette(colours) : nullptr;
+    if (!settings.palette || colours < 256)
+        settings.palette = odcmAcadPalette(ODRGB(0, 0, 0));
+    std::vector<OdDbStub*> stubs;
+    for (const OdDbObjectId& id : m_dragIds)
+        stubs.push_back(id);
+    painter.save();
+    {
+        OdGsCacheModel model;
+        OdGsPainterSink sink(painter, QRectF(0, 0, settings.deviceMax.x, settings.deviceMax.y));
+        OdGsWalker walker(model, settings);
+        walker.walkEntities(stubs, sink);
+        sink.flush();
+    }
+    painter.restore();
 }
 
 void CKrInputPointManagerImpl::RefreshHitTestInfo()

@@ -10,6 +10,7 @@
 class CKrDocument;
 class CKrInputContextReactor;
 class CKrViewInputEvents;
+class QMimeData;
 class QPainter;
 struct CKrHitTestInfo;
 
@@ -136,6 +137,16 @@ public:
     // the last tracked move.
     void OnCursorRest() { AcquireOtrackCurve(); }
 
+    // Geometry dragged over the view: while the drag that runs carries
+    // entities of this document's drawing, they are drawn at the cursor
+    // (moved by the cursor's point minus the drag's base point) in the draw
+    // pass, unless DRAGMODE is below 2. A drag out of another drawing shows
+    // nothing here. Answers whether a preview is shown now.
+    bool ShowDragPreview(const QMimeData* data);
+    void HideDragPreview();
+    bool HasDragPreview() const { return !m_dragIds.empty(); }
+    void DrawDragPreview(QPainter& painter) const;
+
 private:
     QTimer m_restTimer;
     CKrTracker* m_defaultTracker = nullptr;
@@ -154,4 +165,6 @@ private:
     bool m_skip = false;
     bool m_tracking = true;
     std::unique_ptr<CKrViewInputEvents> m_viewEvents;
+    std::vector<OdDbObjectId> m_dragIds;
+    OdGePoint3d m_dragBase;
 };

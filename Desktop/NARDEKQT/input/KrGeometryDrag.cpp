@@ -2,6 +2,7 @@
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
 #include "KrEditor.h"
+#include "KrGeometryDrop.h"
 #include "KrProfileManager.h"
 #include "KrSystemFiles.h"
 #include "KrSystemServices.h"
@@ -16,7 +17,6 @@
 #include <QDrag>
 #include <QFile>
 #include <QMimeData>
-#include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QVariant>
@@ -70,18 +70,13 @@ QString krDragTempFolder()
 
 QByteArray krDragDatabaseKey(CKrDocument* document)
 {
-    return CKrGeometryDrag::RunToken() + ':' + QByteArray::number(document ? int(document->GetDocumentId()) : -1);
+    return KrGeometryDrop::DocumentKey(document ? document->GetDocumentId() : OdInt16(-1));
 }
 } // namespace
 
 const QByteArray& CKrGeometryDrag::RunToken()
 {
-    static const QByteArray token = [] {
-        QByteArray bytes(16, '\0');
-        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 4);
-        return bytes.toHex();
-    }();
-    return token;
+    return KrGeometryDrop::RunToken();
 }
 
 QMimeData* CKrGeometryDrag::BuildMimeData(CKrDocument* document, const std::vector<OdDbObjectId>& ids,
@@ -209,6 +204,10 @@ int CKrGeometryDrag::StartDragGeometry(CKrDocument* document, const std::vector<
 
     QMimeData* data = BuildMimeData(document, ids, basePoint, fileName);
     bool droppedHere = false;
+    // Drawing windows of this process take the data only while it is the
+    // drag that runs.
+    KrGeometryDrop::SetLiveDrag(krDragDatabaseKey(document));
+    const auto ended = gsl::finally([] { KrGeometryDrop::SetLiveDrag(QByteArray()); });
     if (exec) {
         const std::unique_ptr<QMimeData> owned(data);
         droppedHere = exec(owned.get());

@@ -55,7 +55,7 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
 
     const QStringList expected{"NEW",   "SMARTNEW", "REPLACENEW", "RNEW", "OPEN", "SETACTIVEDOCUMENT", "CLOSE", "CLOSEALL", "QSAVE", "SAVE",
                                "SAVEAS", "EXIT", "QUIT", "SETVAR", "HELP", "LOADSCRIPT", "ZOOM", "PAN", "REGEN",
-                               "UNDO", "U", "REDO", "UNDELETE", "MAINSELECT", "SNAPGRIP", "PAN_INTERNAL",
+                               "UNDO", "U", "REDO", "UNDELETE", "MAINSELECT", "SNAPGRIP", "PAN_INTERNAL", "DROPGEOMETRY",
                                "ANNOTATIVEINTERNAL"};
     CHECK(KrExtCommandNames() == expected);
     for (const QString& command : expected) {

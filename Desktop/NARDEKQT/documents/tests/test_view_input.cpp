@@ -5,6 +5,8 @@
 #include "KrAPIUserInput.h"
 #include "KrDocumentWindowsTestSupport.h"
 #include "KrDocumentsModule.h"
+#include "KrDocumentWindowImpl.h"
+#include "KrGeometryDrop.h"
 #include "KrHitTestInfo.h"
 #include "KrInputPointManagerImpl.h"
 #include "KrHighDPIUtils.h"
@@ -13,11 +15,14 @@
 #include "OdDbEntities.h"
 #include "OdGsView.h"
 #include <QApplication>
+#include <QDataStream>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <gsl/gsl>
 
 namespace {
 struct RecordingTracker : CKrTracker
@@ -472,4 +477,118 @@ TEST_CASE("a pick answers the drawing's point under the cursor, not the view's p
     const OdGePoint3d picked = CKrCursor::GetFinalPoint(w.points);
     CHECK(picked.isEqualTo(expected));
     CHECK_FALSE(picked.isEqualTo(OdGePoint3d(at.x(), w.view->height() - at.y(), 0)));
+}
+
+TEST_CASE("geometry dragged between drawings: only the drag that runs, from this process, is dropped as DROPGEOMETRY "
+          "at the drawing's point under the cursor; the dragged entities follow the cursor over their own drawing" *
+          kKrRunnerOnly)
+{
+    ViewWorld w;
+    const OdDbObjectId line = addLine(w.document, OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0));
+    // The drag data as the drag start writes them, out of the first drawing.
+    const QByteArray key = KrGeometryDrop::DocumentKey(w.document->GetDocumentId());
+    const auto dragData = [&line](const QByteArray& databaseKey) {
+        auto data = std::make_unique<QMimeData>();
+        data->setText(QStringLiteral("._DROPGEOMETRY"));
+        data->setData(QStringLiteral("DATABASE"), databaseKey);
+        QByteArray entities, base;
+        {
+            QDataStream out(&entities, QIODevice::WriteOnly);
+            out << qint32(1) << QVariant(quint64(OdUInt64(line.getHandle())));
+            QDataStream outBase(&base, QIODevice::WriteOnly);
+            outBase << QVector<double>{0.0, 0.0, 0.0};
+        }
+        data->setData(QStringLiteral("ENTITIES"), entities);
+        data->setData(QStringLiteral("BASE_POINT"), base);
+        return data;
+    };
+    const auto data = dragData(key);
+    KrGeometryDrop::SetLiveDrag(key);
+    const auto ended = gsl::finally([] { KrGeometryDrop::SetLiveDrag(QByteArray()); });
+    // Over its own drawing the dragged line is drawn at the cursor: moved
+    // by the cursor's point minus the base point.
+    const auto grabbed = [&w] {
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return w.view->grab().toImage();
+    };
+    const OdGePoint2d lineAt = w.gsView->worldToDevice(OdGePoint3d(5, 0, 0));
+    const QPoint cursor(int(std::lround(lineAt.x)) + 40, int(std::lround(lineAt.y)) - 60);
+    REQUIRE(w.view->rect().contains(cursor + QPoint(10, 0)));
+    const QImage before = grabbed();
+    // (A drag move event sent here has no drag source, so the window takes
+    // the geometry as from outside: the manager is told as the window tells
+    // it for a drag of this process.)
+    w.points->OnDragEvent(w.view->mapToGlobal(cursor));
+    REQUIRE(w.points->ShowDragPreview(data.get()));
+    OdGePoint3d at;
+    REQUIRE(w.points->CursorToWorld(at));
+    // The moved line starts at the cursor's point (the base point is the
+    // origin) and runs to the right.
+    const OdGePoint2d previewAt = w.gsView->worldToDevice(at);
+    const QPoint middle(int(std::lround(previewAt.x)) + 6, int(std::lround(previewAt.y)));
+    REQUIRE(std::abs(middle.x() - 6 - cursor.x()) <= 1);
+    const QImage during = grabbed();
+    const auto drawnNear = [](const QImage& image, const QImage& reference, const QPoint& p) {
+        for (int dy = -1; dy <= 1; ++dy)
+            if (image.pixel(p + QPoint(0, dy)) != reference.pixel(p + QPoint(0, dy)))
+                return true;
+        return false;
+    };
+    CHECK(drawnNear(during, before, middle));
+    w.points->HideDragPreview();
+    CHECK_FALSE(w.points->HasDragPreview());
+    CHECK_FALSE(drawnNear(grabbed(), before, middle));
+
+    const QString secondPath = w.writeDrawing(w.dir.filePath(QStringLiteral("second.dxf")));
+    auto* target = static_cast<CKrDocumentImpl*>(w.manager->OpenDocument(CKrString(secondPath)));
+    REQUIRE(target);
+    REQUIRE(target != w.document);
+    auto* window = dynamic_cast<CKrDocumentWindowImpl*>(target->GetDocumentWindow());
+    REQUIRE(window);
+    auto* targetPoints = static_cast<CKrInputPointManagerImpl*>(target->GetInputPointManager());
+    OdGePoint3d dropPoint;
+    if (QWidget* targetView = target->FindViewWidget())
+        targetPoints->OnDragEvent(targetView->mapToGlobal(QPoint(30, 20)));
+    REQUIRE(targetPoints->CursorToWorld(dropPoint));
+
+    // Refused, nothing posted: a source outside this process, another run's
+    // token, a drag that ended.
+    w.posts.clear();
+    CHECK_FALSE(window->DropGeometry(data.get(), false, Qt::CopyAction));
+    const auto foreign = dragData("0123456789abcdef0123456789abcdef:" + QByteArray::number(w.document->GetDocumentId()));
+    CHECK_FALSE(window->DropGeometry(foreign.get(), true, Qt::CopyAction));
+    KrGeometryDrop::SetLiveDrag(QByteArray());
+    CHECK_FALSE(window->DropGeometry(data.get(), true, Qt::CopyAction));
+    // The marker with the data, as a drop event whose source is no widget
+    // of this process, runs nothing either.
+    KrGeometryDrop::SetLiveDrag(key);
+    QDropEvent outside(QPointF(30, 20), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &outside);
+    CHECK(w.posts.empty());
+
+    // The drag that runs, from this process: the command with the drop
+    // point, the action and the drop's id, which names the source drawing
+    // and the dragged entity.
+    REQUIRE(window->DropGeometry(data.get(), true, Qt::CopyAction | Qt::MoveAction));
+    REQUIRE(w.posts.size() == 1);
+    const QStringList texts = KrWindowsWorld::texts(w.posts.at(0));
+    REQUIRE(texts.size() == 4);
+    CHECK(texts.mid(0, 3) == QStringList{"._DROPGEOMETRY ", "<point>", "MOVE"});
+    CHECK(w.posts.at(0).target == target);
+    OdResBuf* pointRb = w.posts.at(0).chain->next().get();
+    CHECK(pointRb->getPoint3d().isEqualTo(dropPoint));
+    KrGeometryDrop::Payload drop;
+    REQUIRE(KrGeometryDrop::Take(texts.at(3), drop));
+    CHECK(drop.sourceDocument == w.document->GetDocumentId());
+    CHECK(drop.handles == std::vector<OdUInt64>{OdUInt64(line.getHandle())});
+    CHECK(drop.basePoint.isEqualTo(OdGePoint3d(0, 0, 0)));
+
+    // Another drawing's drag shows nothing over the first drawing.
+    const auto otherDrawing = dragData(KrGeometryDrop::DocumentKey(target->GetDocumentId()));
+    KrGeometryDrop::SetLiveDrag(KrGeometryDrop::DocumentKey(target->GetDocumentId()));
+    CHECK_FALSE(w.points->ShowDragPreview(otherDrawing.get()));
+    KrGeometryDrop::SetLiveDrag(key);
+    CHECK(w.points->ShowDragPreview(data.get()));
+    w.points->HideDragPreview();
 }

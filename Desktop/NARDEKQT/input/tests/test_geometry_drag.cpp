@@ -3,6 +3,10 @@
 // removal, the in-process reading that wants this run's token, and one
 // drag at a time.
 #include "KrEditor.h"
+#include "KrExtCommands.h"
+#include "KrGeometryDrop.h"
+#include "OdEdCommandStack.h"
+#include "OdRxDynamicLinker.h"
 #include "KrGeometryDrag.h"
 #include "KrSelectionTestWorld.h"
 #include "KrTestSupport.h"
@@ -150,4 +154,126 @@ TEST_CASE("geometry drag: handles that name no live entity are left out" * kKrRu
     OdGePoint3d at;
     CHECK(CKrGeometryDrag::ReadInProcess(data, true, w.document.get(), ids, at));
     CHECK(ids == SelIds{w.a});
+}
+
+TEST_CASE("DROPGEOMETRY: the drop's entities are copied at the drop point (a move within the drawing moves them), "
+          "undo takes them back; an unknown or used drop id changes nothing" * kKrRunnerOnly)
+{
+    const OdString module(kKrExtCommandsModule);
+    OdRxDynamicLinker* linker = odrxDynamicLinker();
+    const bool programs = odrxHasModuleFactory(module) && linker->isModuleLoaded(module);
+    KrRegisterExtCommandsModule();
+    REQUIRE(linker->loadApp(module));
+    const OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString("DROPGEOMETRY"));
+    REQUIRE(command);
+
+    // Line A (0,0)-(10,0) and circle C about (50,0) dragged from (0,0) and
+    // dropped at (100,40).
+    const auto lines = [](SelWorld& w) {
+        std::vector<std::pair<OdGePoint3d, OdGePoint3d>> found;
+        OdDbObjectPtr space;
+        REQUIRE(w.document->database->getModelSpaceId().openObject(space) == eOk);
+        for (const OdDbObjectId& id : static_cast<OdDbBlockTableRecord*>(space.get())->entityIds()) {
+            OdDbObjectPtr object;
+            if (id.openObject(object) == eOk)
+                if (const auto* line = OdDbLine::cast(object.get()))
+                    found.emplace_back(line->startPoint(), line->endPoint());
+        }
+        return found;
+    };
+    const auto circleAt = [](SelWorld& w, const OdGePoint3d& centre) {
+        OdDbObjectPtr space;
+        REQUIRE(w.document->database->getModelSpaceId().openObject(space) == eOk);
+        for (const OdDbObjectId& id : static_cast<OdDbBlockTableRecord*>(space.get())->entityIds()) {
+            OdDbObjectPtr object;
+            if (id.openObject(object) == eOk)
+                if (const auto* circle = OdDbCircle::cast(object.get()))
+                    if (circle->center().isEqualTo(centre) && std::abs(circle->radius() - 5) < 1e-9)
+                        return true;
+        }
+        return false;
+    };
+    struct Row
+    {
+        const char* action;
+        bool knownId;
+        int linesAfter;   // A, B and the copies
+        bool copiedHere;  // A's copy (or A itself) at (100,40)-(110,40)
+        bool originalStays;
+    };
+    const Row rows[] = {
+        {"COPY", true, 3, true, true},
+        {"LINK", true, 3, true, true},
+        {"MOVE", true, 2, true, false},
+        {"COPY", false, 2, false, true},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.action));
+        CAPTURE(row.knownId);
+        SelWorld w;
+        struct Undo : OdDbUndoController
+        {
+            std::vector<std::pair<OdUInt32, QByteArray>> records;
+            void PushRecord(OdStreamBuf* source, OdUInt32 size, OdUInt32 tag) override
+            {
+                QByteArray bytes(int(size), '\0');
+                source->getBytes(bytes.data(), size);
+                records.emplace_back(tag, bytes);
+            }
+            bool HasRecords() const override { return !records.empty(); }
+            OdUInt32 PopRecord(OdStreamBuf* destination) override
+            {
+                if (records.empty())
+                    throw OdError(eEndOfFile);
+                const auto record = records.back();
+                records.pop_back();
+                destination->putBytes(record.second.constData(), OdUInt32(record.second.size()));
+                return record.first;
+            }
+            void ClearRecords() override { records.clear(); }
+        };
+        OdSmartPtr<Undo> undo = OdRxObjectImpl<Undo>::createObject();
+        w.document->database->setUndoController(undo.get());
+        w.document->database->startUndoRecord();
+        KrGeometryDrop::Payload drop;
+        drop.sourceDocument = w.document->GetDocumentId();
+        drop.handles = {OdUInt64(w.a.getHandle()), OdUInt64(w.c.getHandle())};
+        drop.basePoint = OdGePoint3d(0, 0, 0);
+        QString id = KrGeometryDrop::Register(drop);
+        if (!row.knownId) {
+            KrGeometryDrop::Payload taken;
+            REQUIRE(KrGeometryDrop::Take(id, taken)); // used up: the id is stale now
+        }
+        w.answer({selPoint(100, 40), selText(row.action), OdResBuf::newRb(kRtString, OdString(" " + id))});
+        command->execute(&w.document->context);
+        const auto after = lines(w);
+        CHECK(int(after.size()) == row.linesAfter);
+        const auto has = [](const std::vector<std::pair<OdGePoint3d, OdGePoint3d>>& in, double x0, double y0,
+                            double x1, double y1) {
+            return std::any_of(in.begin(), in.end(), [&](const auto& l) {
+                return l.first.isEqualTo(OdGePoint3d(x0, y0, 0)) && l.second.isEqualTo(OdGePoint3d(x1, y1, 0));
+            });
+        };
+        CHECK(has(after, 100, 40, 110, 40) == row.copiedHere);
+        CHECK(has(after, 0, 0, 10, 0) == row.originalStays);
+        CHECK(circleAt(w, {150, 40, 0}) == row.copiedHere);
+        CHECK(circleAt(w, {50, 0, 0}) == row.originalStays);
+        // The id is used up: a second run with it changes nothing.
+        KrGeometryDrop::Payload again;
+        CHECK_FALSE(KrGeometryDrop::Take(id, again));
+        if (row.knownId) {
+            w.document->database->startUndoRecord();
+            CHECK(w.document->database->undo());
+            const auto undone = lines(w);
+            CHECK(undone.size() == 2);
+            CHECK(has(undone, 0, 0, 10, 0));
+            CHECK_FALSE(has(undone, 100, 40, 110, 40));
+            CHECK(circleAt(w, {50, 0, 0}));
+            CHECK_FALSE(circleAt(w, {150, 40, 0}));
+        }
+        w.document->database->setUndoController(nullptr);
+    }
+    CHECK(linker->unloadModule(module) == !programs);
+    if (!programs)
+        KrUnregisterExtCommandsModule();
 }
