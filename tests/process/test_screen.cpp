@@ -667,6 +667,99 @@ TEST_CASE("a second start with /resetui leaves one new drawing, maximized; the t
 }
 
 namespace {
+// The colour of the command window at the screen's bottom: going up from the
+// status bar (the colour of the lowest row), the colour that most of the
+// first other row is of; 0 when there is none.
+QRgb screenCommandWindowColour(const QImage& screen)
+{
+    const auto rowColour = [&](int y) {
+        QHash<QRgb, int> counts;
+        for (int x = 0; x < screen.width(); ++x)
+            ++counts[screen.pixel(x, y)];
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() * 2 > screen.width())
+                return it.key();
+        return QRgb(0);
+    };
+    const QRgb window = rowColour(screen.height() - 1);
+    for (int y = screen.height() - 2; y >= 0; --y)
+        if (const QRgb colour = rowColour(y); colour != 0 && colour != window)
+            return colour;
+    return 0;
+}
+} // namespace
+
+TEST_CASE("closing the last drawing leaves the empty workspace above the command window" *
+          doctest::skip(kScreenNoX))
+{
+    Folders folders;
+    const QString plan = folders.path(QStringLiteral("last.dxf"));
+    {
+        QFile file(plan);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nENTITIES\n"
+                   "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n60\n31\n0\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    }
+    Velmc velmc(folders, QStringLiteral("a"), {plan}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+    REQUIRE(velmc.started());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"")), velmc.report());
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+
+    // The largest area of one colour (the drawing view, or the empty
+    // workspace without a drawing), the command window's colour below it
+    // and the windows' titles.
+    struct Look
+    {
+        QRect area;
+        QRgb background = 0;
+        QRgb commandWindow = 0;
+        QString title;
+    };
+    const auto waitFor = [&](const std::function<bool(const Look&)>& done) {
+        Look look;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QThread::msleep(200);
+            const QImage screen = screenShot();
+            look = Look();
+            look.title = screenWindowNames(velmc.pid());
+            look.area = screenViewArea(screen, look.background);
+            look.commandWindow = screenCommandWindowColour(screen);
+        } while (!done(look) && waited.elapsed() < kLimitMs);
+        return look;
+    };
+    const Look drawing = waitFor([](const Look& l) {
+        return l.title.contains(QLatin1String("last.dxf")) && l.area.height() > 400 && l.commandWindow != 0;
+    });
+    CAPTURE(drawing.title.toStdString());
+    REQUIRE(drawing.title.contains(QLatin1String("last.dxf")));
+    REQUIRE(drawing.area.height() > 400);
+    REQUIRE(drawing.commandWindow != 0);
+    REQUIRE(drawing.commandWindow != drawing.background);
+
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("CLOSE"));
+    // No drawing is left: the empty workspace takes the drawing's place and
+    // the command window keeps its place below it (it does not fill the
+    // main window).
+    const Look empty = waitFor([&](const Look& l) {
+        return !l.title.isEmpty() && !l.title.contains(QLatin1String("last.dxf")) &&
+               l.background != drawing.commandWindow && l.area.height() * 10 > drawing.area.height() * 9;
+    });
+    CAPTURE(empty.title.toStdString());
+    CHECK_FALSE(empty.title.contains(QLatin1String("last.dxf")));
+    CHECK(empty.background != drawing.commandWindow);
+    CHECK(empty.commandWindow == drawing.commandWindow);
+    CHECK(empty.area.height() * 10 > drawing.area.height() * 9);
+
+    velmc.signal(SIGTERM);
+    velmc.finish();
+}
+
+namespace {
 // A text drawn in the program's font family at the pixel size, as a mask of
 // the pixels its glyphs cover: true where the text's ink is.
 std::vector<std::vector<bool>> screenTextMask(const QString& text, int pixelSize)

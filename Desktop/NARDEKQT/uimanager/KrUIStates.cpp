@@ -126,12 +126,15 @@ void CKrUIImpl::ApplyNoDocSettings()
     QMainWindow* window = uiStatesWindow();
     if (!window || !m_startupWorkspace)
         return;
+    // The workspace area is not painted while the layout changes. It stays
+    // shown: a layout pass of the main window without its central widget
+    // hands the whole window to the docks, and the dock areas keep that size
+    // once the area is back (the command window filled the main window).
     CKrMainFrame* frame = uiStatesFrame();
     QPointer<QMdiArea> mdi = frame ? frame->GetMdiArea() : nullptr;
-    // Shown unless hidden on purpose (the window itself may not be shown yet).
-    const bool mdiShown = mdi && !mdi->isHidden();
+    const bool mdiPainted = mdi && mdi->updatesEnabled();
     if (mdi)
-        mdi->hide();
+        mdi->setUpdatesEnabled(false);
     // The docks shown now keep their own records through the change of
     // layout: the no-document layout may show them elsewhere.
     const QList<CKrDockWidget*> docks = uiStatesDocks();
@@ -148,8 +151,8 @@ void CKrUIImpl::ApplyNoDocSettings()
     GetMainWindowLayout(0).Restore(window, CKrMainWindowLayout::kToolBars | CKrMainWindowLayout::kDockWidgets);
     if (IsRibbonInUse())
         RebuildRibbon();
-    if (mdi && mdiShown)
-        mdi->show();
+    if (mdi && mdiPainted)
+        mdi->setUpdatesEnabled(true);
     for (CKrDockWidget* dock : docks)
         if (dock->IsVisible() && !records.isEmpty())
             dock->SetData(records.takeFirst());
