@@ -22,6 +22,7 @@
 #include "OdDbEntities.h"
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -30,6 +31,7 @@
 #include <QPointer>
 #include <QMenu>
 #include <QScrollBar>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QUrl>
 #include <QMouseEvent>
@@ -363,6 +365,15 @@ TEST_CASE("drops on a drawing window: files by suffix, code only where trusted, 
     KrWindowsWorld w;
     CKrDocument* document = w.newDocument();
     REQUIRE(document);
+    // A running command refuses every drag: the new drawing's own start-up
+    // work (posted to the event loop) ends first, which takes longer on a
+    // loaded machine.
+    for (QElapsedTimer waited; !waited.isValid() || (document->IsCommandActive() && waited.elapsed() < 10000);) {
+        if (!waited.isValid())
+            waited.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    REQUIRE_FALSE(document->IsCommandActive());
     CKrDocumentWindowImpl* window = drawingWindowOf(document);
     QTemporaryDir dir;
     auto file = [&](const QString& name) {
