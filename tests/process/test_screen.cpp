@@ -689,7 +689,7 @@ QRgb screenCommandWindowColour(const QImage& screen)
 }
 } // namespace
 
-TEST_CASE("closing the last drawing leaves the empty workspace above the command window" *
+TEST_CASE("closing the last drawing leaves the empty workspace above the command window; Ctrl+N opens a new one" *
           doctest::skip(kScreenNoX))
 {
     Folders folders;
@@ -754,6 +754,13 @@ TEST_CASE("closing the last drawing leaves the empty workspace above the command
     CHECK(empty.background != drawing.commandWindow);
     CHECK(empty.commandWindow == drawing.commandWindow);
     CHECK(empty.area.height() * 10 > drawing.area.height() * 9);
+
+    // Ctrl+N from the empty workspace opens a new drawing.
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")}));
+    const Look next = waitFor([](const Look& l) { return l.title.contains(QLatin1String("Drawing")); });
+    CAPTURE(next.title.toStdString());
+    CHECK(next.title.contains(QLatin1String("Drawing")));
 
     velmc.signal(SIGTERM);
     velmc.finish();
