@@ -336,6 +336,9 @@ public:
     virtual int GetInputCallCount() const { return 0; }
     // The innermost registered record, or null.
     virtual const void* GetTopInputCall() const { return nullptr; }
+    // With the ribbon on, makes the first page titled exactly as the tab's
+    // name the ribbon's current page; nothing changes when none is.
+    virtual void ActivateRibbonTab(CKrUIRibbonTab* /*tab*/) {}
 };
 
 // Registers a Get request's argument record with the registered API helper

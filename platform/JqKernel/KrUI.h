@@ -596,6 +596,8 @@ public:
     // Whether they show now (never while they are disabled).
     virtual bool IsKeyTipsShowing() const { return false; }
     virtual void ShowKeyTips(bool /*show*/) {}
+    // The title of the page at the index; empty out of range.
+    virtual QString GetPageTitle(int /*index*/) const { return QString(); }
 };
 
 // Builds the ribbon for the program and the maker's libraries.

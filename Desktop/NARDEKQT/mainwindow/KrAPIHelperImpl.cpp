@@ -148,6 +148,25 @@ CKrUIRibbonTab* CKrAPIHelperImpl::GetCurrentRibbonTab() const
     return nullptr;
 }
 
+void CKrAPIHelperImpl::ActivateRibbonTab(CKrUIRibbonTab* tab)
+{
+    if (!tab || KrReadVariableNumber("RIBBONSTATE") == 0)
+        return;
+    CKrUI* ui = apiHelperUI();
+    CKrRibbonUI* ribbonUI = GetKrRibbonUI();
+    QWidget* widget = ui ? ui->GetRibbonBar() : nullptr;
+    CKrRibbonBar* ribbon = widget && ribbonUI ? ribbonUI->AsRibbonBar(widget) : nullptr;
+    if (!ribbon)
+        return;
+    // The first page titled exactly (case and all) as the tab's name.
+    const QString name(tab->GetName());
+    for (int i = 0; i < ribbon->GetPageCount(); ++i)
+        if (ribbon->GetPageTitle(i) == name) {
+            ribbon->SetCurrentPageIndex(i);
+            return;
+        }
+}
+
 std::unique_ptr<CKrAPIHelper> CreateKrAPIHelper()
 {
     return std::make_unique<CKrAPIHelperImpl>();

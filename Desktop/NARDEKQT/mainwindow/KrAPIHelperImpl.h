@@ -39,6 +39,7 @@ public:
     int GetWorkspaceCount() const override;
     CKrUIWorkspace* GetWorkspaceAt(int index) const override;
     CKrUIRibbonTab* GetCurrentRibbonTab() const override;
+    void ActivateRibbonTab(CKrUIRibbonTab* tab) override;
 
 private:
     std::vector<const void*> m_inputCalls;

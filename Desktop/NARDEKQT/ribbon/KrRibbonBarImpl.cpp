@@ -404,6 +404,11 @@ QString CKrRibbonBarImpl::GetCurrentPageTitle() const
     return m_current >= 0 && m_current < GetPageCount() ? m_pages[size_t(m_current)].widget->windowTitle() : QString();
 }
 
+QString CKrRibbonBarImpl::GetPageTitle(int index) const
+{
+    return index >= 0 && index < GetPageCount() ? m_pages[size_t(index)].widget->windowTitle() : QString();
+}
+
 QWidget* CKrRibbonBarImpl::GetPage(int index) const
 {
     return index >= 0 && index < GetPageCount() ? m_pages[size_t(index)].widget : nullptr;

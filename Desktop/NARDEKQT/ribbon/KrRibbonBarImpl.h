@@ -101,6 +101,7 @@ public:
     int GetCurrentPageIndex() const override { return m_current; }
     void SetCurrentPageIndex(int index) override;
     QString GetCurrentPageTitle() const override;
+    QString GetPageTitle(int index) const override;
     void Repaint() override { update(); }
     void AddContextualTab(CKrUIRibbonTab* tab, int kind, bool force, bool allPages) override;
     void RemoveContextualPages(int kind) override;

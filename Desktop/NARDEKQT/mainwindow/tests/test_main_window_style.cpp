@@ -1,6 +1,6 @@
 // The application style the main window installs with the theme of the
 // UI style, the UI gate's refresh of it, and the API helper's current
-// ribbon tab.
+// ribbon tab and its activation.
 #include "KrAPIHelperImpl.h"
 #include "KrMainWindowEventsWorld.h"
 #include "KrMainWindowImpl.h"
@@ -46,6 +46,8 @@ struct StyleRibbonBar : QWidget, CKrRibbonBar
     bool IsRibbonEnabled() const override { return true; }
     int GetPageCount() const override { return titles.size(); }
     QString GetCurrentPageTitle() const override { return titles.value(current); }
+    QString GetPageTitle(int index) const override { return titles.value(index); }
+    void SetCurrentPageIndex(int index) override { current = index; }
     QStringList titles;
     int current = 0;
 };
@@ -196,4 +198,39 @@ TEST_CASE("the API helper's current ribbon tab: the current workspace's tab name
     scope.services.host.setRIBBONSTATE(1);
     ui.workspace = nullptr;
     CHECK(helper.GetCurrentRibbonTab() == nullptr);
+}
+
+TEST_CASE("the API helper activates the first ribbon page titled exactly as the tab's name" * kRunnerOnly)
+{
+    StyleScope scope;
+    StyleRibbonScope ribbonScope;
+    StyleUI ui;
+    scope.services.ui = &ui;
+    StyleRibbonBar ribbon;
+    ribbon.titles = QStringList{QStringLiteral("Home"), QStringLiteral("view"), QStringLiteral("View"),
+                                QStringLiteral("View")};
+    ui.ribbon = &ribbon;
+    StyleTab view("View"), home("Home"), missing("Insert");
+    CKrAPIHelperImpl helper;
+
+    const struct
+    {
+        int ribbonState;
+        CKrUIRibbonTab* tab;
+        int current;
+    } cases[] = {// Exact match, case and all; of two equal titles the first.
+                 {1, &view, 2},
+                 {1, &home, 0},
+                 // No page of that title, or the ribbon off: nothing changes.
+                 {1, &missing, 3},
+                 {0, &view, 3},
+                 {1, nullptr, 3}};
+    for (const auto& c : cases) {
+        CAPTURE(c.ribbonState);
+        CAPTURE(c.current);
+        ribbon.current = 3;
+        scope.services.host.setRIBBONSTATE(OdInt16(c.ribbonState));
+        helper.ActivateRibbonTab(c.tab);
+        CHECK(ribbon.current == c.current);
+    }
 }
