@@ -19,6 +19,7 @@ class QDockWidget;
 class QLabel;
 class QMainWindow;
 class QMdiArea;
+class QSize;
 class QWidget;
 
 // What the command window shows: whether it and the second (floating)
@@ -271,6 +272,9 @@ public:
     // switch sets it, and its timer clears it again through the window's
     // slot "EndProcessingFullScreen()". A frame without the flag ignores it.
     virtual void SetProcessingFullScreen(bool /*processing*/) {}
+    // Fits the ribbon's quick access bar to the window's new size; a frame
+    // without a ribbon ignores it.
+    virtual void UpdateQuickAccessBarGeometry(const QSize& /*newSize*/) {}
 };
 
 // The status bar of the application's main window; null without one.

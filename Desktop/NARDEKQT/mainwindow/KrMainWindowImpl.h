@@ -120,7 +120,7 @@ public:
     // The ribbon's quick access bar keeps 100 pixels of the title area free
     // (of the ribbon's width while maximized or full screen, else of the new
     // size, less the application button and three caption buttons).
-    void UpdateQuickAccessBarGeometry(const QSize& newSize);
+    void UpdateQuickAccessBarGeometry(const QSize& newSize) override;
     // The object name of a toolbar made at run time: the group's id (empty
     // without group), "_" and the item's UID.
     static CKrString GetToolBarObjectName(CKrUIGroup* group, CKrUIToolbarItem* item);

@@ -86,6 +86,14 @@ void uiStatesShowDrawingControls(bool drawing)
     if (CKrStatusBar* statusBar = frame->GetStatusBar())
         statusBar->EnableButtons(drawing);
 }
+
+// A new ribbon of the state, its quick access bar fitted to the window.
+void uiStatesRebuildRibbon(CKrUIImpl& ui, QMainWindow* window)
+{
+    ui.RebuildRibbon();
+    if (CKrMainFrame* frame = uiStatesFrame())
+        frame->UpdateQuickAccessBarGeometry(window->size());
+}
 } // namespace
 
 int KrUITimerModifier(int milliseconds) { return CKrUtils::TimerModifier(milliseconds); }
@@ -101,6 +109,9 @@ void CKrUIImpl::SetNoDocumentState(bool noDocument, bool saveLayout)
         return;
     m_documentState = asked;
     if (!noDocument) {
+        // Only the persistent docks carry their state into the document
+        // layout; the others keep the records it had (a palette the start-up
+        // layout shows does not follow into the drawing's layout).
         if (saveLayout)
             GetMainWindowLayout(1).Save(window, CKrMainWindowLayout::kDockWidgets, false);
     } else if (m_startupGroup) {
@@ -112,7 +123,7 @@ void CKrUIImpl::SetNoDocumentState(bool noDocument, bool saveLayout)
         uiStatesShowDrawingControls(false);
     }
     if (IsRibbonInUse())
-        RebuildRibbon();
+        uiStatesRebuildRibbon(*this, window);
     else
         CreateMenu(window->menuWidget());
     if (!noDocument || !m_startupGroup) {
@@ -188,7 +199,7 @@ void CKrUIImpl::DocumentCreated(CKrDocument* document)
         m_documentState = 1;
         GetMainWindowLayout(1).Save(window, CKrMainWindowLayout::kDockWidgets, false);
         if (IsRibbonInUse())
-            RebuildRibbon();
+            uiStatesRebuildRibbon(*this, window);
         else
             CreateMenu(window->menuWidget());
         ApplyWorkspaceSettings();

@@ -35,7 +35,9 @@ public:
     CKrStatusBar* GetStatusBar() override { return &statusBar; }
     bool IsProcessingFullScreen() const override { return processing; }
     void SetProcessingFullScreen(bool on) override { processing = on; }
+    void UpdateQuickAccessBarGeometry(const QSize& size) override { fitted << size; }
     UIStatesStatusBar statusBar;
+    QList<QSize> fitted;
     bool processing = false;
     bool event(QEvent* e) override
     {
@@ -313,6 +315,43 @@ TEST_CASE("states: the drawing's status-bar buttons and the docks' auto-hide fol
     ui.SetNoDocumentState(false, false);
     CHECK(world.window.statusBar.buttons == 1);
     CHECK(autohide() == std::set<int>{0});
+}
+
+TEST_CASE("states: each switch fits the quick access bar to the window after the new ribbon, not without one" *
+          kKrRunnerOnly)
+{
+    struct Case
+    {
+        const char* name;
+        int debugMode;
+        int fits; // per switch
+    };
+    for (const Case c : {Case{"ribbon", 0, 1}, Case{"menu bar (DEBUGMODE 0x40000000)", 0x40000000, 0}}) {
+        CAPTURE(c.name);
+        UIStatesWorld world;
+        world.host.debugMode = c.debugMode;
+        CKrUIImpl& ui = world.load();
+        world.window.resize(900, 600);
+        QApplication::processEvents();
+        const QSize size = world.window.size();
+        const auto fitsAfter = [&](int switches) {
+            QList<QSize> fits;
+            for (int i = 0; i < switches * c.fits; ++i)
+                fits << size;
+            return fits;
+        };
+        ui.SetNoDocumentState(true, false);
+        CHECK(world.window.fitted == fitsAfter(1));
+        auto document = std::make_shared<UIModelDocument>();
+        ui.DocumentCreated(document.get());
+        CHECK(world.window.fitted == fitsAfter(2));
+        ui.DocumentCreated(document.get()); // no switch: no fit
+        ui.SetNoDocumentState(false, true);
+        CHECK(world.window.fitted == fitsAfter(2));
+        ui.SetNoDocumentState(true, true);
+        ui.SetNoDocumentState(false, true);
+        CHECK(world.window.fitted == fitsAfter(4));
+    }
 }
 
 TEST_CASE("states: nothing switches without a main window")
