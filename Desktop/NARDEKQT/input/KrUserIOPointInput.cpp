@@ -225,6 +225,20 @@ void CKrUserIOImpl::ProcessTypedInput(const CKrString& typed, CKrCommandExpressi
                                       const CKrTrackerList* trackers, bool modifiersAllowed)
 {
     CKrString text = typed;
+    // A modifier's point answers the request; any answer but a word typed at
+    // its own prompt (which goes on to the request's keywords) ends it too.
+    const auto modifierAnswered = [&answer](int code, const OdGePoint3d& point) {
+        if (code == kRtNorm) {
+            answer.SetBuffer(OdResBuf::newRb(kRt3dPoint, point));
+            answer.SetUCS(false);
+            return true;
+        }
+        if (code != kRtKeyword) {
+            answer.SetBuffer(OdResBuf::newRb(code));
+            return true;
+        }
+        return false;
+    };
     if (modifiersAllowed) {
         // Filter trackers of an enclosing filter are not handed on.
         CKrTrackerList filtered;
@@ -257,15 +271,8 @@ void CKrUserIOImpl::ProcessTypedInput(const CKrString& typed, CKrCommandExpressi
             else if (CKrGetPointModifier::IsOsnapOverride(keyword))
                 code = modifier.RunOsnapOverride(keyword, point);
             FireEndPointModifier(keyword);
-            if (code == kRtNorm) {
-                answer.SetBuffer(OdResBuf::newRb(kRt3dPoint, point));
-                answer.SetUCS(false);
+            if (modifierAnswered(code, point))
                 return;
-            }
-            if (code != kRtKeyword) {
-                answer.SetBuffer(OdResBuf::newRb(code));
-                return;
-            }
             // A word typed at the modifier's own prompt goes on to the
             // request's keywords.
             text = m_lastInput;
@@ -292,15 +299,8 @@ void CKrUserIOImpl::ProcessTypedInput(const CKrString& typed, CKrCommandExpressi
                 code = modifier.RunOsnapOverride(text, point);
             }
             FireEndPointModifier(text);
-            if (code == kRtNorm) {
-                answer.SetBuffer(OdResBuf::newRb(kRt3dPoint, point));
-                answer.SetUCS(false);
+            if (modifierAnswered(code, point))
                 return;
-            }
-            if (code != kRtKeyword) {
-                answer.SetBuffer(OdResBuf::newRb(code));
-                return;
-            }
             text = m_lastInput;
         }
     }
