@@ -36,6 +36,26 @@ struct CornerDrawing
 };
 
 bool cornerNear(const OdGePoint3d& a, const OdGePoint3d& b) { return a.distanceTo(b) < 1e-9; }
+
+// Fillets (else chamfers) the polyline's corners and compares its vertices
+// and bulges with the expected ones.
+void checkPolylineCorners(CornerDrawing& d, const OdDbObjectId& id, bool fillet, bool done,
+                          const std::vector<OdGePoint2d>& points, const std::vector<double>& bulges)
+{
+    CHECK((fillet ? d.helper.FilletPolyline(nullptr, d.space, id) : d.helper.ChamferPolyline(nullptr, d.space, id)) ==
+          done);
+    const OdDbObjectPtr object = id.openObject();
+    const OdDbPolyline* result = OdDbPolyline::cast(object.get());
+    REQUIRE(result->numVerts() == points.size());
+    for (unsigned i = 0; i < result->numVerts(); ++i) {
+        CAPTURE(i);
+        OdGePoint2d point;
+        result->getPointAt(i, point);
+        CHECK(point.x == doctest::Approx(points[i].x));
+        CHECK(point.y == doctest::Approx(points[i].y));
+        CHECK(result->getBulgeAt(i) == doctest::Approx(bulges[i]));
+    }
+}
 } // namespace
 
 TEST_CASE("two lines are filleted or chamfered at the corner their picks lie beside")
@@ -206,19 +226,7 @@ TEST_CASE("a polyline's corners between straight segments are filleted or chamfe
         polyline->addVertexAt(1, {10, 0});
         polyline->addVertexAt(2, {10, 10});
         const OdDbObjectId id = d.space->appendEntity(polyline.get());
-        CHECK((row.fillet ? d.helper.FilletPolyline(nullptr, d.space, id)
-                          : d.helper.ChamferPolyline(nullptr, d.space, id)) == row.done);
-        const OdDbObjectPtr object = id.openObject();
-        const OdDbPolyline* result = OdDbPolyline::cast(object.get());
-        REQUIRE(result->numVerts() == row.points.size());
-        for (unsigned i = 0; i < result->numVerts(); ++i) {
-            CAPTURE(i);
-            OdGePoint2d point;
-            result->getPointAt(i, point);
-            CHECK(point.x == doctest::Approx(row.points[i].x));
-            CHECK(point.y == doctest::Approx(row.points[i].y));
-            CHECK(result->getBulgeAt(i) == doctest::Approx(row.bulges[i]));
-        }
+        checkPolylineCorners(d, id, row.fillet, row.done, row.points, row.bulges);
     }
     // A radius too large for the segments changes nothing.
     CornerDrawing d;
@@ -326,19 +334,7 @@ TEST_CASE("a polyline's corners next to arc segments are filleted or chamfered a
         polyline->addVertexAt(1, {10, 0}, -1.0);
         polyline->addVertexAt(2, {20, 0});
         const OdDbObjectId id = d.space->appendEntity(polyline.get());
-        CHECK((row.fillet ? d.helper.FilletPolyline(nullptr, d.space, id)
-                          : d.helper.ChamferPolyline(nullptr, d.space, id)) == row.done);
-        const OdDbObjectPtr object = id.openObject();
-        const OdDbPolyline* result = OdDbPolyline::cast(object.get());
-        REQUIRE(result->numVerts() == row.points.size());
-        for (unsigned i = 0; i < result->numVerts(); ++i) {
-            CAPTURE(i);
-            OdGePoint2d point;
-            result->getPointAt(i, point);
-            CHECK(point.x == doctest::Approx(row.points[i].x));
-            CHECK(point.y == doctest::Approx(row.points[i].y));
-            CHECK(result->getBulgeAt(i) == doctest::Approx(row.bulges[i]));
-        }
+        checkPolylineCorners(d, id, row.fillet, row.done, row.points, row.bulges);
     }
 
     // Closed: up from (0, 0) to (0, 10), then the half circle about (0, 5)
