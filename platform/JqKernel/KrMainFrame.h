@@ -116,6 +116,10 @@ public:
     // The clean-screen mode and the border space of an embedding container
     // suspend the drawing tabs of the MDI area.
     virtual void SetFullScreen(bool /*on*/) {}
+    // The drawing tab control above the MDI area while FILETABSTATE shows
+    // the drawing tabs; null otherwise (top-level mode, tabs off, or the
+    // control suspended by the clean screen or an embedding container).
+    virtual QWidget* GetDrawingTabControl() const { return nullptr; }
 };
 
 // Makes the drawing windows' manager of a main window: the documents

@@ -78,6 +78,11 @@ void CKrDocumentWindowManagerImpl::SetFullScreen(bool on)
         m_workspace->SetFullScreen(on);
 }
 
+QWidget* CKrDocumentWindowManagerImpl::GetDrawingTabControl() const
+{
+    return m_workspace ? m_workspace->GetDrawingTabCtrl() : nullptr;
+}
+
 QWidget* CKrDocumentWindowManagerImpl::AddDocumentWindow(QWidget* window)
 {
     if (!window)

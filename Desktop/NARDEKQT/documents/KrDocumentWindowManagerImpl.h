@@ -39,6 +39,7 @@ public:
     void SaveWindowSettings() override;
     void ResetCascadeOffset() override { m_cascadeX = m_cascadeY = 0; }
     void SetFullScreen(bool on) override;
+    QWidget* GetDrawingTabControl() const override;
 
     bool IsDocumentFrame(QMainWindow* frame) const { return m_frames.contains(frame); }
     QSize GetLastFrameSize() const { return QSize(m_lastWidth, m_lastHeight); }

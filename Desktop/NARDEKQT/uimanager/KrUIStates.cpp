@@ -87,6 +87,40 @@ void uiStatesShowDrawingControls(bool drawing)
         statusBar->EnableButtons(drawing);
 }
 
+// The drawing tab control (shown while FILETABSTATE asks for the drawing
+// tabs) is hidden while a layout is applied, so that it does not follow the
+// docks and toolbars as they come and go; it shows again afterwards when it
+// was shown before.
+class UIStatesTabControlHidden
+{
+public:
+    UIStatesTabControlHidden()
+    {
+        CKrMainFrame* frame = uiStatesFrame();
+        CKrDocumentWindowManager* manager = uiStatesWindowManager();
+        if (!frame || !frame->GetMdiArea() || !manager || manager->IsTopLevelMode())
+            return;
+        QWidget* control = manager->GetDrawingTabControl();
+        if (control && !control->isHidden()) {
+            m_control = control;
+            control->hide();
+        }
+    }
+    ~UIStatesTabControlHidden() { end(); }
+    UIStatesTabControlHidden(const UIStatesTabControlHidden&) = delete;
+    UIStatesTabControlHidden& operator=(const UIStatesTabControlHidden&) = delete;
+    // Shows it again (once).
+    void end()
+    {
+        if (m_control)
+            m_control->show();
+        m_control = nullptr;
+    }
+
+private:
+    QPointer<QWidget> m_control;
+};
+
 // A new ribbon of the state, its quick access bar fitted to the window.
 void uiStatesRebuildRibbon(CKrUIImpl& ui, QMainWindow* window)
 {
@@ -146,6 +180,7 @@ void CKrUIImpl::ApplyNoDocSettings()
     const bool mdiPainted = mdi && mdi->updatesEnabled();
     if (mdi)
         mdi->setUpdatesEnabled(false);
+    UIStatesTabControlHidden tabControl;
     // The docks shown now keep their own records through the change of
     // layout: the no-document layout may show them elsewhere.
     const QList<CKrDockWidget*> docks = uiStatesDocks();
@@ -162,6 +197,7 @@ void CKrUIImpl::ApplyNoDocSettings()
     GetMainWindowLayout(0).Restore(window, CKrMainWindowLayout::kToolBars | CKrMainWindowLayout::kDockWidgets);
     if (IsRibbonInUse())
         RebuildRibbon();
+    tabControl.end();
     if (mdi && mdiPainted)
         mdi->setUpdatesEnabled(true);
     for (CKrDockWidget* dock : docks)
@@ -179,11 +215,13 @@ void CKrUIImpl::ApplyWorkspaceSettings()
     QMainWindow* window = uiStatesWindow();
     if (!window)
         return;
+    UIStatesTabControlHidden tabControl;
     CKrMainWindowLayout& layout = GetMainWindowLayout(1);
     layout.Restore(window, CKrMainWindowLayout::kToolBars);
     layout.Restore(window, CKrMainWindowLayout::kDockWidgets);
     LoadMatrixToolBarState(uiStatesProfileSettings());
     ApplyToolBarVisibility();
+    tabControl.end();
     // Auto-hide is allowed again on every dock outside the top-level mode.
     if (!uiStatesTopLevel())
         for (CKrDockWidget* dock : uiStatesDocks())
@@ -410,12 +448,13 @@ void CKrUIImpl::DoUpdate()
         }
     }
     // The pages go (their widgets show definitions of the old load).
-    if (CKrRibbonBar* ribbon = GetRibbonBarFace()) {
+    CKrRibbonBar* ribbon = GetRibbonBarFace();
+    if (ribbon)
         ribbon->SetRebuildPending(true);
-        ClearRibbon();
-        LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate ClearRibbon() "));
+    ClearRibbon();
+    LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate ClearRibbon() "));
+    if (ribbon)
         ribbon->Repaint();
-    }
     if (IsRibbonInUse()) {
         UpdateRibbon();
         LogUICalls(QStringLiteral("CKrUIImpl::DoUpdate ribbon succesfully "));

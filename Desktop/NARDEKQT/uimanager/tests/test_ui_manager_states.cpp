@@ -1,6 +1,8 @@
 // The UI manager's document and no-document states, the current workspace,
 // the clean screen, the deferred reload and the layouts and tool-matrix
 // state it keeps in the profile's settings.
+#include "KrDebugSettings.h"
+#include "KrLogger.h"
 #include "KrMainFrameStub.h"
 #include "KrSettingsImpl.h"
 #include "KrTestSupport.h"
@@ -10,9 +12,12 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QElapsedTimer>
 #include <QToolBar>
 #include <doctest/doctest.h>
+#include <functional>
+#include <optional>
 #include <set>
 
 namespace {
@@ -36,6 +41,10 @@ public:
     bool IsProcessingFullScreen() const override { return processing; }
     void SetProcessingFullScreen(bool on) override { processing = on; }
     void UpdateQuickAccessBarGeometry(const QSize& size) override { fitted << size; }
+    QMdiArea* GetMdiArea() const override { return mdi; }
+    CKrDocumentWindowManager* GetDocumentWindowManager() const override { return windowManager; }
+    QMdiArea* mdi = nullptr;
+    CKrDocumentWindowManager* windowManager = nullptr;
     UIStatesStatusBar statusBar;
     QList<QSize> fitted;
     bool processing = false;
@@ -157,14 +166,18 @@ struct UIStatesWorld : UIFilesWorld
     }
 };
 // A layout record that keeps the docks' own records (the main window's
-// module, which has the program's record, is not linked here).
+// module, which has the program's record, is not linked here); a case may
+// look at the window each time a layout is restored.
 class UIStatesLayout : public CKrMainWindowLayout
 {
 public:
     explicit UIStatesLayout(int kind) : m_kind(kind) {}
+    static inline std::function<void(int kind, int parts)> restored;
     int GetKind() const override { return m_kind; }
     bool Restore(QWidget*, int parts, CKrDockWidget* onlyDock) override
     {
+        if (restored)
+            restored(m_kind, parts);
         if (parts & kDockWidgets)
             for (CKrDockWidget* dock : GetKrMainWindowState()->GetDockWidgets())
                 if (DockWidgetData* record = FindDockWidgetData(dock->GetName()))
@@ -201,6 +214,44 @@ private:
     int m_kind;
     std::map<QString, DockWidgetData> m_docks;
     QByteArray m_geometry;
+};
+
+// The UI manager's trace lines written while it lives (the "uilogs"
+// channel, switched on meanwhile).
+class UIStatesTrace
+{
+public:
+    UIStatesTrace() : m_before(CKrDebugSettings::Get(CKrString("logui")))
+    {
+        CKrDebugSettings::Set(CKrString("logui"), CKrString("enabled"));
+        m_skip = all().size();
+    }
+    ~UIStatesTrace() { CKrDebugSettings::Set(CKrString("logui"), m_before); }
+    QStringList lines() const { return all().mid(m_skip); }
+    // Whether the lines hold the texts in this order (others between).
+    bool inOrder(const QStringList& texts) const
+    {
+        const QStringList written = lines();
+        int at = 0;
+        for (const QString& text : texts) {
+            while (at < written.size() && !written[at].contains(text))
+                ++at;
+            if (at++ >= written.size())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static QStringList all()
+    {
+        QFile log(GetNewLogger().logFilePath(CKrString("uilogs.log")));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    CKrString m_before;
+    int m_skip = 0;
 };
 
 // Runs the event loop for the time.
@@ -289,6 +340,74 @@ TEST_CASE("states: a new document after the last one closed gets the docks as th
         ui.SetNoDocumentState(false, false);
         QApplication::processEvents();
         CHECK(world.visibleDocks() == QStringList({"commandwindow", "ToolPalettes"}));
+    }
+    SetKrMainWindowLayoutFactory(nullptr);
+}
+
+namespace {
+// The drawing windows' manager of a case: its drawing tab control.
+class UIStatesWindowManager : public CKrDocumentWindowManager
+{
+public:
+    bool IsTopLevelMode() const override { return topLevel; }
+    QList<QWidget*> GetTopLevelWindows() const override { return {}; }
+    QWidget* GetDrawingTabControl() const override { return tabControl; }
+    bool topLevel = false;
+    QWidget* tabControl = nullptr;
+};
+} // namespace
+
+TEST_CASE("states: the drawing tab control is hidden while a state's layout is applied and shown again after" *
+          kKrRunnerOnly)
+{
+    struct Case
+    {
+        const char* name;
+        bool shown;    // the tab control is shown before
+        bool topLevel; // the drawings are in windows of their own
+        bool hiddenWhileRestored;
+        bool shownAfter;
+    };
+    SetKrMainWindowLayoutFactory(
+        [](int kind) -> std::unique_ptr<CKrMainWindowLayout> { return std::make_unique<UIStatesLayout>(kind); });
+    for (const Case c : {Case{"shown", true, false, true, true}, Case{"hidden before", false, false, true, false},
+                         Case{"top-level windows", true, true, false, true}}) {
+        CAPTURE(c.name);
+        QMdiArea mdi;
+        QWidget tabControl(&mdi);
+        UIStatesWindowManager manager;
+        manager.topLevel = c.topLevel;
+        manager.tabControl = &tabControl;
+        tabControl.setVisible(c.shown);
+        // Every restore of either layout sees the control hidden (or, in
+        // top-level mode, left alone).
+        std::vector<bool> hidden;
+        UIStatesLayout::restored = [&](int, int) { hidden.push_back(tabControl.isHidden()); };
+        struct Forget
+        {
+            ~Forget() { UIStatesLayout::restored = nullptr; }
+        } forget;
+        UIStatesWorld world;
+        world.window.mdi = &mdi;
+        world.window.windowManager = &manager;
+        CKrUIImpl& ui = world.load();
+        hidden.clear();
+        const auto check = [&](const char* step) {
+            CAPTURE(step);
+            CHECK_FALSE(hidden.empty());
+            CHECK(hidden == std::vector<bool>(hidden.size(), c.hiddenWhileRestored || !c.shown));
+            CHECK(tabControl.isHidden() == !c.shownAfter);
+            hidden.clear();
+        };
+        ui.SetNoDocumentState(true, false);
+        check("no drawing");
+        auto document = std::make_shared<UIModelDocument>();
+        ui.DocumentCreated(document.get());
+        check("a drawing opened");
+        ui.SetNoDocumentState(true, true);
+        check("the last one closed");
+        ui.SetNoDocumentState(false, false);
+        check("a drawing activated");
     }
     SetKrMainWindowLayoutFactory(nullptr);
 }
@@ -399,6 +518,7 @@ TEST_CASE("reload: posted requests give one update that saves, clears and loads"
     reactor.told.clear();
     world.window.updates = 0;
 
+    std::optional<UIStatesTrace> trace(std::in_place);
     ui.PostUpdate(0);
     ui.PostUpdate(1);
     ui.PostUpdate(0);
@@ -412,16 +532,32 @@ TEST_CASE("reload: posted requests give one update that saves, clears and loads"
     QApplication::processEvents();
     CHECK(world.window.updates == 1);
     CHECK(reactor.told == QStringList({"about", "reloaded"}));
+    // Saved, cleared and loaded, told around it, in that order.
+    CHECK(trace->inOrder({"CKrUIImpl::DoUpdate started ", "CKrUIImpl::DoUpdate Fire_OnInterfaceAboutToReload() ",
+                          "CKrUIImpl::DoUpdate SaveState( GetSettingsImpl() ) ", "CKrUIImpl::DoUpdate SaveInterface() ",
+                          "CKrUIImpl::DoUpdate SaveToolBarLayout( GetSettingsImpl(), sUIFile ) ",
+                          "CKrUIImpl::DoUpdate ClearInterface() ", "CKrUIImpl::DoUpdate LoadInterface() ",
+                          "CKrUIImpl::DoUpdate ClearRibbon() ",
+                          "CKrUIImpl::DoUpdate LoadToolBarLayout( GetSettingsImpl() ) ",
+                          "CKrUIImpl::DoUpdate RestoreState() ", "CKrUIImpl::DoUpdate Fire_OnInterfaceReloaded() ",
+                          "CKrUIImpl::DoUpdate ApplyWorkspaceSettings() ", "CKrUIImpl::DoUpdate updated succesfully "}));
+    CHECK(trace->lines().filter(QStringLiteral("CKrUIImpl::DoUpdate started ")).size() == 1);
     CHECK(ui.IsUpToDate());
     CHECK(world.host.getMENUBAR() == 0);
     CHECK_FALSE(world.workspaceNames().contains(QStringLiteral("Other")));
     CHECK(ui.GetMainGroup());
 
-    // Up to date: an event of its own does nothing.
+    // Up to date: an event of its own does nothing but trace so.
     reactor.told.clear();
+    trace.emplace();
     QEvent update(QEvent::Type(CKrUI::kUpdateEvent));
     QCoreApplication::sendEvent(&world.window, &update);
     CHECK(reactor.told.isEmpty());
+    const QStringList traced = trace->lines();
+    REQUIRE(traced.size() == 2);
+    CHECK(traced[0].contains(QStringLiteral("CKrUIImpl::DoUpdate started ")));
+    CHECK(traced[1].contains(QStringLiteral("CKrUIImpl::DoUpdate if ( m_bIsUpToDate ) failed ")));
+    trace.reset();
     ui.RemoveUIReactor(&reactor);
 }
 
@@ -478,7 +614,13 @@ TEST_CASE("clean screen: only the command window stays, toolbars hide, the windo
 
     // SaveState only traces meanwhile.
     const QByteArray geometry = ui.GetMainWindowLayout(1).GetGeometry();
-    ui.SaveState(world.settings.get());
+    {
+        UIStatesTrace trace;
+        ui.SaveState(world.settings.get());
+        const QStringList traced = trace.lines();
+        REQUIRE(traced.size() == 1);
+        CHECK(traced[0].contains(QStringLiteral("CKrUIImpl::SaveState if ( m_bCleanScreenState ) returned ")));
+    }
     CHECK(ui.GetMainWindowLayout(1).GetGeometry() == geometry);
 
     // A second switch within the guard time is dropped; the window holds
@@ -544,6 +686,26 @@ TEST_CASE("tool-matrix state: read defaults, the UID key, removal from the setti
     CHECK(again->GetMatrixIndex() == 3);
     CHECK_FALSE(again->IsVisibleInToolMatrix());
     CHECK_FALSE(world.toolbar(next, "TB2")->IsInToolMatrix());
+}
+
+TEST_CASE("states: closing the last drawing writes the tool-matrix state into the profile's settings" *
+          kKrRunnerOnly)
+{
+    UIStatesWorld world;
+    CKrUIImpl& ui = world.load();
+    CKrUIToolbarItem* draw = world.toolbar(ui, "TB1");
+    REQUIRE(draw);
+    ui.SetNoDocumentState(true, false);
+    auto document = std::make_shared<UIModelDocument>();
+    ui.DocumentCreated(document.get());
+    // Docked into the matrix while the drawing was open.
+    draw->SetInToolMatrix(true);
+    draw->SetMatrixIndex(2);
+    const CKrString group(QStringLiteral("preferences_matrixtoolbar/toolbars/TB1"));
+    REQUIRE_FALSE(world.settings->ContainsGroup(group));
+    ui.DocumentDestroyed(document.get(), CKrString());
+    REQUIRE(ui.GetNoDocumentState() == 0);
+    CHECK(world.settings->GetValue<int>(group, CKrString("index")) == 2);
 }
 
 TEST_CASE("ResetToolBarState sets MENUBAR to 0" * kKrRunnerOnly)
