@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <doctest/doctest.h>
 
 using namespace KrProcessTest;
@@ -246,25 +247,71 @@ ScreenLook screenWaitFor(const QString& plan, QImage& expected, const std::funct
     } while (!done(look) && waited.elapsed() < kLimitMs);
     return look;
 }
+
+// Entities of the cases' drawings: a red line from (0,0) to (100,60) and a
+// green circle about (50,30) of radius 20.
+const QByteArray kRedLine = "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n60\n31\n0\n";
+const QByteArray kGreenCircle = "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n30\n30\n0\n40\n20\n";
+
+// What every case sets up: its folders, the drawings it writes there, and
+// velmc (process "a") started on the X server with its main window holding
+// the keyboard. The program is ended by SIGTERM when the case is over.
+class ScreenCase
+{
+protected:
+    ~ScreenCase()
+    {
+        if (m_velmc) {
+            m_velmc->signal(SIGTERM);
+            m_velmc->finish();
+        }
+    }
+    // Writes a drawing of the entities (groups of its ENTITIES section) to
+    // the named file of the case's folder; its path.
+    QString writeDrawing(const QString& name, const QByteArray& entities) const
+    {
+        const QString path = folders.path(name);
+        QFile file(path);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n");
+        return path;
+    }
+    // Starts velmc with the arguments and waits until it runs its event
+    // loop with every drawing of the arguments opened and its main window
+    // has the keyboard.
+    Velmc& start(const QStringList& args = {})
+    {
+        m_velmc = std::make_unique<Velmc>(folders, QStringLiteral("a"), args,
+                                          QMap<QString, QString>{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+        Velmc& velmc = *m_velmc;
+        REQUIRE(velmc.started());
+        REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+        const int drawings = int(std::count_if(args.cbegin(), args.cend(), [](const QString& a) {
+            return a.endsWith(QLatin1String(".dxf"));
+        }));
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kLimitMs && velmc.log().count(QStringLiteral("Opened drawing \"")) < drawings)
+            QThread::msleep(100);
+        REQUIRE_MESSAGE(velmc.log().count(QStringLiteral("Opened drawing \"")) >= drawings, velmc.report());
+        REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+        return velmc;
+    }
+
+    Folders folders;
+
+private:
+    std::unique_ptr<Velmc> m_velmc;
+};
 } // namespace
 
-TEST_CASE("typing OPEN and a drawing's name, then ZOOM E, shows the drawing as the bitmap device draws it" *
-          doctest::skip(kScreenNoX))
+TEST_CASE_FIXTURE(ScreenCase,
+                  "typing OPEN and a drawing's name, then ZOOM E, shows the drawing as the bitmap device draws it" *
+                      doctest::skip(kScreenNoX))
 {
-    Folders folders;
-    const QString plan = folders.path(QStringLiteral("plan.dxf"));
-    {
-        QFile file(plan);
-        REQUIRE(file.open(QIODevice::WriteOnly));
-        // A red line across a green circle.
-        file.write("0\nSECTION\n2\nENTITIES\n"
-                   "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n60\n31\n0\n"
-                   "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n30\n30\n0\n40\n20\n"
-                   "0\nENDSEC\n0\nEOF\n");
-    }
-    Velmc velmc(folders, QStringLiteral("a"), {}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
-    REQUIRE(velmc.started());
-    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
+    // A red line across a green circle.
+    const QString plan = writeDrawing(QStringLiteral("plan.dxf"), kRedLine + kGreenCircle);
+    Velmc& velmc = start();
 
     // Waits until the screen's drawing view is in the state `done` asks
     // for; the view's last comparison with the bitmap device's picture.
@@ -273,9 +320,7 @@ TEST_CASE("typing OPEN and a drawing's name, then ZOOM E, shows the drawing as t
         return screenWaitFor(plan, expected, [&done](const ScreenLook& l) { return done(l.match); }).match;
     };
 
-    // The main window takes the keyboard once its first drawing shows.
-    const QString main = screenFocusMainWindow(velmc);
-    REQUIRE_FALSE(main.isEmpty());
+    // The first drawing shows.
     REQUIRE_MESSAGE(!waitForScreen([](const ScreenMatch& m) { return !m.area.isNull(); }).area.isNull(),
                     velmc.report());
 
@@ -305,8 +350,6 @@ TEST_CASE("typing OPEN and a drawing's name, then ZOOM E, shows the drawing as t
     CAPTURE(shown.shownNear);
     CAPTURE(shown.expectedNear);
     CHECK(shown.matches());
-    velmc.signal(SIGTERM);
-    velmc.finish();
 }
 
 namespace {
@@ -323,27 +366,16 @@ int screenRedInk(const QImage& image)
 }
 } // namespace
 
-TEST_CASE("in the drawing view a click selects the line under it, Escape lets it go, and the wheel zooms" *
-          doctest::skip(kScreenNoX))
+TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a click selects the line under it, Escape lets it go, and the "
+                              "wheel zooms" *
+                                  doctest::skip(kScreenNoX))
 {
-    Folders folders;
-    const QString plan = folders.path(QStringLiteral("picked.dxf"));
-    {
-        QFile file(plan);
-        REQUIRE(file.open(QIODevice::WriteOnly));
-        // A red line and, away from it, a green circle.
-        file.write("0\nSECTION\n2\nENTITIES\n"
-                   "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n0\n31\n0\n"
-                   "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n40\n30\n0\n40\n15\n"
-                   "0\nENDSEC\n0\nEOF\n");
-    }
+    // A red line and, away from it, a green circle.
+    const QString plan = writeDrawing(QStringLiteral("picked.dxf"),
+                                      "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n0\n31\n0\n"
+                                      "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n40\n30\n0\n40\n15\n");
     // The drawing is opened from the command line of the program.
-    Velmc velmc(folders, QStringLiteral("a"), {plan}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
-    REQUIRE(velmc.started());
-    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"")), velmc.report());
-    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
-    const QString main = screenFocusMainWindow(velmc);
-    REQUIRE_FALSE(main.isEmpty());
+    Velmc& velmc = start({plan});
 
     using Look = ScreenLook;
     QImage expected;
@@ -416,8 +448,6 @@ TEST_CASE("in the drawing view a click selects the line under it, Escape lets it
     REQUIRE(panned.view.size() == before.size());
     CHECK_FALSE(screenCompare(panned.view, panned.view.pixel(0, 0), before).matches());
     CHECK(screenCompare(panned.view, panned.view.pixel(0, 0), before).shownInk > 0);
-    velmc.signal(SIGTERM);
-    velmc.finish();
 }
 
 namespace {
@@ -453,31 +483,19 @@ std::pair<QPoint, QPoint> screenRedEnds(const QImage& image)
 }
 } // namespace
 
-TEST_CASE("in the drawing view a selected line shows its grips; a click on its end grip and a click beside it "
-          "stretch the end there" *
-          doctest::skip(kScreenNoX))
+TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a selected line shows its grips; a click on its end grip and "
+                              "a click beside it stretch the end there" *
+                                  doctest::skip(kScreenNoX))
 {
-    Folders folders;
-    const QString plan = folders.path(QStringLiteral("grips.dxf"));
-    const QString moved = folders.path(QStringLiteral("moved.dxf"));
     // A red line and, above it, a green circle; the moved drawing has the
     // line's end at (100,50), inside the same extents.
-    const auto write = [](const QString& path, const char* end) {
-        QFile file(path);
-        REQUIRE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("0\nSECTION\n2\nENTITIES\n"
-                              "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n") +
-                   end +
-                   "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n40\n30\n0\n40\n15\n"
-                   "0\nENDSEC\n0\nEOF\n");
+    const auto write = [this](const char* name, const char* end) {
+        return writeDrawing(QLatin1String(name), QByteArray("0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n") + end +
+                                                     "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n40\n30\n0\n40\n15\n");
     };
-    write(plan, "11\n100\n21\n0\n31\n0\n");
-    write(moved, "11\n100\n21\n50\n31\n0\n");
-    Velmc velmc(folders, QStringLiteral("a"), {plan}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
-    REQUIRE(velmc.started());
-    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"")), velmc.report());
-    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
-    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    const QString plan = write("grips.dxf", "11\n100\n21\n0\n31\n0\n");
+    const QString moved = write("moved.dxf", "11\n100\n21\n50\n31\n0\n");
+    Velmc& velmc = start({plan});
 
     using Look = ScreenLook;
     QImage expected, expectedMoved;
@@ -543,8 +561,6 @@ TEST_CASE("in the drawing view a selected line shows its grips; a click on its e
     CAPTURE(stretched.match.expectedNear);
     CHECK(stretched.match.matches());
     CHECK_FALSE(screenCompare(stretched.view, stretched.view.pixel(0, 0), expected).matches());
-    velmc.signal(SIGTERM);
-    velmc.finish();
 }
 
 namespace {
@@ -568,33 +584,17 @@ QString screenWindowNames(qint64 pid)
 }
 } // namespace
 
-TEST_CASE("a second start with /resetui leaves one new drawing, maximized; the three drawings open before are "
-          "closed" *
-          doctest::skip(kScreenNoX))
+TEST_CASE_FIXTURE(ScreenCase, "a second start with /resetui leaves one new drawing, maximized; the three drawings "
+                              "open before are closed" *
+                                  doctest::skip(kScreenNoX))
 {
-    Folders folders;
     // Three drawings, each with ink of its own.
-    QStringList drawings;
-    const char* const entities[] = {
-        "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n60\n31\n0\n",
-        "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n30\n30\n0\n40\n20\n",
-        "0\nLINE\n8\n0\n62\n5\n10\n0\n20\n60\n30\n0\n11\n100\n21\n0\n31\n0\n"};
-    for (int i = 0; i < 3; ++i) {
-        drawings << folders.path(QStringLiteral("reset%1.dxf").arg(i + 1));
-        QFile file(drawings.back());
-        REQUIRE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("0\nSECTION\n2\nENTITIES\n") + entities[i] + "0\nENDSEC\n0\nEOF\n");
-    }
-    Velmc velmc(folders, QStringLiteral("a"), drawings, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
-    REQUIRE(velmc.started());
-    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < kLimitMs && velmc.log().count(QStringLiteral("Opened drawing \"")) < 3)
-        QThread::msleep(100);
+    const QStringList drawings{
+        writeDrawing(QStringLiteral("reset1.dxf"), kRedLine), writeDrawing(QStringLiteral("reset2.dxf"), kGreenCircle),
+        writeDrawing(QStringLiteral("reset3.dxf"),
+                     "0\nLINE\n8\n0\n62\n5\n10\n0\n20\n60\n30\n0\n11\n100\n21\n0\n31\n0\n")};
+    Velmc& velmc = start(drawings);
     REQUIRE_MESSAGE(velmc.log().count(QStringLiteral("Opened drawing \"")) == 3, velmc.report());
-    const QString main = screenFocusMainWindow(velmc);
-    REQUIRE_FALSE(main.isEmpty());
 
     // Waits until the screen's drawing view is as `done` asks.
     struct Look
@@ -662,108 +662,6 @@ TEST_CASE("a second start with /resetui leaves one new drawing, maximized; the t
     CAPTURE(closed.title.toStdString());
     CHECK(closed.title != after.title);
     CHECK_FALSE(namesAny(closed.title));
-    velmc.signal(SIGTERM);
-    velmc.finish();
-}
-
-namespace {
-// The colour of the command window at the screen's bottom: going up from the
-// status bar (the colour of the lowest row), the colour that most of the
-// first other row is of; 0 when there is none.
-QRgb screenCommandWindowColour(const QImage& screen)
-{
-    const auto rowColour = [&](int y) {
-        QHash<QRgb, int> counts;
-        for (int x = 0; x < screen.width(); ++x)
-            ++counts[screen.pixel(x, y)];
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (it.value() * 2 > screen.width())
-                return it.key();
-        return QRgb(0);
-    };
-    const QRgb window = rowColour(screen.height() - 1);
-    for (int y = screen.height() - 2; y >= 0; --y)
-        if (const QRgb colour = rowColour(y); colour != 0 && colour != window)
-            return colour;
-    return 0;
-}
-} // namespace
-
-TEST_CASE("closing the last drawing leaves the empty workspace above the command window; Ctrl+N opens a new one" *
-          doctest::skip(kScreenNoX))
-{
-    Folders folders;
-    const QString plan = folders.path(QStringLiteral("last.dxf"));
-    {
-        QFile file(plan);
-        REQUIRE(file.open(QIODevice::WriteOnly));
-        file.write("0\nSECTION\n2\nENTITIES\n"
-                   "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n60\n31\n0\n"
-                   "0\nENDSEC\n0\nEOF\n");
-    }
-    Velmc velmc(folders, QStringLiteral("a"), {plan}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
-    REQUIRE(velmc.started());
-    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"")), velmc.report());
-    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
-    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
-
-    // The largest area of one colour (the drawing view, or the empty
-    // workspace without a drawing), the command window's colour below it
-    // and the windows' titles.
-    struct Look
-    {
-        QRect area;
-        QRgb background = 0;
-        QRgb commandWindow = 0;
-        QString title;
-    };
-    const auto waitFor = [&](const std::function<bool(const Look&)>& done) {
-        Look look;
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            QThread::msleep(200);
-            const QImage screen = screenShot();
-            look = Look();
-            look.title = screenWindowNames(velmc.pid());
-            look.area = screenViewArea(screen, look.background);
-            look.commandWindow = screenCommandWindowColour(screen);
-        } while (!done(look) && waited.elapsed() < kLimitMs);
-        return look;
-    };
-    const Look drawing = waitFor([](const Look& l) {
-        return l.title.contains(QLatin1String("last.dxf")) && l.area.height() > 400 && l.commandWindow != 0;
-    });
-    CAPTURE(drawing.title.toStdString());
-    REQUIRE(drawing.title.contains(QLatin1String("last.dxf")));
-    REQUIRE(drawing.area.height() > 400);
-    REQUIRE(drawing.commandWindow != 0);
-    REQUIRE(drawing.commandWindow != drawing.background);
-
-    REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("CLOSE"));
-    // No drawing is left: the empty workspace takes the drawing's place and
-    // the command window keeps its place below it (it does not fill the
-    // main window).
-    const Look empty = waitFor([&](const Look& l) {
-        return !l.title.isEmpty() && !l.title.contains(QLatin1String("last.dxf")) &&
-               l.background != drawing.commandWindow && l.area.height() * 10 > drawing.area.height() * 9;
-    });
-    CAPTURE(empty.title.toStdString());
-    CHECK_FALSE(empty.title.contains(QLatin1String("last.dxf")));
-    CHECK(empty.background != drawing.commandWindow);
-    CHECK(empty.commandWindow == drawing.commandWindow);
-    CHECK(empty.area.height() * 10 > drawing.area.height() * 9);
-
-    // Ctrl+N from the empty workspace opens a new drawing.
-    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
-    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")}));
-    const Look next = waitFor([](const Look& l) { return l.title.contains(QLatin1String("Drawing")); });
-    CAPTURE(next.title.toStdString());
-    CHECK(next.title.contains(QLatin1String("Drawing")));
-
-    velmc.signal(SIGTERM);
-    velmc.finish();
 }
 
 namespace {
@@ -829,30 +727,127 @@ QRect screenFindText(const QImage& screen, const QRect& area, const QString& tex
     }
     return best;
 }
+
+// Looks at the area of the screen every 300 ms until the text shows there
+// (shown) or no longer does; where it was found last (null when not).
+QRect screenWaitForText(const QRect& area, const QString& text, bool shown = true)
+{
+    QRect found;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        found = screenFindText(screenShot(), area, text);
+        if (found.isNull() != shown)
+            break;
+        QThread::msleep(300);
+    } while (clock.elapsed() < kLimitMs);
+    return found;
+}
 } // namespace
 
-TEST_CASE("with a drawing open the ribbon of the main customization shows; its Zoom Extents button zooms to the "
-          "extents" *
-          doctest::skip(kScreenNoX))
+namespace {
+// The colour of the command window at the screen's bottom: going up from the
+// status bar (the colour of the lowest row), the colour that most of the
+// first other row is of; 0 when there is none.
+QRgb screenCommandWindowColour(const QImage& screen)
 {
-    Folders folders;
-    const QString plan = folders.path(QStringLiteral("ribbon.dxf"));
+    const auto rowColour = [&](int y) {
+        QHash<QRgb, int> counts;
+        for (int x = 0; x < screen.width(); ++x)
+            ++counts[screen.pixel(x, y)];
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() * 2 > screen.width())
+                return it.key();
+        return QRgb(0);
+    };
+    const QRgb window = rowColour(screen.height() - 1);
+    for (int y = screen.height() - 2; y >= 0; --y)
+        if (const QRgb colour = rowColour(y); colour != 0 && colour != window)
+            return colour;
+    return 0;
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "closing the last drawing leaves the empty workspace above the command window and "
+                              "takes the drafting buttons from the status bar; Ctrl+N opens a new one" *
+                                  doctest::skip(kScreenNoX))
+{
+    Velmc& velmc = start({writeDrawing(QStringLiteral("last.dxf"), kRedLine)});
+
+    // The largest area of one colour (the drawing view, or the empty
+    // workspace without a drawing), the command window's colour below it
+    // and the windows' titles.
+    struct Look
     {
-        QFile file(plan);
-        REQUIRE(file.open(QIODevice::WriteOnly));
-        // A red line across a green circle.
-        file.write("0\nSECTION\n2\nENTITIES\n"
-                   "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n60\n31\n0\n"
-                   "0\nCIRCLE\n8\n0\n62\n3\n10\n50\n20\n30\n30\n0\n40\n20\n"
-                   "0\nENDSEC\n0\nEOF\n");
-    }
+        QRect area;
+        QRgb background = 0;
+        QRgb commandWindow = 0;
+        QString title;
+    };
+    const auto waitFor = [&](const std::function<bool(const Look&)>& done) {
+        Look look;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QThread::msleep(200);
+            const QImage screen = screenShot();
+            look = Look();
+            look.title = screenWindowNames(velmc.pid());
+            look.area = screenViewArea(screen, look.background);
+            look.commandWindow = screenCommandWindowColour(screen);
+        } while (!done(look) && waited.elapsed() < kLimitMs);
+        return look;
+    };
+    const Look drawing = waitFor([](const Look& l) {
+        return l.title.contains(QLatin1String("last.dxf")) && l.area.height() > 400 && l.commandWindow != 0;
+    });
+    CAPTURE(drawing.title.toStdString());
+    REQUIRE(drawing.title.contains(QLatin1String("last.dxf")));
+    REQUIRE(drawing.area.height() > 400);
+    REQUIRE(drawing.commandWindow != 0);
+    REQUIRE(drawing.commandWindow != drawing.background);
+    // The status bar at the screen's bottom shows the drafting buttons while
+    // a drawing is open.
+    const QRect whole = screenShot().rect();
+    const QRect statusBar(0, whole.height() - 32, whole.width(), 32);
+    const QString button = QStringLiteral("Cycling Selection");
+    CHECK_FALSE(screenWaitForText(statusBar, button).isNull());
+
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("CLOSE"));
+    // No drawing is left: the empty workspace takes the drawing's place and
+    // the command window keeps its place below it (it does not fill the
+    // main window).
+    const Look empty = waitFor([&](const Look& l) {
+        return !l.title.isEmpty() && !l.title.contains(QLatin1String("last.dxf")) &&
+               l.background != drawing.commandWindow && l.area.height() * 10 > drawing.area.height() * 9;
+    });
+    CAPTURE(empty.title.toStdString());
+    CHECK_FALSE(empty.title.contains(QLatin1String("last.dxf")));
+    CHECK(empty.background != drawing.commandWindow);
+    CHECK(empty.commandWindow == drawing.commandWindow);
+    CHECK(empty.area.height() * 10 > drawing.area.height() * 9);
+    // They serve a drawing only: without one they are gone.
+    CHECK(screenWaitForText(statusBar, button, false).isNull());
+
+    // Ctrl+N from the empty workspace opens a new drawing.
+    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+n")}));
+    const Look next = waitFor([](const Look& l) { return l.title.contains(QLatin1String("Drawing")); });
+    CAPTURE(next.title.toStdString());
+    CHECK(next.title.contains(QLatin1String("Drawing")));
+    CHECK_FALSE(screenWaitForText(statusBar, button).isNull());
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "with a drawing open the ribbon of the main customization shows; its Zoom Extents "
+                              "button zooms to the extents" *
+                                  doctest::skip(kScreenNoX))
+{
+    // A red line across a green circle; the command window's transcript
+    // shows what the button ran.
+    const QString plan = writeDrawing(QStringLiteral("ribbon.dxf"), kRedLine + kGreenCircle);
     EnableCommandChannel(folders, QStringLiteral("a"));
-    Velmc velmc(folders, QStringLiteral("a"), {plan}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
-    REQUIRE(velmc.started());
-    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"")), velmc.report());
-    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
-    const QString main = screenFocusMainWindow(velmc);
-    REQUIRE_FALSE(main.isEmpty());
+    Velmc& velmc = start({plan});
 
     using Look = ScreenLook;
     QImage expected;
@@ -888,28 +883,15 @@ TEST_CASE("with a drawing open the ribbon of the main customization shows; its Z
     // The button's macro "'_ZOOM _E" (what was typed reads "ZOOM").
     CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: '_ZOOM\n")));
     CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("<Extents>: _E\n")));
-    velmc.signal(SIGTERM);
-    velmc.finish();
 }
 
-TEST_CASE("with the drawing window maximized the ribbon keeps its application button and quick access bar in its "
-          "top row; a click on the application button opens the application menu" *
-          doctest::skip(kScreenNoX))
+TEST_CASE_FIXTURE(ScreenCase, "with the drawing window maximized the ribbon keeps its application button and quick "
+                              "access bar in its top row; a click on the application button opens the application "
+                              "menu" *
+                                  doctest::skip(kScreenNoX))
 {
-    Folders folders;
-    const QString plan = folders.path(QStringLiteral("corner.dxf"));
-    {
-        QFile file(plan);
-        REQUIRE(file.open(QIODevice::WriteOnly));
-        file.write("0\nSECTION\n2\nENTITIES\n"
-                   "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n60\n31\n0\n"
-                   "0\nENDSEC\n0\nEOF\n");
-    }
-    Velmc velmc(folders, QStringLiteral("a"), {plan}, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
-    REQUIRE(velmc.started());
-    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"")), velmc.report());
-    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("| Execute Application\n")), velmc.report());
-    REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+    const QString plan = writeDrawing(QStringLiteral("corner.dxf"), kRedLine);
+    Velmc& velmc = start({plan});
 
     QImage expected;
     // The drawing fills the area (its window is maximized) under the ribbon.
@@ -920,17 +902,7 @@ TEST_CASE("with the drawing window maximized the ribbon keeps its application bu
     // The texts of the top-left corner in the ribbon's top row, above its
     // tabs: the application button and the quick access bar's menu-bar entry.
     const QRect topRow(0, 0, above.width() * 2 / 3, 30);
-    const auto waitForText = [&](const QString& text) {
-        QRect found;
-        QElapsedTimer clock;
-        clock.start();
-        while (found.isNull() && clock.elapsed() < kLimitMs) {
-            found = screenFindText(screenShot(), topRow, text);
-            if (found.isNull())
-                QThread::msleep(300);
-        }
-        return found;
-    };
+    const auto waitForText = [&](const QString& text) { return screenWaitForText(topRow, text); };
     const QRect button = waitForText(QStringLiteral("Application"));
     REQUIRE_MESSAGE(!button.isNull(), velmc.report());
     CHECK(button.center().x() < above.width() / 4);
@@ -950,7 +922,4 @@ TEST_CASE("with the drawing window maximized the ribbon keeps its application bu
     }
     CHECK_MESSAGE(!exitEntry.isNull(), velmc.report());
     CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-
-    velmc.signal(SIGTERM);
-    velmc.finish();
 }
