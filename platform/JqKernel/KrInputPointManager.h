@@ -173,10 +173,12 @@ public:
             const bool hasBase = GetBasePoint(base);
             OdGePoint3d found;
             int foundMode = 0;
+            // The acquired curves' paths give the extension and parallel
+            // snaps.
             m_hasSnap = IsOsnapCalculationEnabled() &&
                         KrCurvesHelper::FindOsnapPoint(ids, GetCurrentOSMODE(), GetPrimaryPoint(),
                                                        hasBase ? &base : nullptr, GetViewDirection(), found,
-                                                       foundMode);
+                                                       foundMode, &m_otrackCurves, GetOtrackAperture());
             if (m_hasSnap) {
                 m_snapPoint = found;
                 m_snapMode = foundMode;
@@ -203,7 +205,7 @@ public:
         m_primary = point;
         m_hasPrimary = true;
     }
-    virtual OdGePoint3d GetPrimaryPoint() const { return m_hasPrimary ? m_primary : GetCursorPoint(); }
+    virtual OdGePoint3d GetPrimaryPoint() const { return m_hasPrimary ? m_primary : GetCursorWorldPoint(); }
     // The cursor point forced along the ortho directions; false when the
     // manager has none.
     virtual bool GetOrthoPoint(OdGePoint3d& /*point*/) const { return false; }
@@ -257,21 +259,20 @@ public:
 
     // --- Object tracking of the extension and parallel snaps ---------------
     // The cursor rests: while snaps are computed and OSMODE asks for
-    // extension or parallel snaps, the first line or arc under it is
-    // acquired (each once; the oldest of more than seven let go). True when
-    // one was acquired.
+    // extension or parallel snaps, the first curve under it that has a
+    // tracking path is acquired: a line, an arc, an elliptical arc, or the
+    // polyline segment nearest the cursor (each once; the oldest of more
+    // than seven let go). True when one was acquired.
     virtual bool AcquireOtrackCurve()
     {
-        const int osmode = GetCurrentOSMODE();
-        if (!IsOsnapCalculationEnabled() || (osmode & 16384) != 0 ||
-            (osmode & (KrCurvesHelper::OsnapModeBit(KrCurvesHelper::kOsModeExtension) |
-                       KrCurvesHelper::OsnapModeBit(KrCurvesHelper::kOsModeParallel))) == 0)
+        if (!AsksForTrackingPaths())
             return false;
         // The entities under the cursor: the primary point is the cursor
         // for the look and is put back afterwards.
         const OdGePoint3d savedPrimary = m_primary;
         const bool hadPrimary = m_hasPrimary;
-        m_primary = GetCursorPoint();
+        const OdGePoint3d cursor = GetCursorWorldPoint();
+        m_primary = cursor;
         m_hasPrimary = true;
         std::vector<OdDbObjectId> ids;
         GetEntitiesUnderCursor(ids);
@@ -279,13 +280,16 @@ public:
         m_hasPrimary = hadPrimary;
         for (const OdDbObjectId& id : ids) {
             OdDbObjectPtr object;
+            KrCurvesHelper::AcquiredCurve curve;
+            curve.id = id;
             if (id.openObject(object) != eOk || object.isNull() ||
-                (!OdDbLine::cast(object.get()) && !OdDbArc::cast(object.get())))
+                !KrCurvesHelper::AcquireTrackingCurve(OdDbEntity::cast(object.get()), cursor, GetViewDirection(),
+                                                      curve.segment, curve.marker))
                 continue;
-            for (const OdDbObjectId& held : m_otrackCurves)
-                if (held == id)
+            for (const KrCurvesHelper::AcquiredCurve& held : m_otrackCurves)
+                if (held.id == id && held.segment == curve.segment)
                     return false;
-            m_otrackCurves.push_back(id);
+            m_otrackCurves.push_back(curve);
             if (m_otrackCurves.size() > 7)
                 m_otrackCurves.erase(m_otrackCurves.begin());
             return true;
@@ -314,8 +318,38 @@ public:
                                                  GetOtrackAperture(), point, first, &second);
     }
 
+    // The cursor's point in the drawing (world coordinates): where the
+    // snaps look while no primary point is set and where a resting cursor
+    // acquires curves. A manager that knows no view takes the cursor point
+    // as it is.
+    virtual OdGePoint3d GetCursorWorldPoint() const { return GetCursorPoint(); }
+    // Where the acquired curves show their markers (the point of each
+    // curve nearest the cursor when it was acquired), while the snaps
+    // follow their paths: snaps computed and OSMODE asking for extension or
+    // parallel snaps. Curves erased meanwhile show none.
+    virtual void GetOtrackMarkers(std::vector<OdGePoint3d>& markers) const
+    {
+        if (!AsksForTrackingPaths())
+            return;
+        for (const KrCurvesHelper::AcquiredCurve& curve : m_otrackCurves) {
+            OdDbObjectPtr object;
+            if (curve.id.openObject(object) == eOk && !object.isNull() && !object->isErased())
+                markers.push_back(curve.marker);
+        }
+    }
+
 private:
-    std::vector<OdDbObjectId> m_otrackCurves;
+    // Snaps are computed and OSMODE (not off) asks for extension or
+    // parallel snaps.
+    bool AsksForTrackingPaths() const
+    {
+        const int osmode = GetCurrentOSMODE();
+        return IsOsnapCalculationEnabled() && (osmode & 16384) == 0 &&
+               (osmode & (KrCurvesHelper::OsnapModeBit(KrCurvesHelper::kOsModeExtension) |
+                          KrCurvesHelper::OsnapModeBit(KrCurvesHelper::kOsModeParallel))) != 0;
+    }
+
+    std::vector<KrCurvesHelper::AcquiredCurve> m_otrackCurves;
     OdGePoint3d m_basePoint;
     OdGePoint3d m_snapPoint;
     OdGePoint3d m_primary;

@@ -351,7 +351,8 @@ bool polylineCentroid(const OdDbPolyline& polyline, OdGePoint3d& centre)
 void apparentCrossings(const OdDbEntity* first, const OdDbEntity* second, const OdGeVector3d& n,
                        OdArray<OdGePoint3d>& points);
 
-// A polyline as its segments (lines and arcs), any other curve as itself.
+// A polyline as its segments (lines and arcs; null where a segment makes
+// none), any other curve as itself.
 std::vector<OdDbEntityPtr> curvePieces(const OdDbEntity* entity)
 {
     auto* object = const_cast<OdDbEntity*>(entity);
@@ -369,8 +370,9 @@ std::vector<OdDbEntityPtr> curvePieces(const OdDbEntity* entity)
             piece = OdRxObjectImpl<OdDbArc>::createObject();
         const OdGeEntity3d& curve = segment.type == 1 ? static_cast<const OdGeEntity3d&>(segment.line)
                                                         : static_cast<const OdGeEntity3d&>(segment.arc);
-        if (KrCurvesHelper::ConvertToDbObject(curve, piece.get()) == eOk)
-            pieces.push_back(piece);
+        // A segment that makes no curve stays as a gap, so that the pieces
+        // keep the segments' numbers.
+        pieces.push_back(KrCurvesHelper::ConvertToDbObject(curve, piece.get()) == eOk ? piece : OdDbEntityPtr());
     }
     return pieces;
 }
@@ -381,7 +383,8 @@ void apparentCrossingsOfPieces(const OdDbEntity* first, const OdDbEntity* second
 {
     for (const OdDbEntityPtr& a : curvePieces(first))
         for (const OdDbEntityPtr& b : curvePieces(second))
-            apparentCrossings(a.get(), b.get(), n, points);
+            if (a && b)
+                apparentCrossings(a.get(), b.get(), n, points);
 }
 
 void apparentCrossings(const OdDbEntity* first, const OdDbEntity* second, const OdGeVector3d& n,
@@ -516,9 +519,9 @@ OdResult KrCurvesHelper::GetOsnapPoints(const OdDbEntity* entity, int mode, cons
 
 bool KrCurvesHelper::FindOsnapPoint(const std::vector<OdDbObjectId>& entities, int osmode, const OdGePoint3d& pick,
                                     const OdGePoint3d* last, const OdGeVector3d& viewDirection, OdGePoint3d& point,
-                                    int& mode)
+                                    int& mode, const std::vector<AcquiredCurve>* acquired, double aperture)
 {
-    if ((osmode & 16384) != 0 || entities.empty())
+    if ((osmode & 16384) != 0)
         return false;
     const OdGeVector3d n = unitDirection(viewDirection);
     std::vector<OdDbEntityPtr> opened;
@@ -571,18 +574,57 @@ bool KrCurvesHelper::FindOsnapPoint(const std::vector<OdDbObjectId>& entities, i
             consider(candidates, m);
         }
     }
+    // Extension and parallel: the paths of the acquired curves, where the
+    // entities under the cursor give no snap point of their own.
+    if (!found && acquired && !acquired->empty() &&
+        (osmode & (OsnapModeBit(kOsModeExtension) | OsnapModeBit(kOsModeParallel))) != 0) {
+        OdGePoint3d tracked;
+        TrackingCurve first, second;
+        if (FindTrackingPoint(*acquired, osmode, pick, last, n, aperture, tracked, first, &second)) {
+            OdArray<OdGePoint3d> candidates;
+            candidates.push_back(tracked);
+            consider(candidates, first.snapMode);
+        }
+    }
     return found;
 }
 
 bool KrCurvesHelper::TrackingPathPoint(const OdDbEntity* entity, int mode, const OdGePoint3d& cursor,
                                        const OdGePoint3d* base, const OdGeVector3d& viewDirection,
                                        OdGePoint3d& point, OdGePoint3d& from, bool& straight, OdGePoint3d& origin,
-                                       OdGeVector3d& direction)
+                                       OdGeVector3d& direction, int segment)
 {
     if (!entity)
         return false;
     auto* object = const_cast<OdDbEntity*>(entity);
     const OdGeVector3d n = unitDirection(viewDirection);
+    if (OdDbPolyline::cast(object) || OdDb2dPolyline::cast(object)) {
+        // A segment as a line or arc of its own; without one the segment
+        // whose path passes nearest the cursor.
+        const std::vector<OdDbEntityPtr> pieces = curvePieces(entity);
+        bool found = false;
+        double best = 0.0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if ((segment >= 0 && int(i) != segment) || !pieces[i])
+                continue;
+            OdGePoint3d p, f, o;
+            OdGeVector3d d;
+            bool s = false;
+            if (!TrackingPathPoint(pieces[i].get(), mode, cursor, base, n, p, f, s, o, d))
+                continue;
+            const double distance = screenDistance(p, cursor, n);
+            if (found && !(distance < best))
+                continue;
+            found = true;
+            best = distance;
+            point = p;
+            from = f;
+            straight = s;
+            origin = o;
+            direction = d;
+        }
+        return found;
+    }
     if (const OdDbLine* line = OdDbLine::cast(object)) {
         const OdGePoint3d a = line->startPoint();
         const OdGeVector3d d = line->endPoint() - a;
@@ -611,6 +653,35 @@ bool KrCurvesHelper::TrackingPathPoint(const OdDbEntity* entity, int mode, const
     }
     if (mode != kOsModeExtension)
         return false;
+    if (const OdDbEllipse* ellipse = OdDbEllipse::cast(object)) {
+        // The ellipse off the elliptical arc's sweep: its point nearest the
+        // cursor (one of the feet of the perpendiculars from the cursor
+        // laid into its plane), unless that lies on the arc itself.
+        OdGeEllipArc3d curve;
+        if (!KrCurvesHelper::ConvertToGeCurve(*ellipse, curve))
+            return false;
+        const double start = curve.startAng(), end = curve.endAng();
+        const double a = curve.majorRadius(), b = curve.minorRadius();
+        if (end - start >= kTwoPi - kAngleTol || !(a > 0.0 && b > 0.0))
+            return false;
+        const OdGeVector3d normal = curve.majorAxis().crossProduct(curve.minorAxis());
+        const OdGePoint3d inPlane = pickInPlane(cursor, curve.center(), normal.normal(), n);
+        const OdGeVector3d v = inPlane - curve.center();
+        const std::vector<double> feet = ellipseFeet(a, b, v.dotProduct(curve.majorAxis()), v.dotProduct(curve.minorAxis()));
+        if (feet.empty())
+            return false;
+        double nearest = feet.front();
+        for (const double t : feet)
+            if (curve.evalPoint(t).distanceTo(inPlane) < curve.evalPoint(nearest).distanceTo(inPlane))
+                nearest = t;
+        if (angleOnSweep(nearest, start, end))
+            return false; // beside the arc itself
+        straight = false;
+        point = curve.evalPoint(nearest);
+        const OdGePoint3d s = curve.evalPoint(start), e = curve.evalPoint(end);
+        from = s.distanceTo(point) <= e.distanceTo(point) ? s : e;
+        return finitePoint(point);
+    }
     const OdDbArc* arc = OdDbArc::cast(object);
     OdGeCircArc3d curve;
     if (!arc || !KrCurvesHelper::ConvertToGeCurve(*arc, curve))
@@ -633,6 +704,20 @@ bool KrCurvesHelper::FindTrackingPoint(const std::vector<OdDbObjectId>& acquired
                                        const OdGeVector3d& viewDirection, double aperture, OdGePoint3d& point,
                                        TrackingCurve& first, TrackingCurve* second)
 {
+    std::vector<AcquiredCurve> curves;
+    for (const OdDbObjectId& id : acquired) {
+        AcquiredCurve curve;
+        curve.id = id;
+        curves.push_back(curve);
+    }
+    return FindTrackingPoint(curves, osmode, cursor, base, viewDirection, aperture, point, first, second);
+}
+
+bool KrCurvesHelper::FindTrackingPoint(const std::vector<AcquiredCurve>& acquired, int osmode,
+                                       const OdGePoint3d& cursor, const OdGePoint3d* base,
+                                       const OdGeVector3d& viewDirection, double aperture, OdGePoint3d& point,
+                                       TrackingCurve& first, TrackingCurve* second)
+{
     if ((osmode & 16384) != 0)
         return false;
     if (second)
@@ -648,7 +733,8 @@ bool KrCurvesHelper::FindTrackingPoint(const std::vector<OdDbObjectId>& acquired
         double distance = 0.0;
     };
     std::vector<Path> paths;
-    for (const OdDbObjectId& id : acquired) {
+    for (const AcquiredCurve& curve : acquired) {
+        const OdDbObjectId& id = curve.id;
         OdDbObjectPtr object;
         const OdDbEntity* entity = id.openObject(object) == eOk && !object.isNull() ? OdDbEntity::cast(object.get())
                                                                                    : nullptr;
@@ -659,13 +745,14 @@ bool KrCurvesHelper::FindTrackingPoint(const std::vector<OdDbObjectId>& acquired
                 continue;
             Path path;
             if (!TrackingPathPoint(entity, mode, cursor, base, n, path.point, path.curve.snapPoint, path.straight,
-                                   path.origin, path.direction))
+                                   path.origin, path.direction, curve.segment))
                 continue;
             path.distance = screenDistance(path.point, cursor, n);
             if (path.distance > aperture)
                 continue;
             path.curve.id = id;
             path.curve.snapMode = mode;
+            path.curve.segment = curve.segment;
             paths.push_back(path);
         }
     }
@@ -684,7 +771,7 @@ bool KrCurvesHelper::FindTrackingPoint(const std::vector<OdDbObjectId>& acquired
     const Path& a = paths[best];
     double nearest = aperture;
     for (const Path& b : paths) {
-        if (!b.straight || b.curve.id == a.curve.id)
+        if (!b.straight || (b.curve.id == a.curve.id && b.curve.segment == a.curve.segment))
             continue;
         const OdGeVector3d u1 = across(a.direction, n), u2 = across(b.direction, n);
         const double denominator = u1.crossProduct(u2).dotProduct(n);
@@ -700,4 +787,48 @@ bool KrCurvesHelper::FindTrackingPoint(const std::vector<OdDbObjectId>& acquired
         *second = b.curve;
     }
     return true;
+}
+
+bool KrCurvesHelper::AcquireTrackingCurve(const OdDbEntity* entity, const OdGePoint3d& cursor,
+                                          const OdGeVector3d& viewDirection, int& segment, OdGePoint3d& marker)
+{
+    segment = -1;
+    if (!entity)
+        return false;
+    auto* object = const_cast<OdDbEntity*>(entity);
+    const OdGeVector3d n = unitDirection(viewDirection);
+    const auto nearestOn = [&](const OdDbEntity* curve, OdGePoint3d& at) {
+        OdArray<OdGePoint3d> nearest;
+        GetOsnapPoints(curve, kOsModeNear, cursor, cursor, n, nearest);
+        if (nearest.isEmpty())
+            return false;
+        at = nearest[0];
+        return true;
+    };
+    if (OdDbPolyline::cast(object) || OdDb2dPolyline::cast(object)) {
+        const std::vector<OdDbEntityPtr> pieces = curvePieces(entity);
+        double best = 0.0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            OdGePoint3d at;
+            if (!pieces[i] || !nearestOn(pieces[i].get(), at))
+                continue;
+            const double distance = screenDistance(at, cursor, n);
+            if (segment >= 0 && !(distance < best))
+                continue;
+            segment = int(i);
+            best = distance;
+            marker = at;
+        }
+        return segment >= 0;
+    }
+    if (OdDbLine::cast(object) || OdDbArc::cast(object))
+        return nearestOn(entity, marker);
+    if (const OdDbEllipse* ellipse = OdDbEllipse::cast(object)) {
+        // A whole ellipse has no extension.
+        OdGeEllipArc3d curve;
+        if (!KrCurvesHelper::ConvertToGeCurve(*ellipse, curve) || curve.endAng() - curve.startAng() >= kTwoPi - kAngleTol)
+            return false;
+        return nearestOn(entity, marker);
+    }
+    return false;
 }

@@ -61,30 +61,23 @@ int OsnapModeBit(int mode);
 OdResult GetOsnapPoints(const OdDbEntity* entity, int mode, const OdGePoint3d& pick, const OdGePoint3d& last,
                         const OdGeVector3d& viewDirection, OdArray<OdGePoint3d>& points);
 
-// The snap point that the OSMODE bits find among the entities at the pick
-// point: of all modes' points (intersection: the crossings of two of the
-// entities, within their ends; apparent intersection: where two of them
-// cross as the view shows them, the point on the first of the two) the
-// one nearest the pick point across the view direction, with its mode. `last` (when given) is the point that
-// perpendicular and tangent snaps start from. False when none is found or
-// OSMODE has its off bit (16384).
-bool FindOsnapPoint(const std::vector<OdDbObjectId>& entities, int osmode, const OdGePoint3d& pick,
-                    const OdGePoint3d* last, const OdGeVector3d& viewDirection, OdGePoint3d& point, int& mode);
 
 // The point of an acquired curve's tracking path nearest the cursor (as the
 // view shows it):
 // - extension (13): a line's own line beyond its ends, an arc's circle
-//   off its sweep (none for a circle or for the cursor beside the curve
-//   itself);
+//   off its sweep, an elliptical arc's ellipse off its sweep (none for a
+//   circle, a whole ellipse or for the cursor beside the curve itself);
 // - parallel (14): the line through `base` parallel to a line (none
 //   without a base point).
 // `from` is where the path leaves the curve (the end nearer the point;
 // for a parallel the base point). A straight path also gives its origin
-// and direction. False when the entity has no path of the mode (only
-// lines and arcs have one).
+// and direction. A polyline's segment (numbered from 0) is taken as a line
+// or arc of its own; with `segment` -1 every segment is tried and the path
+// point nearest the cursor wins. False when the entity has no path of the
+// mode (only lines, arcs, elliptical arcs and polyline segments have one).
 bool TrackingPathPoint(const OdDbEntity* entity, int mode, const OdGePoint3d& cursor, const OdGePoint3d* base,
                        const OdGeVector3d& viewDirection, OdGePoint3d& point, OdGePoint3d& from, bool& straight,
-                       OdGePoint3d& origin, OdGeVector3d& direction);
+                       OdGePoint3d& origin, OdGeVector3d& direction, int segment = -1);
 
 // A curve that object tracking follows: its snap point is where its path
 // leaves it (see TrackingPathPoint), with that path's snap mode.
@@ -93,7 +86,27 @@ struct TrackingCurve
     OdDbObjectId id;
     OdGePoint3d snapPoint;
     int snapMode = 0;
+    // A polyline's segment (from 0); -1 for other curves.
+    int segment = -1;
 };
+
+// A curve acquired for object tracking: the entity, the polyline segment
+// the cursor rested on (-1 for other curves) and the point of the curve
+// nearest the cursor then, where its marker shows.
+struct AcquiredCurve
+{
+    OdDbObjectId id;
+    int segment = -1;
+    OdGePoint3d marker;
+};
+
+// Whether the entity under the cursor can be acquired for the extension
+// and parallel snaps: lines, arcs, elliptical arcs (not whole ellipses)
+// and the segments of polylines. Gives the polyline segment nearest the
+// cursor (-1 for the others) and the point of the curve (or segment)
+// nearest the cursor as the view shows it.
+bool AcquireTrackingCurve(const OdDbEntity* entity, const OdGePoint3d& cursor, const OdGeVector3d& viewDirection,
+                          int& segment, OdGePoint3d& marker);
 
 // The tracking point that the extension (4096) and parallel (8192) bits
 // of OSMODE find for the acquired curves at the cursor: of the paths
@@ -105,5 +118,25 @@ struct TrackingCurve
 bool FindTrackingPoint(const std::vector<OdDbObjectId>& acquired, int osmode, const OdGePoint3d& cursor,
                        const OdGePoint3d* base, const OdGeVector3d& viewDirection, double aperture,
                        OdGePoint3d& point, TrackingCurve& first, TrackingCurve* second);
+// The same for acquired curves that name their polyline segments (the
+// whole entity is taken as above for a segment of -1).
+bool FindTrackingPoint(const std::vector<AcquiredCurve>& acquired, int osmode, const OdGePoint3d& cursor,
+                       const OdGePoint3d* base, const OdGeVector3d& viewDirection, double aperture,
+                       OdGePoint3d& point, TrackingCurve& first, TrackingCurve* second);
+
+// The snap point that the OSMODE bits find among the entities at the pick
+// point: of all modes' points (intersection: the crossings of two of the
+// entities, within their ends; apparent intersection: where two of them
+// cross as the view shows them, the point on the first of the two) the
+// one nearest the pick point across the view direction, with its mode. `last` (when given) is the point that
+// perpendicular and tangent snaps start from, and the base point of the
+// parallel snap. With acquired curves, where the entities give no snap
+// point, the extension (4096) and parallel (8192) bits find the tracking
+// point of FindTrackingPoint (within `aperture`), with the mode of the
+// path that gives it. False when none is found or OSMODE has its off bit
+// (16384).
+bool FindOsnapPoint(const std::vector<OdDbObjectId>& entities, int osmode, const OdGePoint3d& pick,
+                    const OdGePoint3d* last, const OdGeVector3d& viewDirection, OdGePoint3d& point, int& mode,
+                    const std::vector<AcquiredCurve>* acquired = nullptr, double aperture = 0.0);
 
 } // namespace KrCurvesHelper

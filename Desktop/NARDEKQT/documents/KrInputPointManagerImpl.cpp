@@ -137,6 +137,19 @@ bool CKrInputPointManagerImpl::CursorToWorld(OdGePoint3d& world) const
     return odgeIsFinite(world);
 }
 
+void CKrInputPointManagerImpl::OnCursorRest()
+{
+    if (AcquireOtrackCurve())
+        if (QWidget* widget = m_document ? m_document->FindViewWidget() : nullptr)
+            widget->update();
+}
+
+OdGePoint3d CKrInputPointManagerImpl::GetCursorWorldPoint() const
+{
+    OdGePoint3d world;
+    return CursorToWorld(world) ? world : GetCursorPoint();
+}
+
 void CKrInputPointManagerImpl::AddTracker(CKrTracker* tracker, bool last)
 {
     if (!tracker || m_trackers.contains(tracker))

@@ -135,7 +135,11 @@ public:
     // under it is acquired for the extension and parallel snaps
     // (`AcquireOtrackCurve`). The rest timer calls it half a second after
     // the last tracked move.
-    void OnCursorRest() { AcquireOtrackCurve(); }
+    // A curve acquired shows its marker: the view is painted again.
+    void OnCursorRest();
+    // The drawing's point under the cursor (CursorToWorld); the cursor
+    // point as it is without a view.
+    OdGePoint3d GetCursorWorldPoint() const override;
 
     // Geometry dragged over the view: while the drag that runs carries
     // entities of this document's drawing, they are drawn at the cursor

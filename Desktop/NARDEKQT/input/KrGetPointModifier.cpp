@@ -79,8 +79,9 @@ void KrPopPointModifier(CKrUserIOImpl* io)
     OdGePoint3d snap;
     int mode = 0;
     const bool hasSnap = points->GetOsnapPoint(false, snap, mode);
-    // TODO(input): a snapped answer turns the selection's result printing
-    // off (SetPrintSelectionResults) once selection requests exist.
+    // A snapped answer prints no selection results until the request ends.
+    if (hasSnap && mode > 0)
+        io->SetPrintSelectionResults(false);
     points->SetOsnapPoint(hasSnap ? &snap : nullptr, mode);
 }
 

@@ -12,6 +12,17 @@ public:
     // mode: 6 intersection, 12 virtual intersection.
     CKrUserIOExtendedIntersectionTracker(CKrTracker* inner, int mode) : m_inner(inner), m_mode(mode) {}
     const char* GetName() const override { return "CKrUserIOExtendedIntersectionTracker"; }
+    // The tracker of the interrupted prompt updates and draws first.
+    void Update(const CKrTrackerContext& context, CKrHitTestInfo& info) override
+    {
+        if (m_inner)
+            m_inner->Update(context, info);
+    }
+    void DrawTracker(const CKrTrackerContext& context, QPainter& painter) override
+    {
+        if (m_inner)
+            m_inner->DrawTracker(context, painter);
+    }
 
     void SetSecondStage(bool on) { m_secondStage = on; }
     // One step after a pick (or a cursor move): the first stage takes the

@@ -10,6 +10,10 @@ public:
     explicit CKrUserIOTracker(CKrEdInputTracker* user) : m_user(user) {}
     const char* GetName() const override { return "CKrUserIOTracker"; }
     CKrEdInputTracker* GetUserTracker() const { return m_user; }
+    // While the request waits: a small cross at each curve that the
+    // extension and parallel snaps follow (the input point manager's
+    // markers), in the context's view.
+    void DrawTracker(const CKrTrackerContext& context, QPainter& painter) override;
 
 private:
     CKrEdInputTracker* m_user;

@@ -7,6 +7,7 @@
 #include "KrSystemFiles.h"
 #include "KrApplicationImpl.h"
 #include "KrCustomEvent.h"
+#include "KrCustomOsnapManager.h"
 #include "KrDatabase.h"
 #include "KrDatabaseModule.h"
 #include "KrHostAppServices.h"
@@ -253,7 +254,14 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
         if (host) {
             unsigned osmode = quint16(host->getOSMODE());
             SetStatusToggle("ESNAP", osmode != 0 && !(osmode & OsnapModeBit(kOsnapOffMode)));
-            // TODO(input): activate the custom object snaps (mode 16).
+            // While a custom object snap is active its bit (mode 16) goes
+            // along.
+            if (CKrCustomOsnapManager* custom = GetKrCustomOsnapManager())
+                for (const QString& mode : custom->getAllModes())
+                    if (custom->isActive(mode)) {
+                        osmode |= unsigned(CKrUtils::ConvertToOSMODE(16));
+                        break;
+                    }
             if (active)
                 active->SetCurrentOSMODE(osmode);
         }

@@ -1,0 +1,31 @@
+#include "KrUserIOTracker.h"
+#include "OdGsView.h"
+#include <QPainter>
+#include <cmath>
+
+namespace {
+// Half the length of a marker's arms, in pixels.
+constexpr int kMarkerArm = 4;
+} // namespace
+
+void CKrUserIOTracker::DrawTracker(const CKrTrackerContext& context, QPainter& painter)
+{
+    if (!context.points || !context.view)
+        return;
+    std::vector<OdGePoint3d> markers;
+    context.points->GetOtrackMarkers(markers);
+    if (markers.empty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(0, 200, 0), 1));
+    for (const OdGePoint3d& marker : markers) {
+        const OdGePoint2d at = context.view->worldToDevice(marker);
+        if (!std::isfinite(at.x) || !std::isfinite(at.y) || std::fabs(at.x) > 1e6 || std::fabs(at.y) > 1e6)
+            continue;
+        const int x = int(std::lround(at.x)), y = int(std::lround(at.y));
+        painter.drawLine(x - kMarkerArm, y, x + kMarkerArm, y);
+        painter.drawLine(x, y - kMarkerArm, x, y + kMarkerArm);
+    }
+    painter.restore();
+}
