@@ -10,6 +10,11 @@ public:
     explicit CKrUserIOTracker(CKrEdInputTracker* user) : m_user(user) {}
     const char* GetName() const override { return "CKrUserIOTracker"; }
     CKrEdInputTracker* GetUserTracker() const { return m_user; }
+    // The command's tracker follows the cursor: each move over the view
+    // hands it the drawing's point under the cursor, and it draws in the
+    // manager's draw pass.
+    void Update(const CKrTrackerContext& context, CKrHitTestInfo& info) override;
+    void DrawTracker(const CKrTrackerContext& context, QPainter& painter) override;
 
 private:
     CKrEdInputTracker* m_user;
