@@ -5,6 +5,7 @@
 #include "KrHvtResBuf.h"
 #include "KrHvtSelectionSets.h"
 #include "KrMouseHookFace.h"
+#include "KrSelectionUserIO.h"
 #include "KrString.h"
 #include "OdResBuf.h"
 #include <functional>
@@ -111,6 +112,28 @@ public:
     // The entity leaves every registered set that holds it (ERRNO 2 when
     // none held it).
     int RemoveEntityFromSelectionSets(const OdAdsName& entity);
+
+    // --- Entity picking and the drag (KrHvtPickOps.cpp) -------------------
+    // One entity picked by the user: its name and, when point is given,
+    // the pick point (three doubles, user coordinates). An empty prompt
+    // asks "Specify entity". 5100; -5002 cancel (ERRNO 52); -5005 a
+    // keyword; -5001 Enter (ERRNO 52) or nothing picked (ERRNO 7).
+    int PickEntity(const char16_t* prompt, OdAdsName& name, double* point);
+    // The innermost entity under a pick through block references: point
+    // in and out (where to pick when pickFlag is not 0; the pick point),
+    // the transform from the entity's block to the drawing, and the
+    // containing block references as a new list of entity names (5006),
+    // innermost first (free it with KrHvtFreeList). An attribute is named
+    // without its own reference among the containers, an old-style 2D
+    // polyline by its first vertex. Results as PickEntity; -5001 at once
+    // without a point.
+    int PickNestedEntity(const char16_t* prompt, OdAdsName& name, double* point, int pickFlag,
+                         double matrix[4][4], hvt_resbufW** containers);
+    // Drags a registered set under the client's transform until the user
+    // gives a point (user coordinates, written whatever the drag answered);
+    // the drag's result, -5001 for a set that is not registered.
+    int DragSelectionSet(const OdAdsName& set, const char16_t* prompt, int cursorKind, KrDragGenCallback callback,
+                         double* point);
 
     // The option mask that a mode text offers at the selection prompt.
     static int SelectionOptionMask(const QString& upperMode);

@@ -294,15 +294,49 @@ public:
             set->Append(id);
         return answer;
     }
-    int DoEntsel(const CKrString&, CKrSelectionSet*, const CKrSelectionFilter*, OdGePoint3d&, bool&, int, int,
-                 const CKrTrackerList*) override
+    // The picks: the set gets `select`, the point becomes `pickPoint`.
+    int DoEntsel(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter*, OdGePoint3d& point,
+                 bool& returned, int optionFlags, int removeFlags, const CKrTrackerList*) override
     {
-        return -5001;
+        ++calls;
+        seenPrompt = prompt;
+        seenOptions = optionFlags;
+        seenRemoveFlags = removeFlags;
+        for (const OdDbObjectId& id : select)
+            set->Append(id);
+        point = pickPoint;
+        returned = true;
+        return answer;
     }
     int DoEntselKeepPickfirst(const CKrString&, CKrSelectionSet*, const CKrSelectionFilter*, OdGePoint3d&, bool&,
                               int, int, const CKrTrackerList*) override
     {
         return -5001;
+    }
+    int DoNentsel(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter*, OdGePoint3d& point,
+                  int pointGiven, OdGeMatrix3d& transform, std::vector<OdDbObjectId>& containers, int, int,
+                  const CKrTrackerList*) override
+    {
+        ++calls;
+        seenPrompt = prompt;
+        seenPoints = {point};
+        seenSingle = pointGiven != 0;
+        for (const OdDbObjectId& id : select)
+            set->Append(id);
+        point = pickPoint;
+        transform = OdGeMatrix3d::translation(OdGeVector3d(3, 4, 0));
+        containers = chain;
+        return answer;
+    }
+    int DragGen(const CKrString& prompt, CKrSelectionSet* set, KrDragGenCallback, int cursorType,
+                OdGePoint3d& point, const CKrTrackerList*) override
+    {
+        ++calls;
+        seenPrompt = prompt;
+        seenMode = cursorType;
+        dragged = set;
+        point = pickPoint;
+        return answer;
     }
     OdResBufPtr GetString(const CKrString&) override { return {}; }
     OdResBufPtr GetPoint(const CKrString&) override { return {}; }
@@ -341,7 +375,9 @@ public:
     void RemoveInputContextReactor(CKrInputContextReactor*) override {}
 
     int answer = 5100;
-    std::vector<OdDbObjectId> select;
+    std::vector<OdDbObjectId> select, chain;
+    OdGePoint3d pickPoint;
+    const CKrSelectionSet* dragged = nullptr;
     int calls = 0, seenMode = 0, seenOptions = 0, seenRemoveFlags = 0;
     bool seenSingle = false;
     CKrString seenPrompt, seenRemovePrompt, keyword;
@@ -365,11 +401,21 @@ struct SSGetDocument : CKrDocumentStub
 {
     OdDbDatabasePtr database;
     SSGetUserIO io;
+    CHvtWrapper* api = nullptr;
+    CHvtWrapper* GetHvtWrapper() const override { return api; }
     OdDbDatabasePtr GetDatabase() const override { return database; }
     CKrUserIO* GetUserIO() const override { return const_cast<SSGetUserIO*>(&io); }
     CKrSelectionSet* NewSelectionSet() override { return new CHvtPickSet; }
     int Errno() const { return static_cast<SSGetDatabase*>(database.get())->errorNumber; }
 };
+
+OdAdsName krName(const std::int64_t words[2])
+{
+    OdAdsName name;
+    name.id[0] = words[0];
+    name.id[1] = words[1];
+    return name;
+}
 
 struct SSGetWorld
 {
@@ -378,6 +424,7 @@ struct SSGetWorld
     OdDbObjectId a, b;
     SSGetWorld()
     {
+        document.api = &api;
         document.database = OdRxObjectImpl<SSGetDatabase>::createObject();
         document.database->initialize(OdDb::kEnglish);
         OdDbObjectPtr space;
@@ -613,4 +660,118 @@ TEST_CASE("the C interface's pickfirst answer as a list of one selection-set nam
     CHECK(copy->GetCount() == 1);
     KrHvtFreeList(pickfirst);
     SetKrSystemServices(previous);
+}
+
+TEST_CASE("the C interface's picks: one entity, a nested entity with its containers, and the drag of a set")
+{
+    SUBCASE("one entity: its name and the point; the error numbers of a cancel, Enter and a miss")
+    {
+        struct Row
+        {
+            int answer;
+            bool selects;
+            int expected;
+            int errnoAfter;
+        };
+        for (const Row& row : {Row{5100, true, 5100, 0}, Row{-5002, false, -5002, 52}, Row{-5005, false, -5001, 52},
+                               Row{-5001, false, -5001, 7}, Row{5100, false, -5001, 0}}) {
+            CAPTURE(row.answer);
+            SSGetWorld w;
+            w.document.io.answer = row.answer;
+            if (row.selects)
+                w.document.io.select = {w.b};
+            w.document.io.pickPoint = OdGePoint3d(4, 5, 0);
+            OdAdsName name;
+            double point[3] = {0, 0, 0};
+            CHECK(w.api.PickEntity(nullptr, name, point) == row.expected);
+            CHECK(QString(w.document.io.seenPrompt) == QStringLiteral("Specify entity"));
+            CHECK(w.document.io.seenOptions == 2);
+            CHECK(w.document.io.seenRemoveFlags == 32);
+            CHECK(w.document.Errno() == row.errnoAfter);
+            if (row.expected == 5100) {
+                CHECK(name == w.nameOf(w.b));
+                CHECK(point[0] == 4);
+                CHECK(point[1] == 5);
+            }
+        }
+    }
+    SUBCASE("a nested entity: containers innermost first, the matrix of the pick; an attribute has one fewer")
+    {
+        SSGetWorld w;
+        w.document.io.select = {w.b};
+        w.document.io.chain = {w.a, w.b};
+        w.document.io.pickPoint = OdGePoint3d(7, 8, 0);
+        OdAdsName name;
+        double point[3] = {1, 2, 0};
+        double matrix[4][4];
+        hvt_resbufW* containers = nullptr;
+        CHECK(w.api.PickNestedEntity(u"Which", name, point, 1, matrix, &containers) == 5100);
+        CHECK(w.document.io.seenPoints.front() == OdGePoint3d(1, 2, 0));
+        CHECK(w.document.io.seenSingle);
+        CHECK(name == w.nameOf(w.b));
+        CHECK(point[0] == 7);
+        CHECK(matrix[0][3] == 3);
+        CHECK(matrix[1][3] == 4);
+        CHECK(matrix[2][2] == 1);
+        REQUIRE(containers);
+        CHECK(containers->restype == 5006);
+        CHECK(containers->resval.rlname[0] == w.nameOf(w.b).id[0]);
+        REQUIRE(containers->rbnext);
+        CHECK(containers->rbnext->resval.rlname[0] == w.nameOf(w.a).id[0]);
+        CHECK(containers->rbnext->rbnext == nullptr);
+        KrHvtFreeList(containers);
+
+        // The picked entity an attribute of the reference a.
+        OdDbObjectPtr reference;
+        auto insert = OdRxObjectImpl<OdDbBlockReference>::createObject();
+        OdDbObjectPtr space;
+        REQUIRE(w.document.database->getModelSpaceId().openObject(space, OdDb::kForWrite) == eOk);
+        const OdDbObjectId ref = static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(insert.get());
+        const OdDbObjectId attribute = insert->appendAttribute(OdRxObjectImpl<OdDbAttribute>::createObject().get());
+        w.document.io.select = {attribute};
+        w.document.io.chain = {ref};
+        containers = nullptr;
+        CHECK(w.api.PickNestedEntity(u"Which", name, point, 0, matrix, &containers) == 5100);
+        CHECK(name == w.nameOf(attribute));
+        CHECK(containers == nullptr);
+        // No point: refused before any prompt.
+        const int calls = w.document.io.calls;
+        CHECK(w.api.PickNestedEntity(u"Which", name, nullptr, 0, matrix, &containers) == -5001);
+        CHECK(w.document.io.calls == calls);
+    }
+    SUBCASE("the drag of a registered set, and the table's entries reach the active drawing's object")
+    {
+        PickfirstServices services;
+        CKrSystemServices* previous = GetKrSystemServices();
+        SetKrSystemServices(&services);
+        const KrAPIFunctionTable* table = KrAPIGetFunctionTable();
+        CHECK(offsetof(KrAPIFunctionTable, ssGet) > offsetof(KrAPIFunctionTable, getMouseHookMode));
+        std::int64_t set[2] = {0, 0};
+        CHECK(table->ssGet(u"_X", nullptr, nullptr, nullptr, set) == -5001); // no active drawing
+
+        SSGetWorld w;
+        services.manager.document = std::shared_ptr<CKrDocument>(&w.document, [](CKrDocument*) {});
+        w.document.io.select = {w.a, w.b};
+        REQUIRE(table->ssGet(u"_X", nullptr, nullptr, nullptr, set) == 5100);
+        std::int32_t length = 0;
+        CHECK(table->ssLength(set, &length) == 5100);
+        CHECK(length == 2);
+        std::int64_t entity[2] = {0, 0};
+        CHECK(table->ssName(set, 0, entity) == 5100);
+        CHECK(entity[0] == w.nameOf(w.a).id[0]);
+        CHECK(table->ssMember(entity, set) == 5100);
+        CHECK(table->ssDelete(entity, set) == 5100);
+        CHECK(table->ssMember(entity, set) == -5001);
+
+        w.document.io.pickPoint = OdGePoint3d(9, 9, 0);
+        double point[3] = {0, 0, 0};
+        CHECK(table->dragGen(set, u"Where", 2, nullptr, point) == 5100);
+        CHECK(w.document.io.dragged == w.api.GetSelectionSets().Find(krName(set)));
+        CHECK(w.document.io.seenMode == 2);
+        CHECK(point[0] == 9);
+        CHECK(table->ssFree(set) == 5100);
+        CHECK(table->dragGen(set, u"Where", 2, nullptr, point) == -5001);
+        services.manager.document.reset();
+        SetKrSystemServices(previous);
+    }
 }
