@@ -100,6 +100,12 @@ TEST_CASE("nested pick: the innermost entity, its containers outermost first and
         // The set's own settings are back.
         CHECK_FALSE(w.set->IsNestedEntSelect());
         CHECK_FALSE(w.set->IsSubentitySelection());
+        // The path goes with the membership: taken again otherwise, the
+        // entity has none.
+        CHECK(w.set->GetEntityData(w.innerLine).path.size() == 3);
+        w.set->Remove(w.innerLine);
+        w.set->Append(w.innerLine);
+        CHECK(w.set->GetEntityData(w.innerLine).path.empty());
     }
     SUBCASE("a pick at the prompt; the point becomes the last point")
     {
