@@ -141,6 +141,10 @@ public:
     // that waits for the rest of its token (a LISP expression over several
     // lines); null for a document without.
     virtual CKrString* GetInputBuffer() { return nullptr; }
+    // A new selection set of the document (neither nested nor sub-entity
+    // selection), which the caller owns and deletes; null for a document
+    // that makes none.
+    virtual CKrSelectionSet* NewSelectionSet() { return nullptr; }
 };
 
 // Told about the life of documents, in this order of the events.

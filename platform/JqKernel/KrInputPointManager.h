@@ -57,6 +57,9 @@ class CKrEdInputTracker : public CKrTracker
 public:
     virtual void setValueFinal(const OdGePoint3d& /*point*/) {}
     virtual void EnablePreview(bool /*on*/) {}
+    // The cursor's drawing point while the request waits (the request's
+    // tracker passes each move on).
+    virtual void setValue(const OdGePoint3d& /*point*/) {}
 };
 
 class CKrInputPointManager

@@ -10,6 +10,12 @@
 
 class CKrSelectionSet;
 
+// A client's transformation for a drag (C interface): the cursor point
+// (three doubles) and a matrix (four rows of four, identity on the way in),
+// both of which it may change; 5100 draws the entities through the matrix,
+// -5001 ends the drag as cancelled, anything else draws nothing.
+using KrDragGenCallback = int (*)(double point[3], double matrix[4][4]);
+
 class CKrSelectionUserIO
 {
 public:
@@ -61,6 +67,43 @@ public:
         }
         return DoSSGet(mode, set, int(optionFlags), prompt, CKrString(), nullptr, &given, false, int(removeFlags),
                        nullptr);
+    }
+
+    // One entity inside block references: the set receives the innermost
+    // entity picked; the point (in: where to pick when pointGiven is not 0;
+    // out: the pick point), the transform from that entity's coordinates
+    // to the world and the containing block references (outermost first).
+    // modeFlags choose the selection (none of 0x1, 0x4, 0x10, 0x20, 0x40,
+    // 0x80: one pick; 0x10 or 0x1 with 0x4: interactive; 0x1 window; 0x4
+    // crossing; 0x20 fence; 0x40 window polygon; 0x80 crossing polygon) and
+    // are the option flags offered. 5100 picked, -5001 nothing, -5002
+    // cancel, -5005 a keyword or Enter. The keep-pickfirst form leaves the
+    // document's pickfirst set alone. A service without it answers -5001.
+    virtual int DoNentsel(const CKrString& /*prompt*/, CKrSelectionSet* /*set*/, const CKrSelectionFilter* /*filter*/,
+                          OdGePoint3d& /*point*/, int /*pointGiven*/, OdGeMatrix3d& /*transform*/,
+                          std::vector<OdDbObjectId>& /*containers*/, int /*modeFlags*/, int /*removeFlags*/,
+                          const CKrTrackerList* /*trackers*/)
+    {
+        return -5001;
+    }
+    virtual int DoNentselKeepPickfirst(const CKrString& /*prompt*/, CKrSelectionSet* /*set*/,
+                                       const CKrSelectionFilter* /*filter*/, OdGePoint3d& /*point*/,
+                                       int /*pointGiven*/, OdGeMatrix3d& /*transform*/,
+                                       std::vector<OdDbObjectId>& /*containers*/, int /*modeFlags*/,
+                                       int /*removeFlags*/, const CKrTrackerList* /*trackers*/)
+    {
+        return -5001;
+    }
+    // Drags the set's entities, drawn through the matrix the client's
+    // callback gives for each cursor point, until the user gives a point
+    // (cursor type 2 shows the pick box, 1 keeps it hidden). 5100 with the
+    // point (the callback sees it last), 5005 typed text that is no
+    // keyword, -5005 a keyword, -5002 cancel (also when the callback
+    // answers -5001), -5001 error. A service without it answers -5001.
+    virtual int DragGen(const CKrString& /*prompt*/, CKrSelectionSet* /*set*/, KrDragGenCallback /*callback*/,
+                        int /*cursorType*/, OdGePoint3d& /*point*/, const CKrTrackerList* /*trackers*/)
+    {
+        return -5001;
     }
 };
 

@@ -73,6 +73,14 @@ public:
     virtual void EndGetColor(int /*result*/, CKrUserIO* /*io*/, const OdCmEntityColor& /*color*/) {}
     virtual void BeginGetReal(CKrUserIO* /*io*/) {}
     virtual void EndGetReal(int /*result*/, CKrUserIO* /*io*/, double /*value*/) {}
+    // A nested entity pick starts, and ends with its result, the path of
+    // the pick (block references from the outermost down, then the entity;
+    // empty when nothing was picked) and the point.
+    virtual void BeginNentsel(CKrUserIO* /*io*/) {}
+    virtual void EndNentsel(int /*result*/, CKrUserIO* /*io*/, const std::vector<OdDbObjectId>& /*path*/,
+                            const OdGePoint3d& /*point*/)
+    {
+    }
 };
 
 // One input request: a prompt being asked.

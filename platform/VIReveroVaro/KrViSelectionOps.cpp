@@ -52,6 +52,9 @@ void CKrSelectionSetImplPrivate::SetIdArray(const std::vector<OdDbObjectId>& ids
     for (const OdDbObjectId& id : ids)
         if (!id.isNull() && !Contains(id))
             m_ids.push_back(id);
+    m_paths.erase(std::remove_if(m_paths.begin(), m_paths.end(),
+                                 [this](const auto& entry) { return !Contains(entry.first); }),
+                  m_paths.end());
     UpdateHighlight();
 }
 
@@ -85,15 +88,27 @@ bool CKrSelectionSetImplPrivate::SelectThroughView(const std::vector<OdGePoint3d
     for (const OdGePoint3d& p : points)
         pixels.push_back(view->worldToDevice(p));
     std::vector<OdDbObjectId> ids;
+    std::vector<std::vector<OdDbObjectId>> paths;
     for (const OdGsPickedPath& path : view->pick(pixels.data(), int(pixels.size()), OdGsView::SelectionMode(mode))) {
-        const OdDbObjectId id(path.top());
-        if (std::find(ids.begin(), ids.end(), id) == ids.end())
-            ids.push_back(id);
+        if (path.ids.empty())
+            continue;
+        // A nested pick takes the innermost entity hit, and its path.
+        const OdDbObjectId id(m_nested ? path.ids.back() : path.top());
+        if (std::find(ids.begin(), ids.end(), id) != ids.end())
+            continue;
+        ids.push_back(id);
+        paths.emplace_back(path.ids.begin(), path.ids.end());
     }
     // The topmost entity is the one drawn last.
-    if (oneEntity && ids.size() > 1)
+    if (oneEntity && ids.size() > 1) {
         ids.erase(ids.begin(), ids.end() - 1);
-    return MergeFound(ids, filter);
+        paths.erase(paths.begin(), paths.end() - 1);
+    }
+    const bool found = MergeFound(ids, filter);
+    if (m_nested)
+        for (size_t i = 0; i < ids.size(); ++i)
+            KeepPath(ids[i], paths[i]);
+    return found;
 }
 
 bool CKrSelectionSetImplPrivate::SelectByPoint(const OdGePoint3d& point, double aperture, OdGsView* view,

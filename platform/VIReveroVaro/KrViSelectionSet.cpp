@@ -82,6 +82,8 @@ bool CKrSelectionSetImplPrivate::RemoveId(const OdDbObjectId& id)
     if (it == m_ids.end())
         return false;
     m_ids.erase(it);
+    m_paths.erase(std::remove_if(m_paths.begin(), m_paths.end(), [&id](const auto& entry) { return entry.first == id; }),
+                  m_paths.end());
     return true;
 }
 
@@ -96,6 +98,7 @@ bool CKrSelectionSetImplPrivate::Remove(const OdDbObjectId& id)
 void CKrSelectionSetImplPrivate::Clear()
 {
     m_ids.clear();
+    m_paths.clear();
     m_records.clear();
     UpdateHighlight();
 }
@@ -135,6 +138,27 @@ void CKrSelectionSetImplPrivate::UpdateHighlight()
         view->highlight(path, true);
     }
     m_document->Redraw();
+}
+
+void CKrSelectionSetImplPrivate::KeepPath(const OdDbObjectId& id, const std::vector<OdDbObjectId>& path)
+{
+    // Paths of ids that left the set go first.
+    m_paths.erase(std::remove_if(m_paths.begin(), m_paths.end(),
+                                 [this, &id](const auto& entry) { return entry.first == id || !Contains(entry.first); }),
+                  m_paths.end());
+    if (Contains(id) && path.size() > 1)
+        m_paths.emplace_back(id, path);
+}
+
+CKrEntityData CKrSelectionSetImplPrivate::GetEntityData(const OdDbObjectId& id) const
+{
+    CKrEntityData data;
+    if (!Contains(id))
+        return data;
+    for (const auto& entry : m_paths)
+        if (entry.first == id)
+            data.path = entry.second;
+    return data;
 }
 
 void CKrTemporarySet::AddEntity(const OdDbObjectId& id, const std::vector<OdInt64>& markers, int flags)

@@ -13,6 +13,14 @@ class CKrDocument;
 class CKrTemporarySet;
 class OdGsView;
 
+// What a set knows of a member beyond its id: the path of a nested pick,
+// the block references from the outermost down and then the entity picked
+// (empty for a member the set took otherwise).
+struct CKrEntityData
+{
+    std::vector<OdDbObjectId> path;
+};
+
 class CKrSelectionSetImplPrivate : public CKrSelectionSet
 {
 public:
@@ -127,7 +135,16 @@ public:
     void SetHighlightEnabled(bool on);
     bool IsHighlightEnabled() const { return m_highlight; }
 
+    // The member's data; nothing for an id that is no member. While the
+    // set selects nested entities, a pick through block references takes
+    // the innermost entity hit as the member and keeps its path.
+    CKrEntityData GetEntityData(const OdDbObjectId& id) const;
+
 private:
+    // The paths of nested picks, by member (kept while the id is one).
+    std::vector<std::pair<OdDbObjectId, std::vector<OdDbObjectId>>> m_paths;
+    void KeepPath(const OdDbObjectId& id, const std::vector<OdDbObjectId>& path);
+
     // Takes the member out without touching the view.
     bool RemoveId(const OdDbObjectId& id);
     // The view's highlighted entities become the members.

@@ -6,6 +6,7 @@
 // free functions.
 #include "KrHvtResBuf.h"
 #include "KrMouseHookFace.h"
+#include "KrSelectionUserIO.h"
 #include "KrUserImage.h"
 #include <cstdint>
 
@@ -36,6 +37,29 @@ struct KrAPIFunctionTable
     int (*setMouseHook)(KrMouseHookCallback callback, int mode);
     int (*clearMouseHook)();
     int (*getMouseHookMode)();
+    // Selection sets and picks of the active drawing (its C interface
+    // object, CHvtWrapper; -5001 without an active drawing). Names are two
+    // words: a set's name as the program hands it out, an entity's its
+    // handle and 0.
+    // CHvtWrapper::SSGet, ReleaseSelectionSet, GetSelectionSetLength,
+    // GetSelectionSetEntity, AddToSelectionSet (entity and set may be null;
+    // currentSpace non-zero takes only entities of the current space),
+    // IsSelectionSetMember, RemoveFromSelectionSet, GetPickfirstSet (as
+    // lists), PickEntity, PickNestedEntity and DragSelectionSet.
+    int (*ssGet)(const char16_t* mode, const void* first, const void* second, const hvt_resbufW* filter,
+                 std::int64_t name[2]);
+    int (*ssFree)(const std::int64_t name[2]);
+    int (*ssLength)(const std::int64_t name[2], std::int32_t* length);
+    int (*ssName)(const std::int64_t name[2], std::int32_t index, std::int64_t entity[2]);
+    int (*ssAdd)(const std::int64_t* entity, const std::int64_t* set, std::int64_t result[2], int currentSpace);
+    int (*ssMember)(const std::int64_t entity[2], const std::int64_t set[2]);
+    int (*ssDelete)(const std::int64_t entity[2], const std::int64_t set[2]);
+    int (*ssGetFirst)(hvt_resbufW** gripped, hvt_resbufW** pickfirst);
+    int (*entSel)(const char16_t* prompt, std::int64_t entity[2], double point[3]);
+    int (*nEntSelP)(const char16_t* prompt, std::int64_t entity[2], double point[3], int pickFlag,
+                    double matrix[4][4], hvt_resbufW** containers);
+    int (*dragGen)(const std::int64_t set[2], const char16_t* prompt, int cursorKind, KrDragGenCallback callback,
+                   double point[3]);
 };
 
 // The program's table (never null; it lives as long as the program).

@@ -62,6 +62,11 @@ hvt_resbufW* KrHvtBuildList(std::initializer_list<KrHvtListItem> items)
         case 5009: KrHvtGetPoint(item.point, element); element->restype = std::int16_t(item.type); break;
         case 5003: element->resval.rint = std::int16_t(item.integer); break;
         case 5010: element->resval.rlong = std::int32_t(item.integer); break;
+        case 5006:
+        case 5007:
+            element->resval.rlname[0] = item.name[0];
+            element->resval.rlname[1] = item.name[1];
+            break;
         case 5005:
             element->resval.rstring = KrHvtCopyString(item.text);
             if (!element->resval.rstring) {

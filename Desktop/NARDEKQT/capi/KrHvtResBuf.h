@@ -18,12 +18,14 @@ struct hvt_resbufW
         std::int16_t rint;
         std::int32_t rlong;
         char16_t* rstring;
+        // An entity (5006) or selection-set (5007) name: two words.
+        std::int64_t rlname[2];
     } resval{};
 };
 
 // One element of a list to build: a type and its value (5001 and 5004 a
 // real, 5002 and 5009 a point, 5003 a 16-bit integer, 5010 a 32-bit
-// integer, 5005 a text; other types carry nothing).
+// integer, 5005 a text, 5006 and 5007 a name; other types carry nothing).
 struct KrHvtListItem
 {
     int type = 0;
@@ -31,6 +33,16 @@ struct KrHvtListItem
     OdGePoint3d point;
     int integer = 0;
     CKrString text;
+    std::int64_t name[2] = {0, 0};
+    // An entity name (5006) or a selection-set name (5007).
+    static KrHvtListItem Name(int type, const std::int64_t value[2])
+    {
+        KrHvtListItem item;
+        item.type = type;
+        item.name[0] = value[0];
+        item.name[1] = value[1];
+        return item;
+    }
     static KrHvtListItem Short(int value)
     {
         KrHvtListItem item;

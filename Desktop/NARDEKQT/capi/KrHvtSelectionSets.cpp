@@ -48,7 +48,9 @@ CHvtSelectionSets::CHvtSelectionSets()
 CHvtSelectionSets::~CHvtSelectionSets()
 {
     KrRemoveAPIPickSets(this);
+    m_deferred = false;
     ReleaseAll();
+    m_pending.clear();
 }
 
 std::vector<CHvtSelectionSets::Entry>::iterator CHvtSelectionSets::FindEntry(const CKrSelectionSet* set)
@@ -123,8 +125,45 @@ int CHvtSelectionSets::Release(CKrSelectionSet* set)
         --it->uses;
         return 5100;
     }
+    std::unique_ptr<CKrSelectionSet> gone = std::move(it->set);
     m_order.erase(it);
+    Dispose(std::move(gone));
     return 5100;
+}
+
+void CHvtSelectionSets::Dispose(std::unique_ptr<CKrSelectionSet> set)
+{
+    if (m_deferred)
+        m_pending.push_back(std::move(set));
+}
+
+int CHvtSelectionSets::RemoveEntityFromAll(const OdDbObjectId& id)
+{
+    // Every set that holds it lets it go: which sets are visited does not
+    // depend on where they live in memory.
+    if (id.isNull())
+        return -5001;
+    bool held = false;
+    for (Entry& entry : m_order)
+        if (entry.set->Contains(id))
+            held = entry.set->Remove(id) || held;
+    return held || m_order.empty() ? 5100 : -5001;
+}
+
+CHvtDeferredReleaseScope::CHvtDeferredReleaseScope(CHvtSelectionSets& sets)
+    : m_sets(sets), m_wasDeferred(sets.m_deferred)
+{
+    m_sets.m_deferred = true;
+}
+
+CHvtDeferredReleaseScope::~CHvtDeferredReleaseScope()
+{
+    // In the order they were parked.
+    std::vector<std::unique_ptr<CKrSelectionSet>> pending = std::move(m_sets.m_pending);
+    m_sets.m_pending.clear();
+    for (auto& set : pending)
+        set.reset();
+    m_sets.m_deferred = m_wasDeferred;
 }
 
 int CHvtSelectionSets::ReleaseByName(const OdAdsName& name)
@@ -134,7 +173,10 @@ int CHvtSelectionSets::ReleaseByName(const OdAdsName& name)
 
 void CHvtSelectionSets::ReleaseAll()
 {
-    for (Entry& entry : m_order)
-        entry.set->Clear();
+    std::vector<Entry> order = std::move(m_order);
     m_order.clear();
+    for (Entry& entry : order) {
+        entry.set->Clear();
+        Dispose(std::move(entry.set));
+    }
 }

@@ -58,8 +58,17 @@ public:
     // Every set is emptied and deleted (the object lets go of its
     // document).
     void ReleaseAll();
+    // The object leaves every registered set that holds it: 5100 when one
+    // held it or none is registered, else -5001 (nothing held it).
+    int RemoveEntityFromAll(const OdDbObjectId& id);
+
+    // While release is deferred (a command run by the interface), a set
+    // that leaves the registry stops being found at once but is deleted
+    // only when the outermost deferral ends (see CHvtDeferredReleaseScope).
+    bool IsReleaseDeferred() const { return m_deferred; }
 
 private:
+    friend class CHvtDeferredReleaseScope;
     struct Entry
     {
         std::unique_ptr<CKrSelectionSet> set;
@@ -71,4 +80,26 @@ private:
 
     // In registration order.
     std::vector<Entry> m_order;
+    // Sets let go of while release is deferred, in the order they left.
+    std::vector<std::unique_ptr<CKrSelectionSet>> m_pending;
+    bool m_deferred = false;
+    // Deletes the parked sets (or parks the set while deferred).
+    void Dispose(std::unique_ptr<CKrSelectionSet> set);
+};
+
+// Defers the deletion of released sets for its lifetime: a command that
+// the C interface runs may still use a set it released meanwhile. At its
+// end every parked set is deleted, also those parked before it began, and
+// the deferral that was in force before comes back.
+class CHvtDeferredReleaseScope
+{
+public:
+    explicit CHvtDeferredReleaseScope(CHvtSelectionSets& sets);
+    ~CHvtDeferredReleaseScope();
+    CHvtDeferredReleaseScope(const CHvtDeferredReleaseScope&) = delete;
+    CHvtDeferredReleaseScope& operator=(const CHvtDeferredReleaseScope&) = delete;
+
+private:
+    CHvtSelectionSets& m_sets;
+    bool m_wasDeferred;
 };

@@ -138,3 +138,18 @@ int CHvtWrapper::GetPickfirstSet(OdAdsName& name)
     name = m_selectionSets.GetName(set);
     return 5100;
 }
+
+int CHvtWrapper::GetPickfirstSet(hvt_resbufW** gripped, hvt_resbufW** pickfirst)
+{
+    if (gripped)
+        *gripped = nullptr;
+    if (pickfirst)
+        *pickfirst = nullptr;
+    if (!pickfirst)
+        return -5001;
+    OdAdsName name;
+    const int result = GetPickfirstSet(name);
+    if (result == 5100)
+        *pickfirst = KrHvtBuildList({KrHvtListItem::Name(5007, name.id)});
+    return result;
+}

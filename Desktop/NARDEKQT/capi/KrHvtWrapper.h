@@ -2,8 +2,10 @@
 // The C API object: one for the application (no document) and one per
 // document. It tells whether the LISP evaluation in progress has opened
 // its undo record.
+#include "KrHvtResBuf.h"
 #include "KrHvtSelectionSets.h"
 #include "KrMouseHookFace.h"
+#include "KrSelectionUserIO.h"
 #include "KrString.h"
 #include "OdResBuf.h"
 #include <functional>
@@ -11,6 +13,8 @@
 #include <vector>
 
 class CKrDocument;
+class OdDbDatabase;
+class QString;
 
 // A client's notice callback of the C interface: an event code (10 a
 // command starts, with its global name; 11 it ended, with 5000, -5002 or
@@ -73,8 +77,73 @@ public:
     // name: 5100; -5003 (no name) without an active document or when its
     // pickfirst set is empty.
     int GetPickfirstSet(OdAdsName& name);
+    // The same as lists of the C interface: the pickfirst list becomes one
+    // element of type 5007 with the name (null without); the gripped list
+    // stays null. Free them with KrHvtFreeList.
+    int GetPickfirstSet(hvt_resbufW** gripped, hvt_resbufW** pickfirst);
+
+    // --- Selection sets by name (KrHvtSelectionSetOps.cpp) ----------------
+    // Every operation clears the drawing's ERRNO first and answers -5001
+    // without a drawing. Entity names are the entity's handle (first word,
+    // the second 0) in this object's drawing.
+    // Selects by the mode text (see the C interface's documentation: mode
+    // letters such as "W", "C", "CP", "F", "L", "P", "X", "I", ":S", ":$",
+    // ":K", ":E", and the option modifiers "+#", "-W" ...), its two
+    // arguments (corner points as three doubles, point lists, prompts or
+    // keywords as the mode says) and the filter list (null: every entity).
+    // 5100 with a new registered set's name; -5001 when nothing was
+    // selected (no set is handed out), -5002 cancel, -5005 a keyword.
+    int SSGet(const char16_t* mode, const void* first, const void* second, const hvt_resbufW* filter,
+              OdAdsName& name);
+    // ReleaseByName of the registry.
+    int ReleaseSelectionSet(const OdAdsName& set);
+    // The number of members of a registered set (0 and ERRNO 2 otherwise).
+    int GetSelectionSetLength(const OdAdsName& set, std::int32_t& length);
+    // Adds the entity (may be null: none) to the registered set, or to a
+    // new registered set when set is null; output receives the set's name.
+    // With currentSpace only an entity of the current space is taken.
+    int AddToSelectionSet(const OdAdsName* entity, const OdAdsName* set, OdAdsName& output, bool currentSpace);
+    // The member at the index (ERRNO 137 outside 0 to length - 1).
+    int GetSelectionSetEntity(const OdAdsName& set, std::int32_t index, OdAdsName& entity);
+    // 5100 when the entity is a member (ERRNO 2 when not, or for an
+    // unregistered set); the remove form takes it out.
+    int IsSelectionSetMember(const OdAdsName& entity, const OdAdsName& set);
+    int RemoveFromSelectionSet(const OdAdsName& entity, const OdAdsName& set);
+    // The entity leaves every registered set that holds it (ERRNO 2 when
+    // none held it).
+    int RemoveEntityFromSelectionSets(const OdAdsName& entity);
+
+    // --- Entity picking and the drag (KrHvtPickOps.cpp) -------------------
+    // One entity picked by the user: its name and, when point is given,
+    // the pick point (three doubles, user coordinates). An empty prompt
+    // asks "Specify entity". 5100; -5002 cancel (ERRNO 52); -5005 a
+    // keyword; -5001 Enter (ERRNO 52) or nothing picked (ERRNO 7).
+    int PickEntity(const char16_t* prompt, OdAdsName& name, double* point);
+    // The innermost entity under a pick through block references: point
+    // in and out (where to pick when pickFlag is not 0; the pick point),
+    // the transform from the entity's block to the drawing, and the
+    // containing block references as a new list of entity names (5006),
+    // innermost first (free it with KrHvtFreeList). An attribute is named
+    // without its own reference among the containers, an old-style 2D
+    // polyline by its first vertex. Results as PickEntity; -5001 at once
+    // without a point.
+    int PickNestedEntity(const char16_t* prompt, OdAdsName& name, double* point, int pickFlag,
+                         double matrix[4][4], hvt_resbufW** containers);
+    // Drags a registered set under the client's transform until the user
+    // gives a point (user coordinates, written whatever the drag answered);
+    // the drag's result, -5001 for a set that is not registered.
+    int DragSelectionSet(const OdAdsName& set, const char16_t* prompt, int cursorKind, KrDragGenCallback callback,
+                         double* point);
+
+    // The option mask that a mode text offers at the selection prompt.
+    static int SelectionOptionMask(const QString& upperMode);
 
 private:
+    // The drawing with its ERRNO cleared, or null.
+    OdDbDatabase* ResetErrno() const;
+    void SetErrno(int value) const;
+    OdDbObjectId ObjectIdOf(const OdAdsName& entity) const;
+    OdAdsName EntityName(const OdDbObjectId& id) const;
     void Notify(int code, const OdResBuf& value);
 
     CKrDocument* m_document;

@@ -287,6 +287,11 @@ CKrSelectionSetImplPrivate* CKrDocumentImpl::CreateSelectionSet(bool a, bool b)
     return set;
 }
 
+CKrSelectionSet* CKrDocumentImpl::NewSelectionSet()
+{
+    return CreateSelectionSet(false, false);
+}
+
 int CKrDocumentImpl::Redraw()
 {
     return m_device ? m_device->Redraw() : 0;

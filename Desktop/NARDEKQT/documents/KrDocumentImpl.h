@@ -134,6 +134,7 @@ public:
     // A new selection set of the document from the render base's gate
     // (made with a and true, then nested and sub-entity selection set to b).
     CKrSelectionSetImplPrivate* CreateSelectionSet(bool a, bool b);
+    CKrSelectionSet* NewSelectionSet() override;
     int Redraw() override;
     int RefreshDevice() override;
     // Forwards to the display device (CKrDisplayDevice::Forward); 0 without one.

@@ -36,6 +36,12 @@ public:
     int SelectSingleEntity(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter* filter,
                            OdGePoint3d& point, bool& pointReturned, int optionFlags, int removeFlags,
                            bool keepPickfirst);
+    // One entity inside block references (DoNentsel): the mode from the
+    // mode flags, the transform and the containers of the pick's path.
+    int SelectNestedEntity(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter* filter,
+                           OdGePoint3d& point, int pointGiven, OdGeMatrix3d& transform,
+                           std::vector<OdDbObjectId>& containers, int modeFlags, int removeFlags, bool keepPickfirst,
+                           std::vector<OdDbObjectId>& path);
 
 private:
     using Ids = std::vector<OdDbObjectId>;

@@ -358,6 +358,16 @@ public:
     int DoEntselKeepPickfirst(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter* filter,
                               OdGePoint3d& point, bool& pointReturned, int optionFlags, int removeFlags,
                               const CKrTrackerList* trackers) override;
+    // Nested picks and the client-steered drag (KrUserIONestedSelection.cpp).
+    int DoNentsel(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter* filter, OdGePoint3d& point,
+                  int pointGiven, OdGeMatrix3d& transform, std::vector<OdDbObjectId>& containers, int modeFlags,
+                  int removeFlags, const CKrTrackerList* trackers) override;
+    int DoNentselKeepPickfirst(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter* filter,
+                               OdGePoint3d& point, int pointGiven, OdGeMatrix3d& transform,
+                               std::vector<OdDbObjectId>& containers, int modeFlags, int removeFlags,
+                               const CKrTrackerList* trackers) override;
+    int DragGen(const CKrString& prompt, CKrSelectionSet* set, KrDragGenCallback callback, int cursorType,
+                OdGePoint3d& point, const CKrTrackerList* trackers) override;
     // The last input text (cleared by the selection between its steps).
     void SetLastInput(const CKrString& text) { m_lastInput = text; }
     // Takes what InitGet set for the next request (a request that asks

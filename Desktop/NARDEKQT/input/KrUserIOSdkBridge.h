@@ -46,6 +46,12 @@ public:
         if (m_pointTracker)
             m_pointTracker->setValue(point);
     }
+    // The kit's point tracker follows the cursor too.
+    void setValue(const OdGePoint3d& point) override
+    {
+        if (m_pointTracker)
+            m_pointTracker->setValue(point);
+    }
 
 private:
     OdEdPointTracker* m_pointTracker;

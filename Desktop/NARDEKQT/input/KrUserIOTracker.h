@@ -10,12 +10,18 @@ public:
     explicit CKrUserIOTracker(CKrEdInputTracker* user) : m_user(user) {}
     const char* GetName() const override { return "CKrUserIOTracker"; }
     CKrEdInputTracker* GetUserTracker() const { return m_user; }
-    // While the request waits: a small cross at each curve that the
-    // extension and parallel snaps follow (the input point manager's
-    // markers), in the context's view.
+    // The command's tracker follows the cursor: each move over the view
+    // hands it the drawing's point under the cursor, and it draws in the
+    // manager's draw pass.
+    void Update(const CKrTrackerContext& context, CKrHitTestInfo& info) override;
     void DrawTracker(const CKrTrackerContext& context, QPainter& painter) override;
 
 private:
+    // While the request waits: a small cross at each curve that the
+    // extension and parallel snaps follow (the input point manager's
+    // markers), in the context's view.
+    void DrawOtrackMarkers(const CKrTrackerContext& context, QPainter& painter);
+
     CKrEdInputTracker* m_user;
 };
 

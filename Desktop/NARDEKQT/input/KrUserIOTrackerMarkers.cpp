@@ -8,7 +8,7 @@ namespace {
 constexpr int kMarkerArm = 4;
 } // namespace
 
-void CKrUserIOTracker::DrawTracker(const CKrTrackerContext& context, QPainter& painter)
+void CKrUserIOTracker::DrawOtrackMarkers(const CKrTrackerContext& context, QPainter& painter)
 {
     if (!context.points || !context.view)
         return;

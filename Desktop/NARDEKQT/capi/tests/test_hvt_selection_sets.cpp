@@ -3,12 +3,18 @@
 // set is found by its name only while it is registered.
 #include "KrAPIFunctionTable.h"
 #include "KrDocumentManagerStub.h"
+#include "KrDatabase.h"
 #include "KrDocumentStub.h"
+#include "KrSelectionUserIO.h"
+#include "KrUserIO.h"
 #include "KrHvtSelectionSets.h"
 #include "KrHvtWrapper.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
 #include "OdDbDatabase.h"
+#include "OdDbDrawables.h"
+#include "OdDbEntities.h"
+#include "OdDbSymbolTables.h"
 #include "OdDbHostAppServices.h"
 #include <cstddef>
 #include <doctest/doctest.h>
@@ -116,6 +122,76 @@ TEST_CASE("the C interface's selection sets: names, use counts, order and releas
     CHECK(KrFindAPIPickSet(gone) == nullptr);
 }
 
+TEST_CASE("the C interface's selection sets: release deferred during a command, removal from every set")
+{
+    OdStaticRxObject<OdDbHostAppServices> host;
+    OdDbDatabasePtr database = host.createDatabase();
+    const OdDbObjectId a = anId(database.get(), 0x2A), b = anId(database.get(), 0x2B);
+    int alive = 0;
+    CHvtSelectionSets registry;
+    auto make = [&](std::vector<OdDbObjectId> ids) {
+        auto set = std::make_unique<CountedSet>(alive);
+        for (const OdDbObjectId& id : ids)
+            set->Append(id);
+        CKrSelectionSet* raw = set.get();
+        registry.Add(std::move(set));
+        return raw;
+    };
+
+    SUBCASE("a set released in the scope stops resolving at once and goes at its end")
+    {
+        CKrSelectionSet* first = make({a});
+        CKrSelectionSet* second = make({b});
+        const OdAdsName name = registry.GetName(first);
+        {
+            CHvtDeferredReleaseScope command(registry);
+            CHECK(registry.ReleaseByName(name) == 5100);
+            CHECK(registry.Find(name) == nullptr);
+            // Still there for the command that released it.
+            CHECK(alive == 2);
+            CHECK(first->Contains(a));
+            {
+                // An inner scope's end deletes what the outer one parked.
+                CHvtDeferredReleaseScope inner(registry);
+            }
+            CHECK(alive == 1);
+            // Still deferred in the outer scope.
+            CHECK(registry.IsReleaseDeferred());
+            CHECK(registry.Release(second) == 5100);
+            CHECK(alive == 1);
+        }
+        CHECK(alive == 0);
+        CHECK_FALSE(registry.IsReleaseDeferred());
+    }
+    SUBCASE("letting every set go in the scope parks them emptied")
+    {
+        CKrSelectionSet* first = make({a, b});
+        {
+            CHvtDeferredReleaseScope command(registry);
+            registry.ReleaseAll();
+            CHECK(registry.GetCount() == 0);
+            CHECK(alive == 1);
+            CHECK(first->GetCount() == 0);
+        }
+        CHECK(alive == 0);
+    }
+    SUBCASE("an entity leaves every set that holds it, whatever order the sets have")
+    {
+        CHECK(registry.RemoveEntityFromAll(a) == 5100); // no set registered
+        CKrSelectionSet* withB = make({b});
+        CKrSelectionSet* withAB = make({a, b});
+        CKrSelectionSet* withA = make({a});
+        CHECK(registry.RemoveEntityFromAll(a) == 5100);
+        CHECK_FALSE(withAB->Contains(a));
+        CHECK_FALSE(withA->Contains(a));
+        CHECK(withB->Contains(b));
+        CHECK(withAB->Contains(b));
+        // Held by none of them, or no object at all.
+        CHECK(registry.RemoveEntityFromAll(a) == -5001);
+        CHECK(registry.RemoveEntityFromAll(OdDbObjectId()) == -5001);
+    }
+}
+
 TEST_CASE("the C interface hands out a copy of the pickfirst set and lets its sets go with the document")
 {
     OdStaticRxObject<OdDbHostAppServices> host;
@@ -194,4 +270,508 @@ TEST_CASE("the function table lists the mouse hook after the older entries")
     CHECK(hook.mode == 0);
     SetKrSystemServices(previous);
     SetKrMouseHookFace(programs);
+}
+
+namespace {
+// The selection of the user-input service as the C interface calls it:
+// what it was asked, and the entities it "selects" into the set.
+class SSGetUserIO : public CKrUserIO, public CKrSelectionUserIO
+{
+public:
+    int DoSSGet(int mode, CKrSelectionSet* set, int optionFlags, const CKrString& prompt, const CKrString& removePrompt,
+                const CKrSelectionFilter*, std::vector<OdGePoint3d>* points, bool single, int removeFlags,
+                const CKrTrackerList*) override
+    {
+        ++calls;
+        seenMode = mode;
+        seenOptions = optionFlags;
+        seenPrompt = prompt;
+        seenRemovePrompt = removePrompt;
+        seenPoints = points ? *points : std::vector<OdGePoint3d>();
+        seenSingle = single;
+        seenRemoveFlags = removeFlags;
+        for (const OdDbObjectId& id : select)
+            set->Append(id);
+        return answer;
+    }
+    // The picks: the set gets `select`, the point becomes `pickPoint`.
+    int DoEntsel(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter*, OdGePoint3d& point,
+                 bool& returned, int optionFlags, int removeFlags, const CKrTrackerList*) override
+    {
+        ++calls;
+        seenPrompt = prompt;
+        seenOptions = optionFlags;
+        seenRemoveFlags = removeFlags;
+        for (const OdDbObjectId& id : select)
+            set->Append(id);
+        point = pickPoint;
+        returned = true;
+        return answer;
+    }
+    int DoEntselKeepPickfirst(const CKrString&, CKrSelectionSet*, const CKrSelectionFilter*, OdGePoint3d&, bool&,
+                              int, int, const CKrTrackerList*) override
+    {
+        return -5001;
+    }
+    int DoNentsel(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter*, OdGePoint3d& point,
+                  int pointGiven, OdGeMatrix3d& transform, std::vector<OdDbObjectId>& containers, int, int,
+                  const CKrTrackerList*) override
+    {
+        ++calls;
+        seenPrompt = prompt;
+        seenPoints = {point};
+        seenSingle = pointGiven != 0;
+        for (const OdDbObjectId& id : select)
+            set->Append(id);
+        point = pickPoint;
+        transform = OdGeMatrix3d::translation(OdGeVector3d(3, 4, 0));
+        containers = chain;
+        return answer;
+    }
+    int DragGen(const CKrString& prompt, CKrSelectionSet* set, KrDragGenCallback, int cursorType,
+                OdGePoint3d& point, const CKrTrackerList*) override
+    {
+        ++calls;
+        seenPrompt = prompt;
+        seenMode = cursorType;
+        dragged = set;
+        point = pickPoint;
+        return answer;
+    }
+    OdResBufPtr GetString(const CKrString&) override { return {}; }
+    OdResBufPtr GetPoint(const CKrString&) override { return {}; }
+    OdResBufPtr WaitForInput(const CKrString&, bool, bool) override { return {}; }
+    void Write(const CKrString&) override {}
+    void GetRawInput(bool, bool, CKrTracker*, OdResBufPtr&, const CKrTrackerList*) override {}
+    void WaitForEditorInput(bool, bool, CKrNoteEditorTracker*, CKrCommandExpression&, const CKrTrackerList*) override {}
+    void InitGet(std::uint32_t) override {}
+    void InitGet(std::uint32_t, const CKrKeywordArray&) override {}
+    void InitGet(std::uint32_t, const std::vector<CKrString>& g, const std::vector<CKrString>& l) override
+    {
+        globals = g;
+        locals = l;
+    }
+    CKrString SetKeywordListNote(const CKrString&) override { return {}; }
+    CKrString GetPromptText() const override { return {}; }
+    void SetPromptText(const CKrString&, bool) override {}
+    const CKrString& GetLastKeyword() const override { return keyword; }
+    // The message itself, so that the case sees which prompt was chosen.
+    CKrString FormatPrompt(const CKrString& message) override { return message; }
+    CKrString FormatPromptWithDefaultText(const CKrString&, const CKrString&) override { return {}; }
+    CKrString FormatTextPrompt(const CKrString&, const CKrString*) override { return {}; }
+    CKrString FormatTextPromptWithHint(const CKrString&, const CKrString*, const CKrString&) override { return {}; }
+    CKrString FormatAnglePrompt(const CKrString&, const double*, bool) override { return {}; }
+    CKrString FormatConfirmPrompt(const CKrString&, const CKrString*) override { return {}; }
+    CKrString FormatOptionPrompt(const CKrString*, const CKrString*) override { return {}; }
+    std::uint32_t GetInputFlags() const override { return 0; }
+    CKrInputContext* GetCurrentInputContext() const override { return nullptr; }
+    bool IsPending() const override { return false; }
+    bool IsWaiting() const override { return false; }
+    void SetTextEditorTracker(CKrNoteEditorTracker*) override {}
+    CKrNoteEditorTracker* GetTextEditorTracker() const override { return nullptr; }
+    void FireBeginQuiescentState() override {}
+    void FireEndQuiescentState() override {}
+    void AddInputContextReactor(CKrInputContextReactor*) override {}
+    void RemoveInputContextReactor(CKrInputContextReactor*) override {}
+
+    int answer = 5100;
+    std::vector<OdDbObjectId> select, chain;
+    OdGePoint3d pickPoint;
+    const CKrSelectionSet* dragged = nullptr;
+    int calls = 0, seenMode = 0, seenOptions = 0, seenRemoveFlags = 0;
+    bool seenSingle = false;
+    CKrString seenPrompt, seenRemovePrompt, keyword;
+    std::vector<OdGePoint3d> seenPoints;
+    std::vector<CKrString> globals, locals;
+};
+
+class SSGetDatabase : public CKrDatabase
+{
+public:
+    OdInt16 getERRNO() const override { return errorNumber; }
+    bool setERRNO(OdInt16 value) override
+    {
+        errorNumber = value;
+        return true;
+    }
+    OdInt16 errorNumber = 0;
+};
+
+struct SSGetDocument : CKrDocumentStub
+{
+    OdDbDatabasePtr database;
+    SSGetUserIO io;
+    CHvtWrapper* api = nullptr;
+    CHvtWrapper* GetHvtWrapper() const override { return api; }
+    OdDbDatabasePtr GetDatabase() const override { return database; }
+    CKrUserIO* GetUserIO() const override { return const_cast<SSGetUserIO*>(&io); }
+    CKrSelectionSet* NewSelectionSet() override { return new CHvtPickSet; }
+    int Errno() const { return static_cast<SSGetDatabase*>(database.get())->errorNumber; }
+};
+
+OdAdsName krName(const std::int64_t words[2])
+{
+    OdAdsName name;
+    name.id[0] = words[0];
+    name.id[1] = words[1];
+    return name;
+}
+
+struct SSGetWorld
+{
+    SSGetDocument document;
+    CHvtWrapper api{&document};
+    OdDbObjectId a, b;
+    SSGetWorld()
+    {
+        document.api = &api;
+        document.database = OdRxObjectImpl<SSGetDatabase>::createObject();
+        document.database->initialize(OdDb::kEnglish);
+        OdDbObjectPtr space;
+        REQUIRE(document.database->getModelSpaceId().openObject(space, OdDb::kForWrite) == eOk);
+        for (OdDbObjectId* id : {&a, &b}) {
+            auto line = OdRxObjectImpl<OdDbLine>::createObject();
+            *id = static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(line.get());
+        }
+    }
+    OdAdsName nameOf(const OdDbObjectId& id) const
+    {
+        OdAdsName name;
+        name.id[0] = OdInt64(OdUInt64(id.getHandle()));
+        return name;
+    }
+};
+} // namespace
+
+TEST_CASE("the C interface's SSGet: the mode text gives the selection's mode, points, flags and options")
+{
+    const double lo[3] = {0, 0, 0}, hi[3] = {10, 5, 0};
+    hvt_resbufW* three = KrHvtBuildList({KrHvtListItem::Point({0, 0, 0}), KrHvtListItem::Point({10, 0, 0}),
+                                         KrHvtListItem::Point({5, 8, 0})});
+    hvt_resbufW* broken = KrHvtBuildList({KrHvtListItem::Point({1, 1, 0}), KrHvtListItem::Text(CKrString("x"))});
+    const char16_t* texts[2] = {u"Pick yours", u"Drop yours"};
+    struct Row
+    {
+        const char16_t* mode;
+        const void* first;
+        const void* second;
+        int modeValue;
+        std::size_t points;
+        bool single;
+        int removeFlags;
+        int options;
+    };
+    const Row rows[] = {
+        {nullptr, nullptr, nullptr, 1, 0, false, 0, 0x7F1FF},
+        {u":S", nullptr, nullptr, 1, 0, true, 0, 0x381FF},
+        {u"_+A", nullptr, nullptr, 1, 0, false, 0, 0x53008},
+        {u"-#", nullptr, nullptr, 1, 0, false, 0, 0x770F5},
+        {u"+#", nullptr, nullptr, 1, 0, false, 0, 0x5B10A},
+        {u"_W", lo, hi, 9, 2, false, 0, 0x7F1FF},
+        {u"_W", lo, nullptr, 9, 0, true, 0, 0x7F1FF},
+        {u"_C", lo, hi, 3, 2, false, 0, 0x7F1FF},
+        {u"_B", lo, hi, 12, 2, false, 0, 0x7F1FF},
+        {u"_CP", three, nullptr, 5, 3, false, 0, 0x7F1FF},
+        {u"_WP", three, nullptr, 10, 3, false, 0, 0x7F1FF},
+        {u"_F", broken, nullptr, 6, 1, true, 0, 0x7F1FF},
+        {u"_CL", nullptr, nullptr, 4, 0, false, 0, 0x7F1FF},
+        {u"_I", nullptr, nullptr, 2, 0, false, 0, 0x7F1FF},
+        {u"_L", nullptr, nullptr, 7, 0, false, 0, 0x7F1FF},
+        {u":L", nullptr, nullptr, 1, 0, false, 1, 0x7F1FF},
+        {u"_P", nullptr, nullptr, 8, 0, false, 0, 0x7F1FF},
+        {u"_X", nullptr, nullptr, 11, 0, false, 0, 0x7F1FF},
+        {u"_A", nullptr, nullptr, 11, 0, false, 4, 0x7F1FF},
+        // "-C" takes crossing out of the options; it is no crossing mode.
+        {u"-C", nullptr, nullptr, 1, 0, false, 0, 0x7F17B},
+        {u":E", lo, nullptr, 1025, 1, false, 0, 0x7F1FF},
+        {nullptr, lo, nullptr, 14, 1, false, 0, 0x7F1FF},
+        {u":N", nullptr, nullptr, 0x201, 0, false, 0, 0x7F1FF},
+        // The prompts of ":$" are no points: the window asks the user.
+        {u"_W:$", texts, nullptr, 9, 0, true, 0, 0x7F1FF},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(QString::fromUtf16(row.mode ? row.mode : u"(none)").toStdString());
+        SSGetWorld w;
+        w.document.io.select = {w.a};
+        OdAdsName name;
+        CHECK(w.api.SSGet(row.mode, row.first, row.second, nullptr, name) == 5100);
+        CHECK(w.document.io.seenMode == row.modeValue);
+        CHECK(w.document.io.seenPoints.size() == row.points);
+        CHECK(w.document.io.seenSingle == row.single);
+        CHECK(w.document.io.seenRemoveFlags == row.removeFlags);
+        CHECK(w.document.io.seenOptions == row.options);
+        const bool customPrompts = row.first == texts;
+        CHECK(QString(w.document.io.seenPrompt) ==
+              (customPrompts ? QStringLiteral("Pick yours") : QStringLiteral("Specify entities")));
+        if (row.points == 2)
+            CHECK(w.document.io.seenPoints.back() == OdGePoint3d(10, 5, 0));
+        CKrSelectionSet* handed = w.api.GetSelectionSets().Find(name);
+        REQUIRE(handed);
+        CHECK(handed->GetCount() == 1);
+    }
+    KrHvtFreeList(three);
+    KrHvtFreeList(broken);
+}
+
+TEST_CASE("the C interface's SSGet: keywords, what is handed out, and the sets' own operations")
+{
+    SUBCASE(":K registers the caller's keywords: local words, then the global ones after \" _\"")
+    {
+        SSGetWorld w;
+        w.document.io.select = {w.a};
+        OdAdsName name;
+        CHECK(w.api.SSGet(u":K", nullptr, u"Ja,Nein _Yes No", nullptr, name) == 5100);
+        CHECK(w.document.io.globals == std::vector<CKrString>{CKrString("_Yes"), CKrString("No")});
+        CHECK(w.document.io.locals == std::vector<CKrString>{CKrString("Ja"), CKrString("Nein")});
+        CHECK(w.api.SSGet(u":K", nullptr, u"Top Bottom", nullptr, name) == 5100);
+        CHECK(w.document.io.globals == w.document.io.locals);
+        CHECK(w.document.io.globals.size() == 2);
+    }
+    SUBCASE("a cancel, a keyword and an empty selection hand out no set; a filter is refused")
+    {
+        struct Row
+        {
+            int answer;
+            bool selects;
+            int expected;
+        };
+        for (const Row& row : {Row{-5002, true, -5002}, Row{-5005, false, -5005}, Row{5100, false, -5001},
+                               Row{5000, false, -5001}}) {
+            SSGetWorld w;
+            w.document.io.answer = row.answer;
+            if (row.selects)
+                w.document.io.select = {w.a};
+            OdAdsName name;
+            name.id[0] = 7;
+            CHECK(w.api.SSGet(nullptr, nullptr, nullptr, nullptr, name) == row.expected);
+            CHECK(name == OdAdsName());
+            CHECK(w.api.GetSelectionSets().GetCount() == 0);
+        }
+        SSGetWorld w;
+        hvt_resbufW* filter = KrHvtBuildList({KrHvtListItem::Text(CKrString("LINE"))});
+        OdAdsName name;
+        CHECK(w.api.SSGet(u"_X", nullptr, nullptr, filter, name) == -5001);
+        CHECK(w.document.io.calls == 0);
+        KrHvtFreeList(filter);
+    }
+    SUBCASE("members by name: length, entity, membership, removal from one set and from all")
+    {
+        SSGetWorld w;
+        w.document.io.select = {w.a, w.b};
+        OdAdsName set;
+        REQUIRE(w.api.SSGet(u"_X", nullptr, nullptr, nullptr, set) == 5100);
+        std::int32_t length = -1;
+        CHECK(w.api.GetSelectionSetLength(set, length) == 5100);
+        CHECK(length == 2);
+        OdAdsName entity;
+        CHECK(w.api.GetSelectionSetEntity(set, 1, entity) == 5100);
+        CHECK(entity == w.nameOf(w.b));
+        for (std::int32_t index : {2, -1}) {
+            CHECK(w.api.GetSelectionSetEntity(set, index, entity) == -5001);
+            CHECK(w.document.Errno() == 137);
+        }
+        CHECK(w.api.IsSelectionSetMember(w.nameOf(w.a), set) == 5100);
+        CHECK(w.document.Errno() == 0);
+        CHECK(w.api.RemoveFromSelectionSet(w.nameOf(w.a), set) == 5100);
+        CHECK(w.api.IsSelectionSetMember(w.nameOf(w.a), set) == -5001);
+        CHECK(w.document.Errno() == 2);
+
+        // A second set made by adding; then b leaves both.
+        OdAdsName second;
+        const OdAdsName bName = w.nameOf(w.b);
+        CHECK(w.api.AddToSelectionSet(&bName, nullptr, second, false) == 5100);
+        CHECK_FALSE(second == set);
+        CHECK(w.api.RemoveEntityFromSelectionSets(bName) == 5100);
+        CHECK(w.api.GetSelectionSetLength(set, length) == 5100);
+        CHECK(length == 0);
+        CHECK(w.api.GetSelectionSetLength(second, length) == 5100);
+        CHECK(length == 0);
+        CHECK(w.api.RemoveEntityFromSelectionSets(bName) == -5001);
+        CHECK(w.document.Errno() == 2);
+
+        // Released: the name answers nothing any more.
+        CHECK(w.api.ReleaseSelectionSet(set) == 5100);
+        CHECK(w.api.GetSelectionSetLength(set, length) == -5001);
+        CHECK(w.document.Errno() == 2);
+        CHECK(w.api.ReleaseSelectionSet(set) == -5001);
+    }
+    SUBCASE("adding: no entity makes an empty registered set; only the current space with the flag")
+    {
+        SSGetWorld w;
+        OdAdsName made;
+        CHECK(w.api.AddToSelectionSet(nullptr, nullptr, made, false) == 5100);
+        std::int32_t length = -1;
+        CHECK(w.api.GetSelectionSetLength(made, length) == 5100);
+        CHECK(length == 0);
+        const OdAdsName aName = w.nameOf(w.a);
+        CHECK(w.api.AddToSelectionSet(&aName, &made, made, true) == 5100);
+        CHECK(w.api.IsSelectionSetMember(aName, made) == 5100);
+        // An entity of a block definition is not in the current space.
+        auto record = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+        record->setName(OdString("PART"));
+        OdDbObjectPtr table;
+        REQUIRE(w.document.database->getBlockTableId().openObject(table, OdDb::kForWrite) == eOk);
+        const OdDbObjectId block = static_cast<OdDbSymbolTable*>(table.get())->add(record.get());
+        OdDbObjectPtr part;
+        REQUIRE(block.openObject(part, OdDb::kForWrite) == eOk);
+        auto line = OdRxObjectImpl<OdDbLine>::createObject();
+        const OdAdsName inBlock = w.nameOf(static_cast<OdDbBlockTableRecord*>(part.get())->appendEntity(line.get()));
+        CHECK(w.api.AddToSelectionSet(&inBlock, &made, made, true) == -5001);
+        CHECK(w.api.AddToSelectionSet(&inBlock, &made, made, false) == 5100);
+        // Not an entity name, or a set that is not registered.
+        OdAdsName widened = aName;
+        widened.id[1] = 1;
+        CHECK(w.api.AddToSelectionSet(&widened, &made, made, false) == -5001);
+        CHECK(w.document.Errno() == 2);
+        OdAdsName unknown;
+        unknown.id[0] = 99999;
+        OdAdsName out;
+        CHECK(w.api.AddToSelectionSet(&aName, &unknown, out, false) == -5001);
+        CHECK(out == OdAdsName());
+    }
+}
+
+TEST_CASE("the C interface's pickfirst answer as a list of one selection-set name")
+{
+    PickfirstServices services;
+    CKrSystemServices* previous = GetKrSystemServices();
+    SetKrSystemServices(&services);
+    auto document = std::make_shared<PickfirstDocument>();
+    services.manager.document = document;
+    CHvtWrapper wrapper(document.get());
+    hvt_resbufW* gripped = reinterpret_cast<hvt_resbufW*>(1);
+    hvt_resbufW* pickfirst = reinterpret_cast<hvt_resbufW*>(1);
+    CHECK(wrapper.GetPickfirstSet(&gripped, &pickfirst) == -5003);
+    CHECK(gripped == nullptr);
+    CHECK(pickfirst == nullptr);
+    OdStaticRxObject<OdDbHostAppServices> host;
+    OdDbDatabasePtr database = host.createDatabase();
+    document->pickfirst.Append(anId(database.get(), 0x2A));
+    REQUIRE(wrapper.GetPickfirstSet(&gripped, &pickfirst) == 5100);
+    CHECK(gripped == nullptr);
+    REQUIRE(pickfirst);
+    CHECK(pickfirst->restype == 5007);
+    CHECK(pickfirst->rbnext == nullptr);
+    OdAdsName name;
+    name.id[0] = pickfirst->resval.rlname[0];
+    name.id[1] = pickfirst->resval.rlname[1];
+    const CKrSelectionSet* copy = KrFindAPIPickSet(name);
+    REQUIRE(copy);
+    CHECK(copy->GetCount() == 1);
+    KrHvtFreeList(pickfirst);
+    SetKrSystemServices(previous);
+}
+
+TEST_CASE("the C interface's picks: one entity, a nested entity with its containers, and the drag of a set")
+{
+    SUBCASE("one entity: its name and the point; the error numbers of a cancel, Enter and a miss")
+    {
+        struct Row
+        {
+            int answer;
+            bool selects;
+            int expected;
+            int errnoAfter;
+        };
+        for (const Row& row : {Row{5100, true, 5100, 0}, Row{-5002, false, -5002, 52}, Row{-5005, false, -5001, 52},
+                               Row{-5001, false, -5001, 7}, Row{5100, false, -5001, 0}}) {
+            CAPTURE(row.answer);
+            SSGetWorld w;
+            w.document.io.answer = row.answer;
+            if (row.selects)
+                w.document.io.select = {w.b};
+            w.document.io.pickPoint = OdGePoint3d(4, 5, 0);
+            OdAdsName name;
+            double point[3] = {0, 0, 0};
+            CHECK(w.api.PickEntity(nullptr, name, point) == row.expected);
+            CHECK(QString(w.document.io.seenPrompt) == QStringLiteral("Specify entity"));
+            CHECK(w.document.io.seenOptions == 2);
+            CHECK(w.document.io.seenRemoveFlags == 32);
+            CHECK(w.document.Errno() == row.errnoAfter);
+            if (row.expected == 5100) {
+                CHECK(name == w.nameOf(w.b));
+                CHECK(point[0] == 4);
+                CHECK(point[1] == 5);
+            }
+        }
+    }
+    SUBCASE("a nested entity: containers innermost first, the matrix of the pick; an attribute has one fewer")
+    {
+        SSGetWorld w;
+        w.document.io.select = {w.b};
+        w.document.io.chain = {w.a, w.b};
+        w.document.io.pickPoint = OdGePoint3d(7, 8, 0);
+        OdAdsName name;
+        double point[3] = {1, 2, 0};
+        double matrix[4][4];
+        hvt_resbufW* containers = nullptr;
+        CHECK(w.api.PickNestedEntity(u"Which", name, point, 1, matrix, &containers) == 5100);
+        CHECK(w.document.io.seenPoints.front() == OdGePoint3d(1, 2, 0));
+        CHECK(w.document.io.seenSingle);
+        CHECK(name == w.nameOf(w.b));
+        CHECK(point[0] == 7);
+        CHECK(matrix[0][3] == 3);
+        CHECK(matrix[1][3] == 4);
+        CHECK(matrix[2][2] == 1);
+        REQUIRE(containers);
+        CHECK(containers->restype == 5006);
+        CHECK(containers->resval.rlname[0] == w.nameOf(w.b).id[0]);
+        REQUIRE(containers->rbnext);
+        CHECK(containers->rbnext->resval.rlname[0] == w.nameOf(w.a).id[0]);
+        CHECK(containers->rbnext->rbnext == nullptr);
+        KrHvtFreeList(containers);
+
+        // The picked entity an attribute of the reference a.
+        OdDbObjectPtr reference;
+        auto insert = OdRxObjectImpl<OdDbBlockReference>::createObject();
+        OdDbObjectPtr space;
+        REQUIRE(w.document.database->getModelSpaceId().openObject(space, OdDb::kForWrite) == eOk);
+        const OdDbObjectId ref = static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(insert.get());
+        const OdDbObjectId attribute = insert->appendAttribute(OdRxObjectImpl<OdDbAttribute>::createObject().get());
+        w.document.io.select = {attribute};
+        w.document.io.chain = {ref};
+        containers = nullptr;
+        CHECK(w.api.PickNestedEntity(u"Which", name, point, 0, matrix, &containers) == 5100);
+        CHECK(name == w.nameOf(attribute));
+        CHECK(containers == nullptr);
+        // No point: refused before any prompt.
+        const int calls = w.document.io.calls;
+        CHECK(w.api.PickNestedEntity(u"Which", name, nullptr, 0, matrix, &containers) == -5001);
+        CHECK(w.document.io.calls == calls);
+    }
+    SUBCASE("the drag of a registered set, and the table's entries reach the active drawing's object")
+    {
+        PickfirstServices services;
+        CKrSystemServices* previous = GetKrSystemServices();
+        SetKrSystemServices(&services);
+        const KrAPIFunctionTable* table = KrAPIGetFunctionTable();
+        CHECK(offsetof(KrAPIFunctionTable, ssGet) > offsetof(KrAPIFunctionTable, getMouseHookMode));
+        std::int64_t set[2] = {0, 0};
+        CHECK(table->ssGet(u"_X", nullptr, nullptr, nullptr, set) == -5001); // no active drawing
+
+        SSGetWorld w;
+        services.manager.document = std::shared_ptr<CKrDocument>(&w.document, [](CKrDocument*) {});
+        w.document.io.select = {w.a, w.b};
+        REQUIRE(table->ssGet(u"_X", nullptr, nullptr, nullptr, set) == 5100);
+        std::int32_t length = 0;
+        CHECK(table->ssLength(set, &length) == 5100);
+        CHECK(length == 2);
+        std::int64_t entity[2] = {0, 0};
+        CHECK(table->ssName(set, 0, entity) == 5100);
+        CHECK(entity[0] == w.nameOf(w.a).id[0]);
+        CHECK(table->ssMember(entity, set) == 5100);
+        CHECK(table->ssDelete(entity, set) == 5100);
+        CHECK(table->ssMember(entity, set) == -5001);
+
+        w.document.io.pickPoint = OdGePoint3d(9, 9, 0);
+        double point[3] = {0, 0, 0};
+        CHECK(table->dragGen(set, u"Where", 2, nullptr, point) == 5100);
+        CHECK(w.document.io.dragged == w.api.GetSelectionSets().Find(krName(set)));
+        CHECK(w.document.io.seenMode == 2);
+        CHECK(point[0] == 9);
+        CHECK(table->ssFree(set) == 5100);
+        CHECK(table->dragGen(set, u"Where", 2, nullptr, point) == -5001);
+        services.manager.document.reset();
+        SetKrSystemServices(previous);
+    }
 }

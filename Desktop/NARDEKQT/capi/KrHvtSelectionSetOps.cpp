@@ -1,0 +1,436 @@
+// The C interface's selection sets by name: selecting by a mode text,
+// adding, reading and removing members; every set handed out is
+// registered in the object's registry and every name that comes in is
+// looked up there.
+#include "KrDatabase.h"
+#include "KrDocumentManager.h"
+#include "KrHostAppServices.h"
+#include "KrHvtWrapper.h"
+#include "KrSelectionSet.h"
+#include "KrSelectionUserIO.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include "KrUnitsFormatter.h"
+#include "KrUserIO.h"
+#include "OdDbDatabase.h"
+#include "OdDbEntities.h"
+#include "OdDbPolylines.h"
+#include "OdDbSymbolTables.h"
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+#include <cmath>
+#include <memory>
+
+namespace {
+QString krHvtTr(const char* text) { return QCoreApplication::translate("CKrUserIOImpl", text); }
+
+bool krHvtPoint(const double* values, OdGePoint3d& point)
+{
+    if (!values || !std::isfinite(values[0]) || !std::isfinite(values[1]) || !std::isfinite(values[2]))
+        return false;
+    point = OdGePoint3d(values[0], values[1], values[2]);
+    return true;
+}
+
+// A list of points only (5009, or 5002 with z 0); the points read before
+// another type stay, and the list fails.
+bool krHvtPointList(const hvt_resbufW* list, std::vector<OdGePoint3d>& points)
+{
+    if (!list)
+        return false;
+    for (; list; list = list->rbnext) {
+        OdGePoint3d point;
+        if ((list->restype != 5009 && list->restype != 5002) || !krHvtPoint(list->resval.rpoint, point))
+            return false;
+        if (list->restype == 5002)
+            point.z = 0.0;
+        points.push_back(point);
+    }
+    return true;
+}
+
+QStringList krHvtWords(const QString& text)
+{
+    return text.split(QLatin1Char(' '), QString::SkipEmptyParts);
+}
+
+std::vector<CKrString> krHvtStrings(const QStringList& words)
+{
+    std::vector<CKrString> strings;
+    for (const QString& word : words)
+        strings.emplace_back(word);
+    return strings;
+}
+} // namespace
+
+OdDbDatabase* CHvtWrapper::ResetErrno() const
+{
+    const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
+    if (database.isNull())
+        return nullptr;
+    if (auto* drawing = dynamic_cast<CKrDatabase*>(database.get()))
+        drawing->setERRNO(0);
+    return database.get();
+}
+
+void CHvtWrapper::SetErrno(int value) const
+{
+    const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
+    if (auto* drawing = dynamic_cast<CKrDatabase*>(database.get()))
+        drawing->setERRNO(OdInt16(value));
+}
+
+OdDbObjectId CHvtWrapper::ObjectIdOf(const OdAdsName& entity) const
+{
+    const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
+    if (database.isNull() || entity.id[0] == 0 || entity.id[1] != 0)
+        return OdDbObjectId();
+    return database->getOdDbObjectId(OdDbHandle(OdUInt64(entity.id[0])), false);
+}
+
+OdAdsName CHvtWrapper::EntityName(const OdDbObjectId& id) const
+{
+    OdAdsName name;
+    if (!id.isNull())
+        name.id[0] = OdInt64(OdUInt64(id.getHandle()));
+    return name;
+}
+
+int CHvtWrapper::SelectionOptionMask(const QString& mode)
+{
+    const auto has = [&mode](const char* modifier) { return mode.contains(QLatin1String(modifier)); };
+    int mask = has(":S") ? 0x10000 : 0x53000;
+    if (has("+#"))
+        return mask | 0x810A;
+    if (has("+A") || has("+M") || has("+L") || has("+P")) {
+        if (has("+A"))
+            mask |= 0x8;
+        if (has("+M"))
+            mask |= 0x4000;
+        if (has("+L"))
+            mask |= 0x2;
+        if (has("+P"))
+            mask |= 0x8000;
+        return mask;
+    }
+    if (!has("-W"))
+        mask |= 0x41;
+    if (!has("-L") && !has("-#"))
+        mask |= 0x2;
+    if (!has("-C"))
+        mask |= 0x84;
+    if (!has("-B"))
+        mask |= 0x10;
+    if (!has("-A") && !has("-#"))
+        mask |= 0x8;
+    if (!has("-F"))
+        mask |= 0x20;
+    if (!has("-#"))
+        mask |= 0x8100;
+    if (!has("-M") && !has(":S"))
+        mask |= 0x4000;
+    if (!has("-B"))
+        mask |= 0x20000;
+    return mask;
+}
+
+int CHvtWrapper::SSGet(const char16_t* modeText, const void* first, const void* second, const hvt_resbufW* filter,
+                       OdAdsName& name)
+{
+    name = OdAdsName();
+    OdDbDatabase* database = ResetErrno();
+    CKrUserIO* io = database ? m_document->GetUserIO() : nullptr;
+    CKrSelectionUserIO* selection = KrSelectionUserIO(io);
+    if (!selection)
+        return -5001;
+    // TODO(capi): filter lists select once the C interface reads them
+    // (group codes, relational and logical tests); until then a filter is
+    // refused rather than ignored.
+    if (filter)
+        return -5001;
+    std::unique_ptr<CKrSelectionSet> set(m_document->NewSelectionSet());
+    if (!set)
+        return -5001;
+
+    const QString mode = modeText ? QString::fromUtf16(modeText).toUpper() : QString();
+    const auto has = [&mode](const char* modifier) { return mode.contains(QLatin1String(modifier)); };
+    const bool singleModifier = has(":S"), prompts = has(":$"), keywords = has(":K"), everything = has(":E");
+    const int options = SelectionOptionMask(mode);
+    QString work = mode;
+    for (const char* modifier :
+         {"+L", "-L", "+#", "-#", "+A", "-A", "+B", "-B", "+M", "-M", "+P", "-P", "-C", "-F", "-W"})
+        work.remove(QLatin1String(modifier));
+    const auto letters = [&work](const char* text) { return work.contains(QLatin1String(text)); };
+
+    CKrString addPrompt = io->FormatPrompt(CKrString(krHvtTr("Specify entities")));
+    CKrString removePrompt = io->FormatPrompt(CKrString(QStringLiteral("\n") + krHvtTr("Remove entities")));
+    if (prompts && first) {
+        const auto* texts = static_cast<const char16_t* const*>(first);
+        if (texts[0])
+            addPrompt = io->FormatPrompt(CKrString(QString::fromUtf16(texts[0])));
+        if (texts[1])
+            removePrompt = io->FormatPrompt(CKrString(QString::fromUtf16(texts[1])));
+    }
+
+    std::vector<OdGePoint3d> points;
+    int modeValue = 1;
+    int removeFlags = 0;
+    bool single = singleModifier;
+    bool pickautoOff = false;
+    bool interactive = false;
+    const auto corners = [&] {
+        OdGePoint3d a, b;
+        if (prompts || !krHvtPoint(static_cast<const double*>(first), a)
+            || !krHvtPoint(static_cast<const double*>(second), b)) {
+            single = true;
+            return;
+        }
+        points = {a, b};
+    };
+    const auto pointList = [&] {
+        if (prompts || !krHvtPointList(static_cast<const hvt_resbufW*>(first), points))
+            single = true;
+    };
+    const auto onePoint = [&] {
+        OdGePoint3d point;
+        if (krHvtPoint(static_cast<const double*>(first), point))
+            points = {point};
+    };
+    if (letters("+.") && (everything || singleModifier)) {
+        modeValue = 1 + (everything ? 1024 : 0);
+        pickautoOff = true;
+    } else if (letters("CL")) {
+        modeValue = 4;
+    } else if (letters("CP")) {
+        modeValue = 5;
+        pointList();
+    } else if (letters("WP")) {
+        modeValue = 10;
+        pointList();
+    } else if (letters("I")) {
+        modeValue = 2;
+    } else if (letters("C")) {
+        modeValue = 3;
+        corners();
+    } else if (letters("F")) {
+        modeValue = 6;
+        pointList();
+    } else if (letters(":L")) {
+        modeValue = 1;
+        removeFlags = 1;
+    } else if (letters("L")) {
+        modeValue = 7;
+    } else if (letters("P")) {
+        modeValue = 8;
+    } else if (letters("W")) {
+        modeValue = 9;
+        corners();
+    } else if (letters("B")) {
+        modeValue = 12;
+        corners();
+    } else if (letters("X")) {
+        modeValue = 11;
+    } else if (letters("A")) {
+        modeValue = 11;
+        removeFlags = 4;
+    } else if (everything) {
+        modeValue = 1025;
+        if (!prompts && first)
+            onePoint();
+    } else if (first && !prompts) {
+        modeValue = 14;
+        onePoint();
+    } else {
+        interactive = true;
+    }
+    if (interactive) {
+        // Nested selection; duplicates and sub-entities are kept by no set
+        // of this program, so ":D" and ":U" change nothing.
+        if (has(":N"))
+            modeValue |= 0x200;
+        if (keywords && second) {
+            QString text = QString::fromUtf16(static_cast<const char16_t*>(second));
+            text.replace(QLatin1Char(','), QLatin1Char(' '));
+            QString locals = text, globals = text;
+            const int at = text.indexOf(QLatin1String(" _"));
+            if (at >= 0) {
+                locals = text.left(at);
+                globals = text.mid(at + 1);
+                if (globals.size() > 1 && globals.at(1) == QLatin1Char(' '))
+                    globals = text.mid(at + 2);
+            }
+            io->InitGet(0, krHvtStrings(krHvtWords(globals)), krHvtStrings(krHvtWords(locals)));
+        }
+    }
+
+    // Points come in the user coordinate system.
+    OdStaticRxObject<CKrUnitsFormatter> units;
+    units.SetKrDatabase(dynamic_cast<CKrDatabase*>(database));
+    for (OdGePoint3d& point : points)
+        point = units.PointFromUCS(point);
+
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    const OdInt32 pickauto = host ? host->getPICKAUTO() : 0;
+    if (pickautoOff && host)
+        host->setPICKAUTO(0);
+    int result = -5001;
+    try {
+        result = selection->DoSSGet(modeValue, set.get(), options, addPrompt, removePrompt, nullptr, &points, single,
+                                    removeFlags, nullptr);
+    } catch (...) {
+        if (pickautoOff && host)
+            host->setPICKAUTO(pickauto);
+        throw;
+    }
+    if (pickautoOff && host)
+        host->setPICKAUTO(pickauto);
+
+    if (result == -5002 || result == -5005)
+        return result;
+    if (set->GetCount() == 0)
+        return -5001;
+    if (result != 5100)
+        return result;
+    CKrSelectionSet* handed = set.get();
+    m_selectionSets.Add(std::move(set));
+    name = m_selectionSets.GetName(handed);
+    return 5100;
+}
+
+int CHvtWrapper::ReleaseSelectionSet(const OdAdsName& set)
+{
+    if (!ResetErrno())
+        return -5001;
+    return m_selectionSets.ReleaseByName(set);
+}
+
+int CHvtWrapper::GetSelectionSetLength(const OdAdsName& set, std::int32_t& length)
+{
+    length = 0;
+    if (!ResetErrno())
+        return -5001;
+    const CKrSelectionSet* found = m_selectionSets.Find(set);
+    if (!found) {
+        SetErrno(2);
+        return -5001;
+    }
+    length = found->GetCount();
+    return 5100;
+}
+
+int CHvtWrapper::AddToSelectionSet(const OdAdsName* entity, const OdAdsName* set, OdAdsName& output,
+                                   bool currentSpace)
+{
+    OdDbDatabase* database = ResetErrno();
+    if (!database)
+        return -5001;
+    if (set != &output)
+        output = OdAdsName();
+    if (set && set->id[0] == 0 && set->id[1] == 0)
+        return -5001;
+    OdDbObjectId id;
+    if (entity) {
+        if (entity->id[1] != 0) {
+            SetErrno(2);
+            return -5001;
+        }
+        id = ObjectIdOf(*entity);
+    }
+    CKrSelectionSet* target = nullptr;
+    if (set) {
+        target = m_selectionSets.Find(*set);
+        if (!target)
+            return -5001;
+        output = *set;
+    } else {
+        std::unique_ptr<CKrSelectionSet> made(m_document->NewSelectionSet());
+        if (!made)
+            return -5001;
+        target = made.get();
+        m_selectionSets.Add(std::move(made));
+        output = m_selectionSets.GetName(target);
+    }
+    if (id.isNull())
+        return 5100;
+    if (currentSpace) {
+        // The current space's own entities, and the attributes and vertices
+        // of its entities.
+        const OdDbObjectId active =
+            database->getActiveLayoutBTRId().isNull() ? database->getModelSpaceId() : database->getActiveLayoutBTRId();
+        OdDbObjectPtr object;
+        if (id.openObject(object, OdDb::kForRead) != eOk || object.isNull())
+            return -5001;
+        OdDbObjectId owner = object->ownerId();
+        if (owner != active && (dynamic_cast<OdDbAttribute*>(object.get()) || dynamic_cast<OdDbVertex*>(object.get()))) {
+            OdDbObjectPtr container;
+            if (owner.openObject(container, OdDb::kForRead) == eOk && !container.isNull())
+                owner = container->ownerId();
+        }
+        if (owner != active)
+            return -5001;
+    }
+    // TODO(capi): the selection hooks of the C interface are offered each
+    // added entity (ERRNO 144 when they refuse it) once the hook reactor
+    // takes them.
+    return target->Append(id) ? 5100 : -5001;
+}
+
+int CHvtWrapper::GetSelectionSetEntity(const OdAdsName& set, std::int32_t index, OdAdsName& entity)
+{
+    if (!ResetErrno())
+        return -5001;
+    entity = OdAdsName();
+    const CKrSelectionSet* found = m_selectionSets.Find(set);
+    if (!found) {
+        SetErrno(2);
+        return -5001;
+    }
+    if (index < 0 || index > found->GetCount() - 1) {
+        SetErrno(137);
+        return -5001;
+    }
+    const OdDbObjectId id = found->GetAt(index);
+    if (id.isNull())
+        return -5001;
+    entity = EntityName(id);
+    return 5100;
+}
+
+int CHvtWrapper::IsSelectionSetMember(const OdAdsName& entity, const OdAdsName& set)
+{
+    if (!ResetErrno())
+        return -5001;
+    const OdDbObjectId id = ObjectIdOf(entity);
+    CKrSelectionSet* found = m_selectionSets.Find(set);
+    if (found && id.isNull())
+        return -5001;
+    if (!found || !found->Contains(id)) {
+        SetErrno(2);
+        return -5001;
+    }
+    return 5100;
+}
+
+int CHvtWrapper::RemoveFromSelectionSet(const OdAdsName& entity, const OdAdsName& set)
+{
+    const int member = IsSelectionSetMember(entity, set);
+    if (member != 5100)
+        return member;
+    m_selectionSets.Find(set)->Remove(ObjectIdOf(entity));
+    return 5100;
+}
+
+int CHvtWrapper::RemoveEntityFromSelectionSets(const OdAdsName& entity)
+{
+    if (!ResetErrno())
+        return -5001;
+    const OdDbObjectId id = ObjectIdOf(entity);
+    if (id.isNull())
+        return -5001;
+    const int result = m_selectionSets.RemoveEntityFromAll(id);
+    if (result != 5100)
+        SetErrno(2);
+    return result;
+}

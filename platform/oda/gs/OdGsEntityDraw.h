@@ -1,0 +1,16 @@
+#pragma once
+// Draws entities of a drawing over a view's picture, as the view draws
+// them but through a further transform (a preview of moved geometry).
+#include "OdDbObject.h"
+#include "OdGe.h"
+#include <QSize>
+#include <vector>
+
+class OdGsView;
+class QPainter;
+
+// The entities (ids of the drawing's database) through the view's
+// transform after `model` (world to world), on a device area of `size`
+// pixels. Nothing for no ids, an empty area or a view without drawing.
+void odgsDrawEntities(QPainter& painter, const OdGsView& view, const QSize& size,
+                      const std::vector<OdDbObjectId>& ids, const OdGeMatrix3d& model);
