@@ -210,6 +210,10 @@ void CKrViewInputEvents::FireHold()
 
 bool CKrViewInputEvents::Deliver(CKrHitTestInfo& info)
 {
+    // Fingers that pan or pinch hold nothing (the first finger's press,
+    // made a mouse press by the platform, gives no hold).
+    if (info.gestureEvent)
+        m_hold.stop();
     const bool handled = m_offer && m_offer(info);
     if (info.continuousTimerStopped)
         m_hold.stop();

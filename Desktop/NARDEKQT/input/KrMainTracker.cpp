@@ -359,6 +359,8 @@ bool CKrMainTracker::LeftPress(const CKrHitTestInfo& info, OdGsView* view)
             pickfirst->SetToggleMode(info.shift);
     }
     const OdGePoint3d point = view->deviceToWorld(OdGePoint2d(info.cursor.x(), info.cursor.y()));
+    if (CKrInputPointManager* manager = m_document->GetInputPointManager())
+        manager->SetPrimaryPoint(point, true);
     // What a hold would drag: the pickfirst set when the entity under the
     // cursor is in it, else with the preference that entity as well.
     OdDbObjectId under;

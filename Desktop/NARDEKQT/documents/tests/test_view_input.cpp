@@ -595,8 +595,8 @@ TEST_CASE("geometry dragged between drawings: only the drag that runs, from this
     w.points->HideDragPreview();
 }
 
-TEST_CASE("two fingers on a touch screen: spreading them zooms about their middle by a share of ZOOMFACTOR, moving "
-          "them together pans" * kKrRunnerOnly)
+TEST_CASE("touch gestures: two fingers spread on a touch screen zoom about their middle by a share of ZOOMFACTOR, "
+          "moved together they pan; a touch pad's pinch zooms as well" * kKrRunnerOnly)
 {
     ViewWorld w;
     RecordingTracker recorder;
@@ -663,6 +663,31 @@ TEST_CASE("two fingers on a touch screen: spreading them zooms about their middl
         const OdGePoint2d now = w.gsView->worldToDevice(under);
         CHECK(now.x == doctest::Approx(middle.x() + moved.x()));
         CHECK(now.y == doctest::Approx(middle.y() + moved.y()));
+    }
+    SUBCASE("a touch pad's pinch, where the platform reports one; fingers on the view hold nothing")
+    {
+        const double width = w.gsView->fieldWidth();
+        const QPoint at(120, 90);
+        const OdGePoint3d under = w.gsView->deviceToWorld(OdGePoint2d(at.x(), at.y()));
+        w.mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        REQUIRE(w.points->GetViewEvents()->IsHoldPending());
+        const auto native = [&](Qt::NativeGestureType type, double value) {
+            QNativeGestureEvent event(type, device, QPointF(at), QPointF(at), QPointF(w.view->mapToGlobal(at)), value,
+                                      0, 0);
+            QCoreApplication::sendEvent(w.view, &event);
+            return recorder.seen.back();
+        };
+        CHECK(native(Qt::BeginNativeGesture, 0).gestureState == 1);
+        CHECK_FALSE(w.points->GetViewEvents()->IsHoldPending());
+        const CKrHitTestInfo zoom = native(Qt::ZoomNativeGesture, 0.5);
+        CHECK(zoom.pinchGesture);
+        CHECK(zoom.pinchScale == doctest::Approx(1.5));
+        CHECK(zoom.cursor == at);
+        CHECK(native(Qt::EndNativeGesture, 0).gestureState == 3);
+        // A pinch of 1.5 with ZOOMFACTOR 60 zooms by 1.1 about the fingers.
+        CHECK(width / w.gsView->fieldWidth() == doctest::Approx(1.1));
+        CHECK(w.gsView->deviceToWorld(OdGePoint2d(at.x(), at.y())).distanceTo(under) < 1e-6 * width);
+        w.mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     }
     w.points->RemoveTracker(&recorder);
 }
