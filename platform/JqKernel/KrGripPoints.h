@@ -12,9 +12,13 @@ namespace KrCurvesHelper {
 void GetGripPoints(const OdDbEntity* entity, OdArray<OdGePoint3d>& points);
 
 // Moves the entity's grip that lies at `grip` (within `tolerance`) by
-// `offset`: an end grip of a line moves that end alone; any other grip
-// moves the whole entity. False, with the entity unchanged, when it has no
-// grip there or cannot be moved.
+// `offset`: an end grip of a line moves that end alone; a quadrant of a
+// circle or arc sets the radius (the centre stays); an end or middle grip
+// of an arc makes the arc run through its ends and middle with that one
+// moved; a vertex of a lightweight polyline moves that vertex; a centre and
+// any other grip move the whole entity. False, with the entity unchanged,
+// when it has no grip there or the edit would leave no curve (a radius of
+// nothing, an arc through three points on a line).
 bool MoveGripPoint(OdDbEntity* entity, const OdGePoint3d& grip, const OdGeVector3d& offset, double tolerance);
 
 } // namespace KrCurvesHelper

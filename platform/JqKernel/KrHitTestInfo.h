@@ -31,4 +31,15 @@ struct CKrHitTestInfo
     void EndDragEvent() { ++dragEventsEnded; }
     // Set by a tracker that wants the continuous-event timer stopped.
     bool continuousTimerStopped = false;
+
+    // A touch gesture: a pan (the fingers moved by the pan delta, pixels)
+    // or a pinch (the fingers' distance changed by the scale factor since
+    // the last step), in its state (1 started, 2 updated, 3 finished) at
+    // the gesture position (device pixels, also the cursor).
+    bool gestureEvent = false;
+    bool panGesture = false, pinchGesture = false;
+    int gestureState = 0;
+    double panDeltaX = 0.0, panDeltaY = 0.0;
+    double pinchScale = 1.0;
+    QPoint gesturePosition;
 };

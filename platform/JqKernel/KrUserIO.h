@@ -103,6 +103,8 @@ struct CKrInputContext
     // The tracking switches its kind selects (bits 0x01, 0x02, 0x04 ortho,
     // 0x08, 0x10, 0x20), read by the point calculation.
     int switches = 0;
+    // Raised while selected geometry is dragged out of the view.
+    bool dragging = false;
 };
 
 class CKrKeywordArray;

@@ -12,8 +12,11 @@
 // SNAPGRIP: a press on a grip of the pickfirst set's entities. The main
 // tracker posts it with the grip point; the grip is hot while the command
 // asks for the stretch point (the rubber band starts at the grip), and then
-// every member with a grip there is edited by it: a line's end grip moves
-// that end, any other grip moves the whole entity. The set stays selected.
+// every member with a grip there is edited by it (the kernel's grip edit: a
+// line's end grip moves that end, a circle's or arc's quadrant sets the
+// radius, an arc's end or middle reshapes the arc, a polyline's vertex
+// moves that vertex; other grips move the whole entity). The set stays
+// selected.
 //
 // DROPGEOMETRY: geometry dragged out of a drawing window of this process
 // and dropped on a drawing. The drawing window posts it with the drop

@@ -1,5 +1,6 @@
 #include "KrViewInputEvents.h"
 #include <QApplication>
+#include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -17,12 +18,52 @@ void CKrViewInputEvents::Attach(QWidget* widget)
 {
     if (widget == m_widget.data())
         return;
-    if (m_widget)
+    if (m_widget) {
         m_widget->removeEventFilter(this);
+        m_widget->ungrabGesture(Qt::PanGesture);
+        m_widget->ungrabGesture(Qt::PinchGesture);
+    }
     m_hold.stop();
     m_widget = widget;
-    if (widget)
+    if (widget) {
         widget->installEventFilter(this);
+        // Two fingers on a touch screen pan and pinch the drawing (one
+        // finger stays a mouse).
+        widget->setAttribute(Qt::WA_AcceptTouchEvents);
+        widget->grabGesture(Qt::PanGesture);
+        widget->grabGesture(Qt::PinchGesture);
+    }
+}
+
+bool CKrViewInputEvents::TranslateGesture(const QGesture* gesture, const QWidget* widget, CKrHitTestInfo& info)
+{
+    if (!gesture)
+        return false;
+    const auto at = [widget](const QPointF& screen) {
+        return widget ? widget->mapFromGlobal(screen.toPoint()) : screen.toPoint();
+    };
+    info.gestureEvent = true;
+    info.gestureState = int(gesture->state());
+    info.shift = QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+    info.ctrl = QApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+    if (const auto* pinch = qobject_cast<const QPinchGesture*>(gesture)) {
+        info.pinchGesture = true;
+        // The step that ends a pinch changes no more (it still reports the
+        // change of the step before).
+        info.pinchScale = gesture->state() == Qt::GestureFinished || gesture->state() == Qt::GestureCanceled
+                              ? 1.0
+                              : pinch->scaleFactor();
+        info.gesturePosition = at(pinch->centerPoint());
+    } else if (const auto* pan = qobject_cast<const QPanGesture*>(gesture)) {
+        info.panGesture = true;
+        info.panDeltaX = pan->delta().x();
+        info.panDeltaY = pan->delta().y();
+        info.gesturePosition = at(pan->hotSpot());
+    } else {
+        return false;
+    }
+    info.cursor = info.gesturePosition;
+    return true;
 }
 
 bool CKrViewInputEvents::Translate(QEvent* event, CKrHitTestInfo& info)
@@ -75,6 +116,29 @@ bool CKrViewInputEvents::Translate(QEvent* event, CKrHitTestInfo& info)
         held(wheel->buttons());
         return info.wheelDelta != 0;
     }
+    case QEvent::NativeGesture: {
+        // A touch pad's pinch, where the platform reports one: its value is
+        // the change of scale of this step.
+        auto* native = static_cast<QNativeGestureEvent*>(event);
+        info.gestureEvent = true;
+        info.cursor = info.gesturePosition = native->localPos().toPoint();
+        modifiers(native->modifiers());
+        switch (native->gestureType()) {
+        case Qt::BeginNativeGesture:
+            info.gestureState = 1;
+            return true;
+        case Qt::EndNativeGesture:
+            info.gestureState = 3;
+            return true;
+        case Qt::ZoomNativeGesture:
+            info.gestureState = 2;
+            info.pinchGesture = true;
+            info.pinchScale = 1.0 + native->value();
+            return true;
+        default:
+            return false;
+        }
+    }
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Escape)
@@ -93,6 +157,18 @@ bool CKrViewInputEvents::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_widget.data())
         return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Gesture) {
+        // Each gesture of the event is offered on its own; a gesture that a
+        // tracker took stays with the view.
+        auto* gestures = static_cast<QGestureEvent*>(event);
+        for (Qt::GestureType type : {Qt::PinchGesture, Qt::PanGesture}) {
+            QGesture* gesture = gestures->gesture(type);
+            CKrHitTestInfo info;
+            if (gesture && TranslateGesture(gesture, m_widget.data(), info) && Deliver(info))
+                gestures->accept(gesture);
+        }
+        return true;
+    }
     CKrHitTestInfo info;
     if (!Translate(event, info))
         return QObject::eventFilter(watched, event);
@@ -107,7 +183,7 @@ bool CKrViewInputEvents::eventFilter(QObject* watched, QEvent* event)
     // The wheel and Escape end here when a tracker took them (accepted, so
     // that no parent scrolls or sees the key); the buttons go on to the
     // view's own handling.
-    if (handled && (info.wheelEvent || info.escape)) {
+    if (handled && (info.wheelEvent || info.escape || info.gestureEvent)) {
         event->accept();
         return true;
     }
@@ -134,6 +210,10 @@ void CKrViewInputEvents::FireHold()
 
 bool CKrViewInputEvents::Deliver(CKrHitTestInfo& info)
 {
+    // Fingers that pan or pinch hold nothing (the first finger's press,
+    // made a mouse press by the platform, gives no hold).
+    if (info.gestureEvent)
+        m_hold.stop();
     const bool handled = m_offer && m_offer(info);
     if (info.continuousTimerStopped)
         m_hold.stop();

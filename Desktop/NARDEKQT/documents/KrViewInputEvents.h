@@ -10,6 +10,7 @@
 #include <functional>
 
 class QEvent;
+class QGesture;
 class QWidget;
 
 class CKrViewInputEvents : public QObject
@@ -32,6 +33,9 @@ public:
     // The hit-test information of an event of the view; false for an
     // event that tells the trackers nothing.
     static bool Translate(QEvent* event, CKrHitTestInfo& info);
+    // The hit-test information of a touch gesture over the widget (a pan
+    // or a pinch); false for other gestures.
+    static bool TranslateGesture(const QGesture* gesture, const QWidget* widget, CKrHitTestInfo& info);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -19,6 +19,7 @@
 #include "KrSystemServices.h"
 #include "KrUIMouseActions.h"
 #include "KrUserIO.h"
+#include "OdGeTol.h"
 #include "KrUtils.h"
 #include "KrViGate.h"
 #include "KrViSelectionSet.h"
@@ -174,13 +175,78 @@ bool CKrMainTracker::WheelZoom(const CKrHitTestInfo& info, OdGsView* view)
         return true;
     // TODO(graphics): the navigation view's interactive change frames the
     // zoom once views have one.
-    if (!CommandActive())
-        if (OdDbDatabasePtr database = m_document->GetDatabase())
-            KrSetDatabaseCommandName(database.get(), OdString("INTELLIZOOM"));
+    NameViewChange("INTELLIZOOM");
     // The point under the cursor stays where it is.
     view->zoomAt(factor, OdGePoint2d(info.cursor.x(), info.cursor.y()));
     m_document->Redraw();
     return true;
+}
+
+void CKrMainTracker::NameViewChange(const char* name) const
+{
+    if (!CommandActive())
+        if (OdDbDatabasePtr database = m_document->GetDatabase())
+            KrSetDatabaseCommandName(database.get(), OdString(name));
+}
+
+double CKrMainTracker::PinchZoomFactor(double scale)
+{
+    CKrHostAppServices* host = krMainHost();
+    const double share = (host ? host->getZOOMFACTOR() : 60) / 300.0;
+    return scale >= 1.0 ? (scale - 1.0) * share + 1.0 : 1.0 - (1.0 - scale) * share;
+}
+
+bool CKrMainTracker::Gesture(const CKrHitTestInfo& info, OdGsView* view)
+{
+    const auto worldAt = [view](const QPoint& pixel) {
+        return view->deviceToWorld(OdGePoint2d(pixel.x(), pixel.y()));
+    };
+    CKrHostAppServices* host = krMainHost();
+    // TODO(graphics): each gesture's view change is framed by the
+    // navigation view's interactive change once views have one.
+    if (host && (OdUInt32(host->getDEBUGMODE2()) & 0x100000u)) {
+        // Pinches alone, each one a single change: the fingers' middle
+        // carries the drawing along while their spread zooms about it.
+        if (!info.pinchGesture)
+            return false;
+        if (info.gestureState == 1) {
+            NameViewChange("GESTURE");
+            m_lastGesture = info.gesturePosition;
+        } else if (info.gestureState == 2) {
+            const OdGePoint3d from = worldAt(m_lastGesture);
+            const OdGePoint3d to = worldAt(info.gesturePosition);
+            m_lastGesture = info.gesturePosition;
+            if (!from.isEqualTo(to))
+                view->pan(from - to);
+            const double zoom = PinchZoomFactor(info.pinchScale);
+            if (std::abs(zoom - 1.0) > 1e-10)
+                view->zoomAt(zoom, OdGePoint2d(info.gesturePosition.x(), info.gesturePosition.y()));
+            m_document->Redraw();
+        }
+        return true;
+    }
+    if (info.panGesture) {
+        // The point under the fingers follows them (whole pixels).
+        const QPoint moved = info.cursor + QPoint(int(info.panDeltaX), int(info.panDeltaY));
+        const OdGePoint3d from = worldAt(info.cursor);
+        const OdGePoint3d to = worldAt(moved);
+        if (!from.isEqualTo(to)) {
+            NameViewChange("PAN");
+            view->pan(from - to);
+            m_document->Redraw();
+        }
+        return true;
+    }
+    if (info.pinchGesture) {
+        const double zoom = PinchZoomFactor(info.pinchScale);
+        if (std::abs(zoom - 1.0) > OdGeContext::gTol.equalPoint()) {
+            NameViewChange("INTELLIZOOM");
+            view->zoomAt(zoom, OdGePoint2d(info.cursor.x(), info.cursor.y()));
+            m_document->Redraw();
+        }
+        return true;
+    }
+    return false;
 }
 
 OdGsView* CKrMainTracker::ViewUnderCursor(const QPoint& cursor, int* number) const
@@ -293,6 +359,8 @@ bool CKrMainTracker::LeftPress(const CKrHitTestInfo& info, OdGsView* view)
             pickfirst->SetToggleMode(info.shift);
     }
     const OdGePoint3d point = view->deviceToWorld(OdGePoint2d(info.cursor.x(), info.cursor.y()));
+    if (CKrInputPointManager* manager = m_document->GetInputPointManager())
+        manager->SetPrimaryPoint(point, true);
     // What a hold would drag: the pickfirst set when the entity under the
     // cursor is in it, else with the preference that entity as well.
     OdDbObjectId under;
@@ -406,8 +474,10 @@ bool CKrMainTracker::Act(CKrHitTestInfo& info, bool& endDrag)
 
     if (info.wheelEvent)
         return WheelZoom(info, view);
-    // TODO(input): touch gestures pan and zoom once the input point manager
-    // reports them.
+    if (info.gestureEvent) {
+        m_gestureState = info.gestureState;
+        return Gesture(info, view);
+    }
     if (info.leftPress)
         return LeftPress(info, view);
     if (info.leftRelease) {
@@ -473,6 +543,9 @@ bool CKrMainTracker::Act(CKrHitTestInfo& info, bool& endDrag)
         return true;
     }
     if (info.holdEvent) {
+        // A pinch under way keeps its fingers' holds.
+        if (host && (OdUInt32(host->getDEBUGMODE2()) & 0x100000u) && (m_gestureState == 1 || m_gestureState == 2))
+            return true;
         if (info.rightHeld) {
             if (host && (host->getSHORTCUTMENU() & 0x10)) {
                 m_buttonConsumed = true;
@@ -486,17 +559,38 @@ bool CKrMainTracker::Act(CKrHitTestInfo& info, bool& endDrag)
         QWidget* widget = m_document->FindViewWidget();
         if (m_dragSet && m_dragSet->GetCount() > 0 && info.leftHeld && !info.firstBlocking && widget
             && QApplication::focusWidget() == widget) {
-            // TODO(input): the innermost request's drag flag is raised for
-            // the drag once requests carry one.
-            const std::vector<OdDbObjectId> ids = m_dragSet->GetIdArray();
-            m_dragSet->Clear();
-            CKrGeometryDrag::StartDragGeometry(
-                m_document, ids, view->deviceToWorld(OdGePoint2d(info.cursor.x(), info.cursor.y())));
-            return true;
+            return StartDrag(info, view);
         }
         return false;
     }
     return false;
+}
+
+bool CKrMainTracker::StartDrag(const CKrHitTestInfo& info, OdGsView* view)
+{
+    // The innermost request knows that a drag runs (its flag goes down on
+    // every way out of the drag).
+    CKrUserIO* io = m_document->GetUserIO();
+    struct DragFlag
+    {
+        CKrInputContext* request;
+        explicit DragFlag(CKrInputContext* r) : request(r)
+        {
+            if (request)
+                request->dragging = true;
+        }
+        ~DragFlag()
+        {
+            if (request)
+                request->dragging = false;
+        }
+    } flag(io ? io->GetCurrentInputContext() : nullptr);
+    const std::vector<OdDbObjectId> ids = m_dragSet->GetIdArray();
+    m_dragSet->Clear();
+    CKrGeometryDrag::StartDragGeometry(m_document, ids,
+                                       view->deviceToWorld(OdGePoint2d(info.cursor.x(), info.cursor.y())),
+                                       m_dragExec);
+    return true;
 }
 
 std::unique_ptr<CKrTracker> CreateKrMainTracker(CKrDocument* document)

@@ -3,6 +3,7 @@
 // the wheel, pans with the middle button, picks entities into the
 // pickfirst set, cancels with Escape, and turns right clicks, double
 // clicks and holds into posted commands and the UI manager's actions.
+#include "KrGeometryDrag.h"
 #include "KrInputPointManager.h"
 #include <QPoint>
 #include <memory>
@@ -32,10 +33,19 @@ public:
     static double WheelZoomFactor(int delta);
     // Members that are erased or gone leave the set.
     static void RemoveInvalidMembers(CKrSelectionSetImplPrivate& set);
+    // The zoom of a pinch that scaled by the factor: ZOOMFACTOR / 300 of
+    // the change (a pinch of 2 with ZOOMFACTOR 60 zooms by 1.2).
+    static double PinchZoomFactor(double scale);
+    // How a hold's drag runs (null: a real drag from the drawing window).
+    void SetDragExec(CKrGeometryDrag::Exec exec) { m_dragExec = std::move(exec); }
 
 private:
     bool Act(CKrHitTestInfo& info, bool& endDrag);
     bool WheelZoom(const CKrHitTestInfo& info, OdGsView* view);
+    bool Gesture(const CKrHitTestInfo& info, OdGsView* view);
+    // Names the view change's undo record when no command runs.
+    void NameViewChange(const char* name) const;
+    bool StartDrag(const CKrHitTestInfo& info, OdGsView* view);
     bool LeftPress(const CKrHitTestInfo& info, OdGsView* view);
     bool Escape();
     bool RightRelease(CKrHitTestInfo& info, bool& endDrag);
@@ -60,4 +70,9 @@ private:
     };
     std::unique_ptr<CKrSelectionSetImplPrivate, DragSetDeleter> m_dragSet;
     bool m_buttonConsumed = false;
+    // Where the last step of a pinch was (device pixels).
+    QPoint m_lastGesture;
+    // The state of the last gesture (1 started, 2 updated, 3 finished).
+    int m_gestureState = 0;
+    CKrGeometryDrag::Exec m_dragExec;
 };

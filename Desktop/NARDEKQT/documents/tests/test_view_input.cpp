@@ -21,6 +21,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTouchDevice>
 #include <QWheelEvent>
 #include <gsl/gsl>
 
@@ -591,4 +593,101 @@ TEST_CASE("geometry dragged between drawings: only the drag that runs, from this
     KrGeometryDrop::SetLiveDrag(key);
     CHECK(w.points->ShowDragPreview(data.get()));
     w.points->HideDragPreview();
+}
+
+TEST_CASE("touch gestures: two fingers spread on a touch screen zoom about their middle by a share of ZOOMFACTOR, "
+          "moved together they pan; a touch pad's pinch zooms as well" * kKrRunnerOnly)
+{
+    ViewWorld w;
+    RecordingTracker recorder;
+    w.points->AddTracker(&recorder, false);
+    w.host->setZOOMFACTOR(60);
+    w.host->setDEBUGMODE2(0);
+    QTouchDevice* device = QTest::createTouchDevice();
+    const auto gestures = [&recorder](bool pinch) {
+        std::vector<CKrHitTestInfo> found;
+        for (const CKrHitTestInfo& info : recorder.seen)
+            if (info.gestureEvent && (pinch ? info.pinchGesture : info.panGesture))
+                found.push_back(info);
+        return found;
+    };
+    const QPoint middle(200, 150);
+
+    SUBCASE("a pinch")
+    {
+        const double width = w.gsView->fieldWidth();
+        const OdGePoint3d under = w.gsView->deviceToWorld(OdGePoint2d(middle.x(), middle.y()));
+        QTest::touchEvent(w.view, device).press(0, middle - QPoint(20, 0), w.view).press(1, middle + QPoint(20, 0), w.view);
+        for (int spread = 25; spread <= 40; spread += 5)
+            QTest::touchEvent(w.view, device)
+                .move(0, middle - QPoint(spread, 0), w.view)
+                .move(1, middle + QPoint(spread, 0), w.view);
+        QTest::touchEvent(w.view, device).release(0, middle - QPoint(40, 0), w.view).release(1, middle + QPoint(40, 0), w.view);
+        const std::vector<CKrHitTestInfo> pinches = gestures(true);
+        REQUIRE_FALSE(pinches.empty());
+        // Each step of the spreading fingers zooms by a fifth of its change
+        // of their distance; the step that ends the pinch changes nothing.
+        double spreadBy = 1.0, zoom = 1.0;
+        for (const CKrHitTestInfo& info : pinches) {
+            CHECK(info.gesturePosition == middle);
+            spreadBy *= info.pinchScale;
+            zoom *= info.pinchScale >= 1 ? 1 + (info.pinchScale - 1) * 0.2 : 1 - (1 - info.pinchScale) * 0.2;
+        }
+        CHECK(spreadBy > 1.5);
+        CHECK(spreadBy <= 2.0 + 1e-9);
+        CHECK(pinches.front().gestureState == 1);
+        CHECK(pinches.back().gestureState == 3);
+        CHECK(pinches.back().pinchScale == 1.0);
+        CHECK(width / w.gsView->fieldWidth() == doctest::Approx(zoom));
+        CHECK(w.gsView->deviceToWorld(OdGePoint2d(middle.x(), middle.y())).distanceTo(under) < 1e-6 * width);
+    }
+    SUBCASE("a pan")
+    {
+        const OdGePoint3d under = w.gsView->deviceToWorld(OdGePoint2d(middle.x(), middle.y()));
+        const double width = w.gsView->fieldWidth();
+        const QPoint a = middle - QPoint(20, 0), b = middle + QPoint(20, 0);
+        QTest::touchEvent(w.view, device).press(0, a, w.view).press(1, b, w.view);
+        for (int step = 1; step <= 5; ++step)
+            QTest::touchEvent(w.view, device).move(0, a + QPoint(6 * step, 4 * step), w.view).move(1, b + QPoint(6 * step, 4 * step), w.view);
+        QTest::touchEvent(w.view, device).release(0, a + QPoint(30, 20), w.view).release(1, b + QPoint(30, 20), w.view);
+        const std::vector<CKrHitTestInfo> pans = gestures(false);
+        REQUIRE_FALSE(pans.empty());
+        // What was under the fingers went with them (by the whole pixels of
+        // each step, once the pan was recognised), at the same scale.
+        QPoint moved;
+        for (const CKrHitTestInfo& info : pans)
+            moved += QPoint(int(info.panDeltaX), int(info.panDeltaY));
+        CHECK(moved.x() > 10);
+        CHECK(moved.y() > 5);
+        CHECK(w.gsView->fieldWidth() == doctest::Approx(width));
+        const OdGePoint2d now = w.gsView->worldToDevice(under);
+        CHECK(now.x == doctest::Approx(middle.x() + moved.x()));
+        CHECK(now.y == doctest::Approx(middle.y() + moved.y()));
+    }
+    SUBCASE("a touch pad's pinch, where the platform reports one; fingers on the view hold nothing")
+    {
+        const double width = w.gsView->fieldWidth();
+        const QPoint at(120, 90);
+        const OdGePoint3d under = w.gsView->deviceToWorld(OdGePoint2d(at.x(), at.y()));
+        w.mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        REQUIRE(w.points->GetViewEvents()->IsHoldPending());
+        const auto native = [&](Qt::NativeGestureType type, double value) {
+            QNativeGestureEvent event(type, device, QPointF(at), QPointF(at), QPointF(w.view->mapToGlobal(at)), value,
+                                      0, 0);
+            QCoreApplication::sendEvent(w.view, &event);
+            return recorder.seen.back();
+        };
+        CHECK(native(Qt::BeginNativeGesture, 0).gestureState == 1);
+        CHECK_FALSE(w.points->GetViewEvents()->IsHoldPending());
+        const CKrHitTestInfo zoom = native(Qt::ZoomNativeGesture, 0.5);
+        CHECK(zoom.pinchGesture);
+        CHECK(zoom.pinchScale == doctest::Approx(1.5));
+        CHECK(zoom.cursor == at);
+        CHECK(native(Qt::EndNativeGesture, 0).gestureState == 3);
+        // A pinch of 1.5 with ZOOMFACTOR 60 zooms by 1.1 about the fingers.
+        CHECK(width / w.gsView->fieldWidth() == doctest::Approx(1.1));
+        CHECK(w.gsView->deviceToWorld(OdGePoint2d(at.x(), at.y())).distanceTo(under) < 1e-6 * width);
+        w.mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
+    w.points->RemoveTracker(&recorder);
 }

@@ -43,6 +43,9 @@ public:
     CKrUserIO* userIO = nullptr;
     OdGsView* view = nullptr;
     std::unique_ptr<CKrSelectionSetImplPrivate> pickfirst;
+    // The drawing view's widget, when a case gives one.
+    QWidget* FindViewWidget() const override { return viewWidget; }
+    QWidget* viewWidget = nullptr;
 };
 
 class SelTestServices : public InputTestServices

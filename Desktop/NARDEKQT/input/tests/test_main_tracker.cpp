@@ -15,9 +15,14 @@
 #include "KrDisplayDevice.h"
 #include "OdDbEntities.h"
 #include "OdaKit.h"
+#include <QApplication>
 #include <QFile>
+#include <QMimeData>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace {
 struct TrackerQuiescence : CKrInputContextReactor
@@ -26,6 +31,8 @@ struct TrackerQuiescence : CKrInputContextReactor
     void endQuiescentState(CKrDocument*) override { events << "end"; }
     QStringList events;
 };
+
+constexpr double kTrackerPi = 3.14159265358979323846;
 
 QStringList trackerTexts(const OdResBufPtr& chain)
 {
@@ -505,4 +512,246 @@ TEST_CASE("main tracker: the C interface's mouse hook gets the button events it 
     }
     hook->SetMouseHook(nullptr, 0);
     UnregisterMouseHookCommand();
+}
+
+TEST_CASE("main tracker: touch gestures pan with the fingers and pinch-zoom by a share of ZOOMFACTOR; DEBUGMODE2 "
+          "0x100000 takes pinches alone as one change" * kKrRunnerOnly)
+{
+    struct Step
+    {
+        bool pan, pinch;
+        int state;
+        QPoint at;
+        double dx, dy, scale;
+        bool handled;
+    };
+    struct Row
+    {
+        const char* name;
+        int debugmode2;
+        std::vector<Step> steps;
+        QPoint from, to;     // the world point under `from` before is under `to` after
+        double zoom;         // how much narrower the view's field gets
+    };
+    const QPoint p(100, 50);
+    const Row rows[] = {
+        // Deltas are taken in whole pixels, rounded toward zero.
+        {"pan", 0, {{true, false, 2, p, 30.7, -20.9, 1.0, true}}, p, {130, 30}, 1.0},
+        // ZOOMFACTOR 60: a fifth of the pinch's change.
+        {"pinch out", 0, {{false, true, 2, p, 0, 0, 2.0, true}}, p, p, 1.2},
+        {"pinch in", 0, {{false, true, 2, p, 0, 0, 0.5, true}}, p, p, 0.9},
+        {"a gesture of another kind", 0, {{false, false, 2, p, 5, 5, 2.0, false}}, p, p, 1.0},
+        {"a pan while pinches alone count", 0x100000, {{true, false, 2, p, 30, 30, 1.0, false}}, p, p, 1.0},
+        {"a pinch as one change: its middle carries the drawing, its spread zooms about it",
+         0x100000,
+         {{false, true, 1, p, 0, 0, 1.0, true},
+          {false, true, 2, {110, 60}, 0, 0, 1.5, true},
+          {false, true, 3, {110, 60}, 0, 0, 1.0, true}},
+         p,
+         {110, 60},
+         1.1},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        SelWorld w;
+        w.world.host.setZOOMFACTOR(60);
+        w.world.host.setDEBUGMODE2(row.debugmode2);
+        CKrMainTracker tracker(w.document.get());
+        const OdGePoint3d under = w.view->deviceToWorld(OdGePoint2d(row.from.x(), row.from.y()));
+        const double width = w.view->visibleFieldWidth();
+        for (const Step& step : row.steps) {
+            CKrHitTestInfo info;
+            info.gestureEvent = true;
+            info.panGesture = step.pan;
+            info.pinchGesture = step.pinch;
+            info.gestureState = step.state;
+            info.cursor = info.gesturePosition = step.at;
+            info.panDeltaX = step.dx;
+            info.panDeltaY = step.dy;
+            info.pinchScale = step.scale;
+            CHECK(tracker.DoAction(info) == step.handled);
+        }
+        CHECK(w.view->visibleFieldWidth() == doctest::Approx(width / row.zoom));
+        const OdGePoint2d now = w.view->worldToDevice(under);
+        CHECK(now.x == doctest::Approx(row.to.x()));
+        CHECK(now.y == doctest::Approx(row.to.y()));
+    }
+
+    // While a pinch of that kind is under way the holds of its fingers
+    // start nothing; after it they are the tracker's again.
+    SelWorld w;
+    w.world.host.setDEBUGMODE2(0x100000);
+    CKrMainTracker tracker(w.document.get());
+    CKrHitTestInfo pinch;
+    pinch.gestureEvent = pinch.pinchGesture = true;
+    pinch.gestureState = 1;
+    CHECK(tracker.DoAction(pinch));
+    CKrHitTestInfo hold;
+    hold.holdEvent = hold.leftHeld = true;
+    CHECK(tracker.DoAction(hold));
+    pinch.gestureState = 3;
+    CHECK(tracker.DoAction(pinch));
+    CHECK_FALSE(tracker.DoAction(hold));
+}
+
+TEST_CASE("main tracker: a held left button drags the drag set; the innermost request's drag flag is up during the "
+          "drag only" * kKrRunnerOnly)
+{
+    SelWorld w;
+    w.document->database->setAppServices(&w.world.host);
+    QWidget widget;
+    widget.setFocusPolicy(Qt::StrongFocus);
+    widget.show();
+    QApplication::setActiveWindow(&widget);
+    widget.setFocus();
+    QCoreApplication::processEvents();
+    w.document->viewWidget = &widget;
+    CKrMainTracker tracker(w.document.get());
+    std::vector<int> flags;
+    std::vector<OdDbObjectId> dragged;
+    tracker.SetDragExec([&](QMimeData* data) {
+        const CKrInputContext* request = w.io->GetCurrentInputContext();
+        flags.push_back(request ? int(request->dragging) : -1);
+        std::vector<OdDbObjectId> ids;
+        OdGePoint3d base;
+        CHECK(CKrGeometryDrag::ReadInProcess(data, true, w.document.get(), ids, base));
+        dragged = ids;
+        return true;
+    });
+    // A press on A, a member of the pickfirst set: a hold drags the set.
+    const auto press = [&] {
+        w.document->pickfirst->Clear();
+        w.document->pickfirst->Append(w.a);
+        w.document->pickfirst->Append(w.c);
+        const OdGePoint2d onA = w.view->worldToDevice(OdGePoint3d(5, 0, 0));
+        CKrHitTestInfo info;
+        info.leftPress = true;
+        info.cursor = QPoint(int(std::lround(onA.x)), int(std::lround(onA.y)));
+        CHECK(tracker.DoAction(info));
+        REQUIRE(tracker.GetDragSet()->GetCount() == 2);
+    };
+    REQUIRE(QApplication::focusWidget() == &widget);
+    CKrHitTestInfo hold;
+    hold.holdEvent = hold.leftHeld = true;
+
+    // While a prompt waits (held before its answer comes) its request
+    // carries the flag for the drag.
+    press();
+    bool held = false;
+    w.services.script.beforeNext = [&] {
+        if (!std::exchange(held, true))
+            CHECK(tracker.DoAction(hold));
+    };
+    w.answer({OdResBuf::newRb(kRtString, OdString("done"))});
+    w.io->GetString(CKrString(QStringLiteral("Text")));
+    w.services.script.beforeNext = nullptr;
+    CHECK(flags == std::vector<int>{1});
+    CHECK(dragged == SelIds{w.a, w.c});
+    CHECK_FALSE(w.io->GetCurrentInputContext());
+
+    // With no request open the drag runs all the same; the drag took the
+    // set, so a second hold drags nothing.
+    press();
+    CHECK(tracker.DoAction(hold));
+    CHECK(flags == std::vector<int>{1, -1});
+    CHECK(tracker.GetDragSet()->GetCount() == 0);
+    CHECK_FALSE(tracker.DoAction(hold));
+    CHECK(flags.size() == 2);
+    CKrGeometryDrag::RemovePendingFiles();
+}
+
+TEST_CASE("SNAPGRIP: a circle's quadrant sets its radius, an arc runs through its moved end or middle, a polyline's "
+          "vertex moves alone; edits that leave no curve change nothing" * kKrRunnerOnly)
+{
+    const OdString module(kKrExtCommandsModule);
+    OdRxDynamicLinker* linker = odrxDynamicLinker();
+    const bool programs = odrxHasModuleFactory(module) && linker->isModuleLoaded(module);
+    KrRegisterExtCommandsModule();
+    REQUIRE(linker->loadApp(module));
+    const OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString("SNAPGRIP"));
+    REQUIRE(command);
+
+    // The arc D about (30,10) with radius 5 from -45 to 135 degrees: its
+    // start s, middle m and end e; its chord lies on x + y = 40.
+    const double h = 5 / std::sqrt(2.0);
+    const OdGePoint3d s(30 + h, 10 - h, 0), m(30 + h, 10 + h, 0), e(30 - h, 10 + h, 0);
+    enum Kind { Circle, Arc, Polyline };
+    struct Row
+    {
+        const char* name;
+        Kind kind;
+        OdGePoint3d grip, to;
+        // Circle: the radius. Arc: the start and end points and a point it
+        // runs through (its middle grip, moved or not). Polyline: the vertices.
+        double radius;
+        std::vector<OdGePoint3d> expected;
+    };
+    const Row rows[] = {
+        {"circle's quadrant", Circle, {55, 0, 0}, {58, 4, 0}, std::sqrt(80.0), {}},
+        {"circle's quadrant on its centre", Circle, {50, 5, 0}, {50, 0, 0}, 5, {}},
+        {"arc's end", Arc, e, {20, e.y, 0}, 0, {s, {20, e.y, 0}, m}},
+        {"arc's middle beyond the chord turns it round", Arc, m, {27, 7, 0}, 0, {e, s, {27, 7, 0}}},
+        {"arc's middle on the chord", Arc, m, {30, 10, 0}, 0, {s, e, m}},
+        {"arc's quadrant", Arc, {35, 10, 0}, {37, 10, 0}, 0,
+         {{30 + 7 / std::sqrt(2.0), 10 - 7 / std::sqrt(2.0), 0}, {30 - 7 / std::sqrt(2.0), 10 + 7 / std::sqrt(2.0), 0},
+          {37, 10, 0}}},
+        {"polyline's vertex", Polyline, {10, 10, 0}, {12, 8, 0}, 0, {{0, 10, 0}, {12, 8, 0}, {10, 20, 0}}},
+        {"polyline's segment middle moves it all", Polyline, {5, 10, 0}, {5, 12, 0}, 0,
+         {{0, 12, 0}, {10, 12, 0}, {10, 22, 0}}},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        SelWorld w;
+        auto arc = OdRxObjectImpl<OdDbArc>::createObject();
+        arc->setCenter({30, 10, 0});
+        arc->setRadius(5);
+        arc->setStartAngle(-kTrackerPi / 4);
+        arc->setEndAngle(3 * kTrackerPi / 4);
+        const OdDbObjectId d = w.append(arc.get());
+        auto polyline = OdRxObjectImpl<OdDbPolyline>::createObject();
+        for (const OdGePoint2d& vertex : {OdGePoint2d(0, 10), OdGePoint2d(10, 10), OdGePoint2d(10, 20)})
+            polyline->addVertexAt(polyline->numVerts(), vertex);
+        const OdDbObjectId p = w.append(polyline.get());
+        w.document->pickfirst->Append(row.kind == Circle ? w.c : row.kind == Arc ? d : p);
+        w.answer({OdResBuf::newRb(kRt3dPoint, row.grip), OdResBuf::newRb(kRt3dPoint, row.to)});
+        command->execute(&w.document->context);
+        CHECK(w.services.script.answers.isEmpty());
+        OdDbObjectPtr object;
+        if (row.kind == Circle) {
+            REQUIRE(w.c.openObject(object) == eOk);
+            const auto* circle = OdDbCircle::cast(object.get());
+            CHECK(circle->center().isEqualTo(OdGePoint3d(50, 0, 0)));
+            CHECK(circle->radius() == doctest::Approx(row.radius));
+        } else if (row.kind == Arc) {
+            REQUIRE(d.openObject(object) == eOk);
+            const auto* edited = OdDbArc::cast(object.get());
+            OdGePoint3d start, end;
+            edited->getStartPoint(start);
+            edited->getEndPoint(end);
+            CHECK(start.distanceTo(row.expected[0]) == doctest::Approx(0).epsilon(1e-9));
+            CHECK(end.distanceTo(row.expected[1]) == doctest::Approx(0).epsilon(1e-9));
+            // The third point lies on the arc's circle, inside its sweep
+            // (counter-clockwise from the start).
+            const OdGePoint3d& through = row.expected[2];
+            CHECK(through.distanceTo(edited->center()) == doctest::Approx(edited->radius()));
+            const auto angleOf = [&](const OdGePoint3d& point) {
+                return std::atan2(point.y - edited->center().y, point.x - edited->center().x);
+            };
+            const auto sweep = [](double from, double to) {
+                return std::fmod(std::fmod(to - from, 2 * kTrackerPi) + 2 * kTrackerPi, 2 * kTrackerPi);
+            };
+            CHECK(sweep(angleOf(start), angleOf(through)) < sweep(angleOf(start), angleOf(end)));
+        } else {
+            REQUIRE(p.openObject(object) == eOk);
+            const auto* edited = OdDbPolyline::cast(object.get());
+            REQUIRE(edited->numVerts() == row.expected.size());
+            for (unsigned i = 0; i < edited->numVerts(); ++i) {
+                CAPTURE(i);
+                CHECK(edited->worldPoint(i).distanceTo(row.expected[i]) == doctest::Approx(0).epsilon(1e-9));
+            }
+        }
+    }
+    CHECK(linker->unloadModule(module) == !programs);
+    if (!programs)
+        KrUnregisterExtCommandsModule();
 }
