@@ -206,6 +206,16 @@ bool CKrInputPointManagerImpl::OfferToTrackers(CKrHitTestInfo& info)
     return m_defaultTracker->DoAction(info);
 }
 
+void CKrInputPointManagerImpl::UpdateTrackers(QEvent* event)
+{
+    CKrHitTestInfo info;
+    if (!event || !m_defaultTracker || !IsViewServingDocument() ||
+        event->type() != QEvent::KeyPress || !CKrViewInputEvents::Translate(event, info))
+        return;
+    UpdateTrackerPass(info);
+    OfferToTrackers(info);
+}
+
 CKrTrackerContext CKrInputPointManagerImpl::GetTrackerContext() const
 {
     CKrTrackerContext context;
