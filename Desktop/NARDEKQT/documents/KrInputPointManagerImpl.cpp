@@ -208,9 +208,9 @@ bool CKrInputPointManagerImpl::OfferToTrackers(CKrHitTestInfo& info)
 
 void CKrInputPointManagerImpl::UpdateTrackers(QEvent* event)
 {
+    // The key is the document's whatever its view shows meanwhile.
     CKrHitTestInfo info;
-    if (!event || !m_defaultTracker || !IsViewServingDocument() ||
-        event->type() != QEvent::KeyPress || !CKrViewInputEvents::Translate(event, info))
+    if (!event || event->type() != QEvent::KeyPress || !CKrViewInputEvents::Translate(event, info))
         return;
     UpdateTrackerPass(info);
     OfferToTrackers(info);

@@ -172,3 +172,9 @@ void KrDockWidgetReturnFocus(CKrDockWidgetImpl& dock)
     if (CKrDynamicInputTracker* tracker = dockDynamicInput(document))
         tracker->setFocusToCmdExternally(false);
 }
+
+void KrDockWidgetOnVisibilityChanged(bool visible)
+{
+    if (!visible)
+        dockHideAutocomplete();
+}

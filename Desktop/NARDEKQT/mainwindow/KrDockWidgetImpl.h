@@ -74,6 +74,8 @@ bool KrDockWidgetOnEvent(CKrDockWidgetImpl& dock, QEvent* event);
 // while nothing is typed on its line (typed text keeps it), and dynamic
 // input stops taking the line's focus as given from outside.
 void KrDockWidgetReturnFocus(CKrDockWidgetImpl& dock);
+// A dock that goes out of sight puts the autocomplete list away.
+void KrDockWidgetOnVisibilityChanged(bool visible);
 
 // A palette dock of either generation.
 template <class Palette>

@@ -168,7 +168,7 @@ TEST_CASE("a drawing view's events reach the document's trackers as hit-test inf
             {"the command line", [&](QEvent* event) { w.points->UpdateTrackers(event); }},
         };
         for (const Route& route : routes) {
-            CAPTURE(route.name);
+            CAPTURE(std::string(route.name));
             REQUIRE(pickfirst->Append(line));
             const size_t before = recorder.seen.size();
             QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));

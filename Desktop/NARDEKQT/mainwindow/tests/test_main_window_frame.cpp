@@ -1,6 +1,7 @@
 // The main window as it is built: classic menu bar or ribbon with its menu
-// bar action, its four docks, the frame's command-window operations, and
-// the command window's close question with Ctrl+9.
+// bar action, its four docks, the frame's command-window operations, the
+// command window's close question with Ctrl+9, and how the floating command
+// window hands shortcuts and the focus back to the main window.
 #include "KrAutocomplete.h"
 #include "KrCommandContextImpl.h"
 #include "KrCommandNameList.h"
@@ -547,9 +548,14 @@ TEST_CASE("the floating command window hands shortcuts and the focus back to the
         return QApplication::activeWindow() == which;
     };
 
+    // The dock's own handling of an override (Qt itself passes an override
+    // that nobody accepts on to the parents of a docked dock).
+    const auto dockOverride = [dock] {
+        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        static_cast<QObject*>(dock)->event(&override);
+    };
     // Docked, the dock keeps its shortcut overrides.
-    QKeyEvent docked(QEvent::ShortcutOverride, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(dock, &docked);
+    dockOverride();
     CHECK(overrides.seen == 0);
 
     dock->setFloating(true);
@@ -559,8 +565,7 @@ TEST_CASE("the floating command window hands shortcuts and the focus back to the
 
     // Floating, the override goes to the main window, which becomes active.
     REQUIRE(activate(dock));
-    QKeyEvent floating(QEvent::ShortcutOverride, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(dock, &floating);
+    dockOverride();
     CHECK(overrides.seen == 1);
     frameSettle([&] { return QApplication::activeWindow() == &window; });
     CHECK(QApplication::activeWindow() == &window);
@@ -611,6 +616,11 @@ TEST_CASE("the floating command window hands shortcuts and the focus back to the
     QMouseEvent press(QEvent::NonClientAreaMouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(dock, &press);
+    CHECK_FALSE(container->isListVisible());
+    // So does a dock that goes out of sight.
+    QTest::keyClicks(line, QStringLiteral("o"));
+    REQUIRE(container->isListVisible());
+    dock->hide();
     CHECK_FALSE(container->isListVisible());
     line->SetInputText(CKrString(), false);
     CKrCommandNameList::Instance().Reset();
