@@ -479,19 +479,11 @@ void CKrCommandLine::keyPressEvent(QKeyEvent* event)
     case Qt::Key_PageDown:
         break;
     case Qt::Key_Escape:
+        // With no command running, the main tracker has told the cancel
+        // already (the input point manager saw the key first).
         if (document)
-            if (CKrSystemServices* services = GetKrSystemServices()) {
-                const CKrCommandContext* context = document->GetCommandContext();
-                // TODO(input): the main tracker's Escape step, which the input
-                // point manager reaches first, replaces this: with no command
-                // running, the cancel is told on the command line.
-                if (!context || context->IsEmpty())
-                    services->WriteToCommandLine(
-                        CKrUtils::quoteString(
-                            CKrString(QCoreApplication::translate("CKrMainTracker", "Cancel")), true),
-                        nullptr);
+            if (CKrSystemServices* services = GetKrSystemServices())
                 services->SendCommandArgs(nullptr, OdResBuf::newRb(kRtCancel));
-            }
         if (tracker)
             activateWindow();
         break;

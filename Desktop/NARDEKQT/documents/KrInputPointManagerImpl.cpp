@@ -219,6 +219,16 @@ bool CKrInputPointManagerImpl::OfferToTrackers(CKrHitTestInfo& info)
     return m_defaultTracker->DoAction(info);
 }
 
+void CKrInputPointManagerImpl::UpdateTrackers(QEvent* event)
+{
+    // The key is the document's whatever its view shows meanwhile.
+    CKrHitTestInfo info;
+    if (!event || event->type() != QEvent::KeyPress || !CKrViewInputEvents::Translate(event, info))
+        return;
+    UpdateTrackerPass(info);
+    OfferToTrackers(info);
+}
+
 CKrTrackerContext CKrInputPointManagerImpl::GetTrackerContext() const
 {
     CKrTrackerContext context;

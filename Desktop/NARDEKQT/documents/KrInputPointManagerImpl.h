@@ -94,6 +94,12 @@ public:
     // What the trackers' passes see: the document, this manager, the
     // active view and the view widget.
     CKrTrackerContext GetTrackerContext() const;
+    // A key that reached another window of the document (the command line)
+    // is told to the trackers as one of the view's: Escape passes the
+    // update pass and is offered (with no command running the main tracker
+    // takes it: the pickfirst set goes and the cancel is told). Other keys
+    // tell the trackers nothing.
+    void UpdateTrackers(QEvent* event) override;
     // The update pass: every tracker (those added, then the default one)
     // sees the event before it is offered.
     void UpdateTrackerPass(CKrHitTestInfo& info);

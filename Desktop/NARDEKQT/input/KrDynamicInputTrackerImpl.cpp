@@ -15,22 +15,33 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
 namespace {
+// The prompt's lines as plain text, blank ones left out.
+QStringList dynamicPromptLines(const CKrString& html)
+{
+    // Plain text keeps its line feeds (markup would fold them into blanks).
+    QString text = QString(html);
+    if (Qt::mightBeRichText(text))
+        text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'), QString::SkipEmptyParts))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    return lines;
+}
+
 // The prompt as one line of plain text (its last line: the message the
 // request asks with; its default and options lines stand before it).
 QString dynamicPlainPrompt(const CKrString& html)
 {
-    QString text = QTextDocumentFragment::fromHtml(QString(html)).toPlainText();
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    const QStringList lines = text.split(QLatin1Char('\n'), QString::SkipEmptyParts);
-    for (int i = lines.size() - 1; i >= 0; --i)
-        if (!lines[i].trimmed().isEmpty())
-            return lines[i].trimmed();
-    return QString();
+    const QStringList lines = dynamicPromptLines(html);
+    return lines.isEmpty() ? QString() : lines.last();
 }
 
 bool dynamicTypedKey(const QKeyEvent* event)
@@ -74,7 +85,9 @@ QStringList CKrDynamicInputTrackerImpl::GetShownLines() const
         return lines;
     if (!m_error.isEmpty())
         lines << m_error;
-    lines << m_prompt;
+    // A keyword to clarify: the message that asks for it stands above the
+    // question.
+    lines << ShownPromptLines();
     if (!m_text.isEmpty())
         lines << m_text;
     if (m_keywordList) {
@@ -84,6 +97,13 @@ QStringList CKrDynamicInputTrackerImpl::GetShownLines() const
                 lines << QStringLiteral("  ") + QString(keyword);
     }
     return lines;
+}
+
+QStringList CKrDynamicInputTrackerImpl::ShownPromptLines() const
+{
+    // A keyword to clarify: the message that asks for it stands above the
+    // question.
+    return m_ambiguous ? dynamicPromptLines(CKrString(m_promptHtml)) : QStringList{m_prompt};
 }
 
 void CKrDynamicInputTrackerImpl::DrawTracker(const CKrTrackerContext& /*context*/, QPainter& painter)
@@ -103,7 +123,7 @@ void CKrDynamicInputTrackerImpl::DrawTracker(const CKrTrackerContext& /*context*
     painter.setBrush(QColor(0xff, 0xff, 0xe1));
     painter.drawRect(box.adjusted(0, 0, -1, -1));
     int y = box.top() + padding;
-    const int typedRow = m_text.isEmpty() ? -1 : (m_error.isEmpty() ? 1 : 2);
+    const int typedRow = m_text.isEmpty() ? -1 : (m_error.isEmpty() ? 0 : 1) + ShownPromptLines().size();
     for (int index = 0; index < lines.size(); ++index) {
         const bool refusal = index == 0 && !m_error.isEmpty();
         painter.setPen(refusal ? QColor(0xc0, 0x00, 0x00) : Qt::black);
@@ -122,6 +142,12 @@ void CKrDynamicInputTrackerImpl::updatePrompt(const CKrString& text)
     m_promptHtml = QString(text);
     m_prompt = dynamicPlainPrompt(text);
     m_keywordList = false;
+    Repaint();
+}
+
+void CKrDynamicInputTrackerImpl::SetAmbiguousResponse(bool on)
+{
+    m_ambiguous = on;
     Repaint();
 }
 

@@ -30,7 +30,9 @@ public:
     void ResetRequestState() override;
     bool GetRequestFlag(int which) const override;
     void SetRequestFlag(int which, bool on) override;
-    void SetAmbiguousResponse(bool on) override { m_ambiguous = on; }
+    // While set, the box shows the whole prompt: the message of the
+    // clarification above its question.
+    void SetAmbiguousResponse(bool on) override;
 
     bool trackerVisibility() const override { return m_visible; }
     void setTrackerVisibility(bool visible) override;
@@ -70,6 +72,8 @@ private:
     // Submits the typed text with a line feed as the command line would.
     void Submit();
     void ClearTyped();
+    // The prompt's rows of the box.
+    QStringList ShownPromptLines() const;
     void Repaint();
 
     CKrDocument* m_document;

@@ -1,11 +1,14 @@
 // The clarification of a typed keyword that fits several options.
+#include "KrActiveDocument.h"
 #include "KrDocumentManager.h"
+#include "KrDynamicInputTracker.h"
 #include "KrExpressionParser.h"
 #include "KrKeywordTable.h"
 #include "KrSystemServices.h"
 #include "KrUserIOImpl.h"
 #include "OdResBuf.h"
 #include <QCoreApplication>
+#include <gsl/gsl>
 
 namespace {
 CKrString clarifyTr(const char* text)
@@ -28,7 +31,21 @@ int CKrUserIOImpl::ResolveAmbiguousKeyword(const CKrKeywordTable& table, const O
     };
     write(ambiguous);
     const CKrString prompt = KrClarificationPrompt(table, candidates);
+    bool emptyBefore = false;
     for (;;) {
+        // The tooltip asks as well: back to pointer input, the message that
+        // led here (the refusal of an empty answer, else the ambiguity)
+        // above the question, marked as a clarification for the wait.
+        if (CKrDynamicInputTracker* dynamic = CKrDynamicInputTracker::GetTracker(ACTIVE_DOCUMENT())) {
+            dynamic->SetSwitchToPointerInput(true);
+            dynamic->updatePrompt(CKrString(QString(emptyBefore ? invalid : ambiguous) + QString(prompt)));
+            dynamic->SetAmbiguousResponse(true);
+        }
+        const auto unmark = gsl::finally([] {
+            if (CKrDynamicInputTracker* dynamic = CKrDynamicInputTracker::GetTracker(ACTIVE_DOCUMENT()))
+                dynamic->SetAmbiguousResponse(false);
+        });
+        emptyBefore = false;
         const CKrCommandExpression read = Wait(prompt, false, false, 6, 0, nullptr, nullptr);
         const OdResBuf* buffer = read.GetBuffer().get();
         const int type = buffer ? buffer->restype() : kRtNone;
@@ -48,6 +65,7 @@ int CKrUserIOImpl::ResolveAmbiguousKeyword(const CKrKeywordTable& table, const O
             text.chop(1);
         m_lastInput = CKrString(text);
         if (text.isEmpty()) {
+            emptyBefore = true;
             CKrExpressionParser* parser = m_document ? m_document->GetCurrentExpressionParser() : nullptr;
             if (!parser || !parser->IsCommandOutputSuppressed())
                 write(invalid);

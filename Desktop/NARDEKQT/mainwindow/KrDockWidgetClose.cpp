@@ -1,6 +1,11 @@
-// What a dock does when it is closed and when a key is typed in it while
-// it floats.
+// What a dock does when it is closed, when a key is typed in it while it
+// floats, and how a floating command window gives the focus back.
+#include "KrActiveDocument.h"
 #include "KrApplication.h"
+#include "KrAutocomplete.h"
+#include "KrCommandLine.h"
+#include "KrCommandWindow.h"
+#include "KrDynamicInputTracker.h"
 #include "KrCommandToken.h"
 #include "KrDockWidgetImpl.h"
 #include "KrDocumentManager.h"
@@ -8,6 +13,7 @@
 #include "KrMessageBox.h"
 #include "KrSystemServices.h"
 #include "OdError.h"
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -27,12 +33,18 @@ CKrDocument* dockCloseActiveDocument(CKrSystemServices* services)
     }
 }
 
-QWidget* dockCloseMainWindow(const QWidget* dock)
+// The main window a dock belongs to: its parent, else the application's.
+CKrMainFrame* dockCloseMainFrame(const QWidget* dock)
 {
     if (auto* frame = dynamic_cast<CKrMainFrame*>(dock->parentWidget()))
-        return frame->GetWidget();
+        return frame;
     CKrApplication* app = GetKrApplication();
-    CKrMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    return app ? app->GetMainFrame() : nullptr;
+}
+
+QWidget* dockCloseMainWindow(const QWidget* dock)
+{
+    CKrMainFrame* frame = dockCloseMainFrame(dock);
     return frame ? frame->GetWidget() : nullptr;
 }
 } // namespace
@@ -83,4 +95,86 @@ bool KrDockWidgetOnKeyPress(CKrDockWidgetImpl& dock, QKeyEvent* event)
         main->activateWindow();
     QCoreApplication::sendEvent(main, event);
     return true;
+}
+
+namespace {
+bool dockIsCommandWindow(const CKrDockWidgetImpl& dock)
+{
+    return QString(dock.GetName()) == QLatin1String("commandwindow");
+}
+
+// The active document's dynamic-input tracker while dynamic input is on.
+CKrDynamicInputTracker* dockDynamicInput(CKrDocument* document)
+{
+    if (!document || KrReadVariableNumber("DYNMODE") <= 0)
+        return nullptr;
+    return CKrDynamicInputTracker::GetTracker(document);
+}
+
+void dockHideAutocomplete()
+{
+    if (CKrAutocompleteHandler* handler = CKrAutocompleteHandler::instance())
+        if (CKrAutocompleteContainer* container = handler->getContainer())
+            container->hideList();
+}
+} // namespace
+
+bool KrDockWidgetOnEvent(CKrDockWidgetImpl& dock, QEvent* event)
+{
+    QWidget* widget = dock.GetWidget();
+    if (!widget || !event)
+        return false;
+    switch (event->type()) {
+    case QEvent::Leave:
+    case QEvent::NonClientAreaMouseButtonRelease:
+        KrDockWidgetReturnFocus(dock);
+        return false;
+    case QEvent::ShortcutOverride: {
+        QWidget* main = dockCloseMainWindow(widget);
+        if (!widget->isWindow() || !main || main == widget)
+            return false;
+        CKrDynamicInputTracker* tracker = dockDynamicInput(dockCloseActiveDocument(GetKrSystemServices()));
+        const bool focus = widget->hasFocus();
+        if ((focus && tracker && !tracker->isEditorAvailableToCatchFocus()) ||
+            (!focus && dockIsCommandWindow(dock)))
+            main->activateWindow();
+        return QCoreApplication::sendEvent(main, event);
+    }
+    case QEvent::NonClientAreaMouseButtonPress:
+        if (widget->isWindow() && dockIsCommandWindow(dock))
+            dockHideAutocomplete();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void KrDockWidgetReturnFocus(CKrDockWidgetImpl& dock)
+{
+    QWidget* widget = dock.GetWidget();
+    if (!widget || !widget->isWindow() || !dockIsCommandWindow(dock))
+        return;
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrDocument* document = dockCloseActiveDocument(services);
+    if (!document)
+        return;
+    CKrMainFrame* frame = dockCloseMainFrame(widget);
+    CKrCommandWindow* window = frame ? frame->GetCommandWindow() : nullptr;
+    CKrCommandLine* line = window ? window->GetCommandLine() : nullptr;
+    // What the user typed keeps the focus where it is.
+    if (line && !line->GetInputText().isEmpty())
+        return;
+    QWidget* main = dockCloseMainWindow(widget);
+    if (!main || main == widget)
+        return;
+    main->activateWindow();
+    main->setFocus();
+    if (CKrDynamicInputTracker* tracker = dockDynamicInput(document))
+        tracker->setFocusToCmdExternally(false);
+}
+
+void KrDockWidgetOnVisibilityChanged(bool visible)
+{
+    if (!visible)
+        dockHideAutocomplete();
 }

@@ -61,6 +61,7 @@ template class CKrPaletteDockWidget<OldCKrPaletteWidget>;
 NewCKrDockWidgetWin::NewCKrDockWidgetWin(QWidget* parent, Qt::WindowFlags flags)
     : CKrPaletteDockWidget<NewCKrPaletteWidget>(parent, flags)
 {
+    connect(this, &QDockWidget::visibilityChanged, this, [](bool visible) { KrDockWidgetOnVisibilityChanged(visible); });
 }
 
 void NewCKrDockWidgetWin::SetIcon(const QIcon& icon)
@@ -85,6 +86,7 @@ void NewCKrDockWidgetWin::moveEvent(QMoveEvent* event)
 OldCKrDockWidgetWin::OldCKrDockWidgetWin(QWidget* parent, Qt::WindowFlags flags)
     : CKrPaletteDockWidget<OldCKrPaletteWidget>(parent, flags)
 {
+    connect(this, &QDockWidget::visibilityChanged, this, [](bool visible) { KrDockWidgetOnVisibilityChanged(visible); });
 }
 
 void OldCKrDockWidgetWin::SetIcon(const QIcon& icon)
@@ -112,6 +114,8 @@ CKrDockWidgetMac::CKrDockWidgetMac(QWidget* parent, Qt::WindowFlags flags) : QMa
     connect(m_toggleAction, &QAction::triggered, this, &CKrDockWidgetMac::OnToggleViewAction);
     // Closing the tool window never ends the application.
     setAttribute(Qt::WA_QuitOnClose, false);
+    connect(this, &CKrDockWidgetMac::visibilityChanged, this,
+            [](bool visible) { KrDockWidgetOnVisibilityChanged(visible); });
 }
 
 QAction* CKrDockWidgetMac::GetToggleViewAction()

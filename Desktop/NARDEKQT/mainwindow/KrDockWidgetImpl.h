@@ -59,6 +59,23 @@ bool KrDockWidgetOnClose(CKrDockWidgetImpl& dock, QCloseEvent* event);
 // A key typed in a floating dock goes to the main window (activated, unless
 // the dock is the layer manager); true when it was taken.
 bool KrDockWidgetOnKeyPress(CKrDockWidgetImpl& dock, QKeyEvent* event);
+// The dock's share of its events, before its own handling; true when the
+// event was handled (only a floating dock's shortcut override can be):
+// - leaving the dock, or releasing a button on its frame, hands the focus
+//   back (KrDockWidgetReturnFocus);
+// - a shortcut override in a floating dock goes to the main window, which
+//   is activated first for the floating command window when it does not
+//   have the focus, or when it has it while dynamic input is on but its
+//   tooltip cannot take the focus;
+// - pressing a button on the floating command window's frame puts the
+//   autocomplete list away.
+bool KrDockWidgetOnEvent(CKrDockWidgetImpl& dock, QEvent* event);
+// The floating command window hands the focus back to the main window
+// while nothing is typed on its line (typed text keeps it), and dynamic
+// input stops taking the line's focus as given from outside.
+void KrDockWidgetReturnFocus(CKrDockWidgetImpl& dock);
+// A dock that goes out of sight puts the autocomplete list away.
+void KrDockWidgetOnVisibilityChanged(bool visible);
 
 // A palette dock of either generation.
 template <class Palette>
@@ -91,6 +108,12 @@ protected:
     {
         if (!KrDockWidgetOnKeyPress(*this, event))
             Palette::keyPressEvent(event);
+    }
+    // The palette's own handling always follows.
+    bool event(QEvent* event) override
+    {
+        KrDockWidgetOnEvent(*this, event);
+        return Palette::event(event);
     }
 
 private:
@@ -159,6 +182,11 @@ protected:
     {
         if (!KrDockWidgetOnKeyPress(*this, event))
             QMainWindow::keyPressEvent(event);
+    }
+    // The window's own handling runs unless the dock handled the event.
+    bool event(QEvent* event) override
+    {
+        return KrDockWidgetOnEvent(*this, event) || QMainWindow::event(event);
     }
     void moveEvent(QMoveEvent* event) override;
 

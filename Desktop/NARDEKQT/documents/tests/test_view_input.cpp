@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTouchDevice>
 #include <QWheelEvent>
+#include <functional>
 #include <gsl/gsl>
 
 namespace {
@@ -157,16 +158,33 @@ TEST_CASE("a drawing view's events reach the document's trackers as hit-test inf
         const OdDbObjectId line = addLine(w.document, OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0));
         CKrSelectionSet* pickfirst = w.document->GetSelectionSet();
         REQUIRE(pickfirst);
-        REQUIRE(pickfirst->Append(line));
-        const size_t before = recorder.seen.size();
-        QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QCoreApplication::sendEvent(w.view, &letter);
-        CHECK(recorder.seen.size() == before);
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(w.view, &escape);
-        REQUIRE(recorder.seen.size() == before + 1);
-        CHECK(recorder.seen.back().escape);
-        CHECK(pickfirst->GetCount() == 0);
+        // Typed in the view, or in the command line, which lets the input
+        // point manager see each key first.
+        struct Route
+        {
+            const char* name;
+            std::function<void(QEvent*)> send;
+        };
+        const Route routes[] = {
+            {"the view", [&](QEvent* event) { QCoreApplication::sendEvent(w.view, event); }},
+            {"the command line", [&](QEvent* event) { w.points->UpdateTrackers(event); }},
+        };
+        for (const Route& route : routes) {
+            CAPTURE(std::string(route.name));
+            REQUIRE(pickfirst->Append(line));
+            const size_t before = recorder.seen.size();
+            QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            route.send(&letter);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+            route.send(&release);
+            CHECK(recorder.seen.size() == before);
+            CHECK(pickfirst->GetCount() == 1);
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            route.send(&escape);
+            REQUIRE(recorder.seen.size() == before + 1);
+            CHECK(recorder.seen.back().escape);
+            CHECK(pickfirst->GetCount() == 0);
+        }
     }
 
     SUBCASE("a tracker that takes an event keeps it from the main tracker; after the reset nobody hears the view")

@@ -197,6 +197,16 @@ TEST_CASE("typing into the dynamic-input tooltip; Enter submits what was typed" 
     CHECK(tooltip.GetShownLines().first() == QStringLiteral("Invalid point."));
     tooltip.ResetRequestState();
     CHECK(tooltip.GetShownLines() == QStringList({"Specify next point or [Undo/Close]:"}));
+
+    // A keyword to clarify: the message stands above the question, the
+    // typed text below both; without the mark the question alone.
+    tooltip.updatePrompt(CKrString("\nAmbiguous response, please clarify...\nSIngle or SUbobject? "));
+    tooltip.SetAmbiguousResponse(true);
+    dynKey(tooltip, 0, QStringLiteral("s"));
+    CHECK(tooltip.GetShownLines() ==
+          QStringList({"Ambiguous response, please clarify...", "SIngle or SUbobject?", "s"}));
+    tooltip.SetAmbiguousResponse(false);
+    CHECK(tooltip.GetShownLines() == QStringList({"SIngle or SUbobject?", "s"}));
 }
 
 TEST_CASE("the user-input service tells the dynamic-input tooltip its prompts, refusals and requests" * kKrRunnerOnly)
@@ -232,6 +242,46 @@ TEST_CASE("the user-input service tells the dynamic-input tooltip its prompts, r
         world.services.script.answers = {OdResBuf::newRb(kRtString, OdString("30"))};
         CHECK(io.GetAngle("\nAngle: ", nullptr, nullptr, &value) == 5100);
         CHECK(stub.modes == QList<int>({3}));
+    }
+    SUBCASE("an answer that fits several keywords is clarified in the tooltip too")
+    {
+        // Each wait of the clarification: the tooltip's prompt, its mark and
+        // whether typed text was dropped (back to pointer input).
+        world.services.script.answers = {OdResBuf::newRb(kRtString, OdString("s")),
+                                         OdResBuf::newRb(kRtString, OdString("")),
+                                         OdResBuf::newRb(kRtString, OdString("s")),
+                                         OdResBuf::newRb(kRtString, OdString("su"))};
+        QStringList seen;
+        world.services.script.beforeNext = [&] {
+            seen << QStringLiteral("%1|%2|%3").arg(stub.prompt, stub.ambiguous ? "marked" : "plain",
+                                                   stub.text.isEmpty() ? "pointer" : "typed");
+            stub.text = QStringLiteral("left over");
+        };
+        io.InitGet(0, {"_SIngle", "_SUbobject"}, {"SIngle", "SUbobject"});
+        CKrString keyword;
+        CHECK(io.GetKeyword("\nMode: ", "", &keyword) == 5100);
+        CHECK(QString(keyword) == QStringLiteral("_SUbobject"));
+        const QString question = QStringLiteral("\nSIngle or SUbobject? ");
+        const QString ambiguous = QStringLiteral("\nAmbiguous response, please clarify...");
+        const QString invalid = QStringLiteral("\nInvalid option keyword.");
+        REQUIRE(seen.size() == 4);
+        CHECK(seen[1] == ambiguous + question + "|marked|pointer");
+        CHECK(seen[2] == invalid + question + "|marked|pointer"); // after the empty answer
+        CHECK(seen[3] == ambiguous + question + "|marked|pointer"); // still ambiguous
+        CHECK_FALSE(stub.ambiguous);
+        // Cancel at the clarification also takes the mark away.
+        bool markedAfterCancel = true;
+        world.services.script.answers = {OdResBuf::newRb(kRtString, OdString("s")), OdResBuf::newRb(kRtCancel),
+                                         OdResBuf::newRb(kRtString, OdString("si"))};
+        world.services.script.beforeNext = [&] {
+            if (world.services.script.answers.size() == 1)
+                markedAfterCancel = stub.ambiguous;
+        };
+        io.InitGet(0, {"_SIngle", "_SUbobject"}, {"SIngle", "SUbobject"});
+        CHECK(io.GetKeyword("\nMode: ", "", &keyword) == 5100);
+        CHECK(QString(keyword) == QStringLiteral("_SIngle"));
+        CHECK_FALSE(markedAfterCancel);
+        CHECK_FALSE(stub.ambiguous);
     }
     SUBCASE("an empty string answer takes the default and marks the third flag")
     {

@@ -1,7 +1,12 @@
 // The main window as it is built: classic menu bar or ribbon with its menu
-// bar action, its four docks, the frame's command-window operations, and
-// the command window's close question with Ctrl+9.
+// bar action, its four docks, the frame's command-window operations, the
+// command window's close question with Ctrl+9, and how the floating command
+// window hands shortcuts and the focus back to the main window.
+#include "KrAutocomplete.h"
 #include "KrCommandContextImpl.h"
+#include "KrCommandNameList.h"
+#include "KrDynamicInputTrackerStub.h"
+#include "OdSysVarDict.h"
 #include "KrCommandLine.h"
 #include "KrCommandWindow.h"
 #include "KrDockWidgetImpl.h"
@@ -17,6 +22,10 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <gsl/gsl>
 #include "KrUtils.h"
 #include <QKeySequence>
 #include <QMenuBar>
@@ -485,6 +494,137 @@ TEST_CASE("a key typed in a floating dock reaches the main window, which is acti
         QApplication::sendEvent(dock, &floating);
         CHECK(keys.seen == QStringList{QStringLiteral("b")});
     }
+}
+
+TEST_CASE("the floating command window hands shortcuts and the focus back to the main window" * kRunnerOnly)
+{
+    FrameScope scope;
+    Document* drawing = scope.services.documents.Add(QStringLiteral("a.dwg"));
+    scope.services.documents.active = drawing;
+    // Dynamic input on, with a tooltip that is not on the screen.
+    const OdString variable("DYNMODE");
+    const OdSysVarInfoPtr previous = odSysVarDictionary()->getInfo(variable);
+    qint32 dynmode = 3;
+    odSysVarDictionary()->putInfo(
+        variable, OdSysVarInfo::createObject(
+                      variable, [&dynmode](OdDbDatabase*) { return OdResBuf::newRb(kRtShort, OdInt16(dynmode)); },
+                      [&dynmode](OdDbDatabase*, const OdResBuf* v) { dynmode = v->getInt16(); }));
+    CKrDynamicInputTracker::SetCreator([](CKrDocument*) { return std::make_unique<CKrDynamicInputTrackerStub>(); });
+    auto* tooltip = static_cast<CKrDynamicInputTrackerStub*>(CKrDynamicInputTracker::CreateFor(drawing));
+    REQUIRE(tooltip);
+    tooltip->shown = false;
+    tooltip->takes = false;
+    const auto restore = gsl::finally([&] {
+        CKrDynamicInputTracker::DestroyFor(drawing);
+        CKrDynamicInputTracker::SetCreator(nullptr);
+        if (previous)
+            odSysVarDictionary()->putInfo(variable, previous);
+        else
+            odSysVarDictionary()->remove(variable);
+        scope.services.documents.active = nullptr;
+    });
+
+    CKrMainWindowImpl window;
+    window.resize(900, 600);
+    window.show();
+    window.SetUIReady();
+    QDockWidget* dock = window.GetCommandWindowDock();
+    REQUIRE(dock);
+    dock->show();
+    frameSettle([&] { return window.windowHandle() && window.windowHandle()->isExposed() && dock->isVisible(); });
+    struct Overrides : QObject
+    {
+        int seen = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            seen += event->type() == QEvent::ShortcutOverride ? 1 : 0;
+            return false;
+        }
+    } overrides;
+    window.installEventFilter(&overrides);
+    const auto activate = [&](QWidget* which) {
+        which->activateWindow();
+        frameSettle([&] { return QApplication::activeWindow() == which; });
+        return QApplication::activeWindow() == which;
+    };
+
+    // The dock's own handling of an override (Qt itself passes an override
+    // that nobody accepts on to the parents of a docked dock).
+    const auto dockOverride = [dock] {
+        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        static_cast<QObject*>(dock)->event(&override);
+    };
+    // Docked, the dock keeps its shortcut overrides.
+    dockOverride();
+    CHECK(overrides.seen == 0);
+
+    dock->setFloating(true);
+    dock->show();
+    frameSettle([&] { return dock->isWindow() && dock->windowHandle() && dock->windowHandle()->isExposed(); });
+    REQUIRE(dock->isWindow());
+
+    // Floating, the override goes to the main window, which becomes active.
+    REQUIRE(activate(dock));
+    dockOverride();
+    CHECK(overrides.seen == 1);
+    frameSettle([&] { return QApplication::activeWindow() == &window; });
+    CHECK(QApplication::activeWindow() == &window);
+
+    // Leaving the floating window, or releasing a button on its frame,
+    // gives the focus back unless something is typed on its line.
+    CKrCommandLine* line = window.GetCommandWindow()->GetCommandLine();
+    struct Row
+    {
+        const char* name;
+        QEvent::Type type;
+        const char* typed;
+        bool returned;
+    };
+    const Row rows[] = {
+        {"leave, nothing typed", QEvent::Leave, "", true},
+        {"leave with typed text", QEvent::Leave, "LI", false},
+        {"a button released on the frame", QEvent::NonClientAreaMouseButtonRelease, "", true},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        line->SetInputText(CKrString(row.typed), false);
+        tooltip->focusExternal = true;
+        REQUIRE(activate(dock));
+        QEvent event(row.type);
+        QApplication::sendEvent(dock, &event);
+        frameSettle([&] { return !row.returned || QApplication::activeWindow() == &window; });
+        CHECK((QApplication::activeWindow() == &window) == row.returned);
+        CHECK(tooltip->focusExternal == !row.returned);
+    }
+    line->SetInputText(CKrString(), false);
+
+    // A press on the floating command window's frame puts the autocomplete
+    // list away.
+    QTemporaryDir folder;
+    QFile aliases(folder.path() + QStringLiteral("/alias.xml"));
+    REQUIRE(aliases.open(QIODevice::WriteOnly));
+    aliases.write("<aliases><record alias='qzone'/></aliases>");
+    aliases.close();
+    CKrCommandNameList::Instance().Reset();
+    CKrCommandNameList::Instance().Load(folder.path());
+    line->setFocus();
+    QTest::keyClicks(line, QStringLiteral("qz"));
+    CKrAutocompleteHandler* handler = CKrAutocompleteHandler::instance();
+    CKrAutocompleteContainer* container = handler ? handler->getContainer() : nullptr;
+    REQUIRE(container);
+    CHECK(container->isListVisible());
+    QMouseEvent press(QEvent::NonClientAreaMouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(dock, &press);
+    CHECK_FALSE(container->isListVisible());
+    // So does a dock that goes out of sight.
+    QTest::keyClicks(line, QStringLiteral("o"));
+    REQUIRE(container->isListVisible());
+    dock->hide();
+    CHECK_FALSE(container->isListVisible());
+    line->SetInputText(CKrString(), false);
+    CKrCommandNameList::Instance().Reset();
+    window.removeEventFilter(&overrides);
 }
 
 namespace {
