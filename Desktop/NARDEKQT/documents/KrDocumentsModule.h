@@ -41,7 +41,12 @@ void KrUnregisterDocumentClass();
 class CKrCursor
 {
 public:
-    // The point a pick gives: the input point manager's cursor point (the
-    // origin without a manager).
-    static OdGePoint3d GetFinalPoint(const CKrInputPointManager* points);
+    // The point a pick gives: the drawing's point under the cursor (the
+    // manager's cursor point without a view, the origin without a
+    // manager). While a request that asks for a point waits (point, corner,
+    // distance, angle, orientation) and the running snaps are on (OSMODE
+    // not 0 and without its snaps-off bit 16384, snap calculation enabled),
+    // the running snap point found at the cursor answers instead, and stays
+    // the manager's current snap point.
+    static OdGePoint3d GetFinalPoint(CKrInputPointManager* points);
 };

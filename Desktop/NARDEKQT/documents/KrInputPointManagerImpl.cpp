@@ -115,16 +115,48 @@ bool CKrInputPointManagerImpl::HandleEvent(QObject* receiver, QEvent* event)
     return m_pressHook && m_pressHook(event);
 }
 
-OdGePoint3d CKrCursor::GetFinalPoint(const CKrInputPointManager* points)
+OdGePoint3d CKrCursor::GetFinalPoint(CKrInputPointManager* points)
 {
     // A pick answers the drawing's point under the cursor, through the
     // document's active view.
-    if (const auto* manager = dynamic_cast<const CKrInputPointManagerImpl*>(points)) {
+    if (auto* manager = dynamic_cast<CKrInputPointManagerImpl*>(points)) {
         OdGePoint3d world;
-        if (manager->CursorToWorld(world))
+        if (manager->CursorToWorld(world)) {
+            OdGePoint3d snap;
+            if (manager->RunningSnapAt(world, snap))
+                return snap;
             return world;
+        }
     }
     return points ? points->GetCursorPoint() : OdGePoint3d();
+}
+
+bool CKrInputPointManagerImpl::RunningSnapAt(const OdGePoint3d& world, OdGePoint3d& snap)
+{
+    const int osmode = GetCurrentOSMODE();
+    if (osmode == 0 || (osmode & 16384) || !IsOsnapCalculationEnabled())
+        return false;
+    // Only a waiting request that asks for a point snaps its picks: not a
+    // selection's pick, a text or number prompt, a caller's tracker-driven
+    // read or the idle request of the main tracker.
+    CKrUserIO* io = m_document ? m_document->GetUserIO() : nullptr;
+    const CKrInputContext* request = io ? io->GetCurrentInputContext() : nullptr;
+    if (!request || !request->waiting)
+        return false;
+    switch (request->kind) {
+    case 4:  // point
+    case 9:  // angle
+    case 10: // orientation
+    case 12: // corner
+    case 13: // distance
+        break;
+    default:
+        return false;
+    }
+    // The snaps are looked for where the cursor is.
+    SetPrimaryPoint(world, false);
+    int mode = 0;
+    return GetOsnapPoint(true, snap, mode);
 }
 
 bool CKrInputPointManagerImpl::CursorToWorld(OdGePoint3d& world) const

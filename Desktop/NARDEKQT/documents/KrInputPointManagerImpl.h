@@ -35,6 +35,11 @@ public:
     // The drawing's point under the cursor through the active view; false
     // without a view.
     bool CursorToWorld(OdGePoint3d& world) const;
+    // The running snap point of a pick at the drawing point `world`: false
+    // (nothing computed) unless a point-asking request waits and the
+    // running snaps are on; else computed there (the primary point becomes
+    // `world`) and false when no entity there gives one.
+    bool RunningSnapAt(const OdGePoint3d& world, OdGePoint3d& snap);
 
     void SetPressHook(PressHook hook) override { m_pressHook = std::move(hook); }
 

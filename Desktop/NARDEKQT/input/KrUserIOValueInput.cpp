@@ -37,6 +37,35 @@ struct KrGetAngleCall
 };
 } // namespace
 
+namespace {
+// A request that takes no point computes no snaps or tracking while it
+// runs; the switches come back as they were on every way out.
+struct KrNoSnapsScope
+{
+    explicit KrNoSnapsScope(CKrInputPointManager* manager) : points(manager)
+    {
+        if (!points)
+            return;
+        osnap = points->IsOsnapCalculationEnabled();
+        otrack = points->IsOtrackCalculationEnabled();
+        points->EnableOsnapCalculation(false);
+        points->EnableOtrackCalculation(false);
+    }
+    ~KrNoSnapsScope()
+    {
+        if (points) {
+            points->EnableOsnapCalculation(osnap);
+            points->EnableOtrackCalculation(otrack);
+        }
+    }
+    KrNoSnapsScope(const KrNoSnapsScope&) = delete;
+    KrNoSnapsScope& operator=(const KrNoSnapsScope&) = delete;
+    CKrInputPointManager* points;
+    bool osnap = false;
+    bool otrack = false;
+};
+} // namespace
+
 // --- Integers -----------------------------------------------------------------------------------
 
 int CKrUserIOImpl::GetInt(const CKrString& prompt, const int* defaultValue, int* result, const CKrRange<int>* range,
@@ -46,10 +75,7 @@ int CKrUserIOImpl::GetInt(const CKrString& prompt, const int* defaultValue, int*
     const KrGetIntCall arguments{&prompt, defaultValue, result};
     const KrInputCallScope call(&arguments);
     SetPromptText(prompt, false);
-    if (CKrInputPointManager* points = GetInputPointManager()) {
-        points->EnableOsnapCalculation(false);
-        points->EnableOtrackCalculation(false);
-    }
+    const KrNoSnapsScope noSnaps(GetInputPointManager());
     NotifyReactors([&](CKrInputContextReactor* r) { r->BeginGetInteger(defaultValue, this); });
     int value = 0;
     int code = kRtError;
@@ -159,10 +185,7 @@ int CKrUserIOImpl::GetKeyword(const CKrString& prompt, const CKrString& defaultK
     const RequestScope request(*this);
     const KrGetKeywordCall arguments{&prompt, &defaultKeyword, result};
     const KrInputCallScope call(&arguments);
-    if (CKrInputPointManager* points = GetInputPointManager()) {
-        points->EnableOsnapCalculation(false);
-        points->EnableOtrackCalculation(false);
-    }
+    const KrNoSnapsScope noSnaps(GetInputPointManager());
     CKrString keyword;
     SetPromptText(prompt, false);
     NotifyReactors([this](CKrInputContextReactor* r) { r->BeginGetKeyword(this); });

@@ -1,7 +1,9 @@
 // The document's input point manager finds snap points of the drawing's
 // entities at the primary point through the active view's picking.
 #include "KrDocumentStub.h"
+#include "KrDocumentsModule.h"
 #include "KrInputPointManagerImpl.h"
+#include "KrUserIO.h"
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
 #include "OdDbHostAppServices.h"
@@ -17,9 +19,51 @@ public:
     OdDbDatabasePtr GetDatabase() const override { return database; }
     OdGsView* GetActiveView() const override { return view; }
     QWidget* FindViewWidget() const override { return widget; }
+    CKrUserIO* GetUserIO() const override { return io; }
     OdDbDatabasePtr database;
     OdGsView* view = nullptr;
     QWidget* widget = nullptr;
+    CKrUserIO* io = nullptr;
+};
+
+// A user-input service whose innermost request is the one the case sets.
+class RequestUserIO : public CKrUserIO
+{
+public:
+    OdResBufPtr GetString(const CKrString&) override { return {}; }
+    OdResBufPtr GetPoint(const CKrString&) override { return {}; }
+    OdResBufPtr WaitForInput(const CKrString&, bool, bool) override { return {}; }
+    void Write(const CKrString&) override {}
+    void GetRawInput(bool, bool, CKrTracker*, OdResBufPtr&, const CKrTrackerList*) override {}
+    void WaitForEditorInput(bool, bool, CKrNoteEditorTracker*, CKrCommandExpression&, const CKrTrackerList*) override {}
+    void InitGet(std::uint32_t) override {}
+    void InitGet(std::uint32_t, const CKrKeywordArray&) override {}
+    void InitGet(std::uint32_t, const std::vector<CKrString>&, const std::vector<CKrString>&) override {}
+    CKrString SetKeywordListNote(const CKrString&) override { return {}; }
+    CKrString GetPromptText() const override { return {}; }
+    void SetPromptText(const CKrString&, bool) override {}
+    const CKrString& GetLastKeyword() const override { return keyword; }
+    CKrString FormatPrompt(const CKrString&) override { return {}; }
+    CKrString FormatPromptWithDefaultText(const CKrString&, const CKrString&) override { return {}; }
+    CKrString FormatTextPrompt(const CKrString&, const CKrString*) override { return {}; }
+    CKrString FormatTextPromptWithHint(const CKrString&, const CKrString*, const CKrString&) override { return {}; }
+    CKrString FormatAnglePrompt(const CKrString&, const double*, bool) override { return {}; }
+    CKrString FormatConfirmPrompt(const CKrString&, const CKrString*) override { return {}; }
+    CKrString FormatOptionPrompt(const CKrString*, const CKrString*) override { return {}; }
+    std::uint32_t GetInputFlags() const override { return 0; }
+    CKrInputContext* GetCurrentInputContext() const override { return hasRequest ? &request : nullptr; }
+    bool IsPending() const override { return hasRequest; }
+    bool IsWaiting() const override { return hasRequest && request.waiting; }
+    void SetTextEditorTracker(CKrNoteEditorTracker*) override {}
+    CKrNoteEditorTracker* GetTextEditorTracker() const override { return nullptr; }
+    void FireBeginQuiescentState() override {}
+    void FireEndQuiescentState() override {}
+    void AddInputContextReactor(CKrInputContextReactor*) override {}
+    void RemoveInputContextReactor(CKrInputContextReactor*) override {}
+
+    mutable CKrInputContext request;
+    bool hasRequest = false;
+    CKrString keyword;
 };
 } // namespace
 
@@ -144,4 +188,92 @@ TEST_CASE("a resting cursor acquires the curve under it in the drawing, and snap
     moveTo({40, 15, 0});
     points.OnCursorRest();
     CHECK(points.GetOtrackCurveCount() == 1);
+}
+
+TEST_CASE("a pick at a waiting point request answers the running snap point; other picks the point under the cursor")
+{
+    OdStaticRxObject<OdDbHostAppServices> services;
+    SnapTestDocument document;
+    document.database = services.createDatabase();
+    OdDbObjectPtr space;
+    REQUIRE(document.database->getModelSpaceId().openObject(space, OdDb::kForWrite) == eOk);
+    // A line (0,0)-(10,4).
+    OdSmartPtr<OdDbLine> line = OdRxObjectImpl<OdDbLine>::createObject();
+    line->setStartPoint({0, 0, 0});
+    line->setEndPoint({10, 4, 0});
+    static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(line.get());
+    space.release();
+
+    OdSmartPtr<OdGsBitmapDevice> device = OdGsBitmapDevice::createObject();
+    device->onSize(OdGsDCRect(0, 400, 0, 200));
+    OdGsViewPtr view = device->createView();
+    device->addView(view.get());
+    OdDbObjectPtr modelSpace;
+    REQUIRE(document.database->getModelSpaceId().openObject(modelSpace) == eOk);
+    view->add(dynamic_cast<OdGiDrawable*>(modelSpace.get()), nullptr);
+    REQUIRE(view->zoomWindow({-10, -20}, {70, 20}));
+    document.view = view.get();
+    QWidget widget;
+    widget.resize(400, 200);
+    document.widget = &widget;
+    RequestUserIO io;
+    document.io = &io;
+
+    CKrInputPointManagerImpl points(&document);
+    // The left button goes down three pixels left of and two below the
+    // line's end (10,4).
+    const OdGePoint2d end = view->worldToDevice(OdGePoint3d(10, 4, 0));
+    const QPointF at(end.x - 3, end.y + 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    points.HandleEvent(&widget, &press);
+    const OdGePoint3d under = view->deviceToWorld(OdGePoint2d(at.x(), at.y()));
+    REQUIRE(under.distanceTo(OdGePoint3d(10, 4, 0)) > 0.1);
+
+    struct Row
+    {
+        const char* name;
+        int osmode;
+        bool request;
+        int kind;
+        bool waiting;
+        bool calculation;
+        bool snapped;
+    };
+    const Row rows[] = {
+        {"point request, end points", 1, true, 4, true, true, true},
+        {"corner request", 1, true, 12, true, true, true},
+        {"distance request", 1, true, 13, true, true, true},
+        {"angle request", 1, true, 9, true, true, true},
+        {"OSMODE 0", 0, true, 4, true, true, false},
+        {"snaps off (16384)", 16384 | 1, true, 4, true, true, false},
+        {"snap calculation disabled", 1, true, 4, true, false, false},
+        {"selection pick", 1, true, 2, true, true, false},
+        {"selection set", 1, true, 1, true, true, false},
+        {"text prompt", 1, true, 5, true, true, false},
+        {"tracker-driven read", 1, true, 15, true, true, false},
+        {"idle request of the main tracker", 1, true, 0, true, true, false},
+        {"point request not waiting", 1, true, 4, false, true, false},
+        {"no request", 1, false, 0, false, true, false},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        points.SetCurrentOSMODE(row.osmode);
+        points.EnableOsnapCalculation(row.calculation);
+        points.SetOsnapPoint(nullptr, 0);
+        io.hasRequest = row.request;
+        io.request.kind = row.kind;
+        io.request.waiting = row.waiting;
+        const OdGePoint3d picked = CKrCursor::GetFinalPoint(&points);
+        if (row.snapped) {
+            CHECK(picked.distanceTo(OdGePoint3d(10, 4, 0)) < 1e-9);
+            // The snap found at the pick is the manager's current one.
+            OdGePoint3d current;
+            int mode = 0;
+            REQUIRE(points.GetOsnapPoint(false, current, mode));
+            CHECK(current.distanceTo(OdGePoint3d(10, 4, 0)) < 1e-9);
+            CHECK(mode == 1);
+        } else {
+            CHECK(picked.distanceTo(under) < 1e-9);
+        }
+    }
 }

@@ -272,6 +272,16 @@ TEST_CASE("integer and keyword input: ranges, script values and defaults" * kKrR
     io.InitGet(0, {"_Last"}, {"Last"});
     CHECK(io.GetKeyword("K", "", &keyword) == -5005);
     CHECK(keyword.isEmpty());
+    // The requests compute no snaps while they ask; the switches are back
+    // afterwards, so a point asked next snaps again.
+    CHECK(world.document->points.IsOsnapCalculationEnabled());
+    CHECK(world.document->points.IsOtrackCalculationEnabled());
+    world.document->points.EnableOtrackCalculation(false);
+    world.services.script.answers << pointTyped("4");
+    int value = 0;
+    CHECK(io.GetInt("\nInteger: ", nullptr, &value) == 5100);
+    CHECK(world.document->points.IsOsnapCalculationEnabled());
+    CHECK_FALSE(world.document->points.IsOtrackCalculationEnabled());
 }
 
 TEST_CASE("corner input: relative to the first corner, direct distance and LASTPOINT" * kKrRunnerOnly)

@@ -311,6 +311,51 @@ TEST_CASE_FIXTURE(RoutingFixture, "a press synthesized from touch picks no point
     }
 }
 
+TEST_CASE_FIXTURE(RoutingFixture, "a click at a point prompt near a line's end answers the end point while OSMODE "
+                                  "asks for end points, and the point under the cursor with the snaps off")
+{
+    KR_REQUIRE_EVENT_LOOPS();
+    QWidget* view = document->GetViewWidget();
+    view->resize(200, 100);
+    view->show();
+    OdGsView* gsView = document->GetActiveView();
+    REQUIRE(gsView);
+    // A line whose end lies under the pixel (60,50), from under (20,80).
+    const OdGePoint3d start = gsView->deviceToWorld(OdGePoint2d(20, 80));
+    const OdGePoint3d end = gsView->deviceToWorld(OdGePoint2d(60, 50));
+    {
+        OdDbObjectPtr space;
+        REQUIRE(document->GetDatabase()->getModelSpaceId().openObject(space, OdDb::kForWrite) == eOk);
+        OdSmartPtr<OdDbLine> line = OdRxObjectImpl<OdDbLine>::createObject();
+        line->setStartPoint(start);
+        line->setEndPoint(end);
+        static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(line.get());
+    }
+    CKrHostAppServices* host = services().GetHostAppServices();
+    REQUIRE(host);
+    const OdInt16 osmode = host->getOSMODE();
+    const QPoint at(57, 52);
+    const OdGePoint3d under = gsView->deviceToWorld(OdGePoint2d(at.x(), at.y()));
+    REQUIRE(under.distanceTo(end) > 1e-6);
+    struct Case
+    {
+        OdInt16 osmode;
+        bool snapped;
+    };
+    for (const Case& c : {Case{1, true}, Case{0, false}, Case{0x4001, false}}) {
+        CAPTURE(c.osmode);
+        host->setOSMODE(c.osmode);
+        QTimer::singleShot(0, [&] {
+            sendMouse(view, QEvent::MouseButtonPress, at, Qt::MouseEventNotSynthesized);
+            sendMouse(view, QEvent::MouseButtonRelease, at, Qt::MouseEventNotSynthesized);
+        });
+        const OdResBufPtr answer = document->GetUserIO()->GetPoint(CKrString("Point: "));
+        REQUIRE(answer->restype() == kRt3dPoint);
+        CHECK(answer->getPoint3d().distanceTo(c.snapped ? end : under) < 1e-9);
+    }
+    host->setOSMODE(osmode);
+}
+
 TEST_CASE_FIXTURE(RoutingFixture, "a status bar toggle runs the bar's slot, which writes the aid's variable at once")
 {
     CKrHostAppServices* host = services().GetHostAppServices();
