@@ -31,7 +31,8 @@ bool waitForAutoSave(const QString& folder, int limitMs)
 } // namespace
 
 TEST_CASE("with SAVETIME 1 a changed drawing is autosaved within 70 s, saving removes the file, a kill -9 keeps it" *
-          doctest::skip(QStringLiteral(KR_EZDXF_PYTHON).isEmpty()))
+          doctest::skip(QStringLiteral(KR_EZDXF_PYTHON).isEmpty()) *
+          doctest::description("python3-ezdxf is missing"))
 {
     Folders folders;
     EnableCommandChannel(folders, QStringLiteral("a"));

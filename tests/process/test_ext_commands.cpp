@@ -111,7 +111,7 @@ int extLogCount(const QString& log, const QString& text)
 
 TEST_CASE("OPEN, ZOOM E, SAVEAS DXF 2000 under a new name and CLOSE: the copy reads back with the same entities, "
           "one log line for the open and one for the save" *
-          doctest::skip(kExtNoEzdxf))
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
 {
     ExtSession s;
     INFO("history:\n" << s.history().toStdString());
@@ -150,7 +150,7 @@ TEST_CASE("OPEN, ZOOM E, SAVEAS DXF 2000 under a new name and CLOSE: the copy re
 
 TEST_CASE("CLOSE asks about a changed drawing: Cancel keeps it, No closes without writing, Yes saves and closes; "
           "QSAVE of a new drawing asks for a name; failed saves keep the files and the changes" *
-          doctest::skip(kExtNoEzdxf))
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
 {
     ExtSession s;
     INFO("history:\n" << s.history().toStdString());
@@ -236,7 +236,7 @@ TEST_CASE("CLOSE asks about a changed drawing: Cancel keeps it, No closes withou
 
 TEST_CASE("file names: a typed name of another drawing asks before it is replaced; with FILEDIA 1 the answer that "
           "follows the command stands in for the file dialog" *
-          doctest::skip(kExtNoEzdxf))
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
 {
     ExtSession s;
     INFO("history:\n" << s.history().toStdString());
@@ -281,7 +281,7 @@ TEST_CASE("file names: a typed name of another drawing asks before it is replace
 
 TEST_CASE("UNDO 2 takes two variable settings back, REDO sets the last again, U after OPEN changes nothing and says "
           "so; Back stops at a Mark, a Begin/End group is one step, Control One keeps the last command only" *
-          doctest::skip(kExtNoEzdxf))
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
 {
     ExtSession s;
     INFO("history:\n" << s.history().toStdString());
@@ -343,7 +343,7 @@ TEST_CASE("UNDO 2 takes two variable settings back, REDO sets the last again, U 
 
 TEST_CASE("EXIT asks about each changed drawing: Cancel keeps the program and both drawings; Yes to both saves "
           "both and ends through the normal shut-down" *
-          doctest::skip(kExtNoEzdxf))
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
 {
     ExtSession s;
     INFO("history:\n" << s.history().toStdString());

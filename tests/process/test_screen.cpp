@@ -29,6 +29,7 @@ namespace {
 // The case photographs an X server's screen (its CTest test runs it under
 // xvfb-run); on the runner's offscreen platform it is skipped.
 const bool kScreenNoX = qgetenv("QT_QPA_PLATFORM") != "xcb" || qEnvironmentVariableIsEmpty("DISPLAY");
+const char* const kScreenNoXReason = "no X display (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
 
 // Runs xdotool; false when it failed.
 bool screenXdotool(const QStringList& arguments, QString* output = nullptr)
@@ -307,7 +308,7 @@ private:
 
 TEST_CASE_FIXTURE(ScreenCase,
                   "typing OPEN and a drawing's name, then ZOOM E, shows the drawing as the bitmap device draws it" *
-                      doctest::skip(kScreenNoX))
+                      doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     // A red line across a green circle.
     const QString plan = writeDrawing(QStringLiteral("plan.dxf"), kRedLine + kGreenCircle);
@@ -368,7 +369,7 @@ int screenRedInk(const QImage& image)
 
 TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a click selects the line under it, Escape lets it go, and the "
                               "wheel zooms" *
-                                  doctest::skip(kScreenNoX))
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     // A red line and, away from it, a green circle.
     const QString plan = writeDrawing(QStringLiteral("picked.dxf"),
@@ -485,7 +486,7 @@ std::pair<QPoint, QPoint> screenRedEnds(const QImage& image)
 
 TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a selected line shows its grips; a click on its end grip and "
                               "a click beside it stretch the end there" *
-                                  doctest::skip(kScreenNoX))
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     // A red line and, above it, a green circle; the moved drawing has the
     // line's end at (100,50), inside the same extents.
@@ -586,7 +587,7 @@ QString screenWindowNames(qint64 pid)
 
 TEST_CASE_FIXTURE(ScreenCase, "a second start with /resetui leaves one new drawing, maximized; the three drawings "
                               "open before are closed" *
-                                  doctest::skip(kScreenNoX))
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     // Three drawings, each with ink of its own.
     const QStringList drawings{
@@ -770,7 +771,7 @@ QRgb screenCommandWindowColour(const QImage& screen)
 
 TEST_CASE_FIXTURE(ScreenCase, "closing the last drawing leaves the empty workspace above the command window and "
                               "takes the drafting buttons from the status bar; Ctrl+N opens a new one" *
-                                  doctest::skip(kScreenNoX))
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     Velmc& velmc = start({writeDrawing(QStringLiteral("last.dxf"), kRedLine)});
 
@@ -841,7 +842,7 @@ TEST_CASE_FIXTURE(ScreenCase, "closing the last drawing leaves the empty workspa
 
 TEST_CASE_FIXTURE(ScreenCase, "with a drawing open the ribbon of the main customization shows; its Zoom Extents "
                               "button zooms to the extents" *
-                                  doctest::skip(kScreenNoX))
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     // A red line across a green circle; the command window's transcript
     // shows what the button ran.
@@ -888,7 +889,7 @@ TEST_CASE_FIXTURE(ScreenCase, "with a drawing open the ribbon of the main custom
 TEST_CASE_FIXTURE(ScreenCase, "with the drawing window maximized the ribbon keeps its application button and quick "
                               "access bar in its top row; a click on the application button opens the application "
                               "menu" *
-                                  doctest::skip(kScreenNoX))
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     const QString plan = writeDrawing(QStringLiteral("corner.dxf"), kRedLine);
     Velmc& velmc = start({plan});

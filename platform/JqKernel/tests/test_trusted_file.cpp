@@ -74,7 +74,8 @@ TEST_CASE("a machine-wide file is trusted only when it and its folder are the us
 }
 
 // Only root can give a file away.
-TEST_CASE("a machine-wide file of another user is refused" * doctest::skip(::geteuid() != 0))
+TEST_CASE("a machine-wide file of another user is refused" * doctest::skip(::geteuid() != 0) *
+          doctest::description("only root can give a file away"))
 {
     QTemporaryDir dir;
     REQUIRE(dir.isValid());

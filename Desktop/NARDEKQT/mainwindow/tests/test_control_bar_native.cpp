@@ -41,7 +41,8 @@ bool controlBarNativeNotOnX() { return qgetenv("QT_QPA_PLATFORM") != "xcb"; }
 // Skipped unless the platform is xcb: no other platform embeds a window of
 // another process.
 TEST_CASE("control bar: a window of another process sits in the named dock and shows with it" *
-          doctest::skip(controlBarNativeNotOnX()))
+          doctest::skip(controlBarNativeNotOnX()) *
+          doctest::description("only xcb embeds a window of another process"))
 {
     QProcess other;
     other.start(QStringLiteral(KR_TEST_NATIVE_WINDOW), {QStringLiteral("20000")});

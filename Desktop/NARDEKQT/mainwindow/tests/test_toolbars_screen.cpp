@@ -133,7 +133,8 @@ void toolBarsScreenMatches(QWidget* widget, const char* dump)
 // floating toolbars, the popup and the torn-off toolbar as windows of their
 // own.
 TEST_CASE("classic toolbars on screen: one docked row, a floating toolbar, a flyout below its button, a tear-off" *
-          doctest::skip(toolBarsScreenNotOnX()))
+          doctest::skip(toolBarsScreenNotOnX()) *
+          doctest::description("only a window system (xcb) places floating toolbars and popups as windows"))
 {
     ToolBarsScreenServices services;
     CKrSystemServices* previous = GetKrSystemServices();

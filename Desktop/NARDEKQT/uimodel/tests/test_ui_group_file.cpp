@@ -329,7 +329,8 @@ TEST_CASE("a broken group file is reported, kept aside and replaced by its origi
     QDir(ui).removeRecursively();
 }
 
-TEST_CASE("a broken file that cannot be moved aside is never saved over" * doctest::skip(::geteuid() == 0))
+TEST_CASE("a broken file that cannot be moved aside is never saved over" * doctest::skip(::geteuid() == 0) *
+          doctest::description("root moves every file"))
 {
     UIModelWorld world;
     Folder folder;

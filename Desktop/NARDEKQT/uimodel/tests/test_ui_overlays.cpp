@@ -254,7 +254,7 @@ TEST_CASE("group difference files: the empty form, the migration's round trip, b
 }
 
 TEST_CASE("a difference file in a folder that cannot be written: false, the old file kept" *
-          doctest::skip(::geteuid() == 0))
+          doctest::skip(::geteuid() == 0) * doctest::description("root writes into every folder"))
 {
     UIModelWorld world;
     QTemporaryDir dir;

@@ -196,7 +196,8 @@ TEST_CASE("a damaged workspace file is kept aside and reported; saves never lose
 
 }
 
-TEST_CASE("a workspace save that cannot be written keeps the old file" * doctest::skip(::geteuid() == 0))
+TEST_CASE("a workspace save that cannot be written keeps the old file" * doctest::skip(::geteuid() == 0) *
+          doctest::description("root writes into every folder"))
 {
     UIModelWorld world;
     WsFolder folder;
