@@ -140,6 +140,11 @@ bool WriteGLInfoFile(const CKrString& fileName, const std::optional<CKrString>& 
     return file.commit();
 }
 
+bool ViewsRenderThroughGL()
+{
+    return false;
+}
+
 } // namespace GLDriver
 
 QMutex CKrGLPrintContext::m_angleMutex;

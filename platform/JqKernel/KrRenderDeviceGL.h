@@ -60,6 +60,12 @@ Blacklist& GetGlobalBlacklist(const CKrString& folder);
 // folder into the user data root; an empty name is "gl_info.txt".
 bool WriteGLInfoFile(const CKrString& fileName, const std::optional<CKrString>& folder = std::nullopt);
 
+// Whether the drawing views of the GL back-ends render through GL widgets
+// (whose resources Qt's shared GL context lets windows share). The display
+// contexts here are view widgets that the display devices paint with a
+// painter, whatever the back-end: no view needs a GL context.
+bool ViewsRenderThroughGL();
+
 } // namespace GLDriver
 
 class CKrRenderDeviceGate

@@ -705,3 +705,18 @@ void CheckDriverBlacklist(CKrApplication* application, ProfileStarter* starter, 
         QTimer::singleShot(kProbeCheckDelayMs, QCoreApplication::instance(), [] { VerifyCachedGraphicsProbe(); });
     }
 }
+
+// --- Qt's shared GL context ----------------------------------------------------------
+
+bool NeedsSharedGLContexts(const ProfileStarter* starter, bool viewsRenderThroughGL)
+{
+    return viewsRenderThroughGL && starter && !dynamic_cast<const QPainterProfileStarter*>(starter);
+}
+
+bool PrepareSharedGLContexts(const ProfileStarter* starter)
+{
+    const bool shared = NeedsSharedGLContexts(starter, GLDriver::ViewsRenderThroughGL());
+    setEarlyAttribute(Qt::AA_ShareOpenGLContexts, shared);
+    setEarlyAttribute(Qt::AA_ForceRasterWidgets, !shared);
+    return QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts);
+}

@@ -190,3 +190,18 @@ void CheckDriverBlacklist(CKrApplication* application, ProfileStarter* starter, 
 // The same with the host services given.
 void CheckDriverBlacklist(CKrApplication* application, ProfileStarter* starter, CKrHostAppServices* host,
                           const CKrString& folder, bool flag);
+
+// Qt's shared GL context (Qt::AA_ShareOpenGLContexts, which makes the
+// application object load the GL driver and create a context) lets GL views
+// in different windows share their resources. It is needed only when the
+// chosen back-end draws with GL (not the QPainter back-end) and the drawing
+// views render through GL widgets; otherwise nothing would ever use it and
+// it would only delay the first window.
+bool NeedsSharedGLContexts(const ProfileStarter* starter, bool viewsRenderThroughGL);
+// Before the application object: when the starter needs the shared context
+// with this platform's views (GLDriver::ViewsRenderThroughGL), sets its
+// attribute; otherwise clears it and makes the top-level widgets plain
+// raster windows (Qt::AA_ForceRasterWidgets), so that no window loads the
+// GL driver to choose a GL-capable visual that no child would use. Answers
+// whether the shared context is asked for.
+bool PrepareSharedGLContexts(const ProfileStarter* starter);

@@ -567,7 +567,9 @@ void CKrMainRun::CheckGraphics()
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     m_graphics = CreateProfileStarter(*m_switches, CKrString(m_appFolder));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt's shared GL context, only when a drawing view will use it (else
+    // plain raster windows).
+    PrepareSharedGLContexts(m_graphics.get());
 }
 
 // ---------------------------------------------------------------------------

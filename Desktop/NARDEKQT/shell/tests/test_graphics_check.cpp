@@ -4,12 +4,14 @@
 #include "KrHostAppServicesImpl.h"
 #include "KrMessageBox.h"
 #include "KrStartupSwitchesImpl.h"
+#include "KrTestSupport.h"
 #include "KrTestUtils.h"
 #include "KrUtils.h"
 #include "KrWinRegistry.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
@@ -652,4 +654,55 @@ TEST_CASE("probing the real machine never fails the choice")
     const CKrGLProfileInfo es = CKrGLDriverInfo::GetProfileInfo(OPENGL_PROFILE_ANGLE);
     CHECK(es.initialized);
     CHECK((!es.usable || es.major >= 2));
+}
+
+TEST_CASE("Qt's shared GL context only for a GL back-end whose views render through GL")
+{
+    struct Row
+    {
+        const char* name;
+        std::unique_ptr<ProfileStarter> starter;
+        bool glViews;
+        bool shared;
+    };
+    Row rows[] = {
+        {"core, GL views", std::make_unique<CoreProfileStarter>(), true, true},
+        {"compatibility, GL views", std::make_unique<CompatibilityProfileStarter>(), true, true},
+        {"GLES, GL views", std::make_unique<GLESStarter>(), true, true},
+        {"ANGLE, GL views", std::make_unique<AngleStarter>(), true, true},
+        {"software renderer, GL views", std::make_unique<QPainterProfileStarter>(), true, false},
+        {"no starter, GL views", nullptr, true, false},
+        {"core, painted views", std::make_unique<CoreProfileStarter>(), false, false},
+        {"ANGLE, painted views", std::make_unique<AngleStarter>(), false, false},
+        {"software renderer, painted views", std::make_unique<QPainterProfileStarter>(), false, false},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        CHECK(NeedsSharedGLContexts(row.starter.get(), row.glViews) == row.shared);
+    }
+}
+
+namespace {
+// The start-up's own choice can be seen only in the program that main
+// started; a runner's application object was made by the runner.
+struct InsideProgramOnly
+{
+    void fill(doctest::detail::TestCase& state) const
+    {
+        if (!KrInsideApplication()) {
+            state.m_skip = true;
+            state.m_description = "it looks at the application object that velmc's start-up made";
+        }
+    }
+};
+} // namespace
+
+TEST_CASE("the running program has Qt's shared GL context and GL-capable windows exactly when its views need them" * InsideProgramOnly())
+{
+    // Graphics mode 3 is the software renderer.
+    const bool expected = GLDriver::ViewsRenderThroughGL() && CKrGLDriverInfo::getGraphicsMode() != 3;
+    CHECK(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) == expected);
+    CHECK((QOpenGLContext::globalShareContext() != nullptr) == expected);
+    // Without GL views the windows are plain raster windows.
+    CHECK(QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets) == !expected);
 }
