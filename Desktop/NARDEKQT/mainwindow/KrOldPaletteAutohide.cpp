@@ -404,7 +404,7 @@ void OldCKrPaletteWidget::onLeaveTimeout()
 bool OldCKrPaletteWidget::autohideEventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    QObject* watchedObject = m_contentInWrapper ? static_cast<QObject*>(m_wrapper.data()) : m_content.data();
+    QObject* watchedObject = m_contentInWrapper ? m_wrapperObject.data() : static_cast<QObject*>(m_content.data());
     const bool own = watched == this || (watchedObject && watched == watchedObject);
     if (m_verticalTitleBar && own) {
         if (type == QEvent::Enter) {

@@ -750,7 +750,9 @@ void CKrRibbonBarImpl::SaveCurrentWorkspaceAs()
         return;
     }
     if (existing) {
-        ui->RemoveWorkspace(existing);
+        // The manager lets go of a removed workspace: it is ours to delete.
+        if (ui->RemoveWorkspace(existing))
+            delete existing;
         for (const char* suffix : {".original", ".bak"})
             QFile::remove(folder.filePath(name + QLatin1String(suffix)));
     }

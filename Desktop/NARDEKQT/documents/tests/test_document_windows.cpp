@@ -402,8 +402,11 @@ TEST_CASE("drops on a drawing window: files by suffix, code only where trusted, 
         {{}, "xxBLOCKLIBRARY_chair", true, {}, false},
     };
     for (const auto& c : cases) {
-        CAPTURE(c.names.join('|'));
-        CAPTURE(c.text);
+        const std::string names = c.names.join('|').toStdString();
+        const std::string text = c.text.toStdString();
+        CAPTURE(names);
+        CAPTURE(text);
+        INFO("command active: " << document->IsCommandActive());
         QMimeData data;
         QList<QUrl> urls;
         for (const QString& name : c.names)
