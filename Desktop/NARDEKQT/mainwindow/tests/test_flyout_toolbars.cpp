@@ -2,6 +2,9 @@
 // popup's choice and the chain that stops a flyout holding itself.
 #include "KrFlyoutToolButton.h"
 #include "KrApplication.h"
+#include "KrCIPCommandsOrigin.h"
+#include "KrToolBarsImpl.h"
+#include <QMainWindow>
 #include "KrServices.h"
 #include "KrVariableSources.h"
 #include "OdError.h"
@@ -527,4 +530,73 @@ TEST_CASE("classic toolbar filling: the viewport list once, file commands left t
         CHECK(world.control->GetQtObject() == nullptr);
         CHECK(lists.size() == 2);
     }
+}
+
+TEST_CASE("toolbar usage data: a button and a flyout choice of a classic toolbar count their commands as the "
+          "toolbar's; other actions count nothing" *
+          KrRunnerOnly{"it shows a main window while the case's stand-in services replace the running program's"})
+{
+    FlyoutTestWorld world;
+    CKrUIGroupImpl* group = world.group("G");
+    CKrUIToolbarItemImpl* toolbar = world.toolbar(group, "TB_USE", nullptr, {"Line", ">TB_B"});
+    CKrUIToolbarItemImpl* shapes = world.toolbar(group, "TB_B", nullptr, {"Arc", "Circle"});
+    CKrUIItemDefinitionImpl line{CKrString("ID_LINE"), nullptr};
+    CKrUIItemDefinitionImpl arc{CKrString("ID_ARC"), nullptr};
+    CKrUIItemDefinitionImpl circle{CKrString("ID_CIRCLE"), nullptr};
+    line.SetCommand(CKrString("^C^C_line"));
+    arc.SetCommand(CKrString("^C^C_arc"));
+    circle.SetCommand(CKrString("^C^C_.circle 3P"));
+    toolbar->GetItems()->GetAt(0)->SetDefinition(&line);
+    shapes->GetItems()->GetAt(0)->SetDefinition(&arc);
+    shapes->GetItems()->GetAt(1)->SetDefinition(&circle);
+    toolbar->SetObjectName(CKrString("G_TB_USE"));
+
+    QMainWindow window;
+    window.resize(600, 300);
+    CKrToolBarsImpl registry(&window);
+    window.show();
+    registry.SetToolBarVisible(toolbar, true);
+    CKrToolBarImpl* live = registry.Find(CKrString("G_TB_USE"));
+    REQUIRE(live);
+    CKrToolBarWidget* bar = live->GetWidget();
+    REQUIRE(bar);
+    QApplication::processEvents();
+
+    CKrCIPCommandsOriginRecorder* recorder = GetCommandsOriginRecorder();
+    const auto count = [recorder](const char* command) {
+        const auto commands = recorder->Commands(CKrCIPCommandsOriginRecorder::kToolBar);
+        const auto it = commands.find(CKrString(command));
+        return it == commands.end() ? 0 : it->second;
+    };
+    const int lines = count("_line");
+    const int circles = count("_circleP");
+
+    // The button, clicked.
+    QAction* lineAction = bar->actions().at(0);
+    auto* lineButton = qobject_cast<QToolButton*>(bar->widgetForAction(lineAction));
+    REQUIRE(lineButton);
+    lineButton->click();
+    CHECK(world.triggered == QStringList{"Line"});
+    CHECK(count("_line") == lines + 1);
+
+    // The flyout's second command picked: run and counted once.
+    auto* flyout = bar->findChild<CKrFlyoutToolButton*>();
+    REQUIRE(flyout);
+    CKrFlyoutToolBar* popup = flyout->GetFlyoutToolBar();
+    flyout->showFlyout();
+    QApplication::processEvents();
+    REQUIRE(popup->isVisible());
+    flyoutTestRelease(popup, popup->actionGeometry(popup->actions().at(1)).center());
+    CHECK(world.triggered == QStringList({"Line", "Circle"}));
+    CHECK(count("_circleP") == circles + 1); // letters and underscores only
+
+    // An action of the toolbar that no toolbar item made: its integer data
+    // names nothing, nothing is counted and nothing breaks.
+    const auto before = recorder->Commands(CKrCIPCommandsOriginRecorder::kToolBar);
+    QAction* foreign = bar->addAction(QStringLiteral("Foreign"));
+    foreign->setData(QVariant::fromValue<quint64>(quint64(quintptr(&line))));
+    qobject_cast<QToolButton*>(bar->widgetForAction(foreign))->click();
+    CHECK(recorder->Commands(CKrCIPCommandsOriginRecorder::kToolBar) == before);
+    CHECK(KrToolbarActionDefinition(foreign) == nullptr);
+    CHECK(KrToolbarActionDefinition(lineAction) == &line);
 }
