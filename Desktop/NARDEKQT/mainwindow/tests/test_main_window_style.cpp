@@ -2,6 +2,7 @@
 // UI style, the UI gate's refresh of it, and the API helper's current
 // ribbon tab and its activation.
 #include "KrAPIHelperImpl.h"
+#include "KrInkShare.h"
 #include "KrMainWindowEventsWorld.h"
 #include "KrMainWindowImpl.h"
 #include "KrNARDEKQTGateImpl.h"
@@ -14,6 +15,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QScreen>
 #include <QFileDialog>
 #include <QMenu>
 #include <QProxyStyle>
@@ -430,5 +434,69 @@ TEST_CASE("the application style draws a dock's title buttons inverted in the da
     CHECK(fromIcon.convertToFormat(QImage::Format_ARGB32) ==
           style->standardPixmap(QStyle::SP_TitleBarCloseButton, nullptr, &dock).toImage().convertToFormat(
               QImage::Format_ARGB32));
+    delete style;
+}
+
+TEST_CASE("the application style on the screen: a dock's close button drawn inverted in the dark style" *
+          doctest::skip(qgetenv("QT_QPA_PLATFORM") != "xcb"))
+{
+    MetricScope scope;
+    auto* style = new CKrRibbonStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    auto* dock = new QDockWidget(QStringLiteral("Layers"), &window);
+    dock->setWidget(new QWidget);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    window.resize(500, 300);
+    window.show();
+    auto* close = dock->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
+    REQUIRE(close);
+
+    // The button as the screen shows it, after the dock took the style of
+    // the scheme.
+    const auto shown = [&](int theme) {
+        scope.services.theme = theme;
+        dock->setStyle(style);
+        dock->setStyle(nullptr);
+        dock->setStyle(style);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 500 || !window.windowHandle()->isExposed())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QRect at(close->mapToGlobal(QPoint(0, 0)), close->size());
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.x(), at.y(), at.width(), at.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // The middle of the cross, where the two strokes meet.
+    const auto middle = [](const QImage& image) {
+        int sum = 0;
+        const QPoint c = image.rect().center();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                sum += qGray(image.pixel(c.x() + dx, c.y() + dy));
+        return sum / 9;
+    };
+    const QImage light = shown(1);
+    const QImage dark = shown(3);
+    if (qEnvironmentVariableIsSet("KR_SCREEN_DUMP")) {
+        light.save(QStringLiteral("/tmp/dock_close_light.png"));
+        dark.save(QStringLiteral("/tmp/dock_close_dark.png"));
+    }
+    // The light scheme's cross is dark ink; in the dark scheme it is that
+    // ink inverted; and the screen shows what the button draws.
+    CAPTURE(middle(light));
+    CAPTURE(middle(dark));
+    CHECK(middle(light) < 128);
+    CHECK(std::abs(middle(dark) - (255 - middle(light))) <= 8);
+    const QImage own = close->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb back = close->palette().color(QPalette::Window).rgb();
+    const auto isInk = [back](QRgb p) { return std::abs(qGray(p) - qGray(back)) > 60; };
+    const auto ownInk = KrInkShare(own, dark, isInk);
+    CHECK(ownInk.first > 5);
+    CHECK(ownInk.second >= 0.9);
+    CHECK(KrInkShare(dark, own, isInk).second >= 0.9);
+    dock->setStyle(nullptr);
     delete style;
 }
