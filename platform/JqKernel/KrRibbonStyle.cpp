@@ -149,13 +149,11 @@ int CKrRibbonStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, 
     case PM_SmallIconSize:
     case PM_ButtonIconSize:
         if (ours && !qobject_cast<const QComboBox*>(widget) && !styleInStatusBar(widget)) {
-            if (metric == PM_SmallIconSize)
-                return SmallRibbonIconSize();
-            // Without a profile there is no size to give: the base
-            // style's stands.
-            const QSize size = RibbonSmallButtonIconSize();
-            if (size.height() > 0)
-                return size.height();
+            // Without a profile there is no size to give (0 or -1 would
+            // make the icons vanish): the base style's stands.
+            const int size = metric == PM_SmallIconSize ? SmallRibbonIconSize() : RibbonSmallButtonIconSize().height();
+            if (size > 0)
+                return size;
         }
         break;
     case PM_LargeIconSize:

@@ -58,7 +58,7 @@ public:
     static QSize RibbonSmallButtonIconSize();
     static QSize RibbonBigButtonIconSize();
     // The display preference "SmallRibbonSmallButtonIconSize"; 0 without a
-    // profile.
+    // profile (the style then keeps the base style's size).
     static int SmallRibbonIconSize();
 
 private:

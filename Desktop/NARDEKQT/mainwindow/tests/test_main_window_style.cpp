@@ -371,10 +371,11 @@ TEST_CASE("the application style's icon metrics follow the display preferences, 
               base(QStyle::PM_ToolBarIconSize, c.widget));
     }
 
-    // Without a profile the small ribbon icon has no size, and the buttons
-    // keep the base style's.
+    // Without a profile there are no sizes to give: the icons keep the base
+    // style's (none vanishes at size 0).
     scope.services.profiles.active = false;
-    CHECK(style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, button) == 0);
+    CHECK(CKrRibbonStyle::SmallRibbonIconSize() == 0);
+    CHECK(style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, button) == base(QStyle::PM_SmallIconSize, button));
     CHECK(style->pixelMetric(QStyle::PM_ButtonIconSize, nullptr, button) == base(QStyle::PM_ButtonIconSize, button));
     CHECK(style->pixelMetric(QStyle::PM_LargeIconSize, nullptr, button) == base(QStyle::PM_LargeIconSize, button));
     delete style;
