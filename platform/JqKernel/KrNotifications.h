@@ -3,6 +3,7 @@
 // time stamp, user data and actions, shown until they are dismissed. The
 // centre is absent (null) unless one was registered.
 #include <QIcon>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -41,6 +42,23 @@ private:
     std::vector<std::pair<QString, std::function<void()>>> m_actions;
 };
 
+// How the centre shows itself: a button (a tool button in the main
+// window's title area, beside the quick access bar) and the popup that
+// lists the notifications. The centre's shell sets both; neither is owned,
+// and a widget that goes is forgotten.
+class CKrPopupNotifier
+{
+public:
+    QObject* GetView() const { return m_view; }
+    void SetView(QObject* view) { m_view = view; }
+    QObject* GetPopup() const { return m_popup; }
+    void SetPopup(QObject* popup) { m_popup = popup; }
+
+private:
+    QPointer<QObject> m_view;
+    QPointer<QObject> m_popup;
+};
+
 class CKrNotificationManager
 {
 public:
@@ -50,8 +68,11 @@ public:
     void AddNotification(IKrNotification* notification);
     // Dismisses (and deletes) the notification; false when it is not shown.
     bool RemoveNotification(IKrNotification* notification);
+    // The button and popup that show the notifications.
+    CKrPopupNotifier& GetPopupNotifier() { return m_popupNotifier; }
 
 private:
+    CKrPopupNotifier m_popupNotifier;
     std::vector<std::unique_ptr<IKrNotification>> m_notifications;
 };
 

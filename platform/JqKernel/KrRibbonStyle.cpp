@@ -1,6 +1,19 @@
 #include "KrRibbonStyle.h"
+#include "KrPreferences.h"
+#include "KrProfileManager.h"
+#include "KrServices.h"
 #include "KrSystemServices.h"
+#include "KrUI.h"
+#include "KrUtils.h"
+#include "OdError.h"
 #include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+#include <QStatusBar>
 #include <QStyleFactory>
 
 namespace {
@@ -40,4 +53,150 @@ CKrRibbonStyle* CKrRibbonStyle::InstallApplicationStyle()
     }
     style->SetTheme(CurrentTheme());
     return style;
+}
+
+namespace {
+// The active profile; null without one. Qt asks the style from code that
+// lets no exception through, so services that cannot answer count as none.
+CKrProfile* styleProfile()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    try {
+        return services ? services->GetProfileManager().GetActiveProfile() : nullptr;
+    } catch (const OdError&) {
+        return nullptr;
+    }
+}
+
+CKrPreferencesDisplay* styleDisplay()
+{
+    CKrProfile* profile = styleProfile();
+    try {
+        return profile ? profile->GetPreferences().GetDisplay() : nullptr;
+    } catch (const OdError&) {
+        return nullptr;
+    }
+}
+
+QSize styleIconSize(int (CKrPreferencesDisplay::*large)() const, int (CKrPreferencesDisplay::*small)() const)
+{
+    CKrPreferencesDisplay* display = styleDisplay();
+    if (!display)
+        return QSize(-1, -1);
+    const int size = display->GetUseLargeToolbarsButtons() ? (display->*large)() : (display->*small)();
+    return QSize(size, size);
+}
+
+// The file, colour and font dialogs, which the platform may draw itself,
+// keep the base style's metrics.
+bool styleInSystemDialog(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    return window &&
+           (window->inherits("QFileDialog") || window->inherits("QColorDialog") || window->inherits("QFontDialog"));
+}
+
+// A widget of the status bar: on the bar itself or in one of its groups.
+bool styleInStatusBar(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    return parent && (qobject_cast<const QStatusBar*>(parent) ||
+                      qobject_cast<const QStatusBar*>(parent->parentWidget()));
+}
+
+// The ribbon's application menu or a menu that opens from it.
+bool styleInApplicationMenu(const QWidget* widget)
+{
+    CKrRibbonUI* ribbonUI = qobject_cast<const QMenu*>(widget) ? GetKrRibbonUI() : nullptr;
+    if (!ribbonUI)
+        return false;
+    for (QWidget* ancestor = const_cast<QWidget*>(widget); ancestor; ancestor = ancestor->parentWidget()) {
+        CKrRibbonBar* bar = ribbonUI->AsRibbonBar(ancestor);
+        if (!bar)
+            continue;
+        const QMenu* menu = bar->GetApplicationMenu();
+        for (const QWidget* inner = widget; menu && inner && inner != ancestor; inner = inner->parentWidget())
+            if (inner == menu)
+                return true;
+        return false;
+    }
+    return false;
+}
+} // namespace
+
+QSize CKrRibbonStyle::RibbonSmallButtonIconSize()
+{
+    return styleIconSize(&CKrPreferencesDisplay::GetLargeRibbonSmallButtonIconSize,
+                         &CKrPreferencesDisplay::GetSmallRibbonSmallButtonIconSize);
+}
+
+QSize CKrRibbonStyle::RibbonBigButtonIconSize()
+{
+    return styleIconSize(&CKrPreferencesDisplay::GetLargeRibbonBigButtonIconSize,
+                         &CKrPreferencesDisplay::GetSmallRibbonBigButtonIconSize);
+}
+
+int CKrRibbonStyle::SmallRibbonIconSize()
+{
+    CKrPreferencesDisplay* display = styleDisplay();
+    return display ? display->GetSmallRibbonSmallButtonIconSize() : 0;
+}
+
+int CKrRibbonStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    const bool ours = widget && !styleInSystemDialog(widget) && !styleInApplicationMenu(widget);
+    switch (metric) {
+    case PM_SmallIconSize:
+    case PM_ButtonIconSize:
+        if (ours && !qobject_cast<const QComboBox*>(widget) && !styleInStatusBar(widget)) {
+            // Without a profile there is no size to give (0 or -1 would
+            // make the icons vanish): the base style's stands.
+            const int size = metric == PM_SmallIconSize ? SmallRibbonIconSize() : RibbonSmallButtonIconSize().height();
+            if (size > 0)
+                return size;
+        }
+        break;
+    case PM_LargeIconSize:
+        if (ours) {
+            const QSize size = RibbonBigButtonIconSize();
+            if (size.height() > 0)
+                return size.height();
+        }
+        break;
+    default:
+        break;
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+namespace {
+bool styleDockTitleButton(QStyle::StandardPixmap which, const QWidget* widget)
+{
+    return (which == QStyle::SP_TitleBarCloseButton || which == QStyle::SP_TitleBarNormalButton) &&
+           qobject_cast<const QDockWidget*>(widget);
+}
+} // namespace
+
+QIcon CKrRibbonStyle::standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const
+{
+    if (styleDockTitleButton(which, widget)) {
+        const QPixmap pixmap = standardPixmap(which, option, widget);
+        if (!pixmap.isNull())
+            return QIcon(pixmap);
+    }
+    return QProxyStyle::standardIcon(which, option, widget);
+}
+
+QPixmap CKrRibbonStyle::standardPixmap(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const
+{
+    QPixmap pixmap = QProxyStyle::standardPixmap(which, option, widget);
+    if (!styleDockTitleButton(which, widget) || pixmap.isNull())
+        return pixmap;
+    QImage image = pixmap.toImage();
+    CKrSystemServices* services = GetKrSystemServices();
+    if (services && styleProfile() && services->GetColorTheme() > 1)
+        image.invertPixels(QImage::InvertRgb);
+    pixmap = QPixmap::fromImage(image);
+    return pixmap.scaled(CKrUtils::dpiScaled(pixmap.width()), CKrUtils::dpiScaled(pixmap.height()),
+                         Qt::KeepAspectRatio, Qt::FastTransformation);
 }

@@ -4,7 +4,15 @@
 // program keeps its look), holding the ribbon theme of the UI style: 15 for
 // the light one, 17 for the dark one. The ribbon's shared button and menu
 // styles derive from it.
+//
+// Its icon metrics follow the user's display preferences (the ribbon's
+// small and large button icons, the small ribbon icon), except for combo
+// boxes, status-bar widgets, the ribbon's application menu and the file,
+// colour and font dialogs, which keep the base style's. The title buttons
+// of docks are drawn inverted in the dark scheme and scaled for the
+// display.
 #include <QProxyStyle>
+#include <QSize>
 
 class CKrRibbonStyle : public QProxyStyle
 {
@@ -33,6 +41,25 @@ public:
     // over the style in force and is installed. Null without an
     // application.
     static CKrRibbonStyle* InstallApplicationStyle();
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+    QPixmap standardPixmap(StandardPixmap which, const QStyleOption* option = nullptr,
+                           const QWidget* widget = nullptr) const override;
+    // A dock's title buttons are drawn from standardPixmap (the base style
+    // may have icons of its own for them).
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+
+    // The ribbon's button icon sizes from the active profile's display
+    // preferences, square, by "UseLargeToolbarsButtons": small buttons
+    // "Large"/"SmallRibbonSmallButtonIconSize", big buttons
+    // "Large"/"SmallRibbonBigButtonIconSize"; (-1, -1) without a profile.
+    static QSize RibbonSmallButtonIconSize();
+    static QSize RibbonBigButtonIconSize();
+    // The display preference "SmallRibbonSmallButtonIconSize"; 0 without a
+    // profile (the style then keeps the base style's size).
+    static int SmallRibbonIconSize();
 
 private:
     int m_theme = kLightTheme;

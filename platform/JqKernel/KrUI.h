@@ -598,6 +598,9 @@ public:
     virtual void ShowKeyTips(bool /*show*/) {}
     // The title of the page at the index; empty out of range.
     virtual QString GetPageTitle(int /*index*/) const { return QString(); }
+    // The bar's height while minimized (its title row and the tabs, no
+    // page); -1 when the bar cannot tell.
+    virtual int GetMinimizedHeight() const { return -1; }
 };
 
 // Builds the ribbon for the program and the maker's libraries.

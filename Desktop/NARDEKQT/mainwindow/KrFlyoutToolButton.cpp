@@ -2,6 +2,7 @@
 #include "KrMainFrame.h"
 #include "KrMatrixToolbarWidget.h"
 #include "KrSystemServices.h"
+#include "KrToolBarsImpl.h"
 #include "KrUI.h"
 #include "KrUIItems.h"
 #include "KrUtils.h"
@@ -210,10 +211,16 @@ void CKrFlyoutToolButton::mouseReleaseEvent(QMouseEvent* event)
     } else {
         QToolButton::mouseReleaseEvent(event);
     }
-    if (auto* enclosing = qobject_cast<CKrFlyoutToolBar*>(parentWidget()))
+    if (auto* enclosing = qobject_cast<CKrFlyoutToolBar*>(parentWidget())) {
         enclosing->SetChosenAction(action);
-    else if (action)
+    } else if (action) {
+        // The classic toolbar that holds the button counts the command as
+        // one of its own.
+        QPointer<CKrToolBarWidget> toolBar = qobject_cast<CKrToolBarWidget*>(parentWidget());
         action->trigger();
+        if (action && toolBar)
+            toolBar->ChangeDefaultAction(action);
+    }
 }
 
 CKrFlyoutToolBar::CKrFlyoutToolBar(QWidget* parent) : QToolBar(parent)

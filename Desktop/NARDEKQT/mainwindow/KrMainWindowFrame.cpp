@@ -5,8 +5,11 @@
 #include "KrCommandWindow.h"
 #include "KrOutputWindow.h"
 #include "KrDockWidgetImpl.h"
+#include "KrDocumentManagerLookup.h"
+#include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
 #include "KrMainWindowImpl.h"
+#include "KrNotifications.h"
 #include "KrPropertiesWindow.h"
 #include "KrResources.h"
 #include "KrRibbonStyle.h"
@@ -22,6 +25,7 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QShortcut>
+#include <QToolButton>
 
 namespace {
 CKrHostAppServices* frameHost()
@@ -59,16 +63,47 @@ void CKrMainWindowImpl::UpdateQuickAccessBarGeometry(const QSize& newSize)
     CKrRibbonBar* ribbon = frameRibbonBar(m_ribbonBar);
     QWidget* quickAccess = ribbon ? ribbon->GetQuickAccessBar() : nullptr;
     QWidget* systemButton = ribbon ? ribbon->GetSystemButton() : nullptr;
-    if (!quickAccess || !systemButton)
-        return;
-    // No notification button shares the title area here.
-    const int notification = 0;
-    const int whole = isMaximized() || isFullScreen() ? m_ribbonBar->width() : newSize.width();
-    const int available = whole - systemButton->width() - 3 * CKrUtils::captionWidth() - notification;
-    quickAccess->setMaximumWidth(qMax(available > 100 ? available - 100 : available, 0));
-    quickAccess->adjustSize();
-    // The ribbon lays its title area out again.
-    QCoreApplication::postEvent(m_ribbonBar, new QEvent(QEvent::WindowTitleChange));
+    if (quickAccess && systemButton) {
+        // The notification centre's button shares the title area while a
+        // centre shows one (none unless a program registered a centre).
+        KrNotifications::CKrNotificationManager* notifications = KrNotifications::GetKrNotificationManager();
+        KrNotifications::CKrPopupNotifier* notifier = notifications ? &notifications->GetPopupNotifier() : nullptr;
+        auto* notificationButton = notifier ? qobject_cast<QToolButton*>(notifier->GetView()) : nullptr;
+        const bool notificationShown = notificationButton && notificationButton->isVisible();
+        const int notification = notificationShown ? notificationButton->width() : 0;
+        const int whole = isMaximized() || isFullScreen() ? m_ribbonBar->width() : newSize.width();
+        const int available = whole - systemButton->width() - 3 * CKrUtils::captionWidth() - notification;
+        quickAccess->setMaximumWidth(qMax(available > 100 ? available - 100 : available, 0));
+        quickAccess->adjustSize();
+        // The ribbon lays its title area out again.
+        QCoreApplication::postEvent(m_ribbonBar, new QEvent(QEvent::WindowTitleChange));
+        // The popup opens from the button, reaching to its left.
+        auto* popup = notificationShown ? qobject_cast<QWidget*>(notifier->GetPopup()) : nullptr;
+        if (popup) {
+            QPoint at = notificationButton->mapToGlobal(QPoint(0, 0));
+            if (!popup->isWindow() && popup->parentWidget())
+                at = popup->parentWidget()->mapFromGlobal(at);
+            popup->move(at + QPoint(-6 * notification, 20));
+        }
+    }
+    // With no drawing open the classic menu bar stands on the minimized
+    // ribbon's lower edge, from the quick access bar to 60 scaled pixels
+    // short of the ribbon's right end.
+    CKrDocumentManager* documents = KrFindDocumentManager();
+    const int minimizedHeight = ribbon ? ribbon->GetMinimizedHeight() : -1;
+    if (ribbon && m_menuBar && (!documents || documents->GetDocumentCount() == 0) && minimizedHeight >= 0) {
+        m_menuBar->adjustSize();
+        const int x = !quickAccess                          ? 0
+                      : m_ribbonBar->isAncestorOf(quickAccess) ? quickAccess->mapTo(m_ribbonBar, QPoint(0, 0)).x()
+                                                               : quickAccess->x();
+        // Placed in the ribbon's coordinates, over it.
+        QPoint at(x, minimizedHeight - m_menuBar->sizeHint().height());
+        if (QWidget* parent = m_menuBar->parentWidget(); parent && parent != m_ribbonBar)
+            at = parent->mapFromGlobal(m_ribbonBar->mapToGlobal(at));
+        m_menuBar->move(at);
+        m_menuBar->resize(qMax(0, m_ribbonBar->width() - x - CKrUtils::dpiScaled(60)), m_menuBar->height());
+        m_menuBar->raise();
+    }
 }
 
 CKrString CKrMainWindowImpl::GetToolBarObjectName(CKrUIGroup* group, CKrUIToolbarItem* item)

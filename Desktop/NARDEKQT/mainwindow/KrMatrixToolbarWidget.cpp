@@ -128,10 +128,24 @@ void matrixRowClear(QWidget* area)
 
 void CKrMatrixToolbarWidget::SetActionSource(ActionSource source) { matrixRowActionSource() = std::move(source); }
 
+namespace {
+const char* const kToolbarDefinitionProperty = "krToolbarDefinition";
+}
+
 QAction* KrToolbarItemAction(CKrUIToolbarItem* child, QObject* owner)
 {
     const CKrMatrixToolbarWidget::ActionSource& source = matrixRowActionSource();
-    return source ? source(child, owner) : matrixRowMakeAction(child, owner);
+    QAction* action = source ? source(child, owner) : matrixRowMakeAction(child, owner);
+    if (action)
+        action->setProperty(kToolbarDefinitionProperty,
+                            QVariant::fromValue<CKrUIItemDefinition*>(child ? child->GetDefinition() : nullptr));
+    return action;
+}
+
+CKrUIItemDefinition* KrToolbarActionDefinition(const QAction* action)
+{
+    const QVariant value = action ? action->property(kToolbarDefinitionProperty) : QVariant();
+    return value.userType() == qMetaTypeId<CKrUIItemDefinition*>() ? value.value<CKrUIItemDefinition*>() : nullptr;
 }
 
 CKrMatrixToolbarWidget::CKrMatrixToolbarWidget(bool /*flag*/, QWidget* parent) : QWidget(parent), m_ui(new Ui)

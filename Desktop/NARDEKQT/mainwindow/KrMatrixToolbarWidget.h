@@ -111,7 +111,12 @@ private:
 // The live action of a toolbar's button: the row's action source when one
 // is set, else the action bound to the item, refreshed, else a new one of
 // the item's definition (owned by the owner); null when there is neither.
+// The action carries the item's definition as a typed value beside the
+// model's own data (KrToolbarActionDefinition).
 QAction* KrToolbarItemAction(CKrUIToolbarItem* child, QObject* owner);
+// The command definition of a toolbar button's action, as KrToolbarItemAction
+// gave it; null for any other action (whatever its data holds).
+CKrUIItemDefinition* KrToolbarActionDefinition(const QAction* action);
 
 // Tears the item's classic toolbar off the matrix at the point; whether it
 // now has a widget of its own.

@@ -1,10 +1,12 @@
 // The widget of a classic toolbar and its close button.
 #include "KrActiveDocument.h"
+#include "KrCIPCommandsOrigin.h"
 #include "KrCommandLine.h"
 #include "KrCommandWindow.h"
 #include "KrMainFrame.h"
 #include "KrMainWindowSupport.h"
 #include "KrMatrixToolbarImpl.h"
+#include "KrMatrixToolbarWidget.h"
 #include "KrSystemServices.h"
 #include "KrTestUtils.h"
 #include "KrToolBarsImpl.h"
@@ -211,14 +213,11 @@ void CKrToolBarWidget::ChangeDefaultAction(QAction* action)
     auto* menu = qobject_cast<QMenu*>(action->parent());
     if (auto* button = menu ? qobject_cast<QToolButton*>(menu->parent()) : nullptr)
         button->setDefaultAction(action);
-    // Only a command definition stored as such in the action's data names
-    // the command; any other value (a count, a module's own integer) is not
-    // taken for one.
-    const QVariant data = action->data();
-    if (data.userType() == qMetaTypeId<CKrUIItemDefinition*>() && data.value<CKrUIItemDefinition*>()) {
-        // TODO(actions): the definition's command macro goes to the usage
-        // data's commands-origin recorder with origin 2 (toolbar).
-    }
+    // Only the definition the toolbar gave its button's action as such names
+    // the command; whatever else the action's data holds (a count, a
+    // module's own integer) is never taken for one.
+    if (CKrUIItemDefinition* definition = KrToolbarActionDefinition(action))
+        GetCommandsOriginRecorder()->AddCommand(CKrCIPCommandsOriginRecorder::kToolBar, definition->GetCommand());
 }
 
 void CKrToolBarWidget::OnCloseButtonClicked(bool)

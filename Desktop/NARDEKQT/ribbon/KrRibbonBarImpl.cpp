@@ -999,6 +999,11 @@ int CKrRibbonBarImpl::MenuRowHeight() const
     return QMenuBar::sizeHint().height();
 }
 
+int CKrRibbonBarImpl::GetMinimizedHeight() const
+{
+    return MenuRowHeight() + (m_content->isHidden() ? 0 : m_tabBar->sizeHint().height());
+}
+
 QSize CKrRibbonBarImpl::sizeHint() const
 {
     const QSize menuRow = QMenuBar::sizeHint();

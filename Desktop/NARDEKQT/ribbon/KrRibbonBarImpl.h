@@ -131,6 +131,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;
+    // The menu row and the tabs (nothing of the tabs in the classic
+    // workspace).
+    int GetMinimizedHeight() const override;
 
     // A page's tab follows its shown and enabled states.
     void PageStateChanged(CKrRibbonTabImpl* page);

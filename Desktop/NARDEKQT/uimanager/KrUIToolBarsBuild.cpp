@@ -5,6 +5,7 @@
 #include "KrMainFrame.h"
 #include "KrPreferences.h"
 #include "KrProfileManager.h"
+#include "KrRibbonStyle.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrTimer.h"
@@ -62,17 +63,9 @@ QSize CKrUIImpl::GetToolBarIconSize()
                              &CKrPreferencesDisplay::GetSmallToolbarsIconSize);
 }
 
-QSize CKrUIImpl::GetRibbonBigButtonIconSize()
-{
-    return uiDisplayIconSize(&CKrPreferencesDisplay::GetLargeRibbonBigButtonIconSize,
-                             &CKrPreferencesDisplay::GetSmallRibbonBigButtonIconSize);
-}
+QSize CKrUIImpl::GetRibbonBigButtonIconSize() { return CKrRibbonStyle::RibbonBigButtonIconSize(); }
 
-QSize CKrUIImpl::GetRibbonSmallButtonIconSize()
-{
-    return uiDisplayIconSize(&CKrPreferencesDisplay::GetLargeRibbonSmallButtonIconSize,
-                             &CKrPreferencesDisplay::GetSmallRibbonSmallButtonIconSize);
-}
+QSize CKrUIImpl::GetRibbonSmallButtonIconSize() { return CKrRibbonStyle::RibbonSmallButtonIconSize(); }
 
 void CKrUIImpl::CreateToolBars(QMainWindow* /*window*/)
 {

@@ -25,6 +25,7 @@ const QString kDockRow = QStringLiteral("dock_row");
 const QString kDockColumn = QStringLiteral("dock_column");
 const QString kObsolete = QStringLiteral("obsolete");
 const QString kUseIcon = QStringLiteral("use_icon");
+const QString kDieselLabel = QStringLiteral("diesel_label");
 const QString kTrue = QStringLiteral("true");
 const QString kFalse = QStringLiteral("false");
 const QString kExpanded = QStringLiteral("expanded");
@@ -307,6 +308,7 @@ bool CKrUIToolbarItemImpl::ReadXML(const CKrXmlElement& element, CKrUIGroup* gro
     }
     SetObsolete(KrUIReadsObsolete(element));
     m_useIcon = element.attribute(kUseIcon).compare(kTrue, Qt::CaseInsensitive) == 0;
+    m_dieselLabel = element.attribute(kDieselLabel).compare(kTrue, Qt::CaseInsensitive) == 0;
     return true;
 }
 
@@ -333,6 +335,8 @@ bool CKrUIToolbarItemImpl::WriteXML(CKrXmlElement& parent, bool full) const
         element.setAttribute(kObsolete, kTrue);
     if (m_useIcon)
         element.setAttribute(kUseIcon, kTrue);
+    if (m_dieselLabel)
+        element.setAttribute(kDieselLabel, kTrue);
     m_children.WriteXML(element, false);
     if (full)
         WriteMatrixState();

@@ -8,15 +8,16 @@
 //   <toolbar UID="{...}" name="Draw" definition_ref="" type="1"
 //            on_by_default="true" movable="true" orientation="16"
 //            def_x_location="200" def_y_location="200" rows="1"
-//            dock_row="0" dock_column="0" obsolete="true" use_icon="true">
+//            dock_row="0" dock_column="0" obsolete="true" use_icon="true"
+//            diesel_label="true">
 //       <toolbar .../>                 the items, in order, each without
 //   </toolbar>                          the layout attributes
 //
 // "UID" only when set; "definition_ref" the definition's id, else the
-// flyout target; "type" only when not 0; "obsolete" and "use_icon" only
-// when set. The layout attributes (from "on_by_default" to "dock_column")
-// only on the elements directly in the section. Runtime items are not
-// written.
+// flyout target; "type" only when not 0; "obsolete", "use_icon" and
+// "diesel_label" (the name is a DIESEL expression) only when set. The
+// layout attributes (from "on_by_default" to "dock_column") only on the
+// elements directly in the section. Runtime items are not written.
 //
 // Tool-matrix state lives in the current profile's settings, in the group
 // "preferences_matrixtoolbar/toolbars/" + UID (integers "expanded", "index",
@@ -156,7 +157,8 @@ public:
     // toolbars its flyouts open (each toolbar once, so that flyouts that
     // open one another end).
     void ClearQtObjects() override;
-    // Set by the program that makes the item; not stored in the group file.
+    // "diesel_label" of the group file, or set by the program that makes
+    // the item.
     bool IsDieselLabel() const override { return m_dieselLabel; }
     void SetDieselLabel(bool diesel) override { m_dieselLabel = diesel; }
 

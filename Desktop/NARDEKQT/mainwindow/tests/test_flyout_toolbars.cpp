@@ -2,11 +2,15 @@
 // popup's choice and the chain that stops a flyout holding itself.
 #include "KrFlyoutToolButton.h"
 #include "KrApplication.h"
+#include "KrCIPCommandsOrigin.h"
+#include "KrToolBarsImpl.h"
+#include <QMainWindow>
 #include "KrServices.h"
 #include "KrVariableSources.h"
 #include "OdError.h"
 #include "KrMatrixToolbarWidget.h"
 #include "KrSystemServicesStub.h"
+#include "KrMainFrameStub.h"
 #include "KrTestSupport.h"
 #include "KrToolBarFill.h"
 #include "KrUIControls.h"
@@ -527,4 +531,167 @@ TEST_CASE("classic toolbar filling: the viewport list once, file commands left t
         CHECK(world.control->GetQtObject() == nullptr);
         CHECK(lists.size() == 2);
     }
+}
+
+TEST_CASE("toolbar usage data: a button and a flyout choice of a classic toolbar count their commands as the "
+          "toolbar's; other actions count nothing" *
+          KrRunnerOnly{"it shows a main window while the case's stand-in services replace the running program's"})
+{
+    FlyoutTestWorld world;
+    CKrUIGroupImpl* group = world.group("G");
+    CKrUIToolbarItemImpl* toolbar = world.toolbar(group, "TB_USE", nullptr, {"Line", ">TB_B"});
+    CKrUIToolbarItemImpl* shapes = world.toolbar(group, "TB_B", nullptr, {"Arc", "Circle"});
+    CKrUIItemDefinitionImpl line{CKrString("ID_LINE"), nullptr};
+    CKrUIItemDefinitionImpl arc{CKrString("ID_ARC"), nullptr};
+    CKrUIItemDefinitionImpl circle{CKrString("ID_CIRCLE"), nullptr};
+    line.SetCommand(CKrString("^C^C_line"));
+    arc.SetCommand(CKrString("^C^C_arc"));
+    circle.SetCommand(CKrString("^C^C_.circle 3P"));
+    toolbar->GetItems()->GetAt(0)->SetDefinition(&line);
+    shapes->GetItems()->GetAt(0)->SetDefinition(&arc);
+    shapes->GetItems()->GetAt(1)->SetDefinition(&circle);
+    toolbar->SetObjectName(CKrString("G_TB_USE"));
+
+    QMainWindow window;
+    window.resize(600, 300);
+    CKrToolBarsImpl registry(&window);
+    window.show();
+    registry.SetToolBarVisible(toolbar, true);
+    CKrToolBarImpl* live = registry.Find(CKrString("G_TB_USE"));
+    REQUIRE(live);
+    CKrToolBarWidget* bar = live->GetWidget();
+    REQUIRE(bar);
+    QApplication::processEvents();
+
+    CKrCIPCommandsOriginRecorder* recorder = GetCommandsOriginRecorder();
+    const auto count = [recorder](const char* command) {
+        const auto commands = recorder->Commands(CKrCIPCommandsOriginRecorder::kToolBar);
+        const auto it = commands.find(CKrString(command));
+        return it == commands.end() ? 0 : it->second;
+    };
+    const int lines = count("_line");
+    const int circles = count("_circleP");
+
+    // The button, clicked.
+    QAction* lineAction = bar->actions().at(0);
+    auto* lineButton = qobject_cast<QToolButton*>(bar->widgetForAction(lineAction));
+    REQUIRE(lineButton);
+    lineButton->click();
+    CHECK(world.triggered == QStringList{"Line"});
+    CHECK(count("_line") == lines + 1);
+
+    // The flyout's second command picked: run and counted once.
+    auto* flyout = bar->findChild<CKrFlyoutToolButton*>();
+    REQUIRE(flyout);
+    CKrFlyoutToolBar* popup = flyout->GetFlyoutToolBar();
+    flyout->showFlyout();
+    QApplication::processEvents();
+    REQUIRE(popup->isVisible());
+    flyoutTestRelease(popup, popup->actionGeometry(popup->actions().at(1)).center());
+    CHECK(world.triggered == QStringList({"Line", "Circle"}));
+    CHECK(count("_circleP") == circles + 1); // letters and underscores only
+
+    // An action of the toolbar that no toolbar item made: its integer data
+    // names nothing, nothing is counted and nothing breaks.
+    const auto before = recorder->Commands(CKrCIPCommandsOriginRecorder::kToolBar);
+    QAction* foreign = bar->addAction(QStringLiteral("Foreign"));
+    foreign->setData(QVariant::fromValue<quint64>(quint64(quintptr(&line))));
+    qobject_cast<QToolButton*>(bar->widgetForAction(foreign))->click();
+    CHECK(recorder->Commands(CKrCIPCommandsOriginRecorder::kToolBar) == before);
+    CHECK(KrToolbarActionDefinition(foreign) == nullptr);
+    CHECK(KrToolbarActionDefinition(lineAction) == &line);
+}
+
+namespace {
+// The main window the flyouts ask for their toolbar's area.
+struct FlyoutWindowFrame : CKrMainFrameStub
+{
+    QMainWindow* window = nullptr;
+    QWidget* GetWidget() override { return window; }
+};
+struct FlyoutWindowServices : FlyoutTestServices
+{
+    FlyoutWindowFrame frame;
+    CKrMainFrame* GetMainFrame() const override { return const_cast<FlyoutWindowFrame*>(&frame); }
+};
+} // namespace
+
+TEST_CASE("flyout popups open away from the window's edge: below a top toolbar, above a bottom one, right of a left "
+          "one, left of a right one; a nested choice runs through the outer button" *
+          KrRunnerOnly{"it shows a main window while the case's stand-in services replace the running program's"})
+{
+    FlyoutTestWorld world;
+    FlyoutWindowServices services;
+    SetKrSystemServices(&services);
+    CKrUIGroupImpl* group = world.group("G");
+    services.ui.groups = std::move(world.services.ui.groups);
+    world.toolbar(group, "TB_A", nullptr, {"Line", "Arc", ">TB_B"});
+    world.toolbar(group, "TB_B", nullptr, {"Circle", "Ellipse"});
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    window.resize(700, 500);
+    services.frame.window = &window;
+    auto* bar = new QToolBar(&window);
+    auto item = world.flyout(group, "TB_A");
+    auto* button = new CKrFlyoutToolButton(item.get(), bar);
+    bar->addWidget(button);
+    CKrFlyoutToolBar* popup = button->GetFlyoutToolBar();
+    REQUIRE(popup);
+    window.show();
+    // The popup's first showing as a window of its own (the platform may
+    // place a new window once by itself).
+    button->showFlyout();
+    button->hideMenu();
+
+    struct Case
+    {
+        Qt::ToolBarArea area;
+        const char* where;
+    } const cases[] = {{Qt::TopToolBarArea, "below"},
+                       {Qt::BottomToolBarArea, "above"},
+                       {Qt::LeftToolBarArea, "right"},
+                       {Qt::RightToolBarArea, "left"}};
+    for (const Case& c : cases) {
+        CAPTURE(c.where);
+        window.addToolBar(c.area, bar);
+        bar->show();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        button->showFlyout();
+        const QRect own(button->mapToGlobal(QPoint(0, 0)), button->size());
+        const QRect shown = popup->geometry();
+        const QString where = QString::fromLatin1(c.where);
+        if (where == "below")
+            CHECK(shown.topLeft() == own.bottomLeft() + QPoint(0, 1));
+        else if (where == "above")
+            CHECK(shown.bottomLeft() == own.topLeft() - QPoint(0, 1));
+        else if (where == "right")
+            CHECK(shown.topLeft() == own.topRight() + QPoint(1, 0));
+        else
+            CHECK(shown.topRight() == own.topLeft() - QPoint(1, 0));
+        // Across the toolbar.
+        CHECK(popup->orientation() == (bar->orientation() == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal));
+        button->hideMenu();
+    }
+
+    // A choice in the popup of a flyout inside the popup: the outer button
+    // runs it and takes it as its own.
+    window.addToolBar(Qt::TopToolBarArea, bar);
+    QApplication::processEvents();
+    auto* nested = popup->findChild<CKrFlyoutToolButton*>();
+    REQUIRE(nested);
+    button->showFlyout();
+    QApplication::processEvents();
+    nested->showFlyout();
+    QApplication::processEvents();
+    CKrFlyoutToolBar* inner = nested->GetFlyoutToolBar();
+    REQUIRE(inner->isVisible());
+    QAction* ellipse = inner->actions().at(1);
+    flyoutTestRelease(inner, inner->actionGeometry(ellipse).center());
+    // The release passes the choice out through the nested button to the
+    // outer one, which runs it once.
+    CHECK(world.triggered == QStringList{"Ellipse"});
+    CHECK_FALSE(inner->isVisible());
+    CHECK(button->defaultAction() == ellipse);
+    SetKrSystemServices(world.previous);
 }

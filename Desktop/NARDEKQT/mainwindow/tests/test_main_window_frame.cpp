@@ -14,6 +14,7 @@
 #include "KrMainWindowEventsWorld.h"
 #include "KrMainWindowImpl.h"
 #include "KrMessageBox.h"
+#include "KrNotifications.h"
 #include "KrOutputWindow.h"
 #include "KrPropertiesWindow.h"
 #include "KrServices.h"
@@ -30,7 +31,9 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QTest>
+#include <QScreen>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 #include <doctest/doctest.h>
 #include <set>
@@ -96,7 +99,9 @@ struct FrameRibbonBar : QWidget, CKrRibbonBar
     QAction* GetQuickAccessShowHideAction() const override { return action; }
     QWidget* GetQuickAccessBar() const override { return quickAccess; }
     QWidget* GetSystemButton() const override { return systemButton; }
+    int GetMinimizedHeight() const override { return minimizedHeight; }
     QToolBar* quickAccess;
+    int minimizedHeight = -1;
     QWidget* systemButton = nullptr;
     QAction* action;
     QWidget* menuBar = nullptr;
@@ -324,8 +329,139 @@ TEST_CASE("the quick access bar leaves 100 pixels of the title area beside the a
     ribbon->resize(1000, 120);
     window.UpdateQuickAccessBarGeometry(QSize(300, 700));
     CHECK(ribbon->quickAccess->maximumWidth() == 730);
+    window.setWindowState(Qt::WindowNoState);
+
+    // A notification centre's visible button takes its width from the room,
+    // and its popup opens from the button, six button widths to the left
+    // and 20 pixels down; a hidden button takes nothing.
+    KrNotifications::CKrNotificationManager notifications;
+    KrNotifications::CKrNotificationManager* previousCentre = KrNotifications::GetKrNotificationManager();
+    KrNotifications::SetKrNotificationManager(&notifications);
+    QWidget title;
+    auto* bell = new QToolButton(&title);
+    bell->setGeometry(400, 5, 30, 20);
+    QWidget popup;
+    notifications.GetPopupNotifier().SetView(bell);
+    notifications.GetPopupNotifier().SetPopup(&popup);
+    title.resize(600, 40);
+    title.show();
+    window.UpdateQuickAccessBarGeometry(QSize(1000, 700));
+    CHECK(ribbon->quickAccess->maximumWidth() == 700); // 1000 - 50 - 120 - 30, less 100
+    CHECK(popup.pos() == bell->mapToGlobal(QPoint(0, 0)) + QPoint(-180, 20));
+    bell->hide();
+    popup.move(1, 1);
+    window.UpdateQuickAccessBarGeometry(QSize(1000, 700));
+    CHECK(ribbon->quickAccess->maximumWidth() == 730);
+    CHECK(popup.pos() == QPoint(1, 1));
+    KrNotifications::SetKrNotificationManager(previousCentre);
     ribbon->systemButton = nullptr;
     CKrUtils::SetCaptionWidth(0);
+}
+
+TEST_CASE("with no drawing open the classic menu bar stands on the minimized ribbon's lower edge" * kRunnerOnly)
+{
+    FrameScope scope;
+    scope.services.host.setMENUBAR(1);
+    scope.services.host.setRIBBONSTATE(1);
+    FrameRibbonScope ribbonScope;
+    CKrMainWindowImpl window;
+    auto* ribbon = dynamic_cast<FrameRibbonBar*>(window.GetRibbonBar());
+    REQUIRE(ribbon);
+    auto* menuBar = qobject_cast<QMenuBar*>(window.GetMenuBar());
+    REQUIRE(menuBar);
+    menuBar->addMenu(QStringLiteral("File"));
+    menuBar->addMenu(QStringLiteral("Edit"));
+    window.resize(900, 600);
+    ribbon->setGeometry(0, 0, 900, 120);
+    ribbon->quickAccess->move(70, 2);
+    CKrUtils::SetDpiScale(2.0);
+    const QRect untouched(5, 300, 50, 10);
+    struct Case
+    {
+        const char* what;
+        int minimized;
+        bool drawing;
+        bool placed;
+    } const cases[] = {
+        {"no drawing", 64, false, true},
+        {"a drawing open", 64, true, false},
+        {"a ribbon that cannot tell its height", -1, false, false},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.what);
+        ribbon->minimizedHeight = c.minimized;
+        if (c.drawing)
+            scope.services.documents.Add(QStringLiteral("a.dwg"));
+        menuBar->setGeometry(untouched);
+        window.UpdateQuickAccessBarGeometry(window.size());
+        const QRect placed(ribbon->mapFromGlobal(menuBar->mapToGlobal(QPoint(0, 0))), menuBar->size());
+        if (c.placed) {
+            // From the quick access bar's x, bottom on the minimized height,
+            // 2 x 60 pixels short of the ribbon's right end.
+            CHECK(placed == QRect(70, 64 - menuBar->sizeHint().height(), 900 - 70 - 120, menuBar->sizeHint().height()));
+        } else {
+            CHECK(menuBar->geometry() == untouched);
+        }
+        scope.services.documents.list.clear();
+    }
+    CKrUtils::SetDpiScale(1.0);
+}
+
+TEST_CASE("the ribbon's title area on the screen: with no drawing the menu bar shows on the ribbon's tab row" *
+          doctest::skip(qgetenv("QT_QPA_PLATFORM") != "xcb"))
+{
+    FrameScope scope;
+    scope.services.host.setMENUBAR(1);
+    scope.services.host.setRIBBONSTATE(1);
+    FrameRibbonScope ribbonScope;
+    CKrMainWindowImpl window;
+    auto* ribbon = dynamic_cast<FrameRibbonBar*>(window.GetRibbonBar());
+    REQUIRE(ribbon);
+    ribbon->setMinimumHeight(90);
+    // The ribbon's tab row, drawn in a colour of its own.
+    ribbon->setAutoFillBackground(true);
+    QPalette tabRow = ribbon->palette();
+    tabRow.setColor(QPalette::Window, QColor(200, 215, 235));
+    ribbon->setPalette(tabRow);
+    ribbon->minimizedHeight = 60;
+    ribbon->quickAccess->move(90, 4);
+    auto* menuBar = qobject_cast<QMenuBar*>(window.GetMenuBar());
+    REQUIRE(menuBar);
+    menuBar->addMenu(QStringLiteral("File"));
+    menuBar->addMenu(QStringLiteral("Edit"));
+    menuBar->addMenu(QStringLiteral("Dimension"));
+    menuBar->show();
+    window.resize(900, 600);
+    window.show();
+    window.SetUIReady();
+    frameSettle([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
+    window.UpdateQuickAccessBarGeometry(window.size());
+    frameSettle([] { return false; });
+
+    // Where a person sees it: over the ribbon, from the quick access bar's
+    // x, its lower edge on the minimized ribbon's.
+    const QRect onRibbon(ribbon->mapFromGlobal(menuBar->mapToGlobal(QPoint(0, 0))), menuBar->size());
+    CHECK(onRibbon.left() == 90);
+    CHECK(onRibbon.bottom() + 1 == 60);
+    CHECK(onRibbon.right() + 1 == 900 - 60);
+    CHECK(menuBar->isVisible());
+    const QRect at(menuBar->mapToGlobal(QPoint(0, 0)), menuBar->size());
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, at.x(), at.y(), at.width(), at.height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage own = menuBar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("KR_SCREEN_DUMP")) {
+        screen.save(QStringLiteral("/tmp/ribbon_menu_screen.png"));
+        own.save(QStringLiteral("/tmp/ribbon_menu_own.png"));
+    }
+    const QRgb back = menuBar->palette().color(QPalette::Window).rgb();
+    const auto isInk = [back](QRgb p) { return qGray(p) < qGray(back) - 60; };
+    const auto ownInk = KrInkShare(own, screen, isInk);
+    const auto screenInk = KrInkShare(screen, own, isInk);
+    CHECK(ownInk.first > 20);
+    CHECK(ownInk.second >= 0.9);
+    CHECK(screenInk.second >= 0.9);
 }
 
 TEST_CASE("main window frame: the command line's text, posted text, handles, history and focus" * kRunnerOnly)

@@ -2,14 +2,29 @@
 // UI style, the UI gate's refresh of it, and the API helper's current
 // ribbon tab and its activation.
 #include "KrAPIHelperImpl.h"
+#include "KrInkShare.h"
 #include "KrMainWindowEventsWorld.h"
 #include "KrMainWindowImpl.h"
 #include "KrNARDEKQTGateImpl.h"
+#include "KrPreferencesImpl.h"
+#include "KrProfileStubs.h"
 #include "KrRibbonStyle.h"
 #include "KrUIStub.h"
 #include "KrUIWorkspaceImpl.h"
+#include "KrUtils.h"
 #include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QScreen>
+#include <QFileDialog>
+#include <QMenu>
 #include <QProxyStyle>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QToolButton>
+#include <memory>
 #include <doctest/doctest.h>
 
 namespace {
@@ -233,4 +248,256 @@ TEST_CASE("the API helper activates the first ribbon page titled exactly as the 
         helper.ActivateRibbonTab(c.tab);
         CHECK(ribbon.current == c.current);
     }
+}
+
+namespace {
+// The active profile with real display preferences.
+struct MetricProfile : CKrProfileStub
+{
+    CKrPreferencesImpl preferences;
+    CKrPreferences& GetPreferences() override { return preferences; }
+};
+struct MetricProfiles : CKrProfileManagerStub
+{
+    MetricProfile profile;
+    bool active = true;
+    CKrProfile* GetActiveProfile() const override { return active ? const_cast<MetricProfile*>(&profile) : nullptr; }
+};
+struct MetricServices : CKrSystemServicesStub
+{
+    MetricProfiles profiles;
+    int theme = 0;
+    CKrProfileManager& GetProfileManager() override { return profiles; }
+    int GetColorTheme() const override { return theme; }
+};
+struct MetricScope
+{
+    MetricServices services;
+    CKrSystemServices* previous = GetKrSystemServices();
+    MetricScope() { SetKrSystemServices(&services); }
+    ~MetricScope()
+    {
+        SetKrSystemServices(previous);
+        CKrUtils::SetDpiScale(1.0);
+    }
+};
+
+// A ribbon bar whose application menu opens from its application button.
+struct MenuRibbonBar : QWidget, CKrRibbonBar
+{
+    QToolButton* button = new QToolButton(this);
+    QMenu* menu = new QMenu(button);
+    QWidget* GetWidget() override { return this; }
+    bool IsFrameThemeEnabled() const override { return true; }
+    void SetFrameThemeEnabled(bool) override {}
+    bool IsTitleBarVisible() const override { return false; }
+    void SetTitleBarVisible(bool) override {}
+    bool IsKeyTipsEnabled() const override { return false; }
+    void SetKeyTipsEnabled(bool) override {}
+    void UpdateEnable(bool) override {}
+    bool IsRibbonEnabled() const override { return true; }
+    int GetPageCount() const override { return 0; }
+    QString GetCurrentPageTitle() const override { return QString(); }
+    void SetCurrentPageIndex(int) override {}
+    QMenu* GetApplicationMenu() const override { return menu; }
+};
+struct MenuRibbonUI : StyleRibbonUI
+{
+    CKrRibbonBar* AsRibbonBar(QWidget* widget) const override { return dynamic_cast<MenuRibbonBar*>(widget); }
+};
+} // namespace
+
+TEST_CASE("the application style's icon metrics follow the display preferences, except where the base style's stand")
+{
+    MetricScope scope;
+    MenuRibbonUI ribbonUI;
+    CKrRibbonUI* previousRibbon = GetKrRibbonUI();
+    SetKrRibbonUI(&ribbonUI);
+    CKrPreferencesDisplay* display = scope.services.profiles.profile.preferences.GetDisplay();
+    display->SetSmallRibbonSmallButtonIconSize(18);
+    display->SetLargeRibbonSmallButtonIconSize(26);
+    display->SetSmallRibbonBigButtonIconSize(40);
+    display->SetLargeRibbonBigButtonIconSize(48);
+
+    auto* style = new CKrRibbonStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    QWidget window;
+    auto* button = new QToolButton(&window);
+    auto* combo = new QComboBox(&window);
+    QStatusBar statusBar;
+    auto* onBar = new QToolButton(&statusBar);
+    auto* group = new QWidget(&statusBar);
+    auto* inGroup = new QToolButton(group);
+    QFileDialog dialog;
+    auto* inDialog = new QToolButton(&dialog);
+    MenuRibbonBar ribbon;
+    auto* subMenu = new QMenu(ribbon.menu);
+    QMenu otherMenu;
+
+    const auto base = [&](QStyle::PixelMetric metric, const QWidget* widget) {
+        return fusion->pixelMetric(metric, nullptr, widget);
+    };
+    const struct
+    {
+        const char* what;
+        const QWidget* widget;
+        bool large;
+        int small;  // PM_SmallIconSize, -1: the base style's
+        int button; // PM_ButtonIconSize
+        int big;    // PM_LargeIconSize
+    } cases[] = {
+        {"a button", button, false, 18, 18, 40},
+        {"a button, large buttons", button, true, 18, 26, 48},
+        {"a combo box", combo, false, -1, -1, 40},
+        {"on the status bar", onBar, false, -1, -1, 40},
+        {"in a group of the status bar", inGroup, false, -1, -1, 40},
+        {"in a file dialog", inDialog, false, -1, -1, -1},
+        {"the application menu", ribbon.menu, false, -1, -1, -1},
+        {"a menu of the application menu", subMenu, false, -1, -1, -1},
+        {"another menu", &otherMenu, false, 18, 18, 40},
+        {"no widget", nullptr, false, -1, -1, -1},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.what);
+        display->SetUseLargeToolbarsButtons(c.large);
+        CHECK(style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, c.widget) ==
+              (c.small < 0 ? base(QStyle::PM_SmallIconSize, c.widget) : c.small));
+        CHECK(style->pixelMetric(QStyle::PM_ButtonIconSize, nullptr, c.widget) ==
+              (c.button < 0 ? base(QStyle::PM_ButtonIconSize, c.widget) : c.button));
+        CHECK(style->pixelMetric(QStyle::PM_LargeIconSize, nullptr, c.widget) ==
+              (c.big < 0 ? base(QStyle::PM_LargeIconSize, c.widget) : c.big));
+        CHECK(style->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, c.widget) ==
+              base(QStyle::PM_ToolBarIconSize, c.widget));
+    }
+
+    // Without a profile there are no sizes to give: the icons keep the base
+    // style's (none vanishes at size 0).
+    scope.services.profiles.active = false;
+    CHECK(CKrRibbonStyle::SmallRibbonIconSize() == 0);
+    CHECK(style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, button) == base(QStyle::PM_SmallIconSize, button));
+    CHECK(style->pixelMetric(QStyle::PM_ButtonIconSize, nullptr, button) == base(QStyle::PM_ButtonIconSize, button));
+    CHECK(style->pixelMetric(QStyle::PM_LargeIconSize, nullptr, button) == base(QStyle::PM_LargeIconSize, button));
+    delete style;
+    SetKrRibbonUI(previousRibbon);
+}
+
+TEST_CASE("the application style draws a dock's title buttons inverted in the dark style, scaled for the display")
+{
+    MetricScope scope;
+    auto* style = new CKrRibbonStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QDockWidget dock;
+    QWidget plain;
+    CKrUtils::SetDpiScale(2.0);
+
+    const auto inverted = [](QImage image) {
+        image.invertPixels(QImage::InvertRgb);
+        return image;
+    };
+    const struct
+    {
+        const char* what;
+        QStyle::StandardPixmap which;
+        const QWidget* widget;
+        int theme;
+        bool profile;
+        bool invert;
+        bool scale;
+    } cases[] = {
+        {"close, dark", QStyle::SP_TitleBarCloseButton, &dock, 3, true, true, true},
+        {"float, dark", QStyle::SP_TitleBarNormalButton, &dock, 2, true, true, true},
+        {"close, light", QStyle::SP_TitleBarCloseButton, &dock, 1, true, false, true},
+        {"close, dark without a profile", QStyle::SP_TitleBarCloseButton, &dock, 3, false, false, true},
+        {"close of another widget", QStyle::SP_TitleBarCloseButton, &plain, 3, true, false, false},
+        {"another pixmap of a dock", QStyle::SP_TitleBarMinButton, &dock, 3, true, false, false},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.what);
+        scope.services.theme = c.theme;
+        scope.services.profiles.active = c.profile;
+        const QImage original = fusion->standardPixmap(c.which, nullptr, c.widget).toImage();
+        REQUIRE_FALSE(original.isNull());
+        QImage expected = c.invert ? inverted(original) : original;
+        if (c.scale)
+            expected = expected.scaled(original.width() * 2, original.height() * 2, Qt::KeepAspectRatio,
+                                       Qt::FastTransformation);
+        const QImage drawn = style->standardPixmap(c.which, nullptr, c.widget).toImage();
+        CHECK(drawn.size() == expected.size());
+        CHECK(drawn.convertToFormat(QImage::Format_ARGB32) == expected.convertToFormat(QImage::Format_ARGB32));
+    }
+    // The dock's title bar takes its button from the style.
+    scope.services.theme = 3;
+    scope.services.profiles.active = true;
+    const QImage fromIcon = style->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, &dock)
+                                .pixmap(QSize(1000, 1000))
+                                .toImage();
+    CHECK(fromIcon.convertToFormat(QImage::Format_ARGB32) ==
+          style->standardPixmap(QStyle::SP_TitleBarCloseButton, nullptr, &dock).toImage().convertToFormat(
+              QImage::Format_ARGB32));
+    delete style;
+}
+
+TEST_CASE("the application style on the screen: a dock's close button drawn inverted in the dark style" *
+          doctest::skip(qgetenv("QT_QPA_PLATFORM") != "xcb"))
+{
+    MetricScope scope;
+    auto* style = new CKrRibbonStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    auto* dock = new QDockWidget(QStringLiteral("Layers"), &window);
+    dock->setWidget(new QWidget);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    window.resize(500, 300);
+    window.show();
+    auto* close = dock->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
+    REQUIRE(close);
+
+    // The button as the screen shows it, after the dock took the style of
+    // the scheme.
+    const auto shown = [&](int theme) {
+        scope.services.theme = theme;
+        dock->setStyle(style);
+        dock->setStyle(nullptr);
+        dock->setStyle(style);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 500 || !window.windowHandle()->isExposed())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QRect at(close->mapToGlobal(QPoint(0, 0)), close->size());
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.x(), at.y(), at.width(), at.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // The middle of the cross, where the two strokes meet.
+    const auto middle = [](const QImage& image) {
+        int sum = 0;
+        const QPoint c = image.rect().center();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                sum += qGray(image.pixel(c.x() + dx, c.y() + dy));
+        return sum / 9;
+    };
+    const QImage light = shown(1);
+    const QImage dark = shown(3);
+    if (qEnvironmentVariableIsSet("KR_SCREEN_DUMP")) {
+        light.save(QStringLiteral("/tmp/dock_close_light.png"));
+        dark.save(QStringLiteral("/tmp/dock_close_dark.png"));
+    }
+    // The light scheme's cross is dark ink; in the dark scheme it is that
+    // ink inverted; and the screen shows what the button draws.
+    CAPTURE(middle(light));
+    CAPTURE(middle(dark));
+    CHECK(middle(light) < 128);
+    CHECK(std::abs(middle(dark) - (255 - middle(light))) <= 8);
+    const QImage own = close->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb back = close->palette().color(QPalette::Window).rgb();
+    const auto isInk = [back](QRgb p) { return std::abs(qGray(p) - qGray(back)) > 60; };
+    const auto ownInk = KrInkShare(own, dark, isInk);
+    CHECK(ownInk.first > 5);
+    CHECK(ownInk.second >= 0.9);
+    CHECK(KrInkShare(dark, own, isInk).second >= 0.9);
+    dock->setStyle(nullptr);
+    delete style;
 }

@@ -11,11 +11,13 @@
 #include "KrProductStyle.h"
 #include "KrProfileStubs.h"
 #include "KrQtWidgetGeometrySaveState.h"
+#include "KrRibbonStyle.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
 #include "KrTestSupport.h"
 #include "KrUIStub.h"
 #include <QApplication>
+#include <QStyleFactory>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +68,11 @@ struct NewPalWorld
     NewPalWorld()
     {
         SetKrSystemServices(&services);
+        // The cases measure with the plain style's metrics: a main window
+        // made before may have left its application style, whose icon
+        // sizes follow the display preferences.
+        if (qobject_cast<CKrRibbonStyle*>(QApplication::style()))
+            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         resources = QResource::registerResource(QStringLiteral(KR_PROGRAM_RESOURCES));
         NewCKrPreservedGeometrySupport::ResetSideWidths();
         window = std::make_unique<QMainWindow>();

@@ -5,6 +5,9 @@
 #include "KrMainWindowLayout.h"
 #include "KrToolBarsImpl.h"
 #include "KrMatrixToolbarImpl.h"
+#include "KrPreferencesImpl.h"
+#include "KrPreferencesSystemImpl.h"
+#include "KrProfileStubs.h"
 #include "KrServices.h"
 #include "KrSystemServicesStub.h"
 #include "KrUIStub.h"
@@ -688,4 +691,71 @@ TEST_CASE("a toolbar dragged over the tool matrix docks nowhere else and marks i
     CHECK(moving.IsInToolMatrix());
     CHECK(widget->allowedAreas() == (Qt::TopToolBarArea | Qt::LeftToolBarArea));
     CHECK(widget->SavedAllowedAreas() == -1);
+}
+
+namespace {
+// Services whose current profile has the top-level windows mode on.
+struct TopLevelSystem : CKrPreferencesSystemImpl
+{
+    bool GetTopLevelMode() const override { return true; }
+};
+struct TopLevelPreferences : CKrPreferencesImpl
+{
+    TopLevelSystem system;
+    CKrPreferencesSystemImpl* GetSystem() override { return &system; }
+};
+struct TopLevelProfile : CKrProfileStub
+{
+    TopLevelPreferences preferences;
+    CKrPreferences& GetPreferences() override { return preferences; }
+};
+struct TopLevelProfiles : CKrProfileManagerStub
+{
+    TopLevelProfile profile;
+    CKrProfile* GetActiveProfile() const override { return const_cast<TopLevelProfile*>(&profile); }
+};
+struct TopLevelServices : CKrSystemServicesStub
+{
+    TopLevelProfiles profiles;
+    CKrProfileManager& GetProfileManager() override { return profiles; }
+};
+} // namespace
+
+TEST_CASE("toolbar registry: in the top-level windows mode the palette-like toolbars float the first time, the "
+          "others go into the tool matrix; a recorded one floats")
+{
+    TopLevelServices services;
+    CKrSystemServices* previous = GetKrSystemServices();
+    SetKrSystemServices(&services);
+    RegistryTestWorld world;
+    world.window.show();
+    struct Case
+    {
+        const char* object;
+        const char* display;
+        bool recorded;
+        bool inMatrix;
+        int orientation;
+    } const cases[] = {
+        {"G_Props", "properties", false, false, CKrUIToolbarItem::kFloating},
+        {"G_Layers", "Layers", false, false, CKrUIToolbarItem::kFloating},
+        {"G_Blocks", "Customized Blocks - Visibility States", false, false, CKrUIToolbarItem::kFloating},
+        {"G_Draw", "Draw", false, true, CKrUIToolbarItem::kTop},
+        {"G_Recorded", "Draw", true, false, CKrUIToolbarItem::kTop},
+    };
+    std::vector<std::unique_ptr<RegistryTestItem>> items;
+    for (const Case& c : cases) {
+        CAPTURE(c.object);
+        items.push_back(std::make_unique<RegistryTestItem>(c.object, c.display));
+        RegistryTestItem& item = *items.back();
+        if (c.recorded)
+            world.record(c.object, true);
+        world.registry->SetToolBarVisible(&item, true);
+        CHECK(item.inMatrix == c.inMatrix);
+        CHECK(item.orientation == c.orientation);
+        if (c.recorded)
+            CHECK(world.layout.ToolBarRecords()[QString::fromLatin1(c.object).toLower()].floating);
+    }
+    world.registry.reset();
+    SetKrSystemServices(previous);
 }

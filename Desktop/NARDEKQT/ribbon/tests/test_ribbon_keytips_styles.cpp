@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <doctest/doctest.h>
@@ -241,4 +242,28 @@ TEST_CASE("ribbon styles: each shared style is made once, with the theme of the 
     CHECK(CKrRibbonStyle::ThemeForUIStyle(0) == 15);
     CHECK(CKrRibbonStyle::ThemeForUIStyle(2) == 17);
     CHECK(CKrRibbonStyle::ThemeForUIStyle(3) == 17);
+}
+
+TEST_CASE("ribbon minimized height: the menu row and the tab row, the menu row alone in the classic workspace")
+{
+    QMainWindow window;
+    auto* bar = new CKrRibbonBarImpl(&window);
+    window.setMenuWidget(bar);
+    bar->AddPage(nullptr, QStringLiteral("Home"), QStringLiteral("ID_Home"));
+    bar->AddPage(nullptr, QStringLiteral("Insert"), QStringLiteral("ID_Insert"));
+    window.resize(900, 600);
+    window.show();
+    QApplication::processEvents();
+    const int menuRow = bar->QMenuBar::sizeHint().height();
+    const int tabs = bar->findChild<QTabBar*>(QStringLiteral("RibbonTabs"))->sizeHint().height();
+    REQUIRE(menuRow > 0);
+    REQUIRE(tabs > 0);
+    // Minimized or not: the pages do not count.
+    for (bool minimized : {true, false}) {
+        CAPTURE(minimized);
+        bar->SetMinimized(minimized);
+        CHECK(bar->GetMinimizedHeight() == menuRow + tabs);
+    }
+    bar->setClassicWSpace(true);
+    CHECK(bar->GetMinimizedHeight() == menuRow);
 }

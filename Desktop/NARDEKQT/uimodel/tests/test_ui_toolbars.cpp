@@ -520,3 +520,42 @@ TEST_CASE("CUI toolbars: orientation, aliases, buttons, flyouts and separators")
     CKrUIToolbarItemImpl item;
     CHECK_FALSE(item.ImportCUIButton(*lone.root, nullptr));
 }
+
+TEST_CASE("toolbar elements: a button whose name is a DIESEL expression keeps the mark through a round trip")
+{
+    UIModelWorld world;
+    auto* group = static_cast<CKrUIGroupImpl*>(world.group(QStringLiteral("Main")));
+    tbDefine(group, QStringLiteral("ID_GRID"));
+    const CKrXmlDocument document = tbXml(QStringLiteral(
+        "<toolbars><toolbar UID=\"T1\" name=\"View\">"
+        "<toolbar UID=\"B1\" name=\"$(if,$(getvar,gridmode),!.)Grid\" definition_ref=\"ID_GRID\" "
+        "diesel_label=\"TRUE\"/>"
+        "<toolbar UID=\"B2\" name=\"$(plain)\" definition_ref=\"ID_GRID\" diesel_label=\"yes\"/>"
+        "<toolbar UID=\"B3\" name=\"Grid\" definition_ref=\"ID_GRID\"/>"
+        "</toolbar></toolbars>"));
+    CKrUIToolbarItemCollectionImpl& toolbars = group->Toolbars();
+    REQUIRE(toolbars.ReadXML(document.root.get(), group, true, false));
+    REQUIRE(toolbars.GetCount() == 1);
+    const auto& items = toolbars.Items()[0]->Children().Items();
+    REQUIRE(items.size() == 3);
+    // "true" in any case marks it; anything else does not.
+    CHECK(items[0]->IsDieselLabel());
+    CHECK_FALSE(items[1]->IsDieselLabel());
+    CHECK_FALSE(items[2]->IsDieselLabel());
+    CHECK_FALSE(toolbars.Items()[0]->IsDieselLabel());
+
+    // Written only where set, and read back the same.
+    CKrXmlElement written(QStringLiteral("toolbars"));
+    toolbars.WriteXML(written, true);
+    const QString text = tbFlat(written);
+    CHECK(text.count(QStringLiteral("diesel_label=\"true\"")) == 1);
+    CHECK(text.contains(QStringLiteral("name=\"$(if,$(getvar,gridmode),!.)Grid\" definition_ref=\"ID_GRID\" "
+                                       "diesel_label=\"true\"")));
+    CKrUIToolbarItemCollectionImpl again;
+    REQUIRE(again.ReadXML(&written, group, true, false));
+    REQUIRE(again.GetCount() == 1);
+    const auto& back = again.Items()[0]->Children().Items();
+    REQUIRE(back.size() == 3);
+    CHECK(back[0]->IsDieselLabel());
+    CHECK_FALSE(back[1]->IsDieselLabel());
+}
