@@ -313,6 +313,9 @@ public:
                                                  hasBase ? &base : nullptr, GetViewDirection(),
                                                  GetOtrackAperture(), point, first, &second);
     }
+    // The preview of geometry dragged over the view goes, and the view
+    // shows the dragged originals again (the drag ended). Nothing here.
+    virtual void ReleaseDragPreview() {}
 
 private:
     std::vector<OdDbObjectId> m_otrackCurves;

@@ -2,6 +2,7 @@
 // DXF in memory, and every entity of its layouts that is not one of the
 // given ones is erased from the copy.
 #include "OdWblock.h"
+#include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
 #include "OdDbDxfFiler.h"
 #include "OdDbHatch.h"
@@ -53,6 +54,41 @@ OdDbDatabasePtr odDbWblock(OdDbDatabase* source, const OdArray<OdDbObjectId>& id
                         entity->erase(true);
                 }
             }
+    // The groups keep the members written out with them (the copies of
+    // the given entities have their handles); a group left without any
+    // goes.
+    OdDbObjectPtr groupsObject;
+    if (copy->getGroupDictionaryId().openObject(groupsObject, OdDb::kForWrite) == eOk)
+        if (auto* groups = dynamic_cast<OdDbDictionary*>(groupsObject.get())) {
+            const OdArray<OdDbDictionary::Entry> entries = groups->entries();
+            for (const OdDbDictionary::Entry& entry : entries) {
+                OdDbObjectPtr object;
+                if (entry.id.openObject(object, OdDb::kForWrite) != eOk)
+                    continue;
+                auto* group = dynamic_cast<OdDbUnknownObject*>(object.get());
+                if (!group || group->dxfName().compare(QLatin1String("GROUP"), Qt::CaseInsensitive) != 0)
+                    continue;
+                const OdDxfGroupList& old = group->dxfGroups();
+                OdDxfGroupList kept;
+                int members = 0;
+                for (int i = 0; i < old.size(); ++i) {
+                    if (old.code(i) == 340) {
+                        bool ok = false;
+                        const OdDbHandle handle = OdDbHandle::fromHex(old.string(i), &ok);
+                        if (!ok || !wanted.count(OdUInt64(handle)))
+                            continue;
+                        ++members;
+                    }
+                    kept.append(old.code(i), old.text(i));
+                }
+                if (members == 0) {
+                    groups->remove(entry.name);
+                    group->erase(true);
+                } else {
+                    group->setDxfGroups(kept);
+                }
+            }
+        }
     copy->setSysVar(OdString("INSBASE"), OdResBuf::newRb(kRt3dPoint, basePoint));
     return copy;
 }

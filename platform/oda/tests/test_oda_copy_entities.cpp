@@ -422,3 +422,52 @@ TEST_CASE("points, ellipses, texts, multiline texts, hatches, splines and helice
     CHECK(helix->axisPoint().isEqualTo(OdGePoint3d(3, -4, 2)));
     CHECK(helix->startPoint().isEqualTo(OdGePoint3d(4, -4, 2)));
 }
+
+TEST_CASE("written out, the dragged entities keep their groups: a group holds the members written with it")
+{
+    const QString python = QStringLiteral(KR_ODA_EZDXF_PYTHON);
+    if (python.isEmpty()) {
+        doctest::skip();
+        MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("grouped.dxf"));
+    const QString written = dir.filePath(QStringLiteral("block.dxf"));
+    // Another program's drawing: three lines, the first two in group PAIR,
+    // the third alone in group SOLO.
+    QProcess maker;
+    maker.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.new("R2010")
+msp = doc.modelspace()
+a = msp.add_line((0, 0), (1, 0))
+b = msp.add_line((0, 1), (1, 1))
+c = msp.add_line((0, 2), (1, 2))
+doc.groups.new("PAIR").extend([a, b])
+doc.groups.new("SOLO").extend([c])
+doc.saveas(sys.argv[1])
+)"),
+                         source});
+    REQUIRE(maker.waitForFinished(120000));
+    REQUIRE(maker.exitCode() == 0);
+    OdStaticRxObject<OdDbHostAppServices> services;
+    const OdDbDatabasePtr db = services.readFile(OdString(source));
+    const OdArray<OdDbObjectId> ids = CopyWorld::entities(db.get());
+    REQUIRE(ids.size() == 3);
+    // The first line alone is written out.
+    const OdDbDatabasePtr block = odDbWblock(db.get(), OdArray<OdDbObjectId>{ids[0]}, OdGePoint3d(0, 0, 0));
+    block->writeFile(OdString(written), OdDb::kDxf, OdDb::kDHL_CURRENT);
+    QProcess reader;
+    reader.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+errors = len(doc.audit().errors)
+print(errors, len(doc.modelspace()), " ".join("%s:%d" % (name, len(group)) for name, group in doc.groups))
+)"),
+                          written});
+    REQUIRE(reader.waitForFinished(120000));
+    INFO(reader.readAllStandardError().toStdString());
+    REQUIRE(reader.exitCode() == 0);
+    CHECK(QString::fromUtf8(reader.readAllStandardOutput()).trimmed() == QStringLiteral("0 1 PAIR:1"));
+}
