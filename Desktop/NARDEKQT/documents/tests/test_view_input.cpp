@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
 #include <QMimeData>
@@ -632,6 +633,15 @@ TEST_CASE("geometry dragged by another run: the window reads its drawing in this
     ViewWorld w;
     auto* window = dynamic_cast<CKrDocumentWindowImpl*>(w.document->GetDocumentWindow());
     REQUIRE(window);
+    // A running command refuses every drag, and a disabled window gets
+    // none: the drawing's own start-up work (posted to the event loop)
+    // ends first.
+    QElapsedTimer waited;
+    waited.start();
+    while ((w.document->IsCommandActive() || !window->isEnabled()) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    REQUIRE_FALSE(w.document->IsCommandActive());
+    REQUIRE(window->isEnabled());
     // The other run's drawing: one line, its base point at (5,0).
     const auto written = [&w](const QString& path) {
         OdDbDatabasePtr made = w.host->createDatabase();
