@@ -320,6 +320,9 @@ public:
                                                  hasBase ? &base : nullptr, GetViewDirection(),
                                                  GetOtrackAperture(), point, first, &second);
     }
+    // The preview of geometry dragged over the view goes, and the view
+    // shows the dragged originals again (the drag ended). Nothing here.
+    virtual void ReleaseDragPreview() {}
 
     // The cursor's point in the drawing (world coordinates): where the
     // snaps look while no primary point is set and where a resting cursor

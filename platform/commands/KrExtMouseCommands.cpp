@@ -18,14 +18,15 @@
 // moves that vertex; other grips move the whole entity). The set stays
 // selected.
 //
-// DROPGEOMETRY: geometry dragged out of a drawing window of this process
-// and dropped on a drawing. The drawing window posts it with the drop
-// point, the drop action and the id of the drop waiting in the kernel's
-// drop registry; the dragged entities still in their drawing are copied
-// into this drawing's current space, moved by the drop point minus the
-// drag's base point (a move within one drawing moves the entities
-// themselves). An id that names no waiting drop changes nothing. The
-// copies are taken back by undo like any command's changes.
+// DROPGEOMETRY: geometry dragged out of a drawing window (of this process,
+// or the drawing file another run of the program dragged) and dropped on a
+// drawing. The drawing window posts it with the drop point, the drop action
+// and the id of the drop waiting in the kernel's drop registry; the dragged
+// entities are copied into this drawing's current space with the layers,
+// line types, text styles and blocks they name that it lacks, moved by the
+// drop point minus the drag's base point (a move within one drawing moves
+// the entities themselves). An id that names no waiting drop changes
+// nothing. The copies are taken back by undo like any command's changes.
 //
 // PAN_INTERNAL: the middle button's pan. While the button stays down the
 // drawing follows the cursor; its release ends the pan.
@@ -35,6 +36,7 @@
 #include "KrCurves.h"
 #include "OdDbDrawables.h"
 #include "KrGeometryDrop.h"
+#include "OdWblock.h"
 #include "KrGripPoints.h"
 #include "KrInputPointManager.h"
 #include "KrViSelectionSet.h"
@@ -158,40 +160,44 @@ void dropGeometryCommand(const Run& run)
     KrGeometryDrop::Payload drop;
     if (!KrGeometryDrop::Take(run.Ask(QString()), drop))
         return;
-    CKrDocument* source = run.Documents().GetDocumentById(drop.sourceDocument);
-    const OdDbDatabasePtr from = source ? source->GetDatabase() : OdDbDatabasePtr();
+    // Out of another run's drawing file, or out of an open drawing (closed
+    // meanwhile: nothing).
+    OdDbDatabasePtr from = drop.database;
+    if (from.isNull()) {
+        CKrDocument* source = run.Documents().GetDocumentById(drop.sourceDocument);
+        from = source ? source->GetDatabase() : OdDbDatabasePtr();
+    }
     const OdDbDatabasePtr to = run.document->GetDatabase();
     if (from.isNull() || to.isNull())
         return;
-    const OdGeMatrix3d move = OdGeMatrix3d::translation(point - drop.basePoint);
-    const bool moveHere = from == to && action == QLatin1String("MOVE");
-    OdDbObjectPtr spaceObject;
-    if (!moveHere && to->getActiveLayoutBTRId().openObject(spaceObject, OdDb::kForWrite) != eOk)
-        return;
-    auto* space = dynamic_cast<OdDbBlockTableRecord*>(spaceObject.get());
-    if (!moveHere && !space)
-        return;
-    int left = 0;
+    const OdGeVector3d offset = point - drop.basePoint;
+    OdArray<OdDbObjectId> ids;
     for (OdUInt64 handle : drop.handles) {
         const OdDbObjectId id = from->getOdDbObjectId(OdDbHandle(handle));
-        OdDbObjectPtr object;
-        if (id.isNull() || id.openObject(object, moveHere ? OdDb::kForWrite : OdDb::kForRead) != eOk
-            || object->isErased())
-            continue;
-        auto* entity = dynamic_cast<OdDbEntity*>(object.get());
-        if (!entity)
-            continue;
-        if (moveHere) {
-            if (entity->transformBy(move) != eOk)
+        if (!id.isNull() && !id.isErased())
+            ids.push_back(id);
+    }
+    int left = 0;
+    if (from == to && action == QLatin1String("MOVE")) {
+        // A move within the drawing moves the entities themselves.
+        const OdGeMatrix3d move = OdGeMatrix3d::translation(offset);
+        for (const OdDbObjectId& id : ids) {
+            OdDbObjectPtr object;
+            auto* entity = id.openObject(object, OdDb::kForWrite) == eOk ? dynamic_cast<OdDbEntity*>(object.get())
+                                                                          : nullptr;
+            if (entity && entity->transformBy(move) != eOk)
                 ++left;
-            continue;
         }
-        const OdDbEntityPtr copy = KrCurvesHelper::CopyEntity(entity);
-        if (copy.isNull() || copy->transformBy(move) != eOk) {
-            ++left;
-            continue;
-        }
-        space->appendEntity(copy.get());
+    } else {
+        // Copies in the current space, with the layers, line types, text
+        // styles and blocks they name that this drawing lacks.
+        OdDbObjectPtr spaceObject;
+        if (to->getActiveLayoutBTRId().openObject(spaceObject, OdDb::kForWrite) != eOk)
+            return;
+        auto* space = dynamic_cast<OdDbBlockTableRecord*>(spaceObject.get());
+        if (!space)
+            return;
+        left = odDbCopyEntities(ids, space, offset);
     }
     if (left > 0)
         run.Say(tr("%1 object(s) could not be dropped.").arg(left));

@@ -166,6 +166,9 @@ public:
         return OdDbEntity::subSetAttributes(traits);
     }
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    // A move (a translation) of the whole entity; other matrices answer
+    // eNotApplicable (OdDbMoves.cpp).
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
     bool getGeomExtents(OdGePoint3d& min, OdGePoint3d& max) const override;
 
     OdString dxfName() const override { return OdString("SPLINE"); }

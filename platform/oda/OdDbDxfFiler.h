@@ -243,3 +243,9 @@ private:
     int m_field = 0;
     bool m_paperSpace = false;
 };
+
+// A new, empty object of the file's type, as the reader makes it: an
+// entity ("LINE", "INSERT", … and any other type as an unknown entity kept
+// whole) or a table record ("LAYER", "LTYPE", …).
+OdDbObjectPtr odDxfNewEntity(std::string_view type);
+OdDbObjectPtr odDxfNewRecord(std::string_view type);

@@ -287,6 +287,9 @@ class OdDbPoint : public OdDbEntity
     // The figure of the drawing's point style (PDMODE) at its size
     // (PDSIZE); a size relative to the view is drawn by the viewport draw.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    // A move (a translation) of the whole entity; other matrices answer
+    // eNotApplicable (OdDbMoves.cpp).
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
     void subViewportDraw(OdGiViewportDraw* viewportDraw) const override;
 
     OdString dxfName() const override { return OdString("POINT"); }
@@ -389,6 +392,9 @@ class OdDbEllipse : public OdDbCurve
              double startParam = 0.0, double endParam = 6.283185307179586);
 
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    // A move (a translation) of the whole entity; other matrices answer
+    // eNotApplicable (OdDbMoves.cpp).
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 
     OdString dxfName() const override { return OdString("ELLIPSE"); }
     const char* const* dxfClassMarkers() const override;
@@ -436,6 +442,9 @@ class OdDbText : public OdDbEntity
     // The text through the kernel's text engine: its style's font, height,
     // width factor and oblique angle, placed by its alignment.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    // A move (a translation) of the whole entity; other matrices answer
+    // eNotApplicable (OdDbMoves.cpp).
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 
     OdString dxfName() const override { return OdString("TEXT"); }
     const char* const* dxfClassMarkers() const override;
@@ -554,6 +563,9 @@ class OdDbMText : public OdDbEntity
     // widths, colours, stacked fractions), wrapped at its width and placed
     // by its attachment, through the kernel's text engine.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    // A move (a translation) of the whole entity; other matrices answer
+    // eNotApplicable (OdDbMoves.cpp).
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 
     OdString dxfName() const override { return OdString("MTEXT"); }
     const char* const* dxfClassMarkers() const override;
@@ -607,6 +619,9 @@ class OdDbBlockReference : public OdDbEntity
     // under the block transform, each copy of a multiple insert (at most
     // kMaxInsertCopies), then the attributes as they are.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    // A move (a translation), its attributes with it; other matrices
+    // answer eNotApplicable (OdDbMoves.cpp).
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
     static constexpr int kMaxInsertCopies = 100000;
 
     // The attributes, in order.

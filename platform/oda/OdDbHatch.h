@@ -177,6 +177,9 @@ class OdDbHatch : public OdDbEntity
     // style, or the pattern's lines clipped to them; at most
     // MAXHATCHDENSITY lines, the outline beyond.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    // A move (a translation) of the whole entity; other matrices answer
+    // eNotApplicable (OdDbMoves.cpp).
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 
     OdString dxfName() const override { return OdString("HATCH"); }
     const char* const* dxfClassMarkers() const override;

@@ -23,6 +23,10 @@ class OdDbHelix : public OdDbSplineImpl
     OdResult setHelix(const OdGePoint3d& axisPoint, const OdGeVector3d& axisVector, const OdGePoint3d& startPoint,
                       double topRadius, double turns, double turnHeight, bool rightHanded);
 
+    // A move (a translation): the axis and start points with the curve;
+    // other matrices answer eNotApplicable.
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
+
     OdGePoint3d axisPoint() const { return m_axisPoint; }
     OdGeVector3d axisVector() const { return m_axisVector; }
     OdGePoint3d startPoint() const { return m_startPoint; }

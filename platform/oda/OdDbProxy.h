@@ -16,6 +16,9 @@ public:
 
     // Takes every group of the object as it is.
     void dxfInRaw(OdDbDxfInFiler* filer, OdDbObject* self);
+    // Replaces the groups (the caller has the object open for write; the
+    // handle and owner groups are written from the object as before).
+    void setDxfGroups(const OdDxfGroupList& groups) { m_groups = groups; }
     // Writes them back; a changed handle or owner goes in their groups, and
     // an entity's changed common properties in its "AcDbEntity" groups.
     void dxfOutRaw(OdDbDxfOutFiler* filer) const;

@@ -1698,3 +1698,13 @@ void OdDbDatabase::writeFile(const OdString& fileName, OdDb::SaveType fileType, 
     if (!stream.commit())
         throw OdError(eFileWriteError, OdString("Can't save %1: %2").arg(fileName, stream.errorString()));
 }
+
+OdDbObjectPtr odDxfNewEntity(std::string_view type)
+{
+    return dxfNewEntity(type);
+}
+
+OdDbObjectPtr odDxfNewRecord(std::string_view type)
+{
+    return dxfNewRecord(type);
+}

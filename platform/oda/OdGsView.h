@@ -244,6 +244,17 @@ class OdGsView : public OdRxObject
     virtual void setHover(const OdGsPickedPath& path);
     const OdGsPickedPath& hover() const { return m_hover; }
 
+    // Top-level entities the view leaves out while they are dragged (their
+    // moved preview is drawn over the view instead); empty: none.
+    void setDragged(const std::vector<OdDbStub*>& ids)
+    {
+        if (ids == m_dragged)
+            return;
+        m_dragged = ids;
+        invalidate();
+    }
+    const std::vector<OdDbStub*>& dragged() const { return m_dragged; }
+
     // The view's picture is out of date (all of it).
     virtual void invalidate();
     bool isValid() const { return m_valid; }
@@ -281,6 +292,7 @@ private:
     int m_pickBox = 3;
     std::vector<OdGsPickedPath> m_highlighted;
     OdGsPickedPath m_hover;
+    std::vector<OdDbStub*> m_dragged;
     bool m_valid = false;
     bool m_visible = true;
 };

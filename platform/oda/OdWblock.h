@@ -1,6 +1,7 @@
 #pragma once
 // Writing entities of a drawing out into a new drawing.
 #include "OdDbDatabase.h"
+#include "OdDbDrawables.h"
 
 // A new database of the source's host services holding the given entities
 // of the source (and the tables and blocks they may use), its INSBASE at
@@ -8,3 +9,21 @@
 // an entity of another database eInvalidInput; a source without host
 // services eNullPtr.
 OdDbDatabasePtr odDbWblock(OdDbDatabase* source, const OdArray<OdDbObjectId>& ids, const OdGePoint3d& basePoint);
+
+// Copies entities of a drawing into a block of a drawing (another one or
+// their own), each moved by `offset`. A copy is the entity's own kind with
+// what it holds (its drawing-file groups); what it names that the target
+// drawing lacks is copied first: its layer (and the layer's line type), its
+// line type, its text style and, for a block reference, the block with its
+// own entities (an anonymous block under a fresh anonymous name); names the
+// target has keep the target's records. A block reference's attributes go
+// with it. References by handle (reactors, the extension dictionary,
+// associated boundaries) are not carried over. Kinds copied: lines,
+// circles, arcs, points, ellipses, lightweight polylines, splines, texts,
+// attribute definitions, multiline texts, block references, hatches and
+// faces; others (dimensions, old-style polylines, solids kept as read,
+// viewports, multileaders, proxies, …), erased or unopened ids and
+// entities that cannot take the move are left out. Answers how many
+// were left out; `copies` receives the new ids in order (one per copy).
+int odDbCopyEntities(const OdArray<OdDbObjectId>& ids, OdDbBlockTableRecord* target, const OdGeVector3d& offset,
+                     OdArray<OdDbObjectId>* copies = nullptr);

@@ -61,22 +61,49 @@ QString lispStringLiteral(const QString& text)
 }
 } // namespace
 
+std::shared_ptr<const KrGeometryDrop::Payload> CKrDocumentWindowImpl::DraggedDrawing(const QMimeData* data)
+{
+    const QString path = KrGeometryDrop::DraggedDrawingFile(data, KrGeometryDrop::TempFolders());
+    if (path.isEmpty())
+        return nullptr;
+    // One reading per drag: a refused or unreadable file is not tried again.
+    if (path != m_draggedDrawingPath) {
+        m_draggedDrawingPath = path;
+        m_draggedDrawing.reset();
+        const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
+        auto payload = std::make_shared<KrGeometryDrop::Payload>();
+        ++m_draggedDrawingReads;
+        if (!database.isNull() && KrGeometryDrop::ReadDraggedDrawing(path, database->appServices(), *payload))
+            m_draggedDrawing = payload;
+    }
+    return m_draggedDrawing;
+}
+
+void CKrDocumentWindowImpl::ForgetDraggedDrawing()
+{
+    m_draggedDrawingPath.clear();
+    m_draggedDrawing.reset();
+}
+
 bool CKrDocumentWindowImpl::DropGeometry(const QMimeData* data, bool fromThisProcess, Qt::DropActions action)
 {
-    OdInt16 source = -1;
-    std::vector<OdUInt64> handles;
-    OdGePoint3d base;
-    if (!fromThisProcess || !m_document || !KrGeometryDrop::ReadLiveDrag(data, source, handles, base))
+    if (!m_document)
         return false;
+    KrGeometryDrop::Payload payload;
+    if (!fromThisProcess
+        || !KrGeometryDrop::ReadLiveDrag(data, payload.sourceDocument, payload.handles, payload.basePoint)) {
+        // Not the running drag of this process: only a drawing file that
+        // passes the checks for another run's drag.
+        const auto dragged = DraggedDrawing(data);
+        if (!dragged)
+            return false;
+        payload = *dragged;
+    }
     // The drop lands on the drawing's point under the cursor.
     auto* points = dynamic_cast<CKrInputPointManagerImpl*>(m_document->GetInputPointManager());
     OdGePoint3d point;
     if (!points || !points->CursorToWorld(point))
         return false;
-    KrGeometryDrop::Payload payload;
-    payload.sourceDocument = source;
-    payload.handles = handles;
-    payload.basePoint = base;
     const QString id = KrGeometryDrop::Register(payload);
     QString verb;
     if (action & Qt::MoveAction)
@@ -141,6 +168,7 @@ void CKrDocumentWindowImpl::RestoreCursorType()
 
 void CKrDocumentWindowImpl::dragEnterEvent(QDragEnterEvent* event)
 {
+    ForgetDraggedDrawing();
     if (!CanAcceptDrop(event->mimeData(), event->source()))
         return;
     if (CKrHostAppServices* host = KrDocumentsHost()) {
@@ -156,10 +184,19 @@ void CKrDocumentWindowImpl::dragMoveEvent(QDragMoveEvent* event)
         return;
     event->acceptProposedAction();
     NotifyDragToInput(event);
-    // Geometry of this drawing follows the cursor while it is dragged.
-    if (auto* points = m_document ? dynamic_cast<CKrInputPointManagerImpl*>(m_document->GetInputPointManager())
-                                  : nullptr)
-        points->ShowDragPreview(event->mimeData());
+    // Dragged geometry follows the cursor: of this drawing, or of the
+    // drawing file another run dragged.
+    auto* points = m_document ? dynamic_cast<CKrInputPointManagerImpl*>(m_document->GetInputPointManager()) : nullptr;
+    if (!points)
+        return;
+    const QMimeData* data = event->mimeData();
+    const bool geometry = data && data->hasText()
+                          && data->text().compare(QLatin1String("._DROPGEOMETRY"), Qt::CaseInsensitive) == 0;
+    OdInt16 source = -1;
+    std::vector<OdUInt64> handles;
+    OdGePoint3d base;
+    const bool live = event->source() && KrGeometryDrop::ReadLiveDrag(data, source, handles, base);
+    points->ShowDragPreview(data, event->dropAction(), geometry && !live ? DraggedDrawing(data).get() : nullptr);
 }
 
 void CKrDocumentWindowImpl::HideDragPreview()
@@ -181,6 +218,7 @@ void CKrDocumentWindowImpl::dragLeaveEvent(QDragLeaveEvent* event)
     event->accept();
     RestoreCursorType();
     HideDragPreview();
+    ForgetDraggedDrawing();
 }
 
 void CKrDocumentWindowImpl::ArmCursorRefresh()
@@ -240,6 +278,7 @@ void CKrDocumentWindowImpl::dropEvent(QDropEvent* event)
         // drag that runs; the marker from elsewhere is not taken.
         if (text.compare(QLatin1String("._DROPGEOMETRY"), Qt::CaseInsensitive) == 0) {
             DropGeometry(data, event->source() != nullptr, event->dropAction());
+            ForgetDraggedDrawing();
             return;
         }
         if (text.contains(QLatin1String(kBlockLibraryMarker))) {

@@ -10,6 +10,7 @@
 // window, turns close requests into commands, tells the editor's reactors
 // when it moves or is resized, and takes dropped files and data.
 #include "KrDocumentManager.h"
+#include "KrGeometryDrop.h"
 #include "KrSheetTabWidget.h"
 #include <QPointer>
 #include <QWidget>
@@ -82,14 +83,23 @@ public:
     // The saved CURSORTYPE values of drags in progress.
     const std::vector<int>& GetSavedCursorTypes() const { return m_savedCursorTypes; }
 
-    // Geometry dragged out of a drawing window of this process (the drag
-    // data's text "._DROPGEOMETRY"): taken only from a drag source of this
-    // process (fromThisProcess) whose data are those of the drag that runs
-    // now; the entities still in their drawing wait in the kernel's drop
-    // registry, and "._DROPGEOMETRY " is posted with the drop point (the
-    // drawing's point under the cursor), "MOVE", "COPY" or "LINK" and the
-    // drop's id. The marker text alone runs nothing. True when posted.
+    // Geometry dragged out of a drawing window (the drag data's text
+    // "._DROPGEOMETRY"). From a drag source of this process (fromThisProcess)
+    // whose data are those of the drag that runs now, the entities still in
+    // their drawing are dropped; otherwise (another run of the program, or
+    // data that are not the running drag's) the drawing file the data name,
+    // when it passes the kernel's checks for a dragged drawing, is read once
+    // per drag and its model space dropped. The drop waits in the kernel's
+    // drop registry, and "._DROPGEOMETRY " is posted with the drop point
+    // (the drawing's point under the cursor), "MOVE", "COPY" or "LINK" and
+    // the drop's id. The marker text alone runs nothing. True when posted.
     bool DropGeometry(const QMimeData* data, bool fromThisProcess, Qt::DropActions action);
+    // The drawing another run dragged over this window, read at its first
+    // use in the drag and kept until the drag leaves or drops; null when
+    // the data name none or it cannot be read.
+    std::shared_ptr<const KrGeometryDrop::Payload> DraggedDrawing(const QMimeData* data);
+    void ForgetDraggedDrawing();
+    int GetDraggedDrawingReads() const { return m_draggedDrawingReads; }
     // The preview of dragged geometry goes (the drag left or dropped).
     void HideDragPreview();
 
@@ -140,6 +150,9 @@ private:
     Qt::WindowStates m_preferredState = Qt::WindowMaximized;
     int m_startupTimer = -1;
     std::vector<int> m_savedCursorTypes;
+    QString m_draggedDrawingPath;
+    std::shared_ptr<const KrGeometryDrop::Payload> m_draggedDrawing;
+    int m_draggedDrawingReads = 0;
 };
 
 // Without a window nothing; else the window shows a picture of its drawing

@@ -298,33 +298,69 @@ void CKrInputPointManagerImpl::DrawTrackers(QPainter& painter)
     DrawGrips(painter);
 }
 
-bool CKrInputPointManagerImpl::ShowDragPreview(const QMimeData* data)
+bool CKrInputPointManagerImpl::ShowDragPreview(const QMimeData* data, Qt::DropAction action,
+                                               const KrGeometryDrop::Payload* dragged)
 {
     const bool had = !m_dragIds.empty();
     m_dragIds.clear();
+    m_dragDatabase = OdDbDatabasePtr();
     OdInt16 source = -1;
     std::vector<OdUInt64> handles;
     OdGePoint3d base;
     const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
-    if (!database.isNull() && KrGeometryDrop::ReadLiveDrag(data, source, handles, base)
-        && source == m_document->GetDocumentId()) {
+    OdDbDatabasePtr from;
+    if (!database.isNull() && KrGeometryDrop::ReadLiveDrag(data, source, handles, base)) {
+        // Out of this drawing only (another drawing's drag shows nothing).
+        if (source == m_document->GetDocumentId())
+            from = database;
+    } else if (dragged && !dragged->database.isNull()) {
+        from = dragged->database;
+        handles = dragged->handles;
+        base = dragged->basePoint;
+    }
+    if (!from.isNull()) {
         for (OdUInt64 handle : handles) {
-            const OdDbObjectId id = database->getOdDbObjectId(OdDbHandle(handle));
+            const OdDbObjectId id = from->getOdDbObjectId(OdDbHandle(handle));
             OdDbObjectPtr object;
             if (!id.isNull() && id.openObject(object) == eOk && !object->isErased()
                 && dynamic_cast<OdDbEntity*>(object.get()))
                 m_dragIds.push_back(id);
         }
         m_dragBase = base;
+        if (from != database)
+            m_dragDatabase = from;
     }
+    // A move within the drawing shows the entities where they go only: the
+    // view leaves the originals out (not without a preview to show).
+    const bool hide = !m_dragIds.empty() && m_dragDatabase.isNull() && action != Qt::CopyAction
+                      && KrReadVariableNumber("DRAGMODE", 2) >= 2;
+    SetDraggedOriginals(hide);
     if (had || !m_dragIds.empty())
         if (QWidget* widget = m_document ? m_document->FindViewWidget() : nullptr)
             widget->update();
     return !m_dragIds.empty();
 }
 
+void CKrInputPointManagerImpl::SetDraggedOriginals(bool hide)
+{
+    OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
+    if (!hide && !m_hidingOriginals)
+        return;
+    m_hidingOriginals = hide && view;
+    if (!view)
+        return;
+    std::vector<OdDbStub*> stubs;
+    if (m_hidingOriginals)
+        for (const OdDbObjectId& id : m_dragIds)
+            stubs.push_back(id);
+    view->setDragged(stubs);
+    m_document->Redraw();
+}
+
 void CKrInputPointManagerImpl::HideDragPreview()
 {
+    SetDraggedOriginals(false);
+    m_dragDatabase = OdDbDatabasePtr();
     if (m_dragIds.empty())
         return;
     m_dragIds.clear();
@@ -339,7 +375,7 @@ void CKrInputPointManagerImpl::DrawDragPreview(QPainter& painter) const
     OdGsView* view = m_document->GetActiveView();
     QWidget* widget = m_document->FindViewWidget();
     OdGePoint3d at;
-    const OdDbDatabasePtr database = m_document->GetDatabase();
+    const OdDbDatabasePtr database = m_dragDatabase.isNull() ? m_document->GetDatabase() : m_dragDatabase;
     if (!view || !widget || database.isNull() || !CursorToWorld(at))
         return;
     // The kit's graphics draw the entities as the view does, through the

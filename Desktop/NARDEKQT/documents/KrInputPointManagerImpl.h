@@ -1,6 +1,7 @@
 #pragma once
 // The input point manager of a document.
 #include "KrInputPointManager.h"
+#include "KrGeometryDrop.h"
 #include <QHash>
 #include <QList>
 #include <QPoint>
@@ -155,14 +156,24 @@ public:
     // Geometry dragged over the view: while the drag that runs carries
     // entities of this document's drawing, they are drawn at the cursor
     // (moved by the cursor's point minus the drag's base point) in the draw
-    // pass, unless DRAGMODE is below 2. A drag out of another drawing shows
-    // nothing here. Answers whether a preview is shown now.
-    bool ShowDragPreview(const QMimeData* data);
+    // pass, unless DRAGMODE is below 2; unless the action is a copy, the
+    // view leaves the originals out meanwhile (they are being moved). A drag
+    // out of another drawing of this process shows nothing here; the
+    // drawing another run dragged (`dragged`, read by the window) shows its
+    // entities the same way. Answers whether a preview is shown now.
+    bool ShowDragPreview(const QMimeData* data, Qt::DropAction action = Qt::CopyAction,
+                         const KrGeometryDrop::Payload* dragged = nullptr);
     void HideDragPreview();
+    void ReleaseDragPreview() override { HideDragPreview(); }
     bool HasDragPreview() const { return !m_dragIds.empty(); }
     void DrawDragPreview(QPainter& painter) const;
+    // Whether the view leaves the dragged originals out now.
+    bool HidesDraggedOriginals() const { return m_hidingOriginals; }
 
 private:
+    // The view leaves the dragged entities out (hide) or shows them again.
+    void SetDraggedOriginals(bool hide);
+
     QTimer m_restTimer;
     CKrTracker* m_defaultTracker = nullptr;
     QList<CKrTracker*> m_trackers;
@@ -182,4 +193,6 @@ private:
     std::unique_ptr<CKrViewInputEvents> m_viewEvents;
     std::vector<OdDbObjectId> m_dragIds;
     OdGePoint3d m_dragBase;
+    OdDbDatabasePtr m_dragDatabase; // another run's drawing; null: this document's
+    bool m_hidingOriginals = false;
 };

@@ -3,6 +3,7 @@
 #include "KrDocumentManager.h"
 #include "KrEditor.h"
 #include "KrGeometryDrop.h"
+#include "KrInputPointManager.h"
 #include "KrProfileManager.h"
 #include "KrSystemFiles.h"
 #include "KrSystemServices.h"
@@ -153,8 +154,8 @@ int CKrGeometryDrag::StartDragGeometry(CKrDocument* document, const std::vector<
     OdArray<OdDbObjectId> idArray;
     for (const OdDbObjectId& id : ids)
         idArray.push_back(id);
-    // TODO(kithooks): the clones join the groups of their sources (the group
-    // clone reactor) once the kit tells the end of a deep clone.
+    // The written drawing keeps the entities' handles, so the copies stand
+    // in the groups of their sources (groups left without members go).
     OdDbDatabasePtr block;
     try {
         block = odDbWblock(database.get(), idArray, basePoint);
@@ -219,6 +220,9 @@ int CKrGeometryDrag::StartDragGeometry(CKrDocument* document, const std::vector<
         droppedHere = drag->target() != nullptr;
         drag->deleteLater();
     }
+    // Whichever way the drag ended, the source view shows its entities again.
+    if (CKrInputPointManager* points = document->GetInputPointManager())
+        points->ReleaseDragPreview();
     // A drop here has read the drawing by now; another program may still
     // read it, so it stays until the session ends.
     if (droppedHere)

@@ -11,6 +11,7 @@
 #include "KrGeometryDrag.h"
 #include "KrHitTestInfo.h"
 #include "KrHostAppServices.h"
+#include "KrInputPointManager.h"
 #include "KrMainFrame.h"
 #include "KrMouseHookFace.h"
 #include "KrHighDPIUtils.h"
@@ -481,7 +482,9 @@ bool CKrMainTracker::Act(CKrHitTestInfo& info, bool& endDrag)
     if (info.leftPress)
         return LeftPress(info, view);
     if (info.leftRelease) {
-        // TODO(input): the dragging preview of a drag is released here.
+        // A drag that ended lets its preview go (the originals show again).
+        if (CKrInputPointManager* points = m_document->GetInputPointManager())
+            points->ReleaseDragPreview();
         return true;
     }
     if (info.escape)

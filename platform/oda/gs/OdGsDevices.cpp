@@ -403,6 +403,7 @@ OdGsWalkSettings OdGsViewImpl::settings(const OdGeMatrix3d& worldToDevice) const
         if (path.top())
             s.highlighted.push_back(path.top());
     s.hover = hover().top();
+    s.leftOut = dragged();
     return s;
 }
 

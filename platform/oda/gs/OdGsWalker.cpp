@@ -427,6 +427,9 @@ void OdGsWalker::walkEntity(OdDbStub* id, const OdGeMatrix3d& m, const Context& 
         OdGsCacheModel::logOnce("a block that inserts itself was drawn once");
         return;
     }
+    if (depth == 0 && !m_settings.leftOut.empty()
+        && std::find(m_settings.leftOut.begin(), m_settings.leftOut.end(), id) != m_settings.leftOut.end())
+        return;
     const OdGsEntry* entry = m_settings.recordMissing ? m_model.entry(id) : m_model.peek(id);
     if (!entry || (entry->attributes & OdGiDrawable::kDrawableIsInvisible))
         return;

@@ -70,6 +70,9 @@ struct OdGsWalkSettings
     // Entities that are drawn highlighted (top-level ids), and the hovered one.
     std::vector<OdDbStub*> highlighted;
     OdDbStub* hover = nullptr;
+    // Top-level entities left out (the originals of entities being dragged,
+    // whose moved preview is drawn instead).
+    std::vector<OdDbStub*> leftOut;
     // Entities without an up-to-date recording are recorded (true) or left
     // out (false, for a quick partial picture).
     bool recordMissing = true;

@@ -365,16 +365,19 @@ TEST_CASE("drops on a drawing window: files by suffix, code only where trusted, 
     KrWindowsWorld w;
     CKrDocument* document = w.newDocument();
     REQUIRE(document);
-    // A running command refuses every drag: the new drawing's own start-up
-    // work (posted to the event loop) ends first, which takes longer on a
-    // loaded machine.
-    for (QElapsedTimer waited; !waited.isValid() || (document->IsCommandActive() && waited.elapsed() < 10000);) {
+    // A running command refuses every drag, and a disabled window gets
+    // none: the new drawing's own start-up work (posted to the event loop)
+    // ends first, which takes longer on a loaded machine.
+    CKrDocumentWindowImpl* window = drawingWindowOf(document);
+    REQUIRE(window);
+    for (QElapsedTimer waited;
+         !waited.isValid() || ((document->IsCommandActive() || !window->isEnabled()) && waited.elapsed() < 10000);) {
         if (!waited.isValid())
             waited.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     REQUIRE_FALSE(document->IsCommandActive());
-    CKrDocumentWindowImpl* window = drawingWindowOf(document);
+    REQUIRE(window->isEnabled());
     QTemporaryDir dir;
     auto file = [&](const QString& name) {
         return KrDocumentsWorld::writeBytes(dir.filePath(name), QByteArrayLiteral("0"));
@@ -624,6 +627,16 @@ TEST_CASE("drops on a drawing window: a running command refuses every drag; desi
     CKrDocument* document = w.newDocument();
     REQUIRE(document);
     CKrDocumentWindowImpl* window = drawingWindowOf(document);
+    REQUIRE(window);
+    // The new drawing's own start-up work ends first (a running command
+    // refuses drags, a disabled window gets none).
+    for (QElapsedTimer waited;
+         !waited.isValid() || ((document->IsCommandActive() || !window->isEnabled()) && waited.elapsed() < 10000);) {
+        if (!waited.isValid())
+            waited.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    REQUIRE_FALSE(document->IsCommandActive());
     QTemporaryDir dir;
     const QString drawing = KrDocumentsWorld::writeBytes(dir.filePath(QStringLiteral("a.dwg")), "0");
     w.posts.clear();

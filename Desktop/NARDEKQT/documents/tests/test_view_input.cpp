@@ -3,6 +3,8 @@
 // its trackers (those added first, the main tracker last), and the
 // pickfirst set's members are shown highlighted in the view.
 #include "KrAPIUserInput.h"
+#include "KrActiveDocument.h"
+#include "OdSysVarDict.h"
 #include "KrDocumentWindowsTestSupport.h"
 #include "KrDocumentsModule.h"
 #include "KrDocumentWindowImpl.h"
@@ -16,6 +18,10 @@
 #include "OdGsView.h"
 #include <QApplication>
 #include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QUrl>
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -556,9 +562,36 @@ TEST_CASE("geometry dragged between drawings: only the drag that runs, from this
         return false;
     };
     CHECK(drawnNear(during, before, middle));
+    // A copy leaves the original in the view; a move shows the line where
+    // it goes only (not without a preview: DRAGMODE 1).
+    const QPoint original(int(std::lround(lineAt.x)), int(std::lround(lineAt.y)));
+    CHECK_FALSE(w.points->HidesDraggedOriginals());
+    CHECK(w.gsView->dragged().empty());
+    CHECK_FALSE(drawnNear(during, before, original));
+    REQUIRE(w.points->ShowDragPreview(data.get(), Qt::MoveAction));
+    CHECK(w.points->HidesDraggedOriginals());
+    CHECK(w.gsView->dragged() == std::vector<OdDbStub*>{line});
+    const QImage moving = grabbed();
+    CHECK(drawnNear(moving, before, original));
+    CHECK(drawnNear(moving, before, middle));
+    const auto dragMode = [&w](OdInt16 mode) {
+        const OdSysVarInfoPtr info = odSysVarDictionary()->getInfo(OdString("DRAGMODE"));
+        REQUIRE(info);
+        info->setValue(w.document->GetDatabase().get(), OdResBuf::newRb(kRtShort, mode).get());
+        REQUIRE(KrReadVariableNumber("DRAGMODE", -1) == mode);
+    };
+    dragMode(1);
+    w.points->ShowDragPreview(data.get(), Qt::MoveAction);
+    CHECK_FALSE(w.points->HidesDraggedOriginals());
+    CHECK(w.gsView->dragged().empty());
+    dragMode(2);
+    REQUIRE(w.points->ShowDragPreview(data.get(), Qt::MoveAction));
     w.points->HideDragPreview();
     CHECK_FALSE(w.points->HasDragPreview());
-    CHECK_FALSE(drawnNear(grabbed(), before, middle));
+    CHECK(w.gsView->dragged().empty());
+    const QImage after = grabbed();
+    CHECK_FALSE(drawnNear(after, before, middle));
+    CHECK_FALSE(drawnNear(after, before, original));
 
     const QString secondPath = w.writeDrawing(w.dir.filePath(QStringLiteral("second.dxf")));
     auto* target = static_cast<CKrDocumentImpl*>(w.manager->OpenDocument(CKrString(secondPath)));
@@ -708,4 +741,75 @@ TEST_CASE("touch gestures: two fingers spread on a touch screen zoom about their
         w.mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     }
     w.points->RemoveTracker(&recorder);
+}
+
+TEST_CASE("geometry dragged by another run: the window reads its drawing in this user's temporary folder once per "
+          "drag, shows it at the cursor and drops it as DROPGEOMETRY with the drawing's entities" *
+          kKrRunnerOnly)
+{
+    ViewWorld w;
+    auto* window = dynamic_cast<CKrDocumentWindowImpl*>(w.document->GetDocumentWindow());
+    REQUIRE(window);
+    // A running command refuses every drag, and a disabled window gets
+    // none: the drawing's own start-up work (posted to the event loop)
+    // ends first.
+    QElapsedTimer waited;
+    waited.start();
+    while ((w.document->IsCommandActive() || !window->isEnabled()) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    REQUIRE_FALSE(w.document->IsCommandActive());
+    REQUIRE(window->isEnabled());
+    // The other run's drawing: one line, its base point at (5,0).
+    const auto written = [&w](const QString& path) {
+        OdDbDatabasePtr made = w.host->createDatabase();
+        const OdDbObjectPtr model = made->getModelSpaceId().openObject(OdDb::kForWrite);
+        auto line = OdRxObjectImpl<OdDbLine>::createObject(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0));
+        OdDbBlockTableRecord::cast(model.get())->appendEntity(line.get());
+        made->setSysVar(OdString("INSBASE"), OdResBuf::newRb(kRt3dPoint, OdGePoint3d(5, 0, 0)));
+        made->writeFile(OdString(path), OdDb::kDxf, OdDb::kDHL_1032);
+        REQUIRE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        return path;
+    };
+    const QString file = written(QDir(QDir::tempPath()).filePath(QStringLiteral("otherrun.dxf")));
+    const auto removed = gsl::finally([file] { QFile::remove(file); });
+    QMimeData offered;
+    offered.setText(QStringLiteral("._DROPGEOMETRY"));
+    offered.setUrls({QUrl::fromLocalFile(file)});
+    offered.setData(QStringLiteral("DATABASE"), "0123456789abcdef0123456789abcdef:1");
+
+    // A drag (no source in this process) enters and moves twice: one read.
+    QDragEnterEvent enter(QPoint(30, 20), Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    const int reads = window->GetDraggedDrawingReads();
+    for (const QPoint& at : {QPoint(40, 30), QPoint(50, 30)}) {
+        QDragMoveEvent move(at, Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+    }
+    CHECK(window->GetDraggedDrawingReads() == reads + 1);
+    CHECK(w.points->HasDragPreview());
+    CHECK_FALSE(w.points->HidesDraggedOriginals());
+    w.posts.clear();
+    QDropEvent drop(QPointF(50, 30), Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    CHECK(window->GetDraggedDrawingReads() == reads + 1);
+    CHECK_FALSE(w.points->HasDragPreview());
+    REQUIRE(w.posts.size() == 1);
+    const QStringList texts = KrWindowsWorld::texts(w.posts.at(0));
+    REQUIRE(texts.size() == 4);
+    CHECK(texts.mid(0, 3) == QStringList{"._DROPGEOMETRY ", "<point>", "COPY"});
+    KrGeometryDrop::Payload payload;
+    REQUIRE(KrGeometryDrop::Take(texts.at(3), payload));
+    REQUIRE(payload.database);
+    CHECK(payload.database != w.document->GetDatabase());
+    CHECK(payload.handles.size() == 1);
+    CHECK(payload.basePoint.isEqualTo(OdGePoint3d(5, 0, 0)));
+
+    // The same drawing outside the temporary folder (a folder inside it)
+    // is not read, and nothing is posted.
+    w.posts.clear();
+    QMimeData elsewhere;
+    elsewhere.setText(QStringLiteral("._DROPGEOMETRY"));
+    elsewhere.setUrls({QUrl::fromLocalFile(written(w.dir.filePath(QStringLiteral("otherrun.dxf"))))});
+    CHECK_FALSE(window->DropGeometry(&elsewhere, false, Qt::CopyAction));
+    CHECK(w.posts.empty());
 }

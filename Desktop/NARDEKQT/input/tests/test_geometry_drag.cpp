@@ -12,8 +12,10 @@
 #include "KrTestSupport.h"
 #include "OdDbHostAppServices.h"
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QProcess>
 #include <QUrl>
 #include <cstring>
 #include <gsl/gsl>
@@ -276,4 +278,152 @@ TEST_CASE("DROPGEOMETRY: the drop's entities are copied at the drop point (a mov
     CHECK(linker->unloadModule(module) == !programs);
     if (!programs)
         KrUnregisterExtCommandsModule();
+}
+
+TEST_CASE("geometry dragged by another run: its drawing file in this user's temporary folder is read, another "
+          "reader agrees, and the drop copies its model space with the layers it names; other files are refused" *
+          kKrRunnerOnly)
+{
+    const OdGePoint3d base(2, 1, 0);
+    QString file;
+    {
+        // A run drags line A on layer WALLS and circle C; no window of this
+        // process takes it.
+        SelWorld w;
+        w.document->database->setAppServices(&w.world.host);
+        {
+            OdSmartPtr<OdDbLayerTableRecord> walls = OdRxObjectImpl<OdDbLayerTableRecord>::createObject();
+            walls->setName(OdString("WALLS"));
+            walls->setColor(OdCmEntityColor::byACI(5));
+            const OdDbObjectPtr layers = w.document->database->getLayerTableId().openObject(OdDb::kForWrite);
+            OdDbSymbolTable::cast(layers.get())->add(walls.get());
+            OdDbEntity::cast(w.a.openObject(OdDb::kForWrite).get())->setLayer(OdString("WALLS"));
+        }
+        REQUIRE(CKrGeometryDrag::StartDragGeometry(w.document.get(), {w.a, w.c}, base, [&](QMimeData* data) {
+                    file = data->urls().first().toLocalFile();
+                    return false;
+                }) == 5100);
+    }
+    REQUIRE(QFileInfo(file).isFile());
+    const auto removeFiles = gsl::finally([] { CKrGeometryDrag::RemovePendingFiles(); });
+
+    // What the other run offers: the marker, the file and its own token.
+    QMimeData offered;
+    offered.setText(QStringLiteral("._DROPGEOMETRY"));
+    offered.setUrls({QUrl::fromLocalFile(file)});
+    offered.setData(QStringLiteral("DATABASE"), "0123456789abcdef0123456789abcdef:1");
+    CHECK(KrGeometryDrop::DraggedDrawingFile(&offered, KrGeometryDrop::TempFolders()) == file);
+
+    // Another program's reader: the two entities, the base point, no errors.
+    const QString python = QStringLiteral(KR_INPUT_PYTHON);
+    if (!python.isEmpty() && QProcess::execute(python, {"-c", "import ezdxf"}) == 0) {
+        QProcess reader;
+        reader.start(python, {"-c",
+                              "import sys, ezdxf\n"
+                              "doc = ezdxf.readfile(sys.argv[1])\n"
+                              "b = doc.header['$INSBASE']\n"
+                              "print(len(doc.audit().errors), ' '.join(e.dxftype() + ':' + e.dxf.layer for e in "
+                              "doc.modelspace()), b[0], b[1])\n",
+                              file});
+        REQUIRE(reader.waitForFinished(120000));
+        INFO(reader.readAllStandardError().toStdString());
+        CHECK(QString::fromUtf8(reader.readAllStandardOutput()).trimmed() == "0 LINE:WALLS CIRCLE:0 2.0 1.0");
+    } else {
+        MESSAGE("ezdxf part skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+    }
+
+    // Dropped on another drawing (without a WALLS layer) at (100,40).
+    SelWorld target;
+    KrGeometryDrop::Payload drop;
+    REQUIRE(KrGeometryDrop::ReadDraggedDrawing(file, &target.world.host, drop));
+    REQUIRE(drop.database);
+    CHECK(drop.handles.size() == 2);
+    CHECK(drop.basePoint.isEqualTo(base));
+    const OdString module(kKrExtCommandsModule);
+    OdRxDynamicLinker* linker = odrxDynamicLinker();
+    const bool programs = odrxHasModuleFactory(module) && linker->isModuleLoaded(module);
+    KrRegisterExtCommandsModule();
+    REQUIRE(linker->loadApp(module));
+    const OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString("DROPGEOMETRY"));
+    REQUIRE(command);
+    const QString id = KrGeometryDrop::Register(drop);
+    target.answer({selPoint(100, 40), selText("MOVE"), OdResBuf::newRb(kRtString, OdString(" " + id))});
+    command->execute(&target.document->context);
+    OdDbObjectPtr space;
+    REQUIRE(target.document->database->getModelSpaceId().openObject(space) == eOk);
+    const OdArray<OdDbObjectId> ids = OdDbBlockTableRecord::cast(space.get())->entityIds();
+    REQUIRE(ids.size() == 5); // A, B, C and the two copies
+    const OdDbObjectPtr copiedLine = ids[3].openObject();
+    REQUIRE(OdDbLine::cast(copiedLine.get()));
+    CHECK(OdDbLine::cast(copiedLine.get())->startPoint().isEqualTo(OdGePoint3d(98, 39, 0)));
+    CHECK(OdDbLine::cast(copiedLine.get())->layer() == "WALLS");
+    const OdDbObjectPtr layers = target.document->database->getLayerTableId().openObject();
+    const OdDbObjectPtr walls = OdDbSymbolTable::cast(layers.get())->getAt(OdString("WALLS")).openObject();
+    CHECK(OdDbLayerTableRecord::cast(walls.get())->colorIndex() == 5);
+    const OdDbObjectPtr copiedCircle = ids[4].openObject();
+    REQUIRE(OdDbCircle::cast(copiedCircle.get()));
+    CHECK(OdDbCircle::cast(copiedCircle.get())->center().isEqualTo(OdGePoint3d(148, 39, 0)));
+    CHECK(linker->unloadModule(module) == !programs);
+    if (!programs)
+        KrUnregisterExtCommandsModule();
+
+    // Refused: not directly in the folder, another suffix, several files;
+    // a link, a file others may write, one too large, one that is no
+    // drawing are not read.
+    const QDir temp(QFileInfo(file).absolutePath());
+    QByteArray drawing;
+    {
+        QFile original(file);
+        REQUIRE(original.open(QIODevice::ReadOnly));
+        drawing = original.readAll();
+    }
+    const auto put = [&](const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions) {
+        QFile made(path);
+        REQUIRE(made.open(QIODevice::WriteOnly));
+        made.write(bytes);
+        made.close();
+        REQUIRE(made.setPermissions(permissions));
+        return path;
+    };
+    const QFileDevice::Permissions mine = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    REQUIRE(temp.mkpath("deeper"));
+    const QString deeper = put(temp.filePath("deeper/drag.dxf"), drawing, mine);
+    const QString dwg = put(temp.filePath("drag-copy.dwg"), drawing, mine);
+    const auto named = [](const QList<QUrl>& urls) {
+        auto data = std::make_unique<QMimeData>();
+        data->setText(QStringLiteral("._DROPGEOMETRY"));
+        data->setUrls(urls);
+        return data;
+    };
+    CHECK(KrGeometryDrop::DraggedDrawingFile(named({QUrl::fromLocalFile(deeper)}).get(), {temp.path()}).isEmpty());
+    CHECK(KrGeometryDrop::DraggedDrawingFile(named({QUrl::fromLocalFile(dwg)}).get(), {temp.path()}).isEmpty());
+    CHECK(KrGeometryDrop::DraggedDrawingFile(
+              named({QUrl::fromLocalFile(file), QUrl::fromLocalFile(file)}).get(), {temp.path()})
+              .isEmpty());
+    CHECK(KrGeometryDrop::DraggedDrawingFile(named({QUrl(QStringLiteral("http://example.invalid/a.dxf"))}).get(),
+                                             {temp.path()})
+              .isEmpty());
+    const QString link = temp.filePath("drag-link.dxf");
+    REQUIRE(QFile::link(file, link));
+    QFile large(temp.filePath("drag-large.dxf"));
+    REQUIRE(large.open(QIODevice::WriteOnly));
+    REQUIRE(large.resize(KrGeometryDrop::kMaxDraggedDrawing + 1));
+    large.close();
+    REQUIRE(large.setPermissions(mine));
+    const QString rows[] = {
+        link,
+        put(temp.filePath("drag-shared.dxf"), drawing, mine | QFileDevice::WriteGroup | QFileDevice::ReadGroup),
+        large.fileName(),
+        put(temp.filePath("drag-text.dxf"), "not a drawing\n", mine),
+    };
+    for (const QString& path : rows) {
+        CAPTURE(path.toStdString());
+        CHECK(KrGeometryDrop::DraggedDrawingFile(named({QUrl::fromLocalFile(path)}).get(), {temp.path()}) == path);
+        KrGeometryDrop::Payload refused;
+        CHECK_FALSE(KrGeometryDrop::ReadDraggedDrawing(path, &target.world.host, refused));
+        CHECK(refused.database.isNull());
+        QFile::remove(path);
+    }
+    QFile::remove(deeper);
+    QFile::remove(dwg);
 }

@@ -711,3 +711,38 @@ TEST_CASE("view extents: the world box of what the view shows, in eye coordinate
     OdGeExtents3d none;
     CHECK_FALSE(nothing.impl->viewExtents(none));
 }
+
+TEST_CASE("dragged entities: the view leaves them out until the drag ends, the others stay")
+{
+    Drawing d;
+    const OdDbObjectId layerA = d.layer("A", 1);
+    const OdDbObjectId red = d.line({0, 0, 0}, {100, 0, 0});
+    d.open<OdDbLine>(red)->setLayer(layerA);
+    const OdDbObjectId b = d.block("B");
+    d.open<OdDbLine>(d.line({0, 0, 0}, {10, 10, 0}, b))->setColor(OdCmEntityColor::byMethod(OdCmEntityColor::kByBlock));
+    const OdDbObjectId green = d.insert("B", {80, 10, 0});
+    d.open<OdDbBlockReference>(green)->setColorIndex(3);
+
+    Screen screen(d.db.get(), 320, 200);
+    screen.impl->zoomToExtents();
+    const auto painted = [&screen] {
+        screen.device->update();
+        return screen.device->image().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = painted();
+    REQUIRE(countColor(before, kRed) > 0);
+    REQUIRE(countColor(before, kGreen) > 0);
+
+    // The line is dragged: gone from the picture; the reference (a block's
+    // entity inside is no top-level entity) stays.
+    screen.view->setDragged({red});
+    CHECK_FALSE(screen.view->isValid());
+    const QImage during = painted();
+    CHECK(countColor(during, kRed) == 0);
+    CHECK(countColor(during, kGreen) == countColor(before, kGreen));
+    // The reference dragged too, then the drag ends.
+    screen.view->setDragged({red, green});
+    CHECK(allBackground(painted()));
+    screen.view->setDragged({});
+    CHECK(painted() == before);
+}

@@ -1,0 +1,473 @@
+// Copying entities into another drawing (with the records and blocks they
+// name) and moving the kinds that take only a translation.
+#include "OdDbDxfFiler.h"
+#include "OdDbHatch.h"
+#include "OdDbHelix.h"
+#include "OdDbHostAppServices2.h"
+#include "OdWblock.h"
+#include "OdaKit.h"
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <doctest/doctest.h>
+
+namespace copy_entity_cases {
+
+QByteArray groups(const char* spec)
+{
+    QByteArray out;
+    for (const QByteArray& line : QByteArray(spec).split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        const int bar = trimmed.indexOf('|');
+        out += trimmed.left(bar).rightJustified(3, ' ') + '\n' + trimmed.mid(bar + 1) + '\n';
+    }
+    return out;
+}
+
+// A drawing with a dashed layer, a text style, a block with an attribute
+// definition, a text, a reference of the block with its attribute, a line
+// on the dashed layer and a dimension.
+const char* const kSource = R"(0|SECTION
+2|HEADER
+9|$ACADVER
+1|AC1009
+0|ENDSEC
+0|SECTION
+2|TABLES
+0|TABLE
+2|LTYPE
+70|2
+0|LTYPE
+2|CONTINUOUS
+70|0
+3|Solid line
+72|65
+73|0
+40|0.0
+0|LTYPE
+2|DASHED
+70|0
+3|Dashed
+72|65
+73|2
+40|0.75
+49|0.5
+49|-0.25
+0|ENDTAB
+0|TABLE
+2|LAYER
+70|2
+0|LAYER
+2|0
+70|0
+62|7
+6|CONTINUOUS
+0|LAYER
+2|WALLS
+70|0
+62|1
+6|DASHED
+0|ENDTAB
+0|TABLE
+2|STYLE
+70|2
+0|STYLE
+2|STANDARD
+70|0
+40|0.0
+41|1.0
+50|0.0
+71|0
+42|2.5
+3|txt
+4|
+0|STYLE
+2|NOTES
+70|0
+40|0.0
+41|0.8
+50|0.0
+71|0
+42|2.5
+3|romans.shx
+4|
+0|ENDTAB
+0|ENDSEC
+0|SECTION
+2|BLOCKS
+0|BLOCK
+8|0
+2|DOOR
+70|2
+10|1.0
+20|0.0
+30|0.0
+3|DOOR
+0|LINE
+8|0
+10|0.0
+20|0.0
+30|0.0
+11|0.0
+21|2.0
+31|0.0
+0|ATTDEF
+8|0
+10|0.0
+20|-1.0
+30|0.0
+40|0.5
+1|D1
+3|Door number
+2|NUMBER
+70|0
+0|ENDBLK
+8|0
+0|ENDSEC
+0|SECTION
+2|ENTITIES
+0|TEXT
+8|WALLS
+10|5.0
+20|5.0
+30|0.0
+40|1.0
+1|Hall
+7|NOTES
+0|INSERT
+8|0
+66|1
+2|DOOR
+10|10.0
+20|0.0
+30|0.0
+0|ATTRIB
+8|0
+10|9.0
+20|-1.0
+30|0.0
+40|0.5
+1|D7
+2|NUMBER
+70|0
+0|SEQEND
+8|0
+0|LINE
+8|WALLS
+10|0.0
+20|0.0
+30|0.0
+11|4.0
+21|0.0
+31|0.0
+0|DIMENSION
+8|0
+2|*D1
+10|0.0
+20|0.0
+30|0.0
+11|2.0
+21|1.0
+31|0.0
+70|0
+1|
+13|0.0
+23|0.0
+33|0.0
+14|4.0
+24|0.0
+34|0.0
+0|ENDSEC
+0|EOF
+)";
+
+struct CopyWorld
+{
+    QTemporaryDir dir;
+    OdStaticRxObject<OdDbHostAppServices> services;
+    OdDbDatabasePtr source;
+    OdDbDatabasePtr target;
+
+    CopyWorld()
+    {
+        QFile file(dir.filePath(QStringLiteral("source.dxf")));
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(groups(kSource));
+        file.close();
+        source = services.readFile(OdString(file.fileName()));
+        target = services.createDatabase(true, OdDb::kMetric);
+    }
+    static OdArray<OdDbObjectId> entities(OdDbDatabase* db)
+    {
+        const OdDbObjectPtr space = db->getModelSpaceId().openObject();
+        return OdDbBlockTableRecord::cast(space.get())->entityIds();
+    }
+    static bool has(OdDbDatabase*, const OdDbObjectId& table, const char* name)
+    {
+        const OdDbObjectPtr object = table.openObject();
+        return OdDbSymbolTable::cast(object.get())->has(OdString(name));
+    }
+    OdDbBlockTableRecordPtr targetSpace()
+    {
+        return OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(target->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+    }
+};
+
+template <class T> OdSmartPtr<T> openEntity(const OdDbObjectId& id)
+{
+    const OdDbObjectPtr object = id.openObject();
+    return OdSmartPtr<T>(T::cast(object.get()));
+}
+
+} // namespace copy_entity_cases
+
+using namespace copy_entity_cases;
+
+TEST_CASE("copied entities bring the layers, line types, text styles and blocks they name into the other drawing")
+{
+    CopyWorld w;
+    REQUIRE(w.source);
+    const OdArray<OdDbObjectId> ids = CopyWorld::entities(w.source.get());
+    REQUIRE(ids.size() == 4);
+    REQUIRE_FALSE(CopyWorld::has(w.target.get(), w.target->getLayerTableId(), "WALLS"));
+
+    OdArray<OdDbObjectId> copies;
+    const OdGeVector3d offset(100, 50, 0);
+    // The dimension is left out (its block and style are not carried).
+    CHECK(odDbCopyEntities(ids, w.targetSpace().get(), offset, &copies) == 1);
+    REQUIRE(copies.size() == 3);
+    CHECK(CopyWorld::entities(w.target.get()).size() == 3);
+
+    // The text: moved, on its layer, in its style; layer, the layer's line
+    // type and the style are in the target now.
+    const auto text = openEntity<OdDbText>(copies[0]);
+    REQUIRE(text);
+    CHECK(text->position().isEqualTo(OdGePoint3d(105, 55, 0)));
+    CHECK(text->textString() == "Hall");
+    CHECK(text->layer() == "WALLS");
+    CHECK(text->textStyleName().compare(QLatin1String("NOTES"), Qt::CaseInsensitive) == 0);
+    CHECK(CopyWorld::has(w.target.get(), w.target->getLayerTableId(), "WALLS"));
+    CHECK(CopyWorld::has(w.target.get(), w.target->getLinetypeTableId(), "DASHED"));
+    CHECK(CopyWorld::has(w.target.get(), w.target->getTextStyleTableId(), "NOTES"));
+    const auto walls = openEntity<OdDbLayerTableRecord>(
+        OdDbSymbolTable::cast(w.target->getLayerTableId().openObject().get())->getAt(OdString("WALLS")));
+    REQUIRE(walls);
+    CHECK(walls->colorIndex() == 1);
+    CHECK(walls->linetypeName().compare(QLatin1String("DASHED"), Qt::CaseInsensitive) == 0);
+
+    // The block reference: moved with its attribute, its block copied with
+    // the block's own entities and base point.
+    const auto insert = openEntity<OdDbBlockReference>(copies[1]);
+    REQUIRE(insert);
+    CHECK(insert->position().isEqualTo(OdGePoint3d(110, 50, 0)));
+    REQUIRE(insert->attributeIds().size() == 1);
+    const auto attribute = openEntity<OdDbAttribute>(insert->attributeIds()[0]);
+    REQUIRE(attribute);
+    CHECK(attribute->textString() == "D7");
+    CHECK(attribute->position().isEqualTo(OdGePoint3d(109, 49, 0)));
+    const auto door = openEntity<OdDbBlockTableRecord>(insert->blockTableRecord());
+    REQUIRE(door);
+    CHECK(door->database() == w.target.get());
+    CHECK(door->origin().isEqualTo(OdGePoint3d(1, 0, 0)));
+    const OdArray<OdDbObjectId> inside = door->entityIds();
+    REQUIRE(inside.size() == 2);
+    CHECK(openEntity<OdDbLine>(inside[0])->endPoint().isEqualTo(OdGePoint3d(0, 2, 0)));
+    CHECK(openEntity<OdDbAttributeDefinition>(inside[1])->tag() == "NUMBER");
+
+    // A second copy finds everything there and copies no block again.
+    const int blocksBefore = int(OdDbSymbolTable::cast(w.target->getBlockTableId().openObject().get())->recordIds().size());
+    CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{ids[1]}, w.targetSpace().get(), OdGeVector3d(), nullptr) == 0);
+    CHECK(int(OdDbSymbolTable::cast(w.target->getBlockTableId().openObject().get())->recordIds().size()) == blocksBefore);
+
+    // The target written and read again: nothing dangles.
+    const QString written = w.dir.filePath(QStringLiteral("target.dxf"));
+    w.target->writeFile(OdString(written), OdDb::kDxf, OdDb::kDHL_CURRENT);
+    const OdDbDatabasePtr back = w.services.readFile(OdString(written));
+    REQUIRE(back);
+    CHECK(CopyWorld::entities(back.get()).size() == 4);
+
+    // Another program's reader agrees.
+    const QString python = QStringLiteral(KR_ODA_EZDXF_PYTHON);
+    if (python.isEmpty()) {
+        MESSAGE("ezdxf part skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+        return;
+    }
+    QProcess reader;
+    reader.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+msp = doc.modelspace()
+out = ["errors %d" % len(auditor.errors)]
+out.append("layer " + doc.layers.get("WALLS").dxf.linetype.upper())
+out.append("ltype " + str("DASHED" in doc.linetypes))
+out.append("style " + str("NOTES" in doc.styles))
+for e in msp:
+    if e.dxftype() == "TEXT":
+        out.append("text %s %g %g %s" % (e.dxf.text, e.dxf.insert.x, e.dxf.insert.y, e.dxf.style.upper()))
+    elif e.dxftype() == "INSERT":
+        block = doc.blocks.get(e.dxf.name)
+        out.append("insert %s %g %g %s %s" % (e.dxf.name, e.dxf.insert.x, e.dxf.insert.y,
+                   ",".join(x.dxftype() for x in block), ",".join(a.dxf.text for a in e.attribs)))
+print("\n".join(out))
+)"),
+                                           written});
+    REQUIRE(reader.waitForFinished(120000));
+    INFO(reader.readAllStandardError().toStdString());
+    REQUIRE(reader.exitCode() == 0);
+    const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    CHECK(lines == QStringList{"errors 0", "layer DASHED", "ltype True", "style True", "text Hall 105 55 NOTES",
+                               "insert DOOR 110 50 LINE,ATTDEF D7", "insert DOOR 10 0 LINE,ATTDEF D7"});
+}
+
+TEST_CASE("names the target has keep the target's records; anonymous blocks get a fresh name")
+{
+    CopyWorld w;
+    REQUIRE(w.source);
+    {
+        // The target's own WALLS layer is green.
+        OdSmartPtr<OdDbLayerTableRecord> layer = OdRxObjectImpl<OdDbLayerTableRecord>::createObject();
+        layer->setName(OdString("WALLS"));
+        layer->setColor(OdCmEntityColor::byACI(3));
+        const OdDbObjectPtr layers = w.target->getLayerTableId().openObject(OdDb::kForWrite);
+        OdDbSymbolTable::cast(layers.get())->add(layer.get());
+        // The source's block becomes anonymous, and the target has a *U1.
+        OdDbBlockTableRecordPtr mine = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+        mine->setName(OdString("*U1"));
+        const OdDbObjectPtr targetBlocks = w.target->getBlockTableId().openObject(OdDb::kForWrite);
+        OdDbSymbolTable::cast(targetBlocks.get())->add(mine.get());
+        const OdArray<OdDbObjectId> ids = CopyWorld::entities(w.source.get());
+        const OdDbObjectPtr insert = ids[1].openObject(OdDb::kForWrite);
+        const OdDbObjectPtr blocks = w.source->getBlockTableId().openObject();
+        const OdDbObjectPtr block = OdDbSymbolTable::cast(blocks.get())->getAt(OdString("DOOR")).openObject(OdDb::kForWrite);
+        OdDbBlockTableRecord::cast(block.get())->setName(OdString("*U1"));
+        OdDbBlockReference::cast(insert.get())->setBlockName(OdString("*U1"));
+    }
+    const OdArray<OdDbObjectId> ids = CopyWorld::entities(w.source.get());
+    OdArray<OdDbObjectId> copies;
+    CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{ids[0], ids[1]}, w.targetSpace().get(), OdGeVector3d(), &copies) == 0);
+    REQUIRE(copies.size() == 2);
+    const auto walls = openEntity<OdDbLayerTableRecord>(
+        OdDbSymbolTable::cast(w.target->getLayerTableId().openObject().get())->getAt(OdString("WALLS")));
+    CHECK(walls->colorIndex() == 3);
+    const auto insert = openEntity<OdDbBlockReference>(copies[1]);
+    CHECK(insert->blockName() == "*U2");
+    const auto copied = openEntity<OdDbBlockTableRecord>(insert->blockTableRecord());
+    REQUIRE(copied);
+    CHECK(copied->entityIds().size() == 2);
+}
+
+TEST_CASE("points, ellipses, texts, multiline texts, hatches, splines and helices take a move and nothing else")
+{
+    const OdGeVector3d v(3, -4, 2);
+    const OdGeMatrix3d move = OdGeMatrix3d::translation(v);
+    const OdGeMatrix3d turn = OdGeMatrix3d::rotation(0.5, OdGeVector3d(0, 0, 1));
+
+    OdSmartPtr<OdDbPoint> point = OdRxObjectImpl<OdDbPoint>::createObject();
+    point->setPosition(OdGePoint3d(1, 1, 1));
+    CHECK(point->transformBy(turn) == eNotApplicable);
+    REQUIRE(point->transformBy(move) == eOk);
+    CHECK(point->position().isEqualTo(OdGePoint3d(4, -3, 3)));
+
+    OdSmartPtr<OdDbEllipse> ellipse = OdRxObjectImpl<OdDbEllipse>::createObject();
+    ellipse->set(OdGePoint3d(0, 0, 0), OdGeVector3d(0, 0, 1), OdGeVector3d(2, 0, 0), 0.5, 0, 6.283185307179586);
+    REQUIRE(ellipse->transformBy(move) == eOk);
+    CHECK(ellipse->center().isEqualTo(OdGePoint3d(3, -4, 2)));
+    CHECK(ellipse->majorAxis().isEqualTo(OdGeVector3d(2, 0, 0)));
+
+    OdSmartPtr<OdDbMText> mtext = OdRxObjectImpl<OdDbMText>::createObject();
+    mtext->setLocation(OdGePoint3d(1, 2, 0));
+    REQUIRE(mtext->transformBy(move) == eOk);
+    CHECK(mtext->location().isEqualTo(OdGePoint3d(4, -2, 2)));
+
+    OdSmartPtr<OdDbText> text = OdRxObjectImpl<OdDbText>::createObject();
+    text->setPosition(OdGePoint3d(1, 0, 0));
+    text->setAlignmentPoint(OdGePoint3d(2, 0, 0));
+    REQUIRE(text->transformBy(move) == eOk);
+    CHECK(text->position().isEqualTo(OdGePoint3d(4, -4, 2)));
+    CHECK(text->alignmentPoint().isEqualTo(OdGePoint3d(5, -4, 2)));
+
+    // A hatch on a tilted plane: the move in its own axes, its outline,
+    // seed and pattern origin with it, so its drawn boundary moves by v.
+    OdSmartPtr<OdDbHatch> hatch = OdRxObjectImpl<OdDbHatch>::createObject();
+    const OdGeVector3d normal = OdGeVector3d(1, 0, 1).normal();
+    hatch->setNormal(normal);
+    hatch->setElevation(1.0);
+    hatch->appendLoop(OdDbHatch::kPolyline, OdArray<OdGePoint2d>{{0, 0}, {4, 0}, {4, 3}}, OdArray<double>{0, 0, 0});
+    hatch->appendSeedPoint(OdGePoint2d(1, 1));
+    const OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(normal);
+    const auto world = [&plane](const OdDbHatch* h, const OdGePoint2d& p) {
+        return plane * OdGePoint3d(p.x, p.y, h->elevation());
+    };
+    const OdGePoint3d cornerBefore = world(hatch.get(), hatch->loops()[0].vertices[1]);
+    REQUIRE(hatch->transformBy(move) == eOk);
+    CHECK(world(hatch.get(), hatch->loops()[0].vertices[1]).isEqualTo(cornerBefore + v, 1e-9));
+    CHECK(world(hatch.get(), hatch->seedPoints()[0]).isEqualTo(plane * OdGePoint3d(1, 1, 1) + v, 1e-9));
+    CHECK(hatch->transformBy(turn) == eNotApplicable);
+
+    const OdDbSplineImplPtr spline = OdDbSplineImpl::createByFitPoints(
+        OdArray<OdGePoint3d>{{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
+    OdGePoint3d start;
+    REQUIRE(spline->getStartPoint(start) == eOk);
+    REQUIRE(spline->transformBy(move) == eOk);
+    OdGePoint3d moved;
+    REQUIRE(spline->getStartPoint(moved) == eOk);
+    CHECK(moved.isEqualTo(start + v, 1e-9));
+
+    OdSmartPtr<OdDbHelix> helix = OdRxObjectImpl<OdDbHelix>::createObject();
+    REQUIRE(helix->setHelix(OdGePoint3d(0, 0, 0), OdGeVector3d(0, 0, 1), OdGePoint3d(1, 0, 0), 1, 2, 1, true) == eOk);
+    REQUIRE(helix->transformBy(move) == eOk);
+    CHECK(helix->axisPoint().isEqualTo(OdGePoint3d(3, -4, 2)));
+    CHECK(helix->startPoint().isEqualTo(OdGePoint3d(4, -4, 2)));
+}
+
+TEST_CASE("written out, the dragged entities keep their groups: a group holds the members written with it")
+{
+    const QString python = QStringLiteral(KR_ODA_EZDXF_PYTHON);
+    if (python.isEmpty()) {
+        doctest::skip();
+        MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("grouped.dxf"));
+    const QString written = dir.filePath(QStringLiteral("block.dxf"));
+    // Another program's drawing: three lines, the first two in group PAIR,
+    // the third alone in group SOLO.
+    QProcess maker;
+    maker.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.new("R2010")
+msp = doc.modelspace()
+a = msp.add_line((0, 0), (1, 0))
+b = msp.add_line((0, 1), (1, 1))
+c = msp.add_line((0, 2), (1, 2))
+doc.groups.new("PAIR").extend([a, b])
+doc.groups.new("SOLO").extend([c])
+doc.saveas(sys.argv[1])
+)"),
+                         source});
+    REQUIRE(maker.waitForFinished(120000));
+    REQUIRE(maker.exitCode() == 0);
+    OdStaticRxObject<OdDbHostAppServices> services;
+    const OdDbDatabasePtr db = services.readFile(OdString(source));
+    const OdArray<OdDbObjectId> ids = CopyWorld::entities(db.get());
+    REQUIRE(ids.size() == 3);
+    // The first line alone is written out.
+    const OdDbDatabasePtr block = odDbWblock(db.get(), OdArray<OdDbObjectId>{ids[0]}, OdGePoint3d(0, 0, 0));
+    block->writeFile(OdString(written), OdDb::kDxf, OdDb::kDHL_CURRENT);
+    QProcess reader;
+    reader.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+errors = len(doc.audit().errors)
+print(errors, len(doc.modelspace()), " ".join("%s:%d" % (name, len(group)) for name, group in doc.groups))
+)"),
+                          written});
+    REQUIRE(reader.waitForFinished(120000));
+    INFO(reader.readAllStandardError().toStdString());
+    REQUIRE(reader.exitCode() == 0);
+    CHECK(QString::fromUtf8(reader.readAllStandardOutput()).trimmed() == QStringLiteral("0 1 PAIR:1"));
+}
