@@ -1,4 +1,11 @@
 #include "KrUserIOExtendedIntersectionTracker.h"
+#include "KrDocumentManager.h"
+#include "KrHitTestInfo.h"
+#include "KrOsnapPoint.h"
+#include "KrToolTip.h"
+#include "KrUserIOTracker.h"
+#include "OdGsView.h"
+#include <QWidget>
 #include "KrCurvesHelper.h"
 #include "KrIntersect.h"
 #include "KrOsnapPoints.h"
@@ -61,6 +68,93 @@ OdDbEntityPtr extendedSegmentAt(OdDbEntity* entity, const OdGePoint3d& pick, con
     return best.isNull() ? OdDbEntityPtr(entity) : best;
 }
 } // namespace
+
+namespace {
+// The snap tooltip's type.
+constexpr int kSnapToolTip = 4;
+} // namespace
+
+CKrUserIOExtendedIntersectionTracker::~CKrUserIOExtendedIntersectionTracker()
+{
+    CKrToolTip::HideToolTip(kSnapToolTip);
+}
+
+void CKrUserIOExtendedIntersectionTracker::SetSecondStage(bool on)
+{
+    m_secondStage = on;
+    CKrToolTip::HideToolTip(kSnapToolTip);
+}
+
+bool CKrUserIOExtendedIntersectionTracker::FirstCurveNearest(CKrInputPointManager* points, OdGePoint3d& nearest) const
+{
+    if (!points || m_firstCurve.isNull())
+        return false;
+    OdDbObjectPtr object;
+    if (m_firstCurve.openObject(object) != eOk || object.isNull())
+        return false;
+    const OdDbEntity* entity = OdDbEntity::cast(object.get());
+    OdArray<OdGePoint3d> found;
+    if (!entity || KrCurvesHelper::GetOsnapPoints(entity, KrCurvesHelper::kOsModeNear, points->GetPrimaryPoint(),
+                                                  OdGePoint3d(), points->GetViewDirection(), found) != eOk ||
+        found.isEmpty())
+        return false;
+    nearest = found[0];
+    return true;
+}
+
+void CKrUserIOExtendedIntersectionTracker::Update(const CKrTrackerContext& context, CKrHitTestInfo& info)
+{
+    OdGsView* view = context.view;
+    if (!view && info.document)
+        view = info.document->GetActiveView();
+    if (!view)
+        return;
+    if (m_inner)
+        m_inner->Update(context, info);
+    CKrInputPointManager* points = context.points;
+    if (!points && info.document)
+        points = info.document->GetInputPointManager();
+    if (!points || !info.moveEvent)
+        return;
+    // The snaps look at the cursor's drawing point; in the first stage the
+    // running snap there is found anew (a crossing under the cursor is the
+    // answer without a second pick).
+    points->SetPrimaryPoint(points->GetCursorWorldPoint(), false);
+    if (!m_secondStage) {
+        OdGePoint3d snap;
+        int snapMode = 0;
+        points->GetOsnapPoint(true, snap, snapMode);
+    }
+    Compute(points, points->GetViewDirection());
+    if (m_secondStage)
+        return;
+    OdGePoint3d nearest;
+    if (!FirstCurveNearest(points, nearest)) {
+        CKrToolTip::HideToolTip(kSnapToolTip);
+        return;
+    }
+    const OdGePoint2d at = view->worldToDevice(nearest);
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || std::fabs(at.x) > 1e6 || std::fabs(at.y) > 1e6) {
+        CKrToolTip::HideToolTip(kSnapToolTip);
+        return;
+    }
+    const QPoint pixel(int(std::lround(at.x)), int(std::lround(at.y)));
+    CKrToolTip::ShowToolTip(kSnapToolTip, CKrToolTip::GetTextToolTip(IconKind()),
+                            CKrToolTip::GetSnapToolTipPosition(pixel), context.widget);
+    if (context.widget)
+        context.widget->update();
+}
+
+void CKrUserIOExtendedIntersectionTracker::DrawTracker(const CKrTrackerContext& context, QPainter& painter)
+{
+    if (m_inner)
+        m_inner->DrawTracker(context, painter);
+    if (!context.view || m_secondStage || m_firstCurve.isNull())
+        return;
+    OdGePoint3d nearest;
+    if (FirstCurveNearest(context.points, nearest))
+        CKrUserIOTracker::DrawTrackIcon(context, painter, nearest, IconKind(), CKrOsnapPoint::GetOsnapSize());
+}
 
 void CKrUserIOExtendedIntersectionTracker::Compute(CKrInputPointManager* points, const OdGeVector3d& viewDirection)
 {

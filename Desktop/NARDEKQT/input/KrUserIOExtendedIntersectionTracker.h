@@ -11,20 +11,20 @@ class CKrUserIOExtendedIntersectionTracker : public CKrTracker
 public:
     // mode: 6 intersection, 12 virtual intersection.
     CKrUserIOExtendedIntersectionTracker(CKrTracker* inner, int mode) : m_inner(inner), m_mode(mode) {}
+    // The snap tooltip goes with the tracker.
+    ~CKrUserIOExtendedIntersectionTracker() override;
     const char* GetName() const override { return "CKrUserIOExtendedIntersectionTracker"; }
-    // The tracker of the interrupted prompt updates and draws first.
-    void Update(const CKrTrackerContext& context, CKrHitTestInfo& info) override
-    {
-        if (m_inner)
-            m_inner->Update(context, info);
-    }
-    void DrawTracker(const CKrTrackerContext& context, QPainter& painter) override
-    {
-        if (m_inner)
-            m_inner->DrawTracker(context, painter);
-    }
+    // The tracker of the interrupted prompt updates and draws first. Each
+    // cursor move over a view computes anew at the cursor's drawing point;
+    // in the first stage the snap tooltip shows while a first curve is
+    // under the cursor.
+    void Update(const CKrTrackerContext& context, CKrHitTestInfo& info) override;
+    // In the first stage, with a first curve: its icon at the curve's point
+    // nearest the cursor.
+    void DrawTracker(const CKrTrackerContext& context, QPainter& painter) override;
 
-    void SetSecondStage(bool on) { m_secondStage = on; }
+    // The second stage hides the snap tooltip.
+    void SetSecondStage(bool on);
     // One step after a pick (or a cursor move): the first stage takes the
     // snap point at the cursor or the single curve under it; the second the
     // curve under the cursor, and intersects both. `viewDirection` is the
@@ -36,6 +36,12 @@ public:
     CKrTracker* GetInnerTracker() const { return m_inner; }
 
 private:
+    // The first curve's points nearest the primary point (none without a
+    // first curve).
+    bool FirstCurveNearest(CKrInputPointManager* points, OdGePoint3d& nearest) const;
+    // The icon and tooltip kind: 5 intersection, 7 virtual intersection.
+    int IconKind() const { return m_mode == 12 ? 7 : 5; }
+
     CKrTracker* m_inner;
     int m_mode;
     OdDbObjectId m_firstCurve;

@@ -15,6 +15,11 @@ public:
     // manager's draw pass.
     void Update(const CKrTrackerContext& context, CKrHitTestInfo& info) override;
     void DrawTracker(const CKrTrackerContext& context, QPainter& painter) override;
+    // Draws the icon of a snap kind (the kernel's CKrOsnapPoint icons) at a
+    // drawing point of the context's view, `size` its half width in
+    // pixels. Nothing without a view or off any sensible pixel.
+    static void DrawTrackIcon(const CKrTrackerContext& context, QPainter& painter, const OdGePoint3d& point, int kind,
+                              int size);
 
 private:
     // While the request waits: a small cross at each curve that the

@@ -1,4 +1,5 @@
 #include "KrUserIOTracker.h"
+#include "KrOsnapPoint.h"
 #include "OdGsView.h"
 #include <QPainter>
 #include <cmath>
@@ -28,4 +29,15 @@ void CKrUserIOTracker::DrawOtrackMarkers(const CKrTrackerContext& context, QPain
         painter.drawLine(x, y - kMarkerArm, x, y + kMarkerArm);
     }
     painter.restore();
+}
+
+void CKrUserIOTracker::DrawTrackIcon(const CKrTrackerContext& context, QPainter& painter, const OdGePoint3d& point,
+                                     int kind, int size)
+{
+    if (!context.view)
+        return;
+    const OdGePoint2d at = context.view->worldToDevice(point);
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || std::fabs(at.x) > 1e6 || std::fabs(at.y) > 1e6)
+        return;
+    CKrOsnapPoint::DrawIcon(painter, kind, QPoint(int(std::lround(at.x)), int(std::lround(at.y))), size);
 }
