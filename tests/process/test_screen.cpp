@@ -353,6 +353,27 @@ TEST_CASE_FIXTURE(ScreenCase,
     CHECK(shown.matches());
 }
 
+TEST_CASE_FIXTURE(ScreenCase, "a command typed right after start-up, with no click first, reaches the command line "
+                              "wherever the main window's focus sits" *
+                                  doctest::skip(kScreenNoX))
+{
+    const QString plan = writeDrawing(QStringLiteral("typed.dxf"), kRedLine);
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc& velmc = start({plan});
+    // The drawing view is on the screen.
+    QImage expected;
+    REQUIRE_MESSAGE(
+        !screenWaitFor(plan, expected, [](const ScreenLook& l) { return !l.area.isNull(); }).area.isNull(),
+        velmc.report());
+
+    // No click and no Escape first: the keys go to whatever holds the
+    // main window's focus, and on to the command line.
+    screenType(QStringLiteral("LTSCALE"));
+    screenType(QStringLiteral("2"));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for LTSCALE <1>: 2")),
+                  velmc.report());
+}
+
 namespace {
 // Pixels of the view area that are of the line's red.
 int screenRedInk(const QImage& image)
