@@ -147,6 +147,8 @@ TEST_CASE("main window: the tool matrix hears its palette: a move places the col
     CKrMainWindowImpl window;
     // The matrix alone in the right area.
     QWidget* properties = window.GetPropertiesDock();
+    // The removed dock and its content, which it leaves without a parent.
+    std::unique_ptr<QWidget> removedContent(window.GetPropertiesWindow());
     REQUIRE(window.RemoveDockWidget(properties));
     std::unique_ptr<QWidget> removed(properties);
     window.resize(1000, 700);
