@@ -408,7 +408,8 @@ TEST_CASE("with no drawing open the classic menu bar stands on the minimized rib
 }
 
 TEST_CASE("the ribbon's title area on the screen: with no drawing the menu bar shows on the ribbon's tab row" *
-          doctest::skip(qgetenv("QT_QPA_PLATFORM") != "xcb"))
+          doctest::skip(qgetenv("QT_QPA_PLATFORM") != "xcb") *
+          doctest::description("only a window system (xcb) lays the ribbon and the menu bar out as a person sees them"))
 {
     FrameScope scope;
     scope.services.host.setMENUBAR(1);

@@ -439,7 +439,8 @@ TEST_CASE("the application style draws a dock's title buttons inverted in the da
 }
 
 TEST_CASE("the application style on the screen: a dock's close button drawn inverted in the dark style" *
-          doctest::skip(qgetenv("QT_QPA_PLATFORM") != "xcb"))
+          doctest::skip(qgetenv("QT_QPA_PLATFORM") != "xcb") *
+          doctest::description("only a window system (xcb) shows a dock's title buttons as a person sees them"))
 {
     MetricScope scope;
     auto* style = new CKrRibbonStyle(QStyleFactory::create(QStringLiteral("Fusion")));

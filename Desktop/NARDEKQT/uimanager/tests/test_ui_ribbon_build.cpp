@@ -781,7 +781,10 @@ TEST_CASE("the switcher's \"Save current workspace...\": the current workspace s
     CHECK(asked == 4);
     CKrUIWorkspace* made = world.ui->GetWorkspace(CKrString("Plain"));
     REQUIRE(made);
-    CHECK(made != plain);
+    // The replaced workspace was deleted (its address may come back for the
+    // new one): the menu-bar state below shows that the new one was read
+    // from the saved copy.
+    plain = nullptr;
     CHECK(QString(made->GetFileName()) == plainFile);
     CHECK(made->GetMenuBarState());
     CHECK(QString(world.host.getWSCURRENT()) == QStringLiteral("Plain"));
