@@ -269,6 +269,9 @@ TEST_CASE("main window: a shown classic toolbar moved into the tool matrix hides
         REQUIRE(torn->HasWidget());
         CHECK(torn->GetWidget()->isWindow());
         CHECK(torn->GetWidget()->isVisible());
+        // The button comes up over the torn-off toolbar: the toolbar's own
+        // drag ends there.
+        toolDocksMouse(torn->GetWidget(), QEvent::MouseButtonRelease, QPoint(5, 5));
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         services.frame = nullptr;
     }
