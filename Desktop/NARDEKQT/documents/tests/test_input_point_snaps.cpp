@@ -65,36 +65,64 @@ public:
     bool hasRequest = false;
     CKrString keyword;
 };
+
+// A drawing whose model space holds the entities a case adds, shown in a
+// 400 x 200 bitmap view of (-10,-20)-(70,20); the case's document answers
+// that view (and the view's widget, when the case gives it one).
+struct DrawingInView
+{
+    DrawingInView() { document.database = services.createDatabase(); }
+    void add(OdDbEntity* entity)
+    {
+        OdDbObjectPtr space;
+        REQUIRE(document.database->getModelSpaceId().openObject(space, OdDb::kForWrite) == eOk);
+        static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(entity);
+    }
+    void addLine(const OdGePoint3d& from, const OdGePoint3d& to)
+    {
+        OdSmartPtr<OdDbLine> line = OdRxObjectImpl<OdDbLine>::createObject();
+        line->setStartPoint(from);
+        line->setEndPoint(to);
+        add(line.get());
+    }
+    void show()
+    {
+        device = OdGsBitmapDevice::createObject();
+        device->onSize(OdGsDCRect(0, 400, 0, 200));
+        view = device->createView();
+        device->addView(view.get());
+        OdDbObjectPtr modelSpace;
+        REQUIRE(document.database->getModelSpaceId().openObject(modelSpace) == eOk);
+        view->add(dynamic_cast<OdGiDrawable*>(modelSpace.get()), nullptr);
+        REQUIRE(view->zoomWindow({-10, -20}, {70, 20}));
+        document.view = view.get();
+    }
+    void attachWidget()
+    {
+        widget.resize(400, 200);
+        document.widget = &widget;
+    }
+
+    OdStaticRxObject<OdDbHostAppServices> services;
+    SnapTestDocument document;
+    OdSmartPtr<OdGsBitmapDevice> device;
+    OdGsViewPtr view;
+    QWidget widget;
+};
 } // namespace
 
 TEST_CASE("snap points of the entities under the primary point, through the view's picking")
 {
-    OdStaticRxObject<OdDbHostAppServices> services;
-    SnapTestDocument document;
-    document.database = services.createDatabase();
-    OdDbObjectPtr space;
-    REQUIRE(document.database->getModelSpaceId().openObject(space, OdDb::kForWrite) == eOk);
-    auto* block = static_cast<OdDbBlockTableRecord*>(space.get());
+    DrawingInView drawing;
+    SnapTestDocument& document = drawing.document;
     // A line (0,0)-(10,4) and a circle about (30,0) with radius 5.
-    OdSmartPtr<OdDbLine> line = OdRxObjectImpl<OdDbLine>::createObject();
-    line->setStartPoint({0, 0, 0});
-    line->setEndPoint({10, 4, 0});
-    block->appendEntity(line.get());
+    drawing.addLine({0, 0, 0}, {10, 4, 0});
     OdSmartPtr<OdDbCircle> circle = OdRxObjectImpl<OdDbCircle>::createObject();
     circle->setCenter({30, 0, 0});
     circle->setRadius(5);
-    block->appendEntity(circle.get());
-    space.release();
-
-    OdSmartPtr<OdGsBitmapDevice> device = OdGsBitmapDevice::createObject();
-    device->onSize(OdGsDCRect(0, 400, 0, 200));
-    OdGsViewPtr view = device->createView();
-    device->addView(view.get());
-    OdDbObjectPtr modelSpace;
-    REQUIRE(document.database->getModelSpaceId().openObject(modelSpace) == eOk);
-    view->add(dynamic_cast<OdGiDrawable*>(modelSpace.get()), nullptr);
-    REQUIRE(view->zoomWindow({-10, -20}, {70, 20}));
-    document.view = view.get();
+    drawing.add(circle.get());
+    drawing.show();
+    const OdGsViewPtr& view = drawing.view;
 
     CKrInputPointManagerImpl points(&document);
     const int pickBox = view->pickBoxSize();
@@ -137,30 +165,14 @@ TEST_CASE("snap points of the entities under the primary point, through the view
 
 TEST_CASE("a resting cursor acquires the curve under it in the drawing, and snaps along its extension")
 {
-    OdStaticRxObject<OdDbHostAppServices> services;
-    SnapTestDocument document;
-    document.database = services.createDatabase();
-    OdDbObjectPtr space;
-    REQUIRE(document.database->getModelSpaceId().openObject(space, OdDb::kForWrite) == eOk);
+    DrawingInView drawing;
+    SnapTestDocument& document = drawing.document;
     // A line (0,0)-(10,0).
-    OdSmartPtr<OdDbLine> line = OdRxObjectImpl<OdDbLine>::createObject();
-    line->setStartPoint({0, 0, 0});
-    line->setEndPoint({10, 0, 0});
-    static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(line.get());
-    space.release();
-
-    OdSmartPtr<OdGsBitmapDevice> device = OdGsBitmapDevice::createObject();
-    device->onSize(OdGsDCRect(0, 400, 0, 200));
-    OdGsViewPtr view = device->createView();
-    device->addView(view.get());
-    OdDbObjectPtr modelSpace;
-    REQUIRE(document.database->getModelSpaceId().openObject(modelSpace) == eOk);
-    view->add(dynamic_cast<OdGiDrawable*>(modelSpace.get()), nullptr);
-    REQUIRE(view->zoomWindow({-10, -20}, {70, 20}));
-    document.view = view.get();
-    QWidget widget;
-    widget.resize(400, 200);
-    document.widget = &widget;
+    drawing.addLine({0, 0, 0}, {10, 0, 0});
+    drawing.show();
+    drawing.attachWidget();
+    const OdGsViewPtr& view = drawing.view;
+    QWidget& widget = drawing.widget;
 
     CKrInputPointManagerImpl points(&document);
     points.SetCurrentOSMODE(4096);
@@ -192,30 +204,14 @@ TEST_CASE("a resting cursor acquires the curve under it in the drawing, and snap
 
 TEST_CASE("a pick at a waiting point request answers the running snap point; other picks the point under the cursor")
 {
-    OdStaticRxObject<OdDbHostAppServices> services;
-    SnapTestDocument document;
-    document.database = services.createDatabase();
-    OdDbObjectPtr space;
-    REQUIRE(document.database->getModelSpaceId().openObject(space, OdDb::kForWrite) == eOk);
+    DrawingInView drawing;
+    SnapTestDocument& document = drawing.document;
     // A line (0,0)-(10,4).
-    OdSmartPtr<OdDbLine> line = OdRxObjectImpl<OdDbLine>::createObject();
-    line->setStartPoint({0, 0, 0});
-    line->setEndPoint({10, 4, 0});
-    static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(line.get());
-    space.release();
-
-    OdSmartPtr<OdGsBitmapDevice> device = OdGsBitmapDevice::createObject();
-    device->onSize(OdGsDCRect(0, 400, 0, 200));
-    OdGsViewPtr view = device->createView();
-    device->addView(view.get());
-    OdDbObjectPtr modelSpace;
-    REQUIRE(document.database->getModelSpaceId().openObject(modelSpace) == eOk);
-    view->add(dynamic_cast<OdGiDrawable*>(modelSpace.get()), nullptr);
-    REQUIRE(view->zoomWindow({-10, -20}, {70, 20}));
-    document.view = view.get();
-    QWidget widget;
-    widget.resize(400, 200);
-    document.widget = &widget;
+    drawing.addLine({0, 0, 0}, {10, 4, 0});
+    drawing.show();
+    drawing.attachWidget();
+    const OdGsViewPtr& view = drawing.view;
+    QWidget& widget = drawing.widget;
     RequestUserIO io;
     document.io = &io;
 
