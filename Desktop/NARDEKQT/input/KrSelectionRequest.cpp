@@ -211,18 +211,28 @@ int CKrSelectionRequest::AskPoint(const CKrString& prompt, std::uint32_t flags, 
     }
 }
 
-int CKrSelectionRequest::DoSSGet(int modeWord, CKrSelectionSet* set, int optionFlags, const CKrString& prompt,
-                                 const CKrString& removePrompt, const CKrSelectionFilter* filter,
-                                 std::vector<OdGePoint3d>* points, bool single, int removeFlags)
+// Takes the set a request fills and the caller's pending keywords (taken
+// even without a set, so that they never reach a later request); false
+// when the set is none of ours.
+bool CKrSelectionRequest::TakeSet(CKrSelectionSet* set)
 {
     m_set = dynamic_cast<CKrSelectionSetImplPrivate*>(set);
     std::optional<CKrKeywordSet> caller = m_io.TakePendingKeywords();
     if (!m_set)
-        return -5001;
+        return false;
     if (caller) {
         m_callerKeywords = caller->table;
         m_callerFlags = caller->flags;
     }
+    return true;
+}
+
+int CKrSelectionRequest::DoSSGet(int modeWord, CKrSelectionSet* set, int optionFlags, const CKrString& prompt,
+                                 const CKrString& removePrompt, const CKrSelectionFilter* filter,
+                                 std::vector<OdGePoint3d>* points, bool single, int removeFlags)
+{
+    if (!TakeSet(set))
+        return -5001;
     if (points)
         m_points = points;
     const int mode = modeWord & 0xFF;
@@ -803,14 +813,8 @@ int CKrSelectionRequest::SelectSingleEntity(const CKrString& prompt, CKrSelectio
                                             bool& pointReturned, int optionFlags, int removeFlags,
                                             bool keepPickfirst)
 {
-    m_set = dynamic_cast<CKrSelectionSetImplPrivate*>(set);
-    std::optional<CKrKeywordSet> caller = m_io.TakePendingKeywords();
-    if (!m_set)
+    if (!TakeSet(set))
         return -5001;
-    if (caller) {
-        m_callerKeywords = caller->table;
-        m_callerFlags = caller->flags;
-    }
     m_entitySelect = true;
     m_keepPickfirst = keepPickfirst;
     const int lengthBefore = m_set->GetCount();

@@ -44,6 +44,7 @@ public:
                            std::vector<OdDbObjectId>& path);
 
 private:
+    bool TakeSet(CKrSelectionSet* set);
     using Ids = std::vector<OdDbObjectId>;
 
     int RunSelection(int mode, int optionFlags, bool& single);

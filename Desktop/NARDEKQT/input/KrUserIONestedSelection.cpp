@@ -43,14 +43,8 @@ int CKrSelectionRequest::SelectNestedEntity(const CKrString& prompt, CKrSelectio
     transform = OdGeMatrix3d();
     containers.clear();
     path.clear();
-    m_set = dynamic_cast<CKrSelectionSetImplPrivate*>(set);
-    std::optional<CKrKeywordSet> caller = m_io.TakePendingKeywords();
-    if (!m_set)
+    if (!TakeSet(set))
         return -5001;
-    if (caller) {
-        m_callerKeywords = caller->table;
-        m_callerFlags = caller->flags;
-    }
     m_keepPickfirst = keepPickfirst;
     const int totalBefore = m_set->GetCount();
     const int savedRemoveFlags = m_set->GetRemoveFlags();
