@@ -108,16 +108,9 @@ bool Take(const QString& id, Payload& payload)
 QStringList TempFolders()
 {
     QStringList folders;
-    if (CKrSystemServices* services = GetKrSystemServices()) {
-        try {
-            CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
-            CKrSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr;
-            const QString folder = files ? QString(files->GetTempPath()) : QString();
-            if (!folder.isEmpty())
-                folders << folder;
-        } catch (const OdError&) {
-        }
-    }
+    const QString folder = KrCurrentProfileTempPath();
+    if (!folder.isEmpty())
+        folders << folder;
     folders << QDir::tempPath();
     return folders;
 }

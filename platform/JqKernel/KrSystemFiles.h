@@ -158,3 +158,7 @@ public:
     // Completes the quick-new template and the font mapping file at start-up.
     virtual void ResolveStartupFiles() = 0;
 };
+
+// The temporary folder of the current profile; empty without services, a
+// profile manager or a profile.
+QString KrCurrentProfileTempPath();

@@ -278,18 +278,9 @@ QString CKrUndoControllerImpl::spillFolder() const
 {
     if (!m_spillFolder.isEmpty())
         return m_spillFolder;
-    if (CKrSystemServices* services = GetKrSystemServices()) {
-        try {
-            CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
-            CKrSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr;
-            const QString folder = files ? QString(files->GetTempPath()) : QString();
-            if (!folder.isEmpty())
-                return folder;
-        } catch (const OdError&) {
-            // No profile manager: the private folder below.
-        }
-    }
-    return KrPrivateTempFolder();
+    // Without a profile's folder: the private folder.
+    const QString folder = KrCurrentProfileTempPath();
+    return folder.isEmpty() ? KrPrivateTempFolder() : folder;
 }
 
 void CKrUndoControllerImpl::lose(const QString& what)

@@ -56,17 +56,8 @@ int g_krDragDepth = 0;
 // The folder of temporary files of the current profile, else the system's.
 QString krDragTempFolder()
 {
-    if (CKrSystemServices* services = GetKrSystemServices()) {
-        try {
-            CKrProfile* profile = services->GetProfileManager().GetCurrentProfile();
-            CKrSystemFiles* files = profile ? profile->GetSystemFiles() : nullptr;
-            const QString folder = files ? QString(files->GetTempPath()) : QString();
-            if (!folder.isEmpty())
-                return folder;
-        } catch (const OdError&) {
-        }
-    }
-    return QDir::tempPath();
+    const QString folder = KrCurrentProfileTempPath();
+    return folder.isEmpty() ? QDir::tempPath() : folder;
 }
 
 QByteArray krDragDatabaseKey(CKrDocument* document)
