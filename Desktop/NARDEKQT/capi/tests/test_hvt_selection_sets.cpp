@@ -6,7 +6,7 @@
 #include "KrDatabase.h"
 #include "KrDocumentStub.h"
 #include "KrSelectionUserIO.h"
-#include "KrUserIO.h"
+#include "KrUserIOStub.h"
 #include "KrHvtSelectionSets.h"
 #include "KrHvtWrapper.h"
 #include "KrServices.h"
@@ -275,7 +275,7 @@ TEST_CASE("the function table lists the mouse hook after the older entries")
 namespace {
 // The selection of the user-input service as the C interface calls it:
 // what it was asked, and the entities it "selects" into the set.
-class SSGetUserIO : public CKrUserIO, public CKrSelectionUserIO
+class SSGetUserIO : public CKrUserIOStub, public CKrSelectionUserIO
 {
 public:
     int DoSSGet(int mode, CKrSelectionSet* set, int optionFlags, const CKrString& prompt, const CKrString& removePrompt,
@@ -338,41 +338,14 @@ public:
         point = pickPoint;
         return answer;
     }
-    OdResBufPtr GetString(const CKrString&) override { return {}; }
-    OdResBufPtr GetPoint(const CKrString&) override { return {}; }
-    OdResBufPtr WaitForInput(const CKrString&, bool, bool) override { return {}; }
-    void Write(const CKrString&) override {}
-    void GetRawInput(bool, bool, CKrTracker*, OdResBufPtr&, const CKrTrackerList*) override {}
-    void WaitForEditorInput(bool, bool, CKrNoteEditorTracker*, CKrCommandExpression&, const CKrTrackerList*) override {}
-    void InitGet(std::uint32_t) override {}
-    void InitGet(std::uint32_t, const CKrKeywordArray&) override {}
     void InitGet(std::uint32_t, const std::vector<CKrString>& g, const std::vector<CKrString>& l) override
     {
         globals = g;
         locals = l;
     }
-    CKrString SetKeywordListNote(const CKrString&) override { return {}; }
-    CKrString GetPromptText() const override { return {}; }
-    void SetPromptText(const CKrString&, bool) override {}
-    const CKrString& GetLastKeyword() const override { return keyword; }
+    using CKrUserIOStub::InitGet;
     // The message itself, so that the case sees which prompt was chosen.
     CKrString FormatPrompt(const CKrString& message) override { return message; }
-    CKrString FormatPromptWithDefaultText(const CKrString&, const CKrString&) override { return {}; }
-    CKrString FormatTextPrompt(const CKrString&, const CKrString*) override { return {}; }
-    CKrString FormatTextPromptWithHint(const CKrString&, const CKrString*, const CKrString&) override { return {}; }
-    CKrString FormatAnglePrompt(const CKrString&, const double*, bool) override { return {}; }
-    CKrString FormatConfirmPrompt(const CKrString&, const CKrString*) override { return {}; }
-    CKrString FormatOptionPrompt(const CKrString*, const CKrString*) override { return {}; }
-    std::uint32_t GetInputFlags() const override { return 0; }
-    CKrInputContext* GetCurrentInputContext() const override { return nullptr; }
-    bool IsPending() const override { return false; }
-    bool IsWaiting() const override { return false; }
-    void SetTextEditorTracker(CKrNoteEditorTracker*) override {}
-    CKrNoteEditorTracker* GetTextEditorTracker() const override { return nullptr; }
-    void FireBeginQuiescentState() override {}
-    void FireEndQuiescentState() override {}
-    void AddInputContextReactor(CKrInputContextReactor*) override {}
-    void RemoveInputContextReactor(CKrInputContextReactor*) override {}
 
     int answer = 5100;
     std::vector<OdDbObjectId> select, chain;
@@ -380,7 +353,7 @@ public:
     const CKrSelectionSet* dragged = nullptr;
     int calls = 0, seenMode = 0, seenOptions = 0, seenRemoveFlags = 0;
     bool seenSingle = false;
-    CKrString seenPrompt, seenRemovePrompt, keyword;
+    CKrString seenPrompt, seenRemovePrompt;
     std::vector<OdGePoint3d> seenPoints;
     std::vector<CKrString> globals, locals;
 };

@@ -3,7 +3,7 @@
 #include "KrDocumentStub.h"
 #include "KrDocumentsModule.h"
 #include "KrInputPointManagerImpl.h"
-#include "KrUserIO.h"
+#include "KrUserIOStub.h"
 #include "OdDbDatabase.h"
 #include "OdDbDrawables.h"
 #include "OdDbHostAppServices.h"
@@ -27,43 +27,15 @@ public:
 };
 
 // A user-input service whose innermost request is the one the case sets.
-class RequestUserIO : public CKrUserIO
+class RequestUserIO : public CKrUserIOStub
 {
 public:
-    OdResBufPtr GetString(const CKrString&) override { return {}; }
-    OdResBufPtr GetPoint(const CKrString&) override { return {}; }
-    OdResBufPtr WaitForInput(const CKrString&, bool, bool) override { return {}; }
-    void Write(const CKrString&) override {}
-    void GetRawInput(bool, bool, CKrTracker*, OdResBufPtr&, const CKrTrackerList*) override {}
-    void WaitForEditorInput(bool, bool, CKrNoteEditorTracker*, CKrCommandExpression&, const CKrTrackerList*) override {}
-    void InitGet(std::uint32_t) override {}
-    void InitGet(std::uint32_t, const CKrKeywordArray&) override {}
-    void InitGet(std::uint32_t, const std::vector<CKrString>&, const std::vector<CKrString>&) override {}
-    CKrString SetKeywordListNote(const CKrString&) override { return {}; }
-    CKrString GetPromptText() const override { return {}; }
-    void SetPromptText(const CKrString&, bool) override {}
-    const CKrString& GetLastKeyword() const override { return keyword; }
-    CKrString FormatPrompt(const CKrString&) override { return {}; }
-    CKrString FormatPromptWithDefaultText(const CKrString&, const CKrString&) override { return {}; }
-    CKrString FormatTextPrompt(const CKrString&, const CKrString*) override { return {}; }
-    CKrString FormatTextPromptWithHint(const CKrString&, const CKrString*, const CKrString&) override { return {}; }
-    CKrString FormatAnglePrompt(const CKrString&, const double*, bool) override { return {}; }
-    CKrString FormatConfirmPrompt(const CKrString&, const CKrString*) override { return {}; }
-    CKrString FormatOptionPrompt(const CKrString*, const CKrString*) override { return {}; }
-    std::uint32_t GetInputFlags() const override { return 0; }
     CKrInputContext* GetCurrentInputContext() const override { return hasRequest ? &request : nullptr; }
     bool IsPending() const override { return hasRequest; }
     bool IsWaiting() const override { return hasRequest && request.waiting; }
-    void SetTextEditorTracker(CKrNoteEditorTracker*) override {}
-    CKrNoteEditorTracker* GetTextEditorTracker() const override { return nullptr; }
-    void FireBeginQuiescentState() override {}
-    void FireEndQuiescentState() override {}
-    void AddInputContextReactor(CKrInputContextReactor*) override {}
-    void RemoveInputContextReactor(CKrInputContextReactor*) override {}
 
     mutable CKrInputContext request;
     bool hasRequest = false;
-    CKrString keyword;
 };
 
 // A drawing whose model space holds the entities a case adds, shown in a
