@@ -56,7 +56,9 @@ TEST_CASE("recent files: order, cap and pins")
     CHECK(w.all().size() == 10);
     CHECK_FALSE(w.all().contains(files[1]));
 
-    const QString upper = files[2].toUpper();
+    // Only the name changes case: the folders above it are the sandbox's.
+    const QFileInfo lower(files[2]);
+    const QString upper = lower.absolutePath() + QLatin1Char('/') + lower.fileName().toUpper();
     writeTextFile(upper, "x");
     w.add(upper);
     CHECK(w.all().contains(upper));
