@@ -32,6 +32,10 @@ int main(int argc, char** argv)
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // A test killed by a signal says so: its own last output may not tell.
+    if (WIFSIGNALED(status))
+        std::fprintf(stderr, "kr_test_sandboxed: %s ended by signal %d (%s)\n", argv[1], WTERMSIG(status),
+                     ::strsignal(WTERMSIG(status)));
     KrSetTestSandboxResult(result == 77 ? 0 : result);
     return result;
 }

@@ -501,6 +501,9 @@ void CKrMainRun::TearDown()
 // The test framework sees the process's own arguments.
 void CKrMainRun::SetUpTestFramework()
 {
+    // The results go out line by line, so that a run that dies midway
+    // still shows the cases it ran.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     doctest::Context& context = m_testContext.emplace();
     context.applyCommandLine(m_argc, m_argv);
     context.setAsDefaultForAssertsOutOfTestCases();
