@@ -418,9 +418,10 @@ private:
     CKrSelectionSet* CurrentSelectionSet() const;
 
     // One read of a point or value request: the request's keywords and
-    // flags are offered to the wait.
+    // flags are offered to the wait. With pickOnRelease the release of the
+    // first button picks too (a point request's press-and-drag).
     CKrCommandExpression ReadAnswer(const CKrString& prompt, int kind, bool pickOnPress, CKrTracker* tracker,
-                                    const CKrTrackerList* trackers);
+                                    const CKrTrackerList* trackers, bool pickOnRelease = false);
     // Opens a point or value request: the keywords InitGet set become the
     // request's until RequestScope ends.
     struct RequestScope
@@ -528,6 +529,18 @@ private:
     OdResBufPtr m_suppliedAnswer;
     std::vector<OdDbObjectId> m_previousSelection;
     bool m_printSelectionResults = true;
+
+public:
+    // The document attaches and detaches its drawing (KrUserIOState.cpp).
+    bool GetPreviousSelectionIds(std::vector<OdDbObjectId>& ids) const override;
+    void ClearOwnSelection() override;
+    void ReleaseInputState() override;
+    CKrDeviceReactor* GetDeviceReactor() override;
+
+private:
+    // The face the document registers with its display device.
+    class DeviceFace;
+    std::shared_ptr<DeviceFace> m_deviceFace;
 };
 
 template <class F>
