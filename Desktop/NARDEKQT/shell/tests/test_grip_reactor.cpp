@@ -96,7 +96,7 @@ TEST_CASE("the documents of the document manager answer for their pick-first set
 
     // Without a set: none, empty, and clearing or the remove mode do nothing.
     CKrReactorDocumentPtr active = GetKrReactorDocuments().GetActive();
-    REQUIRE(active);
+    REQUIRE(bool(active));
     CHECK_FALSE(active->HasSelectionSet());
     CHECK(active->IsSelectionSetEmpty());
     active->ClearSelectionSet();
