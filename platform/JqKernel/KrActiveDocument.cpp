@@ -4,6 +4,7 @@
 #include "OdSysVarDict.h"
 #include "KrDocumentSelection.h"
 #include "KrDocumentManager.h"
+#include "KrSelectionSet.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
 
@@ -55,6 +56,13 @@ CKrSelectionSource* GetKrSelectionSource()
 
 std::vector<OdDbObjectId> KrSelectedObjects(CKrDocument* document)
 {
-    return g_selectionSource && document ? g_selectionSource->GetSelectedObjects(document)
-                                         : std::vector<OdDbObjectId>();
+    std::vector<OdDbObjectId> ids;
+    if (!document)
+        return ids;
+    if (g_selectionSource)
+        return g_selectionSource->GetSelectedObjects(document);
+    if (const CKrSelectionSet* pickfirst = document->GetSelectionSet())
+        for (int i = 0; i < pickfirst->GetCount(); ++i)
+            ids.push_back(pickfirst->GetAt(i));
+    return ids;
 }

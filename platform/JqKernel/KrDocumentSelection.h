@@ -1,6 +1,7 @@
 #pragma once
 // The objects selected in a document, as the menus' state rules ask for
-// them: the registered source answers; without one nothing is selected.
+// them: a registered source answers; without one the document's pickfirst
+// set does.
 #include "OdDbObject.h"
 #include <vector>
 
@@ -14,8 +15,9 @@ public:
     virtual std::vector<OdDbObjectId> GetSelectedObjects(CKrDocument* document) const = 0;
 };
 
-// TODO(input): the selection sets of the documents register here.
+// A source in place of the documents' pickfirst sets (null: none).
 void SetKrSelectionSource(CKrSelectionSource* source);
 CKrSelectionSource* GetKrSelectionSource();
-// The selection of the document; empty without a source or document.
+// The selection of the document, in selection order; empty without a
+// document.
 std::vector<OdDbObjectId> KrSelectedObjects(CKrDocument* document);

@@ -344,6 +344,11 @@ public:
         }
     }
 
+    // The document's pickfirst set has changed (a selection into it
+    // ended): what the manager shows of it follows. A manager that shows
+    // nothing of it does nothing.
+    virtual void UpdateOnMainSelectionChanged() {}
+
 private:
     // Snaps are computed and OSMODE (not off) asks for extension or
     // parallel snaps.

@@ -2,10 +2,45 @@
 #include "KrDocumentManager.h"
 #include "KrSelectionSet.h"
 #include "KrSystemServices.h"
+#include "OdEditor.h"
 #include "OdError.h"
+#include "OdSmartPtr.h"
 #include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
+
+// Reads the selection again when the kit editor tells of a changed
+// pickfirst set. It leaves the editor it joined (and the one registered by
+// then, which may have taken over the reactors) when the window goes.
+class CKrPropertiesWindow::PickfirstWatch
+{
+public:
+    explicit PickfirstWatch(CKrPropertiesWindow* window) : m_editor(odedEditor())
+    {
+        m_reactor.window = window;
+        if (m_editor)
+            m_editor->addReactor(&m_reactor);
+    }
+    ~PickfirstWatch()
+    {
+        if (m_editor)
+            m_editor->removeReactor(&m_reactor);
+        if (const OdEditorPtr current = odedEditor())
+            if (current != m_editor)
+                current->removeReactor(&m_reactor);
+    }
+
+private:
+    struct Reactor : OdEditorReactor
+    {
+        CKrPropertiesWindow* window = nullptr;
+        void pickfirstModified() override { window->UpdateProperties(); }
+    };
+    OdEditorPtr m_editor;
+    OdStaticRxObject<Reactor> m_reactor;
+};
+
+CKrPropertiesWindow::~CKrPropertiesWindow() = default;
 
 CKrPropertiesWindow::CKrPropertiesWindow(QWidget* parent) : QWidget(parent)
 {
@@ -16,6 +51,7 @@ CKrPropertiesWindow::CKrPropertiesWindow(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_label);
     layout->addStretch(1);
     m_label->setText(QCoreApplication::translate("CKrPropertiesWindow", "No selection"));
+    m_pickfirstWatch = std::make_unique<PickfirstWatch>(this);
 }
 
 void CKrPropertiesWindow::UpdateProperties()

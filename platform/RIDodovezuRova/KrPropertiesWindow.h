@@ -2,11 +2,14 @@
 // The properties palette's content as the main window hosts it. This is a
 // stand-in of the widget library's palette: it names what is selected in
 // the active drawing (the count of its pickfirst set) and refreshes that
-// text when asked; while a command runs it disables itself when told to.
+// text when asked, and whenever a drawing's pickfirst set changes (it
+// listens to the kit editor registered when it was made); while a command
+// runs it disables itself when told to.
 #include "KrUIControls.h"
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 
@@ -15,6 +18,7 @@ class CKrPropertiesWindow : public QWidget, public CKrUIControl
     Q_OBJECT
 public:
     explicit CKrPropertiesWindow(QWidget* parent = nullptr);
+    ~CKrPropertiesWindow() override;
     // Reads the active drawing's pickfirst set again and shows what it holds.
     void UpdateProperties();
     // The text shown ("No selection", "1 object selected", ...).
@@ -33,4 +37,6 @@ private:
     QLabel* m_label = nullptr;
     int m_updates = 0;
     QList<QPointer<QWidget>> m_customWidgets;
+    class PickfirstWatch;
+    std::unique_ptr<PickfirstWatch> m_pickfirstWatch;
 };

@@ -84,6 +84,7 @@ bool CKrSelectionSetImplPrivate::RemoveId(const OdDbObjectId& id)
     m_ids.erase(it);
     m_paths.erase(std::remove_if(m_paths.begin(), m_paths.end(), [&id](const auto& entry) { return entry.first == id; }),
                   m_paths.end());
+    OnObjectRemoved(id);
     return true;
 }
 

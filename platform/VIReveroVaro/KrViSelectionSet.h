@@ -47,8 +47,9 @@ public:
     void OnSelectionStarted(bool interactive, int method, const std::vector<OdGePoint3d>& points, OdGsView* view,
                             int mode);
     // The newest selection that has not ended ends (its record stays);
-    // nothing without one. notify and highlight are the views'.
-    void OnSelectionEnded(bool notify, bool highlight);
+    // nothing without one. notify and highlight are the views'. A set that
+    // tells others of its changes does so here.
+    virtual void OnSelectionEnded(bool notify, bool highlight);
     const std::vector<SelectionRecord>& GetSelectionRecords() const { return m_records; }
     // How many selections started since the set was made.
     int GetStartedCount() const { return m_started; }
@@ -78,6 +79,10 @@ public:
     // (null and repeated ids are left out).
     std::vector<OdDbObjectId> GetIdArray() const { return m_ids; }
     void SetIdArray(const std::vector<OdDbObjectId>& ids);
+    // A member has left the set one by one (Remove, or a selection in
+    // remove or toggle mode; not Clear or SetIdArray); the base has nothing
+    // more to do.
+    virtual void OnObjectRemoved(const OdDbObjectId& /*id*/) {}
     // A copy of the set saved aside and brought back (the main selection
     // set keeps one; the base keeps none and restores nothing).
     virtual void Save() {}

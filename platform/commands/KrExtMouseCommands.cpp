@@ -80,7 +80,11 @@ void mainSelectCommand(const Run& run)
     }
     if (hostNumber("PICKADD", 2) == 0 && !pickfirst->IsRemoveMode() && !pickfirst->IsToggleMode())
         pickfirst->Clear();
+    // One interactive selection into the set: its end tells who follows
+    // the pickfirst set (grips, properties).
+    pickfirst->OnSelectionStarted(true, 0, {point}, view, 0);
     pickfirst->SelectIds(found.GetIdArray(), nullptr);
+    pickfirst->OnSelectionEnded(false, true);
 }
 
 // The grip stays hot and the rubber band starts at it while the command
@@ -280,10 +284,14 @@ void panInternalCommand(const Run& run)
 namespace KrExt {
 void AddSelectCommands(std::vector<OdEdCommandPtr>& commands)
 {
-    commands.push_back(MakeCommand("MAINSELECT", mainSelectCommand, kNameNotEchoed | OdEdCommand::kNoUndoMarker));
-    commands.push_back(MakeCommand("SNAPGRIP", snapGripCommand, kNameNotEchoed));
+    // Selecting and grip editing work on the pickfirst set: starting them
+    // must not release it; the middle button's pan leaves it alone.
+    commands.push_back(MakeCommand("MAINSELECT", mainSelectCommand,
+                                   kNameNotEchoed | OdEdCommand::kNoUndoMarker | OdEdCommand::kUsePickset));
+    commands.push_back(MakeCommand("SNAPGRIP", snapGripCommand, kNameNotEchoed | OdEdCommand::kUsePickset));
     commands.push_back(MakeCommand("PAN_INTERNAL", panInternalCommand,
-                                   OdEdCommand::kTransparent | kNameNotEchoed | OdEdCommand::kNoUndoMarker));
+                                   OdEdCommand::kTransparent | kNameNotEchoed | OdEdCommand::kNoUndoMarker |
+                                       OdEdCommand::kKeepPickset));
     commands.push_back(MakeCommand("DROPGEOMETRY", dropGeometryCommand, kNameNotEchoed));
 }
 } // namespace KrExt

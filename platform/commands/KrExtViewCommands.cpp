@@ -446,9 +446,11 @@ void undeleteCommand(const Run& run)
 namespace KrExt {
 void AddViewCommands(std::vector<OdEdCommandPtr>& commands)
 {
-    commands.push_back(MakeCommand("ZOOM", zoomCommand, OdEdCommand::kTransparent));
-    commands.push_back(MakeCommand("PAN", panCommand, OdEdCommand::kTransparent));
-    commands.push_back(MakeCommand("REGEN", regenCommand));
+    // Views change, the pickfirst set and its grips stay.
+    const OdInt32 keeps = OdEdCommand::kKeepPickset;
+    commands.push_back(MakeCommand("ZOOM", zoomCommand, OdEdCommand::kTransparent | keeps));
+    commands.push_back(MakeCommand("PAN", panCommand, OdEdCommand::kTransparent | keeps));
+    commands.push_back(MakeCommand("REGEN", regenCommand, keeps));
 }
 
 void AddUndoCommands(std::vector<OdEdCommandPtr>& commands)

@@ -35,6 +35,7 @@ class OdEdCommand : public OdRxObject
         kTransparent = 0x1,    // may run inside another command
         kUsePickset = 0x2,     // uses the pickfirst selection
         kNoUndoMarker = 0x1000000,
+        kKeepPickset = 0x4000000, // starting it leaves the pickfirst selection alone
     };
 
     virtual const OdString groupName() const = 0;

@@ -192,6 +192,11 @@ void OdEditorImpl::fire_lispCancelled(OdEdCommandContext* ctx)
     });
 }
 
+void OdEditorImpl::fire_pickfirstModified()
+{
+    forEachEditorReactor([](OdEditorReactor* r) { r->pickfirstModified(); });
+}
+
 OdEditorPtr odedEditor()
 {
     OdRxObjectPtr entry = odrxSysRegistry()->getAt(OdString("OdEditor"));

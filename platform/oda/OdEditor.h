@@ -52,6 +52,8 @@ public:
     virtual void beginQuit() {}
     virtual void quitWillStart() {}
     virtual void quitAborted() {}
+    // The pickfirst set of a drawing changed (a selection into it ended).
+    virtual void pickfirstModified() {}
 };
 
 // LISP evaluation events; an editor reactor that also derives from this
@@ -177,6 +179,8 @@ class OdEditorImpl : public OdRxEventImpl
     void fire_lispWillStart(OdEdCommandContext* ctx, const OdString& firstLine) override;
     void fire_lispEnded(OdEdCommandContext* ctx) override;
     void fire_lispCancelled(OdEdCommandContext* ctx) override;
+    // Tells the editor reactors that a pickfirst set changed.
+    virtual void fire_pickfirstModified();
 };
 
 using OdRxEventPtr = OdSmartPtr<OdRxEvent>;

@@ -16,7 +16,8 @@ class CKrMouseHookCommand : public OdEdCommand
 public:
     const OdString groupName() const override { return OdString("KRAPI"); }
     const OdString globalName() const override { return OdString("_MOUSEHOOK"); }
-    OdInt32 flags() const override { return kTransparent | kNoUndoMarker; }
+    // A hook's notice leaves the pickfirst set alone.
+    OdInt32 flags() const override { return kTransparent | kNoUndoMarker | kKeepPickset; }
     void execute(OdEdCommandContext* ctx) override
     {
         auto* context = dynamic_cast<CKrCommandContext*>(ctx);

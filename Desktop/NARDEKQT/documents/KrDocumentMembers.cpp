@@ -1,5 +1,8 @@
 #include "KrDocumentMembers.h"
 #include "KrDocumentManager.h"
+#include "KrKitExtensions.h"
+#include "OdEditor.h"
+#include "OdError.h"
 
 void CKrLISPKernelImpl::AttachEngine(CHvtWrapper* api)
 {
@@ -51,4 +54,34 @@ void CKrActionRecorderImpl::RecordInput(const CKrString& text)
 {
     if (m_recording)
         m_input << text;
+}
+
+void CKrMainSelectionSet::OnSelectionEnded(bool notify, bool highlight)
+{
+    if (highlight) {
+        const OdEditorPtr editor = odedEditor();
+        if (editor) {
+            auto* kit = dynamic_cast<OdEditorImpl*>(editor.get());
+            if (!kit)
+                throw OdError_NotThatKindOfClass(editor->isA(), OdEditorImpl::desc());
+            CKrDbCoreExtension::StaticExecuteInMainThread([editor, kit] { kit->fire_pickfirstModified(); });
+        }
+    }
+    CKrSelectionSetImplPrivate::OnSelectionEnded(notify, highlight);
+    CKrDocument* document = GetDocument();
+    if (CKrInputPointManager* points = document ? document->GetInputPointManager() : nullptr)
+        points->UpdateOnMainSelectionChanged();
+}
+
+void CKrMainSelectionSet::OnObjectRemoved(const OdDbObjectId& id)
+{
+    CKrSelectionSetImplPrivate::OnObjectRemoved(id);
+    CKrDocument* document = GetDocument();
+    CKrInputPointManager* points = document ? document->GetInputPointManager() : nullptr;
+    OdDbObjectId entity;
+    OdGePoint3d point;
+    // The grip the manager holds, whatever the set holds now (the member
+    // has left it already).
+    if (points && points->CKrInputPointManager::GetGripPoint(entity, point) && entity == id)
+        points->SetGripPoint(OdDbObjectId(), OdGePoint3d());
 }

@@ -85,9 +85,12 @@ private:
 
 // The pickfirst (noun-verb) selection set of a document. A command that
 // takes it over saves a copy, which Restore brings back into an empty set.
-// TODO(input): removing an entity whose grip is hot clears the grip point,
-// and an ended selection tells the editor's reactors (pickfirstModified),
-// once the input point manager and the kit's editor have them.
+// A selection into it that ends tells the kit editor's reactors
+// (pickfirstModified, on the GUI thread) when it is highlighted, and the
+// document's input point manager in any case; a member that leaves it takes
+// the manager's grip along when the grip is on it.
+// TODO(KrCOM): the automation document object listens to the notice and
+// raises its SelectionChanged event for the active document.
 class CKrMainSelectionSet : public CKrSelectionSetImplPrivate
 {
 public:
@@ -96,6 +99,10 @@ public:
     {
         SetHighlightEnabled(true);
     }
+    // Throws OdError_NotThatKindOfClass (before the selection ends) when
+    // highlight is set and the registered editor is not the kit's editor.
+    void OnSelectionEnded(bool notify, bool highlight) override;
+    void OnObjectRemoved(const OdDbObjectId& id) override;
     // Keeps a copy of the members (in place of an earlier copy).
     void Save() override
     {

@@ -544,6 +544,16 @@ void CKrInputPointManagerImpl::UpdateGripUnderCursor(const QPoint& cursor)
             widget->update();
 }
 
+void CKrInputPointManagerImpl::UpdateOnMainSelectionChanged()
+{
+    OdDbObjectId entity;
+    OdGePoint3d point;
+    if (CKrInputPointManager::GetGripPoint(entity, point) && !GetGripPoint(entity, point))
+        SetGripPoint(OdDbObjectId(), OdGePoint3d());
+    if (QWidget* widget = m_document ? m_document->FindViewWidget() : nullptr)
+        widget->update();
+}
+
 void CKrInputPointManagerImpl::DrawGrips(QPainter& painter) const
 {
     OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;

@@ -143,6 +143,9 @@ public:
     // The current grip, while its entity is still in the pickfirst set.
     bool GetGripPoint(OdDbObjectId& entity, OdGePoint3d& point) const override;
     void DrawGrips(QPainter& painter) const;
+    // The pickfirst set changed: a current grip whose entity left the set
+    // goes, and the view is painted again (the grips follow the set).
+    void UpdateOnMainSelectionChanged() override;
     // The cursor has rested where the last tracked move left it: the curve
     // under it is acquired for the extension and parallel snaps
     // (`AcquireOtrackCurve`). The rest timer calls it half a second after

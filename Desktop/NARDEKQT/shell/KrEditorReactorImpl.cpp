@@ -374,9 +374,11 @@ void CKrEditorReactorImpl::commandWillStart(OdEdCommand* cmd, OdEdCommandContext
     const bool topLevel = tokens == 1 || (tokens >= 2 && document->IsLISPActive());
     if (top.present && top.refersToCommand && topLevel && !(flags & kUsesPickset) && !(flags & kNoPicksetRelease) &&
         document->HasSelectionSet()) {
+        const bool wasEmpty = document->IsSelectionSetEmpty();
         document->ClearSelectionSet();
         // The properties window showed the set that is gone now.
-        RefreshPropertiesWindow();
+        if (!wasEmpty)
+            RefreshPropertiesWindow();
     }
 }
 

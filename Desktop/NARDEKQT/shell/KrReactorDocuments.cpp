@@ -2,15 +2,17 @@
 #include "KrCommandToken.h"
 #include "KrDocumentManager.h"
 #include "KrInputPointManager.h"
+#include "KrSelectionSet.h"
+#include "KrViSelectionSet.h"
 #include "KrSystemServices.h"
 #include "OdEdCommandStack.h"
 
 namespace {
 // A document of the document manager with the faces it has so far: its
-// database, its C API object, its command context and its modeless mark.
-// TODO(input): the pick-first selection set. Until it exists the document
-// answers "none" for it, and its command tokens carry no flag of the
-// kernel's. The snap settings go to the document's input point manager.
+// database, its C API object, its command context, its pick-first
+// selection set and its modeless mark. Its command tokens carry no flag of
+// the kernel's, so the grip reactor only ends the set's remove mode. The
+// snap settings go to the document's input point manager.
 class CKrManagedDocument : public CKrReactorDocument
 {
 public:
@@ -27,6 +29,7 @@ public:
             top.isSetVarCommand = token->IsSetVarCommand();
             top.text = token->GetToken();
             top.refersToCommand = !token->GetCommand().isNull();
+            top.lispRegistered = token->IsLISPRegisteredCommand();
         }
         return top;
     }
@@ -45,10 +48,22 @@ public:
         const CKrCommandContext* context = m_document->GetCommandContext();
         return context && context->IsTransparentCommandActive();
     }
-    bool HasSelectionSet() const override { return false; }
-    bool IsSelectionSetEmpty() const override { return true; }
-    void ClearSelectionSet() override {}
-    void SetSelectionSetRemoveMode(bool) override {}
+    bool HasSelectionSet() const override { return m_document->GetSelectionSet() != nullptr; }
+    bool IsSelectionSetEmpty() const override
+    {
+        const CKrSelectionSet* set = m_document->GetSelectionSet();
+        return !set || set->GetCount() == 0;
+    }
+    void ClearSelectionSet() override
+    {
+        if (CKrSelectionSet* set = m_document->GetSelectionSet())
+            set->Clear();
+    }
+    void SetSelectionSetRemoveMode(bool on) override
+    {
+        if (auto* set = dynamic_cast<CKrSelectionSetImplPrivate*>(m_document->GetSelectionSet()))
+            set->SetRemoveMode(on);
+    }
     bool HasDevice() const override { return m_document->GetDevice() != nullptr; }
     void FirstPostCommandUpdate() override {}
     void SecondPostCommandUpdate() override {}

@@ -4,6 +4,7 @@
 #include "KrPropertiesWindow.h"
 #include "KrSelectionSet.h"
 #include "KrSystemServicesStub.h"
+#include "OdEditor.h"
 #include <doctest/doctest.h>
 
 namespace {
@@ -76,4 +77,28 @@ TEST_CASE("the properties window names the active drawing's pickfirst set each t
     CHECK_FALSE(window.isEnabled());
     window.OnCommandRunning(false);
     CHECK(window.isEnabled());
+}
+
+TEST_CASE("the properties window reads the selection again when a pickfirst set changes, while it exists")
+{
+    PropertiesServices services;
+    CKrSystemServices* previous = GetKrSystemServices();
+    SetKrSystemServices(&services);
+    PropertiesSelection selection;
+    auto document = std::make_shared<PropertiesDocument>();
+    document->selection = &selection;
+    services.documents.document = document;
+    const OdEditorPtr editor = OdRxObjectImpl<OdEditorImpl>::createObject();
+    const OdEditorPtr previousEditor = odedSetEditor(editor);
+    {
+        CKrPropertiesWindow window;
+        selection.count = 2;
+        static_cast<OdEditorImpl*>(editor.get())->fire_pickfirstModified();
+        CHECK(window.GetUpdateCount() == 1);
+        CHECK(window.GetSelectionText() == "2 objects selected");
+    }
+    // The window has left the editor with its end.
+    CHECK(static_cast<OdEditorImpl*>(editor.get())->reactors().empty());
+    odedSetEditor(previousEditor);
+    SetKrSystemServices(previous);
 }

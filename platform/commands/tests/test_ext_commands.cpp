@@ -71,6 +71,20 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
     CHECK((stack->lookupCmd(OdString("CLOSE"))->flags() & OdEdCommand::kNoUndoMarker) != 0);
     CHECK((stack->lookupCmd(OdString("ZOOM"))->flags() & OdEdCommand::kTransparent) != 0);
     CHECK((stack->lookupCmd(OdString("SETVAR"))->flags() & OdEdCommand::kNoUndoMarker) == 0);
+    // Starting a command releases the pickfirst set unless it works with
+    // the set (selecting, grip editing) or keeps it (the view commands).
+    const std::pair<const char*, OdInt32> pickset[] = {
+        {"MAINSELECT", OdEdCommand::kUsePickset},   {"SNAPGRIP", OdEdCommand::kUsePickset},
+        {"ZOOM", OdEdCommand::kKeepPickset},        {"PAN", OdEdCommand::kKeepPickset},
+        {"PAN_INTERNAL", OdEdCommand::kKeepPickset}, {"REGEN", OdEdCommand::kKeepPickset},
+        {"DROPGEOMETRY", 0},                         {"U", 0},
+        {"NEW", 0},
+    };
+    for (const auto& [command, flag] : pickset) {
+        CAPTURE(command);
+        CHECK((stack->lookupCmd(OdString(command))->flags() &
+               (OdEdCommand::kUsePickset | OdEdCommand::kKeepPickset)) == flag);
+    }
     CHECK(KrExtAutoSaveInstance() != nullptr);
 
     // Outside a document a command refuses to run.

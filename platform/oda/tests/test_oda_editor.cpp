@@ -17,6 +17,7 @@ struct EditorLog : OdEditorReactor, OdEdLispEngineReactor, OdEdCommandStackReact
             throw OdEdCancel();
     }
     void quitAborted() override { events << "quit aborted"; }
+    void pickfirstModified() override { events << "pickfirst"; }
     void lispWillStart(OdEdCommandContext*, const OdString& line) override { events << "lisp " + line; }
     void commandWillStart(OdEdCommand* c, OdEdCommandContext*) override { events << "stack start " + c->globalName(); }
 };
@@ -116,6 +117,10 @@ TEST_CASE("editor reactors hear system variable events and may leave during one"
     editor->fire_sysVarChanged(nullptr, OdString("OSMODE"));
     CHECK(first.events.last() == "changed OSMODE");
     CHECK(third.events == QStringList{"changed OSMODE"});
+    // The pickfirst notice reaches the editor reactors present.
+    editor->fire_pickfirstModified();
+    CHECK(first.events.last() == "pickfirst");
+    CHECK(third.events == QStringList{"changed OSMODE", "pickfirst"});
 }
 
 TEST_CASE("a beginQuit veto aborts the quit for every reactor")

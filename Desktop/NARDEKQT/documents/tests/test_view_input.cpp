@@ -11,8 +11,10 @@
 #include "KrGeometryDrop.h"
 #include "KrHitTestInfo.h"
 #include "KrInputPointManagerImpl.h"
+#include "KrViSelectionSet.h"
 #include "KrHighDPIUtils.h"
 #include "KrUserImageTracker.h"
+#include "KrViSelectionSet.h"
 #include "KrViewInputEvents.h"
 #include "OdDbEntities.h"
 #include "OdGsView.h"
@@ -478,6 +480,21 @@ TEST_CASE("grips: the pickfirst set's members show theirs; the one under the cur
     pickfirst->Remove(line);
     CHECK_FALSE(w.points->GetGripPoint(entity, grip));
     CHECK(cold != colourAt(start + QPoint(4, 4)));
+    // ... and does not come back with it.
+    pickfirst->Append(line);
+    CHECK_FALSE(w.points->GetGripPoint(entity, grip));
+    // A set cleared as a whole: the next selection that ends into it drops
+    // the grip of an entity that is no member any more.
+    w.mouse(QEvent::MouseMove, start, Qt::NoButton, Qt::NoButton);
+    REQUIRE(w.points->GetGripPoint(entity, grip));
+    auto* set = dynamic_cast<CKrSelectionSetImplPrivate*>(pickfirst);
+    REQUIRE(set);
+    set->Clear();
+    set->OnSelectionStarted(true, 0, {}, nullptr, 0);
+    set->Append(other);
+    set->OnSelectionEnded(false, false);
+    pickfirst->Append(line);
+    CHECK_FALSE(w.points->GetGripPoint(entity, grip));
 
     pickfirst->Append(line);
     pickfirst->Append(other);

@@ -312,6 +312,12 @@ TEST_CASE("MAINSELECT: the click's entity joins the pickfirst set, a click besid
             expected.push_back(all[i]);
         CHECK(w.document->pickfirst->GetIdArray() == expected);
         CHECK(w.services.script.answers.isEmpty());
+        // One interactive selection went into the set and ended (which
+        // tells the set's followers).
+        const auto& records = w.document->pickfirst->GetSelectionRecords();
+        REQUIRE(records.size() == 1);
+        CHECK(records[0].interactive);
+        CHECK(records[0].ended);
     }
     CHECK(linker->unloadModule(module) == !programs);
     if (!programs)

@@ -204,6 +204,11 @@ TEST_CASE("the properties window reads the selection again after a released pick
     reactor.commandWillStart(&keeps, &ctx);
     CHECK(properties.GetUpdateCount() == 0);
     FakeCommand releases("RELEASES", 0);
+    doc.selectionEmpty = true; // an empty set: released, nothing to read again
+    reactor.commandWillStart(&releases, &ctx);
+    CHECK(doc.calls.contains(QStringLiteral("clear")));
+    CHECK(properties.GetUpdateCount() == 0);
+    doc.selectionEmpty = false;
     reactor.commandWillStart(&releases, &ctx);
     CHECK(properties.GetUpdateCount() == 1);
     reactor.sysVarChanged(nullptr, OdString("PICKADD"));

@@ -1,5 +1,10 @@
 #include "KrGripUpdateReactorImpl.h"
+#include "KrDocumentManagerStub.h"
 #include "KrReactorTestSupport.h"
+#include "KrSystemServicesStub.h"
+#include "KrTestSupport.h"
+#include "KrViSelectionSet.h"
+#include "OdDbHostAppServices.h"
 #include <doctest/doctest.h>
 
 namespace {
@@ -67,4 +72,47 @@ TEST_CASE("a command that used the pick-first set clears it at the top level; ev
     CHECK(active.calls.isEmpty());
     reactor.documents.active = nullptr;
     reactor.commandEnded(&cmd, nullptr); // no document: nothing happens
+}
+
+TEST_CASE("the documents of the document manager answer for their pick-first set" *
+          KrRunnerOnly("it replaces the system services, which the running program's own documents use"))
+{
+    struct Document : CKrDocumentStub
+    {
+        CKrSelectionSetImplPrivate* set = nullptr;
+        CKrSelectionSet* GetSelectionSet() const override { return set; }
+    };
+    struct Services : CKrSystemServicesStub
+    {
+        CKrDocumentManagerStub documents;
+        CKrDocumentManager& GetDocumentManager() override { return documents; }
+    } services;
+    CKrSystemServices* previous = GetKrSystemServices();
+    SetKrSystemServices(&services);
+    auto document = std::make_shared<Document>();
+    services.documents.document = document;
+    OdStaticRxObject<OdDbHostAppServices> host;
+    const OdDbDatabasePtr db = host.createDatabase();
+
+    // Without a set: none, empty, and clearing or the remove mode do nothing.
+    CKrReactorDocumentPtr active = GetKrReactorDocuments().GetActive();
+    REQUIRE(bool(active));
+    CHECK_FALSE(active->HasSelectionSet());
+    CHECK(active->IsSelectionSetEmpty());
+    active->ClearSelectionSet();
+    active->SetSelectionSetRemoveMode(false);
+
+    CKrSelectionSetImplPrivate set(document.get(), false, false);
+    document->set = &set;
+    set.SetIdArray({db->getModelSpaceId()});
+    set.SetRemoveMode(true);
+    CHECK(active->HasSelectionSet());
+    CHECK_FALSE(active->IsSelectionSetEmpty());
+    active->SetSelectionSetRemoveMode(false);
+    CHECK_FALSE(set.IsRemoveMode());
+    active->ClearSelectionSet();
+    CHECK(set.GetCount() == 0);
+    CHECK(active->IsSelectionSetEmpty());
+
+    SetKrSystemServices(previous);
 }
