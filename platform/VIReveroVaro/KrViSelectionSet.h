@@ -109,6 +109,11 @@ public:
     // the point; oneEntity takes only the topmost.
     bool SelectByPoint(const OdGePoint3d& point, double aperture, OdGsView* view, const CKrSelectionFilter& filter,
                        bool oneEntity);
+    // The kernel's pick: every entity under the box, no filter.
+    bool SelectByPoint(const OdGePoint3d& point, double size, OdGsView* view) override
+    {
+        return SelectByPoint(point, size, view, CKrSelectionFilter(), false);
+    }
     // A window drawn from left to right takes what lies inside, one drawn
     // from right to left also what it crosses.
     bool SelectByBox(const OdGePoint3d& first, const OdGePoint3d& second, OdGsView* view,

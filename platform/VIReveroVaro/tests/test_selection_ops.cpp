@@ -4,6 +4,8 @@
 #include "KrViSelectionSet.h"
 #include "OdDbDrawables.h"
 #include "OdDbHostAppServices.h"
+#include "OdGsDevices.h"
+#include "OdGsView.h"
 #include <doctest/doctest.h>
 
 namespace {
@@ -72,4 +74,37 @@ TEST_CASE("selection operations: add, remove and toggle modes; last and all skip
 
     set.SetIdArray({d.ids[1], d.ids[1], OdDbObjectId(), d.ids[0]});
     CHECK(set.GetIdArray() == SelOpsIds{d.ids[1], d.ids[0]});
+}
+
+TEST_CASE("selection operations: the kernel's pick takes every entity under the box")
+{
+    // Two lines crossing at (5,0) and one far off, seen at 5 pixels a unit.
+    OdStaticRxObject<OdDbHostAppServices> services;
+    SelOpsDocument document;
+    document.db = services.createDatabase();
+    OdDbObjectPtr model = document.db->getModelSpaceId().openObject(OdDb::kForWrite);
+    const auto line = [&](const OdGePoint3d& a, const OdGePoint3d& b) {
+        auto entity = OdRxObjectImpl<OdDbLine>::createObject();
+        entity->setStartPoint(a);
+        entity->setEndPoint(b);
+        return OdDbBlockTableRecord::cast(model.get())->appendEntity(entity.get());
+    };
+    const OdDbObjectId flat = line({0, 0, 0}, {10, 0, 0});
+    const OdDbObjectId steep = line({5, -5, 0}, {5, 5, 0});
+    line({40, 0, 0}, {50, 0, 0});
+    OdSmartPtr<OdGsBitmapDevice> device = OdGsBitmapDevice::createObject();
+    device->onSize(OdGsDCRect(0, 400, 0, 200));
+    OdGsViewPtr view = device->createView();
+    device->addView(view.get());
+    view->add(dynamic_cast<OdGiDrawable*>(model.get()), nullptr);
+    REQUIRE(view->zoomWindow({-10, -20}, {70, 20}));
+
+    CKrSelectionSetImplPrivate set(&document, false, false);
+    CKrSelectionSet& face = set;
+    CHECK(face.SelectByPoint({5, 0.2, 0}, 0.6, view.get()));
+    CHECK(set.GetIdArray() == SelOpsIds{flat, steep});
+    set.Clear();
+    CHECK_FALSE(face.SelectByPoint({25, 10, 0}, 0.6, view.get()));
+    CHECK_FALSE(face.SelectByPoint({5, 0, 0}, 0.6, nullptr));
+    CHECK(set.GetCount() == 0);
 }
