@@ -22,8 +22,6 @@ public:
 
     // What the last selection into the set found in the viewports of paper
     // space, one set per viewport in the order found (sets owned by this one).
-    // TODO(input): the selection request fills these once picks through
-    // paper-space viewports are here; until then there are none.
     virtual std::vector<const CKrSelectionSet*> GetPaperSpaceResults() const { return {}; }
 
     // Whether a selection running in the set may be aborted by the user:

@@ -7,6 +7,8 @@
 #include "KrSelectionSet.h"
 #include "OdGe.h"
 #include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class CKrDocument;
@@ -145,7 +147,18 @@ public:
     // the innermost entity hit as the member and keeps its path.
     CKrEntityData GetEntityData(const OdDbObjectId& id) const;
 
+    // What the last selection through a view found in the model space seen
+    // through the paper-space viewports of the layout it showed: one set
+    // per viewport in the order found (owned by this set). Those entities
+    // are not members of this set: a layout's selection takes its own
+    // entities.
+    std::vector<const CKrSelectionSet*> GetPaperSpaceResults() const override;
+    // The viewport of a paper-space result (null outside them).
+    OdDbObjectId GetPaperSpaceViewport(int index) const;
+
 private:
+    std::vector<std::pair<OdDbObjectId, std::unique_ptr<CKrSelectionSetImplPrivate>>> m_paperResults;
+
     // The paths of nested picks, by member (kept while the id is one).
     std::vector<std::pair<OdDbObjectId, std::vector<OdDbObjectId>>> m_paths;
     void KeepPath(const OdDbObjectId& id, const std::vector<OdDbObjectId>& path);
