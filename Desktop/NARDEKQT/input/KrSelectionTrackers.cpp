@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QStyleHints>
 #include <QTimer>
 #include <QWidget>
@@ -244,6 +245,18 @@ void KrWaitWhileLeftHeld(CKrInputPointManager* points, const std::vector<CKrTrac
                && (QGuiApplication::mouseButtons() & Qt::LeftButton);
     };
     if (!done() && held()) {
+        // No request waits meanwhile: the held button's moves and its
+        // release are the selection's, not the idle tracker's (which would
+        // take them for a selection or a drag of its own).
+        struct Swallow : CKrTracker
+        {
+            bool DoAction(CKrHitTestInfo& info) override
+            {
+                return info.moveEvent || info.leftPress || info.leftRelease || info.holdEvent;
+            }
+        } swallow;
+        points->AddTracker(&swallow, true);
+        const auto unswallow = qScopeGuard([&] { points->RemoveTracker(&swallow); });
         QEventLoop loop;
         QTimer check;
         check.setInterval(15);
