@@ -2,7 +2,10 @@
 // The kernel's face of a selection set of a document: the objects selected,
 // in the order they were added, each once.
 #include "OdDbObject.h"
+#include "OdGe.h"
 #include <vector>
+
+class OdGsView;
 
 class CKrSelectionSet
 {
@@ -19,14 +22,17 @@ public:
 
     // What the last selection into the set found in the viewports of paper
     // space, one set per viewport in the order found (sets owned by this one).
-    // TODO(input): the selection request fills these once picks through
-    // paper-space viewports are here; until then there are none.
     virtual std::vector<const CKrSelectionSet*> GetPaperSpaceResults() const { return {}; }
 
     // Whether a selection running in the set may be aborted by the user:
     // on while a prompt waits for input, off for the requests nested in it.
     bool IsAbortAllowed() const { return m_abortAllowed; }
     void SetIsAbortAllowed(bool on) { m_abortAllowed = on; }
+
+    // Adds every object under a pick box of `size` drawing units about the
+    // point as the view shows it (not only the topmost); true when one was
+    // found. A set that cannot pick through a view finds nothing.
+    virtual bool SelectByPoint(const OdGePoint3d& /*point*/, double /*size*/, OdGsView* /*view*/) { return false; }
 
 private:
     bool m_abortAllowed = false;

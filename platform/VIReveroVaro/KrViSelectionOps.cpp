@@ -82,6 +82,7 @@ bool CKrSelectionSetImplPrivate::SelectThroughView(const std::vector<OdGePoint3d
                                                    const CKrSelectionFilter& filter, bool oneEntity)
 {
     m_found = 0;
+    m_paperResults.clear();
     if (!view || points.empty())
         return false;
     std::vector<OdGePoint2d> pixels;
@@ -92,6 +93,25 @@ bool CKrSelectionSetImplPrivate::SelectThroughView(const std::vector<OdGePoint3d
     for (const OdGsPickedPath& path : view->pick(pixels.data(), int(pixels.size()), OdGsView::SelectionMode(mode))) {
         if (path.ids.empty())
             continue;
+        if (path.viewport) {
+            // Seen through a viewport of the layout: a result of that
+            // viewport's, not a member.
+            const OdDbObjectId viewport(path.viewport);
+            auto result = std::find_if(m_paperResults.begin(), m_paperResults.end(),
+                                       [&](const auto& entry) { return entry.first == viewport; });
+            if (result == m_paperResults.end()) {
+                m_paperResults.emplace_back(viewport, std::make_unique<CKrSelectionSetImplPrivate>(m_document, false, false));
+                result = m_paperResults.end() - 1;
+            }
+            const OdDbObjectId id(path.top());
+            if (!filter || filter(id)) {
+                if (oneEntity)
+                    result->second->m_ids.clear();
+                if (!result->second->Contains(id))
+                    result->second->m_ids.push_back(id);
+            }
+            continue;
+        }
         // A nested pick takes the innermost entity hit, and its path.
         const OdDbObjectId id(m_nested ? path.ids.back() : path.top());
         if (std::find(ids.begin(), ids.end(), id) != ids.end())
@@ -109,6 +129,19 @@ bool CKrSelectionSetImplPrivate::SelectThroughView(const std::vector<OdGePoint3d
         for (size_t i = 0; i < ids.size(); ++i)
             KeepPath(ids[i], paths[i]);
     return found;
+}
+
+std::vector<const CKrSelectionSet*> CKrSelectionSetImplPrivate::GetPaperSpaceResults() const
+{
+    std::vector<const CKrSelectionSet*> results;
+    for (const auto& entry : m_paperResults)
+        results.push_back(entry.second.get());
+    return results;
+}
+
+OdDbObjectId CKrSelectionSetImplPrivate::GetPaperSpaceViewport(int index) const
+{
+    return index >= 0 && index < int(m_paperResults.size()) ? m_paperResults[size_t(index)].first : OdDbObjectId();
 }
 
 bool CKrSelectionSetImplPrivate::SelectByPoint(const OdGePoint3d& point, double aperture, OdGsView* view,

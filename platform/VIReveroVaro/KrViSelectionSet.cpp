@@ -101,6 +101,7 @@ void CKrSelectionSetImplPrivate::Clear()
     m_ids.clear();
     m_paths.clear();
     m_records.clear();
+    m_paperResults.clear();
     UpdateHighlight();
 }
 

@@ -7,6 +7,8 @@
 #include "KrSelectionSet.h"
 #include "OdGe.h"
 #include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class CKrDocument;
@@ -114,6 +116,11 @@ public:
     // the point; oneEntity takes only the topmost.
     bool SelectByPoint(const OdGePoint3d& point, double aperture, OdGsView* view, const CKrSelectionFilter& filter,
                        bool oneEntity);
+    // The kernel's pick: every entity under the box, no filter.
+    bool SelectByPoint(const OdGePoint3d& point, double size, OdGsView* view) override
+    {
+        return SelectByPoint(point, size, view, CKrSelectionFilter(), false);
+    }
     // A window drawn from left to right takes what lies inside, one drawn
     // from right to left also what it crosses.
     bool SelectByBox(const OdGePoint3d& first, const OdGePoint3d& second, OdGsView* view,
@@ -145,7 +152,18 @@ public:
     // the innermost entity hit as the member and keeps its path.
     CKrEntityData GetEntityData(const OdDbObjectId& id) const;
 
+    // What the last selection through a view found in the model space seen
+    // through the paper-space viewports of the layout it showed: one set
+    // per viewport in the order found (owned by this set). Those entities
+    // are not members of this set: a layout's selection takes its own
+    // entities.
+    std::vector<const CKrSelectionSet*> GetPaperSpaceResults() const override;
+    // The viewport of a paper-space result (null outside them).
+    OdDbObjectId GetPaperSpaceViewport(int index) const;
+
 private:
+    std::vector<std::pair<OdDbObjectId, std::unique_ptr<CKrSelectionSetImplPrivate>>> m_paperResults;
+
     // The paths of nested picks, by member (kept while the id is one).
     std::vector<std::pair<OdDbObjectId, std::vector<OdDbObjectId>>> m_paths;
     void KeepPath(const OdDbObjectId& id, const std::vector<OdDbObjectId>& path);

@@ -327,6 +327,7 @@ std::vector<OdGsPickedPath> OdGsView::pick(const OdGePoint2d* devicePoints, int 
         {
             OdGsPickedPath path;
             path.marker = node.selectionMarker();
+            path.viewport = node.viewportId();
             for (const OdGiPathNode* n = &node; n; n = n->parent())
                 path.ids.insert(path.ids.begin(), n->persistentDrawableId());
             found.push_back(std::move(path));

@@ -66,6 +66,9 @@ public:
     virtual OdDbStub* persistentDrawableId() const = 0;
     virtual const OdGiDrawable* transientDrawable() const { return nullptr; }
     virtual OdGsMarker selectionMarker() const { return -1; }
+    // The paper-space viewport through which the entity was seen (null
+    // when it was not seen through one).
+    virtual OdDbStub* viewportId() const { return nullptr; }
 };
 
 // What a pick found: the ids from the top-level entity down to the one hit
@@ -75,6 +78,8 @@ struct OdGsPickedPath
     std::vector<OdDbStub*> ids;
     OdGsMarker marker = -1;
     OdDbStub* top() const { return ids.empty() ? nullptr : ids.front(); }
+    // The paper-space viewport the entity was seen through, or null.
+    OdDbStub* viewport = nullptr;
 };
 
 // Told each drawable a selection finds, in draw order; answering false

@@ -10,6 +10,8 @@
 #include "KrInputPointManager.h"
 #include "KrSystemServices.h"
 #include "KrUserIOImpl.h"
+#include "KrUserIOTracker.h"
+#include "KrUtils.h"
 #include "KrViSelectionSet.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
@@ -98,6 +100,12 @@ void CKrSelectionRequest::Write(const CKrString& text)
         services->WriteToCommandWindow(text, m_document, false);
 }
 
+bool CKrSelectionRequest::CommandOutputSuppressed() const
+{
+    CKrExpressionParser* parser = m_document ? m_document->GetCurrentExpressionParser() : nullptr;
+    return parser && parser->IsCommandOutputSuppressed();
+}
+
 bool CKrSelectionRequest::SystemOutputSuppressed() const
 {
     CKrExpressionParser* parser = m_document ? m_document->GetCurrentExpressionParser() : nullptr;
@@ -129,7 +137,7 @@ void CKrSelectionRequest::RecordUndo()
     m_undo.push_back(m_set->GetIdArray());
 }
 
-bool CKrSelectionRequest::TakeSuppliedInput(const OdResBuf* answer)
+bool CKrSelectionRequest::TakeSuppliedInput(const OdResBuf* answer, bool ucs)
 {
     m_entitiesSupplied = m_pointSupplied = false;
     const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
@@ -139,9 +147,9 @@ bool CKrSelectionRequest::TakeSuppliedInput(const OdResBuf* answer)
         case kRtListEnd:
             break;
         case kRt3dPoint:
-            // TODO(input): a point given in user coordinates is converted to
-            // world coordinates once the point-input core reads them.
-            m_suppliedPoint = item->getPoint3d();
+            // A script's or the C interface's point is in the user
+            // coordinate system; the selection keeps world points.
+            m_suppliedPoint = ucs ? m_io.GetUnitsFormatter().PointFromUCS(item->getPoint3d()) : item->getPoint3d();
             m_pointSupplied = true;
             break;
         case kRtEntName: {
@@ -182,14 +190,20 @@ bool CKrSelectionRequest::TakeSuppliedInput(const OdResBuf* answer)
 }
 
 int CKrSelectionRequest::AskPoint(const CKrString& prompt, std::uint32_t flags, const CKrKeywordArray& keywords,
-                                  OdGePoint3d& point)
+                                  OdGePoint3d& point, const CKrString& retryText, const CKrTrackerList& stepTrackers,
+                                  const OdGePoint3d* basePoint)
 {
+    // The caller's trackers run beside the step's own.
+    CKrTrackerList trackers;
+    if (m_callerTrackers)
+        trackers = *m_callerTrackers;
+    trackers.insert(trackers.end(), stepTrackers.begin(), stepTrackers.end());
     m_io.InitGet(flags, keywords);
-    const OdResBufPtr answer = m_io.GetPoint(prompt);
-    const int type = answer.isNull() ? kRtError : answer->restype();
-    switch (type) {
-    case kRt3dPoint:
-        point = answer->getPoint3d();
+    m_io.TakeSuppliedAnswer();
+    const int code =
+        m_io.GetPoint(prompt, nullptr, basePoint, &point, nullptr, retryText, false, trackers.empty() ? nullptr : &trackers);
+    switch (code) {
+    case kRtNorm:
         return 5100;
     case kRtKeyword:
         return -5005;
@@ -199,16 +213,29 @@ int CKrSelectionRequest::AskPoint(const CKrString& prompt, std::uint32_t flags, 
         return -5005;
     case kRtCancel:
         return -5002;
-    case kRtEntName:
-    case kRtPickSet:
-    case kRtListBegin:
+    case 5027:
+        return 5027;
+    default: {
         // Queued input answered with entities (and a point): the requester
         // reads what was supplied.
-        TakeSuppliedInput(answer.get());
+        bool ucs = false;
+        const OdResBufPtr supplied = m_io.TakeSuppliedAnswer(&ucs);
+        if (!supplied.isNull())
+            TakeSuppliedInput(supplied.get(), ucs);
         return -5001;
-    default:
-        return type == 5027 ? 5027 : -5001;
     }
+    }
+}
+
+CKrString CKrSelectionRequest::RetryText() const
+{
+    // The keywords the pick prompt offers, as the prompt lists them.
+    CKrKeywordTable offered;
+    offered.SetKeywords(m_merged);
+    const CKrString list = offered.FormatOptionListOr();
+    const QString ask = list.isEmpty() ? krSelTr("Specify a point") : krSelTr("Specify a point or %1").arg(list);
+    return QStringLiteral("\n") + QString(CKrUtils::quoteString(krSelTr("Invalid selection"), true))
+           + QStringLiteral(" ") + ask;
 }
 
 // Takes the set a request fills and the caller's pending keywords (taken
@@ -481,15 +508,23 @@ int CKrSelectionRequest::RunInteractiveSelection(int startMode, int optionFlags,
 
         OdGePoint3d point;
         bool impliedWindow = false;
+        m_dragHeld = false;
         if (givenFirst) {
             point = *firstPoint;
             givenFirst = false;
         } else {
-            const int asked = AskPoint(prompt, flags, m_merged, point);
+            // A pick prompt says what it takes after an answer it cannot use.
+            const CKrString retry = mode == 1 || mode == 14 ? RetryText() : CKrString();
+            CKrClickTracker click;
+            const int asked = AskPoint(prompt, flags, m_merged, point, retry, CKrTrackerList{&click});
             if (asked == 5100) {
-                // TODO(input): a press-and-drag reported by the click tracker
-                // starts no implied window.
-                impliedWindow = pickauto > 0 && (pickauto & 0x2);
+                // A press that answered is a click or a press-and-drag once
+                // the button is let go or the cursor has moved with it.
+                click.Settle(points);
+                // A press-and-drag starts no implied window: with PICKAUTO's
+                // bit 0x2 it opens a window without picking.
+                impliedWindow = pickauto > 0 && (pickauto & 0x2) && !click.IsPressAndDrag();
+                m_dragHeld = click.IsPressAndDrag() && !click.IsReleased();
             } else if (asked == -5002) {
                 m_set->Clear();
                 return -5002;
@@ -556,9 +591,26 @@ bool CKrSelectionRequest::DispatchSelectionOption(int& mode, bool& single, int& 
     CKrString global;
     OdArray<int> candidates;
     m_selectionTable.Match(typed, global, candidates);
-    // TODO(input): an ambiguous answer goes to ResolveAmbiguousKeyword once
-    // the clarification exists; until then it is no option.
-    if (candidates.size() != 1)
+    bool chosen = candidates.size() == 1;
+    if (candidates.size() > 1) {
+        // Several options fit: the user says which one was meant.
+        CKrString clarified;
+        result = m_io.ResolveAmbiguousKeyword(m_selectionTable, candidates, clarified);
+        if (result == -5002) {
+            m_set->Clear();
+            return false;
+        }
+        if (result == -5001) {
+            if ((mode == 1 || mode == 14) && !CommandOutputSuppressed())
+                Write(RetryText());
+            return true;
+        }
+        if (result == 5100) {
+            global = clarified;
+            chosen = true;
+        }
+    }
+    if (!chosen)
         return false; // the caller's keyword (or none): the request ends with it
 
     const auto report = [&] {
@@ -709,8 +761,23 @@ int CKrSelectionRequest::PickOrWindowStep(const OdGePoint3d& point, int mode)
     if (mode == 3 || mode == 9) {
         const OdGePoint3d first = point;
         OdGePoint3d opposite;
-        const int asked =
-            AskPoint(krSelBoldPrompt(krSelTr("Specify opposite corner")), 0x8, CKrKeywordArray(), opposite);
+        // The rubber window from the first corner, in the colours of a
+        // window (9) or a crossing (3).
+        CKrFrameTracker frame(m_set, m_filter, 0, mode == 9 ? 1 : 2, {first}, false);
+        const int pickauto = host ? host->getPICKAUTO() : 0;
+        frame.AllowLasso(pickauto > 0 && (pickauto & 0x4));
+        if (CKrInputPointManager* manager = m_document ? m_document->GetInputPointManager() : nullptr)
+            manager->EnableOsnapCalculation(false);
+        // A first corner given by a press-and-drag ends at the release (or
+        // is the start of a lasso).
+        const int dragged = FollowDrag(frame, opposite);
+        if (dragged == 1)
+            return 5100;
+        const int asked = dragged == 2 ? 5100
+                                       : AskPoint(krSelBoldPrompt(krSelTr("Specify opposite corner")), 0x8,
+                                                  CKrKeywordArray(), opposite,
+                                                  QStringLiteral("\n") + krSelTr("Invalid response."),
+                                                  CKrTrackerList{&frame});
         if (asked == 5100) {
             m_points->push_back(opposite);
             if (mode == 3)
@@ -751,16 +818,65 @@ int CKrSelectionRequest::PickOrWindowStep(const OdGePoint3d& point, int mode)
 
 int CKrSelectionRequest::WindowFromPoint(const OdGePoint3d& point, int mode)
 {
-    // TODO(input): the frame tracker draws the rubber window and may select
-    // by lasso itself; the window is then the two corners.
-    const CKrString prompt = mode == 12 ? krSelBoldPrompt(krSelTr("Specify opposite corner")) : CKrString();
+    // The frame follows the cursor from the point: a rectangle, or a lasso
+    // when the mode forces one or PICKAUTO allows a drag to trace one.
+    CKrHostAppServices* host = krSelHost();
+    const int pickauto = host ? host->getPICKAUTO() : 0;
+    CKrFrameTracker frame(m_set, m_filter, point, mode == 1);
+    if (mode == 15)
+        frame.ForceLassoSelection();
+    else if (pickauto > 0 && (pickauto & 0x4))
+        frame.AllowLasso(true);
+    if (CKrInputPointManager* manager = m_document ? m_document->GetInputPointManager() : nullptr)
+        manager->EnableOsnapCalculation(false);
     OdGePoint3d opposite;
-    const int asked = AskPoint(prompt, 0x8, CKrKeywordArray(), opposite);
+    int asked = 5100;
+    switch (FollowDrag(frame, opposite)) {
+    case 1:
+        return 5100;
+    case 2:
+        break;
+    default: {
+        const CKrString prompt =
+            mode == 12 ? krSelBoldPrompt(krSelTr("Specify opposite corner")) : CKrString();
+        asked = AskPoint(prompt, 0x8, CKrKeywordArray(), opposite, CKrString(), CKrTrackerList{&frame});
+        break;
+    }
+    }
     if (asked == 5100) {
-        m_points->push_back(opposite);
-        m_set->SelectByBox(point, opposite, ActiveView(), m_filter);
+        std::vector<OdGePoint3d> outline;
+        if (frame.DoCustomSelection(ActiveView(), outline)) {
+            // The lasso's outline takes the place of the click point.
+            if (!m_points->empty())
+                m_points->pop_back();
+            m_points->insert(m_points->end(), outline.begin(), outline.end());
+        } else {
+            m_points->push_back(opposite);
+            m_set->SelectByBox(point, opposite, ActiveView(), m_filter);
+        }
     }
     return asked;
+}
+
+int CKrSelectionRequest::FollowDrag(CKrFrameTracker& frame, OdGePoint3d& opposite)
+{
+    if (!m_dragHeld)
+        return 0;
+    m_dragHeld = false;
+    CKrInputPointManager* manager = m_document ? m_document->GetInputPointManager() : nullptr;
+    KrWaitWhileLeftHeld(manager, {&frame}, [&frame] { return frame.IsReleased(); });
+    std::vector<OdGePoint3d> outline;
+    if (frame.DoCustomSelection(ActiveView(), outline)) {
+        if (!m_points->empty())
+            m_points->pop_back();
+        m_points->insert(m_points->end(), outline.begin(), outline.end());
+        return 1;
+    }
+    if (frame.IsReleased()) {
+        opposite = frame.GetReleasePoint();
+        return 2;
+    }
+    return 0;
 }
 
 int CKrSelectionRequest::GatherPointSeries(std::vector<OdGePoint3d>& series, int mode)
@@ -770,15 +886,41 @@ int CKrSelectionRequest::GatherPointSeries(std::vector<OdGePoint3d>& series, int
                    QCoreApplication::translate("CKrUserIOImpl", "Undo",
                                                "[CROSSING] Command Option: Upper- and Lowercase letters are relevant."));
     const bool fence = mode == 6;
+    CKrHostAppServices* host = krSelHost();
+    const int pickauto = host ? host->getPICKAUTO() : 0;
+    const bool lassoAllowed = pickauto > 0 && (pickauto & 0x4);
     for (;;) {
         OdGePoint3d point;
         if (!series.empty()) {
+            // The rubber polygon or fence line through the series and the
+            // cursor; from the first point alone a drag may trace a lasso.
+            CKrFrameTracker frame(m_set, m_filter, fence ? 2 : 1, fence ? -1 : (mode == 10 ? 1 : 2), series,
+                                  series.size() == 1);
+            frame.AllowLasso(lassoAllowed && series.size() == 1);
+            if (m_dragHeld && series.size() == 1) {
+                m_dragHeld = false;
+                CKrInputPointManager* manager = m_document ? m_document->GetInputPointManager() : nullptr;
+                KrWaitWhileLeftHeld(manager, {&frame}, [&frame] { return frame.IsReleased(); });
+                std::vector<OdGePoint3d> outline;
+                if (frame.DoCustomSelection(ActiveView(), outline)) {
+                    series = outline;
+                    return 5100;
+                }
+            }
             m_io.InitGet(0x8, undo);
             const CKrString note = m_io.SetKeywordListNote(krSelTr("Enter to exit"));
             const CKrString prompt =
                 m_io.FormatPrompt(fence ? krSelTr("Specify next crossline point") : krSelTr("Specify next point"));
             m_io.SetKeywordListNote(note);
-            const int asked = AskPoint(prompt, 0x8, undo, point);
+            const OdGePoint3d last = series.back();
+            const int asked = AskPoint(prompt, 0x8, undo, point, QStringLiteral("\n") + krSelTr("Invalid response."),
+                                       CKrTrackerList{&frame}, &last);
+            if (asked == 5100 && frame.NeedCustomSelection()) {
+                // The lasso selected by itself: its outline is the series.
+                series.clear();
+                frame.DoCustomSelection(ActiveView(), series);
+                return 5100;
+            }
             if (asked == -5005 && krSelIs(m_io.GetLastKeyword(), "_UNDO")) {
                 series.pop_back();
             } else if (asked == -5005) {
@@ -872,10 +1014,8 @@ int CKrSelectionRequest::SelectSingleEntity(const CKrString& prompt, CKrSelectio
 int CKrUserIOImpl::DoSSGet(int mode, CKrSelectionSet* set, int optionFlags, const CKrString& prompt,
                            const CKrString& removePrompt, const CKrSelectionFilter* filter,
                            std::vector<OdGePoint3d>* points, bool single, int removeFlags,
-                           const CKrTrackerList* /*trackers*/)
+                           const CKrTrackerList* trackers)
 {
-    // TODO(input): the caller's trackers run beside the selection's once the
-    // point-input core takes a tracker list.
     // The input-context reactors hear a selection into a set of the render
     // base's (other sets are refused at once).
     auto* target = dynamic_cast<CKrSelectionSetImplPrivate*>(set);
@@ -889,22 +1029,26 @@ int CKrUserIOImpl::DoSSGet(int mode, CKrSelectionSet* set, int optionFlags, cons
         }
     });
     CKrSelectionRequest request(*this, m_document);
+    // The caller's trackers run beside the selection's own.
+    request.SetCallerTrackers(trackers);
     result = request.DoSSGet(mode, set, optionFlags, prompt, removePrompt, filter, points, single, removeFlags);
     return result;
 }
 
 int CKrUserIOImpl::DoEntsel(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter* filter,
                             OdGePoint3d& point, bool& pointReturned, int optionFlags, int removeFlags,
-                            const CKrTrackerList* /*trackers*/)
+                            const CKrTrackerList* trackers)
 {
     CKrSelectionRequest request(*this, m_document);
+    request.SetCallerTrackers(trackers);
     return request.SelectSingleEntity(prompt, set, filter, point, pointReturned, optionFlags, removeFlags, false);
 }
 
 int CKrUserIOImpl::DoEntselKeepPickfirst(const CKrString& prompt, CKrSelectionSet* set,
                                          const CKrSelectionFilter* filter, OdGePoint3d& point, bool& pointReturned,
-                                         int optionFlags, int removeFlags, const CKrTrackerList* /*trackers*/)
+                                         int optionFlags, int removeFlags, const CKrTrackerList* trackers)
 {
     CKrSelectionRequest request(*this, m_document);
+    request.SetCallerTrackers(trackers);
     return request.SelectSingleEntity(prompt, set, filter, point, pointReturned, optionFlags, removeFlags, true);
 }

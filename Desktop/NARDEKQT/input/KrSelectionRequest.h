@@ -12,6 +12,7 @@
 #include <vector>
 
 class CKrDocument;
+class CKrFrameTracker;
 class CKrSelectionSetImplPrivate;
 class CKrUserIOImpl;
 class OdGsView;
@@ -43,6 +44,10 @@ public:
                            std::vector<OdDbObjectId>& containers, int modeFlags, int removeFlags, bool keepPickfirst,
                            std::vector<OdDbObjectId>& path);
 
+    // Further trackers of the caller that run beside the selection's own
+    // while it waits for points (may be null).
+    void SetCallerTrackers(const CKrTrackerList* trackers) { m_callerTrackers = trackers; }
+
 private:
     bool TakeSet(CKrSelectionSet* set);
     using Ids = std::vector<OdDbObjectId>;
@@ -61,14 +66,28 @@ private:
     // (the last input text), -5002, -5001. Entity names and points that
     // queued input hands over are taken into the set and the supplied
     // point.
-    int AskPoint(const CKrString& prompt, std::uint32_t flags, const CKrKeywordArray& keywords, OdGePoint3d& point);
-    // Takes the entities and the point of a queued answer list; false for
-    // an item it cannot hold.
-    bool TakeSuppliedInput(const OdResBuf* answer);
+    // The retry text is shown for an answer the point input cannot use;
+    // the step's trackers run after the caller's; a base point draws the
+    // rubber band from it.
+    int AskPoint(const CKrString& prompt, std::uint32_t flags, const CKrKeywordArray& keywords, OdGePoint3d& point,
+                 const CKrString& retryText = CKrString(), const CKrTrackerList& stepTrackers = CKrTrackerList(),
+                 const OdGePoint3d* basePoint = nullptr);
+    // Takes the entities and the point of a queued answer list (its points
+    // in the user coordinate system when ucs); false for an item it cannot
+    // hold.
+    bool TakeSuppliedInput(const OdResBuf* answer, bool ucs = false);
+    // What a pick prompt shows after an answer it cannot use.
+    CKrString RetryText() const;
+    // A frame that a press-and-drag still held follows until the release:
+    // 1 when its lasso selected (the outline then replaces the click point
+    // in the points), 2 with the release point as the opposite corner, 0
+    // when the drag gave neither (the corner is asked for).
+    int FollowDrag(CKrFrameTracker& frame, OdGePoint3d& opposite);
 
     void PrintResults();
     void Write(const CKrString& text);
     bool SystemOutputSuppressed() const;
+    bool CommandOutputSuppressed() const;
     OdGsView* ActiveView() const;
     double PickAperture() const;
     void RecordUndo();
@@ -95,4 +114,7 @@ private:
     bool m_entitiesSupplied = false;
     bool m_pointSupplied = false;
     OdGePoint3d m_suppliedPoint;
+    const CKrTrackerList* m_callerTrackers = nullptr;
+    // The press that answered the step's point is dragged and still held.
+    bool m_dragHeld = false;
 };

@@ -380,6 +380,17 @@ public:
     bool IsPrintSelectionResults() const { return m_printSelectionResults; }
     void SetPrintSelectionResults(bool on) { m_printSelectionResults = on; }
 
+    // Entities (and a point) that queued input gave the last point request
+    // in place of a point, taken once; whether its points are in the user
+    // coordinate system (a script's or the C interface's) goes to *ucs.
+    OdResBufPtr TakeSuppliedAnswer(bool* ucs = nullptr)
+    {
+        if (ucs)
+            *ucs = m_suppliedAnswerUCS;
+        m_suppliedAnswerUCS = false;
+        return std::exchange(m_suppliedAnswer, OdResBufPtr());
+    }
+
     void FireBeginQuiescentState() override;
     void FireEndQuiescentState() override;
     void AddInputContextReactor(CKrInputContextReactor* reactor) override;
@@ -529,6 +540,8 @@ private:
     OdResBufPtr m_suppliedAnswer;
     std::vector<OdDbObjectId> m_previousSelection;
     bool m_printSelectionResults = true;
+    // The supplied answer's points are in the user coordinate system.
+    bool m_suppliedAnswerUCS = false;
 
 public:
     // The document attaches and detaches its drawing (KrUserIOState.cpp).

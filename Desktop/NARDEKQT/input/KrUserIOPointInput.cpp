@@ -534,6 +534,7 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
             // the caller that reads whole answers (the selection) takes them.
             if (type == kRtEntName || type == kRtPickSet || type == kRtListBegin) {
                 m_suppliedAnswer = answer.GetBuffer();
+                m_suppliedAnswerUCS = answer.IsUCS();
                 return code = kRtError;
             }
             const CKrString form = KrUserIOText::shownForm(answer.GetBuffer());

@@ -5,15 +5,18 @@
 #include "KrHostAppServices.h"
 #include "KrInputPointManager.h"
 #include "KrProfileManager.h"
+#include "KrSelectionSet.h"
 #include "KrSystemFiles.h"
 #include "KrSystemServices.h"
 #include "OdDbDrawables.h"
 #include "OdDbPolylines.h"
 #include "OdGeTol.h"
+#include "OdGsView.h"
 #include "OdHatchPatternManager.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <cmath>
+#include <memory>
 #include <type_traits>
 
 namespace {
@@ -714,7 +717,48 @@ void CKrWvAPIHelperImpl::AppendHatchLoops(CKrDocument* document, OdDbHatch* hatc
     }
 }
 
-int CKrWvAPIHelperImpl::AppendHatchLoop(CKrDocument* /*document*/, OdDbHatch* hatch, HatchLoopRecord& r,
+namespace {
+// What an associative hatch's text-box loop follows: the first object that
+// is no hatch under the pick box (PICKBOX pixels in drawing units) at the
+// middle of the text's box, as the document's active view shows it (none
+// when nothing but hatches is there). Without a view or a selection set of
+// the document nothing can be picked: the loop keeps the text (false).
+bool krObjectUnderTextBox(CKrDocument* document, const OdDbObject* text, OdArray<OdDbObjectId>& associated)
+{
+    OdGsView* view = document ? document->GetActiveView() : nullptr;
+    const auto* entity = dynamic_cast<const OdDbEntity*>(text);
+    OdGeExtents3d box;
+    if (!view || !entity || entity->getGeomExtents(box) != eOk || !box.isValidExtents())
+        return false;
+    std::unique_ptr<CKrSelectionSet> picked(document->NewSelectionSet());
+    if (!picked)
+        return false;
+    CKrSystemServices* services = GetKrSystemServices();
+    CKrHostAppServices* host = services ? services->GetHostAppServices() : nullptr;
+    const double pickbox = host ? double(host->getPICKBOX()) : 3.0;
+    const double size = (view->deviceToWorldMatrix() * OdGeVector3d(pickbox, 0.0, 0.0)).length();
+    const OdGePoint3d centre((box.minPoint().x + box.maxPoint().x) * 0.5, (box.minPoint().y + box.maxPoint().y) * 0.5,
+                             (box.minPoint().z + box.maxPoint().z) * 0.5);
+    associated.clear();
+    if (!std::isfinite(size))
+        return true;
+    picked->SelectByPoint(centre, size, view);
+    std::vector<OdDbObjectId> ids;
+    for (int i = 0; i < picked->GetCount(); ++i)
+        ids.push_back(picked->GetAt(i));
+    picked->Clear();
+    for (const OdDbObjectId& id : ids) {
+        OdDbObjectPtr object;
+        if (id.openObject(object, OdDb::kForRead) == eOk && object && !OdDbHatch::cast(object.get())) {
+            associated.append(id);
+            break;
+        }
+    }
+    return true;
+}
+} // namespace
+
+int CKrWvAPIHelperImpl::AppendHatchLoop(CKrDocument* document, OdDbHatch* hatch, HatchLoopRecord& r,
                                         OdInt32 extraBits)
 {
     try {
@@ -756,11 +800,11 @@ int CKrWvAPIHelperImpl::AppendHatchLoop(CKrDocument* /*document*/, OdDbHatch* ha
                 OdArray<OdDbObjectId> one;
                 one.append(id);
                 hatch->appendLoop(extraBits | 8, one);
-                // The object under the pick box at the text's centre would
-                // become the loop's associated object; without a view to pick
-                // in, the loop keeps the text it was made from.
-                // TODO(input): CKrSelectionSet::SelectByPoint with the active
-                // view's pick box once selection and views are here.
+                // An associative hatch follows the object under the pick box
+                // at the text's middle (normally the text itself).
+                OdArray<OdDbObjectId> associated;
+                if (hatch->associative() && krObjectUnderTextBox(document, object.get(), associated))
+                    hatch->setAssocObjIdsAt(hatch->numLoops() - 1, associated);
             }
             if (!anyText) {
                 OdInt32 type = extraBits | 6;

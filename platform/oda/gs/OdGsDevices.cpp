@@ -111,15 +111,20 @@ bool odgsOwnBox(const OdGsEntry& entry, OdGePoint2d& lo, OdGePoint2d& hi)
 class PathNode : public OdGiPathNode
 {
 public:
-    PathNode(const PathNode* parent, OdDbStub* id, OdGsMarker marker) : m_parent(parent), m_id(id), m_marker(marker) {}
+    PathNode(const PathNode* parent, OdDbStub* id, OdGsMarker marker, OdDbStub* viewport = nullptr)
+        : m_parent(parent), m_id(id), m_marker(marker), m_viewport(viewport)
+    {
+    }
     const OdGiPathNode* parent() const override { return m_parent; }
     OdDbStub* persistentDrawableId() const override { return m_id; }
     OdGsMarker selectionMarker() const override { return m_marker; }
+    OdDbStub* viewportId() const override { return m_viewport; }
 
 private:
     const PathNode* m_parent;
     OdDbStub* m_id;
     OdGsMarker m_marker;
+    OdDbStub* m_viewport;
 };
 
 // Tests what a walk draws against a selection's shape, entity by entity.
@@ -155,6 +160,7 @@ public:
             m_allInside = true;
             m_drewAny = false;
             m_hitPath.clear();
+            m_viewport = walker.viewport();
         }
         m_current = walker.path();
     }
@@ -177,7 +183,7 @@ public:
         std::vector<PathNode> nodes;
         nodes.reserve(path.size());
         for (size_t i = 0; i < path.size(); ++i)
-            nodes.emplace_back(i ? &nodes[i - 1] : nullptr, path[i], -1);
+            nodes.emplace_back(i ? &nodes[i - 1] : nullptr, path[i], -1, m_viewport);
         if (m_reactor && !m_reactor->selected(nodes.back(), m_view))
             m_done = true;
     }
@@ -264,6 +270,8 @@ private:
     const OdGsView& m_view;
     std::vector<OdDbStub*> m_current;
     std::vector<OdDbStub*> m_hitPath;
+    // The viewport the entity being tested is seen through (or null).
+    OdDbStub* m_viewport = nullptr;
     bool m_hit = false;
     bool m_allInside = true;
     bool m_drewAny = false;

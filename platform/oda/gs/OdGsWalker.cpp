@@ -406,12 +406,14 @@ bool OdGsWalker::walkViewport(OdDbStub* id, OdGsSink& sink)
     const std::vector<OdDbStub*> ids = blockEntities(m_modelSpace);
     const Context root;
     m_inViewport = true;
+    m_viewport = id;
     for (OdDbStub* entity : ids) {
         if (sink.done())
             break;
         walkEntity(entity, modelToDevice, root, sink, 0);
     }
     m_inViewport = false;
+    m_viewport = nullptr;
     sink.popClip();
     return true;
 }

@@ -102,6 +102,9 @@ public:
     const std::vector<OdDbStub*>& path() const { return m_path; }
     // Whether the walk left something out (limits, cycles).
     bool truncated() const { return m_truncated; }
+    // The paper-space viewport through which the walk draws model space
+    // now (null outside one).
+    OdDbStub* viewport() const { return m_viewport; }
     // The block's entities, as walkBlock sees them.
     static std::vector<OdDbStub*> blockEntities(OdDbStub* blockId);
 
@@ -130,6 +133,7 @@ private:
     std::unordered_map<OdDbStub*, LayerInfo>* m_layers;
     std::unordered_map<OdDbStub*, LinetypeInfo>* m_linetypes;
     std::vector<OdDbStub*> m_path;
+    OdDbStub* m_viewport = nullptr;
     std::vector<OdDbStub*> m_drawing; // entries being walked (cycle guard)
     std::vector<OdGePoint2d> m_points;
     std::vector<OdGeMatrix3d> m_stack;

@@ -149,10 +149,14 @@ public:
     {
         if (beforeNext)
             beforeNext();
-        if (!answers.isEmpty())
+        if (!answers.isEmpty()) {
             out.SetBuffer(answers.takeFirst());
+            out.SetUCS(ucs);
+        }
     }
     QList<OdResBufPtr> answers;
+    // The answers' points are in the user coordinate system (a script's).
+    bool ucs = false;
     // Runs before each answer is taken (what the view would do meanwhile).
     std::function<void()> beforeNext;
 };

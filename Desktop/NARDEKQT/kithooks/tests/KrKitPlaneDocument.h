@@ -3,6 +3,7 @@
 // working plane the case sets (world XY to begin with).
 #include "KrDocumentStub.h"
 #include "KrInputPointManagerStub.h"
+#include <functional>
 
 class CKrTestPlaneManager : public CKrInputPointManagerStub
 {
@@ -25,6 +26,11 @@ public:
     {
         return const_cast<CKrTestPlaneManager*>(&plane);
     }
+    // A case's view and the selection sets it hands out (none unless set).
+    OdGsView* GetActiveView() const override { return view; }
+    CKrSelectionSet* NewSelectionSet() override { return makeSet ? makeSet() : nullptr; }
     OdDbDatabasePtr db;
     CKrTestPlaneManager plane;
+    OdGsView* view = nullptr;
+    std::function<CKrSelectionSet*()> makeSet;
 };

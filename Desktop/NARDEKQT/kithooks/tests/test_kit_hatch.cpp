@@ -9,6 +9,9 @@
 #include "KrTestSupport.h"
 #include "OdDbPolylines.h"
 #include "OdHatchPatternManager.h"
+#include "OdGsDevices.h"
+#include "OdGsView.h"
+#include "KrSelectionSet.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
@@ -406,6 +409,108 @@ TEST_CASE("a text inside a picked contour is a text-box loop")
     CHECK(h->loopTypeAt(0) == (1 | 2 | 4));
     CHECK(h->loopTypeAt(1) == (16 | 8));
     CHECK(h->loops()[1].sourceIds == OdArray<OdDbObjectId>{textId});
+}
+
+TEST_CASE("an associative text-box loop follows the first object under the pick box at the text's middle")
+{
+    // What the pick at the text finds, in order; the view shows 5 pixels a
+    // unit, so PICKBOX 3 is 0.6 units.
+    struct PickSet : CKrSelectionSet
+    {
+        std::vector<OdDbObjectId> ids, under;
+        OdGePoint3d* at = nullptr;
+        double* size = nullptr;
+        int GetCount() const override { return int(ids.size()); }
+        OdDbObjectId GetAt(int i) const override { return i >= 0 && i < GetCount() ? ids[size_t(i)] : OdDbObjectId(); }
+        bool Contains(const OdDbObjectId& id) const override { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+        bool Append(const OdDbObjectId& id) override
+        {
+            if (!Contains(id))
+                ids.push_back(id);
+            return true;
+        }
+        bool Remove(const OdDbObjectId&) override { return false; }
+        void Clear() override { ids.clear(); }
+        bool SelectByPoint(const OdGePoint3d& point, double s, OdGsView*) override
+        {
+            *at = point;
+            *size = s;
+            for (const OdDbObjectId& id : under)
+                Append(id);
+            return !under.empty();
+        }
+    };
+    enum Under { Text, HatchThenLine, Nothing, NoView };
+    const struct
+    {
+        const char* name;
+        Under under;
+    } rows[] = {{"the text itself", Text},
+                {"a hatch under the box is passed over", HatchThenLine},
+                {"nothing there: no associated object", Nothing},
+                {"no view to pick in: the loop keeps its text", NoView}};
+    for (const auto& row : rows) {
+        CAPTURE(std::string(row.name));
+        Fixture f;
+        f.line(0, 0, 10, 0);
+        f.line(10, 0, 10, 10);
+        f.line(10, 10, 0, 10);
+        f.line(0, 10, 0, 0);
+        OdSmartPtr<OdDbText> text = OdRxObjectImpl<OdDbText>::createObject();
+        text->setPosition(OdGePoint3d(4, 4, 0));
+        text->setHeight(1.0);
+        text->setTextString(OdString("AB"));
+        const OdDbObjectId textId = f.add(text);
+        const OdDbObjectId inner = f.line(3, 3, 7, 3);
+        const OdDbObjectId otherHatch = f.add(OdRxObjectImpl<OdDbHatch>::createObject());
+        OdSmartPtr<OdGsBitmapDevice> device = OdGsBitmapDevice::createObject();
+        device->onSize(OdGsDCRect(0, 400, 0, 200));
+        OdGsViewPtr view = device->createView();
+        device->addView(view.get());
+        REQUIRE(view->zoomWindow({-10, -20}, {70, 20}));
+        REQUIRE(view->pixelsPerUnit() == doctest::Approx(5.0));
+        if (row.under != NoView)
+            f.doc.view = view.get();
+        OdGePoint3d at;
+        double size = 0.0;
+        f.doc.makeSet = [&] {
+            auto* set = new PickSet;
+            set->at = &at;
+            set->size = &size;
+            if (row.under == Text)
+                set->under = {textId};
+            else if (row.under == HatchThenLine)
+                set->under = {otherHatch, inner, textId};
+            return set;
+        };
+        HatchPatternRequest r;
+        r.name = CKrString("SOLID");
+        bool ok = false;
+        OdDbHatchPtr h = f.helper.CreateHatchFromPoints(&f.doc, f.model(), {OdGePoint3d(1, 1, 0)}, false, r, ok);
+        REQUIRE(ok);
+        REQUIRE(h->numLoops() == 2);
+        CHECK(h->loopTypeAt(1) == (16 | 8));
+        OdArray<OdDbObjectId> associated;
+        h->getAssocObjIdsAt(1, associated);
+        switch (row.under) {
+        case Text:
+        case NoView:
+            CHECK(associated == OdArray<OdDbObjectId>{textId});
+            break;
+        case HatchThenLine:
+            CHECK(associated == OdArray<OdDbObjectId>{inner});
+            break;
+        case Nothing:
+            CHECK(associated.isEmpty());
+            break;
+        }
+        if (row.under != NoView) {
+            OdGeExtents3d box;
+            REQUIRE(text->getGeomExtents(box) == eOk);
+            CHECK(at.distanceTo(box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5) < 1e-9);
+            CHECK(size == doctest::Approx(0.6));
+        }
+    }
 }
 
 TEST_CASE("loops from selected objects: closed curves, chains and their tests")

@@ -746,3 +746,35 @@ TEST_CASE("dragged entities: the view leaves them out until the drag ends, the o
     screen.view->setDragged({});
     CHECK(painted() == before);
 }
+
+TEST_CASE("pick: an entity seen through a paper-space viewport names the viewport")
+{
+    Drawing d;
+    const OdDbObjectId model = d.line({-1000, 0, 0}, {1000, 0, 0});
+    const OdDbObjectId paper = d.db->getPaperSpaceId();
+    REQUIRE(!paper.isNull());
+    auto viewport = OdRxObjectImpl<OdDbViewport>::createObject();
+    viewport->setCenterPoint({6, 4.5, 0});
+    viewport->setWidth(4);
+    viewport->setHeight(2);
+    viewport->setViewCenter({0, 0});
+    viewport->setViewHeight(20);
+    const OdDbObjectId viewportId = d.add(viewport.get(), paper);
+    auto sheetLine = OdRxObjectImpl<OdDbLine>::createObject();
+    sheetLine->setStartPoint({1, 1, 0});
+    sheetLine->setEndPoint({11, 1, 0});
+    const OdDbObjectId onSheet = d.add(sheetLine.get(), paper);
+    Screen s(d.db.get(), 240, 180, paper);
+    REQUIRE(s.view->zoomWindow({-3, -3}, {15, 12}));
+    const auto at = [&](double x, double y) { return s.pick(OdGsView::kPoint, {s.view->worldToDevice({x, y, 0})}); };
+    // The model line shows at the viewport's middle (6, 4.5).
+    const std::vector<OdGsPickedPath> through = at(6, 4.5);
+    REQUIRE(through.size() == 1);
+    CHECK(OdDbObjectId(through[0].top()) == model);
+    CHECK(OdDbObjectId(through[0].viewport) == viewportId);
+    // The sheet's own line is seen through no viewport.
+    const std::vector<OdGsPickedPath> sheet = at(6, 1);
+    REQUIRE(sheet.size() == 1);
+    CHECK(OdDbObjectId(sheet[0].top()) == onSheet);
+    CHECK(sheet[0].viewport == nullptr);
+}
