@@ -556,6 +556,12 @@ private:
 };
 } // namespace
 
+bool odDbHoldsProxyEntities(const OdArray<OdDbObjectId>& ids)
+{
+    std::set<OdUInt64> seenBlocks;
+    return holdsProxy(ids, seenBlocks);
+}
+
 int odDbCopyEntities(const OdArray<OdDbObjectId>& ids, OdDbBlockTableRecord* target, const OdGeVector3d& offset,
                      OdArray<OdDbObjectId>* copies)
 {
@@ -563,8 +569,7 @@ int odDbCopyEntities(const OdArray<OdDbObjectId>& ids, OdDbBlockTableRecord* tar
         throw OdError(eNotInDatabase, OdString("The entities are copied into a block of a drawing"));
     // A proxy stands for a class this program does not know: nothing is
     // copied when one is among the entities or in the blocks they use.
-    std::set<OdUInt64> seenBlocks;
-    if (holdsProxy(ids, seenBlocks))
+    if (odDbHoldsProxyEntities(ids))
         throw OdError(OdResult(209), OdString("Proxy entities are not copied"));
     const OdGeMatrix3d move = OdGeMatrix3d::translation(offset);
     int left = 0;

@@ -34,3 +34,7 @@ OdDbDatabasePtr odDbWblock(OdDbDatabase* source, const OdArray<OdDbObjectId>& id
 // anything is copied.
 int odDbCopyEntities(const OdArray<OdDbObjectId>& ids, OdDbBlockTableRecord* target, const OdGeVector3d& offset,
                      OdArray<OdDbObjectId>* copies = nullptr);
+
+// Whether a proxy entity is among the entities or in a block their
+// references use (nested blocks too).
+bool odDbHoldsProxyEntities(const OdArray<OdDbObjectId>& ids);
