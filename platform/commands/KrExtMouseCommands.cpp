@@ -27,6 +27,10 @@
 // drop point minus the drag's base point (a move within one drawing moves
 // the entities themselves). An id that names no waiting drop changes
 // nothing. The copies are taken back by undo like any command's changes.
+// Dimensions come with blocks of their own, polylines with their vertices,
+// multileaders with their styles; a drop that holds a proxy entity (also
+// inside a dragged block) is refused as a whole with "Command rejected due
+// to proxy entities.".
 //
 // PAN_INTERNAL: the middle button's pan. While the button stays down the
 // drawing follows the cursor; its release ends the pan.
@@ -181,6 +185,12 @@ void dropGeometryCommand(const Run& run)
         if (!id.isNull() && !id.isErased())
             ids.push_back(id);
     }
+    // A proxy stands for a class this program does not know: such a drop
+    // is refused as a whole.
+    if (odDbHoldsProxyEntities(ids)) {
+        run.Say(tr("Command rejected due to proxy entities."));
+        return;
+    }
     int left = 0;
     if (from == to && action == QLatin1String("MOVE")) {
         // A move within the drawing moves the entities themselves.
@@ -201,7 +211,14 @@ void dropGeometryCommand(const Run& run)
         auto* space = dynamic_cast<OdDbBlockTableRecord*>(spaceObject.get());
         if (!space)
             return;
-        left = odDbCopyEntities(ids, space, offset);
+        try {
+            left = odDbCopyEntities(ids, space, offset);
+        } catch (const OdError& error) {
+            if (error.code() != OdResult(209))
+                throw;
+            run.Say(tr("Command rejected due to proxy entities."));
+            return;
+        }
     }
     if (left > 0)
         run.Say(tr("%1 object(s) could not be dropped.").arg(left));

@@ -614,6 +614,21 @@ void OdDbDimension::dxfInFields(OdDbDxfInFiler* filer)
     for (const char* kind : kDimensionKinds)
         if (filer->inSubclass(kind) && !m_kindMarkers.contains(OdString(QLatin1String(kind))))
             m_kindMarkers.append(OdString(QLatin1String(kind)));
+    // Read without markers (a file of release 12): the kind's markers follow
+    // its type, so that its points are written under them again.
+    if (filer->readWithoutMarkers() && m_kindMarkers.isEmpty()) {
+        static const char* const byType[][2] = {
+            {"AcDbAlignedDimension", "AcDbRotatedDimension"}, {"AcDbAlignedDimension", nullptr},
+            {"AcDb2LineAngularDimension", nullptr},           {"AcDbDiametricDimension", nullptr},
+            {"AcDbRadialDimension", nullptr},                 {"AcDb3PointAngularDimension", nullptr},
+            {"AcDbOrdinateDimension", nullptr},
+        };
+        const int type = m_type & 0x0F;
+        if (type < 7)
+            for (const char* marker : byType[type])
+                if (marker)
+                    m_kindMarkers.append(OdString(QLatin1String(marker)));
+    }
 }
 
 void OdDbDimension::dxfOutFields(OdDbDxfOutFiler* filer) const

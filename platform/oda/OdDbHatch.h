@@ -269,6 +269,7 @@ class OdDbDimension : public OdDbEntity
 
     // The anonymous block that holds the dimension's drawing ("*D1").
     const OdString& blockName() const { return m_block; }
+    void setBlockName(const OdString& name);
     const OdString& dimensionStyleName() const { return m_style; }
     OdInt16 dimensionType() const { return m_type; }
     OdGePoint3d definitionPoint() const { return m_defPoint; }
@@ -290,6 +291,10 @@ class OdDbDimension : public OdDbEntity
 
     // The drawing of its anonymous block; nothing without one.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    // A move (translation) only: its points and, in a drawing, the
+    // entities of its block (drawn where they stand) go along;
+    // eNotApplicable for other matrices or when one of them cannot move.
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 
     OdString dxfName() const override { return OdString("DIMENSION"); }
     const char* const* dxfClassMarkers() const override;

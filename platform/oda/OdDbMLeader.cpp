@@ -222,6 +222,73 @@ OdResult OdDbMLeader::getContentGeomExtents(OdGeExtents3d& extents) const
     return eOk;
 }
 
+OdResult OdDbMLeader::transformBy(const OdGeMatrix3d& matrix)
+{
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const double value = matrix(row, column);
+            if (!std::isfinite(value) || (!(column == 3 && row < 3) && std::fabs(value - (row == column ? 1.0 : 0.0)) > 1e-12))
+                return eNotApplicable;
+        }
+    const OdGeVector3d offset(matrix(0, 3), matrix(1, 3), matrix(2, 3));
+    assertWriteEnabled();
+    if (!m_read) {
+        OdGePoint3d origin;
+        OdGeVector3d u, v;
+        m_plane.getCoordSystem(origin, u, v);
+        m_plane = OdGePlane(origin + offset, u, v);
+        if (m_contentExtents.isValidExtents())
+            m_contentExtents = OdGeExtents3d(m_contentExtents.minPoint() + offset, m_contentExtents.maxPoint() + offset);
+        makeGroups();
+        return eOk;
+    }
+    // The points among the groups: the content's base point, text location,
+    // block position and plane origin; each leader's last point and break
+    // points; each leader line's vertices and break points; and the
+    // translation of the block content's matrix (the 4th, 8th and 12th of
+    // its sixteen 47 groups). Directions, normals and scales stay.
+    std::vector<int> points;
+    std::vector<int> matrix47;
+    mleaderWalk(m_groups, [&](int i, MLeaderZone zone) {
+        const int code = m_groups.code(i);
+        switch (zone) {
+        case MLeaderZone::kContext:
+            if (code == 10 || code == 12 || code == 15 || code == 110)
+                points.push_back(i);
+            else if (code == 47)
+                matrix47.push_back(i);
+            break;
+        case MLeaderZone::kLeader:
+            if (code == 10 || code == 12 || code == 13)
+                points.push_back(i);
+            break;
+        case MLeaderZone::kLine:
+            if (code == 10 || code == 11 || code == 12)
+                points.push_back(i);
+            break;
+        default: break;
+        }
+    });
+    graphicsChanged();
+    for (const int i : points) {
+        const int code = m_groups.code(i);
+        m_groups.replace(i, mleaderRealText(mleaderReal(m_groups.text(i)) + offset.x));
+        if (i + 1 < m_groups.size() && m_groups.code(i + 1) == code + 10)
+            m_groups.replace(i + 1, mleaderRealText(mleaderReal(m_groups.text(i + 1)) + offset.y));
+        if (i + 2 < m_groups.size() && m_groups.code(i + 2) == code + 20)
+            m_groups.replace(i + 2, mleaderRealText(mleaderReal(m_groups.text(i + 2)) + offset.z));
+    }
+    if (matrix47.size() == 16)
+        for (int k = 0; k < 3; ++k) {
+            const int i = matrix47[size_t(4 * k + 3)];
+            m_groups.replace(i, mleaderRealText(mleaderReal(m_groups.text(i)) + (k == 0 ? offset.x : k == 1 ? offset.y : offset.z)));
+        }
+    if (m_contentExtents.isValidExtents())
+        m_contentExtents = OdGeExtents3d(m_contentExtents.minPoint() + offset, m_contentExtents.maxPoint() + offset);
+    readGroups();
+    return eOk;
+}
+
 // ---------------------------------------------------------------------------
 // Files
 

@@ -41,6 +41,9 @@ class OdDbMLeader : public OdDbEntity, public OdDbDxfRawGroups
 
     OdString dxfName() const override { return OdString("MULTILEADER"); }
     void dxfInFields(OdDbDxfInFiler* filer) override;
+    // A move (translation) only: its leader points, content and plane go
+    // along; eNotApplicable for other matrices.
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 
 private:
     // The text content as the file gives it.

@@ -1,11 +1,18 @@
 // Moving entities whose kinds take no other transform here: points,
 // ellipses, texts, multiline texts, block references (with their
-// attributes), hatches and splines. A matrix that is not a pure translation
+// attributes), hatches, splines, polylines of vertices, dimensions (with
+// their blocks), solids and traces kept as groups (multileaders move in
+// their own file). A matrix that is not a pure translation
 // leaves them as they are (eNotApplicable).
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbHatch.h"
 #include "OdDbHelix.h"
+#include "OdDbPolylines.h"
+#include "OdDbProxy.h"
+#include "OdDxfCodec.h"
+#include <QByteArray>
+#include <vector>
 #include <cmath>
 
 namespace {
@@ -160,5 +167,144 @@ OdResult OdDbHelix::transformBy(const OdGeMatrix3d& matrix)
         return moved;
     m_axisPoint += offset;
     m_startPoint += offset;
+    return eOk;
+}
+
+namespace {
+// The offset in the axes of the plane of the normal (an object's OCS).
+OdGeVector3d inPlaneOf(const OdGeVector3d& normal, const OdGeVector3d& offset)
+{
+    const OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(normal.isZeroLength() ? OdGeVector3d(0, 0, 1) : normal);
+    return OdGeVector3d(offset.dotProduct(plane * OdGeVector3d(1, 0, 0)), offset.dotProduct(plane * OdGeVector3d(0, 1, 0)),
+                        offset.dotProduct(plane * OdGeVector3d(0, 0, 1)));
+}
+
+double groupReal(std::string_view text)
+{
+    bool ok = false;
+    const double value = QByteArray(text.data(), int(text.size())).trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+std::string groupRealText(double value)
+{
+    std::string out;
+    odDxfFormatReal(value, 16, out);
+    return out;
+}
+
+// Adds the offset to the point whose x is the group at index (y and z in
+// the groups of code + 10 and + 20 right after it).
+void shiftGroupPoint(OdDxfGroupList& groups, int index, const OdGeVector3d& offset)
+{
+    const int code = groups.code(index);
+    groups.replace(index, groupRealText(groupReal(groups.text(index)) + offset.x));
+    if (index + 1 < groups.size() && groups.code(index + 1) == code + 10)
+        groups.replace(index + 1, groupRealText(groupReal(groups.text(index + 1)) + offset.y));
+    if (index + 2 < groups.size() && groups.code(index + 2) == code + 20)
+        groups.replace(index + 2, groupRealText(groupReal(groups.text(index + 2)) + offset.z));
+}
+} // namespace
+
+OdResult OdDb2dPolyline::transformBy(const OdGeMatrix3d& matrix)
+{
+    OdGeVector3d offset;
+    if (!translationOf(matrix, offset))
+        return eNotApplicable;
+    // Every vertex opens before anything moves.
+    std::vector<OdDbObjectPtr> vertices;
+    for (const OdDbObjectId& id : m_vertices) {
+        OdDbObjectPtr object;
+        if (id.openObject(object, OdDb::kForWrite) != eOk || !OdDbVertex::cast(object.get()))
+            return eNotApplicable;
+        vertices.push_back(object);
+    }
+    graphicsChanged();
+    const bool inSpace = is3d() || isPolygonMesh() || isPolyFaceMesh();
+    // A 2D polyline's vertices lie in its plane, at its elevation.
+    const OdGeVector3d shift = inSpace ? offset : inPlaneOf(m_normal, offset);
+    if (!inSpace)
+        m_elevation.z += shift.z;
+    for (const OdDbObjectPtr& object : vertices) {
+        auto* vertex = OdDbVertex::cast(object.get());
+        // A face record holds indices, not a point.
+        if ((vertex->vertexFlags() & 128) && !(vertex->vertexFlags() & 64))
+            continue;
+        const OdGePoint3d p = vertex->position();
+        vertex->setPosition(inSpace ? p + offset : OdGePoint3d(p.x + shift.x, p.y + shift.y, p.z));
+    }
+    return eOk;
+}
+
+void OdDbDimension::setBlockName(const OdString& name)
+{
+    assertWriteEnabled();
+    m_block = name;
+}
+
+OdResult OdDbDimension::transformBy(const OdGeMatrix3d& matrix)
+{
+    OdGeVector3d offset;
+    if (!translationOf(matrix, offset))
+        return eNotApplicable;
+    // The block's entities stand where the dimension is drawn: they move
+    // first, and back again when one of them cannot.
+    OdDbDatabase* db = database();
+    if (db && !m_block.isEmpty()) {
+        OdDbObjectPtr tableObject, blockObject;
+        OdDbSymbolTable* table = db->getBlockTableId().openObject(tableObject, OdDb::kForRead) == eOk
+                                     ? dynamic_cast<OdDbSymbolTable*>(tableObject.get())
+                                     : nullptr;
+        const OdDbObjectId blockId = table ? table->getAt(m_block) : OdDbObjectId();
+        if (!blockId.isNull() && blockId.openObject(blockObject, OdDb::kForRead) == eOk)
+            if (auto* block = dynamic_cast<OdDbBlockTableRecord*>(blockObject.get())) {
+                std::vector<OdDbEntityPtr> moved;
+                bool failed = false;
+                for (const OdDbObjectId& id : block->entityIds()) {
+                    OdDbObjectPtr object;
+                    auto* entity = id.openObject(object, OdDb::kForWrite) == eOk ? dynamic_cast<OdDbEntity*>(object.get())
+                                                                                  : nullptr;
+                    if (!entity || entity->transformBy(matrix) != eOk) {
+                        failed = true;
+                        break;
+                    }
+                    moved.emplace_back(entity);
+                }
+                if (failed) {
+                    const OdGeMatrix3d back = OdGeMatrix3d::translation(-offset);
+                    for (const OdDbEntityPtr& entity : moved)
+                        entity->transformBy(back);
+                    return eNotApplicable;
+                }
+            }
+    }
+    graphicsChanged();
+    // Definition points in world coordinates, the text's and the clones'
+    // points in the dimension's plane.
+    m_defPoint += offset;
+    for (OdGePoint3d& p : m_points)
+        p += offset;
+    const OdGeVector3d inPlane = inPlaneOf(m_normal, offset);
+    m_textPosition += inPlane;
+    m_clonePoint += inPlane;
+    return eOk;
+}
+
+OdResult OdDbUnknownEntity::transformBy(const OdGeMatrix3d& matrix)
+{
+    OdGeVector3d offset;
+    const QString kind = QString(m_dxfName).toUpper();
+    if ((kind != QLatin1String("SOLID") && kind != QLatin1String("TRACE")) || !translationOf(matrix, offset))
+        return eNotApplicable;
+    // Four corners in the plane of the normal (210), before the extended data.
+    OdGeVector3d normal(0, 0, 1);
+    const int at = m_groups.find(210);
+    if (at >= 0 && at + 2 < m_groups.size())
+        normal = OdGeVector3d(groupReal(m_groups.text(at)), groupReal(m_groups.text(at + 1)), groupReal(m_groups.text(at + 2)));
+    const OdGeVector3d shift = inPlaneOf(normal, offset);
+    graphicsChanged();
+    for (int i = 0; i < m_groups.size() && m_groups.code(i) < 1000; ++i)
+        if (m_groups.code(i) >= 10 && m_groups.code(i) <= 13)
+            shiftGroupPoint(m_groups, i, shift);
     return eOk;
 }

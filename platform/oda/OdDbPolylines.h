@@ -168,6 +168,10 @@ class OdDb2dPolyline : public OdDbCurve
     // A 2D polyline with its bulges and widths in its plane; a 3D polyline
     // through its vertices; meshes as the wires of their faces.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    // A move (translation) only, its vertices with it (a 2D polyline's in
+    // its plane, its elevation taking the rest); eNotApplicable for other
+    // matrices or when a vertex does not open.
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 
     OdString dxfName() const override { return OdString("POLYLINE"); }
     const char* const* dxfClassMarkers() const override;

@@ -43,6 +43,9 @@ class OdDbUnknownEntity : public OdDbEntity, public OdDbDxfRawGroups
     // dimensions of other kinds and tables through their blocks); the
     // others draw nothing.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    // Solids and traces take a move (translation) of their corners; other
+    // kinds and matrices answer eNotApplicable.
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 };
 
 // An object of a type the kit has no class for.

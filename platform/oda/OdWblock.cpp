@@ -6,10 +6,13 @@
 #include "OdDbDrawables.h"
 #include "OdDbDxfFiler.h"
 #include "OdDbHatch.h"
+#include "OdDbMLeader.h"
+#include "OdDbPolylines.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbProxy.h"
 #include "OdStreamBuf.h"
 #include <QHash>
+#include <functional>
 #include <QSet>
 #include <set>
 
@@ -94,15 +97,65 @@ OdDbDatabasePtr odDbWblock(OdDbDatabase* source, const OdArray<OdDbObjectId>& id
 }
 
 namespace {
-// A copy of the object outside any database: its kind made anew and its
-// drawing-file groups read into it. It is read without a database, so
-// references by handle come back null; the reactors, the extension
-// dictionary and handle groups kept beside the typed fields are dropped.
-OdDbObjectPtr snapshotCopy(const OdDbObject* object, bool record)
+// What a handle of the source becomes in the copy: the target's handle
+// text, or "0" for an object the copy cannot take along.
+using HandleMap = std::function<std::string(std::string_view)>;
+
+bool isAppGroupOpen(const OdDxfGroupList& groups, int i)
 {
-    const OdString type = object->dxfName();
-    if (type.isEmpty())
-        return OdDbObjectPtr();
+    return groups.code(i) == 102 && !groups.text(i).empty() && groups.text(i).front() == '{';
+}
+
+// The object's drawing-file groups with what refers to the source by handle
+// made the target's: the reactors and the extension dictionary (the
+// application groups before the first marker) go, every handle but the
+// object's own and its owner's is mapped (extended data's 1005 too).
+OdDxfGroupList remapGroups(const OdDxfGroupList& groups, int handleCode, const HandleMap& map)
+{
+    OdDxfGroupList out;
+    bool handleSeen = false, ownerSeen = false, marker = false;
+    for (int i = 0; i < groups.size(); ++i) {
+        const int code = groups.code(i);
+        if (code == 100)
+            marker = true;
+        if (!marker && isAppGroupOpen(groups, i)) {
+            const int close = groups.find(102, i + 1);
+            if (close > i) {
+                i = close;
+                continue;
+            }
+        }
+        if (code == handleCode && !handleSeen && !marker) {
+            handleSeen = true;
+            out.append(code, groups.text(i));
+            continue;
+        }
+        if (code == 330 && !ownerSeen && !marker) {
+            ownerSeen = true;
+            out.append(code, groups.text(i));
+            continue;
+        }
+        const bool handle = code == 1005 || (code != 0 && odDxfValueKind(code) == OdDxfKind::kHandle);
+        if (handle && map) {
+            out.append(code, map(groups.text(i)));
+            continue;
+        }
+        out.append(code, groups.text(i));
+    }
+    return out;
+}
+
+// A copy of the object outside any database: `blank` (a new object of the
+// kind) with the source's drawing-file groups read into it. It is read
+// without a database, so references by handle that typed fields hold come
+// back null; handles kept as groups are mapped by `map` (a handle kept
+// beside the typed fields that maps to nothing is dropped; the reactors,
+// the extension dictionary and application groups are dropped too).
+OdDbObjectPtr snapshotCopy(const OdDbObject* object, OdDbObjectPtr copy, const HandleMap& map)
+{
+    if (copy.isNull())
+        return copy;
+    const int handleCode = dynamic_cast<OdDbDimStyleTableRecord*>(copy.get()) ? 105 : 5;
     OdDxfTextCodec codec;
     codec.setup(OdDb::kDHL_CURRENT, OdString());
     OdSmartPtr<OdFlatMemStream> bytes = OdFlatMemStream::createNew();
@@ -112,25 +165,34 @@ OdDbObjectPtr snapshotCopy(const OdDbObject* object, bool record)
         out.writeObject(object);
         writer.flush();
     }
-    const std::string name = type.toStdString();
-    OdDbObjectPtr copy = record ? odDxfNewRecord(name) : odDxfNewEntity(name);
-    if (copy.isNull())
-        return copy;
-    bytes->seek(0, OdDb::kSeekFromStart);
     const OdString label(QStringLiteral("(copy)"));
-    OdDxfTagReader reader(bytes.get(), label);
-    OdDbDxfInFiler in(nullptr, label, OdDb::kDHL_CURRENT, codec);
-    if (!reader.next() || reader.code() != 0)
+    // The groups as written, their handles made the target's.
+    OdDxfGroupList written;
+    {
+        bytes->seek(0, OdDb::kSeekFromStart);
+        OdDxfTagReader reader(bytes.get(), label);
+        while (reader.next())
+            written.append(reader.code(), reader.value());
+    }
+    if (written.isEmpty() || written.code(0) != 0)
         return OdDbObjectPtr();
+    OdDxfGroupList body;
+    body.append(written, 1);
+    const QByteArray text = remapGroups(body, handleCode, map).toDxfText();
+    OdSmartPtr<OdFlatMemStream> mapped = OdFlatMemStream::createNew();
+    mapped->putBytes(text.constData(), OdUInt32(text.size()));
+    mapped->seek(0, OdDb::kSeekFromStart);
+    OdDxfTagReader reader(mapped.get(), label);
+    OdDbDxfInFiler in(nullptr, label, OdDb::kDHL_CURRENT, codec);
     while (reader.next())
         in.addGroup(reader);
-    in.locateHandleAndOwner(dynamic_cast<OdDbDimStyleTableRecord*>(copy.get()) ? 105 : 5);
+    in.locateHandleAndOwner(handleCode);
     in.readObject(copy.get());
     if (copy->dxfKept()) {
         OdDbDxfKept& kept = copy->dxfKeptForWrite();
         kept.appData.clear();
         for (int i = kept.residue.size() - 1; i >= 0; --i)
-            if (odDxfValueKind(kept.residue.code(i)) == OdDxfKind::kHandle) {
+            if (odDxfValueKind(kept.residue.code(i)) == OdDxfKind::kHandle && kept.residue.text(i) == "0") {
                 kept.residue.remove(i);
                 kept.anchors.erase(kept.anchors.begin() + i);
             }
@@ -140,10 +202,25 @@ OdDbObjectPtr snapshotCopy(const OdDbObject* object, bool record)
     return copy;
 }
 
+OdDbObjectPtr blankOf(const OdDbObject* object, bool record)
+{
+    const OdString type = object->dxfName();
+    if (type.isEmpty())
+        return OdDbObjectPtr();
+    if (OdDb3dPolyline::cast(const_cast<OdDbObject*>(object)))
+        return OdRxObjectImpl<OdDb3dPolyline>::createObject();
+    if (dynamic_cast<const OdDbUnknownObject*>(object))
+        return OdRxObjectImpl<OdDbUnknownObject>::createObject(type);
+    const std::string name = type.toStdString();
+    return record ? odDxfNewRecord(name) : odDxfNewEntity(name);
+}
+
 bool copiedKind(const OdString& type)
 {
-    static const QSet<QString> kinds = {"LINE", "CIRCLE", "ARC", "POINT", "ELLIPSE", "LWPOLYLINE", "SPLINE",
-                                        "TEXT", "ATTDEF", "MTEXT", "INSERT", "MINSERT", "HATCH", "3DFACE"};
+    static const QSet<QString> kinds = {"LINE",     "CIRCLE",      "ARC",     "POINT",  "ELLIPSE", "LWPOLYLINE",
+                                        "SPLINE",   "TEXT",        "ATTDEF",  "MTEXT",  "INSERT",  "MINSERT",
+                                        "HATCH",    "3DFACE",      "DIMENSION", "POLYLINE", "MULTILEADER",
+                                        "3DSOLID",  "BODY",        "REGION",  "SOLID",  "TRACE"};
     return kinds.contains(type);
 }
 
@@ -153,6 +230,25 @@ template <class T> OdSmartPtr<T> openAs(const OdDbObjectId& id, OdDb::OpenMode m
     if (id.isNull() || id.openObject(object, mode) != eOk)
         return OdSmartPtr<T>();
     return OdSmartPtr<T>(dynamic_cast<T*>(object.get()));
+}
+
+// Whether the entities, or the blocks their references use, hold a proxy.
+bool holdsProxy(const OdArray<OdDbObjectId>& ids, std::set<OdUInt64>& seenBlocks)
+{
+    for (const OdDbObjectId& id : ids) {
+        const auto entity = openAs<OdDbEntity>(id);
+        if (entity.isNull() || entity->isErased())
+            continue;
+        if (dynamic_cast<const OdDbProxyEntity*>(entity.get()))
+            return true;
+        const auto* insert = OdDbBlockReference::cast(entity.get());
+        if (!insert || !seenBlocks.insert(OdUInt64(insert->blockTableRecord().getHandle())).second)
+            continue;
+        if (const auto block = openAs<OdDbBlockTableRecord>(insert->blockTableRecord()))
+            if (holdsProxy(block->entityIds(), seenBlocks))
+                return true;
+    }
+    return false;
 }
 
 class EntityCopier
@@ -166,31 +262,62 @@ public:
         const auto entity = openAs<OdDbEntity>(id);
         if (entity.isNull() || entity->isErased() || !copiedKind(entity->dxfName()))
             return OdDbObjectId();
-        OdDbEntityPtr made = OdDbEntityPtr(dynamic_cast<OdDbEntity*>(snapshotCopy(entity.get(), false).get()));
+        OdDbEntityPtr made = OdDbEntityPtr(dynamic_cast<OdDbEntity*>(snapshot(entity.get(), false).get()));
         if (made.isNull())
             return OdDbObjectId();
         needNames(made.get());
+        const bool moved = !move.isEqualTo(OdGeMatrix3d());
         auto* insert = OdDbBlockReference::cast(made.get());
         if (insert)
             insert->setBlockName(needBlock(insert->blockName()));
-        if (!move.isEqualTo(OdGeMatrix3d()) && made->transformBy(move) != eOk)
+        if (auto* dimension = OdDbDimension::cast(made.get())) {
+            // A dimension's drawing is its own anonymous block, drawn where
+            // it stands: a fresh one, moved with it.
+            if (!sameDrawing())
+                needRecord(m_source->getDimStyleTableId(), m_target->getDimStyleTableId(),
+                           dimension->dimensionStyleName());
+            if (!dimension->blockName().isEmpty())
+                dimension->setBlockName(copyBlock(dimension->blockName(), move, true));
+        }
+        auto* polyline = OdDb2dPolyline::cast(made.get());
+        // A polyline moves once its vertices are there.
+        if (moved && !polyline && made->transformBy(move) != eOk)
             return OdDbObjectId();
         made->dxfSetPaperSpaceFlag(into->isPaperSpace());
         const OdDbObjectId copied = into->appendEntity(made.get());
+        m_copied[OdUInt64(entity->objectId().getHandle())] = copied;
         if (insert) {
             const auto source = OdDbBlockReference::cast(entity.get());
             for (const OdDbObjectId& attributeId : source->attributeIds()) {
                 const auto attribute = openAs<OdDbAttribute>(attributeId);
                 if (attribute.isNull() || attribute->isErased())
                     continue;
-                OdDbObjectPtr object = snapshotCopy(attribute.get(), false);
+                OdDbObjectPtr object = snapshot(attribute.get(), false);
                 auto* made_attribute = OdDbAttribute::cast(object.get());
                 if (!made_attribute)
                     continue;
                 needNames(made_attribute);
-                if (!move.isEqualTo(OdGeMatrix3d()))
+                if (moved)
                     made_attribute->transformBy(move);
                 insert->appendAttribute(made_attribute);
+            }
+        }
+        if (polyline) {
+            const auto source = OdDb2dPolyline::cast(entity.get());
+            for (const OdDbObjectId& vertexId : source->vertexIds()) {
+                const auto vertex = openAs<OdDbVertex>(vertexId);
+                if (vertex.isNull() || vertex->isErased())
+                    continue;
+                OdDbObjectPtr object = snapshot(vertex.get(), false);
+                auto* madeVertex = OdDbVertex::cast(object.get());
+                if (!madeVertex)
+                    continue;
+                needNames(madeVertex);
+                polyline->appendVertex(madeVertex);
+            }
+            if (moved && polyline->transformBy(move) != eOk) {
+                polyline->erase(true);
+                return OdDbObjectId();
             }
         }
         return copied;
@@ -198,6 +325,118 @@ public:
 
 private:
     bool sameDrawing() const { return m_source == m_target; }
+
+    OdDbObjectPtr snapshot(const OdDbObject* object, bool record)
+    {
+        return snapshotCopy(object, blankOf(object, record), [this](std::string_view text) { return mapHandle(text); });
+    }
+
+    // The target's handle for an object of the source that a copy refers
+    // to: its layer, line type, style, block or multileader style (copied
+    // when the target lacks it) or an entity copied before; "0" otherwise.
+    std::string mapHandle(std::string_view text)
+    {
+        bool ok = false;
+        const OdDbHandle handle =
+            OdDbHandle::fromHex(OdString(QString::fromUtf8(text.data(), int(text.size())).trimmed()), &ok);
+        if (!ok || handle.isNull())
+            return "0";
+        const OdDbObjectId id = m_source->getOdDbObjectId(handle);
+        OdDbObjectPtr object;
+        if (id.isNull() || id.openObject(object, OdDb::kForRead) != eOk || object->isErased())
+            return "0";
+        const auto found = m_copied.find(OdUInt64(handle));
+        if (found != m_copied.end())
+            return hexOf(found->second);
+        if (auto* entity = dynamic_cast<OdDbEntity*>(object.get())) {
+            // Within the drawing an entity of a block stays where it is.
+            const auto owner = sameDrawing() ? openAs<OdDbBlockTableRecord>(entity->ownerId()) : OdDbBlockTableRecordPtr();
+            return owner.isNull() || owner->isLayout() ? std::string("0") : std::string(text);
+        }
+        if (sameDrawing())
+            return std::string(text);
+        if (auto* block = dynamic_cast<OdDbBlockTableRecord*>(object.get())) {
+            if (block->isLayout())
+                return "0";
+            const auto blocks = openAs<OdDbSymbolTable>(m_target->getBlockTableId());
+            return blocks.isNull() ? "0" : hexOf(blocks->getAt(needBlock(block->getName())));
+        }
+        if (auto* record = dynamic_cast<OdDbSymbolTableRecord*>(object.get())) {
+            const auto sourceTable = openAs<OdDbSymbolTable>(record->ownerId());
+            const OdDbObjectId targetTableId = sourceTable.isNull() ? OdDbObjectId() : tableOf(m_target, sourceTable->getName());
+            if (targetTableId.isNull())
+                return "0";
+            if (OdDbLinetypeTableRecord::cast(record))
+                needLinetype(record->getName());
+            else
+                needRecord(sourceTable->objectId(), targetTableId, record->getName());
+            const auto targetTable = openAs<OdDbSymbolTable>(targetTableId);
+            return targetTable.isNull() ? "0" : hexOf(targetTable->getAt(record->getName()));
+        }
+        if (auto* unknown = dynamic_cast<OdDbUnknownObject*>(object.get()))
+            return hexOf(needNamedObject(unknown));
+        return "0";
+    }
+
+    static std::string hexOf(const OdDbObjectId& id)
+    {
+        return id.isNull() ? std::string("0") : QString(id.getHandle().ascii()).toStdString();
+    }
+
+    static OdDbObjectId tableOf(OdDbDatabase* db, const OdString& name)
+    {
+        const QString n = QString(name).toUpper();
+        if (n == QLatin1String("LAYER")) return db->getLayerTableId();
+        if (n == QLatin1String("LTYPE")) return db->getLinetypeTableId();
+        if (n == QLatin1String("STYLE")) return db->getTextStyleTableId();
+        if (n == QLatin1String("DIMSTYLE")) return db->getDimStyleTableId();
+        if (n == QLatin1String("APPID")) return db->getRegAppTableId();
+        if (n == QLatin1String("BLOCK_RECORD")) return db->getBlockTableId();
+        return OdDbObjectId();
+    }
+
+    // An object of a named dictionary under the drawing's root dictionary
+    // (a multileader style in "ACAD_MLEADERSTYLE", …): the target's entry of
+    // that name, the source's copied there when missing.
+    OdDbObjectId needNamedObject(OdDbUnknownObject* object)
+    {
+        const auto dictionary = openAs<OdDbDictionary>(object->ownerId());
+        const auto root = dictionary.isNull() ? OdDbDictionaryPtr() : openAs<OdDbDictionary>(dictionary->ownerId());
+        if (root.isNull() || root->objectId() != m_source->getNamedObjectsDictionaryId())
+            return OdDbObjectId();
+        OdString entry, dictionaryName;
+        for (const OdDbDictionary::Entry& e : dictionary->entries())
+            if (e.id == object->objectId())
+                entry = e.name;
+        for (const OdDbDictionary::Entry& e : root->entries())
+            if (e.id == dictionary->objectId())
+                dictionaryName = e.name;
+        if (entry.isEmpty() || dictionaryName.isEmpty())
+            return OdDbObjectId();
+        auto targetRoot = openAs<OdDbDictionary>(m_target->getNamedObjectsDictionaryId(), OdDb::kForWrite);
+        if (targetRoot.isNull())
+            return OdDbObjectId();
+        OdDbObjectId targetDictionaryId = targetRoot->getAt(dictionaryName);
+        if (targetDictionaryId.isNull()) {
+            OdDbDictionaryPtr made = OdRxObjectImpl<OdDbDictionary>::createObject();
+            targetDictionaryId = targetRoot->setAt(dictionaryName, made.get());
+        }
+        targetRoot = OdDbDictionaryPtr();
+        {
+            const auto targetDictionary = openAs<OdDbDictionary>(targetDictionaryId);
+            if (targetDictionary.isNull())
+                return OdDbObjectId();
+            const OdDbObjectId there = targetDictionary->getAt(entry);
+            if (!there.isNull())
+                return there;
+        }
+        // Its own references (line type, arrow block, text style …) first.
+        OdDbObjectPtr made = snapshot(object, false);
+        if (made.isNull())
+            return OdDbObjectId();
+        auto targetDictionary = openAs<OdDbDictionary>(targetDictionaryId, OdDb::kForWrite);
+        return targetDictionary.isNull() ? OdDbObjectId() : targetDictionary->setAt(entry, made.get());
+    }
 
     // The layer, the line type and the text style that the entity names.
     void needNames(const OdDbEntity* entity)
@@ -223,20 +462,29 @@ private:
     // Copies the source's record of the name when the target has none.
     void needRecord(const OdDbObjectId& sourceTableId, const OdDbObjectId& targetTableId, const OdString& name)
     {
-        if (name.isEmpty())
+        if (name.isEmpty() || sameDrawing())
             return;
-        const auto sourceTable = openAs<OdDbSymbolTable>(sourceTableId);
-        const auto targetTable = openAs<OdDbSymbolTable>(targetTableId, OdDb::kForWrite);
-        if (sourceTable.isNull() || targetTable.isNull() || targetTable->has(name))
-            return;
-        const auto record = openAs<OdDbSymbolTableRecord>(sourceTable->getAt(name));
+        OdDbObjectId recordId;
+        {
+            const auto sourceTable = openAs<OdDbSymbolTable>(sourceTableId);
+            const auto targetTable = openAs<OdDbSymbolTable>(targetTableId);
+            if (sourceTable.isNull() || targetTable.isNull() || targetTable->has(name))
+                return;
+            recordId = sourceTable->getAt(name);
+        }
+        const auto record = openAs<OdDbSymbolTableRecord>(recordId);
         if (record.isNull())
             return;
-        OdDbObjectPtr made = snapshotCopy(record.get(), true);
+        // What the record refers to (a dimension style's text style, arrow
+        // blocks and line types) is copied while it is read.
+        OdDbObjectPtr made = snapshot(record.get(), true);
         auto* madeRecord = dynamic_cast<OdDbSymbolTableRecord*>(made.get());
         if (!madeRecord)
             return;
         madeRecord->setName(record->getName());
+        const auto targetTable = openAs<OdDbSymbolTable>(targetTableId, OdDb::kForWrite);
+        if (targetTable.isNull() || targetTable->has(name))
+            return;
         targetTable->add(madeRecord);
         if (const auto* layer = OdDbLayerTableRecord::cast(madeRecord))
             needLinetype(layer->linetypeName());
@@ -252,17 +500,30 @@ private:
         const auto found = m_blockNames.constFind(name.toUpper());
         if (found != m_blockNames.constEnd())
             return OdString(found.value());
+        return copyBlock(name, OdGeMatrix3d(), false);
+    }
+
+    // Copies the source's block of that name into the target (a name the
+    // target has is kept as it is unless `fresh`; an anonymous block, and
+    // every fresh one, under a new anonymous name of its kind), its
+    // entities moved by `move`; answers the target's name.
+    OdString copyBlock(const OdString& name, const OdGeMatrix3d& move, bool fresh)
+    {
         const auto sourceBlocks = openAs<OdDbSymbolTable>(m_source->getBlockTableId());
         const auto block = sourceBlocks.isNull() ? OdDbBlockTableRecordPtr()
                                                  : openAs<OdDbBlockTableRecord>(sourceBlocks->getAt(name));
         auto targetBlocks = openAs<OdDbSymbolTable>(m_target->getBlockTableId(), OdDb::kForWrite);
+        // A dimension whose block is not there names none in the copy
+        // (the name may be another block's in the target).
         if (block.isNull() || block->isLayout() || targetBlocks.isNull())
-            return name;
+            return fresh ? OdString() : name;
         OdString targetName = name;
-        if (name.startsWith(QLatin1Char('*'))) {
+        if (fresh || name.startsWith(QLatin1Char('*'))) {
             // Anonymous blocks are numbered per drawing: a fresh number here.
+            const QString kind = name.startsWith(QLatin1Char('*')) && name.size() > 1 ? QString(name).mid(1, 1).toUpper()
+                                                                                     : QStringLiteral("U");
             for (int n = 1;; ++n) {
-                targetName = OdString(QStringLiteral("*U%1").arg(n));
+                targetName = OdString(QStringLiteral("*%1%2").arg(kind).arg(n));
                 if (!targetBlocks->has(targetName))
                     break;
             }
@@ -270,7 +531,8 @@ private:
             m_blockNames.insert(name.toUpper(), name);
             return name;
         }
-        m_blockNames.insert(name.toUpper(), targetName);
+        if (!fresh)
+            m_blockNames.insert(name.toUpper(), targetName);
         OdDbBlockTableRecordPtr made = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
         made->setName(targetName);
         const OdDbObjectId madeId = targetBlocks->add(made.get());
@@ -283,21 +545,32 @@ private:
         OdSmartPtr<OdDbBlockEnd> end = OdRxObjectImpl<OdDbBlockEnd>::createObject();
         made->setBlockEnds(m_target->addOdDbObject(begin.get(), madeId), m_target->addOdDbObject(end.get(), madeId));
         for (const OdDbObjectId& id : block->entityIds())
-            copy(id, made.get(), OdGeMatrix3d());
+            copy(id, made.get(), move);
         return targetName;
     }
 
     OdDbDatabase* m_source;
     OdDbDatabase* m_target;
-    QHash<QString, QString> m_blockNames; // upper-case source name → target name
+    QHash<QString, QString> m_blockNames;      // upper-case source name → target name
+    std::map<OdUInt64, OdDbObjectId> m_copied; // source handle → copy
 };
 } // namespace
+
+bool odDbHoldsProxyEntities(const OdArray<OdDbObjectId>& ids)
+{
+    std::set<OdUInt64> seenBlocks;
+    return holdsProxy(ids, seenBlocks);
+}
 
 int odDbCopyEntities(const OdArray<OdDbObjectId>& ids, OdDbBlockTableRecord* target, const OdGeVector3d& offset,
                      OdArray<OdDbObjectId>* copies)
 {
     if (!target || !target->database())
         throw OdError(eNotInDatabase, OdString("The entities are copied into a block of a drawing"));
+    // A proxy stands for a class this program does not know: nothing is
+    // copied when one is among the entities or in the blocks they use.
+    if (odDbHoldsProxyEntities(ids))
+        throw OdError(OdResult(209), OdString("Proxy entities are not copied"));
     const OdGeMatrix3d move = OdGeMatrix3d::translation(offset);
     int left = 0;
     QHash<OdDbDatabase*, std::shared_ptr<EntityCopier>> copiers;

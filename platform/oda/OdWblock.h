@@ -14,16 +14,27 @@ OdDbDatabasePtr odDbWblock(OdDbDatabase* source, const OdArray<OdDbObjectId>& id
 // their own), each moved by `offset`. A copy is the entity's own kind with
 // what it holds (its drawing-file groups); what it names that the target
 // drawing lacks is copied first: its layer (and the layer's line type), its
-// line type, its text style and, for a block reference, the block with its
-// own entities (an anonymous block under a fresh anonymous name); names the
-// target has keep the target's records. A block reference's attributes go
-// with it. References by handle (reactors, the extension dictionary,
-// associated boundaries) are not carried over. Kinds copied: lines,
-// circles, arcs, points, ellipses, lightweight polylines, splines, texts,
-// attribute definitions, multiline texts, block references, hatches and
-// faces; others (dimensions, old-style polylines, solids kept as read,
-// viewports, multileaders, proxies, …), erased or unopened ids and
-// entities that cannot take the move are left out. Answers how many
-// were left out; `copies` receives the new ids in order (one per copy).
+// line type, its text style, a dimension's style (with the style's text
+// style, arrow blocks and line types), a multileader's style and, for a
+// block reference, the block with its own entities (an anonymous block
+// under a fresh anonymous name); names the target has keep the target's
+// records. A block reference's attributes and an old-style polyline's
+// vertices (and sequence end) go with it; a dimension gets a fresh
+// anonymous block of its own, moved with it. Other references by handle
+// (reactors, the extension dictionary, associated boundaries) are not
+// carried over. Kinds copied: lines, circles, arcs, points, ellipses,
+// lightweight and old-style polylines (2D, 3D, meshes), splines, texts,
+// attribute definitions, multiline texts, block references, hatches,
+// faces, dimensions, multileaders, solids and traces, and 3D solids,
+// bodies and regions (those of another modeler only when not moved);
+// others (viewports, …), erased or unopened ids and entities that cannot
+// take the move are left out. Answers how many were left out; `copies`
+// receives the new ids in order (one per copy). A proxy entity among them,
+// or in a block their references use, throws OdError(OdResult(209)) before
+// anything is copied.
 int odDbCopyEntities(const OdArray<OdDbObjectId>& ids, OdDbBlockTableRecord* target, const OdGeVector3d& offset,
                      OdArray<OdDbObjectId>* copies = nullptr);
+
+// Whether a proxy entity is among the entities or in a block their
+// references use (nested blocks too).
+bool odDbHoldsProxyEntities(const OdArray<OdDbObjectId>& ids);

@@ -17,6 +17,7 @@
 #include "KrUserIO.h"
 #include "OdGsView.h"
 #include "OdGsModule.h"
+#include "OdGsEntityDraw.h"
 #include "OdGsPainter.h"
 #include <QMouseEvent>
 #include <QPainter>
@@ -375,31 +376,11 @@ void CKrInputPointManagerImpl::DrawDragPreview(QPainter& painter) const
     OdGsView* view = m_document->GetActiveView();
     QWidget* widget = m_document->FindViewWidget();
     OdGePoint3d at;
-    const OdDbDatabasePtr database = m_dragDatabase.isNull() ? m_document->GetDatabase() : m_dragDatabase;
-    if (!view || !widget || database.isNull() || !CursorToWorld(at))
+    if (!view || !widget || !CursorToWorld(at))
         return;
-    // The kit's graphics draw the entities as the view does, through the
-    // view's transform after the move to the cursor.
-    OdGsWalkSettings settings;
-    settings.database = database.get();
-    settings.worldToDevice = view->worldToDeviceMatrix() * OdGeMatrix3d::translation(at - m_dragBase);
-    settings.deviceMax = OdGePoint2d(std::max(widget->width(), 1), std::max(widget->height(), 1));
-    int colours = 0;
-    settings.palette = view->device() ? view->device()->getLogicalPalette(colours) : nullptr;
-    if (!settings.palette || colours < 256)
-        settings.palette = odcmAcadPalette(ODRGB(0, 0, 0));
-    std::vector<OdDbStub*> stubs;
-    for (const OdDbObjectId& id : m_dragIds)
-        stubs.push_back(id);
-    painter.save();
-    {
-        OdGsCacheModel model;
-        OdGsPainterSink sink(painter, QRectF(0, 0, settings.deviceMax.x, settings.deviceMax.y));
-        OdGsWalker walker(model, settings);
-        walker.walkEntities(stubs, sink);
-        sink.flush();
-    }
-    painter.restore();
+    // The entities as the view draws them, moved to the cursor (the dragged
+    // drawing's own: this document's or the one another run dragged).
+    odgsDrawEntities(painter, *view, widget->size(), m_dragIds, OdGeMatrix3d::translation(at - m_dragBase));
 }
 
 void CKrInputPointManagerImpl::RefreshHitTestInfo()

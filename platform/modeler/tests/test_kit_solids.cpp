@@ -10,6 +10,7 @@
 #include "OdDbHostAppServices.h"
 #include "OdRxDynamicLinker.h"
 #include "OdTestUndoMemory.h"
+#include "OdWblock.h"
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -659,6 +660,34 @@ TEST_CASE("3D polylines and helixes: their own classes, in DXF as ezdxf reads an
     REQUIRE(tube->createSweptSolid(circle({30, 0, 0}, 0.5).get(), helix.get(), options) == eOk);
     const double length = 2 * std::sqrt(std::pow(2 * kPi * 5, 2) + 4);
     CHECK(volumeOf(tube.get()) == doctest::Approx(kPi * 0.25 * length).epsilon(1e-4));
+}
+
+
+TEST_CASE("a solid of this modeler kept as read is copied into another drawing and moved with its body")
+{
+    loadModeler();
+    Drawing d;
+    d.add(box().get());
+    const OdDbDatabasePtr read = d.saveAndRead(d.db.get(), "box.dxf");
+    const auto solid = first<OdDb3dSolid>(read.get());
+    REQUIRE(solid);
+    OdGeExtents3d before;
+    REQUIRE(solid->getGeomExtents(before) == eOk);
+    Drawing target;
+    OdDbObjectPtr space = target.db->getModelSpaceId().openObject(OdDb::kForWrite);
+    OdArray<OdDbObjectId> copies;
+    CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{solid->objectId()}, static_cast<OdDbBlockTableRecord*>(space.get()),
+                           OdGeVector3d(100, 0, 0), &copies) == 0);
+    space = OdDbObjectPtr();
+    REQUIRE(copies.size() == 1);
+    // Written and read again, the body is the moved box.
+    const auto copy = first<OdDb3dSolid>(target.saveAndRead(target.db.get(), "copy.dxf").get());
+    REQUIRE(copy);
+    OdGeExtents3d after;
+    REQUIRE(copy->getGeomExtents(after) == eOk);
+    CHECK(after.minPoint().isEqualTo(before.minPoint() + OdGeVector3d(100, 0, 0), 1e-9));
+    CHECK(after.maxPoint().isEqualTo(before.maxPoint() + OdGeVector3d(100, 0, 0), 1e-9));
+    CHECK(volumeOf(copy.get()) == doctest::Approx(1000).epsilon(1e-4));
 }
 
 } // namespace kit_solid_cases

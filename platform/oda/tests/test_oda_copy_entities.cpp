@@ -3,6 +3,8 @@
 #include "OdDbDxfFiler.h"
 #include "OdDbHatch.h"
 #include "OdDbHelix.h"
+#include "OdDbMLeader.h"
+#include "OdDbPolylines.h"
 #include "OdDbHostAppServices2.h"
 #include "OdWblock.h"
 #include "OdaKit.h"
@@ -125,6 +127,24 @@ const char* const kSource = R"(0|SECTION
 70|0
 0|ENDBLK
 8|0
+0|BLOCK
+8|0
+2|*D1
+70|1
+10|0.0
+20|0.0
+30|0.0
+3|*D1
+0|LINE
+8|0
+10|0.0
+20|0.0
+30|0.0
+11|4.0
+21|0.0
+31|0.0
+0|ENDBLK
+8|0
 0|ENDSEC
 0|SECTION
 2|ENTITIES
@@ -235,10 +255,9 @@ TEST_CASE("copied entities bring the layers, line types, text styles and blocks 
 
     OdArray<OdDbObjectId> copies;
     const OdGeVector3d offset(100, 50, 0);
-    // The dimension is left out (its block and style are not carried).
-    CHECK(odDbCopyEntities(ids, w.targetSpace().get(), offset, &copies) == 1);
-    REQUIRE(copies.size() == 3);
-    CHECK(CopyWorld::entities(w.target.get()).size() == 3);
+    CHECK(odDbCopyEntities(ids, w.targetSpace().get(), offset, &copies) == 0);
+    REQUIRE(copies.size() == 4);
+    CHECK(CopyWorld::entities(w.target.get()).size() == 4);
 
     // The text: moved, on its layer, in its style; layer, the layer's line
     // type and the style are in the target now.
@@ -286,7 +305,7 @@ TEST_CASE("copied entities bring the layers, line types, text styles and blocks 
     w.target->writeFile(OdString(written), OdDb::kDxf, OdDb::kDHL_CURRENT);
     const OdDbDatabasePtr back = w.services.readFile(OdString(written));
     REQUIRE(back);
-    CHECK(CopyWorld::entities(back.get()).size() == 4);
+    CHECK(CopyWorld::entities(back.get()).size() == 5);
 
     // Another program's reader agrees.
     const QString python = QStringLiteral(KR_ODA_EZDXF_PYTHON);
@@ -470,4 +489,301 @@ print(errors, len(doc.modelspace()), " ".join("%s:%d" % (name, len(group)) for n
     INFO(reader.readAllStandardError().toStdString());
     REQUIRE(reader.exitCode() == 0);
     CHECK(QString::fromUtf8(reader.readAllStandardOutput()).trimmed() == QStringLiteral("0 1 PAIR:1"));
+}
+
+namespace copy_entity_cases {
+// Runs a python3-ezdxf script with the arguments; its output, or an empty
+// list (and a failed check) when it fails.
+QStringList runEzdxf(const QString& script, const QStringList& arguments)
+{
+    QProcess python;
+    python.start(QStringLiteral(KR_ODA_EZDXF_PYTHON), QStringList{QStringLiteral("-c"), script} + arguments);
+    REQUIRE(python.waitForFinished(120000));
+    INFO(python.readAllStandardError().toStdString());
+    REQUIRE(python.exitCode() == 0);
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+}
+} // namespace copy_entity_cases
+
+TEST_CASE("dimensions, polylines of vertices, multileaders, solids and traces are copied into another drawing "
+          "with the styles, line types, layers and blocks they use, moved; another modeler's solid only unmoved")
+{
+    if (QString(KR_ODA_EZDXF_PYTHON).isEmpty()) {
+        doctest::skip();
+        MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("kinds.dxf"));
+    const QString written = dir.filePath(QStringLiteral("target.dxf"));
+    // Another program's drawing: a linear dimension in its own style (with
+    // its own text style) on a dashed layer, a 2D polyline with a bulge, a
+    // 3D polyline, a polyface mesh, a multileader in its own style, a solid
+    // and a 3D solid of another modeler.
+    runEzdxf(QStringLiteral(R"(
+import sys, ezdxf
+from ezdxf.math import Vec2
+from ezdxf.render import mleader
+doc = ezdxf.new("R2010")
+doc.styles.new("NOTES", dxfattribs={"font": "DejaVuSans.ttf"})
+doc.linetypes.add("DASHED2", [0.75, 0.5, -0.25], description="Dashed")
+doc.layers.add("DIMS", color=2, linetype="DASHED2")
+style = doc.dimstyles.new("PLAN")
+style.dxf.dimtxsty = "NOTES"
+style.dxf.dimtxt = 0.5
+msp = doc.modelspace()
+msp.add_linear_dim(base=(0, 3), p1=(0, 0), p2=(4, 0), dimstyle="PLAN", dxfattribs={"layer": "DIMS"}).render()
+flat = msp.add_polyline2d([(0, 0), (2, 0), (2, 1)], dxfattribs={"layer": "DIMS"})
+flat.vertices[0].dxf.bulge = 0.5
+msp.add_polyline3d([(0, 0, 0), (1, 1, 1), (2, 0, 2)])
+mesh = msp.add_polyface()
+mesh.append_face([(0, 0, 0), (1, 0, 0), (1, 1, 1)])
+callout = doc.mleader_styles.duplicate_entry("Standard", "CALLOUT")
+callout.set_mtext_style("NOTES")
+note = msp.add_multileader_mtext("CALLOUT")
+note.set_content("Note")
+note.add_leader_line(mleader.ConnectionSide.left, [(-2, -2)])
+note.build(insert=Vec2(5, 5))
+msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)])
+msp.add_3dsolid().sat = ["400 0 1 0", "body $-1 $-1 $-1 $-1 #", "End-of-ACIS-data"]
+doc.saveas(sys.argv[1])
+)"),
+             {source});
+
+    OdStaticRxObject<OdDbHostAppServices> services;
+    const OdDbDatabasePtr from = services.readFile(OdString(source));
+    REQUIRE(from);
+    const OdDbDatabasePtr to = services.createDatabase(true, OdDb::kMetric);
+    const OdArray<OdDbObjectId> ids = CopyWorld::entities(from.get());
+    REQUIRE(ids.size() == 7);
+    const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(to->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+    OdArray<OdDbObjectId> copies;
+    // The solid of another modeler cannot be moved: it alone is left out.
+    CHECK(odDbCopyEntities(ids, space.get(), OdGeVector3d(100, 50, 0), &copies) == 1);
+    CHECK(copies.size() == 6);
+    // Unmoved it is copied as it came.
+    CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{ids[6]}, space.get(), OdGeVector3d(), &copies) == 0);
+    CHECK(copies.size() == 7);
+    // Written in the source's release (later ones keep a solid's body
+    // outside the entity's groups).
+    to->writeFile(OdString(written), OdDb::kDxf, OdDb::kDHL_1024);
+
+    // Another program's reader finds each copy moved by (100, 50, 0) with
+    // what it refers to.
+    const QStringList lines = runEzdxf(QStringLiteral(R"(
+import sys, ezdxf
+src = ezdxf.readfile(sys.argv[1])
+dst = ezdxf.readfile(sys.argv[2])
+out = ["errors %d" % len(dst.audit().errors)]
+D = ezdxf.math.Vec3(100, 50, 0)
+def moved(a, b):
+    return (ezdxf.math.Vec3(b) - ezdxf.math.Vec3(a) - D).magnitude < 1e-9
+def point(e):
+    t = e.dxftype()
+    return e.dxf.start if t == "LINE" else e.dxf.vtx0 if t == "SOLID" else e.dxf.location if t == "POINT" else e.dxf.insert
+for s, t in zip(src.modelspace(), dst.modelspace()):
+    kind = t.dxftype()
+    if kind == "DIMENSION":
+        style = dst.dimstyles.get(t.dxf.dimstyle)
+        a, b = src.blocks.get(s.dxf.geometry), dst.blocks.get(t.dxf.geometry)
+        inside = len(a) == len(b) and all(x.dxftype() == y.dxftype() and moved(point(x), point(y)) for x, y in zip(a, b))
+        out.append("DIMENSION %s %s %s %s %s %s %s" % (t.dxf.dimstyle, style.dxf.dimtxsty, t.dxf.geometry[:2],
+                   t.dxf.layer, dst.layers.get(t.dxf.layer).dxf.linetype,
+                   all(moved(s.dxf.get(k), t.dxf.get(k)) for k in ("defpoint", "defpoint2", "defpoint3", "text_midpoint")),
+                   inside))
+    elif kind == "POLYLINE":
+        pairs = list(zip(s.vertices, t.vertices))
+        out.append("POLYLINE %s %d %s %s" % (t.get_mode(), len(t.vertices),
+                   all(moved(x.dxf.location, y.dxf.location) for x, y in pairs if not x.is_face_record),
+                   " ".join("%g" % y.dxf.bulge for y in t.vertices)))
+    elif kind == "MULTILEADER":
+        style = dst.entitydb[t.dxf.style_handle]
+        c, d = s.context, t.context
+        out.append("MULTILEADER %s %s %s %s" % (style.dxf.name, dst.entitydb[style.dxf.text_style_handle].dxf.name,
+                   dst.entitydb[d.mtext.style_handle].dxf.name,
+                   moved(c.base_point, d.base_point) and moved(c.mtext.insert, d.mtext.insert)
+                   and moved(c.plane_origin, d.plane_origin)
+                   and moved(c.leaders[0].last_leader_point, d.leaders[0].last_leader_point)
+                   and moved(c.leaders[0].lines[0].vertices[0], d.leaders[0].lines[0].vertices[0])))
+    elif kind == "SOLID":
+        out.append("SOLID %s" % all(moved(s.dxf.get(k), t.dxf.get(k)) for k in ("vtx0", "vtx1", "vtx2", "vtx3")))
+solid = list(dst.modelspace().query("3DSOLID"))
+out.append("3DSOLID %d %s" % (len(solid), solid[0].sat == list(src.modelspace().query("3DSOLID"))[0].sat))
+print("\n".join(out))
+)"),
+                                       {source, written});
+    INFO(lines.join(QLatin1Char('|')).toStdString());
+    CHECK(lines == QStringList{"errors 0",
+                               "DIMENSION PLAN NOTES *D DIMS DASHED2 True True",
+                               "POLYLINE AcDb2dPolyline 3 True 0.5 0 0",
+                               "POLYLINE AcDb3dPolyline 3 True 0 0 0",
+                               "POLYLINE AcDbPolyFaceMesh 4 True 0 0 0 0",
+                               "MULTILEADER CALLOUT NOTES NOTES True",
+                               "SOLID True",
+                               "3DSOLID 1 True"});
+}
+
+TEST_CASE("within one drawing a copied dimension gets a block of its own, and a moved one takes its block along")
+{
+    CopyWorld w;
+    REQUIRE(w.source);
+    const OdArray<OdDbObjectId> ids = CopyWorld::entities(w.source.get());
+    REQUIRE(ids.size() == 4);
+    const auto blockLineStart = [&w](const OdString& name) {
+        const OdDbObjectPtr blocks = w.source->getBlockTableId().openObject();
+        const auto block = openEntity<OdDbBlockTableRecord>(OdDbSymbolTable::cast(blocks.get())->getAt(name));
+        REQUIRE(block);
+        return openEntity<OdDbLine>(block->entityIds()[0])->startPoint();
+    };
+    OdArray<OdDbObjectId> copies;
+    {
+        const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(w.source->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+        CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{ids[3]}, space.get(), OdGeVector3d(0, 10, 0), &copies) == 0);
+    }
+    REQUIRE(copies.size() == 1);
+    const auto copy = openEntity<OdDbDimension>(copies[0]);
+    REQUIRE(copy);
+    CHECK(copy->blockName() == "*D2");
+    CHECK(copy->definitionPoint().isEqualTo(OdGePoint3d(0, 10, 0)));
+    CHECK(copy->point(14).isEqualTo(OdGePoint3d(4, 10, 0)));
+    CHECK(blockLineStart(OdString("*D2")).isEqualTo(OdGePoint3d(0, 10, 0)));
+    CHECK(blockLineStart(OdString("*D1")).isEqualTo(OdGePoint3d(0, 0, 0)));
+
+    // Moved in place: its points and its block's line; a turn is refused.
+    {
+        const OdDbObjectPtr object = ids[3].openObject(OdDb::kForWrite);
+        auto* dimension = OdDbDimension::cast(object.get());
+        CHECK(dimension->transformBy(OdGeMatrix3d::rotation(0.5, OdGeVector3d(0, 0, 1))) == eNotApplicable);
+        REQUIRE(dimension->transformBy(OdGeMatrix3d::translation(OdGeVector3d(5, 0, 0))) == eOk);
+        CHECK(dimension->textPosition().isEqualTo(OdGePoint3d(7, 1, 0)));
+    }
+    CHECK(blockLineStart(OdString("*D1")).isEqualTo(OdGePoint3d(5, 0, 0)));
+    CHECK(blockLineStart(OdString("*D2")).isEqualTo(OdGePoint3d(0, 10, 0)));
+}
+
+TEST_CASE("a proxy among the entities, or in a block they use, stops the copy before anything is copied (209)")
+{
+    // A line, a proxy, and a reference of a block that holds a proxy.
+    const char* const proxies = R"(0|SECTION
+2|HEADER
+9|$ACADVER
+1|AC1015
+0|ENDSEC
+0|SECTION
+2|BLOCKS
+0|BLOCK
+5|20
+8|0
+2|HOLDER
+70|0
+10|0.0
+20|0.0
+30|0.0
+3|HOLDER
+0|ACAD_PROXY_ENTITY
+5|21
+8|0
+100|AcDbEntity
+100|AcDbProxyEntity
+90|499
+91|500
+0|ENDBLK
+5|22
+8|0
+0|ENDSEC
+0|SECTION
+2|ENTITIES
+0|LINE
+5|30
+8|0
+10|0.0
+20|0.0
+30|0.0
+11|1.0
+21|0.0
+31|0.0
+0|ACAD_PROXY_ENTITY
+5|31
+8|0
+100|AcDbEntity
+100|AcDbProxyEntity
+90|499
+91|500
+0|INSERT
+5|32
+8|0
+2|HOLDER
+10|0.0
+20|0.0
+30|0.0
+0|ENDSEC
+0|EOF
+)";
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("proxies.dxf")));
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.write(groups(proxies));
+    file.close();
+    OdStaticRxObject<OdDbHostAppServices> services;
+    const OdDbDatabasePtr from = services.readFile(OdString(file.fileName()));
+    REQUIRE(from);
+    const OdArray<OdDbObjectId> ids = CopyWorld::entities(from.get());
+    REQUIRE(ids.size() == 3);
+    const OdDbDatabasePtr to = services.createDatabase(true, OdDb::kMetric);
+    const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(to->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+    for (const OdArray<OdDbObjectId>& dragged : {OdArray<OdDbObjectId>{ids[0], ids[1]}, OdArray<OdDbObjectId>{ids[0], ids[2]}}) {
+        int code = 0;
+        try {
+            odDbCopyEntities(dragged, space.get(), OdGeVector3d(1, 1, 0));
+        } catch (const OdError& error) {
+            code = int(error.code());
+        }
+        CHECK(code == 209);
+        CHECK(CopyWorld::entities(to.get()).isEmpty());
+        CHECK_FALSE(CopyWorld::has(to.get(), to->getBlockTableId(), "HOLDER"));
+    }
+    CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{ids[0]}, space.get(), OdGeVector3d(1, 1, 0)) == 0);
+}
+
+TEST_CASE("polylines of vertices and multileaders take a move and nothing else")
+{
+    OdStaticRxObject<OdDbHostAppServices> services;
+    const OdDbDatabasePtr db = services.createDatabase(true, OdDb::kMetric);
+    const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+    const OdGeVector3d v(3, -4, 2);
+    const OdGeMatrix3d move = OdGeMatrix3d::translation(v);
+    const OdGeMatrix3d turn = OdGeMatrix3d::rotation(0.5, OdGeVector3d(0, 0, 1));
+
+    OdSmartPtr<OdDb3dPolyline> line3d = OdRxObjectImpl<OdDb3dPolyline>::createObject();
+    space->appendEntity(line3d.get());
+    line3d->appendPoint(OdGePoint3d(0, 0, 0));
+    line3d->appendPoint(OdGePoint3d(1, 2, 3));
+    CHECK(line3d->transformBy(turn) == eNotApplicable);
+    REQUIRE(line3d->transformBy(move) == eOk);
+    OdArray<OdGePoint3d> points;
+    REQUIRE(line3d->getPoints(points) == eOk);
+    CHECK(points[1].isEqualTo(OdGePoint3d(4, -2, 5)));
+
+    // A 2D polyline: the vertices move in its plane, the elevation takes
+    // the height, so its start point moves by v.
+    OdSmartPtr<OdDb2dPolyline> flat = OdRxObjectImpl<OdDb2dPolyline>::createObject();
+    space->appendEntity(flat.get());
+    OdSmartPtr<OdDbVertex> vertex = OdRxObjectImpl<OdDbVertex>::createObject();
+    vertex->setPosition(OdGePoint3d(1, 1, 0));
+    flat->appendVertex(vertex.get());
+    OdGePoint3d before, after;
+    REQUIRE(flat->getStartPoint(before) == eOk);
+    REQUIRE(flat->transformBy(move) == eOk);
+    REQUIRE(flat->getStartPoint(after) == eOk);
+    CHECK(after.isEqualTo(before + v, 1e-9));
+
+    OdSmartPtr<OdDbMLeader> leader = OdRxObjectImpl<OdDbMLeader>::createObject();
+    leader->setContentType(OdDbMLeader::kMTextContent);
+    leader->setContentGeomExtents(OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(2, 1, 0)));
+    CHECK(leader->transformBy(turn) == eNotApplicable);
+    REQUIRE(leader->transformBy(move) == eOk);
+    OdGeExtents3d box;
+    REQUIRE(leader->getContentGeomExtents(box) == eOk);
+    CHECK(box.minPoint().isEqualTo(OdGePoint3d(3, -4, 2)));
+    CHECK(leader->plane().pointOnPlane().isEqualTo(OdGePoint3d(3, -4, 2)));
 }

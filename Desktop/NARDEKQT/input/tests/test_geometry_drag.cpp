@@ -11,6 +11,8 @@
 #include "KrSelectionTestWorld.h"
 #include "KrTestSupport.h"
 #include "OdDbHostAppServices.h"
+#include "OdDbMLeader.h"
+#include "OdDbPolylines.h"
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
@@ -274,6 +276,85 @@ TEST_CASE("DROPGEOMETRY: the drop's entities are copied at the drop point (a mov
             CHECK_FALSE(circleAt(w, {150, 40, 0}));
         }
         w.document->database->setUndoController(nullptr);
+    }
+    CHECK(linker->unloadModule(module) == !programs);
+    if (!programs)
+        KrUnregisterExtCommandsModule();
+}
+
+TEST_CASE("DROPGEOMETRY: polylines of vertices and multileaders are dropped and moved; a drop with a proxy is "
+          "refused as a whole" * kKrRunnerOnly)
+{
+    const OdString module(kKrExtCommandsModule);
+    OdRxDynamicLinker* linker = odrxDynamicLinker();
+    const bool programs = odrxHasModuleFactory(module) && linker->isModuleLoaded(module);
+    KrRegisterExtCommandsModule();
+    REQUIRE(linker->loadApp(module));
+    const OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString("DROPGEOMETRY"));
+    REQUIRE(command);
+    struct Row
+    {
+        const char* action;
+        bool proxy;
+        int entitiesAfter; // A, B, C, the polyline, the multileader (the proxy) and the copies
+        bool movedThere;   // a polyline and a multileader stand at the drop point
+        bool originalsStay;
+    };
+    const Row rows[] = {
+        {"COPY", false, 7, true, true},
+        {"MOVE", false, 5, true, false},
+        {"COPY", true, 6, false, true},
+        {"MOVE", true, 6, false, true},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.action));
+        CAPTURE(row.proxy);
+        SelWorld w;
+        // A 3D polyline from (0,0,0) and a multileader's text in (0,0)-(2,1).
+        OdSmartPtr<OdDb3dPolyline> polyline = OdRxObjectImpl<OdDb3dPolyline>::createObject();
+        const OdDbObjectId p = w.append(polyline.get());
+        polyline->appendPoint(OdGePoint3d(0, 0, 0));
+        polyline->appendPoint(OdGePoint3d(1, 1, 1));
+        polyline = OdSmartPtr<OdDb3dPolyline>();
+        OdSmartPtr<OdDbMLeader> leader = OdRxObjectImpl<OdDbMLeader>::createObject();
+        leader->setContentType(OdDbMLeader::kMTextContent);
+        leader->setContentGeomExtents(OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(2, 1, 0)));
+        const OdDbObjectId m = w.append(leader.get());
+        leader = OdSmartPtr<OdDbMLeader>();
+        KrGeometryDrop::Payload drop;
+        drop.sourceDocument = w.document->GetDocumentId();
+        drop.handles = {OdUInt64(p.getHandle()), OdUInt64(m.getHandle())};
+        if (row.proxy) {
+            OdSmartPtr<OdDbProxyEntity> proxy = OdRxObjectImpl<OdDbProxyEntity>::createObject();
+            drop.handles.push_back(OdUInt64(w.append(proxy.get()).getHandle()));
+        }
+        w.answer({selPoint(100, 40), selText(row.action),
+                  OdResBuf::newRb(kRtString, OdString(" " + KrGeometryDrop::Register(drop)))});
+        command->execute(&w.document->context);
+
+        int entities = 0, polylinesThere = 0, polylinesHome = 0, leadersThere = 0, leadersHome = 0;
+        OdDbObjectPtr space;
+        REQUIRE(w.document->database->getModelSpaceId().openObject(space) == eOk);
+        for (const OdDbObjectId& id : static_cast<OdDbBlockTableRecord*>(space.get())->entityIds()) {
+            ++entities;
+            OdDbObjectPtr object;
+            REQUIRE(id.openObject(object) == eOk);
+            OdGePoint3d start;
+            if (const auto* line = OdDb3dPolyline::cast(object.get()); line && line->getStartPoint(start) == eOk) {
+                polylinesThere += start.isEqualTo(OdGePoint3d(100, 40, 0));
+                polylinesHome += start.isEqualTo(OdGePoint3d(0, 0, 0));
+            }
+            OdGeExtents3d box;
+            if (const auto* note = OdDbMLeader::cast(object.get()); note && note->getContentGeomExtents(box) == eOk) {
+                leadersThere += box.minPoint().isEqualTo(OdGePoint3d(100, 40, 0));
+                leadersHome += box.minPoint().isEqualTo(OdGePoint3d(0, 0, 0));
+            }
+        }
+        CHECK(entities == row.entitiesAfter);
+        CHECK((polylinesThere == 1 && leadersThere == 1) == row.movedThere);
+        CHECK((polylinesHome == 1 && leadersHome == 1) == row.originalsStay);
+        CHECK(w.wrote(QStringLiteral("Command rejected due to proxy entities.")) == row.proxy);
+        CHECK_FALSE(w.wrote(QStringLiteral("could not be dropped")));
     }
     CHECK(linker->unloadModule(module) == !programs);
     if (!programs)
