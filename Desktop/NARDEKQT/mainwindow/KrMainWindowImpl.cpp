@@ -274,8 +274,9 @@ QMenu* CKrMainWindowImpl::createPopupMenu()
                 CKrToolBarImpl* toolBar = item ? m_toolBars->FindByItem(item) : nullptr;
                 if (!toolBar || item->IsObsolete())
                     continue;
-                // TODO(services): the add-in host's own answer joins the
-                // edition's flag for the automation toolbar.
+                // TODO(addins): the host callback an add-in installs in the
+                // system services (its answer non-zero) joins the edition's
+                // flag for the macro toolbar.
                 if (QString(item->GetUID()) == QLatin1String("ID_TbVSTA") && !KrResourcesApiVsta())
                     continue;
                 entries.insert(QString(item->GetName()), toolBar->GetToggleAction());
