@@ -313,6 +313,7 @@ TEST_CASE_FIXTURE(WinFixture, "the command line's keys")
 TEST_CASE_FIXTURE(WinFixture, "each show of the window, and only a show, tells the auto-update manager")
 {
     CKrAutoUpdateManager* manager = GetKrAutoUpdateManager();
+    QCoreApplication::processEvents(); // what earlier cases' windows posted arrives first
     const int before = manager->GetCommandWindowShows();
     CKrCommandWindow window;
     QCoreApplication::processEvents();
