@@ -1,4 +1,32 @@
 #include "KrAutoUpdate.h"
+#include <QEvent>
+#include <QObject>
+
+// Takes the events posted to the manager.
+class CKrAutoUpdateReceiver : public QObject
+{
+public:
+    explicit CKrAutoUpdateReceiver(CKrAutoUpdateManager* manager) : m_manager(manager) {}
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Type(kKrEvtCommandWindowShown)) {
+            ++m_manager->m_commandWindowShows;
+            return true;
+        }
+        return QObject::event(event);
+    }
+
+private:
+    CKrAutoUpdateManager* m_manager;
+};
+
+CKrAutoUpdateManager::CKrAutoUpdateManager() : m_receiver(std::make_unique<CKrAutoUpdateReceiver>(this)) {}
+
+CKrAutoUpdateManager::~CKrAutoUpdateManager() = default;
+
+QObject* CKrAutoUpdateManager::GetEventReceiver() const { return m_receiver.get(); }
 
 std::vector<QVariantMap> CKrAutoUpdateManager::GetMessagesOnboard() const
 {

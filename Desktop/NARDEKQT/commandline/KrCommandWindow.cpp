@@ -1,8 +1,10 @@
 #include "KrCommandWindow.h"
+#include "KrAutoUpdate.h"
 #include "KrCommandLine.h"
 #include "KrCommandLineScriptHandler.h"
 #include "KrCommandLineTables.h"
 #include "KrCommandToken.h"
+#include "KrCustomEvent.h"
 #include "KrDebugSettings.h"
 #include "KrExpressionParser.h"
 #include "KrHostAppServices.h"
@@ -640,7 +642,8 @@ void CKrCommandWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (CKrPromptState* state = GetActivePromptState())
         state->outputDeferred = true;
-    // TODO(services): event 1514 goes to the auto-update manager after each show.
+    // The auto-update manager hears of each show.
+    QCoreApplication::postEvent(GetKrAutoUpdateManager()->GetEventReceiver(), new CKrCustomEvent(kKrEvtCommandWindowShown));
 }
 
 void CKrCommandWindow::hideEvent(QHideEvent* event)

@@ -497,8 +497,8 @@ void CKrDocumentImpl::AttachDatabase(const CKrDatabasePtr& database)
             // The check never stops the attach.
         }
     }
-    // TODO(services): the OLE links of the drawing are brought up to date
-    // here (the OLE link container does not exist yet).
+    // TODO(KrCOM): the OLE link container brings the OLE links of the
+    // drawing up to date here (UpdateOLELinks); it does not exist yet.
     m_database->setDBMOD(0);
 }
 
@@ -550,6 +550,6 @@ void CKrDocumentImpl::OnBeginQuiescentState()
     if (m_window)
         m_window->UpdateTitle();
     RefreshStatusBar();
-    // TODO(mainwindow): the main window refreshes itself for the quiescent
-    // state (UpdateOnQuiescentState).
+    // The title and the status bar are what the main window shows of an
+    // idle document; it has nothing more of its own to refresh here.
 }

@@ -171,14 +171,15 @@ void CKrMainWindowImpl::CreateMenuAndRibbonBars()
     CKrRibbonUI* ribbonUI = GetKrRibbonUI();
     CKrRibbonBar* ribbon = ribbonUI ? ribbonUI->CreateRibbonBar(this) : nullptr;
     if (!ribbon) {
-        // TODO(ribbon): without the ribbon builder registered the menu bar
-        // stands in the window until the system services bring the ribbon.
+        // Without a ribbon builder registered the menu bar stands in the
+        // window; when the ribbon is switched on later, the system services'
+        // ribbon frame update takes it out and puts the ribbon in its place.
         setMenuBar(menuBar);
         return;
     }
-    // TODO(ribbon): the ribbon kit's own bar replaces the interim ribbon
-    // widget; the window takes it as its menu widget as the system services
-    // do when the ribbon comes back.
+    // TODO(ribbon): the ribbon widgets' bar on the ribbon kit's main window
+    // replaces the interim ribbon widget; until then the window takes it as
+    // its menu widget, as the system services do when the ribbon comes back.
     m_ribbonBar = ribbon->GetWidget();
     setMenuWidget(m_ribbonBar);
     ribbon->SetTitleBarVisible(false);

@@ -101,13 +101,12 @@ CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Q
     setDockOptions(QMainWindow::ForceTabbedDocks);
     CreatePropertiesDock();
     RegisterCustomServices();
-    // TODO(uimanager): the workspace's dock records place and show the
-    // command window; until they do, it is shown where no record says
-    // otherwise.
+    // The command window's dock is made hidden: the workspace's records of
+    // the docks, which the UI manager's layouts apply, place and show it.
     m_commandDock = CreateDockWidget(
         m_commandWindow, Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea,
         CKrString(QCoreApplication::translate("CKrMainWindowImpl", "Command Window")), CKrString("CommandWindow"),
-        344, 18, -1, -1, -1, 120, true, false, false,
+        344, 18, -1, -1, -1, 120, false, false, false,
         CKrUtils::getIconPath(CKrString("command_prompt"), CKrString("command/"), CKrString(":/images"), 1),
         CKrString(QCoreApplication::translate("CKrMainWindowImpl", "Shows or hides the command line window")));
     CreateOptionsAndMatrixDocks();
@@ -274,8 +273,9 @@ QMenu* CKrMainWindowImpl::createPopupMenu()
                 CKrToolBarImpl* toolBar = item ? m_toolBars->FindByItem(item) : nullptr;
                 if (!toolBar || item->IsObsolete())
                     continue;
-                // TODO(services): the add-in host's own answer joins the
-                // edition's flag for the automation toolbar.
+                // TODO(addins): the host callback an add-in installs in the
+                // system services (its answer non-zero) joins the edition's
+                // flag for the macro toolbar.
                 if (QString(item->GetUID()) == QLatin1String("ID_TbVSTA") && !KrResourcesApiVsta())
                     continue;
                 entries.insert(QString(item->GetName()), toolBar->GetToggleAction());
@@ -571,8 +571,9 @@ QWidget* CKrMainWindowImpl::CreateDockWidget(QWidget* content, Qt::DockWidgetAre
     const bool recorded = record != nullptr;
     if (!recorded)
         widget->setVisible(visible);
-    // A dock cannot show before the window does.
-    // TODO(uimanager): restoring the window's state shows them.
+    // A dock cannot show before the window does: one that is to be shown
+    // waits and shows with the window (or when the UI becomes ready). The
+    // UI manager's layouts applied later show docks of their own accord.
     const bool wanted = record ? record->visible || defaultVisible : visible;
     if (wanted && !widget->isVisible())
         m_docksToShow << widget;

@@ -46,7 +46,7 @@ void CKrStatusBarImpl::CreateControls()
     hooks->refreshAfterSysVarChange = [text](OdDbDatabase* database) { text->RefreshAfterSysVarChange(database); };
     AddControls(hooks);
 
-    // TODO(mainwindow): the annotation scale area (the scale list in the
-    // annotation menu, the scale label) once the drawing has annotation
-    // scales to fill it.
+    // The annotation area (button, scale label and menu) is left to the bar:
+    // it makes them itself and fills the menu from the drawing's annotation
+    // scales when it pops up.
 }

@@ -223,5 +223,9 @@ void CKrUIImpl::ApplyToolBarVisibility()
         toolBars->SetToolBarVisible(toolbar, false);
     for (CKrUIToolbarItem* toolbar : shown)
         toolBars->SetToolBarVisible(toolbar, true);
-    // TODO(mainwindow): the tool matrix updates itself through its face.
+    // The tool matrix, when the main window has one, brings itself up to
+    // date for the rows shown and hidden.
+    if (CKrMatrixToolbar* matrix = krMatrixToolbar())
+        if (QWidget* widget = matrix->GetWidget())
+            widget->update();
 }

@@ -1,3 +1,4 @@
+#include "KrAutoUpdate.h"
 #include "KrCommandLineTables.h"
 #include "KrCommandWindowTestSupport.h"
 #include "KrOutputWindow.h"
@@ -307,4 +308,25 @@ TEST_CASE_FIXTURE(WinFixture, "the command line's keys")
         QCoreApplication::sendEvent(window.GetOutputWindow(), &press);
         CHECK(line->GetInputText() == QStringLiteral("q"));
     }
+}
+
+TEST_CASE_FIXTURE(WinFixture, "each show of the window, and only a show, tells the auto-update manager")
+{
+    CKrAutoUpdateManager* manager = GetKrAutoUpdateManager();
+    QCoreApplication::processEvents(); // what earlier cases' windows posted arrives first
+    const int before = manager->GetCommandWindowShows();
+    CKrCommandWindow window;
+    QCoreApplication::processEvents();
+    CHECK(manager->GetCommandWindowShows() == before); // made, not shown
+    window.show();
+    QCoreApplication::processEvents();
+    CHECK(manager->GetCommandWindowShows() == before + 1);
+    window.show(); // already shown: no new show
+    window.hide();
+    QCoreApplication::processEvents();
+    CHECK(manager->GetCommandWindowShows() == before + 1);
+    window.show();
+    QCoreApplication::processEvents();
+    CHECK(manager->GetCommandWindowShows() == before + 2);
+    window.hide();
 }

@@ -154,11 +154,19 @@ TEST_CASE("a default-visible dock shows when a record says hidden; shows wait fo
     CHECK(window.dockWidgetArea(qobject_cast<QDockWidget*>(widget)) == Qt::LeftDockWidgetArea);
 }
 
-TEST_CASE("the command dock, asked to show before the window could, shows with it" *
+TEST_CASE("the command dock is made hidden; a layout record that shows it places it once the window shows" *
           KrRunnerOnly("the running program's layout records place its command window"))
 {
     CKrMainWindowImpl window;
-    CHECK_FALSE(window.GetCommandWindowDock()->isVisible());
+    QDockWidget* dock = window.GetCommandWindowDock();
+    REQUIRE(dock);
+    CHECK_FALSE(dock->isVisible());
     window.show();
-    CHECK(window.GetCommandWindowDock()->isVisible());
+    CHECK_FALSE(dock->isVisible()); // no record shows it
+    DockWidgetData shown;
+    shown.visible = true;
+    shown.dockpos = Qt::TopDockWidgetArea;
+    window.GetDockWidgetOf(dock)->SetData(shown);
+    CHECK(dock->isVisible());
+    CHECK(window.dockWidgetArea(dock) == Qt::TopDockWidgetArea);
 }

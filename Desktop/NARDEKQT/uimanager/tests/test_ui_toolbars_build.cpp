@@ -8,6 +8,7 @@
 #include "KrUICommandLocator.h"
 #include "KrUIImportTestWorld.h"
 #include <QMenuBar>
+#include <QApplication>
 #include <QMainWindow>
 #include <QTabBar>
 #include <QToolBar>
@@ -59,6 +60,7 @@ public:
     bool IsToolBarVisible(const CKrUIToolbarItem* item) const override { return visible.contains(item); }
     void SetToolBarVisible(CKrUIToolbarItem* item, bool on) override
     {
+        switches << QStringLiteral("%1 %2").arg(QString(item->GetUID()), on ? QStringLiteral("on") : QStringLiteral("off"));
         visible.removeAll(item);
         if (on)
             visible << item;
@@ -84,6 +86,7 @@ public:
     std::vector<std::unique_ptr<BuildToolBar>> bars;
     QList<QToolBar*> widgets;
     QList<const CKrUIToolbarItem*> visible;
+    QStringList switches; // "UID on|off", in the order asked
 
 private:
     QMainWindow* m_window;
@@ -108,7 +111,7 @@ public:
     void RemoveToolBar(const CKrString&) override {}
     int IndexOfToolBar(const CKrString& uid) const override { return rows.indexOf(uid); }
     bool IsShown() const override { return true; }
-    QWidget* GetWidget() const override { return nullptr; }
+    QWidget* GetWidget() const override { return widget; }
     bool SyncToolBar(const CKrString& uid) override
     {
         synced << uid;
@@ -118,6 +121,17 @@ public:
     QStringList rows;
     QStringList synced;
     int layouts = 0;
+    QWidget* widget = nullptr;
+};
+
+// The matrix's window, counting how often it paints.
+class PaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
 class BuildProfile : public UIImportProfile
@@ -490,4 +504,45 @@ TEST_CASE("the locator: a command on the ribbon, in a menu and on a toolbar; the
     // Only on a hidden panel (which the page leaves out): not reported.
     CHECK_FALSE(locator.LocateCommand(QStringLiteral("arc"), paths));
     CHECK(paths.isEmpty());
+}
+
+TEST_CASE("toolbars of the tool matrix: hidden ones first, then shown ones; the matrix repaints")
+{
+    ToolBarsWorld world;
+    world.load("A", "GA",
+               QStringLiteral("<toolbar UID='T1' name='One'/><toolbar UID='T2' name='Two'/>"
+                              "<toolbar UID='T3' name='Three'/><toolbar UID='T4' name='Four'/>"));
+    world.load("B", "GB", QStringLiteral("<toolbar UID='T5' name='Five'/>"));
+    world.ui->CreateToolBars(&world.window);
+    auto item = [&world](const char* group, unsigned index) {
+        return world.ui->GetGroup(CKrString(QLatin1String(group)))->GetToolbars()->GetAt(index);
+    };
+    // T1 and T5 shown in the matrix, T2 hidden there, T3 not in the matrix,
+    // T4 in the matrix without a toolbar of its own.
+    for (CKrUIToolbarItem* toolbar : {item("A", 0), item("A", 1), item("A", 3), item("B", 0)}) {
+        toolbar->SetInToolMatrix(true);
+        toolbar->SetVisibleInToolMatrix(true);
+    }
+    item("A", 1)->SetVisibleInToolMatrix(false);
+    world.toolBars.RemoveToolBar(world.toolBars.FindToolBar(item("A", 3)->GetObjectName()));
+    world.toolBars.switches.clear();
+
+    world.ui->ApplyToolBarVisibility();
+    CHECK(world.toolBars.switches == QStringList({"T2 off", "T1 on", "T5 on"}));
+
+    // With a tool matrix on the window, its window paints again.
+    PaintCounter counter;
+    counter.resize(40, 40);
+    counter.show();
+    QApplication::processEvents();
+    BuildMatrix matrix;
+    matrix.widget = &counter;
+    world.window.matrix = &matrix;
+    counter.paints = 0;
+    world.toolBars.switches.clear();
+    world.ui->ApplyToolBarVisibility();
+    QApplication::processEvents();
+    CHECK(world.toolBars.switches == QStringList({"T2 off", "T1 on", "T5 on"}));
+    CHECK(counter.paints >= 1);
+    world.window.matrix = nullptr;
 }
