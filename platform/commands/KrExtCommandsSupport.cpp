@@ -35,20 +35,24 @@ void Run::Say(const QString& text) const
 
 QString Run::Ask(const QString& prompt) const
 {
-    OdResBufPtr answer;
     if (io) {
-        // TODO(input): the string request of the user-input service with
-        // its own options (blanks allowed, keywords).
-        answer = io->GetString(CKrString(prompt));
-    } else {
-        // No document to ask in: the next word of the command's expression,
-        // if there is one.
-        services->WriteMessage(CKrString(prompt), nullptr);
-        CKrExpressionParser* parser = CKrExpressionParser::GetStaticExpressionParser();
-        if (!parser || parser->GetDocument() || !parser->GetExpression() || parser->GetExpression()->IsEmpty())
+        // The string request of the user-input service: the keywords a
+        // caller set with InitGet answer as their global names.
+        CKrString text;
+        const int code = io->GetString(false, CKrString(prompt), CKrString(), &text);
+        if (code == kRtCancel || code == kRtError)
             throw OdEdCancel();
-        answer = parser->GetToken();
+        if (code != kRtNorm && code != kRtKeyword)
+            return QString();
+        return QString(text).trimmed();
     }
+    // No document to ask in: the next word of the command's expression, if
+    // there is one.
+    services->WriteMessage(CKrString(prompt), nullptr);
+    CKrExpressionParser* parser = CKrExpressionParser::GetStaticExpressionParser();
+    if (!parser || parser->GetDocument() || !parser->GetExpression() || parser->GetExpression()->IsEmpty())
+        throw OdEdCancel();
+    const OdResBufPtr answer = parser->GetToken();
     const int type = answer ? answer->restype() : kRtCancel;
     if (type == kRtCancel || type == kRtError)
         throw OdEdCancel();
@@ -98,6 +102,15 @@ QString Run::AskKeyword(const QString& prompt, const QStringList& keywords, cons
                         QString* other) const
 {
     for (;;) {
+        if (io) {
+            // The request offers the keywords that are words; the others
+            // (numbers such as "2018") are matched in the text below.
+            CKrKeywordArray offered;
+            for (const QString& keyword : keywords)
+                if (!keyword.isEmpty() && keyword.at(0).isLetter())
+                    offered.push_back(CKrString(QLatin1Char('_') + keyword), CKrString(keyword));
+            io->InitGet(0, offered);
+        }
         const QString answer = Ask(prompt);
         if (answer.isEmpty())
             return defaultKeyword;
