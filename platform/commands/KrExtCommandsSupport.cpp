@@ -36,8 +36,7 @@ void Run::Say(const QString& text) const
 QString Run::Ask(const QString& prompt) const
 {
     if (io) {
-        // The string request of the user-input service: the keywords a
-        // caller set with InitGet answer as their global names.
+        // The string request of the user-input service.
         CKrString text;
         const int code = io->GetString(false, CKrString(prompt), CKrString(), &text);
         if (code == kRtCancel || code == kRtError)
@@ -102,15 +101,6 @@ QString Run::AskKeyword(const QString& prompt, const QStringList& keywords, cons
                         QString* other) const
 {
     for (;;) {
-        if (io) {
-            // The request offers the keywords that are words; the others
-            // (numbers such as "2018") are matched in the text below.
-            CKrKeywordArray offered;
-            for (const QString& keyword : keywords)
-                if (!keyword.isEmpty() && keyword.at(0).isLetter())
-                    offered.push_back(CKrString(QLatin1Char('_') + keyword), CKrString(keyword));
-            io->InitGet(0, offered);
-        }
         const QString answer = Ask(prompt);
         if (answer.isEmpty())
             return defaultKeyword;
