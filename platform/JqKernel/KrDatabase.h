@@ -14,6 +14,7 @@ class CKrFileData;
 class CKrRecentlyErased;
 class CKrDatabaseReactor;
 class CKrDatabase;
+class CKrUnitsFormatter;
 using CKrDatabasePtr = OdSmartPtr<CKrDatabase>;
 
 // The program's drawing database as the maker's libraries see it. The
@@ -86,6 +87,9 @@ class CKrDatabase : public OdDbDatabase
     // Starts an undo step under that name, as a command that starts does
     // (the name becomes the last command name).
     virtual void RecordUndoName(const CKrString& name);
+    // The drawing's own units formatter, bound to it and owned by it; null
+    // for a database that keeps none.
+    virtual CKrUnitsFormatter* GetUnitsFormatter() const { return nullptr; }
 };
 
 // Keeps the undo records of one database for the drawing kit. A record, as

@@ -18,7 +18,10 @@ int CKrUnitsFormatter::precision(const char* name, int fallback) const
 
 OdString CKrUnitsFormatter::FormatDistance(double value) const
 {
-    return OdString(QString::number(value, 'f', precision("LUPREC", 4)));
+    OdString text;
+    if (RealToString(text, value, -1, -1, -1) != 5100)
+        text = OdString(QString::number(value, 'f', precision("LUPREC", 4)));
+    return text;
 }
 
 OdString CKrUnitsFormatter::FormatAngle(double radians) const
@@ -29,15 +32,275 @@ OdString CKrUnitsFormatter::FormatAngle(double radians) const
     return OdString(QString::number(degrees, 'f', precision("AUPREC", 0)));
 }
 
-int CKrUnitsFormatter::StringToReal(const OdString& text, double& value, bool, bool) const
+namespace {
+// A fraction "n/d" of whole numbers (d not 0).
+bool krFraction(const QString& numerator, const QString& denominator, double& value)
 {
-    // TODO(input): the drawing's other linear units (feet and inches,
-    // fractions) with the coordinate grammar.
+    const double d = denominator.toDouble();
+    if (d == 0)
+        return false;
+    value = numerator.toDouble() / d;
+    return true;
+}
+
+// The inches of a feet-and-inches or fractional text: "6", "6.5", "6-1/2",
+// "6 1/2" or "1/2".
+bool krInches(const QString& text, double& inches)
+{
+    static const QRegularExpression mixed(QStringLiteral("^([0-9]+)(?:-|\\s+)([0-9]+)/([0-9]+)$"));
+    static const QRegularExpression fraction(QStringLiteral("^([0-9]+)/([0-9]+)$"));
+    static const QRegularExpression decimal(QStringLiteral("^(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    QRegularExpressionMatch m = mixed.match(text);
+    if (m.hasMatch()) {
+        double part = 0;
+        if (!krFraction(m.captured(2), m.captured(3), part))
+            return false;
+        inches = m.captured(1).toDouble() + part;
+        return true;
+    }
+    m = fraction.match(text);
+    if (m.hasMatch())
+        return krFraction(m.captured(1), m.captured(2), inches);
+    if (!decimal.match(text).hasMatch())
+        return false;
+    inches = QLocale::c().toDouble(text);
+    return true;
+}
+
+// Feet and inches ("1'6", "1'-6 1/2\"", "2'", "6\"", "6-1/2\"") and plain
+// fractions ("3/4", "1-3/4"), in inches; an optional sign before all.
+bool krFeetAndInches(QString text, double& value)
+{
+    text = text.trimmed();
+    double sign = 1;
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
+        sign = text.startsWith(QLatin1Char('-')) ? -1 : 1;
+        text = text.mid(1).trimmed();
+    }
+    if (text.isEmpty())
+        return false;
+    double feet = 0;
+    const int mark = text.indexOf(QLatin1Char('\''));
+    if (mark >= 0) {
+        static const QRegularExpression decimal(QStringLiteral("^(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+        const QString feetText = text.left(mark).trimmed();
+        if (!decimal.match(feetText).hasMatch())
+            return false;
+        feet = QLocale::c().toDouble(feetText);
+        text = text.mid(mark + 1).trimmed();
+        // The inches may follow after a dash: 1'-6".
+        if (text.startsWith(QLatin1Char('-')))
+            text = text.mid(1).trimmed();
+        else if (text.isEmpty()) {
+            value = sign * feet * 12.0;
+            return true;
+        }
+    }
+    if (text.endsWith(QLatin1Char('"')))
+        text = text.left(text.size() - 1).trimmed();
+    double inches = 0;
+    if (!krInches(text, inches))
+        return false;
+    value = sign * (feet * 12.0 + inches);
+    return std::isfinite(value);
+}
+} // namespace
+
+int CKrUnitsFormatter::StringToReal(const OdString& text, double& value, bool unitsAllowed,
+                                    bool expressionsAllowed) const
+{
     bool ok = false;
-    const double parsed = QLocale::c().toDouble(QString(text).trimmed(), &ok);
+    const QString typed = QString(text).trimmed();
+    double parsed = QLocale::c().toDouble(typed, &ok);
+    if (!ok && (unitsAllowed || expressionsAllowed))
+        ok = krFeetAndInches(typed, parsed);
     if (!ok || !std::isfinite(parsed))
         return -5001;
     value = parsed;
+    return 5100;
+}
+
+namespace {
+// Digits of a magnitude with the sign only where something is left after
+// rounding (no "-0.00").
+QString krSigned(bool negative, const QString& magnitude)
+{
+    static const QRegularExpression zero(QStringLiteral("^[0'\\-\\.\" ]*(?:E[+-][0-9]+)?$"));
+    if (!negative || zero.match(magnitude).hasMatch())
+        return magnitude;
+    return QLatin1Char('-') + magnitude;
+}
+
+int krGcd(int a, int b)
+{
+    while (b != 0) {
+        const int t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+// Whole inches and a reduced fraction, from a count of 1/den inches.
+QString krInchesWithFraction(qint64 units, int den)
+{
+    const qint64 whole = units / den;
+    int num = int(units % den);
+    QString text = QString::number(whole);
+    if (num != 0) {
+        const int g = krGcd(num, den);
+        text += QStringLiteral(" %1/%2").arg(num / g).arg(den / g);
+    }
+    return text;
+}
+
+// Degrees, minutes and seconds of the precision: 0 "45d", 1-2 "45d30'",
+// 3-4 "45d30'15\"", above 4 with decimals of seconds.
+QString krDms(double degrees, int places)
+{
+    const int secondsPlaces = places > 4 ? places - 4 : 0;
+    const double step = places == 0 ? 3600.0 : places <= 2 ? 60.0 : std::pow(10.0, -secondsPlaces);
+    const double seconds = std::round(degrees * 3600.0 / step) * step;
+    const qint64 wholeSeconds = qint64(std::floor(seconds + 1e-9));
+    const qint64 d = wholeSeconds / 3600;
+    const qint64 m = (wholeSeconds % 3600) / 60;
+    const double s = seconds - double(d * 3600 + m * 60);
+    QString text = QString::number(d) + QLatin1Char('d');
+    if (places >= 1)
+        text += QString::number(m) + QLatin1Char('\'');
+    if (places >= 3)
+        text += QString::number(std::max(0.0, s), 'f', secondsPlaces) + QLatin1Char('"');
+    return text;
+}
+
+// A number with the places, taken round a full turn of `turn` once the
+// rounding reaches it ("360" becomes "0").
+QString krTurnNumber(double value, int places, double turn)
+{
+    const double scale = std::pow(10.0, places);
+    double rounded = std::round(value * scale) / scale;
+    if (rounded >= turn)
+        rounded -= turn;
+    return QString::number(std::max(0.0, rounded), 'f', places);
+}
+} // namespace
+
+int CKrUnitsFormatter::RealToString(OdString& text, double value, int units, int places, int) const
+{
+    if (!std::isfinite(value))
+        return -5001;
+    if (units < 0)
+        units = IntVariable("LUNITS", 2);
+    places = places < 0 ? precision("LUPREC", 4) : std::min(places, 8);
+    const bool negative = value < 0;
+    const double magnitude = std::fabs(value);
+    QString shown;
+    switch (units) {
+    case 1:
+        shown = QString::number(magnitude, 'E', places);
+        break;
+    case 2:
+        shown = QString::number(magnitude, 'f', places);
+        break;
+    case 3: {
+        // Feet and decimal inches.
+        const double scale = std::pow(10.0, places);
+        const double inches = std::round(magnitude * scale) / scale;
+        const double feet = std::floor(inches / 12.0 + 1e-12);
+        shown = QString::number(feet, 'f', 0) + QStringLiteral("'-")
+                + QString::number(std::max(0.0, inches - feet * 12.0), 'f', places) + QLatin1Char('"');
+        break;
+    }
+    case 4:
+    case 5: {
+        // Inches in 1/2^places: feet and inches with a fraction, or a
+        // plain fractional number.
+        const int den = 1 << places;
+        const double count = std::round(magnitude * den);
+        if (count > 9.0e15)
+            return -5001;
+        const qint64 units64 = qint64(count);
+        if (units == 5) {
+            shown = units64 % den != 0 && units64 < den
+                        ? QString(krInchesWithFraction(units64, den)).mid(2) // "1/2", not "0 1/2"
+                        : krInchesWithFraction(units64, den);
+        } else {
+            const qint64 perFoot = qint64(12) * den;
+            shown = QString::number(units64 / perFoot) + QStringLiteral("'-")
+                    + krInchesWithFraction(units64 % perFoot, den) + QLatin1Char('"');
+        }
+        break;
+    }
+    default:
+        return -5001;
+    }
+    text = OdString(krSigned(negative, shown));
+    return 5100;
+}
+
+int CKrUnitsFormatter::AngleToString(OdString& text, double value, int units, int places, int,
+                                     bool orientation) const
+{
+    if (!std::isfinite(value))
+        return -5001;
+    if (units < 0)
+        units = IntVariable("AUNITS", 0);
+    places = places < 0 ? precision("AUPREC", 0) : std::min(places, 8);
+    const bool clockwise = IntVariable("ANGDIR", 0) != 0;
+    const auto normalized = [](double a) {
+        a = std::fmod(a, 2 * M_PI);
+        return a < 0 ? a + 2 * M_PI : a;
+    };
+    if (units == 4) {
+        // A bearing names the absolute direction.
+        const double direction = normalized(orientation && clockwise ? -value : value) * 180.0 / M_PI;
+        const auto dmsOff = [places](double off) { return krDms(off, places); };
+        const QString zero = krDms(0, places);
+        const QString quarter = krDms(90, places);
+        QString shown;
+        const bool north = direction < 180.0;
+        const double off = north ? std::fabs(90.0 - direction) : std::fabs(270.0 - direction);
+        const bool east = north ? direction < 90.0 || direction > 270.0 : direction > 270.0;
+        const QString offText = dmsOff(off);
+        if (offText == zero)
+            shown = north ? QStringLiteral("N") : QStringLiteral("S");
+        else if (offText == quarter)
+            shown = direction < 90.0 || direction >= 270.0 ? QStringLiteral("E") : QStringLiteral("W");
+        else
+            shown = QString(north ? QStringLiteral("N ") : QStringLiteral("S ")) + offText
+                    + (east ? QStringLiteral(" E") : QStringLiteral(" W"));
+        text = OdString(shown);
+        return 5100;
+    }
+    // Measured as it is typed back: from ANGBASE in ANGDIR for a
+    // direction, from 0 for an orientation.
+    double typed = value;
+    if (!orientation) {
+        const double base = RealVariable("ANGBASE", 0.0);
+        typed = clockwise ? base - value : value - base;
+    }
+    typed = normalized(typed);
+    QString shown;
+    switch (units) {
+    case 0:
+        shown = krTurnNumber(typed * 180.0 / M_PI, places, 360.0);
+        break;
+    case 1: {
+        shown = krDms(typed * 180.0 / M_PI, places);
+        if (shown.startsWith(QStringLiteral("360d")))
+            shown = QLatin1Char('0') + shown.mid(3);
+        break;
+    }
+    case 2:
+        shown = krTurnNumber(typed * 200.0 / M_PI, places, 400.0) + QLatin1Char('g');
+        break;
+    case 3:
+        shown = QString::number(typed, 'f', places) + QLatin1Char('r');
+        break;
+    default:
+        return -5001;
+    }
+    text = OdString(shown);
     return 5100;
 }
 
@@ -234,25 +497,22 @@ OdGePoint3d CKrUnitsFormatter::PointFromUCS(const OdGePoint3d& ucs) const
     return origin + x * ucs.x + y * ucs.y + z * ucs.z;
 }
 
-void CKrUnitsFormatter::PointToString(OdString& text, const OdGePoint3d& value, bool relative, int /*units*/,
+void CKrUnitsFormatter::PointToString(OdString& text, const OdGePoint3d& value, bool relative, int units,
                                       int decimals, char separator) const
 {
-    // TODO(input): the drawing's other linear units (feet and inches,
-    // fractions), as StringToReal reads them.
     OdGePoint3d shown = PointToUCS(value);
     if (relative) {
         const OdGePoint3d origin = PointToUCS(OdGePoint3d());
         shown = OdGePoint3d(shown.x - origin.x, shown.y - origin.y, shown.z - origin.z);
     }
-    const int places = decimals < 0 ? precision("LUPREC", 4) : std::clamp(decimals, 0, 8);
     const QString joint = QString(QLatin1Char(separator)) + QLatin1Char(' ');
-    // A value that rounds to zero shows as 0, not as -0.
-    const auto number = [places](double v) {
-        const QString digits = QString::number(v, 'f', places);
-        return digits.startsWith(QLatin1Char('-')) && digits.count(QLatin1Char('0')) == digits.size() - 1 -
-                                                             (digits.contains(QLatin1Char('.')) ? 1 : 0)
-                   ? digits.mid(1)
-                   : digits;
+    // Each coordinate as a distance of the units (a value that cannot be
+    // written, in units the formatter does not know, in decimals).
+    const auto number = [&](double v) {
+        OdString part;
+        if (RealToString(part, v, units, decimals, -1) != 5100 && RealToString(part, v, 2, decimals, -1) != 5100)
+            return QString::number(v);
+        return QString(part);
     };
     QString result = number(shown.x) + joint + number(shown.y) + joint + number(shown.z);
     if (relative)

@@ -1,7 +1,6 @@
 #pragma once
-// Formats distances and angles for one drawing, in its units: decimal
-// numbers with the drawing's precision (LUPREC for distances, AUPREC for
-// angles, in degrees).
+// Formats distances and angles for one drawing, in its units (LUNITS and
+// LUPREC for distances, AUNITS and AUPREC for angles), and reads them back.
 #include "OdGe.h"
 #include "OdRxObject.h"
 #include "OdString.h"
@@ -19,10 +18,28 @@ public:
     OdString FormatDistance(double value) const;
     OdString FormatAngle(double radians) const;
     // Reads a typed number (blanks around it allowed, nothing else): 5100
-    // and the value, else -5001 and value unchanged. The two switches are
-    // the callers' (units and expressions); decimal numbers read the same
-    // under both.
+    // and the value, else -5001 and value unchanged. Decimal and scientific
+    // numbers are always read; with either switch also the drawing's other
+    // linear units, in inches: feet and inches ("1'6", "1'-6 1/2\"", "2'",
+    // "6\"", "6-1/2\"") and fractions ("3/4", "1-3/4", "1 3/4"), an
+    // optional sign before all.
     int StringToReal(const OdString& text, double& value, bool unitsAllowed, bool expressionsAllowed) const;
+    // A distance in the units (-1 the drawing's LUNITS; 1 scientific
+    // "1.5000E+01", 2 decimal "15.0000", 3 engineering "1'-3.0000\"", 4
+    // architectural "1'-3 1/2\"", 5 fractional "15 1/2") with the precision
+    // (-1 LUPREC; decimals, or for 4 and 5 fractions down to 1/2^precision
+    // inch, reduced). The last argument is not used (callers pass -1).
+    // 5100, else -5001 (a value that is not finite, unknown units) and the
+    // text unchanged.
+    int RealToString(OdString& text, double value, int units, int precision, int) const;
+    // An angle (a direction, radians counter-clockwise from the world X
+    // axis) as StringToAngle reads it back: measured from ANGBASE in ANGDIR,
+    // in the unit kind (-1 AUNITS; 0 degrees "45", 1 "45d30'15\"", 2 "50g",
+    // 3 "0.7854r", 4 a bearing "N 45d E") with the precision (-1 AUPREC).
+    // With `orientation` the value is measured from 0 as StringToOrient
+    // reads it back (no ANGBASE). The int is not used (callers pass -1).
+    // 5100, else -5001 and the text unchanged.
+    int AngleToString(OdString& text, double value, int units, int precision, int, bool orientation) const;
     // Reads a typed whole number (an optional sign and digits, blanks
     // around them) that fits 32 bits: 5100 and the value, else -5001.
     int StringToInt(const OdString& text, int& value) const;
@@ -47,8 +64,9 @@ public:
     // A point as the coordinate read-out shows it: its user coordinates
     // (a relative value, a vector, is only turned into the user axes) as
     // distances joined by the separator and a blank, a relative one after
-    // an "@" (as StringToPoint reads it back). Units -1: the drawing's;
-    // precision -1: LUPREC, else 0 to 8 decimals.
+    // an "@" (as StringToPoint reads it back). Each coordinate is written
+    // as RealToString writes it with the units and precision (-1 the
+    // drawing's).
     void PointToString(OdString& text, const OdGePoint3d& value, bool relative, int units, int precision,
                        char separator) const;
 

@@ -313,4 +313,38 @@ public:
     // The service's face as a reactor of the document's display device
     // (null: the service needs none).
     virtual CKrDeviceReactor* GetDeviceReactor() { return nullptr; }
+
+    // The string request with its options: with allowSpaces blanks belong
+    // to the answer (else they end it and trailing ones go); an empty
+    // answer gives the default; a keyword set by InitGet answers -5005 with
+    // its global name. 5100 with the text; -5005 with an empty text for an
+    // empty answer without default; -5002, -5001 and 5027 as they come.
+    // A service that keeps only the plain request reads its answer the
+    // same way, without keywords: a 16-bit whole number gives its digits,
+    // any answer that is no text -5001.
+    virtual int GetString(bool allowSpaces, const CKrString& prompt, const CKrString& defaultText, CKrString* result,
+                          CKrTracker* /*tracker*/ = nullptr, const CKrTrackerList* /*trackers*/ = nullptr)
+    {
+        if (result)
+            result->clear();
+        const OdResBufPtr answer = GetString(prompt);
+        const int type = answer ? answer->restype() : -5002;
+        if (type == 5003) {
+            if (result)
+                *result = CKrString(QString::number(answer->getInt32()));
+            return 5100;
+        }
+        if (type == -5002 || type == -5001 || type == 5027)
+            return type;
+        if (type != 5005 && type != 5000)
+            return -5001;
+        QString text = type == 5005 ? QString(answer->getString()) : QString();
+        while (text.endsWith(QLatin1Char('\n')) || (!allowSpaces && text.endsWith(QLatin1Char(' '))))
+            text.chop(1);
+        if (text.isEmpty())
+            text = defaultText;
+        if (result)
+            *result = CKrString(text);
+        return text.isEmpty() ? -5005 : 5100;
+    }
 };

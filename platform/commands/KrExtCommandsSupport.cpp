@@ -35,20 +35,23 @@ void Run::Say(const QString& text) const
 
 QString Run::Ask(const QString& prompt) const
 {
-    OdResBufPtr answer;
     if (io) {
-        // TODO(input): the string request of the user-input service with
-        // its own options (blanks allowed, keywords).
-        answer = io->GetString(CKrString(prompt));
-    } else {
-        // No document to ask in: the next word of the command's expression,
-        // if there is one.
-        services->WriteMessage(CKrString(prompt), nullptr);
-        CKrExpressionParser* parser = CKrExpressionParser::GetStaticExpressionParser();
-        if (!parser || parser->GetDocument() || !parser->GetExpression() || parser->GetExpression()->IsEmpty())
+        // The string request of the user-input service.
+        CKrString text;
+        const int code = io->GetString(false, CKrString(prompt), CKrString(), &text);
+        if (code == kRtCancel || code == kRtError)
             throw OdEdCancel();
-        answer = parser->GetToken();
+        if (code != kRtNorm && code != kRtKeyword)
+            return QString();
+        return QString(text).trimmed();
     }
+    // No document to ask in: the next word of the command's expression, if
+    // there is one.
+    services->WriteMessage(CKrString(prompt), nullptr);
+    CKrExpressionParser* parser = CKrExpressionParser::GetStaticExpressionParser();
+    if (!parser || parser->GetDocument() || !parser->GetExpression() || parser->GetExpression()->IsEmpty())
+        throw OdEdCancel();
+    const OdResBufPtr answer = parser->GetToken();
     const int type = answer ? answer->restype() : kRtCancel;
     if (type == kRtCancel || type == kRtError)
         throw OdEdCancel();

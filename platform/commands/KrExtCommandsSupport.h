@@ -37,8 +37,9 @@ struct Run
     CKrDocumentManager& Documents() const { return services->GetDocumentManager(); }
     // A message on the command line, on a line of its own.
     void Say(const QString& text) const;
-    // A text answer: what was typed (blanks trimmed), empty for Enter;
-    // cancel throws OdEdCancel.
+    // A text answer through the user-input service's string request: what
+    // was typed (blanks trimmed), a whole number handed in as its digits;
+    // empty for Enter; cancel throws OdEdCancel.
     QString Ask(const QString& prompt) const;
     // One of the keywords (any unambiguous beginning, any letter case, with
     // or without a leading "_"), or the default for Enter; asked again

@@ -227,7 +227,7 @@ class CKrDatabaseImpl : public CKrDatabase, public CKrViewportViews, public CKrG
     // The three values of the space's coordinate system: origin, x and y.
     void GetUCS(bool paperSpace, OdGePoint3d& origin, OdGeVector3d& xAxis, OdGeVector3d& yAxis) const;
 
-    CKrUnitsFormatter* GetUnitsFormatter() const;
+    CKrUnitsFormatter* GetUnitsFormatter() const override;
     CKrFileData* GetFileData() const override { return m_fileData.get(); }
     CKrGsModel* GetGsModel() const override { return m_gsModel.get(); }
     CKrRecentlyErased* GetRecentlyErased() const override { return m_recentlyErased.get(); }

@@ -621,10 +621,10 @@ CKrString CKrUserIOImpl::FormatAnglePrompt(const CKrString& message, const doubl
         default: break;
         }
     } else {
-        // TODO(input): the units formatter's AngleToString with the flag;
-        // until it exists an angle default gives no prompt.
-        (void)flag;
-        return {};
+        OdString text;
+        if (GetUnitsFormatter().AngleToString(text, *defaultValue, -1, -1, -1, flag) != kRtNorm)
+            return {};
+        value = CKrString(text);
     }
     return QStringLiteral("\n") + defaultLine(value) + OptionsLine() + MessageLine(message);
 }
@@ -814,10 +814,7 @@ int CKrUserIOImpl::GetDouble(const CKrString& prompt, const double* defaultValue
             *result = value;
         NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetReal(code, this, value); });
     });
-    // TODO(input): the drawing's own units formatter, held by its database.
-    OdStaticRxObject<CKrUnitsFormatter> formatter;
-    const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
-    formatter.SetKrDatabase(dynamic_cast<CKrDatabase*>(database.get()));
+    CKrUnitsFormatter& formatter = GetUnitsFormatter();
     const std::uint32_t flags = keywords.flags;
     const bool withKeywords = !keywords.table.IsEmpty();
     for (;;) {
@@ -956,18 +953,11 @@ int CKrUserIOImpl::MessageBoxPrompt(bool showBox, const CKrString& message, cons
         // Accepted although the prompt does not show them.
         add("Yes");
         add("No");
-    }
-    // TODO(input): the keyword request (GetKeyword) in place of this loop.
-    for (;;) {
         InitGet(0, keywords);
-        CKrString answer;
-        const int code = GetString(false, prompt, CKrString(), &answer);
-        if (code == kRtKeyword && answer.isEmpty())
-            return kRtNone;
-        if (code == kRtKeyword)
-            return answer.compare(QLatin1String("_Cancel"), Qt::CaseInsensitive) == 0 ? int(kRtCancel) : code;
-        if (code != kRtNorm)
-            return code;
-        WriteInputMessage(QStringLiteral("\n") + promptTr("Invalid option keyword."));
     }
+    CKrString keyword;
+    const int code = GetKeyword(prompt, CKrString(), &keyword, nullptr, nullptr);
+    if (keyword.compare(QLatin1String("_Cancel"), Qt::CaseInsensitive) == 0)
+        return kRtCancel;
+    return code == kRtNorm ? int(kRtKeyword) : code;
 }

@@ -155,7 +155,7 @@ public:
     // when that cannot be done the answer is -5002, never an unseen OK.
     int MessageBoxPrompt(bool showBox, const CKrString& message, const CKrString& caption, unsigned type);
     int GetString(bool allowSpaces, const CKrString& prompt, const CKrString& defaultText, CKrString* result,
-                  CKrTracker* tracker = nullptr, const CKrTrackerList* trackers = nullptr);
+                  CKrTracker* tracker = nullptr, const CKrTrackerList* trackers = nullptr) override;
     // KrUserIOScaleFactor.cpp.
     int ParseScaleFactor(double* result, const CKrString& text, OdGsView* view) override;
     // --- File names (KrUserIOFileNameInput.cpp) -----------------------------

@@ -118,10 +118,14 @@ const CKrKeywordTable* CKrUserIOImpl::GetCurrentKeywords() const
 
 CKrUnitsFormatter& CKrUserIOImpl::GetUnitsFormatter()
 {
+    // The document's drawing, whichever it is at the time, with its own
+    // formatter; a drawing that keeps none is formatted by the service's.
+    CKrDatabase* database = KrUserIOText::programDatabase(m_document);
+    if (CKrUnitsFormatter* own = database ? database->GetUnitsFormatter() : nullptr)
+        return *own;
     if (!m_formatter)
         m_formatter = std::make_unique<OdStaticRxObject<CKrUnitsFormatter>>();
-    // The document's drawing, whichever it is at the time.
-    m_formatter->SetKrDatabase(KrUserIOText::programDatabase(m_document));
+    m_formatter->SetKrDatabase(database);
     return *m_formatter;
 }
 

@@ -275,3 +275,162 @@ TEST_CASE("the units formatter writes points as the coordinate read-out shows th
     formatter.PointToString(text, OdGePoint3d(0, 2, 0), true, -1, -1, ',');
     CHECK(text == "@2.00, 0.00, 0.00");
 }
+
+TEST_CASE("the units formatter reads feet, inches and fractions")
+{
+    // Values in inches, worked out by hand.
+    CKrUnitsFormatter formatter;
+    struct Row
+    {
+        const char* text;
+        int code;
+        double inches;
+    };
+    const Row rows[] = {
+        {"1'", 5100, 12},           {"1'6", 5100, 18},          {"1'6\"", 5100, 18},
+        {"1'-6\"", 5100, 18},       {"1'-6 1/2\"", 5100, 18.5}, {"1'6-1/2\"", 5100, 18.5},
+        {"1'-0 3/4\"", 5100, 12.75}, {"2.5'", 5100, 30},        {"1'-6.25\"", 5100, 18.25},
+        {"6\"", 5100, 6},           {"6-1/2\"", 5100, 6.5},     {"1/2\"", 5100, 0.5},
+        {"3/4", 5100, 0.75},        {"1-3/4", 5100, 1.75},      {"1 3/4", 5100, 1.75},
+        {" -1'6\" ", 5100, -18},    {"-3/4", 5100, -0.75},      {"1.5E+01", 5100, 15},
+        {"1'6'", -5001, 0},         {"1/0", -5001, 0},          {"'", -5001, 0},
+        {"1'-", -5001, 0},          {"1''", -5001, 0},          {"1/2/3", -5001, 0},
+        {"-", -5001, 0},            {"1'-6\"x", -5001, 0},      {"1.5/2", -5001, 0},
+        {"1'-1'", -5001, 0},        {"6\"\"", -5001, 0},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.text);
+        double value = -99;
+        CHECK(formatter.StringToReal(OdString(row.text), value, true, true) == row.code);
+        CHECK(value == doctest::Approx(row.code == 5100 ? row.inches : -99));
+    }
+    // Without either switch only plain numbers are read.
+    double value = -99;
+    CHECK(formatter.StringToReal(OdString("1'6"), value, false, false) == -5001);
+    CHECK(formatter.StringToReal(OdString("3/4"), value, false, false) == -5001);
+    CHECK(formatter.StringToReal(OdString("2.5"), value, false, false) == 5100);
+    CHECK(value == 2.5);
+
+    // The coordinate grammar takes them in each coordinate and as a polar
+    // distance.
+    OdGePoint3d point;
+    CHECK(formatter.StringToPoint(point, OdString("1'6,2'-0 1/2\""), nullptr, nullptr) == 5100);
+    CHECK(point.distanceTo(OdGePoint3d(18, 24.5, 0)) < 1e-9);
+    const OdGePoint3d base(1, 1, 0);
+    CHECK(formatter.StringToPoint(point, OdString("@1'<90"), nullptr, &base) == 5100);
+    CHECK(point.distanceTo(OdGePoint3d(1, 13, 0)) < 1e-9);
+}
+
+TEST_CASE("the units formatter writes distances and angles in the drawing's units")
+{
+    auto db = OdRxObjectImpl<PlainKernelDatabase>::createObject();
+    const auto setInt = [&](const char* name, int v) {
+        db->initHeaderVar(OdString(name), OdResBuf::newRb(70, OdInt16(v)).get());
+    };
+    CKrUnitsFormatter formatter;
+    formatter.SetKrDatabase(db.get());
+    SUBCASE("distances")
+    {
+        // Expected texts worked out by hand (architectural: fractions of
+        // 1/2^precision inch, reduced).
+        struct Row
+        {
+            int units;
+            int precision;
+            double value;
+            const char* text;
+        };
+        const Row rows[] = {
+            {1, 4, 15, "1.5000E+01"},     {1, 2, -0.00123, "-1.23E-03"},
+            {2, 4, 2.0 / 3, "0.6667"},    {2, 2, -0.001, "0.00"},
+            {3, 4, 18.5, "1'-6.5000\""},  {3, 2, 11.999, "1'-0.00\""},   {3, 0, -30, "-2'-6\""},
+            {3, 1, 0.04, "0'-0.0\""},
+            {4, 4, 18.5, "1'-6 1/2\""},   {4, 4, 12.75, "1'-0 3/4\""},  {4, 4, 24, "2'-0\""},
+            {4, 4, 0.0625, "0'-0 1/16\""}, {4, 3, 0.0625, "0'-0 1/8\""}, // rounded to 1/8
+            {4, 2, 11.9, "1'-0\""},       {4, 0, -6.4, "-0'-6\""},      {4, 4, -0.01, "0'-0\""},
+            {5, 4, 18.5, "18 1/2"},       {5, 4, 0.75, "3/4"},          {5, 2, 3, "3"},
+            {5, 4, -2.5, "-2 1/2"},
+        };
+        for (const Row& row : rows) {
+            CAPTURE(row.units);
+            CAPTURE(row.value);
+            OdString text("unchanged");
+            CHECK(formatter.RealToString(text, row.value, row.units, row.precision, -1) == 5100);
+            CHECK(QString(text).toStdString() == std::string(row.text));
+            // What is written reads back to the value it shows.
+            double back = 0;
+            CHECK(formatter.StringToReal(text, back, true, true) == 5100);
+        }
+        OdString text("unchanged");
+        CHECK(formatter.RealToString(text, 1, 6, 2, -1) == -5001);
+        CHECK(formatter.RealToString(text, std::nan(""), 2, 2, -1) == -5001);
+        CHECK(text == "unchanged");
+        // -1 takes LUNITS and LUPREC; the point read-out and FormatDistance
+        // follow them.
+        setInt("LUNITS", 4);
+        setInt("LUPREC", 3);
+        CHECK(formatter.RealToString(text, 30.25, -1, -1, -1) == 5100);
+        CHECK(text == "2'-6 1/4\"");
+        CHECK(formatter.FormatDistance(30.25) == "2'-6 1/4\"");
+        formatter.PointToString(text, OdGePoint3d(18.5, -12, 0), false, -1, -1, ',');
+        CHECK(text == "1'-6 1/2\", -1'-0\", 0'-0\"");
+        OdGePoint3d point;
+        CHECK(formatter.StringToPoint(point, text, nullptr, nullptr) == 5100);
+        CHECK(point.distanceTo(OdGePoint3d(18.5, -12, 0)) < 1e-9);
+        formatter.PointToString(text, OdGePoint3d(18.5, 0, 0), false, 3, 1, ',');
+        CHECK(text == "1'-6.5\", 0'-0.0\", 0'-0.0\"");
+    }
+    SUBCASE("angles")
+    {
+        struct Row
+        {
+            int units;
+            int precision;
+            double degrees;
+            const char* text;
+        };
+        const Row rows[] = {
+            {0, 0, 45, "45"},           {0, 2, 22.5, "22.50"},        {0, 0, 359.7, "0"},
+            {0, 0, -90, "270"},         {1, 0, 45.6, "46d"},          {1, 2, 45.5, "45d30'"},
+            {1, 4, 10.01, "10d0'36\""}, {1, 6, 10.01, "10d0'36.00\""}, {1, 0, 359.9, "0d"},
+            {2, 1, 45, "50.0g"},        {2, 0, 399.9 * 0.9, "0g"},    {3, 4, 90, "1.5708r"},
+            {4, 0, 45, "N 45d E"},      {4, 0, 120, "N 30d W"},       {4, 2, 225, "S 45d0' W"},
+            {4, 0, 300, "S 30d E"},     {4, 0, 0, "E"},               {4, 0, 90.2, "N"},
+            {4, 0, 180, "W"},           {4, 0, 270, "S"},
+        };
+        for (const Row& row : rows) {
+            CAPTURE(row.units);
+            CAPTURE(row.degrees);
+            OdString text;
+            CHECK(formatter.AngleToString(text, row.degrees * M_PI / 180, row.units, row.precision, -1, false) == 5100);
+            CHECK(QString(text).toStdString() == std::string(row.text));
+        }
+        OdString text("unchanged");
+        CHECK(formatter.AngleToString(text, 1, 5, 0, -1, false) == -5001);
+        CHECK(text == "unchanged");
+        // A direction is written from ANGBASE in ANGDIR, as StringToAngle
+        // reads it; an orientation as StringToOrient reads it; a bearing
+        // is absolute either way.
+        db->initHeaderVar(OdString("ANGBASE"), OdResBuf::newRb(50, M_PI / 2).get());
+        setInt("ANGDIR", 1);
+        CHECK(formatter.AngleToString(text, M_PI / 3, 0, 0, -1, false) == 5100);
+        CHECK(text == "30");
+        double back = 0;
+        CHECK(formatter.StringToAngle(text, 0, back, nullptr, false) == 5100);
+        CHECK(back == doctest::Approx(M_PI / 3));
+        CHECK(formatter.AngleToString(text, M_PI / 3, 0, 0, -1, true) == 5100);
+        CHECK(text == "60");
+        CHECK(formatter.StringToOrient(text, 0, back, 0, 0.0) == 5100);
+        CHECK(back == doctest::Approx(M_PI / 3));
+        CHECK(formatter.AngleToString(text, M_PI / 4, 4, 0, -1, false) == 5100);
+        CHECK(text == "N 45d E");
+        CHECK(formatter.AngleToString(text, M_PI / 4, 4, 0, -1, true) == 5100);
+        CHECK(text == "S 45d E"); // -45 degrees from east
+        CHECK(formatter.StringToOrient(text, 4, back, 0, 0.0) == 5100);
+        CHECK(back == doctest::Approx(M_PI / 4));
+        setInt("AUNITS", 2);
+        setInt("AUPREC", 1);
+        CHECK(formatter.AngleToString(text, M_PI / 2, -1, -1, -1, true) == 5100);
+        CHECK(text == "100.0g");
+    }
+}

@@ -1,5 +1,6 @@
 #include "KrVersionManagerUtils.h"
 #include "KrUtils.h"
+#include "KrUserIOStub.h"
 #include <QIcon>
 #include "KrDatabase.h"
 #include "KrEditor.h"
@@ -190,4 +191,46 @@ TEST_CASE("kernel stand-ins of the drawing tabs: dpi-scaled sizes, icon numbers,
     CHECK(GetVersionManagerUtils() == &managed);
     SetVersionManagerUtils(nullptr);
     CHECK(GetVersionManagerUtils() == nullptr);
+}
+
+TEST_CASE("a user-input service with only the plain string request answers the string request with options")
+{
+    struct Plain : CKrUserIOStub
+    {
+        std::vector<OdResBufPtr> answers;
+        OdResBufPtr GetString(const CKrString&) override
+        {
+            OdResBufPtr next = answers.front();
+            answers.erase(answers.begin());
+            return next;
+        }
+        using CKrUserIO::GetString;
+    };
+    struct Row
+    {
+        const char* name;
+        OdResBufPtr answer;
+        bool allowSpaces;
+        const char* defaultText;
+        int code;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"text, trailing blanks and line feeds go", OdResBuf::newRb(5005, OdString("ab c  \n")), false, "", 5100, "ab c"},
+        {"blanks allowed stay", OdResBuf::newRb(5005, OdString("ab  \n")), true, "", 5100, "ab  "},
+        {"empty gives the default", OdResBuf::newRb(5005, OdString("")), false, "dflt", 5100, "dflt"},
+        {"empty without default", OdResBuf::newRb(5005, OdString(" ")), false, "", -5005, ""},
+        {"none gives the default", OdResBuf::newRb(5000), false, "dflt", 5100, "dflt"},
+        {"a whole number", OdResBuf::newRb(5003, OdInt16(7)), false, "", 5100, "7"},
+        {"cancel", OdResBuf::newRb(-5002), false, "dflt", -5002, ""},
+        {"a point is no text", OdResBuf::newRb(5009, OdGePoint3d(1, 2, 3)), false, "", -5001, ""},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        Plain io;
+        io.answers.push_back(row.answer);
+        CKrString text("old");
+        CHECK(io.GetString(row.allowSpaces, CKrString("P"), CKrString(row.defaultText), &text) == row.code);
+        CHECK(QString(text).toStdString() == std::string(row.text));
+    }
 }

@@ -61,6 +61,8 @@ TEST_CASE("construction makes the members and starts the user timer")
     CHECK(db->getDWGTITLED());
     CHECK(db->GetReferenceSet().empty());
     CHECK(db->GetUnitsFormatter()->GetKrDatabase() == db.get());
+    // Other layers reach the same formatter through the kernel's database.
+    CHECK(static_cast<CKrDatabase*>(db.get())->GetUnitsFormatter() == db->GetUnitsFormatter());
     CHECK(db->GetFileData());
     CHECK(db->GetRecentlyErased());
     CHECK(db->GetCloudReactor());

@@ -69,6 +69,9 @@ public:
     void setInt(const char* name, int value) { setHeaderVar(OdString(name), OdResBuf::newRb(70, OdInt16(value)).get()); }
     void setPoint(const char* name, const OdGePoint3d& value) { setHeaderVar(OdString(name), OdResBuf::newRb(10, value).get()); }
     OdGePoint3d lastPoint;
+    // The drawing's own units formatter, when a case gives it one.
+    CKrUnitsFormatter* GetUnitsFormatter() const override { return unitsFormatter; }
+    CKrUnitsFormatter* unitsFormatter = nullptr;
 };
 
 // An input point manager whose cursor the case moves, and whose snap

@@ -92,6 +92,46 @@ TEST_CASE("a full circle default is written in the drawing's angle unit")
     CHECK(io.FormatAnglePrompt("Angle", nullptr, false) == "\n<b>Angle&raquo;</b> ");
 }
 
+TEST_CASE("an angle default is written by the drawing's units formatter")
+{
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    struct Row
+    {
+        int units;
+        int precision;
+        double base;
+        int clockwise;
+        bool orientation;
+        double degrees;
+        const char* text;
+    };
+    const Row rows[] = {
+        {0, 0, 0, 0, false, 180, "180"},
+        {0, 2, 0, 0, false, 22.5, "22.50"},
+        {0, 0, 90, 0, false, 180, "90"},          // measured from the base angle
+        {0, 0, 90, 0, true, 180, "180"},          // an orientation is not
+        {0, 0, 0, 1, false, 90, "270"},           // clockwise
+        {1, 4, 0, 0, false, 45.50416666666667, "45d30'15\""},
+        {2, 0, 0, 0, false, 90, "100g"},
+        {3, 4, 0, 0, false, 180, "3.1416r"},
+        {4, 0, 0, 0, false, 135, "N 45d W"},
+        {4, 0, 0, 0, false, 90, "N"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.units);
+        CAPTURE(row.degrees);
+        CAPTURE(row.orientation);
+        world.document->database->setSysVar("AUNITS", OdResBuf::newRb(kRtShort, OdInt16(row.units)));
+        world.document->database->setSysVar("AUPREC", OdResBuf::newRb(kRtShort, OdInt16(row.precision)));
+        world.document->database->setSysVar("ANGBASE", OdResBuf::newRb(40, row.base * M_PI / 180.0));
+        world.document->database->setSysVar("ANGDIR", OdResBuf::newRb(kRtShort, OdInt16(row.clockwise)));
+        const double value = row.degrees * M_PI / 180.0;
+        const QString expected = "\n" + promptDefault(QString(row.text).toHtmlEscaped()) + "<b>Angle&raquo;</b> ";
+        CHECK(QString(io.FormatAnglePrompt("Angle", &value, row.orientation)).toStdString() == expected.toStdString());
+    }
+}
+
 TEST_CASE("without a GUI every prompt format is empty")
 {
     InputTestWorld world;

@@ -1,6 +1,8 @@
 #include "KrInputTestWorld.h"
 #include "KrTestSupport.h"
+#include "KrUnitsFormatter.h"
 #include "KrUserIOImpl.h"
+#include "OdSmartPtr.h"
 #include <doctest/doctest.h>
 
 namespace {
@@ -25,6 +27,7 @@ TEST_CASE("real input: values, refusals and the messages between the answers" * 
     };
     const Row rows[] = {
         {"typed number", 0, nullptr, nullptr, {realTyped("2.5  ")}, 5100, 2.5, {}},
+        {"feet and inches", 0, nullptr, nullptr, {realTyped("1'6-1/2\"")}, 5100, 18.5, {}},
         {"script integer", 0, nullptr, nullptr, {OdResBuf::newRb(kRtShort, OdInt16(3))}, 5100, 3.0, {}},
         {"zero refused", 0x02, nullptr, nullptr, {realTyped("0"), realTyped("4")}, 5100, 4.0,
          {"\nValue must be nonzero."}},
@@ -78,4 +81,21 @@ TEST_CASE("real input: a keyword of the request, and the caller's own message" *
     CHECK(value == 5.5);
     CHECK(world.services.commandWindow.contains("\nMine."));
     CHECK(world.services.commandWindow.contains("\nRequires a number between 5 and 6, or option keyword."));
+}
+
+TEST_CASE("real input reads typed numbers with the drawing's own units formatter" * kKrRunnerOnly)
+{
+    InputTestWorld world;
+    CKrUserIOImpl io(world.document.get());
+    // A drawing without one of its own: the service's, bound to it.
+    CHECK(io.GetUnitsFormatter().GetKrDatabase() == world.document->Database());
+    // The drawing's own one reads the answers.
+    OdStaticRxObject<CKrUnitsFormatter> own;
+    world.document->Database()->unitsFormatter = &own;
+    CHECK(&io.GetUnitsFormatter() == &own);
+    world.services.script.answers << realTyped("3/4");
+    double value = 0;
+    CHECK(io.GetDouble("\nNumber: ", nullptr, &value) == 5100);
+    CHECK(value == 0.75);
+    world.document->Database()->unitsFormatter = nullptr;
 }

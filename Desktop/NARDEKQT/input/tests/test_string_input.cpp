@@ -92,6 +92,18 @@ TEST_CASE("message-box prompts on the command line answer with the button set's 
         CHECK(io.MessageBoxPrompt(false, "Save changes?", "Drawing", 0x30 | row.type) == row.code);
         CHECK(io.GetLastKeyword() == row.keyword);
     }
+    // An answer that is no keyword is refused and asked again; Enter gives
+    // no keyword.
+    {
+        InputTestWorld world;
+        CKrUserIOImpl io(world.document.get());
+        world.services.script.answers << stringAnswer("maybe") << stringAnswer("y") << stringAnswer("");
+        CHECK(io.MessageBoxPrompt(false, "Overwrite?", "File", 4) == -5005);
+        CHECK(io.GetLastKeyword() == "_Yes");
+        CHECK(world.services.commandWindow.contains("\nInvalid option keyword."));
+        CHECK(io.MessageBoxPrompt(false, "Overwrite?", "File", 4) == -5005);
+        CHECK(io.GetLastKeyword().isEmpty());
+    }
     // The prompt shows only the set's own keywords.
     InputTestWorld world;
     CKrUserIOImpl io(world.document.get());

@@ -46,10 +46,8 @@ TEST_CASE_FIXTURE(RoutingFixture, "the command window shows the dialogue as the 
     REQUIRE(window->GetDocument() == document);
     CHECK(window->GetPromptLineText() == QStringLiteral("Command: "));
 
-    // TODO(input): an answer queued by a script is echoed as the value read
-    // ("10,10,0"), not as the text given; once it is echoed as given, it
-    // joins this table with the typed answer's line.
-    enum class Answer { Typed, Escape };
+    // A script's answer shows as the text it gave, as a typed one does.
+    enum class Answer { Typed, Escape, Queued, ScriptLine };
     struct Row
     {
         const char* name;
@@ -58,6 +56,8 @@ TEST_CASE_FIXTURE(RoutingFixture, "the command window shows the dialogue as the 
     };
     const Row rows[] = {
         {"typed", Answer::Typed, {"Command: LINE", "Specify point: 10,10"}},
+        {"queued by a script while asking", Answer::Queued, {"Command: LINE", "Specify point: 10,10"}},
+        {"a script line with command and answer", Answer::ScriptLine, {"Command: LINE", "Specify point: 10,10"}},
         {"cancelled", Answer::Escape, {"Command: LINE", "Specify point: *Cancel*"}},
     };
     QString promptWhileAsking;
@@ -66,16 +66,30 @@ TEST_CASE_FIXTURE(RoutingFixture, "the command window shows the dialogue as the 
     for (const Row& row : rows) {
         CAPTURE(row.name);
         const int mark = dialogueMark(window);
-        QTimer::singleShot(0, [&] {
-            promptWhileAsking = window->GetPromptLineText();
-            if (row.answer == Answer::Typed)
-                dialogueEnter(window, QStringLiteral("10,10"));
-            else
-                dialogueEscape(window);
-        });
-        dialogueEnter(window, QStringLiteral("LINE"));
+        promptWhileAsking.clear();
+        if (row.answer != Answer::ScriptLine) {
+            QTimer::singleShot(0, [&] {
+                promptWhileAsking = window->GetPromptLineText();
+                if (row.answer == Answer::Typed) {
+                    dialogueEnter(window, QStringLiteral("10,10"));
+                } else if (row.answer == Answer::Queued) {
+                    CKrExpressionParserData script;
+                    services().SendStringToExecute(document, &script, OdResBuf::newRb(kDxfText, OdString("10,10 ")));
+                } else {
+                    dialogueEscape(window);
+                }
+            });
+        }
+        if (row.answer == Answer::ScriptLine) {
+            // The line answers the prompt itself: nothing waits for it.
+            CKrExpressionParserData script;
+            services().SendStringToExecute(document, &script, OdResBuf::newRb(kDxfText, OdString("LINE 10,10 ")));
+        } else {
+            dialogueEnter(window, QStringLiteral("LINE"));
+        }
         Drain();
-        CHECK(promptWhileAsking.toStdString() == std::string("Specify point: "));
+        if (row.answer != Answer::ScriptLine)
+            CHECK(promptWhileAsking.toStdString() == std::string("Specify point: "));
         CHECK(dialogueLinesAfter(window, mark).join(QLatin1Char('|')).toStdString() == row.lines.join(QLatin1Char('|')).toStdString());
         // Once the command has ended, the idle prompt is the prompt line.
         CHECK(window->GetPromptLineText().toStdString() == std::string("Command: "));
