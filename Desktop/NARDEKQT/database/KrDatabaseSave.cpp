@@ -406,8 +406,10 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
                 result = false;
             }
         } else {
-            // TODO(hostapp): the writers of the module formats (QMZ, DWF,
-            // SHP, Collada) through the host services' I/O.
+            // TODO(database): write the QMZ (3), DWF (4), SHP (6) and Collada
+            // (8) kinds into the temporary file through the system services'
+            // format modules (GetFormatIO, which the host services' module
+            // loader answers); until then they are refused here.
             failure = QStringLiteral("this build cannot write files of type %1").arg(fileType);
         }
     }
