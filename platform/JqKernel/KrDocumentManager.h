@@ -126,8 +126,8 @@ public:
     virtual CKrLISPKernel* GetLISPKernel() const { return nullptr; }
     // A command token is on the document's command stack.
     virtual bool IsCommandActive() const { return false; }
-    // A reference is edited in place in the document.
-    // TODO(documents): the document answers from its reference-edit state.
+    // A reference is edited in place in the document: the program's
+    // document answers from its drawing's reference-edit state; false here.
     virtual bool IsInReferenceEditing() const { return false; }
     // The plain text of the document's command history (what its command
     // window shows); empty for a document without.

@@ -44,8 +44,8 @@ public:
 
     // The requests so far, oldest first.
     QList<Request> GetRequests() const;
-    // Registers the opener (empty: none); answers the one it replaces.
-    // TODO(shell): a GUI run registers an opener over QDesktopServices::openUrl.
+    // Registers the opener (empty: none); answers the one it replaces. A
+    // run with a window registers one that hands the file to the desktop.
     Opener SetOpener(Opener opener);
 
 private:

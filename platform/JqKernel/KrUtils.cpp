@@ -313,6 +313,16 @@ CKrString CKrUtils::quoteString(const CKrString& text, bool onOwnLine)
     return CKrString(quoted);
 }
 
+CKrString CKrUtils::getBaseString(int id)
+{
+    switch (id) {
+    case 3:
+        return CKrString(QCoreApplication::translate("CKrUtils", "The command failed."));
+    default:
+        return CKrString();
+    }
+}
+
 CKrString CKrUtils::getKwdOptionColor() { return QStringLiteral("#4a90d9"); }
 
 CKrString CKrUtils::getKwdDefaultColor() { return QStringLiteral("#d98c1a"); }

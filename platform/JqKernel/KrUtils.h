@@ -211,6 +211,10 @@ public:
     // the text between two asterisks ("*Cancel*"); with onOwnLine a line
     // feed follows, so that the notice ends its line.
     static CKrString quoteString(const CKrString& text, bool onOwnLine);
+    // The kernel's base message of a number (translated, context
+    // "CKrUtils"): 3 tells that a command failed. Empty for a number
+    // without a message.
+    static CKrString getBaseString(int id);
 
     // The OSMODE bit of an object-snap mode (1 endpoint = 1, 2 midpoint = 2,
     // ... 14 parallel = 8192, 15 "snaps off" = 16384, the bit that suppresses

@@ -43,7 +43,9 @@ public:
     virtual bool DrawsWithoutPrintContext() const { return false; }
 };
 CViReveroVaroGate* GetViReveroVaroGate();
-// TODO(shell): the graphics start-up registers a gate over the render device it chose.
+// The graphics start-up registers the render base's gate once it has chosen
+// the back-end; none before (the callers then assume every highlighting kind
+// and updates that wait for a print's GL context).
 void SetViReveroVaroGate(CViReveroVaroGate* gate);
 
 // --- the main window --------------------------------------------------------

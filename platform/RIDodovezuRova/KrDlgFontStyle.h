@@ -17,7 +17,7 @@ public:
     using Runner = std::function<bool(int fontType, const CKrString& fontName, QWidget* parent,
                                       CKrString& selectedFile)>;
     // Registers the runner (an empty one: none); answers the one it replaces.
-    // TODO(shell): a GUI run registers the font dialog here.
+    // A run with a window registers its font file dialog at start-up.
     static Runner SetRunner(Runner runner);
 
     CKrDlgFontStyle(int fontType, const CKrString& fontName, QWidget* parent);

@@ -123,8 +123,6 @@ QRect screenViewArea(const QImage& screen, QRgb& background)
     return left < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// TODO(commandline): keys typed into the drawing view are to reach the
-// command line; until then the case clicks into the command line first.
 // Clicks into the command line, as a person does before typing: the prompt
 // line is the lowest band of rows below the drawing view that are mostly of
 // one colour other than the window's own (the colour of the status bar at
@@ -334,8 +332,9 @@ TEST_CASE_FIXTURE(ScreenCase,
     REQUIRE(opened.shownInk > 100);
 
     // Away from the extents first (a small window at the line's start), so
-    // that only ZOOM E brings the whole drawing back.
-    REQUIRE(screenClickCommandLine());
+    // that only ZOOM E brings the whole drawing back. The keys are typed
+    // into the drawing view, which has the keyboard: they reach the command
+    // line with no click.
     screenType(QStringLiteral("ZOOM"));
     screenType(QStringLiteral("C"));
     screenType(QStringLiteral("0,0"));
@@ -343,7 +342,6 @@ TEST_CASE_FIXTURE(ScreenCase,
     const ScreenMatch away = waitForScreen([](const ScreenMatch& m) { return m.shownInk > 0 && !m.matches(); });
     CHECK_FALSE(away.matches());
 
-    REQUIRE(screenClickCommandLine());
     screenType(QStringLiteral("ZOOM"));
     screenType(QStringLiteral("E"));
     const ScreenMatch shown = waitForScreen([](const ScreenMatch& m) { return m.matches(); });

@@ -1,6 +1,7 @@
 #include "KrCommandLine.h"
 #include "KrActiveDocument.h"
 #include "KrAutocomplete.h"
+#include "KrCIPCommandsOrigin.h"
 #include "KrCommandLineScriptHandler.h"
 #include "KrCommandNameList.h"
 #include "KrCommandWindow.h"
@@ -523,8 +524,9 @@ void CKrCommandLine::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return: {
         if (tracker && tracker->isControlOpenedForEditing() && tracker->sendEvent(event))
             break;
-        // TODO(actions): the typed line is recorded for the usage data (origin 0).
+        // The entered line counts for the usage data as typed.
         const QString text = QString(GetInputText()) + QLatin1Char('\n');
+        GetCommandsOriginRecorder()->AddCommand(CKrCIPCommandsOriginRecorder::kCommandLine, CKrString(text));
         m_window->SubmitInput(CKrString(text));
         break;
     }

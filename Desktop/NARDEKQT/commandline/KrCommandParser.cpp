@@ -3,6 +3,7 @@
 #include "KrApplication.h"
 #include "KrActionRecorder.h"
 #include "KrApplications.h"
+#include "KrCIPCommandsOrigin.h"
 #include "KrCommandWindow.h"
 #include "KrCommandsHistory.h"
 #include "KrCustBlockUtils.h"
@@ -608,15 +609,24 @@ OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, 
     // commands.
     if (secret && out->restype() != kRtNorm)
         DropRest();
-    // TODO(actions): while the document's action recorder plays a macro the
-    // rest of the expression is dropped here.
+    // While the document's action recorder plays a macro the rest of the
+    // expression is dropped: the macro gives the next input itself.
+    if (const CKrActionRecorder* recorder = document ? document->GetActionRecorder() : nullptr;
+        recorder && recorder->IsPlaying())
+        DropRest();
     if (api) {
         const int type = out->restype();
         api->NotifyShortEvent(kApiCommandEnded,
                               type == kRtNone || type == kRtNorm ? kRtNone : type == kRtCancel ? kRtCancel : kRtError);
     }
-    // TODO(actions): a command run from LISP, a script or an add-in is
-    // counted by the usage-data origin recorder (origin 5).
+    // A command run from LISP, a script or an add-in counts for the usage
+    // data as started by a program.
+    if (document && command) {
+        CKrScriptEngine* engine = GetKrScriptEngine();
+        if ((context && context->IsLISPActive()) || (engine && engine->IsScriptActive()) || token.IsKrARX())
+            GetCommandsOriginRecorder()->AddCommand(CKrCIPCommandsOriginRecorder::kAPI,
+                                                    CKrString(command->globalName()));
+    }
     if (context)
         context->SetStateValue(0);
     scope.pop();

@@ -1,6 +1,7 @@
 #include "KrCommandWindow.h"
 #include "KrAutoUpdate.h"
 #include "KrCommandLine.h"
+#include "KrCIPCommandsOrigin.h"
 #include "KrCommandLineScriptHandler.h"
 #include "KrCommandLineTables.h"
 #include "KrCommandToken.h"
@@ -926,7 +927,14 @@ void CKrCommandWindow::OnAcceleratorMenuAction()
         const QLatin1String checked("!.");
         item->SetName(CKrString(name.startsWith(checked) ? name.mid(2) : checked + name));
     }
+    // An entry of a menu counts for the usage data: from a menu of the menu
+    // bar (kinds 0 and 1) or from a context menu. Taken before the command
+    // runs, which may rebuild the menus.
+    const CKrUIMenuItem* parent = item->GetParent();
+    const int origin = parent && parent->GetType() < 2 ? CKrCIPCommandsOriginRecorder::kMenu
+                                                       : CKrCIPCommandsOriginRecorder::kContextMenu;
+    const CKrString command = definition->GetCommand();
     windowRunDefinition(definition);
-    // TODO(commandline): with the usage statistics, an entry of a menu
-    // records the definition's command (origin 3 below menu kind 2, else 1).
+    if (parent)
+        GetCommandsOriginRecorder()->AddCommand(origin, command);
 }

@@ -7,6 +7,7 @@
 #include "KrEditor.h"
 #include "KrFileBuf.h"
 #include "KrFileData.h"
+#include "KrFormatIO.h"
 #include "KrHostAppServices.h"
 #include "KrKitExtensions.h"
 #include "KrLayErpHandler.h"
@@ -37,6 +38,9 @@
 
 namespace {
 Q_LOGGING_CATEGORY(lcDatabaseSave, "velmc.database.save")
+
+// The file type under which a drawing is saved as DWF (its module writes it).
+constexpr OdInt32 kDwfSaveType = 4;
 
 void saveLog(const char* step)
 {
@@ -406,9 +410,30 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
                 result = false;
             }
         } else {
-            // TODO(hostapp): the writers of the module formats (QMZ, DWF,
-            // SHP, Collada) through the host services' I/O.
-            failure = QStringLiteral("this build cannot write files of type %1").arg(fileType);
+            // The format modules write the other kinds into the temporary
+            // file; the Collada module writes only while DEBUGMODE2 bit 0 is
+            // set, and a missing module writes nothing.
+            CKrSystemServices* services = GetKrSystemServices();
+            CKrFormatIO* modules = services ? services->GetFormatIO() : nullptr;
+            const CKrString target(tempPath);
+            bool known = true;
+            if (!modules) {
+                result = false;
+            } else if (fileType == CKrFileData::kQmz) {
+                result = modules->WriteQmzFile(OdDbDatabasePtr(this), target, saveData->GetQmzVersion());
+            } else if (fileType == kDwfSaveType) {
+                result = modules->WriteDwfFile(OdDbDatabasePtr(this), target);
+            } else if (fileType == CKrFileData::kShp) {
+                result = modules->WriteShpFile(OdDbDatabasePtr(this), target);
+            } else if (fileType == CKrFileData::kCollada) {
+                result = modules->WriteColladaFile(OdDbDatabasePtr(this), target);
+            } else {
+                known = false;
+            }
+            if (!known)
+                failure = QStringLiteral("this build cannot write files of type %1").arg(fileType);
+            else if (!result)
+                failure = QStringLiteral("the format module did not write files of type %1").arg(fileType);
         }
     }
 

@@ -52,8 +52,8 @@ public:
 
     // The current space's coordinate system (UCSORG, UCSXDIR, UCSYDIR, or
     // the paper-space ones on a layout sheet), world XY without a drawing
-    // or for axes that make no plane.
-    // TODO(documents): the active view's coordinate system once views keep one.
+    // or for axes that make no plane. Views keep no coordinate system of
+    // their own: every view of the drawing works in the current space's.
     void GetWorkingPlaneSystem(OdGePoint3d& origin, OdGeVector3d& xAxis, OdGeVector3d& yAxis) const override;
 
     // The trackers of the document: the default one and those added (each

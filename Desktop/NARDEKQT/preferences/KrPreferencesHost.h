@@ -48,7 +48,8 @@ std::function<OdUInt32(int role)> SetThemeColorSource(std::function<OdUInt32(int
 // Whether the drawing's current layout is the model layout; no answer when
 // the drawing has no current layout.
 // TODO(oda): ask the current layout's plot settings (modelType) once the
-// kit's database names a current layout and its layouts are plot settings;
+// kit's layouts are plot settings (its database names the current layout,
+// currentLayoutId, but a layout keeps no plot settings of its own yet);
 // until then TILEMODE tells (1 model, 0 a sheet, missing: no current layout).
 std::optional<bool> CurrentLayoutIsModel(const OdDbDatabase& database);
 } // namespace KrPreferencesHost

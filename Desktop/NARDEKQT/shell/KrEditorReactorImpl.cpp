@@ -170,8 +170,9 @@ void CKrEditorReactorImpl::dwgFileOpened(OdDbDatabase* db, const OdString& /*fil
 
 void CKrEditorReactorImpl::initialDwgFileOpenComplete(OdDbDatabase* /*db*/)
 {
-    // TODO(documents): restore the layer-state manager and the visual styles
-    // of the drawing; drawings carry neither yet.
+    // TODO(oda): remove the drawing's layer states named "NARDEK_LAYERP_..."
+    // through its layer-state manager, then fix its default visual styles;
+    // the kit's databases keep neither layer states nor visual styles yet.
 }
 
 void CKrEditorReactorImpl::databaseConstructed(OdDbDatabase* db)
@@ -334,7 +335,9 @@ void CKrEditorReactorImpl::sysVarChanged(OdDbDatabase* db, const OdString& name)
     }
     if (var == QLatin1String("PICKADD"))
         RefreshPropertiesWindow();
-    // TODO(documents): DGNFRAME refreshes the underlays once they exist.
+    // TODO(oda): DGNFRAME marks every DGN underlay reference of the drawing's
+    // DGN definitions modified, so that its frame is drawn anew; the kit has
+    // no underlays yet.
 
     if (var == QLatin1String("MtMode") && host && (host->getMtMode() & 1))
         odrxDynamicLinker()->loadModule(OdString("ThreadPool"), true);
@@ -401,8 +404,10 @@ void CKrEditorReactorImpl::commandCancelled(OdEdCommand* /*cmd*/, OdEdCommandCon
 
 void CKrEditorReactorImpl::commandFailed(OdEdCommand* /*cmd*/, OdEdCommandContext* /*ctx*/)
 {
-    // TODO(commandline): write the kernel's base message of the failure;
-    // until then the command processor reports it.
+    // The command stack tells the failure; the user reads it on the command
+    // line, for no document in particular.
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->WriteMessage(CKrUtils::getBaseString(3), nullptr);
 }
 
 OdEdCommandPtr CKrEditorReactorImpl::unknownCommand(const OdString& /*name*/, OdEdCommandContext* /*ctx*/)

@@ -9,6 +9,7 @@
 #include "KrStartupSwitches.h"
 #include "KrTimer.h"
 #include "KrUtils.h"
+#include "KrViGate.h"
 #include "KrWinProcess.h"
 #include "KrWinRegistry.h"
 #include <QCoreApplication>
@@ -695,6 +696,12 @@ void CheckDriverBlacklist(CKrApplication* application, ProfileStarter* starter, 
                        application ? &application->GetSystemServices() : nullptr, starter, host,
                        CKrTestUtils::CanShowDialogs());
     starter->Start(host, GLDriver::GetGlobalBlacklist());
+    // The render base's gate answers for the back-end chosen. Its views
+    // paint with a painter unless they render through GL: only then would
+    // the main window's updates have to wait for a print's GL context.
+    CViReveroVaroGateImpl& gate = CViReveroVaroGateImpl::Get();
+    gate.SetDrawsWithoutPrintContext(!GLDriver::ViewsRenderThroughGL());
+    SetViReveroVaroGate(&gate);
     GLDriver::WriteGLInfoFile(CKrString(), flag ? std::nullopt : std::optional<CKrString>(folder));
 
     // A remembered probe is checked once the start-up is over, away from it.

@@ -2,6 +2,8 @@
 #include "KrActionsModule.h"
 #include "KrAddinsModule.h"
 #include "KrColorTheme.h"
+#include "KrFontFileDialog.h"
+#include "KrHelpOpener.h"
 #include "KrCommandLineModule.h"
 #include "KrCrashSetup.h"
 #include "KrCustomEvent.h"
@@ -714,6 +716,10 @@ void CKrMainRun::CreateMainWindow()
     // The maker's modules make and read colour pickers through the Wv API
     // helper, which has no widgets of its own.
     CKrQtColorPicker::RegisterAccess();
+    // Help files open in the desktop's viewer; a missing font is asked for
+    // with a file dialog.
+    KrRegisterHelpOpener();
+    KrRegisterFontFileDialog();
     m_app->MainWindowCreated(m_mainWindow);
     CKrMainFrame* frame = m_mainFrame.get();
     QObject::connect(m_app.get(), &CKrSingleApplication::messageReceived, m_mainWindow,

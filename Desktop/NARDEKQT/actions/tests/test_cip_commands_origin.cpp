@@ -1,5 +1,6 @@
 // The usage data of where commands come from.
 #include "KrCIPCommandsOrigin.h"
+#include "KrTestSupport.h"
 #include <doctest/doctest.h>
 
 namespace {
@@ -13,7 +14,9 @@ CKrCIPEvent originEvent(const char* name, const char* command, int count)
 }
 } // namespace
 
-TEST_CASE("commands-origin usage data: cleaned commands counted per origin, reported when the service collects")
+TEST_CASE("commands-origin usage data: cleaned commands counted per origin, reported when the service collects" *
+          KrRunnerOnly("the process's recorder registers at its first use, which the running program's command line "
+                       "has had before"))
 {
     CKrCIPLocalService service;
     CKrCIP* previous = GetKrCIP();

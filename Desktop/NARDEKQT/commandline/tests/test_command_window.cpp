@@ -1,4 +1,5 @@
 #include "KrAutoUpdate.h"
+#include "KrCIPCommandsOrigin.h"
 #include "KrCommandLineTables.h"
 #include "KrCommandWindowTestSupport.h"
 #include "KrOutputWindow.h"
@@ -192,6 +193,14 @@ TEST_CASE_FIXTURE(WinFixture, "the command line's keys")
     CKrCommandLine* line = window.GetCommandLine();
     auto lastPost = [&] { return services.posts.isEmpty() ? QString() : services.posts.last().text; };
 
+    // How often a command was entered as typed, for the usage data.
+    const auto typed = [](const char* name) {
+        const auto commands = GetCommandsOriginRecorder()->Commands(CKrCIPCommandsOriginRecorder::kCommandLine);
+        const auto it = commands.find(CKrString(name));
+        return it == commands.end() ? 0 : it->second;
+    };
+    const int typedLines = typed("LINE"), typedLi = typed("LI");
+
     SUBCASE("Space on an empty line submits an empty line; after text it is typed")
     {
         winKey(line, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
@@ -200,6 +209,8 @@ TEST_CASE_FIXTURE(WinFixture, "the command line's keys")
         winKey(line, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
         // "LI " is a complete token: the text change submitted it.
         CHECK(lastPost() == QStringLiteral("LI "));
+        // Only a line entered with Enter counts as typed.
+        CHECK(typed("LI") == typedLi);
     }
     SUBCASE("Enter submits the input with its line feed")
     {
@@ -208,6 +219,8 @@ TEST_CASE_FIXTURE(WinFixture, "the command line's keys")
         winKey(line, Qt::Key_Return);
         CHECK(lastPost() == QStringLiteral("LINE\n"));
         CHECK(services.posts.last().document == document.get());
+        // Counted once for the usage data, without its line feed.
+        CHECK(typed("LINE") == typedLines + 1);
     }
     SUBCASE("a LISP expression waits for its closing parenthesis in the input buffer")
     {

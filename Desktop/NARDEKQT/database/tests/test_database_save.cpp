@@ -4,6 +4,8 @@
 #include "KrDatabaseImpl.h"
 #include "KrEditor.h"
 #include "KrFileData.h"
+#include "KrFormatIO.h"
+#include "KrSystemServicesStub.h"
 #include "KrKitExtensions.h"
 #include "KrSaveLog.h"
 #include "KrSystemLogTail.h"
@@ -204,6 +206,92 @@ TEST_CASE("a refused or failed save leaves the target as it was and nothing besi
     // The next save goes through.
     db->GetFileData()->SetReadOnly(false);
     CHECK(db->SaveFile(dxfTarget(target).get(), true));
+}
+
+TEST_CASE("the QMZ, DWF, SHP and Collada kinds are written by their format modules, through the temporary file" *
+          kKrRunnerOnly)
+{
+    // Format modules that write their kind's name (and the QMZ version)
+    // into the file they are given, unless told to fail.
+    struct Modules : CKrFormatIO
+    {
+        QStringList written;
+        bool fails = false;
+        bool write(const char* kind, const OdDbDatabasePtr& database, const CKrString& path, OdInt32 version = 0)
+        {
+            written << QStringLiteral("%1 %2 %3").arg(kind, QFileInfo(path).fileName()).arg(version);
+            if (fails || !database)
+                return false;
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(QByteArray(kind)) > 0;
+        }
+        OdDbDatabasePtr ReadQmzFile(const CKrString&, OdInt32&) override { return {}; }
+        bool WriteQmzFile(OdDbDatabasePtr db, const CKrString& path, OdInt32 version) override
+        {
+            return write("qmz", db, path, version);
+        }
+        OdDbDatabasePtr ReadDwfFile(const CKrString&) override { return {}; }
+        bool WriteDwfFile(OdDbDatabasePtr db, const CKrString& path) override { return write("dwf", db, path); }
+        OdDbDatabasePtr ReadShpFile(const CKrString&) override { return {}; }
+        bool WriteShpFile(OdDbDatabasePtr db, const CKrString& path) override { return write("shp", db, path); }
+        OdDbDatabasePtr ReadColladaFile(const CKrString&) override { return {}; }
+        bool WriteColladaFile(OdDbDatabasePtr db, const CKrString& path) override { return write("dae", db, path); }
+        void FreeModules() override {}
+        bool LoadFormatLibrary(int, const QString&) override { return false; }
+        void* GetFormatLibrary(int) const override { return nullptr; }
+        void FreeLibraries() override {}
+    };
+    struct Services : CKrSystemServicesStub
+    {
+        Modules* modules = nullptr;
+        CKrFormatIO* GetFormatIO() override { return modules; }
+    } services;
+    Modules modules;
+    CKrSystemServices* previous = GetKrSystemServices();
+    SetKrSystemServices(&services);
+
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    CKrDatabaseImplPtr db = CKrDatabaseImpl::createObject();
+    struct Row
+    {
+        OdInt32 type;
+        const char* file;
+        const char* written;
+    };
+    const Row rows[] = {
+        {CKrFileData::kQmz, "site.qmz", "qmz site.qmz.tmp 7"},
+        {4, "site.dwf", "dwf site.dwf.tmp 0"},
+        {CKrFileData::kShp, "site.shp", "shp site.shp.tmp 0"},
+        {CKrFileData::kCollada, "site.dae", "dae site.dae.tmp 0"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.file);
+        const QString target = dir.filePath(QLatin1String(row.file));
+        CKrFileDataPtr data = CKrFileData::Create(CKrString(target));
+        data->SetFileType(row.type);
+        data->SetQmzVersion(7);
+
+        // Without its module nothing is written.
+        services.modules = nullptr;
+        CHECK_FALSE(db->SaveFile(data.get(), true));
+        CHECK_FALSE(QFileInfo::exists(target));
+
+        services.modules = &modules;
+        modules.written.clear();
+        REQUIRE(db->SaveFile(data.get(), true));
+        CHECK(modules.written == QStringList({QLatin1String(row.written)}));
+        CHECK(contents(target) == QByteArray(row.written).left(3));
+        CHECK_FALSE(QFileInfo::exists(target + ".tmp"));
+
+        // A module that fails leaves the drawing that was there.
+        modules.fails = true;
+        CHECK_FALSE(db->SaveFile(data.get(), true));
+        modules.fails = false;
+        CHECK(contents(target) == QByteArray(row.written).left(3));
+        CHECK_FALSE(QFileInfo::exists(target + ".tmp"));
+    }
+    SetKrSystemServices(previous);
 }
 
 TEST_CASE("a save tells the editor's reactors, and one that vetoes stops it")

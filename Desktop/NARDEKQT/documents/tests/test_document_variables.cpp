@@ -200,11 +200,17 @@ TEST_CASE("REFEDITNAME and BEDITNAME name the active drawing's in-place edits an
     refEdit->PushEdit(&outer);
     refEdit->PushEdit(&inner);
 
+    // Through the kernel's face the document answers whether a reference is
+    // edited in place (the command parser refuses some commands then).
+    const CKrDocument* face = document;
+    CHECK_FALSE(face->IsInReferenceEditing());
     REQUIRE(write<4473, OdString>(OdString("door"), "REFEDITNAME"));
     CHECK(read<4473, OdString>() == "door");
+    CHECK(face->IsInReferenceEditing());
     CHECK(inner.IsXRefLocked());
     CHECK_FALSE(outer.IsXRefLocked());
     REQUIRE(write<4473, OdString>(OdString(), "REFEDITNAME"));
+    CHECK_FALSE(face->IsInReferenceEditing());
     CHECK_FALSE(inner.IsXRefLocked());
     // Without custom-block utilities BEDITNAME goes to the "REFEDIT" history.
     REQUIRE(write<4474, OdString>(OdString("chair"), "BEDITNAME"));

@@ -118,6 +118,10 @@ TEST_CASE("an update request waits for a print holding the GL context without sp
     window.installEventFilter(&counter);
     systemEventsWait(20);
     counter.requests = 0;
+    // No render base gate tells that its views draw without the prints'
+    // context (the running program registers one that does).
+    CViReveroVaroGate* previousGate = GetViReveroVaroGate();
+    SetViReveroVaroGate(nullptr);
 
     // A print holds the context (the lock is not recursive: the GUI
     // thread's try fails as a print thread's would make it).
@@ -154,7 +158,6 @@ TEST_CASE("an update request waits for a print holding the GL context without sp
         bool IsHighlightSupported(int) const override { return false; }
         bool DrawsWithoutPrintContext() const override { return true; }
     } gate;
-    CViReveroVaroGate* previousGate = GetViReveroVaroGate();
     SetViReveroVaroGate(&gate);
     CKrGLPrintContext::m_angleMutex.lock();
     systemEventsWait(100);

@@ -1,4 +1,6 @@
 #include "KrAPIHelperImpl.h"
+#include "KrActionRecorder.h"
+#include "KrCIPCommandsOrigin.h"
 #include "KrCommandContextImpl.h"
 #include "KrCommandLine.h"
 #include "KrCommandParser.h"
@@ -460,6 +462,44 @@ TEST_CASE_FIXTURE(RoutingFixture, "the C interface is told when a command starts
     api->RemoveNoticeCallback(id);
 }
 
+TEST_CASE_FIXTURE(RoutingFixture, "a command run by LISP or a script counts for the usage data as started by a program")
+{
+    AddCommand(QStringLiteral("CPUSAGE"), [](OdEdCommandContext*) {});
+    AddCommand(QStringLiteral("CPUSAGEFAIL"), [](OdEdCommandContext*) { throw OdError(eInvalidInput); });
+    CKrCIPCommandsOriginRecorder* recorder = GetCommandsOriginRecorder();
+    const auto counted = [&](const char* name) {
+        const auto commands = recorder->Commands(CKrCIPCommandsOriginRecorder::kAPI);
+        const auto it = commands.find(CKrString(name));
+        return it == commands.end() ? 0 : it->second;
+    };
+    CKrCommandContext* context = document->GetCommandContext();
+    KrShellTest::FakeScriptEngine scripts;
+
+    struct Row
+    {
+        const char* name;
+        bool lisp, script;
+        const char* command;
+        int added;
+    };
+    const Row rows[] = {
+        {"typed", false, false, "CPUSAGE", 0},
+        {"from LISP", true, false, "CPUSAGE", 1},
+        {"from a script", false, true, "CPUSAGE", 1},
+        {"failed, from LISP", true, false, "CPUSAGEFAIL", 1},
+        {"an unknown name, from LISP", true, false, "CPUSAGENOSUCH", 0},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        context->SetLISPActive(row.lisp);
+        scripts.active = row.script;
+        const int before = counted(row.command);
+        cmdProcToken(document, cmdProcText(row.command));
+        CHECK(counted(row.command) == before + row.added);
+    }
+    context->SetLISPActive(false);
+}
+
 TEST_CASE_FIXTURE(RoutingFixture, "a transparent command inside another: its name in the list, the prompt resumed, a plain one refused")
 {
     KR_REQUIRE_EVENT_LOOPS();
@@ -848,6 +888,37 @@ TEST_CASE_FIXTURE(RoutingFixture, "a LISP expression goes to the document's LISP
     CHECK(lisp.kernel.seen.isEmpty());
     CHECK(lisp.context.IsEmpty());
     services().RemoveOutputListener(&output);
+}
+
+TEST_CASE_FIXTURE(RoutingFixture, "while the document's action recorder plays a macro, a command drops the rest of "
+                                  "its expression")
+{
+    AddCommand(QStringLiteral("CPPLAYED"), [](OdEdCommandContext*) {});
+    struct Recorder : CKrActionRecorder
+    {
+        bool playing = false;
+        bool IsRecording() const override { return false; }
+        bool IsPlaying() const override { return playing; }
+        void StartRecording() override {}
+        void StopRecording() override {}
+        void RecordInput(const CKrString&) override {}
+        QStringList GetRecordedInput() const override { return {}; }
+    };
+    struct Document : CmdProcLispDocument
+    {
+        using CmdProcLispDocument::CmdProcLispDocument;
+        mutable Recorder recorder;
+        CKrActionRecorder* GetActionRecorder() const override { return &recorder; }
+    } bare(document->GetDatabase());
+    for (const bool playing : {false, true}) {
+        CAPTURE(playing);
+        bare.recorder.playing = playing;
+        auto expression = std::make_shared<CKrCommandExpression>(OdResBuf::newRb(kRtString, OdString("REST\n")),
+                                                                 CKrExpressionParserData());
+        CKrCommandParser parser(&bare, expression);
+        CHECK(cmdProcType(parser.ProcessToken(cmdProcText("CPPLAYED"))) == kRtNorm);
+        CHECK(bool(expression->GetBuffer()) == !playing);
+    }
 }
 
 namespace {

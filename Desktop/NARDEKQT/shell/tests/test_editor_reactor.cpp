@@ -259,6 +259,33 @@ TEST_CASE("after a command the display is updated and the post-command event goe
     CHECK(reactor.events.take().size() == 1);
 }
 
+TEST_CASE("a failed command is told on the command line, for no document" *
+          KrRunnerOnly("it replaces the system services, which the running program's own window uses"))
+{
+    struct Services : CKrSystemServicesStub
+    {
+        QList<QPair<QString, CKrDocument*>> messages;
+        void WriteMessage(const CKrString& text, CKrDocument* document) override
+        {
+            messages << qMakePair(QString(text), document);
+        }
+    } services;
+    CKrSystemServices* previous = GetKrSystemServices();
+    SetKrSystemServices(&services);
+
+    OdStaticRxObject<TestEditorReactor> reactor;
+    FakeReactorDocument doc;
+    FakeCommandContext ctx;
+    reactor.documents.contexts << std::make_pair(static_cast<OdEdCommandContext*>(&ctx), &doc);
+    FakeCommand line("LINE", 0);
+    reactor.commandFailed(&line, &ctx);
+    SetKrSystemServices(previous);
+
+    const CKrString expected = CKrUtils::getBaseString(3);
+    CHECK_FALSE(expected.isEmpty());
+    CHECK(services.messages == QList<QPair<QString, CKrDocument*>>({{QString(expected), nullptr}}));
+}
+
 TEST_CASE("LISP evaluations reset the document's C API flag")
 {
     OdStaticRxObject<TestEditorReactor> reactor;

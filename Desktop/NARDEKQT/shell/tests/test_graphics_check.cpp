@@ -7,6 +7,7 @@
 #include "KrTestSupport.h"
 #include "KrTestUtils.h"
 #include "KrUtils.h"
+#include "KrViGate.h"
 #include "KrWinRegistry.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -609,8 +610,15 @@ TEST_CASE_FIXTURE(GraphicsFixture, "the driver check starts the back-end and wri
     REQUIRE(is<CoreProfileStarter>(starter));
     const QString session = dir.filePath(QStringLiteral("session"));
     QDir().mkpath(session);
+    SetViReveroVaroGate(nullptr);
     CheckDriverBlacklist(nullptr, starter.get(), &host, CKrString(session), true);
     CHECK_FALSE(QFile::exists(session + QStringLiteral("/gl_info.txt")));
+    // The render base's gate answers from now on; its views paint with a
+    // painter, so updates never wait for a print's GL context.
+    REQUIRE(GetViReveroVaroGate() == &CViReveroVaroGateImpl::Get());
+    CHECK(GetViReveroVaroGate()->DrawsWithoutPrintContext());
+    CHECK(GetViReveroVaroGate()->IsHighlightSupported(kKrHighlightDashed));
+    CHECK(GetViReveroVaroGate()->IsHighlightSupported(kKrHighlightColored));
     CheckDriverBlacklist(nullptr, starter.get(), &host, CKrString(session), false);
     QFile info(session + QStringLiteral("/gl_info.txt"));
     REQUIRE(info.open(QIODevice::ReadOnly));

@@ -1,5 +1,6 @@
 // The actions and controls of command definitions, the command window's
 // slots, and the state rules of the menu actions.
+#include "KrCIPCommandsOrigin.h"
 #include "KrDbExtension.h"
 #include "KrKitExtensions.h"
 #include "KrUIActions.h"
@@ -163,6 +164,48 @@ TEST_CASE("the menu action is one per definition, reset for every menu item and 
     QAction* made = KrUICreateMenuAction(grid, second.get());
     CHECK(made != nullptr);
     delete made;
+}
+
+TEST_CASE("an entry of a menu run through the command window counts for the usage data by its menu's kind")
+{
+    UIMenuWorld world;
+    CKrUIGroup* group = world.group(QStringLiteral("G"));
+    CKrUIItemDefinition* line = world.define(group, QStringLiteral("ID_USAGE_LINE"),
+                                             QStringLiteral("^C^C_USAGELINE"), QStringLiteral("Line"));
+    std::unique_ptr<CKrUIMenuItemImpl> entry(newMenuItem(QStringLiteral("Line"), line));
+    // How often the command was counted under an origin.
+    const auto counted = [](int origin) {
+        const auto commands = GetCommandsOriginRecorder()->Commands(origin);
+        const auto it = commands.find(CKrString("_USAGELINE"));
+        return it == commands.end() ? 0 : it->second;
+    };
+    struct Row
+    {
+        const char* name;
+        int parentType; // -1: the entry has no parent
+        int menu, context;
+    };
+    const Row rows[] = {
+        {"no menu", -1, 0, 0},
+        {"a menu of the menu bar", CKrUIMenuItem::kOrdinary, 1, 0},
+        {"the context menu with nothing selected", CKrUIMenuItem::kContextDefault, 0, 1},
+        {"an object's context menu", CKrUIMenuItem::kContextObject, 0, 1},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        std::unique_ptr<CKrUIMenuItemImpl> parent(
+            row.parentType < 0 ? nullptr
+                               : KrUIMenuItemImpl(NewKrUIMenuItem(row.parentType, CKrString(), CKrString(), CKrString())));
+        entry->SetParent(parent.get());
+        const int menu = counted(CKrCIPCommandsOriginRecorder::kMenu);
+        const int context = counted(CKrCIPCommandsOriginRecorder::kContextMenu);
+        const int runs = world.ui.context_.executed.size();
+        KrUICreateMenuAction(line, entry.get())->trigger();
+        CHECK(world.ui.context_.executed.size() == runs + 1);
+        CHECK(counted(CKrCIPCommandsOriginRecorder::kMenu) == menu + row.menu);
+        CHECK(counted(CKrCIPCommandsOriginRecorder::kContextMenu) == context + row.context);
+        entry->SetParent(nullptr);
+    }
 }
 
 TEST_CASE("RequiresDocument: the file, help and application ids and the runtime group's definitions run without")
