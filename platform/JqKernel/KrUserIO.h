@@ -16,6 +16,7 @@ template <class T> class OdSmartPtr;
 class OdCmEntityColor;
 
 class CKrCommandExpression;
+class CKrDeviceReactor;
 class CKrDocument;
 class CKrExecutionContext;
 class CKrNoteEditorTracker;
@@ -296,4 +297,20 @@ public:
     // changed, for malformed text, a number that is not above 0 or a
     // scale relative to limits of no size.
     virtual int ParseScaleFactor(double* /*result*/, const CKrString& /*text*/, OdGsView* /*view*/) { return -5001; }
+
+    // --- What the document asks when it attaches and detaches its drawing ----
+    // The entities of the last selection that was not cancelled (the
+    // selection's "Previous"), ids of the document's drawing, in place of
+    // what ids held; false (ids left alone) for a service that keeps none.
+    virtual bool GetPreviousSelectionIds(std::vector<OdDbObjectId>& /*ids*/) const { return false; }
+    // The service's own selection (the previous one) is emptied: the
+    // document lets its drawing go.
+    virtual void ClearOwnSelection() {}
+    // What the service keeps of the drawing for its open requests goes
+    // (entities queued input left, the units formatter's drawing, the
+    // drag mark and the raw-input mark); the requests stay open.
+    virtual void ReleaseInputState() {}
+    // The service's face as a reactor of the document's display device
+    // (null: the service needs none).
+    virtual CKrDeviceReactor* GetDeviceReactor() { return nullptr; }
 };

@@ -386,11 +386,15 @@ void CKrDocumentImpl::Deactivate()
             m_manager->FireDatabaseDetached(this);
         m_hvtWrapper->SetDocument(nullptr);
         m_inputPoints->RemoveTracker(m_commandsHistory.GetLastPointTracker());
-        // TODO(input): the user-input service's own selection set and its
-        // highlight tracker are cleared here.
+        // The user-input service's previous selection names entities of
+        // this drawing.
+        if (m_userIO)
+            m_userIO->ClearOwnSelection();
         if (m_device) {
             m_device->Detach();
             m_inputPoints->RemoveDeviceReactor();
+            if (CKrDeviceReactor* face = m_userIO ? m_userIO->GetDeviceReactor() : nullptr)
+                m_device->RemoveReactor(face);
             m_device->RemoveReactor(&m_deviceReactor);
             m_device.release();
         }
@@ -402,8 +406,8 @@ void CKrDocumentImpl::Deactivate()
         }
         m_inputPoints->RemoveInputContextReactor(&m_historyReactor);
         m_inputPoints->RemoveInputContextReactor(&m_commandsHistory);
-        // TODO(input): the user-input service releases its input state
-        // (ReleaseInputState) here.
+        if (m_userIO)
+            m_userIO->ReleaseInputState();
     }
     delete m_pickfirstSet;
     delete m_workingSet;
@@ -452,11 +456,11 @@ void CKrDocumentImpl::AttachDatabase(const CKrDatabasePtr& database)
     CKrDisplayContext* context = m_window ? m_displayContext : nullptr;
     m_device = CViReveroVaroGateImpl::Get().CreateDisplayDevice(this, m_database.get(), context);
     if (m_device) {
+        if (CKrDeviceReactor* face = m_userIO ? m_userIO->GetDeviceReactor() : nullptr)
+            m_device->AddReactor(face);
         m_device->AddReactor(&m_deviceReactor);
         // The trackers draw over the drawing with each paint of the view.
         m_device->SetOverlay([points = m_inputPoints.get()](QPainter& painter) { points->DrawTrackers(painter); });
-        // TODO(input): the user-input service's device-reactor face is
-        // registered here as well.
         m_inputPoints->InitializeDeviceReactor();
     }
 

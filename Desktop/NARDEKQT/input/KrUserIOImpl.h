@@ -429,9 +429,10 @@ private:
     CKrSelectionSet* CurrentSelectionSet() const;
 
     // One read of a point or value request: the request's keywords and
-    // flags are offered to the wait.
+    // flags are offered to the wait. With pickOnRelease the release of the
+    // first button picks too (a point request's press-and-drag).
     CKrCommandExpression ReadAnswer(const CKrString& prompt, int kind, bool pickOnPress, CKrTracker* tracker,
-                                    const CKrTrackerList* trackers);
+                                    const CKrTrackerList* trackers, bool pickOnRelease = false);
     // Opens a point or value request: the keywords InitGet set become the
     // request's until RequestScope ends.
     struct RequestScope
@@ -541,6 +542,18 @@ private:
     bool m_printSelectionResults = true;
     // The supplied answer's points are in the user coordinate system.
     bool m_suppliedAnswerUCS = false;
+
+public:
+    // The document attaches and detaches its drawing (KrUserIOState.cpp).
+    bool GetPreviousSelectionIds(std::vector<OdDbObjectId>& ids) const override;
+    void ClearOwnSelection() override;
+    void ReleaseInputState() override;
+    CKrDeviceReactor* GetDeviceReactor() override;
+
+private:
+    // The face the document registers with its display device.
+    class DeviceFace;
+    std::shared_ptr<DeviceFace> m_deviceFace;
 };
 
 template <class F>

@@ -6,6 +6,7 @@
 #include "KrHostAppServices.h"
 #include "KrHvtDragGenTracker.h"
 #include "KrKeywordTable.h"
+#include "KrPickboxCursor.h"
 #include "KrSelectionRequest.h"
 #include "KrUserIOImpl.h"
 #include "KrViSelectionSet.h"
@@ -139,12 +140,17 @@ int CKrUserIOImpl::DoNentselKeepPickfirst(const CKrString& prompt, CKrSelectionS
 }
 
 int CKrUserIOImpl::DragGen(const CKrString& prompt, CKrSelectionSet* set, KrDragGenCallback callback,
-                           int /*cursorType*/, OdGePoint3d& point, const CKrTrackerList* trackers)
+                           int cursorType, OdGePoint3d& point, const CKrTrackerList* trackers)
 {
-    // TODO(input): cursor types 1 and 2 add the pick-box cursor tracker
-    // (hidden for 1) once there is one; the point request's own cursor
-    // shows meanwhile.
     CKrHvtDragGenTracker tracker(set, callback);
+    // Cursor type 2 shows the pick box at the cursor, 1 shows no cursor at
+    // all (a hidden pick box), any other the point request's own cursor.
+    CKrPickboxCursor pickbox(cursorType == 2);
+    CKrTrackerList withCursor = trackers ? *trackers : CKrTrackerList();
+    if (cursorType == 1 || cursorType == 2) {
+        withCursor.push_back(&pickbox);
+        trackers = &withCursor;
+    }
     // The keywords the caller set, for telling a keyword from other text.
     const CKrKeywordTable keywords = m_pending ? m_pending->table : CKrKeywordTable();
     OdGePoint3d answered;

@@ -96,13 +96,14 @@ CKrUserIOImpl::CKrTemporaryKeywords::~CKrTemporaryKeywords()
 }
 
 CKrCommandExpression CKrUserIOImpl::ReadAnswer(const CKrString& prompt, int kind, bool pickOnPress,
-                                               CKrTracker* tracker, const CKrTrackerList* trackers)
+                                               CKrTracker* tracker, const CKrTrackerList* trackers,
+                                               bool pickOnRelease)
 {
     const CKrKeywordSet keywords = m_requestKeywords.empty() ? CKrKeywordSet{} : m_requestKeywords.back();
     m_pending = keywords;
     m_lastInput.clear();
     m_answerPrivate = false;
-    CKrCommandExpression answer = Wait(prompt, pickOnPress, false, kind, keywords.flags, tracker, trackers);
+    CKrCommandExpression answer = Wait(prompt, pickOnPress, pickOnRelease, kind, keywords.flags, tracker, trackers);
     m_pending.reset();
     RecordAnswer(answer);
     if (!answer.GetBuffer())
@@ -443,8 +444,9 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
     };
     for (;;) {
         // The word "drag" and the read step do not say which modifier runs.
-        CKrCommandExpression answer = ReadAnswer(prompt, 4, true, wrapper, trackers);
-        (void)pickDrag; // TODO(input): pick-drag of a selection with the main tracker's drag.
+        // With pick-drag the release of a press-and-drag answers as well
+        // (the second corner where the button was let go).
+        CKrCommandExpression answer = ReadAnswer(prompt, 4, true, wrapper, trackers, pickDrag);
         bool parsedPoint = false;
         OdGePoint3d parsed;
         // A modifier's cancel or error was shown where it happened.

@@ -5,6 +5,7 @@
 #include "KrHitTestInfo.h"
 #include "KrHvtResBuf.h"
 #include "KrInputPointManager.h"
+#include "KrPickboxCursor.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
 #include "KrUnitsFormatter.h"
@@ -336,9 +337,14 @@ int CKrUserIOImpl::GrRead(int trackFlags, int* type, hvt_resbufW* result, int tr
         return kRtError;
     }
     CKrUnitsFormatter& units = GetUnitsFormatter();
+    // Cursor kind 2 shows the pick box at the cursor while the read waits.
+    CKrPickboxCursor pickbox;
     for (;;) {
         m_lastInput.clear();
         CKrHvtGrReadTracker tracker(trackFlags, tracking, type);
+        CKrTrackerList cursorList;
+        if (tracker.GetCursorType() == 2)
+            cursorList.push_back(&pickbox);
         const KrViewKeyWatch keys(m_document, [&tracker](const CKrString& key) {
             if (!tracker.IsArmed())
                 return false;
@@ -357,7 +363,7 @@ int CKrUserIOImpl::GrRead(int trackFlags, int* type, hvt_resbufW* result, int tr
                 if (dynamic && CKrDynamicInputTracker::GetTracker(m_document) == dynamic)
                     dynamic->setHideTrackerWithInCommand(false);
             });
-            answer = Wait(CKrString(), true, false, 15, 0, &tracker, nullptr);
+            answer = Wait(CKrString(), true, false, 15, 0, &tracker, cursorList.empty() ? nullptr : &cursorList);
         }
         if (answer.IsEmpty())
             answer.SetBuffer(OdResBuf::newRb(kRtError));

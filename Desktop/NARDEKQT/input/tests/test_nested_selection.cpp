@@ -7,6 +7,7 @@
 #include "KrHitTestInfo.h"
 #include "KrTestSupport.h"
 #include "KrUserIOImpl.h"
+#include "KrPickboxCursor.h"
 #include "KrUserIOTracker.h"
 #include "KrViSelectionSet.h"
 #include "OdDbDrawables.h"
@@ -380,4 +381,79 @@ TEST_CASE("drag with a client's transform: typed text and keywords" * kKrRunnerO
         OdGePoint3d point;
         CHECK(w.io->DragGen("Where", w.set.get(), &DragClient::callback, 0, point, nullptr) == row.expected);
     }
+}
+
+TEST_CASE("drag with a client's transform: the cursor type chooses the pick box" * kKrRunnerOnly)
+{
+    // 2 shows the pick box at the cursor, 1 a hidden one (no cursor at
+    // all), other types none; the box goes with the drag.
+    struct Row
+    {
+        int cursorType;
+        bool present;
+        bool visible;
+    };
+    const Row rows[] = {{0, false, false}, {1, true, false}, {2, true, true}, {3, false, false}};
+    for (const Row& row : rows) {
+        CAPTURE(row.cursorType);
+        SelWorld w;
+        DragView drag(w);
+        DragClient::reset(5000); // the client draws nothing itself
+        w.set->Append(w.a);
+        bool present = false;
+        bool visible = false;
+        drag.during = [&] {
+            for (CKrTracker* t : drag.points.trackers)
+                if (QByteArray(t->GetName()) == "CKrPickboxCursor") {
+                    present = true;
+                    auto* box = static_cast<CKrPickboxCursor*>(t);
+                    visible = box->IsVisible();
+                    // A move to pixel (100, 60), drawn.
+                    CKrTrackerContext context;
+                    context.document = w.document.get();
+                    context.view = w.view.get();
+                    CKrHitTestInfo info;
+                    info.document = w.document.get();
+                    info.moveEvent = true;
+                    info.cursor = QPoint(100, 60);
+                    box->Update(context, info);
+                    drag.picture = QImage(400, 200, QImage::Format_ARGB32);
+                    drag.picture.fill(Qt::black);
+                    QPainter painter(&drag.picture);
+                    box->DrawTracker(context, painter);
+                }
+        };
+        drag.answers << selPoint(40, 10);
+        OdGePoint3d point;
+        CHECK(w.io->DragGen("Where", w.set.get(), &DragClient::callback, row.cursorType, point, nullptr) == 5100);
+        CHECK(present == row.present);
+        CHECK(visible == row.visible);
+        if (row.present) {
+            // PICKBOX 3: the box's right edge runs through (103, 60).
+            CHECK((drag.picture.pixel(103, 60) != qRgb(0, 0, 0)) == row.visible);
+            CHECK(drag.picture.pixel(100, 60) == qRgb(0, 0, 0));
+        }
+        CHECK(drag.points.trackers.empty());
+    }
+}
+
+TEST_CASE("drag with a client's transform: the caller's trackers stay beside the pick box" * kKrRunnerOnly)
+{
+    SelWorld w;
+    DragView drag(w);
+    DragClient::reset(5000);
+    w.set->Append(w.a);
+    CKrTracker own;
+    const CKrTrackerList trackers{&own};
+    std::vector<QByteArray> seen;
+    drag.during = [&] {
+        for (CKrTracker* t : drag.points.trackers)
+            seen.push_back(t == &own ? QByteArray("own") : QByteArray(t->GetName()));
+    };
+    drag.answers << selPoint(40, 10);
+    OdGePoint3d point;
+    CHECK(w.io->DragGen("Where", w.set.get(), &DragClient::callback, 2, point, &trackers) == 5100);
+    CHECK(std::count(seen.begin(), seen.end(), QByteArray("own")) == 1);
+    CHECK(std::count(seen.begin(), seen.end(), QByteArray("CKrPickboxCursor")) == 1);
+    CHECK(trackers.size() == 1); // the caller's list is left as it was
 }

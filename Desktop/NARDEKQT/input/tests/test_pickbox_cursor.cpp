@@ -1,0 +1,274 @@
+// The pick box at the cursor (what it draws, the cursor a hidden one
+// takes away and gives back), the graphic read that shows it, and the
+// press-and-drag a point request allows.
+#include "KrSelectionTestWorld.h"
+#include "KrApplication.h"
+#include "KrHitTestInfo.h"
+#include "KrHvtResBuf.h"
+#include "KrPickDragEnablerTracker.h"
+#include "KrPickboxCursor.h"
+#include "KrTestSupport.h"
+#include "KrUserIOImpl.h"
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <doctest/doctest.h>
+
+namespace {
+// An input point manager that keeps the trackers a wait installs.
+struct BoxPoints : InputTestPoints
+{
+    std::vector<CKrTracker*> trackers;
+    void AddTracker(CKrTracker* tracker, bool) override { trackers.push_back(tracker); }
+    void RemoveTracker(CKrTracker* tracker) override
+    {
+        trackers.erase(std::remove(trackers.begin(), trackers.end(), tracker), trackers.end());
+    }
+};
+
+// A wait: it remembers how it was set up, runs `during` while the
+// request's trackers are installed, then answers.
+struct BoxLoopLog
+{
+    std::vector<std::pair<bool, bool>> picks; // (on press, on release) per wait
+    std::function<void()> during;
+    QList<OdResBufPtr> answers;
+};
+
+class BoxLoop : public CKrInputLoop
+{
+public:
+    explicit BoxLoop(BoxLoopLog& log) : m_log(log) { m_log.picks.emplace_back(false, false); }
+    void SetDocument(CKrDocument*) override {}
+    void SetPickOnPress(bool on) override { m_log.picks.back().first = on; }
+    void SetPickOnRelease(bool on) override { m_log.picks.back().second = on; }
+    void SetDelegate(bool, CKrNoteEditorTracker*) override {}
+    int Run() override
+    {
+        if (m_log.during)
+            m_log.during();
+        m_expression.SetBuffer(m_log.answers.isEmpty() ? OdResBuf::newRb(kRtCancel) : m_log.answers.takeFirst());
+        return 0;
+    }
+    const CKrCommandExpression& GetExpression() const override { return m_expression; }
+
+private:
+    BoxLoopLog& m_log;
+    CKrCommandExpression m_expression;
+};
+
+struct BoxWorld : SelWorld
+{
+    BoxPoints points;
+    InputTestApplication application;
+    CKrApplication* previous = GetKrApplication();
+    BoxLoopLog log;
+    BoxWorld()
+    {
+        document->ownPoints = &points;
+        application.makeLoop = [this] { return std::make_unique<BoxLoop>(log); };
+        SetKrApplication(&application);
+    }
+    ~BoxWorld()
+    {
+        SetKrApplication(previous);
+        document->ownPoints = nullptr;
+    }
+    CKrPickboxCursor* installedBox() const
+    {
+        for (CKrTracker* t : points.trackers)
+            if (QByteArray(t->GetName()) == "CKrPickboxCursor")
+                return static_cast<CKrPickboxCursor*>(t);
+        return nullptr;
+    }
+};
+
+CKrHitTestInfo boxMove(int x, int y)
+{
+    CKrHitTestInfo info;
+    info.moveEvent = true;
+    info.cursor = QPoint(x, y);
+    return info;
+}
+
+// The columns of row y that the box painted (non-black) between x0 and x1.
+std::vector<int> paintedColumns(const QImage& picture, int y, int x0, int x1)
+{
+    std::vector<int> columns;
+    for (int x = x0; x <= x1; ++x)
+        if (picture.pixel(x, y) != qRgb(0, 0, 0))
+            columns.push_back(x);
+    return columns;
+}
+} // namespace
+
+TEST_CASE("the pick box: a square of PICKBOX pixels either side of the cursor" * kKrRunnerOnly)
+{
+    struct Row
+    {
+        int pickbox;
+        std::vector<int> middleRow; // painted columns of the cursor's row
+        int topRow;                 // the row of the box's top edge, -1 none
+    };
+    const Row rows[] = {
+        {3, {47, 53}, 27},
+        {1, {49, 51}, 29},
+        {10, {40, 60}, 20},
+        {0, {}, -1}, // no box at all
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.pickbox);
+        SelWorld w;
+        w.world.host.setPICKBOX(OdInt16(row.pickbox));
+        CHECK(CKrPickboxCursor::HalfSize() == row.pickbox);
+        CKrPickboxCursor box;
+        CKrTrackerContext context;
+        QImage picture(100, 60, QImage::Format_ARGB32);
+        picture.fill(Qt::black);
+        {
+            // Nothing before the first move.
+            QPainter painter(&picture);
+            box.DrawTracker(context, painter);
+        }
+        CHECK(paintedColumns(picture, 30, 0, 99).empty());
+        CKrHitTestInfo move = boxMove(50, 30);
+        box.Update(context, move);
+        CHECK(box.HasCursor());
+        {
+            QPainter painter(&picture);
+            box.DrawTracker(context, painter);
+        }
+        CHECK(paintedColumns(picture, 30, 0, 99) == row.middleRow);
+        if (row.topRow >= 0) {
+            CHECK(picture.pixel(50, row.topRow) != qRgb(0, 0, 0));
+            CHECK(picture.pixel(50, row.topRow - 1) == qRgb(0, 0, 0));
+        }
+    }
+}
+
+TEST_CASE("the pick box: a hidden one draws nothing and takes the view's cursor until it goes" * kKrRunnerOnly)
+{
+    SelWorld w;
+    QWidget view;
+    view.setCursor(Qt::CrossCursor);
+    w.document->viewWidget = &view;
+    CKrTrackerContext context;
+    context.document = w.document.get();
+    SUBCASE("the cursor comes back when the box goes")
+    {
+        {
+            CKrPickboxCursor box(false);
+            CKrHitTestInfo move = boxMove(20, 20);
+            box.Update(context, move);
+            CHECK(view.cursor().shape() == Qt::BlankCursor);
+            QImage picture(60, 60, QImage::Format_ARGB32);
+            picture.fill(Qt::black);
+            QPainter painter(&picture);
+            box.DrawTracker(context, painter);
+            painter.end();
+            CHECK(paintedColumns(picture, 20, 0, 59).empty());
+        }
+        CHECK(view.cursor().shape() == Qt::CrossCursor);
+    }
+    SUBCASE("shown again it gives the cursor back and draws")
+    {
+        CKrPickboxCursor box(false);
+        CKrHitTestInfo move = boxMove(20, 20);
+        box.Update(context, move);
+        box.SetVisible(true);
+        CHECK(view.cursor().shape() == Qt::CrossCursor);
+        box.Update(context, move);
+        CHECK(view.cursor().shape() == Qt::CrossCursor);
+    }
+    SUBCASE("a cursor someone else set meanwhile stays")
+    {
+        {
+            CKrPickboxCursor box(false);
+            CKrHitTestInfo move = boxMove(20, 20);
+            box.Update(context, move);
+            view.setCursor(Qt::WaitCursor);
+        }
+        CHECK(view.cursor().shape() == Qt::WaitCursor);
+    }
+    SUBCASE("a visible box leaves the cursor alone")
+    {
+        CKrPickboxCursor box;
+        CKrHitTestInfo move = boxMove(20, 20);
+        box.Update(context, move);
+        CHECK(view.cursor().shape() == Qt::CrossCursor);
+    }
+}
+
+TEST_CASE("graphic read for the C interface: cursor kind 2 shows the pick box while it waits" * kKrRunnerOnly)
+{
+    struct Row
+    {
+        int flags;
+        int cursorKind;
+        bool box;
+    };
+    // The cursor kind counts only with tracking flag 4.
+    const Row rows[] = {{4, 2, true}, {4, 0, false}, {4, 1, false}, {0, 2, false}};
+    for (const Row& row : rows) {
+        CAPTURE(row.flags);
+        CAPTURE(row.cursorKind);
+        BoxWorld w;
+        bool seen = false;
+        bool visible = false;
+        w.log.during = [&] {
+            if (CKrPickboxCursor* box = w.installedBox()) {
+                seen = true;
+                visible = box->IsVisible();
+            }
+        };
+        w.log.answers << selPoint(3, 4);
+        int type = row.cursorKind;
+        hvt_resbufW buffer;
+        CHECK(w.io->GrRead(row.flags, &type, &buffer, 0) == 5100);
+        CHECK(seen == row.box);
+        CHECK(visible == row.box);
+        CHECK(w.points.trackers.empty());
+    }
+}
+
+TEST_CASE("a point request with the pick-drag tracker lets the button's release answer too" * kKrRunnerOnly)
+{
+    struct Row
+    {
+        const char* name;
+        bool enabler;
+        bool onRelease;
+    };
+    const Row rows[] = {{"with the tracker", true, true}, {"without", false, false}};
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        BoxWorld w;
+        CKrPickDragEnablerTracker enabler;
+        CKrTracker other;
+        CKrTrackerList trackers{&other};
+        if (row.enabler)
+            trackers.push_back(&enabler);
+        // The first answer is typed text that is no point: the request asks
+        // again, and the second wait is set up the same way.
+        w.log.answers << selText("nonsense") << selPoint(5, 6);
+        OdGePoint3d point;
+        CHECK(w.io->GetPoint("Point", nullptr, nullptr, &point, nullptr, CKrString(), false, &trackers) == 5100);
+        CHECK(point == OdGePoint3d(5, 6, 0));
+        REQUIRE(w.log.picks.size() == 2);
+        for (const auto& [press, release] : w.log.picks) {
+            CHECK(press);
+            CHECK(release == row.onRelease);
+        }
+    }
+    // Other requests never pick on release.
+    BoxWorld w;
+    CKrPickDragEnablerTracker enabler;
+    const CKrTrackerList trackers{&enabler};
+    w.log.answers << OdResBuf::newRb(kRtReal, 2.5);
+    double distance = 0;
+    CHECK(w.io->GetDist("Distance", nullptr, nullptr, &distance, nullptr, nullptr, CKrString(), false, &trackers) ==
+          5100);
+    REQUIRE(w.log.picks.size() == 1);
+    CHECK_FALSE(w.log.picks.front().second);
+}
