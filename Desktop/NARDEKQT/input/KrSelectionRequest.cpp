@@ -8,6 +8,8 @@
 #include "KrHitTestInfo.h"
 #include "KrHostAppServices.h"
 #include "KrInputPointManager.h"
+#include "KrPickDragEnablerTracker.h"
+#include "KrPickboxCursor.h"
 #include "KrSystemServices.h"
 #include "KrUserIOImpl.h"
 #include "KrUserIOTracker.h"
@@ -56,6 +58,18 @@ CKrHostAppServices* krSelHost()
 {
     CKrSystemServices* services = GetKrSystemServices();
     return services ? services->GetHostAppServices() : nullptr;
+}
+
+// The point requests of a window or a point series after the first point:
+// the step's own trackers, and with PICKDRAG 1 the pick-drag enabler, so
+// that the release of a press-and-drag answers the point.
+CKrTrackerList krSelStepTrackers(std::initializer_list<CKrTracker*> own, CKrPickDragEnablerTracker& enabler)
+{
+    CKrTrackerList trackers(own);
+    CKrHostAppServices* host = krSelHost();
+    if (host && host->getPICKDRAG() == 1)
+        trackers.push_back(&enabler);
+    return trackers;
 }
 
 struct KrSelectionOption
@@ -516,7 +530,14 @@ int CKrSelectionRequest::RunInteractiveSelection(int startMode, int optionFlags,
             // A pick prompt says what it takes after an answer it cannot use.
             const CKrString retry = mode == 1 || mode == 14 ? RetryText() : CKrString();
             CKrClickTracker click;
-            const int asked = AskPoint(prompt, flags, m_merged, point, retry, CKrTrackerList{&click});
+            // The pick prompts show the pick box at the cursor; the window,
+            // polygon, fence and lasso prompts show the big cross (a cursor
+            // of its own that is not drawn here: the view keeps its cross).
+            CKrPickboxCursor pickbox;
+            CKrTrackerList waitTrackers{&click};
+            if (mode == 1 || mode == 14)
+                waitTrackers.push_back(&pickbox);
+            const int asked = AskPoint(prompt, flags, m_merged, point, retry, waitTrackers);
             if (asked == 5100) {
                 // A press that answered is a click or a press-and-drag once
                 // the button is let go or the cursor has moved with it.
@@ -773,11 +794,12 @@ int CKrSelectionRequest::PickOrWindowStep(const OdGePoint3d& point, int mode)
         const int dragged = FollowDrag(frame, opposite);
         if (dragged == 1)
             return 5100;
+        CKrPickDragEnablerTracker dragEnabler;
         const int asked = dragged == 2 ? 5100
                                        : AskPoint(krSelBoldPrompt(krSelTr("Specify opposite corner")), 0x8,
                                                   CKrKeywordArray(), opposite,
                                                   QStringLiteral("\n") + krSelTr("Invalid response."),
-                                                  CKrTrackerList{&frame});
+                                                  krSelStepTrackers({&frame}, dragEnabler));
         if (asked == 5100) {
             m_points->push_back(opposite);
             if (mode == 3)
@@ -839,7 +861,9 @@ int CKrSelectionRequest::WindowFromPoint(const OdGePoint3d& point, int mode)
     default: {
         const CKrString prompt =
             mode == 12 ? krSelBoldPrompt(krSelTr("Specify opposite corner")) : CKrString();
-        asked = AskPoint(prompt, 0x8, CKrKeywordArray(), opposite, CKrString(), CKrTrackerList{&frame});
+        CKrPickDragEnablerTracker dragEnabler;
+        asked = AskPoint(prompt, 0x8, CKrKeywordArray(), opposite, CKrString(),
+                         krSelStepTrackers({&frame}, dragEnabler));
         break;
     }
     }
@@ -891,6 +915,10 @@ int CKrSelectionRequest::GatherPointSeries(std::vector<OdGePoint3d>& series, int
     const bool lassoAllowed = pickauto > 0 && (pickauto & 0x4);
     for (;;) {
         OdGePoint3d point;
+        // Each pass shows the pick box at the cursor (beside the big cross
+        // the view keeps).
+        CKrPickboxCursor pickbox;
+        CKrPickDragEnablerTracker dragEnabler;
         if (!series.empty()) {
             // The rubber polygon or fence line through the series and the
             // cursor; from the first point alone a drag may trace a lasso.
@@ -914,7 +942,7 @@ int CKrSelectionRequest::GatherPointSeries(std::vector<OdGePoint3d>& series, int
             m_io.SetKeywordListNote(note);
             const OdGePoint3d last = series.back();
             const int asked = AskPoint(prompt, 0x8, undo, point, QStringLiteral("\n") + krSelTr("Invalid response."),
-                                       CKrTrackerList{&frame}, &last);
+                                       krSelStepTrackers({&frame, &pickbox}, dragEnabler), &last);
             if (asked == 5100 && frame.NeedCustomSelection()) {
                 // The lasso selected by itself: its outline is the series.
                 series.clear();
@@ -942,7 +970,8 @@ int CKrSelectionRequest::GatherPointSeries(std::vector<OdGePoint3d>& series, int
         m_io.InitGet(0x8);
         const CKrString prompt = m_io.FormatPrompt(fence ? krSelTr("Specify crossline start point")
                                                          : krSelTr("Specify polygon start point"));
-        const int asked = AskPoint(prompt, 0x8, CKrKeywordArray(), point);
+        const int asked =
+            AskPoint(prompt, 0x8, CKrKeywordArray(), point, CKrString(), krSelStepTrackers({&pickbox}, dragEnabler));
         if (asked == 5100)
             series.push_back(point);
         else if (asked == -5005 || asked == -5002)

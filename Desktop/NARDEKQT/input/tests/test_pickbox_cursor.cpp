@@ -272,3 +272,76 @@ TEST_CASE("a point request with the pick-drag tracker lets the button's release 
     REQUIRE(w.log.picks.size() == 1);
     CHECK_FALSE(w.log.picks.front().second);
 }
+
+TEST_CASE("selection: the pick box shows at the pick prompts, and PICKDRAG 1 lets a release answer the next "
+          "corner or series point" * kKrRunnerOnly)
+{
+    // One selection: a click on nothing opens a window to (15,5) (line A),
+    // then Window from (-5,-5) to (15,5), then a fence across line B from
+    // (25,-5) to (25,5), ended by Enter twice.
+    struct Wait
+    {
+        const char* prompt; // "" for the implied window's empty prompt
+        bool box;           // the pick box is among the wait's trackers
+        bool dragPoint;     // a point after the first: the release may answer it
+    };
+    const Wait waits[] = {
+        {"Pick", true, false},
+        {"", false, true},
+        {"Pick", true, false},
+        {"Specify first corner", false, false},
+        {"Specify opposite corner", false, true},
+        {"Pick", true, false},
+        {"Specify crossline start point", false, false},
+        {"Specify next crossline point", true, true},
+        {"Specify next crossline point", true, true},
+        {"Pick", true, false},
+    };
+    for (const int pickdrag : {0, 1, 2}) {
+        CAPTURE(pickdrag);
+        BoxWorld w;
+        w.world.host.setPICKAUTO(1);
+        w.world.host.setPICKDRAG(pickdrag);
+        std::vector<std::pair<CKrString, bool>> seen; // prompt, visible box
+        w.log.during = [&w, &seen] {
+            CKrPickboxCursor* box = w.installedBox();
+            seen.emplace_back(w.io->GetPromptText(), box && box->IsVisible());
+        };
+        w.log.answers << selPoint(-5, -5) << selPoint(15, 5) << selText("w") << selPoint(-5, -5)
+                      << selPoint(15, 5) << selText("f") << selPoint(25, -5) << selPoint(25, 5) << selText("")
+                      << selText("");
+        CHECK(w.select(1) == 5100);
+        CHECK(w.members() == SelIds{w.a, w.b});
+        REQUIRE(seen.size() == std::size(waits));
+        REQUIRE(w.log.picks.size() == std::size(waits));
+        for (size_t i = 0; i < std::size(waits); ++i) {
+            CAPTURE(i);
+            const QString prompt = seen[i].first;
+            if (*waits[i].prompt)
+                CHECK(prompt.contains(waits[i].prompt));
+            else
+                CHECK(prompt.isEmpty());
+            CHECK(seen[i].second == waits[i].box);
+            CHECK(w.log.picks[i].second == (waits[i].dragPoint && pickdrag == 1));
+        }
+        CHECK(w.points.trackers.empty());
+    }
+}
+
+TEST_CASE("selection: a single-entity pick shows the pick box and never answers on a release" * kKrRunnerOnly)
+{
+    BoxWorld w;
+    w.world.host.setPICKDRAG(1);
+    bool box = false;
+    w.log.during = [&] { box = w.installedBox() != nullptr; };
+    w.log.answers << selPoint(25, 0);
+    OdGePoint3d point;
+    bool returned = false;
+    CHECK(w.io->DoEntsel("Pick one", w.set.get(), nullptr, point, returned, 0, 0, nullptr) == 5100);
+    CHECK(w.members() == SelIds{w.b});
+    CHECK(box);
+    REQUIRE(w.log.picks.size() == 1);
+    CHECK_FALSE(w.log.picks.front().second);
+    CHECK(w.world.host.getPICKDRAG() == 1);
+    CHECK(w.points.trackers.empty());
+}
