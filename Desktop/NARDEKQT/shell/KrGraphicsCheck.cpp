@@ -17,11 +17,18 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QSurfaceFormat>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <dirent.h>
+#include <map>
+#include <strings.h>
+#include <sys/stat.h>
 #include <mutex>
 #include <vector>
 
@@ -469,9 +476,7 @@ void saveProbe(const QString& file, const QString& identity)
 
 // Whether a file name is one of the GL libraries: "libGL*.so*",
 // "libEGL*.so*", "libOpenGL*.so*", "libgallium*.so*", "libvulkan*.so*" or
-// "libnvidia-gl*.so*", in any case. (Compared by hand: the library folders
-// hold thousands of files, and matching each against wildcard patterns was
-// a tenth of the program's start.)
+// "libnvidia-gl*.so*", in any case.
 bool isDriverLibraryName(const QString& name)
 {
     static const QLatin1String prefixes[] = {QLatin1String("libGL"),      QLatin1String("libEGL"),
@@ -482,6 +487,46 @@ bool isDriverLibraryName(const QString& name)
             name.indexOf(QLatin1String(".so"), prefix.size(), Qt::CaseInsensitive) >= 0)
             return true;
     return false;
+}
+
+// Whether a name as the folder holds it may be a GL library. The library
+// folders hold thousands of files: the plain ASCII names are sorted out on
+// their bytes, which needs no text object; a name with other bytes goes
+// through isDriverLibraryName, whose case rule knows more than ASCII.
+bool mayBeDriverLibraryName(const char* name)
+{
+    for (const char* c = name; *c; ++c)
+        if (static_cast<unsigned char>(*c) >= 0x80)
+            return isDriverLibraryName(QFile::decodeName(name));
+    static const char* const prefixes[] = {"libgl", "libegl", "libopengl", "libgallium", "libvulkan", "libnvidia-gl"};
+    for (const char* prefix : prefixes) {
+        const size_t length = std::strlen(prefix);
+        if (::strncasecmp(name, prefix, length) != 0)
+            continue;
+        for (const char* c = name + length; c[0] && c[1] && c[2]; ++c)
+            if (c[0] == '.' && std::tolower(static_cast<unsigned char>(c[1])) == 's' &&
+                std::tolower(static_cast<unsigned char>(c[2])) == 'o')
+                return true;
+        return false;
+    }
+    return false;
+}
+
+// The names of the GL libraries in a folder, sorted; none when the folder
+// cannot be read. Read with the system's directory calls: only the few
+// names that match become text.
+QStringList driverLibraryNames(const QString& folder)
+{
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir))
+        if (mayBeDriverLibraryName(entry->d_name))
+            names << QFile::decodeName(entry->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The GL libraries and driver modules of the library folders, by name,
@@ -496,19 +541,22 @@ void describeDriverFiles(QCryptographicHash& hash)
         hash.addData(QByteArray::number(info.size()) + ' ' +
                      QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n');
     };
+    // /lib is often a link to /usr/lib: a folder met again under another
+    // path is not read twice (its files still count under each path).
+    std::map<std::pair<dev_t, ino_t>, QStringList> read;
     for (const QString& folder : folders) {
         const QDir dir(folder);
         if (!dir.exists())
             continue;
-        // The names first, unsorted and without their details; only the
-        // libraries are looked at closer.
-        QStringList libraries = dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                              QDir::NoSort);
-        libraries.erase(std::remove_if(libraries.begin(), libraries.end(),
-                                       [](const QString& name) { return !isDriverLibraryName(name); }),
-                        libraries.end());
-        std::sort(libraries.begin(), libraries.end());
-        for (const QString& name : libraries) {
+        struct stat st {};
+        QStringList names;
+        if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+            names = driverLibraryNames(folder);
+        else if (const auto found = read.find({st.st_dev, st.st_ino}); found != read.end())
+            names = found->second;
+        else
+            names = read[{st.st_dev, st.st_ino}] = driverLibraryNames(folder);
+        for (const QString& name : names) {
             const QFileInfo info(dir, name);
             if (info.isFile())
                 add(info);

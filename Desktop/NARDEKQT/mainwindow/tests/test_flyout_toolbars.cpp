@@ -537,13 +537,14 @@ TEST_CASE("toolbar usage data: a button and a flyout choice of a classic toolbar
           "toolbar's; other actions count nothing" *
           KrRunnerOnly{"it shows a main window while the case's stand-in services replace the running program's"})
 {
+    // The definitions outlive the groups whose buttons refer to them.
+    CKrUIItemDefinitionImpl line{CKrString("ID_LINE"), nullptr};
+    CKrUIItemDefinitionImpl arc{CKrString("ID_ARC"), nullptr};
+    CKrUIItemDefinitionImpl circle{CKrString("ID_CIRCLE"), nullptr};
     FlyoutTestWorld world;
     CKrUIGroupImpl* group = world.group("G");
     CKrUIToolbarItemImpl* toolbar = world.toolbar(group, "TB_USE", nullptr, {"Line", ">TB_B"});
     CKrUIToolbarItemImpl* shapes = world.toolbar(group, "TB_B", nullptr, {"Arc", "Circle"});
-    CKrUIItemDefinitionImpl line{CKrString("ID_LINE"), nullptr};
-    CKrUIItemDefinitionImpl arc{CKrString("ID_ARC"), nullptr};
-    CKrUIItemDefinitionImpl circle{CKrString("ID_CIRCLE"), nullptr};
     line.SetCommand(CKrString("^C^C_line"));
     arc.SetCommand(CKrString("^C^C_arc"));
     circle.SetCommand(CKrString("^C^C_.circle 3P"));

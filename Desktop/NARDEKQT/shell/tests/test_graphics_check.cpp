@@ -573,7 +573,7 @@ TEST_CASE("the driver identity follows the GL libraries of the library path and 
     const QByteArray oldPath = qgetenv("LD_LIBRARY_PATH");
     qputenv("LD_LIBRARY_PATH", QFile::encodeName(libraries.path()) + (oldPath.isEmpty() ? "" : ":" + oldPath));
     const auto write = [&libraries](const char* name, const QByteArray& content) {
-        QFile file(libraries.filePath(QString::fromLatin1(name)));
+        QFile file(libraries.filePath(QString::fromUtf8(name)));
         REQUIRE(file.open(QIODevice::WriteOnly));
         file.write(content);
     };
@@ -584,6 +584,7 @@ TEST_CASE("the driver identity follows the GL libraries of the library path and 
     write("libfoo.so.1", "a");
     write("libGL.txt", "a");
     write("libEGLnotes", "a");
+    write("libGL\xc3\xa9.txt", "a");
     CHECK(GraphicsDriverIdentity() == first);
     // A GL library that changes, or a new one, changes it.
     write("libGL.so.1", "ab");
@@ -592,10 +593,17 @@ TEST_CASE("the driver identity follows the GL libraries of the library path and 
     write("libEGL_mesa.so.0", "a");
     const QString third = GraphicsDriverIdentity();
     CHECK(third != second);
+    // The names are compared in any case, also beyond ASCII.
+    write("LIBvulkan.SO.1", "a");
+    const QString upper = GraphicsDriverIdentity();
+    CHECK(upper != third);
+    write("libGL\xc3\xa9.so", "a");
+    CHECK(GraphicsDriverIdentity() != upper);
     // A module of the driver folder too.
     QDir(libraries.path()).mkpath(QStringLiteral("dri"));
+    const QString beforeModule = GraphicsDriverIdentity();
     write("dri/swrast_dri.so", "a");
-    CHECK(GraphicsDriverIdentity() != third);
+    CHECK(GraphicsDriverIdentity() != beforeModule);
     if (oldPath.isNull())
         qunsetenv("LD_LIBRARY_PATH");
     else
