@@ -321,8 +321,11 @@ int CKrSelectionRequest::DoSSGet(int modeWord, CKrSelectionSet* set, int optionF
         }
         if (m_pointSupplied) {
             m_points->push_back(m_suppliedPoint);
-            // TODO(database): the supplied point becomes the drawing's last
-            // point (UpdateLastPoint) once the point-input core keeps it.
+            // The supplied point becomes the drawing's last point, as a
+            // picked one does.
+            const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
+            if (auto* drawing = dynamic_cast<CKrDatabase*>(database.get()))
+                drawing->UpdateLastPoint(m_suppliedPoint);
         }
         if (result == -5002 || result == -5001 || result == 5000)
             break;

@@ -384,6 +384,8 @@ TEST_CASE("selection: a point given in the user coordinate system is kept in wor
         std::vector<OdGePoint3d> given;
         CHECK(w.select(1, &given) == 5100);
         CHECK(std::find(given.begin(), given.end(), OdGePoint3d(50, 2, 0)) != given.end());
+        // It is the drawing's last point now.
+        CHECK(w.document->Database()->getLASTPOINT() == OdGePoint3d(50, 2, 0));
     }
     CHECK(w.members() == SelIds{w.c});
 }
