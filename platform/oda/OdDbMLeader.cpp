@@ -94,36 +94,21 @@ void mleaderWalk(const OdDxfGroupList& groups, Visit visit)
     }
 }
 
-double mleaderReal(std::string_view text)
-{
-    const QByteArray bytes = QByteArray(text.data(), int(text.size())).trimmed();
-    bool ok = false;
-    const double value = bytes.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
-
 OdInt64 mleaderInteger(std::string_view text)
 {
     return QByteArray(text.data(), int(text.size())).trimmed().toLongLong();
-}
-
-std::string mleaderRealText(double value)
-{
-    std::string out;
-    odDxfFormatReal(value, 16, out);
-    return out;
 }
 
 // The point whose x the group at index holds (y and z in the groups of
 // code + 10 and + 20 right after it).
 OdGePoint3d mleaderPoint(const OdDxfGroupList& groups, int index)
 {
-    OdGePoint3d point(mleaderReal(groups.text(index)), 0.0, 0.0);
+    OdGePoint3d point(odDxfGroupReal(groups.text(index)), 0.0, 0.0);
     const int code = groups.code(index);
     if (index + 1 < groups.size() && groups.code(index + 1) == code + 10)
-        point.y = mleaderReal(groups.text(index + 1));
+        point.y = odDxfGroupReal(groups.text(index + 1));
     if (index + 2 < groups.size() && groups.code(index + 2) == code + 20)
-        point.z = mleaderReal(groups.text(index + 2));
+        point.z = odDxfGroupReal(groups.text(index + 2));
     return point;
 }
 
@@ -136,9 +121,9 @@ OdGePoint3d mleaderAsPoint(const OdGeVector3d& v) { return OdGePoint3d(v.x, v.y,
 
 void mleaderAppendPoint(OdDxfGroupList& groups, int code, const OdGePoint3d& point)
 {
-    groups.append(code, mleaderRealText(point.x));
-    groups.append(code + 10, mleaderRealText(point.y));
-    groups.append(code + 20, mleaderRealText(point.z));
+    groups.append(code, odDxfGroupRealText(point.x));
+    groups.append(code + 10, odDxfGroupRealText(point.y));
+    groups.append(code + 20, odDxfGroupRealText(point.z));
 }
 
 // The lines of a text without its formatting codes ("\P" ends a line).
@@ -200,8 +185,8 @@ void OdDbMLeader::setContentGeomExtents(const OdGeExtents3d& extents)
     const OdGeVector3d diagonal = extents.maxPoint() - extents.minPoint();
     const double scale = m_scale > 0.0 ? m_scale : 1.0;
     patchPoint(12, true, extents.minPoint() + v * v.dotProduct(diagonal));
-    patchGroup(43, true, mleaderRealText(std::fabs(u.dotProduct(diagonal)) / scale));
-    patchGroup(44, true, mleaderRealText(std::fabs(v.dotProduct(diagonal)) / scale));
+    patchGroup(43, true, odDxfGroupRealText(std::fabs(u.dotProduct(diagonal)) / scale));
+    patchGroup(44, true, odDxfGroupRealText(std::fabs(v.dotProduct(diagonal)) / scale));
     patchGroup(171, true, "1");
     m_text.location = extents.minPoint() + v * v.dotProduct(diagonal);
     m_text.width = std::fabs(u.dotProduct(diagonal)) / scale;
@@ -270,18 +255,12 @@ OdResult OdDbMLeader::transformBy(const OdGeMatrix3d& matrix)
         }
     });
     graphicsChanged();
-    for (const int i : points) {
-        const int code = m_groups.code(i);
-        m_groups.replace(i, mleaderRealText(mleaderReal(m_groups.text(i)) + offset.x));
-        if (i + 1 < m_groups.size() && m_groups.code(i + 1) == code + 10)
-            m_groups.replace(i + 1, mleaderRealText(mleaderReal(m_groups.text(i + 1)) + offset.y));
-        if (i + 2 < m_groups.size() && m_groups.code(i + 2) == code + 20)
-            m_groups.replace(i + 2, mleaderRealText(mleaderReal(m_groups.text(i + 2)) + offset.z));
-    }
+    for (const int i : points)
+        odDxfShiftGroupPoint(m_groups, i, offset);
     if (matrix47.size() == 16)
         for (int k = 0; k < 3; ++k) {
             const int i = matrix47[size_t(4 * k + 3)];
-            m_groups.replace(i, mleaderRealText(mleaderReal(m_groups.text(i)) + (k == 0 ? offset.x : k == 1 ? offset.y : offset.z)));
+            m_groups.replace(i, odDxfGroupRealText(odDxfGroupReal(m_groups.text(i)) + (k == 0 ? offset.x : k == 1 ? offset.y : offset.z)));
         }
     if (m_contentExtents.isValidExtents())
         m_contentExtents = OdGeExtents3d(m_contentExtents.minPoint() + offset, m_contentExtents.maxPoint() + offset);
@@ -321,16 +300,16 @@ void OdDbMLeader::readGroups()
         if (zone != MLeaderZone::kContext)
             return;
         switch (code) {
-        case 40: m_scale = mleaderReal(text); break;
-        case 41: m_text.height = mleaderReal(text); break;
+        case 40: m_scale = odDxfGroupReal(text); break;
+        case 41: m_text.height = odDxfGroupReal(text); break;
         case 290: m_text.present = mleaderInteger(text) != 0; break;
         case 296: m_block.present = mleaderInteger(text) != 0; break;
         case 304: m_text.contents = g.string(i); break;
         case 12: m_text.location = mleaderPoint(g, i); break;
         case 13: m_text.direction = mleaderVector(g, i); break;
-        case 43: m_text.width = mleaderReal(text); break;
-        case 44: m_text.definedHeight = mleaderReal(text); break;
-        case 45: m_text.spacing = mleaderReal(text); break;
+        case 43: m_text.width = odDxfGroupReal(text); break;
+        case 44: m_text.definedHeight = odDxfGroupReal(text); break;
+        case 45: m_text.spacing = odDxfGroupReal(text); break;
         case 171: m_text.alignment = int(mleaderInteger(text)); break;
         case 341: {
             bool ok = false;
@@ -343,7 +322,7 @@ void OdDbMLeader::readGroups()
         case 14: m_block.normal = mleaderVector(g, i); break;
         case 15: m_block.position = mleaderPoint(g, i); break;
         case 16: m_block.scale = mleaderVector(g, i); break;
-        case 46: m_block.rotation = mleaderReal(text); break;
+        case 46: m_block.rotation = odDxfGroupReal(text); break;
         case 110: origin = mleaderPoint(g, i); break;
         case 111: u = mleaderVector(g, i); break;
         case 112: v = mleaderVector(g, i); break;
@@ -387,11 +366,11 @@ bool OdDbMLeader::patchPoint(int code, bool inContext, const OdGePoint3d& point)
     });
     if (found < 0)
         return false;
-    m_groups.replace(found, mleaderRealText(point.x));
+    m_groups.replace(found, odDxfGroupRealText(point.x));
     if (found + 1 < m_groups.size() && m_groups.code(found + 1) == code + 10)
-        m_groups.replace(found + 1, mleaderRealText(point.y));
+        m_groups.replace(found + 1, odDxfGroupRealText(point.y));
     if (found + 2 < m_groups.size() && m_groups.code(found + 2) == code + 20)
-        m_groups.replace(found + 2, mleaderRealText(point.z));
+        m_groups.replace(found + 2, odDxfGroupRealText(point.z));
     return true;
 }
 
@@ -423,7 +402,7 @@ void OdDbMLeader::makeGroups()
     g.append(300, "CONTEXT_DATA{");
     g.append(40, "1.0");
     mleaderAppendPoint(g, 10, location);
-    g.append(41, mleaderRealText(textHeight));
+    g.append(41, odDxfGroupRealText(textHeight));
     g.append(140, "1.0");
     g.append(145, "0.0");
     g.append(174, "1");
@@ -438,8 +417,8 @@ void OdDbMLeader::makeGroups()
         mleaderAppendPoint(g, 12, location);
         mleaderAppendPoint(g, 13, mleaderAsPoint(u));
         g.append(42, "0.0");
-        g.append(43, mleaderRealText(width));
-        g.append(44, mleaderRealText(height));
+        g.append(43, odDxfGroupRealText(width));
+        g.append(44, odDxfGroupRealText(height));
         g.append(45, "1.0");
         g.append(170, "1");
         g.append(90, "-1056964608");

@@ -179,31 +179,7 @@ OdGeVector3d inPlaneOf(const OdGeVector3d& normal, const OdGeVector3d& offset)
                         offset.dotProduct(plane * OdGeVector3d(0, 0, 1)));
 }
 
-double groupReal(std::string_view text)
-{
-    bool ok = false;
-    const double value = QByteArray(text.data(), int(text.size())).trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
 
-std::string groupRealText(double value)
-{
-    std::string out;
-    odDxfFormatReal(value, 16, out);
-    return out;
-}
-
-// Adds the offset to the point whose x is the group at index (y and z in
-// the groups of code + 10 and + 20 right after it).
-void shiftGroupPoint(OdDxfGroupList& groups, int index, const OdGeVector3d& offset)
-{
-    const int code = groups.code(index);
-    groups.replace(index, groupRealText(groupReal(groups.text(index)) + offset.x));
-    if (index + 1 < groups.size() && groups.code(index + 1) == code + 10)
-        groups.replace(index + 1, groupRealText(groupReal(groups.text(index + 1)) + offset.y));
-    if (index + 2 < groups.size() && groups.code(index + 2) == code + 20)
-        groups.replace(index + 2, groupRealText(groupReal(groups.text(index + 2)) + offset.z));
-}
 } // namespace
 
 OdResult OdDb2dPolyline::transformBy(const OdGeMatrix3d& matrix)
@@ -300,11 +276,11 @@ OdResult OdDbUnknownEntity::transformBy(const OdGeMatrix3d& matrix)
     OdGeVector3d normal(0, 0, 1);
     const int at = m_groups.find(210);
     if (at >= 0 && at + 2 < m_groups.size())
-        normal = OdGeVector3d(groupReal(m_groups.text(at)), groupReal(m_groups.text(at + 1)), groupReal(m_groups.text(at + 2)));
+        normal = OdGeVector3d(odDxfGroupReal(m_groups.text(at)), odDxfGroupReal(m_groups.text(at + 1)), odDxfGroupReal(m_groups.text(at + 2)));
     const OdGeVector3d shift = inPlaneOf(normal, offset);
     graphicsChanged();
     for (int i = 0; i < m_groups.size() && m_groups.code(i) < 1000; ++i)
         if (m_groups.code(i) >= 10 && m_groups.code(i) <= 13)
-            shiftGroupPoint(m_groups, i, shift);
+            odDxfShiftGroupPoint(m_groups, i, shift);
     return eOk;
 }

@@ -1,5 +1,8 @@
 #include "OdDxfGroups.h"
+#include "OdDxfCodec.h"
+#include "OdGe.h"
 #include <algorithm>
+#include <cmath>
 
 OdString OdDxfGroupList::string(int index) const
 {
@@ -78,4 +81,28 @@ QByteArray OdDxfGroupList::toDxfText() const
         out += '\n';
     }
     return out;
+}
+
+double odDxfGroupReal(std::string_view text)
+{
+    bool ok = false;
+    const double value = QByteArray(text.data(), int(text.size())).trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+std::string odDxfGroupRealText(double value)
+{
+    std::string out;
+    odDxfFormatReal(value, 16, out);
+    return out;
+}
+
+void odDxfShiftGroupPoint(OdDxfGroupList& groups, int index, const OdGeVector3d& offset)
+{
+    const int code = groups.code(index);
+    groups.replace(index, odDxfGroupRealText(odDxfGroupReal(groups.text(index)) + offset.x));
+    if (index + 1 < groups.size() && groups.code(index + 1) == code + 10)
+        groups.replace(index + 1, odDxfGroupRealText(odDxfGroupReal(groups.text(index + 1)) + offset.y));
+    if (index + 2 < groups.size() && groups.code(index + 2) == code + 20)
+        groups.replace(index + 2, odDxfGroupRealText(odDxfGroupReal(groups.text(index + 2)) + offset.z));
 }

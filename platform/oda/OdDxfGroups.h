@@ -51,6 +51,16 @@ private:
     std::string m_text;
 };
 
+struct OdGeVector3d;
+
+// The real number a group's text holds; 0 for a text that is no finite number.
+double odDxfGroupReal(std::string_view text);
+// A real number as a group's text.
+std::string odDxfGroupRealText(double value);
+// Adds the offset to the point whose x is the group at index (y and z in
+// the groups of code + 10 and + 20 right after it).
+void odDxfShiftGroupPoint(OdDxfGroupList& groups, int index, const OdGeVector3d& offset);
+
 // The groups of one object that the kit keeps beside its typed fields:
 // the application groups ("102 {NAME" … "102 }") that follow the handle,
 // such as the reactors and the extension dictionary; the groups of its own
