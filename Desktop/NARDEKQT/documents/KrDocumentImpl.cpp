@@ -66,6 +66,11 @@ void CKrDocumentDatabaseReactor::headerSysVarChanged(const OdDbDatabase* databas
     m_document.OnHeaderSysVarChanged(database, name);
 }
 
+void CKrDocumentDatabaseReactor::objectErased(const OdDbDatabase*, const OdDbObject* object, bool erased)
+{
+    m_document.OnObjectErased(object, erased);
+}
+
 void CKrDocumentLayoutReactor::layoutRemoved(const OdString&, const OdDbObjectId& layout)
 {
     m_document.OnLayoutRemoved(layout);

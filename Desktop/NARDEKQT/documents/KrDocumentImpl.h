@@ -37,6 +37,7 @@ class CKrDocumentDatabaseReactor : public OdStaticRxObject<CKrDatabaseReactor>
 public:
     explicit CKrDocumentDatabaseReactor(CKrDocumentImpl& document) : m_document(document) {}
     void headerSysVarChanged(const OdDbDatabase* database, const OdString& name) override;
+    void objectErased(const OdDbDatabase* database, const OdDbObject* object, bool erased) override;
 
 private:
     CKrDocumentImpl& m_document;

@@ -135,9 +135,17 @@ void CKrDocumentImpl::OnHeaderSysVarChanged(const OdDbDatabase* database, const 
         device->Rebuild();
 }
 
-void CKrDocumentImpl::OnObjectErased(const OdDbObject*, bool)
+void CKrDocumentImpl::OnObjectErased(const OdDbObject* object, bool erased)
 {
     SetDbmodBits(1);
+    if (!erased || !object || !object->isKindOf(OdDbEntity::desc()))
+        return;
+    // TODO(capi): the C interface's last entity is let go when it is this
+    // one, and its database hooks hear the erasure (kind 2).
+    // An erased entity leaves the pickfirst set (and its grip with it).
+    const OdDbObjectId id = object->objectId();
+    if (m_pickfirstSet && m_pickfirstSet->Contains(id))
+        m_pickfirstSet->Remove(id);
 }
 
 void CKrDocumentImpl::OnObjectModified(const OdDbObject* object)

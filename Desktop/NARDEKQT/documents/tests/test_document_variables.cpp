@@ -20,6 +20,9 @@
 #include "KrVariableBodies.h"
 #include "KrVariableBody.h"
 #include "OdDbDictionary.h"
+#include "OdDbEntities.h"
+#include "KrSelectionSet.h"
+#include "OdDbDrawables.h"
 #include "OdEditor.h"
 #include "OdaKit.h"
 #include <QImage>
@@ -394,6 +397,35 @@ TEST_CASE("header changes mark DBMOD and drive the display and the command line"
     CHECK(ui.updates == 1);
     f.ui = nullptr;
     document->SetDevice(nullptr);
+}
+
+TEST_CASE("an erased entity leaves the pickfirst set and marks DBMOD; bringing it back adds nothing" * kKrRunnerOnly)
+{
+    DocumentsFixture f;
+    CKrDocumentImpl* document = f.newDocument();
+    CKrDatabase* db = f.drawing(document);
+    OdDbObjectId ids[2];
+    for (OdDbObjectId& id : ids) {
+        auto line = OdRxObjectImpl<OdDbLine>::createObject();
+        line->setEndPoint(OdGePoint3d(10, 0, 0));
+        OdDbObjectPtr model = db->getModelSpaceId().openObject(OdDb::kForWrite);
+        id = OdDbBlockTableRecord::cast(model.get())->appendEntity(line.get());
+    }
+    CKrSelectionSet* pickfirst = document->GetSelectionSet();
+    REQUIRE(pickfirst);
+    REQUIRE(pickfirst->Append(ids[0]));
+    REQUIRE(pickfirst->Append(ids[1]));
+    REQUIRE(db->setDBMOD(0));
+
+    OdDbObjectPtr erased = ids[0].openObject(OdDb::kForWrite);
+    REQUIRE(erased->erase() == eOk);
+    CHECK_FALSE(pickfirst->Contains(ids[0]));
+    CHECK(pickfirst->Contains(ids[1]));
+    CHECK((db->getDBMOD() & 1) == 1);
+
+    REQUIRE(erased->erase(false) == eOk);
+    CHECK_FALSE(pickfirst->Contains(ids[0]));
+    CHECK(pickfirst->Contains(ids[1]));
 }
 
 TEST_CASE("thumbnails: which layouts, what size and what background")
