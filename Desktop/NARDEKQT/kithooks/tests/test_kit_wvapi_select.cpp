@@ -4,7 +4,7 @@
 #include "KrKitHooksTestServices.h"
 #include "KrSelectionSet.h"
 #include "KrSelectionUserIO.h"
-#include "KrUserIO.h"
+#include "KrUserIOStub.h"
 #include "KrWvAPIHelperImpl.h"
 #include "OdDbHostAppServices.h"
 #include <algorithm>
@@ -43,7 +43,7 @@ public:
 };
 
 // User input whose selection answers a fixed result and records its call.
-class KrWvSelTestUserIO : public CKrUserIO, public CKrSelectionUserIO
+class KrWvSelTestUserIO : public CKrUserIOStub, public CKrSelectionUserIO
 {
 public:
     int DoSSGet(int mode, CKrSelectionSet*, int optionFlags, const CKrString& prompt, const CKrString&,
@@ -81,36 +81,6 @@ public:
         return -5001;
     }
 
-    OdResBufPtr GetString(const CKrString&) override { return {}; }
-    OdResBufPtr GetPoint(const CKrString&) override { return {}; }
-    OdResBufPtr WaitForInput(const CKrString&, bool, bool) override { return {}; }
-    void Write(const CKrString&) override {}
-    void GetRawInput(bool, bool, CKrTracker*, OdResBufPtr&, const CKrTrackerList*) override {}
-    void WaitForEditorInput(bool, bool, CKrNoteEditorTracker*, CKrCommandExpression&, const CKrTrackerList*) override {}
-    void InitGet(std::uint32_t) override {}
-    void InitGet(std::uint32_t, const CKrKeywordArray&) override {}
-    void InitGet(std::uint32_t, const std::vector<CKrString>&, const std::vector<CKrString>&) override {}
-    CKrString SetKeywordListNote(const CKrString&) override { return {}; }
-    CKrString GetPromptText() const override { return {}; }
-    void SetPromptText(const CKrString&, bool) override {}
-    const CKrString& GetLastKeyword() const override { return keyword; }
-    CKrString FormatPrompt(const CKrString&) override { return {}; }
-    CKrString FormatPromptWithDefaultText(const CKrString&, const CKrString&) override { return {}; }
-    CKrString FormatTextPrompt(const CKrString&, const CKrString*) override { return {}; }
-    CKrString FormatTextPromptWithHint(const CKrString&, const CKrString*, const CKrString&) override { return {}; }
-    CKrString FormatAnglePrompt(const CKrString&, const double*, bool) override { return {}; }
-    CKrString FormatConfirmPrompt(const CKrString&, const CKrString*) override { return {}; }
-    CKrString FormatOptionPrompt(const CKrString*, const CKrString*) override { return {}; }
-    std::uint32_t GetInputFlags() const override { return 0; }
-    CKrInputContext* GetCurrentInputContext() const override { return nullptr; }
-    bool IsPending() const override { return false; }
-    bool IsWaiting() const override { return false; }
-    void SetTextEditorTracker(CKrNoteEditorTracker*) override {}
-    CKrNoteEditorTracker* GetTextEditorTracker() const override { return nullptr; }
-    void FireBeginQuiescentState() override {}
-    void FireEndQuiescentState() override {}
-    void AddInputContextReactor(CKrInputContextReactor*) override {}
-    void RemoveInputContextReactor(CKrInputContextReactor*) override {}
 
     int answer = 5100;
     int calls = 0;
@@ -123,7 +93,6 @@ public:
     void* seenArray = nullptr;
     void* seenLast = nullptr;
     bool seenPresent = false;
-    CKrString keyword;
 };
 
 class KrWvSelTestDocument : public CKrDocumentStub
