@@ -233,6 +233,9 @@ public:
         : m_document(document), m_view(view), m_widget(widget), m_last(widget->mapFromGlobal(QCursor::pos()))
     {
         widget->installEventFilter(this);
+        // The pan is one interactive change of the view: the mouse's own
+        // presses and moves start no second one meanwhile.
+        m_view->beginInteractivity();
         // A release that the view never saw (outside the window) ends it too.
         m_check.setInterval(100);
         connect(&m_check, &QTimer::timeout, this, [this] {
@@ -245,6 +248,7 @@ public:
     {
         if (m_widget)
             m_widget->removeEventFilter(this);
+        m_view->endInteractivity();
     }
     void Run() { m_loop.exec(); }
 

@@ -268,6 +268,17 @@ class OdGsView : public OdRxObject
     virtual void show() { m_visible = true; }
     virtual void hide() { m_visible = false; }
 
+    // An interactive change (a pan or zoom that follows the mouse): begun
+    // and ended in pairs, nested changes counted; an end without a begin
+    // changes nothing.
+    void beginInteractivity() { ++m_interactivity; }
+    void endInteractivity()
+    {
+        if (m_interactivity > 0)
+            --m_interactivity;
+    }
+    bool isInInteractivity() const { return m_interactivity > 0; }
+
 protected:
     // After any change of the camera or the viewport.
     virtual void onViewChanged() { invalidate(); }
@@ -300,6 +311,7 @@ private:
     std::vector<OdDbStub*> m_dragged;
     bool m_valid = false;
     bool m_visible = true;
+    int m_interactivity = 0;
 };
 
 using OdGsViewPtr = OdSmartPtr<OdGsView>;

@@ -128,7 +128,14 @@ CKrMainTracker::CKrMainTracker(CKrDocument* document) : m_document(document)
         m_dragSet.reset(CViReveroVaroGateImpl::Get().CreateSelectionSetImpl(document, false, false));
 }
 
-CKrMainTracker::~CKrMainTracker() = default;
+CKrMainTracker::~CKrMainTracker() { EndGestureChange(); }
+
+void CKrMainTracker::EndGestureChange()
+{
+    if (m_gestureView)
+        m_gestureView->endInteractivity();
+    m_gestureView.release();
+}
 
 double CKrMainTracker::WheelZoomFactor(int delta)
 {
@@ -174,11 +181,12 @@ bool CKrMainTracker::WheelZoom(const CKrHitTestInfo& info, OdGsView* view)
     const double factor = WheelZoomFactor(info.wheelDelta);
     if (factor == 1.0)
         return true;
-    // TODO(graphics): the navigation view's interactive change frames the
-    // zoom once views have one.
+    // One interactive change of the view.
+    view->beginInteractivity();
     NameViewChange("INTELLIZOOM");
     // The point under the cursor stays where it is.
     view->zoomAt(factor, OdGePoint2d(info.cursor.x(), info.cursor.y()));
+    view->endInteractivity();
     m_document->Redraw();
     return true;
 }
@@ -203,16 +211,22 @@ bool CKrMainTracker::Gesture(const CKrHitTestInfo& info, OdGsView* view)
         return view->deviceToWorld(OdGePoint2d(pixel.x(), pixel.y()));
     };
     CKrHostAppServices* host = krMainHost();
-    // TODO(graphics): each gesture's view change is framed by the
-    // navigation view's interactive change once views have one.
     if (host && (OdUInt32(host->getDEBUGMODE2()) & 0x100000u)) {
         // Pinches alone, each one a single change: the fingers' middle
         // carries the drawing along while their spread zooms about it.
         if (!info.pinchGesture)
             return false;
         if (info.gestureState == 1) {
+            // The pinch is one interactive change of the view, from its
+            // start to its end (finished or cancelled); a start without
+            // the end of the one before ends that one first.
+            EndGestureChange();
+            m_gestureView = view;
+            view->beginInteractivity();
             NameViewChange("GESTURE");
             m_lastGesture = info.gesturePosition;
+        } else if (info.gestureState >= 3) {
+            EndGestureChange();
         } else if (info.gestureState == 2) {
             const OdGePoint3d from = worldAt(m_lastGesture);
             const OdGePoint3d to = worldAt(info.gesturePosition);
@@ -232,8 +246,10 @@ bool CKrMainTracker::Gesture(const CKrHitTestInfo& info, OdGsView* view)
         const OdGePoint3d from = worldAt(info.cursor);
         const OdGePoint3d to = worldAt(moved);
         if (!from.isEqualTo(to)) {
+            view->beginInteractivity();
             NameViewChange("PAN");
             view->pan(from - to);
+            view->endInteractivity();
             m_document->Redraw();
         }
         return true;
@@ -241,8 +257,10 @@ bool CKrMainTracker::Gesture(const CKrHitTestInfo& info, OdGsView* view)
     if (info.pinchGesture) {
         const double zoom = PinchZoomFactor(info.pinchScale);
         if (std::abs(zoom - 1.0) > OdGeContext::gTol.equalPoint()) {
+            view->beginInteractivity();
             NameViewChange("INTELLIZOOM");
             view->zoomAt(zoom, OdGePoint2d(info.cursor.x(), info.cursor.y()));
+            view->endInteractivity();
             m_document->Redraw();
         }
         return true;
@@ -471,7 +489,9 @@ bool CKrMainTracker::Act(CKrHitTestInfo& info, bool& endDrag)
     CKrHostAppServices* host = krMainHost();
     CKrUIMouseActions* ui = services ? KrUIMouseActions(services->GetUI()) : nullptr;
     const int modifiers = (info.shift ? 1 : 0) | (info.ctrl ? 2 : 0);
-    const bool pan = info.moveEvent && info.middleHeld && !info.shift && !info.ctrl;
+    // A view already in an interactive change (a pan that follows the
+    // mouse) starts no second one.
+    const bool pan = info.moveEvent && info.middleHeld && !view->isInInteractivity() && !info.shift && !info.ctrl;
 
     if (info.wheelEvent)
         return WheelZoom(info, view);
@@ -500,7 +520,7 @@ bool CKrMainTracker::Act(CKrHitTestInfo& info, bool& endDrag)
         } else if (host && host->getMBUTTONPAN() == 0) {
             if (ui)
                 ui->DoMouseButton(3, 0);
-        } else {
+        } else if (!view->isInInteractivity()) {
             krMainPost(krMainChain({OdResBuf::newRb(kRtString, OdString("'._PAN_INTERNAL")),
                                     OdResBuf::newRb(kRtNone)}),
                        krMainFlags({0, 1, 2, 5, 6, 8}));

@@ -5,6 +5,7 @@
 // clicks and holds into posted commands and the UI manager's actions.
 #include "KrGeometryDrag.h"
 #include "KrInputPointManager.h"
+#include "OdGsView.h"
 #include <QPoint>
 #include <memory>
 
@@ -74,5 +75,9 @@ private:
     QPoint m_lastGesture;
     // The state of the last gesture (1 started, 2 updated, 3 finished).
     int m_gestureState = 0;
+    // The view whose interactive change a pinch holds, from its start to
+    // its end.
+    OdGsViewPtr m_gestureView;
+    void EndGestureChange();
     CKrGeometryDrag::Exec m_dragExec;
 };

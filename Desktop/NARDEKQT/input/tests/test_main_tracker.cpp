@@ -125,6 +125,19 @@ TEST_CASE("main tracker: Escape outside commands, middle button, double click an
             CHECK(w.services.postedData[1].flag(size_t(flag)) == 1);
         CHECK(w.services.postedData[0].flag(8) == 1);
         CHECK(w.services.postedData[1].flag(8) == 0);
+        // While the view is in an interactive change (the pan follows the
+        // mouse) neither a press nor a move with the middle button held
+        // starts a second pan.
+        w.view->beginInteractivity();
+        CKrHitTestInfo move;
+        move.moveEvent = move.middleHeld = true;
+        CHECK(tracker.DoAction(press));
+        tracker.DoAction(move);
+        CHECK(w.services.postedCommands.size() == 2);
+        w.view->endInteractivity();
+        CHECK(tracker.DoAction(move));
+        REQUIRE(w.services.postedCommands.size() == 3);
+        CHECK(trackerTexts(w.services.postedCommands[2]) == QStringList{"'._PAN_INTERNAL", "5000"});
     }
     SUBCASE("SHORTCUTMENU 0x10: a quick right click is Enter; after a held right button the release does nothing")
     {
@@ -592,12 +605,23 @@ TEST_CASE("main tracker: touch gestures pan with the fingers and pinch-zoom by a
     pinch.gestureEvent = pinch.pinchGesture = true;
     pinch.gestureState = 1;
     CHECK(tracker.DoAction(pinch));
+    // The pinch is one interactive change of the view until it ends; a
+    // second start ends the first rather than nesting in it.
+    CHECK(w.view->isInInteractivity());
+    CHECK(tracker.DoAction(pinch));
     CKrHitTestInfo hold;
     hold.holdEvent = hold.leftHeld = true;
     CHECK(tracker.DoAction(hold));
     pinch.gestureState = 3;
     CHECK(tracker.DoAction(pinch));
+    CHECK_FALSE(w.view->isInInteractivity());
     CHECK_FALSE(tracker.DoAction(hold));
+    // A cancelled pinch ends its change too.
+    pinch.gestureState = 1;
+    CHECK(tracker.DoAction(pinch));
+    pinch.gestureState = 4;
+    CHECK(tracker.DoAction(pinch));
+    CHECK_FALSE(w.view->isInInteractivity());
 }
 
 TEST_CASE("main tracker: a held left button drags the drag set; the innermost request's drag flag is up during the "
