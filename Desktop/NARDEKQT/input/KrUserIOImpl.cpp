@@ -68,6 +68,12 @@ int CKrUserIOImpl::RequestSwitches(int kind, std::uint32_t inputFlags)
     return switches;
 }
 
+void CKrUserIOImpl::ClearRequestFlags()
+{
+    for (const std::unique_ptr<Request>& request : m_requests)
+        request->frameCurrent = false;
+}
+
 bool CKrUserIOImpl::IsWaiting() const
 {
     const CKrInputContext* current = GetCurrentInputContext();

@@ -391,6 +391,9 @@ public:
         return std::exchange(m_suppliedAnswer, OdResBufPtr());
     }
 
+    // Every open request loses its frame flag.
+    void ClearRequestFlags() override;
+
     void FireBeginQuiescentState() override;
     void FireEndQuiescentState() override;
     void AddInputContextReactor(CKrInputContextReactor* reactor) override;
