@@ -104,6 +104,14 @@ CKrKeywordArray KrSelectionOptionKeywords(int optionFlags)
     return pairs;
 }
 
+CKrSelectionRequestScope::CKrSelectionRequestScope(CKrUserIOImpl& io, int kind, CKrSelectionSet* set,
+                                                   bool entityPick, bool nested, bool keepPickfirst)
+    : m_io(io), m_request(io.PushSelectionRequest(kind, set, entityPick, nested, keepPickfirst))
+{
+}
+
+CKrSelectionRequestScope::~CKrSelectionRequestScope() { m_io.PopInputRequest(); }
+
 CKrSelectionRequest::CKrSelectionRequest(CKrUserIOImpl& io, CKrDocument* document) : m_io(io), m_document(document)
 {
 }
@@ -214,6 +222,9 @@ int CKrSelectionRequest::AskPoint(const CKrString& prompt, std::uint32_t flags, 
     trackers.insert(trackers.end(), stepTrackers.begin(), stepTrackers.end());
     m_io.InitGet(flags, keywords);
     m_io.TakeSuppliedAnswer();
+    // The point is read under the selection's own request.
+    CKrInputContext* const outerRead = m_io.SetSelectionRead(m_request);
+    const auto endRead = gsl::finally([&] { m_io.SetSelectionRead(outerRead); });
     const int code =
         m_io.GetPoint(prompt, nullptr, basePoint, &point, nullptr, retryText, false, trackers.empty() ? nullptr : &trackers);
     switch (code) {
@@ -523,6 +534,9 @@ int CKrSelectionRequest::RunInteractiveSelection(int startMode, int optionFlags,
         default: prompt = general; break;
         }
 
+        // The pass reads its points as a selection, a polygon's as points.
+        if (m_request)
+            CKrUserIOImpl::ApplyRequestKind(*m_request, mode == 5 || mode == 10 ? 4 : 1);
         OdGePoint3d point;
         bool impliedWindow = false;
         m_dragHeld = false;
@@ -532,6 +546,8 @@ int CKrSelectionRequest::RunInteractiveSelection(int startMode, int optionFlags,
         } else {
             // A pick prompt says what it takes after an answer it cannot use.
             const CKrString retry = mode == 1 || mode == 14 ? RetryText() : CKrString();
+            if (m_request)
+                m_request->selectionPrompted = true;
             CKrClickTracker click;
             // The pick prompts show the pick box at the cursor; the window,
             // polygon, fence and lasso prompts show the big cross (a cursor
@@ -1050,6 +1066,8 @@ int CKrUserIOImpl::DoSSGet(int mode, CKrSelectionSet* set, int optionFlags, cons
 {
     // The input-context reactors hear a selection into a set of the render
     // base's (other sets are refused at once).
+    // The selection's own request, open while the reactors hear it too.
+    const CKrSelectionRequestScope own(*this, 1, set, false, false, false);
     auto* target = dynamic_cast<CKrSelectionSetImplPrivate*>(set);
     if (target)
         NotifyReactors([this](CKrInputContextReactor* r) { r->BeginSSGet(this); });
@@ -1063,6 +1081,7 @@ int CKrUserIOImpl::DoSSGet(int mode, CKrSelectionSet* set, int optionFlags, cons
     CKrSelectionRequest request(*this, m_document);
     // The caller's trackers run beside the selection's own.
     request.SetCallerTrackers(trackers);
+    request.SetInputRequest(&own.Request());
     result = request.DoSSGet(mode, set, optionFlags, prompt, removePrompt, filter, points, single, removeFlags);
     return result;
 }
@@ -1071,8 +1090,10 @@ int CKrUserIOImpl::DoEntsel(const CKrString& prompt, CKrSelectionSet* set, const
                             OdGePoint3d& point, bool& pointReturned, int optionFlags, int removeFlags,
                             const CKrTrackerList* trackers)
 {
+    const CKrSelectionRequestScope own(*this, 2, set, true, false, false);
     CKrSelectionRequest request(*this, m_document);
     request.SetCallerTrackers(trackers);
+    request.SetInputRequest(&own.Request());
     return request.SelectSingleEntity(prompt, set, filter, point, pointReturned, optionFlags, removeFlags, false);
 }
 
@@ -1080,7 +1101,9 @@ int CKrUserIOImpl::DoEntselKeepPickfirst(const CKrString& prompt, CKrSelectionSe
                                          const CKrSelectionFilter* filter, OdGePoint3d& point, bool& pointReturned,
                                          int optionFlags, int removeFlags, const CKrTrackerList* trackers)
 {
+    const CKrSelectionRequestScope own(*this, 2, set, true, false, true);
     CKrSelectionRequest request(*this, m_document);
     request.SetCallerTrackers(trackers);
+    request.SetInputRequest(&own.Request());
     return request.SelectSingleEntity(prompt, set, filter, point, pointReturned, optionFlags, removeFlags, true);
 }
