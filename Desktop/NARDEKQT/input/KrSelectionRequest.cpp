@@ -2,6 +2,7 @@
 #include "KrActiveDocument.h"
 #include "KrDynamicInputTracker.h"
 #include "KrAPIPickSets.h"
+#include "KrBigCrossCursor.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
 #include "KrExpressionParser.h"
@@ -550,12 +551,15 @@ int CKrSelectionRequest::RunInteractiveSelection(int startMode, int optionFlags,
                 m_request->selectionPrompted = true;
             CKrClickTracker click;
             // The pick prompts show the pick box at the cursor; the window,
-            // polygon, fence and lasso prompts show the big cross (a cursor
-            // of its own that is not drawn here: the view keeps its cross).
+            // polygon, fence and lasso prompts the big cross. Each goes with
+            // the wait.
             CKrPickboxCursor pickbox;
+            CKrBigCrossCursor cross;
             CKrTrackerList waitTrackers{&click};
             if (mode == 1 || mode == 14)
                 waitTrackers.push_back(&pickbox);
+            else if (mode == 3 || mode == 9 || mode == 12 || mode == 5 || mode == 10 || mode == 6 || mode == 15)
+                waitTrackers.push_back(&cross);
             const int asked = AskPoint(prompt, flags, m_merged, point, retry, waitTrackers);
             if (asked == 5100) {
                 // A press that answered is a click or a press-and-drag once
@@ -881,8 +885,12 @@ int CKrSelectionRequest::WindowFromPoint(const OdGePoint3d& point, int mode)
         const CKrString prompt =
             mode == 12 ? krSelBoldPrompt(krSelTr("Specify opposite corner")) : CKrString();
         CKrPickDragEnablerTracker dragEnabler;
-        asked = AskPoint(prompt, 0x8, CKrKeywordArray(), opposite, CKrString(),
-                         krSelStepTrackers({&frame}, dragEnabler));
+        // A lasso's end shows the big cross.
+        CKrBigCrossCursor cross;
+        CKrTrackerList trackers = krSelStepTrackers({&frame}, dragEnabler);
+        if (mode == 15)
+            trackers.push_back(&cross);
+        asked = AskPoint(prompt, 0x8, CKrKeywordArray(), opposite, CKrString(), trackers);
         break;
     }
     }
@@ -934,9 +942,9 @@ int CKrSelectionRequest::GatherPointSeries(std::vector<OdGePoint3d>& series, int
     const bool lassoAllowed = pickauto > 0 && (pickauto & 0x4);
     for (;;) {
         OdGePoint3d point;
-        // Each pass shows the pick box at the cursor (beside the big cross
-        // the view keeps).
+        // Each pass shows the pick box and the big cross at the cursor.
         CKrPickboxCursor pickbox;
+        CKrBigCrossCursor cross;
         CKrPickDragEnablerTracker dragEnabler;
         if (!series.empty()) {
             // The rubber polygon or fence line through the series and the
@@ -961,7 +969,7 @@ int CKrSelectionRequest::GatherPointSeries(std::vector<OdGePoint3d>& series, int
             m_io.SetKeywordListNote(note);
             const OdGePoint3d last = series.back();
             const int asked = AskPoint(prompt, 0x8, undo, point, QStringLiteral("\n") + krSelTr("Invalid response."),
-                                       krSelStepTrackers({&frame, &pickbox}, dragEnabler), &last);
+                                       krSelStepTrackers({&frame, &pickbox, &cross}, dragEnabler), &last);
             if (asked == 5100 && frame.NeedCustomSelection()) {
                 // The lasso selected by itself: its outline is the series.
                 series.clear();
@@ -989,8 +997,8 @@ int CKrSelectionRequest::GatherPointSeries(std::vector<OdGePoint3d>& series, int
         m_io.InitGet(0x8);
         const CKrString prompt = m_io.FormatPrompt(fence ? krSelTr("Specify crossline start point")
                                                          : krSelTr("Specify polygon start point"));
-        const int asked =
-            AskPoint(prompt, 0x8, CKrKeywordArray(), point, CKrString(), krSelStepTrackers({&pickbox}, dragEnabler));
+        const int asked = AskPoint(prompt, 0x8, CKrKeywordArray(), point, CKrString(),
+                                   krSelStepTrackers({&pickbox, &cross}, dragEnabler));
         if (asked == 5100)
             series.push_back(point);
         else if (asked == -5005 || asked == -5002)

@@ -140,17 +140,29 @@ TEST_CASE("a selection's reads wait under its own request: which selection, and 
 
     // A transparent prompt inside the selection's wait is a plain point
     // request of its own.
+    // There the coordinate system changes: every open request loses its
+    // frame flag, the one that waits outside too.
     SelReqSeen inner;
     SelReqSeen outer;
+    bool outerFrameBefore = false, outerFrameAfter = true, innerFrameBefore = false;
     application.during = [&] {
         outer = selReqLook(io, document);
+        outerFrameBefore = io.GetInnermostRequest()->frameCurrent;
         // The inner wait's look (the outer one comes back after it).
-        application.during = [&] { inner = selReqLook(io, document); };
+        application.during = [&] {
+            inner = selReqLook(io, document);
+            innerFrameBefore = io.GetInnermostRequest()->frameCurrent;
+            io.ClearRequestFlags();
+        };
         OdGePoint3d p;
         CHECK(io.GetPoint(CKrString("\nTransparent point:"), nullptr, nullptr, &p, nullptr, CKrString(), false,
                           nullptr, nullptr) == kRtCancel);
+        outerFrameAfter = io.GetInnermostRequest()->frameCurrent;
     };
     CHECK(w.select(1) == -5002);
+    CHECK(outerFrameBefore);
+    CHECK(innerFrameBefore);
+    CHECK_FALSE(outerFrameAfter);
     REQUIRE(outer.looked);
     CHECK(outer.selecting);
     REQUIRE(inner.looked);
