@@ -3,6 +3,7 @@
 // device, and the previous selection goes with the drawing it names; the
 // pick box drawn over a drawing window.
 #include "KrApplication.h"
+#include "KrBigCrossCursor.h"
 #include "KrDocumentWindowsTestSupport.h"
 #include "KrDocumentsModule.h"
 #include "KrDocumentsTestSupport.h"
@@ -135,6 +136,68 @@ TEST_CASE("a drawing window shows its drawing with the pick box at the cursor wh
     view->update();
     const QImage after = shown();
     CHECK(after.pixel(next + QPoint(5, 0)) == before.pixel(next + QPoint(5, 0)));
+}
+
+TEST_CASE("a drawing window shows the big cross across its view while a window or polygon prompt waits" *
+          kKrRunnerOnly)
+{
+    KrWindowsWorld w;
+    w.mainFrame.resize(1000, 700);
+    w.mainFrame.show();
+    QTemporaryDir dir;
+    CKrDocument* document =
+        w.manager->OpenDocument(CKrString(w.writeDrawing(dir.filePath(QStringLiteral("crossed.dxf")))));
+    REQUIRE(document);
+    QWidget* view = document->FindViewWidget();
+    REQUIRE(view);
+    REQUIRE(view->isVisible());
+    const auto shown = [&] {
+        for (int i = 0; i < 30; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto moveTo = [&](const QPoint& at) {
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+    };
+    const QPoint at(view->width() / 3, view->height() / 3);
+    moveTo(at);
+    const QImage before = shown();
+    // The empty drawing's background is not the cross's white.
+    REQUIRE(before.pixel(QPoint(0, at.y())) != qRgb(255, 255, 255));
+
+    CKrBigCrossCursor cross;
+    CKrInputPointManager* points = document->GetInputPointManager();
+    REQUIRE(points);
+    points->AddTracker(&cross, true);
+    moveTo(at);
+    const QImage with = shown();
+    REQUIRE(with.size() == before.size());
+    const int right = with.width() - 1;
+    const int bottom = with.height() - 1;
+    // The row and the column of the cursor, from edge to edge.
+    for (const QPoint& p : {QPoint(0, at.y()), QPoint(right, at.y()), QPoint(at.x(), 0), QPoint(at.x(), bottom),
+                            at + QPoint(37, 0), at - QPoint(0, 23)}) {
+        CAPTURE(p.x());
+        CAPTURE(p.y());
+        CHECK(with.pixel(p) == qRgb(255, 255, 255));
+    }
+    for (const QPoint& p : {at + QPoint(2, 2), at + QPoint(40, 30), QPoint(right, bottom)}) {
+        CAPTURE(p.x());
+        CAPTURE(p.y());
+        CHECK(with.pixel(p) == before.pixel(p));
+    }
+    // It follows the cursor and leaves nothing behind.
+    const QPoint next = at + QPoint(50, 40);
+    moveTo(next);
+    const QImage moved = shown();
+    CHECK(moved.pixel(QPoint(0, next.y())) == qRgb(255, 255, 255));
+    CHECK(moved.pixel(QPoint(0, at.y())) == before.pixel(QPoint(0, at.y())));
+    CHECK(moved.pixel(QPoint(at.x(), bottom)) == before.pixel(QPoint(at.x(), bottom)));
+    points->RemoveTracker(&cross);
+    view->update();
+    const QImage after = shown();
+    CHECK(after.pixel(QPoint(0, next.y())) == before.pixel(QPoint(0, next.y())));
 }
 
 namespace {
