@@ -5,6 +5,7 @@
 // implements both and the system services hand out the manager.
 #include "KrCommandExpression.h"
 #include "KrString.h"
+#include "KrUserIO.h"
 #include "OdCodePage.h"
 #include "OdDbDatabase.h"
 #include <QList>
@@ -145,6 +146,36 @@ public:
     // selection), which the caller owns and deletes; null for a document
     // that makes none.
     virtual CKrSelectionSet* NewSelectionSet() { return nullptr; }
+
+    // The innermost input request of the document's user-input service:
+    // whether it selects entities of any kind, selects into a set, is a
+    // nested pick, has shown the selection's prompt, leaves the pickfirst
+    // set alone; false without a service or a request.
+    virtual bool IsSelecting() const
+    {
+        const CKrUserIO* io = GetUserIO();
+        return io && io->IsSelecting();
+    }
+    virtual bool IsSelectingSet() const
+    {
+        const CKrUserIO* io = GetUserIO();
+        return io && io->IsSelectingSet();
+    }
+    virtual bool IsSelectingEntity() const
+    {
+        const CKrUserIO* io = GetUserIO();
+        return io && io->IsSelectingEntity();
+    }
+    virtual bool IsSelectionPrompted() const
+    {
+        const CKrUserIO* io = GetUserIO();
+        return io && io->IsSelectionPrompted();
+    }
+    virtual bool IsSelectionMarked() const
+    {
+        const CKrUserIO* io = GetUserIO();
+        return io && io->IsSelectionMarked();
+    }
 };
 
 // Told about the life of documents, in this order of the events.

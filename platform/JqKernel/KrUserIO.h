@@ -20,6 +20,7 @@ class CKrDeviceReactor;
 class CKrDocument;
 class CKrExecutionContext;
 class CKrNoteEditorTracker;
+class CKrSelectionSet;
 class CKrTracker;
 class CKrUserIO;
 struct hvt_resbufW;
@@ -106,6 +107,28 @@ struct CKrInputContext
     int switches = 0;
     // Raised while selected geometry is dragged out of the view.
     bool dragging = false;
+
+    // --- Selection requests ---------------------------------------------------
+    // The request selects entities: a selection into a set, an entity pick
+    // or a nested pick (the reads a selection makes carry its flags too).
+    bool selecting = false;
+    // A pick of one entity (entity and nested picks), not a selection into
+    // a set.
+    bool entityPick = false;
+    // A nested pick: one entity inside block references, answered with the
+    // path and the transform of the pick.
+    bool nested = false;
+    // The pick leaves the document's pickfirst set alone.
+    bool keepPickfirst = false;
+    // The selection has shown its own prompt (its interactive loop asks).
+    bool selectionPrompted = false;
+    // The set the selection fills (not owned).
+    CKrSelectionSet* selectionSet = nullptr;
+
+    // The working frame the request began in (coordinate system, current
+    // viewport, layout) still holds: set when the request starts, cleared
+    // when one of them changes under it (CKrUserIO::ClearRequestFlags).
+    bool frameCurrent = true;
 };
 
 class CKrKeywordArray;
@@ -347,4 +370,46 @@ public:
             *result = CKrString(text);
         return text.isEmpty() ? -5005 : 5100;
     }
+
+    // --- The innermost request's selection state (false without one) --------
+    // It selects entities of any kind.
+    virtual bool IsSelecting() const
+    {
+        const CKrInputContext* request = GetCurrentInputContext();
+        return request && request->selecting;
+    }
+    // It is a selection into a set.
+    virtual bool IsSelectingSet() const
+    {
+        const CKrInputContext* request = GetCurrentInputContext();
+        return request && request->selecting && !request->entityPick;
+    }
+    // It is a nested pick (one entity with its path and transform).
+    virtual bool IsSelectingEntity() const
+    {
+        const CKrInputContext* request = GetCurrentInputContext();
+        return request && request->nested;
+    }
+    // The selection has shown its own prompt.
+    virtual bool IsSelectionPrompted() const
+    {
+        const CKrInputContext* request = GetCurrentInputContext();
+        return request && request->selectionPrompted;
+    }
+    // The pick leaves the pickfirst set alone (cleared when a request starts).
+    virtual bool IsSelectionMarked() const
+    {
+        const CKrInputContext* request = GetCurrentInputContext();
+        return request && request->keepPickfirst;
+    }
+    // The coordinate system, the current viewport or the layout changed:
+    // every open request loses its frame flag (CKrInputContext::frameCurrent).
+    virtual void ClearRequestFlags()
+    {
+        if (CKrInputContext* request = GetCurrentInputContext())
+            request->frameCurrent = false;
+    }
+    // The innermost open request, or null (the same as
+    // GetCurrentInputContext).
+    CKrInputContext* GetInnermostRequest() const { return GetCurrentInputContext(); }
 };

@@ -175,8 +175,8 @@ std::vector<std::pair<CKrString, CKrString>> CKrUserIOImpl::GetPromptOptions(boo
     std::vector<std::pair<CKrString, CKrString>> pairs = KrPromptOptionPairs(m_promptText);
     if (!pairs.empty() || !fallBack)
         return pairs;
-    const CKrInputContext* request = m_requests.empty() ? nullptr : m_requests.back().get();
-    const bool selecting = request && (request->kind == 1 || request->kind == 2 || request->kind == 3);
+    // An entity selection (its own request, or a read it makes).
+    const bool selecting = IsSelecting();
     const bool arbitrary =
         IsPending() && ((GetInputFlags() & 0x100) != 0 || KrReadVariableNumber("INITGETFLAG") == 1);
     const CKrKeywordTable* table = GetCurrentKeywords();

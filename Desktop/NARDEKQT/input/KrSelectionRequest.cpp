@@ -2,6 +2,7 @@
 #include "KrActiveDocument.h"
 #include "KrDynamicInputTracker.h"
 #include "KrAPIPickSets.h"
+#include "KrBigCrossCursor.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
 #include "KrExpressionParser.h"
@@ -103,6 +104,14 @@ CKrKeywordArray KrSelectionOptionKeywords(int optionFlags)
             pairs.push_back(CKrString(QLatin1String(option.global)), CKrString(krSelKeywordTr(option.local)));
     return pairs;
 }
+
+CKrSelectionRequestScope::CKrSelectionRequestScope(CKrUserIOImpl& io, int kind, CKrSelectionSet* set,
+                                                   bool entityPick, bool nested, bool keepPickfirst)
+    : m_io(io), m_request(io.PushSelectionRequest(kind, set, entityPick, nested, keepPickfirst))
+{
+}
+
+CKrSelectionRequestScope::~CKrSelectionRequestScope() { m_io.PopInputRequest(); }
 
 CKrSelectionRequest::CKrSelectionRequest(CKrUserIOImpl& io, CKrDocument* document) : m_io(io), m_document(document)
 {
@@ -214,6 +223,9 @@ int CKrSelectionRequest::AskPoint(const CKrString& prompt, std::uint32_t flags, 
     trackers.insert(trackers.end(), stepTrackers.begin(), stepTrackers.end());
     m_io.InitGet(flags, keywords);
     m_io.TakeSuppliedAnswer();
+    // The point is read under the selection's own request.
+    CKrInputContext* const outerRead = m_io.SetSelectionRead(m_request);
+    const auto endRead = gsl::finally([&] { m_io.SetSelectionRead(outerRead); });
     const int code =
         m_io.GetPoint(prompt, nullptr, basePoint, &point, nullptr, retryText, false, trackers.empty() ? nullptr : &trackers);
     switch (code) {
@@ -523,6 +535,9 @@ int CKrSelectionRequest::RunInteractiveSelection(int startMode, int optionFlags,
         default: prompt = general; break;
         }
 
+        // The pass reads its points as a selection, a polygon's as points.
+        if (m_request)
+            CKrUserIOImpl::ApplyRequestKind(*m_request, mode == 5 || mode == 10 ? 4 : 1);
         OdGePoint3d point;
         bool impliedWindow = false;
         m_dragHeld = false;
@@ -532,14 +547,19 @@ int CKrSelectionRequest::RunInteractiveSelection(int startMode, int optionFlags,
         } else {
             // A pick prompt says what it takes after an answer it cannot use.
             const CKrString retry = mode == 1 || mode == 14 ? RetryText() : CKrString();
+            if (m_request)
+                m_request->selectionPrompted = true;
             CKrClickTracker click;
             // The pick prompts show the pick box at the cursor; the window,
-            // polygon, fence and lasso prompts show the big cross (a cursor
-            // of its own that is not drawn here: the view keeps its cross).
+            // polygon, fence and lasso prompts the big cross. Each goes with
+            // the wait.
             CKrPickboxCursor pickbox;
+            CKrBigCrossCursor cross;
             CKrTrackerList waitTrackers{&click};
             if (mode == 1 || mode == 14)
                 waitTrackers.push_back(&pickbox);
+            else if (mode == 3 || mode == 9 || mode == 12 || mode == 5 || mode == 10 || mode == 6 || mode == 15)
+                waitTrackers.push_back(&cross);
             const int asked = AskPoint(prompt, flags, m_merged, point, retry, waitTrackers);
             if (asked == 5100) {
                 // A press that answered is a click or a press-and-drag once
@@ -865,8 +885,12 @@ int CKrSelectionRequest::WindowFromPoint(const OdGePoint3d& point, int mode)
         const CKrString prompt =
             mode == 12 ? krSelBoldPrompt(krSelTr("Specify opposite corner")) : CKrString();
         CKrPickDragEnablerTracker dragEnabler;
-        asked = AskPoint(prompt, 0x8, CKrKeywordArray(), opposite, CKrString(),
-                         krSelStepTrackers({&frame}, dragEnabler));
+        // A lasso's end shows the big cross.
+        CKrBigCrossCursor cross;
+        CKrTrackerList trackers = krSelStepTrackers({&frame}, dragEnabler);
+        if (mode == 15)
+            trackers.push_back(&cross);
+        asked = AskPoint(prompt, 0x8, CKrKeywordArray(), opposite, CKrString(), trackers);
         break;
     }
     }
@@ -918,9 +942,9 @@ int CKrSelectionRequest::GatherPointSeries(std::vector<OdGePoint3d>& series, int
     const bool lassoAllowed = pickauto > 0 && (pickauto & 0x4);
     for (;;) {
         OdGePoint3d point;
-        // Each pass shows the pick box at the cursor (beside the big cross
-        // the view keeps).
+        // Each pass shows the pick box and the big cross at the cursor.
         CKrPickboxCursor pickbox;
+        CKrBigCrossCursor cross;
         CKrPickDragEnablerTracker dragEnabler;
         if (!series.empty()) {
             // The rubber polygon or fence line through the series and the
@@ -945,7 +969,7 @@ int CKrSelectionRequest::GatherPointSeries(std::vector<OdGePoint3d>& series, int
             m_io.SetKeywordListNote(note);
             const OdGePoint3d last = series.back();
             const int asked = AskPoint(prompt, 0x8, undo, point, QStringLiteral("\n") + krSelTr("Invalid response."),
-                                       krSelStepTrackers({&frame, &pickbox}, dragEnabler), &last);
+                                       krSelStepTrackers({&frame, &pickbox, &cross}, dragEnabler), &last);
             if (asked == 5100 && frame.NeedCustomSelection()) {
                 // The lasso selected by itself: its outline is the series.
                 series.clear();
@@ -973,8 +997,8 @@ int CKrSelectionRequest::GatherPointSeries(std::vector<OdGePoint3d>& series, int
         m_io.InitGet(0x8);
         const CKrString prompt = m_io.FormatPrompt(fence ? krSelTr("Specify crossline start point")
                                                          : krSelTr("Specify polygon start point"));
-        const int asked =
-            AskPoint(prompt, 0x8, CKrKeywordArray(), point, CKrString(), krSelStepTrackers({&pickbox}, dragEnabler));
+        const int asked = AskPoint(prompt, 0x8, CKrKeywordArray(), point, CKrString(),
+                                   krSelStepTrackers({&pickbox, &cross}, dragEnabler));
         if (asked == 5100)
             series.push_back(point);
         else if (asked == -5005 || asked == -5002)
@@ -1050,6 +1074,8 @@ int CKrUserIOImpl::DoSSGet(int mode, CKrSelectionSet* set, int optionFlags, cons
 {
     // The input-context reactors hear a selection into a set of the render
     // base's (other sets are refused at once).
+    // The selection's own request, open while the reactors hear it too.
+    const CKrSelectionRequestScope own(*this, 1, set, false, false, false);
     auto* target = dynamic_cast<CKrSelectionSetImplPrivate*>(set);
     if (target)
         NotifyReactors([this](CKrInputContextReactor* r) { r->BeginSSGet(this); });
@@ -1063,6 +1089,7 @@ int CKrUserIOImpl::DoSSGet(int mode, CKrSelectionSet* set, int optionFlags, cons
     CKrSelectionRequest request(*this, m_document);
     // The caller's trackers run beside the selection's own.
     request.SetCallerTrackers(trackers);
+    request.SetInputRequest(&own.Request());
     result = request.DoSSGet(mode, set, optionFlags, prompt, removePrompt, filter, points, single, removeFlags);
     return result;
 }
@@ -1071,8 +1098,10 @@ int CKrUserIOImpl::DoEntsel(const CKrString& prompt, CKrSelectionSet* set, const
                             OdGePoint3d& point, bool& pointReturned, int optionFlags, int removeFlags,
                             const CKrTrackerList* trackers)
 {
+    const CKrSelectionRequestScope own(*this, 2, set, true, false, false);
     CKrSelectionRequest request(*this, m_document);
     request.SetCallerTrackers(trackers);
+    request.SetInputRequest(&own.Request());
     return request.SelectSingleEntity(prompt, set, filter, point, pointReturned, optionFlags, removeFlags, false);
 }
 
@@ -1080,7 +1109,9 @@ int CKrUserIOImpl::DoEntselKeepPickfirst(const CKrString& prompt, CKrSelectionSe
                                          const CKrSelectionFilter* filter, OdGePoint3d& point, bool& pointReturned,
                                          int optionFlags, int removeFlags, const CKrTrackerList* trackers)
 {
+    const CKrSelectionRequestScope own(*this, 2, set, true, false, true);
     CKrSelectionRequest request(*this, m_document);
     request.SetCallerTrackers(trackers);
+    request.SetInputRequest(&own.Request());
     return request.SelectSingleEntity(prompt, set, filter, point, pointReturned, optionFlags, removeFlags, true);
 }

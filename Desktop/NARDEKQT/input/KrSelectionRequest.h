@@ -26,6 +26,24 @@ class OdGsView;
 // sub-entity selection to switch to.
 CKrKeywordArray KrSelectionOptionKeywords(int optionFlags);
 
+// A selection's own input request on the service's stack, for as long as
+// the scope lives (kind 1 a selection into a set, 2 an entity pick, 3 a
+// nested pick).
+class CKrSelectionRequestScope
+{
+public:
+    CKrSelectionRequestScope(CKrUserIOImpl& io, int kind, CKrSelectionSet* set, bool entityPick, bool nested,
+                             bool keepPickfirst);
+    ~CKrSelectionRequestScope();
+    CKrSelectionRequestScope(const CKrSelectionRequestScope&) = delete;
+    CKrSelectionRequestScope& operator=(const CKrSelectionRequestScope&) = delete;
+    CKrInputContext& Request() const { return m_request; }
+
+private:
+    CKrUserIOImpl& m_io;
+    CKrInputContext& m_request;
+};
+
 class CKrSelectionRequest
 {
 public:
@@ -47,6 +65,9 @@ public:
     // Further trackers of the caller that run beside the selection's own
     // while it waits for points (may be null).
     void SetCallerTrackers(const CKrTrackerList* trackers) { m_callerTrackers = trackers; }
+    // The selection's own input request, under which its point reads run
+    // (null: the reads are plain point requests).
+    void SetInputRequest(CKrInputContext* request) { m_request = request; }
 
 private:
     bool TakeSet(CKrSelectionSet* set);
@@ -117,4 +138,5 @@ private:
     const CKrTrackerList* m_callerTrackers = nullptr;
     // The press that answered the step's point is dragged and still held.
     bool m_dragHeld = false;
+    CKrInputContext* m_request = nullptr;
 };

@@ -68,6 +68,43 @@ int CKrUserIOImpl::RequestSwitches(int kind, std::uint32_t inputFlags)
     return switches;
 }
 
+void CKrUserIOImpl::ClearRequestFlags()
+{
+    for (const std::unique_ptr<Request>& request : m_requests)
+        request->frameCurrent = false;
+}
+
+void CKrUserIOImpl::ApplyRequestKind(CKrInputContext& request, int kind)
+{
+    request.kind = kind;
+    request.switches = RequestSwitches(kind, request.inputFlags);
+}
+
+CKrInputContext& CKrUserIOImpl::PushSelectionRequest(int kind, CKrSelectionSet* set, bool entityPick, bool nested,
+                                                     bool keepPickfirst)
+{
+    auto request = std::make_unique<Request>();
+    request->ownSelection = true;
+    request->executionContext = CKrExecutionContext::GetActiveKrExecutionContext();
+    request->selecting = true;
+    request->entityPick = entityPick;
+    request->nested = nested;
+    request->keepPickfirst = keepPickfirst;
+    request->selectionSet = set;
+    ApplyRequestKind(*request, kind);
+    m_requests.push_back(std::move(request));
+    return *m_requests.back();
+}
+
+void CKrUserIOImpl::PopInputRequest()
+{
+    if (m_requests.empty())
+        return;
+    if (m_selectionRead == m_requests.back().get())
+        m_selectionRead = nullptr;
+    m_requests.pop_back();
+}
+
 bool CKrUserIOImpl::IsWaiting() const
 {
     const CKrInputContext* current = GetCurrentInputContext();
@@ -115,9 +152,14 @@ CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPre
         return answer;
     }
 
+    // A read of a selection runs under the selection's request; what runs
+    // inside the wait (a transparent command's prompts) is not its read.
+    CKrInputContext* const selectionRead = std::exchange(m_selectionRead, nullptr);
+    const auto restoreSelectionRead = gsl::finally([&] { m_selectionRead = selectionRead; });
     // A request asked inside a waiting one belongs to a transparent command:
     // the selection of the request it interrupts cannot be aborted from it.
-    if (!m_requests.empty())
+    // (A selection's own request and its reads are none.)
+    if (!m_requests.empty() && !selectionRead && !m_requests.back()->ownSelection)
         if (CKrSelectionSet* selection = CurrentSelectionSet())
             selection->SetIsAbortAllowed(false);
     // The request lives for the wait, also when it ends by an exception.
@@ -136,9 +178,19 @@ CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPre
         m_requests.pop_back();
     });
     request->prompt = prompt;
-    request->kind = kind;
     request->inputFlags = inputFlags;
-    request->switches = RequestSwitches(kind, inputFlags);
+    if (selectionRead) {
+        // The selection's read: its kind and its selection state.
+        ApplyRequestKind(*request, selectionRead->kind);
+        request->selecting = selectionRead->selecting;
+        request->entityPick = selectionRead->entityPick;
+        request->nested = selectionRead->nested;
+        request->keepPickfirst = selectionRead->keepPickfirst;
+        request->selectionPrompted = selectionRead->selectionPrompted;
+        request->selectionSet = selectionRead->selectionSet;
+    } else {
+        ApplyRequestKind(*request, kind);
+    }
     request->executionContext = CKrExecutionContext::GetActiveKrExecutionContext();
     if (!prompt.isEmpty())
         Write(prompt);

@@ -332,6 +332,22 @@ public:
     // prompt-option table, the third switch (0x08) kept off by input flag
     // 0x800.
     static int RequestSwitches(int kind, std::uint32_t inputFlags);
+    // Gives a request its kind and the tracking switches the kind selects
+    // (with the request's own input flags).
+    static void ApplyRequestKind(CKrInputContext& request, int kind);
+    // A selection's own request (a selection into a set, an entity pick or
+    // a nested pick) on top of the stack, for the active execution context;
+    // PopInputRequest ends it. It is no wait: it counts as a request, and
+    // the selection's reads run under it (SetSelectionRead).
+    CKrInputContext& PushSelectionRequest(int kind, CKrSelectionSet* set, bool entityPick, bool nested,
+                                          bool keepPickfirst);
+    void PopInputRequest();
+    // While set, the requests of the waits that follow are reads of that
+    // selection request: each takes its kind and selection flags, so that
+    // the selection's waits do not count as plain point prompts. A wait
+    // clears it for what runs inside it (a transparent command's prompts
+    // are their own). Answers the previous one.
+    CKrInputContext* SetSelectionRead(CKrInputContext* selection) { return std::exchange(m_selectionRead, selection); }
     // Shows an answer that ended a prompt in the command window: the quoted
     // "Cancel" or "Error", else the answer's text and a line feed; only a
     // line feed when the command window shows the typed text already, when
@@ -390,6 +406,9 @@ public:
         m_suppliedAnswerUCS = false;
         return std::exchange(m_suppliedAnswer, OdResBufPtr());
     }
+
+    // Every open request loses its frame flag.
+    void ClearRequestFlags() override;
 
     void FireBeginQuiescentState() override;
     void FireEndQuiescentState() override;
@@ -519,6 +538,8 @@ private:
     struct Request : CKrInputContext
     {
         CKrKeywordTable keywords;
+        // A selection's own request (not a wait).
+        bool ownSelection = false;
     };
     std::vector<std::unique_ptr<Request>> m_requests;
     std::vector<std::unique_ptr<CKrUserImageTracker>> m_userImages;
@@ -542,6 +563,9 @@ private:
     bool m_printSelectionResults = true;
     // The supplied answer's points are in the user coordinate system.
     bool m_suppliedAnswerUCS = false;
+    // The selection request whose reads the next waits are (see
+    // SetSelectionRead).
+    CKrInputContext* m_selectionRead = nullptr;
 
 public:
     // The document attaches and detaches its drawing (KrUserIOState.cpp).

@@ -105,8 +105,11 @@ namespace {
 int krNestedPick(CKrUserIOImpl& io, CKrDocument* document, const CKrString& prompt, CKrSelectionSet* set,
                  const CKrSelectionFilter* filter, OdGePoint3d& point, int pointGiven, OdGeMatrix3d& transform,
                  std::vector<OdDbObjectId>& containers, int modeFlags, int removeFlags, bool keepPickfirst,
+                 const CKrTrackerList* trackers,
                  const std::function<void(const std::function<void(CKrInputContextReactor*)>&)>& notify)
 {
+    // The nested pick's own request, open while the reactors hear it too.
+    const CKrSelectionRequestScope own(io, 3, set, true, true, keepPickfirst);
     notify([&io](CKrInputContextReactor* r) { r->BeginNentsel(&io); });
     std::vector<OdDbObjectId> path;
     int result = -5001;
@@ -115,6 +118,9 @@ int krNestedPick(CKrUserIOImpl& io, CKrDocument* document, const CKrString& prom
         notify([&](CKrInputContextReactor* r) { r->EndNentsel(result, &io, path, point); });
     });
     CKrSelectionRequest request(io, document);
+    request.SetInputRequest(&own.Request());
+    // The caller's trackers run beside the selection's own.
+    request.SetCallerTrackers(trackers);
     result = request.SelectNestedEntity(prompt, set, filter, point, pointGiven, transform, containers, modeFlags,
                                         removeFlags, keepPickfirst, path);
     return result;
@@ -124,19 +130,19 @@ int krNestedPick(CKrUserIOImpl& io, CKrDocument* document, const CKrString& prom
 int CKrUserIOImpl::DoNentsel(const CKrString& prompt, CKrSelectionSet* set, const CKrSelectionFilter* filter,
                              OdGePoint3d& point, int pointGiven, OdGeMatrix3d& transform,
                              std::vector<OdDbObjectId>& containers, int modeFlags, int removeFlags,
-                             const CKrTrackerList* /*trackers*/)
+                             const CKrTrackerList* trackers)
 {
     return krNestedPick(*this, m_document, prompt, set, filter, point, pointGiven, transform, containers, modeFlags,
-                        removeFlags, false, [this](const auto& f) { NotifyReactors(f); });
+                        removeFlags, false, trackers, [this](const auto& f) { NotifyReactors(f); });
 }
 
 int CKrUserIOImpl::DoNentselKeepPickfirst(const CKrString& prompt, CKrSelectionSet* set,
                                           const CKrSelectionFilter* filter, OdGePoint3d& point, int pointGiven,
                                           OdGeMatrix3d& transform, std::vector<OdDbObjectId>& containers,
-                                          int modeFlags, int removeFlags, const CKrTrackerList* /*trackers*/)
+                                          int modeFlags, int removeFlags, const CKrTrackerList* trackers)
 {
     return krNestedPick(*this, m_document, prompt, set, filter, point, pointGiven, transform, containers, modeFlags,
-                        removeFlags, true, [this](const auto& f) { NotifyReactors(f); });
+                        removeFlags, true, trackers, [this](const auto& f) { NotifyReactors(f); });
 }
 
 int CKrUserIOImpl::DragGen(const CKrString& prompt, CKrSelectionSet* set, KrDragGenCallback callback,

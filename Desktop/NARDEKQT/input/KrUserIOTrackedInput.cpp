@@ -80,8 +80,7 @@ bool CKrHvtInputTracker::DoAction(CKrHitTestInfo& info)
 CKrUserIOImpl::KindRequestScope::KindRequestScope(CKrUserIOImpl& owner, int kind) : io(owner)
 {
     auto request = std::make_unique<Request>();
-    request->kind = kind;
-    request->switches = RequestSwitches(kind, 0);
+    ApplyRequestKind(*request, kind);
     request->executionContext = CKrExecutionContext::GetActiveKrExecutionContext();
     io.m_requests.push_back(std::move(request));
 }

@@ -2,7 +2,10 @@
 // the service's device face is registered with the document's display
 // device, and the previous selection goes with the drawing it names; the
 // pick box drawn over a drawing window.
+#include "KrApplication.h"
+#include "KrBigCrossCursor.h"
 #include "KrDocumentWindowsTestSupport.h"
+#include "KrDocumentsModule.h"
 #include "KrDocumentsTestSupport.h"
 #include "KrInputPointManager.h"
 #include "KrPickboxCursor.h"
@@ -133,4 +136,205 @@ TEST_CASE("a drawing window shows its drawing with the pick box at the cursor wh
     view->update();
     const QImage after = shown();
     CHECK(after.pixel(next + QPoint(5, 0)) == before.pixel(next + QPoint(5, 0)));
+}
+
+TEST_CASE("a drawing window shows the big cross across its view while a window or polygon prompt waits" *
+          kKrRunnerOnly)
+{
+    KrWindowsWorld w;
+    w.mainFrame.resize(1000, 700);
+    w.mainFrame.show();
+    QTemporaryDir dir;
+    CKrDocument* document =
+        w.manager->OpenDocument(CKrString(w.writeDrawing(dir.filePath(QStringLiteral("crossed.dxf")))));
+    REQUIRE(document);
+    QWidget* view = document->FindViewWidget();
+    REQUIRE(view);
+    REQUIRE(view->isVisible());
+    const auto shown = [&] {
+        for (int i = 0; i < 30; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto moveTo = [&](const QPoint& at) {
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+    };
+    const QPoint at(view->width() / 3, view->height() / 3);
+    moveTo(at);
+    const QImage before = shown();
+    // The empty drawing's background is not the cross's white.
+    REQUIRE(before.pixel(QPoint(0, at.y())) != qRgb(255, 255, 255));
+
+    CKrBigCrossCursor cross;
+    CKrInputPointManager* points = document->GetInputPointManager();
+    REQUIRE(points);
+    points->AddTracker(&cross, true);
+    moveTo(at);
+    const QImage with = shown();
+    REQUIRE(with.size() == before.size());
+    const int right = with.width() - 1;
+    const int bottom = with.height() - 1;
+    // The row and the column of the cursor, from edge to edge.
+    for (const QPoint& p : {QPoint(0, at.y()), QPoint(right, at.y()), QPoint(at.x(), 0), QPoint(at.x(), bottom),
+                            at + QPoint(37, 0), at - QPoint(0, 23)}) {
+        CAPTURE(p.x());
+        CAPTURE(p.y());
+        CHECK(with.pixel(p) == qRgb(255, 255, 255));
+    }
+    for (const QPoint& p : {at + QPoint(2, 2), at + QPoint(40, 30), QPoint(right, bottom)}) {
+        CAPTURE(p.x());
+        CAPTURE(p.y());
+        CHECK(with.pixel(p) == before.pixel(p));
+    }
+    // It follows the cursor and leaves nothing behind.
+    const QPoint next = at + QPoint(50, 40);
+    moveTo(next);
+    const QImage moved = shown();
+    CHECK(moved.pixel(QPoint(0, next.y())) == qRgb(255, 255, 255));
+    CHECK(moved.pixel(QPoint(0, at.y())) == before.pixel(QPoint(0, at.y())));
+    CHECK(moved.pixel(QPoint(at.x(), bottom)) == before.pixel(QPoint(at.x(), bottom)));
+    points->RemoveTracker(&cross);
+    view->update();
+    const QImage after = shown();
+    CHECK(after.pixel(QPoint(0, next.y())) == before.pixel(QPoint(0, next.y())));
+}
+
+namespace {
+// The program's modal loop in short: the cursor moves over the view to the
+// case's pixel, and the wait is answered with the point a pick there gives
+// (as the loop answers a click).
+class SelReqPickLoop : public CKrInputLoop
+{
+public:
+    SelReqPickLoop(CKrDocument* document, QPoint at) : m_document(document), m_at(at) {}
+    void SetDocument(CKrDocument*) override {}
+    void SetPickOnPress(bool) override {}
+    void SetPickOnRelease(bool) override {}
+    void SetDelegate(bool, CKrNoteEditorTracker*) override {}
+    int Run() override
+    {
+        // What the document tells of the request that waits.
+        selecting << m_document->IsSelecting();
+        selectingSet << m_document->IsSelectingSet();
+        QWidget* view = m_document->FindViewWidget();
+        QMouseEvent move(QEvent::MouseMove, QPointF(m_at), view->mapToGlobal(m_at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+        m_expression.SetBuffer(
+            OdResBuf::newRb(kRt3dPoint, CKrCursor::GetFinalPoint(m_document->GetInputPointManager())));
+        return 0;
+    }
+    const CKrCommandExpression& GetExpression() const override { return m_expression; }
+    static inline QList<bool> selecting, selectingSet;
+
+private:
+    CKrDocument* m_document;
+    QPoint m_at;
+    CKrCommandExpression m_expression;
+};
+
+class SelReqPickApplication : public CKrApplication
+{
+public:
+    CKrSystemServices& GetSystemServices() override { return *GetKrSystemServices(); }
+    CKrStartupSwitches& GetStartupSwitches() override { throw OdError(eNotImplemented); }
+    bool IsEmbedding() const override { return false; }
+    void SetStartupComplete() override {}
+    bool IsStartupComplete() const override { return true; }
+    void SetTranslators(const OdArray<QTranslator*>&) override {}
+    void ReleaseATFBomb() override {}
+    QMainWindow* GetMainWindow() const override { return nullptr; }
+    CKrMainFrame* GetMainFrame() const override { return nullptr; }
+    void SetMainFrame(CKrMainFrame*) override {}
+    QList<DeferredEntry>& GetDeferredQueue() override { return deferred; }
+    QList<CKrCommandExpressionPtr>& GetExpressionList() override { return expressions; }
+    std::unique_ptr<CKrInputLoop> CreateInputLoop() override
+    {
+        return std::make_unique<SelReqPickLoop>(document, at);
+    }
+    void* LoadLibrary(const QString&) override { return nullptr; }
+
+    QList<DeferredEntry> deferred;
+    QList<CKrCommandExpressionPtr> expressions;
+    CKrDocument* document = nullptr;
+    QPoint at;
+};
+} // namespace
+
+TEST_CASE("a pick at a selection prompt with running snaps selects at the picked point, a point prompt snaps" *
+          kKrRunnerOnly)
+{
+    KrWindowsWorld w;
+    w.mainFrame.resize(900, 700);
+    w.mainFrame.show();
+    QTemporaryDir dir;
+    CKrDocument* document =
+        w.manager->OpenDocument(CKrString(w.writeDrawing(dir.filePath(QStringLiteral("snapped.dxf")))));
+    REQUIRE(document);
+    QWidget* view = document->FindViewWidget();
+    OdGsView* gsView = document->GetActiveView();
+    REQUIRE(view);
+    REQUIRE(gsView);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    const QPoint at(view->width() / 2, view->height() / 2);
+    const auto world = [&](QPoint offset) {
+        const QPoint p = at + offset;
+        return gsView->deviceToWorld(OdGePoint2d(p.x(), p.y()));
+    };
+    // Line "ended" starts 5 pixels from the pick (up and right) and leads
+    // away from it; line "crossed" runs through the pick, 4 pixels from that
+    // end and with its own ends far off.
+    const auto addLine = [&](const OdGePoint3d& from, const OdGePoint3d& to) {
+        auto line = OdRxObjectImpl<OdDbLine>::createObject();
+        line->setStartPoint(from);
+        line->setEndPoint(to);
+        OdDbObjectPtr model = document->GetDatabase()->getModelSpaceId().openObject(OdDb::kForWrite);
+        return OdDbBlockTableRecord::cast(model.get())->appendEntity(line.get());
+    };
+    const OdGePoint3d end = world(QPoint(4, -3));
+    const OdDbObjectId ended = addLine(end, world(QPoint(64, -48)));
+    const OdDbObjectId crossed = addLine(world(QPoint(0, -120)), world(QPoint(0, 120)));
+    const OdGePoint3d picked = world(QPoint(0, 0));
+
+    SelReqPickApplication application;
+    application.document = document;
+    application.at = at;
+    struct Restore
+    {
+        CKrApplication* previous = GetKrApplication();
+        ~Restore() { SetKrApplication(previous); }
+    } restore;
+    SetKrApplication(&application);
+    w.host->setOSMODE(1);
+    w.host->setPICKBOX(2);
+    w.host->setPICKFIRST(false);
+    CKrUserIO* io = document->GetUserIO();
+    auto* selection = dynamic_cast<CKrSelectionUserIO*>(io);
+    REQUIRE(selection);
+
+    // A point prompt takes the end point the running snap finds there.
+    OdResBufPtr point = io->GetPoint(CKrString("\nPoint:"));
+    REQUIRE(point);
+    REQUIRE(point->restype() == kRt3dPoint);
+    CHECK(point->getPoint3d().distanceTo(end) < 1e-6);
+    CHECK(SelReqPickLoop::selecting == QList<bool>{false});
+
+    // A selection picks where the user clicked: the line through the pick,
+    // not the one whose end the snap would have given.
+    std::unique_ptr<CKrSelectionSet> set(document->NewSelectionSet());
+    REQUIRE(set);
+    std::vector<OdGePoint3d> points;
+    CHECK(selection->DoSSGet(1, set.get(), 0, CKrString(), CKrString(), nullptr, &points, true, 0, nullptr) == 5100);
+    REQUIRE(set->GetCount() == 1);
+    CHECK(set->GetAt(0) == crossed);
+    CHECK(set->GetAt(0) != ended);
+    REQUIRE(points.size() == 1);
+    CHECK(points.front().distanceTo(picked) < 1e-6);
+    // The document told that a selection into a set waited; nothing is
+    // selecting now.
+    CHECK(SelReqPickLoop::selecting == QList<bool>{false, true});
+    CHECK(SelReqPickLoop::selectingSet == QList<bool>{false, true});
+    CHECK_FALSE(document->IsSelecting());
 }

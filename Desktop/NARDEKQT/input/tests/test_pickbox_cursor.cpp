@@ -3,6 +3,7 @@
 // press-and-drag a point request allows.
 #include "KrSelectionTestWorld.h"
 #include "KrApplication.h"
+#include "KrBigCrossCursor.h"
 #include "KrHitTestInfo.h"
 #include "KrHvtResBuf.h"
 #include "KrPickDragEnablerTracker.h"
@@ -10,9 +11,11 @@
 #include "KrTestSupport.h"
 #include "KrUserIOImpl.h"
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <tuple>
 #include <doctest/doctest.h>
 
 namespace {
@@ -81,6 +84,13 @@ struct BoxWorld : SelWorld
             if (QByteArray(t->GetName()) == "CKrPickboxCursor")
                 return static_cast<CKrPickboxCursor*>(t);
         return nullptr;
+    }
+    bool installedCross() const
+    {
+        for (CKrTracker* t : points.trackers)
+            if (QByteArray(t->GetName()) == "CKrBigCrossCursor")
+                return true;
+        return false;
     }
 };
 
@@ -284,18 +294,19 @@ TEST_CASE("selection: the pick box shows at the pick prompts, and PICKDRAG 1 let
         const char* prompt; // "" for the implied window's empty prompt
         bool box;           // the pick box is among the wait's trackers
         bool dragPoint;     // a point after the first: the release may answer it
+        bool cross;         // the big cross is among the wait's trackers
     };
     const Wait waits[] = {
-        {"Pick", true, false},
-        {"", false, true},
-        {"Pick", true, false},
-        {"Specify first corner", false, false},
-        {"Specify opposite corner", false, true},
-        {"Pick", true, false},
-        {"Specify crossline start point", false, false},
-        {"Specify next crossline point", true, true},
-        {"Specify next crossline point", true, true},
-        {"Pick", true, false},
+        {"Pick", true, false, false},
+        {"", false, true, false},
+        {"Pick", true, false, false},
+        {"Specify first corner", false, false, true},
+        {"Specify opposite corner", false, true, false},
+        {"Pick", true, false, false},
+        {"Specify crossline start point", false, false, true},
+        {"Specify next crossline point", true, true, true},
+        {"Specify next crossline point", true, true, true},
+        {"Pick", true, false, false},
     };
     for (const int pickdrag : {0, 1, 2}) {
         CAPTURE(pickdrag);
@@ -303,9 +314,11 @@ TEST_CASE("selection: the pick box shows at the pick prompts, and PICKDRAG 1 let
         w.world.host.setPICKAUTO(1);
         w.world.host.setPICKDRAG(pickdrag);
         std::vector<std::pair<CKrString, bool>> seen; // prompt, visible box
-        w.log.during = [&w, &seen] {
+        std::vector<bool> crosses;
+        w.log.during = [&w, &seen, &crosses] {
             CKrPickboxCursor* box = w.installedBox();
             seen.emplace_back(w.io->GetPromptText(), box && box->IsVisible());
+            crosses.push_back(w.installedCross());
         };
         w.log.answers << selPoint(-5, -5) << selPoint(15, 5) << selText("w") << selPoint(-5, -5)
                       << selPoint(15, 5) << selText("f") << selPoint(25, -5) << selPoint(25, 5) << selText("")
@@ -322,6 +335,7 @@ TEST_CASE("selection: the pick box shows at the pick prompts, and PICKDRAG 1 let
             else
                 CHECK(prompt.isEmpty());
             CHECK(seen[i].second == waits[i].box);
+            CHECK(crosses[i] == waits[i].cross);
             CHECK(w.log.picks[i].second == (waits[i].dragPoint && pickdrag == 1));
         }
         CHECK(w.points.trackers.empty());
@@ -344,4 +358,116 @@ TEST_CASE("selection: a single-entity pick shows the pick box and never answers 
     CHECK_FALSE(w.log.picks.front().second);
     CHECK(w.world.host.getPICKDRAG() == 1);
     CHECK(w.points.trackers.empty());
+}
+
+TEST_CASE("selection: the lasso prompt and its end show the big cross, which goes with the step" * kKrRunnerOnly)
+{
+    BoxWorld w;
+    std::vector<std::tuple<CKrString, bool, bool>> seen; // prompt, box, cross
+    w.log.during = [&] { seen.emplace_back(w.io->GetPromptText(), w.installedBox() != nullptr, w.installedCross()); };
+    // Point-only without points: the lasso is asked for; a click and a
+    // second point end it, and the lasso is asked for again (cancelled).
+    w.log.answers << selPoint(-5, -5) << selPoint(15, 5);
+    std::vector<OdGePoint3d> points;
+    CHECK(w.select(15 | 0x400, &points) == -5002);
+    REQUIRE(seen.size() == 3);
+    for (const size_t i : {0, 2}) {
+        CAPTURE(i);
+        CHECK(QString(std::get<0>(seen[i])).contains("Lasso selection"));
+        CHECK_FALSE(std::get<1>(seen[i]));
+        CHECK(std::get<2>(seen[i]));
+    }
+    // The lasso's end.
+    CHECK_FALSE(std::get<1>(seen[1]));
+    CHECK(std::get<2>(seen[1]));
+    CHECK(w.points.trackers.empty());
+}
+
+TEST_CASE("the big cross: two lines across the whole view through the cursor" * kKrRunnerOnly)
+{
+    SelWorld w;
+    CKrBigCrossCursor cross;
+    CKrTrackerContext context;
+    QImage picture(100, 60, QImage::Format_ARGB32);
+    picture.fill(Qt::black);
+    const auto draw = [&] {
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        cross.DrawTracker(context, painter);
+    };
+    // Nothing before the first move.
+    draw();
+    CHECK(paintedColumns(picture, 30, 0, 99).empty());
+    CKrHitTestInfo move = boxMove(40, 25);
+    cross.Update(context, move);
+    REQUIRE(cross.HasCursor());
+    draw();
+    // The cursor's row is painted from edge to edge, other rows only in
+    // the cursor's column.
+    CHECK(paintedColumns(picture, 25, 0, 99).size() == 100);
+    for (const int y : {0, 10, 24, 26, 59}) {
+        CAPTURE(y);
+        CHECK(paintedColumns(picture, y, 0, 99) == std::vector<int>{40});
+    }
+    CHECK(picture.pixel(40, 25) == qRgb(255, 255, 255));
+    // It follows the cursor.
+    CKrHitTestInfo next = boxMove(70, 5);
+    cross.Update(context, next);
+    draw();
+    CHECK(paintedColumns(picture, 25, 0, 99) == std::vector<int>{70});
+    CHECK(paintedColumns(picture, 5, 0, 99).size() == 100);
+    // Other events leave it where it is.
+    CKrHitTestInfo press;
+    press.leftPress = true;
+    press.cursor = QPoint(10, 10);
+    cross.Update(context, press);
+    CHECK(cross.GetCursor() == QPoint(70, 5));
+}
+
+namespace {
+// A view that keeps the area each paint covered.
+class CrossPaintedView : public QWidget
+{
+public:
+    QRegion painted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override { painted += event->region(); }
+};
+} // namespace
+
+TEST_CASE("the big cross: a move repaints only the row and column it leaves and reaches" * kKrRunnerOnly)
+{
+    SelWorld w;
+    CrossPaintedView view;
+    view.resize(200, 120);
+    view.show();
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    settle();
+    CKrBigCrossCursor cross;
+    CKrTrackerContext context;
+    context.widget = &view;
+    CKrHitTestInfo first = boxMove(50, 40);
+    cross.Update(context, first);
+    settle();
+    view.painted = QRegion();
+    CKrHitTestInfo second = boxMove(120, 90);
+    cross.Update(context, second);
+    settle();
+    const QRegion& painted = view.painted;
+    REQUIRE_FALSE(painted.isEmpty());
+    // The old and the new lines' rows and columns, at both ends of the view.
+    for (const QPoint p : {QPoint(0, 40), QPoint(199, 40), QPoint(50, 0), QPoint(50, 119), QPoint(0, 90),
+                           QPoint(199, 90), QPoint(120, 0), QPoint(120, 119)}) {
+        CAPTURE(p);
+        CHECK(painted.contains(p));
+    }
+    // Elsewhere nothing.
+    for (const QPoint p : {QPoint(10, 10), QPoint(80, 60), QPoint(190, 110), QPoint(55, 45)}) {
+        CAPTURE(p);
+        CHECK_FALSE(painted.contains(p));
+    }
 }
