@@ -1014,3 +1014,89 @@ print("\n".join(out))
     INFO(lines.join(QLatin1Char('|')).toStdString());
     CHECK(lines == QStringList{"errors 0", "IMAGE 2 True True True True", "VIEWPORT 3 True 2 True"});
 }
+
+TEST_CASE("dimension style overrides that name records by handle name the target's records in another drawing "
+          "(copied when missing) and stay as they are within one drawing")
+{
+    if (QString(KR_ODA_EZDXF_PYTHON).isEmpty()) {
+        doctest::skip();
+        MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("overrides.dxf"));
+    // A dimension and a leader whose overrides name an arrow block, a text
+    // style and line types.
+    runEzdxf(QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.new("R2010")
+doc.styles.new("NOTES", dxfattribs={"font": "DejaVuSans.ttf"})
+doc.linetypes.add("DASHED2", [0.75, 0.5, -0.25], description="Dashed")
+doc.linetypes.add("DOTS2", [0.2, 0.0, -0.2], description="Dots")
+tick = doc.blocks.new("TICK")
+tick.add_line((-0.5, -0.5), (0.5, 0.5))
+msp = doc.modelspace()
+msp.add_linear_dim(base=(0, 3), p1=(0, 0), p2=(4, 0), override={"dimblk": "TICK", "dimtxsty": "NOTES",
+    "dimltype": "DASHED2", "dimltex1": "DOTS2"}).render()
+msp.add_leader([(0, 0), (2, 2)], override={"dimldrblk": "TICK", "dimtxsty": "NOTES"})
+doc.saveas(sys.argv[1])
+)"),
+             {source});
+    // Per entity the overrides' records by name, then (marked #) the
+    // handles the overrides hold.
+    const QString reader = QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+out = ["errors %d" % len(doc.audit().errors)]
+for e in doc.modelspace().query("DIMENSION LEADER"):
+    found = e.get_acad_dstyle(doc.dimstyles.get(e.dxf.dimstyle))
+    tags = e.get_xdata_list("ACAD", "DSTYLE")
+    handles = [tags[i + 1].value for i in range(0, len(tags) - 1, 2) if tags[i + 1].code == 1005]
+    out.append("%s %s" % (e.dxftype(), " ".join("%s=%s" % (k, found[k]) for k in sorted(found)
+               if k.startswith(("dimblk", "dimldrblk", "dimtxsty", "dimlt")))))
+    out.append("# " + " ".join(handles))
+print("\n".join(out))
+)");
+    const QStringList original = runEzdxf(reader, {source});
+    REQUIRE(original.size() == 5);
+    CHECK(original[1] == "DIMENSION dimblk=TICK dimltex1=DOTS2 dimltype=DASHED2 dimtxsty=NOTES");
+    CHECK(original[3] == "LEADER dimldrblk=TICK dimtxsty=NOTES");
+    OdStaticRxObject<OdDbHostAppServices> services;
+    const OdDbDatabasePtr from = services.readFile(OdString(source));
+    REQUIRE(from);
+    const OdArray<OdDbObjectId> ids = CopyWorld::entities(from.get());
+    REQUIRE(ids.size() == 2);
+    struct Row
+    {
+        bool otherDrawing;
+        bool targetHasStyle; // the target has a NOTES style of its own
+    };
+    for (const Row row : {Row{true, false}, Row{true, true}, Row{false, false}}) {
+        CAPTURE(row.otherDrawing);
+        CAPTURE(row.targetHasStyle);
+        const OdDbDatabasePtr to = row.otherDrawing ? services.createDatabase(true, OdDb::kMetric) : from;
+        if (row.targetHasStyle) {
+            OdSmartPtr<OdDbTextStyleTableRecord> style = OdRxObjectImpl<OdDbTextStyleTableRecord>::createObject();
+            style->setName(OdString("NOTES"));
+            const OdDbObjectPtr styles = to->getTextStyleTableId().openObject(OdDb::kForWrite);
+            OdDbSymbolTable::cast(styles.get())->add(style.get());
+        }
+        {
+            const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(to->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+            CHECK(odDbCopyEntities(ids, space.get(), OdGeVector3d(10, 0, 0)) == 0);
+        }
+        const QString written = dir.filePath(QStringLiteral("copied.dxf"));
+        to->writeFile(OdString(written), OdDb::kDxf, OdDb::kDHL_1024);
+        const QStringList lines = runEzdxf(reader, {written});
+        INFO(lines.join(QLatin1Char('|')).toStdString());
+        REQUIRE(lines.size() == (row.otherDrawing ? 5 : 9));
+        CHECK(lines[0] == "errors 0");
+        const QStringList copies = lines.mid(lines.size() - 4);
+        // The overrides name the same records by name; within one drawing
+        // by the same handles too.
+        CHECK(copies[0] == original[1]);
+        CHECK(copies[2] == original[3]);
+        CHECK((copies[1] == original[2]) == !row.otherDrawing);
+        CHECK((copies[3] == original[4]) == !row.otherDrawing);
+    }
+}
