@@ -265,9 +265,31 @@ class EntityCopier
 public:
     EntityCopier(OdDbDatabase* source, OdDbDatabase* target) : m_source(source), m_target(target) {}
 
-    // The copy of the entity in the block, moved; null when left out.
+    // The entities to be copied into the block: one that another copy
+    // refers to (a leader's annotation, a viewport's clip boundary) is
+    // copied first, so that the reference finds its copy.
+    void expect(const OdArray<OdDbObjectId>& ids, OdDbBlockTableRecord* into, const OdGeMatrix3d& move)
+    {
+        for (const OdDbObjectId& id : ids)
+            if (id.database() == m_source)
+                m_expected.insert(OdUInt64(id.getHandle()));
+        m_into = into;
+        m_move = move;
+    }
+
+    // The copy of the entity in the block, moved; null when left out. One
+    // of the expected entities copied before answers its copy.
     OdDbObjectId copy(const OdDbObjectId& id, OdDbBlockTableRecord* into, const OdGeMatrix3d& move)
     {
+        // (An entity of a block may be copied again, into another block.)
+        const OdUInt64 key = OdUInt64(id.getHandle());
+        if (into == m_into && m_expected.count(key)) {
+            const auto done = m_copied.find(key);
+            if (done != m_copied.end())
+                return done->second;
+            if (!m_tried.insert(key).second)
+                return OdDbObjectId();
+        }
         const auto entity = openAs<OdDbEntity>(id);
         if (entity.isNull() || entity->isErased() || !copiedKind(entity->dxfName()))
             return OdDbObjectId();
@@ -537,6 +559,13 @@ private:
         const auto found = m_copied.find(OdUInt64(handle));
         if (found != m_copied.end())
             return hexOf(found->second);
+        if (m_into && m_expected.count(OdUInt64(handle)) && !m_tried.count(OdUInt64(handle))) {
+            object = OdDbObjectPtr();
+            const OdDbObjectId early = copy(id, m_into, m_move);
+            if (!early.isNull())
+                return hexOf(early);
+            return "0";
+        }
         if (auto* entity = dynamic_cast<OdDbEntity*>(object.get())) {
             // Within the drawing an entity of a block stays where it is.
             const auto owner = sameDrawing() ? openAs<OdDbBlockTableRecord>(entity->ownerId()) : OdDbBlockTableRecordPtr();
@@ -742,6 +771,10 @@ private:
     OdDbDatabase* m_target;
     QHash<QString, QString> m_blockNames;      // upper-case source name → target name
     std::map<OdUInt64, OdDbObjectId> m_copied; // source handle → copy
+    std::set<OdUInt64> m_tried;                // source handles copied or left out
+    std::set<OdUInt64> m_expected;             // the entities to be copied (handles)
+    OdDbBlockTableRecord* m_into = nullptr;
+    OdGeMatrix3d m_move;
 };
 } // namespace
 
@@ -770,8 +803,10 @@ int odDbCopyEntities(const OdArray<OdDbObjectId>& ids, OdDbBlockTableRecord* tar
             continue;
         }
         auto& copier = copiers[source];
-        if (!copier)
+        if (!copier) {
             copier = std::make_shared<EntityCopier>(source, target->database());
+            copier->expect(ids, target, move);
+        }
         const OdDbObjectId copied = copier->copy(id, target, move);
         if (copied.isNull())
             ++left;

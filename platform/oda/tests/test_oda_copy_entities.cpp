@@ -779,7 +779,8 @@ TEST_CASE("polylines of vertices and multileaders take a move and nothing else")
 namespace copy_entity_cases {
 // Another program's drawing of the further kinds: a ray, a construction
 // line, a leader in its own dimension style, an image of a definition, an
-// OLE frame and a surface of another modeler in model space; on the sheet
+// OLE frame, a surface of another modeler and the leader's annotation (a
+// multiline text after it) in model space; on the sheet
 // (Layout1) a viewport with a frozen layer, and a viewport clipped by a
 // polyline.
 const char* const kFurtherKinds = R"(
@@ -794,7 +795,7 @@ style.dxf.dimtxsty = "NOTES"
 msp = doc.modelspace()
 msp.add_ray((1, 2, 0), (1, 0, 0))
 msp.add_xline((0, 1, 0), (0, 1, 0))
-msp.add_leader([(0, 0), (2, 2), (4, 2)], dimstyle="PLAN")
+leader = msp.add_leader([(0, 0), (2, 2), (4, 2)], dimstyle="PLAN")
 definition = doc.add_image_def(filename="site.png", size_in_pixel=(64, 32))
 msp.add_image(definition, insert=(5, 5), size_in_units=(6.4, 3.2))
 ole = msp.new_entity("OLE2FRAME", {})
@@ -803,6 +804,9 @@ ole.acdb_ole2frame = Tags([DXFTag(100, "AcDbOle2Frame"), DXFTag(70, 2), DXFTag(3
     DXFBinaryTag(310, b"\x01\x02\x03\x04"), DXFTag(1, "OLE")])
 surface = msp.add_extruded_surface()
 surface.sat = ["400 0 1 0", "body $-1 $-1 $-1 $-1 #", "End-of-ACIS-data"]
+note = msp.add_mtext("Note", dxfattribs={"insert": (4, 2)})
+leader.dxf.annotation_handle = note.dxf.handle
+leader.dxf.annotation_type = 0
 sheet = doc.layout("Layout1")
 vp = sheet.add_viewport(center=(5, 5), size=(4, 3), view_center_point=(0, 0), view_height=10)
 vp.frozen_layers = ["HIDDEN"]
@@ -858,17 +862,18 @@ TEST_CASE("rays, construction lines, leaders, images, OLE frames, surfaces and v
     REQUIRE(from);
     const OdDbDatabasePtr to = services.createDatabase(true, OdDb::kMetric);
     const OdArray<OdDbObjectId> ids = CopyWorld::entities(from.get());
-    REQUIRE(ids.size() == 6);
+    REQUIRE(ids.size() == 7);
     const OdGeVector3d offset(100, 50, 0);
     {
         const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(to->getModelSpaceId().openObject(OdDb::kForWrite).get()));
         OdArray<OdDbObjectId> copies;
         // Another modeler's surface cannot be moved: it alone is left out;
-        // unmoved it is copied as it came.
+        // unmoved it is copied as it came. The leader's annotation is
+        // copied (once) before the leader.
         CHECK(odDbCopyEntities(ids, space.get(), offset, &copies) == 1);
-        CHECK(copies.size() == 5);
-        CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{ids[5]}, space.get(), OdGeVector3d(), &copies) == 0);
         CHECK(copies.size() == 6);
+        CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{ids[5]}, space.get(), OdGeVector3d(), &copies) == 0);
+        CHECK(copies.size() == 7);
     }
     const OdArray<OdDbObjectId> viewports = viewportsOf(sheetEntities(from.get()));
     REQUIRE(viewports.size() == 2);
@@ -877,7 +882,7 @@ TEST_CASE("rays, construction lines, leaders, images, OLE frames, surfaces and v
         const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(to->getModelSpaceId().openObject(OdDb::kForWrite).get()));
         CHECK(odDbCopyEntities(viewports, space.get(), offset) == 2);
     }
-    CHECK(CopyWorld::entities(to.get()).size() == 6);
+    CHECK(CopyWorld::entities(to.get()).size() == 7);
     OdDbObjectId sheetId;
     const int onSheetBefore = int(sheetEntities(to.get(), &sheetId).size());
     REQUIRE_FALSE(sheetId.isNull());
@@ -904,7 +909,7 @@ TEST_CASE("rays, construction lines, leaders, images, OLE frames, surfaces and v
     QStringList kinds;
     for (const OdDbObjectId& id : CopyWorld::entities(back.get()))
         kinds << QString(id.openObject()->dxfName());
-    CHECK(kinds == QStringList{"RAY", "XLINE", "LEADER", "IMAGE", "OLE2FRAME", "EXTRUDEDSURFACE"});
+    CHECK(kinds == QStringList{"RAY", "XLINE", "MTEXT", "LEADER", "IMAGE", "OLE2FRAME", "EXTRUDEDSURFACE"});
     CHECK(viewportsOf(sheetEntities(back.get())).size() == 2);
 
     const QStringList lines = runEzdxf(QStringLiteral(R"(
@@ -915,14 +920,19 @@ out = ["errors %d" % len(dst.audit().errors)]
 D = ezdxf.math.Vec3(100, 50, 0)
 def moved(a, b):
     return (ezdxf.math.Vec3(b) - ezdxf.math.Vec3(a) - D).magnitude < 1e-9
-for s, t in zip(src.modelspace(), dst.modelspace()):
-    kind = t.dxftype()
+copies = list(dst.modelspace())
+for s in src.modelspace():
+    kind = s.dxftype()
+    t = next(e for e in copies if e.dxftype() == kind)
+    copies.remove(t)
     if kind in ("RAY", "XLINE"):
         out.append("%s %s %s" % (kind, moved(s.dxf.start, t.dxf.start), t.dxf.unit_vector.isclose(s.dxf.unit_vector)))
     elif kind == "LEADER":
         style = dst.dimstyles.get(t.dxf.dimstyle)
-        out.append("LEADER %s %s %s" % (t.dxf.dimstyle, style.dxf.dimtxsty,
-                   all(moved(a, b) for a, b in zip(s.vertices, t.vertices)) and len(t.vertices) == 3))
+        note = dst.entitydb[t.dxf.annotation_handle]
+        out.append("LEADER %s %s %s %s %s" % (t.dxf.dimstyle, style.dxf.dimtxsty,
+                   all(moved(a, b) for a, b in zip(s.vertices, t.vertices)) and len(t.vertices) == 3,
+                   note.dxftype(), note.text))
     elif kind == "IMAGE":
         definition = dst.entitydb[t.dxf.image_def_handle]
         reactor = dst.entitydb[t.dxf.image_def_reactor_handle]
@@ -945,13 +955,13 @@ print("\n".join(out))
 )"),
                                        {source, written});
     INFO(lines.join(QLatin1Char('|')).toStdString());
-    CHECK(lines == QStringList{"errors 0", "RAY True True", "XLINE True True", "LEADER PLAN NOTES True",
+    CHECK(lines == QStringList{"errors 0", "RAY True True", "XLINE True True", "LEADER PLAN NOTES True MTEXT Note",
                                "IMAGE True site.png True True True", "OLE2FRAME True True", "EXTRUDEDSURFACE True",
                                "VIEWPORT 2 True ['HIDDEN'] 0 True"});
 }
 
 TEST_CASE("within one drawing a copied image shares its definition with a reactor of its own; a copied viewport "
-          "takes a new number and keeps its clip boundary when that is copied first")
+          "takes a new number and keeps its clip boundary when that is copied with it")
 {
     if (QString(KR_ODA_EZDXF_PYTHON).isEmpty()) {
         doctest::skip();
@@ -966,7 +976,7 @@ TEST_CASE("within one drawing a copied image shares its definition with a reacto
     const OdDbDatabasePtr db = services.readFile(OdString(source));
     REQUIRE(db);
     const OdArray<OdDbObjectId> ids = CopyWorld::entities(db.get());
-    REQUIRE(ids.size() == 6);
+    REQUIRE(ids.size() == 7);
     {
         const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get()));
         CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{ids[3]}, space.get(), OdGeVector3d(0, 10, 0)) == 0);
@@ -981,10 +991,12 @@ TEST_CASE("within one drawing a copied image shares its definition with a reacto
             outline = id;
     REQUIRE_FALSE(outline.isNull());
     {
-        // The outline first, then the clipped viewport: the copy is clipped
-        // by the outline's copy.
+        // The clipped viewport with its outline: the copy is clipped by the
+        // outline's copy (made first).
         const auto sheet = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(sheetId.openObject(OdDb::kForWrite).get()));
-        CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{outline, viewports[1]}, sheet.get(), OdGeVector3d(20, 0, 0)) == 0);
+        OdArray<OdDbObjectId> copies;
+        CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{viewports[1], outline}, sheet.get(), OdGeVector3d(20, 0, 0), &copies) == 0);
+        CHECK(copies.size() == 2);
     }
     const auto copy = openEntity<OdDbViewport>(sheetEntities(db.get()).back());
     REQUIRE(copy);
