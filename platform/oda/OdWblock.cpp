@@ -381,8 +381,17 @@ private:
 
     OdDbObjectPtr snapshot(const OdDbObject* object, bool record, const std::function<void(OdDxfGroupList&)>& adjust = {})
     {
+        // The applications of its extended data are registered in the
+        // target (their records copied when missing).
+        const auto registered = [this, &adjust](OdDxfGroupList& groups) {
+            for (int i = 0; i < groups.size(); ++i)
+                if (groups.code(i) == 1001)
+                    needRecord(m_source->getRegAppTableId(), m_target->getRegAppTableId(), groups.string(i));
+            if (adjust)
+                adjust(groups);
+        };
         return snapshotCopy(
-            object, blankOf(object, record), [this](std::string_view text) { return mapHandle(text); }, adjust);
+            object, blankOf(object, record), [this](std::string_view text) { return mapHandle(text); }, registered);
     }
 
     // A paper-space layout's block (not model space, not a block).

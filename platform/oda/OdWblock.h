@@ -16,9 +16,10 @@ OdDbDatabasePtr odDbWblock(OdDbDatabase* source, const OdArray<OdDbObjectId>& id
 // drawing lacks is copied first: its layer (and the layer's line type), its
 // line type, its text style, a dimension's or leader's style (with the
 // style's text style, arrow blocks and line types), a multileader's style,
-// an image's definition and, for a block reference, the block with its own
-// entities (an anonymous block under a fresh anonymous name); names the
-// target has keep the target's records. Handles in extended data (such as
+// an image's definition, the applications of its extended data and, for a
+// block reference, the block with its own entities (an anonymous block
+// under a fresh anonymous name); names the target has keep the target's
+// records. Handles in extended data (such as
 // dimension style overrides naming arrow blocks, text styles and line
 // types) become the target's records the same way; within one drawing they
 // stay as they are. A block reference's attributes and an old-style

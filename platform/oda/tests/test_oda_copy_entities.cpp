@@ -1038,7 +1038,8 @@ TEST_CASE("dimension style overrides that name records by handle name the target
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("overrides.dxf"));
     // A dimension and a leader whose overrides name an arrow block, a text
-    // style and line types.
+    // style and line types; the dimension has extended data of another
+    // application too.
     runEzdxf(QStringLiteral(R"(
 import sys, ezdxf
 doc = ezdxf.new("R2010")
@@ -1048,8 +1049,11 @@ doc.linetypes.add("DOTS2", [0.2, 0.0, -0.2], description="Dots")
 tick = doc.blocks.new("TICK")
 tick.add_line((-0.5, -0.5), (0.5, 0.5))
 msp = doc.modelspace()
-msp.add_linear_dim(base=(0, 3), p1=(0, 0), p2=(4, 0), override={"dimblk": "TICK", "dimtxsty": "NOTES",
-    "dimltype": "DASHED2", "dimltex1": "DOTS2"}).render()
+doc.appids.new("SURVEY")
+dim = msp.add_linear_dim(base=(0, 3), p1=(0, 0), p2=(4, 0), override={"dimblk": "TICK", "dimtxsty": "NOTES",
+    "dimltype": "DASHED2", "dimltex1": "DOTS2"})
+dim.render()
+dim.dimension.set_xdata("SURVEY", [(1000, "checked")])
 msp.add_leader([(0, 0), (2, 2)], override={"dimldrblk": "TICK", "dimtxsty": "NOTES"})
 doc.saveas(sys.argv[1])
 )"),
@@ -1067,10 +1071,12 @@ for e in doc.modelspace().query("DIMENSION LEADER"):
     out.append("%s %s" % (e.dxftype(), " ".join("%s=%s" % (k, found[k]) for k in sorted(found)
                if k.startswith(("dimblk", "dimldrblk", "dimtxsty", "dimlt")))))
     out.append("# " + " ".join(handles))
+out.append("SURVEY %s %s" % ("SURVEY" in doc.appids, [t.value for e in doc.modelspace() if e.has_xdata("SURVEY") for t in e.get_xdata("SURVEY")]))
 print("\n".join(out))
 )");
     const QStringList original = runEzdxf(reader, {source});
-    REQUIRE(original.size() == 5);
+    REQUIRE(original.size() == 6);
+    CHECK(original[5] == "SURVEY True ['checked']");
     CHECK(original[1] == "DIMENSION dimblk=TICK dimltex1=DOTS2 dimltype=DASHED2 dimtxsty=NOTES");
     CHECK(original[3] == "LEADER dimldrblk=TICK dimtxsty=NOTES");
     OdStaticRxObject<OdDbHostAppServices> services;
@@ -1101,9 +1107,11 @@ print("\n".join(out))
         to->writeFile(OdString(written), OdDb::kDxf, OdDb::kDHL_1024);
         const QStringList lines = runEzdxf(reader, {written});
         INFO(lines.join(QLatin1Char('|')).toStdString());
-        REQUIRE(lines.size() == (row.otherDrawing ? 5 : 9));
+        REQUIRE(lines.size() == (row.otherDrawing ? 6 : 10));
         CHECK(lines[0] == "errors 0");
-        const QStringList copies = lines.mid(lines.size() - 4);
+        // Another application's extended data comes with its application.
+        CHECK(lines.last() == (row.otherDrawing ? "SURVEY True ['checked']" : "SURVEY True ['checked', 'checked']"));
+        const QStringList copies = lines.mid(lines.size() - 5, 4);
         // The overrides name the same records by name; within one drawing
         // by the same handles too.
         CHECK(copies[0] == original[1]);
