@@ -12,6 +12,7 @@
 #include <QStringList>
 
 class OdGsView;
+class OdDbBlockTableRecord;
 
 namespace KrExt {
 
@@ -118,6 +119,17 @@ void ShowCentered(OdGsView* view, const OdGePoint3d& center, double height);
 
 // The view commands keep each document's previous views until it goes.
 void ForgetViews(CKrDocument* document);
+
+// What a geometry drop does with the dragged entities of `from` in `to`:
+// `move` within one drawing moves them by the offset, else they are copied
+// into `space` (a layout's block of `to`) moved by the offset, with what
+// they name that `to` lacks. Answers how many could not be dropped: a
+// kind that is not copied or cannot take the move, a viewport dropped
+// anywhere but onto a sheet, another modeler's solid or surface that is to
+// move. A proxy among them (or in a block they use) throws OdError 209
+// before anything changes.
+int DropEntities(OdDbDatabase* from, OdDbDatabase* to, OdDbBlockTableRecord* space,
+                 const OdArray<OdDbObjectId>& ids, const OdGeVector3d& offset, bool move);
 
 // A command of the module whose body is a function.
 // The command processor's flag of commands that run while no document is

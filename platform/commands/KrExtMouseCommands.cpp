@@ -28,9 +28,13 @@
 // the entities themselves). An id that names no waiting drop changes
 // nothing. The copies are taken back by undo like any command's changes.
 // Dimensions come with blocks of their own, polylines with their vertices,
-// multileaders with their styles; a drop that holds a proxy entity (also
-// inside a dragged block) is refused as a whole with "Command rejected due
-// to proxy entities.".
+// multileaders and leaders with their styles, images with their
+// definitions; a viewport goes only onto a sheet (a paper-space layout);
+// a drop that holds a proxy entity (also inside a dragged block) is
+// refused as a whole with "Command rejected due to proxy entities.". What
+// could not be dropped (a kind the copy leaves out, a viewport dropped into
+// model space, another modeler's solid or surface that was to move) is
+// counted in "N object(s) could not be dropped.".
 //
 // PAN_INTERNAL: the middle button's pan. While the button stays down the
 // drawing follows the cursor; its release ends the pan.
@@ -159,6 +163,35 @@ void snapGripCommand(const Run& run)
     run.document->Redraw();
 }
 
+} // namespace
+
+int KrExt::DropEntities(OdDbDatabase* from, OdDbDatabase* to, OdDbBlockTableRecord* space,
+                        const OdArray<OdDbObjectId>& ids, const OdGeVector3d& offset, bool move)
+{
+    if (odDbHoldsProxyEntities(ids))
+        throw OdError(OdResult(209), OdString("Proxy entities are not dropped"));
+    if (move && from == to) {
+        // A move within the drawing moves the entities themselves.
+        int left = 0;
+        const OdGeMatrix3d matrix = OdGeMatrix3d::translation(offset);
+        for (const OdDbObjectId& id : ids) {
+            OdDbObjectPtr object;
+            auto* entity = id.openObject(object, OdDb::kForWrite) == eOk ? dynamic_cast<OdDbEntity*>(object.get())
+                                                                          : nullptr;
+            if (!entity || entity->transformBy(matrix) != eOk)
+                ++left;
+        }
+        return left;
+    }
+    // Copies in the given space, with the layers, line types, text styles,
+    // blocks and definitions they name that the drawing lacks.
+    if (!space || space->database() != to)
+        throw OdError(eInvalidInput, OdString("The entities are dropped into a layout of the drawing"));
+    return odDbCopyEntities(ids, space, offset);
+}
+
+namespace {
+
 void dropGeometryCommand(const Run& run)
 {
     OdGePoint3d point;
@@ -185,40 +218,20 @@ void dropGeometryCommand(const Run& run)
         if (!id.isNull() && !id.isErased())
             ids.push_back(id);
     }
-    // A proxy stands for a class this program does not know: such a drop
-    // is refused as a whole.
-    if (odDbHoldsProxyEntities(ids)) {
+    const bool move = from == to && action == QLatin1String("MOVE");
+    OdDbObjectPtr spaceObject;
+    if (!move && to->getActiveLayoutBTRId().openObject(spaceObject, OdDb::kForWrite) != eOk)
+        return;
+    int left = 0;
+    try {
+        left = DropEntities(from.get(), to.get(), dynamic_cast<OdDbBlockTableRecord*>(spaceObject.get()), ids, offset, move);
+    } catch (const OdError& error) {
+        // A proxy stands for a class this program does not know: such a
+        // drop is refused as a whole.
+        if (error.code() != OdResult(209))
+            throw;
         run.Say(tr("Command rejected due to proxy entities."));
         return;
-    }
-    int left = 0;
-    if (from == to && action == QLatin1String("MOVE")) {
-        // A move within the drawing moves the entities themselves.
-        const OdGeMatrix3d move = OdGeMatrix3d::translation(offset);
-        for (const OdDbObjectId& id : ids) {
-            OdDbObjectPtr object;
-            auto* entity = id.openObject(object, OdDb::kForWrite) == eOk ? dynamic_cast<OdDbEntity*>(object.get())
-                                                                          : nullptr;
-            if (entity && entity->transformBy(move) != eOk)
-                ++left;
-        }
-    } else {
-        // Copies in the current space, with the layers, line types, text
-        // styles and blocks they name that this drawing lacks.
-        OdDbObjectPtr spaceObject;
-        if (to->getActiveLayoutBTRId().openObject(spaceObject, OdDb::kForWrite) != eOk)
-            return;
-        auto* space = dynamic_cast<OdDbBlockTableRecord*>(spaceObject.get());
-        if (!space)
-            return;
-        try {
-            left = odDbCopyEntities(ids, space, offset);
-        } catch (const OdError& error) {
-            if (error.code() != OdResult(209))
-                throw;
-            run.Say(tr("Command rejected due to proxy entities."));
-            return;
-        }
     }
     if (left > 0)
         run.Say(tr("%1 object(s) could not be dropped.").arg(left));

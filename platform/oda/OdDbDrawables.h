@@ -228,4 +228,7 @@ public:
     OdDbKeptOle2Frame() { m_dxfName = OdString("OLE2FRAME"); }
     OdString dxfName() const override { return m_dxfName; }
     void dxfInFields(OdDbDxfInFiler* filer) override { dxfInRaw(filer, this); }
+    // A move (translation) moves its corners; other matrices answer
+    // eNotApplicable.
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 };

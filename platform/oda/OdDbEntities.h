@@ -794,6 +794,9 @@ class OdDbViewport : public OdDbEntity
     // The frame on the sheet (the sheet's own viewport, number 1, has
     // none); what it shows of model space is the graphics system's.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    // A move (translation) moves its centre on the sheet; the view it
+    // shows stays. Other matrices answer eNotApplicable.
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 
     OdString dxfName() const override { return OdString("VIEWPORT"); }
     const char* const* dxfClassMarkers() const override;

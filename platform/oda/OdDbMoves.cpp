@@ -1,8 +1,9 @@
 // Moving entities whose kinds take no other transform here: points,
 // ellipses, texts, multiline texts, block references (with their
 // attributes), hatches, splines, polylines of vertices, dimensions (with
-// their blocks), solids and traces kept as groups (multileaders move in
-// their own file). A matrix that is not a pure translation
+// their blocks), viewports, and of the kinds kept as groups solids, traces,
+// rays, construction lines, leaders, images and OLE frames (multileaders
+// move in their own file). A matrix that is not a pure translation
 // leaves them as they are (eNotApplicable).
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
@@ -12,6 +13,8 @@
 #include "OdDbProxy.h"
 #include "OdDxfCodec.h"
 #include <QByteArray>
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 #include <cmath>
 
@@ -266,11 +269,70 @@ OdResult OdDbDimension::transformBy(const OdGeMatrix3d& matrix)
     return eOk;
 }
 
+namespace {
+// Adds the offset to every point of the codes in the groups before the
+// extended data.
+void shiftPointGroups(OdDxfGroupList& groups, std::initializer_list<int> codes, const OdGeVector3d& offset)
+{
+    for (int i = 0; i < groups.size() && groups.code(i) < 1000; ++i)
+        if (std::find(codes.begin(), codes.end(), groups.code(i)) != codes.end())
+            odDxfShiftGroupPoint(groups, i, offset);
+}
+} // namespace
+
+OdResult OdDbViewport::transformBy(const OdGeMatrix3d& matrix)
+{
+    OdGeVector3d offset;
+    if (!translationOf(matrix, offset))
+        return eNotApplicable;
+    graphicsChanged();
+    m_center += offset;
+    return eOk;
+}
+
+OdResult OdDbKeptRasterImage::transformBy(const OdGeMatrix3d& matrix)
+{
+    OdGeVector3d offset;
+    if (!translationOf(matrix, offset))
+        return eNotApplicable;
+    graphicsChanged();
+    // The insertion point (world coordinates) after the image's marker.
+    shiftPointGroups(m_groups, {10}, offset);
+    OdArray<OdGePoint3d> frame;
+    getVertices(frame);
+    if (!frame.isEmpty()) {
+        for (OdGePoint3d& p : frame)
+            p += offset;
+        setVertices(frame);
+    }
+    return eOk;
+}
+
+OdResult OdDbKeptOle2Frame::transformBy(const OdGeMatrix3d& matrix)
+{
+    OdGeVector3d offset;
+    if (!translationOf(matrix, offset))
+        return eNotApplicable;
+    graphicsChanged();
+    // Its upper left and lower right corners, in world coordinates.
+    shiftPointGroups(m_groups, {10, 11}, offset);
+    return eOk;
+}
+
 OdResult OdDbUnknownEntity::transformBy(const OdGeMatrix3d& matrix)
 {
     OdGeVector3d offset;
     const QString kind = QString(m_dxfName).toUpper();
-    if ((kind != QLatin1String("SOLID") && kind != QLatin1String("TRACE")) || !translationOf(matrix, offset))
+    if (!translationOf(matrix, offset))
+        return eNotApplicable;
+    // A ray's and a construction line's base point, a leader's vertices:
+    // world coordinates; their directions and offsets stay.
+    if (kind == QLatin1String("RAY") || kind == QLatin1String("XLINE") || kind == QLatin1String("LEADER")) {
+        graphicsChanged();
+        shiftPointGroups(m_groups, {10}, offset);
+        return eOk;
+    }
+    if (kind != QLatin1String("SOLID") && kind != QLatin1String("TRACE"))
         return eNotApplicable;
     // Four corners in the plane of the normal (210), before the extended data.
     OdGeVector3d normal(0, 0, 1);

@@ -43,8 +43,9 @@ class OdDbUnknownEntity : public OdDbEntity, public OdDbDxfRawGroups
     // dimensions of other kinds and tables through their blocks); the
     // others draw nothing.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
-    // Solids and traces take a move (translation) of their corners; other
-    // kinds and matrices answer eNotApplicable.
+    // Solids and traces take a move (translation) of their corners, rays
+    // and construction lines of their base point, leaders of their
+    // vertices; other kinds and matrices answer eNotApplicable.
     OdResult transformBy(const OdGeMatrix3d& matrix) override;
 };
 
@@ -129,4 +130,8 @@ public:
     OdDbKeptRasterImage() { m_dxfName = OdString("IMAGE"); }
     OdString dxfName() const override { return m_dxfName; }
     void dxfInFields(OdDbDxfInFiler* filer) override { dxfInRaw(filer, this); }
+    // A move (translation) moves its insertion point (and the frame made
+    // here); the pixel vectors and the clip boundary in pixels stay.
+    // Other matrices answer eNotApplicable.
+    OdResult transformBy(const OdGeMatrix3d& matrix) override;
 };

@@ -10,6 +10,7 @@
 #include "OdDbPolylines.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbProxy.h"
+#include "OdDxfGroups.h"
 #include "OdStreamBuf.h"
 #include <QHash>
 #include <functional>
@@ -151,7 +152,9 @@ OdDxfGroupList remapGroups(const OdDxfGroupList& groups, int handleCode, const H
 // back null; handles kept as groups are mapped by `map` (a handle kept
 // beside the typed fields that maps to nothing is dropped; the reactors,
 // the extension dictionary and application groups are dropped too).
-OdDbObjectPtr snapshotCopy(const OdDbObject* object, OdDbObjectPtr copy, const HandleMap& map)
+// `adjust`, when given, changes the mapped groups before they are read.
+OdDbObjectPtr snapshotCopy(const OdDbObject* object, OdDbObjectPtr copy, const HandleMap& map,
+                           const std::function<void(OdDxfGroupList&)>& adjust = {})
 {
     if (copy.isNull())
         return copy;
@@ -178,7 +181,10 @@ OdDbObjectPtr snapshotCopy(const OdDbObject* object, OdDbObjectPtr copy, const H
         return OdDbObjectPtr();
     OdDxfGroupList body;
     body.append(written, 1);
-    const QByteArray text = remapGroups(body, handleCode, map).toDxfText();
+    OdDxfGroupList mappedGroups = remapGroups(body, handleCode, map);
+    if (adjust)
+        adjust(mappedGroups);
+    const QByteArray text = mappedGroups.toDxfText();
     OdSmartPtr<OdFlatMemStream> mapped = OdFlatMemStream::createNew();
     mapped->putBytes(text.constData(), OdUInt32(text.size()));
     mapped->seek(0, OdDb::kSeekFromStart);
@@ -220,7 +226,10 @@ bool copiedKind(const OdString& type)
     static const QSet<QString> kinds = {"LINE",     "CIRCLE",      "ARC",     "POINT",  "ELLIPSE", "LWPOLYLINE",
                                         "SPLINE",   "TEXT",        "ATTDEF",  "MTEXT",  "INSERT",  "MINSERT",
                                         "HATCH",    "3DFACE",      "DIMENSION", "POLYLINE", "MULTILEADER",
-                                        "3DSOLID",  "BODY",        "REGION",  "SOLID",  "TRACE"};
+                                        "3DSOLID",  "BODY",        "REGION",  "SOLID",  "TRACE",
+                                        "RAY",      "XLINE",       "LEADER",  "IMAGE",  "OLE2FRAME",
+                                        "VIEWPORT", "SURFACE",     "EXTRUDEDSURFACE", "LOFTEDSURFACE",
+                                        "REVOLVEDSURFACE", "SWEPTSURFACE", "PLANESURFACE", "NURBSURFACE"};
     return kinds.contains(type);
 }
 
@@ -256,16 +265,56 @@ class EntityCopier
 public:
     EntityCopier(OdDbDatabase* source, OdDbDatabase* target) : m_source(source), m_target(target) {}
 
-    // The copy of the entity in the block, moved; null when left out.
+    // The entities to be copied into the block: one that another copy
+    // refers to (a leader's annotation, a viewport's clip boundary) is
+    // copied first, so that the reference finds its copy.
+    void expect(const OdArray<OdDbObjectId>& ids, OdDbBlockTableRecord* into, const OdGeMatrix3d& move)
+    {
+        for (const OdDbObjectId& id : ids)
+            if (id.database() == m_source)
+                m_expected.insert(OdUInt64(id.getHandle()));
+        m_into = into;
+        m_move = move;
+    }
+
+    // The copy of the entity in the block, moved; null when left out. One
+    // of the expected entities copied before answers its copy.
     OdDbObjectId copy(const OdDbObjectId& id, OdDbBlockTableRecord* into, const OdGeMatrix3d& move)
     {
+        // (An entity of a block may be copied again, into another block.)
+        const OdUInt64 key = OdUInt64(id.getHandle());
+        if (into == m_into && m_expected.count(key)) {
+            const auto done = m_copied.find(key);
+            if (done != m_copied.end())
+                return done->second;
+            if (!m_tried.insert(key).second)
+                return OdDbObjectId();
+        }
         const auto entity = openAs<OdDbEntity>(id);
         if (entity.isNull() || entity->isErased() || !copiedKind(entity->dxfName()))
             return OdDbObjectId();
-        OdDbEntityPtr made = OdDbEntityPtr(dynamic_cast<OdDbEntity*>(snapshot(entity.get(), false).get()));
+        const QString kind = QString(entity->dxfName()).toUpper();
+        std::function<void(OdDxfGroupList&)> adjust;
+        const auto* viewport = OdDbViewport::cast(entity.get());
+        if (viewport) {
+            // A viewport stands on a sheet: it goes only into a paper-space
+            // layout, and the sheet's own viewport (number 1) never goes.
+            if (!isSheet(into) || viewport->number() == 1)
+                return OdDbObjectId();
+            adjust = [this, into](OdDxfGroupList& groups) { adjustViewport(groups, into); };
+        } else if (kind == QLatin1String("LEADER")) {
+            adjust = adjustLeader;
+            if (!sameDrawing())
+                needRecord(m_source->getDimStyleTableId(), m_target->getDimStyleTableId(), leaderStyleName(entity.get()));
+        }
+        OdDbEntityPtr made = OdDbEntityPtr(dynamic_cast<OdDbEntity*>(snapshot(entity.get(), false, adjust).get()));
         if (made.isNull())
             return OdDbObjectId();
         needNames(made.get());
+        // The annotation scale is a typed reference the copy reads without
+        // its drawing: the original's within one drawing, none in another.
+        if (viewport && sameDrawing())
+            OdDbViewport::cast(made.get())->setAnnotationScaleId(viewport->annotationScaleId());
         const bool moved = !move.isEqualTo(OdGeMatrix3d());
         auto* insert = OdDbBlockReference::cast(made.get());
         if (insert)
@@ -286,6 +335,10 @@ public:
         made->dxfSetPaperSpaceFlag(into->isPaperSpace());
         const OdDbObjectId copied = into->appendEntity(made.get());
         m_copied[OdUInt64(entity->objectId().getHandle())] = copied;
+        if (dynamic_cast<OdDbKeptRasterImage*>(made.get())) {
+            made = OdDbEntityPtr();
+            linkImage(copied);
+        }
         if (insert) {
             const auto source = OdDbBlockReference::cast(entity.get());
             for (const OdDbObjectId& attributeId : source->attributeIds()) {
@@ -326,9 +379,176 @@ public:
 private:
     bool sameDrawing() const { return m_source == m_target; }
 
-    OdDbObjectPtr snapshot(const OdDbObject* object, bool record)
+    OdDbObjectPtr snapshot(const OdDbObject* object, bool record, const std::function<void(OdDxfGroupList&)>& adjust = {})
     {
-        return snapshotCopy(object, blankOf(object, record), [this](std::string_view text) { return mapHandle(text); });
+        // The applications of its extended data are registered in the
+        // target (their records copied when missing).
+        const auto registered = [this, &adjust](OdDxfGroupList& groups) {
+            for (int i = 0; i < groups.size(); ++i)
+                if (groups.code(i) == 1001)
+                    needRecord(m_source->getRegAppTableId(), m_target->getRegAppTableId(), groups.string(i));
+            if (adjust)
+                adjust(groups);
+        };
+        return snapshotCopy(
+            object, blankOf(object, record), [this](std::string_view text) { return mapHandle(text); }, registered);
+    }
+
+    // A paper-space layout's block (not model space, not a block).
+    bool isSheet(const OdDbBlockTableRecord* block) const
+    {
+        return block->isLayout() && block->objectId() != m_target->getModelSpaceId();
+    }
+
+    // The viewports of the target's layouts.
+    std::vector<OdSmartPtr<OdDbViewport>> targetViewports(const OdDbBlockTableRecord* only) const
+    {
+        std::vector<OdSmartPtr<OdDbViewport>> found;
+        const auto blocks = openAs<OdDbSymbolTable>(m_target->getBlockTableId());
+        if (blocks.isNull())
+            return found;
+        for (const OdDbObjectId& blockId : blocks->recordIds()) {
+            if (only && blockId != only->objectId())
+                continue;
+            const auto block = openAs<OdDbBlockTableRecord>(blockId);
+            if (block.isNull() || !block->isLayout())
+                continue;
+            for (const OdDbObjectId& entityId : block->entityIds())
+                if (const auto viewport = openAs<OdDbViewport>(entityId))
+                    if (!viewport->isErased())
+                        found.push_back(viewport);
+        }
+        return found;
+    }
+
+    // A copied viewport's groups: a number no viewport of the target has,
+    // an active one stacked above the sheet's active ones; a clip boundary
+    // that did not come along (mapped to 0) goes with the clip switch.
+    void adjustViewport(OdDxfGroupList& groups, const OdDbBlockTableRecord* into) const
+    {
+        const int marker = markerIndex(groups, "AcDbViewport");
+        if (marker < 0)
+            return;
+        OdInt16 number = 1, stacked = 1;
+        for (const OdSmartPtr<OdDbViewport>& viewport : targetViewports(nullptr))
+            number = std::max(number, viewport->number());
+        for (const OdSmartPtr<OdDbViewport>& viewport : targetViewports(into))
+            stacked = std::max(stacked, viewport->status());
+        for (int i = marker + 1; i < groups.size() && groups.code(i) < 1000; ++i) {
+            if (groups.code(i) == 69)
+                groups.replace(i, std::to_string(number + 1));
+            else if (groups.code(i) == 68 && odDxfGroupReal(groups.text(i)) > 0)
+                groups.replace(i, std::to_string(stacked + 1));
+        }
+        const int clip = findBefore(groups, 340, marker);
+        if (clip >= 0 && groups.text(clip) == "0") {
+            groups.remove(clip);
+            const int flags = findBefore(groups, 90, marker);
+            if (flags >= 0)
+                groups.replace(flags, std::to_string(qint64(odDxfGroupReal(groups.text(flags))) & ~qint64(0x10000)));
+        }
+    }
+
+    // A leader whose annotation did not come along (mapped to 0) has none.
+    static void adjustLeader(OdDxfGroupList& groups)
+    {
+        const int marker = markerIndex(groups, "AcDbLeader");
+        const int annotation = marker < 0 ? -1 : findBefore(groups, 340, marker);
+        if (annotation < 0 || groups.text(annotation) != "0")
+            return;
+        groups.remove(annotation);
+        const int type = findBefore(groups, 73, marker);
+        if (type >= 0)
+            groups.replace(type, "3");
+    }
+
+    static OdString leaderStyleName(const OdDbEntity* leader)
+    {
+        const auto* raw = dynamic_cast<const OdDbDxfRawGroups*>(leader);
+        if (!raw)
+            return OdString();
+        const OdDxfGroupList& groups = raw->dxfGroups();
+        const int marker = markerIndex(groups, "AcDbLeader");
+        const int at = findBefore(groups, 3, std::max(marker, 0));
+        return at < 0 ? OdString() : groups.string(at);
+    }
+
+    static int markerIndex(const OdDxfGroupList& groups, const char* marker)
+    {
+        for (int i = groups.find(100); i >= 0; i = groups.find(100, i + 1))
+            if (groups.text(i) == marker)
+                return i;
+        return -1;
+    }
+
+    // The first group of the code from `from` on, before the extended data.
+    static int findBefore(const OdDxfGroupList& groups, int code, int from)
+    {
+        for (int i = from; i < groups.size() && groups.code(i) < 1000; ++i)
+            if (groups.code(i) == code)
+                return i;
+        return -1;
+    }
+
+    // An image's definition keeps a reactor object for each image that
+    // shows it, owned by the image and named by its 360 group: the copy
+    // gets one of its own, and its definition (shared within one drawing,
+    // the target's copy in another) lists it among its reactors.
+    void linkImage(const OdDbObjectId& imageId)
+    {
+        auto image = openAs<OdDbKeptRasterImage>(imageId, OdDb::kForWrite);
+        if (image.isNull())
+            return;
+        OdDxfGroupList groups = image->dxfGroups();
+        const int marker = markerIndex(groups, "AcDbRasterImage");
+        const int definitionAt = marker < 0 ? -1 : findBefore(groups, 340, marker);
+        int reactorAt = marker < 0 ? -1 : findBefore(groups, 360, marker);
+        bool ok = false;
+        const OdDbHandle definitionHandle =
+            definitionAt < 0 ? OdDbHandle() : OdDbHandle::fromHex(groups.string(definitionAt), &ok);
+        auto definition = ok ? openAs<OdDbUnknownObject>(m_target->getOdDbObjectId(definitionHandle), OdDb::kForWrite)
+                             : OdSmartPtr<OdDbUnknownObject>();
+        if (definition.isNull() || definition->dxfName().compare(QLatin1String("IMAGEDEF"), Qt::CaseInsensitive) != 0) {
+            // No definition to tell: no reactor of another image either.
+            if (reactorAt >= 0) {
+                groups.remove(reactorAt);
+                image->setDxfGroups(groups);
+            }
+            return;
+        }
+        OdSmartPtr<OdDbUnknownObject> reactor = OdRxObjectImpl<OdDbUnknownObject>::createObject(OdString("IMAGEDEF_REACTOR"));
+        OdDxfGroupList reactorGroups;
+        reactorGroups.append(5, "0");
+        reactorGroups.append(330, hexOf(imageId));
+        reactorGroups.append(100, "AcDbRasterImageDefReactor");
+        reactorGroups.append(90, "2");
+        reactorGroups.append(330, hexOf(imageId));
+        reactor->setDxfGroups(reactorGroups);
+        const OdDbObjectId reactorId = m_target->addOdDbObject(reactor.get(), imageId);
+        const std::string reactorHex = hexOf(reactorId);
+        if (reactorAt >= 0)
+            groups.replace(reactorAt, reactorHex);
+        else
+            groups.insert(definitionAt + 1, 360, reactorHex);
+        image->setDxfGroups(groups);
+        // The definition's reactor list: after its handle, before its class.
+        OdDxfGroupList definitionGroups = definition->dxfGroups();
+        const int end = definitionGroups.find(100) < 0 ? definitionGroups.size() : definitionGroups.find(100);
+        int list = -1;
+        for (int i = 0; i < end; ++i)
+            if (definitionGroups.code(i) == 102 && definitionGroups.text(i) == "{ACAD_REACTORS")
+                list = i;
+        if (list >= 0) {
+            const int close = definitionGroups.find(102, list + 1);
+            definitionGroups.insert(close >= 0 ? close : list + 1, 330, reactorHex);
+        } else {
+            const int handle = definitionGroups.find(5);
+            const int at = handle >= 0 && handle < end ? handle + 1 : 0;
+            definitionGroups.insert(at, 102, "}");
+            definitionGroups.insert(at, 330, reactorHex);
+            definitionGroups.insert(at, 102, "{ACAD_REACTORS");
+        }
+        definition->setDxfGroups(definitionGroups);
     }
 
     // The target's handle for an object of the source that a copy refers
@@ -348,6 +568,13 @@ private:
         const auto found = m_copied.find(OdUInt64(handle));
         if (found != m_copied.end())
             return hexOf(found->second);
+        if (m_into && m_expected.count(OdUInt64(handle)) && !m_tried.count(OdUInt64(handle))) {
+            object = OdDbObjectPtr();
+            const OdDbObjectId early = copy(id, m_into, m_move);
+            if (!early.isNull())
+                return hexOf(early);
+            return "0";
+        }
         if (auto* entity = dynamic_cast<OdDbEntity*>(object.get())) {
             // Within the drawing an entity of a block stays where it is.
             const auto owner = sameDrawing() ? openAs<OdDbBlockTableRecord>(entity->ownerId()) : OdDbBlockTableRecordPtr();
@@ -553,6 +780,10 @@ private:
     OdDbDatabase* m_target;
     QHash<QString, QString> m_blockNames;      // upper-case source name → target name
     std::map<OdUInt64, OdDbObjectId> m_copied; // source handle → copy
+    std::set<OdUInt64> m_tried;                // source handles copied or left out
+    std::set<OdUInt64> m_expected;             // the entities to be copied (handles)
+    OdDbBlockTableRecord* m_into = nullptr;
+    OdGeMatrix3d m_move;
 };
 } // namespace
 
@@ -581,8 +812,10 @@ int odDbCopyEntities(const OdArray<OdDbObjectId>& ids, OdDbBlockTableRecord* tar
             continue;
         }
         auto& copier = copiers[source];
-        if (!copier)
+        if (!copier) {
             copier = std::make_shared<EntityCopier>(source, target->database());
+            copier->expect(ids, target, move);
+        }
         const OdDbObjectId copied = copier->copy(id, target, move);
         if (copied.isNull())
             ++left;

@@ -7,6 +7,10 @@
 #include "KrExtCommandsSupport.h"
 #include "KrFileData.h"
 #include "OdDbDatabase.h"
+#include "OdDbDrawables.h"
+#include "OdDbEntities.h"
+#include "OdDbHostAppServices.h"
+#include "OdDbProxy.h"
 #include "OdEdCommandStack.h"
 #include "OdGsView.h"
 #include "OdRxDynamicLinker.h"
@@ -152,7 +156,7 @@ TEST_CASE("save formats: the answers of the format option, and the target's suff
         {"2001", false, 0, 0},                              {"", false, 0, 0},
     };
     for (const Row& row : rows) {
-        CAPTURE(row.name);
+        CAPTURE(std::string(row.name));
         KrExtSaveFormat format;
         CHECK(KrExtFormatFromName(QString::fromLatin1(row.name), format) == row.known);
         if (row.known) {
@@ -251,4 +255,135 @@ TEST_CASE("autosave files: in the folder, by the drawing's base name, apart for 
     CHECK(KrExtAutoSavePath(&first, QStringLiteral("/tmp/auto")) == a); // the same every time
     CHECK(KrExtAutoSavePath(&untitled, QStringLiteral("/tmp/auto")).startsWith(QStringLiteral("/tmp/auto/Drawing1_")));
     CHECK(KrExtAutoSavePath(&first, QString()).isEmpty());
+}
+
+namespace {
+// A drawing of a ray, a leader, a multiline (a kind a drop leaves out) and
+// a proxy in model space, and a viewport on the sheet.
+const char* const kDropSource = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n"
+                                "  0\nSECTION\n  2\nENTITIES\n"
+                                "  0\nRAY\n  5\nA30\n  8\n0\n100\nAcDbEntity\n100\nAcDbRay\n"
+                                " 10\n1.0\n 20\n2.0\n 30\n0.0\n 11\n1.0\n 21\n0.0\n 31\n0.0\n"
+                                "  0\nLEADER\n  5\nA31\n  8\n0\n100\nAcDbEntity\n100\nAcDbLeader\n  3\nStandard\n"
+                                " 71\n1\n 72\n0\n 73\n3\n 76\n2\n"
+                                " 10\n0.0\n 20\n0.0\n 30\n0.0\n 10\n2.0\n 20\n2.0\n 30\n0.0\n"
+                                "  0\nMLINE\n  5\nA32\n  8\n0\n100\nAcDbEntity\n100\nAcDbMline\n  2\nSTANDARD\n"
+                                " 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                                "  0\nACAD_PROXY_ENTITY\n  5\nA33\n  8\n0\n100\nAcDbEntity\n100\nAcDbProxyEntity\n"
+                                " 90\n499\n 91\n500\n"
+                                "  0\nVIEWPORT\n  5\nB00\n100\nAcDbEntity\n 67\n1\n  8\n0\n100\nAcDbViewport\n"
+                                " 10\n5.0\n 20\n5.0\n 30\n0.0\n 40\n4.0\n 41\n3.0\n 68\n2\n 69\n2\n"
+                                "  0\nENDSEC\n  0\nEOF\n";
+
+// A ray's base point, a leader's first vertex (their first group 10) or a
+// viewport's centre.
+OdGePoint3d dropPointOf(const OdDbObjectId& id)
+{
+    const OdDbObjectPtr object = id.openObject();
+    if (const auto* viewport = OdDbViewport::cast(object.get()))
+        return viewport->centerPoint();
+    const auto* raw = dynamic_cast<const OdDbDxfRawGroups*>(object.get());
+    REQUIRE(raw);
+    const OdDxfGroupList& groups = raw->dxfGroups();
+    const int at = groups.find(10);
+    REQUIRE(at >= 0);
+    return OdGePoint3d(QString(groups.string(at)).toDouble(), QString(groups.string(at + 1)).toDouble(),
+                       QString(groups.string(at + 2)).toDouble());
+}
+} // namespace
+
+TEST_CASE("a geometry drop copies or moves rays, leaders and viewports, counts what it could not drop and refuses "
+          "a drop with a proxy as a whole")
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("drop.dxf")));
+    REQUIRE(file.open(QIODevice::WriteOnly));
+    file.write(kDropSource);
+    file.close();
+    OdStaticRxObject<OdDbHostAppServices> services;
+    struct Row
+    {
+        const char* name;
+        bool otherDrawing;
+        bool move;
+        bool ontoSheet;
+        std::vector<int> dragged; // 0 ray, 1 leader, 2 multiline, 3 proxy, 4 viewport
+        int left;                 // -1: refused (209)
+    };
+    const Row rows[] = {
+        {"copy into another drawing's model space", true, false, false, {0, 1, 2, 4}, 2},
+        {"copy onto another drawing's sheet", true, false, true, {0, 1, 4}, 0},
+        {"copy within the drawing", false, false, false, {0, 1}, 0},
+        {"move within the drawing", false, true, false, {0, 1, 2, 4}, 1},
+        {"a proxy among them", true, false, false, {0, 3}, -1},
+        {"a proxy among them, moved", false, true, false, {0, 3}, -1},
+    };
+    const OdGeVector3d offset(10, 20, 0);
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        const OdDbDatabasePtr from = services.readFile(OdString(file.fileName()));
+        REQUIRE(from);
+        OdArray<OdDbObjectId> all;
+        {
+            const OdDbObjectPtr model = from->getModelSpaceId().openObject();
+            all = OdDbBlockTableRecord::cast(model.get())->entityIds();
+            REQUIRE(all.size() == 4);
+            const OdDbObjectPtr sheet = from->getPaperSpaceId().openObject();
+            for (const OdDbObjectId& id : OdDbBlockTableRecord::cast(sheet.get())->entityIds()) {
+                const OdDbObjectPtr object = id.openObject();
+                if (OdDbViewport::cast(object.get()) && OdDbViewport::cast(object.get())->number() == 2)
+                    all.push_back(id);
+            }
+            REQUIRE(all.size() == 5);
+        }
+        OdArray<OdDbObjectId> ids;
+        std::vector<OdGePoint3d> before;
+        for (int index : row.dragged) {
+            ids.push_back(all[size_t(index)]);
+            before.push_back(index == 2 || index == 3 ? OdGePoint3d() : dropPointOf(all[size_t(index)]));
+        }
+        const OdDbDatabasePtr to = row.otherDrawing ? services.createDatabase(true, OdDb::kMetric) : from;
+        const OdDbObjectId spaceId = row.ontoSheet ? to->getPaperSpaceId() : to->getModelSpaceId();
+        const auto count = [&spaceId] {
+            const OdDbObjectPtr space = spaceId.openObject();
+            return int(OdDbBlockTableRecord::cast(space.get())->entityIds().size());
+        };
+        const int entitiesBefore = count();
+        int left = 0;
+        {
+            const OdDbObjectPtr space = row.move ? OdDbObjectPtr() : spaceId.openObject(OdDb::kForWrite);
+            try {
+                left = KrExt::DropEntities(from.get(), to.get(), OdDbBlockTableRecord::cast(space.get()), ids, offset,
+                                           row.move);
+            } catch (const OdError& error) {
+                CHECK(error.code() == OdResult(209));
+                left = -1;
+            }
+        }
+        CHECK(left == row.left);
+        if (row.left < 0) {
+            // Nothing changed.
+            CHECK(count() == entitiesBefore);
+            CHECK(dropPointOf(all[0]).isEqualTo(OdGePoint3d(1, 2, 0)));
+            continue;
+        }
+        if (row.move) {
+            // The ray, the leader and the viewport moved; the multiline
+            // could not.
+            for (size_t i = 0; i < ids.size(); ++i)
+                if (row.dragged[i] != 2)
+                    CHECK(dropPointOf(ids[i]).isEqualTo(before[i] + offset));
+            continue;
+        }
+        // A copy of each kind that goes there, in order, moved.
+        const OdDbObjectPtr space = spaceId.openObject();
+        const OdArray<OdDbObjectId> now = OdDbBlockTableRecord::cast(space.get())->entityIds();
+        std::vector<OdGePoint3d> expected;
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (row.dragged[i] == 0 || row.dragged[i] == 1 || (row.dragged[i] == 4 && row.ontoSheet))
+                expected.push_back(before[i] + offset);
+        REQUIRE(int(now.size()) == entitiesBefore + int(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i)
+            CHECK(dropPointOf(now[size_t(entitiesBefore) + i]).isEqualTo(expected[i]));
+    }
 }

@@ -690,4 +690,67 @@ TEST_CASE("a solid of this modeler kept as read is copied into another drawing a
     CHECK(volumeOf(copy.get()) == doctest::Approx(1000).epsilon(1e-4));
 }
 
+TEST_CASE("a surface of this modeler, made here or kept as read, is copied into another drawing or its own and "
+          "moved with its body")
+{
+    loadModeler();
+    struct Row
+    {
+        bool keptAsRead;
+        bool otherDrawing;
+    };
+    for (const Row row : {Row{false, true}, Row{true, true}, Row{true, false}}) {
+        CAPTURE(row.keptAsRead);
+        CAPTURE(row.otherDrawing);
+        Drawing d;
+        OdDbExtrudedSurfacePtr made = OdRxObjectImpl<OdDbExtrudedSurface>::createObject();
+        REQUIRE(made->createExtrudedSurface(line({0, 0, 0}, {10, 0, 0}).get(), {0, 0, 5}, OdDbSweepOptions()) == eOk);
+        d.add(made.get());
+        const OdDbDatabasePtr from = row.keptAsRead ? d.saveAndRead(d.db.get(), "surface.dxf") : d.db;
+        const auto surface = first<OdDbSurface>(from.get());
+        REQUIRE(surface);
+        OdGeExtents3d before;
+        REQUIRE(surface->getGeomExtents(before) == eOk);
+        Drawing target;
+        const OdDbDatabasePtr to = row.otherDrawing ? target.db : from;
+        OdDbObjectPtr space = to->getModelSpaceId().openObject(OdDb::kForWrite);
+        OdArray<OdDbObjectId> copies;
+        CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{surface->objectId()}, static_cast<OdDbBlockTableRecord*>(space.get()),
+                               OdGeVector3d(100, 0, 0), &copies) == 0);
+        space = OdDbObjectPtr();
+        REQUIRE(copies.size() == 1);
+        // Written and read again, the copy's body is the moved surface.
+        const OdDbDatabasePtr back = target.saveAndRead(to.get(), "copy.dxf");
+        OdDbObjectPtr backSpace = back->getModelSpaceId().openObject();
+        const OdArray<OdDbObjectId> ids = static_cast<OdDbBlockTableRecord*>(backSpace.get())->entityIds();
+        REQUIRE(!ids.isEmpty());
+        const OdDbObjectPtr last = ids[ids.size() - 1].openObject();
+        const auto* copy = dynamic_cast<const OdDbSurface*>(last.get());
+        REQUIRE(copy);
+        CHECK(copy->dxfName() == "EXTRUDEDSURFACE");
+        OdGeExtents3d after;
+        REQUIRE(copy->getGeomExtents(after) == eOk);
+        CHECK(after.minPoint().isEqualTo(before.minPoint() + OdGeVector3d(100, 0, 0), 1e-9));
+        CHECK(after.maxPoint().isEqualTo(before.maxPoint() + OdGeVector3d(100, 0, 0), 1e-9));
+        double area = 0;
+        REQUIRE(copy->getArea(area) == eOk);
+        CHECK(area == doctest::Approx(50).epsilon(1e-4));
+        if (QString::fromUtf8(KR_MODELER_EZDXF_PYTHON).isEmpty())
+            continue;
+        // Another program's reader takes the written copy.
+        const QString listing = target.dir.filePath(QStringLiteral("copy.txt"));
+        QProcess python;
+        python.start(QString::fromUtf8(KR_MODELER_EZDXF_PYTHON),
+                     {QString::fromUtf8(KR_MODELER_EZDXF_SCRIPT), target.dir.filePath(QStringLiteral("copy.dxf")), listing});
+        REQUIRE(python.waitForFinished(120000));
+        INFO(python.readAllStandardError().toStdString());
+        REQUIRE(python.exitCode() == 0);
+        QFile file(listing);
+        REQUIRE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        CHECK(lines.value(0) == QStringLiteral("audit 0"));
+        CHECK(lines.count(QStringLiteral("entity EXTRUDEDSURFACE")) == (row.otherDrawing ? 1 : 2));
+    }
+}
+
 } // namespace kit_solid_cases

@@ -8,25 +8,13 @@
 #include "OdDbHostAppServices2.h"
 #include "OdWblock.h"
 #include "OdaKit.h"
+#include "OdaDxfText.h"
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
 
 namespace copy_entity_cases {
-
-QByteArray groups(const char* spec)
-{
-    QByteArray out;
-    for (const QByteArray& line : QByteArray(spec).split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (trimmed.isEmpty())
-            continue;
-        const int bar = trimmed.indexOf('|');
-        out += trimmed.left(bar).rightJustified(3, ' ') + '\n' + trimmed.mid(bar + 1) + '\n';
-    }
-    return out;
-}
 
 // A drawing with a dashed layer, a text style, a block with an attribute
 // definition, a text, a reference of the block with its attribute, a line
@@ -214,7 +202,7 @@ struct CopyWorld
     {
         QFile file(dir.filePath(QStringLiteral("source.dxf")));
         REQUIRE(file.open(QIODevice::WriteOnly));
-        file.write(groups(kSource));
+        file.write(dxfGroups(kSource));
         file.close();
         source = services.readFile(OdString(file.fileName()));
         target = services.createDatabase(true, OdDb::kMetric);
@@ -722,7 +710,7 @@ TEST_CASE("a proxy among the entities, or in a block they use, stops the copy be
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("proxies.dxf")));
     REQUIRE(file.open(QIODevice::WriteOnly));
-    file.write(groups(proxies));
+    file.write(dxfGroups(proxies));
     file.close();
     OdStaticRxObject<OdDbHostAppServices> services;
     const OdDbDatabasePtr from = services.readFile(OdString(file.fileName()));
@@ -786,4 +774,349 @@ TEST_CASE("polylines of vertices and multileaders take a move and nothing else")
     REQUIRE(leader->getContentGeomExtents(box) == eOk);
     CHECK(box.minPoint().isEqualTo(OdGePoint3d(3, -4, 2)));
     CHECK(leader->plane().pointOnPlane().isEqualTo(OdGePoint3d(3, -4, 2)));
+}
+
+namespace copy_entity_cases {
+// Another program's drawing of the further kinds: a ray, a construction
+// line, a leader in its own dimension style, an image of a definition, an
+// OLE frame, a surface of another modeler and the leader's annotation (a
+// multiline text after it) in model space; on the sheet
+// (Layout1) a viewport with a frozen layer, and a viewport clipped by a
+// polyline.
+const char* const kFurtherKinds = R"(
+import sys, ezdxf
+from ezdxf.lldxf.tags import Tags
+from ezdxf.lldxf.types import DXFTag, DXFVertex, DXFBinaryTag
+doc = ezdxf.new("R2010")
+doc.styles.new("NOTES", dxfattribs={"font": "DejaVuSans.ttf"})
+doc.layers.add("HIDDEN", color=3)
+style = doc.dimstyles.new("PLAN")
+style.dxf.dimtxsty = "NOTES"
+msp = doc.modelspace()
+msp.add_ray((1, 2, 0), (1, 0, 0))
+msp.add_xline((0, 1, 0), (0, 1, 0))
+leader = msp.add_leader([(0, 0), (2, 2), (4, 2)], dimstyle="PLAN")
+definition = doc.add_image_def(filename="site.png", size_in_pixel=(64, 32))
+msp.add_image(definition, insert=(5, 5), size_in_units=(6.4, 3.2))
+ole = msp.new_entity("OLE2FRAME", {})
+ole.acdb_ole2frame = Tags([DXFTag(100, "AcDbOle2Frame"), DXFTag(70, 2), DXFTag(3, "Paintbrush Picture"),
+    DXFVertex(10, (1, 4, 0)), DXFVertex(11, (3, 2, 0)), DXFTag(71, 2), DXFTag(72, 0), DXFTag(90, 4),
+    DXFBinaryTag(310, b"\x01\x02\x03\x04"), DXFTag(1, "OLE")])
+surface = msp.add_extruded_surface()
+surface.sat = ["400 0 1 0", "body $-1 $-1 $-1 $-1 #", "End-of-ACIS-data"]
+note = msp.add_mtext("Note", dxfattribs={"insert": (4, 2)})
+leader.dxf.annotation_handle = note.dxf.handle
+leader.dxf.annotation_type = 0
+sheet = doc.layout("Layout1")
+vp = sheet.add_viewport(center=(5, 5), size=(4, 3), view_center_point=(0, 0), view_height=10)
+vp.frozen_layers = ["HIDDEN"]
+outline = sheet.add_lwpolyline([(10, 10), (14, 10), (12, 13)], close=True)
+clipped = sheet.add_viewport(center=(12, 11), size=(4, 3), view_center_point=(0, 0), view_height=10)
+clipped.dxf.clipping_boundary_handle = outline.dxf.handle
+clipped.dxf.flags = clipped.dxf.flags | 0x10000
+doc.saveas(sys.argv[1])
+)";
+
+// The entities of a drawing's layouts other than model space, and the
+// first such layout's block.
+OdArray<OdDbObjectId> sheetEntities(OdDbDatabase* db, OdDbObjectId* sheet = nullptr)
+{
+    const OdDbObjectPtr blocks = db->getBlockTableId().openObject();
+    for (const OdDbObjectId& id : OdDbSymbolTable::cast(blocks.get())->recordIds()) {
+        const auto block = openEntity<OdDbBlockTableRecord>(id);
+        if (block && block->isLayout() && id != db->getModelSpaceId() && block->isPaperSpace()) {
+            if (sheet)
+                *sheet = id;
+            return block->entityIds();
+        }
+    }
+    return OdArray<OdDbObjectId>();
+}
+
+// The viewports among the entities other than the sheet's own (number 1).
+OdArray<OdDbObjectId> viewportsOf(const OdArray<OdDbObjectId>& ids)
+{
+    OdArray<OdDbObjectId> found;
+    for (const OdDbObjectId& id : ids)
+        if (const auto viewport = openEntity<OdDbViewport>(id))
+            if (viewport->number() != 1)
+                found.push_back(id);
+    return found;
+}
+} // namespace copy_entity_cases
+
+TEST_CASE("rays, construction lines, leaders, images, OLE frames, surfaces and viewports are copied into another "
+          "drawing and moved; a viewport goes only onto a sheet")
+{
+    if (QString(KR_ODA_EZDXF_PYTHON).isEmpty()) {
+        doctest::skip();
+        MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("further.dxf"));
+    const QString written = dir.filePath(QStringLiteral("target.dxf"));
+    runEzdxf(QString::fromUtf8(kFurtherKinds), {source});
+    OdStaticRxObject<OdDbHostAppServices> services;
+    const OdDbDatabasePtr from = services.readFile(OdString(source));
+    REQUIRE(from);
+    const OdDbDatabasePtr to = services.createDatabase(true, OdDb::kMetric);
+    const OdArray<OdDbObjectId> ids = CopyWorld::entities(from.get());
+    REQUIRE(ids.size() == 7);
+    const OdGeVector3d offset(100, 50, 0);
+    {
+        const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(to->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+        OdArray<OdDbObjectId> copies;
+        // Another modeler's surface cannot be moved: it alone is left out;
+        // unmoved it is copied as it came. The leader's annotation is
+        // copied (once) before the leader.
+        CHECK(odDbCopyEntities(ids, space.get(), offset, &copies) == 1);
+        CHECK(copies.size() == 6);
+        CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{ids[5]}, space.get(), OdGeVector3d(), &copies) == 0);
+        CHECK(copies.size() == 7);
+    }
+    const OdArray<OdDbObjectId> viewports = viewportsOf(sheetEntities(from.get()));
+    REQUIRE(viewports.size() == 2);
+    {
+        // Into model space a viewport is left out and counted.
+        const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(to->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+        CHECK(odDbCopyEntities(viewports, space.get(), offset) == 2);
+    }
+    CHECK(CopyWorld::entities(to.get()).size() == 7);
+    OdDbObjectId sheetId;
+    const int onSheetBefore = int(sheetEntities(to.get(), &sheetId).size());
+    REQUIRE_FALSE(sheetId.isNull());
+    {
+        const auto sheet = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(sheetId.openObject(OdDb::kForWrite).get()));
+        CHECK(odDbCopyEntities(viewports, sheet.get(), offset) == 0);
+    }
+    const OdArray<OdDbObjectId> onSheet = sheetEntities(to.get());
+    REQUIRE(int(onSheet.size()) == onSheetBefore + 2);
+    // The copies on the sheet: centres moved, numbers of their own; the
+    // clipped one lost its boundary (not dropped with it) and its clip.
+    const auto first = openEntity<OdDbViewport>(onSheet[onSheetBefore]);
+    const auto second = openEntity<OdDbViewport>(onSheet[onSheetBefore + 1]);
+    REQUIRE(first);
+    REQUIRE(second);
+    CHECK(first->centerPoint().isEqualTo(OdGePoint3d(105, 55, 0)));
+    CHECK(second->centerPoint().isEqualTo(OdGePoint3d(112, 61, 0)));
+    CHECK(first->number() != second->number());
+    CHECK_FALSE(second->isNonRectClipOn());
+
+    to->writeFile(OdString(written), OdDb::kDxf, OdDb::kDHL_1024);
+    const OdDbDatabasePtr back = services.readFile(OdString(written));
+    REQUIRE(back);
+    QStringList kinds;
+    for (const OdDbObjectId& id : CopyWorld::entities(back.get()))
+        kinds << QString(id.openObject()->dxfName());
+    CHECK(kinds == QStringList{"RAY", "XLINE", "MTEXT", "LEADER", "IMAGE", "OLE2FRAME", "EXTRUDEDSURFACE"});
+    CHECK(viewportsOf(sheetEntities(back.get())).size() == 2);
+
+    const QStringList lines = runEzdxf(QStringLiteral(R"(
+import sys, ezdxf
+src = ezdxf.readfile(sys.argv[1])
+dst = ezdxf.readfile(sys.argv[2])
+out = ["errors %d" % len(dst.audit().errors)]
+D = ezdxf.math.Vec3(100, 50, 0)
+def moved(a, b):
+    return (ezdxf.math.Vec3(b) - ezdxf.math.Vec3(a) - D).magnitude < 1e-9
+copies = list(dst.modelspace())
+for s in src.modelspace():
+    kind = s.dxftype()
+    t = next(e for e in copies if e.dxftype() == kind)
+    copies.remove(t)
+    if kind in ("RAY", "XLINE"):
+        out.append("%s %s %s" % (kind, moved(s.dxf.start, t.dxf.start), t.dxf.unit_vector.isclose(s.dxf.unit_vector)))
+    elif kind == "LEADER":
+        style = dst.dimstyles.get(t.dxf.dimstyle)
+        note = dst.entitydb[t.dxf.annotation_handle]
+        out.append("LEADER %s %s %s %s %s" % (t.dxf.dimstyle, style.dxf.dimtxsty,
+                   all(moved(a, b) for a, b in zip(s.vertices, t.vertices)) and len(t.vertices) == 3,
+                   note.dxftype(), note.text))
+    elif kind == "IMAGE":
+        definition = dst.entitydb[t.dxf.image_def_handle]
+        reactor = dst.entitydb[t.dxf.image_def_reactor_handle]
+        listed = dst.rootdict["ACAD_IMAGE_DICT"]
+        out.append("IMAGE %s %s %s %s %s" % (moved(s.dxf.insert, t.dxf.insert), definition.dxf.filename,
+                   reactor.dxf.image_handle == t.dxf.handle, t.dxf.image_def_reactor_handle in definition.get_reactors(),
+                   any(e is definition for _, e in listed.items())))
+    elif kind == "OLE2FRAME":
+        out.append("OLE2FRAME %s %s" % (moved(s.bbox().extmin, t.bbox().extmin) and moved(s.bbox().extmax, t.bbox().extmax),
+                   s.binary_data() == t.binary_data()))
+    elif kind == "EXTRUDEDSURFACE":
+        out.append("EXTRUDEDSURFACE %s" % (s.sat == t.sat))
+def viewports(doc):
+    return [e for layout in doc.layouts if layout.name != "Model" for e in layout.query("VIEWPORT") if e.dxf.id != 1]
+a, b = viewports(src), viewports(dst)
+ids = [e.dxf.id for layout in dst.layouts if layout.name != "Model" for e in layout.query("VIEWPORT")]
+out.append("VIEWPORT %d %s %s %s %s" % (len(b), all(moved(x.dxf.center, y.dxf.center) for x, y in zip(a, b)),
+           b[0].frozen_layers, b[1].dxf.get("clipping_boundary_handle", "0"), len(ids) == len(set(ids))))
+print("\n".join(out))
+)"),
+                                       {source, written});
+    INFO(lines.join(QLatin1Char('|')).toStdString());
+    CHECK(lines == QStringList{"errors 0", "RAY True True", "XLINE True True", "LEADER PLAN NOTES True MTEXT Note",
+                               "IMAGE True site.png True True True", "OLE2FRAME True True", "EXTRUDEDSURFACE True",
+                               "VIEWPORT 2 True ['HIDDEN'] 0 True"});
+}
+
+TEST_CASE("within one drawing a copied image shares its definition with a reactor of its own; a copied viewport "
+          "takes a new number and keeps its clip boundary when that is copied with it")
+{
+    if (QString(KR_ODA_EZDXF_PYTHON).isEmpty()) {
+        doctest::skip();
+        MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("further.dxf"));
+    const QString written = dir.filePath(QStringLiteral("again.dxf"));
+    runEzdxf(QString::fromUtf8(kFurtherKinds), {source});
+    OdStaticRxObject<OdDbHostAppServices> services;
+    const OdDbDatabasePtr db = services.readFile(OdString(source));
+    REQUIRE(db);
+    const OdArray<OdDbObjectId> ids = CopyWorld::entities(db.get());
+    REQUIRE(ids.size() == 7);
+    {
+        const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+        CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{ids[3]}, space.get(), OdGeVector3d(0, 10, 0)) == 0);
+    }
+    OdDbObjectId sheetId;
+    const OdArray<OdDbObjectId> onSheet = sheetEntities(db.get(), &sheetId);
+    const OdArray<OdDbObjectId> viewports = viewportsOf(onSheet);
+    REQUIRE(viewports.size() == 2);
+    OdDbObjectId outline;
+    for (const OdDbObjectId& id : onSheet)
+        if (openEntity<OdDbPolyline>(id))
+            outline = id;
+    REQUIRE_FALSE(outline.isNull());
+    {
+        // The clipped viewport with its outline: the copy is clipped by the
+        // outline's copy (made first).
+        const auto sheet = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(sheetId.openObject(OdDb::kForWrite).get()));
+        OdArray<OdDbObjectId> copies;
+        CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{viewports[1], outline}, sheet.get(), OdGeVector3d(20, 0, 0), &copies) == 0);
+        CHECK(copies.size() == 2);
+    }
+    const auto copy = openEntity<OdDbViewport>(sheetEntities(db.get()).back());
+    REQUIRE(copy);
+    CHECK(copy->isNonRectClipOn());
+    CHECK(copy->centerPoint().isEqualTo(OdGePoint3d(32, 11, 0)));
+    db->writeFile(OdString(written), OdDb::kDxf, OdDb::kDHL_1024);
+
+    const QStringList lines = runEzdxf(QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+out = ["errors %d" % len(doc.audit().errors)]
+images = list(doc.modelspace().query("IMAGE"))
+definition = doc.entitydb[images[0].dxf.image_def_handle]
+reactors = [i.dxf.image_def_reactor_handle for i in images]
+out.append("IMAGE %d %s %s %s %s" % (len(images), images[1].dxf.image_def_handle == images[0].dxf.image_def_handle,
+           reactors[0] != reactors[1], all(r in definition.get_reactors() for r in reactors),
+           (images[1].dxf.insert - images[0].dxf.insert).isclose((0, 10, 0))))
+sheet = doc.layout("Layout1")
+vps = [e for e in sheet.query("VIEWPORT") if e.dxf.id != 1]
+clip = doc.entitydb[vps[-1].dxf.clipping_boundary_handle]
+polylines = list(sheet.query("LWPOLYLINE"))
+ids = [e.dxf.id for e in sheet.query("VIEWPORT")]
+out.append("VIEWPORT %d %s %s %s" % (len(vps), clip is polylines[-1], len(polylines), len(ids) == len(set(ids))))
+print("\n".join(out))
+)"),
+                                       {written});
+    INFO(lines.join(QLatin1Char('|')).toStdString());
+    CHECK(lines == QStringList{"errors 0", "IMAGE 2 True True True True", "VIEWPORT 3 True 2 True"});
+}
+
+TEST_CASE("dimension style overrides that name records by handle name the target's records in another drawing "
+          "(copied when missing) and stay as they are within one drawing")
+{
+    if (QString(KR_ODA_EZDXF_PYTHON).isEmpty()) {
+        doctest::skip();
+        MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("overrides.dxf"));
+    // A dimension and a leader whose overrides name an arrow block, a text
+    // style and line types; the dimension has extended data of another
+    // application too.
+    runEzdxf(QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.new("R2010")
+doc.styles.new("NOTES", dxfattribs={"font": "DejaVuSans.ttf"})
+doc.linetypes.add("DASHED2", [0.75, 0.5, -0.25], description="Dashed")
+doc.linetypes.add("DOTS2", [0.2, 0.0, -0.2], description="Dots")
+tick = doc.blocks.new("TICK")
+tick.add_line((-0.5, -0.5), (0.5, 0.5))
+msp = doc.modelspace()
+doc.appids.new("SURVEY")
+dim = msp.add_linear_dim(base=(0, 3), p1=(0, 0), p2=(4, 0), override={"dimblk": "TICK", "dimtxsty": "NOTES",
+    "dimltype": "DASHED2", "dimltex1": "DOTS2"})
+dim.render()
+dim.dimension.set_xdata("SURVEY", [(1000, "checked")])
+msp.add_leader([(0, 0), (2, 2)], override={"dimldrblk": "TICK", "dimtxsty": "NOTES"})
+doc.saveas(sys.argv[1])
+)"),
+             {source});
+    // Per entity the overrides' records by name, then (marked #) the
+    // handles the overrides hold.
+    const QString reader = QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+out = ["errors %d" % len(doc.audit().errors)]
+for e in doc.modelspace().query("DIMENSION LEADER"):
+    found = e.get_acad_dstyle(doc.dimstyles.get(e.dxf.dimstyle))
+    tags = e.get_xdata_list("ACAD", "DSTYLE")
+    handles = [tags[i + 1].value for i in range(0, len(tags) - 1, 2) if tags[i + 1].code == 1005]
+    out.append("%s %s" % (e.dxftype(), " ".join("%s=%s" % (k, found[k]) for k in sorted(found)
+               if k.startswith(("dimblk", "dimldrblk", "dimtxsty", "dimlt")))))
+    out.append("# " + " ".join(handles))
+out.append("SURVEY %s %s" % ("SURVEY" in doc.appids, [t.value for e in doc.modelspace() if e.has_xdata("SURVEY") for t in e.get_xdata("SURVEY")]))
+print("\n".join(out))
+)");
+    const QStringList original = runEzdxf(reader, {source});
+    REQUIRE(original.size() == 6);
+    CHECK(original[5] == "SURVEY True ['checked']");
+    CHECK(original[1] == "DIMENSION dimblk=TICK dimltex1=DOTS2 dimltype=DASHED2 dimtxsty=NOTES");
+    CHECK(original[3] == "LEADER dimldrblk=TICK dimtxsty=NOTES");
+    OdStaticRxObject<OdDbHostAppServices> services;
+    const OdDbDatabasePtr from = services.readFile(OdString(source));
+    REQUIRE(from);
+    const OdArray<OdDbObjectId> ids = CopyWorld::entities(from.get());
+    REQUIRE(ids.size() == 2);
+    struct Row
+    {
+        bool otherDrawing;
+        bool targetHasStyle; // the target has a NOTES style of its own
+    };
+    for (const Row row : {Row{true, false}, Row{true, true}, Row{false, false}}) {
+        CAPTURE(row.otherDrawing);
+        CAPTURE(row.targetHasStyle);
+        const OdDbDatabasePtr to = row.otherDrawing ? services.createDatabase(true, OdDb::kMetric) : from;
+        if (row.targetHasStyle) {
+            OdSmartPtr<OdDbTextStyleTableRecord> style = OdRxObjectImpl<OdDbTextStyleTableRecord>::createObject();
+            style->setName(OdString("NOTES"));
+            const OdDbObjectPtr styles = to->getTextStyleTableId().openObject(OdDb::kForWrite);
+            OdDbSymbolTable::cast(styles.get())->add(style.get());
+        }
+        {
+            const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(to->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+            CHECK(odDbCopyEntities(ids, space.get(), OdGeVector3d(10, 0, 0)) == 0);
+        }
+        const QString written = dir.filePath(QStringLiteral("copied.dxf"));
+        to->writeFile(OdString(written), OdDb::kDxf, OdDb::kDHL_1024);
+        const QStringList lines = runEzdxf(reader, {written});
+        INFO(lines.join(QLatin1Char('|')).toStdString());
+        REQUIRE(lines.size() == (row.otherDrawing ? 6 : 10));
+        CHECK(lines[0] == "errors 0");
+        // Another application's extended data comes with its application.
+        CHECK(lines.last() == (row.otherDrawing ? "SURVEY True ['checked']" : "SURVEY True ['checked', 'checked']"));
+        const QStringList copies = lines.mid(lines.size() - 5, 4);
+        // The overrides name the same records by name; within one drawing
+        // by the same handles too.
+        CHECK(copies[0] == original[1]);
+        CHECK(copies[2] == original[3]);
+        CHECK((copies[1] == original[2]) == !row.otherDrawing);
+        CHECK((copies[3] == original[4]) == !row.otherDrawing);
+    }
 }

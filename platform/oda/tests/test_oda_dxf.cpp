@@ -4,6 +4,7 @@
 #include "OdDbHostAppServices2.h"
 #include "OdTestUndoMemory.h"
 #include "OdaKit.h"
+#include "OdaDxfText.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -51,20 +52,6 @@ OdSmartPtr<T> dxfAt(OdDbDatabase* db, OdUInt64 handle)
     if (db->getOdDbObjectId(OdDbHandle(handle)).openObject(object, OdDb::kForWrite) != eOk)
         return OdSmartPtr<T>();
     return OdSmartPtr<T>(dynamic_cast<T*>(object.get()));
-}
-
-// Groups in the compact "code|value" notation as file text.
-QByteArray dxfGroups(const char* spec)
-{
-    QByteArray out;
-    for (const QByteArray& line : QByteArray(spec).split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (trimmed.isEmpty())
-            continue;
-        const int bar = trimmed.indexOf('|');
-        out += trimmed.left(bar).rightJustified(3, ' ') + '\n' + trimmed.mid(bar + 1) + '\n';
-    }
-    return out;
 }
 
 // A small 2000 or 2018 drawing: header lines, layer records, entities.
