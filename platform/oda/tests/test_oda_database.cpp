@@ -316,6 +316,7 @@ TEST_CASE("object notices: appended at the add, modified once per written openin
     // Two writes in one opening: one notice at the close, the object
     // readable (open for notify) while the reactors look.
     log.events.clear();
+    log.modes.clear();
     {
         OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
         OdDbLine::cast(object.get())->setStartPoint(OdGePoint3d(1, 2, 3));
