@@ -319,8 +319,15 @@ bool CKrDocumentImpl::UpdateLayoutThumbnail(const OdDbObjectId& layoutId)
     OdSmartPtr<CKrRasterImage> stored = OdRxObjectImpl<CKrRasterImage>::createObject();
     stored->Fill(image, 4);
     object.release();
+    // The picture shows the drawing; storing it is no change of the
+    // drawing (it follows a save, which must leave the drawing unchanged).
+    CKrDatabase* own = m_database.get();
+    const OdInt16 changed = own && layoutId.database() == own ? own->getDBMOD() : OdInt16(-1);
     OdDbObjectPtr writable = layoutId.openObject(OdDb::kForWrite);
     OdDbLayout::cast(writable.get())->setPreviewImage(stored);
+    writable.release();
+    if (changed >= 0 && own->getDBMOD() != changed)
+        own->setDBMOD(changed);
     return true;
 }
 

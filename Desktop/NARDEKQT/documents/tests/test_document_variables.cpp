@@ -563,13 +563,19 @@ TEST_CASE("changes made through the kit count: added entities, grip edits and dr
          0},
         {"an erased entity written",
          [&] { OdDbLine::cast(erased.openObject(OdDb::kForWrite, true).get())->setThickness(2.0); }, 0},
+        // (The picture of a layout made after a save is no change.)
+        {"a layout's thumbnail stored", [&] { REQUIRE(document->UpdateLayoutThumbnail(db->currentLayoutId())); }, 0},
     };
+    Device device;
+    document->SetDevice(&device);
+    db->setSysVar(OdString("UPDATETHUMBNAIL"), OdResBuf::newRb(kRtShort, OdInt16(1)).get());
     for (const Step& step : steps) {
         CAPTURE(step.what);
         REQUIRE(db->setDBMOD(0));
         step.change();
         CHECK(db->getDBMOD() == step.dbmod);
     }
+    document->SetDevice(nullptr);
 }
 
 TEST_CASE("a changed member of the pickfirst set is shown anew: a grip the entity no longer has goes, a layer's "
@@ -763,5 +769,11 @@ TEST_CASE("a change of the working frame clears the open requests' frame flag; a
     io->AddInputContextReactor(&listener);
     document->OnHeaderSysVarChanged(db, OdString("CVPORT"));
     CHECK(listener.events == QStringList({"end", "begin"}));
+    // While a command runs the document is not quiescent: nothing is said.
+    listener.events.clear();
+    document->GetCommandContext()->PushToken(CKrCommandToken(CKrString("DOCLINE")));
+    document->OnHeaderSysVarChanged(db, OdString("CVPORT"));
+    document->GetCommandContext()->PopToken();
+    CHECK(listener.events.isEmpty());
     io->RemoveInputContextReactor(&listener);
 }
