@@ -7,6 +7,7 @@
 #include "KrDatabaseModule.h"
 #include "KrDebugSettings.h"
 #include "KrDisplayDevice.h"
+#include "KrCustBlockUtils.h"
 #include "KrDocumentsTestSupport.h"
 #include "KrGripPoints.h"
 #include "KrInputPointManagerImpl.h"
@@ -776,4 +777,47 @@ TEST_CASE("a change of the working frame clears the open requests' frame flag; a
     document->GetCommandContext()->PopToken();
     CHECK(listener.events.isEmpty());
     io->RemoveInputContextReactor(&listener);
+}
+
+TEST_CASE("the status bar is shown anew when a viewport changes and when the custom block being edited changes"
+          * kKrRunnerOnly)
+{
+    DocumentsFixture f;
+    CKrDocumentImpl* document = f.newDocument();
+    CKrDatabase* db = f.drawing(document);
+    const OdDbObjectId edited = addRecord<OdDbBlockTableRecord>(db->getBlockTableId(), "Door");
+    const OdDbObjectId other = addRecord<OdDbBlockTableRecord>(db->getBlockTableId(), "Window");
+    OdDbObjectId viewport;
+    {
+        auto made = OdRxObjectImpl<OdDbViewport>::createObject();
+        OdDbObjectPtr paper = db->getPaperSpaceId().openObject(OdDb::kForWrite);
+        viewport = OdDbBlockTableRecord::cast(paper.get())->appendEntity(made.get());
+    }
+    struct Editing : CKrCustBlockUtils
+    {
+        CKrDocument* document = nullptr;
+        OdDbObjectId block;
+        bool IsVetoChangeVariable(CKrDocument*, const OdString&) override { return false; }
+        bool IsInBlockEditor(CKrDocument* d) override { return d == document; }
+        OdDbObjectId GetEditedBlock(CKrDocument* d) override { return d == document ? block : OdDbObjectId(); }
+        bool IsCustomBlock(const OdDbObjectId& id) override { return id == block; }
+    } editing;
+    editing.document = document;
+    editing.block = edited;
+    CKrCustBlockUtils::Set(&editing);
+    Frame frame;
+    f.frame = &frame;
+    const auto touch = [](const OdDbObjectId& id) {
+        OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
+        object->assertWriteEnabled();
+    };
+    touch(other);
+    CHECK(frame.toggles.isEmpty());
+    touch(edited);
+    CHECK(frame.toggles.contains("GRID"));
+    frame.toggles.clear();
+    OdDbViewport::cast(viewport.openObject(OdDb::kForWrite).get())->setHeight(3.0);
+    CHECK(frame.toggles.contains("GRID"));
+    f.frame = nullptr;
+    CKrCustBlockUtils::Set(nullptr);
 }
