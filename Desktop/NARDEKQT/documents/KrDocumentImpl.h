@@ -310,6 +310,7 @@ void KrComposeThumbnail(QImage& image, quint32 backgroundBgr);
 // and the reset that keeps the first (default) scale only.
 int KrAnnotationScaleCount(OdDbDatabase* database);
 void KrResetAnnotationScales(OdDbDatabase* database);
+class OdDbDimStyleTableRecord;
 // Copies the dimension values of the style (a dimension style record of the
 // database) into the database's dimension variables, in the order of the
 // style's setters, each with the header's change events: the value the
@@ -320,5 +321,4 @@ void KrResetAnnotationScales(OdDbDatabase* database);
 // as its flags) and the zero-suppression variables DIMMZF, DIMMZS,
 // DIMALTMZF and DIMALTMZS (which the kit's header does not keep) are left
 // alone. Answers how many variables were written.
-class OdDbDimStyleTableRecord;
 int KrCopyDimStyleToHeader(OdDbDatabase* database, const OdDbDimStyleTableRecord* style);
