@@ -2,10 +2,10 @@
 // The custom-block utilities of the kernel, when a module provides them:
 // among other things they may veto the change of a system variable while a
 // custom block is edited.
+#include "OdDbObject.h"
 #include "OdString.h"
 
 class CKrDocument;
-class OdDbObjectId;
 
 class CKrCustBlockUtils
 {
@@ -38,6 +38,9 @@ public:
     // Whether the block (a block record) is a custom block (the default:
     // no).
     virtual bool IsCustomBlock(const OdDbObjectId& /*block*/) { return false; }
+    // The block (a block record) that the document's block editor edits;
+    // null when none (the default).
+    virtual OdDbObjectId GetEditedBlock(CKrDocument* /*document*/) { return OdDbObjectId(); }
 
 private:
     static CKrCustBlockUtils*& instance()

@@ -1,6 +1,7 @@
 #include "KrViSelectionSet.h"
 #include "KrDocumentManager.h"
 #include "OdAlloc.h"
+#include "OdDbEntities.h"
 #include "OdGsView.h"
 #include <algorithm>
 
@@ -140,6 +141,29 @@ void CKrSelectionSetImplPrivate::UpdateHighlight()
         view->highlight(path, true);
     }
     m_document->Redraw();
+}
+
+void CKrSelectionSetImplPrivate::Update(const OdDbObjectId& id)
+{
+    if (!m_highlight || !m_document || !Contains(id))
+        return;
+    // The highlight is drawn from the object as it is now at the next paint.
+    if (OdGsView* view = m_document->GetActiveView())
+        view->invalidate();
+}
+
+void CKrSelectionSetImplPrivate::LayerModified(const OdDbObjectId& layerId)
+{
+    if (layerId.isNull())
+        return;
+    // Members may leave the set while they are updated: walk a copy.
+    const std::vector<OdDbObjectId> members = m_ids;
+    for (const OdDbObjectId& id : members) {
+        const OdDbObjectPtr object = KrOpenForReadOrNull(id);
+        const auto* entity = OdDbEntity::cast(object.get());
+        if (entity && entity->layerId() == layerId)
+            Update(id);
+    }
 }
 
 void CKrSelectionSetImplPrivate::KeepPath(const OdDbObjectId& id, const std::vector<OdDbObjectId>& path)

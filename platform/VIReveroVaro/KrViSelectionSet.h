@@ -161,6 +161,13 @@ public:
     // The viewport of a paper-space result (null outside them).
     OdDbObjectId GetPaperSpaceViewport(int index) const;
 
+    // A member's object changed: it is shown anew (while highlighting, the
+    // active view's picture is out of date). Nothing for an id that is no
+    // member.
+    virtual void Update(const OdDbObjectId& id);
+    // A layer changed: each member on it is shown anew (Update).
+    virtual void LayerModified(const OdDbObjectId& layerId);
+
 private:
     std::vector<std::pair<OdDbObjectId, std::unique_ptr<CKrSelectionSetImplPrivate>>> m_paperResults;
 

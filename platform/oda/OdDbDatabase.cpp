@@ -569,6 +569,7 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, const OdDbObjectId&
     const OdDbObjectId id = addLoadedObject(object, ownerId, OdUInt64(handle));
     storeSeed();
     recordErased(object, true);
+    notifyAppended(object);
     return id;
 }
 
@@ -673,6 +674,30 @@ OdArray<OdDbObjectId> OdDbDatabase::objectIds(bool includeErased) const
 void OdDbDatabase::notifyErased(const OdDbObject* object, bool erased)
 {
     m_reactors.forEach([&](OdDbDatabaseReactor* r) { r->objectErased(this, object, erased); });
+}
+
+void OdDbDatabase::notifyAppended(const OdDbObject* object)
+{
+    if (objectNoticesWanted())
+        m_reactors.forEach([&](OdDbDatabaseReactor* r) { r->objectAppended(this, object); });
+}
+
+void OdDbDatabase::notifyModified(OdDbObject* object)
+{
+    if (!objectNoticesWanted() || object->isErased())
+        return;
+    // Held open for notify while the reactors look: their own openings and
+    // closes leave it readable, and the last close after them reports a
+    // write that a reactor made meanwhile.
+    const OdDbObjectPtr held(object);
+    object->m_openMode = OdDb::kForNotify;
+    m_reactors.forEach([&](OdDbDatabaseReactor* r) {
+        try {
+            r->objectModified(this, object);
+        } catch (...) {
+            // The close cannot pass it on; the other reactors still hear.
+        }
+    });
 }
 
 void OdDbDatabase::recordErased(const OdDbObject* object, bool wasErased)

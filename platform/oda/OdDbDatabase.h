@@ -85,6 +85,16 @@ public:
     virtual void goodbye(const OdDbDatabase* /*db*/) {}
     // An object of the database was erased (erased true) or unerased.
     virtual void objectErased(const OdDbDatabase* /*db*/, const OdDbObject* /*object*/, bool /*erased*/) {}
+    // An object was added to the database (addOdDbObject; not the objects
+    // that a drawing file brings while it is read).
+    virtual void objectAppended(const OdDbDatabase* /*db*/, const OdDbObject* /*object*/) {}
+    // An object that was written while open (assertWriteEnabled) has been
+    // closed: once per opening, the object open for notify meanwhile. Not
+    // for an object erased by then, nor while a drawing file is read; undo
+    // and aborted transactions, which write the objects they put back,
+    // report them like erasures. Exceptions of a reactor are dropped here
+    // (the close runs where a pointer goes out of scope).
+    virtual void objectModified(const OdDbDatabase* /*db*/, const OdDbObject* /*object*/) {}
 };
 
 // What a drawing file held that the database keeps as it was: the class
@@ -233,8 +243,16 @@ class OdDbDatabase : public OdDbObject
     // Upper-case names in order of first storing.
     OdArray<OdString> headerVarNames() const;
 
-    void addReactor(OdDbDatabaseReactor* reactor) { m_reactors.add(reactor); }
-    void removeReactor(OdDbDatabaseReactor* reactor) { m_reactors.remove(reactor); }
+    void addReactor(OdDbDatabaseReactor* reactor)
+    {
+        if (m_reactors.add(reactor))
+            m_reactorCount.fetch_add(1, std::memory_order_relaxed);
+    }
+    void removeReactor(OdDbDatabaseReactor* reactor)
+    {
+        if (m_reactors.remove(reactor))
+            m_reactorCount.fetch_sub(1, std::memory_order_relaxed);
+    }
     // Header events to the database reactors, unless notifications are off.
     void fireHeaderSysVarWillChange(const OdString& name);
     void fireHeaderSysVarChanged(const OdString& name);
@@ -504,6 +522,14 @@ private:
     OdDbObjectId standardTableId(int which) const;
     void recordErased(const OdDbObject* object, bool wasErased);
     void notifyErased(const OdDbObject* object, bool erased);
+    // The object notices of addOdDbObject and of a written object's close;
+    // nothing while no reactor is registered or a drawing file is read.
+    void notifyAppended(const OdDbObject* object);
+    void notifyModified(OdDbObject* object);
+    bool objectNoticesWanted() const
+    {
+        return m_reactorCount.load(std::memory_order_relaxed) != 0 && m_readingFile == 0;
+    }
     void recordObjectFields(const OdDbObject* object);
     // stopAtMark: the walk ends at the newest mark (undoBack); markReached
     // tells whether it did.
@@ -526,6 +552,9 @@ private:
     QHash<QString, OdResBufPtr> m_header;
     OdArray<OdString> m_headerOrder;
     OdReactorList<OdDbDatabaseReactor> m_reactors;
+    std::atomic<int> m_reactorCount{0};
+    // Above 0 while readFile reads a drawing into the database.
+    int m_readingFile = 0;
     bool m_notify = true;
     OdDb::MultiThreadedMode m_multiThreadedMode = OdDb::kSTMode;
 };

@@ -142,10 +142,16 @@ OdDbObject::~OdDbObject()
 void OdDbObject::release()
 {
     const long left = dropReference();
-    if (left == 0)
+    if (left == 0) {
         delete this;
-    else if (left == 1 && isDBRO())
+    } else if (left == 1 && isDBRO()) {
         m_openMode = OdDb::kNotOpen; // only the table holds it
+        // Closed: a write of this opening is reported once.
+        if (m_written) {
+            m_written = false;
+            m_stub->m_database->notifyModified(this);
+        }
+    }
 }
 
 OdDbObjectId OdDbObject::objectId() const { return m_stub ? OdDbObjectId(m_stub) : OdDbObjectId(); }
@@ -162,7 +168,8 @@ OdResult OdDbObject::erase(bool eraseIt)
 {
     if (!isDBRO())
         return eNotInDatabase;
-    assertWriteEnabled(false, true);
+    // Erasing is reported as such, not as a modification.
+    assertWriteEnabled(false, false);
     if (m_stub->m_erased == eraseIt)
         return eraseIt ? eWasErased : eWasNotErased;
     m_stub->m_database->recordErased(this, m_stub->m_erased);
@@ -185,11 +192,15 @@ void OdDbObject::assertReadEnabled() const
         throw OdError(eNotOpenForRead, OdString("Object %1 is not open for read").arg(getDbHandle().ascii()));
 }
 
-void OdDbObject::assertWriteEnabled(bool autoUndo, bool /*recordModified*/)
+void OdDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
 {
     if (!isWriteEnabled())
         throw OdError(eNotOpenForWrite, OdString("Object %1 is not open for write").arg(getDbHandle().ascii()));
-    if (autoUndo && isDBRO())
+    if (!isDBRO())
+        return;
+    if (recordModified)
+        m_written = true;
+    if (autoUndo)
         m_stub->m_database->recordObjectFields(this);
 }
 

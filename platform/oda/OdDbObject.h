@@ -191,8 +191,9 @@ class OdDbObject : public OdRxObject
     bool isWriteEnabled() const;
     // Throw OdError(eNotOpenForRead) / OdError(eNotOpenForWrite). With
     // autoUndo, the first write of an object in an undo step records its
-    // fields (dwgOutFields) so that undo puts them back; recordModified is
-    // accepted for the kit's callers and changes nothing here.
+    // fields (dwgOutFields) so that undo puts them back; with
+    // recordModified the close of this opening reports the object as
+    // modified (OdDbDatabaseReactor::objectModified).
     void assertReadEnabled() const;
     void assertWriteEnabled(bool autoUndo = true, bool recordModified = true);
     // From read to write and back; throws OdError(eNotOpenForRead) for an
@@ -245,5 +246,6 @@ private:
     OdDbStub* m_stub = nullptr; // counted while set
     OdDbObjectId m_ownerId;
     OdDb::OpenMode m_openMode = OdDb::kNotOpen;
+    bool m_written = false; // written in this opening (reported at its close)
     std::unique_ptr<OdDbDxfKept> m_dxfKept;
 };

@@ -1137,6 +1137,13 @@ void OdDbDatabase::readFile(OdStreamBuf* stream, bool /*allowCPConversion*/, boo
     if (!objectIds(true).isEmpty())
         throw OdError(eInvalidContext, OdString("A drawing is read into an empty database"));
     const OdString fileName = stream->fileName().isEmpty() ? OdString("(stream)") : stream->fileName();
+    // What the file brings is no change to report to the reactors.
+    struct Reading
+    {
+        int& depth;
+        explicit Reading(int& d) : depth(d) { ++depth; }
+        ~Reading() { --depth; }
+    } reading(m_readingFile);
     try {
         OdDxfFileLoader loader(this, stream, fileName);
         loader.run();

@@ -71,6 +71,16 @@ void CKrDocumentDatabaseReactor::objectErased(const OdDbDatabase*, const OdDbObj
     m_document.OnObjectErased(object, erased);
 }
 
+void CKrDocumentDatabaseReactor::objectAppended(const OdDbDatabase*, const OdDbObject* object)
+{
+    m_document.OnObjectAppended(object);
+}
+
+void CKrDocumentDatabaseReactor::objectModified(const OdDbDatabase*, const OdDbObject* object)
+{
+    m_document.OnObjectModified(object);
+}
+
 void CKrDocumentLayoutReactor::layoutRemoved(const OdString&, const OdDbObjectId& layout)
 {
     m_document.OnLayoutRemoved(layout);
@@ -83,10 +93,19 @@ void CKrDocumentLayoutReactor::layoutSwitched(const OdString&, const OdDbObjectI
 
 void CKrDocumentLayoutReactor::layoutToBeActivated(const OdString&, const OdDbObjectId& layout)
 {
-    // The layout being left is the one the device shows.
-    if (CKrDisplayDeviceBase* device = m_document.GetDevice())
-        if (device->GetCurrentLayout() != layout)
-            m_document.OnLayoutDeactivated(device->GetCurrentLayout());
+    // The layout being left is the one the device shows (without one the
+    // drawing's current one), when the layout activated is one of this
+    // document's drawing (the host's layout manager tells every document
+    // of every drawing's switch).
+    const OdDbDatabasePtr own = m_document.GetDatabase();
+    if (!own || layout.database() != own.get())
+        return;
+    CKrDisplayDeviceBase* device = m_document.GetDevice();
+    OdDbObjectId left = device ? device->GetCurrentLayout() : OdDbObjectId();
+    if (left.isNull())
+        left = own->currentLayoutId();
+    if (left != layout)
+        m_document.OnLayoutDeactivated(left);
 }
 
 void CKrDocumentHistoryReactor::beginQuiescentState(CKrDocument* document)

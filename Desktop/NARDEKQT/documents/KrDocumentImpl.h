@@ -38,6 +38,8 @@ public:
     explicit CKrDocumentDatabaseReactor(CKrDocumentImpl& document) : m_document(document) {}
     void headerSysVarChanged(const OdDbDatabase* database, const OdString& name) override;
     void objectErased(const OdDbDatabase* database, const OdDbObject* object, bool erased) override;
+    void objectAppended(const OdDbDatabase* database, const OdDbObject* object) override;
+    void objectModified(const OdDbDatabase* database, const OdDbObject* object) override;
 
 private:
     CKrDocumentImpl& m_document;
@@ -185,20 +187,34 @@ public:
     // --- reactions to changes of the drawing and its layouts ---------------
     // A header variable changed: DBMOD bit 4, then by the exact name:
     // "GRIDMODE"/"SNAPMODE" set the status bar's GRID/SNAP toggle (and end),
-    // "CVPORT" updates the display, "LWDISPLAY" sets the LWT toggle and
-    // rebuilds, "LTSCALE" rebuilds with REGENMODE on ("Rebuilding model.")
-    // or only says "Rebuild queued.", "LWDISPSCALE" rebuilds.
+    // "CVPORT" shows the grips and the status bar anew, updates the display
+    // and, while no command runs, tells the input-context reactors that
+    // the quiescent state ends and begins again; "LWDISPLAY" sets the LWT
+    // toggle and rebuilds, "LTSCALE" rebuilds with REGENMODE on
+    // ("Rebuilding model.") or only says "Rebuild queued.", "LWDISPSCALE"
+    // rebuilds, "DIMSTYLE" copies the current dimension style's values into
+    // the drawing's dimension variables (KrCopyDimStyleToHeader); a change
+    // of the coordinate system, the snap frame, the current viewport or the
+    // elevation ("UCS", "PUCS", "ELEVATION", "SNAPANG", "SNAPSTYL",
+    // "SNAPISOPAIR", "CVPORT", "UCSVP", "UCSNAME") clears the frame flag of
+    // every open input request.
     void OnHeaderSysVarChanged(const OdDbDatabase* database, const OdString& name);
     // An object was erased or brought back (DBMOD bit 1 either way) or
-    // modified (DBMOD bit 1; bit 8 for a viewport); nothing for an erased
-    // object's modification.
+    // modified (DBMOD bit 1; bit 8 and the status bar for a viewport; a
+    // member of the pickfirst set is shown anew with its grips; a layer
+    // tells the pickfirst set); nothing for an erased object's
+    // modification. An added object marks the drawing too (DBMOD bit 1):
+    // the drawing holds what its file does not.
     void OnObjectErased(const OdDbObject* object, bool erased);
     void OnObjectModified(const OdDbObject* object);
-    // The layout is being left: its thumbnail is made when UPDATETHUMBNAIL
-    // has bit 8 (and the document has a display device and a GUI).
+    void OnObjectAppended(const OdDbObject* object);
+    // The layout is being left: the pickfirst set is emptied, and the
+    // layout's thumbnail is made when UPDATETHUMBNAIL has bit 8 (and the
+    // document has a display device and a GUI).
     void OnLayoutDeactivated(const OdDbObjectId& layout);
     // A layout of the document's drawing was removed / switched to: the
-    // display device forgets it / shows it.
+    // display device forgets it / shows it (the innermost open input
+    // request loses its frame flag first).
     void OnLayoutRemoved(const OdDbObjectId& layout);
     void OnLayoutSwitched(const OdDbObjectId& layout);
     // Renders the layout's thumbnail and stores it as the layout's preview,
@@ -294,3 +310,15 @@ void KrComposeThumbnail(QImage& image, quint32 backgroundBgr);
 // and the reset that keeps the first (default) scale only.
 int KrAnnotationScaleCount(OdDbDatabase* database);
 void KrResetAnnotationScales(OdDbDatabase* database);
+class OdDbDimStyleTableRecord;
+// Copies the dimension values of the style (a dimension style record of the
+// database) into the database's dimension variables, in the order of the
+// style's setters, each with the header's change events: the value the
+// style carries, or the drawing's default (by MEASUREMENT) where it carries
+// none; a block, text style or line type as its record's name. A value that
+// the variable refuses, and a record the style names that the drawing lacks,
+// leave that variable as it was. DIMTFILLCLR (whose group the record reads
+// as its flags) and the zero-suppression variables DIMMZF, DIMMZS,
+// DIMALTMZF and DIMALTMZS (which the kit's header does not keep) are left
+// alone. Answers how many variables were written.
+int KrCopyDimStyleToHeader(OdDbDatabase* database, const OdDbDimStyleTableRecord* style);

@@ -73,6 +73,16 @@ void CKrMainSelectionSet::OnSelectionEnded(bool notify, bool highlight)
         points->UpdateOnMainSelectionChanged();
 }
 
+void CKrMainSelectionSet::Update(const OdDbObjectId& id)
+{
+    if (!Contains(id))
+        return;
+    CKrSelectionSetImplPrivate::Update(id);
+    CKrDocument* document = GetDocument();
+    if (CKrInputPointManager* points = document ? document->GetInputPointManager() : nullptr)
+        points->UpdateOnMainSelectionChanged();
+}
+
 void CKrMainSelectionSet::OnObjectRemoved(const OdDbObjectId& id)
 {
     CKrSelectionSetImplPrivate::OnObjectRemoved(id);

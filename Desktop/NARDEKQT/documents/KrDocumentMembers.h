@@ -103,6 +103,9 @@ public:
     // highlight is set and the registered editor is not the kit's editor.
     void OnSelectionEnded(bool notify, bool highlight) override;
     void OnObjectRemoved(const OdDbObjectId& id) override;
+    // A member changed: shown anew, and its grips with it (the input point
+    // manager updates as for a change of the set).
+    void Update(const OdDbObjectId& id) override;
     // Keeps a copy of the members (in place of an earlier copy).
     void Save() override
     {

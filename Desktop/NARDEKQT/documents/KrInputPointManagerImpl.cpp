@@ -529,7 +529,17 @@ void CKrInputPointManagerImpl::UpdateOnMainSelectionChanged()
 {
     OdDbObjectId entity;
     OdGePoint3d point;
-    if (CKrInputPointManager::GetGripPoint(entity, point) && !GetGripPoint(entity, point))
+    bool drop = CKrInputPointManager::GetGripPoint(entity, point) && !GetGripPoint(entity, point);
+    // A grip the cursor was on goes when its entity changed and no longer
+    // has it; the hot grip stays while a prompt works with it.
+    CKrUserIO* io = m_document ? m_document->GetUserIO() : nullptr;
+    if (!drop && CKrInputPointManager::GetGripPoint(entity, point) && !(io && io->IsPending())) {
+        const OdDbObjectPtr object = KrOpenForReadOrNull(entity);
+        OdArray<OdGePoint3d> points;
+        KrCurvesHelper::GetGripPoints(dynamic_cast<const OdDbEntity*>(object.get()), points);
+        drop = std::none_of(points.begin(), points.end(), [&point](const OdGePoint3d& p) { return p.isEqualTo(point); });
+    }
+    if (drop)
         SetGripPoint(OdDbObjectId(), OdGePoint3d());
     if (QWidget* widget = m_document ? m_document->FindViewWidget() : nullptr)
         widget->update();

@@ -1,5 +1,6 @@
 #include "OdaKit.h"
 #include "OdDbHostAppServices2.h"
+#include "OdTestUndoMemory.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -261,4 +262,138 @@ TEST_CASE("a drawing read by the host services is announced as constructed, then
     broken.close();
     CHECK_THROWS_AS(host.readFile(OdString(broken.fileName())), OdError);
     CHECK(log.events.isEmpty());
+}
+
+namespace {
+// The object notices a database gives, each as "<notice> <handle>".
+struct ObjectLog : OdStaticRxObject<OdDbDatabaseReactor>
+{
+    QStringList events;
+    QList<OdDb::OpenMode> modes; // the object's open mode at each modified notice
+    OdGePoint3d seenStart;       // a line's start as the modified notice read it
+    bool throwOnModified = false;
+    static QString h(const OdDbObject* o) { return o->getDbHandle().ascii(); }
+    void objectAppended(const OdDbDatabase*, const OdDbObject* o) override { events << "appended " + h(o); }
+    void objectErased(const OdDbDatabase*, const OdDbObject* o, bool erased) override
+    {
+        events << (erased ? "erased " : "unerased ") + h(o);
+    }
+    void objectModified(const OdDbDatabase*, const OdDbObject* o) override
+    {
+        events << "modified " + h(o);
+        modes << o->openMode();
+        if (const auto* line = dynamic_cast<const OdDbLine*>(o))
+            seenStart = line->startPoint();
+        if (throwOnModified)
+            throw OdError(eInvalidInput, OdString("refused"));
+    }
+};
+} // namespace
+
+TEST_CASE("object notices: appended at the add, modified once per written opening, none for erasing or reading")
+{
+    OdDbDatabasePtr db = OdRxObjectImpl<OdDbDatabase>::createObject();
+    db->initialize(OdDb::kEnglish);
+    OdSmartPtr<OdTestUndoMemory> undo = OdRxObjectImpl<OdTestUndoMemory>::createObject();
+    db->setUndoController(undo.get());
+    ObjectLog log;
+    db->addReactor(&log);
+    const QString model = db->getModelSpaceId().getHandle().ascii();
+
+    // Adding through a block: the entity is appended, the block (written
+    // for its list) reported modified when it closes.
+    OdDbObjectId id;
+    {
+        auto line = OdRxObjectImpl<OdDbLine>::createObject();
+        OdDbObjectPtr space = db->getModelSpaceId().openObject(OdDb::kForWrite);
+        id = OdDbBlockTableRecord::cast(space.get())->appendEntity(line.get());
+        CHECK(log.events == QStringList({"appended " + id.getHandle().ascii()}));
+    }
+    const QString handle = id.getHandle().ascii();
+    CHECK(log.events == QStringList({"appended " + handle, "modified " + model}));
+    db->startUndoRecord();
+
+    // Two writes in one opening: one notice at the close, the object
+    // readable (open for notify) while the reactors look.
+    log.events.clear();
+    log.modes.clear();
+    {
+        OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
+        OdDbLine::cast(object.get())->setStartPoint(OdGePoint3d(1, 2, 3));
+        OdDbLine::cast(object.get())->setEndPoint(OdGePoint3d(4, 5, 6));
+        CHECK(log.events.isEmpty());
+    }
+    CHECK(log.events == QStringList({"modified " + handle}));
+    CHECK(log.modes == QList<OdDb::OpenMode>({OdDb::kForNotify}));
+    CHECK(log.seenStart == OdGePoint3d(1, 2, 3));
+    db->startUndoRecord();
+
+    // Openings that write nothing report nothing.
+    log.events.clear();
+    { OdDbObjectPtr reading = id.openObject(OdDb::kForRead); }
+    { OdDbObjectPtr writable = id.openObject(OdDb::kForWrite); }
+    CHECK(log.events.isEmpty());
+
+    // Erasing and bringing back are erasures only; a write followed by an
+    // erasure in the same opening reports no modification either.
+    {
+        OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
+        REQUIRE(object->erase() == eOk);
+        REQUIRE(object->erase(false) == eOk);
+    }
+    {
+        OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
+        OdDbLine::cast(object.get())->setStartPoint(OdGePoint3d(7, 7, 7));
+        REQUIRE(object->erase() == eOk);
+    }
+    CHECK(log.events == QStringList({"erased " + handle, "unerased " + handle, "erased " + handle}));
+
+    // Undo writes back what it restores and reports it, as it reports the
+    // erasures it takes back.
+    log.events.clear();
+    REQUIRE(db->undo());
+    CHECK(log.events.contains("unerased " + handle));
+    CHECK(log.events.contains("modified " + handle));
+    CHECK(OdDbLine::cast(id.openObject().get())->startPoint() == OdGePoint3d(1, 2, 3));
+
+    // A reactor's exception stays inside the close; later closes report again.
+    log.events.clear();
+    log.throwOnModified = true;
+    {
+        OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
+        OdDbLine::cast(object.get())->setThickness(2.0);
+    }
+    log.throwOnModified = false;
+    {
+        OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
+        OdDbLine::cast(object.get())->setThickness(3.0);
+    }
+    CHECK(log.events == QStringList({"modified " + handle, "modified " + handle}));
+
+    // A reactor removed hears nothing more.
+    db->removeReactor(&log);
+    log.events.clear();
+    {
+        OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
+        OdDbLine::cast(object.get())->setThickness(4.0);
+    }
+    CHECK(log.events.isEmpty());
+
+    // A drawing read from a file reports none of the objects it brings or
+    // completes, also to reactors that were there before the read.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("notices.dxf"));
+    db->writeFile(OdString(file), OdDb::kDxf, OdDb::kDHL_1032);
+    OdDbDatabasePtr read = OdRxObjectImpl<OdDbDatabase>::createObject();
+    read->addReactor(&log);
+    OdStreamBufPtr stream = OdFileBuf::open(OdString(file), Oda::kFileRead, Oda::kOpenExisting);
+    read->readFile(stream.get());
+    CHECK(log.events.isEmpty());
+    // Afterwards its objects report as any others.
+    {
+        OdDbObjectPtr object = read->getOdDbObjectId(id.getHandle()).openObject(OdDb::kForWrite);
+        OdDbLine::cast(object.get())->setThickness(5.0);
+    }
+    CHECK(log.events == QStringList({"modified " + handle}));
+    read->removeReactor(&log);
 }

@@ -7,7 +7,14 @@
 #include "KrDatabaseModule.h"
 #include "KrDebugSettings.h"
 #include "KrDisplayDevice.h"
+#include "KrCustBlockUtils.h"
 #include "KrDocumentsTestSupport.h"
+#include "KrGripPoints.h"
+#include "KrInputPointManagerImpl.h"
+#include "OdDbHeaderVariables.h"
+#include "OdDbSymbolTables.h"
+#include "OdGsView.h"
+#include "OdWblock.h"
 #include "KrDrawingQueries.h"
 #include "KrDrawingVariableBodies.h"
 #include "KrTestSupport.h"
@@ -482,4 +489,335 @@ TEST_CASE("more than 100 annotation scales are offered a reset" * kKrRunnerOnly)
     CHECK(asked == 2);
     CKrDebugSettings::Unset(CKrString("ENABLE_SCALE_RESET"));
     CKrDocumentImpl::SetAnnotationScaleQuestion(nullptr);
+}
+
+namespace {
+// An entity of the drawing's model space (a line from the origin to x 10).
+OdDbObjectId addLine(OdDbDatabase* db, const OdGePoint3d& end = OdGePoint3d(10, 0, 0))
+{
+    auto line = OdRxObjectImpl<OdDbLine>::createObject();
+    line->setEndPoint(end);
+    OdDbObjectPtr model = db->getModelSpaceId().openObject(OdDb::kForWrite);
+    return OdDbBlockTableRecord::cast(model.get())->appendEntity(line.get());
+}
+
+// A record of the table, added with its name.
+template <class Record>
+OdDbObjectId addRecord(const OdDbObjectId& tableId, const char* name)
+{
+    OdSmartPtr<Record> record = OdRxObjectImpl<Record>::createObject();
+    record->setName(OdString(name));
+    OdDbObjectPtr table = tableId.openObject(OdDb::kForWrite);
+    return OdDbSymbolTable::cast(table.get())->add(record.get());
+}
+} // namespace
+
+TEST_CASE("changes made through the kit count: added entities, grip edits and drops mark DBMOD, so closing asks; "
+          "a viewport sets bit 8; reading and writes of erased objects count nothing" * kKrRunnerOnly)
+{
+    DocumentsFixture f;
+    CKrDocumentImpl* document = f.newDocument();
+    CKrDatabase* db = f.drawing(document);
+    REQUIRE(db->getDBMOD() == 0);
+    const OdDbObjectId line = addLine(db);
+    CHECK((db->getDBMOD() & 1) == 1);
+
+    OdDbObjectId viewport;
+    {
+        auto made = OdRxObjectImpl<OdDbViewport>::createObject();
+        OdDbObjectPtr paper = db->getPaperSpaceId().openObject(OdDb::kForWrite);
+        viewport = OdDbBlockTableRecord::cast(paper.get())->appendEntity(made.get());
+    }
+    OdDbObjectId erased = addLine(db, OdGePoint3d(0, 5, 0));
+    OdDbObjectPtr(erased.openObject(OdDb::kForWrite))->erase();
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        int dbmod;
+    };
+    const Step steps[] = {
+        {"an entity added", [&] { addLine(db, OdGePoint3d(3, 3, 0)); }, 1},
+        {"a grip edit",
+         [&] {
+             OdDbObjectPtr object = line.openObject(OdDb::kForWrite);
+             REQUIRE(KrCurvesHelper::MoveGripPoint(OdDbEntity::cast(object.get()), OdGePoint3d(10, 0, 0),
+                                                   OdGeVector3d(0, 2, 0), 1e-6));
+         },
+         1},
+        {"the copies of a drop",
+         [&] {
+             OdDbObjectPtr model = db->getModelSpaceId().openObject(OdDb::kForWrite);
+             OdArray<OdDbObjectId> ids;
+             ids.append(line);
+             REQUIRE(odDbCopyEntities(ids, OdDbBlockTableRecord::cast(model.get()), OdGeVector3d(20, 0, 0)) == 0);
+         },
+         1},
+        {"a viewport changed", [&] { OdDbViewport::cast(viewport.openObject(OdDb::kForWrite).get())->setWidth(4.0); },
+         1 | 8},
+        {"entities only read",
+         [&] {
+             OdDbObjectPtr a = line.openObject(OdDb::kForRead);
+             OdDbObjectPtr b = viewport.openObject(OdDb::kForWrite);
+         },
+         0},
+        {"an erased entity written",
+         [&] { OdDbLine::cast(erased.openObject(OdDb::kForWrite, true).get())->setThickness(2.0); }, 0},
+        // (The picture of a layout made after a save is no change.)
+        {"a layout's thumbnail stored", [&] { REQUIRE(document->UpdateLayoutThumbnail(db->currentLayoutId())); }, 0},
+    };
+    Device device;
+    document->SetDevice(&device);
+    db->setSysVar(OdString("UPDATETHUMBNAIL"), OdResBuf::newRb(kRtShort, OdInt16(1)).get());
+    for (const Step& step : steps) {
+        CAPTURE(step.what);
+        REQUIRE(db->setDBMOD(0));
+        step.change();
+        CHECK(db->getDBMOD() == step.dbmod);
+    }
+    document->SetDevice(nullptr);
+}
+
+TEST_CASE("a changed member of the pickfirst set is shown anew: a grip the entity no longer has goes, a layer's "
+          "change reaches the set, leaving the layout empties it" * kKrRunnerOnly)
+{
+    DocumentsFixture f;
+    CKrDocumentImpl* document = f.newDocument();
+    CKrDatabase* db = f.drawing(document);
+    const OdDbObjectId moved = addLine(db);
+    const OdDbObjectId kept = addLine(db, OdGePoint3d(0, 10, 0));
+    CKrSelectionSet* pickfirst = document->GetSelectionSet();
+    REQUIRE(pickfirst);
+    REQUIRE(pickfirst->Append(moved));
+    REQUIRE(pickfirst->Append(kept));
+    CKrInputPointManagerImpl* points = document->GetInputPointManagerImpl();
+    OdDbObjectId entity;
+    OdGePoint3d at;
+
+    // The grip the cursor is on stays while its entity keeps that grip ...
+    points->SetGripPoint(moved, OdGePoint3d(0, 0, 0));
+    OdDbLine::cast(moved.openObject(OdDb::kForWrite).get())->setEndPoint(OdGePoint3d(12, 0, 0));
+    CHECK(points->GetGripPoint(entity, at));
+    // ... and goes when the change took it away.
+    OdDbLine::cast(moved.openObject(OdDb::kForWrite).get())->setStartPoint(OdGePoint3d(1, 1, 0));
+    CHECK_FALSE(points->GetGripPoint(entity, at));
+    // A change of an entity outside the set leaves the grip of a member.
+    points->SetGripPoint(kept, OdGePoint3d(0, 0, 0));
+    const OdDbObjectId other = addLine(db, OdGePoint3d(5, 5, 0));
+    OdDbLine::cast(other.openObject(OdDb::kForWrite).get())->setStartPoint(OdGePoint3d(9, 9, 0));
+    CHECK(points->GetGripPoint(entity, at));
+    CHECK(entity == kept);
+
+    // The highlight is drawn from the entities as they are now: a change
+    // of a member, or of the layer of one, makes the view's picture old.
+    OdGsView* view = document->GetActiveView();
+    if (!view) {
+        MESSAGE("the document shows no view in this run: the highlight checks are skipped");
+    } else {
+        const OdDbObjectId layer = addRecord<OdDbLayerTableRecord>(db->getLayerTableId(), "Walls");
+        OdDbEntity::cast(kept.openObject(OdDb::kForWrite).get())->setLayer(layer);
+        const OdDbObjectId empty = addRecord<OdDbLayerTableRecord>(db->getLayerTableId(), "Empty");
+        view->setValid(true);
+        OdDbLayerTableRecord::cast(empty.openObject(OdDb::kForWrite).get())->setIsOff(true);
+        CHECK(view->isValid());
+        OdDbLayerTableRecord::cast(layer.openObject(OdDb::kForWrite).get())->setIsOff(true);
+        CHECK_FALSE(view->isValid());
+        view->setValid(true);
+        OdDbLine::cast(kept.openObject(OdDb::kForWrite).get())->setThickness(1.0);
+        CHECK_FALSE(view->isValid());
+    }
+
+    // The layout being left takes the pickfirst set with it.
+    document->OnLayoutDeactivated(db->currentLayoutId());
+    CHECK(pickfirst->GetCount() == 0);
+}
+
+TEST_CASE("DIMSTYLE copies the current style's values into the drawing's dimension variables" * kKrRunnerOnly)
+{
+    DocumentsFixture f;
+    CKrDocumentImpl* document = f.newDocument();
+    CKrDatabase* db = f.drawing(document);
+    const OdDbObjectId notes = addRecord<OdDbTextStyleTableRecord>(db->getTextStyleTableId(), "Notes");
+    const OdDbObjectId dot = addRecord<OdDbBlockTableRecord>(db->getBlockTableId(), "_DOT");
+    const OdDbObjectId big = addRecord<OdDbDimStyleTableRecord>(db->getDimStyleTableId(), "Big");
+    {
+        OdDbObjectPtr style = big.openObject(OdDb::kForWrite);
+        OdDbDxfKept& kept = style->dxfKeptForWrite();
+        const auto put = [&kept](int code, const std::string& text) {
+            kept.residue.append(code, text);
+            kept.anchors.push_back({OdDbDxfKept::kAtEnd, OdDbDxfKept::kEndOfSubclass});
+        };
+        put(41, "5.0");                                               // DIMASZ
+        put(271, "1");                                                // DIMDEC
+        put(3, "<> mm");                                              // DIMPOST
+        put(340, notes.getHandle().ascii().toStdString());           // DIMTXSTY
+        put(342, dot.getHandle().ascii().toStdString());             // DIMBLK
+        put(343, "FFFF0");                                            // DIMBLK1: no such record
+        put(140, "-3");                                               // DIMTXT: refused
+        put(371, "25");                                               // DIMLWD
+    }
+    const auto value = [db](const char* name) {
+        const OdDbHeaderVariable* row = odDbHeaderVariable(OdString(name));
+        REQUIRE(row);
+        return odDbHeaderVariableValue(*db, *row);
+    };
+    db->setHeaderVar(OdString("DIMSCALE"), OdResBuf::newRb(kRtReal, 3.0).get());
+    db->setHeaderVar(OdString("DIMBLK1"), OdResBuf::newRb(kRtString, OdString("_OPEN")).get());
+    db->setHeaderVar(OdString("DIMTFILLCLR"), OdResBuf::newRb(kRtShort, OdInt16(5)).get());
+    const double textHeight = value("DIMTXT")->getDouble();
+
+    db->setHeaderVar(OdString("DIMSTYLE"), OdResBuf::newRb(2, OdString("Big")).get());
+    CHECK(value("DIMASZ")->getDouble() == 5.0);
+    CHECK(value("DIMDEC")->getInt16() == 1);
+    CHECK(value("DIMPOST")->getString() == "<> mm");
+    CHECK(value("DIMTXSTY")->getString() == "Notes");
+    CHECK(value("DIMBLK")->getString() == "_DOT");
+    CHECK(value("DIMLWD")->getInt16() == 25);
+    // What the style does not carry takes the drawing's default; what it
+    // names that the drawing lacks and what the variable refuses stay.
+    CHECK(value("DIMSCALE")->getDouble() == 1.0);
+    CHECK(value("DIMBLK1")->getString() == "_OPEN");
+    CHECK(value("DIMTXT")->getDouble() == textHeight);
+    CHECK(value("DIMTFILLCLR")->getInt16() == 5);
+    // The same through the free function: the variables written.
+    CHECK(KrCopyDimStyleToHeader(db, OdDbDimStyleTableRecord::cast(big.openObject().get())) > 60);
+}
+
+namespace {
+// A script that asks the document for a string and, while that request is
+// open, runs the probe before it answers.
+class ProbingScript : public CKrExecutionContext
+{
+public:
+    ProbingScript(CKrDocument* document, std::function<void()> probe)
+        : m_document(document), m_probe(std::move(probe))
+    {
+    }
+    CKrExpressionParser* GetExpressionParser() override { return nullptr; }
+    int GetKind() const override { return 0; }
+    void SetKind(int) override {}
+    OdResBufPtr Execute() override
+    {
+        CKrString text;
+        result = m_document->GetUserIO()->GetString(false, CKrString(QStringLiteral("Name: ")), CKrString(), &text);
+        return OdResBuf::newRb(kRtNone);
+    }
+    void GetNextExpression(CKrCommandExpression& out) override
+    {
+        out.ClearBuffer();
+        if (m_answered)
+            return;
+        m_answered = true;
+        m_probe();
+        out.SetBuffer(OdResBuf::newRb(5005, OdString("done")));
+    }
+    int result = 0;
+
+private:
+    CKrDocument* m_document;
+    std::function<void()> m_probe;
+    bool m_answered = false;
+};
+} // namespace
+
+TEST_CASE("a change of the working frame clears the open requests' frame flag; a layout switch the innermost "
+          "one's; CVPORT tells the quiescent listeners again while no command runs" * kKrRunnerOnly)
+{
+    DocumentsFixture f;
+    CKrDocumentImpl* document = f.newDocument();
+    CKrDatabase* db = f.drawing(document);
+    CKrUserIO* io = document->GetUserIO();
+    REQUIRE(io);
+    CHECK(io->GetInnermostRequest() == nullptr);
+
+    struct Case
+    {
+        const char* name;
+        bool clears;
+    };
+    const Case cases[] = {{"UCSNAME", true}, {"ELEVATION", true}, {"SNAPISOPAIR", true}, {"CVPORT", true},
+                          {"ucsname", false}, {"LTSCALE", false}, {"UCSORG", false}};
+    QStringList wrong;
+    bool switchCleared = false;
+    ProbingScript script(document, [&] {
+        CKrInputContext* innermost = io->GetInnermostRequest();
+        REQUIRE(innermost);
+        for (const Case& c : cases) {
+            innermost->frameCurrent = true;
+            document->OnHeaderSysVarChanged(db, OdString(c.name));
+            if (innermost->frameCurrent == c.clears)
+                wrong << c.name;
+        }
+        innermost->frameCurrent = true;
+        f.host->layoutManager()->fireLayoutSwitched(OdString("Model"), db->currentLayoutId());
+        switchCleared = !innermost->frameCurrent;
+    });
+    script.Start();
+    CHECK(script.result == 5100);
+    CHECK(wrong.isEmpty());
+    CHECK(switchCleared);
+
+    // Without a request nothing is cleared, and nothing fails.
+    document->OnHeaderSysVarChanged(db, OdString("UCSNAME"));
+
+    struct Quiescence : CKrInputContextReactor
+    {
+        QStringList events;
+        void beginQuiescentState(CKrDocument*) override { events << "begin"; }
+        void endQuiescentState(CKrDocument*) override { events << "end"; }
+    } listener;
+    io->AddInputContextReactor(&listener);
+    document->OnHeaderSysVarChanged(db, OdString("CVPORT"));
+    CHECK(listener.events == QStringList({"end", "begin"}));
+    // While a command runs the document is not quiescent: nothing is said.
+    listener.events.clear();
+    document->GetCommandContext()->PushToken(CKrCommandToken(CKrString("DOCLINE")));
+    document->OnHeaderSysVarChanged(db, OdString("CVPORT"));
+    document->GetCommandContext()->PopToken();
+    CHECK(listener.events.isEmpty());
+    io->RemoveInputContextReactor(&listener);
+}
+
+TEST_CASE("the status bar is shown anew when a viewport changes and when the custom block being edited changes"
+          * kKrRunnerOnly)
+{
+    DocumentsFixture f;
+    CKrDocumentImpl* document = f.newDocument();
+    CKrDatabase* db = f.drawing(document);
+    const OdDbObjectId edited = addRecord<OdDbBlockTableRecord>(db->getBlockTableId(), "Door");
+    const OdDbObjectId other = addRecord<OdDbBlockTableRecord>(db->getBlockTableId(), "Window");
+    OdDbObjectId viewport;
+    {
+        auto made = OdRxObjectImpl<OdDbViewport>::createObject();
+        OdDbObjectPtr paper = db->getPaperSpaceId().openObject(OdDb::kForWrite);
+        viewport = OdDbBlockTableRecord::cast(paper.get())->appendEntity(made.get());
+    }
+    struct Editing : CKrCustBlockUtils
+    {
+        CKrDocument* document = nullptr;
+        OdDbObjectId block;
+        bool IsVetoChangeVariable(CKrDocument*, const OdString&) override { return false; }
+        bool IsInBlockEditor(CKrDocument* d) override { return d == document; }
+        OdDbObjectId GetEditedBlock(CKrDocument* d) override { return d == document ? block : OdDbObjectId(); }
+        bool IsCustomBlock(const OdDbObjectId& id) override { return id == block; }
+    } editing;
+    editing.document = document;
+    editing.block = edited;
+    CKrCustBlockUtils::Set(&editing);
+    Frame frame;
+    f.frame = &frame;
+    const auto touch = [](const OdDbObjectId& id) {
+        OdDbObjectPtr object = id.openObject(OdDb::kForWrite);
+        object->assertWriteEnabled();
+    };
+    touch(other);
+    CHECK(frame.toggles.isEmpty());
+    touch(edited);
+    CHECK(frame.toggles.contains("GRID"));
+    frame.toggles.clear();
+    OdDbViewport::cast(viewport.openObject(OdDb::kForWrite).get())->setHeight(3.0);
+    CHECK(frame.toggles.contains("GRID"));
+    f.frame = nullptr;
+    CKrCustBlockUtils::Set(nullptr);
 }
