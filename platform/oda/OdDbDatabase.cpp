@@ -213,6 +213,14 @@ struct OdDbDatabase::Table
         return other == pending.end() ? nullptr : other->second;
     }
     bool contains(OdUInt64 handle) const { return find(handle) != nullptr; }
+    void erase(OdUInt64 handle)
+    {
+        const auto it = std::lower_bound(sortedCells.begin(), sortedCells.end(), Cell{handle, nullptr});
+        if (it != sortedCells.end() && it->handle == handle)
+            sortedCells.erase(it);
+        else
+            pending.erase(handle);
+    }
     // The handle must not be in the table.
     void insert(OdUInt64 handle, OdDbStub* stub)
     {
@@ -605,6 +613,24 @@ OdDbObjectId OdDbDatabase::addLoadedObject(OdDbObject* object, const OdDbObjectI
     // Whoever made the object still holds it: it is open for write to them.
     object->m_openMode = object->numRefs() > 1 ? OdDb::kForWrite : OdDb::kNotOpen;
     return OdDbObjectId(stub);
+}
+
+OdUInt64 OdDbDatabase::moveLoadedObject(OdUInt64 handle)
+{
+    Table& t = *m_table;
+    OdDbStub* stub = t.find(handle);
+    if (!stub || !stub->m_object)
+        return 0;
+    OdUInt64 next = std::max(t.seed, handle + 1);
+    while (t.contains(next))
+        ++next;
+    if (next == kLastHandle)
+        throw OdError(eInvalidInput, OdString("Handle %1 is out of range").arg(OdDbHandle(next).ascii()));
+    t.erase(handle);
+    stub->m_handle = OdDbHandle(next);
+    t.insert(next, stub);
+    t.seed = next + 1;
+    return next;
 }
 
 void OdDbDatabase::endLoading()

@@ -505,6 +505,10 @@ private:
     // storing the seed each time (endLoading does); a null handle takes
     // the seed.
     OdDbObjectId addLoadedObject(OdDbObject* object, const OdDbObjectId& ownerId, OdUInt64 handle);
+    // For the drawing reader: the object under the handle moves to the
+    // next free handle, which is answered (its ids stay valid: they name
+    // the object, not the number); 0 when no object holds the handle.
+    OdUInt64 moveLoadedObject(OdUInt64 handle);
     void endLoading();
     // Puts the header variables of a file first, in its order.
     void setHeaderOrder(const OdArray<OdString>& names);

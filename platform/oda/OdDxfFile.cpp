@@ -24,6 +24,7 @@
 #include <map>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 const char* const kDxfTableOrder[] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE",
@@ -230,6 +231,9 @@ private:
     void readOtherSection(const OdString& name);
 
     OdDbObjectId add(OdDbObject* object, const OdDbObjectId& owner);
+    // A block the file lacks (model or paper space of an R12 drawing, a
+    // block its BLOCKS section names without a record).
+    OdDbObjectId addMadeBlock(OdDbBlockTableRecord* block, const QString& name);
     OdDbObjectId fileOwner();
     // One entity and what follows it (attributes, vertices); owner null:
     // model or paper space by the entity's own owner or paper-space flag.
@@ -264,6 +268,10 @@ private:
     OdDb::DwgVersion m_version = OdDb::kDHL_1009;
     OdUInt32 m_typeLine = 0;
     std::unordered_map<OdUInt64, OdDbBlockTableRecord*> m_blocks;
+    // Handles the reader gave out itself (to objects the file names no
+    // handle for): a file's object that comes with one of them later takes
+    // it over.
+    std::unordered_set<OdUInt64> m_madeHandles;
     // Blocks by name (the kit's rule for names), those not listed in the
     // block table yet too.
     std::unordered_map<QString, OdDbObjectId, OdSymbolNameHash, OdSymbolNameEqual> m_blocksByName;
@@ -415,13 +423,48 @@ OdDbObjectId OdDxfFileLoader::add(OdDbObject* object, const OdDbObjectId& owner)
     const int h = m_in.handleIndex();
     const OdUInt64 handle = h >= 0 ? m_in.group(h).handle : 0;
     try {
-        return m_db->addLoadedObject(object, owner, handle);
+        if (handle != 0 && m_madeHandles.count(handle) != 0) {
+            // The reader gave this handle to an object of its own (one the
+            // file has no handle for, or a block it had to make): that one
+            // moves aside, the file's object keeps its handle.
+            const OdUInt64 moved = m_db->moveLoadedObject(handle);
+            m_madeHandles.erase(handle);
+            m_madeHandles.insert(moved);
+            const auto block = m_blocks.find(handle);
+            if (block != m_blocks.end()) {
+                OdDbBlockTableRecord* held = block->second;
+                m_blocks.erase(block);
+                m_blocks[moved] = held;
+            }
+        }
+        OdDbObjectId id;
+        try {
+            id = m_db->addLoadedObject(object, owner, handle);
+        } catch (const OdError& e) {
+            if (e.code() != eHandleInUse)
+                throw;
+            // The file uses the handle twice: the later object takes a new
+            // one rather than being lost (references by the handle keep
+            // naming the first).
+            id = m_db->addLoadedObject(object, owner, 0);
+            m_madeHandles.insert(OdUInt64(id.getHandle()));
+            return id;
+        }
+        if (handle == 0)
+            m_madeHandles.insert(OdUInt64(id.getHandle()));
+        return id;
     } catch (const OdError& e) {
-        if (e.code() == eHandleInUse)
-            m_reader->failAt(m_in.group(h).line, eHandleInUse,
-                            QStringLiteral("the handle %1 is used twice").arg(OdDbHandle(handle).ascii()));
         m_reader->failAt(m_typeLine, e.code(), e.description());
     }
+}
+
+OdDbObjectId OdDxfFileLoader::addMadeBlock(OdDbBlockTableRecord* block, const QString& name)
+{
+    const OdDbObjectId id = m_db->addLoadedObject(block, OdDbObjectId(), 0);
+    m_madeHandles.insert(OdUInt64(id.getHandle()));
+    m_blocks[OdUInt64(id.getHandle())] = block;
+    m_blocksByName[name] = id;
+    return id;
 }
 
 OdDbObjectId OdDxfFileLoader::fileOwner()
@@ -706,9 +749,7 @@ OdDbBlockTableRecord* OdDxfFileLoader::layoutBlock(bool paper)
     // A drawing without a block record for it (R12).
     OdDbBlockTableRecordPtr block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
     block->setName(paper ? OdDbBlockTableRecord::paperSpaceName() : OdDbBlockTableRecord::modelSpaceName());
-    const OdDbObjectId newId = m_db->addLoadedObject(block.get(), OdDbObjectId(), 0);
-    m_blocks[OdUInt64(newId.getHandle())] = block.get();
-    m_blocksByName[name] = newId;
+    addMadeBlock(block.get(), name);
     return block.get();
 }
 
@@ -804,9 +845,7 @@ void OdDxfFileLoader::readBlocks()
             if (!block) {
                 OdDbBlockTableRecordPtr created = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
                 created->setName(OdString(name));
-                const OdDbObjectId newId = m_db->addLoadedObject(created.get(), OdDbObjectId(), 0);
-                m_blocks[OdUInt64(newId.getHandle())] = created.get();
-                m_blocksByName[name] = newId;
+                addMadeBlock(created.get(), name);
                 block = created.get();
             }
             if (!block->blockBeginId().isNull())

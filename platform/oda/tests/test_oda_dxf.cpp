@@ -450,7 +450,6 @@ TEST_CASE("bad input gives the kit's error with the file and the line, and no da
         {"a table that never ends",
          head + dxfGroups("0|SECTION\n2|TABLES\n0|TABLE\n2|LAYER\n70|0\n0|LAYER\n2|0\n0|ENDSEC\n0|EOF"), eBadDxfSequence, 25},
         {"an entity outside any section", line + end, eBadDxfSequence, 1},
-        {"duplicate handles", head + entities + line + line + end, eHandleInUse, 33},
         {"binary data with an odd digit", head + entities + dxfGroups("0|LINE\n310|ABC") + end, eInvalidResBuf, 18},
         {"an application group that never ends", head + entities + dxfGroups("0|LINE\n5|2A\n102|{ACAD_REACTORS\n330|1") + end,
          eBadDxfSequence, 19},
@@ -491,6 +490,75 @@ TEST_CASE("bad input gives the kit's error with the file and the line, and no da
     editor->removeReactor(&heard);
     odedSetEditor(previous);
     CHECK(heard.count == 1);
+}
+
+TEST_CASE("handles the reader gave out itself, and a handle a file uses twice, lose nothing")
+{
+    // Other readers take these files; the kit read them as far as the
+    // collision and refused them.
+    DxfFiles files;
+    const QByteArray entities = dxfGroups("0|SECTION\n2|ENTITIES");
+    const QByteArray end = dxfGroups("0|ENDSEC\n0|EOF");
+    const auto line = [](const char* handle, int x, bool paper = false) {
+        QByteArray groups = "0|LINE\n";
+        if (handle)
+            groups += QByteArray("5|") + handle + "\n";
+        groups += "8|0\n";
+        if (paper)
+            groups += "67|1\n";
+        groups += "10|" + QByteArray::number(x) + "\n20|0\n11|" + QByteArray::number(x) + "\n21|1";
+        return dxfGroups(groups);
+    };
+    struct Row
+    {
+        const char* name;
+        QByteArray bytes;
+        // x of the line each handle of the file names
+        std::vector<std::pair<OdUInt64, int>> kept;
+        int model;
+        int paper;
+    };
+    const Row rows[] = {
+        // The sheet's block is made at the first paper-space entity, from
+        // the next free handle, which is that entity's own.
+        {"a paper-space entity with the next handle, no BLOCKS section",
+         entities + line("20", 1) + line("21", 2, true) + end, {{0x20, 1}, {0x21, 2}}, 1, 1},
+        // Entities without handles take free ones; later entities of the
+        // file with those handles keep theirs.
+        {"entities without handles before entities with low handles",
+         entities + line(nullptr, 1) + line(nullptr, 2) + line("1", 3) + line("2", 4) + line("3", 5) + line("4", 6) + end,
+         {{1, 3}, {2, 4}, {3, 5}, {4, 6}}, 6, 0},
+        // The later of two objects with one handle takes a new one; the
+        // handle keeps naming the first.
+        {"one handle used twice", entities + line("2A", 1) + line("2A", 2) + end, {{0x2A, 1}}, 2, 0},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        const QString file = files.put(QStringLiteral("handles.dxf"), row.bytes);
+        OdDbDatabasePtr db = files.read(file);
+        REQUIRE(db);
+        for (const auto& [handle, x] : row.kept) {
+            CAPTURE(handle);
+            auto found = dxfAt<OdDbLine>(db.get(), handle);
+            REQUIRE(found);
+            CHECK(found->startPoint().x == x);
+        }
+        auto model = dxfAt<OdDbBlockTableRecord>(db.get(), db->getModelSpaceId().getHandle());
+        auto paper = dxfAt<OdDbBlockTableRecord>(db.get(), db->getPaperSpaceId().getHandle());
+        REQUIRE(model);
+        REQUIRE(paper);
+        CHECK(int(model->entityIds().size()) == row.model);
+        CHECK(int(paper->entityIds().size()) == row.paper);
+        model.release();
+        paper.release();
+        // Written out, every object has a handle of its own, and it reads
+        // back with everything.
+        files.save(db.get(), QStringLiteral("handles-out.dxf"));
+        OdDbDatabasePtr again = files.read(files.path(QStringLiteral("handles-out.dxf")));
+        auto model2 = dxfAt<OdDbBlockTableRecord>(again.get(), again->getModelSpaceId().getHandle());
+        REQUIRE(model2);
+        CHECK(int(model2->entityIds().size()) == row.model);
+    }
 }
 
 TEST_CASE("long lines are read whole, as other readers read them, across the reader's buffer")
