@@ -485,7 +485,7 @@ TEST_CASE("bad input gives the kit's error with the file and the line, and no da
     OdSmartPtr<OdEditorImpl> editor = OdRxObjectImpl<OdEditorImpl>::createObject();
     OdEditorPtr previous = odedSetEditor(editor);
     editor->addReactor(&heard);
-    dxfReadError(files, files.put(QStringLiteral("bad.dxf"), head + entities + line + line + end));
+    dxfReadError(files, files.put(QStringLiteral("bad.dxf"), head + entities + line + dxfGroups("0|ENDSEC")));
     files.read(files.put(QStringLiteral("good.dxf"), head + entities + line + end));
     editor->removeReactor(&heard);
     odedSetEditor(previous);
