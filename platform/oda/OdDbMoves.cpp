@@ -36,47 +36,43 @@ bool translationOf(const OdGeMatrix3d& matrix, OdGeVector3d& offset)
     offset = OdGeVector3d(matrix(0, 3), matrix(1, 3), matrix(2, 3));
     return true;
 }
+
+// The frame of a move: eNotApplicable for a matrix that is not a pure
+// translation, else the entity's own shift by the offset (which begins by
+// marking its graphics changed).
+template <typename Shift>
+OdResult movedBy(const OdGeMatrix3d& matrix, Shift shift)
+{
+    OdGeVector3d offset;
+    if (!translationOf(matrix, offset))
+        return eNotApplicable;
+    shift(offset);
+    return eOk;
+}
 } // namespace
 
 OdResult OdDbPoint::transformBy(const OdGeMatrix3d& matrix)
 {
-    OdGeVector3d offset;
-    if (!translationOf(matrix, offset))
-        return eNotApplicable;
-    graphicsChanged();
-    m_position += offset;
-    return eOk;
+    return movedBy(matrix, [this](const OdGeVector3d& offset) { graphicsChanged(); m_position += offset; });
 }
 
 OdResult OdDbEllipse::transformBy(const OdGeMatrix3d& matrix)
 {
-    OdGeVector3d offset;
-    if (!translationOf(matrix, offset))
-        return eNotApplicable;
-    graphicsChanged();
-    m_center += offset;
-    return eOk;
+    return movedBy(matrix, [this](const OdGeVector3d& offset) { graphicsChanged(); m_center += offset; });
 }
 
 OdResult OdDbText::transformBy(const OdGeMatrix3d& matrix)
 {
-    OdGeVector3d offset;
-    if (!translationOf(matrix, offset))
-        return eNotApplicable;
-    graphicsChanged();
-    m_position += offset;
-    m_alignment += offset;
-    return eOk;
+    return movedBy(matrix, [this](const OdGeVector3d& offset) {
+        graphicsChanged();
+        m_position += offset;
+        m_alignment += offset;
+    });
 }
 
 OdResult OdDbMText::transformBy(const OdGeMatrix3d& matrix)
 {
-    OdGeVector3d offset;
-    if (!translationOf(matrix, offset))
-        return eNotApplicable;
-    graphicsChanged();
-    m_location += offset;
-    return eOk;
+    return movedBy(matrix, [this](const OdGeVector3d& offset) { graphicsChanged(); m_location += offset; });
 }
 
 OdResult OdDbBlockReference::transformBy(const OdGeMatrix3d& matrix)
@@ -149,15 +145,13 @@ OdResult OdDbHatch::transformBy(const OdGeMatrix3d& matrix)
 
 OdResult OdDbSplineImpl::transformBy(const OdGeMatrix3d& matrix)
 {
-    OdGeVector3d offset;
-    if (!translationOf(matrix, offset))
-        return eNotApplicable;
-    graphicsChanged();
-    for (OdGePoint3d& p : m_points)
-        p += offset;
-    for (OdGePoint3d& p : m_fitPoints)
-        p += offset;
-    return eOk;
+    return movedBy(matrix, [this](const OdGeVector3d& offset) {
+        graphicsChanged();
+        for (OdGePoint3d& p : m_points)
+            p += offset;
+        for (OdGePoint3d& p : m_fitPoints)
+            p += offset;
+    });
 }
 
 OdResult OdDbHelix::transformBy(const OdGeMatrix3d& matrix)
@@ -282,41 +276,32 @@ void shiftPointGroups(OdDxfGroupList& groups, std::initializer_list<int> codes, 
 
 OdResult OdDbViewport::transformBy(const OdGeMatrix3d& matrix)
 {
-    OdGeVector3d offset;
-    if (!translationOf(matrix, offset))
-        return eNotApplicable;
-    graphicsChanged();
-    m_center += offset;
-    return eOk;
+    return movedBy(matrix, [this](const OdGeVector3d& offset) { graphicsChanged(); m_center += offset; });
 }
 
 OdResult OdDbKeptRasterImage::transformBy(const OdGeMatrix3d& matrix)
 {
-    OdGeVector3d offset;
-    if (!translationOf(matrix, offset))
-        return eNotApplicable;
-    graphicsChanged();
-    // The insertion point (world coordinates) after the image's marker.
-    shiftPointGroups(m_groups, {10}, offset);
-    OdArray<OdGePoint3d> frame;
-    getVertices(frame);
-    if (!frame.isEmpty()) {
-        for (OdGePoint3d& p : frame)
-            p += offset;
-        setVertices(frame);
-    }
-    return eOk;
+    return movedBy(matrix, [this](const OdGeVector3d& offset) {
+        graphicsChanged();
+        // The insertion point (world coordinates) after the image's marker.
+        shiftPointGroups(m_groups, {10}, offset);
+        OdArray<OdGePoint3d> frame;
+        getVertices(frame);
+        if (!frame.isEmpty()) {
+            for (OdGePoint3d& p : frame)
+                p += offset;
+            setVertices(frame);
+        }
+    });
 }
 
 OdResult OdDbKeptOle2Frame::transformBy(const OdGeMatrix3d& matrix)
 {
-    OdGeVector3d offset;
-    if (!translationOf(matrix, offset))
-        return eNotApplicable;
-    graphicsChanged();
-    // Its upper left and lower right corners, in world coordinates.
-    shiftPointGroups(m_groups, {10, 11}, offset);
-    return eOk;
+    return movedBy(matrix, [this](const OdGeVector3d& offset) {
+        graphicsChanged();
+        // Its upper left and lower right corners, in world coordinates.
+        shiftPointGroups(m_groups, {10, 11}, offset);
+    });
 }
 
 OdResult OdDbUnknownEntity::transformBy(const OdGeMatrix3d& matrix)

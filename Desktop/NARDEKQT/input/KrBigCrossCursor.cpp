@@ -1,23 +1,12 @@
 #include "KrBigCrossCursor.h"
-#include "KrDocumentManager.h"
-#include "KrHitTestInfo.h"
 #include <QPainter>
 #include <QWidget>
 
 void CKrBigCrossCursor::Update(const CKrTrackerContext& context, CKrHitTestInfo& info)
 {
-    if (!info.moveEvent)
-        return;
-    const QPoint previous = m_cursor;
-    const bool hadCursor = m_hasCursor;
-    m_cursor = info.cursor;
-    m_hasCursor = true;
-    QWidget* widget = context.widget;
-    if (!widget) {
-        CKrDocument* document = context.document ? context.document : info.document;
-        widget = document ? document->FindViewWidget() : nullptr;
-    }
-    if (!widget || (hadCursor && previous == m_cursor))
+    const Move move = FollowMove(context, info);
+    QWidget* widget = move.view;
+    if (!widget || (move.hadCursor && move.previous == m_cursor))
         return;
     // Only the strips of the old and the new lines (a pixel either side).
     const int width = widget->width();
@@ -26,8 +15,8 @@ void CKrBigCrossCursor::Update(const CKrTrackerContext& context, CKrHitTestInfo&
         widget->update(QRect(0, at.y() - 1, width, 3));
         widget->update(QRect(at.x() - 1, 0, 3, height));
     };
-    if (hadCursor)
-        strips(previous);
+    if (move.hadCursor)
+        strips(move.previous);
     strips(m_cursor);
 }
 

@@ -1,20 +1,8 @@
 #include "KrPickboxCursor.h"
-#include "KrDocumentManager.h"
-#include "KrHitTestInfo.h"
 #include "KrHostAppServices.h"
 #include "KrServices.h"
 #include <QPainter>
 #include <algorithm>
-
-namespace {
-QWidget* krPickboxWidget(const CKrTrackerContext& context, const CKrHitTestInfo* info)
-{
-    if (context.widget)
-        return context.widget;
-    CKrDocument* document = context.document ? context.document : (info ? info->document : nullptr);
-    return document ? document->FindViewWidget() : nullptr;
-}
-} // namespace
 
 CKrPickboxCursor::~CKrPickboxCursor()
 {
@@ -53,13 +41,8 @@ void CKrPickboxCursor::RestoreCursor()
 
 void CKrPickboxCursor::Update(const CKrTrackerContext& context, CKrHitTestInfo& info)
 {
-    if (!info.moveEvent)
-        return;
-    const QPoint previous = m_cursor;
-    const bool hadCursor = m_hasCursor;
-    m_cursor = info.cursor;
-    m_hasCursor = true;
-    QWidget* widget = krPickboxWidget(context, &info);
+    const Move move = FollowMove(context, info);
+    QWidget* widget = move.view;
     if (!widget)
         return;
     if (!m_visible) {
@@ -74,8 +57,8 @@ void CKrPickboxCursor::Update(const CKrTrackerContext& context, CKrHitTestInfo& 
         return;
     }
     const int half = HalfSize() + 1;
-    if (hadCursor)
-        widget->update(QRect(previous - QPoint(half, half), previous + QPoint(half, half)));
+    if (move.hadCursor)
+        widget->update(QRect(move.previous - QPoint(half, half), move.previous + QPoint(half, half)));
     widget->update(QRect(m_cursor - QPoint(half, half), m_cursor + QPoint(half, half)));
 }
 

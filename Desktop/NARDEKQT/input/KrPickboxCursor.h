@@ -4,13 +4,12 @@
 // area a pick there looks in. A hidden pick box draws nothing and hides the
 // view's own cursor as well (a drag whose client shows no cursor); the
 // cursor comes back when the pick box goes.
-#include "KrInputPointManager.h"
+#include "KrCursorTracker.h"
 #include <QCursor>
-#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
-class CKrPickboxCursor : public CKrTracker
+class CKrPickboxCursor : public CKrCursorTracker
 {
 public:
     explicit CKrPickboxCursor(bool visible = true) : m_visible(visible) {}
@@ -22,9 +21,6 @@ public:
     bool IsVisible() const { return m_visible; }
     // Showing it again gives the view its cursor back.
     void SetVisible(bool visible);
-    // Whether a move told it where the cursor is, and where (view pixels).
-    bool HasCursor() const { return m_hasCursor; }
-    QPoint GetCursor() const { return m_cursor; }
     // Half the box's side in pixels: PICKBOX (0 to 50; 3 without host
     // services). 0 draws no box.
     static int HalfSize();
@@ -38,8 +34,6 @@ private:
     void RestoreCursor();
 
     bool m_visible;
-    bool m_hasCursor = false;
-    QPoint m_cursor;
     // The view whose cursor a hidden box replaced, and that cursor.
     QPointer<QWidget> m_hiddenOn;
     QCursor m_savedCursor;

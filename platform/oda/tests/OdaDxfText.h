@@ -4,10 +4,10 @@
 
 // Groups in the compact "code|value" notation (one a line) as drawing-file
 // text.
-inline QByteArray dxfGroups(const char* spec)
+inline QByteArray dxfGroups(const QByteArray& spec)
 {
     QByteArray out;
-    for (const QByteArray& line : QByteArray(spec).split('\n')) {
+    for (const QByteArray& line : spec.split('\n')) {
         const QByteArray trimmed = line.trimmed();
         if (trimmed.isEmpty())
             continue;

@@ -191,6 +191,12 @@ const char* const kSource = R"(0|SECTION
 0|EOF
 )";
 
+// A block (a model space, a sheet) opened for write.
+OdDbBlockTableRecordPtr blockForWrite(const OdDbObjectId& id)
+{
+    return OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(id.openObject(OdDb::kForWrite).get()));
+}
+
 struct CopyWorld
 {
     QTemporaryDir dir;
@@ -219,7 +225,7 @@ struct CopyWorld
     }
     OdDbBlockTableRecordPtr targetSpace()
     {
-        return OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(target->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+        return blockForWrite(target->getModelSpaceId());
     }
 };
 
@@ -491,16 +497,24 @@ QStringList runEzdxf(const QString& script, const QStringList& arguments)
     REQUIRE(python.exitCode() == 0);
     return QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
 }
+
+// Whether python3-ezdxf is missing: the case that needs it says so and
+// stops.
+bool withoutEzdxf()
+{
+    if (!QString(KR_ODA_EZDXF_PYTHON).isEmpty())
+        return false;
+    doctest::skip();
+    MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+    return true;
+}
 } // namespace copy_entity_cases
 
 TEST_CASE("dimensions, polylines of vertices, multileaders, solids and traces are copied into another drawing "
           "with the styles, line types, layers and blocks they use, moved; another modeler's solid only unmoved")
 {
-    if (QString(KR_ODA_EZDXF_PYTHON).isEmpty()) {
-        doctest::skip();
-        MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+    if (withoutEzdxf())
         return;
-    }
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("kinds.dxf"));
     const QString written = dir.filePath(QStringLiteral("target.dxf"));
@@ -544,7 +558,7 @@ doc.saveas(sys.argv[1])
     const OdDbDatabasePtr to = services.createDatabase(true, OdDb::kMetric);
     const OdArray<OdDbObjectId> ids = CopyWorld::entities(from.get());
     REQUIRE(ids.size() == 7);
-    const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(to->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+    const auto space = blockForWrite(to->getModelSpaceId());
     OdArray<OdDbObjectId> copies;
     // The solid of another modeler cannot be moved: it alone is left out.
     CHECK(odDbCopyEntities(ids, space.get(), OdGeVector3d(100, 50, 0), &copies) == 1);
@@ -625,7 +639,7 @@ TEST_CASE("within one drawing a copied dimension gets a block of its own, and a 
     };
     OdArray<OdDbObjectId> copies;
     {
-        const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(w.source->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+        const auto space = blockForWrite(w.source->getModelSpaceId());
         CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{ids[3]}, space.get(), OdGeVector3d(0, 10, 0), &copies) == 0);
     }
     REQUIRE(copies.size() == 1);
@@ -718,7 +732,7 @@ TEST_CASE("a proxy among the entities, or in a block they use, stops the copy be
     const OdArray<OdDbObjectId> ids = CopyWorld::entities(from.get());
     REQUIRE(ids.size() == 3);
     const OdDbDatabasePtr to = services.createDatabase(true, OdDb::kMetric);
-    const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(to->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+    const auto space = blockForWrite(to->getModelSpaceId());
     for (const OdArray<OdDbObjectId>& dragged : {OdArray<OdDbObjectId>{ids[0], ids[1]}, OdArray<OdDbObjectId>{ids[0], ids[2]}}) {
         int code = 0;
         try {
@@ -737,7 +751,7 @@ TEST_CASE("polylines of vertices and multileaders take a move and nothing else")
 {
     OdStaticRxObject<OdDbHostAppServices> services;
     const OdDbDatabasePtr db = services.createDatabase(true, OdDb::kMetric);
-    const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+    const auto space = blockForWrite(db->getModelSpaceId());
     const OdGeVector3d v(3, -4, 2);
     const OdGeMatrix3d move = OdGeMatrix3d::translation(v);
     const OdGeMatrix3d turn = OdGeMatrix3d::rotation(0.5, OdGeVector3d(0, 0, 1));
@@ -843,43 +857,54 @@ OdArray<OdDbObjectId> viewportsOf(const OdArray<OdDbObjectId>& ids)
                 found.push_back(id);
     return found;
 }
+
+// The drawing of the further kinds, written by python3-ezdxf into a folder
+// of its own and read here, and its model space's entities; `written` is
+// where a case writes its result.
+struct FurtherKinds
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("further.dxf"));
+    const QString written = dir.filePath(QStringLiteral("written.dxf"));
+    OdStaticRxObject<OdDbHostAppServices> services;
+    OdDbDatabasePtr db;
+    OdArray<OdDbObjectId> ids;
+
+    FurtherKinds()
+    {
+        runEzdxf(QString::fromUtf8(kFurtherKinds), {source});
+        db = services.readFile(OdString(source));
+        REQUIRE(db);
+        ids = CopyWorld::entities(db.get());
+        REQUIRE(ids.size() == 7);
+    }
+};
 } // namespace copy_entity_cases
 
 TEST_CASE("rays, construction lines, leaders, images, OLE frames, surfaces and viewports are copied into another "
           "drawing and moved; a viewport goes only onto a sheet")
 {
-    if (QString(KR_ODA_EZDXF_PYTHON).isEmpty()) {
-        doctest::skip();
-        MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+    if (withoutEzdxf())
         return;
-    }
-    QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("further.dxf"));
-    const QString written = dir.filePath(QStringLiteral("target.dxf"));
-    runEzdxf(QString::fromUtf8(kFurtherKinds), {source});
-    OdStaticRxObject<OdDbHostAppServices> services;
-    const OdDbDatabasePtr from = services.readFile(OdString(source));
-    REQUIRE(from);
-    const OdDbDatabasePtr to = services.createDatabase(true, OdDb::kMetric);
-    const OdArray<OdDbObjectId> ids = CopyWorld::entities(from.get());
-    REQUIRE(ids.size() == 7);
+    FurtherKinds further;
+    const OdDbDatabasePtr to = further.services.createDatabase(true, OdDb::kMetric);
     const OdGeVector3d offset(100, 50, 0);
     {
-        const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(to->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+        const auto space = blockForWrite(to->getModelSpaceId());
         OdArray<OdDbObjectId> copies;
         // Another modeler's surface cannot be moved: it alone is left out;
         // unmoved it is copied as it came. The leader's annotation is
         // copied (once) before the leader.
-        CHECK(odDbCopyEntities(ids, space.get(), offset, &copies) == 1);
+        CHECK(odDbCopyEntities(further.ids, space.get(), offset, &copies) == 1);
         CHECK(copies.size() == 6);
-        CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{ids[5]}, space.get(), OdGeVector3d(), &copies) == 0);
+        CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{further.ids[5]}, space.get(), OdGeVector3d(), &copies) == 0);
         CHECK(copies.size() == 7);
     }
-    const OdArray<OdDbObjectId> viewports = viewportsOf(sheetEntities(from.get()));
+    const OdArray<OdDbObjectId> viewports = viewportsOf(sheetEntities(further.db.get()));
     REQUIRE(viewports.size() == 2);
     {
         // Into model space a viewport is left out and counted.
-        const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(to->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+        const auto space = blockForWrite(to->getModelSpaceId());
         CHECK(odDbCopyEntities(viewports, space.get(), offset) == 2);
     }
     CHECK(CopyWorld::entities(to.get()).size() == 7);
@@ -887,7 +912,7 @@ TEST_CASE("rays, construction lines, leaders, images, OLE frames, surfaces and v
     const int onSheetBefore = int(sheetEntities(to.get(), &sheetId).size());
     REQUIRE_FALSE(sheetId.isNull());
     {
-        const auto sheet = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(sheetId.openObject(OdDb::kForWrite).get()));
+        const auto sheet = blockForWrite(sheetId);
         CHECK(odDbCopyEntities(viewports, sheet.get(), offset) == 0);
     }
     const OdArray<OdDbObjectId> onSheet = sheetEntities(to.get());
@@ -903,8 +928,8 @@ TEST_CASE("rays, construction lines, leaders, images, OLE frames, surfaces and v
     CHECK(first->number() != second->number());
     CHECK_FALSE(second->isNonRectClipOn());
 
-    to->writeFile(OdString(written), OdDb::kDxf, OdDb::kDHL_1024);
-    const OdDbDatabasePtr back = services.readFile(OdString(written));
+    to->writeFile(OdString(further.written), OdDb::kDxf, OdDb::kDHL_1024);
+    const OdDbDatabasePtr back = further.services.readFile(OdString(further.written));
     REQUIRE(back);
     QStringList kinds;
     for (const OdDbObjectId& id : CopyWorld::entities(back.get()))
@@ -953,7 +978,7 @@ out.append("VIEWPORT %d %s %s %s %s" % (len(b), all(moved(x.dxf.center, y.dxf.ce
            b[0].frozen_layers, b[1].dxf.get("clipping_boundary_handle", "0"), len(ids) == len(set(ids))))
 print("\n".join(out))
 )"),
-                                       {source, written});
+                                       {further.source, further.written});
     INFO(lines.join(QLatin1Char('|')).toStdString());
     CHECK(lines == QStringList{"errors 0", "RAY True True", "XLINE True True", "LEADER PLAN NOTES True MTEXT Note",
                                "IMAGE True site.png True True True", "OLE2FRAME True True", "EXTRUDEDSURFACE True",
@@ -963,26 +988,15 @@ print("\n".join(out))
 TEST_CASE("within one drawing a copied image shares its definition with a reactor of its own; a copied viewport "
           "takes a new number and keeps its clip boundary when that is copied with it")
 {
-    if (QString(KR_ODA_EZDXF_PYTHON).isEmpty()) {
-        doctest::skip();
-        MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+    if (withoutEzdxf())
         return;
-    }
-    QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("further.dxf"));
-    const QString written = dir.filePath(QStringLiteral("again.dxf"));
-    runEzdxf(QString::fromUtf8(kFurtherKinds), {source});
-    OdStaticRxObject<OdDbHostAppServices> services;
-    const OdDbDatabasePtr db = services.readFile(OdString(source));
-    REQUIRE(db);
-    const OdArray<OdDbObjectId> ids = CopyWorld::entities(db.get());
-    REQUIRE(ids.size() == 7);
+    FurtherKinds further;
     {
-        const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get()));
-        CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{ids[3]}, space.get(), OdGeVector3d(0, 10, 0)) == 0);
+        const auto space = blockForWrite(further.db->getModelSpaceId());
+        CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{further.ids[3]}, space.get(), OdGeVector3d(0, 10, 0)) == 0);
     }
     OdDbObjectId sheetId;
-    const OdArray<OdDbObjectId> onSheet = sheetEntities(db.get(), &sheetId);
+    const OdArray<OdDbObjectId> onSheet = sheetEntities(further.db.get(), &sheetId);
     const OdArray<OdDbObjectId> viewports = viewportsOf(onSheet);
     REQUIRE(viewports.size() == 2);
     OdDbObjectId outline;
@@ -993,16 +1007,16 @@ TEST_CASE("within one drawing a copied image shares its definition with a reacto
     {
         // The clipped viewport with its outline: the copy is clipped by the
         // outline's copy (made first).
-        const auto sheet = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(sheetId.openObject(OdDb::kForWrite).get()));
+        const auto sheet = blockForWrite(sheetId);
         OdArray<OdDbObjectId> copies;
         CHECK(odDbCopyEntities(OdArray<OdDbObjectId>{viewports[1], outline}, sheet.get(), OdGeVector3d(20, 0, 0), &copies) == 0);
         CHECK(copies.size() == 2);
     }
-    const auto copy = openEntity<OdDbViewport>(sheetEntities(db.get()).back());
+    const auto copy = openEntity<OdDbViewport>(sheetEntities(further.db.get()).back());
     REQUIRE(copy);
     CHECK(copy->isNonRectClipOn());
     CHECK(copy->centerPoint().isEqualTo(OdGePoint3d(32, 11, 0)));
-    db->writeFile(OdString(written), OdDb::kDxf, OdDb::kDHL_1024);
+    further.db->writeFile(OdString(further.written), OdDb::kDxf, OdDb::kDHL_1024);
 
     const QStringList lines = runEzdxf(QStringLiteral(R"(
 import sys, ezdxf
@@ -1022,7 +1036,7 @@ ids = [e.dxf.id for e in sheet.query("VIEWPORT")]
 out.append("VIEWPORT %d %s %s %s" % (len(vps), clip is polylines[-1], len(polylines), len(ids) == len(set(ids))))
 print("\n".join(out))
 )"),
-                                       {written});
+                                       {further.written});
     INFO(lines.join(QLatin1Char('|')).toStdString());
     CHECK(lines == QStringList{"errors 0", "IMAGE 2 True True True True", "VIEWPORT 3 True 2 True"});
 }
@@ -1030,11 +1044,8 @@ print("\n".join(out))
 TEST_CASE("dimension style overrides that name records by handle name the target's records in another drawing "
           "(copied when missing) and stay as they are within one drawing")
 {
-    if (QString(KR_ODA_EZDXF_PYTHON).isEmpty()) {
-        doctest::skip();
-        MESSAGE("skipped: python3-ezdxf is missing (scripts/deps.sh installs it)");
+    if (withoutEzdxf())
         return;
-    }
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("overrides.dxf"));
     // A dimension and a leader whose overrides name an arrow block, a text
@@ -1100,7 +1111,7 @@ print("\n".join(out))
             OdDbSymbolTable::cast(styles.get())->add(style.get());
         }
         {
-            const auto space = OdDbBlockTableRecordPtr(OdDbBlockTableRecord::cast(to->getModelSpaceId().openObject(OdDb::kForWrite).get()));
+            const auto space = blockForWrite(to->getModelSpaceId());
             CHECK(odDbCopyEntities(ids, space.get(), OdGeVector3d(10, 0, 0)) == 0);
         }
         const QString written = dir.filePath(QStringLiteral("copied.dxf"));

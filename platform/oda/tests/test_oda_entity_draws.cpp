@@ -6,6 +6,7 @@
 #include "OdGeNurbCurve3d.h"
 #include "OdGiRecorder.h"
 #include "OdGiTextMeasure.h"
+#include "OdaDxfText.h"
 #include "OdaKit.h"
 #include "OdaTestSupport.h"
 #include <QFile>
@@ -22,28 +23,14 @@ using P = OdGiRecordedPrimitive;
 
 bool sameDirection(const OdGeVector3d& a, const OdGeVector3d& b) { return (a.normal() - b.normal()).length() < 1e-9; }
 
-// Groups in the compact "code|value" notation, one a line, as file text.
-QByteArray groups(const QByteArray& spec)
-{
-    QByteArray out;
-    for (const QByteArray& line : spec.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (trimmed.isEmpty())
-            continue;
-        const int bar = trimmed.indexOf('|');
-        out += trimmed.left(bar).rightJustified(3, ' ') + '\n' + trimmed.mid(bar + 1) + '\n';
-    }
-    return out;
-}
-
 // A drawing of that version with the entities (and blocks) given as groups.
 QByteArray drawing(const char* version, const QByteArray& entities, const QByteArray& blocks = QByteArray())
 {
-    QByteArray text = groups("0|SECTION\n2|HEADER\n9|$ACADVER\n1|" + QByteArray(version) +
-                             "\n9|$DWGCODEPAGE\n3|ANSI_1252\n0|ENDSEC");
+    QByteArray text = dxfGroups("0|SECTION\n2|HEADER\n9|$ACADVER\n1|" + QByteArray(version) +
+                                 "\n9|$DWGCODEPAGE\n3|ANSI_1252\n0|ENDSEC");
     if (!blocks.isEmpty())
-        text += groups("0|SECTION\n2|BLOCKS\n" + blocks + "\n0|ENDSEC");
-    return text + groups("0|SECTION\n2|ENTITIES\n" + entities + "\n0|ENDSEC\n0|EOF");
+        text += dxfGroups("0|SECTION\n2|BLOCKS\n" + blocks + "\n0|ENDSEC");
+    return text + dxfGroups("0|SECTION\n2|ENTITIES\n" + entities + "\n0|ENDSEC\n0|EOF");
 }
 
 struct Drawing

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QThread>
 #include <memory>
+#include <utility>
 
 #define KR_INPUT_TEST_HOST_VARIABLE(NAME, T)           \
     T get##NAME() const override { return NAME; }     \
@@ -271,4 +272,52 @@ public:
     QList<DeferredEntry> deferred;
     QList<CKrCommandExpressionPtr> expressions;
     std::function<std::unique_ptr<CKrInputLoop>()> makeLoop;
+};
+
+// An input loop that runs the case's look (`during`) while the request
+// waits, then cancels the request. A wait inside the look (a transparent
+// command's) looks at nothing.
+class InputTestLookLoop : public CKrInputLoop
+{
+public:
+    explicit InputTestLookLoop(std::function<void()>& during) : m_during(during) {}
+    void SetDocument(CKrDocument*) override {}
+    void SetPickOnPress(bool) override {}
+    void SetPickOnRelease(bool) override {}
+    void SetDelegate(bool, CKrNoteEditorTracker*) override {}
+    int Run() override
+    {
+        if (m_during) {
+            const std::function<void()> during = std::exchange(m_during, nullptr);
+            during();
+            m_during = during;
+        }
+        m_expression.SetBuffer(OdResBuf::newRb(kRtCancel));
+        return 0;
+    }
+    const CKrCommandExpression& GetExpression() const override { return m_expression; }
+
+private:
+    std::function<void()>& m_during;
+    CKrCommandExpression m_expression;
+};
+
+// An application whose input loops run the case's look and cancel.
+class InputTestLookApplication : public InputTestApplication
+{
+public:
+    InputTestLookApplication() { makeLoop = [this] { return std::make_unique<InputTestLookLoop>(during); }; }
+    std::function<void()> during;
+};
+
+// The application of a case while the scope lasts; the previous one comes
+// back after.
+struct InputTestApplicationScope
+{
+    explicit InputTestApplicationScope(CKrApplication* application) { SetKrApplication(application); }
+    ~InputTestApplicationScope() { SetKrApplication(previous); }
+    InputTestApplicationScope(const InputTestApplicationScope&) = delete;
+    InputTestApplicationScope& operator=(const InputTestApplicationScope&) = delete;
+
+    CKrApplication* previous = GetKrApplication();
 };

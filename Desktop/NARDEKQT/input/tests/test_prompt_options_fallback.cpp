@@ -12,48 +12,13 @@
 namespace {
 using Options = std::vector<std::pair<CKrString, CKrString>>;
 
-// The application's input loop: runs the case's look while the request
-// waits, then cancels.
-class FallbackLoop : public CKrInputLoop
-{
-public:
-    explicit FallbackLoop(std::function<void()>& during) : m_during(during) {}
-    void SetDocument(CKrDocument*) override {}
-    void SetPickOnPress(bool) override {}
-    void SetPickOnRelease(bool) override {}
-    void SetDelegate(bool, CKrNoteEditorTracker*) override {}
-    int Run() override
-    {
-        if (m_during)
-            m_during();
-        m_expression.SetBuffer(OdResBuf::newRb(kRtCancel));
-        return 0;
-    }
-    const CKrCommandExpression& GetExpression() const override { return m_expression; }
-
-private:
-    std::function<void()>& m_during;
-    CKrCommandExpression m_expression;
-};
-
-class FallbackApplication : public InputTestApplication
-{
-public:
-    FallbackApplication() { makeLoop = [this] { return std::make_unique<FallbackLoop>(during); }; }
-    std::function<void()> during;
-};
 } // namespace
 
 TEST_CASE("prompt options: a waiting arbitrary-input request whose prompt shows no options offers its keywords")
 {
     InputTestWorld world;
-    FallbackApplication application;
-    struct Restore
-    {
-        CKrApplication* previous = GetKrApplication();
-        ~Restore() { SetKrApplication(previous); }
-    } restore;
-    SetKrApplication(&application);
+    InputTestLookApplication application;
+    InputTestApplicationScope scope(&application);
     CKrUserIOImpl io(world.document.get());
 
     struct Row

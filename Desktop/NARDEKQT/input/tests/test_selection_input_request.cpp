@@ -11,42 +11,6 @@
 #include <vector>
 
 namespace {
-// The application's input loop: runs the case's look while the request
-// waits, then cancels it.
-class SelReqLoop : public CKrInputLoop
-{
-public:
-    explicit SelReqLoop(std::function<void()>& during) : m_during(during) {}
-    void SetDocument(CKrDocument*) override {}
-    void SetPickOnPress(bool) override {}
-    void SetPickOnRelease(bool) override {}
-    void SetDelegate(bool, CKrNoteEditorTracker*) override {}
-    int Run() override
-    {
-        if (m_during) {
-            // A wait inside the look (a transparent command's) looks at
-            // nothing.
-            const std::function<void()> during = std::exchange(m_during, nullptr);
-            during();
-            m_during = during;
-        }
-        m_expression.SetBuffer(OdResBuf::newRb(kRtCancel));
-        return 0;
-    }
-    const CKrCommandExpression& GetExpression() const override { return m_expression; }
-
-private:
-    std::function<void()>& m_during;
-    CKrCommandExpression m_expression;
-};
-
-class SelReqApplication : public InputTestApplication
-{
-public:
-    SelReqApplication() { makeLoop = [this] { return std::make_unique<SelReqLoop>(during); }; }
-    std::function<void()> during;
-};
-
 // What the innermost request and the document said while a wait looked.
 struct SelReqSeen
 {
@@ -73,20 +37,13 @@ SelReqSeen selReqLook(CKrUserIOImpl& io, CKrDocument& document)
     seen.selectionSet = request->selectionSet;
     return seen;
 }
-
-struct SelReqScope
-{
-    CKrApplication* previous = GetKrApplication();
-    ~SelReqScope() { SetKrApplication(previous); }
-};
 } // namespace
 
 TEST_CASE("a selection's reads wait under its own request: which selection, and never a plain point prompt")
 {
     SelWorld w;
-    SelReqApplication application;
-    SelReqScope restore;
-    SetKrApplication(&application);
+    InputTestLookApplication application;
+    InputTestApplicationScope scope(&application);
     CKrUserIOImpl& io = *w.io;
     SelTestDocument& document = *w.document;
     w.world.host.setPICKFIRST(false);
@@ -176,9 +133,8 @@ TEST_CASE("a selection's reads wait under its own request: which selection, and 
 TEST_CASE("prompt options at a selection prompt that lists none: the selection's options are offered")
 {
     SelWorld w;
-    SelReqApplication application;
-    SelReqScope restore;
-    SetKrApplication(&application);
+    InputTestLookApplication application;
+    InputTestApplicationScope scope(&application);
     CKrUserIOImpl& io = *w.io;
     w.world.host.setPICKFIRST(false);
 
