@@ -2,6 +2,7 @@
 // the service's device face is registered with the document's display
 // device, and the previous selection goes with the drawing it names; the
 // pick box drawn over a drawing window.
+#include "../../input/tests/KrInputTestWorld.h"
 #include "KrApplication.h"
 #include "KrBigCrossCursor.h"
 #include "KrDocumentWindowsTestSupport.h"
@@ -30,6 +31,38 @@ CKrDatabasePtr userInputDrawing(KrDocumentsWorld& w)
     OdDbBlockTableRecord::cast(model.get())->appendEntity(line.get());
     return drawing;
 }
+
+// A shown main frame of that size with a drawing opened from a file the
+// world writes into a folder of the case, and the drawing's view.
+struct ShownDrawing : KrWindowsWorld
+{
+    ShownDrawing(const QSize& size, const char* name)
+    {
+        mainFrame.resize(size);
+        mainFrame.show();
+        document = manager->OpenDocument(CKrString(writeDrawing(dir.filePath(QString::fromLatin1(name)))));
+        REQUIRE(document);
+        view = document->FindViewWidget();
+        REQUIRE(view);
+    }
+    // What the view shows once the events are done.
+    QImage shown() const
+    {
+        for (int i = 0; i < 30; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // The mouse moves over the view to that pixel.
+    void moveTo(const QPoint& at) const
+    {
+        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+    }
+
+    QTemporaryDir dir;
+    CKrDocument* document = nullptr;
+    QWidget* view = nullptr;
+};
 } // namespace
 
 TEST_CASE("attaching and detaching a drawing: the user-input service's device face and previous selection" *
@@ -76,39 +109,21 @@ TEST_CASE("attaching and detaching a drawing: the user-input service's device fa
 TEST_CASE("a drawing window shows its drawing with the pick box at the cursor while a request picks" *
           kKrRunnerOnly)
 {
-    KrWindowsWorld w;
-    w.mainFrame.resize(1000, 700);
-    w.mainFrame.show();
-    QTemporaryDir dir;
-    const QString path = w.writeDrawing(dir.filePath(QStringLiteral("picked.dxf")));
-    CKrDocument* document = w.manager->OpenDocument(CKrString(path));
-    REQUIRE(document);
-    QWidget* view = document->FindViewWidget();
-    REQUIRE(view);
+    ShownDrawing w(QSize(1000, 700), "picked.dxf");
+    CKrDocument* document = w.document;
+    QWidget* view = w.view;
     REQUIRE(view->isVisible());
     w.host->setPICKBOX(5);
-    const auto settle = [] {
-        for (int i = 0; i < 30; ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
-    const auto shown = [&] {
-        settle();
-        return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    const auto moveTo = [&](const QPoint& at) {
-        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(view, &move);
-    };
     const QPoint at(view->width() / 2, view->height() / 2);
-    moveTo(at);
-    const QImage before = shown();
+    w.moveTo(at);
+    const QImage before = w.shown();
 
     CKrPickboxCursor box;
     CKrInputPointManager* points = document->GetInputPointManager();
     REQUIRE(points);
     points->AddTracker(&box, true);
-    moveTo(at);
-    const QImage with = shown();
+    w.moveTo(at);
+    const QImage with = w.shown();
     REQUIRE(with.size() == before.size());
     // The square's four sides, 5 pixels from the cursor; its inside and
     // the view beyond it as they were.
@@ -127,42 +142,27 @@ TEST_CASE("a drawing window shows its drawing with the pick box at the cursor wh
     }
     // The box follows the cursor.
     const QPoint next = at + QPoint(40, 20);
-    moveTo(next);
-    const QImage moved = shown();
+    w.moveTo(next);
+    const QImage moved = w.shown();
     CHECK(moved.pixel(next + QPoint(5, 0)) == qRgb(255, 255, 255));
     CHECK(moved.pixel(at + QPoint(5, 0)) == before.pixel(at + QPoint(5, 0)));
     // Gone with the request.
     points->RemoveTracker(&box);
     view->update();
-    const QImage after = shown();
+    const QImage after = w.shown();
     CHECK(after.pixel(next + QPoint(5, 0)) == before.pixel(next + QPoint(5, 0)));
 }
 
 TEST_CASE("a drawing window shows the big cross across its view while a window or polygon prompt waits" *
           kKrRunnerOnly)
 {
-    KrWindowsWorld w;
-    w.mainFrame.resize(1000, 700);
-    w.mainFrame.show();
-    QTemporaryDir dir;
-    CKrDocument* document =
-        w.manager->OpenDocument(CKrString(w.writeDrawing(dir.filePath(QStringLiteral("crossed.dxf")))));
-    REQUIRE(document);
-    QWidget* view = document->FindViewWidget();
-    REQUIRE(view);
+    ShownDrawing w(QSize(1000, 700), "crossed.dxf");
+    CKrDocument* document = w.document;
+    QWidget* view = w.view;
     REQUIRE(view->isVisible());
-    const auto shown = [&] {
-        for (int i = 0; i < 30; ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    const auto moveTo = [&](const QPoint& at) {
-        QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(view, &move);
-    };
     const QPoint at(view->width() / 3, view->height() / 3);
-    moveTo(at);
-    const QImage before = shown();
+    w.moveTo(at);
+    const QImage before = w.shown();
     // The empty drawing's background is not the cross's white.
     REQUIRE(before.pixel(QPoint(0, at.y())) != qRgb(255, 255, 255));
 
@@ -170,8 +170,8 @@ TEST_CASE("a drawing window shows the big cross across its view while a window o
     CKrInputPointManager* points = document->GetInputPointManager();
     REQUIRE(points);
     points->AddTracker(&cross, true);
-    moveTo(at);
-    const QImage with = shown();
+    w.moveTo(at);
+    const QImage with = w.shown();
     REQUIRE(with.size() == before.size());
     const int right = with.width() - 1;
     const int bottom = with.height() - 1;
@@ -189,14 +189,14 @@ TEST_CASE("a drawing window shows the big cross across its view while a window o
     }
     // It follows the cursor and leaves nothing behind.
     const QPoint next = at + QPoint(50, 40);
-    moveTo(next);
-    const QImage moved = shown();
+    w.moveTo(next);
+    const QImage moved = w.shown();
     CHECK(moved.pixel(QPoint(0, next.y())) == qRgb(255, 255, 255));
     CHECK(moved.pixel(QPoint(0, at.y())) == before.pixel(QPoint(0, at.y())));
     CHECK(moved.pixel(QPoint(at.x(), bottom)) == before.pixel(QPoint(at.x(), bottom)));
     points->RemoveTracker(&cross);
     view->update();
-    const QImage after = shown();
+    const QImage after = w.shown();
     CHECK(after.pixel(QPoint(0, next.y())) == before.pixel(QPoint(0, next.y())));
 }
 
@@ -233,48 +233,15 @@ private:
     QPoint m_at;
     CKrCommandExpression m_expression;
 };
-
-class SelReqPickApplication : public CKrApplication
-{
-public:
-    CKrSystemServices& GetSystemServices() override { return *GetKrSystemServices(); }
-    CKrStartupSwitches& GetStartupSwitches() override { throw OdError(eNotImplemented); }
-    bool IsEmbedding() const override { return false; }
-    void SetStartupComplete() override {}
-    bool IsStartupComplete() const override { return true; }
-    void SetTranslators(const OdArray<QTranslator*>&) override {}
-    void ReleaseATFBomb() override {}
-    QMainWindow* GetMainWindow() const override { return nullptr; }
-    CKrMainFrame* GetMainFrame() const override { return nullptr; }
-    void SetMainFrame(CKrMainFrame*) override {}
-    QList<DeferredEntry>& GetDeferredQueue() override { return deferred; }
-    QList<CKrCommandExpressionPtr>& GetExpressionList() override { return expressions; }
-    std::unique_ptr<CKrInputLoop> CreateInputLoop() override
-    {
-        return std::make_unique<SelReqPickLoop>(document, at);
-    }
-    void* LoadLibrary(const QString&) override { return nullptr; }
-
-    QList<DeferredEntry> deferred;
-    QList<CKrCommandExpressionPtr> expressions;
-    CKrDocument* document = nullptr;
-    QPoint at;
-};
 } // namespace
 
 TEST_CASE("a pick at a selection prompt with running snaps selects at the picked point, a point prompt snaps" *
           kKrRunnerOnly)
 {
-    KrWindowsWorld w;
-    w.mainFrame.resize(900, 700);
-    w.mainFrame.show();
-    QTemporaryDir dir;
-    CKrDocument* document =
-        w.manager->OpenDocument(CKrString(w.writeDrawing(dir.filePath(QStringLiteral("snapped.dxf")))));
-    REQUIRE(document);
-    QWidget* view = document->FindViewWidget();
+    ShownDrawing w(QSize(900, 700), "snapped.dxf");
+    CKrDocument* document = w.document;
+    QWidget* view = w.view;
     OdGsView* gsView = document->GetActiveView();
-    REQUIRE(view);
     REQUIRE(gsView);
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
@@ -298,15 +265,9 @@ TEST_CASE("a pick at a selection prompt with running snaps selects at the picked
     const OdDbObjectId crossed = addLine(world(QPoint(0, -120)), world(QPoint(0, 120)));
     const OdGePoint3d picked = world(QPoint(0, 0));
 
-    SelReqPickApplication application;
-    application.document = document;
-    application.at = at;
-    struct Restore
-    {
-        CKrApplication* previous = GetKrApplication();
-        ~Restore() { SetKrApplication(previous); }
-    } restore;
-    SetKrApplication(&application);
+    InputTestApplication application;
+    application.makeLoop = [&] { return std::make_unique<SelReqPickLoop>(document, at); };
+    InputTestApplicationScope scope(&application);
     w.host->setOSMODE(1);
     w.host->setPICKBOX(2);
     w.host->setPICKFIRST(false);
