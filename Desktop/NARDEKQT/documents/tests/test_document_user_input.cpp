@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <initializer_list>
 
 namespace {
 CKrDatabasePtr userInputDrawing(KrDocumentsWorld& w)
@@ -63,6 +64,27 @@ struct ShownDrawing : KrWindowsWorld
     CKrDocument* document = nullptr;
     QWidget* view = nullptr;
 };
+
+// The image is white, the colour the cursor's trackers draw in, at each
+// point.
+void checkWhiteAt(const QImage& image, std::initializer_list<QPoint> points)
+{
+    for (const QPoint& p : points) {
+        CAPTURE(p.x());
+        CAPTURE(p.y());
+        CHECK(image.pixel(p) == qRgb(255, 255, 255));
+    }
+}
+
+// The image is as it was before at each point.
+void checkUnchangedAt(const QImage& image, const QImage& before, std::initializer_list<QPoint> points)
+{
+    for (const QPoint& p : points) {
+        CAPTURE(p.x());
+        CAPTURE(p.y());
+        CHECK(image.pixel(p) == before.pixel(p));
+    }
+}
 } // namespace
 
 TEST_CASE("attaching and detaching a drawing: the user-input service's device face and previous selection" *
@@ -110,16 +132,14 @@ TEST_CASE("a drawing window shows its drawing with the pick box at the cursor wh
           kKrRunnerOnly)
 {
     ShownDrawing w(QSize(1000, 700), "picked.dxf");
-    CKrDocument* document = w.document;
-    QWidget* view = w.view;
-    REQUIRE(view->isVisible());
+    REQUIRE(w.view->isVisible());
     w.host->setPICKBOX(5);
-    const QPoint at(view->width() / 2, view->height() / 2);
+    const QPoint at(w.view->width() / 2, w.view->height() / 2);
     w.moveTo(at);
     const QImage before = w.shown();
 
     CKrPickboxCursor box;
-    CKrInputPointManager* points = document->GetInputPointManager();
+    CKrInputPointManager* points = w.document->GetInputPointManager();
     REQUIRE(points);
     points->AddTracker(&box, true);
     w.moveTo(at);
@@ -127,19 +147,9 @@ TEST_CASE("a drawing window shows its drawing with the pick box at the cursor wh
     REQUIRE(with.size() == before.size());
     // The square's four sides, 5 pixels from the cursor; its inside and
     // the view beyond it as they were.
-    const QPoint edges[] = {at + QPoint(5, 0), at - QPoint(5, 0), at + QPoint(0, 5), at - QPoint(0, 5),
-                            at + QPoint(5, 5), at - QPoint(5, 5)};
-    for (const QPoint& p : edges) {
-        CAPTURE(p.x());
-        CAPTURE(p.y());
-        CHECK(with.pixel(p) == qRgb(255, 255, 255));
-    }
-    const QPoint unchanged[] = {at, at + QPoint(2, 2), at + QPoint(7, 0), at - QPoint(0, 7)};
-    for (const QPoint& p : unchanged) {
-        CAPTURE(p.x());
-        CAPTURE(p.y());
-        CHECK(with.pixel(p) == before.pixel(p));
-    }
+    checkWhiteAt(with, {at + QPoint(5, 0), at - QPoint(5, 0), at + QPoint(0, 5), at - QPoint(0, 5), at + QPoint(5, 5),
+                        at - QPoint(5, 5)});
+    checkUnchangedAt(with, before, {at, at + QPoint(2, 2), at + QPoint(7, 0), at - QPoint(0, 7)});
     // The box follows the cursor.
     const QPoint next = at + QPoint(40, 20);
     w.moveTo(next);
@@ -148,7 +158,7 @@ TEST_CASE("a drawing window shows its drawing with the pick box at the cursor wh
     CHECK(moved.pixel(at + QPoint(5, 0)) == before.pixel(at + QPoint(5, 0)));
     // Gone with the request.
     points->RemoveTracker(&box);
-    view->update();
+    w.view->update();
     const QImage after = w.shown();
     CHECK(after.pixel(next + QPoint(5, 0)) == before.pixel(next + QPoint(5, 0)));
 }
@@ -157,17 +167,15 @@ TEST_CASE("a drawing window shows the big cross across its view while a window o
           kKrRunnerOnly)
 {
     ShownDrawing w(QSize(1000, 700), "crossed.dxf");
-    CKrDocument* document = w.document;
-    QWidget* view = w.view;
-    REQUIRE(view->isVisible());
-    const QPoint at(view->width() / 3, view->height() / 3);
+    REQUIRE(w.view->isVisible());
+    const QPoint at(w.view->width() / 3, w.view->height() / 3);
     w.moveTo(at);
     const QImage before = w.shown();
     // The empty drawing's background is not the cross's white.
     REQUIRE(before.pixel(QPoint(0, at.y())) != qRgb(255, 255, 255));
 
     CKrBigCrossCursor cross;
-    CKrInputPointManager* points = document->GetInputPointManager();
+    CKrInputPointManager* points = w.document->GetInputPointManager();
     REQUIRE(points);
     points->AddTracker(&cross, true);
     w.moveTo(at);
@@ -176,17 +184,9 @@ TEST_CASE("a drawing window shows the big cross across its view while a window o
     const int right = with.width() - 1;
     const int bottom = with.height() - 1;
     // The row and the column of the cursor, from edge to edge.
-    for (const QPoint& p : {QPoint(0, at.y()), QPoint(right, at.y()), QPoint(at.x(), 0), QPoint(at.x(), bottom),
-                            at + QPoint(37, 0), at - QPoint(0, 23)}) {
-        CAPTURE(p.x());
-        CAPTURE(p.y());
-        CHECK(with.pixel(p) == qRgb(255, 255, 255));
-    }
-    for (const QPoint& p : {at + QPoint(2, 2), at + QPoint(40, 30), QPoint(right, bottom)}) {
-        CAPTURE(p.x());
-        CAPTURE(p.y());
-        CHECK(with.pixel(p) == before.pixel(p));
-    }
+    checkWhiteAt(with, {QPoint(0, at.y()), QPoint(right, at.y()), QPoint(at.x(), 0), QPoint(at.x(), bottom),
+                        at + QPoint(37, 0), at - QPoint(0, 23)});
+    checkUnchangedAt(with, before, {at + QPoint(2, 2), at + QPoint(40, 30), QPoint(right, bottom)});
     // It follows the cursor and leaves nothing behind.
     const QPoint next = at + QPoint(50, 40);
     w.moveTo(next);
@@ -195,7 +195,7 @@ TEST_CASE("a drawing window shows the big cross across its view while a window o
     CHECK(moved.pixel(QPoint(0, at.y())) == before.pixel(QPoint(0, at.y())));
     CHECK(moved.pixel(QPoint(at.x(), bottom)) == before.pixel(QPoint(at.x(), bottom)));
     points->RemoveTracker(&cross);
-    view->update();
+    w.view->update();
     const QImage after = w.shown();
     CHECK(after.pixel(QPoint(0, next.y())) == before.pixel(QPoint(0, next.y())));
 }
@@ -239,13 +239,11 @@ TEST_CASE("a pick at a selection prompt with running snaps selects at the picked
           kKrRunnerOnly)
 {
     ShownDrawing w(QSize(900, 700), "snapped.dxf");
-    CKrDocument* document = w.document;
-    QWidget* view = w.view;
-    OdGsView* gsView = document->GetActiveView();
+    OdGsView* gsView = w.document->GetActiveView();
     REQUIRE(gsView);
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
-    const QPoint at(view->width() / 2, view->height() / 2);
+    const QPoint at(w.view->width() / 2, w.view->height() / 2);
     const auto world = [&](QPoint offset) {
         const QPoint p = at + offset;
         return gsView->deviceToWorld(OdGePoint2d(p.x(), p.y()));
@@ -257,7 +255,7 @@ TEST_CASE("a pick at a selection prompt with running snaps selects at the picked
         auto line = OdRxObjectImpl<OdDbLine>::createObject();
         line->setStartPoint(from);
         line->setEndPoint(to);
-        OdDbObjectPtr model = document->GetDatabase()->getModelSpaceId().openObject(OdDb::kForWrite);
+        OdDbObjectPtr model = w.document->GetDatabase()->getModelSpaceId().openObject(OdDb::kForWrite);
         return OdDbBlockTableRecord::cast(model.get())->appendEntity(line.get());
     };
     const OdGePoint3d end = world(QPoint(4, -3));
@@ -266,12 +264,12 @@ TEST_CASE("a pick at a selection prompt with running snaps selects at the picked
     const OdGePoint3d picked = world(QPoint(0, 0));
 
     InputTestApplication application;
-    application.makeLoop = [&] { return std::make_unique<SelReqPickLoop>(document, at); };
+    application.makeLoop = [&] { return std::make_unique<SelReqPickLoop>(w.document, at); };
     InputTestApplicationScope scope(&application);
     w.host->setOSMODE(1);
     w.host->setPICKBOX(2);
     w.host->setPICKFIRST(false);
-    CKrUserIO* io = document->GetUserIO();
+    CKrUserIO* io = w.document->GetUserIO();
     auto* selection = dynamic_cast<CKrSelectionUserIO*>(io);
     REQUIRE(selection);
 
@@ -284,7 +282,7 @@ TEST_CASE("a pick at a selection prompt with running snaps selects at the picked
 
     // A selection picks where the user clicked: the line through the pick,
     // not the one whose end the snap would have given.
-    std::unique_ptr<CKrSelectionSet> set(document->NewSelectionSet());
+    std::unique_ptr<CKrSelectionSet> set(w.document->NewSelectionSet());
     REQUIRE(set);
     std::vector<OdGePoint3d> points;
     CHECK(selection->DoSSGet(1, set.get(), 0, CKrString(), CKrString(), nullptr, &points, true, 0, nullptr) == 5100);
@@ -297,5 +295,5 @@ TEST_CASE("a pick at a selection prompt with running snaps selects at the picked
     // selecting now.
     CHECK(SelReqPickLoop::selecting == QList<bool>{false, true});
     CHECK(SelReqPickLoop::selectingSet == QList<bool>{false, true});
-    CHECK_FALSE(document->IsSelecting());
+    CHECK_FALSE(w.document->IsSelecting());
 }
