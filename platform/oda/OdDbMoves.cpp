@@ -38,8 +38,8 @@ bool translationOf(const OdGeMatrix3d& matrix, OdGeVector3d& offset)
 }
 
 // The frame of a move: eNotApplicable for a matrix that is not a pure
-// translation, else the entity's own shift by the offset (which begins by
-// marking its graphics changed).
+// translation, else the entity's own shift by the offset. Each shift begins
+// with the entity's graphicsChanged() (its own, not callable from here).
 template <typename Shift>
 OdResult movedBy(const OdGeMatrix3d& matrix, Shift shift)
 {
