@@ -446,6 +446,25 @@ TEST_CASE("regions and surfaces are read back as regions and surfaces")
     CHECK(d.bytes("kinds-again.dxf").contains("EXTRUDEDSURFACE"));
 }
 
+namespace {
+// Runs the bodies script of ezdxf on a drawing (saving ezdxf's own copy of
+// it when a name is given); the lines of its listing.
+QStringList ezdxfBodies(const QString& drawing, const QString& listing, const QString& saved = QString())
+{
+    QStringList arguments{QString::fromUtf8(KR_MODELER_EZDXF_SCRIPT), drawing, listing};
+    if (!saved.isEmpty())
+        arguments << saved;
+    QProcess python;
+    python.start(QString::fromUtf8(KR_MODELER_EZDXF_PYTHON), arguments);
+    REQUIRE(python.waitForFinished(120000));
+    INFO(python.readAllStandardError().toStdString());
+    REQUIRE(python.exitCode() == 0);
+    QFile file(listing);
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+} // namespace
+
 TEST_CASE("another program's DXF reader reads the bodies written here")
 {
     if (QString::fromUtf8(KR_MODELER_EZDXF_PYTHON).isEmpty()) {
@@ -502,15 +521,7 @@ TEST_CASE("another program's DXF reader reads the bodies written here")
     d.saveAndRead(d.saveAndRead(d.db.get(), "first.dxf").get(), "bodies.dxf");
 
     const QString listing = d.dir.filePath(QStringLiteral("bodies.txt"));
-    QProcess python;
-    python.start(QString::fromUtf8(KR_MODELER_EZDXF_PYTHON),
-                 {QString::fromUtf8(KR_MODELER_EZDXF_SCRIPT), d.dir.filePath(QStringLiteral("bodies.dxf")), listing});
-    REQUIRE(python.waitForFinished(120000));
-    INFO(python.readAllStandardError().toStdString());
-    REQUIRE(python.exitCode() == 0);
-    QFile file(listing);
-    REQUIRE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = ezdxfBodies(d.dir.filePath(QStringLiteral("bodies.dxf")), listing);
     REQUIRE(lines.size() > 1);
     CHECK(lines[0] == QStringLiteral("audit 0"));
 
@@ -525,16 +536,10 @@ TEST_CASE("another program's DXF reader reads the bodies written here")
     // through the format's character map: ezdxf reads this program's text,
     // and the drawing ezdxf saves again gives the same bodies back here.
     d.db->writeFile(OdString(d.dir.filePath(QStringLiteral("bodies2010.dxf"))), OdDb::kDxf, OdDb::kDHL_1024);
-    QProcess again;
-    again.start(QString::fromUtf8(KR_MODELER_EZDXF_PYTHON),
-                {QString::fromUtf8(KR_MODELER_EZDXF_SCRIPT), d.dir.filePath(QStringLiteral("bodies2010.dxf")), listing,
-                 d.dir.filePath(QStringLiteral("ezdxf2010.dxf"))});
-    REQUIRE(again.waitForFinished(120000));
-    INFO(again.readAllStandardError().toStdString());
-    REQUIRE(again.exitCode() == 0);
-    QFile file2010(listing);
-    REQUIRE(file2010.open(QIODevice::ReadOnly));
-    CHECK(QString::fromUtf8(file2010.readAll()).split(QLatin1Char('\n')).mid(1).join(QLatin1Char(','))
+    CHECK(ezdxfBodies(d.dir.filePath(QStringLiteral("bodies2010.dxf")), listing,
+                      d.dir.filePath(QStringLiteral("ezdxf2010.dxf")))
+              .mid(1)
+              .join(QLatin1Char(','))
           == QStringLiteral("entity 3DSOLID | KrBRep 1 solid,entity REGION | KrBRep 1 region,"
                             "entity EXTRUDEDSURFACE | KrBRep 1 surface,entity 3DSOLID | KrBRep 1 solid,"
                             "entity REVOLVEDSURFACE | KrBRep 1 surface,entity SWEPTSURFACE | KrBRep 1 surface,"
@@ -739,15 +744,7 @@ TEST_CASE("a surface of this modeler, made here or kept as read, is copied into 
             continue;
         // Another program's reader takes the written copy.
         const QString listing = target.dir.filePath(QStringLiteral("copy.txt"));
-        QProcess python;
-        python.start(QString::fromUtf8(KR_MODELER_EZDXF_PYTHON),
-                     {QString::fromUtf8(KR_MODELER_EZDXF_SCRIPT), target.dir.filePath(QStringLiteral("copy.dxf")), listing});
-        REQUIRE(python.waitForFinished(120000));
-        INFO(python.readAllStandardError().toStdString());
-        REQUIRE(python.exitCode() == 0);
-        QFile file(listing);
-        REQUIRE(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        const QStringList lines = ezdxfBodies(target.dir.filePath(QStringLiteral("copy.dxf")), listing);
         CHECK(lines.value(0) == QStringLiteral("audit 0"));
         CHECK(lines.count(QStringLiteral("entity EXTRUDEDSURFACE")) == (row.otherDrawing ? 1 : 2));
     }
