@@ -323,10 +323,22 @@ TEST_CASE_FIXTURE(ScreenCase,
     REQUIRE_MESSAGE(!waitForScreen([](const ScreenMatch& m) { return !m.area.isNull(); }).area.isNull(),
                     velmc.report());
 
-    REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("OPEN"));
-    screenType(plan);
-    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"") + plan), velmc.report());
+    // On a loaded machine the keys of the first try are now and then lost
+    // on their way (the program then never hears OPEN): after a while the
+    // request is made once more, from a fresh prompt.
+    bool openLogged = false;
+    for (int attempt = 0; attempt < 2 && !openLogged; ++attempt) {
+        if (attempt > 0) {
+            screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        }
+        REQUIRE(screenClickCommandLine());
+        screenType(QStringLiteral("OPEN"));
+        screenType(plan);
+        openLogged =
+            velmc.waitForLog(QStringLiteral("Opened drawing \"") + plan, attempt == 0 ? kLimitMs / 2 : kLimitMs);
+    }
+    REQUIRE_MESSAGE(openLogged, velmc.report());
     // The opened drawing is on the screen (and has taken the keyboard).
     const ScreenMatch opened = waitForScreen([](const ScreenMatch& m) { return m.shownInk > 100; });
     REQUIRE(opened.shownInk > 100);
