@@ -1,5 +1,6 @@
 // Hatches made by the Wv API helper: patterns, boundaries around points,
 // loops from objects and the assembly with its density check.
+#include "KrSelectionSetStub.h"
 #include "KrDocumentStub.h"
 #include "KrHostAppServicesImpl.h"
 #include "KrKitHookObjects.h"
@@ -415,22 +416,11 @@ TEST_CASE("an associative text-box loop follows the first object under the pick 
 {
     // What the pick at the text finds, in order; the view shows 5 pixels a
     // unit, so PICKBOX 3 is 0.6 units.
-    struct PickSet : CKrSelectionSet
+    struct PickSet : CKrSelectionSetStub
     {
-        std::vector<OdDbObjectId> ids, under;
+        std::vector<OdDbObjectId> under;
         OdGePoint3d* at = nullptr;
         double* size = nullptr;
-        int GetCount() const override { return int(ids.size()); }
-        OdDbObjectId GetAt(int i) const override { return i >= 0 && i < GetCount() ? ids[size_t(i)] : OdDbObjectId(); }
-        bool Contains(const OdDbObjectId& id) const override { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
-        bool Append(const OdDbObjectId& id) override
-        {
-            if (!Contains(id))
-                ids.push_back(id);
-            return true;
-        }
-        bool Remove(const OdDbObjectId&) override { return false; }
-        void Clear() override { ids.clear(); }
         bool SelectByPoint(const OdGePoint3d& point, double s, OdGsView*) override
         {
             *at = point;

@@ -1,4 +1,5 @@
 // The Wv API helper's object selection through the active document's input.
+#include "KrSelectionSetStub.h"
 #include "KrDocumentManagerStub.h"
 #include "KrDocumentStub.h"
 #include "KrKitHooksTestServices.h"
@@ -15,30 +16,11 @@
 
 namespace {
 // A set of plain ids, with the paper-space results a selection left.
-class KrWvSelTestSet : public CKrSelectionSet
+class KrWvSelTestSet : public CKrSelectionSetStub
 {
 public:
-    int GetCount() const override { return int(ids.size()); }
-    OdDbObjectId GetAt(int i) const override { return i >= 0 && i < GetCount() ? ids[size_t(i)] : OdDbObjectId(); }
-    bool Contains(const OdDbObjectId& id) const override { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
-    bool Append(const OdDbObjectId& id) override
-    {
-        if (!Contains(id))
-            ids.push_back(id);
-        return true;
-    }
-    bool Remove(const OdDbObjectId& id) override
-    {
-        const auto it = std::find(ids.begin(), ids.end(), id);
-        if (it == ids.end())
-            return false;
-        ids.erase(it);
-        return true;
-    }
-    void Clear() override { ids.clear(); }
     std::vector<const CKrSelectionSet*> GetPaperSpaceResults() const override { return paper; }
 
-    std::vector<OdDbObjectId> ids;
     std::vector<const CKrSelectionSet*> paper;
 };
 

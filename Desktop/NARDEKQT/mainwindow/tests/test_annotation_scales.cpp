@@ -1,6 +1,7 @@
 // The status bar's annotation area against a drawing: the scales of the
 // drawing in the menu's list, the current scale's text, what choosing a
 // scale changes and posts, and the menu's entries.
+#include "KrSelectionSetStub.h"
 #include "KrAnnotationScaleList.h"
 #include "KrDatabase.h"
 #include "KrSelectionSet.h"
@@ -34,29 +35,7 @@ public:
     QStringList undoNames;
 };
 
-class ScaleTestSelection : public CKrSelectionSet
-{
-public:
-    int GetCount() const override { return int(ids.size()); }
-    OdDbObjectId GetAt(int index) const override
-    {
-        return index >= 0 && index < GetCount() ? ids[size_t(index)] : OdDbObjectId();
-    }
-    bool Contains(const OdDbObjectId& id) const override { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
-    bool Append(const OdDbObjectId& id) override
-    {
-        if (!Contains(id))
-            ids.push_back(id);
-        return true;
-    }
-    bool Remove(const OdDbObjectId& id) override
-    {
-        ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
-        return true;
-    }
-    void Clear() override { ids.clear(); }
-    std::vector<OdDbObjectId> ids;
-};
+using ScaleTestSelection = CKrSelectionSetStub;
 
 class ScaleTestDocument : public StatusControlsDocument
 {

@@ -2,6 +2,7 @@
 // The mouse cases' world: a drawing with a line, an attribute on its own
 // and a block reference carrying one, in the active document with its own
 // selection, and groups whose actions record what ran.
+#include "KrSelectionSetStub.h"
 #include "KrMainFrameStub.h"
 #include "KrSelectionSet.h"
 #include "KrTestSupport.h"
@@ -16,22 +17,7 @@
 #include <doctest/doctest.h>
 #include <vector>
 
-class UIMouseSelection : public CKrSelectionSet
-{
-public:
-    int GetCount() const override { return int(ids.size()); }
-    OdDbObjectId GetAt(int i) const override { return i >= 0 && i < GetCount() ? ids[size_t(i)] : OdDbObjectId(); }
-    bool Contains(const OdDbObjectId& id) const override { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
-    bool Append(const OdDbObjectId& id) override
-    {
-        if (!Contains(id))
-            ids.push_back(id);
-        return true;
-    }
-    bool Remove(const OdDbObjectId&) override { return false; }
-    void Clear() override { ids.clear(); }
-    std::vector<OdDbObjectId> ids;
-};
+using UIMouseSelection = CKrSelectionSetStub;
 
 class UIMouseDocument : public UIModelDocument
 {
