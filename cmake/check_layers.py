@@ -1,25 +1,27 @@
 #!/usr/bin/env python3
 """Checks the include rules between the program's libraries.
 
-The libraries form layers, lowest first:
-  0 platform   platform/oda (and its graphics library oda/gs), platform/win,
-             platform/JqKernel, platform/RIDodovezuRova, platform/VIReveroVaro
-             and platform/commands (stand-ins), platform/modeler (the modeler),
-             platform/zip (the ZIP archive reader and writer)
-  1 model      database, sysvars, hostapp, preferences, kithooks, capi, actions,
-               the customization model of uimodel (all of the folder but its
-               UI library), and the lower libraries of shell (settings store,
-               start-up switches), services (path macros, versions),
-               preferences (profile file names) and uimanager (the ribbon
-               definitions)
+Each folder below holds one library; its sub-folders hold libraries of
+their own. The layers, lowest first:
+  0 platform   platform/oda, platform/oda/gs, platform/win, platform/JqKernel,
+               platform/RIDodovezuRova, platform/VIReveroVaro,
+               platform/commands, platform/modeler, platform/zip
+  1 model      database, sysvars, hostapp, preferences,
+               preferences/profilepaths, kithooks, capi, actions, uimodel,
+               shell/settings, services/paths, services/versions,
+               uimanager/ribbondefs
   2            documents, commandline, input, addins
   3            services
-  4 UI         mainwindow, uimanager, ribbon, uimodel
+  4 UI         mainwindow, uimanager, ribbon, uimodel/widgets
   5            shell
   6            Desktop/KrCOM
   7            velmc
+(folders of the application below Desktop/NARDEKQT). FOLDER_LAYERS is that
+table; a folder with sources that it does not name is reported.
 A file may include headers of its own layer and the layers below, and never
-another folder's "*Impl.h" (a folder's own tests aside). Headers are included
+another subsystem's "*Impl.h" (a folder's own tests aside). A subsystem is
+a folder of Desktop/NARDEKQT or of platform with its sub-folders: the
+libraries of one subsystem share their implementation classes. Headers are included
 by base name, so a base name must be unique. Test files may include any
 header of their own layer and below.
 
@@ -45,33 +47,19 @@ FOLDER_LAYERS = {
     "platform/RIDodovezuRova": 0, "platform/VIReveroVaro": 0, "platform/modeler": 0,
     "platform/commands": 0, "platform/zip": 0,
     "Desktop/NARDEKQT/database": 1, "Desktop/NARDEKQT/sysvars": 1, "Desktop/NARDEKQT/hostapp": 1,
-    "Desktop/NARDEKQT/preferences": 1, "Desktop/NARDEKQT/kithooks": 1, "Desktop/NARDEKQT/capi": 1,
-    "Desktop/NARDEKQT/actions": 1,
+    "Desktop/NARDEKQT/preferences": 1, "Desktop/NARDEKQT/preferences/profilepaths": 1,
+    "Desktop/NARDEKQT/kithooks": 1, "Desktop/NARDEKQT/capi": 1, "Desktop/NARDEKQT/actions": 1,
+    "Desktop/NARDEKQT/uimodel": 1, "Desktop/NARDEKQT/shell/settings": 1,
+    "Desktop/NARDEKQT/services/paths": 1, "Desktop/NARDEKQT/services/versions": 1,
+    "Desktop/NARDEKQT/uimanager/ribbondefs": 1,
     "Desktop/NARDEKQT/documents": 2, "Desktop/NARDEKQT/commandline": 2, "Desktop/NARDEKQT/input": 2,
     "Desktop/NARDEKQT/addins": 2,
     "Desktop/NARDEKQT/services": 3,
     "Desktop/NARDEKQT/mainwindow": 4, "Desktop/NARDEKQT/uimanager": 4, "Desktop/NARDEKQT/ribbon": 4,
-    "Desktop/NARDEKQT/uimodel": 4,
+    "Desktop/NARDEKQT/uimodel/widgets": 4,
     "Desktop/NARDEKQT/shell": 5,
     "Desktop/KrCOM": 6,
     "Desktop/NARDEKQT": 7,
-}
-
-# Files of a folder that form a lower library of their own (base names
-# without extension).
-LOWER_LIBRARIES = {
-    "Desktop/NARDEKQT/shell": (1, {"KrSettingsImpl", "KrSettingsTree", "KrSettingsStore", "KrSettingsXml",
-                                   "KrXmlWarning", "KrStartupSwitchesImpl", "KrSwitchesParser"}),
-    "Desktop/NARDEKQT/services": (1, {"KrPathMacros", "KrServicesVersion", "KrProductData"}),
-    "Desktop/NARDEKQT/uimanager": (1, {"KrUIRibbonFrameImpl", "KrUIRibbonRowImpl", "KrUIRibbonRowItemsImpl",
-                                       "KrUIRibbonTabsImpl", "KrUIRibbonGroupLists", "KrUIRibbonMenusImpl"}),
-}
-# Folders whose files form a lower library, all but the named ones, which
-# stay at the folder's layer (base names without extension).
-UPPER_FILES = {
-    "Desktop/NARDEKQT/uimodel": (1, {"KrTempOverrideKey", "KrUIClickLog", "KrUIActions", "KrUIActionStates",
-                                     "KrUIMenuBuilder", "KrUIMenuActions", "KrUIMenuServices",
-                                     "KrUIShortcuts", "KrUIDefinitionControls"}),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
@@ -105,18 +93,20 @@ def owner(path):
     return "/".join(parts), test
 
 
+def subsystem(folder):
+    """The subsystem folder of a library folder: Desktop/NARDEKQT/<x>,
+    platform/<x>, or the folder itself."""
+    parts = folder.split("/")
+    for prefix in (["Desktop", "NARDEKQT"], ["platform"]):
+        n = len(prefix)
+        if parts[:n] == prefix and len(parts) > n:
+            return "/".join(parts[:n + 1])
+    return folder
+
+
 def layer_of(path):
-    folder, test = owner(path)
-    if folder not in FOLDER_LAYERS:
-        return None
-    lower = LOWER_LIBRARIES.get(folder)
-    stem = os.path.splitext(os.path.basename(path))[0]
-    if lower and not test and stem in lower[1]:
-        return lower[0]
-    upper = UPPER_FILES.get(folder)
-    if upper and not test and stem not in upper[1]:
-        return upper[0]
-    return FOLDER_LAYERS[folder]
+    folder, _ = owner(path)
+    return FOLDER_LAYERS.get(folder)
 
 
 def check(root):
@@ -129,6 +119,9 @@ def check(root):
     for name, paths in sorted(headers.items()):
         if len(paths) > 1:
             problems.append("header name %s is used by %s" % (name, ", ".join(paths)))
+    unknown = sorted({owner(path)[0] for path in files if layer_of(path) is None})
+    for folder in unknown:
+        problems.append("folder %s has no layer in FOLDER_LAYERS" % folder)
     for path in files:
         layer = layer_of(path)
         if layer is None:
@@ -154,8 +147,8 @@ def check(root):
             target_folder, _ = owner(target)
             if target_layer is not None and target_layer > layer:
                 problems.append("%s (layer %d) includes %s (layer %d)" % (path, layer, target, target_layer))
-            if name.endswith("Impl.h") and target_folder != folder and not test:
-                problems.append("%s includes another folder's %s" % (path, target))
+            if name.endswith("Impl.h") and subsystem(target_folder) != subsystem(folder) and not test:
+                problems.append("%s includes another subsystem's %s" % (path, target))
     return problems
 
 
@@ -163,7 +156,7 @@ def self_test():
     planted = {
         "platform/JqKernel/KrThing.h": '#pragma once\n',
         "Desktop/NARDEKQT/services/KrServicesThingImpl.h": '#pragma once\n#include "KrThing.h"\n',
-        "Desktop/NARDEKQT/services/KrPathMacros.h": '#pragma once\n',
+        "Desktop/NARDEKQT/services/paths/KrPathMacros.h": '#pragma once\n',
         # up a layer: model code reaching the services
         "Desktop/NARDEKQT/database/KrDbThing.cpp": '#include "KrServicesThing.h"\n',
         "Desktop/NARDEKQT/services/KrServicesThing.h": '#pragma once\n',
@@ -176,9 +169,17 @@ def self_test():
         # a header name used twice
         "Desktop/NARDEKQT/input/KrThing.h": '#pragma once\n',
         # the customization model sits at the model layer, its UI library
-        # above the services
+        # (a sub-folder) above the services; a sub-folder's test belongs to
+        # the sub-folder's library
         "Desktop/NARDEKQT/uimodel/KrUIModelThing.cpp": '#include "KrServicesThing.h"\n',
-        "Desktop/NARDEKQT/uimodel/KrUIClickLog.cpp": '#include "KrServicesThing.h"\n',
+        "Desktop/NARDEKQT/uimodel/widgets/KrUIClickLog.cpp": '#include "KrServicesThing.h"\n',
+        "Desktop/NARDEKQT/uimanager/ribbondefs/tests/test_rows.cpp": '#include "KrServicesThing.h"\n',
+        # allowed: a sub-folder's library reaching its subsystem's
+        # implementation classes
+        "Desktop/NARDEKQT/uimodel/KrUIThingImpl.h": '#pragma once\n',
+        "Desktop/NARDEKQT/uimodel/widgets/KrUIWidgetThing.cpp": '#include "KrUIThingImpl.h"\n',
+        # a library folder without a layer
+        "Desktop/NARDEKQT/newthing/KrNewThing.cpp": '#include "KrThing.h"\n',
         # OpenCASCADE outside the modeler's sources: in another library, in
         # the modeler's header, in its tests; allowed in its sources
         "Desktop/NARDEKQT/kithooks/KrSolidThing.cpp": '#include <TopoDS_Shape.hxx>\n',
@@ -200,8 +201,10 @@ def self_test():
     expected = [
         "header name KrThing.h is used by",
         "Desktop/NARDEKQT/database/KrDbThing.cpp (layer 1) includes Desktop/NARDEKQT/services/KrServicesThing.h",
-        "Desktop/NARDEKQT/shell/KrShellThing.cpp includes another folder's",
+        "Desktop/NARDEKQT/shell/KrShellThing.cpp includes another subsystem's",
         "Desktop/NARDEKQT/uimodel/KrUIModelThing.cpp (layer 1) includes Desktop/NARDEKQT/services/KrServicesThing.h",
+        "Desktop/NARDEKQT/uimanager/ribbondefs/tests/test_rows.cpp (layer 1) includes Desktop/NARDEKQT/services/KrServicesThing.h",
+        "folder Desktop/NARDEKQT/newthing has no layer in FOLDER_LAYERS",
         "Desktop/NARDEKQT/kithooks/KrSolidThing.cpp includes OpenCASCADE's TopoDS_Shape.hxx",
         "platform/oda/OdSolidThing.h includes OpenCASCADE's BRep_Tool.hxx",
         "platform/modeler/KrModelerThing.h includes OpenCASCADE's opencascade/gp_Pnt.hxx",
