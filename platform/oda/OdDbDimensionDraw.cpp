@@ -496,8 +496,14 @@ struct Layout
     OdGePoint3d textPoint;
 
     // The distance of the text's middle from the dimension line, on its
-    // upper side.
-    double textLift() const { return tad != 0 ? textHeight / 2.0 + gap : textHeight * tvp; }
+    // upper side: above it (DIMTAD 1 to 3), below it (4), or on it, moved
+    // by DIMTVP (0).
+    double textLift() const
+    {
+        if (tad == 0)
+            return textHeight * tvp;
+        return tad == 4 ? -(textHeight / 2.0 + gap) : textHeight / 2.0 + gap;
+    }
     // The arrows, or the ticks that take their place.
     void arrow(Picture& picture, const OdGePoint3d& tip, double angle, bool second) const
     {

@@ -58,8 +58,9 @@ FIXTURES = [
     # A dimension style naming its text style and arrow where their handles
     # belong.
     "style_names_for_handles.dxf",
-    # Header groups after an early ENDSEC, as one common writer emits them:
-    # the drawing joins this table with the reader that recovers such files.
+    # Header groups after an early ENDSEC, as one common writer emits them,
+    # read through the recovering reader: its drawing takes this place.
+    # "header_groups_after_endsec.dxf",
 ]
 FIXTURE_REACH, FIXTURE_THRESHOLD = 3, 0.90
 
