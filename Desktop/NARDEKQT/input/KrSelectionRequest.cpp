@@ -14,6 +14,7 @@
 #include "KrSystemServices.h"
 #include "KrUserIOImpl.h"
 #include "KrUserIOTracker.h"
+#include "KrUnitsFormatter.h"
 #include "KrUtils.h"
 #include "KrViSelectionSet.h"
 #include "OdDbDatabase.h"

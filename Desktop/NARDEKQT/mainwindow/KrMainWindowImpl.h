@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include "KrVariableSources.h"
+#include "QtnRibbonBar.h"
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -25,7 +26,7 @@ class CKrPowerEvents;
 }
 class CKrOptionToolBar;
 
-class CKrMainWindowImpl : public QMainWindow, public CKrMainFrame
+class CKrMainWindowImpl : public Qtitan::RibbonMainWindow, public CKrMainFrame
 {
     Q_OBJECT
 public:
@@ -229,7 +230,13 @@ private:
     // Hears the application's state and the system's power events.
     void ConnectSystemEvents();
     class PendingFilesWatcher;
-    std::unique_ptr<PendingFilesWatcher> m_pendingFilesWatcher;
+    // Deletes the watcher where its class is known (the constructor's
+    // unwinding needs no complete type).
+    struct PendingFilesWatcherDelete
+    {
+        void operator()(PendingFilesWatcher* watcher) const;
+    };
+    std::unique_ptr<PendingFilesWatcher, PendingFilesWatcherDelete> m_pendingFilesWatcher;
 
 public:
     // The frame's command window, properties and handle operations
