@@ -3,7 +3,7 @@
 // their items, command definitions), services with a UI manager and host
 // variables, and a main window with the program's ribbon bar found through
 // the application.
-#include "KrApplication.h"
+#include "KrApplicationStub.h"
 #include "KrCIP.h"
 #include "KrDocumentManagerStub.h"
 #include "KrHostAppServicesImpl.h"
@@ -19,6 +19,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QResource>
 #include <QUuid>
 #include <functional>
 #include <memory>
@@ -245,29 +246,6 @@ public:
     int theme = 0;
 };
 
-// An application whose main window is the case's.
-class Application : public CKrApplication
-{
-public:
-    CKrSystemServices& GetSystemServices() override { return *GetKrSystemServices(); }
-    CKrStartupSwitches& GetStartupSwitches() override { throw OdError(eNotImplemented); }
-    bool IsEmbedding() const override { return false; }
-    void SetStartupComplete() override {}
-    bool IsStartupComplete() const override { return true; }
-    void SetTranslators(const OdArray<QTranslator*>&) override {}
-    void ReleaseATFBomb() override {}
-    QMainWindow* GetMainWindow() const override { return window; }
-    CKrMainFrame* GetMainFrame() const override { return nullptr; }
-    void SetMainFrame(CKrMainFrame*) override {}
-    QList<DeferredEntry>& GetDeferredQueue() override { return deferred; }
-    QList<CKrCommandExpressionPtr>& GetExpressionList() override { return expressions; }
-    std::unique_ptr<CKrInputLoop> CreateInputLoop() override { return nullptr; }
-    void* LoadLibrary(const QString&) override { return nullptr; }
-    QMainWindow* window = nullptr;
-    QList<DeferredEntry> deferred;
-    QList<CKrCommandExpressionPtr> expressions;
-};
-
 // The registrations a case makes, given back at its end; the program's
 // 96-dpi sizes.
 struct Scope
@@ -275,7 +253,7 @@ struct Scope
     UI ui;
     OdStaticRxObject<CKrHostAppServicesImpl> host;
     Services services;
-    Application application;
+    CKrApplicationStub application;
     std::unique_ptr<CKrRibbonUI> builder = CreateKrRibbonUI();
     CKrSystemServices* previousServices = GetKrSystemServices();
     CKrApplication* previousApplication = GetKrApplication();
@@ -297,6 +275,34 @@ struct Scope
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
+};
+
+// The program's resources: inside velmc they are registered; a test runner
+// registers the bundle that the build puts beside velmc.
+struct ProgramResources
+{
+    QString file;
+    explicit ProgramResources(const QString& probe)
+    {
+        if (QFile::exists(probe))
+            return;
+        QDir dir(QCoreApplication::applicationDirPath());
+        for (int up = 0; up < 6 && file.isEmpty(); ++up) {
+            if (QFile::exists(dir.filePath(QStringLiteral("bin/resource.rcc"))))
+                file = dir.filePath(QStringLiteral("bin/resource.rcc"));
+            if (!dir.cdUp())
+                break;
+        }
+        if (!file.isEmpty() && !QResource::registerResource(file))
+            file.clear();
+    }
+    ~ProgramResources()
+    {
+        if (!file.isEmpty())
+            QResource::unregisterResource(file);
+    }
+    ProgramResources(const ProgramResources&) = delete;
+    ProgramResources& operator=(const ProgramResources&) = delete;
 };
 
 // A plain square icon.

@@ -21,32 +21,6 @@
 using namespace KrRibbonTest;
 
 namespace {
-// The program's resources: inside velmc they are registered; a test runner
-// registers the bundle that the build puts beside velmc.
-struct BarResources
-{
-    QString file;
-    BarResources()
-    {
-        if (QFile::exists(kKrNotSupportedCommandsResource))
-            return;
-        QDir dir(QCoreApplication::applicationDirPath());
-        for (int up = 0; up < 6 && file.isEmpty(); ++up) {
-            if (QFile::exists(dir.filePath(QStringLiteral("bin/resource.rcc"))))
-                file = dir.filePath(QStringLiteral("bin/resource.rcc"));
-            if (!dir.cdUp())
-                break;
-        }
-        if (!file.isEmpty() && !QResource::registerResource(file))
-            file.clear();
-    }
-    ~BarResources()
-    {
-        if (!file.isEmpty())
-            QResource::unregisterResource(file);
-    }
-};
-
 // A label of the row kind 23, as a further part of the ribbon registers it.
 class TestLabel : public CKrRibbonWidget<QLabel, CKrRibbonRowItem, CKrRibbonItem::kLabel>
 {
@@ -192,7 +166,7 @@ TEST_CASE("ribbon builder: the kinds it makes, fresh ids, deletion, and the main
 TEST_CASE("ribbon bar: unsupported commands, contextual tabs and where they return, remembered tab states, "
           "RIBBONSTATE")
 {
-    BarResources resources;
+    ProgramResources resources(kKrNotSupportedCommandsResource);
     Scope scope;
     BarWindow w(scope);
     CKrRibbonBarImpl& bar = *w.bar;
