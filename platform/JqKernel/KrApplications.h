@@ -40,6 +40,8 @@ public:
     virtual void SetCommandNames(const QStringList& names) = 0;
     virtual const QStringList& GetCommandNames() const = 0;
     virtual bool IsLoaded() const = 0;
+    // The add-in's kind: 1 KRX, 2 LISP, 4 DLL, 8 TX; 0 while unknown.
+    virtual int GetAppType() const { return 0; }
 };
 
 // The add-in manager. Every module it loads must pass the load gate first

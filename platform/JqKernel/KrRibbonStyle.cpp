@@ -32,7 +32,10 @@ QStyle* ribbonStyleBase(QStyle* base)
 }
 } // namespace
 
-CKrRibbonStyle::CKrRibbonStyle(QStyle* base) : QProxyStyle(ribbonStyleBase(base)) {}
+CKrRibbonStyle::CKrRibbonStyle(QStyle* base) : Qtitan::RibbonStyle(ribbonStyleBase(base))
+{
+    setTheme(kLightTheme);
+}
 
 int CKrRibbonStyle::CurrentTheme()
 {
@@ -136,6 +139,30 @@ QSize CKrRibbonStyle::RibbonBigButtonIconSize()
                          &CKrPreferencesDisplay::GetSmallRibbonBigButtonIconSize);
 }
 
+namespace {
+QSize scaledRibbonSize(QSize size, int fallback)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        size = QSize(fallback, fallback);
+    return QSize(CKrUtils::dpiScaled(size.width()), CKrUtils::dpiScaled(size.height()));
+}
+} // namespace
+
+QSize CKrUtils::GetRibbonBigButtonSize()
+{
+    return scaledRibbonSize(CKrRibbonStyle::RibbonBigButtonIconSize(), 32);
+}
+
+QSize CKrUtils::GetRibbonSmallButtonSize()
+{
+    return scaledRibbonSize(CKrRibbonStyle::RibbonSmallButtonIconSize(), 20);
+}
+
+QWidget* KrRibbonItemWidget(CKrRibbonItem* item)
+{
+    return dynamic_cast<QWidget*>(item);
+}
+
 int CKrRibbonStyle::SmallRibbonIconSize()
 {
     CKrPreferencesDisplay* display = styleDisplay();
@@ -166,7 +193,7 @@ int CKrRibbonStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, 
     default:
         break;
     }
-    return QProxyStyle::pixelMetric(metric, option, widget);
+    return Qtitan::RibbonStyle::pixelMetric(metric, option, widget);
 }
 
 namespace {
@@ -184,12 +211,12 @@ QIcon CKrRibbonStyle::standardIcon(StandardPixmap which, const QStyleOption* opt
         if (!pixmap.isNull())
             return QIcon(pixmap);
     }
-    return QProxyStyle::standardIcon(which, option, widget);
+    return Qtitan::RibbonStyle::standardIcon(which, option, widget);
 }
 
 QPixmap CKrRibbonStyle::standardPixmap(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const
 {
-    QPixmap pixmap = QProxyStyle::standardPixmap(which, option, widget);
+    QPixmap pixmap = Qtitan::RibbonStyle::standardPixmap(which, option, widget);
     if (!styleDockTitleButton(which, widget) || pixmap.isNull())
         return pixmap;
     QImage image = pixmap.toImage();

@@ -1,6 +1,6 @@
 #pragma once
-// The application style of the main window: the ribbon look over the style
-// in force when it is made (it takes that style over as its base, so the
+// The application style of the main window, a ribbon style of the ribbon
+// kit: the ribbon look over the style in force when it is made (it takes that style over as its base, so the
 // program keeps its look), holding the ribbon theme of the UI style: 15 for
 // the light one, 17 for the dark one. The ribbon's shared button and menu
 // styles derive from it.
@@ -11,10 +11,10 @@
 // colour and font dialogs, which keep the base style's. The title buttons
 // of docks are drawn inverted in the dark scheme and scaled for the
 // display.
-#include <QProxyStyle>
+#include "QtnRibbonStyle.h"
 #include <QSize>
 
-class CKrRibbonStyle : public QProxyStyle
+class CKrRibbonStyle : public Qtitan::RibbonStyle
 {
     Q_OBJECT
 public:
@@ -28,8 +28,9 @@ public:
     // new copy of it by name), any other style in force is taken over.
     explicit CKrRibbonStyle(QStyle* base = nullptr);
 
-    int GetTheme() const { return m_theme; }
-    void SetTheme(int theme) { m_theme = theme; }
+    // The kit's theme (OfficeStyle::setTheme).
+    int GetTheme() const { return getTheme(); }
+    void SetTheme(int theme) { setTheme(theme); }
     // The theme of a UI style value (the system services' colour theme):
     // 17 for any value but 0, else 15.
     static int ThemeForUIStyle(int uiStyle) { return uiStyle != 0 ? kDarkTheme : kLightTheme; }
@@ -60,7 +61,4 @@ public:
     // The display preference "SmallRibbonSmallButtonIconSize"; 0 without a
     // profile (the style then keeps the base style's size).
     static int SmallRibbonIconSize();
-
-private:
-    int m_theme = kLightTheme;
 };

@@ -120,6 +120,11 @@ public:
     virtual void DisableUserInterface(bool disable, bool includeCommandWindow, bool includeFileTabs,
                                       bool includeFramePanel) = 0;
     virtual void UpdateRibbonFrame(bool enable) = 0;
+    // The host callback's answer (the macro host the ribbon's macro panel
+    // and controls work with); null while none is installed, so that the
+    // macro panel stays off.
+    // TODO(ribbon): the macro controls install the macro host.
+    virtual void* InvokeHostCallback() { return nullptr; }
     virtual void UpdateAllDocuments() = 0;
     virtual void SetHostString(const CKrString& text) = 0;
     virtual CKrString GetHostString() const = 0;

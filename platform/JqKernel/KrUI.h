@@ -11,10 +11,12 @@
 #include "KrUIRibbonItems.h"
 #include <QByteArray>
 #include <QList>
+#include <cstdint>
 #include <memory>
 
 class CKrSettings;
 class CKrUIRibbonLists;
+class QIcon;
 class QMainWindow;
 class QObject;
 class QPoint;
@@ -469,8 +471,8 @@ public:
     virtual void NotifyToolBarWidgetCreated(CKrUIToolbarItem* /*toolbar*/, QToolBar* /*widget*/) {}
     virtual void NotifyToolBarVisibilityChanged(CKrUIToolbarItem* /*toolbar*/, bool /*visible*/) {}
     // A preview of the panel's rows on the parent for the customization
-    // editor of other modules; null where none is made.
-    // TODO(ribbon): the ribbon widgets build the preview group.
+    // editor of other modules (the ribbon builder's, CKrRibbonUI::
+    // CreatePanelPreview); null where none is made.
     virtual QWidget* CreateRibbonPanelPreview(CKrUIRibbonPanel* /*panel*/, QWidget* /*parent*/,
                                               QObject* /*treeOwner*/, const CKrString& /*selectedId*/)
     {
@@ -489,6 +491,210 @@ protected:
     }
 };
 
+// --- the ribbon's widgets as the other modules see them --------------------------
+// Every ribbon widget is a Qt widget with one of these faces as a second
+// base; the builder (CKrRibbonUI) makes them without a parent and the
+// caller hands each to its container (a tab to the bar, a panel to a tab, a
+// row to a panel, an item to a row), which owns it from then on as its Qt
+// child. What a create operation returned goes back through the delete
+// operation of its family while no container holds it.
+class CKrRibbonItem;
+
+// What a widget reports to its handler: kind 0 button clicked, 1 command
+// button clicked (after 0), 2 split-button entry chosen, 3 combo-box entry
+// chosen, 4 check box of a check list changed, 5 toggle button clicked, 6
+// check box changed, 7 text box editing finished, 8 and 9 text box focus
+// gained and lost, 10 and 11 check-list button pressed and its menu closed;
+// the bar relays the kit's key-tip events as 12 (a tip is about to show,
+// its text may be changed) and 13 (a tip was pressed).
+struct CKrRibbonItemEvent
+{
+    int32_t kind = 0;
+    int32_t value = 0;
+    CKrString text;
+};
+
+// Whoever built a widget through the faces may have it call back instead
+// of (or besides) running its command. Neither pointer is owned; the
+// context must outlive the widget. Installed when both are set.
+struct CKrRibbonClickHandler
+{
+    using Function = void (*)(void* context, CKrRibbonItem* item, CKrRibbonItemEvent* event);
+    void* context = nullptr;
+    Function function = nullptr;
+    bool IsSet() const { return context && function; }
+    // Calls the function with the context (nothing when not installed).
+    void Call(CKrRibbonItem* item, CKrRibbonItemEvent& event) const
+    {
+        if (IsSet())
+            function(context, item, &event);
+    }
+};
+
+class CKrRibbonItem
+{
+public:
+    // The ribbon item kinds: one per widget class (not the kinds of the
+    // ribbon definitions, CKrUIRibbonItem::Kind). 6 and 16 to 20 are not
+    // used.
+    enum Kind : int
+    {
+        kTab = 0,
+        kPanel = 1,
+        kRow = 2,
+        kPanelBreak = 3,
+        kSplitButton = 4,
+        kCommandButton = 5,
+        kGallery = 7,
+        kRowPanel = 8,
+        kComboBox = 9,
+        kSlider = 10,
+        kCheckBox = 11,
+        kCheckList = 12,
+        kSeparator = 13,
+        kButton = 14,
+        kToggleButton = 15,
+        kTextBox = 21,
+        kMenuButton = 22,
+        kLabel = 23,
+        kSplitButtonItem = 24,
+        kForm = 25,
+    };
+    virtual ~CKrRibbonItem() = default;
+    // The widget's Qt object name.
+    virtual CKrString GetId() const = 0;
+    virtual void SetId(const CKrString& id) = 0;
+    virtual bool IsVisible() const = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual bool IsEnabled() const = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual int GetKind() const = 0;
+    // The stored handler, or null for a widget that takes none (which
+    // ignores SetClickHandler).
+    virtual CKrRibbonClickHandler* GetClickHandler() = 0;
+    virtual void SetClickHandler(const CKrRibbonClickHandler& handler) = 0;
+    // The ribbon look, for text boxes and forms once a row holds them;
+    // nothing for the others.
+    virtual void ApplyRibbonStyle() = 0;
+};
+
+// The widget behind a face (every ribbon item is one); null for null.
+QWidget* KrRibbonItemWidget(CKrRibbonItem* item);
+
+// A widget that sits in a row.
+class CKrRibbonRowItem : public CKrRibbonItem
+{
+public:
+    virtual CKrString GetText() const = 0;
+    virtual void SetText(const CKrString& text) = 0;
+    virtual CKrString GetToolTip() const = 0;
+    virtual void SetToolTip(const CKrString& tip) = 0;
+};
+
+// Button styles of the faces: 1 large, text under the icon; 2 large icon
+// only; 3 small, text beside the icon; 4 small icon only. A command button
+// has both faces, each with an item part of its own: a handler told of its
+// click sees which face reported (kind 0 the button face, 1 the command
+// button's).
+class CKrRibbonButton : public CKrRibbonRowItem
+{
+public:
+    virtual QIcon GetIcon() const = 0;
+    virtual void SetIcon(const QIcon& icon) = 0;
+    virtual int GetButtonStyle() const = 0;
+    virtual void SetButtonStyle(int style) = 0;
+};
+
+// A button bound to a command definition (the style and icon operations in
+// an order of their own).
+class CKrRibbonCommandButton : public CKrRibbonRowItem
+{
+public:
+    virtual int GetButtonStyle() const = 0;
+    virtual void SetButtonStyle(int style) = 0;
+    virtual QIcon GetIcon() const = 0;
+    virtual void SetIcon(const QIcon& icon) = 0;
+    virtual CKrUIItemDefinition* GetDefinition() const = 0;
+    // Shows the definition (null unbinds); not owned.
+    virtual void SetDefinition(CKrUIItemDefinition* definition) = 0;
+};
+
+// An entry of a split button's list.
+class CKrRibbonSplitButtonItem : public CKrRibbonRowItem
+{
+};
+
+// A strip of widgets in a panel.
+class CKrRibbonRow : public CKrRibbonItem
+{
+public:
+    // Items of the row kinds (4, 5, 7 to 15, 21 to 23, 25) only.
+    virtual void AddItem(CKrRibbonItem* item) = 0;
+    // Take the widget out of the row, not deleted.
+    virtual void RemoveItemAt(int index) = 0;
+    virtual void RemoveItem(CKrRibbonItem* item) = 0;
+    // At the index among the row's widgets; an index below 0 or at or past
+    // the number of widgets appends.
+    virtual void InsertItem(int index, CKrRibbonItem* item) = 0;
+    virtual int GetItemCount() const = 0;
+    // The face of the widget at the index, or null.
+    virtual CKrRibbonItem* GetItemAt(int index) const = 0;
+};
+
+class CKrRibbonPanel;
+
+// The pop-up of a panel with the rows after its break.
+class CKrRibbonPanelBreak : public CKrRibbonItem
+{
+public:
+    virtual void AttachToPanel(CKrRibbonPanel* panel) = 0;
+    virtual void SetTitle(const CKrString& title) = 0;
+    virtual void AddRow(CKrRibbonRow* row) = 0;
+    virtual int GetRowCount() const = 0;
+    virtual CKrRibbonRow* GetRow(int index) const = 0;
+    virtual void RemoveRow(CKrRibbonRow* row) = 0;
+};
+
+class CKrRibbonPanel : public CKrRibbonItem
+{
+public:
+    virtual CKrString GetAccessibleName() const = 0;
+    virtual void SetAccessibleName(const CKrString& name) = 0;
+    virtual CKrString GetTitle() const = 0;
+    virtual void SetTitle(const CKrString& title) = 0;
+    virtual void AddRow(CKrRibbonRow* row) = 0;
+    virtual void RemoveRow(CKrRibbonRow* row) = 0;
+    virtual int GetRowCount() const = 0;
+    virtual CKrRibbonRow* GetRow(int index) const = 0;
+    virtual CKrRibbonPanelBreak* GetPanelBreak() const = 0;
+    // Keeps the pop-up and gives it the panel's title.
+    virtual void SetPanelBreak(CKrRibbonPanelBreak* panelBreak) = 0;
+    // Shows or hides the option button that opens the pop-up.
+    virtual void SetPanelBreakVisible(bool visible) = 0;
+};
+
+// A page of the ribbon.
+class CKrRibbonTab : public CKrRibbonItem
+{
+public:
+    virtual CKrString GetAccessibleName() const = 0;
+    virtual void SetAccessibleName(const CKrString& name) = 0;
+    virtual CKrString GetTitle() const = 0;
+    virtual void SetTitle(const CKrString& title) = 0;
+    virtual bool IsActive() const = 0;
+    // True: the main window's first page titled as this tab becomes
+    // current; false: its first page does.
+    virtual void SetActive(bool active) = 0;
+    virtual void AddPanel(CKrRibbonPanel* panel) = 0;
+    // Take the panel out of the page, not deleted.
+    virtual void RemovePanelAt(int index) = 0;
+    virtual void RemovePanel(CKrRibbonPanel* panel) = 0;
+    // An index below 0 or past the last panel appends.
+    virtual void InsertPanel(int index, CKrRibbonPanel* panel) = 0;
+    virtual int GetPanelCount() const = 0;
+    virtual CKrRibbonPanel* GetPanel(int index) const = 0;
+};
+
 // The ribbon bar of the main window.
 class CKrRibbonBar
 {
@@ -504,11 +710,44 @@ public:
     // The ribbon takes the place of the classic menus (true) or not.
     virtual void UpdateEnable(bool enable) = 0;
     virtual bool IsRibbonEnabled() const = 0;
-    // The pages (tabs) of the ribbon; a ribbon without pages answers 0 and
-    // ignores the selection.
-    virtual int GetPageCount() const { return 0; }
-    virtual int GetCurrentPageIndex() const { return 0; }
-    virtual void SetCurrentPageIndex(int /*index*/) {}
+    // --- the tabs ---------------------------------------------------------------------
+    // The current page's index (-1 without a page); a bar without pages
+    // answers 0 tabs and ignores the selection.
+    virtual int GetCurrentTabIndex() const { return 0; }
+    virtual void SetCurrentTabIndex(int /*index*/) {}
+    // Appends the tab's page; while RIBBONSTATE is 0 the tab is then hidden.
+    virtual void AddTab(CKrRibbonTab* /*tab*/) {}
+    // Take the page out of the bar (not deleted: the caller gives it back
+    // through the builder); null or a foreign tab removes nothing.
+    virtual void RemoveTabAt(int /*index*/) {}
+    virtual void RemoveTabPage(CKrRibbonTab* /*tab*/) {}
+    virtual int GetTabCount() const { return 0; }
+    // An index below 0 or past the end appends.
+    virtual void InsertTab(int /*index*/, CKrRibbonTab* /*tab*/) {}
+    virtual bool ContainsTab(CKrRibbonTab* /*tab*/) const { return false; }
+    // The tab of the page at the index, or null.
+    virtual CKrRibbonTab* GetTab(int /*index*/) const { return nullptr; }
+    // The handler of the kit's key-tip events of the ribbon's widgets
+    // (records 12 and 13; the handler may change the text); installed when
+    // both its pointers are set.
+    virtual void SetItemEventHandler(const CKrRibbonClickHandler& /*handler*/) {}
+    // Contextual tabs of type 1 (the tools of what is selected) or 2 (an
+    // editing mode). ShowContextualTab opens the definition as a new page
+    // of the type and makes it current, or, for a definition whose panels
+    // join existing pages, adds its panels to the current page (to every
+    // page with everyPage); without force nothing happens while tabs of the
+    // type are shown.
+    virtual void ShowContextualTab(CKrUIRibbonTab* /*tab*/, int /*type*/, bool /*force*/, bool /*everyPage*/) {}
+    // Removes the pages and panels of the type and makes the page current
+    // again that was current before they came.
+    virtual void HideContextualTabs(int /*type*/) {}
+    virtual bool HasSelectionContextualTabs() const { return false; }
+    virtual bool HasEditingContextualTabs() const { return false; }
+    // Where HideContextualTabs returns to (the later remembered page when
+    // one is kept, else the first).
+    virtual void SetReturnTabIndex(int /*index*/) {}
+    // False for a command id (exact) that the ribbon does not offer.
+    virtual bool IsCommandSupported(const CKrString& /*id*/) const { return true; }
     // The title of the current page; empty without a page.
     virtual QString GetCurrentPageTitle() const { return QString(); }
     // Paints the ribbon again.
@@ -520,39 +759,20 @@ public:
     // Drops the quick access toolbar's actions of the entry before the
     // entry is deleted, so that the toolbar keeps no deleted entry.
     virtual void RemoveQuickAccessItem(CKrUIRibbonQuickAccessBarItem* /*item*/) {}
-    // Contextual pages, of kind 1 (the tools of what is selected) or 2
-    // (component editing). AddContextualTab opens the tab as a new page of
-    // the kind and makes it current, or, for a tab whose panels join
-    // existing pages, adds its panels to the current page (to every page
-    // with allPages); without force nothing happens while a page or panels
-    // of the kind are shown.
-    virtual void AddContextualTab(CKrUIRibbonTab* /*tab*/, int /*kind*/, bool /*force*/, bool /*allPages*/) {}
-    // Removes the pages and panels of the kind and makes the page current
-    // again that was current before they came.
-    virtual void RemoveContextualPages(int /*kind*/) {}
-    virtual bool IsContextualTabShown(int /*kind*/ = 1) const { return false; }
-
     // --- the pages built from the workspace in force ------------------------
     // Set when the bar is made and before a full rebuild; a finished build
     // clears it.
     virtual bool IsRebuildPending() const { return false; }
     virtual void SetRebuildPending(bool /*pending*/) {}
-    // The page widget and its kind (0 ordinary, 1 or 2 contextual); null and
-    // -1 out of range.
-    virtual QWidget* GetPage(int /*index*/) const { return nullptr; }
-    virtual int GetPageKind(int /*index*/) const { return -1; }
-    // Whether the page's tab is shown (a page that is not current is out of
-    // sight either way).
-    virtual bool IsPageVisible(int /*index*/) const { return false; }
-    // A new ordinary page behind the others, titled and named, holding one
-    // group widget per shown panel of the tab (named by the panel's id) with
-    // its rows and their item widgets (named by the items' ids). Null where
+    // A new ordinary tab behind the others (AddTab), titled and named, with
+    // the panels of the definition (each named by the panel's id, holding
+    // its rows and their item widgets named by the items' ids). Null where
     // the bar makes no pages.
-    virtual QWidget* AddPage(CKrUIRibbonTab* /*tab*/, const QString& /*title*/, const QString& /*name*/)
+    virtual CKrRibbonTab* AddPage(CKrUIRibbonTab* /*tab*/, const QString& /*title*/, const QString& /*name*/)
     {
         return nullptr;
     }
-    // Removes every page (and the menus added to the bar itself).
+    // Removes and deletes every page (and the menus added to the bar itself).
     virtual void ClearPages() {}
     // Minimized, only the tabs show.
     virtual void SetMinimized(bool /*minimized*/) {}
@@ -622,4 +842,37 @@ public:
     // calls change nothing.
     virtual void InitRibbonButtonStyle() {}
     virtual void InitRibbonLargeIconMenuStyle() {}
+
+    // --- the widgets of the ribbon, for every module ------------------------------
+    // The main window's ribbon bar, or null while it has none (asked again
+    // on the next call).
+    virtual CKrRibbonBar* GetRibbonBar() { return nullptr; }
+    // A new widget without parent, named by the id (a new unique id when
+    // empty).
+    virtual CKrRibbonTab* CreateTab(CKrString /*id*/) { return nullptr; }
+    virtual CKrRibbonPanel* CreatePanel(CKrString /*id*/) { return nullptr; }
+    virtual CKrRibbonPanelBreak* CreatePanelBreak(CKrString /*id*/) { return nullptr; }
+    virtual CKrRibbonRow* CreateRow(CKrString /*id*/) { return nullptr; }
+    virtual CKrRibbonSplitButtonItem* CreateSplitButtonItem(CKrString /*id*/) { return nullptr; }
+    // A row item of the kind (CKrRibbonItem::Kind of the row kinds); null,
+    // making nothing, for any other kind and for a kind without a class.
+    virtual CKrRibbonItem* CreateRowItem(uint32_t /*kind*/, CKrString /*id*/) { return nullptr; }
+    // Deletes the widget; null is ignored (and an item of a kind that
+    // CreateRowItem does not make is left alone).
+    virtual void DeleteTab(CKrRibbonTab* /*tab*/) {}
+    virtual void DeletePanel(CKrRibbonPanel* /*panel*/) {}
+    virtual void DeleteRow(CKrRibbonRow* /*row*/) {}
+    virtual void DeleteSplitButtonItem(CKrRibbonSplitButtonItem* /*item*/) {}
+    virtual void DeleteRowItem(CKrRibbonItem* /*item*/) {}
+    // The customization editor's preview of a panel definition on the
+    // parent: its rows as preview rows; a click on an item emits the
+    // preview's signal selectTreeViewItem(QString) with the item's UID
+    // (connected to the tree owner's signal of that name when one is
+    // given), and the item of selectedId shows framed. Null where none is
+    // made.
+    virtual QWidget* CreatePanelPreview(CKrUIRibbonPanel* /*panel*/, QWidget* /*parent*/, QObject* /*treeOwner*/,
+                                        const CKrString& /*selectedId*/)
+    {
+        return nullptr;
+    }
 };

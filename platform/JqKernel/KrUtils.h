@@ -5,6 +5,7 @@
 #include "OdDbUnits.h"
 #include <QList>
 #include <QPoint>
+#include <QSize>
 
 class QIcon;
 class QByteArray;
@@ -159,6 +160,13 @@ public:
     // pixels for high-density screens itself).
     static int dpiScaled(int pixels);
     static void SetDpiScale(double factor);
+    // The icon sizes of the ribbon's big and small buttons, square, in
+    // pixels already scaled (dpiScaled): the ribbon style's sizes from the
+    // active profile's display preferences (CKrRibbonStyle), else the
+    // preferences' defaults, 32 and 20. (Defined with the ribbon style, in
+    // the kernel's widget part.)
+    static QSize GetRibbonBigButtonSize();
+    static QSize GetRibbonSmallButtonSize();
     // A timer interval the program's widgets wait for (palette show and
     // hide delays, the clean-screen toggle), in milliseconds: scaled by the
     // factor in KR_TIMER_MODIFIER when it holds one above 0 and up to 1000,

@@ -152,4 +152,8 @@ public:
                                             int lastColumn);
     static bool HasDataLink(const OdDbObjectId& table, int firstRow, int firstColumn, int lastRow, int lastColumn);
     static void Register(CKrTableUtils* utils);
+    // Whether tables offer their data and formula tools (the ribbon's
+    // panels "ID_PanelTableData" and "ID_PanelTableFormula"): off.
+    // TODO(ribbon): the table controls switch the feature on.
+    static bool IsExcelFormulationFeatureEnabled() { return false; }
 };

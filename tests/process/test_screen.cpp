@@ -903,6 +903,9 @@ TEST_CASE_FIXTURE(ScreenCase, "with a drawing open the ribbon of the main custom
     REQUIRE_MESSAGE(above.height() > 60, velmc.report());
     const QRect zoom = screenFindText(away.screen, above, QStringLiteral("Zoom Extents"));
     REQUIRE_FALSE(zoom.isNull());
+    // The tab of that page shows in the tab row above the button.
+    const QRect home = screenFindText(away.screen, QRect(0, 0, above.width(), zoom.top()), QStringLiteral("Home"));
+    CHECK_FALSE(home.isNull());
 
     // A click on it zooms to the extents, as the kit's bitmap device draws
     // them, and the command line shows the zoom.
@@ -941,7 +944,7 @@ TEST_CASE_FIXTURE(ScreenCase, "with the drawing window maximized the ribbon keep
     CHECK_FALSE(waitForText(QStringLiteral("Show Menu Bar")).isNull());
 
     // A click on the application button opens the application menu: its
-    // Exit entry shows where the drawing was.
+    // Exit entry shows under the button.
     REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(button.center().x()),
                            QString::number(button.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
     QRect exitEntry;
@@ -949,7 +952,8 @@ TEST_CASE_FIXTURE(ScreenCase, "with the drawing window maximized the ribbon keep
     clock.start();
     while (exitEntry.isNull() && clock.elapsed() < kLimitMs) {
         QThread::msleep(300);
-        exitEntry = screenFindText(screenShot(), QRect(0, shown.area.top(), shown.area.width() / 2, 300),
+        exitEntry = screenFindText(screenShot(),
+                                   QRect(0, button.bottom(), shown.area.width() / 2, shown.area.top() + 300 - button.bottom()),
                                    QStringLiteral("Exit"));
     }
     CHECK_MESSAGE(!exitEntry.isNull(), velmc.report());

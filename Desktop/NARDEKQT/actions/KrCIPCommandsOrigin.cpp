@@ -54,6 +54,8 @@ void CKrCIPCommandsOriginRecorder::Report()
             sink->SendEvent(EventName(origin), {{CKrString("Execute"), entry.first},
                                                 {CKrString("Count"), CKrString(QString::number(entry.second))}});
     }
+    // Sent: the next report carries only what comes from now on.
+    m_commands.clear();
 }
 
 CKrCIPCommandsOriginRecorder* GetCommandsOriginRecorder()

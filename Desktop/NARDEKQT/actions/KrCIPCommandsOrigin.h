@@ -24,8 +24,9 @@ public:
     void AddCommand(int32_t origin, const CKrString& command);
     void Start() override {}
     // For each origin (ascending) and command (ascending): the origin's
-    // event with ("Execute", command) and ("Count", how often). The
-    // commands are kept. Nothing without the service or its sink.
+    // event with ("Execute", command) and ("Count", how often). What was
+    // sent is forgotten, so that a second report does not count it again.
+    // Nothing (and nothing forgotten) without the service or its sink.
     void Report() override;
     // The event name of an origin; empty for an unknown one.
     static CKrString EventName(int32_t origin);

@@ -4,6 +4,7 @@
 #include "KrActionRecorder.h"
 #include "KrApplications.h"
 #include "KrCIPCommandsOrigin.h"
+#include "KrCIPRecorders.h"
 #include "KrCommandWindow.h"
 #include "KrCommandsHistory.h"
 #include "KrCustBlockUtils.h"
@@ -596,9 +597,10 @@ OdResBufPtr CKrCommandParser::ExecuteCommandToken(const CKrCommandToken& token, 
             out = parserRb(kRtCancel);
             if (context)
                 context->EndRepeatMode();
-        } catch (const OdError&) {
-            // TODO(actions): the usage-data exception recorder records the
-            // command's global name and the error's description.
+        } catch (const OdError& error) {
+            // The usage data hears of the error (any but a cancel).
+            if (CKrCIPExceptionRecorder* recorder = command ? GetExceptionRecorder() : nullptr)
+                recorder->RecordException(CKrString(command->globalName()), CKrString(error.description()));
             out = parserRb(kRtError);
             if (context)
                 context->EndRepeatMode();

@@ -1,4 +1,5 @@
 #include "KrDocumentTabBar.h"
+#include "KrCIPRecorders.h"
 #include "KrCommandToken.h"
 #include "KrDocumentTabsSupport.h"
 #include "KrDrawingTabCtrl.h"
@@ -410,8 +411,22 @@ void CKrDocumentTabBar::DocumentCreated(CKrDocument* document)
     AddDocumentTab(document);
     if (CKrWorkspaceImpl* area = KrTabsWorkspace())
         area->FitDrawingTabCtrl();
-    // TODO(actions): the drawing-tabs usage recorder's large-coordinates
-    // flag (EXTMIN / EXTMAX beyond 1e9) once a usage-data service exists.
+    // The usage data: the most drawings open at once, and whether one
+    // reaches huge coordinates.
+    CKrCIPDrawingTabsRecorder* recorder = GetDrawingTabsRecorder();
+    if (!recorder)
+        return;
+    if (CKrSystemServices* services = GetKrSystemServices())
+        recorder->NoteDocuments(services->GetDocumentManager().GetDocumentCount());
+    const OdDbDatabasePtr database = document ? document->GetDatabase() : OdDbDatabasePtr();
+    const OdResBufPtr low = database ? database->headerVar(OdString("EXTMIN")) : OdResBufPtr();
+    const OdResBufPtr high = database ? database->headerVar(OdString("EXTMAX")) : OdResBufPtr();
+    if (low && high) {
+        const OdGePoint3d min = low->getPoint3d(), max = high->getPoint3d();
+        // An empty drawing's extents are inverted: nothing to mark.
+        if (min.x <= max.x && min.y <= max.y)
+            recorder->NoteExtents(min.x, min.y, max.x, max.y);
+    }
 }
 
 void CKrDocumentTabBar::DocumentDestroyed(CKrDocument* /*document*/, const CKrString& /*fileName*/)

@@ -125,8 +125,6 @@ void CKrDocumentTabBar::OnNewDocumentWithDrawingFrame()
 
 void CKrDocumentTabBar::OnOpenDocument()
 {
-    // TODO(actions): the drawing-tabs usage recorder keeps the largest
-    // document count once a usage-data service exists.
     PostMacroToActive(QStringLiteral("^C^C_OPEN"));
 }
 

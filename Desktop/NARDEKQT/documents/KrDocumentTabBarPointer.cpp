@@ -3,6 +3,7 @@
 // drawing, and resting on a drawing tab shows, after a second, the path
 // tool tip and the layout preview popup below the tab.
 #include "KrDocumentTabBar.h"
+#include "KrCIPRecorders.h"
 #include "KrDocumentTabsSupport.h"
 #include "KrUtils.h"
 #include <QContextMenuEvent>
@@ -173,9 +174,9 @@ void CKrDocumentTabBar::RefreshLayoutPictures(CKrDocument* document)
     if (!preview || !document)
         return;
     preview->SetDocument(document);
-    // TODO(actions): the drawing-tabs usage recorder keeps the largest
-    // layout count (the size of CollectLayouts) once a usage-data service
-    // exists.
+    // The usage data keeps the most layouts of one drawing.
+    if (CKrCIPDrawingTabsRecorder* recorder = GetDrawingTabsRecorder())
+        recorder->NoteLayouts(int32_t(preview->CollectLayouts().size()));
     const QMap<OdDbObjectId, QImage> pictures = preview->GenerateLayoutPreviews();
     const int index = TabIndexOfDocument(document);
     if (index >= 0) {

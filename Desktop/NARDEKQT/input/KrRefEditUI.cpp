@@ -65,15 +65,15 @@ bool ShowEditComponentRibbonTab(bool force)
     if (!main)
         return false;
     CKrRibbonBar* bar = refEditRibbonBar();
-    if (bar && !bar->IsContextualTabShown(2)) {
-        if (bar->IsContextualTabShown(1))
-            bar->RemoveContextualPages(1);
+    if (bar && !bar->HasEditingContextualTabs()) {
+        if (bar->HasSelectionContextualTabs())
+            bar->HideContextualTabs(1);
         CKrUIRibbonTabCollection* tabs = main->GetRibbonTabs();
         if (CKrUIRibbonTab* tab = FindUIItemById(tabs, CKrString(QStringLiteral("ID_TabEditComponent"))))
-            bar->AddContextualTab(tab, 2, false, false);
+            bar->ShowContextualTab(tab, 2, false, false);
         if (CKrUIRibbonTab* close = FindUIItemById(tabs, CKrString(QStringLiteral("ID_TabEditComponentClose")))) {
             close->SetJoinsExistingPages(true);
-            bar->AddContextualTab(close, 2, true, true);
+            bar->ShowContextualTab(close, 2, true, true);
         }
     }
     state = 1;
@@ -91,7 +91,7 @@ bool HideEditComponentRibbonTab()
     if (!CKrTestUtils::IsATFMode() && ribbonOn && !ended)
         return false;
     if (CKrRibbonBar* bar = refEditRibbonBar())
-        bar->RemoveContextualPages(2);
+        bar->HideContextualTabs(2);
     state = 0;
     return true;
 }

@@ -15,6 +15,7 @@
 #include "KrUnitsFormatter.h"
 #include "KrUserIOImpl.h"
 #include "KrUserIOTracker.h"
+#include "KrUnitsFormatter.h"
 #include "KrUtils.h"
 #include "KrViSelectionSet.h"
 #include "OdDbDatabase.h"

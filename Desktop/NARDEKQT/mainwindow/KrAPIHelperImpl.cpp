@@ -136,7 +136,7 @@ CKrUIRibbonTab* CKrAPIHelperImpl::GetCurrentRibbonTab() const
     CKrRibbonBar* ribbon = widget && ribbonUI ? ribbonUI->AsRibbonBar(widget) : nullptr;
     CKrUIWorkspace* workspace = ui ? ui->GetCurrentWorkspace() : nullptr;
     CKrUIRibbonTabCollection* tabs = workspace ? workspace->GetRibbonTabs() : nullptr;
-    if (!ribbon || !tabs || ribbon->GetPageCount() == 0)
+    if (!ribbon || !tabs || ribbon->GetTabCount() == 0)
         return nullptr;
     // The current page's title names the tab (exactly, case and all).
     const QString title = ribbon->GetCurrentPageTitle();
@@ -160,9 +160,9 @@ void CKrAPIHelperImpl::ActivateRibbonTab(CKrUIRibbonTab* tab)
         return;
     // The first page titled exactly (case and all) as the tab's name.
     const QString name(tab->GetName());
-    for (int i = 0; i < ribbon->GetPageCount(); ++i)
+    for (int i = 0; i < ribbon->GetTabCount(); ++i)
         if (ribbon->GetPageTitle(i) == name) {
-            ribbon->SetCurrentPageIndex(i);
+            ribbon->SetCurrentTabIndex(i);
             return;
         }
 }

@@ -177,11 +177,13 @@ void CKrMainWindowImpl::CreateMenuAndRibbonBars()
         setMenuBar(menuBar);
         return;
     }
-    // TODO(ribbon): the ribbon widgets' bar on the ribbon kit's main window
-    // replaces the interim ribbon widget; until then the window takes it as
-    // its menu widget, as the system services do when the ribbon comes back.
+    // The kit's bar becomes the window's menu bar (another ribbon face is
+    // the window's menu widget).
     m_ribbonBar = ribbon->GetWidget();
-    setMenuWidget(m_ribbonBar);
+    if (auto* kitBar = qobject_cast<Qtitan::RibbonBar*>(m_ribbonBar.data()))
+        setRibbonBar(kitBar);
+    else
+        setMenuWidget(m_ribbonBar);
     ribbon->SetTitleBarVisible(false);
     ribbon->SetFrameThemeEnabled(true);
     setMinimumWidth(200);

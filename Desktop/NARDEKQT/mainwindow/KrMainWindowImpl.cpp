@@ -64,7 +64,7 @@ void CKrMainWindowImpl::ApplyCommandWindowDisplaySettings()
         m_commandWindow->ApplyDisplaySettings();
 }
 
-CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
+CKrMainWindowImpl::CKrMainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : Qtitan::RibbonMainWindow(parent, flags)
 {
     setObjectName(QStringLiteral("MainWindow"));
     // The sheet tabs of the drawing windows rename layouts in place with the

@@ -142,12 +142,12 @@ void RefreshToolbarIcons()
     // for the menus.
     if (ui && ribbon && ribbon->IsRibbonEnabled() && !(KrPreferencesHost::HostVariables().DebugMode() & 0x40000000)) {
         const bool keepPage = KrPreferencesHost::HostVariables().RibbonState() != 0;
-        const int page = keepPage ? ribbon->GetCurrentPageIndex() : 0;
+        const int page = keepPage ? ribbon->GetCurrentTabIndex() : 0;
         ui->UpdateRibbon();
         // The rebuilt ribbon may be another object.
         ribbon = ribbonUI->AsRibbonBar(ui->GetRibbonBar());
-        if (keepPage && ribbon && ribbon->GetPageCount() > 0)
-            ribbon->SetCurrentPageIndex(std::min(page, ribbon->GetPageCount() - 1));
+        if (keepPage && ribbon && ribbon->GetTabCount() > 0)
+            ribbon->SetCurrentTabIndex(std::min(page, ribbon->GetTabCount() - 1));
     }
     if (ui)
         ui->RefreshToolBars();

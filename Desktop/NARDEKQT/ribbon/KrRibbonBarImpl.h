@@ -1,142 +1,94 @@
 #pragma once
-// The ribbon bar of the main window, the ribbon builder and the block
-// editor's UI reactor.
-#include <QPointer>
-#include <QStringList>
-#include <functional>
-#include <map>
-#include <vector>
+// The ribbon of the main window: the kit's bar with the tabs of the
+// current workspace, the contextual tabs of the selection and of the
+// editing modes, the tabs' remembered states, the style switch and the
+// list of commands the ribbon does not offer; around the tabs the
+// application button and its menu, the quick access bar with the workspace
+// combo box, the help button, the minimise toggle and the "Menu" drop-down.
 #include "KrUI.h"
-#include "OdEditor.h"
-#include <QMenuBar>
-#include <QToolButton>
-#include <QWidget>
+#include "QtnRibbonBar.h"
+#include <QPointer>
+#include <vector>
 
 class QAction;
-class QKeyEvent;
 class QComboBox;
-class QMainWindow;
 class QMenu;
-class QStackedWidget;
-class QTabBar;
-class QToolBar;
 class QToolButton;
-class CKrRibbonBarImpl;
 
-// A page of the ribbon bar: an ordinary page (kind 0) or a contextual one
-// (1 or 2), holding one group widget per panel. Its tab is shown or hidden
-// with setVisible (the page itself shows only while it is current) and
-// enabled with setEnabled.
-class CKrRibbonTabImpl : public QWidget
+class CKrRibbonBarImpl : public Qtitan::RibbonBar, public CKrRibbonBar
 {
     Q_OBJECT
 public:
-    CKrRibbonTabImpl(CKrRibbonBarImpl* bar, const QString& title, int kind = 0);
-    int GetKind() const { return m_kind; }
-    bool IsTabShown() const { return m_shown; }
-    void setVisible(bool visible) override;
-    // One group widget per shown panel of the tab, named by the panel's id,
-    // with the panel's rows and their items.
-    void CreatePanels(CKrUIRibbonTab* tab);
-    // Shows the page when it is current and its tab is shown.
-    void Present(bool current);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    CKrRibbonBarImpl* m_bar;
-    int m_kind;
-    bool m_shown = true;
-};
-
-// A row of a panel: its layout holds the row items' widgets, named by the
-// items' ids, and ends with a stretch.
-class CKrRibbonRowBaseImpl : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit CKrRibbonRowBaseImpl(QWidget* parent);
-};
-
-// A split button: one action per entry, named by the entry's id; the first
-// entry is the button's own action.
-class CKrRibbonSplitButtonBaseImpl : public QToolButton
-{
-    Q_OBJECT
-public:
-    explicit CKrRibbonSplitButtonBaseImpl(QWidget* parent);
-};
-
-// The ribbon bar of the main window: a menu bar (the classic menus may be
-// put on its menu row) whose top-left corner holds the application button,
-// the quick access toolbar and the help button, with the tabs and the pages
-// below the menu row.
-class CKrRibbonBarImpl : public QMenuBar, public CKrRibbonBar
-{
-    Q_OBJECT
-public:
-    explicit CKrRibbonBarImpl(QMainWindow* window);
+    explicit CKrRibbonBarImpl(QWidget* parent);
     ~CKrRibbonBarImpl() override;
 
-    QWidget* GetWidget() override { return this; }
-    bool IsFrameThemeEnabled() const override { return m_frameTheme; }
-    void SetFrameThemeEnabled(bool on) override { m_frameTheme = on; }
-    bool IsTitleBarVisible() const override { return m_titleBarVisible; }
-    void SetTitleBarVisible(bool visible) override { m_titleBarVisible = visible; }
-    bool IsKeyTipsEnabled() const override { return m_keyTips; }
-    void SetKeyTipsEnabled(bool on) override;
-    bool IsKeyTipsShowing() const override { return !m_keyTipLabels.empty(); }
-    void ShowKeyTips(bool show) override;
-    // The key tips shown now and what each runs (tests).
-    QStringList GetKeyTips() const;
-    void UpdateEnable(bool enable) override { m_ribbonEnabled = enable; }
-    bool IsRibbonEnabled() const override { return m_ribbonEnabled; }
-    // The classic workspace hides the tabs and pages.
-    void setClassicWSpace(bool classic) override;
-    bool isClassicWSpace() const override { return m_classicWorkspace; }
-    void RemoveQuickAccessItem(CKrUIRibbonQuickAccessBarItem* item) override;
-
-    int GetPageCount() const override { return int(m_pages.size()); }
-    int GetCurrentPageIndex() const override { return m_current; }
-    void SetCurrentPageIndex(int index) override;
+    // --- the kernel's face: tabs and contextual tabs ------------------------------------
+    int GetCurrentTabIndex() const override { return currentPageIndex(); }
+    void SetCurrentTabIndex(int index) override { setCurrentPageIndex(index); }
+    void AddTab(CKrRibbonTab* tab) override;
+    void RemoveTabAt(int index) override;
+    void RemoveTabPage(CKrRibbonTab* tab) override;
+    int GetTabCount() const override { return getPageCount(); }
+    void InsertTab(int index, CKrRibbonTab* tab) override;
+    bool ContainsTab(CKrRibbonTab* tab) const override;
+    CKrRibbonTab* GetTab(int index) const override;
+    void SetItemEventHandler(const CKrRibbonClickHandler& handler) override;
+    void ShowContextualTab(CKrUIRibbonTab* tab, int type, bool force, bool everyPage) override;
+    void HideContextualTabs(int type) override;
+    bool HasSelectionContextualTabs() const override { return m_selectionTabs; }
+    bool HasEditingContextualTabs() const override { return m_editingTabs; }
+    void SetReturnTabIndex(int index) override;
+    bool IsCommandSupported(const CKrString& id) const override;
     QString GetCurrentPageTitle() const override;
     QString GetPageTitle(int index) const override;
-    void Repaint() override { update(); }
-    void AddContextualTab(CKrUIRibbonTab* tab, int kind, bool force, bool allPages) override;
-    void RemoveContextualPages(int kind) override;
-    bool IsContextualTabShown(int kind = 1) const override;
+    // Where HideContextualTabs returns to: the first and the second
+    // remembered page (-1 none).
+    int GetFirstReturnIndex() const { return m_firstReturn; }
+    int GetSecondReturnIndex() const { return m_secondReturn; }
+    // Set when construction has finished.
+    bool IsBuilt() const { return m_built != 0; }
 
+    // --- the kernel's face: the frame and the bar's parts ---------------------------------
+    QWidget* GetWidget() override { return this; }
+    bool IsFrameThemeEnabled() const override { return isFrameThemeEnabled(); }
+    void SetFrameThemeEnabled(bool on) override { setFrameThemeEnabled(on); }
+    bool IsTitleBarVisible() const override { return isTitleBarVisible(); }
+    void SetTitleBarVisible(bool visible) override { setTitleBarVisible(visible); }
+    bool IsKeyTipsEnabled() const override { return isKeyTipsEnabled(); }
+    void SetKeyTipsEnabled(bool on) override { setKeyTipsEnabled(on); }
+    bool IsKeyTipsShowing() const override { return isKeyTipsShowing(); }
+    void ShowKeyTips(bool show) override { showKeyTips(show); }
+    // The key tips shown now (tests).
+    QStringList GetKeyTips() const { return keyTipKeys(); }
+    void UpdateEnable(bool enable) override { m_ribbonEnabled = enable; }
+    bool IsRibbonEnabled() const override { return m_ribbonEnabled; }
+    void setClassicWSpace(bool classic) override { Qtitan::RibbonBar::setClassicWSpace(classic); }
+    bool isClassicWSpace() const override { return Qtitan::RibbonBar::isClassicWSpace(); }
+    void RemoveQuickAccessItem(CKrUIRibbonQuickAccessBarItem* item) override;
     bool IsRebuildPending() const override { return m_rebuildPending; }
     void SetRebuildPending(bool pending) override { m_rebuildPending = pending; }
-    QWidget* GetPage(int index) const override;
-    int GetPageKind(int index) const override;
-    bool IsPageVisible(int index) const override;
-    QWidget* AddPage(CKrUIRibbonTab* tab, const QString& title, const QString& name) override;
+    CKrRibbonTab* AddPage(CKrUIRibbonTab* tab, const QString& title, const QString& name) override;
     void ClearPages() override;
     void SetMinimized(bool minimized) override;
-    bool IsMinimized() const override { return m_minimized; }
+    bool IsMinimized() const override { return isMinimized(); }
+    int GetMinimizedHeight() const override { return minimizedRibbonHeight(); }
     void CleanUp() override;
     void StorePageStates(bool store) override;
     void SetupSystemButton(CKrUIRibbonSystemMenuItem* item) override;
     void CreateWorkspaceControls(CKrUIRibbonQuickAccessBar* bar) override;
     void BuildQuickAccessBar(bool extras) override;
     void CreateSystemMenu() override;
-    QMenu* GetApplicationMenu() const override { return m_appMenu; }
+    QMenu* GetApplicationMenu() const override;
     QAction* GetMenuAction() const override { return m_menuAction; }
     QWidget* GetQuickAccessBar() const override;
     QWidget* GetSystemButton() const override;
+    void SetSystemDefaultMenuBar(QWidget* menuBar) override { setSystemDefaultMenuBar(menuBar); }
+    QWidget* GetSystemDefaultMenuBar() const override { return systemDefaultMenuBar(); }
+    void SetSystemDefaultMenuBarVisible(bool visible) override { setSystemDefaultMenuBarVisible(visible); }
+    bool IsSystemDefaultMenuBarVisible() const override { return isSystemDefaultMenuBarVisible(); }
+    QAction* GetQuickAccessShowHideAction() const override { return m_showHideAction; }
 
-    // The menu row, then the tabs and (unless minimized) the current page.
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    int heightForWidth(int width) const override;
-    // The menu row and the tabs (nothing of the tabs in the classic
-    // workspace).
-    int GetMinimizedHeight() const override;
-
-    // A page's tab follows its shown and enabled states.
-    void PageStateChanged(CKrRibbonTabImpl* page);
+    // --- the workspaces of the quick access bar -----------------------------------------------
     // The quick access bar's workspace switcher (made on the first build in
     // the document state; null before) and the action that shows it.
     QComboBox* GetWorkspaceCombo() const { return m_workspaceCombo; }
@@ -153,111 +105,59 @@ public:
     // (SetKrRibbonWorkspaceNameAsker).
     void SaveCurrentWorkspaceAs();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    // Key tips: Alt alone, their keys, Escape, clicks and the window losing
-    // the keyboard, seen for this bar's window; the corner kept (below).
-    bool eventFilter(QObject* watched, QEvent* event) override;
+signals:
+    void updateRecentFileActions(const QStringList& files);
 
-    // The classic menu bar the ribbon shows as its system menu bar, with its
-    // visibility, and the quick access toolbar's action that shows or hides it.
-    void SetSystemDefaultMenuBar(QWidget* menuBar) override { m_systemMenuBar = menuBar; }
-    QWidget* GetSystemDefaultMenuBar() const override { return m_systemMenuBar; }
-    void SetSystemDefaultMenuBarVisible(bool visible) override;
-    bool IsSystemDefaultMenuBarVisible() const override { return m_systemMenuBarVisible; }
-    QAction* GetQuickAccessShowHideAction() const override { return m_showHideAction; }
+public slots:
+    // The style menu's choice: the action's text names the UI style
+    // ("Light Style", "Light Style 2", "Dark Style", any other the fourth),
+    // kept in the display preference "StyleMode" and in COLORTHEME; the
+    // menu's entries then check the style in force.
+    void switchStyle(QAction* action);
+
+protected:
+    // Alt passes unfiltered while the ribbon is off (RIBBONSTATE 0); a
+    // non-client release in the bar's window reaches that window as a
+    // plain release too; the kit's key-tip events go to the item event
+    // handler.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QSize minimumSizeHint() const override;
+    // Minimises or restores on a tab only while the ribbon is on.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // Places the main window's menu bar over the ribbon.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // A maximized drawing window puts its window buttons into the corners
-    // of the window's menu bar, which is this bar: its icon would take the
-    // top-left corner, where the application button, the quick access bar
-    // and the help button are. The bar keeps that corner (the drawing's
-    // minimize, restore and close buttons stay in the top-right one).
-    void ReclaimCorner();
-    void KeepCornerSoon();
-    bool m_cornerCheckPosted = false;
+    bool RelayKitEvent(QEvent* event);
+    void PlaceSystemMenuBar();
+    void RefreshWorkspaceCombo();
+    // The combo box shows the workspace of the name (signals blocked).
+    void ShowWorkspaceInCombo(const QString& name);
 
-    struct KeyTip
-    {
-        QString key;
-        // Where it shows under, in the bar's coordinates.
-        QRect area;
-        std::function<void()> run;
-    };
-    std::vector<KeyTip> CollectKeyTips() const;
-    bool HandleKeyTipKey(QKeyEvent* event);
-    std::vector<QPointer<QWidget>> m_keyTipLabels;
-    std::vector<KeyTip> m_keyTipsShown;
-    bool m_altAlone = false;
-    bool m_filtering = false;
+    int m_firstReturn = -1;
+    int m_secondReturn = -1;
+    bool m_selectionTabs = false;
+    bool m_editingTabs = false;
+    bool m_cloudSection = false;
+    char m_built = 0;
+    CKrRibbonClickHandler m_itemEventHandler;
+    const QEvent* m_nonClientSeen = nullptr;
 
-    struct Page
-    {
-        CKrRibbonTabImpl* widget;
-        int kind;
-    };
-    void AppendPage(CKrRibbonTabImpl* page);
-    void PresentPages();
-    int IndexOf(const CKrRibbonTabImpl* page) const;
-    int MenuRowHeight() const;
-
-    std::vector<Page> m_pages;
-    int m_current = -1;
-    // Per contextual kind: the page current before its first page came.
-    std::map<int, int> m_currentBefore;
-    // Panels joined to existing pages, with their kind.
-    std::vector<std::pair<QPointer<QWidget>, int>> m_joinedPanels;
-    QWidget* m_corner = nullptr;
-    QToolButton* m_systemButton = nullptr;
-    QMenu* m_appMenu = nullptr;
-    QToolBar* m_quickAccess = nullptr;
+    bool m_rebuildPending = true;
+    bool m_ribbonEnabled = false;
     // The quick access toolbar's actions and the entries they show.
     std::vector<std::pair<QAction*, CKrUIRibbonQuickAccessBarItem*>> m_quickAccessMap;
     // Drop-down buttons the toolbar made for entries with sub-entries.
     std::vector<QAction*> m_quickAccessDropDowns;
     QComboBox* m_workspaceCombo = nullptr;
     QAction* m_workspaceAction = nullptr;
-    void RefreshWorkspaceCombo();
-    // The combo box shows the workspace of the name (signals blocked).
-    void ShowWorkspaceInCombo(const QString& name);
-    QToolButton* m_helpButton = nullptr;
+    QAction* m_helpAction = nullptr;
     QMenu* m_helpMenu = nullptr;
+    QPointer<QAction> m_firstHelpEntry;
     QAction* m_minimizeAction = nullptr;
     QAction* m_menuAction = nullptr;
     QMenu* m_menuActionMenu = nullptr;
-    QWidget* m_content = nullptr;
-    QTabBar* m_tabBar = nullptr;
-    QWidget* m_pageArea = nullptr;
-    bool m_rebuildPending = true;
-    bool m_minimized = false;
-    bool m_classicWorkspace = false;
-    bool m_frameTheme = false;
-    bool m_titleBarVisible = true;
-    bool m_keyTips = false;
-    bool m_ribbonEnabled = false;
-    QPointer<QWidget> m_systemMenuBar;
-    bool m_systemMenuBarVisible = false;
     // Shows or hides the system menu bar; kept on the quick access toolbar.
     QAction* m_showHideAction = nullptr;
 };
-
-// The block editor's UI reactor: an editor reactor and a document-manager
-// reactor, registered with both while it exists.
-class CKrBEditUIReactor : public OdEditorReactor, public CKrDocumentManagerReactor
-{
-};
-
-// Builds ribbon tabs from their definitions for the maker's libraries.
-class CKrRibbonUIImpl : public CKrRibbonUI
-{
-public:
-    CKrRibbonBar* CreateRibbonBar(QMainWindow* window) override;
-    CKrRibbonBar* AsRibbonBar(QWidget* widget) const override;
-    void CreateBEditUIReactor() override;
-    void DestroyBEditUIReactor() override;
-    void InitRibbonButtonStyle() override;
-    void InitRibbonLargeIconMenuStyle() override;
-};
-
-// The single block-editor UI reactor, or null.
-CKrBEditUIReactor* GetBEditUIReactor();

@@ -1,4 +1,5 @@
 // Quit, user break, the interface lock and the ribbon frame.
+#include "QtnRibbonBar.h"
 #include "KrApplication.h"
 #include "KrHostAppServices.h"
 #include "KrKitExtensions.h"
@@ -148,7 +149,13 @@ void CKrSystemServicesImpl::UpdateRibbonFrame(bool enable)
         }
         ribbon = m_ribbonUI->CreateRibbonBar(window);
         m_ui->SetRibbonBar(ribbon->GetWidget());
-        window->setMenuWidget(ribbon->GetWidget());
+        // The kit's bar is the window's menu bar.
+        auto* ribbonWindow = qobject_cast<Qtitan::RibbonMainWindow*>(window);
+        auto* kitBar = qobject_cast<Qtitan::RibbonBar*>(ribbon->GetWidget());
+        if (ribbonWindow && kitBar)
+            ribbonWindow->setRibbonBar(kitBar);
+        else
+            window->setMenuWidget(ribbon->GetWidget());
         window->setMinimumWidth(200);
     }
     if (!ribbon->IsFrameThemeEnabled()) {

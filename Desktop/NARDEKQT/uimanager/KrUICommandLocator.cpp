@@ -258,10 +258,11 @@ CKrCommandLocator::Path locatorRibbonWidgets(CKrRibbonBar* bar, const RibbonPath
     case CKrUIRibbonItem::kTab: {
         const QString name = KrUIRibbonPageName(static_cast<CKrUIRibbonTab*>(root));
         QWidget* page = nullptr;
-        for (int i = 0; i < bar->GetPageCount() && !page; ++i)
-            if (QWidget* candidate = bar->GetPage(i); candidate && candidate->objectName().compare(name, Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < bar->GetTabCount() && !page; ++i)
+            if (QWidget* candidate = KrRibbonItemWidget(bar->GetTab(i));
+                candidate && candidate->objectName().compare(name, Qt::CaseInsensitive) == 0)
                 page = candidate;
-        auto* tabs = bar->GetWidget()->findChild<QTabBar*>();
+        auto* tabs = bar->GetWidget()->findChild<QWidget*>(QStringLiteral("RibbonTabs"));
         if (!page || !tabs)
             return {};
         widgets << tabs << page;

@@ -398,6 +398,9 @@ public:
     void NotifyToolBarWidgetCreated(CKrUIToolbarItem* toolbar, QToolBar* widget) override;
     void NotifyMenuAboutToBeFilled(CKrUIMenuItem* menu) override;
     void NotifyRibbonControlCreated(const CKrString& controlId, QWidget* widget) override;
+    // Through the ribbon builder registered with the kernel.
+    QWidget* CreateRibbonPanelPreview(CKrUIRibbonPanel* panel, QWidget* parent, QObject* treeOwner,
+                                      const CKrString& selectedId) override;
 
     // --- loading and saving (beyond the kernel's face) ------------------------------
     // Appends the group's menus, toolbars and ribbon tabs to the workspace's

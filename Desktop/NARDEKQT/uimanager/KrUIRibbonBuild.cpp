@@ -117,6 +117,13 @@ QString KrUIRibbonPageName(CKrUIRibbonTab* tab)
     return group ? QString(group->GetName()) + QLatin1Char('.') + tab->GetUID() : QString(tab->GetUID());
 }
 
+QWidget* CKrUIImpl::CreateRibbonPanelPreview(CKrUIRibbonPanel* panel, QWidget* parent, QObject* treeOwner,
+                                             const CKrString& selectedId)
+{
+    CKrRibbonUI* builder = GetKrRibbonUI();
+    return builder ? builder->CreatePanelPreview(panel, parent, treeOwner, selectedId) : nullptr;
+}
+
 CKrRibbonBar* CKrUIImpl::GetRibbonBarFace() const
 {
     CKrRibbonUI* ribbonUI = GetKrRibbonUI();
@@ -169,11 +176,13 @@ void CKrUIImpl::RebuildRibbon()
 
     bool lastPageVisible = false;
     CKrUIRibbonTab* reopen = nullptr;
-    const int pages = bar->GetPageCount();
+    const int pages = bar->GetTabCount();
     if (pages > 0) {
-        lastPageVisible = bar->IsPageVisible(pages - 1);
-        if (bar->GetPageKind(pages - 1) == 2 && m_mainGroup) {
-            const QString title = bar->GetPage(pages - 1)->windowTitle();
+        CKrRibbonTab* last = bar->GetTab(pages - 1);
+        lastPageVisible = last && last->IsVisible();
+        // An editing tab shown last comes back after the rebuild.
+        if (last && bar->HasEditingContextualTabs() && m_mainGroup) {
+            const QString title = last->GetTitle();
             CKrUIRibbonTabCollection* tabs = m_mainGroup->GetRibbonTabs();
             for (unsigned i = 0; tabs && i < tabs->GetCount() && !reopen; ++i)
                 if (tabs->GetAt(i)->GetText() == title)
@@ -235,7 +244,7 @@ void CKrUIImpl::RebuildRibbon()
                 command->setFocus();
     nudgeRibbon(bar);
     if (reopen)
-        bar->AddContextualTab(reopen, 2, false, false);
+        bar->ShowContextualTab(reopen, 2, false, false);
 }
 
 bool CKrUIImpl::CreateRibbon(CKrRibbonBar* bar)
@@ -273,11 +282,11 @@ bool CKrUIImpl::CreateRibbon(CKrRibbonBar* bar)
             continue;
         if (contextual.count(id))
             continue;
-        QWidget* page = bar->AddPage(tab, tab->GetText(), ribbonPageName(tab));
+        CKrRibbonTab* page = bar->AddPage(tab, tab->GetText(), ribbonPageName(tab));
         if (!page)
             continue;
-        page->setEnabled(tab->IsEnabled());
-        page->setVisible(tab->IsVisible());
+        page->SetEnabled(tab->IsEnabled());
+        page->SetVisible(tab->IsVisible());
     }
     widget->blockSignals(blocked);
     bar->SetRebuildPending(false);
@@ -290,12 +299,13 @@ void CKrUIImpl::ClearRibbon()
     if (!ribbonMainWindow() || !bar || !bar->IsRebuildPending())
         return;
     bar->SetMinimized(true);
-    for (int i = 0; i < bar->GetPageCount(); ++i)
-        bar->GetPage(i)->setVisible(false);
+    for (int i = 0; i < bar->GetTabCount(); ++i)
+        if (CKrRibbonTab* tab = bar->GetTab(i))
+            tab->SetVisible(false);
     if (ribbonState() != 0) {
-        if (bar->IsContextualTabShown(1))
-            bar->RemoveContextualPages(1);
-        bar->RemoveContextualPages(2);
+        if (bar->HasSelectionContextualTabs())
+            bar->HideContextualTabs(1);
+        bar->HideContextualTabs(2);
     }
     bar->ClearPages();
 }
@@ -307,8 +317,8 @@ QWidget* CKrUIImpl::FindRibbonPage(const CKrString& tabId) const
         return nullptr;
     // The whole id after the group's name: tab Home is not G.MyHome.
     const QString suffix = QLatin1Char('.') + tabId;
-    for (int i = bar->GetPageCount() - 1; i >= 0; --i) {
-        QWidget* page = bar->GetPage(i);
+    for (int i = bar->GetTabCount() - 1; i >= 0; --i) {
+        QWidget* page = KrRibbonItemWidget(bar->GetTab(i));
         const QString name = page ? page->objectName() : QString();
         if (page && (name == tabId || name.endsWith(suffix)))
             return page;

@@ -52,7 +52,8 @@ TEST_CASE("commands-origin usage data: cleaned commands counted per origin, repo
     }
 
     // Origins ascending, commands ascending with their counts; an unknown
-    // origin gets an empty event name. Nothing is forgotten by a report.
+    // origin gets an empty event name. A report forgets what it sent: a
+    // second collection in the same run sends only what came since.
     recorder->AddCommand(CKrCIPCommandsOriginRecorder::kRibbon, CKrString("_PLINE"));
     recorder->AddCommand(CKrCIPCommandsOriginRecorder::kToolBar, CKrString("^C^C_line"));
     recorder->AddCommand(CKrCIPCommandsOriginRecorder::kToolBar, CKrString("^C^C_circle"));
@@ -67,8 +68,9 @@ TEST_CASE("commands-origin usage data: cleaned commands counted per origin, repo
     };
     CHECK(service.Events() == expected);
     service.ClearEvents();
+    recorder->AddCommand(CKrCIPCommandsOriginRecorder::kRibbon, CKrString("_PLINE"));
     service.Collect();
-    CHECK(service.Events() == expected);
+    CHECK(service.Events() == std::vector<CKrCIPEvent>{originEvent("CommandFromRibbon", "_PLINE", 1)});
 
     // Without a sink nothing is sent; the recorder still collects.
     service.ClearEvents();

@@ -1,4 +1,5 @@
 #pragma once
+#include "KrApplicationStub.h"
 #include <functional>
 #include "KrApplication.h"
 #include "KrExpressionParser.h"
@@ -251,26 +252,10 @@ private:
 
 // An application for cases that run the input loop: each loop comes from
 // the case's `makeLoop`.
-class InputTestApplication : public CKrApplication
+class InputTestApplication : public CKrApplicationStub
 {
 public:
-    CKrSystemServices& GetSystemServices() override { return *GetKrSystemServices(); }
-    CKrStartupSwitches& GetStartupSwitches() override { throw OdError(eNotImplemented); }
-    bool IsEmbedding() const override { return false; }
-    void SetStartupComplete() override {}
-    bool IsStartupComplete() const override { return true; }
-    void SetTranslators(const OdArray<QTranslator*>&) override {}
-    void ReleaseATFBomb() override {}
-    QMainWindow* GetMainWindow() const override { return nullptr; }
-    CKrMainFrame* GetMainFrame() const override { return nullptr; }
-    void SetMainFrame(CKrMainFrame*) override {}
-    QList<DeferredEntry>& GetDeferredQueue() override { return deferred; }
-    QList<CKrCommandExpressionPtr>& GetExpressionList() override { return expressions; }
     std::unique_ptr<CKrInputLoop> CreateInputLoop() override { return makeLoop(); }
-    void* LoadLibrary(const QString&) override { return nullptr; }
-
-    QList<DeferredEntry> deferred;
-    QList<CKrCommandExpressionPtr> expressions;
     std::function<std::unique_ptr<CKrInputLoop>()> makeLoop;
 };
 

@@ -29,7 +29,7 @@ public:
     void SetKeyTipsEnabled(bool) override {}
     void UpdateEnable(bool) override {}
     bool IsRibbonEnabled() const override { return true; }
-    void AddContextualTab(CKrUIRibbonTab* tab, int kind, bool force, bool allPages) override
+    void ShowContextualTab(CKrUIRibbonTab* tab, int kind, bool force, bool allPages) override
     {
         calls << QStringLiteral("add %1 %2%3%4%5")
                      .arg(QString(tab->GetUID()))
@@ -39,12 +39,13 @@ public:
                      .arg(tab->JoinsExistingPages() ? QStringLiteral(" join") : QString());
         shown[kind] = true;
     }
-    void RemoveContextualPages(int kind) override
+    void HideContextualTabs(int kind) override
     {
         calls << QStringLiteral("remove %1").arg(kind);
         shown[kind] = false;
     }
-    bool IsContextualTabShown(int kind) const override { return shown[kind]; }
+    bool HasSelectionContextualTabs() const override { return shown[1]; }
+    bool HasEditingContextualTabs() const override { return shown[2]; }
     QWidget widget;
     QStringList calls;
     bool shown[3] = {false, false, false};

@@ -1,5 +1,6 @@
 // Flyout buttons: the target toolbar's lookup, the default command, the
 // popup's choice and the chain that stops a flyout holding itself.
+#include "KrApplicationStub.h"
 #include "KrFlyoutToolButton.h"
 #include "KrApplication.h"
 #include "KrCIPCommandsOrigin.h"
@@ -396,26 +397,7 @@ struct FillLiveSide : ButtonActionLiveSide
 };
 
 // A run embedded in another program or not.
-struct FillTestApplication : CKrApplication
-{
-    CKrSystemServices& GetSystemServices() override { return *GetKrSystemServices(); }
-    CKrStartupSwitches& GetStartupSwitches() override { throw OdError(eNotImplemented); }
-    bool IsEmbedding() const override { return embedding; }
-    void SetStartupComplete() override {}
-    bool IsStartupComplete() const override { return true; }
-    void SetTranslators(const OdArray<QTranslator*>&) override {}
-    void ReleaseATFBomb() override {}
-    QMainWindow* GetMainWindow() const override { return nullptr; }
-    CKrMainFrame* GetMainFrame() const override { return nullptr; }
-    void SetMainFrame(CKrMainFrame*) override {}
-    QList<DeferredEntry>& GetDeferredQueue() override { return deferred; }
-    QList<CKrCommandExpressionPtr>& GetExpressionList() override { return expressions; }
-    std::unique_ptr<CKrInputLoop> CreateInputLoop() override { return nullptr; }
-    void* LoadLibrary(const QString&) override { return nullptr; }
-    bool embedding = false;
-    QList<DeferredEntry> deferred;
-    QList<CKrCommandExpressionPtr> expressions;
-};
+using FillTestApplication = CKrApplicationStub;
 
 // Counts the events of one type that reach the object.
 struct FillEventCounter : QObject

@@ -60,10 +60,10 @@ struct StyleRibbonBar : QWidget, CKrRibbonBar
     void SetKeyTipsEnabled(bool) override {}
     void UpdateEnable(bool) override {}
     bool IsRibbonEnabled() const override { return true; }
-    int GetPageCount() const override { return titles.size(); }
+    int GetTabCount() const override { return titles.size(); }
     QString GetCurrentPageTitle() const override { return titles.value(current); }
     QString GetPageTitle(int index) const override { return titles.value(index); }
-    void SetCurrentPageIndex(int index) override { current = index; }
+    void SetCurrentTabIndex(int index) override { current = index; }
     QStringList titles;
     int current = 0;
 };
@@ -297,9 +297,9 @@ struct MenuRibbonBar : QWidget, CKrRibbonBar
     void SetKeyTipsEnabled(bool) override {}
     void UpdateEnable(bool) override {}
     bool IsRibbonEnabled() const override { return true; }
-    int GetPageCount() const override { return 0; }
+    int GetTabCount() const override { return 0; }
     QString GetCurrentPageTitle() const override { return QString(); }
-    void SetCurrentPageIndex(int) override {}
+    void SetCurrentTabIndex(int) override {}
     QMenu* GetApplicationMenu() const override { return menu; }
 };
 struct MenuRibbonUI : StyleRibbonUI

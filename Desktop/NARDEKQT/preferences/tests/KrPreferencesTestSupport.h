@@ -149,9 +149,9 @@ public:
     void SetKeyTipsEnabled(bool) override {}
     void UpdateEnable(bool enable) override { enabled = enable; }
     bool IsRibbonEnabled() const override { return enabled; }
-    int GetPageCount() const override { return pages; }
-    int GetCurrentPageIndex() const override { return current; }
-    void SetCurrentPageIndex(int index) override { current = index; }
+    int GetTabCount() const override { return pages; }
+    int GetCurrentTabIndex() const override { return current; }
+    void SetCurrentTabIndex(int index) override { current = index; }
     void Repaint() override { ++repaints; }
 
     bool enabled = true;

@@ -1,4 +1,5 @@
 #include "KrRibbonTables.h"
+#include "KrRibbonTestSupport.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,32 +8,6 @@
 #include <doctest/doctest.h>
 
 namespace {
-// The program's resources: inside velmc they are registered; a test runner
-// registers the bundle that the build puts beside velmc.
-struct ProgramResources
-{
-    QString file;
-    ProgramResources()
-    {
-        if (QFile::exists(kKrNotSupportedCommandsResource))
-            return;
-        QDir dir(QCoreApplication::applicationDirPath());
-        for (int up = 0; up < 6 && file.isEmpty(); ++up) {
-            if (QFile::exists(dir.filePath(QStringLiteral("bin/resource.rcc"))))
-                file = dir.filePath(QStringLiteral("bin/resource.rcc"));
-            if (!dir.cdUp())
-                break;
-        }
-        if (!file.isEmpty() && !QResource::registerResource(file))
-            file.clear();
-    }
-    ~ProgramResources()
-    {
-        if (!file.isEmpty())
-            QResource::unregisterResource(file);
-    }
-};
-
 QString writeFile(const QTemporaryDir& dir, const char* text)
 {
     const QString path = dir.filePath(QStringLiteral("list.xml"));
@@ -45,7 +20,7 @@ QString writeFile(const QTemporaryDir& dir, const char* text)
 
 TEST_CASE("the not-supported commands of the resource: 187 entries, 184 identifiers")
 {
-    ProgramResources resources;
+    KrRibbonTest::ProgramResources resources(kKrNotSupportedCommandsResource);
     QFile file(kKrNotSupportedCommandsResource);
     REQUIRE(file.open(QIODevice::ReadOnly));
     CHECK(file.readAll().count("<command ") == 187);

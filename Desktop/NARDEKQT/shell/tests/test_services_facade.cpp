@@ -375,6 +375,9 @@ TEST_CASE("the ribbon frame replaces the classic menus once and follows the enab
     services.UpdateRibbonFrame(true);
     auto* ribbon = dynamic_cast<CKrRibbonBarImpl*>(window.menuWidget());
     REQUIRE(ribbon);
+    // The kit's bar is the window's menu bar.
+    CHECK(window.menuBar() == ribbon);
+    CHECK(window.ribbonBar() == ribbon);
     CHECK(services.GetUI()->GetRibbonBar() == ribbon);
     CHECK(services.GetUI()->GetClassicMenuBar() == classic);
     CHECK(classic->parent() == nullptr);

@@ -9,7 +9,7 @@
 #include "KrModuleHandlerImpl.h"
 #include "KrProfileImpl.h"
 #include "KrUtils.h"
-#include "KrRibbonBarImpl.h"
+#include "KrRibbonModule.h"
 #include "KrDocumentsModule.h"
 #include "KrServicesTestKit.h"
 #include "KrSystemServicesImpl.h"

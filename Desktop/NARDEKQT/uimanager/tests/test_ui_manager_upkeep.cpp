@@ -194,7 +194,13 @@ TEST_CASE("the factory's tablet menus and image entries, and the main group's he
     CHECK(CKrUIImpl::IsRibbonPanelVisible(panel));
     CHECK_FALSE(CKrUIImpl::IsRibbonTabEnabled(nullptr));
     CHECK_FALSE(CKrUIImpl::IsRibbonPanelVisible(nullptr));
-    CHECK(ui.CreateRibbonPanelPreview(panel, nullptr, nullptr, CKrString()) == nullptr);
+    // Without a ribbon builder there is no preview.
+    {
+        CKrRibbonUI* builder = GetKrRibbonUI();
+        SetKrRibbonUI(nullptr);
+        CHECK(ui.CreateRibbonPanelPreview(panel, nullptr, nullptr, CKrString()) == nullptr);
+        SetKrRibbonUI(builder);
+    }
     ui.DeleteItem(tab);
     ui.DeleteRibbonPanel(panel);
 

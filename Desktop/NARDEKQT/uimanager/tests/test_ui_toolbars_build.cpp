@@ -464,7 +464,7 @@ TEST_CASE("the locator: a command on the ribbon, in a menu and on a toolbar; the
     world.ui->AddGroupItemsToWorkspace(loaded, workspace);
     world.ui->UpdateMenus();
     world.ui->UpdateRibbon();
-    REQUIRE(ribbon->GetPageCount() == 1);
+    REQUIRE(ribbon->GetTabCount() == 1);
     world.ui->CreateToolBars(&world.window);
     world.toolBars.SetToolBarVisible(loaded->GetToolbars()->GetAt(0), true);
 
@@ -490,8 +490,8 @@ TEST_CASE("the locator: a command on the ribbon, in a menu and on a toolbar; the
     // quick access entry, the application menu's entry in its sub-page,
     // then the menu and the shown toolbar.
     CHECK(found == QStringList({
-                       "QTabBar:RibbonTabs CKrRibbonTabImpl:A.HOME QWidget:P1 CKrRibbonSplitButtonBaseImpl:S1 action:SB2",
-                       "QToolBar:QuickAccessBar action:Line",
+                       "QWidget:RibbonTabs CKrRibbonTabImpl:A.HOME CKrRibbonPanelImpl:P1 CKrRibbonSplitButtonBaseImpl:S1 action:SB2",
+                       "Qtitan::RibbonQuickAccessBar:QuickAccessBar action:Line",
                        "QToolButton:SystemButton menu:ApplicationMenu action:Draw menu:RSM_D action:RSM_L",
                        "QMenuBar: action:Draw menu:Draw action:Line",
                        "QToolBar:GA_T1 action:Line",
@@ -499,8 +499,8 @@ TEST_CASE("the locator: a command on the ribbon, in a menu and on a toolbar; the
     // A command button: the first candidate, on a shown panel.
     REQUIRE(locator.LocateCommand(QStringLiteral("circle"), paths));
     REQUIRE(paths.size() == 1);
-    CHECK(texts(paths.front()) == QStringList({"QTabBar:RibbonTabs", "CKrRibbonTabImpl:A.HOME", "QWidget:P1",
-                                               "QToolButton:CB1"}));
+    CHECK(texts(paths.front()) == QStringList({"QWidget:RibbonTabs", "CKrRibbonTabImpl:A.HOME", "CKrRibbonPanelImpl:P1",
+                                               "CKrRibbonCommandButtonImpl:CB1"}));
     // Only on a hidden panel (which the page leaves out): not reported.
     CHECK_FALSE(locator.LocateCommand(QStringLiteral("arc"), paths));
     CHECK(paths.isEmpty());

@@ -1,0 +1,596 @@
+#include "KrRibbonRowImpl.h"
+#include "KrHatchCommandSettings.h"
+#include "KrRibbonButtonImpl.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include "KrUIRibbonItems.h"
+#include "OdRxDynamicLinker.h"
+#include "QtnRibbonBar.h"
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace {
+CKrUI* rowUI()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetUI() : nullptr;
+}
+
+// The plain widgets of the items whose classes the row-item factory makes:
+// a drop-down button for a split button, a button for a control, a toggle
+// button, a button and a data-bound drop-down. Named by the item's id (its
+// UID without one).
+// TODO(ribbon): the row-item factory's classes replace these widgets.
+QWidget* rowPlainWidget(CKrUIRibbonRowItem* item, QWidget* parent)
+{
+    QWidget* widget = nullptr;
+    switch (item->GetType()) {
+    case CKrUIRibbonItem::kSplitButton: {
+        auto* split = new CKrRibbonSplitButtonBaseImpl(parent);
+        CKrUIRibbonRowItemCollection* entries = static_cast<CKrUIRibbonSplitButton*>(item)->GetItems();
+        for (unsigned i = 0; entries && i < entries->GetCount(); ++i) {
+            CKrUIRibbonRowItem* entry = entries->GetAt(i);
+            QAction* action = nullptr;
+            if (entry->GetType() == CKrUIRibbonItem::kCommandButton) {
+                auto* button = static_cast<CKrUIRibbonCommandButton*>(entry);
+                if (button->IsHidden())
+                    continue;
+                action = KrRibbonDefinitionAction(button->GetDefinition(), split);
+            }
+            if (!action) {
+                action = new QAction(split);
+                action->setSeparator(entry->GetType() == CKrUIRibbonItem::kSeparator);
+            }
+            if (!entry->GetText().isEmpty())
+                action->setText(entry->GetText());
+            action->setObjectName(KrUIRibbonItemName(entry));
+            action->setEnabled(entry->IsEnabled());
+            action->setVisible(entry->IsVisible());
+            split->addAction(action);
+            if (!split->defaultAction() && !action->isSeparator())
+                split->setDefaultAction(action);
+        }
+        if (!item->GetText().isEmpty())
+            split->setText(item->GetText());
+        widget = split;
+        break;
+    }
+    default: {
+        auto* tool = new QToolButton(parent);
+        tool->setText(item->GetText());
+        tool->setCheckable(item->GetType() == CKrUIRibbonItem::kToggleButton);
+        if (item->GetType() == CKrUIRibbonItem::kDataBoundDropDown)
+            tool->setPopupMode(QToolButton::InstantPopup);
+        widget = tool;
+        break;
+    }
+    }
+    widget->setObjectName(KrUIRibbonItemName(item));
+    return widget;
+}
+
+// A control's plain button, named by its id; the modules that fill
+// controls hear of each one made.
+QWidget* rowPlainControl(const CKrString& controlId, const CKrString& text, QWidget* parent)
+{
+    auto* tool = new QToolButton(parent);
+    tool->setText(text);
+    tool->setObjectName(controlId);
+    if (CKrUI* ui = rowUI())
+        ui->NotifyRibbonControlCreated(controlId, tool);
+    return tool;
+}
+
+// The group takes its icon from the first item built that has one.
+void rowGiveGroupIcon(Qtitan::RibbonGroup* group, const QIcon& icon)
+{
+    if (group && group->icon().isNull() && !icon.isNull())
+        group->setIcon(icon);
+}
+
+QIcon rowDefinitionIcon(CKrUIItemDefinition* definition)
+{
+    return definition ? definition->GetIcon(CKrUtils::GetRibbonSmallButtonSize().width()) : QIcon();
+}
+
+void rowApplyFlags(QWidget* widget, const CKrUIRibbonRowItem* item)
+{
+    widget->setEnabled(item->IsEnabled());
+    widget->setVisible(item->IsVisible());
+}
+
+// The row kinds: the items a row holds.
+bool rowKind(int kind)
+{
+    switch (kind) {
+    case CKrRibbonItem::kSplitButton:
+    case CKrRibbonItem::kCommandButton:
+    case CKrRibbonItem::kGallery:
+    case CKrRibbonItem::kRowPanel:
+    case CKrRibbonItem::kComboBox:
+    case CKrRibbonItem::kSlider:
+    case CKrRibbonItem::kCheckBox:
+    case CKrRibbonItem::kCheckList:
+    case CKrRibbonItem::kSeparator:
+    case CKrRibbonItem::kButton:
+    case CKrRibbonItem::kToggleButton:
+    case CKrRibbonItem::kTextBox:
+    case CKrRibbonItem::kMenuButton:
+    case CKrRibbonItem::kLabel:
+    case CKrRibbonItem::kForm:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The separator between items.
+// TODO(ribbon): the row-item factory's separator class replaces the line.
+QWidget* rowSeparator(CKrUIRibbonRowItem* item, QWidget* parent, int style)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(style == 0 ? QFrame::NoFrame : QFrame::VLine);
+    line->setObjectName(KrUIRibbonItemName(item));
+    return line;
+}
+} // namespace
+
+QAction* KrRibbonDefinitionAction(CKrUIItemDefinition* definition, QObject* owner)
+{
+    CKrUI* ui = rowUI();
+    QObject* made = ui && definition ? ui->CreateDefinitionAction(definition) : nullptr;
+    auto* action = qobject_cast<QAction*>(made);
+    if (action)
+        action->setParent(owner);
+    else
+        delete made;
+    return action;
+}
+
+// --- base ---------------------------------------------------------------------------------------
+
+CKrRibbonRowBaseImpl::CKrRibbonRowBaseImpl(QWidget* parent) : QWidget(parent)
+{
+    m_layout = new QHBoxLayout(this);
+    m_layout->setSpacing(1);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_spacer = new QSpacerItem(0, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
+    m_layout->addItem(m_spacer);
+}
+
+QList<QWidget*> CKrRibbonRowBaseImpl::Widgets() const
+{
+    QList<QWidget*> widgets;
+    for (int i = 0; i < m_layout->count(); ++i)
+        if (QWidget* widget = m_layout->itemAt(i)->widget())
+            widgets << widget;
+    return widgets;
+}
+
+void CKrRibbonRowBaseImpl::AddWidget(QWidget* widget)
+{
+    if (!widget)
+        return;
+    m_layout->insertWidget(qMax(m_layout->count() - 1, 0), widget, 0);
+    if (qobject_cast<QComboBox*>(widget)) {
+        // From now on the spacer takes no width of its own.
+        m_spacer->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+        m_layout->invalidate();
+        return;
+    }
+    if (auto* button = qobject_cast<QToolButton*>(widget))
+        connect(button, &QToolButton::triggered, this, [this] {
+            KrRibbonGuarded([this] {
+                updateGeometry();
+                if (QWidget* parent = parentWidget())
+                    parent->updateGeometry();
+                CKrRibbonUI* builder = GetKrRibbonUI();
+                CKrRibbonBar* bar = builder ? builder->GetRibbonBar() : nullptr;
+                if (auto* ribbon = bar ? qobject_cast<Qtitan::RibbonBar*>(bar->GetWidget()) : nullptr)
+                    ribbon->updateLayout();
+            });
+        });
+}
+
+void CKrRibbonRowBaseImpl::InsertWidgetAt(int position, QWidget* widget)
+{
+    int seen = 0;
+    for (int i = 0; i < m_layout->count(); ++i) {
+        if (!m_layout->itemAt(i)->widget())
+            continue;
+        if (seen == position) {
+            m_layout->insertWidget(i, widget, 0);
+            return;
+        }
+        ++seen;
+    }
+    // At or past the number of widgets: appended, as AddWidget does.
+    m_layout->insertWidget(qMax(m_layout->count() - 1, 0), widget, 0);
+}
+
+// --- the live row -------------------------------------------------------------------------------
+
+CKrRibbonRowImpl::CKrRibbonRowImpl(QWidget* parent) : CKrRibbonWidget(parent) {}
+
+bool CKrRibbonRowImpl::IsRowKind(int kind)
+{
+    return rowKind(kind);
+}
+
+bool CKrRibbonRowImpl::Build(CKrUIRibbonRow* row, Qtitan::RibbonGroup* group)
+{
+    CKrUIRibbonRowItemCollection* items = row ? row->GetItems() : nullptr;
+    if (!items || items->GetCount() == 0)
+        return true;
+    for (unsigned i = 0; i < items->GetCount(); ++i) {
+        CKrUIRibbonRowItem* item = items->GetAt(i);
+        if (!item)
+            continue;
+        switch (item->GetType()) {
+        case CKrUIRibbonItem::kSplitButton: {
+            auto* split = static_cast<CKrUIRibbonSplitButton*>(item);
+            QWidget* widget = CreateSplitButton(split);
+            auto* button = qobject_cast<QToolButton*>(widget);
+            if (!widget || (button && button->actions().isEmpty() && !button->menu())) {
+                delete widget;
+                break;
+            }
+            widget->setParent(group);
+            if (group && group->icon().isNull()) {
+                CKrUIRibbonRowItemCollection* entries = split->GetItems();
+                for (unsigned e = 0; entries && e < entries->GetCount(); ++e)
+                    if (CKrUIRibbonRowItem* entry = entries->GetAt(e);
+                        entry && entry->GetType() == CKrUIRibbonItem::kCommandButton) {
+                        rowGiveGroupIcon(group,
+                                         rowDefinitionIcon(static_cast<CKrUIRibbonCommandButton*>(entry)->GetDefinition()));
+                        break;
+                    }
+            }
+            AddWidget(widget);
+            rowApplyFlags(widget, item);
+            break;
+        }
+        case CKrUIRibbonItem::kCommandButton: {
+            auto* command = static_cast<CKrUIRibbonCommandButton*>(item);
+            CKrUIItemDefinition* definition = command->GetDefinition();
+            if (definition && QString(definition->GetId()).compare(QLatin1String("ID_WvADDINS"), Qt::CaseInsensitive) == 0 &&
+                !odrxDynamicLinker()->isModuleLoaded(OdString("wvApi")))
+                break;
+            QWidget* widget = CreateCommandButton(command);
+            if (!widget)
+                break;
+            widget->setParent(group);
+            rowGiveGroupIcon(group, rowDefinitionIcon(definition));
+            AddWidget(widget);
+            rowApplyFlags(widget, item);
+            break;
+        }
+        case CKrUIRibbonItem::kSeparator:
+            // Only after a first widget.
+            if (GetLayout()->count() >= 2)
+                AddWidget(rowSeparator(item, group, static_cast<CKrUIRibbonSeparator*>(item)->GetSeparatorStyle()));
+            break;
+        case CKrUIRibbonItem::kRowPanel:
+            if (QWidget* widget = CreateRowPanel(static_cast<CKrUIRibbonRowPanel*>(item), group)) {
+                AddWidget(widget);
+                rowApplyFlags(widget, item);
+            }
+            break;
+        case CKrUIRibbonItem::kControl:
+        case CKrUIRibbonItem::kGallery: {
+            QWidget* widget = CreateControl(item->GetId(), item->GetText());
+            if (widget && widget->objectName().compare(QLatin1String("CKrHatchBoundaryPreserveCB"),
+                                                       Qt::CaseInsensitive) == 0)
+                item->SetEnabled(!HatchCommandSettings::getHCS()->IsEditMode());
+            if (!widget)
+                break;
+            widget->setObjectName(KrUIRibbonItemName(item));
+            widget->setParent(group);
+            AddWidget(widget);
+            rowApplyFlags(widget, item);
+            break;
+        }
+        case CKrUIRibbonItem::kToggleButton:
+            if (QWidget* widget = CreateToggleButton(static_cast<CKrUIRibbonToggleButton*>(item))) {
+                widget->setParent(group);
+                if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                    rowGiveGroupIcon(group, button->icon());
+                AddWidget(widget);
+                rowApplyFlags(widget, item);
+            }
+            break;
+        case CKrUIRibbonItem::kButton:
+            if (QWidget* widget = CreateButton(static_cast<CKrUIRibbonButton*>(item))) {
+                widget->setParent(group);
+                if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                    rowGiveGroupIcon(group, button->icon());
+                AddWidget(widget);
+            }
+            break;
+        case CKrUIRibbonItem::kDataBoundDropDown:
+            if (QWidget* widget = CreateDataBoundDropDown(static_cast<CKrUIRibbonDataBoundDropDown*>(item))) {
+                widget->setObjectName(KrUIRibbonItemName(item));
+                widget->setParent(group);
+                AddWidget(widget);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+QWidget* CKrRibbonRowImpl::CreateCommandButton(CKrUIRibbonCommandButton* item)
+{
+    // TODO(ribbon): the row-item factory picks the class by the definition's
+    // id.
+    if (!item || item->IsHidden())
+        return nullptr;
+    auto* button = new CKrRibbonCommandButtonImpl(nullptr, item);
+    button->setObjectName(KrUIRibbonItemName(item));
+    return button;
+}
+
+QWidget* CKrRibbonRowImpl::CreateSplitButton(CKrUIRibbonSplitButton* item)
+{
+    return item ? rowPlainWidget(item, nullptr) : nullptr;
+}
+
+QWidget* CKrRibbonRowImpl::CreateRowPanel(CKrUIRibbonRowPanel* item, Qtitan::RibbonGroup* group)
+{
+    // TODO(ribbon): the row panel class of the row-item factory.
+    CKrUIRibbonRowCollection* rows = item ? item->GetRows() : nullptr;
+    if (!rows)
+        return nullptr;
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (unsigned i = 0; i < rows->GetCount(); ++i) {
+        auto* row = new CKrRibbonRowImpl;
+        row->Build(rows->GetAt(i), group);
+        if (row->GetItemCount() == 0) {
+            delete row;
+            continue;
+        }
+        layout->addWidget(row);
+    }
+    if (layout->count() == 0) {
+        delete panel;
+        return nullptr;
+    }
+    panel->setObjectName(item->GetUID());
+    return panel;
+}
+
+QWidget* CKrRibbonRowImpl::CreateControl(const CKrString& controlId, const CKrString& text)
+{
+    return rowPlainControl(controlId, text, nullptr);
+}
+
+QWidget* CKrRibbonRowImpl::CreateToggleButton(CKrUIRibbonToggleButton* item)
+{
+    return item ? rowPlainWidget(item, nullptr) : nullptr;
+}
+
+QWidget* CKrRibbonRowImpl::CreateDialogToggleButton(CKrUIRibbonToggleButton* item)
+{
+    return CreateToggleButton(item);
+}
+
+QWidget* CKrRibbonRowImpl::CreateButton(CKrUIRibbonButton* item)
+{
+    return item ? rowPlainWidget(item, nullptr) : nullptr;
+}
+
+QWidget* CKrRibbonRowImpl::CreateDataBoundDropDown(CKrUIRibbonDataBoundDropDown* item)
+{
+    return item ? rowPlainWidget(item, nullptr) : nullptr;
+}
+
+void CKrRibbonRowImpl::AddItem(CKrRibbonItem* item)
+{
+    QWidget* widget = item && rowKind(item->GetKind()) ? KrRibbonItemWidget(item) : nullptr;
+    if (widget) {
+        GetLayout()->insertWidget(qMax(GetLayout()->count() - 1, 0), widget, 0);
+        if (item->GetKind() == kTextBox || item->GetKind() == kForm)
+            item->ApplyRibbonStyle();
+    }
+    updateGeometry();
+}
+
+void CKrRibbonRowImpl::InsertItem(int index, CKrRibbonItem* item)
+{
+    // An index at or past the number of widgets appends, as AddItem does
+    // (the widget is never left outside the row).
+    if (index < 0 || index >= GetItemCount()) {
+        AddItem(item);
+        return;
+    }
+    if (QWidget* widget = item && rowKind(item->GetKind()) ? KrRibbonItemWidget(item) : nullptr)
+        InsertWidgetAt(index, widget);
+    updateGeometry();
+}
+
+void CKrRibbonRowImpl::RemoveItem(CKrRibbonItem* item)
+{
+    if (QWidget* widget = item && rowKind(item->GetKind()) ? KrRibbonItemWidget(item) : nullptr)
+        GetLayout()->removeWidget(widget);
+    updateGeometry();
+}
+
+void CKrRibbonRowImpl::RemoveItemAt(int index)
+{
+    if (QWidget* widget = Widgets().value(index))
+        GetLayout()->removeWidget(widget);
+    updateGeometry();
+}
+
+int CKrRibbonRowImpl::GetItemCount() const
+{
+    return Widgets().size();
+}
+
+CKrRibbonItem* CKrRibbonRowImpl::GetItemAt(int index) const
+{
+    return KrRibbonItemFace(Widgets().value(index));
+}
+
+CKrRibbonItem* KrRibbonItemFace(QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    // By the exact class: a subclass with a class name of its own is not
+    // one of the faces looked for here.
+    const QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (name == QLatin1String("CKrRibbonCommandButtonImpl"))
+        return static_cast<CKrRibbonCommandButton*>(static_cast<CKrRibbonCommandButtonImpl*>(widget));
+    if (name == QLatin1String("CKrRibbonButtonImpl"))
+        return static_cast<CKrRibbonButton*>(static_cast<CKrRibbonButtonImpl*>(widget));
+    static const QStringList faces = {
+        QStringLiteral("CKrRibbonSplitButtonImpl"), QStringLiteral("CKrRibbonSeparatorImpl"),
+        QStringLiteral("CKrRibbonRowPanelImpl"),    QStringLiteral("CKrRibbonToggleButtonImpl"),
+        QStringLiteral("CKrRibbonCheckBoxImpl"),    QStringLiteral("CKrRibbonTextBoxImpl"),
+        QStringLiteral("CKrRibbonCheckListImpl"),   QStringLiteral("CKrRibbonComboBoxImpl"),
+        QStringLiteral("CKrRibbonLabelImpl"),       QStringLiteral("QWidget"),
+        QStringLiteral("CKrRibbonMenuButtonImpl"),  QStringLiteral("CKrRibbonSliderBaseImpl"),
+        QStringLiteral("CKrRibbonFormImpl"),
+    };
+    return faces.contains(name) ? dynamic_cast<CKrRibbonItem*>(widget) : nullptr;
+}
+
+// --- the preview's row --------------------------------------------------------------------------
+
+CKrRibbonRowPreviewImpl::CKrRibbonRowPreviewImpl(QWidget* parent) : CKrRibbonRowBaseImpl(parent) {}
+
+bool CKrRibbonRowPreviewImpl::Build(CKrUIRibbonRow* row, Qtitan::RibbonGroup* owner)
+{
+    CKrUIRibbonRowItemCollection* items = row ? row->GetItems() : nullptr;
+    if (!items || items->GetCount() == 0)
+        return true;
+    // A made widget shows the item: parented to the preview, marked with
+    // the item's UID, watched by the preview.
+    const auto show = [&](QWidget* widget, CKrUIRibbonRowItem* item) {
+        if (!widget)
+            return;
+        widget->setParent(owner);
+        widget->setProperty("UID", QVariant(QString(item->GetUID())));
+        if (owner)
+            widget->installEventFilter(owner);
+        AddWidget(widget);
+    };
+    for (unsigned i = 0; i < items->GetCount(); ++i) {
+        CKrUIRibbonRowItem* item = items->GetAt(i);
+        if (!item)
+            continue;
+        m_item = item;
+        switch (item->GetType()) {
+        case CKrUIRibbonItem::kSplitButton:
+            show(CreateSplitButton(static_cast<CKrUIRibbonSplitButton*>(item)), item);
+            break;
+        case CKrUIRibbonItem::kCommandButton:
+            show(CreateCommandButton(static_cast<CKrUIRibbonCommandButton*>(item)), item);
+            break;
+        case CKrUIRibbonItem::kSeparator:
+            if (GetLayout()->count() >= 2)
+                AddWidget(rowSeparator(item, owner, 0));
+            break;
+        case CKrUIRibbonItem::kRowPanel:
+            if (QWidget* widget = CreateRowPanel(static_cast<CKrUIRibbonRowPanel*>(item), owner))
+                AddWidget(widget);
+            break;
+        case CKrUIRibbonItem::kControl:
+        case CKrUIRibbonItem::kGallery:
+            show(CreateControl(item->GetId(), item->GetText()), item);
+            break;
+        case CKrUIRibbonItem::kToggleButton:
+            show(CreateToggleButton(static_cast<CKrUIRibbonToggleButton*>(item)), item);
+            break;
+        case CKrUIRibbonItem::kButton:
+            show(CreateButton(static_cast<CKrUIRibbonButton*>(item)), item);
+            break;
+        case CKrUIRibbonItem::kDataBoundDropDown:
+            show(CreateDataBoundDropDown(static_cast<CKrUIRibbonDataBoundDropDown*>(item)), item);
+            break;
+        default:
+            break;
+        }
+        m_item = nullptr;
+    }
+    return true;
+}
+
+QWidget* CKrRibbonRowPreviewImpl::CreateCommandButton(CKrUIRibbonCommandButton* item)
+{
+    if (!item)
+        return nullptr;
+    auto* button = new CKrRibbonButtonPreviewImpl;
+    button->SetUID(item->GetUID());
+    button->setText(item->GetText());
+    if (CKrUIItemDefinition* definition = item->GetDefinition()) {
+        if (button->text().isEmpty())
+            button->setText(definition->GetName());
+        button->SetButtonStyle(item->GetButtonStyle());
+        const int style = item->GetButtonStyle();
+        const QSize size =
+            style == 1 || style == 2 ? CKrUtils::GetRibbonBigButtonSize() : CKrUtils::GetRibbonSmallButtonSize();
+        button->setIcon(definition->GetIcon(size.width()));
+    }
+    return button;
+}
+
+QWidget* CKrRibbonRowPreviewImpl::CreateSplitButton(CKrUIRibbonSplitButton* item)
+{
+    return item ? rowPlainWidget(item, nullptr) : nullptr;
+}
+
+QWidget* CKrRibbonRowPreviewImpl::CreateRowPanel(CKrUIRibbonRowPanel* item, Qtitan::RibbonGroup* owner)
+{
+    CKrUIRibbonRowCollection* rows = item ? item->GetRows() : nullptr;
+    if (!rows)
+        return nullptr;
+    auto* panel = new QWidget(this);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (unsigned i = 0; i < rows->GetCount(); ++i) {
+        auto* row = new CKrRibbonRowPreviewImpl(panel);
+        row->Build(rows->GetAt(i), owner);
+        layout->addWidget(row);
+    }
+    return panel;
+}
+
+QWidget* CKrRibbonRowPreviewImpl::CreateControl(const CKrString& controlId, const CKrString& text)
+{
+    // TODO(ribbon): the row-item factory's preview controls.
+    return m_item ? rowPlainWidget(m_item, nullptr) : rowPlainControl(controlId, text, nullptr);
+}
+
+QWidget* CKrRibbonRowPreviewImpl::CreateToggleButton(CKrUIRibbonToggleButton* item)
+{
+    return item ? rowPlainWidget(item, nullptr) : nullptr;
+}
+
+QWidget* CKrRibbonRowPreviewImpl::CreateButton(CKrUIRibbonButton* item)
+{
+    return item ? rowPlainWidget(item, nullptr) : nullptr;
+}
+
+QWidget* CKrRibbonRowPreviewImpl::CreateDataBoundDropDown(CKrUIRibbonDataBoundDropDown* item)
+{
+    return item ? rowPlainWidget(item, nullptr) : nullptr;
+}
+
+// --- the plain split button ---------------------------------------------------------------------
+
+CKrRibbonSplitButtonBaseImpl::CKrRibbonSplitButtonBaseImpl(QWidget* parent) : QToolButton(parent)
+{
+    setPopupMode(QToolButton::MenuButtonPopup);
+}

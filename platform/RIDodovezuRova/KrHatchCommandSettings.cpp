@@ -1,0 +1,7 @@
+#include "KrHatchCommandSettings.h"
+
+HatchCommandSettings* HatchCommandSettings::getHCS()
+{
+    static HatchCommandSettings settings;
+    return &settings;
+}
