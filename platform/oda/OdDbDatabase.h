@@ -574,6 +574,8 @@ private:
     OdArray<OdString> m_headerOrder;
     OdReactorList<OdDbDatabaseReactor> m_reactors;
     std::atomic<int> m_reactorCount{0};
+    // readFile, or with recover recoverFile.
+    void readDxf(OdStreamBuf* stream, bool recover, OdDbAuditInfo* audit);
     // Above 0 while readFile reads a drawing into the database.
     int m_readingFile = 0;
     bool m_notify = true;

@@ -1396,6 +1396,16 @@ void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
 void OdDbDatabase::readFile(OdStreamBuf* stream, bool /*allowCPConversion*/, bool /*partialLoad*/,
                             const OdString& /*password*/)
 {
+    readDxf(stream, false, nullptr);
+}
+
+void OdDbDatabase::recoverFile(OdStreamBuf* stream, OdDbAuditInfo* audit)
+{
+    readDxf(stream, true, audit);
+}
+
+void OdDbDatabase::readDxf(OdStreamBuf* stream, bool recover, OdDbAuditInfo* audit)
+{
     if (!stream)
         throw OdError(eNullPtr, OdString("No stream to read a drawing from"));
     if (!objectIds(true).isEmpty())
@@ -1409,42 +1419,25 @@ void OdDbDatabase::readFile(OdStreamBuf* stream, bool /*allowCPConversion*/, boo
         ~Reading() { --depth; }
     } reading(m_readingFile);
     try {
-        OdDxfFileLoader loader(this, stream, fileName);
-        loader.run();
+        if (recover) {
+            // The loader reads the file's sections rebuilt, with the lines
+            // they had in the file.
+            OdDxfRebuiltFile rebuilt = odDxfRebuildSections(stream, fileName, [&](OdUInt32 line, const QString& text) {
+                odDxfNoteRepair(this, audit, line, text);
+            });
+            OdSmartPtr<OdFlatMemStream> groups = OdFlatMemStream::createNew(rebuilt.groups);
+            rebuilt.groups.clear();
+            OdDxfFileLoader loader(this, groups.get(), fileName, true, audit);
+            loader.setGroupLines(std::move(rebuilt.lines));
+            loader.run();
+        } else {
+            OdDxfFileLoader loader(this, stream, fileName);
+            loader.run();
+        }
         endLoading();
         odDxfEnsureStructure(this);
     } catch (const std::bad_alloc&) {
         throw OdError(eOutOfMemory, OdString("%1: out of memory while reading").arg(fileName));
-    }
-    setFilename(fileName);
-}
-
-void OdDbDatabase::recoverFile(OdStreamBuf* stream, OdDbAuditInfo* audit)
-{
-    if (!stream)
-        throw OdError(eNullPtr, OdString("No stream to recover a drawing from"));
-    if (!objectIds(true).isEmpty())
-        throw OdError(eInvalidContext, OdString("A drawing is recovered into an empty database"));
-    const OdString fileName = stream->fileName().isEmpty() ? OdString("(stream)") : stream->fileName();
-    struct Reading
-    {
-        int& depth;
-        explicit Reading(int& d) : depth(d) { ++depth; }
-        ~Reading() { --depth; }
-    } reading(m_readingFile);
-    try {
-        OdDxfRebuiltFile rebuilt = odDxfRebuildSections(stream, fileName, [&](OdUInt32 line, const QString& text) {
-            odDxfNoteRepair(this, audit, line, text);
-        });
-        OdSmartPtr<OdFlatMemStream> groups = OdFlatMemStream::createNew(rebuilt.groups);
-        rebuilt.groups.clear();
-        OdDxfFileLoader loader(this, groups.get(), fileName, true, audit);
-        loader.setGroupLines(std::move(rebuilt.lines));
-        loader.run();
-        endLoading();
-        odDxfEnsureStructure(this);
-    } catch (const std::bad_alloc&) {
-        throw OdError(eOutOfMemory, OdString("%1: out of memory while recovering").arg(fileName));
     }
     setFilename(fileName);
 }
@@ -1554,11 +1547,16 @@ void DxfFileWriter::checkR12()
     QMap<QString, int> refused;
     int otherLayouts = 0;
     OdUInt64 extra = 0;
+    // R12 knows a block by its name alone.
+    std::unordered_set<QString, OdSymbolNameHash, OdSymbolNameEqual> blockNames;
+    QStringList twice;
     auto blocks = open<OdDbSymbolTable>(m_db->getBlockTableId());
     for (const OdDbObjectId& blockId : blocks->recordIds()) {
         auto block = open<OdDbBlockTableRecord>(blockId);
         if (!block)
             continue;
+        if (r12Block(block.get()) && !blockNames.insert(block->getName()).second)
+            twice << QStringLiteral("the block name \"%1\" twice").arg(QString(block->getName()));
         const OdArray<OdDbObjectId> ids = block->entityIds();
         if (!r12Block(block.get())) {
             otherLayouts += int(ids.size());
@@ -1580,6 +1578,7 @@ void DxfFileWriter::checkR12()
         parts << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
     if (otherLayouts > 0)
         parts << QStringLiteral("entities of layouts beyond the first (%1)").arg(otherLayouts);
+    parts << twice;
     if (!parts.isEmpty())
         throw OdError(eNotApplicable,
                       OdString(QStringLiteral("DXF R12 cannot hold what the drawing has: %1; nothing was written")

@@ -246,6 +246,30 @@ TEST_CASE("names a file gives twice are made unique once, at reading; every vers
     }
 }
 
+TEST_CASE("R12, which knows a block by its name alone, refuses two blocks of one name before writing")
+{
+    OdDbDatabasePtr db = readDxf(kHead + kEnd + kTables + kEntities + kLine + kEnd + kEof);
+    OdDbObjectPtr tableObject;
+    REQUIRE(db->getBlockTableId().openObject(tableObject, OdDb::kForWrite) == eOk);
+    OdDbObjectId second;
+    for (const char* name : {"DOOR", "WINDOW"}) {
+        OdDbBlockTableRecordPtr block = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
+        block->setName(OdString(name));
+        second = OdDbSymbolTable::cast(tableObject.get())->add(block.get());
+    }
+    OdDbObjectPtr renamed;
+    REQUIRE(second.openObject(renamed, OdDb::kForWrite) == eOk);
+    OdDbBlockTableRecord::cast(renamed.get())->setName(OdString("door"));
+
+    OdSmartPtr<OdFlatMemStream> out = OdFlatMemStream::createNew();
+    const OdError refused = readError([&] { db->writeFile(out.get(), OdDb::kDxf, OdDb::kDHL_1009); });
+    CHECK(refused.code() == eNotApplicable);
+    CHECK(QString(refused.description()).contains(QLatin1String("the block name \"door\" twice")));
+    CHECK(out->data().isEmpty());
+    // Later versions tell blocks apart by their handles.
+    CHECK(readDxf(written(db.get(), OdDb::kDHL_1015))->readAudit().size() == 1);
+}
+
 TEST_CASE("the version a drawing is saved in: the one it was read in, else the oldest newer one the kit writes")
 {
     const struct

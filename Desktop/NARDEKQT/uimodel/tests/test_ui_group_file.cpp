@@ -509,17 +509,32 @@ QStringList folderEntries(const QString& path)
 {
     return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
-} // namespace
 
-TEST_CASE("a CUIX archive fills the group from its CUI files and puts its images beside it")
+// The world of an archive's import: the profile's temporary folder, and a
+// folder of packages.
+struct CuixWorld
 {
     UIModelWorld world;
     Folder folder;
     const QString temp = folder.path(QStringLiteral("temp"));
     const QString packs = folder.path(QStringLiteral("packs"));
-    REQUIRE(QDir().mkpath(temp));
-    REQUIRE(QDir().mkpath(packs));
-    world.profile.files.temp = CKrString(temp + QLatin1Char('/'));
+
+    CuixWorld()
+    {
+        REQUIRE(QDir().mkpath(temp));
+        REQUIRE(QDir().mkpath(packs));
+        world.profile.files.temp = CKrString(temp + QLatin1Char('/'));
+    }
+};
+} // namespace
+
+TEST_CASE("a CUIX archive fills the group from its CUI files and puts its images beside it")
+{
+    CuixWorld w;
+    UIModelWorld& world = w.world;
+    const Folder& folder = w.folder;
+    const QString& temp = w.temp;
+    const QString& packs = w.packs;
     // Files that a crafted entry name might reach: beside the temporary
     // folder of the import, beside the archive and one level higher.
     for (const QString& victim : {QDir(temp).filePath("x.cui"), QDir(packs).filePath("x.png"),
@@ -582,13 +597,10 @@ TEST_CASE("a CUIX archive fills the group from its CUI files and puts its images
 
 TEST_CASE("a CUIX package that breaks a bound, or whose CUI does not read, imports nothing and says why")
 {
-    UIModelWorld world;
-    Folder folder;
-    const QString temp = folder.path(QStringLiteral("temp"));
-    const QString packs = folder.path(QStringLiteral("packs"));
-    REQUIRE(QDir().mkpath(temp));
-    REQUIRE(QDir().mkpath(packs));
-    world.profile.files.temp = CKrString(temp + QLatin1Char('/'));
+    CuixWorld w;
+    UIModelWorld& world = w.world;
+    const QString& temp = w.temp;
+    const QString& packs = w.packs;
     const QByteArray cui = R"(<CustSection><MenuGroup Name="PACK"><MacroGroup>
 <MenuMacro UID="ID_ONE"><Macro><Name>One</Name></Macro></MenuMacro></MacroGroup></MenuGroup></CustSection>)";
     const QString archive = QDir(packs).filePath(QStringLiteral("Pack.cuix"));
