@@ -292,15 +292,17 @@ OdDbDatabasePtr CKrHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
     const QString suffix = QFileInfo(fileName).suffix().toUpper();
     const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
     saveLog(fileName);
-    for (const char* written : {"DWG", "DWT", "DWS", "DXF"})
-        if (suffix == QLatin1String(written)) {
-            const QString removed = removeStaleSaveTemporary(fileName);
-            if (!removed.isEmpty()) {
-                writeMessage(tr("The temporary file %1, which a save that did not end left, was removed.").arg(removed));
-                KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrHostAppServicesImpl::readFile", 0, 0,
-                       QStringLiteral("Removed the temporary file \"%1\" of an interrupted save").arg(removed));
-            }
+    // Drawings that the kit writes: a save of them may have been cut short.
+    static const QStringList kWrittenSuffixes{QStringLiteral("DWG"), QStringLiteral("DWT"), QStringLiteral("DWS"),
+                                              QStringLiteral("DXF")};
+    if (kWrittenSuffixes.contains(suffix)) {
+        const QString removed = removeStaleSaveTemporary(fileName);
+        if (!removed.isEmpty()) {
+            writeMessage(tr("The temporary file %1, which a save that did not end left, was removed.").arg(removed));
+            KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrHostAppServicesImpl::readFile", 0, 0,
+                   QStringLiteral("Removed the temporary file \"%1\" of an interrupted save").arg(removed));
         }
+    }
     const OdUInt32 debugMode = OdUInt32(getDEBUGMODE());
     state.partial = (debugMode & 0x4u) != 0;
     state.ask = (debugMode & 0x800000u) == 0;
