@@ -163,6 +163,8 @@ Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
     args.defaultName = CKrString(question.defaultName);
     args.extensions = CKrString(question.extensions);
     args.dialogName = CKrString(QStringLiteral("ExtCommands"));
+    int filterIndex = question.filterIndex;
+    args.filterIndex = &filterIndex;
     if (!io) {
         // No document: the command's expression answers; a dialog when it
         // holds no further word.
@@ -173,10 +175,11 @@ Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
             int result = -5001;
             CKrString chosen;
             if (services->GetFileNameEx(result, &chosen, 0, args.type, args.title, args.defaultName, args.extensions,
-                                        args.dialogName, nullptr, nullptr, 0, nullptr, nullptr, false) != kRtNorm)
+                                        args.dialogName, &filterIndex, nullptr, 0, nullptr, nullptr, false) != kRtNorm)
                 throw OdEdCancel();
             out.name = chosen;
             out.dialog = true;
+            out.filterIndex = filterIndex;
             return out;
         }
         QString prompt = question.message;
@@ -202,6 +205,8 @@ Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
     const int code =
         io->GetFileName(&dialog, CKrString(question.message), CKrString(question.defaultName), args, &name);
     out.dialog = dialog;
+    if (dialog)
+        out.filterIndex = filterIndex;
     if (code == kRtNorm) {
         out.name = QString(name).trimmed();
         return out;

@@ -68,13 +68,15 @@ struct Run
         QString defaultName;  // the answer of an empty line (may be empty)
         bool save = false;    // a save dialog (else an open dialog)
         QStringList keywords; // options offered on the command line
-        QString extensions = QStringLiteral("dxf;dwg"); // the dialog's file types
+        QString extensions = QStringLiteral("dxf;dwg"); // the dialog's file types (as CKrFileDialog takes them)
+        int filterIndex = 0;  // the file type the dialog offers first
     };
     struct FileNameAnswer
     {
         QString name;    // empty for a keyword or an empty line
         QString keyword; // the keyword chosen, or empty
         bool dialog = false; // the dialog (or the answer standing in for it) gave the name
+        int filterIndex = -1; // the dialog's file type at the end; -1 without the dialog
     };
     FileNameAnswer AskFileName(const FileNameQuestion& question) const;
 };
