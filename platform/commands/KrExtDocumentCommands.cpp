@@ -155,6 +155,15 @@ bool isOwnFile(CKrDocument* document, const QString& path)
     return !own.isEmpty() && own == QFileInfo(path).canonicalFilePath();
 }
 
+// A save that failed says so in the command window and in an alert: the
+// command line may be too small, or hidden, to show it.
+void sayNotSaved(const Run& run, const QString& text)
+{
+    run.Say(text);
+    constexpr unsigned kOkWarning = 0x30;
+    run.services->ShowAlert(CKrString(text), CKrString(tr("Save")), kOkWarning);
+}
+
 // Asks for a name and a format and saves; false (having said why) when the
 // drawing was not saved.
 bool saveAs(const Run& run, CKrDocument* document)
@@ -182,7 +191,7 @@ bool saveAs(const Run& run, CKrDocument* document)
         QString error;
         const QString path = KrExtCheckedPath(answer.name.isEmpty() ? offered : answer.name, &error);
         if (path.isEmpty()) {
-            run.Say(tr("The drawing was not saved: %1").arg(error));
+            sayNotSaved(run, tr("The drawing was not saved: %1").arg(error));
             return false;
         }
         // A name typed on the command line that names another file asks
@@ -198,7 +207,7 @@ bool saveAs(const Run& run, CKrDocument* document)
         }
         const KrExtSaveFormat format = formatChosen ? chosen : KrExtFormatForTarget(path, preferred);
         if (!KrExtSaveDocument(document, path, format, &error)) {
-            run.Say(tr("The drawing was not saved to %1: %2").arg(QDir::toNativeSeparators(path), error));
+            sayNotSaved(run, tr("The drawing was not saved to %1: %2").arg(QDir::toNativeSeparators(path), error));
             return false;
         }
         return true;
@@ -223,7 +232,7 @@ bool quickSave(const Run& run, CKrDocument* document)
     format.fileType = data->GetFileType() == CKrFileData::kDwg ? CKrFileData::kDxf : data->GetFileType();
     format.version = data->GetFileVersion() >= OdDb::kDHL_1009 ? data->GetFileVersion() : OdInt32(OdDb::kDHL_1032);
     if (path.isEmpty() || !KrExtSaveDocument(document, path, format, &error)) {
-        run.Say(tr("The drawing was not saved: %1").arg(error));
+        sayNotSaved(run, tr("The drawing was not saved: %1").arg(error));
         return false;
     }
     return true;
