@@ -109,6 +109,8 @@ QWidget* makeRowItemWidget(CKrUIRibbonRowItem* item, QWidget* parent)
         if (button->IsHidden())
             return nullptr;
         auto* tool = new QToolButton(parent);
+        // The definition's icon with the button's text beside it.
+        tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         if (QAction* action = definitionAction(button->GetDefinition(), tool))
             tool->setDefaultAction(action);
         if (!item->GetText().isEmpty())
