@@ -229,7 +229,13 @@ private:
     // Hears the application's state and the system's power events.
     void ConnectSystemEvents();
     class PendingFilesWatcher;
-    std::unique_ptr<PendingFilesWatcher> m_pendingFilesWatcher;
+    // Deletes the watcher where its class is known (every unit that makes
+    // or ends a window need not know it).
+    struct PendingFilesWatcherDeleter
+    {
+        void operator()(PendingFilesWatcher* watcher) const;
+    };
+    std::unique_ptr<PendingFilesWatcher, PendingFilesWatcherDeleter> m_pendingFilesWatcher;
 
 public:
     // The frame's command window, properties and handle operations
