@@ -163,18 +163,31 @@ bool CKrInputPointManagerImpl::GridSnapAt(const OdGePoint3d& world, OdGePoint3d&
     const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
     if (database.isNull() || !IsPointRequestWaiting())
         return false;
-    OdGePoint2d spacing, base;
-    try {
-        const OdResBufPtr mode = odSysVarDictionary()->getValue(database.get(), OdString("SNAPMODE"));
-        if (!mode || mode->restype() == kRtNone || mode->getInt16() != 1)
-            return false;
-        const OdResBufPtr unit = odSysVarDictionary()->getValue(database.get(), OdString("SNAPUNIT"));
-        const OdResBufPtr origin = odSysVarDictionary()->getValue(database.get(), OdString("SNAPBASE"));
-        spacing = unit && unit->restype() != kRtNone ? unit->getPoint2d() : OdGePoint2d();
-        base = origin && origin->restype() != kRtNone ? origin->getPoint2d() : OdGePoint2d();
-    } catch (const OdError&) {
-        return false; // a drawing without the variables does not snap
-    }
+    // The variables of the drawing: through the program's entries, or the
+    // kit's own for a drawing that is not the program's.
+    const auto value = [&database](const char* name) -> OdResBufPtr {
+        try {
+            return odSysVarDictionary()->getValue(database.get(), OdString(name));
+        } catch (const OdError&) {
+        }
+        static const OdSysVarDictionaryPtr kit = [] {
+            OdSmartPtr<OdSysVarDictionary> made = OdRxObjectImpl<OdSysVarDictionary>::createObject();
+            odSysVarDictInitKitEntries(made.get());
+            return OdSysVarDictionaryPtr(made.get());
+        }();
+        try {
+            return kit->getValue(database.get(), OdString(name));
+        } catch (const OdError&) {
+            return OdResBufPtr(); // a drawing without it does not snap
+        }
+    };
+    const OdResBufPtr mode = value("SNAPMODE");
+    if (!mode || mode->restype() == kRtNone || mode->getInt16() != 1)
+        return false;
+    const OdResBufPtr unit = value("SNAPUNIT");
+    const OdResBufPtr origin = value("SNAPBASE");
+    const OdGePoint2d spacing = unit && unit->restype() != kRtNone ? unit->getPoint2d() : OdGePoint2d();
+    const OdGePoint2d base = origin && origin->restype() != kRtNone ? origin->getPoint2d() : OdGePoint2d();
     // A step of 0 (or none that makes sense) leaves its axis as picked.
     const auto step = [](double value, double from, double by) {
         return by > 0.0 && std::isfinite(by) ? from + std::round((value - from) / by) * by : value;

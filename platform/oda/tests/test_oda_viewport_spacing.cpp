@@ -12,9 +12,20 @@
 #include <functional>
 
 namespace {
+// The kit's own entries (inside the program its entries stand for them).
+OdSysVarDictionary& spacingKit()
+{
+    static const OdSmartPtr<OdSysVarDictionary> kit = [] {
+        OdSmartPtr<OdSysVarDictionary> made = OdRxObjectImpl<OdSysVarDictionary>::createObject();
+        odSysVarDictInitKitEntries(made.get());
+        return made;
+    }();
+    return *kit;
+}
+
 OdGePoint2d spacingVariable(OdDbDatabase* db, const char* name)
 {
-    return odSysVarDictionary()->getValue(db, OdString(name))->getPoint2d();
+    return spacingKit().getValue(db, OdString(name))->getPoint2d();
 }
 
 // A drawing file of a header with MEASUREMENT and a viewport table whose
@@ -68,10 +79,10 @@ TEST_CASE("the active viewport's spacings: the units' defaults for a new drawing
     // Setting them writes the record, which the file keeps; a negative step
     // is refused.
     const OdDbDatabasePtr db = services.createDatabase(true, OdDb::kEnglish);
-    odSysVarDictionary()->setValue(db.get(), OdString("SNAPUNIT"),
+    spacingKit().setValue(db.get(), OdString("SNAPUNIT"),
                                    OdResBuf::newRb(kRtPoint2d, OdGePoint2d(0.25, 2)).get());
-    odSysVarDictionary()->setValue(db.get(), OdString("GRIDUNIT"), OdResBuf::newRb(kRtPoint2d, OdGePoint2d(1, 1)).get());
-    CHECK_THROWS_AS(odSysVarDictionary()->setValue(db.get(), OdString("GRIDUNIT"),
+    spacingKit().setValue(db.get(), OdString("GRIDUNIT"), OdResBuf::newRb(kRtPoint2d, OdGePoint2d(1, 1)).get());
+    CHECK_THROWS_AS(spacingKit().setValue(db.get(), OdString("GRIDUNIT"),
                                                    OdResBuf::newRb(kRtPoint2d, OdGePoint2d(-1, 1)).get()),
                     OdError);
     const QString saved = dir.filePath(QStringLiteral("saved.dxf"));

@@ -271,9 +271,12 @@ TEST_CASE("with SNAPMODE on, a pick at a waiting point request snaps to the SNAP
                       Qt::NoModifier);
     points.HandleEvent(&widget, &press);
     const OdGePoint3d under = view->deviceToWorld(pixel);
+    // A drawing of the kit: its variables through the kit's own entries.
     OdDbDatabase* db = document.database.get();
-    const auto set = [db](const char* name, const OdResBufPtr& value) {
-        odSysVarDictionary()->setValue(db, OdString(name), value.get());
+    OdSmartPtr<OdSysVarDictionary> kit = OdRxObjectImpl<OdSysVarDictionary>::createObject();
+    odSysVarDictInitKitEntries(kit.get());
+    const auto set = [db, &kit](const char* name, const OdResBufPtr& value) {
+        kit->setValue(db, OdString(name), value.get());
     };
     set("SNAPBASE", OdResBuf::newRb(kRtPoint2d, OdGePoint2d(1, 0)));
 
