@@ -1149,8 +1149,10 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: the command window shows its last lines
     screenType(QStringLiteral("NOSUCHCOMMAND"));
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Unrecognized command")),
                     velmc.report());
+    // The history's band holds three lines of the prompt line's height (its
+    // text alone: one line).
     const auto threeLinesHigh = [](const ScreenCommandLines& l) {
-        return l.lines.size() >= 2 && l.area.height() >= 3 * (l.lines.first().height() + 2);
+        return l.lines.size() >= 2 && l.area.height() >= 3 * (l.lines.last().height() + 2);
     };
     const ScreenCommandLines unknown = screenWaitForCommandLines(threeLinesHigh);
     CAPTURE(unknown.area.height());
@@ -1221,11 +1223,14 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: the drawing view shows cross-hairs at t
         QVector<int> best;
         for (int y = view.top(); y <= view.bottom(); ++y) {
             QVector<int> dots;
-            for (int x = view.left(); x <= view.right(); ++x) {
+            // A dot: one grey pixel between pixels of another colour.
+            const auto grey = [&screen](int x, int y) {
                 const QRgb p = screen.pixel(x, y);
-                if (qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) > 90 && qRed(p) < 170)
+                return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) > 90 && qRed(p) < 170;
+            };
+            for (int x = view.left() + 1; x < view.right(); ++x)
+                if (grey(x, y) && !grey(x - 1, y) && !grey(x + 1, y))
                     dots << x;
-            }
             if (dots.size() > best.size())
                 best = dots;
         }
@@ -1285,9 +1290,10 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: the drawing view shows cross-hairs at t
 
     // The current tabs' labels stand out from their tabs: the drawing's tab
     // above the view and the "Model" sheet tab below it.
-    const QImage screen = screenShot();
-    const QRect drawingTab = screenFindText(screen, QRect(0, view.top() - 40, view.right(), 40), QStringLiteral("feedback"));
+    const QRect drawingTab =
+        screenWaitForText(QRect(0, view.top() - 40, view.right(), 40), QStringLiteral("feedback"));
     REQUIRE_FALSE(drawingTab.isNull());
+    const QImage screen = screenShot();
     CHECK(screenLabelContrast(screen, drawingTab.adjusted(-2, -2, 2, 2)) > 4.5);
     // The current sheet tab is the first, light one below the view: the
     // middle of its inside holds only its fill and its label.
