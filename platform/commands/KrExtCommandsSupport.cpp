@@ -33,12 +33,33 @@ void Run::Say(const QString& text) const
         services->WriteMessage(CKrString(QLatin1Char('\n') + text + QLatin1Char('\n')), nullptr);
 }
 
+namespace {
+// The prompt on a line of its own (the command window runs line feeds in a
+// row together).
+CKrString ownLine(const QString& prompt)
+{
+    return CKrString(prompt.isEmpty() || prompt.startsWith(QLatin1Char('\n')) ? prompt : QLatin1Char('\n') + prompt);
+}
+
+// A point answer: true with the point, false for Enter; cancel throws.
+bool pointAnswer(const OdResBufPtr& answer, OdGePoint3d& point)
+{
+    const int type = answer ? answer->restype() : kRtCancel;
+    if (type == kRtCancel || type == kRtError)
+        throw OdEdCancel();
+    if (type != kRt3dPoint)
+        return false;
+    point = answer->getPoint3d();
+    return true;
+}
+} // namespace
+
 QString Run::Ask(const QString& prompt) const
 {
     if (io) {
         // The string request of the user-input service.
         CKrString text;
-        const int code = io->GetString(false, CKrString(prompt), CKrString(), &text);
+        const int code = io->GetString(false, ownLine(prompt), CKrString(), &text);
         if (code == kRtCancel || code == kRtError)
             throw OdEdCancel();
         if (code != kRtNorm && code != kRtKeyword)
@@ -120,14 +141,16 @@ bool Run::AskPoint(const QString& prompt, OdGePoint3d& point) const
     if (!io)
         throw OdEdCancel();
     // The user-input service's point request (modifiers, relative input).
-    const OdResBufPtr answer = io->GetPoint(CKrString(prompt));
-    const int type = answer ? answer->restype() : kRtCancel;
-    if (type == kRtCancel || type == kRtError)
+    return pointAnswer(io->GetPoint(ownLine(prompt)), point);
+}
+
+bool Run::AskCorner(const QString& prompt, const OdGePoint3d& first, OdGePoint3d& point) const
+{
+    if (!io)
         throw OdEdCancel();
-    if (type != kRt3dPoint)
-        return false;
-    point = answer->getPoint3d();
-    return true;
+    // The corner request: the rectangle from the first corner follows the
+    // cursor.
+    return pointAnswer(io->GetCorner(ownLine(prompt), first), point);
 }
 
 QString Run::AskYesNoCancel(const QString& question) const

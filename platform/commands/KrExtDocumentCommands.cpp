@@ -190,6 +190,15 @@ bool isOwnFile(CKrDocument* document, const QString& path)
     return !own.isEmpty() && own == QFileInfo(path).canonicalFilePath();
 }
 
+// A save that failed says so in the command window and in an alert: the
+// command line may be too small, or hidden, to show it.
+void sayNotSaved(const Run& run, const QString& text)
+{
+    run.Say(text);
+    constexpr unsigned kOkWarning = 0x30;
+    run.services->ShowAlert(CKrString(text), CKrString(tr("Save")), kOkWarning);
+}
+
 // Asks for a name and a format and saves; false (having said why) when the
 // drawing was not saved.
 bool saveAs(const Run& run, CKrDocument* document)
@@ -225,7 +234,7 @@ bool saveAs(const Run& run, CKrDocument* document)
         QString error;
         const QString path = KrExtCheckedPath(answer.name.isEmpty() ? offered : answer.name, &error);
         if (path.isEmpty()) {
-            run.Say(tr("The drawing was not saved: %1").arg(error));
+            sayNotSaved(run, tr("The drawing was not saved: %1").arg(error));
             return false;
         }
         // A name typed on the command line that names another file asks
@@ -244,7 +253,7 @@ bool saveAs(const Run& run, CKrDocument* document)
         if (answer.dialog)
             KrExtFormatOfFileType(answer.filterIndex, format);
         if (!KrExtSaveDocument(document, path, format, &error)) {
-            run.Say(tr("The drawing was not saved to %1: %2").arg(QDir::toNativeSeparators(path), error));
+            sayNotSaved(run, tr("The drawing was not saved to %1: %2").arg(QDir::toNativeSeparators(path), error));
             return false;
         }
         return true;
@@ -273,7 +282,7 @@ bool quickSave(const Run& run, CKrDocument* document)
     format.version = read >= OdDb::kDHL_1009 ? OdInt32(odDxfSaveVersionFor(OdDb::DwgVersion(read)))
                                              : OdInt32(OdDb::kDHL_1032);
     if (path.isEmpty() || !KrExtSaveDocument(document, path, format, &error)) {
-        run.Say(tr("The drawing was not saved: %1").arg(error));
+        sayNotSaved(run, tr("The drawing was not saved: %1").arg(error));
         return false;
     }
     if (read >= OdDb::kDHL_1009 && format.version != read && !releaseName(read).isEmpty())

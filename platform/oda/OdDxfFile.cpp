@@ -1294,6 +1294,19 @@ static void odDxfEnsureStructure(OdDbDatabase* db)
     auto vports = dxfOpen<OdDbSymbolTable>(db->getViewportTableId());
     if (vports->recordIds().isEmpty())
         dxfEnsureRecord<OdDbViewportTableRecord>(vports.get(), "*Active");
+    // Viewports without snap and grid spacings get the defaults of the
+    // drawing's units.
+    const bool metric = db->getMEASUREMENT() == OdDb::kMetric;
+    for (const OdDbObjectId& id : vports->recordIds()) {
+        OdDbObjectPtr read;
+        const auto* known = id.openObject(read, OdDb::kForRead) == eOk ? OdDbViewportTableRecord::cast(read.get())
+                                                                       : nullptr;
+        if (!known || known->hasIncrements())
+            continue;
+        read.release();
+        if (auto vport = dxfOpen<OdDbViewportTableRecord>(id))
+            vport->setDefaultIncrements(metric);
+    }
 
     // Every block in the block table, with its begin and end.
     auto blocks = dxfOpen<OdDbSymbolTable>(db->getBlockTableId());

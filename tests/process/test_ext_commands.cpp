@@ -485,3 +485,23 @@ TEST_CASE("A start-up script (/b) runs in the first drawing only; LOADSCRIPT run
     s.run(QStringLiteral("LOADSCRIPT;%1;").arg(folders.path(QStringLiteral("nosuch"))));
     CHECK(s.lastHistory().contains(QStringLiteral("Cannot find script")));
 }
+
+TEST_CASE("A start-up script (/b) outside the trusted folders is refused where a batch run sees it: on standard error "
+          "and in the system log, naming the script and how to trust its folder")
+{
+    Folders folders;
+    const QString script = folders.path(QStringLiteral("batch.scr"));
+    extWriteScript(script, "USERI1\n7\n");
+    Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("/nologo"), QStringLiteral("/b"), script});
+    REQUIRE(velmc.started());
+    const QString refusal = QStringLiteral("Cannot run the start-up script %1: its folder %2 is not a trusted folder. "
+                                           "To trust it, add %2 to TRUSTEDPATHS")
+                                .arg(script, QFileInfo(script).absolutePath());
+    CHECK_MESSAGE(velmc.waitForLog(refusal), velmc.report());
+    // The alert of a session with a screen is a record of its own here
+    // (no dialog can show offscreen).
+    CHECK_MESSAGE(velmc.waitForLog(QStringLiteral("MessageBox")), velmc.report());
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+    CHECK_MESSAGE(velmc.output().contains(QStringLiteral("velmc: ") + refusal), velmc.report());
+}

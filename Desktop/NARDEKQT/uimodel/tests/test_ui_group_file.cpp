@@ -8,6 +8,9 @@
 #include "KrZipTestArchives.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QXmlStreamReader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -132,6 +135,60 @@ TEST_CASE("the shipped main files are group files that a save leaves as they are
         const QString saved = folder.path(language + QStringLiteral(".xml"));
         REQUIRE(group.SaveXMLFile(CKrString(saved)));
         CHECK(readBytes(saved) == readBytes(file));
+    }
+}
+
+TEST_CASE("every button of the shipped customization has an icon of each theme that the resources hold")
+{
+    // The buttons: toolbar items, ribbon buttons, quick access items and
+    // the application menu's entries, by the definitions they name.
+    const QDir resources(QStringLiteral(KR_SHIPPED_DEFAULT_FILES "/.."));
+    QFile list(resources.filePath(QStringLiteral("resources.qrc")));
+    REQUIRE(list.open(QIODevice::ReadOnly));
+    const QString bundled = QString::fromUtf8(list.readAll());
+    const QDir shipped(QStringLiteral(KR_SHIPPED_DEFAULT_FILES "/UI"));
+    QStringList files{resources.filePath(QStringLiteral("ribbon/defaultribbon/default.xml"))};
+    for (const QString& language : shipped.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        files << shipped.filePath(language + QStringLiteral("/application.xml"));
+    for (const QString& path : files) {
+        CAPTURE(path);
+        QFile file(path);
+        REQUIRE(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QSet<QString> buttons;
+        QHash<QString, QXmlStreamAttributes> definitions;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes a = xml.attributes();
+            const QStringRef name = xml.name();
+            if (name == QLatin1String("definition"))
+                definitions.insert(a.value(QLatin1String("id")).toString(), a);
+            else if (name == QLatin1String("ribbonquickaccessbaritem"))
+                buttons << a.value(QLatin1String("id")).toString();
+            else if (name == QLatin1String("toolbar") || name == QLatin1String("ribboncommandbutton") ||
+                     name == QLatin1String("systemmenuitem"))
+                buttons << a.value(QLatin1String("definition_ref")).toString();
+        }
+        REQUIRE_FALSE(xml.hasError());
+        buttons.remove(QString());
+        REQUIRE_FALSE(buttons.isEmpty());
+        for (const QString& id : buttons) {
+            CAPTURE(id);
+            REQUIRE(definitions.contains(id));
+            for (const char* theme : {"lightIconName", "darkIconName"}) {
+                CAPTURE(theme);
+                const QString icon = definitions.value(id).value(QLatin1String(theme)).toString();
+                REQUIRE(icon.startsWith(QLatin1String(":/")));
+                CHECK(bundled.contains(QStringLiteral("<file>%1</file>").arg(icon.mid(2))));
+                // A drawing the resources can show: an SVG file.
+                QFile image(resources.filePath(icon.mid(2)));
+                REQUIRE(image.open(QIODevice::ReadOnly));
+                QXmlStreamReader svg(&image);
+                svg.readNextStartElement();
+                CHECK(svg.name() == QLatin1String("svg"));
+            }
+        }
     }
 }
 
