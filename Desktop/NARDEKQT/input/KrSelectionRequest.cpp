@@ -13,6 +13,7 @@
 #include "KrPickboxCursor.h"
 #include "KrSystemServices.h"
 #include "KrUserIOImpl.h"
+#include "KrUnitsFormatter.h"
 #include "KrUserIOTracker.h"
 #include "KrUtils.h"
 #include "KrViSelectionSet.h"
