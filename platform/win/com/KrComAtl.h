@@ -238,7 +238,8 @@ private:
     IUnknown* GetUnknown() { return KrComMapEntries()[0].cast(static_cast<KrComMapClass*>(this)); }                    \
     HRESULT KrInternalQueryInterface(REFIID iid, void** ppv)                                                            \
     {                                                                                                                  \
-        return InternalQueryInterface(static_cast<KrComMapClass*>(this), KrComMapEntries(), iid, ppv);                 \
+        return CComObjectRootBase::InternalQueryInterface(static_cast<KrComMapClass*>(this), KrComMapEntries(),        \
+                                                          iid, ppv);                                                   \
     }
 
 // --- objects ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 // The drawing kit's automation library over a drawing of tests/dxf/data.
+#include "KrComAtl.h"
 #include "KrComGuid.h"
 #include "KrComRuntime.h"
 #include "KrTestSupport.h"
