@@ -339,15 +339,14 @@ HRESULT odOxMakeDatabaseObject(OdDbDatabase* database, IDispatch* application, I
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    CComObject<Database>* made = nullptr;
-    const HRESULT hr = CComObject<Database>::CreateInstance(&made);
+    CComPtr<CComObject<Database>> made;
+    const HRESULT hr = KrComNewObject(made);
     if (FAILED(hr))
         return hr;
-    made->AddRef();
     if (database)
         made->SetDatabase(&database);
     made->SetApplicationObject(application);
-    *object = static_cast<IAcadDatabase*>(made);
+    *object = static_cast<IAcadDatabase*>(made.Detach());
     return S_OK;
 }
 

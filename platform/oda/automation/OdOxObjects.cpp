@@ -260,6 +260,33 @@ HRESULT objectOut(const OdDbObjectId& id, IDispatch* application, Out** out)
     return odOxMakeObject(id, application, Out::iid(), reinterpret_cast<void**>(out));
 }
 
+// Item and Count of a collection: ids() gives its items' ids now, byName
+// the id of a name (null when none).
+template <class Out, class Ids>
+HRESULT itemOut(const VARIANT& index, Ids ids, const std::function<OdDbObjectId(const QString&)>& byName,
+                IDispatch* application, Out** out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    *out = nullptr;
+    return odOxGuard([&] {
+        OdDbObjectId id;
+        const HRESULT hr = itemId(index, ids(), byName, &id);
+        return FAILED(hr) ? hr : objectOut(id, application, out);
+    });
+}
+
+template <class Ids>
+HRESULT countOut(Ids ids, LONG* out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    return odOxGuard([&] {
+        *out = LONG(ids().length());
+        return S_OK;
+    });
+}
+
 HRESULT enumeratorOut(const OdArray<OdDbObjectId>& ids, IDispatch* application, IUnknown** out)
 {
     if (!out)
@@ -281,23 +308,11 @@ class Block : public ObjectT<IAcadBlock>
 public:
     HRESULT Item(VARIANT index, IAcadEntity** out) override
     {
-        if (!out)
-            return E_INVALIDARG;
-        *out = nullptr;
-        return odOxGuard([&] {
-            OdDbObjectId id;
-            const HRESULT hr = itemId(index, entities(), nullptr, &id);
-            return FAILED(hr) ? hr : objectOut(id, m_application, out);
-        });
+        return itemOut(index, [this] { return entities(); }, nullptr, m_application, out);
     }
     HRESULT get_Count(LONG* out) override
     {
-        if (!out)
-            return E_INVALIDARG;
-        return odOxGuard([&] {
-            *out = LONG(entities().length());
-            return S_OK;
-        });
+        return countOut([this] { return entities(); }, out);
     }
     HRESULT get__NewEnum(IUnknown** out) override
     {
@@ -331,23 +346,13 @@ public:
 
     HRESULT Item(VARIANT index, IAcadObject** out) override
     {
-        if (!out)
-            return E_INVALIDARG;
-        *out = nullptr;
-        return odOxGuard([&] {
-            OdDbObjectId id;
-            const HRESULT hr = itemId(index, itemIds(), [this](const QString& name) { return named(name); }, &id);
-            return FAILED(hr) ? hr : objectOut(id, m_application, out);
-        });
+        return itemOut(
+            index, [this] { return itemIds(); }, [this](const QString& name) { return named(name); }, m_application,
+            out);
     }
     HRESULT get_Count(LONG* out) override
     {
-        if (!out)
-            return E_INVALIDARG;
-        return odOxGuard([&] {
-            *out = LONG(itemIds().length());
-            return S_OK;
-        });
+        return countOut([this] { return itemIds(); }, out);
     }
     HRESULT get__NewEnum(IUnknown** out) override
     {
@@ -396,15 +401,12 @@ private:
 template <class T>
 HRESULT makeBound(const OdDbObjectId& id, IDispatch* application, REFIID iid, void** ppv)
 {
-    CComObject<T>* object = nullptr;
-    HRESULT hr = CComObject<T>::CreateInstance(&object);
+    CComPtr<CComObject<T>> object;
+    const HRESULT hr = KrComNewObject(object);
     if (FAILED(hr))
         return hr;
     object->bind(id, application);
-    object->AddRef();
-    hr = object->QueryInterface(iid, ppv);
-    object->Release();
-    return hr;
+    return object->QueryInterface(iid, ppv);
 }
 } // namespace
 
@@ -448,15 +450,14 @@ HRESULT odOxMakeCollection(const OdDbObjectId& source, OdOxCollectionKind kind, 
     if (!collection)
         return E_INVALIDARG;
     *collection = nullptr;
-    CComObject<Collection>* object = nullptr;
-    const HRESULT hr = CComObject<Collection>::CreateInstance(&object);
+    CComPtr<CComObject<Collection>> object;
+    const HRESULT hr = KrComNewObject(object);
     if (FAILED(hr))
         return hr;
     object->m_source = source;
     object->m_kind = kind;
     object->m_application = application;
-    object->AddRef();
-    *collection = object;
+    *collection = object.Detach();
     return S_OK;
 }
 

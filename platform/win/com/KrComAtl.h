@@ -244,17 +244,24 @@ private:
 
 // --- objects ---------------------------------------------------------------------------
 
-// The class made into a COM object of its own, holding a module lock.
-template <class Base>
-class CComObject final : public Base
+// The class made into a COM object of its own; with LocksModule it holds
+// a lock on the module while it lives (CComObject), without it not
+// (CComObjectNoLock: class factories, whose LockServer locks instead).
+template <class Base, bool LocksModule>
+class KrComObjectT final : public Base
 {
 public:
-    CComObject() { KrAtlModule()->Lock(); }
-    ~CComObject()
+    KrComObjectT()
+    {
+        if constexpr (LocksModule)
+            KrAtlModule()->Lock();
+    }
+    ~KrComObjectT()
     {
         this->m_dwRef = -(INT32_MAX / 2);
         this->FinalRelease();
-        KrAtlModule()->Unlock();
+        if constexpr (LocksModule)
+            KrAtlModule()->Unlock();
     }
 
     ULONG AddRef() override { return this->InternalAddRef(); }
@@ -270,13 +277,13 @@ public:
     // Makes an object (no reference added): constructor, then
     // FinalConstruct; a failure or an exception of either deletes it and
     // gives the HRESULT.
-    static HRESULT CreateInstance(CComObject** pp)
+    static HRESULT CreateInstance(KrComObjectT** pp)
     {
         if (!pp)
             return E_POINTER;
         *pp = nullptr;
         return KrComCatch([pp] {
-            auto* object = new (std::nothrow) CComObject();
+            auto* object = new (std::nothrow) KrComObjectT();
             if (!object)
                 return E_OUTOFMEMORY;
             object->InternalAddRef(); // alive while FinalConstruct hands itself out
@@ -292,25 +299,39 @@ public:
     }
 };
 
-// A class factory's object: no module lock (LockServer takes one).
 template <class Base>
-class CComObjectNoLock final : public Base
+using CComObject = KrComObjectT<Base, true>;
+template <class Base>
+using CComObjectNoLock = KrComObjectT<Base, false>;
+
+// Makes a CComObject<T> held by `object` (one reference).
+template <class T>
+HRESULT KrComNewObject(CComPtr<CComObject<T>>& object)
+{
+    CComObject<T>* made = nullptr;
+    const HRESULT hr = CComObject<T>::CreateInstance(&made);
+    object = made;
+    return hr;
+}
+
+// An object that lives as long as the process (a table of the run time):
+// it answers IUnknown and Itf, and counts no references.
+template <class Itf>
+class KrComStaticObject : public Itf
 {
 public:
-    ~CComObjectNoLock()
+    HRESULT QueryInterface(REFIID iid, void** ppv) override
     {
-        this->m_dwRef = -(INT32_MAX / 2);
-        this->FinalRelease();
+        if (!ppv)
+            return E_POINTER;
+        *ppv = nullptr;
+        if (iid != IUnknown::iid() && iid != Itf::iid())
+            return E_NOINTERFACE;
+        *ppv = static_cast<Itf*>(this);
+        return S_OK;
     }
-    ULONG AddRef() override { return this->InternalAddRef(); }
-    ULONG Release() override
-    {
-        const ULONG count = this->InternalRelease();
-        if (count == 0)
-            delete this;
-        return count;
-    }
-    HRESULT QueryInterface(REFIID iid, void** ppv) override { return this->KrInternalQueryInterface(iid, ppv); }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
 };
 
 // The inner object of an aggregate: its interfaces' IUnknown methods are

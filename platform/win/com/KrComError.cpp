@@ -106,13 +106,11 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** pperrinfo)
     if (!pperrinfo)
         return E_INVALIDARG;
     *pperrinfo = nullptr;
-    CComObject<ErrorInfoObject>* object = nullptr;
-    const HRESULT hr = CComObject<ErrorInfoObject>::CreateInstance(&object);
-    if (FAILED(hr) || !object)
-        return FAILED(hr) ? hr : E_OUTOFMEMORY;
-    object->AddRef();
-    *pperrinfo = object;
-    return S_OK;
+    CComPtr<CComObject<ErrorInfoObject>> object;
+    const HRESULT hr = KrComNewObject(object);
+    if (SUCCEEDED(hr))
+        *pperrinfo = object.Detach();
+    return hr;
 }
 
 HRESULT KrComReportError(HRESULT hr, const QString& description, REFIID iid, const QString& source)

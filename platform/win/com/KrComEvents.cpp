@@ -239,14 +239,13 @@ public:
         if (!ppEnum)
             return E_POINTER;
         *ppEnum = nullptr;
-        CComObject<EnumVariant>* clone = nullptr;
-        const HRESULT hr = CComObject<EnumVariant>::CreateInstance(&clone);
+        CComPtr<CComObject<EnumVariant>> clone;
+        const HRESULT hr = KrComNewObject(clone);
         if (FAILED(hr))
             return hr;
         clone->m_holder = m_holder;
         clone->m_position = m_position;
-        clone->AddRef();
-        *ppEnum = clone;
+        *ppEnum = clone.Detach();
         return S_OK;
     }
 
@@ -261,19 +260,17 @@ HRESULT KrComCreateEnumVARIANT(const std::vector<CComVariant>& items, IUnknown**
         return E_POINTER;
     *ppEnum = nullptr;
     return KrComCatch([&] {
-        CComObject<EnumHolder>* holder = nullptr;
-        HRESULT hr = CComObject<EnumHolder>::CreateInstance(&holder);
+        CComPtr<CComObject<EnumHolder>> holder;
+        HRESULT hr = KrComNewObject(holder);
         if (FAILED(hr))
             return hr;
-        CComPtr<CComObject<EnumHolder>> holding(holder);
         holder->items = items; // copies: each object gets the holder's reference
-        CComObject<EnumVariant>* enumerator = nullptr;
-        hr = CComObject<EnumVariant>::CreateInstance(&enumerator);
+        CComPtr<CComObject<EnumVariant>> enumerator;
+        hr = KrComNewObject(enumerator);
         if (FAILED(hr))
             return hr;
-        enumerator->m_holder = holding;
-        enumerator->AddRef();
-        *ppEnum = static_cast<IEnumVARIANT*>(enumerator);
+        enumerator->m_holder = holder;
+        *ppEnum = static_cast<IEnumVARIANT*>(enumerator.Detach());
         return S_OK;
     });
 }

@@ -259,22 +259,10 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-class RunningObjectTable : public IRunningObjectTable
+// The table lives as long as the process.
+class RunningObjectTable : public KrComStaticObject<IRunningObjectTable>
 {
 public:
-    HRESULT QueryInterface(REFIID iid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        *ppv = nullptr;
-        if (iid != IUnknown::iid() && iid != IRunningObjectTable::iid())
-            return E_NOINTERFACE;
-        *ppv = static_cast<IRunningObjectTable*>(this);
-        return S_OK;
-    }
-    // The table lives as long as the process.
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
 
     HRESULT Register(DWORD grfFlags, IUnknown* punkObject, IMoniker* pmkObjectName, DWORD* pdwRegister) override
     {
@@ -392,13 +380,11 @@ HRESULT CreateBindCtx(DWORD, IBindCtx** ppbc)
     if (!ppbc)
         return E_POINTER;
     *ppbc = nullptr;
-    CComObject<BindContext>* context = nullptr;
-    const HRESULT hr = CComObject<BindContext>::CreateInstance(&context);
-    if (FAILED(hr))
-        return hr;
-    context->AddRef();
-    *ppbc = context;
-    return S_OK;
+    CComPtr<CComObject<BindContext>> context;
+    const HRESULT hr = KrComNewObject(context);
+    if (SUCCEEDED(hr))
+        *ppbc = context.Detach();
+    return hr;
 }
 
 HRESULT CreateItemMoniker(LPCOLESTR lpszDelim, LPCOLESTR lpszItem, IMoniker** ppmk)
@@ -408,21 +394,16 @@ HRESULT CreateItemMoniker(LPCOLESTR lpszDelim, LPCOLESTR lpszItem, IMoniker** pp
     *ppmk = nullptr;
     if (!lpszItem)
         return E_INVALIDARG;
-    CComObject<ItemMoniker>* moniker = nullptr;
-    const HRESULT hr = CComObject<ItemMoniker>::CreateInstance(&moniker);
-    if (FAILED(hr))
-        return hr;
-    moniker->AddRef();
-    const HRESULT named = KrComCatch([&] {
-        moniker->m_name = KrQStringFromOleStr(lpszDelim) + KrQStringFromOleStr(lpszItem);
-        return S_OK;
+    CComPtr<CComObject<ItemMoniker>> moniker;
+    const HRESULT hr = KrComCatch([&] {
+        const HRESULT made = KrComNewObject(moniker);
+        if (SUCCEEDED(made))
+            moniker->m_name = KrQStringFromOleStr(lpszDelim) + KrQStringFromOleStr(lpszItem);
+        return made;
     });
-    if (FAILED(named)) {
-        moniker->Release();
-        return named;
-    }
-    *ppmk = moniker;
-    return S_OK;
+    if (SUCCEEDED(hr))
+        *ppmk = moniker.Detach();
+    return hr;
 }
 
 QStringList KrCom::RunningObjectNames()

@@ -240,24 +240,11 @@ HRESULT invokeMember(const KrComInterfaceInfo& info, void* itf, MEMBERID memid, 
     return S_OK;
 }
 
-class TypeInfoObject final : public ITypeInfo
+// Type information lives as long as the process.
+class TypeInfoObject final : public KrComStaticObject<ITypeInfo>
 {
 public:
     TypeInfoObject(const KrComInterfaceInfo& info, TypeLibObject* library) : m_info(info), m_library(library) {}
-
-    HRESULT QueryInterface(REFIID iid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        *ppv = nullptr;
-        if (iid != IUnknown::iid() && iid != ITypeInfo::iid())
-            return E_NOINTERFACE;
-        *ppv = static_cast<ITypeInfo*>(this);
-        return S_OK;
-    }
-    // Type information lives as long as the process.
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
 
     HRESULT GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, MEMBERID* pMemId) override
     {
@@ -306,7 +293,7 @@ private:
     TypeLibObject* m_library;
 };
 
-class TypeLibObject final : public ITypeLib
+class TypeLibObject final : public KrComStaticObject<ITypeLib>
 {
 public:
     explicit TypeLibObject(const KrComTypeLibInfo& info) : m_info(info)
@@ -314,19 +301,6 @@ public:
         for (KrComTypeLibInfo::InterfaceInfoFunction f : info.interfaces())
             typeInfoFor(f());
     }
-
-    HRESULT QueryInterface(REFIID iid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        *ppv = nullptr;
-        if (iid != IUnknown::iid() && iid != ITypeLib::iid())
-            return E_NOINTERFACE;
-        *ppv = static_cast<ITypeLib*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
 
     UINT GetTypeInfoCount() override
     {

@@ -116,14 +116,6 @@ HRESULT call(IDispatch* object, DISPID id, WORD flags, std::vector<VARIANT> args
                       UINT(args.size()), flags & DISPATCH_PROPERTYPUT ? 1u : 0u};
     return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, exception, argErr);
 }
-VARIANT longValue(LONG v)
-{
-    VARIANT x;
-    VariantInit(&x);
-    x.vt = VT_I4;
-    x.lVal = v;
-    return x;
-}
 } // namespace
 
 TEST_CASE("a table gives the dual vtable in its order")
@@ -158,7 +150,7 @@ TEST_CASE_FIXTURE(Registry, "dispatch needs the registered type library; then it
     CHECK(dispatch->GetIDsOfNames(IID_NULL, &name, 1, 0, &id) == TYPE_E_LIBNOTREGISTERED);
     VARIANT result;
     VariantInit(&result);
-    CHECK(call(dispatch, 1, DISPATCH_METHOD, {longValue(2), longValue(3)}, &result) == TYPE_E_LIBNOTREGISTERED);
+    CHECK(call(dispatch, 1, DISPATCH_METHOD, {CComVariant(2), CComVariant(3)}, &result) == TYPE_E_LIBNOTREGISTERED);
     ITypeInfo* typeInfo = nullptr;
     CHECK(dispatch->GetTypeInfo(0, 0, &typeInfo) == TYPE_E_LIBNOTREGISTERED);
     LONG sum = 0;
@@ -181,42 +173,30 @@ TEST_CASE_FIXTURE(Registry, "dispatch needs the registered type library; then it
     CHECK(id == DISPID_UNKNOWN);
 
     // Arguments: text coerced to the parameter's type, counted, reported.
-    VARIANT three;
-    VariantInit(&three);
-    three.vt = VT_BSTR;
-    three.bstrVal = KrBstrFromQString(QStringLiteral("3"));
-    REQUIRE(call(dispatch, 1, DISPATCH_METHOD, {longValue(2), three}, &result) == S_OK);
+    const CComVariant three(u"3");
+    REQUIRE(call(dispatch, 1, DISPATCH_METHOD, {CComVariant(2), three}, &result) == S_OK);
     CHECK(result.vt == VT_I4);
     CHECK(result.lVal == 5);
     UINT argErr = 99;
-    VARIANT letters;
-    VariantInit(&letters);
-    letters.vt = VT_BSTR;
-    letters.bstrVal = KrBstrFromQString(QStringLiteral("abc"));
-    CHECK(call(dispatch, 1, DISPATCH_METHOD, {letters, longValue(1)}, &result, &argErr) == DISP_E_TYPEMISMATCH);
+    const CComVariant letters(u"abc");
+    CHECK(call(dispatch, 1, DISPATCH_METHOD, {letters, CComVariant(1)}, &result, &argErr) == DISP_E_TYPEMISMATCH);
     CHECK(argErr == 1); // the first declared argument is the last one given
-    CHECK(call(dispatch, 1, DISPATCH_METHOD, {longValue(1)}, &result) == DISP_E_BADPARAMCOUNT);
-    CHECK(call(dispatch, 1, DISPATCH_METHOD, {longValue(1), longValue(1), longValue(1)}, &result) ==
+    CHECK(call(dispatch, 1, DISPATCH_METHOD, {CComVariant(1)}, &result) == DISP_E_BADPARAMCOUNT);
+    CHECK(call(dispatch, 1, DISPATCH_METHOD, {CComVariant(1), CComVariant(1), CComVariant(1)}, &result) ==
           DISP_E_BADPARAMCOUNT);
     CHECK(call(dispatch, 0x99, DISPATCH_METHOD, {}, &result) == DISP_E_MEMBERNOTFOUND);
 
     // An omitted optional argument arrives as VT_ERROR DISP_E_PARAMNOTFOUND.
-    VARIANT who;
-    VariantInit(&who);
-    who.vt = VT_BSTR;
-    who.bstrVal = KrBstrFromQString(QStringLiteral("x"));
+    const CComVariant who(u"x");
     REQUIRE(call(dispatch, 2, DISPATCH_METHOD, {who}, &result) == S_OK);
     CHECK(KrQStringFromBstr(result.bstrVal) == "x omitted");
     VariantClear(&result);
-    REQUIRE(call(dispatch, 2, DISPATCH_METHOD, {who, longValue(4)}, &result) == S_OK);
+    REQUIRE(call(dispatch, 2, DISPATCH_METHOD, {who, CComVariant(4)}, &result) == S_OK);
     CHECK(KrQStringFromBstr(result.bstrVal) == "x vt 3");
     VariantClear(&result);
 
     // Properties, booleans, references and objects.
-    VARIANT half;
-    VariantInit(&half);
-    half.vt = VT_R8;
-    half.dblVal = 0.5;
+    const CComVariant half(0.5);
     REQUIRE(call(dispatch, 3, DISPATCH_PROPERTYPUT, {half}, nullptr) == S_OK);
     REQUIRE(call(dispatch, 3, DISPATCH_PROPERTYGET, {}, &result) == S_OK);
     CHECK((result.vt == VT_R8 && result.dblVal == 0.5));
@@ -229,7 +209,7 @@ TEST_CASE_FIXTURE(Registry, "dispatch needs the registered type library; then it
     ref.plVal = &doubled;
     REQUIRE(call(dispatch, 5, DISPATCH_METHOD, {ref}, &result) == S_OK);
     CHECK(doubled == 42);
-    CHECK(call(dispatch, 5, DISPATCH_METHOD, {longValue(1)}, &result, &argErr) == DISP_E_TYPEMISMATCH);
+    CHECK(call(dispatch, 5, DISPATCH_METHOD, {CComVariant(1)}, &result, &argErr) == DISP_E_TYPEMISMATCH);
     VARIANT self;
     VariantInit(&self);
     self.vt = VT_UNKNOWN;
@@ -242,34 +222,25 @@ TEST_CASE_FIXTURE(Registry, "dispatch needs the registered type library; then it
     // A failing member: DISP_E_EXCEPTION with its error object; an
     // exception does not leave Invoke.
     EXCEPINFO exception{};
-    VARIANT why;
-    VariantInit(&why);
-    why.vt = VT_BSTR;
-    why.bstrVal = KrBstrFromQString(QStringLiteral("no"));
-    CHECK(call(dispatch, 4, DISPATCH_METHOD, {why}, nullptr, nullptr, &exception) == DISP_E_EXCEPTION);
+    CHECK(call(dispatch, 4, DISPATCH_METHOD, {CComVariant(u"no")}, nullptr, nullptr, &exception) ==
+          DISP_E_EXCEPTION);
     CHECK(exception.scode == E_INVALIDARG);
     CHECK(KrQStringFromBstr(exception.bstrDescription) == "Refused: no");
     CHECK(KrQStringFromBstr(exception.bstrSource) == "TestCalc");
     SysFreeString(exception.bstrDescription);
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrHelpFile);
-    VariantClear(&why);
-    why.vt = VT_BSTR;
-    why.bstrVal = KrBstrFromQString(QStringLiteral("throw"));
     exception = EXCEPINFO{};
-    CHECK(call(dispatch, 4, DISPATCH_METHOD, {why}, nullptr, nullptr, &exception) == DISP_E_EXCEPTION);
+    CHECK(call(dispatch, 4, DISPATCH_METHOD, {CComVariant(u"throw")}, nullptr, nullptr, &exception) ==
+          DISP_E_EXCEPTION);
     CHECK(exception.scode == E_OUTOFMEMORY);
-    VariantClear(&why);
-    VariantClear(&who);
-    VariantClear(&three);
-    VariantClear(&letters);
 
     // From another thread nothing runs.
     HRESULT elsewhere = S_OK;
     std::thread([&] {
         VARIANT r;
         VariantInit(&r);
-        elsewhere = call(dispatch, 1, DISPATCH_METHOD, {longValue(1), longValue(1)}, &r);
+        elsewhere = call(dispatch, 1, DISPATCH_METHOD, {CComVariant(1), CComVariant(1)}, &r);
     }).join();
     CHECK(elsewhere == RPC_E_WRONG_THREAD);
 
@@ -288,7 +259,7 @@ TEST_CASE_FIXTURE(Registry, "dispatch needs the registered type library; then it
     CHECK(loaded == containing);
     REQUIRE(UnRegisterTypeLib(testLibrary().libid(), 3, 2, 0, SYS_WIN64) == S_OK);
     CHECK(LoadRegTypeLib(testLibrary().libid(), 3, 2, 0, &loaded) == TYPE_E_LIBNOTREGISTERED);
-    CHECK(call(dispatch, 1, DISPATCH_METHOD, {longValue(2), longValue(3)}, &result) == TYPE_E_LIBNOTREGISTERED);
+    CHECK(call(dispatch, 1, DISPATCH_METHOD, {CComVariant(2), CComVariant(3)}, &result) == TYPE_E_LIBNOTREGISTERED);
 
     // Registered for the user only, it serves as well.
     REQUIRE(RegisterTypeLibForUser(library, u"/opt/velmc/krcomtest.so", u"") == S_OK);

@@ -23,42 +23,10 @@ struct GermanLocale
     }
 };
 
-VARIANT text(const char16_t* value)
+// A VARIANT of a type without a value (VT_EMPTY, VT_NULL).
+CComVariant ofType(VARTYPE vt)
 {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(value);
-    return v;
-}
-VARIANT i4(LONG value)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
-VARIANT r8(double value)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
-}
-VARIANT boolean(VARIANT_BOOL value)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BOOL;
-    v.boolVal = value;
-    return v;
-}
-VARIANT ofType(VARTYPE vt)
-{
-    VARIANT v;
-    VariantInit(&v);
+    CComVariant v;
     v.vt = vt;
     return v;
 }
@@ -93,38 +61,38 @@ TEST_CASE("VariantChangeType converts numbers and text in the C locale, rounding
 {
     GermanLocale german;
     LONG referenced = 12;
-    VARIANT byRefLong = ofType(VT_BYREF | VT_I4);
+    CComVariant byRefLong = ofType(VT_BYREF | VT_I4);
     byRefLong.plVal = &referenced;
-    VARIANT inner = text(u"7");
-    VARIANT byRefVariant = ofType(VT_BYREF | VT_VARIANT); // 0x400C
+    CComVariant inner(u"7");
+    CComVariant byRefVariant = ofType(VT_BYREF | VT_VARIANT); // 0x400C
     byRefVariant.pvarVal = &inner;
     REQUIRE(byRefVariant.vt == 0x400C);
 
     struct Row
     {
         const char* name;
-        VARIANT from;
+        CComVariant from;
         VARTYPE to;
         HRESULT result;
         std::string expected;
     };
     Row rows[] = {
-        {"a digit as text to UI2", text(u"1"), VT_UI2, S_OK, "UI2 1"},
-        {"letters to UI2", text(u"abc"), VT_UI2, DISP_E_TYPEMISMATCH, ""},
-        {"-1 to UI2", i4(-1), VT_UI2, DISP_E_OVERFLOW, ""},
-        {"70000 to I2", i4(70000), VT_I2, DISP_E_OVERFLOW, ""},
-        {"3.5 to I4 rounds up to even", r8(3.5), VT_I4, S_OK, "I4 4"},
-        {"2.5 to I4 rounds down to even", r8(2.5), VT_I4, S_OK, "I4 2"},
-        {"-2.5 to I4", r8(-2.5), VT_I4, S_OK, "I4 -2"},
-        {"1.5 as text to R8 under a German locale", text(u"1.5"), VT_R8, S_OK, "R8 1.5"},
-        {"a German decimal comma is no number", text(u"1,5"), VT_R8, DISP_E_TYPEMISMATCH, ""},
-        {"1.5 to text under a German locale", r8(1.5), VT_BSTR, S_OK, "BSTR 1.5"},
-        {"a text number with blanks to I4", text(u" 42 "), VT_I4, S_OK, "I4 42"},
-        {"true to I4", boolean(VARIANT_TRUE), VT_I4, S_OK, "I4 -1"},
-        {"True as text to BOOL", text(u"True"), VT_BOOL, S_OK, "BOOL -1"},
-        {"0 to BOOL", i4(0), VT_BOOL, S_OK, "BOOL 0"},
-        {"empty to I4", ofType(VT_EMPTY), VT_I4, S_OK, "I4 0"},
-        {"empty to text", ofType(VT_EMPTY), VT_BSTR, S_OK, "BSTR "},
+        {"a digit as text to UI2", CComVariant(u"1"), VT_UI2, S_OK, "UI2 1"},
+        {"letters to UI2", CComVariant(u"abc"), VT_UI2, DISP_E_TYPEMISMATCH, ""},
+        {"-1 to UI2", CComVariant(-1), VT_UI2, DISP_E_OVERFLOW, ""},
+        {"70000 to I2", CComVariant(70000), VT_I2, DISP_E_OVERFLOW, ""},
+        {"3.5 to I4 rounds up to even", CComVariant(3.5), VT_I4, S_OK, "I4 4"},
+        {"2.5 to I4 rounds down to even", CComVariant(2.5), VT_I4, S_OK, "I4 2"},
+        {"-2.5 to I4", CComVariant(-2.5), VT_I4, S_OK, "I4 -2"},
+        {"1.5 as text to R8 under a German locale", CComVariant(u"1.5"), VT_R8, S_OK, "R8 1.5"},
+        {"a German decimal comma is no number", CComVariant(u"1,5"), VT_R8, DISP_E_TYPEMISMATCH, ""},
+        {"1.5 to text under a German locale", CComVariant(1.5), VT_BSTR, S_OK, "BSTR 1.5"},
+        {"a text number with blanks to I4", CComVariant(u" 42 "), VT_I4, S_OK, "I4 42"},
+        {"true to I4", CComVariant(true), VT_I4, S_OK, "I4 -1"},
+        {"True as text to BOOL", CComVariant(u"True"), VT_BOOL, S_OK, "BOOL -1"},
+        {"0 to BOOL", CComVariant(0), VT_BOOL, S_OK, "BOOL 0"},
+        {"empty to I4", CComVariant(), VT_I4, S_OK, "I4 0"},
+        {"empty to text", CComVariant(), VT_BSTR, S_OK, "BSTR "},
         {"null to I4", ofType(VT_NULL), VT_I4, DISP_E_TYPEMISMATCH, ""},
         {"a referenced long to R8", byRefLong, VT_R8, S_OK, "R8 12"},
         {"a referenced VARIANT holding text to I4", byRefVariant, VT_I4, S_OK, "I4 7"},
@@ -139,21 +107,17 @@ TEST_CASE("VariantChangeType converts numbers and text in the C locale, rounding
         else
             CHECK(to.vt == VT_EMPTY);
         VariantClear(&to);
-        VariantClear(&row.from);
     }
-    VariantClear(&inner);
 
     // In place: the source is the destination.
-    VARIANT v = text(u"5");
+    CComVariant v(u"5");
     REQUIRE(VariantChangeType(&v, &v, 0, VT_I2) == S_OK);
     CHECK(describe(v) == "I2 5");
     // A failed conversion leaves the destination as it was.
-    VARIANT keep = text(u"kept");
-    VARIANT bad = text(u"x");
+    CComVariant keep(u"kept");
+    const CComVariant bad(u"x");
     CHECK(VariantChangeType(&keep, &bad, 0, VT_I4) == DISP_E_TYPEMISMATCH);
     CHECK(describe(keep) == "BSTR kept");
-    VariantClear(&keep);
-    VariantClear(&bad);
 }
 
 TEST_CASE("BSTRs keep UTF-16 text and its length through QString and copies")
