@@ -604,32 +604,33 @@ HRESULT KrComDispGetTypeInfo(const KrComInterfaceInfo& info, UINT iTInfo, ITypeI
     return S_OK;
 }
 
-HRESULT KrComDispGetIDsOfNames(const KrComInterfaceInfo& info, REFIID riid, LPOLESTR* rgszNames, UINT cNames,
-                               DISPID* rgDispId)
+namespace {
+// What GetIDsOfNames and Invoke check first: the interface id (IID_NULL),
+// the apartment and the registered type information.
+HRESULT dispatchTypeInfo(const KrComInterfaceInfo& info, REFIID riid, ITypeInfo** typeInfo)
 {
     if (riid != IID_NULL)
         return DISP_E_UNKNOWNINTERFACE;
     const HRESULT apartment = KrCom::CheckApartment();
     if (FAILED(apartment))
         return apartment;
+    return KrComDispGetTypeInfo(info, 0, typeInfo);
+}
+} // namespace
+
+HRESULT KrComDispGetIDsOfNames(const KrComInterfaceInfo& info, REFIID riid, LPOLESTR* rgszNames, UINT cNames,
+                               DISPID* rgDispId)
+{
     ITypeInfo* typeInfo = nullptr;
-    const HRESULT hr = KrComDispGetTypeInfo(info, 0, &typeInfo);
-    if (FAILED(hr))
-        return hr;
-    return typeInfo->GetIDsOfNames(rgszNames, cNames, rgDispId);
+    const HRESULT hr = dispatchTypeInfo(info, riid, &typeInfo);
+    return FAILED(hr) ? hr : typeInfo->GetIDsOfNames(rgszNames, cNames, rgDispId);
 }
 
 HRESULT KrComDispInvoke(const KrComInterfaceInfo& info, void* itf, DISPID dispIdMember, REFIID riid, WORD wFlags,
                         DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr)
 {
-    if (riid != IID_NULL)
-        return DISP_E_UNKNOWNINTERFACE;
-    const HRESULT apartment = KrCom::CheckApartment();
-    if (FAILED(apartment))
-        return apartment;
     ITypeInfo* typeInfo = nullptr;
-    const HRESULT hr = KrComDispGetTypeInfo(info, 0, &typeInfo);
-    if (FAILED(hr))
-        return hr;
-    return typeInfo->Invoke(itf, dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
+    const HRESULT hr = dispatchTypeInfo(info, riid, &typeInfo);
+    return FAILED(hr) ? hr
+                      : typeInfo->Invoke(itf, dispIdMember, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
 }

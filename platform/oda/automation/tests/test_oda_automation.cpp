@@ -8,6 +8,7 @@
 #include "OdDbHostAppServices.h"
 #include "OdDbSymbolTables.h"
 #include "OdOxAutomation.h"
+#include <QSet>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
 
@@ -278,4 +279,23 @@ TEST_CASE_FIXTURE(KitDrawing, "the link manager keeps a database's object until 
     made.p->AddRef();
     CHECK(made.p->Release() == 1);
     CHECK(OdOxGetOleLinkManager()->getIUnknown(raw) == nullptr);
+}
+
+TEST_CASE("every member of the library's interfaces has its own dispatch id, its bases' included")
+{
+    for (KrComTypeLibInfo::InterfaceInfoFunction f : odOxTypeLib().interfaces()) {
+        const KrComInterfaceInfo& itf = f();
+        CAPTURE(itf.name);
+        QSet<QPair<DISPID, int>> seen;
+        for (const KrComInterfaceInfo* at = &itf; at; at = at->base ? at->base() : nullptr)
+            for (UINT i = 0; i < at->memberCount; ++i) {
+                const KrComMemberInfo& m = at->members[i];
+                CAPTURE(m.name);
+                CHECK_FALSE(seen.contains({m.dispid, int(m.kind)}));
+                seen.insert({m.dispid, int(m.kind)});
+                // A property's read and write share their id; a method's is its own.
+                if (m.kind == KrComMemberKind::kMethod)
+                    CHECK(itf.find(m.dispid, DISPATCH_PROPERTYGET) == &m);
+            }
+    }
 }

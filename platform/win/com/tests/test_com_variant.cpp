@@ -4,6 +4,7 @@
 #include <clocale>
 #include <doctest/doctest.h>
 #include <string>
+#include <utility>
 
 namespace {
 // Runs the process in the German locale (decimal comma) for a while.
@@ -158,9 +159,25 @@ TEST_CASE("BSTRs keep UTF-16 text and its length through QString and copies")
 
 TEST_CASE("safe arrays keep their bounds and elements through copies, any lower bound, one or two dimensions")
 {
+    // The bounds of a dimension, or (-1, -1) when the dimension is refused.
+    auto bounds = [](SAFEARRAY* psa, UINT dimension) {
+        LONG low = -1, high = -1;
+        if (SafeArrayGetLBound(psa, dimension, &low) != S_OK || SafeArrayGetUBound(psa, dimension, &high) != S_OK)
+            return std::make_pair(LONG(-1), LONG(-1));
+        return std::make_pair(low, high);
+    };
+    // The array as a VARIANT (which frees it when it goes), and the
+    // VARIANT's copy.
+    auto copied = [](SAFEARRAY* psa, VARTYPE vt) {
+        CComVariant original;
+        original.vt = VARTYPE(VT_ARRAY | vt);
+        original.parray = psa;
+        return CComVariant(original);
+    };
+
     // A 4 x 4 matrix: rows 0..3, columns 10..13.
-    const SAFEARRAYBOUND bounds[] = {{4, 0}, {4, 10}};
-    SAFEARRAY* matrix = SafeArrayCreate(VT_R8, 2, bounds);
+    const SAFEARRAYBOUND matrixBounds[] = {{4, 0}, {4, 10}};
+    SAFEARRAY* matrix = SafeArrayCreate(VT_R8, 2, matrixBounds);
     REQUIRE(matrix);
     for (LONG i = 0; i < 4; ++i)
         for (LONG j = 10; j < 14; ++j) {
@@ -168,37 +185,22 @@ TEST_CASE("safe arrays keep their bounds and elements through copies, any lower 
             const double value = i * 100 + j;
             REQUIRE(SafeArrayPutElement(matrix, at, &value) == S_OK);
         }
-    VARIANT m;
-    VariantInit(&m);
-    m.vt = VT_ARRAY | VT_R8;
-    m.parray = matrix;
+    const CComVariant m = copied(matrix, VT_R8);
     CHECK(m.vt == 8197);
-    VARIANT mCopy;
-    VariantInit(&mCopy);
-    REQUIRE(VariantCopy(&mCopy, &m) == S_OK);
-    VariantClear(&m);
-
-    SAFEARRAY* copied = mCopy.parray;
-    CHECK(SafeArrayGetDim(copied) == 2);
-    LONG low = -1, high = -1;
-    CHECK(SafeArrayGetLBound(copied, 1, &low) == S_OK);
-    CHECK(SafeArrayGetUBound(copied, 1, &high) == S_OK);
-    CHECK((low == 0 && high == 3));
-    CHECK(SafeArrayGetLBound(copied, 2, &low) == S_OK);
-    CHECK(SafeArrayGetUBound(copied, 2, &high) == S_OK);
-    CHECK((low == 10 && high == 13));
-    CHECK(SafeArrayGetLBound(copied, 3, &low) == DISP_E_BADINDEX);
+    CHECK(SafeArrayGetDim(m.parray) == 2);
+    CHECK(bounds(m.parray, 1) == std::make_pair(LONG(0), LONG(3)));
+    CHECK(bounds(m.parray, 2) == std::make_pair(LONG(10), LONG(13)));
+    CHECK(bounds(m.parray, 3) == std::make_pair(LONG(-1), LONG(-1)));
     for (LONG i = 0; i < 4; ++i)
         for (LONG j = 10; j < 14; ++j) {
             const LONG at[] = {i, j};
             double value = -1;
-            REQUIRE(SafeArrayGetElement(copied, at, &value) == S_OK);
+            REQUIRE(SafeArrayGetElement(m.parray, at, &value) == S_OK);
             CHECK(value == i * 100 + j);
         }
     const LONG outside[] = {4, 10};
     double unused = 0;
-    CHECK(SafeArrayGetElement(copied, outside, &unused) == DISP_E_BADINDEX);
-    VariantClear(&mCopy);
+    CHECK(SafeArrayGetElement(m.parray, outside, &unused) == DISP_E_BADINDEX);
 
     // A vector of texts from 1: the copy has texts of its own.
     SAFEARRAY* names = SafeArrayCreateVector(VT_BSTR, 1, 3);
@@ -209,32 +211,23 @@ TEST_CASE("safe arrays keep their bounds and elements through copies, any lower 
         REQUIRE(SafeArrayPutElement(names, &k, word) == S_OK);
         SysFreeString(word);
     }
-    VARIANT n;
-    VariantInit(&n);
-    n.vt = VT_ARRAY | VT_BSTR;
-    n.parray = names;
+    CComVariant n = copied(names, VT_BSTR);
     CHECK(n.vt == 8200);
-    VARIANT nCopy;
-    VariantInit(&nCopy);
-    REQUIRE(VariantCopy(&nCopy, &n) == S_OK);
-    VariantClear(&n);
-    CHECK(SafeArrayGetLBound(nCopy.parray, 1, &low) == S_OK);
-    CHECK(SafeArrayGetUBound(nCopy.parray, 1, &high) == S_OK);
-    CHECK((low == 1 && high == 3));
+    CHECK(bounds(n.parray, 1) == std::make_pair(LONG(1), LONG(3)));
     for (LONG k = 1; k <= 3; ++k) {
         BSTR word = nullptr;
-        REQUIRE(SafeArrayGetElement(nCopy.parray, &k, &word) == S_OK);
+        REQUIRE(SafeArrayGetElement(n.parray, &k, &word) == S_OK);
         CHECK(KrQStringFromBstr(word) == QString::fromUtf16(words[k - 1]));
         SysFreeString(word);
     }
     const LONG zero = 0;
     BSTR none = nullptr;
-    CHECK(SafeArrayGetElement(nCopy.parray, &zero, &none) == DISP_E_BADINDEX);
+    CHECK(SafeArrayGetElement(n.parray, &zero, &none) == DISP_E_BADINDEX);
 
     // A locked array is not destroyed.
     void* data = nullptr;
-    REQUIRE(SafeArrayAccessData(nCopy.parray, &data) == S_OK);
-    CHECK(SafeArrayDestroy(nCopy.parray) == DISP_E_ARRAYISLOCKED);
-    SafeArrayUnaccessData(nCopy.parray);
-    CHECK(VariantClear(&nCopy) == S_OK);
+    REQUIRE(SafeArrayAccessData(n.parray, &data) == S_OK);
+    CHECK(SafeArrayDestroy(n.parray) == DISP_E_ARRAYISLOCKED);
+    SafeArrayUnaccessData(n.parray);
+    CHECK(n.Clear() == S_OK);
 }
