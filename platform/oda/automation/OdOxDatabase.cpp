@@ -6,6 +6,7 @@
 #include "OdDbDictionary.h"
 #include "OdResBuf.h"
 #include "OdSmartPtr.h"
+#include <functional>
 
 namespace {
 class Database;
@@ -77,10 +78,7 @@ public:
     // --- IAcadDatabase -------------------------------------------------------------------
     HRESULT get_ModelSpace(IAcadBlock** out) override { return block(out, true); }
     HRESULT get_PaperSpace(IAcadBlock** out) override { return block(out, false); }
-    HRESULT get_Blocks(IAcadCollection** out) override
-    {
-        return table(out, [](OdDbDatabase* db) { return db->getBlockTableId(); });
-    }
+    HRESULT get_Blocks(IAcadCollection** out) override { return table(out, &OdDbDatabase::getBlockTableId); }
     HRESULT CopyObjects(VARIANT, VARIANT, VARIANT*, VARIANT* out) override
     {
         if (out)
@@ -88,46 +86,25 @@ public:
         return KrComReportError(E_NOTIMPL, QStringLiteral("The automation library makes no drawing objects"),
                                 IAcadDatabase::iid(), QStringLiteral("ZOLT_DB_X"));
     }
-    HRESULT get_Groups(IAcadCollection** out) override
-    {
-        return dictionary(out, [](OdDbDatabase* db) { return db->getGroupDictionaryId(); });
-    }
-    HRESULT get_DimStyles(IAcadCollection** out) override
-    {
-        return table(out, [](OdDbDatabase* db) { return db->getDimStyleTableId(); });
-    }
-    HRESULT get_Layers(IAcadCollection** out) override
-    {
-        return table(out, [](OdDbDatabase* db) { return db->getLayerTableId(); });
-    }
-    HRESULT get_Linetypes(IAcadCollection** out) override
-    {
-        return table(out, [](OdDbDatabase* db) { return db->getLinetypeTableId(); });
-    }
+    HRESULT get_Groups(IAcadCollection** out) override { return dictionary(out, &OdDbDatabase::getGroupDictionaryId); }
+    HRESULT get_DimStyles(IAcadCollection** out) override { return table(out, &OdDbDatabase::getDimStyleTableId); }
+    HRESULT get_Layers(IAcadCollection** out) override { return table(out, &OdDbDatabase::getLayerTableId); }
+    HRESULT get_Linetypes(IAcadCollection** out) override { return table(out, &OdDbDatabase::getLinetypeTableId); }
     HRESULT get_Dictionaries(IAcadCollection** out) override
     {
-        return dictionary(out, [](OdDbDatabase* db) { return db->getNamedObjectsDictionaryId(); });
+        return dictionary(out, &OdDbDatabase::getNamedObjectsDictionaryId);
     }
     HRESULT get_RegisteredApplications(IAcadCollection** out) override
     {
-        return table(out, [](OdDbDatabase* db) { return db->getRegAppTableId(); });
+        return table(out, &OdDbDatabase::getRegAppTableId);
     }
-    HRESULT get_TextStyles(IAcadCollection** out) override
-    {
-        return table(out, [](OdDbDatabase* db) { return db->getTextStyleTableId(); });
-    }
+    HRESULT get_TextStyles(IAcadCollection** out) override { return table(out, &OdDbDatabase::getTextStyleTableId); }
     HRESULT get_UserCoordinateSystems(IAcadCollection** out) override
     {
-        return table(out, [](OdDbDatabase* db) { return db->getUCSTableId(); });
+        return table(out, &OdDbDatabase::getUCSTableId);
     }
-    HRESULT get_Views(IAcadCollection** out) override
-    {
-        return table(out, [](OdDbDatabase* db) { return db->getViewTableId(); });
-    }
-    HRESULT get_Viewports(IAcadCollection** out) override
-    {
-        return table(out, [](OdDbDatabase* db) { return db->getViewportTableId(); });
-    }
+    HRESULT get_Views(IAcadCollection** out) override { return table(out, &OdDbDatabase::getViewTableId); }
+    HRESULT get_Viewports(IAcadCollection** out) override { return table(out, &OdDbDatabase::getViewportTableId); }
     HRESULT get_ElevationModelSpace(double* out) override { return real(QStringLiteral("ELEVATION"), out); }
     HRESULT put_ElevationModelSpace(double value) override { return setReal(QStringLiteral("ELEVATION"), value); }
     HRESULT get_ElevationPaperSpace(double* out) override { return real(QStringLiteral("PELEVATION"), out); }
@@ -138,10 +115,7 @@ public:
         if (!out)
             return E_INVALIDARG;
         VariantInit(out);
-        return odOxGuard([&] {
-            OdDbDatabase* db = database();
-            if (!db)
-                return closed();
+        return withDatabase([&](OdDbDatabase* db) {
             const OdGePoint2d low = db->getSysVar(OdString("LIMMIN"))->getPoint2d();
             const OdGePoint2d high = db->getSysVar(OdString("LIMMAX"))->getPoint2d();
             SAFEARRAY* corners = SafeArrayCreateVector(VT_R8, 0, 4);
@@ -157,10 +131,7 @@ public:
     }
     HRESULT put_Limits(VARIANT value) override
     {
-        return odOxGuard([&] {
-            OdDbDatabase* db = database();
-            if (!db)
-                return closed();
+        return withDatabase([&](OdDbDatabase* db) {
             CComVariant corners;
             if (FAILED(VariantCopyInd(&corners, &value)) || corners.vt != (VT_ARRAY | VT_R8) ||
                 SafeArrayGetDim(corners.parray) != 1)
@@ -182,40 +153,30 @@ public:
     }
     HRESULT HandleToObject(BSTR handle, IDispatch** out) override
     {
-        if (!out)
-            return E_INVALIDARG;
-        *out = nullptr;
-        return odOxGuard([&] {
-            OdDbDatabase* db = database();
-            if (!db)
-                return closed();
-            bool ok = false;
-            const OdDbHandle value = OdDbHandle::fromHex(OdString(KrQStringFromBstr(handle)), &ok);
-            const OdDbObjectId id = ok ? db->getOdDbObjectId(value) : OdDbObjectId();
-            if (id.isNull() || !id.isValid() || id.isErased())
-                return odOxInvalidArgument(
-                    QStringLiteral("No object has the handle \"%1\"").arg(KrQStringFromBstr(handle)));
-            return odOxMakeObject(id, m_application, IDispatch::iid(), reinterpret_cast<void**>(out));
-        });
+        const QString text = KrQStringFromBstr(handle);
+        return objectOut(
+            out,
+            [&](OdDbDatabase* db) {
+                bool ok = false;
+                const OdDbHandle value = OdDbHandle::fromHex(OdString(text), &ok);
+                const OdDbObjectId id = ok ? db->getOdDbObjectId(value) : OdDbObjectId();
+                return id.isValid() && !id.isErased() ? id : OdDbObjectId();
+            },
+            QStringLiteral("No object has the handle \"%1\"").arg(text));
     }
     HRESULT ObjectIdToObject(LONG_PTR objectId, IDispatch** out) override
     {
-        if (!out)
-            return E_INVALIDARG;
-        *out = nullptr;
-        return odOxGuard([&] {
-            OdDbDatabase* db = database();
-            if (!db)
-                return closed();
-            const OdDbObjectId id = OdOxObjectIdFromKey(objectId);
-            if (id.isNull() || id.database() != db || id.isErased())
-                return odOxInvalidArgument(QStringLiteral("%1 is no object id of this drawing").arg(objectId));
-            return odOxMakeObject(id, m_application, IDispatch::iid(), reinterpret_cast<void**>(out));
-        });
+        return objectOut(
+            out,
+            [&](OdDbDatabase* db) {
+                const OdDbObjectId id = OdOxObjectIdFromKey(objectId);
+                return id.database() == db && !id.isErased() ? id : OdDbObjectId();
+            },
+            QStringLiteral("%1 is no object id of this drawing").arg(objectId));
     }
     HRESULT get_Layouts(IAcadCollection** out) override
     {
-        return dictionary(out, [](OdDbDatabase* db) { return db->getLayoutDictionaryId(); });
+        return dictionary(out, &OdDbDatabase::getLayoutDictionaryId);
     }
     HRESULT get_PlotConfigurations(IAcadCollection** out) override
     {
@@ -232,6 +193,32 @@ public:
 
 private:
     OdDbDatabase* database() const { return m_database; }
+
+    // Runs body(database) in the library's guard; E_FAIL once the database
+    // is gone.
+    template <class Body>
+    HRESULT withDatabase(Body body)
+    {
+        return odOxGuard([&] {
+            OdDbDatabase* db = database();
+            return db ? body(db) : closed();
+        });
+    }
+    // The object of the id that find(database) gives, as IDispatch; null
+    // ids are refused with E_INVALIDARG and the reason.
+    template <class Find>
+    HRESULT objectOut(IDispatch** out, Find find, const QString& refusal)
+    {
+        if (!out)
+            return E_INVALIDARG;
+        *out = nullptr;
+        return withDatabase([&](OdDbDatabase* db) {
+            const OdDbObjectId id = find(db);
+            if (id.isNull())
+                return odOxInvalidArgument(refusal);
+            return odOxMakeObject(id, m_application, IDispatch::iid(), reinterpret_cast<void**>(out));
+        });
+    }
 
     static HRESULT closed()
     {
@@ -259,11 +246,8 @@ private:
         if (!out)
             return E_INVALIDARG;
         *out = nullptr;
-        return odOxGuard([&] {
-            OdDbDatabase* db = database();
-            if (!db)
-                return closed();
-            return odOxMakeCollection(source(db), kind, m_application, out);
+        return withDatabase([&](OdDbDatabase* db) {
+            return odOxMakeCollection(std::invoke(source, db), kind, m_application, out);
         });
     }
     template <class Source>
@@ -282,10 +266,7 @@ private:
         if (!out)
             return E_INVALIDARG;
         *out = nullptr;
-        return odOxGuard([&] {
-            OdDbDatabase* db = database();
-            if (!db)
-                return closed();
+        return withDatabase([&](OdDbDatabase* db) {
             const OdDbObjectId id = model ? db->getModelSpaceId() : db->getPaperSpaceId();
             return odOxMakeObject(id, m_application, IAcadBlock::iid(), reinterpret_cast<void**>(out));
         });
@@ -295,20 +276,14 @@ private:
     {
         if (!out)
             return E_INVALIDARG;
-        return odOxGuard([&] {
-            OdDbDatabase* db = database();
-            if (!db)
-                return closed();
+        return withDatabase([&](OdDbDatabase* db) {
             *out = db->getSysVar(OdString(name))->getDouble();
             return S_OK;
         });
     }
     HRESULT setReal(const QString& name, double value)
     {
-        return odOxGuard([&] {
-            OdDbDatabase* db = database();
-            if (!db)
-                return closed();
+        return withDatabase([&](OdDbDatabase* db) {
             db->setSysVar(OdString(name), OdResBuf::newRb(kRtReal, value));
             return S_OK;
         });

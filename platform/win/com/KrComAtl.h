@@ -21,6 +21,7 @@
 #include "KrComTypes.h"
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -49,7 +50,7 @@ public:
     }
     CComPtr& operator=(CComPtr&& other) noexcept
     {
-        if (this != &other) {
+        if (this != std::addressof(other)) {
             Release();
             p = std::exchange(other.p, nullptr);
         }
@@ -236,7 +237,7 @@ private:
     return entries;                                                                                                    \
     }                                                                                                                  \
     IUnknown* GetUnknown() { return KrComMapEntries()[0].cast(static_cast<KrComMapClass*>(this)); }                    \
-    HRESULT KrInternalQueryInterface(REFIID iid, void** ppv)                                                            \
+    HRESULT KrInternalQueryInterface(REFIID iid, void** ppv)                                                           \
     {                                                                                                                  \
         return CComObjectRootBase::InternalQueryInterface(static_cast<KrComMapClass*>(this), KrComMapEntries(),        \
                                                           iid, ppv);                                                   \

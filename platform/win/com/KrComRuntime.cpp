@@ -354,7 +354,10 @@ public:
             return hr;
         return object->QueryInterface(riidResult, ppvResult);
     }
-    HRESULT IsEqual(IMoniker* other) override { return other && sameName(displayNameOf(other), m_name) ? S_OK : S_FALSE; }
+    HRESULT IsEqual(IMoniker* other) override
+    {
+        return other && sameName(displayNameOf(other), m_name) ? S_OK : S_FALSE;
+    }
     HRESULT GetDisplayName(IBindCtx*, IMoniker*, LPOLESTR* ppszDisplayName) override
     {
         if (!ppszDisplayName)

@@ -509,7 +509,8 @@ HRESULT registerLibrary(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpD
 HRESULT unregisterLibrary(REFGUID libID, WORD major, WORD minor, bool perUser)
 {
     const QString library = QStringLiteral("TypeLib\\%1").arg(KrGuidToString(libID));
-    const KrWin::RegistryKey version = KrCom::ClassesKey(perUser, library + QStringLiteral("\\%1.%2").arg(major).arg(minor));
+    const KrWin::RegistryKey version =
+        KrCom::ClassesKey(perUser, library + QStringLiteral("\\%1.%2").arg(major).arg(minor));
     if (!version.exists())
         return TYPE_E_REGISTRYACCESS;
     if (!version.remove())

@@ -2,6 +2,7 @@
 #include "KrComAtl.h"
 #include "KrComGuid.h"
 #include "KrComRuntime.h"
+#include "KrComTestDispatch.h"
 #include "KrTestSupport.h"
 #include "KrWinRegistry.h"
 #include "OdDbDatabase.h"
@@ -13,19 +14,6 @@
 #include <doctest/doctest.h>
 
 namespace {
-// The parent application of the test's objects.
-class TestApplication : public CComObjectRootEx<CComMultiThreadModel>, public IDispatch
-{
-public:
-    BEGIN_COM_MAP(TestApplication)
-    COM_INTERFACE_ENTRY(IDispatch)
-    END_COM_MAP()
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
-};
-
 // A drawing with the layers "0" and "WALLS" and the line 40 on "WALLS".
 struct KitDrawing
 {
@@ -38,9 +26,8 @@ struct KitDrawing
     {
         KrWin::SetRegistryFiles(registry.filePath("machine.ini"), registry.filePath("user.ini"));
         db = services.readFile(OdString(QStringLiteral(KR_DXF_TEST_DATA "/kept_2018.dxf")));
-        CComObject<TestApplication>* app = nullptr;
-        REQUIRE(CComObject<TestApplication>::CreateInstance(&app) == S_OK);
-        application = app;
+        application = KrComTestDispatch::Make();
+        REQUIRE(application);
     }
     ~KitDrawing() { KrWin::SetRegistryFiles(QString(), QString()); }
 

@@ -3,27 +3,16 @@
 #include "KrComAtl.h"
 #include "KrComGuid.h"
 #include "KrComRuntime.h"
+#include "KrComTestDispatch.h"
 #include "KrComVariant.h"
 #include <doctest/doctest.h>
 
 namespace {
-class RunningThing : public CComObjectRootEx<CComMultiThreadModel>, public IDispatch
-{
-public:
-    BEGIN_COM_MAP(RunningThing)
-    COM_INTERFACE_ENTRY(IDispatch)
-    END_COM_MAP()
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
-};
-
 CComPtr<IDispatch> runningThing()
 {
-    CComObject<RunningThing>* object = nullptr;
-    REQUIRE(CComObject<RunningThing>::CreateInstance(&object) == S_OK);
-    return CComPtr<IDispatch>(object);
+    CComPtr<IDispatch> thing = KrComTestDispatch::Make();
+    REQUIRE(thing);
+    return thing;
 }
 
 // The number of references an object has (besides the caller's own).
