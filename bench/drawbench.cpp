@@ -1,4 +1,4 @@
-// drawbench FILE [WIDTH HEIGHT] [--png OUT]
+// drawbench FILE [WIDTH HEIGHT] [--png OUT] [--recover]
 //
 // Reads the drawing FILE into the kit's database and draws its model space
 // at its extents with the kit's bitmap device (1920 x 1080 unless given),
@@ -11,8 +11,10 @@
 // Each time comes with the processor time the step took ("cpu"), which a
 // busy machine does not stretch. OUT gets the picture at extents
 // as PNG; the line "view: XMIN YMIN XMAX YMAX" gives the world window it
-// shows. Exits with 1 when a step fails, 2 for bad arguments.
+// shows. With --recover, a drawing the reader refuses is read again by the
+// recovering reader. Exits with 1 when a step fails, 2 for bad arguments.
 #include "OdGsDevices.h"
+#include "benchread.h"
 #include "OdaKit.h"
 #include <QGuiApplication>
 #include <algorithm>
@@ -66,8 +68,11 @@ int main(int argc, char** argv)
     int numbers[2] = {1920, 1080};
     int given = 0;
     bool bad = false;
+    bool recover = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--recover") == 0)
+            recover = true;
+        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
             png = argv[++i];
         else if (!file)
             file = argv[i];
@@ -78,17 +83,16 @@ int main(int argc, char** argv)
     }
     if (!file || bad || given == 1 || numbers[0] <= 0 || numbers[1] <= 0 || numbers[0] > 20000 ||
         numbers[1] > 20000) {
-        std::fprintf(stderr, "usage: drawbench FILE [WIDTH HEIGHT] [--png OUT]\n");
+        std::fprintf(stderr, "usage: drawbench FILE [WIDTH HEIGHT] [--png OUT] [--recover]\n");
         return 2;
     }
     const int width = numbers[0], height = numbers[1];
-    OdStaticRxObject<OdDbHostAppServices> services;
-    OdDbDatabasePtr db;
+    OdStaticRxObject<OdDbHostAppServices2> services;
     const auto readStart = Clock::now();
-    try {
-        db = services.readFile(OdString(QString::fromLocal8Bit(file)));
-    } catch (const OdError& e) {
-        std::fprintf(stderr, "drawbench: reading failed: %s\n", e.what());
+    QString why;
+    OdDbDatabasePtr db = odBenchReadDrawing(services, QString::fromLocal8Bit(file), recover, why);
+    if (!db) {
+        std::fprintf(stderr, "drawbench: reading failed: %s\n", qPrintable(why));
         return 1;
     }
     const double readSeconds = since(readStart);

@@ -1,10 +1,13 @@
-// dxfbench IN [OUT] [--version R12|2000|2004|2007|2010|2013|2018]
+// dxfbench IN [OUT] [--version R12|2000|2004|2007|2010|2013|2018] [--recover]
 //
-// Reads the drawing IN into the kit's database, writes it to OUT when
+// Reads the drawing IN into the kit's database (with --recover, a drawing
+// the reader refuses is read again by the recovering reader, as a user who
+// answers yes to the recovery question gets it), writes it to OUT when
 // given (in IN's own version unless --version names another; a version that
 // cannot be written becomes 2018), and prints the wall time of each step and
 // the peak memory. Exits with 1 and the kit's error text when a step fails,
 // with 2 for bad arguments.
+#include "benchread.h"
 #include "OdaKit.h"
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -58,8 +61,11 @@ int main(int argc, char** argv)
     const char* in = nullptr;
     const char* out = nullptr;
     const char* versionName = nullptr;
+    bool recover = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--recover") == 0)
+            recover = true;
+        else if (std::strcmp(argv[i], "--version") == 0 && i + 1 < argc)
             versionName = argv[++i];
         else if (!in)
             in = argv[i];
@@ -70,18 +76,18 @@ int main(int argc, char** argv)
     }
     OdDb::DwgVersion version = OdDb::kDHL_Unknown;
     if (!in || (versionName && !versionOf(versionName, version))) {
-        std::fprintf(stderr, "usage: dxfbench IN [OUT] [--version R12|2000|2004|2007|2010|2013|2018]\n");
+        std::fprintf(stderr, "usage: dxfbench IN [OUT] [--version R12|2000|2004|2007|2010|2013|2018] [--recover]\n");
         return 2;
     }
     using Clock = std::chrono::steady_clock;
     const double fileMegabytes = double(QFileInfo(QString::fromLocal8Bit(in)).size()) / (1024.0 * 1024.0);
-    OdStaticRxObject<OdDbHostAppServices> services;
+    OdStaticRxObject<OdDbHostAppServices2> services;
     OdDbDatabasePtr db;
     const auto readStart = Clock::now();
-    try {
-        db = services.readFile(OdString(QString::fromLocal8Bit(in)));
-    } catch (const OdError& e) {
-        std::fprintf(stderr, "dxfbench: reading failed: %s\n", e.what());
+    QString why;
+    db = odBenchReadDrawing(services, QString::fromLocal8Bit(in), recover, why);
+    if (!db) {
+        std::fprintf(stderr, "dxfbench: reading failed: %s\n", qPrintable(why));
         return 1;
     }
     const double readSeconds = std::chrono::duration<double>(Clock::now() - readStart).count();

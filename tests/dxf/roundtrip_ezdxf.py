@@ -8,7 +8,8 @@ its own in a temporary folder, runs `DXFBENCH IN OUT` on each, and has ezdxf
 read IN and OUT: OUT must audit without errors and hold the same header values,
 layers, blocks, entity types, handles and geometry (reals to 1e-9) as IN.
 The drawings of --fixtures (hand-written, with the habits of other writers)
-go through DXFBENCH too: OUT must audit without errors and keep every
+go through DXFBENCH too (a drawing the readers refuse through their
+recovering readers: `DXFBENCH --recover` and ezdxf's recover module): OUT must audit without errors and keep every
 entity's type, handle, layer, colour, line type and lineweight as ezdxf
 reads them from IN, no entity of OUT gives a common property twice,
 a dimension style's text style named in group 340 is the one OUT gives it,
@@ -186,9 +187,19 @@ def entity_props(doc):
     return [props(e) for e in doc.modelspace()]
 
 
+def read_as_others_do(path):
+    """ezdxf's reading of a file, or its recover module's where its reader
+    refuses the file."""
+    try:
+        return ezdxf.readfile(path)
+    except ezdxf.DXFStructureError:
+        from ezdxf import recover
+        return recover.readfile(path)[0]
+
+
 def check_fixture(dxfbench, name, source, target, folder):
     """What a hand-written drawing must keep beyond the corpus's checks."""
-    a, b = ezdxf.readfile(source), ezdxf.readfile(target)
+    a, b = read_as_others_do(source), ezdxf.readfile(target)
     # R12 files without handles get new ones on every read.
     made_up = a.dxfversion == 'AC1009' and not any(code == 5 for obj in dxf_objects(source) for code, _ in obj[1:2])
     props_a = [p[:1] + p[2:] if made_up else p for p in entity_props(a)]
@@ -223,7 +234,7 @@ def check_fixture(dxfbench, name, source, target, folder):
                      f"{style.dxf.get('dimtxsty') if style else None!r}, not {named!r}")
     # Saved as R12.
     r12 = os.path.join(folder, 'out_r12_' + name)
-    run = subprocess.run([dxfbench, source, r12, '--version', 'R12'], capture_output=True, text=True)
+    run = subprocess.run([dxfbench, source, r12, '--version', 'R12', '--recover'], capture_output=True, text=True)
     if run.returncode != 0:
         if 'DXF R12 cannot hold' not in run.stderr:
             fail(f"{name}: the R12 save failed: {run.stderr.strip()}")
@@ -307,7 +318,7 @@ def main():
                 continue
             source = os.path.join(fixtures, file)
             target = os.path.join(folder, 'out_fixture_' + file)
-            run = subprocess.run([dxfbench, source, target], capture_output=True, text=True)
+            run = subprocess.run([dxfbench, source, target, '--recover'], capture_output=True, text=True)
             if run.returncode != 0:
                 fail(f"{file}: dxfbench failed: {run.stderr.strip()}")
                 continue

@@ -22,7 +22,8 @@ usage: compare_pictures.py DRAWBENCH --fixtures DIR --dxfbench DXFBENCH [--keep 
 The round of real drawings: each drawing of the FIXTURES table below (small
 files in DIR written the way other programs write them) is drawn by the kit
 at its extents, saved with `dxfbench FILE OUT`, and the saved file drawn by
-the kit again; ezdxf draws the drawing as read. Both pictures are cut to
+the kit again; ezdxf draws the drawing as read. A drawing the readers refuse
+is read by their recovering readers (the kit's and ezdxf's recover module). Both pictures are cut to
 their ink and scaled to the same width, and at least 90 % of each one's ink
 must lie within 3 pixels of the other's, for the drawing as read and as
 saved.
@@ -58,9 +59,9 @@ FIXTURES = [
     # A dimension style naming its text style and arrow where their handles
     # belong.
     "style_names_for_handles.dxf",
-    # Header groups after an early ENDSEC, as one common writer emits them,
-    # read through the recovering reader: its drawing takes this place.
-    # "header_groups_after_endsec.dxf",
+    # Header groups after an early ENDSEC, as one common writer emits them:
+    # read through the recovering readers.
+    "header_groups_after_endsec.dxf",
 ]
 FIXTURE_REACH, FIXTURE_THRESHOLD = 3, 0.90
 
@@ -77,7 +78,12 @@ from ezdxf.addons.drawing.matplotlib import MatplotlibBackend
 from ezdxf.addons.drawing.config import Configuration
 path, out = sys.argv[1], sys.argv[2]
 x0, y0, x1, y1, width, height = map(float, sys.argv[3:9])
-doc = ezdxf.readfile(path)
+try:
+    doc = ezdxf.readfile(path)
+except ezdxf.DXFStructureError:
+    # As its recover module reads what its reader refuses.
+    from ezdxf import recover
+    doc, _ = recover.readfile(path)
 msp = doc.modelspace()
 # What the add-on cannot draw, as its readers would have it drawn (see the
 # usage).
@@ -197,8 +203,8 @@ def cut_and_scale(a, b, numpy):
 def kit_picture(drawbench, path, out, env):
     """The kit's picture of the drawing at its extents; its world window, or
     the reason it has none."""
-    run = subprocess.run([drawbench, path, str(WIDTH), str(HEIGHT), "--png", out], env=env, capture_output=True,
-                         text=True)
+    run = subprocess.run([drawbench, path, str(WIDTH), str(HEIGHT), "--png", out, "--recover"], env=env,
+                         capture_output=True, text=True)
     if run.returncode != 0:
         return None, "drawbench failed: %s" % run.stderr.strip()
     window = next((line.split()[1:] for line in run.stdout.splitlines() if line.startswith("view:")), None)
@@ -220,7 +226,7 @@ def compare_fixtures(drawbench, dxfbench, folder, keep, env, python):
             stem = os.path.join(work, name[:-4])
             saved = stem + "_saved.dxf"
             theirs = stem + "_ezdxf.png"
-            run = subprocess.run([dxfbench, path, saved], env=env, capture_output=True, text=True)
+            run = subprocess.run([dxfbench, path, saved, "--recover"], env=env, capture_output=True, text=True)
             if run.returncode != 0:
                 print("%s: saving failed: %s" % (name, run.stderr.strip()))
                 failed.append(name)
