@@ -229,7 +229,12 @@ private:
     // Hears the application's state and the system's power events.
     void ConnectSystemEvents();
     class PendingFilesWatcher;
-    std::unique_ptr<PendingFilesWatcher> m_pendingFilesWatcher;
+    // Destroys the watcher where its class is complete.
+    struct PendingFilesWatcherDeleter
+    {
+        void operator()(PendingFilesWatcher* watcher) const;
+    };
+    std::unique_ptr<PendingFilesWatcher, PendingFilesWatcherDeleter> m_pendingFilesWatcher;
 
 public:
     // The frame's command window, properties and handle operations
