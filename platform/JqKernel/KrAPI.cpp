@@ -130,13 +130,13 @@ int krConvertValue(const hvt_resbufW& from, hvt_valueA& to, bool& ownedText)
     return 0;
 }
 
-void krRelease(hvt_resbufW* chain) { KrAPIReleaseW(chain); }
-void krRelease(hvt_resbufA* chain) { KrAPIReleaseA(chain); }
-int krAppend(hvt_resbufW** chain, int type, int kind, const hvt_valueW& value, hvt_resbufW** added)
+void krConvertedRelease(hvt_resbufW* chain) { KrAPIReleaseW(chain); }
+void krConvertedRelease(hvt_resbufA* chain) { KrAPIReleaseA(chain); }
+int krConvertedAppend(hvt_resbufW** chain, int type, int kind, const hvt_valueW& value, hvt_resbufW** added)
 {
     return KrAPIAppendW(chain, type, kind, value, added);
 }
-int krAppend(hvt_resbufA** chain, int type, int kind, const hvt_valueA& value, hvt_resbufA** added)
+int krConvertedAppend(hvt_resbufA** chain, int type, int kind, const hvt_valueA& value, hvt_resbufA** added)
 {
     return KrAPIAppendA(chain, type, kind, value, added);
 }
@@ -157,9 +157,9 @@ To* krConvert(const From* source, bool wholeChain)
             To* added = nullptr;
             To** tail = last ? &last : &first;
             if (KrAPIIsStringKind(kind) && !value.rstring) {
-                appended = krAppend(tail, record->restype, 5001, value, &added);
+                appended = krConvertedAppend(tail, record->restype, 5001, value, &added);
             } else {
-                appended = krAppend(tail, record->restype, kind, value, &added);
+                appended = krConvertedAppend(tail, record->restype, kind, value, &added);
             }
             if (appended == 0)
                 last = added;
@@ -167,7 +167,7 @@ To* krConvert(const From* source, bool wholeChain)
         if (ownedText)
             KrAPIFree(value.rstring);
         if (appended != 0) {
-            krRelease(first);
+            krConvertedRelease(first);
             return nullptr;
         }
     }

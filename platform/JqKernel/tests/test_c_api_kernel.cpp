@@ -4,7 +4,6 @@
 #include "KrModelessDialogHook.h"
 #include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QShortcut>
@@ -49,17 +48,20 @@ TEST_CASE("texts go into callers' buffers cut at a character, always ending in 0
 }
 
 namespace {
-// Counts the shortcut overrides it is offered.
+// Counts the shortcut overrides it is offered and the keys it receives.
 struct KeyProbe : QWidget
 {
-    using QWidget::QWidget;
+    explicit KeyProbe(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::ShortcutOverride)
             ++overrides;
+        if (event->type() == QEvent::KeyPress)
+            ++presses;
         return QWidget::event(event);
     }
     int overrides = 0;
+    int presses = 0;
 };
 
 // Whether the application's filters take a shortcut override aimed at the
@@ -84,19 +86,18 @@ TEST_CASE("the modeless-dialog hook: keys aimed at a registered dialog are its o
     shortcut->setContext(Qt::ApplicationShortcut);
     QObject::connect(shortcut, &QShortcut::activated, [&fired] { ++fired; });
     QDialog first, second;
-    auto* edit = new QLineEdit(&second);
     auto* probe = new KeyProbe(&second);
     main.show();
     first.show();
     second.show();
     second.activateWindow();
     REQUIRE(QTest::qWaitForWindowActive(&second));
-    edit->setFocus();
+    probe->setFocus();
 
     // Unregistered: the application's shortcut takes the key.
-    QTest::keyClick(edit, Qt::Key_A);
+    QTest::keyClick(probe, Qt::Key_A);
     CHECK(fired == 1);
-    CHECK(edit->text().isEmpty());
+    CHECK(probe->presses == 0);
     CHECK_FALSE(krOverrideTaken(*probe));
 
     // Registered (twice: one entry), beside another dialog: the key is the
@@ -108,9 +109,9 @@ TEST_CASE("the modeless-dialog hook: keys aimed at a registered dialog are its o
     CHECK(hook->IsInstalled());
     CHECK(hook->GetWindows() ==
           std::vector<std::uint64_t>({std::min(firstId, secondId), std::max(firstId, secondId)}));
-    QTest::keyClick(edit, Qt::Key_A);
+    QTest::keyClick(probe, Qt::Key_A);
     CHECK(fired == 1);
-    CHECK(edit->text() == QLatin1String("a"));
+    CHECK(probe->presses == 1);
     CHECK(krOverrideTaken(*probe));
     // Keys aimed elsewhere are not the dialog's.
     KeyProbe outside(&main);
@@ -137,6 +138,6 @@ TEST_CASE("the modeless-dialog hook: keys aimed at a registered dialog are its o
     CHECK(hook->Remove(firstId) == 5100);
     CHECK_FALSE(hook->IsInstalled());
     CHECK(hook->Remove(firstId) == -5001);
-    QTest::keyClick(edit, Qt::Key_A);
+    QTest::keyClick(probe, Qt::Key_A);
     CHECK(fired == 2);
 }

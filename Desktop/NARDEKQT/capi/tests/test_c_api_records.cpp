@@ -209,6 +209,7 @@ TEST_CASE("the C interface's copies and release: pinned records stay, broken rec
         memory.FailAfter(4);
         CHECK(api.BuildListW(1, L"a", 2, L"b", 3, L"c", 0) == nullptr);
         CHECK(memory.Live() == 0);
+        memory.FailAfter(-1);
         // No failure sticks: the next call builds as usual.
         hvt_resbufW* chain = nullptr;
         CHECK(api.MakeStringResBuf(1, L"again", &chain) == 0);
