@@ -10,6 +10,7 @@
 #include "KrTestSupport.h"
 #include "OdDbEntities.h"
 #include "OdDbSymbolTables.h"
+#include "OdTestUndoMemory.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <dlfcn.h>
@@ -57,6 +58,10 @@ TEST_CASE_FIXTURE(RoutingFixture, "changes through the C interface in one LISP e
 {
     OdDbDatabase* database = document->GetDatabase().get();
     REQUIRE(database);
+    // The drawing's undo kept in memory, and recorded.
+    OdSmartPtr<OdTestUndoMemory> undo = OdRxObjectImpl<OdTestUndoMemory>::createObject();
+    database->setUndoController(undo.get());
+    database->disableUndoRecording(false);
     CKrAPI2* api = KRAPI(document);
     const OdDbObjectId line = capiAddLine(database);
     database->startUndoRecord();
