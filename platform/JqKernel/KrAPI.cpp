@@ -81,10 +81,15 @@ void CKrAPI::GetMatrixHvt(double matrix[4][4], const OdGeMatrix3d& from)
 }
 
 namespace {
+// The text of the other form, in the interface's memory.
+wchar_t* krOtherText(const char* text) { return KrAPINewStringW(KrAPIText(text)); }
+char* krOtherText(const wchar_t* text) { return KrAPINewStringA(KrAPIText(text)); }
+
 // One record's value in the other form: texts through the locale's codec,
 // binary bytes copied, everything else as it stands. 0, or -1 when the
 // memory runs out or a binary length is negative.
-int krConvertValue(const hvt_resbufA& from, hvt_valueW& to, bool& ownedText)
+template <class From, class ToValue>
+int krConvertValue(const From& from, ToValue& to, bool& ownedText)
 {
     std::memset(&to, 0, sizeof to);
     ownedText = false;
@@ -92,30 +97,7 @@ int krConvertValue(const hvt_resbufA& from, hvt_valueW& to, bool& ownedText)
     if (KrAPIIsStringKind(kind)) {
         if (!from.resval.rstring)
             return 0;
-        to.rstring = KrAPINewStringW(KrAPIText(from.resval.rstring));
-        ownedText = true;
-        return to.rstring ? 0 : -1;
-    }
-    if (kind == 5022) {
-        if (from.resval.rbinary.clen < 0)
-            return -1;
-        to.rbinary.clen = from.resval.rbinary.clen;
-        to.rbinary.buf = from.resval.rbinary.buf;
-        return 0;
-    }
-    std::memcpy(&to, &from.resval, sizeof to);
-    return 0;
-}
-
-int krConvertValue(const hvt_resbufW& from, hvt_valueA& to, bool& ownedText)
-{
-    std::memset(&to, 0, sizeof to);
-    ownedText = false;
-    const int kind = KrAPIResultType(from.restype);
-    if (KrAPIIsStringKind(kind)) {
-        if (!from.resval.rstring)
-            return 0;
-        to.rstring = KrAPINewStringA(KrAPIText(from.resval.rstring));
+        to.rstring = krOtherText(from.resval.rstring);
         ownedText = true;
         return to.rstring ? 0 : -1;
     }

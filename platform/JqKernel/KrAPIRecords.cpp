@@ -295,6 +295,18 @@ R* krBuildListV(int type, va_list args, double elevation, bool* unknownKind)
     return first;
 }
 
+// One zeroed record of the type with a header of its own.
+template <class R>
+R* krNewChainRecord(int type)
+{
+    R* first = nullptr;
+    R* last = nullptr;
+    typename KrRecordTraits<R>::Value zero;
+    std::memset(&zero, 0, sizeof zero);
+    // The value stays zero whatever the type's kind.
+    return krAppendAfter(first, last, type, 5001, zero) == 0 ? first : nullptr;
+}
+
 template <class R>
 void krRelease(R* chain)
 {
@@ -355,21 +367,12 @@ int KrAPIResultType(int type)
 
 hvt_resbufW* KrAPINewRecordW(int type)
 {
-    hvt_resbufW* first = nullptr;
-    hvt_resbufW* last = nullptr;
-    hvt_valueW zero;
-    std::memset(&zero, 0, sizeof zero);
-    // The value stays zero whatever the type's kind.
-    return krAppendAfter(first, last, type, 5001, zero) == 0 ? first : nullptr;
+    return krNewChainRecord<hvt_resbufW>(type);
 }
 
 hvt_resbufA* KrAPINewRecordA(int type)
 {
-    hvt_resbufA* first = nullptr;
-    hvt_resbufA* last = nullptr;
-    hvt_valueA zero;
-    std::memset(&zero, 0, sizeof zero);
-    return krAppendAfter(first, last, type, 5001, zero) == 0 ? first : nullptr;
+    return krNewChainRecord<hvt_resbufA>(type);
 }
 
 int KrAPIAppendW(hvt_resbufW** chain, int type, int kind, const hvt_valueW& value, hvt_resbufW** added)

@@ -87,7 +87,7 @@ TEST_CASE("the C interface's formats: wchar_t texts in wide formats, locale text
         {kitNarrowFormat(nullptr), ""},
     };
     for (const auto& row : rows) {
-        CAPTURE(row.expected);
+        INFO(row.expected);
         CHECK(row.got == QString::fromUtf8(row.expected));
     }
     QTextCodec::setCodecForLocale(locale);
@@ -106,7 +106,7 @@ TEST_CASE("plain text as the command window's rich text shows it")
         {"&; &x y &#;", "&amp;; &amp;x y &amp;#;"},
     };
     for (const auto& row : rows) {
-        CAPTURE(row.text);
+        INFO(row.text);
         CHECK(CKrString::EncodeHTML(QString::fromUtf8(row.text)) == QString::fromUtf8(row.html));
     }
 }

@@ -46,8 +46,8 @@ TEST_CASE("the kit's wildcard match: its pattern characters, alternatives, escap
         {"\xF0\x9F\x93\x90", "?", true, true},
     };
     for (const auto& row : rows) {
-        CAPTURE(row.text);
-        CAPTURE(row.pattern);
+        INFO(row.text);
+        INFO(row.pattern);
         const OdString text = QString::fromUtf8(row.text), pattern = QString::fromUtf8(row.pattern);
         CHECK(odutWcMatch(text, pattern) == row.match);
         CHECK(odutWcMatchNoCase(text, pattern) == row.noCaseMatch);

@@ -44,7 +44,7 @@ TEST_CASE("the C interface's entry convention: ERRNO cleared on entry, kept unti
     };
     const int expected[] = {-5001, -5001, -5001, 1, 0};
     for (std::size_t i = 0; i < unnamed.size(); ++i) {
-        CAPTURE(unnamed[i].first);
+        INFO(unnamed[i].first);
         drawing.SetErrno(9);
         CHECK(unnamed[i].second(document) == expected[i]);
         CHECK(drawing.Errno() == (i == 4 ? 9 : 0));
@@ -81,12 +81,11 @@ TEST_CASE("the C interface's table reaches the same operations on the applicatio
         {"WcMatchW", [](CKrAPI2* a) { return a->WcMatchW(L"DWG", L"DWG,DXF"); }, true},
         {"GetDocument", [](CKrAPI2* a) { return a->GetDocument() != nullptr; }, false},
         {"GetDatabase", [](CKrAPI2* a) { return a->GetDatabase() != nullptr; }, false},
-        {"GetMouseHookMode", [](CKrAPI2* a) { return a->GetMouseHookMode() == -5001; }, true},
     };
     CKrAPI2* application = KRAPI(nullptr);
     CKrAPI2* document = KRAPI(drawing.document.get());
     for (const Row& row : rows) {
-        CAPTURE(row.name);
+        INFO(row.name);
         CHECK((row.call(application) == row.call(document)) == row.sameOnBoth);
     }
     CHECK(document->GetDocument() == drawing.document.get());

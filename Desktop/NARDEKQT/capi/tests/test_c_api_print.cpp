@@ -73,7 +73,7 @@ TEST_CASE("the C interface's character classes and case changes")
         {"graph", &CKrAPI2::IsGraph, ' ', 0},
     };
     for (const auto& row : rows) {
-        CAPTURE(row.what);
+        INFO(row.what);
         drawing.SetErrno(2);
         CHECK((api.*row.test)(row.code) == row.result);
         CHECK(drawing.Errno() == 0);

@@ -3,6 +3,7 @@
 // set is found by its name only while it is registered.
 #include "KrAPIFunctionTable.h"
 #include "KrAPIRecords.h"
+#include "KrCApiTestSupport.h"
 #include "KrDocumentManagerStub.h"
 #include "KrDatabase.h"
 #include "KrDocumentStub.h"
@@ -431,18 +432,6 @@ public:
     std::vector<CKrString> globals, locals;
 };
 
-class SSGetDatabase : public CKrDatabase
-{
-public:
-    OdInt16 getERRNO() const override { return errorNumber; }
-    bool setERRNO(OdInt16 value) override
-    {
-        errorNumber = value;
-        return true;
-    }
-    OdInt16 errorNumber = 0;
-};
-
 struct SSGetDocument : CKrDocumentStub
 {
     OdDbDatabasePtr database;
@@ -452,7 +441,7 @@ struct SSGetDocument : CKrDocumentStub
     OdDbDatabasePtr GetDatabase() const override { return database; }
     CKrUserIO* GetUserIO() const override { return const_cast<SSGetUserIO*>(&io); }
     CKrSelectionSet* NewSelectionSet() override { return new CHvtPickSet; }
-    int Errno() const { return static_cast<SSGetDatabase*>(database.get())->errorNumber; }
+    int Errno() const { return static_cast<KrCApiTest::ApiDatabase*>(database.get())->errorNumber; }
 };
 
 OdAdsName krName(const std::int64_t words[2])
@@ -472,7 +461,7 @@ struct SSGetWorld
     {
         document.api = &api;
         api.SetDocument(&document);
-        document.database = OdRxObjectImpl<SSGetDatabase>::createObject();
+        document.database = OdRxObjectImpl<KrCApiTest::ApiDatabase>::createObject();
         document.database->initialize(OdDb::kEnglish);
         OdDbObjectPtr space;
         REQUIRE(document.database->getModelSpaceId().openObject(space, OdDb::kForWrite) == eOk);
