@@ -229,7 +229,7 @@ private:
     // Hears the application's state and the system's power events.
     void ConnectSystemEvents();
     class PendingFilesWatcher;
-    // Destroys the watcher where its class is complete.
+    // Deletes where the watcher's class is known (KrMainWindowEvents.cpp).
     struct PendingFilesWatcherDeleter
     {
         void operator()(PendingFilesWatcher* watcher) const;
