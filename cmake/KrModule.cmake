@@ -115,3 +115,13 @@ function(kr_add_module name)
     endif()
   endif()
 endfunction()
+
+# The program's export list (Desktop/NARDEKQT/velmc.exports): the symbols
+# that modules loaded at run time (add-ins, the LISP engine) resolve from
+# the program. velmc links with it, and so does a test runner that loads
+# such a module.
+set(KR_EXPORT_LIST ${CMAKE_SOURCE_DIR}/Desktop/NARDEKQT/velmc.exports)
+function(kr_export_c_api target)
+  target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${KR_EXPORT_LIST}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KR_EXPORT_LIST})
+endfunction()

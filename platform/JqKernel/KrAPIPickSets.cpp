@@ -32,3 +32,15 @@ CKrSelectionSet* KrFindAPIPickSet(const OdAdsName& name)
             return set;
     return nullptr;
 }
+
+bool KrGetAPIPickSetName(const CKrSelectionSet* set, OdAdsName& name)
+{
+    name = OdAdsName();
+    if (!set)
+        return false;
+    for (const CKrAPIPickSets* registry : krPickSetRegistries())
+        if (registry->GetPickSetName(set, name))
+            return true;
+    name = OdAdsName();
+    return false;
+}

@@ -14,6 +14,8 @@ public:
     // The set registered under the name, or null: a name is never taken
     // for a set that this registry does not hold.
     virtual CKrSelectionSet* FindPickSet(const OdAdsName& name) const = 0;
+    // The name of a set that this registry holds: false for any other.
+    virtual bool GetPickSetName(const CKrSelectionSet* set, OdAdsName& name) const = 0;
 };
 
 // Registries come and go with the C interface objects (once each).
@@ -21,3 +23,6 @@ void KrAddAPIPickSets(CKrAPIPickSets* registry);
 void KrRemoveAPIPickSets(CKrAPIPickSets* registry);
 // The set of the name in any registry, or null.
 CKrSelectionSet* KrFindAPIPickSet(const OdAdsName& name);
+// The name of the set in the registry that holds it: false ({0, 0}) when
+// none does.
+bool KrGetAPIPickSetName(const CKrSelectionSet* set, OdAdsName& name);

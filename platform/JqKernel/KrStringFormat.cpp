@@ -1,5 +1,6 @@
 #include "KrStringFormat.h"
 #include "KrString.h"
+#include <QTextCodec>
 #include <cstdint>
 #include <cstdio>
 
@@ -153,7 +154,66 @@ QString utf16Text(const char16_t* text)
     return text ? QString::fromUtf16(text) : QStringLiteral("(null)");
 }
 
-QString convert(const Spec& s, va_list& args)
+QString wideText(const wchar_t* text)
+{
+    return text ? QString::fromWCharArray(text) : QStringLiteral("(null)");
+}
+
+QString localeText(const char* text)
+{
+    return text ? QTextCodec::codecForLocale()->toUnicode(text) : QStringLiteral("(null)");
+}
+
+// One character given as a code point (an int); one that is none gives
+// the replacement character.
+QString codePoint(int value)
+{
+    const uint c = uint(value);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return QString(QChar(QChar::ReplacementCharacter));
+    return QString::fromUcs4(&c, 1);
+}
+
+// The text argument of a string conversion by the format's mode.
+QString textArgument(const Spec& s, va_list& args, KrFormatTexts texts)
+{
+    switch (texts) {
+    case KrFormatTexts::Utf16:
+        if (s.length == Length::Short) {
+            const char* narrow = va_arg(args, const char*);
+            return narrow ? QString::fromUtf8(narrow) : QStringLiteral("(null)");
+        }
+        return utf16Text(va_arg(args, const char16_t*));
+    case KrFormatTexts::Wide:
+        if (s.length == Length::Short)
+            return localeText(va_arg(args, const char*));
+        return wideText(va_arg(args, const wchar_t*));
+    case KrFormatTexts::Narrow:
+        if (s.length == Length::Long || s.conversion == QLatin1Char('S'))
+            return wideText(va_arg(args, const wchar_t*));
+        return localeText(va_arg(args, const char*));
+    }
+    return QString();
+}
+
+QString charArgument(const Spec& s, va_list& args, KrFormatTexts texts)
+{
+    const int value = va_arg(args, int);
+    switch (texts) {
+    case KrFormatTexts::Utf16: return QString(QChar(char16_t(value)));
+    case KrFormatTexts::Wide: return codePoint(value);
+    case KrFormatTexts::Narrow:
+        if (s.length == Length::Long)
+            return codePoint(value);
+        {
+            const char byte = char(value);
+            return QTextCodec::codecForLocale()->toUnicode(&byte, 1);
+        }
+    }
+    return QString();
+}
+
+QString convert(const Spec& s, va_list& args, KrFormatTexts texts)
 {
     const char c = s.conversion.toLatin1();
     const bool wide = s.length == Length::LongLong;
@@ -182,16 +242,10 @@ QString convert(const Spec& s, va_list& args)
     case 'G':
         return printNumber(numericSpec(s, "", c), va_arg(args, double));
     case 'c':
-        return pad(QString(QChar(char16_t(va_arg(args, int)))), s);
+        return pad(charArgument(s, args, texts), s);
     case 's':
     case 'S': {
-        QString text;
-        if (s.length == Length::Short) {
-            const char* narrow = va_arg(args, const char*);
-            text = narrow ? QString::fromUtf8(narrow) : QStringLiteral("(null)");
-        } else {
-            text = utf16Text(va_arg(args, const char16_t*));
-        }
+        QString text = textArgument(s, args, texts);
         if (s.precision >= 0)
             text.truncate(s.precision);
         return pad(text, s);
@@ -202,7 +256,7 @@ QString convert(const Spec& s, va_list& args)
 }
 } // namespace
 
-QString KrVFormat(const QString& format, va_list args)
+QString KrVFormat(const QString& format, va_list args, KrFormatTexts texts)
 {
     va_list list;
     va_copy(list, args);
@@ -223,7 +277,7 @@ QString KrVFormat(const QString& format, va_list args)
         }
         const Spec s = parseSpec(format, i);
         if (s.valid)
-            out += convert(s, list);
+            out += convert(s, list, texts);
         else
             out += format.midRef(i, s.end - i);
         i = s.end;
@@ -265,4 +319,48 @@ QStringList KrFormatConversions(const QString& format)
 CKrString CKrString::vformat(const QString& format, va_list args)
 {
     return CKrString(KrVFormat(format, args));
+}
+
+CKrString CKrString::vformat(const wchar_t* format, va_list args)
+{
+    return CKrString(KrVFormat(format ? QString::fromWCharArray(format) : QString(), args, KrFormatTexts::Wide));
+}
+
+CKrString CKrString::vformatA(const char* format, va_list args)
+{
+    const QString text = format ? QTextCodec::codecForLocale()->toUnicode(format) : QString();
+    return CKrString(KrVFormat(text, args, KrFormatTexts::Narrow));
+}
+
+CKrString CKrString::EncodeHTML(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('&')) {
+            // A character reference that is already one stays one.
+            int j = i + 1;
+            if (j < text.size() && text.at(j) == QLatin1Char('#'))
+                ++j;
+            const int first = j;
+            while (j < text.size() && j - first < 10 && text.at(j).isLetterOrNumber())
+                ++j;
+            if (j > first && j < text.size() && text.at(j) == QLatin1Char(';')) {
+                out += text.mid(i, j - i + 1);
+                i = j;
+            } else {
+                out += QLatin1String("&amp;");
+            }
+        } else if (c == QLatin1Char('<')) {
+            out += QLatin1String("&lt;");
+        } else if (c == QLatin1Char('>')) {
+            out += QLatin1String("&gt;");
+        } else if (c == QLatin1Char('"')) {
+            out += QLatin1String("&quot;");
+        } else {
+            out += c;
+        }
+    }
+    return CKrString(out);
 }

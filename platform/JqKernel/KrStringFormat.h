@@ -15,7 +15,19 @@
 #include <QStringList>
 #include <cstdarg>
 
-QString KrVFormat(const QString& format, va_list args);
+// The texts of the C interface's formats (KrFormatTexts) differ:
+//   Wide    (wchar_t formats): %s %ls %S const wchar_t*; %hs const char*;
+//           %c %lc one character as its code point (an int)
+//   Narrow  (8-bit formats): %s %hs const char*; %ls %S const wchar_t*;
+//           %c one byte; %lc one code point
+// (char texts in the locale's encoding, wchar_t texts UTF-32).
+enum class KrFormatTexts
+{
+    Utf16,
+    Wide,
+    Narrow,
+};
+QString KrVFormat(const QString& format, va_list args, KrFormatTexts texts = KrFormatTexts::Utf16);
 QString KrFormat(const char16_t* format, ...);
 
 // The conversions of a format in order, each as written ("%ls", "%08X");

@@ -36,6 +36,7 @@ class CKrUI;
 class CKrVectorizeDevice;
 class CKrViewDrawInfo;
 class CHvtWrapper;
+class CKrAPI2;
 class OdDbDatabase;
 class OdDbObjectId;
 class OdEditorReactor;
@@ -88,6 +89,9 @@ public:
     virtual CKrSecurity* GetSecurity() const = 0;
     // The document's own C API object, or the application's without a document.
     virtual CHvtWrapper* GetHvtWrapper(CKrDocument* document = nullptr) = 0;
+    // The same objects as the C interface's clients see them (KRAPI); null
+    // for services without them.
+    virtual CKrAPI2* GetKrAPI(CKrDocument* /*document*/ = nullptr) { return nullptr; }
     // The system code page as the drawing kit's code-page id.
     virtual int GetSystemCodePage() const { return 0; }
     // The main window's frame; null while there is no main window.

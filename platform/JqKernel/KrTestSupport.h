@@ -43,6 +43,22 @@ struct KrRunnerOnly
     }
 };
 
+// Decorator of a case that only the running program can run (it needs
+// what velmc's start-up made, or what velmc exports): skipped in a
+// folder's runner for the reason given.
+struct KrProgramOnly
+{
+    explicit constexpr KrProgramOnly(const char* why) : reason(why) {}
+    const char* reason;
+    void fill(doctest::detail::TestCase& state) const
+    {
+        if (!KrInsideApplication()) {
+            state.m_skip = true;
+            state.m_description = reason;
+        }
+    }
+};
+
 // The common reason.
 inline const KrRunnerOnly kKrRunnerOnly{
     "it changes what the running program relies on (its drawing kit, registered classes, hooks or event loop)"};

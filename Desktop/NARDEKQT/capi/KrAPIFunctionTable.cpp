@@ -1,12 +1,35 @@
 #include "KrAPIFunctionTable.h"
+#include "KrAPIRecords.h"
 #include "KrAPIMenuCommand.h"
 #include "KrAPIUserInput.h"
 #include "KrActiveDocument.h"
 #include "KrDocumentManager.h"
 #include "KrHvtWrapper.h"
 #include "OdError.h"
+#include <cstring>
 
 namespace {
+// A UTF-16 copy in the interface's memory.
+char16_t* krTableCopyText(const QString& text)
+{
+    auto* copy = static_cast<char16_t*>(KrAPIAlloc((std::size_t(text.size()) + 1) * sizeof(char16_t)));
+    if (copy) {
+        std::memcpy(copy, text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
+        copy[text.size()] = u'\0';
+    }
+    return copy;
+}
+
+void krTableFreeList(hvt_resbufW* list)
+{
+    KrAPIReleaseW(list);
+}
+
+void krTableFreeText(char16_t* text)
+{
+    KrAPIFree(text);
+}
+
 int krTableMenuCommand(const char16_t* command, char16_t** result)
 {
     if (result)
@@ -16,7 +39,7 @@ int krTableMenuCommand(const char16_t* command, char16_t** result)
     CKrString answer;
     const int code = KrAPIMenuCommand(CKrString(QString::fromUtf16(command)), answer);
     if (result && code == 5100 && !answer.isEmpty())
-        *result = KrHvtCopyString(answer);
+        *result = krTableCopyText(answer);
     return code;
 }
 
@@ -36,17 +59,15 @@ int krTableClearMouseHook()
     return CHvtWrapper().ClearMouseHook();
 }
 
+// The active drawing's C interface object, or null.
+CHvtWrapper* krTableApi();
+
 int krTableGetMouseHookMode()
 {
-    CKrDocument* document = nullptr;
-    try {
-        document = ACTIVE_DOCUMENT();
-    } catch (const OdError&) {
-        // Services without a document manager: no active drawing.
-    }
-    return CHvtWrapper(document).GetMouseHookMode();
+    CHvtWrapper* api = krTableApi();
+    return api ? api->GetMouseHookMode() : -5001;
 }
-// The active drawing's C interface object, or null.
+
 CHvtWrapper* krTableApi()
 {
     CKrDocument* document = nullptr;
@@ -180,7 +201,7 @@ const KrAPIFunctionTable* KrAPIGetFunctionTable()
 {
     static const KrAPIFunctionTable table = {
         sizeof(KrAPIFunctionTable), 1, &KrAPIGrRead, &KrAPIGetTrackedInput, &krTableSetUserImage,
-        &KrAPIRemoveUserImage,      &krTableMenuCommand, &KrHvtFreeList, &KrHvtFreeString,
+        &KrAPIRemoveUserImage,      &krTableMenuCommand, &krTableFreeList, &krTableFreeText,
         &krTableSetMouseHook,       &krTableClearMouseHook, &krTableGetMouseHookMode,
         &krTableSSGet,              &krTableSSFree,         &krTableSSLength,
         &krTableSSName,             &krTableSSAdd,          &krTableSSMember,

@@ -3,8 +3,8 @@
 // add-in module, the LISP engine) calls, as plain function pointers with
 // UTF-16 texts, so that it needs none of the program's classes. Lists and
 // strings that the table's functions hand out go back through its own
-// free functions.
-#include "KrHvtResBuf.h"
+// free functions (the C interface's memory, as its lists are).
+#include "KrAPI.h"
 #include "KrMouseHookFace.h"
 #include "KrSelectionUserIO.h"
 #include "KrUserImage.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The C interface's input functions: they ask the user-input service of the
 // active document (the document of the call).
-#include "KrHvtResBuf.h"
+#include "KrAPI.h"
 #include "KrUserImage.h"
 
 class CKrUserImageTracker;
@@ -10,7 +10,7 @@ class CKrUserImageTracker;
 // document.
 int KrAPIGrRead(int trackFlags, int* type, hvt_resbufW* result, int tracking);
 // Tracked input with the prompt (UTF-16, null-terminated; null is an empty
-// prompt) as a new list (free it with KrHvtFreeList); null without an
+// prompt) as a new list (free it with the interface's ReleaseResBufChainW); null without an
 // active document.
 hvt_resbufW* KrAPIGetTrackedInput(const char16_t* prompt, int trackerFlags);
 // Shows the client's image in the rectangle of the two corners (x and y

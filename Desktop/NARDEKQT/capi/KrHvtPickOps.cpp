@@ -3,6 +3,7 @@
 // picks into a temporary set of the document; here are the prompt, the
 // conversions between user and world coordinates, the names and the
 // error numbers.
+#include "KrAPIRecords.h"
 #include "KrDatabase.h"
 #include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
@@ -57,7 +58,7 @@ int krErrno(const OdDbDatabase* database)
 
 int CHvtWrapper::PickEntity(const char16_t* promptText, OdAdsName& name, double* point)
 {
-    OdDbDatabase* database = ResetErrno();
+    OdDbDatabase* database = ClearedDatabase();
     CKrUserIO* io = database ? m_document->GetUserIO() : nullptr;
     CKrSelectionUserIO* selection = KrSelectionUserIO(io);
     if (!selection)
@@ -112,7 +113,7 @@ int CHvtWrapper::PickNestedEntity(const char16_t* promptText, OdAdsName& name, d
 {
     if (containers)
         *containers = nullptr;
-    OdDbDatabase* database = ResetErrno();
+    OdDbDatabase* database = ClearedDatabase();
     CKrUserIO* io = database ? m_document->GetUserIO() : nullptr;
     CKrSelectionUserIO* selection = KrSelectionUserIO(io);
     if (!selection)
@@ -180,13 +181,13 @@ int CHvtWrapper::PickNestedEntity(const char16_t* promptText, OdAdsName& name, d
         chain.pop_back();
     if (containers) {
         hvt_resbufW* head = nullptr;
-        hvt_resbufW** tail = &head;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             const OdAdsName container = EntityName(*it);
-            *tail = KrHvtBuildList({KrHvtListItem::Name(5006, container.id)});
-            if (!*tail)
+            hvt_valueW value;
+            value.rlname[0] = container.id[0];
+            value.rlname[1] = container.id[1];
+            if (KrAPIAppendW(&head, 5006, 5006, value) != 0)
                 break;
-            tail = &(*tail)->rbnext;
         }
         *containers = head;
     }
@@ -196,7 +197,7 @@ int CHvtWrapper::PickNestedEntity(const char16_t* promptText, OdAdsName& name, d
 int CHvtWrapper::DragSelectionSet(const OdAdsName& setName, const char16_t* promptText, int cursorKind,
                                   KrDragGenCallback callback, double* point)
 {
-    OdDbDatabase* database = ResetErrno();
+    OdDbDatabase* database = ClearedDatabase();
     CKrUserIO* io = database ? m_document->GetUserIO() : nullptr;
     CKrSelectionUserIO* selection = KrSelectionUserIO(io);
     CKrSelectionSet* set = m_selectionSets.Find(setName);

@@ -64,36 +64,23 @@ std::vector<CKrString> krHvtStrings(const QStringList& words)
 }
 } // namespace
 
-OdDbDatabase* CHvtWrapper::ResetErrno() const
+OdDbDatabase* CHvtWrapper::ClearedDatabase()
 {
-    const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
-    if (database.isNull())
-        return nullptr;
-    if (auto* drawing = dynamic_cast<CKrDatabase*>(database.get()))
-        drawing->setERRNO(0);
-    return database.get();
-}
-
-void CHvtWrapper::SetErrno(int value) const
-{
-    const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
-    if (auto* drawing = dynamic_cast<CKrDatabase*>(database.get()))
-        drawing->setERRNO(OdInt16(value));
+    ResetErrno();
+    return GetDatabase();
 }
 
 OdDbObjectId CHvtWrapper::ObjectIdOf(const OdAdsName& entity) const
 {
-    const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
-    if (database.isNull() || entity.id[0] == 0 || entity.id[1] != 0)
-        return OdDbObjectId();
-    return database->getOdDbObjectId(OdDbHandle(OdUInt64(entity.id[0])), false);
+    OdDbObjectId id;
+    CKrAPI::GetObjectId(id, entity.id, m_document ? m_document->GetDatabase().get() : nullptr);
+    return id;
 }
 
-OdAdsName CHvtWrapper::EntityName(const OdDbObjectId& id) const
+OdAdsName CHvtWrapper::EntityName(const OdDbObjectId& id)
 {
     OdAdsName name;
-    if (!id.isNull())
-        name.id[0] = OdInt64(OdUInt64(id.getHandle()));
+    CKrAPI::GetADSName(name.id, id);
     return name;
 }
 
@@ -139,7 +126,7 @@ int CHvtWrapper::SSGet(const char16_t* modeText, const void* first, const void* 
                        OdAdsName& name)
 {
     name = OdAdsName();
-    OdDbDatabase* database = ResetErrno();
+    OdDbDatabase* database = ClearedDatabase();
     CKrUserIO* io = database ? m_document->GetUserIO() : nullptr;
     CKrSelectionUserIO* selection = KrSelectionUserIO(io);
     if (!selection)
@@ -301,7 +288,7 @@ int CHvtWrapper::SSGet(const char16_t* modeText, const void* first, const void* 
 
 int CHvtWrapper::ReleaseSelectionSet(const OdAdsName& set)
 {
-    if (!ResetErrno())
+    if (!ClearedDatabase())
         return -5001;
     return m_selectionSets.ReleaseByName(set);
 }
@@ -309,7 +296,7 @@ int CHvtWrapper::ReleaseSelectionSet(const OdAdsName& set)
 int CHvtWrapper::GetSelectionSetLength(const OdAdsName& set, std::int32_t& length)
 {
     length = 0;
-    if (!ResetErrno())
+    if (!ClearedDatabase())
         return -5001;
     const CKrSelectionSet* found = m_selectionSets.Find(set);
     if (!found) {
@@ -323,7 +310,7 @@ int CHvtWrapper::GetSelectionSetLength(const OdAdsName& set, std::int32_t& lengt
 int CHvtWrapper::AddToSelectionSet(const OdAdsName* entity, const OdAdsName* set, OdAdsName& output,
                                    bool currentSpace)
 {
-    OdDbDatabase* database = ResetErrno();
+    OdDbDatabase* database = ClearedDatabase();
     if (!database)
         return -5001;
     if (set != &output)
@@ -332,7 +319,7 @@ int CHvtWrapper::AddToSelectionSet(const OdAdsName* entity, const OdAdsName* set
         return -5001;
     OdDbObjectId id;
     if (entity) {
-        if (entity->id[1] != 0) {
+        if (entity->id[0] != 0) {
             SetErrno(2);
             return -5001;
         }
@@ -379,7 +366,7 @@ int CHvtWrapper::AddToSelectionSet(const OdAdsName* entity, const OdAdsName* set
 
 int CHvtWrapper::GetSelectionSetEntity(const OdAdsName& set, std::int32_t index, OdAdsName& entity)
 {
-    if (!ResetErrno())
+    if (!ClearedDatabase())
         return -5001;
     entity = OdAdsName();
     const CKrSelectionSet* found = m_selectionSets.Find(set);
@@ -400,7 +387,7 @@ int CHvtWrapper::GetSelectionSetEntity(const OdAdsName& set, std::int32_t index,
 
 int CHvtWrapper::IsSelectionSetMember(const OdAdsName& entity, const OdAdsName& set)
 {
-    if (!ResetErrno())
+    if (!ClearedDatabase())
         return -5001;
     const OdDbObjectId id = ObjectIdOf(entity);
     CKrSelectionSet* found = m_selectionSets.Find(set);
@@ -424,7 +411,7 @@ int CHvtWrapper::RemoveFromSelectionSet(const OdAdsName& entity, const OdAdsName
 
 int CHvtWrapper::RemoveEntityFromSelectionSets(const OdAdsName& entity)
 {
-    if (!ResetErrno())
+    if (!ClearedDatabase())
         return -5001;
     const OdDbObjectId id = ObjectIdOf(entity);
     if (id.isNull())

@@ -75,7 +75,7 @@ int CHvtSelectionSets::Add(std::unique_ptr<CKrSelectionSet> set)
         ++it->uses;
         return 5100;
     }
-    m_order.push_back(Entry{std::move(set), 0, krNextPickSetSerial()});
+    m_order.push_back(Entry{std::move(set), 1, krNextPickSetSerial()});
     return 5100;
 }
 
@@ -95,6 +95,12 @@ OdAdsName CHvtSelectionSets::GetName(const CKrSelectionSet* set) const
     if (set && it != m_order.end())
         name.id[0] = it->serial;
     return name;
+}
+
+bool CHvtSelectionSets::GetPickSetName(const CKrSelectionSet* set, OdAdsName& name) const
+{
+    name = GetName(set);
+    return name.id[0] != 0;
 }
 
 CKrSelectionSet* CHvtSelectionSets::Find(const OdAdsName& name) const
@@ -121,10 +127,8 @@ int CHvtSelectionSets::Release(CKrSelectionSet* set)
     const auto it = FindEntry(set);
     if (!set || it == m_order.end())
         return -5001;
-    if (it->uses > 1) {
-        --it->uses;
+    if (--it->uses > 0)
         return 5100;
-    }
     std::unique_ptr<CKrSelectionSet> gone = std::move(it->set);
     m_order.erase(it);
     Dispose(std::move(gone));

@@ -34,9 +34,9 @@ public:
     CHvtSelectionSets(const CHvtSelectionSets&) = delete;
     CHvtSelectionSets& operator=(const CHvtSelectionSets&) = delete;
 
-    // Registers the set (the registry owns it from now on) with use count
-    // 0; a set already registered gets its count raised by one. 5100, or
-    // -5001 for a null set.
+    // Registers the set (the registry owns it from now on) with one holder;
+    // a set already registered gets one holder more. 5100, or -5001 for a
+    // null set.
     int Add(std::unique_ptr<CKrSelectionSet> set);
     int Add(CKrSelectionSet* registered);
     // The name of a registered set ({0, 0} for any other).
@@ -44,15 +44,17 @@ public:
     // The registered set of the name, or null.
     CKrSelectionSet* Find(const OdAdsName& name) const;
     CKrSelectionSet* FindPickSet(const OdAdsName& name) const override { return Find(name); }
+    bool GetPickSetName(const CKrSelectionSet* set, OdAdsName& name) const override;
     // The set at that place of the registration order, or null.
     CKrSelectionSet* GetAt(unsigned index) const;
     int GetCount() const { return int(m_order.size()); }
-    // Raises a registered set's use count: 5100, or -5001 for an unknown
+    // One holder more for a registered set: 5100, or -5001 for an unknown
     // name.
     int AddRefByName(const OdAdsName& name);
-    // With a use count above 1 the count goes down; otherwise the set
-    // leaves the registry and is deleted. 5100, or -5001 for a set or name
-    // that is not registered.
+    // One holder less; the set leaves the registry and is deleted when no
+    // holder is left (each Add and AddRefByName holds it once, so one
+    // holder's release never takes the set from another). 5100, or -5001
+    // for a set or name that is not registered.
     int Release(CKrSelectionSet* set);
     int ReleaseByName(const OdAdsName& name);
     // Every set is emptied and deleted (the object lets go of its
@@ -72,7 +74,8 @@ private:
     struct Entry
     {
         std::unique_ptr<CKrSelectionSet> set;
-        std::int32_t uses = 0;
+        // The holders: the registration and every later Add or AddRefByName.
+        std::int32_t uses = 1;
         OdInt64 serial = 0;
     };
     std::vector<Entry>::iterator FindEntry(const CKrSelectionSet* set);

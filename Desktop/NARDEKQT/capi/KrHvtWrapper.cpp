@@ -1,4 +1,8 @@
 #include "KrHvtWrapper.h"
+#include "KrAPIRecords.h"
+#include "KrCommandToken.h"
+#include "KrDatabase.h"
+#include "KrHvtDialogs.h"
 #include "KrActiveDocument.h"
 #include "KrDocumentManager.h"
 #include "KrSelectionSet.h"
@@ -89,8 +93,10 @@ int CHvtWrapper::AngleToText(double angle, int mode, int precision, CKrString& t
     return -5001;
 }
 
-int CHvtWrapper::SetMouseHook(KrMouseHookCallback callback, int mode)
+int CHvtWrapper::SetMouseHook(hvt_mouse_callback callback, int mode)
 {
+    // The hook is process-wide: it needs no drawing.
+    ResetErrno();
     CKrMouseHookFace* hook = GetKrMouseHookFace();
     if (!hook)
         return -5001;
@@ -103,19 +109,13 @@ int CHvtWrapper::ClearMouseHook()
     return SetMouseHook(nullptr, 0);
 }
 
-int CHvtWrapper::GetMouseHookMode() const
+int CHvtWrapper::GetMouseHookMode()
 {
+    ResetErrno();
     const CKrMouseHookFace* hook = GetKrMouseHookFace();
-    if (!m_document || !m_document->GetDatabase() || !hook)
+    if (!GetDatabase() || !hook)
         return -5001;
     return hook->GetMouseHookMode();
-}
-
-void CHvtWrapper::SetDocument(CKrDocument* document)
-{
-    if (document != m_document)
-        m_selectionSets.ReleaseAll();
-    m_document = document;
 }
 
 int CHvtWrapper::GetPickfirstSet(OdAdsName& name)
@@ -150,6 +150,129 @@ int CHvtWrapper::GetPickfirstSet(hvt_resbufW** gripped, hvt_resbufW** pickfirst)
     OdAdsName name;
     const int result = GetPickfirstSet(name);
     if (result == 5100)
-        *pickfirst = KrHvtBuildList({KrHvtListItem::Name(5007, name.id)});
+        *pickfirst = KrAPIBuildList(5007, name.id, 0);
     return result;
+}
+
+// --- the object ------------------------------------------------------------
+
+CHvtWrapper::~CHvtWrapper()
+{
+    // A host left by an object that was never detached goes with it.
+    DeleteHvtDialogs(m_dialogs);
+}
+
+CKrDocument* CHvtWrapper::GetDocument()
+{
+    return m_document;
+}
+
+OdDbDatabase* CHvtWrapper::GetDatabaseUnchecked()
+{
+    // Without a document there is no drawing to hand out (null, never a
+    // dereference of none).
+    return GetDatabase();
+}
+
+OdDbDatabase* CHvtWrapper::GetDatabase()
+{
+    return m_document ? m_document->GetDatabase().get() : nullptr;
+}
+
+CKrUserIO* CHvtWrapper::GetUserIO()
+{
+    return m_document ? m_document->GetUserIO() : nullptr;
+}
+
+CKrUserIO* CHvtWrapper::GetDocumentUserIO()
+{
+    return GetUserIO();
+}
+
+CKrImages* CHvtWrapper::GetImageLibraries()
+{
+    return &m_images;
+}
+
+CHvtSelectionSets* CHvtWrapper::GetSelectionSets()
+{
+    return &m_selectionSets;
+}
+
+void CHvtWrapper::ResetErrno()
+{
+    // Straight into the variable: no events, no undo record.
+    if (auto* drawing = dynamic_cast<CKrDatabase*>(GetDatabase()))
+        drawing->setERRNO(0);
+}
+
+namespace {
+// A command (not a LISP evaluation) runs in the document: its own undo
+// bracket covers what the interface changes meanwhile.
+bool krCommandRunning(CKrDocument* document)
+{
+    const CKrCommandContext* context = document ? document->GetCommandContext() : nullptr;
+    if (!context)
+        return false;
+    for (int i = 0; i < context->GetTokenCount(); ++i)
+        if (const CKrCommandToken* token = context->GetTokenAt(i))
+            if (!token->IsLISP())
+                return true;
+    return false;
+}
+} // namespace
+
+void CHvtWrapper::StartUndoRecord()
+{
+    if (krCommandRunning(m_document) || m_undoRecordStarted)
+        return;
+    OdDbDatabase* database = GetDatabase();
+    if (!database)
+        return;
+    m_undoRecordStarted = true;
+    database->startUndoRecord();
+}
+
+void CHvtWrapper::ResetUndoRecordFlag()
+{
+    m_undoRecordStarted = false;
+}
+
+void CHvtWrapper::ClearUndoRecordFlag()
+{
+    ResetUndoRecordFlag();
+}
+
+void CHvtWrapper::SetDocument(CKrDocument* document)
+{
+    if (!document) {
+        m_document = nullptr;
+        if (m_dialogs)
+            m_dialogs->SetDocument(nullptr);
+        m_selectionSets.ReleaseAll();
+        if (m_dialogs) {
+            m_dialogs->SetEngineValue(0);
+            m_dialogs->SetImageLibraries(nullptr);
+            m_dialogs->SetAPI(nullptr);
+            DeleteHvtDialogs(m_dialogs);
+            m_dialogs = nullptr;
+        }
+        SetLastEntity(OdDbObjectId());
+        return;
+    }
+    // The sets of another document's drawing are let go first: no name
+    // handed out there resolves here.
+    if (m_document && m_document != document)
+        m_selectionSets.ReleaseAll();
+    m_document = document;
+    if (!m_dialogs)
+        m_dialogs = CreateHvtDialogs();
+    if (m_dialogs) {
+        m_dialogs->SetDocument(document);
+        // TODO(addins): the value that the document's LISP engine offers
+        // for dialogs, once documents have their engine.
+        m_dialogs->SetEngineValue(0);
+        m_dialogs->SetImageLibraries(&m_images);
+        m_dialogs->SetAPI(this);
+    }
 }

@@ -41,10 +41,6 @@ struct CKrPromptState
     }
 };
 
-// Plain text as the command window's HTML shows it: "<", ">", "&" and quotes
-// are encoded, except an "&" that already starts a character reference
-// ("&lt;", "&raquo;", "&#171;"), which stays one.
-QString KrCommandLineEncodeHTML(const QString& text);
 // The HTML of a prompt line or history line as a fragment that keeps its
 // blanks.
 QString KrCommandLinePreservingHtml(const QString& html);

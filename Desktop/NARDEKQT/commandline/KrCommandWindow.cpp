@@ -129,39 +129,6 @@ void windowTranscribe(const QString& html)
 
 // --- HTML helpers ------------------------------------------------------------
 
-QString KrCommandLineEncodeHTML(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('&')) {
-            // A character reference that is already one stays one.
-            int j = i + 1;
-            if (j < text.size() && text.at(j) == QLatin1Char('#'))
-                ++j;
-            const int first = j;
-            while (j < text.size() && j - first < 10 && text.at(j).isLetterOrNumber())
-                ++j;
-            if (j > first && j < text.size() && text.at(j) == QLatin1Char(';')) {
-                out += text.mid(i, j - i + 1);
-                i = j;
-            } else {
-                out += QLatin1String("&amp;");
-            }
-        } else if (c == QLatin1Char('<')) {
-            out += QLatin1String("&lt;");
-        } else if (c == QLatin1Char('>')) {
-            out += QLatin1String("&gt;");
-        } else if (c == QLatin1Char('"')) {
-            out += QLatin1String("&quot;");
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 QString KrCommandLinePreservingHtml(const QString& html)
 {
     return QStringLiteral("<span style=\"white-space: pre-wrap;\">") + html + QStringLiteral("</span>");
@@ -324,13 +291,13 @@ void CKrCommandWindow::PutString(const CKrString& text, CKrDocument* document, b
     bool wroteLine = false;
     // Plain text is shown as written: only the prompt formatters' own
     // markup reaches the HTML.
-    ProcessText(html ? QString(text) : KrCommandLineEncodeHTML(text), document, *state, wroteLine);
+    ProcessText(html ? QString(text) : CKrString::EncodeHTML(text), document, *state, wroteLine);
     // Once no command runs, a message is followed by the idle prompt.
     const CKrCommandContext* context = document->GetCommandContext();
     const bool idle = !context || context->IsEmpty();
     if (idle && (state->promptHtml.isEmpty() ||
                  (!text.isEmpty() && state->input.isEmpty() && state->committed.isEmpty()))) {
-        ProcessText(QStringLiteral("\n%1: ").arg(KrCommandLineEncodeHTML(IdlePromptWord())), document, *state,
+        ProcessText(QStringLiteral("\n%1: ").arg(CKrString::EncodeHTML(IdlePromptWord())), document, *state,
                     wroteLine);
     }
     if (document != m_document)
@@ -377,8 +344,8 @@ void CKrCommandWindow::ProcessText(const QString& html, CKrDocument* document, C
             if (previous == QLatin1Char('\n'))
                 continue; // a run of line feeds ends one line
             previous = c;
-            QString history = state.promptHtml + KrCommandLineEncodeHTML(state.committed) +
-                              KrCommandLineEncodeHTML(state.ShownInput()) + state.tailHtml + line;
+            QString history = state.promptHtml + CKrString::EncodeHTML(state.committed) +
+                              CKrString::EncodeHTML(state.ShownInput()) + state.tailHtml + line;
             removeTrailingSpaces(history);
             if (!history.isEmpty()) {
                 AppendHistoryLine(history, document, state);

@@ -155,10 +155,9 @@ int CKrDocumentImpl::HistoryLineCount()
 }
 
 CKrDocumentImpl::CKrDocumentImpl()
-    : m_hvtWrapper(std::make_unique<CHvtWrapper>(this)), m_userIO(CreateKrUserIO(this)),
+    : m_hvtWrapper(std::make_unique<CHvtWrapper>()), m_userIO(CreateKrUserIO(this)),
       m_inputPoints(std::make_unique<CKrInputPointManagerImpl>(this)), m_commandContext(CreateKrCommandContext(this))
 {
-    m_hvtWrapper->SetDocument(this);
     m_actionRecorder.SetDocument(this);
     m_commandsHistory.SetDocument(this);
     const int lines = HistoryLineCount();

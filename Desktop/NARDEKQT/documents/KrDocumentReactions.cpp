@@ -9,6 +9,7 @@
 #include "KrHighDPIUtils.h"
 #include "KrDocumentsSupport.h"
 #include "KrDrawingQueries.h"
+#include "KrHvtWrapper.h"
 #include "KrThreadUtils.h"
 #include "KrDrawingVariableBodies.h"
 #include "KrKernelFeatures.h"
@@ -184,10 +185,12 @@ void CKrDocumentImpl::OnObjectErased(const OdDbObject* object, bool erased)
     SetDbmodBits(1);
     if (!erased || !object || !object->isKindOf(OdDbEntity::desc()))
         return;
-    // TODO(capi): the C interface's last entity is let go when it is this
-    // one, and its database hooks hear the erasure (kind 2).
-    // An erased entity leaves the pickfirst set (and its grip with it).
+    // An erased entity is the C interface's last entity no more.
     const OdDbObjectId id = object->objectId();
+    if (m_hvtWrapper->GetLastEntity() == id)
+        m_hvtWrapper->SetLastEntity(OdDbObjectId());
+    // TODO(capi): the C interface's database hooks hear the erasure (kind 2).
+    // An erased entity leaves the pickfirst set (and its grip with it).
     if (m_pickfirstSet && m_pickfirstSet->Contains(id))
         m_pickfirstSet->Remove(id);
 }
@@ -196,8 +199,11 @@ void CKrDocumentImpl::OnObjectAppended(const OdDbObject* object)
 {
     if (!object)
         return;
-    // TODO(capi): the C interface's database hooks hear an added entity
-    // (kind 4).
+    // An appended entity is the C interface's last entity.
+    if (object->isKindOf(OdDbEntity::desc()) && !object->isErased())
+        m_hvtWrapper->SetLastEntity(object->objectId());
+    // TODO(capi): the C interface's database hooks hear an appended entity
+    // (kind 1).
     // What was added is not in the drawing's file yet: closing asks to save.
     SetDbmodBits(1);
 }
@@ -218,8 +224,8 @@ void CKrDocumentImpl::OnObjectModified(const OdDbObject* object)
         // A member of the pickfirst set is shown anew, with its grips.
         if (m_pickfirstSet && m_pickfirstSet->Contains(id))
             m_pickfirstSet->Update(id);
-        // TODO(capi): the entity becomes the C interface's last entity, and
-        // its database hooks hear the modification (kind 1).
+        // TODO(capi): the C interface's database hooks hear the
+        // modification (kind 4).
     } else if (object->isKindOf(OdDbLayerTableRecord::desc())) {
         if (m_pickfirstSet)
             m_pickfirstSet->LayerModified(id);

@@ -168,15 +168,15 @@ public:
     // The C interface's graphic read: one raw event without a prompt
     // (request kind 15). A key the tracker saw gives type 2 and its
     // character code (5003; 0 for an empty text), other typed text type 2
-    // and the text (5005, a string of the caller's, freed with
-    // KrHvtFreeString); typed or picked coordinates give type 3, 25 or 5
+    // and the text (5005, a string of the caller's in the C interface's
+    // memory, freed with its FreeStringW); typed or picked coordinates give type 3, 25 or 5
     // (first button, second button, else) and the point in user
     // coordinates (5009). A point outside the limits is refused and the
     // read waits again. 5100, -5002 or -5001; a null buffer sets ERRNO 81
     // and answers -5001. With trackFlags 0x4 *type gives the cursor kind.
     int GrRead(int trackFlags, int* type, hvt_resbufW* result, int tracking) override;
     // One answer while the C interface's input tracker follows the cursor,
-    // as a new list of the C interface (free it with KrHvtFreeList) whose
+    // as a new list of the C interface (free it with the interface's ReleaseResBufChainW) whose
     // first element, a 16-bit integer, says what it is: 0 error, 1 cancel,
     // 2 a number (then a pick answers with it), 4 a point (world and user
     // coordinates), 8 text or a keyword answer, 32 key text, 512 a keyword

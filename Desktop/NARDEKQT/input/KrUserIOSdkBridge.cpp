@@ -20,7 +20,7 @@ CKrKeywordArray sdkBridgeKeywords(const OdString& keywords)
     return array;
 }
 
-CKrString sdkBridgePrompt(const OdString& prompt) { return CKrString(KrCommandLineEncodeHTML(prompt)); }
+CKrString sdkBridgePrompt(const OdString& prompt) { return CKrString::EncodeHTML(prompt); }
 
 [[noreturn]] void sdkBridgeFail(const char* operation)
 {

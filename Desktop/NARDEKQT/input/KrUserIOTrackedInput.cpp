@@ -3,7 +3,7 @@
 // the cursor, returned as a result-buffer list of the C interface.
 #include "KrExpressionParser.h"
 #include "KrHitTestInfo.h"
-#include "KrHvtResBuf.h"
+#include "KrAPIRecords.h"
 #include "KrInputPointManager.h"
 #include "KrPickboxCursor.h"
 #include "KrServices.h"
@@ -240,26 +240,24 @@ hvt_resbufW* CKrUserIOImpl::GetTrackedInput(const CKrString& prompt, int tracker
     if (drawing)
         drawing->setERRNO(0);
     hvt_resbufW* list = nullptr;
+    const std::wstring typed = QString(text).toStdWString();
     switch (outcome) {
-    case 0: list = KrHvtBuildList({KrHvtListItem::Short(0)}); break;
-    case 1: list = KrHvtBuildList({KrHvtListItem::Short(1)}); break;
-    case 2:
-        list = KrHvtBuildList({KrHvtListItem::Short(2), KrHvtListItem::Real(number), KrHvtListItem::Text(text),
-                               KrHvtListItem::Short(2)});
+    case 0: list = KrAPIBuildList(5003, 0, 0); break;
+    case 1: list = KrAPIBuildList(5003, 1, 0); break;
+    case 2: list = KrAPIBuildList(5003, 2, 5001, number, 5005, typed.c_str(), 5003, 2, 0); break;
+    case 4: {
+        const OdGePoint3d user = units.PointToUCS(point);
+        const double world[3] = {point.x, point.y, point.z}, inUser[3] = {user.x, user.y, user.z};
+        list = KrAPIBuildList(5003, 4, 5009, world, 5009, inUser, 5005, typed.c_str(), 5003, dragged ? 5 : 3, 0);
         break;
-    case 4:
-        list = KrHvtBuildList({KrHvtListItem::Short(4), KrHvtListItem::Point(point),
-                               KrHvtListItem::Point(units.PointToUCS(point)), KrHvtListItem::Text(text),
-                               KrHvtListItem::Short(dragged ? 5 : 3)});
-        break;
+    }
     case 8:
-    case 32:
-        list = KrHvtBuildList({KrHvtListItem::Short(outcome), KrHvtListItem::Text(text), KrHvtListItem::Short(2)});
+    case 32: list = KrAPIBuildList(5003, outcome, 5005, typed.c_str(), 5003, 2, 0); break;
+    case 512: {
+        const std::wstring last = QString(m_lastInput).toStdWString();
+        list = KrAPIBuildList(5003, 512, 5005, typed.c_str(), 5005, last.c_str(), 5003, 1, 5003, 2, 0);
         break;
-    case 512:
-        list = KrHvtBuildList({KrHvtListItem::Short(512), KrHvtListItem::Text(text),
-                               KrHvtListItem::Text(m_lastInput), KrHvtListItem::Short(1), KrHvtListItem::Short(2)});
-        break;
+    }
     default:
         if (drawing)
             drawing->setERRNO(122);
@@ -401,7 +399,7 @@ int CKrUserIOImpl::GrRead(int trackFlags, int* type, hvt_resbufW* result, int tr
                 result->resval.rint = typed.isEmpty() ? std::int16_t(0) : std::int16_t(typed.at(0).unicode());
             } else {
                 result->restype = 5005;
-                result->resval.rstring = KrHvtCopyString(text);
+                result->resval.rstring = KrAPINewStringW(text);
             }
             return kRtNorm;
         }
@@ -413,7 +411,9 @@ int CKrUserIOImpl::GrRead(int trackFlags, int* type, hvt_resbufW* result, int tr
             const int kind = tracker.GetResultKind();
             *type = kind == 1 ? 3 : (kind == 2 ? 25 : 5);
         }
-        return KrHvtGetPoint(units.PointToUCS(point), result);
+        result->restype = 5009;
+        CKrAPI::GetPointHvt(result->resval.rpoint, units.PointToUCS(point));
+        return kRtNorm;
     }
 }
 

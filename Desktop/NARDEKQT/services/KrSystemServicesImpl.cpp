@@ -161,6 +161,11 @@ CHvtWrapper* CKrSystemServicesImpl::GetHvtWrapper(CKrDocument* document)
     return document ? document->GetHvtWrapper() : &m_parts->hvtWrapper;
 }
 
+CKrAPI2* CKrSystemServicesImpl::GetKrAPI(CKrDocument* document)
+{
+    return GetHvtWrapper(document);
+}
+
 void CKrSystemServicesImpl::ReleaseATFBomb()
 {
     if (m_application)

@@ -78,6 +78,7 @@ public:
     bool GetHostFlag() const { return m_hostFlag; }
     CKrActionMacroManager* GetActionMacroManager() override;
     CHvtWrapper* GetHvtWrapper(CKrDocument* document = nullptr) override;
+    CKrAPI2* GetKrAPI(CKrDocument* document = nullptr) override;
     void ReleaseATFBomb() override;
     int GetColorTheme() const override { return m_colorTheme; }
     void SetColorTheme(int theme) override { m_colorTheme = theme; }

@@ -422,14 +422,14 @@ void CKrEditorReactorImpl::lispWillStart(OdEdCommandContext* ctx, const OdString
 {
     CKrReactorDocumentPtr document = Documents().Resolve(ctx);
     if (CHvtWrapper* wrapper = document ? document->GetHvtWrapper() : nullptr)
-        wrapper->LispWillStart();
+        wrapper->ResetUndoRecordFlag();
 }
 
 void CKrEditorReactorImpl::lispEnded(OdEdCommandContext* ctx)
 {
     CKrReactorDocumentPtr document = Documents().Resolve(ctx);
     if (CHvtWrapper* wrapper = document ? document->GetHvtWrapper() : nullptr)
-        wrapper->LispEnded();
+        wrapper->ResetUndoRecordFlag();
 }
 
 void CKrEditorReactorImpl::lispCancelled(OdEdCommandContext* ctx)

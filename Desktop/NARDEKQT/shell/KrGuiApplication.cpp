@@ -1,4 +1,5 @@
 #include "KrGuiApplication.h"
+#include "KrModelessDialogHook.h"
 #include "KrApplicationPeerSteps.h"
 #include <QMainWindow>
 #include "KrCustomEvent.h"
@@ -28,9 +29,14 @@ CKrGuiApplication::CKrGuiApplication(int& argc, char** argv)
     if (!qobject_cast<CKrWindowsStyle*>(QApplication::style()))
         QApplication::setStyle(new CKrWindowsStyle);
     connect(this, &QCoreApplication::aboutToQuit, this, [this] { m_aboutToQuit = true; });
+    // The keyboard hook of the C interface's modeless dialogs.
+    SetKrModelessDialogHook(KrWidgetModelessDialogHook());
 }
 
-CKrGuiApplication::~CKrGuiApplication() = default;
+CKrGuiApplication::~CKrGuiApplication()
+{
+    SetKrModelessDialogHook(nullptr);
+}
 
 void CKrGuiApplication::delayHandleMessage(const QString& message, bool& result)
 {

@@ -1,6 +1,7 @@
 #include "KrFileBuf.h"
 #include "KrObjectRenderer.h"
 #include "KrResources.h"
+#include "KrString.h"
 #include "KrStringFormat.h"
 #include "KrTestSupport.h"
 #include "KrUserFolders.h"
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextCodec>
+#include <cstdarg>
 #include <doctest/doctest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +45,69 @@ TEST_CASE("wide formats read the arguments their conversions name, and copy ever
     for (const Row& r : rows) {
         CAPTURE(r.expected);
         CHECK(r.got == QString::fromUtf8(r.expected));
+    }
+}
+
+namespace {
+QString kitWideFormat(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const QString text = CKrString::vformat(format, args);
+    va_end(args);
+    return text;
+}
+
+QString kitNarrowFormat(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const QString text = CKrString::vformatA(format, args);
+    va_end(args);
+    return text;
+}
+} // namespace
+
+TEST_CASE("the C interface's formats: wchar_t texts in wide formats, locale texts in narrow ones")
+{
+    QTextCodec* const locale = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    const wchar_t* none = nullptr;
+    const struct
+    {
+        QString got;
+        const char* expected;
+    } rows[] = {
+        {kitWideFormat(L"%ls|%s|%S|%-4ls|%.2s", L"\u00e4", L"b", L"c", L"d", L"efg"), "ä|b|c|d   |ef"},
+        {kitWideFormat(L"%hs %ls", "n\xC3\xA4", none), "nä (null)"},
+        {kitWideFormat(L"%c%lc%d", int(L'x'), int(0x1F4D0), 7), "x\xF0\x9F\x93\x90" "7"},
+        {kitNarrowFormat("%s|%hs|%ls|%S", "\xC3\xA4", "b", L"c", L"d"), "ä|b|c|d"},
+        {kitNarrowFormat("%c%lc %5.1f", 'x', int(0xE9), 2.25), "xé   2.2"},
+        {kitWideFormat(L"%n%p %ls", L"z"), "%n%p z"},
+        {kitNarrowFormat(nullptr), ""},
+    };
+    for (const auto& row : rows) {
+        INFO(row.expected);
+        CHECK(row.got == QString::fromUtf8(row.expected));
+    }
+    QTextCodec::setCodecForLocale(locale);
+}
+
+TEST_CASE("plain text as the command window's rich text shows it")
+{
+    const struct
+    {
+        const char* text;
+        const char* html;
+    } rows[] = {
+        {"<b>x</b>", "&lt;b&gt;x&lt;/b&gt;"},
+        {"a & b \"c\"", "a &amp; b &quot;c&quot;"},
+        {"&lt; &raquo; &#171; stay", "&lt; &raquo; &#171; stay"},
+        {"&; &x y &#;", "&amp;; &amp;x y &amp;#;"},
+    };
+    for (const auto& row : rows) {
+        INFO(row.text);
+        CHECK(CKrString::EncodeHTML(QString::fromUtf8(row.text)) == QString::fromUtf8(row.html));
     }
 }
 

@@ -88,7 +88,8 @@ TEST_CASE("the C interface sets and clears the program's mouse hook without a dr
     DrawingDocument document;
     OdStaticRxObject<OdDbHostAppServices> services;
     document.database = services.createDatabase();
-    CHvtWrapper drawing(&document);
+    CHvtWrapper drawing;
+    drawing.SetDocument(&document);
     CHECK(drawing.GetMouseHookMode() == 9);
     CHECK(application.ClearMouseHook() == 5100);
     CHECK_FALSE(hook.HasMouseHook());

@@ -2,6 +2,8 @@
 // their own, freed by use count, let go with the document; a client's pick
 // set is found by its name only while it is registered.
 #include "KrAPIFunctionTable.h"
+#include "KrAPIRecords.h"
+#include "KrCApiTestSupport.h"
 #include "KrDocumentManagerStub.h"
 #include "KrDatabase.h"
 #include "KrDocumentStub.h"
@@ -34,9 +36,19 @@ struct PickfirstServices : CKrSystemServicesStub
 
 struct CountedSet : CHvtPickSet
 {
-    explicit CountedSet(int& alive) : m_alive(alive) { ++m_alive; }
-    ~CountedSet() override { --m_alive; }
+    explicit CountedSet(int& alive, std::vector<const CountedSet*>* deleted = nullptr)
+        : m_alive(alive), m_deleted(deleted)
+    {
+        ++m_alive;
+    }
+    ~CountedSet() override
+    {
+        --m_alive;
+        if (m_deleted)
+            m_deleted->push_back(this);
+    }
     int& m_alive;
+    std::vector<const CountedSet*>* m_deleted;
 };
 
 OdDbObjectId anId(OdDbDatabase* database, OdUInt64 handle)
@@ -70,8 +82,10 @@ TEST_CASE("the C interface's selection sets: names, use counts, order and releas
     CHvtSelectionSets registry;
     CountedSet* first = new CountedSet(alive);
     CountedSet* second = new CountedSet(alive);
+    CountedSet* third = new CountedSet(alive);
     CHECK(registry.Add(std::unique_ptr<CKrSelectionSet>(first)) == 5100);
     CHECK(registry.Add(std::unique_ptr<CKrSelectionSet>(second)) == 5100);
+    CHECK(registry.Add(std::unique_ptr<CKrSelectionSet>(third)) == 5100);
     CHECK(registry.Add(std::unique_ptr<CKrSelectionSet>()) == -5001);
     const OdAdsName one = registry.GetName(first), two = registry.GetName(second);
     CHECK(one.id[0] != 0);
@@ -80,7 +94,7 @@ TEST_CASE("the C interface's selection sets: names, use counts, order and releas
     CHECK(KrFindAPIPickSet(two) == second);
     CHECK(registry.GetAt(0) == first);
     CHECK(registry.GetAt(1) == second);
-    CHECK(registry.GetAt(2) == nullptr);
+    CHECK(registry.GetAt(3) == nullptr);
     // A name it never gave, no name, and a name with a second word.
     OdAdsName unknown;
     unknown.id[0] = two.id[0] + 1000;
@@ -95,18 +109,65 @@ TEST_CASE("the C interface's selection sets: names, use counts, order and releas
 
     // Registered once: one release frees it; the later entries move up.
     CHECK(registry.ReleaseByName(one) == 5100);
-    CHECK(alive == 1);
+    CHECK(alive == 2);
     CHECK(registry.Find(one) == nullptr);
     CHECK(registry.GetAt(0) == second);
+    CHECK(registry.GetAt(1) == third);
+    CHECK(registry.GetAt(2) == nullptr);
     CHECK(registry.Release(first) == -5001);
-    // Counted up to 2: the first release counts down, the second frees.
-    CHECK(registry.AddRefByName(two) == 5100);
-    CHECK(registry.Add(second) == 5100);
+    // The registry names its sets to the kernel's lookups.
+    std::int64_t words[2] = {0, 0};
+    CHECK(CKrAPI::GetSSName(words, third) == 5100);
+    CHECK(CKrAPI::GetSSPtr(words) == third);
+    CHECK(CKrAPI::GetSSName(words, first) == -5001);
     CHECK(registry.Release(second) == 5100);
-    CHECK(registry.Find(two) == second);
-    CHECK(registry.Release(second) == 5100);
+    CHECK(registry.Release(third) == 5100);
     CHECK(alive == 0);
     CHECK(registry.GetCount() == 0);
+}
+
+TEST_CASE("the C interface's selection sets: every holder's release counts, the last one frees the set")
+{
+    // Each Add and AddRefByName holds the set once: a second holder's set
+    // survives the first holder's release.
+    enum Extra
+    {
+        None,
+        AddAgain,
+        AddRef,
+        AddAgainAndAddRef,
+    };
+    const struct
+    {
+        Extra extra;
+        int releasesToFree;
+    } rows[] = {{None, 1}, {AddAgain, 2}, {AddRef, 2}, {AddAgainAndAddRef, 3}};
+    for (const auto& row : rows) {
+        CAPTURE(row.extra);
+        int alive = 0;
+        CHvtSelectionSets registry;
+        auto* set = new CountedSet(alive);
+        REQUIRE(registry.Add(std::unique_ptr<CKrSelectionSet>(set)) == 5100);
+        const OdAdsName name = registry.GetName(set);
+        if (row.extra == AddAgain || row.extra == AddAgainAndAddRef)
+            CHECK(registry.Add(set) == 5100);
+        if (row.extra == AddRef || row.extra == AddAgainAndAddRef)
+            CHECK(registry.AddRefByName(name) == 5100);
+        for (int release = 1; release < row.releasesToFree; ++release) {
+            CHECK(registry.ReleaseByName(name) == 5100);
+            CHECK(registry.Find(name) == set);
+            CHECK(alive == 1);
+        }
+        CHECK(registry.ReleaseByName(name) == 5100);
+        CHECK(alive == 0);
+        CHECK(registry.Find(name) == nullptr);
+        CHECK(registry.ReleaseByName(name) == -5001);
+    }
+}
+
+TEST_CASE("the C interface's selection sets: a registry that goes lets go of its sets and names")
+{
+    int alive = 0;
 
     // A registry that goes lets go of its sets and its names.
     OdAdsName gone;
@@ -163,17 +224,27 @@ TEST_CASE("the C interface's selection sets: release deferred during a command, 
         CHECK(alive == 0);
         CHECK_FALSE(registry.IsReleaseDeferred());
     }
-    SUBCASE("letting every set go in the scope parks them emptied")
+    SUBCASE("letting every set go in the scope parks them emptied; they go at its end in parking order")
     {
-        CKrSelectionSet* first = make({a, b});
+        std::vector<const CountedSet*> deleted;
+        std::vector<const CountedSet*> sets;
+        for (int i = 0; i < 3; ++i) {
+            auto set = std::make_unique<CountedSet>(alive, &deleted);
+            set->Append(a);
+            sets.push_back(set.get());
+            registry.Add(std::move(set));
+        }
         {
             CHvtDeferredReleaseScope command(registry);
+            CHECK(registry.Release(const_cast<CountedSet*>(sets[1])) == 5100);
             registry.ReleaseAll();
             CHECK(registry.GetCount() == 0);
-            CHECK(alive == 1);
-            CHECK(first->GetCount() == 0);
+            CHECK(alive == 3);
+            CHECK(sets[0]->GetCount() == 0);
+            CHECK(deleted.empty());
         }
         CHECK(alive == 0);
+        CHECK(deleted == std::vector<const CountedSet*>({sets[1], sets[0], sets[2]}));
     }
     SUBCASE("an entity leaves every set that holds it, whatever order the sets have")
     {
@@ -200,7 +271,7 @@ TEST_CASE("the C interface hands out a copy of the pickfirst set and lets its se
     CKrSystemServices* previous = GetKrSystemServices();
     SetKrSystemServices(&services);
     auto document = std::make_shared<PickfirstDocument>();
-    CHvtWrapper wrapper(document.get());
+    CHvtWrapper wrapper;
     OdAdsName name;
     name.id[0] = 99;
     // No active document, then an empty pickfirst set: no name.
@@ -257,11 +328,14 @@ TEST_CASE("the function table lists the mouse hook after the older entries")
     struct Drawing : CKrDocumentStub
     {
         OdDbDatabasePtr database;
+        CHvtWrapper api;
         OdDbDatabasePtr GetDatabase() const override { return database; }
+        CHvtWrapper* GetHvtWrapper() const override { return const_cast<CHvtWrapper*>(&api); }
     };
     auto drawing = std::make_shared<Drawing>();
     OdStaticRxObject<OdDbHostAppServices> host;
     drawing->database = host.createDatabase();
+    drawing->api.SetDocument(drawing.get());
     services.manager.document = drawing;
     CHECK(table->getMouseHookMode() == 5);
 
@@ -358,18 +432,6 @@ public:
     std::vector<CKrString> globals, locals;
 };
 
-class SSGetDatabase : public CKrDatabase
-{
-public:
-    OdInt16 getERRNO() const override { return errorNumber; }
-    bool setERRNO(OdInt16 value) override
-    {
-        errorNumber = value;
-        return true;
-    }
-    OdInt16 errorNumber = 0;
-};
-
 struct SSGetDocument : CKrDocumentStub
 {
     OdDbDatabasePtr database;
@@ -379,7 +441,7 @@ struct SSGetDocument : CKrDocumentStub
     OdDbDatabasePtr GetDatabase() const override { return database; }
     CKrUserIO* GetUserIO() const override { return const_cast<SSGetUserIO*>(&io); }
     CKrSelectionSet* NewSelectionSet() override { return new CHvtPickSet; }
-    int Errno() const { return static_cast<SSGetDatabase*>(database.get())->errorNumber; }
+    int Errno() const { return static_cast<KrCApiTest::ApiDatabase*>(database.get())->errorNumber; }
 };
 
 OdAdsName krName(const std::int64_t words[2])
@@ -393,12 +455,13 @@ OdAdsName krName(const std::int64_t words[2])
 struct SSGetWorld
 {
     SSGetDocument document;
-    CHvtWrapper api{&document};
+    CHvtWrapper api;
     OdDbObjectId a, b;
     SSGetWorld()
     {
         document.api = &api;
-        document.database = OdRxObjectImpl<SSGetDatabase>::createObject();
+        api.SetDocument(&document);
+        document.database = OdRxObjectImpl<KrCApiTest::ApiDatabase>::createObject();
         document.database->initialize(OdDb::kEnglish);
         OdDbObjectPtr space;
         REQUIRE(document.database->getModelSpaceId().openObject(space, OdDb::kForWrite) == eOk);
@@ -407,10 +470,11 @@ struct SSGetWorld
             *id = static_cast<OdDbBlockTableRecord*>(space.get())->appendEntity(line.get());
         }
     }
+    // {0, the handle}.
     OdAdsName nameOf(const OdDbObjectId& id) const
     {
         OdAdsName name;
-        name.id[0] = OdInt64(OdUInt64(id.getHandle()));
+        name.id[1] = OdInt64(OdUInt64(id.getHandle()));
         return name;
     }
 };
@@ -419,9 +483,9 @@ struct SSGetWorld
 TEST_CASE("the C interface's SSGet: the mode text gives the selection's mode, points, flags and options")
 {
     const double lo[3] = {0, 0, 0}, hi[3] = {10, 5, 0};
-    hvt_resbufW* three = KrHvtBuildList({KrHvtListItem::Point({0, 0, 0}), KrHvtListItem::Point({10, 0, 0}),
-                                         KrHvtListItem::Point({5, 8, 0})});
-    hvt_resbufW* broken = KrHvtBuildList({KrHvtListItem::Point({1, 1, 0}), KrHvtListItem::Text(CKrString("x"))});
+    const double p0[3] = {0, 0, 0}, p1[3] = {10, 0, 0}, p2[3] = {5, 8, 0}, p3[3] = {1, 1, 0};
+    hvt_resbufW* three = KrAPIBuildList(5009, p0, 5009, p1, 5009, p2, 0);
+    hvt_resbufW* broken = KrAPIBuildList(5009, p3, 5005, L"x", 0);
     const char16_t* texts[2] = {u"Pick yours", u"Drop yours"};
     struct Row
     {
@@ -478,12 +542,12 @@ TEST_CASE("the C interface's SSGet: the mode text gives the selection's mode, po
               (customPrompts ? QStringLiteral("Pick yours") : QStringLiteral("Specify entities")));
         if (row.points == 2)
             CHECK(w.document.io.seenPoints.back() == OdGePoint3d(10, 5, 0));
-        CKrSelectionSet* handed = w.api.GetSelectionSets().Find(name);
+        CKrSelectionSet* handed = w.api.GetSelectionSets()->Find(name);
         REQUIRE(handed);
         CHECK(handed->GetCount() == 1);
     }
-    KrHvtFreeList(three);
-    KrHvtFreeList(broken);
+    KrAPIReleaseW(three);
+    KrAPIReleaseW(broken);
 }
 
 TEST_CASE("the C interface's SSGet: keywords, what is handed out, and the sets' own operations")
@@ -518,14 +582,14 @@ TEST_CASE("the C interface's SSGet: keywords, what is handed out, and the sets' 
             name.id[0] = 7;
             CHECK(w.api.SSGet(nullptr, nullptr, nullptr, nullptr, name) == row.expected);
             CHECK(name == OdAdsName());
-            CHECK(w.api.GetSelectionSets().GetCount() == 0);
+            CHECK(w.api.GetSelectionSets()->GetCount() == 0);
         }
         SSGetWorld w;
-        hvt_resbufW* filter = KrHvtBuildList({KrHvtListItem::Text(CKrString("LINE"))});
+        hvt_resbufW* filter = KrAPIBuildList(5005, L"LINE", 0);
         OdAdsName name;
         CHECK(w.api.SSGet(u"_X", nullptr, nullptr, filter, name) == -5001);
         CHECK(w.document.io.calls == 0);
-        KrHvtFreeList(filter);
+        KrAPIReleaseW(filter);
     }
     SUBCASE("members by name: length, entity, membership, removal from one set and from all")
     {
@@ -593,7 +657,7 @@ TEST_CASE("the C interface's SSGet: keywords, what is handed out, and the sets' 
         CHECK(w.api.AddToSelectionSet(&inBlock, &made, made, false) == 5100);
         // Not an entity name, or a set that is not registered.
         OdAdsName widened = aName;
-        widened.id[1] = 1;
+        widened.id[0] = 1;
         CHECK(w.api.AddToSelectionSet(&widened, &made, made, false) == -5001);
         CHECK(w.document.Errno() == 2);
         OdAdsName unknown;
@@ -611,7 +675,7 @@ TEST_CASE("the C interface's pickfirst answer as a list of one selection-set nam
     SetKrSystemServices(&services);
     auto document = std::make_shared<PickfirstDocument>();
     services.manager.document = document;
-    CHvtWrapper wrapper(document.get());
+    CHvtWrapper wrapper;
     hvt_resbufW* gripped = reinterpret_cast<hvt_resbufW*>(1);
     hvt_resbufW* pickfirst = reinterpret_cast<hvt_resbufW*>(1);
     CHECK(wrapper.GetPickfirstSet(&gripped, &pickfirst) == -5003);
@@ -631,7 +695,7 @@ TEST_CASE("the C interface's pickfirst answer as a list of one selection-set nam
     const CKrSelectionSet* copy = KrFindAPIPickSet(name);
     REQUIRE(copy);
     CHECK(copy->GetCount() == 1);
-    KrHvtFreeList(pickfirst);
+    KrAPIReleaseW(pickfirst);
     SetKrSystemServices(previous);
 }
 
@@ -688,11 +752,11 @@ TEST_CASE("the C interface's picks: one entity, a nested entity with its contain
         CHECK(matrix[2][2] == 1);
         REQUIRE(containers);
         CHECK(containers->restype == 5006);
-        CHECK(containers->resval.rlname[0] == w.nameOf(w.b).id[0]);
+        CHECK(krName(containers->resval.rlname) == w.nameOf(w.b));
         REQUIRE(containers->rbnext);
-        CHECK(containers->rbnext->resval.rlname[0] == w.nameOf(w.a).id[0]);
+        CHECK(krName(containers->rbnext->resval.rlname) == w.nameOf(w.a));
         CHECK(containers->rbnext->rbnext == nullptr);
-        KrHvtFreeList(containers);
+        KrAPIReleaseW(containers);
 
         // The picked entity an attribute of the reference a.
         OdDbObjectPtr reference;
@@ -731,7 +795,7 @@ TEST_CASE("the C interface's picks: one entity, a nested entity with its contain
         CHECK(length == 2);
         std::int64_t entity[2] = {0, 0};
         CHECK(table->ssName(set, 0, entity) == 5100);
-        CHECK(entity[0] == w.nameOf(w.a).id[0]);
+        CHECK(krName(entity) == w.nameOf(w.a));
         CHECK(table->ssMember(entity, set) == 5100);
         CHECK(table->ssDelete(entity, set) == 5100);
         CHECK(table->ssMember(entity, set) == -5001);
@@ -739,7 +803,7 @@ TEST_CASE("the C interface's picks: one entity, a nested entity with its contain
         w.document.io.pickPoint = OdGePoint3d(9, 9, 0);
         double point[3] = {0, 0, 0};
         CHECK(table->dragGen(set, u"Where", 2, nullptr, point) == 5100);
-        CHECK(w.document.io.dragged == w.api.GetSelectionSets().Find(krName(set)));
+        CHECK(w.document.io.dragged == w.api.GetSelectionSets()->Find(krName(set)));
         CHECK(w.document.io.seenMode == 2);
         CHECK(point[0] == 9);
         CHECK(table->ssFree(set) == 5100);

@@ -69,8 +69,8 @@ TEST_CASE("the C interface's function table lists its functions; its menu comman
     CHECK(bool(table->grRead == &KrAPIGrRead));
     CHECK(bool(table->getTrackedInput == &KrAPIGetTrackedInput));
     CHECK(bool(table->removeUserImage == &KrAPIRemoveUserImage));
-    CHECK(bool(table->freeList == &KrHvtFreeList));
-    CHECK(bool(table->freeString == &KrHvtFreeString));
+    REQUIRE(bool(table->freeList));
+    REQUIRE(bool(table->freeString));
     REQUIRE(bool(table->setUserImage));
     REQUIRE(bool(table->menuCommand));
 

@@ -5,7 +5,7 @@
 #include "KrApplication.h"
 #include "KrBigCrossCursor.h"
 #include "KrHitTestInfo.h"
-#include "KrHvtResBuf.h"
+#include "KrAPIRecords.h"
 #include "KrPickDragEnablerTracker.h"
 #include "KrPickboxCursor.h"
 #include "KrTestSupport.h"
@@ -234,7 +234,7 @@ TEST_CASE("graphic read for the C interface: cursor kind 2 shows the pick box wh
         };
         w.log.answers << selPoint(3, 4);
         int type = row.cursorKind;
-        hvt_resbufW buffer;
+        hvt_resbufW buffer{};
         CHECK(w.io->GrRead(row.flags, &type, &buffer, 0) == 5100);
         CHECK(seen == row.box);
         CHECK(visible == row.box);

@@ -1,7 +1,7 @@
 // Tracked input for the C interface: what each kind of answer gives as the
 // C interface's list.
 #include "KrHitTestInfo.h"
-#include "KrHvtResBuf.h"
+#include "KrAPIRecords.h"
 #include "KrInputTestWorld.h"
 #include "KrKeywordArray.h"
 #include "KrTestSupport.h"
@@ -26,7 +26,7 @@ QString trackedListText(const hvt_resbufW* list)
         switch (b->restype) {
         case 5001: value = QString::number(b->resval.rreal); break;
         case 5003: value = QString::number(b->resval.rint); break;
-        case 5005: value = KrHvtText(b); break;
+        case 5005: value = KrAPIRecordText(b); break;
         case 5009:
             value = QStringLiteral("%1,%2,%3")
                         .arg(b->resval.rpoint[0])
@@ -76,7 +76,7 @@ TEST_CASE("tracked input for the C interface: the list's first element says what
         io.InitGet(0, keywords);
         hvt_resbufW* list = io.GetTrackedInput(CKrString(QStringLiteral("Point or option: ")), 0);
         CHECK(trackedListText(list).toStdString() == std::string(row.list));
-        KrHvtFreeList(list);
+        KrAPIReleaseW(list);
         CHECK(world.document->Database()->getERRNO() == 0);
         CHECK(world.services.script.answers.isEmpty());
         CHECK_FALSE(io.IsPending());
@@ -95,11 +95,11 @@ TEST_CASE("C interface input with the user coordinate system's origin at 10,0: w
         world.services.script.answers << OdResBuf::newRb(kRt3dPoint, OdGePoint3d(11, 2, 0));
         hvt_resbufW* list = io.GetTrackedInput(CKrString(QStringLiteral("Point: ")), 0);
         CHECK(trackedListText(list).toStdString() == "(5003 4)(5009 11,2,0)(5009 1,2,0)(5005 )(5003 3)");
-        KrHvtFreeList(list);
+        KrAPIReleaseW(list);
         // Typed coordinates are the user's: the graphic read gives them back.
         world.services.script.answers << trackedTyped("1,2");
         int type = 0;
-        hvt_resbufW buffer;
+        hvt_resbufW buffer{};
         CHECK(io.GrRead(0, &type, &buffer, 0) == 5100);
         CHECK(trackedListText(&buffer).toStdString() == "(5009 1,2,0)");
     }
@@ -144,12 +144,12 @@ TEST_CASE("graphic read for the C interface: keys, typed text and points by the 
                 tracker->DoAction(info);
         };
         int type = -1;
-        hvt_resbufW buffer;
+        hvt_resbufW buffer{};
         CHECK(io.GrRead(0, &type, &buffer, 0) == row.result);
         CHECK(type == row.type);
         CHECK(trackedListText(&buffer).toStdString() == std::string(row.buf));
         if (buffer.restype == 5005)
-            KrHvtFreeString(buffer.resval.rstring);
+            KrAPIFree(buffer.resval.rstring);
         CHECK_FALSE(io.IsPending());
         CHECK(CKrHvtGrReadTracker::Current() == nullptr);
     }
@@ -265,13 +265,13 @@ TEST_CASE("the C interface's input functions ask the active document's user-inpu
     {
         world.services.script.answers << trackedTyped("1,2") << OdResBuf::newRb(kRt3dPoint, OdGePoint3d(3, 4, 0));
         int type = 0;
-        hvt_resbufW buffer;
+        hvt_resbufW buffer{};
         CHECK(KrAPIGrRead(0, &type, &buffer, 0) == 5100);
         CHECK(type == 5);
         CHECK(trackedListText(&buffer).toStdString() == "(5009 1,2,0)");
         hvt_resbufW* list = KrAPIGetTrackedInput(u"Point: ", 0);
         CHECK(trackedListText(list).toStdString() == "(5003 4)(5009 3,4,0)(5009 3,4,0)(5005 )(5003 3)");
-        KrHvtFreeList(list);
+        KrAPIReleaseW(list);
         CHECK_FALSE(world.io->IsPending());
     }
     SUBCASE("an image is shown after the other trackers until it is taken away, and goes with the service")
@@ -302,7 +302,7 @@ TEST_CASE("the C interface's input functions ask the active document's user-inpu
     {
         world.services.capiManager.document.reset();
         int type = 0;
-        hvt_resbufW buffer;
+        hvt_resbufW buffer{};
         CHECK(KrAPIGrRead(0, &type, &buffer, 0) == -5001);
         CHECK(KrAPIGetTrackedInput(u"Point: ", 0) == nullptr);
         const double corner[2] = {0, 0};
@@ -348,7 +348,7 @@ TEST_CASE("keys typed over the view reach the C interface's reads, not the comma
                 world.services.script.answers << OdResBuf::newRb(kRt3dPoint, OdGePoint3d(1, 1, 0));
         };
         int type = 0;
-        hvt_resbufW buffer;
+        hvt_resbufW buffer{};
         CHECK(world.io->GrRead(0, &type, &buffer, 0) == 5100);
         CHECK(taken == row.taken);
         CHECK(type == (row.taken ? 2 : 5)); // a queued point saw no button
@@ -369,7 +369,7 @@ TEST_CASE("keys typed over the view reach the C interface's reads, not the comma
     };
     hvt_resbufW* list = world.io->GetTrackedInput(CKrString(QStringLiteral("Point: ")), 0);
     CHECK(trackedListText(list).toStdString() == "(5003 32)(5005 q)(5003 2)");
-    KrHvtFreeList(list);
+    KrAPIReleaseW(list);
     world.services.script.beforeNext = nullptr;
     // No read waits: the view's keys go their usual way.
     CHECK_FALSE(press(world.document->view, Qt::Key_Z, QStringLiteral("z")));

@@ -12,7 +12,7 @@
 class FakeReactorDocument : public CKrReactorDocument, public CKrDocumentStub
 {
 public:
-    FakeReactorDocument() : database(CKrDatabaseImpl::createObject()), wrapper(this) {}
+    FakeReactorDocument() : database(CKrDatabaseImpl::createObject()) { wrapper.SetDocument(this); }
 
     CKrString GetFileName() const override { return CKrString("fake.dwg"); }
     CKrDocument* GetDocument() const override { return const_cast<FakeReactorDocument*>(this); }

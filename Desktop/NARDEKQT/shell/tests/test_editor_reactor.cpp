@@ -293,6 +293,7 @@ TEST_CASE("LISP evaluations reset the document's C API flag")
     reactor.documents.active = &doc;
     for (int event = 0; event < 3; ++event) {
         doc.wrapper.StartUndoRecord();
+        REQUIRE(doc.wrapper.IsUndoRecordStarted());
         if (event == 0)
             reactor.lispWillStart(nullptr, OdString("(+ 1 2)"));
         else if (event == 1)

@@ -698,22 +698,10 @@ TEST_CASE("Qt's shared GL context only for a GL back-end whose views render thro
     }
 }
 
-namespace {
 // The start-up's own choice can be seen only in the program that main
 // started; a runner's application object was made by the runner.
-struct InsideProgramOnly
-{
-    void fill(doctest::detail::TestCase& state) const
-    {
-        if (!KrInsideApplication()) {
-            state.m_skip = true;
-            state.m_description = "it looks at the application object that velmc's start-up made";
-        }
-    }
-};
-} // namespace
-
-TEST_CASE("the running program has Qt's shared GL context and GL-capable windows exactly when its views need them" * InsideProgramOnly())
+TEST_CASE("the running program has Qt's shared GL context and GL-capable windows exactly when its views need them" *
+          KrProgramOnly("it looks at the application object that velmc's start-up made"))
 {
     // Graphics mode 3 is the software renderer.
     const bool expected = GLDriver::ViewsRenderThroughGL() && CKrGLDriverInfo::getGraphicsMode() != 3;

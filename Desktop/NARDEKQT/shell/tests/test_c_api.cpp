@@ -1,0 +1,145 @@
+// The C interface in the running application: its objects through KRAPI,
+// the undo step of the changes made through it, the last entity of a
+// drawing, what it prints in the command window, and an add-in that calls
+// it.
+#include "KrAddin.h"
+#include "KrCommandWindow.h"
+#include "KrHvtWrapper.h"
+#include "KrMainWindowImpl.h"
+#include "KrRoutingTestSupport.h"
+#include "KrTestSupport.h"
+#include "OdDbEntities.h"
+#include "OdDbSymbolTables.h"
+#include "OdTestUndoMemory.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <dlfcn.h>
+
+using namespace KrRoutingTest;
+
+namespace {
+struct CApiOutput : CKrOutputListener
+{
+    QStringList messages;
+    void OnMessage(const CKrString& text, CKrDocument*) override { messages << text; }
+    void OnPrompt(const CKrString&, CKrDocument*) override {}
+};
+
+OdDbObjectId capiAddLine(OdDbDatabase* database)
+{
+    OdDbObjectPtr space = database->getModelSpaceId().openObject(OdDb::kForWrite);
+    return OdDbBlockTableRecord::cast(space.get())->appendEntity(OdRxObjectImpl<OdDbLine>::createObject().get());
+}
+
+OdGePoint3d capiStart(const OdDbObjectId& line)
+{
+    return OdDbLine::cast(line.openObject().get())->startPoint();
+}
+
+// A change as the interface's changing operations make it: the undo record
+// first.
+void capiMove(CKrAPI2* api, const OdDbObjectId& line, const OdGePoint3d& start)
+{
+    api->StartUndoRecord();
+    OdDbLine::cast(line.openObject(OdDb::kForWrite).get())->setStartPoint(start);
+}
+} // namespace
+
+TEST_CASE_FIXTURE(RoutingFixture, "KRAPI hands out the active document's object, the application's without one")
+{
+    CHECK(KRAPI() == services().GetHvtWrapper(document));
+    CHECK(KRAPI(document) == services().GetHvtWrapper(document));
+    CHECK(KRAPI(nullptr) == services().GetHvtWrapper(nullptr));
+    CHECK(KRAPI()->GetDocument() == document);
+    CHECK(KRAPI(nullptr)->GetDocument() == nullptr);
+}
+
+TEST_CASE_FIXTURE(RoutingFixture, "changes through the C interface in one LISP evaluation are one undo step; a running command's are its own")
+{
+    OdDbDatabase* database = document->GetDatabase().get();
+    REQUIRE(database);
+    // The drawing's undo kept in memory, and recorded.
+    OdSmartPtr<OdTestUndoMemory> undo = OdRxObjectImpl<OdTestUndoMemory>::createObject();
+    database->setUndoController(undo.get());
+    database->disableUndoRecording(false);
+    CKrAPI2* api = KRAPI(document);
+    const OdDbObjectId line = capiAddLine(database);
+    database->startUndoRecord();
+    capiMove(api, line, OdGePoint3d(5, 5, 5)); // before the evaluation: a step of its own
+
+    // An evaluation starts: two changes, one step.
+    api->ResetUndoRecordFlag();
+    capiMove(api, line, OdGePoint3d(1, 1, 1));
+    capiMove(api, line, OdGePoint3d(2, 2, 2));
+    REQUIRE(database->undo());
+    CHECK(capiStart(line) == OdGePoint3d(5, 5, 5));
+
+    // Inside a command the command's own bracket covers the change: the
+    // interface opens no record.
+    bool opened = true;
+    AddCommand(QStringLiteral("CAPICHANGE"), [&](OdEdCommandContext*) {
+        auto* wrapper = static_cast<CHvtWrapper*>(api);
+        wrapper->ResetUndoRecordFlag();
+        capiMove(api, line, OdGePoint3d(3, 3, 3));
+        opened = wrapper->IsUndoRecordStarted();
+    });
+    Type(document, QStringLiteral("CAPICHANGE"));
+    CHECK_FALSE(opened);
+    CHECK(capiStart(line) == OdGePoint3d(3, 3, 3));
+}
+
+TEST_CASE_FIXTURE(RoutingFixture, "the C interface's last entity: the latest appended one, none once it is erased")
+{
+    auto* api = static_cast<CHvtWrapper*>(KRAPI(document));
+    OdDbDatabase* database = document->GetDatabase().get();
+    const OdDbObjectId first = capiAddLine(database);
+    CHECK(api->GetLastEntity() == first);
+    const OdDbObjectId second = capiAddLine(database);
+    CHECK(api->GetLastEntity() == second);
+    // Erasing another entity leaves it; erasing it clears it.
+    REQUIRE(first.openObject(OdDb::kForWrite)->erase() == eOk);
+    CHECK(api->GetLastEntity() == second);
+    REQUIRE(second.openObject(OdDb::kForWrite)->erase() == eOk);
+    CHECK(api->GetLastEntity().isNull());
+}
+
+TEST_CASE_FIXTURE(RoutingFixture, "the C interface prints in the active drawing's command window: formatted text as written")
+{
+    CKrMainWindowImpl window;
+    CKrCommandWindow* commandWindow = window.GetCommandWindow();
+    REQUIRE(commandWindow);
+    CApiOutput output;
+    services().AddOutputListener(&output);
+    CHECK(KRAPI()->PrintFormattedW(L"%ls", L"<b>x</b>") == 5100);
+    CHECK(KRAPI()->PrintW(L"<b>y</b>") == 5100);
+    services().RemoveOutputListener(&output);
+    CHECK(output.messages == QStringList({QStringLiteral("&lt;b&gt;x&lt;/b&gt;"), QStringLiteral("<b>y</b>")}));
+    // The formatted text reads as written, never as markup.
+    CHECK(commandWindow->GetHistoryText().contains(QStringLiteral("<b>x</b>")));
+}
+
+TEST_CASE_FIXTURE(RoutingFixture, "an add-in beside velmc finds KRAPI in velmc and prints through it" *
+                                      KrProgramOnly("the add-in resolves KRAPI from velmc, which exports it"))
+{
+    CKrMainWindowImpl window;
+    REQUIRE(window.GetCommandWindow());
+    CApiOutput output;
+    services().AddOutputListener(&output);
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("KrSampleAddin.so"));
+    void* module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    INFO(::dlerror());
+    REQUIRE(module);
+    auto entry = reinterpret_cast<KrAddinEntryFunction>(::dlsym(module, KR_ADDIN_ENTRY_NAME));
+    REQUIRE(bool(entry));
+    int function = 1;
+    CHECK(entry(kKrAddinLoad, nullptr) == 5100);
+    CHECK(entry(kKrAddinInvoke, &function) == 5100);
+    CHECK(entry(kKrAddinUnload, nullptr) == 5100);
+    // Only its entries are exported.
+    CHECK(::dlsym(module, KRX_ENTRY_NAME) != nullptr);
+    CHECK(::dlsym(module, "kr_krx_api_version") == nullptr);
+    ::dlclose(module);
+    services().RemoveOutputListener(&output);
+    CHECK(output.messages == QStringList({QStringLiteral("Hello from the sample add-in")}));
+    CHECK(window.GetCommandWindow()->GetHistoryText().contains(QStringLiteral("Hello from the sample add-in")));
+}
