@@ -80,16 +80,18 @@ QString screenLargestWindow(qint64 pid)
 QString screenFocusMainWindow(const Velmc& velmc)
 {
     QString main;
-    const bool focused = WaitFor([&] {
-        main = screenLargestWindow(velmc.pid());
-        if (main.isEmpty())
+    const bool focused = WaitFor(
+        [&] {
+            main = screenLargestWindow(velmc.pid());
+            if (main.isEmpty())
+                return false;
+            QString focus;
+            if (screenXdotool({QStringLiteral("getwindowfocus")}, &focus) && focus.trimmed() == main)
+                return true;
+            screenXdotool({QStringLiteral("windowfocus"), main});
             return false;
-        QString focus;
-        if (screenXdotool({QStringLiteral("getwindowfocus")}, &focus) && focus.trimmed() == main)
-            return true;
-        screenXdotool({QStringLiteral("windowfocus"), main});
-        return false;
-    });
+        },
+        kLimitMs, 100);
     return focused ? main : QString();
 }
 
@@ -367,7 +369,8 @@ TEST_CASE_FIXTURE(ScreenCase,
     REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"") + plan),
                     "the drawing whose name was typed was never opened\n" + velmc.report());
     // Its tab is the active one (the main window's title names it).
-    REQUIRE_MESSAGE(WaitFor([&] { return screenWindowNames(velmc.pid()).contains(QLatin1String("plan.dxf")); }),
+    REQUIRE_MESSAGE(WaitFor([&] { return screenWindowNames(velmc.pid()).contains(QLatin1String("plan.dxf")); },
+                            kLimitMs, 200),
                     "the opened drawing's tab never became the active one\n" + velmc.report());
     // The opened drawing is on the screen (and has taken the keyboard).
     const ScreenMatch opened = waitForScreen([](const ScreenMatch& m) { return m.shownInk > 100; });
