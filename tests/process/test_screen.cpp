@@ -74,9 +74,9 @@ QString screenLargestWindow(qint64 pid)
 }
 
 // The X window of velmc's main window, once it is mapped and holds the
-// keyboard focus (given to it, and asked of the X server until it has it:
-// there is no window manager to give it); empty when that never happened
-// in time.
+// keyboard focus (the X server's own focus window: there is no window
+// manager to give it, so it is given until the server has it); empty when
+// that never happened in time.
 QString screenFocusMainWindow(const Velmc& velmc)
 {
     QString main;
@@ -86,7 +86,8 @@ QString screenFocusMainWindow(const Velmc& velmc)
             if (main.isEmpty())
                 return false;
             QString focus;
-            if (screenXdotool({QStringLiteral("getwindowfocus")}, &focus) && focus.trimmed() == main)
+            if (screenXdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &focus) &&
+                focus.trimmed() == main)
                 return true;
             screenXdotool({QStringLiteral("windowfocus"), main});
             return false;
