@@ -361,11 +361,11 @@ TEST_CASE_FIXTURE(ScreenCase,
                     velmc.report());
 
     // The main window has the keyboard (start waited for it); the name is
-    // typed once OPEN asks for it.
+    // typed once the command line has taken OPEN.
     REQUIRE(screenClickCommandLine());
     screenType(QStringLiteral("OPEN"));
-    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter name of drawing to open")),
-                    "OPEN typed into the command line never showed its prompt\n" + velmc.report());
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: OPEN\n")),
+                    "OPEN typed into the command line never reached it\n" + velmc.report());
     screenType(plan);
     REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"") + plan),
                     "the drawing whose name was typed was never opened\n" + velmc.report());
@@ -559,7 +559,6 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a selected line shows its gri
     };
     const QString plan = write("grips.dxf", "11\n100\n21\n0\n31\n0\n");
     const QString moved = write("moved.dxf", "11\n100\n21\n50\n31\n0\n");
-    EnableCommandChannel(folders, QStringLiteral("a"));
     Velmc& velmc = start({plan});
 
     using Look = ScreenLook;
@@ -608,11 +607,14 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a selected line shows its gri
     const Look hovered = waitFor([&](const Look& l) { return screenColourNear(l.screen, right, 6, hoverGreen) > 20; });
     CHECK(screenColourNear(hovered.screen, right, 6, hoverGreen) > 20);
 
-    // A click on it and a click 50 units above stretch the end there: the
-    // line, still selected, has its end grip there.
+    // A click on it makes it hot (red, GRIPHOT) while the stretch point is
+    // asked; a click 50 units above stretches the end there: the line, still
+    // selected, has its end grip there.
     clickAt(right);
-    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Specify stretch point")),
-                    "the click on the end grip never asked for the stretch point\n" + velmc.report());
+    const QColor hotRed(255, 0, 0);
+    const Look hot = waitFor([&](const Look& l) { return screenColourNear(l.screen, right, 6, hotRed) > 60; });
+    REQUIRE_MESSAGE(screenColourNear(hot.screen, right, 6, hotRed) > 60,
+                    "the click on the end grip never made it hot\n" + velmc.report());
     clickAt(target);
     const Look gripMoved = waitFor([&](const Look& l) {
         return screenColourNear(l.screen, target, 6, gripBlue) > 20 || screenColourNear(l.screen, target, 6, hoverGreen) > 20;
