@@ -327,9 +327,9 @@ protected:
             return a.endsWith(QLatin1String(".dxf"));
         }));
         REQUIRE_MESSAGE(WaitFor([&] { return velmc.log().count(QStringLiteral("Opened drawing \"")) >= drawings; }),
-                        "the drawings of the arguments were never all opened\n" + velmc.report());
+                        ("the drawings of the arguments were never all opened\n" + velmc.report()));
         REQUIRE_MESSAGE(!screenFocusMainWindow(velmc).isEmpty(),
-                        "the main window was never mapped with the keyboard focus\n" + velmc.report());
+                        ("the main window was never mapped with the keyboard focus\n" + velmc.report()));
         return velmc;
     }
 
@@ -365,14 +365,14 @@ TEST_CASE_FIXTURE(ScreenCase,
     REQUIRE(screenClickCommandLine());
     screenType(QStringLiteral("OPEN"));
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: OPEN\n")),
-                    "OPEN typed into the command line never reached it\n" + velmc.report());
+                    ("OPEN typed into the command line never reached it\n" + velmc.report()));
     screenType(plan);
     REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"") + plan),
-                    "the drawing whose name was typed was never opened\n" + velmc.report());
+                    ("the drawing whose name was typed was never opened\n" + velmc.report()));
     // Its tab is the active one (the main window's title names it).
     REQUIRE_MESSAGE(WaitFor([&] { return screenWindowNames(velmc.pid()).contains(QLatin1String("plan.dxf")); },
                             kLimitMs, 200),
-                    "the opened drawing's tab never became the active one\n" + velmc.report());
+                    ("the opened drawing's tab never became the active one\n" + velmc.report()));
     // The opened drawing is on the screen (and has taken the keyboard).
     const ScreenMatch opened = waitForScreen([](const ScreenMatch& m) { return m.shownInk > 100; });
     REQUIRE(opened.shownInk > 100);
@@ -614,7 +614,7 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a selected line shows its gri
     const QColor hotRed(255, 0, 0);
     const Look hot = waitFor([&](const Look& l) { return screenColourNear(l.screen, right, 6, hotRed) > 60; });
     REQUIRE_MESSAGE(screenColourNear(hot.screen, right, 6, hotRed) > 60,
-                    "the click on the end grip never made it hot\n" + velmc.report());
+                    ("the click on the end grip never made it hot\n" + velmc.report()));
     clickAt(target);
     const Look gripMoved = waitFor([&](const Look& l) {
         return screenColourNear(l.screen, target, 6, gripBlue) > 20 || screenColourNear(l.screen, target, 6, hoverGreen) > 20;
@@ -990,6 +990,6 @@ TEST_CASE_FIXTURE(ScreenCase, "with the drawing window maximized the ribbon keep
             return !exitEntry.isNull();
         },
         kLimitMs, 300);
-    CHECK_MESSAGE(!exitEntry.isNull(), "the application menu's Exit entry never showed\n" + velmc.report());
+    CHECK_MESSAGE(!exitEntry.isNull(), ("the application menu's Exit entry never showed\n" + velmc.report()));
     CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
 }
