@@ -806,6 +806,63 @@ void OdDbText::dxfOutFields(OdDbDxfOutFiler* filer) const
         filer->wrInt16(73, m_vertical);
 }
 
+namespace {
+// The groups of an attribute's or a definition's own subclass, after those
+// of its text: the tag (2), the flags (70), the field length (73), the
+// vertical mode (74) and a definition's prompt (3).
+struct AttributeFields
+{
+    OdString& tag;
+    OdString* prompt; // a definition's only
+    OdInt16& flags;
+    OdInt16& fieldLength;
+    OdInt16& vertical;
+};
+
+// Reads the groups into fields (cleared first); the other groups go to
+// textField, the text's reader, and are kept when it does not take them.
+template <class TextField>
+void dxfInAttributeFields(OdDbDxfInFiler* filer, const char* subclass, const AttributeFields& fields,
+                          TextField textField)
+{
+    fields.tag.clear();
+    if (fields.prompt)
+        fields.prompt->clear();
+    fields.flags = 0;
+    fields.fieldLength = 0;
+    while (filer->nextItem()) {
+        const bool own = filer->inSubclass(subclass) || filer->readWithoutMarkers();
+        const int code = filer->code();
+        if (own && code == 3 && fields.prompt)
+            *fields.prompt = filer->rdString();
+        else if (own && code == 2)
+            fields.tag = filer->rdString();
+        else if (own && code == 70)
+            fields.flags = filer->rdInt16();
+        else if (own && code == 73)
+            fields.fieldLength = filer->rdInt16();
+        else if (own && code == 74)
+            fields.vertical = filer->rdInt16();
+        else if (filer->inSubclass(subclass) || !textField(filer))
+            filer->keep();
+    }
+}
+
+void dxfOutAttributeFields(OdDbDxfOutFiler* filer, const char* subclass, const OdString* prompt, const OdString& tag,
+                           OdInt16 flags, OdInt16 fieldLength, OdInt16 vertical)
+{
+    filer->wrSubclassMarker(subclass);
+    if (prompt)
+        filer->wrString(3, *prompt);
+    filer->wrString(2, tag);
+    filer->wrInt16(70, flags);
+    if (fieldLength != 0)
+        filer->wrInt16(73, fieldLength);
+    if (vertical != 0)
+        filer->wrInt16(74, vertical);
+}
+} // namespace
+
 void OdDbAttributeDefinition::setTag(const OdString& tag)
 {
     assertWriteEnabled();
@@ -821,40 +878,15 @@ void OdDbAttributeDefinition::setPrompt(const OdString& prompt)
 void OdDbAttributeDefinition::dxfInFields(OdDbDxfInFiler* filer)
 {
     resetText();
-    m_tag.clear();
-    m_prompt.clear();
-    m_attFlags = 0;
-    m_fieldLength = 0;
-    while (filer->nextItem()) {
-        const bool own = filer->inSubclass("AcDbAttributeDefinition") || filer->readWithoutMarkers();
-        const int code = filer->code();
-        if (own && code == 3)
-            m_prompt = filer->rdString();
-        else if (own && code == 2)
-            m_tag = filer->rdString();
-        else if (own && code == 70)
-            m_attFlags = filer->rdInt16();
-        else if (own && code == 73)
-            m_fieldLength = filer->rdInt16();
-        else if (own && code == 74)
-            m_vertical = filer->rdInt16();
-        else if (filer->inSubclass("AcDbAttributeDefinition") || !dxfInTextField(filer))
-            filer->keep();
-    }
+    dxfInAttributeFields(filer, "AcDbAttributeDefinition", {m_tag, &m_prompt, m_attFlags, m_fieldLength, m_vertical},
+                         [this](OdDbDxfInFiler* f) { return dxfInTextField(f); });
     textPointsToWorld();
 }
 
 void OdDbAttributeDefinition::dxfOutFields(OdDbDxfOutFiler* filer) const
 {
     dxfOutText(filer);
-    filer->wrSubclassMarker("AcDbAttributeDefinition");
-    filer->wrString(3, m_prompt);
-    filer->wrString(2, m_tag);
-    filer->wrInt16(70, m_attFlags);
-    if (m_fieldLength != 0)
-        filer->wrInt16(73, m_fieldLength);
-    if (m_vertical != 0)
-        filer->wrInt16(74, m_vertical);
+    dxfOutAttributeFields(filer, "AcDbAttributeDefinition", &m_prompt, m_tag, m_attFlags, m_fieldLength, m_vertical);
 }
 
 void OdDbAttribute::setTag(const OdString& tag)
@@ -866,36 +898,15 @@ void OdDbAttribute::setTag(const OdString& tag)
 void OdDbAttribute::dxfInFields(OdDbDxfInFiler* filer)
 {
     resetText();
-    m_tag.clear();
-    m_attFlags = 0;
-    m_fieldLength = 0;
-    while (filer->nextItem()) {
-        const bool own = filer->inSubclass("AcDbAttribute") || filer->readWithoutMarkers();
-        const int code = filer->code();
-        if (own && code == 2)
-            m_tag = filer->rdString();
-        else if (own && code == 70)
-            m_attFlags = filer->rdInt16();
-        else if (own && code == 73)
-            m_fieldLength = filer->rdInt16();
-        else if (own && code == 74)
-            m_vertical = filer->rdInt16();
-        else if (filer->inSubclass("AcDbAttribute") || !dxfInTextField(filer))
-            filer->keep();
-    }
+    dxfInAttributeFields(filer, "AcDbAttribute", {m_tag, nullptr, m_attFlags, m_fieldLength, m_vertical},
+                         [this](OdDbDxfInFiler* f) { return dxfInTextField(f); });
     textPointsToWorld();
 }
 
 void OdDbAttribute::dxfOutFields(OdDbDxfOutFiler* filer) const
 {
     dxfOutText(filer);
-    filer->wrSubclassMarker("AcDbAttribute");
-    filer->wrString(2, m_tag);
-    filer->wrInt16(70, m_attFlags);
-    if (m_fieldLength != 0)
-        filer->wrInt16(73, m_fieldLength);
-    if (m_vertical != 0)
-        filer->wrInt16(74, m_vertical);
+    dxfOutAttributeFields(filer, "AcDbAttribute", nullptr, m_tag, m_attFlags, m_fieldLength, m_vertical);
 }
 
 // --- multiline text ---------------------------------------------------------------

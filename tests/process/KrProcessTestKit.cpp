@@ -15,20 +15,25 @@ QString readText(const QString& path)
 }
 
 // Polls check until it holds, the process ended or the limit passed.
-template <class Check>
-bool waitUntil(const QProcess& process, int limitMs, Check check)
+bool waitUntil(const QProcess& process, int limitMs, const std::function<bool()>& check)
+{
+    WaitFor([&] { return check() || process.state() == QProcess::NotRunning; }, limitMs);
+    return check();
+}
+} // namespace
+
+bool WaitFor(const std::function<bool()>& check, int limitMs, int intervalMs)
 {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         if (check())
             return true;
-        if (process.state() == QProcess::NotRunning || clock.elapsed() > limitMs)
+        if (clock.elapsed() > limitMs)
             return check();
-        QThread::msleep(20);
+        QThread::msleep(static_cast<unsigned long>(intervalMs));
     }
 }
-} // namespace
 
 Folders::Folders()
 {

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace KrProcessTest {
@@ -16,6 +17,12 @@ namespace KrProcessTest {
 // The longest a test waits for velmc to reach a state or to end. A slow
 // machine gets there long before; the test then fails with what velmc wrote.
 constexpr int kLimitMs = 60000;
+
+// Polls check (every intervalMs) until it holds or the limit passes;
+// whether it held. For a state outside velmc's log and session files (a
+// window that shows or takes the keyboard, a file written, a picture on
+// the screen): the caller fails with what never happened.
+bool WaitFor(const std::function<bool()>& check, int limitMs = kLimitMs, int intervalMs = 20);
 
 // The folders of one test below the runner's temporary folder: per process
 // name its user data ("<name>/appdata") and temporary files ("<name>/tmp"),

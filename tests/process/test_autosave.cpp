@@ -3,7 +3,6 @@
 // when the drawing is saved, and a killed velmc leaves it behind.
 #include "KrProcessTestKit.h"
 #include <QDirIterator>
-#include <QThread>
 #include <csignal>
 #include <doctest/doctest.h>
 
@@ -19,14 +18,7 @@ QStringList autoSaveFiles(const QString& folder)
 // Polls until the folder holds an autosave file, or the limit passes.
 bool waitForAutoSave(const QString& folder, int limitMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < limitMs) {
-        if (!autoSaveFiles(folder).isEmpty())
-            return true;
-        QThread::msleep(200);
-    }
-    return !autoSaveFiles(folder).isEmpty();
+    return WaitFor([&] { return !autoSaveFiles(folder).isEmpty(); }, limitMs, 200);
 }
 } // namespace
 

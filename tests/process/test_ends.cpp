@@ -1,8 +1,6 @@
 // How a running velmc ends: through its normal shut-down at a signal, at
 // once at a second one, or by its watchdog.
 #include "KrProcessTestKit.h"
-#include <QElapsedTimer>
-#include <QThread>
 #include <csignal>
 #include <doctest/doctest.h>
 
@@ -79,10 +77,7 @@ TEST_CASE("a start after a killed run says in the system log that the previous s
     REQUIRE_MESSAGE(next.waitForLog(QStringLiteral("The previous session did not end normally; its records are in ")),
                     next.report());
     // Both runs write to one system log: wait for the second run's own record.
-    QElapsedTimer waited;
-    waited.start();
-    while (next.log().count(QStringLiteral("| Execute Application\n")) < 2 && waited.elapsed() < 60000)
-        QThread::msleep(20);
+    WaitFor([&] { return next.log().count(QStringLiteral("| Execute Application\n")) >= 2; });
     REQUIRE_MESSAGE(next.log().count(QStringLiteral("| Execute Application\n")) == 2, next.report());
     next.signal(SIGTERM);
     CHECK(next.finish() == 0);

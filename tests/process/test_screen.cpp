@@ -45,23 +45,61 @@ bool screenXdotool(const QStringList& arguments, QString* output = nullptr)
     return ran;
 }
 
-// The X window of velmc's main window, once it shows, with the keyboard
-// given to it; empty when none showed in time.
-QString screenFocusMainWindow(const Velmc& velmc)
+// The largest of the process's mapped X windows (its main window; a splash
+// screen, a tool window or a popup is smaller); empty when none is mapped.
+QString screenLargestWindow(qint64 pid)
 {
     QString windows;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < kLimitMs &&
-           !screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                           QString::number(velmc.pid())},
-                          &windows))
-        QThread::msleep(100);
-    const QString main = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
-    if (main.isEmpty() || !screenXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main}))
+    if (!screenXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                        QString::number(pid)},
+                       &windows))
         return QString();
-    return main;
+    QString largest;
+    qint64 largestArea = 0;
+    for (const QString& window : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString geometry;
+        if (!screenXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, &geometry))
+            continue;
+        qint64 width = 0, height = 0;
+        for (const QString& line : geometry.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1String("WIDTH=")))
+                width = line.mid(6).toLongLong();
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                height = line.mid(7).toLongLong();
+        }
+        if (width * height > largestArea) {
+            largestArea = width * height;
+            largest = window.trimmed();
+        }
+    }
+    return largest;
 }
+
+// The X window of velmc's main window, once it is mapped and holds the
+// keyboard focus (the X server's own focus window: there is no window
+// manager to give it, so it is given until the server has it); empty when
+// that never happened in time.
+QString screenFocusMainWindow(const Velmc& velmc)
+{
+    QString main;
+    const bool focused = WaitFor(
+        [&] {
+            main = screenLargestWindow(velmc.pid());
+            if (main.isEmpty())
+                return false;
+            QString focus;
+            if (screenXdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &focus) &&
+                focus.trimmed() == main)
+                return true;
+            screenXdotool({QStringLiteral("windowfocus"), main});
+            return false;
+        },
+        kLimitMs, 100);
+    return focused ? main : QString();
+}
+
+// The titles of the process's visible X windows (below).
+QString screenWindowNames(qint64 pid);
 
 // Types the text and Enter into the window that has the keyboard.
 void screenType(const QString& text)
@@ -230,22 +268,22 @@ struct ScreenLook
 ScreenLook screenWaitFor(const QString& plan, QImage& expected, const std::function<bool(const ScreenLook&)>& done)
 {
     ScreenLook look;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        QThread::msleep(200);
-        look = ScreenLook();
-        look.screen = screenShot();
-        QRgb background = 0;
-        look.area = screenViewArea(look.screen, background);
-        if (look.area.width() < 200 || look.area.height() < 200)
-            continue;
-        look.view = look.screen.copy(look.area);
-        if (expected.size() != look.area.size())
-            expected = screenBitmapPicture(plan, look.area.size());
-        look.match = screenCompare(look.view, background, expected);
-        look.match.area = look.area;
-    } while (!done(look) && waited.elapsed() < kLimitMs);
+    WaitFor(
+        [&] {
+            look = ScreenLook();
+            look.screen = screenShot();
+            QRgb background = 0;
+            look.area = screenViewArea(look.screen, background);
+            if (look.area.width() < 200 || look.area.height() < 200)
+                return done(look);
+            look.view = look.screen.copy(look.area);
+            if (expected.size() != look.area.size())
+                expected = screenBitmapPicture(plan, look.area.size());
+            look.match = screenCompare(look.view, background, expected);
+            look.match.area = look.area;
+            return done(look);
+        },
+        kLimitMs, 200);
     return look;
 }
 
@@ -290,12 +328,10 @@ protected:
         const int drawings = int(std::count_if(args.cbegin(), args.cend(), [](const QString& a) {
             return a.endsWith(QLatin1String(".dxf"));
         }));
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < kLimitMs && velmc.log().count(QStringLiteral("Opened drawing \"")) < drawings)
-            QThread::msleep(100);
-        REQUIRE_MESSAGE(velmc.log().count(QStringLiteral("Opened drawing \"")) >= drawings, velmc.report());
-        REQUIRE_FALSE(screenFocusMainWindow(velmc).isEmpty());
+        REQUIRE_MESSAGE(WaitFor([&] { return velmc.log().count(QStringLiteral("Opened drawing \"")) >= drawings; }),
+                        ("the drawings of the arguments were never all opened\n" + velmc.report()));
+        REQUIRE_MESSAGE(!screenFocusMainWindow(velmc).isEmpty(),
+                        ("the main window was never mapped with the keyboard focus\n" + velmc.report()));
         return velmc;
     }
 
@@ -324,6 +360,7 @@ TEST_CASE_FIXTURE(ScreenCase,
 {
     // A red line across a green circle.
     const QString plan = writeDrawing(QStringLiteral("plan.dxf"), kRedLine + kGreenCircle);
+    EnableCommandChannel(folders, QStringLiteral("a"));
     Velmc& velmc = start();
 
     // Waits until the screen's drawing view is in the state `done` asks
@@ -337,22 +374,19 @@ TEST_CASE_FIXTURE(ScreenCase,
     REQUIRE_MESSAGE(!waitForScreen([](const ScreenMatch& m) { return !m.area.isNull(); }).area.isNull(),
                     velmc.report());
 
-    // On a loaded machine the keys of the first try are now and then lost
-    // on their way (the program then never hears OPEN): after a while the
-    // request is made once more, from a fresh prompt.
-    bool openLogged = false;
-    for (int attempt = 0; attempt < 2 && !openLogged; ++attempt) {
-        if (attempt > 0) {
-            screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-            screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-        }
-        REQUIRE(screenClickCommandLine());
-        screenType(QStringLiteral("OPEN"));
-        screenType(plan);
-        openLogged =
-            velmc.waitForLog(QStringLiteral("Opened drawing \"") + plan, attempt == 0 ? kLimitMs / 2 : kLimitMs);
-    }
-    REQUIRE_MESSAGE(openLogged, velmc.report());
+    // The main window has the keyboard (start waited for it); the name is
+    // typed once the command line has taken OPEN.
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("OPEN"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Command: OPEN\n")),
+                    ("OPEN typed into the command line never reached it\n" + velmc.report()));
+    screenType(plan);
+    REQUIRE_MESSAGE(velmc.waitForLog(QStringLiteral("Opened drawing \"") + plan),
+                    ("the drawing whose name was typed was never opened\n" + velmc.report()));
+    // Its tab is the active one (the main window's title names it).
+    REQUIRE_MESSAGE(WaitFor([&] { return screenWindowNames(velmc.pid()).contains(QLatin1String("plan.dxf")); },
+                            kLimitMs, 200),
+                    ("the opened drawing's tab never became the active one\n" + velmc.report()));
     // The opened drawing is on the screen (and has taken the keyboard).
     const ScreenMatch opened = waitForScreen([](const ScreenMatch& m) { return m.shownInk > 100; });
     REQUIRE(opened.shownInk > 100);
@@ -481,14 +515,12 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a click selects the line unde
     // The middle button held and moved drags the drawing along.
     const QImage before = waitFor([](const Look& l) { return !l.view.isNull(); }).view;
     const QPoint from = shown.area.center();
-    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-                           QStringLiteral("mousedown"), QStringLiteral("2")}));
-    for (int step = 1; step <= 4; ++step) {
-        QThread::msleep(100);
-        REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(from.x() + 25 * step),
-                               QString::number(from.y() + 10 * step)}));
-    }
-    QThread::msleep(200);
+    // Each move waits until the pointer is there.
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()),
+                           QString::number(from.y()), QStringLiteral("mousedown"), QStringLiteral("2")}));
+    for (int step = 1; step <= 4; ++step)
+        REQUIRE(screenXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                               QString::number(from.x() + 25 * step), QString::number(from.y() + 10 * step)}));
     REQUIRE(screenXdotool({QStringLiteral("mouseup"), QStringLiteral("2")}));
     const Look panned = waitFor([&before](const Look& l) {
         return !l.view.isNull() && l.view.size() == before.size() &&
@@ -569,8 +601,7 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a selected line shows its gri
     const QPoint pick = left + (right - left) / 5;
     const auto xdo = [](const QStringList& arguments) { REQUIRE(screenXdotool(arguments)); };
     const auto clickAt = [&xdo](const QPoint& at) {
-        xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-        QThread::msleep(200);
+        xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())});
         xdo({QStringLiteral("click"), QStringLiteral("1")});
     };
 
@@ -593,11 +624,21 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a selected line shows its gri
     const Look hovered = waitFor([&](const Look& l) { return screenColourNear(l.screen, right, 6, hoverGreen) > 20; });
     CHECK(screenColourNear(hovered.screen, right, 6, hoverGreen) > 20);
 
-    // A click on it and a click 50 units above stretch the end there.
+    // A click on it makes it hot (red, GRIPHOT) while the stretch point is
+    // asked; a click 50 units above stretches the end there: the line, still
+    // selected, has its end grip there.
     clickAt(right);
-    QThread::msleep(500);
+    const QColor hotRed(255, 0, 0);
+    const Look hot = waitFor([&](const Look& l) { return screenColourNear(l.screen, right, 6, hotRed) > 60; });
+    REQUIRE_MESSAGE(screenColourNear(hot.screen, right, 6, hotRed) > 60,
+                    ("the click on the end grip never made it hot\n" + velmc.report()));
     clickAt(target);
-    QThread::msleep(1000);
+    const Look gripMoved = waitFor([&](const Look& l) {
+        return screenColourNear(l.screen, target, 6, gripBlue) > 20 || screenColourNear(l.screen, target, 6, hoverGreen) > 20;
+    });
+    CHECK_MESSAGE((screenColourNear(gripMoved.screen, target, 6, gripBlue) > 20 ||
+                   screenColourNear(gripMoved.screen, target, 6, hoverGreen) > 20),
+                  "the click beside the grip never moved the line's end there");
     // Let go of the selection and look at the drawing's extents: the
     // screen now shows the moved drawing as the bitmap device draws it.
     xdo({QStringLiteral("key"), QStringLiteral("Escape")});
@@ -654,22 +695,22 @@ TEST_CASE_FIXTURE(ScreenCase, "a second start with /resetui leaves one new drawi
     };
     const auto waitFor = [&](const std::function<bool(const Look&)>& done) {
         Look look;
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            QThread::msleep(200);
-            const QImage screen = screenShot();
-            QRgb background = 0;
-            look = Look();
-            look.title = screenWindowNames(velmc.pid());
-            look.area = screenViewArea(screen, background);
-            if (look.area.isNull())
-                continue;
-            const QImage view = screen.copy(look.area);
-            for (int y = 0; y < view.height(); ++y)
-                for (int x = 0; x < view.width(); ++x)
-                    look.ink += view.pixel(x, y) != background;
-        } while (!done(look) && waited.elapsed() < kLimitMs);
+        WaitFor(
+            [&] {
+                const QImage screen = screenShot();
+                QRgb background = 0;
+                look = Look();
+                look.title = screenWindowNames(velmc.pid());
+                look.area = screenViewArea(screen, background);
+                if (look.area.isNull())
+                    return done(look);
+                const QImage view = screen.copy(look.area);
+                for (int y = 0; y < view.height(); ++y)
+                    for (int x = 0; x < view.width(); ++x)
+                        look.ink += view.pixel(x, y) != background;
+                return done(look);
+            },
+            kLimitMs, 200);
         return look;
     };
     const QStringList names{QStringLiteral("reset1.dxf"), QStringLiteral("reset2.dxf"), QStringLiteral("reset3.dxf")};
@@ -706,7 +747,6 @@ TEST_CASE_FIXTURE(ScreenCase, "a second start with /resetui leaves one new drawi
     // Closing it leaves no drawing: none of the three comes forward.
     REQUIRE(screenClickCommandLine());
     screenType(QStringLiteral("CLOSE"));
-    QThread::msleep(1000);
     const Look closed = waitFor([&](const Look& l) { return l.title != after.title; });
     CAPTURE(closed.title.toStdString());
     CHECK(closed.title != after.title);
@@ -783,14 +823,12 @@ QRect screenFindText(const QImage& screen, const QRect& area, const QString& tex
 QRect screenWaitForText(const QRect& area, const QString& text, bool shown = true)
 {
     QRect found;
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        found = screenFindText(screenShot(), area, text);
-        if (found.isNull() != shown)
-            break;
-        QThread::msleep(300);
-    } while (clock.elapsed() < kLimitMs);
+    WaitFor(
+        [&] {
+            found = screenFindText(screenShot(), area, text);
+            return found.isNull() != shown;
+        },
+        kLimitMs, 300);
     return found;
 }
 } // namespace
@@ -836,16 +874,16 @@ TEST_CASE_FIXTURE(ScreenCase, "closing the last drawing leaves the empty workspa
     };
     const auto waitFor = [&](const std::function<bool(const Look&)>& done) {
         Look look;
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            QThread::msleep(200);
-            const QImage screen = screenShot();
-            look = Look();
-            look.title = screenWindowNames(velmc.pid());
-            look.area = screenViewArea(screen, look.background);
-            look.commandWindow = screenCommandWindowColour(screen);
-        } while (!done(look) && waited.elapsed() < kLimitMs);
+        WaitFor(
+            [&] {
+                const QImage screen = screenShot();
+                look = Look();
+                look.title = screenWindowNames(velmc.pid());
+                look.area = screenViewArea(screen, look.background);
+                look.commandWindow = screenCommandWindowColour(screen);
+                return done(look);
+            },
+            kLimitMs, 200);
         return look;
     };
     const Look drawing = waitFor([](const Look& l) {
@@ -966,15 +1004,17 @@ TEST_CASE_FIXTURE(ScreenCase, "with the drawing window maximized the ribbon keep
     REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(button.center().x()),
                            QString::number(button.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
     QRect exitEntry;
-    QElapsedTimer clock;
-    clock.start();
-    while (exitEntry.isNull() && clock.elapsed() < kLimitMs) {
-        QThread::msleep(300);
-        exitEntry = screenFindText(screenShot(),
-                                   QRect(0, button.bottom(), shown.area.width() / 2, shown.area.top() + 300 - button.bottom()),
-                                   QStringLiteral("Exit"));
-    }
-    CHECK_MESSAGE(!exitEntry.isNull(), velmc.report());
+    WaitFor(
+        [&] {
+            exitEntry = screenFindText(screenShot(),
+                                       QRect(0, button.bottom(), shown.area.width() / 2,
+                                             shown.area.top() + 300 - button.bottom()),
+                                       QStringLiteral("Exit"));
+            return !exitEntry.isNull();
+        },
+        kLimitMs, 300);
+    CHECK_MESSAGE(!exitEntry.isNull(), ("the application menu's Exit entry never showed
+" + velmc.report()));
     CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
 }
 

@@ -453,6 +453,25 @@ private:
     // first button picks too (a point request's press-and-drag).
     CKrCommandExpression ReadAnswer(const CKrString& prompt, int kind, bool pickOnPress, CKrTracker* tracker,
                                     const CKrTrackerList* trackers, bool pickOnRelease = false);
+    // ReadAnswer, with typed text taken by ProcessTypedInput (point
+    // modifiers with typedTracker when modifiersAllowed, else keywords).
+    CKrCommandExpression ReadTypedAnswer(const CKrString& prompt, int kind, bool pickOnPress, CKrTracker* tracker,
+                                         const CKrTrackerList* trackers, CKrTracker* typedTracker,
+                                         bool modifiersAllowed);
+    // The answers that end a value request alike: a keyword (echoed and
+    // kept as the last input; code kRtKeyword), a cancel or an error
+    // (echoed; its own code) and 5027. True, with code set, for those.
+    bool IsEndingAnswer(const CKrCommandExpression& answer, int& code);
+    // A number answered where a point or a distance is asked: echoed, kept
+    // as the last input as it was given, and made a real.
+    void TakeNumberAnswer(CKrCommandExpression& answer);
+    // The other answers of a point or distance request: a point as it is,
+    // a number by TakeNumberAnswer, anything else as the text it is shown
+    // as (judged further); false when it is shown as nothing.
+    bool TakeOtherAnswer(CKrCommandExpression& answer);
+    // An answer that ends a request as a keyword: the form it is shown in
+    // becomes the last input; false when it is shown as nothing.
+    bool ShownFormAsKeyword(const CKrCommandExpression& answer);
     // Opens a point or value request: the keywords InitGet set become the
     // request's until RequestScope ends.
     struct RequestScope

@@ -111,6 +111,78 @@ CKrCommandExpression CKrUserIOImpl::ReadAnswer(const CKrString& prompt, int kind
     return answer;
 }
 
+CKrCommandExpression CKrUserIOImpl::ReadTypedAnswer(const CKrString& prompt, int kind, bool pickOnPress,
+                                                    CKrTracker* tracker, const CKrTrackerList* trackers,
+                                                    CKrTracker* typedTracker, bool modifiersAllowed)
+{
+    CKrCommandExpression answer = ReadAnswer(prompt, kind, pickOnPress, tracker, trackers);
+    if (answer.GetBuffer()->restype() == kRtString)
+        ProcessTypedInput(KrUserIOText::cutTyped(answer.GetBuffer()), answer, typedTracker, trackers,
+                          modifiersAllowed);
+    return answer;
+}
+
+bool CKrUserIOImpl::IsEndingAnswer(const CKrCommandExpression& answer, int& code)
+{
+    const int type = answer.GetBuffer()->restype();
+    switch (type) {
+    case kRtKeyword:
+        EchoAnswer(answer);
+        m_lastInput = CKrString(answer.GetBuffer()->getString());
+        code = kRtKeyword;
+        return true;
+    case kRtCancel:
+    case kRtError:
+        EchoAnswer(answer);
+        code = type;
+        return true;
+    case 5027:
+        code = 5027;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CKrUserIOImpl::TakeNumberAnswer(CKrCommandExpression& answer)
+{
+    EchoAnswer(answer);
+    m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
+    const int type = answer.GetBuffer()->restype();
+    if (type == kRtShort || type == kRtLong)
+        answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
+}
+
+bool CKrUserIOImpl::TakeOtherAnswer(CKrCommandExpression& answer)
+{
+    switch (answer.GetBuffer()->restype()) {
+    case kRtPoint2d:
+    case kRt3dPoint:
+        return true;
+    case kRtReal:
+    case kRtShort:
+    case kRtLong:
+        TakeNumberAnswer(answer);
+        return true;
+    default:
+        break;
+    }
+    const CKrString form = KrUserIOText::shownForm(answer.GetBuffer());
+    if (form.isEmpty())
+        return false;
+    answer.SetBuffer(OdResBuf::newRb(kRtString, form.toOdString()));
+    return true;
+}
+
+bool CKrUserIOImpl::ShownFormAsKeyword(const CKrCommandExpression& answer)
+{
+    const CKrString form = KrUserIOText::shownForm(answer.GetBuffer());
+    if (form.isEmpty())
+        return false;
+    m_lastInput = form;
+    return true;
+}
+
 const CKrKeywordTable* CKrUserIOImpl::GetCurrentKeywords() const
 {
     return m_requestKeywords.empty() ? nullptr : &m_requestKeywords.back().table;
@@ -336,6 +408,19 @@ void CKrUserIOImpl::ProcessTypedInput(const CKrString& typed, CKrCommandExpressi
 
 // --- Points -------------------------------------------------------------------------------------
 
+namespace {
+// The message for an answer that is no point: the request's own, or the
+// standard one (which names the keywords when there are any).
+CKrString invalidPointMessage(const CKrString& invalidMessage, const CKrKeywordTable* keywords)
+{
+    if (!invalidMessage.isEmpty())
+        return invalidMessage;
+    return CKrString(QStringLiteral("\n") + KrUserIOText::tr(keywords && !keywords->IsEmpty()
+                                                                ? "Point or option keyword required."
+                                                                : "Invalid point."));
+}
+} // namespace
+
 int CKrUserIOImpl::GetPoint(const CKrString& prompt, const OdGePoint3d* defaultPoint, const OdGePoint3d* basePoint,
                             OdGePoint3d* result, CKrEdInputTracker* tracker, const CKrString& invalidMessage,
                             bool lineFlag, const CKrTrackerList* trackers, const OdGePlane* plane)
@@ -470,6 +555,10 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
         }
         const std::uint32_t flags = GetRequestFlags();
         const int type = answer.GetBuffer()->restype();
+        if (shown)
+            return code = type;
+        if (IsEndingAnswer(answer, code))
+            return code;
         switch (type) {
         case kRtNone: {
             const auto top = KrTopPointModifier();
@@ -477,10 +566,6 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
                 return code = kRtNone;
             break;
         }
-        case kRtKeyword:
-            EchoAnswer(answer);
-            m_lastInput = CKrString(answer.GetBuffer()->getString());
-            return code = kRtKeyword;
         case kRtString: {
             EchoAnswer(answer);
             const CKrString text = CKrString(answer.GetBuffer()->getString());
@@ -511,26 +596,6 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
             }
             break;
         }
-        case kRtCancel:
-        case kRtError:
-            if (!shown)
-                EchoAnswer(answer);
-            return code = type;
-        case 5027:
-            return code = 5027;
-        case kRtPoint2d:
-        case kRt3dPoint:
-            break;
-        case kRtReal:
-            EchoAnswer(answer);
-            m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
-            break;
-        case kRtShort:
-        case kRtLong:
-            EchoAnswer(answer);
-            m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
-            answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
-            break;
         case -5003:
             break;
         default: {
@@ -541,10 +606,8 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
                 m_suppliedAnswerUCS = answer.IsUCS();
                 return code = kRtError;
             }
-            const CKrString form = KrUserIOText::shownForm(answer.GetBuffer());
-            if (form.isEmpty())
+            if (!TakeOtherAnswer(answer))
                 return code = kRtError;
-            answer.SetBuffer(OdResBuf::newRb(kRtString, form.toOdString()));
             break;
         }
         }
@@ -569,13 +632,7 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
             WriteInputMessage(GetValueCheckMessage(5));
             continue;
         }
-        const CKrKeywordTable* keywords = GetCurrentKeywords();
-        WriteInputMessage(!invalidMessage.isEmpty()
-                              ? invalidMessage
-                              : CKrString(QStringLiteral("\n")
-                                          + KrUserIOText::tr(keywords && !keywords->IsEmpty()
-                                                             ? "Point or option keyword required."
-                                                             : "Invalid point.")));
+        WriteInputMessage(invalidPointMessage(invalidMessage, GetCurrentKeywords()));
         SetPromptText(prompt, false);
     }
 }
@@ -652,12 +709,9 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
                 ProcessTypedInput(text, answer, nullptr, trackers, true);
         }
         const std::uint32_t flags = GetRequestFlags();
-        const int type = answer.GetBuffer()->restype();
-        switch (type) {
-        case kRtKeyword:
-            EchoAnswer(answer);
-            m_lastInput = CKrString(answer.GetBuffer()->getString());
-            return code = kRtKeyword;
+        if (IsEndingAnswer(answer, code))
+            return code;
+        switch (answer.GetBuffer()->restype()) {
         case kRtString: {
             EchoAnswer(answer);
             const CKrString text = CKrString(answer.GetBuffer()->getString());
@@ -670,30 +724,10 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
             }
             break;
         }
-        case kRtCancel:
-        case kRtError:
-            EchoAnswer(answer);
-            return code = type;
-        case 5027:
-            return code = 5027;
-        case kRtPoint2d:
-        case kRt3dPoint:
-            break;
-        case kRtReal:
-            EchoAnswer(answer);
-            break;
-        case kRtShort:
-        case kRtLong:
-            EchoAnswer(answer);
-            answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
-            break;
-        default: {
-            const CKrString form = KrUserIOText::shownForm(answer.GetBuffer());
-            if (form.isEmpty())
+        default:
+            if (!TakeOtherAnswer(answer))
                 return code = kRtError;
-            answer.SetBuffer(OdResBuf::newRb(kRtString, form.toOdString()));
             break;
-        }
         }
         m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
         const int judged = answer.GetBuffer()->restype();
@@ -744,18 +778,9 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
             }
         }
         const std::uint32_t flags = GetRequestFlags();
-        const int type = answer.GetBuffer()->restype();
-        switch (type) {
-        case kRtKeyword:
-            EchoAnswer(answer);
-            m_lastInput = CKrString(answer.GetBuffer()->getString());
-            return code = kRtKeyword;
-        case kRtCancel:
-        case kRtError:
-            EchoAnswer(answer);
-            return code = type;
-        case 5027:
-            return code = 5027;
+        if (IsEndingAnswer(answer, code))
+            return code;
+        switch (answer.GetBuffer()->restype()) {
         case kRtPoint2d:
         case kRt3dPoint:
             break;
@@ -773,20 +798,12 @@ int CKrUserIOImpl::GetDist(const CKrString& prompt, const double* defaultValue, 
             break;
         }
         case kRtReal:
-            EchoAnswer(answer);
-            break;
         case kRtShort:
         case kRtLong:
-            EchoAnswer(answer);
-            answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
+            TakeNumberAnswer(answer);
             break;
-        default: {
-            const CKrString form = KrUserIOText::shownForm(answer.GetBuffer());
-            if (form.isEmpty())
-                return code = kRtError;
-            m_lastInput = form;
-            return code = kRtKeyword;
-        }
+        default:
+            return code = ShownFormAsKeyword(answer) ? kRtKeyword : kRtError;
         }
         m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
         const int judged = answer.GetBuffer()->restype();
@@ -877,16 +894,11 @@ int CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d* default
     CKrUnitsFormatter& formatter = GetUnitsFormatter();
     for (;;) {
         CKrUserIOTracker wrapper(tracker);
-        CKrCommandExpression answer = ReadAnswer(prompt, 12, true, &wrapper, &withFrame);
-        if (answer.GetBuffer()->restype() == kRtString)
-            ProcessTypedInput(KrUserIOText::cutTyped(answer.GetBuffer()), answer, &frame, &withFrame, true);
+        CKrCommandExpression answer = ReadTypedAnswer(prompt, 12, true, &wrapper, &withFrame, &frame, true);
         const std::uint32_t flags = GetRequestFlags();
-        const int type = answer.GetBuffer()->restype();
-        switch (type) {
-        case kRtKeyword:
-            EchoAnswer(answer);
-            m_lastInput = CKrString(answer.GetBuffer()->getString());
-            return code = kRtKeyword;
+        if (IsEndingAnswer(answer, code))
+            return code;
+        switch (answer.GetBuffer()->restype()) {
         case kRtString: {
             EchoAnswer(answer);
             const CKrString text = CKrString(answer.GetBuffer()->getString());
@@ -901,32 +913,10 @@ int CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d* default
             }
             break;
         }
-        case kRtCancel:
-        case kRtError:
-            EchoAnswer(answer);
-            return code = type;
-        case 5027:
-            return code = 5027;
-        case kRtPoint2d:
-        case kRt3dPoint:
-            break;
-        case kRtReal:
-            EchoAnswer(answer);
-            m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
-            break;
-        case kRtShort:
-        case kRtLong:
-            EchoAnswer(answer);
-            m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
-            answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
-            break;
-        default: {
-            const CKrString form = KrUserIOText::shownForm(answer.GetBuffer());
-            if (form.isEmpty())
+        default:
+            if (!TakeOtherAnswer(answer))
                 return code = kRtError;
-            answer.SetBuffer(OdResBuf::newRb(kRtString, form.toOdString()));
             break;
-        }
         }
         if (m_lastInput.isEmpty())
             m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
@@ -952,12 +942,6 @@ int CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d* default
                 return code = kRtNorm;
             WriteInputMessage(GetValueCheckMessage(5));
         }
-        const CKrKeywordTable* keywords = GetCurrentKeywords();
-        WriteInputMessage(!invalidMessage.isEmpty()
-                              ? invalidMessage
-                              : CKrString(QStringLiteral("\n")
-                                          + KrUserIOText::tr(keywords && !keywords->IsEmpty()
-                                                             ? "Point or option keyword required."
-                                                             : "Invalid point.")));
+        WriteInputMessage(invalidPointMessage(invalidMessage, GetCurrentKeywords()));
     }
 }

@@ -96,16 +96,11 @@ int CKrUserIOImpl::GetInt(const CKrString& prompt, const int* defaultValue, int*
     };
     for (;;) {
         CKrUserIOTracker wrapper(tracker);
-        CKrCommandExpression answer = ReadAnswer(prompt, 8, false, &wrapper, trackers);
-        if (answer.GetBuffer()->restype() == kRtString)
-            ProcessTypedInput(KrUserIOText::cutTyped(answer.GetBuffer()), answer, nullptr, trackers, false);
+        CKrCommandExpression answer = ReadTypedAnswer(prompt, 8, false, &wrapper, trackers, nullptr, false);
         const std::uint32_t flags = GetRequestFlags();
-        const int type = answer.GetBuffer()->restype();
-        switch (type) {
-        case kRtKeyword:
-            EchoAnswer(answer);
-            m_lastInput = CKrString(answer.GetBuffer()->getString());
-            return code = kRtKeyword;
+        if (IsEndingAnswer(answer, code))
+            return code;
+        switch (answer.GetBuffer()->restype()) {
         case kRtString: {
             EchoAnswer(answer);
             const CKrString text = CKrString(answer.GetBuffer()->getString());
@@ -120,12 +115,6 @@ int CKrUserIOImpl::GetInt(const CKrString& prompt, const int* defaultValue, int*
             }
             break;
         }
-        case kRtCancel:
-        case kRtError:
-            EchoAnswer(answer);
-            return code = type;
-        case 5027:
-            return code = 5027;
         case kRtReal: {
             EchoAnswer(answer);
             m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
@@ -146,13 +135,8 @@ int CKrUserIOImpl::GetInt(const CKrString& prompt, const int* defaultValue, int*
         case kRtLong:
             EchoAnswer(answer);
             break;
-        default: {
-            const CKrString form = KrUserIOText::shownForm(answer.GetBuffer());
-            if (form.isEmpty())
-                return code = kRtError;
-            m_lastInput = form;
-            return code = kRtKeyword;
-        }
+        default:
+            return code = ShownFormAsKeyword(answer) ? kRtKeyword : kRtError;
         }
         m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());
         if (answer.GetBuffer()->restype() == kRtLong) {
@@ -197,9 +181,7 @@ int CKrUserIOImpl::GetKeyword(const CKrString& prompt, const CKrString& defaultK
     });
     for (;;) {
         CKrUserIOTracker wrapper(tracker);
-        CKrCommandExpression answer = ReadAnswer(prompt, 6, false, &wrapper, trackers);
-        if (answer.GetBuffer()->restype() == kRtString)
-            ProcessTypedInput(KrUserIOText::cutTyped(answer.GetBuffer()), answer, nullptr, trackers, false);
+        CKrCommandExpression answer = ReadTypedAnswer(prompt, 6, false, &wrapper, trackers, nullptr, false);
         const std::uint32_t flags = GetRequestFlags();
         const int type = answer.GetBuffer()->restype();
         switch (type) {
@@ -326,17 +308,12 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
     while (!haveFirst) {
         CKrUserIOTracker wrapper(tracker);
         ReinitializeDynamicInput(prompt, orientation ? 5 : 3);
-        CKrCommandExpression answer = ReadAnswer(prompt, kind, true, &wrapper, trackers);
-        if (answer.GetBuffer()->restype() == kRtString)
-            ProcessTypedInput(KrUserIOText::cutTyped(answer.GetBuffer()), answer, nullptr, trackers, true);
+        CKrCommandExpression answer = ReadTypedAnswer(prompt, kind, true, &wrapper, trackers, nullptr, true);
         const std::uint32_t flags = GetRequestFlags();
-        const int type = answer.GetBuffer()->restype();
+        if (IsEndingAnswer(answer, code))
+            return code;
         bool invalid = false;
-        switch (type) {
-        case kRtKeyword:
-            EchoAnswer(answer);
-            m_lastInput = CKrString(answer.GetBuffer()->getString());
-            return code = kRtKeyword;
+        switch (answer.GetBuffer()->restype()) {
         case kRtString: {
             EchoAnswer(answer);
             const CKrString text = CKrString(answer.GetBuffer()->getString());
@@ -353,12 +330,6 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
             }
             break;
         }
-        case kRtCancel:
-        case kRtError:
-            EchoAnswer(answer);
-            return code = type;
-        case 5027:
-            return code = 5027;
         case kRtPoint2d:
         case kRt3dPoint:
             break;
@@ -412,17 +383,12 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
     CKrUserIOLineTracker line(tracker, first, (GetRequestFlags() & 0x20) != 0, false);
     for (;;) {
         ReinitializeDynamicInput(secondPrompt, orientation ? 5 : 3);
-        CKrCommandExpression answer = ReadAnswer(secondPrompt, kind, true, &line, trackers);
-        if (answer.GetBuffer()->restype() == kRtString)
-            ProcessTypedInput(KrUserIOText::cutTyped(answer.GetBuffer()), answer, &line, trackers, true);
+        CKrCommandExpression answer = ReadTypedAnswer(secondPrompt, kind, true, &line, trackers, &line, true);
         const std::uint32_t flags = GetRequestFlags();
-        const int type = answer.GetBuffer()->restype();
+        if (IsEndingAnswer(answer, code))
+            return code;
         bool invalid = false;
-        switch (type) {
-        case kRtKeyword:
-            EchoAnswer(answer);
-            m_lastInput = CKrString(answer.GetBuffer()->getString());
-            return code = kRtKeyword;
+        switch (answer.GetBuffer()->restype()) {
         case kRtString: {
             EchoAnswer(answer);
             const CKrString text = CKrString(answer.GetBuffer()->getString());
@@ -442,12 +408,6 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
             }
             break;
         }
-        case kRtCancel:
-        case kRtError:
-            EchoAnswer(answer);
-            return code = type;
-        case 5027:
-            return code = 5027;
         case kRtPoint2d:
         case kRt3dPoint:
             break;
@@ -471,13 +431,8 @@ int CKrUserIOImpl::GetAngleOrOrient(bool orientation, const CKrString& prompt, c
                 answer.SetBuffer(OdResBuf::newRb(kRtReal, answer.GetBuffer()->getDouble()));
             break;
         }
-        default: {
-            const CKrString form = KrUserIOText::shownForm(answer.GetBuffer());
-            if (form.isEmpty())
-                return code = kRtError;
-            m_lastInput = form;
-            return code = kRtKeyword;
-        }
+        default:
+            return code = ShownFormAsKeyword(answer) ? kRtKeyword : kRtError;
         }
         if (m_lastInput.isEmpty())
             m_lastInput = KrUserIOText::shownForm(answer.GetBuffer());

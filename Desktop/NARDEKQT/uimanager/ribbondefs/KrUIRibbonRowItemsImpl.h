@@ -4,6 +4,15 @@
 // separators and row panels.
 #include "KrUIRibbonRowImpl.h"
 
+// What each kind of row item reads and writes: its part of a CUI file, its
+// own XML, and the records of what a user changed against the base item.
+#define KR_UI_RIBBON_ROW_ITEM_PERSISTENCE                                                   \
+    bool ImportCUI(const CKrXmlElement& element, CKrUIGroup* group) override;               \
+    bool ReadXML(const CKrXmlElement& element, CKrUIGroup* group, bool merge) override;     \
+    void WriteXML(CKrXmlElement& parent) const override;                                    \
+    void ApplyChanged(const CKrXmlElement& record) override;                                \
+    bool WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& base) const override;
+
 // What every row item has: the item base, a UID drawn when made without
 // one, text and id, the owner link and the run-time state.
 template <class Face>
@@ -57,51 +66,50 @@ protected:
     bool m_enabled = true;
 };
 
-class CKrUIRibbonButtonImpl : public CKrUIRibbonRowItemImpl<CKrUIRibbonButton>
+// The tooltip and button style of the buttons and drop-downs.
+template <class Face>
+class CKrUIRibbonStyledItemImpl : public CKrUIRibbonRowItemImpl<Face>
 {
 public:
-    using CKrUIRibbonRowItemImpl::CKrUIRibbonRowItemImpl;
-    int GetType() const override { return kButton; }
-    void SetText(const CKrString& text) override;
+    using CKrUIRibbonRowItemImpl<Face>::CKrUIRibbonRowItemImpl;
+
     const CKrString& GetTip() const override { return m_tip; }
     void SetTip(const CKrString& tip) override { m_tip = tip; }
     int GetButtonStyle() const override { return m_style; }
     void SetButtonStyle(int style) override { m_style = style; }
 
-    bool ImportCUI(const CKrXmlElement& element, CKrUIGroup* group) override;
-    bool ReadXML(const CKrXmlElement& element, CKrUIGroup* group, bool merge) override;
-    void WriteXML(CKrXmlElement& parent) const override;
-
-private:
+protected:
     CKrString m_tip;
     int m_style = 0;
 };
 
-class CKrUIRibbonCommandButtonImpl : public CKrHasDefinition<CKrUIRibbonRowItemImpl<CKrUIRibbonCommandButton>>
+class CKrUIRibbonButtonImpl : public CKrUIRibbonStyledItemImpl<CKrUIRibbonButton>
+{
+public:
+    using CKrUIRibbonStyledItemImpl::CKrUIRibbonStyledItemImpl;
+    int GetType() const override { return kButton; }
+    void SetText(const CKrString& text) override;
+
+    bool ImportCUI(const CKrXmlElement& element, CKrUIGroup* group) override;
+    bool ReadXML(const CKrXmlElement& element, CKrUIGroup* group, bool merge) override;
+    void WriteXML(CKrXmlElement& parent) const override;
+};
+
+class CKrUIRibbonCommandButtonImpl : public CKrHasDefinition<CKrUIRibbonStyledItemImpl<CKrUIRibbonCommandButton>>
 {
 public:
     using CKrHasDefinition::CKrHasDefinition;
     int GetType() const override { return kCommandButton; }
     void SetText(const CKrString& text) override;
-    int GetButtonStyle() const override { return m_style; }
-    void SetButtonStyle(int style) override { m_style = style; }
-    const CKrString& GetTip() const override { return m_tip; }
-    void SetTip(const CKrString& tip) override { m_tip = tip; }
     bool IsHidden() const override { return m_hidden; }
     void SetHidden(bool hidden) override { m_hidden = hidden; }
 
-    // False without group, and when "MenuMacroID" names no definition of
-    // the group (what was read stays).
-    bool ImportCUI(const CKrXmlElement& element, CKrUIGroup* group) override;
-    // False without group, reading nothing.
-    bool ReadXML(const CKrXmlElement& element, CKrUIGroup* group, bool merge) override;
-    void WriteXML(CKrXmlElement& parent) const override;
-    void ApplyChanged(const CKrXmlElement& record) override;
-    bool WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& base) const override;
+    // ImportCUI is false without group, and when "MenuMacroID" names no
+    // definition of the group (what was read stays); ReadXML is false
+    // without group, reading nothing.
+    KR_UI_RIBBON_ROW_ITEM_PERSISTENCE
 
 private:
-    CKrString m_tip;
-    int m_style = 0;
     bool m_hidden = false;
 };
 
@@ -112,11 +120,7 @@ public:
     int GetType() const override { return kControl; }
     void SetText(const CKrString& text) override;
 
-    bool ImportCUI(const CKrXmlElement& element, CKrUIGroup* group) override;
-    bool ReadXML(const CKrXmlElement& element, CKrUIGroup* group, bool merge) override;
-    void WriteXML(CKrXmlElement& parent) const override;
-    void ApplyChanged(const CKrXmlElement& record) override;
-    bool WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& base) const override;
+    KR_UI_RIBBON_ROW_ITEM_PERSISTENCE
 };
 
 class CKrUIRibbonGalleryControlImpl : public CKrUIRibbonRowItemImpl<CKrUIRibbonGalleryControl>
@@ -129,50 +133,34 @@ public:
     int GetDisplayMode() const override { return m_display; }
     void SetDisplayMode(int mode) override { m_display = mode; }
 
-    bool ImportCUI(const CKrXmlElement& element, CKrUIGroup* group) override;
-    bool ReadXML(const CKrXmlElement& element, CKrUIGroup* group, bool merge) override;
-    void WriteXML(CKrXmlElement& parent) const override;
-    void ApplyChanged(const CKrXmlElement& record) override;
-    bool WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& base) const override;
+    KR_UI_RIBBON_ROW_ITEM_PERSISTENCE
 
 private:
     CKrString m_tip;
     int m_display = 0;
 };
 
-class CKrUIRibbonDataBoundDropDownImpl : public CKrUIRibbonRowItemImpl<CKrUIRibbonDataBoundDropDown>
+class CKrUIRibbonDataBoundDropDownImpl : public CKrUIRibbonStyledItemImpl<CKrUIRibbonDataBoundDropDown>
 {
 public:
-    using CKrUIRibbonRowItemImpl::CKrUIRibbonRowItemImpl;
+    using CKrUIRibbonStyledItemImpl::CKrUIRibbonStyledItemImpl;
     int GetType() const override { return kDataBoundDropDown; }
     void SetText(const CKrString& text) override;
-    const CKrString& GetTip() const override { return m_tip; }
-    void SetTip(const CKrString& tip) override { m_tip = tip; }
-    int GetButtonStyle() const override { return m_style; }
-    void SetButtonStyle(int style) override { m_style = style; }
     int GetListType() const override { return m_listType; }
     void SetListType(int type) override { m_listType = type; }
 
-    bool ImportCUI(const CKrXmlElement& element, CKrUIGroup* group) override;
-    bool ReadXML(const CKrXmlElement& element, CKrUIGroup* group, bool merge) override;
-    void WriteXML(CKrXmlElement& parent) const override;
-    void ApplyChanged(const CKrXmlElement& record) override;
-    bool WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& base) const override;
+    KR_UI_RIBBON_ROW_ITEM_PERSISTENCE
 
 private:
-    CKrString m_tip;
-    int m_style = 0;
     int m_listType = 0;
 };
 
-class CKrUIRibbonSplitButtonImpl : public CKrUIRibbonRowItemImpl<CKrUIRibbonSplitButton>
+class CKrUIRibbonSplitButtonImpl : public CKrUIRibbonStyledItemImpl<CKrUIRibbonSplitButton>
 {
 public:
-    using CKrUIRibbonRowItemImpl::CKrUIRibbonRowItemImpl;
+    using CKrUIRibbonStyledItemImpl::CKrUIRibbonStyledItemImpl;
     int GetType() const override { return kSplitButton; }
     void SetText(const CKrString& text) override;
-    const CKrString& GetTip() const override { return m_tip; }
-    void SetTip(const CKrString& tip) override { m_tip = tip; }
     const QIcon& GetIcon(int size) const override;
     const QIcon& GetDarkIcon(int size) const override;
     const QIcon& GetLightIcon(int size) const override;
@@ -184,8 +172,6 @@ public:
     void SetBehavior(int behavior) override { m_behavior = behavior; }
     int GetListType() const override { return m_listType; }
     void SetListType(int type) override { m_listType = type; }
-    int GetButtonStyle() const override { return m_style; }
-    void SetButtonStyle(int style) override { m_style = style; }
     bool IsAssorting() const override { return m_assorting; }
     void SetAssorting(bool assorting) override { m_assorting = assorting; }
     CKrUIRibbonRowItemCollection* GetItems() override { return &m_entries; }
@@ -195,47 +181,31 @@ public:
     CKrUIRibbonSplitButtonItemCollectionImpl& Entries() { return m_entries; }
     const CKrUIRibbonSplitButtonItemCollectionImpl& Entries() const { return m_entries; }
 
-    bool ImportCUI(const CKrXmlElement& element, CKrUIGroup* group) override;
-    bool ReadXML(const CKrXmlElement& element, CKrUIGroup* group, bool merge) override;
-    void WriteXML(CKrXmlElement& parent) const override;
-    void ApplyChanged(const CKrXmlElement& record) override;
-    bool WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& base) const override;
+    KR_UI_RIBBON_ROW_ITEM_PERSISTENCE
 
 private:
-    CKrString m_tip;
     CKrString m_iconResource;
     CKrString m_darkIconName;
     CKrString m_lightIconName;
     int m_behavior = 0;
     int m_listType = 0;
-    int m_style = 0;
     bool m_assorting = false;
     CKrUIRibbonSplitButtonItemCollectionImpl m_entries{this};
 };
 
-class CKrUIRibbonToggleButtonImpl : public CKrUIRibbonRowItemImpl<CKrUIRibbonToggleButton>
+class CKrUIRibbonToggleButtonImpl : public CKrUIRibbonStyledItemImpl<CKrUIRibbonToggleButton>
 {
 public:
-    using CKrUIRibbonRowItemImpl::CKrUIRibbonRowItemImpl;
+    using CKrUIRibbonStyledItemImpl::CKrUIRibbonStyledItemImpl;
     int GetType() const override { return kToggleButton; }
     void SetText(const CKrString& text) override;
-    const CKrString& GetTip() const override { return m_tip; }
-    void SetTip(const CKrString& tip) override { m_tip = tip; }
-    int GetButtonStyle() const override { return m_style; }
-    void SetButtonStyle(int style) override { m_style = style; }
     const CKrString& GetDefinitionRef() const override { return m_definitionRef; }
 
-    // The plain button's import (the reference stays empty).
-    bool ImportCUI(const CKrXmlElement& element, CKrUIGroup* group) override;
-    bool ReadXML(const CKrXmlElement& element, CKrUIGroup* group, bool merge) override;
-    void WriteXML(CKrXmlElement& parent) const override;
-    void ApplyChanged(const CKrXmlElement& record) override;
-    bool WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& base) const override;
+    // ImportCUI is the plain button's import (the reference stays empty).
+    KR_UI_RIBBON_ROW_ITEM_PERSISTENCE
 
 private:
-    CKrString m_tip;
     CKrString m_definitionRef;
-    int m_style = 0;
 };
 
 class CKrUIRibbonSeparatorImpl : public CKrUIRibbonRowItemImpl<CKrUIRibbonSeparator>
@@ -251,11 +221,7 @@ public:
     // Null clears the link; only a row or a split button becomes the owner.
     void SetOwner(CKrUIRibbonItem* owner) override;
 
-    bool ImportCUI(const CKrXmlElement& element, CKrUIGroup* group) override;
-    bool ReadXML(const CKrXmlElement& element, CKrUIGroup* group, bool merge) override;
-    void WriteXML(CKrXmlElement& parent) const override;
-    void ApplyChanged(const CKrXmlElement& record) override;
-    bool WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& base) const override;
+    KR_UI_RIBBON_ROW_ITEM_PERSISTENCE
 
 private:
     int m_style = 0;
@@ -282,13 +248,9 @@ public:
     CKrUIRibbonRowCollectionImpl& Rows() { return m_rows; }
     const CKrUIRibbonRowCollectionImpl& Rows() const { return m_rows; }
 
-    bool ImportCUI(const CKrXmlElement& element, CKrUIGroup* group) override;
+    KR_UI_RIBBON_ROW_ITEM_PERSISTENCE
     // The "RibbonRow" children of a CUI element.
     void ImportCUIRows(const CKrXmlElement& element, CKrUIGroup* group);
-    bool ReadXML(const CKrXmlElement& element, CKrUIGroup* group, bool merge) override;
-    void WriteXML(CKrXmlElement& parent) const override;
-    void ApplyChanged(const CKrXmlElement& record) override;
-    bool WriteChanges(CKrXmlElement& record, const CKrUIRibbonRowItem& base) const override;
 
 private:
     CKrString m_empty;
