@@ -202,6 +202,12 @@ class OdDbDatabase : public OdDbObject
     // The class's own constructor: a plain database.
     static OdRxObjectPtr pseudoConstructor();
 
+    // The class id under which the kit's automation library makes the
+    // database's automation object, in the registry's braced form: the
+    // kit's own, kClassID, unless a program's database class has its own.
+    static const char* const kClassID;
+    virtual OdString getClassID() const;
+
     OdDbHostAppServices* appServices() const { return m_appServices; }
     void setAppServices(OdDbHostAppServices* services) { m_appServices = services; }
     // The name of the file the drawing was read from or saved to; a
