@@ -7,6 +7,7 @@
 #include "KrStartupSwitches.h"
 #include "KrSystemServices.h"
 #include <memory>
+#include <utility>
 #include <unistd.h>
 
 namespace {
