@@ -4,6 +4,7 @@
 #include "KrAcadMenuGroups.h"
 #include "KrAcadPreferences.h"
 #include "KrApplication.h"
+#include "KrCOMModule.h"
 #include "KrComApiFrame.h"
 #include "KrComRuntime.h"
 #include "KrMessageFilter.h"
@@ -13,12 +14,6 @@
 
 namespace {
 CKrAcadApplication* g_application = nullptr;
-
-bool startedForEmbedding()
-{
-    const CKrApplication* application = GetKrApplication();
-    return application && application->IsEmbedding();
-}
 
 QMainWindow* mainWindow()
 {
@@ -85,7 +80,7 @@ HRESULT CKrAcadApplication::FinalConstruct()
                 editor->addReactor(&m_events);
                 m_editorReactorAdded = true;
             }
-        if (startedForEmbedding()) {
+        if (KrComStartedForEmbedding()) {
             CComPtr<CComObject<CKrMessageFilter>> filter;
             const HRESULT made = KrComNewObject(filter);
             if (FAILED(made))
@@ -195,10 +190,7 @@ HRESULT CKrAcadApplication::get_Application(IDispatch** application)
         CKrAcadApplication* shared = GetAcadApplicationObject();
         if (!shared)
             return E_FAIL;
-        IAcadApplication* itf = nullptr;
-        const HRESULT hr = shared->QueryInterface(IAcadApplication::iid(), reinterpret_cast<void**>(&itf));
-        *application = itf;
-        return hr;
+        return shared->GetUnknown()->QueryInterface(IDispatch::iid(), reinterpret_cast<void**>(application));
     });
 }
 

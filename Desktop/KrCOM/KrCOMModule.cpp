@@ -87,12 +87,6 @@ QString classScript(const ObjectEntry& entry)
     return QString::fromLatin1(kClassScriptPattern).replace(QLatin1Char('@'), QLatin1String(entry.name));
 }
 
-bool startedForEmbedding()
-{
-    const CKrApplication* application = GetKrApplication();
-    return application && application->IsEmbedding();
-}
-
 HRESULT registrarFor(bool perUser, const QString& modulePath, const CKrCOMModule& module, KrComRegistrar& registrar)
 {
     registrar.SetPerUserMapping(perUser);
@@ -115,6 +109,12 @@ HRESULT loadTypeLib(const QString& modulePath, ITypeLib** library)
 }
 } // namespace
 
+bool KrComStartedForEmbedding()
+{
+    const CKrApplication* application = GetKrApplication();
+    return application && application->IsEmbedding();
+}
+
 CKrCOMModule& CKrCOMModule::Instance()
 {
     // Never destroyed: objects may go after static destruction began.
@@ -125,12 +125,12 @@ CKrCOMModule& CKrCOMModule::Instance()
 LONG CKrCOMModule::Unlock()
 {
     const LONG count = CAtlModule::Unlock();
-    if (count == 0 && startedForEmbedding())
+    if (count == 0 && KrComStartedForEmbedding())
         if (QCoreApplication* application = QCoreApplication::instance())
             QMetaObject::invokeMethod(
                 application,
                 [this] {
-                    if (GetLockCount() == 0 && startedForEmbedding())
+                    if (GetLockCount() == 0 && KrComStartedForEmbedding())
                         QCoreApplication::quit();
                 },
                 Qt::QueuedConnection);

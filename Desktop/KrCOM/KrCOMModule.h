@@ -51,6 +51,9 @@ private:
     DWORD m_classCookies[3] = {};
 };
 
+// Whether the program was started for embedding (by a client, through COM).
+bool KrComStartedForEmbedding();
+
 enum class KrComRegistrationSwitch
 {
     kNone,

@@ -72,7 +72,7 @@ IDispatch* GetApplicationDispatch()
     CKrAcadApplication* application = GetAcadApplicationObject();
     IDispatch* dispatch = nullptr;
     if (application)
-        application->QueryInterface(IDispatch::iid(), reinterpret_cast<void**>(&dispatch));
+        application->GetUnknown()->QueryInterface(IDispatch::iid(), reinterpret_cast<void**>(&dispatch));
     return dispatch;
 }
 

@@ -32,7 +32,7 @@ void KrMakeDatabaseAutomationObject(OdDbDatabase* database)
         return;
     CComPtr<IDispatch> application;
     if (CKrAcadApplication* shared = GetAcadApplicationObject())
-        shared->QueryInterface(IDispatch::iid(), reinterpret_cast<void**>(&application));
+        shared->GetUnknown()->QueryInterface(IDispatch::iid(), reinterpret_cast<void**>(&application));
     parent->SetApplicationObject(application);
     links->setIUnknown(database, object.Detach());
 }

@@ -11,6 +11,7 @@
 #include "KrDocumentManagerStub.h"
 #include "KrDocumentStub.h"
 #include "KrMessageFilter.h"
+#include "KrServices.h"
 #include "KrSystemServicesStub.h"
 #include "KrTestSupport.h"
 #include "KrWinRegistry.h"
@@ -44,7 +45,7 @@ struct ProcessApplication
     CComPtr<IDispatch> dispatch() const
     {
         CComPtr<IDispatch> d;
-        object->QueryInterface(IDispatch::iid(), reinterpret_cast<void**>(&d));
+        object->GetUnknown()->QueryInterface(IDispatch::iid(), reinterpret_cast<void**>(&d));
         return d;
     }
 };
@@ -276,6 +277,8 @@ public:
     void SetRepeatActive(bool) override {}
     OdResBufPtr GetRepeatExpression() const override { return {}; }
     void SetRepeatExpression(const OdResBufPtr&) override {}
+    bool GetSecondLISPFlag() const override { return false; }
+    void SetSecondLISPFlag(bool) override {}
     OdRxObject* baseDatabase() override { return nullptr; }
 };
 

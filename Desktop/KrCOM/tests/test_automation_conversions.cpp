@@ -37,7 +37,7 @@ CComVariant text(const char16_t* t)
 
 bool same(const OdGePoint3d& a, const OdGePoint3d& b)
 {
-    return a.isEqualTo(b, OdGeTol(1e-12));
+    return a.isEqualTo(b, 1e-12);
 }
 
 // Switches the C library's numeric locale for the case's lifetime (when the

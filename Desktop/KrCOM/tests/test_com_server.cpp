@@ -5,6 +5,7 @@
 #include "KrComRuntime.h"
 #include "KrComServer.h"
 #include "KrComVariant.h"
+#include "KrServices.h"
 #include "KrServicesCom.h"
 #include "KrStartupSwitches.h"
 #include "KrSystemServicesImpl.h"
@@ -157,11 +158,11 @@ TEST_CASE("installing the server fills the services' entry points")
     const KrComEntryPoints saved = GetKrComEntryPoints();
     InstallKrComServer();
     const KrComEntryPoints& e = GetKrComEntryPoints();
-    CHECK(e.registerAutomationServer == &RegisterAutomationServer);
-    CHECK(e.revokeAutomationServer == &RevokeAutomationServer);
-    CHECK(e.getApplicationDispatch == &GetApplicationDispatch);
-    CHECK(e.startOleServer == &StartOleServer);
-    CHECK(e.stopOleServer == &StopOleServer);
+    CHECK((e.registerAutomationServer == &RegisterAutomationServer));
+    CHECK((e.revokeAutomationServer == &RevokeAutomationServer));
+    CHECK((e.getApplicationDispatch == &GetApplicationDispatch));
+    CHECK((e.startOleServer == &StartOleServer));
+    CHECK((e.stopOleServer == &StopOleServer));
     GetKrComEntryPoints() = saved;
 }
 } // namespace com_server_tests
