@@ -136,14 +136,16 @@ TEST_CASE_FIXTURE(KitDrawing, "a database gets its automation object from the ki
     REQUIRE(links);
     const QString library = QString::fromLatin1(kOdOxLibraryName);
 
+    // As the start of the drawing kit does.
+    odOxRegisterAutomationLibrary();
     KrCom::SetInProcessLibraryMissing(library, true);
     KrMakeDatabaseAutomationObject(db.get());
     KrCom::SetInProcessLibraryMissing(library, false);
     CHECK(links->getIUnknown(db.get()) == nullptr);
 
     KrMakeDatabaseAutomationObject(db.get());
-    CComPtr<IUnknown> object;
-    object.Attach(links->getIUnknown(db.get()));
+    // The manager lends its object (no reference for the caller).
+    CComPtr<IUnknown> object(links->getIUnknown(db.get()));
     CComQIPtr<IAcadDatabase> database(object);
     REQUIRE(database);
     CComQIPtr<IAcadBaseDatabase> base(object);
