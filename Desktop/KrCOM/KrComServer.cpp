@@ -1,37 +1,25 @@
 #include "KrComServer.h"
+#include "KrAcadApplication.h"
 #include "KrApplication.h"
+#include "KrComRuntime.h"
+#include "KrComVariant.h"
 #include "KrServicesCom.h"
 #include "KrStartupSwitches.h"
 #include "KrSystemServices.h"
-#include <QCoreApplication>
-#include <QHash>
-#include <QMutex>
 #include <memory>
+#include <utility>
+#include <unistd.h>
 
 namespace {
-struct Tables
-{
-    QMutex mutex;
-    QHash<QString, void*> running;
-    QHash<QString, void*> active;
-    QHash<QString, void*> classObjects;
-};
-
-Tables& tables()
-{
-    static auto* const t = new Tables;
-    return *t;
-}
-
-const char* const kDocumentProgId = "ZOLT_AC_X.Drawing";
+// What RegisterAutomationServer holds until RevokeAutomationServer.
+CComPtr<CComObject<CKrAcadApplication>> g_registeredApplication;
+DWORD g_activeObjectCookie = 0;
+DWORD g_runningObjectCookie = 0;
 
 bool skipsRegistration()
 {
     CKrApplication* application = GetKrApplication();
-    if (!application)
-        return false;
-    CKrStartupSwitches& switches = application->GetStartupSwitches();
-    return switches.IsHeadless() || switches.IsEmbedding();
+    return application && (application->IsEmbedding() || application->GetStartupSwitches().IsHeadless());
 }
 
 std::unique_ptr<CKrOleServer> g_server;
@@ -39,81 +27,53 @@ std::unique_ptr<CKrClipboardConverter> g_converter;
 CKrDocumentManager* g_serverDocuments = nullptr;
 } // namespace
 
-CKrAcadApplication& CKrAcadApplication::Get()
+void RegisterAutomationServer()
 {
-    static CKrAcadApplication application;
-    return application;
+    if (skipsRegistration() || g_registeredApplication)
+        return;
+    CComObject<CKrAcadApplication>* application = nullptr;
+    if (FAILED(CreateApplicationObject(&application)))
+        return;
+    g_registeredApplication = application;
+    IUnknown* identity = application->GetUnknown();
+    RegisterActiveObject(identity, CLSID_AcadApplication, ACTIVEOBJECT_STRONG, &g_activeObjectCookie);
+
+    LPOLESTR progId = nullptr;
+    if (FAILED(ProgIDFromCLSID(CLSID_AcadApplication, &progId)))
+        return;
+    const QString itemName =
+        QStringLiteral("%1:%2").arg(KrQStringFromOleStr(progId)).arg(static_cast<qulonglong>(::getpid()));
+    CoTaskMemFree(progId);
+    CComPtr<IMoniker> moniker;
+    CComPtr<IRunningObjectTable> table;
+    if (FAILED(CreateItemMoniker(u"!", reinterpret_cast<LPCOLESTR>(itemName.utf16()), &moniker)) ||
+        FAILED(GetRunningObjectTable(0, &table)))
+        return;
+    table->Register(ROTFLAGS_REGISTRATIONKEEPSALIVE, identity, moniker, &g_runningObjectCookie);
 }
 
-bool KrRunningObjectTable::Register(const QString& itemName, void* object)
-{
-    Tables& t = tables();
-    QMutexLocker lock(&t.mutex);
-    if (!object || t.running.contains(itemName))
-        return false;
-    t.running.insert(itemName, object);
-    return true;
-}
-
-bool KrRunningObjectTable::Revoke(const QString& itemName)
-{
-    Tables& t = tables();
-    QMutexLocker lock(&t.mutex);
-    return t.running.remove(itemName) > 0;
-}
-
-void* KrRunningObjectTable::Lookup(const QString& itemName)
-{
-    Tables& t = tables();
-    QMutexLocker lock(&t.mutex);
-    return t.running.value(itemName);
-}
-
-void* KrGetActiveObject(const QString& progId)
-{
-    Tables& t = tables();
-    QMutexLocker lock(&t.mutex);
-    return t.active.value(progId);
-}
-
-QStringList KrRunningObjectTable::Names()
-{
-    Tables& t = tables();
-    QMutexLocker lock(&t.mutex);
-    return t.running.keys();
-}
-
-QString KrApplicationProgId()
-{
-    return QStringLiteral("ZOLT_AC_X.AcadApplication");
-}
-
-QString KrRunningObjectItemName()
-{
-    return QStringLiteral("!%1:%2").arg(KrApplicationProgId()).arg(QCoreApplication::applicationPid());
-}
-
-void RegisterRunningObject()
+void RevokeAutomationServer()
 {
     if (skipsRegistration())
         return;
-    void* object = &CKrAcadApplication::Get();
-    {
-        Tables& t = tables();
-        QMutexLocker lock(&t.mutex);
-        t.active.insert(KrApplicationProgId(), object);
+    if (g_activeObjectCookie)
+        RevokeActiveObject(std::exchange(g_activeObjectCookie, 0), nullptr);
+    if (g_runningObjectCookie) {
+        CComPtr<IRunningObjectTable> table;
+        if (SUCCEEDED(GetRunningObjectTable(0, &table)))
+            table->Revoke(g_runningObjectCookie);
+        g_runningObjectCookie = 0;
     }
-    KrRunningObjectTable::Register(KrRunningObjectItemName(), object);
+    g_registeredApplication.Release();
 }
 
-void RevokeRunningObject()
+IDispatch* GetApplicationDispatch()
 {
-    {
-        Tables& t = tables();
-        QMutexLocker lock(&t.mutex);
-        t.active.remove(KrApplicationProgId());
-    }
-    KrRunningObjectTable::Revoke(KrRunningObjectItemName());
+    CKrAcadApplication* application = GetAcadApplicationObject();
+    IDispatch* dispatch = nullptr;
+    if (application)
+        application->GetUnknown()->QueryInterface(IDispatch::iid(), reinterpret_cast<void**>(&dispatch));
+    return dispatch;
 }
 
 void StartOleServer()
@@ -121,11 +81,6 @@ void StartOleServer()
     if (g_server)
         return;
     g_server = std::make_unique<CKrOleServer>();
-    {
-        Tables& t = tables();
-        QMutexLocker lock(&t.mutex);
-        t.classObjects.insert(QString::fromLatin1(kDocumentProgId), g_server.get());
-    }
     if (CKrSystemServices* services = GetKrSystemServices()) {
         g_serverDocuments = &services->GetDocumentManager();
         g_serverDocuments->AddReactor(g_server.get());
@@ -143,11 +98,6 @@ void StopOleServer()
     g_serverDocuments = nullptr;
     g_server->CloseServedObjects();
     g_converter.reset();
-    {
-        Tables& t = tables();
-        QMutexLocker lock(&t.mutex);
-        t.classObjects.remove(QString::fromLatin1(kDocumentProgId));
-    }
     if (CKrSystemServices* services = GetKrSystemServices())
         if (services->GetOleServer() == g_server.get())
             services->SetOleServer(nullptr);
@@ -161,16 +111,15 @@ CKrClipboardConverter* GetClipboardConverter()
 
 bool IsOleClassObjectRegistered()
 {
-    Tables& t = tables();
-    QMutexLocker lock(&t.mutex);
-    return t.classObjects.contains(QString::fromLatin1(kDocumentProgId));
+    return g_server != nullptr;
 }
 
 void InstallKrComServer()
 {
     KrComEntryPoints& entryPoints = GetKrComEntryPoints();
-    entryPoints.registerRunningObject = &RegisterRunningObject;
-    entryPoints.revokeRunningObject = &RevokeRunningObject;
+    entryPoints.registerAutomationServer = &RegisterAutomationServer;
+    entryPoints.revokeAutomationServer = &RevokeAutomationServer;
+    entryPoints.getApplicationDispatch = &GetApplicationDispatch;
     entryPoints.startOleServer = &StartOleServer;
     entryPoints.stopOleServer = &StopOleServer;
 }

@@ -1,40 +1,23 @@
 #pragma once
-// The automation server's registration in the running object table and the
-// OLE server, in their Linux form: the process keeps its own table of
-// active objects and of class objects, through which its automation
-// clients in the process find them.
+// The automation server's hooks into the system services, and the OLE
+// server.
+//
+// RegisterAutomationServer (at the end of the services' start-up): unless
+// the program was started headless or for embedding, makes the process-wide
+// application object, registers it as the active object of the
+// AcadApplication class and, when the class is registered, in the
+// running-object table under the item moniker "!" + its versioned ProgID
+// ("ZOLT_AC_X.AcadApplication.24.7") + ":" + the process id. Its failures
+// are silent (a class that is not registered leaves the active object
+// alone). RevokeAutomationServer (at shut-down, after the OLE server has
+// stopped) undoes it. GetApplicationDispatch: the process-wide application
+// object's IDispatch with a reference for the caller, or null.
+#include "KrComTypes.h"
 #include "KrDocumentManager.h"
-#include <QString>
-#include <QStringList>
 
-// The application automation object.
-class CKrAcadApplication
-{
-public:
-    static CKrAcadApplication& Get();
-};
-
-namespace KrRunningObjectTable {
-// Registers an object under an item name; false when the name is taken.
-bool Register(const QString& itemName, void* object);
-bool Revoke(const QString& itemName);
-void* Lookup(const QString& itemName);
-QStringList Names();
-} // namespace KrRunningObjectTable
-
-// The automation ProgID and the item name of this process:
-// "!" + ProgID + ":" + process id.
-QString KrApplicationProgId();
-QString KrRunningObjectItemName();
-
-// The active object of a ProgID, or null.
-void* KrGetActiveObject(const QString& progId);
-
-// Unless the program is headless or embedded: makes the application object
-// the active object of its ProgID and registers it under the item name.
-void RegisterRunningObject();
-// Undoes both.
-void RevokeRunningObject();
+void RegisterAutomationServer();
+void RevokeAutomationServer();
+IDispatch* GetApplicationDispatch();
 
 // Converts drawings on the clipboard for other programs.
 class CKrClipboardConverter
@@ -42,6 +25,7 @@ class CKrClipboardConverter
 };
 
 // The OLE server: a document-manager reactor that serves embedded drawings.
+// TODO(KrCOM): the OLE embedding server serves drawings to containers.
 class CKrOleServer : public CKrDocumentManagerReactor
 {
 public:
@@ -62,5 +46,6 @@ void StopOleServer();
 CKrClipboardConverter* GetClipboardConverter();
 bool IsOleClassObjectRegistered();
 
-// Sets the system services' entry points to the four functions above.
+// Sets the system services' entry points to the hooks and the OLE server's
+// start and stop.
 void InstallKrComServer();

@@ -1,7 +1,9 @@
 #pragma once
 // Whether the current call on the GUI thread comes from an automation (COM)
-// client (the automation server marks its calls with a Scope), or from the
-// handling of a paint event. Used on the GUI thread only.
+// client (the automation server marks its calls with a Scope), whether an
+// automation client's document is being created or opened (a
+// SynchronousScope), or whether a paint event is being handled. Used on the
+// GUI thread only.
 class CKrEventHelperInfo
 {
 public:
@@ -16,6 +18,17 @@ public:
         ~Scope() { --Get().m_insideCOM; }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
+    };
+
+    bool IsSynchronousEvent() const { return m_synchronous > 0; }
+
+    class SynchronousScope
+    {
+    public:
+        SynchronousScope() { ++Get().m_synchronous; }
+        ~SynchronousScope() { --Get().m_synchronous; }
+        SynchronousScope(const SynchronousScope&) = delete;
+        SynchronousScope& operator=(const SynchronousScope&) = delete;
     };
 
     // Whether a paint event is being processed on the GUI thread; the
@@ -33,5 +46,6 @@ public:
 
 private:
     int m_insideCOM = 0;
+    int m_synchronous = 0;
     int m_insidePaint = 0;
 };

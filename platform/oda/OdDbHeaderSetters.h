@@ -22,6 +22,9 @@ void odDbSetPSTYLEMODE(OdDbDatabase* db, bool colorDependent);
 // One value of the coordinate system of model space (UCS...) or paper
 // space (PUCS...); the origin (0, 0, 0) and the axes (1, 0, 0) and
 // (0, 1, 0) when the header lacks them.
+OdGePoint3d odDbGetUCSORG(const OdDbDatabase* db);
+OdGeVector3d odDbGetUCSXDIR(const OdDbDatabase* db);
+OdGeVector3d odDbGetUCSYDIR(const OdDbDatabase* db);
 void odDbSetUCSORG(OdDbDatabase* db, const OdGePoint3d& origin);
 void odDbSetUCSXDIR(OdDbDatabase* db, const OdGeVector3d& xAxis);
 void odDbSetUCSYDIR(OdDbDatabase* db, const OdGeVector3d& yAxis);

@@ -280,6 +280,8 @@ class OdDbViewportTableRecord : public OdDbSymbolTableRecord
     double aspectRatio() const { return m_aspect; }
     OdGeVector3d viewDirection() const { return m_direction; }
     OdGePoint3d target() const { return m_target; }
+    // The view's twist (radians).
+    double viewTwist() const { return m_twist; }
     // The snap and grid spacings (groups 14 and 15; SNAPUNIT and GRIDUNIT
     // of the active viewport).
     OdGePoint2d snapIncrements() const { return m_snapSpacing; }

@@ -1,4 +1,6 @@
 #include "OdRxProtocolExtension.h"
+#include "OdDbEntities.h"
+#include "OdDbSymbolTables.h"
 #include "OdGsView.h"
 #include <QHash>
 #include <QPair>
@@ -59,6 +61,14 @@ OdRxObjectPtr odrxGetX(const OdRxClass* cls, const OdRxClass* extensionClass)
 
 namespace {
 const OdGsView* gsViewOf(const OdRxObject* view) { return dynamic_cast<const OdGsView*>(view); }
+
+// A viewport's eye system: origin at the target, z along the direction,
+// the plane's axes (arbitrary-axis rule) turned by the twist.
+OdGeMatrix3d viewportEyeToWorld(const OdGeVector3d& direction, const OdGePoint3d& target, double twist)
+{
+    return OdGeMatrix3d::translation(target.asVector()) * OdGeMatrix3d::planeToWorld(direction) *
+           OdGeMatrix3d::rotation(-twist, OdGeVector3d::kZAxis);
+}
 } // namespace
 
 bool OdAbstractViewPE::viewExtents(const OdRxObject* view, OdGeExtents3d& extents) const
@@ -69,8 +79,22 @@ bool OdAbstractViewPE::viewExtents(const OdRxObject* view, OdGeExtents3d& extent
 
 OdGeMatrix3d OdAbstractViewPE::eyeToWorld(const OdRxObject* view) const
 {
-    const OdGsView* gs = gsViewOf(view);
-    return gs ? gs->eyeToWorldMatrix() : OdGeMatrix3d();
+    if (const OdGsView* gs = gsViewOf(view))
+        return gs->eyeToWorldMatrix();
+    if (const auto* record = dynamic_cast<const OdDbViewportTableRecord*>(view))
+        return viewportEyeToWorld(record->viewDirection(), record->target(), record->viewTwist());
+    if (const auto* viewport = dynamic_cast<const OdDbViewport*>(view))
+        return viewportEyeToWorld(viewport->viewDirection(), viewport->viewTarget(), viewport->twistAngle());
+    return OdGeMatrix3d();
+}
+
+OdGePoint2d OdAbstractViewPE::viewOffset(const OdRxObject* view) const
+{
+    if (const auto* record = dynamic_cast<const OdDbViewportTableRecord*>(view))
+        return record->centerPoint();
+    if (const auto* viewport = dynamic_cast<const OdDbViewport*>(view))
+        return viewport->viewCenter();
+    return OdGePoint2d();
 }
 
 double OdAbstractViewPE::fieldWidth(const OdRxObject* view) const
@@ -94,4 +118,16 @@ const OdAbstractViewPE& OdAbstractViewPE::of(const OdRxObject* view)
             return *pe;
     }
     return kit;
+}
+
+const OdAbstractViewPE* OdAbstractViewPE::find(const OdRxObject* view)
+{
+    if (!view)
+        return nullptr;
+    const OdRxObjectPtr own = odrxGetX(view->isA(), OdAbstractViewPE::desc());
+    if (const auto* pe = dynamic_cast<const OdAbstractViewPE*>(own.get()))
+        return pe;
+    const bool known = gsViewOf(view) || dynamic_cast<const OdDbViewportTableRecord*>(view) ||
+                       dynamic_cast<const OdDbViewport*>(view);
+    return known ? &of(nullptr) : nullptr;
 }

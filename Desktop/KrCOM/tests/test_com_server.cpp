@@ -1,28 +1,143 @@
+#include "KrAcadApplication.h"
+#include "KrAcadInterfaces.h"
+#include "KrApplication.h"
+#include "KrCOMModule.h"
+#include "KrComRuntime.h"
 #include "KrComServer.h"
+#include "KrComVariant.h"
+#include "KrServices.h"
 #include "KrServicesCom.h"
+#include "KrStartupSwitches.h"
 #include "KrSystemServicesImpl.h"
+#include "KrTestSupport.h"
+#include "KrWinRegistry.h"
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <doctest/doctest.h>
+#include <cstdio>
+#include <unistd.h>
 
-TEST_CASE("the application object is registered under its item name and revoked")
+namespace com_server_tests {
+
+QString itemNameOfThisProcess()
 {
-    if (KrRunningObjectTable::Lookup(KrRunningObjectItemName()))
-        return; // registered by the running application
-    CHECK(KrRunningObjectItemName() ==
-          QStringLiteral("!ZOLT_AC_X.AcadApplication:%1").arg(QCoreApplication::applicationPid()));
-    RegisterRunningObject();
-    CHECK(KrRunningObjectTable::Lookup(KrRunningObjectItemName()) == &CKrAcadApplication::Get());
-    CHECK(KrGetActiveObject(KrApplicationProgId()) == &CKrAcadApplication::Get());
-    CHECK_FALSE(KrRunningObjectTable::Register(KrRunningObjectItemName(), &CKrAcadApplication::Get()));
-    RevokeRunningObject();
-    CHECK(KrRunningObjectTable::Lookup(KrRunningObjectItemName()) == nullptr);
-    CHECK(KrGetActiveObject(KrApplicationProgId()) == nullptr);
+    return QStringLiteral("!ZOLT_AC_X.AcadApplication.24.7:%1").arg(::getpid());
 }
 
-TEST_CASE("the OLE server joins the services while it runs")
+// What the running-object and active-object tables hold of the application.
+struct Registrations
 {
-    if (GetKrSystemServices())
-        return; // the running application's server is not touched
+    bool active = false;
+    bool running = false;
+    CComPtr<IUnknown> activeObject;
+
+    static Registrations now()
+    {
+        Registrations r;
+        r.active = SUCCEEDED(GetActiveObject(CLSID_AcadApplication, nullptr, &r.activeObject));
+        r.running = KrCom::RunningObjectNames().contains(itemNameOfThisProcess());
+        return r;
+    }
+};
+
+// A registry store of the case's own (both roots in a temporary folder).
+struct TemporaryRegistry
+{
+    QTemporaryDir dir;
+    TemporaryRegistry() { KrWin::SetRegistryFiles(dir.filePath("machine.ini"), dir.filePath("user.ini")); }
+    ~TemporaryRegistry() { KrWin::SetRegistryFiles(QString(), QString()); }
+};
+
+TEST_CASE("the registration switches are found after - or / in any letter case, the first one counting")
+{
+    using S = KrComRegistrationSwitch;
+    const std::pair<QStringList, S> rows[] = {
+        {{"/RegServer"}, S::kRegServer},
+        {{"-regserver"}, S::kRegServer},
+        {{"/REGSERVER"}, S::kRegServer},
+        {{"/UnregServer"}, S::kUnregServer},
+        {{"-RegServerPerUser"}, S::kRegServerPerUser},
+        {{"/unregserverperuser"}, S::kUnregServerPerUser},
+        {{"drawing.dwg", "/RegServer", "/UnregServer"}, S::kRegServer},
+        {{"/RegServer\tmore"}, S::kRegServer},
+        {{"RegServer"}, S::kNone},
+        {{"/RegServers"}, S::kNone},
+        {{"/h", "/embedding"}, S::kNone},
+        {{}, S::kNone},
+    };
+    for (const auto& [arguments, expected] : rows) {
+        CAPTURE(arguments.join(' ').toStdString());
+        CHECK(KrComFindRegistrationSwitch(arguments) == expected);
+    }
+}
+
+TEST_CASE("the application is registered as the active object, and under its item moniker only when its class is "
+          "registered; revoking removes both" *
+          KrRunnerOnly("the running program keeps its own application registered"))
+{
+    const TemporaryRegistry registry;
+    SUBCASE("class not registered: the active object only")
+    {
+        RegisterAutomationServer();
+        const Registrations r = Registrations::now();
+        CHECK(r.active);
+        CHECK_FALSE(r.running);
+    }
+    SUBCASE("class registered: both")
+    {
+        REQUIRE(CKrCOMModule::Instance().RegisterServer(true, QStringLiteral("/opt/velm/velmc")) == S_OK);
+        RegisterAutomationServer();
+        const Registrations r = Registrations::now();
+        CHECK(r.active);
+        CHECK(r.running);
+        // Both name the process-wide application object.
+        REQUIRE(GetAcadApplicationObject());
+        CHECK(r.activeObject.p == GetAcadApplicationObject()->GetUnknown());
+        CComPtr<IDispatch> dispatch;
+        dispatch.Attach(GetApplicationDispatch());
+        CHECK(dispatch);
+    }
+    RevokeAutomationServer();
+    const Registrations after = Registrations::now();
+    CHECK_FALSE(after.active);
+    CHECK_FALSE(after.running);
+    // Nothing else holds the application: it is gone.
+    CHECK(GetAcadApplicationObject() == nullptr);
+    CHECK(GetApplicationDispatch() == nullptr);
+}
+
+TEST_CASE("the running program registers its application as its start asked" *
+          KrProgramOnly("it checks the registrations of the running program's start"))
+{
+    CKrApplication* application = GetKrApplication();
+    REQUIRE(application);
+    const bool skipped = application->IsEmbedding() || application->GetStartupSwitches().IsHeadless();
+    LPOLESTR progId = nullptr;
+    const bool classRegistered = SUCCEEDED(ProgIDFromCLSID(CLSID_AcadApplication, &progId));
+    CoTaskMemFree(progId);
+    const Registrations r = Registrations::now();
+    if (skipped) {
+        CHECK_FALSE(r.active);
+        CHECK_FALSE(r.running);
+        CHECK(GetApplicationDispatch() == nullptr);
+        std::printf("no registration\n");
+        return;
+    }
+    CHECK(r.active);
+    CHECK(r.running == classRegistered);
+    REQUIRE(GetAcadApplicationObject());
+    CHECK(r.activeObject.p == GetAcadApplicationObject()->GetUnknown());
+    CComPtr<IDispatch> dispatch;
+    dispatch.Attach(GetKrSystemServices() ? static_cast<CKrSystemServicesImpl*>(GetKrSystemServices())
+                                                ->GetApplicationDispatch()
+                                          : nullptr);
+    CHECK(dispatch);
+    std::printf("%s\n", r.running ? "active object and running-object entry" : "active object only");
+}
+
+TEST_CASE("the OLE server joins the services while it runs" *
+          KrRunnerOnly("the running program's OLE server is not touched"))
+{
     CKrSystemServicesImpl services(nullptr);
     SetKrSystemServices(&services);
     StartOleServer();
@@ -42,10 +157,12 @@ TEST_CASE("installing the server fills the services' entry points")
 {
     const KrComEntryPoints saved = GetKrComEntryPoints();
     InstallKrComServer();
-    const bool filled = GetKrComEntryPoints().registerRunningObject == &RegisterRunningObject &&
-                        GetKrComEntryPoints().revokeRunningObject == &RevokeRunningObject &&
-                        GetKrComEntryPoints().startOleServer == &StartOleServer &&
-                        GetKrComEntryPoints().stopOleServer == &StopOleServer;
-    CHECK(filled);
+    const KrComEntryPoints& e = GetKrComEntryPoints();
+    CHECK((e.registerAutomationServer == &RegisterAutomationServer));
+    CHECK((e.revokeAutomationServer == &RevokeAutomationServer));
+    CHECK((e.getApplicationDispatch == &GetApplicationDispatch));
+    CHECK((e.startOleServer == &StartOleServer));
+    CHECK((e.stopOleServer == &StopOleServer));
     GetKrComEntryPoints() = saved;
 }
+} // namespace com_server_tests

@@ -190,8 +190,8 @@ void announceLanguage(const OdSmartPtr<OdEditorImpl>& editor)
 
 void registerAutomationObject()
 {
-    if (auto registerRunningObject = GetKrComEntryPoints().registerRunningObject)
-        registerRunningObject();
+    if (auto registerAutomationServer = GetKrComEntryPoints().registerAutomationServer)
+        registerAutomationServer();
 }
 
 void startAutomationOleServer()

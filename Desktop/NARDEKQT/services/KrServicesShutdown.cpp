@@ -232,8 +232,8 @@ void stopAutomationOleServer()
            QStringLiteral("Unregister OLE Server"));
     if (auto stopOleServer = GetKrComEntryPoints().stopOleServer)
         stopOleServer();
-    if (auto revokeRunningObject = GetKrComEntryPoints().revokeRunningObject)
-        revokeRunningObject();
+    if (auto revokeAutomationServer = GetKrComEntryPoints().revokeAutomationServer)
+        revokeAutomationServer();
 }
 } // namespace
 

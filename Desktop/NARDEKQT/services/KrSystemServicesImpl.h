@@ -20,6 +20,7 @@
 
 class CKrModuleHandler;
 class CKrWvAPIHelperImpl;
+struct IDispatch;
 
 class CKrSystemServicesImpl : public CKrSystemServices
 {
@@ -55,8 +56,9 @@ public:
     // null without the host library or its entry.
     void* GetVstaHost(void* a, void* b, void* c);
     void UpdateRibbonFrame(bool enable);
-    // No automation object exists on this platform: null.
-    void* GetApplicationDispatch() const { return nullptr; }
+    // The automation application's IDispatch with a reference for the
+    // caller (the automation server's hook), or null.
+    IDispatch* GetApplicationDispatch() const;
     CKrUI* GetUI() override { return m_ui.get(); }
     // Off the GUI thread the exit is posted to the GUI thread.
     void Quit(int exitCode) override;

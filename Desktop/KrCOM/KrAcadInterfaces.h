@@ -1,0 +1,159 @@
+#pragma once
+// The automation interfaces of the program's type library "ZOLT_AC_X" 24.7
+// {99177AEA-8914-410F-B601-3ED3F5AF451F}, each a table (KrComTypeInfo.h)
+// in vtable order, and the class ids of its coclasses.
+#include "KrComTypeInfo.h"
+#include "KrComTypes.h"
+
+const KrComTypeLibInfo& KrAcadTypeLib();
+
+// The type library's file: the program itself (LoadTypeLib finds the
+// library by the program's file name).
+extern const char* const kKrAcadTypeLibModule; // "velmc"
+
+// Coclasses.
+extern const CLSID CLSID_AcadApplication;         // {5D82EB88-6813-49B1-B2E4-9FF4AB059188}
+extern const CLSID CLSID_AcadDocument;            // {2442F501-36EB-49B6-90DB-E7B08321048D}
+extern const CLSID CLSID_AcadDocuments;           // {D94F4E4A-F6DF-4D5C-B456-4D6439DB46FC}
+extern const CLSID CLSID_AcadLayerStateManager;   // {C14AA9C6-61B6-434C-8D68-5B0DEF7F8F54}
+extern const CLSID CLSID_AcadPreferences;         // {12430EFD-F033-449C-9048-4CC9B7523781}
+extern const CLSID CLSID_AcadSecurityParams;      // {9E74A1E6-DAB1-4FC3-AAE9-CFB1EA0063BD}
+extern const CLSID CLSID_AcadSelectionSet;        // {A644053B-0C85-45FF-9A29-C5B15C42CCA1}
+extern const CLSID CLSID_AcadUtility;             // {7F5E1886-1095-441C-AB0D-172A7A56C9FB}
+
+// The interfaces whose members later parts of the server fill.
+// TODO(KrCOM): IAcadDocument and IAcadState get their members with the
+// document object and the state object.
+struct IAcadDocument : public IDispatch
+{
+    KR_COM_IID("{1E76D5C2-3E1C-4584-8FB2-5BC61017A7B2}")
+};
+
+struct IAcadState : public IDispatch
+{
+    KR_COM_IID("{9109D6BC-16A8-45E9-901A-1B5E87EDFBE9}")
+};
+
+// The collection of open documents.
+// TODO(KrCOM): Item, _NewEnum, Application, Add, Open and Close come with
+// the documents collection.
+#define KR_IACADDOCUMENTS_TABLE(X) X(Get, Count, 0x60020002, KrRetVal<LONG>)
+
+struct IAcadDocuments : public IDispatch
+{
+    KR_COM_IID("{639C9248-DB48-4803-93F6-101CDC2F0AA1}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADDOCUMENTS_TABLE)
+};
+
+// The preferences with their tab objects.
+// TODO(KrCOM): the tab properties come with the preferences object.
+#define KR_IACADPREFERENCES_TABLE(X)
+
+struct IAcadPreferences : public IDispatch
+{
+    KR_COM_IID("{D5C66C35-0565-464C-84FE-927EC8CE3DF9}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADPREFERENCES_TABLE)
+};
+
+// The menu bar and the menu groups.
+// TODO(KrCOM): Item, _NewEnum, Application, Parent (and Load) come with the
+// menu objects.
+#define KR_IACADMENUBAR_TABLE(X) X(Get, Count, 0x60020002, KrRetVal<LONG>)
+
+struct IAcadMenuBar : public IDispatch
+{
+    KR_COM_IID("{BAC6D22C-733B-4B6B-86CD-A03E0CA9F852}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADMENUBAR_TABLE)
+};
+
+#define KR_IACADMENUGROUPS_TABLE(X) X(Get, Count, 0x60020002, KrRetVal<LONG>)
+
+struct IAcadMenuGroups : public IDispatch
+{
+    KR_COM_IID("{97E838B3-5719-4049-82C2-87BB5FC4408E}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADMENUGROUPS_TABLE)
+};
+
+// The application. Window states: 1 normal, 2 minimised, 3 maximised;
+// zoom-scale types 0 absolute, 1 relative to the view, 2 relative to paper
+// space; shade modes -1 … 6.
+// clang-format off
+#define KR_IACADAPPLICATION_TABLE(X)                                                            \
+    X(Get, Visible, 1, KrRetVal<KrBool>)                                                        \
+    X(Put, Visible, 1, KrIn<KrBool>)                                                            \
+    X(Get, Name, 2, KrRetVal<BSTR>)                                                             \
+    X(Get, Caption, 3, KrRetVal<BSTR>)                                                          \
+    X(Get, Application, 4, KrRetVal<IDispatch*>)                                                \
+    X(Get, ActiveDocument, 5, KrRetVal<IAcadDocument*>)                                         \
+    X(Put, ActiveDocument, 5, KrIn<IAcadDocument*>)                                             \
+    X(Get, FullName, 6, KrRetVal<BSTR>)                                                         \
+    X(Get, Height, 7, KrRetVal<LONG>)                                                           \
+    X(Put, Height, 7, KrIn<LONG>)                                                               \
+    X(Get, WindowLeft, 8, KrRetVal<LONG>)                                                       \
+    X(Put, WindowLeft, 8, KrIn<LONG>)                                                           \
+    X(Get, Path, 9, KrRetVal<BSTR>)                                                             \
+    X(Get, LocaleId, 10, KrRetVal<LONG>)                                                        \
+    X(Get, WindowTop, 11, KrRetVal<LONG>)                                                       \
+    X(Put, WindowTop, 11, KrIn<LONG>)                                                           \
+    X(Get, Version, 12, KrRetVal<BSTR>)                                                         \
+    X(Get, Width, 13, KrRetVal<LONG>)                                                           \
+    X(Put, Width, 13, KrIn<LONG>)                                                               \
+    X(Get, Preferences, 14, KrRetVal<IAcadPreferences*>)                                        \
+    X(Get, StatusId, 17, KrIn<IDispatch*>, KrRetVal<KrBool>)                                    \
+    X(Method, ListArx, 18, KrRetVal<VARIANT>)                                                   \
+    X(Method, LoadArx, 19, KrIn<BSTR>)                                                          \
+    X(Method, GetInterfaceObject, 20, KrIn<BSTR>, KrRetVal<IDispatch*>)                         \
+    X(Method, UnloadArx, 23, KrIn<BSTR>)                                                        \
+    X(Method, Update, 24)                                                                       \
+    X(Method, Quit, 25)                                                                         \
+    X(Method, Zoom, 26, KrIn<LONG>, KrIn<VARIANT>)                                              \
+    X(Get, VBE, 27, KrRetVal<IDispatch*>)                                                       \
+    X(Get, MenuGroups, 28, KrRetVal<IAcadMenuGroups*>)                                          \
+    X(Get, MenuBar, 29, KrRetVal<IAcadMenuBar*>)                                                \
+    X(Method, LoadDVB, 30, KrIn<BSTR>)                                                          \
+    X(Method, UnloadDVB, 31, KrIn<BSTR>)                                                        \
+    X(Get, Documents, 32, KrRetVal<IAcadDocuments*>)                                            \
+    X(Method, Eval, 33, KrIn<BSTR>)                                                             \
+    X(Get, WindowState, 34, KrRetVal<LONG>)                                                     \
+    X(Put, WindowState, 34, KrIn<LONG>)                                                         \
+    X(Method, RunMacro, 35, KrIn<BSTR>)                                                         \
+    X(Method, ZoomExtents, 36)                                                                  \
+    X(Method, ZoomAll, 37)                                                                      \
+    X(Method, ZoomCenter, 38, KrIn<VARIANT>, KrIn<double>)                                      \
+    X(Method, ZoomScaled, 39, KrIn<double>, KrIn<LONG>)                                         \
+    X(Method, ZoomWindow, 40, KrIn<VARIANT>, KrIn<VARIANT>)                                     \
+    X(Method, ZoomPickWindow, 41)                                                               \
+    X(Method, GetAcadState, 42, KrRetVal<IAcadState*>)                                          \
+    X(Method, ZoomPrevious, 43)                                                                 \
+    X(Get, HWND, 44, KrRetVal<LONG>)
+#define KR_IACADAPPLICATION2_TABLE(X)                                                           \
+    X(Method, ListDrx, 45, KrRetVal<VARIANT>)                                                   \
+    X(Method, SetShadeMode, 46, KrIn<LONG>)
+// clang-format on
+
+struct IAcadApplication : public IDispatch
+{
+    KR_COM_IID("{283A82E0-75B5-4CD8-B8A1-DFB666076738}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADAPPLICATION_TABLE)
+};
+
+struct IAcadApplication2 : public IAcadApplication
+{
+    KR_COM_IID("{D2B31CDB-B266-4F77-BBB7-607E494F6A79}")
+    KR_COM_INTERFACE_MEMBERS(KR_IACADAPPLICATION2_TABLE)
+};
+
+// The application's events (a dispinterface: sinks are called through
+// IDispatch::Invoke).
+extern const IID DIID__DAcadApplicationEvents; // {B0345195-7DBC-4163-B80B-CA7D6B91B0DD}
+
+// Hands the host application services to partners inside the process (a
+// raw pointer: never across processes).
+struct IRetrieveHostAppServices : public IUnknown
+{
+    KR_COM_IID("{0E25DE83-2257-4B6D-B73B-33F1D21FFD8D}")
+    virtual HRESULT GetHostAppServices(void** ppHostAppServices) = 0;
+
+protected:
+    ~IRetrieveHostAppServices() = default;
+};

@@ -1,0 +1,296 @@
+#include "KrCOMModule.h"
+#include "KrAcadApplication.h"
+#include "KrAcadInterfaces.h"
+#include "KrApplication.h"
+#include "KrComGuid.h"
+#include "KrComRuntime.h"
+#include "KrComServer.h"
+#include "KrComTypeInfo.h"
+#include "KrCrashSetup.h"
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+const char* const kAppId = "AEDB04D2-B553-496C-9E2E-A72086C54E41";
+const char* const kObjectVersion = "24.7";
+
+// Registrar script 101: the server's AppID.
+const char* const kAppIdScript = R"(
+HKCR
+{
+    NoRemove AppID
+    {
+        '%APPID%' = s 'NARDEKQT'
+        'NARDEKQT.EXE'
+        {
+            val AppID = s '%APPID%'
+        }
+    }
+}
+)";
+
+// Registrar scripts 103-105: a creatable class's ProgIDs and class id
+// ("@" stands for the class's name).
+const char* const kClassScriptPattern = R"(
+HKCR
+{
+    'ZOLT_AC_X.@.%KR_OBJECT_VERSION%' = s '@ Class'
+    {
+        CLSID = s '%KR_CLSID_@%'
+    }
+    'ZOLT_AC_X.@' = s '@ Class'
+    {
+        CLSID = s '%KR_CLSID_@%'
+        CurVer = s 'ZOLT_AC_X.@.%KR_OBJECT_VERSION%'
+    }
+    NoRemove CLSID
+    {
+        ForceRemove '%KR_CLSID_@%' = s '@ Class'
+        {
+            ProgID = s 'ZOLT_AC_X.@.%KR_OBJECT_VERSION%'
+            VersionIndependentProgID = s 'ZOLT_AC_X.@'
+            ForceRemove Programmable
+            LocalServer32 = s '%MODULE%'
+            TypeLib = s '%KR_LIBID_UUID%'
+        }
+    }
+}
+)";
+
+// The module's object map: the classes it knows, in map order. Only the
+// creatable ones have a class object and a registrar script.
+struct ObjectEntry
+{
+    const char* name;
+    const CLSID* clsid;
+    bool creatable; // has a registrar script and a class object
+    HRESULT (*getClassFactory)(IClassFactory** factory);
+};
+
+// TODO(KrCOM): the layer state manager and the security parameters get
+// their class objects with their classes; until then only their registry
+// entries are written.
+const ObjectEntry kObjectMap[] = {
+    {"AcadApplication", &CLSID_AcadApplication, true, &CKrAcadApplication::GetClassFactory},
+    {"AcadDocument", &CLSID_AcadDocument, false, nullptr},
+    {"AcadDocuments", &CLSID_AcadDocuments, false, nullptr},
+    {"AcadLayerStateManager", &CLSID_AcadLayerStateManager, true, nullptr},
+    {"AcadPreferences", &CLSID_AcadPreferences, false, nullptr},
+    {"AcadSecurityParams", &CLSID_AcadSecurityParams, true, nullptr},
+    {"AcadSelectionSet", &CLSID_AcadSelectionSet, false, nullptr},
+    {"AcadUtility", &CLSID_AcadUtility, false, nullptr},
+};
+
+QString classScript(const ObjectEntry& entry)
+{
+    return QString::fromLatin1(kClassScriptPattern).replace(QLatin1Char('@'), QLatin1String(entry.name));
+}
+
+HRESULT registrarFor(bool perUser, const QString& modulePath, const CKrCOMModule& module, KrComRegistrar& registrar)
+{
+    registrar.SetPerUserMapping(perUser);
+    registrar.AddModuleReplacements(modulePath);
+    return module.AddCommonRGSReplacements(registrar);
+}
+
+// The type library held by the program file (else by the file of the same
+// name with the extension ".tlb").
+HRESULT loadTypeLib(const QString& modulePath, ITypeLib** library)
+{
+    KrCom::AddTypeLibrary(KrAcadTypeLib());
+    HRESULT hr = LoadTypeLib(reinterpret_cast<LPCOLESTR>(modulePath.utf16()), library);
+    if (FAILED(hr)) {
+        const QFileInfo file(modulePath);
+        const QString tlb = file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".tlb");
+        hr = LoadTypeLib(reinterpret_cast<LPCOLESTR>(tlb.utf16()), library);
+    }
+    return hr;
+}
+} // namespace
+
+bool KrComStartedForEmbedding()
+{
+    const CKrApplication* application = GetKrApplication();
+    return application && application->IsEmbedding();
+}
+
+CKrCOMModule& CKrCOMModule::Instance()
+{
+    // Never destroyed: objects may go after static destruction began.
+    static auto* module = new CKrCOMModule;
+    return *module;
+}
+
+LONG CKrCOMModule::Unlock()
+{
+    const LONG count = CAtlModule::Unlock();
+    if (count == 0 && KrComStartedForEmbedding())
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                application,
+                [this] {
+                    if (GetLockCount() == 0 && KrComStartedForEmbedding())
+                        QCoreApplication::quit();
+                },
+                Qt::QueuedConnection);
+    return count;
+}
+
+HRESULT CKrCOMModule::AddCommonRGSReplacements(KrComRegistrar& registrar) const
+{
+    const std::pair<const char*, QString> replacements[] = {
+        {"APPID", QString::fromLatin1(kAppId)},
+        {"KR_LIBID_UUID", KrGuidToString(KrAcadTypeLib().libid())},
+        {"KR_CLSID_AcadLayerStateManager", KrGuidToString(CLSID_AcadLayerStateManager)},
+        {"KR_CLSID_AcadSecurityParams", KrGuidToString(CLSID_AcadSecurityParams)},
+        {"KR_CLSID_AcadApplication", KrGuidToString(CLSID_AcadApplication)},
+        {"KR_OBJECT_VERSION", QString::fromLatin1(kObjectVersion)},
+    };
+    for (const auto& [name, value] : replacements) {
+        const HRESULT hr = registrar.AddReplacement(QString::fromLatin1(name), value);
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CKrCOMModule::RegisterServer(bool perUser, const QString& modulePath) const
+{
+    KrComRegistrar registrar;
+    HRESULT hr = registrarFor(perUser, modulePath, *this, registrar);
+    if (SUCCEEDED(hr))
+        hr = registrar.StringRegister(QString::fromLatin1(kAppIdScript));
+    for (const ObjectEntry& entry : kObjectMap)
+        if (SUCCEEDED(hr) && entry.creatable)
+            hr = registrar.StringRegister(classScript(entry));
+    if (FAILED(hr))
+        return hr;
+    ITypeLib* library = nullptr;
+    hr = loadTypeLib(modulePath, &library);
+    if (FAILED(hr))
+        return hr;
+    // The library names no help file: no help folder.
+    const LPCOLESTR path = reinterpret_cast<LPCOLESTR>(modulePath.utf16());
+    return perUser ? RegisterTypeLibForUser(library, path, nullptr) : RegisterTypeLib(library, path, nullptr);
+}
+
+HRESULT CKrCOMModule::UnregisterServer(bool perUser, const QString& modulePath) const
+{
+    KrComRegistrar registrar;
+    HRESULT hr = registrarFor(perUser, modulePath, *this, registrar);
+    for (const ObjectEntry& entry : kObjectMap)
+        if (SUCCEEDED(hr) && entry.creatable)
+            hr = registrar.StringUnregister(classScript(entry));
+    if (FAILED(hr))
+        return hr;
+    // A library that is not registered has nothing to remove.
+    const KrComTypeLibInfo& library = KrAcadTypeLib();
+    if (KrCom::ClassesKey(perUser, library.registryKeyPath()).exists()) {
+        hr = perUser ? UnRegisterTypeLibForUser(library.libid(), library.major(), library.minor(), 0, SYS_WIN64)
+                     : UnRegisterTypeLib(library.libid(), library.major(), library.minor(), 0, SYS_WIN64);
+        if (FAILED(hr))
+            return hr;
+    }
+    return registrar.StringUnregister(QString::fromLatin1(kAppIdScript));
+}
+
+HRESULT CKrCOMModule::RegisterClassObjects()
+{
+    HRESULT hr = S_OK;
+    int slot = 0;
+    for (const ObjectEntry& entry : kObjectMap) {
+        if (!entry.creatable || !entry.getClassFactory)
+            continue;
+        CComPtr<IClassFactory> factory;
+        hr = entry.getClassFactory(&factory);
+        if (SUCCEEDED(hr))
+            hr = CoRegisterClassObject(*entry.clsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE | REGCLS_SUSPENDED,
+                                       &m_classCookies[slot++]);
+        if (FAILED(hr))
+            break;
+    }
+    if (SUCCEEDED(hr))
+        hr = CoResumeClassObjects();
+    if (FAILED(hr))
+        RevokeClassObjects();
+    return hr;
+}
+
+HRESULT CKrCOMModule::RevokeClassObjects()
+{
+    for (DWORD& cookie : m_classCookies) {
+        if (!cookie)
+            continue;
+        const HRESULT hr = CoRevokeClassObject(cookie);
+        if (FAILED(hr))
+            return hr;
+        cookie = 0;
+    }
+    return S_OK;
+}
+
+KrComRegistrationSwitch KrComFindRegistrationSwitch(const QStringList& arguments)
+{
+    static const std::pair<const char*, KrComRegistrationSwitch> kSwitches[] = {
+        {"UnregServer", KrComRegistrationSwitch::kUnregServer},
+        {"RegServer", KrComRegistrationSwitch::kRegServer},
+        {"UnregServerPerUser", KrComRegistrationSwitch::kUnregServerPerUser},
+        {"RegServerPerUser", KrComRegistrationSwitch::kRegServerPerUser},
+    };
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(QLatin1Char('-')) && !argument.startsWith(QLatin1Char('/')))
+            continue;
+        // The word after the sign, up to a blank or a tab.
+        int end = 1;
+        while (end < argument.size() && argument[end] != QLatin1Char(' ') && argument[end] != QLatin1Char('\t'))
+            ++end;
+        const QString word = argument.mid(1, end - 1);
+        for (const auto& [name, which] : kSwitches)
+            if (word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return which;
+    }
+    return KrComRegistrationSwitch::kNone;
+}
+
+HRESULT KrComHandleRegistrationSwitch(KrComRegistrationSwitch which, const QString& modulePath)
+{
+    const CKrCOMModule& module = CKrCOMModule::Instance();
+    switch (which) {
+    case KrComRegistrationSwitch::kRegServer:
+        return module.RegisterServer(false, modulePath);
+    case KrComRegistrationSwitch::kUnregServer:
+        return module.UnregisterServer(false, modulePath);
+    case KrComRegistrationSwitch::kRegServerPerUser:
+        return module.RegisterServer(true, modulePath);
+    case KrComRegistrationSwitch::kUnregServerPerUser:
+        return module.UnregisterServer(true, modulePath);
+    case KrComRegistrationSwitch::kNone:
+        break;
+    }
+    return S_FALSE;
+}
+
+int KrComRunServer(int argc, char** argv, int (*main)(int, char**))
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromUtf8(argv[i]);
+    const KrComRegistrationSwitch which = KrComFindRegistrationSwitch(arguments);
+    if (which != KrComRegistrationSwitch::kNone) {
+        const HRESULT hr = KrComHandleRegistrationSwitch(which, KrProgramFilePath());
+        if (SUCCEEDED(hr))
+            return 0;
+        std::fprintf(stderr, "0x%08X\n", unsigned(hr));
+        return 1;
+    }
+    CKrCOMModule& module = CKrCOMModule::Instance();
+    KrSetAtlModule(&module);
+    InstallKrComServer();
+    const HRESULT hr = module.RegisterClassObjects();
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "0x%08X\n", unsigned(hr));
+        return 1;
+    }
+    return main(argc, argv);
+}

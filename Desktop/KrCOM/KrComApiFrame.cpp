@@ -1,0 +1,56 @@
+#include "KrComApiFrame.h"
+#include "KrComAtl.h"
+#include "KrComError.h"
+#include "KrKitExtensions.h"
+#include "OdError.h"
+
+const char* const KrComApiFrame::kCallLog = "VELM_COM_API.log";
+const char* const KrComApiFrame::kExceptionLog = "VELM_COM_API_EXCEPTION.log";
+
+namespace {
+// A record that cannot be written is dropped: the call's result stands.
+void writeRecord(const char* method, const char* logName, const OdString& info) noexcept
+{
+    try {
+        if (CKrRootExtension* root = GetKrRootExtension())
+            root->WriteAPILog(method, logName, &info);
+    } catch (...) {
+    }
+}
+
+void writeExceptionRecord(const char* method, const QString& description) noexcept
+{
+    try {
+        writeRecord(method, KrComApiFrame::kExceptionLog, OdString(QStringLiteral("Error Desc: ") + description));
+    } catch (...) {
+    }
+}
+} // namespace
+
+void KrComApiFrame::WriteCallRecord(const char* method, const char* sourcePath)
+{
+    if (GetKrRootExtension())
+        writeRecord(method, kCallLog, OdString(QString::fromUtf8(sourcePath)));
+}
+
+HRESULT KrComApiFrame::HandleException(const char* method) noexcept
+{
+    try {
+        throw;
+    } catch (const OdError& error) {
+        writeExceptionRecord(method, error.description());
+        return E_FAIL;
+    } catch (const KrComError& error) {
+        CComPtr<IErrorInfo> info;
+        info.Attach(error.ErrorInfo());
+        if (info)
+            SetErrorInfo(0, info);
+        return error.Error();
+    } catch (const CAtlException& error) {
+        writeExceptionRecord(method, QStringLiteral("Unknown Exception"));
+        return FAILED(error.hr()) ? error.hr() : E_UNEXPECTED;
+    } catch (...) {
+        writeExceptionRecord(method, QStringLiteral("Unknown Exception"));
+        return E_UNEXPECTED;
+    }
+}
