@@ -78,26 +78,12 @@ bool CKrLayoutControl::DoActivate(CKrUserIO* /*userIO*/, OdDbDatabase* database,
 {
     if (!database)
         return false;
-    const OdDbObjectId dictionaryId = database->getLayoutDictionaryId();
-    const OdDbObjectPtr dictionaryObject = KrOpenForReadOrNull(dictionaryId);
-    const OdDbDictionary* dictionary = OdDbDictionary::cast(dictionaryObject.get());
-    if (!dictionary)
-        return false;
-    const OdDbObjectId layoutId = dictionary->getAt(layoutName);
-    const OdDbObjectPtr layoutObject = KrOpenForReadOrNull(layoutId);
-    const OdDbLayout* layout = OdDbLayout::cast(layoutObject.get());
-    if (!layout)
-        return false;
-    const OdDbObjectId block = layout->getBlockTableRecordId();
-    bool model = false;
-    if (layout->isModelLayout() || (!block.isNull() && block == database->getModelSpaceId()))
-        model = true;
-    else if (block.isNull() || block != database->getPaperSpaceId())
-        return false;
-    database->setHeaderVar(OdString("TILEMODE"), OdResBuf::newRb(70, OdInt16(model ? 1 : 0)).get());
-    if (OdDbHostAppServices* host = database->appServices())
-        host->layoutManager()->fireLayoutSwitched(layout->getLayoutName(), layoutId);
-    return true;
+    // Through the host's layout manager, whose reactors (the documents)
+    // follow; a drawing without host services switches all the same.
+    OdDbLayoutManager unattended;
+    OdDbHostAppServices* host = database->appServices();
+    OdDbLayoutManager* manager = host ? host->layoutManager() : &unattended;
+    return manager->setCurrentLayout(layoutName, database) == eOk;
 }
 
 OdDbObjectId CKrLayoutControl::FixEmptyLayout(const OdString& layoutName, OdDbDatabase* database, bool /*interactive*/,
@@ -122,6 +108,8 @@ OdDbObjectId CKrLayoutControl::FixEmptyLayout(const OdString& layoutName, OdDbDa
     const OdGePoint2d low = layout->getLimMin();
     const OdGePoint2d high = layout->getLimMax();
     OdSmartPtr<OdDbViewport> viewport = OdRxObjectImpl<OdDbViewport>::createObject();
+    // The first viewport on the sheet (1 is the sheet's own).
+    viewport->setNumber(2);
     viewport->setCenterPoint(OdGePoint3d((low.x + high.x) / 2, (low.y + high.y) / 2, 0.0));
     viewport->setWidth(std::abs(high.x - low.x) * 0.9);
     viewport->setHeight(std::abs(high.y - low.y) * 0.9);

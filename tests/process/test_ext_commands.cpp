@@ -417,3 +417,53 @@ TEST_CASE("A start-up script (/b) runs in the first drawing only; LOADSCRIPT run
     s.run(QStringLiteral("LOADSCRIPT;%1;").arg(folders.path(QStringLiteral("nosuch"))));
     CHECK(s.lastHistory().contains(QStringLiteral("Cannot find script")));
 }
+
+TEST_CASE("a drawing script in the program: LINE, CIRCLE, a window selection and ERASE, MOVE and COPY each make "
+          "one undo step; the drawing saved after each step and after its undo reads back with ezdxf" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    struct Step
+    {
+        const char* script;
+        const char* after; // the model space as ezdxf reads it
+    };
+    // Each step starts from what the one before left; U takes it back, and
+    // the step runs once more for the next one.
+    const Step steps[] = {
+        {"LINE;0,0;10,0;10,10;;", "LINE 0,0 10,0; LINE 10,0 10,10"},
+        {"CIRCLE;5,5;2;", "LINE 0,0 10,0; LINE 10,0 10,10; CIRCLE 5,5 r2"},
+        // The window holds the first line only.
+        {"ERASE;W;-1,-1;11,1;;", "LINE 10,0 10,10; CIRCLE 5,5 r2"},
+        {"MOVE;L;;0,0;5,0;", "LINE 10,0 10,10; CIRCLE 10,5 r2"},
+        {"COPY;L;;0,0;0,3;", "LINE 10,0 10,10; CIRCLE 10,5 r2; CIRCLE 10,8 r2"},
+    };
+    QStringList files, expected;
+    QString before;
+    int index = 0;
+    const auto save = [&](const QString& shown) {
+        const QString file = s.folders.path(QStringLiteral("step%1.dxf").arg(++index));
+        s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(file));
+        files << file;
+        expected << shown;
+    };
+    for (const Step& step : steps) {
+        s.run(QString::fromLatin1(step.script));
+        save(QString::fromLatin1(step.after));
+        s.run(QStringLiteral("U"));
+        save(before);
+        s.run(QString::fromLatin1(step.script));
+        before = QString::fromLatin1(step.after);
+    }
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), QStringList{QStringLiteral("geometry")} + files,
+                             &output) == 0,
+                    output.toStdString());
+    const QStringList read = output.split(QLatin1Char('\n')).mid(0, files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        CAPTURE(files[i].toStdString());
+        CHECK(read.value(i) == expected[i]);
+    }
+}

@@ -2,6 +2,7 @@
 #include "KrCustBlockUtils.h"
 #include "KrDocumentTabsSupport.h"
 #include "KrRasterImageAccess.h"
+#include "KrUtils.h"
 #include "OdDbDictionary.h"
 #include <QApplication>
 #include <QCursor>

@@ -12,6 +12,7 @@
 #include "KrPickDragEnablerTracker.h"
 #include "KrPickboxCursor.h"
 #include "KrSystemServices.h"
+#include "KrUnitsFormatter.h"
 #include "KrUserIOImpl.h"
 #include "KrUserIOTracker.h"
 #include "KrUtils.h"

@@ -177,11 +177,16 @@ private:
     CKrMainWindowImpl* m_window;
 };
 
+void CKrMainWindowImpl::PendingFilesWatcherDelete::operator()(PendingFilesWatcher* watcher) const
+{
+    delete watcher;
+}
+
 void CKrMainWindowImpl::WatchCommandsForPendingFiles(bool watch)
 {
     OdEditorPtr editor = odedEditor();
     if (watch && !m_pendingFilesWatcher) {
-        m_pendingFilesWatcher = std::make_unique<PendingFilesWatcher>(this);
+        m_pendingFilesWatcher.reset(new PendingFilesWatcher(this));
         if (editor)
             editor->addReactor(m_pendingFilesWatcher.get());
     } else if (!watch && m_pendingFilesWatcher) {

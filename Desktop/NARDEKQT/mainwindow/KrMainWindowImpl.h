@@ -229,7 +229,12 @@ private:
     // Hears the application's state and the system's power events.
     void ConnectSystemEvents();
     class PendingFilesWatcher;
-    std::unique_ptr<PendingFilesWatcher> m_pendingFilesWatcher;
+    // Deletes where the watcher's class is complete (KrMainWindowEvents.cpp).
+    struct PendingFilesWatcherDelete
+    {
+        void operator()(PendingFilesWatcher* watcher) const;
+    };
+    std::unique_ptr<PendingFilesWatcher, PendingFilesWatcherDelete> m_pendingFilesWatcher;
 
 public:
     // The frame's command window, properties and handle operations

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 
+class CKrUIItemDefinition;
 class CKrUIToolbarItem;
 class QAction;
 class QToolButton;

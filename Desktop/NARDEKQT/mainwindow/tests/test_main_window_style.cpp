@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QToolButton>
+#include <QWindow>
 #include <memory>
 #include <doctest/doctest.h>
 
