@@ -119,16 +119,49 @@ OdDbObjectId CKrLayoutControl::FixEmptyLayout(const OdString& layoutName, OdDbDa
     return id;
 }
 
+namespace {
+// The drawing's extents as its header keeps them; false when it keeps none
+// (or the empty ones, the minimum above the maximum).
+bool headerExtents(const OdDbDatabase* database, OdGePoint3d& low, OdGePoint3d& high)
+{
+    const OdString minName("EXTMIN"), maxName("EXTMAX");
+    if (!database->hasHeaderVar(minName) || !database->hasHeaderVar(maxName))
+        return false;
+    low = database->headerVar(minName)->getPoint3d();
+    high = database->headerVar(maxName)->getPoint3d();
+    return high.x >= low.x && high.y >= low.y;
+}
+
+// The box of model space's entities; false when they draw nothing.
+bool modelExtents(const OdDbDatabase* database, OdGePoint3d& low, OdGePoint3d& high)
+{
+    const OdDbObjectPtr blockObject = KrOpenForReadOrNull(database->getModelSpaceId());
+    const auto* block = OdDbBlockTableRecord::cast(blockObject.get());
+    if (!block)
+        return false;
+    OdGeExtents3d all;
+    for (const OdDbObjectId& id : block->entityIds()) {
+        const OdDbObjectPtr object = KrOpenForReadOrNull(id);
+        const auto* entity = OdDbEntity::cast(object.get());
+        OdGeExtents3d box;
+        if (entity && entity->getGeomExtents(box) == eOk && box.isValidExtents())
+            all.addExt(box);
+    }
+    if (!all.isValidExtents())
+        return false;
+    low = all.minPoint();
+    high = all.maxPoint();
+    return true;
+}
+} // namespace
+
 bool CKrLayoutControl::ZoomViewportToExtents(OdDbViewport* viewport, const OdDbDatabase* database, double margin)
 {
     if (!viewport || !database)
         return false;
-    const auto point = [database](const char* name) {
-        return database->hasHeaderVar(OdString(name)) ? database->headerVar(OdString(name))->getPoint3d()
-                                                       : OdGePoint3d();
-    };
-    const OdGePoint3d low = point("EXTMIN"), high = point("EXTMAX");
-    if (high.x < low.x || high.y < low.y)
+    // A drawing whose header keeps no extents shows its entities' box.
+    OdGePoint3d low, high;
+    if (!headerExtents(database, low, high) && !modelExtents(database, low, high))
         return false;
     viewport->setViewCenter(OdGePoint2d((low.x + high.x) / 2, (low.y + high.y) / 2));
     const double aspect = viewport->height() > 0 ? viewport->width() / viewport->height() : 1.0;

@@ -33,9 +33,10 @@ public:
     // (letter case ignored). A new name equal to the old one renames
     // nothing and succeeds.
     static bool Rename(OdDbDatabase* database, const OdString& oldName, const OdString& newName);
-    // Shows the drawing's extents (EXTMIN, EXTMAX) in the viewport, its view
-    // height grown by the margin factor (1.02: 2 %); false, the viewport
-    // unchanged, when nothing is drawn (the
-    // minimum above the maximum).
+    // Shows the drawing's extents (EXTMIN, EXTMAX; the box of model
+    // space's entities when the header keeps none) in the viewport, its
+    // view height grown by the margin factor (1.02: 2 %); false, the
+    // viewport unchanged, when nothing is drawn (the minimum above the
+    // maximum).
     static bool ZoomViewportToExtents(OdDbViewport* viewport, const OdDbDatabase* database, double margin);
 };

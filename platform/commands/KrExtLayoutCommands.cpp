@@ -95,20 +95,33 @@ void setViewportNumber(const Run& run, OdInt16 number)
     run.document->Redraw();
 }
 
+// The name of the layout of the paper-space block: the sheet worked on
+// last; empty when the drawing has none.
+QString lastSheetName(OdDbDatabase* database)
+{
+    const OdDbObjectId paper = database->getPaperSpaceId();
+    const OdDbObjectPtr dictionaryObject = KrOpenForReadOrNull(database->getLayoutDictionaryId());
+    const auto* dictionary = OdDbDictionary::cast(dictionaryObject.get());
+    if (paper.isNull() || !dictionary)
+        return QString();
+    for (const OdDbDictionary::Entry& entry : dictionary->entries()) {
+        const OdDbObjectPtr object = KrOpenForReadOrNull(entry.id);
+        const auto* layout = OdDbLayout::cast(object.get());
+        if (layout && layout->getBlockTableRecordId() == paper)
+            return QString(layout->getLayoutName());
+    }
+    return QString();
+}
+
 void sheetModeCommand(const Run& run)
 {
     OdDbDatabase* database = drawingOf(run);
     if (KrIsModelLayoutActive(database)) {
-        // The sheet of the paper-space block is the one worked on last.
-        const OdDbObjectPtr block = KrOpenForReadOrNull(database->getPaperSpaceId());
-        const auto* paper = OdDbBlockTableRecord::cast(block.get());
-        const OdDbObjectPtr object = paper ? KrOpenForReadOrNull(paper->getLayoutId()) : OdDbObjectPtr();
-        const auto* sheet = OdDbLayout::cast(object.get());
-        if (!sheet) {
+        const QString sheet = lastSheetName(database);
+        if (sheet.isEmpty())
             run.Say(tr("The drawing has no sheet."));
-            return;
-        }
-        activate(run, QString(sheet->getLayoutName()));
+        else
+            activate(run, sheet);
         return;
     }
     if (KrIsModelSpaceActive(database))

@@ -1,7 +1,8 @@
 // The drawing and layout commands of the command module stand-in in a
 // document of the program, answered as a script answers them: the entities
-// and their coordinates after each command and after its undo, and the
-// layouts made current.
+// and their coordinates after each command, and the layouts made current.
+// (Their undo steps are checked in the running program:
+// tests/process/test_ext_commands.cpp.)
 #include "KrCommandList.h"
 #include "KrDrawingQueries.h"
 #include "KrExtCommands.h"
@@ -37,11 +38,15 @@ struct DrawingFixture : RoutingFixture
         KrRegisterExtCommandsModule();
         REQUIRE(odrxDynamicLinker()->loadApp(module));
         services().AddOutputListener(&output);
+        // Commands that do not work with the pickfirst set let go of it, as
+        // in the program.
+        odedRegCmds()->addReactor(&app.GetEditorReactor());
         database = document->GetDatabase();
         REQUIRE(database);
     }
     ~DrawingFixture()
     {
+        odedRegCmds()->removeReactor(&app.GetEditorReactor());
         services().RemoveOutputListener(&output);
         if (!loaded)
             odrxDynamicLinker()->unloadModule(module);
@@ -67,6 +72,8 @@ struct DrawingFixture : RoutingFixture
         return out;
     }
     QStringList model() const { return entities(database->getModelSpaceId()); }
+    // The same as one text, for the failure messages.
+    static std::string shown(const QStringList& list) { return list.join(QStringLiteral("; ")).toStdString(); }
 
     const OdString module{kKrExtCommandsModule};
     bool loaded = false;
@@ -75,42 +82,11 @@ struct DrawingFixture : RoutingFixture
 };
 } // namespace
 
-TEST_CASE_FIXTURE(DrawingFixture, "LINE, CIRCLE, ERASE, MOVE and COPY each make one undo step; their entities and "
-                                  "coordinates after each command, its undo and its redo")
-{
-    struct Step
-    {
-        const char* script;
-        QStringList after;
-    };
-    // Each step starts from what the one before left.
-    const Step steps[] = {
-        {"LINE;0,0;10,0;10,10;;", {"LINE 0,0 10,0", "LINE 10,0 10,10"}},
-        {"CIRCLE;5,5;2;", {"LINE 0,0 10,0", "LINE 10,0 10,10", "CIRCLE 5,5 r2"}},
-        // The last entity made (the circle) moves by 5,0.
-        {"MOVE;L;;0,0;5,0;", {"LINE 0,0 10,0", "LINE 10,0 10,10", "CIRCLE 10,5 r2"}},
-        // A displacement alone: Enter at the second point.
-        {"COPY;L;;0,3;;", {"LINE 0,0 10,0", "LINE 10,0 10,10", "CIRCLE 10,5 r2", "CIRCLE 10,8 r2"}},
-        {"ERASE;L;;", {"LINE 0,0 10,0", "LINE 10,0 10,10", "CIRCLE 10,5 r2"}},
-    };
-    QStringList before;
-    for (const Step& step : steps) {
-        CAPTURE(step.script);
-        type(QString::fromLatin1(step.script));
-        CHECK(model() == step.after);
-        type(QStringLiteral("U"));
-        CHECK(model() == before);
-        type(QStringLiteral("REDO"));
-        CHECK(model() == step.after);
-        before = step.after;
-    }
-}
-
 TEST_CASE_FIXTURE(DrawingFixture, "LINE's Undo takes back the last segment and Close ends at the first point; "
                                   "CIRCLE by radius, diameter, two and three points")
 {
     type(QStringLiteral("LINE;0,0;@10,0;U;U;10,0;10,10;0,10;C;"));
-    CHECK(model() == QStringList({"LINE 0,0 10,0", "LINE 10,0 10,10", "LINE 10,10 0,10", "LINE 0,10 0,0"}));
+    CHECK(shown(model()) == shown(QStringList({"LINE 0,0 10,0", "LINE 10,0 10,10", "LINE 10,10 0,10", "LINE 0,10 0,0"})));
     CHECK(output.all.filter(QStringLiteral("All segments already undone.")).size() == 1);
     type(QStringLiteral("ERASE;ALL;;"));
     CHECK(model().isEmpty());
@@ -131,7 +107,7 @@ TEST_CASE_FIXTURE(DrawingFixture, "LINE's Undo takes back the last segment and C
     for (const Row& row : rows) {
         CAPTURE(row.script);
         type(QString::fromLatin1(row.script));
-        CHECK(model() == QStringList({QString::fromLatin1(row.circle)}));
+        CHECK(shown(model()) == shown(QStringList({QString::fromLatin1(row.circle)})));
         type(QStringLiteral("ERASE;ALL;;"));
     }
     // Three points on one line make no circle.
@@ -151,18 +127,22 @@ TEST_CASE_FIXTURE(DrawingFixture, "ERASE, MOVE and COPY take the entities picked
 
     pickfirst->Append(ids[1]);
     type(QStringLiteral("MOVE;0,0;0,5;"));
-    CHECK(model() == QStringList({"LINE 0,0 10,0", "CIRCLE 20,5 r1"}));
+    CHECK(shown(model()) == shown(QStringList({"LINE 0,0 10,0", "CIRCLE 20,5 r1"})));
     CHECK(pickfirst->GetCount() == 0); // let go of after the move
 
     pickfirst->Append(ids[0]);
     type(QStringLiteral("COPY;0,0;0,-1;"));
-    CHECK(model() == QStringList({"LINE 0,0 10,0", "CIRCLE 20,5 r1", "LINE 0,-1 10,-1"}));
+    CHECK(shown(model()) == shown(QStringList({"LINE 0,0 10,0", "CIRCLE 20,5 r1", "LINE 0,-1 10,-1"})));
 
     pickfirst->Append(ids[0]);
     type(QStringLiteral("ERASE"));
-    CHECK(model() == QStringList({"CIRCLE 20,5 r1", "LINE 0,-1 10,-1"}));
-    type(QStringLiteral("U"));
-    CHECK(model() == QStringList({"LINE 0,0 10,0", "CIRCLE 20,5 r1", "LINE 0,-1 10,-1"}));
+    CHECK(shown(model()) == shown(QStringList({"CIRCLE 20,5 r1", "LINE 0,-1 10,-1"})));
+    // A command that does not work with it lets the set go.
+    pickfirst->Append(ids[1]);
+    type(QStringLiteral("LINE;5,5;6,6;;"));
+    CHECK(pickfirst->GetCount() == 0);
+    type(QStringLiteral("ERASE;;"));
+    CHECK(shown(model()) == shown(QStringList({"CIRCLE 20,5 r1", "LINE 0,-1 10,-1", "LINE 5,5 6,6"})));
 }
 
 TEST_CASE_FIXTURE(DrawingFixture, "SHEET_CONTROL makes a layout current by its name; SHEETMODE and MODELMODE move "
@@ -181,12 +161,13 @@ TEST_CASE_FIXTURE(DrawingFixture, "SHEET_CONTROL makes a layout current by its n
         layout->setTabOrder(2);
         layout->setBlockTableRecordId(record->objectId());
         second = dictionary->setAt(OdString("Plan"), layout.get());
+        record->setLayoutId(second);
     }
     const auto ctab = [&] {
         const OdResBufPtr value = odSysVarDictionary()->getValue(database.get(), OdString("CTAB"));
         OdResBufPtr named = value->copyChain();
         map_type_DICT_ITEM_ID(database->getLayoutDictionaryId(), named.get(), 0, nullptr);
-        return QString(named->getString());
+        return QString(named->getString()).toStdString();
     };
     const auto variable = [&](const char* name) {
         return odSysVarDictionary()->getValue(database.get(), OdString(name))->getInt16();
@@ -201,20 +182,20 @@ TEST_CASE_FIXTURE(DrawingFixture, "SHEET_CONTROL makes a layout current by its n
         services().SendCommandArgs(nullptr, head);
         Drain();
     };
-    REQUIRE(ctab() == QLatin1String("Model"));
+    REQUIRE(ctab() == "Model");
 
     post({"_.SHEET_CONTROL", "_ACTIVATE", "Plan"});
-    CHECK(ctab() == QLatin1String("Plan"));
+    CHECK(ctab() == "Plan");
     CHECK(variable("TILEMODE") == 0);
     CHECK(variable("CVPORT") == 1);
     // The sheet's block is the drawing's paper-space block now.
     CHECK(OdDbLayout::cast(second.openObject().get())->getBlockTableRecordId() == database->getPaperSpaceId());
-    // What is drawn now goes onto the sheet.
+    // The sheet got its viewport; what is drawn now goes onto the sheet.
     type(QStringLiteral("LINE;1,1;2,2;;"));
-    CHECK(entities(database->getPaperSpaceId()) == QStringList({"LINE 1,1 2,2"}));
+    CHECK(shown(entities(database->getPaperSpaceId())) == shown(QStringList({"OdDbViewport", "LINE 1,1 2,2"})));
 
     post({"_.SHEET_CONTROL", "_ACTIVATE", "NoSuchName"});
-    CHECK(ctab() == QLatin1String("Plan"));
+    CHECK(ctab() == "Plan");
     CHECK(output.all.filter(QStringLiteral("no layout named \"NoSuchName\"")).size() == 1);
 
     // Into the sheet's viewport and back onto the sheet.
@@ -224,15 +205,15 @@ TEST_CASE_FIXTURE(DrawingFixture, "SHEET_CONTROL makes a layout current by its n
     CHECK(variable("CVPORT") == 1);
 
     post({"_.SHEET_CONTROL", "_ACTIVATE", "Model"});
-    CHECK(ctab() == QLatin1String("Model"));
+    CHECK(ctab() == "Model");
     CHECK(variable("TILEMODE") == 1);
     // From the model layout, SHEETMODE goes back to the sheet worked on last.
     post({"._SHEETMODE"});
-    CHECK(ctab() == QLatin1String("Plan"));
+    CHECK(ctab() == "Plan");
     // Letter case of the name does not matter.
     post({"_.SHEET_CONTROL", "_ACTIVATE", "layout1"});
-    CHECK(ctab() == QLatin1String("Layout1"));
-    CHECK(entities(database->getPaperSpaceId()).isEmpty());
+    CHECK(ctab() == "Layout1");
+    CHECK(shown(entities(database->getPaperSpaceId())) == shown(QStringList({"OdDbViewport"})));
 }
 
 TEST_CASE_FIXTURE(DrawingFixture, "the chain a double click into another viewport posts (CVPORT and a 16-bit number) "
