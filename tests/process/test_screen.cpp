@@ -725,12 +725,12 @@ std::vector<std::vector<bool>> screenTextMask(const QString& text, int pixelSize
     return mask;
 }
 
-// Where the screen shows the text within the area, dark on light (its
-// glyphs' box): the place that agrees best with the text in the program's
+// Where the screen shows the text within the area, dark on light (light on
+// dark when asked: the label of a coloured tab) (its glyphs' box): the place that agrees best with the text in the program's
 // font family at any size. The glyphs are hinted and smoothed apart from
 // the program's, so about half of the mask's pixels must agree; null when
 // no place does. (What is found there is proved by clicking it.)
-QRect screenFindText(const QImage& screen, const QRect& area, const QString& text)
+QRect screenFindText(const QImage& screen, const QRect& area, const QString& text, bool lightOnDark = false)
 {
     QRect best;
     double bestShare = 0.55;
@@ -749,7 +749,8 @@ QRect screenFindText(const QImage& screen, const QRect& area, const QString& tex
                 int miss = 0;
                 for (int j = 0; j < h && miss < limit; ++j)
                     for (int i = 0; i < w && miss < limit; ++i)
-                        miss += (qGray(screen.pixel(x + i, y + j)) < 128) != mask[size_t(j)][size_t(i)];
+                        miss += ((qGray(screen.pixel(x + i, y + j)) < 128) != lightOnDark) !=
+                                mask[size_t(j)][size_t(i)];
                 if (miss < limit) {
                     limit = miss;
                     bestShare = double(miss) / inkCount;
@@ -762,13 +763,13 @@ QRect screenFindText(const QImage& screen, const QRect& area, const QString& tex
 
 // Looks at the area of the screen every 300 ms until the text shows there
 // (shown) or no longer does; where it was found last (null when not).
-QRect screenWaitForText(const QRect& area, const QString& text, bool shown = true)
+QRect screenWaitForText(const QRect& area, const QString& text, bool shown = true, bool lightOnDark = false)
 {
     QRect found;
     QElapsedTimer clock;
     clock.start();
     do {
-        found = screenFindText(screenShot(), area, text);
+        found = screenFindText(screenShot(), area, text, lightOnDark);
         if (found.isNull() != shown)
             break;
         QThread::msleep(300);
@@ -959,26 +960,27 @@ TEST_CASE_FIXTURE(ScreenCase, "with the drawing window maximized the ribbon keep
 namespace {
 // A variable's value as the program shows it, asked through the command
 // channel: its prompt, answered with a value it refuses (nothing changes).
-QString screenVariable(const Folders& folders, const Velmc& velmc, const QString& name)
+std::string screenVariable(const Folders& folders, const Velmc& velmc, const QString& name)
 {
     static int asked = 0;
     const QString mark = QStringLiteral("KRSCREENMARK%1").arg(++asked);
     SendCommand(folders, QStringLiteral("a"), name + QStringLiteral(";x;") + mark);
     if (!velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("command ") + mark))
-        return QStringLiteral("<no answer>");
+        return "<no answer>";
     const QString all = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
     const QString prompt = QStringLiteral("Enter new value for %1 <").arg(name);
     const int at = all.lastIndexOf(prompt);
     if (at < 0)
-        return QString();
+        return "<no prompt>";
     const int from = at + prompt.size();
-    return all.mid(from, all.indexOf(QLatin1Char('>'), from) - from);
+    return all.mid(from, all.indexOf(QLatin1Char('>'), from) - from).toStdString();
 }
 
 // Waits until the variable shows the value; the last value shown.
-QString screenWaitForVariable(const Folders& folders, const Velmc& velmc, const QString& name, const QString& value)
+std::string screenWaitForVariable(const Folders& folders, const Velmc& velmc, const QString& name,
+                                  const std::string& value)
 {
-    QString shown;
+    std::string shown;
     QElapsedTimer clock;
     clock.start();
     do {
@@ -1017,7 +1019,7 @@ TEST_CASE_FIXTURE(ScreenCase, "the controls that post a number or a layout chang
     QImage expected;
     const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
     REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
-    REQUIRE(screenVariable(folders, velmc, QStringLiteral("MENUBAR")) == QLatin1String("0"));
+    REQUIRE(screenVariable(folders, velmc, QStringLiteral("MENUBAR")) == "0");
 
     // The quick access bar's Show Menu Bar posts MENUBAR with a number: the
     // menu bar shows its File menu above the ribbon.
@@ -1025,15 +1027,15 @@ TEST_CASE_FIXTURE(ScreenCase, "the controls that post a number or a layout chang
     const QRect showMenuBar = screenWaitForText(topRow, QStringLiteral("Show Menu Bar"));
     REQUIRE_FALSE(showMenuBar.isNull());
     REQUIRE(screenClick(showMenuBar.center()));
-    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("MENUBAR"), QStringLiteral("1")) ==
-          QLatin1String("1"));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("MENUBAR"), "1") == "1");
     CHECK_FALSE(screenWaitForText(QRect(0, 0, shown.screen.width() / 2, 60), QStringLiteral("File")).isNull());
 
     // The sheet tabs below the view; the status bar at the screen's bottom.
     const ScreenLook now = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
     const QRect tabs(now.area.left(), now.area.bottom(), now.area.width() / 2, 40);
     const QRect statusBar(0, now.screen.height() - 32, now.screen.width(), 32);
-    const QRect layoutTab = screenWaitForText(tabs, QStringLiteral("Layout1"));
+    // The tab that is not current is the coloured one, its label light.
+    const QRect layoutTab = screenWaitForText(tabs, QStringLiteral("Layout1"), true, true);
     REQUIRE_FALSE(layoutTab.isNull());
     const int modelWhite = screenWhite(now.view);
     REQUIRE_FALSE(screenWaitForText(statusBar, QStringLiteral("MODEL")).isNull());
@@ -1041,9 +1043,8 @@ TEST_CASE_FIXTURE(ScreenCase, "the controls that post a number or a layout chang
     // Layout1: the sheet is current and shown (white paper), the status
     // bar's toggle says SHEET.
     REQUIRE(screenClick(layoutTab.center()));
-    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CTAB"), QStringLiteral("Layout1")) ==
-          QLatin1String("Layout1"));
-    CHECK(screenVariable(folders, velmc, QStringLiteral("TILEMODE")) == QLatin1String("0"));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CTAB"), "Layout1") == "Layout1");
+    CHECK(screenVariable(folders, velmc, QStringLiteral("TILEMODE")) == "0");
     const ScreenLook sheet = screenWaitFor(plan, expected, [&](const ScreenLook& l) {
         return l.area.isValid() && screenWhite(l.screen.copy(now.area)) > modelWhite + 1000;
     });
@@ -1053,30 +1054,28 @@ TEST_CASE_FIXTURE(ScreenCase, "the controls that post a number or a layout chang
 
     // On the sheet the toggle works inside its viewport and back.
     REQUIRE(screenClick(sheetToggle.center()));
-    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CVPORT"), QStringLiteral("2")) == QLatin1String("2"));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CVPORT"), "2") == "2");
     const QRect insideToggle = screenWaitForText(statusBar, QStringLiteral("MODEL"));
     REQUIRE_FALSE(insideToggle.isNull());
     REQUIRE(screenClick(insideToggle.center()));
-    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CVPORT"), QStringLiteral("1")) == QLatin1String("1"));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CVPORT"), "1") == "1");
 
     // Model returns; there the toggle posts TILEMODE with a number.
-    const QRect modelTab = screenWaitForText(tabs, QStringLiteral("Model"));
+    const QRect modelTab = screenWaitForText(tabs, QStringLiteral("Model"), true, true);
     REQUIRE_FALSE(modelTab.isNull());
     REQUIRE(screenClick(modelTab.center()));
-    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CTAB"), QStringLiteral("Model")) ==
-          QLatin1String("Model"));
-    CHECK(screenVariable(folders, velmc, QStringLiteral("TILEMODE")) == QLatin1String("1"));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CTAB"), "Model") == "Model");
+    CHECK(screenVariable(folders, velmc, QStringLiteral("TILEMODE")) == "1");
     const QRect modelToggle = screenWaitForText(statusBar, QStringLiteral("MODEL"));
     REQUIRE_FALSE(modelToggle.isNull());
     REQUIRE(screenClick(modelToggle.center()));
-    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("TILEMODE"), QStringLiteral("0")) ==
-          QLatin1String("0"));
-    CHECK(screenVariable(folders, velmc, QStringLiteral("CTAB")) == QLatin1String("Layout1"));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("TILEMODE"), "0") == "0");
+    CHECK(screenVariable(folders, velmc, QStringLiteral("CTAB")) == "Layout1");
 
     // A name that no layout has is refused.
     SendCommand(folders, QStringLiteral("a"), QStringLiteral("_.SHEET_CONTROL;_ACTIVATE;NoSuchName;"));
+    CHECK(screenVariable(folders, velmc, QStringLiteral("CTAB")) == "Layout1");
     CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("The drawing has no layout named \"NoSuchName\".")));
-    CHECK(screenVariable(folders, velmc, QStringLiteral("CTAB")) == QLatin1String("Layout1"));
 }
 
 TEST_CASE_FIXTURE(ScreenCase, "after a click in the drawing the keys reach the main window: Delete erases the picked "
@@ -1120,8 +1119,7 @@ TEST_CASE_FIXTURE(ScreenCase, "after a click in the drawing the keys reach the m
     // F7: the grid goes on, as the command line says.
     REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("F7")}));
     CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("<Grid On>")));
-    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("GRIDMODE"), QStringLiteral("1")) ==
-          QLatin1String("1"));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("GRIDMODE"), "1") == "1");
 
     // F2: the history shows in a window of its own.
     const int windows = screenWindowNames(velmc.pid()).count(QLatin1Char('\n'));
