@@ -4,7 +4,9 @@ usage: ezdxf_check.py entities A B     same model-space entities (type and layer
        ezdxf_check.py version FILE     the DXF version (AC1015 ...)
        ezdxf_check.py header FILE VAR  a header variable's value ($LTSCALE ...)
        ezdxf_check.py geometry FILE... each file's model-space lines and circles, one file a line:
-                                       "LINE x,y x,y; CIRCLE x,y rR" in the drawing's order"""
+                                       "LINE x,y x,y; CIRCLE x,y rR" in the drawing's order
+       ezdxf_check.py layouts FILE     the active paper layout, then each layout a line:
+                                       "NAME: the kinds of its entities, counted" in tab order"""
 import collections
 import sys
 
@@ -46,6 +48,13 @@ def main(argv):
         return 0
     if len(argv) == 4 and argv[1] == "header":
         print(ezdxf.readfile(argv[2]).header.get(argv[3]))
+        return 0
+    if len(argv) == 3 and argv[1] == "layouts":
+        doc = ezdxf.readfile(argv[2])
+        print("active:", doc.layouts.active_layout().name)
+        for name in doc.layouts.names_in_taborder():
+            kinds = collections.Counter(e.dxftype() for e in doc.layouts.get(name))
+            print("%s: %s" % (name, ", ".join("%s %d" % item for item in sorted(kinds.items()))))
         return 0
     if len(argv) >= 3 and argv[1] == "geometry":
         for path in argv[2:]:

@@ -467,3 +467,26 @@ TEST_CASE("a drawing script in the program: LINE, CIRCLE, a window selection and
         CHECK(read.value(i) == expected[i]);
     }
 }
+
+TEST_CASE("a sheet made current in the program and drawn on is the drawing's active layout when saved, its entities "
+          "and the other layouts' as they were, as ezdxf reads them" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString corpus = extCorpus(s.folders);
+    const QString copy = s.folders.path(QStringLiteral("sheets.dxf"));
+    s.run(QStringLiteral("OPEN;%1;").arg(corpus + QStringLiteral("/r2018_rich.dxf")));
+    // A name with a blank is quoted, as at any prompt that ends at a blank.
+    s.run(QStringLiteral("_.SHEET_CONTROL;_ACTIVATE;\"Sheet A\";"));
+    s.run(QStringLiteral("CIRCLE;1,1;0.5;"));
+    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(copy));
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("layouts"), copy}, &output) == 0,
+                    output.toStdString());
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    CHECK(lines.value(0).toStdString() == "active: Sheet A");
+    CHECK(lines.filter(QStringLiteral("Sheet A: ")).value(0).toStdString() == "Sheet A: CIRCLE 1, LINE 1");
+    CHECK(lines.filter(QStringLiteral("Sheet B: ")).value(0).toStdString() == "Sheet B: ");
+    CHECK(lines.filter(QStringLiteral("Model: ")).value(0).contains(QStringLiteral("DIMENSION 1")));
+}
