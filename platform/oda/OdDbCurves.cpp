@@ -4,11 +4,13 @@
 // the box of what an entity draws.
 #include "KrDbExtension.h"
 #include "KrKitExtensions.h"
+#include "OdDbDrawSupport.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdDbPolylines.h"
 #include "OdGiRecorder.h"
 #include "OdGiTextMeasure.h"
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -172,6 +174,19 @@ void boxOfPrimitives(const std::vector<OdGiRecordedPrimitive>& primitives, OdGeE
 }
 } // namespace
 
+OdGeExtents3d OdDbDraw::drawnExtents(const OdGiDrawable* drawable, OdDbDatabase* database)
+{
+    OdGiContextForDbDatabase context;
+    context.setDatabase(database);
+    OdGiRecorder recorder;
+    if (database)
+        recorder.setContext(&context);
+    recorder.draw(drawable);
+    OdGeExtents3d box;
+    boxOfPrimitives(recorder.primitives(), box);
+    return box;
+}
+
 // --- entities ----------------------------------------------------------------------
 
 void OdDbEntity::setDatabaseDefaults(OdDbDatabase* database)
@@ -218,14 +233,43 @@ OdResult OdDbEntity::getGeomExtents(OdGeExtents3d& extents) const
             return eOk;
         }
     }
-    OdGiRecorder recorder;
-    recorder.draw(this);
-    OdGeExtents3d box;
-    boxOfPrimitives(recorder.primitives(), box);
+    const OdGeExtents3d box = OdDbDraw::drawnExtents(this, nullptr);
     if (!box.isValidExtents())
         return eNotApplicable;
     extents = box;
     return eOk;
+}
+
+bool OdDbBlockTableRecord::flatLevel(double& level) const
+{
+    OdGeExtents3d box;
+    OdGiRecorder recorder;
+    recorder.setExpandNested(false);
+    for (const OdDbObjectId& id : entityIds()) {
+        OdDbObjectPtr object;
+        if (id.openObject(object) != eOk)
+            continue;
+        const auto* entity = OdDbEntity::cast(object.get());
+        if (!entity)
+            continue;
+        recorder.clear();
+        recorder.draw(entity);
+        boxOfPrimitives(recorder.primitives(), box);
+        if (const auto* reference = OdDbBlockReference::cast(object.get()))
+            if (odgeIsFinite(reference->position()))
+                box.addPoint(reference->position());
+    }
+    if (!box.isValidExtents()) {
+        level = origin().z;
+        return true;
+    }
+    const OdGePoint3d& lo = box.minPoint();
+    const OdGePoint3d& hi = box.maxPoint();
+    const double size = std::max({1.0, hi.x - lo.x, hi.y - lo.y, std::fabs(lo.z), std::fabs(hi.z)});
+    if (hi.z - lo.z > 1e-9 * size)
+        return false;
+    level = (lo.z + hi.z) / 2.0;
+    return true;
 }
 
 OdResult OdDbEntity::transformBy(const OdGeMatrix3d& /*matrix*/)

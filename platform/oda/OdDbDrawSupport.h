@@ -42,6 +42,9 @@ int headerInt(const OdDbDatabase* database, const char* name, int defaultValue);
 // The database of the drawable drawn, through the draw's context or the
 // entity's own.
 OdDbDatabase* databaseOf(const OdGiCommonDraw* draw, const OdDbDatabase* own);
+// The box of what the drawable draws, drawn with the database as its
+// context's (null: none); invalid when it draws nothing.
+OdGeExtents3d drawnExtents(const OdGiDrawable* drawable, OdDbDatabase* database);
 // Whether filled areas are filled (FILLMODE, on when unknown).
 bool fillMode(const OdDbDatabase* database);
 

@@ -79,6 +79,11 @@ class OdDbBlockTableRecord : public OdDbSymbolTableRecord, public virtual OdGiDr
     OdDbObjectId blockEndId() const { return m_end; }
     // The base point of the block's definition.
     OdGePoint3d origin() const;
+    // Whether what the block's entities draw lies in one plane parallel to
+    // the block's XY plane (nested references count by their insertion
+    // points), and that plane's z; a block that draws nothing is flat at its
+    // base point.
+    bool flatLevel(double& level) const;
 
     // For the drawing reader: an entity that it added already, and the
     // begin and end entities.

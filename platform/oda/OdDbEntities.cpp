@@ -949,6 +949,19 @@ void OdDbMText::setTextStyleName(const OdString& name)
     m_style = name;
 }
 
+void OdDbMText::setDirection(const OdGeVector3d& direction)
+{
+    assertWriteEnabled();
+    m_direction = direction;
+    m_present |= kMtDirection;
+}
+
+void OdDbMText::setNormal(const OdGeVector3d& normal)
+{
+    assertWriteEnabled();
+    m_normal = normal;
+}
+
 void OdDbMText::dxfInFields(OdDbDxfInFiler* filer)
 {
     m_location = OdGePoint3d();

@@ -554,7 +554,11 @@ class OdDbMText : public OdDbEntity
     OdString textStyleName() const { return m_style; }
     void setTextStyleName(const OdString& name);
     OdGeVector3d direction() const { return m_direction; }
+    // The text's X axis (a world vector in its plane), given as its
+    // direction.
+    void setDirection(const OdGeVector3d& direction);
     OdGeVector3d normal() const { return m_normal; }
+    void setNormal(const OdGeVector3d& normal);
     // The rotation (radians) used when no direction is given.
     double rotation() const;
     double lineSpacingFactor() const { return m_spacingFactor; }

@@ -1,4 +1,5 @@
 // How entities draw: their attributes and the world draw of each kind.
+#include "OdDbDrawSupport.h"
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include <algorithm>
@@ -175,6 +176,41 @@ OdGeMatrix3d OdDbBlockReference::blockTransform() const
     return m;
 }
 
+namespace {
+// The transform a reference draws its block with. A zero Z scale, as
+// writers of flat drawings store it, lays a flat block into the
+// reference's plane: it is drawn with the X and Y scales and Z kept, the
+// block's plane moved onto the base point's, so that the transform stays
+// invertible. False for one that draws nothing: a zero X or Y scale, a
+// zero Z scale of a block that is not flat, values that are not finite.
+bool referenceDrawTransform(const OdDbBlockReference& reference, const OdDbBlockTableRecord* block,
+                            OdGeMatrix3d& transform)
+{
+    transform = reference.blockTransform();
+    if (!transform.isFinite())
+        return false;
+    const OdGeVector3d scale = reference.scaleFactors();
+    if (scale.x == 0.0 || scale.y == 0.0) {
+        OdDbDraw::logOnce("a block reference with a zero X or Y scale draws nothing");
+        return false;
+    }
+    if (scale.z != 0.0)
+        return !transform.isSingular(0.0);
+    double level = 0.0;
+    if (!block || !block->flatLevel(level)) {
+        OdDbDraw::logOnce("a block reference with a zero Z scale of a block that is not flat draws nothing");
+        return false;
+    }
+    const OdGePoint3d origin = block->origin();
+    transform = OdGeMatrix3d::translation(reference.position().asVector());
+    transform.postMultBy(OdGeMatrix3d::planeToWorld(usableNormal(reference.normal())));
+    transform.postMultBy(OdGeMatrix3d::rotation(reference.rotation(), OdGeVector3d::kZAxis));
+    transform.postMultBy(OdGeMatrix3d::scaling(OdGeScale3d(scale.x, scale.y, 1.0)));
+    transform.postMultBy(OdGeMatrix3d::translation(-OdGeVector3d(origin.x, origin.y, level)));
+    return transform.isFinite() && !transform.isSingular(0.0);
+}
+} // namespace
+
 bool OdDbBlockReference::subWorldDraw(OdGiWorldDraw* worldDraw) const
 {
     OdGiWorldGeometry& geometry = worldDraw->geometry();
@@ -183,8 +219,8 @@ bool OdDbBlockReference::subWorldDraw(OdGiWorldDraw* worldDraw) const
     const OdDbBlockTableRecord* block = nullptr;
     if (!blockId.isNull() && blockId.openObject(object) == eOk)
         block = OdDbBlockTableRecord::cast(object.get());
-    const OdGeMatrix3d transform = blockTransform();
-    if (block && transform.isFinite() && !transform.isSingular(0.0)) {
+    OdGeMatrix3d transform;
+    if (block && referenceDrawTransform(*this, block, transform)) {
         // The copies of a multiple insert, column by column along the
         // block's rotated axes (its scale aside). An insert written with
         // column and row counts is one too, as the format's readers take it.

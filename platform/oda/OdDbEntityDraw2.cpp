@@ -537,8 +537,14 @@ bool OdDbRasterImage::subWorldDraw(OdGiWorldDraw* worldDraw) const
 
 bool OdDbDimension::subWorldDraw(OdGiWorldDraw* worldDraw) const
 {
-    if (m_block.isEmpty() || !drawNamedBlock(worldDraw, database(), m_block))
-        OdDbDraw::logOnce("a dimension without its block draws nothing");
+    OdDbDatabase* db = OdDbDraw::databaseOf(worldDraw, database());
+    if (!m_block.isEmpty() && drawNamedBlock(worldDraw, db, m_block))
+        return true;
+    for (const OdDbEntityPtr& entity : computedPicture(db)) {
+        if (worldDraw->regenAbort())
+            break;
+        worldDraw->geometry().draw(entity.get());
+    }
     return true;
 }
 

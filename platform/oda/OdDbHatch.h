@@ -289,8 +289,21 @@ class OdDbDimension : public OdDbEntity
     bool isDynamicDimension() const { return m_dynamic; }
     void setDynamicDimension(bool dynamic) { m_dynamic = dynamic; }
 
-    // The drawing of its anonymous block; nothing without one.
+    // The drawing of its anonymous block; without one (no name, or a name
+    // the drawing has no block of), its computed picture.
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    // The picture computed from the dimension's kind, definition points,
+    // text and style with the dimension's own overrides (the "DSTYLE"
+    // extended data): extension lines, dimension line or arc, arrows and
+    // the text, as entities in world coordinates, their colours ByBlock or
+    // those the style gives. Text styles, arrow blocks and the style come
+    // from the database given (null: the dimension's own). Made anew on
+    // each call and kept only in memory: it never joins the drawing or its
+    // file. Empty when the points make no picture.
+    OdArray<OdDbEntityPtr> computedPicture(const OdDbDatabase* database = nullptr) const;
+    // The text that picture shows: the measurement formatted by the style,
+    // in place of "<>" of the override text; empty when suppressed.
+    OdString computedText(const OdDbDatabase* database = nullptr) const;
     // A move (translation) only: its points and, in a drawing, the
     // entities of its block (drawn where they stand) go along;
     // eNotApplicable for other matrices or when one of them cannot move.

@@ -1,5 +1,6 @@
 #include "OdDbHostAppServices2.h"
 #include "OdDbDictionary.h"
+#include "OdDbEntities.h"
 #include "OdEditor.h"
 #include <QCoreApplication>
 #include <QSet>
@@ -17,6 +18,27 @@ public:
     void meterProgress() override {}
     void setLimit(int) override {}
 };
+
+// Block references that draw nothing for a zero X or Y scale: each named
+// in the audit, kept as the file has it.
+void auditReferenceScales(OdDbDatabase* db, OdDbAuditInfo* audit)
+{
+    for (const OdDbObjectId& id : db->objectIds(OdDbBlockReference::desc())) {
+        OdDbObjectPtr object;
+        if (id.openObject(object) != eOk)
+            continue;
+        const auto* reference = OdDbBlockReference::cast(object.get());
+        if (!reference)
+            continue;
+        const OdGeVector3d scale = reference->scaleFactors();
+        if (scale.x != 0.0 && scale.y != 0.0)
+            continue;
+        audit->errorsFound(1);
+        audit->printError(OdString("Block reference %1").arg(id.getHandle().ascii()),
+                          OdString("scale %1 x %2").arg(scale.x).arg(scale.y),
+                          OdString("X and Y scales not zero"), OdString("drawn as nothing"));
+    }
+}
 } // namespace
 
 OdDbHostAppServices2::OdDbHostAppServices2()
@@ -173,6 +195,8 @@ OdDbDatabasePtr OdDbHostAppServices2::recoverFile(OdStreamBuf* stream, OdDbAudit
     throwReadFault(true);
     stream->seek(0, OdDb::kSeekFromStart);
     OdDbDatabasePtr db = readStream(stream, false, false, password);
+    if (audit)
+        auditReferenceScales(db.get(), audit);
 
     // Layouts of one name: each later one gets the first free "<name> (n)".
     OdDbObjectPtr object;

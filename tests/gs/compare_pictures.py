@@ -16,6 +16,26 @@ given). Exits 77 (skipped) without ezdxf, matplotlib or numpy. Everything runs
 with private HOME, XDG, TMPDIR and MPLCONFIGDIR folders inside a temporary
 folder (matplotlib writes its caches into the home); --keep DIR keeps the
 corpus and the pictures in DIR.
+
+usage: compare_pictures.py DRAWBENCH --fixtures DIR --dxfbench DXFBENCH [--keep DIR]
+
+The round of real drawings: each drawing of the FIXTURES table below (small
+files in DIR written the way other programs write them) is drawn by the kit
+at its extents, saved with `dxfbench FILE OUT`, and the saved file drawn by
+the kit again; ezdxf draws the drawing as read. Both pictures are cut to
+their ink and scaled to the same width, and at least 90 % of each one's ink
+must lie within 3 pixels of the other's, for the drawing as read and as
+saved.
+
+Where ezdxf's drawing add-on cannot draw what a drawing holds, its picture is
+made as its own readers would have it drawn: a block reference with a zero Z
+scale gets the scale 1 (its transform of nested references under a zero
+scale divides by zero; a flat block looks the same), a hatch pattern's line
+family without spacing is left out (the add-on stops at it), a dimension
+style's text style and arrow given by name where their handles belong are
+taken by name (ezdxf drops them), and a dimension
+without its block is rendered by ezdxf's dimension renderer (an aligned one
+with the angle of its points, which that renderer takes from group 50 alone).
 """
 import os
 import subprocess
@@ -23,6 +43,26 @@ import sys
 import tempfile
 
 WIDTH, HEIGHT, REACH = 1200, 800, 2
+
+# The round of real drawings (files of tests/dxf/data): what each shows.
+FIXTURES = [
+    # References with a zero Z scale, nested ones, attributes, a 2 x 3 array,
+    # a base point off the origin.
+    "zero_z_scale_plan.dxf",
+    # One dimension of each kind without its block, overrides, ticks; one
+    # with its block.
+    "dimensions_without_blocks.dxf",
+    # ANSI31, a cross hatch, dots, a user pattern over islands, a family
+    # without spacing.
+    "hatch_patterns.dxf",
+    # A dimension style naming its text style and arrow where their handles
+    # belong.
+    "style_names_for_handles.dxf",
+    # Header groups after an early ENDSEC, as one common writer emits them,
+    # read through the recovering reader: its drawing takes this place.
+    # "header_groups_after_endsec.dxf",
+]
+FIXTURE_REACH, FIXTURE_THRESHOLD = 3, 0.90
 
 EZDXF_PICTURE = r"""
 import logging, sys
@@ -39,6 +79,38 @@ path, out = sys.argv[1], sys.argv[2]
 x0, y0, x1, y1, width, height = map(float, sys.argv[3:9])
 doc = ezdxf.readfile(path)
 msp = doc.modelspace()
+# What the add-on cannot draw, as its readers would have it drawn (see the
+# usage).
+from ezdxf.math import Vec2
+for e in doc.entitydb.values():
+    kind = e.dxftype()
+    if kind == "INSERT" and e.dxf.get("zscale", 1.0) == 0.0:
+        e.dxf.zscale = 1.0
+    elif kind == "HATCH" and e.pattern and not e.dxf.solid_fill:
+        e.pattern.lines = [line for line in e.pattern.lines
+                           if abs(Vec2(line.offset).det(Vec2.from_deg_angle(line.angle))) > 1e-9]
+# A dimension style's text style and arrows named where their handles belong:
+# taken by name (ezdxf drops them).
+lines = open(path, "rb").read().decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
+record = None
+for code, value in zip(lines[0::2], lines[1::2]):
+    code = code.strip()
+    if code == "0":
+        record = {} if value == "DIMSTYLE" else None
+    elif record is not None:
+        record[code] = value
+        style = doc.dimstyles.get(record.get("2", "")) if code in ("340", "342") else None
+        if style is not None and value not in doc.entitydb:
+            if code == "340" and value in doc.styles:
+                style.dxf.dimtxsty = value
+            elif code == "342":
+                style.dxf.dimblk = value
+for e in msp.query("DIMENSION"):
+    if e.dxf.get("geometry") and e.dxf.geometry in doc.blocks:
+        continue
+    if e.dimtype == 1 and not e.dxf.hasattr("angle"):
+        e.dxf.angle = (Vec2(e.dxf.defpoint3) - Vec2(e.dxf.defpoint2)).angle_deg
+    e.override().render()
 fig = plt.figure(figsize=(width / 100, height / 100), dpi=100)
 ax = fig.add_axes([0, 0, 1, 1])
 ctx = RenderContext(doc)
@@ -73,13 +145,13 @@ def ink(path, numpy, image):
     return numpy.any(numpy.abs(pixels.astype(numpy.int16) - 255) > 24, axis=2)
 
 
-def near(mask, numpy):
-    """Pixels within REACH pixels (a disc) of the mask; nothing wraps round the edges."""
+def near(mask, numpy, reach=REACH):
+    """Pixels within `reach` pixels (a disc) of the mask; nothing wraps round the edges."""
     grown = numpy.zeros_like(mask)
     h, w = mask.shape
-    for dy in range(-REACH, REACH + 1):
-        for dx in range(-REACH, REACH + 1):
-            if dx * dx + dy * dy > REACH * REACH:
+    for dy in range(-reach, reach + 1):
+        for dx in range(-reach, reach + 1):
+            if dx * dx + dy * dy > reach * reach:
                 continue
             ys, yd = (slice(0, h - dy), slice(dy, h)) if dy >= 0 else (slice(-dy, h), slice(0, h + dy))
             xs, xd = (slice(0, w - dx), slice(dx, w)) if dx >= 0 else (slice(-dx, w), slice(0, w + dx))
@@ -87,15 +159,128 @@ def near(mask, numpy):
     return grown
 
 
-def share(a, b, numpy):
+def share(a, b, numpy, reach=REACH):
     """The share of a's ink within reach of b's; 1 for no ink in a."""
     count = int(a.sum())
-    return 1.0 if count == 0 else float((a & near(b, numpy)).sum()) / count
+    return 1.0 if count == 0 else float((a & near(b, numpy, reach)).sum()) / count
+
+
+def cut_and_scale(a, b, numpy):
+    """Both masks cut to their ink and scaled (nearest pixel, up only) to the
+    wider one's width, on canvases of the same size; None when one has no ink."""
+    def cut(mask):
+        ys, xs = numpy.nonzero(mask)
+        if len(ys) == 0:
+            return None
+        return mask[ys.min():ys.max() + 1, xs.min():xs.max() + 1]
+    a, b = cut(a), cut(b)
+    if a is None or b is None:
+        return None
+    width = max(a.shape[1], b.shape[1])
+
+    def scaled(mask):
+        factor = width / mask.shape[1]
+        height = max(1, int(round(mask.shape[0] * factor)))
+        rows = numpy.minimum((numpy.arange(height) / factor).astype(int), mask.shape[0] - 1)
+        cols = numpy.minimum((numpy.arange(width) / factor).astype(int), mask.shape[1] - 1)
+        return mask[rows][:, cols]
+    a, b = scaled(a), scaled(b)
+    height = max(a.shape[0], b.shape[0])
+    out = []
+    for mask in (a, b):
+        canvas = numpy.zeros((height, width), dtype=bool)
+        canvas[:mask.shape[0], :] = mask
+        out.append(canvas)
+    return out
+
+
+def kit_picture(drawbench, path, out, env):
+    """The kit's picture of the drawing at its extents; its world window, or
+    the reason it has none."""
+    run = subprocess.run([drawbench, path, str(WIDTH), str(HEIGHT), "--png", out], env=env, capture_output=True,
+                         text=True)
+    if run.returncode != 0:
+        return None, "drawbench failed: %s" % run.stderr.strip()
+    window = next((line.split()[1:] for line in run.stdout.splitlines() if line.startswith("view:")), None)
+    if not window or len(window) != 4:
+        return None, "drawbench named no window"
+    return window, None
+
+
+def compare_fixtures(drawbench, dxfbench, folder, keep, env, python):
+    """The round of real drawings (see the usage)."""
+    import numpy
+    from matplotlib import image
+    failed = []
+    with tempfile.TemporaryDirectory() as scratch:
+        work = keep or scratch
+        os.makedirs(work, exist_ok=True)
+        for name in FIXTURES:
+            path = os.path.join(folder, name)
+            stem = os.path.join(work, name[:-4])
+            saved = stem + "_saved.dxf"
+            theirs = stem + "_ezdxf.png"
+            run = subprocess.run([dxfbench, path, saved], env=env, capture_output=True, text=True)
+            if run.returncode != 0:
+                print("%s: saving failed: %s" % (name, run.stderr.strip()))
+                failed.append(name)
+                continue
+            window, why = kit_picture(drawbench, path, stem + "_kit.png", env)
+            if window is None:
+                print("%s: %s" % (name, why))
+                failed.append(name)
+                continue
+            ezdxf_run = subprocess.run([python, "-c", EZDXF_PICTURE, path, theirs] + window + [str(WIDTH), str(HEIGHT)],
+                                       env=env, capture_output=True, text=True)
+            if ezdxf_run.returncode != 0:
+                print("%s: ezdxf drew no picture: %s" % (name, ezdxf_run.stderr.strip()[-400:]))
+                failed.append(name)
+                continue
+            reference = ink(theirs, numpy, image)
+            figures = []
+            for label, drawing, picture in (("as read", path, stem + "_kit.png"),
+                                            ("as saved", saved, stem + "_saved_kit.png")):
+                if picture.endswith("_saved_kit.png"):
+                    window, why = kit_picture(drawbench, drawing, picture, env)
+                    if window is None:
+                        figures.append((label, None, None, why))
+                        continue
+                pair = cut_and_scale(ink(picture, numpy, image), reference, numpy)
+                if pair is None:
+                    figures.append((label, None, None, "a picture without ink"))
+                    continue
+                a, b = pair
+                figures.append((label, share(a, b, numpy, FIXTURE_REACH), share(b, a, numpy, FIXTURE_REACH), None))
+            ok = all(why is None and x >= FIXTURE_THRESHOLD and y >= FIXTURE_THRESHOLD for _, x, y, why in figures)
+            print("%s: %s%s" % (name, "; ".join(
+                "%s %s" % (label, why) if why else
+                "%s %.1f %% of the kit's ink within %d px of ezdxf's, %.1f %% of ezdxf's within %d px of the kit's"
+                % (label, 100 * x, FIXTURE_REACH, 100 * y, FIXTURE_REACH) for label, x, y, why in figures),
+                "" if ok else "  (below %.0f %%)" % (100 * FIXTURE_THRESHOLD)))
+            if not ok:
+                failed.append(name)
+    print("%d passed, %d failed%s" % (len(FIXTURES) - len(failed), len(failed),
+                                      ": " + ", ".join(failed) if failed else ""))
+    return 1 if failed else 0
 
 
 def main():
     args = list(sys.argv[1:])
-    keep, threshold = None, 0.97
+    keep, threshold, fixtures, dxfbench = None, 0.97, None, None
+    for option in ("--fixtures", "--dxfbench"):
+        if option in args:
+            at = args.index(option)
+            if at + 1 >= len(args):
+                print(__doc__)
+                return 2
+            if option == "--fixtures":
+                fixtures = os.path.abspath(args[at + 1])
+            else:
+                dxfbench = args[at + 1]
+            del args[at:at + 2]
+    if fixtures and not dxfbench:
+        print(__doc__)
+        return 2
     for option in ("--keep", "--threshold"):
         if option in args:
             at = args.index(option)
@@ -107,10 +292,10 @@ def main():
             else:
                 threshold = float(args[at + 1])
             del args[at:at + 2]
-    if len(args) < 2:
+    if len(args) < (1 if fixtures else 2):
         print(__doc__)
         return 2
-    drawbench, maker = args[0], args[1]
+    drawbench = args[0]
     big = args[2] if len(args) > 2 else "200000"
     python = sys.executable or "/usr/bin/python3"
     with tempfile.TemporaryDirectory() as root:
@@ -128,6 +313,9 @@ def main():
         matplotlib.use("Agg")
         from matplotlib import image
 
+        if fixtures:
+            return compare_fixtures(drawbench, dxfbench, fixtures, keep, env, python)
+        maker = args[1]
         work = keep or os.path.join(root, "pictures")
         os.makedirs(work, exist_ok=True)
         subprocess.run([python, maker, work, big], env=env, check=True, capture_output=True)
@@ -137,15 +325,9 @@ def main():
             path = os.path.join(work, name)
             ours = os.path.join(work, name[:-4] + "_kit.png")
             theirs = os.path.join(work, name[:-4] + "_ezdxf.png")
-            run = subprocess.run([drawbench, path, str(WIDTH), str(HEIGHT), "--png", ours], env=env,
-                                 capture_output=True, text=True)
-            if run.returncode != 0:
-                print("%s: drawbench failed: %s" % (name, run.stderr.strip()))
-                failed.append(name)
-                continue
-            window = next((line.split()[1:] for line in run.stdout.splitlines() if line.startswith("view:")), None)
-            if not window or len(window) != 4:
-                print("%s: drawbench named no window" % name)
+            window, why = kit_picture(drawbench, path, ours, env)
+            if window is None:
+                print("%s: %s" % (name, why))
                 failed.append(name)
                 continue
             subprocess.run([python, "-c", EZDXF_PICTURE, path, theirs] + window + [str(WIDTH), str(HEIGHT)],

@@ -177,7 +177,7 @@ private:
     CKrMainWindowImpl* m_window;
 };
 
-void CKrMainWindowImpl::PendingFilesWatcherDelete::operator()(PendingFilesWatcher* watcher) const
+void CKrMainWindowImpl::PendingFilesWatcherDeleter::operator()(PendingFilesWatcher* watcher) const
 {
     delete watcher;
 }

@@ -229,12 +229,12 @@ private:
     // Hears the application's state and the system's power events.
     void ConnectSystemEvents();
     class PendingFilesWatcher;
-    // Deletes where the watcher's class is complete (KrMainWindowEvents.cpp).
-    struct PendingFilesWatcherDelete
+    // Deletes where the watcher's class is known (KrMainWindowEvents.cpp).
+    struct PendingFilesWatcherDeleter
     {
         void operator()(PendingFilesWatcher* watcher) const;
     };
-    std::unique_ptr<PendingFilesWatcher, PendingFilesWatcherDelete> m_pendingFilesWatcher;
+    std::unique_ptr<PendingFilesWatcher, PendingFilesWatcherDeleter> m_pendingFilesWatcher;
 
 public:
     // The frame's command window, properties and handle operations

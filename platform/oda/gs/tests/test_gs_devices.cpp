@@ -778,3 +778,60 @@ TEST_CASE("pick: an entity seen through a paper-space viewport names the viewpor
     CHECK(OdDbObjectId(sheet[0].top()) == onSheet);
     CHECK(sheet[0].viewport == nullptr);
 }
+
+TEST_CASE("drawings of other writers: a line of a reference with a zero Z scale picks the reference; a dimension "
+          "without its block is painted and picked")
+{
+    OdStaticRxObject<OdDbHostAppServices> services;
+    const auto handleOf = [](const OdGsPickedPath& path) { return OdDbObjectId(path.top()).getHandle(); };
+
+    // The plan: a door's jamb at x 5 (a reference at (5, 0)); the door
+    // nested in a room at (60, 0), its jamb at x 64.
+    OdDbDatabasePtr plan = services.readFile(OdString(QStringLiteral(KR_DXF_TEST_DATA "/zero_z_scale_plan.dxf")));
+    REQUIRE(plan);
+    Screen s(plan.get(), 400, 300);
+    REQUIRE(s.view->zoomWindow({0, -5}, {100, 45}));
+    s.view->setPickBoxSize(2);
+    const auto at = [&](Screen& screen, double x, double y) {
+        return screen.pick(OdGsView::kPoint, {screen.view->worldToDevice({x, y, 0})});
+    };
+    std::vector<OdGsPickedPath> picked = at(s, 5, 4.5);
+    REQUIRE(picked.size() == 1);
+    CHECK(handleOf(picked[0]) == OdDbHandle(0x5A));
+    CHECK(picked[0].ids.size() == 2);
+    picked = at(s, 64, 4.5);
+    REQUIRE(picked.size() == 1);
+    CHECK(handleOf(picked[0]) == OdDbHandle(0x5F));
+    CHECK(picked[0].ids.size() == 3);
+
+    // The dimension 12.5 long: its line at y 8 from x 0 to 12.5, its text
+    // above; the pixels of its line and arrows, and a pick there.
+    OdDbDatabasePtr dims = services.readFile(OdString(QStringLiteral(KR_DXF_TEST_DATA "/dimensions_without_blocks.dxf")));
+    REQUIRE(dims);
+    Screen t(dims.get(), 400, 200);
+    REQUIRE(t.view->zoomWindow({-5, 0}, {25, 15}));
+    t.view->setPickBoxSize(2);
+    picked = at(t, 4, 8);
+    REQUIRE(picked.size() == 1);
+    CHECK(handleOf(picked[0]) == OdDbHandle(0x39));
+    // A crossing window over the middle of its text.
+    picked = t.pick(OdGsView::kCrossing, {t.view->worldToDevice({5, 9.3, 0}), t.view->worldToDevice({7.5, 10.4, 0})});
+    REQUIRE(picked.size() == 1);
+    CHECK(handleOf(picked[0]) == OdDbHandle(0x39));
+    t.device->update();
+    const QImage image = t.device->image();
+    const auto inked = [&](double x, double y) {
+        const OdGePoint2d p = t.view->worldToDevice({x, y, 0});
+        int found = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                found += (image.pixel(int(p.x) + dx, int(p.y) + dy) & 0xFFFFFF) != 0;
+        return found > 0;
+    };
+    CHECK(inked(6.25, 8));   // the dimension line
+    CHECK(inked(0, 5));      // the first extension line
+    CHECK(inked(12.5, 5));   // the second
+    CHECK(inked(1.5, 8.2));  // inside the first arrow
+    CHECK(inked(11, 7.8));   // inside the second
+    CHECK_FALSE(inked(6.25, 5));
+}
