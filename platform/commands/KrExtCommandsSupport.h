@@ -164,6 +164,10 @@ void ForgetViews(CKrDocument* document);
 // before anything changes.
 int DropEntities(OdDbDatabase* from, OdDbDatabase* to, OdDbBlockTableRecord* space,
                  const OdArray<OdDbObjectId>& ids, const OdGeVector3d& offset, bool move);
+// DropEntities for a command: a proxy among the entities refuses the whole
+// command with "Command rejected due to proxy entities." and answers -1.
+int DropEntitiesOrRefuse(const Run& run, OdDbDatabase* from, OdDbDatabase* to, OdDbBlockTableRecord* space,
+                         const OdArray<OdDbObjectId>& ids, const OdGeVector3d& offset, bool move);
 
 // A command of the module whose body is a function.
 // The command processor's flag of commands that run while no document is

@@ -255,17 +255,10 @@ void moveOrCopy(const Run& run, bool move)
     OdArray<OdDbObjectId> entities;
     for (const OdDbObjectId& id : ids)
         entities.push_back(id);
-    int left = 0;
-    try {
-        const OdSmartPtr<OdDbBlockTableRecord> space = move ? OdSmartPtr<OdDbBlockTableRecord>() : workingSpace(run);
-        left = DropEntities(database.get(), database.get(), space.get(), entities, displacement, move);
-    } catch (const OdError& error) {
-        // A proxy stands for a class this program does not know.
-        if (error.code() != OdResult(209))
-            throw;
-        run.Say(tr("Command rejected due to proxy entities."));
+    const OdSmartPtr<OdDbBlockTableRecord> space = move ? OdSmartPtr<OdDbBlockTableRecord>() : workingSpace(run);
+    const int left = DropEntitiesOrRefuse(run, database.get(), database.get(), space.get(), entities, displacement, move);
+    if (left < 0)
         return;
-    }
     if (left > 0)
         run.Say(move ? tr("%1 object(s) could not be moved.").arg(left) : tr("%1 object(s) could not be copied.").arg(left));
     run.document->Redraw();

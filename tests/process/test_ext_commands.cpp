@@ -486,7 +486,8 @@ TEST_CASE("a sheet made current in the program and drawn on is the drawing's act
                     output.toStdString());
     const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     CHECK(lines.value(0).toStdString() == "active: Sheet A");
-    CHECK(lines.filter(QStringLiteral("Sheet A: ")).value(0).toStdString() == "Sheet A: CIRCLE 1, LINE 1");
+    // Made current, the sheet gains its own paper viewport beside what is drawn on it.
+    CHECK(lines.filter(QStringLiteral("Sheet A: ")).value(0).toStdString() == "Sheet A: CIRCLE 1, LINE 1, VIEWPORT 1");
     CHECK(lines.filter(QStringLiteral("Sheet B: ")).value(0).toStdString() == "Sheet B: ");
     CHECK(lines.filter(QStringLiteral("Model: ")).value(0).contains(QStringLiteral("DIMENSION 1")));
 }
