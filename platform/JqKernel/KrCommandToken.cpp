@@ -85,6 +85,35 @@ OdResBufPtr typedValue(const QString& text, const OdResBuf& current)
     return ok ? value : OdResBufPtr();
 }
 
+// The text an answer stands for, when its kind fits the variable's: a text
+// for any variable, a number for a numeric one, a point for a point. False
+// for any other answer (a number for a text variable, a point for a number).
+bool answerText(const OdResBuf& answer, const OdResBuf& current, QString& text)
+{
+    const auto& held = current.value();
+    const bool textVariable = std::holds_alternative<OdString>(held) || std::holds_alternative<std::monostate>(held);
+    const bool pointVariable = std::holds_alternative<OdGePoint3d>(held) || std::holds_alternative<OdGePoint2d>(held);
+    switch (answer.restype()) {
+    case kRtString:
+        text = answer.getString();
+        return true;
+    case kRtShort:
+    case kRtLong:
+    case kRtInt64:
+    case kRtReal:
+    case kRtAngle:
+    case kRtOrient:
+        text = KrShownValueText(answer);
+        return !textVariable && !pointVariable && !text.isEmpty();
+    case kRtPoint2d:
+    case kRt3dPoint:
+        text = KrShownValueText(answer);
+        return pointVariable && !text.isEmpty();
+    default:
+        return false;
+    }
+}
+
 // Shows a system variable's value and asks for a new one; Enter keeps it.
 // A read-only variable shows its value and says so, with no question. A
 // guarded one (a security setting, read-only by name) is changed only after
@@ -106,7 +135,13 @@ public:
         if (!io || !info)
             throw OdError(eNotApplicable, OdString("No variable command for %1").arg(m_name));
         auto* db = dynamic_cast<OdDbDatabase*>(ctx->baseDatabase());
-        const OdResBufPtr current = info->getValue(db);
+        // A variable that holds an object (CTAB its layout) is shown and
+        // answered by the object's name: its entry maps between the two.
+        OdResBufPtr current = info->getValue(db);
+        if (current && info->m_mapper) {
+            current = current->copyChain();
+            info->m_mapper(db, current.get(), 0);
+        }
         const QString shown = current ? KrShownValueText(*current) : QString();
         if (info->isReadOnly() && !info->m_guarded) {
             // Texts in quotes, numbers and points as they are.
@@ -117,23 +152,30 @@ public:
         }
         const OdResBufPtr answer =
             io->GetString(CKrString(tokenTr("Enter new value for %1 <%2>: ").arg(m_name, shown)));
-        if (answer->restype() == kRtCancel)
+        const int type = answer ? answer->restype() : kRtCancel;
+        if (type == kRtCancel)
             throw OdEdCancel();
-        if (answer->restype() != kRtString || answer->getString().isEmpty())
+        if (type == kRtNone || type == 5027 || (type == kRtString && answer->getString().isEmpty()))
             return;
-        const QString text = answer->getString();
-        const OdResBufPtr value = current ? typedValue(text, *current) : OdResBufPtr();
+        // A posted answer (a menu's or a control's) may be a number or a
+        // point: it goes through the same checks as the text typed for it.
+        QString text;
+        const bool taken = current && answerText(*answer, *current, text);
+        const OdResBufPtr value = taken ? typedValue(text, *current) : OdResBufPtr();
         if (!value) {
             io->Write(CKrString(tokenTr("\nCannot set %1 to that value.").arg(m_name)));
             return;
         }
         try {
+            if (info->m_mapper)
+                info->m_mapper(db, value.get(), 1);
             if (info->m_guarded)
                 setGuarded(*io, *info, db, *value, text);
             else
                 info->setValue(db, value.get());
         } catch (const OdError& error) {
-            if (error.code() != eInvalidSysvarValue && error.code() != eInvalidInput)
+            // A value out of range, or a name the drawing has no object of.
+            if (error.code() != eInvalidSysvarValue && error.code() != eInvalidInput && error.code() != eKeyNotFound)
                 throw;
             io->Write(CKrString(tokenTr("\nCannot set %1 to that value.").arg(m_name)));
         }

@@ -78,26 +78,12 @@ bool CKrLayoutControl::DoActivate(CKrUserIO* /*userIO*/, OdDbDatabase* database,
 {
     if (!database)
         return false;
-    const OdDbObjectId dictionaryId = database->getLayoutDictionaryId();
-    const OdDbObjectPtr dictionaryObject = KrOpenForReadOrNull(dictionaryId);
-    const OdDbDictionary* dictionary = OdDbDictionary::cast(dictionaryObject.get());
-    if (!dictionary)
-        return false;
-    const OdDbObjectId layoutId = dictionary->getAt(layoutName);
-    const OdDbObjectPtr layoutObject = KrOpenForReadOrNull(layoutId);
-    const OdDbLayout* layout = OdDbLayout::cast(layoutObject.get());
-    if (!layout)
-        return false;
-    const OdDbObjectId block = layout->getBlockTableRecordId();
-    bool model = false;
-    if (layout->isModelLayout() || (!block.isNull() && block == database->getModelSpaceId()))
-        model = true;
-    else if (block.isNull() || block != database->getPaperSpaceId())
-        return false;
-    database->setHeaderVar(OdString("TILEMODE"), OdResBuf::newRb(70, OdInt16(model ? 1 : 0)).get());
-    if (OdDbHostAppServices* host = database->appServices())
-        host->layoutManager()->fireLayoutSwitched(layout->getLayoutName(), layoutId);
-    return true;
+    // Through the host's layout manager, whose reactors (the documents)
+    // follow; a drawing without host services switches all the same.
+    OdDbLayoutManager unattended;
+    OdDbHostAppServices* host = database->appServices();
+    OdDbLayoutManager* manager = host ? host->layoutManager() : &unattended;
+    return manager->setCurrentLayout(layoutName, database) == eOk;
 }
 
 OdDbObjectId CKrLayoutControl::FixEmptyLayout(const OdString& layoutName, OdDbDatabase* database, bool /*interactive*/,
@@ -122,6 +108,8 @@ OdDbObjectId CKrLayoutControl::FixEmptyLayout(const OdString& layoutName, OdDbDa
     const OdGePoint2d low = layout->getLimMin();
     const OdGePoint2d high = layout->getLimMax();
     OdSmartPtr<OdDbViewport> viewport = OdRxObjectImpl<OdDbViewport>::createObject();
+    // The first viewport on the sheet (1 is the sheet's own).
+    viewport->setNumber(2);
     viewport->setCenterPoint(OdGePoint3d((low.x + high.x) / 2, (low.y + high.y) / 2, 0.0));
     viewport->setWidth(std::abs(high.x - low.x) * 0.9);
     viewport->setHeight(std::abs(high.y - low.y) * 0.9);
@@ -131,16 +119,49 @@ OdDbObjectId CKrLayoutControl::FixEmptyLayout(const OdString& layoutName, OdDbDa
     return id;
 }
 
+namespace {
+// The drawing's extents as its header keeps them; false when it keeps none
+// (or the empty ones, the minimum above the maximum).
+bool headerExtents(const OdDbDatabase* database, OdGePoint3d& low, OdGePoint3d& high)
+{
+    const OdString minName("EXTMIN"), maxName("EXTMAX");
+    if (!database->hasHeaderVar(minName) || !database->hasHeaderVar(maxName))
+        return false;
+    low = database->headerVar(minName)->getPoint3d();
+    high = database->headerVar(maxName)->getPoint3d();
+    return high.x >= low.x && high.y >= low.y;
+}
+
+// The box of model space's entities; false when they draw nothing.
+bool modelExtents(const OdDbDatabase* database, OdGePoint3d& low, OdGePoint3d& high)
+{
+    const OdDbObjectPtr blockObject = KrOpenForReadOrNull(database->getModelSpaceId());
+    const auto* block = OdDbBlockTableRecord::cast(blockObject.get());
+    if (!block)
+        return false;
+    OdGeExtents3d all;
+    for (const OdDbObjectId& id : block->entityIds()) {
+        const OdDbObjectPtr object = KrOpenForReadOrNull(id);
+        const auto* entity = OdDbEntity::cast(object.get());
+        OdGeExtents3d box;
+        if (entity && entity->getGeomExtents(box) == eOk && box.isValidExtents())
+            all.addExt(box);
+    }
+    if (!all.isValidExtents())
+        return false;
+    low = all.minPoint();
+    high = all.maxPoint();
+    return true;
+}
+} // namespace
+
 bool CKrLayoutControl::ZoomViewportToExtents(OdDbViewport* viewport, const OdDbDatabase* database, double margin)
 {
     if (!viewport || !database)
         return false;
-    const auto point = [database](const char* name) {
-        return database->hasHeaderVar(OdString(name)) ? database->headerVar(OdString(name))->getPoint3d()
-                                                       : OdGePoint3d();
-    };
-    const OdGePoint3d low = point("EXTMIN"), high = point("EXTMAX");
-    if (high.x < low.x || high.y < low.y)
+    // A drawing whose header keeps no extents shows its entities' box.
+    OdGePoint3d low, high;
+    if (!headerExtents(database, low, high) && !modelExtents(database, low, high))
         return false;
     viewport->setViewCenter(OdGePoint2d((low.x + high.x) / 2, (low.y + high.y) / 2));
     const double aspect = viewport->height() > 0 ? viewport->width() / viewport->height() : 1.0;

@@ -10,13 +10,13 @@ class OdDbViewport;
 class CKrLayoutControl
 {
 public:
-    // Makes the named layout current: the model layout turns TILEMODE on,
-    // the layout of the paper-space block turns it off (with the header's
-    // events and undo record). False, changing nothing, for a name that
-    // names no layout, or a sheet other than the one of the paper-space
-    // block (this build does not swap sheets). The host's layout manager
-    // tells its reactors that the layout was switched to. userIO and regenerate are
-    // for prompts and redrawing, which this build does not do here.
+    // Makes the named layout (letter case ignored) current through the
+    // host's layout manager (OdDbLayoutManager::setCurrentLayout): the
+    // model layout turns TILEMODE on, a sheet turns it off and becomes the
+    // paper-space block, with the header's events and undo records; the
+    // manager's reactors hear of it. False, changing nothing, for a name
+    // that names no layout. userIO and regenerate are for prompts and
+    // redrawing, which the documents do as they hear of the switch.
     static bool DoActivate(CKrUserIO* userIO, OdDbDatabase* database, const OdString& layoutName, bool regenerate);
     // Gives a paper-space layout that holds no viewport its viewport over
     // the layout's limits and answers the viewport's id, for the caller to
@@ -33,9 +33,10 @@ public:
     // (letter case ignored). A new name equal to the old one renames
     // nothing and succeeds.
     static bool Rename(OdDbDatabase* database, const OdString& oldName, const OdString& newName);
-    // Shows the drawing's extents (EXTMIN, EXTMAX) in the viewport, its view
-    // height grown by the margin factor (1.02: 2 %); false, the viewport
-    // unchanged, when nothing is drawn (the
-    // minimum above the maximum).
+    // Shows the drawing's extents (EXTMIN, EXTMAX; the box of model
+    // space's entities when the header keeps none) in the viewport, its
+    // view height grown by the margin factor (1.02: 2 %); false, the
+    // viewport unchanged, when nothing is drawn (the minimum above the
+    // maximum).
     static bool ZoomViewportToExtents(OdDbViewport* viewport, const OdDbDatabase* database, double margin);
 };

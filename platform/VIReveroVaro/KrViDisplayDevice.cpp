@@ -2,6 +2,7 @@
 #include "KrDisplayContext.h"
 #include "OdDbDictionary.h"
 #include "OdDbDrawables.h"
+#include "OdDbEntities.h"
 #include "OdGsDevices.h"
 #include <QImage>
 #include <QPainter>
@@ -238,7 +239,17 @@ bool CKrDisplayDevice::isViewportNumberAdded(OdInt16 number) const
     auto* layout = OdDbLayout::cast(KrOpenForReadOrNull(m_layout).get());
     if (!layout || layout->isModelLayout())
         return false;
-    return number >= 1 && number <= int(layout->getViewportArray().size());
+    // 1 is the sheet itself; the others are the numbers of the sheet's
+    // viewports that are on.
+    if (number == 1)
+        return true;
+    for (const OdDbObjectId& id : layout->getViewportArray()) {
+        const OdDbObjectPtr object = KrOpenForReadOrNull(id);
+        const auto* viewport = OdDbViewport::cast(object.get());
+        if (viewport && viewport->number() == number && viewport->isOn() && viewport->status() >= 0)
+            return true;
+    }
+    return false;
 }
 
 void CKrDisplayDevice::Update()

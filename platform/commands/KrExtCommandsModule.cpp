@@ -40,6 +40,8 @@ std::vector<OdEdCommandPtr> makeCommands()
     AddUndoCommands(commands);
     AddSelectCommands(commands);
     AddAnnotationCommands(commands);
+    AddDrawCommands(commands);
+    AddLayoutCommands(commands);
     return commands;
 }
 

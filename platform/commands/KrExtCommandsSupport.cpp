@@ -4,6 +4,9 @@
 #include "KrHostAppServices.h"
 #include "KrExpressionParser.h"
 #include "KrKeywordArray.h"
+#include "KrPointUserIO.h"
+#include "KrSelectionUserIO.h"
+#include "KrViSelectionSet.h"
 #include "KrUserIO.h"
 #include "OdDxfCode.h"
 #include <QFileInfo>
@@ -151,6 +154,82 @@ bool Run::AskCorner(const QString& prompt, const OdGePoint3d& first, OdGePoint3d
     // The corner request: the rectangle from the first corner follows the
     // cursor.
     return pointAnswer(io->GetCorner(ownLine(prompt), first), point);
+}
+
+namespace {
+// The keywords of the next request: each offered by its name, answered by
+// its global name ("_" and the name).
+void offerKeywords(CKrUserIO* io, std::uint32_t flags, const QStringList& keywords)
+{
+    CKrKeywordArray array;
+    for (const QString& keyword : keywords)
+        array.push_back(CKrString(QLatin1Char('_') + keyword), CKrString(keyword));
+    io->InitGet(flags, array);
+}
+
+// What a point or distance request answered; anything but a value, a
+// keyword or Enter ends the command as a cancel.
+Run::Reply requestReply(CKrUserIO* io, int code, const QStringList& keywords, QString* keyword)
+{
+    if (code == kRtNorm)
+        return Run::Reply::Value;
+    if (code != kRtKeyword)
+        throw OdEdCancel();
+    const QString answered = MatchKeyword(io->GetLastKeyword(), keywords);
+    if (answered.isEmpty())
+        return Run::Reply::Enter;
+    if (keyword)
+        *keyword = answered;
+    return Run::Reply::Keyword;
+}
+} // namespace
+
+Run::Reply Run::AskPoint(const QString& prompt, const QStringList& keywords, const OdGePoint3d* base,
+                         OdGePoint3d& point, QString* keyword) const
+{
+    CKrPointUserIO* points = io ? KrPointUserIO(io) : nullptr;
+    if (!points)
+        throw OdError(eNotApplicable, OdString("The document's input has no point request"));
+    offerKeywords(io, 0, keywords);
+    const int code = points->GetPoint(CKrString(prompt), nullptr, base, &point);
+    return requestReply(io, code, keywords, keyword);
+}
+
+Run::Reply Run::AskDistance(const QString& prompt, const QStringList& keywords, const OdGePoint3d* base,
+                            const double* defaultValue, double& distance, QString* keyword) const
+{
+    CKrPointUserIO* points = io ? KrPointUserIO(io) : nullptr;
+    if (!points)
+        throw OdError(eNotApplicable, OdString("The document's input has no distance request"));
+    // Neither 0 nor a negative distance is taken.
+    constexpr std::uint32_t kPositive = 0x02 | 0x04;
+    offerKeywords(io, kPositive, keywords);
+    const int code = points->GetDist(CKrString(prompt), defaultValue, base, &distance);
+    return requestReply(io, code, keywords, keyword);
+}
+
+std::vector<OdDbObjectId> Run::SelectEntities(const QString& prompt, bool pickfirst) const
+{
+    CKrSelectionUserIO* selection = io ? KrSelectionUserIO(io) : nullptr;
+    if (!selection)
+        throw OdError(eNotApplicable, OdString("The document's input has no selection"));
+    CKrSelectionSet* picked = pickfirst ? document->GetSelectionSet() : nullptr;
+    const bool implied = picked && picked->GetCount() > 0;
+    // Mode 2 takes the pickfirst set, mode 1 asks until an empty answer;
+    // every selection method is offered.
+    constexpr int kImplied = 2;
+    constexpr int kUser = 1;
+    constexpr int kAllMethods = 0x7F1FF;
+    constexpr int kRemoveFlags = 105;
+    CKrSelectionSetImplPrivate chosen(document, false, false);
+    std::vector<OdGePoint3d> points;
+    const int code = selection->DoSSGet(implied ? kImplied : kUser, &chosen, kAllMethods, CKrString(prompt),
+                                        CKrString(), nullptr, &points, false, kRemoveFlags, nullptr);
+    if (code == kRtCancel)
+        throw OdEdCancel();
+    if (implied)
+        picked->Clear();
+    return code == kRtNorm || code == kRtKeyword ? chosen.GetIdArray() : std::vector<OdDbObjectId>();
 }
 
 QString Run::AskYesNoCancel(const QString& question) const

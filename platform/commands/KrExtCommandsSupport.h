@@ -56,6 +56,32 @@ struct Run
     // The opposite corner of a rectangle from its first corner, which
     // follows the cursor meanwhile; as AskPoint.
     bool AskCorner(const QString& prompt, const OdGePoint3d& first, OdGePoint3d& point) const;
+
+    // What a point or distance request of a drawing command was answered
+    // with.
+    enum class Reply
+    {
+        Value,   // a point or a distance
+        Keyword, // one of the request's keywords (in `keyword`)
+        Enter,   // an empty answer
+    };
+    // A point through the point request of the document's user input, with
+    // the keywords offered (their names as the prompt shows them): picked
+    // with the running object snaps or typed; with a base point the rubber
+    // band runs from it and relative input starts there. Cancel throws
+    // OdEdCancel.
+    Reply AskPoint(const QString& prompt, const QStringList& keywords, const OdGePoint3d* base, OdGePoint3d& point,
+                   QString* keyword = nullptr) const;
+    // A distance above 0, typed or shown by two points (the first may be
+    // the base point); the default answers Enter when given. Cancel throws
+    // OdEdCancel.
+    Reply AskDistance(const QString& prompt, const QStringList& keywords, const OdGePoint3d* base,
+                      const double* defaultValue, double& distance, QString* keyword = nullptr) const;
+    // Entities of the drawing chosen at the selection prompt, until an
+    // empty answer; with `pickfirst` the entities picked before the command
+    // are taken at once when there are any (and let go of). Cancel throws
+    // OdEdCancel.
+    std::vector<OdDbObjectId> SelectEntities(const QString& prompt, bool pickfirst) const;
     // Yes, No or Cancel ("Yes", "No"; Cancel throws OdEdCancel): a question
     // on the command line; a dialog instead when FILEDIA is on, no script
     // runs and the program has its main window.
@@ -106,6 +132,14 @@ void AddDocumentCommands(std::vector<OdEdCommandPtr>& commands);
 void AddViewCommands(std::vector<OdEdCommandPtr>& commands);
 void AddUndoCommands(std::vector<OdEdCommandPtr>& commands);
 void AddSelectCommands(std::vector<OdEdCommandPtr>& commands);
+// LINE, CIRCLE, ERASE, MOVE and COPY (KrExtDrawCommands.cpp).
+void AddDrawCommands(std::vector<OdEdCommandPtr>& commands);
+// SHEET_CONTROL, SHEETMODE and MODELMODE (KrExtLayoutCommands.cpp).
+void AddLayoutCommands(std::vector<OdEdCommandPtr>& commands);
+// After undo and redo: when the drawing's current layout is no longer the
+// one its view shows, the host's layout manager tells of the switch (the
+// document shows it, its tabs and the status bar follow).
+void ShowCurrentLayout(CKrDocument* document);
 // ANNOTATIVEINTERNAL (KrExtAnnotationCommands.cpp).
 void AddAnnotationCommands(std::vector<OdEdCommandPtr>& commands);
 
@@ -137,6 +171,10 @@ void ForgetViews(CKrDocument* document);
 // before anything changes.
 int DropEntities(OdDbDatabase* from, OdDbDatabase* to, OdDbBlockTableRecord* space,
                  const OdArray<OdDbObjectId>& ids, const OdGeVector3d& offset, bool move);
+// DropEntities for a command: a proxy among the entities refuses the whole
+// command with "Command rejected due to proxy entities." and answers -1.
+int DropEntitiesOrRefuse(const Run& run, OdDbDatabase* from, OdDbDatabase* to, OdDbBlockTableRecord* space,
+                         const OdArray<OdDbObjectId>& ids, const OdGeVector3d& offset, bool move);
 
 // A command of the module whose body is a function.
 // The command processor's flag of commands that run while no document is

@@ -222,17 +222,10 @@ void dropGeometryCommand(const Run& run)
     OdDbObjectPtr spaceObject;
     if (!move && to->getActiveLayoutBTRId().openObject(spaceObject, OdDb::kForWrite) != eOk)
         return;
-    int left = 0;
-    try {
-        left = DropEntities(from.get(), to.get(), dynamic_cast<OdDbBlockTableRecord*>(spaceObject.get()), ids, offset, move);
-    } catch (const OdError& error) {
-        // A proxy stands for a class this program does not know: such a
-        // drop is refused as a whole.
-        if (error.code() != OdResult(209))
-            throw;
-        run.Say(tr("Command rejected due to proxy entities."));
+    const int left = DropEntitiesOrRefuse(run, from.get(), to.get(),
+                                          dynamic_cast<OdDbBlockTableRecord*>(spaceObject.get()), ids, offset, move);
+    if (left < 0)
         return;
-    }
     if (left > 0)
         run.Say(tr("%1 object(s) could not be dropped.").arg(left));
     run.document->Redraw();
@@ -329,3 +322,18 @@ void AddSelectCommands(std::vector<OdEdCommandPtr>& commands)
     commands.push_back(MakeCommand("DROPGEOMETRY", dropGeometryCommand, kNameNotEchoed));
 }
 } // namespace KrExt
+
+int KrExt::DropEntitiesOrRefuse(const Run& run, OdDbDatabase* from, OdDbDatabase* to, OdDbBlockTableRecord* space,
+                                const OdArray<OdDbObjectId>& ids, const OdGeVector3d& offset, bool move)
+{
+    try {
+        return DropEntities(from, to, space, ids, offset, move);
+    } catch (const OdError& error) {
+        // A proxy stands for a class this program does not know: the
+        // command is refused as a whole.
+        if (error.code() != OdResult(209))
+            throw;
+        run.Say(tr("Command rejected due to proxy entities."));
+        return -1;
+    }
+}

@@ -304,8 +304,10 @@ void undoSteps(const Run& run, int count)
             break;
         }
     }
-    if (done > 0)
+    if (done > 0) {
+        ShowCurrentLayout(run.document);
         run.document->Redraw();
+    }
 }
 
 void undoBack(const Run& run, CKrDatabase* database)
@@ -321,6 +323,7 @@ void undoBack(const Run& run, CKrDatabase* database)
         run.Say(tr("Mark encountered"));
     else
         run.Say(tr("Everything has been undone"));
+    ShowCurrentLayout(run.document);
     run.document->Redraw();
 }
 
@@ -412,6 +415,7 @@ void redoCommand(const Run& run)
         return;
     }
     database->redo();
+    ShowCurrentLayout(run.document);
     run.document->Redraw();
 }
 

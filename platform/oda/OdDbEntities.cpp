@@ -1274,6 +1274,12 @@ enum ViewportPresent : OdUInt8
 };
 } // namespace
 
+void OdDbViewport::setNumber(OdInt16 number)
+{
+    assertWriteEnabled();
+    m_number = number;
+}
+
 void OdDbViewport::setCenterPoint(const OdGePoint3d& center)
 {
     assertWriteEnabled();

@@ -747,6 +747,8 @@ class OdDbViewport : public OdDbEntity
     // The viewport's number (1 is the sheet itself); status -1 off, 0 not
     // active, above 0 its place in the stack of active viewports.
     OdInt16 number() const { return m_number; }
+    // The number the layout's activation gives a viewport that has none.
+    void setNumber(OdInt16 number);
     OdInt16 status() const { return m_status; }
     OdGePoint2d viewCenter() const { return m_viewCenter; }
     void setViewCenter(const OdGePoint2d& center);

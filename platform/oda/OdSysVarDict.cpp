@@ -287,6 +287,36 @@ void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary)
                 });
             continue;
         }
+        if (name == QLatin1String("CTAB")) {
+            // The current layout (its id as a name of the drawing's object:
+            // the variable's entry maps it to the layout's name); setting
+            // it, by id or by name, makes that layout current.
+            put(
+                name,
+                [name](OdDbDatabase* db) {
+                    const OdDbObjectId layout = kitDatabase(db, name).currentLayoutId();
+                    if (layout.isNull())
+                        return OdResBuf::newRb(kRtNone);
+                    OdAdsName ads;
+                    ads.id[0] = OdInt64(OdUInt64(layout.getHandle()));
+                    return OdResBuf::newRb(kRtEntName, ads);
+                },
+                [name](OdDbDatabase* db, const OdResBuf* value) {
+                    OdDbDatabase& d = kitDatabase(db, name);
+                    OdDbHostAppServices* host = d.appServices();
+                    OdDbLayoutManager unattended;
+                    OdDbLayoutManager* manager = host ? host->layoutManager() : &unattended;
+                    OdResult result = eInvalidInput;
+                    if (value && std::holds_alternative<OdAdsName>(value->value()))
+                        result = manager->setCurrentLayoutId(
+                            d.getOdDbObjectId(OdDbHandle(OdUInt64(value->getName().id[0]))));
+                    else if (value && std::holds_alternative<OdString>(value->value()))
+                        result = manager->setCurrentLayout(value->getString(), &d);
+                    if (result != eOk)
+                        throw OdError(eKeyNotFound, OdString("No layout of that name or id for %1").arg(name));
+                });
+            continue;
+        }
         const KitRange* range = kitRangeOf(name);
         put(
             name,

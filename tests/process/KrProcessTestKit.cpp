@@ -174,10 +174,22 @@ bool SendCommand(const Folders& folders, const QString& name, const QString& tex
     const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
     const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folders.runtime()));
-    // Its window's title names the key, the display (none offscreen) and the
-    // user data folder.
+    // Its window's title names the key, the display (none offscreen; the X
+    // display of this process's own on the X server, where velmc runs beside
+    // it) and the user data folder.
+    QString display = QStringLiteral("none");
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        display = QString::fromLocal8Bit(qgetenv("DISPLAY")).trimmed();
+        const int colon = display.lastIndexOf(QLatin1Char(':'));
+        const int dot = display.lastIndexOf(QLatin1Char('.'));
+        if (colon >= 0 && dot > colon)
+            display.truncate(dot);
+        if (display.startsWith(QLatin1String("unix:")))
+            display.remove(0, 4);
+        display.prepend(QStringLiteral("x11:"));
+    }
     const KrWin::WindowRef window =
-        KrWin::FindWindowW(QStringLiteral("CAD Application_CKrSingleApplicationWindow\nnone\n") +
+        KrWin::FindWindowW(QStringLiteral("CAD Application_CKrSingleApplicationWindow\n%1\n").arg(display) +
                            QFileInfo(folders.appData(name)).canonicalFilePath());
     bool sent = false;
     if (!window.isNull()) {

@@ -2,7 +2,11 @@
 """Reads drawings with ezdxf, for the process tests.
 usage: ezdxf_check.py entities A B     same model-space entities (type and layer, counted) in A and B
        ezdxf_check.py version FILE     the DXF version (AC1015 ...)
-       ezdxf_check.py header FILE VAR  a header variable's value ($LTSCALE ...)"""
+       ezdxf_check.py header FILE VAR  a header variable's value ($LTSCALE ...)
+       ezdxf_check.py geometry FILE... each file's model-space lines and circles, one file a line:
+                                       "LINE x,y x,y; CIRCLE x,y rR" in the drawing's order
+       ezdxf_check.py layouts FILE     the active paper layout, then each layout a line:
+                                       "NAME: the kinds of its entities, counted" in tab order"""
 import collections
 import sys
 
@@ -12,6 +16,23 @@ import ezdxf
 def entities(path):
     doc = ezdxf.readfile(path)
     return collections.Counter((e.dxftype(), e.dxf.get("layer", "0")) for e in doc.modelspace())
+
+
+def number(value):
+    text = ("%.6f" % value).rstrip("0").rstrip(".")
+    return "0" if text in ("", "-0") else text
+
+
+def geometry(path):
+    shown = []
+    for e in ezdxf.readfile(path).modelspace():
+        if e.dxftype() == "LINE":
+            shown.append("LINE %s,%s %s,%s" % tuple(number(v) for v in (e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y)))
+        elif e.dxftype() == "CIRCLE":
+            shown.append("CIRCLE %s,%s r%s" % tuple(number(v) for v in (e.dxf.center.x, e.dxf.center.y, e.dxf.radius)))
+        else:
+            shown.append(e.dxftype())
+    return "; ".join(shown)
 
 
 def main(argv):
@@ -27,6 +48,17 @@ def main(argv):
         return 0
     if len(argv) == 4 and argv[1] == "header":
         print(ezdxf.readfile(argv[2]).header.get(argv[3]))
+        return 0
+    if len(argv) == 3 and argv[1] == "layouts":
+        doc = ezdxf.readfile(argv[2])
+        print("active:", doc.layouts.active_layout().name)
+        for name in doc.layouts.names_in_taborder():
+            kinds = collections.Counter(e.dxftype() for e in doc.layouts.get(name))
+            print("%s: %s" % (name, ", ".join("%s %d" % item for item in sorted(kinds.items()))))
+        return 0
+    if len(argv) >= 3 and argv[1] == "geometry":
+        for path in argv[2:]:
+            print(geometry(path))
         return 0
     print(__doc__)
     return 2

@@ -505,3 +505,77 @@ TEST_CASE("A start-up script (/b) outside the trusted folders is refused where a
     CHECK(velmc.finish() == 0);
     CHECK_MESSAGE(velmc.output().contains(QStringLiteral("velmc: ") + refusal), velmc.report());
 }
+
+TEST_CASE("a drawing script in the program: LINE, CIRCLE, a window selection and ERASE, MOVE and COPY each make "
+          "one undo step; the drawing saved after each step and after its undo reads back with ezdxf" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    s.run(QStringLiteral("NEW"));
+    struct Step
+    {
+        const char* script;
+        const char* after; // the model space as ezdxf reads it
+    };
+    // Each step starts from what the one before left; U takes it back, and
+    // the step runs once more for the next one.
+    const Step steps[] = {
+        {"LINE;0,0;10,0;10,10;;", "LINE 0,0 10,0; LINE 10,0 10,10"},
+        {"CIRCLE;5,5;2;", "LINE 0,0 10,0; LINE 10,0 10,10; CIRCLE 5,5 r2"},
+        // The window holds the first line only.
+        {"ERASE;W;-1,-1;11,1;;", "LINE 10,0 10,10; CIRCLE 5,5 r2"},
+        {"MOVE;L;;0,0;5,0;", "LINE 10,0 10,10; CIRCLE 10,5 r2"},
+        {"COPY;L;;0,0;0,3;", "LINE 10,0 10,10; CIRCLE 10,5 r2; CIRCLE 10,8 r2"},
+    };
+    QStringList files, expected;
+    QString before;
+    int index = 0;
+    const auto save = [&](const QString& shown) {
+        const QString file = s.folders.path(QStringLiteral("step%1.dxf").arg(++index));
+        s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(file));
+        files << file;
+        expected << shown;
+    };
+    for (const Step& step : steps) {
+        s.run(QString::fromLatin1(step.script));
+        save(QString::fromLatin1(step.after));
+        s.run(QStringLiteral("U"));
+        save(before);
+        s.run(QString::fromLatin1(step.script));
+        before = QString::fromLatin1(step.after);
+    }
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), QStringList{QStringLiteral("geometry")} + files,
+                             &output) == 0,
+                    output.toStdString());
+    const QStringList read = output.split(QLatin1Char('\n')).mid(0, files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        CAPTURE(files[i].toStdString());
+        CHECK(read.value(i) == expected[i]);
+    }
+}
+
+TEST_CASE("a sheet made current in the program and drawn on is the drawing's active layout when saved, its entities "
+          "and the other layouts' as they were, as ezdxf reads them" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString corpus = extCorpus(s.folders);
+    const QString copy = s.folders.path(QStringLiteral("sheets.dxf"));
+    s.run(QStringLiteral("OPEN;%1;").arg(corpus + QStringLiteral("/r2018_rich.dxf")));
+    // A name with a blank is quoted, as at any prompt that ends at a blank.
+    s.run(QStringLiteral("_.SHEET_CONTROL;_ACTIVATE;\"Sheet A\";"));
+    s.run(QStringLiteral("CIRCLE;1,1;0.5;"));
+    s.run(QStringLiteral("SAVEAS;F;2018;\"%1\"").arg(copy));
+    QString output;
+    REQUIRE_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("layouts"), copy}, &output) == 0,
+                    output.toStdString());
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    CHECK(lines.value(0).toStdString() == "active: Sheet A");
+    // Made current, the sheet gains its own paper viewport beside what is drawn on it.
+    CHECK(lines.filter(QStringLiteral("Sheet A: ")).value(0).toStdString() == "Sheet A: CIRCLE 1, LINE 1, VIEWPORT 1");
+    CHECK(lines.filter(QStringLiteral("Sheet B: ")).value(0).toStdString() == "Sheet B: ");
+    CHECK(lines.filter(QStringLiteral("Model: ")).value(0).contains(QStringLiteral("DIMENSION 1")));
+}

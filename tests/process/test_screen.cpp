@@ -1013,8 +1013,7 @@ TEST_CASE_FIXTURE(ScreenCase, "with the drawing window maximized the ribbon keep
             return !exitEntry.isNull();
         },
         kLimitMs, 300);
-    CHECK_MESSAGE(!exitEntry.isNull(), ("the application menu's Exit entry never showed
-" + velmc.report()));
+    CHECK_MESSAGE(!exitEntry.isNull(), ("the application menu's Exit entry never showed\n" + velmc.report()));
     CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
 }
 
@@ -1433,4 +1432,178 @@ TEST_CASE_FIXTURE(ScreenCase, "feedback: after one of two maximized drawings is 
     velmc = &restart({first});
     const Look light = waitFor([](const Look& l) { return l.bottom != 0 && qGray(l.bottom) > 150; });
     CHECK(qGray(light.bottom) > 150);
+}
+
+namespace {
+// A variable's value as the program shows it, asked through the command
+// channel: its prompt, answered with a value it refuses (nothing changes).
+std::string screenVariable(const Folders& folders, const Velmc& velmc, const QString& name)
+{
+    static int asked = 0;
+    const QString mark = QStringLiteral("KRSCREENMARK%1").arg(++asked);
+    SendCommand(folders, QStringLiteral("a"), name + QStringLiteral(";x;") + mark);
+    if (!velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("command ") + mark))
+        return "<no answer>";
+    const QString all = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
+    const QString prompt = QStringLiteral("Enter new value for %1 <").arg(name);
+    const int at = all.lastIndexOf(prompt);
+    if (at < 0)
+        return "<no prompt>";
+    const int from = at + prompt.size();
+    return all.mid(from, all.indexOf(QLatin1Char('>'), from) - from).toStdString();
+}
+
+// Waits until the variable shows the value; the last value shown.
+std::string screenWaitForVariable(const Folders& folders, const Velmc& velmc, const QString& name,
+                                  const std::string& value)
+{
+    std::string shown;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        shown = screenVariable(folders, velmc, name);
+        if (shown == value)
+            break;
+        QThread::msleep(300);
+    } while (clock.elapsed() < kLimitMs);
+    return shown;
+}
+
+bool screenClick(const QPoint& at, const char* button = "1")
+{
+    return screenXdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}) &&
+           screenXdotool({QStringLiteral("click"), QLatin1String(button)});
+}
+
+// White pixels of the area: a layout's sheet.
+int screenWhite(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            n += image.pixel(x, y) == qRgb(255, 255, 255);
+    return n;
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "the controls that post a number or a layout change it in the program: Show Menu Bar, "
+                              "the Layout1 and Model tabs, the status bar's MODEL toggle" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("controls.dxf"), kRedLine + kGreenCircle);
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    REQUIRE(screenVariable(folders, velmc, QStringLiteral("MENUBAR")) == "0");
+
+    // The quick access bar's Show Menu Bar posts MENUBAR with a number: the
+    // menu bar shows its File menu above the ribbon.
+    const QRect topRow(0, 0, shown.screen.width() * 2 / 3, 30);
+    const QRect showMenuBar = screenWaitForText(topRow, QStringLiteral("Show Menu Bar"));
+    REQUIRE_FALSE(showMenuBar.isNull());
+    REQUIRE(screenClick(showMenuBar.center()));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("MENUBAR"), "1") == "1");
+    CHECK_FALSE(screenWaitForText(QRect(0, 0, shown.screen.width() / 2, 60), QStringLiteral("File")).isNull());
+
+    // The sheet tabs below the view; the status bar at the screen's bottom.
+    const ScreenLook now = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    const QRect tabs(now.area.left(), now.area.bottom(), now.area.width() / 2, 40);
+    const QRect statusBar(0, now.screen.height() - 32, now.screen.width(), 32);
+    // The tab that is not current is the coloured one, its label light.
+    const QRect layoutTab = screenWaitForText(tabs, QStringLiteral("Layout1"));
+    REQUIRE_FALSE(layoutTab.isNull());
+    const int modelWhite = screenWhite(now.view);
+    REQUIRE_FALSE(screenWaitForText(statusBar, QStringLiteral("MODEL")).isNull());
+
+    // Layout1: the sheet is current and shown (white paper), the status
+    // bar's toggle says SHEET.
+    REQUIRE(screenClick(layoutTab.center()));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CTAB"), "Layout1") == "Layout1");
+    CHECK(screenVariable(folders, velmc, QStringLiteral("TILEMODE")) == "0");
+    const ScreenLook sheet = screenWaitFor(plan, expected, [&](const ScreenLook& l) {
+        return l.area.isValid() && screenWhite(l.screen.copy(now.area)) > modelWhite + 1000;
+    });
+    CHECK(screenWhite(sheet.screen.copy(now.area)) > modelWhite + 1000);
+    const QRect sheetToggle = screenWaitForText(statusBar, QStringLiteral("SHEET"));
+    REQUIRE_FALSE(sheetToggle.isNull());
+
+    // On the sheet the toggle works inside its viewport and back.
+    REQUIRE(screenClick(sheetToggle.center()));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CVPORT"), "2") == "2");
+    const QRect insideToggle = screenWaitForText(statusBar, QStringLiteral("MODEL"));
+    REQUIRE_FALSE(insideToggle.isNull());
+    REQUIRE(screenClick(insideToggle.center()));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CVPORT"), "1") == "1");
+
+    // Model returns; there the toggle posts TILEMODE with a number.
+    const QRect modelTab = screenWaitForText(tabs, QStringLiteral("Model"));
+    REQUIRE_FALSE(modelTab.isNull());
+    REQUIRE(screenClick(modelTab.center()));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CTAB"), "Model") == "Model");
+    CHECK(screenVariable(folders, velmc, QStringLiteral("TILEMODE")) == "1");
+    const QRect modelToggle = screenWaitForText(statusBar, QStringLiteral("MODEL"));
+    REQUIRE_FALSE(modelToggle.isNull());
+    REQUIRE(screenClick(modelToggle.center()));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("TILEMODE"), "0") == "0");
+    CHECK(screenVariable(folders, velmc, QStringLiteral("CTAB")) == "Layout1");
+
+    // A name that no layout has is refused.
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("_.SHEET_CONTROL;_ACTIVATE;NoSuchName;"));
+    CHECK(screenVariable(folders, velmc, QStringLiteral("CTAB")) == "Layout1");
+    CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("The drawing has no layout named \"NoSuchName\".")));
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "after a click in the drawing the keys reach the main window: Delete erases the picked "
+                              "line, Ctrl+Z brings it back, F7 turns the grid on and F2 shows the history" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("keys.dxf"), kRedLine + kGreenCircle);
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const auto waitFor = [&](const std::function<bool(const ScreenLook&)>& done) {
+        return screenWaitFor(plan, expected, done);
+    };
+    REQUIRE_MESSAGE(!waitFor([](const ScreenLook& l) { return !l.area.isNull(); }).area.isNull(), velmc.report());
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("ZOOM"));
+    screenType(QStringLiteral("E"));
+    const ScreenLook shown = waitFor([](const ScreenLook& l) { return l.match.matches(); });
+    REQUIRE(shown.match.matches());
+    const int red = screenRedInk(shown.view);
+    REQUIRE(red > 100);
+
+    // A click on the line (its left end as the bitmap device draws it,
+    // a fifth along) picks it.
+    const auto ends = screenRedEnds(expected);
+    REQUIRE(ends.second.x() > ends.first.x());
+    const QPoint pick = shown.area.topLeft() + ends.first + (ends.second - ends.first) / 5;
+    REQUIRE(screenClick(pick));
+    const ScreenLook picked = waitFor([red](const ScreenLook& l) { return screenRedInk(l.view) < red * 0.85; });
+    REQUIRE(screenRedInk(picked.view) < red * 0.85);
+
+    // The keyboard stays with the drawing view: Delete erases the line.
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Delete")}));
+    const ScreenLook erased = waitFor([](const ScreenLook& l) { return l.area.isValid() && screenRedInk(l.view) == 0; });
+    CHECK(screenRedInk(erased.view) == 0);
+    // Ctrl+Z (the shipped accelerator) undoes the erasure.
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("ctrl+z")}));
+    const ScreenLook back = waitFor([red](const ScreenLook& l) { return screenRedInk(l.view) >= red * 0.97; });
+    CHECK(screenRedInk(back.view) >= red * 0.97);
+
+    // F7: the grid goes on, as the command line says.
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("F7")}));
+    CHECK(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("<Grid On>")));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("GRIDMODE"), "1") == "1");
+
+    // F2: the history shows in a window of its own.
+    const int windows = screenWindowNames(velmc.pid()).count(QLatin1Char('\n'));
+    REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("F2")}));
+    QElapsedTimer clock;
+    clock.start();
+    while (screenWindowNames(velmc.pid()).count(QLatin1Char('\n')) <= windows && clock.elapsed() < kLimitMs)
+        QThread::msleep(200);
+    CHECK(screenWindowNames(velmc.pid()).count(QLatin1Char('\n')) > windows);
 }

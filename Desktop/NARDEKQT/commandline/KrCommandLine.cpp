@@ -606,8 +606,12 @@ bool CKrCommandLine::event(QEvent* event)
         const bool selection = textCursor().hasSelection();
         bool take = false;
         bool decided = true;
-        if (modifiers == Qt::ControlModifier && (key->key() == Qt::Key_A || key->key() == Qt::Key_Z))
+        if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_A)
             take = true;
+        else if (modifiers == Qt::ControlModifier && key->key() == Qt::Key_Z)
+            // Undo of the typed text while there is some; with none the
+            // key is the application's (the drawing's undo).
+            take = !GetInputText().isEmpty();
         else if (modifiers == Qt::ControlModifier &&
                  (key->key() == Qt::Key_C || key->key() == Qt::Key_Insert || key->key() == Qt::Key_X))
             take = selection;

@@ -13,6 +13,7 @@
 #include "KrThreadUtils.h"
 #include "KrDrawingVariableBodies.h"
 #include "KrKernelFeatures.h"
+#include "KrLayoutControl.h"
 #include "KrMainFrame.h"
 #include "KrMessageBox.h"
 #include "KrServices.h"
@@ -262,6 +263,16 @@ void CKrDocumentImpl::OnLayoutSwitched(const OdDbObjectId& layout)
 {
     if (!m_database || layout.database() != m_database.get())
         return;
+    // A sheet shown for the first time without a viewport gets one, which
+    // shows the drawing's extents.
+    if (auto* sheet = OdDbLayout::cast(KrOpenForReadOrNull(layout).get())) {
+        int made = 0;
+        const OdDbObjectId viewportId =
+            CKrLayoutControl::FixEmptyLayout(sheet->getLayoutName(), m_database.get(), true, &made);
+        OdDbObjectPtr viewport;
+        if (made > 0 && viewportId.openObject(viewport, OdDb::kForWrite) == eOk)
+            CKrLayoutControl::ZoomViewportToExtents(OdDbViewport::cast(viewport.get()), m_database.get(), 1.02);
+    }
     CKrDisplayDeviceBase* device = GetDevice();
     if (device)
         device->SetCurrentLayout(layout);

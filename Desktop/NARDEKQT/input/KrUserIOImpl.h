@@ -5,6 +5,7 @@
 #include "KrCommandExpression.h"
 #include "KrInputPointManager.h"
 #include "KrKeywordTable.h"
+#include "KrPointUserIO.h"
 #include "KrSelectionUserIO.h"
 #include "KrUserIO.h"
 #include "KrNoteEditorManager.h"
@@ -92,7 +93,7 @@ class CKrInputPointManager;
 class CKrEdInputTracker;
 class OdGePlane;
 
-class CKrUserIOImpl : public CKrUserIO, public CKrSelectionUserIO
+class CKrUserIOImpl : public CKrUserIO, public CKrSelectionUserIO, public CKrPointUserIO
 {
 public:
     explicit CKrUserIOImpl(CKrDocument* document);
@@ -230,7 +231,7 @@ public:
     int GetPoint(const CKrString& prompt, const OdGePoint3d* defaultPoint, const OdGePoint3d* basePoint,
                  OdGePoint3d* result, CKrEdInputTracker* tracker = nullptr,
                  const CKrString& invalidMessage = CKrString(), bool lineFlag = false,
-                 const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr);
+                 const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr) override;
     // The opposite corner of a rectangle from the first corner (basePoint,
     // which must be given); relative input starts at the first corner.
     // LASTPOINT is the first corner after 5100, unchanged after anything
@@ -247,7 +248,7 @@ public:
     int GetDist(const CKrString& prompt, const double* defaultValue, const OdGePoint3d* basePoint, double* result,
                 const CKrRange<double>* range = nullptr, CKrEdInputTracker* tracker = nullptr,
                 const CKrString& invalidMessage = CKrString(), bool lineFlag = false,
-                const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr);
+                const CKrTrackerList* trackers = nullptr, const OdGePlane* plane = nullptr) override;
     // An angle measured from the drawing's base angle (GetAngle) or an
     // absolute orientation (GetOrient): typed, or the direction of two
     // points in the working plane. The range and the line flag are taken

@@ -60,7 +60,8 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
     const QStringList expected{"NEW",   "SMARTNEW", "REPLACENEW", "RNEW", "OPEN", "SETACTIVEDOCUMENT", "CLOSE", "CLOSEALL", "QSAVE", "SAVE",
                                "SAVEAS", "EXIT", "QUIT", "SETVAR", "HELP", "LOADSCRIPT", "ZOOM", "PAN", "REGEN",
                                "UNDO", "U", "REDO", "UNDELETE", "MAINSELECT", "SNAPGRIP", "PAN_INTERNAL", "DROPGEOMETRY",
-                               "ANNOTATIVEINTERNAL"};
+                               "ANNOTATIVEINTERNAL", "LINE", "CIRCLE", "ERASE", "MOVE", "COPY", "SHEET_CONTROL",
+                               "SHEETMODE", "MODELMODE"};
     CHECK(KrExtCommandNames() == expected);
     for (const QString& command : expected) {
         CAPTURE(command.toStdString());
@@ -82,7 +83,9 @@ TEST_CASE("ExtCommands loads by name as a stand-in that registers its commands, 
         {"ZOOM", OdEdCommand::kKeepPickset},        {"PAN", OdEdCommand::kKeepPickset},
         {"PAN_INTERNAL", OdEdCommand::kKeepPickset}, {"REGEN", OdEdCommand::kKeepPickset},
         {"DROPGEOMETRY", 0},                         {"U", 0},
-        {"NEW", 0},
+        {"NEW", 0},                                  {"LINE", 0},
+        {"ERASE", OdEdCommand::kUsePickset},         {"MOVE", OdEdCommand::kUsePickset},
+        {"COPY", OdEdCommand::kUsePickset},
     };
     for (const auto& [command, flag] : pickset) {
         CAPTURE(command);

@@ -549,7 +549,14 @@ bool OdGsViewImpl::drawablesExtents(OdGeExtents3d& extents)
 void OdGsViewImpl::zoomToExtents(double margin)
 {
     OdGeExtents3d extents;
-    if (drawablesExtents(extents) && zoomExtents(extents.minPoint(), extents.maxPoint(), margin))
+    drawablesExtents(extents);
+    // A layout's sheet shows whole, with what is drawn beside it.
+    OdGePoint2d paperMin, paperMax;
+    if (paperLayout(paperMin, paperMax)) {
+        extents.addPoint(OdGePoint3d(paperMin.x, paperMin.y, 0));
+        extents.addPoint(OdGePoint3d(paperMax.x, paperMax.y, 0));
+    }
+    if (extents.isValidExtents() && zoomExtents(extents.minPoint(), extents.maxPoint(), margin))
         return;
     // Nothing drawn: the limits.
     OdGePoint2d lo(0, 0), hi(12, 9);

@@ -311,7 +311,8 @@ TEST_CASE_FIXTURE(WinFixture, "the command line's keys")
         };
         QApplication::clipboard()->setText(QStringLiteral("x"));
         const Row rows[] = {
-            {Qt::Key_A, Qt::ControlModifier, "", true},     {Qt::Key_Z, Qt::ControlModifier, "", true},
+            {Qt::Key_A, Qt::ControlModifier, "", true},     {Qt::Key_Z, Qt::ControlModifier, "ab", true},
+            {Qt::Key_Z, Qt::ControlModifier, "", false},
             {Qt::Key_C, Qt::ControlModifier, "", false},    {Qt::Key_X, Qt::ControlModifier, "", false},
             {Qt::Key_Delete, Qt::NoModifier, "", false},    {Qt::Key_Delete, Qt::NoModifier, "ab", true},
             {Qt::Key_V, Qt::ControlModifier, "", true},

@@ -301,7 +301,10 @@ TEST_CASE("TILEMODE switches by activating the layout, unless unchanged, vetoed 
     utils.veto = false;
     f.db->setTILEMODE(false);
     CHECK_FALSE(f.db->getTILEMODE());
-    CHECK(events.events == QStringList({"will TILEMODE", "changed TILEMODE"}));
+    // The sheet is worked on (CVPORT 1) before the switch is told.
+    CHECK(events.events.filter(QStringLiteral("TILEMODE")) == QStringList({"will TILEMODE", "changed TILEMODE"}));
+    CHECK(events.events.indexOf(QStringLiteral("changed CVPORT")) <
+          events.events.indexOf(QStringLiteral("changed TILEMODE")));
     f.db->startUndoRecord();
     f.db->setTILEMODE(true);
     CHECK(f.db->getTILEMODE());

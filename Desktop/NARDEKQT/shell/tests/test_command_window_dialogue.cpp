@@ -55,13 +55,13 @@ TEST_CASE_FIXTURE(RoutingFixture, "the command window shows the dialogue as the 
         QStringList lines;
     };
     const Row rows[] = {
-        {"typed", Answer::Typed, {"Command: LINE", "Specify point: 10,10"}},
-        {"queued by a script while asking", Answer::Queued, {"Command: LINE", "Specify point: 10,10"}},
-        {"a script line with command and answer", Answer::ScriptLine, {"Command: LINE", "Specify point: 10,10"}},
-        {"cancelled", Answer::Escape, {"Command: LINE", "Specify point: *Cancel*"}},
+        {"typed", Answer::Typed, {"Command: PICKAPOINT", "Specify point: 10,10"}},
+        {"queued by a script while asking", Answer::Queued, {"Command: PICKAPOINT", "Specify point: 10,10"}},
+        {"a script line with command and answer", Answer::ScriptLine, {"Command: PICKAPOINT", "Specify point: 10,10"}},
+        {"cancelled", Answer::Escape, {"Command: PICKAPOINT", "Specify point: *Cancel*"}},
     };
     QString promptWhileAsking;
-    AddCommand(QStringLiteral("LINE"),
+    AddCommand(QStringLiteral("PICKAPOINT"),
                [&](OdEdCommandContext*) { document->GetUserIO()->GetPoint(CKrString("\nSpecify point: ")); });
     for (const Row& row : rows) {
         CAPTURE(row.name);
@@ -83,9 +83,9 @@ TEST_CASE_FIXTURE(RoutingFixture, "the command window shows the dialogue as the 
         if (row.answer == Answer::ScriptLine) {
             // The line answers the prompt itself: nothing waits for it.
             CKrExpressionParserData script;
-            services().SendStringToExecute(document, &script, OdResBuf::newRb(kDxfText, OdString("LINE 10,10 ")));
+            services().SendStringToExecute(document, &script, OdResBuf::newRb(kDxfText, OdString("PICKAPOINT 10,10 ")));
         } else {
-            dialogueEnter(window, QStringLiteral("LINE"));
+            dialogueEnter(window, QStringLiteral("PICKAPOINT"));
         }
         Drain();
         if (row.answer != Answer::ScriptLine)

@@ -149,3 +149,63 @@ TEST_CASE_FIXTURE(RoutingFixture, "a guarded setting typed at the command line c
     CHECK_FALSE(CKrSecuritySettingsChange::IsOpen());
     services().RemoveOutputListener(&output);
 }
+
+TEST_CASE_FIXTURE(RoutingFixture, "a variable's answer posted as a number, a point or a text sets it through the "
+                                  "checks of a typed one; an answer of another kind is refused")
+{
+    TypedOutput output;
+    services().AddOutputListener(&output);
+    // One variable of each kind the command takes, keeping its value.
+    QHash<QString, OdResBufPtr> values{
+        {QStringLiteral("KRPOSTSHORT"), OdResBuf::newRb(kRtShort, OdInt16(7))},
+        {QStringLiteral("KRPOSTREAL"), OdResBuf::newRb(kRtReal, 1.5)},
+        {QStringLiteral("KRPOSTPOINT"), OdResBuf::newRb(kRt3dPoint, OdGePoint3d(0, 0, 0))},
+        {QStringLiteral("KRPOSTTEXT"), OdResBuf::newRb(kRtString, OdString("before"))},
+    };
+    const OdSysVarDictionaryPtr dictionary = odSysVarDictionary();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QString name = it.key();
+        dictionary->putInfo(OdString(name), OdSysVarInfo::createObject(
+                                                OdString(name), [&values, name](OdDbDatabase*) { return values[name]; },
+                                                [&values, name](OdDbDatabase*, const OdResBuf* v) {
+                                                    values[name] = v->copyChain();
+                                                }));
+    }
+    struct Row
+    {
+        const char* name;
+        OdResBufPtr answer;
+        const char* shown; // the value afterwards; the refusal leaves the one before
+        bool refused;
+    };
+    const Row rows[] = {
+        {"KRPOSTSHORT", OdResBuf::newRb(kRtShort, OdInt16(1)), "1", false},
+        {"KRPOSTSHORT", OdResBuf::newRb(kRtLong, OdInt32(0)), "0", false},
+        {"KRPOSTSHORT", OdResBuf::newRb(kRtLong, OdInt32(70000)), "0", true},
+        {"KRPOSTSHORT", OdResBuf::newRb(kRtReal, 2.0), "2", false},
+        {"KRPOSTSHORT", OdResBuf::newRb(kRtReal, 2.5), "2", true},
+        {"KRPOSTSHORT", OdResBuf::newRb(kRtString, OdString("3")), "3", false},
+        {"KRPOSTREAL", OdResBuf::newRb(kRtReal, 0.25), "0.25", false},
+        {"KRPOSTREAL", OdResBuf::newRb(kRtShort, OdInt16(4)), "4", false},
+        {"KRPOSTREAL", OdResBuf::newRb(kRt3dPoint, OdGePoint3d(1, 2, 3)), "4", true},
+        {"KRPOSTPOINT", OdResBuf::newRb(kRt3dPoint, OdGePoint3d(1, 2, 3)), "1,2,3", false},
+        {"KRPOSTPOINT", OdResBuf::newRb(kRtPoint2d, OdGePoint2d(4, 5)), "4,5,0", false},
+        {"KRPOSTPOINT", OdResBuf::newRb(kRtShort, OdInt16(1)), "4,5,0", true},
+        {"KRPOSTTEXT", OdResBuf::newRb(kRtString, OdString("after")), "after", false},
+        {"KRPOSTTEXT", OdResBuf::newRb(kRtShort, OdInt16(5)), "after", true},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        CAPTURE(KrShownValueText(*row.answer).toStdString());
+        output.all.clear();
+        OdResBufPtr chain = OdResBuf::newRb(kRtString, OdString(row.name));
+        chain->setNext(row.answer)->setNext(OdResBuf::newRb(kRtNone));
+        services().SendCommandArgs(nullptr, chain);
+        Drain();
+        CHECK(KrShownValueText(*values[QString::fromLatin1(row.name)]) == QLatin1String(row.shown));
+        CHECK(output.all.contains(QStringLiteral("\nCannot set %1 to that value.").arg(row.name)) == row.refused);
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        dictionary->remove(OdString(it.key()));
+    services().RemoveOutputListener(&output);
+}

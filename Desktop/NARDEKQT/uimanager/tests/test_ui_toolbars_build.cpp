@@ -398,7 +398,7 @@ TEST_CASE("the shipped main file loads quietly, builds its menus, toolbar and ke
             keys << accelerators->GetAt(i)->GetDefinition()->GetCommand() + QLatin1Char('=') +
                         accelerators->GetAt(i)->GetKeySequence().toString(QKeySequence::PortableText);
         CHECK(keys == QStringList({"^C^C_NEW=Ctrl+N", "^C^C_OPEN=Ctrl+O", "^C^C_QSAVE=Ctrl+S", "^C^C_UNDO 1=Ctrl+Z",
-                                   "^C^C_REDO=Ctrl+Y", "'_HELP=F1"}));
+                                   "^C^C_REDO=Ctrl+Y", "'_HELP=F1", "^C^C_ERASE=Del"}));
         REQUIRE(world.ui->SaveXMLFile());
         CHECK(readBytes(file) == bytes);
     }
