@@ -326,7 +326,7 @@ void CKrCommandWindow::ShowIdlePrompt()
     const CKrPromptState* state = GetPromptState(m_document);
     const CKrCommandContext* context = m_document->GetCommandContext();
     const bool idle = !context || context->IsEmpty();
-    const QString idlePrompt = QStringLiteral("%1: ").arg(KrCommandLineEncodeHTML(IdlePromptWord()));
+    const QString idlePrompt = QStringLiteral("%1: ").arg(CKrString::EncodeHTML(IdlePromptWord()));
     const bool leftOver = state && state->input.isEmpty() && state->committed.isEmpty() &&
                           state->completion.isEmpty() &&
                           (!state->tailHtml.isEmpty() ||
