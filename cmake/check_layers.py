@@ -3,7 +3,8 @@
 
 Each folder below holds one library; its sub-folders hold libraries of
 their own. The layers, lowest first:
-  0 platform   platform/oda, platform/oda/gs, platform/win, platform/JqKernel,
+  0 platform   platform/oda, platform/oda/gs, platform/oda/automation,
+               platform/win, platform/win/com, platform/JqKernel,
                platform/RIDodovezuRova, platform/VIReveroVaro,
                platform/commands, platform/modeler, platform/zip, platform/qtnribbon
   1 model      database, sysvars, hostapp, preferences,
@@ -43,7 +44,8 @@ import sys
 import tempfile
 
 FOLDER_LAYERS = {
-    "platform/oda": 0, "platform/oda/gs": 0, "platform/win": 0, "platform/JqKernel": 0,
+    "platform/oda": 0, "platform/oda/gs": 0, "platform/oda/automation": 0, "platform/win": 0,
+    "platform/win/com": 0, "platform/JqKernel": 0,
     "platform/RIDodovezuRova": 0, "platform/VIReveroVaro": 0, "platform/modeler": 0,
     "platform/commands": 0, "platform/zip": 0, "platform/qtnribbon": 0,
     "Desktop/NARDEKQT/database": 1, "Desktop/NARDEKQT/sysvars": 1, "Desktop/NARDEKQT/hostapp": 1,

@@ -53,6 +53,11 @@ CKrString CKrFileData::ComparablePath(const CKrString& path)
     return CKrString(canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical);
 }
 
+CKrString CKrFileData::SaveTemporaryPath(const CKrString& fileName)
+{
+    return CKrString(QString(fileName) + QStringLiteral(".tmp"));
+}
+
 CKrString CKrFileData::LockFilePath(const CKrString& fileName)
 {
     const QFileInfo info(fileName);

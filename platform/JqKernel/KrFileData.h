@@ -99,6 +99,9 @@ public:
     static CKrString ComparablePath(const CKrString& path);
     // The lock file's path for a drawing path.
     static CKrString LockFilePath(const CKrString& fileName);
+    // The file a save writes before it takes the drawing's place: the
+    // drawing's path followed by ".tmp".
+    static CKrString SaveTemporaryPath(const CKrString& fileName);
 
 protected:
     explicit CKrFileData(const CKrString& fileName);

@@ -1,5 +1,6 @@
 #include "KrRibbonStyle.h"
 #include "KrPreferences.h"
+#include "KrProductStyle.h"
 #include "KrProfileManager.h"
 #include "KrServices.h"
 #include "KrSystemServices.h"
@@ -15,6 +16,7 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <optional>
 
 namespace {
 QStyle* ribbonStyleBase(QStyle* base)
@@ -55,7 +57,49 @@ CKrRibbonStyle* CKrRibbonStyle::InstallApplicationStyle()
         QApplication::setStyle(style);
     }
     style->SetTheme(CurrentTheme());
+    // The UI style chosen for this run colours every window; back in the
+    // light one, the colours from before the dark one return.
+    static std::optional<QPalette> beforeDark;
+    QPalette palette;
+    if (ThemePalette(style->GetTheme(), palette)) {
+        if (!beforeDark)
+            beforeDark = QApplication::palette();
+        QApplication::setPalette(palette);
+    } else if (beforeDark) {
+        QApplication::setPalette(*beforeDark);
+        beforeDark.reset();
+    }
     return style;
+}
+
+bool CKrRibbonStyle::ThemePalette(int theme, QPalette& palette)
+{
+    if (theme != kDarkTheme)
+        return false;
+    const QColor window = KrProductStyle::GetQuorelColor(4);
+    const QColor frame = KrProductStyle::GetQuorelColor(6);
+    const QColor text = KrProductStyle::GetQuorelColor(7);
+    const QColor accent = KrProductStyle::GetQuorelColor(0);
+    const QColor base = window.darker(125);
+    const QColor disabled = text.darker(170);
+    palette = QPalette(frame, window);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, frame);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, frame);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, accent.lighter(150));
+    palette.setColor(QPalette::PlaceholderText, disabled);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabled);
+    return true;
 }
 
 namespace {

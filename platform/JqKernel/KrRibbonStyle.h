@@ -12,6 +12,8 @@
 // of docks are drawn inverted in the dark scheme and scaled for the
 // display.
 #include "QtnRibbonStyle.h"
+#include <QPalette>
+#include <QProxyStyle>
 #include <QSize>
 
 class CKrRibbonStyle : public Qtitan::RibbonStyle
@@ -42,6 +44,10 @@ public:
     // over the style in force and is installed. Null without an
     // application.
     static CKrRibbonStyle* InstallApplicationStyle();
+    // The application's colours under a theme: the dark theme's from the
+    // product palette (dark backgrounds, light text); the light theme keeps
+    // the base style's (false).
+    static bool ThemePalette(int theme, QPalette& palette);
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;

@@ -180,6 +180,13 @@ public:
     // The point request with no default and no base point: a 3D point
     // (world coordinates) for 5100, else a buffer of the result code.
     virtual OdResBufPtr GetPoint(const CKrString& prompt) = 0;
+    // The opposite corner of a rectangle from its first corner, with the
+    // rectangle following the cursor meanwhile; answers as GetPoint. A
+    // service without the rectangle asks for a point.
+    virtual OdResBufPtr GetCorner(const CKrString& prompt, const OdGePoint3d& /*firstCorner*/)
+    {
+        return GetPoint(prompt);
+    }
     // One wait: the prompt is written; input already queued answers at
     // once; otherwise events 1265 and 1266 frame the modal loop, and the
     // loop's result comes back (5009 a picked point, 5005 typed text, -5002

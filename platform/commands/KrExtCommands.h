@@ -58,6 +58,14 @@ struct KrExtSaveFormat
 // The format of a format answer ("2018", "2000", "R12", "DWG", any letter
 // case); false for none.
 bool KrExtFormatFromName(const QString& name, KrExtSaveFormat& format);
+// The file types SAVEAS offers in its dialog (as the file dialog takes
+// them): each DXF version the drawing kit writes, newest first, as "DXF
+// 2018 (*.dxf)" ... "DXF R12 (*.dxf)", and DWG names refused there.
+QString KrExtSaveAsFileTypes();
+// The format of the dialog's file type at that index; false for none.
+bool KrExtFormatOfFileType(int index, KrExtSaveFormat& format);
+// The index of the file type of a DXF version; 0 (the newest) for others.
+int KrExtFileTypeOfVersion(OdInt32 version);
 // The format a target name asks for: a ".dwg" name DWG (which the kit
 // refuses), any other name the default format.
 KrExtSaveFormat KrExtFormatForTarget(const QString& path, const KrExtSaveFormat& defaultFormat);

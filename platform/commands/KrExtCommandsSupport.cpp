@@ -33,12 +33,33 @@ void Run::Say(const QString& text) const
         services->WriteMessage(CKrString(QLatin1Char('\n') + text + QLatin1Char('\n')), nullptr);
 }
 
+namespace {
+// The prompt on a line of its own (the command window runs line feeds in a
+// row together).
+CKrString ownLine(const QString& prompt)
+{
+    return CKrString(prompt.isEmpty() || prompt.startsWith(QLatin1Char('\n')) ? prompt : QLatin1Char('\n') + prompt);
+}
+
+// A point answer: true with the point, false for Enter; cancel throws.
+bool pointAnswer(const OdResBufPtr& answer, OdGePoint3d& point)
+{
+    const int type = answer ? answer->restype() : kRtCancel;
+    if (type == kRtCancel || type == kRtError)
+        throw OdEdCancel();
+    if (type != kRt3dPoint)
+        return false;
+    point = answer->getPoint3d();
+    return true;
+}
+} // namespace
+
 QString Run::Ask(const QString& prompt) const
 {
     if (io) {
         // The string request of the user-input service.
         CKrString text;
-        const int code = io->GetString(false, CKrString(prompt), CKrString(), &text);
+        const int code = io->GetString(false, ownLine(prompt), CKrString(), &text);
         if (code == kRtCancel || code == kRtError)
             throw OdEdCancel();
         if (code != kRtNorm && code != kRtKeyword)
@@ -120,14 +141,16 @@ bool Run::AskPoint(const QString& prompt, OdGePoint3d& point) const
     if (!io)
         throw OdEdCancel();
     // The user-input service's point request (modifiers, relative input).
-    const OdResBufPtr answer = io->GetPoint(CKrString(prompt));
-    const int type = answer ? answer->restype() : kRtCancel;
-    if (type == kRtCancel || type == kRtError)
+    return pointAnswer(io->GetPoint(ownLine(prompt)), point);
+}
+
+bool Run::AskCorner(const QString& prompt, const OdGePoint3d& first, OdGePoint3d& point) const
+{
+    if (!io)
         throw OdEdCancel();
-    if (type != kRt3dPoint)
-        return false;
-    point = answer->getPoint3d();
-    return true;
+    // The corner request: the rectangle from the first corner follows the
+    // cursor.
+    return pointAnswer(io->GetCorner(ownLine(prompt), first), point);
 }
 
 QString Run::AskYesNoCancel(const QString& question) const
@@ -163,6 +186,8 @@ Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
     args.defaultName = CKrString(question.defaultName);
     args.extensions = CKrString(question.extensions);
     args.dialogName = CKrString(QStringLiteral("ExtCommands"));
+    int filterIndex = question.filterIndex;
+    args.filterIndex = &filterIndex;
     if (!io) {
         // No document: the command's expression answers; a dialog when it
         // holds no further word.
@@ -173,10 +198,11 @@ Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
             int result = -5001;
             CKrString chosen;
             if (services->GetFileNameEx(result, &chosen, 0, args.type, args.title, args.defaultName, args.extensions,
-                                        args.dialogName, nullptr, nullptr, 0, nullptr, nullptr, false) != kRtNorm)
+                                        args.dialogName, &filterIndex, nullptr, 0, nullptr, nullptr, false) != kRtNorm)
                 throw OdEdCancel();
             out.name = chosen;
             out.dialog = true;
+            out.filterIndex = filterIndex;
             return out;
         }
         QString prompt = question.message;
@@ -202,6 +228,8 @@ Run::FileNameAnswer Run::AskFileName(const FileNameQuestion& question) const
     const int code =
         io->GetFileName(&dialog, CKrString(question.message), CKrString(question.defaultName), args, &name);
     out.dialog = dialog;
+    if (dialog)
+        out.filterIndex = filterIndex;
     if (code == kRtNorm) {
         out.name = QString(name).trimmed();
         return out;

@@ -38,6 +38,8 @@ struct Run
     CKrDocumentManager& Documents() const { return services->GetDocumentManager(); }
     // A message on the command line, on a line of its own.
     void Say(const QString& text) const;
+    // Every prompt below starts a line of its own (after a pick, which
+    // ends no line, it would run on from the prompt before).
     // A text answer through the user-input service's string request: what
     // was typed (blanks trimmed), a whole number handed in as its digits;
     // empty for Enter; cancel throws OdEdCancel.
@@ -51,6 +53,9 @@ struct Run
                        QString* other = nullptr) const;
     // A point; cancel throws OdEdCancel; false for Enter.
     bool AskPoint(const QString& prompt, OdGePoint3d& point) const;
+    // The opposite corner of a rectangle from its first corner, which
+    // follows the cursor meanwhile; as AskPoint.
+    bool AskCorner(const QString& prompt, const OdGePoint3d& first, OdGePoint3d& point) const;
     // Yes, No or Cancel ("Yes", "No"; Cancel throws OdEdCancel): a question
     // on the command line; a dialog instead when FILEDIA is on, no script
     // runs and the program has its main window.
@@ -68,13 +73,15 @@ struct Run
         QString defaultName;  // the answer of an empty line (may be empty)
         bool save = false;    // a save dialog (else an open dialog)
         QStringList keywords; // options offered on the command line
-        QString extensions = QStringLiteral("dxf;dwg"); // the dialog's file types
+        QString extensions = QStringLiteral("dxf;dwg"); // the dialog's file types (as CKrFileDialog takes them)
+        int filterIndex = 0;  // the file type the dialog offers first
     };
     struct FileNameAnswer
     {
         QString name;    // empty for a keyword or an empty line
         QString keyword; // the keyword chosen, or empty
         bool dialog = false; // the dialog (or the answer standing in for it) gave the name
+        int filterIndex = -1; // the dialog's file type at the end; -1 without the dialog
     };
     FileNameAnswer AskFileName(const FileNameQuestion& question) const;
 };

@@ -10,6 +10,7 @@
 #include "KrSaveFormats.h"
 #include "KrSystemFiles.h"
 #include "OdDbDatabase.h"
+#include "OdDxfCodec.h"
 #include "OdSysVarDict.h"
 #include <QDir>
 #include <algorithm>
@@ -48,28 +49,62 @@ QString KrExtCheckedPath(const QString& typed, QString* error)
     return QDir(folder).filePath(info.fileName());
 }
 
+namespace {
+// The DXF versions the drawing kit writes, newest first.
+std::vector<OdDb::DwgVersion> savedVersions()
+{
+    std::vector<OdDb::DwgVersion> versions = odDxfWrittenVersions();
+    std::reverse(versions.begin(), versions.end());
+    return versions;
+}
+
+QString releaseName(OdInt32 version)
+{
+    return QLatin1String(odDxfReleaseName(OdDb::DwgVersion(version)));
+}
+} // namespace
+
 bool KrExtFormatFromName(const QString& name, KrExtSaveFormat& format)
 {
     const QString n = name.trimmed().toUpper();
-    struct Row
-    {
-        const char* name;
-        OdInt32 fileType;
-        OdInt32 version;
-    };
-    static const Row rows[] = {
-        {"2018", CKrFileData::kDxf, OdDb::kDHL_1032}, {"2013", CKrFileData::kDxf, OdDb::kDHL_1027},
-        {"2010", CKrFileData::kDxf, OdDb::kDHL_1024}, {"2007", CKrFileData::kDxf, OdDb::kDHL_1021},
-        {"2004", CKrFileData::kDxf, OdDb::kDHL_1018}, {"2000", CKrFileData::kDxf, OdDb::kDHL_1015},
-        {"R12", CKrFileData::kDxf, OdDb::kDHL_1009},  {"DWG", CKrFileData::kDwg, OdDb::kDHL_1032},
-    };
-    for (const Row& row : rows)
-        if (n == QLatin1String(row.name)) {
-            format.fileType = row.fileType;
-            format.version = row.version;
+    for (const OdDb::DwgVersion version : odDxfWrittenVersions())
+        if (n == releaseName(version)) {
+            format.fileType = CKrFileData::kDxf;
+            format.version = version;
             return true;
         }
+    if (n == QLatin1String("DWG")) {
+        format.fileType = CKrFileData::kDwg;
+        format.version = OdDb::kDHL_1032;
+        return true;
+    }
     return false;
+}
+
+QString KrExtSaveAsFileTypes()
+{
+    QStringList types;
+    for (const OdDb::DwgVersion version : savedVersions())
+        types << QStringLiteral("DXF %1 (*.dxf)").arg(releaseName(version));
+    types << QStringLiteral("!dwg");
+    return types.join(QLatin1Char(';'));
+}
+
+bool KrExtFormatOfFileType(int index, KrExtSaveFormat& format)
+{
+    const std::vector<OdDb::DwgVersion> versions = savedVersions();
+    if (index < 0 || index >= int(versions.size()))
+        return false;
+    format.fileType = CKrFileData::kDxf;
+    format.version = versions[size_t(index)];
+    return true;
+}
+
+int KrExtFileTypeOfVersion(OdInt32 version)
+{
+    const std::vector<OdDb::DwgVersion> versions = savedVersions();
+    const auto at = std::find(versions.begin(), versions.end(), OdDb::DwgVersion(version));
+    return at == versions.end() ? 0 : int(at - versions.begin());
 }
 
 KrExtSaveFormat KrExtFormatForTarget(const QString& path, const KrExtSaveFormat& defaultFormat)
@@ -155,6 +190,15 @@ bool isOwnFile(CKrDocument* document, const QString& path)
     return !own.isEmpty() && own == QFileInfo(path).canonicalFilePath();
 }
 
+// A save that failed says so in the command window and in an alert: the
+// command line may be too small, or hidden, to show it.
+void sayNotSaved(const Run& run, const QString& text)
+{
+    run.Say(text);
+    constexpr unsigned kOkWarning = 0x30;
+    run.services->ShowAlert(CKrString(text), CKrString(tr("Save")), kOkWarning);
+}
+
 // Asks for a name and a format and saves; false (having said why) when the
 // drawing was not saved.
 bool saveAs(const Run& run, CKrDocument* document)
@@ -163,26 +207,34 @@ bool saveAs(const Run& run, CKrDocument* document)
     const KrExtSaveFormat preferred = defaultSaveFormat(run);
     KrExtSaveFormat chosen = preferred;
     bool formatChosen = false;
-    const QStringList formatKeywords{QStringLiteral("R12"), QStringLiteral("2000"), QStringLiteral("2004"),
-                                     QStringLiteral("2007"), QStringLiteral("2010"), QStringLiteral("2013"),
-                                     QStringLiteral("2018"), QStringLiteral("DWG")};
+    // The dialog offers each DXF version the kit writes as a file type of
+    // its own and refuses a DWG name before it closes; the command line
+    // asks for a format by its release name.
+    QStringList formatKeywords;
+    for (const OdDb::DwgVersion version : odDxfWrittenVersions())
+        formatKeywords << releaseName(version);
+    formatKeywords << QStringLiteral("DWG");
+    const QString newest = releaseName(odDxfWrittenVersions().back());
     for (;;) {
         Run::FileNameQuestion question;
         question.message = tr("Save drawing as");
         question.defaultName = QDir::toNativeSeparators(offered);
         question.save = true;
         question.keywords = QStringList{QStringLiteral("Format")};
+        question.extensions = KrExtSaveAsFileTypes();
+        question.filterIndex = KrExtFileTypeOfVersion(chosen.version);
         const Run::FileNameAnswer answer = run.AskFileName(question);
         if (answer.keyword == QLatin1String("Format")) {
-            const QString name = run.AskKeyword(tr("Enter file format [R12/2000/2004/2007/2010/2013/2018/DWG] <2018>: "),
-                                                formatKeywords, QStringLiteral("2018"));
+            const QString name =
+                run.AskKeyword(tr("Enter file format [%1] <%2>: ").arg(formatKeywords.join(QLatin1Char('/')), newest),
+                               formatKeywords, newest);
             formatChosen = KrExtFormatFromName(name, chosen);
             continue;
         }
         QString error;
         const QString path = KrExtCheckedPath(answer.name.isEmpty() ? offered : answer.name, &error);
         if (path.isEmpty()) {
-            run.Say(tr("The drawing was not saved: %1").arg(error));
+            sayNotSaved(run, tr("The drawing was not saved: %1").arg(error));
             return false;
         }
         // A name typed on the command line that names another file asks
@@ -196,9 +248,12 @@ bool saveAs(const Run& run, CKrDocument* document)
                 return false;
             }
         }
-        const KrExtSaveFormat format = formatChosen ? chosen : KrExtFormatForTarget(path, preferred);
+        KrExtSaveFormat format = formatChosen ? chosen : KrExtFormatForTarget(path, preferred);
+        // The dialog's file type is the version.
+        if (answer.dialog)
+            KrExtFormatOfFileType(answer.filterIndex, format);
         if (!KrExtSaveDocument(document, path, format, &error)) {
-            run.Say(tr("The drawing was not saved to %1: %2").arg(QDir::toNativeSeparators(path), error));
+            sayNotSaved(run, tr("The drawing was not saved to %1: %2").arg(QDir::toNativeSeparators(path), error));
             return false;
         }
         return true;
@@ -221,11 +276,18 @@ bool quickSave(const Run& run, CKrDocument* document)
     const QString path = KrExtCheckedPath(document->GetFileName(), &error);
     KrExtSaveFormat format;
     format.fileType = data->GetFileType() == CKrFileData::kDwg ? CKrFileData::kDxf : data->GetFileType();
-    format.version = data->GetFileVersion() >= OdDb::kDHL_1009 ? data->GetFileVersion() : OdInt32(OdDb::kDHL_1032);
+    // The version the drawing was read in, or the oldest newer one the kit
+    // writes when it does not write that one.
+    const OdInt32 read = data->GetFileVersion();
+    format.version = read >= OdDb::kDHL_1009 ? OdInt32(odDxfSaveVersionFor(OdDb::DwgVersion(read)))
+                                             : OdInt32(OdDb::kDHL_1032);
     if (path.isEmpty() || !KrExtSaveDocument(document, path, format, &error)) {
-        run.Say(tr("The drawing was not saved: %1").arg(error));
+        sayNotSaved(run, tr("The drawing was not saved: %1").arg(error));
         return false;
     }
+    if (read >= OdDb::kDHL_1009 && format.version != read && !releaseName(read).isEmpty())
+        run.Say(tr("%1 was read as version %2, which this program does not write; it was saved as version %3.")
+                    .arg(ShownName(document), releaseName(read), releaseName(format.version)));
     return true;
 }
 

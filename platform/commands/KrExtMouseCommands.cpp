@@ -82,7 +82,7 @@ void mainSelectCommand(const Run& run)
     const double aperture = std::max(hostNumber("PICKBOX", 3), 0) / view->pixelsPerUnit();
     if (!found.SelectByPoint(point, aperture, view, nullptr, true)) {
         OdGePoint3d opposite;
-        if (!run.AskPoint(tr("Specify opposite corner: "), opposite))
+        if (!run.AskCorner(tr("Specify opposite corner: "), point, opposite))
             return;
         found.SelectByBox(point, opposite, view, nullptr);
     }

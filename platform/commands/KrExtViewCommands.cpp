@@ -199,7 +199,8 @@ void zoomCommand(const Run& run)
     }
     if (keyword == QLatin1String("Window")) {
         OdGePoint3d first, second;
-        if (!run.AskPoint(tr("Specify first corner: "), first) || !run.AskPoint(tr("Specify opposite corner: "), second))
+        if (!run.AskPoint(tr("Specify first corner: "), first) ||
+            !run.AskCorner(tr("Specify opposite corner: "), first, second))
             return;
         const OdGeMatrix3d toEye = view->viewingMatrix();
         const OdGePoint3d a = toEye * first;

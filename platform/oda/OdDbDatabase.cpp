@@ -378,6 +378,13 @@ OdDbDatabase::~OdDbDatabase()
     m_table->clear();
 }
 
+const char* const OdDbDatabase::kClassID = "{EE9C8C4F-F1A9-40D7-9E66-98957343ECA9}";
+
+OdString OdDbDatabase::getClassID() const
+{
+    return OdString(QString::fromLatin1(kClassID));
+}
+
 OdRxObjectPtr OdDbDatabase::pseudoConstructor()
 {
     return OdRxObjectImpl<OdDbDatabase>::createObject();

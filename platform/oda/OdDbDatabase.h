@@ -15,6 +15,7 @@
 #include <memory>
 
 class OdDbAnnotationScale;
+class OdDbAuditInfo;
 class OdDbDatabase;
 class OdDbHostAppServices;
 class OdStreamBuf;
@@ -113,6 +114,8 @@ struct OdDbDxfFileState
     OdArray<OdDbObjectId> tables;
     OdArray<OdDbObjectId> objects;
     OdDbObjectId namedObjects;
+    // What the read mended in the file, one line each ("line N: ...").
+    OdArray<OdString> readAudit;
 };
 
 // The dimension values of R13/R14 drawings that newer drawings keep as
@@ -202,6 +205,12 @@ class OdDbDatabase : public OdDbObject
     // The class's own constructor: a plain database.
     static OdRxObjectPtr pseudoConstructor();
 
+    // The class id under which the kit's automation library makes the
+    // database's automation object, in the registry's braced form: the
+    // kit's own, kClassID, unless a program's database class has its own.
+    static const char* const kClassID;
+    virtual OdString getClassID() const;
+
     OdDbHostAppServices* appServices() const { return m_appServices; }
     void setAppServices(OdDbHostAppServices* services) { m_appServices = services; }
     // The name of the file the drawing was read from or saved to; a
@@ -288,6 +297,20 @@ class OdDbDatabase : public OdDbObject
     // with the file name and line. The file name is the stream's.
     void readFile(OdStreamBuf* stream, bool allowCPConversion = false, bool partialLoad = false,
                   const OdString& password = OdString());
+    // Reads a damaged ASCII DXF drawing, which must have failed readFile,
+    // into this empty database: sections without their end end at the
+    // next one, a section named twice is read as one, header variables
+    // outside any section go to the header, and what has no place (groups
+    // outside an object, records outside their table, entities outside a
+    // block, objects that do not read) is left out. Each repair is a line
+    // of readAudit() and, with an audit object, printed to it. Bytes that
+    // are no groups, and a file without any section, are refused with the
+    // reader's error naming the line and what was expected.
+    void recoverFile(OdStreamBuf* stream, OdDbAuditInfo* audit = nullptr);
+    // What the read of the file mended, one line each ("line N: ..."): the
+    // repairs of a recovery, and a name that a table (but the viewport
+    // table, whose tiles share a name) gives twice made unique by any read.
+    const OdArray<OdString>& readAudit() const;
     // The version of the file the database was read from; kDHL_Unknown for
     // a database made here.
     OdDb::DwgVersion originalFileVersion() const;
@@ -557,6 +580,8 @@ private:
     OdArray<OdString> m_headerOrder;
     OdReactorList<OdDbDatabaseReactor> m_reactors;
     std::atomic<int> m_reactorCount{0};
+    // readFile, or with recover recoverFile.
+    void readDxf(OdStreamBuf* stream, bool recover, OdDbAuditInfo* audit);
     // Above 0 while readFile reads a drawing into the database.
     int m_readingFile = 0;
     bool m_notify = true;

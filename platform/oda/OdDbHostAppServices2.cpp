@@ -167,7 +167,7 @@ OdDbDatabasePtr OdDbHostAppServices2::readFile(OdStreamBuf* stream, bool allowCP
 }
 
 OdDbDatabasePtr OdDbHostAppServices2::readStream(OdStreamBuf* stream, bool allowCPConversion, bool partialLoad,
-                                                 const OdString& password)
+                                                 const OdString& password, bool recover, OdDbAuditInfo* audit)
 {
     if (!stream)
         throw OdError(eNullPtr, OdString("No stream to read a drawing from"));
@@ -179,7 +179,10 @@ OdDbDatabasePtr OdDbHostAppServices2::readStream(OdStreamBuf* stream, bool allow
         throw OdError_NotThatKindOfClass(object ? object->isA() : cls, OdDbDatabase::desc());
     db->setAppServices(this);
     // Read before anything hears of the database: a failed read drops it.
-    db->readFile(stream, allowCPConversion, partialLoad, password);
+    if (recover)
+        db->recoverFile(stream, audit);
+    else
+        db->readFile(stream, allowCPConversion, partialLoad, password);
     db->setUndoController(newUndoController().get());
     if (OdRxEventPtr events = odrxEvent()) {
         events->fire_databaseConstructed(db.get());
@@ -194,7 +197,7 @@ OdDbDatabasePtr OdDbHostAppServices2::recoverFile(OdStreamBuf* stream, OdDbAudit
         throw OdError(eNullPtr, OdString("No stream to recover a drawing from"));
     throwReadFault(true);
     stream->seek(0, OdDb::kSeekFromStart);
-    OdDbDatabasePtr db = readStream(stream, false, false, password);
+    OdDbDatabasePtr db = readStream(stream, false, false, password, true, audit);
     if (audit)
         auditReferenceScales(db.get(), audit);
 

@@ -61,10 +61,11 @@ class OdDbHostAppServices2 : public OdDbHostAppServices
     OdDbDatabasePtr readFile(OdStreamBuf* stream, bool allowCPConversion = false, bool partialLoad = false,
                              const OdString& password = OdString()) override;
     using OdDbHostAppServices::readFile;
-    // The kit's recovery: reads the stream again from its start and
-    // repairs what the drawing holds twice (layouts of one name: the later
-    // ones get a name of their own), telling the audit object (null: none).
-    // A drawing that does not read throws the reader's error.
+    // The kit's recovery: reads the stream again from its start with the
+    // recovering reader (OdDbDatabase::recoverFile) and repairs what the
+    // drawing holds twice (layouts of one name: the later ones get a name
+    // of their own), telling the audit object (null: none). A drawing that
+    // cannot be recovered throws the reader's error.
     virtual OdDbDatabasePtr recoverFile(OdStreamBuf* stream, OdDbAuditInfo* audit = nullptr,
                                         const OdString& password = OdString());
     // For tests: the kit's reads (and with recoveryToo its recoveries)
@@ -141,8 +142,9 @@ class OdDbHostAppServices2 : public OdDbHostAppServices
     virtual bool getPassword(const OdString& drawingName, bool isXref, OdString& password);
 
 protected:
+    // The kit's reader, or with recover its recovering reader.
     OdDbDatabasePtr readStream(OdStreamBuf* stream, bool allowCPConversion, bool partialLoad,
-                               const OdString& password);
+                               const OdString& password, bool recover = false, OdDbAuditInfo* audit = nullptr);
 
 #define OD_HOST_SDK_COPY(ID, NAME, T, DEFAULT, CHECK, ARGS, FLAGS, ACCESS) T m_sdk##NAME;
     KR_HOST_VARIABLES_SDK(OD_HOST_SDK_COPY)

@@ -682,12 +682,39 @@ void OdDbViewportTableRecord::setHeight(double height)
     m_height = height;
 }
 
+void OdDbViewportTableRecord::setSnapIncrements(const OdGePoint2d& spacing)
+{
+    assertWriteEnabled();
+    m_snapSpacing = spacing;
+    m_snapGiven = true;
+}
+
+void OdDbViewportTableRecord::setGridIncrements(const OdGePoint2d& spacing)
+{
+    assertWriteEnabled();
+    m_gridSpacing = spacing;
+    m_gridGiven = true;
+}
+
+void OdDbViewportTableRecord::setDefaultIncrements(bool metric)
+{
+    if (m_snapGiven && m_gridGiven)
+        return;
+    const double step = metric ? 10.0 : 0.5;
+    if (!m_snapGiven)
+        m_snapSpacing = OdGePoint2d(step, step);
+    if (!m_gridGiven)
+        m_gridSpacing = OdGePoint2d(step, step);
+    m_snapGiven = m_gridGiven = true;
+}
+
 void OdDbViewportTableRecord::dxfInFields(OdDbDxfInFiler* filer)
 {
     m_lowerLeft = OdGePoint2d();
     m_upperRight = OdGePoint2d(1.0, 1.0);
     m_center = m_snapBase = OdGePoint2d();
     m_snapSpacing = m_gridSpacing = OdGePoint2d(0.5, 0.5);
+    m_snapGiven = m_gridGiven = false;
     m_direction = OdGeVector3d(0.0, 0.0, 1.0);
     m_target = OdGePoint3d();
     m_height = m_aspect = 1.0;
@@ -704,8 +731,14 @@ bool OdDbViewportTableRecord::dxfInRecordField(OdDbDxfInFiler* filer)
     case 11: m_upperRight = filer->rdPoint2d(); return true;
     case 12: m_center = filer->rdPoint2d(); return true;
     case 13: m_snapBase = filer->rdPoint2d(); return true;
-    case 14: m_snapSpacing = filer->rdPoint2d(); return true;
-    case 15: m_gridSpacing = filer->rdPoint2d(); return true;
+    case 14:
+        m_snapSpacing = filer->rdPoint2d();
+        m_snapGiven = true;
+        return true;
+    case 15:
+        m_gridSpacing = filer->rdPoint2d();
+        m_gridGiven = true;
+        return true;
     case 16: m_direction = filer->rdVector3d(); return true;
     case 17: m_target = filer->rdPoint3d(); return true;
     case 40: m_height = filer->rdDouble(); return true;

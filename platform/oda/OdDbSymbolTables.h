@@ -280,6 +280,17 @@ class OdDbViewportTableRecord : public OdDbSymbolTableRecord
     double aspectRatio() const { return m_aspect; }
     OdGeVector3d viewDirection() const { return m_direction; }
     OdGePoint3d target() const { return m_target; }
+    // The snap and grid spacings (groups 14 and 15; SNAPUNIT and GRIDUNIT
+    // of the active viewport).
+    OdGePoint2d snapIncrements() const { return m_snapSpacing; }
+    void setSnapIncrements(const OdGePoint2d& spacing);
+    OdGePoint2d gridIncrements() const { return m_gridSpacing; }
+    void setGridIncrements(const OdGePoint2d& spacing);
+    // A record made anew, or read without its spacings, gets the format's
+    // defaults for the drawing's units: 0.5 by 0.5 for imperial drawings,
+    // 10 by 10 for metric ones. Spacings that were read or set stay.
+    void setDefaultIncrements(bool metric);
+    bool hasIncrements() const { return m_snapGiven && m_gridGiven; }
 
     OdString dxfName() const override { return OdString("VPORT"); }
     const char* const* dxfClassMarkers() const override;
@@ -304,6 +315,8 @@ private:
     double m_snapAngle = 0.0;
     double m_twist = 0.0;
     OdInt16 m_renderMode = 0;
+    bool m_snapGiven = false;
+    bool m_gridGiven = false;
 };
 
 class OdDbUCSTableRecord : public OdDbSymbolTableRecord

@@ -164,6 +164,38 @@ const char* odDxfVersionName(OdDb::DwgVersion version)
     return "";
 }
 
+const std::vector<OdDb::DwgVersion>& odDxfWrittenVersions()
+{
+    static const std::vector<OdDb::DwgVersion> versions{OdDb::kDHL_1009, OdDb::kDHL_1015, OdDb::kDHL_1018,
+                                                        OdDb::kDHL_1021, OdDb::kDHL_1024, OdDb::kDHL_1027,
+                                                        OdDb::kDHL_1032};
+    return versions;
+}
+
+OdDb::DwgVersion odDxfSaveVersionFor(OdDb::DwgVersion version)
+{
+    for (const OdDb::DwgVersion written : odDxfWrittenVersions())
+        if (written >= version)
+            return written;
+    return odDxfWrittenVersions().back();
+}
+
+const char* odDxfReleaseName(OdDb::DwgVersion version)
+{
+    switch (version) {
+    case OdDb::kDHL_1009: return "R12";
+    case OdDb::kDHL_1012: return "R13";
+    case OdDb::kDHL_1014: return "R14";
+    case OdDb::kDHL_1015: return "2000";
+    case OdDb::kDHL_1018: return "2004";
+    case OdDb::kDHL_1021: return "2007";
+    case OdDb::kDHL_1024: return "2010";
+    case OdDb::kDHL_1027: return "2013";
+    case OdDb::kDHL_1032: return "2018";
+    default: return "";
+    }
+}
+
 // --- text -------------------------------------------------------------------------
 
 void OdDxfTextCodec::setup(OdDb::DwgVersion version, const OdString& dwgCodePage)
@@ -351,15 +383,33 @@ bool OdDxfTagReader::next()
     int code = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
-        fail(eInvalidGroupCode, QStringLiteral("the group code \"%1\" is not a number").arg(codecShown(codeText)));
+        fail(eInvalidGroupCode, QStringLiteral("a group code (a whole number from 0 to 1071) was expected, found \"%1\"")
+                                    .arg(codecShown(codeText)));
     if (code < 0 || code > 1071)
         fail(eInvalidGroupCode, QStringLiteral("the group code %1 is out of range").arg(code));
     m_code = code;
     m_kind = dxfKindTable().kinds[code];
     if (!readLine(m_value))
         fail(eEndOfFile, QStringLiteral("the file ends after group code %1, before its value").arg(code));
+    if (!m_groupLines.empty()) {
+        const OdUInt32 at = m_groupLines[std::min(m_group, m_groupLines.size() - 1)];
+        m_codeLine = at;
+        m_line = at + 1;
+    }
+    ++m_group;
     parseValue();
     return true;
+}
+
+void odDxfAppendGroup(QByteArray& out, int code, std::string_view value)
+{
+    out += QByteArray::number(code).rightJustified(3, ' ');
+    out += '\n';
+    out.append(value.data(), int(value.size()));
+    // The reader drops one carriage return before a line feed.
+    if (!value.empty() && value.back() == '\r')
+        out += '\r';
+    out += '\n';
 }
 
 void OdDxfTagReader::parseValue()

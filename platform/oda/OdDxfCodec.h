@@ -11,7 +11,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+class QByteArray;
 class QTextCodec;
 
 // The kinds of values that group codes carry in a file.
@@ -44,6 +46,16 @@ bool odDxfR12HasCode(int code);
 OdDb::DwgVersion odDxfVersionOf(std::string_view acadver);
 // The $ACADVER text of a version this kit reads; empty for others.
 const char* odDxfVersionName(OdDb::DwgVersion version);
+// The versions this kit writes, oldest first: R12, 2000, 2004, 2007,
+// 2010, 2013 and 2018.
+const std::vector<OdDb::DwgVersion>& odDxfWrittenVersions();
+// The version that a drawing read as `version` is written as: that one
+// when the kit writes it, else the oldest newer one it writes (the newest
+// for versions above all it writes).
+OdDb::DwgVersion odDxfSaveVersionFor(OdDb::DwgVersion version);
+// The release name of a version ("R12", "R13", "R14", "2000", ... "2018");
+// empty for others.
+const char* odDxfReleaseName(OdDb::DwgVersion version);
 
 // Text of one drawing file: UTF-8 for files of 2007 and later; before that
 // the code page that $DWGCODEPAGE names (ANSI_1252 when it names none this
@@ -92,6 +104,10 @@ public:
 
     // Counts lines from `line` on (a stream that holds part of a file).
     void setFirstLine(OdUInt32 line) { m_line = line > 0 ? line - 1 : 0; }
+    // For a stream of groups gathered from another file: the line of each
+    // group's code in that file, in group order (line() and messages name
+    // those lines; the value is on the line after its code).
+    void setGroupLines(std::vector<OdUInt32> lines) { m_groupLines = std::move(lines); }
     // The first bytes of the stream, for telling file kinds apart (up to 32).
     std::string_view head();
     // The next group; false at the end of the bytes, between two groups.
@@ -135,7 +151,13 @@ private:
     double m_real = 0.0;
     OdInt64 m_integer = 0;
     OdUInt64 m_handle = 0;
+    std::vector<OdUInt32> m_groupLines;
+    size_t m_group = 0;
 };
+
+// Appends one group as the reader reads it back (code line, value line);
+// a value that ends in a carriage return keeps it.
+void odDxfAppendGroup(QByteArray& out, int code, std::string_view value);
 
 // Writes groups to a stream through a buffer; text in the file's encoding.
 class OdDxfTagWriter

@@ -12,6 +12,7 @@
 #include "OdDbPolylines.h"
 #include "OdDbHostAppServices2.h"
 #include "OdDxfCodec.h"
+#include "OdDxfRecover.h"
 #include "OdRxSystemServices.h"
 #include <QFileInfo>
 #include <QHash>
@@ -200,12 +201,19 @@ int dxfHeaderCode(const OdString& name, const OdResBuf& rb)
 class OdDxfFileLoader
 {
 public:
-    OdDxfFileLoader(OdDbDatabase* db, OdStreamBuf* stream, const OdString& fileName)
+    // A recovering loader (audit given) reads a file whose sections were
+    // rebuilt (odDxfRebuildSections): what does not fit in its place is
+    // left out or mended, each such repair told to the audit, where a
+    // plain read refuses the file.
+    OdDxfFileLoader(OdDbDatabase* db, OdStreamBuf* stream, const OdString& fileName, bool recover = false,
+                    OdDbAuditInfo* audit = nullptr)
         : m_db(db), m_fileReader(stream, fileName), m_reader(&m_fileReader),
-          m_in(db, fileName, OdDb::kDHL_1009, m_codec)
+          m_in(db, fileName, OdDb::kDHL_1009, m_codec), m_recover(recover), m_audit(audit)
     {
     }
 
+    // The lines of the rebuilt file's groups in the damaged file.
+    void setGroupLines(std::vector<OdUInt32> lines) { m_fileReader.setGroupLines(std::move(lines)); }
     void run();
 
 private:
@@ -220,6 +228,21 @@ private:
     {
         m_reader->failAt(m_typeLine, code, message);
     }
+    // A fault of the file: a plain read refuses it; a recovering read
+    // notes it with what it did about it (`done`) and goes on.
+    void fault(OdUInt32 line, OdResult code, const QString& what, const QString& done)
+    {
+        if (!m_recover)
+            m_reader->failAt(line, code, what);
+        odDxfNoteRepair(m_db, m_audit, line, what + QStringLiteral("; ") + done);
+    }
+    // The groups of the object whose group 0 was just read, left out.
+    void skipObject();
+    // Reads the object's gathered groups; a recovering read leaves out an
+    // object whose groups do not read (false, noted).
+    bool readGathered(OdDbObject* object, const std::string& type);
+    // A record whose name its table has already gets a name of its own.
+    void makeNameUnique(OdDbSymbolTable* table, OdDbSymbolTableRecord* record);
     void beginVersion(OdDb::DwgVersion version, const OdString& codePage);
 
     void readHeader();
@@ -250,7 +273,8 @@ private:
     // The value of the "0 TYPE" group just read, checked: a type name is
     // neither empty nor holds a control character (it could not be
     // written back as the same name).
-    std::string typeName() const;
+    // A recovering read notes such a type and answers an empty name.
+    std::string typeName();
     // A BLOCKS or ENTITIES section before the TABLES section: its groups
     // are read again once the block records are known.
     void deferSection(const std::string& name);
@@ -285,6 +309,8 @@ private:
         QByteArray groups;
     };
     std::vector<Deferred> m_deferred;
+    bool m_recover = false;
+    OdDbAuditInfo* m_audit = nullptr;
 };
 
 namespace {
@@ -316,15 +342,59 @@ QString dxfNameFault(const char* what, std::string_view name)
 }
 } // namespace
 
-std::string OdDxfFileLoader::typeName() const
+std::string OdDxfFileLoader::typeName()
 {
     const std::string type = currentValue();
-    if (type.empty())
-        m_reader->fail(eBadDxfSequence, QStringLiteral("an object without a type name (an empty group 0)"));
-    const QString fault = dxfNameFault("type name", type);
-    if (!fault.isEmpty())
-        m_reader->fail(eBadDxfSequence, fault);
-    return type;
+    const QString problem = type.empty() ? QStringLiteral("an object without a type name (an empty group 0)")
+                                         : dxfNameFault("type name", type);
+    if (problem.isEmpty())
+        return type;
+    fault(m_reader->line(), eBadDxfSequence, problem, QStringLiteral("the object is left out"));
+    return std::string();
+}
+
+void OdDxfFileLoader::skipObject()
+{
+    while (nextGroup())
+        if (m_reader->code() == 0) {
+            pushBack();
+            return;
+        }
+}
+
+bool OdDxfFileLoader::readGathered(OdDbObject* object, const std::string& type)
+{
+    if (!m_recover) {
+        m_in.readObject(object);
+        return true;
+    }
+    try {
+        m_in.readObject(object);
+        return true;
+    } catch (const OdError& e) {
+        odDxfNoteRepair(m_db, m_audit, m_typeLine,
+                        QStringLiteral("the %1 does not read (%2); it is left out")
+                            .arg(QString::fromUtf8(type.c_str()), QString(e.description())));
+        return false;
+    }
+}
+
+void OdDxfFileLoader::makeNameUnique(OdDbSymbolTable* table, OdDbSymbolTableRecord* record)
+{
+    // The viewports of one tiled configuration share their name.
+    const OdString name = record->getName();
+    if (name.isEmpty() || table->getName() == QLatin1String("VPORT") || !table->has(name))
+        return;
+    OdString unique;
+    for (int n = 2;; ++n) {
+        unique = OdString(QStringLiteral("%1 (%2)").arg(name).arg(n));
+        if (!table->has(unique) && (!OdDbBlockTableRecord::cast(record) || blockNamed(unique).isNull()))
+            break;
+    }
+    record->setName(unique);
+    odDxfNoteRepair(m_db, m_audit, m_typeLine,
+                    QStringLiteral("the table %1 names \"%2\" a second time; this record is \"%3\" now")
+                        .arg(table->getName(), name, unique));
 }
 
 void OdDxfFileLoader::deferSection(const std::string& name)
@@ -337,13 +407,7 @@ void OdDxfFileLoader::deferSection(const std::string& name)
         const std::string_view value = m_reader->value();
         if (code == 0 && (value == "SECTION" || value == "EOF"))
             m_reader->fail(eBadDxfSequence, QStringLiteral("the %1 section never ends").arg(QString::fromStdString(name)));
-        section.groups += QByteArray::number(code).rightJustified(3, ' ');
-        section.groups += '\n';
-        section.groups.append(value.data(), int(value.size()));
-        // The reader drops one carriage return before a line feed.
-        if (!value.empty() && value.back() == '\r')
-            section.groups += '\r';
-        section.groups += '\n';
+        odDxfAppendGroup(section.groups, code, value);
         if (code == 0 && value == "ENDSEC") {
             m_deferred.push_back(std::move(section));
             return;
@@ -475,21 +539,38 @@ OdDbObjectId OdDxfFileLoader::fileOwner()
     return m_db->getOdDbObjectId(OdDbHandle(m_in.group(o).handle), true);
 }
 
-void OdDxfFileLoader::run()
+void odDxfCheckHead(OdDxfTagReader& reader)
 {
-    const std::string_view head = m_reader->head();
+    const std::string_view head = reader.head();
     if (head.empty())
-        m_reader->failAt(1, eEndOfFile, QStringLiteral("the file is empty"));
+        reader.failAt(1, eEndOfFile, QStringLiteral("the file is empty"));
     if (odDbHasDwgSignature(head.data(), head.size()))
         throw OdError(eInvalidDwgVersion,
                       OdString(QStringLiteral("%1: a binary DWG drawing (%2); this build reads ASCII DXF drawings")
-                                   .arg(m_reader->fileName(), QString::fromLatin1(head.data(), 6))));
+                                   .arg(reader.fileName(), QString::fromLatin1(head.data(), 6))));
     if (head.substr(0, 18) == "AutoCAD Binary DXF")
         throw OdError(eInvalidDwgVersion,
                       OdString(QStringLiteral("%1: binary DXF is not supported; this build reads ASCII DXF drawings")
-                                   .arg(m_reader->fileName())));
+                                   .arg(reader.fileName())));
+}
+
+void odDxfNoteRepair(OdDbDatabase* db, OdDbAuditInfo* audit, OdUInt32 line, const QString& text)
+{
+    const OdString entry(QStringLiteral("line %1: %2").arg(line).arg(text));
+    db->dxfFileState().readAudit.append(entry);
+    if (audit) {
+        audit->errorsFound(1);
+        audit->errorsFixed(1);
+        audit->printInfo(entry);
+    }
+}
+
+void OdDxfFileLoader::run()
+{
+    odDxfCheckHead(*m_reader);
     m_codec.setup(OdDb::kDHL_1009, OdString());
     bool ended = false;
+    std::unordered_set<std::string> sectionsSeen;
     while (nextGroup()) {
         if (m_reader->code() == 999)
             continue;
@@ -516,6 +597,10 @@ void OdDxfFileLoader::run()
             m_reader->fail(eBadDxfSequence, QStringLiteral("a section with an empty name"));
         if (const QString fault = dxfNameFault("section name", name); !fault.isEmpty())
             m_reader->fail(eBadDxfSequence, fault);
+        // A section comes once (a recovering read joins two of one name).
+        if (!sectionsSeen.insert(name).second)
+            m_reader->failAt(sectionLine, eBadDxfSequence,
+                             QStringLiteral("a second %1 section").arg(QString::fromUtf8(name.data(), int(name.size()))));
         if (!m_versionKnown && name != "HEADER")
             beginVersion(OdDb::kDHL_1009, OdString()); // no header: read as R12
         if (name == "HEADER") {
@@ -526,8 +611,9 @@ void OdDxfFileLoader::run()
             readTables();
             m_tablesRead = true;
             readDeferredSections();
-        } else if ((name == "BLOCKS" || name == "ENTITIES") && !m_tablesRead && m_version >= OdDb::kDHL_1015) {
-            // Its entities belong to block records still to come.
+        } else if ((name == "BLOCKS" || name == "ENTITIES") && !m_tablesRead) {
+            // Its entities belong to block records still to come (a file
+            // without a header, read as R12, may have them too).
             deferSection(name);
         } else if (name == "BLOCKS") {
             readBlocks();
@@ -538,7 +624,6 @@ void OdDxfFileLoader::run()
         } else {
             readOtherSection(OdString(QString::fromUtf8(name.data(), int(name.size()))));
         }
-        (void)sectionLine;
     }
     if (!ended)
         m_reader->failAt(m_reader->linesRead() + 1, eEndOfFile, QStringLiteral("the file ends without \"EOF\""));
@@ -566,9 +651,13 @@ void OdDxfFileLoader::readHeader()
         if (code == 0) {
             if (m_reader->value() == "SECTION" || m_reader->value() == "EOF")
                 m_reader->fail(eBadDxfSequence, QStringLiteral("the HEADER section never ends"));
-            if (m_reader->value() != "ENDSEC")
-                m_reader->fail(eBadDxfSequence,
-                              QStringLiteral("\"%1\" in the header").arg(QString::fromUtf8(currentValue().c_str())));
+            if (m_reader->value() != "ENDSEC") {
+                fault(m_reader->line(), eBadDxfSequence,
+                      QStringLiteral("\"%1\" in the header").arg(QString::fromUtf8(currentValue().c_str())),
+                      QStringLiteral("it is left out"));
+                skipObject();
+                continue;
+            }
             ended = true;
             break;
         }
@@ -579,8 +668,11 @@ void OdDxfFileLoader::readHeader()
             vars.push_back(Var{OdString(name.toUpper()), m_reader->line(), {}});
             continue;
         }
-        if (vars.empty())
-            m_reader->fail(eBadDxfSequence, QStringLiteral("a header value before any variable name"));
+        if (vars.empty()) {
+            fault(m_reader->line(), eBadDxfSequence, QStringLiteral("a header value before any variable name"),
+                  QStringLiteral("it is left out"));
+            continue;
+        }
         vars.back().groups.emplace_back(code, currentValue());
     }
     if (!ended)
@@ -607,6 +699,7 @@ void OdDxfFileLoader::readHeader()
     (void)versionGiven;
     beginVersion(version, codePage);
     OdArray<OdString> order;
+    QSet<QString> named;
     for (const Var& v : vars) {
         if (v.groups.empty())
             continue;
@@ -620,7 +713,12 @@ void OdDxfFileLoader::readHeader()
         } else {
             m_db->initHeaderVar(v.name, value.get());
         }
-        order.append(v.name);
+        // A variable given twice (two headers joined) takes its later value
+        // at its first place.
+        if (!named.contains(v.name)) {
+            named.insert(v.name);
+            order.append(v.name);
+        }
     }
     m_db->setHeaderOrder(order);
 }
@@ -635,8 +733,11 @@ void OdDxfFileLoader::readClasses()
             return;
         if (m_reader->code() == 0 && (m_reader->value() == "SECTION" || m_reader->value() == "EOF"))
             m_reader->fail(eBadDxfSequence, QStringLiteral("the CLASSES section never ends"));
-        if (classes.isEmpty() && m_reader->code() != 0)
-            m_reader->fail(eBadDxfSequence, QStringLiteral("group %1 before any CLASS").arg(m_reader->code()));
+        if (classes.isEmpty() && m_reader->code() != 0) {
+            fault(m_reader->line(), eBadDxfSequence, QStringLiteral("group %1 before any CLASS").arg(m_reader->code()),
+                  QStringLiteral("it is left out"));
+            continue;
+        }
         classes.append(m_reader->code(), m_codec.toUtf8(m_reader->value()));
     }
     m_reader->failAt(m_reader->linesRead() + 1, eEndOfFile, QStringLiteral("the CLASSES section never ends"));
@@ -671,15 +772,31 @@ void OdDxfFileLoader::readTables()
 {
     OdDbSymbolTable* current = nullptr;
     OdDbObjectId currentId;
+    bool skipping = false; // recovering: the records of a table that has no place
+    const auto placeTable = [&](OdDbSymbolTable* table, const OdDbObjectId& id) {
+        current = table;
+        currentId = id;
+        skipping = false;
+    };
     while (nextGroup()) {
         if (m_reader->code() == 999)
             continue;
-        if (m_reader->code() != 0)
-            m_reader->fail(eBadDxfSequence, QStringLiteral("group %1 outside a table record").arg(m_reader->code()));
+        if (m_reader->code() != 0) {
+            fault(m_reader->line(), eBadDxfSequence,
+                  QStringLiteral("group %1 outside a table record").arg(m_reader->code()),
+                  QStringLiteral("it is left out"));
+            continue;
+        }
         const std::string type = typeName();
+        if (type.empty()) {
+            skipObject();
+            continue;
+        }
         if (type == "ENDSEC" || type == "SECTION" || type == "EOF") {
             if (current)
-                m_reader->fail(eBadDxfSequence, QStringLiteral("the table %1 never ends").arg(current->getName()));
+                fault(m_reader->line(), eBadDxfSequence,
+                      QStringLiteral("the table %1 never ends").arg(current->getName()),
+                      QStringLiteral("it ends with the section"));
             if (type != "ENDSEC")
                 m_reader->fail(eBadDxfSequence, QStringLiteral("the TABLES section never ends"));
             return;
@@ -687,36 +804,63 @@ void OdDxfFileLoader::readTables()
         gather(type == "DIMSTYLE" ? 105 : 5);
         if (type == "TABLE") {
             if (current)
-                failAtType(eBadDxfSequence, QStringLiteral("the table %1 never ends").arg(current->getName()));
+                fault(m_typeLine, eBadDxfSequence, QStringLiteral("the table %1 never ends").arg(current->getName()),
+                      QStringLiteral("it ends at the next table"));
+            placeTable(nullptr, OdDbObjectId());
             OdSmartPtr<OdDbSymbolTable> head = OdRxObjectImpl<OdDbSymbolTable>::createObject();
-            m_in.readObject(head.get());
-            if (head->getName().isEmpty() || dxfHasControl(head->getName().toStdString()))
-                failAtType(eBadDxfSequence,
-                           head->getName().isEmpty()
-                               ? QStringLiteral("a table without a name")
-                               : QStringLiteral("the table name \"%1\" holds a control character")
-                                     .arg(dxfShownName(head->getName().toStdString())));
-            if (!m_db->getSymbolTableId(head->getName()).isNull())
-                failAtType(eBadDxfSequence, QStringLiteral("the table %1 comes twice").arg(head->getName()));
-            currentId = add(head.get(), OdDbObjectId());
-            m_db->dxfFileState().tables.append(currentId);
-            current = head.get();
+            if (!readGathered(head.get(), type)) {
+                skipping = true;
+                continue;
+            }
+            if (head->getName().isEmpty() || dxfHasControl(head->getName().toStdString())) {
+                fault(m_typeLine, eBadDxfSequence,
+                      head->getName().isEmpty() ? QStringLiteral("a table without a name")
+                                                : QStringLiteral("the table name \"%1\" holds a control character")
+                                                      .arg(dxfShownName(head->getName().toStdString())),
+                      QStringLiteral("its records are left out"));
+                skipping = true;
+                continue;
+            }
+            if (const OdDbObjectId first = m_db->getSymbolTableId(head->getName()); !first.isNull()) {
+                fault(m_typeLine, eBadDxfSequence, QStringLiteral("the table %1 comes twice").arg(head->getName()),
+                      QStringLiteral("its records join the first"));
+                OdDbObjectPtr firstObject;
+                first.openObject(firstObject);
+                placeTable(OdDbSymbolTable::cast(firstObject.get()), first);
+                skipping = current == nullptr;
+                continue;
+            }
+            const OdDbObjectId id = add(head.get(), OdDbObjectId());
+            m_db->dxfFileState().tables.append(id);
+            placeTable(head.get(), id);
             continue;
         }
         if (type == "ENDTAB") {
-            if (!current)
-                failAtType(eBadDxfSequence, QStringLiteral("\"ENDTAB\" outside a table"));
-            current = nullptr;
+            if (!current && !skipping)
+                fault(m_typeLine, eBadDxfSequence, QStringLiteral("\"ENDTAB\" outside a table"),
+                      QStringLiteral("it is left out"));
+            placeTable(nullptr, OdDbObjectId());
             continue;
         }
-        if (!current)
-            failAtType(eBadDxfSequence,
-                       QStringLiteral("\"%1\" outside a table").arg(QString::fromUtf8(type.c_str())));
-        if (current->getName() != QString::fromUtf8(type.c_str()))
-            failAtType(eBadDxfSequence, QStringLiteral("a record \"%1\" in the table %2")
-                                            .arg(QString::fromUtf8(type.c_str()), current->getName()));
+        if (skipping)
+            continue;
+        if (!current) {
+            fault(m_typeLine, eBadDxfSequence,
+                  QStringLiteral("\"%1\" outside a table").arg(QString::fromUtf8(type.c_str())),
+                  QStringLiteral("it is left out"));
+            continue;
+        }
+        if (current->getName() != QString::fromUtf8(type.c_str())) {
+            fault(m_typeLine, eBadDxfSequence,
+                  QStringLiteral("a record \"%1\" in the table %2").arg(QString::fromUtf8(type.c_str()), current->getName()),
+                  QStringLiteral("it is left out"));
+            continue;
+        }
         OdDbObjectPtr record = dxfNewRecord(type);
-        m_in.readObject(record.get());
+        if (!readGathered(record.get(), type))
+            continue;
+        if (auto* named = OdDbSymbolTableRecord::cast(record.get()))
+            makeNameUnique(current, named);
         const OdDbObjectId id = add(record.get(), currentId);
         current->appendLoaded(id);
         if (auto* block = OdDbBlockTableRecord::cast(record.get())) {
@@ -759,7 +903,18 @@ void OdDxfFileLoader::readEntity(const std::string& type, OdDbBlockTableRecord* 
     OdDbObjectPtr object = type == "POLYLINE" && polylineIs3d() ? OdRxObjectImpl<OdDb3dPolyline>::createObject()
                                                                   : dxfNewEntity(type);
     auto* entity = static_cast<OdDbEntity*>(object.get());
-    m_in.readObject(entity);
+    if (!readGathered(entity, type)) {
+        // Its attributes or vertices go with it.
+        while (nextGroup()) {
+            if (m_reader->code() != 0
+                || (m_reader->value() != "ATTRIB" && m_reader->value() != "VERTEX" && m_reader->value() != "SEQEND")) {
+                pushBack();
+                break;
+            }
+            skipObject();
+        }
+        return;
+    }
     if (!block) {
         block = blockOf(fileOwner());
         if (!block)
@@ -788,7 +943,8 @@ void OdDxfFileLoader::readEntity(const std::string& type, OdDbBlockTableRecord* 
         OdDbObjectPtr child = end ? OdDbObjectPtr(OdRxObjectImpl<OdDbSequenceEnd>::createObject())
                                   : (insert ? OdDbObjectPtr(OdRxObjectImpl<OdDbAttribute>::createObject())
                                             : OdDbObjectPtr(OdRxObjectImpl<OdDbVertex>::createObject()));
-        m_in.readObject(child.get());
+        if (!readGathered(child.get(), end ? "SEQEND" : childType))
+            continue;
         if (auto* vertex = OdDbVertex::cast(child.get()); vertex && m_in.readWithoutMarkers() && polyline) {
             // A vertex of a file without markers takes its kind from its polyline.
             const char* kind = (vertex->vertexFlags() & 128)       ? "AcDbFaceRecord"
@@ -815,25 +971,56 @@ void OdDxfFileLoader::readBlocks()
 {
     OdDbBlockTableRecord* block = nullptr;
     OdDbObjectId begin;
+    // Recovering: a block without its ENDBLK ends where the next one begins
+    // or the section ends, with an end of its own.
+    const auto endHere = [&](OdUInt32 line, const QString& where) {
+        fault(line, eBadDxfSequence, QStringLiteral("the block %1 never ends").arg(block->getName()),
+              QStringLiteral("it ends %1").arg(where));
+        OdSmartPtr<OdDbBlockEnd> end = OdRxObjectImpl<OdDbBlockEnd>::createObject();
+        const OdDbObjectId endId = m_db->addLoadedObject(end.get(), block->objectId(), 0);
+        m_madeHandles.insert(OdUInt64(endId.getHandle()));
+        block->setBlockEnds(begin, endId);
+        block = nullptr;
+    };
     while (nextGroup()) {
         if (m_reader->code() == 999)
             continue;
-        if (m_reader->code() != 0)
-            m_reader->fail(eBadDxfSequence, QStringLiteral("group %1 outside an entity").arg(m_reader->code()));
+        if (m_reader->code() != 0) {
+            fault(m_reader->line(), eBadDxfSequence, QStringLiteral("group %1 outside an entity").arg(m_reader->code()),
+                  QStringLiteral("it is left out"));
+            continue;
+        }
         const std::string type = typeName();
+        if (type.empty()) {
+            skipObject();
+            continue;
+        }
         if (type == "ENDSEC") {
             if (block)
-                m_reader->fail(eBadDxfSequence, QStringLiteral("the block %1 never ends").arg(block->getName()));
+                endHere(m_reader->line(), QStringLiteral("with the section"));
             return;
         }
         if (type == "SECTION" || type == "EOF")
             m_reader->fail(eBadDxfSequence, QStringLiteral("the BLOCKS section never ends"));
         if (type == "BLOCK") {
             if (block)
-                m_reader->fail(eBadDxfSequence, QStringLiteral("the block %1 never ends").arg(block->getName()));
+                endHere(m_reader->line(), QStringLiteral("at the next block"));
             gather();
             OdSmartPtr<OdDbBlockBegin> start = OdRxObjectImpl<OdDbBlockBegin>::createObject();
-            m_in.readObject(start.get());
+            if (!readGathered(start.get(), type)) {
+                // Its entities have no block to go to.
+                while (nextGroup()) {
+                    if (m_reader->code() == 0 && (m_reader->value() == "ENDBLK" || m_reader->value() == "ENDSEC"
+                                                  || m_reader->value() == "BLOCK")) {
+                        if (m_reader->value() == "ENDBLK")
+                            skipObject();
+                        else
+                            pushBack();
+                        break;
+                    }
+                }
+                continue;
+            }
             QString name = start->blockName();
             if (name.compare(QLatin1String("$MODEL_SPACE"), Qt::CaseInsensitive) == 0)
                 name = OdDbBlockTableRecord::modelSpaceName();
@@ -842,24 +1029,43 @@ void OdDxfFileLoader::readBlocks()
             block = blockOf(fileOwner());
             if (!block)
                 block = blockOf(blockNamed(name));
+            if (block && !block->blockBeginId().isNull()) {
+                const QString defined = QStringLiteral("the block %1 is defined twice").arg(block->getName());
+                if (!m_recover)
+                    failAtType(eBadDxfSequence, defined);
+                // The second definition becomes a block of its own.
+                QString unique;
+                for (int n = 2;; ++n) {
+                    unique = QStringLiteral("%1 (%2)").arg(name).arg(n);
+                    if (blockNamed(unique).isNull())
+                        break;
+                }
+                fault(m_typeLine, eBadDxfSequence, defined,
+                      QStringLiteral("the second definition is the block \"%1\" now").arg(unique));
+                name = unique;
+                block = nullptr;
+            }
             if (!block) {
                 OdDbBlockTableRecordPtr created = OdRxObjectImpl<OdDbBlockTableRecord>::createObject();
                 created->setName(OdString(name));
                 addMadeBlock(created.get(), name);
                 block = created.get();
             }
-            if (!block->blockBeginId().isNull())
-                failAtType(eBadDxfSequence, QStringLiteral("the block %1 is defined twice").arg(block->getName()));
             begin = add(start.get(), block->objectId());
             continue;
         }
-        if (!block)
-            m_reader->fail(eBadDxfSequence,
-                          QStringLiteral("\"%1\" outside a block").arg(QString::fromUtf8(type.c_str())));
+        if (!block) {
+            fault(m_reader->line(), eBadDxfSequence,
+                  QStringLiteral("\"%1\" outside a block").arg(QString::fromUtf8(type.c_str())),
+                  QStringLiteral("it is left out"));
+            skipObject();
+            continue;
+        }
         if (type == "ENDBLK") {
             gather();
             OdSmartPtr<OdDbBlockEnd> end = OdRxObjectImpl<OdDbBlockEnd>::createObject();
-            m_in.readObject(end.get());
+            if (!readGathered(end.get(), type))
+                end = OdRxObjectImpl<OdDbBlockEnd>::createObject();
             block->setBlockEnds(begin, add(end.get(), block->objectId()));
             block = nullptr;
             continue;
@@ -874,16 +1080,27 @@ void OdDxfFileLoader::readEntities()
     while (nextGroup()) {
         if (m_reader->code() == 999)
             continue;
-        if (m_reader->code() != 0)
-            m_reader->fail(eBadDxfSequence, QStringLiteral("group %1 outside an entity").arg(m_reader->code()));
+        if (m_reader->code() != 0) {
+            fault(m_reader->line(), eBadDxfSequence, QStringLiteral("group %1 outside an entity").arg(m_reader->code()),
+                  QStringLiteral("it is left out"));
+            continue;
+        }
         const std::string type = typeName();
+        if (type.empty()) {
+            skipObject();
+            continue;
+        }
         if (type == "ENDSEC")
             return;
         if (type == "SECTION" || type == "EOF")
             m_reader->fail(eBadDxfSequence, QStringLiteral("the ENTITIES section never ends"));
-        if (type == "BLOCK" || type == "ENDBLK")
-            m_reader->fail(eBadDxfSequence,
-                          QStringLiteral("\"%1\" in the ENTITIES section").arg(QString::fromUtf8(type.c_str())));
+        if (type == "BLOCK" || type == "ENDBLK") {
+            fault(m_reader->line(), eBadDxfSequence,
+                  QStringLiteral("\"%1\" in the ENTITIES section").arg(QString::fromUtf8(type.c_str())),
+                  QStringLiteral("it is left out"));
+            skipObject();
+            continue;
+        }
         readEntity(type, nullptr);
     }
     m_reader->failAt(m_reader->linesRead() + 1, eEndOfFile, QStringLiteral("the ENTITIES section never ends"));
@@ -895,16 +1112,24 @@ void OdDxfFileLoader::readObjects()
     while (nextGroup()) {
         if (m_reader->code() == 999)
             continue;
-        if (m_reader->code() != 0)
-            m_reader->fail(eBadDxfSequence, QStringLiteral("group %1 outside an object").arg(m_reader->code()));
+        if (m_reader->code() != 0) {
+            fault(m_reader->line(), eBadDxfSequence, QStringLiteral("group %1 outside an object").arg(m_reader->code()),
+                  QStringLiteral("it is left out"));
+            continue;
+        }
         const std::string type = typeName();
+        if (type.empty()) {
+            skipObject();
+            continue;
+        }
         if (type == "ENDSEC")
             return;
         if (type == "SECTION" || type == "EOF")
             m_reader->fail(eBadDxfSequence, QStringLiteral("the OBJECTS section never ends"));
         gather();
         OdDbObjectPtr object = dxfNewObject(type);
-        m_in.readObject(object.get());
+        if (!readGathered(object.get(), type))
+            continue;
         const OdDbObjectId id = add(object.get(), fileOwner());
         if (state.namedObjects.isNull() && object->isKindOf(OdDbDictionary::desc()))
             state.namedObjects = id;
@@ -1069,6 +1294,19 @@ static void odDxfEnsureStructure(OdDbDatabase* db)
     auto vports = dxfOpen<OdDbSymbolTable>(db->getViewportTableId());
     if (vports->recordIds().isEmpty())
         dxfEnsureRecord<OdDbViewportTableRecord>(vports.get(), "*Active");
+    // Viewports without snap and grid spacings get the defaults of the
+    // drawing's units.
+    const bool metric = db->getMEASUREMENT() == OdDb::kMetric;
+    for (const OdDbObjectId& id : vports->recordIds()) {
+        OdDbObjectPtr read;
+        const auto* known = id.openObject(read, OdDb::kForRead) == eOk ? OdDbViewportTableRecord::cast(read.get())
+                                                                       : nullptr;
+        if (!known || known->hasIncrements())
+            continue;
+        read.release();
+        if (auto vport = dxfOpen<OdDbViewportTableRecord>(id))
+            vport->setDefaultIncrements(metric);
+    }
 
     // Every block in the block table, with its begin and end.
     auto blocks = dxfOpen<OdDbSymbolTable>(db->getBlockTableId());
@@ -1171,6 +1409,16 @@ void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
 void OdDbDatabase::readFile(OdStreamBuf* stream, bool /*allowCPConversion*/, bool /*partialLoad*/,
                             const OdString& /*password*/)
 {
+    readDxf(stream, false, nullptr);
+}
+
+void OdDbDatabase::recoverFile(OdStreamBuf* stream, OdDbAuditInfo* audit)
+{
+    readDxf(stream, true, audit);
+}
+
+void OdDbDatabase::readDxf(OdStreamBuf* stream, bool recover, OdDbAuditInfo* audit)
+{
     if (!stream)
         throw OdError(eNullPtr, OdString("No stream to read a drawing from"));
     if (!objectIds(true).isEmpty())
@@ -1184,8 +1432,21 @@ void OdDbDatabase::readFile(OdStreamBuf* stream, bool /*allowCPConversion*/, boo
         ~Reading() { --depth; }
     } reading(m_readingFile);
     try {
-        OdDxfFileLoader loader(this, stream, fileName);
-        loader.run();
+        if (recover) {
+            // The loader reads the file's sections rebuilt, with the lines
+            // they had in the file.
+            OdDxfRebuiltFile rebuilt = odDxfRebuildSections(stream, fileName, [&](OdUInt32 line, const QString& text) {
+                odDxfNoteRepair(this, audit, line, text);
+            });
+            OdSmartPtr<OdFlatMemStream> groups = OdFlatMemStream::createNew(rebuilt.groups);
+            rebuilt.groups.clear();
+            OdDxfFileLoader loader(this, groups.get(), fileName, true, audit);
+            loader.setGroupLines(std::move(rebuilt.lines));
+            loader.run();
+        } else {
+            OdDxfFileLoader loader(this, stream, fileName);
+            loader.run();
+        }
         endLoading();
         odDxfEnsureStructure(this);
     } catch (const std::bad_alloc&) {
@@ -1193,6 +1454,8 @@ void OdDbDatabase::readFile(OdStreamBuf* stream, bool /*allowCPConversion*/, boo
     }
     setFilename(fileName);
 }
+
+const OdArray<OdString>& OdDbDatabase::readAudit() const { return m_dxf->readAudit; }
 
 OdDb::DwgVersion OdDbDatabase::originalFileVersion() const { return m_dxf->version; }
 
@@ -1297,11 +1560,16 @@ void DxfFileWriter::checkR12()
     QMap<QString, int> refused;
     int otherLayouts = 0;
     OdUInt64 extra = 0;
+    // R12 knows a block by its name alone.
+    std::unordered_set<QString, OdSymbolNameHash, OdSymbolNameEqual> blockNames;
+    QStringList twice;
     auto blocks = open<OdDbSymbolTable>(m_db->getBlockTableId());
     for (const OdDbObjectId& blockId : blocks->recordIds()) {
         auto block = open<OdDbBlockTableRecord>(blockId);
         if (!block)
             continue;
+        if (r12Block(block.get()) && !blockNames.insert(block->getName()).second)
+            twice << QStringLiteral("the block name \"%1\" twice").arg(QString(block->getName()));
         const OdArray<OdDbObjectId> ids = block->entityIds();
         if (!r12Block(block.get())) {
             otherLayouts += int(ids.size());
@@ -1323,6 +1591,7 @@ void DxfFileWriter::checkR12()
         parts << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
     if (otherLayouts > 0)
         parts << QStringLiteral("entities of layouts beyond the first (%1)").arg(otherLayouts);
+    parts << twice;
     if (!parts.isEmpty())
         throw OdError(eNotApplicable,
                       OdString(QStringLiteral("DXF R12 cannot hold what the drawing has: %1; nothing was written")
@@ -1676,9 +1945,8 @@ void OdDbDatabase::writeFile(OdStreamBuf* stream, OdDb::SaveType fileType, OdDb:
         throw OdError(eInvalidInput, OdString("Unknown file type %1").arg(int(fileType)));
     if (dxfIsTextFileName(target, ".dwg"))
         throw OdError(eInvalidInput, OdString("DXF text is not written under the DWG name %1").arg(target));
-    static const OdDb::DwgVersion writable[] = {OdDb::kDHL_1009, OdDb::kDHL_1015, OdDb::kDHL_1018, OdDb::kDHL_1021,
-                                                OdDb::kDHL_1024, OdDb::kDHL_1027, OdDb::kDHL_1032};
-    if (std::find(std::begin(writable), std::end(writable), version) == std::end(writable))
+    const std::vector<OdDb::DwgVersion>& writable = odDxfWrittenVersions();
+    if (std::find(writable.begin(), writable.end(), version) == writable.end())
         throw OdError(eInvalidDwgVersion,
                       OdString("DXF version %1 is not written by this build; it writes R12 (%2), 2000 (%3), 2004, 2007, "
                                "2010, 2013 and 2018 (%4)")

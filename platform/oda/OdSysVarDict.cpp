@@ -4,6 +4,7 @@
 #include "OdDbHeaderVariables.h"
 #include "OdDbDictionary.h"
 #include "OdDbHostAppServices2.h"
+#include "OdDbSymbolTables.h"
 #include <cmath>
 #include <typeinfo>
 
@@ -185,6 +186,21 @@ OdDbHostAppServices2& kitHost(OdDbDatabase* db, const OdString& name)
     return *host;
 }
 
+// The drawing's active viewport record ("*Active"), opened as asked; null
+// without one. The object keeps it open.
+OdDbViewportTableRecord* kitActiveViewport(OdDbDatabase& d, OdDbObjectPtr& object, OdDb::OpenMode mode)
+{
+    const OdDbObjectId tableId = d.getViewportTableId();
+    OdDbObjectPtr table;
+    if (tableId.isNull() || tableId.openObject(table, OdDb::kForRead) != eOk)
+        return nullptr;
+    const auto* vports = OdDbSymbolTable::cast(table.get());
+    const OdDbObjectId id = vports ? vports->getAt(OdString("*Active")) : OdDbObjectId();
+    if (id.isNull() || id.openObject(object, mode) != eOk)
+        return nullptr;
+    return OdDbViewportTableRecord::cast(object.get());
+}
+
 OdResBufPtr kitValue(bool v) { return OdResBuf::newRb(kDxfBool, v); }
 OdResBufPtr kitValue(OdInt8 v)
 {
@@ -232,6 +248,42 @@ void odSysVarDictInitKitEntries(OdSysVarDictionary* dictionary)
                 [name](OdDbDatabase* db, const OdResBuf* value) {
                     const OdResBufPtr menu = kitValue(kitArgument<OdString>(value, name));
                     kitDatabase(db, name).setHeaderVar(OdString("MENU"), menu.get());
+                });
+            continue;
+        }
+        if (name == QLatin1String("SNAPUNIT") || name == QLatin1String("GRIDUNIT")) {
+            // The spacings of the active viewport (the "*Active" record of
+            // the viewport table), which drawing files keep there.
+            const bool snap = name == QLatin1String("SNAPUNIT");
+            put(
+                name,
+                [name, snap](OdDbDatabase* db) {
+                    OdDbDatabase& d = kitDatabase(db, name);
+                    OdDbObjectPtr object;
+                    const auto* vport = kitActiveViewport(d, object, OdDb::kForRead);
+                    if (!vport) {
+                        const OdResBufPtr stored = d.findHeaderVar(name);
+                        return stored ? stored : OdResBuf::newRb(kRtNone);
+                    }
+                    return OdResBuf::newRb(kRtPoint2d, snap ? vport->snapIncrements() : vport->gridIncrements());
+                },
+                [name, snap](OdDbDatabase* db, const OdResBuf* value) {
+                    OdDbDatabase& d = kitDatabase(db, name);
+                    if (!value)
+                        throw OdError(eNullPtr, OdString("No value for system variable %1").arg(name));
+                    const OdGePoint2d spacing = value->getPoint2d();
+                    if (!std::isfinite(spacing.x) || !std::isfinite(spacing.y) || spacing.x < 0.0 || spacing.y < 0.0)
+                        throw OdError_InvalidSysvarValue(name);
+                    OdDbObjectPtr object;
+                    auto* vport = kitActiveViewport(d, object, OdDb::kForWrite);
+                    if (!vport) {
+                        d.setHeaderVar(name, value);
+                        return;
+                    }
+                    if (snap)
+                        vport->setSnapIncrements(spacing);
+                    else
+                        vport->setGridIncrements(spacing);
                 });
             continue;
         }

@@ -19,6 +19,16 @@ QStringList splitPath(const QString& path)
     return p.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
 }
 
+// The file's names of the default value and of the hidden entry that keeps
+// a key without values.
+const QString kDefaultValueName = QStringLiteral("@");
+const QString kKeyMarker = QStringLiteral("@@");
+
+QString storedName(const QString& valueName)
+{
+    return valueName.isEmpty() ? kDefaultValueName : valueName;
+}
+
 // QSettings group names may not contain '/', and INI keys are stored
 // escaped by QSettings itself.
 QString findIgnoringCase(const QStringList& names, const QString& wanted)
@@ -118,11 +128,13 @@ QVariant RegistryKey::value(const QString& name) const
     enter(s, m_parts, found);
     if (!found)
         return QVariant();
-    const QString actual = findIgnoringCase(s.childKeys(), name);
+    if (name == kKeyMarker)
+        return QVariant();
+    const QString actual = findIgnoringCase(s.childKeys(), storedName(name));
     return actual.isEmpty() ? QVariant() : s.value(actual);
 }
 
-bool RegistryKey::setValue(const QString& name, const QVariant& value)
+bool RegistryKey::setValue(const QString& name, const QVariant& value) const
 {
     if (!m_valid)
         return false;
@@ -133,13 +145,13 @@ bool RegistryKey::setValue(const QString& name, const QVariant& value)
     QSettings& s = *file;
     bool found = false;
     enter(s, m_parts, found);
-    const QString actual = findIgnoringCase(s.childKeys(), name);
-    s.setValue(actual.isEmpty() ? name : actual, value);
+    const QString actual = findIgnoringCase(s.childKeys(), storedName(name));
+    s.setValue(actual.isEmpty() ? storedName(name) : actual, value);
     s.sync();
     return s.status() == QSettings::NoError;
 }
 
-bool RegistryKey::removeValue(const QString& name)
+bool RegistryKey::removeValue(const QString& name) const
 {
     if (!m_valid)
         return false;
@@ -149,10 +161,13 @@ bool RegistryKey::removeValue(const QString& name)
     QSettings& s = *file;
     bool found = false;
     enter(s, m_parts, found);
-    const QString actual = findIgnoringCase(s.childKeys(), name);
-    if (!found || actual.isEmpty())
+    const QString actual = findIgnoringCase(s.childKeys(), storedName(name));
+    if (!found || actual.isEmpty() || name == kKeyMarker)
         return false;
     s.remove(actual);
+    // The key above stays, even when nothing else is left in it.
+    if (m_parts.size() > 1 && s.childKeys().isEmpty() && s.childGroups().isEmpty())
+        s.setValue(kKeyMarker, QString());
     s.sync();
     return s.status() == QSettings::NoError;
 }
@@ -167,7 +182,53 @@ QStringList RegistryKey::valueNames() const
     QSettings& s = *file;
     bool found = false;
     enter(s, m_parts, found);
-    return found ? s.childKeys() : QStringList();
+    QStringList names;
+    if (found)
+        for (const QString& name : s.childKeys())
+            if (name != kKeyMarker)
+                names << (name == kDefaultValueName ? QString() : name);
+    return names;
+}
+
+bool RegistryKey::create() const
+{
+    if (!m_valid)
+        return false;
+    QDir().mkpath(QFileInfo(RegistryFile(m_root)).absolutePath());
+    const auto file = openRoot(m_root);
+    if (!file)
+        return false;
+    QSettings& s = *file;
+    bool found = false;
+    enter(s, m_parts, found);
+    if (found && (!s.childKeys().isEmpty() || !s.childGroups().isEmpty()))
+        return true;
+    s.setValue(kKeyMarker, QString());
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+bool RegistryKey::remove() const
+{
+    if (!m_valid || m_parts.isEmpty())
+        return false;
+    const auto file = openRoot(m_root);
+    if (!file)
+        return false;
+    QSettings& s = *file;
+    bool found = false;
+    enter(s, m_parts.mid(0, m_parts.size() - 1), found);
+    if (!found)
+        return true;
+    const QString actual = findIgnoringCase(s.childGroups(), m_parts.last());
+    if (actual.isEmpty())
+        return true;
+    s.remove(actual);
+    // The key above stays, even when nothing else is left in it.
+    if (m_parts.size() > 1 && s.childKeys().isEmpty() && s.childGroups().isEmpty())
+        s.setValue(kKeyMarker, QString());
+    s.sync();
+    return s.status() == QSettings::NoError;
 }
 
 QStringList RegistryKey::subKeyNames() const

@@ -2,7 +2,9 @@
 // Linux form of the Windows registry: two INI files, one for the machine
 // root (HKEY_LOCAL_MACHINE) and one for the user root (HKEY_CURRENT_USER).
 // Key and value names are found ignoring case, as the registry does, and
-// keep the case they were written with.
+// keep the case they were written with. The default value of a key is the
+// value of the empty name (kept as "@" in the file, as .reg files write
+// it); a key without values keeps a hidden entry so that it exists.
 //
 // Never hand "HKEY_…" paths to QSettings' native format here: on Linux it
 // would write INI files into the working folder.
@@ -34,8 +36,16 @@ public:
     QVariant value(const QString& name) const;
     QString stringValue(const QString& name) const { return value(name).toString(); }
     // Writes a value, creating the key; false when the file cannot be written.
-    bool setValue(const QString& name, const QVariant& value);
-    bool removeValue(const QString& name);
+    bool setValue(const QString& name, const QVariant& value) const;
+    bool removeValue(const QString& name) const;
+    // Makes the key (and the keys above it) exist, with no value of its
+    // own; false when the file cannot be written.
+    bool create() const;
+    // Removes the key with its values and every subkey; true when the key
+    // is gone afterwards (also when it never existed), false when the file
+    // cannot be written.
+    bool remove() const;
+    // The names of the values (the default value as an empty name).
     QStringList valueNames() const;
     QStringList subKeyNames() const;
     RegistryKey subKey(const QString& name) const;

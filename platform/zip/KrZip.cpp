@@ -1,6 +1,7 @@
 #include "KrZip.h"
 
 #include <QFile>
+#include <algorithm>
 #include <limits>
 #include <list>
 #include <sys/stat.h>
@@ -44,6 +45,125 @@ bool krZipIsFileEntry(zip_t* archive, zip_uint64_t index, const char* name)
     return true;
 }
 
+quint64 krZipLe(const uchar* p, int bytes)
+{
+    quint64 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+// Where each entry's local header and data lie, from the central
+// directory: every entry must lie inside the archive before the central
+// directory, and no two may share bytes (an archive whose entries all point
+// at the same data unpacks to any size). Empty when that holds, else why not.
+QString krZipCheckEntrySpans(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    const quint64 size = quint64(file.size());
+    const auto readAt = [&file](quint64 at, qint64 count) -> QByteArray {
+        if (!file.seek(qint64(at)))
+            return QByteArray();
+        return file.read(count);
+    };
+    // The end record: within the last 64 KiB and its own 22 bytes.
+    const quint64 tailSize = std::min<quint64>(size, 65535 + 22);
+    const QByteArray tail = readAt(size - tailSize, qint64(tailSize));
+    int end = -1;
+    for (int i = tail.size() - 22; i >= 0 && end < 0; --i)
+        if (tail.at(i) == 'P' && tail.at(i + 1) == 'K' && tail.at(i + 2) == 5 && tail.at(i + 3) == 6)
+            end = i;
+    if (end < 0)
+        return QStringLiteral("the archive has no central directory");
+    const auto* e = reinterpret_cast<const uchar*>(tail.constData()) + end;
+    quint64 count = krZipLe(e + 10, 2);
+    quint64 directorySize = krZipLe(e + 12, 4);
+    quint64 directoryAt = krZipLe(e + 16, 4);
+    if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directoryAt == 0xFFFFFFFF) {
+        // ZIP64: the locator right before the end record names its end record.
+        const quint64 endAt = size - tailSize + quint64(end);
+        if (endAt < 20)
+            return QStringLiteral("the archive's ZIP64 end record is missing");
+        const QByteArray locator = readAt(endAt - 20, 20);
+        if (locator.size() != 20 || !locator.startsWith(QByteArray("PK\x06\x07", 4)))
+            return QStringLiteral("the archive's ZIP64 end record is missing");
+        const quint64 at64 = krZipLe(reinterpret_cast<const uchar*>(locator.constData()) + 8, 8);
+        const QByteArray end64 = at64 < size ? readAt(at64, 56) : QByteArray();
+        if (end64.size() != 56 || !end64.startsWith(QByteArray("PK\x06\x06", 4)))
+            return QStringLiteral("the archive's ZIP64 end record is damaged");
+        const auto* z = reinterpret_cast<const uchar*>(end64.constData());
+        count = krZipLe(z + 32, 8);
+        directorySize = krZipLe(z + 40, 8);
+        directoryAt = krZipLe(z + 48, 8);
+    }
+    if (directoryAt > size || directorySize > size - directoryAt)
+        return QStringLiteral("the central directory lies outside the archive");
+    const QByteArray directory = readAt(directoryAt, qint64(directorySize));
+    if (quint64(directory.size()) != directorySize)
+        return QStringLiteral("the central directory cannot be read");
+
+    struct Span
+    {
+        quint64 begin;
+        quint64 end;
+        QString name;
+    };
+    std::vector<Span> spans;
+    const auto* d = reinterpret_cast<const uchar*>(directory.constData());
+    quint64 at = 0;
+    for (quint64 i = 0; i < count; ++i) {
+        if (at + 46 > directorySize || krZipLe(d + at, 4) != 0x02014b50)
+            return QStringLiteral("the central directory is damaged");
+        quint64 compressed = krZipLe(d + at + 20, 4);
+        quint64 uncompressed = krZipLe(d + at + 24, 4);
+        const quint64 nameLength = krZipLe(d + at + 28, 2);
+        const quint64 extraLength = krZipLe(d + at + 30, 2);
+        const quint64 commentLength = krZipLe(d + at + 32, 2);
+        quint64 offset = krZipLe(d + at + 42, 4);
+        const quint64 next = at + 46 + nameLength + extraLength + commentLength;
+        if (next > directorySize)
+            return QStringLiteral("the central directory is damaged");
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char*>(d + at + 46), int(std::min<quint64>(nameLength, 200)));
+        // The ZIP64 field holds the sizes and the offset that do not fit.
+        for (quint64 x = at + 46 + nameLength; x + 4 <= at + 46 + nameLength + extraLength;) {
+            const quint64 id = krZipLe(d + x, 2);
+            const quint64 length = krZipLe(d + x + 2, 2);
+            if (x + 4 + length > at + 46 + nameLength + extraLength)
+                break;
+            if (id == 0x0001) {
+                quint64 y = x + 4;
+                const quint64 stop = x + 4 + length;
+                for (quint64* field : {&uncompressed, &compressed, &offset})
+                    if (*field == 0xFFFFFFFF && y + 8 <= stop) {
+                        *field = krZipLe(d + y, 8);
+                        y += 8;
+                    }
+            }
+            x += 4 + length;
+        }
+        const QByteArray local = offset < directoryAt ? readAt(offset, 30) : QByteArray();
+        if (local.size() != 30)
+            return QStringLiteral("the entry \"%1\" lies outside the archive").arg(name);
+        if (krZipLe(reinterpret_cast<const uchar*>(local.constData()), 4) != 0x04034b50)
+            return QStringLiteral("the entry \"%1\" has no header where the archive says (offset %2)").arg(name).arg(offset);
+        const auto* l = reinterpret_cast<const uchar*>(local.constData());
+        const quint64 dataAt = offset + 30 + krZipLe(l + 26, 2) + krZipLe(l + 28, 2);
+        if (dataAt > directoryAt || compressed > directoryAt - dataAt)
+            return QStringLiteral("the data of the entry \"%1\" lies outside the archive").arg(name);
+        spans.push_back(Span{offset, dataAt + compressed, name});
+        (void)uncompressed;
+        at = next;
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].begin < spans[i - 1].end)
+            return QStringLiteral("the entries \"%1\" and \"%2\" share data").arg(spans[i - 1].name, spans[i].name);
+    return QString();
+}
+
 }  // namespace
 
 // ----------------------------------------------------------------------------
@@ -83,8 +203,16 @@ CKrZipReader::CKrZipReader(const QString& path) : d(std::make_unique<Data>())
 {
     int code = 0;
     d->archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (!d->archive)
+    if (!d->archive) {
         d->error = krZipErrorText(code);
+        return;
+    }
+    const QString spans = krZipCheckEntrySpans(path);
+    if (!spans.isEmpty()) {
+        zip_discard(d->archive);
+        d->archive = nullptr;
+        d->error = spans;
+    }
 }
 
 CKrZipReader::~CKrZipReader()

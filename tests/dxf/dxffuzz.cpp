@@ -9,8 +9,8 @@
 // reads each result. A read may only succeed or throw OdError.
 //   read (the default): what it read must write as DXF 2018 and read back,
 //     and write as 2000 and R12 or refuse with OdError.
-//   roundtrip: read → write → read. What it read, written as 2018 and as
-//     2000, must read back with the same objects (handle and type of each,
+//   roundtrip: read → write → read. What it read, written as every version
+//     from 2018 to 2000, must read back with the same objects (handle and type of each,
 //     the block of each entity), and stay the same bytes when read and
 //     written again (after the first save, which may tidy the input);
 //     written as R12 (or refused with OdError) it must read back with the
@@ -22,10 +22,12 @@
 // and N mutants, whatever the machine's speed (--seconds runs until the
 // time is up). --input checks one file (a saved failure) and, when its
 // saves differ, writes the three saves to DIR as dxffuzz-save-1.dxf, -2 and -3.
+#include "OdDxfCodec.h"
 #include "OdaKit.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -258,8 +260,11 @@ bool checkRoundTrip(const QByteArray& bytes)
     }
     const QStringList objects = objectsOf(db.get());
     const QStringList entities = entitiesOf(db.get());
-    for (OdDb::DwgVersion version : {OdDb::kDHL_1032, OdDb::kDHL_1015, OdDb::kDHL_1009}) {
-        const char* name = version == OdDb::kDHL_1032 ? "2018" : version == OdDb::kDHL_1015 ? "2000" : "R12";
+    // Every version the kit writes, newest first.
+    std::vector<OdDb::DwgVersion> versions = odDxfWrittenVersions();
+    std::reverse(versions.begin(), versions.end());
+    for (const OdDb::DwgVersion version : versions) {
+        const char* name = odDxfReleaseName(version);
         OdSmartPtr<OdFlatMemStream> out = OdFlatMemStream::createNew();
         try {
             db->writeFile(out.get(), OdDb::kDxf, version);
@@ -288,8 +293,7 @@ bool checkRoundTrip(const QByteArray& bytes)
         }
         const QStringList back = objectsOf(again.get());
         if (back != objects) {
-            reportDifference(version == OdDb::kDHL_1032 ? "the 2018 file reads back with other objects"
-                                                         : "the 2000 file reads back with other objects",
+            reportDifference(qPrintable(QStringLiteral("the %1 file reads back with other objects").arg(QLatin1String(name))),
                              objects, back);
             return false;
         }

@@ -148,6 +148,74 @@ TEST_CASE("OPEN, ZOOM E, SAVEAS DXF 2000 under a new name and CLOSE: the copy re
     s.velmc->finish();
 }
 
+TEST_CASE("QSAVE writes the version the drawing was read in, else the oldest newer one this program writes, and "
+          "says so once; ezdxf reads each back with its entities" *
+          doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
+{
+    ExtSession s;
+    INFO("history:\n" << s.history().toStdString());
+    const QString corpus = extCorpus(s.folders);
+    const auto corpusFile = [&](const char* name) { return corpus + QLatin1Char('/') + QLatin1String(name); };
+    // An R14 drawing: the 2000 drawing under R14's version (R14 holds it alike).
+    const QString r14 = s.folders.path(QStringLiteral("r14.dxf"));
+    {
+        QFile in(corpusFile("r2000_rich.dxf"));
+        REQUIRE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        REQUIRE(bytes.contains("\nAC1015\n"));
+        bytes.replace("\nAC1015\n", "\nAC1014\n");
+        QFile out(r14);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    // A 2007 drawing, made by SAVEAS.
+    const QString r2007 = s.folders.path(QStringLiteral("r2007.dxf"));
+    s.run(QStringLiteral("OPEN;%1;").arg(corpusFile("r2018_rich.dxf")));
+    s.run(QStringLiteral("SAVEAS;F;2007;%1").arg(r2007));
+    s.run(QStringLiteral("CLOSE"));
+    const struct
+    {
+        const char* read;   // the drawing QSAVE saves (a copy of it)
+        QString path;
+        const char* source; // the corpus drawing that holds its entities
+        const char* saved;  // $ACADVER of the result
+        const char* told;   // the line QSAVE says once, or null
+    } rows[] = {
+        {"R12", extCopy(corpus, "r12_basic.dxf", s.folders.path(QStringLiteral("r12.dxf"))), "r12_basic.dxf", "AC1009", nullptr},
+        {"2000", extCopy(corpus, "r2000_rich.dxf", s.folders.path(QStringLiteral("r2000.dxf"))), "r2000_rich.dxf", "AC1015",
+         nullptr},
+        {"2007", r2007, "r2018_rich.dxf", "AC1021", nullptr},
+        {"2010", extCopy(corpus, "r2010_rich.dxf", s.folders.path(QStringLiteral("r2010.dxf"))), "r2010_rich.dxf", "AC1024",
+         nullptr},
+        {"R14", r14, "r2000_rich.dxf", "AC1015",
+         "r14.dxf was read as version R14, which this program does not write; it was saved as version 2000."},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.read);
+        s.run(QStringLiteral("OPEN;%1;").arg(row.path));
+        s.run(QStringLiteral("QSAVE"));
+        const QString first = s.lastHistory();
+        s.run(QStringLiteral("QSAVE"));
+        const QString second = s.lastHistory();
+        s.run(QStringLiteral("CLOSE"));
+        CHECK_FALSE(first.contains(QStringLiteral("was not saved")));
+        if (row.told) {
+            CHECK(first.contains(QLatin1String(row.told)));
+            CHECK_FALSE(second.contains(QLatin1String(row.told)));
+        } else {
+            CHECK_FALSE(first.contains(QStringLiteral("which this program does not write")));
+        }
+        QString output;
+        REQUIRE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT), {QStringLiteral("version"), row.path}, &output) == 0);
+        CHECK(output.trimmed() == QLatin1String(row.saved));
+        CHECK_MESSAGE(RunEzdxf(QStringLiteral(KR_EZDXF_CHECK_SCRIPT),
+                               {QStringLiteral("entities"), corpusFile(row.source), row.path}, &output) == 0,
+                      output.toStdString());
+    }
+    s.velmc->signal(SIGTERM);
+    s.velmc->finish();
+}
+
 TEST_CASE("CLOSE asks about a changed drawing: Cancel keeps it, No closes without writing, Yes saves and closes; "
           "QSAVE of a new drawing asks for a name; failed saves keep the files and the changes" *
           doctest::skip(kExtNoEzdxf) * doctest::description("python3-ezdxf is missing"))
@@ -416,4 +484,24 @@ TEST_CASE("A start-up script (/b) runs in the first drawing only; LOADSCRIPT run
 
     s.run(QStringLiteral("LOADSCRIPT;%1;").arg(folders.path(QStringLiteral("nosuch"))));
     CHECK(s.lastHistory().contains(QStringLiteral("Cannot find script")));
+}
+
+TEST_CASE("A start-up script (/b) outside the trusted folders is refused where a batch run sees it: on standard error "
+          "and in the system log, naming the script and how to trust its folder")
+{
+    Folders folders;
+    const QString script = folders.path(QStringLiteral("batch.scr"));
+    extWriteScript(script, "USERI1\n7\n");
+    Velmc velmc(folders, QStringLiteral("a"), {QStringLiteral("/nologo"), QStringLiteral("/b"), script});
+    REQUIRE(velmc.started());
+    const QString refusal = QStringLiteral("Cannot run the start-up script %1: its folder %2 is not a trusted folder. "
+                                           "To trust it, add %2 to TRUSTEDPATHS")
+                                .arg(script, QFileInfo(script).absolutePath());
+    CHECK_MESSAGE(velmc.waitForLog(refusal), velmc.report());
+    // The alert of a session with a screen is a record of its own here
+    // (no dialog can show offscreen).
+    CHECK_MESSAGE(velmc.waitForLog(QStringLiteral("MessageBox")), velmc.report());
+    velmc.signal(SIGTERM);
+    CHECK(velmc.finish() == 0);
+    CHECK_MESSAGE(velmc.output().contains(QStringLiteral("velmc: ") + refusal), velmc.report());
 }

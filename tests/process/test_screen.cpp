@@ -8,6 +8,7 @@
 #include "OdGsDevices.h"
 #include "OdaKit.h"
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -297,6 +299,18 @@ protected:
         return velmc;
     }
 
+    // Ends the running velmc through its normal shut-down and starts it
+    // again, in the same folders.
+    Velmc& restart(const QStringList& args = {})
+    {
+        if (m_velmc) {
+            m_velmc->signal(SIGTERM);
+            REQUIRE_MESSAGE(m_velmc->finish() == 0, m_velmc->report());
+            m_velmc.reset();
+        }
+        return start(args);
+    }
+
     Folders folders;
 
 private:
@@ -447,7 +461,10 @@ TEST_CASE_FIXTURE(ScreenCase, "in the drawing view a click selects the line unde
     CAPTURE(red);
     CHECK(screenRedInk(picked.view) < red * 0.85);
     // Escape (the view has the keyboard after the click) lets it go again.
+    // The pointer leaves the view first: its cross-hairs would cover ink.
     REQUIRE(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(shown.area.center().x()),
+                           QString::number(shown.area.bottom() + 60)}));
     const Look released = waitFor([red](const Look& l) { return screenRedInk(l.view) >= red * 0.97; });
     CHECK(screenRedInk(released.view) >= red * 0.97);
     CHECK(released.match.matches());
@@ -725,9 +742,9 @@ std::vector<std::vector<bool>> screenTextMask(const QString& text, int pixelSize
     return mask;
 }
 
-// Where the screen shows the text within the area, dark on light (its
-// glyphs' box): the place that agrees best with the text in the program's
-// font family at any size. The glyphs are hinted and smoothed apart from
+// Where the screen shows the text within the area, dark on light or light
+// on dark (its glyphs' box): the place that agrees best with the text in
+// the program's font family at any size. The glyphs are hinted and smoothed apart from
 // the program's, so about half of the mask's pixels must agree; null when
 // no place does. (What is found there is proved by clicking it.)
 QRect screenFindText(const QImage& screen, const QRect& area, const QString& text)
@@ -745,17 +762,18 @@ QRect screenFindText(const QImage& screen, const QRect& area, const QString& tex
                 inkCount += on;
         int limit = int(bestShare * inkCount) + 1;
         for (int y = area.top(); y + h <= area.bottom() + 1; ++y)
-            for (int x = area.left(); x + w <= area.right() + 1; ++x) {
-                int miss = 0;
-                for (int j = 0; j < h && miss < limit; ++j)
-                    for (int i = 0; i < w && miss < limit; ++i)
-                        miss += (qGray(screen.pixel(x + i, y + j)) < 128) != mask[size_t(j)][size_t(i)];
-                if (miss < limit) {
-                    limit = miss;
-                    bestShare = double(miss) / inkCount;
-                    best = QRect(x, y, w, h);
+            for (int x = area.left(); x + w <= area.right() + 1; ++x)
+                for (const bool darkInk : {true, false}) {
+                    int miss = 0;
+                    for (int j = 0; j < h && miss < limit; ++j)
+                        for (int i = 0; i < w && miss < limit; ++i)
+                            miss += ((qGray(screen.pixel(x + i, y + j)) < 128) == darkInk) != mask[size_t(j)][size_t(i)];
+                    if (miss < limit) {
+                        limit = miss;
+                        bestShare = double(miss) / inkCount;
+                        best = QRect(x, y, w, h);
+                    }
                 }
-            }
     }
     return best;
 }
@@ -958,4 +976,421 @@ TEST_CASE_FIXTURE(ScreenCase, "with the drawing window maximized the ribbon keep
     }
     CHECK_MESSAGE(!exitEntry.isNull(), velmc.report());
     CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+}
+
+// What a user sees of the program's feedback: the command window's lines,
+// alerts, readable tabs, icons, the cursor, the rubber band and the grid,
+// the status bar under a hovered button, the drawing windows' arrangement
+// and the UI style. Their names begin with "feedback:" (a CTest test of
+// their own runs them).
+namespace {
+// The colour most of a row of the screen is of; 0 when none is.
+QRgb screenRowColour(const QImage& screen, int y)
+{
+    QHash<QRgb, int> counts;
+    for (int x = 0; x < screen.width(); ++x)
+        ++counts[screen.pixel(x, y)];
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() * 2 > screen.width())
+            return it.key();
+    return 0;
+}
+
+// How far apart two colours are (the sum of the channels' differences).
+int screenColourDistance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+// The command window at the screen's bottom, above the status bar: the
+// highest run of rows mostly of one colour below the drawing view (its
+// history and its prompt line share their colour), and the lines of text
+// in it (runs of rows with ink), each as the box of its ink, top first.
+struct ScreenCommandLines
+{
+    QRect area;
+    QVector<QRect> lines;
+};
+
+ScreenCommandLines screenCommandLines(const QImage& screen)
+{
+    ScreenCommandLines found;
+    QRgb viewColour = 0;
+    const QRect view = screenViewArea(screen, viewColour);
+    int top = -1, bottom = -1;
+    QRgb colour = 0;
+    int runEnd = -1;
+    QRgb runColour = 0;
+    for (int y = screen.height() - 1; y > view.bottom(); --y) {
+        const QRgb here = screenRowColour(screen, y);
+        if (here == 0 || here == viewColour) {
+            runEnd = -1;
+            continue;
+        }
+        if (runEnd < 0 || here != runColour) {
+            runEnd = y;
+            runColour = here;
+        }
+        if (runEnd - y > bottom - top) {
+            top = y;
+            bottom = runEnd;
+            colour = here;
+        }
+    }
+    if (top < 0)
+        return found;
+    found.area = QRect(0, top, screen.width(), bottom - top + 1);
+    // The prompt line may sit below the history's band: the lines are
+    // looked for down to the status bar.
+    QRect line;
+    for (int y = top; y < screen.height() - 30; ++y) {
+        QRect ink;
+        for (int x = 0; x < screen.width(); ++x)
+            if (screenColourDistance(screen.pixel(x, y), colour) > 150)
+                ink |= QRect(x, y, 1, 1);
+        // A row of another colour across the width is a frame, not text.
+        if (!ink.isNull() && ink.width() < screen.width() * 9 / 10) {
+            line |= ink;
+            continue;
+        }
+        if (!line.isNull())
+            found.lines << line;
+        line = QRect();
+    }
+    if (!line.isNull())
+        found.lines << line;
+    return found;
+}
+
+// Looks at the command window every 200 ms until `done` holds or the limit
+// passes; the last look.
+ScreenCommandLines screenWaitForCommandLines(const std::function<bool(const ScreenCommandLines&)>& done)
+{
+    ScreenCommandLines look;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QThread::msleep(200);
+        look = screenCommandLines(screenShot());
+    } while (!done(look) && clock.elapsed() < kLimitMs);
+    return look;
+}
+
+// The contrast ratio of two colours (1 to 21), from their relative
+// luminance as the web's accessibility guidelines define it.
+double screenContrast(QRgb a, QRgb b)
+{
+    const auto luminance = [](QRgb c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a label in the box: the pixel that stands out most
+// against the box's most common colour (its background).
+double screenLabelContrast(const QImage& screen, const QRect& box)
+{
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            ++counts[screen.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, screenContrast(it.key(), background));
+    return best;
+}
+
+// Pixels of the colour's kind ("light": every channel above 200) along the
+// row and along the column through the point, from 4 to `reach` pixels
+// away on each side.
+std::pair<int, int> screenCrossInk(const QImage& screen, const QPoint& at, int reach)
+{
+    const auto light = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; };
+    int row = 0, column = 0;
+    for (int d = 4; d <= reach; ++d)
+        for (int side : {-1, 1}) {
+            row += screen.valid(at.x() + side * d, at.y()) && light(screen.pixel(at.x() + side * d, at.y()));
+            column += screen.valid(at.x(), at.y() + side * d) && light(screen.pixel(at.x(), at.y() + side * d));
+        }
+    return {row, column};
+}
+
+// Moves the pointer to the point of the screen.
+bool screenMoveTo(const QPoint& at)
+{
+    return screenXdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+}
+} // namespace
+
+TEST_CASE_FIXTURE(ScreenCase, "feedback: the command window shows its last lines above the prompt, a long prompt "
+                              "whole and an unknown command's message; a refused save shows an alert and writes "
+                              "nothing" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("lines.dxf"), kRedLine);
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc& velmc = start({plan});
+    QImage expected;
+    REQUIRE_MESSAGE(
+        !screenWaitFor(plan, expected, [](const ScreenLook& l) { return !l.area.isNull(); }).area.isNull(),
+        velmc.report());
+    REQUIRE(screenClickCommandLine());
+
+    // An unknown command: its message stays in sight, with the lines
+    // before it and the prompt after it (at least three lines).
+    screenType(QStringLiteral("NOSUCHCOMMAND"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Unrecognized command")),
+                    velmc.report());
+    // The history's band holds three lines of the prompt line's height (its
+    // text alone: one line).
+    const auto threeLinesHigh = [](const ScreenCommandLines& l) {
+        return l.lines.size() >= 2 && l.area.height() >= 3 * (l.lines.last().height() + 2);
+    };
+    const ScreenCommandLines unknown = screenWaitForCommandLines(threeLinesHigh);
+    CAPTURE(unknown.area.height());
+    CAPTURE(unknown.lines.size());
+    CHECK(threeLinesHigh(unknown));
+
+    // UNDO's prompt is shown whole: its line reaches far to the right (cut
+    // to the width of one line it showed only its end, "<1>:").
+    screenType(QStringLiteral("UNDO"));
+    const ScreenCommandLines undo = screenWaitForCommandLines(
+        [](const ScreenCommandLines& l) { return !l.lines.isEmpty() && l.lines.last().width() > 350; });
+    REQUIRE_FALSE(undo.lines.isEmpty());
+    CHECK(undo.lines.last().width() > 350);
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+
+    // A save as a DWG file is refused: the alert says so, and no file is
+    // written.
+    screenType(QStringLiteral("FILEDIA"));
+    screenType(QStringLiteral("0"));
+    const QString dwg = folders.path(QStringLiteral("refused.dwg"));
+    screenType(QStringLiteral("SAVEAS"));
+    screenType(dwg);
+    QString windows;
+    QElapsedTimer clock;
+    clock.start();
+    while (!(windows = screenWindowNames(velmc.pid())).split(QLatin1Char('\n')).contains(QStringLiteral("Save")) &&
+           clock.elapsed() < kLimitMs)
+        QThread::msleep(200);
+    CAPTURE(windows.toStdString());
+    CHECK(windows.split(QLatin1Char('\n')).contains(QStringLiteral("Save")));
+    CHECK_FALSE(QFileInfo::exists(dwg));
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    CHECK_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("The drawing was not saved to ") + dwg),
+                  velmc.report());
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "feedback: the drawing view shows cross-hairs at the pointer, a rubber band while ZOOM "
+                              "Window waits for its second corner and the grid at the default GRIDUNIT; the current "
+                              "tabs' labels are readable; the status bar keeps its toggles under a hovered ribbon "
+                              "button, whose icon shows" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    // A drawing of entities alone: it has no viewport table, so no spacings.
+    const QString plan = writeDrawing(QStringLiteral("feedback.dxf"), kRedLine);
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    const QRect view = shown.area;
+
+    // Ten drawing units over the view's height, about the origin: 0.5 units
+    // are a twentieth of it.
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("ZOOM"));
+    screenType(QStringLiteral("C"));
+    screenType(QStringLiteral("0,0"));
+    screenType(QStringLiteral("10"));
+    screenType(QStringLiteral("GRIDMODE"));
+    screenType(QStringLiteral("1"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for GRIDMODE")),
+                    velmc.report());
+
+    // The grid: dots of one grey, a twentieth of the view's height apart.
+    const double step = view.height() / 20.0;
+    const auto gridGap = [&view](const QImage& screen) {
+        // The row of the view with the most dots, and the usual gap there.
+        QVector<int> best;
+        for (int y = view.top(); y <= view.bottom(); ++y) {
+            QVector<int> dots;
+            // A dot: one grey pixel between pixels of another colour.
+            const auto grey = [&screen](int x, int y) {
+                const QRgb p = screen.pixel(x, y);
+                return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) > 90 && qRed(p) < 170;
+            };
+            for (int x = view.left() + 1; x < view.right(); ++x)
+                if (grey(x, y) && !grey(x - 1, y) && !grey(x + 1, y))
+                    dots << x;
+            if (dots.size() > best.size())
+                best = dots;
+        }
+        QVector<int> gaps;
+        for (int i = 1; i < best.size(); ++i)
+            gaps << best[i] - best[i - 1];
+        std::sort(gaps.begin(), gaps.end());
+        return gaps.size() < 5 ? 0.0 : double(gaps[gaps.size() / 2]);
+    };
+    double gap = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (std::abs((gap = gridGap(screenShot())) - step) > 2.0 && clock.elapsed() < kLimitMs)
+        QThread::msleep(200);
+    CAPTURE(step);
+    CHECK(gap == doctest::Approx(step).epsilon(0.06));
+
+    // Cross-hairs through the pointer, away from the line.
+    const QPoint pointer = view.topLeft() + QPoint(view.width() / 5, view.height() / 6);
+    REQUIRE(screenMoveTo(pointer));
+    std::pair<int, int> cross;
+    clock.restart();
+    while (((cross = screenCrossInk(screenShot(), pointer, 20)).first < 25 || cross.second < 25) &&
+           clock.elapsed() < kLimitMs)
+        QThread::msleep(200);
+    CHECK(cross.first >= 25);
+    CHECK(cross.second >= 25);
+
+    // ZOOM Window: after the first corner, a rectangle follows the pointer
+    // (its sides through the first corner are drawn).
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("ZOOM"));
+    screenType(QStringLiteral("W"));
+    // The first corner is asked for once W was taken.
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("<Extents>: W\n")), velmc.report());
+    const QPoint first = view.topLeft() + QPoint(view.width() / 4, view.height() / 4);
+    const QPoint second = view.topLeft() + QPoint(view.width() / 2, view.height() / 2);
+    REQUIRE(screenMoveTo(first));
+    REQUIRE(screenXdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    REQUIRE(screenMoveTo(second + QPoint(-10, -10)));
+    REQUIRE(screenMoveTo(second));
+    const auto frameInk = [&](const QImage& screen) {
+        const QRgb background = shown.view.pixel(0, 0);
+        int n = 0, of = 0;
+        for (int x = first.x() + 40; x < second.x() - 40; ++x, ++of)
+            n += screenColourDistance(screen.pixel(x, first.y()), background) > 150;
+        for (int y = first.y() + 40; y < second.y() - 40; ++y, ++of)
+            n += screenColourDistance(screen.pixel(first.x(), y), background) > 150;
+        return of > 0 ? double(n) / of : 0.0;
+    };
+    double frame = 0;
+    clock.restart();
+    while ((frame = frameInk(screenShot())) < 0.4 && clock.elapsed() < kLimitMs)
+        QThread::msleep(200);
+    CHECK(frame >= 0.4);
+    CHECK(screenXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+
+    // The current tabs' labels stand out from their tabs: the drawing's tab
+    // above the view and the "Model" sheet tab below it.
+    const QRect drawingTab =
+        screenWaitForText(QRect(0, view.top() - 40, view.right(), 40), QStringLiteral("feedback"));
+    REQUIRE_FALSE(drawingTab.isNull());
+    const QImage screen = screenShot();
+    CHECK(screenLabelContrast(screen, drawingTab.adjusted(-2, -2, 2, 2)) > 4.5);
+    // The current sheet tab is the first, light one below the view: the
+    // middle of its inside holds only its fill and its label.
+    QRect modelTab;
+    QHash<QRgb, int> fills;
+    const QRect sheetStrip(0, view.bottom() + 1, 90, 26);
+    for (int y = sheetStrip.top(); y <= sheetStrip.bottom(); ++y)
+        for (int x = sheetStrip.left(); x <= sheetStrip.right(); ++x)
+            if (qGray(screen.pixel(x, y)) > 200)
+                ++fills[screen.pixel(x, y)];
+    QRgb fill = 0;
+    for (auto it = fills.cbegin(); it != fills.cend(); ++it)
+        if (it.value() > fills.value(fill))
+            fill = it.key();
+    for (int y = sheetStrip.top(); y <= sheetStrip.bottom(); ++y)
+        for (int x = sheetStrip.left(); x <= sheetStrip.right(); ++x)
+            if (fill && screen.pixel(x, y) == fill)
+                modelTab |= QRect(x, y, 1, 1);
+    REQUIRE(modelTab.width() > 30);
+    const QRect label = modelTab.adjusted(modelTab.width() / 4, 3, -modelTab.width() / 4, -5);
+    int readable = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            readable += screenContrast(screen.pixel(x, y), fill) > 4.5;
+    CHECK(readable > 10);
+
+    // A ribbon button shows its icon beside its text; hovering it shows its
+    // help at the status bar's left, and the drafting toggles stay.
+    const QRect above(0, 0, screen.width(), view.top() - 40);
+    const QRect zoom = screenFindText(screen, above, QStringLiteral("Zoom Extents"));
+    REQUIRE_FALSE(zoom.isNull());
+    int iconInk = 0;
+    for (int y = zoom.top() - 6; y <= zoom.bottom() + 6; ++y)
+        for (int x = zoom.left() - 28; x < zoom.left() - 2; ++x)
+            iconInk += screen.valid(x, y) && qBlue(screen.pixel(x, y)) > 150 && qRed(screen.pixel(x, y)) < 120;
+    CHECK(iconInk > 10);
+    REQUIRE(screenMoveTo(zoom.center()));
+    const QRect statusBar(0, screen.height() - 32, screen.width(), 32);
+    CHECK_FALSE(screenWaitForText(statusBar, QStringLiteral("Zooms to the extents")).isNull());
+    CHECK_FALSE(screenWaitForText(statusBar, QStringLiteral("Cycling Selection")).isNull());
+}
+
+TEST_CASE_FIXTURE(ScreenCase, "feedback: after one of two maximized drawings is closed the other stays maximized; "
+                              "the UI style chosen comes at the next start" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString first = writeDrawing(QStringLiteral("first.dxf"), kRedLine);
+    const QString second = writeDrawing(QStringLiteral("second.dxf"), kGreenCircle);
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc* velmc = &start({first, second});
+    // The drawing view and the windows' titles.
+    struct Look
+    {
+        QRect area;
+        QString title;
+        QRgb bottom = 0;
+    };
+    const auto waitFor = [&](const std::function<bool(const Look&)>& done) {
+        Look look;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QThread::msleep(200);
+            const QImage screen = screenShot();
+            QRgb background = 0;
+            look.area = screenViewArea(screen, background);
+            look.title = screenWindowNames(velmc->pid());
+            look.bottom = screenRowColour(screen, screen.height() - 1);
+        } while (!done(look) && waited.elapsed() < kLimitMs);
+        return look;
+    };
+    const Look both = waitFor([](const Look& l) { return l.area.width() * 10 > 1280 * 6; });
+    REQUIRE(both.area.width() * 10 > 1280 * 6);
+
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("CLOSE"));
+    const Look one = waitFor([](const Look& l) {
+        return !l.title.contains(QLatin1String("second.dxf")) && l.title.contains(QLatin1String("first.dxf")) &&
+               l.area.width() * 10 > 1280 * 6;
+    });
+    CAPTURE(one.title.toStdString());
+    CHECK(one.title.contains(QLatin1String("first.dxf")));
+    CHECK(one.area.width() * 10 > 1280 * 6);
+
+    // The UI style: dark at first (COLORTHEME 1); the light one, chosen
+    // now, colours the next start.
+    CHECK(qGray(one.bottom) < 100);
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("COLORTHEME"));
+    screenType(QStringLiteral("0"));
+    REQUIRE_MESSAGE(velmc->waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for COLORTHEME")),
+                    velmc->report());
+    velmc = &restart({first});
+    const Look light = waitFor([](const Look& l) { return l.bottom != 0 && qGray(l.bottom) > 150; });
+    CHECK(qGray(light.bottom) > 150);
 }

@@ -6,13 +6,21 @@
 #include "KrServices.h"
 #include "KrStartupSwitches.h"
 #include "KrSystemServices.h"
+#include "KrInterfaces.h"
 #include "KrLogger.h"
 #include "KrModuleLibrary.h"
 #include "KrWinLibrary.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
 #include <algorithm>
+
+namespace {
+// An Ok box with the warning icon.
+constexpr unsigned kStartupScriptAlertFlags = 0x30;
+} // namespace
 
 void* LoadModuleLibrary(const CKrString& fileName)
 {
@@ -135,6 +143,8 @@ void CKrApplicationsImpl::LoadDocumentStartupApplications(CKrDocument* document)
     CKrSystemServices* services = GetKrSystemServices();
     if (!services)
         return;
+    if (!StartupScriptTrusted(path))
+        return;
     CKrExpressionParserData data;
     data.setFlag(0, 0);
     data.setFlag(1, 1);
@@ -146,6 +156,33 @@ void CKrApplicationsImpl::LoadDocumentStartupApplications(CKrDocument* document)
     OdResBufPtr chain = OdResBuf::newRb(kDxfText, OdString(QStringLiteral("_LOADSCRIPT ") + word + QLatin1Char('\n')));
     chain->setNext(OdResBuf::newRb(kRtNone));
     services->SendStringToExecute(document, &data, chain);
+}
+
+bool CKrApplicationsImpl::StartupScriptTrusted(const QString& path)
+{
+    CKrSecurity* security = GetKrSecurity();
+    const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (!security || !QFileInfo(path).isFile() || security->CanLoad(CKrString(file)))
+        return true; // a missing file is reported by the script command
+    // The refusal stands, and is said where a batch run and a person see it:
+    // on standard error and in the system log always, and in an alert.
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    const QString text =
+        QCoreApplication::translate("CKrApplicationsImpl",
+                                    "Cannot run the start-up script %1: its folder %2 is not a trusted folder. To "
+                                    "trust it, add %2 to TRUSTEDPATHS (type TRUSTEDPATHS at the command line).")
+            .arg(file, folder);
+    std::fprintf(stderr, "velmc: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", "Addins", 0x21, 1, text);
+    if (CKrSystemServices* services = GetKrSystemServices())
+        services->WriteMessage(CKrString(text), nullptr);
+    // The alert waits until the drawing that is being made is done.
+    QTimer::singleShot(0, qApp, [text] {
+        if (CKrSystemServices* services = GetKrSystemServices())
+            services->ShowAlert(CKrString(text), CKrString(), kStartupScriptAlertFlags);
+    });
+    return false;
 }
 
 std::unique_ptr<CKrApplications> CreateKrApplications()

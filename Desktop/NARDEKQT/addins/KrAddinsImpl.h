@@ -72,6 +72,11 @@ public:
     void LoadDocumentStartupApplications(CKrDocument* document) override;
 
 private:
+    // Whether the security settings let the start-up script at path run
+    // (the user may be asked); a refusal is reported on standard error, in
+    // the system log, in the command window and in an alert.
+    static bool StartupScriptTrusted(const QString& path);
+
     std::vector<std::unique_ptr<CKrAppInfoImpl>> m_apps;
     LoadGate m_gate;
 };

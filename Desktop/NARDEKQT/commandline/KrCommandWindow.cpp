@@ -20,6 +20,7 @@
 #include "KrTestUtils.h"
 #include "KrUI.h"
 #include "KrUIItems.h"
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -194,6 +195,10 @@ CKrCommandWindow::CKrCommandWindow(QWidget* parent, bool isSecond)
     connect(m_output, &QWidget::customContextMenuRequested, this, &CKrCommandWindow::DisplayContextMenu);
     connect(m_input, &QWidget::customContextMenuRequested, this, &CKrCommandWindow::DisplayContextMenu);
     connect(m_input->document(), &QTextDocument::contentsChanged, this, &CKrCommandWindow::OnInputChanged);
+    // A prompt wraps at the line's width: when a new width changes the
+    // number of its lines, the line takes the height they need.
+    connect(m_input->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { UpdateLayout(); });
     setAttribute(Qt::WA_QuitOnClose, false);
     ApplyDisplaySettings();
     setEnabled(false);
@@ -346,9 +351,21 @@ void CKrCommandWindow::PutString(const CKrString& text, CKrDocument* document, b
 
 void CKrCommandWindow::ShowIdlePrompt()
 {
+    if (!m_document)
+        return;
+    // A message the command left on the prompt line ("Rebuilding model.")
+    // is finished there, so that what is typed next starts on the idle
+    // prompt's line of its own. A line the user is typing on stays.
+    const CKrPromptState* state = GetPromptState(m_document);
+    const CKrCommandContext* context = m_document->GetCommandContext();
+    const bool idle = !context || context->IsEmpty();
+    const QString idlePrompt = QStringLiteral("%1: ").arg(KrCommandLineEncodeHTML(IdlePromptWord()));
+    const bool leftOver = state && state->input.isEmpty() && state->committed.isEmpty() &&
+                          state->completion.isEmpty() &&
+                          (!state->tailHtml.isEmpty() ||
+                           (!state->promptHtml.isEmpty() && QString(state->promptHtml) != idlePrompt));
     // An empty text prints nothing; the idle prompt follows when no command runs.
-    if (m_document)
-        PutString(CKrString(), m_document);
+    PutString(CKrString(idle && leftOver ? QStringLiteral("\n") : QString()), m_document);
 }
 
 void CKrCommandWindow::ProcessText(const QString& html, CKrDocument* document, CKrPromptState& state, bool& wroteLine)

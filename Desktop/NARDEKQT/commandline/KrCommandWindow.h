@@ -79,7 +79,8 @@ public:
     QString GetHistoryText() const;
     QString GetPromptLineText() const;
     // A command ended: once none runs, the current document's prompt line
-    // shows the idle prompt again.
+    // shows the idle prompt again; a message the command left there goes to
+    // the history first (what the user typed stays).
     void ShowIdlePrompt();
     // The main window (itself for the main window).
     CKrCommandWindow* MainWindow() const;

@@ -291,7 +291,7 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
     const QString defaultBackup =
         QDir::toNativeSeparators(folder + QLatin1Char('/') + targetInfo.completeBaseName() + QStringLiteral(".bak"));
     const QString backupPath = GetBackupFilePath(CKrString(defaultBackup), *saveData);
-    const QString tempPath = path + QStringLiteral(".tmp");
+    const QString tempPath = CKrFileData::SaveTemporaryPath(CKrString(path));
 
     saveLog("remove temp file");
     if (QFileInfo::exists(tempPath))
@@ -310,6 +310,14 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
 
     CKrObjectAnnotationContext::ValidateAndFixANNOTATIVEDWG(this);
 
+    // The kit writes a version below R12 (none recorded) as its newest, and
+    // one that it reads but does not write (R13, R14) as the oldest newer
+    // one it writes: the save data names what is written.
+    if (kitWriter) {
+        const OdInt32 asked = saveData->GetFileVersion();
+        saveData->SetFileVersion(asked < OdDb::kDHL_1009 ? OdInt32(OdDb::kDHL_1032)
+                                                         : OdInt32(odDxfSaveVersionFor(OdDb::DwgVersion(asked))));
+    }
     const OdInt32 typeVersion = kitWriter ? saveData->GetFileVersion()
                                 : fileType == CKrFileData::kQmz ? saveData->GetQmzVersion()
                                                                 : OdInt32(0);
@@ -352,8 +360,7 @@ bool CKrDatabaseImpl::SaveFile(const CKrFileData* target, bool noBackup)
             try {
                 saveLog("pFile->open - Begin");
                 const bool preview = dwgLike && KrReadVariableNumber("RASTERPREVIEW", 0) != 0;
-                const OdInt32 version =
-                    saveData->GetFileVersion() < OdDb::kDHL_1009 ? OdInt32(OdDb::kDHL_1032) : saveData->GetFileVersion();
+                const OdInt32 version = saveData->GetFileVersion();
                 const int precision = KrReadVariableNumber("DXFPREC", 16);
                 {
                     CKrFileBufPtr file = CKrFileBuf::createObject();

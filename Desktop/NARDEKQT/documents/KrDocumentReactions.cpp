@@ -91,9 +91,11 @@ void CKrDocumentImpl::OnHeaderSysVarChanged(const OdDbDatabase* database, const 
     };
     CKrSystemServices* services = GetKrSystemServices();
     CKrDisplayDeviceBase* device = GetDevice();
+    // A message of its own line: it does not run on from an answered prompt.
     const auto say = [&](const char* text) {
         if (services)
-            services->WriteToCommandLine(CKrString(QCoreApplication::translate("CKrDocumentImpl", text)));
+            services->WriteToCommandLine(
+                CKrString(QLatin1Char('\n') + QCoreApplication::translate("CKrDocumentImpl", text)));
     };
     if (name == QLatin1String("TILEMODE")) {
         // The status bar's MODEL toggle names the space the drawing works in.

@@ -6,6 +6,9 @@
 #include "KrSharedDisplayContext.h"
 #include "KrHitTestInfo.h"
 #include "KrGeometryDrop.h"
+#include "KrDisplayDevice.h"
+#include "KrGridTracker.h"
+#include "OdSysVarDict.h"
 #include "KrGripPoints.h"
 #include "KrHostAppServices.h"
 #include "KrSelectionSet.h"
@@ -126,17 +129,16 @@ OdGePoint3d CKrCursor::GetFinalPoint(CKrInputPointManager* points)
             OdGePoint3d snap;
             if (manager->RunningSnapAt(world, snap))
                 return snap;
+            if (manager->GridSnapAt(world, snap))
+                return snap;
             return world;
         }
     }
     return points ? points->GetCursorPoint() : OdGePoint3d();
 }
 
-bool CKrInputPointManagerImpl::RunningSnapAt(const OdGePoint3d& world, OdGePoint3d& snap)
+bool CKrInputPointManagerImpl::IsPointRequestWaiting() const
 {
-    const int osmode = GetCurrentOSMODE();
-    if (osmode == 0 || (osmode & 16384) || !IsOsnapCalculationEnabled())
-        return false;
     // Only a waiting request that asks for a point snaps its picks: not a
     // selection's pick, a text or number prompt, a caller's tracker-driven
     // read or the idle request of the main tracker.
@@ -150,10 +152,57 @@ bool CKrInputPointManagerImpl::RunningSnapAt(const OdGePoint3d& world, OdGePoint
     case 10: // orientation
     case 12: // corner
     case 13: // distance
-        break;
+        return true;
     default:
         return false;
     }
+}
+
+bool CKrInputPointManagerImpl::GridSnapAt(const OdGePoint3d& world, OdGePoint3d& snapped) const
+{
+    const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
+    if (database.isNull() || !IsPointRequestWaiting())
+        return false;
+    // The variables of the drawing: through the program's entries, or the
+    // kit's own for a drawing that is not the program's.
+    const auto value = [&database](const char* name) -> OdResBufPtr {
+        try {
+            return odSysVarDictionary()->getValue(database.get(), OdString(name));
+        } catch (const OdError&) {
+        }
+        static const OdSysVarDictionaryPtr kit = [] {
+            OdSmartPtr<OdSysVarDictionary> made = OdRxObjectImpl<OdSysVarDictionary>::createObject();
+            odSysVarDictInitKitEntries(made.get());
+            return OdSysVarDictionaryPtr(made.get());
+        }();
+        try {
+            return kit->getValue(database.get(), OdString(name));
+        } catch (const OdError&) {
+            return OdResBufPtr(); // a drawing without it does not snap
+        }
+    };
+    const OdResBufPtr mode = value("SNAPMODE");
+    if (!mode || mode->restype() == kRtNone || mode->getInt16() != 1)
+        return false;
+    const OdResBufPtr unit = value("SNAPUNIT");
+    const OdResBufPtr origin = value("SNAPBASE");
+    const OdGePoint2d spacing = unit && unit->restype() != kRtNone ? unit->getPoint2d() : OdGePoint2d();
+    const OdGePoint2d base = origin && origin->restype() != kRtNone ? origin->getPoint2d() : OdGePoint2d();
+    // A step of 0 (or none that makes sense) leaves its axis as picked.
+    const auto step = [](double value, double from, double by) {
+        return by > 0.0 && std::isfinite(by) ? from + std::round((value - from) / by) * by : value;
+    };
+    snapped = OdGePoint3d(step(world.x, base.x, spacing.x), step(world.y, base.y, spacing.y), world.z);
+    return snapped != world;
+}
+
+bool CKrInputPointManagerImpl::RunningSnapAt(const OdGePoint3d& world, OdGePoint3d& snap)
+{
+    const int osmode = GetCurrentOSMODE();
+    if (osmode == 0 || (osmode & 16384) || !IsOsnapCalculationEnabled())
+        return false;
+    if (!IsPointRequestWaiting())
+        return false;
     // The snaps are looked for where the cursor is.
     SetPrimaryPoint(world, false);
     int mode = 0;
@@ -223,6 +272,7 @@ void CKrInputPointManagerImpl::SetDefaultTracker(CKrTracker* tracker)
             UpdateTrackerPass(info);
             return OfferToTrackers(info);
         });
+    m_viewEvents->SetLeaveHandler([this] { HideCrossHairs(); });
     m_viewEvents->Attach(m_document ? m_document->FindViewWidget() : nullptr);
 }
 
@@ -276,6 +326,8 @@ void CKrInputPointManagerImpl::UpdateTrackerPass(CKrHitTestInfo& info)
 {
     if (!info.document)
         info.document = m_document;
+    if (info.moveEvent)
+        MoveCrossHairs(info.cursor);
     const CKrTrackerContext context = GetTrackerContext();
     // A tracker may go while another one updates.
     const QList<CKrTracker*> trackers = m_trackers;
@@ -288,6 +340,7 @@ void CKrInputPointManagerImpl::UpdateTrackerPass(CKrHitTestInfo& info)
 
 void CKrInputPointManagerImpl::DrawTrackers(QPainter& painter)
 {
+    DrawGrid(painter);
     const CKrTrackerContext context = GetTrackerContext();
     const QList<CKrTracker*> trackers = m_trackers;
     for (CKrTracker* tracker : trackers)
@@ -297,6 +350,135 @@ void CKrInputPointManagerImpl::DrawTrackers(QPainter& painter)
         m_defaultTracker->DrawTracker(context, painter);
     DrawDragPreview(painter);
     DrawGrips(painter);
+    DrawCrossHairs(painter);
+}
+
+namespace {
+// Half the length of each cross-hair line, in pixels of the view.
+int krCrossHalfLength(const QWidget* view)
+{
+    const int percent = std::clamp(int(KrReadVariableNumber("CURSORSIZE", 5)), 1, 100);
+    const int side = std::max(view->width(), view->height());
+    return percent >= 100 ? side : std::max(side * percent / 200, 4);
+}
+} // namespace
+
+void CKrInputPointManagerImpl::MoveCrossHairs(const QPoint& cursor)
+{
+    QWidget* view = m_document ? m_document->FindViewWidget() : nullptr;
+    if (!view || KrReadVariableNumber("CURSORTYPE", 0) != 0)
+        return;
+    // The lines stand for the pointer: the system's own one is hidden over
+    // the view (a cursor another part set, such as the arrow of an alert,
+    // is left as it is).
+    if (!view->testAttribute(Qt::WA_SetCursor))
+        view->setCursor(Qt::BlankCursor);
+    const int half = krCrossHalfLength(view) + 1;
+    const auto strips = [view, half](const QPoint& at) {
+        view->update(QRect(at.x() - half, at.y() - 1, 2 * half + 1, 3));
+        view->update(QRect(at.x() - 1, at.y() - half, 3, 2 * half + 1));
+    };
+    if (m_crossShown)
+        strips(m_crossAt);
+    m_crossShown = true;
+    m_crossAt = cursor;
+    strips(cursor);
+}
+
+void CKrInputPointManagerImpl::HideCrossHairs()
+{
+    if (!m_crossShown)
+        return;
+    m_crossShown = false;
+    if (QWidget* view = m_document ? m_document->FindViewWidget() : nullptr)
+        view->update();
+}
+
+bool CKrInputPointManagerImpl::GetCrossHairs(QPoint& at) const
+{
+    at = m_crossAt;
+    return m_crossShown;
+}
+
+void CKrInputPointManagerImpl::DrawCrossHairs(QPainter& painter) const
+{
+    QWidget* view = m_document ? m_document->FindViewWidget() : nullptr;
+    if (!m_crossShown || !view || KrReadVariableNumber("CURSORTYPE", 0) != 0)
+        return;
+    // White over a dark background, black over a light one.
+    const CKrDisplayDeviceBase* device = m_document->GetDevice();
+    const OdUInt32 background = device ? device->GetBackgroundColor() : 0;
+    const int grey = (int(ODGETRED(background)) * 11 + int(ODGETGREEN(background)) * 16 +
+                      int(ODGETBLUE(background)) * 5) / 32;
+    const int half = krCrossHalfLength(view);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(grey < 128 ? QColor(Qt::white) : QColor(Qt::black), 1));
+    painter.drawLine(m_crossAt - QPoint(half, 0), m_crossAt + QPoint(half, 0));
+    painter.drawLine(m_crossAt - QPoint(0, half), m_crossAt + QPoint(0, half));
+    painter.restore();
+}
+
+void CKrInputPointManagerImpl::DrawGrid(QPainter& painter) const
+{
+    OdGsView* view = m_document ? m_document->GetActiveView() : nullptr;
+    const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
+    if (!view || database.isNull() || !IsViewServingDocument())
+        return;
+    const auto variable = [&database](const char* name) -> OdResBufPtr {
+        try {
+            return odSysVarDictionary()->getValue(database.get(), OdString(name));
+        } catch (const OdError&) {
+            return OdResBufPtr(); // a drawing without it shows no grid
+        }
+    };
+    const OdResBufPtr mode = variable("GRIDMODE");
+    if (!mode || mode->restype() == kRtNone || mode->getInt16() != 1)
+        return;
+    const OdResBufPtr gridUnit = variable("GRIDUNIT");
+    const OdResBufPtr snapUnit = variable("SNAPUNIT");
+    const OdResBufPtr snapBase = variable("SNAPBASE");
+    const auto point = [](const OdResBufPtr& value) {
+        return value && value->restype() != kRtNone ? value->getPoint2d() : OdGePoint2d();
+    };
+    OdGePoint2d spacing = point(gridUnit);
+    const OdGePoint2d snap = point(snapUnit);
+    if (spacing.x <= 0.0)
+        spacing.x = snap.x;
+    if (spacing.y <= 0.0)
+        spacing.y = snap.y;
+    if (CKrGridTracker::IsGridTooDense(view, database.get()))
+        return;
+    const OdGePoint2d base = point(snapBase);
+    // The part of the drawing plane the view shows.
+    OdGsDCRect pixels;
+    view->getViewport(pixels);
+    const int left = std::min(pixels.m_min.x, pixels.m_max.x), right = std::max(pixels.m_min.x, pixels.m_max.x);
+    const int top = std::min(pixels.m_min.y, pixels.m_max.y), bottom = std::max(pixels.m_min.y, pixels.m_max.y);
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool first = true;
+    for (const OdGePoint2d& corner : {OdGePoint2d(left, top), OdGePoint2d(right, top), OdGePoint2d(left, bottom),
+                                      OdGePoint2d(right, bottom)}) {
+        const OdGePoint3d world = view->deviceToWorld(corner);
+        if (!std::isfinite(world.x) || !std::isfinite(world.y))
+            return;
+        minX = first ? world.x : std::min(minX, world.x);
+        maxX = first ? world.x : std::max(maxX, world.x);
+        minY = first ? world.y : std::min(minY, world.y);
+        maxY = first ? world.y : std::max(maxY, world.y);
+        first = false;
+    }
+    const double fromX = base.x + std::ceil((minX - base.x) / spacing.x) * spacing.x;
+    const double fromY = base.y + std::ceil((minY - base.y) / spacing.y) * spacing.y;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(128, 128, 128), 1));
+    for (double y = fromY; y <= maxY; y += spacing.y)
+        for (double x = fromX; x <= maxX; x += spacing.x) {
+            const OdGePoint2d at = view->worldToDevice(OdGePoint3d(x, y, 0.0));
+            painter.drawPoint(QPointF(std::floor(at.x) + 0.5, std::floor(at.y) + 0.5));
+        }
+    painter.restore();
 }
 
 bool CKrInputPointManagerImpl::ShowDragPreview(const QMimeData* data, Qt::DropAction action,

@@ -41,6 +41,14 @@ public:
     // running snaps are on; else computed there (the primary point becomes
     // `world`) and false when no entity there gives one.
     bool RunningSnapAt(const OdGePoint3d& world, OdGePoint3d& snap);
+    // The grid snap of a pick at the drawing point `world`: while SNAPMODE
+    // is 1 and a point-asking request waits, the nearest point of the
+    // SNAPUNIT grid from SNAPBASE; an axis whose step is 0 is not snapped.
+    // False when nothing moved.
+    bool GridSnapAt(const OdGePoint3d& world, OdGePoint3d& snapped) const;
+    // A request that asks for a point (point, corner, angle, orientation,
+    // distance) waits for an answer.
+    bool IsPointRequestWaiting() const;
 
     void SetPressHook(PressHook hook) override { m_pressHook = std::move(hook); }
 
@@ -173,6 +181,20 @@ public:
     // Whether the view leaves the dragged originals out now.
     bool HidesDraggedOriginals() const { return m_hidingOriginals; }
 
+    // The cross-hairs: while the pointer is over the view (and CURSORTYPE
+    // is 0), two lines through it, CURSORSIZE percent of the view's larger
+    // side long (100: across the whole view), in a colour that stands out
+    // from the view's background; the system's pointer is hidden there.
+    // A move shows them at the pointer, leaving the view takes them away.
+    void MoveCrossHairs(const QPoint& cursor);
+    void HideCrossHairs();
+    bool GetCrossHairs(QPoint& at) const;
+    void DrawCrossHairs(QPainter& painter) const;
+    // The grid: while GRIDMODE is 1, a dot at every GRIDUNIT step (SNAPUNIT
+    // for a component that is 0) from SNAPBASE over the view, unless the
+    // dots would come too close to tell apart.
+    void DrawGrid(QPainter& painter) const;
+
 private:
     // The view leaves the dragged entities out (hide) or shows them again.
     void SetDraggedOriginals(bool hide);
@@ -198,4 +220,6 @@ private:
     OdGePoint3d m_dragBase;
     OdDbDatabasePtr m_dragDatabase; // another run's drawing; null: this document's
     bool m_hidingOriginals = false;
+    bool m_crossShown = false;
+    QPoint m_crossAt;
 };

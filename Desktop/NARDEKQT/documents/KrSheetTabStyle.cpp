@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QStyleOptionTab>
 #include <QTabBar>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 int sheetStyleScheme()
@@ -74,6 +76,27 @@ QColor CKrTabBarCommonStyle::TabFill(bool selected, int colorScheme)
     return selected ? QColor(Qt::white) : QColor(200, 200, 200);
 }
 
+QColor CKrTabBarCommonStyle::LabelColor(const QColor& text, const QColor& fill)
+{
+    // Relative luminance, as the accessibility guidelines weigh it.
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&luminance](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    constexpr double kReadable = 4.5;
+    if (contrast(text, fill) >= kReadable)
+        return text;
+    QColor best = text;
+    for (const QColor& other : {KrProductStyle::GetQuorelColor(8), KrProductStyle::GetQuorelColor(7)})
+        if (contrast(other, fill) > contrast(best, fill))
+            best = other;
+    return best;
+}
+
 void CKrTabBarCommonStyle::DrawTabShape(const QStyleOption* option, QPainter* painter, const QWidget*) const
 {
     const QStyleOptionTab* tab = sheetStyleTabOption(option);
@@ -125,8 +148,11 @@ void CKrTabBarCommonStyle::DrawTabLabel(const QStyleOption* option, QPainter* pa
     int alignment = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic;
     if (!underline)
         alignment |= Qt::TextHideMnemonic;
-    proxy()->drawItemText(painter, r, alignment, tab->palette, tab->state & State_Enabled, tab->text,
-                          QPalette::WindowText);
+    // The label stands out from the fill its tab shape was given.
+    QPalette palette = tab->palette;
+    palette.setColor(QPalette::WindowText,
+                     LabelColor(palette.color(QPalette::WindowText), TabFill(tab->state & State_HasFocus, sheetStyleScheme())));
+    proxy()->drawItemText(painter, r, alignment, palette, tab->state & State_Enabled, tab->text, QPalette::WindowText);
     if (current)
         painter->restore();
 }

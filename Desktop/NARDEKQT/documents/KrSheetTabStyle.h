@@ -28,6 +28,11 @@ public:
     // The fill of a tab: selected (the selection mark) or not, in the
     // colour scheme (0 and 1 light).
     static QColor TabFill(bool selected, int colorScheme);
+    // The colour of a label on a tab of that fill: the text colour given,
+    // unless the product's text colour for the other kind of background
+    // stands out more from the fill (a light label on a light tab is
+    // unreadable).
+    static QColor LabelColor(const QColor& text, const QColor& fill);
 };
 
 class CKrTabBarWinStyle : public CKrTabBarCommonStyle

@@ -157,6 +157,8 @@ bool CKrViewInputEvents::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_widget.data())
         return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Leave && m_leave)
+        m_leave();
     if (event->type() == QEvent::Gesture) {
         // Each gesture of the event is offered on its own; a gesture that a
         // tracker took stays with the view.

@@ -29,6 +29,8 @@ public:
     bool IsHoldPending() const { return m_hold.isActive(); }
     // The hold event now (what the timer does when it runs out).
     void FireHold();
+    // Told when the pointer leaves the widget.
+    void SetLeaveHandler(std::function<void()> handler) { m_leave = std::move(handler); }
 
     // The hit-test information of an event of the view; false for an
     // event that tells the trackers nothing.
@@ -44,6 +46,7 @@ private:
     bool Deliver(CKrHitTestInfo& info);
 
     Offer m_offer;
+    std::function<void()> m_leave;
     QPointer<QWidget> m_widget;
     QTimer m_hold;
     // What the hold event reports: where and with which buttons the

@@ -67,6 +67,15 @@ CKrWorkspaceImpl::CKrWorkspaceImpl(QWidget* parent) : QMdiArea(parent)
         m_tabCtrl = nullptr;
     }
     UpdateViewportMargins(KrDocumentsFileTabState());
+    // A maximized arrangement stays maximized when its window goes: the
+    // window that comes forward next takes the place in full.
+    connect(this, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (!window || !m_maximizeNext)
+            return;
+        m_maximizeNext = false;
+        if (!window->isMaximized())
+            window->showMaximized();
+    });
 }
 
 CKrWorkspaceImpl::~CKrWorkspaceImpl()
@@ -129,6 +138,8 @@ void CKrWorkspaceImpl::RemoveSubWindow(QWidget* widget)
     QMdiSubWindow* now = activeSubWindow();
     if (now && now != window && wasMaximized)
         now->showMaximized();
+    else if (wasMaximized)
+        m_maximizeNext = true; // the document manager activates the next one later
 }
 
 // --- start page -------------------------------------------------------------------

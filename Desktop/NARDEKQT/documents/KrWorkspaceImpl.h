@@ -62,5 +62,8 @@ private:
     bool m_fullScreen = false;
     bool m_tabsWanted = false;
     bool m_inPlace = false;
+    // The sub-window that went was maximized and none took its place yet:
+    // the next one activated is shown maximized.
+    bool m_maximizeNext = false;
     OdEditorPtr m_editor; // the editor this area was added to
 };

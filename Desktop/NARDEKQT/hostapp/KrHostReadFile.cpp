@@ -27,8 +27,11 @@
 #include "OdRxSystemServices.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 const QString kLogPrefix = QStringLiteral("CKrHostAppServicesImpl::readFile - ");
@@ -58,6 +61,12 @@ void drawingRecord(const QString& fileName, const OdDbDatabasePtr& db, bool reco
                         name && *name ? QString::fromLatin1(name) : QString::number(int(version)))
                    .arg(db->objectIds().size())
                    .arg(clock.elapsed());
+        // What the read mended, each repair with its line.
+        QStringList repairs;
+        for (const OdString& repair : db->readAudit())
+            repairs << QString(repair);
+        if (!repairs.isEmpty())
+            text += QStringLiteral("; %1 repairs: %2").arg(repairs.size()).arg(repairs.join(QStringLiteral("; ")));
     } else {
         text = QStringLiteral("Refused drawing \"%1\": %2 (%3 ms)").arg(fileName, refusal).arg(clock.elapsed());
     }
@@ -172,6 +181,50 @@ bool KrIsMechanicalDrawing(const OdDbDatabase* db)
     return false;
 }
 
+// The first bytes of every drawing the kit writes.
+constexpr char kWrittenDrawingStart[] = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n";
+
+// The temporary file that a save of the drawing left when it was cut short
+// (the program ended while it wrote) goes when the drawing is opened again:
+// only a file of the user, no link, that begins as the kit's drawings
+// begin, and only while no other session holds the drawing (whose save may
+// be running). The path removed, or empty.
+QString removeStaleSaveTemporary(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return QString();
+    const QString temp = CKrFileData::SaveTemporaryPath(CKrString(fileName));
+    const QFileInfo info(temp);
+    if (info.isSymLink() || !info.isFile() || info.ownerId() != ::getuid())
+        return QString();
+    if (CKrFileData::Create(CKrString(fileName))->IsInUse())
+        return QString();
+    QFile file(temp);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray start = file.read(qint64(sizeof(kWrittenDrawingStart) - 1));
+    file.close();
+    if (!QByteArray(kWrittenDrawingStart).startsWith(start))
+        return QString();
+    return QFile::remove(temp) ? temp : QString();
+}
+
+// The repairs the read made, on the command line (the first ones, and how
+// many more there are).
+void tellRepairs(const QString& fileName, const OdDbDatabasePtr& db)
+{
+    const OdArray<OdString>& repairs = db->readAudit();
+    if (repairs.isEmpty())
+        return;
+    constexpr int kShown = 10;
+    QStringList lines;
+    for (int i = 0; i < int(repairs.size()) && i < kShown; ++i)
+        lines << QString(repairs[unsigned(i)]);
+    if (int(repairs.size()) > kShown)
+        lines << tr("... and %1 more").arg(int(repairs.size()) - kShown);
+    writeMessage(tr("%1: %2 repairs while reading:\n%3").arg(fileName).arg(repairs.size()).arg(lines.join(QLatin1Char('\n'))));
+}
+
 bool hasControlCharacters(const QString& text)
 {
     for (const QChar c : text)
@@ -239,6 +292,17 @@ OdDbDatabasePtr CKrHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
     const QString suffix = QFileInfo(fileName).suffix().toUpper();
     const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
     saveLog(fileName);
+    // Drawings that the kit writes: a save of them may have been cut short.
+    static const QStringList kWrittenSuffixes{QStringLiteral("DWG"), QStringLiteral("DWT"), QStringLiteral("DWS"),
+                                              QStringLiteral("DXF")};
+    if (kWrittenSuffixes.contains(suffix)) {
+        const QString removed = removeStaleSaveTemporary(fileName);
+        if (!removed.isEmpty()) {
+            writeMessage(tr("The temporary file %1, which a save that did not end left, was removed.").arg(removed));
+            KR_LOG("vc-system-logfile", "vc_system_logfile.log", "CKrHostAppServicesImpl::readFile", 0, 0,
+                   QStringLiteral("Removed the temporary file \"%1\" of an interrupted save").arg(removed));
+        }
+    }
     const OdUInt32 debugMode = OdUInt32(getDEBUGMODE());
     state.partial = (debugMode & 0x4u) != 0;
     state.ask = (debugMode & 0x800000u) == 0;
@@ -391,6 +455,7 @@ OdDbDatabasePtr CKrHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
         throw;
     }
     const bool readAtOnce = bool(db);
+    QString recoveryError; // why the recovery read nothing
 
     // Recovery.
     m_progressor->stop();
@@ -417,12 +482,14 @@ OdDbDatabasePtr CKrHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
             }
             try {
                 db = OdDbHostAppServices2::recoverFile(stream, &audit, OdString());
-            } catch (const OdError&) {
+            } catch (const OdError& error) {
                 db.release();
+                recoveryError = error.description();
             }
             saveLog(db ? QStringLiteral("Recover - Read") : QStringLiteral("Recover - Not Read"));
             if (!db)
-                refusal += QStringLiteral("; recovery failed");
+                refusal += recoveryError.isEmpty() ? QStringLiteral("; recovery failed")
+                                                   : QStringLiteral("; recovery failed: ") + recoveryError;
             onMainThread([] {
                 if (CKrSystemServices* services = GetKrSystemServices()) {
                     services->PrintString(CKrString());
@@ -441,12 +508,16 @@ OdDbDatabasePtr CKrHostAppServicesImpl::readFile(OdStreamBuf* stream, bool allow
         }
     }
     if (!db && state.needsRecovery) {
+        // The reason names the line and what was expected there.
+        const QString reason = recoveryError.isEmpty() ? QString() : QStringLiteral("\n\n") + recoveryError;
         if (state.ask)
-            showAlert(tr("Unable to recover drawing file.\nDrawing file is not valid."), tr("Open Drawing"),
+            showAlert(tr("Unable to recover drawing file.\nDrawing file is not valid.") + reason, tr("Open Drawing"),
                       kAlertError);
         else if (!state.cancelled)
-            showAlert(tr("Unable to open file."), tr("Open Drawing"), kAlertError);
+            showAlert(tr("Unable to open file.") + reason, tr("Open Drawing"), kAlertError);
     }
+    if (db)
+        tellRepairs(fileName, db);
     if (db || !state.done)
         drawingRecord(fileName, db, !readAtOnce, refusal.isEmpty() ? QStringLiteral("nothing was read") : refusal,
                       clock);

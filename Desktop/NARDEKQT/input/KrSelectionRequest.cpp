@@ -14,6 +14,7 @@
 #include "KrSystemServices.h"
 #include "KrUnitsFormatter.h"
 #include "KrUserIOImpl.h"
+#include "KrUnitsFormatter.h"
 #include "KrUserIOTracker.h"
 #include "KrUnitsFormatter.h"
 #include "KrUtils.h"

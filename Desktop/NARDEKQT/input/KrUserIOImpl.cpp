@@ -507,6 +507,16 @@ OdResBufPtr CKrUserIOImpl::GetPoint(const CKrString& prompt)
     return code == kRtNorm ? OdResBuf::newRb(kRt3dPoint, point) : OdResBuf::newRb(code);
 }
 
+OdResBufPtr CKrUserIOImpl::GetCorner(const CKrString& prompt, const OdGePoint3d& firstCorner)
+{
+    OdGePoint3d point;
+    m_suppliedAnswer.release();
+    const int code = GetCorner(prompt, nullptr, &firstCorner, &point, nullptr, CKrString(), nullptr, nullptr);
+    if (code == kRtError && !m_suppliedAnswer.isNull())
+        return std::exchange(m_suppliedAnswer, OdResBufPtr());
+    return code == kRtNorm ? OdResBuf::newRb(kRt3dPoint, point) : OdResBuf::newRb(code);
+}
+
 void CKrUserIOImpl::FireBeginQuiescentState()
 {
     // No command runs: no tracker reads raw input any more.

@@ -136,6 +136,7 @@ public:
     OdResBufPtr WaitForInput(const CKrString& prompt, bool pickOnPress, bool pickOnRelease) override;
     OdResBufPtr GetString(const CKrString& prompt) override;
     OdResBufPtr GetPoint(const CKrString& prompt) override;
+    OdResBufPtr GetCorner(const CKrString& prompt, const OdGePoint3d& firstCorner) override;
     // A text answer in result: 5100 for a text (an empty answer gives the
     // default when there is one), -5005 for a keyword of the request (its
     // global keyword) or an empty answer without default, -5002, -5001 or

@@ -25,6 +25,7 @@
 #include "KrResources.h"
 #include "KrServices.h"
 #include "KrStartupSwitches.h"
+#include "KrStatusBar.h"
 #include "KrTableEditor.h"
 #include "KrSwitchesParser.h"
 #include "KrSystemServices.h"
@@ -38,6 +39,7 @@
 #include "OdError.h"
 #include "OdRxDynamicLinker.h"
 #include <QApplication>
+#include <QStatusTipEvent>
 #include <QCloseEvent>
 #include <QDBusConnection>
 #include <QCoreApplication>
@@ -353,6 +355,15 @@ bool CKrMainWindowImpl::HandleWindowEvent(QEvent* event)
         if (CKrEditor* editor = mwEditor())
             editor->fire_windowStateChanged(1, int(windowState()));
         return false;
+    case QEvent::StatusTip:
+        // A hovered action's help goes to the status text at the bar's
+        // left; the drafting toggles beside it stay where they are (Qt's
+        // own handling would show it as a message that hides them).
+        if (m_statusBar)
+            m_statusBar->SetText(CKrString(static_cast<QStatusTipEvent*>(event)->tip()), true);
+        else
+            event->ignore();
+        return true;
     case CKrOpenFilesEvent::kType:
         if (auto* open = dynamic_cast<CKrOpenFilesEvent*>(event))
             OpenDrawingList(open->GetPaths());

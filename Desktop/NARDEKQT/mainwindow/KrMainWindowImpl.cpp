@@ -588,6 +588,8 @@ QWidget* CKrMainWindowImpl::CreateDockWidget(QWidget* content, Qt::DockWidgetAre
             widget->resize(width, height);
         else if (palette && palette->IsContentInWrapper())
             palette->SetGroupWrapperSize(QSize(width, height));
+        else if ((area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea) && height > 0)
+            resizeDocks({dockWidget}, {height}, Qt::Vertical); // a row across the window: its height counts
         else if (width > 0)
             resizeDocks({dockWidget}, {width}, Qt::Horizontal);
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include "KrVariableSources.h"
+#include "QtnRibbonBar.h"
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -25,7 +26,7 @@ class CKrPowerEvents;
 }
 class CKrOptionToolBar;
 
-class CKrMainWindowImpl : public QMainWindow, public CKrMainFrame
+class CKrMainWindowImpl : public Qtitan::RibbonMainWindow, public CKrMainFrame
 {
     Q_OBJECT
 public:

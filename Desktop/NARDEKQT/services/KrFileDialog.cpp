@@ -1,4 +1,5 @@
 #include "KrServicesDialogs.h"
+#include "KrMessageBox.h"
 #include "KrTestUtils.h"
 #include <QApplication>
 #include <QDir>
@@ -13,17 +14,71 @@ CKrFileDialog::Hook& hook()
     return h;
 }
 
-QStringList nameFilters(const QString& extensions)
+struct FileTypes
 {
     QStringList filters;
-    for (const QString& ext : extensions.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString e = ext.trimmed().remove(QLatin1Char('.')).remove(QLatin1Char('*'));
-        if (!e.isEmpty())
-            filters << QStringLiteral("%1 (*.%2)").arg(e.toUpper(), e);
+    QStringList refused; // extensions a save dialog refuses
+};
+
+FileTypes fileTypes(const QString& extensions)
+{
+    FileTypes types;
+    bool plain = false;
+    for (const QString& entry : extensions.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString text = entry.trimmed();
+        if (text.startsWith(QLatin1Char('!'))) {
+            const QString e = text.mid(1).remove(QLatin1Char('.')).remove(QLatin1Char('*'));
+            if (!e.isEmpty())
+                types.refused << e;
+        } else if (text.contains(QLatin1Char('('))) {
+            types.filters << text;
+        } else {
+            const QString e = QString(text).remove(QLatin1Char('.')).remove(QLatin1Char('*'));
+            if (!e.isEmpty()) {
+                types.filters << QStringLiteral("%1 (*.%2)").arg(e.toUpper(), e);
+                plain = true;
+            }
+        }
     }
-    filters << QCoreApplication::translate("CKrFileDialog", "All files (*)");
-    return filters;
+    if (plain || types.filters.isEmpty())
+        types.filters << QCoreApplication::translate("CKrFileDialog", "All files (*)");
+    return types;
 }
+
+// The file dialog: a save dialog does not close on a name it refuses, and
+// says why.
+class KrFileDialogWidget : public QFileDialog
+{
+public:
+    KrFileDialogWidget(QWidget* parent, const QString& title, QStringList refused)
+        : QFileDialog(parent, title), m_refused(std::move(refused))
+    {
+        // The check runs in accept(), which only Qt's own dialog calls.
+        if (!m_refused.isEmpty())
+            setOption(QFileDialog::DontUseNativeDialog);
+    }
+
+    void accept() override
+    {
+        if (acceptMode() == QFileDialog::AcceptSave)
+            for (const QString& file : selectedFiles()) {
+                const QString suffix = QFileInfo(file).suffix();
+                if (!suffix.isEmpty() && m_refused.contains(suffix, Qt::CaseInsensitive)) {
+                    CKrMessageBox::warning(this, windowTitle(),
+                                           QCoreApplication::translate("CKrFileDialog",
+                                                                       "%1 cannot be saved: this program does not "
+                                                                       "write .%2 files. Choose another name or "
+                                                                       "file type.")
+                                               .arg(QDir::toNativeSeparators(file), suffix));
+                    return;
+                }
+            }
+        QFileDialog::accept();
+    }
+
+private:
+    QStringList m_refused;
+};
 
 // Runs the hook or the dialog; fills chosen and filterIndex.
 int run(const CKrFileDialog::Request& request, QStringList& chosen, int& filterIndex)
@@ -34,24 +89,11 @@ int run(const CKrFileDialog::Request& request, QStringList& chosen, int& filterI
     if (!CKrTestUtils::CanShowDialogs())
         return KrFileNamePrompt::kCancel;
 
-    QFileDialog dialog(QApplication::activeWindow(), request.title);
-    dialog.setAcceptMode(request.type == KrFileNamePrompt::kSave ? QFileDialog::AcceptSave
-                                                                   : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.type == KrFileNamePrompt::kSave
-                           ? QFileDialog::AnyFile
-                           : (request.several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
-    const QStringList filters = nameFilters(request.extensions);
-    dialog.setNameFilters(filters);
-    if (request.filterIndex >= 0 && request.filterIndex < filters.size())
-        dialog.selectNameFilter(filters.at(request.filterIndex));
-    if (!request.folder.isEmpty())
-        dialog.setDirectory(request.folder);
-    if (!request.defaultName.isEmpty())
-        dialog.selectFile(request.defaultName);
-    if (dialog.exec() != QDialog::Accepted)
+    const std::unique_ptr<QFileDialog> dialog = CKrFileDialog::CreateDialog(request);
+    if (dialog->exec() != QDialog::Accepted)
         return KrFileNamePrompt::kCancel;
-    chosen = dialog.selectedFiles();
-    filterIndex = qMax(0, filters.indexOf(dialog.selectedNameFilter()));
+    chosen = dialog->selectedFiles();
+    filterIndex = qMax(0, dialog->nameFilters().indexOf(dialog->selectedNameFilter()));
     return chosen.isEmpty() ? KrFileNamePrompt::kCancel : KrFileNamePrompt::kNormal;
 }
 
@@ -62,6 +104,25 @@ CKrString folderOf(const QString& file)
 } // namespace
 
 void CKrFileDialog::SetHook(Hook h) { hook() = std::move(h); }
+
+std::unique_ptr<QFileDialog> CKrFileDialog::CreateDialog(const Request& request)
+{
+    const FileTypes types = fileTypes(request.extensions);
+    auto dialog = std::make_unique<KrFileDialogWidget>(QApplication::activeWindow(), request.title, types.refused);
+    dialog->setAcceptMode(request.type == KrFileNamePrompt::kSave ? QFileDialog::AcceptSave
+                                                                    : QFileDialog::AcceptOpen);
+    dialog->setFileMode(request.type == KrFileNamePrompt::kSave
+                            ? QFileDialog::AnyFile
+                            : (request.several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+    dialog->setNameFilters(types.filters);
+    if (request.filterIndex >= 0 && request.filterIndex < types.filters.size())
+        dialog->selectNameFilter(types.filters.at(request.filterIndex));
+    if (!request.folder.isEmpty())
+        dialog->setDirectory(request.folder);
+    if (!request.defaultName.isEmpty())
+        dialog->selectFile(request.defaultName);
+    return dialog;
+}
 
 CKrFileDialog::Hook CKrFileDialog::GetHook() { return hook(); }
 

@@ -4,14 +4,11 @@
 // the progress. Redirects are followed within the same or a safer scheme,
 // at most MaxRedirects of them. The target is written only when a 200
 // answer arrived, and then whole (through a temporary file).
+#include "KrComTypes.h"
 #include "KrNetworkAccessManagerImpl.h"
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-
-#ifndef E_FAIL
-#define E_FAIL (static_cast<int>(0x80004005))
-#endif
 
 class CKrStatusBar;
 class QEventLoop;

@@ -4,6 +4,8 @@
 // being saved.
 #include "KrString.h"
 #include <QStringList>
+
+class QFileDialog;
 #include <functional>
 #include <memory>
 #include <vector>
@@ -52,7 +54,11 @@ public:
         int type = KrFileNamePrompt::kOpen;
         CKrString title;
         CKrString defaultName;
-        // Extensions without dots, ";"-separated ("dwg;dxf"); empty: any file.
+        // The file types, ";"-separated: an extension without dot ("dwg",
+        // shown as "DWG (*.dwg)"), or a file type with its own text ("DXF
+        // 2018 (*.dxf)"); "!" and an extension ("!dwg") names files that a
+        // save dialog refuses to close on. "All files (*)" follows unless
+        // every type has a text of its own. Empty: any file.
         CKrString extensions;
         CKrString folder;
         int filterIndex = 0;
@@ -63,6 +69,9 @@ public:
     using Hook = std::function<int(const Request& request, QStringList& chosen, int& filterIndex)>;
     static void SetHook(Hook hook);
     static Hook GetHook();
+    // The dialog that asks (not shown yet): its file types, start folder,
+    // name and type as the request gives them.
+    static std::unique_ptr<QFileDialog> CreateDialog(const Request& request);
 
     // One file: on kNormal the chosen file, its folder (with a trailing
     // separator), the filter index and the item are given back. Without a

@@ -48,6 +48,7 @@
 #include "OdAssert.h"
 #include "OdDbEntities.h"
 #include "OdGsDevices.h"
+#include "OdOxAutomation.h"
 #include "OdaKit.h"
 #include <QApplication>
 #include <QDir>
@@ -423,6 +424,8 @@ void CKrSystemServicesImpl::StartDrawingSdk()
             {"modeler module", [] { krRegisterModelerModule(); }},
             // The stand-in of the command module "ExtCommands".
             {"ExtCommands module", [] { KrRegisterExtCommandsModule(); }},
+            // The kit's automation library, linked in and found by its file name.
+            {"automation library", [] { odOxRegisterAutomationLibrary(); }},
             {"drawing kit", [this] { odInitialize(&m_odaServices); }},
             {"command count reactor", [] { AttachCmdCountReactor(odedRegCmds().get()); }},
             // The command that new and open documents post into themselves.

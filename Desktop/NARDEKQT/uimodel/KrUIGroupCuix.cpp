@@ -3,7 +3,9 @@
 #include "KrUIGroupImpl.h"
 #include "KrUIModelServices.h"
 #include "KrUserFolders.h"
+#include "KrXmlTree.h"
 #include "KrZip.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +16,10 @@
 namespace {
 Q_LOGGING_CATEGORY(lcCuix, "velmc.uimodel.cuix")
 
-// No entry of a customization archive is read beyond this size.
+// No image of a customization archive is read beyond this size, and one
+// import unpacks no more than this in all.
 constexpr qint64 kKrCuixEntryLimit = qint64(256) << 20;
+constexpr qint64 kKrCuixImportLimit = qint64(512) << 20;
 
 bool krCuixIsHex(QChar c)
 {
@@ -72,6 +76,16 @@ bool CKrUIGroupImpl::ImportCUIX(const CKrString& path)
     const QString baseName = archive.baseName().trimmed();
     const QString resourceFolder = QDir(archive.path()).filePath(baseName + QLatin1String("_Resources"));
     const QString resourceText = QLatin1String("./") + baseName + QLatin1String("_Resources");
+    const QString shown = QDir::toNativeSeparators(path);
+    // A refused package: the user hears why, and nothing is imported.
+    const auto refuse = [&shown](const QString& why) {
+        const QString text = QCoreApplication::translate("CKrUIGroupImpl", "The customization archive %1 is not "
+                                                                            "imported: %2")
+                                 .arg(shown, why);
+        qCWarning(lcCuix).noquote() << text;
+        KrUIShowWarning(text);
+        return false;
+    };
 
     CKrString tempRoot;
     if (!KrUITempPath(&tempRoot)) {
@@ -83,52 +97,104 @@ bool CKrUIGroupImpl::ImportCUIX(const CKrString& path)
         return false;
     }
     CKrZipReader reader(path);
-    if (!reader.IsOpen()) {
-        qCWarning(lcCuix).noquote() << "The archive" << path << "cannot be read:" << reader.ErrorString();
-        return false;
+    if (!reader.IsOpen())
+        return refuse(reader.ErrorString());
+
+    // What the import unpacks (the CUI files and images at the archive's
+    // top level), within the bounds of one entry and of the whole import,
+    // by the sizes the archive declares (an entry must give exactly that).
+    std::vector<KrZipEntry> cuiEntries;
+    std::vector<KrZipEntry> imageEntries;
+    qint64 total = 0;
+    for (const KrZipEntry& entry : reader.Entries()) {
+        // Entries in sub-folders are not unpacked.
+        if (entry.name.contains(QLatin1Char('/')) || entry.size == 0)
+            continue;
+        const QString suffix = QFileInfo(entry.name).suffix();
+        const bool cui = suffix.compare(QLatin1String("cui"), Qt::CaseInsensitive) == 0;
+        if (!cui && !krCuixIsImage(suffix))
+            continue;
+        const qint64 bound = cui ? CKrXmlLimits().maxBytes : kKrCuixEntryLimit;
+        if (entry.size > bound)
+            return refuse(QCoreApplication::translate("CKrUIGroupImpl",
+                                                      "its entry %1 holds %2 bytes, more than the %3 bytes that one "
+                                                      "%4 may hold.")
+                              .arg(entry.name)
+                              .arg(entry.size)
+                              .arg(bound)
+                              .arg(cui ? QCoreApplication::translate("CKrUIGroupImpl", "customization file")
+                                       : QCoreApplication::translate("CKrUIGroupImpl", "image")));
+        total += entry.size;
+        if (total > kKrCuixImportLimit)
+            return refuse(QCoreApplication::translate("CKrUIGroupImpl",
+                                                      "it unpacks to more than %1 bytes, the bound of one import.")
+                              .arg(kKrCuixImportLimit));
+        (cui ? cuiEntries : imageEntries).push_back(entry);
     }
+
     // Only this user can reach the unpacked files.
     const QString tempFolder = QDir(tempRoot).filePath(QUuid::createUuid().toString());
     if (!KrEnsurePrivateFolder(CKrString(tempFolder))) {
         qCWarning(lcCuix).noquote() << "The folder" << tempFolder << "cannot be made to unpack" << path << "in";
         return false;
     }
+    struct TempFolder
+    {
+        const QString& path;
+        ~TempFolder() { QDir().rmdir(path); }
+    } tempFolderGoes{tempFolder};
 
     int written = 0;
-    for (const KrZipEntry& entry : reader.Entries()) {
-        // Entries in sub-folders are not unpacked.
-        if (entry.name.contains(QLatin1Char('/')))
-            continue;
+    // Unpacked under a name of our own that keeps the suffix: the entry's
+    // name decides nothing about where the file goes.
+    const auto unpack = [&](const KrZipEntry& entry, QString& file) -> QString {
         QByteArray data;
-        if (!reader.ReadEntry(entry.name, &data, kKrCuixEntryLimit)) {
-            qCWarning(lcCuix).noquote() << "Entry" << entry.name << "of" << path << "skipped:" << reader.ErrorString();
+        if (!reader.ReadEntry(entry.name, &data, entry.size))
+            return reader.ErrorString();
+        file = QDir(tempFolder).filePath(QString::number(++written) + QLatin1Char('.') + QFileInfo(entry.name).suffix());
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(data) != data.size()) {
+            const QString why = out.errorString();
+            out.remove();
+            file.clear();
+            return why;
+        }
+        return QString();
+    };
+
+    // The CUI files first: a package whose CUI does not read imports
+    // nothing (no image is copied, the caller keeps no group of it).
+    std::vector<CKrXmlDocument> documents(cuiEntries.size());
+    for (size_t i = 0; i < cuiEntries.size(); ++i) {
+        QString file;
+        const QString failure = unpack(cuiEntries[i], file);
+        if (!failure.isEmpty())
+            return refuse(QCoreApplication::translate("CKrUIGroupImpl", "its entry %1 cannot be read: %2")
+                              .arg(cuiEntries[i].name, failure));
+        CKrXmlError error;
+        const bool read = KrReadXmlFile(file, documents[i], &error);
+        QFile::remove(file);
+        if (!read)
+            return refuse(KrUIXmlErrorText(error, shown + QLatin1Char('/') + cuiEntries[i].name));
+    }
+    for (const CKrXmlDocument& document : documents)
+        ImportCUIElement(*document.root, resourceText);
+
+    for (const KrZipEntry& entry : imageEntries) {
+        const QString target = krCuixImageName(entry.name);
+        if (target.isEmpty()) {
+            qCWarning(lcCuix).noquote() << "Image entry" << entry.name << "of" << path << "has no usable name";
             continue;
         }
-        if (data.isEmpty())
+        QString file;
+        const QString failure = unpack(entry, file);
+        if (!failure.isEmpty()) {
+            qCWarning(lcCuix).noquote() << "Entry" << entry.name << "of" << path << "skipped:" << failure;
             continue;
-        // Written under a name of our own that keeps the suffix: the entry's
-        // name decides nothing about where the file goes.
-        const QString suffix = QFileInfo(entry.name).suffix();
-        const QString file = QDir(tempFolder).filePath(QString::number(++written) + QLatin1Char('.') + suffix);
-        {
-            QFile out(file);
-            if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(data) != data.size()) {
-                out.remove();
-                continue;
-            }
         }
-        if (suffix.compare(QLatin1String("cui"), Qt::CaseInsensitive) == 0) {
-            if (!ImportCUIFile(CKrString(file), resourceText))
-                qCInfo(lcCuix).noquote() << "Entry" << entry.name << "of" << path << "is no CUI document";
-        } else if (krCuixIsImage(suffix)) {
-            const QString target = krCuixImageName(entry.name);
-            if (target.isEmpty())
-                qCWarning(lcCuix).noquote() << "Image entry" << entry.name << "of" << path << "has no usable name";
-            else if (QDir().mkpath(resourceFolder))
-                QFile::copy(file, QDir(resourceFolder).filePath(target)); // an existing image is kept
-        }
+        if (QDir().mkpath(resourceFolder))
+            QFile::copy(file, QDir(resourceFolder).filePath(target)); // an existing image is kept
         QFile::remove(file);
     }
-    QDir().rmdir(tempFolder);
     return true;
 }

@@ -4,7 +4,9 @@
 #include "KrUIModelServices.h"
 #include "KrUIOverrides.h"
 #include "KrXmlTree.h"
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 const QString kMenu = QStringLiteral("menu");
@@ -298,29 +300,44 @@ CKrUIMenuItem* CKrUIMenuItemCollectionImpl::FindContextMenu(int type, const CKrS
 
 bool CKrUIMenuItemCollectionImpl::ReadXML(const CKrXmlElement& element, CKrUIGroup* group, bool merge)
 {
+    // The list's UIDs, and its first item of each, kept as items come: a
+    // group file may hold millions of items, and no element walks the list.
+    QSet<QString> uids;
+    QHash<QString, CKrUIMenuItemImpl*> firstOf;
+    for (CKrUIMenuItemImpl* held : Items()) {
+        uids.insert(held->GetUID());
+        if (!firstOf.contains(held->GetUID()))
+            firstOf.insert(held->GetUID(), held);
+    }
     for (const CKrXmlElement* entry : element.childElements(kMenu)) {
         CKrUIMenuItemImpl* item = KrUIMenuItemImpl(KrUICreateMenuItem(0, CKrString(), CKrString(), CKrString()));
         item->SetGroup(group);
         item->ReadXML(*entry, group, merge);
         if (merge) {
-            CKrUIMenuItemImpl* present = nullptr;
-            for (CKrUIMenuItemImpl* held : Items())
-                if (held->GetUID() == item->GetUID()) {
-                    present = held;
-                    break;
-                }
-            if (present) {
+            if (CKrUIMenuItemImpl* present = firstOf.value(item->GetUID(), nullptr)) {
                 KrUIDeleteMenuItem(item);
                 present->ReadXML(*entry, group, true);
                 if (present->IsObsolete()) {
+                    const QString uid = present->GetUID();
                     Remove(present);
                     KrUIDeleteMenuItem(present);
+                    // The next item of that UID, if any, is the first now.
+                    firstOf.remove(uid);
+                    for (CKrUIMenuItemImpl* held : Items())
+                        if (held->GetUID() == uid) {
+                            firstOf.insert(uid, held);
+                            break;
+                        }
                 }
                 continue;
             }
         }
-        if (item->IsObsolete() || !Add(item))
+        if (item->IsObsolete() || !AppendNew(item, uids)) {
             KrUIDeleteMenuItem(item);
+            continue;
+        }
+        if (!firstOf.contains(item->GetUID()))
+            firstOf.insert(item->GetUID(), item);
     }
     return true;
 }

@@ -8,6 +8,8 @@
 #include "KrUIModelServices.h"
 #include "KrUIOverrides.h"
 #include "KrXmlTree.h"
+#include <QHash>
+#include <QSet>
 
 namespace {
 const QString kToolbar = QStringLiteral("toolbar");
@@ -520,23 +522,40 @@ bool CKrUIToolbarItemCollectionImpl::ReadXML(const CKrXmlElement* element, CKrUI
         return true;
     if (!group)
         return false;
+    // The list's UIDs, and its first item of each, kept as items come: no
+    // element walks the list.
+    QSet<QString> uids;
+    QHash<QString, CKrUIToolbarItemImpl*> firstOf;
+    for (CKrUIToolbarItemImpl* held : Items()) {
+        uids.insert(held->GetUID());
+        if (!firstOf.contains(held->GetUID()))
+            firstOf.insert(held->GetUID(), held);
+    }
     for (const CKrXmlElement* entry : element->childElements(kToolbar)) {
         CKrUIToolbarItemImpl* item = KrUIToolbarItemImpl(KrUICreateToolbarItem(CKrUIToolbarItem::kButton, CKrString()));
         item->SetGroup(group);
         item->ReadXML(*entry, group, full, merge);
         if (merge) {
-            if (CKrUIToolbarItemImpl* present = KrUIToolbarItemImpl(FindById(item->GetUID()))) {
+            if (CKrUIToolbarItemImpl* present = firstOf.value(item->GetUID(), nullptr)) {
                 KrUIDeleteToolbarItem(item);
                 present->ReadXML(*entry, group, full, true);
                 if (present->IsObsolete()) {
+                    const QString uid = present->GetUID();
                     Remove(present);
                     KrUIDeleteToolbarItem(present);
+                    firstOf.remove(uid);
+                    if (CKrUIToolbarItemImpl* next = KrUIToolbarItemImpl(FindById(CKrString(uid))))
+                        firstOf.insert(uid, next);
                 }
                 continue;
             }
         }
-        if (item->IsObsolete() || !Add(item))
+        if (item->IsObsolete() || !AppendNew(item, uids)) {
             KrUIDeleteToolbarItem(item);
+            continue;
+        }
+        if (!firstOf.contains(item->GetUID()))
+            firstOf.insert(item->GetUID(), item);
     }
     return true;
 }

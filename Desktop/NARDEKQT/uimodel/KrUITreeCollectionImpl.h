@@ -5,6 +5,7 @@
 // takes UIDs of their own.
 #include "KrUICollectionImpl.h"
 #include "KrUIModelServices.h"
+#include <QSet>
 
 // `DropDefinitionOnRemove`: an item that Remove takes out lets go of its
 // definition too (toolbars; a menu item keeps its).
@@ -75,6 +76,28 @@ public:
             items.append(item);
         else
             items.insert(items.begin() + position, item);
+        item->SetParent(m_owner);
+        return true;
+    }
+    // Appends an item that was just made (it is in no list yet) as Add
+    // does, with the UIDs of the list given and kept (the new item's
+    // added): no walk through the list for each item, so that a reader
+    // appends in time linear in the items.
+    bool AppendNew(Face* face, QSet<QString>& uids)
+    {
+        T* item = static_cast<T*>(face);
+        if (!item)
+            return false;
+        if (m_groupOwned && !item->IsSeparator() && item->GetUID().isEmpty()) {
+            CKrString uid = KrUICreateUID();
+            while (uids.contains(uid))
+                uid = KrUICreateUID();
+            item->SetUID(uid);
+        }
+        uids.insert(item->GetUID());
+        if (!item->GetGroup() && this->GetGroup())
+            item->SetGroup(this->GetGroup());
+        this->Items().append(item);
         item->SetParent(m_owner);
         return true;
     }

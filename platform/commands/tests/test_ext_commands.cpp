@@ -173,6 +173,32 @@ TEST_CASE("save formats: the answers of the format option, and the target's suff
     CHECK(dxf.version == OdDb::kDHL_1015);
 }
 
+TEST_CASE("SAVEAS offers each DXF version the kit writes as a file type of its own; the type chosen is the version")
+{
+    CHECK(KrExtSaveAsFileTypes() == QStringLiteral("DXF 2018 (*.dxf);DXF 2013 (*.dxf);DXF 2010 (*.dxf);DXF 2007 (*.dxf);"
+                                                   "DXF 2004 (*.dxf);DXF 2000 (*.dxf);DXF R12 (*.dxf);!dwg"));
+    const struct
+    {
+        int index;
+        bool known;
+        OdInt32 version;
+    } rows[] = {{0, true, OdDb::kDHL_1032}, {3, true, OdDb::kDHL_1021}, {5, true, OdDb::kDHL_1015},
+                {6, true, OdDb::kDHL_1009}, {7, false, 0},              {-1, false, 0}};
+    for (const auto& row : rows) {
+        CAPTURE(row.index);
+        KrExtSaveFormat format;
+        format.fileType = CKrFileData::kDwg;
+        CHECK(KrExtFormatOfFileType(row.index, format) == row.known);
+        if (row.known) {
+            CHECK(format.fileType == CKrFileData::kDxf);
+            CHECK(format.version == row.version);
+            CHECK(KrExtFileTypeOfVersion(row.version) == row.index);
+        }
+    }
+    // A version the kit does not write starts the dialog at the newest.
+    CHECK(KrExtFileTypeOfVersion(OdDb::kDHL_1014) == 0);
+}
+
 TEST_CASE("keywords are matched by their shortcut or an unambiguous beginning in any letter case, with or without "
           "the '_'")
 {

@@ -102,9 +102,7 @@ struct CollectingAudit : OdDbAuditInfo
         names << QString(name);
     }
 };
-} // namespace drawnasothers
 
-using namespace drawnasothers;
 
 TEST_CASE("a zero Z scale draws a flat block with its X and Y scales; a zero X or Y scale draws nothing")
 {
@@ -439,3 +437,5 @@ TEST_CASE("dimensions without their block: a picture of each kind from its point
     CHECK(again.entity<OdDbDimension>(0x4B)->blockName() == OdString("*D1"));
     CHECK_FALSE(saved.contains("*D2"));
 }
+
+} // namespace drawnasothers

@@ -36,3 +36,31 @@ TEST_CASE_FIXTURE(RegistryFiles, "registry keys keep their values per root and m
     CHECK_FALSE(bogus.setValue(QStringLiteral("a"), 1));
     CHECK_FALSE(bogus.exists());
 }
+
+TEST_CASE_FIXTURE(RegistryFiles, "a key goes with its values and subkeys, its parent stays; an empty key exists")
+{
+    KrWin::RegistryKey classes(KrWin::RegistryRoot::CurrentUser, QStringLiteral("Software\\Classes"));
+    const KrWin::RegistryKey clsid = classes.subKey(QStringLiteral("CLSID"));
+    const KrWin::RegistryKey thing = clsid.subKey(QStringLiteral("{ABC}"));
+    REQUIRE(thing.setValue(QString(), QStringLiteral("Thing Class")));
+    REQUIRE(thing.subKey(QStringLiteral("LocalServer32")).setValue(QString(), QStringLiteral("/opt/velmc")));
+    REQUIRE(thing.subKey(QStringLiteral("Programmable")).create());
+    CHECK(thing.subKey(QStringLiteral("Programmable")).exists());
+    CHECK(thing.subKey(QStringLiteral("Programmable")).valueNames().isEmpty());
+    // The default value is the value of the empty name.
+    CHECK(thing.stringValue(QString()) == "Thing Class");
+    CHECK(thing.valueNames() == QStringList{QString()});
+    CHECK(thing.subKeyNames().size() == 2);
+
+    CHECK(clsid.subKey(QStringLiteral("{abc}")).remove());
+    CHECK_FALSE(thing.exists());
+    CHECK_FALSE(thing.subKey(QStringLiteral("LocalServer32")).exists());
+    CHECK(clsid.exists());
+    CHECK(clsid.subKeyNames().isEmpty());
+    // Gone already: nothing to do.
+    CHECK(thing.remove());
+    CHECK(KrWin::RegistryKey(KrWin::RegistryRoot::CurrentUser, QStringLiteral("No\\Such\\Key")).remove());
+    CHECK(clsid.remove());
+    CHECK_FALSE(clsid.exists());
+    CHECK(classes.exists());
+}

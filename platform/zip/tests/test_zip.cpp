@@ -1,9 +1,11 @@
 #include "KrZip.h"
+#include "KrZipTestArchives.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
+#include <functional>
 
 namespace {
 
@@ -182,4 +184,63 @@ TEST_CASE("zip: a writer that is not closed leaves no archive, and the earlier o
     CKrZipReader reader(path);
     CHECK(reader.FindEntry("first.cui"));
     CHECK_FALSE(reader.FindEntry("second.cui"));
+}
+
+TEST_CASE("zip: an archive whose entries share data or lie outside it is refused whole, and says so")
+{
+    QTemporaryDir dir;
+    REQUIRE(dir.isValid());
+    const QString path = krZipTestArchive(dir);
+    {
+        CKrZipWriter writer(path);
+        for (int i = 0; i < 16; ++i)
+            CHECK(writer.AddFile(QStringLiteral("img%1.png").arg(i), QByteArray(4096, char('a' + i))));
+        REQUIRE(writer.Close());
+    }
+    QFile file(path);
+    REQUIRE(file.open(QIODevice::ReadOnly));
+    const QByteArray made = file.readAll();
+    file.close();
+    {
+        CKrZipReader fine(path);
+        CHECK(fine.IsOpen());
+        CHECK(fine.Entries().size() == 16);
+    }
+    const auto damaged = [&](const std::function<void(QByteArray&)>& change) {
+        QByteArray bytes = made;
+        change(bytes);
+        const QString name = krZipTestArchive(dir, QStringLiteral("damaged.zip"));
+        QFile out(name);
+        REQUIRE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        return name;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(QByteArray&)> change;
+        const char* error;
+    } cases[] = {
+        {"all entries point at the first one's data",
+         [](QByteArray& z) {
+             for (int i = 1; i < 16; ++i)
+                 KrZipTest::ShareData(z, i, 0);
+         },
+         "share data"},
+        {"the last entry points into the middle of another's data",
+         [](QByteArray& z) { KrZipTest::SetLocalOffset(z, 15, KrZipTest::Le(z, KrZipTest::CentralRecords(z)[3] + 42, 4) + 40); },
+         "the entry \"img15.png\" has no header where the archive says"},
+        {"an entry's local header lies past the end", [](QByteArray& z) { KrZipTest::SetLocalOffset(z, 7, quint32(z.size()) + 100); },
+         "\"img7.png\" lies outside the archive"},
+        {"an entry's data runs into the central directory",
+         [](QByteArray& z) { KrZipTest::SetLe32(z, KrZipTest::CentralRecords(z)[15] + 20, 1 << 20); },
+         "the data of the entry \"img15.png\" lies outside the archive"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        CKrZipReader reader(damaged(c.change));
+        CHECK_FALSE(reader.IsOpen());
+        CHECK(reader.ErrorString().contains(QLatin1String(c.error)));
+        CHECK(reader.Entries().empty());
+    }
 }

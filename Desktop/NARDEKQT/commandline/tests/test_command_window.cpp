@@ -77,6 +77,38 @@ TEST_CASE_FIXTURE(WinFixture, "printed text becomes history lines and the prompt
     document->SetBusy(false);
 }
 
+TEST_CASE_FIXTURE(WinFixture, "when a command ends, a message it left on the prompt line becomes a history line "
+                              "of its own and the idle prompt follows; a typed line stays")
+{
+    const struct
+    {
+        const char* name;
+        const char* left;  // what the command printed last
+        const char* typed; // typed at the idle prompt afterwards
+        const char* history;
+        const char* prompt;
+    } rows[] = {
+        {"a message without a final line feed", "\nRebuilding model.", nullptr, "Rebuilding model.", "Command: "},
+        {"an undone command's name", "\nUndo LINE", nullptr, "Undo LINE", "Command: "},
+        {"nothing left", "\n", nullptr, "", "Command: "},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.name);
+        document->history.clear();
+        document->SetBusy(true);
+        CKrCommandWindow window;
+        window.PutString(CKrString(row.left), document.get());
+        document->SetBusy(false);
+        window.ShowIdlePrompt();
+        CHECK(History().toStdString() == std::string(row.history));
+        CHECK(window.GetPromptLineText().toStdString() == std::string(row.prompt));
+        // The next command is typed on the idle prompt's own line.
+        window.GetCommandLine()->SetInputText(CKrString("REDO"), true);
+        window.ShowIdlePrompt();
+        CHECK(window.GetPromptLineText().toStdString() == std::string(row.prompt) + "REDO");
+    }
+}
+
 TEST_CASE_FIXTURE(WinFixture, "a prompt keeps its own markup and the input after it is plain")
 {
     document->SetBusy(true);

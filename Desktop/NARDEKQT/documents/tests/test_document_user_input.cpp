@@ -39,6 +39,9 @@ struct ShownDrawing : KrWindowsWorld
 {
     ShownDrawing(const QSize& size, const char* name)
     {
+        // The trackers' pictures alone: the view's own cross-hairs at the
+        // pointer are off (the system's pointer).
+        host->setCURSORTYPE(1);
         mainFrame.resize(size);
         mainFrame.show();
         document = manager->OpenDocument(CKrString(writeDrawing(dir.filePath(QString::fromLatin1(name)))));

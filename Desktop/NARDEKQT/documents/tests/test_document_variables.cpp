@@ -354,11 +354,11 @@ TEST_CASE("header changes mark DBMOD and drive the display and the command line"
     CHECK(device.updates == 0);
     db->setHeaderVar(OdString("REGENMODE"), OdResBuf::newRb(kRtShort, OdInt16(0)).get());
     document->OnHeaderSysVarChanged(db, OdString("LTSCALE"));
-    CHECK(f.output == QStringList({"Rebuild queued."}));
+    CHECK(f.output == QStringList({"\nRebuild queued."}));
     CHECK(device.rebuilds == 0);
     db->setHeaderVar(OdString("REGENMODE"), OdResBuf::newRb(kRtShort, OdInt16(1)).get());
     document->OnHeaderSysVarChanged(db, OdString("LTSCALE"));
-    CHECK(f.output.last() == "Rebuilding model.");
+    CHECK(f.output.last() == "\nRebuilding model.");
     CHECK(device.rebuilds == 1);
     // A variable set through the drawing reaches the document as well.
     REQUIRE(db->setCIRCLERAD(2.0));
@@ -376,7 +376,7 @@ TEST_CASE("header changes mark DBMOD and drive the display and the command line"
     // A header value that the kit keeps reaches the document too.
     f.output.clear();
     db->setHeaderVar(OdString("LTSCALE"), OdResBuf::newRb(kRtReal, 2.0).get());
-    CHECK(f.output == QStringList({"Rebuilding model."}));
+    CHECK(f.output == QStringList({"\nRebuilding model."}));
     // The lineweight display scale is the host services': its change
     // rebuilds the display without marking the drawing.
     REQUIRE(db->setDBMOD(0));

@@ -8,8 +8,10 @@
 #include "OdDbDrawables.h"
 #include "OdDbHostAppServices.h"
 #include "OdGsDevices.h"
+#include "OdSysVarDict.h"
 #include <QMouseEvent>
 #include <QWidget>
+#include <cmath>
 #include <doctest/doctest.h>
 
 namespace {
@@ -243,5 +245,64 @@ TEST_CASE("a pick at a waiting point request answers the running snap point; oth
         } else {
             CHECK(picked.distanceTo(under) < 1e-9);
         }
+    }
+}
+
+TEST_CASE("with SNAPMODE on, a pick at a waiting point request snaps to the SNAPUNIT grid from SNAPBASE; an axis "
+          "whose step is 0 keeps the picked coordinate")
+{
+    DrawingInView drawing;
+    SnapTestDocument& document = drawing.document;
+    drawing.show();
+    drawing.attachWidget();
+    const OdGsViewPtr& view = drawing.view;
+    QWidget& widget = drawing.widget;
+    RequestUserIO io;
+    document.io = &io;
+    io.hasRequest = true;
+    io.request.kind = 4;
+    io.request.waiting = true;
+
+    CKrInputPointManagerImpl points(&document);
+    points.SetCurrentOSMODE(0);
+    // The pick lands at (13.3, -7.6) or near it.
+    const OdGePoint2d pixel = view->worldToDevice(OdGePoint3d(13.3, -7.6, 0));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(pixel.x, pixel.y), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    points.HandleEvent(&widget, &press);
+    const OdGePoint3d under = view->deviceToWorld(pixel);
+    // A drawing of the kit: its variables through the kit's own entries.
+    OdDbDatabase* db = document.database.get();
+    OdSmartPtr<OdSysVarDictionary> kit = OdRxObjectImpl<OdSysVarDictionary>::createObject();
+    odSysVarDictInitKitEntries(kit.get());
+    const auto set = [db, &kit](const char* name, const OdResBufPtr& value) {
+        kit->setValue(db, OdString(name), value.get());
+    };
+    set("SNAPBASE", OdResBuf::newRb(kRtPoint2d, OdGePoint2d(1, 0)));
+
+    struct Row
+    {
+        const char* name;
+        OdInt16 mode;
+        OdGePoint2d unit;
+        bool waiting;
+        double x, y; // NaN: the picked coordinate
+    };
+    const double picked = std::nan("");
+    const Row rows[] = {
+        {"a 5 by 5 grid from (1,0)", 1, {5, 5}, true, 11, -10},
+        {"no step along x", 1, {0, 5}, true, picked, -10},
+        {"no steps at all", 1, {0, 0}, true, picked, picked},
+        {"snap off", 0, {5, 5}, true, picked, picked},
+        {"no request waits", 1, {5, 5}, false, picked, picked},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        set("SNAPMODE", OdResBuf::newRb(kRtShort, row.mode));
+        set("SNAPUNIT", OdResBuf::newRb(kRtPoint2d, row.unit));
+        io.request.waiting = row.waiting;
+        const OdGePoint3d at = CKrCursor::GetFinalPoint(&points);
+        CHECK(at.x == doctest::Approx(std::isnan(row.x) ? under.x : row.x));
+        CHECK(at.y == doctest::Approx(std::isnan(row.y) ? under.y : row.y));
     }
 }

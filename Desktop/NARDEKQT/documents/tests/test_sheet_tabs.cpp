@@ -10,6 +10,7 @@
 #include "KrLayoutRenameEditor.h"
 #include "KrMessageBox.h"
 #include "KrPlotSettings.h"
+#include "KrProductStyle.h"
 #include "KrSheetTabStyle.h"
 #include "KrSheetTabWidget.h"
 #include "KrVariableSources.h"
@@ -884,6 +885,28 @@ TEST_CASE("sheet tabs look: trapezoid tabs, white selected sheets on grey, a bol
     CHECK(arrow->pos() + QPoint(7, 8) == bar->mapToGlobal(QPoint(target.right() + 1, target.top())));
     sheetMouse(bar, QEvent::MouseButtonRelease, QPoint(target.right() - 2, target.center().y()));
     CHECK(arrow->isHidden());
+}
+
+TEST_CASE("a sheet tab's label stands out from its fill in both colour schemes")
+{
+    const QColor light = KrProductStyle::GetQuorelColor(7), dark = KrProductStyle::GetQuorelColor(8);
+    const struct
+    {
+        const char* name;
+        QColor text, fill, shown;
+    } rows[] = {
+        // The dark scheme's text on its selected (light) and other (dark) tabs.
+        {"light text, selected tab of the dark scheme", light, CKrTabBarCommonStyle::TabFill(true, 3), dark},
+        {"light text, other tab of the dark scheme", light, CKrTabBarCommonStyle::TabFill(false, 3), light},
+        // The light scheme keeps its dark text.
+        {"dark text, selected tab of the light scheme", dark, CKrTabBarCommonStyle::TabFill(true, 0), dark},
+        {"dark text, other tab of the light scheme", dark, CKrTabBarCommonStyle::TabFill(false, 0), dark},
+        {"black on white stays", Qt::black, Qt::white, Qt::black},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.name);
+        CHECK(CKrTabBarCommonStyle::LabelColor(row.text, row.fill) == row.shown);
+    }
 }
 
 TEST_CASE("the sheet tab widget fits its width to the window" * kKrRunnerOnly)

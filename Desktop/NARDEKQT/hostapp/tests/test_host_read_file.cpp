@@ -267,7 +267,7 @@ TEST_CASE("a damaged drawing: the message, the recovery question, the recovery a
         f.services.answers = {6};
         CHECK_FALSE(f.read(file));
         REQUIRE(f.services.alerts.size() == 2);
-        CHECK(f.services.alerts[1].text == "Unable to recover drawing file.\nDrawing file is not valid.");
+        CHECK(f.services.alerts[1].text == "Unable to recover drawing file.\nDrawing file is not valid.\n\nUnexpected end of file");
         CHECK(f.services.alerts[1].caption == "Open Drawing");
         CHECK(f.services.alerts[1].flags == 16u);
         CHECK(f.saveLog.contains(kReadPrefix + "Recover - Not Read"));
@@ -278,7 +278,7 @@ TEST_CASE("a damaged drawing: the message, the recovery question, the recovery a
         OdDbHostAppServices2::setReadFault(eEndOfFile, true, 2);
         CHECK_FALSE(f.read(file));
         REQUIRE(f.services.alerts.size() == 1);
-        CHECK(f.services.alerts[0].text == "Unable to open file.");
+        CHECK(f.services.alerts[0].text == "Unable to open file.\n\nUnexpected end of file");
     }
     SUBCASE("inside an automation call the error itself goes to the caller, and the open still ends")
     {
@@ -293,6 +293,113 @@ TEST_CASE("a damaged drawing: the message, the recovery question, the recovery a
         CHECK(f.services.alerts.isEmpty());
         CHECK(f.services.messages.isEmpty());
         CHECK(f.log.events == QStringList({"begin", "end"}));
+    }
+}
+
+TEST_CASE("a damaged DXF file is recovered with its repairs told; a file of text is refused with its line" * kKrRunnerOnly)
+{
+    ReadFixture f;
+    f.host->setAUDITCTL(1);
+    // The header ends early; its variables from $CLAYER on follow outside
+    // any section.
+    QByteArray bytes = [&] {
+        QFile file(f.drawing(QStringLiteral("source.dxf"), {}, OdDb::kDHL_1015));
+        REQUIRE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }();
+    const int clayer = bytes.indexOf("  9\n$CLAYER\n");
+    REQUIRE(clayer > 0);
+    bytes.insert(clayer, "  0\nENDSEC\n");
+    bytes.remove(bytes.indexOf("  0\nENDSEC\n", clayer + 11), 11);
+    const QString plan = f.path(QStringLiteral("plan.dxf"));
+    {
+        QFile file(plan);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    f.services.answers = {6};
+    const OdDbDatabasePtr db = f.read(plan);
+    REQUIRE(db);
+    REQUIRE(f.services.messages.size() == 2);
+    CHECK(f.services.messages[0].startsWith(QStringLiteral("Unable to open file. Error %1, line ").arg(plan)));
+    CHECK(f.services.messages[0].contains(QLatin1String("outside any section")));
+    CHECK(f.services.messages[1].startsWith(QStringLiteral("%1: ").arg(plan)));
+    CHECK(f.services.messages[1].contains(QLatin1String("the header variable \"$CLAYER\" outside any section; it is "
+                                                        "taken into the header")));
+    CHECK(db->readAudit().size() > 1);
+    QFile report(f.path(QStringLiteral("plan.adt")));
+    REQUIRE(report.open(QIODevice::ReadOnly));
+    CHECK(report.readAll().contains("$CLAYER\" outside any section"));
+
+    const QString notes = f.path(QStringLiteral("notes.dxf"));
+    {
+        QFile file(notes);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write("Hello world\nthis is a letter\n");
+    }
+    f.services.alerts.clear();
+    f.services.answers = {6};
+    CHECK_FALSE(f.read(notes));
+    REQUIRE(f.services.alerts.size() == 2);
+    CHECK(f.services.alerts[1].text
+          == QStringLiteral("Unable to recover drawing file.\nDrawing file is not valid.\n\n%1, line 1: a group code (a "
+                            "whole number from 0 to 1071) was expected, found \"Hello world\"")
+                 .arg(notes));
+}
+
+TEST_CASE("a temporary file that a cut-short save left goes when the drawing is opened again" * kKrRunnerOnly)
+{
+    ReadFixture f;
+    const QString plan = f.drawing(QStringLiteral("plan.dxf"));
+    const QString temp = plan + QStringLiteral(".tmp");
+    QByteArray start;
+    {
+        QFile file(plan);
+        REQUIRE(file.open(QIODevice::ReadOnly));
+        start = file.read(200);
+    }
+    const auto put = [&](const QByteArray& bytes) {
+        QFile::remove(temp);
+        QFile file(temp);
+        REQUIRE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const auto opened = [&] {
+        f.services.messages.clear();
+        REQUIRE(f.read(plan));
+    };
+    SUBCASE("the start of a drawing this program writes, or nothing yet: removed, and told")
+    {
+        for (const QByteArray& bytes : {start, QByteArray()}) {
+            put(bytes);
+            opened();
+            CHECK_FALSE(QFileInfo::exists(temp));
+            CHECK(f.services.messages
+                  == QStringList{QStringLiteral("The temporary file %1, which a save that did not end left, was removed.")
+                                     .arg(temp)});
+        }
+    }
+    SUBCASE("a file of other content, a link, a drawing another session holds: kept")
+    {
+        put("the user's own notes");
+        opened();
+        CHECK(QFileInfo::exists(temp));
+        CHECK(f.services.messages.isEmpty());
+
+        put(start);
+        const CKrFileDataPtr other = CKrFileData::Create(CKrString(plan));
+        REQUIRE(other->Lock());
+        opened();
+        CHECK(QFileInfo::exists(temp));
+        other->Unlock();
+
+        const QString aside = f.path(QStringLiteral("aside.dxf"));
+        QFile::remove(temp);
+        REQUIRE(QFile::copy(plan, aside));
+        REQUIRE(QFile::link(aside, temp));
+        opened();
+        CHECK(QFileInfo(temp).isSymLink());
+        CHECK(QFileInfo::exists(aside));
     }
 }
 

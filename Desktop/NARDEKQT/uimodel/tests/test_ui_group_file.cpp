@@ -5,8 +5,12 @@
 #include "KrUIModelTestSupport.h"
 #include "KrUtils.h"
 #include "KrZip.h"
+#include "KrZipTestArchives.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QXmlStreamReader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -131,6 +135,60 @@ TEST_CASE("the shipped main files are group files that a save leaves as they are
         const QString saved = folder.path(language + QStringLiteral(".xml"));
         REQUIRE(group.SaveXMLFile(CKrString(saved)));
         CHECK(readBytes(saved) == readBytes(file));
+    }
+}
+
+TEST_CASE("every button of the shipped customization has an icon of each theme that the resources hold")
+{
+    // The buttons: toolbar items, ribbon buttons, quick access items and
+    // the application menu's entries, by the definitions they name.
+    const QDir resources(QStringLiteral(KR_SHIPPED_DEFAULT_FILES "/.."));
+    QFile list(resources.filePath(QStringLiteral("resources.qrc")));
+    REQUIRE(list.open(QIODevice::ReadOnly));
+    const QString bundled = QString::fromUtf8(list.readAll());
+    const QDir shipped(QStringLiteral(KR_SHIPPED_DEFAULT_FILES "/UI"));
+    QStringList files{resources.filePath(QStringLiteral("ribbon/defaultribbon/default.xml"))};
+    for (const QString& language : shipped.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        files << shipped.filePath(language + QStringLiteral("/application.xml"));
+    for (const QString& path : files) {
+        CAPTURE(path);
+        QFile file(path);
+        REQUIRE(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QSet<QString> buttons;
+        QHash<QString, QXmlStreamAttributes> definitions;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes a = xml.attributes();
+            const QStringRef name = xml.name();
+            if (name == QLatin1String("definition"))
+                definitions.insert(a.value(QLatin1String("id")).toString(), a);
+            else if (name == QLatin1String("ribbonquickaccessbaritem"))
+                buttons << a.value(QLatin1String("id")).toString();
+            else if (name == QLatin1String("toolbar") || name == QLatin1String("ribboncommandbutton") ||
+                     name == QLatin1String("systemmenuitem"))
+                buttons << a.value(QLatin1String("definition_ref")).toString();
+        }
+        REQUIRE_FALSE(xml.hasError());
+        buttons.remove(QString());
+        REQUIRE_FALSE(buttons.isEmpty());
+        for (const QString& id : buttons) {
+            CAPTURE(id);
+            REQUIRE(definitions.contains(id));
+            for (const char* theme : {"lightIconName", "darkIconName"}) {
+                CAPTURE(theme);
+                const QString icon = definitions.value(id).value(QLatin1String(theme)).toString();
+                REQUIRE(icon.startsWith(QLatin1String(":/")));
+                CHECK(bundled.contains(QStringLiteral("<file>%1</file>").arg(icon.mid(2))));
+                // A drawing the resources can show: an SVG file.
+                QFile image(resources.filePath(icon.mid(2)));
+                REQUIRE(image.open(QIODevice::ReadOnly));
+                QXmlStreamReader svg(&image);
+                svg.readNextStartElement();
+                CHECK(svg.name() == QLatin1String("svg"));
+            }
+        }
     }
 }
 
@@ -508,17 +566,32 @@ QStringList folderEntries(const QString& path)
 {
     return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
-} // namespace
 
-TEST_CASE("a CUIX archive fills the group from its CUI files and puts its images beside it")
+// The world of an archive's import: the profile's temporary folder, and a
+// folder of packages.
+struct CuixWorld
 {
     UIModelWorld world;
     Folder folder;
     const QString temp = folder.path(QStringLiteral("temp"));
     const QString packs = folder.path(QStringLiteral("packs"));
-    REQUIRE(QDir().mkpath(temp));
-    REQUIRE(QDir().mkpath(packs));
-    world.profile.files.temp = CKrString(temp + QLatin1Char('/'));
+
+    CuixWorld()
+    {
+        REQUIRE(QDir().mkpath(temp));
+        REQUIRE(QDir().mkpath(packs));
+        world.profile.files.temp = CKrString(temp + QLatin1Char('/'));
+    }
+};
+} // namespace
+
+TEST_CASE("a CUIX archive fills the group from its CUI files and puts its images beside it")
+{
+    CuixWorld w;
+    UIModelWorld& world = w.world;
+    const Folder& folder = w.folder;
+    const QString& temp = w.temp;
+    const QString& packs = w.packs;
     // Files that a crafted entry name might reach: beside the temporary
     // folder of the import, beside the archive and one level higher.
     for (const QString& victim : {QDir(temp).filePath("x.cui"), QDir(packs).filePath("x.png"),
@@ -577,6 +650,77 @@ TEST_CASE("a CUIX archive fills the group from its CUI files and puts its images
     CKrUIGroupImpl profileless{CKrString(), CKrString()};
     CHECK_FALSE(profileless.LoadFile(CKrString(QDir(packs).filePath(QStringLiteral("Lone.cuix")))));
     CHECK_FALSE(QFileInfo::exists(QDir(packs).filePath(QStringLiteral("Lone.xml"))));
+}
+
+TEST_CASE("a CUIX package that breaks a bound, or whose CUI does not read, imports nothing and says why")
+{
+    CuixWorld w;
+    UIModelWorld& world = w.world;
+    const QString& temp = w.temp;
+    const QString& packs = w.packs;
+    const QByteArray cui = R"(<CustSection><MenuGroup Name="PACK"><MacroGroup>
+<MenuMacro UID="ID_ONE"><Macro><Name>One</Name></Macro></MenuMacro></MacroGroup></MenuGroup></CustSection>)";
+    const QString archive = QDir(packs).filePath(QStringLiteral("Pack.cuix"));
+    // The group file of an earlier import stays as it is.
+    const QString groupFile = QDir(packs).filePath(QStringLiteral("Pack.xml"));
+    REQUIRE(writeBytes(groupFile, "earlier import"));
+
+    // Entries in the order written: the CUI, then images.
+    const auto package = [&](const std::vector<std::pair<QString, QByteArray>>& entries,
+                             const std::function<void(QByteArray&)>& damage) {
+        REQUIRE(writeCuix(archive, entries));
+        QByteArray bytes = readBytes(archive);
+        damage(bytes);
+        REQUIRE(writeBytes(archive, bytes));
+    };
+    std::vector<std::pair<QString, QByteArray>> images{{"Pack.cui", cui}};
+    for (int i = 0; i < 16; ++i)
+        images.emplace_back(QStringLiteral("i%1.png").arg(i), QByteArray(1000, char('a' + i)));
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<QString, QByteArray>> entries;
+        std::function<void(QByteArray&)> damage;
+        const char* why;
+    } cases[] = {
+        {"sixteen images that share one entry's data", images,
+         [](QByteArray& z) {
+             for (int i = 2; i < 17; ++i)
+                 KrZipTest::ShareData(z, i, 1);
+         },
+         "share data"},
+        {"an image larger than one image may be", images,
+         [](QByteArray& z) { KrZipTest::SetDeclaredSize(z, 3, (256u << 20) + 1); },
+         "its entry i2.png holds 268435457 bytes, more than the 268435456 bytes that one image may hold"},
+        {"images that unpack to more than one import may", images,
+         [](QByteArray& z) {
+             for (int i = 1; i < 4; ++i)
+                 KrZipTest::SetDeclaredSize(z, i, 200u << 20);
+         },
+         "it unpacks to more than 536870912 bytes, the bound of one import"},
+        {"a CUI larger than a customization file may be", images,
+         [](QByteArray& z) { KrZipTest::SetDeclaredSize(z, 0, (64u << 20) + 1); },
+         "its entry Pack.cui holds 67108865 bytes, more than the 67108864 bytes that one customization file may hold"},
+        {"a CUI that does not parse", {{"Pack.cui", "<CustSection><MenuGroup Name=\"PACK\">"}, {"i.png", "PNG"}},
+         [](QByteArray&) {}, "Pack.cui"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        package(c.entries, c.damage);
+        world.services.alerts.clear();
+        CKrUIGroupImpl group{CKrString(), CKrString()};
+        CHECK_FALSE(group.LoadFile(CKrString(archive)));
+        REQUIRE(world.services.alerts.size() == 1);
+        const QString alert = world.services.alerts[0].text;
+        CAPTURE(alert.toStdString());
+        CHECK(alert.startsWith(QStringLiteral("The customization archive %1 is not imported: ")
+                                   .arg(QDir::toNativeSeparators(archive))));
+        CHECK(alert.contains(QLatin1String(c.why)));
+        CHECK(group.Definitions().GetCount() == 0);
+        CHECK(readBytes(groupFile) == "earlier import");
+        CHECK(folderEntries(packs) == QStringList({"Pack.cuix", "Pack.xml"}));
+        CHECK(folderEntries(temp).isEmpty());
+    }
 }
 
 TEST_CASE("a CUI file's pop-up menus go to the menus or context menus and take over the popups they refer to")
