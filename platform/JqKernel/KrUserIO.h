@@ -431,6 +431,8 @@ public:
     // The text typed as the last answer (empty when the answer was not typed:
     // a picked point, or queued input that was no text).
     virtual CKrString GetRawInputText() const { return CKrString(); }
+    // The last answer came from secret input (a password): it is never kept.
+    virtual bool IsLastAnswerSecret() const { return false; }
     // The text of the last answer as the service took it (its keyword, its
     // value as shown).
     virtual CKrString GetLastInputText() const { return GetLastKeyword(); }

@@ -146,7 +146,8 @@ CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPre
         WaitForAnswer(prompt, pickOnPress, pickOnRelease, kind, inputFlags, tracker, trackers);
     const OdResBufPtr& buffer = answer.GetBuffer();
     const int type = buffer ? buffer->restype() : int(kRtNone);
-    m_rawInput = type == kRtString ? CKrString(buffer->getString()) : CKrString();
+    m_secretAnswer = answer.GetParserData().IsSecret();
+    m_rawInput = type == kRtString && !m_secretAnswer ? CKrString(buffer->getString()) : CKrString();
     // A cancel while a macro plays ends the playing; while recording, the
     // recorder learns the kind of input (text and Enter: 5005).
     if (CKrActionRecorder* recorder = m_document ? m_document->GetActionRecorder() : nullptr) {

@@ -107,6 +107,7 @@ public:
     void SetPromptText(const CKrString& text, bool print) override;
     const CKrString& GetLastKeyword() const override { return m_lastInput; }
     CKrString GetRawInputText() const override { return m_rawInput; }
+    bool IsLastAnswerSecret() const override { return m_secretAnswer; }
     void GetCurrentKeywordLists(std::vector<CKrString>& local, std::vector<CKrString>& global) const override;
     int MatchCurrentKeywords(const CKrString& text, CKrString& matched) const override;
     // KrPromptKeywords.cpp.
@@ -561,6 +562,7 @@ private:
     CKrString m_lastInput;
     // The text typed as the last answer of a wait (empty when it was none).
     CKrString m_rawInput;
+    bool m_secretAnswer = false;
     std::vector<TrackerEntry> m_trackerStack;
     // Left by GetRawInput: a prompt counts as pending until the next request
     // has been answered or the document becomes quiescent.
