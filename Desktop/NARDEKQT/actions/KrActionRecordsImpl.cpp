@@ -506,7 +506,9 @@ CKrObjectAddedImpl::CKrObjectAddedImpl(const OdDbObject* object)
     const CKrPropertySnapshot after = KrBuildPropertySnapshot(object);
     m_properties = KrDiffPropertySnapshots(object, CKrPropertySnapshot(), after);
     CKrPropertySnapshot defaults;
-    if (const OdRxObjectPtr fresh = object->isA()->create()) {
+    // A class that cannot make objects compares against no defaults.
+    const OdRxObjectPtr fresh = object->isA()->constructor() ? object->isA()->create() : OdRxObjectPtr();
+    if (fresh) {
         if (auto* entity = OdDbEntity::cast(fresh.get()); entity && object->database())
             entity->setDatabaseDefaults(object->database());
         defaults = KrBuildPropertySnapshot(fresh.get());

@@ -139,8 +139,8 @@ TEST_CASE("value streams keep the type and value of a buffer and refuse bytes th
     }
     // A null text and an empty one stay apart.
     const QByteArray nullText = KrEncodeResultValue(OdResBuf::newRb(kRtString, OdString()).get());
-    CHECK(nullText.toHex() == "00001395ffffffff");
-    CHECK(KrEncodeResultValue(values[3].get()).toHex() == "0000139500000000");
+    CHECK(nullText.toHex() == "0000138dffffffff");
+    CHECK(KrEncodeResultValue(values[3].get()).toHex() == "0000138d00000000");
 
     QByteArray overlong = QByteArray::fromHex("00001395fffffffe0041");
     const QByteArray refused[] = {

@@ -269,7 +269,8 @@ TEST_CASE("a macro plays its records as input in one undo step and says when it 
         CHECK(services.sent.value(0) == QLatin1String("LINE 5009"));
         if (c.sent >= 2)
             CHECK(services.sent[1] == QLatin1String("_WINDOW 5009 5009 "));
-        CHECK(services.output.mid(0, c.sent) == QStringList(c.sent, QStringLiteral("\nCommand: ")));
+        for (int i = 0; i < c.sent; ++i)
+            CHECK(services.output.value(i) == QLatin1String("\nCommand: "));
         CHECK(services.output.contains(QStringLiteral("\n** Play of \"ActionMacro001\" macro completed. **")) ==
               c.completed);
         CHECK(services.alerts.size() == c.alerts);

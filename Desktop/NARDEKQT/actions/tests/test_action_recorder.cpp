@@ -368,12 +368,10 @@ TEST_CASE("drawing changes and property edits are recorded while changes are")
     w.recorder.modelessOperationEnded(OdString("LAYER_VALUE"));
     w.document.commandActive = false;
     records = w.stop();
+    // The layer of the first selected object; with none, the drawing's
+    // current layer "0".
     CHECK(describe(records).toStdString() == "_CHPROP[in7/5100/5005'_LAYER' in6/5100/330 in7/5100/5005''] "
-                                             "CLAYER[in6/5100/" +
-                                                 std::to_string(dictionary->getValue(w.document.database.get(),
-                                                                                     OdString("CLAYER"))
-                                                                    ->restype()) +
-                                                 "]");
+                                             "CLAYER[in6/5100/5005'0']");
     auto* chprop = static_cast<CKrUserCommandImpl*>(records[0].get());
     CHECK(chprop->IsRestoreSelection());
     const OdResBufPtr layer = static_cast<CKrUserInteractionImpl*>(chprop->GetChildren()[1].get())->GetResult();
