@@ -20,20 +20,9 @@
 class CKrDocument;
 class CKrXmlElement;
 
-// Result-buffer types and result codes the records use.
-enum KrActionValueType : int
-{
-    kKrRtReal = 5001,
-    kKrRtAngle = 5004,
-    kKrRtString = 5005,
-    kKrRtPoint3d = 5009,
-    kKrRtLong = 5010,
-    kKrRtNone = 5000,
-    kKrRtNorm = 5100,
-    kKrRtError = -5001,
-    kKrRtCancel = -5002,
-    kKrRtKeyword = -5005,
-};
+// Values travel in result buffers of the types and result codes of
+// OdDxfCode.h (5001 real, 5004 angle, 5005 text, 5009 point, 5010 whole
+// number; 5100 normal, 5000 none, -5001 error, -5002 cancel, -5005 keyword).
 
 // One data block of a custom action: a text, a list of object handles or
 // a list of run-time classes (the block holds what it was made from).

@@ -21,17 +21,11 @@ namespace {
 constexpr unsigned kAlertYesNoInformation = 0x44; // Yes and No, the information icon
 constexpr int kAnswerNo = 7;
 
+// The active document; the command's own one for services without documents.
 CKrDocument* activeDocument(CKrDocument* fallback)
 {
-    if (CKrSystemServices* services = GetKrSystemServices()) {
-        try {
-            if (CKrDocument* active = services->GetDocumentManager().GetActiveDocument())
-                return active;
-        } catch (const OdError&) {
-            // Services without documents: the command's own document.
-        }
-    }
-    return fallback;
+    CKrDocument* active = KrActionsActiveDocument();
+    return active ? active : fallback;
 }
 
 CKrHostAppServices* hostServices()

@@ -199,14 +199,8 @@ void CKrActionMacroManagerImpl::RunMacro(const CKrString& name)
 {
     CKrActionMacroImpl* macro = nullptr;
     CKrSystemServices* services = GetKrSystemServices();
-    if (FindMacroIndex(name, &macro) < 0 || !services)
+    if (FindMacroIndex(name, &macro) < 0 || !services || !KrActionsActiveDocument())
         return;
-    try {
-        if (!services->GetDocumentManager().GetActiveDocument())
-            return;
-    } catch (const OdError&) {
-        return;
-    }
     OdResBufPtr chain = OdResBuf::newRb(kRtString, OdString(macro->GetName()));
     chain->setNext(OdResBuf::newRb(kRtNone));
     services->PostCommand(nullptr, chain);

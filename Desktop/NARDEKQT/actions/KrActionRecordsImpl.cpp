@@ -4,6 +4,8 @@
 #include "KrPropertyBase.h"
 #include "KrSelectionKeywords.h"
 #include "KrSelectionSet.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
 #include "KrXmlTree.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
@@ -156,6 +158,18 @@ CKrString KrSelectionMethodKeyword(int method)
 {
     const QStringList& keywords = KrSelectionKeywords();
     return method >= 1 && method <= keywords.size() ? CKrString(keywords.at(method - 1)) : CKrString();
+}
+
+CKrDocument* KrActionsActiveDocument()
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services)
+        return nullptr;
+    try {
+        return services->GetDocumentManager().GetActiveDocument();
+    } catch (const OdError&) {
+        return nullptr;
+    }
 }
 
 OdResBufPtr KrCopyResBuf(const OdResBuf* value)

@@ -27,6 +27,10 @@ OdResBufPtr KrDecodeResultValue(const QByteArray& bytes);
 // empty for 0 and for numbers outside 1 to 12.
 CKrString KrSelectionMethodKeyword(int method);
 
+// The active document of the registered services; null without services or
+// without documents (services made for a test answer OdError: none).
+CKrDocument* KrActionsActiveDocument();
+
 // A copy of a buffer (its type and value), without what follows it.
 OdResBufPtr KrCopyResBuf(const OdResBuf* value);
 

@@ -1,4 +1,5 @@
 #include "KrTestUtilsImpl.h"
+#include "KrActionRecordsImpl.h"
 #include "KrDisplayDevice.h"
 #include "KrDocumentManager.h"
 #include "KrInputPointManager.h"
@@ -20,18 +21,6 @@
 
 namespace {
 CKrTestUtilsImpl* g_testUtils = nullptr;
-
-CKrDocument* activeDocument()
-{
-    CKrSystemServices* services = GetKrSystemServices();
-    if (!services)
-        return nullptr;
-    try {
-        return services->GetDocumentManager().GetActiveDocument();
-    } catch (const OdError&) {
-        return nullptr;
-    }
-}
 
 CKrTestPictureCommand& pictureCommand()
 {
@@ -60,7 +49,7 @@ CKrDefaultTestContext::CKrDefaultTestContext() : m_outputFolder(QDir::tempPath()
 
 CKrDocument* CKrDefaultTestContext::GetDocument()
 {
-    return activeDocument();
+    return KrActionsActiveDocument();
 }
 
 CKrString CKrDefaultTestContext::ResultLine(bool success, const CKrString& message)
@@ -78,7 +67,7 @@ void CKrDefaultTestContext::ReportResult(bool success, const CKrString& message,
 
 CKrString CKrDefaultTestContext::GetDataFolder()
 {
-    if (CKrDocument* document = activeDocument())
+    if (CKrDocument* document = KrActionsActiveDocument())
         if (const OdDbDatabasePtr database = document->GetDatabase()) {
             const QString folder = QFileInfo(QString(database->getFilename())).absolutePath();
             if (!QString(database->getFilename()).isEmpty())
@@ -190,7 +179,7 @@ bool CKrTestUtilsImpl::CompareXML(const CKrString& referencePath, const CKrStrin
 CKrDocument* CKrTestUtilsImpl::Document() const
 {
     IKrTestContext* context = GetCurrentContext();
-    return context ? context->GetDocument() : activeDocument();
+    return context ? context->GetDocument() : KrActionsActiveDocument();
 }
 
 bool CKrTestUtilsImpl::GrabDevicePicture(QImage& image)
