@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "KrTestSupport.h"
 #include <doctest/doctest.h>
 
 namespace macro_files_tests {
@@ -272,7 +273,7 @@ TEST_CASE("macro files from elsewhere are read leniently and their bad parts lef
     CHECK_FALSE(CreateActionMacro()->LoadFromFile(CKrString(dir.filePath(QStringLiteral("missing.am")))));
 }
 
-TEST_CASE("the attachment class is registered once")
+TEST_CASE("the attachment class is registered once" * kKrRunnerOnly)
 {
     RegisterObjectAttachmentClass();
     CHECK_THROWS_AS(RegisterObjectAttachmentClass(), OdError);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include "KrTestSupport.h"
 #include <doctest/doctest.h>
 
 namespace macro_manager_tests {
@@ -61,7 +62,7 @@ struct Folder
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 };
 
-TEST_CASE("macros get numbered names, their paths and their commands")
+TEST_CASE("macros get numbered names, their paths and their commands" * kKrRunnerOnly)
 {
     Folder f;
     CHECK(f.manager.NewMacroName() == QLatin1String("ActionMacro001"));
@@ -110,7 +111,7 @@ TEST_CASE("macros get numbered names, their paths and their commands")
     CHECK(f.manager.GetMacroCount() == 1);
 }
 
-TEST_CASE("the action folder's macros load by their name attribute, in file-name order")
+TEST_CASE("the action folder's macros load by their name attribute, in file-name order" * kKrRunnerOnly)
 {
     QTemporaryDir dir;
     writeFile(dir.filePath("b.am"), macroFile("Second"));
@@ -225,7 +226,7 @@ CKrActionMacroImplPtr playMacro()
     return macro;
 }
 
-TEST_CASE("a macro plays its records as input in one undo step and says when it is done")
+TEST_CASE("a macro plays its records as input in one undo step and says when it is done" * kKrRunnerOnly)
 {
     OdStaticRxObject<CKrHostAppServicesImpl> host;
     host.setCMDLNTEXT(OdString("Command"));

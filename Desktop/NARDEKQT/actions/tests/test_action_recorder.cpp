@@ -10,6 +10,7 @@
 #include "OdDbDrawables.h"
 #include "OdDbEntities.h"
 #include "OdSysVarDict.h"
+#include "KrTestSupport.h"
 #include <doctest/doctest.h>
 #include <functional>
 
@@ -164,7 +165,7 @@ QString describe(const CKrActionRecordArray& records)
     return parts.join(QLatin1Char(' '));
 }
 
-TEST_CASE("commands, prompts and selections become records in the order they end")
+TEST_CASE("commands, prompts and selections become records in the order they end" * kKrRunnerOnly)
 {
     FakeCommand line("LINE"), zoom("'ZOOM", OdEdCommand::kTransparent), hidden("HIDDEN", 0x1000),
         macro("Draw", 0, CKrActionMacro::GroupName), erase("ERASE");
@@ -269,7 +270,7 @@ TEST_CASE("commands, prompts and selections become records in the order they end
     }
 }
 
-TEST_CASE("a value accepted with Enter asks whether it is taken at playback")
+TEST_CASE("a value accepted with Enter asks whether it is taken at playback" * kKrRunnerOnly)
 {
     for (const int answer : {0, 1, -1}) {
         CAPTURE(answer);
@@ -303,7 +304,7 @@ TEST_CASE("a value accepted with Enter asks whether it is taken at playback")
     }
 }
 
-TEST_CASE("drawing changes and property edits are recorded while changes are")
+TEST_CASE("drawing changes and property edits are recorded while changes are" * kKrRunnerOnly)
 {
     OdSysVarDictionaryPtr dictionary = odSysVarDictionary();
     for (const char* name : {"OSMODE", "USERS3", "KRTESTVAR"})
@@ -386,7 +387,7 @@ TEST_CASE("drawing changes and property edits are recorded while changes are")
         dictionary->remove(OdString(name));
 }
 
-TEST_CASE("objects added and modified while recording keep their properties")
+TEST_CASE("objects added and modified while recording keep their properties" * kKrRunnerOnly)
 {
     World w;
     w.recorder.StartRecording(true, 0);

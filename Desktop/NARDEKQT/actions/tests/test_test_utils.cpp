@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QThread>
+#include "KrTestSupport.h"
 #include <doctest/doctest.h>
 
 namespace test_utils_tests {
@@ -31,7 +32,7 @@ bool pictureCommandRegistered()
     return bool(odedRegCmds()->lookupCmd(OdString("KRATF_TR")));
 }
 
-TEST_CASE("contexts stack up, and the picture command exists while one is pushed")
+TEST_CASE("contexts stack up, and the picture command exists while one is pushed" * kKrRunnerOnly)
 {
     CKrTestUtilsImpl utils;
     Context a, b;
@@ -94,7 +95,7 @@ TEST_CASE("CompareXML compares trimmed lines and reports what differs")
           QStringLiteral("<p style=\"color:#009900\">SUCCESS: é</p>"));
 }
 
-TEST_CASE("the picture command without a document writes nothing")
+TEST_CASE("the picture command without a document writes nothing" * kKrRunnerOnly)
 {
     QTemporaryDir dir;
     const QString before = QDir::currentPath();
