@@ -164,21 +164,6 @@ public:
     virtual void* SetResourceModule(void* module) = 0;
 };
 
-// The action-macro manager: the macros ("*.am" files) of the action folder,
-// each registered as a command while loaded.
-class CKrActionMacroManager
-{
-public:
-    virtual ~CKrActionMacroManager() = default;
-    // Loads the macros of the action folder (null: the registered
-    // services' host services).
-    virtual void LoadMacros(CKrHostAppServices* host = nullptr) = 0;
-    // Writes the loaded macros back and releases them.
-    virtual void UnloadMacros(CKrHostAppServices* host = nullptr) = 0;
-    virtual QStringList GetMacroNames() const = 0;
-};
-
-
 // The one door through which the maker's command modules reach the main
 // window, its docks, the drawing tabs and the notification centre. Every
 // operation finds its object itself; a missing window, tab bar, document or

@@ -151,6 +151,14 @@ public:
     // Windows-style flags (low four bits buttons, next four icon, 0x100 the
     // second button the default) and answers.
     virtual int ShowAlert(const CKrString& text, const CKrString& title, unsigned flags) = 0;
+    // A warning over the parent (null: the main window) with the text and
+    // one button for each of the names, stacked; the index of the button
+    // chosen, -1 when the box was closed otherwise or cannot be shown.
+    virtual int AskQuestion(const CKrString& /*text*/, const CKrString& /*title*/,
+                            const QStringList& /*buttons*/, QWidget* /*parent*/)
+    {
+        return -1;
+    }
     virtual OdResBufPtr SendStringToExecute(CKrDocument* document, const CKrExpressionParserData* data,
                                             const OdResBufPtr& chain) = 0;
     virtual OdResBufPtr SendStringToActiveDocument(const CKrExpressionParserData* data,

@@ -8,10 +8,55 @@
 // SetKrTestUtils.
 #include "KrServices.h"
 #include "KrString.h"
+#include "OdGe.h"
+
+class CKrDocument;
+class QEvent;
+class QImage;
+
+// What an automated test runs in: its document, where its data, reference
+// and output files are, and where its results go.
+class IKrTestContext
+{
+public:
+    virtual ~IKrTestContext() = default;
+    virtual CKrDocument* GetDocument() = 0;
+    // One result of the test; the function and line name where it was found.
+    virtual void ReportResult(bool success, const CKrString& message, const char* function, int line) = 0;
+    virtual CKrString GetDataFolder() = 0;
+    virtual CKrString GetReferenceFolder() = 0;
+    virtual CKrString GetOutputFolder() = 0;
+    virtual void Reserved() {}
+};
 
 class CKrTestUtils
 {
 public:
+    // The stack of test contexts (any thread): the current context is the
+    // last pushed one. The command KRATF_TR, which saves a picture of the
+    // active view, exists exactly while a context is pushed.
+    virtual IKrTestContext* GetCurrentContext() const = 0;
+    // Pushes the context on top (taking it from lower down when it is there
+    // already); null does nothing.
+    virtual void PushContext(IKrTestContext* context) = 0;
+    // Takes the context off, wherever it is in the stack.
+    virtual void PopContext(IKrTestContext* context) = 0;
+    // Whether two text files hold the same lines, each compared without
+    // leading and trailing white space; a difference, or a file that cannot
+    // be read, is reported through the current context.
+    virtual bool CompareXML(const CKrString& referencePath, const CKrString& outputPath) = 0;
+    // The program's own context, which writes each result as a coloured line
+    // to the command window.
+    virtual void PushDefaultContext() = 0;
+    virtual void PopDefaultContext() = 0;
+    // Pictures of the view of the current context's document (the active
+    // document without a context): as the display device draws it; with the
+    // trackers after they saw the events (a null-terminated list, or null);
+    // with the trackers after a mouse move to the world point. False, with
+    // a null image, without a document or a device.
+    virtual bool GrabDevicePicture(QImage& image) = 0;
+    virtual bool GrabTrackerPicture(QImage& image, QEvent* const* events, int flags) = 0;
+    virtual bool GrabPictureAtPoint(QImage& image, const OdGePoint3d& point, int flags) = 0;
     virtual ~CKrTestUtils() = default;
 
     static bool IsATFMode();

@@ -75,6 +75,13 @@ public:
     virtual void EndGetColor(int /*result*/, CKrUserIO* /*io*/, const OdCmEntityColor& /*color*/) {}
     virtual void BeginGetReal(CKrUserIO* /*io*/) {}
     virtual void EndGetReal(int /*result*/, CKrUserIO* /*io*/, double /*value*/) {}
+    // A pick of one entity starts, and ends with its result, the entity
+    // picked (null when none) and the point.
+    virtual void BeginEntsel(CKrUserIO* /*io*/) {}
+    virtual void EndEntsel(int /*result*/, CKrUserIO* /*io*/, const OdDbObjectId& /*id*/,
+                           const OdGePoint3d& /*point*/)
+    {
+    }
     // A nested entity pick starts, and ends with its result, the path of
     // the pick (block references from the outermost down, then the entity;
     // empty when nothing was picked) and the point.
@@ -419,4 +426,36 @@ public:
     // The innermost open request, or null (the same as
     // GetCurrentInputContext).
     CKrInputContext* GetInnermostRequest() const { return GetCurrentInputContext(); }
+
+    // --- What the action recorder reads when a prompt ends --------------------
+    // The text typed as the last answer (empty when the answer was not typed:
+    // a picked point, or queued input that was no text).
+    virtual CKrString GetRawInputText() const { return CKrString(); }
+    // The last answer came from secret input (a password): it is never kept.
+    virtual bool IsLastAnswerSecret() const { return false; }
+    // The text of the last answer as the service took it (its keyword, its
+    // value as shown).
+    virtual CKrString GetLastInputText() const { return GetLastKeyword(); }
+    // The keywords the innermost request offers, in the local and in the
+    // global language, in order; both empty without a request or keywords.
+    virtual void GetCurrentKeywordLists(std::vector<CKrString>& local, std::vector<CKrString>& global) const
+    {
+        local.clear();
+        global.clear();
+    }
+    // A typed answer matched against those keywords as the request matches
+    // it: the number of keywords it matches, and in matched the global
+    // keyword of the one it matched (else the text as typed).
+    virtual int MatchCurrentKeywords(const CKrString& text, CKrString& matched) const
+    {
+        matched = text;
+        return 0;
+    }
+    // The set that the innermost request's selection fills; null without a
+    // request or when it selects nothing.
+    virtual CKrSelectionSet* GetPromptSelectionSource() const
+    {
+        const CKrInputContext* request = GetCurrentInputContext();
+        return request ? request->selectionSet : nullptr;
+    }
 };

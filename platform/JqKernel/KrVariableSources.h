@@ -20,8 +20,10 @@
 #include <QSize>
 #include <cstdint>
 
+class CKrDisplayDeviceBase;
 class CKrDocument;
 class QIcon;
+class QImage;
 
 // --- the render base --------------------------------------------------------
 
@@ -41,6 +43,13 @@ public:
     // The render base draws without the GL context that prints use: the
     // main window's updates need not wait for a print.
     virtual bool DrawsWithoutPrintContext() const { return false; }
+    // The picture of what the device shows: the drawing with what the
+    // document's trackers draw over it (flags: none are defined). False,
+    // leaving the image null, for a device the gate cannot picture.
+    virtual bool GetTrackerPicture(CKrDisplayDeviceBase* /*device*/, QImage& /*image*/, int /*flags*/) const
+    {
+        return false;
+    }
 };
 CViReveroVaroGate* GetViReveroVaroGate();
 // The graphics start-up registers the render base's gate once it has chosen

@@ -230,8 +230,19 @@ QImage CKrDisplayDevice::Picture() const
 
 void CKrDisplayDevice::SetOverlay(std::function<void(QPainter&)> overlay)
 {
+    m_overlay = overlay;
     if (auto* screen = dynamic_cast<OdGsScreenDevice*>(m_device.get()))
         screen->setOverlay(std::move(overlay));
+}
+
+QImage CKrDisplayDevice::PictureWithOverlay() const
+{
+    QImage picture = Picture();
+    if (!picture.isNull() && m_overlay) {
+        QPainter painter(&picture);
+        m_overlay(painter);
+    }
+    return picture;
 }
 
 bool CKrDisplayDevice::isViewportNumberAdded(OdInt16 number) const

@@ -84,6 +84,8 @@ public:
     // What the screen shows over the drawing, painted with each paint of
     // the widget (an empty function: nothing).
     void SetOverlay(std::function<void(QPainter&)> overlay);
+    // The picture with the overlay painted over it (null as Picture).
+    QImage PictureWithOverlay() const;
 
     // CKrDisplayDeviceBase
     bool isViewportNumberAdded(OdInt16 number) const override;
@@ -116,6 +118,7 @@ private:
     int m_delivering = 0;
     int m_updates = 0;
     bool m_detached = false;
+    std::function<void(QPainter&)> m_overlay;
 };
 
 using CKrDisplayDevicePtr = OdSmartPtr<CKrDisplayDevice>;

@@ -1,6 +1,7 @@
 #include "KrViGate.h"
 #include "KrSharedDisplayContext.h"
 #include "KrViSelectionSet.h"
+#include <QImage>
 
 CViReveroVaroGateImpl& CViReveroVaroGateImpl::Get()
 {
@@ -13,6 +14,16 @@ CViReveroVaroGateImpl& CViReveroVaroGateImpl::Get()
 bool CViReveroVaroGateImpl::IsHighlightSupported(int highlightType) const
 {
     return highlightType == kKrHighlightDashed || highlightType == kKrHighlightColored;
+}
+
+bool CViReveroVaroGateImpl::GetTrackerPicture(CKrDisplayDeviceBase* device, QImage& image, int /*flags*/) const
+{
+    image = QImage();
+    auto* own = dynamic_cast<CKrDisplayDevice*>(device);
+    if (!own)
+        return false;
+    image = own->PictureWithOverlay();
+    return !image.isNull();
 }
 
 CKrSelectionSetImplPrivate* CViReveroVaroGateImpl::CreateSelectionSetImpl(CKrDocument* document, bool nestedEntSelect,

@@ -34,6 +34,9 @@ public:
     // Off unless the graphics start-up chose a device that draws without
     // the prints' GL context.
     bool DrawsWithoutPrintContext() const override { return m_withoutPrintContext; }
+    // The device's picture with its overlay (the trackers' drawing) over it;
+    // false for a device of another kind or one without a picture.
+    bool GetTrackerPicture(CKrDisplayDeviceBase* device, QImage& image, int flags) const override;
     void SetDrawsWithoutPrintContext(bool on) { m_withoutPrintContext = on; }
 
 private:

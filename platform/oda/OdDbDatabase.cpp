@@ -715,6 +715,18 @@ void OdDbDatabase::notifyAppended(const OdDbObject* object)
         m_reactors.forEach([&](OdDbDatabaseReactor* r) { r->objectAppended(this, object); });
 }
 
+void OdDbDatabase::notifyOpenedForModify(const OdDbObject* object)
+{
+    if (objectNoticesWanted())
+        m_reactors.forEach([&](OdDbDatabaseReactor* r) {
+            try {
+                r->objectOpenedForModify(this, object);
+            } catch (...) {
+                // The write goes on; the other reactors still hear.
+            }
+        });
+}
+
 void OdDbDatabase::notifyModified(OdDbObject* object)
 {
     if (!objectNoticesWanted() || object->isErased())

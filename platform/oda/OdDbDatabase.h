@@ -89,6 +89,10 @@ public:
     // An object was added to the database (addOdDbObject; not the objects
     // that a drawing file brings while it is read).
     virtual void objectAppended(const OdDbDatabase* /*db*/, const OdDbObject* /*object*/) {}
+    // An object of the database is about to be written for the first time
+    // in its opening (it is open for write and still as it was; not while a
+    // drawing file is read). objectModified follows when it is closed.
+    virtual void objectOpenedForModify(const OdDbDatabase* /*db*/, const OdDbObject* /*object*/) {}
     // An object that was written while open (assertWriteEnabled) has been
     // closed: once per opening, the object open for notify meanwhile. Not
     // for an object erased by then, nor while a drawing file is read; undo
@@ -553,6 +557,7 @@ private:
     // nothing while no reactor is registered or a drawing file is read.
     void notifyAppended(const OdDbObject* object);
     void notifyModified(OdDbObject* object);
+    void notifyOpenedForModify(const OdDbObject* object);
     bool objectNoticesWanted() const
     {
         return m_reactorCount.load(std::memory_order_relaxed) != 0 && m_readingFile == 0;

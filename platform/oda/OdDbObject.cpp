@@ -198,8 +198,10 @@ void OdDbObject::assertWriteEnabled(bool autoUndo, bool recordModified)
         throw OdError(eNotOpenForWrite, OdString("Object %1 is not open for write").arg(getDbHandle().ascii()));
     if (!isDBRO())
         return;
-    if (recordModified)
+    if (recordModified && !m_written) {
+        m_stub->m_database->notifyOpenedForModify(this);
         m_written = true;
+    }
     if (autoUndo)
         m_stub->m_database->recordObjectFields(this);
 }

@@ -1,41 +1,35 @@
 #include "KrActionMacroManagerImpl.h"
+#include "KrActionRecordsImpl.h"
+#include "KrDocumentManager.h"
 #include "KrHostAppServices.h"
 #include "KrLogger.h"
 #include "KrPathMacros.h"
+#include "KrServices.h"
 #include "KrSystemServices.h"
+#include "OdEdCommandStack.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
-class CKrActionMacroCommand : public OdEdCommand
+void logRefused(const char* function, const QString& message)
 {
-public:
-    explicit CKrActionMacroCommand(const QString& name) : m_name(name) {}
-    const OdString groupName() const override { return OdString(CKrActionMacroManagerImpl::kCommandGroup); }
-    const OdString globalName() const override { return m_name; }
-    void execute(OdEdCommandContext*) override
-    {
-        throw OdError(eNotImplemented, OdString("Action macro %1 cannot be played back").arg(m_name));
-    }
+    KR_LOG("vc-system-logfile", "vc_system_logfile.log", function, 0x21, 1, message);
+}
 
-private:
-    OdString m_name;
-};
-
-CKrHostAppServices* hostOrServices(CKrHostAppServices* host)
+OdEdCommand* commandOf(const CKrActionMacroImplPtr& macro)
 {
-    if (host)
-        return host;
-    CKrSystemServices* services = GetKrSystemServices();
-    return services ? services->GetHostAppServices() : nullptr;
+    return static_cast<CKrCommand*>(macro.get());
 }
 } // namespace
 
 CKrActionMacroManagerImpl::~CKrActionMacroManagerImpl()
 {
     Release();
+    if (m_classesRegistered) {
+        KrUninitActionRecordClasses();
+        UnregisterObjectAttachmentClass();
+    }
 }
 
 CKrString CKrActionMacroManagerImpl::DefaultFolder()
@@ -43,68 +37,239 @@ CKrString CKrActionMacroManagerImpl::DefaultFolder()
     return CKrString(GetKrUserDataPath(0) + QStringLiteral("/Actions/"));
 }
 
-CKrString CKrActionMacroManagerImpl::ActionFolder(CKrHostAppServices* host) const
+CKrHostAppServices* CKrActionMacroManagerImpl::Host() const
 {
-    if (host->getACTPATH().isEmpty())
+    if (m_host)
+        return m_host;
+    CKrSystemServices* services = GetKrSystemServices();
+    return services ? services->GetHostAppServices() : nullptr;
+}
+
+CKrString CKrActionMacroManagerImpl::ActionFolder(bool setDefault) const
+{
+    CKrHostAppServices* host = Host();
+    if (!host)
+        return CKrString();
+    if (setDefault && host->getACTPATH().isEmpty())
         host->setACTPATH(OdString(DefaultFolder()));
     // A list of folders: the first one holds the macros.
     return CKrString(host->getACTPATH().split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0));
 }
 
-void CKrActionMacroManagerImpl::LoadMacros(CKrHostAppServices* hostIn)
+CKrString CKrActionMacroManagerImpl::MacroFilePath(const CKrString& name) const
 {
-    CKrHostAppServices* host = hostOrServices(hostIn);
-    if (!host)
+    const CKrString folder = ActionFolder(false);
+    if (folder.isEmpty())
+        return CKrString();
+    return CKrString(folder + QLatin1Char('/') + name + QStringLiteral(".am"));
+}
+
+CKrString CKrActionMacroManagerImpl::NewMacroName()
+{
+    return CKrString(QStringLiteral("ActionMacro%1").arg(m_nextNumber++, 3, 10, QLatin1Char('0')));
+}
+
+int CKrActionMacroManagerImpl::FindMacroIndex(const CKrString& name, CKrActionMacroImpl** macro) const
+{
+    for (int i = 0; i < int(m_macros.size()); ++i) {
+        if (m_macros[i]->GetName().compare(name, Qt::CaseInsensitive) == 0) {
+            if (macro)
+                *macro = m_macros[i].get();
+            return i;
+        }
+    }
+    if (macro)
+        *macro = nullptr;
+    return -1;
+}
+
+CKrActionMacro* CKrActionMacroManagerImpl::FindMacro(const CKrString& name) const
+{
+    CKrActionMacroImpl* macro = nullptr;
+    FindMacroIndex(name, &macro);
+    return macro;
+}
+
+CKrActionMacro* CKrActionMacroManagerImpl::GetMacroAt(int index) const
+{
+    return index >= 0 && index < GetMacroCount() ? m_macros[index].get() : nullptr;
+}
+
+QString CKrActionMacroManagerImpl::CheckNewName(const CKrString& name, const CKrActionMacroImpl* except) const
+{
+    if (!KrIsValidMacroName(name))
+        return QStringLiteral("\"%1\" is no valid macro name").arg(name);
+    CKrActionMacroImpl* macro = nullptr;
+    if (FindMacroIndex(name, &macro) >= 0 && macro != except)
+        return QStringLiteral("a macro \"%1\" exists").arg(macro->GetName());
+    const OdEdCommandPtr command = odedRegCmds()->lookupCmd(OdString(name));
+    if (command && (!except || command.get() != static_cast<const OdEdCommand*>(except)))
+        return QStringLiteral("\"%1\" names a command").arg(name);
+    return QString();
+}
+
+bool CKrActionMacroManagerImpl::AddMacro(const CKrActionRecordArray& records, const CKrString& name, bool save)
+{
+    const QString refused = CheckNewName(name);
+    if (!refused.isEmpty()) {
+        logRefused("AddMacro", QStringLiteral("Action macro not added: %1").arg(refused));
+        return false;
+    }
+    CKrActionMacroImplPtr macro = CreateActionMacro();
+    macro->SetNames(name, name);
+    macro->CopyRecords(records);
+    odedRegCmds()->addCommand(commandOf(macro)); // an error goes to the caller; the macro is dropped
+    m_macros.append(macro);
+    if (save) {
+        ActionFolder(true);
+        if (!macro->SaveToFile(MacroFilePath(name))) {
+            logRefused("AddMacro", QStringLiteral("Action macro %1 could not be written to %2")
+                                       .arg(name, MacroFilePath(name)));
+            return false;
+        }
+    }
+    return true;
+}
+
+void CKrActionMacroManagerImpl::DeleteMacro(const CKrString& name)
+{
+    const int index = FindMacroIndex(name);
+    if (index < 0)
         return;
-    const QDir folder(ActionFolder(host));
-    const QFileInfoList files = folder.entryInfoList({QStringLiteral("*.am")}, QDir::Files, QDir::Name);
+    const CKrActionMacroImplPtr macro = m_macros[index];
+    const CKrString path = MacroFilePath(macro->GetName());
+    if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path))
+        logRefused("DeleteMacro", QStringLiteral("Action macro file %1 could not be removed").arg(path));
+    try {
+        odedRegCmds()->removeCmd(commandOf(macro));
+    } catch (const OdError&) {
+    }
+    m_macros.removeAt(index);
+}
+
+bool CKrActionMacroManagerImpl::RenameMacro(const CKrString& oldName, const CKrString& newName)
+{
+    CKrActionMacroImpl* macro = nullptr;
+    if (FindMacroIndex(oldName, &macro) < 0)
+        return false;
+    const QString refused = CheckNewName(newName, macro);
+    if (!refused.isEmpty()) {
+        logRefused("RenameMacro", QStringLiteral("Action macro %1 not renamed: %2").arg(oldName, refused));
+        return false;
+    }
+    const CKrString oldPath = MacroFilePath(macro->GetName());
+    const CKrString oldMacroName = macro->GetName();
+    // The file under the new name holds the new name; then the old one goes.
+    macro->SetNames(newName, newName);
+    const CKrString newPath = MacroFilePath(newName);
+    if (!oldPath.isEmpty() && QFile::exists(oldPath)) {
+        if (!macro->SaveToFile(newPath)) {
+            macro->SetNames(oldMacroName, oldMacroName);
+            logRefused("RenameMacro", QStringLiteral("Action macro file %1 could not be written").arg(newPath));
+            return false;
+        }
+        if (QDir::cleanPath(oldPath) != QDir::cleanPath(newPath) && !QFile::remove(oldPath))
+            logRefused("RenameMacro", QStringLiteral("Action macro file %1 could not be removed").arg(oldPath));
+    }
+    macro->SetNames(oldMacroName, oldMacroName);
+    try {
+        odedRegCmds()->removeCmd(static_cast<OdEdCommand*>(macro));
+    } catch (const OdError&) {
+    }
+    macro->SetNames(newName, newName);
+    try {
+        odedRegCmds()->addCommand(macro);
+    } catch (const OdError& e) {
+        logRefused("RenameMacro", QStringLiteral("Action macro %1 not registered: %2").arg(newName, e.description()));
+    }
+    return true;
+}
+
+bool CKrActionMacroManagerImpl::CopyMacro(const CKrString& sourceName, const CKrString& newName)
+{
+    CKrActionMacroImpl* source = nullptr;
+    if (FindMacroIndex(sourceName, &source) < 0)
+        return false;
+    // Held: the source stays while the copy is made.
+    const CKrActionMacroImplPtr held(source);
+    return AddMacro(source->GetRecords(), newName, true);
+}
+
+void CKrActionMacroManagerImpl::RunMacro(const CKrString& name)
+{
+    CKrActionMacroImpl* macro = nullptr;
+    CKrSystemServices* services = GetKrSystemServices();
+    if (FindMacroIndex(name, &macro) < 0 || !services || !KrActionsActiveDocument())
+        return;
+    OdResBufPtr chain = OdResBuf::newRb(kRtString, OdString(macro->GetName()));
+    chain->setNext(OdResBuf::newRb(kRtNone));
+    services->PostCommand(nullptr, chain);
+}
+
+void CKrActionMacroManagerImpl::LoadMacros(CKrHostAppServices* host)
+{
+    if (host)
+        m_host = host;
+    if (!m_classesRegistered) {
+        if (!KrActionRecordClassesRegistered())
+            KrInitActionRecordClasses();
+        if (!odrxFindClass(OdString("CKrObjectAttachment")))
+            RegisterObjectAttachmentClass();
+        m_classesRegistered = true;
+    }
+    const CKrString folder = ActionFolder(true);
+    if (folder.isEmpty())
+        return;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.am")}, QDir::Files, QDir::Name);
     for (const QFileInfo& file : files) {
-        const QString name = file.completeBaseName();
-        if (std::any_of(m_macros.begin(), m_macros.end(), [&](const Macro& m) { return m.path == file.absoluteFilePath(); }))
+        CKrActionMacroImplPtr macro = CreateActionMacro();
+        if (!macro->LoadFromFile(CKrString(file.absoluteFilePath())))
             continue;
-        QFile in(file.absoluteFilePath());
-        if (!in.open(QIODevice::ReadOnly))
-            continue;
-        Macro macro{name, file.absoluteFilePath(), in.readAll(), OdEdCommandPtr()};
-        try {
-            macro.command = OdRxObjectImpl<CKrActionMacroCommand>::createObject(name);
-            odedRegCmds()->addCommand(macro.command.get());
-        } catch (const OdError& e) {
-            KR_LOG("vc-system-logfile", "vc_system_logfile.log", "LoadMacros", 0x21, 1,
-                   QStringLiteral("Action macro %1 not registered: %2").arg(name, e.description()));
+        const QString refused = CheckNewName(macro->GetName());
+        if (!refused.isEmpty()) {
+            logRefused("LoadMacros", QStringLiteral("Action macro file %1 left out: %2")
+                                         .arg(file.absoluteFilePath(), refused));
             continue;
         }
-        m_macros.push_back(std::move(macro));
+        try {
+            odedRegCmds()->addCommand(commandOf(macro));
+        } catch (const OdError& e) {
+            logRefused("LoadMacros", QStringLiteral("Action macro %1 not registered: %2")
+                                         .arg(macro->GetName(), e.description()));
+            continue;
+        }
+        m_macros.append(macro);
     }
 }
 
-void CKrActionMacroManagerImpl::UnloadMacros(CKrHostAppServices* hostIn)
+void CKrActionMacroManagerImpl::UnloadMacros(CKrHostAppServices* host)
 {
-    if (CKrHostAppServices* host = hostOrServices(hostIn))
-        ActionFolder(host);
-    for (const Macro& macro : m_macros) {
-        QSaveFile out(macro.path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(macro.data) != macro.data.size() || !out.commit())
-            KR_LOG("vc-system-logfile", "vc_system_logfile.log", "UnloadMacros", 0x21, 1,
-                   QStringLiteral("Action macro %1 could not be written").arg(macro.path));
+    if (host)
+        m_host = host;
+    ActionFolder(true);
+    for (const CKrActionMacroImplPtr& macro : m_macros) {
+        const CKrString path = MacroFilePath(macro->GetName());
+        if (!macro->SaveToFile(path))
+            logRefused("UnloadMacros", QStringLiteral("Action macro %1 could not be written to %2")
+                                           .arg(macro->GetName(), path));
     }
     Release();
+    if (m_classesRegistered) {
+        KrUninitActionRecordClasses();
+        UnregisterObjectAttachmentClass();
+        m_classesRegistered = false;
+    }
 }
 
 void CKrActionMacroManagerImpl::Release()
 {
-    for (const Macro& macro : m_macros)
-        if (macro.command)
-            odedRegCmds()->removeCmd(macro.command.get());
+    for (const CKrActionMacroImplPtr& macro : m_macros) {
+        try {
+            odedRegCmds()->removeCmd(commandOf(macro));
+        } catch (const OdError&) {
+        }
+    }
     m_macros.clear();
-}
-
-QStringList CKrActionMacroManagerImpl::GetMacroNames() const
-{
-    QStringList names;
-    for (const Macro& macro : m_macros)
-        names << macro.name;
-    return names;
 }
 
 std::unique_ptr<CKrActionMacroManager> CreateKrActionMacroManager()

@@ -1,22 +1,20 @@
 #pragma once
-// The action-macro manager: the macros ("*.am" files) of the action folder
-// (host variable ACTPATH), each registered as a command while loaded.
-// TODO(actions): play a macro back; until then its command says it cannot.
-#include "KrInterfaces.h"
-#include "KrString.h"
-#include "OdEdCommandStack.h"
-#include <QByteArray>
-#include <QStringList>
-#include <vector>
+// The action-macro manager: the macros of the action folder (host variable
+// ACTPATH), one "*.am" file each, every one registered as a command of the
+// group CKrActionMacro::GroupName while loaded.
+//
+// A macro's name is its command's name and its file's: it is made of
+// letters, digits, "_" and "-" only, does not begin with "_", and is neither
+// a command's nor another macro's name (letter case aside). Names that break
+// this, from a caller or from a file, are refused and logged.
+#include "KrActionMacroImpl.h"
+#include "KrActionsModule.h"
 
 class CKrActionMacroManagerImpl : public CKrActionMacroManager
 {
 public:
-    // Group of the macros' commands.
-    static constexpr const char* kCommandGroup = "ACTION_MACROS";
-
     CKrActionMacroManagerImpl() = default;
-    // Unregisters the commands of loaded macros (nothing is written).
+    // Unregisters the commands of the macros still loaded (nothing is written).
     ~CKrActionMacroManagerImpl() override;
     CKrActionMacroManagerImpl(const CKrActionMacroManagerImpl&) = delete;
     CKrActionMacroManagerImpl& operator=(const CKrActionMacroManagerImpl&) = delete;
@@ -24,28 +22,40 @@ public:
     // The default action folder: the user data folder followed by "/Actions/".
     static CKrString DefaultFolder();
 
-    // Sets ACTPATH to the default folder when it is empty, loads every
-    // "*.am" file of that folder and registers each macro as a command
-    // named after its file. Without host services (null: the registered
-    // services' host) nothing is loaded.
+    CKrString NewMacroName() override;
+    int GetMacroCount() const override { return int(m_macros.size()); }
+    CKrActionMacro* FindMacro(const CKrString& name) const override;
+    CKrActionMacro* GetMacroAt(int index) const override;
+    bool AddMacro(const CKrActionRecordArray& records, const CKrString& name, bool save) override;
+    void DeleteMacro(const CKrString& name) override;
+    bool RenameMacro(const CKrString& oldName, const CKrString& newName) override;
+    bool CopyMacro(const CKrString& sourceName, const CKrString& newName) override;
+    void RunMacro(const CKrString& name) override;
+
+    // Registers the record classes, sets ACTPATH to the default folder when
+    // it is empty, and loads every "*.am" file of that folder, in name order,
+    // under the name its "name" attribute gives. Files that cannot be read or
+    // whose name is refused are left out (logged).
     void LoadMacros(CKrHostAppServices* host = nullptr) override;
-    // Sets ACTPATH to the default folder when it is empty, writes every
-    // loaded macro back to its file, unregisters the commands and releases
-    // the macros.
+    // Writes every macro to its file (failures logged), unregisters the
+    // commands, releases the macros and unregisters the record classes.
     void UnloadMacros(CKrHostAppServices* host = nullptr) override;
 
-    QStringList GetMacroNames() const override;
+    // ACTPATH, "/", the name and ".am"; empty while ACTPATH is empty.
+    CKrString MacroFilePath(const CKrString& name) const;
+    // The index and the macro of that name ignoring case; -1 and null.
+    int FindMacroIndex(const CKrString& name, CKrActionMacroImpl** macro = nullptr) const;
+    // Why a name cannot name a new macro (empty: it can). except is a macro
+    // whose own name does not count as in use.
+    QString CheckNewName(const CKrString& name, const CKrActionMacroImpl* except = nullptr) const;
 
 private:
-    struct Macro
-    {
-        QString name;
-        QString path;
-        QByteArray data;
-        OdEdCommandPtr command;
-    };
-    CKrString ActionFolder(CKrHostAppServices* host) const;
+    CKrHostAppServices* Host() const;
+    CKrString ActionFolder(bool setDefault) const;
     void Release();
 
-    std::vector<Macro> m_macros;
+    OdArray<CKrActionMacroImplPtr> m_macros;
+    int m_nextNumber = 1;
+    CKrHostAppServices* m_host = nullptr;
+    bool m_classesRegistered = false;
 };

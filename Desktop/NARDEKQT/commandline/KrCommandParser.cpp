@@ -206,7 +206,6 @@ OdResBufPtr CKrCommandParser::ProcessToken(const OdResBufPtr& in)
     const bool pending = io && io->IsPending();
     // A literal entry answers a prompt as it was typed.
     if (pending && GetParserData().IsLiteral()) {
-        Record(in->getString());
         return in;
     }
 
@@ -230,7 +229,6 @@ OdResBufPtr CKrCommandParser::ProcessToken(const OdResBufPtr& in)
         // A prompt waits: plain text answers it; a transparent command or a
         // LISP expression runs.
         if (!token.IsQuoted() && !(token.IsLISP() && !token.GetCommand())) {
-            Record(text);
             return in;
         }
         // A command that must not restart itself while it waits gets the text.
@@ -265,14 +263,6 @@ void CKrCommandParser::PostDeferredExpression()
     entry.first.SetDeferred(true);
     if (CKrSystemServices* services = GetKrSystemServices())
         services->SendStringToExecute(document, &entry.first, entry.second);
-}
-
-void CKrCommandParser::Record(const CKrString& text)
-{
-    CKrDocument* document = Document();
-    CKrActionRecorder* recorder = document ? document->GetActionRecorder() : nullptr;
-    if (recorder && recorder->IsRecording() && !GetParserData().IsSecret())
-        recorder->RecordInput(text);
 }
 
 void CKrCommandParser::RememberToken(const CKrCommandToken& token)
@@ -426,7 +416,6 @@ OdResBufPtr CKrCommandParser::RunCommand(const CKrCommandToken& token, const QSt
             bare.compare(QLatin1Char('_') + command->globalName(), Qt::CaseInsensitive) != 0)
             parserWriteToCommandWindow(QString(command->localName()) + QLatin1Char('\n'), document);
     }
-    Record(token.GetToken());
 
     if (!document && !(command && (command->flags() & kRunsWithoutDocument)))
         return OdResBufPtr();

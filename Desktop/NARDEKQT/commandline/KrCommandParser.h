@@ -67,9 +67,6 @@ private:
     // Writes the token to the command window (only its line end when the
     // command window shows it already); nothing for a secret entry.
     void EchoText(const CKrString& text);
-    // Hands the input to the document's action recorder while it records;
-    // nothing for a secret entry.
-    void Record(const CKrString& text);
     // Drops what is left of the expression.
     void DropRest();
     // The document's history is told of the token before it is pushed.

@@ -221,7 +221,7 @@ void CKrDlgLayoutRename::on_buttonBox_accepted()
     const CKrString newName(m_name->text());
     CKrDocument* document = KrDocumentsActive();
     CKrActionRecorder* recorder = document ? document->GetActionRecorder() : nullptr;
-    const bool recording = recorder && recorder->IsRecording() && recorder->GetStartSwitch();
+    const bool recording = recorder && recorder->IsRecording() && *recorder->GetRecordChangesFlag();
     std::vector<CKrCustomActionData> entries;
     if (recording)
         entries = {CKrCustomActionData{oldName}, CKrCustomActionData{newName}};

@@ -1,4 +1,5 @@
 #include "KrDocumentImpl.h"
+#include "KrActionsModule.h"
 #include "KrCommandLineModule.h"
 #include "KrDisplayContext.h"
 #include "KrDocumentManagerImpl.h"
@@ -158,7 +159,7 @@ CKrDocumentImpl::CKrDocumentImpl()
     : m_hvtWrapper(std::make_unique<CHvtWrapper>()), m_userIO(CreateKrUserIO(this)),
       m_inputPoints(std::make_unique<CKrInputPointManagerImpl>(this)), m_commandContext(CreateKrCommandContext(this))
 {
-    m_actionRecorder.SetDocument(this);
+    m_actionRecorder = CreateKrActionRecorder(this);
     m_commandsHistory.SetDocument(this);
     const int lines = HistoryLineCount();
     // Windows and texts need the GUI.

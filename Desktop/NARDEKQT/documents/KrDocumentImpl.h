@@ -142,7 +142,7 @@ public:
     int RefreshDevice() override;
     // Forwards to the display device (CKrDisplayDevice::Forward); 0 without one.
     int ForwardToDevice(int operation, OdInt64 a, OdInt64 b);
-    CKrActionRecorder* GetActionRecorder() const override { return &m_actionRecorder; }
+    CKrActionRecorder* GetActionRecorder() const override { return m_actionRecorder.get(); }
     CKrLISPKernel* GetLISPKernel() const override { return &m_lispKernel; }
     void* GetLISPEngine() const { return m_lispKernel.GetLISPEngine(); }
     bool IsCommandActive() const override;
@@ -261,7 +261,7 @@ private:
     QList<CKrCommandExpressionPtr> m_pausedExpressions;
     std::unique_ptr<QTextDocument> m_historyText;
     CKrString m_inputBuffer;
-    mutable CKrActionRecorderImpl m_actionRecorder;
+    std::unique_ptr<CKrActionRecorder> m_actionRecorder;
     QVector<bool> m_runningCommands;
     CKrDisplayContext* m_displayContext = nullptr;
 

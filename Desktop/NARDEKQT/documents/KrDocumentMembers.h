@@ -49,40 +49,6 @@ private:
     int m_attaches = 0;
 };
 
-// The document's action recorder: while it records it keeps the input the
-// command processor hands it.
-// TODO(actions): the action recorder of the actions subsystem (records,
-// macros and their playback) replaces this.
-class CKrActionRecorderImpl : public CKrActionRecorder
-{
-public:
-    void SetDocument(CKrDocument* document) { m_document = document; }
-    CKrDocument* GetDocument() const { return m_document; }
-    bool IsRecording() const override { return m_recording; }
-    bool IsPlaying() const override { return false; }
-    void StartRecording() override;
-    void StopRecording() override { m_recording = false; }
-    void RecordInput(const CKrString& text) override;
-    QStringList GetRecordedInput() const override { return m_input; }
-    void AddCustomAction(int kind, const std::vector<CKrCustomActionData>& data) override;
-    // The custom actions recorded, each as its kind then its values.
-    const QList<QStringList>& GetCustomActions() const { return m_customActions; }
-    // While recording: "_ADD" and "_REMOVE" change the selection mode of
-    // the interaction, another keyword is kept as a text value with status
-    // -5005, and any other result but 5100 becomes its return status.
-    void RecordInputResult(int code, const CKrString& keyword, const OdGePoint3d& point) override;
-    // What the interaction records hold so far: "mode ADD", "text <value>
-    // -5005" or "status <code>", oldest first.
-    const QStringList& GetInputResults() const { return m_results; }
-
-private:
-    CKrDocument* m_document = nullptr;
-    QStringList m_input;
-    QStringList m_results;
-    QList<QStringList> m_customActions;
-    bool m_recording = false;
-};
-
 // The pickfirst (noun-verb) selection set of a document. A command that
 // takes it over saves a copy, which Restore brings back into an empty set.
 // A selection into it that ends tells the kit editor's reactors

@@ -1,4 +1,5 @@
 #include "KrUserIOImpl.h"
+#include "KrActionRecorder.h"
 #include "KrUserImageTracker.h"
 #include "KrApplication.h"
 #include "KrCustomEvent.h"
@@ -140,6 +141,48 @@ OdResBufPtr CKrUserIOImpl::WaitForInput(const CKrString& prompt, bool pickOnPres
 CKrCommandExpression CKrUserIOImpl::Wait(const CKrString& prompt, bool pickOnPress, bool pickOnRelease, int kind,
                                          std::uint32_t inputFlags, CKrTracker* tracker,
                                          const CKrTrackerList* trackers)
+{
+    const CKrCommandExpression answer =
+        WaitForAnswer(prompt, pickOnPress, pickOnRelease, kind, inputFlags, tracker, trackers);
+    const OdResBufPtr& buffer = answer.GetBuffer();
+    const int type = buffer ? buffer->restype() : int(kRtNone);
+    m_secretAnswer = answer.GetParserData().IsSecret();
+    m_rawInput = type == kRtString && !m_secretAnswer ? CKrString(buffer->getString()) : CKrString();
+    // A cancel while a macro plays ends the playing; while recording, the
+    // recorder learns the kind of input (text and Enter: 5005).
+    if (CKrActionRecorder* recorder = m_document ? m_document->GetActionRecorder() : nullptr) {
+        if (recorder->IsPlaying() && type == kRtCancel)
+            recorder->OnPlaybackCancelled();
+        else if (recorder->IsRecording())
+            recorder->SetLastInputType(type);
+    }
+    return answer;
+}
+
+void CKrUserIOImpl::GetCurrentKeywordLists(std::vector<CKrString>& local, std::vector<CKrString>& global) const
+{
+    local.clear();
+    global.clear();
+    if (const CKrKeywordTable* keywords = GetCurrentKeywords()) {
+        local.assign(keywords->LocalKeywords().begin(), keywords->LocalKeywords().end());
+        global.assign(keywords->GlobalKeywords().begin(), keywords->GlobalKeywords().end());
+    }
+}
+
+int CKrUserIOImpl::MatchCurrentKeywords(const CKrString& text, CKrString& matched) const
+{
+    matched = text;
+    const CKrKeywordTable* keywords = GetCurrentKeywords();
+    if (!keywords || keywords->IsEmpty())
+        return 0;
+    OdArray<int> indices;
+    keywords->Match(text, matched, indices);
+    return int(indices.size());
+}
+
+CKrCommandExpression CKrUserIOImpl::WaitForAnswer(const CKrString& prompt, bool pickOnPress, bool pickOnRelease,
+                                                  int kind, std::uint32_t inputFlags, CKrTracker* tracker,
+                                                  const CKrTrackerList* trackers)
 {
     // A prompt that GetRawInput left pending ends with this request's answer.
     const auto rawAnswered = gsl::finally([this] { m_rawPending = false; });

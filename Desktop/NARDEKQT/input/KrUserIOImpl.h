@@ -107,6 +107,10 @@ public:
     CKrString GetPromptText() const override { return m_promptText; }
     void SetPromptText(const CKrString& text, bool print) override;
     const CKrString& GetLastKeyword() const override { return m_lastInput; }
+    CKrString GetRawInputText() const override { return m_rawInput; }
+    bool IsLastAnswerSecret() const override { return m_secretAnswer; }
+    void GetCurrentKeywordLists(std::vector<CKrString>& local, std::vector<CKrString>& global) const override;
+    int MatchCurrentKeywords(const CKrString& text, CKrString& matched) const override;
     // KrPromptKeywords.cpp.
     std::vector<std::pair<CKrString, CKrString>> GetPromptOptions(bool fallBack) const override;
     // The keywords a prompt being built shows: those InitGet set for the
@@ -323,6 +327,8 @@ public:
     // The request lives for the wait, with the given kind and input flags.
     // The caller's tracker and tracker list (either may be null) see the
     // input while the loop runs.
+    // At its end the answer's typed text becomes the raw input text and the
+    // document's action recorder hears how the wait ended.
     CKrCommandExpression Wait(const CKrString& prompt, bool pickOnPress, bool pickOnRelease, int kind = 0,
                               std::uint32_t inputFlags = 0, CKrTracker* tracker = nullptr,
                               const CKrTrackerList* trackers = nullptr);
@@ -418,6 +424,9 @@ public:
     void RemoveInputContextReactor(CKrInputContextReactor* reactor) override;
 
 private:
+    // The wait itself (Wait adds what follows its end).
+    CKrCommandExpression WaitForAnswer(const CKrString& prompt, bool pickOnPress, bool pickOnRelease, int kind,
+                                       std::uint32_t inputFlags, CKrTracker* tracker, const CKrTrackerList* trackers);
     // Calls each registered reactor still registered when its turn comes.
     template <class F>
     void NotifyReactors(F&& notify);
@@ -571,6 +580,9 @@ private:
     CKrString m_keywordListNote;
     CKrString m_promptText;
     CKrString m_lastInput;
+    // The text typed as the last answer of a wait (empty when it was none).
+    CKrString m_rawInput;
+    bool m_secretAnswer = false;
     std::vector<TrackerEntry> m_trackerStack;
     // Left by GetRawInput: a prompt counts as pending until the next request
     // has been answered or the document becomes quiescent.

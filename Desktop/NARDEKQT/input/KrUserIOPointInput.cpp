@@ -523,7 +523,7 @@ int CKrUserIOImpl::GetPointInternal(bool pickDrag, const CKrString& prompt, cons
             *result = value;
         if (CKrActionRecorder* recorder = m_document ? m_document->GetActionRecorder() : nullptr;
             recorder && recorder->IsRecording())
-            recorder->RecordInputResult(code, code == kRtKeyword ? m_lastInput : CKrString(), value);
+            recorder->RecordInputResult(code, this, value);
         NotifyReactors([&](CKrInputContextReactor* r) { r->EndGetPoint(code, this, value); });
     });
     CKrUnitsFormatter& formatter = GetUnitsFormatter();

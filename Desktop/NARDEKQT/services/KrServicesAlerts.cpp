@@ -5,7 +5,9 @@
 #include "KrMessageBox.h"
 #include "KrProductStyle.h"
 #include "KrSystemServicesImpl.h"
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
@@ -124,6 +126,25 @@ int CKrSystemServicesImpl::ShowAlert(const CKrString& text, const CKrString& tit
             view->unsetCursor();
     }
     return answerCode(pressed);
+}
+
+int CKrSystemServicesImpl::AskQuestion(const CKrString& text, const CKrString& title, const QStringList& buttons,
+                                       QWidget* parent)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!IsGuiApplication() || (app && QThread::currentThread() != app->thread()))
+        return -1;
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent ? parent : GetMainWidget());
+    std::vector<QAbstractButton*> added;
+    for (const QString& name : buttons)
+        added.push_back(box.addButton(name, QMessageBox::ActionRole));
+    if (auto* buttonBox = box.findChild<QDialogButtonBox*>()) {
+        buttonBox->setOrientation(Qt::Vertical);
+        buttonBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    box.exec();
+    const auto it = std::find(added.begin(), added.end(), box.clickedButton());
+    return it == added.end() ? -1 : int(it - added.begin());
 }
 
 KrAlertIcon KrAlertIconOf(unsigned flags, bool darkStyle)

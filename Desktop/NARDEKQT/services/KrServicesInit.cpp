@@ -1,6 +1,7 @@
 // The start of the drawing kit and the application's initialisation
 // sequence: services, run-time classes, extensions, the program's editor,
 // profiles and the modules in their fixed order.
+#include "KrActionMacro.h"
 #include "KrAddinsModule.h"
 #include "KrApplication.h"
 #include "KrCommandToken.h"

@@ -2,6 +2,7 @@
 // Every step runs: one that fails is logged with its name and the next goes
 // on, so that the configuration and the profiles are still saved. Module
 // unloads and class removals are steps of their own inside their group.
+#include "KrActionMacro.h"
 #include "KrAddinsModule.h"
 #include "KrApplication.h"
 #include "KrCommandToken.h"

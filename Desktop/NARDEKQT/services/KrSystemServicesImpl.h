@@ -41,6 +41,9 @@ public:
     CKrMainFrame* GetMainFrame() const override;
     QWidget* GetMainWidget() override;
     int ShowAlert(const CKrString& text, const CKrString& title, unsigned flags) override;
+    // The stacked buttons stretch to the box's width.
+    int AskQuestion(const CKrString& text, const CKrString& title, const QStringList& buttons,
+                    QWidget* parent) override;
     CKrDocumentManager& GetDocumentManager() override { return *m_documents; }
     CKrHostAppServices* GetHostAppServices() const override;
     // The host services that make and read drawings: the kit's start makes

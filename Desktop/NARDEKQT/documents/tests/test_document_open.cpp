@@ -300,7 +300,8 @@ TEST_CASE("the password of an open is never echoed, kept, logged or recorded" * 
     QTemporaryDir dir;
     const QString secret = QStringLiteral("(s3cret) 'ZOOM ^C");
     // The recorder goes with its document (the missing file's document is
-    // cancelled), so what it holds is taken before that.
+    // cancelled), so what it holds is taken before that: every text of its
+    // records.
     struct Recording : CKrDocumentManagerReactor
     {
         CKrActionRecorder* recorder = nullptr;
@@ -309,19 +310,43 @@ TEST_CASE("the password of an open is never echoed, kept, logged or recorded" * 
         void DocumentCreateStarted(CKrDocument* d) override
         {
             recorder = d->GetActionRecorder();
-            recorder->StartRecording();
+            recorder->StartRecording(true, 0);
             started = true;
+        }
+        static void texts(const CKrActionRecordArray& records, QStringList& out)
+        {
+            for (const CKrActionRecordPtr& record : records) {
+                if (auto* command = dynamic_cast<CKrUserCommand*>(record.get())) {
+                    out << QString(command->GetGlobalName()->getString());
+                    texts(command->GetChildren(), out);
+                } else if (auto* input = dynamic_cast<CKrUserInteraction*>(record.get())) {
+                    if (const OdResBufPtr result = input->GetResult())
+                        out << QString(result->getString());
+                    out << input->GetLastInputText();
+                }
+            }
         }
         void keep(CKrDocument* d)
         {
             if (recorder && d->GetActionRecorder() == recorder) {
-                kept += recorder->GetRecordedInput();
+                CKrActionRecordArray records;
+                recorder->StopRecording(records);
+                texts(records, kept);
                 recorder = nullptr;
             }
         }
         void DocumentCreateCanceled(CKrDocument* d) override { keep(d); }
         void DocumentToBeDestroyed(CKrDocument* d) override { keep(d); }
-        QStringList input() const { return recorder ? kept + recorder->GetRecordedInput() : kept; }
+        QStringList input()
+        {
+            if (recorder) {
+                CKrActionRecordArray records;
+                recorder->StopRecording(records);
+                texts(records, kept);
+                recorder->StartRecording(true, 0);
+            }
+            return kept;
+        }
     } recording;
     w.manager->AddReactor(&recording);
     const int logBefore = systemLog().size();

@@ -4,6 +4,7 @@
 #include "KrDocumentWindowImpl.h"
 #include "KrDocumentWindowsTestSupport.h"
 #include "KrDlgLayoutMoveCopy.h"
+#include "KrActionRecorder.h"
 #include "KrDocumentMembers.h"
 #include "KrDocumentsSupport.h"
 #include "KrLayoutControl.h"
@@ -695,9 +696,25 @@ TEST_CASE("renaming a layout: refusals keep the name, the rename dialog records 
     CHECK_FALSE(OdDbDictionary::cast(object.get())->has(OdString("Layout1")));
     object.release();
 
-    auto* recorder = static_cast<CKrActionRecorderImpl*>(document->GetActionRecorder());
+    CKrActionRecorder* recorder = document->GetActionRecorder();
     REQUIRE(recorder);
-    recorder->StartRecording();
+    // The custom actions recorded since the last look, each as its kind and
+    // its texts.
+    const auto customActions = [recorder] {
+        CKrActionRecordArray records;
+        recorder->StopRecording(records);
+        recorder->StartRecording(true, 0);
+        QList<QStringList> actions;
+        for (const CKrActionRecordPtr& record : records)
+            if (auto* action = dynamic_cast<CKrCustomAction*>(record.get())) {
+                QStringList texts{QString::number(action->GetKind())};
+                for (int i = 0; i < action->GetDataCount(); ++i)
+                    texts << action->GetDataAt(i).value;
+                actions << texts;
+            }
+        return actions;
+    };
+    recorder->StartRecording(true, 0);
     {
         // Unchanged: accepted, nothing renamed or recorded.
         CKrDlgLayoutRename dialog(CKrString("Plan"), nullptr);
@@ -705,7 +722,7 @@ TEST_CASE("renaming a layout: refusals keep the name, the rename dialog records 
         CHECK(dialog.GetCopyConfigurationBox()->isHidden());
         dialog.on_buttonBox_accepted();
         CHECK(dialog.result() == QDialog::Accepted);
-        CHECK(recorder->GetCustomActions().isEmpty());
+        CHECK(customActions().isEmpty());
     }
     {
         // Refused: the dialog stays open with the text as typed.
@@ -714,17 +731,18 @@ TEST_CASE("renaming a layout: refusals keep the name, the rename dialog records 
         dialog.on_buttonBox_accepted();
         CHECK(dialog.result() != QDialog::Accepted);
         CHECK(dialog.GetNameField()->text() == QLatin1String("S2"));
-        CHECK(recorder->GetCustomActions().isEmpty());
+        CHECK(customActions().isEmpty());
     }
     {
         CKrDlgLayoutRename dialog(CKrString("Plan"), nullptr);
         dialog.GetNameField()->setText(QStringLiteral("Section"));
         dialog.on_buttonBox_accepted();
         CHECK(dialog.result() == QDialog::Accepted);
-        CHECK(recorder->GetCustomActions() == QList<QStringList>({{"13", "Plan", "Section"}}));
+        CHECK(customActions() == QList<QStringList>({{"13", "Plan", "Section"}}));
         CHECK_FALSE(database->findLayoutNamed(OdString("Section")).isNull());
     }
-    recorder->StopRecording();
+    CKrActionRecordArray rest;
+    recorder->StopRecording(rest);
 }
 
 TEST_CASE("the move/copy dialog lists the sheets in tab order and offers the print configuration only when it has one" *

@@ -1,3 +1,4 @@
+#include "KrActionRecorderStub.h"
 #include "KrActionRecorder.h"
 #include "KrInputTestWorld.h"
 #include "KrTestSupport.h"
@@ -371,17 +372,14 @@ TEST_CASE("an answer that fits several keywords is clarified" * kKrRunnerOnly)
 
 namespace {
 // Keeps each request end it is told, while it records.
-class ResultRecorder : public CKrActionRecorder
+class ResultRecorder : public CKrActionRecorderStub
 {
 public:
     bool IsRecording() const override { return recording; }
-    bool IsPlaying() const override { return false; }
-    void StartRecording() override { recording = true; }
-    void StopRecording() override { recording = false; }
-    void RecordInput(const CKrString&) override {}
-    QStringList GetRecordedInput() const override { return {}; }
-    void RecordInputResult(int code, const CKrString& keyword, const OdGePoint3d& point) override
+    void StartRecording(bool, int) override { recording = true; }
+    void RecordInputResult(int code, CKrUserIO* io, const OdGePoint3d& point) override
     {
+        const CKrString keyword = code == -5005 && io ? io->GetLastKeyword() : CKrString();
         ends << QStringLiteral("%1 %2 %3,%4").arg(code).arg(keyword).arg(point.x).arg(point.y);
     }
     bool recording = false;

@@ -1,3 +1,4 @@
+#include "KrActionRecorderStub.h"
 #include "KrAPIHelperImpl.h"
 #include "KrActionRecorder.h"
 #include "KrCIPCommandsOrigin.h"
@@ -894,15 +895,10 @@ TEST_CASE_FIXTURE(RoutingFixture, "while the document's action recorder plays a 
                                   "its expression")
 {
     AddCommand(QStringLiteral("CPPLAYED"), [](OdEdCommandContext*) {});
-    struct Recorder : CKrActionRecorder
+    struct Recorder : CKrActionRecorderStub
     {
         bool playing = false;
-        bool IsRecording() const override { return false; }
         bool IsPlaying() const override { return playing; }
-        void StartRecording() override {}
-        void StopRecording() override {}
-        void RecordInput(const CKrString&) override {}
-        QStringList GetRecordedInput() const override { return {}; }
     };
     struct Document : CmdProcLispDocument
     {

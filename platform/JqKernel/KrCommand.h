@@ -1,0 +1,23 @@
+#pragma once
+// The kernel's base of the program's own commands: a kit command whose body
+// answers a result code (5100 normal, -5001 error, -5002 cancel, ...), which
+// stays readable after the run.
+#include "KrString.h"
+#include "OdEdCommandStack.h"
+
+class CKrCommand : public OdEdCommand
+{
+public:
+    // The group of the program's commands unless a command names its own.
+    static constexpr const char* kGroupName = "KR_COMMANDS";
+
+    const OdString groupName() const override { return OdString(kGroupName); }
+    // Runs the body and keeps its answer.
+    void execute(OdEdCommandContext* context) override { m_lastResult = Execute(context); }
+    virtual int Execute(OdEdCommandContext* context) = 0;
+    // The answer of the last run; 0 before the first.
+    int GetLastResult() const { return m_lastResult; }
+
+private:
+    int m_lastResult = 0;
+};
