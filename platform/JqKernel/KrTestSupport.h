@@ -62,18 +62,3 @@ struct KrProgramOnly
 // The common reason.
 inline const KrRunnerOnly kKrRunnerOnly{
     "it changes what the running program relies on (its drawing kit, registered classes, hooks or event loop)"};
-
-// Decorator of a case that needs the running program itself (its start-up
-// and its switches): skipped in a folder's own runner for the reason given.
-struct KrProgramOnly
-{
-    explicit constexpr KrProgramOnly(const char* why) : reason(why) {}
-    const char* reason;
-    void fill(doctest::detail::TestCase& state) const
-    {
-        if (!KrInsideApplication()) {
-            state.m_skip = true;
-            state.m_description = reason;
-        }
-    }
-};

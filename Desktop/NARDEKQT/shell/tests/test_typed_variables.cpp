@@ -1,6 +1,7 @@
 // A variable's name typed at the command line: the prompt with the value,
 // the answer that sets it, a read-only variable that only shows its value,
 // and a guarded setting that changes only after the user said Yes.
+#include "KrCommandToken.h"
 #include "KrMachineSettings.h"
 #include "KrMessageBox.h"
 #include "KrRoutingTestSupport.h"
