@@ -1499,13 +1499,13 @@ TEST_CASE_FIXTURE(ScreenCase, "the controls that post a number or a layout chang
     REQUIRE(screenVariable(folders, velmc, QStringLiteral("MENUBAR")) == "0");
 
     // The quick access bar's Show Menu Bar posts MENUBAR with a number: the
-    // menu bar shows its File menu above the ribbon.
+    // menu bar shows its File menu in the ribbon's strip under the tab row.
     const QRect topRow(0, 0, shown.screen.width() * 2 / 3, 30);
     const QRect showMenuBar = screenWaitForText(topRow, QStringLiteral("Show Menu Bar"));
     REQUIRE_FALSE(showMenuBar.isNull());
     REQUIRE(screenClick(showMenuBar.center()));
     CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("MENUBAR"), "1") == "1");
-    CHECK_FALSE(screenWaitForText(QRect(0, 0, shown.screen.width() / 2, 60), QStringLiteral("File")).isNull());
+    CHECK_FALSE(screenWaitForText(QRect(0, 0, shown.screen.width() / 2, 100), QStringLiteral("File")).isNull());
 
     // The sheet tabs below the view; the status bar at the screen's bottom.
     const ScreenLook now = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
