@@ -1629,3 +1629,39 @@ TEST_CASE_FIXTURE(ScreenCase, "after a click in the drawing the keys reach the m
         QThread::msleep(200);
     CHECK(screenWindowNames(velmc.pid()).count(QLatin1Char('\n')) > windows);
 }
+
+TEST_CASE_FIXTURE(ScreenCase, "renaming a sheet in its tab: Return renames it and stays with the editor, the last "
+                              "command is not repeated" *
+                                  doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
+{
+    const QString plan = writeDrawing(QStringLiteral("rename.dxf"), kRedLine + kGreenCircle);
+    EnableCommandChannel(folders, QStringLiteral("a"));
+    Velmc& velmc = start({plan});
+    QImage expected;
+    const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
+    REQUIRE_MESSAGE(shown.area.width() > 600, velmc.report());
+    // The last command before the rename: one that asks, so that a repeat
+    // would show its prompt again.
+    REQUIRE(screenClickCommandLine());
+    screenType(QStringLiteral("LTSCALE"));
+    screenType(QStringLiteral("2"));
+    REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for LTSCALE <1>: 2")),
+                    velmc.report());
+
+    const QRect tabs(shown.area.left(), shown.area.bottom(), shown.area.width() / 2, 40);
+    const QRect layoutTab = screenWaitForText(tabs, QStringLiteral("Layout1"));
+    REQUIRE_FALSE(layoutTab.isNull());
+    REQUIRE(screenXdotool({QStringLiteral("mousemove"), QString::number(layoutTab.center().x()),
+                           QString::number(layoutTab.center().y())}));
+    REQUIRE(screenXdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                           QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
+    screenType(QStringLiteral("Plan"));
+    // What was queued meanwhile has run once the program answers.
+    CHECK(screenVariable(folders, velmc, QStringLiteral("LTSCALE")) == "2");
+    const QString transcript = folders.sessionFile(QStringLiteral("a"), kTranscriptFile);
+    CHECK(transcript.count(QStringLiteral("Enter new value for LTSCALE <1>")) == 1);
+    CHECK(transcript.count(QStringLiteral("Enter new value for LTSCALE <2>")) == 1); // the question just asked
+    // The sheet has the new name: it can be made current by it.
+    SendCommand(folders, QStringLiteral("a"), QStringLiteral("_.SHEET_CONTROL;_ACTIVATE;Plan;"));
+    CHECK(screenWaitForVariable(folders, velmc, QStringLiteral("CTAB"), "Plan") == "Plan");
+}

@@ -34,6 +34,43 @@ void CKrMainSelectionSet::OnSelectionEnded(bool notify, bool highlight)
         points->UpdateOnMainSelectionChanged();
 }
 
+namespace {
+// Tells the kit editor's reactors that the pickfirst set changed; an
+// editor of another kind has no such notice to give.
+void krPickfirstChanged()
+{
+    const OdEditorPtr editor = odedEditor();
+    if (auto* kit = editor ? dynamic_cast<OdEditorImpl*>(editor.get()) : nullptr)
+        CKrDbCoreExtension::StaticExecuteInMainThread([editor, kit] { kit->fire_pickfirstModified(); });
+}
+} // namespace
+
+void CKrMainSelectionSet::Clear()
+{
+    const int before = GetCount();
+    CKrSelectionSetImplPrivate::Clear();
+    if (before != 0)
+        krPickfirstChanged();
+}
+
+bool CKrMainSelectionSet::Remove(const OdDbObjectId& id)
+{
+    const int before = GetCount();
+    const bool removed = CKrSelectionSetImplPrivate::Remove(id);
+    if (GetCount() != before)
+        krPickfirstChanged();
+    return removed;
+}
+
+bool CKrMainSelectionSet::Append(const OdDbObjectId& id)
+{
+    const int before = GetCount();
+    const bool appended = CKrSelectionSetImplPrivate::Append(id);
+    if (GetCount() != before)
+        krPickfirstChanged();
+    return appended;
+}
+
 void CKrMainSelectionSet::Update(const OdDbObjectId& id)
 {
     if (!Contains(id))

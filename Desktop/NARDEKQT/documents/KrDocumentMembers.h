@@ -52,7 +52,8 @@ private:
 // The pickfirst (noun-verb) selection set of a document. A command that
 // takes it over saves a copy, which Restore brings back into an empty set.
 // A selection into it that ends tells the kit editor's reactors
-// (pickfirstModified, on the GUI thread) when it is highlighted, and the
+// (pickfirstModified, on the GUI thread) when it is highlighted, as does a
+// change one by one (Clear, Remove, Append), and the
 // document's input point manager in any case; a member that leaves it takes
 // the manager's grip along when the grip is on it.
 // TODO(KrCOM): the automation document object listens to the notice and
@@ -69,6 +70,13 @@ public:
     // highlight is set and the registered editor is not the kit's editor.
     void OnSelectionEnded(bool notify, bool highlight) override;
     void OnObjectRemoved(const OdDbObjectId& id) override;
+    // Members taken away or added one by one outside a selection (a click
+    // into empty space, Escape, a command that lets the set go) tell the kit
+    // editor's reactors as a selection does, when the count changed.
+    void Clear() override;
+    bool Remove(const OdDbObjectId& id) override;
+    bool Append(const OdDbObjectId& id) override;
+    using CKrSelectionSetImplPrivate::Append;
     // A member changed: shown anew, and its grips with it (the input point
     // manager updates as for a change of the set).
     void Update(const OdDbObjectId& id) override;

@@ -79,6 +79,9 @@ private:
     // The dynamic-input tooltip's visibility before the read.
     bool m_savedDynamicVisibility = true;
     int m_resultKind = 0;
+    // The point the last movement answered with (none yet: every first
+    // movement answers).
+    OdGePoint3d m_lastPoint{1.0e308, 1.0e308, 1.0e308};
     bool m_keySeen = false;
     CKrString m_keyText;
     bool m_armed = true;
