@@ -1635,7 +1635,7 @@ TEST_CASE_FIXTURE(ScreenCase, "renaming a sheet in its tab: Return renames it an
                                   doctest::skip(kScreenNoX) * doctest::description(kScreenNoXReason))
 {
     const QString plan = writeDrawing(QStringLiteral("rename.dxf"), kRedLine + kGreenCircle);
-    EnableCommandChannel(folders, QStringLiteral("a"));
+    enableCommandChannel();
     Velmc& velmc = start({plan});
     QImage expected;
     const ScreenLook shown = screenWaitFor(plan, expected, [](const ScreenLook& l) { return l.area.width() > 600; });
@@ -1643,8 +1643,8 @@ TEST_CASE_FIXTURE(ScreenCase, "renaming a sheet in its tab: Return renames it an
     // The last command before the rename: one that asks, so that a repeat
     // would show its prompt again.
     REQUIRE(screenClickCommandLine());
-    screenType(QStringLiteral("LTSCALE"));
-    screenType(QStringLiteral("2"));
+    enter(QStringLiteral("LTSCALE"));
+    enter(QStringLiteral("2"));
     REQUIRE_MESSAGE(velmc.waitForSessionFile(kTranscriptFile, QStringLiteral("Enter new value for LTSCALE <1>: 2")),
                     velmc.report());
 
