@@ -26,26 +26,37 @@ private:
     bool m_registered = false;
 };
 
-// The document's LISP kernel: it holds the engine object that the first
-// attach of a drawing makes.
-// TODO(addins): the LISP kernel of the add-in subsystem (the engine of the
-// LISP library) replaces this.
+// The document's LISP kernel: the engine object of the LISP module
+// (KRLISP.so), made when the document's first drawing is attached, and
+// what the engine asks of the document: commands of its LISP group, the
+// load check, the C interface object.
+// TODO(addins): the LISP kernel of the add-in subsystem replaces this
+// least wiring (its commands run through the parameter parser, ERRNO, help
+// and the full undefine are its).
 class CKrLISPKernelImpl : public CKrLISPKernel
 {
 public:
     explicit CKrLISPKernelImpl(CKrDocument* document) : m_document(document) {}
+    ~CKrLISPKernelImpl() override;
     void AttachEngine(CHvtWrapper* api) override;
     void ReleaseEngine() override;
-    void* GetLISPEngine() const override { return m_engine.get(); }
+    void* GetLISPEngine() const override { return m_engine; }
+    bool Evaluate(const CKrString& text, OdResBufPtr& result, bool resultWanted) override;
     int GetAttachCount() const { return m_attaches; }
 
+    OdInt16 UndefineCommand(const wchar_t* name, int mode) override;
+    OdInt16 DefineCommand(const wchar_t* name, OdInt32 value) override;
+    OdInt16 RemoveCommand(const wchar_t* name) override;
+    void* LoadLibraryModule(const wchar_t* file) override;
+    CKrLISP* GetEngine() override { return m_engine; }
+    bool CanLoad(const wchar_t* file, CKrString* why) override;
+    CKrAPI2* GetAPI() override;
+    OdEdCommandContext* GetCommandContext() override;
+
 private:
-    struct Engine
-    {
-        CHvtWrapper* api = nullptr;
-    };
+    CKrString LispGroup() const;
     CKrDocument* m_document;
-    std::unique_ptr<Engine> m_engine;
+    CKrLISP* m_engine = nullptr;
     int m_attaches = 0;
 };
 
