@@ -796,6 +796,10 @@ int KrSetEntityData(OdDbObject* object, const hvt_resbufW* chain, bool merge)
     try {
         if (filer->atEndOfObject() && filer->currentCode() == 0)
             filer->nextItem();
+        // A resident object records its state for undo and tells its
+        // drawing's reactors of the change when it is closed.
+        if (object->isDBRO())
+            object->assertWriteEnabled();
         filer->ReadObject(object);
     } catch (...) {
         KrAPIReleaseW(copy);
