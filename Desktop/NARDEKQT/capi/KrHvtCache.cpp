@@ -28,8 +28,10 @@ struct CKrHvtCacheStore
 
     static CKrHvtCacheStore& Get()
     {
-        static CKrHvtCacheStore store;
-        return store;
+        // Never destroyed: a drawing that goes after the program's statics
+        // still finds its reactor.
+        static CKrHvtCacheStore* store = new CKrHvtCacheStore;
+        return *store;
     }
 
     CKrHvtCache* Find(const OdDbObjectId& id)
