@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -307,16 +308,19 @@ TEST_CASE("pages and groups are found by whole ids, and the live widgets follow 
     world.addItem(world.addRow(draw)->GetItems(), CKrUIRibbonItem::kControl, "ID_LayerCombo");
     struct ControlReactor : CKrUIReactor
     {
-        void OnRibbonControlCreated(const CKrString& id, QWidget* widget) override { made << qMakePair(QString(id), widget); }
+        void OnRibbonControlCreated(const CKrString& id, QWidget*& widget) override { made << qMakePair(QString(id), widget); }
         QList<QPair<QString, QWidget*>> made;
     } reactor;
     world.ui->AddUIReactor(&reactor);
     world.ui->UpdateRibbon();
     world.ui->RemoveUIReactor(&reactor);
     REQUIRE(world.pageNames() == QStringList({"G.MyHome", "G.Home"}));
-    REQUIRE(reactor.made.size() == 1);
-    CHECK(reactor.made.front().first == QStringLiteral("ID_LayerCombo"));
-    CHECK(reactor.made.front().second == ribbonBuildWidget(KrRibbonItemWidget(world.bar->GetTab(1)), "ID_LayerCombo"));
+    // The control is among them (the split and command buttons are told too).
+    const auto control = std::find_if(reactor.made.begin(), reactor.made.end(), [](const QPair<QString, QWidget*>& m) {
+        return m.first == QStringLiteral("ID_LayerCombo");
+    });
+    REQUIRE(control != reactor.made.end());
+    CHECK(control->second == ribbonBuildWidget(KrRibbonItemWidget(world.bar->GetTab(1)), "ID_LayerCombo"));
 
     // Home is not G.MyHome; the group by its id in any case.
     QWidget* page = world.ui->FindRibbonPage(CKrString("Home"));
