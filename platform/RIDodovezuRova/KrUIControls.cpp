@@ -97,10 +97,16 @@ private:
 };
 
 namespace {
+// The document manager; none where the services have none to give (they
+// refuse with an exception).
 CKrDocumentManager* uiControlDocuments()
 {
     CKrSystemServices* services = GetKrSystemServices();
-    return services ? &services->GetDocumentManager() : nullptr;
+    try {
+        return services ? &services->GetDocumentManager() : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 CKrDocument* uiControlActiveDocument()

@@ -300,9 +300,9 @@ void KrSetRibbonContextualDefinitionLookup(std::function<CKrUIItemDefinition*(co
 CKrUIItemDefinition* FindControlDefinition(const CKrString& controlId)
 {
     CKrUIGroup* group = factoryMainGroup();
-    if (!group)
-        return nullptr;
-    CKrUIItemDefinitionCollection* definitions = group->GetItemDefinitions();
+    // The contextual tab keeps definitions of its own: asked with or without
+    // a group "MAIN".
+    CKrUIItemDefinitionCollection* definitions = group ? group->GetItemDefinitions() : nullptr;
     const QString id = controlId;
     const auto alias = factoryControlAliases().find(id);
     if (alias != factoryControlAliases().end())

@@ -32,7 +32,11 @@ CKrCommandWindow* splitMainCommandWindow()
 bool splitHasActiveDocument()
 {
     CKrSystemServices* services = GetKrSystemServices();
-    return services && services->GetDocumentManager().GetActiveDocument();
+    try {
+        return services && services->GetDocumentManager().GetActiveDocument();
+    } catch (...) {
+        return false;
+    }
 }
 
 // The command definition an action runs through its handler, or null.

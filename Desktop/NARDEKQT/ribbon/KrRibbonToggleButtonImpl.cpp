@@ -14,7 +14,11 @@ namespace KrRibbonToggleLocal {
 CKrDocument* toggleActiveDocument()
 {
     CKrSystemServices* services = GetKrSystemServices();
-    return services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+    try {
+        return services ? services->GetDocumentManager().GetActiveDocument() : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 OdDbDatabase* toggleActiveDatabase()
