@@ -1428,7 +1428,7 @@ void CKrUIImpl::NotifyMenuAboutToBeFilled(CKrUIMenuItem* menu)
     NotifyReactors([&](CKrUIReactor* r) { r->OnMenuAboutToBeFilled(menu); });
 }
 
-void CKrUIImpl::NotifyRibbonControlCreated(const CKrString& controlId, QWidget* widget)
+void CKrUIImpl::NotifyRibbonControlCreated(const CKrString& controlId, QWidget*& widget)
 {
     NotifyReactors([&](CKrUIReactor* r) { r->OnRibbonControlCreated(controlId, widget); });
 }

@@ -411,7 +411,7 @@ public:
     void NotifyToolBarVisibilityChanged(CKrUIToolbarItem* toolbar, bool visible) override;
     void NotifyToolBarWidgetCreated(CKrUIToolbarItem* toolbar, QToolBar* widget) override;
     void NotifyMenuAboutToBeFilled(CKrUIMenuItem* menu) override;
-    void NotifyRibbonControlCreated(const CKrString& controlId, QWidget* widget) override;
+    void NotifyRibbonControlCreated(const CKrString& controlId, QWidget*& widget) override;
     // Through the ribbon builder registered with the kernel.
     QWidget* CreateRibbonPanelPreview(CKrUIRibbonPanel* panel, QWidget* parent, QObject* treeOwner,
                                       const CKrString& selectedId) override;

@@ -574,7 +574,7 @@ TEST_CASE("the locator: a command on the ribbon, in a menu and on a toolbar; the
     // quick access entry, the application menu's entry in its sub-page,
     // then the menu and the shown toolbar.
     CHECK(found == QStringList({
-                       "QWidget:RibbonTabs CKrRibbonTabImpl:A.HOME CKrRibbonPanelImpl:P1 CKrRibbonSplitButtonBaseImpl:S1 action:SB2",
+                       "QWidget:RibbonTabs CKrRibbonTabImpl:A.HOME CKrRibbonPanelImpl:P1 CKrRibbonSplitButtonImpl:S1 menu: action:SB2",
                        "Qtitan::RibbonQuickAccessBar:QuickAccessBar action:Line",
                        "QToolButton:SystemButton menu:ApplicationMenu action:Draw menu:RSM_D action:RSM_L",
                        "QMenuBar: action:Draw menu:Draw action:Line",
