@@ -8,6 +8,7 @@
 #include "OdDbHostAppServices.h"
 #include "OdEditor.h"
 #include "OdOxAutomation.h"
+#include <utility>
 
 CKrAcadDocument::CKrAcadDocument() : m_eventsPoint(DIID__DAcadDocumentEvents, this)
 {
@@ -30,13 +31,7 @@ HRESULT CKrAcadDocument::FinalConstruct()
             hr = KrComNewObject(m_utility);
         if (SUCCEEDED(hr))
             hr = KrComNewObject(m_plot);
-        if (FAILED(hr))
-            return hr;
-        if (CKrDocumentManager* manager = documentManager()) {
-            manager->AddReactor(&m_managerFace);
-            m_managerReactorAdded = true;
-        }
-        return S_OK;
+        return hr;
     });
 }
 
@@ -44,11 +39,6 @@ void CKrAcadDocument::FinalRelease()
 {
     if (m_document)
         SetDocument(nullptr);
-    if (m_managerReactorAdded) {
-        if (CKrDocumentManager* manager = documentManager())
-            manager->RemoveReactor(&m_managerFace);
-        m_managerReactorAdded = false;
-    }
     m_selectionSets.Release();
     m_utility.Release();
     m_plot.Release();
@@ -92,8 +82,11 @@ void CKrAcadDocument::DetachDatabaseReactor()
 {
     if (!m_reactorDatabase)
         return;
-    // The database may already be going: the document still holds it.
-    const OdDbDatabasePtr database = m_document ? m_document->GetDatabase() : OdDbDatabasePtr();
+    // A document the manager no longer lists is not touched (its drawing
+    // went with it); while it is listed it still holds its database.
+    CKrDocumentManager* manager = documentManager();
+    const bool listed = m_document && manager && manager->IsOpenDocument(m_document);
+    const OdDbDatabasePtr database = listed ? m_document->GetDatabase() : OdDbDatabasePtr();
     if (database.get() == m_reactorDatabase) {
         database->removeReactor(&m_databaseFace);
         if (m_layoutReactorAdded)

@@ -204,6 +204,10 @@ public:
     // SelectionChanged when the document is the active one.
     void FireSelectionChanged();
     CKrAcadDocumentEditorFace& EditorFace() { return m_editorFace; }
+    // The document manager's notices reach the object through the documents
+    // collection, which listens for every document object (an object never
+    // outlives its place in the manager's reactor list that way).
+    CKrAcadDocumentManagerFace& ManagerFace() { return m_managerFace; }
 
 private:
     friend class CKrAcadDocumentEditorFace;
@@ -215,7 +219,6 @@ private:
     CComPtr<CComObject<CKrAcadSelectionSets>> m_selectionSets;
     CComPtr<CComObject<CKrAcadUtility>> m_utility;
     CComPtr<CComObject<CKrAcadPlot>> m_plot;
-    bool m_managerReactorAdded = false;
     bool m_layoutReactorAdded = false;
     OdDbDatabase* m_reactorDatabase = nullptr; // the database our database face is on
     OdStaticRxObject<CKrAcadDocumentEditorFace> m_editorFace{this};

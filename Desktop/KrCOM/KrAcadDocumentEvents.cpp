@@ -235,3 +235,4 @@ void CKrAcadDocumentManagerFace::DocumentToBeDeactivated(CKrDocument* document)
     if (document && own && m_owner->IsActiveDocument() && own->GetDatabase() == document->GetDatabase())
         m_owner->Fire(kDeactivate);
 }
+

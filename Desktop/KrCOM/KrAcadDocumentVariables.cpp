@@ -300,9 +300,9 @@ HRESULT CKrAcadDocument::SendCommand(BSTR command)
                 CKrSystemServices* now = GetKrSystemServices();
                 if (!now || !now->GetDocumentManager().IsOpenDocument(document))
                     return;
-                CKrExpressionParserData deferred;
-                deferred.SetDeferred(true);
-                now->SendStringToExecute(document, &deferred, chain);
+                CKrExpressionParserData typed;
+                typed.SetCommandLineText(true);
+                now->SendStringToExecute(document, &typed, chain);
             },
             Qt::QueuedConnection);
         return S_OK;

@@ -10,6 +10,7 @@
 #include "KrSystemServices.h"
 #include "OdOxAutomation.h"
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace acad_documents {
@@ -60,7 +61,11 @@ void detach(CKrDocument* document, Wrapper& wrapper)
         return;
     wrapper->DetachDatabaseReactor();
     wrapper->SetDocument(nullptr);
-    linkDocument(document, nullptr);
+    // A document the manager no longer lists is not touched: its drawing
+    // went with it, and with the drawing its link.
+    CKrDocumentManager* manager = documentManager();
+    if (manager && manager->IsOpenDocument(document))
+        linkDocument(document, nullptr);
     wrapper.Release();
 }
 
@@ -143,6 +148,31 @@ void CKrAcadDocumentsManagerFace::DocumentCreated(CKrDocument* document)
 
 void CKrAcadDocumentsManagerFace::DocumentToBeDestroyed(CKrDocument* document)
 {
+    CKrAcadDocuments::ForgetDocument(document);
+}
+
+void CKrAcadDocumentsManagerFace::DocumentActivated(CKrDocument* document)
+{
+    std::vector<Wrapper> objects;
+    for (const auto& [owner, wrapper] : wrappers())
+        if (wrapper)
+            objects.push_back(wrapper);
+    for (const Wrapper& wrapper : objects)
+        wrapper->ManagerFace().DocumentActivated(document);
+}
+
+void CKrAcadDocumentsManagerFace::DocumentToBeDeactivated(CKrDocument* document)
+{
+    std::vector<Wrapper> objects;
+    for (const auto& [owner, wrapper] : wrappers())
+        if (wrapper)
+            objects.push_back(wrapper);
+    for (const Wrapper& wrapper : objects)
+        wrapper->ManagerFace().DocumentToBeDeactivated(document);
+}
+
+void CKrAcadDocuments::ForgetDocument(CKrDocument* document)
+{
     const auto found = wrappers().find(document);
     if (found == wrappers().end())
         return;
@@ -173,10 +203,10 @@ HRESULT CKrAcadDocuments::FinalConstruct()
 {
     if (CKrDocumentManager* manager = documentManager()) {
         manager->AddReactor(&m_managerFace);
-        m_managerReactorAdded = true;
+        m_reactorManager = manager;
         if (const OdEditorPtr editor = odedEditor()) {
             editor->addReactor(&m_editorFace);
-            m_editorReactorAdded = true;
+            m_reactorEditor = editor;
         }
     }
     return S_OK;
@@ -184,15 +214,12 @@ HRESULT CKrAcadDocuments::FinalConstruct()
 
 void CKrAcadDocuments::FinalRelease()
 {
-    if (GetKrSystemServices()) {
-        if (m_managerReactorAdded)
-            if (CKrDocumentManager* manager = documentManager())
-                manager->RemoveReactor(&m_managerFace);
-        if (m_editorReactorAdded)
-            if (const OdEditorPtr editor = odedEditor())
-                editor->removeReactor(&m_editorFace);
-    }
-    m_managerReactorAdded = m_editorReactorAdded = false;
+    // Off the manager and editor they were added to.
+    if (CKrDocumentManager* manager = std::exchange(m_reactorManager, nullptr))
+        if (GetKrSystemServices())
+            manager->RemoveReactor(&m_managerFace);
+    if (const OdEditorPtr editor = std::exchange(m_reactorEditor, OdEditorPtr()))
+        editor->removeReactor(&m_editorFace);
     // Without the collection no document's end would reach the objects.
     ReleaseWrappers();
 }

@@ -31,6 +31,9 @@ class CKrAcadDocumentsManagerFace : public CKrDocumentManagerReactor
 public:
     void DocumentCreated(CKrDocument* document) override;
     void DocumentToBeDestroyed(CKrDocument* document) override;
+    // Handed on to every document object.
+    void DocumentActivated(CKrDocument* document) override;
+    void DocumentToBeDeactivated(CKrDocument* document) override;
 };
 
 class CKrAcadDocuments : public CComObjectRootEx<CComMultiThreadModel>, public IDispatchImpl<IAcadDocuments>
@@ -53,6 +56,9 @@ public:
     static CKrDocument* FindDocument(IDispatch* object);
     // Brings the map in line with the manager's documents.
     static void SynchronizeWrappers();
+    // Detaches the document's automation object, takes it out of the map
+    // and releases the map's reference (the document is going).
+    static void ForgetDocument(CKrDocument* document);
     // Detaches and releases every automation object (the end of the run).
     static void ReleaseWrappers();
 
@@ -65,8 +71,8 @@ public:
     HRESULT Close() override;
 
 private:
-    bool m_managerReactorAdded = false;
-    bool m_editorReactorAdded = false;
+    CKrDocumentManager* m_reactorManager = nullptr; // the manager our face is on
+    OdEditorPtr m_reactorEditor;                     // the editor our face is on
     OdStaticRxObject<CKrAcadDocumentsEditorFace> m_editorFace;
     CKrAcadDocumentsManagerFace m_managerFace;
 };

@@ -1,4 +1,5 @@
 #include "KrAcadApplication.h"
+#include "KrApplication.h"
 #include "KrAcadDocument.h"
 #include "KrAcadDocuments.h"
 #include "KrAcadUtility.h"
@@ -22,6 +23,8 @@
 #include "OdDbHostAppServices.h"
 #include "OdOxAutomation.h"
 #include "OdSysVarDict.h"
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <doctest/doctest.h>
 #include <deque>
@@ -547,6 +550,19 @@ TEST_CASE_FIXTURE(World, "variables are read as their types and written after a 
     CHECK(document->GetVariable(KrBstrFromQString("KRTFLAG"), nullptr) == E_INVALIDARG);
     CHECK(document->Regen(2) == E_INVALIDARG);
     CHECK(document->Regen(1) == S_OK);
+
+    // The command library's validator refuses a value outside the range.
+    const bool made = !CKrSetVarValidator::GetValidator();
+    if (made)
+        CKrSetVarValidator::CreateValidator();
+    CKrSetVarValidator::GetValidator()->SetRangeInt(CKrString(QStringLiteral("KRTSHORT")), 0, 100);
+    vars.sent = OdResBufPtr();
+    CHECK(document->SetVariable(KrBstrFromQString("krtshort"), CComVariant(SHORT(101))) == E_FAIL);
+    CHECK_FALSE(vars.sent);
+    CHECK(document->SetVariable(KrBstrFromQString("KRTSHORT"), CComVariant(SHORT(100))) == S_OK);
+    CHECK(vars.sent);
+    if (made)
+        CKrSetVarValidator::DestroyValidator();
 }
 
 TEST_CASE_FIXTURE(World, "SendCommand posts the text with line feeds, LISP as text, for the active drawing" *
@@ -990,3 +1006,4 @@ TEST_CASE_FIXTURE(UtilityWorld, "a utility whose drawing closed answers E_FAIL f
     CHECK(utility->AngleToReal(KrBstrFromQString("1"), 0, &value) == E_FAIL);
 }
 } // namespace automation_documents_tests
+
