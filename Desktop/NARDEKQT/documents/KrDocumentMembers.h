@@ -66,9 +66,8 @@ private:
 // (pickfirstModified, on the GUI thread) when it is highlighted, as does a
 // change one by one (Clear, Remove, Append), and the
 // document's input point manager in any case; a member that leaves it takes
-// the manager's grip along when the grip is on it.
-// TODO(KrCOM): the automation document object listens to the notice and
-// raises its SelectionChanged event for the active document.
+// the manager's grip along when the grip is on it. The automation object
+// of the active document raises its SelectionChanged event on the notice.
 class CKrMainSelectionSet : public CKrSelectionSetImplPrivate
 {
 public:

@@ -1077,3 +1077,28 @@ int CKrUserIOImpl::MessageBoxPrompt(bool showBox, const CKrString& message, cons
         return kRtCancel;
     return code == kRtNorm ? int(kRtKeyword) : code;
 }
+
+CKrString CKrUserIOImpl::FormatIntegerPrompt(const CKrString& message, int defaultValue)
+{
+    return FormatPromptWithDefaultText(message, QString::number(defaultValue));
+}
+
+CKrString CKrUserIOImpl::FormatRealPrompt(const CKrString& message, double defaultValue)
+{
+    return FormatPromptWithDefaultText(message, QString::number(defaultValue, 'g', 16));
+}
+
+CKrString CKrUserIOImpl::FormatDistancePrompt(const CKrString& message, double defaultValue)
+{
+    return FormatPromptWithDefaultText(message, CKrString(GetUnitsFormatter().FormatDistance(defaultValue)));
+}
+
+CKrString CKrUserIOImpl::FormatStringPrompt(const CKrString& message, const CKrString& defaultText)
+{
+    return FormatTextPrompt(message, &defaultText);
+}
+
+CKrString CKrUserIOImpl::FormatKeywordPrompt(const CKrString& defaultKeyword, const CKrString& message)
+{
+    return FormatOptionPrompt(&defaultKeyword, &message);
+}
