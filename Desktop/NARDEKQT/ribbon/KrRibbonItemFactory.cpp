@@ -716,3 +716,297 @@ QWidget* CKrRibbonRowImpl::CreateRowPanel(CKrUIRibbonRowPanel* item, Qtitan::Rib
     panel->setObjectName(KrUIRibbonItemName(item));
     return panel;
 }
+
+// --- the preview row's creators -------------------------------------------------------------------
+// Look-alikes for the customization editor: they show what the live row
+// would show and never run anything.
+
+namespace KrRibbonFactoryLocal {
+// The preview's list: one entry shown, never opened.
+// TODO(ribbon): the combo boxes' own preview class replaces this list.
+class factoryInertCombo : public CKrQtComboBox
+{
+public:
+    factoryInertCombo() : CKrQtComboBox(nullptr, nullptr, {}) { setAttribute(Qt::WA_MouseTracking); }
+    void showPopup() override {}
+};
+
+// Toggles whose preview shows the label and icon of a definition of group
+// "MAIN" (matched exactly).
+const QHash<QString, QString>& factoryPreviewToggleDefinitions()
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("KrPropertiesCommandToggleButton"), QStringLiteral("ID_PROPERTIES_TOGGLE")},
+        {QStringLiteral("KrCommandLineCommandToggleButton"), QStringLiteral("ID_CmdLine")},
+        {QStringLiteral("KrExternalReferencesCommandToggleButton"), QStringLiteral("ID_REFERENCES_II")},
+        {QStringLiteral("KrDesignCenterCommandToggleButton"), QStringLiteral("ID_DESIGNRESOURCES_TOGGLE")},
+        {QStringLiteral("Kr3dFindItToggleButton"), QStringLiteral("ID_3DFINDIT")},
+        {QStringLiteral("KrBlockLibraryToggleButton"), QStringLiteral("ID_BLOCKLIBRARY")},
+        {QStringLiteral("KrDrawingRecoveryManagerCommandToggleButton"), QStringLiteral("ID_DRAWINGRECOVERY_TOGGLE")},
+        {QStringLiteral("KrLightsCommandToggleButton"), QStringLiteral("ID_LightList")},
+        {QStringLiteral("KrParametersToggleButton"), QStringLiteral("ID_PARAMETERS")},
+        {QStringLiteral("Kr3DMouseDominantToggleButton"), QStringLiteral("ID_3DM_DOMINANT")},
+        {QStringLiteral("Kr3DMousePanZoomToggleButton"), QStringLiteral("ID_3DM_PANZOOM")},
+        {QStringLiteral("Kr3DMouseRotateToggleButton"), QStringLiteral("ID_3DM_ROTATE")},
+        {QStringLiteral("KrUOSNAPDataBoundToogleButton"), QStringLiteral("ID_PDF_UNDERLAY_SNAPMODE")},
+        {QStringLiteral("KrLayerCommandToggleButton"), QStringLiteral("ID_LAYER")},
+        {QStringLiteral("KrSheetSetManagerToggleButton"), QStringLiteral("ID_SHEETSETMANAGER")},
+        {QStringLiteral("KrDrawingCompareToggleButton"), QStringLiteral("ID_DRAWINGCOMPARE")},
+        {QStringLiteral("KrBimNavigatorToggleButton"), QStringLiteral("ID_BIM_NAVIGATOR")},
+        {QStringLiteral("KrBimMaterialMapToggleButton"), QStringLiteral("ID_BIM_MATERIAL_MAP")},
+        {QStringLiteral("KrBimMaterialLibToggleButton"), QStringLiteral("ID_BIM_MATERIAL_LIB")},
+        {QStringLiteral("KrVersionHistoryToggleButton"), QStringLiteral("ID_VERSIONHISTORY")},
+        {QStringLiteral("KrBimLabelLibraryToggleButton"), QStringLiteral("ID_BIMLABELLIBRARY")},
+        {QStringLiteral("KrBimMultiComponentToggleButton"), QStringLiteral("ID_BIMMULTICOMPONENT")},
+        {QStringLiteral("KrNotificationsPaletteToggleButton"), QStringLiteral("ID_NOTIFICATIONSPALETTE")},
+        {QStringLiteral("KrVelmAssistToggleButton"), QStringLiteral("ID_VELMASSISTPALETTE")},
+    };
+    return table;
+}
+
+// A split-button look-alike that shows one definition of group "MAIN" (its
+// label and toolbar-size icon), else the text.
+CKrRibbonSplitButtonPreviewImpl* factoryPreviewDefinitionSplit(QWidget* parent, const char* id, const QString& text,
+                                                               int style)
+{
+    auto* button = new CKrRibbonSplitButtonPreviewImpl(parent);
+    button->SetSplitButtonStyle(style);
+    button->SetType(3);
+    if (CKrUIItemDefinition* definition = factoryMainDefinition(QString::fromLatin1(id))) {
+        button->setText(definition->GetName());
+        button->setIcon(definition->GetIcon(CKrUtils::GetToolbarsIconSize()));
+    } else {
+        button->setText(text);
+    }
+    return button;
+}
+} // namespace KrRibbonFactoryLocal
+
+QWidget* CKrRibbonRowPreviewImpl::CreateCommandButton(CKrUIRibbonCommandButton* item)
+{
+    if (!item || item->IsHidden())
+        return nullptr;
+    auto* button = new CKrRibbonButtonPreviewImpl;
+    button->SetUID(item->GetUID());
+    button->setText(item->GetText());
+    if (CKrUIItemDefinition* definition = item->GetDefinition()) {
+        if (button->text().isEmpty())
+            button->setText(definition->GetName());
+        button->SetButtonStyle(item->GetButtonStyle());
+        button->setIcon(definition->GetIcon(factoryIconSide(item->GetButtonStyle())));
+    }
+    return button;
+}
+
+QWidget* CKrRibbonRowPreviewImpl::CreateSplitButton(CKrUIRibbonSplitButton* item)
+{
+    if (!item)
+        return nullptr;
+    auto* button = new CKrRibbonSplitButtonPreviewImpl(this);
+    button->SetUID(item->GetUID());
+    button->setText(item->GetText());
+    const int style = item->GetButtonStyle();
+    const int type = item->GetBehavior();
+    button->SetSplitButtonStyle(style);
+    button->SetType(type);
+    button->SetListStyle(item->GetListType());
+    if (style >= 1 && style <= 4)
+        button->setIcon(item->GetIcon(factoryIconSide(style)));
+    // The entries, inert: the menu shows what the live button holds.
+    factoryFillSplitButton(button, item);
+    // The first command entry's face.
+    CKrUIRibbonRowItemCollection* children = item->GetItems();
+    for (unsigned i = 0; children && i < children->GetCount(); ++i) {
+        CKrUIRibbonRowItem* child = children->GetAt(i);
+        if (!child || child->GetType() != CKrUIRibbonItem::kCommandButton)
+            continue;
+        auto* command = static_cast<CKrUIRibbonCommandButton*>(child);
+        CKrUIItemDefinition* definition = command->GetDefinition();
+        if (type != 1 && type != 3 && type != 5) {
+            CKrString label;
+            bool disabled = false;
+            bool checked = false;
+            ParseMenuLabelPrefix(command->GetText(), label, disabled, checked);
+            button->setText(label.isEmpty() && definition ? QString(definition->GetName()) : QString(label));
+        }
+        if (type != 1 && type != 5 && definition && style >= 1 && style <= 4)
+            button->setIcon(definition->GetIcon(factoryIconSide(style)));
+        break;
+    }
+    return button;
+}
+
+QWidget* CKrRibbonRowPreviewImpl::CreateRowPanel(CKrUIRibbonRowPanel* item, Qtitan::RibbonGroup* owner)
+{
+    if (!item)
+        return nullptr;
+    auto* panel = new CKrRibbonRowPanelImpl(this);
+    panel->BuildFromDefinition(item, owner, true);
+    return panel;
+}
+
+QWidget* CKrRibbonRowPreviewImpl::CreateControl(const CKrString& controlId, const CKrString& text)
+{
+    const QString id = controlId;
+    const int large = CKrUtils::GetRibbonBigButtonSize().width();
+    if (factorySame(id, "KrOpenDrawingsList")) {
+        auto* button = new CKrRibbonSplitButtonPreviewImpl(this);
+        button->setText(text);
+        if (CKrUIItemDefinition* definition = factoryMainDefinition(QStringLiteral("menu_MOD"))) {
+            button->setText(definition->GetName());
+            button->SetHelpText(definition->GetDescription());
+        }
+        button->SetSplitButtonStyle(1);
+        button->setIcon(CKrUtils::GetIcon(82, large, false));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        return button;
+    }
+    if (factorySame(id, "KrTFontSizeCombo")) {
+        KrRibbonClassArgs args;
+        args.parent = this;
+        args.controlId = controlId;
+        QWidget* combo =
+            factoryMakeClass("CKrRibbonFontSizeComboBoxImpl", args, [this] { return new CKrQtUnitComboBox(0, 0, this); });
+        combo->setToolTip(text);
+        return combo;
+    }
+    if (factorySame(id, "KrEXPORTEPLOTFORMATSplitDropDown"))
+        return factoryPreviewDefinitionSplit(this, "ID_EXPORTPDF", text, 4);
+    if (factorySame(id, "KrNamedViewControl"))
+        return factoryPreviewDefinitionSplit(this, "ID_-VIEW_TOP", text, 1);
+    if (factorySame(id, "KrRibbonFindTextControl")) {
+        if (CKrUIItemDefinition* definition = FindControlDefinition(controlId)) {
+            auto* button = new CKrRibbonButtonPreviewImpl(this);
+            button->setText(text);
+            button->SetControlId(controlId);
+            button->setIcon(definition->GetIcon(CKrUtils::GetToolbarsIconSize()));
+            button->SetCommand(definition->GetCommand());
+            button->SetHelpText(definition->GetDescription());
+            return button;
+        }
+        return factoryNotifyHooks(controlId, nullptr);
+    }
+    if (factorySame(id, "KrNamedUcsCombo")) {
+        KrRibbonClassArgs args;
+        args.controlId = controlId;
+        QWidget* made = factoryMakeClass("CKrRibbonComboBoxPreviewImpl", args, [] { return new factoryInertCombo; });
+        if (auto* combo = qobject_cast<QComboBox*>(made)) {
+            combo->clear();
+            if (CKrUIItemDefinition* world = factoryMainDefinition(QStringLiteral("ID_CCS_W")))
+                combo->addItem(world->GetIcon(CKrUtils::GetRibbonSmallButtonSize().width()), world->GetName());
+            else
+                combo->addItem(CKrUtils::GetIcon(76, CKrUtils::GetRibbonSmallButtonSize().width(), false),
+                               QCoreApplication::translate("CKrRibbonRowImpl", "Top"));
+        }
+        made->setToolTip(text);
+        return made;
+    }
+    if (factorySame(id, "KrTransparencySlider") || factorySame(id, "KrArcCircleSmoothingSpinner")) {
+        KrRibbonClassArgs args;
+        args.parent = this;
+        args.controlId = controlId;
+        QWidget* slider = factoryMakeClass("CKrRibbonSliderPreviewImpl", args, [this] {
+            // TODO(ribbon): the sliders' own preview class replaces this field.
+            auto* spin = new CKrQtUnitSpinBox(0, this);
+            spin->setEnabled(false);
+            return spin;
+        });
+        slider->setMinimumSize(CKrUtils::dpiScaled(25), CKrUtils::dpiScaled(20));
+        slider->setMaximumSize(CKrUtils::dpiScaled(25), CKrUtils::dpiScaled(25));
+        slider->setToolTip(text);
+        return slider;
+    }
+    QWidget* widget = nullptr;
+    if (CKrUIItemDefinition* definition = FindControlDefinition(controlId)) {
+        QObject* made = definition->CreateControl(this);
+        widget = qobject_cast<QWidget*>(made);
+        if (!widget)
+            delete made;
+        if (widget) {
+            const QString definitionId = definition->GetId();
+            const int width = factorySame(definitionId, "control_Layer") || factorySame(definitionId, "control_Layer_state")
+                                  ? 187
+                                  : 150;
+            widget->setMinimumWidth(CKrUtils::dpiScaled(width));
+            widget->setMaximumWidth(CKrUtils::dpiScaled(width));
+            // The look of the list: its first entry only.
+            if (auto* combo = qobject_cast<QComboBox*>(widget))
+                while (combo->count() > 1)
+                    combo->removeItem(combo->count() - 1);
+        }
+    }
+    return widget ? widget : factoryNotifyHooks(controlId, nullptr);
+}
+
+QWidget* CKrRibbonRowPreviewImpl::CreateToggleButton(CKrUIRibbonToggleButton* item)
+{
+    if (!item)
+        return nullptr;
+    const QString id = item->GetId();
+    const int style = item->GetButtonStyle();
+    auto* button = new CKrRibbonButtonPreviewImpl(this);
+    button->setText(item->GetText());
+    button->SetControlId(item->GetId());
+    button->SetUID(item->GetUID());
+    button->SetButtonStyle(style);
+    if (id == QLatin1String("KrGroupSelectionToggleButton")) {
+        button->setIcon(CKrUtils::GetIcon(24, factoryIconSide(style), false));
+        return button;
+    }
+    const auto shown = factoryPreviewToggleDefinitions().find(id);
+    CKrUIItemDefinition* definition = shown != factoryPreviewToggleDefinitions().end()
+                                          ? factoryMainDefinition(shown.value())
+                                          : FindControlDefinition(item->GetId());
+    if (definition) {
+        button->setText(definition->GetName());
+        button->setIcon(definition->GetIcon(factoryIconSide(style)));
+    }
+    return button;
+}
+
+QWidget* CKrRibbonRowPreviewImpl::CreateButton(CKrUIRibbonButton* item)
+{
+    if (!item)
+        return nullptr;
+    auto* button = new CKrRibbonButtonPreviewImpl(this);
+    button->setText(item->GetText());
+    button->SetControlId(item->GetId());
+    button->SetUID(item->GetUID());
+    button->SetButtonStyle(item->GetButtonStyle());
+    if (CKrUIItemDefinition* definition = FindControlDefinition(item->GetId())) {
+        button->SetCommand(definition->GetCommand());
+        button->SetHelpText(definition->GetDescription());
+        button->setIcon(definition->GetIcon(factoryIconSide(item->GetButtonStyle())));
+    }
+    return button;
+}
+
+QWidget* CKrRibbonRowPreviewImpl::CreateDataBoundDropDown(CKrUIRibbonDataBoundDropDown* item)
+{
+    if (!item)
+        return nullptr;
+    const QString id = item->GetId();
+    const int style = item->GetButtonStyle();
+    const int side = factoryIconSide(style);
+    auto* button = new CKrRibbonSplitButtonPreviewImpl;
+    button->SetUID(item->GetUID());
+    button->setText(item->GetText());
+    button->SetSplitButtonStyle(style);
+    button->SetType(3);
+    const auto definitionIcon = [side](const char* definitionId) {
+        CKrUIItemDefinition* definition = factoryMainDefinition(QString::fromLatin1(definitionId));
+        return definition ? definition->GetIcon(side) : QIcon();
+    };
+    if (factorySame(id, "KrATTMODEDataBoundDropDown"))
+        button->setIcon(definitionIcon("ID_DISPLAYBLOCKATTRIBUTES_N_ICON"));
+    else if (factorySame(id, "KrUCSICONDataBoundDropDown"))
+        button->setIcon(definitionIcon("ID_CCS"));
+    else if (factorySame(id, "KrFrameDataBoundDropDown"))
+        button->setIcon(CKrUtils::GetIcon(83, side, false));
+    else if (factorySame(id, "KrUOSNAPDataBoundDropDown"))
+        button->setIcon(CKrUtils::GetIcon(86, side, false));
+    else if (factorySame(id, "KrTransparencyMethodSplitDropDown"))
+        button->setIcon(CKrUtils::GetIcon(88, side, false));
+    return button;
+}

@@ -24,73 +24,6 @@ CKrUI* rowUI()
     return services ? services->GetUI() : nullptr;
 }
 
-// The plain widgets of the items whose classes the row-item factory makes:
-// a drop-down button for a split button, a button for a control, a toggle
-// button, a button and a data-bound drop-down. Named by the item's id (its
-// UID without one).
-// TODO(ribbon): the preview controls of the row-item factory replace these
-// widgets.
-QWidget* rowPlainWidget(CKrUIRibbonRowItem* item, QWidget* parent)
-{
-    QWidget* widget = nullptr;
-    switch (item->GetType()) {
-    case CKrUIRibbonItem::kSplitButton: {
-        auto* split = new CKrRibbonSplitButtonPreviewImpl(parent);
-        CKrUIRibbonRowItemCollection* entries = static_cast<CKrUIRibbonSplitButton*>(item)->GetItems();
-        for (unsigned i = 0; entries && i < entries->GetCount(); ++i) {
-            CKrUIRibbonRowItem* entry = entries->GetAt(i);
-            QAction* action = nullptr;
-            if (entry->GetType() == CKrUIRibbonItem::kCommandButton) {
-                auto* button = static_cast<CKrUIRibbonCommandButton*>(entry);
-                if (button->IsHidden())
-                    continue;
-                action = KrRibbonDefinitionAction(button->GetDefinition(), split);
-            }
-            if (!action) {
-                action = new QAction(split);
-                action->setSeparator(entry->GetType() == CKrUIRibbonItem::kSeparator);
-            }
-            if (!entry->GetText().isEmpty())
-                action->setText(entry->GetText());
-            action->setObjectName(KrUIRibbonItemName(entry));
-            action->setEnabled(entry->IsEnabled());
-            action->setVisible(entry->IsVisible());
-            split->addAction(action);
-            if (!split->defaultAction() && !action->isSeparator())
-                split->setDefaultAction(action);
-        }
-        if (!item->GetText().isEmpty())
-            split->setText(item->GetText());
-        widget = split;
-        break;
-    }
-    default: {
-        auto* tool = new QToolButton(parent);
-        tool->setText(item->GetText());
-        tool->setCheckable(item->GetType() == CKrUIRibbonItem::kToggleButton);
-        if (item->GetType() == CKrUIRibbonItem::kDataBoundDropDown)
-            tool->setPopupMode(QToolButton::InstantPopup);
-        widget = tool;
-        break;
-    }
-    }
-    widget->setObjectName(KrUIRibbonItemName(item));
-    return widget;
-}
-
-// A control's plain button, named by its id; the modules that fill
-// controls hear of each one made.
-QWidget* rowPlainControl(const CKrString& controlId, const CKrString& text, QWidget* parent)
-{
-    auto* tool = new QToolButton(parent);
-    tool->setText(text);
-    tool->setObjectName(controlId);
-    QWidget* made = tool;
-    if (CKrUI* ui = rowUI())
-        ui->NotifyRibbonControlCreated(controlId, made);
-    return made;
-}
-
 // The group takes its icon from the first item built that has one.
 void rowGiveGroupIcon(Qtitan::RibbonGroup* group, const QIcon& icon)
 {
@@ -428,7 +361,6 @@ bool CKrRibbonRowPreviewImpl::Build(CKrUIRibbonRow* row, Qtitan::RibbonGroup* ow
         CKrUIRibbonRowItem* item = items->GetAt(i);
         if (!item)
             continue;
-        m_item = item;
         switch (item->GetType()) {
         case CKrUIRibbonItem::kSplitButton:
             show(CreateSplitButton(static_cast<CKrUIRibbonSplitButton*>(item)), item);
@@ -460,69 +392,6 @@ bool CKrRibbonRowPreviewImpl::Build(CKrUIRibbonRow* row, Qtitan::RibbonGroup* ow
         default:
             break;
         }
-        m_item = nullptr;
     }
     return true;
-}
-
-QWidget* CKrRibbonRowPreviewImpl::CreateCommandButton(CKrUIRibbonCommandButton* item)
-{
-    if (!item)
-        return nullptr;
-    auto* button = new CKrRibbonButtonPreviewImpl;
-    button->SetUID(item->GetUID());
-    button->setText(item->GetText());
-    if (CKrUIItemDefinition* definition = item->GetDefinition()) {
-        if (button->text().isEmpty())
-            button->setText(definition->GetName());
-        button->SetButtonStyle(item->GetButtonStyle());
-        const int style = item->GetButtonStyle();
-        const QSize size =
-            style == 1 || style == 2 ? CKrUtils::GetRibbonBigButtonSize() : CKrUtils::GetRibbonSmallButtonSize();
-        button->setIcon(definition->GetIcon(size.width()));
-    }
-    return button;
-}
-
-QWidget* CKrRibbonRowPreviewImpl::CreateSplitButton(CKrUIRibbonSplitButton* item)
-{
-    return item ? rowPlainWidget(item, nullptr) : nullptr;
-}
-
-QWidget* CKrRibbonRowPreviewImpl::CreateRowPanel(CKrUIRibbonRowPanel* item, Qtitan::RibbonGroup* owner)
-{
-    CKrUIRibbonRowCollection* rows = item ? item->GetRows() : nullptr;
-    if (!rows)
-        return nullptr;
-    auto* panel = new QWidget(this);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (unsigned i = 0; i < rows->GetCount(); ++i) {
-        auto* row = new CKrRibbonRowPreviewImpl(panel);
-        row->Build(rows->GetAt(i), owner);
-        layout->addWidget(row);
-    }
-    return panel;
-}
-
-QWidget* CKrRibbonRowPreviewImpl::CreateControl(const CKrString& controlId, const CKrString& text)
-{
-    // TODO(ribbon): the row-item factory's preview controls.
-    return m_item ? rowPlainWidget(m_item, nullptr) : rowPlainControl(controlId, text, nullptr);
-}
-
-QWidget* CKrRibbonRowPreviewImpl::CreateToggleButton(CKrUIRibbonToggleButton* item)
-{
-    return item ? rowPlainWidget(item, nullptr) : nullptr;
-}
-
-QWidget* CKrRibbonRowPreviewImpl::CreateButton(CKrUIRibbonButton* item)
-{
-    return item ? rowPlainWidget(item, nullptr) : nullptr;
-}
-
-QWidget* CKrRibbonRowPreviewImpl::CreateDataBoundDropDown(CKrUIRibbonDataBoundDropDown* item)
-{
-    return item ? rowPlainWidget(item, nullptr) : nullptr;
 }

@@ -110,7 +110,4 @@ public:
     QWidget* CreateToggleButton(CKrUIRibbonToggleButton* item) override;
     QWidget* CreateButton(CKrUIRibbonButton* item) override;
     QWidget* CreateDataBoundDropDown(CKrUIRibbonDataBoundDropDown* item) override;
-
-private:
-    CKrUIRibbonRowItem* m_item = nullptr;
 };

@@ -12,7 +12,9 @@
 #include "KrTestSupport.h"
 #include "OdRxDictionary.h"
 #include "OdSysVarDict.h"
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QSpinBox>
@@ -464,6 +466,28 @@ TEST_CASE("split buttons: new ones start with list style 2; type 1 keeps its own
     CHECK(scope.runServices.ran.isEmpty());
 }
 
+TEST_CASE("split buttons: the current entry's large icon when it has one; its text unless the type is 3")
+{
+    FactoryScope scope;
+    const QIcon red = SquareIcon(Qt::red), blue = SquareIcon(Qt::blue);
+    const struct
+    {
+        int type;
+        const char* text;
+    } cases[] = {{0, "Line"}, {2, "Line"}, {3, "Own"}};
+    for (const auto& c : cases) {
+        CAPTURE(c.type);
+        CKrRibbonSplitButtonImpl split;
+        split.SetType(c.type);
+        split.setText(QStringLiteral("Own"));
+        auto* action = new QAction(red, QStringLiteral("Line"), &split);
+        action->setProperty("LARGE_ICON", QVariant::fromValue(blue));
+        split.AddAction(action);
+        CHECK(split.text() == QString::fromLatin1(c.text));
+        CHECK(split.icon().pixmap(16).toImage() == blue.pixmap(16).toImage());
+    }
+}
+
 TEST_CASE("row panels stack three rows or more; separators, labels and menu buttons")
 {
     FactoryScope scope;
@@ -613,4 +637,190 @@ TEST_CASE("check lists, text boxes and galleries report and arrange their parts"
     CHECK(track->value() == doctest::Approx(1));
     gallery.SetToolTip(CKrString("tip"));
     CHECK(QString(gallery.GetToolTip()).isEmpty());
+}
+
+namespace KrRibbonRowItemsTest {
+class DropDownItem : public RowItem<CKrUIRibbonDataBoundDropDown, CKrUIRibbonItem::kDataBoundDropDown>
+{
+public:
+    using RowItem::RowItem;
+    const CKrString& GetTip() const override { return m_tip; }
+    void SetTip(const CKrString& tip) override { m_tip = tip; }
+    int GetButtonStyle() const override { return 1; }
+    void SetButtonStyle(int) override {}
+    int GetListType() const override { return 2; }
+    void SetListType(int) override {}
+
+private:
+    CKrString m_tip;
+};
+
+QImage previewPicture(const QIcon& icon)
+{
+    return icon.pixmap(16).toImage();
+}
+} // namespace KrRibbonRowItemsTest
+
+TEST_CASE("preview row: look-alikes that show what the live row shows and run nothing")
+{
+    FactoryScope scope;
+    const QIcon red = SquareIcon(Qt::red), green = SquareIcon(Qt::green), blue = SquareIcon(Qt::blue);
+    Definition line(QStringLiteral("ID_LINE"), QStringLiteral("Line"), QStringLiteral("^C^C_LINE"), red);
+    Definition arc(QStringLiteral("ID_ARC"), QStringLiteral("Arc"), QStringLiteral("^C^C_ARC"), green);
+    Definition layers(QStringLiteral("ID_LAYER"), QStringLiteral("Layers"), QStringLiteral("^C^C_LAYER"), blue);
+    scope.Add(layers);
+    CKrRibbonRowPreviewImpl row;
+
+    SUBCASE("command buttons: a hidden one shows nothing; the label of the definition when the item has no text")
+    {
+        CommandButton hidden(QStringLiteral("B_Hidden"), &line);
+        hidden.hidden = true;
+        CHECK(row.CreateCommandButton(&hidden) == nullptr);
+        CommandButton plain(QStringLiteral("B_Line"), &line, 1);
+        std::unique_ptr<QWidget> made(row.CreateCommandButton(&plain));
+        auto* button = qobject_cast<CKrRibbonButtonPreviewImpl*>(made.get());
+        REQUIRE(button);
+        CHECK(button->text() == QStringLiteral("Line"));
+        CHECK(QString(button->GetUID()) == QStringLiteral("UID_B_Line"));
+        CHECK(previewPicture(button->icon()) == previewPicture(red));
+        button->click();
+        QApplication::processEvents();
+        CHECK(scope.runServices.ran.isEmpty());
+    }
+    SUBCASE("split buttons take the first command entry's face by their type; a chosen entry runs nothing")
+    {
+        const struct
+        {
+            int type;
+            const char* text;
+            bool entryIcon;
+        } cases[] = {{2, "Line", true}, {3, "Own", true}, {1, "Own", false}, {5, "Own", false}};
+        for (const auto& c : cases) {
+            CAPTURE(c.type);
+            SplitItem item(QStringLiteral("S"), c.type);
+            item.SetText(CKrString("Own"));
+            Separator separator(QStringLiteral("sep"));
+            CommandButton first(QStringLiteral("B_Line"), &line), second(QStringLiteral("B_Arc"), &arc);
+            item.entries.Add(&separator);
+            item.entries.Add(&first);
+            item.entries.Add(&second);
+            std::unique_ptr<QWidget> made(row.CreateSplitButton(&item));
+            auto* split = qobject_cast<CKrRibbonSplitButtonPreviewImpl*>(made.get());
+            REQUIRE(split);
+            CHECK(split->text() == QString::fromLatin1(c.text));
+            CHECK((previewPicture(split->icon()) == previewPicture(red)) == c.entryIcon);
+            CHECK(split->GetType() == c.type);
+            // The menu shows the entries as the live button holds them.
+            QStringList entries;
+            for (QAction* action : split->GetMenu()->actions())
+                entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            CHECK(entries == QStringList({"-", "Line", "Arc"}));
+            split->GetMenu()->actions().last()->trigger();
+            split->click();
+            QApplication::processEvents();
+            CHECK(scope.runServices.ran.isEmpty());
+        }
+    }
+    SUBCASE("toggles show their palette's definition, the group selection its icon; drop-downs an icon only")
+    {
+        ToggleItem palette(QStringLiteral("KrLayerCommandToggleButton"));
+        palette.SetText(CKrString("Layer toggle"));
+        std::unique_ptr<QWidget> made(row.CreateToggleButton(&palette));
+        auto* toggle = qobject_cast<CKrRibbonButtonPreviewImpl*>(made.get());
+        REQUIRE(toggle);
+        CHECK(toggle->text() == QStringLiteral("Layers"));
+        CHECK(previewPicture(toggle->icon()) == previewPicture(blue));
+        CHECK(QString(toggle->GetControlId()) == QStringLiteral("KrLayerCommandToggleButton"));
+
+        const int small = CKrUtils::GetRibbonSmallButtonSize().width();
+        const int large = CKrUtils::GetRibbonBigButtonSize().width();
+        ToggleItem group(QStringLiteral("KrGroupSelectionToggleButton"));
+        group.SetText(CKrString("Group"));
+        std::unique_ptr<QWidget> grouped(row.CreateToggleButton(&group));
+        auto* groupToggle = qobject_cast<CKrRibbonButtonPreviewImpl*>(grouped.get());
+        REQUIRE(groupToggle);
+        CHECK(groupToggle->text() == QStringLiteral("Group"));
+        CHECK(groupToggle->icon().pixmap(small).toImage() ==
+              CKrUtils::GetIcon(24, small, false).pixmap(small).toImage());
+
+        const struct
+        {
+            const char* id;
+            int icon;
+        } dropDowns[] = {{"KrFrameDataBoundDropDown", 83},
+                         {"KrUOSNAPDataBoundDropDown", 86},
+                         {"KrTransparencyMethodSplitDropDown", 88},
+                         {"KrOtherDataBoundDropDown", 0}};
+        for (const auto& d : dropDowns) {
+            CAPTURE(d.id);
+            DropDownItem item(QString::fromLatin1(d.id), QStringLiteral("Frames"));
+            std::unique_ptr<QWidget> shown(row.CreateDataBoundDropDown(&item));
+            auto* split = qobject_cast<CKrRibbonSplitButtonPreviewImpl*>(shown.get());
+            REQUIRE(split);
+            CHECK(split->GetType() == 3);
+            CHECK(split->text() == QStringLiteral("Frames"));
+            CHECK(split->GetMenu()->actions().isEmpty());
+            if (d.icon)
+                CHECK(split->icon().pixmap(large).toImage() ==
+                      CKrUtils::GetIcon(d.icon, large, false).pixmap(large).toImage());
+            else
+                CHECK(split->icon().isNull());
+        }
+    }
+    SUBCASE("controls: the named views' definition, the UCS list's one entry, an unknown id left to the hooks")
+    {
+        std::unique_ptr<QWidget> noView(row.CreateControl(CKrString("KrNamedViewControl"), CKrString("Views")));
+        auto* views = qobject_cast<CKrRibbonSplitButtonPreviewImpl*>(noView.get());
+        REQUIRE(views);
+        CHECK(views->text() == QStringLiteral("Views"));
+        Definition top(QStringLiteral("ID_-VIEW_TOP"), QStringLiteral("Top view"), QStringLiteral("^C^C-VIEW _T"), green);
+        scope.Add(top);
+        std::unique_ptr<QWidget> withView(row.CreateControl(CKrString("KrNamedViewControl"), CKrString("Views")));
+        views = qobject_cast<CKrRibbonSplitButtonPreviewImpl*>(withView.get());
+        REQUIRE(views);
+        CHECK(views->text() == QStringLiteral("Top view"));
+        CHECK(previewPicture(views->icon()) == previewPicture(green));
+        CHECK(views->GetSplitButtonStyle() == 1);
+
+        const int small = CKrUtils::GetRibbonSmallButtonSize().width();
+        std::unique_ptr<QWidget> ucs(row.CreateControl(CKrString("KrNamedUcsCombo"), CKrString("UCS")));
+        auto* combo = qobject_cast<QComboBox*>(ucs.get());
+        REQUIRE(combo);
+        REQUIRE(combo->count() == 1);
+        CHECK(combo->itemText(0) == QStringLiteral("Top"));
+        CHECK(combo->itemIcon(0).pixmap(small).toImage() == CKrUtils::GetIcon(76, small, false).pixmap(small).toImage());
+        // The preview's list never opens.
+        combo->showPopup();
+        CHECK_FALSE(combo->view()->isVisible());
+        Definition world(QStringLiteral("ID_CCS_W"), QStringLiteral("World"), QString(), red);
+        scope.Add(world);
+        std::unique_ptr<QWidget> ucsWorld(row.CreateControl(CKrString("KrNamedUcsCombo"), CKrString("UCS")));
+        combo = qobject_cast<QComboBox*>(ucsWorld.get());
+        REQUIRE(combo);
+        REQUIRE(combo->count() == 1);
+        CHECK(combo->itemText(0) == QStringLiteral("World"));
+
+        scope.factoryUI.heard.clear();
+        CHECK(row.CreateControl(CKrString("KrUnknownControl"), CKrString("x")) == nullptr);
+        CHECK(scope.factoryUI.heard == QStringList({"KrUnknownControl"}));
+    }
+    SUBCASE("a row panel is filled with preview rows")
+    {
+        Row first, second;
+        CommandButton a(QStringLiteral("B_A"), &line), b(QStringLiteral("B_B"), &arc);
+        first.items.Add(&a);
+        second.items.Add(&b);
+        RowPanelItem panelItem(QStringLiteral("RP"));
+        panelItem.rows.Add(&first);
+        panelItem.rows.Add(&second);
+        std::unique_ptr<QWidget> made(row.CreateRowPanel(&panelItem, nullptr));
+        auto* panel = qobject_cast<CKrRibbonRowPanelImpl*>(made.get());
+        REQUIRE(panel);
+        CHECK(panel->findChildren<CKrRibbonRowPreviewImpl*>().size() == 2);
+        QStringList texts;
+        for (auto* button : panel->findChildren<CKrRibbonButtonPreviewImpl*>())
+            texts << button->text();
+        texts.sort();
+        CHECK(texts == QStringList({"Arc", "Line"}));
+    }
 }
