@@ -585,7 +585,9 @@ void CKrCommandWindow::DocumentCreateCanceled(CKrDocument* document)
 {
     MainWindow()->m_states.remove(document);
     DetachDocument(document);
-    CKrDocumentManager* documents = windowDocuments();
+    // The manager that told the window, which need not be the one the
+    // services hold at this moment.
+    CKrDocumentManager* documents = m_registeredWith ? m_registeredWith : windowDocuments();
     SetDocument(documents && documents->GetDocumentCount() > 0 ? documents->GetActiveDocument() : nullptr);
 }
 
