@@ -1,0 +1,143 @@
+// The ribbon of the running program: a customization group loaded while
+// the program runs shows its tab; a split button's chosen entry starts its
+// command in the active drawing's command line and stays the current one.
+#include "KrCommandLine.h"
+#include "KrCommandWindow.h"
+#include "KrDocumentManager.h"
+#include "KrMainFrame.h"
+#include "KrRibbonModule.h"
+#include "KrRibbonRowItems.h"
+#include "KrRibbonSplitButtonImpl.h"
+#include "KrServices.h"
+#include "KrSystemServices.h"
+#include "KrTestSupport.h"
+#include "KrUI.h"
+#include "KrUIItems.h"
+#include "QtnRibbonBar.h"
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <doctest/doctest.h>
+
+namespace KrRibbonInProgramTest {
+// A partial customization file: a tab with a panel whose row holds a split
+// button of two zoom commands of the main group and a row panel.
+const char kZoomGroup[] =
+    "<?xml version='1.0' encoding='UTF-8'?><ui><group name='KRZOOMCASE' id='GKRZOOMCASE'>"
+    "<ribbon><ribbonpanel UID='KRZ_PANEL' name='Zoom'><ribbonrow UID='KRZ_ROW'>"
+    "<ribbonsplitbutton UID='KRZ_SPLIT' text='Zoom'>"
+    "<ribboncommandbutton UID='KRZ_EXTENTS' definition_ref='ID_ZOOM_EXTENTS'/>"
+    "<ribboncommandbutton UID='KRZ_WINDOW' definition_ref='ID_ZOOM_WINDOW'/></ribbonsplitbutton>"
+    "<ribbonrowpanel UID='KRZ_ROWS'><ribbonrow UID='KRZ_R1'>"
+    "<ribboncommandbutton UID='KRZ_E1' definition_ref='ID_ZOOM_EXTENTS'/></ribbonrow>"
+    "<ribbonrow UID='KRZ_R2'><ribboncommandbutton UID='KRZ_W1' definition_ref='ID_ZOOM_WINDOW'/></ribbonrow>"
+    "</ribbonrowpanel></ribbonrow></ribbonpanel>"
+    "<ribbontab UID='KRZ_TAB' name='ZoomCase' text='Zoom case'><ribbonpanelref refId='KRZ_PANEL'/></ribbontab>"
+    "</ribbon></group></ui>";
+
+CKrUIRibbonTab* zoomTabOf(CKrUIGroup* group)
+{
+    CKrUIRibbonTabCollection* tabs = group ? group->GetRibbonTabs() : nullptr;
+    for (unsigned i = 0; tabs && i < tabs->GetCount(); ++i)
+        if (QString(tabs->GetAt(i)->GetUID()) == QLatin1String("KRZ_TAB"))
+            return tabs->GetAt(i);
+    return nullptr;
+}
+} // namespace KrRibbonInProgramTest
+
+TEST_CASE("fresh program: a loaded group's tab shows a split button of zoom commands; the chosen entry asks for "
+          "the zoom window in the drawing's command line and stays current" *
+          KrProgramOnly("it loads a customization group into the running program's ribbon and runs a command in its "
+                        "drawing"))
+{
+    using namespace KrRibbonInProgramTest;
+    CKrSystemServices* services = GetKrSystemServices();
+    REQUIRE(services);
+    CKrUI* ui = services->GetUI();
+    REQUIRE(ui);
+    REQUIRE(ui->GetItemDefinition(CKrString(), CKrString("ID_ZOOM_WINDOW")));
+    CKrDocumentManager& documents = services->GetDocumentManager();
+    CKrDocument* made = documents.GetActiveDocument() ? nullptr : documents.NewDocument(CKrString());
+    CKrDocument* document = documents.GetActiveDocument();
+    REQUIRE(document);
+    CKrMainFrame* frame = services->GetMainFrame();
+    REQUIRE(frame);
+    CKrCommandWindow* commandWindow = frame->GetCommandWindow();
+    REQUIRE(commandWindow);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("krzoomcase.xml"));
+    {
+        QFile out(file);
+        REQUIRE(out.open(QIODevice::WriteOnly));
+        out.write(kZoomGroup);
+    }
+    CKrUIGroup* group = nullptr;
+    REQUIRE(ui->LoadResourceFile(CKrString(file), &group));
+    CKrUIRibbonTab* tab = zoomTabOf(group);
+    REQUIRE(tab);
+    CKrUIWorkspace* workspace = ui->GetCurrentWorkspace();
+    REQUIRE(workspace);
+    workspace->GetRibbonTabs()->Add(tab);
+    ui->UpdateRibbon();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+
+    // The tab is on the ribbon, its row shows the split button and the row panel.
+    CKrRibbonUI* ribbon = GetKrRibbonUI();
+    REQUIRE(ribbon);
+    CKrRibbonBar* bar = ribbon->GetRibbonBar();
+    REQUIRE(bar);
+    int tabIndex = -1;
+    for (int i = 0; i < bar->GetTabCount(); ++i)
+        if (QString(bar->GetTab(i)->GetId()).endsWith(QLatin1String("KRZ_TAB")))
+            tabIndex = i;
+    REQUIRE(tabIndex >= 0);
+    bar->SetCurrentTabIndex(tabIndex);
+    QWidget* page = KrRibbonItemWidget(bar->GetTab(tabIndex));
+    REQUIRE(page);
+    auto* split = page->findChild<CKrRibbonSplitButtonImpl*>(QStringLiteral("KRZ_SPLIT"));
+    REQUIRE(split);
+    CHECK(page->findChild<CKrRibbonRowPanelImpl*>(QStringLiteral("KRZ_ROWS")));
+    QStringList entries;
+    for (QAction* action : split->GetMenu()->actions())
+        entries << action->text();
+    CHECK(entries == QStringList({"Zoom Extents", "Zoom Window"}));
+    CHECK(split->text() == QStringLiteral("Zoom Extents"));
+
+    // Choosing the second entry: the command line asks for the window's
+    // first corner while the split button shows that entry.
+    QString prompt;
+    QString shown;
+    int ticks = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString now = commandWindow->GetPromptLineText();
+        if (now.contains(QLatin1String("corner")) || ++ticks > 2000) {
+            watch.stop();
+            prompt = now;
+            shown = split->text();
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(commandWindow->GetCommandLine(), &escape);
+        }
+    });
+    watch.start();
+    split->GetMenu()->actions().at(1)->trigger();
+    while (watch.isActive())
+        QApplication::processEvents();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    CHECK(prompt.toStdString() == std::string("Specify first corner: "));
+    CHECK(shown == QStringLiteral("Zoom Window"));
+    CHECK(split->text() == QStringLiteral("Zoom Window"));
+    CHECK(split->GetCurrentIndex() == 1);
+
+    workspace->GetRibbonTabs()->Remove(tab);
+    CHECK(ui->RemoveGroup(CKrString("KRZOOMCASE")));
+    ui->UpdateRibbon();
+    if (made)
+        documents.CloseDocument(made);
+}
