@@ -4,6 +4,7 @@
 // document's engine by its operations' places (KrLISPObject.h).
 #include "KrHvtWrapper.h"
 #include "KrAPIRecords.h"
+#include "KrApplications.h"
 #include "KrDocumentManager.h"
 #include "KrLISPKernel.h"
 #include "KrLISPObject.h"
@@ -227,12 +228,34 @@ hvt_resbufA* CKrAPIImpl::GetLispChain2A()
     return narrow;
 }
 hvt_resbufW* CKrAPIImpl::GetLispChain2W() { return GetLispChain2FromEngine(); }
-// TODO(addins): loading and unloading applications by name go through the
-// add-in manager; until then -5001.
-int CKrAPIImpl::LoadApplicationA(const char*) { return NotBuilt(-5001); }
-int CKrAPIImpl::LoadApplicationW(const wchar_t*) { return NotBuilt(-5001); }
-int CKrAPIImpl::UnloadApplicationA(const char*) { return NotBuilt(-5001); }
-int CKrAPIImpl::UnloadApplicationW(const wchar_t*) { return NotBuilt(-5001); }
+int CKrAPIImpl::LoadApplicationA(const char* name) { return LoadApplicationW(wide(name).c_str()); }
+int CKrAPIImpl::LoadApplicationW(const wchar_t* name)
+{
+    ResetErrno();
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services || !name)
+        return -5001;
+    try {
+        const CKrAppInfo* record =
+            services->GetApplications().LoadApplication(GetDocument(), CKrString(KrAPIText(name)));
+        return record && record->GetState() != 4 && record->GetState() != 3 ? 5100 : -5001;
+    } catch (const OdError&) {
+        return -5001; // no add-in manager
+    }
+}
+int CKrAPIImpl::UnloadApplicationA(const char* name) { return UnloadApplicationW(wide(name).c_str()); }
+int CKrAPIImpl::UnloadApplicationW(const wchar_t* name)
+{
+    CKrSystemServices* services = GetKrSystemServices();
+    if (!services || !name)
+        return -5001;
+    try {
+        return services->GetApplications().UnloadApplication(GetDocument(), CKrString(KrAPIText(name))) ? 5100
+                                                                                                          : -5001;
+    } catch (const OdError&) {
+        return -5001;
+    }
+}
 int CKrAPIImpl::GetLispNameValueA(const char* name, hvt_resbufA** value)
 {
     hvt_resbufW* out = nullptr;
